@@ -1,0 +1,22 @@
+# Helpers that keep the per-subsystem targets uniform: a library takes every
+# source of its folder, so adding a file needs no edit here.
+
+function(mx_library name folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# One test executable per source folder under tests/, each source a group of cases.
+function(mx_tests folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" exe "test_${folder}")
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE mx_test_support GTest::gtest GTest::gmock ${ARGN})
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;MX_SOURCE_DIR=${PROJECT_SOURCE_DIR};MX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, only those missing.
+# Sourced by run.sh and test.sh; set MX_NO_INSTALL=1 to skip.
+set -euo pipefail
+
+MX_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  zlib1g-dev libsdl2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3
+)
+
+mx_install_deps() {
+  [ "${MX_NO_INSTALL:-0}" = 1 ] && return 0
+  local missing=() p
+  for p in "${MX_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test with CTest.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/deps.sh"
+mx_install_deps clang libclang-rt-14-dev imagemagick
+
+build="$here/build/test"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMX_SANITIZE=ON -DMX_TESTS=ON -DMX_BENCH=ON >/dev/null
+cmake --build "$build" --parallel
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300
