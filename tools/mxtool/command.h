@@ -1,0 +1,21 @@
+// mxtool's commands register themselves: each command file defines one
+// MxCommand with MX_COMMAND, and main dispatches on the first argument.
+#pragma once
+
+struct MxCommand
+{
+    const char* name;  // first argument, e.g. "zoq" or "crc32"
+    const char* usage; // one line shown by `mxtool help`
+    int (*run)(int argc, char** argv); // argv[0] is the command's name; returns the exit status
+};
+
+void MxRegisterCommand(const MxCommand* command);
+
+struct MxCommandRegistrar
+{
+    explicit MxCommandRegistrar(const MxCommand* command) { MxRegisterCommand(command); }
+};
+
+#define MX_COMMAND(ident, name, usage, fn)                                                                    \
+    static const MxCommand ident##_command{name, usage, fn};                                                  \
+    static MxCommandRegistrar ident##_registrar(&ident##_command)

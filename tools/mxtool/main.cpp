@@ -1,0 +1,51 @@
+// mxtool: our data tool. Every failure is a one-line error on stderr and a
+// non-zero exit status.
+#include <cstdio>
+#include <cstring>
+
+#include "base/startup.h"
+#include "command.h"
+
+namespace
+{
+constexpr int kMaxCommands = 64;
+struct CommandTable
+{
+    const MxCommand* commands[kMaxCommands];
+    int count;
+};
+CommandTable& sCommands()
+{
+    static CommandTable table{};
+    return table;
+}
+
+int sUsage(FILE* out)
+{
+    std::fprintf(out, "usage: mxtool COMMAND [ARGS]\n");
+    for (int i = 0; i < sCommands().count; ++i)
+        std::fprintf(out, "  %s\n", sCommands().commands[i]->usage);
+    return out == stdout ? 0 : 2;
+}
+} // namespace
+
+void MxRegisterCommand(const MxCommand* command)
+{
+    CommandTable& table = sCommands();
+    if (table.count < kMaxCommands)
+        table.commands[table.count++] = command;
+}
+
+int main(int argc, char** argv)
+{
+    MacStartupTouch();
+    if (argc < 2)
+        return sUsage(stderr);
+    if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0)
+        return sUsage(stdout);
+    for (int i = 0; i < sCommands().count; ++i)
+        if (std::strcmp(sCommands().commands[i]->name, argv[1]) == 0)
+            return sCommands().commands[i]->run(argc - 1, argv + 1);
+    std::fprintf(stderr, "mxtool: unknown command '%s'\n", argv[1]);
+    return 2;
+}
