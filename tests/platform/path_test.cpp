@@ -145,6 +145,8 @@ TEST_F(ProgramTree, RelativeAndMarkerPathsResolveWhateverTheCase)
         {marker + "Data\\..\\Data\\x", MAC_DIR_NF_ERR, root, ""},
         {marker + ".\\Data", MAC_DIR_NF_ERR, root, ""},
         {marker + std::string(32, 'a'), MAC_FNF_ERR, root, ""},
+        // Short components, but more of them than any host path holds.
+        {marker + [] { std::string p; for (int i = 0; i < 20000; ++i) p += "a\\"; return p; }(), MAC_PARAM_ERR, root, ""},
     };
     // Once through the cache and once by the walk without it.
     for (bool cached : {true, false})
