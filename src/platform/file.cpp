@@ -456,7 +456,7 @@ BOOL DeleteFile(const char* path)
     }
     if (S_ISDIR(st.st_mode))
     {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(ERROR_INVALID_HANDLE); // the host refuses to delete a folder as a file
         return FALSE;
     }
     // A read-only (locked) file is deleted all the same, as the folder allows.

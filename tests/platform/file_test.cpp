@@ -308,7 +308,8 @@ TEST_F(FileCalls, DeleteMoveAndAttributes)
     EXPECT_FALSE(DeleteFile(win("locked.bin").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(DeleteFile(win("Other").c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Other"));
 }
 
 TEST_F(FileCalls, CreateAndRemoveFolders)
