@@ -89,3 +89,21 @@ void operator delete[](void* p) noexcept
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
+
+// The no-throw forms come through here too, so that every block is freed by the allocator that made it.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    return ZMemAlloc(static_cast<std::uint32_t>(size), kCoreSource, 35, 0);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    return ZMemAlloc(static_cast<std::uint32_t>(size), kCoreSource, 50, 0);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete[](p); }
