@@ -138,6 +138,8 @@ Bytes sRandom(Rng& rng, std::uint32_t maxDigits)
             d = 0;
         else if (style == 3 && rng.below(2))
             d = 1u << rng.below(32);
+        else if (style == 4 && rng.below(4))
+            d = 0xB504F333u + rng.below(16); // about 2^31.5: doubled cross products of a square just below 2^64
         for (int k = 0; k < 4; ++k)
             b.push_back(static_cast<std::uint8_t>(d >> (8 * k)));
     }
