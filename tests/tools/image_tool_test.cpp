@@ -99,6 +99,8 @@ TEST(ImageTool, DecodesWhatConvertWrites)
         {"", "BMP3:rgb.bmp"},
         {"-colors 20 -type Palette -compress None", "BMP3:pal8.bmp"},
         {"-colors 8 -type Palette", "BMP3:pal4.bmp"},
+        {"-type Bilevel", "BMP3:bilevel.bmp"},
+        {"-alpha set -define bmp3:alpha=true", "BMP3:rgba.bmp"},
         {"-compress None", "rgb.tga"},
         {"-compress RLE", "rgbrle.tga"},
         {"-alpha set -channel A -evaluate set 50% +channel -compress None", "rgba.tga"},
@@ -176,6 +178,21 @@ TEST(ImageTool, DecodesHandBuiltLayoutsAsConvertDoes)
         }
     sWrite(dir.file("planes.pcx"), sPcx3());
     sExpectSameAsConvert(dir, dir.file("planes.pcx"));
+
+    // 16 bits per pixel without bit fields: 5 bits each of red, green and blue.
+    Bytes bmp(54, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[2] = 62; // file size
+    bmp[10] = 54;
+    bmp[14] = 40;
+    bmp[18] = 2; // width
+    bmp[22] = 2; // height
+    bmp[26] = 1;
+    bmp[28] = 16;
+    bmp.insert(bmp.end(), {0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C, 0x34, 0x12});
+    sWrite(dir.file("rgb555.bmp"), bmp);
+    sExpectSameAsConvert(dir, dir.file("rgb555.bmp"));
 }
 
 TEST(ImageTool, RefusesABrokenFileWithOneLine)
