@@ -1,0 +1,3 @@
+#include "base/error.h"
+#include "platform/kernel_object.h"
+void ZErrSetLastError(DWORD code) { SetLastError(code); }
