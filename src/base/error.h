@@ -40,6 +40,8 @@ void ZErrReportLeak(const char* typeName);
 void ZErrReportLeakEx(const char* typeName, const char* objectName);
 void ZErrSetErrorCallback(ZErrCallback callback);
 void ZErrSetState(DWORD value);
+// Library option 1: leak reports go to the debug output instead of an alert.
+void ZErrSetLeakReportsToDebugOutput(bool on);
 void ZErrDestroy();
 
 // Internal, shared with the tests.

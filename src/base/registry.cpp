@@ -62,8 +62,10 @@ struct RegState
 {
     RegistryTables* tables = nullptr;
     bool foldersKnown = false;
-    std::string userFolder;   // empty when unknown
-    std::string sharedFolder; // empty when unknown
+    // Plain arrays: the record must outlive every static destructor, since the
+    // library's shutdown runs at exit.
+    char userFolder[ZREG_PATH_SIZE];   // empty when unknown
+    char sharedFolder[ZREG_PATH_SIZE]; // empty when unknown
 };
 RegState sRegState;
 
@@ -135,23 +137,25 @@ void sLookUpFolders()
         return;
     std::string user = base + "/" + EMU_GAME_FOLDER_NAME;
     if (user.size() < ZREG_PATH_SIZE)
-        sRegState.userFolder = user;
+        std::memcpy(sRegState.userFolder, user.c_str(), user.size() + 1);
 }
 
 // The folder a root's files live in; empty when unknown.
 std::string sRootFolder(int root)
 {
     sLookUpFolders();
+    std::string user = sRegState.userFolder;
     if (!kRoots[root].shared)
-        return sRegState.userFolder.empty() ? std::string() : sRegState.userFolder + kRoots[root].below;
+        return user.empty() ? std::string() : user + kRoots[root].below;
     // The shared folder is made on its first use and kept.
-    if (sRegState.sharedFolder.empty() && !sRegState.userFolder.empty())
+    if (!sRegState.sharedFolder[0] && !user.empty())
     {
-        std::string shared = sRegState.userFolder + "/Shared";
-        if (sMakeFolders(shared, 0755))
-            sRegState.sharedFolder = shared;
+        std::string shared = user + "/Shared";
+        if (shared.size() < ZREG_PATH_SIZE && sMakeFolders(shared, 0755))
+            std::memcpy(sRegState.sharedFolder, shared.c_str(), shared.size() + 1);
     }
-    return sRegState.sharedFolder.empty() ? std::string() : sRegState.sharedFolder + kRoots[root].below;
+    std::string shared = sRegState.sharedFolder;
+    return shared.empty() ? std::string() : shared + kRoots[root].below;
 }
 
 // A top-level key becomes part of a file name, so it may not leave the folder.
@@ -687,8 +691,8 @@ void ZRegFreeAll()
     sFreeTables();
     // Looked up again on next use, so a later start of the unit sees the environment of its time.
     sRegState.foldersKnown = false;
-    sRegState.userFolder.clear();
-    sRegState.sharedFolder.clear();
+    sRegState.userFolder[0] = '\0';
+    sRegState.sharedFolder[0] = '\0';
 }
 
 void ZRegDestroy()

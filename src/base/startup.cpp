@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/error.h"
+#include "base/log.h"
+#include "base/memory.h"
+#include "base/registry.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
@@ -31,6 +35,8 @@ void LibraryStartup()
     // The platform's cursor reset and event flush have no counterpart here.
     EmuHeapInit();
     Win32EmuStartup();
+    ZLogInit();
+    ZMemLoadDebugOptions();
 }
 
 void LibraryShutdown()
@@ -41,6 +47,12 @@ void LibraryShutdown()
     // From here on a fatal error shows nothing.
     SetFatalErrorToDebugger(TRUE);
     SetFatalErrorSilent(TRUE);
+    ZErrSetState(1);
+    // Every unit's own shutdown (archives, files, drawing handles) goes here, before the preferences are written.
+    ZRegDestroy();
+    ZMemResetDebug();
+    ZErrDestroy();
+    ZLogDestroy();
     Win32EmuShutdown();
     EmuHeapDestroy();
 }
