@@ -92,3 +92,5 @@ int EmuGetFolderPosixPath(EmuFolderKind kind, BOOL create, char* out, std::size_
 int MacFindFolder(EmuFolderKind kind, BOOL create, char* out, std::size_t size);
 // The program folder's location (empty name).
 int MacGetAppFolder(FSSpec* out);
+// The executable as a Windows-style path: the program folder's marker and its name.
+int EmuProgramModulePath(char* out, std::size_t size);
