@@ -1,0 +1,200 @@
+// Log files: handles, stamped and indented lines, dumps, folders made on the
+// way, and logs left open at shutdown.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "base/log.h"
+#include "platform/path.h"
+#include "support/temp_dir.h"
+
+namespace
+{
+std::string sReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A Windows-style path of a file in the temporary folder.
+std::string sWinPath(const TempDir& dir, const std::string& name)
+{
+    char marker[EMU_WIN_PATH_SIZE];
+    EXPECT_EQ(FSSpecToWinPath(marker, sizeof marker, "", dir.path().c_str()), MAC_NO_ERR);
+    return std::string(marker) + name;
+}
+
+TEST(LogStamp, FormatsMonthDayAndTimeWithTwoBlanks)
+{
+    SYSTEMTIME time{};
+    time.wYear = 2007;
+    time.wMonth = 3;
+    time.wDay = 12;
+    time.wHour = 9;
+    time.wMinute = 5;
+    time.wSecond = 3;
+    time.wMilliseconds = 7;
+    char stamp[32];
+    EXPECT_EQ(ZLogFormatStamp(time, stamp, sizeof stamp), 20);
+    EXPECT_STREQ(stamp, "3/12 09:05:03.007  ");
+}
+
+TEST(LogStamp, MacPathPrefixLength)
+{
+    EXPECT_EQ(ZLogMacPathPrefixLength("\\{MacPath01}\\logs\\a.log"), 13u);
+    EXPECT_EQ(ZLogMacPathPrefixLength("\\{macpath0A}\\x"), 13u);
+    EXPECT_EQ(ZLogMacPathPrefixLength("logs\\a.log"), 0u);
+    EXPECT_EQ(ZLogMacPathPrefixLength("\\{MacPath"), 0u);
+}
+
+TEST(Log, LinesWithoutStampsAreIndentedAndEndInCrLf)
+{
+    TempDir dir;
+    HZLOG log = 0;
+    ASSERT_TRUE(ZLogCreate(sWinPath(dir, "plain.log").c_str(), 0, &log));
+    ZLogSetTimeStamps(log, false);
+    ZLogPrintf(log, "first %d", 1);
+    EXPECT_EQ(ZLogSetIndent(log, 10), 0);
+    EXPECT_EQ(ZLogAddIndent(log, -4), 10);
+    ZLogPrintf(log, "six");
+    ZLogSetIndent(log, 200);
+    ZLogPrintf(log, "capped");
+    ZLogSetIndent(log, -3);
+    ZLogPrintf(log, "none");
+    ZLogClose(log);
+    EXPECT_EQ(sReadAll(dir.file("plain.log")),
+              "first 1\r\n      six\r\n" + std::string(128, ' ') + "capped\r\nnone\r\n");
+    // A closed handle is no log.
+    EXPECT_EQ(ZLogSetIndent(log, 5), 0);
+    ZLogPrintf(log, "dropped");
+    ZLogClose(0);
+}
+
+TEST(Log, StampedLinesAndDumpRowsLineUp)
+{
+    TempDir dir;
+    HZLOG log = 0;
+    ASSERT_TRUE(ZLogCreate(sWinPath(dir, "stamped.log").c_str(), ZLOG_OPEN_NOW, &log));
+    ZLogPrintf(log, "hello");
+    ZLogDump(log, "ABCDEFGH\x01\x00", 10);
+    ZLogClose(log);
+    std::string text = sReadAll(dir.file("stamped.log"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m, std::regex(R"(((\d{1,2})/(\d{1,2}) \d\d:\d\d:\d\d\.\d{3}  )hello\r\n([\s\S]*))")))
+        << text;
+    std::string blanks(m[1].length(), ' ');
+    EXPECT_EQ(m[4].str(), blanks + "0000: 41 42 43 44   45 46 47 48   ABCD EFGH\r\n" + blanks +
+                              "0008: 01 00                       .        \r\n");
+}
+
+TEST(Log, DumpRowsWithoutStamps)
+{
+    TempDir dir;
+    HZLOG log = 0;
+    ASSERT_TRUE(ZLogCreate(sWinPath(dir, "dump.log").c_str(), 0, &log));
+    ZLogSetTimeStamps(log, false);
+    ZLogSetIndent(log, 2);
+    const unsigned char bytes[] = {0x00, 0x7f, 0x20, 0x7e, 0xff, 'a', 'b', 'c', 'd'};
+    ZLogDump(log, bytes, sizeof bytes);
+    ZLogDump(log, bytes, 0);
+    ZLogClose(log);
+    EXPECT_EQ(sReadAll(dir.file("dump.log")), "  0000: 00 7f 20 7e   ff 61 62 63    . ~ .abc\r\n"
+                                              "  0008: 64                          d        \r\n");
+}
+
+TEST(Log, LongOutputIsWrittenWholeAcrossFlushes)
+{
+    TempDir dir;
+    HZLOG log = 0;
+    ASSERT_TRUE(ZLogCreate(sWinPath(dir, "long.log").c_str(), 0, &log));
+    ZLogSetTimeStamps(log, false);
+    std::string expected;
+    const std::string chunk(1000, 'x');
+    for (int i = 0; i < 120; ++i)
+    {
+        ZLogPrintf(log, "%s", chunk.c_str());
+        expected += chunk + "\r\n";
+    }
+    // A line longer than the buffer is cut, never overrun.
+    ZLogPrintf(log, "%s", std::string(70000, 'y').c_str());
+    std::vector<unsigned char> big(20000, 0x41);
+    ZLogDump(log, big.data(), static_cast<DWORD>(big.size()));
+    ZLogClose(log);
+    std::string text = sReadAll(dir.file("long.log"));
+    ASSERT_GT(text.size(), expected.size());
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    std::size_t rows = 0;
+    for (std::size_t at = text.find("41 41 41 41   41"); at != std::string::npos; at = text.find("41 41 41 41   41", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 2500u);
+}
+
+TEST(Log, AppendKeepsTheOldTextAndNewFoldersAreMade)
+{
+    TempDir dir;
+    std::string name = sWinPath(dir, "a/b\\c.log");
+    for (int run = 0; run < 2; ++run)
+    {
+        HZLOG log = 0;
+        ASSERT_TRUE(ZLogCreate(name.c_str(), ZLOG_APPEND, &log));
+        ZLogSetTimeStamps(log, false);
+        ZLogPrintf(log, "run %d", run);
+        ZLogClose(log);
+    }
+    EXPECT_EQ(sReadAll(dir.file("a/b/c.log")), "run 0\r\nrun 1\r\n");
+}
+
+TEST(Log, HandlesCountUpAndBadArgumentsAreRefused)
+{
+    TempDir dir;
+    HZLOG a = 0, b = 0;
+    ASSERT_TRUE(ZLogCreate("unused", ZLOG_NO_FILE, &a));
+    ASSERT_TRUE(ZLogCreate("unused", ZLOG_NO_FILE, &b));
+    EXPECT_EQ(b, a + 1);
+    ZLogPrintf(a, "a log without a file drops its lines");
+    ZLogClose(a);
+    ZLogClose(b);
+
+    SetLastError(0);
+    EXPECT_FALSE(ZLogCreate("", 0, &a));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(ZLogCreate("x", 0, nullptr));
+    // A file that cannot be made: refused at once when opened now, dropped lines when opened later.
+    std::string blocked = sWinPath(dir, "file\\x.log");
+    std::ofstream(dir.file("file")) << "a file where a folder should be";
+    EXPECT_FALSE(ZLogCreate(blocked.c_str(), ZLOG_OPEN_NOW, &a));
+    ASSERT_TRUE(ZLogCreate(blocked.c_str(), 0, &a));
+    ZLogPrintf(a, "lost");
+    ZLogPrintf(a, "lost again");
+    ZLogClose(a);
+}
+
+TEST(Log, DeferredLogOpensOnceUnderItsNameOrThePreferredOne)
+{
+    TempDir dir;
+    ZLogDeferred deferred{};
+    std::snprintf(deferred.name, sizeof deferred.name, "%s", sWinPath(dir, "deferred.log").c_str());
+    ZLogOpenDeferred(&deferred);
+    EXPECT_EQ(deferred.opened, 1u);
+    HZLOG first = deferred.log;
+    ASSERT_NE(first, 0u);
+    ZLogOpenDeferred(&deferred);
+    EXPECT_EQ(deferred.log, first);
+    ZLogPrintf(first, "x");
+    ZLogClose(first);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("deferred.log")));
+
+    // A preference that names no log leaves it unopened for good.
+    ZLogDeferred fromPrefs{};
+    std::snprintf(fromPrefs.name, sizeof fromPrefs.name, "%s", "No Such Key For Tests");
+    fromPrefs.nameFromPreferences = 1;
+    fromPrefs.valueName = "Log";
+    ZLogOpenDeferred(&fromPrefs);
+    EXPECT_EQ(fromPrefs.opened, 1u);
+    EXPECT_EQ(fromPrefs.log, 0u);
+}
+} // namespace
