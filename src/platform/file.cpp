@@ -221,7 +221,7 @@ HANDLE CreateFile(const char* path, DWORD access, DWORD shareMode, const void* s
     int r = WinPathToFSSpec(&spec, path, 0);
     if (r != MAC_NO_ERR && r != MAC_FNF_ERR)
     {
-        SetLastError(r == MAC_DIR_NF_ERR ? ERROR_BAD_PATHNAME : ERROR_OPEN_FAILED);
+        SetLastError(r == MAC_DIR_NF_ERR || r == MAC_PARAM_ERR ? ERROR_BAD_PATHNAME : ERROR_OPEN_FAILED);
         return 0;
     }
     if (!spec.name[0])

@@ -53,30 +53,41 @@ struct PathCacheState
 };
 PathCacheState sPathCacheState;
 
+// Fixed buffers: this outlives the heap, which ends before static destructors run.
 struct ProgramFolderState
 {
     std::once_flag once;
-    std::string folder; // absolute host folder of the executable
-    std::string name;   // the executable's file name
+    char folder[EMU_POSIX_PATH_SIZE]; // absolute host folder of the executable
+    char name[MAC_SPEC_NAME_SIZE];    // the executable's file name
 };
 ProgramFolderState sProgramFolderState;
+
+void sSetProgramFolder(std::string_view folder, std::string_view name)
+{
+    std::size_t f = std::min(folder.size(), sizeof sProgramFolderState.folder - 1);
+    std::memcpy(sProgramFolderState.folder, folder.data(), f);
+    sProgramFolderState.folder[f] = '\0';
+    std::size_t n = std::min(name.size(), sizeof sProgramFolderState.name - 1);
+    std::memcpy(sProgramFolderState.name, name.data(), n);
+    sProgramFolderState.name[n] = '\0';
+}
 
 void sInitProgramFolder()
 {
     std::call_once(sProgramFolderState.once, [] {
-        char buffer[EMU_POSIX_PATH_SIZE];
-        ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        std::string exe = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-        std::size_t slash = exe.rfind('/');
-        if (slash == std::string::npos)
+        char exe[EMU_POSIX_PATH_SIZE];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        exe[n > 0 ? n : 0] = '\0';
+        const char* slash = std::strrchr(exe, '/');
+        if (!slash)
         {
             char cwd[EMU_POSIX_PATH_SIZE];
-            sProgramFolderState.folder = getcwd(cwd, sizeof cwd) ? cwd : "/";
-            sProgramFolderState.name = exe.empty() ? "morvex2" : exe;
+            sSetProgramFolder(getcwd(cwd, sizeof cwd) ? cwd : "/", exe[0] ? exe : EMU_GAME_FOLDER_NAME);
             return;
         }
-        sProgramFolderState.folder = slash == 0 ? "/" : exe.substr(0, slash);
-        sProgramFolderState.name = exe.substr(slash + 1);
+        std::string_view path(exe);
+        std::size_t at = static_cast<std::size_t>(slash - exe);
+        sSetProgramFolder(at == 0 ? std::string_view("/") : path.substr(0, at), path.substr(at + 1));
     });
 }
 
@@ -275,7 +286,7 @@ std::string sProgramMarker()
 {
     sInitProgramFolder();
     char buffer[EMU_WIN_PATH_SIZE];
-    if (FSSpecToWinPath(buffer, sizeof buffer, "", sProgramFolderState.folder.c_str()) != MAC_NO_ERR)
+    if (FSSpecToWinPath(buffer, sizeof buffer, "", sProgramFolderState.folder) != MAC_NO_ERR)
         return std::string();
     return std::string(buffer, MAC_PATH_MARKER_LENGTH);
 }
@@ -484,6 +495,9 @@ int WinPathToFSSpec(FSSpec* out, const char* path, HMODULE module)
         return MAC_DIR_NF_ERR;
     sFillSpec(out, base->folder, "");
 
+    // A path longer than any host path cannot name a file; refusing it also bounds the resolution's depth.
+    if (std::strlen(rest) >= EMU_POSIX_PATH_SIZE)
+        return MAC_PARAM_ERR;
     // No parent references: "." and ".." never resolve, nor do over-long names.
     std::string_view view(rest);
     while (!view.empty())
@@ -700,5 +714,5 @@ int MacGetAppFolder(FSSpec* out)
 int EmuProgramModulePath(char* out, std::size_t size)
 {
     sInitProgramFolder();
-    return FSSpecToWinPath(out, size, sProgramFolderState.name.c_str(), sProgramFolderState.folder.c_str());
+    return FSSpecToWinPath(out, size, sProgramFolderState.name, sProgramFolderState.folder);
 }
