@@ -92,7 +92,7 @@ struct ErrState
     std::atomic<bool> displaying{false};
     // -1 until the lock is made, 0 while it is being made, 1 once it exists.
     volatile LONG lockState = -1;
-    CRITICAL_SECTION lock;
+    CRITICAL_SECTION lock{};
     ErrorFacility* facilities = nullptr;
     bool facilitiesRegistered = false;
     bool leakSwitchLoaded = false;
@@ -102,7 +102,7 @@ struct ErrState
     std::atomic<ZErrAlertFn> alert{sDefaultAlert};
     std::atomic<ZErrBreakFn> debugBreak{sDefaultBreak};
 };
-ErrState sErrState;
+constinit ErrState sErrState;
 
 CRITICAL_SECTION* sLock()
 {

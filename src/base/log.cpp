@@ -48,9 +48,9 @@ struct LogRecord
 struct LogState
 {
     bool initialised = false;
-    CRITICAL_SECTION bucketLocks[ZLOG_BUCKETS];
-    CRITICAL_SECTION folderLock;
-    CRITICAL_SECTION stampLock; // the stamp cache is shared by every bucket
+    CRITICAL_SECTION bucketLocks[ZLOG_BUCKETS] = {};
+    CRITICAL_SECTION folderLock{};
+    CRITICAL_SECTION stampLock{}; // the stamp cache is shared by every bucket
     LogRecord* buckets[ZLOG_BUCKETS] = {};
     volatile LONG handleCounter = 0;
     DWORD stampTick = 0;
@@ -60,7 +60,8 @@ struct LogState
     bool debugOutput = false;
     DWORD options[2] = {};
 };
-LogState sLogState;
+// Constant-initialised: the log unit starts before dynamic initialisation reaches this file.
+constinit LogState sLogState;
 
 // Returns the record with its bucket lock held, or null with no lock held.
 LogRecord* sFind(HZLOG handle, int* outBucket, bool create)

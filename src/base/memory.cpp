@@ -21,7 +21,7 @@ struct MemDebugState
     DWORD protectMemory = 0;
     BYTE loaded = 0;
 };
-MemDebugState sMemDebugState;
+constinit MemDebugState sMemDebugState;
 
 DWORD sHeapFlags(std::uint32_t flags)
 {

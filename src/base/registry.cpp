@@ -64,10 +64,11 @@ struct RegState
     bool foldersKnown = false;
     // Plain arrays: the record must outlive every static destructor, since the
     // library's shutdown runs at exit.
-    char userFolder[ZREG_PATH_SIZE];   // empty when unknown
-    char sharedFolder[ZREG_PATH_SIZE]; // empty when unknown
+    char userFolder[ZREG_PATH_SIZE] = {};   // empty when unknown
+    char sharedFolder[ZREG_PATH_SIZE] = {}; // empty when unknown
 };
-RegState sRegState;
+// Constant-initialised: the start-up object uses it before dynamic initialisation reaches this file.
+constinit RegState sRegState;
 
 std::string sFold(std::string_view text)
 {

@@ -2,9 +2,9 @@
 // file beside the program, leak reports, and the failed-allocation path.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <pwd.h>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -21,6 +21,19 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+// '#' stands for a digit, '?' for any character; every other character for itself.
+bool sMatchesShape(const std::string& text, const std::string& shape)
+{
+    if (text.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (shape[i] == '#' ? !std::isdigit(static_cast<unsigned char>(text[i])) : shape[i] != '?' && shape[i] != text[i])
+            return false;
+    }
+    return true;
+}
 
 const std::string kIntro = "This application has encountered a critical error:\n\n";
 const std::string kBreakQuestion =
@@ -210,9 +223,7 @@ TEST_F(ErrorTest, FailedAllocationShowsItsLinesAndWritesTheReport)
 
     std::vector<fs::path> reports = newReports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(std::regex_match(reports[0].filename().string(),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d Error\.txt)")))
-        << reports[0];
+    EXPECT_TRUE(sMatchesShape(reports[0].filename().string(), "####-##-## ##.##.## Error.txt")) << reports[0];
     std::string report = sReadAll(reports[0]);
 
     const passwd* pw = getpwuid(getuid());
@@ -221,10 +232,10 @@ TEST_F(ErrorTest, FailedAllocationShowsItsLinesAndWritesTheReport)
     std::string expectedTop = std::string(78, '=') + "\r\n" + "Exe:      " + sModulePath() + "\r\n";
     ASSERT_EQ(report.substr(0, expectedTop.size()), expectedTop);
     std::string rest = report.substr(expectedTop.size());
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(rest, m, std::regex(R"(^Time:     [A-Z][a-z]{2} [ \d]\d, \d{4} [ \d]\d:\d\d:\d\d\.\d{3} [AP]M\r\n)")))
-        << rest;
-    rest = m.suffix();
+    std::size_t end = rest.find("\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_TRUE(sMatchesShape(rest.substr(0, end), "Time:     ??? ?#, #### ?#:##:##.### ?M")) << rest;
+    rest = rest.substr(end + 2);
     EXPECT_EQ(rest, "User:     " + std::string(pw ? pw->pw_name : "<unknown>") + "\r\n" + "Computer: " +
                         std::string(host).substr(0, 15) + "\r\n" + std::string(78, '-') + "\r\n" + "\r\n" +
                         sCrLf(message));

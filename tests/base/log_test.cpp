@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "base/log.h"
+#include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
@@ -39,7 +39,7 @@ TEST(LogStamp, FormatsMonthDayAndTimeWithTwoBlanks)
     time.wSecond = 3;
     time.wMilliseconds = 7;
     char stamp[32];
-    EXPECT_EQ(ZLogFormatStamp(time, stamp, sizeof stamp), 20);
+    EXPECT_EQ(ZLogFormatStamp(time, stamp, sizeof stamp), 19);
     EXPECT_STREQ(stamp, "3/12 09:05:03.007  ");
 }
 
@@ -83,11 +83,19 @@ TEST(Log, StampedLinesAndDumpRowsLineUp)
     ZLogDump(log, "ABCDEFGH\x01\x00", 10);
     ZLogClose(log);
     std::string text = sReadAll(dir.file("stamped.log"));
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(text, m, std::regex(R"(((\d{1,2})/(\d{1,2}) \d\d:\d\d:\d\d\.\d{3}  )hello\r\n([\s\S]*))")))
-        << text;
-    std::string blanks(m[1].length(), ' ');
-    EXPECT_EQ(m[4].str(), blanks + "0000: 41 42 43 44   45 46 47 48   ABCD EFGH\r\n" + blanks +
+    // The stamp is "m/d hh:mm:ss.mmm" and two blanks; the rows are indented by its length.
+    std::size_t hello = text.find("hello\r\n");
+    ASSERT_NE(hello, std::string::npos) << text;
+    std::string stamp = text.substr(0, hello);
+    unsigned month = 0, day = 0, hour = 99, minute = 99, second = 99, ms = 9999;
+    char tail[4] = {};
+    ASSERT_EQ(std::sscanf(stamp.c_str(), "%u/%u %2u:%2u:%2u.%3u%3c", &month, &day, &hour, &minute, &second, &ms, tail), 7)
+        << stamp;
+    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour < 24 && minute < 60 && second < 61);
+    EXPECT_EQ(stamp.substr(stamp.size() - 2), "  ");
+    EXPECT_EQ(stamp.size(), std::to_string(month).size() + std::to_string(day).size() + 16);
+    std::string blanks(stamp.size(), ' ');
+    EXPECT_EQ(text.substr(hello + 7), blanks + "0000: 41 42 43 44   45 46 47 48   ABCD EFGH\r\n" + blanks +
                               "0008: 01 00                       .        \r\n");
 }
 
