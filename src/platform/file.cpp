@@ -898,6 +898,66 @@ DWORD GetAppVolumeFreeBytes()
     return static_cast<DWORD>(std::min<std::uint64_t>(std::uint64_t(vfs.f_bavail) * unit, 0xFFFFFFFFu));
 }
 
+namespace
+{
+// Returns false once a callback asked to stop.
+bool sWalk(const std::string& folder, int depth, int depthLimit, MacWalkFolderFn callback, void* userData)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+    {
+        std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            continue;
+        EmuCatalogInfo info{};
+        info.folder = folder.c_str();
+        info.name = name.c_str();
+        info.isFolder = S_ISDIR(st.st_mode) ? TRUE : FALSE;
+        info.locked = !info.isFolder && !(st.st_mode & S_IWUSR);
+        info.creation = sCreationTime(AT_FDCWD, path.c_str(), st);
+        info.modification = sToFileTime(st.st_mtim);
+        info.dataLength = info.isFolder ? 0 : static_cast<ULONGLONG>(st.st_size);
+        BOOL stop = FALSE;
+        callback(&info, &stop, userData);
+        if (stop)
+            return false;
+        // Links into a folder above are bounded by the depth limit.
+        if (info.isFolder && depth + 1 < depthLimit && !sWalk(path, depth + 1, depthLimit, callback, userData))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+int MacWalkFolderSpec(const FSSpec* spec, int depthLimit, MacWalkFolderFn callback, void* userData)
+{
+    char folder[EMU_POSIX_PATH_SIZE];
+    struct stat st;
+    if (!spec || !callback || MacFSSpecToPosixPath(spec, folder, sizeof folder) != MAC_NO_ERR ||
+        stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
+        return MAC_DIR_NF_ERR;
+    sWalk(folder, 0, depthLimit, callback, userData);
+    return MAC_NO_ERR;
+}
+
+int MacWalkFolder(const char* path, int depthLimit, MacWalkFolderFn callback, void* userData)
+{
+    FSSpec spec;
+    int r = WinPathToFSSpec(&spec, path, 0);
+    if (r != MAC_NO_ERR)
+        return MAC_DIR_NF_ERR;
+    return MacWalkFolderSpec(&spec, depthLimit, callback, userData);
+}
+
 void SetFileTypeOverrides(DWORD creator, DWORD type)
 {
     sFileState.creatorOverride = creator;

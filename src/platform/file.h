@@ -125,6 +125,26 @@ BOOL GetDiskFreeSpace(const char* path, DWORD* sectorsPerCluster, DWORD* bytesPe
 // Free bytes of the temporary-files volume, held at 0xFFFFFFFF when larger; 0 on failure.
 DWORD GetAppVolumeFreeBytes();
 
+// One item of a folder walk.
+struct EmuCatalogInfo
+{
+    const char* folder; // host folder holding the item
+    const char* name;
+    BOOL isFolder;
+    BOOL locked; // no write permission for the owner
+    FILETIME creation;
+    FILETIME modification;
+    ULONGLONG dataLength;
+};
+// Set *stop to end the walk.
+using MacWalkFolderFn = void (*)(const EmuCatalogInfo* info, BOOL* stop, void* userData);
+
+// Calls back for each item of the folder named by path in byte order of names;
+// a subfolder is entered while its depth (the folder's items are depth 0) stays
+// below depthLimit. Result 0, or MAC_DIR_NF_ERR when the path is not a folder.
+int MacWalkFolder(const char* path, int depthLimit, MacWalkFolderFn callback, void* userData);
+int MacWalkFolderSpec(const struct FSSpec* spec, int depthLimit, MacWalkFolderFn callback, void* userData);
+
 // Four-character codes new files would get. The host keeps no file types or
 // creators, so they are recorded and reported but change nothing on disk.
 void SetFileTypeOverrides(DWORD creator, DWORD type);

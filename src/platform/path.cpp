@@ -45,11 +45,12 @@ struct FolderCache
     std::unordered_map<std::string, std::string> folders;
 };
 
+// Nothing here needs a destructor: the list lives from start to stop only, so
+// the order of static destruction against the library's shutdown cannot matter.
 struct PathCacheState
 {
     std::mutex lock; // guards the list, its scans and the flush
-    bool running = false;
-    std::vector<std::unique_ptr<FolderCache>> caches;
+    std::vector<std::unique_ptr<FolderCache>>* caches = nullptr; // null while stopped
 };
 PathCacheState sPathCacheState;
 
@@ -220,28 +221,41 @@ void sScanFolder(const std::string& folder, dev_t device, const std::string& pre
     }
 }
 
+int sWalk(const std::string& base, std::string_view rest, FSSpec* out);
+
 // The host folder cached under key for base, scanning base on first use.
 bool sCacheLookup(const std::string& base, const std::string& key, std::string* folder)
 {
-    std::lock_guard<std::mutex> hold(sPathCacheState.lock);
-    FolderCache* cache = nullptr;
-    for (auto& c : sPathCacheState.caches)
-        if (c->base == base)
-            cache = c.get();
-    if (!cache)
     {
-        auto fresh = std::make_unique<FolderCache>();
-        fresh->base = base;
-        struct stat st;
-        if (stat(base.c_str(), &st) == 0)
-            sScanFolder(base, st.st_dev, "", *fresh, 0);
-        cache = fresh.get();
-        sPathCacheState.caches.push_back(std::move(fresh));
+        std::lock_guard<std::mutex> hold(sPathCacheState.lock);
+        if (auto* caches = sPathCacheState.caches)
+        {
+            FolderCache* cache = nullptr;
+            for (auto& c : *caches)
+                if (c->base == base)
+                    cache = c.get();
+            if (!cache)
+            {
+                auto fresh = std::make_unique<FolderCache>();
+                fresh->base = base;
+                struct stat st;
+                if (stat(base.c_str(), &st) == 0)
+                    sScanFolder(base, st.st_dev, "", *fresh, 0);
+                cache = fresh.get();
+                caches->push_back(std::move(fresh));
+            }
+            auto it = cache->folders.find(sLowerKey(key));
+            if (it == cache->folders.end())
+                return false;
+            *folder = it->second;
+            return true;
+        }
     }
-    auto it = cache->folders.find(sLowerKey(key));
-    if (it == cache->folders.end())
+    // Stopped meanwhile: the folder is looked up on the host.
+    FSSpec spec;
+    if (sWalk(base, key + '\\', &spec) != MAC_NO_ERR)
         return false;
-    *folder = it->second;
+    *folder = spec.folder;
     return true;
 }
 
@@ -516,7 +530,7 @@ int WinPathToFSSpec(FSSpec* out, const char* path, HMODULE module)
     bool cached;
     {
         std::lock_guard<std::mutex> hold(sPathCacheState.lock);
-        cached = sPathCacheState.running;
+        cached = sPathCacheState.caches != nullptr;
     }
     if (cached)
         return PathCacheResolve(base->folder, rest, out);
@@ -569,22 +583,22 @@ int PathCacheResolve(const char* baseFolder, const char* relativePath, FSSpec* o
 void PathCacheStart()
 {
     std::lock_guard<std::mutex> hold(sPathCacheState.lock);
-    sPathCacheState.caches.clear();
-    sPathCacheState.running = true;
+    if (!sPathCacheState.caches)
+        sPathCacheState.caches = new std::vector<std::unique_ptr<FolderCache>>();
 }
 
 void PathCacheStop()
 {
-    PathCacheFlush();
     std::lock_guard<std::mutex> hold(sPathCacheState.lock);
-    sPathCacheState.running = false;
-    sPathCacheState.caches.shrink_to_fit();
+    delete sPathCacheState.caches;
+    sPathCacheState.caches = nullptr;
 }
 
 void PathCacheFlush()
 {
     std::lock_guard<std::mutex> hold(sPathCacheState.lock);
-    sPathCacheState.caches.clear();
+    if (sPathCacheState.caches)
+        sPathCacheState.caches->clear();
 }
 
 int MacFSSpecToPosixPath(const FSSpec* spec, char* out, std::size_t size)

@@ -404,6 +404,37 @@ TEST_F(FileCalls, FolderSearchKeepsTheFirstThousandItems)
     EXPECT_EQ(KernelObjectCountInUse(), before);
 }
 
+TEST_F(FileCalls, FolderWalkEntersSubfoldersBelowTheLimit)
+{
+    touch("W/a.bin", "123");
+    touch("W/B/c.bin");
+    touch("W/B/D/e.bin");
+    struct Seen
+    {
+        std::vector<std::string> names;
+        std::string stopAt;
+    };
+    auto walk = [&](int limit, const std::string& stopAt) {
+        Seen seen{{}, stopAt};
+        int r = MacWalkFolder(win("w\\").c_str(), limit,
+                              [](const EmuCatalogInfo* info, BOOL* stop, void* user) {
+                                  auto* s = static_cast<Seen*>(user);
+                                  s->names.push_back(std::string(info->isFolder ? "+" : "") + info->name +
+                                                     (info->dataLength ? "=" + std::to_string(info->dataLength) : ""));
+                                  *stop = s->stopAt == info->name;
+                              },
+                              &seen);
+        EXPECT_EQ(r, 0);
+        return seen.names;
+    };
+    EXPECT_EQ(walk(1, ""), (std::vector<std::string>{"+B", "a.bin=3"}));
+    EXPECT_EQ(walk(2, ""), (std::vector<std::string>{"+B", "+D", "c.bin=1", "a.bin=3"}));
+    EXPECT_EQ(walk(9, ""), (std::vector<std::string>{"+B", "+D", "e.bin=1", "c.bin=1", "a.bin=3"}));
+    EXPECT_EQ(walk(9, "e.bin"), (std::vector<std::string>{"+B", "+D", "e.bin=1"}));
+    EXPECT_EQ(MacWalkFolder(win("w\\a.bin").c_str(), 1, [](const EmuCatalogInfo*, BOOL*, void*) {}, nullptr),
+              MAC_DIR_NF_ERR);
+}
+
 TEST_F(FileCalls, TemporaryNames)
 {
     char out[EMU_WIN_PATH_SIZE];
