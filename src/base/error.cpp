@@ -350,10 +350,10 @@ int ZErrFormatTimeLine(const SYSTEMTIME& time, char* buffer, std::size_t size)
                          time.wHour < 12 ? 'A' : 'P');
 }
 
-int ZErrFormatReportName(const SYSTEMTIME& time, char* buffer, std::size_t size)
+int ZErrFormatReportName(const SYSTEMTIME& time, char* buffer, std::size_t size, const char* kind)
 {
     return std::snprintf(buffer, size, "%04d-%02d-%02d %02d.%02d.%02d %s.txt", time.wYear, time.wMonth, time.wDay,
-                         time.wHour, time.wMinute, time.wSecond, "Error");
+                         time.wHour, time.wMinute, time.wSecond, kind);
 }
 
 void ZErrWriteReport(const char* message)
@@ -375,15 +375,21 @@ void ZErrWriteReport(const char* message)
         useErrors = (error == ERROR_ACCESS_DENIED || error == ERROR_ALREADY_EXISTS) &&
                     attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
-    char path[ZERR_PATH_SIZE];
-    char name[64];
-    ZErrFormatReportName(now, name, sizeof name);
-    int n = std::snprintf(path, sizeof path, "%s%s%s", useErrors ? folder : appFolder, useErrors ? "\\" : "", name);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof path)
-        return;
-
-    HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, 0);
+    // Two errors in one second would share a name; the second gets a number rather than replacing the first.
+    HANDLE file = 0;
+    for (int attempt = 1; attempt <= ZERR_REPORT_NAME_TRIES && !file; ++attempt)
+    {
+        char kind[16];
+        std::snprintf(kind, sizeof kind, attempt == 1 ? "Error" : "Error %d", attempt);
+        char name[64];
+        ZErrFormatReportName(now, name, sizeof name, kind);
+        char path[ZERR_PATH_SIZE];
+        int n = std::snprintf(path, sizeof path, "%s%s%s", useErrors ? folder : appFolder, useErrors ? "\\" : "", name);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof path)
+            return;
+        file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, 0);
+    }
     if (!file)
         return;
     sWriteReportHeader(1, sReportLine, file, "", now);

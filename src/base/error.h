@@ -49,8 +49,9 @@ const char* ZErrLoadTemplate(int index);
 void ZErrWriteReport(const char* message);
 // The report's time line, "Time:" and the date on the 12-hour clock.
 int ZErrFormatTimeLine(const SYSTEMTIME& time, char* buffer, std::size_t size);
-// The report's file name for a time: "yyyy-mm-dd hh.mm.ss Error.txt".
-int ZErrFormatReportName(const SYSTEMTIME& time, char* buffer, std::size_t size);
+// The report's file name for a time: "yyyy-mm-dd hh.mm.ss <kind>.txt", kind "Error" for the first of its second.
+int ZErrFormatReportName(const SYSTEMTIME& time, char* buffer, std::size_t size, const char* kind = "Error");
+inline constexpr int ZERR_REPORT_NAME_TRIES = 100;
 // Answers an alert; tests install one to choose the user's answer. Null restores MessageBox.
 using ZErrAlertFn = int (*)(const char* text, const char* caption, UINT flags);
 void ZErrSetAlertFunction(ZErrAlertFn alert);

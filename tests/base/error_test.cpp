@@ -146,11 +146,12 @@ class ErrorTest : public testing::Test
         std::error_code ec;
         fs::remove(sErrorsFolder(), ec); // only when empty
     }
-    std::vector<fs::path> newReports() const
+    // Other test programs may write reports at the same time; only those holding the text count.
+    std::vector<fs::path> newReports(const std::string& holding = "") const
     {
         std::vector<fs::path> added;
         for (const fs::path& p : sReports())
-            if (!before_.count(p))
+            if (!before_.count(p) && sReadAll(p).find(holding) != std::string::npos)
                 added.push_back(p);
         return added;
     }
@@ -198,6 +199,8 @@ TEST(ErrorReportFormat, NameAndTimeLine)
     char text[128];
     ZErrFormatReportName(t, text, sizeof text);
     EXPECT_STREQ(text, "2007-03-04 15.06.07 Error.txt");
+    ZErrFormatReportName(t, text, sizeof text, "Error 2");
+    EXPECT_STREQ(text, "2007-03-04 15.06.07 Error 2.txt");
     ZErrFormatTimeLine(t, text, sizeof text);
     EXPECT_STREQ(text, "Time:     Mar  4, 2007  3:06:07.250 PM");
     t.wHour = 0;
@@ -221,9 +224,10 @@ TEST_F(ErrorTest, FailedAllocationShowsItsLinesAndWritesTheReport)
     // The display ends the process, and so does the allocator when that returns.
     EXPECT_EQ(sAlert.exits, (std::vector<UINT>{1, 1}));
 
-    std::vector<fs::path> reports = newReports();
+    std::vector<fs::path> reports = newReports("File:\tsrc/thing.cpp");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(sMatchesShape(reports[0].filename().string(), "####-##-## ##.##.## Error.txt")) << reports[0];
+    std::string name = reports[0].filename().string();
+    EXPECT_TRUE(sMatchesShape(name, "####-##-## ##.##.## Error.txt") || name.find(" Error ") == 19) << name;
     std::string report = sReadAll(reports[0]);
 
     const passwd* pw = getpwuid(getuid());
@@ -285,19 +289,18 @@ TEST_F(ErrorTest, AnswersDecideWhetherTheProgramGoesOn)
     EXPECT_FALSE(ZErrDisplay(2, "n", 1, "t", false, 4));
     EXPECT_EQ(sAlert.exits, (std::vector<UINT>{4}));
     // Once ending, nothing more is shown or recorded.
-    std::size_t reports = newReports().size();
     int calls = sAlert.calls;
-    EXPECT_FALSE(ZErrDisplay(2, "n", 1, "t", true, 4));
+    EXPECT_FALSE(ZErrDisplay(2, "silenced-after-exit", 1, "t", true, 4));
     EXPECT_EQ(sAlert.calls, calls);
-    EXPECT_EQ(newReports().size(), reports);
+    EXPECT_TRUE(newReports("silenced-after-exit").empty());
 }
 
 TEST_F(ErrorTest, StateOneSilencesAndANestedDisplayIsDropped)
 {
     ZErrSetState(1);
-    EXPECT_FALSE(ZErrDisplay(2, "n", 1, "t", true, 4));
+    EXPECT_FALSE(ZErrDisplay(2, "silenced-by-state", 1, "t", true, 4));
     EXPECT_EQ(sAlert.calls, 0);
-    EXPECT_TRUE(newReports().empty());
+    EXPECT_TRUE(newReports("silenced-by-state").empty());
     ZErrSetState(0);
 
     sAlert.nest = true;
