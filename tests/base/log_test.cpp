@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/error.h"
 #include "base/log.h"
+#include "base/registry.h"
 #include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
@@ -204,5 +206,42 @@ TEST(Log, DeferredLogOpensOnceUnderItsNameOrThePreferredOne)
     ZLogOpenDeferred(&fromPrefs);
     EXPECT_EQ(fromPrefs.opened, 1u);
     EXPECT_EQ(fromPrefs.log, 0u);
+}
+} // namespace
+
+namespace
+{
+std::string sLeakAlert;
+int sCaptureAlert(const char* text, const char*, UINT)
+{
+    sLeakAlert = text;
+    return 2; // keep running
+}
+
+TEST(LogShutdown, OpenLogsAreFlushedClosedAndReportedAsLeaks)
+{
+    TempDir dir, config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    ZRegFreeAll();
+    ZErrDestroy();
+    ZRegSaveValue("Internal", "Debug Memory", 0, 1);
+    ZErrSetAlertFunction(sCaptureAlert);
+
+    HZLOG log = 0;
+    ASSERT_TRUE(ZLogCreate(sWinPath(dir, "left.log").c_str(), 0, &log));
+    ZLogSetTimeStamps(log, false);
+    ZLogPrintf(log, "still buffered");
+    EXPECT_EQ(sReadAll(dir.file("left.log")), "");
+    ZLogDestroy();
+    EXPECT_FALSE(ZLogIsInitialised());
+    EXPECT_EQ(sReadAll(dir.file("left.log")), "still buffered\r\n");
+    EXPECT_NE(sLeakAlert.find("Handle:\tHZLOG\n"), std::string::npos) << sLeakAlert;
+    ZLogPrintf(log, "after the end");
+
+    ZLogInit();
+    ZErrSetAlertFunction(nullptr);
+    ZRegFreeAll();
+    ZErrDestroy();
+    unsetenv("XDG_CONFIG_HOME");
 }
 } // namespace
