@@ -548,7 +548,9 @@ void ZErrDestroy()
     }
     sErrState.facilities = nullptr;
     sErrState.facilitiesRegistered = false;
+    // The switch is read again by the next start of the unit.
     sErrState.leakSwitchLoaded = false;
+    sErrState.leakSwitch = 0;
     if (InterlockedCompareExchange(&sErrState.lockState, -1, 1) == 1)
         DeleteCriticalSection(&sErrState.lock);
 }

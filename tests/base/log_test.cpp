@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "base/error.h"
 #include "base/log.h"
 #include "base/registry.h"
 #include "platform/kernel_object.h"
+#include "platform/module.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 
@@ -22,13 +24,37 @@ std::string sReadAll(const std::string& path)
     return text.str();
 }
 
-// A Windows-style path of a file in the temporary folder.
-std::string sWinPath(const TempDir& dir, const std::string& name)
+// A fresh folder for one test below one temporary folder registered once, since
+// the table of registered folders is small.
+class LogDir
 {
-    char marker[EMU_WIN_PATH_SIZE];
-    EXPECT_EQ(FSSpecToWinPath(marker, sizeof marker, "", dir.path().c_str()), MAC_NO_ERR);
-    return std::string(marker) + name;
-}
+  public:
+    LogDir()
+    {
+        static TempDir root;
+        static int serial = 0;
+        sub_ = "t" + std::to_string(++serial);
+        host_ = root.path() / sub_;
+        std::filesystem::create_directories(host_);
+        char marker[EMU_WIN_PATH_SIZE];
+        EXPECT_EQ(FSSpecToWinPath(marker, sizeof marker, "", root.path().c_str()), MAC_NO_ERR);
+        marker_ = marker;
+    }
+    ~LogDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(host_, ec);
+    }
+    std::string file(const std::string& name) const { return (host_ / name).string(); }
+    std::filesystem::path path() const { return host_; }
+    std::string win(const std::string& name) const { return marker_ + sub_ + "\\" + name; }
+
+  private:
+    std::string sub_, marker_;
+    std::filesystem::path host_;
+};
+
+std::string sWinPath(const LogDir& dir, const std::string& name) { return dir.win(name); }
 
 TEST(LogStamp, FormatsMonthDayAndTimeWithTwoBlanks)
 {
@@ -55,7 +81,7 @@ TEST(LogStamp, MacPathPrefixLength)
 
 TEST(Log, LinesWithoutStampsAreIndentedAndEndInCrLf)
 {
-    TempDir dir;
+    LogDir dir;
     HZLOG log = 0;
     ASSERT_TRUE(ZLogCreate(sWinPath(dir, "plain.log").c_str(), 0, &log));
     ZLogSetTimeStamps(log, false);
@@ -78,7 +104,7 @@ TEST(Log, LinesWithoutStampsAreIndentedAndEndInCrLf)
 
 TEST(Log, StampedLinesAndDumpRowsLineUp)
 {
-    TempDir dir;
+    LogDir dir;
     HZLOG log = 0;
     ASSERT_TRUE(ZLogCreate(sWinPath(dir, "stamped.log").c_str(), ZLOG_OPEN_NOW, &log));
     ZLogPrintf(log, "hello");
@@ -103,7 +129,7 @@ TEST(Log, StampedLinesAndDumpRowsLineUp)
 
 TEST(Log, DumpRowsWithoutStamps)
 {
-    TempDir dir;
+    LogDir dir;
     HZLOG log = 0;
     ASSERT_TRUE(ZLogCreate(sWinPath(dir, "dump.log").c_str(), 0, &log));
     ZLogSetTimeStamps(log, false);
@@ -118,7 +144,7 @@ TEST(Log, DumpRowsWithoutStamps)
 
 TEST(Log, LongOutputIsWrittenWholeAcrossFlushes)
 {
-    TempDir dir;
+    LogDir dir;
     HZLOG log = 0;
     ASSERT_TRUE(ZLogCreate(sWinPath(dir, "long.log").c_str(), 0, &log));
     ZLogSetTimeStamps(log, false);
@@ -145,7 +171,7 @@ TEST(Log, LongOutputIsWrittenWholeAcrossFlushes)
 
 TEST(Log, AppendKeepsTheOldTextAndNewFoldersAreMade)
 {
-    TempDir dir;
+    LogDir dir;
     std::string name = sWinPath(dir, "a/b\\c.log");
     for (int run = 0; run < 2; ++run)
     {
@@ -160,7 +186,7 @@ TEST(Log, AppendKeepsTheOldTextAndNewFoldersAreMade)
 
 TEST(Log, HandlesCountUpAndBadArgumentsAreRefused)
 {
-    TempDir dir;
+    LogDir dir;
     HZLOG a = 0, b = 0;
     ASSERT_TRUE(ZLogCreate("unused", ZLOG_NO_FILE, &a));
     ASSERT_TRUE(ZLogCreate("unused", ZLOG_NO_FILE, &b));
@@ -185,7 +211,7 @@ TEST(Log, HandlesCountUpAndBadArgumentsAreRefused)
 
 TEST(Log, DeferredLogOpensOnceUnderItsNameOrThePreferredOne)
 {
-    TempDir dir;
+    LogDir dir;
     ZLogDeferred deferred{};
     std::snprintf(deferred.name, sizeof deferred.name, "%s", sWinPath(dir, "deferred.log").c_str());
     ZLogOpenDeferred(&deferred);
@@ -220,12 +246,22 @@ int sCaptureAlert(const char* text, const char*, UINT)
 
 TEST(LogShutdown, OpenLogsAreFlushedClosedAndReportedAsLeaks)
 {
-    TempDir dir, config;
+    LogDir dir;
+    TempDir config;
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     ZRegFreeAll();
     ZErrDestroy();
     ZRegSaveValue("Internal", "Debug Memory", 0, 1);
     ZErrSetAlertFunction(sCaptureAlert);
+    char module[EMU_WIN_PATH_SIZE] = {};
+    GetModuleFileName(0, module, sizeof module);
+    char host[EMU_POSIX_PATH_SIZE];
+    ASSERT_EQ(WinPathToPosixPath(module, host, sizeof host), MAC_NO_ERR);
+    const std::filesystem::path reports = std::filesystem::path(host).parent_path() / "Errors";
+    std::set<std::filesystem::path> before;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(reports, ec))
+        before.insert(entry.path());
 
     HZLOG log = 0;
     ASSERT_TRUE(ZLogCreate(sWinPath(dir, "left.log").c_str(), 0, &log));
@@ -237,6 +273,12 @@ TEST(LogShutdown, OpenLogsAreFlushedClosedAndReportedAsLeaks)
     EXPECT_EQ(sReadAll(dir.file("left.log")), "still buffered\r\n");
     EXPECT_NE(sLeakAlert.find("Handle:\tHZLOG\n"), std::string::npos) << sLeakAlert;
     ZLogPrintf(log, "after the end");
+
+    // The leak report also wrote a report file; it is this test's to remove.
+    for (const auto& entry : std::filesystem::directory_iterator(reports, ec))
+        if (!before.count(entry.path()) && sReadAll(entry.path().string()).find("HZLOG") != std::string::npos)
+            std::filesystem::remove(entry.path());
+    std::filesystem::remove(reports, ec);
 
     ZLogInit();
     ZErrSetAlertFunction(nullptr);

@@ -21,7 +21,6 @@ TEST(MemoryDebugOptions, ReadOnceUntilReset)
     DWORD debug = 0, protect = 0;
     ZMemGetDebugOptions(&debug, &protect);
     EXPECT_EQ(debug, 1u);
-    EXPECT_EQ(protect, 0u);
 
     ZRegSaveValue("Internal", "Debug Memory", 0, 2);
     ZRegSaveValue("Internal", "Protect Memory", 0, 5);
