@@ -213,7 +213,7 @@ bool sBuildPaths(const char* key, const char* valueName, DWORD flags, RegPaths& 
     {
         std::string name = sFileName(top);
         if (folder.size() + 1 + name.size() < ZREG_PATH_SIZE)
-            out.filePath = sResolveFile(folder, name);
+            out.filePath = folder + "/" + name;
     }
     return true;
 }
@@ -371,7 +371,18 @@ void sCloseGroup(WriteGroup& group)
         return;
     }
     if (!ok || std::rename(group.tempPath.c_str(), group.path.c_str()) != 0)
+    {
         unlink(group.tempPath.c_str());
+        return;
+    }
+    // The rename itself lasts only once the folder is on disk.
+    std::string folder = group.path.substr(0, group.path.rfind('/'));
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0)
+    {
+        fsync(dir);
+        close(dir);
+    }
 }
 } // namespace
 
@@ -460,7 +471,13 @@ void ZRegReadFile(const char* path)
     RegistryTables& tables = sTables();
     if (!tables.filesRead.insert(sFold(path)).second)
         return;
-    std::FILE* file = std::fopen(path, "r");
+    // Resolved only here: a value already in memory costs no look at the disk.
+    std::string_view whole(path);
+    std::size_t slash = whole.rfind('/');
+    std::string resolved = slash == std::string_view::npos
+                               ? std::string(whole)
+                               : sResolveFile(std::string(whole.substr(0, slash)), std::string(whole.substr(slash + 1)));
+    std::FILE* file = std::fopen(resolved.c_str(), "r");
     if (!file)
         return;
     std::string head, line;
@@ -508,9 +525,10 @@ void ZRegReadFile(const char* path)
 std::string ZRegGetFilePath(const char* key, DWORD flags)
 {
     RegPaths paths;
-    if (!sBuildPaths(key, "x", flags, paths))
+    if (!sBuildPaths(key, "x", flags, paths) || paths.filePath.empty())
         return {};
-    return paths.filePath;
+    std::size_t slash = paths.filePath.rfind('/');
+    return sResolveFile(paths.filePath.substr(0, slash), paths.filePath.substr(slash + 1));
 }
 
 BOOL ZRegLoadValue(const char* key, const char* valueName, DWORD flags, DWORD* number)

@@ -48,7 +48,7 @@ void LibraryShutdown()
     SetFatalErrorToDebugger(TRUE);
     SetFatalErrorSilent(TRUE);
     ZErrSetState(1);
-    // Every unit's own shutdown (archives, files, drawing handles) goes here, before the preferences are written.
+    // ZelkoShutdown, every unit's own destroy, goes here once those units exist: before the preferences are written.
     ZRegDestroy();
     ZMemResetDebug();
     ZErrDestroy();
