@@ -12,6 +12,8 @@
 #include "platform/kernel_object.h"
 #include "platform/module.h"
 #include "platform/path.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
 #include "support/temp_dir.h"
 
 namespace
@@ -285,5 +287,66 @@ TEST(LogShutdown, OpenLogsAreFlushedClosedAndReportedAsLeaks)
     ZRegFreeAll();
     ZErrDestroy();
     unsetenv("XDG_CONFIG_HOME");
+}
+} // namespace
+
+namespace
+{
+struct WriterJob
+{
+    HZLOG log;
+    int lines;
+};
+
+DWORD sWriteLines(void* parameter)
+{
+    auto* job = static_cast<WriterJob*>(parameter);
+    for (int i = 0; i < job->lines; ++i)
+        ZLogPrintf(job->log, "line %d of log %u", i, job->log);
+    return 0;
+}
+
+TEST(LogThreads, LogsOfDifferentBucketsWrittenAtOnceKeepWholeLines)
+{
+    LogDir dir;
+    constexpr int kWriters = 4;
+    constexpr int kLines = 3000;
+    WriterJob jobs[kWriters];
+    HANDLE threads[kWriters];
+    for (int w = 0; w < kWriters; ++w)
+    {
+        ASSERT_TRUE(ZLogCreate(dir.win("w" + std::to_string(w) + ".log").c_str(), 0, &jobs[w].log));
+        jobs[w].lines = kLines;
+    }
+    for (int w = 0; w < kWriters; ++w)
+    {
+        threads[w] = CreateNamedThread(nullptr, 0, sWriteLines, &jobs[w], 0, nullptr, "LogWriterTest");
+        ASSERT_NE(threads[w], 0u);
+    }
+    for (HANDLE thread : threads)
+    {
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
+    for (int w = 0; w < kWriters; ++w)
+    {
+        ZLogClose(jobs[w].log);
+        std::istringstream in(sReadAll(dir.file("w" + std::to_string(w) + ".log")));
+        std::string line;
+        int count = 0;
+        while (std::getline(in, line))
+        {
+            // Every line carries a whole stamp of its own and its own text.
+            std::string want = "line " + std::to_string(count) + " of log " + std::to_string(jobs[w].log) + "\r";
+            ASSERT_GE(line.size(), want.size());
+            EXPECT_EQ(line.substr(line.size() - want.size()), want);
+            std::string stamp = line.substr(0, line.size() - want.size());
+            unsigned m, d, hh, mm, ss, ms;
+            EXPECT_EQ(std::sscanf(stamp.c_str(), "%u/%u %u:%u:%u.%u", &m, &d, &hh, &mm, &ss, &ms), 6) << stamp;
+            EXPECT_EQ(stamp.substr(stamp.size() - 2), "  ");
+            ++count;
+        }
+        EXPECT_EQ(count, kLines);
+    }
 }
 } // namespace
