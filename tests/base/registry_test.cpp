@@ -95,6 +95,29 @@ TEST(RegistryEscape, ReaderTakesLowerCaseAndCountsOtherCharactersAsZero)
     EXPECT_EQ(ZRegReadEscapedText("%41"), "A");
 }
 
+TEST(RegistryEscape, AnyBytesRoundTripOnOneLineOfPrintableText)
+{
+    // Bytes at the edges of the plain range, '%' and line ends, in every order.
+    const std::uint8_t alphabet[] = {0x00, 0x0A, 0x0D, 0x1F, 0x20, 0x25, 0x41, 0x42, 0x7E, 0x7F, 0x80, 0xFF};
+    std::uint32_t state = 12345;
+    for (int round = 0; round < 5000; ++round)
+    {
+        std::string bytes;
+        state = state * 1664525u + 1013904223u;
+        std::size_t length = (state >> 24) % 24;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            bytes.push_back(static_cast<char>(alphabet[(state >> 20) % sizeof alphabet]));
+        }
+        std::string out;
+        ZRegWriteEscaped(out, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        for (unsigned char c : out)
+            ASSERT_TRUE(c >= 0x20 && c <= 0x7F) << "round " << round;
+        ASSERT_EQ(ZRegReadEscapedText(out), bytes) << out;
+    }
+}
+
 TEST_F(RegistryTest, ValuesSurviveAWriteAndAFreshRead)
 {
     std::string allBytes;
