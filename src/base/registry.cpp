@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -331,7 +332,7 @@ void sOpenGroup(WriteGroup& group, std::string_view groupKey)
     std::string_view rootName = groupKey.substr(0, slash);
     std::string_view top = groupKey.substr(slash + 1);
     int root = -1;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < static_cast<int>(std::size(kRoots)); ++i)
         if (sEqualFolded(rootName, kRoots[i].name))
             root = i;
     if (root < 0 || !sValidTopKey(top))

@@ -137,17 +137,18 @@ bool sMatch(const char* pattern, const char* name)
     return strcasecmp(name, pattern) == 0;
 }
 
-bool sWriteAll(int fd, const BYTE* data, std::size_t count)
+// Writes everything; on a host failure *written tells how much got out first.
+bool sWriteAll(int fd, const BYTE* data, std::size_t count, std::size_t* written)
 {
-    while (count > 0)
+    *written = 0;
+    while (*written < count)
     {
-        ssize_t n = write(fd, data, count);
+        ssize_t n = write(fd, data + *written, count - *written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        data += n;
-        count -= static_cast<std::size_t>(n);
+        *written += static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -330,10 +331,12 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* countWritten
     while (done < count)
     {
         DWORD piece = std::min<DWORD>(count - done, FILE_WRITE_PIECE);
-        if (!sWriteAll(object->fileDescriptor, data + done, piece))
+        std::size_t written;
+        if (!sWriteAll(object->fileDescriptor, data + done, piece, &written))
         {
+            // What reached the file counts, the failing piece's first part included.
             if (countWritten)
-                *countWritten = done;
+                *countWritten = done + static_cast<DWORD>(written);
             SetLastError(ERROR_NOT_READY);
             return FALSE;
         }
@@ -456,7 +459,7 @@ BOOL DeleteFile(const char* path)
     }
     if (S_ISDIR(st.st_mode))
     {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(ERROR_INVALID_HANDLE); // the host refuses to delete a folder as a file
         return FALSE;
     }
     // A read-only (locked) file is deleted all the same, as the folder allows.
@@ -798,7 +801,8 @@ UINT GetTempFileName(const char* folder, const char* prefix, UINT unique, char* 
         std::memcpy(out, text, static_cast<std::size_t>(n) + 1);
         return static_cast<UINT>(n);
     }
-    DWORD number = GetTickCount() * 60 / 1000;
+    // Ticks of 1/60 s, as the numbers began on the platform.
+    DWORD number = static_cast<DWORD>(std::uint64_t(GetTickCount()) * 60 / 1000);
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt, number += TEMP_FILE_NAME_STEP)
     {
         int n = std::snprintf(text, sizeof text, "%s%X.TMP", base.c_str(), number);

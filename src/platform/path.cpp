@@ -636,6 +636,17 @@ int WinPathToPosixPath(const char* path, char* out, std::size_t size)
         return r;
     if (rest.empty())
         return MAC_NO_ERR;
+    // The appended text may not climb out of the folder either.
+    for (std::size_t start = 0; start <= rest.size();)
+    {
+        std::size_t end = rest.find_first_of("\\/", start);
+        std::string_view component(rest.data() + start, (end == std::string::npos ? rest.size() : end) - start);
+        if (component == "." || component == "..")
+            return MAC_DIR_NF_ERR;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
     for (char& c : rest)
         if (c == '\\')
             c = '/';

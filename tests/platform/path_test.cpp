@@ -176,6 +176,10 @@ TEST_F(ProgramTree, PosixConversionAndStreams)
     EXPECT_EQ(std::string(out), (root / "Save/Name.bin").string());
     EXPECT_EQ(WinPathToPosixPath((marker + "Save\\Name.bin").c_str(), out, root.string().size() + 4),
               MAC_PATH_TOO_LONG);
+    // Parent references never reach the host, whichever part of the path holds them.
+    for (const std::string& path : {marker + "Data\\..\\..\\x", top + "\\Data\\..\\..\\x",
+                                     marker + "Save\\New\\..\\..\\x", marker + "..\\x"})
+        EXPECT_EQ(WinPathToPosixPath(path.c_str(), out, sizeof out), MAC_DIR_NF_ERR) << path;
 
     for (const std::string& path : {marker + "DATA\\Global\\Excel\\Weapons.bin",
                                      top + "\\data\\global\\excel\\weapons.bin",
