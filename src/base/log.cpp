@@ -117,8 +117,10 @@ bool sOpenFile(const char* name, HANDLE* out, DWORD flags)
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof path)
             return false;
     }
+    else if (std::strlen(name) < sizeof path)
+        std::memcpy(path, name, std::strlen(name) + 1);
     else
-        std::snprintf(path, sizeof path, "%s", name);
+        return false;
 
     // Every folder of the path, first to last; failures are the file's to report.
     char folder[ZLOG_NAME_SIZE];
@@ -279,7 +281,8 @@ bool ZLogIsInitialised() { return sLogState.initialised; }
 
 bool ZLogCreate(const char* name, DWORD flags, HZLOG* out)
 {
-    if (!out || !name || !*name)
+    // A name cut to fit would open some other file.
+    if (!out || !name || !*name || std::strlen(name) >= ZLOG_NAME_SIZE)
     {
         ZErrSetLastError(ERROR_INVALID_PARAMETER);
         return false;

@@ -201,6 +201,7 @@ TEST(Log, HandlesCountUpAndBadArgumentsAreRefused)
     EXPECT_FALSE(ZLogCreate("", 0, &a));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(ZLogCreate("x", 0, nullptr));
+    EXPECT_FALSE(ZLogCreate(std::string(300, 'n').c_str(), 0, &a));
     // A file that cannot be made: refused at once when opened now, dropped lines when opened later.
     std::string blocked = sWinPath(dir, "file\\x.log");
     std::ofstream(dir.file("file")) << "a file where a folder should be";
