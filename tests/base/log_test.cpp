@@ -235,6 +235,23 @@ TEST(Log, DeferredLogOpensOnceUnderItsNameOrThePreferredOne)
     ZLogOpenDeferred(&fromPrefs);
     EXPECT_EQ(fromPrefs.opened, 1u);
     EXPECT_EQ(fromPrefs.log, 0u);
+
+    // A name found in the preferences opens that log, without stamps unless they are kept.
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    ZRegFreeAll();
+    ZRegSaveString("Log Names", "Session", 0, sWinPath(dir, "named.log").c_str());
+    ZLogDeferred named{};
+    std::snprintf(named.name, sizeof named.name, "%s", "Log Names");
+    named.nameFromPreferences = 1;
+    named.valueName = "Session";
+    ZLogOpenDeferred(&named);
+    ASSERT_NE(named.log, 0u);
+    ZLogPrintf(named.log, "no stamp");
+    ZLogClose(named.log);
+    EXPECT_EQ(sReadAll(dir.file("named.log")), "no stamp\r\n");
+    ZRegFreeAll();
+    unsetenv("XDG_CONFIG_HOME");
 }
 } // namespace
 
