@@ -16,6 +16,7 @@
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "support/report_lock.h"
 #include "support/temp_dir.h"
 
 namespace
@@ -146,7 +147,6 @@ class ErrorTest : public testing::Test
         std::error_code ec;
         fs::remove(sErrorsFolder(), ec); // only when empty
     }
-    // Other test programs may write reports at the same time; only those holding the text count.
     std::vector<fs::path> newReports(const std::string& holding = "") const
     {
         std::vector<fs::path> added;
@@ -155,6 +155,7 @@ class ErrorTest : public testing::Test
                 added.push_back(p);
         return added;
     }
+    ReportFolderLock lock_;
     std::set<fs::path> before_;
 };
 
@@ -355,8 +356,11 @@ TEST_F(ErrorDeathTest, FailedAllocationEndsTheProcessWithItsReport)
 {
     ZErrSetAlertFunction(nullptr);
     SetExitProcessHook(nullptr);
+    // Forked, so the child shares the fixture's lock instead of waiting for it.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(ZMemReportFailure("ZMemAlloc()", -1, 4096), testing::ExitedWithCode(1),
                 "Function:.ZMemAlloc\\(\\)");
     EXPECT_EXIT(ZMemReportFailure("nothing", -2, 16), testing::ExitedWithCode(1), "Object:.nothing");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/path.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "support/report_lock.h"
 #include "support/temp_dir.h"
 
 namespace
@@ -266,6 +267,7 @@ int sCaptureAlert(const char* text, const char*, UINT)
 
 TEST(LogShutdown, OpenLogsAreFlushedClosedAndReportedAsLeaks)
 {
+    ReportFolderLock lock;
     LogDir dir;
     TempDir config;
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
