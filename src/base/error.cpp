@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <pwd.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -179,18 +178,17 @@ void sModulePath(char* out, std::size_t size)
 // The user's login name; "<unknown>" when there is none.
 void sUserName(char* out, std::size_t size)
 {
-    const passwd* pw = getpwuid(getuid());
-    std::snprintf(out, size, "%s", pw && pw->pw_name && *pw->pw_name ? pw->pw_name : "<unknown>");
+    DWORD n = static_cast<DWORD>(size);
+    if (!GetUserName(out, &n))
+        std::snprintf(out, size, "<unknown>");
 }
 
 // The host name, at most 15 characters as the Win32 call gives it.
 void sComputerName(char* out, std::size_t size)
 {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0 || !host[0])
+    DWORD n = static_cast<DWORD>(size < kComputerNameSize ? size : kComputerNameSize);
+    if (!GetComputerName(out, &n))
         std::snprintf(out, size, "<unknown>");
-    else
-        std::snprintf(out, size, "%.*s", static_cast<int>(kComputerNameSize - 1), host);
 }
 
 using ReportLineWriter = void (*)(HANDLE file, const char* format, ...);
