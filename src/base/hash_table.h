@@ -17,7 +17,7 @@
 enum ZHashKeyKind
 {
     HASHKEY_NONE, // a 32-bit number that is its own hash
-    HASHKEY_STRI, // a text compared without regard to case, hashed with ZStrHashPath
+    HASHKEY_STRI, // a text compared without regard to case or slash direction, hashed with ZStrHashPath
 };
 
 // The first part of every text-key record: the node's own copy of its key.
@@ -127,7 +127,8 @@ class TZHashTable
                 continue;
             if constexpr (KEY == HASHKEY_STRI)
             {
-                if (node->record.key && ZStrCmpNI(node->record.key, key, 0xFFFFFFFFu) == 0)
+                // Keys compare as they hash, so "data/save" finds "Data\Save".
+                if (node->record.key && ZStrCmpPath(node->record.key, key) == 0)
                     return node;
             }
             else

@@ -306,6 +306,27 @@ std::uint32_t ZStrHashPath(const char* text)
     return sLookup2(folded, length, 0);
 }
 
+int ZStrCmpPath(const char* a, const char* b)
+{
+    if (!a || !b)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        if (a == b)
+            return 0;
+        return a ? 1 : -1;
+    }
+    auto* pa = reinterpret_cast<const unsigned char*>(a);
+    auto* pb = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++pa, ++pb)
+    {
+        unsigned char ca = sFoldPathChar(*pa), cb = sFoldPathChar(*pb);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca == 0)
+            return 0;
+    }
+}
+
 char* ZStrUpper(char* text) { return _strupr(text); }
 
 char* ZStrLower(char* text) { return _strlwr(text); }

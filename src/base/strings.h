@@ -37,5 +37,8 @@ std::uint32_t ZStrHash(const char* text, std::uint32_t flags, std::uint32_t seed
 // The hash of the case-insensitive text-key tables (base/hash_table.h).
 std::uint32_t ZStrHashPath(const char* text);
 
+// Compares as ZStrHashPath folds: a to z without regard to case, "/" equal to "\".
+int ZStrCmpPath(const char* a, const char* b);
+
 char* ZStrUpper(char* text);
 char* ZStrLower(char* text);
