@@ -119,6 +119,11 @@ class TZHashTable
     {
         if (mask_ == ZHASH_NO_BUCKETS)
             return nullptr;
+        if constexpr (KEY == HASHKEY_STRI)
+        {
+            if (!key)
+                return nullptr;
+        }
         std::uint32_t hash = HashOf(key);
         const Bucket& bucket = buckets_[hash & mask_];
         for (Node* node = bucket.Head(); node; node = bucket.Next(node))
