@@ -119,3 +119,52 @@ class TZGrowableArray
     T* data_ = nullptr;
     std::uint32_t granularity_ = 0;
 };
+
+// An array of plain values sized exactly to its count; its storage is resized in
+// place when the allocator can and may move. Region records keep theirs so.
+template <class T>
+class TZPlainArray
+{
+    static_assert(std::is_trivially_copyable_v<T>, "plain values only");
+
+  public:
+    TZPlainArray() = default;
+    TZPlainArray(const TZPlainArray&) = delete;
+    TZPlainArray& operator=(const TZPlainArray&) = delete;
+    ~TZPlainArray()
+    {
+        if (data_)
+            ZMemFree(data_, ZTPL_SOURCE, ZTPL_LINE, 0);
+    }
+
+    std::uint32_t Count() const { return count_; }
+    T* Data() { return data_; }
+    T& operator[](std::uint32_t i) { return data_[i]; }
+
+    // New values are zeroed. Returns false, the array unchanged, when memory ran out.
+    bool SetCount(std::uint32_t n)
+    {
+        if (n == 0)
+        {
+            if (data_)
+                ZMemFree(data_, ZTPL_SOURCE, ZTPL_LINE, 0);
+            data_ = nullptr;
+            count_ = 0;
+            return true;
+        }
+        std::uint64_t bytes = std::uint64_t{n} * sizeof(T);
+        MX_CHECK(bytes <= 0xFFFFFFFFu);
+        auto* fresh = static_cast<T*>(ZMemReAlloc(data_, static_cast<std::uint32_t>(bytes), ZTPL_SOURCE, ZTPL_LINE, 0));
+        if (!fresh)
+            return false;
+        for (std::uint32_t i = count_; i < n; ++i)
+            fresh[i] = T{};
+        data_ = fresh;
+        count_ = n;
+        return true;
+    }
+
+  private:
+    std::uint32_t count_ = 0;
+    T* data_ = nullptr;
+};

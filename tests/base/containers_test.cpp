@@ -193,6 +193,22 @@ TEST(TZGrowableArray, KeepsValuesAndDestroysWhatItDrops)
     EXPECT_EQ(Counted::live, 0);
 }
 
+TEST(TZPlainArray, SizesExactlyAndKeepsValues)
+{
+    struct Edge { int x, y, z, w; };
+    TZPlainArray<Edge> edges;
+    ASSERT_TRUE(edges.SetCount(3));
+    edges[2] = {1, 2, 3, 4};
+    ASSERT_TRUE(edges.SetCount(1000));
+    EXPECT_EQ(edges.Count(), 1000u);
+    EXPECT_EQ(edges[2].z, 3);
+    EXPECT_EQ(edges[999].w, 0);
+    ASSERT_TRUE(edges.SetCount(2));
+    EXPECT_EQ(edges.Count(), 2u);
+    ASSERT_TRUE(edges.SetCount(0));
+    EXPECT_EQ(edges.Data(), nullptr);
+}
+
 namespace
 {
 struct Value
