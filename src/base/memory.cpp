@@ -89,3 +89,22 @@ void operator delete[](void* p) noexcept
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
+
+// The non-throwing forms come here too, so every block that delete frees was made by
+// this unit (the sanitizer's own nothrow new would otherwise meet our delete).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    return ZMemAlloc(static_cast<std::uint32_t>(size), kCoreSource, 35, 0);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    return ZMemAlloc(static_cast<std::uint32_t>(size), kCoreSource, 50, 0);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete[](p); }
