@@ -8,6 +8,7 @@ MX_PACKAGES=(
   zlib1g-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  imagemagick # oracle of the image-file tests (convert)
 )
 
 mx_install_deps() {

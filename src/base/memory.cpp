@@ -90,8 +90,7 @@ void operator delete[](void* p) noexcept
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
 
-// The non-throwing forms come here too, so every block that delete frees was made by
-// this unit (the sanitizer's own nothrow new would otherwise meet our delete).
+// The no-throw forms come through here too, so that every block is freed by the allocator that made it.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (size > 0xFFFFFFFFu)

@@ -48,6 +48,7 @@ void ThreadFinish(DWORD threadId, DWORD exitCode)
         if (!handle)
             return;
         KernelObject* object = KernelObjectLookup(handle);
+        // The exit code is stored before the handle is signalled, so a waiter that wakes reads it.
         bool first = !object->finished;
         if (first)
         {
@@ -55,7 +56,6 @@ void ThreadFinish(DWORD threadId, DWORD exitCode)
             object->exitCode = exitCode;
             object->finished = 1;
         }
-        // Signalled only once the code is stored: a waiter reads it as soon as it wakes.
         SetEventState(handle, TRUE);
         if (first && object->autoClose)
             CloseHandle(handle);
