@@ -68,6 +68,17 @@ constexpr DclCode<16> sLengthCode = sMakeCode<16>(kLengthCompact);
 constexpr DclCode<64> sDistanceCode = sMakeCode<64>(kDistanceCompact);
 static_assert(sLiteralCode.valid && sLengthCode.valid && sDistanceCode.valid);
 
+// Every bit string decodes: each code fills its whole space of 13-bit strings.
+template <std::size_t Symbols>
+constexpr bool sComplete(const DclCode<Symbols>& c)
+{
+    std::uint32_t space = 0;
+    for (std::size_t s = 0; s < Symbols; ++s)
+        space += 1u << (DCL_MAX_CODE_BITS - c.length[s]);
+    return space == 1u << DCL_MAX_CODE_BITS;
+}
+static_assert(sComplete(sLiteralCode) && sComplete(sLengthCode) && sComplete(sDistanceCode));
+
 constexpr std::uint16_t kLengthBase[16] = {3, 2, 4, 5, 6, 7, 8, 9, 10, 12, 16, 24, 40, 72, 136, 264};
 constexpr std::uint8_t kLengthExtra[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 static_assert(kLengthBase[15] + (1 << kLengthExtra[15]) - 1 == DCL_END_LENGTH);
