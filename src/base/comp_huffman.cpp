@@ -213,9 +213,10 @@ void sUpdateWeights(HuffTree& t, int node)
     {
         HuffNode& n = t.nodes[node];
         ++n.weight;
-        const int last = sFirstAtLeast(t, n.place + 1, n.weight) - 1;
-        if (last > n.place)
-            sSwapNodes(t, node, t.list[last]);
+        // Mostly the next node is already as heavy, and the order holds as it is.
+        const int after = n.place + 1;
+        if (after < t.listCount && t.nodes[t.list[after]].weight < n.weight)
+            sSwapNodes(t, node, t.list[sFirstAtLeast(t, after + 1, n.weight) - 1]);
         node = t.nodes[node].parent;
     }
 }
