@@ -39,13 +39,13 @@ std::vector<std::uint8_t> sToneSector()
     return out;
 }
 
-void sDecompress(benchmark::State& state, std::uint32_t mask)
+void sDecompress(benchmark::State& state, std::uint32_t mask, std::uint32_t huffmanType = 0)
 {
     const bool audio = mask & (ZCOMP_ADPCM_MONO | ZCOMP_ADPCM_STEREO);
     const auto plain = audio ? sToneSector() : sMixedSector();
     std::vector<std::uint8_t> packed(kSectorSize * 2);
     std::uint32_t packedSize = std::uint32_t(packed.size());
-    if (!ZCompCompress(packed.data(), &packedSize, plain.data(), kSectorSize, mask, 0))
+    if (!ZCompCompress(packed.data(), &packedSize, plain.data(), kSectorSize, mask, huffmanType))
     {
         state.SkipWithError("the sector did not compress");
         return;
@@ -62,10 +62,11 @@ void sDecompress(benchmark::State& state, std::uint32_t mask)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(sDecompress, huffman, ZCOMP_HUFFMAN);
+BENCHMARK_CAPTURE(sDecompress, huffman_adaptive, ZCOMP_HUFFMAN, 0);
+BENCHMARK_CAPTURE(sDecompress, huffman_binary_tree, ZCOMP_HUFFMAN, 1);
 BENCHMARK_CAPTURE(sDecompress, zlib, ZCOMP_ZLIB);
 BENCHMARK_CAPTURE(sDecompress, dcl, ZCOMP_DCL);
 BENCHMARK_CAPTURE(sDecompress, adpcm_mono, ZCOMP_ADPCM_MONO);
 BENCHMARK_CAPTURE(sDecompress, adpcm_stereo, ZCOMP_ADPCM_STEREO);
-BENCHMARK_CAPTURE(sDecompress, adpcm_mono_huffman, ZCOMP_ADPCM_MONO | ZCOMP_HUFFMAN);
+BENCHMARK_CAPTURE(sDecompress, adpcm_mono_huffman, ZCOMP_ADPCM_MONO | ZCOMP_HUFFMAN, 7);
 BENCHMARK_CAPTURE(sDecompress, huffman_zlib_dcl, ZCOMP_HUFFMAN | ZCOMP_ZLIB | ZCOMP_DCL);
