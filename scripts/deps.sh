@@ -9,6 +9,7 @@ MX_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   libdynamite-dev dynamite  # an independent implode decoder, the oracle of the codec tests
+  imagemagick # oracle of the image-file tests (convert)
 )
 
 mx_install_deps() {

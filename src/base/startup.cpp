@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/cmd_line.h"
 #include "base/comp.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "base/memory.h"
+#include "base/registry.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
@@ -32,6 +37,8 @@ void LibraryStartup()
     // The platform's cursor reset and event flush have no counterpart here.
     EmuHeapInit();
     Win32EmuStartup();
+    ZLogInit();
+    ZMemLoadDebugOptions();
 }
 
 void LibraryShutdown()
@@ -42,7 +49,15 @@ void LibraryShutdown()
     // From here on a fatal error shows nothing.
     SetFatalErrorToDebugger(TRUE);
     SetFatalErrorSilent(TRUE);
+    ZErrSetState(1);
+    // Every unit's own destroy, before the preferences are written; the rest of the list
+    // joins as those units arrive.
+    ZCmdDestroy();
     ZCompDestroy();
+    ZRegDestroy();
+    ZMemResetDebug();
+    ZErrDestroy();
+    ZLogDestroy();
     Win32EmuShutdown();
     EmuHeapDestroy();
 }
