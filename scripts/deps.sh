@@ -8,6 +8,7 @@ MX_PACKAGES=(
   zlib1g-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  libdynamite-dev dynamite  # an independent implode decoder, the oracle of the codec tests
   imagemagick # oracle of the image-file tests (convert)
 )
 

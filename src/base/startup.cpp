@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/cmd_line.h"
+#include "base/comp.h"
 #include "base/error.h"
 #include "base/log.h"
 #include "base/memory.h"
@@ -52,6 +53,7 @@ void LibraryShutdown()
     // Every unit's own destroy, before the preferences are written; the rest of the list
     // joins as those units arrive.
     ZCmdDestroy();
+    ZCompDestroy();
     ZRegDestroy();
     ZMemResetDebug();
     ZErrDestroy();
