@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +19,6 @@ static void BM_LogMessage(benchmark::State& state)
     for (auto _ : state)
         LogMessage("player %d moved to %d,%d", i++, 120, 340);
     LogShutdown();
-    std::system(("rm -rf " + folder).c_str());
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_LogMessage);
