@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/event.h"
+#include "base/window_message.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
@@ -41,6 +43,8 @@ void LibraryShutdown()
     // From here on a fatal error shows nothing.
     SetFatalErrorToDebugger(TRUE);
     SetFatalErrorSilent(TRUE);
+    ZMsgDestroy();
+    ZEvtDestroy();
     Win32EmuShutdown();
     EmuHeapDestroy();
 }
