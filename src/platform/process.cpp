@@ -10,9 +10,13 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/gdi.h"
 #include "platform/heap.h"
 #include "platform/kernel_object.h"
 #include "platform/message_box.h"
+#include "platform/message_queue.h"
+#include "platform/region.h"
+#include "platform/window.h"
 
 namespace
 {
@@ -90,10 +94,15 @@ void Win32EmuStartup()
     object->modulePath = static_cast<char*>(EmuMemAllocOrExit(n, false));
     std::memcpy(object->modulePath, kModuleName, n);
     sProcessState.processHandle = handle;
+    GdiStartup();
+    CreateDesktopWindow(handle);
 }
 
 void Win32EmuShutdown()
 {
+    GdiShutdown();
+    EmuMessageShutdown();
+    RgnShutdown();
     if (sProcessState.processHandle)
         CloseHandle(sProcessState.processHandle);
     sProcessState.processHandle = 0;

@@ -34,7 +34,7 @@ struct RegionState
     RGNHANDLE work = 0;
     bool workFailed = false; // an append to the work region could not get storage
 };
-RegionState sRegionState;
+constinit RegionState sRegionState;
 
 RgnRecord* sLookup(RGNHANDLE region)
 {
