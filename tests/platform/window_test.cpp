@@ -127,6 +127,7 @@ TEST_F(Windows, FocusActivationAndZOrder)
     EXPECT_EQ(GetFocus(), nullptr);
 
     // Destroying the active window activates the next top-level window.
+    DestroyWindow(locked);
     DestroyWindow(a);
     EXPECT_EQ(GetActiveWindow(), b);
 }
