@@ -117,7 +117,8 @@ LONG GetKeyboardState(INT virtualKey)
 
 void EmuTranslateRawKey(MSG* msg, bool remove)
 {
-    BYTE k = static_cast<BYTE>(msg->wParam & 0x7F);
+    // Codes from 128 up have no virtual key; they still pass through as key 0.
+    BYTE k = static_cast<BYTE>(msg->wParam & 0xFF);
     BYTE c = static_cast<BYTE>(msg->lParam & 0xFF);
     bool down = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
     bool alt = GetKeyState(VK_MENU) & 0x8000;

@@ -129,20 +129,21 @@ bool sBringGroupToFront(HWND w, HWND target)
             c->reorderMark = 0;
         return false;
     }
-    HWND group[64];
-    int n = 0;
-    for (HWND c = parent->firstChild; c && n < 64; c = c->next)
-        if (c->reorderMark)
-            group[n++] = c;
-    for (int i = n - 1; i >= 0; --i)
+    // From the bottom up, each marked window goes to the front: the group ends on
+    // top in its old order.
+    for (HWND c = parent->lastChild; c;)
     {
-        HWND c = group[i];
-        c->reorderMark = 0;
-        RECT old = sRect(c);
-        sUnlink(c);
-        sLinkFirst(parent, c);
-        EmuInvalidateUncovered(c, &old);
-        EmuInvalidateWindowArea(c, nullptr, true);
+        HWND prev = c->prev;
+        if (c->reorderMark)
+        {
+            c->reorderMark = 0;
+            RECT old = sRect(c);
+            sUnlink(c);
+            sLinkFirst(parent, c);
+            EmuInvalidateUncovered(c, &old);
+            EmuInvalidateWindowArea(c, nullptr, true);
+        }
+        c = prev;
     }
     return true;
 }
@@ -412,8 +413,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     sSend(w, WM_MOVE, 0, 0);
     if (IsWindow(w))
         sParentNotify(w, WM_CREATE);
+    if (child && parent == desktop)
+        return w; // linked nowhere: the handle is never valid
     if (!IsWindow(w))
-        return w; // a procedure destroyed it, or it is linked nowhere
+        return nullptr; // a procedure destroyed it during creation
     w->create.lpCreateParams = nullptr;
     if (style & WS_VISIBLE)
         ShowWindow(w, SW_SHOW);

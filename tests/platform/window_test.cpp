@@ -262,3 +262,44 @@ TEST_F(Windows, ButtonsNotifyTheirParent)
     EXPECT_TRUE(doubled);
     EXPECT_EQ(SendMessage(button, WM_GETDLGCODE, 0, 0), 0x2020);
 }
+
+TEST_F(Windows, OwnedWindowsMoveWithTheirOwner)
+{
+    HWND owner = MakeWindow(0, 0, 100, 100);
+    HWND owned = MakeWindow(10, 10, 20, 20, WS_VISIBLE, owner);
+    HWND other = MakeWindow(200, 200, 100, 100);
+    auto order = [] {
+        std::vector<HWND> z;
+        for (HWND c = GetDesktopWindow()->firstChild; c; c = c->next)
+            z.push_back(c);
+        return z;
+    };
+    EXPECT_EQ(order(), (std::vector<HWND>{other, owned, owner}));
+    Click(90, 90); // on the owner
+    RunLoop();
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(order(), (std::vector<HWND>{owned, owner, other})) << "the owned window stays above its owner";
+    SetActiveWindow(other);
+    SetActiveWindow(owned);
+    EXPECT_EQ(order(), (std::vector<HWND>{owned, owner, other})) << "activating the owned one lifts the owner too";
+    // Moving uncovers part of the desktop and repaints the moved window.
+    RunLoop();
+    SetWindowPos(other, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(other->paintPending);
+    EXPECT_TRUE(GetDesktopWindow()->paintPending);
+    RECT r;
+    GetWindowRect(other, &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.right, 400);
+}
+
+TEST_F(Windows, OutOfRangeKeyCodesAreHarmless)
+{
+    MakeWindow(0, 0, 100, 100);
+    InjectKeyEvent(TRUE, 0xC8, 'x');
+    InjectKeyEvent(FALSE, 0xC8, 'x');
+    std::vector<MSG> taken = RunLoop();
+    ASSERT_GE(taken.size(), 2u);
+    EXPECT_EQ(taken[0].message, WM_KEYDOWN);
+    EXPECT_EQ(taken[0].wParam, 0u);
+}
