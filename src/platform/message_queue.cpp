@@ -155,10 +155,11 @@ void sRouteMouse(MSG* msg, bool remove)
         return;
     // The press is remembered only when the message is taken: a loop that peeks
     // before it gets would otherwise see every press as the second of a pair.
-    LONG dx = screen.x - ms.lastPressX, dy = screen.y - ms.lastPressY;
+    // Points span the whole 16-bit range, so the squares need 64 bits.
+    std::int64_t dx = screen.x - ms.lastPressX, dy = screen.y - ms.lastPressY;
     bool doubled = ms.lastPressMessage == WM_LBUTTONDOWN && ms.lastPressWindow == target &&
                    (target->cls->style & CS_DBLCLKS) &&
-                   std::max(dx * dx, dy * dy) < DOUBLE_CLICK_DISTANCE_SQUARED &&
+                   std::max(dx * dx, dy * dy) < std::int64_t{DOUBLE_CLICK_DISTANCE_SQUARED} &&
                    msg->time - ms.lastPressTime <= 16 * GetDblTime();
     if (remove)
     {
