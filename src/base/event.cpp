@@ -16,7 +16,8 @@ struct ZEvtHandler
 {
     DWORD id;
     DWORD sequence;
-    ZEvtCallback callback;
+    ZEvtFunction callback;
+    ZEvtInvoker invoker;
     ZEvtHandler* next;
 };
 
@@ -211,11 +212,24 @@ bool sTakeBreak(void* data, bool all)
     }
     return found;
 }
+void sInvokePlain(ZEvtFunction function, void* data) { reinterpret_cast<ZEvtCallback>(function)(data); }
 } // namespace
 
 BOOL ZEvtRegisterHandler(DWORD type, std::uintptr_t subtype, DWORD id, DWORD flags, ZEvtCallback callback)
 {
-    if (flags != 0 || !callback)
+    return ZEvtRegisterHandlerWith(type, subtype, id, flags, reinterpret_cast<ZEvtFunction>(callback),
+                                   sInvokePlain);
+}
+
+BOOL ZEvtUnregisterHandler(DWORD type, std::uintptr_t subtype, DWORD id, ZEvtCallback callback)
+{
+    return ZEvtUnregisterFunction(type, subtype, id, reinterpret_cast<ZEvtFunction>(callback));
+}
+
+BOOL ZEvtRegisterHandlerWith(DWORD type, std::uintptr_t subtype, DWORD id, DWORD flags, ZEvtFunction callback,
+                             ZEvtInvoker invoker)
+{
+    if (flags != 0 || !callback || !invoker)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -243,6 +257,7 @@ BOOL ZEvtRegisterHandler(DWORD type, std::uintptr_t subtype, DWORD id, DWORD fla
     h->id = id;
     h->sequence = ++c->counter;
     h->callback = callback;
+    h->invoker = invoker;
     DWORD b = id & (set->bucketCount - 1);
     h->next = set->buckets[b];
     set->buckets[b] = h;
@@ -251,7 +266,7 @@ BOOL ZEvtRegisterHandler(DWORD type, std::uintptr_t subtype, DWORD id, DWORD fla
     return TRUE;
 }
 
-BOOL ZEvtUnregisterHandler(DWORD type, std::uintptr_t subtype, DWORD id, ZEvtCallback callback)
+BOOL ZEvtUnregisterFunction(DWORD type, std::uintptr_t subtype, DWORD id, ZEvtFunction callback)
 {
     Locked lock;
     ZEvtClass* c = sFindClass(type, subtype);
@@ -328,7 +343,8 @@ BOOL ZEvtDispatch(DWORD type, std::uintptr_t subtype, DWORD id, void* data)
     bool called = false;
     for (;;)
     {
-        ZEvtCallback callback;
+        ZEvtFunction callback;
+        ZEvtInvoker invoker;
         {
             Locked lock;
             if (sTakeBreak(data, false))
@@ -348,6 +364,7 @@ BOOL ZEvtDispatch(DWORD type, std::uintptr_t subtype, DWORD id, void* data)
                     s.changed = false;
             }
             callback = h->callback;
+            invoker = h->invoker;
             limit = h->sequence;
             pending = h->next;
             while (pending && pending->id != id)
@@ -355,7 +372,7 @@ BOOL ZEvtDispatch(DWORD type, std::uintptr_t subtype, DWORD id, void* data)
         }
         if (callback)
         {
-            callback(data);
+            invoker(callback, data);
             called = true;
         }
         if (!pending)

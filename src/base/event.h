@@ -8,9 +8,17 @@
 #include "platform/win32_types.h"
 
 using ZEvtCallback = void (*)(void* data);
+// Handlers of another signature are kept as a plain function pointer with an
+// invoker that calls them through their own type.
+using ZEvtFunction = void (*)();
+using ZEvtInvoker = void (*)(ZEvtFunction function, void* data);
 
 BOOL ZEvtRegisterHandler(DWORD type, std::uintptr_t subtype, DWORD id, DWORD flags, ZEvtCallback callback);
 BOOL ZEvtUnregisterHandler(DWORD type, std::uintptr_t subtype, DWORD id, ZEvtCallback callback);
+BOOL ZEvtRegisterHandlerWith(DWORD type, std::uintptr_t subtype, DWORD id, DWORD flags, ZEvtFunction function,
+                             ZEvtInvoker invoker);
+// A null function removes every handler of the id.
+BOOL ZEvtUnregisterFunction(DWORD type, std::uintptr_t subtype, DWORD id, ZEvtFunction function);
 BOOL ZEvtUnregisterAll(DWORD type, std::uintptr_t subtype);
 BOOL ZEvtPushHandlers(DWORD type, std::uintptr_t subtype);
 BOOL ZEvtPopHandlers(DWORD type, std::uintptr_t subtype);

@@ -35,6 +35,11 @@ WindowMessageState& sMsg()
     return state;
 }
 
+void sInvokeHandler(ZEvtFunction function, void* data)
+{
+    reinterpret_cast<ZMsgHandler>(function)(static_cast<ZMsgParams*>(data));
+}
+
 std::uintptr_t sSubtype(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
 void sRemember(HWND window)
@@ -62,13 +67,14 @@ BOOL sRegister(DWORD type, HWND window, DWORD id, ZMsgHandler handler)
         return FALSE;
     }
     sRemember(window);
-    return ZEvtRegisterHandler(type, sSubtype(window), id, 0, reinterpret_cast<ZEvtCallback>(handler));
+    return ZEvtRegisterHandlerWith(type, sSubtype(window), id, 0, reinterpret_cast<ZEvtFunction>(handler),
+                                   sInvokeHandler);
 }
 
 BOOL sUnregister(DWORD type, HWND window, DWORD id, ZMsgHandler handler)
 {
     sRemember(window);
-    return ZEvtUnregisterHandler(type, sSubtype(window), id, reinterpret_cast<ZEvtCallback>(handler));
+    return ZEvtUnregisterFunction(type, sSubtype(window), id, reinterpret_cast<ZEvtFunction>(handler));
 }
 
 constexpr DWORD kPushOrder[] = {ZMSG_TYPE_COMMAND, ZMSG_TYPE_SYSCMD, ZMSG_TYPE_KEYDOWN, ZMSG_TYPE_KEYUP,

@@ -131,7 +131,7 @@ TEST_F(WindowMessage, RoutesByKindAndReportsResult)
 TEST_F(WindowMessage, RefusesBadArguments)
 {
     SetLastError(0);
-    EXPECT_FALSE(ZEvtRegisterHandler(1, 2, 3, 1, reinterpret_cast<ZEvtCallback>(A)));
+    EXPECT_FALSE(ZEvtRegisterHandler(1, 2, 3, 1, [](void*) {}));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     SetLastError(0);
     EXPECT_FALSE(ZMsgRegisterMessage(sWindow, 1, nullptr));
