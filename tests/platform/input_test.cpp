@@ -403,3 +403,23 @@ TEST_F(Input, LettersFollowTheLayout)
         }
     }
 }
+
+TEST_F(Input, ApplicationFocusReachesTheActiveWindow)
+{
+    HWND w = MakeWindow(0, 0, 100, 100);
+    RecordAll() = true;
+    Take();
+    for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED})
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        Push(e);
+    }
+    RunLoop();
+    auto app = Only(Take(), {WM_ACTIVATEAPP});
+    ASSERT_EQ(app.size(), 2u);
+    EXPECT_EQ(app[0].window, w);
+    EXPECT_EQ(app[0].wParam, 0u);
+    EXPECT_EQ(app[1].wParam, 1u);
+}
