@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/memory.h"
-#include "platform/kernel_object.h"
+#include "base/error.h"
 #include "platform/sync.h"
 
 namespace
@@ -231,7 +231,7 @@ BOOL ZEvtRegisterHandlerWith(DWORD type, std::uintptr_t subtype, DWORD id, DWORD
 {
     if (flags != 0 || !callback || !invoker)
     {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        ZErrSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     Locked lock;

@@ -8,7 +8,7 @@
 
 #include "base/event.h"
 #include "base/memory.h"
-#include "platform/kernel_object.h"
+#include "base/error.h"
 #include "platform/sync.h"
 
 static_assert(ZMSG_TYPE_MESSAGE == ZEvtFourCC("ZMSG"));
@@ -63,7 +63,7 @@ BOOL sRegister(DWORD type, HWND window, DWORD id, ZMsgHandler handler)
 {
     if (!handler)
     {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        ZErrSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     sRemember(window);

@@ -1,15 +1,18 @@
 // Text measuring with FreeType over the bundled sans-serif font. Every face the
 // game names is measured with this one font: widths differ from the original
 // platform's, while ascent and descent come from the GDI's fixed face table.
-// Characters 128-255 are measured as the Latin-1 characters of the same code.
+// Text is Mac OS Roman: each byte is measured as the character it stands for.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
+#include "platform/code_page.h"
 #include "platform/gdi.h"
 
 namespace
@@ -45,6 +48,20 @@ std::string sProgramFolder()
     return slash == std::string::npos ? "." : s.substr(0, slash);
 }
 
+// The Unicode character of a Mac OS Roman byte, through its Windows-1252 counterpart.
+FT_ULong sUnicode(int macRoman)
+{
+    if (macRoman < 128)
+        return static_cast<FT_ULong>(macRoman);
+    static constexpr std::uint16_t kAnsiHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    unsigned char ansi = MacRomanToAnsiChar(static_cast<unsigned char>(macRoman));
+    return ansi >= 0x80 && ansi < 0xA0 ? kAnsiHigh[ansi - 0x80] : ansi;
+}
+
 const BYTE* sAdvances(const GdiFont* font)
 {
     WORD size = font->textSize ? font->textSize : static_cast<WORD>(font->height < 0 ? -font->height : 12);
@@ -59,7 +76,7 @@ const BYTE* sAdvances(const GdiFont* font)
     if (face && FT_Set_Pixel_Sizes(face, 0, size) == 0)
     {
         for (int ch = 32; ch < 256; ++ch)
-            if (ch != 127 && FT_Load_Char(face, static_cast<FT_ULong>(ch), FT_LOAD_DEFAULT) == 0)
+            if (ch != 127 && FT_Load_Char(face, sUnicode(ch), FT_LOAD_DEFAULT) == 0)
                 c.advances[ch] = static_cast<BYTE>(std::min<long>((face->glyph->advance.x + 32) >> 6, 255));
     }
     else

@@ -143,6 +143,14 @@ TEST_F(Gdi, TextMeasuring)
     GetTextExtentPoint32(dc, "WWWW", 4, &wide);
     EXPECT_LT(narrow.cx, wide.cx);
 
+    // Text is Mac OS Roman: 0x8E is e with an acute accent, as wide as e; 0xA5 is a bullet.
+    SIZE e, eAcute, bullet;
+    GetTextExtentPoint32(dc, "e", 1, &e);
+    GetTextExtentPoint32(dc, "\x8E", 1, &eAcute);
+    GetTextExtentPoint32(dc, "\xA5", 1, &bullet);
+    EXPECT_EQ(eAcute.cx, e.cx);
+    EXPECT_GT(bullet.cx, 0);
+
     INT widths[12], fit = -1;
     SIZE part;
     ASSERT_TRUE(GetTextExtentExPoint(dc, text, 12, 100000, &fit, widths, &part));
