@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/event.h"
+#include "base/window_message.h"
 #include "base/cmd_line.h"
 #include "base/comp.h"
 #include "base/error.h"
@@ -52,6 +54,8 @@ void LibraryShutdown()
     ZErrSetState(1);
     // Every unit's own destroy, before the preferences are written; the rest of the list
     // joins as those units arrive.
+    ZMsgDestroy();
+    ZEvtDestroy();
     ZCmdDestroy();
     ZCompDestroy();
     ZRegDestroy();
