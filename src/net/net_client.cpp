@@ -161,6 +161,10 @@ int NetClientFeed(NetClientStream* stream, const std::uint8_t* bytes, int count)
     NetReceiveBuffer* rb = sNetClientState.receive;
     if (!rb || count < 0 || count > NET_RECEIVE_CHUNK)
         return -1;
+    // The splitter leaves less than one packet and the frame loop less than one frame, so a
+    // receive always fits; refuse rather than trust that.
+    if (rb->fill + count > NET_RECEIVE_BUFFER || stream->pending + count > NET_FRAME_BUFFER)
+        return -1;
     if (!stream->framed)
     {
         std::memcpy(rb->data + rb->fill, bytes, static_cast<std::size_t>(count));

@@ -336,8 +336,12 @@ QSrvVerdict sProcessMessages(QSrvObject* server, QSrvClient* c)
         if (!accepted || length < 1 || length > c->inputCount || skip < 0 || skip >= length ||
             length - skip > QSRV_PACKET_DATA)
         {
-            NetLogLine("[HACKLIST]  User at %s banned due to PACKET_INVALID in QSrvProcessMsg",
-                       SafesockIpToText(c->address));
+            if (server->checksEnabled)
+                NetLogLine("[HACKLIST]  User at %s banned due to PACKET_INVALID in QSrvProcessMsg",
+                           SafesockIpToText(c->address));
+            else
+                NetLogLine("[HACKLIST]  User at %s closed due to PACKET_INVALID in QSrvProcessMsg",
+                           SafesockIpToText(c->address));
             sStat(server, &QSrvStats::packetsRefused);
             return server->checksEnabled ? VERDICT_BAN : VERDICT_CLOSE;
         }
@@ -409,7 +413,11 @@ void sAccept(QSrvObject* server)
         if (fd < 0)
         {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            {
+                // Out of descriptors the listener stays readable: pause rather than spin.
                 NetLogLine("sServerThread: accept failed, errno %d", errno);
+                Sleep(10);
+            }
             return;
         }
         const std::uint32_t address = from.sin_addr.s_addr;
