@@ -170,6 +170,41 @@ TEST(Transport, TcpExchangeOfCommandsAndFramedMessages)
     }));
 }
 
+TEST(Transport, ServerBytesOnTheWire)
+{
+    HuffmanInit();
+    NetSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetSetServerPort(0);
+    ASSERT_NE(NetServerCreate(NET_MODE_REMOTE, 1), nullptr);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(NetGetServerPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    std::uint8_t got[8] = {};
+    ASSERT_EQ(recv(fd, got, 2, MSG_WAITALL), 2); // the connect info, plain
+    EXPECT_EQ(got[0], 0xAF);
+    EXPECT_EQ(got[1], 0x01);
+
+    const std::uint8_t one = 0x02;
+    std::uint8_t code[4];
+    ASSERT_EQ(HuffmanCompress(code, sizeof code, &one, 1), 1u);
+    EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS, 1, &one, 1), 2);
+    const std::uint8_t info[2] = {0xAF, 0x01};
+    EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS_BUT_CONNECT_INFO, 1, info, 2), 2);
+    EXPECT_EQ(NetSendToClient(NET_SEND_PLAIN, 1, &one, 1), 1);
+    EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS, 99, &one, 1), 0); // no such client
+    ASSERT_EQ(recv(fd, got, 5, MSG_WAITALL), 5);
+    const std::uint8_t expected[5] = {0x02, code[0], 0xAF, 0x01, 0x02};
+    EXPECT_EQ(std::memcmp(got, expected, 5), 0);
+    NetServerShutdown();
+    EXPECT_EQ(recv(fd, got, 1, MSG_WAITALL), 1);
+    EXPECT_EQ(got[0], SCMD_SYS_SERVER_CLOSING);
+    EXPECT_EQ(recv(fd, got, 1, 0), 0);
+    close(fd);
+}
+
 TEST(Transport, ServerShutdownSendsClosingToRemoteClients)
 {
     RemoteGame game;
