@@ -183,6 +183,8 @@ int NetClientFeed(NetClientStream* stream, const std::uint8_t* bytes, int count)
 
 std::intptr_t NetClientInit(std::int32_t mode, const char* host)
 {
+    if (sNetClientState.receive)
+        NetClientShutdown();
     *NetGetGameList() = nullptr;
     *NetGetSystemList() = nullptr;
     NetCreatePacketLock();

@@ -211,6 +211,15 @@ TEST(QServer, ConnectionLimitAndHackListRefuseNewSockets)
     }));
     EXPECT_TRUE(sClosedByServer(s.peers.back()));
 
+    // With checks on, a connection over the limit also bans the client already open there.
+    Server u;
+    const int first = u.Connect();
+    ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(u.server) == 1; }));
+    const int second = u.Connect();
+    EXPECT_TRUE(sClosedByServer(second));
+    EXPECT_TRUE(sClosedByServer(first));
+    EXPECT_EQ(QSHackListSize(u.server), 1);
+
     Server t;
     QSHackListAddr(t.server, kLoopback);
     const int once = t.Connect(); // remembered only
