@@ -286,6 +286,11 @@ TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
             ++commandsSent;
         sent.push_back(sServerMessage(rng, step % 5 == 0));
         NetSendToClient(NET_SEND_COMPRESS, 1, sent.back().data(), static_cast<int>(sent.back().size()));
+        // Sends to hostile ids race their closes; none of them may reach the good client.
+        QSrvStats now{};
+        QSrvGetStats(game.server, &now);
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(now.accepted); ++id)
+            NetSendToClient(NET_SEND_COMPRESS, id, sent.back().data(), static_cast<int>(sent.back().size()));
         std::uint8_t got[NET_RECEIVE_CHUNK];
         while (NetServerPopPacketQ1(got, sizeof got) >= 0)
             commandsTaken += got[0] == 1;
