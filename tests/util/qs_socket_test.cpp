@@ -146,6 +146,18 @@ TEST(QSSocket, HostileLengthsEndTheConnection)
     }
 }
 
+TEST(QSSocket, LargestMessageIsDelivered)
+{
+    Connected c;
+    std::vector<std::uint8_t> message(QS_MESSAGE_LIMIT - 1, 0x5A);
+    message[0] = (QS_MESSAGE_LIMIT - 1) & 0xFF;
+    message[1] = (QS_MESSAGE_LIMIT - 1) >> 8;
+    sSend(c.peer, message);
+    std::vector<std::uint8_t> buffer(QS_MESSAGE_LIMIT);
+    EXPECT_EQ(sReceive(c.object, buffer.data(), static_cast<int>(buffer.size())), QS_MAX_PAYLOAD);
+    EXPECT_EQ(QSSocketGetSocket(c.object)->valid, 1);
+}
+
 TEST(QSSocket, PeerCloseEndsTheConnection)
 {
     Connected c;
