@@ -48,8 +48,8 @@ void ThreadFinish(DWORD threadId, DWORD exitCode)
         if (!handle)
             return;
         KernelObject* object = KernelObjectLookup(handle);
-        // The code is stored before the handle is signalled: a waiter that wakes reads it at once.
-        const bool first = !object->finished;
+        // The exit code is stored before the handle is signalled, so a waiter that wakes reads it.
+        bool first = !object->finished;
         if (first)
         {
             object->threadId = 0; // not found again
