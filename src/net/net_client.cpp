@@ -16,6 +16,7 @@
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
+#include "util/net_atomic.h"
 #include "util/net_log.h"
 #include "util/safesock.h"
 
@@ -113,7 +114,7 @@ int sSplit(NetReceiveBuffer* rb)
 void sSetConnected(int flag)
 {
     EnterCriticalSection(NetGetPacketLock());
-    sNetClientState.connected = flag;
+    NetStore(sNetClientState.connected, flag);
     LeaveCriticalSection(NetGetPacketLock());
 }
 
@@ -205,7 +206,7 @@ std::intptr_t NetClientInit(std::int32_t mode, const char* host)
 
 DWORD ConnectThread(void* host)
 {
-    sNetClientState.close = 0;
+    NetStore(sNetClientState.close, 0);
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     const char* dotted = SafesockResolveHost(static_cast<const char*>(host));
     sockaddr_in to{};
@@ -245,7 +246,7 @@ DWORD ClientThread(void*)
     std::uint8_t chunk[NET_RECEIVE_CHUNK];
     for (;;)
     {
-        if (sNetClientState.close == 1)
+        if (NetLoad(sNetClientState.close) == 1)
         {
             NetLogLine("Client thread close #2");
             return 0;
@@ -263,14 +264,14 @@ DWORD ClientThread(void*)
         }
         if (ready == 0)
         {
-            if (sNetClientState.close)
+            if (NetLoad(sNetClientState.close))
             {
                 NetLogLine("Client thread close #2");
                 return 0;
             }
             continue;
         }
-        if (sNetClientState.close == 1)
+        if (NetLoad(sNetClientState.close) == 1)
         {
             NetLogLine("Client thread close #3");
             return 0;
@@ -290,7 +291,7 @@ DWORD ClientThread(void*)
         }
         const int result = n <= 0 ? static_cast<int>(n) : NetClientFeed(&sNetClientState.stream, chunk, static_cast<int>(n));
         if (result <= 0)
-            sNetClientState.connected = 0;
+            NetStore(sNetClientState.connected, 0);
         LeaveCriticalSection(NetGetPacketLock());
         if (result == 0)
         {
@@ -359,7 +360,7 @@ int NetClientShutdown()
     EnterCriticalSection(NetGetPacketLock());
     MEM_FREE(sNetClientState.receive);
     sNetClientState.receive = nullptr;
-    sNetClientState.close = 1;
+    NetStore(sNetClientState.close, 1);
     LeaveCriticalSection(NetGetPacketLock());
     if (sNetClientState.clientThread)
     {
@@ -390,7 +391,7 @@ int NetClientIsConnected()
         return 1;
     if (!sNetClientState.receive)
         return 0;
-    return sNetClientState.connected;
+    return NetLoad(sNetClientState.connected);
 }
 
 void NetClientSetConnected(int flag)

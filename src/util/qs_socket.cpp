@@ -7,6 +7,7 @@
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
+#include "util/net_atomic.h"
 #include "util/net_log.h"
 
 namespace
@@ -16,9 +17,10 @@ inline constexpr DWORD QS_CONNECT_POLL_MS = 10;
 void sCloseConnection(SafesockSocket* s)
 {
     SafesockLock(s);
-    SafesockCloseSocket(s->socket);
-    s->socket = -1;
-    s->valid = 0;
+    const int fd = s->socket;
+    NetStore(s->socket, -1);
+    NetStore(s->valid, 0);
+    SafesockCloseSocket(fd);
     SafesockUnlock(s);
 }
 
@@ -51,16 +53,17 @@ bool sDeliver(QSSocket* object, std::uint8_t* buffer, int* pending)
 DWORD sReceiveLoop(void* parameter)
 {
     auto* object = static_cast<QSSocket*>(parameter);
-    while (!object->connection && !object->closing)
+    while (!NetLoad(object->connection) && !NetLoad(object->closing))
         SwitchToThread();
-    SafesockSocket* s = object->connection;
+    SafesockSocket* s = NetLoad(object->connection);
     if (!s)
         return 0;
     static_assert(QS_MESSAGE_LIMIT > QS_HEADER_SIZE);
     auto* buffer = static_cast<std::uint8_t*>(MEM_ALLOC(QS_MESSAGE_LIMIT, 0));
     int pending = 0;
     bool alive = true;
-    while (alive && !object->closing && s->valid && !s->closing && s->errorState == SAFESOCK_OK)
+    while (alive && !NetLoad(object->closing) && NetLoad(s->valid) && !NetLoad(s->closing) &&
+           NetLoad(s->errorState) == SAFESOCK_OK)
     {
         if (!SafesockSelect(s))
             continue;
@@ -68,7 +71,7 @@ DWORD sReceiveLoop(void* parameter)
         {
             const int room = QS_MESSAGE_LIMIT - pending;
             const int n = SafesockRecv(s, buffer + pending, room);
-            if (n <= 0 || s->errorState != SAFESOCK_OK)
+            if (n <= 0 || NetLoad(s->errorState) != SAFESOCK_OK)
             {
                 alive = false;
                 break;
@@ -91,7 +94,7 @@ DWORD sReceiveLoop(void* parameter)
 DWORD sConnect(void* parameter)
 {
     auto* object = static_cast<QSSocket*>(parameter);
-    object->connection = SafesockConnectBlocking(object->host, object->port, sReceiveLoop, object, "QSSocket");
+    NetStore(object->connection, SafesockConnectBlocking(object->host, object->port, sReceiveLoop, object, "QSSocket"));
     return 1;
 }
 } // namespace
@@ -130,10 +133,10 @@ void QSSocketConnect(QSSocket* object)
 int QSSocketSend(QSSocket* object, const void* payload, int length)
 {
     MX_CHECK(length >= 0 && length + QS_HEADER_SIZE < QS_MESSAGE_LIMIT);
-    SafesockSocket* s = object->connection;
-    if (!s || !s->valid)
+    SafesockSocket* s = NetLoad(object->connection);
+    if (!s || !NetLoad(s->valid))
         return QS_SEND_NO_CONNECTION;
-    if (s->closing)
+    if (NetLoad(s->closing))
         return QS_SEND_ERROR;
     std::uint8_t message[QS_MESSAGE_LIMIT];
     const int total = length + QS_HEADER_SIZE;
@@ -145,8 +148,8 @@ int QSSocketSend(QSSocket* object, const void* payload, int length)
 
 int QSSocketSendRaw(QSSocket* object, const void* bytes, int length)
 {
-    SafesockSocket* s = object->connection;
-    if (!s || !s->valid)
+    SafesockSocket* s = NetLoad(object->connection);
+    if (!s || !NetLoad(s->valid))
         return 0;
     SafesockLock(s);
     const int sent = SafesockSendRaw(s, bytes, length);
@@ -161,11 +164,11 @@ int QSSocketReceive(QSSocket* object, void* buffer, int size)
 
 void QSSocketClose(QSSocket* object)
 {
-    object->closing = 1;
-    if (SafesockSocket* s = object->connection)
+    NetStore(object->closing, 1);
+    if (SafesockSocket* s = NetLoad(object->connection))
     {
         SafesockLock(s);
-        s->closing = 1;
+        NetStore(s->closing, 1);
         SafesockUnlock(s);
     }
 }
@@ -186,5 +189,5 @@ void QSSocketDestroy(QSSocket* object)
 
 SafesockSocket* QSSocketGetSocket(QSSocket* object)
 {
-    return object->connection;
+    return NetLoad(object->connection);
 }

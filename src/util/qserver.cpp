@@ -19,6 +19,7 @@
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
+#include "util/net_atomic.h"
 #include "util/net_log.h"
 #include "util/safesock.h"
 
@@ -248,9 +249,10 @@ void sCloseClient(QSrvObject* server, QSrvClient* c)
     const bool first = InterlockedExchange(&c->closing, 1) == 0;
     if (first && c->socket >= 0)
     {
-        if (close(c->socket) != 0)
+        const int fd = c->socket;
+        NetStore(c->socket, -1);
+        if (close(fd) != 0)
             NetLogLine("[QSrvCloseRemoteConnection] *** closesocket() err = %d ***", errno);
-        c->socket = -1;
     }
     LeaveCriticalSection(&c->lock);
     if (first)
@@ -265,7 +267,7 @@ std::vector<QSrvClient*> sAllClients(QSrvObject* server)
     {
         EnterCriticalSection(&server->idLocks[b]);
         for (QSrvClient* c = server->byId[b]; c; c = c->nextById)
-            if (!c->closing)
+            if (!NetLoad(c->closing))
             {
                 InterlockedIncrement(&c->refs);
                 all.push_back(c);
@@ -279,7 +281,7 @@ QSrvClient* sFindOpenByAddress(QSrvObject* server, std::uint32_t address)
 {
     EnterCriticalSection(&server->addressLock);
     QSrvClient* c = server->byAddress[address & (QSRV_BUCKETS - 1)];
-    while (c && (c->address != address || c->closing))
+    while (c && (c->address != address || NetLoad(c->closing)))
         c = c->nextByAddress;
     if (c)
         InterlockedIncrement(&c->refs);
@@ -289,7 +291,7 @@ QSrvClient* sFindOpenByAddress(QSrvObject* server, std::uint32_t address)
 
 void sBan(QSrvObject* server, QSrvClient* c)
 {
-    if (!server->checksEnabled)
+    if (!NetLoad(server->checksEnabled))
         return;
     const std::uint32_t address = c->address;
     sCloseClient(server, c);
@@ -336,16 +338,16 @@ QSrvVerdict sProcessMessages(QSrvObject* server, QSrvClient* c)
         if (!accepted || length < 1 || length > c->inputCount || skip < 0 || skip >= length ||
             length - skip > QSRV_PACKET_DATA)
         {
-            if (server->checksEnabled)
+            if (NetLoad(server->checksEnabled))
                 NetLogLine("[HACKLIST]  User at %s banned due to PACKET_INVALID in QSrvProcessMsg",
                            SafesockIpToText(c->address));
             else
                 NetLogLine("[HACKLIST]  User at %s closed due to PACKET_INVALID in QSrvProcessMsg",
                            SafesockIpToText(c->address));
             sStat(server, &QSrvStats::packetsRefused);
-            return server->checksEnabled ? VERDICT_BAN : VERDICT_CLOSE;
+            return NetLoad(server->checksEnabled) ? VERDICT_BAN : VERDICT_CLOSE;
         }
-        if (result == QSRV_CHECK_QUEUE_WEIGHTED && server->checksEnabled)
+        if (result == QSRV_CHECK_QUEUE_WEIGHTED && NetLoad(server->checksEnabled))
         {
             c->spam += weight;
             if (c->spam > QSRV_SPAM_LIMIT)
@@ -463,7 +465,7 @@ void sChooseClients(QSrvObject* server, std::vector<QSrvClient*>* chosen)
         QSrvClient* c = server->byId[bucket];
         for (; c && static_cast<int>(chosen->size()) < QSRV_POLL_GROUP; c = c->nextById, ++index)
         {
-            if (index < position || c->closing || c->socket < 0)
+            if (index < position || NetLoad(c->closing) || NetLoad(c->socket) < 0)
                 continue;
             InterlockedIncrement(&c->refs);
             chosen->push_back(c);
@@ -493,9 +495,9 @@ DWORD sServerThread(void* parameter)
     for (;;)
     {
         // Checked every pass, so a flood of ready sockets cannot keep the thread from stopping.
-        if (server->stop)
+        if (NetLoad(server->stop))
         {
-            server->stop = 0;
+            NetStore(server->stop, 0);
             NetLogLine("Server thread close #1");
             return 0;
         }
@@ -505,8 +507,8 @@ DWORD sServerThread(void* parameter)
         sChooseClients(server, &chosen);
         fds.push_back({server->listenSocket, POLLIN, 0});
         for (QSrvClient* c : chosen)
-            fds.push_back({c->socket, POLLIN, 0});
-        const int timeout = POLL_PERIOD_MS / (server->clientCount / QSRV_POLL_GROUP + 1);
+            fds.push_back({NetLoad(c->socket), POLLIN, 0});
+        const int timeout = POLL_PERIOD_MS / (NetLoad(server->clientCount) / QSRV_POLL_GROUP + 1);
         const int ready = poll(fds.data(), fds.size(), timeout);
         if (ready > 0)
         {
@@ -564,7 +566,7 @@ void sStopThread(QSrvObject* server)
 {
     if (!server->thread)
         return;
-    server->stop = 1;
+    NetStore(server->stop, 1);
     // The thread looks at the flag every pass, so it ends within one poll period.
     while (WaitForSingleObject(server->thread, QSRV_STOP_WAIT_MS) == WAIT_TIMEOUT)
         NetLogLine("QSrv: server thread still running");
@@ -775,10 +777,10 @@ void QSrvCloseRemoteConnection(QSrvObject* server, std::int32_t clientId)
 
 void QSHackList(QSrvObject* server, std::int32_t clientId, const char* file, int line)
 {
-    if (!server || !server->checksEnabled)
+    if (!server || !NetLoad(server->checksEnabled))
         return;
     QSrvClient* c = sFindClient(server, clientId);
-    if (!c || c->closing)
+    if (!c || NetLoad(c->closing))
     {
         NetLogLine("[HACKLIST]  Couldn't hacklist client %d (closed) from FILE:%s  LINE:%d", clientId, file, line);
         if (c)
@@ -793,7 +795,7 @@ void QSHackList(QSrvObject* server, std::int32_t clientId, const char* file, int
 void QSBanClient(QSrvObject* server, std::int32_t clientId, int line)
 {
     (void)line;
-    if (!server || !server->checksEnabled)
+    if (!server || !NetLoad(server->checksEnabled))
         return;
     if (QSrvClient* c = sFindClient(server, clientId))
     {
@@ -826,7 +828,7 @@ void QSrvSetMaxConnectionsPerAddress(QSrvObject* server, std::int32_t limit)
 void QSrvEnableHackList(QSrvObject* server, int on)
 {
     if (server)
-        server->checksEnabled = on ? 1 : 0;
+        NetStore(server->checksEnabled, on ? 1 : 0);
 }
 
 void QSrvGetClientIpText(QSrvObject* server, std::int32_t clientId, char* buffer, int size)
@@ -872,7 +874,7 @@ void QSrvSetSpareValue(QSrvObject* server, std::uint32_t value)
 
 std::int32_t QSrvGetClientCount(QSrvObject* server)
 {
-    return server ? server->clientCount : 0;
+    return server ? NetLoad(server->clientCount) : 0;
 }
 
 void QSrvGetStats(QSrvObject* server, QSrvStats* stats)
@@ -884,7 +886,7 @@ void QSrvGetStats(QSrvObject* server, QSrvStats* stats)
 
 void QSHackListAddr(QSrvObject* server, std::uint32_t address)
 {
-    if (!server->checksEnabled)
+    if (!NetLoad(server->checksEnabled))
         return;
     EnterCriticalSection(&server->hackLock);
     QSHackEntry* e = server->hackBucket[0];

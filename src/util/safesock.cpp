@@ -14,6 +14,7 @@
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
+#include "util/net_atomic.h"
 #include "util/net_log.h"
 
 namespace
@@ -34,7 +35,7 @@ void sSetOption(int fd, int level, int name)
 
 void sSetError(SafesockSocket* s, std::int32_t state)
 {
-    s->errorState = state;
+    NetStore(s->errorState, state);
     s->lastError = errno;
 }
 } // namespace
@@ -94,7 +95,7 @@ void SafesockClose(SafesockSocket* s)
     if (!s)
         return;
     EnterCriticalSection(&s->lock);
-    s->closing = 1;
+    NetStore(s->closing, 1);
     LeaveCriticalSection(&s->lock);
     if (s->thread)
     {
@@ -113,7 +114,7 @@ void SafesockClose(SafesockSocket* s)
 
 int SafesockRecv(SafesockSocket* s, void* buffer, int size)
 {
-    if (!s || s->closing)
+    if (!s || NetLoad(s->closing))
         return 0;
     EnterCriticalSection(&s->lock);
     int n = -1;
@@ -127,7 +128,7 @@ int SafesockRecv(SafesockSocket* s, void* buffer, int size)
 
 int SafesockSend(SafesockSocket* s, const void* buffer, int length)
 {
-    if (!s || s->closing)
+    if (!s || NetLoad(s->closing))
         return 0;
     EnterCriticalSection(&s->lock);
     int result;
@@ -159,8 +160,8 @@ int SafesockSendRaw(SafesockSocket* s, const void* buffer, int length)
     {
         NetLogLine("ERROR: Disconnecting socket due to WSAETIMEDOUT");
         close(s->socket);
-        s->socket = -1;
-        s->valid = 0;
+        NetStore(s->socket, -1);
+        NetStore(s->valid, 0);
         return 0;
     }
     return static_cast<int>(n);
@@ -178,10 +179,13 @@ void SafesockUnlock(SafesockSocket* s)
 
 int SafesockSelect(SafesockSocket* s)
 {
-    if (!s || s->closing || !s->valid || s->socket < 0)
+    if (!s || NetLoad(s->closing) || !NetLoad(s->valid))
+        return 0;
+    const int fd = NetLoad(s->socket);
+    if (fd < 0)
         return 0;
     // poll, not select: a descriptor above FD_SETSIZE would overrun an fd_set.
-    pollfd p{s->socket, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     int n = poll(&p, 1, SAFESOCK_SELECT_MS);
     if (n < 0)
     {
@@ -193,7 +197,7 @@ int SafesockSelect(SafesockSocket* s)
         return 0;
     if (p.revents & (POLLERR | POLLNVAL))
     {
-        s->errorState = SAFESOCK_ERR_IO;
+        NetStore(s->errorState, SAFESOCK_ERR_IO);
         return 0;
     }
     return (p.revents & (POLLIN | POLLHUP)) ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/thread.h"
+#include "util/net_atomic.h"
 #include "util/qs_socket.h"
 #include "util/safesock.h"
 
@@ -54,9 +55,9 @@ int sReceive(QSSocket* object, std::uint8_t* buffer, int size)
 
 bool sWaitInvalid(QSSocket* object)
 {
-    for (int i = 0; i < 200 && QSSocketGetSocket(object)->valid; ++i)
+    for (int i = 0; i < 200 && NetLoad(QSSocketGetSocket(object)->valid); ++i)
         Sleep(10);
-    return !QSSocketGetSocket(object)->valid;
+    return !NetLoad(QSSocketGetSocket(object)->valid);
 }
 
 struct Connected
