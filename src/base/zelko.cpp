@@ -85,15 +85,17 @@ struct DrawUnitsState
     TZList<ZVideo> videos{offsetof(ZVideo, link)};
     HMODULE videoLibrary;
 };
+// Both live until the process ends: the shutdown that empties them runs from an exit
+// handler, after function-local statics would already have been destroyed.
 DrawUnitsState& sDraw()
 {
-    static DrawUnitsState state;
-    return state;
+    static DrawUnitsState* state = new DrawUnitsState(); // zeroed, then its lists set up
+    return *state;
 }
 RegionTable& sRegions()
 {
-    static RegionTable table;
-    return table;
+    static RegionTable* table = new RegionTable;
+    return *table;
 }
 
 void sFree(void*& p)
