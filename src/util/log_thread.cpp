@@ -17,6 +17,7 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "util/folders.h"
+#include "util/net_log.h"
 
 namespace
 {
@@ -378,13 +379,18 @@ void LogInit()
     }
     sLogState.thread = CreateNamedThread(nullptr, 0, sLogThread, nullptr, 0, &sLogState.threadId, "LogThread");
     if (sLogState.thread)
+    {
         sLogState.initialised = 1;
+        // The transport's lines go to the general log from now on.
+        NetLogSetSink([](const char* line) { LogMessage("%s", line); });
+    }
 }
 
 void LogShutdown()
 {
     if (!sLogState.initialised)
         return;
+    NetLogSetSink(nullptr);
     sLogState.stopping = 1;
     if (sLogState.thread)
     {
