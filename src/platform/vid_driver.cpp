@@ -1,5 +1,6 @@
 // The null video driver, its hooks, and the choice of a display mode.
 #include "platform/vid_driver.h"
+#include "platform/win32_user.h"
 
 #include <SDL.h>
 
@@ -351,4 +352,41 @@ bool MacChooseDisplayMode(int display, std::uint32_t width, std::uint32_t height
         chosen->pixelEncoding = nullptr; // the text lived only here
     }
     return true;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    std::int32_t x = 0, y = 0;
+    std::uint8_t ok = sCurrentDriver->ops->getCursorPos(&x, &y);
+    point->x = x;
+    point->y = y;
+    return ok;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    std::int16_t sx = static_cast<std::int16_t>(x), sy = static_cast<std::int16_t>(y);
+    return sCurrentDriver->ops->setCursorPos(&sx, &sy);
+}
+
+HANDLE LoadCursor(HANDLE, const char*) { return 0; }
+
+void MacGetGlobalMouse(POINT* point)
+{
+    int x = 0, y = 0;
+    if (sVideoUp())
+        SDL_GetGlobalMouseState(&x, &y);
+    if (point)
+    {
+        point->x = x;
+        point->y = y;
+    }
+}
+
+void MacWarpCursor(std::int32_t packed)
+{
+    if (sVideoUp())
+        SDL_WarpMouseGlobal(static_cast<std::int16_t>(packed >> 16), static_cast<std::int16_t>(packed & 0xFFFF));
 }

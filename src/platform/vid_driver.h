@@ -102,3 +102,12 @@ int MacChooseDisplayModeFrom(const DisplayModeInfo* modes, int count, std::uint3
 // Over the modes of an SDL display; false when none qualifies. SDL_Init(SDL_INIT_VIDEO) must have run.
 bool MacChooseDisplayMode(int display, std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
                           std::uint32_t refreshRate, bool stretched, bool acceptInexact, DisplayModeInfo* chosen);
+
+struct POINT;
+// Through the current driver's cursor slots; FALSE for a null point.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+HANDLE LoadCursor(HANDLE instance, const char* name);
+// The mouse in global coordinates, and a warp to x (high 16 bits) and y (low 16 bits).
+void MacGetGlobalMouse(POINT* point);
+void MacWarpCursor(std::int32_t packed);

@@ -9,6 +9,7 @@
 #include "platform/gdi.h"
 #include "platform/heap.h"
 #include "platform/message_queue.h"
+#include "platform/rect.h"
 #include "platform/window_paint.h"
 
 namespace
@@ -81,30 +82,6 @@ bool sMayTakeFocus(HWND w)
 
 RECT sRect(HWND w) { return RECT{w->left, w->top, w->right, w->bottom}; }
 
-// The rectangle a minus b when that is a rectangle; otherwise a itself.
-RECT sSubtractRect(const RECT& a, const RECT& b)
-{
-    RECT r = a;
-    if (b.left >= r.right || b.right <= r.left || b.top >= r.bottom || b.bottom <= r.top)
-        return r;
-    if (b.top <= r.top && b.bottom >= r.bottom)
-    {
-        if (b.left <= r.left && b.right >= r.right)
-            return RECT{0, 0, 0, 0};
-        if (b.left <= r.left)
-            r.left = b.right;
-        else if (b.right >= r.right)
-            r.right = b.left;
-    }
-    else if (b.left <= r.left && b.right >= r.right)
-    {
-        if (b.top <= r.top)
-            r.top = b.bottom;
-        else if (b.bottom >= r.bottom)
-            r.bottom = b.top;
-    }
-    return r;
-}
 
 bool sEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
@@ -555,7 +532,8 @@ BOOL SetWindowPos(HWND w, HWND after, INT x, INT y, INT cx, INT cy, UINT flags)
             now.top += dy;
             now.bottom += dy;
         }
-        RECT uncovered = sSubtractRect(old, now);
+        RECT uncovered;
+        SubtractRect(&uncovered, &old, &now);
         if (!sEmpty(uncovered))
             EmuInvalidateUncovered(w, &uncovered);
         w->left = now.left;
