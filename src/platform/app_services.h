@@ -1,0 +1,46 @@
+// Application services shared by the emulation and the shell: opening a web
+// address in the user's browser, and writing a received file image with its
+// optional trailer of file information.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/path.h"
+
+enum MacLaunchResult : int
+{
+    MAC_LAUNCH_OK = 0,
+    MAC_LAUNCH_BAD_ADDRESS = 1,
+    MAC_LAUNCH_NO_SERVICE = 2,
+    MAC_LAUNCH_NO_HANDLER = 3,
+    MAC_LAUNCH_NO_MEMORY = 4,
+    MAC_LAUNCH_FAILED = 5,
+    MAC_LAUNCH_DECLINED = 6,
+};
+
+using MacPrelaunchHook = int (*)(void* argument); // non-zero declines
+
+// Only http and https addresses are opened, by the desktop's opener program started
+// directly (never through a shell), with the address as its only argument.
+int MacLaunchURL(const char* text, int length, MacPrelaunchHook hook, void* argument);
+int MacOpenURL(const char* text);
+// The opener program; "xdg-open" unless set (tests point it at a program of their own).
+void EmuSetUrlOpener(const char* program);
+
+// The last 32 bytes of an image may describe the file: 'REV:', creation date (seconds since
+// 1904), flags, type, creator, date and time words, one unused word; all big-endian.
+inline constexpr std::size_t FILE_TRAILER_SIZE = 32;
+inline constexpr std::uint32_t FILE_TRAILER_MARK = 0x5245563A;
+inline constexpr std::uint32_t TRAILER_NOT_CONTENT = 1;
+inline constexpr std::uint32_t TRAILER_TYPE_CREATOR = 2;
+inline constexpr std::uint32_t TRAILER_DATES = 4;
+inline constexpr std::uint32_t TRAILER_FINDER_FLAGS = 8;
+
+// Result MAC_NO_ERR, -1 when fewer bytes were written than asked, or a file-system error.
+int MacWriteFileImage(const FSSpec* location, const std::uint8_t* data, std::size_t size, int fork, int trailerFlag);
+// The path is a length-prefixed string of ':'-separated names below the temporary folder
+// (base non-zero) or the program folder. Names that could leave that folder ("." or "..",
+// or holding '/') are refused with MAC_PARAM_ERR: the path comes with a received file.
+int MacWriteFileCreatingFolders(const unsigned char* path, const std::uint8_t* data, std::size_t size, int fork,
+                                int base, int trailerFlag);
