@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/archive.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
@@ -41,6 +42,7 @@ void LibraryShutdown()
     // From here on a fatal error shows nothing.
     SetFatalErrorToDebugger(TRUE);
     SetFatalErrorSilent(TRUE);
+    ZFileDestroy();
     Win32EmuShutdown();
     EmuHeapDestroy();
 }
