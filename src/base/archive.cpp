@@ -221,9 +221,16 @@ bool sLoadTables(ZArchiveRecord* archive)
 
 void sLoadAttributes(ZArchiveRecord* archive)
 {
+    // A size no attributes file can have is not worth loading.
+    HZFILE file = nullptr;
+    if (!ZFileOpenFileEx(archive, ZOQ_ATTRIBUTES_NAME, 0, &file))
+        return;
+    const std::uint64_t largest = 8 + 12 * std::uint64_t(archive->header.blockTableEntries);
+    const bool plausible = file->block->fileSize <= largest;
+    ZFileCloseFile(file);
     void* data = nullptr;
     DWORD size = 0;
-    if (!ZFileLoadFileEx(archive, ZOQ_ATTRIBUTES_NAME, &data, &size, 0, 0, nullptr))
+    if (!plausible || !ZFileLoadFileEx(archive, ZOQ_ATTRIBUTES_NAME, &data, &size, 0, 0, nullptr))
         return;
     const BYTE* p = static_cast<const BYTE*>(data);
     const std::uint64_t entries = archive->header.blockTableEntries;
@@ -470,23 +477,36 @@ int ZFileOpenFileEx(HZARCHIVE only, const char* name, DWORD flags, HZFILE* out)
     sCopyName(file->name, name);
     file->os = ZFILE_NO_OS_FILE;
     file->archive = archive;
-    ++archive->references;
     file->block = block;
     file->fileKey = ZFileHashFileKey(name);
     if (block->flags & ZOQ_BLOCK_FIX_KEY)
         file->fileKey = ZFileFixFileKey(file->fileKey, block->offset - archive->archiveStart, block->fileSize);
     file->sectorCount = DWORD((std::uint64_t(block->fileSize) + archive->sectorSize - 1) / archive->sectorSize);
-    if (block->flags & ZOQ_BLOCK_METHOD_MASK)
+    // A file stored plain cannot be larger than the bytes behind it, and a compressed one needs room
+    // for its offset table: a damaged size is refused here, before any caller sizes a buffer by it.
+    const bool compressed = block->flags & ZOQ_BLOCK_METHOD_MASK;
+    const std::uint64_t tableBytes = (std::uint64_t(file->sectorCount) + 1) * 4;
+    const std::uint64_t needed = compressed ? tableBytes : block->fileSize;
+    if (std::uint64_t(block->offset) + needed > archive->fileSize)
     {
-        // The offset table must lie in the archive file; a damaged entry cannot make us allocate more.
-        const std::uint64_t tableBytes = (std::uint64_t(file->sectorCount) + 1) * 4;
-        if (std::uint64_t(block->offset) + tableBytes > archive->fileSize)
-            file->sectorOffsetsDamaged = true;
-        else
-            file->sectorOffsets = static_cast<DWORD*>(ZALLOC(tableBytes, ZMEM_ZERO));
-        if (!file->sectorOffsetsDamaged && !file->sectorOffsets)
-            file->sectorOffsetsDamaged = true;
+        ZFileLog("%s: block %u reaches past the archive", name, DWORD(block - archive->blockTable));
+        ZFREE(file);
+        ZFREE(readAhead);
+        SetLastError(ZFILE_ERROR_CORRUPT);
+        return ZFILE_FOUND_NONE;
     }
+    if (compressed)
+    {
+        file->sectorOffsets = static_cast<DWORD*>(ZALLOC(tableBytes, ZMEM_ZERO));
+        if (!file->sectorOffsets)
+        {
+            ZFREE(file);
+            ZFREE(readAhead);
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return ZFILE_FOUND_NONE;
+        }
+    }
+    ++archive->references;
     file->readAhead = readAhead;
     file->references = 1;
     file->crcKnown = block->crc32 != 0;

@@ -47,6 +47,19 @@ std::vector<BYTE> sBuild(const std::vector<ZoqWriterFile>& files, const ZoqWrite
     return bytes;
 }
 
+// Rewrites one field (0 offset, 1 stored size, 2 size, 3 flags) of a block entry of an archive at 0.
+void sPatchBlock(std::vector<BYTE>& bytes, DWORD index, DWORD field, DWORD value)
+{
+    ZOQHeader h;
+    ASSERT_TRUE(ZFileParseHeader(bytes, &h));
+    BYTE* table = &bytes[h.blockTableOffset];
+    const DWORD key = ZFileHashString(ZOQ_BLOCK_TABLE_KEY_NAME, ZOQ_HASH_KEY);
+    const DWORD size = h.blockTableEntries * ZOQ_BLOCK_ENTRY_DISK_SIZE;
+    ZFileDecryptBlock(table, size, key);
+    ZFileWriteU32(table + index * ZOQ_BLOCK_ENTRY_DISK_SIZE + field * 4, value);
+    ZFileEncryptBlock(table, size, key);
+}
+
 // Each test leaves the unit as it found it.
 class ArchiveTest : public testing::Test
 {
@@ -507,6 +520,30 @@ TEST_F(ArchiveTest, DamagedSectorTables)
         ZFileCloseFile(f);
         Close(a);
     }
+}
+
+// A size the stored bytes cannot hold is refused at open, before a loader allocates by it.
+TEST_F(ArchiveTest, ImpossibleSizesAreRefused)
+{
+    ZoqWriterOptions plain;
+    plain.blockMethod = 0;
+    for (const ZoqWriterOptions& options : {plain, ZoqWriterOptions{}})
+    {
+        std::vector<BYTE> bytes = sBuild({sFile("f", sBytes(3000, 6)), sFile("g", {1})}, options);
+        sPatchBlock(bytes, 0, 2, 0xF0000000u);
+        HZARCHIVE a = Open(bytes, 100, options.blockMethod ? "z.zoq" : "p.zoq");
+        DWORD error = 0;
+        EXPECT_TRUE(sLoad(a, "f", &error).empty());
+        EXPECT_EQ(error, ZFILE_ERROR_CORRUPT);
+        EXPECT_EQ(sLoad(a, "g", &error), std::vector<BYTE>{1}) << "the other files still read";
+    }
+    // A block without the exists flag is no file.
+    std::vector<BYTE> bytes = sBuild({sFile("f", {1})}, plain);
+    sPatchBlock(bytes, 0, 3, 0x00000000u);
+    HZARCHIVE a = Open(bytes, 100, "gone.zoq");
+    HZFILE f = nullptr;
+    EXPECT_EQ(ZFileOpenFileEx(a, "f", 0, &f), ZFILE_FOUND_NONE);
+    EXPECT_EQ(GetLastError(), ZFILE_ERROR_FILE_INVALID);
 }
 
 TEST_F(ArchiveTest, AttributesOnlyWhenTheyFit)
