@@ -8,6 +8,7 @@ MX_PACKAGES=(
   zlib1g-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  libdynamite-dev dynamite  # an independent implode decoder, the oracle of the codec tests
 )
 
 mx_install_deps() {

@@ -4,20 +4,22 @@
 // disk read under the unit's error mode.
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
 
 #include "base/archive_internal.h"
+#include "base/comp.h"
+#include "base/crc32.h"
+#include "base/dcl.h"
 #include "base/memory.h"
 #include "platform/kernel_object.h"
 
 namespace
 {
 // Mask bits of a sector compressed by method mask at or above this are lossy audio.
-constexpr BYTE kFirstAudioMethod = 0x40;
-constexpr BYTE kMethodZlib = 0x02;
+constexpr BYTE kFirstAudioMethod = ZCOMP_ADPCM_MONO;
 
-DWORD sCrcStart() { return DWORD(crc32(0, nullptr, 0)); }
-DWORD sCrcFeed(DWORD crc, const BYTE* data, DWORD length) { return DWORD(crc32(crc, data, length)); }
+DWORD sCrcStart() { return ZCrc32(nullptr, 0, nullptr, ZCRC32_START); }
+DWORD sCrcFeed(DWORD crc, const BYTE* data, DWORD length) { return ZCrc32(data, length, &crc, ZCRC32_FEED); }
+DWORD sCrcFinish(DWORD crc) { return ZCrc32(nullptr, 0, &crc, ZCRC32_FINISH); }
 
 void sRefuse(ZFileRecord* file, const char* what)
 {
@@ -29,28 +31,23 @@ void sRefuse(ZFileRecord* file, const char* what)
 bool sDecodeSector(ZFileRecord* file, BYTE* destination, DWORD expected, const BYTE* source, DWORD stored)
 {
     const DWORD method = file->block->flags & ZOQ_BLOCK_METHOD_MASK;
+    std::uint32_t produced = expected;
     if (method == ZOQ_BLOCK_METHOD_MULTI)
     {
-        const BYTE mask = source[0];
         // The audio methods do not give back the stored bytes, so no CRC can match.
-        if (file->crcKnown && file->crcState != ZFILE_CRC_OFF && mask >= kFirstAudioMethod)
+        if (file->crcKnown && file->crcState != ZFILE_CRC_OFF && source[0] >= kFirstAudioMethod)
             file->crcState = ZFILE_CRC_OFF;
-        if (mask == 0)
-        {
-            if (stored - 1 != expected)
-                return false;
-            std::memcpy(destination, source + 1, expected);
-            return true;
-        }
-        if (mask == kMethodZlib)
-        {
-            uLongf produced = expected;
-            return uncompress(destination, &produced, source + 1, stored - 1) == Z_OK && produced == expected;
-        }
-        ZFileLog("%s: sector method mask 0x%02x has no decoder here", file->name, mask);
-        return false;
+        return ZCompDecompress(destination, &produced, source, stored) && produced == expected;
     }
-    ZFileLog("%s: block method 0x%x has no decoder here", file->name, method);
+    if (method == ZOQ_BLOCK_METHOD_DCL)
+    {
+        EnterCriticalSection(&ZFileState().dclLock);
+        bool ok = ZCompDecompressDcl(destination, &produced, source, stored) && produced == expected;
+        LeaveCriticalSection(&ZFileState().dclLock);
+        return ok;
+    }
+    // Other method values select no decoder: the sector cannot be read.
+    ZFileLog("%s: block method 0x%x has no decoder", file->name, method);
     return false;
 }
 
@@ -358,7 +355,10 @@ BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEO
     const DWORD got = ZFileReadThroughCache(file, position, readAhead ? file->readAhead : out + delivered,
                                             readAhead ? into : rest);
     if (file->crcState == ZFILE_CRC_RUNNING && file->crcCovered >= file->block->fileSize)
+    {
+        file->crcRunning = sCrcFinish(file->crcRunning);
         file->crcState = ZFILE_CRC_COMPLETE;
+    }
     sSignal(overlapped);
     // Queued archives are read on this thread too, so their completion runs here.
     if (file->archive->readMode != ZFILE_READ_DIRECT && completion && completion->function)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/archive.h"
+#include "base/comp.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
@@ -43,6 +44,7 @@ void LibraryShutdown()
     SetFatalErrorToDebugger(TRUE);
     SetFatalErrorSilent(TRUE);
     ZFileDestroy();
+    ZCompDestroy();
     Win32EmuShutdown();
     EmuHeapDestroy();
 }

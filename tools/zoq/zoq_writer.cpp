@@ -4,12 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <zlib.h>
+
+#include "base/comp.h"
+#include "base/crc32.h"
+#include "base/dcl.h"
 
 namespace
 {
 constexpr DWORD kMinHashEntries = 16;
 constexpr DWORD kAttributesVersion = 100;
+// The adaptive start tree suits data of any kind.
+constexpr std::uint32_t kHuffmanType = 0;
 
 void sAppendU32(std::vector<BYTE>& out, DWORD v)
 {
@@ -18,28 +23,29 @@ void sAppendU32(std::vector<BYTE>& out, DWORD v)
     out.insert(out.end(), b, b + 4);
 }
 
-// Sector bytes as stored: compressed when that saves room, else raw.
-bool sStoreSector(const ZoqWriterOptions& options, std::span<const BYTE> sector, std::vector<BYTE>* stored,
-                  std::string* error)
+// Sector bytes as stored: compressed when that saves room, else raw. A method that
+// cannot take this sector (audio on a partial sample frame) leaves it raw too.
+void sStoreSector(const ZoqWriterOptions& options, std::span<const BYTE> sector, std::vector<BYTE>* stored)
 {
     std::vector<BYTE> packed;
     bool ok = false;
     if (options.blockMethod == ZOQ_BLOCK_METHOD_MULTI)
         ok = ZoqCompressSector(options.methodMask, sector, &packed);
-    if (!ok)
+    else if (options.blockMethod == ZOQ_BLOCK_METHOD_DCL)
     {
-        *error = "compression method has no encoder";
-        return false;
+        std::uint32_t room = std::uint32_t(sector.size()) + 64;
+        packed.resize(room);
+        ok = ZCompCompressDcl(packed.data(), &room, sector.data(), std::uint32_t(sector.size()));
+        packed.resize(room);
     }
-    if (packed.size() < sector.size())
+    if (ok && packed.size() < sector.size())
         *stored = std::move(packed);
     else
         stored->assign(sector.begin(), sector.end());
-    return true;
 }
 
-bool sWriteFile(const ZoqWriterFile& file, const ZoqWriterOptions& options, DWORD sectorSize, DWORD offsetInArchive,
-                std::vector<BYTE>& archive, ZOQBlockEntry* block, std::string* error)
+void sWriteFile(const ZoqWriterFile& file, const ZoqWriterOptions& options, DWORD sectorSize, DWORD offsetInArchive,
+                std::vector<BYTE>& archive, ZOQBlockEntry* block)
 {
     const DWORD size = DWORD(file.data.size());
     DWORD flags = ZOQ_BLOCK_EXISTS | (options.blockMethod & ZOQ_BLOCK_METHOD_MASK);
@@ -66,8 +72,7 @@ bool sWriteFile(const ZoqWriterFile& file, const ZoqWriterOptions& options, DWOR
             const std::size_t from = std::size_t(i) * sectorSize;
             std::span<const BYTE> sector(file.data.data() + from, std::min<std::size_t>(sectorSize, size - from));
             std::vector<BYTE> stored;
-            if (!sStoreSector(options, sector, &stored, error))
-                return false;
+            sStoreSector(options, sector, &stored);
             if (options.encrypt)
                 ZFileEncryptBlock(stored.data(), DWORD(stored.size()), key + i);
             body.insert(body.end(), stored.begin(), stored.end());
@@ -91,28 +96,18 @@ bool sWriteFile(const ZoqWriterFile& file, const ZoqWriterOptions& options, DWOR
             }
     }
     *block = ZOQBlockEntry{offsetInArchive, DWORD(archive.size() - start), size, flags, file.fileTime, 0};
-    return true;
 }
 } // namespace
 
 bool ZoqCompressSector(BYTE mask, std::span<const BYTE> in, std::vector<BYTE>* out)
 {
-    out->assign(1, mask);
-    if (mask == 0)
-    {
-        out->insert(out->end(), in.begin(), in.end());
-        return true;
-    }
-    if (mask == 0x02)
-    {
-        uLongf room = compressBound(uLong(in.size()));
-        out->resize(1 + room);
-        if (compress2(out->data() + 1, &room, in.data(), uLong(in.size()), Z_BEST_COMPRESSION) != Z_OK)
-            return false;
-        out->resize(1 + room);
-        return true;
-    }
-    return false;
+    // Room for a little growth; a result that does not fit is no saving anyway.
+    std::uint32_t room = std::uint32_t(in.size()) + 64;
+    out->resize(room);
+    if (!ZCompCompress(out->data(), &room, in.data(), std::uint32_t(in.size()), mask, kHuffmanType))
+        return false;
+    out->resize(room);
+    return true;
 }
 
 bool ZoqBuildArchive(std::span<const ZoqWriterFile> input, const ZoqWriterOptions& options, std::vector<BYTE>* out,
@@ -134,6 +129,13 @@ bool ZoqBuildArchive(std::span<const ZoqWriterFile> input, const ZoqWriterOption
         *error = "unknown block method";
         return false;
     }
+    const BYTE mask = options.methodMask;
+    const BYTE audio = ZCOMP_ADPCM_MONO | ZCOMP_ADPCM_STEREO;
+    if (blockMethod == ZOQ_BLOCK_METHOD_MULTI && ((mask & ~ZCOMP_ALL_METHODS) || (mask & audio) == audio))
+    {
+        *error = "method mask has no encoder";
+        return false;
+    }
     std::vector<ZoqWriterFile> files(input.begin(), input.end());
     if (options.attributes)
     {
@@ -144,7 +146,7 @@ bool ZoqBuildArchive(std::span<const ZoqWriterFile> input, const ZoqWriterOption
         sAppendU32(a, kAttributesVersion);
         sAppendU32(a, ZOQ_ATTRIBUTES_CRC | ZOQ_ATTRIBUTES_TIME);
         for (const ZoqWriterFile& f : files)
-            sAppendU32(a, DWORD(crc32(crc32(0, nullptr, 0), f.data.data(), uInt(f.data.size()))));
+            sAppendU32(a, ZCrc32(f.data.data(), DWORD(f.data.size()), nullptr, ZCRC32_WHOLE));
         sAppendU32(a, 0);
         for (const ZoqWriterFile& f : files)
         {
@@ -199,8 +201,7 @@ bool ZoqBuildArchive(std::span<const ZoqWriterFile> input, const ZoqWriterOption
         ZoqWriterOptions fileOptions = options;
         if (blockMethod == 0)
             fileOptions.blockMethod = 0;
-        if (!sWriteFile(f, fileOptions, sectorSize, DWORD(archive.size()), archive, &blocks[i], error))
-            return false;
+        sWriteFile(f, fileOptions, sectorSize, DWORD(archive.size()), archive, &blocks[i]);
     }
 
     const std::uint64_t tablesEnd =
