@@ -2,6 +2,8 @@
 // byte for byte, failures are one line on stderr and a non-zero exit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -108,7 +110,8 @@ TEST_F(ZoqTool, RoundTripsEveryOption)
 {
     for (const char* options : {"", "--method none", "--method zlib --sector-shift 0", "--method 0x02 --encrypt",
                                 "--method none --encrypt --fix-key --attributes", "--fix-key --attributes --offset 4096",
-                                "--method zlib --sector-shift 5 --encrypt --attributes"})
+                                "--method zlib --sector-shift 5 --encrypt --attributes", "--method huffman --attributes",
+                                "--method dcl --encrypt --attributes", "--method 0x0b --fix-key", "--method 0x08 --sector-shift 1"})
         ExpectRoundTrip(options);
 }
 
@@ -152,6 +155,56 @@ TEST_F(ZoqTool, ListAndFailures)
     }
 }
 
+// The audio methods are lossy: 16-bit samples come back within the method's error, the
+// CRC check stays quiet, and a last sector of part of a sample frame is stored exactly.
+TEST(ZoqToolAudio, SamplesWithinTheErrorBound)
+{
+    TempDir dir;
+    const std::size_t frames = 3 * 4096 + 333;
+    std::string pcm;
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const double t = double(i) / 22050;
+            const auto v = std::int16_t(12000 * std::sin(2 * M_PI * (440 + 220 * channel) * t) +
+                                        6000 * std::sin(2 * M_PI * 97 * t));
+            pcm += char(v & 0xFF);
+            pcm += char((v >> 8) & 0xFF);
+        }
+    pcm += '\x7f'; // a trailing odd byte
+    sWrite(dir.path() / "in" / "sound.pcm", pcm);
+    for (const char* method : {"adpcm1", "adpcm2", "0x41", "0x81", "0x42"})
+    {
+        SCOPED_TRACE(method);
+        const std::string archive = dir.file("a.zoq");
+        ToolRun r = sRun(dir, "zoq create " + archive + " " + dir.file("in") + " --attributes --method " + method);
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = sRun(dir, "zoq extract " + archive + " sound.pcm " + dir.file("out"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string out = sSlurp(dir.file("out"));
+        ASSERT_EQ(out.size(), pcm.size());
+        int maxError = 0;
+        double signal = 0, noise = 0;
+        for (std::size_t i = 0; i + 1 < pcm.size(); i += 2)
+        {
+            const int x = std::int16_t(std::uint8_t(pcm[i]) | std::uint8_t(pcm[i + 1]) << 8);
+            const int y = std::int16_t(std::uint8_t(out[i]) | std::uint8_t(out[i + 1]) << 8);
+            maxError = std::max(maxError, std::abs(x - y));
+            signal += double(x) * x;
+            noise += double(x - y) * (x - y);
+        }
+        EXPECT_LT(maxError, 800);
+        EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 30.0);
+        EXPECT_EQ(out.back(), pcm.back());
+        EXPECT_EQ(r.err, "") << "no CRC report for a lossy file";
+        // The samples really went through the method: one code byte a sample.
+        r = sRun(dir, "zoq list " + archive + " sound.pcm");
+        unsigned long size = 0, stored = 0;
+        ASSERT_EQ(std::sscanf(r.out.c_str(), "sound.pcm\t%lu\t%lu", &size, &stored), 2) << r.out;
+        EXPECT_LT(stored, size * 6 / 10);
+    }
+}
+
 // Python's zlib is an independent CRC-32.
 TEST_F(ZoqTool, Crc32MatchesPython)
 {
@@ -166,4 +219,17 @@ TEST_F(ZoqTool, Crc32MatchesPython)
         EXPECT_EQ(ours.out, sSlurp(dir.file("python"))) << name;
     }
     EXPECT_NE(sRun(dir, "crc32 " + dir.file("none")).status, 0);
+}
+
+TEST_F(ZoqTool, Sha1MatchesSha1sum)
+{
+    for (auto& [name, data] : files)
+    {
+        const std::string path = (dir.path() / "in" / name).string();
+        ToolRun ours = sRun(dir, "sha1 " + path);
+        ASSERT_EQ(ours.status, 0) << ours.err;
+        ASSERT_EQ(std::system(("sha1sum " + path + " | cut -c1-40 >" + dir.file("theirs")).c_str()), 0);
+        EXPECT_EQ(ours.out, sSlurp(dir.file("theirs"))) << name;
+    }
+    EXPECT_NE(sRun(dir, "sha1 " + dir.file("none")).status, 0);
 }
