@@ -224,8 +224,11 @@ TEST_F(ArchiveTest, RoundTripsEveryLayout)
         DWORD method;
         bool encrypt, fixKey, attributes;
         DWORD offset;
+        BYTE mask = 0x02;
     };
     const Layout layouts[] = {
+        {"implode blocks, encrypted", 3, ZOQ_BLOCK_METHOD_DCL, true, false, true, 0},
+        {"Huffman after implode", 1, ZOQ_BLOCK_METHOD_MULTI, false, false, true, 0, 0x09},
         {"plain", 3, 0, false, false, false, 0},
         {"plain encrypted, 512-byte sectors", 0, 0, true, false, true, 0},
         {"zlib", 3, ZOQ_BLOCK_METHOD_MULTI, false, false, true, 0},
@@ -247,6 +250,7 @@ TEST_F(ArchiveTest, RoundTripsEveryLayout)
         options.fixKey = l.fixKey;
         options.attributes = l.attributes;
         options.offset = l.offset;
+        options.methodMask = l.mask;
         HZARCHIVE archive = Open(sBuild(files, options));
         ASSERT_NE(archive, nullptr);
         EXPECT_EQ(archive->archiveStart, l.offset);
@@ -258,6 +262,8 @@ TEST_F(ArchiveTest, RoundTripsEveryLayout)
             HZFILE file = nullptr;
             ASSERT_EQ(ZFileOpenFileEx(archive, f.name.c_str(), 0, &file), ZFILE_FOUND_ARCHIVE);
             EXPECT_EQ(file->crcKnown, l.attributes && !f.data.empty());
+            if (l.method && f.data.size() == 2 * ss)
+                EXPECT_LT(file->block->storedSize, f.data.size() / 2) << "the sectors went through the method";
             bool ok = false;
             EXPECT_EQ(sReadInPieces(file, {7, ss - 3, 10, 2 * ss + 5, 4096}, &ok), f.data);
             EXPECT_TRUE(ok) << std::hex << GetLastError();
