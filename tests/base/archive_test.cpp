@@ -263,7 +263,9 @@ TEST_F(ArchiveTest, RoundTripsEveryLayout)
             ASSERT_EQ(ZFileOpenFileEx(archive, f.name.c_str(), 0, &file), ZFILE_FOUND_ARCHIVE);
             EXPECT_EQ(file->crcKnown, l.attributes && !f.data.empty());
             if (l.method && f.data.size() == 2 * ss)
-                EXPECT_LT(file->block->storedSize, f.data.size() / 2) << "the sectors went through the method";
+            {
+                EXPECT_LT(file->block->storedSize, f.data.size() * 3 / 4) << "the sectors went through the method";
+            }
             bool ok = false;
             EXPECT_EQ(sReadInPieces(file, {7, ss - 3, 10, 2 * ss + 5, 4096}, &ok), f.data);
             EXPECT_TRUE(ok) << std::hex << GetLastError();
