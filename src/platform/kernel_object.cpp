@@ -147,14 +147,14 @@ void sCloseFile(KernelObject& object)
 {
     if (object.fileDescriptor >= 0)
     {
-        // Creation time has no settable counterpart here; access and write times do.
-        const FILETIME& access = object.fileTimes[1];
+        // Only the last-write time is applied: the host cannot set a creation
+        // time, and a recorded last-access time is never applied.
         const FILETIME& write = object.fileTimes[2];
-        if (sFileTimeSet(access) || sFileTimeSet(write))
+        if (sFileTimeSet(write))
         {
             struct timespec times[2];
-            times[0] = sFileTimeSet(access) ? sFileTimeToTimespec(access) : timespec{0, UTIME_OMIT};
-            times[1] = sFileTimeSet(write) ? sFileTimeToTimespec(write) : timespec{0, UTIME_OMIT};
+            times[0] = timespec{0, UTIME_OMIT};
+            times[1] = sFileTimeToTimespec(write);
             futimens(object.fileDescriptor, times);
         }
         if (object.flushOnClose)

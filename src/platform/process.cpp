@@ -13,6 +13,7 @@
 #include "platform/heap.h"
 #include "platform/kernel_object.h"
 #include "platform/message_box.h"
+#include "platform/path.h"
 
 namespace
 {
@@ -27,8 +28,6 @@ struct ProcessState
 };
 ProcessState sProcessState;
 
-// The program's name as a path relative to the program folder.
-constexpr const char* kModuleName = "morvex2";
 } // namespace
 
 std::uint32_t GetCallerAddress()
@@ -86,14 +85,20 @@ void Win32EmuStartup()
     // The process identity: the process id stands in for the platform's serial number.
     object->processId[0] = static_cast<DWORD>(getpid());
     object->processId[1] = 0;
-    std::size_t n = std::strlen(kModuleName) + 1;
-    object->modulePath = static_cast<char*>(EmuMemAllocOrExit(n, false));
-    std::memcpy(object->modulePath, kModuleName, n);
+    char modulePath[EMU_WIN_PATH_SIZE];
+    if (EmuProgramModulePath(modulePath, sizeof modulePath) == MAC_NO_ERR)
+    {
+        std::size_t n = std::strlen(modulePath) + 1;
+        object->modulePath = static_cast<char*>(EmuMemAllocOrExit(n, false));
+        std::memcpy(object->modulePath, modulePath, n);
+    }
     sProcessState.processHandle = handle;
+    PathCacheStart();
 }
 
 void Win32EmuShutdown()
 {
+    PathCacheStop();
     if (sProcessState.processHandle)
         CloseHandle(sProcessState.processHandle);
     sProcessState.processHandle = 0;
