@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "base/archive.h"
+#include "host_path.h"
 #include "zoq_writer.h"
 
 namespace
@@ -67,7 +68,7 @@ struct Fixture
         path = std::string(tmp && *tmp ? tmp : "/tmp") + "/mx-bench-archive-" + std::to_string(getpid()) + ".zoq";
         ZoqWriterOptions options; // zlib by method mask, 4096-byte sectors
         std::string error;
-        if (!ZoqWriteArchive(path.c_str(), files, options, &error) || !ZFileOpenArchive(path.c_str(), 100, 0, &archive))
+        if (!ZoqWriteArchive(path.c_str(), files, options, &error) || !ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive))
         {
             std::fprintf(stderr, "bench archive: %s\n", error.c_str());
             std::abort();

@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "base/archive_internal.h"
 #include "base/memory.h"
@@ -354,7 +353,7 @@ BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* o
         SetLastError(ZFILE_ERROR_BAD_PATHNAME);
         return FALSE;
     }
-    int os = ZFileOsOpenRead(full);
+    HANDLE os = ZFileOsOpenRead(full);
     if (os == ZFILE_NO_OS_FILE)
         return FALSE;
     std::uint64_t size = 0;
@@ -425,12 +424,12 @@ int ZFileOpenFileEx(HZARCHIVE only, const char* name, DWORD flags, HZFILE* out)
     char path[ZFILE_PATH_SIZE];
     if ((flags & (ZFILE_OPEN_LOOSE | ZFILE_OPEN_LOOSE_LEAF)) && sFindLoose(name, flags, path))
     {
-        int os = ZFileOsOpenRead(path);
+        HANDLE os = ZFileOsOpenRead(path);
         if (os != ZFILE_NO_OS_FILE)
         {
             if (flags & ZFILE_OPEN_OS_HANDLE)
             {
-                *out = reinterpret_cast<HZFILE>(std::intptr_t(os));
+                *out = reinterpret_cast<HZFILE>(std::uintptr_t(os));
                 return ZFILE_FOUND_DISK;
             }
             auto* file = static_cast<ZFileRecord*>(ZALLOC(sizeof(ZFileRecord), ZMEM_ZERO));
@@ -457,11 +456,11 @@ int ZFileOpenFileEx(HZARCHIVE only, const char* name, DWORD flags, HZFILE* out)
 
     if (flags & ZFILE_OPEN_OS_HANDLE)
     {
-        int os = ZFileOsOpenRead(archive->path);
+        HANDLE os = ZFileOsOpenRead(archive->path);
         if (os == ZFILE_NO_OS_FILE)
             return ZFILE_FOUND_NONE;
-        ZFileOsSeek(os, block->offset, SEEK_SET);
-        *out = reinterpret_cast<HZFILE>(std::intptr_t(os));
+        ZFileOsSeek(os, block->offset, 0);
+        *out = reinterpret_cast<HZFILE>(std::uintptr_t(os));
         return ZFILE_FOUND_ARCHIVE;
     }
 
@@ -564,7 +563,7 @@ DWORD ZFileSetFilePointer(HZFILE file, LONG distance, LONG* distanceHigh, DWORD 
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0xFFFFFFFFu;
         }
-        std::int64_t at = ZFileOsSeek(file->os, distance, method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END);
+        std::int64_t at = ZFileOsSeek(file->os, distance, method);
         return at < 0 ? 0xFFFFFFFFu : DWORD(at);
     }
     const DWORD size = file->block->fileSize;

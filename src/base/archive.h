@@ -65,7 +65,7 @@ BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* a
 BOOL ZFileCloseArchive(HZARCHIVE archive);
 
 // 0 on failure, 1 found in an archive, 2 found on disk. With flag 4 *file
-// receives an OS handle cast to HZFILE's width (see ZFileOsHandle).
+// receives an OS file handle in HZFILE's place (see ZFileOsHandle).
 int ZFileOpenFileEx(HZARCHIVE archive, const char* name, DWORD flags, HZFILE* file);
 BOOL ZFileOpenFile(const char* name, HZFILE* file);
 BOOL ZFileCloseFile(HZFILE file);
@@ -87,5 +87,5 @@ BOOL ZFileSetSearchFlags(DWORD flags);
 BOOL ZFileSetErrorMode(DWORD mode, ZFileErrorCallback callback);
 BOOL ZFileDestroy();
 
-// The OS handle that flag 4 handed back in place of an HZFILE.
-inline int ZFileOsHandle(HZFILE file) { return int(reinterpret_cast<std::intptr_t>(file)); }
+// The OS file handle that flag 4 handed back in place of an HZFILE; the caller closes it.
+inline HANDLE ZFileOsHandle(HZFILE file) { return HANDLE(reinterpret_cast<std::uintptr_t>(file)); }

@@ -10,14 +10,15 @@
 
 // The OS file under an archive or a loose file. Kept to these few calls so the
 // unit's reach into the operating system stays in one place (archive_os.cpp).
-inline constexpr int ZFILE_NO_OS_FILE = -1;
-int ZFileOsOpenRead(const char* path);   // ZFILE_NO_OS_FILE with the last error set on failure
-bool ZFileOsIsFile(const char* path);    // exists and is not a folder
-bool ZFileOsSize(int os, std::uint64_t* size);
+inline constexpr HANDLE ZFILE_NO_OS_FILE = 0;
+HANDLE ZFileOsOpenRead(const char* path); // ZFILE_NO_OS_FILE with the last error set on failure
+bool ZFileOsIsFile(const char* path);     // exists and is not a folder
+bool ZFileOsSize(HANDLE os, std::uint64_t* size);
 // Reads at position, or at the current OS position when position is negative.
-bool ZFileOsRead(int os, std::int64_t position, void* destination, DWORD count, DWORD* got);
-std::int64_t ZFileOsSeek(int os, std::int64_t distance, int whence);
-void ZFileOsClose(int os);
+bool ZFileOsRead(HANDLE os, std::int64_t position, void* destination, DWORD count, DWORD* got);
+// Method 0 from the start, 1 from the current position, 2 from the end; -1 on failure.
+std::int64_t ZFileOsSeek(HANDLE os, std::int64_t distance, DWORD method);
+void ZFileOsClose(HANDLE os);
 // The folder of the running program, with a trailing backslash.
 void ZFileOsAppFolder(char* buffer, std::size_t size);
 
@@ -41,7 +42,7 @@ struct ZArchiveRecord
     ZArchiveRecord* next;
     bool inSearchList;
     char path[ZFILE_PATH_SIZE];
-    int os;
+    HANDLE os;
     DWORD readMode;
     LONG priority;
     // The one-sector cache.
@@ -63,7 +64,7 @@ struct ZFileRecord
     ZFileRecord* prev;
     ZFileRecord* next;
     char name[ZFILE_PATH_SIZE];
-    int os;                       // loose files only
+    HANDLE os;                    // loose files only
     ZArchiveRecord* archive;      // archive files only
     ZOQBlockEntry* block;
     DWORD fileKey;
@@ -113,5 +114,5 @@ void ZFileLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The read path, under the unit's lock.
 DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count);
 // The disk read under the unit's error mode; a short read fails with 38. got may be null.
-bool ZFileDiskRead(int os, std::int64_t position, void* destination, DWORD count, const char* name,
+bool ZFileDiskRead(HANDLE os, std::int64_t position, void* destination, DWORD count, const char* name,
                    DWORD* got = nullptr);

@@ -1,140 +1,76 @@
-// The file unit's few calls into the operating system: open for reading,
-// positioned reads, sizes. Windows-style names (backslashes) become host paths.
-#include <cerrno>
-#include <climits>
+// The file unit's few calls into the operating system, through the Win32 file
+// calls of the platform layer: Windows-style paths, opened for shared reading.
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/archive_internal.h"
+#include "platform/file.h"
 #include "platform/kernel_object.h"
+#include "platform/module.h"
 
-namespace
-{
-std::string sHostPath(const char* path)
-{
-    std::string host(path);
-    for (char& c : host)
-        if (c == '\\')
-            c = '/';
-    return host;
-}
-
-DWORD sWin32Error(int error)
-{
-    switch (error)
-    {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-        return ERROR_ACCESS_DENIED;
-    case EBADF:
-        return ERROR_INVALID_HANDLE;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-        return ERROR_INVALID_PARAMETER;
-    }
-}
-} // namespace
-
-int ZFileOsOpenRead(const char* path)
+HANDLE ZFileOsOpenRead(const char* path)
 {
     if (!ZFileOsIsFile(path))
     {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return ZFILE_NO_OS_FILE;
     }
-    int fd = ::open(sHostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        SetLastError(sWin32Error(errno));
-        return ZFILE_NO_OS_FILE;
-    }
-    return fd;
+    return CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, 0);
 }
 
 bool ZFileOsIsFile(const char* path)
 {
-    struct stat st;
-    return ::stat(sHostPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    DWORD attributes = GetFileAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool ZFileOsSize(int os, std::uint64_t* size)
+bool ZFileOsSize(HANDLE os, std::uint64_t* size)
 {
-    struct stat st;
-    if (::fstat(os, &st) != 0)
-    {
-        SetLastError(sWin32Error(errno));
+    DWORD high = 0;
+    SetLastError(ERROR_SUCCESS);
+    DWORD low = GetFileSize(os, &high);
+    if (low == 0 && GetLastError() != ERROR_SUCCESS)
         return false;
-    }
-    *size = std::uint64_t(st.st_size);
+    *size = std::uint64_t(high) << 32 | low;
     return true;
 }
 
-bool ZFileOsRead(int os, std::int64_t position, void* destination, DWORD count, DWORD* got)
+bool ZFileOsRead(HANDLE os, std::int64_t position, void* destination, DWORD count, DWORD* got)
 {
-    DWORD done = 0;
-    if (position >= 0 && ::lseek(os, position, SEEK_SET) < 0)
-    {
-        SetLastError(sWin32Error(errno));
-        *got = 0;
+    *got = 0;
+    // Archive positions are 32-bit, so the low part always carries them.
+    if (position >= 0 && ZFileOsSeek(os, position, FILE_BEGIN) < 0)
         return false;
-    }
-    while (done < count)
+    return ReadFile(os, destination, count, got, nullptr);
+}
+
+std::int64_t ZFileOsSeek(HANDLE os, std::int64_t distance, DWORD method)
+{
+    if (distance < INT32_MIN || distance > INT32_MAX)
     {
-        ssize_t n = ::read(os, static_cast<BYTE*>(destination) + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            SetLastError(sWin32Error(errno));
-            *got = done;
-            return false;
-        }
-        if (n == 0)
-            break;
-        done += DWORD(n);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
     }
-    *got = done;
-    return true;
+    DWORD at = SetFilePointer(os, LONG(distance), nullptr, method);
+    return at == INVALID_SET_FILE_POINTER ? -1 : std::int64_t(at);
 }
 
-std::int64_t ZFileOsSeek(int os, std::int64_t distance, int whence)
+void ZFileOsClose(HANDLE os)
 {
-    off_t at = ::lseek(os, distance, whence);
-    if (at < 0)
-        SetLastError(sWin32Error(errno));
-    return at;
-}
-
-void ZFileOsClose(int os)
-{
-    if (os >= 0)
-        ::close(os);
+    if (os != ZFILE_NO_OS_FILE)
+        CloseHandle(os);
 }
 
 void ZFileOsAppFolder(char* buffer, std::size_t size)
 {
-    char exe[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    char path[ZFILE_PATH_SIZE];
     buffer[0] = 0;
-    if (n <= 0)
+    DWORD n = GetModuleFileName(GetModuleHandle(nullptr), path, sizeof path);
+    if (n == 0 || n >= sizeof path)
         return;
-    exe[n] = 0;
-    char* slash = std::strrchr(exe, '/');
+    char* slash = std::strrchr(path, '\\');
     if (!slash)
         return;
     slash[1] = 0;
-    for (char* p = exe; *p; ++p)
-        if (*p == '/')
-            *p = '\\';
-    if (std::strlen(exe) < size)
-        std::strcpy(buffer, exe);
+    if (std::strlen(path) < size)
+        std::strcpy(buffer, path);
 }

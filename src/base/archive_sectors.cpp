@@ -276,7 +276,7 @@ DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination
     return done;
 }
 
-bool ZFileDiskRead(int os, std::int64_t position, void* destination, DWORD count, const char* name, DWORD* got)
+bool ZFileDiskRead(HANDLE os, std::int64_t position, void* destination, DWORD count, const char* name, DWORD* got)
 {
     ZFileUnitState& s = ZFileState();
     DWORD localGot = 0;

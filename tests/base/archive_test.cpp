@@ -12,6 +12,7 @@
 #include "base/archive_internal.h"
 #include "platform/kernel_object.h"
 #include "support/temp_dir.h"
+#include "host_path.h"
 #include "zoq_writer.h"
 
 namespace
@@ -80,7 +81,7 @@ class ArchiveTest : public testing::Test
         std::string path = dir.file(name);
         sWrite(path, bytes);
         HZARCHIVE archive = nullptr;
-        EXPECT_TRUE(ZFileOpenArchive(path.c_str(), priority, 0, &archive)) << std::hex << GetLastError();
+        EXPECT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), priority, 0, &archive)) << std::hex << GetLastError();
         if (archive)
             archives.push_back(archive);
         return archive;
@@ -311,12 +312,12 @@ TEST_F(ArchiveTest, HeaderSearch)
         std::string path = dir.file("bad.zoq");
         sWrite(path, b.bytes);
         HZARCHIVE out = reinterpret_cast<HZARCHIVE>(1);
-        EXPECT_FALSE(ZFileOpenArchive(path.c_str(), 0, 0, &out)) << b.what;
+        EXPECT_FALSE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 0, 0, &out)) << b.what;
         EXPECT_EQ(GetLastError(), b.error) << b.what;
         EXPECT_EQ(out, nullptr);
     }
     HZARCHIVE none = nullptr;
-    EXPECT_FALSE(ZFileOpenArchive(dir.file("missing.zoq").c_str(), 0, 0, &none));
+    EXPECT_FALSE(ZFileOpenArchive(ZoqWinPath(dir.file("missing.zoq")).c_str(), 0, 0, &none));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(ZFileOpenArchive("", 0, 0, &none));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -381,11 +382,12 @@ TEST_F(ArchiveTest, LooseFiles)
     std::filesystem::create_directories(dir.path() / "data" / "global");
     sWrite(dir.file("data/global/t.txt"), {'d', 'i', 's', 'k'});
     sWrite(dir.file("t.txt"), {'l', 'e', 'a', 'f'});
-    ASSERT_TRUE(ZFileSetBasePath(dir.path().c_str()));
+    ASSERT_TRUE(ZFileSetBasePath(ZoqWinPath(dir.path().string()).c_str()));
 
     // With no archive open and no search flags, loose files serve.
     HZFILE f = nullptr;
-    ASSERT_EQ(ZFileOpenFileEx(nullptr, "data\\global\\t.txt", ZFILE_OPEN_LOOSE, &f), ZFILE_FOUND_DISK);
+    ASSERT_EQ(ZFileOpenFileEx(nullptr, "DATA\\Global\\t.TXT", ZFILE_OPEN_LOOSE, &f), ZFILE_FOUND_DISK)
+        << "loose names match without regard to case";
     ZFileCloseFile(f);
     void* data = nullptr;
     DWORD size = 0;
@@ -579,8 +581,9 @@ TEST_F(ArchiveTest, ErrorModeCallbackRetries)
         return ++calls < 3;
     });
     BYTE b[4];
-    EXPECT_FALSE(ZFileDiskRead(-1, 0, b, sizeof b, "nothing"));
+    const HANDLE notAFile = 0xFFFFu;
+    EXPECT_FALSE(ZFileDiskRead(notAFile, 0, b, sizeof b, "nothing"));
     EXPECT_EQ(calls, 3);
     ZFileSetErrorMode(ZFILE_ERROR_MODE_FAIL, nullptr);
-    EXPECT_FALSE(ZFileDiskRead(-1, 0, b, sizeof b, "nothing"));
+    EXPECT_FALSE(ZFileDiskRead(notAFile, 0, b, sizeof b, "nothing"));
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/archive.h"
+#include "host_path.h"
 
 namespace
 {
@@ -53,6 +54,7 @@ void sReadAll(HZARCHIVE archive, const char* name)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = sTempPath();
+    static const std::string winPath = ZoqWinPath(path);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
@@ -61,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
     ZFileSetErrorMode(ZFILE_ERROR_MODE_FAIL, nullptr);
     HZARCHIVE archive = nullptr;
-    if (ZFileOpenArchive(path.c_str(), 0, 0, &archive))
+    if (ZFileOpenArchive(winPath.c_str(), 0, 0, &archive))
     {
         for (const char* name : kNames)
             sReadAll(archive, name);

@@ -16,6 +16,7 @@
 #include "base/archive_internal.h"
 #include "command.h"
 #include "platform/kernel_object.h"
+#include "host_path.h"
 #include "zoq_writer.h"
 
 namespace
@@ -151,7 +152,13 @@ int sCreate(int argc, char** argv)
 HZARCHIVE sOpen(const char* path)
 {
     HZARCHIVE archive = nullptr;
-    if (!ZFileOpenArchive(path, 0, 0, &archive))
+    const std::string winPath = ZoqWinPath(path);
+    if (winPath.empty())
+    {
+        std::fprintf(stderr, "mxtool zoq: %s: path too long\n", path);
+        return nullptr;
+    }
+    if (!ZFileOpenArchive(winPath.c_str(), 0, 0, &archive))
     {
         std::fprintf(stderr, "mxtool zoq: cannot open archive %s (error 0x%08x)\n", path, GetLastError());
         return nullptr;
