@@ -17,6 +17,9 @@ function(mx_tests folder)
   string(REPLACE "/" "_" exe "test_${folder}")
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE mx_test_support GTest::gtest GTest::gmock ${ARGN})
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;MX_SOURCE_DIR=${PROJECT_SOURCE_DIR};MX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # The environment goes through an env launcher: gtest_discover_tests splits a
+  # list-valued ENVIRONMENT property into separate arguments and keeps only the first.
+  set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;MX_SOURCE_DIR=${PROJECT_SOURCE_DIR};MX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -6,9 +6,12 @@ set -euo pipefail
 MX_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   zlib1g-dev libsdl2-dev
+  libfreetype-dev   # text measuring for the emulated GDI
+  fonts-dejavu-core # the bundled font, copied beside the program at build time
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   libdynamite-dev dynamite  # an independent implode decoder, the oracle of the codec tests
+  imagemagick # oracle of the image-file tests (convert)
 )
 
 mx_install_deps() {

@@ -18,6 +18,9 @@ inline constexpr std::uint8_t ZCOMP_ADPCM_STEREO = 0x80;
 inline constexpr std::uint8_t ZCOMP_ALL_METHODS = ZCOMP_HUFFMAN | ZCOMP_ZLIB | ZCOMP_DCL | ZCOMP_ADPCM_MONO |
                                                   ZCOMP_ADPCM_STEREO;
 
+// The encoder holds two stages of the input's size at once.
+inline constexpr std::uint32_t ZCOMP_MAX_COMPRESS_SIZE = 0x7FFFFFFFu;
+
 // zlib level of our encoder; any level decodes.
 inline constexpr int ZCOMP_ZLIB_LEVEL = 9;
 

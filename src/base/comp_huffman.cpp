@@ -101,6 +101,17 @@ struct HuffTree
     int nodeCount;
     int listCount;
     std::uint32_t type;
+    std::uint32_t version; // grows whenever a code may have changed
+};
+
+// Decoding looks the next 7 bits up first: an entry of the current tree
+// version gives a short code's symbol at once, or the node 7 bits down a long one.
+constexpr int kCacheBits = 7;
+struct HuffCacheEntry
+{
+    std::uint32_t version; // 0 never matches: tree versions start at 1
+    std::uint8_t length;   // up to kCacheBits: a symbol; more: a node to walk on from
+    std::int16_t value;
 };
 
 int sNewNode(HuffTree& t, int symbol, std::uint32_t weight)
@@ -151,6 +162,7 @@ bool sBuildTree(HuffTree& t, std::uint32_t type)
     t.nodeCount = 0;
     t.listCount = 0;
     t.type = type;
+    t.version = 1;
     for (auto& l : t.leaf)
         l = kNone;
     const std::uint8_t* weights = sWeightTables[type].data();
@@ -205,6 +217,7 @@ void sSwapNodes(HuffTree& t, int a, int b)
     if (pb != pa)
         repoint(pb);
     std::swap(na.parent, nb.parent);
+    ++t.version;
 }
 
 void sUpdateWeights(HuffTree& t, int node)
@@ -213,9 +226,10 @@ void sUpdateWeights(HuffTree& t, int node)
     {
         HuffNode& n = t.nodes[node];
         ++n.weight;
-        const int last = sFirstAtLeast(t, n.place + 1, n.weight) - 1;
-        if (last > n.place)
-            sSwapNodes(t, node, t.list[last]);
+        // Mostly the next node is already as heavy, and the order holds as it is.
+        const int after = n.place + 1;
+        if (after < t.listCount && t.nodes[t.list[after]].weight < n.weight)
+            sSwapNodes(t, node, t.list[sFirstAtLeast(t, after + 1, n.weight) - 1]);
         node = t.nodes[node].parent;
     }
 }
@@ -238,6 +252,7 @@ bool sAddByte(HuffTree& t, int b)
     t.leaf[t.nodes[l].symbol] = std::int16_t(copy);
     t.nodes[l].symbol = -1;
     t.leaf[b] = std::int16_t(added);
+    ++t.version;
     sUpdateWeights(t, added);
     if (t.type != 0)
         sUpdateWeights(t, added);
@@ -258,6 +273,23 @@ struct BitReader
         if (++bitPos == 8)
             bitPos = 0, ++bytePos;
         return true;
+    }
+    // The next kCacheBits bits without taking them; false when fewer are left.
+    bool Peek(std::uint32_t& bits) const
+    {
+        if (bytePos >= size || (size - bytePos) * 8 - std::uint32_t(bitPos) < std::uint32_t(kCacheBits))
+            return false;
+        std::uint32_t v = data[bytePos] >> bitPos;
+        if (bitPos > 8 - kCacheBits)
+            v |= std::uint32_t(data[bytePos + 1]) << (8 - bitPos);
+        bits = v & ((1u << kCacheBits) - 1);
+        return true;
+    }
+    void Skip(int bits)
+    {
+        const int total = bitPos + bits;
+        bytePos += std::uint32_t(total / 8);
+        bitPos = total % 8;
     }
 };
 
@@ -281,9 +313,8 @@ struct BitWriter
     std::uint32_t Length() const { return bytePos + (bitPos ? 1 : 0); }
 };
 
-bool sReadSymbol(const HuffTree& t, BitReader& in, int& symbol)
+bool sWalk(const HuffTree& t, BitReader& in, int node, int& symbol)
 {
-    int node = sRoot(t);
     while (t.nodes[node].child != kNone)
     {
         int bit;
@@ -293,6 +324,49 @@ bool sReadSymbol(const HuffTree& t, BitReader& in, int& symbol)
         node = bit ? t.list[t.nodes[first].place + 1] : first;
     }
     symbol = t.nodes[node].symbol;
+    return true;
+}
+
+bool sReadSymbol(const HuffTree& t, HuffCacheEntry* cache, BitReader& in, int& symbol)
+{
+    std::uint32_t peek;
+    if (!in.Peek(peek))
+        return sWalk(t, in, sRoot(t), symbol);
+    const HuffCacheEntry& hit = cache[peek];
+    if (hit.version == t.version)
+    {
+        if (hit.length <= kCacheBits)
+        {
+            in.Skip(hit.length);
+            symbol = hit.value;
+            return true;
+        }
+        in.Skip(kCacheBits);
+        return sWalk(t, in, hit.value, symbol);
+    }
+    // A miss: walk from the root, then remember the code for the next time.
+    int node = sRoot(t), length = 0, nodeAfterCache = kNone;
+    while (t.nodes[node].child != kNone)
+    {
+        int bit;
+        if (!in.Read(bit))
+            return false;
+        const int first = t.nodes[node].child;
+        node = bit ? t.list[t.nodes[first].place + 1] : first;
+        if (++length == kCacheBits)
+            nodeAfterCache = node;
+    }
+    symbol = t.nodes[node].symbol;
+    if (length <= kCacheBits)
+    {
+        const std::uint32_t code = peek & ((1u << length) - 1);
+        for (std::uint32_t high = 0; high < (1u << (kCacheBits - length)); ++high)
+            cache[code | (high << length)] = HuffCacheEntry{t.version, std::uint8_t(length), std::int16_t(symbol)};
+    }
+    else
+    {
+        cache[peek] = HuffCacheEntry{t.version, std::uint8_t(kCacheBits + 1), std::int16_t(nodeAfterCache)};
+    }
     return true;
 }
 
@@ -327,13 +401,17 @@ bool ZCompDecompressHuffman(void* dest, std::uint32_t* destSize, const void* src
     HuffTree tree;
     if (!sBuildTree(tree, type))
         return false;
+    HuffCacheEntry cache[1 << kCacheBits] = {};
     BitReader reader{in + 1, srcSize - 1, 0, 0};
     auto* out = static_cast<std::uint8_t*>(dest);
     std::uint32_t produced = 0;
     for (;;)
     {
         int symbol;
-        if (!sReadSymbol(tree, reader, symbol))
+        // Type 0 changes its tree at nearly every byte, which would only churn the cache.
+        const bool read = type == 0 ? sWalk(tree, reader, sRoot(tree), symbol)
+                                    : sReadSymbol(tree, cache, reader, symbol);
+        if (!read)
             break; // the stream ran out before its end symbol
         if (symbol == int(ZHUFF_SYMBOL_END))
         {

@@ -1,6 +1,7 @@
 // The implode format: literals and matches over a window of up to 4096 bytes
 // with fixed canonical codes. DclExplode pulls input and pushes output through
-// callbacks; DclImplode is our encoder, over caller buffers.
+// callbacks; DclImplode is our encoder, over caller buffers. Archive sectors of
+// block method 0x100 hold a bare implode stream, with no method-mask byte.
 #pragma once
 
 #include <cstdint>

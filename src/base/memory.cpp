@@ -5,13 +5,23 @@
 #include <cstdio>
 #include <new>
 
+#include "base/error.h"
+#include "base/registry.h"
 #include "platform/heap.h"
-#include "platform/message_box.h"
 #include "platform/process.h"
 
 namespace
 {
 constexpr const char* kCoreSource = "ZelkoMac/Zelko Mac/SOURCE/ZELKO";
+
+// Read from the preferences once at start-up; no allocation path depends on them.
+struct MemDebugState
+{
+    DWORD debugMemory = 0;
+    DWORD protectMemory = 0;
+    BYTE loaded = 0;
+};
+constinit MemDebugState sMemDebugState;
 
 DWORD sHeapFlags(std::uint32_t flags)
 {
@@ -49,11 +59,35 @@ void* ZMemReAlloc(void* block, std::uint32_t size, const char*, std::int32_t, st
 
 void ZMemReportFailure(const char* name, std::int32_t line, std::uint32_t size)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, "There is not enough free memory available to continue.\n%s line %d\n%d bytes",
-                  name, line, static_cast<int>(size));
-    MessageBox(0, text, "Error", MB_ICONHAND);
+    char text[ZMEM_FAILURE_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%d bytes", static_cast<int>(size));
+    ZErrDisplay(ERROR_NOT_ENOUGH_MEMORY, name, line, text, false, 1);
+    // Also when the user broke into the debugger: a failed allocation never goes on.
     ExitProcess(1);
+}
+
+int ZMemLoadDebugOptions()
+{
+    if (sMemDebugState.loaded)
+        return sMemDebugState.loaded;
+    ZRegLoadValue("Internal", "Debug Memory", 0, &sMemDebugState.debugMemory);
+    BOOL protect = ZRegLoadValue("Internal", "Protect Memory", 0, &sMemDebugState.protectMemory);
+    sMemDebugState.loaded = 1;
+    return protect;
+}
+
+int ZMemResetDebug()
+{
+    sMemDebugState.loaded = 0;
+    return 1;
+}
+
+void ZMemGetDebugOptions(DWORD* debugMemory, DWORD* protectMemory)
+{
+    if (debugMemory)
+        *debugMemory = sMemDebugState.debugMemory;
+    if (protectMemory)
+        *protectMemory = sMemDebugState.protectMemory;
 }
 
 void* operator new(std::size_t size)
@@ -89,3 +123,21 @@ void operator delete[](void* p) noexcept
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
+
+// The no-throw forms come through here too, so that every block is freed by the allocator that made it.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    return ZMemAlloc(static_cast<std::uint32_t>(size), kCoreSource, 35, 0);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    return ZMemAlloc(static_cast<std::uint32_t>(size), kCoreSource, 50, 0);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete[](p); }

@@ -12,7 +12,16 @@ inline constexpr std::uint32_t ZMEM_HEAP_HINT = 0x10000000; // passed on to the 
 void* ZMemAlloc(std::uint32_t size, const char* file, std::int32_t line, std::uint32_t flags);
 int ZMemFree(void* block, const char* file, std::int32_t line, std::uint32_t flags);
 void* ZMemReAlloc(void* block, std::uint32_t size, const char* file, std::int32_t line, std::uint32_t flags);
+// Shows and records the failure, then ends the process with exit code 1.
 void ZMemReportFailure(const char* name, std::int32_t line, std::uint32_t size);
+inline constexpr std::size_t ZMEM_FAILURE_TEXT_SIZE = 256;
+
+// The memory debug options "Debug Memory" and "Protect Memory" of the key "Internal".
+// Nonzero when they were loaded before or "Protect Memory" was read.
+int ZMemLoadDebugOptions();
+// Forgets that the options were loaded; returns 1.
+int ZMemResetDebug();
+void ZMemGetDebugOptions(std::uint32_t* debugMemory, std::uint32_t* protectMemory);
 
 #define ZALLOC(size, flags) ZMemAlloc(static_cast<std::uint32_t>(size), __FILE__, __LINE__, (flags))
 #define ZFREE(block) ZMemFree((block), __FILE__, __LINE__, 0)

@@ -6,7 +6,14 @@
 #include <cstdlib>
 
 #include "base/archive.h"
+#include "base/event.h"
+#include "base/window_message.h"
+#include "base/cmd_line.h"
 #include "base/comp.h"
+#include "base/error.h"
+#include "base/log.h"
+#include "base/memory.h"
+#include "base/registry.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
@@ -33,6 +40,8 @@ void LibraryStartup()
     // The platform's cursor reset and event flush have no counterpart here.
     EmuHeapInit();
     Win32EmuStartup();
+    ZLogInit();
+    ZMemLoadDebugOptions();
 }
 
 void LibraryShutdown()
@@ -43,8 +52,18 @@ void LibraryShutdown()
     // From here on a fatal error shows nothing.
     SetFatalErrorToDebugger(TRUE);
     SetFatalErrorSilent(TRUE);
+    ZErrSetState(1);
+    // Every unit's own destroy, before the preferences are written; the rest of the list
+    // joins as those units arrive.
+    ZMsgDestroy();
+    ZEvtDestroy();
+    ZCmdDestroy();
     ZFileDestroy();
     ZCompDestroy();
+    ZRegDestroy();
+    ZMemResetDebug();
+    ZErrDestroy();
+    ZLogDestroy();
     Win32EmuShutdown();
     EmuHeapDestroy();
 }

@@ -10,9 +10,13 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/gdi.h"
 #include "platform/heap.h"
 #include "platform/kernel_object.h"
 #include "platform/message_box.h"
+#include "platform/message_queue.h"
+#include "platform/region.h"
+#include "platform/window.h"
 #include "platform/path.h"
 
 namespace
@@ -94,10 +98,15 @@ void Win32EmuStartup()
     }
     sProcessState.processHandle = handle;
     PathCacheStart();
+    GdiStartup();
+    CreateDesktopWindow(handle);
 }
 
 void Win32EmuShutdown()
 {
+    GdiShutdown();
+    EmuMessageShutdown();
+    RgnShutdown();
     PathCacheStop();
     if (sProcessState.processHandle)
         CloseHandle(sProcessState.processHandle);

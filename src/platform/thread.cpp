@@ -48,15 +48,17 @@ void ThreadFinish(DWORD threadId, DWORD exitCode)
         if (!handle)
             return;
         KernelObject* object = KernelObjectLookup(handle);
-        SetEventState(handle, TRUE);
-        if (!object->finished)
+        // The exit code is stored before the handle is signalled, so a waiter that wakes reads it.
+        bool first = !object->finished;
+        if (first)
         {
             object->threadId = 0; // not found again
             object->exitCode = exitCode;
             object->finished = 1;
-            if (object->autoClose)
-                CloseHandle(handle);
         }
+        SetEventState(handle, TRUE);
+        if (first && object->autoClose)
+            CloseHandle(handle);
         CloseHandle(handle);
     }
 }

@@ -131,3 +131,18 @@ TEST(Huffman, EncoderRefusesUnknownTypeAndShortRoom)
     size = 100;
     EXPECT_FALSE(ZCompCompressHuffman(out.data(), &size, data.data(), 3000, 1));
 }
+
+TEST(Huffman, TwoNewBytesOnTheAdaptiveTreeMatchAHandDerivedStream)
+{
+    // Type 0 start tree: 0 = 1, 255 = 01, end = 001, new byte = 000. "AB" is
+    // new byte, 0x41, new byte (now 0111, after 0x41's leaf reached weight 2),
+    // 0x42, end (now 0011); bits least significant first.
+    const std::vector<std::uint8_t> expected = {0x00, 0x08, 0x72, 0x21, 0x06};
+    EXPECT_EQ(sEncode({'A', 'B'}, 0), expected);
+    std::uint8_t out[4];
+    std::uint32_t size = sizeof out;
+    ASSERT_TRUE(ZCompDecompressHuffman(out, &size, expected.data(), std::uint32_t(expected.size())));
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(out[0], 'A');
+    EXPECT_EQ(out[1], 'B');
+}

@@ -152,6 +152,14 @@ TEST(CompDecompress, AudioAfterOtherMethods)
     EXPECT_FALSE(sCompress(MixedData(4096), ZCOMP_ADPCM_MONO | ZCOMP_ADPCM_STEREO, packed));
     EXPECT_FALSE(sCompress(MixedData(4096), 0x04, packed));
     EXPECT_FALSE(sCompress(MixedData(4096), ZCOMP_HUFFMAN, packed, ZHUFF_TYPE_COUNT));
+
+    // A result larger than the caller's room is refused, not cut.
+    const auto data = MixedData(4096);
+    std::vector<std::uint8_t> small(16, 0xAB);
+    std::uint32_t size = 16;
+    EXPECT_FALSE(ZCompCompress(small.data(), &size, data.data(), 4096, ZCOMP_ZLIB, 0));
+    EXPECT_EQ(GetLastError(), ZCOMP_ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(size, 16u);
 }
 
 TEST(CompDecompress, RandomDataMayNotFitButNeverLies)

@@ -133,6 +133,9 @@ TEST(Threads, FinderAddsAReferenceWhileTheThreadRuns)
     SetEvent(go);
     EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
     EXPECT_TRUE(CloseHandle(h));
+    // The ending thread drops its own finder's reference just after it signals.
+    for (int i = 0; i < 1000 && KernelObjectLookup(h); ++i)
+        Sleep(1);
     EXPECT_EQ(KernelObjectLookup(h), nullptr);
     CloseHandle(go);
 }

@@ -1,0 +1,18 @@
+// Platform input: SDL events turned into the emulation's raw input. Mouse
+// events become mouse messages with screen points, key events become raw key
+// messages with the hardware key codes of the keyboard the game was written
+// for, and application focus and quit requests become WM_ACTIVATEAPP and Alt+F4.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/win32_types.h"
+
+// Hands one SDL event to the message state; true when it was turned into input.
+BOOL EmuInjectPlatformEvent(const SDL_Event* event);
+// Takes every waiting SDL event and injects it.
+void EmuPumpPlatformEvents();
+// The hardware key code of an SDL scancode, 0xFF for none.
+BYTE EmuScancodeToMacKey(SDL_Scancode scancode);
+// Forgets button, lock and key state (for a new window, and for tests).
+void EmuPlatformInputReset();

@@ -1,0 +1,32 @@
+// The folders the game writes into, folder creation, the expansion test, and
+// thin wrappers over the Win32 file calls. Paths are Windows-style (folders end with '\').
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win32_types.h"
+
+// The program folder, ending with '\'. Result 0 when the module path is empty or filled the buffer.
+int GetProgramFolderRaw(char* buffer, std::size_t size);
+int PathAddBackslash(char* buffer, std::size_t size);
+int GetProgramFolder(char* buffer, std::size_t size);
+// Save files live with the user's data ($XDG_DATA_HOME), not beside the program, which
+// may not be writable: the folder "Save\" there, created when missing.
+int GetSaveFolder(char* buffer, std::size_t size);
+// The user's support folder for the game, with the subfolder "Harnwick\", created when missing.
+int GetAppSupportFolder(char* buffer, std::size_t size);
+// Creates every folder named up to the path's last '\'; 1 when all exist afterwards.
+int PathCreateDirectories(const char* path);
+inline constexpr std::size_t PATH_CREATE_MAX = 259;
+
+// Looked up once per run.
+bool IsExpansionInstalled();
+inline constexpr const char* EXPANSION_DATA_NAME = "Morvex II Expansion Data";
+
+HANDLE UtilCreateFile(const char* path, DWORD access, DWORD share, const void* security, DWORD creation,
+                      DWORD flags, HANDLE templateFile);
+BOOL UtilDeleteFile(const char* path);
+BOOL UtilCloseHandle(HANDLE handle);
+BOOL UtilReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void* overlapped);
+BOOL UtilWriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* countWritten, void* overlapped);
+DWORD UtilSetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method);
