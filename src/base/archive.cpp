@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/archive_internal.h"
+#include "base/error.h"
 #include "base/memory.h"
 #include "platform/kernel_object.h"
 
@@ -741,13 +742,13 @@ BOOL ZFileDestroy()
     while (s.files)
     {
         ZFileRecord* file = s.files;
-        ZFileLog("leaked HZFILE %s", file->name);
+        ZErrReportLeakEx("HZFILE", file->name);
         sFreeFile(file);
     }
     while (s.archives)
     {
         ZArchiveRecord* archive = s.archives;
-        ZFileLog("leaked HZARCHIVE %s", archive->path);
+        ZErrReportLeakEx("HZARCHIVE", archive->path);
         sUnlinkArchive(archive);
         sReleaseArchive(archive);
     }
