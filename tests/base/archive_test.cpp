@@ -11,6 +11,7 @@
 #include "base/archive.h"
 #include "base/archive_internal.h"
 #include "platform/kernel_object.h"
+#include "platform/path.h"
 #include "support/temp_dir.h"
 #include "host_path.h"
 #include "zoq_writer.h"
@@ -34,10 +35,14 @@ ZoqWriterFile sFile(std::string name, std::vector<BYTE> data)
     return f;
 }
 
+// Files made behind the platform layer's back: its path cache must look again.
 void sWrite(const std::string& path, const std::vector<BYTE>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    PathCacheFlush();
 }
 
 std::vector<BYTE> sBuild(const std::vector<ZoqWriterFile>& files, const ZoqWriterOptions& options)
