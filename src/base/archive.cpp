@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/memory.h"
 #include "platform/kernel_object.h"
+#include "platform/path.h"
 
 namespace
 {
@@ -346,9 +347,12 @@ BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* o
     }
     *out = nullptr;
     ZFileLock lock;
+    // A relative name that is not a file as it stands is looked for under the base folder.
     char full[ZFILE_PATH_SIZE];
-    bool fits = ZFileOsIsFile(path) || sIsAbsolute(path) ? sCopyName(full, path)
-                                                         : sJoin(full, sizeof full, sBasePath(), path);
+    char joined[ZFILE_PATH_SIZE];
+    bool fits = ZFileOsIsFile(path) || sIsAbsolute(path)
+                    ? sCopyName(full, path)
+                    : sJoin(joined, sizeof joined, sBasePath(), path) && MacMakeFSSpec(full, joined, sizeof full);
     if (!fits)
     {
         SetLastError(ZFILE_ERROR_BAD_PATHNAME);

@@ -321,6 +321,13 @@ TEST_F(ArchiveTest, HeaderSearch)
         EXPECT_EQ(GetLastError(), b.error) << b.what;
         EXPECT_EQ(out, nullptr);
     }
+    // A relative name is taken under the base folder.
+    ASSERT_TRUE(ZFileSetBasePath(ZoqWinPath(dir.path().string()).c_str()));
+    HZARCHIVE relative = nullptr;
+    ASSERT_TRUE(ZFileOpenArchive("A.ZOQ", 0, 0, &relative)) << std::hex << GetLastError();
+    EXPECT_EQ(sLoad(relative, "x"), sBytes(100, 1));
+    ZFileCloseArchive(relative);
+
     HZARCHIVE none = nullptr;
     EXPECT_FALSE(ZFileOpenArchive(ZoqWinPath(dir.file("missing.zoq")).c_str(), 0, 0, &none));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
