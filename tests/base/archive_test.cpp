@@ -12,6 +12,7 @@
 #include "base/archive_internal.h"
 #include "platform/kernel_object.h"
 #include "platform/path.h"
+#include "platform/sync.h"
 #include "support/temp_dir.h"
 #include "host_path.h"
 #include "zoq_writer.h"
@@ -468,6 +469,41 @@ TEST_F(ArchiveTest, SeekSizeNameAndShortReads)
     EXPECT_EQ(got, 0u);
     ZFileCloseFile(f);
     EXPECT_TRUE(ZFileCloseFile(nullptr));
+}
+
+// Small reads are served from the read-ahead buffer: with the archive's file taken away, the
+// rest of the sector still reads. An overlapped read goes to its offset and signals its event.
+TEST_F(ArchiveTest, ReadAheadAndOverlapped)
+{
+    const std::vector<BYTE> data = sBytes(10000, 8);
+    HZARCHIVE a = Open(sBuild({sFile("f", data)}, {}));
+    HZFILE f = nullptr;
+    ASSERT_TRUE(ZFileOpenFileEx(a, "f", 0, &f));
+    BYTE piece[10];
+    ASSERT_TRUE(ZFileReadFile(f, piece, 10, nullptr, nullptr));
+    const HANDLE os = a->os;
+    a->os = 0xFFFFu;
+    for (int i = 1; i < 409; ++i)
+    {
+        ASSERT_TRUE(ZFileReadFile(f, piece, 10, nullptr, nullptr)) << i;
+        ASSERT_EQ(std::memcmp(piece, data.data() + i * 10, 10), 0) << i;
+    }
+    EXPECT_FALSE(ZFileReadFile(f, piece, 10, nullptr, nullptr)) << "the next sector needs the disk";
+    a->os = os;
+
+    ZFILEOVERLAPPED overlapped{};
+    overlapped.offset = 5000;
+    overlapped.event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::vector<BYTE> out(3000);
+    DWORD got = 0;
+    const DWORD before = ZFileSetFilePointer(f, 0, nullptr, 1);
+    EXPECT_TRUE(ZFileReadFile(f, out.data(), 3000, &got, &overlapped));
+    EXPECT_EQ(got, 3000u);
+    EXPECT_EQ(WaitForSingleObject(overlapped.event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(std::memcmp(out.data(), data.data() + 5000, 3000), 0);
+    EXPECT_EQ(ZFileSetFilePointer(f, 0, nullptr, 1), before) << "an overlapped read leaves the position";
+    CloseHandle(overlapped.event);
+    ZFileCloseFile(f);
 }
 
 TEST_F(ArchiveTest, BasePathLimit)
