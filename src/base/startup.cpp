@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/archive.h"
-#include "base/event.h"
-#include "base/window_message.h"
-#include "base/cmd_line.h"
-#include "base/comp.h"
 #include "base/error.h"
 #include "base/log.h"
 #include "base/memory.h"
 #include "base/registry.h"
+#include "base/zelko.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
@@ -53,13 +49,7 @@ void LibraryShutdown()
     SetFatalErrorToDebugger(TRUE);
     SetFatalErrorSilent(TRUE);
     ZErrSetState(1);
-    // Every unit's own destroy, before the preferences are written; the rest of the list
-    // joins as those units arrive.
-    ZMsgDestroy();
-    ZEvtDestroy();
-    ZCmdDestroy();
-    ZFileDestroy();
-    ZCompDestroy();
+    ZelkoShutdown(); // every unit's own destroy, before the preferences are written
     ZRegDestroy();
     ZMemResetDebug();
     ZErrDestroy();

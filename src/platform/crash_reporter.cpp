@@ -2,6 +2,7 @@
 // files written with plain system calls so that a crashed process can write them.
 #include "platform/crash_reporter.h"
 
+#include <cerrno>
 #include <cxxabi.h>
 #include <dirent.h>
 #include <execinfo.h>
@@ -374,7 +375,10 @@ bool Report::Open(const char* fileName)
     FormatSafe(folder_, sizeof folder_, "%s/%04d-%02d-%02d %02d.%02d.%02d", sCrashState.root, static_cast<int>(year),
                static_cast<int>(month), static_cast<int>(day), static_cast<int>(rest / 3600),
                static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
-    mkdir(folder_, 0700);
+    // A second report in the same second gets a folder of its own rather than replacing the first.
+    std::size_t base = std::strlen(folder_);
+    for (int n = 2; mkdir(folder_, 0700) != 0 && errno == EEXIST && n < 100; ++n)
+        FormatSafe(folder_ + base, sizeof folder_ - base, " %d", n);
     FormatSafe(path_, sizeof path_, "%s/%s", folder_, fileName);
     fd_ = open(path_, O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
     return fd_ >= 0;

@@ -24,9 +24,23 @@ struct VidDriverState
     VidCursorGetHook cursorGetHook;
 };
 
-void sShowCursorCallback() { SDL_ShowCursor(SDL_ENABLE); }
-void sHideCursorCallback() { SDL_ShowCursor(SDL_DISABLE); }
-void sArrowCursor() { SDL_SetCursor(SDL_GetDefaultCursor()); }
+// The platform's cursor exists only while its video is up; before and after, there is nothing to show.
+bool sVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+void sShowCursorCallback()
+{
+    if (sVideoUp())
+        SDL_ShowCursor(SDL_ENABLE);
+}
+void sHideCursorCallback()
+{
+    if (sVideoUp())
+        SDL_ShowCursor(SDL_DISABLE);
+}
+void sArrowCursor()
+{
+    if (sVideoUp())
+        SDL_SetCursor(SDL_GetDefaultCursor());
+}
 
 VidDriverState sVidDriverState{0, 0, 0, {}, 0, sArrowCursor, sShowCursorCallback, sHideCursorCallback,
                                nullptr, nullptr, nullptr, nullptr, nullptr};

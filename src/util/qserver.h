@@ -1,0 +1,92 @@
+// The queued TCP server: one thread serves the listening socket and every
+// client with poll, cuts each client's stream into packets with its owner's
+// check and files them into receive queues the owner drains when it likes.
+// It protects itself with a per-address limit, a reconnect record, a spam
+// counter per client and a hack list of addresses that misbehaved.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win32_types.h"
+
+inline constexpr int QSRV_BUCKETS = 16;
+inline constexpr int QSRV_COUNT_BUCKETS = 17;
+inline constexpr int QSRV_MAX_QUEUES = 8;
+inline constexpr int QSRV_INPUT_SIZE = 1460;
+inline constexpr int QSRV_PACKET_DATA = 1456;
+inline constexpr int QSRV_POLL_GROUP = 64;
+inline constexpr int QSRV_BACKLOG = 25;
+inline constexpr std::int32_t QSRV_SPAM_LIMIT = 1000;
+inline constexpr std::int32_t QSRV_SPAM_DECAY = 200;
+inline constexpr DWORD QSRV_SPAM_PERIOD_MS = 1001;
+inline constexpr DWORD QSRV_RECONNECT_WINDOW_MS = 15000;
+inline constexpr DWORD QSRV_HACK_SECONDS = 120;
+inline constexpr DWORD QSRV_HACK_AGING_MS = 1000;
+inline constexpr DWORD QSRV_HACK_LOG_MS = 2001;
+inline constexpr DWORD QSRV_STOP_WAIT_MS = 2000;
+
+struct QSrvObject;
+
+// Results of the message check.
+inline constexpr int QSRV_CHECK_QUEUE = 1;
+inline constexpr int QSRV_CHECK_QUEUE_WEIGHTED = 2;
+inline constexpr int QSRV_CHECK_MORE = 3;
+inline constexpr int QSRV_CHECK_INVALID = 4;
+inline constexpr int QSRV_CHECK_CONSUME = 5;
+
+using QSrvCheckFn = int (*)(const std::uint8_t* data, std::size_t available, int* length, int* skip, int* queue,
+                            int* weight, std::int32_t clientId, std::uint32_t clientValue, std::uint32_t clientAddress);
+using QSrvClientFn = int (*)(QSrvObject* server, std::int32_t clientId, const char* file, int line);
+using QSrvLocalSendFn = int (*)(QSrvObject* server, const std::uint8_t* data, int length);
+
+struct QSrvCallbacks
+{
+    QSrvCheckFn check;
+    QSrvClientFn connect;
+    QSrvClientFn close;
+    QSrvLocalSendFn localSend;
+};
+
+// What the server has done since it was created.
+struct QSrvStats
+{
+    std::uint32_t accepted;
+    std::uint32_t refusedConnects;
+    std::uint32_t packetsQueued;
+    std::uint32_t packetsRefused;
+    std::uint32_t addressesBanned;
+};
+
+// address is the IPv4 address to listen on, in network order.
+QSrvObject* QSrvCreate(std::int32_t mode, int queueCount, std::uint32_t address, std::uint16_t port, int flag,
+                       const QSrvCallbacks* callbacks);
+int QSrvDestroy(QSrvObject* server, const void* lastMessage, int length);
+bool QSrvIsListening(const QSrvObject* server);
+std::uint16_t QSrvGetPort(const QSrvObject* server);
+std::int32_t QSrvGetMode(const QSrvObject* server);
+int QSrvSend(QSrvObject* server, std::int32_t clientId, const void* data, int length);
+int QSrvEnqueuePacket(QSrvObject* server, const std::uint8_t* data, int length, std::int32_t clientId);
+int QSrvPopPacket(QSrvObject* server, int queue, void* buffer, int size);
+void QSrvCloseClient(QSrvObject* server, std::int32_t clientId);
+void QSrvCloseRemoteConnection(QSrvObject* server, std::int32_t clientId);
+void QSHackList(QSrvObject* server, std::int32_t clientId, const char* file, int line);
+void QSBanClient(QSrvObject* server, std::int32_t clientId, int line);
+int QSBanByAddr(QSrvObject* server, std::uint32_t address, const char* file, int line);
+void QSrvSetMaxConnectionsPerAddress(QSrvObject* server, std::int32_t limit);
+void QSrvEnableHackList(QSrvObject* server, int on);
+void QSrvGetClientIpText(QSrvObject* server, std::int32_t clientId, char* buffer, int size);
+void QSrvSetClientData(QSrvObject* server, std::int32_t clientId, std::uint32_t value);
+std::uint32_t QSrvGetClientData(QSrvObject* server, std::int32_t clientId);
+void QSrvSetSpareValue(QSrvObject* server, std::uint32_t value);
+std::int32_t QSrvGetClientCount(QSrvObject* server);
+void QSrvGetStats(QSrvObject* server, QSrvStats* stats);
+
+// The protection rules, with the time passed in so that their clocks can be tested.
+void QSHackListAddr(QSrvObject* server, std::uint32_t address);
+bool QSIsHackListed(QSrvObject* server, std::uint32_t address);
+void QSAgeHackList(QSrvObject* server);
+void QSAgeHackListAt(QSrvObject* server, DWORD now);
+int QSHackListSize(QSrvObject* server);
+bool QSTooManyConnections(QSrvObject* server, std::uint32_t address);
+bool QSCheckReconnectSpamAt(QSrvObject* server, std::uint32_t address, DWORD now);

@@ -1,0 +1,141 @@
+// Packet lengths of both directions, the client-packet check and the lists.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "net/net_client.h"
+#include "net/net_core.h"
+#include "platform/thread.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+struct LengthCase
+{
+    const char* name;
+    Bytes data;
+    int result;
+    int length;
+};
+
+Bytes sWithTail(Bytes head, std::size_t total)
+{
+    head.resize(total, 0x41);
+    return head;
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+TEST(NetCore, ServerPacketLengths)
+{
+    Bytes code(130, 0x11);
+    code[0] = 0xAF;
+    code[1] = 0x81;
+    const std::vector<LengthCase> cases = {
+        {"fixed", {0x01}, 1, 8},
+        {"no id", {23}, 0, 0},
+        {"no id 43", {43}, 0, 0},
+        {"no id 173", {173}, 0, 0},
+        {"no id 177", {177}, 0, 0},
+        {"above table", {181}, 0, 0},
+        {"connect info mode 0", {0xAF, 0x00}, 1, 2},
+        {"connect info 0x81", code, 1, 130},
+        {"connect info short", {0xAF}, 0, 0},
+        {"reserved AE 510", {0xAE, 0xFE, 0x01}, 1, 3},
+        {"reserved AE 509", {0xAE, 0xFD, 0x01}, 1, 512},
+        {"skill list 10", sWithTail({0x94, 10}, 9), 1, 36},
+        {"skill list short", sWithTail({0x94, 10}, 8), 0, 0},
+        {"chat empty", sWithTail({0x26}, 10) + Bytes{0, 0}, 1, 12},
+        {"chat unterminated", sWithTail({0x26}, 12), 0, 0},
+        {"position list", sWithTail({0x16, 0x20, 0x00}, 13), 1, 32},
+        {"position list zero", sWithTail({0x16, 0x00, 0x00}, 13), 0, 0},
+        {"char chunk", sWithTail({0xB3, 5}, 8), 1, 12},
+    };
+    for (const auto& c : cases)
+    {
+        int length = 0;
+        EXPECT_EQ(NetServerPacketLength(c.data.data(), c.data.size(), &length), c.result) << c.name;
+        if (c.result)
+        {
+            EXPECT_EQ(length, c.length) << c.name;
+        }
+    }
+    int length = 0;
+    EXPECT_EQ(NetServerPacketLength(code.data(), 0, &length), 0);
+}
+
+TEST(NetCore, ClientPacketLengthsAndCheck)
+{
+    const std::vector<LengthCase> cases = {
+        // result here is the check's answer, length the measured length (0: not measurable)
+        {"game command", sWithTail({0x01}, 5), NET_CHECK_QUEUE, 5},
+        {"incomplete", {0x01, 2}, NET_CHECK_MORE, 5},
+        {"host message", {0x70}, NET_CHECK_QUEUE_WEIGHTED, 1},
+        {"no length id 0", {0x00}, NET_CHECK_INVALID, 0},
+        {"invalid id", {0x71}, NET_CHECK_INVALID, 0},
+        {"id 255", Bytes(16, 0xFF), NET_CHECK_INVALID, 16},
+        {"chat empty", {0x15, 0, 0, 0, 0, 0}, NET_CHECK_QUEUE, 6},
+        {"chat signed count", {0x15, 0, 0, 0, 0, 0xFF}, NET_CHECK_QUEUE, 5},
+        {"chat negative", {0x15, 0, 0, 0, 0, 0x80}, NET_CHECK_INVALID, 0},
+        {"chat no count", {0x15, 0, 0, 0, 0}, NET_CHECK_MORE, 0},
+        {"chat strings", {0x14, 0, 0, 'a', 'b', 0, 'c', 0, 2, 9, 9}, NET_CHECK_QUEUE, 11},
+        {"noop 66 cap", {0x66, 0xFE, 0x01}, NET_CHECK_QUEUE, 3},
+        {"noop 66 long", {0x66, 0xFD, 0x01}, NET_CHECK_MORE, 512},
+        {"save chunk", sWithTail({0x6C, 3}, 10), NET_CHECK_QUEUE_WEIGHTED, 10},
+        {"empty", {}, NET_CHECK_MORE, 0},
+    };
+    for (const auto& c : cases)
+    {
+        int length = -7, skip = -7, queue = -7, weight = -7;
+        const int check = NetServerValidatePacket(c.data.data(), c.data.size(), &length, &skip, &queue, &weight, 1, 0, 0);
+        EXPECT_EQ(check, c.result) << c.name;
+        int measured = 0;
+        EXPECT_EQ(NetClientPacketLength(c.data.data(), c.data.size(), &measured), c.length) << c.name;
+        if (check == NET_CHECK_QUEUE || check == NET_CHECK_QUEUE_WEIGHTED)
+        {
+            EXPECT_EQ(length, c.length) << c.name;
+            EXPECT_EQ(skip, 0);
+            EXPECT_EQ(weight, NET_SPAM_WEIGHT);
+            EXPECT_EQ(queue, check == NET_CHECK_QUEUE ? 1 : 0) << c.name;
+        }
+    }
+    // A length above the packet limit is refused however many bytes are there.
+    Bytes tooLong = sWithTail({0x15, 0, 0}, 403) + Bytes{0} + Bytes(200, 'b') + Bytes{0, 0};
+    int length = 0, skip = 0, queue = 0, weight = 0;
+    EXPECT_EQ(NetServerValidatePacket(tooLong.data(), tooLong.size(), &length, &skip, &queue, &weight, 1, 0, 0),
+              NET_CHECK_INVALID);
+}
+
+TEST(NetCore, PopCutsToTheBufferAndHoldsInDelayedMode)
+{
+    ASSERT_NE(NetClientInit(NET_MODE_IN_PROCESS, nullptr), 0);
+    std::uint8_t buffer[NET_MAX_PACKET];
+    ASSERT_EQ(NetClientPopSystemPacket(buffer, sizeof buffer), 2); // the local connect info
+    EXPECT_EQ(buffer[0], 0xAF);
+    EXPECT_EQ(buffer[1], 0x00);
+
+    EnterCriticalSection(NetGetPacketLock());
+    Bytes big(NET_MAX_PACKET, 0x33);
+    big[0] = 0x01;
+    NetAppendPacket(NetGetGameList(), big.data(), NET_MAX_PACKET, 0);
+    LeaveCriticalSection(NetGetPacketLock());
+    std::uint8_t small[512] = {};
+    EXPECT_EQ(NetClientPopGamePacket(small, sizeof small), NET_MAX_PACKET);
+    EXPECT_EQ(small[511], 0x33);
+    EXPECT_EQ(NetClientPopGamePacket(small, sizeof small), -1);
+    NetClientShutdown();
+
+    // The delayed mode shows a packet only after the hold; the tick is ignored otherwise.
+    ASSERT_NE(NetClientInit(NET_MODE_IN_PROCESS_DELAYED, nullptr), 0);
+    EXPECT_EQ(NetClientPopSystemPacket(buffer, sizeof buffer), -1);
+    Sleep(NET_HOLD_MS + 20);
+    EXPECT_EQ(NetClientPopSystemPacket(buffer, sizeof buffer), 2);
+    NetClientShutdown();
+    EXPECT_EQ(NetClientPopSystemPacket(buffer, sizeof buffer), -1);
+}

@@ -1,0 +1,322 @@
+// Client and server of the transport together: in process, and over 127.0.0.1 TCP,
+// with a crowd of hostile connections in the last test.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "net/huffman.h"
+#include "net/net_client.h"
+#include "net/net_server.h"
+#include "platform/thread.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+template <typename F>
+bool sWaitFor(F done, int ms = 5000)
+{
+    for (int waited = 0; waited < ms; waited += 5)
+    {
+        if (done())
+            return true;
+        Sleep(5);
+    }
+    return done();
+}
+
+Bytes sPop(int (*pop)(void*, int))
+{
+    Bytes b(NET_RECEIVE_CHUNK);
+    const int n = pop(b.data(), static_cast<int>(b.size()));
+    b.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    return b;
+}
+
+// A server packet: 0x24 has the fixed length 90; 0xA6 carries its own 16-bit length.
+Bytes sServerMessage(std::mt19937& rng, bool big)
+{
+    if (!big)
+    {
+        Bytes m(90);
+        for (auto& b : m)
+            b = static_cast<std::uint8_t>(rng() % 16);
+        m[0] = 0x24;
+        return m;
+    }
+    Bytes m(NET_MAX_PACKET);
+    for (auto& b : m)
+        b = static_cast<std::uint8_t>(rng());
+    m[0] = 0xA6;
+    m[2] = NET_MAX_PACKET & 0xFF;
+    m[3] = NET_MAX_PACKET >> 8;
+    return m;
+}
+
+struct RemoteGame
+{
+    RemoteGame()
+    {
+        HuffmanInit();
+        NetSetListenAddress(htonl(INADDR_LOOPBACK));
+        NetSetServerPort(0);
+        server = NetServerCreate(NET_MODE_REMOTE, 1);
+        NetServerSetMaxConnectionsPerAddress(64);
+        NetServerEnableHackList(0);
+        NetClientInit(NET_MODE_REMOTE, "127.0.0.1");
+        sWaitFor([] { return NetClientStartReceiveThread() != NET_START_PENDING; });
+    }
+    ~RemoteGame()
+    {
+        NetClientShutdown();
+        NetServerShutdown();
+    }
+    QSrvObject* server;
+};
+} // namespace
+
+TEST(Transport, InProcessCommandsAndMessages)
+{
+    for (std::int32_t mode : {NET_MODE_IN_PROCESS, NET_MODE_IN_PROCESS_DELAYED})
+    {
+        ASSERT_NE(NetServerCreate(mode, 1), nullptr);
+        NetServerEnableHackList(0);
+        ASSERT_NE(NetClientInit(mode, nullptr), 0);
+        EXPECT_EQ(NetClientStartReceiveThread(), NET_START_READY);
+        EXPECT_EQ(NetClientIsConnected(), 1);
+
+        const std::uint8_t command[5] = {0x01, 1, 2, 3, 4};
+        EXPECT_EQ(NetSendToServer(5, 1, command), 1);
+        std::uint8_t got[64] = {};
+        ASSERT_EQ(NetServerPopPacketQ1(got, sizeof got), 5);
+        EXPECT_EQ(std::memcmp(got, "\0\0\0\0", 4), 0); // client id 0
+        EXPECT_EQ(std::memcmp(got + 4, command, 5), 0);
+        const std::uint8_t bogus = 0x71;
+        EXPECT_EQ(NetSendToServer(1, 1, &bogus), 0);
+
+        const std::uint8_t message[3] = {0x02, 0x19, 0x01};     // two packets in one hand-over
+        EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS, 7, message, 3), 3); // any id reaches client 0
+        if (mode == NET_MODE_IN_PROCESS_DELAYED)
+        {
+            EXPECT_TRUE(sPop(NetClientPopSystemPacket).empty());
+            Sleep(NET_HOLD_MS + 20);
+        }
+        EXPECT_EQ(sPop(NetClientPopSystemPacket), (Bytes{0xAF, 0x00}));
+        EXPECT_EQ(sPop(NetClientPopGamePacket), (Bytes{0x02}));
+        EXPECT_EQ(sPop(NetClientPopGamePacket), (Bytes{0x19, 0x01}));
+        NetClientShutdown();
+        NetServerShutdown();
+        EXPECT_EQ(NetServerPopPacketQ1(got, sizeof got), -1);
+    }
+}
+
+TEST(Transport, TcpExchangeOfCommandsAndFramedMessages)
+{
+    RemoteGame game;
+    ASSERT_NE(game.server, nullptr);
+    ASSERT_TRUE(sWaitFor([] { return !sPop(NetClientPopSystemPacket).empty(); }));
+    EXPECT_EQ(NetClientIsConnected(), 1);
+    ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(game.server) == 1; }));
+
+    std::mt19937 rng(11);
+    std::vector<Bytes> sent;
+    for (int i = 0; i < 40; ++i)
+    {
+        sent.push_back(sServerMessage(rng, i % 4 == 3));
+        ASSERT_GT(NetSendToClient(NET_SEND_COMPRESS_BUT_CONNECT_INFO, 1, sent.back().data(),
+                                  static_cast<int>(sent.back().size())),
+                  0);
+    }
+    std::vector<Bytes> received;
+    ASSERT_TRUE(sWaitFor([&] {
+        for (Bytes b; !(b = sPop(NetClientPopGamePacket)).empty();)
+            received.push_back(b);
+        return received.size() >= sent.size();
+    }));
+    EXPECT_EQ(received, sent);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::uint8_t command[5] = {0x01, static_cast<std::uint8_t>(i), 0, 0, 0};
+        ASSERT_EQ(NetSendToServer(5, 1, command), 5);
+    }
+    int commands = 0;
+    ASSERT_TRUE(sWaitFor([&] {
+        std::uint8_t got[16];
+        while (NetServerPopPacketQ1(got, sizeof got) == 5)
+        {
+            EXPECT_EQ(got[0], 1); // client id 1
+            EXPECT_EQ(got[5], commands);
+            ++commands;
+        }
+        return commands == 20;
+    }));
+
+    char ip[32];
+    NetServerGetClientIpText(1, ip, sizeof ip);
+    EXPECT_STREQ(ip, "127.0.0.1");
+    NetClientShutdown();
+    ASSERT_TRUE(sWaitFor([] {
+        std::uint8_t got[16];
+        return NetServerPopPacketQ0(got, sizeof got) == 1 && got[0] == 1 && got[4] == CCMD_SYS_CONNECTION_LOST;
+    }));
+}
+
+TEST(Transport, ServerBytesOnTheWire)
+{
+    HuffmanInit();
+    NetSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetSetServerPort(0);
+    ASSERT_NE(NetServerCreate(NET_MODE_REMOTE, 1), nullptr);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(NetGetServerPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    std::uint8_t got[8] = {};
+    ASSERT_EQ(recv(fd, got, 2, MSG_WAITALL), 2); // the connect info, plain
+    EXPECT_EQ(got[0], 0xAF);
+    EXPECT_EQ(got[1], 0x01);
+
+    const std::uint8_t one = 0x02;
+    std::uint8_t code[4];
+    ASSERT_EQ(HuffmanCompress(code, sizeof code, &one, 1), 1u);
+    EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS, 1, &one, 1), 2);
+    const std::uint8_t info[2] = {0xAF, 0x01};
+    EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS_BUT_CONNECT_INFO, 1, info, 2), 2);
+    EXPECT_EQ(NetSendToClient(NET_SEND_PLAIN, 1, &one, 1), 1);
+    EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS, 99, &one, 1), 0); // no such client
+    ASSERT_EQ(recv(fd, got, 5, MSG_WAITALL), 5);
+    const std::uint8_t expected[5] = {0x02, code[0], 0xAF, 0x01, 0x02};
+    EXPECT_EQ(std::memcmp(got, expected, 5), 0);
+    NetServerShutdown();
+    EXPECT_EQ(recv(fd, got, 1, MSG_WAITALL), 1);
+    EXPECT_EQ(got[0], SCMD_SYS_SERVER_CLOSING);
+    EXPECT_EQ(recv(fd, got, 1, 0), 0);
+    close(fd);
+}
+
+TEST(Transport, ServerShutdownSendsClosingToRemoteClients)
+{
+    RemoteGame game;
+    ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(game.server) == 1; }));
+    ASSERT_TRUE(sWaitFor([] { return !sPop(NetClientPopSystemPacket).empty(); }));
+    NetServerShutdown();
+    // The closing byte arrives unframed, where frames are expected: the connection ends.
+    EXPECT_TRUE(sWaitFor([] { return NetClientIsConnected() == 0; }));
+}
+
+TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
+{
+    RemoteGame game;
+    ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(game.server) == 1; }));
+    ASSERT_TRUE(sWaitFor([] { return !sPop(NetClientPopSystemPacket).empty(); }));
+    const std::uint16_t port = NetGetServerPort();
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> hostile;
+    for (int t = 0; t < 4; ++t)
+        hostile.emplace_back([&, t] {
+            std::mt19937 rng(static_cast<unsigned>(100 + t));
+            for (int round = 0; round < 25 && !stop; ++round)
+            {
+                const int fd = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(port);
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+                {
+                    close(fd);
+                    continue;
+                }
+                Bytes junk;
+                switch ((round + t) % 5)
+                {
+                case 0: // random bytes
+                    junk.resize(1 + rng() % 3000);
+                    for (auto& b : junk)
+                        b = static_cast<std::uint8_t>(rng());
+                    break;
+                case 1: // a truncated command, then silence
+                    junk = {0x02, 0x01, 0x02};
+                    break;
+                case 2: // a chat packet longer than any packet
+                    junk.assign(700, 'a');
+                    junk[0] = 0x15;
+                    junk[1] = junk[2] = 0;
+                    break;
+                case 3: // a flood of valid commands
+                    for (int i = 0; i < 2000; ++i)
+                        junk.insert(junk.end(), {0x01, 0, 0, 0, 0});
+                    break;
+                default: // a string that never ends
+                    junk.assign(1600, 'b');
+                    junk[0] = 0x14;
+                    break;
+                }
+                for (std::size_t at = 0; at < junk.size() && !stop;)
+                {
+                    const ssize_t n = send(fd, junk.data() + at, std::min<std::size_t>(junk.size() - at, 1 + rng() % 700), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    at += static_cast<std::size_t>(n);
+                }
+                Sleep(rng() % 30);
+                close(fd);
+            }
+        });
+
+    std::mt19937 rng(5);
+    int commandsSent = 0, commandsTaken = 0;
+    std::vector<Bytes> sent, received;
+    for (int step = 0; step < 150; ++step)
+    {
+        const std::uint8_t command[5] = {0x01, static_cast<std::uint8_t>(step), 0, 0, 0};
+        if (NetSendToServer(5, 1, command) == 5)
+            ++commandsSent;
+        sent.push_back(sServerMessage(rng, step % 5 == 0));
+        NetSendToClient(NET_SEND_COMPRESS, 1, sent.back().data(), static_cast<int>(sent.back().size()));
+        // Sends to hostile ids race their closes; none of them may reach the good client.
+        QSrvStats now{};
+        QSrvGetStats(game.server, &now);
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(now.accepted); ++id)
+            NetSendToClient(NET_SEND_COMPRESS, id, sent.back().data(), static_cast<int>(sent.back().size()));
+        std::uint8_t got[NET_RECEIVE_CHUNK];
+        while (NetServerPopPacketQ1(got, sizeof got) >= 0)
+            commandsTaken += got[0] == 1;
+        while (NetServerPopPacketQ0(got, sizeof got) >= 0)
+        {
+        }
+        for (Bytes b; !(b = sPop(NetClientPopGamePacket)).empty();)
+            received.push_back(b);
+        Sleep(10);
+    }
+    stop = true;
+    for (auto& t : hostile)
+        t.join();
+    ASSERT_TRUE(sWaitFor([&] {
+        std::uint8_t got[NET_RECEIVE_CHUNK];
+        while (NetServerPopPacketQ1(got, sizeof got) >= 0)
+            commandsTaken += got[0] == 1;
+        for (Bytes b; !(b = sPop(NetClientPopGamePacket)).empty();)
+            received.push_back(b);
+        return commandsTaken == commandsSent && received.size() == sent.size();
+    }));
+    EXPECT_EQ(commandsSent, 150);
+    EXPECT_EQ(received, sent);
+    EXPECT_EQ(NetClientIsConnected(), 1);
+    QSrvStats stats{};
+    QSrvGetStats(game.server, &stats);
+    EXPECT_GT(stats.packetsRefused, 0u);
+    EXPECT_GT(stats.accepted, 20u);
+}

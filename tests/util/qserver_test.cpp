@@ -1,0 +1,312 @@
+// The queued server over real loopback connections, with a small message check of
+// one-byte packets: 'G' a game packet, 'S' a weighted system packet, 'X' invalid, and
+// anything else waits for more bytes.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/thread.h"
+#include "util/qserver.h"
+
+namespace
+{
+std::atomic<int> sConnects{0};
+std::atomic<int> sCloses{0};
+
+int sCheck(const std::uint8_t* data, std::size_t available, int* length, int* skip, int* queue, int* weight,
+           std::int32_t, std::uint32_t, std::uint32_t)
+{
+    if (available == 0)
+        return QSRV_CHECK_MORE;
+    *length = 1;
+    *skip = 0;
+    *weight = 100;
+    switch (data[0])
+    {
+    case 'G':
+        *queue = 1;
+        return QSRV_CHECK_QUEUE;
+    case 'S':
+        *queue = 0;
+        return QSRV_CHECK_QUEUE_WEIGHTED;
+    case 'X':
+        return QSRV_CHECK_INVALID;
+    default:
+        return QSRV_CHECK_MORE;
+    }
+}
+
+const QSrvCallbacks kCallbacks{
+    sCheck,
+    [](QSrvObject*, std::int32_t, const char*, int) { return ++sConnects, 1; },
+    [](QSrvObject*, std::int32_t, const char*, int) { return ++sCloses, 1; },
+    nullptr,
+};
+
+const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+
+struct Server
+{
+    QSrvObject* server = QSrvCreate(0, 3, kLoopback, 0, 1, &kCallbacks);
+    std::vector<int> peers;
+    Server() { sConnects = sCloses = 0; }
+    ~Server()
+    {
+        QSrvDestroy(server, nullptr, 0);
+        for (int fd : peers)
+            close(fd);
+    }
+    int Connect()
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(QSrvGetPort(server));
+        to.sin_addr.s_addr = kLoopback;
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        peers.push_back(fd);
+        return fd;
+    }
+    int Pop(int queue, std::int32_t* id = nullptr)
+    {
+        std::uint8_t buffer[64];
+        const int n = QSrvPopPacket(server, queue, buffer, sizeof buffer);
+        if (n > 0 && id)
+            std::memcpy(id, buffer, 4);
+        return n;
+    }
+};
+
+template <typename F>
+bool sWaitFor(F done, int ms = 3000)
+{
+    for (int waited = 0; waited < ms; waited += 5)
+    {
+        if (done())
+            return true;
+        Sleep(5);
+    }
+    return done();
+}
+
+void sSend(int fd, const std::string& bytes)
+{
+    ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+// True when the server has closed the connection: the peer reads end of stream.
+bool sClosedByServer(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 3000) != 1)
+        return false;
+    char b[2048];
+    while (true)
+    {
+        const ssize_t n = recv(fd, b, sizeof b, MSG_DONTWAIT);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno == ECONNRESET;
+    }
+}
+} // namespace
+
+TEST(QServer, QueuesPacketsByClientAndReportsCloses)
+{
+    Server s;
+    ASSERT_TRUE(QSrvIsListening(s.server));
+    QSrvSetMaxConnectionsPerAddress(s.server, 8);
+    const int a = s.Connect();
+    const int b = s.Connect();
+    ASSERT_TRUE(sWaitFor([&] { return sConnects == 2; }));
+    sSend(a, "GS");
+    sSend(b, "G");
+    std::vector<std::int32_t> ids;
+    ASSERT_TRUE(sWaitFor([&] {
+        std::int32_t id = 0;
+        if (s.Pop(1, &id) == 1)
+            ids.push_back(id);
+        return ids.size() == 2;
+    }));
+    EXPECT_NE(ids[0], ids[1]);
+    std::int32_t id = 0;
+    EXPECT_EQ(s.Pop(0, &id), 1);
+    EXPECT_EQ(s.Pop(0), -1);
+    EXPECT_EQ(s.Pop(3), -1);
+    close(a);
+    s.peers.erase(s.peers.begin());
+    ASSERT_TRUE(sWaitFor([&] { return sCloses == 1; }));
+    EXPECT_EQ(QSrvGetClientCount(s.server), 1);
+}
+
+TEST(QServer, SpamBanFiresOnlyWithChecksOn)
+{
+    for (int checks : {1, 0})
+    {
+        Server s;
+        QSrvEnableHackList(s.server, checks);
+        const int fd = s.Connect();
+        sSend(fd, std::string(12, 'S'));
+        int queued = 0;
+        sWaitFor([&] {
+            while (s.Pop(0) == 1)
+                ++queued;
+            return queued >= (checks ? 11 : 12);
+        });
+        if (checks)
+        {
+            EXPECT_TRUE(sClosedByServer(fd));
+            EXPECT_EQ(queued, 11);
+            EXPECT_EQ(QSHackListSize(s.server), 1);
+        }
+        else
+        {
+            EXPECT_EQ(queued, 12);
+            EXPECT_EQ(QSrvGetClientCount(s.server), 1);
+        }
+    }
+}
+
+TEST(QServer, InvalidPacketsAndStuckInputCloseTheClient)
+{
+    Server s;
+    QSrvEnableHackList(s.server, 0);
+    const int invalid = s.Connect();
+    sSend(invalid, "GX");
+    EXPECT_TRUE(sClosedByServer(invalid));
+    EXPECT_EQ(QSHackListSize(s.server), 0); // checks off: closed, not hack-listed
+
+    const int stuck = s.Connect();
+    sSend(stuck, std::string(QSRV_INPUT_SIZE, 'm'));
+    Sleep(100);
+    sSend(stuck, "m");
+    EXPECT_TRUE(sClosedByServer(stuck));
+    QSrvStats stats{};
+    QSrvGetStats(s.server, &stats);
+    EXPECT_EQ(stats.packetsRefused, 1u);
+    EXPECT_EQ(stats.packetsQueued, 1u);
+}
+
+TEST(QServer, ConnectionLimitAndHackListRefuseNewSockets)
+{
+    Server s;
+    QSrvEnableHackList(s.server, 0);
+    QSrvSetMaxConnectionsPerAddress(s.server, 8);
+    for (int i = 0; i < 9; ++i)
+        s.Connect();
+    ASSERT_TRUE(sWaitFor([&] {
+        QSrvStats stats{};
+        QSrvGetStats(s.server, &stats);
+        return stats.accepted == 8 && stats.refusedConnects == 1;
+    }));
+    EXPECT_TRUE(sClosedByServer(s.peers.back()));
+
+    // With checks on, a connection over the limit also bans the client already open there.
+    Server u;
+    const int first = u.Connect();
+    ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(u.server) == 1; }));
+    const int second = u.Connect();
+    EXPECT_TRUE(sClosedByServer(second));
+    EXPECT_TRUE(sClosedByServer(first));
+    EXPECT_EQ(QSHackListSize(u.server), 1);
+
+    Server t;
+    QSHackListAddr(t.server, kLoopback);
+    const int once = t.Connect(); // remembered only
+    ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(t.server) == 1; }));
+    QSHackListAddr(t.server, kLoopback);
+    const int banned = t.Connect();
+    EXPECT_TRUE(sClosedByServer(banned));
+    EXPECT_EQ(QSrvGetClientCount(t.server), 1);
+    (void)once;
+}
+
+TEST(QServer, SixtyFiveClientsAreAllServed)
+{
+    Server s;
+    QSrvSetMaxConnectionsPerAddress(s.server, -1);
+    for (int i = 0; i < 65; ++i)
+        s.Connect();
+    ASSERT_TRUE(sWaitFor([&] { return sConnects == 65; }));
+    for (int fd : s.peers)
+        sSend(fd, "G");
+    int popped = 0;
+    EXPECT_TRUE(sWaitFor([&] {
+        while (s.Pop(1) == 1)
+            ++popped;
+        return popped == 65;
+    }));
+}
+
+TEST(QServer, DestroyClosesOpenClients)
+{
+    auto* s = new Server;
+    const int fd = s->Connect();
+    ASSERT_TRUE(sWaitFor([&] { return sConnects == 1; }));
+    const std::uint8_t last = 0xB0;
+    QSrvDestroy(s->server, &last, 1);
+    s->server = nullptr;
+    std::uint8_t got[4] = {};
+    EXPECT_EQ(recv(fd, got, sizeof got, 0), 1);
+    EXPECT_EQ(got[0], 0xB0);
+    EXPECT_EQ(recv(fd, got, sizeof got, 0), 0);
+    EXPECT_EQ(sCloses, 1);
+    delete s;
+}
+
+TEST(QServer, HackListAgesByTheSecond)
+{
+    QSrvObject* server = QSrvCreate(1, 3, 0, 0, 1, &kCallbacks);
+    const std::uint32_t a = 0x01020304;
+    QSAgeHackListAt(server, 1000);
+    QSHackListAddr(server, a);
+    QSHackListAddr(server, a);
+    EXPECT_TRUE(QSIsHackListed(server, a));
+    QSAgeHackListAt(server, 120'000);
+    EXPECT_TRUE(QSIsHackListed(server, a)); // one second left; the refusal restarts it at 120
+    QSAgeHackListAt(server, 180'000);
+    EXPECT_TRUE(QSIsHackListed(server, a));
+    QSAgeHackListAt(server, 240'000);
+    QSAgeHackListAt(server, 300'000);
+    EXPECT_FALSE(QSIsHackListed(server, a)); // ban over, remembered for what is left
+    EXPECT_EQ(QSHackListSize(server), 1);
+    QSAgeHackListAt(server, 480'000);
+    EXPECT_EQ(QSHackListSize(server), 0);
+    QSrvDestroy(server, nullptr, 0);
+}
+
+TEST(QServer, ReconnectRecordRefusesTheTwentiethConnectWithLimitEight)
+{
+    QSrvObject* server = QSrvCreate(1, 3, 0, 0, 1, &kCallbacks);
+    QSrvSetMaxConnectionsPerAddress(server, 8);
+    const std::uint32_t a = 0x01020304;
+    for (int i = 1; i < 20; ++i)
+        EXPECT_TRUE(QSCheckReconnectSpamAt(server, a, 5000 + static_cast<DWORD>(i))) << i;
+    EXPECT_FALSE(QSCheckReconnectSpamAt(server, a, 5020));
+    EXPECT_TRUE(QSCheckReconnectSpamAt(server, 0x05060708, 5021));
+    EXPECT_TRUE(QSCheckReconnectSpamAt(server, a, 5021 + 15'001)); // old records are dropped
+    QSrvDestroy(server, nullptr, 0);
+}
+
+TEST(QServer, InProcessEnqueueAndPop)
+{
+    QSrvObject* server = QSrvCreate(1, 3, 0, 0, 1, &kCallbacks);
+    const std::uint8_t g = 'G', x = 'X';
+    EXPECT_EQ(QSrvEnqueuePacket(server, &g, 1, 0), 1);
+    EXPECT_EQ(QSrvEnqueuePacket(server, &x, 1, 0), 0);
+    std::uint8_t buffer[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(QSrvPopPacket(server, 1, buffer, 3), 1); // cut to 3 bytes of the id
+    EXPECT_EQ(buffer[3], 0xEE);
+    EXPECT_EQ(QSrvPopPacket(nullptr, 1, buffer, 8), -1);
+    QSrvDestroy(server, nullptr, 0);
+}
