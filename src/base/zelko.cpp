@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/archive.h"
 #include "base/cmd_line.h"
 #include "base/comp.h"
 #include "base/error.h"
@@ -157,7 +158,7 @@ int ZelkoShutdown()
     ZCodeDestroy();
     ZCmdDestroy();
     ZCompDestroy();
-    // The file unit's destroy joins here when the archive unit is merged.
+    ZFileDestroy();
     ZTransDestroy();
     return 1;
 }
