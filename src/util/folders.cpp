@@ -125,6 +125,23 @@ bool IsExpansionInstalled()
     return sExpansionState.installed;
 }
 
+BOOL UtilFileOpen(const char* name, HZFILE* file) { return ZFileOpenFile(name, file); }
+BOOL UtilFileClose(HZFILE file) { return ZFileCloseFile(file); }
+
+BOOL UtilFileRead(HZFILE file, void* buffer, DWORD count, DWORD* countRead, ZFILEOVERLAPPED* overlapped,
+                  ZFILECOMPLETION* completion, LONG priority)
+{
+    // The archive unit takes the priority before the completion record.
+    return ZFileReadFileEx(file, buffer, count, countRead, overlapped, priority, completion);
+}
+
+DWORD UtilFileGetSize(HZFILE file, DWORD* sizeHigh) { return ZFileGetFileSize(file, sizeHigh); }
+
+DWORD UtilFileSeek(HZFILE file, LONG distance, LONG* distanceHigh, DWORD method)
+{
+    return ZFileSetFilePointer(file, distance, distanceHigh, method);
+}
+
 HANDLE UtilCreateFile(const char* path, DWORD access, DWORD share, const void* security, DWORD creation,
                       DWORD flags, HANDLE templateFile)
 {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "base/archive.h"
 #include "platform/win32_types.h"
 
 // The program folder, ending with '\'. Result 0 when the module path is empty or filled the buffer.
@@ -22,6 +23,14 @@ inline constexpr std::size_t PATH_CREATE_MAX = 259;
 // Looked up once per run.
 bool IsExpansionInstalled();
 inline constexpr const char* EXPANSION_DATA_NAME = "Morvex II Expansion Data";
+
+// The archive unit's files (names are found in the open archives, then on disk as the search flags allow).
+BOOL UtilFileOpen(const char* name, HZFILE* file);
+BOOL UtilFileClose(HZFILE file);
+BOOL UtilFileRead(HZFILE file, void* buffer, DWORD count, DWORD* countRead, ZFILEOVERLAPPED* overlapped,
+                  ZFILECOMPLETION* completion, LONG priority);
+DWORD UtilFileGetSize(HZFILE file, DWORD* sizeHigh);
+DWORD UtilFileSeek(HZFILE file, LONG distance, LONG* distanceHigh, DWORD method);
 
 HANDLE UtilCreateFile(const char* path, DWORD access, DWORD share, const void* security, DWORD creation,
                       DWORD flags, HANDLE templateFile);
