@@ -233,3 +233,47 @@ TEST_F(ZoqTool, Sha1MatchesSha1sum)
     }
     EXPECT_NE(sRun(dir, "sha1 " + dir.file("none")).status, 0);
 }
+
+// The test key pair lives under tests/keys and is trusted by nothing but these tests.
+TEST_F(ZoqTool, SignedArchivesVerifyAndAnyFlippedByteBreaksThem)
+{
+    const char* source = std::getenv("MX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string privateKey = std::string(source) + "/tests/keys/test_signing_key.txt";
+    const std::string publicKey = std::string(source) + "/tests/keys/test_signing_key_public.txt";
+    for (const char* options : {"--method zlib", "--offset 512 --encrypt"})
+    {
+        SCOPED_TRACE(options);
+        const std::string archive = dir.file("s.zoq");
+        ASSERT_EQ(sRun(dir, "zoq create " + archive + " " + dir.file("in") + " " + options).status, 0);
+        EXPECT_NE(sRun(dir, "zoq verify " + archive + " " + publicKey).status, 0); // not signed yet
+        ToolRun r = sRun(dir, "zoq sign " + archive + " " + privateKey);
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = sRun(dir, "zoq verify " + archive + " " + publicKey);
+        EXPECT_EQ(r.status, 0) << r.err;
+        // The game's own key does not trust the test key.
+        EXPECT_NE(sRun(dir, "zoq verify " + archive).status, 0);
+        // Signing again replaces the block.
+        ASSERT_EQ(sRun(dir, "zoq sign " + archive + " " + privateKey).status, 0);
+        EXPECT_EQ(sRun(dir, "zoq verify " + archive + " " + publicKey).status, 0);
+
+        const std::string original = sSlurp(archive);
+        std::size_t offset = std::string(options).find("--offset") != std::string::npos ? 512 : 0;
+        for (std::size_t at : {offset + 1, offset + original.size() / 2, original.size() - 300, original.size() - 1})
+        {
+            std::string damaged = original;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
+            std::ofstream(archive, std::ios::binary) << damaged;
+            EXPECT_NE(sRun(dir, "zoq verify " + archive + " " + publicKey).status, 0) << at;
+        }
+        // Bytes before the archive are not part of what is signed.
+        if (offset)
+        {
+            std::string prefixed = original;
+            prefixed[3] = static_cast<char>(prefixed[3] ^ 0x55);
+            std::ofstream(archive, std::ios::binary) << prefixed;
+            EXPECT_EQ(sRun(dir, "zoq verify " + archive + " " + publicKey).status, 0);
+        }
+    }
+    EXPECT_NE(sRun(dir, "zoq sign " + dir.file("s.zoq") + " " + publicKey).status, 0); // no private half
+}

@@ -17,6 +17,7 @@
 #include "command.h"
 #include "platform/kernel_object.h"
 #include "host_path.h"
+#include "zoq_sign.h"
 #include "zoq_writer.h"
 
 namespace
@@ -25,7 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "zoq create ARCHIVE DIR [--sector-shift N] [--method M] [--encrypt] [--fix-key] [--attributes] [--offset BYTES]"
-    " | zoq list ARCHIVE [NAMES] | zoq extract ARCHIVE NAME OUT";
+    " | zoq list ARCHIVE [NAMES] | zoq extract ARCHIVE NAME OUT | zoq sign ARCHIVE KEYFILE"
+    " | zoq verify ARCHIVE [PUBKEY]";
 
 int sFail(const char* format, const char* a = "", const char* b = "")
 {
@@ -237,6 +239,10 @@ int sZoq(int argc, char** argv)
         return sList(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "extract") == 0)
         return sExtract(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "sign") == 0)
+        return ZoqSign(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "verify") == 0)
+        return ZoqVerify(argc, argv);
     return sFail("usage: %s", kUsage);
 }
 } // namespace
