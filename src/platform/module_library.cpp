@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/crt.h"
 #include "platform/dsound.h"
 #include "platform/heap.h"
@@ -33,41 +34,13 @@ struct CommandLineState
 };
 CommandLineState sCommandLineState;
 
-// Mac OS Roman 0x80-0xFF as Unicode, for names that come from the system in UTF-8.
-constexpr char16_t kMacRomanHigh[128] = {
-#include "platform/mac_roman_high.inc"
-};
 
 std::uint16_t ByteSwap16(std::uint16_t v) { return static_cast<std::uint16_t>((v << 8) | (v >> 8)); }
 int SocketStartupStub() { return 0; }
 int SocketCleanupStub() { return 0; }
 
-// UTF-8 to Mac OS Roman, at most 255 characters; characters it lacks become '?'.
-std::string sToMacRoman(const char* utf8)
-{
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p && out.size() < 255)
-    {
-        unsigned u = *p++;
-        int more = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
-        if (more)
-            u &= 0x3F >> more;
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
-            u = (u << 6) | (*p++ & 0x3F);
-        if (u < 0x80)
-        {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char c = '?';
-        for (int i = 0; i < 128; ++i)
-            if (kMacRomanHigh[i] == u)
-                c = static_cast<char>(0x80 + i);
-        out += c;
-    }
-    return out;
-}
+// Names come from the system in UTF-8; the game takes at most 255 characters of Mac OS Roman.
+std::string sToMacRoman(const char* utf8) { return EmuMacRomanFromUtf8(utf8, 255); }
 
 BOOL sCopyName(const std::string& name, char* buffer, DWORD* size)
 {
