@@ -76,26 +76,28 @@ void AnsiToMacRoman(const char* source, char* destination, std::size_t size)
 unsigned char MacRomanToAnsiChar(unsigned char c) { return kMacRomanToAnsi[c]; }
 unsigned char AnsiToMacRomanChar(unsigned char c) { return kAnsiToMacRoman[c]; }
 
+void EmuAppendUtf8(std::string& out, unsigned u)
+{
+    if (u < 0x80)
+        out += static_cast<char>(u);
+    else if (u < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xE0 | ((u >> 12) & 0x0F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
 std::string EmuMacRomanToUtf8(const std::string& mac)
 {
     std::string out;
     for (unsigned char c : mac)
-    {
-        unsigned u = c < 0x80 ? c : kMacRomanHigh[c - 0x80];
-        if (u < 0x80)
-            out += static_cast<char>(u);
-        else if (u < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+        EmuAppendUtf8(out, c < 0x80 ? c : kMacRomanHigh[c - 0x80]);
     return out;
 }
 

@@ -12,6 +12,8 @@ void AnsiToMacRoman(const char* source, char* destination, std::size_t size);
 unsigned char MacRomanToAnsiChar(unsigned char c);
 unsigned char AnsiToMacRomanChar(unsigned char c);
 
+// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
+void EmuAppendUtf8(std::string& out, unsigned character);
 // Mac OS Roman text to UTF-8 and back, for the system's services (clipboard, names) that
 // speak UTF-8; characters Mac OS Roman lacks become '?'.
 std::string EmuMacRomanToUtf8(const std::string& macRoman);
