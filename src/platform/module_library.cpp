@@ -65,6 +65,35 @@ bool sInsideProgramFolder(const char* posix)
     std::size_t n = std::strlen(realFolder);
     return std::strncmp(realFile, realFolder, n) == 0 && realFile[n] == '/';
 }
+
+// Reads a resource image of at most EMU_RESOURCE_IMAGE_MAX bytes; null when it cannot.
+EmuResourceImage* sReadResourceImage(const char* posix)
+{
+    FILE* f = std::fopen(posix, "rb");
+    if (!f)
+        return nullptr;
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    EmuResourceImage* image = nullptr;
+    if (size >= 0 && static_cast<unsigned long>(size) <= EMU_RESOURCE_IMAGE_MAX)
+    {
+        image = static_cast<EmuResourceImage*>(EmuMemAlloc(sizeof(EmuResourceImage) + static_cast<std::size_t>(size), 0));
+        if (image)
+        {
+            image->size = static_cast<std::uint32_t>(size);
+            auto* bytes = reinterpret_cast<std::uint8_t*>(image + 1);
+            image->bytes = bytes;
+            if (std::fread(bytes, 1, image->size, f) != image->size)
+            {
+                EmuMemFree(image);
+                image = nullptr;
+            }
+        }
+    }
+    std::fclose(f);
+    return image;
+}
 } // namespace
 
 bool IsBuiltinModule(HMODULE module) { return module - BUILTIN_MODULE_DDRAW < 4; }
@@ -78,8 +107,6 @@ HMODULE LoadLibraryEx(const char* path, HANDLE, DWORD flags)
     for (int i = 0; i < 4; ++i)
         if (_stricmp(path, kBuiltinNames[i]) == 0)
             return BUILTIN_MODULE_DDRAW + static_cast<DWORD>(i);
-    if (flags & LOAD_LIBRARY_AS_DATAFILE)
-        return 0;
     FSSpec spec;
     char posix[EMU_POSIX_PATH_SIZE];
     char canonical[EMU_WIN_PATH_SIZE];
@@ -89,15 +116,38 @@ HMODULE LoadLibraryEx(const char* path, HANDLE, DWORD flags)
         return 0;
     if (!sInsideProgramFolder(posix))
         return 0;
-    void* library = dlopen(posix, RTLD_LAZY | RTLD_LOCAL);
-    if (!library)
-        return 0;
+    // A data file's resources are the file itself here (there are no resource forks): a
+    // Win32 resource image, read whole and kept for the string lookups.
+    void* library = nullptr;
+    EmuResourceImage* image = nullptr;
+    if (flags & LOAD_LIBRARY_AS_DATAFILE)
+    {
+        image = sReadResourceImage(posix);
+        if (!image)
+            return 0;
+    }
+    else
+    {
+        library = dlopen(posix, RTLD_LAZY | RTLD_LOCAL);
+        if (!library)
+            return 0;
+    }
     HMODULE handle = ModuleObjectCreate();
     KernelObject* object = KernelObjectLookup(handle);
     if (!object)
     {
-        dlclose(library);
+        if (library)
+            dlclose(library);
+        EmuMemFree(image);
         return 0;
+    }
+    object->dataResource = image;
+    if (image)
+    {
+        std::size_t n = std::strlen(canonical) + 1;
+        object->modulePath = static_cast<char*>(EmuMemAllocOrExit(n, false));
+        std::memcpy(object->modulePath, canonical, n);
+        return handle;
     }
     MX_CHECK(!IsBuiltinModule(handle)); // "LoadLibrary builtin collision"
     object->moduleLibrary = library;
@@ -154,6 +204,8 @@ BOOL FreeLibrary(HMODULE module)
     KernelObject* object = KernelObjectLookup(module);
     if (!object || object->kind != KERNEL_OBJECT_MODULE || module == EmuGetProcessHandle())
         return FALSE;
+    EmuMemFree(object->dataResource);
+    object->dataResource = nullptr;
     if (void* library = object->moduleLibrary)
     {
         using DllMainFn = BOOL (*)(HMODULE, DWORD, void*);
