@@ -30,8 +30,8 @@ int main(int argc, char** argv)
         }
     }
     UtilLibraryInit(0, 0);
-    ErrorManagerInit("Morvex II", MX_VERSION_TEXT, 1);
     UtilSetProductCode("Vr");
+    ErrorManagerInit("Morvex II", MX_VERSION_TEXT, 1);
     HZARCHIVE gameData = nullptr;
     if (ZFileOpenArchive(kGameDataArchive, kGameDataPriority, 0, &gameData))
         LogMessage("Opened %s", kGameDataArchive);
