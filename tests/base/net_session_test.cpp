@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/event.h"
 #include "base/log.h"
 #include "base/net_session.h"
 #include "base/registry.h"
@@ -184,6 +185,13 @@ TEST(NetSession, PacketsForTheLocalPlayerAreQueuedWithTheirHeader)
 
 TEST(NetSession, ShutdownWithoutProviderFindsNothingToDo)
 {
+    // Only the unit's own event classes are emptied.
+    static int calls = 0;
+    calls = 0;
+    const DWORD net = ZEvtFourCC("ZNET");
+    ASSERT_TRUE(ZEvtRegisterHandler(net, 1, 5, 0, [](void*) { ++calls; }));
+    ASSERT_TRUE(ZEvtRegisterHandler(net, 3, 5, 0, [](void*) { ++calls; }));
+
     SetLastError(0);
     EXPECT_FALSE(ZNetLeaveGame(1));
     EXPECT_EQ(GetLastError(), 1204u);
@@ -192,6 +200,11 @@ TEST(NetSession, ShutdownWithoutProviderFindsNothingToDo)
     EXPECT_EQ(ZNetDestroy(), 1);
     EXPECT_EQ(ZNetGetLocalPlayerId(), ZNET_NO_PLAYER);
     EXPECT_EQ(ZNetGetBytesSent(), sent);
+    ZEvtDispatch(net, 1, 5, nullptr);
+    EXPECT_EQ(calls, 0);
+    ZEvtDispatch(net, 3, 5, nullptr);
+    EXPECT_EQ(calls, 1);
+    ZEvtUnregisterAll(net, 3);
 }
 
 TEST_F(NetDumpTest, SentPacketDump)
