@@ -249,7 +249,7 @@ void AbandonKernelObject(HANDLE handle)
     if (!object)
         return;
     pthread_mutex_lock(&object->lock);
-    object->closed = 1;
+    __atomic_store_n(&object->closed, BYTE{1}, __ATOMIC_RELEASE);
     pthread_cond_broadcast(&object->changed);
     pthread_mutex_unlock(&object->lock);
 }

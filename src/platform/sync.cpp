@@ -26,7 +26,8 @@ struct timespec sDeadline(DWORD milliseconds)
     return ts;
 }
 
-bool sUsable(const KernelObject* object) { return object && !object->closed; }
+// Read without the record's lock while polling; the flag is written under it.
+bool sUsable(const KernelObject* object) { return object && !__atomic_load_n(&object->closed, __ATOMIC_ACQUIRE); }
 } // namespace
 
 HANDLE CreateEvent(const void* securityAttributes, BOOL manualReset, BOOL initialState, const char* name)

@@ -86,7 +86,9 @@ void* ThreadEntry(void* argument)
     DWORD id = GetCurrentThreadId();
     if (KernelObject* object = KernelObjectLookup(block->handle))
         std::atomic_ref<DWORD>(object->threadId).store(id);
-    *block->idOut = id;
+    // The creator reads the id once the semaphore is posted; the store is atomic so that no
+    // reader (or race detector) has to rely on the semaphore's ordering alone.
+    std::atomic_ref<DWORD>(*block->idOut).store(id, std::memory_order_release);
     sem_post(&block->ready);
 
     char platformName[kPlatformNameLength + 1];
@@ -159,7 +161,7 @@ HANDLE CreateThreadInternal(const void* securityAttributes, std::size_t stackSiz
     while (sem_wait(&block->ready) != 0)
         ;
     if (threadId)
-        *threadId = id;
+        *threadId = std::atomic_ref<DWORD>(id).load(std::memory_order_acquire);
     return handle;
 }
 

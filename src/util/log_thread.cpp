@@ -2,6 +2,7 @@
 // only to allocate and link; all disk work happens on "LogThread" under the file lock.
 #include "util/log_thread.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -46,8 +47,8 @@ struct LogSlot
 
 struct LogState
 {
-    volatile int initialised;
-    volatile int stopping;
+    std::atomic<int> initialised;
+    std::atomic<int> stopping;
     HANDLE thread;
     DWORD threadId;
     LogRecord* head;
