@@ -69,6 +69,50 @@ std::string sEscape(std::string_view in, bool key)
     return out;
 }
 
+// The longest probe run of the keyed entries in a table of the given size.
+std::uint32_t sMaxProbes(std::span<const TblEntry> entries, std::uint32_t slots)
+{
+    std::vector<bool> taken(slots, false);
+    std::uint32_t longest = 0;
+    for (const TblEntry& e : entries)
+    {
+        if (e.key.empty())
+            continue;
+        std::uint32_t slot = StringTableKeyHash(e.key.c_str()) % slots, probes = 1;
+        while (taken[slot])
+        {
+            slot = slot + 1 == slots ? 0 : slot + 1;
+            ++probes;
+        }
+        taken[slot] = true;
+        longest = std::max(longest, probes);
+    }
+    return longest;
+}
+
+// A key that is missing costs a search of the whole bound, and the key hash clusters keys
+// that differ only in their last characters, so of a few sizes between one and a half and
+// four times the count the one with the shortest longest run is taken.
+std::uint32_t sPickSlots(std::span<const TblEntry> entries)
+{
+    constexpr int kCandidates = 24;
+    const std::size_t count = entries.size();
+    const std::uint32_t low = static_cast<std::uint32_t>(std::min<std::size_t>(count + count / 2 + 1, TBL_MAX_SLOTS));
+    const std::uint32_t high = static_cast<std::uint32_t>(std::min<std::size_t>(4 * count + 1, TBL_MAX_SLOTS));
+    std::uint32_t best = low, bestProbes = sMaxProbes(entries, low);
+    for (int i = 1; i <= kCandidates && high > low; ++i)
+    {
+        const std::uint32_t slots = low + static_cast<std::uint32_t>(std::uint64_t(high - low) * i / kCandidates);
+        const std::uint32_t probes = sMaxProbes(entries, slots);
+        if (probes < bestProbes)
+        {
+            best = slots;
+            bestProbes = probes;
+        }
+    }
+    return best;
+}
+
 bool sFail(std::string* error, std::size_t line, const char* reason)
 {
     if (error)
@@ -149,7 +193,7 @@ bool TblBuild(std::span<const TblEntry> entries, std::uint32_t slots, std::vecto
     if (count > TBL_MAX_STRINGS)
         return sFail(error, 0, "more than 65535 strings");
     if (slots == 0)
-        slots = static_cast<std::uint32_t>(std::min<std::size_t>(count + count / 2 + 1, TBL_MAX_SLOTS));
+        slots = sPickSlots(entries);
     if (slots < count || slots > TBL_MAX_SLOTS)
         return sFail(error, 0, "hash slots fewer than the strings or beyond 65536");
 

@@ -32,6 +32,7 @@ inline constexpr std::uint32_t TBL_MAX_SLOTS = 65536;
 bool TblParseSource(std::string_view source, std::vector<TblEntry>* out, std::string* error);
 // The source text of entries; runs of empty entries are written as @N.
 std::string TblFormatSource(std::span<const TblEntry> entries);
-// The .tbl bytes. slots 0 picks a hash table with room to spare; otherwise at least the count.
+// The .tbl bytes. slots 0 picks a hash table of 1.5 to 4 times the count with short probe runs;
+// otherwise at least the count.
 bool TblBuild(std::span<const TblEntry> entries, std::uint32_t slots, std::vector<std::uint8_t>* out,
               std::string* error);
