@@ -38,8 +38,8 @@ void sOpenAndCompile(benchmark::State& state)
     for (int c = 0; c < kColumns; ++c)
         names.push_back("COLUMN" + std::to_string(kColumns - 1 - c));
     for (int c = 0; c < kColumns; ++c)
-        defs.push_back({names[static_cast<std::size_t>(c)].c_str(), FIELD_DWORD, 0, static_cast<std::uint32_t>(4 * c),
-                        nullptr});
+        defs.push_back({names[static_cast<std::size_t>(c)].c_str(), FIELD_DWORD, 0,
+                        static_cast<std::uint32_t>(4 * c), nullptr});
     defs.push_back({"end", FIELD_END, 0, 0, nullptr});
     std::vector<std::uint8_t> records(static_cast<std::size_t>(rows) * 4 * kColumns);
     for (auto _ : state)
@@ -51,7 +51,8 @@ void sOpenAndCompile(benchmark::State& state)
         TableTextClose(table);
         benchmark::DoNotOptimize(records.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(sOpenAndCompile)->Arg(100)->Arg(1000);
 

@@ -46,8 +46,7 @@ const ExcelNameNode* sFindKey(const ExcelNameNode* node, const char* key)
     while (node)
     {
         int order = std::memcmp(key, node->key, EXCEL_NAME_KEY_SIZE);
-        if (order == 0)
-            return node;
+        if (order == 0) return node;
         node = order < 0 ? node->left : node->right;
     }
     return nullptr;
@@ -77,11 +76,9 @@ ExcelIndex* ExcelCreateIndex(const char* file, int line)
 
 void ExcelFreeIndex(ExcelIndex* index)
 {
-    if (!index)
-        return;
+    if (!index) return;
     ExcelFreeNameTree(index->root);
-    if (index->entries)
-        MEM_FREE(index->entries);
+    if (index->entries) MEM_FREE(index->entries);
     MEM_FREE(index);
 }
 
@@ -94,8 +91,8 @@ std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code)
         std::uint64_t capacity = static_cast<std::uint64_t>(index->capacity) + EXCEL_INDEX_GROWTH;
         std::uint64_t bytes = capacity * sizeof(ExcelIndexEntry);
         MX_CHECK(capacity <= INT32_MAX && bytes <= UINT32_MAX);
-        void* grown = index->entries ? MemRealloc(0, index->entries, static_cast<std::uint32_t>(bytes), __FILE__,
-                                                  __LINE__, 0)
+        void* grown = index->entries ? MemRealloc(0, index->entries, static_cast<std::uint32_t>(bytes),
+                                                  __FILE__, __LINE__, 0)
                                      : MEM_ALLOC(bytes, 0);
         MX_CHECK(grown != nullptr);
         index->entries = static_cast<ExcelIndexEntry*>(grown);
@@ -109,8 +106,7 @@ std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code)
     {
         ++code;
         ++at;
-        if (code == 0)
-            at = 0;
+        if (code == 0) at = 0;
     }
     std::memmove(index->entries + at + 1, index->entries + at,
                  static_cast<std::size_t>(index->count - at) * sizeof(ExcelIndexEntry));
@@ -122,20 +118,17 @@ std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code)
 
 std::int32_t ExcelIndexFind(const ExcelIndex* index, std::uint32_t code)
 {
-    if (!index || !index->entries)
-        return -1;
+    if (!index || !index->entries) return -1;
     std::int32_t at = sLowerBound(index, code);
     return sHasCode(index, at, code) ? index->entries[at].row : -1;
 }
 
 bool ExcelGetCodeText(const ExcelIndex* index, std::int32_t row, char output[EXCEL_CODE_LENGTH + 1])
 {
-    if (!index || row < 0 || row >= index->count || !index->entries)
-        return false;
+    if (!index || row < 0 || row >= index->count || !index->entries) return false;
     for (std::int32_t i = 0; i < index->count; ++i)
     {
-        if (index->entries[i].row != row)
-            continue;
+        if (index->entries[i].row != row) continue;
         std::uint32_t code = index->entries[i].code;
         for (int b = 0; b < EXCEL_CODE_LENGTH; ++b)
         {
@@ -201,15 +194,13 @@ std::int32_t ExcelCodeIndexGetOrAdd(ExcelIndex* index, const char* text)
     MX_CHECK(text != nullptr);
     char key[EXCEL_NAME_KEY_SIZE];
     sMakeKey(key, text);
-    if (const ExcelNameNode* found = sFindKey(index->root, key))
-        return found->number;
+    if (const ExcelNameNode* found = sFindKey(index->root, key)) return found->number;
     return ExcelCodeIndexAdd(index, text);
 }
 
 std::int32_t ExcelCodeIndexFind(const ExcelIndex* index, const char* text)
 {
-    if (!index || !text)
-        return -1;
+    if (!index || !text) return -1;
     // A count without a tree is a code index asked for a name.
     MX_CHECK(index->count == 0 || index->root != nullptr);
     char key[EXCEL_NAME_KEY_SIZE];
@@ -221,8 +212,7 @@ std::int32_t ExcelCodeIndexFind(const ExcelIndex* index, const char* text)
 const ExcelLinkEntry* ExcelGetLinkEnd(const ExcelLinkEntry* entries)
 {
     MX_CHECK(entries != nullptr);
-    if (entries[0].word == 0)
-        return entries;
+    if (entries[0].word == 0) return entries;
     const ExcelLinkEntry* p = entries + 1;
     while (p->word != 0)
         ++p;
@@ -235,8 +225,7 @@ std::uint32_t ExcelMakeCode(const char* text)
     bool ended = text == nullptr;
     for (int i = 0; i < EXCEL_CODE_LENGTH; ++i)
     {
-        if (!ended && text[i] == '\0')
-            ended = true;
+        if (!ended && text[i] == '\0') ended = true;
         auto c = static_cast<unsigned char>(ended ? EXCEL_CODE_PAD : text[i]);
         code |= std::uint32_t{c} << (8 * i);
     }

@@ -31,8 +31,8 @@ struct ExcelNameNode
 
 struct ExcelIndex
 {
-    std::int32_t count;      // entries added (name index: numbers handed out)
-    std::int32_t capacity;   // entries the array holds (code index)
+    std::int32_t count;       // entries added (name index: numbers handed out)
+    std::int32_t capacity;    // entries the array holds (code index)
     ExcelIndexEntry* entries; // sorted by unsigned code; null in a name index
     ExcelNameNode* root;      // null in a code index
 };

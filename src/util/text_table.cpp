@@ -14,6 +14,7 @@
 #include "platform/file.h"
 #include "platform/kernel_object.h"
 #include "platform/process.h"
+#include "util/bit_buffer.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 
@@ -27,7 +28,10 @@ struct TableTextState
 };
 TableTextState sTableTextState;
 
-void sClearError() { sTableTextState.error[0] = '\0'; }
+void sClearError()
+{
+    sTableTextState.error[0] = '\0';
+}
 
 void sRefuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void sRefuse(const char* format, ...)
@@ -58,7 +62,10 @@ bool sIsPass1(std::uint32_t type)
            type == FIELD_NAME_KEY || type == FIELD_NAME_ADD_WORD || type == FIELD_NAME_ADD_DWORD;
 }
 
-bool sLinksIndex(std::uint32_t type) { return type >= FIELD_CODE_KEY && type <= FIELD_NAME_BYTE; }
+bool sLinksIndex(std::uint32_t type)
+{
+    return type >= FIELD_CODE_KEY && type <= FIELD_NAME_BYTE;
+}
 
 // Bytes a field takes at its offset; 0 for the callback types, which write what they like.
 std::uint64_t sFieldWidth(const ColumnDef& def)
@@ -128,9 +135,15 @@ int sCheckDefs(const ColumnDef* defs, std::uint32_t recordSize)
     return count;
 }
 
-unsigned sBucket(std::uint32_t h) { return ((h >> 24) ^ ((h ^ (h >> 8) ^ (h >> 16)) & 0xFF)) & 0xFF; }
+unsigned sBucket(std::uint32_t h)
+{
+    return ((h >> 24) ^ ((h ^ (h >> 8) ^ (h >> 16)) & 0xFF)) & 0xFF;
+}
 
-void sPut8(std::uint8_t* at, std::uint32_t v) { at[0] = static_cast<std::uint8_t>(v); }
+void sPut8(std::uint8_t* at, std::uint32_t v)
+{
+    at[0] = static_cast<std::uint8_t>(v);
+}
 void sPut16(std::uint8_t* at, std::uint32_t v)
 {
     at[0] = static_cast<std::uint8_t>(v);
@@ -146,8 +159,7 @@ void sPut32(std::uint8_t* at, std::uint32_t v)
 std::uint32_t sDecimal(const char* text)
 {
     bool negative = *text == '-';
-    if (negative)
-        ++text;
+    if (negative) ++text;
     std::uint32_t value = 0;
     for (; *text; ++text)
         value = value * 10 + (static_cast<std::uint32_t>(static_cast<unsigned char>(*text)) - 48u);
@@ -216,8 +228,7 @@ void sBuildMap(const TableText* table, const ColumnDef* defs, int defCount, Colu
         cell += std::strlen(cell) + 1;
     }
     for (int i = 0; i < defCount; ++i)
-        if (nodes[i].hash != 0)
-            map->absent[map->absentCount++] = &defs[i];
+        if (nodes[i].hash != 0) map->absent[map->absentCount++] = &defs[i];
 }
 
 // Points cells at the row's cells and returns the start of the next row.
@@ -243,7 +254,8 @@ bool sPass1Cell(const ColumnDef& def, const char* cell, std::uint8_t* record, st
     {
     case FIELD_CODE_KEY:
     case FIELD_CODE_KEY_BYTE:
-    case FIELD_CODE_KEY_WORD: {
+    case FIELD_CODE_KEY_WORD:
+    {
         std::uint32_t code = ExcelMakeCode(cell);
         std::int32_t at = ExcelIndexAdd(*def.link.index, code);
         if (def.type == FIELD_CODE_KEY)
@@ -251,7 +263,8 @@ bool sPass1Cell(const ColumnDef& def, const char* cell, std::uint8_t* record, st
             sPut32(field, code);
             return true;
         }
-        std::int32_t limit = def.type == FIELD_CODE_KEY_BYTE ? EXCEL_CODE_KEY_BYTE_LIMIT : EXCEL_CODE_KEY_WORD_LIMIT;
+        std::int32_t limit =
+            def.type == FIELD_CODE_KEY_BYTE ? EXCEL_CODE_KEY_BYTE_LIMIT : EXCEL_CODE_KEY_WORD_LIMIT;
         if (at >= limit)
         {
             sRefuse("row %d: column \"%s\" holds more than %d codes", row + 1, def.name, limit);
@@ -264,7 +277,8 @@ bool sPass1Cell(const ColumnDef& def, const char* cell, std::uint8_t* record, st
         return true;
     }
     case FIELD_NAME_ADD_WORD:
-    case FIELD_NAME_ADD_DWORD: {
+    case FIELD_NAME_ADD_DWORD:
+    {
         char name[EXCEL_NAME_KEY_SIZE];
         sCopyText(name, cell, EXCEL_NAME_MAX);
         auto number = static_cast<std::uint32_t>(ExcelCodeIndexGetOrAdd(*def.link.index, name));
@@ -283,7 +297,8 @@ bool sPass1Cell(const ColumnDef& def, const char* cell, std::uint8_t* record, st
     }
 }
 
-void sPresentCell(const ColumnDef& def, const char* cell, std::uint8_t* record, std::int32_t row, std::int32_t column)
+void sPresentCell(const ColumnDef& def, const char* cell, std::uint8_t* record, std::int32_t row,
+                  std::int32_t column)
 {
     std::uint8_t* field = record + def.offset;
     switch (def.type)
@@ -304,15 +319,15 @@ void sPresentCell(const ColumnDef& def, const char* cell, std::uint8_t* record, 
         sPut8(field, sDecimal(cell));
         break;
     case FIELD_BYTE_OPT:
-        if (*cell)
-            sPut8(field, sDecimal(cell));
+        if (*cell) sPut8(field, sDecimal(cell));
         break;
     case FIELD_RAWCODE:
         sPut32(field, ExcelMakeCode(cell));
         break;
     case FIELD_CODE_DWORD:
     case FIELD_CODE_BYTE:
-    case FIELD_CODE_WORD: {
+    case FIELD_CODE_WORD:
+    {
         auto row32 = static_cast<std::uint32_t>(ExcelIndexFind(*def.link.index, ExcelMakeCode(cell)));
         if (def.type == FIELD_CODE_DWORD)
             sPut32(field, row32);
@@ -324,7 +339,8 @@ void sPresentCell(const ColumnDef& def, const char* cell, std::uint8_t* record, 
     }
     case FIELD_NAME_DWORD:
     case FIELD_NAME_WORD:
-    case FIELD_NAME_BYTE: {
+    case FIELD_NAME_BYTE:
+    {
         char name[EXCEL_NAME_KEY_SIZE];
         sCopyText(name, cell, EXCEL_NAME_MAX);
         auto number = static_cast<std::uint32_t>(ExcelCodeIndexFind(*def.link.index, name));
@@ -354,12 +370,12 @@ void sPresentCell(const ColumnDef& def, const char* cell, std::uint8_t* record, 
             def.link.parse(text, record, def.offset, def.length, row, column);
         }
         break;
-    case FIELD_BIT: {
-        std::uint8_t mask = static_cast<std::uint8_t>(1u << (def.length % 8));
-        std::uint8_t& byte = field[def.length / 8];
-        byte = sDecimal(cell) != 0 ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+    case FIELD_BIT:
+        if (sDecimal(cell) != 0)
+            BitSet(field, def.length);
+        else
+            BitClear(field, def.length);
         break;
-    }
     default: // the pass-1 types were written already
         break;
     }
@@ -409,8 +425,7 @@ void sAbsentColumn(const ColumnDef& def, std::uint8_t* record, std::int32_t row,
     case FIELD_PARSE:
     case FIELD_PARSE2:
     case FIELD_CALC:
-        if (def.link.parse)
-            def.link.parse(nullptr, record, def.offset, def.length, row, column);
+        if (def.link.parse) def.link.parse(nullptr, record, def.offset, def.length, row, column);
         break;
     default: // FIELD_BIT: an absent bit is left as it is
         break;
@@ -505,8 +520,7 @@ TableText* TableTextOpen(char* buffer, std::uint32_t size)
             return sDiscard(table);
         }
         ++p;
-        if (std::strcmp(row, TABLE_TEXT_SEPARATOR_ROW) == 0)
-            continue;
+        if (std::strcmp(row, TABLE_TEXT_SEPARATOR_ROW) == 0) continue;
         if (cells != columns)
         {
             sRefuse("line %lld has %lld cells, the header %lld", static_cast<long long>(line),
@@ -514,8 +528,7 @@ TableText* TableTextOpen(char* buffer, std::uint32_t size)
             return sDiscard(table);
         }
         auto length = static_cast<std::size_t>(p - row);
-        if (kept != row)
-            std::memmove(kept, row, length);
+        if (kept != row) std::memmove(kept, row, length);
         kept += length;
         if (++rows > INT32_MAX)
         {
@@ -534,7 +547,10 @@ TableText* TableTextOpen(char* buffer, std::uint32_t size)
     return table;
 }
 
-std::int32_t TableTextGetRowCount(const TableText* table) { return table ? table->rowCount : 0; }
+std::int32_t TableTextGetRowCount(const TableText* table)
+{
+    return table ? table->rowCount : 0;
+}
 
 int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std::int32_t rowCount,
                      std::uint32_t recordSize)
@@ -563,8 +579,7 @@ int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std
             for (int c = 0; c < table->columnCount; ++c)
             {
                 const ColumnDef* def = map.byHeader[c];
-                if (def && sIsPass1(def->type) && !sPass1Cell(*def, cells[c], record, r))
-                    return 0;
+                if (def && sIsPass1(def->type) && !sPass1Cell(*def, cells[c], record, r)) return 0;
             }
             p = next;
         }
@@ -578,8 +593,7 @@ int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std
         for (int c = 0; c < table->columnCount; ++c)
         {
             const ColumnDef* def = map.byHeader[c];
-            if (def && !sIsPass1(def->type))
-                sPresentCell(*def, cells[c], record, r, c);
+            if (def && !sIsPass1(def->type)) sPresentCell(*def, cells[c], record, r, c);
         }
         for (int k = 0; k < map.absentCount; ++k)
             sAbsentColumn(*map.absent[k], record, r, table->columnCount + k);
@@ -590,12 +604,14 @@ int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std
 
 void TableTextClose(TableText* table)
 {
-    if (!table)
-        return;
+    if (!table) return;
     sDiscard(table);
 }
 
-const char* TableTextGetError() { return sTableTextState.error; }
+const char* TableTextGetError()
+{
+    return sTableTextState.error;
+}
 
 void ExcelWalkColumnDefs(const ColumnDef* defs, void*, std::int32_t, std::uint32_t)
 {

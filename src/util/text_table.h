@@ -113,9 +113,11 @@ std::int32_t TableTextGetRowCount(const TableText* table);
 int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std::int32_t rowCount,
                      std::uint32_t recordSize);
 void TableTextClose(TableText* table);
-// The reason the last open or compile refused its text; empty when none did.
+// The reason the last open or compile refused its text; empty when none did. One for the
+// process: tables are loaded on one thread.
 const char* TableTextGetError();
 
 // Run over a compiled table as read back; the records are little-endian already, so it
 // changes nothing.
-void ExcelWalkColumnDefs(const ColumnDef* defs, void* records, std::int32_t rowCount, std::uint32_t recordSize);
+void ExcelWalkColumnDefs(const ColumnDef* defs, void* records, std::int32_t rowCount,
+                         std::uint32_t recordSize);

@@ -10,6 +10,7 @@
 #include "base/memory.h"
 #include "platform/file.h"
 #include "platform/kernel_object.h"
+#include "support/python_oracle.h"
 #include "util/formula.h"
 #include "util/mem.h"
 #include "util/text_table.h"
@@ -40,14 +41,30 @@ std::string sRows(const std::vector<std::vector<std::string>>& rows)
 
 std::uint32_t sU32(const Bytes& b, std::size_t at)
 {
-    return b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+    return b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+           (std::uint32_t{b[at + 3]} << 24);
 }
-std::uint16_t sU16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint16_t sU16(const Bytes& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
 std::string sText(const Bytes& b, std::size_t at, std::size_t width)
 {
     std::string s(reinterpret_cast<const char*>(b.data() + at), width);
     EXPECT_NE(s.find('\0'), std::string::npos) << "field at " << at << " is not terminated";
     return s.c_str();
+}
+
+std::string sHex(const std::uint8_t* bytes, std::size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
+    return hex;
 }
 
 struct ParseCall
@@ -62,8 +79,9 @@ void sParse(const char* text, void* record, std::uint32_t offset, std::uint32_t 
             std::int32_t column)
 {
     sParseCalls.push_back({text ? text : "<null>", row, column, offset, length});
-    std::uint32_t v = text ? static_cast<std::uint32_t>(std::strlen(text)) + 1000u * static_cast<std::uint32_t>(row)
-                           : 0xABCD0000u + static_cast<std::uint32_t>(column);
+    std::uint32_t v =
+        text ? static_cast<std::uint32_t>(std::strlen(text)) + 1000u * static_cast<std::uint32_t>(row)
+             : 0xABCD0000u + static_cast<std::uint32_t>(column);
     std::memcpy(static_cast<std::uint8_t*>(record) + offset, &v, 4);
 }
 
@@ -75,8 +93,14 @@ std::int32_t sFuncWord(const char* text)
 // A formula column as the table loaders write one: compile into a shared code buffer and
 // store the offset, or -1 when nothing compiled.
 Bytes sCode;
-int sNoFunctions(const char*) { return -1; }
-int sNames(const char* name, int*, int, int) { return std::strcmp(name, "lvl") == 0 ? 1 : -1; }
+int sNoFunctions(const char*)
+{
+    return -1;
+}
+int sNames(const char* name, int*, int, int)
+{
+    return std::strcmp(name, "lvl") == 0 ? 1 : -1;
+}
 void sCalc(const char* text, void* record, std::uint32_t offset, std::uint32_t, std::int32_t, std::int32_t)
 {
     std::int32_t at = -1;
@@ -92,7 +116,10 @@ void sCalc(const char* text, void* record, std::uint32_t offset, std::uint32_t, 
     }
     std::memcpy(static_cast<std::uint8_t*>(record) + offset, &at, 4);
 }
-std::int32_t sLevel(std::int32_t id, void*) { return id == 1 ? 21 : 0; }
+std::int32_t sLevel(std::int32_t id, void*)
+{
+    return id == 1 ? 21 : 0;
+}
 
 struct Indexes
 {
@@ -121,20 +148,34 @@ constexpr std::uint32_t kRecordSize = 88;
 std::vector<ColumnDef> sAllTypes()
 {
     return {
-        {"name", FIELD_ASCII, 7, 0, nullptr},          {"dw", FIELD_DWORD, 0, 8, nullptr},
-        {"w", FIELD_WORD, 0, 12, nullptr},             {"b", FIELD_BYTE, 0, 14, nullptr},
-        {"opt", FIELD_BYTE_OPT, 0, 15, nullptr},       {"ub", FIELD_UBYTE, 0, 16, nullptr},
-        {"a2", FIELD_ASCII2, 3, 17, nullptr},          {"udw", FIELD_UDWORD, 0, 24, nullptr},
-        {"raw", FIELD_RAWCODE, 0, 28, nullptr},        {"code", FIELD_CODE_KEY, 0, 32, &sIdx->code},
-        {"parent", FIELD_CODE_DWORD, 0, 36, &sIdx->code}, {"kb", FIELD_CODE_KEY_BYTE, 0, 40, &sIdx->keyByte},
-        {"pb", FIELD_CODE_BYTE, 0, 41, &sIdx->code},   {"kw", FIELD_CODE_KEY_WORD, 0, 42, &sIdx->keyWord},
-        {"pw", FIELD_CODE_WORD, 0, 44, &sIdx->code},   {"nk", FIELD_NAME_KEY, 6, 46, &sIdx->nameKey},
-        {"naw", FIELD_NAME_ADD_WORD, 0, 52, &sIdx->names}, {"nad", FIELD_NAME_ADD_DWORD, 0, 56, &sIdx->names2},
-        {"nd", FIELD_NAME_DWORD, 0, 60, &sIdx->names}, {"nw", FIELD_NAME_WORD, 0, 64, &sIdx->names},
-        {"nb", FIELD_NAME_BYTE, 0, 66, &sIdx->names},  {"fw", FIELD_FUNC_WORD, 0, 68, sFuncWord},
-        {"parse", FIELD_PARSE, 9, 72, sParse},         {"parse2", FIELD_PARSE2, 0, 76, sParse},
-        {"calc", FIELD_CALC, 0, 80, sCalc},            {"bit3", FIELD_BIT, 3, 84, nullptr},
-        {"bit10", FIELD_BIT, 10, 84, nullptr},         {"end", FIELD_END, 0, 0, nullptr},
+        {"name", FIELD_ASCII, 7, 0, nullptr},
+        {"dw", FIELD_DWORD, 0, 8, nullptr},
+        {"w", FIELD_WORD, 0, 12, nullptr},
+        {"b", FIELD_BYTE, 0, 14, nullptr},
+        {"opt", FIELD_BYTE_OPT, 0, 15, nullptr},
+        {"ub", FIELD_UBYTE, 0, 16, nullptr},
+        {"a2", FIELD_ASCII2, 3, 17, nullptr},
+        {"udw", FIELD_UDWORD, 0, 24, nullptr},
+        {"raw", FIELD_RAWCODE, 0, 28, nullptr},
+        {"code", FIELD_CODE_KEY, 0, 32, &sIdx->code},
+        {"parent", FIELD_CODE_DWORD, 0, 36, &sIdx->code},
+        {"kb", FIELD_CODE_KEY_BYTE, 0, 40, &sIdx->keyByte},
+        {"pb", FIELD_CODE_BYTE, 0, 41, &sIdx->code},
+        {"kw", FIELD_CODE_KEY_WORD, 0, 42, &sIdx->keyWord},
+        {"pw", FIELD_CODE_WORD, 0, 44, &sIdx->code},
+        {"nk", FIELD_NAME_KEY, 6, 46, &sIdx->nameKey},
+        {"naw", FIELD_NAME_ADD_WORD, 0, 52, &sIdx->names},
+        {"nad", FIELD_NAME_ADD_DWORD, 0, 56, &sIdx->names2},
+        {"nd", FIELD_NAME_DWORD, 0, 60, &sIdx->names},
+        {"nw", FIELD_NAME_WORD, 0, 64, &sIdx->names},
+        {"nb", FIELD_NAME_BYTE, 0, 66, &sIdx->names},
+        {"fw", FIELD_FUNC_WORD, 0, 68, sFuncWord},
+        {"parse", FIELD_PARSE, 9, 72, sParse},
+        {"parse2", FIELD_PARSE2, 0, 76, sParse},
+        {"calc", FIELD_CALC, 0, 80, sCalc},
+        {"bit3", FIELD_BIT, 3, 84, nullptr},
+        {"bit10", FIELD_BIT, 10, 84, nullptr},
+        {"end", FIELD_END, 0, 0, nullptr},
     };
 }
 
@@ -158,8 +199,7 @@ class TextTableTest : public testing::Test
     {
         TableTextClose(table);
         table = sOpen(text);
-        if (!table)
-            return -1;
+        if (!table) return -1;
         rows = TableTextGetRowCount(table);
         records.assign(static_cast<std::size_t>(rows) * size, fill);
         return TableTextCompile(table, defs.data(), records.data(), rows, size);
@@ -181,15 +221,18 @@ TEST_F(TextTableTest, EveryFieldTypeCompilesToItsBytes)
 {
     const std::string longParse(300, 'x');
     std::string text = sRows({
-        {"junk", "Name", "dw", "w", "b", "opt", "ub", "a2", "udw", "raw", "code", "parent", "kb", "pb", "kw", "pw",
-         "nk", "naw", "nad", "nd", "nw", "nb", "fw", "parse", "parse2", "calc", "bit3", "bit10"},
-        {"zz", "axe", "-12", "70000", "300", "", "255", "toolong", "4294967295", "ab", "axe", "swd", "k1", "axe", "w1",
-         "zzz", "Hello World", "Fire", "x", "ICE", "nope", "fire", "abc", "p0", "q", "lvl*2", "1", "0"},
+        {"junk", "Name",   "dw", "w",     "b",      "opt",  "ub",   "a2",   "udw", "raw",
+         "code", "parent", "kb", "pb",    "kw",     "pw",   "nk",   "naw",  "nad", "nd",
+         "nw",   "nb",     "fw", "parse", "parse2", "calc", "bit3", "bit10"},
+        {"zz",   "axe",  "-12", "70000", "300", "",      "255",         "toolong", "4294967295", "ab",
+         "axe",  "swd",  "k1",  "axe",   "w1",  "zzz",   "Hello World", "Fire",    "x",          "ICE",
+         "nope", "fire", "abc", "p0",    "q",   "lvl*2", "1",           "0"},
         {"Expansion", "ignored"},
-        {"zz", "", "12a", "", "-1", "7", "0", "", "0", "", "swd", "axe", "k2", "swd", "w2", "axe", "", "Ice", "y",
-         "fire", "Ice", "", "", "", "", "", "0", "5"},
-        {"zz", "1234567", "-", "65535", "-", "-1", "12", "abc", "-1", "abcdef", "axe", "axe", "k3", "bxe", "w3", "swd",
-         "abcdef", "fire", "x", "nope", "FIRE", "ice", "hello", longParse, "", "1 + ", "1", "1"},
+        {"zz", "",    "12a", "",    "-1", "7",    "0",   "", "0", "", "swd", "axe", "k2", "swd",
+         "w2", "axe", "",    "Ice", "y",  "fire", "Ice", "", "",  "", "",    "",    "0",  "5"},
+        {"zz",   "1234567", "-",     "65535",   "-",  "-1",   "12",     "abc",  "-1", "abcdef",
+         "axe",  "axe",     "k3",    "bxe",     "w3", "swd",  "abcdef", "fire", "x",  "nope",
+         "FIRE", "ice",     "hello", longParse, "",   "1 + ", "1",      "1"},
     });
     // Byte 15 shows that an empty optional byte is left alone, byte 84 that a zero clears its bit.
     records.clear();
@@ -288,8 +331,8 @@ TEST_F(TextTableTest, EveryFieldTypeCompilesToItsBytes)
     // Formula column: the offset of compiled code that runs, or -1.
     std::int32_t at = static_cast<std::int32_t>(sU32(r0, 80));
     ASSERT_GE(at, 0);
-    EXPECT_EQ(FormulaEvaluate(sCode.data() + at, static_cast<std::int32_t>(sCode.size()) - at, sLevel, nullptr, 0,
-                              nullptr),
+    EXPECT_EQ(FormulaEvaluate(sCode.data() + at, static_cast<std::int32_t>(sCode.size()) - at, sLevel,
+                              nullptr, 0, nullptr),
               42);
     EXPECT_EQ(sU32(r1, 80), 0xFFFFFFFFu);
     EXPECT_EQ(sU32(r2, 80), 0xFFFFFFFFu);
@@ -304,7 +347,8 @@ TEST_F(TextTableTest, EveryFieldTypeCompilesToItsBytes)
 TEST_F(TextTableTest, AbsentColumnsWriteTheirDefaults)
 {
     // Filled with 0xEE so that a field the reader leaves alone shows.
-    ASSERT_EQ(Compile(sRows({{"other", "second"}, {"1", "2"}, {"3", "4"}}), sAllTypes(), kRecordSize, 0xEE), 1);
+    ASSERT_EQ(Compile(sRows({{"other", "second"}, {"1", "2"}, {"3", "4"}}), sAllTypes(), kRecordSize, 0xEE),
+              1);
     for (std::int32_t r = 0; r < 2; ++r)
     {
         Bytes b = Record(r, kRecordSize);
@@ -355,7 +399,9 @@ TEST_F(TextTableTest, HeaderMatchingIgnoresCaseAndTakesEachDefinitionOnce)
         {"end", FIELD_END, 0, 0, nullptr},
     };
     // A second "Value" has no definition left and is skipped like an unknown cell.
-    ASSERT_EQ(Compile(sRows({{"VALUE", "Value", "twin", "TWIN", "unknown"}, {"5", "6", "7", "8", "9"}}), defs, 8), 1);
+    ASSERT_EQ(
+        Compile(sRows({{"VALUE", "Value", "twin", "TWIN", "unknown"}, {"5", "6", "7", "8", "9"}}), defs, 8),
+        1);
     Bytes b = Record(0, 8);
     EXPECT_EQ(sU32(b, 0), 5u);
     EXPECT_EQ(b[4], 7);
@@ -371,8 +417,14 @@ TEST_F(TextTableTest, SeparatorRowsAreDroppedOnlyWhenExact)
 {
     std::vector<ColumnDef> defs = {{"n", FIELD_ASCII, 15, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}};
     // A separator row need not have the header's cells.
-    std::string text = sRows({{"n", "m"}, {"a", "1"}, {"Expansion"}, {"Expansion", "x", "y"}, {"b", "2"},
-                              {"expansion", "3"}, {"Expansion"}, {"c", "4"}});
+    std::string text = sRows({{"n", "m"},
+                              {"a", "1"},
+                              {"Expansion"},
+                              {"Expansion", "x", "y"},
+                              {"b", "2"},
+                              {"expansion", "3"},
+                              {"Expansion"},
+                              {"c", "4"}});
     ASSERT_EQ(Compile(text, defs, 16), 1);
     ASSERT_EQ(rows, 4);
     const char* expect[] = {"a", "b", "expansion", "c"};
@@ -391,9 +443,19 @@ TEST_F(TextTableTest, IntegersAreReadWithoutADigitCheck)
         const char* cell;
         std::int32_t value;
     } cases[] = {
-        {"-12", -12}, {"12a", 169}, {"", 0},   {"-", 0},  {"0", 0},   {"2147483647", 2147483647},
-        {"2147483648", INT32_MIN}, {"4294967296", 0}, {"-2147483648", INT32_MIN}, {"--1", 29}, {" 7", -153},
-        {"+5", -45}, {"007", 7},
+        {"-12", -12},
+        {"12a", 169},
+        {"", 0},
+        {"-", 0},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", INT32_MIN},
+        {"4294967296", 0},
+        {"-2147483648", INT32_MIN},
+        {"--1", 29},
+        {" 7", -153},
+        {"+5", -45},
+        {"007", 7},
     };
     std::vector<std::vector<std::string>> text = {{"v"}};
     for (const auto& c : cases)
@@ -401,7 +463,8 @@ TEST_F(TextTableTest, IntegersAreReadWithoutADigitCheck)
     std::vector<ColumnDef> defs = {{"v", FIELD_DWORD, 0, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}};
     ASSERT_EQ(Compile(sRows(text), defs, 4), 1);
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(static_cast<std::int32_t>(sU32(records, i * 4)), cases[i].value) << '"' << cases[i].cell << '"';
+        EXPECT_EQ(static_cast<std::int32_t>(sU32(records, i * 4)), cases[i].value)
+            << '"' << cases[i].cell << '"';
 }
 
 TEST_F(TextTableTest, MalformedTextIsRefused)
@@ -460,7 +523,8 @@ TEST_F(TextTableTest, ByteAndWordKeyedIndexesRefuseTooManyCodes)
     {
         std::uint32_t type;
         std::int32_t limit;
-    } cases[] = {{FIELD_CODE_KEY_BYTE, EXCEL_CODE_KEY_BYTE_LIMIT}, {FIELD_CODE_KEY_WORD, EXCEL_CODE_KEY_WORD_LIMIT}};
+    } cases[] = {{FIELD_CODE_KEY_BYTE, EXCEL_CODE_KEY_BYTE_LIMIT},
+                 {FIELD_CODE_KEY_WORD, EXCEL_CODE_KEY_WORD_LIMIT}};
     for (const auto& c : cases)
     {
         for (std::int32_t n : {c.limit, c.limit + 1})
@@ -475,7 +539,8 @@ TEST_F(TextTableTest, ByteAndWordKeyedIndexesRefuseTooManyCodes)
                     text += static_cast<char>('0' + ((i >> (6 * k)) & 63));
                 text += "\r\n";
             }
-            std::vector<ColumnDef> defs = {{"k", c.type, 0, 0, &indexes.keyByte}, {"end", FIELD_END, 0, 0, nullptr}};
+            std::vector<ColumnDef> defs = {{"k", c.type, 0, 0, &indexes.keyByte},
+                                           {"end", FIELD_END, 0, 0, nullptr}};
             int result = Compile(text, defs, 2);
             EXPECT_EQ(result, n == c.limit ? 1 : 0) << c.type << " with " << n;
             if (result == 0)
@@ -512,14 +577,22 @@ TEST(TextTableDefinitions, BrokenDefinitionListsAreOurBugs)
         std::uint32_t recordSize;
     } cases[] = {
         {"a byte-opt run cut short",
-         {{"a", FIELD_BYTE_OPT, 3, 0, nullptr}, {"b", FIELD_BYTE_OPT, 0, 1, nullptr}, {"c", FIELD_BYTE, 0, 2, nullptr},
+         {{"a", FIELD_BYTE_OPT, 3, 0, nullptr},
+          {"b", FIELD_BYTE_OPT, 0, 1, nullptr},
+          {"c", FIELD_BYTE, 0, 2, nullptr},
           {"end", FIELD_END, 0, 0, nullptr}},
          4},
-        {"a run at the end of the list", {{"a", FIELD_BYTE_OPT, 2, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}}, 4},
-        {"a field past the record", {{"a", FIELD_DWORD, 0, 2, nullptr}, {"end", FIELD_END, 0, 0, nullptr}}, 4},
+        {"a run at the end of the list",
+         {{"a", FIELD_BYTE_OPT, 2, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}},
+         4},
+        {"a field past the record",
+         {{"a", FIELD_DWORD, 0, 2, nullptr}, {"end", FIELD_END, 0, 0, nullptr}},
+         4},
         {"a text past the record", {{"a", FIELD_ASCII, 4, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}}, 4},
         {"a bit past the record", {{"a", FIELD_BIT, 32, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}}, 4},
-        {"a key column without an index", {{"a", FIELD_CODE_KEY, 0, 0, &none}, {"end", FIELD_END, 0, 0, nullptr}}, 4},
+        {"a key column without an index",
+         {{"a", FIELD_CODE_KEY, 0, 0, &none}, {"end", FIELD_END, 0, 0, nullptr}},
+         4},
         {"too many definitions", many, 4},
     };
     for (const auto& c : cases)
@@ -532,8 +605,10 @@ TEST(TextTableDefinitions, BrokenDefinitionListsAreOurBugs)
             testing::ExitedWithCode(1), "Unrecoverable internal error")
             << c.what;
     }
-    std::vector<ColumnDef> fine = {{"a", FIELD_BYTE_OPT, 2, 0, nullptr}, {"b", FIELD_BYTE_OPT, 0, 1, nullptr},
-                                   {"c", FIELD_BIT, 31, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}};
+    std::vector<ColumnDef> fine = {{"a", FIELD_BYTE_OPT, 2, 0, nullptr},
+                                   {"b", FIELD_BYTE_OPT, 0, 1, nullptr},
+                                   {"c", FIELD_BIT, 31, 0, nullptr},
+                                   {"end", FIELD_END, 0, 0, nullptr}};
     TableText* t = sOpen("a\tb\tc\r\n1\t\t1\r\n");
     std::uint8_t record[4] = {0, 9, 0, 0};
     EXPECT_EQ(TableTextCompile(t, fine.data(), record, 1, 4), 1);
@@ -541,4 +616,80 @@ TEST(TextTableDefinitions, BrokenDefinitionListsAreOurBugs)
     EXPECT_EQ(record[1], 9);
     EXPECT_EQ(record[3], 0x80);
     TableTextClose(t);
+}
+
+// Python splits the same random text its own way and packs the records with struct; any
+// disagreement in splitting, separator removal, header matching or integer wrap shows.
+TEST_F(TextTableTest, RandomTablesAgreeWithPython)
+{
+    std::uint32_t x = 2024;
+    auto next = [&x](std::uint32_t n)
+    {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    auto word = [&](std::uint32_t maxLength)
+    {
+        std::string w;
+        for (std::uint32_t i = next(maxLength + 1); i > 0; --i)
+            w += static_cast<char>(" aBz-9_\\n"[next(9)]);
+        return w;
+    };
+    auto number = [&]()
+    {
+        std::string n = next(3) == 0 ? "-" : "";
+        for (std::uint32_t i = next(12); i > 0; --i)
+            n += static_cast<char>('0' + next(10));
+        return n;
+    };
+    std::vector<ColumnDef> defs = {
+        {"name", FIELD_ASCII, 15, 0, nullptr},   {"num", FIELD_DWORD, 0, 16, nullptr},
+        {"small", FIELD_WORD, 0, 20, nullptr},   {"tiny", FIELD_BYTE, 0, 22, nullptr},
+        {"code", FIELD_RAWCODE, 0, 24, nullptr}, {"end", FIELD_END, 0, 0, nullptr},
+    };
+    for (int round = 0; round < 4; ++round)
+    {
+        std::vector<std::string> header = {"NAME", "Num", "small", "tiny", "Code", "other"};
+        for (std::size_t i = header.size() - 1; i > 0; --i)
+            std::swap(header[i], header[next(static_cast<std::uint32_t>(i + 1))]);
+        header.resize(3 + next(4)); // some definitions stay absent
+        std::vector<std::vector<std::string>> table = {header};
+        for (int r = 0; r < 60; ++r)
+        {
+            if (next(10) == 0) table.push_back({"Expansion"});
+            std::vector<std::string> row;
+            for (const std::string& column : header)
+                row.push_back(column == "Num" || column == "small" || column == "tiny" ? number() : word(20));
+            table.push_back(row);
+        }
+        const std::string text = sRows(table);
+        ASSERT_GE(Compile(text, defs, 32), 1) << TableTextGetError();
+
+        const std::string hex = sHex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        std::string script = "import struct\n"
+                             "text = bytes.fromhex('" +
+                             hex +
+                             "')\n"
+                             "lines = text.split(b'\\r\\n')[:-1]\n"
+                             "head = [h.lower() for h in lines[0].split(b'\\t')]\n"
+                             "def num(s, bits):\n"
+                             "    v = -int(s[1:] or b'0') if s[:1] == b'-' else int(s or b'0')\n"
+                             "    return v & ((1 << bits) - 1)\n"
+                             "out = b''\n"
+                             "for line in lines[1:]:\n"
+                             "    cells = line.split(b'\\t')\n"
+                             "    if cells[0] == b'Expansion': continue\n"
+                             "    c = dict(zip(head, cells))\n"
+                             "    rec = bytearray(32)\n"
+                             "    rec[0:16] = c.get(b'name', b'')[:15].ljust(16, b'\\0')\n"
+                             "    struct.pack_into('<IHB', rec, 16, num(c.get(b'num', b''), 32), "
+                             "num(c.get(b'small', b''), 16), num(c.get(b'tiny', b''), 8))\n"
+                             "    rec[24:28] = c[b'code'][:4].ljust(4, b' ') if b'code' in c else bytes(4)\n"
+                             "    out += rec\n"
+                             "print(out.hex())\n";
+        bool ok = false;
+        std::string expected = RunPython(script, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(sHex(records.data(), records.size()) + "\n", expected) << "round " << round;
+    }
 }
