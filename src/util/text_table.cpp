@@ -155,7 +155,7 @@ void sPut32(std::uint8_t* at, std::uint32_t v)
         at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// No digit check and 32-bit wrap-around, as the tables were always read: "12a" is 169.
+// Loose on purpose: no digit check and 32-bit wrap-around, so "12a" is 169 and any cell compiles.
 std::uint32_t sDecimal(const char* text)
 {
     bool negative = *text == '-';

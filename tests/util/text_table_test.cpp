@@ -476,7 +476,7 @@ TEST_F(TextTableTest, MalformedTextIsRefused)
     {
         std::string text;
         DWORD error;
-        const char* reason; // a part of TableTextGetError, or null when it stays empty
+        const char* reason; // a piece of TableTextGetError, or null when it stays empty
     } cases[] = {
         {"a\tb\r\n1\r\n", ERROR_INVALID_DATA, "line 2 has 1 cells, the header 2"},
         {"a\tb\r\n1\t2\r\n1\t2\t3\r\n", ERROR_INVALID_DATA, "line 3 has 3 cells"},
