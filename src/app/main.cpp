@@ -1,10 +1,22 @@
 // The program's entry: start-up runs before main (base/startup.h); main grows
-// into the shell's module loop as the shell is built.
+// into the shell's module loop as the shell is built. For now it starts the
+// utility library and the error manager and opens the game's data archive.
 #include <cstdio>
 #include <cstring>
 
 #include "app/version.h"
+#include "base/archive.h"
 #include "base/startup.h"
+#include "platform/kernel_object.h"
+#include "util/error_manager.h"
+#include "util/library.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr const char* kGameDataArchive = "Morvex II Game Data";
+constexpr LONG kGameDataPriority = 100;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,5 +29,15 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    UtilLibraryInit(0, 0);
+    UtilSetProductCode("Vr");
+    ErrorManagerInit("Morvex II", MX_VERSION_TEXT, 1);
+    HZARCHIVE gameData = nullptr;
+    if (ZFileOpenArchive(kGameDataArchive, kGameDataPriority, 0, &gameData))
+        LogMessage("Opened %s", kGameDataArchive);
+    else
+        LogMessage("Could not open %s (error 0x%08x)", kGameDataArchive, GetLastError());
+    if (gameData)
+        ZFileCloseArchive(gameData);
     return 0;
 }

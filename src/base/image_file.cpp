@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "base/archive.h"
+
 #include "platform/kernel_object.h"
 
 namespace
@@ -345,7 +347,7 @@ BOOL ZBmpDecodeImage(DWORD kind, const BYTE* data, DWORD dataSize, BYTE* palette
     return TRUE;
 }
 
-BOOL ZBmpLoadImage(const char* fileName, BYTE*, BYTE* pixels, DWORD bufferSize, DWORD* width, DWORD* height,
+BOOL ZBmpLoadImage(const char* fileName, BYTE* palette, BYTE* pixels, DWORD bufferSize, DWORD* width, DWORD* height,
                    DWORD* bitsPerPixel)
 {
     sClearOuts(width, height, bitsPerPixel);
@@ -354,7 +356,16 @@ BOOL ZBmpLoadImage(const char* fileName, BYTE*, BYTE* pixels, DWORD bufferSize, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // Reading through the file unit (disk or archives) joins here when that unit exists.
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+    // The whole file through the file unit (disk or archives), then the decoder over memory,
+    // which never reads past what was loaded.
+    void* data = nullptr;
+    DWORD size = 0;
+    if (!ZFileLoadFile(fileName, &data, &size, 0, nullptr))
+        return FALSE;
+    BOOL ok = ZBmpDecodeImage(ZBMP_KIND_DETECT, static_cast<const BYTE*>(data), size, palette, pixels, bufferSize,
+                              width, height, bitsPerPixel);
+    DWORD error = GetLastError();
+    ZFileUnloadFile(data);
+    SetLastError(error);
+    return ok;
 }

@@ -27,7 +27,7 @@ inline constexpr WORD ZBMP_BMP_MAGIC = 0x4D42; // "BM"
 BOOL ZBmpDecodeImage(DWORD kind, const BYTE* data, DWORD dataSize, BYTE* palette, BYTE* pixels, DWORD bufferSize,
                      DWORD* width, DWORD* height, DWORD* bitsPerPixel);
 
-// Loads an image file through the file unit. Not built yet: it checks its
-// arguments and then fails with ERROR_CALL_NOT_IMPLEMENTED.
+// Loads an image file through the file unit (loose on disk or from the open archives)
+// and decodes it as ZBmpDecodeImage does.
 BOOL ZBmpLoadImage(const char* fileName, BYTE* palette, BYTE* pixels, DWORD bufferSize, DWORD* width, DWORD* height,
                    DWORD* bitsPerPixel);

@@ -13,6 +13,7 @@
 #include "base/list.h"
 #include "base/log.h"
 #include "base/memory.h"
+#include "base/net_session.h"
 #include "base/window_message.h"
 #include "platform/kernel_object.h"
 #include "platform/module.h"
@@ -152,7 +153,7 @@ int ZelkoShutdown()
     ZDrawVidDriverDestroy();
     ZRgnDestroy();
     ZMsgDestroy();
-    // The network session core's destroy joins here when that unit exists.
+    ZNetDestroy();
     ZEvtDestroy();
     ZBltDestroy();
     ZCodeDestroy();

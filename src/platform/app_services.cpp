@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -185,3 +188,105 @@ int MacWriteFileCreatingFolders(const unsigned char* path, const std::uint8_t* d
         start = colon + 1;
     }
 }
+
+int MacGetAppProcessInfo(char* name, std::size_t nameSize, FSSpec* bundle, std::uint32_t* signature,
+                         std::uint32_t identity[2])
+{
+    if (identity)
+    {
+        identity[0] = static_cast<std::uint32_t>(getpid());
+        identity[1] = 0;
+    }
+    if (signature)
+        *signature = 0x3F3F3F3F; // '????': a program here has no signature
+    FSSpec app;
+    if (MacGetAppFolder(&app) != MAC_NO_ERR)
+        return MAC_IO_ERR;
+    if (bundle)
+        *bundle = app;
+    if (name && nameSize)
+    {
+        char posix[EMU_POSIX_PATH_SIZE];
+        ssize_t got = readlink("/proc/self/exe", posix, sizeof posix - 1);
+        posix[got > 0 ? got : 0] = '\0';
+        const char* base = std::strrchr(posix, '/');
+        base = base ? base + 1 : posix;
+        // The program's name as a length-limited name: at most 31 characters.
+        std::size_t n = std::strlen(base);
+        std::size_t room = (nameSize < 32 ? nameSize : 32) - 1;
+        n = n < room ? n : room;
+        std::memcpy(name, base, n);
+        name[n] = '\0';
+    }
+    return MAC_NO_ERR;
+}
+
+char* MacCToPStr(char* buffer)
+{
+    std::size_t n = std::strlen(buffer);
+    if (n > 255)
+        n = 255;
+    std::memmove(buffer + 1, buffer, n);
+    buffer[0] = static_cast<char>(n);
+    return buffer;
+}
+
+char* MacPToCStr(char* buffer)
+{
+    std::size_t n = static_cast<unsigned char>(buffer[0]);
+    std::memmove(buffer, buffer + 1, n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+int MacResolveAlias(FSSpec* location, bool* isFolder, bool* wasAlias)
+{
+    if (!location)
+        return MAC_PARAM_ERR;
+    char posix[EMU_POSIX_PATH_SIZE];
+    if (MacFSSpecToPosixPath(location, posix, sizeof posix) != MAC_NO_ERR)
+        return MAC_PARAM_ERR;
+    struct stat link;
+    if (lstat(posix, &link) != 0)
+        return MAC_FNF_ERR;
+    if (wasAlias)
+        *wasAlias = S_ISLNK(link.st_mode);
+    char resolved[PATH_MAX];
+    if (!realpath(posix, resolved))
+        return MAC_FNF_ERR;
+    struct stat st;
+    if (stat(resolved, &st) != 0)
+        return MAC_FNF_ERR;
+    if (isFolder)
+        *isFolder = S_ISDIR(st.st_mode);
+    const char* slash = std::strrchr(resolved, '/');
+    std::string folder(resolved, slash && slash != resolved ? static_cast<std::size_t>(slash - resolved) : 1);
+    if (folder.size() >= sizeof location->folder || std::strlen(slash ? slash + 1 : resolved) >= sizeof location->name)
+        return MAC_PARAM_ERR;
+    const char* leaf = slash ? slash + 1 : resolved;
+    std::memcpy(location->folder, folder.c_str(), folder.size() + 1);
+    std::memcpy(location->name, leaf, std::strlen(leaf) + 1);
+    return MAC_NO_ERR;
+}
+
+int MacGetItemFolder(const FSSpec* location, std::string* folder, bool* isFolder)
+{
+    if (!location)
+        return MAC_PARAM_ERR;
+    char posix[EMU_POSIX_PATH_SIZE];
+    if (MacFSSpecToPosixPath(location, posix, sizeof posix) != MAC_NO_ERR)
+        return MAC_PARAM_ERR;
+    struct stat st;
+    if (stat(posix, &st) != 0)
+        return MAC_FNF_ERR;
+    bool dir = S_ISDIR(st.st_mode);
+    if (isFolder)
+        *isFolder = dir;
+    if (folder)
+        *folder = dir ? std::string(posix) : std::string(location->folder);
+    return MAC_NO_ERR;
+}
+
+void MacSaveTextState(MacTextState*) {}
+void MacRestoreTextState(const MacTextState*) {}
+void MacInitCursor() { ZVidDriverCurrent()->ops->restore(); }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 #include "platform/path.h"
 
 enum MacLaunchResult : int
@@ -44,3 +46,23 @@ int MacWriteFileImage(const FSSpec* location, const std::uint8_t* data, std::siz
 // or holding '/') are refused with MAC_PARAM_ERR: the path comes with a received file.
 int MacWriteFileCreatingFolders(const unsigned char* path, const std::uint8_t* data, std::size_t size, int fork,
                                 int base, int trailerFlag);
+
+// Process information read once: the identity (the process id and 0), the program's name,
+// its folder as a location, and the four-character signature.
+int MacGetAppProcessInfo(char* name, std::size_t nameSize, FSSpec* bundle, std::uint32_t* signature,
+                         std::uint32_t identity[2]);
+// A terminated string to a length-prefixed one in place (at most 255 characters), and back.
+char* MacCToPStr(char* buffer);
+char* MacPToCStr(char* buffer);
+// Follows symbolic links (the host's aliases) to the item they name.
+int MacResolveAlias(FSSpec* location, bool* isFolder, bool* wasAlias);
+// The folder of an item: the item itself for a folder, its parent for a file.
+int MacGetItemFolder(const FSSpec* location, std::string* folder, bool* isFolder);
+// There is no drawing port with text settings here: both do nothing.
+struct MacTextState
+{
+    std::int16_t font, face, mode, size;
+};
+void MacSaveTextState(MacTextState* state);
+void MacRestoreTextState(const MacTextState* state);
+void MacInitCursor();

@@ -3,14 +3,13 @@
 
 #include <SDL.h>
 
+#include "platform/code_page.h"
+
 #include <cstring>
 #include <string>
 
 namespace
 {
-constexpr char16_t kMacRomanHigh[128] = {
-#include "platform/mac_roman_high.inc"
-};
 
 struct ClipboardState
 {
@@ -24,61 +23,12 @@ ClipboardState& sClipboard()
 
 bool sSystemClipboard() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-std::string sToUtf8(const std::string& mac)
-{
-    std::string out;
-    for (unsigned char c : mac)
-    {
-        unsigned u = c < 0x80 ? c : kMacRomanHigh[c - 0x80];
-        if (u < 0x80)
-            out += static_cast<char>(u);
-        else if (u < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::string sFromUtf8(const char* utf8)
-{
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p)
-    {
-        unsigned u = *p++;
-        int more = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
-        if (more)
-            u &= 0x3Fu >> more;
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
-            u = (u << 6) | (*p++ & 0x3F);
-        if (u < 0x80)
-        {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char c = '?';
-        for (int i = 0; i < 128; ++i)
-            if (kMacRomanHigh[i] == u)
-                c = static_cast<char>(0x80 + i);
-        out += c;
-    }
-    return out;
-}
-
 std::string sCurrent()
 {
     if (!sSystemClipboard())
         return sClipboard().local;
     char* text = SDL_GetClipboardText();
-    std::string mac = text ? sFromUtf8(text) : std::string();
+    std::string mac = text ? EmuMacRomanFromUtf8(text) : std::string();
     SDL_free(text);
     return mac;
 }
@@ -94,7 +44,7 @@ int SetClipboardText(const char* text, int length)
         sClipboard().local = mac;
         return 1;
     }
-    return SDL_SetClipboardText(sToUtf8(mac).c_str()) == 0 ? 1 : 0;
+    return SDL_SetClipboardText(EmuMacRomanToUtf8(mac).c_str()) == 0 ? 1 : 0;
 }
 
 int GetClipboardTextSize()

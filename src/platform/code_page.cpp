@@ -2,6 +2,8 @@
 // character in the other page (the euro sign is Mac 0xDB and Windows 0x80).
 #include "platform/code_page.h"
 
+#include <string>
+
 namespace
 {
 constexpr unsigned char kMacRomanToAnsi[256] = {
@@ -40,6 +42,11 @@ constexpr unsigned char kAnsiToMacRoman[256] = {
     0x88, 0x87, 0x89, 0x8B, 0x8A, 0x8C, 0xBE, 0x8D, 0x8F, 0x8E, 0x90, 0x91, 0x93, 0x92, 0x94, 0x95,
     0x2E, 0x96, 0x98, 0x97, 0x99, 0x9B, 0x9A, 0xD6, 0xBF, 0x9D, 0x9C, 0x9E, 0x9F, 0x2E, 0x2E, 0xD8,};
 
+// Mac OS Roman 0x80 to 0xFF as Unicode.
+constexpr char16_t kMacRomanHigh[128] = {
+#include "platform/mac_roman_high.inc"
+};
+
 void sConvert(const unsigned char* table, const char* source, char* destination, std::size_t size)
 {
     if (size == 0)
@@ -68,3 +75,54 @@ void AnsiToMacRoman(const char* source, char* destination, std::size_t size)
 
 unsigned char MacRomanToAnsiChar(unsigned char c) { return kMacRomanToAnsi[c]; }
 unsigned char AnsiToMacRomanChar(unsigned char c) { return kAnsiToMacRoman[c]; }
+
+void EmuAppendUtf8(std::string& out, unsigned u)
+{
+    if (u < 0x80)
+        out += static_cast<char>(u);
+    else if (u < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xE0 | ((u >> 12) & 0x0F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+std::string EmuMacRomanToUtf8(const std::string& mac)
+{
+    std::string out;
+    for (unsigned char c : mac)
+        EmuAppendUtf8(out, c < 0x80 ? c : kMacRomanHigh[c - 0x80]);
+    return out;
+}
+
+std::string EmuMacRomanFromUtf8(const char* utf8, std::size_t maxCharacters)
+{
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
+    while (*p && out.size() < maxCharacters)
+    {
+        unsigned u = *p++;
+        int more = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
+        if (more)
+            u &= 0x3Fu >> more;
+        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
+            u = (u << 6) | (*p++ & 0x3F);
+        if (u < 0x80)
+        {
+            out += static_cast<char>(u);
+            continue;
+        }
+        char c = '?';
+        for (int i = 0; i < 128; ++i)
+            if (kMacRomanHigh[i] == u)
+                c = static_cast<char>(0x80 + i);
+        out += c;
+    }
+    return out;
+}

@@ -257,7 +257,11 @@ void AbandonKernelObject(HANDLE handle)
 HANDLE FindThreadHandle(DWORD threadId)
 {
     return sRegistryFind([threadId](const KernelObject& o)
-                         { return o.kind == KERNEL_OBJECT_THREAD && o.threadId == threadId; });
+                         {
+                             // The thread writes its own id as it starts, while others may be searching.
+                             return o.kind == KERNEL_OBJECT_THREAD &&
+                                    __atomic_load_n(&o.threadId, __ATOMIC_SEQ_CST) == threadId;
+                         });
 }
 
 HANDLE FindModuleByProcess(const DWORD identity[2])

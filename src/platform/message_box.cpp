@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/locale.h"
 #include "platform/process.h"
 #include "platform/vid_driver.h"
@@ -57,18 +58,7 @@ std::string sToUtf8(const char* text, bool alreadyUtf8)
             out += static_cast<char>(c);
             continue;
         }
-        unsigned u = c < 0xA0 ? k1252High[c - 0x80] : c;
-        if (u < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        EmuAppendUtf8(out, c < 0xA0 ? k1252High[c - 0x80] : c);
     }
     return out;
 }

@@ -1,6 +1,9 @@
 // The Win32 module calls over the process handle: GetModuleHandle and GetModuleFileName.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/win32_types.h"
 
 inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
@@ -22,13 +25,21 @@ inline constexpr std::size_t COMMAND_LINE_SIZE = 2048;
 bool IsBuiltinModule(HMODULE module);
 HMODULE LoadLibrary(const char* path);
 // Dynamic libraries load only from inside the program folder: a path that leads anywhere
-// else is refused, so that no text from outside can choose the code that runs. There are
-// no resource forks here, so data-file modules are refused too.
+// else is refused, so that no text from outside can choose the code that runs. A data-file
+// module (LOAD_LIBRARY_AS_DATAFILE) holds the file itself as its resource image, since there
+// are no resource forks here.
 HMODULE LoadLibraryEx(const char* path, HANDLE reserved, DWORD flags);
 // Ordinals (for "wsock32.dll") travel in the name pointer, as in Win32.
 void* GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);
 long DirectDrawCreate(const void* guid, void** object, void* outer);
+// A module's resource image: the bytes of a Win32 resource file.
+struct EmuResourceImage
+{
+    std::uint32_t size;
+    const std::uint8_t* bytes; // the file's bytes, in the same block right after this record
+};
+inline constexpr std::uint32_t EMU_RESOURCE_IMAGE_MAX = 16u << 20;
 void* GetModuleDataResource(HMODULE module);
 // Built on first use from the process's arguments, without the platform's "-psn_" ones.
 const char* GetCommandLine();

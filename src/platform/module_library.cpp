@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/crt.h"
 #include "platform/dsound.h"
 #include "platform/heap.h"
@@ -33,41 +34,13 @@ struct CommandLineState
 };
 CommandLineState sCommandLineState;
 
-// Mac OS Roman 0x80-0xFF as Unicode, for names that come from the system in UTF-8.
-constexpr char16_t kMacRomanHigh[128] = {
-#include "platform/mac_roman_high.inc"
-};
 
 std::uint16_t ByteSwap16(std::uint16_t v) { return static_cast<std::uint16_t>((v << 8) | (v >> 8)); }
 int SocketStartupStub() { return 0; }
 int SocketCleanupStub() { return 0; }
 
-// UTF-8 to Mac OS Roman, at most 255 characters; characters it lacks become '?'.
-std::string sToMacRoman(const char* utf8)
-{
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p && out.size() < 255)
-    {
-        unsigned u = *p++;
-        int more = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
-        if (more)
-            u &= 0x3F >> more;
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
-            u = (u << 6) | (*p++ & 0x3F);
-        if (u < 0x80)
-        {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char c = '?';
-        for (int i = 0; i < 128; ++i)
-            if (kMacRomanHigh[i] == u)
-                c = static_cast<char>(0x80 + i);
-        out += c;
-    }
-    return out;
-}
+// Names come from the system in UTF-8; the game takes at most 255 characters of Mac OS Roman.
+std::string sToMacRoman(const char* utf8) { return EmuMacRomanFromUtf8(utf8, 255); }
 
 BOOL sCopyName(const std::string& name, char* buffer, DWORD* size)
 {
@@ -92,6 +65,35 @@ bool sInsideProgramFolder(const char* posix)
     std::size_t n = std::strlen(realFolder);
     return std::strncmp(realFile, realFolder, n) == 0 && realFile[n] == '/';
 }
+
+// Reads a resource image of at most EMU_RESOURCE_IMAGE_MAX bytes; null when it cannot.
+EmuResourceImage* sReadResourceImage(const char* posix)
+{
+    FILE* f = std::fopen(posix, "rb");
+    if (!f)
+        return nullptr;
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    EmuResourceImage* image = nullptr;
+    if (size >= 0 && static_cast<unsigned long>(size) <= EMU_RESOURCE_IMAGE_MAX)
+    {
+        image = static_cast<EmuResourceImage*>(EmuMemAlloc(sizeof(EmuResourceImage) + static_cast<std::size_t>(size), 0));
+        if (image)
+        {
+            image->size = static_cast<std::uint32_t>(size);
+            auto* bytes = reinterpret_cast<std::uint8_t*>(image + 1);
+            image->bytes = bytes;
+            if (std::fread(bytes, 1, image->size, f) != image->size)
+            {
+                EmuMemFree(image);
+                image = nullptr;
+            }
+        }
+    }
+    std::fclose(f);
+    return image;
+}
 } // namespace
 
 bool IsBuiltinModule(HMODULE module) { return module - BUILTIN_MODULE_DDRAW < 4; }
@@ -105,8 +107,6 @@ HMODULE LoadLibraryEx(const char* path, HANDLE, DWORD flags)
     for (int i = 0; i < 4; ++i)
         if (_stricmp(path, kBuiltinNames[i]) == 0)
             return BUILTIN_MODULE_DDRAW + static_cast<DWORD>(i);
-    if (flags & LOAD_LIBRARY_AS_DATAFILE)
-        return 0;
     FSSpec spec;
     char posix[EMU_POSIX_PATH_SIZE];
     char canonical[EMU_WIN_PATH_SIZE];
@@ -116,15 +116,38 @@ HMODULE LoadLibraryEx(const char* path, HANDLE, DWORD flags)
         return 0;
     if (!sInsideProgramFolder(posix))
         return 0;
-    void* library = dlopen(posix, RTLD_LAZY | RTLD_LOCAL);
-    if (!library)
-        return 0;
+    // A data file's resources are the file itself here (there are no resource forks): a
+    // Win32 resource image, read whole and kept for the string lookups.
+    void* library = nullptr;
+    EmuResourceImage* image = nullptr;
+    if (flags & LOAD_LIBRARY_AS_DATAFILE)
+    {
+        image = sReadResourceImage(posix);
+        if (!image)
+            return 0;
+    }
+    else
+    {
+        library = dlopen(posix, RTLD_LAZY | RTLD_LOCAL);
+        if (!library)
+            return 0;
+    }
     HMODULE handle = ModuleObjectCreate();
     KernelObject* object = KernelObjectLookup(handle);
     if (!object)
     {
-        dlclose(library);
+        if (library)
+            dlclose(library);
+        EmuMemFree(image);
         return 0;
+    }
+    object->dataResource = image;
+    if (image)
+    {
+        std::size_t n = std::strlen(canonical) + 1;
+        object->modulePath = static_cast<char*>(EmuMemAllocOrExit(n, false));
+        std::memcpy(object->modulePath, canonical, n);
+        return handle;
     }
     MX_CHECK(!IsBuiltinModule(handle)); // "LoadLibrary builtin collision"
     object->moduleLibrary = library;
@@ -181,6 +204,8 @@ BOOL FreeLibrary(HMODULE module)
     KernelObject* object = KernelObjectLookup(module);
     if (!object || object->kind != KERNEL_OBJECT_MODULE || module == EmuGetProcessHandle())
         return FALSE;
+    EmuMemFree(object->dataResource);
+    object->dataResource = nullptr;
     if (void* library = object->moduleLibrary)
     {
         using DllMainFn = BOOL (*)(HMODULE, DWORD, void*);

@@ -3,6 +3,7 @@
 // when it calls ExitThread, or when it is ended from outside.
 #include "platform/thread.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <pthread.h>
@@ -52,7 +53,7 @@ void ThreadFinish(DWORD threadId, DWORD exitCode)
         bool first = !object->finished;
         if (first)
         {
-            object->threadId = 0; // not found again
+            std::atomic_ref<DWORD>(object->threadId).store(0); // not found again
             object->exitCode = exitCode;
             object->finished = 1;
         }
@@ -84,7 +85,7 @@ void* ThreadEntry(void* argument)
     // The id goes into the handle before anything can end the thread, so that ThreadFinish finds it.
     DWORD id = GetCurrentThreadId();
     if (KernelObject* object = KernelObjectLookup(block->handle))
-        object->threadId = id;
+        std::atomic_ref<DWORD>(object->threadId).store(id);
     *block->idOut = id;
     sem_post(&block->ready);
 

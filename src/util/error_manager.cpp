@@ -196,9 +196,13 @@ void sSystemInfoBanner()
     std::string rule(54, '-');
     LogMessage("%s", rule.c_str());
     LogMessage("%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
-    LogMessage("%s running under %s (Version %.3f)", kName, info.platform == 9 ? "MacOS" : "unknown",
-               static_cast<double>(info.osVersion));
-    LogMessage("Total Physical Memory: %.2fMB", info.physicalMemory / 1048576.0);
+    // The block keeps the design's platform id and 32-bit sizes; the banner tells a reader the truth.
+    struct utsname u;
+    const char* system = uname(&u) == 0 ? u.sysname : "unknown";
+    LogMessage("%s running under %s (Version %.3f)", kName, system, static_cast<double>(info.osVersion));
+    struct sysinfo si;
+    double total = sysinfo(&si) == 0 ? static_cast<double>(si.totalram) * si.mem_unit : info.physicalMemory;
+    LogMessage("Total Physical Memory: %.2fMB", total / 1048576.0);
     LogMessage("Local IP: %s", ErrorManagerLocalIp().c_str());
     LogMessage("Computer name: %s", computer);
     LogMessage("%s", rule.c_str());

@@ -62,6 +62,7 @@ struct LogState
     CRITICAL_SECTION queueLock;
     CRITICAL_SECTION fileLock;
     bool locksReady;
+    bool prefixSet;
 };
 constinit LogState sLogState{};
 
@@ -371,6 +372,10 @@ void LogInit()
     if (sLogState.initialised)
         return;
     sLogState.stopping = 0;
+    // Until a product code is set the files go to the log folder under the default code, not
+    // into whatever the current folder happens to be.
+    if (!sLogState.prefixSet)
+        LogSetFilePrefix("Vr");
     GetLocalTime(&sLogState.start);
     for (LogSlot& s : sLogState.slots)
     {
@@ -486,6 +491,7 @@ void LogSetFilePrefix(const char* code)
         folder[0] = '\0';
     EnterCriticalSection(&sLogState.fileLock);
     std::snprintf(sLogState.prefix, sizeof sLogState.prefix, "%s%s", folder, code ? code : "");
+    sLogState.prefixSet = true;
     LeaveCriticalSection(&sLogState.fileLock);
 }
 

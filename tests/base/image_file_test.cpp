@@ -2,8 +2,12 @@
 // wrong (plane order and padding, bottom-up rows, colour-map offsets), the
 // refusals, and that a small buffer is never written past.
 #include "base/image_file.h"
+#include "platform/path.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <string>
+#include <fstream>
 
 #include <vector>
 
@@ -247,10 +251,22 @@ TEST(ImageFile, ArgumentsAndKinds)
     EXPECT_EQ(w * 100 + h * 10, 120u);
     EXPECT_EQ(bits, 24u);
 
-    // Loading from a file waits for the file unit.
+    // From a file through the file unit: a loose file beside the program.
     EXPECT_FALSE(ZBmpLoadImage("", nullptr, px, 4, &w, &h, &bits));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_FALSE(ZBmpLoadImage("logo.pcx", nullptr, px, 4, &w, &h, &bits));
-    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+    EXPECT_FALSE(ZBmpLoadImage("no_such_logo.pcx", nullptr, px, 4, &w, &h, &bits));
+    char folder[EMU_POSIX_PATH_SIZE];
+    ASSERT_EQ(EmuGetFolderPosixPath(EMU_FOLDER_PROGRAM, FALSE, folder, sizeof folder), MAC_NO_ERR);
+    std::string name = "image_load_" + std::to_string(getpid()) + ".tga";
+    std::string path = std::string(folder) + "/" + name;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    }
+    PathCacheFlush();
+    BYTE loaded[6] = {};
+    EXPECT_TRUE(ZBmpLoadImage(name.c_str(), nullptr, loaded, sizeof loaded, &w, &h, &bits));
+    EXPECT_EQ(w * 100 + h * 10 + bits, 120u + 24u);
+    std::remove(path.c_str());
 }
 } // namespace

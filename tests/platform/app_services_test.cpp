@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/app_services.h"
@@ -104,4 +105,38 @@ TEST(AppServices, CreatingFoldersStaysBelowItsBase)
         setenv("TMPDIR", saved.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+
+TEST(AppServices, SmallServices)
+{
+    char s[16] = "hello";
+    MacCToPStr(s);
+    EXPECT_EQ(s[0], 5);
+    EXPECT_EQ(std::string(s + 1, 5), "hello");
+    MacPToCStr(s);
+    EXPECT_STREQ(s, "hello");
+
+    std::uint32_t identity[2] = {};
+    char name[32];
+    FSSpec bundle;
+    EXPECT_EQ(MacGetAppProcessInfo(name, sizeof name, &bundle, nullptr, identity), MAC_NO_ERR);
+    EXPECT_EQ(identity[0], static_cast<std::uint32_t>(getpid()));
+    EXPECT_STREQ(name, "test_platform");
+
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "real");
+    std::filesystem::create_symlink(dir.path() / "real", dir.path() / "alias");
+    FSSpec spec = {};
+    std::snprintf(spec.folder, sizeof spec.folder, "%s", dir.path().c_str());
+    std::snprintf(spec.name, sizeof spec.name, "alias");
+    bool isFolder = false, wasAlias = false;
+    ASSERT_EQ(MacResolveAlias(&spec, &isFolder, &wasAlias), MAC_NO_ERR);
+    EXPECT_TRUE(isFolder);
+    EXPECT_TRUE(wasAlias);
+    EXPECT_STREQ(spec.name, "real");
+    std::string folder;
+    ASSERT_EQ(MacGetItemFolder(&spec, &folder, &isFolder), MAC_NO_ERR);
+    EXPECT_EQ(folder, std::filesystem::canonical(dir.path() / "real").string());
+    std::snprintf(spec.name, sizeof spec.name, "missing");
+    EXPECT_EQ(MacResolveAlias(&spec, &isFolder, &wasAlias), MAC_FNF_ERR);
 }

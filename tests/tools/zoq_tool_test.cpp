@@ -277,3 +277,16 @@ TEST_F(ZoqTool, SignedArchivesVerifyAndAnyFlippedByteBreaksThem)
     }
     EXPECT_NE(sRun(dir, "zoq sign " + dir.file("s.zoq") + " " + publicKey).status, 0); // no private half
 }
+
+TEST(FormulaTool, EvaluatesWithTheGamesCompiler)
+{
+    TempDir dir;
+    ToolRun r = sRun(dir, "formula eval '2+3*4'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "14\n");
+    r = sRun(dir, "formula eval '1<2 ? 10 : 20'");
+    EXPECT_EQ(r.out, "1\n");
+    r = sRun(dir, "formula eval ')'");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot compile"), std::string::npos);
+}
