@@ -12,38 +12,11 @@
 
 #include "support/python_oracle.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-struct ToolRun
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string sSlurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string sBinDir()
-{
-    const char* bin = std::getenv("MX_BIN_DIR");
-    if (bin && *bin)
-        return bin;
-    return fs::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-ToolRun sRun(const TempDir& dir, const std::string& args)
-{
-    std::string command = sBinDir() + "/mxtool " + args + " >" + dir.file("stdout") + " 2>" + dir.file("stderr");
-    int raw = std::system(command.c_str());
-    return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sSlurp(dir.file("stdout")), sSlurp(dir.file("stderr"))};
-}
 
 void sWrite(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
@@ -70,16 +43,16 @@ TEST(TblTool, BuildThenDumpGivesTheSourceBack)
 {
     TempDir dir;
     sWrite(dir.file("s.txt"), kSource);
-    ToolRun build = sRun(dir, "tbl build " + dir.file("s.txt") + " " + dir.file("s.tbl"));
+    ToolRun build = RunMxtool(dir, "tbl build " + dir.file("s.txt") + " " + dir.file("s.tbl"));
     ASSERT_EQ(build.status, 0) << build.err;
-    ToolRun dump = sRun(dir, "tbl dump " + dir.file("s.tbl"));
+    ToolRun dump = RunMxtool(dir, "tbl dump " + dir.file("s.tbl"));
     ASSERT_EQ(dump.status, 0) << dump.err;
     EXPECT_EQ(dump.out, kCanonical);
 
     // The dump is itself a source, and a full hash table changes nothing but the layout.
     sWrite(dir.file("again.txt"), dump.out);
-    ASSERT_EQ(sRun(dir, "tbl build --slots 11 " + dir.file("again.txt") + " " + dir.file("full.tbl")).status, 0);
-    EXPECT_EQ(sRun(dir, "tbl dump " + dir.file("full.tbl")).out, kCanonical);
+    ASSERT_EQ(RunMxtool(dir, "tbl build --slots 11 " + dir.file("again.txt") + " " + dir.file("full.tbl")).status, 0);
+    EXPECT_EQ(RunMxtool(dir, "tbl dump " + dir.file("full.tbl")).out, kCanonical);
 }
 
 // Python checks the CRC with binascii.crc_hqx and recomputes every key's hash from its
@@ -93,7 +66,7 @@ TEST(TblTool, CrcAndHashesAgreeWithPython)
     sWrite(dir.file("s.txt"), source);
     for (const char* slots : {"", "--slots 300 "})
     {
-        ASSERT_EQ(sRun(dir, std::string("tbl build ") + slots + dir.file("s.txt") + " " + dir.file("s.tbl")).status, 0);
+        ASSERT_EQ(RunMxtool(dir, std::string("tbl build ") + slots + dir.file("s.txt") + " " + dir.file("s.tbl")).status, 0);
         bool ok = false;
         std::string out = RunPython("import binascii, struct\n"
                                     "d = open('" + dir.file("s.tbl") + "', 'rb').read()\n"
@@ -143,21 +116,21 @@ TEST(TblTool, BadInputIsRefused)
     for (const Case& c : cases)
     {
         sWrite(dir.file("bad.txt"), c.source);
-        ToolRun run = sRun(dir, "tbl build " + dir.file("bad.txt") + " " + dir.file("bad.tbl"));
+        ToolRun run = RunMxtool(dir, "tbl build " + dir.file("bad.txt") + " " + dir.file("bad.tbl"));
         EXPECT_EQ(run.status, 1) << c.source;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
 
     sWrite(dir.file("s.txt"), "a\tb\n");
-    ASSERT_EQ(sRun(dir, "tbl build " + dir.file("s.txt") + " " + dir.file("s.tbl")).status, 0);
-    std::string table = sSlurp(dir.file("s.tbl"));
+    ASSERT_EQ(RunMxtool(dir, "tbl build " + dir.file("s.txt") + " " + dir.file("s.tbl")).status, 0);
+    std::string table = SlurpFile(dir.file("s.tbl"));
     table.back() = 'x'; // the CRC no longer matches
     sWrite(dir.file("s.tbl"), table);
-    ToolRun dump = sRun(dir, "tbl dump " + dir.file("s.tbl"));
+    ToolRun dump = RunMxtool(dir, "tbl dump " + dir.file("s.tbl"));
     EXPECT_EQ(dump.status, 1);
     EXPECT_NE(dump.err.find("not a sound string table"), std::string::npos) << dump.err;
-    EXPECT_EQ(sRun(dir, "tbl dump " + dir.file("missing.tbl")).status, 1);
-    EXPECT_EQ(sRun(dir, "tbl build --slots 0 a b").status, 2);
-    EXPECT_EQ(sRun(dir, "tbl").status, 2);
+    EXPECT_EQ(RunMxtool(dir, "tbl dump " + dir.file("missing.tbl")).status, 1);
+    EXPECT_EQ(RunMxtool(dir, "tbl build --slots 0 a b").status, 2);
+    EXPECT_EQ(RunMxtool(dir, "tbl").status, 2);
 }
 } // namespace

@@ -15,40 +15,11 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-struct ToolRun
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string sSlurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// mxtool is built beside the test programs; MX_BIN_DIR names that folder when CTest sets it.
-std::string sBinDir()
-{
-    const char* bin = std::getenv("MX_BIN_DIR");
-    if (bin && *bin)
-        return bin;
-    return fs::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-ToolRun sRun(const TempDir& dir, const std::string& args)
-{
-    std::string command = sBinDir() + "/mxtool " + args + " >" + dir.file("stdout") + " 2>" +
-                          dir.file("stderr");
-    int raw = std::system(command.c_str());
-    return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sSlurp(dir.file("stdout")), sSlurp(dir.file("stderr"))};
-}
 
 void sWrite(const fs::path& path, const std::string& data)
 {
@@ -88,7 +59,7 @@ class ZoqTool : public testing::Test
     {
         SCOPED_TRACE(options);
         const std::string archive = dir.file("a.zoq");
-        ToolRun r = sRun(dir, "zoq create " + archive + " " + dir.file("in") + " " + options);
+        ToolRun r = RunMxtool(dir, "zoq create " + archive + " " + dir.file("in") + " " + options);
         ASSERT_EQ(r.status, 0) << r.err;
         for (auto& [name, data] : files)
         {
@@ -96,9 +67,9 @@ class ZoqTool : public testing::Test
             for (char& c : inside)
                 if (c == '/')
                     c = '\\';
-            r = sRun(dir, "zoq extract " + archive + " " + sQuote(inside) + " " + dir.file("out"));
+            r = RunMxtool(dir, "zoq extract " + archive + " " + sQuote(inside) + " " + dir.file("out"));
             ASSERT_EQ(r.status, 0) << inside << ": " << r.err;
-            EXPECT_TRUE(sSlurp(dir.file("out")) == data) << inside;
+            EXPECT_TRUE(SlurpFile(dir.file("out")) == data) << inside;
         }
     }
 
@@ -118,8 +89,8 @@ TEST_F(ZoqTool, RoundTripsEveryOption)
 TEST_F(ZoqTool, ListAndFailures)
 {
     const std::string archive = dir.file("a.zoq");
-    ASSERT_EQ(sRun(dir, "zoq create " + archive + " " + dir.file("in") + " --attributes").status, 0);
-    ToolRun r = sRun(dir, "zoq list " + archive + " 'TOP.TXT' 'data\\global\\f1.bin'");
+    ASSERT_EQ(RunMxtool(dir, "zoq create " + archive + " " + dir.file("in") + " --attributes").status, 0);
+    ToolRun r = RunMxtool(dir, "zoq list " + archive + " 'TOP.TXT' 'data\\global\\f1.bin'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("TOP.TXT\t10\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("f1.bin\t1\t"), std::string::npos) << r.out;
@@ -130,7 +101,7 @@ TEST_F(ZoqTool, ListAndFailures)
         std::string args;
     };
     sWrite(dir.path() / "junk.zoq", std::string(2000, 'j'));
-    std::string damaged = sSlurp(archive);
+    std::string damaged = SlurpFile(archive);
     damaged[100] ^= 0x55; // inside the first compressed sector of the first file
     sWrite(dir.path() / "damaged.zoq", damaged);
     const Failure failures[] = {
@@ -146,7 +117,7 @@ TEST_F(ZoqTool, ListAndFailures)
     };
     for (const Failure& f : failures)
     {
-        r = sRun(dir, f.args);
+        r = RunMxtool(dir, f.args);
         EXPECT_NE(r.status, 0) << f.what;
         EXPECT_FALSE(r.err.empty()) << f.what;
         // One line from the tool itself; the file unit may add its own log line before it.
@@ -177,11 +148,11 @@ TEST(ZoqToolAudio, SamplesWithinTheErrorBound)
     {
         SCOPED_TRACE(method);
         const std::string archive = dir.file("a.zoq");
-        ToolRun r = sRun(dir, "zoq create " + archive + " " + dir.file("in") + " --attributes --method " + method);
+        ToolRun r = RunMxtool(dir, "zoq create " + archive + " " + dir.file("in") + " --attributes --method " + method);
         ASSERT_EQ(r.status, 0) << r.err;
-        r = sRun(dir, "zoq extract " + archive + " sound.pcm " + dir.file("out"));
+        r = RunMxtool(dir, "zoq extract " + archive + " sound.pcm " + dir.file("out"));
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::string out = sSlurp(dir.file("out"));
+        const std::string out = SlurpFile(dir.file("out"));
         ASSERT_EQ(out.size(), pcm.size());
         int maxError = 0;
         double signal = 0, noise = 0;
@@ -198,7 +169,7 @@ TEST(ZoqToolAudio, SamplesWithinTheErrorBound)
         EXPECT_EQ(out.back(), pcm.back());
         EXPECT_EQ(r.err, "") << "no CRC report for a lossy file";
         // The samples really went through the method: one code byte a sample.
-        r = sRun(dir, "zoq list " + archive + " sound.pcm");
+        r = RunMxtool(dir, "zoq list " + archive + " sound.pcm");
         unsigned long size = 0, stored = 0;
         ASSERT_EQ(std::sscanf(r.out.c_str(), "sound.pcm\t%lu\t%lu", &size, &stored), 2) << r.out;
         EXPECT_LT(stored, size * 6 / 10);
@@ -211,14 +182,14 @@ TEST_F(ZoqTool, Crc32MatchesPython)
     for (auto& [name, data] : files)
     {
         const std::string path = (dir.path() / "in" / name).string();
-        ToolRun ours = sRun(dir, "crc32 " + path);
+        ToolRun ours = RunMxtool(dir, "crc32 " + path);
         ASSERT_EQ(ours.status, 0) << ours.err;
         std::string command = "python3 -c \"import sys,zlib; print('%08x' % zlib.crc32(open(sys.argv[1],'rb').read()))\" " +
                               path + " >" + dir.file("python");
         ASSERT_EQ(std::system(command.c_str()), 0);
-        EXPECT_EQ(ours.out, sSlurp(dir.file("python"))) << name;
+        EXPECT_EQ(ours.out, SlurpFile(dir.file("python"))) << name;
     }
-    EXPECT_NE(sRun(dir, "crc32 " + dir.file("none")).status, 0);
+    EXPECT_NE(RunMxtool(dir, "crc32 " + dir.file("none")).status, 0);
 }
 
 TEST_F(ZoqTool, Sha1MatchesSha1sum)
@@ -226,12 +197,12 @@ TEST_F(ZoqTool, Sha1MatchesSha1sum)
     for (auto& [name, data] : files)
     {
         const std::string path = (dir.path() / "in" / name).string();
-        ToolRun ours = sRun(dir, "sha1 " + path);
+        ToolRun ours = RunMxtool(dir, "sha1 " + path);
         ASSERT_EQ(ours.status, 0) << ours.err;
         ASSERT_EQ(std::system(("sha1sum " + path + " | cut -c1-40 >" + dir.file("theirs")).c_str()), 0);
-        EXPECT_EQ(ours.out, sSlurp(dir.file("theirs"))) << name;
+        EXPECT_EQ(ours.out, SlurpFile(dir.file("theirs"))) << name;
     }
-    EXPECT_NE(sRun(dir, "sha1 " + dir.file("none")).status, 0);
+    EXPECT_NE(RunMxtool(dir, "sha1 " + dir.file("none")).status, 0);
 }
 
 // The test key pair lives under tests/keys and is trusted by nothing but these tests.
@@ -245,26 +216,26 @@ TEST_F(ZoqTool, SignedArchivesVerifyAndAnyFlippedByteBreaksThem)
     {
         SCOPED_TRACE(options);
         const std::string archive = dir.file("s.zoq");
-        ASSERT_EQ(sRun(dir, "zoq create " + archive + " " + dir.file("in") + " " + options).status, 0);
-        EXPECT_NE(sRun(dir, "zoq verify " + archive + " " + publicKey).status, 0); // not signed yet
-        ToolRun r = sRun(dir, "zoq sign " + archive + " " + privateKey);
+        ASSERT_EQ(RunMxtool(dir, "zoq create " + archive + " " + dir.file("in") + " " + options).status, 0);
+        EXPECT_NE(RunMxtool(dir, "zoq verify " + archive + " " + publicKey).status, 0); // not signed yet
+        ToolRun r = RunMxtool(dir, "zoq sign " + archive + " " + privateKey);
         ASSERT_EQ(r.status, 0) << r.err;
-        r = sRun(dir, "zoq verify " + archive + " " + publicKey);
+        r = RunMxtool(dir, "zoq verify " + archive + " " + publicKey);
         EXPECT_EQ(r.status, 0) << r.err;
         // The game's own key does not trust the test key.
-        EXPECT_NE(sRun(dir, "zoq verify " + archive).status, 0);
+        EXPECT_NE(RunMxtool(dir, "zoq verify " + archive).status, 0);
         // Signing again replaces the block.
-        ASSERT_EQ(sRun(dir, "zoq sign " + archive + " " + privateKey).status, 0);
-        EXPECT_EQ(sRun(dir, "zoq verify " + archive + " " + publicKey).status, 0);
+        ASSERT_EQ(RunMxtool(dir, "zoq sign " + archive + " " + privateKey).status, 0);
+        EXPECT_EQ(RunMxtool(dir, "zoq verify " + archive + " " + publicKey).status, 0);
 
-        const std::string original = sSlurp(archive);
+        const std::string original = SlurpFile(archive);
         std::size_t offset = std::string(options).find("--offset") != std::string::npos ? 512 : 0;
         for (std::size_t at : {offset + 1, offset + original.size() / 2, original.size() - 300, original.size() - 1})
         {
             std::string damaged = original;
             damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
             std::ofstream(archive, std::ios::binary) << damaged;
-            EXPECT_NE(sRun(dir, "zoq verify " + archive + " " + publicKey).status, 0) << at;
+            EXPECT_NE(RunMxtool(dir, "zoq verify " + archive + " " + publicKey).status, 0) << at;
         }
         // Bytes before the archive are not part of what is signed.
         if (offset)
@@ -272,21 +243,21 @@ TEST_F(ZoqTool, SignedArchivesVerifyAndAnyFlippedByteBreaksThem)
             std::string prefixed = original;
             prefixed[3] = static_cast<char>(prefixed[3] ^ 0x55);
             std::ofstream(archive, std::ios::binary) << prefixed;
-            EXPECT_EQ(sRun(dir, "zoq verify " + archive + " " + publicKey).status, 0);
+            EXPECT_EQ(RunMxtool(dir, "zoq verify " + archive + " " + publicKey).status, 0);
         }
     }
-    EXPECT_NE(sRun(dir, "zoq sign " + dir.file("s.zoq") + " " + publicKey).status, 0); // no private half
+    EXPECT_NE(RunMxtool(dir, "zoq sign " + dir.file("s.zoq") + " " + publicKey).status, 0); // no private half
 }
 
 TEST(FormulaTool, EvaluatesWithTheGamesCompiler)
 {
     TempDir dir;
-    ToolRun r = sRun(dir, "formula eval '2+3*4'");
+    ToolRun r = RunMxtool(dir, "formula eval '2+3*4'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "14\n");
-    r = sRun(dir, "formula eval '1<2 ? 10 : 20'");
+    r = RunMxtool(dir, "formula eval '1<2 ? 10 : 20'");
     EXPECT_EQ(r.out, "1\n");
-    r = sRun(dir, "formula eval ')'");
+    r = RunMxtool(dir, "formula eval ')'");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("cannot compile"), std::string::npos);
 }
