@@ -51,6 +51,7 @@ struct AUDIOSTREAM
 namespace
 {
 constexpr DWORD kIdleWaitMs = 250;
+constexpr DWORD kStreamLooksPerChunk = 4;
 constexpr DWORD kStopWaitMs = 1000;
 constexpr DWORD kDrainStepMs = 10;
 constexpr DWORD kStreamBufferCaps = 0x80;
@@ -345,6 +346,8 @@ void sUpdateStream(AUDIOSTREAM* st)
         }
         return;
     }
+    case ZSTREAM_LAST_DATA:
+        break;
     case ZSTREAM_FILLING:
     case ZSTREAM_ENDED:
     default:
@@ -452,14 +455,21 @@ DWORD sThreadProc(void*)
                 SetEvent(signal->event);
                 ZFREE(signal);
             }
+            DWORD idle = kIdleWaitMs;
             if (!s.shuttingDown)
                 for (AUDIOSTREAM* st = s.streams; st; st = st->next)
+                {
                     sUpdateStream(st);
+                    // The play cursor moves a device block at a time; a round must see every move.
+                    if (st->state != ZSTREAM_ENDED)
+                        idle = std::min(idle, std::max<DWORD>(1, DWORD(std::uint64_t(st->chunk) * 1000 /
+                                                                        st->bytesPerSecond / kStreamLooksPerChunk)));
+                }
             ZCdClass cls = ZCD_CLASS_NONE;
             ZCdChoiceContext context{now, s.lastSeekKey, s.lastArchive, s.seekOrdering};
             chosen = ZFileCdChooseRequest(s.head, context, &cls);
             if (!chosen)
-                wait = kIdleWaitMs;
+                wait = idle;
             else if (cls == ZCD_CLASS_D && now - last < pace)
             {
                 wait = pace - (now - last);
@@ -1042,6 +1052,7 @@ BOOL ZFileStopCdThread()
     if (!s.serving)
     {
         ZFREE(s.bounce);
+        s.bounce = nullptr;
         s.bounceSize = 0;
     }
     s.shuttingDown = false;
@@ -1095,6 +1106,7 @@ void ZFileCdDestroy()
         sReleaseStream(st);
     }
     ZFREE(s.bounce);
+    s.bounce = nullptr;
     s.bounceSize = 0;
     s.lastArchive = nullptr;
     s.lastSeekKey = 0;
