@@ -396,6 +396,8 @@ BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* o
     }
     sInsertArchive(archive);
     sLoadAttributes(archive);
+    if (archive->readMode != ZFILE_READ_DIRECT)
+        ZFileCdStartThread();
     *out = archive;
     return TRUE;
 }

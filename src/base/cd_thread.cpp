@@ -443,11 +443,14 @@ DWORD sThreadProc(void*)
     DWORD last = GetTickCount();
     for (;;)
     {
-        const DWORD now = GetTickCount();
         ZCdRequest* chosen = nullptr;
         DWORD wait = 0;
+        DWORD now = 0;
         {
             ZFileLock lock;
+            // Taken under the lock, so no queued request is younger than now: a deadline 0x7FFFFFFF ms
+            // ahead would otherwise wrap into the past.
+            now = GetTickCount();
             const DWORD pace = s.readRate ? DWORD(std::uint64_t(s.blockSize) * 1000 / s.readRate) : 0;
             while (ZCdSignal* signal = s.signals)
             {
@@ -764,6 +767,12 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
     *got = tally;
     sFreeRequest(lastRequest);
     return TRUE;
+}
+
+bool ZFileCdStartThread()
+{
+    ZFileLock lock;
+    return sStartThread();
 }
 
 // --- settings and calls ---

@@ -64,6 +64,8 @@ DWORD ZFileCdSeekDistance(const ZCdRequest* request, const ZCdChoiceContext& con
 // under the lock; without an overlapped record it waits for the data and returns what was read.
 BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count, ZFILEOVERLAPPED* overlapped,
                       LONG priority, ZFILECOMPLETION* completion, DWORD* got);
+// Starts the thread when it is not running (an archive in a queued mode wants it from its open).
+bool ZFileCdStartThread();
 // The file unit's shutdown: ends the thread, frees every request and reports streams left.
 void ZFileCdDestroy();
 // For tests: the state (0 to 4) and written bytes of the file's first stream; false without one.
