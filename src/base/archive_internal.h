@@ -94,11 +94,14 @@ struct ZFileUnitState
     DWORD searchFlags;
     DWORD errorMode;
     ZFileErrorCallback errorCallback;
-    bool readCorrupt; // set by the read path when it refused damaged data; the top of the read reports it
     DWORD lockDepth;  // how often the holder of the lock has entered it
 };
 
 ZFileUnitState& ZFileState();
+
+// Set by the read path when it refused damaged data; the top of the read reports it. One per thread,
+// since the CD thread reads outside the unit's lock while callers read other archives under it.
+inline thread_local bool tZFileReadCorrupt = false;
 
 // The unit's lock, held for a scope.
 struct ZFileLock

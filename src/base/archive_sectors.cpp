@@ -24,7 +24,7 @@ DWORD sCrcFinish(DWORD crc) { return ZCrc32(nullptr, 0, &crc, ZCRC32_FINISH); }
 
 void sRefuse(ZFileRecord* file, const char* what)
 {
-    ZFileState().readCorrupt = true;
+    tZFileReadCorrupt = true;
     ZFileLog("%s: %s", file->name, what);
 }
 
@@ -146,7 +146,7 @@ DWORD sReadWholeSectors(ZFileRecord* file, DWORD position, BYTE* destination, DW
     {
         if (file->sectorOffsetsDamaged)
         {
-            ZFileState().readCorrupt = true;
+            tZFileReadCorrupt = true;
             return 0;
         }
         if (!file->sectorOffsetsLoaded && !sLoadSectorOffsets(file))
@@ -182,12 +182,12 @@ DWORD sLoadSector(ZFileRecord* file, DWORD position)
     const DWORD fileSize = file->block->fileSize;
     if (!(file->block->flags & ZOQ_BLOCK_METHOD_MASK) && fileSize - position < length)
         length = fileSize - position;
-    const bool wasCorrupt = ZFileState().readCorrupt;
-    ZFileState().readCorrupt = false;
+    const bool wasCorrupt = tZFileReadCorrupt;
+    tZFileReadCorrupt = false;
     DWORD valid = sReadWholeSectors(file, position, archive->sectorBuffer, length);
     // Only a clean load is kept, so a failed one is tried again next time.
-    const bool clean = valid > 0 && !ZFileState().readCorrupt;
-    ZFileState().readCorrupt = ZFileState().readCorrupt || wasCorrupt;
+    const bool clean = valid > 0 && !tZFileReadCorrupt;
+    tZFileReadCorrupt = tZFileReadCorrupt || wasCorrupt;
     archive->cacheOwner = clean ? file : nullptr;
     archive->cachePosition = position;
     archive->cacheValid = valid;
@@ -361,7 +361,7 @@ BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEO
     const DWORD into = std::min(sectorSize - position % sectorSize, ZFILE_READ_AHEAD_SIZE);
     const bool readAhead = !overlapped && rest < into;
 
-    ZFileState().readCorrupt = false;
+    tZFileReadCorrupt = false;
     BYTE* target = readAhead ? file->readAhead : out + delivered;
     const DWORD want = readAhead ? into : rest;
     DWORD got = 0;
@@ -394,7 +394,7 @@ BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEO
     delivered += now;
     if (read)
         *read = delivered;
-    if (ZFileState().readCorrupt)
+    if (tZFileReadCorrupt)
     {
         // Bytes from a damaged sector never stay behind for the next read.
         file->readAheadConsumed = file->readAheadFilled = 0;

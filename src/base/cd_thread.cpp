@@ -494,7 +494,9 @@ DWORD sThreadProc(void*)
             continue;
         }
 
+        tZFileReadCorrupt = false;
         sRead(chosen);
+        const bool damaged = tZFileReadCorrupt;
 
         HANDLE event = 0;
         {
@@ -516,7 +518,10 @@ DWORD sThreadProc(void*)
             ZFileLock lock;
             event = chosen->event;
             if (chosen->tally)
-                *chosen->tally += chosen->done;
+            {
+                chosen->tally->bytes += chosen->done;
+                chosen->tally->damaged = chosen->tally->damaged || damaged;
+            }
             if (chosen->freeWhenDone)
                 sFreeRequest(chosen);
             s.serving = nullptr;
@@ -719,7 +724,7 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
     const LONG requestPriority = overlapped ? priority : 1;
     const DWORD pieces = DWORD((std::uint64_t(count) + chunk - 1) / chunk);
     ZCdRequest* lastRequest = nullptr;
-    DWORD tally = 0;
+    ZCdTally tally{};
     for (DWORD i = 0; i < pieces; ++i)
     {
         const DWORD at = i * chunk;
@@ -764,7 +769,8 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
     ZFileLockReacquire(depth);
     CloseHandle(event);
     // Only bytes that were read count: cancelled requests add nothing, and the run is served in order.
-    *got = tally;
+    *got = tally.bytes;
+    tZFileReadCorrupt = tZFileReadCorrupt || tally.damaged;
     sFreeRequest(lastRequest);
     return TRUE;
 }

@@ -9,6 +9,13 @@
 
 struct AUDIOSTREAM;
 
+// What a waiting caller's requests brought in.
+struct ZCdTally
+{
+    DWORD bytes;
+    bool damaged; // a sector was refused
+};
+
 // One queued read. Requests of one caller's read share its key (the start of its buffer).
 struct ZCdRequest
 {
@@ -29,7 +36,7 @@ struct ZCdRequest
     DWORD done;
     bool freeWhenDone;
     ZFILECOMPLETION* completion;
-    DWORD* tally; // a waiting caller's count of the bytes its requests read
+    ZCdTally* tally; // a waiting caller's, or null
 };
 
 inline constexpr DWORD ZFILE_CD_JOIN_LIMIT = 1048576;

@@ -272,6 +272,11 @@ class CdThreadTest : public testing::Test
         std::vector<BYTE> bytes;
         std::string error;
         EXPECT_TRUE(ZoqBuildArchive(content, options, &bytes, &error)) << error;
+        return OpenBytes(bytes, flags, name);
+    }
+
+    HZARCHIVE OpenBytes(const std::vector<BYTE>& bytes, DWORD flags, const char* name)
+    {
         const std::string path = dir.file(name);
         sWriteFile(path, bytes);
         HZARCHIVE archive = nullptr;
@@ -366,6 +371,23 @@ TEST_F(CdThreadTest, QueuedArchiveReadsOnTheThread)
     EXPECT_FALSE(ZFileReadFile(f, past, 4, &n, nullptr));
     EXPECT_EQ(GetLastError(), ZFILE_ERROR_HANDLE_EOF);
     EXPECT_EQ(n, 0u);
+}
+
+// Damage that the thread finds fails the waiting caller's read, as a direct read would.
+TEST_F(CdThreadTest, DamageFoundOnTheThreadFailsTheRead)
+{
+    std::vector<BYTE> bytes;
+    std::string error;
+    const std::vector<ZoqWriterFile> content = {sEntry("z", std::vector<BYTE>(10000, BYTE(7)))};
+    ASSERT_TRUE(ZoqBuildArchive(content, {}, &bytes, &error)) << error;
+    bytes[32 + 4 * 4 + 20] ^= 0xFF; // inside the first compressed sector
+    HZARCHIVE a = OpenBytes(bytes, ZFILE_ARCHIVE_QUEUED, "z.zoq");
+    ASSERT_NE(a, nullptr);
+    void* data = nullptr;
+    DWORD size = 0;
+    EXPECT_FALSE(ZFileLoadFileEx(a, "z", &data, &size, 0, 0, nullptr));
+    EXPECT_EQ(GetLastError(), ZFILE_ERROR_CORRUPT);
+    EXPECT_EQ(data, nullptr);
 }
 
 struct CompletionProbe
