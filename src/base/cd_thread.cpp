@@ -451,7 +451,8 @@ DWORD sThreadProc(void*)
             // Taken under the lock, so no queued request is younger than now: a deadline 0x7FFFFFFF ms
             // ahead would otherwise wrap into the past.
             now = GetTickCount();
-            const DWORD pace = s.readRate ? DWORD(std::uint64_t(s.blockSize) * 1000 / s.readRate) : 0;
+            // A stop drains the queue at full speed: pacing only spreads background work.
+            const DWORD pace = s.readRate && !s.shuttingDown ? DWORD(std::uint64_t(s.blockSize) * 1000 / s.readRate) : 0;
             while (ZCdSignal* signal = s.signals)
             {
                 s.signals = signal->next;
@@ -1048,6 +1049,7 @@ BOOL ZFileStopCdThread()
         ZFileLock lock;
         s.shuttingDown = true;
     }
+    sWake();
     for (;;)
     {
         {

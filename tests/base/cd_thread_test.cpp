@@ -495,6 +495,15 @@ TEST_F(CdThreadTest, CancelAndRaisePriority)
     ASSERT_TRUE(ZFileReadFileEx(holder, paced.data(), DWORD(paced.size()), nullptr, &o, 0, nullptr));
     EXPECT_TRUE(ZFileCancelCdRequest(paced.data()));
     EXPECT_EQ(WaitForSingleObject(o.event, 5000), WAIT_OBJECT_0);
+
+    // Stopping the thread's work finishes a paced read at once.
+    ResetEvent(o.event);
+    std::fill(paced.begin(), paced.end(), BYTE(0));
+    ASSERT_TRUE(ZFileReadFileEx(holder, paced.data(), DWORD(paced.size()), nullptr, &o, 0, nullptr));
+    EXPECT_TRUE(ZFileStopCdThread());
+    // The event follows the request's end by a moment.
+    EXPECT_EQ(WaitForSingleObject(o.event, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(paced, other);
     EXPECT_FALSE(ZFileSetCdBlockSize(3000));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     CloseHandle(o.event);
