@@ -711,3 +711,64 @@ TEST_F(CdThreadTest, StreamRefusals)
     ZFileSetBasePath("");
 }
 } // namespace
+
+namespace
+{
+std::vector<std::int16_t> sHeard;
+std::atomic<std::size_t> sHeardSamples{0};
+std::size_t sWanted = 0;
+
+void sTap(const std::int16_t* samples, std::uint32_t frames)
+{
+    if (sHeard.size() >= sWanted)
+        return;
+    sHeard.insert(sHeard.end(), samples, samples + 2 * frames);
+    sHeardSamples = sHeard.size();
+}
+
+// Streams a WAV of an archive through the real (dummy) device in real time and ends the process with 0
+// when the device was handed exactly the file's samples.
+[[noreturn]] void sStreamThroughTheDevice()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::vector<BYTE> samples = sBytes(3 * DSOUND_CHUNK_FRAMES * 4 + 5000, 12);
+    TempDir dir;
+    std::vector<ZoqWriterFile> content(1);
+    content[0].name = "speech\\line.wav";
+    content[0].data = sWave(samples);
+    const std::string path = dir.file("s.zoq");
+    std::string error;
+    HZARCHIVE archive = nullptr;
+    HZFILE file = nullptr;
+    IDirectSound* device = nullptr;
+    if (!ZoqWriteArchive(path.c_str(), content, {}, &error))
+        std::_Exit(2);
+    PathCacheFlush();
+    if (!ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive) || !ZFileOpenFile("speech\\line.wav", &file))
+        std::_Exit(3);
+    if (DirectSoundCreate(nullptr, &device, nullptr) != DS_OK || !ZFileSetDirectSound(device))
+        std::_Exit(4);
+    // Room for the silence before the stream starts and some after it.
+    sWanted = samples.size() / 2 + 44100 * 2;
+    SoundMixerSetTap(sTap);
+    if (!ZFileStreamWave(file, 4 * 16384, 0, 0, 0, 0, nullptr))
+        std::_Exit(5);
+    for (int i = 0; i < 800 && sHeardSamples < sWanted; ++i)
+        Sleep(10);
+    SoundMixerSetTap(nullptr);
+    if (sHeardSamples < sWanted)
+        std::_Exit(6);
+    std::vector<std::int16_t> expect(samples.size() / 2);
+    std::memcpy(expect.data(), samples.data(), samples.size());
+    auto it = std::search(sHeard.begin(), sHeard.end(), expect.begin(), expect.begin() + 16);
+    if (it == sHeard.end() || std::size_t(sHeard.end() - it) < expect.size() || !std::equal(expect.begin(), expect.end(), it))
+        std::_Exit(7);
+    std::_Exit(0);
+}
+} // namespace
+
+TEST(CdThreadDevice, StreamReachesTheDummyDevice)
+{
+    // A fresh process, so that the real device is opened rather than the hand-driven mixer.
+    EXPECT_EXIT(sStreamThroughTheDevice(), testing::ExitedWithCode(0), "");
+}
