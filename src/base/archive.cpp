@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/archive_internal.h"
+#include "base/cd_thread_internal.h"
 #include "base/error.h"
 #include "base/memory.h"
 #include "platform/kernel_object.h"
@@ -395,6 +396,8 @@ BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* o
     }
     sInsertArchive(archive);
     sLoadAttributes(archive);
+    if (archive->readMode != ZFILE_READ_DIRECT)
+        ZFileCdStartThread();
     *out = archive;
     return TRUE;
 }
@@ -524,6 +527,30 @@ BOOL ZFileOpenFile(const char* name, HZFILE* file)
 {
     ZFileLock lock;
     return ZFileOpenFileEx(nullptr, name, sDerivedFlags(), file) != ZFILE_FOUND_NONE;
+}
+
+DWORD ZFileLockReleaseAll()
+{
+    ZFileUnitState& s = ZFileState();
+    const DWORD depth = s.lockDepth;
+    s.lockDepth = 0;
+    for (DWORD i = 0; i < depth; ++i)
+        LeaveCriticalSection(&s.lock);
+    return depth;
+}
+
+void ZFileLockReacquire(DWORD depth)
+{
+    ZFileUnitState& s = ZFileState();
+    for (DWORD i = 0; i < depth; ++i)
+        EnterCriticalSection(&s.lock);
+    s.lockDepth = depth;
+}
+
+void ZFileReleaseFile(ZFileRecord* file)
+{
+    if (--file->references == 0)
+        sFreeFile(file);
 }
 
 BOOL ZFileCloseFile(HZFILE file)
@@ -741,6 +768,8 @@ BOOL ZFileSetErrorMode(DWORD mode, ZFileErrorCallback callback)
 
 BOOL ZFileDestroy()
 {
+    // The CD thread drains and ends before the lock is held, since it takes the lock to finish.
+    ZFileCdDestroy();
     ZFileLock lock;
     ZFileUnitState& s = ZFileState();
     while (s.files)

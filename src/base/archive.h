@@ -23,10 +23,13 @@ struct ZFILEOVERLAPPED
     HANDLE event;
 };
 
-// A queued read calls function when its last request is done.
+// A queued read calls function when its last request is done, with the start of
+// the caller's buffer and the bytes up to the end of what the last request read.
+struct ZFILECOMPLETION;
+using ZFileCompletionFn = void (*)(void* key, DWORD size, ZFILECOMPLETION* completion);
 struct ZFILECOMPLETION
 {
-    void (*function)(ZFILECOMPLETION* completion);
+    ZFileCompletionFn function;
 };
 
 inline constexpr std::size_t ZFILE_PATH_SIZE = 260;

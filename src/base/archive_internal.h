@@ -94,25 +94,48 @@ struct ZFileUnitState
     DWORD searchFlags;
     DWORD errorMode;
     ZFileErrorCallback errorCallback;
-    bool readCorrupt; // set by the read path when it refused damaged data; the top of the read reports it
+    DWORD lockDepth;  // how often the holder of the lock has entered it
 };
 
 ZFileUnitState& ZFileState();
 
+// Set by the read path when it refused damaged data; the top of the read reports it. One per thread,
+// since the CD thread reads outside the unit's lock while callers read other archives under it.
+inline thread_local bool tZFileReadCorrupt = false;
+
 // The unit's lock, held for a scope.
 struct ZFileLock
 {
-    ZFileLock() { EnterCriticalSection(&ZFileState().lock); }
-    ~ZFileLock() { LeaveCriticalSection(&ZFileState().lock); }
+    ZFileLock()
+    {
+        EnterCriticalSection(&ZFileState().lock);
+        ++ZFileState().lockDepth;
+    }
+    ~ZFileLock()
+    {
+        --ZFileState().lockDepth;
+        LeaveCriticalSection(&ZFileState().lock);
+    }
     ZFileLock(const ZFileLock&) = delete;
     ZFileLock& operator=(const ZFileLock&) = delete;
 };
+
+// A waiter for the CD thread leaves the lock however deep it holds it, and takes it back as deep.
+DWORD ZFileLockReleaseAll();
+void ZFileLockReacquire(DWORD depth);
+
+// Drops a reference; the last one frees the file.
+void ZFileReleaseFile(ZFileRecord* file);
 
 // A log line of the file unit.
 void ZFileLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The read path, under the unit's lock.
 DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count);
+// The CRC of a file read from start to end is finished once it covers the file.
+void ZFileCrcFinishIfDone(ZFileRecord* file);
+// False (logged, error 0x85100083) when a finished CRC differs from the archive's.
+bool ZFileCrcMatches(ZFileRecord* file);
 // The disk read under the unit's error mode; a short read fails with 38. got may be null.
 bool ZFileDiskRead(HANDLE os, std::int64_t position, void* destination, DWORD count, const char* name,
                    DWORD* got = nullptr);

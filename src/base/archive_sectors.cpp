@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/archive_internal.h"
+#include "base/cd_thread_internal.h"
 #include "base/comp.h"
 #include "base/crc32.h"
 #include "base/dcl.h"
@@ -23,7 +24,7 @@ DWORD sCrcFinish(DWORD crc) { return ZCrc32(nullptr, 0, &crc, ZCRC32_FINISH); }
 
 void sRefuse(ZFileRecord* file, const char* what)
 {
-    ZFileState().readCorrupt = true;
+    tZFileReadCorrupt = true;
     ZFileLog("%s: %s", file->name, what);
 }
 
@@ -145,7 +146,7 @@ DWORD sReadWholeSectors(ZFileRecord* file, DWORD position, BYTE* destination, DW
     {
         if (file->sectorOffsetsDamaged)
         {
-            ZFileState().readCorrupt = true;
+            tZFileReadCorrupt = true;
             return 0;
         }
         if (!file->sectorOffsetsLoaded && !sLoadSectorOffsets(file))
@@ -181,12 +182,12 @@ DWORD sLoadSector(ZFileRecord* file, DWORD position)
     const DWORD fileSize = file->block->fileSize;
     if (!(file->block->flags & ZOQ_BLOCK_METHOD_MASK) && fileSize - position < length)
         length = fileSize - position;
-    const bool wasCorrupt = ZFileState().readCorrupt;
-    ZFileState().readCorrupt = false;
+    const bool wasCorrupt = tZFileReadCorrupt;
+    tZFileReadCorrupt = false;
     DWORD valid = sReadWholeSectors(file, position, archive->sectorBuffer, length);
     // Only a clean load is kept, so a failed one is tried again next time.
-    const bool clean = valid > 0 && !ZFileState().readCorrupt;
-    ZFileState().readCorrupt = ZFileState().readCorrupt || wasCorrupt;
+    const bool clean = valid > 0 && !tZFileReadCorrupt;
+    tZFileReadCorrupt = tZFileReadCorrupt || wasCorrupt;
     archive->cacheOwner = clean ? file : nullptr;
     archive->cachePosition = position;
     archive->cacheValid = valid;
@@ -214,8 +215,10 @@ void sSignal(ZFILEOVERLAPPED* overlapped)
         SetEvent(overlapped->event);
 }
 
+} // namespace
+
 // A mismatch is reported and fails the read: a damaged file is never handed out as good.
-bool sCrcMatches(ZFileRecord* file)
+bool ZFileCrcMatches(ZFileRecord* file)
 {
     if (!file->crcKnown || file->crcState != ZFILE_CRC_COMPLETE || file->crcRunning == file->block->crc32)
         return true;
@@ -223,7 +226,15 @@ bool sCrcMatches(ZFileRecord* file)
     SetLastError(ZFILE_ERROR_CORRUPT);
     return false;
 }
-} // namespace
+
+void ZFileCrcFinishIfDone(ZFileRecord* file)
+{
+    if (file->crcState == ZFILE_CRC_RUNNING && file->crcCovered >= file->block->fileSize)
+    {
+        file->crcRunning = sCrcFinish(file->crcRunning);
+        file->crcState = ZFILE_CRC_COMPLETE;
+    }
+}
 
 DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count)
 {
@@ -303,7 +314,7 @@ bool ZFileDiskRead(HANDLE os, std::int64_t position, void* destination, DWORD co
 }
 
 BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEOVERLAPPED* overlapped,
-                     LONG /*priority*/, ZFILECOMPLETION* completion)
+                     LONG priority, ZFILECOMPLETION* completion)
 {
     if (read)
         *read = 0;
@@ -322,12 +333,11 @@ BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEO
     if (!file->archive)
     {
         DWORD got = 0;
-        bool ok = ZFileDiskRead(file->os, overlapped ? std::int64_t(overlapped->offset) : -1, out, count, file->name, &got);
+        if (overlapped)
+            return ZFileCdQueueRead(file, overlapped->offset, out, count, overlapped, priority, completion, &got);
+        bool ok = ZFileDiskRead(file->os, -1, out, count, file->name, &got);
         if (read)
             *read = got;
-        sSignal(overlapped);
-        if (overlapped && completion && completion->function)
-            completion->function(completion);
         return ok;
     }
 
@@ -342,7 +352,7 @@ BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEO
         if (read)
             *read = delivered;
         if (delivered == count)
-            return sCrcMatches(file);
+            return ZFileCrcMatches(file);
     }
 
     const DWORD rest = count - delivered;
@@ -351,18 +361,26 @@ BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEO
     const DWORD into = std::min(sectorSize - position % sectorSize, ZFILE_READ_AHEAD_SIZE);
     const bool readAhead = !overlapped && rest < into;
 
-    ZFileState().readCorrupt = false;
-    const DWORD got = ZFileReadThroughCache(file, position, readAhead ? file->readAhead : out + delivered,
-                                            readAhead ? into : rest);
-    if (file->crcState == ZFILE_CRC_RUNNING && file->crcCovered >= file->block->fileSize)
+    tZFileReadCorrupt = false;
+    BYTE* target = readAhead ? file->readAhead : out + delivered;
+    const DWORD want = readAhead ? into : rest;
+    DWORD got = 0;
+    if (file->archive->readMode == ZFILE_READ_DIRECT)
     {
-        file->crcRunning = sCrcFinish(file->crcRunning);
-        file->crcState = ZFILE_CRC_COMPLETE;
+        got = ZFileReadThroughCache(file, position, target, want);
+        ZFileCrcFinishIfDone(file);
+        // A completion waits on no thread here, so it runs as soon as the data is in.
+        if (overlapped && completion && completion->function)
+            completion->function(target, got, completion);
+        sSignal(overlapped);
     }
-    sSignal(overlapped);
-    // Queued archives are read on this thread too, so their completion runs here.
-    if (file->archive->readMode != ZFILE_READ_DIRECT && completion && completion->function)
-        completion->function(completion);
+    else
+    {
+        if (!ZFileCdQueueRead(file, position, target, want, overlapped, priority, completion, &got))
+            return FALSE;
+        if (overlapped)
+            return TRUE;
+    }
 
     const DWORD now = std::min(rest, got);
     if (readAhead)
@@ -376,7 +394,7 @@ BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEO
     delivered += now;
     if (read)
         *read = delivered;
-    if (ZFileState().readCorrupt)
+    if (tZFileReadCorrupt)
     {
         // Bytes from a damaged sector never stay behind for the next read.
         file->readAheadConsumed = file->readAheadFilled = 0;
@@ -388,5 +406,5 @@ BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEO
         SetLastError(ZFILE_ERROR_HANDLE_EOF);
         return FALSE;
     }
-    return sCrcMatches(file);
+    return ZFileCrcMatches(file);
 }

@@ -86,7 +86,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         while (!object->signalled && !object->closed)
             pthread_cond_wait(&object->changed, &object->lock);
     }
-    else
+    else if (milliseconds != 0) // a poll looks at the state and never enters the kernel's wait
     {
         struct timespec deadline = sDeadline(milliseconds);
         while (!object->signalled && !object->closed)

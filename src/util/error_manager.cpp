@@ -23,6 +23,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/sync.h"
+#include "util/async_data.h"
 #include "util/bit_mask.h"
 #include "util/cached_time.h"
 #include "util/log_thread.h"
@@ -246,7 +247,8 @@ void ErrorManagerShutdown()
     ErrorManagerState& s = sErrorManagerState;
     if (!s.initialised)
         return;
-    // Background loads stop here once they exist; pools have nothing to end.
+    // Pools have nothing to end.
+    AsyncDataShutdown();
     LogFlush();
     GetCachedTimeShutdown();
     LogShutdown();
