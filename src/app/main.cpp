@@ -8,6 +8,7 @@
 #include "base/archive.h"
 #include "base/startup.h"
 #include "platform/kernel_object.h"
+#include "util/async_data.h"
 #include "util/error_manager.h"
 #include "util/library.h"
 #include "util/log_thread.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     UtilLibraryInit(0, 0);
     UtilSetProductCode("Vr");
     ErrorManagerInit("Morvex II", MX_VERSION_TEXT, 1);
+    AsyncDataInit(1); // background loads with event slots; the error manager's exit ends them
     HZARCHIVE gameData = nullptr;
     if (ZFileOpenArchive(kGameDataArchive, kGameDataPriority, 0, &gameData))
         LogMessage("Opened %s", kGameDataArchive);
