@@ -133,10 +133,15 @@ void sRecomputeLines(HWND w, EditData* d, HDC dc)
         count = MeasureTextLines(dc, d->text, static_cast<DWORD>(d->length), r.right - r.left, nullptr, 0);
         if (count == 0)
             return;
-        lines = static_cast<TextLine*>(EmuMemAlloc(count * sizeof(TextLine), EMU_MEM_ZERO));
+        // A text ending in a line break has an empty last line, where the caret goes;
+        // the measured records end with the break.
+        bool emptyLast = d->length > 0 && (d->text[d->length - 1] == '\n' || d->text[d->length - 1] == '\r');
+        lines = static_cast<TextLine*>(EmuMemAlloc((count + 1) * sizeof(TextLine), EMU_MEM_ZERO));
         if (!lines)
             return;
         MeasureTextLines(dc, d->text, static_cast<DWORD>(d->length), r.right - r.left, lines, count);
+        if (emptyLast)
+            lines[count++] = TextLine{static_cast<DWORD>(d->length), 0, 0, 0, 0};
     }
     else
     {
@@ -422,8 +427,15 @@ LRESULT sCreate(HWND w, LPARAM lParam)
     return 0;
 }
 
+LRESULT sChar(HWND w, EditData* d, WPARAM wParam);
+
 LRESULT sKeyDown(HWND w, EditData* d, WPARAM key, LPARAM lParam)
 {
+    // Key translation gives no character for a letter while Control or Command is down,
+    // so the shortcut letters are taken from the key itself.
+    if ((key == 'A' || key == 'C' || key == 'V' || key == 'X') &&
+        (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_LWIN) < 0))
+        return sChar(w, d, key);
     sMeasureDc dc(w);
     bool shift = sShift();
     INT s = sSelStart(d), e = sSelEnd(d);
