@@ -37,9 +37,10 @@ class EditTest : public WindowTest
 
     static std::string Text(HWND e)
     {
-        char buffer[512];
-        LRESULT n = SendMessage(e, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-        return std::string(buffer, static_cast<std::size_t>(n));
+        std::string buffer(static_cast<std::size_t>(SendMessage(e, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
+        LRESULT n = SendMessage(e, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+        buffer.resize(static_cast<std::size_t>(n));
+        return buffer;
     }
     static void SetText(HWND e, const char* text) { SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
     static std::pair<DWORD, DWORD> Sel(HWND e)
@@ -451,4 +452,143 @@ TEST_F(EditTest, MessagesWithHostileParameters)
     Key(SDL_SCANCODE_LSHIFT, false);
     RunLoop();
     EXPECT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST_F(EditTest, DraggingPastTheEdgeScrollsAndExtends)
+{
+    HWND e = Edit(ES_AUTOHSCROLL, 60, 20);
+    SetText(e, "abcdefghijklmnopqrstuvwxyz");
+    SendMessage(e, EM_SETSEL, 0, 0);
+    Button(SDL_BUTTON_LEFT, true, 11, 15);
+    RunLoop();
+    ASSERT_EQ(GetCapture(), e);
+    Motion(10 + 90, 15);
+    RunLoop();
+    EXPECT_EQ(Sel(e), std::make_pair(0u, 0u)) << "outside to the right only sets the direction";
+    DWORD last = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        SendMessage(e, WM_TIMER, EDIT_TIMER_DRAG, 0);
+        DWORD caret = Sel(e).second;
+        ASSERT_GE(caret, last) << "tick " << i;
+        last = caret;
+    }
+    EXPECT_EQ(Sel(e), std::make_pair(0u, 26u)) << "the ticks walk to the end and stop there";
+    Motion(10 - 30, 15);
+    RunLoop();
+    for (int i = 0; i < 200; ++i)
+        SendMessage(e, WM_TIMER, EDIT_TIMER_DRAG, 0);
+    EXPECT_EQ(Sel(e), std::make_pair(0u, 0u)) << "and back to the start";
+    Button(SDL_BUTTON_LEFT, false, 0, 15);
+    RunLoop();
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The control against a plain string model under a long run of mixed edits: the text
+// and selection must match after every step, and the sanitizers watch the buffer.
+TEST_F(EditTest, EditsMatchAStringModel)
+{
+    for (DWORD style : {ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, ES_AUTOHSCROLL | ES_WANTRETURN})
+    {
+        HWND e = Edit(style, 300, 200);
+        SetFocus(e);
+        std::string text;
+        INT anchor = 0, caret = 0, limit = EDIT_DEFAULT_LIMIT;
+        std::uint32_t seed = 12345;
+        auto next = [&](std::uint32_t n) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            return static_cast<INT>(seed % n);
+        };
+        auto replace = [&](const std::string& with) {
+            INT s = std::min(anchor, caret), t = std::max(anchor, caret);
+            INT room = limit - (static_cast<INT>(text.size()) - (t - s));
+            INT n = std::min(static_cast<INT>(with.size()), room);
+            if (n < 1)
+                return;
+            text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(t - s), with.substr(0, n));
+            anchor = caret = s + n;
+        };
+        const char pieces[] = "ab \r\n";
+        for (int step = 0; step < 3000; ++step)
+        {
+            INT len = static_cast<INT>(text.size());
+            switch (next(7))
+            {
+            case 0:
+            {
+                INT a = next(len + 6) - 3, b = next(len + 6) - 3;
+                SendMessage(e, EM_SETSEL, static_cast<WPARAM>(a), b);
+                if (a == -1)
+                    anchor = caret = 0;
+                else if (a == 0 && b == -1)
+                    anchor = 0, caret = len;
+                else
+                {
+                    anchor = std::clamp(a, 0, len);
+                    caret = b == -1 ? anchor : std::clamp(b, 0, len);
+                }
+                break;
+            }
+            case 1:
+            {
+                // Now and then a long run, so that the buffer has to grow.
+                std::string with;
+                for (INT n = next(20) == 0 ? next(1500) : next(6); n > 0; --n)
+                    with += pieces[next(5)];
+                SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(with.c_str()));
+                replace(with);
+                break;
+            }
+            case 2:
+            {
+                char c = next(4) == 0 ? '\r' : static_cast<char>('a' + next(26));
+                SendMessage(e, WM_CHAR, static_cast<WPARAM>(c), 0);
+                replace(c == '\r' ? std::string("\r\n") : std::string(1, c));
+                break;
+            }
+            case 3:
+            case 4:
+            {
+                bool del = next(2) == 0;
+                SendMessage(e, WM_KEYDOWN, del ? VK_DELETE : VK_BACK, 0);
+                INT s = std::min(anchor, caret), t = std::max(anchor, caret);
+                if (s == t)
+                {
+                    const std::string& x = text;
+                    if (del)
+                        t = (s + 1 < len && x[s] == '\r' && x[s + 1] == '\n') ? s + 2 : std::min(len, s + 1);
+                    else
+                        s = (t >= 2 && x[t - 2] == '\r' && x[t - 1] == '\n') ? t - 2 : std::max(0, t - 1);
+                }
+                text.erase(static_cast<std::size_t>(s), static_cast<std::size_t>(t - s));
+                anchor = caret = s;
+                break;
+            }
+            case 5:
+            {
+                INT n = next(3) == 0 ? 0 : next(6000);
+                SendMessage(e, EM_LIMITTEXT, static_cast<WPARAM>(n), 0);
+                limit = n == 0 ? EDIT_NO_LIMIT : n;
+                break;
+            }
+            default:
+            {
+                std::string with;
+                for (INT n = next(12); n > 0; --n)
+                    with += pieces[next(5)];
+                SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(with.c_str()));
+                text = with.substr(0, static_cast<std::size_t>(std::min<INT>(limit, static_cast<INT>(with.size()))));
+                anchor = caret = (style & ES_MULTILINE) ? 0 : static_cast<INT>(text.size());
+                break;
+            }
+            }
+            ASSERT_EQ(Text(e), text) << "step " << step;
+            ASSERT_EQ(Sel(e), std::make_pair(static_cast<DWORD>(std::min(anchor, caret)),
+                                             static_cast<DWORD>(std::max(anchor, caret))))
+                << "step " << step;
+        }
+        DestroyWindow(e);
+    }
 }
