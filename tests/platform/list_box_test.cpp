@@ -327,3 +327,88 @@ TEST_F(ListBoxTest, ValueListsAreDrawnByTheParent)
     EXPECT_EQ(ItemText(s, 1), "two");
     EXPECT_EQ(SendMessage(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("TWO")), 1);
 }
+
+// Items, selection and top index against a plain vector under a long run of mixed
+// insertions, deletions and selections, with indices inside and outside the list.
+TEST_F(ListBoxTest, ItemsMatchAVectorModel)
+{
+    HWND l = List(0, 80);
+    std::vector<std::string> items;
+    INT selection = -1;
+    std::uint32_t seed = 777;
+    auto next = [&](std::uint32_t n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<INT>(seed % n);
+    };
+    for (int step = 0; step < 3000; ++step)
+    {
+        INT count = static_cast<INT>(items.size());
+        INT index = next(static_cast<std::uint32_t>(count + 5)) - 2;
+        std::string text = "item" + std::to_string(step);
+        switch (next(6))
+        {
+        case 0:
+        case 1:
+        {
+            LRESULT r = SendMessage(l, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+            INT at = index < -1 ? -1 : (index == -1 || index >= count) ? count : index;
+            ASSERT_EQ(r, at) << "step " << step;
+            if (at >= 0)
+            {
+                items.insert(items.begin() + at, text);
+                if (selection >= 0 && at <= selection)
+                    ++selection;
+            }
+            break;
+        }
+        case 2:
+        {
+            LRESULT r = SendMessage(l, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+            bool ok = index >= 0 && index < count;
+            ASSERT_EQ(r, ok ? count - 1 : -1) << "step " << step;
+            if (ok)
+            {
+                items.erase(items.begin() + index);
+                selection = selection == index ? -1 : selection > index ? selection - 1 : selection;
+            }
+            break;
+        }
+        case 3:
+        {
+            LRESULT r = SendMessage(l, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+            bool ok = index >= -1 && index < count;
+            ASSERT_EQ(r, ok ? 0 : -1) << "step " << step;
+            if (ok)
+                selection = index;
+            break;
+        }
+        case 4:
+        {
+            INT delta = next(2) ? 1 : -1;
+            SendMessage(l, WM_KEYDOWN, delta > 0 ? 0x28 : 0x26, 0);
+            if (count > 0)
+                selection = selection < 0 ? 0 : std::clamp(selection + delta, 0, count - 1);
+            break;
+        }
+        default:
+            if (next(40) == 0)
+            {
+                SendMessage(l, LB_RESETCONTENT, 0, 0);
+                items.clear();
+                selection = -1;
+            }
+            break;
+        }
+        count = static_cast<INT>(items.size());
+        ASSERT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), count == 0 ? -1 : count) << "step " << step;
+        ASSERT_EQ(Sel(l), selection) << "step " << step;
+        LRESULT top = Top(l);
+        ASSERT_EQ(count == 0, top == -1) << "step " << step;
+        ASSERT_GE(top, -1) << "step " << step;
+        for (INT i = 0; step % 50 == 0 && i < count; ++i)
+            ASSERT_EQ(ItemText(l, i), items[static_cast<std::size_t>(i)]) << "step " << step;
+        UpdateWindow(l);
+    }
+}
