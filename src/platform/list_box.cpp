@@ -20,7 +20,10 @@ constexpr INT kMaxItemHeight = 0x7FFF;
 ListBoxData* sData(HWND w) { return reinterpret_cast<ListBoxData*>(GetProp(w, LIST_BOX_DATA_PROPERTY)); }
 
 // Owner-drawn without strings: the items are plain values.
-bool sValueList(const ListBoxData* d) { return (d->style & (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS)) == LBS_OWNERDRAWFIXED; }
+bool sValueList(const ListBoxData* d)
+{
+    return (d->style & (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS)) == LBS_OWNERDRAWFIXED;
+}
 
 RECT sClient(HWND w)
 {
@@ -57,8 +60,9 @@ ListBoxItem* sItem(const ListBoxData* d, INT index)
 RECT sItemRect(HWND w, const ListBoxData* d, INT index)
 {
     RECT c = sClient(w);
-    LONG top = c.top + static_cast<LONG>(std::clamp<std::int64_t>(
-                           static_cast<std::int64_t>(index - d->topIndex) * d->itemHeight, -0x7FFFFFFF, 0x7FFFFFFF));
+    LONG top =
+        c.top + static_cast<LONG>(std::clamp<std::int64_t>(
+                    static_cast<std::int64_t>(index - d->topIndex) * d->itemHeight, -0x7FFFFFFF, 0x7FFFFFFF));
     return RECT{c.left, top, c.right, top + d->itemHeight};
 }
 
@@ -118,10 +122,9 @@ bool sMove(HWND w, ListBoxData* d, INT delta)
 {
     if (d->count == 0)
         return false;
-    INT next = d->selection < 0
-                   ? 0
-                   : static_cast<INT>(std::clamp<std::int64_t>(static_cast<std::int64_t>(d->selection) + delta, 0,
-                                                               d->count - 1));
+    INT next = d->selection < 0 ? 0
+                                : static_cast<INT>(std::clamp<std::int64_t>(
+                                      static_cast<std::int64_t>(d->selection) + delta, 0, d->count - 1));
     if (next == d->selection)
         return false;
     return sSelect(w, d, next, true);
@@ -273,7 +276,8 @@ void sPaint(HWND w, ListBoxData* d)
         HRGN itemClip = owner ? CreateRectRgn(0, 0, 0, 0) : nullptr;
         if (saved)
             GetClipRgn(dc, saved);
-        INT last = std::min<std::int64_t>(d->count - 1, static_cast<std::int64_t>(d->topIndex) + sVisible(w, d) - 1);
+        INT last =
+            std::min<std::int64_t>(d->count - 1, static_cast<std::int64_t>(d->topIndex) + sVisible(w, d) - 1);
         ListBoxItem* item = sItem(d, d->topIndex);
         for (INT i = d->topIndex; item && i <= last; ++i, item = item->next)
         {
@@ -359,7 +363,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         RECT r = sClient(w);
         LONG height = r.bottom - r.top, rest = height % d->itemHeight;
         if (height > d->itemHeight && rest != 0)
-            SetWindowPos(w, nullptr, 0, 0, r.right - r.left, height - rest, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(w, nullptr, 0, 0, r.right - r.left, height - rest,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_SETFOCUS:

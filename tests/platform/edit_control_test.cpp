@@ -28,8 +28,8 @@ class EditTest : public WindowTest
     // The control sits at (10, 10) of the parent, which sits at the screen's origin.
     HWND Edit(DWORD style, INT cx = 200, INT cy = 20)
     {
-        HWND e = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | style, 10, 10, cx, cy, parent_, kEditId, 0,
-                                nullptr);
+        HWND e = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | style, 10, 10, cx, cy, parent_,
+                                kEditId, 0, nullptr);
         RunLoop();
         Take();
         return e;
@@ -42,7 +42,10 @@ class EditTest : public WindowTest
         buffer.resize(static_cast<std::size_t>(n));
         return buffer;
     }
-    static void SetText(HWND e, const char* text) { SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
+    static void SetText(HWND e, const char* text)
+    {
+        SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    }
     static std::pair<DWORD, DWORD> Sel(HWND e)
     {
         DWORD s = 99, t = 99;
@@ -237,7 +240,8 @@ TEST_F(EditTest, GetTextStaysInsideTheCallersBuffer)
     }
     EXPECT_EQ(SendMessage(e, WM_GETTEXT, 10, 0), 0);
     EXPECT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 5);
-    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), static_cast<LRESULT>(5 | (5 << 16))) << "null pointers are skipped";
+    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), static_cast<LRESULT>(5 | (5 << 16)))
+        << "null pointers are skipped";
 }
 
 TEST_F(EditTest, TextLimit)
@@ -579,7 +583,8 @@ TEST_F(EditTest, EditsMatchAStringModel)
                 for (INT n = next(12); n > 0; --n)
                     with += pieces[next(5)];
                 SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(with.c_str()));
-                text = with.substr(0, static_cast<std::size_t>(std::min<INT>(limit, static_cast<INT>(with.size()))));
+                text = with.substr(
+                    0, static_cast<std::size_t>(std::min<INT>(limit, static_cast<INT>(with.size()))));
                 anchor = caret = (style & ES_MULTILINE) ? 0 : static_cast<INT>(text.size());
                 break;
             }

@@ -44,8 +44,8 @@ class ListBoxTest : public WindowTest
     // The list sits at (10, 10) of the parent, which sits at the screen's origin.
     HWND List(DWORD style, INT cy = 80, std::initializer_list<const char*> items = {})
     {
-        HWND l = CreateWindowEx(0, "Listbox", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 150, cy, parent_, kListId, 0,
-                                nullptr);
+        HWND l = CreateWindowEx(0, "Listbox", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 150, cy, parent_,
+                                kListId, 0, nullptr);
         for (const char* item : items)
             SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         RunLoop();
@@ -125,9 +125,15 @@ TEST_F(ListBoxTest, ItemsIndicesAndTheTopIndex)
         UINT message;
         WPARAM index;
     };
-    const Case bad[] = {{LB_DELETESTRING, 5}, {LB_DELETESTRING, static_cast<WPARAM>(-1)}, {LB_SETCURSEL, 5},
-                        {LB_SETCURSEL, static_cast<WPARAM>(-2)}, {LB_GETTEXT, 5}, {LB_GETTEXTLEN, 0x7FFFFFFF},
-                        {LB_GETITEMDATA, 5}, {LB_SETITEMDATA, static_cast<WPARAM>(-3)}, {LB_INSERTSTRING, static_cast<WPARAM>(-2)}};
+    const Case bad[] = {{LB_DELETESTRING, 5},
+                        {LB_DELETESTRING, static_cast<WPARAM>(-1)},
+                        {LB_SETCURSEL, 5},
+                        {LB_SETCURSEL, static_cast<WPARAM>(-2)},
+                        {LB_GETTEXT, 5},
+                        {LB_GETTEXTLEN, 0x7FFFFFFF},
+                        {LB_GETITEMDATA, 5},
+                        {LB_SETITEMDATA, static_cast<WPARAM>(-3)},
+                        {LB_INSERTSTRING, static_cast<WPARAM>(-2)}};
     for (const Case& c : bad)
         EXPECT_EQ(SendMessage(l, c.message, c.index, reinterpret_cast<LPARAM>(buffer)), -1) << c.message;
     EXPECT_STREQ(buffer, "keep");
@@ -170,12 +176,15 @@ TEST_F(ListBoxTest, Searching)
         LRESULT found;
     };
     const Case cases[] = {
-        {LB_FINDSTRING, 2, "AP", 0},       {LB_FINDSTRING, 0, "AP", 2},        {LB_FINDSTRING, -1, "ban", 1},
-        {LB_FINDSTRING, -1, "x", -1},      {LB_FINDSTRING, 99, "cher", 3},     {LB_FINDSTRINGEXACT, -1, "APPLE", 0},
-        {LB_FINDSTRINGEXACT, -1, "app", -1}, {LB_FINDSTRINGEXACT, 3, "cherry", 3}, {LB_FINDSTRING, -1, "", 0},
+        {LB_FINDSTRING, 2, "AP", 0},         {LB_FINDSTRING, 0, "AP", 2},
+        {LB_FINDSTRING, -1, "ban", 1},       {LB_FINDSTRING, -1, "x", -1},
+        {LB_FINDSTRING, 99, "cher", 3},      {LB_FINDSTRINGEXACT, -1, "APPLE", 0},
+        {LB_FINDSTRINGEXACT, -1, "app", -1}, {LB_FINDSTRINGEXACT, 3, "cherry", 3},
+        {LB_FINDSTRING, -1, "", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SendMessage(l, c.message, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.text)), c.found)
+        EXPECT_EQ(SendMessage(l, c.message, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.text)),
+                  c.found)
             << c.text << " from " << c.start;
     EXPECT_EQ(SendMessage(l, LB_FINDSTRING, 0, 0), -1) << "null text";
     EXPECT_EQ(SendMessage(l, LB_SELECTSTRING, 2, reinterpret_cast<LPARAM>("AP")), 0);
@@ -279,7 +288,8 @@ TEST_F(ListBoxTest, HeightIsAWholeNumberOfItems)
         EXPECT_EQ(SendMessage(l, LB_SETITEMHEIGHT, 0, bad), -1) << bad;
     EXPECT_EQ(SendMessage(l, LB_GETITEMHEIGHT, 0, 0), 16);
     DWORD tabs = 20;
-    EXPECT_EQ(SendMessage(l, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabs)), -1) << "without LBS_USETABSTOPS";
+    EXPECT_EQ(SendMessage(l, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabs)), -1)
+        << "without LBS_USETABSTOPS";
     HWND t = List(LBS_USETABSTOPS);
     EXPECT_EQ(SendMessage(t, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabs)), 1);
     EXPECT_EQ(SendMessage(t, LB_SETTABSTOPS, 1, 0), -1);
@@ -325,7 +335,8 @@ TEST_F(ListBoxTest, ValueListsAreDrawnByTheParent)
     // Owner drawing with strings keeps the texts.
     HWND s = List(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 48, {"one", "two"});
     EXPECT_EQ(ItemText(s, 1), "two");
-    EXPECT_EQ(SendMessage(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("TWO")), 1);
+    EXPECT_EQ(SendMessage(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("TWO")),
+              1);
 }
 
 // Items, selection and top index against a plain vector under a long run of mixed
@@ -352,7 +363,8 @@ TEST_F(ListBoxTest, ItemsMatchAVectorModel)
         case 0:
         case 1:
         {
-            LRESULT r = SendMessage(l, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+            LRESULT r = SendMessage(l, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
             INT at = index < -1 ? -1 : (index == -1 || index >= count) ? count : index;
             ASSERT_EQ(r, at) << "step " << step;
             if (at >= 0)
