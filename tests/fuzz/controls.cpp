@@ -35,8 +35,9 @@ void sEnsureWindows()
         RegisterClass(&wc);
         registered = true;
     }
+    // Fresh controls for every input, so that each input replays alone.
     if (sFuzz.top && IsWindow(sFuzz.top))
-        return;
+        DestroyWindow(sFuzz.top);
     HWND top = CreateWindowEx(0, "FuzzControlsWnd", "fuzz", WS_VISIBLE, 0, 0, 400, 300, nullptr, 0, 0, nullptr);
     sFuzz.top = top;
     DWORD child = WS_CHILD | WS_VISIBLE;
