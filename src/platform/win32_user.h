@@ -111,6 +111,7 @@ enum : UINT
     WM_COMMAND = 273,
     WM_SYSCOMMAND = 274,
     WM_TIMER = 275,
+    WM_VSCROLL = 277,
     WM_MOUSEMOVE = 512,
     WM_LBUTTONDOWN = 513,
     WM_LBUTTONUP = 514,
@@ -144,5 +145,12 @@ inline constexpr WPARAM MK_XBUTTON2 = 0x40;
 inline constexpr int WHEEL_DELTA = 120;
 
 inline constexpr WPARAM SC_CLOSE = 0xF060;
+
+// WM_VSCROLL requests, in the low 16 bits of wParam.
+inline constexpr WPARAM SB_LINEUP = 0;
+inline constexpr WPARAM SB_LINEDOWN = 1;
+inline constexpr WPARAM SB_THUMBPOSITION = 4;
+inline constexpr WPARAM SB_THUMBTRACK = 5;
+inline constexpr WPARAM SB_ENDSCROLL = 8;
 inline constexpr UINT PM_NOREMOVE = 0;
 inline constexpr UINT PM_REMOVE = 1;

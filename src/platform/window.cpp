@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "platform/crt.h"
+#include "platform/edit_control.h"
 #include "platform/gdi.h"
 #include "platform/heap.h"
+#include "platform/list_box.h"
 #include "platform/message_queue.h"
 #include "platform/rect.h"
 #include "platform/window_paint.h"
@@ -211,14 +213,12 @@ void RegisterBuiltinClasses(HINSTANCE instance)
         UINT style;
         WNDPROC proc;
     };
-    // The list box and edit procedures belong to their controls; until they exist
-    // those classes fall back to the default procedure.
     const Builtin builtins[] = {
         {"Wnd_Desktop", CS_DESKTOP, DesktopWindowProc},
         {"Button", CS_DBLCLKS, ButtonWindowProc},
         {"Static", 0, StaticWindowProc},
-        {"Listbox", CS_DBLCLKS, nullptr},
-        {"Edit", CS_DBLCLKS, nullptr},
+        {"Listbox", CS_DBLCLKS, ListBoxWindowProc},
+        {"Edit", CS_DBLCLKS, EditWindowProc},
     };
     for (const Builtin& b : builtins)
     {
