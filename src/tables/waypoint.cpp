@@ -87,3 +87,39 @@ void WaypointWriteImage(WaypointRecord* record, std::uint8_t destination[WAYPOIN
     WaypointValidateHeader(record);
     std::memcpy(destination, record->bytes, WAYPOINT_IMAGE_SIZE);
 }
+
+namespace
+{
+WaypointLevelSource sLevelSource{};
+}
+
+void WaypointSetLevelSource(const WaypointLevelSource* source) { sLevelSource = source ? *source : WaypointLevelSource{}; }
+
+bool WaypointGetIndexOfLevel(std::uint32_t levelId, std::uint16_t* waypoint)
+{
+    *waypoint = WAYPOINT_NONE;
+    std::uint8_t byte = 0;
+    if (!sLevelSource.levelCount || levelId >= sLevelSource.levelCount() ||
+        !sLevelSource.levelWaypoint(levelId, &byte))
+        return false;
+    *waypoint = byte;
+    return byte < WAYPOINT_NONE;
+}
+
+bool WaypointGetLevelIdOfIndex(std::uint16_t waypoint, std::uint32_t* levelId)
+{
+    *levelId = 0;
+    if (waypoint > 254 || !sLevelSource.levelCount)
+        return false;
+    std::uint32_t count = sLevelSource.levelCount();
+    for (std::uint32_t id = 1; id < count; ++id)
+    {
+        std::uint8_t byte = 0;
+        if (sLevelSource.levelWaypoint(id, &byte) && byte == waypoint)
+        {
+            *levelId = id;
+            return true;
+        }
+    }
+    return false;
+}

@@ -29,3 +29,17 @@ bool WaypointReadImage(WaypointRecord* record, const std::uint8_t source[WAYPOIN
 void WaypointWriteImage(WaypointRecord* record, std::uint8_t destination[WAYPOINT_IMAGE_SIZE]);
 // 258 is valid (true); 0 and 257 are rewritten as 258 (false). Anything else in memory is our bug.
 bool WaypointValidateHeader(WaypointRecord* record);
+
+// The levels table tells the waypoint lookups each level's waypoint byte once it is loaded;
+// until then no level has a waypoint.
+struct WaypointLevelSource
+{
+    std::uint32_t (*levelCount)();
+    // False when the level has no row; else the row's waypoint byte (255: none).
+    bool (*levelWaypoint)(std::uint32_t levelId, std::uint8_t* waypoint);
+};
+void WaypointSetLevelSource(const WaypointLevelSource* source);
+// out = 255 first; true when the level exists and has a waypoint below 255.
+bool WaypointGetIndexOfLevel(std::uint32_t levelId, std::uint16_t* waypoint);
+// out = 0 first; the first level from 1 upwards whose waypoint byte is the number.
+bool WaypointGetLevelIdOfIndex(std::uint16_t waypoint, std::uint32_t* levelId);

@@ -127,3 +127,34 @@ TEST(Waypoint, ReadingOldAndHostileImages)
     EXPECT_EQ(WaypointTestFlag(w, 1), 0);
     WaypointFree(0, w);
 }
+
+TEST(Waypoint, LevelLookupsThroughTheLevelsTable)
+{
+    std::uint16_t wp = 0;
+    std::uint32_t level = 9;
+    // No levels table yet: nothing has a waypoint.
+    EXPECT_FALSE(WaypointGetIndexOfLevel(3, &wp));
+    EXPECT_EQ(wp, WAYPOINT_NONE);
+    EXPECT_FALSE(WaypointGetLevelIdOfIndex(1, &level));
+    EXPECT_EQ(level, 0u);
+
+    // Levels 0-4; level 2 has waypoint 1, level 3 none, level 4 waypoint 1 again.
+    static const std::uint8_t bytes[] = {255, 0, 1, 255, 1};
+    WaypointLevelSource source{[]() -> std::uint32_t { return 5; },
+                               [](std::uint32_t id, std::uint8_t* out) {
+                                   *out = bytes[id];
+                                   return true;
+                               }};
+    WaypointSetLevelSource(&source);
+    EXPECT_TRUE(WaypointGetIndexOfLevel(2, &wp));
+    EXPECT_EQ(wp, 1);
+    EXPECT_FALSE(WaypointGetIndexOfLevel(3, &wp));
+    EXPECT_EQ(wp, WAYPOINT_NONE);
+    EXPECT_FALSE(WaypointGetIndexOfLevel(5, &wp)); // beyond the table
+    EXPECT_TRUE(WaypointGetLevelIdOfIndex(1, &level));
+    EXPECT_EQ(level, 2u);
+    EXPECT_TRUE(WaypointGetLevelIdOfIndex(0, &level)); // level 0 is never taken
+    EXPECT_EQ(level, 1u);
+    EXPECT_FALSE(WaypointGetLevelIdOfIndex(255, &level));
+    WaypointSetLevelSource(nullptr);
+}
