@@ -1,5 +1,5 @@
 // Start-up and shutdown order of the base library over the Win32 emulation.
-// Units that are not built yet join the two lists below as they arrive.
+// Every unit of the base library starts here or in its own static record, and ends here.
 #include "base/startup.h"
 
 #include <cstdint>
