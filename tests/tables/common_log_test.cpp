@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "tables/common_log.h"
 
@@ -98,10 +99,15 @@ TEST(CommonLog, LinesCarryTimeNumbersSourceAndMessage)
 
 TEST(CommonLog, OpenedDirectlyWritesOnlyItsFirstLine)
 {
-    std::filesystem::remove(sLogPath());
-    ASSERT_EQ(LoggingOpen(COMMON_LOG_FILE), 1);
+    // Its own file: the tests of this suite may run side by side.
+    const std::string name = "vrlog_direct_" + std::to_string(getpid()) + ".txt";
+    ASSERT_EQ(LoggingOpen(name.c_str()), 1);
     LoggingWrite(1, 1, 1, 1, "x.cpp", 1, "not enabled");
     LoggingClose();
-    EXPECT_EQ(sLogLines().size(), 1u);
-    std::filesystem::remove(sLogPath());
+    std::ifstream in(name);
+    std::string first, second;
+    std::getline(in, first);
+    EXPECT_NE(first.find("Log Started"), std::string::npos);
+    EXPECT_FALSE(std::getline(in, second)) << second;
+    std::filesystem::remove(name);
 }
