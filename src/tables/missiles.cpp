@@ -3,6 +3,7 @@
 #include "tables/missiles.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/crt.h"
 #include "platform/kernel_object.h"
@@ -17,7 +18,7 @@ struct MissilesState
     MissilesRecord* rows; // MemAlloc'd
     std::int32_t count;
     ExcelIndex* index;
-    MissilesCode code;
+    MissilesCode ownCode;
     MissilesLinks links;
 };
 
@@ -192,31 +193,28 @@ void sFreeRows()
     sMissilesState.count = 0;
 }
 
-// Collision types past the last known one behave as it.
-void sClampCollideTypes()
+MissilesCode* sCode()
 {
-    for (std::int32_t i = 0; i < sMissilesState.count; ++i)
-        if (sMissilesState.rows[i].nCollideType > MISSILES_COLLIDE_TYPE_LAST)
-            sMissilesState.rows[i].nCollideType = MISSILES_COLLIDE_TYPE_LAST;
+    return sMissilesState.links.code ? sMissilesState.links.code : &sMissilesState.ownCode;
 }
 
 // Returns the offset the code starts at; -1 when the buffer cannot grow to hold it.
-std::int32_t sAppendCode(MissilesCode* code, const std::uint8_t* bytes, std::int32_t length)
+std::int32_t sAppendCode(MissilesCode* code, const std::uint8_t* bytes, std::uint32_t length)
 {
-    std::int64_t capacity = code->capacity;
-    while (std::int64_t{code->size} + length >= capacity)
+    std::uint64_t capacity = code->capacity;
+    while (std::uint64_t{code->size} + length >= capacity)
         capacity += MISSILES_CODE_GROWTH;
+    // Offsets are stored in signed 32-bit fields.
     if (capacity > INT32_MAX) return -1;
     if (capacity != code->capacity)
     {
-        void* grown =
-            MemRealloc(0, code->buffer, static_cast<std::uint32_t>(capacity), __FILE__, __LINE__, 0);
+        void* grown = MemRealloc(0, code->data, static_cast<std::uint32_t>(capacity), __FILE__, __LINE__, 0);
         if (!grown) return -1;
-        code->buffer = static_cast<std::uint8_t*>(grown);
-        code->capacity = static_cast<std::int32_t>(capacity);
+        code->data = static_cast<std::uint8_t*>(grown);
+        code->capacity = static_cast<std::uint32_t>(capacity);
     }
-    std::memcpy(code->buffer + code->size, bytes, static_cast<std::size_t>(length));
-    std::int32_t start = code->size;
+    std::memcpy(code->data + code->size, bytes, length);
+    auto start = static_cast<std::int32_t>(code->size);
     code->size += length;
     return start;
 }
@@ -278,7 +276,7 @@ bool DataTblsCompileMissilesText(char* buffer, std::uint32_t size)
     }
     sMissilesState.rows = rows;
     sMissilesState.count = count;
-    sClampCollideTypes();
+    DataTblsClampMissileCollideTypes(sMissilesState.rows, sMissilesState.count);
     return true;
 }
 
@@ -298,7 +296,7 @@ bool DataTblsSetMissilesRows(const void* data, std::uint32_t size)
                         MISSILES_RECORD_SIZE);
     sMissilesState.rows = rows;
     sMissilesState.count = static_cast<std::int32_t>(size / MISSILES_RECORD_SIZE);
-    sClampCollideTypes();
+    DataTblsClampMissileCollideTypes(sMissilesState.rows, sMissilesState.count);
     return true;
 }
 
@@ -314,13 +312,24 @@ std::int32_t DataTblsGetMissilesCount()
 
 MissilesCode* DataTblsGetMissilesCode()
 {
-    return &sMissilesState.code;
+    return sCode();
+}
+
+void DataTblsClampMissileCollideTypes(MissilesRecord* rows, std::int32_t count)
+{
+    for (std::int32_t i = 0; rows && i < count; ++i)
+        if (rows[i].nCollideType > MISSILES_COLLIDE_TYPE_LAST)
+            rows[i].nCollideType = MISSILES_COLLIDE_TYPE_LAST;
 }
 
 void DataTblsFreeMissiles()
 {
-    if (sMissilesState.code.buffer) MEM_FREE(sMissilesState.code.buffer);
-    sMissilesState.code = {};
+    // The table's own buffer too, in case formulas went there before a buffer was handed in.
+    for (MissilesCode* code : {sCode(), &sMissilesState.ownCode})
+    {
+        if (code->data) MEM_FREE(code->data);
+        *code = {};
+    }
     sFreeRows();
     if (sMissilesState.index) ExcelFreeIndex(sMissilesState.index);
     sMissilesState.index = nullptr;
@@ -349,14 +358,14 @@ std::int32_t DataTblsGetMissileVelocity(std::int32_t row, std::int32_t level)
 
 const std::uint8_t* DataTblsGetMissileCalcCode(std::int32_t offset, std::int32_t* length)
 {
-    const MissilesCode& code = sMissilesState.code;
-    if (offset < 0 || !code.buffer || offset >= code.size)
+    const MissilesCode& code = *sCode();
+    if (offset < 0 || !code.data || static_cast<std::uint32_t>(offset) >= code.size)
     {
         if (length) *length = 0;
         return nullptr;
     }
-    if (length) *length = code.size - offset;
-    return code.buffer + offset;
+    if (length) *length = static_cast<std::int32_t>(code.size - static_cast<std::uint32_t>(offset));
+    return code.data + offset;
 }
 
 void DataTblsMissileCalcCompile(const char* text, void* record, std::uint32_t offset,
@@ -370,7 +379,7 @@ void DataTblsMissileCalcCompile(const char* text, void* record, std::uint32_t of
         std::uint8_t scratch[FORMULA_TABLE_BUFFER];
         int written = FormulaCompile(text, scratch, FORMULA_TABLE_BUFFER, DataTblsMissileCalcFunction,
                                      nullptr, DataTblsMissileCalcResolve);
-        if (written >= 1) result = sAppendCode(&sMissilesState.code, scratch, written);
+        if (written >= 1) result = sAppendCode(sCode(), scratch, static_cast<std::uint32_t>(written));
     }
     sPut32(field, result);
 }

@@ -165,6 +165,15 @@ static_assert(offsetof(MissilesRecord, nSpecialSetup) == 400);
 static_assert(offsetof(MissilesRecord, nDamageRate) == 412);
 static_assert(offsetof(MissilesRecord, nLocalBlood) == 418);
 
+// The formula byte code of the table, written and read back as a code file. Laid out as
+// the loader's code buffers are, so the loader can hand in its own.
+struct MissilesCode
+{
+    std::uint8_t* data; // MemAlloc'd or null
+    std::uint32_t size;
+    std::uint32_t capacity;
+};
+
 // Indexes of other tables that the columns look names and codes up in. Any may be null:
 // a lookup in a missing index reads as not found.
 struct MissilesLinks
@@ -175,14 +184,7 @@ struct MissilesLinks
     ExcelIndex* skillNames; // the skill-name link index (compile mode only)
     ExcelIndex* skillCalc;
     ExcelIndex* missCalc;
-};
-
-// The formula byte code of the table; its own buffer, written and read back as a code file.
-struct MissilesCode
-{
-    std::uint8_t* buffer; // MemAlloc'd
-    std::int32_t size;
-    std::int32_t capacity;
+    MissilesCode* code; // where formula cells compile to; null for the table's own buffer
 };
 
 void DataTblsSetMissilesLinks(const MissilesLinks* links);
@@ -200,8 +202,12 @@ bool DataTblsSetMissilesRows(const void* data, std::uint32_t size);
 // The compiled rows (for writing the compiled file) and their count.
 const MissilesRecord* DataTblsGetMissilesRows();
 std::int32_t DataTblsGetMissilesCount();
+// The buffer formula cells compile to (the one handed in with the links, else the table's own).
 MissilesCode* DataTblsGetMissilesCode();
+// Frees the code buffer (size and capacity 0), the rows and the missiles index.
 void DataTblsFreeMissiles();
+// Collision types past the last known one read as it; every install of rows applies this.
+void DataTblsClampMissileCollideTypes(MissilesRecord* rows, std::int32_t count);
 
 // Null for a row outside the table.
 const MissilesRecord* DataTblsGetMissilesRecord(std::int32_t row);

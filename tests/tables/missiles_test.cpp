@@ -71,7 +71,7 @@ struct MissilesFixture : ::testing::Test
             ExcelIndexAdd(skillCalc, ExcelMakeCode(code));
         for (const char* code : {"min", "ln12", "ln34"})
             ExcelIndexAdd(missCalc, ExcelMakeCode(code));
-        MissilesLinks links{sounds, overlays, elemTypes, skillNames, skillCalc, missCalc};
+        MissilesLinks links{sounds, overlays, elemTypes, skillNames, skillCalc, missCalc, nullptr};
         DataTblsSetMissilesLinks(&links);
     }
     void TearDown() override
@@ -309,19 +309,38 @@ TEST_F(MissilesFixture, FormulasCompileIntoTheCodeBufferAndResolveNames)
     EXPECT_EQ(sRun(b->nElemDmgSymPerCalc), 4); // min(8, 4)
 
     MissilesCode* code = DataTblsGetMissilesCode();
-    EXPECT_GT(code->size, 0);
+    EXPECT_GT(code->size, 0u);
     EXPECT_GE(code->capacity, code->size);
     std::int32_t length = 0;
     EXPECT_EQ(DataTblsGetMissileCalcCode(-1, &length), nullptr);
-    EXPECT_EQ(DataTblsGetMissileCalcCode(code->size, &length), nullptr);
+    EXPECT_EQ(DataTblsGetMissileCalcCode(static_cast<std::int32_t>(code->size), &length), nullptr);
     EXPECT_EQ(length, 0);
 
     DataTblsFreeMissiles();
-    EXPECT_EQ(code->buffer, nullptr);
-    EXPECT_EQ(code->size, 0);
-    EXPECT_EQ(code->capacity, 0);
+    EXPECT_EQ(code->data, nullptr);
+    EXPECT_EQ(code->size, 0u);
+    EXPECT_EQ(code->capacity, 0u);
     EXPECT_EQ(DataTblsGetMissilesCount(), 0);
     EXPECT_EQ(DataTblsGetMissilesRecord(0), nullptr);
+}
+
+TEST_F(MissilesFixture, FormulasGoToAHandedInCodeBuffer)
+{
+    MissilesCode shared{};
+    MissilesLinks links{sounds, overlays, elemTypes, skillNames, skillCalc, missCalc, &shared};
+    DataTblsSetMissilesLinks(&links);
+    // Enough formulas to grow the buffer past its first step.
+    Rows rows{{"Missile", "SrvCalc1"}};
+    for (int i = 0; i < 200; ++i)
+        rows.push_back({"m" + std::to_string(i), "ln12+" + std::to_string(100000 + i)});
+    ASSERT_TRUE(sCompile(sText(rows)));
+    EXPECT_EQ(DataTblsGetMissilesCode(), &shared);
+    EXPECT_GT(shared.capacity, static_cast<std::uint32_t>(MISSILES_CODE_GROWTH));
+    for (std::int32_t i : {0, 1, 199})
+        EXPECT_EQ(sRun(DataTblsGetMissilesRecord(i)->nSrvCalc), 7 + 1 + 100000 + i) << i;
+    DataTblsFreeMissiles();
+    EXPECT_EQ(shared.data, nullptr);
+    EXPECT_EQ(shared.size, 0u);
 }
 
 TEST_F(MissilesFixture, CalcResolveAndFunctionNames)
@@ -349,7 +368,7 @@ TEST_F(MissilesFixture, CalcResolveAndFunctionNames)
         EXPECT_EQ(isConstant, c.isConstant) << c.name;
     }
     // Without the skill-name link, a skill call's name is only a calc code.
-    MissilesLinks links{sounds, overlays, elemTypes, nullptr, skillCalc, missCalc};
+    MissilesLinks links{sounds, overlays, elemTypes, nullptr, skillCalc, missCalc, nullptr};
     DataTblsSetMissilesLinks(&links);
     int isConstant = -5;
     EXPECT_EQ(DataTblsMissileCalcResolve("kick", &isConstant, FORMULA_CALL, MISSILES_CALC_SKILL), -1);
