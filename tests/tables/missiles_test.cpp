@@ -225,6 +225,13 @@ TEST_F(MissilesFixture, EveryColumnLandsAtItsOffset)
     EXPECT_EQ(s->nParam[0], 0);
     EXPECT_EQ(DataTblsFindMissile("spark"), 1);
     EXPECT_EQ(DataTblsFindMissile("none"), -1);
+
+    // The compiled rows, read back as the loader reads a compiled file, come back byte for byte.
+    std::vector<std::uint8_t> image(2 * MISSILES_RECORD_SIZE);
+    std::memcpy(image.data(), DataTblsGetMissilesRows(), image.size());
+    ASSERT_TRUE(DataTblsSetMissilesRows(image.data(), static_cast<std::uint32_t>(image.size())));
+    ASSERT_EQ(DataTblsGetMissilesCount(), 2);
+    EXPECT_EQ(std::memcmp(DataTblsGetMissilesRows(), image.data(), image.size()), 0);
 }
 
 TEST_F(MissilesFixture, CollideTypeClampsAndVelocityGrowsByEighths)
