@@ -1,0 +1,422 @@
+// The missile table: column definitions, compiling and installing rows, the clamp applied
+// to every load, and the formula callbacks of its calc columns.
+#include "tables/missiles.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/crt.h"
+#include "platform/kernel_object.h"
+#include "platform/win32_types.h"
+#include "util/formula.h"
+#include "util/mem.h"
+
+namespace
+{
+struct MissilesState
+{
+    MissilesRecord* rows; // MemAlloc'd
+    std::int32_t count;
+    ExcelIndex* index;
+    MissilesCode ownCode;
+    MissilesLinks links;
+};
+
+MissilesState sMissilesState{};
+
+#define MISSILES_AT(field) static_cast<std::uint32_t>(offsetof(MissilesRecord, field))
+#define MISSILES_AT_N(field, n)                                                                              \
+    static_cast<std::uint32_t>(offsetof(MissilesRecord, field) + (n) * sizeof(MissilesRecord::field[0]))
+
+constexpr ExcelLink sCalc{static_cast<ExcelParseFunc>(DataTblsMissileCalcCompile)};
+ExcelIndex** const sIndex = &sMissilesState.index;
+ExcelIndex** const sSounds = &sMissilesState.links.sounds;
+ExcelIndex** const sOverlays = &sMissilesState.links.overlays;
+ExcelIndex** const sElemTypes = &sMissilesState.links.elemTypes;
+ExcelIndex** const sSkillNames = &sMissilesState.links.skillNames;
+
+const ColumnDef sMissilesColumns[] = {
+    {"Missile", FIELD_NAME_ADD_WORD, 0, MISSILES_AT(wMissile), sIndex},
+    {"LastCollide", FIELD_BIT, 0, MISSILES_AT(wFlags), nullptr},
+    {"Explosion", FIELD_BIT, 1, MISSILES_AT(wFlags), nullptr},
+    {"Pierce", FIELD_BIT, 2, MISSILES_AT(wFlags), nullptr},
+    {"CanSlow", FIELD_BIT, 3, MISSILES_AT(wFlags), nullptr},
+    {"CanDestroy", FIELD_BIT, 4, MISSILES_AT(wFlags), nullptr},
+    {"ClientSend", FIELD_BIT, 5, MISSILES_AT(wFlags), nullptr},
+    {"GetHit", FIELD_BIT, 6, MISSILES_AT(wFlags), nullptr},
+    {"SoftHit", FIELD_BIT, 7, MISSILES_AT(wFlags), nullptr},
+    {"ApplyMastery", FIELD_BIT, 8, MISSILES_AT(wFlags), nullptr},
+    {"ReturnFire", FIELD_BIT, 9, MISSILES_AT(wFlags), nullptr},
+    {"Town", FIELD_BIT, 10, MISSILES_AT(wFlags), nullptr},
+    {"SrcTown", FIELD_BIT, 11, MISSILES_AT(wFlags), nullptr},
+    {"NoMultiShot", FIELD_BIT, 12, MISSILES_AT(wFlags), nullptr},
+    {"NoUniqueMod", FIELD_BIT, 13, MISSILES_AT(wFlags), nullptr},
+    {"Half2HSrc", FIELD_BIT, 14, MISSILES_AT(wFlags), nullptr},
+    {"MissileSkill", FIELD_BIT, 15, MISSILES_AT(wFlags), nullptr},
+    {"pCltDoFunc", FIELD_WORD, 0, MISSILES_AT(wCltDoFunc), nullptr},
+    {"pCltHitFunc", FIELD_WORD, 0, MISSILES_AT(wCltHitFunc), nullptr},
+    {"pSrvDoFunc", FIELD_WORD, 0, MISSILES_AT(wSrvDoFunc), nullptr},
+    {"pSrvHitFunc", FIELD_WORD, 0, MISSILES_AT(wSrvHitFunc), nullptr},
+    {"pSrvDmgFunc", FIELD_WORD, 0, MISSILES_AT(wSrvDmgFunc), nullptr},
+    {"TravelSound", FIELD_NAME_WORD, 0, MISSILES_AT(wTravelSound), sSounds},
+    {"HitSound", FIELD_NAME_WORD, 0, MISSILES_AT(wHitSound), sSounds},
+    {"ExplosionMissile", FIELD_NAME_WORD, 0, MISSILES_AT(wExplosionMissile), sIndex},
+    {"SubMissile1", FIELD_NAME_WORD, 0, MISSILES_AT_N(wSubMissile, 0), sIndex},
+    {"SubMissile2", FIELD_NAME_WORD, 0, MISSILES_AT_N(wSubMissile, 1), sIndex},
+    {"SubMissile3", FIELD_NAME_WORD, 0, MISSILES_AT_N(wSubMissile, 2), sIndex},
+    {"CltSubMissile1", FIELD_NAME_WORD, 0, MISSILES_AT_N(wCltSubMissile, 0), sIndex},
+    {"CltSubMissile2", FIELD_NAME_WORD, 0, MISSILES_AT_N(wCltSubMissile, 1), sIndex},
+    {"CltSubMissile3", FIELD_NAME_WORD, 0, MISSILES_AT_N(wCltSubMissile, 2), sIndex},
+    {"HitSubMissile1", FIELD_NAME_WORD, 0, MISSILES_AT_N(wHitSubMissile, 0), sIndex},
+    {"HitSubMissile2", FIELD_NAME_WORD, 0, MISSILES_AT_N(wHitSubMissile, 1), sIndex},
+    {"HitSubMissile3", FIELD_NAME_WORD, 0, MISSILES_AT_N(wHitSubMissile, 2), sIndex},
+    {"HitSubMissile4", FIELD_NAME_WORD, 0, MISSILES_AT_N(wHitSubMissile, 3), sIndex},
+    {"CltHitSubMissile1", FIELD_NAME_WORD, 0, MISSILES_AT_N(wCltHitSubMissile, 0), sIndex},
+    {"CltHitSubMissile2", FIELD_NAME_WORD, 0, MISSILES_AT_N(wCltHitSubMissile, 1), sIndex},
+    {"CltHitSubMissile3", FIELD_NAME_WORD, 0, MISSILES_AT_N(wCltHitSubMissile, 2), sIndex},
+    {"CltHitSubMissile4", FIELD_NAME_WORD, 0, MISSILES_AT_N(wCltHitSubMissile, 3), sIndex},
+    {"ProgSound", FIELD_NAME_WORD, 0, MISSILES_AT(wProgSound), sSounds},
+    {"ProgOverlay", FIELD_NAME_WORD, 0, MISSILES_AT(wProgOverlay), sOverlays},
+    {"Param1", FIELD_DWORD, 0, MISSILES_AT_N(nParam, 0), nullptr},
+    {"Param2", FIELD_DWORD, 0, MISSILES_AT_N(nParam, 1), nullptr},
+    {"Param3", FIELD_DWORD, 0, MISSILES_AT_N(nParam, 2), nullptr},
+    {"Param4", FIELD_DWORD, 0, MISSILES_AT_N(nParam, 3), nullptr},
+    {"Param5", FIELD_DWORD, 0, MISSILES_AT_N(nParam, 4), nullptr},
+    {"sHitPar1", FIELD_DWORD, 0, MISSILES_AT_N(nSrvHitParam, 0), nullptr},
+    {"sHitPar2", FIELD_DWORD, 0, MISSILES_AT_N(nSrvHitParam, 1), nullptr},
+    {"sHitPar3", FIELD_DWORD, 0, MISSILES_AT_N(nSrvHitParam, 2), nullptr},
+    {"CltParam1", FIELD_DWORD, 0, MISSILES_AT_N(nCltParam, 0), nullptr},
+    {"CltParam2", FIELD_DWORD, 0, MISSILES_AT_N(nCltParam, 1), nullptr},
+    {"CltParam3", FIELD_DWORD, 0, MISSILES_AT_N(nCltParam, 2), nullptr},
+    {"CltParam4", FIELD_DWORD, 0, MISSILES_AT_N(nCltParam, 3), nullptr},
+    {"CltParam5", FIELD_DWORD, 0, MISSILES_AT_N(nCltParam, 4), nullptr},
+    {"cHitPar1", FIELD_DWORD, 0, MISSILES_AT_N(nCltHitParam, 0), nullptr},
+    {"cHitPar2", FIELD_DWORD, 0, MISSILES_AT_N(nCltHitParam, 1), nullptr},
+    {"cHitPar3", FIELD_DWORD, 0, MISSILES_AT_N(nCltHitParam, 2), nullptr},
+    {"dParam1", FIELD_DWORD, 0, MISSILES_AT_N(nDmgParam, 0), nullptr},
+    {"dParam2", FIELD_DWORD, 0, MISSILES_AT_N(nDmgParam, 1), nullptr},
+    {"SrvCalc1", FIELD_CALC, 0, MISSILES_AT(nSrvCalc), sCalc},
+    {"CltCalc1", FIELD_CALC, 0, MISSILES_AT(nCltCalc), sCalc},
+    {"SHitCalc1", FIELD_CALC, 0, MISSILES_AT(nSrvHitCalc), sCalc},
+    {"CHitCalc1", FIELD_CALC, 0, MISSILES_AT(nCltHitCalc), sCalc},
+    {"DmgCalc1", FIELD_CALC, 0, MISSILES_AT(nDmgCalc), sCalc},
+    {"HitClass", FIELD_BYTE, 0, MISSILES_AT(nHitClass), nullptr},
+    {"Range", FIELD_WORD, 0, MISSILES_AT(nRange), nullptr},
+    {"LevRange", FIELD_WORD, 0, MISSILES_AT(nLevRange), nullptr},
+    {"Vel", FIELD_BYTE, 0, MISSILES_AT(nVel), nullptr},
+    {"VelLev", FIELD_BYTE, 0, MISSILES_AT(nVelLev), nullptr},
+    {"MaxVel", FIELD_BYTE, 0, MISSILES_AT(nMaxVel), nullptr},
+    {"Accel", FIELD_WORD, 0, MISSILES_AT(nAccel), nullptr},
+    {"animrate", FIELD_WORD, 0, MISSILES_AT(nAnimRate), nullptr},
+    {"xoffset", FIELD_WORD, 0, MISSILES_AT(nXOffset), nullptr},
+    {"yoffset", FIELD_WORD, 0, MISSILES_AT(nYOffset), nullptr},
+    {"zoffset", FIELD_WORD, 0, MISSILES_AT(nZOffset), nullptr},
+    {"HitFlags", FIELD_UDWORD, 0, MISSILES_AT(dwHitFlags), nullptr},
+    {"ResultFlags", FIELD_WORD, 0, MISSILES_AT(nResultFlags), nullptr},
+    {"KnockBack", FIELD_BYTE, 0, MISSILES_AT(nKnockBack), nullptr},
+    {"MinDamage", FIELD_DWORD, 0, MISSILES_AT(nMinDamage), nullptr},
+    {"MaxDamage", FIELD_DWORD, 0, MISSILES_AT(nMaxDamage), nullptr},
+    {"MinLevDam1", FIELD_DWORD, 0, MISSILES_AT_N(nMinLevDam, 0), nullptr},
+    {"MinLevDam2", FIELD_DWORD, 0, MISSILES_AT_N(nMinLevDam, 1), nullptr},
+    {"MinLevDam3", FIELD_DWORD, 0, MISSILES_AT_N(nMinLevDam, 2), nullptr},
+    {"MinLevDam4", FIELD_DWORD, 0, MISSILES_AT_N(nMinLevDam, 3), nullptr},
+    {"MinLevDam5", FIELD_DWORD, 0, MISSILES_AT_N(nMinLevDam, 4), nullptr},
+    {"MaxLevDam1", FIELD_DWORD, 0, MISSILES_AT_N(nMaxLevDam, 0), nullptr},
+    {"MaxLevDam2", FIELD_DWORD, 0, MISSILES_AT_N(nMaxLevDam, 1), nullptr},
+    {"MaxLevDam3", FIELD_DWORD, 0, MISSILES_AT_N(nMaxLevDam, 2), nullptr},
+    {"MaxLevDam4", FIELD_DWORD, 0, MISSILES_AT_N(nMaxLevDam, 3), nullptr},
+    {"MaxLevDam5", FIELD_DWORD, 0, MISSILES_AT_N(nMaxLevDam, 4), nullptr},
+    {"DmgSymPerCalc", FIELD_CALC, 0, MISSILES_AT(nDmgSymPerCalc), sCalc},
+    {"EType", FIELD_CODE_BYTE, 0, MISSILES_AT(nElemType), sElemTypes},
+    {"EMin", FIELD_DWORD, 0, MISSILES_AT(nElemMin), nullptr},
+    {"EMax", FIELD_DWORD, 0, MISSILES_AT(nElemMax), nullptr},
+    {"MinELev1", FIELD_DWORD, 0, MISSILES_AT_N(nMinElemLev, 0), nullptr},
+    {"MinELev2", FIELD_DWORD, 0, MISSILES_AT_N(nMinElemLev, 1), nullptr},
+    {"MinELev3", FIELD_DWORD, 0, MISSILES_AT_N(nMinElemLev, 2), nullptr},
+    {"MinELev4", FIELD_DWORD, 0, MISSILES_AT_N(nMinElemLev, 3), nullptr},
+    {"MinELev5", FIELD_DWORD, 0, MISSILES_AT_N(nMinElemLev, 4), nullptr},
+    {"MaxELev1", FIELD_DWORD, 0, MISSILES_AT_N(nMaxElemLev, 0), nullptr},
+    {"MaxELev2", FIELD_DWORD, 0, MISSILES_AT_N(nMaxElemLev, 1), nullptr},
+    {"MaxELev3", FIELD_DWORD, 0, MISSILES_AT_N(nMaxElemLev, 2), nullptr},
+    {"MaxELev4", FIELD_DWORD, 0, MISSILES_AT_N(nMaxElemLev, 3), nullptr},
+    {"MaxELev5", FIELD_DWORD, 0, MISSILES_AT_N(nMaxElemLev, 4), nullptr},
+    {"EDmgSymPerCalc", FIELD_CALC, 0, MISSILES_AT(nElemDmgSymPerCalc), sCalc},
+    {"ELen", FIELD_DWORD, 0, MISSILES_AT(nElemLen), nullptr},
+    {"ELevLen1", FIELD_DWORD, 0, MISSILES_AT_N(nElemLevLen, 0), nullptr},
+    {"ELevLen2", FIELD_DWORD, 0, MISSILES_AT_N(nElemLevLen, 1), nullptr},
+    {"ELevLen3", FIELD_DWORD, 0, MISSILES_AT_N(nElemLevLen, 2), nullptr},
+    {"CltSrcTown", FIELD_BYTE, 0, MISSILES_AT(nCltSrcTown), nullptr},
+    {"SrcDamage", FIELD_BYTE, 0, MISSILES_AT(nSrcDamage), nullptr},
+    {"SrcMissDmg", FIELD_BYTE, 0, MISSILES_AT(nSrcMissDmg), nullptr},
+    {"Holy", FIELD_BYTE, 0, MISSILES_AT(nHoly), nullptr},
+    {"Light", FIELD_BYTE, 0, MISSILES_AT(nLight), nullptr},
+    {"Flicker", FIELD_BYTE, 0, MISSILES_AT(nFlicker), nullptr},
+    {"Red", FIELD_BYTE, 0, MISSILES_AT(nRed), nullptr},
+    {"Green", FIELD_BYTE, 0, MISSILES_AT(nGreen), nullptr},
+    {"Blue", FIELD_BYTE, 0, MISSILES_AT(nBlue), nullptr},
+    {"InitSteps", FIELD_BYTE, 0, MISSILES_AT(nInitSteps), nullptr},
+    {"Activate", FIELD_BYTE, 0, MISSILES_AT(nActivate), nullptr},
+    {"LoopAnim", FIELD_BYTE, 0, MISSILES_AT(nLoopAnim), nullptr},
+    {"CelFile", FIELD_ASCII, MISSILES_CEL_FILE_SIZE - 1, MISSILES_AT(szCelFile), nullptr},
+    {"AnimLen", FIELD_BYTE, 0, MISSILES_AT(nAnimLen), nullptr},
+    {"RandStart", FIELD_DWORD, 0, MISSILES_AT(nRandStart), nullptr},
+    {"SubLoop", FIELD_BYTE, 0, MISSILES_AT(nSubLoop), nullptr},
+    {"SubStart", FIELD_BYTE, 0, MISSILES_AT(nSubStart), nullptr},
+    {"SubStop", FIELD_BYTE, 0, MISSILES_AT(nSubStop), nullptr},
+    {"CollideType", FIELD_BYTE, 0, MISSILES_AT(nCollideType), nullptr},
+    {"Collision", FIELD_BYTE, 0, MISSILES_AT(nCollision), nullptr},
+    {"ClientCol", FIELD_BYTE, 0, MISSILES_AT(nClientCol), nullptr},
+    {"CollideKill", FIELD_BYTE, 0, MISSILES_AT(nCollideKill), nullptr},
+    {"CollideFriend", FIELD_BYTE, 0, MISSILES_AT(nCollideFriend), nullptr},
+    {"NextHit", FIELD_BYTE, 0, MISSILES_AT(nNextHit), nullptr},
+    {"NextDelay", FIELD_BYTE, 0, MISSILES_AT(nNextDelay), nullptr},
+    {"Size", FIELD_BYTE, 0, MISSILES_AT(nSize), nullptr},
+    {"ToHit", FIELD_BYTE, 0, MISSILES_AT(nToHit), nullptr},
+    {"AlwaysExplode", FIELD_BYTE, 0, MISSILES_AT(nAlwaysExplode), nullptr},
+    {"Trans", FIELD_BYTE, 0, MISSILES_AT(nTrans), nullptr},
+    {"Qty", FIELD_BYTE, 0, MISSILES_AT(nQty), nullptr},
+    {"SpecialSetup", FIELD_DWORD, 0, MISSILES_AT(nSpecialSetup), nullptr},
+    {"Skill", FIELD_NAME_WORD, 0, MISSILES_AT(wSkill), sSkillNames},
+    {"HitShift", FIELD_BYTE, 0, MISSILES_AT(nHitShift), nullptr},
+    {"DamageRate", FIELD_DWORD, 0, MISSILES_AT(nDamageRate), nullptr},
+    {"NumDirections", FIELD_BYTE, 0, MISSILES_AT(nNumDirections), nullptr},
+    {"AnimSpeed", FIELD_BYTE, 0, MISSILES_AT(nAnimSpeed), nullptr},
+    {"LocalBlood", FIELD_BYTE, 0, MISSILES_AT(nLocalBlood), nullptr},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+static_assert(sizeof(sMissilesColumns) / sizeof(sMissilesColumns[0]) <= EXCEL_MAX_COLUMN_DEFS);
+
+void sFreeRows()
+{
+    if (sMissilesState.rows) MEM_FREE(sMissilesState.rows);
+    sMissilesState.rows = nullptr;
+    sMissilesState.count = 0;
+}
+
+MissilesCode* sCode()
+{
+    return sMissilesState.links.code ? sMissilesState.links.code : &sMissilesState.ownCode;
+}
+
+// Returns the offset the code starts at; -1 when the buffer cannot grow to hold it.
+std::int32_t sAppendCode(MissilesCode* code, const std::uint8_t* bytes, std::uint32_t length)
+{
+    std::uint64_t capacity = code->capacity;
+    while (std::uint64_t{code->size} + length >= capacity)
+        capacity += MISSILES_CODE_GROWTH;
+    // Offsets are stored in signed 32-bit fields.
+    if (capacity > INT32_MAX) return -1;
+    if (capacity != code->capacity)
+    {
+        void* grown = MemRealloc(0, code->data, static_cast<std::uint32_t>(capacity), __FILE__, __LINE__, 0);
+        if (!grown) return -1;
+        code->data = static_cast<std::uint8_t*>(grown);
+        code->capacity = static_cast<std::uint32_t>(capacity);
+    }
+    std::memcpy(code->data + code->size, bytes, length);
+    auto start = static_cast<std::int32_t>(code->size);
+    code->size += length;
+    return start;
+}
+
+void sPut32(void* field, std::int32_t value)
+{
+    auto v = static_cast<std::uint32_t>(value);
+    auto* p = static_cast<std::uint8_t*>(field);
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::int32_t sFindCalcCode(const ExcelIndex* index, const char* name)
+{
+    return ExcelIndexFind(index, ExcelMakeCode(name));
+}
+} // namespace
+
+void DataTblsSetMissilesLinks(const MissilesLinks* links)
+{
+    sMissilesState.links = links ? *links : MissilesLinks{};
+}
+
+const ColumnDef* DataTblsGetMissilesColumnDefs()
+{
+    return sMissilesColumns;
+}
+
+ExcelIndex* DataTblsGetMissilesIndex()
+{
+    if (!sMissilesState.index) sMissilesState.index = ExcelCreateIndex(__FILE__, __LINE__);
+    return sMissilesState.index;
+}
+
+bool DataTblsCompileMissilesText(char* buffer, std::uint32_t size)
+{
+    sFreeRows();
+    DataTblsGetMissilesIndex();
+    TableText* table = TableTextOpen(buffer, size);
+    if (!table) return false;
+    std::int32_t count = TableTextGetRowCount(table);
+    std::uint64_t bytes = std::uint64_t(count) * MISSILES_RECORD_SIZE;
+    if (count <= 0 || bytes > UINT32_MAX)
+    {
+        TableTextClose(table);
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    auto* rows = static_cast<MissilesRecord*>(MEM_ALLOC(bytes, 0));
+    std::memset(rows, 0, bytes);
+    int compiled = TableTextCompile(table, sMissilesColumns, rows, count, MISSILES_RECORD_SIZE);
+    TableTextClose(table);
+    if (!compiled)
+    {
+        MEM_FREE(rows);
+        return false;
+    }
+    sMissilesState.rows = rows;
+    sMissilesState.count = count;
+    DataTblsClampMissileCollideTypes(sMissilesState.rows, sMissilesState.count);
+    return true;
+}
+
+bool DataTblsSetMissilesRows(const void* data, std::uint32_t size)
+{
+    if (!data || size % MISSILES_RECORD_SIZE != 0 || size / MISSILES_RECORD_SIZE > INT32_MAX)
+    {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    sFreeRows();
+    if (size == 0) return true;
+    auto* rows = static_cast<MissilesRecord*>(MEM_ALLOC(size, 0));
+    std::memcpy(rows, data, size);
+    // Compiled files are little-endian, as this build is; the walk changes nothing here.
+    ExcelWalkColumnDefs(sMissilesColumns, rows, static_cast<std::int32_t>(size / MISSILES_RECORD_SIZE),
+                        MISSILES_RECORD_SIZE);
+    sMissilesState.rows = rows;
+    sMissilesState.count = static_cast<std::int32_t>(size / MISSILES_RECORD_SIZE);
+    DataTblsClampMissileCollideTypes(sMissilesState.rows, sMissilesState.count);
+    return true;
+}
+
+const MissilesRecord* DataTblsGetMissilesRows()
+{
+    return sMissilesState.rows;
+}
+
+std::int32_t DataTblsGetMissilesCount()
+{
+    return sMissilesState.count;
+}
+
+MissilesCode* DataTblsGetMissilesCode()
+{
+    return sCode();
+}
+
+void DataTblsClampMissileCollideTypes(MissilesRecord* rows, std::int32_t count)
+{
+    for (std::int32_t i = 0; rows && i < count; ++i)
+        if (rows[i].nCollideType > MISSILES_COLLIDE_TYPE_LAST)
+            rows[i].nCollideType = MISSILES_COLLIDE_TYPE_LAST;
+}
+
+void DataTblsFreeMissiles()
+{
+    // The table's own buffer too, in case formulas went there before a buffer was handed in.
+    for (MissilesCode* code : {sCode(), &sMissilesState.ownCode})
+    {
+        if (code->data) MEM_FREE(code->data);
+        *code = {};
+    }
+    sFreeRows();
+    if (sMissilesState.index) ExcelFreeIndex(sMissilesState.index);
+    sMissilesState.index = nullptr;
+}
+
+const MissilesRecord* DataTblsGetMissilesRecord(std::int32_t row)
+{
+    if (row < 0 || row >= sMissilesState.count) return nullptr;
+    return &sMissilesState.rows[row];
+}
+
+std::int32_t DataTblsFindMissile(const char* name)
+{
+    if (!name || !sMissilesState.index) return -1;
+    return ExcelCodeIndexFind(sMissilesState.index, name);
+}
+
+std::int32_t DataTblsGetMissileVelocity(std::int32_t row, std::int32_t level)
+{
+    const MissilesRecord* record = DataTblsGetMissilesRecord(row);
+    if (!record) return 0;
+    // Wide arithmetic: a level from a packet must not overflow; C++ division truncates.
+    std::int64_t gained = std::int64_t{record->nVelLev} * level / MISSILES_VELOCITY_LEVEL_DIVISOR;
+    return static_cast<std::int32_t>(record->nVel + gained);
+}
+
+const std::uint8_t* DataTblsGetMissileCalcCode(std::int32_t offset, std::int32_t* length)
+{
+    const MissilesCode& code = *sCode();
+    if (offset < 0 || !code.data || static_cast<std::uint32_t>(offset) >= code.size)
+    {
+        if (length) *length = 0;
+        return nullptr;
+    }
+    if (length) *length = static_cast<std::int32_t>(code.size - static_cast<std::uint32_t>(offset));
+    return code.data + offset;
+}
+
+void DataTblsMissileCalcCompile(const char* text, void* record, std::uint32_t offset,
+                                std::uint32_t /*length*/, std::int32_t /*row*/, std::int32_t /*column*/)
+{
+    if (!record) return;
+    auto* field = static_cast<std::uint8_t*>(record) + offset;
+    std::int32_t result = -1;
+    if (text && text[0])
+    {
+        std::uint8_t scratch[FORMULA_TABLE_BUFFER];
+        int written = FormulaCompile(text, scratch, FORMULA_TABLE_BUFFER, DataTblsMissileCalcFunction,
+                                     nullptr, DataTblsMissileCalcResolve);
+        if (written >= 1) result = sAppendCode(sCode(), scratch, static_cast<std::uint32_t>(written));
+    }
+    sPut32(field, result);
+}
+
+int DataTblsMissileCalcFunction(const char* name)
+{
+    static constexpr const char* kNames[] = {"min", "max", "rand", "skill", "miss"};
+    if (!name) return -1;
+    for (int i = 0; i < static_cast<int>(sizeof(kNames) / sizeof(kNames[0])); ++i)
+        if (_stricmp(name, kNames[i]) == 0) return i;
+    return -1;
+}
+
+int DataTblsMissileCalcResolve(const char* name, int* isConstant, int enclosingOpcode, int enclosingOperand)
+{
+    *isConstant = 0;
+    if (enclosingOpcode == FORMULA_CALL && enclosingOperand == MISSILES_CALC_SKILL)
+    {
+        if (sMissilesState.links.skillNames)
+        {
+            std::int32_t row = ExcelCodeIndexFind(sMissilesState.links.skillNames, name);
+            if (row >= 0)
+            {
+                *isConstant = 1;
+                return row;
+            }
+        }
+        return sFindCalcCode(sMissilesState.links.skillCalc, name);
+    }
+    if (enclosingOpcode == FORMULA_CALL && enclosingOperand == MISSILES_CALC_MISS)
+    {
+        std::int32_t row = DataTblsFindMissile(name);
+        if (row >= 0)
+        {
+            *isConstant = 1;
+            return row;
+        }
+    }
+    return sFindCalcCode(sMissilesState.links.missCalc, name);
+}
