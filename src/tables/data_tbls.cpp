@@ -1,6 +1,7 @@
 #include "tables/data_tbls.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "lang/string_table.h"
@@ -277,14 +278,19 @@ void DataTblsLoadCodeFile(HZARCHIVE archive, const char* name, DataTblsCode* cod
 
 std::int32_t DataTblsAppendCode(DataTblsCode* code, const std::uint8_t* bytes, std::uint32_t length)
 {
-    MX_CHECK(code->size <= 0x7FFFFFFFu - length - DATA_TBLS_CODE_GROWTH);
-    if (code->size + length >= code->capacity)
+    std::uint64_t capacity = code->capacity;
+    while (std::uint64_t{code->size} + length >= capacity)
+        capacity += DATA_TBLS_CODE_GROWTH;
+    // Offsets are stored in signed 32-bit fields, and a buffer that cannot grow keeps its code.
+    if (capacity > INT32_MAX)
+        return DATA_TBLS_NO_CODE;
+    if (capacity != code->capacity)
     {
-        std::uint32_t capacity = code->capacity;
-        while (code->size + length >= capacity)
-            capacity += DATA_TBLS_CODE_GROWTH;
-        code->data = static_cast<std::uint8_t*>(MemRealloc(0, code->data, capacity, __FILE__, __LINE__, 0));
-        code->capacity = capacity;
+        void* grown = MemRealloc(0, code->data, static_cast<std::uint32_t>(capacity), __FILE__, __LINE__, 0);
+        if (!grown)
+            return DATA_TBLS_NO_CODE;
+        code->data = static_cast<std::uint8_t*>(grown);
+        code->capacity = static_cast<std::uint32_t>(capacity);
     }
     std::memcpy(code->data + code->size, bytes, length);
     const std::uint32_t at = code->size;

@@ -198,27 +198,6 @@ MissilesCode* sCode()
     return sMissilesState.links.code ? sMissilesState.links.code : &sMissilesState.ownCode;
 }
 
-// Returns the offset the code starts at; -1 when the buffer cannot grow to hold it.
-std::int32_t sAppendCode(MissilesCode* code, const std::uint8_t* bytes, std::uint32_t length)
-{
-    std::uint64_t capacity = code->capacity;
-    while (std::uint64_t{code->size} + length >= capacity)
-        capacity += MISSILES_CODE_GROWTH;
-    // Offsets are stored in signed 32-bit fields.
-    if (capacity > INT32_MAX) return -1;
-    if (capacity != code->capacity)
-    {
-        void* grown = MemRealloc(0, code->data, static_cast<std::uint32_t>(capacity), __FILE__, __LINE__, 0);
-        if (!grown) return -1;
-        code->data = static_cast<std::uint8_t*>(grown);
-        code->capacity = static_cast<std::uint32_t>(capacity);
-    }
-    std::memcpy(code->data + code->size, bytes, length);
-    auto start = static_cast<std::int32_t>(code->size);
-    code->size += length;
-    return start;
-}
-
 void sPut32(void* field, std::int32_t value)
 {
     auto v = static_cast<std::uint32_t>(value);
@@ -379,7 +358,7 @@ void DataTblsMissileCalcCompile(const char* text, void* record, std::uint32_t of
         std::uint8_t scratch[FORMULA_TABLE_BUFFER];
         int written = FormulaCompile(text, scratch, FORMULA_TABLE_BUFFER, DataTblsMissileCalcFunction,
                                      nullptr, DataTblsMissileCalcResolve);
-        if (written >= 1) result = sAppendCode(sCode(), scratch, static_cast<std::uint32_t>(written));
+        if (written >= 1) result = DataTblsAppendCode(sCode(), scratch, static_cast<std::uint32_t>(written));
     }
     sPut32(field, result);
 }

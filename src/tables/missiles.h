@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tables/data_tbls.h"
+
 #include "util/excel_index.h"
 #include "util/text_table.h"
 
@@ -22,7 +24,7 @@ inline constexpr std::uint8_t MISSILES_COLLIDE_TYPE_LAST = 8;
 // Velocity gained per level is in eighths.
 inline constexpr std::int32_t MISSILES_VELOCITY_LEVEL_DIVISOR = 8;
 // Growth step of the formula code buffer.
-inline constexpr std::int32_t MISSILES_CODE_GROWTH = 1024;
+inline constexpr std::int32_t MISSILES_CODE_GROWTH = static_cast<std::int32_t>(DATA_TBLS_CODE_GROWTH);
 
 enum MissilesFlag : std::uint16_t
 {
@@ -165,14 +167,9 @@ static_assert(offsetof(MissilesRecord, nSpecialSetup) == 400);
 static_assert(offsetof(MissilesRecord, nDamageRate) == 412);
 static_assert(offsetof(MissilesRecord, nLocalBlood) == 418);
 
-// The formula byte code of the table, written and read back as a code file. Laid out as
-// the loader's code buffers are, so the loader can hand in its own.
-struct MissilesCode
-{
-    std::uint8_t* data; // MemAlloc'd or null
-    std::uint32_t size;
-    std::uint32_t capacity;
-};
+// The formula byte code of the table, written and read back as a code file: one of the
+// loader's code buffers, so the loader can hand in its own.
+using MissilesCode = DataTblsCode;
 
 // Indexes of other tables that the columns look names and codes up in. Any may be null:
 // a lookup in a missing index reads as not found.

@@ -394,6 +394,7 @@ struct CompletionProbe
 {
     ZFILECOMPLETION header;
     std::atomic<int> calls{0};
+    std::atomic<bool> entered{false}; // the thread is inside the callback
     void* key = nullptr;
     DWORD size = 0;
     HANDLE release = 0; // when set, the callback holds the thread until it is signalled
@@ -404,6 +405,7 @@ void sProbe(void* key, DWORD size, ZFILECOMPLETION* record)
     auto* p = reinterpret_cast<CompletionProbe*>(record);
     p->key = key;
     p->size = size;
+    p->entered = true;
     if (p->release)
         WaitForSingleObject(p->release, INFINITE);
     p->calls++;
@@ -452,6 +454,10 @@ TEST_F(CdThreadTest, CancelAndRaisePriority)
     ZFILEOVERLAPPED o{};
     o.event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     ASSERT_TRUE(ZFileReadFileEx(holder, first.data(), 1000, nullptr, &o, 1, &probe.header));
+    // The thread must be held inside that completion before the reader queues anything.
+    for (DWORD wait = GetTickCount(); !probe.entered && GetTickCount() - wait < 5000;)
+        Sleep(1);
+    ASSERT_TRUE(probe.entered);
 
     std::vector<BYTE> out(big.size());
     std::atomic<bool> done{false};
