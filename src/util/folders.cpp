@@ -90,7 +90,10 @@ int PathCreateDirectories(const char* path)
 {
     if (!path || !*path)
         return 0;
-    for (const char* p = path + 1; *p; ++p)
+    // A marker names a folder that exists; its own backslashes are not folders to make
+    // ("\{MacPath02}" without its closing backslash would read as a relative name).
+    const char* first = IsMacPath(path) ? path + MAC_PATH_MARKER_LENGTH : path + 1;
+    for (const char* p = first; *p; ++p)
     {
         if (*p != '\\')
             continue;

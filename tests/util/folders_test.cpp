@@ -83,3 +83,17 @@ TEST(Folders, ExpansionIsLookedUpOnce)
     bool first = IsExpansionInstalled();
     EXPECT_EQ(IsExpansionInstalled(), first);
 }
+
+TEST(Folders, MarkerPathsCreateNothingBesideTheProgram)
+{
+    TempDir dir;
+    char base[EMU_WIN_PATH_SIZE];
+    ASSERT_EQ(FSSpecToWinPath(base, sizeof base, "", dir.path().c_str()), MAC_NO_ERR);
+    PathAddBackslash(base, sizeof base);
+    std::string marker(base, MAC_PATH_MARKER_LENGTH - 1); // "\{MacPathNN}" without its backslash
+    EXPECT_EQ(PathCreateDirectories((std::string(base) + "x\\").c_str()), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "x"));
+    char program[EMU_POSIX_PATH_SIZE];
+    ASSERT_EQ(EmuGetFolderPosixPath(EMU_FOLDER_PROGRAM, FALSE, program, sizeof program), MAC_NO_ERR);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(program) / marker.substr(1)));
+}
