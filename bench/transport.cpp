@@ -32,27 +32,41 @@ int sConnect(std::uint16_t port)
     }
     return fd;
 }
-} // namespace
-
-static void BM_ServerMessagesPerSecond(benchmark::State& state)
+// A loopback server with the given number of connected clients (their sockets in fds).
+bool sStartServer(int clients, std::vector<int>* fds)
 {
-    const int clients = static_cast<int>(state.range(0));
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(0);
     QSrvObject* server = NetServerCreate(NET_MODE_REMOTE, 1);
     if (!server)
+        return false;
+    NetServerSetMaxConnectionsPerAddress(clients);
+    NetServerEnableHackList(0);
+    for (int i = 0; i < clients; ++i)
+        fds->push_back(sConnect(QSrvGetPort(server)));
+    for (int waited = 0; QSrvGetClientCount(server) < clients && waited < 5000; waited += 5)
+        Sleep(5);
+    return true;
+}
+
+void sStopServer(const std::vector<int>& fds)
+{
+    for (int fd : fds)
+        close(fd);
+    NetServerShutdown();
+}
+} // namespace
+
+static void BM_ServerMessagesPerSecond(benchmark::State& state)
+{
+    const int clients = static_cast<int>(state.range(0));
+    std::vector<int> fds;
+    if (!sStartServer(clients, &fds))
     {
         state.SkipWithError("cannot listen on loopback");
         return;
     }
-    NetServerSetMaxConnectionsPerAddress(clients);
-    NetServerEnableHackList(0);
-    std::vector<int> fds;
-    for (int i = 0; i < clients; ++i)
-        fds.push_back(sConnect(QSrvGetPort(server)));
-    for (int waited = 0; QSrvGetClientCount(server) < clients && waited < 5000; waited += 5)
-        Sleep(5);
     std::vector<std::uint8_t> batch;
     for (int i = 0; i < kBatch; ++i)
         batch.insert(batch.end(), {0x01, static_cast<std::uint8_t>(i), 0, 0, 0});
@@ -70,9 +84,7 @@ static void BM_ServerMessagesPerSecond(benchmark::State& state)
         taken += clients * kBatch;
     }
     state.SetItemsProcessed(taken);
-    for (int fd : fds)
-        close(fd);
-    NetServerShutdown();
+    sStopServer(fds);
 }
 BENCHMARK(BM_ServerMessagesPerSecond)->Arg(8)->Arg(64)->UseRealTime();
 
@@ -80,22 +92,12 @@ BENCHMARK(BM_ServerMessagesPerSecond)->Arg(8)->Arg(64)->UseRealTime();
 static void BM_ServerBroadcastFramed(benchmark::State& state)
 {
     const int clients = static_cast<int>(state.range(0));
-    HuffmanInit();
-    NetSetListenAddress(htonl(INADDR_LOOPBACK));
-    NetSetServerPort(0);
-    QSrvObject* server = NetServerCreate(NET_MODE_REMOTE, 1);
-    if (!server)
+    std::vector<int> fds;
+    if (!sStartServer(clients, &fds))
     {
         state.SkipWithError("cannot listen on loopback");
         return;
     }
-    NetServerSetMaxConnectionsPerAddress(clients);
-    NetServerEnableHackList(0);
-    std::vector<int> fds;
-    for (int i = 0; i < clients; ++i)
-        fds.push_back(sConnect(QSrvGetPort(server)));
-    for (int waited = 0; QSrvGetClientCount(server) < clients && waited < 5000; waited += 5)
-        Sleep(5);
     std::uint8_t message[90] = {0x24};
     std::vector<std::uint8_t> sink(1 << 16);
     for (auto _ : state)
@@ -109,8 +111,6 @@ static void BM_ServerBroadcastFramed(benchmark::State& state)
             }
     }
     state.SetItemsProcessed(state.iterations() * clients);
-    for (int fd : fds)
-        close(fd);
-    NetServerShutdown();
+    sStopServer(fds);
 }
 BENCHMARK(BM_ServerBroadcastFramed)->Arg(8)->Arg(64)->UseRealTime();

@@ -313,6 +313,13 @@ struct BitWriter
     std::uint32_t Length() const { return bytePos + (bitPos ? 1 : 0); }
 };
 
+// The child of an inner node that a bit selects: 0 its first child, 1 the node after it in the list.
+inline int sChild(const HuffTree& t, int node, int bit)
+{
+    const int first = t.nodes[node].child;
+    return bit ? t.list[t.nodes[first].place + 1] : first;
+}
+
 bool sWalk(const HuffTree& t, BitReader& in, int node, int& symbol)
 {
     while (t.nodes[node].child != kNone)
@@ -320,8 +327,7 @@ bool sWalk(const HuffTree& t, BitReader& in, int node, int& symbol)
         int bit;
         if (!in.Read(bit))
             return false;
-        const int first = t.nodes[node].child;
-        node = bit ? t.list[t.nodes[first].place + 1] : first;
+        node = sChild(t, node, bit);
     }
     symbol = t.nodes[node].symbol;
     return true;
@@ -351,8 +357,7 @@ bool sReadSymbol(const HuffTree& t, HuffCacheEntry* cache, BitReader& in, int& s
         int bit;
         if (!in.Read(bit))
             return false;
-        const int first = t.nodes[node].child;
-        node = bit ? t.list[t.nodes[first].place + 1] : first;
+        node = sChild(t, node, bit);
         if (++length == kCacheBits)
             nodeAfterCache = node;
     }

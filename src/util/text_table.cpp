@@ -140,19 +140,23 @@ unsigned sBucket(std::uint32_t h)
     return ((h >> 24) ^ ((h ^ (h >> 8) ^ (h >> 16)) & 0xFF)) & 0xFF;
 }
 
+// Writes the low bytes of v that a field of the given width holds.
+void sPutWidth(std::uint8_t* at, std::uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 void sPut8(std::uint8_t* at, std::uint32_t v)
 {
-    at[0] = static_cast<std::uint8_t>(v);
+    sPutWidth(at, v, 1);
 }
 void sPut16(std::uint8_t* at, std::uint32_t v)
 {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
+    sPutWidth(at, v, 2);
 }
 void sPut32(std::uint8_t* at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    sPutWidth(at, v, 4);
 }
 
 // Loose on purpose: no digit check and 32-bit wrap-around, so "12a" is 169 and any cell compiles.
@@ -270,10 +274,7 @@ bool sPass1Cell(const ColumnDef& def, const char* cell, std::uint8_t* record, st
             sRefuse("row %d: column \"%s\" holds more than %d codes", row + 1, def.name, limit);
             return false;
         }
-        if (def.type == FIELD_CODE_KEY_BYTE)
-            sPut8(field, code);
-        else
-            sPut16(field, code);
+        sPutWidth(field, code, def.type == FIELD_CODE_KEY_BYTE ? 1 : 2);
         return true;
     }
     case FIELD_NAME_ADD_WORD:
@@ -282,10 +283,7 @@ bool sPass1Cell(const ColumnDef& def, const char* cell, std::uint8_t* record, st
         char name[EXCEL_NAME_KEY_SIZE];
         sCopyText(name, cell, EXCEL_NAME_MAX);
         auto number = static_cast<std::uint32_t>(ExcelCodeIndexGetOrAdd(*def.link.index, name));
-        if (def.type == FIELD_NAME_ADD_WORD)
-            sPut16(field, number);
-        else
-            sPut32(field, number);
+        sPutWidth(field, number, def.type == FIELD_NAME_ADD_WORD ? 2 : 4);
         return true;
     }
     case FIELD_NAME_KEY:
@@ -329,12 +327,7 @@ void sPresentCell(const ColumnDef& def, const char* cell, std::uint8_t* record, 
     case FIELD_CODE_WORD:
     {
         auto row32 = static_cast<std::uint32_t>(ExcelIndexFind(*def.link.index, ExcelMakeCode(cell)));
-        if (def.type == FIELD_CODE_DWORD)
-            sPut32(field, row32);
-        else if (def.type == FIELD_CODE_WORD)
-            sPut16(field, row32);
-        else
-            sPut8(field, row32);
+        sPutWidth(field, row32, def.type == FIELD_CODE_DWORD ? 4 : def.type == FIELD_CODE_WORD ? 2 : 1);
         break;
     }
     case FIELD_NAME_DWORD:
@@ -344,12 +337,7 @@ void sPresentCell(const ColumnDef& def, const char* cell, std::uint8_t* record, 
         char name[EXCEL_NAME_KEY_SIZE];
         sCopyText(name, cell, EXCEL_NAME_MAX);
         auto number = static_cast<std::uint32_t>(ExcelCodeIndexFind(*def.link.index, name));
-        if (def.type == FIELD_NAME_DWORD)
-            sPut32(field, number);
-        else if (def.type == FIELD_NAME_WORD)
-            sPut16(field, number);
-        else
-            sPut8(field, number);
+        sPutWidth(field, number, def.type == FIELD_NAME_DWORD ? 4 : def.type == FIELD_NAME_WORD ? 2 : 1);
         break;
     }
     case FIELD_FUNC_WORD:
