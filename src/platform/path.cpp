@@ -726,6 +726,19 @@ int MacFindFolder(EmuFolderKind kind, BOOL create, char* out, std::size_t size)
     return FSSpecToWinPath(out, size, "", folder);
 }
 
+BOOL EmuSetProgramFolder(const char* posixFolder)
+{
+    sInitProgramFolder();
+    if (!posixFolder || posixFolder[0] != '/' || !sIsFolder(posixFolder) ||
+        std::strlen(posixFolder) >= sizeof sProgramFolderState.folder)
+        return FALSE;
+    const std::string folder = sNormalFolder(posixFolder);
+    const std::string name = sProgramFolderState.name;
+    sSetProgramFolder(folder, name);
+    PathCacheFlush();
+    return TRUE;
+}
+
 int MacGetAppFolder(FSSpec* out)
 {
     if (!out)

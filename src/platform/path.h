@@ -90,6 +90,10 @@ inline constexpr const char* EMU_GAME_FOLDER_NAME = "morvex2";
 int EmuGetFolderPosixPath(EmuFolderKind kind, BOOL create, char* out, std::size_t size);
 // The same folder as a marker alone.
 int MacFindFolder(EmuFolderKind kind, BOOL create, char* out, std::size_t size);
+// Moves the program folder to an existing absolute folder (tools and tests stage data
+// there instead of beside the executable) and flushes the path cache. Call it before
+// other threads use paths. FALSE, nothing changed, for a relative or missing folder.
+BOOL EmuSetProgramFolder(const char* posixFolder);
 // The program folder's location (empty name).
 int MacGetAppFolder(FSSpec* out);
 // The executable as a Windows-style path: the program folder's marker and its name.

@@ -308,3 +308,20 @@ TEST(PathFolders, UserFoldersFollowTheEnvironmentAndAreNotOpenToOthers)
     else
         unsetenv("TMPDIR");
 }
+
+TEST(PathFolders, ProgramFolderCanMoveToAStagingFolder)
+{
+    TempDir stage;
+    EXPECT_FALSE(EmuSetProgramFolder("relative/folder"));
+    EXPECT_FALSE(EmuSetProgramFolder((stage.path() / "missing").c_str()));
+    fs::create_directories(stage.path() / "Data" / "Global");
+    std::ofstream(stage.path() / "Data" / "Global" / "Table.TXT") << "x";
+    ASSERT_TRUE(EmuSetProgramFolder(stage.path().c_str()));
+
+    char posix[EMU_POSIX_PATH_SIZE];
+    ASSERT_EQ(WinPathToPosixPath("DATA\\GLOBAL\\table.txt", posix, sizeof posix), 0);
+    EXPECT_EQ(fs::path(posix), stage.path() / "Data" / "Global" / "Table.TXT");
+    char marker[40];
+    ASSERT_EQ(GetCurrentDirectory(sizeof marker, marker), MAC_PATH_MARKER_LENGTH);
+    EXPECT_EQ(std::string(MacPathEntry(marker)->folder), stage.path().string());
+}
