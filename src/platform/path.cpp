@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/heap.h"
 #include "platform/kernel_object.h"
 #include "platform/process.h"
 
@@ -735,6 +736,18 @@ BOOL EmuSetProgramFolder(const char* posixFolder)
     const std::string folder = sNormalFolder(posixFolder);
     const std::string name = sProgramFolderState.name;
     sSetProgramFolder(folder, name);
+    // Relative paths resolve against the process module's folder, so it moves too.
+    KernelObject* process = KernelObjectLookup(EmuGetProcessHandle());
+    char modulePath[EMU_WIN_PATH_SIZE];
+    if (process && process->kind == KERNEL_OBJECT_MODULE &&
+        EmuProgramModulePath(modulePath, sizeof modulePath) == MAC_NO_ERR)
+    {
+        const std::size_t n = std::strlen(modulePath) + 1;
+        char* copy = static_cast<char*>(EmuMemAllocOrExit(n, false));
+        std::memcpy(copy, modulePath, n);
+        EmuMemFree(process->modulePath);
+        process->modulePath = copy;
+    }
     PathCacheFlush();
     return TRUE;
 }
