@@ -8,6 +8,7 @@
 #include "base/archive.h"
 #include "base/startup.h"
 #include "platform/kernel_object.h"
+#include "tables/data_tbls.h"
 #include "util/async_data.h"
 #include "util/error_manager.h"
 #include "util/library.h"
@@ -39,7 +40,17 @@ int main(int argc, char** argv)
         LogMessage("Opened %s", kGameDataArchive);
     else
         LogMessage("Could not open %s (error 0x%08x)", kGameDataArchive, GetLastError());
+    // The client module loads every data table before the game starts.
+    int status = 0;
+    if (!DataTblsLoadAll(gameData, 0, 0))
+    {
+        std::fprintf(stderr, "morvex2: the game data does not load: %s\n", DataTblsGetLastError());
+        status = 1;
+    }
+    else
+        LogMessage("Loaded the data tables");
+    DataTblsFreeAllTables();
     if (gameData)
         ZFileCloseArchive(gameData);
-    return 0;
+    return status;
 }

@@ -1,8 +1,10 @@
 #include "tables/data_tbls.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "lang/string_table.h"
 #include "platform/crt.h"
@@ -10,6 +12,7 @@
 #include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "tables/missiles.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 #include "util/vrhell_file.h"
@@ -22,6 +25,7 @@ struct DataTblsState
 {
     int compileMode;
     int loaded;
+    char lastError[DATA_TBLS_ERROR_SIZE];
 };
 DataTblsState sDataTblsState;
 
@@ -112,8 +116,55 @@ struct LoadStep
     void (*free)();
 };
 
+// The sound names other tables link to; shipped and loaded in every mode.
+int sLoadSounds(HZARCHIVE archive, int)
+{
+    gpDataTables->soundsIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    const ColumnDef columns[] = {
+        {"Sound", FIELD_NAME_ADD_WORD, 0, 0, &gpDataTables->soundsIndex},
+        {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+    };
+    gpDataTables->soundsRows = DataTblsLoadTable(archive, "sounds", columns, &gpDataTables->soundsCount, 2);
+    return gpDataTables->soundsRows != nullptr;
+}
+
+void sFreeSounds()
+{
+    DataTblsFreeTable(gpDataTables->soundsRows);
+    if (gpDataTables->soundsIndex)
+        ExcelFreeIndex(gpDataTables->soundsIndex);
+    gpDataTables->soundsRows = nullptr;
+    gpDataTables->soundsIndex = nullptr;
+    gpDataTables->soundsCount = 0;
+}
+
+int sLoadMissiles(HZARCHIVE archive, int)
+{
+    const MissilesLinks links{gpDataTables->soundsIndex,      nullptr /* overlays */,
+                              gpDataTables->elemTypesIndex,   gpDataTables->skillsLinkIndex,
+                              gpDataTables->skillCalcIndex,   gpDataTables->missCalcIndex,
+                              &gpDataTables->missilesCode};
+    DataTblsSetMissilesLinks(&links);
+    DataTblsGetMissilesIndex();
+    std::int32_t count = 0;
+    void* rows = DataTblsLoadTable(archive, "missiles", DataTblsGetMissilesColumnDefs(), &count,
+                                   MISSILES_RECORD_SIZE);
+    if (!rows)
+        return 0;
+    DataTblsLoadCodeFile(archive, "misscode", &gpDataTables->missilesCode);
+    const bool ok = DataTblsCheckCodeOffsets(DataTblsGetMissilesColumnDefs(), rows, count, MISSILES_RECORD_SIZE,
+                                             &gpDataTables->missilesCode) &&
+                    DataTblsSetMissilesRows(rows, static_cast<std::uint32_t>(count) * MISSILES_RECORD_SIZE);
+    DataTblsFreeTable(rows);
+    if (!ok)
+        DataTblsNoteRefusal("data table \"missiles\" refused: a formula offset outside \"misscode\"");
+    return ok;
+}
+
 const LoadStep sLoadSteps[] = {
     {"link tables", sLoadLinkTables, sFreeLinkTables},
+    {"sounds", sLoadSounds, sFreeSounds},
+    {"missiles", sLoadMissiles, DataTblsFreeMissiles},
 };
 
 void sBuildPath(char* path, const char* name, const char* extension)
@@ -135,7 +186,9 @@ void sWriteU32(std::uint8_t* bytes, std::uint32_t value)
 
 void* sRefuse(std::int32_t* count, DWORD error, const char* name, const char* reason)
 {
-    LogMessage("data table \"%s\" refused: %s", name, reason);
+    std::snprintf(sDataTblsState.lastError, sizeof sDataTblsState.lastError, "data table \"%s\" refused: %s", name,
+                  reason);
+    LogMessage("%s", sDataTblsState.lastError);
     if (count)
         *count = 0;
     SetLastError(error);
@@ -363,11 +416,17 @@ int DataTblsLoadAll(HZARCHIVE archive, int, int hostedGame)
     MX_CHECK(!sDataTblsState.loaded);
     *gpDataTables = {};
     sDataTblsState.loaded = 1;
+    sDataTblsState.lastError[0] = '\0';
     for (const LoadStep& step : sLoadSteps)
     {
         if (!step.load(archive, hostedGame))
         {
-            LogMessage("data tables: load stopped at %s", step.name);
+            // The table's own refusal says why; keep it and name the step.
+            std::string text = std::string("load stopped at ") + step.name;
+            if (sDataTblsState.lastError[0])
+                text += std::string(": ") + sDataTblsState.lastError;
+            std::snprintf(sDataTblsState.lastError, sizeof sDataTblsState.lastError, "%s", text.c_str());
+            LogMessage("data tables: %s", sDataTblsState.lastError);
             return 0;
         }
     }
@@ -383,6 +442,20 @@ void DataTblsFreeAllTables()
     DataTblsFreeCode(&gpDataTables->missilesCode);
     *gpDataTables = {};
     sDataTblsState.loaded = 0;
+}
+
+void DataTblsNoteRefusal(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(sDataTblsState.lastError, sizeof sDataTblsState.lastError, format, args);
+    va_end(args);
+    LogMessage("%s", sDataTblsState.lastError);
+}
+
+const char* DataTblsGetLastError()
+{
+    return sDataTblsState.lastError;
 }
 
 void DataTblsSetTextMode(int value)

@@ -22,6 +22,7 @@ inline constexpr std::int32_t DATA_TBLS_NO_CODE = -1;
 // What a string-key column gets for a key no string table holds.
 inline constexpr std::uint16_t DATA_TBLS_STRING_MISSING = 5382;
 inline constexpr std::size_t DATA_TBLS_PATH_SIZE = 260;
+inline constexpr std::size_t DATA_TBLS_ERROR_SIZE = 512;
 
 // A formula byte-code buffer: the code of every formula of a table, concatenated.
 struct DataTblsCode
@@ -72,6 +73,9 @@ struct DataTables
     void* monPlaceRows;
     ExcelIndex* monPlaceIndex;
     std::int32_t monPlaceCount;
+    void* soundsRows; // 16-bit row numbers
+    ExcelIndex* soundsIndex;
+    std::int32_t soundsCount;
 };
 
 extern DataTables* gpDataTables;
@@ -123,6 +127,10 @@ void DataTblsFixByteOrder(const DataTblsByteOrderEntry* entries, std::int32_t co
 // (later tables are not loaded; the caller frees what was).
 int DataTblsLoadAll(HZARCHIVE archive, int unused, int hostedGame);
 void DataTblsFreeAllTables();
+// Logs why a table was refused and keeps the text for DataTblsGetLastError.
+void DataTblsNoteRefusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Why the last table or master load was refused; empty when nothing was.
+const char* DataTblsGetLastError();
 // Compile mode is on when value is 0.
 void DataTblsSetTextMode(int value);
 int DataTblsIsCompileMode();

@@ -281,12 +281,15 @@ TEST(DataTblsCode, AppendGrowsByBlocksAndOffsetsAreBounded)
     EXPECT_EQ(code.data, nullptr);
 }
 
+// The later tables are missing here, so each load stops after the link tables; the
+// whole load runs over the sample set in master_load_test.cpp.
 TEST_F(DataTbls, MasterLoadReadsOnlyCompCodeInPlayAndEveryLinkTableWhenCompiling)
 {
     const std::uint32_t codes[] = {ExcelMakeCode("abc"), ExcelMakeCode("def")};
     const std::string compcode = sBin(2, std::string(reinterpret_cast<const char*>(codes), sizeof codes));
     put("compcode.bin", compcode);
-    ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1);
+    EXPECT_EQ(DataTblsLoadAll(nullptr, 0, 0), 0);
+    EXPECT_EQ(std::string(DataTblsGetLastError()).rfind("load stopped at ", 0), 0u) << DataTblsGetLastError();
     EXPECT_EQ(gpDataTables->compCodeCount, 2);
     EXPECT_EQ(DataTblsGetCompCode(1), ExcelMakeCode("def"));
     EXPECT_EQ(DataTblsGetCompCode(2), 0u) << "an index equal to the count";
@@ -308,7 +311,8 @@ TEST_F(DataTbls, MasterLoadReadsOnlyCompCodeInPlayAndEveryLinkTableWhenCompiling
         track(std::string(link[0]) + ".bin");
     }
     DataTblsSetTextMode(0);
-    ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1);
+    EXPECT_EQ(DataTblsLoadAll(nullptr, 0, 0), 0);
+    EXPECT_EQ(std::string(DataTblsGetLastError()).find("link tables"), std::string::npos) << DataTblsGetLastError();
     EXPECT_EQ(ExcelIndexFind(gpDataTables->playerClassIndex, ExcelMakeCode("sor")), 1);
     EXPECT_EQ(ExcelIndexFind(gpDataTables->missCalcIndex, ExcelMakeCode("ama")), 0);
     EXPECT_EQ(gpDataTables->monAiCount, 2);
@@ -317,6 +321,8 @@ TEST_F(DataTbls, MasterLoadReadsOnlyCompCodeInPlayAndEveryLinkTableWhenCompiling
     EXPECT_EQ(gpDataTables->playerClassIndex, nullptr);
 
     remove("events.txt");
-    EXPECT_EQ(DataTblsLoadAll(nullptr, 0, 0), 0) << "a missing table stops the load";
+    EXPECT_EQ(DataTblsLoadAll(nullptr, 0, 0), 0);
+    EXPECT_EQ(std::string(DataTblsGetLastError()),
+              "load stopped at link tables: data table \"events\" refused: text table missing");
     DataTblsFreeAllTables();
 }

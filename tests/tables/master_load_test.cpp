@@ -1,0 +1,102 @@
+// The master load over the sample data set the build makes: compiled from its text
+// tables, read back from the compiled files, and read through the packed archive.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/archive.h"
+#include "host_path.h"
+#include "lang/string_table.h"
+#include "tables/data_tbls.h"
+#include "tables/table_folder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::path sBuildFolder()
+{
+    const char* bin = std::getenv("MX_BIN_DIR");
+    return bin ? fs::path(bin).parent_path() : fs::path();
+}
+
+class MasterLoad : public TableFolder
+{
+  protected:
+    void SetUp() override
+    {
+        TableFolder::SetUp();
+        text_ = sBuildFolder() / "sample" / "tables_txt";
+        ASSERT_TRUE(fs::is_directory(text_)) << "the sample tables are built with the project";
+    }
+    void TearDown() override
+    {
+        DataTblsFreeAllTables();
+        TableFolder::TearDown();
+    }
+    // The sample text tables and string tables, staged as the loader's compile mode reads them.
+    void stageText()
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(text_))
+            fs::copy_file(entry.path(), excel() / entry.path().filename());
+        const fs::path strings = sBuildFolder() / "sample" / "game_data" / "data" / "local" / "lng" / "eng";
+        const fs::path language = excel().parent_path().parent_path() / "LOCAL" / "LNG" / "ENG";
+        fs::create_directories(language);
+        for (const char* name : {"string.tbl", "patchstring.tbl", "expansionstring.tbl"})
+            fs::copy_file(strings / name, language / name);
+        PathCacheFlush();
+    }
+    fs::path text_;
+};
+
+TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
+{
+    stageText();
+    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+    DataTblsSetTextMode(0);
+    ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+    const std::int32_t compiledSounds = gpDataTables->soundsCount;
+    EXPECT_GT(compiledSounds, 0);
+    DataTblsFreeAllTables();
+    StringTableUnload();
+
+    // Normal play reads only the compiled files: the text is gone.
+    for (const fs::directory_entry& entry : fs::directory_iterator(excel()))
+        if (entry.path().extension() == ".txt")
+            fs::remove(entry.path());
+    PathCacheFlush();
+    DataTblsSetTextMode(1);
+    ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+    EXPECT_EQ(gpDataTables->soundsCount, compiledSounds);
+    EXPECT_EQ(gpDataTables->playerClassRows, nullptr) << "link tables are for compiling only";
+    DataTblsFreeAllTables();
+
+    // And the archive the build packed, with no loose files beside it.
+    fs::remove_all(excel());
+    PathCacheFlush();
+    HZARCHIVE archive = nullptr;
+    const std::string path = (sBuildFolder() / "bin" / "Morvex II Game Data").string();
+    ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive));
+    EXPECT_EQ(DataTblsLoadAll(archive, 0, 0), 1) << DataTblsGetLastError();
+    EXPECT_EQ(gpDataTables->soundsCount, compiledSounds);
+    DataTblsFreeAllTables();
+    ZFileCloseArchive(archive);
+}
+
+TEST_F(MasterLoad, AMissingTableStopsTheLoadAndSaysWhich)
+{
+    stageText();
+    fs::remove(excel() / "sounds.txt");
+    PathCacheFlush();
+    DataTblsSetTextMode(0);
+    EXPECT_EQ(DataTblsLoadAll(nullptr, 0, 0), 0);
+    EXPECT_EQ(std::string(DataTblsGetLastError()),
+              "load stopped at sounds: data table \"sounds\" refused: text table missing");
+    // What loaded before the refusal stays for the caller to free.
+    EXPECT_NE(gpDataTables->compCodeRows, nullptr);
+    DataTblsFreeAllTables();
+    EXPECT_EQ(gpDataTables->compCodeRows, nullptr);
+}
+} // namespace

@@ -1,0 +1,205 @@
+// mxtool table generate SRC_DIR OUT_DIR: expands every table source (*.tab, format in
+// tools/tablegen/table_gen.h) into its text table.
+// mxtool table compile [--strings DIR] SRC_DIR OUT_DIR: compiles the text tables of a
+// folder with the game's own loader in compile mode (the master load over a staged
+// program folder) and writes every compiled table and formula code file to OUT_DIR.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "command.h"
+#include "lang/string_table.h"
+#include "platform/path.h"
+#include "table_gen.h"
+#include "tables/data_tbls.h"
+#include "util/library.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage = "usage: mxtool table generate SRC_DIR OUT_DIR\n"
+                               "       mxtool table compile [--strings DIR] SRC_DIR OUT_DIR\n"
+                               "generate expands every *.tab source into its .txt table; compile runs the\n"
+                               "game's master load in compile mode over the .txt tables of SRC_DIR and writes\n"
+                               "the .bin files to OUT_DIR. --strings names a folder with string.tbl and\n"
+                               "patchstring.tbl (and expansionstring.tbl) that string-key columns look up.\n";
+
+int sUsage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool sReadFile(const fs::path& path, std::string* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool sWriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+int sGenerate(int argc, char** argv)
+{
+    if (argc != 4)
+        return sUsage();
+    const fs::path source = argv[2], target = argv[3];
+    std::error_code ec;
+    if (!fs::is_directory(source, ec))
+    {
+        std::fprintf(stderr, "mxtool table: %s is not a folder\n", argv[2]);
+        return 1;
+    }
+    fs::create_directories(target, ec);
+    int written = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source, ec))
+    {
+        if (entry.path().extension() != ".tab")
+            continue;
+        std::string text, table, error;
+        if (!sReadFile(entry.path(), &text))
+        {
+            std::fprintf(stderr, "mxtool table: cannot read %s\n", entry.path().c_str());
+            return 1;
+        }
+        if (!TableGenerate(text, &table, &error))
+        {
+            std::fprintf(stderr, "mxtool table: %s: %s\n", entry.path().c_str(), error.c_str());
+            return 1;
+        }
+        const fs::path out = target / entry.path().stem().concat(".txt");
+        if (!sWriteFile(out, table))
+        {
+            std::fprintf(stderr, "mxtool table: cannot write %s\n", out.c_str());
+            return 1;
+        }
+        ++written;
+    }
+    if (ec)
+    {
+        std::fprintf(stderr, "mxtool table: cannot list %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("%d tables generated\n", written);
+    return 0;
+}
+
+// A private program folder for the compile, removed at the end.
+struct Stage
+{
+    fs::path root;
+    ~Stage()
+    {
+        std::error_code ec;
+        if (!root.empty())
+            fs::remove_all(root, ec);
+    }
+};
+
+bool sCopyMatching(const fs::path& from, const fs::path& to, const char* extension)
+{
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
+        if (entry.path().extension() == extension &&
+            !fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing, ec))
+            return false;
+    return !ec;
+}
+
+int sCompile(int argc, char** argv)
+{
+    int at = 2;
+    const char* strings = nullptr;
+    if (argc == 6 && std::strcmp(argv[2], "--strings") == 0)
+    {
+        strings = argv[3];
+        at = 4;
+    }
+    else if (argc != 4)
+        return sUsage();
+    const fs::path source = argv[at], target = argv[at + 1];
+    std::error_code ec;
+    if (!fs::is_directory(source, ec) || (strings && !fs::is_directory(strings, ec)))
+    {
+        std::fprintf(stderr, "mxtool table: %s is not a folder\n", fs::is_directory(source, ec) ? strings : argv[at]);
+        return 1;
+    }
+    Stage stage;
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/mxtool-table-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+    {
+        std::fprintf(stderr, "mxtool table: cannot make a staging folder\n");
+        return 1;
+    }
+    stage.root = fs::absolute(pattern);
+    const fs::path excel = stage.root / "DATA" / "GLOBAL" / "EXCEL";
+    // One spelling of DATA: a case-blind lookup cannot choose between two.
+    const fs::path language = stage.root / "DATA" / "LOCAL" / "LNG" / "ENG";
+    fs::create_directories(excel, ec);
+    if (strings)
+        fs::create_directories(language, ec);
+    if (ec || !sCopyMatching(source, excel, ".txt") || (strings && !sCopyMatching(strings, language, ".tbl")))
+    {
+        std::fprintf(stderr, "mxtool table: cannot stage the tables\n");
+        return 1;
+    }
+    if (!EmuSetProgramFolder(stage.root.c_str()))
+    {
+        std::fprintf(stderr, "mxtool table: cannot use the staging folder\n");
+        return 1;
+    }
+    UtilLibraryInit(0, 0);
+    if (strings && !StringTableLoad(0, "ENG", fs::exists(language / "expansionstring.tbl") ? 1 : 0))
+    {
+        std::fprintf(stderr, "mxtool table: the string tables of %s do not load\n", strings);
+        return 1;
+    }
+    DataTblsSetTextMode(0);
+    const int loaded = DataTblsLoadAll(nullptr, 0, 0);
+    DataTblsFreeAllTables();
+    if (strings)
+        StringTableUnload();
+    if (!loaded)
+    {
+        std::fprintf(stderr, "mxtool table: %s\n", DataTblsGetLastError());
+        return 1;
+    }
+    fs::create_directories(target, ec);
+    if (ec || !sCopyMatching(excel, target, ".bin"))
+    {
+        std::fprintf(stderr, "mxtool table: cannot write to %s\n", argv[at + 1]);
+        return 1;
+    }
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(target, ec))
+        count += entry.path().extension() == ".bin";
+    std::printf("%d compiled files\n", count);
+    return 0;
+}
+
+int sRun(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "generate") == 0)
+        return sGenerate(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "compile") == 0)
+        return sCompile(argc, argv);
+    return sUsage();
+}
+} // namespace
+
+MX_COMMAND(table, "table", "table generate SRC_DIR OUT_DIR | table compile [--strings DIR] SRC_DIR OUT_DIR", sRun);
