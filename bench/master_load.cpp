@@ -1,0 +1,125 @@
+// The whole master load over the sample data set the build makes: compiling every
+// table from its ".txt" (which writes the ".bin" files) against reading the compiled
+// files as play does, from loose files and from the packed archive.
+// Run from the build's bin folder: the sample set lies in ../sample.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "base/archive.h"
+#include "host_path.h"
+#include "lang/string_table.h"
+#include "platform/kernel_object.h"
+#include "platform/path.h"
+#include "tables/data_tbls.h"
+#include "util/library.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Stage
+{
+    fs::path root;
+    fs::path build;
+    bool ready = false;
+};
+
+// A private program folder holding the sample text tables and string tables.
+Stage& sStage()
+{
+    static Stage stage = [] {
+        Stage s;
+        char program[EMU_POSIX_PATH_SIZE];
+        if (EmuGetFolderPosixPath(EMU_FOLDER_PROGRAM, FALSE, program, sizeof program) != MAC_NO_ERR)
+            return s;
+        s.build = fs::path(program).parent_path();
+        const fs::path text = s.build / "sample" / "tables_txt";
+        const fs::path strings = s.build / "sample" / "game_data" / "data" / "local" / "lng" / "eng";
+        std::string pattern = "/tmp/mxbench-XXXXXX";
+        if (!fs::is_directory(text) || !mkdtemp(pattern.data()))
+            return s;
+        s.root = pattern;
+        const fs::path excel = s.root / "DATA" / "GLOBAL" / "EXCEL";
+        const fs::path language = s.root / "DATA" / "LOCAL" / "LNG" / "ENG";
+        fs::create_directories(excel);
+        fs::create_directories(language);
+        for (const fs::directory_entry& entry : fs::directory_iterator(text))
+            fs::copy_file(entry.path(), excel / entry.path().filename());
+        for (const fs::directory_entry& entry : fs::directory_iterator(strings))
+            fs::copy_file(entry.path(), language / entry.path().filename());
+        s.ready = EmuSetProgramFolder(s.root.c_str()) != FALSE;
+        UtilLibraryInit(0, 0);
+        s.ready = s.ready && StringTableLoad(0, "ENG", 1);
+        // One compile first, so the normal-mode runs find the compiled files.
+        DataTblsSetTextMode(0);
+        s.ready = s.ready && DataTblsLoadAll(nullptr, 0, 0);
+        DataTblsFreeAllTables();
+        std::atexit([] { fs::remove_all(sStage().root); });
+        return s;
+    }();
+    return stage;
+}
+
+void sLoadAll(benchmark::State& state, int textMode, HZARCHIVE archive)
+{
+    if (!sStage().ready)
+    {
+        state.SkipWithError("the sample data set is not built");
+        return;
+    }
+    DataTblsSetTextMode(textMode);
+    for (auto _ : state)
+    {
+        if (!DataTblsLoadAll(archive, 0, 0))
+        {
+            state.SkipWithError(DataTblsGetLastError());
+            break;
+        }
+        DataTblsFreeAllTables();
+    }
+    DataTblsSetTextMode(1);
+}
+
+void BM_MasterLoadCompileText(benchmark::State& state)
+{
+    sLoadAll(state, 0, nullptr);
+}
+
+void BM_MasterLoadReadBin(benchmark::State& state)
+{
+    sLoadAll(state, 1, nullptr);
+}
+
+void BM_MasterLoadReadArchive(benchmark::State& state)
+{
+    if (!sStage().ready)
+    {
+        state.SkipWithError("the sample data set is not built");
+        return;
+    }
+    HZARCHIVE archive = nullptr;
+    const std::string path = (sStage().build / "bin" / "Morvex II Game Data").string();
+    if (!ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive))
+    {
+        state.SkipWithError("the sample archive does not open");
+        return;
+    }
+    // Loose compiled files would shadow the archive's.
+    const fs::path excel = sStage().root / "DATA" / "GLOBAL" / "EXCEL";
+    const fs::path aside = sStage().root / "aside";
+    fs::rename(excel, aside);
+    PathCacheFlush();
+    sLoadAll(state, 1, archive);
+    fs::rename(aside, excel);
+    PathCacheFlush();
+    ZFileCloseArchive(archive);
+}
+
+BENCHMARK(BM_MasterLoadCompileText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MasterLoadReadBin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MasterLoadReadArchive)->Unit(benchmark::kMillisecond);
+} // namespace
