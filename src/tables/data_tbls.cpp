@@ -12,6 +12,7 @@
 #include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "tables/layout_tables.h"
 #include "tables/missiles.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
@@ -161,10 +162,36 @@ int sLoadMissiles(HZARCHIVE archive, int)
     return ok;
 }
 
+int sLoadArenaAndTemplates(HZARCHIVE archive, int)
+{
+    DataTblsSetCharTemplateLinks(gpDataTables->playerClassIndex);
+    return DataTblsLoadArena(archive) && DataTblsLoadCharTemplates(archive);
+}
+
+void sFreeArenaAndTemplates()
+{
+    DataTblsFreeArena();
+    DataTblsFreeCharTemplates();
+    DataTblsSetCharTemplateLinks(nullptr);
+}
+
+int sLoadInventory(HZARCHIVE archive, int)
+{
+    return DataTblsLoadInventory(archive);
+}
+
+int sLoadBelts(HZARCHIVE archive, int)
+{
+    return DataTblsLoadBelts(archive);
+}
+
 const LoadStep sLoadSteps[] = {
     {"link tables", sLoadLinkTables, sFreeLinkTables},
     {"sounds", sLoadSounds, sFreeSounds},
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
+    {"arena and character templates", sLoadArenaAndTemplates, sFreeArenaAndTemplates},
+    {"inventory", sLoadInventory, DataTblsFreeInventory},
+    {"belts", sLoadBelts, DataTblsFreeBelts},
 };
 
 void sBuildPath(char* path, const char* name, const char* extension)
