@@ -8,7 +8,9 @@
 #include "base/archive.h"
 #include "base/startup.h"
 #include "platform/kernel_object.h"
+#include "lang/string_table.h"
 #include "tables/data_tbls.h"
+#include "util/folders.h"
 #include "util/async_data.h"
 #include "util/error_manager.h"
 #include "util/library.h"
@@ -40,8 +42,11 @@ int main(int argc, char** argv)
         LogMessage("Opened %s", kGameDataArchive);
     else
         LogMessage("Could not open %s (error 0x%08x)", kGameDataArchive, GetLastError());
-    // The client module loads every data table before the game starts.
+    // The client module loads the string tables and every data table before the game starts.
     int status = 0;
+    const int strings = StringTableLoad(0, nullptr, IsExpansionInstalled());
+    if (!strings)
+        LogMessage("The string tables do not load");
     if (!DataTblsLoadAll(gameData, 0, 0))
     {
         std::fprintf(stderr, "morvex2: the game data does not load: %s\n", DataTblsGetLastError());
@@ -50,6 +55,8 @@ int main(int argc, char** argv)
     else
         LogMessage("Loaded the data tables");
     DataTblsFreeAllTables();
+    if (strings)
+        StringTableUnload();
     if (gameData)
         ZFileCloseArchive(gameData);
     return status;

@@ -12,6 +12,7 @@
 #include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "tables/hirelings.h"
 #include "tables/layout_tables.h"
 #include "tables/missiles.h"
 #include "util/log_thread.h"
@@ -180,6 +181,19 @@ int sLoadInventory(HZARCHIVE archive, int)
     return DataTblsLoadInventory(archive);
 }
 
+int sLoadHirelings(HZARCHIVE archive, int)
+{
+    const HirelingLinks links{gpDataTables->skillsLinkIndex, gpDataTables->hireDescIndex};
+    DataTblsSetHirelingLinks(&links);
+    return DataTblsLoadHirelings(archive);
+}
+
+void sFreeHirelings()
+{
+    DataTblsFreeHirelings();
+    DataTblsSetHirelingLinks(nullptr);
+}
+
 int sLoadBelts(HZARCHIVE archive, int)
 {
     return DataTblsLoadBelts(archive);
@@ -190,6 +204,7 @@ const LoadStep sLoadSteps[] = {
     {"sounds", sLoadSounds, sFreeSounds},
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
     {"arena and character templates", sLoadArenaAndTemplates, sFreeArenaAndTemplates},
+    {"hirelings", sLoadHirelings, sFreeHirelings},
     {"inventory", sLoadInventory, DataTblsFreeInventory},
     {"belts", sLoadBelts, DataTblsFreeBelts},
 };
@@ -498,7 +513,7 @@ int DataTblsIsCompileMode()
 std::uint16_t DataTblsGetStringIndex(const char* key)
 {
     const UChar* text = nullptr;
-    const std::uint16_t index = StringTableLookupKey(key, &text);
+    const std::uint16_t index = StringTableIsLoaded() ? StringTableLookupKey(key, &text) : 0;
     return index ? index : DATA_TBLS_STRING_MISSING;
 }
 
