@@ -15,6 +15,7 @@
 #include "tables/hirelings.h"
 #include "tables/layout_tables.h"
 #include "tables/missiles.h"
+#include "tables/objects.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 #include "util/vrhell_file.h"
@@ -176,6 +177,18 @@ void sFreeArenaAndTemplates()
     DataTblsSetCharTemplateLinks(nullptr);
 }
 
+int sLoadObjects(HZARCHIVE archive, int)
+{
+    return DataTblsLoadObjects(archive) && DataTblsLoadObjGroups(archive) && DataTblsLoadShrines(archive);
+}
+
+void sFreeObjects()
+{
+    DataTblsFreeObjects();
+    DataTblsFreeObjGroups();
+    DataTblsFreeShrines();
+}
+
 int sLoadInventory(HZARCHIVE archive, int)
 {
     return DataTblsLoadInventory(archive);
@@ -205,6 +218,7 @@ const LoadStep sLoadSteps[] = {
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
     {"arena and character templates", sLoadArenaAndTemplates, sFreeArenaAndTemplates},
     {"hirelings", sLoadHirelings, sFreeHirelings},
+    {"objects, object groups and shrines", sLoadObjects, sFreeObjects},
     {"inventory", sLoadInventory, DataTblsFreeInventory},
     {"belts", sLoadBelts, DataTblsFreeBelts},
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kernel_object.h"
+#include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "util/log_thread.h"
 #include "util/text_table.h"
@@ -28,39 +29,6 @@ struct LayoutState
 };
 LayoutState sLayoutState;
 
-// Column lists whose names are built from a prefix and a number live here.
-struct ColumnList
-{
-    std::vector<ColumnDef> defs;
-    std::vector<std::vector<char>> names;
-
-    void add(const char* name, std::uint32_t type, std::uint32_t offset, ExcelLink link = nullptr)
-    {
-        names.emplace_back(name, name + std::strlen(name) + 1);
-        defs.push_back({names.back().data(), type, 0, offset, link});
-    }
-    void addText(const char* name, std::uint32_t length, std::uint32_t offset)
-    {
-        add(name, FIELD_ASCII, offset);
-        defs.back().length = length;
-    }
-    const ColumnDef* finish()
-    {
-        defs.push_back({EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr});
-        // The names are fixed now: point every definition at its stored name.
-        for (std::size_t i = 0; i < names.size(); ++i)
-            defs[i].name = names[i].data();
-        return defs.data();
-    }
-};
-
-std::string sName(const char* format, int n)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
-
 #define LAYOUT_AT(type, field) static_cast<std::uint32_t>(offsetof(type, field))
 
 const ColumnDef sArenaColumns[] = {
@@ -78,7 +46,7 @@ const ColumnDef* sCharTemplateColumns()
 {
     static ColumnList list = [] {
         ColumnList l;
-        l.addText("Name", 29, LAYOUT_AT(CharTemplateRecord, szName));
+        l.add("Name", FIELD_ASCII, LAYOUT_AT(CharTemplateRecord, szName), nullptr, 29);
         l.add("class", FIELD_CODE_BYTE, LAYOUT_AT(CharTemplateRecord, nClass), &sLayoutState.playerClass);
         const std::pair<const char*, std::uint32_t> bytes[] = {
             {"level", LAYOUT_AT(CharTemplateRecord, nLevel)},
@@ -97,22 +65,20 @@ const ColumnDef* sCharTemplateColumns()
         for (const auto& [name, offset] : bytes)
             l.add(name, FIELD_BYTE, offset);
         l.add("RightSkill", FIELD_DWORD, LAYOUT_AT(CharTemplateRecord, nRightSkill));
-        for (int i = 0; i < CHAR_TEMPLATE_SKILLS; ++i)
-            l.add(sName("Skill%d", i + 1).c_str(), FIELD_DWORD, LAYOUT_AT(CharTemplateRecord, nSkill) + 4 * i);
-        for (int i = 0; i < CHAR_TEMPLATE_SKILLS; ++i)
-            l.add(sName("SkillLevel%d", i + 1).c_str(), FIELD_DWORD,
-                  LAYOUT_AT(CharTemplateRecord, nSkillLevel) + 4 * i);
+        l.addSeries("Skill%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD, LAYOUT_AT(CharTemplateRecord, nSkill), 4);
+        l.addSeries("SkillLevel%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD, LAYOUT_AT(CharTemplateRecord, nSkillLevel),
+                    4);
         for (int i = 0; i < CHAR_TEMPLATE_ITEMS; ++i)
         {
             const std::uint32_t at = LAYOUT_AT(CharTemplateRecord, items) + 8 * i;
-            l.add(sName("item%d", i + 1).c_str(), FIELD_RAWCODE, at);
-            l.add(sName("item%dloc", i + 1).c_str(), FIELD_BYTE, at + 4);
-            l.add(sName("item%dcount", i + 1).c_str(), FIELD_BYTE, at + 5);
+            l.add(ColumnName("item%d", i + 1), FIELD_RAWCODE, at);
+            l.add(ColumnName("item%dloc", i + 1), FIELD_BYTE, at + 4);
+            l.add(ColumnName("item%dcount", i + 1), FIELD_BYTE, at + 5);
         }
         l.finish();
         return l;
     }();
-    return list.defs.data();
+    return list.defs();
 }
 
 const ColumnDef* sBeltsColumns()
@@ -123,15 +89,15 @@ const ColumnDef* sBeltsColumns()
         for (int i = 0; i < BELT_BOXES; ++i)
         {
             const std::uint32_t at = LAYOUT_AT(BeltsRecord, boxes) + 16 * i;
-            l.add(sName("box%dleft", i + 1).c_str(), FIELD_DWORD, at);
-            l.add(sName("box%dright", i + 1).c_str(), FIELD_DWORD, at + 4);
-            l.add(sName("box%dtop", i + 1).c_str(), FIELD_DWORD, at + 8);
-            l.add(sName("box%dbottom", i + 1).c_str(), FIELD_DWORD, at + 12);
+            l.add(ColumnName("box%dleft", i + 1), FIELD_DWORD, at);
+            l.add(ColumnName("box%dright", i + 1), FIELD_DWORD, at + 4);
+            l.add(ColumnName("box%dtop", i + 1), FIELD_DWORD, at + 8);
+            l.add(ColumnName("box%dbottom", i + 1), FIELD_DWORD, at + 12);
         }
         l.finish();
         return l;
     }();
-    return list.defs.data();
+    return list.defs();
 }
 
 const ColumnDef* sInventoryColumns()
@@ -154,17 +120,17 @@ const ColumnDef* sInventoryColumns()
         {
             const std::uint32_t at = LAYOUT_AT(InventoryRecord, slots) + 20 * k;
             const std::string prefix = kSlots[k];
-            l.add((prefix + "Left").c_str(), FIELD_DWORD, at);
-            l.add((prefix + "Right").c_str(), FIELD_DWORD, at + 4);
-            l.add((prefix + "Top").c_str(), FIELD_DWORD, at + 8);
-            l.add((prefix + "Bottom").c_str(), FIELD_DWORD, at + 12);
-            l.add((prefix + "Width").c_str(), FIELD_BYTE, at + 16);
-            l.add((prefix + "Height").c_str(), FIELD_BYTE, at + 17);
+            l.add(prefix + "Left", FIELD_DWORD, at);
+            l.add(prefix + "Right", FIELD_DWORD, at + 4);
+            l.add(prefix + "Top", FIELD_DWORD, at + 8);
+            l.add(prefix + "Bottom", FIELD_DWORD, at + 12);
+            l.add(prefix + "Width", FIELD_BYTE, at + 16);
+            l.add(prefix + "Height", FIELD_BYTE, at + 17);
         }
         l.finish();
         return l;
     }();
-    return list.defs.data();
+    return list.defs();
 }
 
 template <typename Record>

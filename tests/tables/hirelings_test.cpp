@@ -1,15 +1,12 @@
 // The hireling table: name indexes, first rows by id and kind, and the searches.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "lang/string_table.h"
 #include "tables/hirelings.h"
 #include "tables/table_folder.h"
-#include "tbl_writer.h"
 
 namespace
 {
@@ -19,33 +16,15 @@ class Hirelings : public TableFolder
     void SetUp() override
     {
         TableFolder::SetUp();
-        const std::filesystem::path language = excel().parent_path().parent_path() / "LOCAL" / "LNG" / "ENG";
-        std::filesystem::create_directories(language);
-        writeTable(language / "string.tbl", {{"x", "x"}, {"Aldric", "Aldric"}, {"Bryn", "Bryn"}, {"Cael", "Cael"},
-                                             {"Dara", "Dara"}, {"Eamon", "Eamon"}});
-        writeTable(language / "patchstring.tbl", {{"patch", "patch"}});
-        PathCacheFlush();
-        ASSERT_EQ(StringTableLoad(0, "ENG", 0), 1);
+        loadStrings({{"x", "x"}, {"Aldric", "Aldric"}, {"Bryn", "Bryn"}, {"Cael", "Cael"}, {"Dara", "Dara"},
+                     {"Eamon", "Eamon"}});
     }
     void TearDown() override
     {
         DataTblsFreeHirelings();
-        StringTableUnload();
         TableFolder::TearDown();
     }
-    static void writeTable(const std::filesystem::path& path, const std::vector<TblEntry>& entries)
-    {
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(TblBuild(entries, 0, &bytes, &error)) << error;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::uint16_t index(const char* key)
-    {
-        const UChar* text = nullptr;
-        return StringTableLookupKey(key, &text);
-    }
+    static std::uint16_t index(const char* key) { return stringIndex(key); }
 };
 
 TEST_F(Hirelings, RowsByIdLevelAndKind)

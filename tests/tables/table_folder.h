@@ -8,10 +8,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "lang/string_table.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 #include "tables/data_tbls.h"
+#include "tbl_writer.h"
 #include "util/library.h"
 
 class TableFolder : public testing::Test
@@ -26,7 +29,29 @@ class TableFolder : public testing::Test
         PathCacheFlush();
         DataTblsSetTextMode(1);
     }
-    void TearDown() override { DataTblsSetTextMode(1); }
+    void TearDown() override
+    {
+        DataTblsSetTextMode(1);
+        if (strings_)
+            StringTableUnload();
+    }
+
+    // Stages and loads string tables: the base table's entries, and a patch table of one.
+    void loadStrings(const std::vector<TblEntry>& entries)
+    {
+        const std::filesystem::path language = excel_.parent_path().parent_path() / "LOCAL" / "LNG" / "ENG";
+        std::filesystem::create_directories(language);
+        writeStrings(language / "string.tbl", entries);
+        writeStrings(language / "patchstring.tbl", {{"patch", "patch"}});
+        PathCacheFlush();
+        ASSERT_EQ(StringTableLoad(0, "ENG", 0), 1);
+        strings_ = true;
+    }
+    static std::uint16_t stringIndex(const char* key)
+    {
+        const UChar* text = nullptr;
+        return StringTableLookupKey(key, &text);
+    }
 
     // Writes a text table; lines may end in LF alone, the reader's CR LF is added.
     void putText(const std::string& name, const std::string& text)
@@ -59,6 +84,16 @@ class TableFolder : public testing::Test
     const std::filesystem::path& excel() const { return excel_; }
 
   private:
+    static void writeStrings(const std::filesystem::path& path, const std::vector<TblEntry>& entries)
+    {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(TblBuild(entries, 0, &bytes, &error)) << error;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
     TempDir stage_;
+    bool strings_ = false;
     std::filesystem::path excel_;
 };
