@@ -1,0 +1,431 @@
+// The item stat cost and properties tables: column definitions, the loads, and the links
+// between stats derived after every stat load.
+#include "tables/item_stats.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "platform/kernel_object.h"
+#include "platform/win32_types.h"
+#include "tables/data_tbls.h"
+#include "util/log_thread.h"
+#include "util/mem.h"
+
+namespace
+{
+struct ItemStatsState
+{
+    ItemStatCostRecord* stats; // inside the loaded block
+    std::int32_t statCount;
+    ExcelIndex* statIndex;
+    std::int32_t paramBits;
+    std::uint32_t paramMask;
+    std::uint16_t* descOrder; // MemAlloc'd
+    std::int32_t descOrderCount;
+    PropertiesRecord* properties; // inside the loaded block
+    std::int32_t propertyCount;
+    ExcelIndex* propertyIndex;
+    ItemStatsLinks links;
+};
+
+ItemStatsState sState{nullptr,
+                      0,
+                      nullptr,
+                      ITEM_STAT_PARAM_BITS_DEFAULT,
+                      (1u << ITEM_STAT_PARAM_BITS_DEFAULT) - 1,
+                      nullptr,
+                      0,
+                      nullptr,
+                      0,
+                      nullptr,
+                      {}};
+
+#define STAT_AT(field) static_cast<std::uint32_t>(offsetof(ItemStatCostRecord, field))
+#define STAT_AT_N(field, n)                                                                                  \
+    static_cast<std::uint32_t>(offsetof(ItemStatCostRecord, field) +                                         \
+                               (n) * sizeof(ItemStatCostRecord::field[0]))
+#define PROP_AT_N(field, n)                                                                                  \
+    static_cast<std::uint32_t>(offsetof(PropertiesRecord, field) + (n) * sizeof(PropertiesRecord::field[0]))
+
+ExcelIndex** const sStatIndex = &sState.statIndex;
+ExcelIndex** const sPropertyIndex = &sState.propertyIndex;
+ExcelIndex** const sEvents = &sState.links.events;
+std::int32_t sStringIndex(const char* key)
+{
+    return DataTblsGetStringIndex(key);
+}
+constexpr ExcelLink sString{sStringIndex};
+
+const ColumnDef sItemStatCostColumns[] = {
+    {"stat", FIELD_NAME_ADD_WORD, 0, STAT_AT(wStat), sStatIndex},
+    {"send other", FIELD_BIT, 0, STAT_AT(dwFlags), nullptr},
+    {"signed", FIELD_BIT, 1, STAT_AT(dwFlags), nullptr},
+    {"damagerelated", FIELD_BIT, 2, STAT_AT(dwFlags), nullptr},
+    {"itemspecific", FIELD_BIT, 3, STAT_AT(dwFlags), nullptr},
+    {"direct", FIELD_BIT, 4, STAT_AT(dwFlags), nullptr},
+    {"updateanimrate", FIELD_BIT, 9, STAT_AT(dwFlags), nullptr},
+    {"fmin", FIELD_BIT, 10, STAT_AT(dwFlags), nullptr},
+    {"fcallback", FIELD_BIT, 11, STAT_AT(dwFlags), nullptr},
+    {"saved", FIELD_BIT, 12, STAT_AT(dwFlags), nullptr},
+    {"csvsigned", FIELD_BIT, 13, STAT_AT(dwFlags), nullptr},
+    {"send bits", FIELD_BYTE, 0, STAT_AT(nSendBits), nullptr},
+    {"send param bits", FIELD_BYTE, 0, STAT_AT(nSendParamBits), nullptr},
+    {"csvbits", FIELD_BYTE, 0, STAT_AT(nCsvBits), nullptr},
+    {"csvparam", FIELD_BYTE, 0, STAT_AT(nCsvParam), nullptr},
+    {"divide", FIELD_DWORD, 0, STAT_AT(nDivide), nullptr},
+    {"multiply", FIELD_DWORD, 0, STAT_AT(nMultiply), nullptr},
+    {"add", FIELD_DWORD, 0, STAT_AT(nAdd), nullptr},
+    {"valshift", FIELD_BYTE, 0, STAT_AT(nValShift), nullptr},
+    {"save bits", FIELD_BYTE, 0, STAT_AT(nSaveBits), nullptr},
+    {"1.09-save bits", FIELD_BYTE, 0, STAT_AT(nSaveBits109), nullptr},
+    {"save add", FIELD_DWORD, 0, STAT_AT(nSaveAdd), nullptr},
+    {"1.09-save add", FIELD_DWORD, 0, STAT_AT(nSaveAdd109), nullptr},
+    {"save param bits", FIELD_DWORD, 0, STAT_AT(dwSaveParamBits), nullptr},
+    {"minaccr", FIELD_DWORD, 0, STAT_AT(dwMinAccr), nullptr},
+    {"encode", FIELD_BYTE, 0, STAT_AT(nEncode), nullptr},
+    {"maxstat", FIELD_NAME_WORD, 0, STAT_AT(wMaxStat), sStatIndex},
+    {"descpriority", FIELD_WORD, 0, STAT_AT(nDescPriority), nullptr},
+    {"descfunc", FIELD_BYTE, 0, STAT_AT(nDescFunc), nullptr},
+    {"descval", FIELD_BYTE, 0, STAT_AT(nDescVal), nullptr},
+    {"descstrpos", FIELD_FUNC_WORD, 0, STAT_AT(wDescStrPos), sString},
+    {"descstrneg", FIELD_FUNC_WORD, 0, STAT_AT(wDescStrNeg), sString},
+    {"descstr2", FIELD_FUNC_WORD, 0, STAT_AT(wDescStr2), sString},
+    {"dgrp", FIELD_WORD, 0, STAT_AT(wDGrp), nullptr},
+    {"dgrpfunc", FIELD_BYTE, 0, STAT_AT(nDGrpFunc), nullptr},
+    {"dgrpval", FIELD_BYTE, 0, STAT_AT(nDGrpVal), nullptr},
+    {"dgrpstrpos", FIELD_FUNC_WORD, 0, STAT_AT(wDGrpStrPos), sString},
+    {"dgrpstrneg", FIELD_FUNC_WORD, 0, STAT_AT(wDGrpStrNeg), sString},
+    {"dgrpstr2", FIELD_FUNC_WORD, 0, STAT_AT(wDGrpStr2), sString},
+    {"itemevent1", FIELD_NAME_WORD, 0, STAT_AT_N(wItemEvent, 0), sEvents},
+    {"itemevent2", FIELD_NAME_WORD, 0, STAT_AT_N(wItemEvent, 1), sEvents},
+    {"itemeventfunc1", FIELD_WORD, 0, STAT_AT_N(wItemEventFunc, 0), nullptr},
+    {"itemeventfunc2", FIELD_WORD, 0, STAT_AT_N(wItemEventFunc, 1), nullptr},
+    {"keepzero", FIELD_BYTE, 0, STAT_AT(nKeepZero), nullptr},
+    {"op", FIELD_BYTE, 0, STAT_AT(nOp), nullptr},
+    {"op param", FIELD_BYTE, 0, STAT_AT(nOpParam), nullptr},
+    {"op base", FIELD_NAME_WORD, 0, STAT_AT(wOpBase), sStatIndex},
+    {"op stat1", FIELD_NAME_WORD, 0, STAT_AT_N(wOpStat, 0), sStatIndex},
+    {"op stat2", FIELD_NAME_WORD, 0, STAT_AT_N(wOpStat, 1), sStatIndex},
+    {"op stat3", FIELD_NAME_WORD, 0, STAT_AT_N(wOpStat, 2), sStatIndex},
+    {"stuff", FIELD_DWORD, 0, STAT_AT(dwStuff), nullptr},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+
+const ColumnDef sPropertiesColumns[] = {
+    {"code", FIELD_NAME_ADD_WORD, 0, 0, sPropertyIndex},
+    {"set1", FIELD_BYTE, 0, PROP_AT_N(nSet, 0), nullptr},
+    {"set2", FIELD_BYTE, 0, PROP_AT_N(nSet, 1), nullptr},
+    {"set3", FIELD_BYTE, 0, PROP_AT_N(nSet, 2), nullptr},
+    {"set4", FIELD_BYTE, 0, PROP_AT_N(nSet, 3), nullptr},
+    {"set5", FIELD_BYTE, 0, PROP_AT_N(nSet, 4), nullptr},
+    {"set6", FIELD_BYTE, 0, PROP_AT_N(nSet, 5), nullptr},
+    {"set7", FIELD_BYTE, 0, PROP_AT_N(nSet, 6), nullptr},
+    {"val1", FIELD_WORD, 0, PROP_AT_N(nVal, 0), nullptr},
+    {"val2", FIELD_WORD, 0, PROP_AT_N(nVal, 1), nullptr},
+    {"val3", FIELD_WORD, 0, PROP_AT_N(nVal, 2), nullptr},
+    {"val4", FIELD_WORD, 0, PROP_AT_N(nVal, 3), nullptr},
+    {"val5", FIELD_WORD, 0, PROP_AT_N(nVal, 4), nullptr},
+    {"val6", FIELD_WORD, 0, PROP_AT_N(nVal, 5), nullptr},
+    {"val7", FIELD_WORD, 0, PROP_AT_N(nVal, 6), nullptr},
+    {"func1", FIELD_BYTE, 0, PROP_AT_N(nFunc, 0), nullptr},
+    {"func2", FIELD_BYTE, 0, PROP_AT_N(nFunc, 1), nullptr},
+    {"func3", FIELD_BYTE, 0, PROP_AT_N(nFunc, 2), nullptr},
+    {"func4", FIELD_BYTE, 0, PROP_AT_N(nFunc, 3), nullptr},
+    {"func5", FIELD_BYTE, 0, PROP_AT_N(nFunc, 4), nullptr},
+    {"func6", FIELD_BYTE, 0, PROP_AT_N(nFunc, 5), nullptr},
+    {"func7", FIELD_BYTE, 0, PROP_AT_N(nFunc, 6), nullptr},
+    {"stat1", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 0), sStatIndex},
+    {"stat2", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 1), sStatIndex},
+    {"stat3", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 2), sStatIndex},
+    {"stat4", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 3), sStatIndex},
+    {"stat5", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 4), sStatIndex},
+    {"stat6", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 5), sStatIndex},
+    {"stat7", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 6), sStatIndex},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+
+void sSetParamBits(std::int32_t bits)
+{
+    sState.paramBits = bits;
+    sState.paramMask = (1u << bits) - 1;
+}
+
+// Description order: the stats with a description function, by priority. A stable sort
+// keeps equal priorities in row order so the order does not depend on the sort used.
+bool sBuildDescOrder()
+{
+    std::int32_t described = 0;
+    for (std::int32_t i = 0; i < sState.statCount; ++i)
+        described += sState.stats[i].nDescFunc != 0;
+    if (described == 0) return true;
+    auto* entries = static_cast<ItemStatDescEntry*>(MEM_ALLOC(sizeof(ItemStatDescEntry) * described, 0));
+    auto* order = static_cast<std::uint16_t*>(MEM_ALLOC(sizeof(std::uint16_t) * described, 0));
+    if (!entries || !order)
+    {
+        if (entries) MEM_FREE(entries);
+        if (order) MEM_FREE(order);
+        return false;
+    }
+    std::int32_t n = 0;
+    for (std::int32_t i = 0; i < sState.statCount; ++i)
+        if (sState.stats[i].nDescFunc != 0)
+            entries[n++] = {static_cast<std::uint16_t>(i), sState.stats[i].nDescPriority};
+    std::stable_sort(entries, entries + n,
+                     [](const ItemStatDescEntry& a, const ItemStatDescEntry& b)
+                     { return DataTblsDescPriorityOrder(&a, &b) < 0; });
+    for (std::int32_t i = 0; i < n; ++i)
+        order[i] = entries[i].wStat;
+    MEM_FREE(entries);
+    sState.descOrder = order;
+    sState.descOrderCount = n;
+    return true;
+}
+
+std::int32_t sRefuse(const char* table, const char* reason, DWORD error)
+{
+    LogMessage("data table \"%s\" refused: %s", table, reason);
+    SetLastError(error);
+    return 0;
+}
+} // namespace
+
+void DataTblsSetItemStatsLinks(const ItemStatsLinks* links)
+{
+    sState.links = links ? *links : ItemStatsLinks{};
+}
+
+const ColumnDef* DataTblsGetItemStatCostColumnDefs()
+{
+    return sItemStatCostColumns;
+}
+
+const ColumnDef* DataTblsGetPropertiesColumnDefs()
+{
+    return sPropertiesColumns;
+}
+
+ExcelIndex* DataTblsGetItemStatCostIndex()
+{
+    if (!sState.statIndex) sState.statIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    return sState.statIndex;
+}
+
+ExcelIndex* DataTblsGetPropertiesIndex()
+{
+    if (!sState.propertyIndex) sState.propertyIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    return sState.propertyIndex;
+}
+
+std::int32_t DataTblsStatParamBitsFromStuff(std::uint32_t stuff)
+{
+    if (stuff >= 1 && stuff <= static_cast<std::uint32_t>(ITEM_STAT_PARAM_BITS_MAX))
+        return static_cast<std::int32_t>(stuff);
+    return ITEM_STAT_PARAM_BITS_DEFAULT;
+}
+
+void DataTblsLinkItemStats(ItemStatCostRecord* rows, std::int32_t count)
+{
+    if (!rows || count <= 0) return;
+    // The compiled file holds zeros here; a file that does not must not seed false links.
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ItemStatCostRecord& row = rows[i];
+        row.dwFlags &= ~ITEM_STAT_FLAGS_DERIVED;
+        row.nOpLinked = row.nIsOpStat = row.nOpBaseLinked = 0;
+        std::fill(std::begin(row.wDependents), std::end(row.wDependents), ITEM_STAT_NONE);
+        std::memset(row.opSlots, 0, sizeof row.opSlots);
+    }
+    const auto below = [count](std::uint16_t stat) { return static_cast<std::int32_t>(stat) < count; };
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ItemStatCostRecord& row = rows[i];
+        const std::uint8_t op = row.nOp;
+        if (op == 0 || op >= ITEM_STAT_OP_LIMIT)
+        {
+            row.nOp = 0;
+            continue;
+        }
+        const std::uint16_t base = row.wOpBase;
+        if (below(base))
+        {
+            ItemStatCostRecord& baseRow = rows[base];
+            baseRow.nOpLinked = 1;
+            for (std::uint16_t& slot : baseRow.wDependents)
+                if (!below(slot))
+                {
+                    slot = static_cast<std::uint16_t>(i);
+                    break;
+                }
+            if (op == 4 || op == 5) row.nOpBaseLinked = 1;
+        }
+        for (std::uint16_t s : row.wOpStat)
+        {
+            if (!below(s)) break;
+            row.nOpLinked = 1;
+            ItemStatCostRecord& statRow = rows[s];
+            ItemStatOpSlot* free = nullptr;
+            for (ItemStatOpSlot& slot : statRow.opSlots)
+                if (slot.nOp == 0)
+                {
+                    free = &slot;
+                    break;
+                }
+            if (!free) continue;
+            *free = {base, static_cast<std::uint16_t>(i), op, row.nOpParam};
+            statRow.nIsOpStat = 1;
+            if (i == ITEM_STAT_MAX_LIFE || s == ITEM_STAT_MAX_LIFE)
+                row.dwFlags |= ITEM_STAT_FLAG_MAX_LIFE | ITEM_STAT_FLAG_MAX_POOL;
+            else if (i == ITEM_STAT_MAX_MANA || s == ITEM_STAT_MAX_MANA)
+                row.dwFlags |= ITEM_STAT_FLAG_MAX_MANA | ITEM_STAT_FLAG_MAX_POOL;
+            else if (i == ITEM_STAT_MAX_STAMINA || s == ITEM_STAT_MAX_STAMINA)
+                row.dwFlags |= ITEM_STAT_FLAG_MAX_STAMINA | ITEM_STAT_FLAG_MAX_POOL;
+        }
+    }
+}
+
+int DataTblsDescPriorityOrder(const void* first, const void* second)
+{
+    const auto a = static_cast<const ItemStatDescEntry*>(first)->nPriority;
+    const auto b = static_cast<const ItemStatDescEntry*>(second)->nPriority;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int DataTblsLoadItemStatCost(HZARCHIVE archive)
+{
+    DataTblsFreeItemStatCost();
+    DataTblsGetItemStatCostIndex();
+    std::int32_t count = 0;
+    void* rows =
+        DataTblsLoadTable(archive, "itemstatcost", sItemStatCostColumns, &count, ITEM_STAT_COST_RECORD_SIZE);
+    if (!rows)
+    {
+        const DWORD error = GetLastError();
+        DataTblsFreeItemStatCost();
+        SetLastError(error);
+        return 0;
+    }
+    if (count >= ITEM_STAT_COST_ROW_LIMIT)
+    {
+        DataTblsFreeTable(rows);
+        DataTblsFreeItemStatCost();
+        LogMessage("data table \"itemstatcost\" has %d rows; stat ids stop below %d", count,
+                   ITEM_STAT_COST_ROW_LIMIT);
+        return sRefuse("itemstatcost", "too many rows", ERROR_INVALID_DATA);
+    }
+    sState.stats = static_cast<ItemStatCostRecord*>(rows);
+    sState.statCount = count;
+    sSetParamBits(DataTblsStatParamBitsFromStuff(count > 0 ? sState.stats[0].dwStuff : 0));
+    DataTblsLinkItemStats(sState.stats, sState.statCount);
+    if (!sBuildDescOrder())
+    {
+        DataTblsFreeItemStatCost();
+        return sRefuse("itemstatcost", "no memory for the description order", ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return 1;
+}
+
+void DataTblsFreeItemStatCost()
+{
+    DataTblsFreeTable(sState.stats);
+    sState.stats = nullptr;
+    sState.statCount = 0;
+    if (sState.statIndex) ExcelFreeIndex(sState.statIndex);
+    sState.statIndex = nullptr;
+    if (sState.descOrder) MEM_FREE(sState.descOrder);
+    sState.descOrder = nullptr;
+    sState.descOrderCount = 0;
+    sSetParamBits(ITEM_STAT_PARAM_BITS_DEFAULT);
+}
+
+int DataTblsLoadProperties(HZARCHIVE archive)
+{
+    DataTblsFreeProperties();
+    DataTblsGetPropertiesIndex();
+    std::int32_t count = 0;
+    void* rows = DataTblsLoadTable(archive, "properties", sPropertiesColumns, &count, PROPERTIES_RECORD_SIZE);
+    if (!rows)
+    {
+        const DWORD error = GetLastError();
+        DataTblsFreeProperties();
+        SetLastError(error);
+        return 0;
+    }
+    sState.properties = static_cast<PropertiesRecord*>(rows);
+    sState.propertyCount = count;
+    return 1;
+}
+
+void DataTblsFreeProperties()
+{
+    DataTblsFreeTable(sState.properties);
+    sState.properties = nullptr;
+    sState.propertyCount = 0;
+    if (sState.propertyIndex) ExcelFreeIndex(sState.propertyIndex);
+    sState.propertyIndex = nullptr;
+}
+
+const ItemStatCostRecord* DataTblsGetItemStatCostRows()
+{
+    return sState.stats;
+}
+
+std::int32_t DataTblsGetItemStatCostCount()
+{
+    return sState.statCount;
+}
+
+const ItemStatCostRecord* DataTblsGetItemStatCostRecord(std::int32_t stat)
+{
+    if (stat < 0 || stat >= sState.statCount) return nullptr;
+    return &sState.stats[stat];
+}
+
+std::int32_t DataTblsFindItemStat(const char* name)
+{
+    if (!name || !sState.statIndex) return -1;
+    return ExcelCodeIndexFind(sState.statIndex, name);
+}
+
+std::int32_t DataTblsGetStatParamBits()
+{
+    return sState.paramBits;
+}
+
+std::uint32_t DataTblsGetStatParamMask()
+{
+    return sState.paramMask;
+}
+
+const std::uint16_t* DataTblsGetStatDescOrder()
+{
+    return sState.descOrder;
+}
+
+std::int32_t DataTblsGetStatDescOrderCount()
+{
+    return sState.descOrderCount;
+}
+
+const PropertiesRecord* DataTblsGetPropertiesRows()
+{
+    return sState.properties;
+}
+
+std::int32_t DataTblsGetPropertiesCount()
+{
+    return sState.propertyCount;
+}
+
+const PropertiesRecord* DataTblsGetPropertiesRecord(std::int32_t property)
+{
+    if (property < 0 || property >= sState.propertyCount) return nullptr;
+    return &sState.properties[property];
+}
+
+std::int32_t DataTblsFindProperty(const char* code)
+{
+    if (!code || !sState.propertyIndex) return -1;
+    return ExcelCodeIndexFind(sState.propertyIndex, code);
+}
