@@ -13,6 +13,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "tables/hirelings.h"
+#include "tables/item_stats.h"
 #include "tables/layout_tables.h"
 #include "tables/missiles.h"
 #include "tables/objects.h"
@@ -141,6 +142,21 @@ void sFreeSounds()
     gpDataTables->soundsCount = 0;
 }
 
+// Properties name their stats through the stat index the first load fills.
+int sLoadItemStats(HZARCHIVE archive, int)
+{
+    const ItemStatsLinks links{gpDataTables->eventsIndex};
+    DataTblsSetItemStatsLinks(&links);
+    return DataTblsLoadItemStatCost(archive) && DataTblsLoadProperties(archive);
+}
+
+void sFreeItemStats()
+{
+    DataTblsFreeProperties();
+    DataTblsFreeItemStatCost();
+    DataTblsSetItemStatsLinks(nullptr);
+}
+
 int sLoadMissiles(HZARCHIVE archive, int)
 {
     const MissilesLinks links{gpDataTables->soundsIndex,      nullptr /* overlays */,
@@ -215,6 +231,7 @@ int sLoadBelts(HZARCHIVE archive, int)
 const LoadStep sLoadSteps[] = {
     {"link tables", sLoadLinkTables, sFreeLinkTables},
     {"sounds", sLoadSounds, sFreeSounds},
+    {"item stat costs and properties", sLoadItemStats, sFreeItemStats},
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
     {"arena and character templates", sLoadArenaAndTemplates, sFreeArenaAndTemplates},
     {"hirelings", sLoadHirelings, sFreeHirelings},
