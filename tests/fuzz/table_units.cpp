@@ -1,0 +1,132 @@
+// Fuzz target: any bytes as one table's compiled file, loaded by that table's own unit as
+// in normal play, with whatever it derives at load, then every row looked up. Input: one
+// byte choosing the table, then the file. Nothing may crash or read outside the file.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/path.h"
+#include "tables/data_tbls.h"
+#include "tables/hirelings.h"
+#include "tables/item_stats.h"
+#include "tables/layout_tables.h"
+#include "tables/monster_looks.h"
+#include "tables/objects.h"
+#include "tables/treasure_classes.h"
+#include "util/library.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+void sLookUpLayouts()
+{
+    DataTblsGetArenaRecord(0);
+    for (std::int32_t n = -1; n < 4; ++n)
+        for (std::int32_t level = -1; level <= 64; ++level)
+            DataTblsGetCharTemplateValue(n, level);
+    BeltsRecord belt;
+    BeltBox box;
+    InventoryRect rect;
+    InventoryGrid grid;
+    InventoryBodySlot slot;
+    for (std::int32_t kind = -1; kind <= 16; ++kind)
+        for (std::int32_t mode = -1; mode <= 2; ++mode)
+        {
+            DataTblsGetBeltRecord(kind, mode, &belt);
+            DataTblsGetBeltBox(kind, mode, &box, kind);
+            DataTblsGetInventoryLayout(kind, mode, &rect);
+            DataTblsGetInventoryGrid(kind, mode, &grid);
+            DataTblsGetInventoryBodyLocRect(kind, mode, &slot, kind);
+        }
+}
+
+void sLookUpHirelings()
+{
+    for (int expansion = 0; expansion < 2; ++expansion)
+    {
+        for (std::int32_t id = -1; id <= 256; id += 1)
+            DataTblsGetHirelingRecord(expansion, id, id);
+        for (const HirelingRecord* row = DataTblsFindHirelingRecord(expansion, 0, 0, nullptr); row;
+             row = DataTblsFindHirelingRecord(expansion, 0, 0, row))
+            DataTblsFindHirelingValue(expansion, row->wNameFirst, nullptr);
+    }
+}
+
+void sLookUpTreasureClasses()
+{
+    for (std::int32_t n = 0; n <= DataTblsGetTreasureClassCount(); ++n)
+        DataTblsGetTreasureClassForLevel(static_cast<std::uint16_t>(n), n % 100);
+    DataTblsGetActChestTreasureClass(1, 2, 1);
+}
+
+struct Unit
+{
+    const char* table;
+    int (*load)(HZARCHIVE);
+    void (*free)();
+    void (*lookUp)();
+};
+
+const Unit kUnits[] = {
+    {"arena", DataTblsLoadArena, DataTblsFreeArena, sLookUpLayouts},
+    {"chartemplate", DataTblsLoadCharTemplates, DataTblsFreeCharTemplates, sLookUpLayouts},
+    {"belts", DataTblsLoadBelts, DataTblsFreeBelts, sLookUpLayouts},
+    {"inventory", DataTblsLoadInventory, DataTblsFreeInventory, sLookUpLayouts},
+    {"hireling", DataTblsLoadHirelings, DataTblsFreeHirelings, sLookUpHirelings},
+    {"objects", DataTblsLoadObjects, DataTblsFreeObjects, [] { DataTblsGetObjectRecord(0); }},
+    {"objgroup", DataTblsLoadObjGroups, DataTblsFreeObjGroups, [] { DataTblsGetObjGroupRecord(0); }},
+    {"shrines", DataTblsLoadShrines, DataTblsFreeShrines, [] { DataTblsGetShrineRecord(0); }},
+    {"monstats2", DataTblsLoadMonStats2, DataTblsFreeMonStats2, [] { DataTblsGetMonStats2Record(0); }},
+    {"monsounds", DataTblsLoadMonSounds, DataTblsFreeMonSounds, [] { DataTblsFindMonStatsRow(0); }},
+    {"monprop", DataTblsLoadMonProp, DataTblsFreeMonProp, [] { DataTblsGetMonPropRecord(0); }},
+    {"npc", DataTblsLoadNpc, DataTblsFreeNpc, [] { DataTblsFindNpcRecord(1); }},
+    {"treasureclassex", DataTblsLoadTreasureClasses, DataTblsFreeTreasureClasses, sLookUpTreasureClasses},
+    {"monitempercent", DataTblsLoadMonItemPercent, DataTblsFreeMonItemPercent,
+     [] { DataTblsGetMonItemPercentRecord(0); }},
+    {"itemstatcost", DataTblsLoadItemStatCost, DataTblsFreeItemStatCost,
+     [] {
+         for (std::int32_t stat = -1; stat <= DataTblsGetItemStatCostCount(); ++stat)
+             DataTblsGetItemStatCostRecord(stat);
+     }},
+    {"properties", DataTblsLoadProperties, DataTblsFreeProperties, [] { DataTblsGetPropertiesRecord(0); }},
+};
+
+// A private program folder whose table folder takes each input.
+const fs::path& sExcel()
+{
+    static const fs::path excel = [] {
+        std::string pattern = "/tmp/mxfuzz-tables-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        const fs::path root = pattern;
+        fs::create_directories(root / "DATA" / "GLOBAL" / "EXCEL");
+        if (!EmuSetProgramFolder(root.c_str()))
+            std::abort();
+        UtilLibraryInit(0, 0);
+        DataTblsSetTextMode(1);
+        std::atexit([] { fs::remove_all(sExcel().parent_path().parent_path().parent_path()); });
+        return root / "DATA" / "GLOBAL" / "EXCEL";
+    }();
+    return excel;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > (1u << 20))
+        return 0;
+    const Unit& unit = kUnits[data[0] % (sizeof kUnits / sizeof kUnits[0])];
+    const fs::path file = sExcel() / (std::string(unit.table) + ".bin");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data + 1),
+                                                static_cast<std::streamsize>(size - 1));
+    PathCacheFlush();
+    if (unit.load(nullptr))
+        unit.lookUp();
+    unit.free();
+    fs::remove(file);
+    return 0;
+}
