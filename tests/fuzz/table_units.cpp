@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/path.h"
+#include "tables/cube_recipes.h"
 #include "tables/data_tbls.h"
 #include "tables/hirelings.h"
 #include "tables/item_stats.h"
@@ -92,6 +93,7 @@ const Unit kUnits[] = {
          for (std::int32_t stat = -1; stat <= DataTblsGetItemStatCostCount(); ++stat)
              DataTblsGetItemStatCostRecord(stat);
      }},
+    {"cubemain", DataTblsLoadCubeMain, DataTblsFreeCubeMain, [] { DataTblsGetCubeMainRecord(0); }},
     {"properties", DataTblsLoadProperties, DataTblsFreeProperties, [] { DataTblsGetPropertiesRecord(0); }},
 };
 
