@@ -30,6 +30,8 @@ struct DataTblsState
     int compileMode;
     int loaded;
     char lastError[DATA_TBLS_ERROR_SIZE];
+    DataTblsLoadedTable tables[DATA_TBLS_MAX_LOADED];
+    std::int32_t tableCount;
 };
 DataTblsState sDataTblsState;
 
@@ -356,6 +358,12 @@ void* DataTblsLoadTable(HZARCHIVE archive, const char* name, const ColumnDef* co
         return sRefuse(count, ERROR_INVALID_DATA, name, "length does not match its row count");
     }
     ExcelWalkColumnDefs(columns, const_cast<void*>(records), rows, recordSize);
+    if (sDataTblsState.tableCount < DATA_TBLS_MAX_LOADED)
+    {
+        DataTblsLoadedTable& loaded = sDataTblsState.tables[sDataTblsState.tableCount++];
+        std::snprintf(loaded.name, sizeof loaded.name, "%s", name);
+        loaded.rows = rows;
+    }
     if (count)
         *count = rows;
     return const_cast<void*>(records);
@@ -490,6 +498,7 @@ int DataTblsLoadAll(HZARCHIVE archive, int, int hostedGame)
     *gpDataTables = {};
     sDataTblsState.loaded = 1;
     sDataTblsState.lastError[0] = '\0';
+    sDataTblsState.tableCount = 0;
     for (const LoadStep& step : sLoadSteps)
     {
         if (!step.load(archive, hostedGame))
@@ -524,6 +533,12 @@ void DataTblsNoteRefusal(const char* format, ...)
     std::vsnprintf(sDataTblsState.lastError, sizeof sDataTblsState.lastError, format, args);
     va_end(args);
     LogMessage("%s", sDataTblsState.lastError);
+}
+
+const DataTblsLoadedTable* DataTblsGetLoadedTables(std::int32_t* count)
+{
+    *count = sDataTblsState.tableCount;
+    return sDataTblsState.tables;
 }
 
 const char* DataTblsGetLastError()

@@ -127,6 +127,14 @@ void DataTblsFixByteOrder(const DataTblsByteOrderEntry* entries, std::int32_t co
 // (later tables are not loaded; the caller frees what was).
 int DataTblsLoadAll(HZARCHIVE archive, int unused, int hostedGame);
 void DataTblsFreeAllTables();
+// The tables read since the master load began, in load order (a table read twice is listed twice).
+inline constexpr std::int32_t DATA_TBLS_MAX_LOADED = 256;
+struct DataTblsLoadedTable
+{
+    char name[32];
+    std::int32_t rows;
+};
+const DataTblsLoadedTable* DataTblsGetLoadedTables(std::int32_t* count);
 // Logs why a table was refused and keeps the text for DataTblsGetLastError.
 void DataTblsNoteRefusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Why the last table or master load was refused; empty when nothing was.

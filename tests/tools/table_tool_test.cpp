@@ -92,6 +92,19 @@ TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
     }
     EXPECT_GT(compiled, 0);
 
+    // The check reads the compiled set back as play does, from the folder and from the archive.
+    run = RunMxtool(dir, "table check " + dir.file("bin"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("compcode\t", 0), 0u) << run.out;
+    const ToolRun packed = RunMxtool(dir, "table check '" + (sBuildFolder() / "bin" / "Morvex II Game Data").string() + "'");
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.out, run.out);
+    fs::remove(dir.path() / "bin" / "sounds.bin");
+    run = RunMxtool(dir, "table check " + dir.file("bin"));
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "mxtool table: load stopped at sounds: data table \"sounds\" refused: compiled file missing\n");
+
     fs::remove(dir.path() / "txt" / "hitclass.txt");
     run = RunMxtool(dir, "table compile " + dir.file("txt") + " " + dir.file("bin2"));
     EXPECT_NE(run.status, 0);

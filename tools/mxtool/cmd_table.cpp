@@ -3,6 +3,8 @@
 // mxtool table compile [--strings DIR] SRC_DIR OUT_DIR: compiles the text tables of a
 // folder with the game's own loader in compile mode (the master load over a staged
 // program folder) and writes every compiled table and formula code file to OUT_DIR.
+// mxtool table check DATA: the master load over compiled tables or an archive, each table
+// printed with its row count.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +14,9 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "base/archive.h"
 #include "command.h"
+#include "host_path.h"
 #include "lang/string_table.h"
 #include "platform/path.h"
 #include "table_gen.h"
@@ -25,10 +29,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage = "usage: mxtool table generate SRC_DIR OUT_DIR\n"
                                "       mxtool table compile [--strings DIR] SRC_DIR OUT_DIR\n"
+                               "       mxtool table check DATA\n"
                                "generate expands every *.tab source into its .txt table; compile runs the\n"
                                "game's master load in compile mode over the .txt tables of SRC_DIR and writes\n"
                                "the .bin files to OUT_DIR. --strings names a folder with string.tbl and\n"
-                               "patchstring.tbl (and expansionstring.tbl) that string-key columns look up.\n";
+                               "patchstring.tbl (and expansionstring.tbl) that string-key columns look up.\n"
+                               "check runs the master load over DATA (a folder of .bin files or an archive)\n"
+                               "and prints each table read with its row count.\n";
 
 int sUsage()
 {
@@ -192,8 +199,60 @@ int sCompile(int argc, char** argv)
     return 0;
 }
 
+// The master load over a folder of compiled tables or an archive, in normal play's mode.
+int sCheck(int argc, char** argv)
+{
+    if (argc != 3)
+        return sUsage();
+    const fs::path data = argv[2];
+    std::error_code ec;
+    Stage stage;
+    std::string pattern = std::string(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                          "/mxtool-table-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return std::fprintf(stderr, "mxtool table: cannot make a staging folder\n"), 1;
+    stage.root = fs::absolute(pattern);
+    const bool folder = fs::is_directory(data, ec);
+    if (!folder && !fs::is_regular_file(data, ec))
+        return std::fprintf(stderr, "mxtool table: %s is neither a folder nor an archive\n", argv[2]), 1;
+    std::string archivePath;
+    if (folder)
+    {
+        const fs::path excel = stage.root / "DATA" / "GLOBAL" / "EXCEL";
+        fs::create_directories(excel, ec);
+        if (ec || !sCopyMatching(data, excel, ".bin"))
+            return std::fprintf(stderr, "mxtool table: cannot stage the tables\n"), 1;
+        for (const char* extra : {"AnimData.vr", "expfield.vr"})
+            if (fs::exists(data / extra))
+                fs::copy_file(data / extra, stage.root / "DATA" / "GLOBAL" / extra, ec);
+    }
+    else
+        archivePath = fs::absolute(data).string();
+    if (!EmuSetProgramFolder(stage.root.c_str()))
+        return std::fprintf(stderr, "mxtool table: cannot use the staging folder\n"), 1;
+    UtilLibraryInit(0, 0);
+    HZARCHIVE archive = nullptr;
+    if (!folder && !ZFileOpenArchive(ZoqWinPath(archivePath).c_str(), 100, 0, &archive))
+        return std::fprintf(stderr, "mxtool table: %s does not open as an archive\n", argv[2]), 1;
+    DataTblsSetTextMode(1);
+    const int loaded = DataTblsLoadAll(archive, 0, 0);
+    std::int32_t count = 0;
+    const DataTblsLoadedTable* tables = DataTblsGetLoadedTables(&count);
+    if (loaded)
+        for (std::int32_t i = 0; i < count; ++i)
+            std::printf("%s\t%d\n", tables[i].name, tables[i].rows);
+    DataTblsFreeAllTables();
+    if (archive)
+        ZFileCloseArchive(archive);
+    if (!loaded)
+        return std::fprintf(stderr, "mxtool table: %s\n", DataTblsGetLastError()), 1;
+    return 0;
+}
+
 int sRun(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
+        return sCheck(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "generate") == 0)
         return sGenerate(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "compile") == 0)
@@ -202,4 +261,4 @@ int sRun(int argc, char** argv)
 }
 } // namespace
 
-MX_COMMAND(table, "table", "table generate SRC_DIR OUT_DIR | table compile [--strings DIR] SRC_DIR OUT_DIR", sRun);
+MX_COMMAND(table, "table", "table generate SRC_DIR OUT_DIR | table compile [--strings DIR] SRC_DIR OUT_DIR | table check DATA", sRun);
