@@ -636,7 +636,8 @@ TEST_F(SkillsTest, FormulasGoToHandedInCodeBuffers)
 
 TEST_F(SkillsTest, CalcResolveFunctionsAndArgumentCounts)
 {
-    putText("skills", sText({{"skill"}, {"attack"}, {"Fireball"}}));
+    // Row 2 is named like the skillcalc code of row 5.
+    putText("skills", sText({{"skill"}, {"attack"}, {"Fireball"}, {"k15"}}));
     ASSERT_EQ(compile(), 1);
     struct Case
     {
@@ -647,6 +648,8 @@ TEST_F(SkillsTest, CalcResolveFunctionsAndArgumentCounts)
         {"FIREBALL", FORMULA_CALL, SKILLS_CALC_SKILL, 1, 1},
         {"fireball", FORMULA_CALL, SKILLS_CALC_SKLVL, 1, 1},
         {"k13", FORMULA_CALL, SKILLS_CALC_SKILL, 3, 0}, // not a skill: a skillcalc code
+        {"k15", FORMULA_CALL, SKILLS_CALC_SKILL, 2, 1}, // the skill name wins over the code
+        {"k15", FORMULA_CALL, SKILLS_CALC_MAX, 5, 0},
         {"fireball", FORMULA_CALL, SKILLS_CALC_MISS, -1, 0},
         {"n8", FORMULA_CALL, SKILLS_CALC_MISS, 8, 1},
         {"k18", FORMULA_CALL, SKILLS_CALC_MISS, 8, 0}, // misscalc
