@@ -1,0 +1,814 @@
+// The skill and skill-description tables: column definitions, the load with its name
+// passes, code files and derived lists, and the formula callbacks of their calc columns.
+#include "tables/skills.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/crt.h"
+#include "platform/kernel_object.h"
+#include "platform/win32_types.h"
+#include "util/formula.h"
+#include "util/log_thread.h"
+#include "util/mem.h"
+
+namespace
+{
+struct SkillsState
+{
+    SkillsRecord* rows; // DataTblsLoadTable block
+    std::int32_t count;
+    ExcelIndex* index;
+    SkillDescRecord* descRows; // DataTblsLoadTable block
+    std::int32_t descCount;
+    ExcelIndex* descIndex;
+    std::int32_t* classCounts; // SKILLS_CLASS_COUNT entries, MemAlloc'd
+    std::int32_t largestClassCount;
+    std::uint16_t* classLists; // SKILLS_CLASS_COUNT x largest count
+    std::int32_t passiveCount;
+    std::uint16_t* passiveList;
+    DataTblsCode ownCode;
+    DataTblsCode ownDescCode;
+    SkillsLinks links;
+    // Compile mode only, freed once both tables are compiled.
+    ExcelIndex* rangeCodes;
+    ExcelIndex* monStatsNames;
+    void* monStatsNameRows;
+    ExcelIndex* skillDescNames;
+    void* skillDescNameRows;
+};
+
+SkillsState sSkillsState{};
+
+#define SKILLS_AT(field) static_cast<std::uint32_t>(offsetof(SkillsRecord, field))
+#define SKILLS_AT_N(field, n)                                                                                \
+    static_cast<std::uint32_t>(offsetof(SkillsRecord, field) + (n) * sizeof(SkillsRecord::field[0]))
+#define DESC_AT(field) static_cast<std::uint32_t>(offsetof(SkillDescRecord, field))
+#define DESC_AT_N(field, n)                                                                                  \
+    static_cast<std::uint32_t>(offsetof(SkillDescRecord, field) + (n) * sizeof(SkillDescRecord::field[0]))
+
+std::int32_t sLookUpString(const char* key)
+{
+    return DataTblsGetStringIndex(key);
+}
+
+constexpr ExcelLink sSkillCalc{static_cast<ExcelParseFunc>(DataTblsSkillCalcCompile)};
+constexpr ExcelLink sDescCalc{static_cast<ExcelParseFunc>(DataTblsSkillDescCalcCompile)};
+constexpr ExcelLink sStringIndex{static_cast<ExcelFuncWord>(sLookUpString)};
+ExcelIndex** const sIndex = &sSkillsState.index;
+ExcelIndex** const sDescIndex = &sSkillsState.descIndex;
+ExcelIndex** const sRangeCodes = &sSkillsState.rangeCodes;
+ExcelIndex** const sMonStatsNames = &sSkillsState.monStatsNames;
+ExcelIndex** const sSkillDescNames = &sSkillsState.skillDescNames;
+ExcelIndex** const sPlayerClass = &sSkillsState.links.playerClass;
+ExcelIndex** const sPlrMode = &sSkillsState.links.plrMode;
+ExcelIndex** const sMonMode = &sSkillsState.links.monMode;
+ExcelIndex** const sItemTypes = &sSkillsState.links.itemTypes;
+ExcelIndex** const sMissiles = &sSkillsState.links.missiles;
+ExcelIndex** const sOverlays = &sSkillsState.links.overlays;
+ExcelIndex** const sItemStatCost = &sSkillsState.links.itemStatCost;
+ExcelIndex** const sStates = &sSkillsState.links.states;
+ExcelIndex** const sEvents = &sSkillsState.links.events;
+ExcelIndex** const sSounds = &sSkillsState.links.sounds;
+ExcelIndex** const sPetTypes = &sSkillsState.links.petTypes;
+ExcelIndex** const sElemTypes = &sSkillsState.links.elemTypes;
+
+const ColumnDef sSkillsColumns[] = {
+    {"skill", FIELD_NAME_ADD_WORD, 0, SKILLS_AT(wSkill), sIndex},
+    {"decquant", FIELD_BIT, 0, SKILLS_AT(flags), nullptr},
+    {"lob", FIELD_BIT, 1, SKILLS_AT(flags), nullptr},
+    {"progressive", FIELD_BIT, 2, SKILLS_AT(flags), nullptr},
+    {"finishing", FIELD_BIT, 3, SKILLS_AT(flags), nullptr},
+    {"passive", FIELD_BIT, 4, SKILLS_AT(flags), nullptr},
+    {"aura", FIELD_BIT, 5, SKILLS_AT(flags), nullptr},
+    {"periodic", FIELD_BIT, 6, SKILLS_AT(flags), nullptr},
+    {"prgstack", FIELD_BIT, 7, SKILLS_AT(flags), nullptr},
+    {"InTown", FIELD_BIT, 8, SKILLS_AT(flags), nullptr},
+    {"Kick", FIELD_BIT, 9, SKILLS_AT(flags), nullptr},
+    {"InGame", FIELD_BIT, 10, SKILLS_AT(flags), nullptr},
+    {"repeat", FIELD_BIT, 11, SKILLS_AT(flags), nullptr},
+    {"stsuccessonly", FIELD_BIT, 12, SKILLS_AT(flags), nullptr},
+    {"stsounddelay", FIELD_BIT, 13, SKILLS_AT(flags), nullptr},
+    {"weaponsnd", FIELD_BIT, 14, SKILLS_AT(flags), nullptr},
+    {"immediate", FIELD_BIT, 15, SKILLS_AT(flags), nullptr},
+    {"noammo", FIELD_BIT, 16, SKILLS_AT(flags), nullptr},
+    {"enhanceable", FIELD_BIT, 17, SKILLS_AT(flags), nullptr},
+    {"durability", FIELD_BIT, 18, SKILLS_AT(flags), nullptr},
+    {"UseAttackRate", FIELD_BIT, 19, SKILLS_AT(flags), nullptr},
+    {"TargetableOnly", FIELD_BIT, 20, SKILLS_AT(flags), nullptr},
+    {"SearchEnemyXY", FIELD_BIT, 21, SKILLS_AT(flags), nullptr},
+    {"SearchEnemyNear", FIELD_BIT, 22, SKILLS_AT(flags), nullptr},
+    {"SearchOpenXY", FIELD_BIT, 23, SKILLS_AT(flags), nullptr},
+    {"TargetCorpse", FIELD_BIT, 24, SKILLS_AT(flags), nullptr},
+    {"TargetPet", FIELD_BIT, 25, SKILLS_AT(flags), nullptr},
+    {"TargetAlly", FIELD_BIT, 26, SKILLS_AT(flags), nullptr},
+    {"TargetItem", FIELD_BIT, 27, SKILLS_AT(flags), nullptr},
+    {"AttackNoMana", FIELD_BIT, 28, SKILLS_AT(flags), nullptr},
+    {"ItemTgtDo", FIELD_BIT, 29, SKILLS_AT(flags), nullptr},
+    {"leftskill", FIELD_BIT, 30, SKILLS_AT(flags), nullptr},
+    {"interrupt", FIELD_BIT, 31, SKILLS_AT(flags), nullptr},
+    {"TgtPlaceCheck", FIELD_BIT, 32, SKILLS_AT(flags), nullptr},
+    {"ItemCheckStart", FIELD_BIT, 33, SKILLS_AT(flags), nullptr},
+    {"ItemCltCheckStart", FIELD_BIT, 34, SKILLS_AT(flags), nullptr},
+    {"general", FIELD_BIT, 35, SKILLS_AT(flags), nullptr},
+    {"scroll", FIELD_BIT, 36, SKILLS_AT(flags), nullptr},
+    {"usemanaondo", FIELD_BIT, 37, SKILLS_AT(flags), nullptr},
+    {"warp", FIELD_BIT, 38, SKILLS_AT(flags), nullptr},
+    {"charclass", FIELD_CODE_BYTE, 0, SKILLS_AT(nCharclass), sPlayerClass},
+    {"anim", FIELD_CODE_BYTE, 0, SKILLS_AT(nAnim), sPlrMode},
+    {"monanim", FIELD_CODE_BYTE, 0, SKILLS_AT(nMonanim), sMonMode},
+    {"seqtrans", FIELD_CODE_BYTE, 0, SKILLS_AT(nSeqtrans), sPlrMode},
+    {"seqnum", FIELD_BYTE, 0, SKILLS_AT(nSeqnum), nullptr},
+    {"range", FIELD_CODE_BYTE, 0, SKILLS_AT(nRange), sRangeCodes},
+    {"SelectProc", FIELD_BYTE, 0, SKILLS_AT(nSelectProc), nullptr},
+    {"seqinput", FIELD_BYTE, 0, SKILLS_AT(nSeqinput), nullptr},
+    {"itypea1", FIELD_CODE_WORD, 0, SKILLS_AT_N(wItypea, 0), sItemTypes},
+    {"itypea2", FIELD_CODE_WORD, 0, SKILLS_AT_N(wItypea, 1), sItemTypes},
+    {"itypea3", FIELD_CODE_WORD, 0, SKILLS_AT_N(wItypea, 2), sItemTypes},
+    {"itypeb1", FIELD_CODE_WORD, 0, SKILLS_AT_N(wItypeb, 0), sItemTypes},
+    {"itypeb2", FIELD_CODE_WORD, 0, SKILLS_AT_N(wItypeb, 1), sItemTypes},
+    {"itypeb3", FIELD_CODE_WORD, 0, SKILLS_AT_N(wItypeb, 2), sItemTypes},
+    {"etypea1", FIELD_CODE_WORD, 0, SKILLS_AT_N(wEtypea, 0), sItemTypes},
+    {"etypea2", FIELD_CODE_WORD, 0, SKILLS_AT_N(wEtypea, 1), sItemTypes},
+    {"etypeb1", FIELD_CODE_WORD, 0, SKILLS_AT_N(wEtypeb, 0), sItemTypes},
+    {"etypeb2", FIELD_CODE_WORD, 0, SKILLS_AT_N(wEtypeb, 1), sItemTypes},
+    {"srvstfunc", FIELD_WORD, 0, SKILLS_AT(wSrvstfunc), nullptr},
+    {"srvdofunc", FIELD_WORD, 0, SKILLS_AT(wSrvdofunc), nullptr},
+    {"srvprgfunc1", FIELD_WORD, 0, SKILLS_AT_N(wSrvprgfunc, 0), nullptr},
+    {"srvprgfunc2", FIELD_WORD, 0, SKILLS_AT_N(wSrvprgfunc, 1), nullptr},
+    {"srvprgfunc3", FIELD_WORD, 0, SKILLS_AT_N(wSrvprgfunc, 2), nullptr},
+    {"prgcalc1", FIELD_CALC, 0, SKILLS_AT_N(nPrgcalc, 0), sSkillCalc},
+    {"prgcalc2", FIELD_CALC, 0, SKILLS_AT_N(nPrgcalc, 1), sSkillCalc},
+    {"prgcalc3", FIELD_CALC, 0, SKILLS_AT_N(nPrgcalc, 2), sSkillCalc},
+    {"prgdam", FIELD_BYTE, 0, SKILLS_AT(nPrgdam), nullptr},
+    {"srvmissile", FIELD_NAME_WORD, 0, SKILLS_AT(wSrvmissile), sMissiles},
+    {"srvmissilea", FIELD_NAME_WORD, 0, SKILLS_AT(wSrvmissilea), sMissiles},
+    {"srvmissileb", FIELD_NAME_WORD, 0, SKILLS_AT(wSrvmissileb), sMissiles},
+    {"srvmissilec", FIELD_NAME_WORD, 0, SKILLS_AT(wSrvmissilec), sMissiles},
+    {"srvoverlay", FIELD_NAME_WORD, 0, SKILLS_AT(wSrvoverlay), sOverlays},
+    {"aurafilter", FIELD_DWORD, 0, SKILLS_AT(nAurafilter), nullptr},
+    {"aurastat1", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAurastat, 0), sItemStatCost},
+    {"aurastat2", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAurastat, 1), sItemStatCost},
+    {"aurastat3", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAurastat, 2), sItemStatCost},
+    {"aurastat4", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAurastat, 3), sItemStatCost},
+    {"aurastat5", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAurastat, 4), sItemStatCost},
+    {"aurastat6", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAurastat, 5), sItemStatCost},
+    {"auralencalc", FIELD_CALC, 0, SKILLS_AT(nAuralencalc), sSkillCalc},
+    {"aurarangecalc", FIELD_CALC, 0, SKILLS_AT(nAurarangecalc), sSkillCalc},
+    {"aurastatcalc1", FIELD_CALC, 0, SKILLS_AT_N(nAurastatcalc, 0), sSkillCalc},
+    {"aurastatcalc2", FIELD_CALC, 0, SKILLS_AT_N(nAurastatcalc, 1), sSkillCalc},
+    {"aurastatcalc3", FIELD_CALC, 0, SKILLS_AT_N(nAurastatcalc, 2), sSkillCalc},
+    {"aurastatcalc4", FIELD_CALC, 0, SKILLS_AT_N(nAurastatcalc, 3), sSkillCalc},
+    {"aurastatcalc5", FIELD_CALC, 0, SKILLS_AT_N(nAurastatcalc, 4), sSkillCalc},
+    {"aurastatcalc6", FIELD_CALC, 0, SKILLS_AT_N(nAurastatcalc, 5), sSkillCalc},
+    {"aurastate", FIELD_NAME_WORD, 0, SKILLS_AT(wAurastate), sStates},
+    {"auratargetstate", FIELD_NAME_WORD, 0, SKILLS_AT(wAuratargetstate), sStates},
+    {"auraevent1", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAuraevent, 0), sEvents},
+    {"auraevent2", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAuraevent, 1), sEvents},
+    {"auraevent3", FIELD_NAME_WORD, 0, SKILLS_AT_N(wAuraevent, 2), sEvents},
+    {"auraeventfunc1", FIELD_WORD, 0, SKILLS_AT_N(wAuraeventfunc, 0), nullptr},
+    {"auraeventfunc2", FIELD_WORD, 0, SKILLS_AT_N(wAuraeventfunc, 1), nullptr},
+    {"auraeventfunc3", FIELD_WORD, 0, SKILLS_AT_N(wAuraeventfunc, 2), nullptr},
+    {"auratgtevent", FIELD_NAME_WORD, 0, SKILLS_AT(wAuratgtevent), sEvents},
+    {"auratgteventfunc", FIELD_WORD, 0, SKILLS_AT(wAuratgteventfunc), nullptr},
+    {"passivestate", FIELD_NAME_WORD, 0, SKILLS_AT(wPassivestate), sStates},
+    {"passiveitype", FIELD_CODE_WORD, 0, SKILLS_AT(wPassiveitype), sItemTypes},
+    {"passivestat1", FIELD_NAME_WORD, 0, SKILLS_AT_N(wPassivestat, 0), sItemStatCost},
+    {"passivestat2", FIELD_NAME_WORD, 0, SKILLS_AT_N(wPassivestat, 1), sItemStatCost},
+    {"passivestat3", FIELD_NAME_WORD, 0, SKILLS_AT_N(wPassivestat, 2), sItemStatCost},
+    {"passivestat4", FIELD_NAME_WORD, 0, SKILLS_AT_N(wPassivestat, 3), sItemStatCost},
+    {"passivestat5", FIELD_NAME_WORD, 0, SKILLS_AT_N(wPassivestat, 4), sItemStatCost},
+    {"passivecalc1", FIELD_CALC, 0, SKILLS_AT_N(nPassivecalc, 0), sSkillCalc},
+    {"passivecalc2", FIELD_CALC, 0, SKILLS_AT_N(nPassivecalc, 1), sSkillCalc},
+    {"passivecalc3", FIELD_CALC, 0, SKILLS_AT_N(nPassivecalc, 2), sSkillCalc},
+    {"passivecalc4", FIELD_CALC, 0, SKILLS_AT_N(nPassivecalc, 3), sSkillCalc},
+    {"passivecalc5", FIELD_CALC, 0, SKILLS_AT_N(nPassivecalc, 4), sSkillCalc},
+    {"passiveevent", FIELD_NAME_WORD, 0, SKILLS_AT(wPassiveevent), sEvents},
+    {"passiveeventfunc", FIELD_WORD, 0, SKILLS_AT(wPassiveeventfunc), nullptr},
+    {"summon", FIELD_NAME_WORD, 0, SKILLS_AT(wSummon), sMonStatsNames},
+    {"pettype", FIELD_NAME_BYTE, 0, SKILLS_AT(nPettype), sPetTypes},
+    {"summode", FIELD_CODE_BYTE, 0, SKILLS_AT(nSummode), sMonMode},
+    {"petmax", FIELD_CALC, 0, SKILLS_AT(nPetmax), sSkillCalc},
+    {"sumskill1", FIELD_NAME_WORD, 0, SKILLS_AT_N(wSumskill, 0), sIndex},
+    {"sumskill2", FIELD_NAME_WORD, 0, SKILLS_AT_N(wSumskill, 1), sIndex},
+    {"sumskill3", FIELD_NAME_WORD, 0, SKILLS_AT_N(wSumskill, 2), sIndex},
+    {"sumskill4", FIELD_NAME_WORD, 0, SKILLS_AT_N(wSumskill, 3), sIndex},
+    {"sumskill5", FIELD_NAME_WORD, 0, SKILLS_AT_N(wSumskill, 4), sIndex},
+    {"sumsk1calc", FIELD_CALC, 0, SKILLS_AT_N(nSumskcalc, 0), sSkillCalc},
+    {"sumsk2calc", FIELD_CALC, 0, SKILLS_AT_N(nSumskcalc, 1), sSkillCalc},
+    {"sumsk3calc", FIELD_CALC, 0, SKILLS_AT_N(nSumskcalc, 2), sSkillCalc},
+    {"sumsk4calc", FIELD_CALC, 0, SKILLS_AT_N(nSumskcalc, 3), sSkillCalc},
+    {"sumsk5calc", FIELD_CALC, 0, SKILLS_AT_N(nSumskcalc, 4), sSkillCalc},
+    {"sumumod", FIELD_WORD, 0, SKILLS_AT(wSumumod), nullptr},
+    {"sumoverlay", FIELD_NAME_WORD, 0, SKILLS_AT(wSumoverlay), sOverlays},
+    {"cltmissile", FIELD_NAME_WORD, 0, SKILLS_AT(wCltmissile), sMissiles},
+    {"cltmissilea", FIELD_NAME_WORD, 0, SKILLS_AT(wCltmissilea), sMissiles},
+    {"cltmissileb", FIELD_NAME_WORD, 0, SKILLS_AT(wCltmissileb), sMissiles},
+    {"cltmissilec", FIELD_NAME_WORD, 0, SKILLS_AT(wCltmissilec), sMissiles},
+    {"cltmissiled", FIELD_NAME_WORD, 0, SKILLS_AT(wCltmissiled), sMissiles},
+    {"cltstfunc", FIELD_WORD, 0, SKILLS_AT(wCltstfunc), nullptr},
+    {"cltdofunc", FIELD_WORD, 0, SKILLS_AT(wCltdofunc), nullptr},
+    {"cltprgfunc1", FIELD_WORD, 0, SKILLS_AT_N(wCltprgfunc, 0), nullptr},
+    {"cltprgfunc2", FIELD_WORD, 0, SKILLS_AT_N(wCltprgfunc, 1), nullptr},
+    {"cltprgfunc3", FIELD_WORD, 0, SKILLS_AT_N(wCltprgfunc, 2), nullptr},
+    {"stsound", FIELD_NAME_WORD, 0, SKILLS_AT(wStsound), sSounds},
+    {"stsoundclass", FIELD_NAME_WORD, 0, SKILLS_AT(wStsoundclass), sSounds},
+    {"dosound", FIELD_NAME_WORD, 0, SKILLS_AT(wDosound), sSounds},
+    {"dosound a", FIELD_NAME_WORD, 0, SKILLS_AT(wDosoundA), sSounds},
+    {"dosound b", FIELD_NAME_WORD, 0, SKILLS_AT(wDosoundB), sSounds},
+    {"castoverlay", FIELD_NAME_WORD, 0, SKILLS_AT(wCastoverlay), sOverlays},
+    {"tgtoverlay", FIELD_NAME_WORD, 0, SKILLS_AT(wTgtoverlay), sOverlays},
+    {"tgtsound", FIELD_NAME_WORD, 0, SKILLS_AT(wTgtsound), sSounds},
+    {"prgoverlay", FIELD_NAME_WORD, 0, SKILLS_AT(wPrgoverlay), sOverlays},
+    {"prgsound", FIELD_NAME_WORD, 0, SKILLS_AT(wPrgsound), sSounds},
+    {"cltoverlaya", FIELD_NAME_WORD, 0, SKILLS_AT(wCltoverlaya), sOverlays},
+    {"cltoverlayb", FIELD_NAME_WORD, 0, SKILLS_AT(wCltoverlayb), sOverlays},
+    {"cltcalc1", FIELD_CALC, 0, SKILLS_AT_N(nCltcalc, 0), sSkillCalc},
+    {"cltcalc2", FIELD_CALC, 0, SKILLS_AT_N(nCltcalc, 1), sSkillCalc},
+    {"cltcalc3", FIELD_CALC, 0, SKILLS_AT_N(nCltcalc, 2), sSkillCalc},
+    {"ItemTarget", FIELD_BYTE, 0, SKILLS_AT(nItemTarget), nullptr},
+    {"ItemCastSound", FIELD_NAME_WORD, 0, SKILLS_AT(wItemCastSound), sSounds},
+    {"ItemCastOverlay", FIELD_NAME_WORD, 0, SKILLS_AT(wItemCastOverlay), sOverlays},
+    {"perdelay", FIELD_CALC, 0, SKILLS_AT(nPerdelay), sSkillCalc},
+    {"maxlvl", FIELD_WORD, 0, SKILLS_AT(nMaxlvl), nullptr},
+    {"ResultFlags", FIELD_WORD, 0, SKILLS_AT(wResultFlags), nullptr},
+    {"HitFlags", FIELD_UDWORD, 0, SKILLS_AT(dwHitFlags), nullptr},
+    {"HitClass", FIELD_UDWORD, 0, SKILLS_AT(dwHitClass), nullptr},
+    {"calc1", FIELD_CALC, 0, SKILLS_AT_N(nCalc, 0), sSkillCalc},
+    {"calc2", FIELD_CALC, 0, SKILLS_AT_N(nCalc, 1), sSkillCalc},
+    {"calc3", FIELD_CALC, 0, SKILLS_AT_N(nCalc, 2), sSkillCalc},
+    {"calc4", FIELD_CALC, 0, SKILLS_AT_N(nCalc, 3), sSkillCalc},
+    {"Param1", FIELD_DWORD, 0, SKILLS_AT_N(nParam, 0), nullptr},
+    {"Param2", FIELD_DWORD, 0, SKILLS_AT_N(nParam, 1), nullptr},
+    {"Param3", FIELD_DWORD, 0, SKILLS_AT_N(nParam, 2), nullptr},
+    {"Param4", FIELD_DWORD, 0, SKILLS_AT_N(nParam, 3), nullptr},
+    {"Param5", FIELD_DWORD, 0, SKILLS_AT_N(nParam, 4), nullptr},
+    {"Param6", FIELD_DWORD, 0, SKILLS_AT_N(nParam, 5), nullptr},
+    {"Param7", FIELD_DWORD, 0, SKILLS_AT_N(nParam, 6), nullptr},
+    {"Param8", FIELD_DWORD, 0, SKILLS_AT_N(nParam, 7), nullptr},
+    {"weapsel", FIELD_BYTE, 0, SKILLS_AT(nWeapsel), nullptr},
+    {"ItemEffect", FIELD_WORD, 0, SKILLS_AT(wItemEffect), nullptr},
+    {"ItemCltEffect", FIELD_WORD, 0, SKILLS_AT(wItemCltEffect), nullptr},
+    {"skpoints", FIELD_CALC, 0, SKILLS_AT(nSkpoints), sSkillCalc},
+    {"reqlevel", FIELD_WORD, 0, SKILLS_AT(nReqlevel), nullptr},
+    {"reqstr", FIELD_WORD, 0, SKILLS_AT(nReqstr), nullptr},
+    {"reqdex", FIELD_WORD, 0, SKILLS_AT(nReqdex), nullptr},
+    {"reqint", FIELD_WORD, 0, SKILLS_AT(nReqint), nullptr},
+    {"reqvit", FIELD_WORD, 0, SKILLS_AT(nReqvit), nullptr},
+    {"reqskill1", FIELD_NAME_WORD, 0, SKILLS_AT_N(wReqskill, 0), sIndex},
+    {"reqskill2", FIELD_NAME_WORD, 0, SKILLS_AT_N(wReqskill, 1), sIndex},
+    {"reqskill3", FIELD_NAME_WORD, 0, SKILLS_AT_N(wReqskill, 2), sIndex},
+    {"startmana", FIELD_WORD, 0, SKILLS_AT(nStartmana), nullptr},
+    {"minmana", FIELD_WORD, 0, SKILLS_AT(nMinmana), nullptr},
+    {"manashift", FIELD_WORD, 0, SKILLS_AT(nManashift), nullptr},
+    {"mana", FIELD_WORD, 0, SKILLS_AT(nMana), nullptr},
+    {"lvlmana", FIELD_WORD, 0, SKILLS_AT(nLvlmana), nullptr},
+    {"attackrank", FIELD_BYTE, 0, SKILLS_AT(nAttackrank), nullptr},
+    {"lineofsight", FIELD_BYTE, 0, SKILLS_AT(nLineofsight), nullptr},
+    {"delay", FIELD_CALC, 0, SKILLS_AT(nDelay), sSkillCalc},
+    {"skilldesc", FIELD_NAME_WORD, 0, SKILLS_AT(wSkilldesc), sSkillDescNames},
+    {"ToHit", FIELD_DWORD, 0, SKILLS_AT(nToHit), nullptr},
+    {"LevToHit", FIELD_DWORD, 0, SKILLS_AT(nLevToHit), nullptr},
+    {"ToHitCalc", FIELD_CALC, 0, SKILLS_AT(nToHitCalc), sSkillCalc},
+    {"HitShift", FIELD_BYTE, 0, SKILLS_AT(nHitShift), nullptr},
+    {"SrcDam", FIELD_BYTE, 0, SKILLS_AT(nSrcDam), nullptr},
+    {"MinDam", FIELD_DWORD, 0, SKILLS_AT(nMinDam), nullptr},
+    {"MaxDam", FIELD_DWORD, 0, SKILLS_AT(nMaxDam), nullptr},
+    {"MinLevDam1", FIELD_DWORD, 0, SKILLS_AT_N(nMinLevDam, 0), nullptr},
+    {"MinLevDam2", FIELD_DWORD, 0, SKILLS_AT_N(nMinLevDam, 1), nullptr},
+    {"MinLevDam3", FIELD_DWORD, 0, SKILLS_AT_N(nMinLevDam, 2), nullptr},
+    {"MinLevDam4", FIELD_DWORD, 0, SKILLS_AT_N(nMinLevDam, 3), nullptr},
+    {"MinLevDam5", FIELD_DWORD, 0, SKILLS_AT_N(nMinLevDam, 4), nullptr},
+    {"MaxLevDam1", FIELD_DWORD, 0, SKILLS_AT_N(nMaxLevDam, 0), nullptr},
+    {"MaxLevDam2", FIELD_DWORD, 0, SKILLS_AT_N(nMaxLevDam, 1), nullptr},
+    {"MaxLevDam3", FIELD_DWORD, 0, SKILLS_AT_N(nMaxLevDam, 2), nullptr},
+    {"MaxLevDam4", FIELD_DWORD, 0, SKILLS_AT_N(nMaxLevDam, 3), nullptr},
+    {"MaxLevDam5", FIELD_DWORD, 0, SKILLS_AT_N(nMaxLevDam, 4), nullptr},
+    {"DmgSymPerCalc", FIELD_CALC, 0, SKILLS_AT(nDmgSymPerCalc), sSkillCalc},
+    {"EType", FIELD_CODE_BYTE, 0, SKILLS_AT(nEType), sElemTypes},
+    {"EMin", FIELD_DWORD, 0, SKILLS_AT(nEMin), nullptr},
+    {"EMax", FIELD_DWORD, 0, SKILLS_AT(nEMax), nullptr},
+    {"EMinLev1", FIELD_DWORD, 0, SKILLS_AT_N(nEMinLev, 0), nullptr},
+    {"EMinLev2", FIELD_DWORD, 0, SKILLS_AT_N(nEMinLev, 1), nullptr},
+    {"EMinLev3", FIELD_DWORD, 0, SKILLS_AT_N(nEMinLev, 2), nullptr},
+    {"EMinLev4", FIELD_DWORD, 0, SKILLS_AT_N(nEMinLev, 3), nullptr},
+    {"EMinLev5", FIELD_DWORD, 0, SKILLS_AT_N(nEMinLev, 4), nullptr},
+    {"EMaxLev1", FIELD_DWORD, 0, SKILLS_AT_N(nEMaxLev, 0), nullptr},
+    {"EMaxLev2", FIELD_DWORD, 0, SKILLS_AT_N(nEMaxLev, 1), nullptr},
+    {"EMaxLev3", FIELD_DWORD, 0, SKILLS_AT_N(nEMaxLev, 2), nullptr},
+    {"EMaxLev4", FIELD_DWORD, 0, SKILLS_AT_N(nEMaxLev, 3), nullptr},
+    {"EMaxLev5", FIELD_DWORD, 0, SKILLS_AT_N(nEMaxLev, 4), nullptr},
+    {"EDmgSymPerCalc", FIELD_CALC, 0, SKILLS_AT(nEDmgSymPerCalc), sSkillCalc},
+    {"ELen", FIELD_DWORD, 0, SKILLS_AT(nELen), nullptr},
+    {"ELevLen1", FIELD_DWORD, 0, SKILLS_AT_N(nELevLen, 0), nullptr},
+    {"ELevLen2", FIELD_DWORD, 0, SKILLS_AT_N(nELevLen, 1), nullptr},
+    {"ELevLen3", FIELD_DWORD, 0, SKILLS_AT_N(nELevLen, 2), nullptr},
+    {"ELenSymPerCalc", FIELD_CALC, 0, SKILLS_AT(nELenSymPerCalc), sSkillCalc},
+    {"restrict", FIELD_BYTE, 0, SKILLS_AT(nRestrict), nullptr},
+    {"state1", FIELD_NAME_WORD, 0, SKILLS_AT_N(wState, 0), sStates},
+    {"state2", FIELD_NAME_WORD, 0, SKILLS_AT_N(wState, 1), sStates},
+    {"state3", FIELD_NAME_WORD, 0, SKILLS_AT_N(wState, 2), sStates},
+    {"aitype", FIELD_BYTE, 0, SKILLS_AT(nAitype), nullptr},
+    {"aibonus", FIELD_WORD, 0, SKILLS_AT(nAibonus), nullptr},
+    {"cost mult", FIELD_DWORD, 0, SKILLS_AT(nCostMult), nullptr},
+    {"cost add", FIELD_DWORD, 0, SKILLS_AT(nCostAdd), nullptr},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+static_assert(sizeof(sSkillsColumns) / sizeof(sSkillsColumns[0]) <= EXCEL_MAX_COLUMN_DEFS);
+
+const ColumnDef sSkillDescColumns[] = {
+    {"skilldesc", FIELD_NAME_ADD_WORD, 0, DESC_AT(wSkilldesc), sDescIndex},
+    {"skillpage", FIELD_BYTE, 0, DESC_AT(nSkillpage), nullptr},
+    {"skillrow", FIELD_BYTE, 0, DESC_AT(nSkillrow), nullptr},
+    {"skillcolumn", FIELD_BYTE, 0, DESC_AT(nSkillcolumn), nullptr},
+    {"ListRow", FIELD_BYTE, 0, DESC_AT(nListRow), nullptr},
+    {"ListPool", FIELD_BYTE, 0, DESC_AT(nListPool), nullptr},
+    {"iconcel", FIELD_BYTE, 0, DESC_AT(nIconcel), nullptr},
+    {"str name", FIELD_FUNC_WORD, 0, DESC_AT(wStrName), sStringIndex},
+    {"str short", FIELD_FUNC_WORD, 0, DESC_AT(wStrShort), sStringIndex},
+    {"str long", FIELD_FUNC_WORD, 0, DESC_AT(wStrLong), sStringIndex},
+    {"str alt", FIELD_FUNC_WORD, 0, DESC_AT(wStrAlt), sStringIndex},
+    {"str mana", FIELD_FUNC_WORD, 0, DESC_AT(wStrMana), sStringIndex},
+    {"descdam", FIELD_WORD, 0, DESC_AT(nDescdam), nullptr},
+    {"descatt", FIELD_WORD, 0, DESC_AT(nDescatt), nullptr},
+    {"ddam calc1", FIELD_CALC, 0, DESC_AT_N(nDdamCalc, 0), sDescCalc},
+    {"ddam calc2", FIELD_CALC, 0, DESC_AT_N(nDdamCalc, 1), sDescCalc},
+    {"p1dmelem", FIELD_CODE_BYTE, 0, DESC_AT(nP1dmelem), sElemTypes},
+    {"p2dmelem", FIELD_CODE_BYTE, 0, DESC_AT(nP2dmelem), sElemTypes},
+    {"p3dmelem", FIELD_CODE_BYTE, 0, DESC_AT(nP3dmelem), sElemTypes},
+    {"p1dmmin", FIELD_CALC, 0, DESC_AT(nP1dmmin), sDescCalc},
+    {"p2dmmin", FIELD_CALC, 0, DESC_AT(nP2dmmin), sDescCalc},
+    {"p3dmmin", FIELD_CALC, 0, DESC_AT(nP3dmmin), sDescCalc},
+    {"p1dmmax", FIELD_CALC, 0, DESC_AT(nP1dmmax), sDescCalc},
+    {"p2dmmax", FIELD_CALC, 0, DESC_AT(nP2dmmax), sDescCalc},
+    {"p3dmmax", FIELD_CALC, 0, DESC_AT(nP3dmmax), sDescCalc},
+    {"descmissile1", FIELD_NAME_WORD, 0, DESC_AT_N(wDescmissile, 0), sMissiles},
+    {"descmissile2", FIELD_NAME_WORD, 0, DESC_AT_N(wDescmissile, 1), sMissiles},
+    {"descmissile3", FIELD_NAME_WORD, 0, DESC_AT_N(wDescmissile, 2), sMissiles},
+    {"descline1", FIELD_BYTE, 0, DESC_AT_N(nDescline, 0), nullptr},
+    {"descline2", FIELD_BYTE, 0, DESC_AT_N(nDescline, 1), nullptr},
+    {"descline3", FIELD_BYTE, 0, DESC_AT_N(nDescline, 2), nullptr},
+    {"descline4", FIELD_BYTE, 0, DESC_AT_N(nDescline, 3), nullptr},
+    {"descline5", FIELD_BYTE, 0, DESC_AT_N(nDescline, 4), nullptr},
+    {"descline6", FIELD_BYTE, 0, DESC_AT_N(nDescline, 5), nullptr},
+    {"dsc2line1", FIELD_BYTE, 0, DESC_AT_N(nDsc2line, 0), nullptr},
+    {"dsc2line2", FIELD_BYTE, 0, DESC_AT_N(nDsc2line, 1), nullptr},
+    {"dsc2line3", FIELD_BYTE, 0, DESC_AT_N(nDsc2line, 2), nullptr},
+    {"dsc2line4", FIELD_BYTE, 0, DESC_AT_N(nDsc2line, 3), nullptr},
+    {"dsc3line1", FIELD_BYTE, 0, DESC_AT_N(nDsc3line, 0), nullptr},
+    {"dsc3line2", FIELD_BYTE, 0, DESC_AT_N(nDsc3line, 1), nullptr},
+    {"dsc3line3", FIELD_BYTE, 0, DESC_AT_N(nDsc3line, 2), nullptr},
+    {"dsc3line4", FIELD_BYTE, 0, DESC_AT_N(nDsc3line, 3), nullptr},
+    {"dsc3line5", FIELD_BYTE, 0, DESC_AT_N(nDsc3line, 4), nullptr},
+    {"dsc3line6", FIELD_BYTE, 0, DESC_AT_N(nDsc3line, 5), nullptr},
+    {"dsc3line7", FIELD_BYTE, 0, DESC_AT_N(nDsc3line, 6), nullptr},
+    {"desctexta1", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctexta, 0), sStringIndex},
+    {"desctexta2", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctexta, 1), sStringIndex},
+    {"desctexta3", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctexta, 2), sStringIndex},
+    {"desctexta4", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctexta, 3), sStringIndex},
+    {"desctexta5", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctexta, 4), sStringIndex},
+    {"desctexta6", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctexta, 5), sStringIndex},
+    {"dsc2texta1", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc2texta, 0), sStringIndex},
+    {"dsc2texta2", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc2texta, 1), sStringIndex},
+    {"dsc2texta3", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc2texta, 2), sStringIndex},
+    {"dsc2texta4", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc2texta, 3), sStringIndex},
+    {"dsc3texta1", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3texta, 0), sStringIndex},
+    {"dsc3texta2", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3texta, 1), sStringIndex},
+    {"dsc3texta3", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3texta, 2), sStringIndex},
+    {"dsc3texta4", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3texta, 3), sStringIndex},
+    {"dsc3texta5", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3texta, 4), sStringIndex},
+    {"dsc3texta6", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3texta, 5), sStringIndex},
+    {"dsc3texta7", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3texta, 6), sStringIndex},
+    {"desctextb1", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctextb, 0), sStringIndex},
+    {"desctextb2", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctextb, 1), sStringIndex},
+    {"desctextb3", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctextb, 2), sStringIndex},
+    {"desctextb4", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctextb, 3), sStringIndex},
+    {"desctextb5", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctextb, 4), sStringIndex},
+    {"desctextb6", FIELD_FUNC_WORD, 0, DESC_AT_N(wDesctextb, 5), sStringIndex},
+    {"dsc2textb1", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc2textb, 0), sStringIndex},
+    {"dsc2textb2", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc2textb, 1), sStringIndex},
+    {"dsc2textb3", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc2textb, 2), sStringIndex},
+    {"dsc2textb4", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc2textb, 3), sStringIndex},
+    {"dsc3textb1", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3textb, 0), sStringIndex},
+    {"dsc3textb2", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3textb, 1), sStringIndex},
+    {"dsc3textb3", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3textb, 2), sStringIndex},
+    {"dsc3textb4", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3textb, 3), sStringIndex},
+    {"dsc3textb5", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3textb, 4), sStringIndex},
+    {"dsc3textb6", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3textb, 5), sStringIndex},
+    {"dsc3textb7", FIELD_FUNC_WORD, 0, DESC_AT_N(wDsc3textb, 6), sStringIndex},
+    {"desccalca1", FIELD_CALC, 0, DESC_AT_N(nDesccalca, 0), sDescCalc},
+    {"desccalca2", FIELD_CALC, 0, DESC_AT_N(nDesccalca, 1), sDescCalc},
+    {"desccalca3", FIELD_CALC, 0, DESC_AT_N(nDesccalca, 2), sDescCalc},
+    {"desccalca4", FIELD_CALC, 0, DESC_AT_N(nDesccalca, 3), sDescCalc},
+    {"desccalca5", FIELD_CALC, 0, DESC_AT_N(nDesccalca, 4), sDescCalc},
+    {"desccalca6", FIELD_CALC, 0, DESC_AT_N(nDesccalca, 5), sDescCalc},
+    {"dsc2calca1", FIELD_CALC, 0, DESC_AT_N(nDsc2calca, 0), sDescCalc},
+    {"dsc2calca2", FIELD_CALC, 0, DESC_AT_N(nDsc2calca, 1), sDescCalc},
+    {"dsc2calca3", FIELD_CALC, 0, DESC_AT_N(nDsc2calca, 2), sDescCalc},
+    {"dsc2calca4", FIELD_CALC, 0, DESC_AT_N(nDsc2calca, 3), sDescCalc},
+    {"dsc3calca1", FIELD_CALC, 0, DESC_AT_N(nDsc3calca, 0), sDescCalc},
+    {"dsc3calca2", FIELD_CALC, 0, DESC_AT_N(nDsc3calca, 1), sDescCalc},
+    {"dsc3calca3", FIELD_CALC, 0, DESC_AT_N(nDsc3calca, 2), sDescCalc},
+    {"dsc3calca4", FIELD_CALC, 0, DESC_AT_N(nDsc3calca, 3), sDescCalc},
+    {"dsc3calca5", FIELD_CALC, 0, DESC_AT_N(nDsc3calca, 4), sDescCalc},
+    {"dsc3calca6", FIELD_CALC, 0, DESC_AT_N(nDsc3calca, 5), sDescCalc},
+    {"dsc3calca7", FIELD_CALC, 0, DESC_AT_N(nDsc3calca, 6), sDescCalc},
+    {"desccalcb1", FIELD_CALC, 0, DESC_AT_N(nDesccalcb, 0), sDescCalc},
+    {"desccalcb2", FIELD_CALC, 0, DESC_AT_N(nDesccalcb, 1), sDescCalc},
+    {"desccalcb3", FIELD_CALC, 0, DESC_AT_N(nDesccalcb, 2), sDescCalc},
+    {"desccalcb4", FIELD_CALC, 0, DESC_AT_N(nDesccalcb, 3), sDescCalc},
+    {"desccalcb5", FIELD_CALC, 0, DESC_AT_N(nDesccalcb, 4), sDescCalc},
+    {"desccalcb6", FIELD_CALC, 0, DESC_AT_N(nDesccalcb, 5), sDescCalc},
+    {"dsc2calcb1", FIELD_CALC, 0, DESC_AT_N(nDsc2calcb, 0), sDescCalc},
+    {"dsc2calcb2", FIELD_CALC, 0, DESC_AT_N(nDsc2calcb, 1), sDescCalc},
+    {"dsc2calcb3", FIELD_CALC, 0, DESC_AT_N(nDsc2calcb, 2), sDescCalc},
+    {"dsc2calcb4", FIELD_CALC, 0, DESC_AT_N(nDsc2calcb, 3), sDescCalc},
+    {"dsc3calcb1", FIELD_CALC, 0, DESC_AT_N(nDsc3calcb, 0), sDescCalc},
+    {"dsc3calcb2", FIELD_CALC, 0, DESC_AT_N(nDsc3calcb, 1), sDescCalc},
+    {"dsc3calcb3", FIELD_CALC, 0, DESC_AT_N(nDsc3calcb, 2), sDescCalc},
+    {"dsc3calcb4", FIELD_CALC, 0, DESC_AT_N(nDsc3calcb, 3), sDescCalc},
+    {"dsc3calcb5", FIELD_CALC, 0, DESC_AT_N(nDsc3calcb, 4), sDescCalc},
+    {"dsc3calcb6", FIELD_CALC, 0, DESC_AT_N(nDsc3calcb, 5), sDescCalc},
+    {"dsc3calcb7", FIELD_CALC, 0, DESC_AT_N(nDsc3calcb, 6), sDescCalc},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+static_assert(sizeof(sSkillDescColumns) / sizeof(sSkillDescColumns[0]) <= EXCEL_MAX_COLUMN_DEFS);
+
+// The name passes read one column each, into 2-byte records.
+const ColumnDef sMonStatsNameColumns[] = {
+    {"Id", FIELD_NAME_ADD_WORD, 0, 0, sMonStatsNames},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+const ColumnDef sSkillDescNameColumns[] = {
+    {"skilldesc", FIELD_NAME_ADD_WORD, 0, 0, sSkillDescNames},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+constexpr std::uint32_t SKILLS_NAME_PASS_RECORD_SIZE = 2;
+
+DataTblsCode* sSkillsCode()
+{
+    return sSkillsState.links.skillsCode ? sSkillsState.links.skillsCode : &sSkillsState.ownCode;
+}
+
+DataTblsCode* sSkillDescCode()
+{
+    return sSkillsState.links.skillDescCode ? sSkillsState.links.skillDescCode : &sSkillsState.ownDescCode;
+}
+
+void sPut32(void* field, std::int32_t value)
+{
+    auto v = static_cast<std::uint32_t>(value);
+    auto* p = static_cast<std::uint8_t*>(field);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t sGet32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+void sFreeIndex(ExcelIndex*& index)
+{
+    if (index) ExcelFreeIndex(index);
+    index = nullptr;
+}
+
+void sFreeMem(auto*& block)
+{
+    if (block) MEM_FREE(block);
+    block = nullptr;
+}
+
+void sFreeCompileIndexes()
+{
+    sFreeIndex(sSkillsState.rangeCodes);
+    sFreeIndex(sSkillsState.monStatsNames);
+    DataTblsFreeTable(sSkillsState.monStatsNameRows);
+    sSkillsState.monStatsNameRows = nullptr;
+    sFreeIndex(sSkillsState.skillDescNames);
+    DataTblsFreeTable(sSkillsState.skillDescNameRows);
+    sSkillsState.skillDescNameRows = nullptr;
+}
+
+// A refused load leaves nothing installed; the reason stays the last error.
+int sRefuse(const char* reason, DWORD error)
+{
+    LogMessage("skills: load refused: %s", reason);
+    DataTblsFreeSkills();
+    SetLastError(error);
+    return 0;
+}
+
+int sRefuseLast(const char* reason)
+{
+    return sRefuse(reason, GetLastError());
+}
+
+void sCompileCalc(DataTblsCode* code, const char* text, void* record, std::uint32_t offset)
+{
+    if (!record) return;
+    std::int32_t result = DataTblsCompileFormula(text, code, DataTblsSkillCalcFunction,
+                                                 DataTblsSkillCalcArgCount, DataTblsSkillCalcResolve);
+    sPut32(static_cast<std::uint8_t*>(record) + offset, result);
+}
+
+void sBuildClassLists()
+{
+    SkillsState& s = sSkillsState;
+    s.classCounts = static_cast<std::int32_t*>(MEM_ALLOC(SKILLS_CLASS_COUNT * sizeof(std::int32_t), 0));
+    std::memset(s.classCounts, 0, SKILLS_CLASS_COUNT * sizeof(std::int32_t));
+    std::int32_t passive = 0;
+    for (std::int32_t i = 0; i < s.count; ++i)
+    {
+        if (s.rows[i].nCharclass < SKILLS_CLASS_COUNT) ++s.classCounts[s.rows[i].nCharclass];
+        if (static_cast<std::int16_t>(s.rows[i].wPassivestate) >= 0) ++passive;
+    }
+    s.largestClassCount = 0;
+    for (int c = 0; c < SKILLS_CLASS_COUNT; ++c)
+        if (s.classCounts[c] > s.largestClassCount) s.largestClassCount = s.classCounts[c];
+
+    // Never an empty allocation: a table without class or passive skills still gets blocks.
+    const std::size_t listBytes =
+        std::size_t(SKILLS_CLASS_COUNT) * s.largestClassCount * sizeof(std::uint16_t);
+    s.classLists = static_cast<std::uint16_t*>(MEM_ALLOC(listBytes ? listBytes : 1, 0));
+    const std::size_t passiveBytes = std::size_t(passive) * sizeof(std::uint16_t);
+    s.passiveList = static_cast<std::uint16_t*>(MEM_ALLOC(passiveBytes ? passiveBytes : 1, 0));
+    std::memset(s.classCounts, 0, SKILLS_CLASS_COUNT * sizeof(std::int32_t));
+    s.passiveCount = 0;
+    for (std::int32_t i = 0; i < s.count; ++i)
+    {
+        const auto skill = static_cast<std::uint16_t>(i);
+        const std::uint8_t c = s.rows[i].nCharclass;
+        if (c < SKILLS_CLASS_COUNT) s.classLists[c * s.largestClassCount + s.classCounts[c]++] = skill;
+        if (static_cast<std::int16_t>(s.rows[i].wPassivestate) >= 0) s.passiveList[s.passiveCount++] = skill;
+    }
+}
+
+void sFillPetTypeLists()
+{
+    const SkillsState& s = sSkillsState;
+    if (!s.links.petTypeRows) return;
+    for (std::int32_t i = 0; i < s.count; ++i)
+    {
+        const auto petType = static_cast<std::int8_t>(s.rows[i].nPettype);
+        if (petType < 0 || petType >= s.links.petTypeCount) continue;
+        std::uint8_t* record = s.links.petTypeRows + std::size_t(petType) * SKILLS_PETTYPE_RECORD_SIZE;
+        std::uint8_t* countField = record + SKILLS_PETTYPE_SKILL_COUNT_OFFSET;
+        // Unsigned, so a corrupt count in a loaded record never indexes past the list.
+        const std::uint32_t listed = sGet32(countField);
+        if (listed >= static_cast<std::uint32_t>(SKILLS_PETTYPE_SKILL_MAX)) continue;
+        std::uint8_t* slot = record + SKILLS_PETTYPE_SKILL_LIST_OFFSET + 2 * listed;
+        slot[0] = static_cast<std::uint8_t>(i);
+        slot[1] = static_cast<std::uint8_t>(i >> 8);
+        sPut32(countField, static_cast<std::int32_t>(listed + 1));
+    }
+}
+
+const std::uint8_t* sCalcCode(const DataTblsCode* code, std::int32_t offset, std::int32_t* length)
+{
+    std::int32_t ignored = 0;
+    return DataTblsGetCode(code, offset, length ? length : &ignored);
+}
+} // namespace
+
+void DataTblsSetSkillsLinks(const SkillsLinks* links)
+{
+    sSkillsState.links = links ? *links : SkillsLinks{};
+}
+
+const ColumnDef* DataTblsGetSkillsColumnDefs()
+{
+    return sSkillsColumns;
+}
+
+const ColumnDef* DataTblsGetSkillDescColumnDefs()
+{
+    return sSkillDescColumns;
+}
+
+int DataTblsLoadSkills(HZARCHIVE archive)
+{
+    SkillsState& s = sSkillsState;
+    DataTblsFreeSkills();
+    if (DataTblsIsCompileMode())
+    {
+        s.rangeCodes = ExcelCreateIndex(__FILE__, __LINE__);
+        for (const char* code : SKILLS_RANGE_CODES)
+            ExcelIndexAdd(s.rangeCodes, ExcelMakeCode(code));
+        s.monStatsNames = ExcelCreateIndex(__FILE__, __LINE__);
+        s.monStatsNameRows = DataTblsLoadTable(archive, "monstats", sMonStatsNameColumns, nullptr,
+                                               SKILLS_NAME_PASS_RECORD_SIZE);
+        if (!s.monStatsNameRows) return sRefuseLast("the monstats name pass failed");
+        s.skillDescNames = ExcelCreateIndex(__FILE__, __LINE__);
+        s.skillDescNameRows = DataTblsLoadTable(archive, "skilldesc", sSkillDescNameColumns, nullptr,
+                                                SKILLS_NAME_PASS_RECORD_SIZE);
+        if (!s.skillDescNameRows) return sRefuseLast("the skilldesc name pass failed");
+    }
+
+    s.index = ExcelCreateIndex(__FILE__, __LINE__);
+    s.rows = static_cast<SkillsRecord*>(
+        DataTblsLoadTable(archive, "skills", sSkillsColumns, &s.count, SKILLS_RECORD_SIZE));
+    if (!s.rows) return sRefuseLast("\"skills\" failed to load");
+    if (s.count >= SKILLS_ROW_LIMIT) return sRefuse("\"skills\" has too many rows", ERROR_INVALID_DATA);
+
+    s.descIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    s.descRows = static_cast<SkillDescRecord*>(
+        DataTblsLoadTable(archive, "skilldesc", sSkillDescColumns, &s.descCount, SKILLDESC_RECORD_SIZE));
+    if (!s.descRows) return sRefuseLast("\"skilldesc\" failed to load");
+    if (s.descCount >= SKILLS_ROW_LIMIT)
+        return sRefuse("\"skilldesc\" has too many rows", ERROR_INVALID_DATA);
+    sFreeCompileIndexes();
+
+    DataTblsLoadCodeFile(archive, "skillscode", sSkillsCode());
+    DataTblsLoadCodeFile(archive, "skilldesccode", sSkillDescCode());
+    // The evaluator runs code at these offsets, so none may point outside its file.
+    if (!DataTblsCheckCodeOffsets(sSkillsColumns, s.rows, s.count, SKILLS_RECORD_SIZE, sSkillsCode()))
+        return sRefuseLast("a \"skills\" formula points outside \"skillscode\"");
+    if (!DataTblsCheckCodeOffsets(sSkillDescColumns, s.descRows, s.descCount, SKILLDESC_RECORD_SIZE,
+                                  sSkillDescCode()))
+        return sRefuseLast("a \"skilldesc\" formula points outside \"skilldesccode\"");
+
+    sBuildClassLists();
+    sFillPetTypeLists();
+    return 1;
+}
+
+void DataTblsFreeSkills()
+{
+    SkillsState& s = sSkillsState;
+    sFreeMem(s.classCounts);
+    sFreeMem(s.classLists);
+    s.largestClassCount = 0;
+    sFreeMem(s.passiveList);
+    s.passiveCount = 0;
+    // The unit's own buffers too, in case formulas went there before buffers were handed in.
+    for (DataTblsCode* code : {sSkillsCode(), sSkillDescCode(), &s.ownCode, &s.ownDescCode})
+        DataTblsFreeCode(code);
+    DataTblsFreeTable(s.rows);
+    s.rows = nullptr;
+    s.count = 0;
+    DataTblsFreeTable(s.descRows);
+    s.descRows = nullptr;
+    s.descCount = 0;
+    sFreeIndex(s.index);
+    sFreeIndex(s.descIndex);
+    sFreeCompileIndexes();
+}
+
+ExcelIndex* DataTblsGetSkillsIndex()
+{
+    return sSkillsState.index;
+}
+
+ExcelIndex* DataTblsGetSkillDescIndex()
+{
+    return sSkillsState.descIndex;
+}
+
+const SkillsRecord* DataTblsGetSkillsRows()
+{
+    return sSkillsState.rows;
+}
+
+std::int32_t DataTblsGetSkillsCount()
+{
+    return sSkillsState.count;
+}
+
+const SkillsRecord* DataTblsGetSkillsRecord(std::int32_t skill)
+{
+    if (skill < 0 || skill >= sSkillsState.count) return nullptr;
+    return &sSkillsState.rows[skill];
+}
+
+const SkillDescRecord* DataTblsGetSkillDescRows()
+{
+    return sSkillsState.descRows;
+}
+
+std::int32_t DataTblsGetSkillDescCount()
+{
+    return sSkillsState.descCount;
+}
+
+const SkillDescRecord* DataTblsGetSkillDescRecord(std::int32_t row)
+{
+    if (row < 0 || row >= sSkillsState.descCount) return nullptr;
+    return &sSkillsState.descRows[row];
+}
+
+std::int32_t DataTblsFindSkill(const char* name)
+{
+    if (!name) return -1;
+    return ExcelCodeIndexFind(sSkillsState.index, name);
+}
+
+bool DataTblsSkillHasFlag(const SkillsRecord* record, SkillsFlag flag)
+{
+    if (!record || flag < 0 || flag >= SKILLS_FLAG_BYTES * 8) return false;
+    return (record->flags[flag / 8] >> (flag % 8) & 1) != 0;
+}
+
+std::int32_t DataTblsGetClassSkillCount(int playerClass)
+{
+    if (playerClass < 0 || playerClass >= SKILLS_CLASS_COUNT || !sSkillsState.classCounts) return 0;
+    return sSkillsState.classCounts[playerClass];
+}
+
+const std::uint16_t* DataTblsGetClassSkillList(int playerClass)
+{
+    if (playerClass < 0 || playerClass >= SKILLS_CLASS_COUNT || !sSkillsState.classLists) return nullptr;
+    return sSkillsState.classLists + playerClass * sSkillsState.largestClassCount;
+}
+
+std::int32_t DataTblsGetLargestClassSkillCount()
+{
+    return sSkillsState.largestClassCount;
+}
+
+std::int32_t DataTblsGetPassiveSkillCount()
+{
+    return sSkillsState.passiveCount;
+}
+
+const std::uint16_t* DataTblsGetPassiveSkillList()
+{
+    return sSkillsState.passiveList;
+}
+
+DataTblsCode* DataTblsGetSkillsCode()
+{
+    return sSkillsCode();
+}
+
+DataTblsCode* DataTblsGetSkillDescCode()
+{
+    return sSkillDescCode();
+}
+
+const std::uint8_t* DataTblsGetSkillCalcCode(std::int32_t offset, std::int32_t* length)
+{
+    return sCalcCode(sSkillsCode(), offset, length);
+}
+
+const std::uint8_t* DataTblsGetSkillDescCalcCode(std::int32_t offset, std::int32_t* length)
+{
+    return sCalcCode(sSkillDescCode(), offset, length);
+}
+
+void DataTblsSkillCalcCompile(const char* text, void* record, std::uint32_t offset, std::uint32_t /*length*/,
+                              std::int32_t /*row*/, std::int32_t /*column*/)
+{
+    sCompileCalc(sSkillsCode(), text, record, offset);
+}
+
+void DataTblsSkillDescCalcCompile(const char* text, void* record, std::uint32_t offset,
+                                  std::uint32_t /*length*/, std::int32_t /*row*/, std::int32_t /*column*/)
+{
+    sCompileCalc(sSkillDescCode(), text, record, offset);
+}
+
+int DataTblsSkillCalcFunction(const char* name)
+{
+    static constexpr const char* kNames[] = {"min", "max", "rand", "skill", "miss", "stat", "sklvl"};
+    if (!name) return -1;
+    for (int i = 0; i < static_cast<int>(sizeof(kNames) / sizeof(kNames[0])); ++i)
+        if (_stricmp(name, kNames[i]) == 0) return i;
+    return -1;
+}
+
+int DataTblsSkillCalcArgCount(int function)
+{
+    return function == SKILLS_CALC_SKLVL ? 3 : 2;
+}
+
+int DataTblsSkillCalcResolve(const char* name, int* isConstant, int enclosingOpcode, int enclosingOperand)
+{
+    const SkillsState& s = sSkillsState;
+    *isConstant = 0;
+    if (enclosingOpcode == FORMULA_CALL)
+    {
+        // Table names win over calc codes of the same letters.
+        const ExcelIndex* names = nullptr;
+        if (enclosingOperand == SKILLS_CALC_SKILL || enclosingOperand == SKILLS_CALC_SKLVL) names = s.index;
+        if (enclosingOperand == SKILLS_CALC_MISS) names = s.links.missiles;
+        if (enclosingOperand == SKILLS_CALC_STAT) names = s.links.itemStatCost;
+        std::int32_t row = names ? ExcelCodeIndexFind(names, name) : -1;
+        if (row >= 0)
+        {
+            *isConstant = 1;
+            return row;
+        }
+        if (enclosingOperand == SKILLS_CALC_MISS)
+            return ExcelIndexFind(s.links.missCalc, ExcelMakeCode(name));
+        if (enclosingOperand == SKILLS_CALC_STAT)
+        {
+            if (_stricmp(name, "base") == 0) return SKILLS_CALC_STAT_BASE;
+            if (_stricmp(name, "mod") == 0) return SKILLS_CALC_STAT_MOD;
+            return 0;
+        }
+    }
+    return ExcelIndexFind(s.links.skillCalc, ExcelMakeCode(name));
+}
