@@ -17,6 +17,7 @@
 #include "tables/layout_tables.h"
 #include "tables/missiles.h"
 #include "tables/objects.h"
+#include "tables/skills.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 #include "util/vrhell_file.h"
@@ -182,6 +183,31 @@ int sLoadMissiles(HZARCHIVE archive, int)
     return ok;
 }
 
+int sLoadSkills(HZARCHIVE archive, int)
+{
+    SkillsLinks links{};
+    links.playerClass = gpDataTables->playerClassIndex;
+    links.plrMode = gpDataTables->plrModeIndex;
+    links.monMode = gpDataTables->monModeIndex;
+    links.missiles = DataTblsGetMissilesIndex();
+    links.itemStatCost = DataTblsGetItemStatCostIndex();
+    links.events = gpDataTables->eventsIndex;
+    links.sounds = gpDataTables->soundsIndex;
+    links.elemTypes = gpDataTables->elemTypesIndex;
+    links.skillCalc = gpDataTables->skillCalcIndex;
+    links.missCalc = gpDataTables->missCalcIndex;
+    links.skillsCode = &gpDataTables->skillsCode;
+    links.skillDescCode = &gpDataTables->skillDescCode;
+    DataTblsSetSkillsLinks(&links);
+    return DataTblsLoadSkills(archive);
+}
+
+void sFreeSkills()
+{
+    DataTblsFreeSkills();
+    DataTblsSetSkillsLinks(nullptr);
+}
+
 int sLoadArenaAndTemplates(HZARCHIVE archive, int)
 {
     DataTblsSetCharTemplateLinks(gpDataTables->playerClassIndex);
@@ -235,6 +261,7 @@ const LoadStep sLoadSteps[] = {
     {"sounds", sLoadSounds, sFreeSounds},
     {"item stat costs and properties", sLoadItemStats, sFreeItemStats},
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
+    {"skills and skill descriptions", sLoadSkills, sFreeSkills},
     {"arena and character templates", sLoadArenaAndTemplates, sFreeArenaAndTemplates},
     {"hirelings", sLoadHirelings, sFreeHirelings},
     {"objects, object groups and shrines", sLoadObjects, sFreeObjects},
