@@ -4,6 +4,7 @@
 // Run from the build's bin folder: the sample set lies in ../sample.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,9 @@ struct Stage
     fs::path build;
     bool ready = false;
 };
+
+// Where the stage lies, in a plain buffer that outlives the static stage for the exit handler.
+char sRoot[256];
 
 // A private program folder holding the sample text tables and string tables.
 Stage& sStage()
@@ -58,7 +62,11 @@ Stage& sStage()
         DataTblsSetTextMode(0);
         s.ready = s.ready && DataTblsLoadAll(nullptr, 0, 0);
         DataTblsFreeAllTables();
-        std::atexit([] { fs::remove_all(sStage().root); });
+        std::snprintf(sRoot, sizeof sRoot, "%s", pattern.c_str());
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(sRoot, ec);
+        });
         return s;
     }();
     return stage;

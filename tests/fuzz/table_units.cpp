@@ -2,6 +2,7 @@
 // in normal play, with whatever it derives at load, then every row looked up. Input: one
 // byte choosing the table, then the file. Nothing may crash or read outside the file.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "tables/layout_tables.h"
 #include "tables/monster_looks.h"
 #include "tables/objects.h"
+#include "tables/skills.h"
 #include "tables/treasure_classes.h"
 #include "util/library.h"
 
@@ -70,7 +72,16 @@ struct Unit
     int (*load)(HZARCHIVE);
     void (*free)();
     void (*lookUp)();
+    const char* companion = nullptr; // a second table the load reads, given empty
 };
+
+void sLookUpSkills()
+{
+    for (int cls = -1; cls <= 7; ++cls)
+        DataTblsGetClassSkillList(cls);
+    for (std::int32_t skill = -1; skill <= DataTblsGetSkillsCount(); ++skill)
+        DataTblsGetSkillsRecord(skill);
+}
 
 const Unit kUnits[] = {
     {"arena", DataTblsLoadArena, DataTblsFreeArena, sLookUpLayouts},
@@ -95,9 +106,14 @@ const Unit kUnits[] = {
      }},
     {"cubemain", DataTblsLoadCubeMain, DataTblsFreeCubeMain, [] { DataTblsGetCubeMainRecord(0); }},
     {"properties", DataTblsLoadProperties, DataTblsFreeProperties, [] { DataTblsGetPropertiesRecord(0); }},
+    {"skills", DataTblsLoadSkills, DataTblsFreeSkills, sLookUpSkills, "skilldesc"},
+    {"skilldesc", DataTblsLoadSkills, DataTblsFreeSkills, sLookUpSkills, "skills"},
 };
 
-// A private program folder whose table folder takes each input.
+// A private program folder whose table folder takes each input; removed at exit through a
+// plain buffer, which outlives the static paths.
+char sRoot[256];
+
 const fs::path& sExcel()
 {
     static const fs::path excel = [] {
@@ -110,7 +126,11 @@ const fs::path& sExcel()
             std::abort();
         UtilLibraryInit(0, 0);
         DataTblsSetTextMode(1);
-        std::atexit([] { fs::remove_all(sExcel().parent_path().parent_path().parent_path()); });
+        std::snprintf(sRoot, sizeof sRoot, "%s", pattern.c_str());
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(sRoot, ec);
+        });
         return root / "DATA" / "GLOBAL" / "EXCEL";
     }();
     return excel;
@@ -125,10 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path file = sExcel() / (std::string(unit.table) + ".bin");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data + 1),
                                                 static_cast<std::streamsize>(size - 1));
+    const fs::path companion = unit.companion ? sExcel() / (std::string(unit.companion) + ".bin") : fs::path();
+    if (unit.companion)
+        std::ofstream(companion, std::ios::binary).write("\0\0\0\0", 4);
     PathCacheFlush();
     if (unit.load(nullptr))
         unit.lookUp();
     unit.free();
     fs::remove(file);
+    if (unit.companion)
+        fs::remove(companion);
     return 0;
 }
