@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "lang/string_table.h"
+#include "platform/path.h"
 #include "tables/item_affixes.h"
 #include "tables/item_sets.h"
 #include "tables/table_folder.h"
@@ -47,6 +51,43 @@ std::string sRow(const std::vector<Cell>& cells)
         row += (&c == &cells.front() ? "" : "\t") + std::string(c.text);
     }
     return header + "\n" + row + "\n";
+}
+
+void sPut(std::string& bytes, std::size_t at, std::uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A string table file whose string index i has keys[i] as its key and text.
+std::string sStringTable(const std::vector<std::string>& keys)
+{
+    const auto count = static_cast<std::uint32_t>(keys.size());
+    const std::uint32_t slots = count * 2 + 1;
+    const std::uint32_t dataStart = STRING_TABLE_HEADER_SIZE + 2 * count + slots * STRING_TABLE_SLOT_SIZE;
+    std::string bytes(dataStart, '\0');
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t slot = StringTableKeyHash(keys[i].c_str()) % slots;
+        while (bytes[STRING_TABLE_HEADER_SIZE + 2 * count + slot * STRING_TABLE_SLOT_SIZE] != 0)
+            slot = (slot + 1) % slots;
+        const std::size_t at = STRING_TABLE_HEADER_SIZE + 2 * count + slot * STRING_TABLE_SLOT_SIZE;
+        sPut(bytes, STRING_TABLE_HEADER_SIZE + 2 * i, slot, 2);
+        sPut(bytes, at + STRING_TABLE_SLOT_USED, 1, 1);
+        sPut(bytes, at + STRING_TABLE_SLOT_INDEX, i, 2);
+        sPut(bytes, at + STRING_TABLE_SLOT_KEY, static_cast<std::uint32_t>(bytes.size()), 4);
+        sPut(bytes, at + STRING_TABLE_SLOT_STRING, static_cast<std::uint32_t>(bytes.size()), 4);
+        sPut(bytes, at + STRING_TABLE_SLOT_LENGTH, static_cast<std::uint32_t>(keys[i].size() + 1), 2);
+        bytes += keys[i] + '\0';
+    }
+    sPut(bytes, STRING_TABLE_HEADER_COUNT, count, 2);
+    sPut(bytes, STRING_TABLE_HEADER_SLOTS, slots, 4);
+    sPut(bytes, STRING_TABLE_HEADER_DATA_START, dataStart, 4);
+    sPut(bytes, STRING_TABLE_HEADER_MAX_PROBES, slots, 4);
+    sPut(bytes, STRING_TABLE_HEADER_FILE_END, static_cast<std::uint32_t>(bytes.size()), 4);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    sPut(bytes, STRING_TABLE_HEADER_CRC, StringTableCrc16(data + dataStart, bytes.size() - dataStart), 2);
+    return bytes;
 }
 
 constexpr std::uint64_t kNone16 = 0xFFFF, kNone32 = 0xFFFFFFFF;
@@ -90,6 +131,8 @@ class ItemAffixesTest : public TableFolder
     }
     void TearDown() override
     {
+        while (StringTableIsLoaded())
+            StringTableUnload();
         freeAll();
         DataTblsSetItemAffixesLinks(nullptr);
         for (ExcelIndex* index :
@@ -117,6 +160,17 @@ class ItemAffixesTest : public TableFolder
         ItemAffixesLinks links{properties, itemTypes, itemCodes, playerClass,  colors, sounds,
                                skills,     monTypes,  states,    items.data(), count};
         DataTblsSetItemAffixesLinks(&links);
+    }
+    // Base and patch string tables of the program folder, loaded (beside the tables, as
+    // names resolve ignoring case).
+    void loadStrings(const std::vector<std::string>& keys)
+    {
+        const auto folder = excel().parent_path().parent_path() / "local" / "lng" / "ENG";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "string.tbl", std::ios::binary) << sStringTable(keys);
+        std::ofstream(folder / "patchstring.tbl", std::ios::binary) << sStringTable({});
+        PathCacheFlush();
+        ASSERT_EQ(StringTableLoad(0, "ENG", 0), 1);
     }
     std::int32_t gemOffset(std::int32_t item) const
     {
@@ -581,6 +635,41 @@ TEST_F(ItemAffixesTest, RuneColumnsAndTheServerFileRefusal)
         removeFile(file);
     }
     EXPECT_EQ(DataTblsLoadRunes(nullptr), 1);
+}
+
+TEST_F(ItemAffixesTest, NameKeysGiveTheirStringIndexes)
+{
+    loadStrings(
+        {"pad", "of Might", "Sharp", "bite", "Cinderfang", "Hollow Guard", "Vigil Helm", "Runeword1"});
+    putText("magicsuffix", "name\nof Might\nof MIGHT\n");
+    putText("magicprefix", "name\nSharp\n");
+    putText("automagic", "name\nnone\n");
+    putText("raresuffix", "name\nbite\n");
+    putText("rareprefix", "name\nGrim\n");
+    putText("uniqueitems", "index\nCinderfang\nNobody\n");
+    putText("sets", "index\tname\nHollow Guard\tHollow Guard\nOther\tNothing\n");
+    putText("setitems", "index\tset\nVigil Helm\tHollow Guard\nVigil Boot\tOther\n");
+    putText("runes", "name\nRuneword1\nRuneword9\n");
+    DataTblsSetTextMode(0);
+    ASSERT_EQ(DataTblsLoadMagicAffixes(nullptr), 1);
+    ASSERT_EQ(DataTblsLoadRareAffixes(nullptr), 1);
+    ASSERT_EQ(DataTblsLoadUniqueItems(nullptr), 1);
+    ASSERT_EQ(DataTblsLoadSets(nullptr), 1);
+    ASSERT_EQ(DataTblsLoadRunes(nullptr), 1);
+    // Keys compare exactly; an affix or rune key that is missing reads as 0.
+    EXPECT_EQ(DataTblsGetMagicAffixRecord(1)->wStringIndex, 1);
+    EXPECT_EQ(DataTblsGetMagicAffixRecord(2)->wStringIndex, 0);
+    EXPECT_EQ(DataTblsGetMagicAffixRecord(3)->wStringIndex, 2);
+    EXPECT_EQ(DataTblsGetRareAffixRecord(1)->wStringIndex, 3);
+    EXPECT_EQ(DataTblsGetRareAffixRecord(2)->wStringIndex, 0);
+    EXPECT_EQ(DataTblsGetUniqueItemsRecord(0)->wStringIndex, 4);
+    EXPECT_EQ(DataTblsGetUniqueItemsRecord(1)->wStringIndex, ITEM_AFFIXES_STRING_MISSING);
+    EXPECT_EQ(DataTblsGetSetsRecord(0)->wName, 5);
+    EXPECT_EQ(DataTblsGetSetsRecord(1)->wName, DATA_TBLS_STRING_MISSING);
+    EXPECT_EQ(DataTblsGetSetItemsRecord(0)->wStringIndex, 6);
+    EXPECT_EQ(DataTblsGetSetItemsRecord(1)->wStringIndex, ITEM_AFFIXES_STRING_MISSING);
+    EXPECT_EQ(DataTblsGetRunesTable()->rows[0].wStringIndex, 7);
+    EXPECT_EQ(DataTblsGetRunesTable()->rows[1].wStringIndex, 0);
 }
 
 TEST_F(ItemAffixesTest, AddRuneRecordGrowsWithZeroedRows)
