@@ -1,0 +1,70 @@
+// Shared by the affix and set units: the column lists are long runs of property slots
+// whose names follow a pattern per table, so they are built once at first use.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "tables/item_affixes.h"
+#include "util/text_table.h"
+
+// The link store the column definitions point into; DataTblsSetItemAffixesLinks fills it.
+ItemAffixesLinks& ItemAffixesLinkStore();
+
+class ItemColumnList
+{
+  public:
+    ItemColumnList() = default;
+    ItemColumnList(const ItemColumnList&) = delete;
+    ItemColumnList(ItemColumnList&&) = default; // the deque keeps the names where they are
+
+    void add(std::string name, std::uint32_t type, std::uint32_t length, std::uint32_t offset, ExcelLink link)
+    {
+        names_.push_back(std::move(name));
+        defs_.push_back({names_.back().c_str(), type, length, offset, link});
+    }
+    // Text of at most width - 1 characters.
+    void text(std::string name, std::uint32_t width, std::uint32_t offset)
+    {
+        add(std::move(name), FIELD_ASCII, width - 1, offset, nullptr);
+    }
+    void plain(std::string name, std::uint32_t type, std::uint32_t offset)
+    {
+        add(std::move(name), type, 0, offset, nullptr);
+    }
+    // A property slot {code, parameter, minimum, maximum} at offset.
+    void slot(const std::string& code, const std::string& param, const std::string& min,
+              const std::string& max, std::uint32_t offset)
+    {
+        add(code, FIELD_NAME_DWORD, 0, offset, &ItemAffixesLinkStore().properties);
+        add(param, FIELD_CALC, 0, offset + 4, static_cast<ExcelParseFunc>(DataTblsParsePropertyParam));
+        plain(min, FIELD_DWORD, offset + 8);
+        plain(max, FIELD_DWORD, offset + 12);
+    }
+    // count item-type code columns prefix1..prefixN, two bytes apart.
+    void itemTypes(const std::string& prefix, int count, std::uint32_t offset)
+    {
+        for (int i = 0; i < count; ++i)
+            add(prefix + std::to_string(i + 1), FIELD_CODE_WORD, 0, offset + 2 * i,
+                &ItemAffixesLinkStore().itemTypes);
+    }
+    const ColumnDef* finish()
+    {
+        defs_.push_back({EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr});
+        return defs_.data();
+    }
+    const ColumnDef* data() const { return defs_.data(); }
+
+  private:
+    std::deque<std::string> names_; // stable addresses for the definitions' names
+    std::vector<ColumnDef> defs_;
+};
+
+// Loads a table whose rows are numbered in 16 bits: refused (logged, last error set, null)
+// at ITEM_AFFIXES_ROW_LIMIT rows or more.
+void* ItemAffixesLoadLimited(HZARCHIVE archive, const char* name, const ColumnDef* columns,
+                             std::uint32_t recordSize, std::int32_t* count);
+// The string index of a unique or set item's key; ITEM_AFFIXES_STRING_MISSING when none.
+std::uint16_t ItemAffixesKeyStringIndex(const char* key);
