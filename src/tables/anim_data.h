@@ -23,7 +23,7 @@ struct AnimDataRecord
 {
     char szName[ANIM_DATA_NAME_SIZE]; // upper case, zero-padded
     std::uint32_t dwFrames;
-    std::uint32_t dwSpeed; // 256 is the normal speed
+    std::uint32_t dwSpeed;                        // 256 is the normal speed
     std::uint8_t nEvents[ANIM_DATA_EVENT_FRAMES]; // 0 means no event
 };
 static_assert(sizeof(AnimDataRecord) == ANIM_DATA_RECORD_SIZE);
@@ -36,7 +36,7 @@ struct AnimDataTable
     void* pBlock; // the whole file, MemAlloc'd
     std::uint32_t dwSize;
     const std::uint32_t* pBuckets[ANIM_DATA_BUCKETS]; // each bucket's count word, records follow
-    AnimDataRecord defaultRecord; // empty name, 2048 frames, speed 256, no events
+    AnimDataRecord defaultRecord;                     // empty name, 2048 frames, speed 256, no events
 };
 
 // The bucket of a name already in upper case: the sum of its bytes, low 8 bits.
@@ -62,8 +62,8 @@ const AnimDataRecord* AnimDataFindRecord(char* name);
 bool AnimDataGetFrameInfo(char* name, std::int32_t* frames, std::int32_t* speed, std::int32_t* firstEvent);
 // The record of the unit's component-file name (CompositBuildCofPath without path, weapon
 // class worked out); the default record when there is none; null with no table loaded.
-const AnimDataRecord* AnimDataLookup(void* unit, std::int32_t classId, std::int32_t mode, std::int32_t unitType,
-                                     void* inventory);
+const AnimDataRecord* AnimDataLookup(void* unit, std::int32_t classId, std::int32_t mode,
+                                     std::int32_t unitType, void* inventory);
 
 // Animation sequences.
 struct AnimSeqFrameRow
@@ -101,8 +101,8 @@ const AnimSeqRecord* AnimSeqGetPlayerRecord(std::int32_t sequence, std::int32_t 
 void AnimSeqGetFrameData(const AnimSeqFrameRow* rows, std::uint32_t frameCount, std::int32_t position,
                          std::int32_t previous, std::int32_t* mode, std::int32_t* frame, std::int32_t* dir,
                          std::int32_t* event);
-std::int32_t AnimSeqGetFrameEvent(const AnimSeqFrameRow* rows, std::uint32_t frameCount, std::int32_t position,
-                                  std::int32_t* event);
+std::int32_t AnimSeqGetFrameEvent(const AnimSeqFrameRow* rows, std::uint32_t frameCount,
+                                  std::int32_t position, std::int32_t* event);
 
 // What the unit-based accessors need from the game object model, installed by it. With no
 // hooks (or a null one) the accessors find no sequence.

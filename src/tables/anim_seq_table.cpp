@@ -18,21 +18,18 @@ struct Run
     std::uint8_t event;
 };
 
-template <std::size_t N>
-constexpr std::array<AnimSeqFrameRow, N> sRows(std::initializer_list<Run> runs)
+template <std::size_t N> constexpr std::array<AnimSeqFrameRow, N> sRows(std::initializer_list<Run> runs)
 {
     std::array<AnimSeqFrameRow, N> out{};
     std::size_t at = 0;
     for (const Run& run : runs)
         for (int i = 0; i < run.count; ++i)
         {
-            if (at >= N)
-                throw "more rows than the sequence holds";
+            if (at >= N) throw "more rows than the sequence holds";
             out[at++] = {0, run.mode, static_cast<std::uint8_t>(run.first + i), 0,
                          static_cast<std::uint8_t>(i == run.eventAt ? run.event : 0)};
         }
-    if (at != N)
-        throw "fewer rows than the sequence holds";
+    if (at != N) throw "fewer rows than the sequence holds";
     static_assert(N >= 7 && N <= 25, "sequences have 7 to 25 frames");
     return out;
 }
@@ -63,8 +60,7 @@ constexpr auto kBarrage =
     sRows<25>({{7, 0, 5, 3, 1}, {7, 0, 5, 3, 1}, {7, 0, 5, 3, 1}, {7, 0, 5, 3, 1}, {7, 0, 5, 3, 1}});
 constexpr auto kChannel = sRows<18>({{10, 0, 6, -1, 0}, {10, 6, 6, 5, 1}, {10, 6, 6, 5, 1}});
 
-template <std::size_t N>
-constexpr AnimSeqRecord sSeq(const std::array<AnimSeqFrameRow, N>& rows)
+template <std::size_t N> constexpr AnimSeqRecord sSeq(const std::array<AnimSeqFrameRow, N>& rows)
 {
     return {rows.data(), N, N};
 }
@@ -73,7 +69,8 @@ constexpr AnimSeqRecord kNone{nullptr, 0, 0};
 
 using Slots = std::array<AnimSeqRecord, ANIM_SEQ_WEAPON_SLOTS>;
 
-// Slots: 0 hth, 1 1ht, 2 2ht, 3 1hs, 4 2hs, 5 bow, 6 xbw, 7 stf, 8 1js, 9 1jt, 10 1ss, 11 1st, 12 ht1, 13 ht2.
+// Slots: 0 hth, 1 1ht, 2 2ht, 3 1hs, 4 2hs, 5 bow, 6 xbw, 7 stf, 8 1js, 9 1jt, 10 1ss, 11 1st, 12 ht1, 13
+// ht2.
 constexpr Slots sAll(AnimSeqRecord r)
 {
     return {r, r, r, r, r, r, r, r, r, r, r, r, r, r};
@@ -114,38 +111,41 @@ constexpr Slots sDual(AnimSeqRecord r)
 }
 
 constexpr std::array<Slots, ANIM_SEQ_PLAYER_SEQUENCES> kTable = {
-    Slots{},                   // 0: none
-    sMelee(sSeq(kStrike)),     // 1
-    sAll(sSeq(kDoubleCast)),   // 2
-    sRanged(sSeq(kVolley)),    // 3
-    sMelee(sSeq(kLunge)),      // 4
-    sMelee(sSeq(kWhirl)),      // 5
-    sAll(sSeq(kLeap)),         // 6
-    sAll(sSeq(kKicks)),        // 7
+    Slots{},                      // 0: none
+    sMelee(sSeq(kStrike)),        // 1
+    sAll(sSeq(kDoubleCast)),      // 2
+    sRanged(sSeq(kVolley)),       // 3
+    sMelee(sSeq(kLunge)),         // 4
+    sMelee(sSeq(kWhirl)),         // 5
+    sAll(sSeq(kLeap)),            // 6
+    sAll(sSeq(kKicks)),           // 7
     sOneHanded(sSeq(kThrowPair)), // 8
-    sAll(sSeq(kChargedCast)),  // 9
-    sMelee(sSeq(kDoubleSwing)), // 10
-    sClaws(sSeq(kClawCombo)),  // 11
-    sDual(sSeq(kDualStrike)),  // 12
-    sRanged(sSeq(kArrowRain)), // 13
-    sTwoHanded(sSeq(kSmash)),  // 14
-    sAll(sSeq(kShout)),        // 15
-    sAll(sSeq(kSummon)),       // 16
-    sMelee(sSeq(kFrenzy)),     // 17
-    sAll(sSeq(kShapeChange)),  // 18
-    sAll(sSeq(kVanish)),       // 19
-    sOneHanded(sSeq(kBladeFan)), // 20
-    sMelee(sSeq(kMultiStrike)), // 21
-    sRanged(sSeq(kBarrage)),   // 22
-    sAll(sSeq(kChannel)),      // 23
+    sAll(sSeq(kChargedCast)),     // 9
+    sMelee(sSeq(kDoubleSwing)),   // 10
+    sClaws(sSeq(kClawCombo)),     // 11
+    sDual(sSeq(kDualStrike)),     // 12
+    sRanged(sSeq(kArrowRain)),    // 13
+    sTwoHanded(sSeq(kSmash)),     // 14
+    sAll(sSeq(kShout)),           // 15
+    sAll(sSeq(kSummon)),          // 16
+    sMelee(sSeq(kFrenzy)),        // 17
+    sAll(sSeq(kShapeChange)),     // 18
+    sAll(sSeq(kVanish)),          // 19
+    sOneHanded(sSeq(kBladeFan)),  // 20
+    sMelee(sSeq(kMultiStrike)),   // 21
+    sRanged(sSeq(kBarrage)),      // 22
+    sAll(sSeq(kChannel)),         // 23
 };
 } // namespace
 
 // Filled from kTable at constant initialization: a plain two-dimensional array for callers.
 constinit const AnimSeqRecord PlayerAnimSeqTable[ANIM_SEQ_PLAYER_SEQUENCES][ANIM_SEQ_WEAPON_SLOTS] = {
 #define MX_SEQ_ROW(n)                                                                                        \
-    {kTable[n][0], kTable[n][1], kTable[n][2],  kTable[n][3],  kTable[n][4],  kTable[n][5],  kTable[n][6],   \
-     kTable[n][7], kTable[n][8], kTable[n][9], kTable[n][10], kTable[n][11], kTable[n][12], kTable[n][13]}
+    {                                                                                                        \
+        kTable[n][0], kTable[n][1], kTable[n][2], kTable[n][3], kTable[n][4], kTable[n][5], kTable[n][6],    \
+            kTable[n][7], kTable[n][8], kTable[n][9], kTable[n][10], kTable[n][11], kTable[n][12],           \
+            kTable[n][13]                                                                                    \
+    }
     MX_SEQ_ROW(0),  MX_SEQ_ROW(1),  MX_SEQ_ROW(2),  MX_SEQ_ROW(3),  MX_SEQ_ROW(4),  MX_SEQ_ROW(5),
     MX_SEQ_ROW(6),  MX_SEQ_ROW(7),  MX_SEQ_ROW(8),  MX_SEQ_ROW(9),  MX_SEQ_ROW(10), MX_SEQ_ROW(11),
     MX_SEQ_ROW(12), MX_SEQ_ROW(13), MX_SEQ_ROW(14), MX_SEQ_ROW(15), MX_SEQ_ROW(16), MX_SEQ_ROW(17),

@@ -121,21 +121,36 @@ std::int32_t DataTblsGetArmTypeCount();
 // goes through usedWeaponCode when given). With the path flag the name becomes
 // "<root>\<type>\COF\<type><mode><weapon>.COF". False, buffer unchanged, for an unknown
 // unit type or mode, or a buffer too small.
-bool CompositComposeCofName(std::int32_t unitType, std::uint32_t typeToken, std::int32_t mode, std::uint32_t weaponCode,
-                            bool pathFlag, char* buffer, std::size_t bufferSize, std::uint32_t* usedWeaponCode);
+bool CompositComposeCofName(std::int32_t unitType, std::uint32_t typeToken, std::int32_t mode,
+                            std::uint32_t weaponCode, bool pathFlag, char* buffer, std::size_t bufferSize,
+                            std::uint32_t* usedWeaponCode);
 
-// What the unit-based operations need from the game object model, installed by it. A
-// null hook means that fact is unknown: the operations needing it write nothing (or give
-// "hth " where a null unit would) rather than guess.
+// What the unit-based operations need from the game object model and from the tables of
+// other units, installed by their owners. A null hook means that fact is unknown: the
+// operations needing it give no code and write nothing rather than guess.
 struct CompositUnitHooks
 {
-    std::int32_t (*getUnitType)(void* unit); // a CompositUnitType, or another value
+    // Unit fields: type (a CompositUnitType or another value), class id, inventory.
+    std::int32_t (*getUnitType)(void* unit);
     std::int32_t (*getUnitClass)(void* unit);
-    // The shown mode, with the state override applied when override is set.
-    std::int32_t (*getUnitMode)(void* unit, bool override);
     void* (*getInventory)(void* unit);
-    // A player's weapon code from the items in its hands and its class's base weapon class.
-    std::uint32_t (*getPlayerWeaponCode)(void* unit, std::int32_t classId, std::int32_t mode, void* inventory);
+    bool (*isItem)(void* unit);
+    std::int32_t (*UnitsGetShownMode)(void* unit);
+    // May replace type, class and mode by an active state's graphics; optional.
+    void (*SkillsGetStateGfxOverride)(void* unit, std::int32_t* unitType, std::int32_t* classId,
+                                      std::int32_t* mode);
+    void* (*InventoryGetItemAtBodyLoc)(void* inventory, std::int32_t bodyLoc);
+    void* (*InventoryGetActiveWeapon)(void* inventory);
+    void (*InventoryOnWeaponEquipped)(void* inventory, void* item);
+    std::int32_t (*InventoryGetTwoHandMode)(void* unit, void* inventory);
+    bool (*ItemsIsEquipmentUsable)(void* unit);
+    std::int32_t (*ItemsGetComponent)(void* item);
+    bool (*ItemsCheckItemType)(void* item, std::int32_t itemType);
+    std::int32_t (*ItemsGetWeaponClass)(void* item);
+    std::uint32_t (*ItemsGetWeaponClassCode)(void* item);
+    std::uint32_t (*ItemsGetTwoHandWeaponClassCode)(void* item);
+    // The charstats `basewclass` of a player class; false when the class is not a row.
+    bool (*getBaseWeaponClass)(std::int32_t classId, std::uint32_t* code);
     // The monstats `Code` of a class; false when the class is not a monstats row.
     bool (*getMonsterCode)(std::int32_t classId, std::uint32_t* code);
     // The monstats2 row of a class: its `BaseW` and whether bit 0 of its byte 6 is set;
@@ -144,15 +159,17 @@ struct CompositUnitHooks
 };
 void CompositSetUnitHooks(const CompositUnitHooks* hooks);
 
-// The weapon-class code, its number through number when given.
-std::uint32_t CompositGetWeaponCode(void* unit, std::int32_t unitType, std::int32_t classId, std::int32_t mode,
-                                    void* inventory, std::int32_t* number);
+// The weapon-class code, its number through number when given. 0 when the code cannot be
+// known (a hook missing, no charstats row) or, for a player, when the right hand holds a
+// usable unit that is not an item.
+std::uint32_t CompositGetWeaponCode(void* unit, std::int32_t unitType, std::int32_t classId,
+                                    std::int32_t mode, void* inventory, std::int32_t* number);
 // Writes the unit's component-file name (with pathFlag its path) into buffer. With
 // weaponFlag the weapon code is worked out and stored through weaponCode; without it the
 // code already there is used. False, buffer unchanged, when nothing was written.
-bool CompositBuildCofPath(void* unit, std::int32_t classId, std::int32_t mode, std::int32_t unitType, void* inventory,
-                          char* buffer, std::size_t bufferSize, std::uint32_t* weaponCode, bool pathFlag,
-                          bool weaponFlag);
+bool CompositBuildCofPath(void* unit, std::int32_t classId, std::int32_t mode, std::int32_t unitType,
+                          void* inventory, char* buffer, std::size_t bufferSize, std::uint32_t* weaponCode,
+                          bool pathFlag, bool weaponFlag);
 // CompositBuildCofPath for the unit's own type and class in its shown mode after the state
 // override (or the mode given when not -1). A null unit is refused (logged, false).
 bool CompositGetUnitCofPath(void* unit, char* buffer, std::size_t bufferSize, std::uint32_t* weaponCode,

@@ -24,8 +24,7 @@ int sUsage()
 bool sRead(const char* path, std::string* out)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
@@ -40,10 +39,8 @@ int sBuild(const char* sourcePath, const char* outPath)
         return std::fprintf(stderr, "mxtool anim: %s: %s\n", sourcePath, error.c_str()), 1;
     std::FILE* out = std::fopen(outPath, "wb");
     bool ok = out && std::fwrite(image.data(), 1, image.size(), out) == image.size();
-    if (out && std::fclose(out) != 0)
-        ok = false;
-    if (!ok)
-        return std::fprintf(stderr, "mxtool anim: cannot write %s\n", outPath), 1;
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) return std::fprintf(stderr, "mxtool anim: cannot write %s\n", outPath), 1;
     return 0;
 }
 
@@ -56,12 +53,10 @@ int sList(const char* path)
     if (!AnimDataCheckImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &reason))
         return std::fprintf(stderr, "mxtool anim: %s: %s\n", path, reason), 1;
     void* block = MEM_ALLOC(bytes.empty() ? 1 : bytes.size(), 0);
-    if (!block)
-        return 1;
+    if (!block) return 1;
     std::memcpy(block, bytes.data(), bytes.size());
     AnimDataTable* table = AnimDataLoadImage(block, static_cast<std::uint32_t>(bytes.size()));
-    if (!table)
-        return std::fprintf(stderr, "mxtool anim: %s is refused\n", path), 1;
+    if (!table) return std::fprintf(stderr, "mxtool anim: %s is refused\n", path), 1;
     std::uint32_t total = 0;
     for (int bucket = 0; bucket < ANIM_DATA_BUCKETS; ++bucket)
     {
@@ -72,8 +67,7 @@ int sList(const char* path)
             const AnimDataRecord& record = records[i];
             std::printf("%.8s\t%u\t%u", record.szName, record.dwFrames, record.dwSpeed);
             for (std::uint32_t frame = 0; frame < ANIM_DATA_EVENT_FRAMES; ++frame)
-                if (record.nEvents[frame])
-                    std::printf("\t%u=%u", frame, record.nEvents[frame]);
+                if (record.nEvents[frame]) std::printf("\t%u=%u", frame, record.nEvents[frame]);
             std::printf("\n");
         }
     }
@@ -84,10 +78,8 @@ int sList(const char* path)
 
 int sRun(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "build") == 0)
-        return sBuild(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "list") == 0)
-        return sList(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0) return sBuild(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0) return sList(argv[2]);
     return sUsage();
 }
 } // namespace
