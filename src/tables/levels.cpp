@@ -58,16 +58,16 @@ LevelsState sState;
 ExcelIndex** const sMonStats = &sState.links.monStats;
 
 constexpr const char* kLevelTypeNames[AUTOMAP_LEVEL_TYPES] = {
-    "None",        "1 Town",      "1 Wilderness", "1 Cave",     "1 Crypt",    "1 Monestary", "1 Courtyard",
-    "1 Barracks",  "1 Jail",      "1 Cathedral",  "1 Catacombs", "1 Varizozo", "2 Town",      "2 Sewer",
-    "2 Harem",     "2 Basement",  "2 Desert",     "2 Tomb",     "2 Lair",     "2 Arcane",    "3 Town",
-    "3 Jungle",    "3 Dockside",  "3 Spider",     "3 Dungeon",  "3 Sewer",    "4 Town",      "4 Mesa",
-    "4 Lava",      "5 Town",      "5 Siege",      "5 Barricade", "5 Temple",  "5 Ice",       "5 Dizo",
-    "5 Lava",
+    "None",        "1 Town",      "1 Wilderness", "1 Cave",      "1 Crypt",     "1 Monestary",
+    "1 Courtyard", "1 Barracks",  "1 Jail",       "1 Cathedral", "1 Catacombs", "1 Varizozo",
+    "2 Town",      "2 Sewer",     "2 Harem",      "2 Basement",  "2 Desert",    "2 Tomb",
+    "2 Lair",      "2 Arcane",    "3 Town",       "3 Jungle",    "3 Dockside",  "3 Spider",
+    "3 Dungeon",   "3 Sewer",     "4 Town",       "4 Mesa",      "4 Lava",      "5 Town",
+    "5 Siege",     "5 Barricade", "5 Temple",     "5 Ice",       "5 Dizo",      "5 Lava",
 };
 constexpr const char* kTileTypeNames[AUTOMAP_TILE_TYPES] = {
-    "fl", "wl", "wr", "wtlr", "wtll", "wtr", "wbl", "wbr", "wld", "wrd",
-    "wle", "wre", "co", "sh", "tr", "rf", "ld", "rd", "fd", "fi",
+    "fl",  "wl",  "wr", "wtlr", "wtll", "wtr", "wbl", "wbr", "wld", "wrd",
+    "wle", "wre", "co", "sh",   "tr",   "rf",  "ld",  "rd",  "fd",  "fi",
 };
 
 // Column lists whose names are built from a prefix and a number.
@@ -111,7 +111,8 @@ struct ColumnList
 
 const ColumnDef* sLevelsColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         const struct
         {
@@ -119,16 +120,16 @@ const ColumnDef* sLevelsColumns()
             std::uint32_t type;
             std::uint32_t offset;
         } plain[] = {
-            {"Id", FIELD_BYTE, 0},           {"Pal", FIELD_BYTE, 2},          {"Act", FIELD_BYTE, 3},
-            {"Teleport", FIELD_BYTE, 4},     {"Rain", FIELD_BYTE, 5},         {"Mud", FIELD_BYTE, 6},
-            {"NoPer", FIELD_BYTE, 7},        {"IsInside", FIELD_BYTE, 8},     {"DrawEdges", FIELD_BYTE, 9},
-            {"WarpDist", FIELD_DWORD, 12},   {"MonLvl1", FIELD_WORD, 16},     {"MonLvl2", FIELD_WORD, 18},
-            {"MonLvl3", FIELD_WORD, 20},     {"MonLvl1Ex", FIELD_WORD, 22},   {"MonLvl2Ex", FIELD_WORD, 24},
-            {"MonLvl3Ex", FIELD_WORD, 26},   {"MonDen", FIELD_DWORD, 28},     {"MonDen(N)", FIELD_DWORD, 32},
-            {"MonDen(H)", FIELD_DWORD, 36},  {"MonUMin", FIELD_BYTE, 40},     {"MonUMin(N)", FIELD_BYTE, 41},
-            {"MonUMin(H)", FIELD_BYTE, 42},  {"MonUMax", FIELD_BYTE, 43},     {"MonUMax(N)", FIELD_BYTE, 44},
-            {"MonUMax(H)", FIELD_BYTE, 45},  {"MonWndr", FIELD_BYTE, 46},     {"MonSpcWalk", FIELD_BYTE, 47},
-            {"Quest", FIELD_BYTE, 48},       {"rangedspawn", FIELD_BYTE, 49}, {"NumMon", FIELD_BYTE, 50},
+            {"Id", FIELD_BYTE, 0},          {"Pal", FIELD_BYTE, 2},          {"Act", FIELD_BYTE, 3},
+            {"Teleport", FIELD_BYTE, 4},    {"Rain", FIELD_BYTE, 5},         {"Mud", FIELD_BYTE, 6},
+            {"NoPer", FIELD_BYTE, 7},       {"IsInside", FIELD_BYTE, 8},     {"DrawEdges", FIELD_BYTE, 9},
+            {"WarpDist", FIELD_DWORD, 12},  {"MonLvl1", FIELD_WORD, 16},     {"MonLvl2", FIELD_WORD, 18},
+            {"MonLvl3", FIELD_WORD, 20},    {"MonLvl1Ex", FIELD_WORD, 22},   {"MonLvl2Ex", FIELD_WORD, 24},
+            {"MonLvl3Ex", FIELD_WORD, 26},  {"MonDen", FIELD_DWORD, 28},     {"MonDen(N)", FIELD_DWORD, 32},
+            {"MonDen(H)", FIELD_DWORD, 36}, {"MonUMin", FIELD_BYTE, 40},     {"MonUMin(N)", FIELD_BYTE, 41},
+            {"MonUMin(H)", FIELD_BYTE, 42}, {"MonUMax", FIELD_BYTE, 43},     {"MonUMax(N)", FIELD_BYTE, 44},
+            {"MonUMax(H)", FIELD_BYTE, 45}, {"MonWndr", FIELD_BYTE, 46},     {"MonSpcWalk", FIELD_BYTE, 47},
+            {"Quest", FIELD_BYTE, 48},      {"rangedspawn", FIELD_BYTE, 49}, {"NumMon", FIELD_BYTE, 50},
         };
         for (const auto& c : plain)
             l.add(c.name, c.type, c.offset);
@@ -148,19 +149,21 @@ const ColumnDef* sLevelsColumns()
         l.add("FloorFilter", FIELD_DWORD, LVL_AT(LevelsRecord, nFloorFilter));
         l.add("BlankScreen", FIELD_DWORD, LVL_AT(LevelsRecord, nBlankScreen));
         l.add("SoundEnv", FIELD_BYTE, LVL_AT(LevelsRecord, nSoundEnv));
-        l.finish();
         return l;
     }();
-    return list.defs.data();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
 }
 
 const ColumnDef* sLevelDefsColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
-        const char* const dwords[] = {"QuestFlag", "QuestFlagEx", "Layer",   "SizeX",       "SizeX(N)",
-                                      "SizeX(H)",  "SizeY",       "SizeY(N)", "SizeY(H)",   "OffsetX",
-                                      "OffsetY",   "Depend",      "DrlgType", "LevelType",  "SubType",
+        const char* const dwords[] = {"QuestFlag", "QuestFlagEx", "Layer",    "SizeX",     "SizeX(N)",
+                                      "SizeX(H)",  "SizeY",       "SizeY(N)", "SizeY(H)",  "OffsetX",
+                                      "OffsetY",   "Depend",      "DrlgType", "LevelType", "SubType",
                                       "SubTheme",  "SubWaypoint", "SubShrine"};
         std::uint32_t at = 0;
         for (const char* name : dwords)
@@ -178,45 +181,52 @@ const ColumnDef* sLevelDefsColumns()
         l.add("Position", FIELD_DWORD, LVL_AT(LevelDefsRecord, nPosition));
         l.add("SaveMonsters", FIELD_DWORD, LVL_AT(LevelDefsRecord, nSaveMonsters));
         l.add("LOSDraw", FIELD_DWORD, LVL_AT(LevelDefsRecord, nLOSDraw));
-        l.finish();
         return l;
     }();
-    return list.defs.data();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
 }
 
 const ColumnDef* sLvlTypesColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         for (int i = 0; i < LVL_TYPES_FILES; ++i)
-            l.text(ColumnList::sName("File %d", i + 1), LVL_FILE_SIZE, LVL_AT(LvlTypesRecord, szFile) + 60 * i);
+            l.text(ColumnList::sName("File %d", i + 1), LVL_FILE_SIZE,
+                   LVL_AT(LvlTypesRecord, szFile) + 60 * i);
         l.add("Act", FIELD_BYTE, LVL_AT(LvlTypesRecord, nAct));
         l.add("Expansion", FIELD_DWORD, LVL_AT(LvlTypesRecord, nExpansion));
-        l.finish();
         return l;
     }();
-    return list.defs.data();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
 }
 
 const ColumnDef* sLvlPrestColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         const std::pair<const char*, std::uint32_t> dwords[] = {
-            {"Def", 0},      {"LevelId", 4},  {"Populate", 8},   {"Logicals", 12}, {"Outdoors", 16},
-            {"Animate", 20}, {"KillEdge", 24}, {"FillBlanks", 28}, {"Expansion", 32}, {"SizeX", 40},
-            {"SizeY", 44},   {"AutoMap", 48}, {"Scan", 52},      {"Pops", 56},     {"PopPad", 60},
-            {"Files", 64},
+            {"Def", 0},        {"LevelId", 4},  {"Populate", 8},  {"Logicals", 12},
+            {"Outdoors", 16},  {"Animate", 20}, {"KillEdge", 24}, {"FillBlanks", 28},
+            {"Expansion", 32}, {"SizeX", 40},   {"SizeY", 44},    {"AutoMap", 48},
+            {"Scan", 52},      {"Pops", 56},    {"PopPad", 60},   {"Files", 64},
         };
         for (const auto& [name, offset] : dwords)
             l.add(name, FIELD_DWORD, offset);
         for (int i = 0; i < LVL_PREST_FILES; ++i)
-            l.text(ColumnList::sName("File%d", i + 1), LVL_FILE_SIZE, LVL_AT(LvlPrestRecord, szFile) + 60 * i);
+            l.text(ColumnList::sName("File%d", i + 1), LVL_FILE_SIZE,
+                   LVL_AT(LvlPrestRecord, szFile) + 60 * i);
         l.add("Dt1Mask", FIELD_DWORD, LVL_AT(LvlPrestRecord, dwDt1Mask));
-        l.finish();
         return l;
     }();
-    return list.defs.data();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
 }
 
 const ColumnDef sLvlWarpColumns[] = {
@@ -244,7 +254,8 @@ const ColumnDef sLvlMazeColumns[] = {
 
 const ColumnDef* sLvlSubColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("Type", FIELD_DWORD, LVL_AT(LvlSubRecord, nType));
         l.text("File", LVL_FILE_SIZE, LVL_AT(LvlSubRecord, szFile));
@@ -256,23 +267,19 @@ const ColumnDef* sLvlSubColumns()
         l.series("Trials%d", 0, LVL_SUB_RULES, FIELD_DWORD, LVL_AT(LvlSubRecord, nTrials), 4);
         l.series("Max%d", 0, LVL_SUB_RULES, FIELD_DWORD, LVL_AT(LvlSubRecord, nMax), 4);
         l.add("Expansion", FIELD_DWORD, LVL_AT(LvlSubRecord, nExpansion));
-        l.finish();
         return l;
     }();
-    return list.defs.data();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
 }
 
 const ColumnDef sAutomapColumns[] = {
-    {"LevelName", FIELD_ASCII, 15, 0, nullptr},
-    {"TileName", FIELD_ASCII, 7, 16, nullptr},
-    {"Style", FIELD_BYTE, 0, 24, nullptr},
-    {"StartSequence", FIELD_BYTE, 0, 25, nullptr},
-    {"EndSequence", FIELD_BYTE, 0, 26, nullptr},
-    {"Cel1", FIELD_DWORD, 0, 28, nullptr},
-    {"Cel2", FIELD_DWORD, 0, 32, nullptr},
-    {"Cel3", FIELD_DWORD, 0, 36, nullptr},
-    {"Cel4", FIELD_DWORD, 0, 40, nullptr},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+    {"LevelName", FIELD_ASCII, 15, 0, nullptr},  {"TileName", FIELD_ASCII, 7, 16, nullptr},
+    {"Style", FIELD_BYTE, 0, 24, nullptr},       {"StartSequence", FIELD_BYTE, 0, 25, nullptr},
+    {"EndSequence", FIELD_BYTE, 0, 26, nullptr}, {"Cel1", FIELD_DWORD, 0, 28, nullptr},
+    {"Cel2", FIELD_DWORD, 0, 32, nullptr},       {"Cel3", FIELD_DWORD, 0, 36, nullptr},
+    {"Cel4", FIELD_DWORD, 0, 40, nullptr},       {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 template <typename Record>
@@ -282,19 +289,16 @@ Record* sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, std
     return static_cast<Record*>(DataTblsLoadTable(archive, name, columns, count, sizeof(Record)));
 }
 
-template <typename Record>
-void sFree(Record*& rows, std::int32_t& count)
+template <typename Record> void sFree(Record*& rows, std::int32_t& count)
 {
     DataTblsFreeTable(rows);
     rows = nullptr;
     count = 0;
 }
 
-template <typename T>
-void sFreeBlock(T*& block)
+template <typename T> void sFreeBlock(T*& block)
 {
-    if (block)
-        MEM_FREE(block);
+    if (block) MEM_FREE(block);
     block = nullptr;
 }
 
@@ -326,19 +330,16 @@ __attribute__((format(printf, 1, 2))) std::nullptr_t sLookupFailed(const char* f
 // Rows flagged for the expansion keep their names when it is not installed.
 bool sFixRowPaths(char (*files)[LVL_FILE_SIZE], int n, std::int32_t expansion)
 {
-    if (expansion != 0 && !IsExpansionInstalled())
-        return true;
+    if (expansion != 0 && !IsExpansionInstalled()) return true;
     for (int i = 0; i < n; ++i)
-        if (!DataTblsFixTilePath(files[i], LVL_FILE_SIZE))
-            return false;
+        if (!DataTblsFixTilePath(files[i], LVL_FILE_SIZE)) return false;
     return true;
 }
 
 std::int32_t sFindName(const char* const* names, int n, const char* name)
 {
     for (int i = 0; i < n; ++i)
-        if (std::strcmp(names[i], name) == 0)
-            return i;
+        if (std::strcmp(names[i], name) == 0) return i;
     return -1;
 }
 
@@ -346,12 +347,10 @@ std::int32_t sFindName(const char* const* names, int n, const char* name)
 // or none is loaded.
 const UChar* sShownName(const char* key)
 {
-    if (!key[0] || !StringTableIsLoaded())
-        return nullptr;
+    if (!key[0] || !StringTableIsLoaded()) return nullptr;
     const UChar* text = nullptr;
     // A key found nowhere comes back as its remembered untranslated text, under index 0.
-    if (StringTableLookupKey(key, &text) == 0 && text == StringTableUntranslated(key))
-        return nullptr;
+    if (StringTableLookupKey(key, &text) == 0 && text == StringTableUntranslated(key)) return nullptr;
     return text;
 }
 
@@ -385,17 +384,13 @@ const ColumnDef* DataTblsGetLevelDefsColumnDefs()
 
 bool DataTblsFixTilePath(char* name, std::size_t size)
 {
-    if (!name || size == 0)
-        return false;
+    if (!name || size == 0) return false;
     const std::size_t length = strnlen(name, size);
-    if (length == size)
-        return false; // no terminator inside the field
+    if (length == size) return false; // no terminator inside the field
     const std::size_t folder = std::strlen(LVL_TILE_FOLDER);
-    if (length >= 2 && folder + 1 + length + 1 > size)
-        return false;
+    if (length >= 2 && folder + 1 + length + 1 > size) return false;
     for (std::size_t i = 0; i < length; ++i)
-        if (name[i] == '/')
-            name[i] = '\\';
+        if (name[i] == '/') name[i] = '\\';
     if (length >= 2)
     {
         std::memmove(name + folder + 1, name, length + 1);
@@ -410,10 +405,8 @@ int DataTblsLoadLevels(HZARCHIVE archive)
     DataTblsFreeLevels();
     std::int32_t count = 0;
     auto* rows = sLoad<LevelsRecord>(archive, "levels", sLevelsColumns(), &count);
-    if (!rows)
-        return 0;
-    if (count >= LEVELS_MAX_ROWS)
-        return sRefuse(rows, "%d rows, %s", "levels", count, "not fewer than 1024");
+    if (!rows) return 0;
+    if (count >= LEVELS_MAX_ROWS) return sRefuse(rows, "%d rows, %s", "levels", count, "not fewer than 1024");
     for (std::int32_t i = 0; i < count; ++i)
     {
         LevelsRecord& row = rows[i];
@@ -427,7 +420,8 @@ int DataTblsLoadLevels(HZARCHIVE archive)
         UnicodeCopyN(row.wszLevelWarp, sShownName(row.szLevelWarp), LEVELS_SHOWN_SIZE);
         row.wszLevelName[LEVELS_SHOWN_SIZE - 1] = 0;
         row.wszLevelWarp[LEVELS_SHOWN_SIZE - 1] = 0;
-        const auto leading = [](const std::int16_t* list) {
+        const auto leading = [](const std::int16_t* list)
+        {
             std::uint8_t n = 0;
             while (n < LEVELS_MONSTERS && list[n] >= 0)
                 ++n;
@@ -447,8 +441,7 @@ int DataTblsLoadLevelDefs(HZARCHIVE archive)
     DataTblsFreeLevelDefs();
     std::int32_t count = 0;
     auto* rows = sLoad<LevelDefsRecord>(archive, "leveldefs", sLevelDefsColumns(), &count);
-    if (!rows)
-        return 0;
+    if (!rows) return 0;
     // Rows are read through the levels count: a shorter file would be read past.
     if (count < sState.levelsCount)
         return sRefuse(rows, "%d rows, fewer than %s", "leveldefs", count, "the levels table");
@@ -457,12 +450,11 @@ int DataTblsLoadLevelDefs(HZARCHIVE archive)
         portals += rows[i].nPortal != 0;
     if (portals > 0)
     {
-        sState.portalLevels =
-            static_cast<std::int32_t*>(MEM_ALLOC(sizeof(std::int32_t) * static_cast<std::uint32_t>(portals), 0));
+        sState.portalLevels = static_cast<std::int32_t*>(
+            MEM_ALLOC(sizeof(std::int32_t) * static_cast<std::uint32_t>(portals), 0));
         std::int32_t n = 0;
         for (std::int32_t i = 0; i < sState.levelsCount; ++i)
-            if (rows[i].nPortal != 0)
-                sState.portalLevels[n++] = i;
+            if (rows[i].nPortal != 0) sState.portalLevels[n++] = i;
     }
     sState.portalCount = portals;
     sState.levelDefs = rows;
@@ -475,8 +467,7 @@ int DataTblsLoadLvlTypes(HZARCHIVE archive)
     DataTblsFreeLvlTypes();
     std::int32_t count = 0;
     auto* rows = sLoad<LvlTypesRecord>(archive, "lvltypes", sLvlTypesColumns(), &count);
-    if (!rows)
-        return 0;
+    if (!rows) return 0;
     for (std::int32_t i = 0; i < count; ++i)
         if (!sFixRowPaths(rows[i].szFile, LVL_TYPES_FILES, rows[i].nExpansion))
             return sRefuse(rows, "row %d has %s", "lvltypes", i, "a file name too long for its tile path");
@@ -490,8 +481,7 @@ int DataTblsLoadLvlPrest(HZARCHIVE archive)
     DataTblsFreeLvlPrest();
     std::int32_t count = 0;
     auto* rows = sLoad<LvlPrestRecord>(archive, "lvlprest", sLvlPrestColumns(), &count);
-    if (!rows)
-        return 0;
+    if (!rows) return 0;
     for (std::int32_t i = 0; i < count; ++i)
         if (!sFixRowPaths(rows[i].szFile, LVL_PREST_FILES, rows[i].nExpansion))
             return sRefuse(rows, "row %d has %s", "lvlprest", i, "a file name too long for its tile path");
@@ -519,14 +509,14 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
     DataTblsFreeLvlSub();
     if (hostedGame && !sState.hooks.allocMap)
     {
-        DataTblsNoteRefusal("data table \"lvlsub\" refused: a hosted game needs level generation's preset loader");
+        DataTblsNoteRefusal(
+            "data table \"lvlsub\" refused: a hosted game needs level generation's preset loader");
         SetLastError(ERROR_INVALID_DATA);
         return 0;
     }
     std::int32_t count = 0;
     auto* rows = sLoad<LvlSubRecord>(archive, "lvlsub", sLvlSubColumns(), &count);
-    if (!rows)
-        return 0;
+    if (!rows) return 0;
     std::int32_t largest = 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
@@ -536,8 +526,7 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
         // Run-time bytes are level generation's; nothing from the file may seem to be there.
         std::memset(rows[i].runtime, 0, sizeof rows[i].runtime);
         rows[i].szFile[LVL_FILE_SIZE - 1] = 0;
-        if (type > largest)
-            largest = type;
+        if (type > largest) largest = type;
     }
     std::int32_t* firstRow = nullptr;
     if (largest > 0)
@@ -573,8 +562,7 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
             (row.nExpansion == 0 || IsExpansionInstalled()) && std::strlen(row.szFile) >= 2;
         if (!sFixRowPaths(&row.szFile, 1, row.nExpansion))
         {
-            if (firstRow)
-                MEM_FREE(firstRow);
+            if (firstRow) MEM_FREE(firstRow);
             return sRefuse(rows, "row %d has %s", "lvlsub", i, "a file name too long for its tile path");
         }
     }
@@ -586,18 +574,17 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
     sState.lvlSubRuntime = runtime;
     sState.lvlSubFirstRow = firstRow;
     sState.lvlSubLargestType = largest;
-    if (!hostedGame)
-        return 1;
+    if (!hostedGame) return 1;
     for (std::int32_t i = 0; i < count; ++i)
     {
-        if (!named[static_cast<std::size_t>(i)])
-            continue;
+        if (!named[static_cast<std::size_t>(i)]) continue;
         if (!sState.hooks.allocMap(&runtime[i].preset, 0, rows[i].szFile))
         {
             char name[LVL_FILE_SIZE];
             std::memcpy(name, rows[i].szFile, sizeof name);
             DataTblsFreeLvlSub();
-            DataTblsNoteRefusal("data table \"lvlsub\" refused: row %d's preset \"%s\" has no content", i, name);
+            DataTblsNoteRefusal("data table \"lvlsub\" refused: row %d's preset \"%s\" has no content", i,
+                                name);
             SetLastError(ERROR_INVALID_DATA);
             return 0;
         }
@@ -612,12 +599,12 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
     SeedInitLow(&sState.automapSeed, 0);
     std::int32_t count = 0;
     auto* rows = sLoad<AutomapRecord>(archive, "automap", sAutomapColumns, &count);
-    if (!rows)
-        return 0;
-    auto* cells =
-        static_cast<AutomapCell*>(MEM_ALLOC(sizeof(AutomapCell) * static_cast<std::uint32_t>(count > 0 ? count : 1), 0));
+    if (!rows) return 0;
+    auto* cells = static_cast<AutomapCell*>(
+        MEM_ALLOC(sizeof(AutomapCell) * static_cast<std::uint32_t>(count > 0 ? count : 1), 0));
     std::memset(cells, 0, sizeof(AutomapCell) * static_cast<std::uint32_t>(count > 0 ? count : 1));
-    const auto refuse = [&](std::int32_t row, const char* detail) {
+    const auto refuse = [&](std::int32_t row, const char* detail)
+    {
         MEM_FREE(cells);
         return sRefuse(rows, "row %d %s", "automap", row, detail);
     };
@@ -626,15 +613,12 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
         AutomapRecord& row = rows[i];
         row.szLevelName[sizeof row.szLevelName - 1] = 0;
         row.szTileName[sizeof row.szTileName - 1] = 0;
-        const std::int32_t levelType = row.szLevelName[0] == '0'
-                                           ? 0
-                                           : sFindName(kLevelTypeNames, AUTOMAP_LEVEL_TYPES, row.szLevelName);
-        if (levelType < 0)
-            return refuse(i, "names an unknown level type");
+        const std::int32_t levelType =
+            row.szLevelName[0] == '0' ? 0 : sFindName(kLevelTypeNames, AUTOMAP_LEVEL_TYPES, row.szLevelName);
+        if (levelType < 0) return refuse(i, "names an unknown level type");
         const std::int32_t tileType =
             row.szTileName[0] == '0' ? 0 : sFindName(kTileTypeNames, AUTOMAP_TILE_TYPES, row.szTileName);
-        if (tileType < 0)
-            return refuse(i, "names an unknown tile type");
+        if (tileType < 0) return refuse(i, "names an unknown tile type");
         AutomapCell& cell = cells[i];
         cell.dwLevelType = static_cast<std::uint32_t>(levelType);
         cell.dwTileType = static_cast<std::uint32_t>(tileType);
@@ -644,8 +628,7 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
         std::memcpy(cell.nCel, row.nCel, sizeof cell.nCel);
         while (cell.dwCelCount < AUTOMAP_CELS && cell.nCel[cell.dwCelCount] != -1)
             ++cell.dwCelCount;
-        if (cell.dwCelCount == 0)
-            return refuse(i, "has no cel");
+        if (cell.dwCelCount == 0) return refuse(i, "has no cel");
     }
     for (AutomapRange& range : sState.automapRanges)
         range = {-1, -1};
@@ -775,8 +758,7 @@ std::int32_t DataTblsGetAutomapCellCount()
 
 const LevelsRecord* DataTblsGetLevelRecord(std::int32_t levelId)
 {
-    if (!sState.levels || levelId < 1 || levelId >= sState.levelsCount)
-        return nullptr;
+    if (!sState.levels || levelId < 1 || levelId >= sState.levelsCount) return nullptr;
     return &sState.levels[levelId];
 }
 
@@ -801,8 +783,7 @@ std::int32_t DataTblsGetLevelMud(std::int32_t levelId)
 std::int32_t DataTblsGetLevelMonsterLevel(std::int32_t levelId, std::uint8_t difficulty, int expansion)
 {
     const LevelsRecord* row = DataTblsGetLevelRecord(levelId);
-    if (!row || difficulty > 2)
-        return 1;
+    if (!row || difficulty > 2) return 1;
     return expansion ? row->wMonLvlEx[difficulty] : row->wMonLvl[difficulty];
 }
 
@@ -815,8 +796,7 @@ const LevelDefsRecord* DataTblsGetLevelDefRecord(std::int32_t levelId)
 
 const std::int32_t* DataTblsGetPortalLevels(std::int32_t* count)
 {
-    if (count)
-        *count = sState.portalCount;
+    if (count) *count = sState.portalCount;
     return sState.portalLevels;
 }
 
@@ -838,29 +818,24 @@ bool DataTblsIsLvlTypeOfAct(std::int32_t levelType, std::int32_t act)
 
 void DataTblsGetLvlTypeFile(std::int32_t levelType, std::int32_t fileNumber, char* buffer, std::size_t size)
 {
-    if (!buffer || size == 0)
-        return;
+    if (!buffer || size == 0) return;
     buffer[0] = 0;
-    if (fileNumber < 0 || fileNumber >= LVL_TYPES_FILES)
-        return;
+    if (fileNumber < 0 || fileNumber >= LVL_TYPES_FILES) return;
     const LvlTypesRecord* row = DataTblsGetLvlTypesRecord(levelType);
-    if (!row)
-        return;
+    if (!row) return;
     std::snprintf(buffer, size, "%.*s", LVL_FILE_SIZE - 1, row->szFile[fileNumber]);
 }
 
 const LvlPrestRecord* DataTblsGetLvlPrestRecord(std::int32_t row)
 {
-    if (!sState.lvlPrest || row < 0 || row >= sState.lvlPrestCount)
-        return nullptr;
+    if (!sState.lvlPrest || row < 0 || row >= sState.lvlPrestCount) return nullptr;
     return &sState.lvlPrest[row];
 }
 
 const LvlPrestRecord* DataTblsFindLvlPrestByDef(std::int32_t levelId)
 {
     for (std::int32_t i = 0; sState.lvlPrest && i < sState.lvlPrestCount; ++i)
-        if (sState.lvlPrest[i].nLevelId == levelId)
-            return &sState.lvlPrest[i];
+        if (sState.lvlPrest[i].nLevelId == levelId) return &sState.lvlPrest[i];
     return nullptr;
 }
 
@@ -869,7 +844,8 @@ const LvlWarpRecord* DataTblsGetLvlWarpRecord(std::int32_t levelId, char directi
     for (std::int32_t i = 0; sState.lvlWarp && i < sState.lvlWarpCount; ++i)
     {
         const LvlWarpRecord& row = sState.lvlWarp[i];
-        if (row.nId == levelId && (direction == 'b' || row.szDirection[0] == 'b' || row.szDirection[0] == direction))
+        if (row.nId == levelId &&
+            (direction == 'b' || row.szDirection[0] == 'b' || row.szDirection[0] == direction))
             return &row;
     }
     return sLookupFailed("no lvlwarp row for id %d, direction '%c'", levelId, direction);
@@ -878,17 +854,14 @@ const LvlWarpRecord* DataTblsGetLvlWarpRecord(std::int32_t levelId, char directi
 const LvlMazeRecord* DataTblsGetLvlMazeRecord(std::int32_t levelId)
 {
     for (std::int32_t i = 0; sState.lvlMaze && i < sState.lvlMazeCount; ++i)
-        if (sState.lvlMaze[i].nLevel == levelId)
-            return &sState.lvlMaze[i];
+        if (sState.lvlMaze[i].nLevel == levelId) return &sState.lvlMaze[i];
     return sLookupFailed("no lvlmaze row for level %d", levelId);
 }
 
 const LvlSubRecord* DataTblsGetLvlSubRecord(std::int32_t type)
 {
-    if (type < 0)
-        return sLookupFailed("lvlsub type %d is negative", type);
-    if (!sState.lvlSub)
-        return sLookupFailed("lvlsub type %d asked before the table is loaded", type);
+    if (type < 0) return sLookupFailed("lvlsub type %d is negative", type);
+    if (!sState.lvlSub) return sLookupFailed("lvlsub type %d asked before the table is loaded", type);
     if (type > sState.lvlSubLargestType)
         return sLookupFailed("lvlsub type %d is above the largest type %d", type, sState.lvlSubLargestType);
     const std::int32_t row = sState.lvlSubFirstRow ? sState.lvlSubFirstRow[type] : 0;
@@ -899,27 +872,23 @@ const LvlSubRecord* DataTblsGetLvlSubRecord(std::int32_t type)
 
 LvlSubRuntime* DataTblsGetLvlSubRuntime(std::int32_t row)
 {
-    if (!sState.lvlSubRuntime || row < 0 || row >= sState.lvlSubCount)
-        return nullptr;
+    if (!sState.lvlSubRuntime || row < 0 || row >= sState.lvlSubCount) return nullptr;
     return &sState.lvlSubRuntime[row];
 }
 
 std::int32_t DataTblsGetAutomapCell(std::int32_t levelType, std::int32_t tileType, std::int32_t style,
                                     std::int32_t sequence)
 {
-    if (levelType <= 0 || levelType >= AUTOMAP_LEVEL_TYPES || !sState.automapCells)
-        return -1;
+    if (levelType <= 0 || levelType >= AUTOMAP_LEVEL_TYPES || !sState.automapCells) return -1;
     const AutomapRange& range = sState.automapRanges[levelType];
-    if (range.first < 0)
-        return -1;
+    if (range.first < 0) return -1;
     for (std::int32_t i = range.first; i < range.end && i < sState.automapCellCount; ++i)
     {
         const AutomapCell& cell = sState.automapCells[i];
-        if (static_cast<std::int32_t>(cell.dwTileType) != tileType)
-            continue;
-        if (cell.nStyle != AUTOMAP_ANY && cell.nStyle != style)
-            continue;
-        if (cell.nStartSequence != AUTOMAP_ANY && (sequence < cell.nStartSequence || sequence > cell.nEndSequence))
+        if (static_cast<std::int32_t>(cell.dwTileType) != tileType) continue;
+        if (cell.nStyle != AUTOMAP_ANY && cell.nStyle != style) continue;
+        if (cell.nStartSequence != AUTOMAP_ANY &&
+            (sequence < cell.nStartSequence || sequence > cell.nEndSequence))
             continue;
         const std::int32_t at = SeedRandom(&sState.automapSeed, static_cast<std::int32_t>(cell.dwCelCount));
         return cell.nCel[at];

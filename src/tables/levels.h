@@ -56,32 +56,32 @@ struct LevelsRecord
     std::uint8_t nIsInside;  // 8
     std::uint8_t nDrawEdges; // 9
     std::uint8_t pad10[2];
-    std::int32_t nWarpDist;     // 12
-    std::uint16_t wMonLvl[3];   // 16
-    std::uint16_t wMonLvlEx[3]; // 22
-    std::int32_t nMonDen[3];    // 28, normal, nightmare, hell
-    std::uint8_t nMonUMin[3];   // 40
-    std::uint8_t nMonUMax[3];   // 43
-    std::uint8_t nMonWndr;      // 46
-    std::uint8_t nMonSpcWalk;   // 47
-    std::uint8_t nQuest;        // 48
-    std::uint8_t nRangedSpawn;  // 49
-    std::uint8_t nNumMon;       // 50
-    std::uint8_t nNumNormMon;   // 51, derived: leading mon entries that are not negative
-    std::uint8_t nNumNMon;      // 52, derived, nmon
-    std::uint8_t nNumUMon;      // 53, derived, umon
-    std::int16_t wMon[LEVELS_MONSTERS];      // 54, monstats rows
-    std::int16_t wNMon[LEVELS_MONSTERS];     // 104
-    std::int16_t wUMon[LEVELS_MONSTERS];     // 154
-    std::int16_t wCMon[LEVELS_CHAMPIONS];    // 204
-    std::uint16_t wCPct[LEVELS_CHAMPIONS];   // 212
-    std::uint16_t wCAmt[LEVELS_CHAMPIONS];   // 220
-    std::uint8_t nWaypoint;                  // 228
+    std::int32_t nWarpDist;                     // 12
+    std::uint16_t wMonLvl[3];                   // 16
+    std::uint16_t wMonLvlEx[3];                 // 22
+    std::int32_t nMonDen[3];                    // 28, normal, nightmare, hell
+    std::uint8_t nMonUMin[3];                   // 40
+    std::uint8_t nMonUMax[3];                   // 43
+    std::uint8_t nMonWndr;                      // 46
+    std::uint8_t nMonSpcWalk;                   // 47
+    std::uint8_t nQuest;                        // 48
+    std::uint8_t nRangedSpawn;                  // 49
+    std::uint8_t nNumMon;                       // 50
+    std::uint8_t nNumNormMon;                   // 51, derived: leading mon entries that are not negative
+    std::uint8_t nNumNMon;                      // 52, derived, nmon
+    std::uint8_t nNumUMon;                      // 53, derived, umon
+    std::int16_t wMon[LEVELS_MONSTERS];         // 54, monstats rows
+    std::int16_t wNMon[LEVELS_MONSTERS];        // 104
+    std::int16_t wUMon[LEVELS_MONSTERS];        // 154
+    std::int16_t wCMon[LEVELS_CHAMPIONS];       // 204
+    std::uint16_t wCPct[LEVELS_CHAMPIONS];      // 212
+    std::uint16_t wCAmt[LEVELS_CHAMPIONS];      // 220
+    std::uint8_t nWaypoint;                     // 228
     std::uint8_t nObjGrp[LEVELS_OBJECT_GROUPS]; // 229
     std::uint8_t nObjPrb[LEVELS_OBJECT_GROUPS]; // 237
-    char szLevelName[LEVELS_TEXT_SIZE];      // 245
-    char szLevelWarp[LEVELS_TEXT_SIZE];      // 285
-    char szEntryFile[LEVELS_TEXT_SIZE];      // 325
+    char szLevelName[LEVELS_TEXT_SIZE];         // 245
+    char szLevelWarp[LEVELS_TEXT_SIZE];         // 285
+    char szEntryFile[LEVELS_TEXT_SIZE];         // 325
     std::uint8_t pad365;
     UChar wszLevelName[LEVELS_SHOWN_SIZE]; // 366, derived
     UChar wszLevelWarp[LEVELS_SHOWN_SIZE]; // 446, derived
@@ -114,30 +114,30 @@ static_assert(offsetof(LevelsRecord, nSoundEnv) == 540);
 
 struct LevelDefsRecord
 {
-    std::uint32_t dwQuestFlag;   // 0
-    std::uint32_t dwQuestFlagEx; // 4
-    std::int32_t nLayer;         // 8
-    std::int32_t nSizeX[3];      // 12, normal, nightmare, hell
-    std::int32_t nSizeY[3];      // 24
-    std::int32_t nOffsetX;       // 36
-    std::int32_t nOffsetY;       // 40
-    std::int32_t nDepend;        // 44
-    std::int32_t nDrlgType;      // 48
-    std::int32_t nLevelType;     // 52
-    std::int32_t nSubType;       // 56
-    std::int32_t nSubTheme;      // 60
-    std::int32_t nSubWaypoint;   // 64
-    std::int32_t nSubShrine;     // 68
+    std::uint32_t dwQuestFlag;          // 0
+    std::uint32_t dwQuestFlagEx;        // 4
+    std::int32_t nLayer;                // 8
+    std::int32_t nSizeX[3];             // 12, normal, nightmare, hell
+    std::int32_t nSizeY[3];             // 24
+    std::int32_t nOffsetX;              // 36
+    std::int32_t nOffsetY;              // 40
+    std::int32_t nDepend;               // 44
+    std::int32_t nDrlgType;             // 48
+    std::int32_t nLevelType;            // 52
+    std::int32_t nSubType;              // 56
+    std::int32_t nSubTheme;             // 60
+    std::int32_t nSubWaypoint;          // 64
+    std::int32_t nSubShrine;            // 68
     std::int32_t nVis[LEVEL_DEFS_VIS];  // 72
     std::int32_t nWarp[LEVEL_DEFS_VIS]; // 104
-    std::uint8_t nIntensity;     // 136
-    std::uint8_t nRed;           // 137
-    std::uint8_t nGreen;         // 138
-    std::uint8_t nBlue;          // 139
-    std::int32_t nPortal;        // 140
-    std::int32_t nPosition;      // 144
-    std::int32_t nSaveMonsters;  // 148
-    std::int32_t nLOSDraw;       // 152
+    std::uint8_t nIntensity;            // 136
+    std::uint8_t nRed;                  // 137
+    std::uint8_t nGreen;                // 138
+    std::uint8_t nBlue;                 // 139
+    std::int32_t nPortal;               // 140
+    std::int32_t nPosition;             // 144
+    std::int32_t nSaveMonsters;         // 148
+    std::int32_t nLOSDraw;              // 152
 };
 static_assert(sizeof(LevelDefsRecord) == LEVEL_DEFS_RECORD_SIZE);
 static_assert(offsetof(LevelDefsRecord, nSizeY) == 24);
@@ -172,13 +172,13 @@ struct LvlPrestRecord
     std::int32_t nFillBlanks; // 28
     std::int32_t nExpansion;  // 32
     std::uint8_t pad36[4];
-    std::int32_t nSizeX;   // 40
-    std::int32_t nSizeY;   // 44
-    std::int32_t nAutoMap; // 48
-    std::int32_t nScan;    // 52
-    std::int32_t nPops;    // 56
-    std::int32_t nPopPad;  // 60
-    std::int32_t nFiles;   // 64
+    std::int32_t nSizeX;                         // 40
+    std::int32_t nSizeY;                         // 44
+    std::int32_t nAutoMap;                       // 48
+    std::int32_t nScan;                          // 52
+    std::int32_t nPops;                          // 56
+    std::int32_t nPopPad;                        // 60
+    std::int32_t nFiles;                         // 64
     char szFile[LVL_PREST_FILES][LVL_FILE_SIZE]; // 68
     std::uint32_t dwDt1Mask;                     // 428
 };
@@ -222,17 +222,17 @@ static_assert(offsetof(LvlMazeRecord, nMerge) == 24);
 
 struct LvlSubRecord
 {
-    std::int32_t nType;                          // 0
-    char szFile[LVL_FILE_SIZE];                  // 4
-    std::int32_t nCheckAll;                      // 64
-    std::int32_t nBordType;                      // 68
-    std::uint32_t dwDt1Mask;                     // 72
-    std::int32_t nGridSize;                      // 76
-    std::uint8_t runtime[LVL_SUB_RUNTIME_SIZE];  // 80, left zero: see LvlSubRuntime
-    std::int32_t nProb[LVL_SUB_RULES];           // 284
-    std::int32_t nTrials[LVL_SUB_RULES];         // 304
-    std::int32_t nMax[LVL_SUB_RULES];            // 324
-    std::int32_t nExpansion;                     // 344
+    std::int32_t nType;                         // 0
+    char szFile[LVL_FILE_SIZE];                 // 4
+    std::int32_t nCheckAll;                     // 64
+    std::int32_t nBordType;                     // 68
+    std::uint32_t dwDt1Mask;                    // 72
+    std::int32_t nGridSize;                     // 76
+    std::uint8_t runtime[LVL_SUB_RUNTIME_SIZE]; // 80, left zero: see LvlSubRuntime
+    std::int32_t nProb[LVL_SUB_RULES];          // 284
+    std::int32_t nTrials[LVL_SUB_RULES];        // 304
+    std::int32_t nMax[LVL_SUB_RULES];           // 324
+    std::int32_t nExpansion;                    // 344
 };
 static_assert(sizeof(LvlSubRecord) == LVL_SUB_RECORD_SIZE);
 static_assert(offsetof(LvlSubRecord, szFile) == 4);
@@ -253,11 +253,11 @@ struct LvlSubRuntime
 
 struct AutomapRecord
 {
-    char szLevelName[16];            // 0
-    char szTileName[8];              // 16
-    std::uint8_t nStyle;             // 24
-    std::uint8_t nStartSequence;     // 25
-    std::uint8_t nEndSequence;       // 26
+    char szLevelName[16];        // 0
+    char szTileName[8];          // 16
+    std::uint8_t nStyle;         // 24
+    std::uint8_t nStartSequence; // 25
+    std::uint8_t nEndSequence;   // 26
     std::uint8_t pad27;
     std::int32_t nCel[AUTOMAP_CELS]; // 28
 };

@@ -47,8 +47,9 @@ class SampleLevels : public TableFolder
     }
     int loadAll()
     {
-        return DataTblsLoadLevels(nullptr) && DataTblsLoadLevelDefs(nullptr) && DataTblsLoadLvlTypes(nullptr) &&
-               DataTblsLoadLvlPrest(nullptr) && DataTblsLoadLvlWarp(nullptr) && DataTblsLoadLvlMaze(nullptr) &&
+        return DataTblsLoadLevels(nullptr) && DataTblsLoadLevelDefs(nullptr) &&
+               DataTblsLoadLvlTypes(nullptr) && DataTblsLoadLvlPrest(nullptr) &&
+               DataTblsLoadLvlWarp(nullptr) && DataTblsLoadLvlMaze(nullptr) &&
                DataTblsLoadLvlSub(nullptr, 0) && DataTblsLoadAutomap(nullptr);
     }
     static void freeAll()
@@ -111,12 +112,9 @@ TEST_F(SampleLevels, LoadAndMeetTheLevelCodesNeeds)
         EXPECT_EQ(level->nAct, sActOfLevel(id));
         EXPECT_TRUE(level->nWaypoint == 255 || level->nWaypoint < 112);
         EXPECT_NE(level->wszLevelName[0], 0) << "every name key is in the string table";
-        if (defs->nDrlgType != 0)
-            EXPECT_NE(DataTblsGetLvlTypesRecord(defs->nLevelType), nullptr);
-        if (defs->nDrlgType == 1)
-            EXPECT_NE(DataTblsGetLvlMazeRecord(id), nullptr);
-        if (defs->nDrlgType == 2)
-            EXPECT_NE(DataTblsFindLvlPrestByDef(id), nullptr);
+        if (defs->nDrlgType != 0) EXPECT_NE(DataTblsGetLvlTypesRecord(defs->nLevelType), nullptr);
+        if (defs->nDrlgType == 1) EXPECT_NE(DataTblsGetLvlMazeRecord(id), nullptr);
+        if (defs->nDrlgType == 2) EXPECT_NE(DataTblsFindLvlPrestByDef(id), nullptr);
         for (std::int32_t type : {defs->nSubType, defs->nSubTheme, defs->nSubWaypoint, defs->nSubShrine})
             if (type >= 0)
             {
@@ -126,8 +124,7 @@ TEST_F(SampleLevels, LoadAndMeetTheLevelCodesNeeds)
             }
         for (int i = 0; i < LEVEL_DEFS_VIS; ++i)
         {
-            if (defs->nWarp[i] < 0)
-                continue;
+            if (defs->nWarp[i] < 0) continue;
             for (char direction : {'l', 'r'})
                 EXPECT_NE(DataTblsGetLvlWarpRecord(defs->nWarp[i], direction), nullptr) << defs->nWarp[i];
             // A warp needs its target to point back.

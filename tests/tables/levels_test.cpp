@@ -33,12 +33,10 @@ class LevelTables : public TableFolder
         TableFolder::TearDown();
     }
     // Compiles the text, then reloads from the compiled file as play does.
-    template <typename Load>
-    int compileAndReload(Load load)
+    template <typename Load> int compileAndReload(Load load)
     {
         DataTblsSetTextMode(0);
-        if (!load())
-            return 0;
+        if (!load()) return 0;
         DataTblsSetTextMode(1);
         return load();
     }
@@ -64,14 +62,15 @@ TEST_F(LevelTables, LevelsAndLevelDefsShareOneTextAndDeriveTheirLists)
     ExcelCodeIndexAdd(monStats, "zombie");
     const LevelsLinks links{monStats};
     DataTblsSetLevelsLinks(&links);
-    putText("levels", "Id\tAct\tRain\tMud\tNoPer\tWarpDist\tMonLvl1\tMonLvl3\tMonLvl1Ex\tMonLvl3Ex\tMonDen(H)\t"
-                      "MonUMax(H)\tNumMon\tmon1\tmon2\tmon3\tnmon1\tumon1\tcmon4\tcamt4\tWaypoint\tObjPrb7\t"
-                      "LevelName\tEntryFile\tSoundEnv\tSizeY(H)\tDrlgType\tVis7\tWarp0\tBlue\tPortal\tLOSDraw\n"
-                      "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t\t\t\t\t0\t255\t0\t\t\t0\t0\t0\t0\t0\t0\t0\t0\n"
-                      "1\t0\t1\t0\t0\t900\t2\t4\t5\t7\t1200\t6\t3\tzombie\tskeleton\t\tnobody\tzombie\tzombie\t9\t"
-                      "0\t77\tTownKey\ttown\t3\t80\t2\t-1\t5\t200\t1\t1\n"
-                      "2\t0\t0\t1\t1\t0\t3\t3\t3\t3\t0\t0\t0\t\t\t\t\t\t\t0\t255\t0\t\t\t0\t0\t3\t0\t0\t0\t0\t0\n"
-                      "3\t1\t0\t0\t0\t0\t4\t4\t4\t4\t0\t0\t0\t\t\t\t\t\t\t0\t255\t0\t\t\t0\t0\t1\t0\t0\t0\t1\t0\n");
+    putText("levels",
+            "Id\tAct\tRain\tMud\tNoPer\tWarpDist\tMonLvl1\tMonLvl3\tMonLvl1Ex\tMonLvl3Ex\tMonDen(H)\t"
+            "MonUMax(H)\tNumMon\tmon1\tmon2\tmon3\tnmon1\tumon1\tcmon4\tcamt4\tWaypoint\tObjPrb7\t"
+            "LevelName\tEntryFile\tSoundEnv\tSizeY(H)\tDrlgType\tVis7\tWarp0\tBlue\tPortal\tLOSDraw\n"
+            "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t\t\t\t\t0\t255\t0\t\t\t0\t0\t0\t0\t0\t0\t0\t0\n"
+            "1\t0\t1\t0\t0\t900\t2\t4\t5\t7\t1200\t6\t3\tzombie\tskeleton\t\tnobody\tzombie\tzombie\t9\t"
+            "0\t77\tTownKey\ttown\t3\t80\t2\t-1\t5\t200\t1\t1\n"
+            "2\t0\t0\t1\t1\t0\t3\t3\t3\t3\t0\t0\t0\t\t\t\t\t\t\t0\t255\t0\t\t\t0\t0\t3\t0\t0\t0\t0\t0\n"
+            "3\t1\t0\t0\t0\t0\t4\t4\t4\t4\t0\t0\t0\t\t\t\t\t\t\t0\t255\t0\t\t\t0\t0\t1\t0\t0\t0\t1\t0\n");
     DataTblsSetTextMode(0);
     ASSERT_EQ(DataTblsLoadLevels(nullptr), 1);
     ASSERT_EQ(DataTblsLoadLevelDefs(nullptr), 1);
@@ -241,7 +240,8 @@ TEST_F(LevelTables, LvlTypesFixTheirFilesAndAnswerByType)
     ASSERT_EQ(compileAndReload([] { return DataTblsLoadLvlTypes(nullptr); }), 1);
     const std::string bin = getFile("lvltypes.bin");
     ASSERT_EQ(bin.size(), 4u + 3 * LVL_TYPES_RECORD_SIZE);
-    EXPECT_EQ(std::string(bin.data() + 4 + 1928 + 31 * 60), "Act1/Town/Last.dt1") << "the file keeps the text";
+    EXPECT_EQ(std::string(bin.data() + 4 + 1928 + 31 * 60), "Act1/Town/Last.dt1")
+        << "the file keeps the text";
     EXPECT_EQ(sAt<std::uint8_t>(bin, 2, 1928, 1920), 5);
     EXPECT_EQ(sAt<std::int32_t>(bin, 2, 1928, 1924), 1);
 
@@ -510,9 +510,8 @@ TEST_F(LevelTables, AutomapCellsRangesAndSeededDraws)
     // The draws follow the automap seed: low 0, high 666 after the load.
     Seed oracle{};
     SeedInitLow(&oracle, 0);
-    const auto draw = [&](const std::vector<std::int32_t>& cels) {
-        return cels[static_cast<std::size_t>(SeedRandom(&oracle, static_cast<std::int32_t>(cels.size())))];
-    };
+    const auto draw = [&](const std::vector<std::int32_t>& cels)
+    { return cels[static_cast<std::size_t>(SeedRandom(&oracle, static_cast<std::int32_t>(cels.size())))]; };
     EXPECT_EQ(DataTblsGetAutomapCell(1, 0, 7, 99), draw({10}));
     EXPECT_EQ(DataTblsGetAutomapCell(1, 1, 3, 3), draw({20, 21, 22}));
     EXPECT_EQ(DataTblsGetAutomapCell(1, 1, 3, 4), draw({20, 21, 22}));
@@ -537,9 +536,9 @@ TEST_F(LevelTables, AutomapCellsRangesAndSeededDraws)
     EXPECT_EQ(DataTblsGetAutomapCell(35, 19, 1, 0), draw({50, 51, 52, 53})) << "misses do not draw";
 
     const char* const refused[] = {
-        "LevelName\tTileName\tCel1\n1 Tower\tfl\t1\n",             // unknown level type
-        "LevelName\tTileName\tCel1\n1 Town\tfloor\t1\n",           // unknown tile type
-        "LevelName\tTileName\tCel1\tCel2\n1 Town\tfl\t-1\t5\n",    // no leading cel
+        "LevelName\tTileName\tCel1\n1 Tower\tfl\t1\n",                              // unknown level type
+        "LevelName\tTileName\tCel1\n1 Town\tfloor\t1\n",                            // unknown tile type
+        "LevelName\tTileName\tCel1\tCel2\n1 Town\tfl\t-1\t5\n",                     // no leading cel
         "LevelName\tTileName\tCel1\n1 Town\tfl\t1\n1 Cave\tfl\t1\n1 Town\twl\t1\n", // a type apart
     };
     DataTblsSetTextMode(0);
