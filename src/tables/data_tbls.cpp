@@ -12,9 +12,13 @@
 #include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "tables/anim_data.h"
+#include "tables/composit.h"
+#include "tables/expanding_field.h"
 #include "tables/hirelings.h"
 #include "tables/item_stats.h"
 #include "tables/layout_tables.h"
+#include "tables/levels.h"
 #include "tables/missiles.h"
 #include "tables/objects.h"
 #include "tables/skills.h"
@@ -233,6 +237,55 @@ void sFreeObjects()
     DataTblsFreeShrines();
 }
 
+int sLoadTokens(HZARCHIVE archive, int)
+{
+    return DataTblsLoadPlayerTokens(archive) && DataTblsLoadMonsterTokens(archive) &&
+           DataTblsLoadObjectTokens(archive) && DataTblsLoadComposit(archive) && DataTblsLoadArmTypes(archive);
+}
+
+int sLoadAnimData(HZARCHIVE archive, int)
+{
+    if (AnimDataLoad(archive))
+        return 1;
+    DataTblsNoteRefusal("the animation data \"AnimData.vr\" is missing or damaged");
+    return 0;
+}
+
+void sFreeAnimData()
+{
+    AnimDataFree(AnimDataGetTable());
+}
+
+int sLoadLevels(HZARCHIVE archive, int hostedGame)
+{
+    const LevelsLinks links{nullptr};
+    DataTblsSetLevelsLinks(&links);
+    return DataTblsLoadLevels(archive) && DataTblsLoadLevelDefs(archive) && DataTblsLoadLvlTypes(archive) &&
+           DataTblsLoadLvlPrest(archive) && DataTblsLoadLvlWarp(archive) && DataTblsLoadLvlMaze(archive) &&
+           DataTblsLoadLvlSub(archive, hostedGame) && DataTblsLoadAutomap(archive);
+}
+
+void sFreeLevels()
+{
+    DataTblsFreeAutomap();
+    DataTblsFreeLvlSub();
+    DataTblsFreeLvlMaze();
+    DataTblsFreeLvlWarp();
+    DataTblsFreeLvlPrest();
+    DataTblsFreeLvlTypes();
+    DataTblsFreeLevelDefs();
+    DataTblsFreeLevels();
+    DataTblsSetLevelsLinks(nullptr);
+}
+
+int sLoadField(HZARCHIVE archive, int)
+{
+    if (FieldLoad(archive))
+        return 1;
+    DataTblsNoteRefusal("the expanding field \"expfield.vr\" is missing or damaged");
+    return 0;
+}
+
 int sLoadInventory(HZARCHIVE archive, int)
 {
     return DataTblsLoadInventory(archive);
@@ -263,9 +316,13 @@ const LoadStep sLoadSteps[] = {
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
     {"skills and skill descriptions", sLoadSkills, sFreeSkills},
     {"arena and character templates", sLoadArenaAndTemplates, sFreeArenaAndTemplates},
+    {"token tables", sLoadTokens, DataTblsFreeTokens},
+    {"animation data", sLoadAnimData, sFreeAnimData},
     {"hirelings", sLoadHirelings, sFreeHirelings},
+    {"level tables", sLoadLevels, sFreeLevels},
     {"objects, object groups and shrines", sLoadObjects, sFreeObjects},
     {"inventory", sLoadInventory, DataTblsFreeInventory},
+    {"expanding field", sLoadField, FieldUnload},
     {"belts", sLoadBelts, DataTblsFreeBelts},
 };
 

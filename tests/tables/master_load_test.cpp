@@ -46,6 +46,9 @@ class MasterLoad : public TableFolder
         fs::create_directories(language);
         for (const char* name : {"string.tbl", "patchstring.tbl", "expansionstring.tbl"})
             fs::copy_file(strings / name, language / name);
+        const fs::path global = sBuildFolder() / "sample" / "game_data" / "data" / "global";
+        for (const char* name : {"AnimData.vr", "expfield.vr"})
+            fs::copy_file(global / name, excel().parent_path() / name);
         PathCacheFlush();
     }
     fs::path text_;
@@ -74,7 +77,7 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     DataTblsFreeAllTables();
 
     // And the archive the build packed, with no loose files beside it.
-    fs::remove_all(excel());
+    fs::remove_all(excel().parent_path());
     PathCacheFlush();
     HZARCHIVE archive = nullptr;
     const std::string path = (sBuildFolder() / "bin" / "Morvex II Game Data").string();

@@ -78,13 +78,16 @@ TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::to_string(tables) + " tables generated\n");
 
-    run = RunMxtool(dir, "table compile --strings '" + strings.string() + "' " + dir.file("txt") + " " +
-                             dir.file("bin"));
+    const fs::path global = sBuildFolder() / "sample" / "game_data" / "data" / "global";
+    run = RunMxtool(dir, "table compile --strings '" + strings.string() + "' --global '" + global.string() + "' " +
+                             dir.file("txt") + " " + dir.file("bin"));
     ASSERT_EQ(run.status, 0) << run.err;
     // The same text compiles to the same bytes as the build's own compile.
     int compiled = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.path() / "bin"))
     {
+        if (entry.path().extension() != ".bin")
+            continue;
         const fs::path built = sBuildFolder() / "sample" / "game_data" / "data" / "global" / "excel" /
                                entry.path().filename();
         EXPECT_EQ(SlurpFile(entry.path().string()), SlurpFile(built.string())) << entry.path().filename();
@@ -93,6 +96,8 @@ TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
     EXPECT_GT(compiled, 0);
 
     // The check reads the compiled set back as play does, from the folder and from the archive.
+    for (const char* name : {"AnimData.vr", "expfield.vr"})
+        fs::copy_file(global / name, dir.path() / "bin" / name);
     run = RunMxtool(dir, "table check " + dir.file("bin"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("compcode\t", 0), 0u) << run.out;

@@ -1,6 +1,6 @@
 // mxtool table generate SRC_DIR OUT_DIR: expands every table source (*.tab, format in
 // tools/tablegen/table_gen.h) into its text table.
-// mxtool table compile [--strings DIR] SRC_DIR OUT_DIR: compiles the text tables of a
+// mxtool table compile [--strings DIR] [--global DIR] SRC_DIR OUT_DIR: compiles the text tables of a
 // folder with the game's own loader in compile mode (the master load over a staged
 // program folder) and writes every compiled table and formula code file to OUT_DIR.
 // mxtool table check DATA: the master load over compiled tables or an archive, each table
@@ -28,12 +28,13 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage = "usage: mxtool table generate SRC_DIR OUT_DIR\n"
-                               "       mxtool table compile [--strings DIR] SRC_DIR OUT_DIR\n"
+                               "       mxtool table compile [--strings DIR] [--global DIR] SRC_DIR OUT_DIR\n"
                                "       mxtool table check DATA\n"
                                "generate expands every *.tab source into its .txt table; compile runs the\n"
                                "game's master load in compile mode over the .txt tables of SRC_DIR and writes\n"
                                "the .bin files to OUT_DIR. --strings names a folder with string.tbl and\n"
-                               "patchstring.tbl (and expansionstring.tbl) that string-key columns look up.\n"
+                               "patchstring.tbl (and expansionstring.tbl) that string-key columns look up;\n"
+                               "--global a folder whose .vr files (animation data, expanding field) the load reads.\n"
                                "check runs the master load over DATA (a folder of .bin files or an archive)\n"
                                "and prints each table read with its row count.\n";
 
@@ -131,20 +132,27 @@ int sCompile(int argc, char** argv)
 {
     int at = 2;
     const char* strings = nullptr;
-    if (argc == 6 && std::strcmp(argv[2], "--strings") == 0)
+    const char* global = nullptr;
+    while (at + 1 < argc && argv[at][0] == '-')
     {
-        strings = argv[3];
-        at = 4;
+        if (std::strcmp(argv[at], "--strings") == 0)
+            strings = argv[at + 1];
+        else if (std::strcmp(argv[at], "--global") == 0)
+            global = argv[at + 1];
+        else
+            return sUsage();
+        at += 2;
     }
-    else if (argc != 4)
+    if (argc - at != 2)
         return sUsage();
     const fs::path source = argv[at], target = argv[at + 1];
     std::error_code ec;
-    if (!fs::is_directory(source, ec) || (strings && !fs::is_directory(strings, ec)))
-    {
-        std::fprintf(stderr, "mxtool table: %s is not a folder\n", fs::is_directory(source, ec) ? strings : argv[at]);
-        return 1;
-    }
+    for (const char* folder : {static_cast<const char*>(argv[at]), strings, global})
+        if (folder && !fs::is_directory(folder, ec))
+        {
+            std::fprintf(stderr, "mxtool table: %s is not a folder\n", folder);
+            return 1;
+        }
     Stage stage;
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/mxtool-table-XXXXXX";
@@ -160,7 +168,8 @@ int sCompile(int argc, char** argv)
     fs::create_directories(excel, ec);
     if (strings)
         fs::create_directories(language, ec);
-    if (ec || !sCopyMatching(source, excel, ".txt") || (strings && !sCopyMatching(strings, language, ".tbl")))
+    if (ec || !sCopyMatching(source, excel, ".txt") || (strings && !sCopyMatching(strings, language, ".tbl")) ||
+        (global && !sCopyMatching(global, excel.parent_path(), ".vr")))
     {
         std::fprintf(stderr, "mxtool table: cannot stage the tables\n");
         return 1;
@@ -261,4 +270,4 @@ int sRun(int argc, char** argv)
 }
 } // namespace
 
-MX_COMMAND(table, "table", "table generate SRC_DIR OUT_DIR | table compile [--strings DIR] SRC_DIR OUT_DIR | table check DATA", sRun);
+MX_COMMAND(table, "table", "table generate SRC_DIR OUT_DIR | table compile [--strings DIR] [--global DIR] SRC_DIR OUT_DIR | table check DATA", sRun);
