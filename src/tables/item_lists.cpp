@@ -29,8 +29,8 @@ struct ItemListsState
 ItemListsState sItemListsState{};
 
 #define LIST_AT(record, field) static_cast<std::uint32_t>(offsetof(record, field))
-#define QUALITY_MOD_AT(n, field)                                                                              \
-    static_cast<std::uint32_t>(offsetof(QualityItemsRecord, mods) + (n) * sizeof(QualityItemsMod) +         \
+#define QUALITY_MOD_AT(n, field)                                                                             \
+    static_cast<std::uint32_t>(offsetof(QualityItemsRecord, mods) + (n) * sizeof(QualityItemsMod) +          \
                                offsetof(QualityItemsMod, field))
 
 std::int32_t sStringIndex(const char* key)
@@ -109,7 +109,8 @@ const ColumnDef sQualityColumns[] = {
     {"mod2param", FIELD_DWORD, 0, QUALITY_MOD_AT(1, nParam), nullptr},
     {"mod2min", FIELD_DWORD, 0, QUALITY_MOD_AT(1, nMin), nullptr},
     {"mod2max", FIELD_DWORD, 0, QUALITY_MOD_AT(1, nMax), nullptr},
-    {"effect1", FIELD_ASCII, kText, static_cast<std::uint32_t>(offsetof(QualityItemsRecord, szEffect)), nullptr},
+    {"effect1", FIELD_ASCII, kText, static_cast<std::uint32_t>(offsetof(QualityItemsRecord, szEffect)),
+     nullptr},
     {"effect2", FIELD_ASCII, kText,
      static_cast<std::uint32_t>(offsetof(QualityItemsRecord, szEffect) + ITEM_QUALITY_TEXT_SIZE), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
@@ -121,25 +122,21 @@ int sLoadList(HZARCHIVE archive, const char* name, const ColumnDef* columns, Ite
     sItemListsState.links = DataTblsGetItemsLinks();
     std::int32_t count = 0;
     auto* rows = static_cast<Record*>(DataTblsLoadTable(archive, name, columns, &count, sizeof(Record)));
-    if (!rows)
-        return 0;
+    if (!rows) return 0;
     table->rows = rows;
     table->count = count;
     return 1;
 }
 
-template <typename Record>
-void sFreeList(ItemListTable<Record>* table)
+template <typename Record> void sFreeList(ItemListTable<Record>* table)
 {
     DataTblsFreeTable(table->rows);
     *table = {};
 }
 
-template <typename Record>
-Record* sListRecord(const ItemListTable<Record>& table, std::int32_t index)
+template <typename Record> Record* sListRecord(const ItemListTable<Record>& table, std::int32_t index)
 {
-    if (index < 0 || index >= table.count)
-        return nullptr;
+    if (index < 0 || index >= table.count) return nullptr;
     return &table.rows[index];
 }
 
@@ -147,8 +144,7 @@ Record* sListRecord(const ItemListTable<Record>& table, std::int32_t index)
 // Without string tables (a tool compiling tables) every name reads as index 0.
 std::uint16_t sLookupKey(const char* field)
 {
-    if (!StringTableIsLoaded())
-        return 0;
+    if (!StringTableIsLoaded()) return 0;
     char key[ITEM_QUALITY_TEXT_SIZE + 1];
     std::memcpy(key, field, ITEM_QUALITY_TEXT_SIZE);
     key[ITEM_QUALITY_TEXT_SIZE] = 0;
@@ -186,10 +182,9 @@ int DataTblsLoadGamble(HZARCHIVE archive)
 {
     DataTblsFreeGamble();
     std::int32_t count = 0;
-    auto* rows =
-        static_cast<GambleRecord*>(DataTblsLoadTable(archive, "gamble", sGambleColumns, &count, GAMBLE_RECORD_SIZE));
-    if (!rows)
-        return 0;
+    auto* rows = static_cast<GambleRecord*>(
+        DataTblsLoadTable(archive, "gamble", sGambleColumns, &count, GAMBLE_RECORD_SIZE));
+    if (!rows) return 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         std::int32_t index = 0;
@@ -203,7 +198,8 @@ int DataTblsLoadGamble(HZARCHIVE archive)
                 code[c] = ch >= ' ' && ch < 0x7F ? ch : '?';
             }
             code[EXCEL_CODE_LENGTH] = 0;
-            LogMessage("data table \"gamble\" refused: row %d names \"%s\", which is no base item", i + 1, code);
+            DataTblsNoteRefusal("data table \"gamble\" refused: row %d names \"%s\", which is no base item",
+                                i + 1, code);
             DataTblsFreeTable(rows);
             SetLastError(ERROR_INVALID_DATA);
             return 0;
@@ -238,8 +234,7 @@ int DataTblsLoadGamble(HZARCHIVE archive)
 void DataTblsFreeGamble()
 {
     GambleTable& table = sItemListsState.gamble;
-    if (table.items)
-        MEM_FREE(table.items);
+    if (table.items) MEM_FREE(table.items);
     table = {};
 }
 
@@ -279,11 +274,9 @@ const ItemRatioRecord* DataTblsGetItemRatioRecord(std::int32_t itemIndex, std::i
     for (std::int32_t i = 0; i < table.count; ++i)
     {
         const ItemRatioRecord& row = table.rows[i];
-        if (row.nClassSpecific != classSpecific || row.nUber != uber || row.wVersion > version)
-            continue;
+        if (row.nClassSpecific != classSpecific || row.nUber != uber || row.wVersion > version) continue;
         // The later of two rows of one version wins.
-        if (!best || row.wVersion >= best->wVersion)
-            best = &row;
+        if (!best || row.wVersion >= best->wVersion) best = &row;
     }
     return best;
 }
@@ -313,8 +306,7 @@ int DataTblsLoadLowQualityItems(HZARCHIVE archive)
 {
     DataTblsFreeLowQualityItems();
     LowQualityItemsTable& table = sItemListsState.lowQuality;
-    if (!sLoadList(archive, "lowqualityitems", sLowQualityColumns, &table))
-        return 0;
+    if (!sLoadList(archive, "lowqualityitems", sLowQualityColumns, &table)) return 0;
     for (std::int32_t i = 0; i < table.count; ++i)
         table.rows[i].wNameStr = sLookupKey(table.rows[i].szName);
     return 1;
@@ -339,8 +331,7 @@ int DataTblsLoadQualityItems(HZARCHIVE archive)
 {
     DataTblsFreeQualityItems();
     QualityItemsTable& table = sItemListsState.quality;
-    if (!sLoadList(archive, "qualityitems", sQualityColumns, &table))
-        return 0;
+    if (!sLoadList(archive, "qualityitems", sQualityColumns, &table)) return 0;
     for (std::int32_t i = 0; i < table.count; ++i)
         for (int e = 0; e < QUALITY_ITEMS_MOD_COUNT; ++e)
             if (table.rows[i].szEffect[e][0])

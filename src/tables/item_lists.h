@@ -21,8 +21,8 @@ inline constexpr int ITEM_QUALITY_TEXT_SIZE = 32; // text of at most 31 characte
 
 struct GambleRecord
 {
-    std::uint32_t dwCode;    // 0
-    std::uint32_t nLevel;    // 4, derived: the base item's level
+    std::uint32_t dwCode;     // 0
+    std::uint32_t nLevel;     // 4, derived: the base item's level
     std::uint32_t nItemIndex; // 8, derived
 };
 static_assert(sizeof(GambleRecord) == GAMBLE_RECORD_SIZE);
@@ -64,16 +64,16 @@ static_assert(offsetof(ItemRatioRecord, nClassSpecific) == 67);
 
 struct BooksRecord
 {
-    std::uint16_t wName;              // 0
-    std::int8_t nSpellIcon;           // 2
+    std::uint16_t wName;    // 0
+    std::int8_t nSpellIcon; // 2
     std::uint8_t pad3;
-    std::int32_t nPSpell;             // 4
-    std::int32_t nScrollSkill;        // 8, skill row (-1 not found)
-    std::int32_t nBookSkill;          // 12
-    std::int32_t nBaseCost;           // 16
-    std::int32_t nCostPerCharge;      // 20
-    std::uint32_t dwScrollSpellCode;  // 24
-    std::uint32_t dwBookSpellCode;    // 28
+    std::int32_t nPSpell;            // 4
+    std::int32_t nScrollSkill;       // 8, skill row (-1 not found)
+    std::int32_t nBookSkill;         // 12
+    std::int32_t nBaseCost;          // 16
+    std::int32_t nCostPerCharge;     // 20
+    std::uint32_t dwScrollSpellCode; // 24
+    std::uint32_t dwBookSpellCode;   // 28
 };
 static_assert(sizeof(BooksRecord) == BOOKS_RECORD_SIZE);
 static_assert(offsetof(BooksRecord, nScrollSkill) == 8);
@@ -118,8 +118,7 @@ static_assert(offsetof(QualityItemsRecord, mods) == 12);
 static_assert(offsetof(QualityItemsRecord, szEffect) == 44);
 static_assert(offsetof(QualityItemsRecord, wEffectStr) == 108);
 
-template <typename Record>
-struct ItemListTable
+template <typename Record> struct ItemListTable
 {
     std::int32_t count;
     Record* rows;

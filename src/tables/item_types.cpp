@@ -8,7 +8,6 @@
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
 #include "tables/items.h"
-#include "util/log_thread.h"
 #include "util/mem.h"
 
 namespace
@@ -25,8 +24,8 @@ struct ItemTypesState
 ItemTypesState sItemTypesState{};
 
 #define ITEM_TYPES_AT(field) static_cast<std::uint32_t>(offsetof(ItemTypesRecord, field))
-#define ITEM_TYPES_GFX_AT(n)                                                                                  \
-    static_cast<std::uint32_t>(offsetof(ItemTypesRecord, szInvGfx) + (n) * ITEM_TYPES_INV_GFX_SIZE)
+#define ITEM_TYPES_GFX_AT(n)                                                                                 \
+    static_cast<std::uint32_t>(offsetof(ItemTypesRecord, szInvGfx) + (n)*ITEM_TYPES_INV_GFX_SIZE)
 
 // Link variables: the table's own index and the links handed in (copied here before a load).
 ItemsLinks sLinks{};
@@ -84,18 +83,15 @@ std::int32_t sParent(std::uint16_t field)
 
 bool sIsA(const ItemTypesRecord* rows, std::int32_t count, std::int32_t i, std::int32_t j)
 {
-    if (j <= 0)
-        return true;
-    if (i <= 0 || i >= count)
-        return false;
+    if (j <= 0) return true;
+    if (i <= 0 || i >= count) return false;
     std::int32_t stack[ITEM_TYPES_WALK_STACK_LIMIT + 3];
     std::int32_t depth = 0;
     stack[depth++] = i;
     for (std::int32_t steps = 0; depth > 0; ++steps)
     {
         const std::int32_t t = stack[depth - 1];
-        if (t == j)
-            return true;
+        if (t == j) return true;
         if (t >= count || depth > ITEM_TYPES_WALK_STACK_LIMIT || steps >= ITEM_TYPES_WALK_STEP_LIMIT)
             return false;
         --depth;
@@ -104,8 +100,7 @@ bool sIsA(const ItemTypesRecord* rows, std::int32_t count, std::int32_t i, std::
         {
             stack[depth++] = first;
             const std::int32_t second = sParent(rows[t].wEquiv2);
-            if (second > 0)
-                stack[depth++] = second;
+            if (second > 0) stack[depth++] = second;
         }
     }
     return false;
@@ -113,8 +108,7 @@ bool sIsA(const ItemTypesRecord* rows, std::int32_t count, std::int32_t i, std::
 
 void sFreeMatrix()
 {
-    if (sItemTypesState.matrix)
-        MEM_FREE(sItemTypesState.matrix);
+    if (sItemTypesState.matrix) MEM_FREE(sItemTypesState.matrix);
     sItemTypesState.matrix = nullptr;
     sItemTypesState.wordsPerRow = 0;
 }
@@ -127,8 +121,7 @@ const ColumnDef* DataTblsGetItemTypesColumnDefs()
 
 ExcelIndex* DataTblsGetItemTypesIndex()
 {
-    if (!sItemTypesState.index)
-        sItemTypesState.index = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sItemTypesState.index) sItemTypesState.index = ExcelCreateIndex(__FILE__, __LINE__);
     return sItemTypesState.index;
 }
 
@@ -148,7 +141,8 @@ int DataTblsLoadItemTypes(HZARCHIVE archive)
     // Other tables link types by 16-bit row numbers, 0xFFFF meaning none.
     if (count >= 0xFFFF)
     {
-        LogMessage("data table \"itemtypes\" refused: %d rows, more than a type link can name", count);
+        DataTblsNoteRefusal("data table \"itemtypes\" refused: %d rows, more than a type link can name",
+                            count);
         DataTblsFreeTable(rows);
         DataTblsFreeItemTypes();
         SetLastError(ERROR_INVALID_DATA);
@@ -179,8 +173,7 @@ void DataTblsFreeItemTypes()
     sItemTypesState.rows = nullptr;
     sItemTypesState.count = 0;
     sFreeMatrix();
-    if (sItemTypesState.index)
-        ExcelFreeIndex(sItemTypesState.index);
+    if (sItemTypesState.index) ExcelFreeIndex(sItemTypesState.index);
     sItemTypesState.index = nullptr;
 }
 
@@ -191,8 +184,7 @@ std::int32_t DataTblsGetItemTypesCount()
 
 const ItemTypesRecord* DataTblsGetItemTypesRecord(std::int32_t type)
 {
-    if (type < 0 || type >= sItemTypesState.count)
-        return nullptr;
+    if (type < 0 || type >= sItemTypesState.count) return nullptr;
     return &sItemTypesState.rows[type];
 }
 
@@ -209,16 +201,14 @@ bool DataTblsItemTypeIsA(std::int32_t i, std::int32_t j)
 
 const std::uint32_t* DataTblsGetItemTypesMatrix(std::int32_t* wordsPerRow)
 {
-    if (wordsPerRow)
-        *wordsPerRow = sItemTypesState.matrix ? sItemTypesState.wordsPerRow : 0;
+    if (wordsPerRow) *wordsPerRow = sItemTypesState.matrix ? sItemTypesState.wordsPerRow : 0;
     return sItemTypesState.matrix;
 }
 
 bool DataTblsItemTypeMatrixIsA(std::int32_t type, std::int32_t equiv)
 {
     const std::int32_t count = sItemTypesState.count;
-    if (!sItemTypesState.matrix || type < 0 || type >= count || equiv < 0 || equiv >= count)
-        return false;
+    if (!sItemTypesState.matrix || type < 0 || type >= count || equiv < 0 || equiv >= count) return false;
     const std::uint32_t word =
         sItemTypesState.matrix[static_cast<std::size_t>(type) * sItemTypesState.wordsPerRow + equiv / 32];
     return (word >> (equiv % 32)) & 1u;

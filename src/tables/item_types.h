@@ -25,35 +25,35 @@ inline constexpr std::uint32_t ITEM_TYPES_MATRIX_WORD_BITS = 32;
 // links hold rows of the link tables, 0xFF when not found.
 struct ItemTypesRecord
 {
-    std::uint32_t dwCode;    // 0
-    std::uint16_t wEquiv1;   // 4
-    std::uint16_t wEquiv2;   // 6
-    std::int8_t nRepair;     // 8
-    std::int8_t nBody;       // 9
-    std::uint8_t nBodyLoc1;  // 10
-    std::uint8_t nBodyLoc2;  // 11
-    std::uint16_t wShoots;   // 12
-    std::uint16_t wQuiver;   // 14
-    std::int8_t nThrowable;  // 16
-    std::int8_t nReload;     // 17
-    std::int8_t nReEquip;    // 18
-    std::int8_t nAutoStack;  // 19
-    std::int8_t nMagic;      // 20
-    std::int8_t nRare;       // 21
-    std::int8_t nNormal;     // 22
-    std::int8_t nCharm;      // 23
-    std::int8_t nGem;        // 24
-    std::int8_t nBeltable;   // 25
-    std::int8_t nMaxSock1;   // 26
-    std::int8_t nMaxSock25;  // 27
-    std::int8_t nMaxSock40;  // 28
-    std::int8_t nTreasureClass; // 29
-    std::int8_t nRarity;     // 30
-    std::uint8_t nStaffMods; // 31
-    std::int8_t nCostFormula; // 32
-    std::uint8_t nClass;     // 33
-    std::uint8_t nStorePage; // 34
-    std::int8_t nVarInvGfx;  // 35
+    std::uint32_t dwCode;                                             // 0
+    std::uint16_t wEquiv1;                                            // 4
+    std::uint16_t wEquiv2;                                            // 6
+    std::int8_t nRepair;                                              // 8
+    std::int8_t nBody;                                                // 9
+    std::uint8_t nBodyLoc1;                                           // 10
+    std::uint8_t nBodyLoc2;                                           // 11
+    std::uint16_t wShoots;                                            // 12
+    std::uint16_t wQuiver;                                            // 14
+    std::int8_t nThrowable;                                           // 16
+    std::int8_t nReload;                                              // 17
+    std::int8_t nReEquip;                                             // 18
+    std::int8_t nAutoStack;                                           // 19
+    std::int8_t nMagic;                                               // 20
+    std::int8_t nRare;                                                // 21
+    std::int8_t nNormal;                                              // 22
+    std::int8_t nCharm;                                               // 23
+    std::int8_t nGem;                                                 // 24
+    std::int8_t nBeltable;                                            // 25
+    std::int8_t nMaxSock1;                                            // 26
+    std::int8_t nMaxSock25;                                           // 27
+    std::int8_t nMaxSock40;                                           // 28
+    std::int8_t nTreasureClass;                                       // 29
+    std::int8_t nRarity;                                              // 30
+    std::uint8_t nStaffMods;                                          // 31
+    std::int8_t nCostFormula;                                         // 32
+    std::uint8_t nClass;                                              // 33
+    std::uint8_t nStorePage;                                          // 34
+    std::int8_t nVarInvGfx;                                           // 35
     char szInvGfx[ITEM_TYPES_INV_GFX_COUNT][ITEM_TYPES_INV_GFX_SIZE]; // 36
 };
 static_assert(sizeof(ItemTypesRecord) == ITEM_TYPES_RECORD_SIZE);

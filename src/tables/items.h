@@ -82,62 +82,62 @@ struct ItemsRecord
     std::uint8_t n2HandMaxDam;     // 259
     std::uint8_t nRangeAdder;      // 260
     std::uint8_t pad261;
-    std::int16_t nStrBonus;     // 262
-    std::int16_t nDexBonus;     // 264
-    std::int16_t nReqStr;       // 266
-    std::int16_t nReqDex;       // 268
-    std::uint8_t nAbsorbs;      // 270
-    std::int8_t nInvWidth;      // 271
-    std::int8_t nInvHeight;     // 272
-    std::uint8_t nBlock;        // 273
-    std::uint8_t nDurability;   // 274
-    std::int8_t nNoDurability;  // 275
-    std::uint8_t nMissile;      // 276
-    std::int8_t nComponent;     // 277
-    std::uint8_t nRArm;         // 278
-    std::uint8_t nLArm;         // 279
-    std::uint8_t nTorso;        // 280
-    std::uint8_t nLegs;         // 281
-    std::uint8_t nRSpad;        // 282
-    std::uint8_t nLSpad;        // 283
-    std::uint8_t n2Handed;      // 284
-    std::int8_t nUseable;       // 285
-    std::uint16_t wType;        // 286, an itemtypes row
-    std::uint16_t wType2;       // 288
-    std::uint8_t nSubType;      // 290
+    std::int16_t nStrBonus;    // 262
+    std::int16_t nDexBonus;    // 264
+    std::int16_t nReqStr;      // 266
+    std::int16_t nReqDex;      // 268
+    std::uint8_t nAbsorbs;     // 270
+    std::int8_t nInvWidth;     // 271
+    std::int8_t nInvHeight;    // 272
+    std::uint8_t nBlock;       // 273
+    std::uint8_t nDurability;  // 274
+    std::int8_t nNoDurability; // 275
+    std::uint8_t nMissile;     // 276
+    std::int8_t nComponent;    // 277
+    std::uint8_t nRArm;        // 278
+    std::uint8_t nLArm;        // 279
+    std::uint8_t nTorso;       // 280
+    std::uint8_t nLegs;        // 281
+    std::uint8_t nRSpad;       // 282
+    std::uint8_t nLSpad;       // 283
+    std::uint8_t n2Handed;     // 284
+    std::int8_t nUseable;      // 285
+    std::uint16_t wType;       // 286, an itemtypes row
+    std::uint16_t wType2;      // 288
+    std::uint8_t nSubType;     // 290
     std::uint8_t pad291;
-    std::uint16_t wDropSound;   // 292
-    std::uint16_t wUseSound;    // 294
-    std::int8_t nDropSfxFrame;  // 296
-    std::int8_t nUnique;        // 297
-    std::int8_t nQuest;         // 298, 0 for items that may drop at random
+    std::uint16_t wDropSound;    // 292
+    std::uint16_t wUseSound;     // 294
+    std::int8_t nDropSfxFrame;   // 296
+    std::int8_t nUnique;         // 297
+    std::int8_t nQuest;          // 298, 0 for items that may drop at random
     std::int8_t nQuestDiffCheck; // 299
-    std::int8_t nTransparent;   // 300
-    std::int8_t nTransTbl;      // 301
+    std::int8_t nTransparent;    // 300
+    std::int8_t nTransTbl;       // 301
     std::uint8_t pad302;
-    std::int8_t nLightRadius;   // 303
-    std::int8_t nBelt;          // 304
-    std::int8_t nAutoBelt;      // 305
-    std::int8_t nStackable;     // 306
-    std::int8_t nSpawnable;     // 307
-    std::uint8_t nSpellIcon;    // 308
-    std::int8_t nDurWarning;    // 309
-    std::int8_t nQntWarning;    // 310
-    std::uint8_t nHasInv;       // 311
-    std::uint8_t nGemSockets;   // 312
-    std::uint8_t nTransmogrify; // 313
-    std::uint8_t nTMogMin;      // 314
-    std::uint8_t nTMogMax;      // 315
-    std::uint8_t nHitClass;     // 316
-    std::uint8_t n1or2Handed;   // 317
-    std::int8_t nGemApplyType;  // 318
-    std::int8_t nLevelReq;      // 319
-    std::int8_t nMagicLvl;      // 320
-    std::int8_t nTransform;     // 321
-    std::int8_t nInvTrans;      // 322
-    std::uint8_t nCompactSave;  // 323
-    std::int8_t nSkipName;      // 324
-    std::int8_t nNameable;      // 325
+    std::int8_t nLightRadius;                        // 303
+    std::int8_t nBelt;                               // 304
+    std::int8_t nAutoBelt;                           // 305
+    std::int8_t nStackable;                          // 306
+    std::int8_t nSpawnable;                          // 307
+    std::uint8_t nSpellIcon;                         // 308
+    std::int8_t nDurWarning;                         // 309
+    std::int8_t nQntWarning;                         // 310
+    std::uint8_t nHasInv;                            // 311
+    std::uint8_t nGemSockets;                        // 312
+    std::uint8_t nTransmogrify;                      // 313
+    std::uint8_t nTMogMin;                           // 314
+    std::uint8_t nTMogMax;                           // 315
+    std::uint8_t nHitClass;                          // 316
+    std::uint8_t n1or2Handed;                        // 317
+    std::int8_t nGemApplyType;                       // 318
+    std::int8_t nLevelReq;                           // 319
+    std::int8_t nMagicLvl;                           // 320
+    std::int8_t nTransform;                          // 321
+    std::int8_t nInvTrans;                           // 322
+    std::uint8_t nCompactSave;                       // 323
+    std::int8_t nSkipName;                           // 324
+    std::int8_t nNameable;                           // 325
     std::int8_t nVendorMin[ITEMS_VENDOR_COUNT];      // 326
     std::int8_t nVendorMax[ITEMS_VENDOR_COUNT];      // 343
     std::int8_t nVendorMagicMin[ITEMS_VENDOR_COUNT]; // 360

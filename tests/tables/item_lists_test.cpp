@@ -92,8 +92,8 @@ TEST_F(ItemLists, ItemRatioPicksTheRowOfTheItemsKindAndVersion)
     {
         std::int32_t item, version, unique;
     };
-    const Case cases[] = {{0, 0, 1}, {0, 100, 2}, {1, 0, 3}, {1, 100, 5}, {2, 0, 6}, {2, 100, 7}, {3, 100, 2},
-                          {99, 0, 1}};
+    const Case cases[] = {{0, 0, 1}, {0, 100, 2}, {1, 0, 3},   {1, 100, 5},
+                          {2, 0, 6}, {2, 100, 7}, {3, 100, 2}, {99, 0, 1}};
     for (const Case& c : cases)
     {
         const ItemRatioRecord* row = DataTblsGetItemRatioRecord(c.item, 12345, c.version);
@@ -113,9 +113,10 @@ TEST_F(ItemLists, ItemRatioPicksTheRowOfTheItemsKindAndVersion)
 
 TEST_F(ItemLists, ItemRatioColumnsLandAtTheirOffsets)
 {
-    const char* columns[] = {"Unique", "UniqueDivisor", "UniqueMin", "Rare", "RareDivisor", "RareMin",
-                             "Set", "SetDivisor", "SetMin", "Magic", "MagicDivisor", "MagicMin",
-                             "HiQuality", "HiQualityDivisor", "Normal", "NormalDivisor"};
+    const char* columns[] = {
+        "Unique",    "UniqueDivisor",    "UniqueMin", "Rare",         "RareDivisor",  "RareMin",
+        "Set",       "SetDivisor",       "SetMin",    "Magic",        "MagicDivisor", "MagicMin",
+        "HiQuality", "HiQualityDivisor", "Normal",    "NormalDivisor"};
     std::vector<std::string> header, values;
     for (std::size_t i = 0; i < std::size(columns); ++i)
     {
@@ -171,8 +172,8 @@ TEST_F(ItemLists, QualityAndLowQualityRows)
     ItemsLinks links{};
     links.properties = nameIndex({"ac%", "dmg%", "att"});
     DataTblsSetItemsLinks(&links);
-    const char* flags[] = {"armor", "weapon", "shield", "scepter", "wand", "staff", "bow", "boots", "gloves",
-                           "belt", "nummods"};
+    const char* flags[] = {"armor", "weapon", "shield", "scepter", "wand",   "staff",
+                           "bow",   "boots",  "gloves", "belt",    "nummods"};
     std::vector<std::string> header(std::begin(flags), std::end(flags)), values;
     for (std::size_t i = 0; i < std::size(flags); ++i)
         values.push_back(std::to_string(static_cast<int>(i) - 5));

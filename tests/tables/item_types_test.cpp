@@ -18,12 +18,12 @@ struct Plain
 };
 // Written out from the record layout, independently of the column definitions.
 const Plain kPlain[] = {
-    {"repair", 8, 1, true},         {"body", 9, 1, true},         {"throwable", 16, 1, true},
-    {"reload", 17, 1, true},        {"reequip", 18, 1, true},     {"autostack", 19, 1, true},
-    {"magic", 20, 1, true},         {"rare", 21, 1, true},        {"normal", 22, 1, true},
-    {"charm", 23, 1, true},         {"gem", 24, 1, true},         {"beltable", 25, 1, true},
-    {"maxsock1", 26, 1, true},      {"maxsock25", 27, 1, true},   {"maxsock40", 28, 1, true},
-    {"treasureclass", 29, 1, true}, {"rarity", 30, 1, true},      {"costformula", 32, 1, true},
+    {"repair", 8, 1, true},         {"body", 9, 1, true},       {"throwable", 16, 1, true},
+    {"reload", 17, 1, true},        {"reequip", 18, 1, true},   {"autostack", 19, 1, true},
+    {"magic", 20, 1, true},         {"rare", 21, 1, true},      {"normal", 22, 1, true},
+    {"charm", 23, 1, true},         {"gem", 24, 1, true},       {"beltable", 25, 1, true},
+    {"maxsock1", 26, 1, true},      {"maxsock25", 27, 1, true}, {"maxsock40", 28, 1, true},
+    {"treasureclass", 29, 1, true}, {"rarity", 30, 1, true},    {"costformula", 32, 1, true},
     {"varinvgfx", 35, 1, true},
 };
 
@@ -43,8 +43,7 @@ class ItemTypes : public ItemsFolder
         std::int32_t words = 0;
         const std::uint32_t* matrix = DataTblsGetItemTypesMatrix(&words);
         for (std::int32_t j = 0; j < words * 32; ++j)
-            if (matrix[type * words + j / 32] & (1u << (j % 32)))
-                bits.insert(j);
+            if (matrix[type * words + j / 32] & (1u << (j % 32))) bits.insert(j);
         return bits;
     }
 };
@@ -57,9 +56,10 @@ TEST_F(ItemTypes, EveryColumnLandsAtItsOffset)
     links.storePage = codeIndex({"armo", "weap", "misc"});
     DataTblsSetItemsLinks(&links);
 
-    std::vector<std::string> header{"code", "equiv1", "equiv2", "shoots", "quiver", "bodyloc1", "bodyloc2",
-                                    "staffmods", "class", "storepage"};
-    std::vector<std::string> values{"bow", "weap", "miss", "arr", "bow", "rarm", "tors", "grv", "shd", "misc"};
+    std::vector<std::string> header{"code",     "equiv1",   "equiv2",    "shoots", "quiver",
+                                    "bodyloc1", "bodyloc2", "staffmods", "class",  "storepage"};
+    std::vector<std::string> values{"bow",  "weap", "miss", "arr", "bow",
+                                    "rarm", "tors", "grv",  "shd", "misc"};
     for (std::size_t i = 0; i < std::size(kPlain); ++i)
     {
         header.push_back(kPlain[i].column);
@@ -104,11 +104,17 @@ TEST_F(ItemTypes, EveryColumnLandsAtItsOffset)
 // Parents: 2 -> 1, 3 -> 2, 4 -> 2 and 5; 6 has only an equiv2 (ignored), 7 has equiv1 = the
 // catch-all, so its equiv2 is ignored too.
 const ItemRows kTree = {
-    {"any"}, {"top"}, {"mid", "top"}, {"low", "mid"}, {"two", "mid", "oth"}, {"oth"}, {"nop", "", "top"},
+    {"any"},
+    {"top"},
+    {"mid", "top"},
+    {"low", "mid"},
+    {"two", "mid", "oth"},
+    {"oth"},
+    {"nop", "", "top"},
     {"zer", "any", "top"},
 };
-const std::set<std::int32_t> kExpected[] = {{0}, {0, 1}, {0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2, 4, 5}, {0, 5}, {0, 6},
-                                            {0, 7}};
+const std::set<std::int32_t> kExpected[] = {{0},    {0, 1}, {0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2, 4, 5},
+                                            {0, 5}, {0, 6}, {0, 7}};
 
 TEST_F(ItemTypes, MatrixFollowsParentsFromTextAndFromCompiledFile)
 {

@@ -19,65 +19,63 @@ struct Plain
 };
 // Every plain number column, written out from the record layout.
 const Plain kPlain[] = {
-    {"pSpell", 148, 4, true}, {"spelldesc", 180, 1, true}, {"minac", 204, 4, true},
-    {"maxac", 208, 4, true}, {"gamble cost", 212, 4, true}, {"speed", 216, 4, true},
-    {"bitfield1", 220, 4, true}, {"cost", 224, 4, true}, {"minstack", 228, 4, true},
-    {"maxstack", 232, 4, true}, {"spawnstack", 236, 4, true}, {"gemoffset", 240, 4, true},
-    {"version", 246, 2, true}, {"auto prefix", 248, 2, true}, {"missiletype", 250, 2, true},
-    {"rarity", 252, 1, true}, {"level", 253, 1, true}, {"mindam", 254, 1, false},
-    {"maxdam", 255, 1, false}, {"minmisdam", 256, 1, true}, {"maxmisdam", 257, 1, true},
-    {"2handmindam", 258, 1, false}, {"2handmaxdam", 259, 1, false}, {"rangeadder", 260, 1, false},
-    {"strbonus", 262, 2, true}, {"dexbonus", 264, 2, true}, {"reqstr", 266, 2, true},
-    {"reqdex", 268, 2, true}, {"absorbs", 270, 1, false}, {"invwidth", 271, 1, true},
-    {"invheight", 272, 1, true}, {"block", 273, 1, false}, {"durability", 274, 1, false},
-    {"nodurability", 275, 1, true}, {"missile", 276, 1, false}, {"component", 277, 1, true},
-    {"rArm", 278, 1, false}, {"lArm", 279, 1, false}, {"torso", 280, 1, false},
-    {"legs", 281, 1, false}, {"rspad", 282, 1, false}, {"lspad", 283, 1, false},
-    {"2handed", 284, 1, false}, {"useable", 285, 1, true}, {"subtype", 290, 1, false},
-    {"dropsfxframe", 296, 1, true}, {"unique", 297, 1, true}, {"quest", 298, 1, true},
-    {"questdiffcheck", 299, 1, true}, {"transparent", 300, 1, true}, {"transtbl", 301, 1, true},
-    {"lightradius", 303, 1, true}, {"belt", 304, 1, true}, {"autobelt", 305, 1, true},
-    {"stackable", 306, 1, true}, {"spawnable", 307, 1, true}, {"spellicon", 308, 1, false},
-    {"durwarning", 309, 1, true}, {"qntwarning", 310, 1, true}, {"hasinv", 311, 1, false},
-    {"gemsockets", 312, 1, false}, {"Transmogrify", 313, 1, false}, {"TMogMin", 314, 1, false},
-    {"TMogMax", 315, 1, false}, {"1or2handed", 317, 1, false}, {"gemapplytype", 318, 1, true},
-    {"levelreq", 319, 1, true}, {"magic lvl", 320, 1, true}, {"Transform", 321, 1, true},
-    {"InvTrans", 322, 1, true}, {"compactsave", 323, 1, false}, {"SkipName", 324, 1, true},
-    {"Nameable", 325, 1, true}, {"VessaMin", 326, 1, true}, {"BramMin", 327, 1, true},
-    {"TollaMin", 328, 1, true}, {"NoorMin", 329, 1, true}, {"FerrisMin", 330, 1, true},
-    {"OswinMin", 331, 1, true}, {"KellMin", 332, 1, true}, {"DorranMin", 333, 1, true},
-    {"SableMin", 334, 1, true}, {"PimMin", 335, 1, true}, {"LioraMin", 336, 1, true},
-    {"EldonMin", 337, 1, true}, {"GrunMin", 338, 1, true}, {"MirelleMin", 339, 1, true},
-    {"AnwenMin", 340, 1, true}, {"BrakkMin", 341, 1, true}, {"YsoldeMin", 342, 1, true},
-    {"VessaMax", 343, 1, true}, {"BramMax", 344, 1, true}, {"TollaMax", 345, 1, true},
-    {"NoorMax", 346, 1, true}, {"FerrisMax", 347, 1, true}, {"OswinMax", 348, 1, true},
-    {"KellMax", 349, 1, true}, {"DorranMax", 350, 1, true}, {"SableMax", 351, 1, true},
-    {"PimMax", 352, 1, true}, {"LioraMax", 353, 1, true}, {"EldonMax", 354, 1, true},
-    {"GrunMax", 355, 1, true}, {"MirelleMax", 356, 1, true}, {"AnwenMax", 357, 1, true},
-    {"BrakkMax", 358, 1, true}, {"YsoldeMax", 359, 1, true}, {"VessaMagicMin", 360, 1, true},
-    {"BramMagicMin", 361, 1, true}, {"TollaMagicMin", 362, 1, true}, {"NoorMagicMin", 363, 1, true},
-    {"FerrisMagicMin", 364, 1, true}, {"OswinMagicMin", 365, 1, true}, {"KellMagicMin", 366, 1, true},
-    {"DorranMagicMin", 367, 1, true}, {"SableMagicMin", 368, 1, true}, {"PimMagicMin", 369, 1, true},
-    {"LioraMagicMin", 370, 1, true}, {"EldonMagicMin", 371, 1, true}, {"GrunMagicMin", 372, 1, true},
-    {"MirelleMagicMin", 373, 1, true}, {"AnwenMagicMin", 374, 1, true}, {"BrakkMagicMin", 375, 1, true},
-    {"YsoldeMagicMin", 376, 1, true}, {"VessaMagicMax", 377, 1, true}, {"BramMagicMax", 378, 1, true},
-    {"TollaMagicMax", 379, 1, true}, {"NoorMagicMax", 380, 1, true}, {"FerrisMagicMax", 381, 1, true},
-    {"OswinMagicMax", 382, 1, true}, {"KellMagicMax", 383, 1, true}, {"DorranMagicMax", 384, 1, true},
-    {"SableMagicMax", 385, 1, true}, {"PimMagicMax", 386, 1, true}, {"LioraMagicMax", 387, 1, true},
-    {"EldonMagicMax", 388, 1, true}, {"GrunMagicMax", 389, 1, true}, {"MirelleMagicMax", 390, 1, true},
-    {"AnwenMagicMax", 391, 1, true}, {"BrakkMagicMax", 392, 1, true}, {"YsoldeMagicMax", 393, 1, true},
-    {"VessaMagicLvl", 394, 1, true}, {"BramMagicLvl", 395, 1, true}, {"TollaMagicLvl", 396, 1, true},
-    {"NoorMagicLvl", 397, 1, true}, {"FerrisMagicLvl", 398, 1, true},
+    {"pSpell", 148, 4, true},          {"spelldesc", 180, 1, true},      {"minac", 204, 4, true},
+    {"maxac", 208, 4, true},           {"gamble cost", 212, 4, true},    {"speed", 216, 4, true},
+    {"bitfield1", 220, 4, true},       {"cost", 224, 4, true},           {"minstack", 228, 4, true},
+    {"maxstack", 232, 4, true},        {"spawnstack", 236, 4, true},     {"gemoffset", 240, 4, true},
+    {"version", 246, 2, true},         {"auto prefix", 248, 2, true},    {"missiletype", 250, 2, true},
+    {"rarity", 252, 1, true},          {"level", 253, 1, true},          {"mindam", 254, 1, false},
+    {"maxdam", 255, 1, false},         {"minmisdam", 256, 1, true},      {"maxmisdam", 257, 1, true},
+    {"2handmindam", 258, 1, false},    {"2handmaxdam", 259, 1, false},   {"rangeadder", 260, 1, false},
+    {"strbonus", 262, 2, true},        {"dexbonus", 264, 2, true},       {"reqstr", 266, 2, true},
+    {"reqdex", 268, 2, true},          {"absorbs", 270, 1, false},       {"invwidth", 271, 1, true},
+    {"invheight", 272, 1, true},       {"block", 273, 1, false},         {"durability", 274, 1, false},
+    {"nodurability", 275, 1, true},    {"missile", 276, 1, false},       {"component", 277, 1, true},
+    {"rArm", 278, 1, false},           {"lArm", 279, 1, false},          {"torso", 280, 1, false},
+    {"legs", 281, 1, false},           {"rspad", 282, 1, false},         {"lspad", 283, 1, false},
+    {"2handed", 284, 1, false},        {"useable", 285, 1, true},        {"subtype", 290, 1, false},
+    {"dropsfxframe", 296, 1, true},    {"unique", 297, 1, true},         {"quest", 298, 1, true},
+    {"questdiffcheck", 299, 1, true},  {"transparent", 300, 1, true},    {"transtbl", 301, 1, true},
+    {"lightradius", 303, 1, true},     {"belt", 304, 1, true},           {"autobelt", 305, 1, true},
+    {"stackable", 306, 1, true},       {"spawnable", 307, 1, true},      {"spellicon", 308, 1, false},
+    {"durwarning", 309, 1, true},      {"qntwarning", 310, 1, true},     {"hasinv", 311, 1, false},
+    {"gemsockets", 312, 1, false},     {"Transmogrify", 313, 1, false},  {"TMogMin", 314, 1, false},
+    {"TMogMax", 315, 1, false},        {"1or2handed", 317, 1, false},    {"gemapplytype", 318, 1, true},
+    {"levelreq", 319, 1, true},        {"magic lvl", 320, 1, true},      {"Transform", 321, 1, true},
+    {"InvTrans", 322, 1, true},        {"compactsave", 323, 1, false},   {"SkipName", 324, 1, true},
+    {"Nameable", 325, 1, true},        {"VessaMin", 326, 1, true},       {"BramMin", 327, 1, true},
+    {"TollaMin", 328, 1, true},        {"NoorMin", 329, 1, true},        {"FerrisMin", 330, 1, true},
+    {"OswinMin", 331, 1, true},        {"KellMin", 332, 1, true},        {"DorranMin", 333, 1, true},
+    {"SableMin", 334, 1, true},        {"PimMin", 335, 1, true},         {"LioraMin", 336, 1, true},
+    {"EldonMin", 337, 1, true},        {"GrunMin", 338, 1, true},        {"MirelleMin", 339, 1, true},
+    {"AnwenMin", 340, 1, true},        {"BrakkMin", 341, 1, true},       {"YsoldeMin", 342, 1, true},
+    {"VessaMax", 343, 1, true},        {"BramMax", 344, 1, true},        {"TollaMax", 345, 1, true},
+    {"NoorMax", 346, 1, true},         {"FerrisMax", 347, 1, true},      {"OswinMax", 348, 1, true},
+    {"KellMax", 349, 1, true},         {"DorranMax", 350, 1, true},      {"SableMax", 351, 1, true},
+    {"PimMax", 352, 1, true},          {"LioraMax", 353, 1, true},       {"EldonMax", 354, 1, true},
+    {"GrunMax", 355, 1, true},         {"MirelleMax", 356, 1, true},     {"AnwenMax", 357, 1, true},
+    {"BrakkMax", 358, 1, true},        {"YsoldeMax", 359, 1, true},      {"VessaMagicMin", 360, 1, true},
+    {"BramMagicMin", 361, 1, true},    {"TollaMagicMin", 362, 1, true},  {"NoorMagicMin", 363, 1, true},
+    {"FerrisMagicMin", 364, 1, true},  {"OswinMagicMin", 365, 1, true},  {"KellMagicMin", 366, 1, true},
+    {"DorranMagicMin", 367, 1, true},  {"SableMagicMin", 368, 1, true},  {"PimMagicMin", 369, 1, true},
+    {"LioraMagicMin", 370, 1, true},   {"EldonMagicMin", 371, 1, true},  {"GrunMagicMin", 372, 1, true},
+    {"MirelleMagicMin", 373, 1, true}, {"AnwenMagicMin", 374, 1, true},  {"BrakkMagicMin", 375, 1, true},
+    {"YsoldeMagicMin", 376, 1, true},  {"VessaMagicMax", 377, 1, true},  {"BramMagicMax", 378, 1, true},
+    {"TollaMagicMax", 379, 1, true},   {"NoorMagicMax", 380, 1, true},   {"FerrisMagicMax", 381, 1, true},
+    {"OswinMagicMax", 382, 1, true},   {"KellMagicMax", 383, 1, true},   {"DorranMagicMax", 384, 1, true},
+    {"SableMagicMax", 385, 1, true},   {"PimMagicMax", 386, 1, true},    {"LioraMagicMax", 387, 1, true},
+    {"EldonMagicMax", 388, 1, true},   {"GrunMagicMax", 389, 1, true},   {"MirelleMagicMax", 390, 1, true},
+    {"AnwenMagicMax", 391, 1, true},   {"BrakkMagicMax", 392, 1, true},  {"YsoldeMagicMax", 393, 1, true},
+    {"VessaMagicLvl", 394, 1, true},   {"BramMagicLvl", 395, 1, true},   {"TollaMagicLvl", 396, 1, true},
+    {"NoorMagicLvl", 397, 1, true},    {"FerrisMagicLvl", 398, 1, true},
 };
 
 std::int64_t sValueFor(std::size_t i, const Plain& p)
 {
     // Distinct per column, and past 16 bits for the 4-byte fields so truncation shows.
     const auto v = static_cast<std::int64_t>(i);
-    if (p.width == 4)
-        return v * 70001 - 3500000;
-    if (p.width == 2)
-        return v * 301 - 20000;
+    if (p.width == 4) return v * 70001 - 3500000;
+    if (p.width == 2) return v * 301 - 20000;
     return p.isSigned ? v - 100 : v + 50;
 }
 
@@ -125,15 +123,25 @@ class Items : public ItemsFolder
 TEST_F(Items, EveryColumnLandsAtItsOffset)
 {
     putTypes();
-    std::vector<std::string> header{"code", "flippyfile", "invfile", "uniqueinvfile", "setinvfile", "normcode",
-                                    "ubercode", "ultracode", "alternategfx", "BetterGem", "wclass",
-                                    "2handedwclass", "TMogType", "NightmareUpgrade", "HellUpgrade", "state",
-                                    "cstate1", "cstate2", "stat1", "stat2", "stat3", "type", "type2", "dropsound",
-                                    "usesound", "hit class"};
-    std::vector<std::string> values{"lsd", "flplsd", "invlsd", "invlsdu", std::string(40, 's'), "lsd", "9ls",
-                                    "7ls", "alt", "non", "1hs", "2hs", "tmg", "9ls", "xxx", "shining", "FROZEN",
-                                    "nothing", "dexterity", "strength", "energy", "swor", "misc", "item_use",
-                                    "item_drop", "1hss"};
+    std::vector<std::string> header{"code",         "flippyfile",
+                                    "invfile",      "uniqueinvfile",
+                                    "setinvfile",   "normcode",
+                                    "ubercode",     "ultracode",
+                                    "alternategfx", "BetterGem",
+                                    "wclass",       "2handedwclass",
+                                    "TMogType",     "NightmareUpgrade",
+                                    "HellUpgrade",  "state",
+                                    "cstate1",      "cstate2",
+                                    "stat1",        "stat2",
+                                    "stat3",        "type",
+                                    "type2",        "dropsound",
+                                    "usesound",     "hit class"};
+    std::vector<std::string> values{"lsd",     "flplsd", "invlsd",  "invlsdu",   std::string(40, 's'),
+                                    "lsd",     "9ls",    "7ls",     "alt",       "non",
+                                    "1hs",     "2hs",    "tmg",     "9ls",       "xxx",
+                                    "shining", "FROZEN", "nothing", "dexterity", "strength",
+                                    "energy",  "swor",   "misc",    "item_use",  "item_drop",
+                                    "1hss"};
     for (std::size_t i = 0; i < std::size(kPlain); ++i)
     {
         header.push_back(kPlain[i].column);
@@ -159,8 +167,9 @@ TEST_F(Items, EveryColumnLandsAtItsOffset)
         {192, "1hs"}, {196, "2hs"}, {200, "tmg"}, {412, "9ls"}, {416, "xxx"}};
     for (const auto& [offset, code] : codes)
         EXPECT_EQ(ItemsReadField(rec, offset, 4), ExcelMakeCode(code)) << offset;
-    const std::pair<std::size_t, std::int64_t> links[] = {
-        {152, 3}, {154, 1}, {156, 0xFFFF}, {158, 2}, {160, 0}, {162, 1}, {286, 46}, {288, 10}, {292, 2}, {294, 1}};
+    const std::pair<std::size_t, std::int64_t> links[] = {{152, 3}, {154, 1}, {156, 0xFFFF}, {158, 2},
+                                                          {160, 0}, {162, 1}, {286, 46},     {288, 10},
+                                                          {292, 2}, {294, 1}};
     for (const auto& [offset, value] : links)
         EXPECT_EQ(ItemsReadField(rec, offset, 2), value) << offset;
     EXPECT_EQ(ItemsReadField(rec, 316, 1), 2);
@@ -228,11 +237,26 @@ TEST_F(Items, ThreeFilesMergeIntoOneItemIndex)
 
 // stat(a, b) gives a * 100 + b and name id n reads 10 n, so the operands the compiler chose
 // show in the result.
-std::int32_t sMin(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a < b ? a : b; }
-std::int32_t sMax(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a > b ? a : b; }
-std::int32_t sRand(std::int32_t a, std::int32_t, std::int32_t, void*) { return a; }
-std::int32_t sStat(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a * 100 + b; }
-std::int32_t sNameValue(std::int32_t id, void*) { return 10 * id; }
+std::int32_t sMin(std::int32_t a, std::int32_t b, std::int32_t, void*)
+{
+    return a < b ? a : b;
+}
+std::int32_t sMax(std::int32_t a, std::int32_t b, std::int32_t, void*)
+{
+    return a > b ? a : b;
+}
+std::int32_t sRand(std::int32_t a, std::int32_t, std::int32_t, void*)
+{
+    return a;
+}
+std::int32_t sStat(std::int32_t a, std::int32_t b, std::int32_t, void*)
+{
+    return a * 100 + b;
+}
+std::int32_t sNameValue(std::int32_t id, void*)
+{
+    return 10 * id;
+}
 const FormulaFunction kFunctions[] = {{sMin, 2}, {sMax, 2}, {sRand, 2}, {sStat, 2}};
 
 std::int32_t sRun(std::int32_t offset)
@@ -274,7 +298,8 @@ TEST_F(Items, FormulasCompileIntoTheCodeFileAndReloadWithIt)
         // The code file holds exactly the code the fields point into.
         const DataTblsCode* code = DataTblsGetItemsCode();
         ASSERT_NE(code->data, nullptr);
-        EXPECT_EQ(getFile("itemscode.bin"), std::string(reinterpret_cast<const char*>(code->data), code->size));
+        EXPECT_EQ(getFile("itemscode.bin"),
+                  std::string(reinterpret_cast<const char*>(code->data), code->size));
         EXPECT_GT(hp1->nCalc[2], hp1->nCalc[0]);
 
         for (const char* name : {"weapons.txt", "armor.txt", "misc.txt"})
@@ -286,8 +311,8 @@ TEST_F(Items, FormulasCompileIntoTheCodeFileAndReloadWithIt)
 
 TEST_F(Items, CalcCallbacksFollowTheFunctionNames)
 {
-    const std::pair<const char*, int> functions[] = {{"min", 0}, {"MAX", 1}, {"Rand", 2}, {"stat", 3},
-                                                     {"skill", -1}, {"", -1}, {"stats", -1}};
+    const std::pair<const char*, int> functions[] = {{"min", 0},    {"MAX", 1}, {"Rand", 2},  {"stat", 3},
+                                                     {"skill", -1}, {"", -1},   {"stats", -1}};
     for (const auto& [name, number] : functions)
         EXPECT_EQ(DataTblsItemCalcFunction(name), number) << name;
     EXPECT_EQ(DataTblsItemCalcArgCount(0), 2);
@@ -300,10 +325,14 @@ TEST_F(Items, CalcCallbacksFollowTheFunctionNames)
         int value, isConstant;
     };
     const Case cases[] = {
-        {"dexterity", FORMULA_CALL, ITEMS_CALC_STAT, 2, 1}, {"STRENGTH", FORMULA_CALL, ITEMS_CALC_STAT, 0, 1},
-        {"base", FORMULA_CALL, ITEMS_CALC_STAT, 1, 0},      {"Mod", FORMULA_CALL, ITEMS_CALC_STAT, 2, 0},
-        {"accr", FORMULA_CALL, ITEMS_CALC_STAT, 0, 0},      {"dexterity", FORMULA_CALL, ITEMS_CALC_MIN, 0, 7},
-        {"base", 2, ITEMS_CALC_STAT, 0, 7},                 {"mod", 0, 0, 0, 7},
+        {"dexterity", FORMULA_CALL, ITEMS_CALC_STAT, 2, 1},
+        {"STRENGTH", FORMULA_CALL, ITEMS_CALC_STAT, 0, 1},
+        {"base", FORMULA_CALL, ITEMS_CALC_STAT, 1, 0},
+        {"Mod", FORMULA_CALL, ITEMS_CALC_STAT, 2, 0},
+        {"accr", FORMULA_CALL, ITEMS_CALC_STAT, 0, 0},
+        {"dexterity", FORMULA_CALL, ITEMS_CALC_MIN, 0, 7},
+        {"base", 2, ITEMS_CALC_STAT, 0, 7},
+        {"mod", 0, 0, 0, 7},
     };
     for (const Case& c : cases)
     {
@@ -349,10 +378,10 @@ TEST_F(Items, RecordServicesReadTypesThroughTheMatrix)
     const ItemRows header{{"code", "type", "type2", "ubercode", "ultracode", "quest"}};
     ItemRows weapons = header, armor = header, misc = header;
     weapons.insert(weapons.end(), {
-                                      {"sw1", "swor", "", "sw2", "sw3"}, // 0 normal tier
-                                      {"sw2", "swor", "", "sw2", "sw3"}, // 1 exceptional
+                                      {"sw1", "swor", "", "sw2", "sw3"},      // 0 normal tier
+                                      {"sw2", "swor", "", "sw2", "sw3"},      // 1 exceptional
                                       {"sw3", "swor", "", "sw2", "sw3", "1"}, // 2 elite, but a quest item
-                                      {"thr", "t38", "", "thr"},         // 3 thrown
+                                      {"thr", "t38", "", "thr"},              // 3 thrown
                                   });
     armor.insert(armor.end(), {{"ar1", "tors", "", "", "ar1"}}); // 4 elite armour
     misc.insert(misc.end(), {
