@@ -1,0 +1,503 @@
+// The base item table: column definitions, the merge of the three item files, the
+// formula callbacks of its calc columns, the classic item list and the record services.
+#include "tables/items.h"
+
+#include <cstring>
+
+#include "platform/crt.h"
+#include "platform/kernel_object.h"
+#include "platform/win32_types.h"
+#include "util/formula.h"
+#include "util/log_thread.h"
+#include "util/mem.h"
+
+namespace
+{
+struct ItemsState
+{
+    ItemsTable table; // rows and classicItems MemAlloc'd
+    ExcelIndex* index;
+    DataTblsCode code;
+    ItemsLinks links;
+    ExcelIndex* itemTypes; // the item type index, taken at each load
+    bool loaded;
+};
+
+ItemsState sItemsState{};
+
+#define ITEMS_AT(field) static_cast<std::uint32_t>(offsetof(ItemsRecord, field))
+#define ITEMS_AT_N(field, n)                                                                                 \
+    static_cast<std::uint32_t>(offsetof(ItemsRecord, field) + (n) * sizeof(ItemsRecord::field[0]))
+
+std::int32_t sStringIndex(const char* key)
+{
+    return DataTblsGetStringIndex(key);
+}
+
+constexpr ExcelLink sCalc{static_cast<ExcelParseFunc>(DataTblsParseItemCalc)};
+constexpr ExcelLink sString{static_cast<ExcelFuncWord>(sStringIndex)};
+constexpr std::uint32_t kFileText = ITEMS_FILE_NAME_SIZE - 1;
+ExcelIndex** const sIndex = &sItemsState.index;
+ExcelIndex** const sTypes = &sItemsState.itemTypes;
+ExcelIndex** const sStates = &sItemsState.links.states;
+ExcelIndex** const sStats = &sItemsState.links.itemStatCost;
+ExcelIndex** const sSounds = &sItemsState.links.sounds;
+ExcelIndex** const sHitClass = &sItemsState.links.hitClass;
+
+const ColumnDef sItemsColumns[] = {
+    {"flippyfile", FIELD_ASCII, kFileText, ITEMS_AT(szFlippyFile), nullptr},
+    {"invfile", FIELD_ASCII, kFileText, ITEMS_AT(szInvFile), nullptr},
+    {"uniqueinvfile", FIELD_ASCII, kFileText, ITEMS_AT(szUniqueInvFile), nullptr},
+    {"setinvfile", FIELD_ASCII, kFileText, ITEMS_AT(szSetInvFile), nullptr},
+    {"code", FIELD_CODE_KEY, 0, ITEMS_AT(dwCode), sIndex},
+    {"normcode", FIELD_RAWCODE, 0, ITEMS_AT(dwNormCode), nullptr},
+    {"ubercode", FIELD_RAWCODE, 0, ITEMS_AT(dwUberCode), nullptr},
+    {"ultracode", FIELD_RAWCODE, 0, ITEMS_AT(dwUltraCode), nullptr},
+    {"alternategfx", FIELD_RAWCODE, 0, ITEMS_AT(dwAlternateGfx), nullptr},
+    {"pSpell", FIELD_DWORD, 0, ITEMS_AT(nPSpell), nullptr},
+    {"state", FIELD_NAME_WORD, 0, ITEMS_AT(wState), sStates},
+    {"cstate1", FIELD_NAME_WORD, 0, ITEMS_AT(wCState1), sStates},
+    {"cstate2", FIELD_NAME_WORD, 0, ITEMS_AT(wCState2), sStates},
+    {"stat1", FIELD_NAME_WORD, 0, ITEMS_AT_N(wStat, 0), sStats},
+    {"stat2", FIELD_NAME_WORD, 0, ITEMS_AT_N(wStat, 1), sStats},
+    {"stat3", FIELD_NAME_WORD, 0, ITEMS_AT_N(wStat, 2), sStats},
+    {"calc1", FIELD_CALC, 0, ITEMS_AT_N(nCalc, 0), sCalc},
+    {"calc2", FIELD_CALC, 0, ITEMS_AT_N(nCalc, 1), sCalc},
+    {"calc3", FIELD_CALC, 0, ITEMS_AT_N(nCalc, 2), sCalc},
+    {"len", FIELD_CALC, 0, ITEMS_AT(nLen), sCalc},
+    {"spelldesc", FIELD_BYTE, 0, ITEMS_AT(nSpellDesc), nullptr},
+    {"spelldescstr", FIELD_FUNC_WORD, 0, ITEMS_AT(wSpellDescStr), sString},
+    {"spelldesccalc", FIELD_CALC, 0, ITEMS_AT(nSpellDescCalc), sCalc},
+    {"BetterGem", FIELD_RAWCODE, 0, ITEMS_AT(dwBetterGem), nullptr},
+    {"wclass", FIELD_RAWCODE, 0, ITEMS_AT(dwWClass), nullptr},
+    {"2handedwclass", FIELD_RAWCODE, 0, ITEMS_AT(dw2HandedWClass), nullptr},
+    {"TMogType", FIELD_RAWCODE, 0, ITEMS_AT(dwTMogType), nullptr},
+    {"minac", FIELD_DWORD, 0, ITEMS_AT(nMinAc), nullptr},
+    {"maxac", FIELD_DWORD, 0, ITEMS_AT(nMaxAc), nullptr},
+    {"gamble cost", FIELD_DWORD, 0, ITEMS_AT(nGambleCost), nullptr},
+    {"speed", FIELD_DWORD, 0, ITEMS_AT(nSpeed), nullptr},
+    {"bitfield1", FIELD_DWORD, 0, ITEMS_AT(nBitField1), nullptr},
+    {"cost", FIELD_DWORD, 0, ITEMS_AT(nCost), nullptr},
+    {"minstack", FIELD_DWORD, 0, ITEMS_AT(nMinStack), nullptr},
+    {"maxstack", FIELD_DWORD, 0, ITEMS_AT(nMaxStack), nullptr},
+    {"spawnstack", FIELD_DWORD, 0, ITEMS_AT(nSpawnStack), nullptr},
+    {"gemoffset", FIELD_DWORD, 0, ITEMS_AT(nGemOffset), nullptr},
+    {"namestr", FIELD_FUNC_WORD, 0, ITEMS_AT(wNameStr), sString},
+    {"version", FIELD_WORD, 0, ITEMS_AT(wVersion), nullptr},
+    {"auto prefix", FIELD_WORD, 0, ITEMS_AT(nAutoPrefix), nullptr},
+    {"missiletype", FIELD_WORD, 0, ITEMS_AT(nMissileType), nullptr},
+    {"rarity", FIELD_BYTE, 0, ITEMS_AT(nRarity), nullptr},
+    {"level", FIELD_BYTE, 0, ITEMS_AT(nLevel), nullptr},
+    {"mindam", FIELD_UBYTE, 0, ITEMS_AT(nMinDam), nullptr},
+    {"maxdam", FIELD_UBYTE, 0, ITEMS_AT(nMaxDam), nullptr},
+    {"minmisdam", FIELD_BYTE, 0, ITEMS_AT(nMinMisDam), nullptr},
+    {"maxmisdam", FIELD_BYTE, 0, ITEMS_AT(nMaxMisDam), nullptr},
+    {"2handmindam", FIELD_UBYTE, 0, ITEMS_AT(n2HandMinDam), nullptr},
+    {"2handmaxdam", FIELD_UBYTE, 0, ITEMS_AT(n2HandMaxDam), nullptr},
+    {"rangeadder", FIELD_UBYTE, 0, ITEMS_AT(nRangeAdder), nullptr},
+    {"strbonus", FIELD_WORD, 0, ITEMS_AT(nStrBonus), nullptr},
+    {"dexbonus", FIELD_WORD, 0, ITEMS_AT(nDexBonus), nullptr},
+    {"reqstr", FIELD_WORD, 0, ITEMS_AT(nReqStr), nullptr},
+    {"reqdex", FIELD_WORD, 0, ITEMS_AT(nReqDex), nullptr},
+    {"absorbs", FIELD_UBYTE, 0, ITEMS_AT(nAbsorbs), nullptr},
+    {"invwidth", FIELD_BYTE, 0, ITEMS_AT(nInvWidth), nullptr},
+    {"invheight", FIELD_BYTE, 0, ITEMS_AT(nInvHeight), nullptr},
+    {"block", FIELD_UBYTE, 0, ITEMS_AT(nBlock), nullptr},
+    {"durability", FIELD_UBYTE, 0, ITEMS_AT(nDurability), nullptr},
+    {"nodurability", FIELD_BYTE, 0, ITEMS_AT(nNoDurability), nullptr},
+    {"missile", FIELD_UBYTE, 0, ITEMS_AT(nMissile), nullptr},
+    {"component", FIELD_BYTE, 0, ITEMS_AT(nComponent), nullptr},
+    {"rArm", FIELD_UBYTE, 0, ITEMS_AT(nRArm), nullptr},
+    {"lArm", FIELD_UBYTE, 0, ITEMS_AT(nLArm), nullptr},
+    {"torso", FIELD_UBYTE, 0, ITEMS_AT(nTorso), nullptr},
+    {"legs", FIELD_UBYTE, 0, ITEMS_AT(nLegs), nullptr},
+    {"rspad", FIELD_UBYTE, 0, ITEMS_AT(nRSpad), nullptr},
+    {"lspad", FIELD_UBYTE, 0, ITEMS_AT(nLSpad), nullptr},
+    {"2handed", FIELD_UBYTE, 0, ITEMS_AT(n2Handed), nullptr},
+    {"useable", FIELD_BYTE, 0, ITEMS_AT(nUseable), nullptr},
+    {"type", FIELD_CODE_WORD, 0, ITEMS_AT(wType), sTypes},
+    {"type2", FIELD_CODE_WORD, 0, ITEMS_AT(wType2), sTypes},
+    {"subtype", FIELD_UBYTE, 0, ITEMS_AT(nSubType), nullptr},
+    {"dropsound", FIELD_NAME_WORD, 0, ITEMS_AT(wDropSound), sSounds},
+    {"usesound", FIELD_NAME_WORD, 0, ITEMS_AT(wUseSound), sSounds},
+    {"dropsfxframe", FIELD_BYTE, 0, ITEMS_AT(nDropSfxFrame), nullptr},
+    {"unique", FIELD_BYTE, 0, ITEMS_AT(nUnique), nullptr},
+    {"quest", FIELD_BYTE, 0, ITEMS_AT(nQuest), nullptr},
+    {"questdiffcheck", FIELD_BYTE, 0, ITEMS_AT(nQuestDiffCheck), nullptr},
+    {"transparent", FIELD_BYTE, 0, ITEMS_AT(nTransparent), nullptr},
+    {"transtbl", FIELD_BYTE, 0, ITEMS_AT(nTransTbl), nullptr},
+    {"lightradius", FIELD_BYTE, 0, ITEMS_AT(nLightRadius), nullptr},
+    {"belt", FIELD_BYTE, 0, ITEMS_AT(nBelt), nullptr},
+    {"autobelt", FIELD_BYTE, 0, ITEMS_AT(nAutoBelt), nullptr},
+    {"stackable", FIELD_BYTE, 0, ITEMS_AT(nStackable), nullptr},
+    {"spawnable", FIELD_BYTE, 0, ITEMS_AT(nSpawnable), nullptr},
+    {"spellicon", FIELD_UBYTE, 0, ITEMS_AT(nSpellIcon), nullptr},
+    {"durwarning", FIELD_BYTE, 0, ITEMS_AT(nDurWarning), nullptr},
+    {"qntwarning", FIELD_BYTE, 0, ITEMS_AT(nQntWarning), nullptr},
+    {"hasinv", FIELD_UBYTE, 0, ITEMS_AT(nHasInv), nullptr},
+    {"gemsockets", FIELD_UBYTE, 0, ITEMS_AT(nGemSockets), nullptr},
+    {"Transmogrify", FIELD_UBYTE, 0, ITEMS_AT(nTransmogrify), nullptr},
+    {"TMogMin", FIELD_UBYTE, 0, ITEMS_AT(nTMogMin), nullptr},
+    {"TMogMax", FIELD_UBYTE, 0, ITEMS_AT(nTMogMax), nullptr},
+    {"hit class", FIELD_CODE_BYTE, 0, ITEMS_AT(nHitClass), sHitClass},
+    {"1or2handed", FIELD_UBYTE, 0, ITEMS_AT(n1or2Handed), nullptr},
+    {"gemapplytype", FIELD_BYTE, 0, ITEMS_AT(nGemApplyType), nullptr},
+    {"levelreq", FIELD_BYTE, 0, ITEMS_AT(nLevelReq), nullptr},
+    {"magic lvl", FIELD_BYTE, 0, ITEMS_AT(nMagicLvl), nullptr},
+    {"Transform", FIELD_BYTE, 0, ITEMS_AT(nTransform), nullptr},
+    {"InvTrans", FIELD_BYTE, 0, ITEMS_AT(nInvTrans), nullptr},
+    {"compactsave", FIELD_UBYTE, 0, ITEMS_AT(nCompactSave), nullptr},
+    {"SkipName", FIELD_BYTE, 0, ITEMS_AT(nSkipName), nullptr},
+    {"Nameable", FIELD_BYTE, 0, ITEMS_AT(nNameable), nullptr},
+    {"VessaMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 0), nullptr},
+    {"BramMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 1), nullptr},
+    {"TollaMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 2), nullptr},
+    {"NoorMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 3), nullptr},
+    {"FerrisMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 4), nullptr},
+    {"OswinMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 5), nullptr},
+    {"KellMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 6), nullptr},
+    {"DorranMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 7), nullptr},
+    {"SableMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 8), nullptr},
+    {"PimMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 9), nullptr},
+    {"LioraMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 10), nullptr},
+    {"EldonMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 11), nullptr},
+    {"GrunMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 12), nullptr},
+    {"MirelleMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 13), nullptr},
+    {"AnwenMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 14), nullptr},
+    {"BrakkMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 15), nullptr},
+    {"YsoldeMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMin, 16), nullptr},
+    {"VessaMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 0), nullptr},
+    {"BramMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 1), nullptr},
+    {"TollaMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 2), nullptr},
+    {"NoorMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 3), nullptr},
+    {"FerrisMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 4), nullptr},
+    {"OswinMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 5), nullptr},
+    {"KellMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 6), nullptr},
+    {"DorranMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 7), nullptr},
+    {"SableMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 8), nullptr},
+    {"PimMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 9), nullptr},
+    {"LioraMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 10), nullptr},
+    {"EldonMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 11), nullptr},
+    {"GrunMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 12), nullptr},
+    {"MirelleMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 13), nullptr},
+    {"AnwenMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 14), nullptr},
+    {"BrakkMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 15), nullptr},
+    {"YsoldeMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMax, 16), nullptr},
+    {"VessaMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 0), nullptr},
+    {"BramMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 1), nullptr},
+    {"TollaMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 2), nullptr},
+    {"NoorMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 3), nullptr},
+    {"FerrisMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 4), nullptr},
+    {"OswinMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 5), nullptr},
+    {"KellMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 6), nullptr},
+    {"DorranMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 7), nullptr},
+    {"SableMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 8), nullptr},
+    {"PimMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 9), nullptr},
+    {"LioraMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 10), nullptr},
+    {"EldonMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 11), nullptr},
+    {"GrunMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 12), nullptr},
+    {"MirelleMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 13), nullptr},
+    {"AnwenMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 14), nullptr},
+    {"BrakkMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 15), nullptr},
+    {"YsoldeMagicMin", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMin, 16), nullptr},
+    {"VessaMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 0), nullptr},
+    {"BramMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 1), nullptr},
+    {"TollaMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 2), nullptr},
+    {"NoorMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 3), nullptr},
+    {"FerrisMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 4), nullptr},
+    {"OswinMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 5), nullptr},
+    {"KellMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 6), nullptr},
+    {"DorranMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 7), nullptr},
+    {"SableMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 8), nullptr},
+    {"PimMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 9), nullptr},
+    {"LioraMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 10), nullptr},
+    {"EldonMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 11), nullptr},
+    {"GrunMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 12), nullptr},
+    {"MirelleMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 13), nullptr},
+    {"AnwenMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 14), nullptr},
+    {"BrakkMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 15), nullptr},
+    {"YsoldeMagicMax", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicMax, 16), nullptr},
+    {"VessaMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 0), nullptr},
+    {"BramMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 1), nullptr},
+    {"TollaMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 2), nullptr},
+    {"NoorMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 3), nullptr},
+    {"FerrisMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 4), nullptr},
+    {"OswinMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 5), nullptr},
+    {"KellMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 6), nullptr},
+    {"DorranMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 7), nullptr},
+    {"SableMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 8), nullptr},
+    {"PimMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 9), nullptr},
+    {"LioraMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 10), nullptr},
+    {"EldonMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 11), nullptr},
+    {"GrunMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 12), nullptr},
+    {"MirelleMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 13), nullptr},
+    {"AnwenMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 14), nullptr},
+    {"BrakkMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 15), nullptr},
+    {"YsoldeMagicLvl", FIELD_BYTE, 0, ITEMS_AT_N(nVendorMagicLvl, 16), nullptr},
+    {"NightmareUpgrade", FIELD_RAWCODE, 0, ITEMS_AT(dwNightmareUpgrade), nullptr},
+    {"HellUpgrade", FIELD_RAWCODE, 0, ITEMS_AT(dwHellUpgrade), nullptr},
+    {"PermStoreItem", FIELD_BYTE, 0, ITEMS_AT(nPermStoreItem), nullptr},
+    {"multibuy", FIELD_BYTE, 0, ITEMS_AT(nMultiBuy), nullptr},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+static_assert(sizeof(sItemsColumns) / sizeof(sItemsColumns[0]) <= EXCEL_MAX_COLUMN_DEFS);
+
+// The three files merged, in this order.
+constexpr const char* kItemFiles[] = {"weapons", "armor", "misc"};
+constexpr int kItemFileCount = 3;
+
+void sFreeAll()
+{
+    ItemsTable& table = sItemsState.table;
+    if (table.rows) MEM_FREE(table.rows);
+    if (table.classicItems) MEM_FREE(table.classicItems);
+    table = {};
+    DataTblsFreeCode(&sItemsState.code);
+    if (sItemsState.index) ExcelFreeIndex(sItemsState.index);
+    sItemsState.index = nullptr;
+    sItemsState.loaded = false;
+}
+
+int sRefuse(const char* reason)
+{
+    DataTblsNoteRefusal("item tables refused: %s", reason);
+    sFreeAll();
+    SetLastError(ERROR_INVALID_DATA);
+    return 0;
+}
+
+const ItemsRecord* sRecord(std::int32_t itemIndex)
+{
+    if (itemIndex < 0 || itemIndex >= sItemsState.table.count) return nullptr;
+    return &sItemsState.table.rows[itemIndex];
+}
+
+// A type field names a row of the type table when it is inside it (0xFFFF is none).
+bool sTypeIs(std::uint16_t type, std::int32_t itemType)
+{
+    return DataTblsItemTypeMatrixIsA(type, itemType);
+}
+} // namespace
+
+void DataTblsSetItemsLinks(const ItemsLinks* links)
+{
+    sItemsState.links = links ? *links : ItemsLinks{};
+}
+
+const ItemsLinks& DataTblsGetItemsLinks()
+{
+    return sItemsState.links;
+}
+
+const ColumnDef* DataTblsGetItemsColumnDefs()
+{
+    return sItemsColumns;
+}
+
+ExcelIndex* DataTblsGetItemsIndex()
+{
+    if (!sItemsState.index) sItemsState.index = ExcelCreateIndex(__FILE__, __LINE__);
+    return sItemsState.index;
+}
+
+int DataTblsLoadItems(HZARCHIVE archive)
+{
+    sFreeAll();
+    DataTblsGetItemsIndex();
+    sItemsState.itemTypes = DataTblsGetItemTypesIndex();
+
+    void* parts[kItemFileCount] = {};
+    std::int32_t counts[kItemFileCount] = {};
+    std::int64_t total = 0;
+    for (int i = 0; i < kItemFileCount; ++i)
+    {
+        parts[i] = DataTblsLoadTable(archive, kItemFiles[i], sItemsColumns, &counts[i], ITEMS_RECORD_SIZE);
+        if (!parts[i])
+        {
+            for (void* part : parts)
+                DataTblsFreeTable(part);
+            const DWORD error = GetLastError();
+            sFreeAll();
+            SetLastError(error);
+            return 0;
+        }
+        total += counts[i];
+    }
+
+    // Item indexes travel as 16-bit values (the classic list, links of other tables).
+    if (total > ITEMS_MAX_COUNT)
+    {
+        for (void* part : parts)
+            DataTblsFreeTable(part);
+        return sRefuse("more base items than a 16-bit item index can name");
+    }
+    ItemsTable& table = sItemsState.table;
+    const std::size_t bytes = static_cast<std::size_t>(total) * ITEMS_RECORD_SIZE;
+    table.rows = static_cast<ItemsRecord*>(MEM_ALLOC(bytes ? bytes : 1, 0));
+    std::size_t at = 0;
+    for (int i = 0; i < kItemFileCount; ++i)
+    {
+        const std::size_t partBytes = static_cast<std::size_t>(counts[i]) * ITEMS_RECORD_SIZE;
+        if (partBytes) std::memcpy(reinterpret_cast<std::uint8_t*>(table.rows) + at, parts[i], partBytes);
+        at += partBytes;
+        DataTblsFreeTable(parts[i]);
+    }
+    table.count = static_cast<std::int32_t>(total);
+    table.weapons = table.rows;
+    table.weaponsCount = counts[0];
+    table.armor = table.rows + counts[0];
+    table.armorCount = counts[1];
+    table.misc = table.rows + counts[0] + counts[1];
+    table.miscCount = counts[2];
+
+    DataTblsLoadCodeFile(archive, ITEMS_CODE_FILE, &sItemsState.code);
+    // A formula field must point into the code read back, or the evaluator would run off it.
+    if (!DataTblsCheckCodeOffsets(sItemsColumns, table.rows, table.count, ITEMS_RECORD_SIZE,
+                                  &sItemsState.code))
+        return sRefuse("a formula field points outside \"itemscode\"");
+
+    // Compiling registered the codes as the rows were read; a compiled file carries none.
+    if (!DataTblsIsCompileMode())
+        for (std::int32_t i = 0; i < table.count; ++i)
+            ExcelIndexAdd(sItemsState.index, table.rows[i].dwCode);
+
+    const std::size_t listBytes = static_cast<std::size_t>(table.count) * sizeof(std::uint16_t);
+    table.classicItems = static_cast<std::uint16_t*>(MEM_ALLOC(listBytes ? listBytes : 1, 0));
+    std::memset(table.classicItems, 0, listBytes);
+    std::int32_t classic = 0;
+    for (std::int32_t i = 0; i < table.count; ++i)
+        if (table.rows[i].wVersion == ITEMS_VERSION_CLASSIC)
+            table.classicItems[classic++] = static_cast<std::uint16_t>(i);
+    sItemsState.loaded = true;
+    return 1;
+}
+
+void DataTblsFreeItems()
+{
+    sFreeAll();
+}
+
+const ItemsTable* DataTblsGetItemsTable()
+{
+    return &sItemsState.table;
+}
+
+const ItemsRecord* DataTblsGetItemRecord(std::uint32_t index)
+{
+    if (!sItemsState.loaded)
+    {
+        LogMessage("item record %u asked for before the item tables are loaded", index);
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (index >= static_cast<std::uint32_t>(sItemsState.table.count)) return nullptr;
+    return &sItemsState.table.rows[index];
+}
+
+std::int32_t DataTblsGetItemIndexFromCode(std::uint32_t code)
+{
+    const std::int32_t index = ExcelIndexFind(sItemsState.index, code);
+    return index >= 0 && index < sItemsState.table.count ? index : -1;
+}
+
+const ItemsRecord* DataTblsGetItemRecordByCode(std::uint32_t code, std::int32_t* index)
+{
+    const std::int32_t found = DataTblsGetItemIndexFromCode(code);
+    if (index) *index = found >= 0 ? found : 0;
+    return found >= 0 ? &sItemsState.table.rows[found] : nullptr;
+}
+
+std::int32_t DataTblsGetItemLookupValue(std::int32_t n)
+{
+    if (!sItemsState.loaded)
+    {
+        LogMessage("classic item %d asked for before the item tables are loaded", n);
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    if (n < 0 || n >= sItemsState.table.count) return -1;
+    return sItemsState.table.classicItems[n];
+}
+
+ItemsRecord* DataTblsGetItemsRecordsForGems(std::int32_t* count)
+{
+    if (count) *count = sItemsState.table.count;
+    return sItemsState.table.rows;
+}
+
+const DataTblsCode* DataTblsGetItemsCode()
+{
+    return &sItemsState.code;
+}
+
+const std::uint8_t* DataTblsGetItemCalcCode(std::int32_t offset, std::int32_t* length)
+{
+    std::int32_t ignored = 0;
+    return DataTblsGetCode(&sItemsState.code, offset, length ? length : &ignored);
+}
+
+int DataTblsItemCalcFunction(const char* name)
+{
+    static constexpr const char* kNames[] = {"min", "max", "rand", "stat"}; // ItemsCalcFunction order
+    if (!name) return -1;
+    for (int i = 0; i < static_cast<int>(sizeof(kNames) / sizeof(kNames[0])); ++i)
+        if (_strnicmp(name, kNames[i], ITEMS_CALC_NAME_MAX) == 0) return i;
+    return -1;
+}
+
+int DataTblsItemCalcArgCount(int)
+{
+    return ITEMS_CALC_ARG_COUNT;
+}
+
+int DataTblsItemCalcName(const char* name, int* isConstant, int enclosingOpcode, int enclosingOperand)
+{
+    if (enclosingOpcode != FORMULA_CALL || enclosingOperand != ITEMS_CALC_STAT) return ITEMS_CALC_NAME_OTHER;
+    *isConstant = 0;
+    if (!name) return ITEMS_CALC_NAME_OTHER;
+    const std::int32_t stat = ExcelCodeIndexFind(sItemsState.links.itemStatCost, name);
+    if (stat >= 0)
+    {
+        *isConstant = 1;
+        return stat;
+    }
+    if (_stricmp(name, "base") == 0) return ITEMS_CALC_NAME_BASE;
+    if (_stricmp(name, "mod") == 0) return ITEMS_CALC_NAME_MOD;
+    return ITEMS_CALC_NAME_OTHER;
+}
+
+void DataTblsParseItemCalc(const char* text, void* record, std::uint32_t offset, std::uint32_t, std::int32_t,
+                           std::int32_t)
+{
+    if (!record) return;
+    const std::int32_t at = DataTblsCompileFormula(text, &sItemsState.code, DataTblsItemCalcFunction,
+                                                   DataTblsItemCalcArgCount, DataTblsItemCalcName);
+    const auto value = static_cast<std::uint32_t>(at);
+    auto* field = static_cast<std::uint8_t*>(record) + offset;
+    for (int i = 0; i < 4; ++i)
+        field[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool ItemsRecordTypeHasClass(std::int32_t itemIndex)
+{
+    const ItemsRecord* item = sRecord(itemIndex);
+    if (!item) return false;
+    const ItemTypesRecord* type = DataTblsGetItemTypesRecord(item->wType);
+    return type && type->nClass < ITEM_TYPES_PLAYER_CLASS_COUNT;
+}
+
+bool ItemsRecordIsUberOrUltra(std::int32_t itemIndex)
+{
+    const ItemsRecord* item = sRecord(itemIndex);
+    if (!item) return false;
+    if (!sTypeIs(item->wType, ITEM_TYPE_ARMOR) && !sTypeIs(item->wType, ITEM_TYPE_WEAPON)) return false;
+    if (item->dwCode != item->dwUberCode && item->dwCode != item->dwUltraCode) return false;
+    return item->wType != ITEM_TYPE_THROWN && item->nQuest == 0;
+}
+
+bool ItemsRecordCheckItemType(std::int32_t itemIndex, std::int32_t itemType)
+{
+    const ItemsRecord* item = sRecord(itemIndex);
+    if (!item || itemType < 0 || itemType >= DataTblsGetItemTypesCount()) return false;
+    return sTypeIs(item->wType, itemType) || sTypeIs(item->wType2, itemType);
+}
