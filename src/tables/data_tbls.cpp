@@ -14,14 +14,21 @@
 #include "platform/process.h"
 #include "tables/anim_data.h"
 #include "tables/composit.h"
+#include "tables/cube_recipes.h"
 #include "tables/expanding_field.h"
 #include "tables/hirelings.h"
+#include "tables/item_affixes.h"
+#include "tables/item_lists.h"
+#include "tables/item_sets.h"
 #include "tables/item_stats.h"
+#include "tables/item_types.h"
+#include "tables/items.h"
 #include "tables/layout_tables.h"
 #include "tables/levels.h"
 #include "tables/missiles.h"
 #include "tables/objects.h"
 #include "tables/skills.h"
+#include "tables/treasure_classes.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 #include "util/vrhell_file.h"
@@ -126,6 +133,168 @@ struct LoadStep
     int (*load)(HZARCHIVE archive, int hostedGame);
     void (*free)();
 };
+
+// The item tables read their links when they compile, so they are set before each step.
+void sSetItemsLinks()
+{
+    ItemsLinks links{};
+    links.itemStatCost = DataTblsGetItemStatCostIndex();
+    links.sounds = gpDataTables->soundsIndex;
+    links.hitClass = gpDataTables->hitClassIndex;
+    links.bodyLocs = gpDataTables->bodyLocsIndex;
+    links.playerClass = gpDataTables->playerClassIndex;
+    links.storePage = gpDataTables->storePageIndex;
+    links.skills = gpDataTables->skillsLinkIndex;
+    links.properties = DataTblsGetPropertiesIndex();
+    DataTblsSetItemsLinks(&links);
+}
+
+int sLoadItemTypes(HZARCHIVE archive, int)
+{
+    sSetItemsLinks();
+    return DataTblsLoadItemTypes(archive);
+}
+
+void sFreeItemTypes()
+{
+    DataTblsFreeItemTypes();
+}
+
+int sLoadItems(HZARCHIVE archive, int)
+{
+    sSetItemsLinks();
+    if (!DataTblsLoadItems(archive))
+        return 0;
+    ItemAffixesLinks links{};
+    links.properties = DataTblsGetPropertiesIndex();
+    links.itemTypes = DataTblsGetItemTypesIndex();
+    links.itemCodes = DataTblsGetItemsIndex();
+    links.playerClass = gpDataTables->playerClassIndex;
+    links.colors = gpDataTables->colorsIndex;
+    links.sounds = gpDataTables->soundsIndex;
+    links.skills = gpDataTables->skillsLinkIndex;
+    std::int32_t itemCount = 0;
+    links.items = reinterpret_cast<std::uint8_t*>(DataTblsGetItemsRecordsForGems(&itemCount));
+    links.itemCount = itemCount;
+    DataTblsSetItemAffixesLinks(&links);
+    return DataTblsLoadMagicAffixes(archive) && DataTblsLoadRareAffixes(archive) && DataTblsLoadUniqueItems(archive) &&
+           DataTblsLoadSets(archive) && DataTblsLoadGems(archive) && DataTblsLoadBooks(archive) &&
+           DataTblsLoadQualityItems(archive) && DataTblsLoadLowQualityItems(archive) && DataTblsLoadRunes(archive) &&
+           DataTblsLoadItemRatio(archive) && DataTblsLoadGamble(archive);
+}
+
+void sFreeItems()
+{
+    DataTblsFreeGamble();
+    DataTblsFreeItemRatio();
+    DataTblsFreeRunes();
+    DataTblsFreeLowQualityItems();
+    DataTblsFreeQualityItems();
+    DataTblsFreeBooks();
+    DataTblsFreeGems();
+    DataTblsFreeSets();
+    DataTblsFreeUniqueItems();
+    DataTblsFreeRareAffixes();
+    DataTblsFreeMagicAffixes();
+    DataTblsSetItemAffixesLinks(nullptr);
+    DataTblsFreeItems();
+    DataTblsSetItemsLinks(nullptr);
+}
+
+bool sTcItemType(std::int32_t type, TreasureClassItemType* out)
+{
+    const ItemTypesRecord* record = DataTblsGetItemTypesRecord(type);
+    if (!record)
+        return false;
+    *out = {record->nTreasureClass, record->nRarity};
+    return true;
+}
+
+bool sTcBaseItem(std::int32_t item, TreasureClassBaseItem* out)
+{
+    const ItemsRecord* record = item >= 0 ? DataTblsGetItemRecord(static_cast<std::uint32_t>(item)) : nullptr;
+    if (!record)
+        return false;
+    *out = {record->nQuest, record->nSpawnable, record->nLevel, record->wVersion, record->wType};
+    return true;
+}
+
+std::int32_t sItemOfCode(std::uint32_t code)
+{
+    return ExcelIndexFind(DataTblsGetItemsIndex(), code);
+}
+
+std::int32_t sTcUniqueItem(std::int32_t row)
+{
+    const UniqueItemsRecord* record = DataTblsGetUniqueItemsRecord(row);
+    return record ? sItemOfCode(record->dwCode) : -1;
+}
+
+std::int32_t sTcSetItem(std::int32_t row)
+{
+    const SetItemsRecord* record = DataTblsGetSetItemsRecord(row);
+    return record ? sItemOfCode(record->dwItem) : -1;
+}
+
+int sLoadTreasureClasses(HZARCHIVE archive, int)
+{
+    const ItemsTable* items = DataTblsGetItemsTable();
+    const TreasureClassLinks links{DataTblsGetItemTypesIndex(),
+                                   DataTblsGetItemsIndex(),
+                                   DataTblsGetUniqueItemsIndex(),
+                                   DataTblsGetSetItemsIndex(),
+                                   DataTblsGetItemTypesCount(),
+                                   items ? items->count : 0,
+                                   sTcItemType,
+                                   sTcBaseItem,
+                                   ItemsRecordCheckItemType,
+                                   sTcUniqueItem,
+                                   sTcSetItem};
+    DataTblsSetTreasureClassLinks(&links);
+    return DataTblsLoadTreasureClasses(archive);
+}
+
+void sFreeTreasureClasses()
+{
+    DataTblsFreeTreasureClasses();
+    DataTblsSetTreasureClassLinks(nullptr);
+}
+
+bool sCubeUnique(std::int32_t row, std::int32_t* item, std::int32_t* level)
+{
+    const UniqueItemsRecord* record = DataTblsGetUniqueItemsRecord(row);
+    if (!record)
+        return false;
+    *item = sItemOfCode(record->dwCode);
+    *level = record->wLvl;
+    return true;
+}
+
+bool sCubeSet(std::int32_t row, std::int32_t* item, std::int32_t* level)
+{
+    const SetItemsRecord* record = DataTblsGetSetItemsRecord(row);
+    if (!record)
+        return false;
+    *item = sItemOfCode(record->dwItem);
+    *level = record->wLvl;
+    return true;
+}
+
+int sLoadMonItemPercentAndCube(HZARCHIVE archive, int)
+{
+    const CubeLinks links{gpDataTables->playerClassIndex, DataTblsGetItemTypesIndex(), DataTblsGetItemsIndex(),
+                          DataTblsGetUniqueItemsIndex(),  DataTblsGetSetItemsIndex(),  DataTblsGetPropertiesIndex(),
+                          sCubeUnique,                    sCubeSet};
+    DataTblsSetCubeLinks(&links);
+    return DataTblsLoadMonItemPercent(archive) && DataTblsLoadCubeMain(archive);
+}
+
+void sFreeMonItemPercentAndCube()
+{
+    DataTblsFreeCubeMain();
+    DataTblsFreeMonItemPercent();
+    DataTblsSetCubeLinks(nullptr);
+}
 
 // The sound names other tables link to; shipped and loaded in every mode.
 int sLoadSounds(HZARCHIVE archive, int)
@@ -311,19 +480,23 @@ int sLoadBelts(HZARCHIVE archive, int)
 
 const LoadStep sLoadSteps[] = {
     {"link tables", sLoadLinkTables, sFreeLinkTables},
+    {"item types", sLoadItemTypes, sFreeItemTypes},
     {"sounds", sLoadSounds, sFreeSounds},
     {"item stat costs and properties", sLoadItemStats, sFreeItemStats},
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
     {"skills and skill descriptions", sLoadSkills, sFreeSkills},
     {"arena and character templates", sLoadArenaAndTemplates, sFreeArenaAndTemplates},
+    {"item tables", sLoadItems, sFreeItems},
     {"token tables", sLoadTokens, DataTblsFreeTokens},
     {"animation data", sLoadAnimData, sFreeAnimData},
+    {"treasure classes", sLoadTreasureClasses, sFreeTreasureClasses},
     {"hirelings", sLoadHirelings, sFreeHirelings},
     {"level tables", sLoadLevels, sFreeLevels},
     {"objects, object groups and shrines", sLoadObjects, sFreeObjects},
     {"inventory", sLoadInventory, DataTblsFreeInventory},
     {"expanding field", sLoadField, FieldUnload},
     {"belts", sLoadBelts, DataTblsFreeBelts},
+    {"monster item percentages and cube recipes", sLoadMonItemPercentAndCube, sFreeMonItemPercentAndCube},
 };
 
 void sBuildPath(char* path, const char* name, const char* extension)
