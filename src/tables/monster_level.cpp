@@ -20,7 +20,8 @@ MonLvlState sMonLvlState{};
 
 const ColumnDef* sMonLvlColumns()
 {
-    static const std::vector<ColumnDef> defs = [] {
+    static const std::vector<ColumnDef> defs = []
+    {
         static constexpr const char* kGroups[MONLVL_GROUPS] = {"AC", "TH", "HP", "DM", "XP"};
         static constexpr const char* kSets[MONLVL_SETS] = {"", "L-"};
         static constexpr const char* kSuffix[MONLVL_DIFFICULTIES] = {"", "(N)", "(H)"};
@@ -34,7 +35,8 @@ const ColumnDef* sMonLvlColumns()
         for (int g = 0; g < MONLVL_GROUPS; ++g)
             for (int s = 0; s < MONLVL_SETS; ++s)
                 for (int d = 0; d < MONLVL_DIFFICULTIES; ++d, ++n)
-                    list.push_back({names[n].c_str(), FIELD_DWORD, 0, static_cast<std::uint32_t>(4 * n), nullptr});
+                    list.push_back(
+                        {names[n].c_str(), FIELD_DWORD, 0, static_cast<std::uint32_t>(4 * n), nullptr});
         list.push_back({EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr});
         return list;
     }();
@@ -76,8 +78,9 @@ std::int32_t DataTblsGetMonLvlCount()
     return sMonLvlState.count;
 }
 
-int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t difficulty, std::int32_t level,
-                                std::uint32_t flags, std::int32_t result[MONSTER_STATS_VALUES])
+int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t difficulty,
+                                std::int32_t level, std::uint32_t flags,
+                                std::int32_t result[MONSTER_STATS_VALUES])
 {
     const MonStatsRecord* m = DataTblsGetMonStatsRecord(monClass);
     if (!m || !result || !sMonLvlState.rows || sMonLvlState.count < 1) return 0;

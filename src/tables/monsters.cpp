@@ -112,7 +112,8 @@ constexpr ExcelLink sPlace{static_cast<ExcelParseFunc>(DataTblsParseMonPresetPla
 
 const ColumnDef* sMonStatsColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         MonstersState& s = sMonstersState;
         ColumnList l;
         l.add("Id", FIELD_NAME_ADD_WORD, MS_AT(wId), &s.monStatsIndex);
@@ -122,14 +123,17 @@ const ColumnDef* sMonStatsColumns()
         l.add("DescStr", FIELD_FUNC_WORD, MS_AT(wDescStr), sString);
         // The parse columns carry their slot number where a field would have its offset.
         for (int k = 0; k < MONSTATS_SKILLS; ++k)
-            l.add("Sk" + std::to_string(k + 1) + "mode", FIELD_PARSE, static_cast<std::uint32_t>(k), sSkillMode);
+            l.add("Sk" + std::to_string(k + 1) + "mode", FIELD_PARSE, static_cast<std::uint32_t>(k),
+                  sSkillMode);
         static constexpr std::pair<const char*, int> kBits[] = {
-            {"isSpawn", 0},      {"isMelee", 1},      {"noRatio", 2},      {"opendoors", 3},   {"SetBoss", 4},
-            {"BossXfer", 5},     {"boss", 6},         {"primeevil", 7},    {"npc", 8},         {"interact", 9},
-            {"inTown", 10},      {"lUndead", 11},     {"hUndead", 12},     {"demon", 13},      {"flying", 14},
-            {"killable", 15},    {"switchai", 16},    {"nomultishot", 17}, {"neverCount", 18}, {"petIgnore", 19},
-            {"deathDmg", 20},    {"genericSpawn", 21}, {"zoo", 22},        {"placespawn", 23}, {"inventory", 24},
-            {"enabled", 25},     {"NoShldBlock", 26}, {"noaura", 27},      {"rangedtype", 28},
+            {"isSpawn", 0},     {"isMelee", 1},       {"noRatio", 2},      {"opendoors", 3},
+            {"SetBoss", 4},     {"BossXfer", 5},      {"boss", 6},         {"primeevil", 7},
+            {"npc", 8},         {"interact", 9},      {"inTown", 10},      {"lUndead", 11},
+            {"hUndead", 12},    {"demon", 13},        {"flying", 14},      {"killable", 15},
+            {"switchai", 16},   {"nomultishot", 17},  {"neverCount", 18},  {"petIgnore", 19},
+            {"deathDmg", 20},   {"genericSpawn", 21}, {"zoo", 22},         {"placespawn", 23},
+            {"inventory", 24},  {"enabled", 25},      {"NoShldBlock", 26}, {"noaura", 27},
+            {"rangedtype", 28},
         };
         for (const auto& [name, bit] : kBits)
             l.add(name, FIELD_BIT, MS_AT(dwFlags), nullptr, static_cast<std::uint32_t>(bit));
@@ -235,16 +239,19 @@ const ColumnDef sMonTypeColumns[] = {
 
 const ColumnDef* sMonUModColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
-        l.add("uniquemod", FIELD_NAME_ADD_WORD, offsetof(MonUModRecord, wUniqueMod), &sMonstersState.monUModIndex);
+        l.add("uniquemod", FIELD_NAME_ADD_WORD, offsetof(MonUModRecord, wUniqueMod),
+              &sMonstersState.monUModIndex);
         l.add("version", FIELD_WORD, offsetof(MonUModRecord, wVersion));
         l.add("enabled", FIELD_BYTE, offsetof(MonUModRecord, nEnabled));
         l.add("xfer", FIELD_BYTE, offsetof(MonUModRecord, nXfer));
         l.add("champion", FIELD_BYTE, offsetof(MonUModRecord, nChampion));
         l.add("fpick", FIELD_BYTE, offsetof(MonUModRecord, nFPick));
         l.add("exclude1", FIELD_NAME_WORD, offsetof(MonUModRecord, wExclude), &sMonstersState.monTypeIndex);
-        l.add("exclude2", FIELD_NAME_WORD, offsetof(MonUModRecord, wExclude) + 2, &sMonstersState.monTypeIndex);
+        l.add("exclude2", FIELD_NAME_WORD, offsetof(MonUModRecord, wExclude) + 2,
+              &sMonstersState.monTypeIndex);
         l.addDiff("cpick", FIELD_WORD, offsetof(MonUModRecord, wCPick), 2, " ");
         l.addDiff("upick", FIELD_WORD, offsetof(MonUModRecord, wUPick), 2, " ");
         l.add("constants", FIELD_DWORD, offsetof(MonUModRecord, nConstants));
@@ -256,10 +263,12 @@ const ColumnDef* sMonUModColumns()
 
 const ColumnDef* sSuperUniquesColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         MonstersState& s = sMonstersState;
         ColumnList l;
-        l.add("Superunique", FIELD_NAME_ADD_WORD, offsetof(SuperUniquesRecord, wSuperUnique), &s.superUniquesIndex);
+        l.add("Superunique", FIELD_NAME_ADD_WORD, offsetof(SuperUniquesRecord, wSuperUnique),
+              &s.superUniquesIndex);
         l.add("Name", FIELD_FUNC_WORD, offsetof(SuperUniquesRecord, wName), sString);
         l.add("Class", FIELD_NAME_DWORD, offsetof(SuperUniquesRecord, nClass), &s.monStatsIndex);
         l.add("hcIdx", FIELD_DWORD, offsetof(SuperUniquesRecord, nHcIdx));
@@ -282,7 +291,8 @@ const ColumnDef* sSuperUniquesColumns()
 
 const ColumnDef* sMonEquipColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("monster", FIELD_NAME_WORD, offsetof(MonEquipRecord, nMonster), &sMonstersState.monStatsIndex);
         l.add("level", FIELD_WORD, offsetof(MonEquipRecord, wLevel));
@@ -323,10 +333,8 @@ constexpr const char* kUniqueNameTables[UNIQUE_NAME_TABLES] = {"uniquetitle", "u
                                                                "uniqueappellation"};
 
 const ColumnDef sMonItemPercentColumns[] = {
-    {"HeartPercent", FIELD_BYTE, 0, 0, nullptr},
-    {"BodyPartPercent", FIELD_BYTE, 0, 1, nullptr},
-    {"TreasureClassPercent", FIELD_BYTE, 0, 2, nullptr},
-    {"ComponentPercent", FIELD_BYTE, 0, 3, nullptr},
+    {"HeartPercent", FIELD_BYTE, 0, 0, nullptr},         {"BodyPartPercent", FIELD_BYTE, 0, 1, nullptr},
+    {"TreasureClassPercent", FIELD_BYTE, 0, 2, nullptr}, {"ComponentPercent", FIELD_BYTE, 0, 3, nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
@@ -372,8 +380,7 @@ Record* sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, std
     return static_cast<Record*>(DataTblsLoadTable(archive, name, columns, count, sizeof(Record)));
 }
 
-template <typename Record>
-void sFreeRows(Record*& rows, std::int32_t& count)
+template <typename Record> void sFreeRows(Record*& rows, std::int32_t& count)
 {
     DataTblsFreeTable(rows);
     rows = nullptr;
@@ -513,7 +520,8 @@ void sDeriveChains(MonStatsRecord* rows, std::int32_t count)
             ++k;
         }
         // A chain of the full 256 steps would wrap the byte.
-        rows[r].nChainLength = static_cast<std::uint8_t>(k + 1 > MONSTATS_CHAIN_LIMIT ? MONSTATS_CHAIN_LIMIT : k + 1);
+        rows[r].nChainLength =
+            static_cast<std::uint8_t>(k + 1 > MONSTATS_CHAIN_LIMIT ? MONSTATS_CHAIN_LIMIT : k + 1);
         rows[r].nChainPos = static_cast<std::uint8_t>(position);
     }
 }
@@ -557,8 +565,7 @@ const UChar* sUniqueName(UniqueNameTable table, Seed* seed)
     return text ? text : kEmptyName;
 }
 
-template <typename Record>
-const Record* sRow(const Record* rows, std::int32_t count, std::int32_t row)
+template <typename Record> const Record* sRow(const Record* rows, std::int32_t count, std::int32_t row)
 {
     return rows && row >= 0 && row < count ? &rows[row] : nullptr;
 }
@@ -618,7 +625,8 @@ void DataTblsParseMonSkillMode(const char* text, void* record, std::uint32_t slo
     auto* bytes = static_cast<std::uint8_t*>(record);
     std::uint8_t* mode = bytes + offsetof(MonStatsRecord, nSkillMode) + slot;
     std::uint8_t* seqField = bytes + offsetof(MonStatsRecord, nSkillSeq) + 2 * slot;
-    const auto putSeq = [seqField](std::int32_t value) {
+    const auto putSeq = [seqField](std::int32_t value)
+    {
         const auto v = static_cast<std::uint16_t>(value);
         seqField[0] = static_cast<std::uint8_t>(v);
         seqField[1] = static_cast<std::uint8_t>(v >> 8);
@@ -637,8 +645,8 @@ void DataTblsParseMonSkillMode(const char* text, void* record, std::uint32_t slo
     putSeq(ExcelCodeIndexFind(sMonstersState.monSeqIndex, text));
 }
 
-void DataTblsParseMonPresetPlace(const char* text, void* record, std::uint32_t /*offset*/, std::uint32_t /*length*/,
-                                 std::int32_t /*row*/, std::int32_t /*column*/)
+void DataTblsParseMonPresetPlace(const char* text, void* record, std::uint32_t /*offset*/,
+                                 std::uint32_t /*length*/, std::int32_t /*row*/, std::int32_t /*column*/)
 {
     if (!record) return;
     auto* bytes = static_cast<std::uint8_t*>(record);
@@ -722,7 +730,8 @@ int DataTblsLoadMonStats(HZARCHIVE archive)
     }
     if (count >= MONSTATS_ROW_LIMIT)
     {
-        sRefuse("data table \"monstats\" refused: %d classes, the limit is %d", count, MONSTATS_ROW_LIMIT - 1);
+        sRefuse("data table \"monstats\" refused: %d classes, the limit is %d", count,
+                MONSTATS_ROW_LIMIT - 1);
         DataTblsFreeTable(rows);
         sFreeMonStats();
         return 0;
@@ -760,7 +769,8 @@ int DataTblsLoadSuperUniques(HZARCHIVE archive)
     MonstersState& s = sMonstersState;
     sFreeSuperUniques();
     sNewIndex(s.superUniquesIndex);
-    s.superUniques = sLoad<SuperUniquesRecord>(archive, "superuniques", sSuperUniquesColumns(), &s.superUniqueCount);
+    s.superUniques =
+        sLoad<SuperUniquesRecord>(archive, "superuniques", sSuperUniquesColumns(), &s.superUniqueCount);
     if (!s.superUniques)
     {
         sFreeSuperUniques();
@@ -851,7 +861,8 @@ int DataTblsLoadMonType(HZARCHIVE archive)
         return 0;
     }
     s.typeWords = (s.monTypeCount + 31) / 32;
-    const std::size_t words = static_cast<std::size_t>(s.typeWords) * static_cast<std::size_t>(s.monTypeCount);
+    const std::size_t words =
+        static_cast<std::size_t>(s.typeWords) * static_cast<std::size_t>(s.monTypeCount);
     if (words == 0) return 1;
     s.typeMatrix = static_cast<std::uint32_t*>(MEM_ALLOC(words * sizeof(std::uint32_t), 0));
     std::memset(s.typeMatrix, 0, words * sizeof(std::uint32_t));
@@ -874,8 +885,8 @@ void DataTblsFreeMonType()
 int DataTblsLoadMonItemPercent(HZARCHIVE archive)
 {
     DataTblsFreeMonItemPercent();
-    sMonstersState.itemPercent = sLoad<MonItemPercentRecord>(archive, "monitempercent", sMonItemPercentColumns,
-                                                             &sMonstersState.itemPercentCount);
+    sMonstersState.itemPercent = sLoad<MonItemPercentRecord>(
+        archive, "monitempercent", sMonItemPercentColumns, &sMonstersState.itemPercentCount);
     return sMonstersState.itemPercent != nullptr;
 }
 
@@ -888,9 +899,18 @@ int DataTblsLoadMonsterTables(HZARCHIVE archive)
 {
     const MonstersLinks& l = sMonstersState.links;
     const MonstersLoadStep steps[] = {
-        DataTblsLoadUniqueNames, DataTblsLoadMonLvl,     l.loadTreasureClasses,  l.loadMonStats2Group,
-        DataTblsLoadMonSeq,      DataTblsLoadMonStats,   DataTblsLoadMonUMod,    DataTblsLoadSuperUniques,
-        DataTblsLoadMonPreset,   l.loadHireling,         l.loadNpc,              DataTblsLoadMonEquip,
+        DataTblsLoadUniqueNames,
+        DataTblsLoadMonLvl,
+        l.loadTreasureClasses,
+        l.loadMonStats2Group,
+        DataTblsLoadMonSeq,
+        DataTblsLoadMonStats,
+        DataTblsLoadMonUMod,
+        DataTblsLoadSuperUniques,
+        DataTblsLoadMonPreset,
+        l.loadHireling,
+        l.loadNpc,
+        DataTblsLoadMonEquip,
     };
     for (MonstersLoadStep step : steps)
     {
@@ -980,7 +1000,8 @@ bool DataTblsMonTypeIsA(std::int32_t type, std::int32_t other)
 bool DataTblsMonTypeMatrixTest(std::int32_t type, std::int32_t other)
 {
     const MonstersState& s = sMonstersState;
-    if (!s.typeMatrix || type < 0 || other < 0 || type >= s.monTypeCount || other >= s.monTypeCount) return false;
+    if (!s.typeMatrix || type < 0 || other < 0 || type >= s.monTypeCount || other >= s.monTypeCount)
+        return false;
     return (s.typeMatrix[type * s.typeWords + other / 32] >> (other % 32) & 1u) != 0;
 }
 
@@ -1044,7 +1065,8 @@ std::int32_t DataTblsGetMonPresetCount()
 std::int32_t DataTblsGetMonsterIndexByKind(std::int32_t kind, std::int32_t row)
 {
     if (kind == MONPRESET_KIND_SUPERUNIQUE) return sMonstersState.monStatsCount + row;
-    if (kind == MONPRESET_KIND_MONPLACE) return sMonstersState.monStatsCount + sMonstersState.superUniqueCount + row;
+    if (kind == MONPRESET_KIND_MONPLACE)
+        return sMonstersState.monStatsCount + sMonstersState.superUniqueCount + row;
     return row;
 }
 

@@ -94,94 +94,94 @@ enum MonStatsFlag : std::uint32_t
 // tables, 0xFFFF (or -1) when the name was not found.
 struct MonStatsRecord
 {
-    std::uint16_t wId;          // 0
-    std::int16_t nBaseId;       // 2, first class of the family chain
-    std::int16_t nNextInClass;  // 4
-    std::uint16_t wNameStr;     // 6
-    std::uint16_t wDescStr;     // 8
+    std::uint16_t wId;         // 0
+    std::int16_t nBaseId;      // 2, first class of the family chain
+    std::int16_t nNextInClass; // 4
+    std::uint16_t wNameStr;    // 6
+    std::uint16_t wDescStr;    // 8
     std::uint8_t pad10[2];
-    std::uint32_t dwFlags;      // 12, MonStatsFlag bits
-    std::uint32_t dwCode;       // 16, raw four-character code
-    std::uint16_t wMonSound;    // 20
-    std::uint16_t wUMonSound;   // 22
-    std::uint16_t wMonStatsEx;  // 24
-    std::uint16_t wMonProp;     // 26
-    std::int16_t nMonType;      // 28
-    std::uint16_t wAI;          // 30
-    std::int16_t nSpawn;        // 32
-    std::uint8_t nSpawnX;       // 34
-    std::uint8_t nSpawnY;       // 35
-    std::uint8_t nSpawnMode;    // 36
+    std::uint32_t dwFlags;     // 12, MonStatsFlag bits
+    std::uint32_t dwCode;      // 16, raw four-character code
+    std::uint16_t wMonSound;   // 20
+    std::uint16_t wUMonSound;  // 22
+    std::uint16_t wMonStatsEx; // 24
+    std::uint16_t wMonProp;    // 26
+    std::int16_t nMonType;     // 28
+    std::uint16_t wAI;         // 30
+    std::int16_t nSpawn;       // 32
+    std::uint8_t nSpawnX;      // 34
+    std::uint8_t nSpawnY;      // 35
+    std::uint8_t nSpawnMode;   // 36
     std::uint8_t pad37;
-    std::int16_t nMinion[2];    // 38
-    std::uint16_t wFirstEquip;  // 42, derived: first monequip row, 0xFFFF for none
-    std::uint8_t nPartyMin;     // 44
-    std::uint8_t nPartyMax;     // 45
-    std::uint8_t nRarity;       // 46
-    std::uint8_t nMinGrp;       // 47
-    std::uint8_t nMaxGrp;       // 48
-    std::uint8_t nSparsePopulate; // 49
-    std::int16_t nVelocity;     // 50
-    std::int16_t nRun;          // 52
-    std::uint16_t wWalkSpeed;   // 54, derived
-    std::uint16_t wRunSpeed;    // 56, derived
-    std::uint16_t wMissile[MONSTATS_MISSILES]; // 58: A1, A2, S1, S2, S3, S4, C, SQ
-    std::uint8_t nChainLength;  // 74, derived
-    std::uint8_t nChainPos;     // 75, derived
-    std::uint8_t nAlign;        // 76
-    std::uint8_t nTransLvl;     // 77
-    std::uint8_t nThreat;       // 78
+    std::int16_t nMinion[2];                     // 38
+    std::uint16_t wFirstEquip;                   // 42, derived: first monequip row, 0xFFFF for none
+    std::uint8_t nPartyMin;                      // 44
+    std::uint8_t nPartyMax;                      // 45
+    std::uint8_t nRarity;                        // 46
+    std::uint8_t nMinGrp;                        // 47
+    std::uint8_t nMaxGrp;                        // 48
+    std::uint8_t nSparsePopulate;                // 49
+    std::int16_t nVelocity;                      // 50
+    std::int16_t nRun;                           // 52
+    std::uint16_t wWalkSpeed;                    // 54, derived
+    std::uint16_t wRunSpeed;                     // 56, derived
+    std::uint16_t wMissile[MONSTATS_MISSILES];   // 58: A1, A2, S1, S2, S3, S4, C, SQ
+    std::uint8_t nChainLength;                   // 74, derived
+    std::uint8_t nChainPos;                      // 75, derived
+    std::uint8_t nAlign;                         // 76
+    std::uint8_t nTransLvl;                      // 77
+    std::uint8_t nThreat;                        // 78
     std::uint8_t nAiDel[MONSTATS_DIFFICULTIES];  // 79
     std::uint8_t nAiDist[MONSTATS_DIFFICULTIES]; // 82
     std::uint8_t pad85;
-    std::int16_t nAiParam[MONSTATS_AI_PARAMS][MONSTATS_DIFFICULTIES];            // 86
+    std::int16_t nAiParam[MONSTATS_AI_PARAMS][MONSTATS_DIFFICULTIES];               // 86
     std::uint16_t wTreasureClass[MONSTATS_DIFFICULTIES][MONSTATS_TREASURE_CLASSES]; // 134
-    std::uint8_t nTCQuestId;    // 158
-    std::uint8_t nTCQuestCP;    // 159
-    std::uint8_t nDrain[MONSTATS_DIFFICULTIES];   // 160
-    std::uint8_t nToBlock[MONSTATS_DIFFICULTIES]; // 163
-    std::uint8_t nCrit;         // 166
+    std::uint8_t nTCQuestId;                                                        // 158
+    std::uint8_t nTCQuestCP;                                                        // 159
+    std::uint8_t nDrain[MONSTATS_DIFFICULTIES];                                     // 160
+    std::uint8_t nToBlock[MONSTATS_DIFFICULTIES];                                   // 163
+    std::uint8_t nCrit;                                                             // 166
     std::uint8_t pad167;
-    std::uint16_t wSkillDamage; // 168
-    std::int16_t nLevel[MONSTATS_DIFFICULTIES];  // 170
-    std::int16_t nMinHP[MONSTATS_DIFFICULTIES];  // 176
-    std::int16_t nMaxHP[MONSTATS_DIFFICULTIES];  // 182
-    std::int16_t nAC[MONSTATS_DIFFICULTIES];     // 188
-    std::int16_t nA1TH[MONSTATS_DIFFICULTIES];   // 194
-    std::int16_t nA2TH[MONSTATS_DIFFICULTIES];   // 200
-    std::int16_t nS1TH[MONSTATS_DIFFICULTIES];   // 206
-    std::int16_t nExp[MONSTATS_DIFFICULTIES];    // 212
-    std::int16_t nA1MinD[MONSTATS_DIFFICULTIES]; // 218
-    std::int16_t nA1MaxD[MONSTATS_DIFFICULTIES]; // 224
-    std::int16_t nA2MinD[MONSTATS_DIFFICULTIES]; // 230
-    std::int16_t nA2MaxD[MONSTATS_DIFFICULTIES]; // 236
-    std::int16_t nS1MinD[MONSTATS_DIFFICULTIES]; // 242
-    std::int16_t nS1MaxD[MONSTATS_DIFFICULTIES]; // 248
-    std::uint8_t nElMode[MONSTATS_ELEMENTS];     // 254
-    std::uint8_t nElType[MONSTATS_ELEMENTS];     // 257
+    std::uint16_t wSkillDamage;                                    // 168
+    std::int16_t nLevel[MONSTATS_DIFFICULTIES];                    // 170
+    std::int16_t nMinHP[MONSTATS_DIFFICULTIES];                    // 176
+    std::int16_t nMaxHP[MONSTATS_DIFFICULTIES];                    // 182
+    std::int16_t nAC[MONSTATS_DIFFICULTIES];                       // 188
+    std::int16_t nA1TH[MONSTATS_DIFFICULTIES];                     // 194
+    std::int16_t nA2TH[MONSTATS_DIFFICULTIES];                     // 200
+    std::int16_t nS1TH[MONSTATS_DIFFICULTIES];                     // 206
+    std::int16_t nExp[MONSTATS_DIFFICULTIES];                      // 212
+    std::int16_t nA1MinD[MONSTATS_DIFFICULTIES];                   // 218
+    std::int16_t nA1MaxD[MONSTATS_DIFFICULTIES];                   // 224
+    std::int16_t nA2MinD[MONSTATS_DIFFICULTIES];                   // 230
+    std::int16_t nA2MaxD[MONSTATS_DIFFICULTIES];                   // 236
+    std::int16_t nS1MinD[MONSTATS_DIFFICULTIES];                   // 242
+    std::int16_t nS1MaxD[MONSTATS_DIFFICULTIES];                   // 248
+    std::uint8_t nElMode[MONSTATS_ELEMENTS];                       // 254
+    std::uint8_t nElType[MONSTATS_ELEMENTS];                       // 257
     std::uint8_t nElPct[MONSTATS_ELEMENTS][MONSTATS_DIFFICULTIES]; // 260
     std::uint8_t pad269;
     std::int16_t nElMinD[MONSTATS_ELEMENTS][MONSTATS_DIFFICULTIES]; // 270
     std::int16_t nElMaxD[MONSTATS_ELEMENTS][MONSTATS_DIFFICULTIES]; // 288
     std::int16_t nElDur[MONSTATS_ELEMENTS][MONSTATS_DIFFICULTIES];  // 306
-    std::int16_t nResDm[MONSTATS_DIFFICULTIES]; // 324
-    std::int16_t nResMa[MONSTATS_DIFFICULTIES]; // 330
-    std::int16_t nResFi[MONSTATS_DIFFICULTIES]; // 336
-    std::int16_t nResLi[MONSTATS_DIFFICULTIES]; // 342
-    std::int16_t nResCo[MONSTATS_DIFFICULTIES]; // 348
-    std::int16_t nResPo[MONSTATS_DIFFICULTIES]; // 354
-    std::uint8_t nColdEffect[MONSTATS_DIFFICULTIES]; // 360
+    std::int16_t nResDm[MONSTATS_DIFFICULTIES];                     // 324
+    std::int16_t nResMa[MONSTATS_DIFFICULTIES];                     // 330
+    std::int16_t nResFi[MONSTATS_DIFFICULTIES];                     // 336
+    std::int16_t nResLi[MONSTATS_DIFFICULTIES];                     // 342
+    std::int16_t nResCo[MONSTATS_DIFFICULTIES];                     // 348
+    std::int16_t nResPo[MONSTATS_DIFFICULTIES];                     // 354
+    std::uint8_t nColdEffect[MONSTATS_DIFFICULTIES];                // 360
     std::uint8_t pad363;
-    std::uint32_t dwSendSkills;                   // 364
-    std::int16_t nSkill[MONSTATS_SKILLS];         // 368
-    std::uint8_t nSkillMode[MONSTATS_SKILLS];     // 384, monmode row; 14 plays a sequence
-    std::int16_t nSkillSeq[MONSTATS_SKILLS];      // 392, monseq number, -1 for none
-    std::uint8_t nSkillLevel[MONSTATS_SKILLS];    // 408
-    std::int32_t nDamageRegen;                    // 416
-    std::uint8_t nSplEndDeath;                    // 420
-    std::uint8_t nSplGetModeChart;                // 421
-    std::uint8_t nSplEndGeneric;                  // 422
-    std::uint8_t nSplClientEnd;                   // 423
+    std::uint32_t dwSendSkills;                // 364
+    std::int16_t nSkill[MONSTATS_SKILLS];      // 368
+    std::uint8_t nSkillMode[MONSTATS_SKILLS];  // 384, monmode row; 14 plays a sequence
+    std::int16_t nSkillSeq[MONSTATS_SKILLS];   // 392, monseq number, -1 for none
+    std::uint8_t nSkillLevel[MONSTATS_SKILLS]; // 408
+    std::int32_t nDamageRegen;                 // 416
+    std::uint8_t nSplEndDeath;                 // 420
+    std::uint8_t nSplGetModeChart;             // 421
+    std::uint8_t nSplEndGeneric;               // 422
+    std::uint8_t nSplClientEnd;                // 423
 };
 static_assert(sizeof(MonStatsRecord) == MONSTATS_RECORD_SIZE);
 static_assert(offsetof(MonStatsRecord, dwFlags) == 12);
@@ -214,12 +214,12 @@ struct MonUModRecord
 {
     std::uint16_t wUniqueMod; // 0
     std::uint8_t pad2[2];
-    std::uint16_t wVersion;   // 4
-    std::uint8_t nEnabled;    // 6
-    std::uint8_t nXfer;       // 7
-    std::uint8_t nChampion;   // 8
-    std::uint8_t nFPick;      // 9
-    std::uint16_t wExclude[2]; // 10, montype rows
+    std::uint16_t wVersion;                      // 4
+    std::uint8_t nEnabled;                       // 6
+    std::uint8_t nXfer;                          // 7
+    std::uint8_t nChampion;                      // 8
+    std::uint8_t nFPick;                         // 9
+    std::uint16_t wExclude[2];                   // 10, montype rows
     std::uint16_t wCPick[MONSTATS_DIFFICULTIES]; // 14
     std::uint16_t wUPick[MONSTATS_DIFFICULTIES]; // 20
     std::uint8_t pad26[2];
@@ -231,18 +231,18 @@ static_assert(offsetof(MonUModRecord, nConstants) == 28);
 
 struct SuperUniquesRecord
 {
-    std::uint16_t wSuperUnique; // 0
-    std::uint16_t wName;        // 2
-    std::int32_t nClass;        // 4, monstats row
-    std::int32_t nHcIdx;        // 8
-    std::int32_t nMod[3];       // 12
-    std::int32_t nMonSound;     // 24
-    std::int32_t nMinGrp;       // 28
-    std::int32_t nMaxGrp;       // 32
-    std::uint8_t nAutoPos;      // 36
-    std::uint8_t nEClass;       // 37
-    std::uint8_t nStacks;       // 38
-    std::uint8_t nReplaceable;  // 39
+    std::uint16_t wSuperUnique;                  // 0
+    std::uint16_t wName;                         // 2
+    std::int32_t nClass;                         // 4, monstats row
+    std::int32_t nHcIdx;                         // 8
+    std::int32_t nMod[3];                        // 12
+    std::int32_t nMonSound;                      // 24
+    std::int32_t nMinGrp;                        // 28
+    std::int32_t nMaxGrp;                        // 32
+    std::uint8_t nAutoPos;                       // 36
+    std::uint8_t nEClass;                        // 37
+    std::uint8_t nStacks;                        // 38
+    std::uint8_t nReplaceable;                   // 39
     std::uint8_t nUTrans[MONSTATS_DIFFICULTIES]; // 40
     std::uint8_t pad43;
     std::uint16_t wTC[MONSTATS_DIFFICULTIES]; // 44
@@ -276,9 +276,9 @@ enum MonPresetKind : std::uint8_t
 
 struct MonPresetRecord
 {
-    std::uint8_t nAct;   // 0, from 1
-    std::uint8_t nKind;  // 1, MonPresetKind
-    std::uint16_t wRow;  // 2, row in the kind's table
+    std::uint8_t nAct;  // 0, from 1
+    std::uint8_t nKind; // 1, MonPresetKind
+    std::uint16_t wRow; // 2, row in the kind's table
 };
 static_assert(sizeof(MonPresetRecord) == MONPRESET_RECORD_SIZE);
 
@@ -402,7 +402,8 @@ const MonStatsRecord* DataTblsGetMonStatsRecord(std::int32_t monClass);
 std::int32_t DataTblsGetMonStatsCount();
 // The position of a class in its family chain, with chain length and position through the
 // outs; 0 and outs 0 for a class outside the table.
-std::int32_t DataTblsGetMonStatsChainInfo(std::int32_t monClass, std::int32_t* length, std::int32_t* position);
+std::int32_t DataTblsGetMonStatsChainInfo(std::int32_t monClass, std::int32_t* length,
+                                          std::int32_t* position);
 
 const MonTypeRecord* DataTblsGetMonTypeRecord(std::int32_t type);
 std::int32_t DataTblsGetMonTypeCount();

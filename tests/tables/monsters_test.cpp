@@ -51,7 +51,9 @@ bool sFrameInfo(char* text, std::int32_t* frames, std::int32_t* speed, std::int3
 
 std::uint32_t sModeToken(std::int32_t mode)
 {
-    return mode == MONSTATS_MODE_WALK ? ExcelMakeCode("WL") : mode == MONSTATS_MODE_RUN ? ExcelMakeCode("RN") : 0;
+    return mode == MONSTATS_MODE_WALK  ? ExcelMakeCode("WL")
+           : mode == MONSTATS_MODE_RUN ? ExcelMakeCode("RN")
+                                       : 0;
 }
 
 class MonsterTables : public TableFolder
@@ -60,8 +62,8 @@ class MonsterTables : public TableFolder
     void SetUp() override
     {
         TableFolder::SetUp();
-        for (const char* code : {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "SC", "S1", "S2", "S3", "S4", "DD", "KB",
-                                 "SQ", "RN"})
+        for (const char* code :
+             {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "SC", "S1", "S2", "S3", "S4", "DD", "KB", "SQ", "RN"})
             ExcelIndexAdd(monMode, ExcelMakeCode(code));
         for (const char* name : {"Idle", "Zombie"})
             ExcelCodeIndexAdd(monAi, name);
@@ -118,7 +120,10 @@ class MonsterTables : public TableFolder
         DataTblsSetTextMode(1);
         ASSERT_EQ(DataTblsLoadUniqueNames(nullptr), 1);
     }
-    void putMonSeq() { putText("monseq", sTable("sequence\tmode\tframe\tdir\tevent", {"seqA\tA1\t0\t0\t0"})); }
+    void putMonSeq()
+    {
+        putText("monseq", sTable("sequence\tmode\tframe\tdir\tevent", {"seqA\tA1\t0\t0\t0"}));
+    }
 
     static inline ExcelIndex* sTreasure = nullptr;
     ExcelIndex* monMode = ExcelCreateIndex(__FILE__, __LINE__);
@@ -140,13 +145,15 @@ TEST_F(MonsterTables, MonStatsFieldsLandAtTheirOffsetsAndReloadEqual)
     ASSERT_EQ(compileAndReload(DataTblsLoadMonSeq), 1);
     DataTblsSetTextMode(0);
     ASSERT_EQ(DataTblsLoadMonSeq(nullptr), 1); // the sequence names for the skill modes
-    putText("monstats",
-            sTable("Id\tBaseId\tNextInClass\tenabled\tnoRatio\trangedtype\tCode\tAI\tspawnmode\tVelocity\t"
-                   "aip2(N)\tTreasureClass2(N)\tLevel(H)\tEl2Type\tEl2Pct(H)\tEl3Dur(N)\tResPo(H)\tColdEffect(H)\t"
-                   "SendSkills\tSkill2\tSkill3\tSk2mode\tSk3mode\tSk3lvl\tDamageRegen\tSplClientEnd\tminion2",
-                   {"zombie\tzombie\tghoul\t1\t0\t1\tzm\tZombie\tWL\t3\t-5\tAct 1 Good\t40\tltng\t77\t300\t-20\t"
-                    "9\t4000000000\tBash\tFirebolt\tA2\tseqA\t12\t1000\t3\tghoul",
-                    "ghoul\tzombie\tnobody\t1\t1\t0\tgh\tnone\tzz\t6\t0\t\t0\t\t0\t0\t0\t0\t0\t\t\t\t\t0\t0\t0\t"}));
+    putText(
+        "monstats",
+        sTable(
+            "Id\tBaseId\tNextInClass\tenabled\tnoRatio\trangedtype\tCode\tAI\tspawnmode\tVelocity\t"
+            "aip2(N)\tTreasureClass2(N)\tLevel(H)\tEl2Type\tEl2Pct(H)\tEl3Dur(N)\tResPo(H)\tColdEffect(H)\t"
+            "SendSkills\tSkill2\tSkill3\tSk2mode\tSk3mode\tSk3lvl\tDamageRegen\tSplClientEnd\tminion2",
+            {"zombie\tzombie\tghoul\t1\t0\t1\tzm\tZombie\tWL\t3\t-5\tAct 1 Good\t40\tltng\t77\t300\t-20\t"
+             "9\t4000000000\tBash\tFirebolt\tA2\tseqA\t12\t1000\t3\tghoul",
+             "ghoul\tzombie\tnobody\t1\t1\t0\tgh\tnone\tzz\t6\t0\t\t0\t\t0\t0\t0\t0\t0\t\t\t\t\t0\t0\t0\t"}));
     ASSERT_EQ(DataTblsLoadMonStats(nullptr), 1);
     const std::string bin = getFile("monstats.bin");
     ASSERT_EQ(bin.size(), 4u + 2 * MONSTATS_RECORD_SIZE);
@@ -207,9 +214,9 @@ TEST_F(MonsterTables, FamilyChainsAndSpeeds)
     putMonSeq();
     ASSERT_EQ(DataTblsLoadMonSeq(nullptr), 0) << "no compiled file yet";
     ASSERT_EQ(compileAndReload(DataTblsLoadMonSeq), 1);
-    putText("monstats", sChainTable({"a\ta\tb\t3\t4\tza", "b\ta\tc\t6\t2\tzb", "c\ta\tnone\t0\t0\tzc",
-                                     "lone\tnobody\tlone\t5\t5\tzl", "d\tdd\tnone\t0\t0\tzd",
-                                     "dd\tdd\tnone\t0\t0\tzq"}));
+    putText("monstats",
+            sChainTable({"a\ta\tb\t3\t4\tza", "b\ta\tc\t6\t2\tzb", "c\ta\tnone\t0\t0\tzc",
+                         "lone\tnobody\tlone\t5\t5\tzl", "d\tdd\tnone\t0\t0\tzd", "dd\tdd\tnone\t0\t0\tzq"}));
     gSpeeds["ZAWLHTH"] = 256;
     gSpeeds["ZLWLHTH"] = 300;
     ASSERT_EQ(compileAndReload(DataTblsLoadMonStats), 1);
@@ -292,12 +299,11 @@ TEST_F(MonsterTables, SkillModes)
         int expectMode, expectSeq;
     };
     const Case cases[] = {
-        {"Bash", "A2", 5, -1},     // a monmode code
-        {"Bash", "s1", 14, 1},     // a sequence name
-        {"Bash", "SQ", 14, -1},    // mode 14 looks the text up as a sequence
-        {"Bash", "zz", 14, -1},    // a code not found
-        {"Bash", "nothing", 14, -1},
-        {"", "A2", 0, -1},         // no skill in the slot
+        {"Bash", "A2", 5, -1},                          // a monmode code
+        {"Bash", "s1", 14, 1},                          // a sequence name
+        {"Bash", "SQ", 14, -1},                         // mode 14 looks the text up as a sequence
+        {"Bash", "zz", 14, -1},                         // a code not found
+        {"Bash", "nothing", 14, -1}, {"", "A2", 0, -1}, // no skill in the slot
         {"Bash", "", 0, -1},
     };
     Rows rows;
@@ -399,8 +405,11 @@ TEST_F(MonsterTables, PresetActGroupsAndPlaces)
     {
         int kind, row;
     };
-    const Place places[] = {{MONPRESET_KIND_MONSTER, 1}, {MONPRESET_KIND_SUPERUNIQUE, 7},
-                            {MONPRESET_KIND_MONPLACE, 1}, {0, 0}, {0, 0}};
+    const Place places[] = {{MONPRESET_KIND_MONSTER, 1},
+                            {MONPRESET_KIND_SUPERUNIQUE, 7},
+                            {MONPRESET_KIND_MONPLACE, 1},
+                            {0, 0},
+                            {0, 0}};
     for (int r = 0; r < 5; ++r)
     {
         EXPECT_EQ(rows[r].nKind, places[r].kind) << r;
@@ -415,8 +424,8 @@ TEST_F(MonsterTables, PresetActGroupsAndPlaces)
 TEST_F(MonsterTables, SequencesFromConsecutiveRows)
 {
     putText("monseq", sTable("sequence\tmode\tframe\tdir\tevent",
-                             {"first\tA1\t0\t0\t0", "first\tA1\t1\t0\t1", "third\tS1\t4\t2\t3", "fourth\tSC\t0\t0\t0",
-                              "fourth\tSC\t1\t0\t0", "fourth\tSC\t2\t0\t1"}));
+                             {"first\tA1\t0\t0\t0", "first\tA1\t1\t0\t1", "third\tS1\t4\t2\t3",
+                              "fourth\tSC\t0\t0\t0", "fourth\tSC\t1\t0\t0", "fourth\tSC\t2\t0\t1"}));
     ASSERT_EQ(compileAndReload(DataTblsLoadMonSeq), 1);
     const std::string bin = getFile("monseq.bin");
     ASSERT_EQ(bin.size(), 4u + 6 * 6);
@@ -447,10 +456,11 @@ TEST_F(MonsterTables, EquipmentLinksAndSwitchedOffSlots)
     DataTblsSetTextMode(0);
     putText("monstats", sTable("Id", {"zombie", "ghoul", "bare"}));
     ASSERT_EQ(DataTblsLoadMonStats(nullptr), 1);
-    putText("monequip",
-            sTable("monster\tlevel\toninit\titem1\tloc1\titem2\tloc2\titem3\tloc3\tmod3",
-                   {"ghoul\t10\t1\taxe\trarm\tzzz\tlarm\t    \thead\t4", "nobody\t1\t0\taxe\trarm\t\t\t\t\t0",
-                    "ghoul\t1\t0\tbuc\tlarm\taxe\tnope\taxe\tnone\t0", "zombie\t3\t0\taxe\trarm\t\t\t\t\t0"}));
+    putText(
+        "monequip",
+        sTable("monster\tlevel\toninit\titem1\tloc1\titem2\tloc2\titem3\tloc3\tmod3",
+               {"ghoul\t10\t1\taxe\trarm\tzzz\tlarm\t    \thead\t4", "nobody\t1\t0\taxe\trarm\t\t\t\t\t0",
+                "ghoul\t1\t0\tbuc\tlarm\taxe\tnope\taxe\tnone\t0", "zombie\t3\t0\taxe\trarm\t\t\t\t\t0"}));
     ASSERT_EQ(compileAndReload(DataTblsLoadMonEquip), 1);
     const std::string bin = getFile("monequip.bin");
     ASSERT_EQ(bin.size(), 4u + 4 * MONEQUIP_RECORD_SIZE);
@@ -472,6 +482,16 @@ TEST_F(MonsterTables, EquipmentLinksAndSwitchedOffSlots)
     EXPECT_EQ(r2->nLoc[1], 0) << "an unknown location";
     EXPECT_EQ(r2->nLoc[2], 0) << "location 0";
     EXPECT_EQ(DataTblsGetMonEquipRecord(1)->nLoc[0], 4) << "rows of no class are left alone";
+
+    std::string tooMany(4 + std::size_t{MONEQUIP_ROW_LIMIT} * MONEQUIP_RECORD_SIZE, '\0');
+    tooMany[0] = static_cast<char>(MONEQUIP_ROW_LIMIT & 0xFF);
+    tooMany[1] = static_cast<char>(MONEQUIP_ROW_LIMIT >> 8);
+    putFile("monequip.bin", tooMany);
+    DataTblsSetTextMode(1);
+    EXPECT_EQ(DataTblsLoadMonEquip(nullptr), 0);
+    EXPECT_EQ(DataTblsGetMonEquipCount(), 0);
+    EXPECT_EQ(DataTblsGetMonStatsRecord(1)->wFirstEquip, MONSTERS_NO_ROW)
+        << "no link is left to a refused table";
 }
 
 TEST_F(MonsterTables, TypeMatrixFollowsEquivalents)
@@ -490,10 +510,10 @@ TEST_F(MonsterTables, TypeMatrixFollowsEquivalents)
         bool isA;
     };
     const Case cases[] = {
-        {4, 4, true}, {4, 3, true}, {4, 1, true}, {4, 2, true}, {3, 2, false}, {1, 3, false},
-        {0, 0, false}, {4, 0, false}, // type 0 and column 0 stay empty
-        {5, 2, false},                // equiv2 is not looked at when equiv1 is empty
-        {6, 1, false}, {6, 6, true},  // a type naming itself: the walk gives up, it does not spin
+        {4, 4, true},  {4, 3, true},   {4, 1, true},  {4, 2, true},
+        {3, 2, false}, {1, 3, false},  {0, 0, false}, {4, 0, false}, // type 0 and column 0 stay empty
+        {5, 2, false},               // equiv2 is not looked at when equiv1 is empty
+        {6, 1, false}, {6, 6, true}, // a type naming itself: the walk gives up, it does not spin
         {7, 1, false}, {-1, 1, false},
     };
     for (const Case& c : cases)
@@ -540,7 +560,8 @@ TEST_F(MonsterTables, ModifiersNamesAndItemPercents)
     EXPECT_EQ(DataTblsGetUniqueNameSuffix(&seed)[0], 0);
     EXPECT_NE(seed.low, before.low);
 
-    putText("monitempercent", "HeartPercent\tBodyPartPercent\tTreasureClassPercent\tComponentPercent\n1\t2\t3\t4\n");
+    putText("monitempercent",
+            "HeartPercent\tBodyPartPercent\tTreasureClassPercent\tComponentPercent\n1\t2\t3\t4\n");
     ASSERT_EQ(compileAndReload(DataTblsLoadMonItemPercent), 1);
     EXPECT_EQ(getFile("monitempercent.bin"), std::string("\x01\0\0\0\x01\x02\x03\x04", 8));
     EXPECT_EQ(DataTblsGetMonItemPercentRecord(0)->nComponentPercent, 4);
@@ -551,19 +572,23 @@ TEST_F(MonsterTables, GroupLoadRunsItsStepsInOrderAndUnwinds)
 {
     static std::vector<std::string> order;
     order.clear();
-    links.loadTreasureClasses = [](HZARCHIVE) {
+    links.loadTreasureClasses = [](HZARCHIVE)
+    {
         order.push_back("tc");
         return DataTblsGetMonLvlCount() > 0 && DataTblsGetUniqueNameCount(UNIQUE_NAME_TITLE) > 0 ? 1 : 0;
     };
-    links.loadMonStats2Group = [](HZARCHIVE) {
+    links.loadMonStats2Group = [](HZARCHIVE)
+    {
         order.push_back("monstats2");
         return DataTblsGetMonStatsCount() == 0 ? 1 : 0;
     };
-    links.loadHireling = [](HZARCHIVE) {
+    links.loadHireling = [](HZARCHIVE)
+    {
         order.push_back("hireling");
         return DataTblsGetActValue(0, nullptr) != nullptr ? 1 : 0;
     };
-    links.loadNpc = [](HZARCHIVE) {
+    links.loadNpc = [](HZARCHIVE)
+    {
         order.push_back("npc");
         return DataTblsGetMonEquipCount() == 0 ? 1 : 0;
     };
@@ -607,7 +632,11 @@ TEST(PercentOf, Rule)
         std::int32_t value, percent, expected;
     };
     const Case cases[] = {
-        {10, 250, 25}, {7, 150, 10}, {-7, 150, -10}, {3, 2000000, 60000}, {5, -50, -2},
+        {10, 250, 25},
+        {7, 150, 10},
+        {-7, 150, -10},
+        {3, 2000000, 60000},
+        {5, -50, -2},
         {3000, 1048576, -11492392}, // the product wraps at 0x100000 itself
         {3000, 1048577, 31455000},  // divided first above it
         {100000, 1000000, 12157521},
@@ -622,11 +651,13 @@ class MonsterLevels : public MonsterTables
     void load(const std::string& flags)
     {
         putMonSeq();
-        putText("monstats",
-                sTable("Id\tCode\tnoRatio\tMinHP\tMaxHP\tMaxHP(H)\tAC(N)\tExp\tA1TH\tS1TH\tA1MinD\tA1MaxD\tS1MaxD\t"
-                       "El1MinD\tEl2MinD\tEl2MaxD\tEl2Dur\tEl2Dur(H)",
-                       {"scaled\tzs\t0\t10\t7\t-7\t40\t100\t30\t50\t4\t6\t8\t2\t20\t30\t25\t99",
-                        "raw\tzr\t" + flags + "\t10\t7\t-7\t40\t100\t30\t50\t4\t6\t8\t2\t20\t30\t25\t99"}));
+        putText(
+            "monstats",
+            sTable(
+                "Id\tCode\tnoRatio\tMinHP\tMaxHP\tMaxHP(H)\tAC(N)\tExp\tA1TH\tS1TH\tA1MinD\tA1MaxD\tS1MaxD\t"
+                "El1MinD\tEl2MinD\tEl2MaxD\tEl2Dur\tEl2Dur(H)",
+                {"scaled\tzs\t0\t10\t7\t-7\t40\t100\t30\t50\t4\t6\t8\t2\t20\t30\t25\t99",
+                 "raw\tzr\t" + flags + "\t10\t7\t-7\t40\t100\t30\t50\t4\t6\t8\t2\t20\t30\t25\t99"}));
         std::string lvl = "AC\tAC(N)\tTH\tHP\tHP(H)\tL-HP\tDM\tDM(H)\tXP\n";
         for (int level = 0; level < 100; ++level)
             lvl += "100\t200\t" + std::to_string(100 + level) + "\t250\t150\t" + std::to_string(300 + level) +
