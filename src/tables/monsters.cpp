@@ -63,8 +63,6 @@ struct MonstersState
     std::int32_t sequenceCount;
     std::uint16_t* names[UNIQUE_NAME_TABLES];
     std::int32_t nameCount[UNIQUE_NAME_TABLES];
-    MonItemPercentRecord* itemPercent;
-    std::int32_t itemPercentCount;
 };
 MonstersState sMonstersState{};
 
@@ -331,12 +329,6 @@ const ColumnDef sUniqueNameColumns[] = {
 };
 constexpr const char* kUniqueNameTables[UNIQUE_NAME_TABLES] = {"uniquetitle", "uniqueprefix", "uniquesuffix",
                                                                "uniqueappellation"};
-
-const ColumnDef sMonItemPercentColumns[] = {
-    {"HeartPercent", FIELD_BYTE, 0, 0, nullptr},         {"BodyPartPercent", FIELD_BYTE, 0, 1, nullptr},
-    {"TreasureClassPercent", FIELD_BYTE, 0, 2, nullptr}, {"ComponentPercent", FIELD_BYTE, 0, 3, nullptr},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
-};
 
 ExcelIndex* sGet(MonstersIndexGetter getter)
 {
@@ -882,19 +874,6 @@ void DataTblsFreeMonType()
     sFreeIndex(s.monTypeIndex);
 }
 
-int DataTblsLoadMonItemPercent(HZARCHIVE archive)
-{
-    DataTblsFreeMonItemPercent();
-    sMonstersState.itemPercent = sLoad<MonItemPercentRecord>(
-        archive, "monitempercent", sMonItemPercentColumns, &sMonstersState.itemPercentCount);
-    return sMonstersState.itemPercent != nullptr;
-}
-
-void DataTblsFreeMonItemPercent()
-{
-    sFreeRows(sMonstersState.itemPercent, sMonstersState.itemPercentCount);
-}
-
 int DataTblsLoadMonsterTables(HZARCHIVE archive)
 {
     const MonstersLinks& l = sMonstersState.links;
@@ -950,6 +929,13 @@ const MonStatsRecord* DataTblsGetMonStatsRecord(std::int32_t monClass)
 std::int32_t DataTblsGetMonStatsCount()
 {
     return sMonstersState.monStatsCount;
+}
+
+std::int32_t DataTblsGetMonSoundOfClass(std::uint32_t monClass)
+{
+    if (monClass >= static_cast<std::uint32_t>(sMonstersState.monStatsCount)) return -1;
+    const std::uint16_t row = sMonstersState.monStats[monClass].wMonSound;
+    return row == MONSTERS_NO_ROW ? -1 : row;
 }
 
 std::int32_t DataTblsGetMonStatsChainInfo(std::int32_t monClass, std::int32_t* length, std::int32_t* position)
@@ -1111,14 +1097,4 @@ const UChar* DataTblsGetUniqueNameSuffix(Seed* seed)
 const UChar* DataTblsGetUniqueNameAppellation(Seed* seed)
 {
     return sUniqueName(UNIQUE_NAME_APPELLATION, seed);
-}
-
-const MonItemPercentRecord* DataTblsGetMonItemPercentRecord(std::int32_t row)
-{
-    return sRow(sMonstersState.itemPercent, sMonstersState.itemPercentCount, row);
-}
-
-std::int32_t DataTblsGetMonItemPercentCount()
-{
-    return sMonstersState.itemPercentCount;
 }

@@ -1,6 +1,7 @@
 // The monster class tables: classes ("monstats") with their family chains and walk speeds,
 // monster types and their is-a matrix, unique modifiers, super-uniques, equipment, level
-// presets, attack sequences, the parts of unique names and the item-drop percentages.
+// presets, attack sequences and the parts of unique names. ("monitempercent" belongs to the
+// treasure classes.)
 // Every record is its compiled file's layout; derived fields are filled after the read.
 #pragma once
 
@@ -21,7 +22,6 @@ inline constexpr std::uint32_t MONEQUIP_RECORD_SIZE = 28;
 inline constexpr std::uint32_t MONPRESET_RECORD_SIZE = 4;
 inline constexpr std::uint32_t MONSEQ_RECORD_SIZE = 6;
 inline constexpr std::uint32_t UNIQUE_NAME_RECORD_SIZE = 2;
-inline constexpr std::uint32_t MONITEMPERCENT_RECORD_SIZE = 4;
 
 inline constexpr int MONSTATS_DIFFICULTIES = 3;
 inline constexpr int MONSTATS_SKILLS = 8;
@@ -300,15 +300,6 @@ struct MonSeqAnimRecord
     std::uint32_t dwFrames2;
 };
 
-struct MonItemPercentRecord
-{
-    std::uint8_t nHeartPercent;
-    std::uint8_t nBodyPartPercent;
-    std::uint8_t nTreasureClassPercent;
-    std::uint8_t nComponentPercent;
-};
-static_assert(sizeof(MonItemPercentRecord) == MONITEMPERCENT_RECORD_SIZE);
-
 enum UniqueNameTable : int
 {
     UNIQUE_NAME_TITLE = 0,
@@ -378,11 +369,9 @@ int DataTblsLoadMonUMod(HZARCHIVE archive);
 int DataTblsLoadSuperUniques(HZARCHIVE archive);
 int DataTblsLoadMonPreset(HZARCHIVE archive);
 int DataTblsLoadMonEquip(HZARCHIVE archive);
-// Loaded by the master load on their own.
+// Loaded by the master load on its own.
 int DataTblsLoadMonType(HZARCHIVE archive);
 void DataTblsFreeMonType();
-int DataTblsLoadMonItemPercent(HZARCHIVE archive);
-void DataTblsFreeMonItemPercent();
 
 // Name indexes (filled only while a text table is compiled).
 ExcelIndex* DataTblsGetMonStatsIndex();
@@ -400,6 +389,8 @@ void DataTblsParseMonPresetPlace(const char* text, void* record, std::uint32_t o
 // Rows: null outside the table.
 const MonStatsRecord* DataTblsGetMonStatsRecord(std::int32_t monClass);
 std::int32_t DataTblsGetMonStatsCount();
+// The `MonSound` row of a class; -1 for a class outside the table or none.
+std::int32_t DataTblsGetMonSoundOfClass(std::uint32_t monClass);
 // The position of a class in its family chain, with chain length and position through the
 // outs; 0 and outs 0 for a class outside the table.
 std::int32_t DataTblsGetMonStatsChainInfo(std::int32_t monClass, std::int32_t* length,
@@ -443,9 +434,6 @@ std::int32_t DataTblsGetUniqueNameCount(UniqueNameTable table);
 const UChar* DataTblsGetUniqueNamePrefix(Seed* seed);
 const UChar* DataTblsGetUniqueNameSuffix(Seed* seed);
 const UChar* DataTblsGetUniqueNameAppellation(Seed* seed);
-
-const MonItemPercentRecord* DataTblsGetMonItemPercentRecord(std::int32_t row);
-std::int32_t DataTblsGetMonItemPercentCount();
 
 // Column lists, for tools and tests.
 const ColumnDef* DataTblsGetMonStatsColumnDefs();

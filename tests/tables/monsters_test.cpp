@@ -97,7 +97,6 @@ class MonsterTables : public TableFolder
     {
         DataTblsFreeMonsterTables();
         DataTblsFreeMonType();
-        DataTblsFreeMonItemPercent();
         DataTblsSetMonstersLinks(nullptr);
         for (ExcelIndex* index : {monMode, monAi, monPlace, elemTypes, bodyLocs, skills, items, sTreasure})
             ExcelFreeIndex(index);
@@ -141,6 +140,12 @@ class MonsterTables : public TableFolder
 
 TEST_F(MonsterTables, MonStatsFieldsLandAtTheirOffsetsAndReloadEqual)
 {
+    static ExcelIndex* sounds = nullptr;
+    sounds = ExcelCreateIndex(__FILE__, __LINE__);
+    ExcelCodeIndexAdd(sounds, "squeak");
+    ExcelCodeIndexAdd(sounds, "grunt");
+    links.monSounds = [] { return sounds; };
+    DataTblsSetMonstersLinks(&links);
     putMonSeq();
     ASSERT_EQ(compileAndReload(DataTblsLoadMonSeq), 1);
     DataTblsSetTextMode(0);
@@ -150,10 +155,12 @@ TEST_F(MonsterTables, MonStatsFieldsLandAtTheirOffsetsAndReloadEqual)
         sTable(
             "Id\tBaseId\tNextInClass\tenabled\tnoRatio\trangedtype\tCode\tAI\tspawnmode\tVelocity\t"
             "aip2(N)\tTreasureClass2(N)\tLevel(H)\tEl2Type\tEl2Pct(H)\tEl3Dur(N)\tResPo(H)\tColdEffect(H)\t"
-            "SendSkills\tSkill2\tSkill3\tSk2mode\tSk3mode\tSk3lvl\tDamageRegen\tSplClientEnd\tminion2",
+            "SendSkills\tSkill2\tSkill3\tSk2mode\tSk3mode\tSk3lvl\tDamageRegen\tSplClientEnd\tminion2\tMonSou"
+            "nd",
             {"zombie\tzombie\tghoul\t1\t0\t1\tzm\tZombie\tWL\t3\t-5\tAct 1 Good\t40\tltng\t77\t300\t-20\t"
-             "9\t4000000000\tBash\tFirebolt\tA2\tseqA\t12\t1000\t3\tghoul",
-             "ghoul\tzombie\tnobody\t1\t1\t0\tgh\tnone\tzz\t6\t0\t\t0\t\t0\t0\t0\t0\t0\t\t\t\t\t0\t0\t0\t"}));
+             "9\t4000000000\tBash\tFirebolt\tA2\tseqA\t12\t1000\t3\tghoul\tgrunt",
+             "ghoul\tzombie\tnobody\t1\t1\t0\tgh\tnone\tzz\t6\t0\t\t0\t\t0\t0\t0\t0\t0\t\t\t\t\t0\t0\t0\t"
+             "\t"}));
     ASSERT_EQ(DataTblsLoadMonStats(nullptr), 1);
     const std::string bin = getFile("monstats.bin");
     ASSERT_EQ(bin.size(), 4u + 2 * MONSTATS_RECORD_SIZE);
@@ -201,6 +208,10 @@ TEST_F(MonsterTables, MonStatsFieldsLandAtTheirOffsetsAndReloadEqual)
     EXPECT_EQ(std::memcmp(compiled.data(), DataTblsGetMonStatsRecord(0), 2 * MONSTATS_RECORD_SIZE), 0);
     EXPECT_EQ(DataTblsGetMonStatsRecord(2), nullptr);
     EXPECT_EQ(DataTblsGetMonStatsRecord(-1), nullptr);
+    EXPECT_EQ(DataTblsGetMonSoundOfClass(0), 1);
+    EXPECT_EQ(DataTblsGetMonSoundOfClass(1), -1);
+    EXPECT_EQ(DataTblsGetMonSoundOfClass(2), -1);
+    ExcelFreeIndex(sounds);
 }
 
 // Rows of (Id, BaseId, NextInClass, Velocity, Run, Code).
@@ -526,7 +537,7 @@ TEST_F(MonsterTables, TypeMatrixFollowsEquivalents)
     EXPECT_EQ(words, 1);
 }
 
-TEST_F(MonsterTables, ModifiersNamesAndItemPercents)
+TEST_F(MonsterTables, ModifiersAndNameParts)
 {
     std::string umod = "uniquemod\tversion\tenabled\tfpick\texclude2\tcpick (N)\tupick (H)\tconstants\n";
     for (int r = 0; r < 260; ++r)
@@ -559,13 +570,6 @@ TEST_F(MonsterTables, ModifiersNamesAndItemPercents)
     // No string table is loaded here: the draw is made and the text is empty.
     EXPECT_EQ(DataTblsGetUniqueNameSuffix(&seed)[0], 0);
     EXPECT_NE(seed.low, before.low);
-
-    putText("monitempercent",
-            "HeartPercent\tBodyPartPercent\tTreasureClassPercent\tComponentPercent\n1\t2\t3\t4\n");
-    ASSERT_EQ(compileAndReload(DataTblsLoadMonItemPercent), 1);
-    EXPECT_EQ(getFile("monitempercent.bin"), std::string("\x01\0\0\0\x01\x02\x03\x04", 8));
-    EXPECT_EQ(DataTblsGetMonItemPercentRecord(0)->nComponentPercent, 4);
-    EXPECT_EQ(DataTblsGetMonItemPercentRecord(1), nullptr);
 }
 
 TEST_F(MonsterTables, GroupLoadRunsItsStepsInOrderAndUnwinds)
