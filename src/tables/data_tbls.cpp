@@ -26,6 +26,8 @@
 #include "tables/layout_tables.h"
 #include "tables/levels.h"
 #include "tables/missiles.h"
+#include "tables/monster_looks.h"
+#include "tables/monsters.h"
 #include "tables/objects.h"
 #include "tables/skills.h"
 #include "tables/treasure_classes.h"
@@ -236,7 +238,7 @@ std::int32_t sTcSetItem(std::int32_t row)
     return record ? sItemOfCode(record->dwItem) : -1;
 }
 
-int sLoadTreasureClasses(HZARCHIVE archive, int)
+int sLoadTreasureClassesStep(HZARCHIVE archive)
 {
     const ItemsTable* items = DataTblsGetItemsTable();
     const TreasureClassLinks links{DataTblsGetItemTypesIndex(),
@@ -294,6 +296,138 @@ void sFreeMonItemPercentAndCube()
     DataTblsFreeCubeMain();
     DataTblsFreeMonItemPercent();
     DataTblsSetCubeLinks(nullptr);
+}
+
+int sLoadMonType(HZARCHIVE archive, int)
+{
+    return DataTblsLoadMonType(archive);
+}
+
+bool sMonsterCode(std::int32_t monClass, std::uint32_t* code)
+{
+    const MonStatsRecord* record = DataTblsGetMonStatsRecord(monClass);
+    if (!record)
+        return false;
+    *code = record->dwCode;
+    return true;
+}
+
+bool sMonsterWeapon(std::int32_t monClass, std::uint32_t* baseWeapon, bool* neutralWeapon)
+{
+    const MonStatsRecord* record = DataTblsGetMonStatsRecord(monClass);
+    const MonStats2Record* looks = record ? DataTblsGetMonStats2Record(record->wMonStatsEx) : nullptr;
+    if (!looks)
+        return false;
+    *baseWeapon = looks->dwBaseW;
+    *neutralWeapon = (reinterpret_cast<const std::uint8_t*>(looks)[6] & 1) != 0;
+    return true;
+}
+
+std::uint32_t sMonsterModeToken(std::int32_t mode)
+{
+    const MonModeRecord* record = DataTblsGetMonsterTokenRecord(mode, 1);
+    return record ? record->dwToken : 0;
+}
+
+std::uint32_t sMonsterWeaponCode(std::int32_t monClass, std::int32_t mode)
+{
+    return CompositGetWeaponCode(nullptr, 1, monClass, mode, nullptr, nullptr);
+}
+
+int sLoadMonStats2Group(HZARCHIVE archive)
+{
+    MonsterLooksLinks links{};
+    links.compCode = gpDataTables->compCodeIndex;
+    links.monMode = gpDataTables->monModeIndex;
+    links.skills = gpDataTables->skillsLinkIndex;
+    links.sounds = gpDataTables->soundsIndex;
+    links.properties = DataTblsGetPropertiesIndex();
+    DataTblsSetMonsterLooksLinks(&links);
+    return DataTblsLoadMonStats2(archive) && DataTblsLoadMonProp(archive) && DataTblsLoadMonSounds(archive);
+}
+
+void sFreeMonStats2Group()
+{
+    DataTblsFreeMonSounds();
+    DataTblsFreeMonProp();
+    DataTblsFreeMonStats2();
+}
+
+int sLoadNpc(HZARCHIVE archive)
+{
+    MonsterLooksLinks links{};
+    links.compCode = gpDataTables->compCodeIndex;
+    links.monMode = gpDataTables->monModeIndex;
+    links.skills = gpDataTables->skillsLinkIndex;
+    links.sounds = gpDataTables->soundsIndex;
+    links.properties = DataTblsGetPropertiesIndex();
+    links.monStats = DataTblsGetMonStatsIndex();
+    links.monSoundOfClass = DataTblsGetMonSoundOfClass;
+    DataTblsSetMonsterLooksLinks(&links);
+    return DataTblsLoadNpc(archive);
+}
+
+void sFreeNpc()
+{
+    DataTblsFreeNpc();
+    DataTblsSetMonsterLooksLinks(nullptr);
+}
+
+int sLoadTreasureClassesStep(HZARCHIVE archive);
+void sFreeTreasureClasses();
+
+int sLoadHirelingsStep(HZARCHIVE archive)
+{
+    const HirelingLinks links{gpDataTables->skillsLinkIndex, gpDataTables->hireDescIndex};
+    DataTblsSetHirelingLinks(&links);
+    return DataTblsLoadHirelings(archive);
+}
+
+void sFreeHirelings()
+{
+    DataTblsFreeHirelings();
+    DataTblsSetHirelingLinks(nullptr);
+}
+
+int sLoadMonsters(HZARCHIVE archive, int)
+{
+    CompositUnitHooks hooks{};
+    hooks.getMonsterCode = sMonsterCode;
+    hooks.getMonsterWeapon = sMonsterWeapon;
+    CompositSetUnitHooks(&hooks);
+    MonstersLinks links{};
+    links.monMode = gpDataTables->monModeIndex;
+    links.monAi = gpDataTables->monAiIndex;
+    links.monPlace = gpDataTables->monPlaceIndex;
+    links.elemTypes = gpDataTables->elemTypesIndex;
+    links.bodyLocs = gpDataTables->bodyLocsIndex;
+    links.skills = gpDataTables->skillsLinkIndex;
+    links.missiles = DataTblsGetMissilesIndex();
+    links.items = DataTblsGetItemsIndex();
+    links.treasureClasses = DataTblsGetTreasureClassIndex;
+    links.monStats2 = DataTblsGetMonStats2Index;
+    links.monProp = DataTblsGetMonPropIndex;
+    links.monSounds = DataTblsGetMonSoundsIndex;
+    links.frameInfo = AnimDataGetFrameInfo;
+    links.modeToken = sMonsterModeToken;
+    links.weaponCode = sMonsterWeaponCode;
+    links.loadTreasureClasses = sLoadTreasureClassesStep;
+    links.freeTreasureClasses = sFreeTreasureClasses;
+    links.loadMonStats2Group = sLoadMonStats2Group;
+    links.freeMonStats2Group = sFreeMonStats2Group;
+    links.loadHireling = sLoadHirelingsStep;
+    links.freeHireling = sFreeHirelings;
+    links.loadNpc = sLoadNpc;
+    links.freeNpc = sFreeNpc;
+    DataTblsSetMonstersLinks(&links);
+    return DataTblsLoadMonsterTables(archive);
+}
+
+void sFreeMonsters()
+{
+    DataTblsFreeMonsterTables();
+    DataTblsSetMonstersLinks(nullptr);
+    CompositSetUnitHooks(nullptr);
 }
 
 // The sound names other tables link to; shipped and loaded in every mode.
@@ -460,19 +594,6 @@ int sLoadInventory(HZARCHIVE archive, int)
     return DataTblsLoadInventory(archive);
 }
 
-int sLoadHirelings(HZARCHIVE archive, int)
-{
-    const HirelingLinks links{gpDataTables->skillsLinkIndex, gpDataTables->hireDescIndex};
-    DataTblsSetHirelingLinks(&links);
-    return DataTblsLoadHirelings(archive);
-}
-
-void sFreeHirelings()
-{
-    DataTblsFreeHirelings();
-    DataTblsSetHirelingLinks(nullptr);
-}
-
 int sLoadBelts(HZARCHIVE archive, int)
 {
     return DataTblsLoadBelts(archive);
@@ -481,6 +602,7 @@ int sLoadBelts(HZARCHIVE archive, int)
 const LoadStep sLoadSteps[] = {
     {"link tables", sLoadLinkTables, sFreeLinkTables},
     {"item types", sLoadItemTypes, sFreeItemTypes},
+    {"monster types", sLoadMonType, DataTblsFreeMonType},
     {"sounds", sLoadSounds, sFreeSounds},
     {"item stat costs and properties", sLoadItemStats, sFreeItemStats},
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
@@ -489,8 +611,7 @@ const LoadStep sLoadSteps[] = {
     {"item tables", sLoadItems, sFreeItems},
     {"token tables", sLoadTokens, DataTblsFreeTokens},
     {"animation data", sLoadAnimData, sFreeAnimData},
-    {"treasure classes", sLoadTreasureClasses, sFreeTreasureClasses},
-    {"hirelings", sLoadHirelings, sFreeHirelings},
+    {"monster tables", sLoadMonsters, sFreeMonsters},
     {"level tables", sLoadLevels, sFreeLevels},
     {"objects, object groups and shrines", sLoadObjects, sFreeObjects},
     {"inventory", sLoadInventory, DataTblsFreeInventory},

@@ -19,11 +19,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-fs::path sBuildFolder()
-{
-    const char* bin = std::getenv("MX_BIN_DIR");
-    return bin ? fs::path(bin).parent_path() : fs::path();
-}
 
 std::uint32_t sCode(const char* text)
 {
@@ -36,17 +31,7 @@ class ItemsSample : public TableFolder
     void SetUp() override
     {
         TableFolder::SetUp();
-        const fs::path text = sBuildFolder() / "sample" / "tables_txt";
-        ASSERT_TRUE(fs::is_directory(text)) << "the sample tables are built with the project";
-        for (const fs::directory_entry& entry : fs::directory_iterator(text))
-            fs::copy_file(entry.path(), excel() / entry.path().filename());
-        const fs::path strings = sBuildFolder() / "sample" / "game_data" / "data" / "local" / "lng" / "eng";
-        const fs::path language = excel().parent_path().parent_path() / "LOCAL" / "LNG" / "ENG";
-        fs::create_directories(language);
-        for (const char* name : {"string.tbl", "patchstring.tbl", "expansionstring.tbl"})
-            fs::copy_file(strings / name, language / name);
-        PathCacheFlush();
-        ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+        ASSERT_TRUE(stageSampleSet()) << "the sample tables are built with the project";
         // The master load gives the link tables and the stat and property names.
         DataTblsSetTextMode(0);
         ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
@@ -79,7 +64,6 @@ class ItemsSample : public TableFolder
         DataTblsFreeItemTypes();
         DataTblsSetItemsLinks(nullptr);
         DataTblsFreeAllTables();
-        StringTableUnload();
         TableFolder::TearDown();
     }
     static const ItemsRecord* byCode(const char* code)

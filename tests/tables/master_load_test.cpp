@@ -28,42 +28,22 @@ class MasterLoad : public TableFolder
     void SetUp() override
     {
         TableFolder::SetUp();
-        text_ = sBuildFolder() / "sample" / "tables_txt";
-        ASSERT_TRUE(fs::is_directory(text_)) << "the sample tables are built with the project";
+        ASSERT_TRUE(stageSampleSet()) << "the sample tables are built with the project";
     }
     void TearDown() override
     {
         DataTblsFreeAllTables();
         TableFolder::TearDown();
     }
-    // The sample text tables and string tables, staged as the loader's compile mode reads them.
-    void stageText()
-    {
-        for (const fs::directory_entry& entry : fs::directory_iterator(text_))
-            fs::copy_file(entry.path(), excel() / entry.path().filename());
-        const fs::path strings = sBuildFolder() / "sample" / "game_data" / "data" / "local" / "lng" / "eng";
-        const fs::path language = excel().parent_path().parent_path() / "LOCAL" / "LNG" / "ENG";
-        fs::create_directories(language);
-        for (const char* name : {"string.tbl", "patchstring.tbl", "expansionstring.tbl"})
-            fs::copy_file(strings / name, language / name);
-        const fs::path global = sBuildFolder() / "sample" / "game_data" / "data" / "global";
-        for (const char* name : {"AnimData.vr", "expfield.vr"})
-            fs::copy_file(global / name, excel().parent_path() / name);
-        PathCacheFlush();
-    }
-    fs::path text_;
 };
 
 TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
 {
-    stageText();
-    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
     DataTblsSetTextMode(0);
     ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
     const std::int32_t compiledSounds = gpDataTables->soundsCount;
     EXPECT_GT(compiledSounds, 0);
     DataTblsFreeAllTables();
-    StringTableUnload();
 
     // Normal play reads only the compiled files: the text is gone.
     for (const fs::directory_entry& entry : fs::directory_iterator(excel()))
@@ -90,7 +70,6 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
 
 TEST_F(MasterLoad, AMissingTableStopsTheLoadAndSaysWhich)
 {
-    stageText();
     fs::remove(excel() / "sounds.txt");
     PathCacheFlush();
     DataTblsSetTextMode(0);

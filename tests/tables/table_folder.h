@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,30 @@ class TableFolder : public testing::Test
         PathCacheFlush();
         ASSERT_EQ(StringTableLoad(0, "ENG", 0), 1);
         strings_ = true;
+    }
+    // The sample set the build makes, staged as the master load's compile mode reads it: its
+    // text tables, string tables (loaded) and global data files. False when it is not built.
+    bool stageSampleSet()
+    {
+        const char* bin = std::getenv("MX_BIN_DIR");
+        if (!bin)
+            return false;
+        const std::filesystem::path sample = std::filesystem::path(bin).parent_path() / "sample";
+        if (!std::filesystem::is_directory(sample / "tables_txt"))
+            return false;
+        for (const auto& entry : std::filesystem::directory_iterator(sample / "tables_txt"))
+            std::filesystem::copy_file(entry.path(), excel_ / entry.path().filename());
+        const std::filesystem::path global = sample / "game_data" / "data" / "global";
+        for (const char* name : {"AnimData.vr", "expfield.vr"})
+            std::filesystem::copy_file(global / name, excel_.parent_path() / name);
+        const std::filesystem::path strings = sample / "game_data" / "data" / "local" / "lng" / "eng";
+        const std::filesystem::path language = excel_.parent_path().parent_path() / "LOCAL" / "LNG" / "ENG";
+        std::filesystem::create_directories(language);
+        for (const char* name : {"string.tbl", "patchstring.tbl", "expansionstring.tbl"})
+            std::filesystem::copy_file(strings / name, language / name);
+        PathCacheFlush();
+        strings_ = StringTableLoad(0, "ENG", 1) == 1;
+        return strings_;
     }
     static std::uint16_t stringIndex(const char* key)
     {
