@@ -10,12 +10,23 @@
 #include <unistd.h>
 
 #include "platform/path.h"
+#include "tables/anim_data.h"
+#include "tables/composit.h"
 #include "tables/cube_recipes.h"
 #include "tables/data_tbls.h"
+#include "tables/expanding_field.h"
 #include "tables/hirelings.h"
+#include "tables/item_affixes.h"
+#include "tables/item_lists.h"
+#include "tables/item_sets.h"
 #include "tables/item_stats.h"
+#include "tables/item_types.h"
+#include "tables/items.h"
 #include "tables/layout_tables.h"
+#include "tables/levels.h"
+#include "tables/monster_level.h"
 #include "tables/monster_looks.h"
+#include "tables/monsters.h"
 #include "tables/objects.h"
 #include "tables/skills.h"
 #include "tables/treasure_classes.h"
@@ -68,12 +79,72 @@ void sLookUpTreasureClasses()
 
 struct Unit
 {
-    const char* table;
+    const char* table; // the compiled table the input becomes, or a file under DATA\GLOBAL
     int (*load)(HZARCHIVE);
     void (*free)();
     void (*lookUp)();
-    const char* companion = nullptr; // a second table the load reads, given empty
+    const char* companions[3] = {}; // further tables the load reads, given empty
 };
+
+void sNothing() {}
+
+void sLookUpItems()
+{
+    for (std::int32_t t = -1; t <= DataTblsGetItemTypesCount(); ++t)
+        DataTblsItemTypeIsA(t, 0);
+    const ItemsTable* items = DataTblsGetItemsTable();
+    for (std::int32_t i = 0; items && i <= items->count; ++i)
+    {
+        DataTblsGetItemRecord(static_cast<std::uint32_t>(i));
+        ItemsRecordIsUberOrUltra(i);
+        ItemsRecordTypeHasClass(i);
+    }
+}
+
+void sLookUpMonsters()
+{
+    for (std::int32_t c = -1; c <= DataTblsGetMonStatsCount(); ++c)
+        DataTblsGetMonStatsRecord(c);
+    for (std::int32_t row = -1; row < 70; ++row)
+        DataTblsGetSuperUniqueRecord(row);
+}
+
+void sLookUpLevels()
+{
+    for (std::int32_t level = -1; level <= DataTblsGetLevelsCount(); ++level)
+        DataTblsGetLevelRecord(level);
+}
+
+int sLoadLvlSub(HZARCHIVE archive)
+{
+    return DataTblsLoadLvlSub(archive, 0);
+}
+
+int sLoadAnimData(HZARCHIVE archive)
+{
+    return AnimDataLoad(archive) != nullptr;
+}
+
+void sFreeAnimData()
+{
+    AnimDataFree(AnimDataGetTable());
+}
+
+void sLookUpAnimData()
+{
+    char name[] = "rawlhth";
+    std::int32_t frames = 0, speed = 0, event = 0;
+    AnimDataGetFrameInfo(name, &frames, &speed, &event);
+}
+
+void sLookUpField()
+{
+    FieldCursor cursor{};
+    std::int32_t x = 3, y = -2;
+    for (int step = 0; step < 100000 && FieldNextPosition(&cursor, &x, &y); ++step)
+    {
+    }
+}
 
 void sLookUpSkills()
 {
@@ -106,9 +177,54 @@ const Unit kUnits[] = {
      }},
     {"cubemain", DataTblsLoadCubeMain, DataTblsFreeCubeMain, [] { DataTblsGetCubeMainRecord(0); }},
     {"properties", DataTblsLoadProperties, DataTblsFreeProperties, [] { DataTblsGetPropertiesRecord(0); }},
-    {"skills", DataTblsLoadSkills, DataTblsFreeSkills, sLookUpSkills, "skilldesc"},
-    {"skilldesc", DataTblsLoadSkills, DataTblsFreeSkills, sLookUpSkills, "skills"},
+    {"skills", DataTblsLoadSkills, DataTblsFreeSkills, sLookUpSkills, {"skilldesc"}},
+    {"skilldesc", DataTblsLoadSkills, DataTblsFreeSkills, sLookUpSkills, {"skills"}},
+    {"itemtypes", DataTblsLoadItemTypes, DataTblsFreeItemTypes, sLookUpItems},
+    {"weapons", DataTblsLoadItems, DataTblsFreeItems, sLookUpItems, {"armor", "misc"}},
+    {"misc", DataTblsLoadItems, DataTblsFreeItems, sLookUpItems, {"weapons", "armor"}},
+    {"magicsuffix", DataTblsLoadMagicAffixes, DataTblsFreeMagicAffixes, sNothing, {"magicprefix", "automagic"}},
+    {"raresuffix", DataTblsLoadRareAffixes, DataTblsFreeRareAffixes, sNothing, {"rareprefix"}},
+    {"uniqueitems", DataTblsLoadUniqueItems, DataTblsFreeUniqueItems, sNothing},
+    {"sets", DataTblsLoadSets, DataTblsFreeSets, sNothing, {"setitems"}},
+    {"setitems", DataTblsLoadSets, DataTblsFreeSets, sNothing, {"sets"}},
+    {"gems", DataTblsLoadGems, DataTblsFreeGems, sNothing},
+    {"runes", DataTblsLoadRunes, DataTblsFreeRunes, sNothing},
+    {"books", DataTblsLoadBooks, DataTblsFreeBooks, sNothing},
+    {"qualityitems", DataTblsLoadQualityItems, DataTblsFreeQualityItems, sNothing},
+    {"lowqualityitems", DataTblsLoadLowQualityItems, DataTblsFreeLowQualityItems, sNothing},
+    {"itemratio", DataTblsLoadItemRatio, DataTblsFreeItemRatio, sNothing},
+    {"gamble", DataTblsLoadGamble, DataTblsFreeGamble, sNothing},
+    {"plrtype", DataTblsLoadPlayerTokens, DataTblsFreeTokens, sNothing, {"plrmode"}},
+    {"monmode", DataTblsLoadMonsterTokens, DataTblsFreeTokens, sNothing},
+    {"objtype", DataTblsLoadObjectTokens, DataTblsFreeTokens, sNothing, {"objmode"}},
+    {"composit", DataTblsLoadComposit, DataTblsFreeTokens, sNothing},
+    {"armtype", DataTblsLoadArmTypes, DataTblsFreeTokens, sNothing},
+    {"levels", DataTblsLoadLevels, DataTblsFreeLevels, sLookUpLevels},
+    {"lvltypes", DataTblsLoadLvlTypes, DataTblsFreeLvlTypes, sNothing},
+    {"lvlprest", DataTblsLoadLvlPrest, DataTblsFreeLvlPrest, sNothing},
+    {"lvlwarp", DataTblsLoadLvlWarp, DataTblsFreeLvlWarp, sNothing},
+    {"lvlmaze", DataTblsLoadLvlMaze, DataTblsFreeLvlMaze, sNothing},
+    {"lvlsub", sLoadLvlSub, DataTblsFreeLvlSub, sNothing},
+    {"automap", DataTblsLoadAutomap, DataTblsFreeAutomap, sNothing},
+    {"montype", DataTblsLoadMonType, DataTblsFreeMonType, sNothing},
+    {"monstats", DataTblsLoadMonStats, DataTblsFreeMonsterTables, sLookUpMonsters},
+    {"monumod", DataTblsLoadMonUMod, DataTblsFreeMonsterTables, sNothing},
+    {"superuniques", DataTblsLoadSuperUniques, DataTblsFreeMonsterTables, sLookUpMonsters},
+    {"monseq", DataTblsLoadMonSeq, DataTblsFreeMonsterTables, sNothing},
+    {"monpreset", DataTblsLoadMonPreset, DataTblsFreeMonsterTables, sNothing},
+    {"monequip", DataTblsLoadMonEquip, DataTblsFreeMonsterTables, sNothing},
+    {"monlvl", DataTblsLoadMonLvl, DataTblsFreeMonLvl, sNothing},
+    {"uniquetitle", DataTblsLoadUniqueNames, DataTblsFreeMonsterTables, sNothing,
+     {"uniqueprefix", "uniquesuffix", "uniqueappellation"}},
+    {"../AnimData.vr", sLoadAnimData, sFreeAnimData, sLookUpAnimData},
+    {"../expfield.vr", FieldLoad, FieldUnload, sLookUpField},
 };
+
+fs::path sFileOf(const fs::path& excel, const char* table)
+{
+    const std::string name = table;
+    return name.rfind("../", 0) == 0 ? excel.parent_path() / name.substr(3) : excel / (name + ".bin");
+}
 
 // A private program folder whose table folder takes each input; removed at exit through a
 // plain buffer, which outlives the static paths.
@@ -142,18 +258,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1 || size > (1u << 20))
         return 0;
     const Unit& unit = kUnits[data[0] % (sizeof kUnits / sizeof kUnits[0])];
-    const fs::path file = sExcel() / (std::string(unit.table) + ".bin");
+    const fs::path file = sFileOf(sExcel(), unit.table);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data + 1),
                                                 static_cast<std::streamsize>(size - 1));
-    const fs::path companion = unit.companion ? sExcel() / (std::string(unit.companion) + ".bin") : fs::path();
-    if (unit.companion)
-        std::ofstream(companion, std::ios::binary).write("\0\0\0\0", 4);
+    for (const char* companion : unit.companions)
+        if (companion)
+            std::ofstream(sFileOf(sExcel(), companion), std::ios::binary).write("\0\0\0\0", 4);
     PathCacheFlush();
     if (unit.load(nullptr))
         unit.lookUp();
     unit.free();
     fs::remove(file);
-    if (unit.companion)
-        fs::remove(companion);
+    for (const char* companion : unit.companions)
+        if (companion)
+            fs::remove(sFileOf(sExcel(), companion));
     return 0;
 }
