@@ -10,7 +10,6 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
-#include "util/log_thread.h"
 
 namespace
 {
@@ -60,7 +59,7 @@ int sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, LoadedT
 
 template <typename Record> int sRefuseRows(LoadedTable<Record>* slot, const char* name, const char* rule)
 {
-    LogMessage("data table \"%s\" refused: %d rows, %s", name, slot->count, rule);
+    DataTblsNoteRefusal("data table \"%s\" refused: %d rows, %s", name, slot->count, rule);
     slot->free();
     SetLastError(ERROR_INVALID_DATA);
     return 0;

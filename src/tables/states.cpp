@@ -7,7 +7,6 @@
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
 #include "tables/overlay.h"
-#include "util/log_thread.h"
 #include "util/mem.h"
 
 namespace
@@ -180,7 +179,7 @@ int DataTblsLoadStates(HZARCHIVE archive)
     sStatesState.overlays = nullptr;
     if (count > STATES_MAX_ROWS)
     {
-        LogMessage("data table \"states\" refused: %d rows, at most %d", count, STATES_MAX_ROWS);
+        DataTblsNoteRefusal("data table \"states\" refused: %d rows, at most %d", count, STATES_MAX_ROWS);
         DataTblsFreeTable(rows);
         DataTblsFreeStates();
         SetLastError(ERROR_INVALID_DATA);

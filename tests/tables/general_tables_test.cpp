@@ -5,18 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "lang/string_table.h"
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
-#include "table_folder.h"
 #include "tables/general_tables.h"
 #include "tables/overlay.h"
 #include "tables/states.h"
+#include "tables/table_folder.h"
 
 namespace
 {
@@ -88,51 +86,6 @@ void sExpectPlain(const std::string& bin, std::size_t record, const std::vector<
     }
 }
 
-// A .tbl image by hand: keys hashed into linear-probe slots, texts after the slots.
-std::string sTbl(const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    const auto count = static_cast<std::uint32_t>(entries.size());
-    const std::uint32_t slots = count ? 2 * count + 1 : 0;
-    const std::uint32_t dataStart = STRING_TABLE_HEADER_SIZE + 2 * count + slots * STRING_TABLE_SLOT_SIZE;
-    std::string image(dataStart, '\0');
-    auto put = [&image](std::size_t at, std::uint32_t value, int width)
-    {
-        for (int i = 0; i < width; ++i)
-            image[at + i] = static_cast<char>(value >> (8 * i));
-    };
-    std::uint32_t maxProbes = 1;
-    for (std::uint32_t index = 0; index < count; ++index)
-    {
-        std::uint32_t slot = StringTableKeyHash(entries[index].first.c_str()) % slots;
-        std::uint32_t probes = 1;
-        while (image[STRING_TABLE_HEADER_SIZE + 2 * count + slot * STRING_TABLE_SLOT_SIZE] != 0)
-        {
-            slot = (slot + 1) % slots;
-            ++probes;
-        }
-        maxProbes = std::max(maxProbes, probes);
-        const std::size_t at = STRING_TABLE_HEADER_SIZE + 2 * count + slot * STRING_TABLE_SLOT_SIZE;
-        put(STRING_TABLE_HEADER_SIZE + 2 * index, slot, 2);
-        put(at + STRING_TABLE_SLOT_USED, 1, 1);
-        put(at + STRING_TABLE_SLOT_INDEX, index, 2);
-        put(at + STRING_TABLE_SLOT_KEY, static_cast<std::uint32_t>(image.size()), 4);
-        image += entries[index].first + '\0';
-        put(at + STRING_TABLE_SLOT_STRING, static_cast<std::uint32_t>(image.size()), 4);
-        put(at + STRING_TABLE_SLOT_LENGTH, static_cast<std::uint32_t>(entries[index].second.size() + 1), 2);
-        image += entries[index].second + '\0';
-    }
-    put(STRING_TABLE_HEADER_COUNT, count, 2);
-    put(STRING_TABLE_HEADER_SLOTS, slots, 4);
-    put(STRING_TABLE_HEADER_DATA_START, dataStart, 4);
-    put(STRING_TABLE_HEADER_MAX_PROBES, count ? maxProbes : 0, 4);
-    put(STRING_TABLE_HEADER_FILE_END, static_cast<std::uint32_t>(image.size()), 4);
-    put(STRING_TABLE_HEADER_CRC,
-        StringTableCrc16(reinterpret_cast<const std::uint8_t*>(image.data()) + dataStart,
-                         image.size() - dataStart),
-        2);
-    return image;
-}
-
 std::u16string sName(const CharStatsRecord* record)
 {
     std::u16string name;
@@ -159,7 +112,6 @@ class GeneralTables : public TableFolder
         DataTblsSetCharStatsLinks(nullptr);
         for (ExcelIndex* index : indexes_)
             ExcelFreeIndex(index);
-        if (StringTableIsLoaded()) StringTableUnload();
         TableFolder::TearDown();
     }
     static void freeAll()
@@ -194,15 +146,6 @@ class GeneralTables : public TableFolder
         DataTblsSetTextMode(1);
         EXPECT_EQ(loaded, 1) << name;
         return getFile(std::string(name) + ".bin");
-    }
-    void loadStrings(const std::vector<std::pair<std::string, std::string>>& base)
-    {
-        const std::filesystem::path folder = excel().parent_path().parent_path() / "local" / "lng" / "eng";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "string.tbl", std::ios::binary) << sTbl(base);
-        std::ofstream(folder / "patchstring.tbl", std::ios::binary) << sTbl({});
-        PathCacheFlush();
-        ASSERT_EQ(StringTableLoad(0, "eng", 0), 1);
     }
 
   private:
@@ -434,6 +377,8 @@ TEST_F(GeneralTables, RowRulesRefuseATableAndKeepNothing)
         if (!c.loaded)
         {
             EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << c.name;
+            EXPECT_NE(std::string(DataTblsGetLastError()).find(c.name), std::string::npos)
+                << DataTblsGetLastError();
         }
     }
     EXPECT_EQ(DataTblsGetStatesRows(), nullptr);
