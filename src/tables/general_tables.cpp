@@ -1,0 +1,480 @@
+// Pet types, character classes, experience and difficulty levels: column definitions,
+// loaders with their row rules, the class names built after loading, and the accessors
+// the game calls (which clamp or answer 0 rather than read outside a table).
+#include "tables/general_tables.h"
+
+#include <cstring>
+#include <vector>
+
+#include "lang/string_table.h"
+#include "platform/kernel_object.h"
+#include "platform/win32_types.h"
+#include "tables/data_tbls.h"
+
+namespace
+{
+template <typename Record> struct LoadedTable
+{
+    Record* rows; // records of a DataTblsLoadTable block
+    std::int32_t count;
+    ExcelIndex* index;
+
+    void free()
+    {
+        DataTblsFreeTable(rows);
+        rows = nullptr;
+        count = 0;
+        if (index) ExcelFreeIndex(index);
+        index = nullptr;
+    }
+    const Record* at(std::int32_t row) const { return row >= 0 && row < count ? &rows[row] : nullptr; }
+};
+
+struct GeneralTablesState
+{
+    LoadedTable<PetTypeRecord> petTypes;
+    LoadedTable<CharStatsRecord> charStats;
+    LoadedTable<ExperienceRecord> experience;
+    LoadedTable<DifficultyLevelsRecord> difficultyLevels;
+    CharStatsLinks charStatsLinks;
+};
+
+GeneralTablesState sGeneralTablesState{};
+
+// Loads a table into slot, or refuses with everything of the slot freed.
+template <typename Record>
+int sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, LoadedTable<Record>* slot)
+{
+    std::int32_t count = 0;
+    auto* rows = static_cast<Record*>(DataTblsLoadTable(archive, name, columns, &count, sizeof(Record)));
+    if (!rows)
+    {
+        slot->free();
+        return 0;
+    }
+    slot->rows = rows;
+    slot->count = count;
+    return 1;
+}
+
+template <typename Record> int sRefuseRows(LoadedTable<Record>* slot, const char* name, const char* rule)
+{
+    DataTblsNoteRefusal("data table \"%s\" refused: %d rows, %s", name, slot->count, rule);
+    slot->free();
+    SetLastError(ERROR_INVALID_DATA);
+    return 0;
+}
+
+// String-key columns: without string tables a key can only read as missing.
+std::int32_t sStringIndex(const char* key)
+{
+    if (!StringTableIsLoaded()) return DATA_TBLS_STRING_MISSING;
+    return DataTblsGetStringIndex(key);
+}
+
+#define PET_AT(field) static_cast<std::uint32_t>(offsetof(PetTypeRecord, field))
+#define PET_AT_N(field, n)                                                                                   \
+    static_cast<std::uint32_t>(offsetof(PetTypeRecord, field) + (n) * sizeof(PetTypeRecord::field[0]))
+
+const ColumnDef sPetTypeColumns[] = {
+    {"pet type", FIELD_NAME_ADD_DWORD, 0, PET_AT(dwPetType), &sGeneralTablesState.petTypes.index},
+    {"warp", FIELD_BIT, 0, PET_AT(nFlags), nullptr},
+    {"range", FIELD_BIT, 1, PET_AT(nFlags), nullptr},
+    {"partysend", FIELD_BIT, 2, PET_AT(nFlags), nullptr},
+    {"unsummon", FIELD_BIT, 3, PET_AT(nFlags), nullptr},
+    {"automap", FIELD_BIT, 4, PET_AT(nFlags), nullptr},
+    {"drawhp", FIELD_BIT, 5, PET_AT(nFlags), nullptr},
+    {"group", FIELD_WORD, 0, PET_AT(wGroup), nullptr},
+    {"basemax", FIELD_WORD, 0, PET_AT(wBaseMax), nullptr},
+    {"name", FIELD_FUNC_WORD, 0, PET_AT(wName), sStringIndex},
+    {"icontype", FIELD_BYTE, 0, PET_AT(nIconType), nullptr},
+    {"baseicon", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, PET_AT(szBaseIcon), nullptr},
+    {"micon1", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, PET_AT(szMIcon1), nullptr},
+    {"micon2", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, PET_AT(szMIcon2), nullptr},
+    {"micon3", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, PET_AT(szMIcon3), nullptr},
+    {"micon4", FIELD_ASCII, PETTYPE_LAST_ICON_SIZE - 1, PET_AT(szMIcon4), nullptr},
+    {"mclass1", FIELD_WORD, 0, PET_AT_N(wMClass, 0), nullptr},
+    {"mclass2", FIELD_WORD, 0, PET_AT_N(wMClass, 1), nullptr},
+    {"mclass3", FIELD_WORD, 0, PET_AT_N(wMClass, 2), nullptr},
+    {"mclass4", FIELD_WORD, 0, PET_AT_N(wMClass, 3), nullptr},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+
+#define CS_AT(field) static_cast<std::uint32_t>(offsetof(CharStatsRecord, field))
+#define CS_ITEM(n, member)                                                                                   \
+    static_cast<std::uint32_t>(offsetof(CharStatsRecord, items) + (n) * sizeof(CharStatsItem) +              \
+                               offsetof(CharStatsItem, member))
+#define CS_SKILL(n)                                                                                          \
+    static_cast<std::uint32_t>(offsetof(CharStatsRecord, wSkill) + (n) * sizeof(std::uint16_t))
+
+ExcelIndex** const sBodyLocs = &sGeneralTablesState.charStatsLinks.bodyLocs;
+ExcelIndex** const sSkills = &sGeneralTablesState.charStatsLinks.skills;
+
+#define CS_ITEM_COLUMNS(n, text)                                                                             \
+    {"item" text, FIELD_RAWCODE, 0, CS_ITEM(n, dwCode), nullptr},                                            \
+        {"item" text "loc", FIELD_CODE_BYTE, 0, CS_ITEM(n, nLoc), sBodyLocs},                                \
+    {                                                                                                        \
+        "item" text "count", FIELD_BYTE, 0, CS_ITEM(n, nCount), nullptr                                      \
+    }
+
+const ColumnDef sCharStatsColumns[] = {
+    {"class", FIELD_ASCII, CHARSTATS_CLASS_SIZE - 1, CS_AT(szClass), nullptr},
+    {"str", FIELD_BYTE, 0, CS_AT(nStr), nullptr},
+    {"dex", FIELD_BYTE, 0, CS_AT(nDex), nullptr},
+    {"int", FIELD_BYTE, 0, CS_AT(nInt), nullptr},
+    {"vit", FIELD_BYTE, 0, CS_AT(nVit), nullptr},
+    {"stamina", FIELD_BYTE, 0, CS_AT(nStamina), nullptr},
+    {"hpadd", FIELD_BYTE, 0, CS_AT(nHpAdd), nullptr},
+    {"PercentStr", FIELD_BYTE, 0, CS_AT(nPercentStr), nullptr},
+    {"PercentInt", FIELD_BYTE, 0, CS_AT(nPercentInt), nullptr},
+    {"PercentDex", FIELD_BYTE, 0, CS_AT(nPercentDex), nullptr},
+    {"PercentVit", FIELD_BYTE, 0, CS_AT(nPercentVit), nullptr},
+    {"ManaRegen", FIELD_BYTE, 0, CS_AT(nManaRegen), nullptr},
+    {"ToHitFactor", FIELD_DWORD, 0, CS_AT(nToHitFactor), nullptr},
+    {"WalkVelocity", FIELD_BYTE, 0, CS_AT(nWalkVelocity), nullptr},
+    {"RunVelocity", FIELD_BYTE, 0, CS_AT(nRunVelocity), nullptr},
+    {"RunDrain", FIELD_BYTE, 0, CS_AT(nRunDrain), nullptr},
+    {"LifePerLevel", FIELD_BYTE, 0, CS_AT(nLifePerLevel), nullptr},
+    {"StaminaPerLevel", FIELD_BYTE, 0, CS_AT(nStaminaPerLevel), nullptr},
+    {"ManaPerLevel", FIELD_BYTE, 0, CS_AT(nManaPerLevel), nullptr},
+    {"LifePerVitality", FIELD_BYTE, 0, CS_AT(nLifePerVitality), nullptr},
+    {"StaminaPerVitality", FIELD_BYTE, 0, CS_AT(nStaminaPerVitality), nullptr},
+    {"ManaPerMagic", FIELD_BYTE, 0, CS_AT(nManaPerMagic), nullptr},
+    {"BlockFactor", FIELD_BYTE, 0, CS_AT(nBlockFactor), nullptr},
+    {"basewclass", FIELD_RAWCODE, 0, CS_AT(dwBaseWClass), nullptr},
+    {"StatPerLevel", FIELD_BYTE, 0, CS_AT(nStatPerLevel), nullptr},
+    {"StrAllSkills", FIELD_FUNC_WORD, 0, CS_AT(wStrAllSkills), sStringIndex},
+    {"StrSkillTab1", FIELD_FUNC_WORD, 0, CS_AT(wStrSkillTab[0]), sStringIndex},
+    {"StrSkillTab2", FIELD_FUNC_WORD, 0, CS_AT(wStrSkillTab[1]), sStringIndex},
+    {"StrSkillTab3", FIELD_FUNC_WORD, 0, CS_AT(wStrSkillTab[2]), sStringIndex},
+    {"StrClassOnly", FIELD_FUNC_WORD, 0, CS_AT(wStrClassOnly), sStringIndex},
+    CS_ITEM_COLUMNS(0, "1"),
+    CS_ITEM_COLUMNS(1, "2"),
+    CS_ITEM_COLUMNS(2, "3"),
+    CS_ITEM_COLUMNS(3, "4"),
+    CS_ITEM_COLUMNS(4, "5"),
+    CS_ITEM_COLUMNS(5, "6"),
+    CS_ITEM_COLUMNS(6, "7"),
+    CS_ITEM_COLUMNS(7, "8"),
+    CS_ITEM_COLUMNS(8, "9"),
+    CS_ITEM_COLUMNS(9, "10"),
+    {"StartSkill", FIELD_NAME_WORD, 0, CS_AT(wStartSkill), sSkills},
+    {"Skill 1", FIELD_NAME_WORD, 0, CS_SKILL(0), sSkills},
+    {"Skill 2", FIELD_NAME_WORD, 0, CS_SKILL(1), sSkills},
+    {"Skill 3", FIELD_NAME_WORD, 0, CS_SKILL(2), sSkills},
+    {"Skill 4", FIELD_NAME_WORD, 0, CS_SKILL(3), sSkills},
+    {"Skill 5", FIELD_NAME_WORD, 0, CS_SKILL(4), sSkills},
+    {"Skill 6", FIELD_NAME_WORD, 0, CS_SKILL(5), sSkills},
+    {"Skill 7", FIELD_NAME_WORD, 0, CS_SKILL(6), sSkills},
+    {"Skill 8", FIELD_NAME_WORD, 0, CS_SKILL(7), sSkills},
+    {"Skill 9", FIELD_NAME_WORD, 0, CS_SKILL(8), sSkills},
+    {"Skill 10", FIELD_NAME_WORD, 0, CS_SKILL(9), sSkills},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+
+#define EXP_AT(n)                                                                                            \
+    static_cast<std::uint32_t>(offsetof(ExperienceRecord, dwClass) + (n) * sizeof(std::uint32_t))
+
+const ColumnDef sExperienceColumns[] = {
+    {"Ranger", FIELD_DWORD, 0, EXP_AT(0), nullptr},
+    {"Elementalist", FIELD_DWORD, 0, EXP_AT(1), nullptr},
+    {"Gravecaller", FIELD_DWORD, 0, EXP_AT(2), nullptr},
+    {"Warden", FIELD_DWORD, 0, EXP_AT(3), nullptr},
+    {"Berserker", FIELD_DWORD, 0, EXP_AT(4), nullptr},
+    {"Shapeshifter", FIELD_DWORD, 0, EXP_AT(5), nullptr},
+    {"Shadowblade", FIELD_DWORD, 0, EXP_AT(6), nullptr},
+    {"ExpRatio", FIELD_DWORD, 0, static_cast<std::uint32_t>(offsetof(ExperienceRecord, dwExpRatio)), nullptr},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+
+#define DL_AT(field) static_cast<std::uint32_t>(offsetof(DifficultyLevelsRecord, field))
+
+const ColumnDef sDifficultyLevelsColumns[] = {
+    {"ResistPenalty", FIELD_DWORD, 0, DL_AT(nResistPenalty), nullptr},
+    {"DeathExpPenalty", FIELD_DWORD, 0, DL_AT(nDeathExpPenalty), nullptr},
+    {"UberCodeOddsNormal", FIELD_DWORD, 0, DL_AT(nUberCodeOddsNormal), nullptr},
+    {"UberCodeOddsGood", FIELD_DWORD, 0, DL_AT(nUberCodeOddsGood), nullptr},
+    {"MonsterSkillBonus", FIELD_DWORD, 0, DL_AT(nMonsterSkillBonus), nullptr},
+    {"MonsterFreezeDivisor", FIELD_DWORD, 0, DL_AT(nMonsterFreezeDivisor), nullptr},
+    {"MonsterColdDivisor", FIELD_DWORD, 0, DL_AT(nMonsterColdDivisor), nullptr},
+    {"AiCurseDivisor", FIELD_DWORD, 0, DL_AT(nAiCurseDivisor), nullptr},
+    {"UltraCodeOddsNormal", FIELD_DWORD, 0, DL_AT(nUltraCodeOddsNormal), nullptr},
+    {"UltraCodeOddsGood", FIELD_DWORD, 0, DL_AT(nUltraCodeOddsGood), nullptr},
+    {"LifeStealDivisor", FIELD_DWORD, 0, DL_AT(nLifeStealDivisor), nullptr},
+    {"ManaStealDivisor", FIELD_DWORD, 0, DL_AT(nManaStealDivisor), nullptr},
+    {"UniqueDamageBonus", FIELD_DWORD, 0, DL_AT(nUniqueDamageBonus), nullptr},
+    {"ChampionDamageBonus", FIELD_DWORD, 0, DL_AT(nChampionDamageBonus), nullptr},
+    {"HireableBossDamagePercent", FIELD_DWORD, 0, DL_AT(nHireableBossDamagePercent), nullptr},
+    {"MonsterCEDamagePercent", FIELD_DWORD, 0, DL_AT(nMonsterCEDamagePercent), nullptr},
+    {"StaticFieldMin", FIELD_DWORD, 0, DL_AT(nStaticFieldMin), nullptr},
+    {"GambleRare", FIELD_DWORD, 0, DL_AT(nGambleRare), nullptr},
+    {"GambleSet", FIELD_DWORD, 0, DL_AT(nGambleSet), nullptr},
+    {"GambleUnique", FIELD_DWORD, 0, DL_AT(nGambleUnique), nullptr},
+    {"GambleUber", FIELD_DWORD, 0, DL_AT(nGambleUber), nullptr},
+    {"GambleUltra", FIELD_DWORD, 0, DL_AT(nGambleUltra), nullptr},
+    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+};
+
+// The experience column of a class: any class outside 0-6 reads the first.
+int sClassColumn(std::int32_t playerClass)
+{
+    return playerClass >= 0 && playerClass < EXPERIENCE_CLASS_COUNT ? playerClass : 0;
+}
+
+void sPutText(std::uint8_t* field, const UChar* text, std::uint32_t length)
+{
+    for (std::uint32_t i = 0; i < length; ++i)
+    {
+        field[2 * i] = static_cast<std::uint8_t>(text[i]);
+        field[2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
+    }
+}
+} // namespace
+
+// ---- pet types ----
+
+const ColumnDef* DataTblsGetPetTypeColumnDefs()
+{
+    return sPetTypeColumns;
+}
+
+int DataTblsLoadPetTypes(HZARCHIVE archive)
+{
+    LoadedTable<PetTypeRecord>& t = sGeneralTablesState.petTypes;
+    t.free();
+    t.index = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sLoad(archive, "pettype", sPetTypeColumns, &t)) return 0;
+    if (t.count > PETTYPE_MAX_ROWS) return sRefuseRows(&t, "pettype", "at most 255");
+    return 1;
+}
+
+void DataTblsFreePetTypes()
+{
+    sGeneralTablesState.petTypes.free();
+}
+
+const PetTypeRecord* DataTblsGetPetTypeRows()
+{
+    return sGeneralTablesState.petTypes.rows;
+}
+
+std::int32_t DataTblsGetPetTypeCount()
+{
+    return sGeneralTablesState.petTypes.count;
+}
+
+const PetTypeRecord* DataTblsGetPetTypeRecord(std::int32_t petType)
+{
+    return sGeneralTablesState.petTypes.at(petType);
+}
+
+ExcelIndex* DataTblsGetPetTypeIndex()
+{
+    return sGeneralTablesState.petTypes.index;
+}
+
+std::int32_t DataTblsFindPetType(const char* name)
+{
+    const ExcelIndex* index = sGeneralTablesState.petTypes.index;
+    return name && index ? ExcelCodeIndexFind(index, name) : -1;
+}
+
+PetTypeRecord* DataTblsGetPetTypeRowsForSkills(std::int32_t* count)
+{
+    if (count) *count = sGeneralTablesState.petTypes.count;
+    return sGeneralTablesState.petTypes.rows;
+}
+
+int DataTblsAddPetTypeSkill(std::int32_t petType, std::uint16_t skill)
+{
+    const PetTypeRecord* found = sGeneralTablesState.petTypes.at(petType);
+    if (!found) return 0;
+    PetTypeRecord* record = &sGeneralTablesState.petTypes.rows[petType];
+    // A compiled file could hold any count here; only 0-14 leave room.
+    if (record->nSkillCount < 0 || record->nSkillCount >= PETTYPE_MAX_SKILLS) return 0;
+    record->wSkill[record->nSkillCount++] = skill;
+    return 1;
+}
+
+// ---- character classes ----
+
+void DataTblsSetCharStatsLinks(const CharStatsLinks* links)
+{
+    sGeneralTablesState.charStatsLinks = links ? *links : CharStatsLinks{};
+}
+
+const ColumnDef* DataTblsGetCharStatsColumnDefs()
+{
+    return sCharStatsColumns;
+}
+
+int DataTblsLoadCharStats(HZARCHIVE archive)
+{
+    LoadedTable<CharStatsRecord>& t = sGeneralTablesState.charStats;
+    t.free();
+    if (!sLoad(archive, "charstats", sCharStatsColumns, &t)) return 0;
+    DataTblsBuildClassNames(t.rows, t.count, CHARSTATS_RECORD_SIZE, offsetof(CharStatsRecord, szClass),
+                            offsetof(CharStatsRecord, szName), CHARSTATS_NAME_LENGTH);
+    return 1;
+}
+
+void DataTblsFreeCharStats()
+{
+    sGeneralTablesState.charStats.free();
+}
+
+const CharStatsRecord* DataTblsGetCharStatsRows()
+{
+    return sGeneralTablesState.charStats.rows;
+}
+
+std::int32_t DataTblsGetCharStatsCount()
+{
+    return sGeneralTablesState.charStats.count;
+}
+
+const CharStatsRecord* DataTblsGetCharStatsRecord(std::int32_t playerClass)
+{
+    return sGeneralTablesState.charStats.at(playerClass);
+}
+
+void DataTblsBuildClassNames(void* rows, std::int32_t count, std::uint32_t recordSize,
+                             std::uint32_t classOffset, std::uint32_t nameOffset, std::uint32_t nameLength)
+{
+    if (!rows || count <= 0 || nameLength == 0) return;
+    // The class text is at most one character shorter than the name.
+    const std::uint32_t classChars = nameLength - 1;
+    std::vector<char> key(classChars + 1);
+    std::vector<UChar> bracketed(classChars + 3);
+    std::vector<UChar> name(nameLength);
+    for (std::int32_t row = 0; row < count; ++row)
+    {
+        auto* record = static_cast<std::uint8_t*>(rows) + static_cast<std::size_t>(row) * recordSize;
+        const auto* text = reinterpret_cast<const char*>(record + classOffset);
+        std::size_t n = 0;
+        while (n < classChars && text[n])
+            ++n;
+        std::memcpy(key.data(), text, n);
+        key[n] = '\0';
+
+        const UChar* found = nullptr;
+        // Index 0 is what a missing key gives, so it reads as missing.
+        if (key[0] && StringTableIsLoaded() && StringTableLookupKey(key.data(), &found) == 0) found = nullptr;
+        if (found)
+        {
+            UnicodeCopyN(name.data(), found, nameLength);
+        }
+        else
+        {
+            bracketed[0] = '<';
+            UnicodeFromAscii(bracketed.data() + 1, key.data(), classChars + 1);
+            const std::size_t length = UnicodeLength(bracketed.data());
+            bracketed[length] = '>';
+            bracketed[length + 1] = 0;
+            UnicodeCopyN(name.data(), bracketed.data(), nameLength);
+        }
+        sPutText(record + nameOffset, name.data(), nameLength);
+    }
+}
+
+// ---- experience ----
+
+const ColumnDef* DataTblsGetExperienceColumnDefs()
+{
+    return sExperienceColumns;
+}
+
+int DataTblsLoadExperience(HZARCHIVE archive)
+{
+    LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    t.free();
+    return sLoad(archive, "experience", sExperienceColumns, &t);
+}
+
+void DataTblsFreeExperience()
+{
+    sGeneralTablesState.experience.free();
+}
+
+const ExperienceRecord* DataTblsGetExperienceRows()
+{
+    return sGeneralTablesState.experience.rows;
+}
+
+std::int32_t DataTblsGetExperienceCount()
+{
+    return sGeneralTablesState.experience.count;
+}
+
+std::uint32_t DataTblsGetExpRatio(std::int32_t level)
+{
+    const LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    if (t.count < 1) return 0;
+    if (level < 1) return t.rows[0].dwExpRatio;
+    if (static_cast<std::uint32_t>(level) > t.rows[0].dwClass[0]) return 0;
+    const std::int64_t row = std::int64_t{level} + 1;
+    return row < t.count ? t.rows[row].dwExpRatio : 0;
+}
+
+std::uint32_t DataTblsGetMaxLevel(std::int32_t playerClass)
+{
+    const LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    return t.count < 1 ? 0 : t.rows[0].dwClass[sClassColumn(playerClass)];
+}
+
+std::uint32_t DataTblsGetLevelExperience(std::int32_t playerClass, std::int32_t level)
+{
+    const LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    // The row after the level; one past the table would be read past its end.
+    const std::int64_t row = std::int64_t{level} + 1;
+    if (row < 0 || row >= t.count) return 0;
+    return t.rows[row].dwClass[sClassColumn(playerClass)];
+}
+
+std::int32_t DataTblsGetLevelFromExperience(std::int32_t playerClass, std::uint32_t experience)
+{
+    const LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    if (t.count < 1) return 0;
+    const int column = sClassColumn(playerClass);
+    const std::uint32_t highest = t.rows[0].dwClass[column];
+    std::int32_t level = 0;
+    while (static_cast<std::uint32_t>(level) < highest && level + 1 < t.count &&
+           t.rows[level + 1].dwClass[column] <= experience)
+        ++level;
+    return level;
+}
+
+// ---- difficulty levels ----
+
+const ColumnDef* DataTblsGetDifficultyLevelsColumnDefs()
+{
+    return sDifficultyLevelsColumns;
+}
+
+int DataTblsLoadDifficultyLevels(HZARCHIVE archive)
+{
+    LoadedTable<DifficultyLevelsRecord>& t = sGeneralTablesState.difficultyLevels;
+    t.free();
+    if (!sLoad(archive, "difficultylevels", sDifficultyLevelsColumns, &t)) return 0;
+    if (t.count != DIFFICULTYLEVELS_ROWS) return sRefuseRows(&t, "difficultylevels", "exactly 3 required");
+    return 1;
+}
+
+void DataTblsFreeDifficultyLevels()
+{
+    sGeneralTablesState.difficultyLevels.free();
+}
+
+std::int32_t DataTblsGetDifficultyLevelsCount()
+{
+    return sGeneralTablesState.difficultyLevels.count;
+}
+
+const DifficultyLevelsRecord* DataTblsGetDifficultyLevelRecord(std::int32_t difficulty)
+{
+    const LoadedTable<DifficultyLevelsRecord>& t = sGeneralTablesState.difficultyLevels;
+    if (t.count < 1) return nullptr;
+    if (difficulty < 0) difficulty = 0;
+    if (difficulty > t.count - 1) difficulty = t.count - 1;
+    return &t.rows[difficulty];
+}
