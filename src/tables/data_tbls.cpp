@@ -16,6 +16,7 @@
 #include "tables/composit.h"
 #include "tables/cube_recipes.h"
 #include "tables/expanding_field.h"
+#include "tables/general_tables.h"
 #include "tables/hirelings.h"
 #include "tables/item_affixes.h"
 #include "tables/item_lists.h"
@@ -29,7 +30,9 @@
 #include "tables/monster_looks.h"
 #include "tables/monsters.h"
 #include "tables/objects.h"
+#include "tables/overlay.h"
 #include "tables/skills.h"
+#include "tables/states.h"
 #include "tables/treasure_classes.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
@@ -148,6 +151,7 @@ void sSetItemsLinks()
     links.storePage = gpDataTables->storePageIndex;
     links.skills = gpDataTables->skillsLinkIndex;
     links.properties = DataTblsGetPropertiesIndex();
+    links.states = DataTblsGetStatesIndex();
     DataTblsSetItemsLinks(&links);
 }
 
@@ -175,6 +179,8 @@ int sLoadItems(HZARCHIVE archive, int)
     links.colors = gpDataTables->colorsIndex;
     links.sounds = gpDataTables->soundsIndex;
     links.skills = gpDataTables->skillsLinkIndex;
+    links.monTypes = DataTblsGetMonTypeIndex();
+    links.states = DataTblsGetStatesIndex();
     std::int32_t itemCount = 0;
     links.items = reinterpret_cast<std::uint8_t*>(DataTblsGetItemsRecordsForGems(&itemCount));
     links.itemCount = itemCount;
@@ -296,6 +302,55 @@ void sFreeMonItemPercentAndCube()
     DataTblsFreeCubeMain();
     DataTblsFreeMonItemPercent();
     DataTblsSetCubeLinks(nullptr);
+}
+
+int sLoadPetTypesAndOverlays(HZARCHIVE archive, int)
+{
+    return DataTblsLoadPetTypes(archive) && DataTblsLoadOverlays(archive);
+}
+
+void sFreePetTypesAndOverlays()
+{
+    DataTblsFreeOverlays();
+    DataTblsFreePetTypes();
+}
+
+int sLoadStates(HZARCHIVE archive, int)
+{
+    const StatesLinks links{DataTblsGetItemStatCostIndex(), gpDataTables->soundsIndex, DataTblsGetItemTypesIndex(),
+                            gpDataTables->colorsIndex,      gpDataTables->eventsIndex, gpDataTables->skillsLinkIndex,
+                            DataTblsGetMissilesIndex()};
+    DataTblsSetStatesLinks(&links);
+    return DataTblsLoadStates(archive);
+}
+
+void sFreeStates()
+{
+    DataTblsFreeStates();
+    DataTblsSetStatesLinks(nullptr);
+}
+
+int sLoadCharStats(HZARCHIVE archive, int)
+{
+    const CharStatsLinks links{gpDataTables->bodyLocsIndex, DataTblsGetSkillsIndex()};
+    DataTblsSetCharStatsLinks(&links);
+    return DataTblsLoadCharStats(archive);
+}
+
+void sFreeCharStats()
+{
+    DataTblsFreeCharStats();
+    DataTblsSetCharStatsLinks(nullptr);
+}
+
+int sLoadExperience(HZARCHIVE archive, int)
+{
+    return DataTblsLoadExperience(archive);
+}
+
+int sLoadDifficultyLevels(HZARCHIVE archive, int)
+{
+    return DataTblsLoadDifficultyLevels(archive);
 }
 
 int sLoadMonType(HZARCHIVE archive, int)
@@ -469,7 +524,7 @@ void sFreeItemStats()
 
 int sLoadMissiles(HZARCHIVE archive, int)
 {
-    const MissilesLinks links{gpDataTables->soundsIndex,      nullptr /* overlays */,
+    const MissilesLinks links{gpDataTables->soundsIndex,      DataTblsGetOverlayIndex(),
                               gpDataTables->elemTypesIndex,   gpDataTables->skillsLinkIndex,
                               gpDataTables->skillCalcIndex,   gpDataTables->missCalcIndex,
                               &gpDataTables->missilesCode};
@@ -503,6 +558,11 @@ int sLoadSkills(HZARCHIVE archive, int)
     links.elemTypes = gpDataTables->elemTypesIndex;
     links.skillCalc = gpDataTables->skillCalcIndex;
     links.missCalc = gpDataTables->missCalcIndex;
+    links.overlays = DataTblsGetOverlayIndex();
+    links.states = DataTblsGetStatesIndex();
+    links.petTypes = DataTblsGetPetTypeIndex();
+    links.itemTypes = DataTblsGetItemTypesIndex();
+    links.petTypeRows = reinterpret_cast<std::uint8_t*>(DataTblsGetPetTypeRowsForSkills(&links.petTypeCount));
     links.skillsCode = &gpDataTables->skillsCode;
     links.skillDescCode = &gpDataTables->skillDescCode;
     DataTblsSetSkillsLinks(&links);
@@ -604,12 +664,16 @@ const LoadStep sLoadSteps[] = {
     {"item types", sLoadItemTypes, sFreeItemTypes},
     {"monster types", sLoadMonType, DataTblsFreeMonType},
     {"sounds", sLoadSounds, sFreeSounds},
+    {"pet types and overlays", sLoadPetTypesAndOverlays, sFreePetTypesAndOverlays},
     {"item stat costs and properties", sLoadItemStats, sFreeItemStats},
     {"missiles", sLoadMissiles, DataTblsFreeMissiles},
+    {"states", sLoadStates, sFreeStates},
     {"skills and skill descriptions", sLoadSkills, sFreeSkills},
+    {"character classes", sLoadCharStats, sFreeCharStats},
     {"arena and character templates", sLoadArenaAndTemplates, sFreeArenaAndTemplates},
     {"item tables", sLoadItems, sFreeItems},
     {"token tables", sLoadTokens, DataTblsFreeTokens},
+    {"experience", sLoadExperience, DataTblsFreeExperience},
     {"animation data", sLoadAnimData, sFreeAnimData},
     {"monster tables", sLoadMonsters, sFreeMonsters},
     {"level tables", sLoadLevels, sFreeLevels},
@@ -618,6 +682,7 @@ const LoadStep sLoadSteps[] = {
     {"expanding field", sLoadField, FieldUnload},
     {"belts", sLoadBelts, DataTblsFreeBelts},
     {"monster item percentages and cube recipes", sLoadMonItemPercentAndCube, sFreeMonItemPercentAndCube},
+    {"difficulty levels", sLoadDifficultyLevels, DataTblsFreeDifficultyLevels},
 };
 
 void sBuildPath(char* path, const char* name, const char* extension)
