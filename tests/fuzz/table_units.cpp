@@ -15,6 +15,7 @@
 #include "tables/cube_recipes.h"
 #include "tables/data_tbls.h"
 #include "tables/expanding_field.h"
+#include "tables/general_tables.h"
 #include "tables/hirelings.h"
 #include "tables/item_affixes.h"
 #include "tables/item_lists.h"
@@ -28,7 +29,9 @@
 #include "tables/monster_looks.h"
 #include "tables/monsters.h"
 #include "tables/objects.h"
+#include "tables/overlay.h"
 #include "tables/skills.h"
+#include "tables/states.h"
 #include "tables/treasure_classes.h"
 #include "util/library.h"
 
@@ -218,6 +221,18 @@ const Unit kUnits[] = {
      {"uniqueprefix", "uniquesuffix", "uniqueappellation"}},
     {"../AnimData.vr", sLoadAnimData, sFreeAnimData, sLookUpAnimData},
     {"../expfield.vr", FieldLoad, FieldUnload, sLookUpField},
+    {"states", DataTblsLoadStates, DataTblsFreeStates, sNothing},
+    {"overlay", DataTblsLoadOverlays, DataTblsFreeOverlays, sNothing},
+    {"pettype", DataTblsLoadPetTypes, DataTblsFreePetTypes, sNothing},
+    {"charstats", DataTblsLoadCharStats, DataTblsFreeCharStats, sNothing},
+    {"experience", DataTblsLoadExperience, DataTblsFreeExperience,
+     [] {
+         for (std::int32_t level = -1; level < 120; ++level)
+             DataTblsGetLevelExperience(level % 9, level), DataTblsGetExpRatio(level);
+         DataTblsGetLevelFromExperience(3, 0xFFFFFFFFu);
+     }},
+    {"difficultylevels", DataTblsLoadDifficultyLevels, DataTblsFreeDifficultyLevels,
+     [] { DataTblsGetDifficultyLevelRecord(7); }},
 };
 
 fs::path sFileOf(const fs::path& excel, const char* table)
