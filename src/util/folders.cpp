@@ -113,6 +113,12 @@ int PathCreateDirectories(const char* path)
     return 1;
 }
 
+void ForgetExpansionLookup()
+{
+    sExpansionState.lookedUp = false;
+    sExpansionState.installed = false;
+}
+
 bool IsExpansionInstalled()
 {
     if (!sExpansionState.lookedUp)

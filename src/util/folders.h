@@ -22,6 +22,8 @@ inline constexpr std::size_t PATH_CREATE_MAX = 259;
 
 // Looked up once per run.
 bool IsExpansionInstalled();
+// Forgets the looked-up answer, so the next call looks again (a new library start).
+void ForgetExpansionLookup();
 inline constexpr const char* EXPANSION_DATA_NAME = "Morvex II Expansion Data";
 
 // The archive unit's files (names are found in the open archives, then on disk as the search flags allow).

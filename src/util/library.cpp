@@ -12,6 +12,8 @@ void UtilLibraryInit(std::uint32_t, std::uint32_t)
     if (!GetProgramFolder(folder, sizeof folder))
         folder[0] = '\0';
     MX_CHECK(ZFileSetBasePath(folder));
+    // The expansion marker lies beside the program: look for it again in this folder.
+    ForgetExpansionLookup();
     // Loose files on disk only while no archive is open; a failed read fails.
     ZFileSetSearchFlags(0);
     ZFileSetErrorMode(0, nullptr);

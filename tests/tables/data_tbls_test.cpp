@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/kernel_object.h"
 #include "platform/path.h"
+#include "support/temp_dir.h"
 #include "tables/data_tbls.h"
 #include "util/formula.h"
 #include "util/library.h"
@@ -32,6 +33,8 @@ class DataTbls : public testing::Test
   protected:
     void SetUp() override
     {
+        // A private program folder, so that earlier tests of the process leave nothing here.
+        ASSERT_TRUE(EmuSetProgramFolder(stage_.path().c_str()));
         UtilLibraryInit(0, 0);
         folder_ = sProgramFolder() / "DATA" / "GLOBAL" / "EXCEL";
         fs::create_directories(folder_);
@@ -72,6 +75,7 @@ class DataTbls : public testing::Test
     std::string unique(const char* stem) { return stem + std::to_string(getpid()); }
     void track(const std::string& name) { written_.push_back(name); }
 
+    TempDir stage_;
     fs::path folder_;
     std::vector<std::string> written_;
 };
