@@ -28,6 +28,11 @@ class ColumnList
         names_.back().push_back('\0');
         defs_.push_back({nullptr, type, length, offset, link});
     }
+    // Text of at most fieldSize - 1 characters.
+    void text(const std::string& name, std::uint32_t fieldSize, std::uint32_t offset)
+    {
+        add(name, FIELD_ASCII, offset, nullptr, fieldSize - 1);
+    }
     // count columns named format % (first + i), each step bytes after the one before.
     void addSeries(const char* format, int first, int count, std::uint32_t type, std::uint32_t offset,
                    std::uint32_t step, ExcelLink link = nullptr)
@@ -44,6 +49,11 @@ class ColumnList
         return defs_.data();
     }
     const ColumnDef* defs() const { return defs_.data(); }
+    void series(const char* format, int first, int count, std::uint32_t type, std::uint32_t offset,
+                std::uint32_t step, ExcelLink link = nullptr)
+    {
+        addSeries(format, first, count, type, offset, step, link);
+    }
 
   private:
     std::vector<ColumnDef> defs_;

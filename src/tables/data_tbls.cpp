@@ -389,7 +389,7 @@ std::uint32_t sMonsterWeaponCode(std::int32_t monClass, std::int32_t mode)
     return CompositGetWeaponCode(nullptr, 1, monClass, mode, nullptr, nullptr);
 }
 
-int sLoadMonStats2Group(HZARCHIVE archive)
+MonsterLooksLinks sMonsterLooksLinks()
 {
     MonsterLooksLinks links{};
     links.compCode = gpDataTables->compCodeIndex;
@@ -397,6 +397,12 @@ int sLoadMonStats2Group(HZARCHIVE archive)
     links.skills = gpDataTables->skillsLinkIndex;
     links.sounds = gpDataTables->soundsIndex;
     links.properties = DataTblsGetPropertiesIndex();
+    return links;
+}
+
+int sLoadMonStats2Group(HZARCHIVE archive)
+{
+    const MonsterLooksLinks links = sMonsterLooksLinks();
     DataTblsSetMonsterLooksLinks(&links);
     return DataTblsLoadMonStats2(archive) && DataTblsLoadMonProp(archive) && DataTblsLoadMonSounds(archive);
 }
@@ -410,12 +416,8 @@ void sFreeMonStats2Group()
 
 int sLoadNpc(HZARCHIVE archive)
 {
-    MonsterLooksLinks links{};
-    links.compCode = gpDataTables->compCodeIndex;
-    links.monMode = gpDataTables->monModeIndex;
-    links.skills = gpDataTables->skillsLinkIndex;
-    links.sounds = gpDataTables->soundsIndex;
-    links.properties = DataTblsGetPropertiesIndex();
+    // The vendors name monster classes, whose sound sets the lookups follow.
+    MonsterLooksLinks links = sMonsterLooksLinks();
     links.monStats = DataTblsGetMonStatsIndex();
     links.monSoundOfClass = DataTblsGetMonSoundOfClass;
     DataTblsSetMonsterLooksLinks(&links);

@@ -9,6 +9,7 @@
 #include "lang/string_table.h"
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
+#include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "tables/seed.h"
 #include "util/folders.h"
@@ -71,41 +72,6 @@ constexpr const char* kTileTypeNames[AUTOMAP_TILE_TYPES] = {
 };
 
 // Column lists whose names are built from a prefix and a number.
-struct ColumnList
-{
-    std::vector<ColumnDef> defs;
-    std::vector<std::string> names;
-
-    void add(const std::string& name, std::uint32_t type, std::uint32_t offset, ExcelLink link = nullptr,
-             std::uint32_t length = 0)
-    {
-        names.push_back(name);
-        defs.push_back({nullptr, type, length, offset, link});
-    }
-    void text(const std::string& name, std::uint32_t fieldSize, std::uint32_t offset)
-    {
-        add(name, FIELD_ASCII, offset, nullptr, fieldSize - 1);
-    }
-    void series(const char* format, int first, int n, std::uint32_t type, std::uint32_t offset,
-                std::uint32_t step, ExcelLink link = nullptr)
-    {
-        for (int i = 0; i < n; ++i)
-            add(sName(format, first + i), type, offset + step * i, link);
-    }
-    const ColumnDef* finish()
-    {
-        defs.push_back({EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr});
-        for (std::size_t i = 0; i < names.size(); ++i)
-            defs[i].name = names[i].c_str();
-        return defs.data();
-    }
-    static std::string sName(const char* format, int n)
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, format, n);
-        return text;
-    }
-};
 
 #define LVL_AT(type, field) static_cast<std::uint32_t>(offsetof(type, field))
 
@@ -194,7 +160,7 @@ const ColumnDef* sLvlTypesColumns()
     {
         ColumnList l;
         for (int i = 0; i < LVL_TYPES_FILES; ++i)
-            l.text(ColumnList::sName("File %d", i + 1), LVL_FILE_SIZE,
+            l.text(ColumnName("File %d", i + 1), LVL_FILE_SIZE,
                    LVL_AT(LvlTypesRecord, szFile) + 60 * i);
         l.add("Act", FIELD_BYTE, LVL_AT(LvlTypesRecord, nAct));
         l.add("Expansion", FIELD_DWORD, LVL_AT(LvlTypesRecord, nExpansion));
@@ -219,7 +185,7 @@ const ColumnDef* sLvlPrestColumns()
         for (const auto& [name, offset] : dwords)
             l.add(name, FIELD_DWORD, offset);
         for (int i = 0; i < LVL_PREST_FILES; ++i)
-            l.text(ColumnList::sName("File%d", i + 1), LVL_FILE_SIZE,
+            l.text(ColumnName("File%d", i + 1), LVL_FILE_SIZE,
                    LVL_AT(LvlPrestRecord, szFile) + 60 * i);
         l.add("Dt1Mask", FIELD_DWORD, LVL_AT(LvlPrestRecord, dwDt1Mask));
         return l;

@@ -12,6 +12,7 @@
 #include "lang/string_table.h"
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
+#include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "tables/monster_level.h"
 #include "util/mem.h"
@@ -69,33 +70,15 @@ MonstersState sMonstersState{};
 constexpr UChar kEmptyName[1] = {0};
 
 // Column lists whose names are built from a stem and a suffix live here.
-struct ColumnList
-{
-    std::vector<ColumnDef> defs;
-    std::vector<std::string> names;
 
-    void add(const std::string& name, std::uint32_t type, std::uint32_t offset, ExcelLink link = nullptr,
-             std::uint32_t length = 0)
-    {
-        names.push_back(name);
-        defs.push_back({nullptr, type, length, offset, link});
-    }
-    // The column and its nightmare and hell companions, `width` bytes apart.
-    void addDiff(const std::string& stem, std::uint32_t type, std::uint32_t offset, std::uint32_t width,
-                 const char* space = "", ExcelLink link = nullptr)
-    {
-        static constexpr const char* kSuffix[MONSTATS_DIFFICULTIES] = {"", "(N)", "(H)"};
-        for (int d = 0; d < MONSTATS_DIFFICULTIES; ++d)
-            add(d == 0 ? stem : stem + space + kSuffix[d], type, offset + d * width, link);
-    }
-    const ColumnDef* finish()
-    {
-        defs.push_back({EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr});
-        for (std::size_t i = 0; i < names.size(); ++i)
-            defs[i].name = names[i].c_str();
-        return defs.data();
-    }
-};
+// The column and its nightmare and hell companions, `width` bytes apart.
+void sAddDiff(ColumnList& l, const std::string& stem, std::uint32_t type, std::uint32_t offset, std::uint32_t width,
+              const char* space = "", ExcelLink link = nullptr)
+{
+    static constexpr const char* kSuffix[MONSTATS_DIFFICULTIES] = {"", "(N)", "(H)"};
+    for (int d = 0; d < MONSTATS_DIFFICULTIES; ++d)
+        l.add(d == 0 ? stem : stem + space + kSuffix[d], type, offset + d * width, link);
+}
 
 std::int32_t sStringIndex(const char* key)
 {
@@ -163,10 +146,10 @@ const ColumnDef* sMonStatsColumns()
         l.add("Align", FIELD_BYTE, MS_AT(nAlign));
         l.add("TransLvl", FIELD_BYTE, MS_AT(nTransLvl));
         l.add("threat", FIELD_BYTE, MS_AT(nThreat));
-        l.addDiff("aidel", FIELD_BYTE, MS_AT(nAiDel), 1);
-        l.addDiff("aidist", FIELD_BYTE, MS_AT(nAiDist), 1);
+        sAddDiff(l, "aidel", FIELD_BYTE, MS_AT(nAiDel), 1);
+        sAddDiff(l, "aidist", FIELD_BYTE, MS_AT(nAiDist), 1);
         for (int k = 0; k < MONSTATS_AI_PARAMS; ++k)
-            l.addDiff("aip" + std::to_string(k + 1), FIELD_WORD, MS_AT(nAiParam) + 6 * k, 2);
+            sAddDiff(l, "aip" + std::to_string(k + 1), FIELD_WORD, MS_AT(nAiParam) + 6 * k, 2);
         for (int d = 0; d < MONSTATS_DIFFICULTIES; ++d)
             for (int k = 0; k < MONSTATS_TREASURE_CLASSES; ++k)
             {
@@ -176,8 +159,8 @@ const ColumnDef* sMonStatsColumns()
             }
         l.add("TCQuestId", FIELD_BYTE, MS_AT(nTCQuestId));
         l.add("TCQuestCP", FIELD_BYTE, MS_AT(nTCQuestCP));
-        l.addDiff("Drain", FIELD_BYTE, MS_AT(nDrain), 1);
-        l.addDiff("ToBlock", FIELD_BYTE, MS_AT(nToBlock), 1);
+        sAddDiff(l, "Drain", FIELD_BYTE, MS_AT(nDrain), 1);
+        sAddDiff(l, "ToBlock", FIELD_BYTE, MS_AT(nToBlock), 1);
         l.add("Crit", FIELD_BYTE, MS_AT(nCrit));
         l.add("SkillDamage", FIELD_NAME_WORD, MS_AT(wSkillDamage), &s.skills);
         static constexpr std::pair<const char*, std::uint32_t> kWords[] = {
@@ -188,26 +171,26 @@ const ColumnDef* sMonStatsColumns()
             {"S1MinD", MS_AT(nS1MinD)}, {"S1MaxD", MS_AT(nS1MaxD)},
         };
         for (const auto& [name, offset] : kWords)
-            l.addDiff(name, FIELD_WORD, offset, 2);
+            sAddDiff(l, name, FIELD_WORD, offset, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
             l.add("El" + std::to_string(e + 1) + "Mode", FIELD_CODE_BYTE, MS_AT(nElMode) + e, &s.monMode);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
             l.add("El" + std::to_string(e + 1) + "Type", FIELD_CODE_BYTE, MS_AT(nElType) + e, &s.elemTypes);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            l.addDiff("El" + std::to_string(e + 1) + "Pct", FIELD_BYTE, MS_AT(nElPct) + 3 * e, 1);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "Pct", FIELD_BYTE, MS_AT(nElPct) + 3 * e, 1);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            l.addDiff("El" + std::to_string(e + 1) + "MinD", FIELD_WORD, MS_AT(nElMinD) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "MinD", FIELD_WORD, MS_AT(nElMinD) + 6 * e, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            l.addDiff("El" + std::to_string(e + 1) + "MaxD", FIELD_WORD, MS_AT(nElMaxD) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "MaxD", FIELD_WORD, MS_AT(nElMaxD) + 6 * e, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            l.addDiff("El" + std::to_string(e + 1) + "Dur", FIELD_WORD, MS_AT(nElDur) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "Dur", FIELD_WORD, MS_AT(nElDur) + 6 * e, 2);
         static constexpr std::pair<const char*, std::uint32_t> kResists[] = {
             {"ResDm", MS_AT(nResDm)}, {"ResMa", MS_AT(nResMa)}, {"ResFi", MS_AT(nResFi)},
             {"ResLi", MS_AT(nResLi)}, {"ResCo", MS_AT(nResCo)}, {"ResPo", MS_AT(nResPo)},
         };
         for (const auto& [name, offset] : kResists)
-            l.addDiff(name, FIELD_WORD, offset, 2);
-        l.addDiff("ColdEffect", FIELD_BYTE, MS_AT(nColdEffect), 1);
+            sAddDiff(l, name, FIELD_WORD, offset, 2);
+        sAddDiff(l, "ColdEffect", FIELD_BYTE, MS_AT(nColdEffect), 1);
         l.add("SendSkills", FIELD_UDWORD, MS_AT(dwSendSkills));
         for (int k = 0; k < MONSTATS_SKILLS; ++k)
             l.add("Skill" + std::to_string(k + 1), FIELD_NAME_WORD, MS_AT(nSkill) + 2 * k, &s.skills);
@@ -221,7 +204,7 @@ const ColumnDef* sMonStatsColumns()
         l.finish();
         return l;
     }();
-    return list.defs.data();
+    return list.defs();
 }
 
 #define MT_AT(field) static_cast<std::uint32_t>(offsetof(MonTypeRecord, field))
@@ -250,13 +233,13 @@ const ColumnDef* sMonUModColumns()
         l.add("exclude1", FIELD_NAME_WORD, offsetof(MonUModRecord, wExclude), &sMonstersState.monTypeIndex);
         l.add("exclude2", FIELD_NAME_WORD, offsetof(MonUModRecord, wExclude) + 2,
               &sMonstersState.monTypeIndex);
-        l.addDiff("cpick", FIELD_WORD, offsetof(MonUModRecord, wCPick), 2, " ");
-        l.addDiff("upick", FIELD_WORD, offsetof(MonUModRecord, wUPick), 2, " ");
+        sAddDiff(l, "cpick", FIELD_WORD, offsetof(MonUModRecord, wCPick), 2, " ");
+        sAddDiff(l, "upick", FIELD_WORD, offsetof(MonUModRecord, wUPick), 2, " ");
         l.add("constants", FIELD_DWORD, offsetof(MonUModRecord, nConstants));
         l.finish();
         return l;
     }();
-    return list.defs.data();
+    return list.defs();
 }
 
 const ColumnDef* sSuperUniquesColumns()
@@ -279,12 +262,12 @@ const ColumnDef* sSuperUniquesColumns()
         l.add("EClass", FIELD_BYTE, offsetof(SuperUniquesRecord, nEClass));
         l.add("Stacks", FIELD_BYTE, offsetof(SuperUniquesRecord, nStacks));
         l.add("Replaceable", FIELD_BYTE, offsetof(SuperUniquesRecord, nReplaceable));
-        l.addDiff("Utrans", FIELD_BYTE, offsetof(SuperUniquesRecord, nUTrans), 1);
-        l.addDiff("TC", FIELD_NAME_WORD, offsetof(SuperUniquesRecord, wTC), 2, "", &s.treasureClasses);
+        sAddDiff(l, "Utrans", FIELD_BYTE, offsetof(SuperUniquesRecord, nUTrans), 1);
+        sAddDiff(l, "TC", FIELD_NAME_WORD, offsetof(SuperUniquesRecord, wTC), 2, "", &s.treasureClasses);
         l.finish();
         return l;
     }();
-    return list.defs.data();
+    return list.defs();
 }
 
 const ColumnDef* sMonEquipColumns()
@@ -305,7 +288,7 @@ const ColumnDef* sMonEquipColumns()
         l.finish();
         return l;
     }();
-    return list.defs.data();
+    return list.defs();
 }
 
 const ColumnDef sMonPresetColumns[] = {
