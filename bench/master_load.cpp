@@ -55,6 +55,8 @@ Stage& sStage()
             fs::copy_file(entry.path(), excel / entry.path().filename());
         for (const fs::directory_entry& entry : fs::directory_iterator(strings))
             fs::copy_file(entry.path(), language / entry.path().filename());
+        for (const char* name : {"AnimData.vr", "expfield.vr"})
+            fs::copy_file(s.build / "sample" / "game_data" / "data" / "global" / name, excel.parent_path() / name);
         s.ready = EmuSetProgramFolder(s.root.c_str()) != FALSE;
         UtilLibraryInit(0, 0);
         s.ready = s.ready && StringTableLoad(0, "ENG", 1);
@@ -117,7 +119,7 @@ void BM_MasterLoadReadArchive(benchmark::State& state)
         return;
     }
     // Loose compiled files would shadow the archive's.
-    const fs::path excel = sStage().root / "DATA" / "GLOBAL" / "EXCEL";
+    const fs::path excel = sStage().root / "DATA" / "GLOBAL";
     const fs::path aside = sStage().root / "aside";
     fs::rename(excel, aside);
     PathCacheFlush();
