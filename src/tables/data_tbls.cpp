@@ -623,7 +623,7 @@ void sFreeAnimData()
 
 int sLoadLevels(HZARCHIVE archive, int hostedGame)
 {
-    const LevelsLinks links{nullptr};
+    const LevelsLinks links{DataTblsGetMonStatsIndex()};
     DataTblsSetLevelsLinks(&links);
     return DataTblsLoadLevels(archive) && DataTblsLoadLevelDefs(archive) && DataTblsLoadLvlTypes(archive) &&
            DataTblsLoadLvlPrest(archive) && DataTblsLoadLvlWarp(archive) && DataTblsLoadLvlMaze(archive) &&
