@@ -144,7 +144,7 @@ class GeneralTables : public TableFolder
         DataTblsSetTextMode(0);
         const int loaded = load(nullptr);
         DataTblsSetTextMode(1);
-        EXPECT_EQ(loaded, 1) << name;
+        EXPECT_EQ(loaded, 1) << name << ": " << DataTblsGetLastError();
         return getFile(std::string(name) + ".bin");
     }
 
