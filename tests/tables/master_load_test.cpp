@@ -10,6 +10,7 @@
 #include "host_path.h"
 #include "lang/string_table.h"
 #include "tables/data_tbls.h"
+#include "tables/skills.h"
 #include "tables/table_folder.h"
 
 namespace
@@ -43,6 +44,14 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
     const std::int32_t compiledSounds = gpDataTables->soundsCount;
     EXPECT_GT(compiledSounds, 0);
+    // Staff mods take a class's skills in five tiers of five, by id from its first.
+    for (int playerClass = 0; playerClass < 7; ++playerClass)
+    {
+        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25) << playerClass;
+        const std::uint16_t* list = DataTblsGetClassSkillList(playerClass);
+        for (int i = 1; i < 25; ++i)
+            EXPECT_EQ(list[i], list[0] + i) << playerClass;
+    }
     DataTblsFreeAllTables();
 
     // Normal play reads only the compiled files: the text is gone.
