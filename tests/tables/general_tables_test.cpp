@@ -20,17 +20,6 @@ namespace
 {
 using Rows = std::vector<std::vector<std::string>>;
 
-std::string sText(const Rows& rows)
-{
-    std::string text;
-    for (const auto& row : rows)
-    {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            text += (i ? "\t" : "") + row[i];
-        text += "\n";
-    }
-    return text;
-}
 
 std::uint32_t sRead(const std::string& bytes, std::size_t offset, int width)
 {
@@ -140,7 +129,7 @@ class GeneralTables : public TableFolder
     // Compiles a text table by the loader given, in compile mode; its compiled file's bytes.
     std::string compile(const char* name, const Rows& rows, int (*load)(HZARCHIVE))
     {
-        putText(name, sText(rows));
+        putText(name, TableTextOfRows(rows));
         DataTblsSetTextMode(0);
         const int loaded = load(nullptr);
         DataTblsSetTextMode(1);
@@ -368,7 +357,7 @@ TEST_F(GeneralTables, RowRulesRefuseATableAndKeepNothing)
     };
     for (const Case& c : cases)
     {
-        putText(c.name, sText(c.rows));
+        putText(c.name, TableTextOfRows(c.rows));
         DataTblsSetTextMode(0);
         SetLastError(0);
         EXPECT_EQ(c.load(nullptr), c.loaded) << c.name << " " << c.rows.size() - 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tables/missiles.h"
+#include "tables/table_folder.h"
 #include "util/formula.h"
 #include "util/mem.h"
 
@@ -15,17 +16,6 @@ namespace
 {
 using Rows = std::vector<std::vector<std::string>>;
 
-std::string sText(const Rows& rows)
-{
-    std::string text;
-    for (const auto& row : rows)
-    {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            text += (i ? "\t" : "") + row[i];
-        text += "\r\n";
-    }
-    return text;
-}
 
 bool sCompile(const std::string& text)
 {
@@ -181,7 +171,7 @@ TEST_F(MissilesFixture, EveryColumnLandsAtItsOffset)
     // The second row only names itself, so its fields show what an empty cell reads as.
     std::vector<std::string> spark(header.size(), "");
     spark[0] = "Spark";
-    ASSERT_TRUE(sCompile(sText({header, values, spark})));
+    ASSERT_TRUE(sCompile(TableTextOfRows({header, values, spark})));
     ASSERT_EQ(DataTblsGetMissilesCount(), 2);
 
     const MissilesRecord* r = DataTblsGetMissilesRecord(0);
@@ -236,7 +226,7 @@ TEST_F(MissilesFixture, EveryColumnLandsAtItsOffset)
 
 TEST_F(MissilesFixture, CollideTypeClampsAndVelocityGrowsByEighths)
 {
-    ASSERT_TRUE(sCompile(sText({{"Missile", "CollideType", "Vel", "VelLev"},
+    ASSERT_TRUE(sCompile(TableTextOfRows({{"Missile", "CollideType", "Vel", "VelLev"},
                                 {"a", "200", "10", "3"},
                                 {"b", "8", "0", "0"},
                                 {"c", "9", "250", "255"},
@@ -297,7 +287,7 @@ std::int32_t sRun(std::int32_t offset)
 TEST_F(MissilesFixture, FormulasCompileIntoTheCodeBufferAndResolveNames)
 {
     ASSERT_TRUE(
-        sCompile(sText({{"Missile", "SrvCalc1", "CltCalc1", "DmgCalc1", "EDmgSymPerCalc", "SHitCalc1"},
+        sCompile(TableTextOfRows({{"Missile", "SrvCalc1", "CltCalc1", "DmgCalc1", "EDmgSymPerCalc", "SHitCalc1"},
                         {"Arrow", "ln34*2", "MAX(3,9)", "miss(bolt,ln12)", "skill(kick,clc1)", ""},
                         {"Bolt", "nosuchname+1", "skill(unknown,1)", "miss(ghost,2)", "min(ln12,4)", ""}})));
     const MissilesRecord* a = DataTblsGetMissilesRecord(0);
@@ -340,7 +330,7 @@ TEST_F(MissilesFixture, FormulasGoToAHandedInCodeBuffer)
     Rows rows{{"Missile", "SrvCalc1"}};
     for (int i = 0; i < 200; ++i)
         rows.push_back({"m" + std::to_string(i), "ln12+" + std::to_string(100000 + i)});
-    ASSERT_TRUE(sCompile(sText(rows)));
+    ASSERT_TRUE(sCompile(TableTextOfRows(rows)));
     EXPECT_EQ(DataTblsGetMissilesCode(), &shared);
     EXPECT_GT(shared.capacity, static_cast<std::uint32_t>(MISSILES_CODE_GROWTH));
     for (std::int32_t i : {0, 1, 199})
@@ -352,7 +342,7 @@ TEST_F(MissilesFixture, FormulasGoToAHandedInCodeBuffer)
 
 TEST_F(MissilesFixture, CalcResolveAndFunctionNames)
 {
-    ASSERT_TRUE(sCompile(sText({{"Missile"}, {"arrow"}, {"bolt"}})));
+    ASSERT_TRUE(sCompile(TableTextOfRows({{"Missile"}, {"arrow"}, {"bolt"}})));
     struct Case
     {
         const char* name;
@@ -390,10 +380,10 @@ TEST_F(MissilesFixture, CalcResolveAndFunctionNames)
 TEST_F(MissilesFixture, BadInputIsRefused)
 {
     // A row with one cell too many: the reader refuses the text and the table stays empty.
-    ASSERT_TRUE(sCompile(sText({{"Missile", "Vel"}, {"a", "1"}})));
-    EXPECT_FALSE(sCompile(sText({{"Missile", "Vel"}, {"a", "1", "2"}})));
+    ASSERT_TRUE(sCompile(TableTextOfRows({{"Missile", "Vel"}, {"a", "1"}})));
+    EXPECT_FALSE(sCompile(TableTextOfRows({{"Missile", "Vel"}, {"a", "1", "2"}})));
     EXPECT_EQ(DataTblsGetMissilesCount(), 0);
-    EXPECT_FALSE(sCompile(sText({{"Missile", "Vel"}})));
+    EXPECT_FALSE(sCompile(TableTextOfRows({{"Missile", "Vel"}})));
     EXPECT_EQ(DataTblsGetMissilesCount(), 0);
 
     // Compiled rows: only a whole number of records is taken, and the clamp applies.

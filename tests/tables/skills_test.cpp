@@ -18,17 +18,6 @@ namespace
 using Rows = std::vector<std::vector<std::string>>;
 using IndexMember = ExcelIndex* SkillsLinks::*;
 
-std::string sText(const Rows& rows)
-{
-    std::string text;
-    for (const auto& row : rows)
-    {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            text += (i ? "\t" : "") + row[i];
-        text += "\n";
-    }
-    return text;
-}
 
 std::uint32_t sRead(const std::uint8_t* p, int width)
 {
@@ -386,13 +375,13 @@ TEST_F(SkillsTest, EveryColumnLandsAtItsOffsetAndReloadsUnchanged)
     // The second row only names itself: its fields show what an empty cell reads as.
     std::vector<std::string> leap(header.size(), "");
     leap[0] = "Leap";
-    putText("skills", sText({header, row, leap}));
+    putText("skills", TableTextOfRows({header, row, leap}));
 
     std::vector<std::string> descHeader{"skilldesc"}, descRow{"attack"};
     std::vector<Expect> descWant;
     sFillColumns(kDescPlain, std::size(kDescPlain), kDescLinks, std::size(kDescLinks), &descHeader, &descRow,
                  &descWant);
-    putText("skilldesc", sText({descHeader, descRow, std::vector<std::string>(descHeader.size(), "")}));
+    putText("skilldesc", TableTextOfRows({descHeader, descRow, std::vector<std::string>(descHeader.size(), "")}));
 
     ASSERT_EQ(compile(), 1);
     const std::string file = getFile("skills.bin");
@@ -482,7 +471,7 @@ TEST_F(SkillsTest, ClassPassiveAndPetTypeLists)
     rows.push_back({"summonB", "", "", "n0"});
     rows.push_back({"summonC", "", "", "n2"});
     rows.push_back({"summonD", "", "", "n5"});
-    putText("skills", sText(rows));
+    putText("skills", TableTextOfRows(rows));
     petTypes[SKILLS_PETTYPE_SKILL_COUNT_OFFSET] = 14;
     std::memset(&petTypes[2 * SKILLS_PETTYPE_RECORD_SIZE + SKILLS_PETTYPE_SKILL_COUNT_OFFSET], 0xFF, 4);
     ASSERT_EQ(compile(), 1);
@@ -566,12 +555,12 @@ std::int32_t sRunDesc(std::int32_t offset)
 TEST_F(SkillsTest, FormulasCompileIntoTheirCodeFilesAndReload)
 {
     putText("skills",
-            sText({{"skill", "calc1", "calc2", "calc3", "calc4", "ToHitCalc", "DmgSymPerCalc", "delay"},
+            TableTextOfRows({{"skill", "calc1", "calc2", "calc3", "calc4", "ToHitCalc", "DmgSymPerCalc", "delay"},
                    {"Bash", sCode(4) + "*2", "skill(leap," + sCode(5) + ")", "SKLVL(bash,2,3)",
                     "stat(n9,base)+stat(" + sCode(1) + ",mod)", "miss(n7," + sCode(3) + ")",
                     "miss(nowhere,1)", ""},
                    {"Leap", "stat(n9,accr)", "skill(" + sCode(6) + ",1)", "", "", "", "", ""}}));
-    putText("skilldesc", sText({{"skilldesc", "ddam calc1", "p2dmmax"}, {"attack", "skill(Leap,4)", ""}}));
+    putText("skilldesc", TableTextOfRows({{"skilldesc", "ddam calc1", "p2dmmax"}, {"attack", "skill(Leap,4)", ""}}));
     ASSERT_EQ(compile(), 1);
     const SkillsRecord* bash = DataTblsGetSkillsRecord(0);
     const SkillsRecord* leap = DataTblsGetSkillsRecord(1);
@@ -622,8 +611,8 @@ TEST_F(SkillsTest, FormulasGoToHandedInCodeBuffers)
     links.skillsCode = &skillsCode;
     links.skillDescCode = &descCode;
     DataTblsSetSkillsLinks(&links);
-    putText("skills", sText({{"skill", "calc1"}, {"a", "1+2"}}));
-    putText("skilldesc", sText({{"skilldesc", "desccalca1"}, {"attack", "3*4"}}));
+    putText("skills", TableTextOfRows({{"skill", "calc1"}, {"a", "1+2"}}));
+    putText("skilldesc", TableTextOfRows({{"skilldesc", "desccalca1"}, {"attack", "3*4"}}));
     ASSERT_EQ(compile(), 1);
     EXPECT_EQ(DataTblsGetSkillsCode(), &skillsCode);
     EXPECT_EQ(sRunSkill(DataTblsGetSkillsRecord(0)->nCalc[0]), 3);
@@ -637,7 +626,7 @@ TEST_F(SkillsTest, FormulasGoToHandedInCodeBuffers)
 TEST_F(SkillsTest, CalcResolveFunctionsAndArgumentCounts)
 {
     // Row 2 is named like the skillcalc code of row 5.
-    putText("skills", sText({{"skill"}, {"attack"}, {"Fireball"}, {"k15"}}));
+    putText("skills", TableTextOfRows({{"skill"}, {"attack"}, {"Fireball"}, {"k15"}}));
     ASSERT_EQ(compile(), 1);
     struct Case
     {
@@ -714,7 +703,7 @@ TEST_F(SkillsTest, RowLimitIsRefusedCleanly)
 
 TEST_F(SkillsTest, BadInputLeavesNothingInstalled)
 {
-    putText("skills", sText({{"skill", "calc1", "pettype"}, {"a", "1+1", "n0"}}));
+    putText("skills", TableTextOfRows({{"skill", "calc1", "pettype"}, {"a", "1+1", "n0"}}));
     ASSERT_EQ(compile(), 1);
     EXPECT_EQ(petCount(0), 1u);
 

@@ -18,6 +18,19 @@
 #include "tbl_writer.h"
 #include "util/library.h"
 
+// A text table from rows of cells, each row ended by CR LF as the reader wants.
+inline std::string TableTextOfRows(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string text;
+    for (const auto& row : rows)
+    {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            text += (i ? "\t" : "") + row[i];
+        text += "\r\n";
+    }
+    return text;
+}
+
 class TableFolder : public testing::Test
 {
   protected:
