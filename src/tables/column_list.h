@@ -21,6 +21,13 @@ inline std::string ColumnName(const char* format, int n)
 class ColumnList
 {
   public:
+    ColumnList() = default;
+    // A finished list points into its own names: it moves, it is not copied.
+    ColumnList(const ColumnList&) = delete;
+    ColumnList& operator=(const ColumnList&) = delete;
+    ColumnList(ColumnList&&) = default;
+    ColumnList& operator=(ColumnList&&) = default;
+
     void add(const std::string& name, std::uint32_t type, std::uint32_t offset, ExcelLink link = nullptr,
              std::uint32_t length = 0)
     {

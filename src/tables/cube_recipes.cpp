@@ -116,6 +116,16 @@ void sReadQualifiers(char* rest, Apply apply)
     }
 }
 
+// A unique item's name, then a set item's: its row and which of the two it is.
+bool sFindNamed(const std::string& name, std::int32_t* row, bool* unique)
+{
+    *row = ExcelCodeIndexFind(sCubeState.links.uniqueNames, name.c_str());
+    *unique = *row >= 0;
+    if (!*unique)
+        *row = ExcelCodeIndexFind(sCubeState.links.setItemNames, name.c_str());
+    return *row >= 0;
+}
+
 int sQuality(const std::string& key)
 {
     for (int i = 0; i < static_cast<int>(std::size(kQualities)); ++i)
@@ -152,6 +162,7 @@ void DataTblsParseCubeInput(const char* text, void* record, std::uint32_t input,
     sSplitCell(text, &cell);
     std::int32_t found = -1;
     std::int32_t base = -1, level = 0;
+    bool unique = false;
     if (cell.item.size() <= 4 && _stricmp(cell.item.c_str(), "any") == 0)
     {
         in.nFlags |= CUBE_INPUT_ITEM;
@@ -167,10 +178,8 @@ void DataTblsParseCubeInput(const char* text, void* record, std::uint32_t input,
         in.nFlags |= CUBE_INPUT_ITEM;
         in.wItem = static_cast<std::uint16_t>(found);
     }
-    else if ((found = ExcelCodeIndexFind(links.uniqueNames, cell.item.c_str())) >= 0 ||
-             (found = ExcelCodeIndexFind(links.setItemNames, cell.item.c_str())) >= 0)
+    else if (sFindNamed(cell.item, &found, &unique))
     {
-        const bool unique = ExcelCodeIndexFind(links.uniqueNames, cell.item.c_str()) >= 0;
         auto lookup = unique ? links.uniqueItem : links.setItem;
         if (!lookup || !lookup(found, &base, &level))
             base = -1;
@@ -233,10 +242,8 @@ void DataTblsParseCubeOutput(const char* text, void* record, std::uint32_t outpu
         out.nKind = CUBE_KIND_ITEM_TYPE;
         out.wItem = static_cast<std::uint16_t>(found);
     }
-    else if ((found = ExcelCodeIndexFind(links.uniqueNames, cell.item.c_str())) >= 0 ||
-             (found = ExcelCodeIndexFind(links.setItemNames, cell.item.c_str())) >= 0)
+    else if (bool unique = false; sFindNamed(cell.item, &found, &unique))
     {
-        const bool unique = ExcelCodeIndexFind(links.uniqueNames, cell.item.c_str()) >= 0;
         auto lookup = unique ? links.uniqueItem : links.setItem;
         std::int32_t base = -1, level = 0;
         if (!lookup || !lookup(found, &base, &level))

@@ -227,21 +227,25 @@ bool sTcBaseItem(std::int32_t item, TreasureClassBaseItem* out)
     return true;
 }
 
-std::int32_t sItemOfCode(std::uint32_t code)
-{
-    return ExcelIndexFind(DataTblsGetItemsIndex(), code);
-}
-
-std::int32_t sTcUniqueItem(std::int32_t row)
+// A unique or set item's base item and level, for the tables that name them.
+bool sUniqueItem(std::int32_t row, std::int32_t* item, std::int32_t* level)
 {
     const UniqueItemsRecord* record = DataTblsGetUniqueItemsRecord(row);
-    return record ? sItemOfCode(record->dwCode) : -1;
+    if (!record)
+        return false;
+    *item = DataTblsGetItemIndexFromCode(record->dwCode);
+    *level = record->wLvl;
+    return true;
 }
 
-std::int32_t sTcSetItem(std::int32_t row)
+bool sSetItem(std::int32_t row, std::int32_t* item, std::int32_t* level)
 {
     const SetItemsRecord* record = DataTblsGetSetItemsRecord(row);
-    return record ? sItemOfCode(record->dwItem) : -1;
+    if (!record)
+        return false;
+    *item = DataTblsGetItemIndexFromCode(record->dwItem);
+    *level = record->wLvl;
+    return true;
 }
 
 int sLoadTreasureClassesStep(HZARCHIVE archive)
@@ -256,8 +260,8 @@ int sLoadTreasureClassesStep(HZARCHIVE archive)
                                    sTcItemType,
                                    sTcBaseItem,
                                    ItemsRecordCheckItemType,
-                                   sTcUniqueItem,
-                                   sTcSetItem};
+                                   sUniqueItem,
+                                   sSetItem};
     DataTblsSetTreasureClassLinks(&links);
     return DataTblsLoadTreasureClasses(archive);
 }
@@ -268,31 +272,11 @@ void sFreeTreasureClasses()
     DataTblsSetTreasureClassLinks(nullptr);
 }
 
-bool sCubeUnique(std::int32_t row, std::int32_t* item, std::int32_t* level)
-{
-    const UniqueItemsRecord* record = DataTblsGetUniqueItemsRecord(row);
-    if (!record)
-        return false;
-    *item = sItemOfCode(record->dwCode);
-    *level = record->wLvl;
-    return true;
-}
-
-bool sCubeSet(std::int32_t row, std::int32_t* item, std::int32_t* level)
-{
-    const SetItemsRecord* record = DataTblsGetSetItemsRecord(row);
-    if (!record)
-        return false;
-    *item = sItemOfCode(record->dwItem);
-    *level = record->wLvl;
-    return true;
-}
-
 int sLoadMonItemPercentAndCube(HZARCHIVE archive, int)
 {
     const CubeLinks links{gpDataTables->playerClassIndex, DataTblsGetItemTypesIndex(), DataTblsGetItemsIndex(),
                           DataTblsGetUniqueItemsIndex(),  DataTblsGetSetItemsIndex(),  DataTblsGetPropertiesIndex(),
-                          sCubeUnique,                    sCubeSet};
+                          sUniqueItem,                    sSetItem};
     DataTblsSetCubeLinks(&links);
     return DataTblsLoadMonItemPercent(archive) && DataTblsLoadCubeMain(archive);
 }

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "lang/string_table.h"
 #include "platform/kernel_object.h"
+#include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "util/folders.h"
 #include "util/mem.h"
@@ -27,67 +29,33 @@ HirelingState sHirelingState;
 
 const ColumnDef* sColumns()
 {
-    static const std::vector<ColumnDef> defs = [] {
-        std::vector<ColumnDef> d = {
-            {"version", FIELD_WORD, 0, HIRELING_AT(wVersion), nullptr},
-            {"id", FIELD_DWORD, 0, HIRELING_AT(dwId), nullptr},
-            {"class", FIELD_DWORD, 0, HIRELING_AT(dwClass), nullptr},
-            {"act", FIELD_DWORD, 0, HIRELING_AT(dwAct), nullptr},
-            {"difficulty", FIELD_DWORD, 0, HIRELING_AT(dwDifficulty), nullptr},
-            {"seller", FIELD_DWORD, 0, HIRELING_AT(dwSeller), nullptr},
-            {"gold", FIELD_DWORD, 0, HIRELING_AT(dwGold), nullptr},
-            {"level", FIELD_DWORD, 0, HIRELING_AT(dwLevel), nullptr},
-            {"exp/lvl", FIELD_DWORD, 0, HIRELING_AT(dwExpPerLvl), nullptr},
-            {"hp", FIELD_DWORD, 0, HIRELING_AT(dwHp), nullptr},
-            {"hp/lvl", FIELD_DWORD, 0, HIRELING_AT(dwHpPerLvl), nullptr},
-            {"defense", FIELD_DWORD, 0, HIRELING_AT(dwDefense), nullptr},
-            {"def/lvl", FIELD_DWORD, 0, HIRELING_AT(dwDefPerLvl), nullptr},
-            {"str", FIELD_DWORD, 0, HIRELING_AT(dwStr), nullptr},
-            {"str/lvl", FIELD_DWORD, 0, HIRELING_AT(dwStrPerLvl), nullptr},
-            {"dex", FIELD_DWORD, 0, HIRELING_AT(dwDex), nullptr},
-            {"dex/lvl", FIELD_DWORD, 0, HIRELING_AT(dwDexPerLvl), nullptr},
-            {"ar", FIELD_DWORD, 0, HIRELING_AT(dwAr), nullptr},
-            {"ar/lvl", FIELD_DWORD, 0, HIRELING_AT(dwArPerLvl), nullptr},
-            {"share", FIELD_DWORD, 0, HIRELING_AT(dwShare), nullptr},
-            {"dmg-min", FIELD_DWORD, 0, HIRELING_AT(dwDmgMin), nullptr},
-            {"dmg-max", FIELD_DWORD, 0, HIRELING_AT(dwDmgMax), nullptr},
-            {"dmg/lvl", FIELD_DWORD, 0, HIRELING_AT(dwDmgPerLvl), nullptr},
-            {"resist", FIELD_DWORD, 0, HIRELING_AT(dwResist), nullptr},
-            {"resist/lvl", FIELD_DWORD, 0, HIRELING_AT(dwResistPerLvl), nullptr},
-            {"defaultchance", FIELD_DWORD, 0, HIRELING_AT(dwDefaultChance), nullptr},
-            {"head", FIELD_DWORD, 0, HIRELING_AT(dwHead), nullptr},
-            {"torso", FIELD_DWORD, 0, HIRELING_AT(dwTorso), nullptr},
-            {"weapon", FIELD_DWORD, 0, HIRELING_AT(dwWeapon), nullptr},
-            {"shield", FIELD_DWORD, 0, HIRELING_AT(dwShield), nullptr},
-        };
-        static const char* const kSkill[] = {"skill1", "skill2", "skill3", "skill4", "skill5", "skill6"};
-        static const char* const kChance[] = {"chance1", "chance2", "chance3", "chance4", "chance5", "chance6"};
-        static const char* const kPerLvl[] = {"chanceperlvl1", "chanceperlvl2", "chanceperlvl3",
-                                              "chanceperlvl4", "chanceperlvl5", "chanceperlvl6"};
-        static const char* const kMode[] = {"mode1", "mode2", "mode3", "mode4", "mode5", "mode6"};
-        static const char* const kLevel[] = {"level1", "level2", "level3", "level4", "level5", "level6"};
-        static const char* const kLvlPerLvl[] = {"lvlperlvl1", "lvlperlvl2", "lvlperlvl3",
-                                                 "lvlperlvl4", "lvlperlvl5", "lvlperlvl6"};
-        for (int i = 0; i < HIRELING_SKILLS; ++i)
-            d.push_back({kSkill[i], FIELD_NAME_DWORD, 0, HIRELING_AT(dwSkill) + 4 * i, &sHirelingState.links.skills});
-        for (int i = 0; i < HIRELING_SKILLS; ++i)
-            d.push_back({kChance[i], FIELD_DWORD, 0, HIRELING_AT(dwChance) + 4 * i, nullptr});
-        for (int i = 0; i < HIRELING_SKILLS; ++i)
-            d.push_back({kPerLvl[i], FIELD_DWORD, 0, HIRELING_AT(dwChancePerLvl) + 4 * i, nullptr});
-        for (int i = 0; i < HIRELING_SKILLS; ++i)
-            d.push_back({kMode[i], FIELD_BYTE, 0, HIRELING_AT(nMode) + i, nullptr});
-        for (int i = 0; i < HIRELING_SKILLS; ++i)
-            d.push_back({kLevel[i], FIELD_BYTE, 0, HIRELING_AT(nLevel) + i, nullptr});
-        for (int i = 0; i < HIRELING_SKILLS; ++i)
-            d.push_back({kLvlPerLvl[i], FIELD_BYTE, 0, HIRELING_AT(nLvlPerLvl) + i, nullptr});
-        d.push_back({"hiredesc", FIELD_CODE_BYTE, 0, HIRELING_AT(nHireDesc), &sHirelingState.links.hireDesc});
+    static ColumnList list = [] {
+        ColumnList l;
+        l.add("version", FIELD_WORD, HIRELING_AT(wVersion));
+        // id to shield: consecutive 32-bit columns.
+        static constexpr const char* kWords[] = {
+            "id",    "class",   "act",     "difficulty", "seller", "gold",          "level",   "exp/lvl",
+            "hp",    "hp/lvl",  "defense", "def/lvl",    "str",    "str/lvl",       "dex",     "dex/lvl",
+            "ar",    "ar/lvl",  "share",   "dmg-min",    "dmg-max", "dmg/lvl",      "resist",  "resist/lvl",
+            "defaultchance", "head", "torso", "weapon", "shield"};
+        static_assert(std::size(kWords) == (offsetof(HirelingRecord, dwShield) - offsetof(HirelingRecord, dwId)) / 4 + 1);
+        for (std::size_t i = 0; i < std::size(kWords); ++i)
+            l.add(kWords[i], FIELD_DWORD, HIRELING_AT(dwId) + static_cast<std::uint32_t>(4 * i));
+        l.addSeries("skill%d", 1, HIRELING_SKILLS, FIELD_NAME_DWORD, HIRELING_AT(dwSkill), 4,
+                    &sHirelingState.links.skills);
+        l.addSeries("chance%d", 1, HIRELING_SKILLS, FIELD_DWORD, HIRELING_AT(dwChance), 4);
+        l.addSeries("chanceperlvl%d", 1, HIRELING_SKILLS, FIELD_DWORD, HIRELING_AT(dwChancePerLvl), 4);
+        l.addSeries("mode%d", 1, HIRELING_SKILLS, FIELD_BYTE, HIRELING_AT(nMode), 1);
+        l.addSeries("level%d", 1, HIRELING_SKILLS, FIELD_BYTE, HIRELING_AT(nLevel), 1);
+        l.addSeries("lvlperlvl%d", 1, HIRELING_SKILLS, FIELD_BYTE, HIRELING_AT(nLvlPerLvl), 1);
+        l.add("hiredesc", FIELD_CODE_BYTE, HIRELING_AT(nHireDesc), &sHirelingState.links.hireDesc);
         // The first name's field runs one byte into the second's, which is written after it.
-        d.push_back({"namefirst", FIELD_ASCII, HIRELING_NAME_FIELD - 1, HIRELING_AT(szNameFirst), nullptr});
-        d.push_back({"namelast", FIELD_ASCII, HIRELING_NAME_FIELD - 1, HIRELING_AT(szNameLast), nullptr});
-        d.push_back({EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr});
-        return d;
+        l.add("namefirst", FIELD_ASCII, HIRELING_AT(szNameFirst), nullptr, HIRELING_NAME_FIELD - 1);
+        l.add("namelast", FIELD_ASCII, HIRELING_AT(szNameLast), nullptr, HIRELING_NAME_FIELD - 1);
+        l.finish();
+        return l;
     }();
-    return defs.data();
+    return list.defs();
 }
 
 void sClearFirstRows()

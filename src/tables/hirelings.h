@@ -63,6 +63,8 @@ struct HirelingRecord
     std::uint16_t wNameLast;
 };
 static_assert(sizeof(HirelingRecord) == HIRELING_RECORD_SIZE);
+static_assert(offsetof(HirelingRecord, dwId) == 4);
+static_assert(offsetof(HirelingRecord, dwShield) == 116);
 static_assert(offsetof(HirelingRecord, dwSkill) == 120);
 static_assert(offsetof(HirelingRecord, nMode) == 192);
 static_assert(offsetof(HirelingRecord, nHireDesc) == 210);

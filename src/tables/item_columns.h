@@ -3,36 +3,34 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "tables/column_list.h"
 #include "tables/item_affixes.h"
 #include "util/text_table.h"
 
 // The link store the column definitions point into; DataTblsSetItemAffixesLinks fills it.
 ItemAffixesLinks& ItemAffixesLinkStore();
 
-class ItemColumnList
+// The shared column-list builder with the affix tables' own runs: the add order here is
+// name, type, length, offset, link.
+class ItemColumnList : public ColumnList
 {
   public:
-    ItemColumnList() = default;
-    ItemColumnList(const ItemColumnList&) = delete;
-    ItemColumnList(ItemColumnList&&) = default; // the deque keeps the names where they are
-
-    void add(std::string name, std::uint32_t type, std::uint32_t length, std::uint32_t offset, ExcelLink link)
+    void add(const std::string& name, std::uint32_t type, std::uint32_t length, std::uint32_t offset,
+             ExcelLink link)
     {
-        names_.push_back(std::move(name));
-        defs_.push_back({names_.back().c_str(), type, length, offset, link});
+        ColumnList::add(name, type, offset, link, length);
     }
     // Text of at most width - 1 characters.
-    void text(std::string name, std::uint32_t width, std::uint32_t offset)
+    void text(const std::string& name, std::uint32_t width, std::uint32_t offset)
     {
-        add(std::move(name), FIELD_ASCII, width - 1, offset, nullptr);
+        ColumnList::text(name, width, offset);
     }
-    void plain(std::string name, std::uint32_t type, std::uint32_t offset)
+    void plain(const std::string& name, std::uint32_t type, std::uint32_t offset)
     {
-        add(std::move(name), type, 0, offset, nullptr);
+        add(name, type, 0, offset, nullptr);
     }
     // A property slot {code, parameter, minimum, maximum} at offset.
     void slot(const std::string& code, const std::string& param, const std::string& min,
@@ -50,16 +48,7 @@ class ItemColumnList
             add(prefix + std::to_string(i + 1), FIELD_CODE_WORD, 0, offset + 2 * i,
                 &ItemAffixesLinkStore().itemTypes);
     }
-    const ColumnDef* finish()
-    {
-        defs_.push_back({EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr});
-        return defs_.data();
-    }
-    const ColumnDef* data() const { return defs_.data(); }
-
-  private:
-    std::deque<std::string> names_; // stable addresses for the definitions' names
-    std::vector<ColumnDef> defs_;
+    const ColumnDef* data() const { return defs(); }
 };
 
 // Loads a table whose rows are numbered in 16 bits: refused (logged, last error set, null)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "tables/monsters.h"
 #include "util/text_table.h"
@@ -20,27 +21,20 @@ MonLvlState sMonLvlState{};
 
 const ColumnDef* sMonLvlColumns()
 {
-    static const std::vector<ColumnDef> defs = []
-    {
+    static ColumnList list = [] {
         static constexpr const char* kGroups[MONLVL_GROUPS] = {"AC", "TH", "HP", "DM", "XP"};
         static constexpr const char* kSets[MONLVL_SETS] = {"", "L-"};
         static constexpr const char* kSuffix[MONLVL_DIFFICULTIES] = {"", "(N)", "(H)"};
-        static std::vector<std::string> names;
-        std::vector<ColumnDef> list;
+        ColumnList l;
+        std::uint32_t offset = 0;
         for (int g = 0; g < MONLVL_GROUPS; ++g)
             for (int s = 0; s < MONLVL_SETS; ++s)
-                for (int d = 0; d < MONLVL_DIFFICULTIES; ++d)
-                    names.push_back(std::string(kSets[s]) + kGroups[g] + kSuffix[d]);
-        std::size_t n = 0;
-        for (int g = 0; g < MONLVL_GROUPS; ++g)
-            for (int s = 0; s < MONLVL_SETS; ++s)
-                for (int d = 0; d < MONLVL_DIFFICULTIES; ++d, ++n)
-                    list.push_back(
-                        {names[n].c_str(), FIELD_DWORD, 0, static_cast<std::uint32_t>(4 * n), nullptr});
-        list.push_back({EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr});
-        return list;
+                for (int d = 0; d < MONLVL_DIFFICULTIES; ++d, offset += 4)
+                    l.add(std::string(kSets[s]) + kGroups[g] + kSuffix[d], FIELD_DWORD, offset);
+        l.finish();
+        return l;
     }();
-    return defs.data();
+    return list.defs();
 }
 
 // One base value of a class for a difficulty, scaled by its group's percentage.

@@ -157,7 +157,9 @@ bool sResolve(const std::string& name, std::uint16_t* item, std::uint16_t* extra
     const std::int32_t unique = ExcelCodeIndexFind(links.uniqueNames, name.c_str());
     if (unique > 0)
     {
-        const std::int32_t base = links.uniqueItem ? links.uniqueItem(unique) : -1;
+        std::int32_t base = -1, level = 0;
+        if (!links.uniqueItem || !links.uniqueItem(unique, &base, &level))
+            base = -1;
         *item = static_cast<std::uint16_t>(base < 0 ? 0 : base);
         *extra = static_cast<std::uint16_t>(unique);
         *flags = TREASURE_CLASS_UNIQUE | TREASURE_CLASS_EXPANSION_ONLY;
@@ -166,7 +168,9 @@ bool sResolve(const std::string& name, std::uint16_t* item, std::uint16_t* extra
     const std::int32_t set = ExcelCodeIndexFind(links.setItemNames, name.c_str());
     if (set >= 0)
     {
-        const std::int32_t base = links.setItem ? links.setItem(set) : -1;
+        std::int32_t base = -1, level = 0;
+        if (!links.setItem || !links.setItem(set, &base, &level))
+            base = -1;
         *item = static_cast<std::uint16_t>(base < 0 ? 0 : base);
         *extra = static_cast<std::uint16_t>(set);
         *flags = TREASURE_CLASS_SET | TREASURE_CLASS_EXPANSION_ONLY;

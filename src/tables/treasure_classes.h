@@ -105,8 +105,9 @@ struct TreasureClassLinks
     bool (*itemType)(std::int32_t type, TreasureClassItemType* out);
     bool (*baseItem)(std::int32_t item, TreasureClassBaseItem* out); // false: no record
     bool (*itemIsOfType)(std::int32_t item, std::int32_t type);
-    std::int32_t (*uniqueItem)(std::int32_t uniqueRow); // the unique's base item index, or -1
-    std::int32_t (*setItem)(std::int32_t setRow);       // the set item's base item index, or -1
+    // A unique or set item's base item index (or -1) and level; false when the row is unknown.
+    bool (*uniqueItem)(std::int32_t row, std::int32_t* item, std::int32_t* level);
+    bool (*setItem)(std::int32_t row, std::int32_t* item, std::int32_t* level);
 };
 void DataTblsSetTreasureClassLinks(const TreasureClassLinks* links);
 

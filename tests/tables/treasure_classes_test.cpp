@@ -44,9 +44,11 @@ bool sIsOfType(std::int32_t item, std::int32_t type)
     return item >= 0 && item < static_cast<std::int32_t>(std::size(kItems)) && kItems[item].type == type;
 }
 
-std::int32_t sUniqueItem(std::int32_t row)
+bool sUniqueItem(std::int32_t row, std::int32_t* item, std::int32_t* level)
 {
-    return row == 1 ? 1 : -1;
+    *item = 1;
+    *level = 0;
+    return row == 1;
 }
 
 class TreasureClasses : public TableFolder
