@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <openssl/bn.h>
+
 #include "base/big_num.h"
 
 namespace
@@ -42,7 +44,27 @@ void sPowMod(benchmark::State& state, std::size_t modulusBytes, std::size_t expo
     ZBigDel(result);
 }
 
+// The same power through OpenSSL directly: the reference of the ratio.
+void sPowModReference(benchmark::State& state, std::size_t modulusBytes, std::size_t exponentBytes)
+{
+    auto m = sBytes(modulusBytes, 1), b = sBytes(modulusBytes - 1, 2), e = sBytes(exponentBytes, 3);
+    BN_CTX* ctx = BN_CTX_new();
+    BIGNUM* bm = BN_lebin2bn(m.data(), static_cast<int>(m.size()), nullptr);
+    BIGNUM* bb = BN_lebin2bn(b.data(), static_cast<int>(b.size()), nullptr);
+    BIGNUM* be = BN_lebin2bn(e.data(), static_cast<int>(e.size()), nullptr);
+    BIGNUM* r = BN_new();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BN_mod_exp(r, bb, be, bm, ctx));
+    BN_free(r);
+    BN_free(be);
+    BN_free(bb);
+    BN_free(bm);
+    BN_CTX_free(ctx);
+}
+
 void BM_PowModSignature2048(benchmark::State& state) { sPowMod(state, 256, 4); }
+void BM_PowModSignature2048OpenSsl(benchmark::State& state) { sPowModReference(state, 256, 4); }
+void BM_PowModFull2048OpenSsl(benchmark::State& state) { sPowModReference(state, 256, 256); }
 void BM_PowModLogin256(benchmark::State& state) { sPowMod(state, 32, 32); }
 void BM_PowModFull2048(benchmark::State& state) { sPowMod(state, 256, 256); }
 } // namespace
@@ -50,3 +72,5 @@ void BM_PowModFull2048(benchmark::State& state) { sPowMod(state, 256, 256); }
 BENCHMARK(BM_PowModSignature2048);
 BENCHMARK(BM_PowModLogin256);
 BENCHMARK(BM_PowModFull2048);
+BENCHMARK(BM_PowModSignature2048OpenSsl);
+BENCHMARK(BM_PowModFull2048OpenSsl);

@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include <zlib.h>
+
 #include "net/huffman.h"
 
 namespace
@@ -41,3 +43,19 @@ static void BM_HuffmanDecompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * msg.size()));
 }
 BENCHMARK(BM_HuffmanDecompress)->Arg(16)->Arg(128)->Arg(516);
+
+// zlib's inflate of the same messages: the reference rate for the decoder.
+static void BM_ZlibInflateReference(benchmark::State& state)
+{
+    auto msg = sMessage(static_cast<std::size_t>(state.range(0)));
+    uLongf packedSize = compressBound(static_cast<uLong>(msg.size()));
+    std::vector<std::uint8_t> packed(packedSize), out(msg.size());
+    compress2(packed.data(), &packedSize, msg.data(), static_cast<uLong>(msg.size()), 6);
+    for (auto _ : state)
+    {
+        uLongf outSize = static_cast<uLongf>(out.size());
+        benchmark::DoNotOptimize(uncompress(out.data(), &outSize, packed.data(), packedSize));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * msg.size()));
+}
+BENCHMARK(BM_ZlibInflateReference)->Arg(16)->Arg(128)->Arg(516);

@@ -1,10 +1,12 @@
 // Big unsigned numbers: schoolbook products, long division with a
-// normalised divisor, and a two-bit window for modular powers.
+// normalised divisor; modular powers come from OpenSSL.
 #include "base/big_num.h"
 
 #include <bit>
 #include <cstring>
 #include <utility>
+
+#include <openssl/bn.h>
 
 #include "base/memory.h"
 #include "platform/process.h"
@@ -433,48 +435,38 @@ void ZBigDivMod(ZBigNum* quotient, ZBigNum* remainder, const ZBigNum* dividend, 
     sCopy(remainder->value, sView(*r));
 }
 
+// Modular powers go through OpenSSL's Montgomery code; the digits are little-endian
+// in memory, so they convert as one run of bytes each way.
 void ZBigPowMod(ZBigNum* result, const ZBigNum* base, const ZBigNum* exponent, const ZBigNum* modulus)
 {
+    static_assert(std::endian::native == std::endian::little);
     MX_CHECK(result && base && exponent && modulus);
-    Digits m = sView(modulus->value);
+    const Digits m = sView(modulus->value);
     MX_CHECK(m.len != 0);
+    const Digits b = sView(base->value), e = sView(exponent->value);
     ScratchRun acc(result);
-    sSetOne(*acc);
-    ScratchRun e(result);
-    sCopy(*e, sView(exponent->value));
-    if (sLen(*e) == 0)
+    if (e.len == 0)
     {
+        sSetOne(*acc);
         std::swap(result->value, *acc);
         return;
     }
-    // The modulus may be result itself, so it is kept aside too.
-    ScratchRun mod(result);
-    sCopy(*mod, m);
-    m = sView(*mod);
-
-    // Powers 1 to 3 of the base.
-    ScratchRun p1(result), p2(result), p3(result);
-    {
-        Digits bv = sView(base->value);
-        sDivMod(result, nullptr, &*p1, bv, m);
-    }
-    sMulMod(result, *p2, sView(*p1), sView(*p1), m);
-    sMulMod(result, *p3, sView(*p2), sView(*p1), m);
-    ZBigDigits* table[4] = {nullptr, &*p1, &*p2, &*p3};
-
-    const std::uint32_t* ed = sAt(*e);
-    const std::uint32_t elen = sLen(*e);
-    const int topBit = 31 - std::countl_zero(ed[elen - 1]);
-    for (std::uint32_t i = elen; i-- > 0;)
-    {
-        for (int bit = i == elen - 1 ? topBit & ~1 : 30; bit >= 0; bit -= 2)
-        {
-            const std::uint32_t pair = (ed[i] >> bit) & 3;
-            sMulMod(result, *acc, sView(*acc), sView(*acc), m);
-            sMulMod(result, *acc, sView(*acc), sView(*acc), m);
-            if (pair)
-                sMulMod(result, *acc, sView(*acc), sView(*table[pair]), m);
-        }
-    }
+    BN_CTX* ctx = BN_CTX_new();
+    BIGNUM* bb = BN_lebin2bn(reinterpret_cast<const unsigned char*>(b.at), static_cast<int>(b.len * 4), nullptr);
+    BIGNUM* be = BN_lebin2bn(reinterpret_cast<const unsigned char*>(e.at), static_cast<int>(e.len * 4), nullptr);
+    BIGNUM* bm = BN_lebin2bn(reinterpret_cast<const unsigned char*>(m.at), static_cast<int>(m.len * 4), nullptr);
+    BIGNUM* br = BN_new();
+    // Only a failed allocation makes these fail.
+    MX_CHECK(ctx && bb && be && bm && br);
+    MX_CHECK(BN_mod_exp(br, bb, be, bm, ctx) == 1);
+    std::uint32_t* out = sResize(*acc, m.len);
+    MX_CHECK(BN_bn2lebinpad(br, reinterpret_cast<unsigned char*>(out), static_cast<int>(m.len * 4)) ==
+             static_cast<int>(m.len * 4));
+    BN_free(br);
+    BN_free(bm);
+    BN_free(be);
+    BN_free(bb);
+    BN_CTX_free(ctx);
+    sSetTrimmed(*acc);
     std::swap(result->value, *acc);
 }

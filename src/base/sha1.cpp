@@ -1,46 +1,32 @@
-// SHA-1 block transform and the padding of the final block.
+// SHA-1 context and the padding of the final block.
+// The block function is deprecated in OpenSSL 3 but is the one that continues a state we keep.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "base/sha1.h"
+
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstring>
 
+// SHA-1 blocks go through OpenSSL's block function, which uses the CPU's SHA
+// instructions where it has them; the context, padding and digest stay ours.
 namespace
 {
-constexpr std::uint32_t sRotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-void sSha1Transform(std::uint32_t state[5], const std::uint8_t* block)
+void sSha1Transform(std::uint32_t state[5], const std::uint8_t* blocks, std::uint32_t count)
 {
-    std::uint32_t w[80];
-    for (int i = 0; i < 16; ++i)
-        w[i] = (std::uint32_t(block[i * 4]) << 24) | (std::uint32_t(block[i * 4 + 1]) << 16) |
-               (std::uint32_t(block[i * 4 + 2]) << 8) | std::uint32_t(block[i * 4 + 3]);
-    for (int i = 16; i < 80; ++i)
-        w[i] = sRotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-
-    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-    for (int i = 0; i < 80; ++i)
-    {
-        std::uint32_t f, k;
-        if (i < 20)
-            f = (b & c) | (~b & d), k = 0x5A827999u;
-        else if (i < 40)
-            f = b ^ c ^ d, k = 0x6ED9EBA1u;
-        else if (i < 60)
-            f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDCu;
-        else
-            f = b ^ c ^ d, k = 0xCA62C1D6u;
-        const std::uint32_t t = sRotl(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = sRotl(b, 30);
-        b = a;
-        a = t;
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
+    SHA_CTX ctx{};
+    ctx.h0 = state[0];
+    ctx.h1 = state[1];
+    ctx.h2 = state[2];
+    ctx.h3 = state[3];
+    ctx.h4 = state[4];
+    for (std::uint32_t i = 0; i < count; ++i)
+        SHA1_Transform(&ctx, blocks + std::size_t{i} * ZSHA1_BLOCK_SIZE);
+    state[0] = ctx.h0;
+    state[1] = ctx.h1;
+    state[2] = ctx.h2;
+    state[3] = ctx.h3;
+    state[4] = ctx.h4;
 }
 } // namespace
 
@@ -68,19 +54,24 @@ void ZSha1Update(ZSha1Context* context, const void* data, std::uint32_t length)
     context->bitCountLow = std::uint32_t(bits);
     context->bitCountHigh = std::uint32_t(bits >> 32);
 
-    while (length > 0)
+    if (used)
     {
         const std::uint32_t take = std::min(length, ZSHA1_BLOCK_SIZE - used);
         std::memcpy(context->block + used, p, take);
         used += take;
         p += take;
         length -= take;
-        if (used == ZSHA1_BLOCK_SIZE)
-        {
-            sSha1Transform(context->state, context->block);
-            used = 0;
-        }
+        if (used < ZSHA1_BLOCK_SIZE)
+            return;
+        sSha1Transform(context->state, context->block, 1);
     }
+    // Whole blocks straight from the caller's bytes.
+    const std::uint32_t blocks = length / ZSHA1_BLOCK_SIZE;
+    sSha1Transform(context->state, p, blocks);
+    p += std::size_t{blocks} * ZSHA1_BLOCK_SIZE;
+    length -= blocks * ZSHA1_BLOCK_SIZE;
+    if (length)
+        std::memcpy(context->block, p, length);
 }
 
 void ZSha1Final(ZSha1Context* context, std::uint8_t out[ZSHA1_DIGEST_SIZE])

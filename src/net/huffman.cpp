@@ -26,12 +26,17 @@ constexpr std::uint8_t kDefaultLengths[HUFFMAN_SYMBOLS] = {
     10, 11, 11, 11, 11, 11, 11, 11, 10, 11, 11, 11, 11, 11, 11, 6,  // F_
 };
 
+constexpr int kFastBits = 12;
+
 struct HuffmanState
 {
     std::uint8_t lengths[HUFFMAN_SYMBOLS];
     std::uint8_t codes[HUFFMAN_SYMBOLS];
     std::uint16_t lookup[256]; // offsets into the pool
     std::uint8_t pool[HUFFMAN_POOL_SIZE];
+    // Symbol and length of every code of up to kFastBits bits, by the next kFastBits
+    // bits of input; 0 sends a longer code to the two-level tables.
+    std::uint16_t fast[1u << kFastBits];
     bool built;
 };
 HuffmanState sHuffmanState;
@@ -137,6 +142,17 @@ bool sBuild(const std::uint8_t* lengths, Built* out)
 }
 } // namespace
 
+namespace
+{
+// The symbol whose code starts the 16 bits of `peek` (most significant first).
+std::uint8_t sLookup(std::uint16_t peek)
+{
+    const std::uint8_t* entry = &sHuffmanState.pool[sHuffmanState.lookup[peek >> 8]];
+    const int k = entry[0];
+    return entry[1 + (k ? (peek >> (8 - k)) & ((1u << k) - 1) : 0)];
+}
+} // namespace
+
 int HuffmanBuildTree(const std::uint8_t lengths[HUFFMAN_SYMBOLS])
 {
     Built built;
@@ -146,6 +162,12 @@ int HuffmanBuildTree(const std::uint8_t lengths[HUFFMAN_SYMBOLS])
     std::memcpy(sHuffmanState.codes, built.codes, sizeof built.codes);
     std::memcpy(sHuffmanState.lookup, built.lookup, sizeof built.lookup);
     std::memcpy(sHuffmanState.pool, built.pool, sizeof built.pool);
+    for (unsigned i = 0; i < (1u << kFastBits); ++i)
+    {
+        const std::uint8_t value = sLookup(std::uint16_t(i << (16 - kFastBits)));
+        const int len = lengths[value];
+        sHuffmanState.fast[i] = len <= kFastBits ? std::uint16_t(len << 8 | value) : 0;
+    }
     sHuffmanState.built = true;
     return 1;
 }
@@ -197,31 +219,54 @@ std::size_t HuffmanDecompress(std::uint8_t* output, std::size_t outputSize, cons
                               std::size_t inputLength)
 {
     sEnsureBuilt();
-    std::uint32_t window = 0;
-    int empty = 32;
-    std::size_t in = 0, written = 0;
-    for (;;)
+    const std::uint64_t totalBits = std::uint64_t{inputLength} * 8;
+    std::uint64_t bit = 0;
+    std::size_t written = 0;
+    // While eight bytes can be loaded at the current byte, a 64-bit window holds at
+    // least 57 unread bits: three codes of up to 15 bits, none reaching the padding.
+    while ((bit >> 3) + 8 <= inputLength && written + 3 <= outputSize)
     {
-        while (in < inputLength && empty >= 8)
+        std::uint64_t window;
+        std::memcpy(&window, input + (bit >> 3), 8);
+        window = __builtin_bswap64(window) << (bit & 7);
+        for (int n = 0; n < 3; ++n)
         {
-            empty -= 8;
-            window |= std::uint32_t(input[in++]) << empty;
+            std::uint16_t e = sHuffmanState.fast[window >> (64 - kFastBits)];
+            std::uint8_t value;
+            int len;
+            if (e)
+            {
+                value = static_cast<std::uint8_t>(e);
+                len = e >> 8;
+            }
+            else
+            {
+                value = sLookup(static_cast<std::uint16_t>(window >> 48));
+                len = sHuffmanState.lengths[value];
+            }
+            output[written++] = value;
+            window <<= len;
+            bit += static_cast<unsigned>(len);
         }
-        if (in >= inputLength && empty == 32)
-            return written;
-        const std::uint8_t* entry = &sHuffmanState.pool[sHuffmanState.lookup[window >> 24]];
-        int k = entry[0];
-        std::uint8_t value = entry[1 + (k ? (window >> (24 - k)) & ((1u << k) - 1) : 0)];
-        int len = sHuffmanState.lengths[value];
-        // A value that reaches past the last input bit is padding.
-        if (empty + len > 32)
+    }
+    // The tail, one code at a time: bits past the input read as zero, and a code
+    // that reaches past the last input bit is padding.
+    while (bit < totalBits)
+    {
+        std::uint32_t peek = 0;
+        for (std::size_t at = bit >> 3; at < inputLength && at <= (bit >> 3) + 2; ++at)
+            peek |= std::uint32_t{input[at]} << (24 - 8 * (at - (bit >> 3)));
+        peek <<= bit & 7;
+        const std::uint8_t value = sLookup(static_cast<std::uint16_t>(peek >> 16));
+        const int len = sHuffmanState.lengths[value];
+        if (bit + static_cast<unsigned>(len) > totalBits)
             return written;
         if (written == outputSize)
             return 0;
         output[written++] = value;
-        window <<= len;
-        empty += len;
+        bit += static_cast<unsigned>(len);
     }
+    return written;
 }
 
 const std::uint8_t* HuffmanGetLengths()

@@ -1,7 +1,9 @@
-// Code and name indexes of the data tables. The code index is a sorted array searched
-// by halving; the name index is an unbalanced binary tree of fixed 32-byte keys.
+// Code and name indexes of the data tables. The code index is an array of entries
+// found through a hash and sorted in halves as it fills; the name index is an
+// unbalanced binary tree of fixed 32-byte keys.
 #include "util/excel_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/memory.h"
@@ -10,26 +12,51 @@
 
 namespace
 {
-// Lower index of the first entry whose code is not below `code`.
-std::int32_t sLowerBound(const ExcelIndex* index, std::uint32_t code)
+std::uint32_t sHashSlot(const ExcelIndex* index, std::uint32_t code)
 {
-    std::int32_t low = 0;
-    std::int32_t high = index->count;
-    while (low < high)
-    {
-        std::int32_t mid = low + (high - low) / 2;
-        if (index->entries[mid].code < code)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
+    return (code * 2654435761u) & static_cast<std::uint32_t>(index->hashCapacity - 1);
 }
 
-bool sHasCode(const ExcelIndex* index, std::int32_t at, std::uint32_t code)
+// The row of `code`, or -1.
+std::int32_t sHashFind(const ExcelIndex* index, std::uint32_t code)
 {
-    return at < index->count && index->entries[at].code == code;
+    if (index->hashCapacity == 0) return -1;
+    for (std::uint32_t at = sHashSlot(index, code);; at = (at + 1) & static_cast<std::uint32_t>(index->hashCapacity - 1))
+    {
+        const ExcelIndexEntry& e = index->hash[at];
+        if (e.row < 0) return -1;
+        if (e.code == code) return e.row;
+    }
 }
+
+void sHashInsert(ExcelIndex* index, ExcelIndexEntry entry)
+{
+    std::uint32_t at = sHashSlot(index, entry.code);
+    while (index->hash[at].row >= 0)
+        at = (at + 1) & static_cast<std::uint32_t>(index->hashCapacity - 1);
+    index->hash[at] = entry;
+}
+
+// Keeps the hash at most half full for every entry plus one more.
+void sHashReserve(ExcelIndex* index)
+{
+    const std::int64_t needed = (static_cast<std::int64_t>(index->count) + 1) * 2;
+    if (needed <= index->hashCapacity) return;
+    std::int64_t capacity = index->hashCapacity ? index->hashCapacity : 64;
+    while (capacity < needed)
+        capacity *= 2;
+    MX_CHECK(capacity <= (1 << 28));
+    if (index->hash) MEM_FREE(index->hash);
+    index->hash = static_cast<ExcelIndexEntry*>(MEM_ALLOC(static_cast<std::uint32_t>(capacity * sizeof(ExcelIndexEntry)), 0));
+    MX_CHECK(index->hash != nullptr);
+    index->hashCapacity = static_cast<std::int32_t>(capacity);
+    for (std::int32_t i = 0; i < index->hashCapacity; ++i)
+        index->hash[i] = {0, -1};
+    for (std::int32_t i = 0; i < index->count; ++i)
+        sHashInsert(index, index->entries[i]);
+}
+
+std::int32_t sFindRow(const ExcelIndex* index, std::uint32_t code) { return sHashFind(index, code); }
 
 void sMakeKey(char key[EXCEL_NAME_KEY_SIZE], const char* text)
 {
@@ -79,6 +106,7 @@ void ExcelFreeIndex(ExcelIndex* index)
     if (!index) return;
     ExcelFreeNameTree(index->root);
     if (index->entries) MEM_FREE(index->entries);
+    if (index->hash) MEM_FREE(index->hash);
     MEM_FREE(index);
 }
 
@@ -88,7 +116,9 @@ std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code)
     MX_CHECK(index->root == nullptr);
     if (index->count >= index->capacity)
     {
-        std::uint64_t capacity = static_cast<std::uint64_t>(index->capacity) + EXCEL_INDEX_GROWTH;
+        const std::uint64_t step = std::max<std::uint64_t>(
+            EXCEL_INDEX_GROWTH, static_cast<std::uint64_t>(index->capacity) / 2 / EXCEL_INDEX_GROWTH * EXCEL_INDEX_GROWTH);
+        std::uint64_t capacity = static_cast<std::uint64_t>(index->capacity) + step;
         std::uint64_t bytes = capacity * sizeof(ExcelIndexEntry);
         MX_CHECK(capacity <= INT32_MAX && bytes <= UINT32_MAX);
         void* grown = index->entries ? MemRealloc(0, index->entries, static_cast<std::uint32_t>(bytes),
@@ -96,31 +126,34 @@ std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code)
                                      : MEM_ALLOC(bytes, 0);
         MX_CHECK(grown != nullptr);
         index->entries = static_cast<ExcelIndexEntry*>(grown);
-        std::memset(index->entries + index->capacity, 0, EXCEL_INDEX_GROWTH * sizeof(ExcelIndexEntry));
+        std::memset(index->entries + index->capacity, 0, step * sizeof(ExcelIndexEntry));
         index->capacity = static_cast<std::int32_t>(capacity);
     }
-    std::int32_t at = sLowerBound(index, code);
-    // A taken code moves up to the next free value; the run of taken values is contiguous
-    // in the sorted array, so the search goes on from where it stands.
-    while (sHasCode(index, at, code))
-    {
+    // A taken code moves up to the next free value (wrapping past the top).
+    while (sFindRow(index, code) >= 0)
         ++code;
-        ++at;
-        if (code == 0) at = 0;
-    }
-    std::memmove(index->entries + at + 1, index->entries + at,
-                 static_cast<std::size_t>(index->count - at) * sizeof(ExcelIndexEntry));
-    std::int32_t row = index->count;
-    index->entries[at] = {code, row};
+    sHashReserve(index);
+    const std::int32_t row = index->count;
+    index->entries[row] = {code, row};
+    sHashInsert(index, index->entries[row]);
     ++index->count;
+    if (index->count - index->sorted > std::max(index->sorted, EXCEL_INDEX_GROWTH)) ExcelIndexCompact(index);
     return row;
+}
+
+void ExcelIndexCompact(ExcelIndex* index)
+{
+    if (!index || !index->entries || index->sorted == index->count) return;
+    const auto byCode = [](const ExcelIndexEntry& a, const ExcelIndexEntry& b) { return a.code < b.code; };
+    std::sort(index->entries + index->sorted, index->entries + index->count, byCode);
+    std::inplace_merge(index->entries, index->entries + index->sorted, index->entries + index->count, byCode);
+    index->sorted = index->count;
 }
 
 std::int32_t ExcelIndexFind(const ExcelIndex* index, std::uint32_t code)
 {
     if (!index || !index->entries) return -1;
-    std::int32_t at = sLowerBound(index, code);
-    return sHasCode(index, at, code) ? index->entries[at].row : -1;
+    return sFindRow(index, code);
 }
 
 bool ExcelGetCodeText(const ExcelIndex* index, std::int32_t row, char output[EXCEL_CODE_LENGTH + 1])

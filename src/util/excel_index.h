@@ -8,7 +8,8 @@
 // A name is kept as at most this many characters, lower-cased (A to Z only).
 inline constexpr int EXCEL_NAME_KEY_SIZE = 32;
 inline constexpr int EXCEL_NAME_MAX = EXCEL_NAME_KEY_SIZE - 1;
-// The entry array of a code index grows by this many entries at a time.
+// The entry array of a code index grows in steps of this many entries (by half
+// its size once it is large, so a long fill copies it only a few times).
 inline constexpr std::int32_t EXCEL_INDEX_GROWTH = 64;
 // The code of a cell: its first four characters, padded with blanks.
 inline constexpr int EXCEL_CODE_LENGTH = 4;
@@ -33,8 +34,15 @@ struct ExcelIndex
 {
     std::int32_t count;       // entries added (name index: numbers handed out)
     std::int32_t capacity;    // entries the array holds (code index)
-    ExcelIndexEntry* entries; // sorted by unsigned code; null in a name index
+    ExcelIndexEntry* entries; // see `sorted`; null in a name index
     ExcelNameNode* root;      // null in a code index
+    // Codes are found through a hash of every entry. The array holds
+    // entries[0, sorted) in code order and the recent adds after them in the order
+    // they came; they are sorted in when they outgrow the sorted part (or on
+    // ExcelIndexCompact), so a fill of n codes is O(n log n).
+    std::int32_t sorted;
+    std::int32_t hashCapacity;  // a power of two, or 0
+    ExcelIndexEntry* hash;      // every entry; row -1 marks a free slot
 };
 
 // Entries of the arrays that ExcelGetLinkEnd walks: a list ended by a zero first word.
@@ -53,6 +61,8 @@ void ExcelFreeIndex(ExcelIndex* index);
 std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code);
 // -1 when the code is missing or the index is null or empty.
 std::int32_t ExcelIndexFind(const ExcelIndex* index, std::uint32_t code);
+// Sorts the recent adds in, so that entries[0, count) is one sorted run.
+void ExcelIndexCompact(ExcelIndex* index);
 // The code registered for a row, with blanks turned into zero bytes and a zero byte
 // after the four: false (output untouched) when no entry carries that row.
 bool ExcelGetCodeText(const ExcelIndex* index, std::int32_t row, char output[EXCEL_CODE_LENGTH + 1]);

@@ -23,6 +23,9 @@
 namespace
 {
 constexpr int kRuleLength = 63;
+// An idle thread still looks at its open files this often, to close idle ones.
+constexpr DWORD LOG_IDLE_WAIT_MS = 50;
+constexpr DWORD LOG_FLUSH_WAIT_MS = 1000;
 
 struct LogRecord
 {
@@ -51,6 +54,10 @@ struct LogState
     std::atomic<int> stopping;
     HANDLE thread;
     DWORD threadId;
+    // The thread waits on `wake` (a line queued, a flush, the stop) instead of
+    // polling; `drained` is set while the queue is empty, for LogFlush.
+    HANDLE wake;
+    HANDLE drained;
     LogRecord* head;
     LogRecord* tail;
     std::uint32_t count;
@@ -121,7 +128,9 @@ void sEnqueue(const char* tag, bool withTime, bool newline, const char* format, 
     sLogState.tail = r;
     ++sLogState.count;
     sLogState.bytes += r->size;
+    ResetEvent(sLogState.drained);
     LeaveCriticalSection(&sLogState.queueLock);
+    SetEvent(sLogState.wake);
 }
 
 LogRecord* sPop()
@@ -136,6 +145,8 @@ LogRecord* sPop()
         --sLogState.count;
         sLogState.bytes -= r->size;
     }
+    if (!sLogState.head)
+        SetEvent(sLogState.drained);
     LeaveCriticalSection(&sLogState.queueLock);
     return r;
 }
@@ -333,7 +344,7 @@ DWORD sLogThread(void*)
         }
         if (!r)
         {
-            Sleep(50);
+            WaitForSingleObject(sLogState.wake, LOG_IDLE_WAIT_MS);
             EnterCriticalSection(&sLogState.fileLock);
             LogCloseIdleFiles();
             LogDailyCleanup();
@@ -383,6 +394,10 @@ void LogInit()
         s.startupBannerPending = true;
         s.path[0] = '\0';
     }
+    if (!sLogState.wake)
+        sLogState.wake = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    if (!sLogState.drained)
+        sLogState.drained = CreateEvent(nullptr, TRUE, TRUE, nullptr);
     sLogState.thread = CreateNamedThread(nullptr, 0, sLogThread, nullptr, 0, &sLogState.threadId, "LogThread");
     if (sLogState.thread)
     {
@@ -398,6 +413,7 @@ void LogShutdown()
         return;
     NetLogSetSink(nullptr);
     sLogState.stopping = 1;
+    SetEvent(sLogState.wake);
     if (sLogState.thread)
     {
         WaitForSingleObject(sLogState.thread, 2 * LOG_DRAIN_MS);
@@ -448,16 +464,9 @@ void LogTaggedRaw(const char* tag, const char* format, ...)
 void LogFlush()
 {
     MX_CHECK(sLogState.initialised);
-    DWORD start = GetTickCount();
-    for (;;)
-    {
-        EnterCriticalSection(&sLogState.queueLock);
-        bool empty = sLogState.head == nullptr;
-        LeaveCriticalSection(&sLogState.queueLock);
-        if (empty || GetTickCount() - start >= 1000)
-            break;
-        Sleep(10);
-    }
+    // The thread sets `drained` when it takes the last queued line.
+    SetEvent(sLogState.wake);
+    WaitForSingleObject(sLogState.drained, LOG_FLUSH_WAIT_MS);
     for (LogSlot& s : sLogState.slots)
     {
         EnterCriticalSection(&sLogState.fileLock);

@@ -196,3 +196,90 @@ TEST_F(HuffmanTest, CodesFromAnIndependentConstructionRoundTrip)
     }
     EXPECT_GT(built, 50);
 }
+
+namespace
+{
+// A bit-at-a-time decoder over the canonical code rebuilt from the lengths (longest
+// codes first, equal lengths by byte value): the reference for any input bytes.
+struct ReferenceCode
+{
+    std::vector<std::pair<int, unsigned>> codes; // (length, code) by symbol
+    explicit ReferenceCode(const std::uint8_t* lengths)
+    {
+        std::vector<int> order(HUFFMAN_SYMBOLS);
+        for (int i = 0; i < HUFFMAN_SYMBOLS; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lengths[a] > lengths[b]; });
+        codes.resize(HUFFMAN_SYMBOLS);
+        unsigned code = 0;
+        for (int i = 0; i < HUFFMAN_SYMBOLS; ++i)
+        {
+            if (i > 0)
+                code = (code + 1) >> (lengths[order[i - 1]] - lengths[order[i]]);
+            codes[order[i]] = {lengths[order[i]], code};
+        }
+    }
+    std::size_t decode(std::uint8_t* out, std::size_t room, const Bytes& in) const
+    {
+        const std::size_t total = in.size() * 8;
+        auto bitAt = [&](std::size_t p) { return p < total ? (in[p / 8] >> (7 - p % 8)) & 1 : 0; };
+        std::size_t pos = 0, written = 0;
+        while (pos < total)
+        {
+            unsigned acc = 0;
+            int symbol = -1, len = 0;
+            while (symbol < 0)
+            {
+                acc = acc << 1 | unsigned(bitAt(pos + len++));
+                for (int s = 0; s < HUFFMAN_SYMBOLS && symbol < 0; ++s)
+                    if (codes[s].first == len && codes[s].second == acc)
+                        symbol = s;
+            }
+            if (pos + std::size_t(len) > total)
+                return written;
+            if (written == room)
+                return 0;
+            out[written++] = static_cast<std::uint8_t>(symbol);
+            pos += std::size_t(len);
+        }
+        return written;
+    }
+};
+} // namespace
+
+TEST_F(HuffmanTest, AnyBytesDecodeAsABitByBitWalkOfTheCode)
+{
+    // The default code and one with codes longer than 12 bits (halving weights).
+    std::vector<std::uint64_t> weights(HUFFMAN_SYMBOLS, 1);
+    for (int i = 0; i < 9; ++i)
+        weights[i] = std::uint64_t(8) << (9 - i);
+    std::uint8_t longLengths[HUFFMAN_SYMBOLS];
+    const std::vector<int> built = sHuffmanLengths(weights);
+    for (int i = 0; i < HUFFMAN_SYMBOLS; ++i)
+        longLengths[i] = static_cast<std::uint8_t>(built[i]);
+    ASSERT_GT(*std::max_element(longLengths, longLengths + HUFFMAN_SYMBOLS), 12);
+    const std::uint8_t* codes[] = {HuffmanGetDefaultLengths(), longLengths};
+    std::mt19937 rng(11);
+    for (const std::uint8_t* lengths : codes)
+    {
+        ASSERT_EQ(HuffmanBuildTree(lengths), 1);
+        const ReferenceCode reference(lengths);
+        for (int round = 0; round < 400; ++round)
+        {
+            Bytes in(rng() % 64 + (round % 10 == 0 ? 400 : 0));
+            for (auto& b : in)
+                b = static_cast<std::uint8_t>(rng() % 3 ? rng() % 256 : (rng() % 2 ? 0 : 0xFF));
+            Bytes full(in.size() * 8 + 1);
+            const std::size_t expect = reference.decode(full.data(), full.size(), in);
+            // Room for all of it, exactly, one short and a few short.
+            for (std::size_t room : {full.size(), expect, expect ? expect - 1 : 0, expect / 2})
+            {
+                Bytes want(room + 1), got(room + 1);
+                const std::size_t n = reference.decode(want.data(), room, in);
+                ASSERT_EQ(HuffmanDecompress(got.data(), room, in.data(), in.size()), n)
+                    << "round " << round << " room " << room;
+                EXPECT_TRUE(std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(n), got.begin()));
+            }
+        }
+    }
+}

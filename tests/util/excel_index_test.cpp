@@ -45,6 +45,11 @@ TEST(ExcelIndex, CodesAgreeWithAnOrderedMapThroughGrowth)
     ASSERT_EQ(h.index->count, 1000);
     EXPECT_EQ(h.index->capacity % EXCEL_INDEX_GROWTH, 0);
     EXPECT_GE(h.index->capacity, 1000);
+    // Lookups see both runs before they are merged.
+    for (auto [code, row] : oracle)
+        EXPECT_EQ(ExcelIndexFind(h.index, code), row);
+    ExcelIndexCompact(h.index);
+    EXPECT_EQ(h.index->sorted, h.index->count);
     EXPECT_TRUE(sSorted(h.index));
     std::int32_t i = 0;
     for (auto [code, row] : oracle)
@@ -71,6 +76,7 @@ TEST(ExcelIndex, DuplicatesMoveUpAndWrapAtTheTop)
     EXPECT_EQ(ExcelIndexAdd(h.index, 0xFFFFFFFFu), 3);
     EXPECT_EQ(ExcelIndexAdd(h.index, 0xFFFFFFFFu), 4);
     EXPECT_EQ(ExcelIndexFind(h.index, 0), 4);
+    ExcelIndexCompact(h.index);
     EXPECT_TRUE(sSorted(h.index));
     EXPECT_EQ(ExcelIndexFind(nullptr, ab), -1);
 }

@@ -138,10 +138,8 @@ int sCreate(int argc, char** argv)
         ZoqWriterFile file;
         file.name = fs::relative(path, folder).generic_string();
         std::replace(file.name.begin(), file.name.end(), '/', '\\');
-        std::ifstream in(path, std::ios::binary);
-        file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
-            return sFail("cannot read %s", path.c_str());
+        // Read when the writer reaches it, so the folder is never held whole.
+        file.sourcePath = path.string();
         file.fileTime = sFileTime(path);
         files.push_back(std::move(file));
     }

@@ -14,6 +14,9 @@ struct ZoqWriterFile
 {
     std::string name; // the name inside the archive, backslashes between folders
     std::vector<BYTE> data;
+    // When not empty, the data is read from this host file when the writer comes to
+    // it and dropped after, so an archive of a large folder never holds it whole.
+    std::string sourcePath;
     WORD locale = 0;
     BYTE platform = 0;
     FILETIME fileTime{0, 0};
@@ -34,6 +37,7 @@ struct ZoqWriterOptions
 // The archive's bytes (with the leading offset) into out; false with a reason in error.
 bool ZoqBuildArchive(std::span<const ZoqWriterFile> files, const ZoqWriterOptions& options, std::vector<BYTE>* out,
                      std::string* error);
+// Writes as it goes: memory stays within the largest file and the tables.
 bool ZoqWriteArchive(const char* path, std::span<const ZoqWriterFile> files, const ZoqWriterOptions& options,
                      std::string* error);
 // One sector compressed by method mask: the mask byte, then the data. False when a method has no encoder.
