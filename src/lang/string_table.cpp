@@ -26,13 +26,17 @@ struct UntranslatedNode
     UntranslatedNode* next;
 };
 
+// Keys missing from every table get a marked text of their own, kept in chains by
+// key hash: a data set with many missing keys would make one list quadratic.
+constexpr std::size_t kUntranslatedBuckets = 256;
+
 struct StringTableState
 {
     StringTableFile base;
     StringTableFile patch;
     StringTableFile expansion;
     int references;
-    UntranslatedNode* untranslated;
+    UntranslatedNode* untranslated[kUntranslatedBuckets];
 };
 StringTableState sStringTableState{};
 
@@ -165,16 +169,27 @@ bool sLoadLanguageFile(StringTableFile* table, const char* format, const char* l
 
 void sFreeUntranslated()
 {
-    UntranslatedNode* node = sStringTableState.untranslated;
-    while (node)
+    for (UntranslatedNode*& bucket : sStringTableState.untranslated)
     {
-        UntranslatedNode* next = node->next;
-        MEM_FREE(node->text);
-        MEM_FREE(node->key);
-        MEM_FREE(node);
-        node = next;
+        UntranslatedNode* node = bucket;
+        while (node)
+        {
+            UntranslatedNode* next = node->next;
+            MEM_FREE(node->text);
+            MEM_FREE(node->key);
+            MEM_FREE(node);
+            node = next;
+        }
+        bucket = nullptr;
     }
-    sStringTableState.untranslated = nullptr;
+}
+
+std::size_t sUntranslatedBucket(const char* key)
+{
+    std::uint32_t h = 2166136261u; // FNV-1a
+    for (const char* p = key; *p; ++p)
+        h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+    return h % kUntranslatedBuckets;
 }
 
 void sFreeAll()
@@ -398,7 +413,8 @@ const UChar* StringTableGet(std::uint16_t index)
 const UChar* StringTableUntranslated(const char* key)
 {
     StringTableState& s = sStringTableState;
-    for (UntranslatedNode* node = s.untranslated; node; node = node->next)
+    UntranslatedNode*& bucket = s.untranslated[sUntranslatedBucket(key)];
+    for (UntranslatedNode* node = bucket; node; node = node->next)
         if (std::strcmp(node->key, key) == 0)
             return node->text;
     const std::size_t keyLength = std::strlen(key);
@@ -419,8 +435,8 @@ const UChar* StringTableUntranslated(const char* key)
     std::snprintf(text8, textSize, "%s%s", key, STRING_TABLE_UNTRANSLATED_MARKER);
     UnicodeFromUtf8(text, text8, textSize);
     MEM_FREE(text8);
-    *node = UntranslatedNode{text, keyCopy, s.untranslated};
-    s.untranslated = node;
+    *node = UntranslatedNode{text, keyCopy, bucket};
+    bucket = node;
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/kernel_object.h"
 #include "platform/process.h"
@@ -89,40 +90,54 @@ void sBuildItemTypeClasses()
     const TreasureClassLinks& links = sTcState.links;
     if (!links.itemType || !links.baseItem || !links.itemIsOfType)
         return;
+    // The spawnable base items with their level, flags and rarity, read once: each
+    // type's classes then look only at these, not at every item for every band.
+    struct Candidate
+    {
+        std::uint16_t item;
+        std::int32_t level;
+        std::uint8_t flags;
+        int rarity;
+        bool excluded;
+    };
+    std::vector<Candidate> candidates;
+    for (std::int32_t item = 0; item < links.itemCount; ++item)
+    {
+        TreasureClassBaseItem base{};
+        if (!links.baseItem(item, &base) || base.quest != 0 || base.spawnable == 0 || base.type < 0 ||
+            base.type >= links.itemTypeCount)
+            continue;
+        TreasureClassItemType own{};
+        const int rarity = links.itemType(base.type, &own) && own.rarity ? own.rarity : 1;
+        candidates.push_back({static_cast<std::uint16_t>(item), base.level,
+                              static_cast<std::uint8_t>(base.version >= 100 ? TREASURE_CLASS_EXPANSION_ONLY : 0),
+                              rarity, links.itemIsOfType(item, TREASURE_CLASS_ITEM_TYPE_EXCLUDED) != 0});
+    }
+    std::vector<const Candidate*> ofType;
     for (std::int32_t type = 0; type < links.itemTypeCount; ++type)
     {
         TreasureClassItemType info{};
         if (!links.itemType(type, &info) || info.treasureClass == 0)
             continue;
         ++sTcState.itemTypeGroups;
+        ofType.clear();
+        for (const Candidate& c : candidates)
+            if ((type == TREASURE_CLASS_ITEM_TYPE_EXCLUDED || !c.excluded) && links.itemIsOfType(c.item, type))
+                ofType.push_back(&c);
+        char code[EXCEL_CODE_LENGTH + 1];
+        if (!ExcelGetCodeText(links.itemTypes, type, code))
+            continue;
         for (int band = 1; band <= TREASURE_CLASS_LEVEL_BANDS; ++band)
         {
             const int level = band * TREASURE_CLASS_LEVEL_STEP;
-            char code[EXCEL_CODE_LENGTH + 1];
-            if (!ExcelGetCodeText(links.itemTypes, type, code))
-                continue;
             char name[EXCEL_CODE_LENGTH + 8];
             std::snprintf(name, sizeof name, "%s%d", code, level);
             TreasureClass* tc = DataTblsAddTreasureClass(name);
             tc->dwPicks = 1;
             tc->wLevel = static_cast<std::uint16_t>(level - TREASURE_CLASS_LEVEL_STEP);
-            for (std::int32_t item = 0; item < links.itemCount; ++item)
-            {
-                TreasureClassBaseItem base{};
-                if (!links.baseItem(item, &base) || base.quest != 0 || base.spawnable == 0 || base.type < 0 ||
-                    base.type >= links.itemTypeCount)
-                    continue;
-                if (!links.itemIsOfType(item, type))
-                    continue;
-                if (type != TREASURE_CLASS_ITEM_TYPE_EXCLUDED && links.itemIsOfType(item, TREASURE_CLASS_ITEM_TYPE_EXCLUDED))
-                    continue;
-                if (base.level <= level - TREASURE_CLASS_LEVEL_STEP || base.level > level)
-                    continue;
-                TreasureClassItemType own{};
-                const int rarity = links.itemType(base.type, &own) && own.rarity ? own.rarity : 1;
-                sAddEntry(tc, static_cast<std::uint16_t>(item),
-                          base.version >= 100 ? TREASURE_CLASS_EXPANSION_ONLY : 0, rarity);
-            }
+            for (const Candidate* c : ofType)
+                if (c->level > level - TREASURE_CLASS_LEVEL_STEP && c->level <= level)
+                    sAddEntry(tc, c->item, c->flags, c->rarity);
         }
     }
 }
