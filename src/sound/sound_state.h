@@ -2,6 +2,8 @@
 // record, guarded by its sound lock where the samples are touched.
 #pragma once
 
+#include <atomic>
+
 #include "platform/dsound.h"
 #include "platform/sync.h"
 #include "sound/sound_list.h"
@@ -21,7 +23,7 @@ struct VrSoundState
     DWORD masterVolume;
     HANDLE thread;
     HANDLE stopEvent;
-    bool manualThread;
+    std::atomic<bool> manualThread; // read by the thread
     SoundSample* musicVoice;
 };
 

@@ -3,6 +3,7 @@
 // start, fades, the master volume, the volume and pan curves, and refusals.
 #include <gtest/gtest.h>
 
+#include "platform/thread.h"
 #include "sound/sound_state.h"
 #include "sound/sound_wave.h"
 #include "sound_fixture.h"
@@ -229,5 +230,37 @@ TEST(SoundList, Operations)
     EXPECT_TRUE(VrSoundListContains(head, &b));
     VrSoundListClear(&head);
     EXPECT_EQ(head, nullptr);
+}
+} // namespace
+
+namespace
+{
+// The real thread "sSampleThreadProc": it ends a short sample on its own and stops with the module.
+class SampleThreadTest : public SoundDeviceTest
+{
+  protected:
+    void SetUp() override
+    {
+        SoundDeviceTest::SetUp();
+        VrSoundSetManualSampleThread(false);
+    }
+};
+
+TEST_F(SampleThreadTest, TheThreadEndsAShortSample)
+{
+    EXPECT_STREQ(EmuGetThreadName(VrSoundModuleState().thread), "sSampleThreadProc");
+    SoundSample* s = VrSoundSampleCreate(0, FALSE);
+    ASSERT_NE(s, nullptr);
+    const std::vector<BYTE> image = MakeWave(MakeSamples(10000, 8));
+    VrSoundSampleReset(s);
+    ASSERT_TRUE(VrSoundSampleSetData(s, image.data(), DWORD(image.size())));
+    ASSERT_TRUE(VrSoundSamplePlay(s));
+    Render(2 * 8192);
+    const DWORD start = GetTickCount();
+    while (VrSoundSampleIsPlaying(s) && GetTickCount() - start < 5000)
+        Sleep(5);
+    EXPECT_FALSE(VrSoundSampleIsPlaying(s));
+    VrSoundSampleFree(s);
+    VrSoundSetManualSampleThread(true);
 }
 } // namespace
