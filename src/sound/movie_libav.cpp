@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-extern "C" {
+extern "C"
+{
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
@@ -26,8 +27,7 @@ int sRead(void* opaque, std::uint8_t* buffer, int size)
 {
     auto* file = static_cast<HZFILE>(opaque);
     DWORD got = 0;
-    if (!ZFileReadFile(file, buffer, DWORD(size), &got, nullptr) && got == 0)
-        return AVERROR_EOF;
+    if (!ZFileReadFile(file, buffer, DWORD(size), &got, nullptr) && got == 0) return AVERROR_EOF;
     return got == 0 ? AVERROR_EOF : int(got);
 }
 
@@ -35,8 +35,7 @@ std::int64_t sSeek(void* opaque, std::int64_t offset, int whence)
 {
     auto* file = static_cast<HZFILE>(opaque);
     const DWORD size = ZFileGetFileSize(file, nullptr);
-    if (whence == AVSEEK_SIZE)
-        return size;
+    if (whence == AVSEEK_SIZE) return size;
     std::int64_t base = 0;
     switch (whence & ~AVSEEK_FORCE)
     {
@@ -52,8 +51,7 @@ std::int64_t sSeek(void* opaque, std::int64_t offset, int whence)
         return -1;
     }
     const std::int64_t to = base + offset;
-    if (to < 0 || to > std::int64_t(size))
-        return -1;
+    if (to < 0 || to > std::int64_t(size)) return -1;
     ZFileSetFilePointer(file, LONG(to), nullptr, 0);
     return to;
 }
@@ -66,23 +64,19 @@ class LibavMovie final : public MovieDecoder
 
     bool Open()
     {
-        if (!OpenInput())
-            return false;
+        if (!OpenInput()) return false;
         // Count the video packets, then start again from the top.
         std::uint32_t frames = 0;
         AVPacket* packet = av_packet_alloc();
-        if (!packet)
-            return false;
+        if (!packet) return false;
         while (av_read_frame(format_, packet) >= 0)
         {
-            if (packet->stream_index == stream_)
-                ++frames;
+            if (packet->stream_index == stream_) ++frames;
             av_packet_unref(packet);
         }
         av_packet_free(&packet);
         Close();
-        if (frames == 0 || !OpenInput())
-            return false;
+        if (frames == 0 || !OpenInput()) return false;
         header_.frameCount = frames;
         header_.currentFrame = 1;
         return true;
@@ -104,12 +98,10 @@ class LibavMovie final : public MovieDecoder
 
     bool Decompress() override
     {
-        if (decoded_ == header_.currentFrame)
-            return true;
+        if (decoded_ == header_.currentFrame) return true;
         while (decoded_ < header_.currentFrame)
         {
-            if (!DecodeOne())
-                return false;
+            if (!DecodeOne()) return false;
             ++decoded_;
         }
         return true;
@@ -117,15 +109,13 @@ class LibavMovie final : public MovieDecoder
 
     const std::uint8_t* Pixels(std::uint32_t* pitch) const override
     {
-        if (pitch)
-            *pitch = header_.width * 4;
+        if (pitch) *pitch = header_.width * 4;
         return decoded_ ? rgba_.data() : nullptr;
     }
 
     void NextFrame() override
     {
-        if (header_.currentFrame < header_.frameCount)
-            ++header_.currentFrame;
+        if (header_.currentFrame < header_.frameCount) ++header_.currentFrame;
     }
 
   private:
@@ -133,8 +123,7 @@ class LibavMovie final : public MovieDecoder
     {
         ZFileSetFilePointer(file_, 0, nullptr, 0);
         auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-        if (!ioBuffer)
-            return false;
+        if (!ioBuffer) return false;
         io_ = avio_alloc_context(ioBuffer, kIoBufferBytes, 0, file_, sRead, nullptr, sSeek);
         if (!io_)
         {
@@ -142,8 +131,7 @@ class LibavMovie final : public MovieDecoder
             return false;
         }
         format_ = avformat_alloc_context();
-        if (!format_)
-            return false;
+        if (!format_) return false;
         format_->pb = io_;
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
@@ -151,12 +139,10 @@ class LibavMovie final : public MovieDecoder
             format_ = nullptr; // freed by the failed open
             return false;
         }
-        if (avformat_find_stream_info(format_, nullptr) < 0)
-            return false;
+        if (avformat_find_stream_info(format_, nullptr) < 0) return false;
         const AVCodec* codec = nullptr;
         stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (stream_ < 0 || !codec)
-            return false;
+        if (stream_ < 0 || !codec) return false;
         AVStream* st = format_->streams[stream_];
         const AVCodecParameters* par = st->codecpar;
         if (par->width <= 0 || par->height <= 0 || std::uint32_t(par->width) > kMaxMovieSide ||
@@ -183,8 +169,7 @@ class LibavMovie final : public MovieDecoder
         av_packet_free(&packet_);
         av_frame_free(&frame_);
         avcodec_free_context(&codecContext_);
-        if (format_)
-            avformat_close_input(&format_);
+        if (format_) avformat_close_input(&format_);
         if (io_)
         {
             av_freep(&io_->buffer);
@@ -199,10 +184,8 @@ class LibavMovie final : public MovieDecoder
         for (;;)
         {
             const int got = avcodec_receive_frame(codecContext_, frame_);
-            if (got == 0)
-                return Convert();
-            if (got != AVERROR(EAGAIN) || draining_)
-                return false;
+            if (got == 0) return Convert();
+            if (got != AVERROR(EAGAIN) || draining_) return false;
             int read = av_read_frame(format_, packet_);
             while (read >= 0 && packet_->stream_index != stream_)
             {
@@ -217,8 +200,7 @@ class LibavMovie final : public MovieDecoder
             }
             const int sent = avcodec_send_packet(codecContext_, packet_);
             av_packet_unref(packet_);
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                return false;
+            if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
         }
     }
 
@@ -231,8 +213,8 @@ class LibavMovie final : public MovieDecoder
             return false;
         }
         scale_ = sws_getCachedContext(scale_, frame_->width, frame_->height, AVPixelFormat(frame_->format),
-                                      frame_->width, frame_->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr,
-                                      nullptr);
+                                      frame_->width, frame_->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr,
+                                      nullptr, nullptr);
         if (!scale_)
         {
             av_frame_unref(frame_);
@@ -266,8 +248,7 @@ class LibavMovie final : public MovieDecoder
 
 std::unique_ptr<MovieDecoder> MovieOpenWithLibav(HZFILE file, DWORD, MovieTickFn tick)
 {
-    if (!file || !tick)
-        return nullptr;
+    if (!file || !tick) return nullptr;
     av_log_set_level(AV_LOG_QUIET);
     auto movie = std::make_unique<LibavMovie>(file, tick);
     if (!movie->Open())
@@ -278,4 +259,7 @@ std::unique_ptr<MovieDecoder> MovieOpenWithLibav(HZFILE file, DWORD, MovieTickFn
     return movie;
 }
 
-bool MovieLibavHasGameFormat() { return avcodec_find_decoder(AV_CODEC_ID_BINKVIDEO) != nullptr; }
+bool MovieLibavHasGameFormat()
+{
+    return avcodec_find_decoder(AV_CODEC_ID_BINKVIDEO) != nullptr;
+}

@@ -6,12 +6,12 @@
 namespace
 {
 constexpr VrSoundOptionRow kOptions[SOUND_OPTION_COUNT] = {
-    {"Sound Mixer", 0, 3},       // 0
-    {"Master Volume", 100, 100}, // 1
-    {"Music Volume", 50, 100},   // 2
+    {"Sound Mixer", 0, 3},        // 0
+    {"Master Volume", 100, 100},  // 1
+    {"Music Volume", 50, 100},    // 2
     {"Positional Bias", 50, 100}, // 3
-    {"NPC Speech", 2, 2},        // 4
-    {"Options Music", 1, 1},     // 5
+    {"NPC Speech", 2, 2},         // 4
+    {"Options Music", 1, 1},      // 5
 };
 
 struct OptionsState
@@ -27,20 +27,59 @@ void sSet(VrSoundOption option, DWORD value)
 }
 } // namespace
 
-const VrSoundOptionRow& VrSoundOptionInfo(VrSoundOption option) { return kOptions[option]; }
+const VrSoundOptionRow& VrSoundOptionInfo(VrSoundOption option)
+{
+    return kOptions[option];
+}
 
-DWORD VrSoundGetSoundMixer() { return sOptionsState.values[SOUND_OPTION_MIXER]; }
-DWORD VrSoundGetMasterVolumeOption() { return sOptionsState.values[SOUND_OPTION_MASTER_VOLUME]; }
-DWORD VrSoundGetMusicVolumeOption() { return sOptionsState.values[SOUND_OPTION_MUSIC_VOLUME]; }
-DWORD VrSoundGetPositionalBias() { return sOptionsState.values[SOUND_OPTION_POSITIONAL_BIAS]; }
-DWORD VrSoundGetNpcSpeech() { return sOptionsState.values[SOUND_OPTION_NPC_SPEECH]; }
-DWORD VrSoundGetOptionsMusic() { return sOptionsState.values[SOUND_OPTION_OPTIONS_MUSIC]; }
-void VrSoundSetSoundMixer(DWORD value) { sSet(SOUND_OPTION_MIXER, value); }
-void VrSoundSetMasterVolumeOption(DWORD value) { sSet(SOUND_OPTION_MASTER_VOLUME, value); }
-void VrSoundSetMusicVolumeOption(DWORD value) { sSet(SOUND_OPTION_MUSIC_VOLUME, value); }
-void VrSoundSetPositionalBias(DWORD value) { sSet(SOUND_OPTION_POSITIONAL_BIAS, value); }
-void VrSoundSetNpcSpeech(DWORD value) { sSet(SOUND_OPTION_NPC_SPEECH, value); }
-void VrSoundSetOptionsMusic(DWORD value) { sSet(SOUND_OPTION_OPTIONS_MUSIC, value); }
+DWORD VrSoundGetSoundMixer()
+{
+    return sOptionsState.values[SOUND_OPTION_MIXER];
+}
+DWORD VrSoundGetMasterVolumeOption()
+{
+    return sOptionsState.values[SOUND_OPTION_MASTER_VOLUME];
+}
+DWORD VrSoundGetMusicVolumeOption()
+{
+    return sOptionsState.values[SOUND_OPTION_MUSIC_VOLUME];
+}
+DWORD VrSoundGetPositionalBias()
+{
+    return sOptionsState.values[SOUND_OPTION_POSITIONAL_BIAS];
+}
+DWORD VrSoundGetNpcSpeech()
+{
+    return sOptionsState.values[SOUND_OPTION_NPC_SPEECH];
+}
+DWORD VrSoundGetOptionsMusic()
+{
+    return sOptionsState.values[SOUND_OPTION_OPTIONS_MUSIC];
+}
+void VrSoundSetSoundMixer(DWORD value)
+{
+    sSet(SOUND_OPTION_MIXER, value);
+}
+void VrSoundSetMasterVolumeOption(DWORD value)
+{
+    sSet(SOUND_OPTION_MASTER_VOLUME, value);
+}
+void VrSoundSetMusicVolumeOption(DWORD value)
+{
+    sSet(SOUND_OPTION_MUSIC_VOLUME, value);
+}
+void VrSoundSetPositionalBias(DWORD value)
+{
+    sSet(SOUND_OPTION_POSITIONAL_BIAS, value);
+}
+void VrSoundSetNpcSpeech(DWORD value)
+{
+    sSet(SOUND_OPTION_NPC_SPEECH, value);
+}
+void VrSoundSetOptionsMusic(DWORD value)
+{
+    sSet(SOUND_OPTION_OPTIONS_MUSIC, value);
+}
 
 void VrSoundReadOptions()
 {
@@ -48,7 +87,8 @@ void VrSoundReadOptions()
     {
         DWORD value = 0;
         sOptionsState.values[i] = kOptions[i].defaultValue;
-        if (ZRegLoadValue(SOUND_OPTIONS_KEY, kOptions[i].preference, 0, &value) && value <= kOptions[i].maximum)
+        if (ZRegLoadValue(SOUND_OPTIONS_KEY, kOptions[i].preference, 0, &value) &&
+            value <= kOptions[i].maximum)
             sOptionsState.values[i] = value;
     }
 }

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-extern "C" {
+extern "C"
+{
 #include <libavcodec/avcodec.h>
 }
 
@@ -27,8 +28,8 @@ struct Presented
 struct HostScript
 {
     DWORD now = 0;
-    DWORD step = 10;            // ms the clock moves at every pump
-    DWORD keyAt = 0xFFFFFFFF;   // a key-down waits from then until discarded
+    DWORD step = 10;          // ms the clock moves at every pump
+    DWORD keyAt = 0xFFFFFFFF; // a key-down waits from then until discarded
     bool keyTaken = false;
     DWORD outsideFrom = 0xFFFFFFFF, outsideTo = 0;
     std::vector<DWORD> discarded;
@@ -99,30 +100,35 @@ std::unique_ptr<MovieDecoder> sOpenScripted(HZFILE, DWORD flags, MovieTickFn)
 }
 
 const CutsceneHost kHost = {
-    [](int* w, int* h) {
+    [](int* w, int* h)
+    {
         *w = 800;
         *h = 600;
     },
-    [](DWORD mask) {
+    [](DWORD mask)
+    {
         sHost.discarded.push_back(mask);
-        if (mask & CUTSCENE_SKIP_EVENTS && sHost.now >= sHost.keyAt)
-            sHost.keyTaken = true;
+        if (mask & CUTSCENE_SKIP_EVENTS && sHost.now >= sHost.keyAt) sHost.keyTaken = true;
     },
-    [](DWORD mask) -> BOOL { return mask == CUTSCENE_SKIP_EVENTS && sHost.now >= sHost.keyAt && !sHost.keyTaken; },
-    [](int* x, int* y) {
+    [](DWORD mask) -> BOOL
+    { return mask == CUTSCENE_SKIP_EVENTS && sHost.now >= sHost.keyAt && !sHost.keyTaken; },
+    [](int* x, int* y)
+    {
         const bool outside = sHost.now >= sHost.outsideFrom && sHost.now < sHost.outsideTo;
         *x = outside ? 50 : 300;
         *y = 200;
     },
-    [](int* x, int* y) {
+    [](int* x, int* y)
+    {
         *x = 100;
         *y = 100;
     },
-    [](int hide) {
-        if (sHost.cursor.empty() || sHost.cursor.back() != hide)
-            sHost.cursor.push_back(hide);
+    [](int hide)
+    {
+        if (sHost.cursor.empty() || sHost.cursor.back() != hide) sHost.cursor.push_back(hide);
     },
-    [](const BYTE* buffer, int width, int, DWORD pitch, const CutsceneBand& band) {
+    [](const BYTE* buffer, int width, int, DWORD pitch, const CutsceneBand& band)
+    {
         const BYTE* at = buffer + std::size_t(sHost.placeY) * pitch + std::size_t(sHost.placeX) * 4;
         std::uint32_t frame = 0;
         std::memcpy(&frame, at, 3);
@@ -138,7 +144,10 @@ const CutsceneHost kHost = {
     [] { return sHost.now; },
 };
 
-void sPump() { sHost.now += sHost.step; }
+void sPump()
+{
+    sHost.now += sHost.step;
+}
 
 class CutsceneTest : public SoundDeviceTest
 {
@@ -212,17 +221,17 @@ TEST_F(CutsceneTest, PlacesAndBands)
         std::uint32_t x, y;
     };
     const Case cases[] = {
-        {640, 480, true, 0, 0}, {640, 292, true, 0, 94}, {636, 480, true, 4, 0}, {638, 100, true, 0, 190},
-        {320, 240, true, 160, 120}, {640, 240, true, 0, 120}, {641, 480, false, 0, 0}, {640, 481, false, 0, 0},
-        {0, 10, false, 0, 0}, {4000, 4000, false, 0, 0},
+        {640, 480, true, 0, 0},    {640, 292, true, 0, 94},    {636, 480, true, 4, 0},
+        {638, 100, true, 0, 190},  {320, 240, true, 160, 120}, {640, 240, true, 0, 120},
+        {641, 480, false, 0, 0},   {640, 481, false, 0, 0},    {0, 10, false, 0, 0},
+        {4000, 4000, false, 0, 0},
     };
     for (const Case& c : cases)
     {
         std::uint32_t x = 99, y = 99;
         CutsceneBand band{};
         ASSERT_EQ(CutscenePlace(c.w, c.h, &x, &y, &band), c.fits) << c.w << "x" << c.h;
-        if (!c.fits)
-            continue;
+        if (!c.fits) continue;
         EXPECT_EQ(x, c.x) << c.w << "x" << c.h;
         EXPECT_EQ(y, c.y) << c.w << "x" << c.h;
         EXPECT_LE(x + c.w, 640u);
@@ -243,7 +252,8 @@ TEST_F(CutsceneTest, LetterboxedFrameLandsInTheMiddle)
     Play();
     ASSERT_FALSE(sHost.presented.empty());
     EXPECT_EQ(sHost.presented[0].frame, 1u);
-    auto pixel = [&](int x, int y) { return buffer[std::size_t(y) * CUTSCENE_BUFFER_PITCH + std::size_t(x) * 4 + 3]; };
+    auto pixel = [&](int x, int y)
+    { return buffer[std::size_t(y) * CUTSCENE_BUFFER_PITCH + std::size_t(x) * 4 + 3]; };
     EXPECT_EQ(pixel(4, 94), 255);
     EXPECT_EQ(pixel(639, 94 + 291), 255);
     EXPECT_EQ(pixel(3, 94), 0);
@@ -294,8 +304,8 @@ TEST_F(CutsceneTest, RefusalsLeaveTheBufferBlack)
 
 TEST_F(CutsceneTest, OpenFlagsByKind)
 {
-    const std::pair<int, DWORD> kinds[] = {{0, 0x00800000}, {1, 0x30800000}, {2, 0x10800000}, {3, 0x40800000},
-                                           {9, 0x00800000}};
+    const std::pair<int, DWORD> kinds[] = {
+        {0, 0x00800000}, {1, 0x30800000}, {2, 0x10800000}, {3, 0x40800000}, {9, 0x00800000}};
     sMovieFrames = 1;
     for (auto [kind, flags] : kinds)
     {
@@ -317,10 +327,10 @@ TEST_F(CutsceneTest, LibavDecodesAMovieTheTestMakes)
     const std::string movie = dir_.file("m.mkv");
     const std::string frames = dir_.file("m.rgba");
     const std::string make = "ffmpeg -loglevel error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 10 "
-                             "-c:v ffv1 -pix_fmt bgr0 -y '" + movie + "' && ffmpeg -loglevel error -i '" + movie +
+                             "-c:v ffv1 -pix_fmt bgr0 -y '" +
+                             movie + "' && ffmpeg -loglevel error -i '" + movie +
                              "' -f rawvideo -pix_fmt rgba -y '" + frames + "'";
-    if (std::system(make.c_str()) != 0)
-        GTEST_SKIP() << "ffmpeg cannot make a test movie here";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make a test movie here";
     const std::vector<BYTE> oracle = sSlurp(frames);
     const std::size_t frameBytes = 64 * 48 * 4;
     ASSERT_EQ(oracle.size(), 10 * frameBytes);
@@ -336,7 +346,8 @@ TEST_F(CutsceneTest, LibavDecodesAMovieTheTestMakes)
     {
         int which = -1;
         for (int k = 0; k < 10; ++k)
-            if (std::equal(sHost.pictures[i].begin(), sHost.pictures[i].end(), oracle.begin() + k * frameBytes))
+            if (std::equal(sHost.pictures[i].begin(), sHost.pictures[i].end(),
+                           oracle.begin() + k * frameBytes))
                 which = k;
         ASSERT_GE(which, 0) << "present " << i << " shows no frame of the movie";
         if (order.empty() || order.back() != which)
@@ -355,7 +366,8 @@ TEST(CutsceneFormat, GameMovieFormat)
     if (!MovieLibavHasGameFormat())
         GTEST_SKIP() << "this libavcodec has no decoder for the game's movie format";
     if (!avcodec_find_encoder(AV_CODEC_ID_BINKVIDEO))
-        GTEST_SKIP() << "libavcodec decodes the game's movie format here but has no encoder for it, so no "
-                        "movie of that format can be made; the decoder path is covered by the ffv1 movie test";
+        GTEST_SKIP()
+            << "libavcodec decodes the game's movie format here but has no encoder for it, so no "
+               "movie of that format can be made; the decoder path is covered by the ffv1 movie test";
 }
 } // namespace

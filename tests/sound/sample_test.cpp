@@ -119,7 +119,7 @@ TEST_F(SampleTest, VolumePanAndMasterVolume)
         VrSoundSampleSetVolume(s, v);
         EXPECT_EQ(s->buffer->volume, db) << v;
     }
-    const std::pair<DWORD, LONG> pans[] = {{0, -10000}, {1, -4207}, {64, -595}, {127, 0},
+    const std::pair<DWORD, LONG> pans[] = {{0, -10000}, {1, -4207}, {64, -595},  {127, 0},
                                            {128, 0},    {200, 726}, {255, 10000}};
     for (auto [p, value] : pans)
     {

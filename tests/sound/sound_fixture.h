@@ -13,14 +13,14 @@
 
 #include "base/archive.h"
 #include "base/registry.h"
-#include "platform/dsound.h"
+#include "host_path.h"
 #include "platform/clock.h"
+#include "platform/dsound.h"
 #include "platform/path.h"
 #include "platform/sound_channel.h"
 #include "sound/sound_device.h"
 #include "sound/sound_sample.h"
 #include "support/temp_dir.h"
-#include "host_path.h"
 #include "zoq_writer.h"
 
 struct WaveSpec
@@ -28,7 +28,7 @@ struct WaveSpec
     WORD channels = 1;
     DWORD rate = 22050;
     WORD bits = 16;
-    DWORD fmtBytes = 16;  // 18 and 40 are the extended layouts
+    DWORD fmtBytes = 16;    // 18 and 40 are the extended layouts
     bool listFirst = false; // a "LIST" chunk of odd size, with its pad byte, before "fmt "
 };
 
@@ -42,7 +42,10 @@ inline void sPut16(std::vector<BYTE>& v, WORD x)
     v.push_back(BYTE(x));
     v.push_back(BYTE(x >> 8));
 }
-inline void sPutId(std::vector<BYTE>& v, const char* id) { v.insert(v.end(), id, id + 4); }
+inline void sPutId(std::vector<BYTE>& v, const char* id)
+{
+    v.insert(v.end(), id, id + 4);
+}
 
 inline std::vector<BYTE> MakeWave(const std::vector<BYTE>& samples, const WaveSpec& spec = {})
 {

@@ -61,12 +61,14 @@ TEST(SoundWave, AcceptedLayouts)
 TEST(SoundWave, DamagedImagesAreRefused)
 {
     const std::vector<BYTE> good = MakeWave(MakeSamples(100, 2));
-    auto with = [&](std::size_t at, const char* bytes, std::size_t n) {
+    auto with = [&](std::size_t at, const char* bytes, std::size_t n)
+    {
         std::vector<BYTE> v = good;
         std::memcpy(&v[at], bytes, n);
         return v;
     };
-    auto size32 = [](DWORD x) {
+    auto size32 = [](DWORD x)
+    {
         static char b[4];
         std::memcpy(b, &x, 4);
         return b;
@@ -106,14 +108,19 @@ TEST(SoundWave, MatchesPythonWave)
     TempDir dir;
     const std::string path = dir.file("p.wav");
     bool ok = false;
-    const std::string out = RunPython("import wave\n"
-                                      "w = wave.open('" + path + "', 'wb')\n"
-                                      "w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)\n"
-                                      "w.writeframes(bytes((i * 7) & 255 for i in range(4000)))\n"
-                                      "w.close()\n"
-                                      "r = wave.open('" + path + "', 'rb')\n"
-                                      "print(r.getnchannels(), r.getframerate(), r.getsampwidth(), r.readframes(1000).hex())\n",
-                                      &ok);
+    const std::string out = RunPython(
+        "import wave\n"
+        "w = wave.open('" +
+            path +
+            "', 'wb')\n"
+            "w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)\n"
+            "w.writeframes(bytes((i * 7) & 255 for i in range(4000)))\n"
+            "w.close()\n"
+            "r = wave.open('" +
+            path +
+            "', 'rb')\n"
+            "print(r.getnchannels(), r.getframerate(), r.getsampwidth(), r.readframes(1000).hex())\n",
+        &ok);
     ASSERT_TRUE(ok) << "python3 is needed for this test";
     const std::vector<BYTE> image = sSlurp(path);
     DWORD size = 0;
@@ -135,10 +142,11 @@ TEST(SoundWave, ReadsAnFfmpegFile)
 {
     TempDir dir;
     const std::string path = dir.file("f.wav");
-    const std::string cmd = "ffmpeg -loglevel error -f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.1 "
-                            "-ac 1 -c:a pcm_s16le -y '" + path + "' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0)
-        GTEST_SKIP() << "ffmpeg cannot make a WAV file here";
+    const std::string cmd =
+        "ffmpeg -loglevel error -f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.1 "
+        "-ac 1 -c:a pcm_s16le -y '" +
+        path + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make a WAV file here";
     const std::vector<BYTE> image = sSlurp(path);
     DWORD size = 0;
     WAVEFORMATEX f{};
@@ -157,7 +165,8 @@ TEST(SoundCurves, LevelsPansAndPositions)
     EXPECT_EQ(VrSoundLevelToHundredthsDb(0, 255, 255), 0.0f);
     EXPECT_EQ(int(VrSoundLevelToHundredthsDb(0, 255, 1)), -4813);
     // Every halving of the level is 6 dB less.
-    EXPECT_NEAR(VrSoundLevelToHundredthsDb(0, 255, 64) - VrSoundLevelToHundredthsDb(0, 255, 128), -602.06, 0.1);
+    EXPECT_NEAR(VrSoundLevelToHundredthsDb(0, 255, 64) - VrSoundLevelToHundredthsDb(0, 255, 128), -602.06,
+                0.1);
 
     struct Pos
     {
@@ -165,8 +174,8 @@ TEST(SoundCurves, LevelsPansAndPositions)
         int volume, pan;
     };
     const Pos positions[] = {
-        {0, 0, 0, 255, 128}, {3, 0, 0, 170, 255}, {0, 4, 0, 127, 128}, {0, 100, 0, 5, 128},
-        {0, 0, 5000, 5, 128}, {-3, 0, 0, 170, 0}, {1, 0, 0, 255, 229},
+        {0, 0, 0, 255, 128},  {3, 0, 0, 170, 255}, {0, 4, 0, 127, 128}, {0, 100, 0, 5, 128},
+        {0, 0, 5000, 5, 128}, {-3, 0, 0, 170, 0},  {1, 0, 0, 255, 229},
     };
     for (const Pos& p : positions)
     {
