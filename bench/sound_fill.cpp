@@ -15,8 +15,9 @@ namespace
 {
 std::vector<BYTE> sWave(std::size_t bytes)
 {
-    std::vector<BYTE> v = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                           1,   0,   1,   0,   0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    std::vector<BYTE> v = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                           't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x22, 0x56, 0,   0,
+                           0x44, 0xAC, 0,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
     for (int i = 0; i < 4; ++i)
         v.push_back(BYTE(bytes >> (8 * i)));
     for (std::size_t i = 0; i < bytes; ++i)

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "sound/sound_device.h"
 #include "sound/sound_sample.h"
 #include "util/log_thread.h"
 
@@ -162,6 +163,23 @@ void OpenGLMacRunCutscene(const char* fileName, int kind, BYTE* buffer, DWORD pi
         return;
     }
     s.movie = movie.get();
+    // The movie's sound plays from a stereo sample, started with the first frame shown.
+    SoundSample* sound = nullptr;
+    std::uint32_t soundBytes = 0;
+    if (const std::uint8_t* image = movie->SoundImage(&soundBytes); image && VrSoundIsAvailable())
+    {
+        sound = VrSoundSampleCreate(SOUND_SAMPLE_STEREO, FALSE);
+        if (sound)
+        {
+            VrSoundSampleReset(sound);
+            if (!VrSoundSampleSetData(sound, image, soundBytes))
+            {
+                VrSoundSampleFree(sound);
+                sound = nullptr;
+            }
+        }
+    }
+    bool soundStarted = false;
     const DWORD deadline = sTick() + CUTSCENE_MIN_MS;
     for (;;)
     {
@@ -185,9 +203,15 @@ void OpenGLMacRunCutscene(const char* fileName, int kind, BYTE* buffer, DWORD pi
         else
             movie->NextFrame();
         if (host && host->present) host->present(buffer, s.textureWidth, s.textureHeight, pitch, band);
+        if (sound && !soundStarted)
+        {
+            VrSoundSamplePlay(sound);
+            soundStarted = true;
+        }
     }
     // The movie's sound goes with it; the master volume is down while it is released.
     VrSoundSetMasterVolume(0);
+    if (sound) VrSoundSampleFree(sound);
     movie.reset();
     VrSoundSetMasterVolume(SOUND_MAX_LEVEL);
     s.movie = nullptr;

@@ -30,6 +30,12 @@ class MovieDecoder
     // The decoded picture, width x height RGBA bytes, rows pitch bytes apart; null before any.
     virtual const std::uint8_t* Pixels(std::uint32_t* pitch) const = 0;
     virtual void NextFrame() = 0;
+    // The movie's sound as a RIFF/WAVE image of 22050 Hz 16-bit stereo PCM; null for a silent movie.
+    virtual const std::uint8_t* SoundImage(std::uint32_t* bytes) const
+    {
+        *bytes = 0;
+        return nullptr;
+    }
 };
 
 using MovieTickFn = DWORD (*)();

@@ -10,7 +10,9 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -22,6 +24,11 @@ namespace
 constexpr int kIoBufferBytes = 65536;
 constexpr std::uint32_t kMaxMovieSide = 4096; // larger pictures are refused before any allocation
 constexpr double kDefaultFrameRate = 25.0;
+constexpr int kSoundRate = 22050;
+constexpr int kSoundChannels = 2;
+// A movie's sound is decoded whole before it plays; a file may not make us hold more than this.
+constexpr std::size_t kMaxSoundBytes = 128u << 20;
+constexpr std::size_t kWaveHeaderBytes = 44;
 
 int sRead(void* opaque, std::uint8_t* buffer, int size)
 {
@@ -77,9 +84,18 @@ class LibavMovie final : public MovieDecoder
         av_packet_free(&packet);
         Close();
         if (frames == 0 || !OpenInput()) return false;
+        DecodeSound();
+        Close();
+        if (!OpenInput()) return false;
         header_.frameCount = frames;
         header_.currentFrame = 1;
         return true;
+    }
+
+    const std::uint8_t* SoundImage(std::uint32_t* bytes) const override
+    {
+        *bytes = std::uint32_t(sound_.size());
+        return sound_.size() > kWaveHeaderBytes ? sound_.data() : nullptr;
     }
 
     const MovieHeader& Header() const override { return header_; }
@@ -178,6 +194,93 @@ class LibavMovie final : public MovieDecoder
         draining_ = false;
     }
 
+    // Decodes the best sound stream whole into a WAV image of the sound module's format.
+    void DecodeSound()
+    {
+        const AVCodec* codec = nullptr;
+        const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, stream_, &codec, 0);
+        if (index < 0 || !codec) return;
+        AVCodecContext* audio = avcodec_alloc_context3(codec);
+        SwrContext* resample = nullptr;
+        AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+        std::vector<std::uint8_t> pcm;
+        bool ok = audio && avcodec_parameters_to_context(audio, format_->streams[index]->codecpar) >= 0 &&
+                  avcodec_open2(audio, codec, nullptr) >= 0;
+        if (ok && audio->ch_layout.nb_channels <= 0) av_channel_layout_default(&audio->ch_layout, 2);
+        ok = ok && audio->sample_rate > 0 &&
+             swr_alloc_set_opts2(&resample, &out, AV_SAMPLE_FMT_S16, kSoundRate, &audio->ch_layout,
+                                 audio->sample_fmt, audio->sample_rate, 0, nullptr) >= 0 &&
+             swr_init(resample) >= 0;
+        auto take = [&](AVFrame* frame)
+        {
+            const int room = int(
+                av_rescale_rnd(swr_get_delay(resample, audio->sample_rate) + (frame ? frame->nb_samples : 0),
+                               kSoundRate, audio->sample_rate, AV_ROUND_UP));
+            if (room <= 0 || pcm.size() + std::size_t(room) * 4 > kMaxSoundBytes) return;
+            const std::size_t at = pcm.size();
+            pcm.resize(at + std::size_t(room) * 4);
+            std::uint8_t* outPlanes[1] = {pcm.data() + at};
+            const int got =
+                swr_convert(resample, outPlanes, room,
+                            frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+                            frame ? frame->nb_samples : 0);
+            pcm.resize(at + std::size_t(std::max(got, 0)) * 4);
+        };
+        AVPacket* packet = ok ? av_packet_alloc() : nullptr;
+        AVFrame* frame = ok ? av_frame_alloc() : nullptr;
+        if (packet && frame)
+        {
+            while (av_read_frame(format_, packet) >= 0)
+            {
+                if (packet->stream_index == index && avcodec_send_packet(audio, packet) >= 0)
+                    while (avcodec_receive_frame(audio, frame) >= 0)
+                    {
+                        take(frame);
+                        av_frame_unref(frame);
+                    }
+                av_packet_unref(packet);
+            }
+            avcodec_send_packet(audio, nullptr);
+            while (avcodec_receive_frame(audio, frame) >= 0)
+            {
+                take(frame);
+                av_frame_unref(frame);
+            }
+            take(nullptr);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&resample);
+        avcodec_free_context(&audio);
+        if (pcm.empty()) return;
+        sound_.clear();
+        auto put32 = [&](std::uint32_t x)
+        {
+            for (int i = 0; i < 4; ++i)
+                sound_.push_back(std::uint8_t(x >> (8 * i)));
+        };
+        auto put16 = [&](std::uint16_t x)
+        {
+            sound_.push_back(std::uint8_t(x));
+            sound_.push_back(std::uint8_t(x >> 8));
+        };
+        auto id = [&](const char* four) { sound_.insert(sound_.end(), four, four + 4); };
+        id("RIFF");
+        put32(std::uint32_t(36 + pcm.size()));
+        id("WAVE");
+        id("fmt ");
+        put32(16);
+        put16(1);
+        put16(kSoundChannels);
+        put32(kSoundRate);
+        put32(kSoundRate * kSoundChannels * 2);
+        put16(kSoundChannels * 2);
+        put16(16);
+        id("data");
+        put32(std::uint32_t(pcm.size()));
+        sound_.insert(sound_.end(), pcm.begin(), pcm.end());
+    }
+
     // Takes the next picture out of the decoder, feeding it packets as it asks.
     bool DecodeOne()
     {
@@ -243,6 +346,7 @@ class LibavMovie final : public MovieDecoder
     DWORD start_ = 0;
     std::uint32_t decoded_ = 0; // frames taken out of the decoder so far
     std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint8_t> sound_; // a WAV image, empty for a silent movie
 };
 } // namespace
 

@@ -360,6 +360,65 @@ TEST_F(CutsceneTest, LibavDecodesAMovieTheTestMakes)
     EXPECT_GE(sHost.now, 1500u);
 }
 
+std::vector<std::int16_t> sHeard;
+
+// Each pass of the player is 10 ms of the device's stream and one pass of the sample thread.
+void sPumpWithSound()
+{
+    sHost.now += sHost.step;
+    std::vector<std::int16_t> out(2 * 441);
+    SoundMixerRender(out.data(), 441);
+    sHeard.insert(sHeard.end(), out.begin(), out.end());
+    VrSoundSampleThreadPass(sHost.now);
+}
+
+// The movie's sound, decoded with it, reaches the device from the first frame on, as ffmpeg decodes it.
+TEST_F(CutsceneTest, LibavMovieSoundReachesTheDevice)
+{
+    const std::string movie = dir_.file("s.mkv");
+    const std::string pcm = dir_.file("s.pcm");
+    const std::string make =
+        "ffmpeg -loglevel error -f lavfi -i testsrc=size=32x24:rate=25 -f lavfi "
+        "-i sine=frequency=300:sample_rate=44100 -t 0.3 -c:v ffv1 -pix_fmt bgr0 -c:a pcm_s16le -ac 2 -y '" +
+        movie + "' && ffmpeg -loglevel error -i '" + movie + "' -f s16le -ar 22050 -ac 2 -y '" + pcm + "'";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make a test movie with sound here";
+    const std::vector<BYTE> oracleBytes = sSlurp(pcm);
+    ASSERT_GT(oracleBytes.size(), 4000u);
+    std::vector<std::int16_t> oracle(oracleBytes.size() / 2);
+    std::memcpy(oracle.data(), oracleBytes.data(), oracle.size() * 2);
+    OpenArchive({WaveEntry("data\\local\\video\\sound.mkv", sSlurp(movie))});
+
+    CutsceneSetDecoder(nullptr);
+    sMovieWidth = 32;
+    sMovieHeight = 24;
+    sHeard.clear();
+    CutsceneBand band{};
+    CutscenePlace(32, 24, &sHost.placeX, &sHost.placeY, &band);
+    sHost.width = 32;
+    sHost.height = 24;
+    OpenGLMacRunCutscene("data\\local\\video\\sound.mkv", 0, buffer.data(), CUTSCENE_BUFFER_PITCH,
+                         sPumpWithSound);
+    ASSERT_FALSE(sHost.presented.empty());
+    // 22050 Hz on a 44100 Hz device: every stereo frame twice.
+    std::vector<std::int16_t> heard;
+    for (std::size_t f = 0; f + 1 < sHeard.size() / 2; f += 2)
+    {
+        heard.push_back(sHeard[2 * f]);
+        heard.push_back(sHeard[2 * f + 1]);
+    }
+    // The resampler's first output frames are its start-up; compare from a little way in.
+    const std::size_t from = 200;
+    auto it = std::search(heard.begin(), heard.end(), oracle.begin() + from, oracle.begin() + from + 32);
+    ASSERT_NE(it, heard.end()) << "the movie's sound never reached the device";
+    const std::size_t n = std::min<std::size_t>(oracle.size() - from, std::size_t(heard.end() - it));
+    ASSERT_GT(n, oracle.size() / 2);
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::abs(int(it[i]) - int(oracle[from + i])) > 2) ++off;
+    EXPECT_EQ(off, 0u) << "samples that differ from ffmpeg's";
+    EXPECT_EQ(VrSoundGetMasterVolume(), 255u);
+}
+
 // The game's movie format: libavcodec here decodes it, but a movie can only be made with an encoder.
 TEST(CutsceneFormat, GameMovieFormat)
 {
