@@ -13,7 +13,10 @@ extern "C"
 #include <libavcodec/avcodec.h>
 }
 
+#include <SDL.h>
+
 #include "sound/cutscene.h"
+#include "sound/cutscene_input.h"
 #include "sound_fixture.h"
 
 namespace
@@ -428,5 +431,39 @@ TEST(CutsceneFormat, GameMovieFormat)
         GTEST_SKIP()
             << "libavcodec decodes the game's movie format here but has no encoder for it, so no "
                "movie of that format can be made; the decoder path is covered by the ffv1 movie test";
+}
+} // namespace
+
+namespace
+{
+// The SDL side of a host: what skips a movie, and discarding only what the mask names.
+TEST(CutsceneInput, SkipEventsFromSdl)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_FALSE(CutsceneSdlEventWaiting(CUTSCENE_SKIP_EVENTS));
+    auto push = [](Uint32 type, bool repeat = false)
+    {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&e);
+    };
+    push(SDL_KEYUP);
+    push(SDL_MOUSEBUTTONUP);
+    EXPECT_FALSE(CutsceneSdlEventWaiting(CUTSCENE_SKIP_EVENTS)) << "ups do not skip";
+    push(SDL_KEYDOWN, true);
+    EXPECT_TRUE(CutsceneSdlEventWaiting(CUTSCENE_EVENT_AUTO_KEY));
+    EXPECT_FALSE(CutsceneSdlEventWaiting(CUTSCENE_EVENT_KEY_DOWN)) << "a repeat is an auto-key";
+    push(SDL_MOUSEBUTTONDOWN);
+    push(SDL_USEREVENT);
+    CutsceneSdlDiscardEvents(CUTSCENE_EVENT_MOUSE_DOWN | CUTSCENE_EVENT_AUTO_KEY);
+    EXPECT_FALSE(CutsceneSdlEventWaiting(CUTSCENE_SKIP_EVENTS));
+    EXPECT_TRUE(CutsceneSdlEventWaiting(CUTSCENE_EVENT_KEY_UP | CUTSCENE_EVENT_MOUSE_UP)) << "kept";
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1)
+        << "other events stay";
+    CutsceneSdlDiscardEvents(CUTSCENE_ALL_EVENTS);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 } // namespace
