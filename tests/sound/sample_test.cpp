@@ -3,6 +3,8 @@
 // start, fades, the master volume, the volume and pan curves, and refusals.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "platform/thread.h"
 #include "sound/sound_state.h"
 #include "sound/sound_wave.h"
@@ -264,3 +266,61 @@ TEST_F(SampleThreadTest, TheThreadEndsAShortSample)
     VrSoundSetManualSampleThread(true);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::int16_t> sDeviceHeard;
+std::atomic<std::size_t> sDeviceHeardSamples{0};
+std::size_t sDeviceWanted = 0;
+
+void sDeviceTap(const std::int16_t* samples, std::uint32_t frames)
+{
+    if (sDeviceHeard.size() >= sDeviceWanted) return;
+    sDeviceHeard.insert(sDeviceHeard.end(), samples, samples + 2 * frames);
+    sDeviceHeardSamples = sDeviceHeard.size();
+}
+
+// The whole module on SDL's dummy audio device in real time: a looping sample plays on past
+// its ring, refilled by the real sample thread, and the device is handed exactly its samples.
+// Ends the process with 0 when it was.
+[[noreturn]] void sSampleThroughTheDevice()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    VrSoundInit(FALSE, FALSE);
+    SoundSample* s = VrSoundSampleCreate(0, FALSE);
+    if (!VrSoundIsAvailable() || !s) std::_Exit(2);
+    const std::vector<BYTE> pcm = MakeSamples(30000, 21);
+    const std::vector<BYTE> image = MakeWave(pcm);
+    VrSoundSampleReset(s);
+    VrSoundSampleSetLoopMode(s, 1);
+    if (!VrSoundSampleSetData(s, image.data(), DWORD(image.size()))) std::_Exit(3);
+    // Five rounds of the data are more than the ring holds; room for the start too.
+    constexpr int kRounds = 5;
+    sDeviceWanted = kRounds * pcm.size() * 2 + 2 * 44100 / 4;
+    SoundMixerSetTap(sDeviceTap);
+    if (!VrSoundSamplePlay(s)) std::_Exit(4);
+    for (int i = 0; i < 1000 && sDeviceHeardSamples < sDeviceWanted; ++i)
+        Sleep(10);
+    SoundMixerSetTap(nullptr);
+    if (sDeviceHeardSamples < sDeviceWanted) std::_Exit(5);
+    // Mono at 22050 Hz: each sample twice, on both sides.
+    std::vector<std::int16_t> expect;
+    for (int round = 0; round < kRounds; ++round)
+        for (std::size_t i = 0; i + 1 < pcm.size(); i += 2)
+        {
+            std::int16_t v;
+            std::memcpy(&v, &pcm[i], 2);
+            expect.insert(expect.end(), {v, v, v, v});
+        }
+    auto it = std::search(sDeviceHeard.begin(), sDeviceHeard.end(), expect.begin(), expect.begin() + 64);
+    if (it == sDeviceHeard.end() || std::size_t(sDeviceHeard.end() - it) < expect.size()) std::_Exit(6);
+    if (!std::equal(expect.begin(), expect.end(), it)) std::_Exit(7);
+    std::_Exit(0);
+}
+} // namespace
+
+TEST(SampleDevice, LoopingSampleReachesTheDummyDevice)
+{
+    // A fresh process, so that the real device and the real sample thread run.
+    EXPECT_EXIT(sSampleThroughTheDevice(), testing::ExitedWithCode(0), "");
+}
