@@ -13,6 +13,8 @@ MX_PACKAGES=(
   python3
   libdynamite-dev dynamite  # an independent implode decoder, the oracle of the codec tests
   imagemagick # oracle of the image-file tests (convert)
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev # the movie decoder
+  ffmpeg # makes the movie fixtures of the cutscene tests
 )
 
 mx_install_deps() {
