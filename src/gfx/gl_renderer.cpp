@@ -261,14 +261,18 @@ int OpenGLSetWindowMode(HWND, int resolutionMode, int suspend)
 {
     while (gOgl.inScene)
         SwitchToThread();
+    // The context goes with the window, and with it every texture and every piece of GL state:
+    // suspending closes the whole drawing window and resuming opens it afresh.
     if (suspend)
     {
-        OpenGLMacCloseWindow();
+        if (!gOgl.suspended)
+            sCloseOpenGLWindow();
         gOgl.suspended = 1;
     }
     else
     {
-        OpenGLMacOpenWindow(resolutionMode);
+        if (gOgl.suspended)
+            sOpenOpenGLWindow(resolutionMode == 2 ? 1 : resolutionMode);
         gOgl.suspended = 0;
     }
     return gOgl.suspended;
@@ -303,10 +307,12 @@ int OpenGLPresent()
 
 int OpenGLReadPixels(std::uint8_t* rgb)
 {
+    // From the viewport: in full screen on a larger display mode the picture sits centred.
+    const GlContextInfo info = GlContextGetInfo();
     const std::size_t row = static_cast<std::size_t>(gOgl.screenWidth) * 3;
     for (int y = gOgl.screenHeight - 1; y >= 0; --y)
     {
-        glReadPixels(0, y, gOgl.screenWidth, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        glReadPixels(info.viewport[0], info.viewport[1] + y, gOgl.screenWidth, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
         sCheckGL();
         rgb += row;
     }

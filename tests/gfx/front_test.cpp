@@ -324,3 +324,21 @@ TEST_F(FrontTest, CursorHidingIsCountedOnce)
     VrGfxShowCursor(0);
     EXPECT_EQ(ZVidDriverCurrent()->ops->getCursorCount(), 0);
 }
+
+TEST_F(FrontTest, ProgrammingErrorsEndTheProgram)
+{
+    Open();
+    EXPECT_EXIT(VrGfxSwitchModule(kVideoModeOpenGL, 1, 3), [](int) { return true; }, "unknown step");
+    VrGfxDestroyWindow();
+    VrGfxClose();
+    int w = 0, h = 0;
+    EXPECT_EXIT(VrGfxGetScreenSize(&w, &h), [](int) { return true; }, "Unrecoverable internal error");
+}
+
+TEST_F(FrontTest, ARendererRefusedTwiceIsReportedAndNotOpened)
+{
+    rec.initResults[0] = rec.initResults[1] = 0;
+    EXPECT_EQ(VrGfxInit(EmuGetAppInstance(), DefWindowProc, kVideoModeOpenGL, 1), 0);
+    EXPECT_EQ(rec.initCalls, 2);
+    EXPECT_EQ(rec.detectCalls, 2);
+}

@@ -14,6 +14,9 @@
 #include "gfx/gl_renderer.h"
 #include "gfx/gl_sprites.h"
 #include "gfx/gl_state.h"
+#include "gfx/display_modes.h"
+
+#include <SDL.h>
 
 namespace
 {
@@ -312,5 +315,92 @@ TEST_F(RendererTest, TheBudgetAndTheManagerFollowTheSurface)
     TestFrame& f = Frame(8, 8, 0, 0);
     ASSERT_TRUE(VrGfxBeginScene(1));
     EXPECT_EQ(VrGfxDrawImage(Req(f), 10, 30, 0xFFFFFFFFu, 5, nullptr), 1); // nothing to draw with
+    VrGfxEndScene();
+}
+
+TEST_F(RendererTest, ASuspendedRendererDrawsNothingAndResumesWhole)
+{
+    OpenScreen(0);
+    SetPalette();
+    const RendererFunctionTable* r = VrGfxGetRenderer();
+    EXPECT_EQ(r->GFXSetWindowMode(nullptr, 0, 1), 1);
+    EXPECT_EQ(VrGfxBeginScene(1), 0);
+    GfxPoint16 p{1, 2};
+    EXPECT_EQ(VrGfxGlobalToView(&p), 0);
+    EXPECT_EQ(r->GFXSetWindowMode(nullptr, 0, 0), 0);
+    TestFrame& f = Frame(20, 20, 0, 0);
+    Reference ref(width_, height_);
+    ASSERT_TRUE(VrGfxBeginScene(1));
+    VrGfxFillRect(5, 5, 60, 60, 3, 5);
+    ref.Fill(5, 5, 60, 60, 3, 255);
+    VrGfxDrawImage(Req(f), 30, 40, 0xFFFFFFFFu, 5, nullptr);
+    ref.Sprite(f, 30, 40, 255);
+    EXPECT_EQ(Compare(ref), 0);
+    VrGfxEndScene();
+}
+
+namespace
+{
+struct MainWindowLog
+{
+    int closes = 0;
+    int reapplies = 0;
+};
+MainWindowLog sMainLog;
+LRESULT sMainProc(HWND w, UINT m, WPARAM a, LPARAM b)
+{
+    if (m == 16)
+    {
+        ++sMainLog.closes;
+        return 0;
+    }
+    return DefWindowProc(w, m, a, b);
+}
+} // namespace
+
+TEST_F(RendererTest, TheGLWindowsCloseAndZoomReachTheShell)
+{
+    ASSERT_TRUE(VrGfxInit(EmuGetAppInstance(), sMainProc, kVideoModeOpenGL, 1));
+    ASSERT_TRUE(VrGfxCreateWindow(1, 0));
+    GlContextSetShellHooks([] {}, [] { ++sMainLog.reapplies; });
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(GlContextWindow());
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+    e.window.event = SDL_WINDOWEVENT_MAXIMIZED;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(sMainLog.closes, 1);
+    EXPECT_EQ(sMainLog.reapplies, 1);
+    EXPECT_NE(VrGfxGetWindow(), nullptr);
+}
+
+TEST_F(RendererTest, FullScreenCentresThePictureOnTheDisplayMode)
+{
+    ASSERT_TRUE(VrGfxInit(EmuGetAppInstance(), DefWindowProc, kVideoModeOpenGL, 0));
+    std::uint32_t display = 0;
+    DisplayModeDesc m640{}, m800{};
+    MacGetDisplayModes(nullptr, nullptr, nullptr, &display, &m640, &m800);
+    VrGfxSetOption(2, reinterpret_cast<std::intptr_t>(&m640));
+    VrGfxSetOption(3, reinterpret_cast<std::intptr_t>(&m800));
+    VrGfxSetOption(5, 1);
+    ASSERT_TRUE(VrGfxCreateWindow(0, 0));
+    EXPECT_EQ(VrGfxIsFullScreen(), 1);
+    VrGfxGetScreenSize(&width_, &height_);
+    GlContextInfo info = GlContextGetInfo();
+    EXPECT_EQ(info.fullScreen, 1);
+    int vx = 0, vy = 0;
+    GlContextCentredViewport(static_cast<int>(DisplayModeWidth(m640.sizeWord)),
+                             static_cast<int>(DisplayModeHeight(m640.sizeWord)), 640, 480, &vx, &vy);
+    EXPECT_EQ(info.viewport[0], vx);
+    EXPECT_EQ(info.viewport[1], vy);
+    SetPalette();
+    Reference ref(width_, height_);
+    ASSERT_TRUE(VrGfxBeginScene(1));
+    VrGfxFillRect(0, 0, 100, 50, 1, 5);
+    ref.Fill(0, 0, 100, 50, 1, 255);
+    VrGfxFillRect(600, 400, 640, 480, 2, 5);
+    ref.Fill(600, 400, 640, 480, 2, 255);
+    EXPECT_EQ(Compare(ref), 0);
     VrGfxEndScene();
 }
