@@ -6,7 +6,7 @@ set -euo pipefail
 MX_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   zlib1g-dev libsdl2-dev
-  libgl-dev libgl1-mesa-dri libglx-mesa0 # OpenGL, and Mesa's software rasteriser for headless runs
+  libgl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 # OpenGL, and Mesa's software rasteriser and EGL for headless runs
   libfreetype-dev   # text measuring for the emulated GDI
   fonts-dejavu-core # the bundled font, copied beside the program at build time
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -190,6 +190,11 @@ void MacPauseForDisplay()
 
 bool GlContextVideoUp()
 {
+    // Our window's close goes to the main window as its close message; SDL's quit on the last
+    // window would ask a second time.
+#ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+#endif
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         LogMessage("The video system does not start: %s", SDL_GetError());

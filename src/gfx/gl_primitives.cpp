@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+
 #include "gfx/gl_state.h"
 #include "platform/process.h"
 
@@ -51,13 +53,13 @@ void sLine(int x1, int y1, int x2, int y2, int colourIndex, int alpha)
     if (x1 == x2 && y1 == y2)
     {
         glBegin(GL_POINTS);
-        glVertex2f(x1 + 0.5f, OglFlipY(y1) - 0.5f);
+        glVertex2f(static_cast<float>(x1) + 0.5f, OglFlipY(y1) - 0.5f);
         glEnd();
         return;
     }
     glBegin(GL_LINES);
-    glVertex2f(x1 + 0.5f, OglFlipY(y1) - 0.5f);
-    glVertex2f(x2 + 0.5f, OglFlipY(y2) - 0.5f);
+    glVertex2f(static_cast<float>(x1) + 0.5f, OglFlipY(y1) - 0.5f);
+    glVertex2f(static_cast<float>(x2) + 0.5f, OglFlipY(y2) - 0.5f);
     glEnd();
 }
 } // namespace
@@ -88,7 +90,8 @@ int OpenGLDrawRectOutline(const RECT* r, int colourIndex)
     if (r->left == r->right || r->top == r->bottom || r->right < 0 || r->left > gOgl.screenWidth || r->bottom < 0 ||
         r->top > gOgl.screenHeight)
         return 1;
-    int mx = r->left + (r->right - r->left) / 2, my = r->top + (r->bottom - r->top) / 2;
+    const int mx = static_cast<int>(r->left + (static_cast<std::int64_t>(r->right) - r->left) / 2);
+    const int my = static_cast<int>(r->top + (static_cast<std::int64_t>(r->bottom) - r->top) / 2);
     sLine(mx, r->top, r->right, my, colourIndex, kOpaque);
     sLine(r->right, my, mx, r->bottom, colourIndex, kOpaque);
     sLine(mx, r->bottom, r->left, my, colourIndex, kOpaque);
@@ -120,8 +123,12 @@ int OpenGLDrawPoint(const POINT* p, int size, int colourIndex)
 {
     if (size == 0)
         return 1;
-    int r = size - 1;
-    return OpenGLFillRect(p->x - r, p->y - r, p->x + r + 1, p->y + r + 1, colourIndex, 5);
+    // In 64 bits and held to the 32-bit range, so a point at the range's edge keeps its square's order.
+    const std::int64_t r = static_cast<std::int64_t>(size) - 1;
+    auto edge = [](std::int64_t v) {
+        return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+    };
+    return OpenGLFillRect(edge(p->x - r), edge(p->y - r), edge(p->x + r + 1), edge(p->y + r + 1), colourIndex, 5);
 }
 
 int OpenGLClearScreen(int)

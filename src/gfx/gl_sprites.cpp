@@ -84,6 +84,9 @@ bool sBindFrameTexture(SpriteDrawInfo* info, const std::uint8_t* colourMap, int 
     if (e.sizeClass == 0 || !tm)
         return false;
     const auto tag = reinterpret_cast<std::uintptr_t>(colourMap);
+    // An id that names no live texture of ours is stale: the texture is made again.
+    if (e.textureId != 0 && !tm->IsLive(e.textureId))
+        e.textureId = 0;
     if (e.textureId != 0)
     {
         if (tm->Slot(e.textureId).ownerTag == tag)
@@ -129,9 +132,9 @@ void sDrawQuad(const SpriteDrawInfo& info, int x, int y, std::uint32_t tint, int
     const std::uint8_t level = static_cast<std::uint8_t>(tint), r = static_cast<std::uint8_t>(tint >> 8),
                        g = static_cast<std::uint8_t>(tint >> 16), b = static_cast<std::uint8_t>(tint >> 24);
     glColor4ub(OglLight(level, r), OglLight(level, g), OglLight(level, b), static_cast<GLubyte>(alpha));
-    const int left = x + info.frame.offsetX;
-    const int top = y + info.frame.offsetY - info.texHeight;
-    const int right = left + info.texWidth, bottom = top + info.texHeight;
+    const std::int32_t left = OglWrapAdd(x, info.frame.offsetX);
+    const std::int32_t top = OglWrapSub(OglWrapAdd(y, info.frame.offsetY), info.texHeight);
+    const std::int32_t right = OglWrapAdd(left, info.texWidth), bottom = OglWrapAdd(top, info.texHeight);
     float s0 = info.s0, s1 = info.s1, t0 = info.t0, t1 = info.t1;
     if (gRectTextures)
     {
@@ -179,8 +182,9 @@ int OpenGLDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int draw
     if (!sSprites.source || !sSprites.source(req, &info.frame) || !info.frame.pixels || !info.frame.renderBlock)
         return 0;
     const GfxIndexedFrame& f = info.frame;
-    if (x + f.offsetX > gOgl.screenWidth || x + f.offsetX + f.width < 0 || y + f.offsetY < 0 ||
-        y + f.offsetY - f.height >= gOgl.screenHeight)
+    const std::int32_t left = OglWrapAdd(x, f.offsetX), bottom = OglWrapAdd(y, f.offsetY);
+    if (left > gOgl.screenWidth || OglWrapAdd(left, f.width) < 0 || bottom < 0 ||
+        OglWrapSub(bottom, f.height) >= gOgl.screenHeight)
         return 0;
     sTextureSize(&info);
     info.s0 = 0;

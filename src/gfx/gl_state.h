@@ -49,5 +49,15 @@ void OglSetBlendMode(int mode);
 void OglSetTextureFilter(int mode);
 // The light table T[a][b] = a * b / 255 through which tints combine.
 std::uint8_t OglLight(std::uint8_t a, std::uint8_t b);
+// Screen coordinates add as the 32-bit values the drawing code was written for: wrapping, and
+// defined here, since a point from outside may sit anywhere in the 32-bit range.
+inline std::int32_t OglWrapAdd(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t OglWrapSub(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
 // A y of the callers (downward) in the projection (upward).
-inline float OglFlipY(std::int32_t y) { return static_cast<float>(gOgl.screenHeight - y); }
+inline float OglFlipY(std::int32_t y) { return static_cast<float>(static_cast<std::int64_t>(gOgl.screenHeight) - y); }

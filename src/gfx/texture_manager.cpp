@@ -52,8 +52,10 @@ std::int32_t TextureReserveFor(std::int32_t f)
 }
 
 CVrTextures::CVrTextures(std::int32_t maxWidth, std::int32_t maxHeight, std::int32_t overhead, std::int32_t budget)
-    : mMaxWidth(maxWidth), mMaxHeight(maxHeight), mOverhead(overhead), mBudget(budget)
+    : mMaxWidth(maxWidth), mMaxHeight(maxHeight), mOverhead(overhead), mBudget(budget < 0 ? 0 : budget)
 {
+    // A budget below 0 (no renderer accepted, a larger frame than memory) holds nothing back:
+    // each texture then evicts the rest.
     mSlots.resize(kTextureSlotsInitial);
     for (std::uint32_t i = 0; i < kTextureSlotsInitial; ++i)
     {
@@ -251,13 +253,16 @@ std::int32_t CVrTextures::GetFreeMemory(bool withReserve)
     return static_cast<std::int32_t>(f);
 }
 
-void CVrTextures::UseTexture(std::uint32_t id)
+bool CVrTextures::UseTexture(std::uint32_t id)
 {
+    if (!IsLive(id))
+        return false;
     TextureSlot* slot = SlotAt(id);
     BindTexture(slot);
     slot->usedThisFrame = 1;
     ListRemove(mUsedHead, mUsedTail, slot);
     AppendUsed(slot);
+    return true;
 }
 
 void CVrTextures::FreeTexture(std::uint32_t id)

@@ -79,7 +79,9 @@ public:
                                       std::uintptr_t ownerTag);
     virtual void NewFrame();
     virtual std::int32_t GetFreeMemory(bool withReserve);
-    void UseTexture(std::uint32_t id);
+    // False, binding nothing, for an id that holds no texture.
+    bool UseTexture(std::uint32_t id);
+    bool IsLive(std::uint32_t id) const { return id >= 1 && id <= SlotCount() && mSlots[id - 1].texture != 0; }
     void FreeTexture(std::uint32_t id);
     void EvictTexture(TextureSlot* slot);
     void FreeAll();

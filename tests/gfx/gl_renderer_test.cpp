@@ -404,3 +404,23 @@ TEST_F(RendererTest, FullScreenCentresThePictureOnTheDisplayMode)
     EXPECT_EQ(Compare(ref), 0);
     VrGfxEndScene();
 }
+
+TEST_F(RendererTest, PointsFromAnywhereInThe32BitRangeAreSafe)
+{
+    OpenScreen(0);
+    SetPalette();
+    TestFrame& f = Frame(16, 16, -8, 4);
+    f.block[1] = {3, 60000}; // an id no texture of ours has: made again
+    ASSERT_TRUE(VrGfxBeginScene(1));
+    for (auto [x, y] : {std::pair{INT32_MAX, 10}, {INT32_MIN, 10}, {10, INT32_MAX}, {10, INT32_MIN}})
+        EXPECT_EQ(VrGfxDrawImage(Req(f), x, y, 0xFFFFFFFFu, 5, nullptr), 0) << x << "," << y;
+    EXPECT_EQ(f.block[1].textureId, 60000u); // untouched by draws that were rejected
+    POINT corner{INT32_MAX, INT32_MIN};
+    EXPECT_EQ(VrGfxGetRenderer()->GFXDrawPoint(&corner, 3, 1), 1);
+    RECT wide{INT32_MIN, 0, INT32_MAX, 10};
+    EXPECT_EQ(VrGfxGetRenderer()->GFXDrawRectOutline(&wide, 1), 1);
+    EXPECT_EQ(VrGfxDrawImage(Req(f), 100, 100, 0xFFFFFFFFu, 5, nullptr), 1);
+    EXPECT_TRUE(gOgl.textureManager->IsLive(f.block[1].textureId));
+    EXPECT_LT(f.block[1].textureId, 60000u);
+    VrGfxEndScene();
+}
