@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/wait.h>
+
 #include "gfx/gfx_fixture.h"
 #include "gfx/gl_state.h"
 #include "support/tool_run.h"
@@ -95,8 +97,9 @@ TEST_F(GfxPrefsTest, TheProgramOpensAndClosesItsWindowHeadless)
 {
     const std::string out = dir_.file("out.txt");
     const std::string cmd = "cd '" + ToolBinDir() + "' && ./morvex2 > '" + out + "' 2>&1";
-    std::system(cmd.c_str());
+    const int raw = std::system(cmd.c_str());
     std::string text = SlurpFile(out);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << text;
     EXPECT_EQ(text.find("main window does not open"), std::string::npos) << text;
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
     std::string log;

@@ -424,3 +424,38 @@ TEST_F(RendererTest, PointsFromAnywhereInThe32BitRangeAreSafe)
     EXPECT_LT(f.block[1].textureId, 60000u);
     VrGfxEndScene();
 }
+
+namespace
+{
+std::uint8_t sRemap[256];
+const std::uint8_t* sResolve(std::uint32_t handle) { return handle == 0x70 ? sRemap : nullptr; }
+} // namespace
+
+TEST_F(RendererTest, DrawMode7DrawsTheRemappedVariantOpaque)
+{
+    OpenScreen(0);
+    SetPalette();
+    for (int i = 0; i < 256; ++i)
+        sRemap[i] = static_cast<std::uint8_t>(i == 0 ? 0 : 4);
+    OpenGLSetPaletteHandleResolver(sResolve);
+    std::uint8_t table[kPaletteTableBytes] = {};
+    table[kPaletteRemapPointer * 4] = 0x70;
+    VrGfxSetPaletteTable(table);
+    TestFrame& f = Frame(24, 24, 0, 0);
+    Reference ref(width_, height_);
+    TestFrame remapped = f;
+    for (auto& p : remapped.pixels)
+        p = sRemap[p];
+    ASSERT_TRUE(VrGfxBeginScene(1));
+    VrGfxFillRect(0, 0, 640, 480, 6, 5);
+    ref.Fill(0, 0, 640, 480, 6, 255);
+    VrGfxDrawImage(Req(f), 50, 60, 0xFFFFFFFFu, 7, nullptr);
+    ref.Sprite(remapped, 50, 60, 255);
+    VrGfxDrawImage(Req(f), 100, 60, 0xFFFFFFFFu, 5, nullptr);
+    ref.Sprite(f, 100, 60, 255);
+    EXPECT_EQ(Compare(ref), 0);
+    VrGfxEndScene();
+    EXPECT_NE(f.block[2].textureId, 0u);
+    EXPECT_NE(f.block[1].textureId, 0u);
+    OpenGLSetPaletteHandleResolver(nullptr);
+}

@@ -198,3 +198,19 @@ TEST_F(TextureTest, ClassTexelsLandInTheTexture)
     tm.FreeAll();
     EXPECT_EQ(block[1].textureId, 0u);
 }
+
+TEST_F(TextureTest, ANegativeBudgetKeepsOneTextureAtATime)
+{
+    std::uint16_t a = 0, b = 0;
+    COGLTextures tm(-3840000);
+    EXPECT_EQ(tm.GetFreeMemory(false), 0);
+    EXPECT_EQ(tm.Reserve(), 0);
+    auto img = Image(8, 8, 1);
+    tm.AllocTexture(img.data(), 8, 8, kTextureOwnerFloorTile, &a, 0, 0);
+    tm.AllocTexture(img.data(), 8, 8, kTextureOwnerFloorTile, &b, 0, 0);
+    EXPECT_EQ(a, 0);
+    EXPECT_NE(b, 0);
+    EXPECT_FALSE(tm.UseTexture(a));
+    EXPECT_FALSE(tm.UseTexture(9999));
+    EXPECT_TRUE(tm.UseTexture(b));
+}
