@@ -7,6 +7,7 @@ MX_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   zlib1g-dev libsdl2-dev
   libssl-dev        # SHA-1 blocks and modular powers from libcrypto
+  libgl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 # OpenGL, and Mesa's software rasteriser and EGL for headless runs
   libfreetype-dev   # text measuring for the emulated GDI
   fonts-dejavu-core # the bundled font, copied beside the program at build time
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,12 +1,15 @@
 // The program's entry: start-up runs before main (base/startup.h); main grows
 // into the shell's module loop as the shell is built. For now it starts the
-// utility library and the error manager and opens the game's data archive.
+// utility library and the error manager, opens the game's data archive and the main window.
 #include <cstdio>
 #include <cstring>
 
 #include "app/version.h"
 #include "base/archive.h"
 #include "base/startup.h"
+#include "gfx/gfx_startup.h"
+#include "platform/process.h"
+#include "platform/window_paint.h"
 #include "platform/kernel_object.h"
 #include "lang/string_table.h"
 #include "tables/data_tbls.h"
@@ -42,6 +45,10 @@ int main(int argc, char** argv)
         LogMessage("Opened %s", kGameDataArchive);
     else
         LogMessage("Could not open %s (error 0x%08x)", kGameDataArchive, GetLastError());
+    // The shell opens the window and the renderer before any module runs.
+    const bool window = VrGfxStartMainWindow(EmuGetAppInstance(), DefWindowProc, 1);
+    if (!window)
+        std::fprintf(stderr, "morvex2: the main window does not open\n");
     // The client module loads the string tables and every data table before the game starts.
     int status = 0;
     const int strings = StringTableLoad(0, nullptr, IsExpansionInstalled());
@@ -55,6 +62,10 @@ int main(int argc, char** argv)
     else
         LogMessage("Loaded the data tables");
     DataTblsFreeAllTables();
+    if (window)
+        VrGfxStopMainWindow();
+    else
+        status = 1;
     if (strings)
         StringTableUnload();
     if (gameData)

@@ -1,0 +1,17 @@
+// Untextured primitives in one palette colour: filled rectangles, lines, points, outlines
+// and the screen clear. Colours are palette32 entries; y turns upward as screen height - y.
+#pragma once
+
+#include <cstdarg>
+
+#include "gfx/renderer_table.h"
+
+int OpenGLFillRect(int x1, int y1, int x2, int y2, int colourIndex, int drawMode);
+int OpenGLFillRectAlpha(int x1, int y1, int x2, int y2, int colourIndex, int alpha);
+int OpenGLDrawLine(int x1, int y1, int x2, int y2, int colourIndex, int alpha);
+int OpenGLDrawRectOutline(const RECT* rect, int colourIndex);
+int OpenGLDrawRectOutlineClipped(const RECT* rect, int colourIndex);
+int OpenGLFillRectRecord(const RECT* rect, int colourIndex);
+int OpenGLDrawPoint(const POINT* point, int size, int colourIndex);
+int OpenGLClearScreen(int flag);
+int OpenGLDrawDebugText(int x, int y, const char* format, va_list args);
