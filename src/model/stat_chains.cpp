@@ -118,6 +118,9 @@ void StatsPropagateChange(StatList* list, std::uint32_t key, std::int32_t differ
     if (!row) return;
     const bool derived = StatsRowIsDerived(row);
     const bool damage = StatsRowHas(row, ITEM_STAT_FLAG_DAMAGE_RELATED);
+    // A disabled plain list withholds its damage from its parent as linking it did, or
+    // an unlink would later take out more than went in.
+    if (damage && !derived && !StatsIsExtended(list) && (list->flags & STATLIST_DISABLED)) return;
     StatListEx* x = StatsIsExtended(list) ? static_cast<StatListEx*>(list) : list->parentList;
     while (x)
     {
@@ -126,7 +129,9 @@ void StatsPropagateChange(StatList* list, std::uint32_t key, std::int32_t differ
         else
             sAddDifference(x, key, row, difference, source);
         if (x->flags & STATLIST_INACTIVE) break;
-        if (damage && (x->flags & STATLIST_DISABLED)) break;
+        // A derived stat goes on up: its targets above may be no damage, and every level
+        // rebuilds it from scratch, so a disabled list is left out there anyway.
+        if (damage && !derived && (x->flags & STATLIST_DISABLED)) break;
         x = x->parentList;
     }
 }

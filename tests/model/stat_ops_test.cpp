@@ -31,6 +31,7 @@ const ModelRows kStats = {
     {50, sOp(2, "s51", "s12")}, // 50 and 51 feed each other
     {51, sOp(2, "s50", "s12")},
     {52, sOp(1, "s53")},
+    {54, sOp(13, "s55")}, // a damage percent of a value that is no damage
 };
 
 class StatOps : public ModelTables
@@ -39,7 +40,9 @@ class StatOps : public ModelTables
     void SetUp() override
     {
         ModelTables::SetUp();
-        loadTables(kStats);
+        ModelRows stats = kStats;
+        stats[54]["damagerelated"] = "1";
+        loadTables(stats);
         player_ = units_.make(UNIT_PLAYER, 1);
         item_ = units_.make(UNIT_ITEM, 2);
     }
@@ -90,6 +93,19 @@ TEST_F(StatOps, ItemPercentScalesTheItemsOwnValueOnly)
     EXPECT_EQ(Total(player_, 27), 310);
     StatsSetUnitStat(player_, 26, 100, 0);
     EXPECT_EQ(Total(player_, 27), 310) << "the wearer scales nothing";
+}
+
+TEST_F(StatOps, DamageSourceOfADisabledItemStillMovesTheWearersTarget)
+{
+    StatsSetUnitStat(item_, 55, 200, 0);
+    StatsSetItemListEnabled(player_, item_, 0);
+    StatsSetUnitStat(item_, 54, 50, 0);
+    EXPECT_EQ(Total(item_, 55), 300);
+    EXPECT_EQ(Total(player_, 55), 300);
+    StatsEnableItemList(player_, item_);
+    EXPECT_EQ(Total(player_, 55), 300);
+    StatsUnlinkList(item_->stats);
+    EXPECT_EQ(Total(player_, 55), 0);
 }
 
 TEST_F(StatOps, PointsGiveManaOnlyBeyondTheOwnBase)
