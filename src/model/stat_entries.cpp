@@ -41,30 +41,6 @@ void StatsLogBadStat(const char* operation, std::int32_t stat)
                DataTblsGetItemStatCostCount());
 }
 
-std::int32_t StatsFindEntry(const StatEntryArray* array, std::uint32_t key, std::int32_t* at)
-{
-    std::int32_t lo = 0;
-    std::int32_t hi = array->count;
-    const auto sought = static_cast<std::int32_t>(key);
-    const StatEntry* entries = array->entries;
-    while (lo < hi)
-    {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        const auto k = static_cast<std::int32_t>(entries[mid].key);
-        if (k < sought)
-            lo = mid + 1;
-        else if (k > sought)
-            hi = mid;
-        else
-        {
-            *at = mid;
-            return mid;
-        }
-    }
-    *at = lo;
-    return -1;
-}
-
 StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint32_t key)
 {
     std::int32_t at = 0;
@@ -82,6 +58,7 @@ StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint
     std::memmove(&entries[at + 1], &entries[at], static_cast<std::size_t>(array->count - at) * sizeof(StatEntry));
     entries[at] = {key, 0};
     ++array->count;
+    array->presence |= StatsPresenceBit(key);
     return &entries[at];
 }
 
@@ -92,7 +69,13 @@ void StatsRemoveEntryAt(StatEntryArray* array, std::uint32_t pool, std::int32_t 
                  static_cast<std::size_t>(array->count - index - 1) * sizeof(StatEntry));
     --array->count;
     if (array->capacity - array->count >= STATS_ARRAY_SLACK)
+    {
         sResize(array, pool, static_cast<std::int16_t>(array->capacity - STATS_ARRAY_STEP));
+        array->presence = 0;
+        for (std::int32_t i = 0; i < array->count; ++i)
+            array->presence |= StatsPresenceBit(array->entries[i].key);
+    }
+    if (array->count == 0) array->presence = 0;
 }
 
 void StatsRemoveKey(StatEntryArray* array, std::uint32_t pool, std::uint32_t key)

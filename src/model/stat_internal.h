@@ -18,10 +18,36 @@ void StatsLogBadStat(const char* operation, std::int32_t stat);
 inline bool StatsRowIsDerived(const ItemStatCostRecord* row) { return row->nOpLinked || row->nIsOpStat; }
 inline bool StatsRowHas(const ItemStatCostRecord* row, std::uint32_t flag) { return (row->dwFlags & flag) != 0; }
 
-// Index of the key, or -1; the insertion point goes out through at.
-std::int32_t StatsFindEntry(const StatEntryArray* array, std::uint32_t key, std::int32_t* at);
+inline std::uint64_t StatsPresenceBit(std::uint32_t key) { return std::uint64_t{1} << ((key >> 16) & 63); }
+
+// Index of the key, or -1; the insertion point goes out through at. Reads are the most
+// frequent operation of the game, so the search is inline.
+inline std::int32_t StatsFindEntry(const StatEntryArray* array, std::uint32_t key, std::int32_t* at)
+{
+    std::int32_t lo = 0;
+    std::int32_t hi = array->count;
+    const auto sought = static_cast<std::int32_t>(key);
+    const StatEntry* entries = array->entries;
+    while (lo < hi)
+    {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        const auto k = static_cast<std::int32_t>(entries[mid].key);
+        if (k < sought)
+            lo = mid + 1;
+        else if (k > sought)
+            hi = mid;
+        else
+        {
+            *at = mid;
+            return mid;
+        }
+    }
+    *at = lo;
+    return -1;
+}
 inline StatEntry* StatsFindEntryPtr(const StatEntryArray* array, std::uint32_t key)
 {
+    if (!(array->presence & StatsPresenceBit(key))) return nullptr;
     std::int32_t at = 0;
     const std::int32_t i = StatsFindEntry(array, key, &at);
     return i < 0 ? nullptr : &array->entries[i];

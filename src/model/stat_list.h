@@ -23,6 +23,9 @@ struct StatEntryArray
     StatEntry* entries;
     std::int16_t count;
     std::int16_t capacity;
+    // Bit (stat % 64) of every stat that may be present: a chain walk skips most lists
+    // without searching them. Set on insert, rebuilt when the array shrinks.
+    std::uint64_t presence;
 };
 
 // Keys of base values changed since the server last sent them.

@@ -71,14 +71,24 @@ std::int32_t sByTime(std::int32_t packed, std::int32_t angle)
     return ItemModsEvalByTime(packed, 0, angle, &period, &min, &max);
 }
 
-std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth);
-
-std::int32_t sEvaluateSource(StatList* x, std::uint16_t source, int depth)
+// A value already computed in this evaluation's list, so a target's slot need not walk
+// the chain again for the source that is being recomputed.
+struct StatKnown
 {
+    std::uint32_t key;
+    std::int32_t value;
+};
+constexpr StatKnown kNothingKnown{0xFFFFFFFFu, 0};
+
+std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown known = kNothingKnown);
+
+std::int32_t sEvaluateSource(StatList* x, std::uint16_t source, int depth, StatKnown known)
+{
+    if (StatsMakeKey(source, 0) == known.key) return known.value;
     return StatsRow(source) ? sEvaluate(x, StatsMakeKey(source, 0), depth + 1) : 0;
 }
 
-std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth)
+std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown known)
 {
     const std::int32_t stat = StatsKeyStat(key);
     const ItemStatCostRecord* row = StatsRow(stat);
@@ -108,7 +118,7 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth)
             if (!owner || (slot.nOp == 13 && owner->unitType != UNIT_ITEM)) break;
             if (owner->unitType == UNIT_ITEM) b = StatsGetUnitBaseStat(owner, stat, 0);
             if (b != 0)
-                if (const std::int32_t s = sEvaluateSource(x, slot.wStat, depth); s != 0)
+                if (const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known); s != 0)
                     v = StatsWrapAdd(v, ScalePercent(b, s));
             break;
         case 2:
@@ -128,7 +138,7 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth)
                 n = sShiftedValue(StatsGetUnitStat(parent, slot.wOpBase, 0), baseRow);
             }
             if (n <= 0) break;
-            const std::int32_t s = sEvaluateSource(x, slot.wStat, depth);
+            const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known);
             if (s == 0) break;
             const std::int32_t t = sPerUnit(s, n, slot.nOpParam);
             v = StatsWrapAdd(v, (slot.nOp == 2 || slot.nOp == 4) ? t : ScalePercent(b, t));
@@ -139,7 +149,7 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth)
         {
             std::int32_t angle = 0;
             if (!sTimeAngle(owner, &angle)) break;
-            const std::int32_t s = sEvaluateSource(x, slot.wStat, depth);
+            const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known);
             if (s == 0) break;
             const std::int32_t d = sByTime(s, angle);
             v = StatsWrapAdd(v, slot.nOp == 6 ? d : ScalePercent(v, d));
@@ -151,7 +161,7 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth)
             if (!owner || owner->unitType != UNIT_PLAYER) break;
             const CharStatsRecord* cls = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(owner->classId));
             if (!cls || !StatsRow(slot.wStat)) break;
-            const std::int32_t s = sEvaluateSource(x, slot.wStat, depth);
+            const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known);
             const std::int64_t diff =
                 static_cast<std::int64_t>(s) - StatsArrayValue(&x->base, StatsMakeKey(slot.wStat, 0));
             if (diff == 0) break;
@@ -163,7 +173,7 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth)
         }
         case 11:
             if (b == 0 || !sIsPlayerOrMonster(owner)) break;
-            if (const std::int32_t s = sEvaluateSource(x, slot.wStat, depth); s != 0)
+            if (const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known); s != 0)
                 v = StatsWrapAdd(v, ScalePercent(b, s));
             break;
         default: // 10 and 12 never apply
@@ -232,6 +242,7 @@ std::int32_t sRecompute(StatListEx* x, std::uint32_t key, Unit* source, int dept
     const ItemStatCostRecord* row = StatsRow(StatsKeyStat(key));
     if (!row || sDepthExceeded(depth, key)) return 0;
     const std::int32_t v = sEvaluate(x, key, 0);
+    const StatKnown known{key, v};
     if (!row->nOpLinked)
     {
         sStore(x, key, row, v, source);
@@ -245,8 +256,18 @@ std::int32_t sRecompute(StatListEx* x, std::uint32_t key, Unit* source, int dept
         const ItemStatCostRecord* targetRow = StatsRow(target);
         if (!targetRow) break;
         const std::uint32_t targetKey = StatsMakeKey(target, 0);
-        const std::int32_t w = sRecompute(x, targetKey, source, depth + 1);
-        sStore(x, targetKey, targetRow, w, source);
+        std::int32_t w = 0;
+        if (targetRow->nOpLinked)
+        {
+            // A target that is a source in turn may leave its own entry; it is stored here.
+            w = sRecompute(x, targetKey, source, depth + 1);
+            sStore(x, targetKey, targetRow, w, source);
+        }
+        else
+        {
+            w = sEvaluate(x, targetKey, 0, known);
+            sStore(x, targetKey, targetRow, w, source);
+        }
         if (w != 0 && !sSourceKeeps(x, row, i)) keep = false;
     }
     // A source that changed nothing counts as a plain stat, and the stats that scale by it
@@ -260,6 +281,7 @@ std::int32_t sRecompute(StatListEx* x, std::uint32_t key, Unit* source, int dept
             if (!userRow) break;
             const std::uint32_t userKey = StatsMakeKey(user, 0);
             const std::int32_t w = sRecompute(x, userKey, source, depth + 1);
+            if (!userRow->nOpLinked) continue; // stored by its own recompute
             sStore(x, userKey, userRow, w, source);
         }
     }
