@@ -61,6 +61,12 @@ Bench& sBench()
         if (!r.ready) return r;
         const std::vector<std::int32_t> sources = sStatsWithOps(true);
         const std::vector<std::int32_t> plain = sStatsWithOps(false);
+        std::vector<std::int32_t> targets;
+        for (std::int32_t src : sources)
+        {
+            const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(src);
+            if (row->nOp == 13 && row->wOpStat[0] < DataTblsGetItemStatCostCount()) targets.push_back(row->wOpStat[0]);
+        }
         r.player = UnitsAlloc(0, UNIT_PLAYER);
         r.player->unitId = 1;
         StatsAllocUnitStatsEx(r.player, 0, nullptr, nullptr);
@@ -85,6 +91,8 @@ Bench& sBench()
             StatsAllocUnitStatsEx(item, 0, nullptr, nullptr);
             r.lists.push_back(item->stats);
             put(item->stats, 4);
+            // Its own defence or damage, which its percentage affixes scale.
+            if (!targets.empty()) StatsSetUnitStat(item, targets[static_cast<std::size_t>(i) % targets.size()], 20 + i, 0);
             for (int a = 0; a < 2; ++a)
             {
                 StatList* affix = StatsAllocList(0, STATLIST_ITEM_PROPERTIES, 0, UNIT_ITEM, item->unitId);

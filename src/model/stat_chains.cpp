@@ -31,6 +31,7 @@ void sAddDifference(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* 
 {
     StatEntry* e = StatsInsertEntry(&x->accumulated, x->pool, key);
     if (!e) return;
+    StatsNoteInsertedKey(x, key);
     const std::int32_t old = e->value;
     const std::int32_t now = StatsWrapAdd(old, d);
     e->value = now;
@@ -151,6 +152,7 @@ void StatsAddListToUnit(Unit* unit, StatList* list, int enable)
     list->parentList = u;
     list->parentUnit = unit;
     if (list->flags & STATLIST_INACTIVE) return;
+    u->chainPresence |= sTotals(list)->presence;
     StatListEx* ex = StatsAsExtended(list);
     if (ex && (ex->flags & STATLIST_HAS_PARENT_OPS)) sRecomputeParentOps(ex);
     Unit* source = sOwnerUnit(list);
@@ -182,6 +184,13 @@ void StatsUnlinkList(StatList* list)
     Unit* parentUnit = list->parentUnit;
     list->parentUnit = nullptr;
     if (list->flags & STATLIST_INACTIVE) return;
+    if (parent)
+    {
+        // Exact again for the lists that stay.
+        parent->chainPresence = 0;
+        for (const StatList* l = parent->activeChain; l; l = l->next)
+            parent->chainPresence |= sTotals(l)->presence;
+    }
     StatListEx* ex = StatsAsExtended(list);
     if (ex && (ex->flags & STATLIST_HAS_PARENT_OPS)) sRecomputeParentOps(ex);
     if (parent)

@@ -57,6 +57,9 @@ inline std::int32_t StatsArrayValue(const StatEntryArray* array, std::uint32_t k
     const StatEntry* e = StatsFindEntryPtr(array, key);
     return e ? e->value : 0;
 }
+// After an entry was inserted into a list: the chain it hangs in may now hold the stat.
+inline void StatsNoteInsertedKey(StatList* list, std::uint32_t key);
+
 // The entry of the key, inserted with value 0 at its place when absent; null when the
 // array is full.
 StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint32_t key);
@@ -80,4 +83,9 @@ inline std::int32_t StatsSaturate(std::int64_t v)
 inline std::int64_t StatsShiftRight(std::int64_t v, std::uint32_t shift)
 {
     return shift >= 63 ? (v < 0 ? -1 : 0) : v >> shift;
+}
+
+inline void StatsNoteInsertedKey(StatList* list, std::uint32_t key)
+{
+    if (list->parentList) list->parentList->chainPresence |= StatsPresenceBit(key);
 }

@@ -99,6 +99,9 @@ struct StatListEx : StatList
     StatChangeCallback changeCallback;
     void* callbackArgument; // pointer-sized: the server hands in its game record
     std::int32_t stateWords;  // the width the bits were made with, which bounds every access
+    // Presence bits of every list of the active chain (a superset), so that a stat no
+    // linked list holds is summed without walking the chain.
+    std::uint64_t chainPresence;
 };
 
 inline bool StatsIsExtended(const StatList* list) { return list && (list->flags & STATLIST_EXTENDED); }

@@ -95,7 +95,7 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
     if (!row || sDepthExceeded(depth, key)) return 0;
     std::int32_t v = StatsArrayValue(&x->base, key);
     StatListEx* ex = StatsAsExtended(x);
-    if (ex)
+    if (ex && (ex->chainPresence & StatsPresenceBit(key)))
     {
         const bool damage = StatsRowHas(row, ITEM_STAT_FLAG_DAMAGE_RELATED);
         for (const StatList* l = ex->activeChain; l; l = l->next)
@@ -195,6 +195,7 @@ void sStore(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* row, std
         StatEntry* e = StatsInsertEntry(&x->accumulated, x->pool, key);
         if (!e) return;
         e->value = w;
+        StatsNoteInsertedKey(x, key);
     }
     else
     {

@@ -85,6 +85,7 @@ int StatsSetStatInListForUnit(StatList* list, std::int32_t stat, std::int32_t va
         StatEntry* e = StatsInsertEntry(&list->base, list->pool, key);
         if (!e) return 0;
         e->value = value;
+        StatsNoteInsertedKey(list, key);
     }
     const auto difference =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(old));
@@ -126,6 +127,7 @@ void StatsAddStatToList(StatList* list, std::int32_t stat, std::int32_t amount, 
     const std::uint32_t key = StatsMakeKey(stat, layer);
     StatEntry* e = StatsInsertEntry(&list->base, list->pool, key);
     if (!e) return;
+    StatsNoteInsertedKey(list, key);
     e->value = StatsWrapAdd(e->value, amount);
     if (e->value == 0) StatsRemoveKey(&list->base, list->pool, key);
     StatsPropagateChange(list, key, amount, nullptr);
