@@ -51,7 +51,8 @@ std::vector<std::int32_t> sStatsWithOps(bool withOp)
 
 Bench& sBench()
 {
-    static Bench b = [] {
+    static Bench b = []
+    {
         Bench r;
         UtilLibraryInit(0, 0);
         HZARCHIVE archive = nullptr;
@@ -65,7 +66,8 @@ Bench& sBench()
         for (std::int32_t src : sources)
         {
             const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(src);
-            if (row->nOp == 13 && row->wOpStat[0] < DataTblsGetItemStatCostCount()) targets.push_back(row->wOpStat[0]);
+            if (row->nOp == 13 && row->wOpStat[0] < DataTblsGetItemStatCostCount())
+                targets.push_back(row->wOpStat[0]);
         }
         r.player = UnitsAlloc(0, UNIT_PLAYER);
         r.player->unitId = 1;
@@ -75,11 +77,13 @@ Bench& sBench()
             StatsSetUnitStat(r.player, s, 30 + s, 0);
         StatsSetUnitStat(r.player, kLevelStat, 40, 0);
         std::size_t next = 0, nextPlain = 0;
-        const auto put = [&](StatList* list, int count) {
+        const auto put = [&](StatList* list, int count)
+        {
             for (int k = 0; k < count; ++k)
             {
                 const bool op = k % 2 == 0 && !sources.empty();
-                const std::int32_t stat = op ? sources[next++ % sources.size()] : plain[nextPlain++ % plain.size()];
+                const std::int32_t stat =
+                    op ? sources[next++ % sources.size()] : plain[nextPlain++ % plain.size()];
                 StatsSetStatInList(list, stat, 5 + k, 0);
             }
         };
@@ -92,7 +96,8 @@ Bench& sBench()
             r.lists.push_back(item->stats);
             put(item->stats, 4);
             // Its own defence or damage, which its percentage affixes scale.
-            if (!targets.empty()) StatsSetUnitStat(item, targets[static_cast<std::size_t>(i) % targets.size()], 20 + i, 0);
+            if (!targets.empty())
+                StatsSetUnitStat(item, targets[static_cast<std::size_t>(i) % targets.size()], 20 + i, 0);
             for (int a = 0; a < 2; ++a)
             {
                 StatList* affix = StatsAllocList(0, STATLIST_ITEM_PROPERTIES, 0, UNIT_ITEM, item->unitId);
@@ -116,7 +121,8 @@ Bench& sBench()
             r.readKeys.push_back(e.key);
         for (std::int32_t s = 0; s < 16; ++s) // and some the player lacks
             r.readKeys.push_back(StatsMakeKey(200 + s, 0));
-        std::printf("player: %d lists, %d accumulated entries\n", static_cast<int>(r.lists.size()), acc.count);
+        std::printf("player: %d lists, %d accumulated entries\n", static_cast<int>(r.lists.size()),
+                    acc.count);
         return r;
     }();
     return b;
@@ -144,9 +150,10 @@ void sStatReadReference(benchmark::State& state)
     for (auto _ : state)
     {
         const std::uint32_t key = b.readKeys[i++ % b.readKeys.size()];
-        const auto it = std::lower_bound(b.flat.begin(), b.flat.end(), key, [](const StatEntry& e, std::uint32_t k) {
-            return static_cast<std::int32_t>(e.key) < static_cast<std::int32_t>(k);
-        });
+        const auto it =
+            std::lower_bound(b.flat.begin(), b.flat.end(), key,
+                             [](const StatEntry& e, std::uint32_t k)
+                             { return static_cast<std::int32_t>(e.key) < static_cast<std::int32_t>(k); });
         benchmark::DoNotOptimize(it != b.flat.end() && it->key == key ? it->value : 0);
     }
     state.SetItemsProcessed(state.iterations());

@@ -11,5 +11,6 @@ std::uint32_t ItemsGetBodyLoc(const Unit* item)
 
 void ItemsSetBodyLoc(Unit* item, std::uint32_t bodyLoc)
 {
-    if (item && item->unitType == UNIT_ITEM && item->typeData) static_cast<ItemData*>(item->typeData)->bodyLoc = bodyLoc;
+    if (item && item->unitType == UNIT_ITEM && item->typeData)
+        static_cast<ItemData*>(item->typeData)->bodyLoc = bodyLoc;
 }

@@ -27,7 +27,8 @@ Unit* sOwnerUnit(StatList* list)
 }
 
 // A non-derived stat moves by its difference alone.
-void sAddDifference(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* row, std::int32_t d, Unit* source)
+void sAddDifference(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* row, std::int32_t d,
+                    Unit* source)
 {
     StatEntry* e = StatsInsertEntry(&x->accumulated, x->pool, key);
     if (!e) return;
@@ -59,7 +60,9 @@ void sPropagateEntries(StatList* from, StatList* into, int sign, Which which, Un
         if (!row) continue;
         const bool damage = StatsRowHas(row, ITEM_STAT_FLAG_DAMAGE_RELATED);
         if ((which == Which::nonDamage && damage) || (which == Which::damage && !damage)) continue;
-        StatsPropagateChange(into, e.key, sign > 0 ? e.value : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(e.value)), source);
+        StatsPropagateChange(
+            into, e.key,
+            sign > 0 ? e.value : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(e.value)), source);
     }
 }
 
@@ -199,7 +202,10 @@ void StatsUnlinkList(StatList* list)
     if (parentUnit && list->removeCallback) list->removeCallback(parentUnit, list->state, list);
 }
 
-void StatsUnmergeList(Unit*, StatList* list) { StatsUnlinkList(list); }
+void StatsUnmergeList(Unit*, StatList* list)
+{
+    StatsUnlinkList(list);
+}
 
 void StatsDetachUnitList(Unit*, Unit* other)
 {
@@ -258,8 +264,14 @@ int sSwitchDamage(Unit* unit, Unit* item, bool enable)
 }
 } // namespace
 
-int StatsEnableItemList(Unit* unit, Unit* item) { return sSwitchDamage(unit, item, true); }
-int StatsDisableItemList(Unit* unit, Unit* item) { return sSwitchDamage(unit, item, false); }
+int StatsEnableItemList(Unit* unit, Unit* item)
+{
+    return sSwitchDamage(unit, item, true);
+}
+int StatsDisableItemList(Unit* unit, Unit* item)
+{
+    return sSwitchDamage(unit, item, false);
+}
 
 Unit* StatsGetOwnerUnitOfList(Unit* unit, int* enabled)
 {

@@ -26,9 +26,9 @@ void sResize(StatEntryArray* array, std::uint32_t pool, std::int16_t capacity)
         array->entries = nullptr;
     }
     else
-        array->entries = static_cast<StatEntry*>(MemRealloc(pool, array->entries,
-                                                            static_cast<std::uint32_t>(capacity) * sizeof(StatEntry),
-                                                            __FILE__, __LINE__, 0));
+        array->entries = static_cast<StatEntry*>(
+            MemRealloc(pool, array->entries, static_cast<std::uint32_t>(capacity) * sizeof(StatEntry),
+                       __FILE__, __LINE__, 0));
     array->capacity = capacity;
 }
 } // namespace
@@ -55,7 +55,8 @@ StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint
     if (array->count >= array->capacity)
         sResize(array, pool, static_cast<std::int16_t>(array->capacity + STATS_ARRAY_STEP));
     StatEntry* entries = array->entries;
-    std::memmove(&entries[at + 1], &entries[at], static_cast<std::size_t>(array->count - at) * sizeof(StatEntry));
+    std::memmove(&entries[at + 1], &entries[at],
+                 static_cast<std::size_t>(array->count - at) * sizeof(StatEntry));
     entries[at] = {key, 0};
     ++array->count;
     array->presence |= StatsPresenceBit(key);

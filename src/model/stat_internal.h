@@ -15,10 +15,19 @@ inline const ItemStatCostRecord* StatsRow(std::int32_t stat)
 // Logs (a bounded number of times) that an operation was handed a stat outside the table.
 void StatsLogBadStat(const char* operation, std::int32_t stat);
 
-inline bool StatsRowIsDerived(const ItemStatCostRecord* row) { return row->nOpLinked || row->nIsOpStat; }
-inline bool StatsRowHas(const ItemStatCostRecord* row, std::uint32_t flag) { return (row->dwFlags & flag) != 0; }
+inline bool StatsRowIsDerived(const ItemStatCostRecord* row)
+{
+    return row->nOpLinked || row->nIsOpStat;
+}
+inline bool StatsRowHas(const ItemStatCostRecord* row, std::uint32_t flag)
+{
+    return (row->dwFlags & flag) != 0;
+}
 
-inline std::uint64_t StatsPresenceBit(std::uint32_t key) { return std::uint64_t{1} << ((key >> 16) & 63); }
+inline std::uint64_t StatsPresenceBit(std::uint32_t key)
+{
+    return std::uint64_t{1} << ((key >> 16) & 63);
+}
 
 // Index of the key, or -1; the insertion point goes out through at. Reads are the most
 // frequent operation of the game, so the search is inline.

@@ -47,20 +47,26 @@ constexpr std::uint32_t StatsMakeKey(std::int32_t stat, std::uint16_t layer)
 {
     return static_cast<std::uint32_t>(stat) << 16 | layer;
 }
-constexpr std::int32_t StatsKeyStat(std::uint32_t key) { return static_cast<std::int32_t>(key >> 16); }
-constexpr std::uint16_t StatsKeyLayer(std::uint32_t key) { return static_cast<std::uint16_t>(key); }
+constexpr std::int32_t StatsKeyStat(std::uint32_t key)
+{
+    return static_cast<std::int32_t>(key >> 16);
+}
+constexpr std::uint16_t StatsKeyLayer(std::uint32_t key)
+{
+    return static_cast<std::uint16_t>(key);
+}
 
 enum StatListFlag : std::uint32_t
 {
-    STATLIST_KEEP_AT_DEATH = 0x1,      // modifier list survives the unit's death
-    STATLIST_EXPIRES = 0x2,            // modifier: has an expiry; extended: a linked list has 0x4
-    STATLIST_ENDS_WITH_MODE = 0x4,     // ends when the parent unit's mode changes
-    STATLIST_ITEM_PROPERTIES = 0x40,   // an item's own, set-bonus or runes-word list
-    STATLIST_OVERLAY = 0x80,           // the unit's overlay list (stat 178); survives death
-    STATLIST_CHANGED = 0x100,          // extended: overlay changed; modifier: survives death
-    STATLIST_INACTIVE = 0x2000,        // in the inactive chain; contributes nothing
+    STATLIST_KEEP_AT_DEATH = 0x1,         // modifier list survives the unit's death
+    STATLIST_EXPIRES = 0x2,               // modifier: has an expiry; extended: a linked list has 0x4
+    STATLIST_ENDS_WITH_MODE = 0x4,        // ends when the parent unit's mode changes
+    STATLIST_ITEM_PROPERTIES = 0x40,      // an item's own, set-bonus or runes-word list
+    STATLIST_OVERLAY = 0x80,              // the unit's overlay list (stat 178); survives death
+    STATLIST_CHANGED = 0x100,             // extended: overlay changed; modifier: survives death
+    STATLIST_INACTIVE = 0x2000,           // in the inactive chain; contributes nothing
     STATLIST_HAS_PARENT_OPS = 0x20000000, // extended: holds a stat whose op reads the parent
-    STATLIST_DISABLED = 0x40000000,    // damage-related stats withheld from the parent
+    STATLIST_DISABLED = 0x40000000,       // damage-related stats withheld from the parent
     STATLIST_EXTENDED = 0x80000000,
 };
 
@@ -97,14 +103,17 @@ struct StatListEx : StatList
     StatChangedArray changed;
     std::uint32_t* stateBits; // stateWords words of states, then stateWords of changed states
     StatChangeCallback changeCallback;
-    void* callbackArgument; // pointer-sized: the server hands in its game record
-    std::int32_t stateWords;  // the width the bits were made with, which bounds every access
+    void* callbackArgument;  // pointer-sized: the server hands in its game record
+    std::int32_t stateWords; // the width the bits were made with, which bounds every access
     // Presence bits of every list of the active chain (a superset), so that a stat no
     // linked list holds is summed without walking the chain.
     std::uint64_t chainPresence;
 };
 
-inline bool StatsIsExtended(const StatList* list) { return list && (list->flags & STATLIST_EXTENDED); }
+inline bool StatsIsExtended(const StatList* list)
+{
+    return list && (list->flags & STATLIST_EXTENDED);
+}
 inline StatListEx* StatsAsExtended(StatList* list)
 {
     return StatsIsExtended(list) ? static_cast<StatListEx*>(list) : nullptr;
@@ -112,9 +121,10 @@ inline StatListEx* StatsAsExtended(StatList* list)
 
 // ---- allocation ----
 
-StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t expiry, std::uint32_t ownerType,
-                         std::uint32_t ownerId);
-StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCallback callback, void* argument);
+StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t expiry,
+                         std::uint32_t ownerType, std::uint32_t ownerId);
+StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCallback callback,
+                                  void* argument);
 // Frees a plain list (an extended one is left alone).
 void StatsFreeList(StatList* list);
 // Frees the unit's extended list and clears the unit's stat list field.

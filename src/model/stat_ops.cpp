@@ -99,7 +99,8 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
     {
         const bool damage = StatsRowHas(row, ITEM_STAT_FLAG_DAMAGE_RELATED);
         for (const StatList* l = ex->activeChain; l; l = l->next)
-            if (!(damage && (l->flags & STATLIST_DISABLED))) v = StatsWrapAdd(v, StatsArrayValue(sTotals(l), key));
+            if (!(damage && (l->flags & STATLIST_DISABLED)))
+                v = StatsWrapAdd(v, StatsArrayValue(sTotals(l), key));
     }
     if (!row->nIsOpStat) return v;
 
@@ -159,13 +160,14 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
         case 9:
         {
             if (!owner || owner->unitType != UNIT_PLAYER) break;
-            const CharStatsRecord* cls = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(owner->classId));
+            const CharStatsRecord* cls =
+                DataTblsGetCharStatsRecord(static_cast<std::int32_t>(owner->classId));
             if (!cls || !StatsRow(slot.wStat)) break;
             const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known);
             const std::int64_t diff =
                 static_cast<std::int64_t>(s) - StatsArrayValue(&x->base, StatsMakeKey(slot.wStat, 0));
             if (diff == 0) break;
-            const std::int32_t rate = slot.nOp == 8 ? cls->nManaPerMagic
+            const std::int32_t rate = slot.nOp == 8                   ? cls->nManaPerMagic
                                       : stat == ITEM_STAT_MAX_STAMINA ? cls->nStaminaPerVitality
                                                                       : cls->nLifePerVitality;
             v = StatsWrapAdd(v, StatsSaturate(diff * rate * 64));
@@ -307,7 +309,8 @@ std::int32_t StatsRecomputeStat(StatListEx* list, std::uint32_t key, Unit* sourc
 
 void StatsRefreshTimeOpStats(Unit* unit, Unit* other)
 {
-    if (!sIsPlayerOrMonster(unit) || !StatsIsExtended(unit->stats) || !other || !StatsIsExtended(other->stats))
+    if (!sIsPlayerOrMonster(unit) || !StatsIsExtended(unit->stats) || !other ||
+        !StatsIsExtended(other->stats))
         return;
     StatListEx* x = unit->stats;
     const StatEntryArray& entries = other->stats->accumulated;
@@ -325,7 +328,10 @@ void StatsRefreshTimeOpStats(Unit* unit, Unit* other)
     }
 }
 
-void StatsSetTimeOfDayHook(StatsTimeOfDayHook hook) { sOpsState.timeOfDay = hook; }
+void StatsSetTimeOfDayHook(StatsTimeOfDayHook hook)
+{
+    sOpsState.timeOfDay = hook;
+}
 
 std::int32_t ItemModsEvalByTime(std::int32_t packed, std::int32_t, std::int32_t angle, std::int32_t* period,
                                 std::int32_t* min, std::int32_t* max)

@@ -9,7 +9,8 @@
 namespace
 {
 // The fmin rule over one array of a list.
-std::int32_t sReadRule(const StatList* list, const StatEntryArray* array, std::int32_t stat, std::uint16_t layer)
+std::int32_t sReadRule(const StatList* list, const StatEntryArray* array, std::int32_t stat,
+                       std::uint16_t layer)
 {
     const ItemStatCostRecord* row = StatsRow(stat);
     if (!row) return 0;
@@ -40,26 +41,56 @@ std::int32_t sCopy(const StatEntryArray* array, std::int32_t from, StatEntry* ou
 }
 } // namespace
 
-std::uint32_t StatsGetOwnerType(const StatList* list) { return list ? list->ownerType : UNIT_NO_TYPE; }
-std::uint32_t StatsGetOwnerId(const StatList* list) { return list ? list->ownerId : 0; }
+std::uint32_t StatsGetOwnerType(const StatList* list)
+{
+    return list ? list->ownerType : UNIT_NO_TYPE;
+}
+std::uint32_t StatsGetOwnerId(const StatList* list)
+{
+    return list ? list->ownerId : 0;
+}
 void StatsSetState(StatList* list, std::uint32_t state)
 {
     if (list) list->state = state;
 }
-std::uint32_t StatsGetState(const StatList* list) { return list ? list->state : 0; }
+std::uint32_t StatsGetState(const StatList* list)
+{
+    return list ? list->state : 0;
+}
 void StatsSetExpireFrame(StatList* list, std::int32_t value)
 {
     if (!list) return;
     list->expiry = value;
     if (value > 0) list->flags |= STATLIST_EXPIRES;
 }
-void StatsSetExpireFrameEx(StatList* list, std::int32_t value) { StatsSetExpireFrame(list, value); }
-std::int32_t StatsGetExpireFrame(const StatList* list) { return list ? list->expiry : 0; }
-std::int32_t StatsGetListExpireFrame(const StatList* list) { return StatsGetExpireFrame(list); }
-void StatsSetSkillId(StatList* list, std::uint32_t skill) { list->skill = skill; }
-std::uint32_t StatsGetSkillId(const StatList* list) { return list->skill; }
-void StatsSetSkillLevel(StatList* list, std::uint32_t level) { list->skillLevel = level; }
-std::uint32_t StatsGetSkillLevel(const StatList* list) { return list->skillLevel; }
+void StatsSetExpireFrameEx(StatList* list, std::int32_t value)
+{
+    StatsSetExpireFrame(list, value);
+}
+std::int32_t StatsGetExpireFrame(const StatList* list)
+{
+    return list ? list->expiry : 0;
+}
+std::int32_t StatsGetListExpireFrame(const StatList* list)
+{
+    return StatsGetExpireFrame(list);
+}
+void StatsSetSkillId(StatList* list, std::uint32_t skill)
+{
+    list->skill = skill;
+}
+std::uint32_t StatsGetSkillId(const StatList* list)
+{
+    return list->skill;
+}
+void StatsSetSkillLevel(StatList* list, std::uint32_t level)
+{
+    list->skillLevel = level;
+}
+std::uint32_t StatsGetSkillLevel(const StatList* list)
+{
+    return list->skillLevel;
+}
 void StatsSetCallback(StatList* list, StatRemoveCallback callback)
 {
     if (list) list->removeCallback = callback;
@@ -93,7 +124,10 @@ std::int32_t StatsGetUnitBaseStat(const Unit* unit, std::int32_t stat, std::uint
 {
     return unit ? StatsGetListBaseStat(unit->stats, stat, layer) : 0;
 }
-std::int32_t StatsGetAccumulatedStat(const StatList* list, std::int32_t stat) { return StatsGetListStat(list, stat, 0); }
+std::int32_t StatsGetAccumulatedStat(const StatList* list, std::int32_t stat)
+{
+    return StatsGetListStat(list, stat, 0);
+}
 std::int32_t StatsGetListBonusStat(const StatList* list, std::int32_t stat, std::uint16_t layer)
 {
     return StatsWrapAdd(StatsGetListStat(list, stat, layer), -StatsGetListBaseStat(list, stat, layer));
@@ -102,12 +136,30 @@ std::int32_t StatsGetUnitBonusStat(const Unit* unit, std::int32_t stat, std::uin
 {
     return unit ? StatsGetListBonusStat(unit->stats, stat, layer) : 0;
 }
-std::int32_t StatsGetUnitStat7(const Unit* unit) { return StatsGetUnitStat(unit, 7, 0); }
-std::int32_t StatsGetUnitStat9(const Unit* unit) { return StatsGetUnitStat(unit, 9, 0); }
-std::int32_t StatsGetUnitStat11(const Unit* unit) { return StatsGetUnitStat(unit, 11, 0); }
-std::int32_t StatsGetUnitStat31(const Unit* unit) { return StatsGetUnitStat(unit, 31, 0); }
-std::int32_t StatsGetUnitStat24Or22(const Unit* unit, int flag) { return StatsGetUnitStat(unit, flag ? 24 : 22, 0); }
-std::int32_t StatsGetUnitStat23Or21(const Unit* unit, int flag) { return StatsGetUnitStat(unit, flag ? 23 : 21, 0); }
+std::int32_t StatsGetUnitStat7(const Unit* unit)
+{
+    return StatsGetUnitStat(unit, 7, 0);
+}
+std::int32_t StatsGetUnitStat9(const Unit* unit)
+{
+    return StatsGetUnitStat(unit, 9, 0);
+}
+std::int32_t StatsGetUnitStat11(const Unit* unit)
+{
+    return StatsGetUnitStat(unit, 11, 0);
+}
+std::int32_t StatsGetUnitStat31(const Unit* unit)
+{
+    return StatsGetUnitStat(unit, 31, 0);
+}
+std::int32_t StatsGetUnitStat24Or22(const Unit* unit, int flag)
+{
+    return StatsGetUnitStat(unit, flag ? 24 : 22, 0);
+}
+std::int32_t StatsGetUnitStat23Or21(const Unit* unit, int flag)
+{
+    return StatsGetUnitStat(unit, flag ? 23 : 21, 0);
+}
 std::int32_t StatsGetUnitStat73(const Unit* unit)
 {
     return StatsGetUnitBaseStat(unit, 73, 0) != 0 ? StatsGetUnitStat(unit, 73, 0) : 0;
@@ -169,4 +221,7 @@ void StatsMarkChanged(Unit* unit)
 {
     if (unit && unit->stats) unit->stats->flags |= STATLIST_CHANGED;
 }
-int StatsIsChanged(const Unit* unit) { return unit && unit->stats && (unit->stats->flags & STATLIST_CHANGED) ? 1 : 0; }
+int StatsIsChanged(const Unit* unit)
+{
+    return unit && unit->stats && (unit->stats->flags & STATLIST_CHANGED) ? 1 : 0;
+}

@@ -13,7 +13,10 @@
 namespace
 {
 // Current values the client derives itself, and money, are never sent as changes.
-bool sIsUnsentStat(std::int32_t stat) { return stat == 6 || stat == 8 || stat == 10 || stat == 13 || stat == 14; }
+bool sIsUnsentStat(std::int32_t stat)
+{
+    return stat == 6 || stat == 8 || stat == 10 || stat == 13 || stat == 14;
+}
 
 void sRecordChanged(StatList* list, std::uint32_t key, const ItemStatCostRecord* row)
 {
@@ -26,8 +29,8 @@ void sRecordChanged(StatList* list, std::uint32_t key, const ItemStatCostRecord*
 constexpr std::uint32_t kUnitStatClampPairs[][2] = {{10, 11}, {8, 9}, {6, 7}};
 } // namespace
 
-StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t expiry, std::uint32_t ownerType,
-                         std::uint32_t ownerId)
+StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t expiry,
+                         std::uint32_t ownerType, std::uint32_t ownerId)
 {
     auto* list = static_cast<StatList*>(POOL_ALLOC(pool, sizeof(StatList), 0));
     *list = {};
@@ -39,7 +42,8 @@ StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t e
     return list;
 }
 
-StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCallback callback, void* argument)
+StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCallback callback,
+                                  void* argument)
 {
     if (!unit) return nullptr;
     StatsFreeUnitStats(unit);
@@ -111,7 +115,8 @@ int StatsSetUnitStat(Unit* unit, std::int32_t stat, std::int32_t value, std::uin
 {
     if (!unit) return 0;
     const int changed = StatsSetStatInList(unit->stats, stat, value, layer);
-    if (changed && unit->unitType == UNIT_PLAYER) sRecordChanged(unit->stats, StatsMakeKey(stat, layer), StatsRow(stat));
+    if (changed && unit->unitType == UNIT_PLAYER)
+        sRecordChanged(unit->stats, StatsMakeKey(stat, layer), StatsRow(stat));
     return changed;
 }
 

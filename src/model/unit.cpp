@@ -203,4 +203,7 @@ UnitObjectNode* UnitsGetObjectIdList(Unit* unit)
     return unit->objectList;
 }
 
-std::int32_t UnitsGetStat15Limit() { return UNIT_STAT15_LIMIT; }
+std::int32_t UnitsGetStat15Limit()
+{
+    return UNIT_STAT15_LIMIT;
+}

@@ -136,16 +136,16 @@ struct Unit
     std::uint32_t hitEffectCount;
     StatListEx* stats;
     Inventory* inventory;
-    UnitLight* light;               // client
-    std::uint32_t operateTargetId;  // server, players
+    UnitLight* light;              // client
+    std::uint32_t operateTargetId; // server, players
     std::uint32_t operateTargetType;
     std::uint32_t operatePending;
     QuestAttachment* questData;
     std::uint8_t interactType;
-    UnitObjectNode* objectList;     // server, objects
-    std::uint32_t lastSoundTime;    // client
-    SGAMEDATA* game;                // server
-    std::uint32_t soundTime;        // client
+    UnitObjectNode* objectList;  // server, objects
+    std::uint32_t lastSoundTime; // client
+    SGAMEDATA* game;             // server
+    std::uint32_t soundTime;     // client
     std::uint16_t serverX;
     std::uint16_t serverY;
     void* events;

@@ -14,9 +14,15 @@ namespace
 inline constexpr std::int32_t kAlignmentStat = 172;
 inline constexpr std::int32_t kAlignmentNeutral = 2;
 
-StatListEx* sList(const Unit* unit) { return unit ? StatsAsExtended(unit->stats) : nullptr; }
+StatListEx* sList(const Unit* unit)
+{
+    return unit ? StatsAsExtended(unit->stats) : nullptr;
+}
 
-bool sInTable(std::int32_t state) { return state >= 0 && state < DataTblsGetStatesCount(); }
+bool sInTable(std::int32_t state)
+{
+    return state >= 0 && state < DataTblsGetStatesCount();
+}
 
 // The state's word and bit within the unit's arrays; false when the arrays do not reach it.
 bool sBit(const StatListEx* list, std::int32_t state, std::int32_t* word, std::uint32_t* bit)
@@ -33,7 +39,10 @@ std::int32_t sMaskWords(const StatListEx* list)
     return std::min(list->stateWords, DataTblsGetStatesFlagSetWords());
 }
 
-int sHasFlag(const Unit* unit, int flag) { return StatesHasMaskedState(unit, DataTblsGetStatesFlagSet(flag)); }
+int sHasFlag(const Unit* unit, int flag)
+{
+    return StatesHasMaskedState(unit, DataTblsGetStatesFlagSet(flag));
+}
 } // namespace
 
 void StatsSetStateBit(Unit* unit, std::int32_t state, int on)
@@ -69,7 +78,10 @@ std::uint32_t* StatsGetStateBits(Unit* unit)
     StatListEx* list = sList(unit);
     return list ? list->stateBits : nullptr;
 }
-std::uint32_t* StatesGetStateArray(Unit* unit) { return StatsGetStateBits(unit); }
+std::uint32_t* StatesGetStateArray(Unit* unit)
+{
+    return StatsGetStateBits(unit);
+}
 std::uint32_t* StatsGetChangedStateBits(Unit* unit)
 {
     StatListEx* list = sList(unit);
@@ -91,7 +103,8 @@ void StatesSetUnitState(Unit* unit, std::int32_t state, int on)
 int StatesHasState(const Unit* unit, std::int32_t state)
 {
     if (!unit || !sInTable(state)) return 0;
-    if (unit->unitType != UNIT_PLAYER && unit->unitType != UNIT_MONSTER && unit->unitType != UNIT_MISSILE) return 0;
+    if (unit->unitType != UNIT_PLAYER && unit->unitType != UNIT_MONSTER && unit->unitType != UNIT_MISSILE)
+        return 0;
     return StatsTestStateBit(unit, state);
 }
 
@@ -126,7 +139,7 @@ void StatesDropOnDeath(Unit* unit, int boss)
 {
     MX_CHECK(unit);
     StatListEx* list = sList(unit);
-    const int flag = boss ? STATES_FLAG_BOSSSTAYDEATH
+    const int flag = boss                            ? STATES_FLAG_BOSSSTAYDEATH
                      : unit->unitType == UNIT_PLAYER ? STATES_FLAG_PLRSTAYDEATH
                                                      : STATES_FLAG_MONSTAYDEATH;
     const std::uint32_t* mask = DataTblsGetStatesFlagSet(flag);
@@ -167,7 +180,8 @@ void StatesDropPgsvStates(Unit* unit)
 int StatesStaysOnDeath(const Unit* unit, std::int32_t state)
 {
     if (!sInTable(state)) return 0;
-    const int flag = unit && unit->unitType == UNIT_MONSTER ? STATES_FLAG_MONSTAYDEATH : STATES_FLAG_PLRSTAYDEATH;
+    const int flag =
+        unit && unit->unitType == UNIT_MONSTER ? STATES_FLAG_MONSTAYDEATH : STATES_FLAG_PLRSTAYDEATH;
     return DataTblsStateHasFlag(state, flag) ? 1 : 0;
 }
 
@@ -186,7 +200,10 @@ int StatesHasFlagState(const Unit* unit, int flag)
     return sHasFlag(unit, flag);
 }
 
-int StatesIsDisguised(const Unit* unit) { return unit && (unit->flagsEx & UNITFLAGEX_TRANSFORMED) ? 1 : 0; }
+int StatesIsDisguised(const Unit* unit)
+{
+    return unit && (unit->flagsEx & UNITFLAGEX_TRANSFORMED) ? 1 : 0;
+}
 
 std::int32_t StatsGetUnitAlignment(Unit* unit)
 {
@@ -205,37 +222,121 @@ bool UnitsIsSameSide(Unit* a, Unit* b)
     return (sa == 0 && sb == 0) || (sa == kAlignmentNeutral && sb == kAlignmentNeutral);
 }
 
-int StatesIsAura(std::int32_t state) { return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_AURA); }
-int StatesIsCurse(std::int32_t state) { return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_CURSE); }
+int StatesIsAura(std::int32_t state)
+{
+    return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_AURA);
+}
+int StatesIsCurse(std::int32_t state)
+{
+    return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_CURSE);
+}
 int StatesIsCurable(std::int32_t state)
 {
     return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_CURABLE);
 }
-int StatesIsExp(std::int32_t state) { return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_EXP); }
+int StatesIsExp(std::int32_t state)
+{
+    return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_EXP);
+}
 
 // One question per flag; rows by flag number.
-int StatesHasAuraState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_AURA); }
-int StatesHasPgsvState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_PGSV); }
-int StatesHasHideState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_HIDE); }
-int StatesHasActiveState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ACTIVE); }
-int StatesHasRemhitState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_REMHIT); }
-int StatesHasDamblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_DAMBLUE); }
-int StatesHasDamredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_DAMRED); }
-int StatesHasAttblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ATTBLUE); }
-int StatesHasAttredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ATTRED); }
-int StatesHasRestrictState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RESTRICT); }
-int StatesHasArmblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ARMBLUE); }
-int StatesHasRfblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RFBLUE); }
-int StatesHasRcblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RCBLUE); }
-int StatesHasRlblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RLBLUE); }
-int StatesHasRpblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RPBLUE); }
-int StatesHasArmredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ARMRED); }
-int StatesHasRfredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RFRED); }
-int StatesHasRcredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RCRED); }
-int StatesHasRlredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RLRED); }
-int StatesHasRpredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RPRED); }
-int StatesHasExpState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_EXP); }
-int StatesHasShatterState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_SHATTER); }
-int StatesHasLifeState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_LIFE); }
-int StatesHasUdeadState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_UDEAD); }
-int StatesHasGreenState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_GREEN); }
+int StatesHasAuraState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_AURA);
+}
+int StatesHasPgsvState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_PGSV);
+}
+int StatesHasHideState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_HIDE);
+}
+int StatesHasActiveState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_ACTIVE);
+}
+int StatesHasRemhitState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_REMHIT);
+}
+int StatesHasDamblueState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_DAMBLUE);
+}
+int StatesHasDamredState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_DAMRED);
+}
+int StatesHasAttblueState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_ATTBLUE);
+}
+int StatesHasAttredState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_ATTRED);
+}
+int StatesHasRestrictState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RESTRICT);
+}
+int StatesHasArmblueState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_ARMBLUE);
+}
+int StatesHasRfblueState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RFBLUE);
+}
+int StatesHasRcblueState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RCBLUE);
+}
+int StatesHasRlblueState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RLBLUE);
+}
+int StatesHasRpblueState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RPBLUE);
+}
+int StatesHasArmredState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_ARMRED);
+}
+int StatesHasRfredState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RFRED);
+}
+int StatesHasRcredState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RCRED);
+}
+int StatesHasRlredState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RLRED);
+}
+int StatesHasRpredState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_RPRED);
+}
+int StatesHasExpState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_EXP);
+}
+int StatesHasShatterState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_SHATTER);
+}
+int StatesHasLifeState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_LIFE);
+}
+int StatesHasUdeadState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_UDEAD);
+}
+int StatesHasGreenState(const Unit* unit)
+{
+    return sHasFlag(unit, STATES_FLAG_GREEN);
+}

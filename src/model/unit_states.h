@@ -8,7 +8,7 @@
 struct Unit;
 
 // Fixed states of the object model.
-inline constexpr std::uint32_t STATE_OWNER = 98;     // modifier list with stats 353 and 354
+inline constexpr std::uint32_t STATE_OWNER = 98;      // modifier list with stats 353 and 354
 inline constexpr std::uint32_t STATE_ALIGNMENT = 105; // modifier list with stat 172
 
 void StatsSetStateBit(Unit* unit, std::int32_t state, int on);

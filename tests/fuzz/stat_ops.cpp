@@ -30,10 +30,14 @@ namespace fs = std::filesystem;
 
 // Rows "s<id>" with op, op base, op param and targets; the rest of 360 rows are plain.
 const char* const kOpRows[] = {
-    "20\t2\ts12\t3\ts21\t\t",  "22\t3\ts5\t0\ts23\t\t",   "24\t11\t\t0\ts25\t\t",   "26\t13\t\t0\ts27\t\t",
-    "28\t1\t\t0\ts29\t\t",     "30\t8\t\t0\ts9\t\t",      "31\t9\t\t0\ts7\ts11\t", "32\t4\ts12\t1\ts33\ts34\t",
-    "35\t5\ts12\t0\ts36\t\t",  "37\t6\t\t0\ts38\t\t",     "39\t7\t\t0\ts38\t\t",   "40\t2\ts12\t70\ts41\t\t",
-    "41\t2\ts12\t0\ts40\t\t",  "42\t12\t\t0\ts43\t\t",    "44\t10\t\t0\ts45\t\t",  "46\t2\ts47\t255\ts21\ts23\ts25",
+    "20\t2\ts12\t3\ts21\t\t", "22\t3\ts5\t0\ts23\t\t",
+    "24\t11\t\t0\ts25\t\t",   "26\t13\t\t0\ts27\t\t",
+    "28\t1\t\t0\ts29\t\t",    "30\t8\t\t0\ts9\t\t",
+    "31\t9\t\t0\ts7\ts11\t",  "32\t4\ts12\t1\ts33\ts34\t",
+    "35\t5\ts12\t0\ts36\t\t", "37\t6\t\t0\ts38\t\t",
+    "39\t7\t\t0\ts38\t\t",    "40\t2\ts12\t70\ts41\t\t",
+    "41\t2\ts12\t0\ts40\t\t", "42\t12\t\t0\ts43\t\t",
+    "44\t10\t\t0\ts45\t\t",   "46\t2\ts47\t255\ts21\ts23\ts25",
 };
 constexpr int kStatRows = 360;
 constexpr int kStateRows = 40;
@@ -52,7 +56,8 @@ void sWrite(const fs::path& excel, const char* name, const std::string& text)
 
 bool sTables()
 {
-    static const bool ready = [] {
+    static const bool ready = []
+    {
         std::string pattern = "/tmp/mxfuzz-stats-XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();
         const fs::path excel = fs::path(pattern) / "DATA" / "GLOBAL" / "EXCEL";
@@ -60,18 +65,21 @@ bool sTables()
         if (!EmuSetProgramFolder(pattern.c_str())) std::abort();
         UtilLibraryInit(0, 0);
         std::snprintf(sRoot, sizeof sRoot, "%s", pattern.c_str());
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(sRoot, ec);
-        });
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                fs::remove_all(sRoot, ec);
+            });
         std::vector<std::string> rows(kStatRows);
         for (const char* row : kOpRows)
         {
             const std::string r = row;
             rows[static_cast<std::size_t>(std::stoi(r))] = r.substr(r.find('\t') + 1);
         }
-        std::string stats = "stat\top\top base\top param\top stat1\top stat2\top stat3\tdamagerelated\tkeepzero\t"
-                            "fmin\tminaccr\tvalshift\tsaved\tfcallback\n";
+        std::string stats =
+            "stat\top\top base\top param\top stat1\top stat2\top stat3\tdamagerelated\tkeepzero\t"
+            "fmin\tminaccr\tvalshift\tsaved\tfcallback\n";
         for (int i = 0; i < kStatRows; ++i)
         {
             const std::string ops = rows[static_cast<std::size_t>(i)].empty() ? "\t\t\t\t\t" : rows[i];
@@ -82,15 +90,16 @@ bool sTables()
         sWrite(excel, "itemstatcost", stats);
         std::string states = "state\tdisguise\tplrstaydeath\tmonstaydeath\tpgsv\n";
         for (int i = 0; i < kStateRows; ++i)
-            states += "st" + std::to_string(i) + "\t" + (i % 5 == 0 ? "1" : "") + "\t" + (i % 3 == 0 ? "1" : "") +
-                      "\t" + (i % 4 == 0 ? "1" : "") + "\t" + (i % 6 == 0 ? "1" : "") + "\n";
+            states += "st" + std::to_string(i) + "\t" + (i % 5 == 0 ? "1" : "") + "\t" +
+                      (i % 3 == 0 ? "1" : "") + "\t" + (i % 4 == 0 ? "1" : "") + "\t" +
+                      (i % 6 == 0 ? "1" : "") + "\n";
         sWrite(excel, "states", states);
         sWrite(excel, "overlay", "overlay\nov0\nov1\n");
         sWrite(excel, "charstats", "class\tManaPerMagic\tLifePerVitality\tStaminaPerVitality\nc0\t2\t3\t1\n");
         PathCacheFlush();
         DataTblsSetTextMode(0);
-        return DataTblsLoadItemStatCost(nullptr) && DataTblsLoadOverlays(nullptr) && DataTblsLoadStates(nullptr) &&
-               DataTblsLoadCharStats(nullptr);
+        return DataTblsLoadItemStatCost(nullptr) && DataTblsLoadOverlays(nullptr) &&
+               DataTblsLoadStates(nullptr) && DataTblsLoadCharStats(nullptr);
     }();
     return ready;
 }
@@ -115,9 +124,12 @@ struct Script
             v |= byte() << (8 * i);
         switch (v & 3)
         {
-        case 0: return static_cast<std::int8_t>(v >> 8);
-        case 1: return static_cast<std::int16_t>(v >> 8);
-        default: return static_cast<std::int32_t>(v);
+        case 0:
+            return static_cast<std::int8_t>(v >> 8);
+        case 1:
+            return static_cast<std::int16_t>(v >> 8);
+        default:
+            return static_cast<std::int32_t>(v);
         }
     }
 };
@@ -159,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StatsSetTimeOfDayHook(sTimeOfDay);
     ItemData itemData[3]{};
     Unit* units[kUnits];
-    const std::uint32_t types[kUnits] = {UNIT_PLAYER, UNIT_PLAYER, UNIT_MONSTER, UNIT_ITEM, UNIT_ITEM, UNIT_ITEM};
+    const std::uint32_t types[kUnits] = {UNIT_PLAYER, UNIT_PLAYER, UNIT_MONSTER,
+                                         UNIT_ITEM,   UNIT_ITEM,   UNIT_ITEM};
     for (int i = 0; i < kUnits; ++i)
     {
         units[i] = UnitsAlloc(0, types[i]);
@@ -179,8 +192,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t stat = static_cast<std::int32_t>(s.byte() | (s.byte() & 1) << 8) % 384;
         switch (op)
         {
-        case 0: StatsSetUnitStat(u, stat, s.value(), static_cast<std::uint16_t>(s.byte() % 4)); break;
-        case 1: StatsAddUnitStat(u, stat, s.value(), 0); break;
+        case 0:
+            StatsSetUnitStat(u, stat, s.value(), static_cast<std::uint16_t>(s.byte() % 4));
+            break;
+        case 1:
+            StatsAddUnitStat(u, stat, s.value(), 0);
+            break;
         case 2:
             if (!l)
             {
@@ -191,18 +208,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else
                 StatsSetStatInList(l, stat, s.value(), 0);
             break;
-        case 3: StatsAddListToUnit(u, l, static_cast<int>(s.byte() & 1)); break;
-        case 4: StatsUnlinkList(l); break;
+        case 3:
+            StatsAddListToUnit(u, l, static_cast<int>(s.byte() & 1));
+            break;
+        case 4:
+            StatsUnlinkList(l);
+            break;
         case 5:
             StatsFreeList(l);
             l = nullptr;
             break;
-        case 6: StatsSetItemListEnabled(u, units[3 + s.byte() % 3], static_cast<int>(s.byte() & 1)); break;
-        case 7: (s.byte() & 1) ? StatsEnableItemList(u, units[3 + s.byte() % 3]) : StatsDisableItemList(u, units[3]); break;
-        case 8: StatsSuspendModifierList(u, s.byte() % (kStateRows + 4), static_cast<int>(s.byte() & 1)); break;
-        case 9: StatesSetUnitState(u, static_cast<std::int32_t>(s.byte()) - 4, static_cast<int>(s.byte() & 1)); break;
-        case 10: StatsAddListToUnit(u, units[s.byte() % kUnits]->stats, static_cast<int>(s.byte() & 1)); break;
-        case 11: ItemsSetBodyLoc(units[3 + s.byte() % 3], s.byte() % 14); break;
+        case 6:
+            StatsSetItemListEnabled(u, units[3 + s.byte() % 3], static_cast<int>(s.byte() & 1));
+            break;
+        case 7:
+            (s.byte() & 1) ? StatsEnableItemList(u, units[3 + s.byte() % 3])
+                           : StatsDisableItemList(u, units[3]);
+            break;
+        case 8:
+            StatsSuspendModifierList(u, s.byte() % (kStateRows + 4), static_cast<int>(s.byte() & 1));
+            break;
+        case 9:
+            StatesSetUnitState(u, static_cast<std::int32_t>(s.byte()) - 4, static_cast<int>(s.byte() & 1));
+            break;
+        case 10:
+            StatsAddListToUnit(u, units[s.byte() % kUnits]->stats, static_cast<int>(s.byte() & 1));
+            break;
+        case 11:
+            ItemsSetBodyLoc(units[3 + s.byte() % 3], s.byte() % 14);
+            break;
         case 12:
         {
             bool linked[kLists];
@@ -210,12 +244,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 linked[i] = lists[i] && lists[i]->parentList;
             switch (s.byte() % 6)
             {
-            case 0: StatsCountDownLists(u, static_cast<std::int32_t>(s.byte() % 3)); break;
-            case 1: StatsUpdateStateLists(u); break;
-            case 2: StatsRemoveListsAtDeath(u); break;
-            case 3: StatesDropOnDeath(u, static_cast<int>(s.byte() & 1)); break;
-            case 4: StatsClampToMaximums(u); break;
-            default: StatsRefreshTimeOpStats(u, units[s.byte() % kUnits]); break;
+            case 0:
+                StatsCountDownLists(u, static_cast<std::int32_t>(s.byte() % 3));
+                break;
+            case 1:
+                StatsUpdateStateLists(u);
+                break;
+            case 2:
+                StatsRemoveListsAtDeath(u);
+                break;
+            case 3:
+                StatesDropOnDeath(u, static_cast<int>(s.byte() & 1));
+                break;
+            case 4:
+                StatsClampToMaximums(u);
+                break;
+            default:
+                StatsRefreshTimeOpStats(u, units[s.byte() % kUnits]);
+                break;
             }
             // A linked list that no chain holds any more was ended; its slot goes too.
             for (int i = 0; i < kLists; ++i)
@@ -230,9 +276,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        case 13: UnitsSetOverlay(u, static_cast<std::int32_t>(s.byte() % 4), 0); break;
-        case 14: UnitsSetOwnerTypeAndId(u, s.byte() % 7, s.byte()); break;
-        default: UnitsSetOwner(u, (s.byte() & 1) ? units[s.byte() % kUnits] : nullptr); break;
+        case 13:
+            UnitsSetOverlay(u, static_cast<std::int32_t>(s.byte() % 4), 0);
+            break;
+        case 14:
+            UnitsSetOwnerTypeAndId(u, s.byte() % 7, s.byte());
+            break;
+        default:
+            UnitsSetOwner(u, (s.byte() & 1) ? units[s.byte() % kUnits] : nullptr);
+            break;
         }
         sCheck(units);
     }

@@ -56,8 +56,8 @@ class ModelTables : public TableFolder
             overlay += "ov" + std::to_string(i) + "\n";
         putText("overlay", overlay);
         putText("charstats", "class\tManaPerMagic\tLifePerVitality\tStaminaPerVitality\nc0\t" +
-                                 std::to_string(manaPerMagic) + "\t" + std::to_string(lifePerVitality) + "\t" +
-                                 std::to_string(staminaPerVitality) + "\n");
+                                 std::to_string(manaPerMagic) + "\t" + std::to_string(lifePerVitality) +
+                                 "\t" + std::to_string(staminaPerVitality) + "\n");
         DataTblsSetTextMode(0);
         ASSERT_EQ(DataTblsLoadItemStatCost(nullptr), 1);
         ASSERT_EQ(DataTblsLoadOverlays(nullptr), 1);
@@ -74,7 +74,8 @@ class ModelTables : public TableFolder
         std::vector<std::string> columns;
         for (const auto& [id, row] : cells)
             for (const auto& [column, value] : row)
-                if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+                if (std::find(columns.begin(), columns.end(), column) == columns.end())
+                    columns.push_back(column);
         std::string text = key;
         for (const std::string& c : columns)
             text += "\t" + c;

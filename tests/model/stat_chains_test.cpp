@@ -178,8 +178,8 @@ TEST_F(StatChains, ModeChangeEndsModeListsAndTheirStates)
 TEST_F(StatChains, DeathKeepsStayingStatesOverlaysAndItems)
 {
     StatsSetItemListEnabled(player_, item_, 1);
-    StatsAddListToUnit(player_, list(13, 0, 40, 100), 1);          // stays for players
-    StatsAddListToUnit(player_, list(14, 0, 40, 200), 1);          // stays for monsters only
+    StatsAddListToUnit(player_, list(13, 0, 40, 100), 1); // stays for players
+    StatsAddListToUnit(player_, list(14, 0, 40, 200), 1); // stays for monsters only
     StatsAddListToUnit(player_, list(0, STATLIST_OVERLAY, 40, 400), 1);
     StatsAddListToUnit(player_, list(15, STATLIST_KEEP_AT_DEATH, 40, 800), 1);
     StatsAddListToUnit(player_, list(16, 0, 40, 1600, UNIT_ITEM), 1); // an item's list
@@ -201,7 +201,8 @@ TEST_F(StatChains, CallbacksSeeRemovalsAndChanges)
     Seen seen;
     sSeen = &seen;
     const StatChangeCallback onChange = [](void* argument, Unit*, Unit* source, std::uint32_t key,
-                                           std::int32_t oldValue, std::int32_t newValue) {
+                                           std::int32_t oldValue, std::int32_t newValue)
+    {
         EXPECT_EQ(argument, sSeen);
         EXPECT_EQ(key, StatsMakeKey(45, 0));
         sSeen->values.push_back(newValue - oldValue);
@@ -211,10 +212,12 @@ TEST_F(StatChains, CallbacksSeeRemovalsAndChanges)
     StatsSetUnitStat(item_, 45, 4, 0);
     StatsSetItemListEnabled(monster, item_, 1);
     StatList* state = list(20, 0, 45, 2);
-    StatsSetCallback(state, [](Unit* parent, std::uint32_t s, StatList*) {
-        EXPECT_EQ(parent->unitId, 5u);
-        sSeen->removedStates.push_back(s);
-    });
+    StatsSetCallback(state,
+                     [](Unit* parent, std::uint32_t s, StatList*)
+                     {
+                         EXPECT_EQ(parent->unitId, 5u);
+                         sSeen->removedStates.push_back(s);
+                     });
     StatsAddListToUnit(monster, state, 1);
     StatsSetStatInListForUnit(state, 45, 5, 0, player_);
     StatsSetUnitStat(monster, 40, 1, 0); // no callback flag

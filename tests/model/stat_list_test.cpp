@@ -14,8 +14,9 @@ namespace
 // 6/7, 8/9, 10/11: current values and maxima; 13 never sent; 40 saved; 41 keepzero;
 // 42 has the minimum rule (20, 8.8); 97 takes layers.
 const ModelRows kStats = {
-    {6, {{"saved", "1"}}},  {7, {{"saved", "1"}}},  {8, {{"saved", "1"}}},
-    {9, {{"saved", "1"}}},  {13, {{"saved", "1"}}}, {40, {{"saved", "1"}}},
+    {6, {{"saved", "1"}}},     {7, {{"saved", "1"}}},
+    {8, {{"saved", "1"}}},     {9, {{"saved", "1"}}},
+    {13, {{"saved", "1"}}},    {40, {{"saved", "1"}}},
     {41, {{"keepzero", "1"}}}, {42, {{"fmin", "1"}, {"minaccr", "20"}, {"valshift", "8"}}},
 };
 
@@ -128,9 +129,10 @@ TEST_F(StatLists, PlayersRecordSavedChangesOnce)
     ASSERT_EQ(player->stats->changed.count, 2);
     EXPECT_EQ(monster->stats->changed.count, 0);
     std::vector<std::pair<int, int>> sent;
-    StatsForEachSentStat(player, &sent, [](Unit*, std::int32_t stat, std::int32_t value, void* argument) {
-        static_cast<std::vector<std::pair<int, int>>*>(argument)->emplace_back(stat, value);
-    });
+    StatsForEachSentStat(
+        player, &sent,
+        [](Unit*, std::int32_t stat, std::int32_t value, void* argument)
+        { static_cast<std::vector<std::pair<int, int>>*>(argument)->emplace_back(stat, value); });
     EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{7, 100}, {40, 4}}));
     int calls = 0;
     static int* sCalls;

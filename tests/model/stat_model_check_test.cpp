@@ -31,17 +31,17 @@ struct OpDef
 };
 // Sources, in row order, with their operation, op base, shift and targets.
 const std::vector<OpDef> kOps = {
-    {20, 2, 12, 3, {21}}, {22, 3, 5, 0, {23}}, {24, 11, -1, 0, {25}}, {26, 13, -1, 0, {27}},
-    {28, 1, -1, 0, {29}}, {30, 8, -1, 0, {9}}, {31, 9, -1, 0, {7, 11}}, {32, 2, 12, 1, {33, 34}},
-    {35, 11, -1, 0, {21}},
+    {20, 2, 12, 3, {21}},    {22, 3, 5, 0, {23}},      {24, 11, -1, 0, {25}},
+    {26, 13, -1, 0, {27}},   {28, 1, -1, 0, {29}},     {30, 8, -1, 0, {9}},
+    {31, 9, -1, 0, {7, 11}}, {32, 2, 12, 1, {33, 34}}, {35, 11, -1, 0, {21}},
 };
 const std::set<int> kDamage = {2, 4, 23, 26};
 const std::set<int> kKeepZero = {3, 4, 25};
 const std::map<int, int> kValShift = {{5, 8}};
 constexpr int kManaPerMagic = 2, kLifePerVitality = 3, kStaminaPerVitality = 1;
 // Stats the operations write: plain ones, op bases, sources and targets; and one past the table.
-const std::vector<int> kStatPool = {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 12, 20, 22, 24, 26, 27, 28,
-                                    29, 30, 31, 32, 35, 7, 9, 11, 21, 23, 25, 5, 12, 360};
+const std::vector<int> kStatPool = {0,  1,  2,  3,  4,  5,  6, 8, 10, 12, 12, 20, 22, 24, 26, 27,
+                                    28, 29, 30, 31, 32, 35, 7, 9, 11, 21, 23, 25, 5,  12, 360};
 // States 1-9 stay on a player's death, 10-14 on a monster's, 15-19 on neither.
 constexpr int kStateFirst = 1, kStateLast = 19;
 
@@ -78,10 +78,22 @@ ModelRows sCheckStates()
 
 using Value = std::optional<std::int32_t>; // nullopt: depends on the order of events
 
-std::int32_t sWrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-std::int32_t sSat(std::int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : std::int32_t(v); }
-std::int32_t sPct(std::int32_t b, std::int32_t p) { return sSat(std::int64_t(b) * p / 100); }
-Value sAdd(Value a, Value b) { return a && b ? Value(sWrap(std::int64_t(*a) + *b)) : std::nullopt; }
+std::int32_t sWrap(std::int64_t v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+std::int32_t sSat(std::int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : std::int32_t(v);
+}
+std::int32_t sPct(std::int32_t b, std::int32_t p)
+{
+    return sSat(std::int64_t(b) * p / 100);
+}
+Value sAdd(Value a, Value b)
+{
+    return a && b ? Value(sWrap(std::int64_t(*a) + *b)) : std::nullopt;
+}
 
 // One list of the plain model.
 struct MList
@@ -231,7 +243,9 @@ class StatModelCheck : public ModelTables
             {
                 if (l.unit->unitType != UNIT_PLAYER) break;
                 const std::int64_t diff = std::int64_t(*s) - baseOf(x, StatsMakeKey(d->source, 0));
-                const int rate = d->op == 8 ? kManaPerMagic : stat == 11 ? kStaminaPerVitality : kLifePerVitality;
+                const int rate = d->op == 8   ? kManaPerMagic
+                                 : stat == 11 ? kStaminaPerVitality
+                                              : kLifePerVitality;
                 add = sSat(diff * rate * 64);
                 break;
             }
@@ -256,7 +270,8 @@ class StatModelCheck : public ModelTables
         const MList& l = lists_[x];
         const bool living = l.ownerType == UNIT_PLAYER || l.ownerType == UNIT_MONSTER;
         const int op = source->second->op;
-        const bool mayLeave = op == 1 || (op == 13 && l.ownerType == UNIT_ITEM) || ((op == 2 || op == 3) && living);
+        const bool mayLeave =
+            op == 1 || (op == 13 && l.ownerType == UNIT_ITEM) || ((op == 2 || op == 3) && living);
         return mayLeave ? std::nullopt : v;
     }
 
@@ -306,7 +321,8 @@ class StatModelCheck : public ModelTables
                 const StatEntry* got = nullptr;
                 for (std::int16_t e = 0; e < ex->accumulated.count; ++e)
                     if (ex->accumulated.entries[e].key == key) got = &ex->accumulated.entries[e];
-                ASSERT_EQ(got ? got->value : 0, *want) << "stat " << (key >> 16) << " layer " << (key & 0xFFFF);
+                ASSERT_EQ(got ? got->value : 0, *want)
+                    << "stat " << (key >> 16) << " layer " << (key & 0xFFFF);
                 if (got && got->value == 0)
                 {
                     ASSERT_TRUE(kKeepZero.count(static_cast<int>(key >> 16)));
@@ -332,17 +348,22 @@ class StatModelCheck : public ModelTables
     {
         switch (draw(10))
         {
-        case 0: return 0;
-        case 1: return static_cast<std::int32_t>(draw(2) ? 0x40000000u + draw(1000) : 0xC0000000u - draw(1000));
-        case 2: return draw(2) ? INT32_MAX : INT32_MIN;
-        default: return static_cast<std::int32_t>(draw(101)) - 50;
+        case 0:
+            return 0;
+        case 1:
+            return static_cast<std::int32_t>(draw(2) ? 0x40000000u + draw(1000) : 0xC0000000u - draw(1000));
+        case 2:
+            return draw(2) ? INT32_MAX : INT32_MIN;
+        default:
+            return static_cast<std::int32_t>(draw(101)) - 50;
         }
     }
     int pickLive(bool plainOnly, bool allowStateLists = false)
     {
         std::vector<int> live;
         for (std::size_t i = 0; i < lists_.size(); ++i)
-            if (lists_[i].live && (!plainOnly || !lists_[i].unit) && (allowStateLists || !lists_[i].stateList))
+            if (lists_[i].live && (!plainOnly || !lists_[i].unit) &&
+                (allowStateLists || !lists_[i].stateList))
                 live.push_back(static_cast<int>(i));
         return live.empty() ? -1 : live[draw(static_cast<std::uint32_t>(live.size()))];
     }
@@ -424,7 +445,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
                 const int stat = kStatPool[draw(static_cast<std::uint32_t>(kStatPool.size() - 1))];
                 const std::int32_t v = value();
                 StatsSetStatInList(impl, stat, v, 0);
-                v ? void(lists_[l].base[StatsMakeKey(stat, 0)] = v) : void(lists_[l].base.erase(StatsMakeKey(stat, 0)));
+                v ? void(lists_[l].base[StatsMakeKey(stat, 0)] = v)
+                  : void(lists_[l].base.erase(StatsMakeKey(stat, 0)));
             }
             break;
         }
@@ -451,7 +473,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         case 9: // equip an item on an actor, switch its damage, or move it to the second set
         {
             Unit* item = units_[actors_.size() + draw(5)];
-            Unit* wearer = draw(4) == 0 ? pickUnit() : actors_[draw(static_cast<std::uint32_t>(actors_.size()))];
+            Unit* wearer =
+                draw(4) == 0 ? pickUnit() : actors_[draw(static_cast<std::uint32_t>(actors_.size()))];
             const int il = listOf(item);
             const int wl = listOf(wearer);
             const std::uint32_t mode = draw(4);
@@ -518,8 +541,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
                 StatsFreeListEx(existing);
                 break;
             }
-            StatList* impl = StatsAllocList(0, draw(3) == 0 ? std::uint32_t{STATLIST_ENDS_WITH_MODE} : 0u, 0, unit->unitType,
-                                            unit->unitId);
+            StatList* impl = StatsAllocList(0, draw(3) == 0 ? std::uint32_t{STATLIST_ENDS_WITH_MODE} : 0u, 0,
+                                            unit->unitType, unit->unitId);
             StatsSetState(impl, static_cast<std::uint32_t>(s));
             const int l = addList(impl, nullptr, unit->unitType);
             lists_[l].stateList = true;
@@ -554,7 +577,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
                 if (*c > *m)
                 {
                     const std::uint32_t key = StatsMakeKey(cur, 0);
-                    const std::int32_t now = sWrap(std::int64_t(baseOf(ul, key)) + sWrap(std::int64_t(*m) - *c));
+                    const std::int32_t now =
+                        sWrap(std::int64_t(baseOf(ul, key)) + sWrap(std::int64_t(*m) - *c));
                     now ? void(lists_[ul].base[key] = now) : void(lists_[ul].base.erase(key));
                 }
             }
@@ -566,7 +590,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
             const int ul = listOf(unit);
             StatsCountDownLists(unit, 0);
             for (int c : children(ul))
-                if (!lists_[c].unit && (lists_[c].flags & STATLIST_EXPIRES) && --lists_[c].expiry <= 0) modelFree(c);
+                if (!lists_[c].unit && (lists_[c].flags & STATLIST_EXPIRES) && --lists_[c].expiry <= 0)
+                    modelFree(c);
             break;
         }
         case 16: // a mode change ends the lists bound to the mode
@@ -596,7 +621,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
                 const int s = static_cast<int>(l.state);
                 const bool stays = s >= kStateFirst && s <= kStateLast &&
                                    (unit->unitType == UNIT_MONSTER ? (s >= 10 && s <= 14) : s <= 9);
-                if (!l.unit && l.ownerType != UNIT_ITEM && !(l.flags & STATLIST_KEEP_AT_DEATH) && !stays) modelFree(c);
+                if (!l.unit && l.ownerType != UNIT_ITEM && !(l.flags & STATLIST_KEEP_AT_DEATH) && !stays)
+                    modelFree(c);
             }
             break;
         }
@@ -620,14 +646,16 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
             const std::int32_t level = static_cast<std::int32_t>(draw(100));
             StatsSetUnitStat(player, 12, level, 0);
             const int pl = listOf(player);
-            level ? void(lists_[pl].base[StatsMakeKey(12, 0)] = level) : void(lists_[pl].base.erase(StatsMakeKey(12, 0)));
+            level ? void(lists_[pl].base[StatsMakeKey(12, 0)] = level)
+                  : void(lists_[pl].base.erase(StatsMakeKey(12, 0)));
             break;
         }
         }
         verify(step);
         if (HasFatalFailure() || HasFailure())
         {
-            ADD_FAILURE() << "after operation " << what << " of step " << step << " (seed " << seedValue << ")";
+            ADD_FAILURE() << "after operation " << what << " of step " << step << " (seed " << seedValue
+                          << ")";
             return;
         }
     }

@@ -13,8 +13,11 @@ namespace
 {
 ModelCells sOp(int op, const char* target, const char* base = "", int param = 0, const char* target2 = "")
 {
-    return {{"op", std::to_string(op)}, {"op base", base}, {"op param", std::to_string(param)},
-            {"op stat1", target},         {"op stat2", target2}};
+    return {{"op", std::to_string(op)},
+            {"op base", base},
+            {"op param", std::to_string(param)},
+            {"op stat1", target},
+            {"op stat2", target2}};
 }
 
 const ModelRows kStats = {
@@ -169,11 +172,13 @@ TEST_F(StatOps, TimeOfDayOpsReadTheActThroughTheHook)
 {
     static int sAngle;
     sAngle = 0;
-    StatsSetTimeOfDayHook([](DungeonAct*, int* units) {
-        *units = sAngle;
-        return 0;
-    });
-    player_->act = reinterpret_cast<DungeonAct*>(player_); // any act will do
+    StatsSetTimeOfDayHook(
+        [](DungeonAct*, int* units)
+        {
+            *units = sAngle;
+            return 0;
+        });
+    player_->act = reinterpret_cast<DungeonAct*>(player_);              // any act will do
     const std::int32_t byTime = ((50 + 256) << 12) | ((10 + 256) << 2); // period 0, 10 to 50
     // The item keeps its sources (it has no act here), the wearer turns them by the time.
     StatsSetUnitStat(player_, 38, 100, 0);
@@ -239,9 +244,9 @@ TEST(StatScale, ByTimeValueAtAnAngle)
         std::int32_t min, max, period, angle, value;
     };
     const Case cases[] = {
-        {10, 50, 0, 0, 50},   {10, 50, 0, 180, 10}, {10, 50, 0, 90, 30},  {10, 50, 0, 270, 30},
-        {10, 50, 2, 0, 10},   {10, 50, 0, 7, 50},   {10, 50, 0, 8, 47},   {-256, 767, 3, 270, 767},
-        {-20, -10, 1, 0, -15},
+        {10, 50, 0, 0, 50},   {10, 50, 0, 180, 10},     {10, 50, 0, 90, 30},
+        {10, 50, 0, 270, 30}, {10, 50, 2, 0, 10},       {10, 50, 0, 7, 50},
+        {10, 50, 0, 8, 47},   {-256, 767, 3, 270, 767}, {-20, -10, 1, 0, -15},
     };
     for (const Case& c : cases)
     {

@@ -12,8 +12,12 @@ namespace
 // 3 and 4 disguise; 5 stays on a player's death, 6 on a monster's, 7 on a boss's; 8 is a
 // charge state; state ids from 40 up cross a word of the bit arrays.
 const ModelRows kStates = {
-    {3, {{"disguise", "1"}}},     {4, {{"disguise", "1"}, {"curse", "1"}}}, {5, {{"plrstaydeath", "1"}}},
-    {6, {{"monstaydeath", "1"}}}, {7, {{"bossstaydeath", "1"}}},             {8, {{"pgsv", "1"}}},
+    {3, {{"disguise", "1"}}},
+    {4, {{"disguise", "1"}, {"curse", "1"}}},
+    {5, {{"plrstaydeath", "1"}}},
+    {6, {{"monstaydeath", "1"}}},
+    {7, {{"bossstaydeath", "1"}}},
+    {8, {{"pgsv", "1"}}},
     {40, {{"pgsv", "1"}, {"aura", "1"}, {"curable", "1"}, {"exp", "1"}}},
 };
 
@@ -135,7 +139,8 @@ TEST_F(UnitStates, SidesComeFromTheAlignmentList)
     Unit* a = units_.make(UNIT_MONSTER, 1);
     Unit* b = units_.make(UNIT_MONSTER, 2);
     Unit* object = units_.make(UNIT_OBJECT, 3);
-    const auto side = [](Unit* unit, std::int32_t value) {
+    const auto side = [](Unit* unit, std::int32_t value)
+    {
         StatList* list = StatsAllocList(0, 0, 0, unit->unitType, unit->unitId);
         StatsSetState(list, STATE_ALIGNMENT);
         StatsSetStatInList(list, 172, value, 0);

@@ -64,7 +64,8 @@ TEST_F(UnitRecord, ServerIdsStartOverAtOneAndNeverGiveAllOnes)
     {
         std::uint32_t counter, id, then;
     };
-    for (const Case& c : {Case{0, 1, 2}, Case{41, 42, 43}, Case{0xFFFFFFFD, 0xFFFFFFFE, 1}, Case{0xFFFFFFFE, 1, 2}})
+    for (const Case& c :
+         {Case{0, 1, 2}, Case{41, 42, 43}, Case{0xFFFFFFFD, 0xFFFFFFFE, 1}, Case{0xFFFFFFFE, 1, 2}})
     {
         UnitIdCounters counters{};
         counters.next[UNIT_ITEM] = c.counter;
