@@ -1,6 +1,7 @@
 // Entry arrays of stat lists: sorted by key as a signed number, grown and shrunk four
 // entries at a time so that a list changing around a multiple of four does not
 // reallocate on every change. Leans on the pool allocator of util/mem.h.
+#include <atomic>
 #include <cstring>
 
 #include "model/stat_internal.h"
@@ -12,11 +13,12 @@ namespace
 // A data table that names stats it lacks could flood the log; the first lines suffice.
 constexpr int kBadStatLogLimit = 64;
 
+// Server threads and the client share the code, so the count is atomic.
 struct StatEntriesState
 {
-    int badStatLines;
+    std::atomic<int> badStatLines{0};
 };
-StatEntriesState sEntriesState{};
+StatEntriesState sEntriesState;
 
 void sResize(StatEntryArray* array, std::uint32_t pool, std::int16_t capacity)
 {
@@ -35,8 +37,7 @@ void sResize(StatEntryArray* array, std::uint32_t pool, std::int16_t capacity)
 
 void StatsLogBadStat(const char* operation, std::int32_t stat)
 {
-    if (sEntriesState.badStatLines >= kBadStatLogLimit) return;
-    ++sEntriesState.badStatLines;
+    if (sEntriesState.badStatLines.fetch_add(1, std::memory_order_relaxed) >= kBadStatLogLimit) return;
     LogMessage("%s: stat %d is not in the stat table (%d rows); refused", operation, stat,
                DataTblsGetItemStatCostCount());
 }

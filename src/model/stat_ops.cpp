@@ -3,6 +3,7 @@
 // whose operation changed a target leaves its own entry to its targets. Ops 4 and 5 read
 // the unit a list is linked under, 6 and 7 the act's time of day through a hook, 8 and 9
 // the class's rates from the charstats table.
+#include <atomic>
 #include <cstdlib>
 
 #include "model/stat_internal.h"
@@ -17,19 +18,19 @@ namespace
 // other); a modder's table must not run us out of stack.
 constexpr int kOpDepthLimit = 8;
 
+// The hook is installed once at start-up; the log mark may be set from any game thread.
 struct StatOpsState
 {
-    StatsTimeOfDayHook timeOfDay;
-    bool loggedDepth;
+    std::atomic<StatsTimeOfDayHook> timeOfDay{nullptr};
+    std::atomic<bool> loggedDepth{false};
 };
-StatOpsState sOpsState{};
+StatOpsState sOpsState;
 
 bool sDepthExceeded(int depth, std::uint32_t key)
 {
     if (depth <= kOpDepthLimit) return false;
-    if (!sOpsState.loggedDepth)
+    if (!sOpsState.loggedDepth.exchange(true, std::memory_order_relaxed))
     {
-        sOpsState.loggedDepth = true;
         LogMessage("stat %d: its operations nest deeper than %d (a loop in the stat table?); cut off",
                    StatsKeyStat(key), kOpDepthLimit);
     }
@@ -58,9 +59,10 @@ std::int32_t sPerUnit(std::int32_t s, std::int32_t n, std::uint8_t shift)
 
 bool sTimeAngle(const Unit* owner, std::int32_t* angle)
 {
-    if (!owner || !owner->act || !sOpsState.timeOfDay) return false;
+    const StatsTimeOfDayHook hook = sOpsState.timeOfDay.load(std::memory_order_acquire);
+    if (!owner || !owner->act || !hook) return false;
     int units = 0;
-    sOpsState.timeOfDay(owner->act, &units);
+    hook(owner->act, &units);
     *angle = units;
     return true;
 }
