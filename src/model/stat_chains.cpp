@@ -93,9 +93,9 @@ StatList* sFindInChain(StatList* first, std::uint32_t state)
     return nullptr;
 }
 
-// Frees a plain list or an extended one; an extended list under the one being freed
-// only loses its parent.
-void sFreeChainOf(StatListEx* list, StatList* first)
+// The chain of a list being freed: its plain lists go with it, its extended lists (items)
+// only lose their parent. Nothing is propagated, since the parent itself goes.
+void sFreeChain(StatList* first)
 {
     StatList* l = first;
     while (l)
@@ -111,7 +111,6 @@ void sFreeChainOf(StatListEx* list, StatList* first)
         }
         l = next;
     }
-    (void)list;
 }
 } // namespace
 
@@ -420,9 +419,9 @@ void StatsFreeListEx(StatList* list)
         POOL_FREE(list->pool, list);
         return;
     }
-    sFreeChainOf(ex, ex->activeChain);
+    sFreeChain(ex->activeChain);
     // The inactive chain goes the same way: its lists must not keep naming this one.
-    sFreeChainOf(ex, ex->inactiveChain);
+    sFreeChain(ex->inactiveChain);
     ex->activeChain = ex->inactiveChain = nullptr;
     StatsFreeArray(&ex->accumulated, ex->pool);
     StatsFreeChangedArray(&ex->changed, ex->pool);
