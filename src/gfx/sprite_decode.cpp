@@ -623,6 +623,16 @@ BYTE* CodecDecodeDcc(const BYTE* data, std::uint32_t pool, DWORD dataSize, const
             LeaveCriticalSection(&s.lock);
             return refuse("direction outside the data", nullptr);
         }
+        // The frame headers must account for the size before it is allocated.
+        Direction dir{};
+        dir.frameCount = header->framesPerDirection;
+        BitReader r;
+        sReaderInit(&r, data, end, std::uint64_t{begin} * 8 + 32, std::uint64_t{end} * 8);
+        if (const char* why = sReadFrames(&r, &dir, CelReadWord(data + begin)))
+        {
+            LeaveCriticalSection(&s.lock);
+            return refuse(why, nullptr);
+        }
         directionOffsets[d] = DWORD(total);
         total += CelReadWord(data + begin);
     }
