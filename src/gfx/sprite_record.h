@@ -74,7 +74,7 @@ struct SpriteCache
     DWORD used;
     DWORD count;
     SpriteCacheEntry* entries;
-    SpriteCacheList usedList; // drawn from, least recently used first
+    SpriteCacheList usedList;     // drawn from, least recently used first
     SpriteCacheList prefetchList; // loaded ahead of use, oldest first
     SpriteCacheList freeList;
     SpriteCacheReleaseFn release;

@@ -16,8 +16,8 @@ const int kRows[4][6] = {
     {-1, -1, -1, -1, -1, 9},
     {10, -1, 11, 12, 13, -1},
 };
-const std::vector<BYTE> kData = {6, 1, 2, 3, 4, 5, 6, 0x80, 0x81, 3, 7, 0, 8, 0x80, 0x85, 1, 9, 0x80,
-                                 1, 10, 0x81, 3, 11, 12, 13, 0x80};
+const std::vector<BYTE> kData = {6,    1,    2, 3, 4,    5, 6,  0x80, 0x81, 3,  7,  0,  8,
+                                 0x80, 0x85, 1, 9, 0x80, 1, 10, 0x81, 3,    11, 12, 13, 0x80};
 
 CelFrame sFrame(DWORD orientation, LONG ox, LONG oy)
 {
@@ -51,19 +51,16 @@ std::vector<BYTE> sReference(const CelFrame& f, LONG x, LONG y, LONG cl, LONG cr
     std::vector<BYTE> buffer(kPitch * kBufferRows, kBackground);
     const LONG left = x + f.offsetX, first = y + f.offsetY;
     const bool ranged = cl || cr;
-    if (!ranged && (left < 0 || left + LONG(f.width) > kPitch))
-        return buffer;
+    if (!ranged && (left < 0 || left + LONG(f.width) > kPitch)) return buffer;
     for (LONG i = 0; i < 4; ++i)
     {
         const LONG row = (f.orientation & 1) ? first + i : first - i;
-        if (row < 0 || row >= kBufferRows)
-            continue;
+        if (row < 0 || row >= kBufferRows) continue;
         for (LONG c = 0; c < 6; ++c)
         {
             const LONG col = left + c;
             // A range is kept within the row.
-            if (kRows[i][c] < 0 || (ranged && (col < cl || col >= cr || col < 0 || col >= kPitch)))
-                continue;
+            if (kRows[i][c] < 0 || (ranged && (col < cl || col >= cr || col < 0 || col >= kPitch))) continue;
             buffer[row * kPitch + col] = BYTE(kRows[i][c]);
         }
     }
@@ -124,8 +121,10 @@ TEST(SpriteDrawRle, EveryTableCombinationInBothLoopForms)
         int (*value)(int s, int d, const BYTE* m, const BYTE* b, const BYTE* r);
     };
     const Combo combos[] = {
-        {"none", nullptr, nullptr, nullptr, [](int s, int, const BYTE*, const BYTE*, const BYTE*) { return s; }},
-        {"map", map, nullptr, nullptr, [](int s, int, const BYTE* m, const BYTE*, const BYTE*) { return int(m[s]); }},
+        {"none", nullptr, nullptr, nullptr,
+         [](int s, int, const BYTE*, const BYTE*, const BYTE*) { return s; }},
+        {"map", map, nullptr, nullptr,
+         [](int s, int, const BYTE* m, const BYTE*, const BYTE*) { return int(m[s]); }},
         {"remap", nullptr, nullptr, remap,
          [](int s, int, const BYTE*, const BYTE*, const BYTE* r) { return int(r[s]); }},
         {"map and remap", map, nullptr, remap,
@@ -148,8 +147,9 @@ TEST(SpriteDrawRle, EveryTableCombinationInBothLoopForms)
         for (LONG i = 0; i < kPitch * kBufferRows; ++i)
         {
             const LONG col = i % kPitch;
-            const BYTE want = placed[i] == kBackground ? kBackground
-                                                       : BYTE(c.value(placed[i], kBackground, c.map, c.blend, c.remap));
+            const BYTE want = placed[i] == kBackground
+                                  ? kBackground
+                                  : BYTE(c.value(placed[i], kBackground, c.map, c.blend, c.remap));
             // Transparent pixels stay untouched, blend or not.
             ASSERT_EQ(plain[i], want) << c.what << " at " << i;
             ASSERT_EQ(clipped[i], col >= 3 && col < 7 ? want : kBackground) << c.what << " clipped at " << i;

@@ -33,10 +33,8 @@ Named sName(DrawRequest r)
 {
     char name[CEL_DATA_NAME_SIZE] = "x", path[GFX_PATH_SIZE] = "x";
     Named n;
-    if (SpriteCacheBuildCelName(&r, name))
-        n.name = name;
-    if (!n.name.empty() && SpriteCacheBuildPath(&r, path, name))
-        n.path = path;
+    if (SpriteCacheBuildCelName(&r, name)) n.name = name;
+    if (!n.name.empty() && SpriteCacheBuildPath(&r, path, name)) n.path = path;
     n.compressed = (r.stateFlags & DRAW_STATE_COMPRESSED) != 0;
     return n;
 }
@@ -59,7 +57,8 @@ TEST(UnitGfx, NamesAndPathsByKind)
     EXPECT_FALSE(sName(monster).compressed);
 
     DrawRequest object = sUnit(DRAW_KIND_OBJECT, "oy", "tr", "LIT", "tn", "HTH");
-    EXPECT_EQ(sName(object).path, "DATA\\GLOBAL\\OBJECTS\\oy\\tr\\oytrLITtnHTH.dc6"); // the one graphic, any case
+    EXPECT_EQ(sName(object).path,
+              "DATA\\GLOBAL\\OBJECTS\\oy\\tr\\oytrLITtnHTH.dc6"); // the one graphic, any case
 
     DrawRequest item{};
     item.kind = DRAW_KIND_ITEM;
@@ -115,7 +114,10 @@ TEST(UnitGfx, TheSettingOffMakesEveryGraphicPlain)
 namespace
 {
 std::vector<void*> sReleased;
-void sRecordRelease(LRUCache*, LRUCacheEntry* entry) { sReleased.push_back(entry->user); }
+void sRecordRelease(LRUCache*, LRUCacheEntry* entry)
+{
+    sReleased.push_back(entry->user);
+}
 } // namespace
 
 TEST(LRUCache, EvictsByBudgetCapacityAndLeastRecentUse)
@@ -126,7 +128,7 @@ TEST(LRUCache, EvictsByBudgetCapacityAndLeastRecentUse)
     int a, b, c, d, e;
     LRUCacheEntry* ea = LRUCacheAlloc(&cache, 40, &a);
     LRUCacheAlloc(&cache, 40, &b);
-    LRUCacheTouch(&cache, ea); // b is now the least recently used
+    LRUCacheTouch(&cache, ea);     // b is now the least recently used
     LRUCacheAlloc(&cache, 30, &c); // 110 > 100: b goes
     EXPECT_EQ(sReleased, std::vector<void*>{&b});
     EXPECT_EQ(cache.used, 70u);
@@ -139,6 +141,6 @@ TEST(LRUCache, EvictsByBudgetCapacityAndLeastRecentUse)
     EXPECT_EQ(cache.count, 1u);
     EXPECT_EQ(cache.used, 99u);
     LRUCacheFree(&cache);
-    EXPECT_EQ(sReleased.size(), 5u); // no user value, no callback
+    EXPECT_EQ(sReleased.size(), 5u);  // no user value, no callback
     LRUCacheRelease(&cache, nullptr); // nothing in use: nothing happens
 }
