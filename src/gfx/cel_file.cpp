@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "base/crit_sect.h"
+#include "base/export_table.h"
 #include "base/memory.h"
 #include "platform/process.h"
 #include "util/log_thread.h"
@@ -17,6 +19,10 @@ struct CelState
     CelEvictionHookFn evictionHook;
 };
 constinit CelState sCelState{};
+
+// Made before main and gone at exit, as the design has it; it owns a lock, so it cannot be
+// constinit beside the state above.
+TZExportTableSync<CELLIST, HCELLIST, HLOCKEDCELLIST, CCritSect, 1> sCelLists;
 
 bool sIsPowerOfTwo(DWORD n)
 {
@@ -247,6 +253,14 @@ DWORD CelCmpGetSecondGroupDirection(DWORD groupSize, DWORD doubleGroupSize)
 {
     if (groupSize == 8 && doubleGroupSize == 16) return 1;
     return 0;
+}
+
+DWORD CelCmpCountCelLists()
+{
+    DWORD n = 0;
+    for (auto* node = sCelLists.Head(); node; node = sCelLists.Next(node))
+        ++n;
+    return n;
 }
 
 void CelCmpSetEvictionHook(CelEvictionHookFn hook)

@@ -107,6 +107,17 @@ struct DrawRequest
     BYTE stateFlags;
 };
 
+// The process-wide table of cel lists (a lock-guarded export table); nothing in the game
+// adds a record to it, so a record holds nothing yet.
+struct CELLIST
+{
+    DWORD reserved;
+};
+using HCELLIST = std::uint32_t;
+using HLOCKEDCELLIST = int;
+// Records in the table (always 0 today); for tests.
+DWORD CelCmpCountCelLists();
+
 // "HD" -> 'H','D',' ',' ' as a word; at most three characters are kept.
 DWORD GfxNameWord(const char* text);
 

@@ -176,6 +176,7 @@ TEST(CelFile, PreparingTwiceChangesNothingAndFreeingHandsEachBlockToTheHook)
     EXPECT_EQ(sHookCalls, 8);
     EXPECT_EQ(sHookBlocks.size(), 8u);
     EXPECT_FALSE(CelCmpFreeCelFile(nullptr));
+    EXPECT_EQ(CelCmpCountCelLists(), 0u); // the cel-list table exists and nothing fills it
 
     // Without a hook the blocks simply go.
     CelFile again = CelOf(file);
