@@ -102,6 +102,7 @@ bool sOpenGroup(SpriteRecord* rec, CelDataHeader* header, DWORD first, DWORD end
     for (DWORD d = first; d <= end; ++d)
         rec->directionOffset[d] = header->directionOffset[d] - header->directionOffset[first];
     const DWORD bytes = header->directionOffset[end] - header->directionOffset[first];
+    if (bytes > 0x7FFFFFFFu) return false;
     SpriteDecodeContext ctx{header, rec, first, end - first};
     AsyncCompletion completion{};
     const bool compressed = (header->status & CEL_DATA_STATUS_COMPRESSED) != 0;
@@ -207,7 +208,7 @@ const CelFrame* sFindFrame(DrawRequest* request, const SpriteRecord* rec)
 }
 
 BOOL sLoadGroup(DrawRequest* request, CelDataHeader* header, DWORD groupIndex, DWORD groupSize,
-                const char* path)
+                const char* path, SpriteCacheEntry** made = nullptr)
 {
     SpriteCacheState& s = sSpriteState;
     SpriteCacheEntry* entry = SpriteCacheAllocEntry(&s.cache, SPRITE_RECORD_BYTES, nullptr, FALSE);
@@ -215,6 +216,7 @@ BOOL sLoadGroup(DrawRequest* request, CelDataHeader* header, DWORD groupIndex, D
     SpriteRecord* rec = entry->data;
     *rec = SpriteRecord{};
     rec->entry = entry;
+    if (made) *made = entry;
     sCopyKeys(rec, request, !sFailed(header));
     DWORD first = 0, end = 0;
     bool loaded = false;
@@ -266,7 +268,7 @@ BOOL sPrefetchGroup(DrawRequest* request, CelDataHeader* header, DWORD groupInde
 }
 
 void sPreloadNextGroup(DrawRequest* request, DWORD groupIndex, DWORD groupSize, CelDataHeader* header,
-                       char* name, char* path, BOOL prefetch)
+                       char* name, char* path, BOOL prefetch, SpriteCacheEntry* current)
 {
     if (request->kind == DRAW_KIND_PLAYER &&
         (!(request->flags & DRAW_FLAG_PRELOAD_SECOND) || request->mode == 0 || request->mode == 17 ||
@@ -281,12 +283,27 @@ void sPreloadNextGroup(DrawRequest* request, DWORD groupIndex, DWORD groupSize, 
     if (index != 1 || size < 2) return;
     if (!path[0] && (!SpriteCacheBuildCelName(request, name) || !SpriteCacheBuildPath(request, path, name)))
         return;
-    // The frame found for the caller stays the caller's.
+    // The frame found for the caller stays the caller's, and its group stays in the cache
+    // while the next one takes room: busy entries are never evicted.
     const CelFrame* keep = request->frameOut;
+    SpriteCache* cache = &sSpriteState.cache;
+    const bool wasBusy = current && (current->flags & SPRITE_ENTRY_BUSY);
+    if (current)
+    {
+        EnterCriticalSection(&cache->lock);
+        current->flags |= SPRITE_ENTRY_BUSY;
+        LeaveCriticalSection(&cache->lock);
+    }
     if (prefetch)
         sPrefetchGroup(request, header, index, size, path);
     else
         sLoadGroup(request, header, index, size, path);
+    if (current && !wasBusy)
+    {
+        EnterCriticalSection(&cache->lock);
+        current->flags &= ~SPRITE_ENTRY_BUSY;
+        LeaveCriticalSection(&cache->lock);
+    }
     request->frameOut = keep;
 }
 } // namespace
@@ -379,8 +396,9 @@ BOOL SpriteCacheGetFrame(DrawRequest* request, BOOL pollOnly, BOOL prefetchNext)
     {
         if (pollOnly) return FALSE;
         if (!path[0] && !SpriteCacheBuildPath(request, path, name)) return FALSE;
-        const BOOL found = sLoadGroup(request, header, index, size, path);
-        if (found) sPreloadNextGroup(request, index, size, header, name, path, prefetchNext);
+        SpriteCacheEntry* entry = nullptr;
+        const BOOL found = sLoadGroup(request, header, index, size, path, &entry);
+        if (found) sPreloadNextGroup(request, index, size, header, name, path, prefetchNext, entry);
         return found;
     }
     SpriteRecord* rec = node->record;
@@ -393,7 +411,7 @@ BOOL SpriteCacheGetFrame(DrawRequest* request, BOOL pollOnly, BOOL prefetchNext)
     if (index == 0 && size >= 2 && !laterReady)
     {
         if (!path[0] && !SpriteCacheBuildPath(request, path, name)) return FALSE;
-        sPreloadNextGroup(request, index, size, header, name, path, prefetchNext);
+        sPreloadNextGroup(request, index, size, header, name, path, prefetchNext, rec->entry);
     }
     return TRUE;
 }

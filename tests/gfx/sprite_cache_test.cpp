@@ -258,3 +258,19 @@ TEST_F(SpriteCacheFiles, ThePlainFormReadsTheSameFrames)
     EXPECT_FALSE(SpriteCacheGetFrame(&r, FALSE, FALSE));
     SpriteCacheSetCompressedSetting(TRUE);
 }
+
+TEST_F(SpriteCacheFiles, LoadingTheNextGroupNeverEvictsTheGroupOfTheFrameJustFound)
+{
+    const SpriteSource s = PatternSprite(true, 16, 1, 24, 24);
+    stage(kPlayerPath, s);
+    DrawRequest r = sPlayer(8, 0);
+    r.flags = 0; // without the preload flag only the first group loads
+    ASSERT_TRUE(SpriteCacheGetFrame(&r, FALSE, FALSE));
+    const DWORD group = SpriteCacheGetMemoryUsed();
+    SpriteCacheFlush(TRUE);
+    // Room for one group and a half: the second group can only come at the first one's cost.
+    SpriteCacheInit(0, group + group / 2, 512000, 128 << 20);
+    r = sPlayer(8, 0);
+    ASSERT_TRUE(SpriteCacheGetFrame(&r, FALSE, FALSE));
+    EXPECT_EQ(DrawFrameImage(*r.frameOut), s.frames[CelCmpMapDirection(8, 16)].pixels);
+}
