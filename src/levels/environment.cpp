@@ -62,12 +62,16 @@ void sTick(DungeonEnv* env, std::int32_t actIndex)
             step = actIndex == kFastAct ? 10 : 2;
     }
     env->time += step;
+    bool wrapped = false;
     if (env->time >= ENV_DAY_UNITS * std::int32_t(env->ticksPerUnit))
-        env->time = 0;
+        env->time = 0, wrapped = true;
     const std::uint32_t next = (env->period + 1) % ENV_PERIODS;
     const EnvPeriodRow* starts = env->alternate ? (actIndex == kDarkAct ? ENV_ACT4_DAY : ENV_ALTERNATE_DAY)
                                                 : ENV_NORMAL_DAY;
-    if (env->time > std::int32_t(starts[next].start * env->ticksPerUnit))
+    // The period after the last of the day starts with the day: it comes at the wrap, not
+    // as soon as the time passes its start of 0 (which would end the last period at once).
+    const bool nextStartsTheDay = starts[next].start <= starts[env->period].start;
+    if (nextStartsTheDay ? wrapped : env->time > std::int32_t(starts[next].start * env->ticksPerUnit))
     {
         const EnvPeriodRow& row = sDayTable(env)[next];
         env->period = next;
