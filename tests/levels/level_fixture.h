@@ -55,6 +55,7 @@ struct HandState
     std::map<std::int32_t, std::vector<HandRoom>> levels;
     HandCellFn cell = FloorWithNorthWall;
     bool fullRegions = false;
+    bool layFarEdge = false; // lay the far column and row too (no neighbour shares them)
     int generated = 0; // generations run, all levels
 };
 inline HandState& Hand()
@@ -104,11 +105,12 @@ inline bool HandLay(DrlgRoomRecord* room)
             *DrlgGridCellPtr(&cells, x, y) = Hand().cell(room, x, y, &o);
             *DrlgGridCellPtr(&orient, x, y) = o;
         }
-    RoomTilesCountCells(room, &cells, 0, 1, 1);
-    RoomTilesCountExtras(room, &cells, &orient, 1, 1);
-    DrlgAnimCountFrames(room, &cells, &orient, 0, 1, 1);
+    const int skip = Hand().layFarEdge ? 0 : 1;
+    RoomTilesCountCells(room, &cells, 0, skip, skip);
+    RoomTilesCountExtras(room, &cells, &orient, skip, skip);
+    DrlgAnimCountFrames(room, &cells, &orient, 0, skip, skip);
     RoomTilesAllocArrays(room);
-    bool ok = RoomTilesLayCells(room, &cells, &orient, 0, 1, 1);
+    bool ok = RoomTilesLayCells(room, &cells, &orient, 0, skip, skip);
     const DrlgGrid* layers[1] = {&cells};
     ok = ok && DrlgAnimCreate(room, 0, layers, layers, layers, 1);
     if (ok && Hand().fullRegions)
