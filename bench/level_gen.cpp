@@ -21,7 +21,8 @@ constexpr int kRoomTiles = 8;
 
 World& sWorld()
 {
-    static World* world = [] {
+    static World* world = []
+    {
         auto* w = new World;
         std::string error;
         if (!w->open(&error))
@@ -109,7 +110,8 @@ void BM_LevelAgainstPlainWrites(benchmark::State& state)
         {
             TileEntry& e = plain[i];
             std::memset(&e, 0, sizeof e);
-            e.tileX = std::int32_t(i & 7), e.tileY = std::int32_t(i >> 3), e.flags = 0x4000, e.drawValue16 = 0xFFFF;
+            e.tileX = std::int32_t(i & 7), e.tileY = std::int32_t(i >> 3), e.flags = 0x4000,
+            e.drawValue16 = 0xFFFF;
         }
         benchmark::ClobberMemory();
         auto t2 = std::chrono::steady_clock::now();

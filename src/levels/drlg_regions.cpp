@@ -34,15 +34,36 @@ int sOrientationClass(std::uint32_t o)
 {
     switch (o)
     {
-    case 1: case 5: case 8: case 10: case 15: case 16: case 17: case 18: case 19: return 0;
-    case 2: case 6: case 9: case 11: case 20: return 1;
-    case 3: case 4: return 2;
-    case 7: return 3;
-    default: return 4;
+    case 1:
+    case 5:
+    case 8:
+    case 10:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+        return 0;
+    case 2:
+    case 6:
+    case 9:
+    case 11:
+    case 20:
+        return 1;
+    case 3:
+    case 4:
+        return 2;
+    case 7:
+        return 3;
+    default:
+        return 4;
     }
 }
 
-std::uint32_t sPool(const DrlgRoomRecord* room) { return DrlgGetRoomAct(room)->pool; }
+std::uint32_t sPool(const DrlgRoomRecord* room)
+{
+    return DrlgGetRoomAct(room)->pool;
+}
 
 struct RegionFill
 {
@@ -59,14 +80,12 @@ struct RegionFill
 
     void fill(std::int32_t x, std::int32_t y, int came)
     {
-        if (!inRoom(x, y))
-            return;
+        if (!inRoom(x, y)) return;
         for (std::int32_t k = 0;; ++k)
         {
             const std::int32_t cx = x + k, cy = y + k;
             std::uint32_t* id = DrlgGridCellPtr(&record->regionIds, cx, cy);
-            if (*id & REGION_FILLED)
-                return;
+            if (*id & REGION_FILLED) return;
             if (!DrlgGridGet(&blocked, cx, cy))
             {
                 *id = value;
@@ -76,37 +95,30 @@ struct RegionFill
                 fill(cx, cy - 1, CAME_MINUS_Y);
                 return;
             }
-            const std::uint8_t rule = kPassRules[sOrientationClass(DrlgGridGetOrZero(orientGrid, cx, cy))][came];
-            if (rule & 0x1)
-                *id = value;
-            if ((rule & 0x2) && came != CAME_MINUS_X)
-                fill(cx + 1, cy, CAME_PLUS_X);
-            if ((rule & 0x4) && came != CAME_MINUS_Y)
-                fill(cx, cy + 1, CAME_PLUS_Y);
-            if ((rule & 0x8) && came != CAME_PLUS_X)
-                fill(cx - 1, cy, CAME_MINUS_X);
-            if ((rule & 0x10) && came != CAME_PLUS_Y)
-                fill(cx, cy - 1, CAME_MINUS_Y);
-            if (!(rule & 0x20) || !inRoom(cx + 1, cy + 1))
-                return;
+            const std::uint8_t rule =
+                kPassRules[sOrientationClass(DrlgGridGetOrZero(orientGrid, cx, cy))][came];
+            if (rule & 0x1) *id = value;
+            if ((rule & 0x2) && came != CAME_MINUS_X) fill(cx + 1, cy, CAME_PLUS_X);
+            if ((rule & 0x4) && came != CAME_MINUS_Y) fill(cx, cy + 1, CAME_PLUS_Y);
+            if ((rule & 0x8) && came != CAME_PLUS_X) fill(cx - 1, cy, CAME_MINUS_X);
+            if ((rule & 0x10) && came != CAME_PLUS_Y) fill(cx, cy - 1, CAME_MINUS_Y);
+            if (!(rule & 0x20) || !inRoom(cx + 1, cy + 1)) return;
             came = CAME_START;
         }
     }
 };
 
-void sMarkBlocked(DrlgGrid* blocked, const DrlgRoomRecord* room, const TileEntry* e, std::int32_t ax, std::int32_t ay)
+void sMarkBlocked(DrlgGrid* blocked, const DrlgRoomRecord* room, const TileEntry* e, std::int32_t ax,
+                  std::int32_t ay)
 {
-    if ((e->flags & TILE_ENTRY_LAYER_MASK) != 0x4000 || e->orientation == 15 || (e->flags & 0x800))
-        return;
+    if ((e->flags & TILE_ENTRY_LAYER_MASK) != 0x4000 || e->orientation == 15 || (e->flags & 0x800)) return;
     const std::int32_t x = ax - room->tileRect.x, y = ay - room->tileRect.y;
-    if (DrlgGridInBounds(blocked, x, y))
-        DrlgGridApply(blocked, x, y, 1, DRLG_OP_SET);
+    if (DrlgGridInBounds(blocked, x, y)) DrlgGridApply(blocked, x, y, 1, DRLG_OP_SET);
 }
 
 const RegionRect* sCoverage(const RegionRecord* r, std::int32_t x, std::int32_t y)
 {
-    if (!DrlgGridIsSet(&r->coverage) || !DrlgGridInBounds(&r->coverage, x, y))
-        return nullptr;
+    if (!DrlgGridIsSet(&r->coverage) || !DrlgGridInBounds(&r->coverage, x, y)) return nullptr;
     const std::uint32_t tag = DrlgGridGet(&r->coverage, x, y);
     return tag && tag <= r->coverageRectCount ? r->coverageRects[tag - 1] : nullptr;
 }
@@ -121,12 +133,10 @@ void sBuildRects(DrlgRoomRecord* room, RegionRecord* r)
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
         {
-            if (DrlgGridGet(&r->coverage, x, y))
-                continue;
+            if (DrlgGridGet(&r->coverage, x, y)) continue;
             const std::uint32_t value = DrlgGridGet(&r->regionIds, x, y);
-            auto same = [&](std::int32_t cx, std::int32_t cy) {
-                return DrlgGridGet(&r->regionIds, cx, cy) == value && !DrlgGridGet(&r->coverage, cx, cy);
-            };
+            auto same = [&](std::int32_t cx, std::int32_t cy)
+            { return DrlgGridGet(&r->regionIds, cx, cy) == value && !DrlgGridGet(&r->coverage, cx, cy); };
             std::int32_t x2 = x + 1;
             while (x2 < w && same(x2, y))
                 ++x2;
@@ -136,8 +146,7 @@ void sBuildRects(DrlgRoomRecord* room, RegionRecord* r)
                 bool whole = true;
                 for (std::int32_t cx = x; cx < x2 && whole; ++cx)
                     whole = same(cx, y2);
-                if (!whole)
-                    break;
+                if (!whole) break;
             }
             RegionRect* rect = DRLG_ALLOC(pool, RegionRect);
             r->coverageRects[r->coverageRectCount++] = rect;
@@ -158,7 +167,8 @@ void sBuildRects(DrlgRoomRecord* room, RegionRecord* r)
 }
 } // namespace
 
-void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const DrlgGrid* cellGrid, DrlgGrid* markGrid)
+void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const DrlgGrid* cellGrid,
+                      DrlgGrid* markGrid)
 {
     MX_CHECK(room && room->level);
     DrlgRegionsFree(room);
@@ -177,8 +187,7 @@ void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const Dr
     DrlgGridAlloc(pool, &r->regionIds, rr.width + 1, rr.height + 1);
     r->flags |= REGION_GRIDS;
     DrlgLevel* level = room->level;
-    if (level->nextRegionId == 0)
-        level->nextRegionId = 1;
+    if (level->nextRegionId == 0) level->nextRegionId = 1;
 
     RegionFill fill{room, r, orientGrid, {}, 0};
     DrlgGridAlloc(pool, &fill.blocked, rr.width + 1, rr.height + 1);
@@ -191,27 +200,25 @@ void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const Dr
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
     {
         const DrlgRoomRecord* near = room->nearRooms[i];
-        if (!near || near == room || !near->roomTiles)
-            continue;
+        if (!near || near == room || !near->roomTiles) continue;
         for (const EdgeChain* c = near->roomTiles->edgeChains; c; c = c->next)
             if (!c->isFloor)
                 for (const TileEntry* e = c->head; e; e = e->next)
                 {
                     const std::int32_t ax = near->tileRect.x + e->tileX, ay = near->tileRect.y + e->tileY;
-                    if (DrlgRectContainsInclusive(&rr, ax, ay))
-                        sMarkBlocked(&fill.blocked, room, e, ax, ay);
+                    if (DrlgRectContainsInclusive(&rr, ax, ay)) sMarkBlocked(&fill.blocked, room, e, ax, ay);
                 }
     }
     std::uint32_t used = 0;
     for (std::int32_t y = 0; y <= rr.height; ++y)
         for (std::int32_t x = 0; x <= rr.width; ++x)
         {
-            if (DrlgGridGet(&r->regionIds, x, y) & REGION_FILLED)
-                continue;
+            if (DrlgGridGet(&r->regionIds, x, y) & REGION_FILLED) continue;
             ++used;
             const std::uint32_t cell = DrlgGridGetOrZero(cellGrid, x, y);
             const bool special = (cell & 0x1E0FF00) == 0x1E00000 || (cell & 0x80000000);
-            fill.value = ((level->nextRegionId + used) & REGION_ID_MASK) | REGION_FILLED | (special ? REGION_SPECIAL : 0);
+            fill.value = ((level->nextRegionId + used) & REGION_ID_MASK) | REGION_FILLED |
+                         (special ? REGION_SPECIAL : 0);
             fill.fill(x, y, CAME_START);
         }
     DrlgGridFree(pool, &fill.blocked);
@@ -230,12 +237,13 @@ void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const Dr
         if (!near || near == room || !near->regions || DrlgRectsApart(&rr, &near->tileRect, 1) ||
             near->level != room->level)
             continue;
-        auto merge = [&](std::int32_t x, std::int32_t y) {
-            if (!DrlgRectContainsInclusive(&near->tileRect, x, y))
-                return;
+        auto merge = [&](std::int32_t x, std::int32_t y)
+        {
+            if (!DrlgRectContainsInclusive(&near->tileRect, x, y)) return;
             const RegionRect* mine = DrlgRegionAtTile(room, x, y);
             const RegionRect* theirs = DrlgRegionAtTile(near, x, y);
-            if (mine && theirs && mine->id && theirs->id && mine->id != theirs->id && mine->special == theirs->special)
+            if (mine && theirs && mine->id && theirs->id && mine->id != theirs->id &&
+                mine->special == theirs->special)
                 DrlgRegionRename(room, mine->id, theirs->id);
         };
         for (std::int32_t x = rr.x; x <= rr.x + rr.width; ++x)
@@ -272,8 +280,7 @@ void DrlgRegionsSingle(DrlgRoomRecord* room)
 
 void DrlgRegionsFree(DrlgRoomRecord* room)
 {
-    if (!room || !room->regions)
-        return;
+    if (!room || !room->regions) return;
     const std::uint32_t pool = sPool(room);
     RegionRecord* r = room->regions;
     if (r->flags & REGION_GRIDS)
@@ -286,8 +293,7 @@ void DrlgRegionsFree(DrlgRoomRecord* room)
         r->rects = rect->next;
         POOL_FREE(pool, rect);
     }
-    if (r->coverageRects)
-        POOL_FREE(pool, r->coverageRects);
+    if (r->coverageRects) POOL_FREE(pool, r->coverageRects);
     POOL_FREE(pool, r);
     room->regions = nullptr;
 }
@@ -296,8 +302,7 @@ const RegionRect* DrlgRegionAtTile(const DrlgRoomRecord* room, std::int32_t x, s
 {
     MX_CHECK(room && room->regions);
     const RegionRecord* r = room->regions;
-    if (r->flags & REGION_SINGLE)
-        return r->rects;
+    if (r->flags & REGION_SINGLE) return r->rects;
     return sCoverage(r, x - room->tileRect.x, y - room->tileRect.y);
 }
 
@@ -322,8 +327,7 @@ void DrlgRegionTagEntry(const DrlgRoomRecord* room, TileEntry* entry, std::int32
 {
     MX_CHECK(room && entry);
     entry->region = 0;
-    if (!room->regions || (room->regions->flags & REGION_SINGLE))
-        return;
+    if (!room->regions || (room->regions->flags & REGION_SINGLE)) return;
     const std::int32_t cx = x - room->tileRect.x, cy = y - room->tileRect.y;
     if (DrlgGridIsSet(&room->regions->coverage) && DrlgGridInBounds(&room->regions->coverage, cx, cy))
         entry->region = DrlgGridGet(&room->regions->coverage, cx, cy);
@@ -331,15 +335,13 @@ void DrlgRegionTagEntry(const DrlgRoomRecord* room, TileEntry* entry, std::int32
 
 const RegionRect* DrlgRegionOfTag(const DrlgRoomRecord* room, std::uint32_t tag)
 {
-    if (!room || !room->regions || tag == 0 || tag > room->regions->coverageRectCount)
-        return nullptr;
+    if (!room || !room->regions || tag == 0 || tag > room->regions->coverageRectCount) return nullptr;
     return room->regions->coverageRects[tag - 1];
 }
 
 void DrlgRegionRename(DrlgRoomRecord* room, std::uint32_t oldId, std::uint32_t newId)
 {
-    if (!room || !room->regions || (room->regions->flags & REGION_SINGLE))
-        return;
+    if (!room || !room->regions || (room->regions->flags & REGION_SINGLE)) return;
     bool renamed = false;
     for (RegionRect* rect = room->regions->rects; rect; rect = rect->next)
         if (rect->id == oldId)
@@ -347,12 +349,10 @@ void DrlgRegionRename(DrlgRoomRecord* room, std::uint32_t oldId, std::uint32_t n
             rect->id = newId;
             renamed = true;
         }
-    if (!renamed)
-        return;
+    if (!renamed) return;
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
     {
         DrlgRoomRecord* near = room->nearRooms[i];
-        if (near && near != room && near->level == room->level)
-            DrlgRegionRename(near, oldId, newId);
+        if (near && near != room && near->level == room->level) DrlgRegionRename(near, oldId, newId);
     }
 }

@@ -10,7 +10,8 @@ inline constexpr std::uint32_t REGION_ID_MASK = 0x0FFFFFFF;
 inline constexpr std::uint32_t REGION_FILLED = 0x10000000;
 inline constexpr std::uint32_t REGION_SPECIAL = 0x20000000;
 
-void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const DrlgGrid* cellGrid, DrlgGrid* markGrid);
+void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const DrlgGrid* cellGrid,
+                      DrlgGrid* markGrid);
 void DrlgRegionsSingle(DrlgRoomRecord* room);
 void DrlgRegionsFree(DrlgRoomRecord* room);
 const RegionRect* DrlgRegionAtTile(const DrlgRoomRecord* room, std::int32_t x, std::int32_t y);

@@ -129,9 +129,9 @@ struct RoomTiles
 {
     EdgeChain* edgeChains;
     AnimRecord* animations;
-    std::uint32_t used[ROOM_TILE_LISTS];    // wallsUsed, floorsUsed, shadowsUsed
-    TileEntry* entries[ROOM_TILE_LISTS];    // walls, floors, shadows
-    std::uint32_t count[ROOM_TILE_LISTS];   // wallCount, floorCount, shadowCount
+    std::uint32_t used[ROOM_TILE_LISTS];  // wallsUsed, floorsUsed, shadowsUsed
+    TileEntry* entries[ROOM_TILE_LISTS];  // walls, floors, shadows
+    std::uint32_t count[ROOM_TILE_LISTS]; // wallCount, floorCount, shadowCount
 };
 
 // An adjacency link to a room (isRoom 1) or a neighbouring level (isRoom 0).

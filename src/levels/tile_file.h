@@ -50,9 +50,9 @@ struct TileRecord
     std::int32_t direction;
     std::uint16_t flags;
     std::int32_t height;
-    std::uint32_t keyA; // orientation
-    std::uint32_t keyB; // main index
-    std::uint32_t keyC; // sub index
+    std::uint32_t keyA;   // orientation
+    std::uint32_t keyB;   // main index
+    std::uint32_t keyC;   // sub index
     std::uint32_t weight; // rarity; the frame number of an animated tile
     std::uint8_t subtileFlags[TILE_SUBTILE_FLAGS];
     std::uint16_t floorTexture;

@@ -30,20 +30,20 @@ std::string sFingerprint(DungeonAct* act)
     char line[256];
     for (const DrlgLevel* level = act->drlg->levels; level; level = level->next)
     {
-        std::snprintf(line, sizeof line, "L%d %08x:%08x %u\n", level->levelId, level->seed.low, level->seed.high,
-                      level->roomCount);
+        std::snprintf(line, sizeof line, "L%d %08x:%08x %u\n", level->levelId, level->seed.low,
+                      level->seed.high, level->roomCount);
         out += line;
         for (const DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
         {
-            std::snprintf(line, sizeof line, " R%d,%d %08x %u\n", room->tileRect.x, room->tileRect.y, room->tileSeed,
-                          room->status);
+            std::snprintf(line, sizeof line, " R%d,%d %08x %u\n", room->tileRect.x, room->tileRect.y,
+                          room->tileSeed, room->status);
             out += line;
             for (int list = 0; room->roomTiles && list < ROOM_TILE_LISTS; ++list)
                 for (std::uint32_t i = 0; i < room->roomTiles->used[list]; ++i)
                 {
                     const TileEntry& e = room->roomTiles->entries[list][i];
-                    std::snprintf(line, sizeof line, "  %d %d %d %d %08x %u %u\n", e.tileX, e.tileY, e.screenX,
-                                  e.screenY, e.flags, e.orientation, e.tile ? e.tile->weight : 0);
+                    std::snprintf(line, sizeof line, "  %d %d %d %d %08x %u %u\n", e.tileX, e.tileY,
+                                  e.screenX, e.screenY, e.flags, e.orientation, e.tile ? e.tile->weight : 0);
                     out += line;
                 }
         }
@@ -130,7 +130,8 @@ TEST_F(Acts, OneSeedGivesOneActByteForByte)
     // The town's east room borders level 2 (its link 0), whose room links back (its link 0 is 1).
     Hand().levels[1] = {{{0, 0, 8, 8}}, {{8, 0, 8, 8}, DRLG_ROOM_LINK_FLAG0}, {{0, 8, 16, 8}}};
     Hand().levels[2] = {{{16, 0, 8, 16}, DRLG_ROOM_LINK_FLAG0}};
-    auto build = [](std::uint32_t seed) {
+    auto build = [](std::uint32_t seed)
+    {
         DungeonAct* act = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 1, nullptr, nullptr);
         EXPECT_NE(act, nullptr);
         DrlgRoomAddStatusRef(RoomAt(DrlgGetLevel(act->drlg, 1), 8, 0), 0);
@@ -179,7 +180,8 @@ TEST_F(Acts, AMissingOrDamagedTownTileFileRefusesTheAct)
 {
     std::filesystem::remove(std::filesystem::path(world_.root()) / "DATA/GLOBAL/Tiles/Act2/Town/Ground.dt1");
     EXPECT_EQ(DungeonAllocAct(1, 1, 0, nullptr, 0, 0, 40, nullptr, nullptr), nullptr);
-    EXPECT_NE(std::string(DungeonGetLastError()).find("cannot be read"), std::string::npos) << DungeonGetLastError();
+    EXPECT_NE(std::string(DungeonGetLastError()).find("cannot be read"), std::string::npos)
+        << DungeonGetLastError();
 
     world_.writeBytes(DRLG_ACT_TILE_FILES[2], {7, 0, 0, 0});
     EXPECT_EQ(DungeonAllocAct(2, 1, 0, nullptr, 0, 0, 75, nullptr, nullptr), nullptr);
@@ -191,8 +193,8 @@ TEST_F(Acts, LevelIdsBelongToActs)
     const struct
     {
         std::int32_t levelId, act;
-    } cases[] = {{0, 0}, {39, 0}, {40, 1}, {74, 1}, {75, 2}, {102, 2}, {103, 3}, {108, 3},
-                 {109, 4}, {1023, 4}, {1024, 0}, {-1, 0}};
+    } cases[] = {{0, 0},   {39, 0},  {40, 1},  {74, 1},   {75, 2},   {102, 2},
+                 {103, 3}, {108, 3}, {109, 4}, {1023, 4}, {1024, 0}, {-1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(DrlgGetActFromLevelId(c.levelId), c.act) << c.levelId;
     for (int a = 0; a < DRLG_ACTS; ++a)

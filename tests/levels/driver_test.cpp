@@ -21,8 +21,7 @@ class Driver : public ::testing::Test
     }
     void TearDown() override
     {
-        if (act_)
-            DungeonFreeAct(act_);
+        if (act_) DungeonFreeAct(act_);
         world_.close();
     }
     World world_;
@@ -95,7 +94,7 @@ TEST_F(Driver, AReferencedLevelKeepsItsNeighboursAndAnIdleOneIsFreedAfterElevenC
 
 TEST_F(Driver, ALevelIsNotFreedWhileARoomOfItOrALinkedBackRoomIsActive)
 {
-    Hand().levels[2] = {{{0, 0, 8, 8}, DRLG_ROOM_LINK_FLAG0 << 1}};     // towards 3
+    Hand().levels[2] = {{{0, 0, 8, 8}, DRLG_ROOM_LINK_FLAG0 << 1}};             // towards 3
     Hand().levels[3] = {{{8, 0, 8, 8}, DRLG_ROOM_LINK_FLAG0}, {{40, 0, 8, 8}}}; // back to 2
     DrlgLevel* two = DrlgGetLevel(act_->drlg, 2);
     DrlgLevel* three = DrlgGetLevel(act_->drlg, 3);

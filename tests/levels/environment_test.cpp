@@ -87,7 +87,7 @@ TEST(Environment, FixedLightLevelAndTheDarkActDrift)
     EXPECT_EQ(a.env().intensity, 64);
     EnvRefreshForRoom(&a.act, &room);
     EXPECT_EQ(a.env().intensity, 64) << "at its target it stays";
-    level.levelId = 107;   // target 16
+    level.levelId = 107; // target 16
     a.env().intensity = 0;
     EnvRefreshForRoom(&a.act, &room);
     EXPECT_EQ(a.env().intensity, 1);

@@ -14,8 +14,7 @@ std::set<std::pair<int, int>> sSetCells(const DrlgGrid& g)
     std::set<std::pair<int, int>> out;
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x)
-            if (DrlgGridGet(&g, x, y))
-                out.insert({x, y});
+            if (DrlgGridGet(&g, x, y)) out.insert({x, y});
     return out;
 }
 
@@ -26,8 +25,7 @@ std::vector<std::pair<int, int>> sRing(const DrlgVertex* first, std::vector<std:
     do
     {
         out.push_back({v->x, v->y});
-        if (flags)
-            flags->push_back(v->flags);
+        if (flags) flags->push_back(v->flags);
         v = v->next;
     } while (v != first);
     return out;
@@ -42,8 +40,9 @@ TEST(Grids, OperatorsBordersAndSegments)
     {
         int op;
         std::uint32_t before, value, after;
-    } ops[] = {{DRLG_OP_OR, 0x5, 0x3, 0x7},  {DRLG_OP_AND, 0x5, 0x3, 0x1},         {DRLG_OP_XOR, 0x5, 0x3, 0x6},
-               {DRLG_OP_SET, 0x5, 0x3, 0x3}, {DRLG_OP_SET_IF_ZERO, 0x5, 0x3, 0x5}, {DRLG_OP_SET_IF_ZERO, 0, 0x3, 0x3},
+    } ops[] = {{DRLG_OP_OR, 0x5, 0x3, 0x7},          {DRLG_OP_AND, 0x5, 0x3, 0x1},
+               {DRLG_OP_XOR, 0x5, 0x3, 0x6},         {DRLG_OP_SET, 0x5, 0x3, 0x3},
+               {DRLG_OP_SET_IF_ZERO, 0x5, 0x3, 0x5}, {DRLG_OP_SET_IF_ZERO, 0, 0x3, 0x3},
                {DRLG_OP_CLEAR, 0x5, 0x3, 0x4}};
     for (const auto& o : ops)
     {

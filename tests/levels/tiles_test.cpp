@@ -19,8 +19,7 @@ class Tiles : public ::testing::Test
     }
     void TearDown() override
     {
-        if (act_)
-            DungeonFreeAct(act_);
+        if (act_) DungeonFreeAct(act_);
         world_.close();
     }
     DrlgLevel* make(std::int32_t levelId)
@@ -29,8 +28,7 @@ class Tiles : public ::testing::Test
         EXPECT_NE(act_, nullptr) << DungeonGetLastError();
         DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
         // The sample data keeps some fixed level ids as placeholders without a generator.
-        if (level->drlgType == 0)
-            level->drlgType = DRLG_TYPE_PRESET;
+        if (level->drlgType == 0) level->drlgType = DRLG_TYPE_PRESET;
         EXPECT_TRUE(DrlgInitLevel(level));
         return level;
     }
@@ -45,8 +43,7 @@ std::uint32_t sSeedDrawing(std::uint32_t r)
     {
         Seed s;
         SeedInitLow(&s, low);
-        if ((SeedStep(&s) & 3) == r)
-            return low;
+        if ((SeedStep(&s) & 3) == r) return low;
     }
 }
 
@@ -100,7 +97,8 @@ TEST_F(Tiles, AMissingKeyFallsBackAndAMissingFallbackRefusesTheLevel)
     TileSpec blank;
     blank.main = TILE_BLANK_MAIN;
     world_.writeTiles(DRLG_ROOM_TILE_FILES[0], {blank});
-    Hand().cell = [](const DrlgRoomRecord*, std::int32_t, std::int32_t, std::uint32_t* o) -> std::uint32_t {
+    Hand().cell = [](const DrlgRoomRecord*, std::int32_t, std::int32_t, std::uint32_t* o) -> std::uint32_t
+    {
         *o = 0;
         return CELL_FLOOR | CellValue(40, 3);
     };
@@ -186,7 +184,8 @@ TEST_F(Tiles, AWarpCellMakesItsUnitAndALitLookThatTheClientSwitches)
         warps.push_back(t);
     }
     world_.writeTiles(DRLG_ROOM_TILE_FILES[2], warps);
-    Hand().cell = [](const DrlgRoomRecord*, std::int32_t x, std::int32_t y, std::uint32_t* o) -> std::uint32_t {
+    Hand().cell = [](const DrlgRoomRecord*, std::int32_t x, std::int32_t y, std::uint32_t* o) -> std::uint32_t
+    {
         if (x == 2 && y == 2)
         {
             *o = 11;
@@ -236,7 +235,8 @@ TEST_F(Tiles, AWarpCellMakesItsUnitAndALitLookThatTheClientSwitches)
 TEST_F(Tiles, WallUnitsOfTheRandomObjectsComeTwoTimesInThreeTheSameEachBuild)
 {
     // Level 55 places object 92 beside (2, 4) walls of orientation 9 (row 19).
-    Hand().cell = [](const DrlgRoomRecord*, std::int32_t, std::int32_t y, std::uint32_t* o) -> std::uint32_t {
+    Hand().cell = [](const DrlgRoomRecord*, std::int32_t, std::int32_t y, std::uint32_t* o) -> std::uint32_t
+    {
         *o = y == 0 ? 9 : 0;
         return y == 0 ? CELL_WALL | CellValue(2, 4) : CELL_FLOOR;
     };
@@ -244,7 +244,8 @@ TEST_F(Tiles, WallUnitsOfTheRandomObjectsComeTwoTimesInThreeTheSameEachBuild)
     for (int i = 0; i < 30; ++i)
         rooms.push_back({{i * 40, 0, 30, 4}});
     Hand().levels[55] = rooms;
-    auto count = [&] {
+    auto count = [&]
+    {
         DrlgLevel* level = make(55);
         std::vector<int> placed;
         for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)

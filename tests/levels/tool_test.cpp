@@ -9,14 +9,16 @@
 
 namespace
 {
-std::string sArchive() { return "\"" + ToolBinDir() + "/Morvex II Game Data\""; }
+std::string sArchive()
+{
+    return "\"" + ToolBinDir() + "/Morvex II Game Data\"";
+}
 
 std::string sSha1Sum(const TempDir& dir, const std::string& text)
 {
     std::ofstream(dir.file("dump.txt"), std::ios::binary) << text;
     const std::string command = "sha1sum " + dir.file("dump.txt") + " >" + dir.file("sum.txt");
-    if (std::system(command.c_str()) != 0)
-        return "";
+    if (std::system(command.c_str()) != 0) return "";
     return SlurpFile(dir.file("sum.txt")).substr(0, 40);
 }
 } // namespace

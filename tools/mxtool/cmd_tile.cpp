@@ -28,8 +28,7 @@ int sUsage()
 bool sRead(const char* path, std::string* out)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
@@ -44,23 +43,19 @@ int sBuild(const char* sourcePath, const char* outPath)
         return std::fprintf(stderr, "mxtool tile: %s: %s\n", sourcePath, error.c_str()), 1;
     std::FILE* out = std::fopen(outPath, "wb");
     bool ok = out && std::fwrite(image.data(), 1, image.size(), out) == image.size();
-    if (out && std::fclose(out) != 0)
-        ok = false;
-    if (!ok)
-        return std::fprintf(stderr, "mxtool tile: cannot write %s\n", outPath), 1;
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) return std::fprintf(stderr, "mxtool tile: cannot write %s\n", outPath), 1;
     return 0;
 }
 
 int sList(const char* path)
 {
     std::string bytes;
-    if (!sRead(path, &bytes))
-        return std::fprintf(stderr, "mxtool tile: cannot read %s\n", path), 1;
+    if (!sRead(path, &bytes)) return std::fprintf(stderr, "mxtool tile: cannot read %s\n", path), 1;
     const char* reason = nullptr;
     TileFile* file =
         TileFileRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path, &reason);
-    if (!file)
-        return std::fprintf(stderr, "mxtool tile: %s: %s\n", path, reason), 1;
+    if (!file) return std::fprintf(stderr, "mxtool tile: %s: %s\n", path, reason), 1;
     std::printf("%s: %u tiles\n", path, file->tileCount);
     for (std::uint32_t i = 0; i < file->tileCount; ++i)
     {
@@ -74,10 +69,8 @@ int sList(const char* path)
 
 int sRun(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "build") == 0)
-        return sBuild(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "list") == 0)
-        return sList(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0) return sBuild(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0) return sList(argv[2]);
     return sUsage();
 }
 } // namespace
