@@ -269,3 +269,36 @@ TEST_F(Tiles, WallUnitsOfTheRandomObjectsComeTwoTimesInThreeTheSameEachBuild)
     EXPECT_LT(total, 660);
     EXPECT_EQ(count(), first);
 }
+
+TEST_F(Tiles, ASharedEdgeIsLaidOnceByTheFirstRoomBuilt)
+{
+    // Two rooms side by side share column 4; each marks its cells there as a shared edge.
+    Hand().layFarEdge = true;
+    Hand().cell = [](const DrlgRoomRecord* room, std::int32_t x, std::int32_t,
+                     std::uint32_t* o) -> std::uint32_t
+    {
+        *o = 0;
+        const std::int32_t column = room->tileRect.x + x;
+        return CELL_FLOOR | (column == 4 ? CELL_SHARED_EDGE : 0);
+    };
+    Hand().levels[2] = {{{0, 0, 4, 4}}, {{4, 0, 4, 4}}};
+    DrlgLevel* level = make(2);
+    DrlgRoomRecord* first = RoomAt(level, 0, 0);
+    DrlgRoomRecord* second = RoomAt(level, 4, 0);
+    ASSERT_NE(DrlgRoomEnsureBuilt(first), nullptr);
+    ASSERT_NE(DrlgRoomEnsureBuilt(second), nullptr);
+    auto edgeCount = [](const DrlgRoomRecord* room)
+    {
+        int n = 0;
+        for (const EdgeChain* c = room->roomTiles->edgeChains; c; c = c->next)
+            for (const TileEntry* e = c->head; e; e = e->next)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(edgeCount(first), 5) << "the first room lays the shared column, far row included";
+    EXPECT_EQ(edgeCount(second), 0) << "the second merges into those pieces";
+    EXPECT_EQ(first->roomTiles->used[ROOM_TILES_FLOORS], 25u);
+    EXPECT_EQ(second->roomTiles->used[ROOM_TILES_FLOORS], 20u);
+    for (const TileEntry* e = first->roomTiles->edgeChains->head; e; e = e->next)
+        EXPECT_TRUE(e->flags & 0x2000) << "a shared-edge piece";
+}
