@@ -519,6 +519,21 @@ bool DungeonTestRoomKindBits(const DungeonRoom* room)
     return DrlgRoomTestKindBits(sDrlg(room));
 }
 
+const RegionRect* DungeonGetRoomRegions(const DungeonRoom* room)
+{
+    return DrlgRoomRegions(sDrlg(room));
+}
+
+const RegionRect* DungeonGetRegionAt(const DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    return DrlgRegionAtSubtile(sDrlg(room), x, y);
+}
+
+const LvlWarpRecord* DungeonGetRoomWarpRecord(const DungeonRoom* room, std::int32_t warpClassId)
+{
+    return DrlgRoomGetWarpRecord(sDrlg(room), warpClassId);
+}
+
 std::int32_t DungeonGetRegionIdAt(const DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
     if (!room) return 0;

@@ -82,7 +82,11 @@ void DungeonSetRoomFlag2(DungeonRoom* room, int on);
 bool DungeonTestRoomFlag4(const DungeonRoom* room);
 std::uint32_t DungeonTestRoomType(const DungeonRoom* room);
 bool DungeonTestRoomKindBits(const DungeonRoom* room);
+const RegionRect* DungeonGetRoomRegions(const DungeonRoom* room);
+const RegionRect* DungeonGetRegionAt(const DungeonRoom* room, std::int32_t x, std::int32_t y);
 std::int32_t DungeonGetRegionIdAt(const DungeonRoom* room, std::int32_t x, std::int32_t y);
+// The record of the room's warp that a warp unit of this class stands for (255: no unit).
+const LvlWarpRecord* DungeonGetRoomWarpRecord(const DungeonRoom* room, std::int32_t warpClassId);
 std::int32_t DungeonCountLevelRooms(DungeonAct* act, std::int32_t levelId);
 DrlgLevel* DungeonGetRoomLevelExtra(const DungeonRoom* room);
 void DungeonShowWarpLitTiles(DungeonRoom* room, std::int32_t warpId);

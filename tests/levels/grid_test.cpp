@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "levels/drlg_grid.h"
+#include "levels/dungeon.h"
 
 namespace
 {
@@ -136,4 +137,43 @@ TEST(Outlines, CornersAndOpenings)
     EXPECT_EQ(dx, 0);
     EXPECT_EQ(dy, 1);
     DrlgFreeVertexRing(0, &outline);
+}
+
+TEST(Coordinates, ConversionsBetweenTilesSubtilesAndTheScreen)
+{
+    std::int32_t x = 3, y = 1;
+    DungeonSubtileToScreen(&x, &y);
+    EXPECT_EQ(x, 32);
+    EXPECT_EQ(y, 32);
+    x = 3, y = 1;
+    DungeonTileToScreen(&x, &y);
+    EXPECT_EQ(x, 160);
+    EXPECT_EQ(y, 160);
+    x = -3, y = 1;
+    DungeonSubtileToMapPos(&x, &y);
+    EXPECT_EQ(x, -2) << "arithmetic shifts round down";
+    EXPECT_EQ(y, -1);
+    DungeonScreenToTile(-1, 0, &x, &y);
+    EXPECT_EQ(x, 0) << "division truncates towards zero";
+    EXPECT_EQ(y, 0);
+    DungeonScreenToTile(160, 160, &x, &y);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 1);
+    x = 32, y = 32;
+    DungeonScreenToSubtile(&x, &y);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 1);
+    x = 2, y = -4;
+    DungeonTileToSubtile(&x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, -20);
+
+    DungeonRoom room{};
+    room.tileRect = {10, 4, 8, 6};
+    std::int32_t rect[4];
+    DungeonGetRoomScreenRect(&room, rect);
+    EXPECT_EQ(rect[0], (10 - 10) * 80 - 80); // left: corner (x, y + height)
+    EXPECT_EQ(rect[1], (10 + 4) * 40 + 80);  // top: corner (x, y)
+    EXPECT_EQ(rect[2], (18 - 4) * 80 - 80);  // right: corner (x + width, y)
+    EXPECT_EQ(rect[3], (18 + 10) * 40 + 80); // bottom: corner (x + width, y + height)
 }

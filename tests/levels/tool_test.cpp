@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr int kSampleActs = 5;
+
 std::string sArchive()
 {
     return "\"" + ToolBinDir() + "/Morvex II Game Data\"";
@@ -41,6 +43,20 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     ASSERT_EQ(one.status, 0) << one.out;
     EXPECT_NE(one.out.find("random "), std::string::npos);
     EXPECT_EQ(one.out.find("level 41 "), std::string::npos);
+}
+
+TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
+{
+    TempDir dir;
+    // Each act's town tile file holds its default floor tile.
+    const char* tiles[kSampleActs] = {"tile 0 0 0", "tile 0 0 1", "tile 0 29 12", "tile -1 -1 -1",
+                                              "tile -1 -1 -1"};
+    for (int act = 0; act < kSampleActs; ++act)
+    {
+        const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act) + " " + sArchive());
+        EXPECT_EQ(run.status, 0) << act << run.out;
+        EXPECT_NE(run.out.find(tiles[act]), std::string::npos) << act << run.out.substr(0, 120);
+    }
 }
 
 TEST(LevelTool, GenRefusesInOneLine)
