@@ -56,6 +56,7 @@ struct HandState
     HandCellFn cell = FloorWithNorthWall;
     bool fullRegions = false;
     bool layFarEdge = false; // lay the far column and row too (no neighbour shares them)
+    bool fillBlank = false;  // blank floors where a cell has none
     int generated = 0;       // generations run, all levels
 };
 inline HandState& Hand()
@@ -104,11 +105,11 @@ inline bool HandLay(DrlgRoomRecord* room)
             *DrlgGridCellPtr(&orient, x, y) = o;
         }
     const int skip = Hand().layFarEdge ? 0 : 1;
-    RoomTilesCountCells(room, &cells, 0, skip, skip);
+    RoomTilesCountCells(room, &cells, Hand().fillBlank, skip, skip);
     RoomTilesCountExtras(room, &cells, &orient, skip, skip);
     DrlgAnimCountFrames(room, &cells, &orient, 0, skip, skip);
     RoomTilesAllocArrays(room);
-    bool ok = RoomTilesLayCells(room, &cells, &orient, 0, skip, skip);
+    bool ok = RoomTilesLayCells(room, &cells, &orient, Hand().fillBlank, skip, skip);
     const DrlgGrid* layers[1] = {&cells};
     ok = ok && DrlgAnimCreate(room, 0, layers, layers, layers, 1);
     if (ok && Hand().fullRegions)
@@ -151,11 +152,12 @@ inline std::vector<TileSpec> DefaultFloorTiles()
 }
 inline std::vector<TileSpec> BlankTiles()
 {
-    TileSpec blank;
-    blank.main = TILE_BLANK_MAIN;
+    TileSpec blank, blank1;
+    blank.main = blank1.main = TILE_BLANK_MAIN;
+    blank1.sub = 1;
     TileSpec fallback;
     fallback.orientation = TILE_FALLBACK_ORIENTATION;
-    return {blank, fallback};
+    return {blank, blank1, fallback};
 }
 
 class World

@@ -302,3 +302,34 @@ TEST_F(Tiles, ASharedEdgeIsLaidOnceByTheFirstRoomBuilt)
     for (const TileEntry* e = first->roomTiles->edgeChains->head; e; e = e->next)
         EXPECT_TRUE(e->flags & 0x2000) << "a shared-edge piece";
 }
+
+TEST_F(Tiles, BlankCellsGetHiddenBlankFloorsOfSubIndexOneInLevelSeventyFour)
+{
+    Hand().fillBlank = true;
+    Hand().cell = [](const DrlgRoomRecord*, std::int32_t x, std::int32_t, std::uint32_t* o) -> std::uint32_t
+    {
+        *o = 0;
+        return x == 0 ? CELL_FLOOR : 0;
+    };
+    for (const std::int32_t levelId : {2, 74})
+    {
+        Hand().levels[levelId] = {{{0, 0, 3, 2}}};
+        DrlgLevel* level = make(levelId);
+        DrlgRoomRecord* room = level->firstRoom;
+        ASSERT_NE(DrlgRoomEnsureBuilt(room), nullptr) << DrlgGetActError(act_->drlg);
+        ASSERT_EQ(room->roomTiles->used[ROOM_TILES_FLOORS], 6u) << levelId;
+        int blanks = 0;
+        for (std::uint32_t i = 0; i < 6; ++i)
+        {
+            const TileEntry& e = room->roomTiles->entries[ROOM_TILES_FLOORS][i];
+            if (e.tileX == 0) continue;
+            ++blanks;
+            EXPECT_EQ(e.tile->keyB, TILE_BLANK_MAIN);
+            EXPECT_EQ(e.tile->keyC, levelId == 74 ? 1u : 0u);
+            EXPECT_TRUE(e.flags & TILE_ENTRY_HIDDEN);
+        }
+        EXPECT_EQ(blanks, 4);
+        DungeonFreeAct(act_);
+        act_ = nullptr;
+    }
+}
