@@ -1,0 +1,50 @@
+#include "levels/drlg_generators.h"
+
+#include "platform/process.h"
+
+namespace
+{
+// Rows whose units are not built yet: a name and nothing else.
+constexpr DrlgLevelGenerator kPendingMaze{"maze", nullptr, nullptr, nullptr};
+constexpr DrlgLevelGenerator kPendingPreset{"preset", nullptr, nullptr, nullptr};
+constexpr DrlgLevelGenerator kPendingOutdoor{"outdoor", nullptr, nullptr, nullptr};
+
+struct DrlgGeneratorsState
+{
+    const DrlgLevelGenerator* generators[4] = {
+        nullptr,          // 0: none
+        &kPendingMaze,    // 1
+        &kPendingPreset,  // 2
+        &kPendingOutdoor, // 3
+    };
+    const DrlgRoomKind* kinds[3] = {};
+};
+DrlgGeneratorsState sDrlgGeneratorsState;
+} // namespace
+
+const DrlgLevelGenerator* DrlgGetLevelGenerator(std::int32_t drlgType)
+{
+    if (drlgType < DRLG_TYPE_MAZE || drlgType > DRLG_TYPE_OUTDOOR) return nullptr;
+    return sDrlgGeneratorsState.generators[drlgType];
+}
+
+const DrlgLevelGenerator* DrlgSetLevelGenerator(std::int32_t drlgType, const DrlgLevelGenerator* generator)
+{
+    MX_CHECK(drlgType >= DRLG_TYPE_MAZE && drlgType <= DRLG_TYPE_OUTDOOR && generator);
+    const DrlgLevelGenerator* previous = sDrlgGeneratorsState.generators[drlgType];
+    sDrlgGeneratorsState.generators[drlgType] = generator;
+    return previous;
+}
+
+const DrlgRoomKind* DrlgGetRoomKind(std::uint32_t kind)
+{
+    return kind >= DRLG_ROOM_OUTDOOR && kind <= DRLG_ROOM_PRESET ? sDrlgGeneratorsState.kinds[kind] : nullptr;
+}
+
+const DrlgRoomKind* DrlgSetRoomKind(std::uint32_t kind, const DrlgRoomKind* ops)
+{
+    MX_CHECK(kind >= DRLG_ROOM_OUTDOOR && kind <= DRLG_ROOM_PRESET);
+    const DrlgRoomKind* previous = sDrlgGeneratorsState.kinds[kind];
+    sDrlgGeneratorsState.kinds[kind] = ops;
+    return previous;
+}

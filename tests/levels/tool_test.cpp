@@ -1,0 +1,95 @@
+// mxtool tile and level commands as a user runs them; the dump's digest is checked
+// against the system's sha1sum.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "support/tool_run.h"
+
+namespace
+{
+constexpr int kSampleActs = 5;
+
+std::string sArchive()
+{
+    return "\"" + ToolBinDir() + "/Morvex II Game Data\"";
+}
+
+std::string sSha1Sum(const TempDir& dir, const std::string& text)
+{
+    std::ofstream(dir.file("dump.txt"), std::ios::binary) << text;
+    const std::string command = "sha1sum " + dir.file("dump.txt") + " >" + dir.file("sum.txt");
+    if (std::system(command.c_str()) != 0) return "";
+    return SlurpFile(dir.file("sum.txt")).substr(0, 40);
+}
+} // namespace
+
+TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
+{
+    TempDir dir;
+    const ToolRun run = RunMxtool(dir, "level gen --seed 7 " + sArchive());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t last = run.out.rfind("digest ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(run.out.substr(last), "digest " + sSha1Sum(dir, run.out.substr(0, last)) + "\n");
+    EXPECT_EQ(run.out.rfind("act 0 seed 7 ", 0), 0u) << run.out.substr(0, 80);
+    EXPECT_NE(run.out.find("level 1 type 1 drlg 2 "), std::string::npos);
+    EXPECT_NE(run.out.find("generator preset pending"), std::string::npos) << "levels say what they wait for";
+    EXPECT_EQ(RunMxtool(dir, "level gen --seed 7 " + sArchive()).out, run.out);
+    EXPECT_NE(RunMxtool(dir, "level gen --seed 8 " + sArchive()).out, run.out);
+
+    const ToolRun one = RunMxtool(dir, "level gen --act 1 --level 40 " + sArchive());
+    ASSERT_EQ(one.status, 0) << one.out;
+    EXPECT_NE(one.out.find("random "), std::string::npos);
+    EXPECT_EQ(one.out.find("level 41 "), std::string::npos);
+}
+
+TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
+{
+    TempDir dir;
+    // Each act's town tile file holds its default floor tile.
+    const char* tiles[kSampleActs] = {"tile 0 0 0", "tile 0 0 1", "tile 0 29 12", "tile -1 -1 -1",
+                                              "tile -1 -1 -1"};
+    for (int act = 0; act < kSampleActs; ++act)
+    {
+        const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act) + " " + sArchive());
+        EXPECT_EQ(run.status, 0) << act << run.out;
+        EXPECT_NE(run.out.find(tiles[act]), std::string::npos) << act << run.out.substr(0, 120);
+    }
+}
+
+TEST(LevelTool, GenRefusesInOneLine)
+{
+    TempDir dir;
+    ToolRun run = RunMxtool(dir, "level gen --act 0 --level 40 " + sArchive());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "refused: level 40 is not a level of act 0\n");
+    run = RunMxtool(dir, "level gen " + dir.file("none"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "refused: " + dir.file("none") + " is neither a folder nor an archive\n");
+    // A folder without tables: the master load's reason.
+    run = RunMxtool(dir, "level gen " + dir.path().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.rfind("refused: ", 0), 0u);
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+    EXPECT_EQ(RunMxtool(dir, "level gen --act 5 " + sArchive()).status, 2);
+}
+
+TEST(TileTool, BuildsAndListsATileFile)
+{
+    TempDir dir;
+    std::ofstream(dir.file("t.txt")) << "# two\ntile 0 0 0 weight=4\ntile 13 2 1 flags=0x100 height=-8\n";
+    ToolRun run = RunMxtool(dir, "tile build " + dir.file("t.txt") + " " + dir.file("t.dt1"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = RunMxtool(dir, "tile list " + dir.file("t.dt1"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, dir.file("t.dt1") + ": 2 tiles\n0\t0 0 0\tweight 4\tflags 0x0000\theight 0\n"
+                                           "1\t13 2 1\tweight 1\tflags 0x0100\theight -8\n");
+    std::ofstream(dir.file("bad.dt1")) << "not a tile file";
+    run = RunMxtool(dir, "tile list " + dir.file("bad.dt1"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mxtool tile: " + dir.file("bad.dt1") + ": shorter than a tile file header\n");
+    std::ofstream(dir.file("bad.txt")) << "tile 0 0\n";
+    EXPECT_EQ(RunMxtool(dir, "tile build " + dir.file("bad.txt") + " " + dir.file("x.dt1")).status, 1);
+}

@@ -1,0 +1,210 @@
+// mxtool level gen [--seed N] [--act A] [--level L] DATA: creates an act from the game data
+// as the server does and prints a canonical dump of its levels and rooms, ending with
+// the SHA-1 of the dump, so that two runs (or two builds) can be compared by one line.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "base/archive.h"
+#include "base/sha1.h"
+#include "command.h"
+#include "host_path.h"
+#include "levels/drlg.h"
+#include "levels/drlg_generators.h"
+#include "levels/drlg_status.h"
+#include "levels/dungeon.h"
+#include "levels/tile_projects.h"
+#include "platform/path.h"
+#include "tables/data_tbls.h"
+#include "tables/levels.h"
+#include "util/library.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: mxtool level gen [--seed N] [--act A] [--level L] DATA\n"
+    "DATA is a game data archive, or a folder laid out as the program folder (DATA\\GLOBAL\\...).\n"
+    "Creates act A (0-4, default 0) from game seed N (default 1) and generates every level of\n"
+    "the act (or level L only), then prints one line for the act, one per level and one per\n"
+    "room, and a last line \"digest <sha1 of the lines before>\". A refused generation prints\n"
+    "its reason and exits 1.\n";
+
+int sUsage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+struct Dump
+{
+    std::string text;
+    void line(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char buffer[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        text += buffer;
+        text += '\n';
+    }
+};
+
+bool sNumber(const char* text, long* out)
+{
+    char* end = nullptr;
+    *out = std::strtol(text, &end, 0);
+    return *text && end && *end == 0;
+}
+
+void sDumpRoom(Dump& dump, const DrlgRoomRecord* room)
+{
+    const RoomTiles* t = room->roomTiles;
+    std::uint32_t warps = 0;
+    for (const WarpLink* w = room->warpLinks; w; w = w->next)
+        ++warps;
+    std::uint32_t units = 0;
+    for (const PresetUnit* u = room->presetUnits; u; u = u->next)
+        ++units;
+    dump.line("room %d %d %d %d kind %u preset - status %u flags %08x walls %u floors %u shadows %u warps %u "
+              "near %u "
+              "units %u",
+              room->tileRect.x, room->tileRect.y, room->tileRect.width, room->tileRect.height, room->kind,
+              room->status, room->flags, t ? t->used[ROOM_TILES_WALLS] : 0,
+              t ? t->used[ROOM_TILES_FLOORS] : 0, t ? t->used[ROOM_TILES_SHADOWS] : 0, warps, room->nearCount,
+              units);
+}
+
+void sDumpLevel(Dump& dump, const DrlgLevel* level)
+{
+    const DrlgLevelGenerator* generator = DrlgGetLevelGenerator(level->drlgType);
+    std::string note;
+    if (!generator)
+        note = " generator none";
+    else if (!generator->generate)
+        note = std::string(" generator ") + generator->name + " pending (built by a later unit)";
+    else
+        note = std::string(" generator ") + generator->name;
+    dump.line("level %d type %d drlg %d rect %d %d %d %d rooms %u seed %08x:%08x special %u entries %u%s",
+              level->levelId, level->levelType, level->drlgType, level->tileRect.x, level->tileRect.y,
+              level->tileRect.width, level->tileRect.height, level->roomCount, level->seed.low,
+              level->seed.high, level->specialCount, level->entryCount, note.c_str());
+    for (const DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+        sDumpRoom(dump, room);
+}
+
+int sGenerate(DungeonAct* act, long onlyLevel, Dump& dump)
+{
+    DrlgAct* drlg = DungeonGetActDrlg(act);
+    const DungeonEnv* env = act->env;
+    const TileRecord* tile = act->actTile.tile;
+    dump.line("act %u seed %u actSeed %u random %u %u actBit %u tile %d %d %d env %u %u %d %d %u %u %u",
+              act->actIndex, act->seed, drlg->actSeed, drlg->randomLevelId1, drlg->randomLevelId2,
+              drlg->actBit, tile ? int(tile->keyA) : -1, tile ? int(tile->keyB) : -1,
+              tile ? int(tile->keyC) : -1, env->period, env->phase, env->time, env->intensity, env->red,
+              env->green, env->blue);
+    const std::int32_t count = DataTblsGetLevelsCount();
+    for (std::int32_t id = 1; id < count; ++id)
+    {
+        if ((onlyLevel >= 0 && id != onlyLevel) || DrlgGetActFromLevelId(id) != act->actIndex ||
+            !DataTblsGetLevelDefRecord(id))
+            continue;
+        DrlgLevel* level = DrlgGetLevel(drlg, id);
+        if (!level->firstRoom) DrlgInitLevel(level);
+        for (DrlgRoomRecord* room = level->firstRoom; room && !drlg->error[0]; room = room->nextInLevel)
+            DrlgRoomEnsureBuilt(room);
+        if (drlg->error[0]) return std::printf("refused: %s\n", drlg->error), 1;
+        sDumpLevel(dump, level);
+    }
+    if (onlyLevel >= 0 &&
+        (onlyLevel >= count || DrlgGetActFromLevelId(std::int32_t(onlyLevel)) != act->actIndex))
+        return std::printf("refused: level %ld is not a level of act %u\n", onlyLevel, act->actIndex), 1;
+    return 0;
+}
+
+int sGen(int argc, char** argv)
+{
+    long seed = 1, actIndex = 0, onlyLevel = -1;
+    const char* data = nullptr;
+    for (int i = 2; i < argc; ++i)
+    {
+        long* target = std::strcmp(argv[i], "--seed") == 0    ? &seed
+                       : std::strcmp(argv[i], "--act") == 0   ? &actIndex
+                       : std::strcmp(argv[i], "--level") == 0 ? &onlyLevel
+                                                              : nullptr;
+        if (target)
+        {
+            if (++i >= argc || !sNumber(argv[i], target)) return sUsage();
+        }
+        else if (!data && argv[i][0] != '-')
+            data = argv[i];
+        else
+            return sUsage();
+    }
+    if (!data || actIndex < 0 || actIndex >= DRLG_ACTS || seed < 0 || seed > 0xFFFFFFFFl) return sUsage();
+    std::error_code ec;
+    const fs::path path = fs::absolute(data, ec);
+    const bool folder = fs::is_directory(path, ec);
+    if (!folder && !fs::is_regular_file(path, ec))
+        return std::printf("refused: %s is neither a folder nor an archive\n", data), 1;
+    std::string stage =
+        std::string(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+        "/mxtool-level-XXXXXX";
+    if (!folder && !mkdtemp(stage.data())) return std::printf("refused: cannot make a staging folder\n"), 1;
+    const std::string root = folder ? path.string() : stage;
+    if (!EmuSetProgramFolder(root.c_str()))
+        return std::printf("refused: cannot use %s as the program folder\n", root.c_str()), 1;
+    UtilLibraryInit(0, 0);
+    HZARCHIVE archive = nullptr;
+    if (!folder && !ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
+        return std::printf("refused: %s does not open as an archive\n", data), 1;
+    DataTblsSetTextMode(1);
+    int status = 0;
+    Dump dump;
+    if (!DataTblsLoadAll(archive, 0, 0))
+        status = (std::printf("refused: %s\n", DataTblsGetLastError()), 1);
+    else if (DungeonAct* act = DungeonAllocAct(std::uint8_t(actIndex), std::uint32_t(seed), 0, nullptr, 0, 0,
+                                               std::uint32_t(DungeonGetTownLevelId(std::int32_t(actIndex))),
+                                               nullptr, nullptr))
+    {
+        status = sGenerate(act, onlyLevel, dump);
+        DungeonFreeAct(act);
+    }
+    else
+        status = (std::printf("refused: %s\n", DungeonGetLastError()), 1);
+    if (status == 0)
+    {
+        ZSha1Context context;
+        ZSha1Init(&context);
+        ZSha1Update(&context, reinterpret_cast<const std::uint8_t*>(dump.text.data()),
+                    static_cast<std::uint32_t>(dump.text.size()));
+        std::uint8_t digest[ZSHA1_DIGEST_SIZE];
+        ZSha1Final(&context, digest);
+        std::fputs(dump.text.c_str(), stdout);
+        std::printf("digest ");
+        for (std::uint8_t b : digest)
+            std::printf("%02x", b);
+        std::printf("\n");
+    }
+    TileProjectsFreeAll();
+    DataTblsFreeAllTables();
+    if (archive) ZFileCloseArchive(archive);
+    if (!folder) fs::remove_all(stage, ec);
+    return status;
+}
+
+int sRun(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "gen") == 0) return sGen(argc, argv);
+    return sUsage();
+}
+} // namespace
+
+MX_COMMAND(level, "level", "level gen [--seed N] [--act A] [--level L] DATA", sRun);

@@ -1,0 +1,78 @@
+// mxtool tile build SOURCE OUT.dt1 and mxtool tile list FILE.dt1: tile files from our text
+// source (tools/tile/tile_writer.h), and a file's tiles as the game reads them.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "levels/tile_file.h"
+#include "tile_writer.h"
+
+namespace
+{
+constexpr const char* kUsage =
+    "usage: mxtool tile build SOURCE OUT.dt1 | mxtool tile list FILE.dt1\n"
+    "SOURCE holds one tile a line: tile ORIENTATION MAIN SUB [key=value ...], with the keys\n"
+    "weight, flags, height, direction, texture, subtiles (50 hex digits) and blocks; '#' starts\n"
+    "a comment line. list prints one line per tile: index, the three keys, weight, flags, height.\n";
+
+int sUsage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool sRead(const char* path, std::string* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+int sBuild(const char* sourcePath, const char* outPath)
+{
+    std::string source, error;
+    std::vector<std::uint8_t> image;
+    if (!sRead(sourcePath, &source))
+        return std::fprintf(stderr, "mxtool tile: cannot read %s\n", sourcePath), 1;
+    if (!TileBuild(source, &image, &error))
+        return std::fprintf(stderr, "mxtool tile: %s: %s\n", sourcePath, error.c_str()), 1;
+    std::FILE* out = std::fopen(outPath, "wb");
+    bool ok = out && std::fwrite(image.data(), 1, image.size(), out) == image.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) return std::fprintf(stderr, "mxtool tile: cannot write %s\n", outPath), 1;
+    return 0;
+}
+
+int sList(const char* path)
+{
+    std::string bytes;
+    if (!sRead(path, &bytes)) return std::fprintf(stderr, "mxtool tile: cannot read %s\n", path), 1;
+    const char* reason = nullptr;
+    TileFile* file =
+        TileFileRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path, &reason);
+    if (!file) return std::fprintf(stderr, "mxtool tile: %s: %s\n", path, reason), 1;
+    std::printf("%s: %u tiles\n", path, file->tileCount);
+    for (std::uint32_t i = 0; i < file->tileCount; ++i)
+    {
+        const TileRecord& t = file->tiles[i];
+        std::printf("%u\t%u %u %u\tweight %u\tflags 0x%04x\theight %d\n", i, t.keyA, t.keyB, t.keyC, t.weight,
+                    t.flags, t.height);
+    }
+    TileFileFree(file);
+    return 0;
+}
+
+int sRun(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0) return sBuild(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0) return sList(argv[2]);
+    return sUsage();
+}
+} // namespace
+
+MX_COMMAND(tile, "tile", "tile build SOURCE OUT.dt1 | tile list FILE.dt1", sRun);
