@@ -994,24 +994,40 @@ int QSHackListSize(QSrvObject* server)
     return n;
 }
 
+namespace
+{
+// The limit is set under the server's lock from any thread.
+std::int32_t sLimit(QSrvObject* server)
+{
+    EnterCriticalSection(&server->lock);
+    const std::int32_t limit = server->limit;
+    LeaveCriticalSection(&server->lock);
+    return limit;
+}
+} // namespace
+
 bool QSTooManyConnections(QSrvObject* server, std::uint32_t address)
 {
-    if (server->limit < 0)
+    const std::int32_t limit = sLimit(server);
+    if (limit < 0)
         return false;
     EnterCriticalSection(&server->addressLock);
     QSAddrCount* n = server->counts[address % QSRV_COUNT_BUCKETS];
     while (n && n->address != address)
         n = n->next;
-    const bool tooMany = n && n->open >= server->limit;
+    const bool tooMany = n && n->open >= limit;
     LeaveCriticalSection(&server->addressLock);
     return tooMany;
 }
 
 bool QSCheckReconnectSpamAt(QSrvObject* server, std::uint32_t address, DWORD now)
 {
-    if (server->limit < 1)
-        return true;
     EnterCriticalSection(&server->lock);
+    if (server->limit < 1)
+    {
+        LeaveCriticalSection(&server->lock);
+        return true;
+    }
     while (server->connectHead && static_cast<DWORD>(now - server->connectHead->time) > QSRV_RECONNECT_WINDOW_MS)
     {
         QSConnectRecord* old = server->connectHead;
@@ -1027,7 +1043,7 @@ bool QSCheckReconnectSpamAt(QSrvObject* server, std::uint32_t address, DWORD now
             continue;
         if (static_cast<DWORD>(now - r->time) < QSRV_RECONNECT_WINDOW_MS)
         {
-            if (++r->count > 2 * server->limit + 3)
+            if (++r->count > 2 * std::int64_t(server->limit) + 3)
             {
                 allow = false;
                 break;
