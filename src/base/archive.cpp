@@ -364,7 +364,8 @@ void sTablesFailed(const ZArchiveRecord* archive)
     if (h.sectorShift > ZOQ_MAX_SECTOR_SHIFT)
         sOpenFailed(archive->path, "is damaged: its sector size is refused");
     else if (end > archive->fileSize)
-        sOpenFailed(archive->path, "is truncated: %u of %llu bytes", archive->fileSize, (unsigned long long)end);
+        sOpenFailed(archive->path, "is truncated: %u of %llu bytes", archive->fileSize,
+                    (unsigned long long)end);
     else
         sOpenFailed(archive->path, "is damaged: its file tables do not lie in it");
 }

@@ -288,10 +288,11 @@ HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* description, IDirect
     // A format the mixer cannot play is refused here: its chunks would be skipped and a looping
     // buffer would queue the next one at once, for ever.
     const WAVEFORMATEX& f = b->format;
-    if (f.nSamplesPerSec > 0xFFFF || !SoundFormatPlayable(f.nChannels, f.wBitsPerSample, f.nSamplesPerSec << 16))
+    if (f.nSamplesPerSec > 0xFFFF ||
+        !SoundFormatPlayable(f.nChannels, f.wBitsPerSample, f.nSamplesPerSec << 16))
     {
-        OutputDebugString("CreateSoundBuffer: format refused (%u channels, %u bits, %u Hz)\n", unsigned(f.nChannels),
-                          unsigned(f.wBitsPerSample), unsigned(f.nSamplesPerSec));
+        OutputDebugString("CreateSoundBuffer: format refused (%u channels, %u bits, %u Hz)\n",
+                          unsigned(f.nChannels), unsigned(f.wBitsPerSample), unsigned(f.nSamplesPerSec));
         EmuMemFree(b);
         return DSERR_INVALIDPARAM;
     }

@@ -808,7 +808,8 @@ namespace
         spec.bits = f.bits;
         spec.rate = f.rate;
         spec.byteRate = f.byteRate;
-        content.push_back(sEntry("music\\" + std::to_string(content.size()) + ".wav", sWave(sBytes(60000, 3), spec)));
+        content.push_back(
+            sEntry("music\\" + std::to_string(content.size()) + ".wav", sWave(sBytes(60000, 3), spec)));
     }
     const std::string path = dir.file("refused.zoq");
     std::string error;
@@ -829,7 +830,8 @@ namespace
         if (ZFileStreamWave(file, 4 * 16384, ZFILE_STREAM_LOOP, 0, 0, 0, nullptr))
         {
             DWORD state = 0, written = 0;
-            for (int t = 0; t < 300 && ZFileCdStreamInfo(file, &state, &written) && state != kStreamEnded; ++t)
+            for (int t = 0; t < 300 && ZFileCdStreamInfo(file, &state, &written) && state != kStreamEnded;
+                 ++t)
                 Sleep(10);
             if (ZFileCdStreamInfo(file, &state, &written) && state != kStreamEnded)
                 std::_Exit(int(10 + i));

@@ -16,7 +16,10 @@ int sNames(const char* name, int* isConstant, int, int)
     return name[0] == 'u' ? -1 : static_cast<int>(std::strlen(name)) * 1000;
 }
 // Ids come from the input's byte code, so the product wraps rather than overflows.
-std::int32_t sValue(std::int32_t id, void*) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(id) * 3u); }
+std::int32_t sValue(std::int32_t id, void*)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(id) * 3u);
+}
 std::int32_t sCall(std::int32_t a, std::int32_t b, std::int32_t c, void*) { return a ^ b ^ c; }
 const FormulaFunction kFunctions[] = {{sCall, 0}, {sCall, 1}, {sCall, 2}, {sCall, 3}};
 } // namespace

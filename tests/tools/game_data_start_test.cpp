@@ -59,20 +59,21 @@ class GameDataStart : public testing::Test
     template <typename Edit> void RepackSample(Edit edit)
     {
         const fs::path stage = dir.path() / "stage";
-        fs::copy(fs::path(ToolBinDir()).parent_path() / "sample" / "game_data", stage, fs::copy_options::recursive);
+        fs::copy(fs::path(ToolBinDir()).parent_path() / "sample" / "game_data", stage,
+                 fs::copy_options::recursive);
         edit(stage);
-        const ToolRun packed = RunMxtool(
-            dir, "zoq create " + sQuote(archive.string()) + " " + sQuote(stage.string()) + " --method zlib --attributes");
+        const ToolRun packed = RunMxtool(dir, "zoq create " + sQuote(archive.string()) + " " +
+                                                  sQuote(stage.string()) + " --method zlib --attributes");
         ASSERT_EQ(packed.status, 0) << packed.err;
     }
 
     ToolRun Start() const
     {
         const std::string out = dir.file("game.out"), err = dir.file("game.err");
-        const std::string command = "cd " + sQuote(dir.path().string()) + " && XDG_DATA_HOME=" +
-                                    sQuote(dir.file("data")) + " XDG_CONFIG_HOME=" + sQuote(dir.file("config")) +
-                                    " " + sQuote((bin / "morvex2").string()) + " >" + sQuote(out) + " 2>" +
-                                    sQuote(err);
+        const std::string command =
+            "cd " + sQuote(dir.path().string()) + " && XDG_DATA_HOME=" + sQuote(dir.file("data")) +
+            " XDG_CONFIG_HOME=" + sQuote(dir.file("config")) + " " + sQuote((bin / "morvex2").string()) +
+            " >" + sQuote(out) + " 2>" + sQuote(err);
         const int raw = std::system(command.c_str());
         return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, SlurpFile(out), SlurpFile(err)};
     }
@@ -83,7 +84,8 @@ class GameDataStart : public testing::Test
         const ToolRun run = Start();
         EXPECT_NE(run.status, 0) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_NE(run.err.find("morvex2: the game data archive \"" + archive.string() + "\""), std::string::npos)
+        EXPECT_NE(run.err.find("morvex2: the game data archive \"" + archive.string() + "\""),
+                  std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(what), std::string::npos) << run.err;
     }
@@ -140,13 +142,15 @@ TEST_F(GameDataStart, MissingEmptyTruncatedOrDamagedArchives)
 TEST_F(GameDataStart, DamagedOrMissingStringTables)
 {
     const fs::path strings = fs::path("data") / "local" / "lng" / "eng";
-    RepackSample([&](const fs::path& stage) {
-        const fs::path table = stage / strings / "string.tbl";
-        std::string bytes = SlurpFile(table.string());
-        ASSERT_GT(bytes.size(), 100u);
-        bytes[bytes.size() - 2] ^= 0x20; // in the text, so only the CRC notices
-        sWrite(table, bytes);
-    });
+    RepackSample(
+        [&](const fs::path& stage)
+        {
+            const fs::path table = stage / strings / "string.tbl";
+            std::string bytes = SlurpFile(table.string());
+            ASSERT_GT(bytes.size(), 100u);
+            bytes[bytes.size() - 2] ^= 0x20; // in the text, so only the CRC notices
+            sWrite(table, bytes);
+        });
     ExpectRefused("does not load: string table data\\local\\lng\\ENG\\string.tbl is damaged: CRC mismatch");
 
     fs::remove(archive);
