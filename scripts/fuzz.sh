@@ -8,6 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-5}
+[ "$seconds" -ge 1 ] || { echo "fuzz.sh: SECONDS must be at least 1" >&2; exit 2; }
 shift || true
 
 build="$here/build/fuzz"
@@ -31,7 +32,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/mx-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 workers=${MX_FUZZ_WORKERS:-1}
 extra=()
-[ "$workers" -gt 1 ] && extra=(-fork="$workers")
+# Fork mode ignores timeouts and running out of memory unless told otherwise.
+[ "$workers" -gt 1 ] && extra=(-fork="$workers" -ignore_timeouts=0 -ignore_ooms=0)
 
 declare -A pids
 for t in "${targets[@]}"; do

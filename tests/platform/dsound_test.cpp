@@ -332,7 +332,6 @@ void sTap(const std::int16_t* samples, std::uint32_t frames)
 [[noreturn]] void sPlayThroughTheDevice()
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SoundMixerSetTap(sTap);
     IDirectSound* device = nullptr;
     if (DirectSoundCreate(nullptr, &device, nullptr) != DS_OK)
         std::_Exit(3);
@@ -347,6 +346,9 @@ void sTap(const std::int16_t* samples, std::uint32_t frames)
     for (int i = 0; i < 8000; ++i)
         s[i] = static_cast<std::int16_t>(i - 4000);
     std::vector<std::int16_t> expect(s, s + 8000);
+    // Listening starts with the play, so however slowly the set-up ran, at most one device
+    // block of silence comes before the samples.
+    SoundMixerSetTap(sTap);
     b->Play(0, 0, 0);
     for (int i = 0; i < 500 && !sHeardEnough; ++i)
         Sleep(10);
