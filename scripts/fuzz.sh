@@ -53,8 +53,11 @@ for t in "${targets[@]}"; do
   fi
 done
 for t in "${targets[@]}"; do
+  # One process prints its final stats; fork mode only its progress lines ("#N: ... timeout/crash").
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t/log" | grep -o '[0-9]*$' | tail -1 || true)
-  echo "fuzz_$t: ${runs:-?} inputs in ${seconds}s"
+  [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$work/$t/log" | tail -1 | tr -d '#' || true)
+  faults=$(grep -oE 'oom/timeout/crash: *[0-9]+/[0-9]+/[0-9]+' "$work/$t/log" | tail -1 || true)
+  echo "fuzz_$t: ${runs:-?} inputs in ${seconds}s${faults:+ ($faults)}"
 done
 if [ ${#failed[@]} -ne 0 ]; then
   for t in "${failed[@]}"; do
