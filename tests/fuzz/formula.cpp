@@ -1,5 +1,6 @@
 // Formulas from data files: compile any text and run what comes out, and run
 // raw bytes as byte code. Neither may hang, crash or read outside its buffer.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,7 +14,7 @@ int sArity(int index) { return index; } // 0 to 3 arguments
 int sNames(const char* name, int* isConstant, int, int)
 {
     *isConstant = name[0] == 'c';
-    return name[0] == 'u' ? -1 : static_cast<int>(std::strlen(name)) * 1000;
+    return name[0] == 'u' ? -1 : static_cast<int>(std::min<std::size_t>(std::strlen(name), 1000000)) * 1000;
 }
 // Ids come from the input's byte code, so the product wraps rather than overflows.
 std::int32_t sValue(std::int32_t id, void*)
