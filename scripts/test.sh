@@ -16,3 +16,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# Every libFuzzer program builds with clang and survives a few seconds on its corpus.
+bash "$here/scripts/fuzz.sh" 5

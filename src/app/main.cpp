@@ -40,11 +40,21 @@ int main(int argc, char** argv)
     UtilSetProductCode("Vr");
     ErrorManagerInit("Morvex II", MX_VERSION_TEXT, 1);
     AsyncDataInit(1); // background loads with event slots; the error manager's exit ends them
+    // Without its data the game cannot start: the player is told which file is wrong and how.
     HZARCHIVE gameData = nullptr;
-    if (ZFileOpenArchive(kGameDataArchive, kGameDataPriority, 0, &gameData))
-        LogMessage("Opened %s", kGameDataArchive);
-    else
-        LogMessage("Could not open %s (error 0x%08x)", kGameDataArchive, GetLastError());
+    char archivePath[ZFILE_PATH_SIZE] = {};
+    if (!ZFileOpenArchive(kGameDataArchive, kGameDataPriority, 0, &gameData))
+    {
+        const DWORD error = GetLastError();
+        char reason[128];
+        ZFileArchiveOpenFailure(archivePath, sizeof archivePath, reason, sizeof reason);
+        LogMessage("Could not open %s (error 0x%08x)", kGameDataArchive, error);
+        std::fprintf(stderr, "morvex2: the game data archive \"%s\" %s\n", archivePath, reason);
+        return 1;
+    }
+    LogMessage("Opened %s", kGameDataArchive);
+    ZFileArchiveHostPath(gameData, archivePath, sizeof archivePath);
+
     // The shell opens the window and the renderer before any module runs.
     const bool window = VrGfxStartMainWindow(EmuGetAppInstance(), DefWindowProc, 1);
     if (!window)
@@ -53,10 +63,15 @@ int main(int argc, char** argv)
     int status = 0;
     const int strings = StringTableLoad(0, nullptr, IsExpansionInstalled());
     if (!strings)
-        LogMessage("The string tables do not load");
-    if (!DataTblsLoadAll(gameData, 0, 0))
     {
-        std::fprintf(stderr, "morvex2: the game data does not load: %s\n", DataTblsGetLastError());
+        std::fprintf(stderr, "morvex2: the game data archive \"%s\" does not load: string table %s\n",
+                     archivePath, StringTableLastError());
+        status = 1;
+    }
+    else if (!DataTblsLoadAll(gameData, 0, 0))
+    {
+        std::fprintf(stderr, "morvex2: the game data archive \"%s\" does not load: %s\n", archivePath,
+                     DataTblsGetLastError());
         status = 1;
     }
     else
@@ -68,7 +83,6 @@ int main(int argc, char** argv)
         status = 1;
     if (strings)
         StringTableUnload();
-    if (gameData)
-        ZFileCloseArchive(gameData);
+    ZFileCloseArchive(gameData);
     return status;
 }

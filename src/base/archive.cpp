@@ -187,11 +187,9 @@ BYTE* sReadTable(ZArchiveRecord* archive, DWORD offset, DWORD entries, DWORD key
 bool sLoadTables(ZArchiveRecord* archive)
 {
     const ZOQHeader& h = archive->header;
+    // The reason of a refusal is kept for ZFileArchiveOpenFailure.
     if (h.sectorShift > ZOQ_MAX_SECTOR_SHIFT)
-    {
-        ZFileLog("archive %s: sector size shift %u refused", archive->path, h.sectorShift);
         return false;
-    }
     archive->sectorSize = ZOQ_BASE_SECTOR_SIZE << h.sectorShift;
     archive->sectorBuffer = static_cast<BYTE*>(ZALLOC(archive->sectorSize, 0));
 
@@ -203,7 +201,6 @@ bool sLoadTables(ZArchiveRecord* archive)
     {
         ZFREE(hashBytes);
         ZFREE(blockBytes);
-        ZFileLog("archive %s: hash or block table outside the file", archive->path);
         return false;
     }
     // Decoded in place from the last entry down, since each record is at least as wide as its bytes.
@@ -339,10 +336,72 @@ void ZFileLog(const char* format, ...)
     std::fprintf(stderr, "ZFILE: %s\n", line);
 }
 
+namespace
+{
+// Why this thread's last archive open failed, in words for a person.
+struct OpenFailure
+{
+    char path[ZFILE_PATH_SIZE];
+    char reason[128];
+};
+thread_local OpenFailure tOpenFailure;
+
+void sOpenFailed(const char* path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void sOpenFailed(const char* path, const char* format, ...)
+{
+    std::snprintf(tOpenFailure.path, sizeof tOpenFailure.path, "%s", path ? path : "");
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(tOpenFailure.reason, sizeof tOpenFailure.reason, format, args);
+    va_end(args);
+}
+
+// After the header was found: a file that ends before the archive does was cut short.
+void sTablesFailed(const ZArchiveRecord* archive)
+{
+    const ZOQHeader& h = archive->header;
+    const std::uint64_t end = std::uint64_t(archive->archiveStart) + h.archiveSize;
+    if (h.sectorShift > ZOQ_MAX_SECTOR_SHIFT)
+        sOpenFailed(archive->path, "is damaged: its sector size is refused");
+    else if (end > archive->fileSize)
+        sOpenFailed(archive->path, "is truncated: %u of %llu bytes", archive->fileSize,
+                    (unsigned long long)end);
+    else
+        sOpenFailed(archive->path, "is damaged: its file tables do not lie in it");
+}
+} // namespace
+
+namespace
+{
+// A host path where the name resolves, since that is what a person can look for.
+void sHostPath(const char* name, char* path, std::size_t pathSize)
+{
+    if (!path || !pathSize)
+        return;
+    if (!name[0] || WinPathToPosixPath(name, path, pathSize) != MAC_NO_ERR)
+        std::snprintf(path, pathSize, "%s", name);
+}
+} // namespace
+
+void ZFileArchiveHostPath(HZARCHIVE archive, char* path, std::size_t pathSize)
+{
+    // The path is fixed from the open on.
+    sHostPath(archive ? archive->path : "", path, pathSize);
+}
+
+void ZFileArchiveOpenFailure(char* path, std::size_t pathSize, char* reason, std::size_t reasonSize)
+{
+    const OpenFailure& f = tOpenFailure;
+    sHostPath(f.path, path, pathSize);
+    if (reason && reasonSize)
+        std::snprintf(reason, reasonSize, "%s", f.reason[0] ? f.reason : "could not be opened");
+}
+
 BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* out)
 {
     if (!out || !path || !*path)
     {
+        sOpenFailed(path, "has no name");
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -356,16 +415,28 @@ BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* o
                     : sJoin(joined, sizeof joined, sBasePath(), path) && MacMakeFSSpec(full, joined, sizeof full);
     if (!fits)
     {
+        sOpenFailed(path, "has a path too long");
         SetLastError(ZFILE_ERROR_BAD_PATHNAME);
         return FALSE;
     }
     HANDLE os = ZFileOsOpenRead(full);
     if (os == ZFILE_NO_OS_FILE)
+    {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            sOpenFailed(full, "is missing");
+        else
+            sOpenFailed(full, "cannot be opened (error %u)", unsigned(error));
+        SetLastError(error);
         return FALSE;
+    }
     std::uint64_t size = 0;
     if (!ZFileOsSize(os, &size))
     {
+        const DWORD error = GetLastError();
+        sOpenFailed(full, "cannot be read (error %u)", unsigned(error));
         ZFileOsClose(os);
+        SetLastError(error);
         return FALSE;
     }
     auto* archive = static_cast<ZArchiveRecord*>(ZALLOC(sizeof(ZArchiveRecord), ZMEM_ZERO));
@@ -384,12 +455,17 @@ BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* o
     archive->fileSize = DWORD(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
     if (!sFindHeader(archive))
     {
+        if (size == 0)
+            sOpenFailed(full, "is empty");
+        else
+            sOpenFailed(full, "is damaged: it has no archive header");
         sFreeArchive(archive);
         SetLastError(ZFILE_ERROR_NO_HEADER);
         return FALSE;
     }
     if (!sLoadTables(archive))
     {
+        sTablesFailed(archive);
         sFreeArchive(archive);
         SetLastError(ZFILE_ERROR_CORRUPT);
         return FALSE;

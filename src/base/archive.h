@@ -4,6 +4,7 @@
 // for the read path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win32_types.h"
@@ -65,6 +66,12 @@ enum ZFileErrorMode : DWORD
 using ZFileErrorCallback = BOOL (*)(const char* name, DWORD errorCode, DWORD attempt);
 
 BOOL ZFileOpenArchive(const char* path, LONG priority, DWORD flags, HZARCHIVE* archive);
+// Why this thread's last failed ZFileOpenArchive failed, for a message to a person: the file it
+// tried (a host path where it resolves) and a short phrase such as "is missing", "is empty",
+// "is truncated: 1000 of 5000 bytes" or "is damaged: it has no archive header".
+void ZFileArchiveOpenFailure(char* path, std::size_t pathSize, char* reason, std::size_t reasonSize);
+// The file an open archive was read from, as a host path where it resolves, for messages.
+void ZFileArchiveHostPath(HZARCHIVE archive, char* path, std::size_t pathSize);
 BOOL ZFileCloseArchive(HZARCHIVE archive);
 
 // 0 on failure, 1 found in an archive, 2 found on disk. With flag 4 *file

@@ -130,8 +130,10 @@ void ZFileReleaseFile(ZFileRecord* file);
 // A log line of the file unit.
 void ZFileLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The read path, under the unit's lock.
-DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count);
+// The read path, under the unit's lock. The CD thread reads without the lock, so it passes scratch
+// (one sector of the archive's size) and leaves the archive's one-sector cache alone.
+DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count,
+                            BYTE* scratch = nullptr);
 // The CRC of a file read from start to end is finished once it covers the file.
 void ZFileCrcFinishIfDone(ZFileRecord* file);
 // False (logged, error 0x85100083) when a finished CRC differs from the archive's.

@@ -173,10 +173,11 @@ DWORD sReadWholeSectors(ZFileRecord* file, DWORD position, BYTE* destination, DW
     return got;
 }
 
-DWORD sLoadSector(ZFileRecord* file, DWORD position)
+// Loads the sector at position into scratch, or, without scratch, into the archive's one-sector cache.
+DWORD sLoadSector(ZFileRecord* file, DWORD position, BYTE* scratch)
 {
     ZArchiveRecord* archive = file->archive;
-    if (archive->cacheOwner == file && archive->cachePosition == position)
+    if (!scratch && archive->cacheOwner == file && archive->cachePosition == position)
         return archive->cacheValid;
     DWORD length = archive->sectorSize;
     const DWORD fileSize = file->block->fileSize;
@@ -184,10 +185,12 @@ DWORD sLoadSector(ZFileRecord* file, DWORD position)
         length = fileSize - position;
     const bool wasCorrupt = tZFileReadCorrupt;
     tZFileReadCorrupt = false;
-    DWORD valid = sReadWholeSectors(file, position, archive->sectorBuffer, length);
+    DWORD valid = sReadWholeSectors(file, position, scratch ? scratch : archive->sectorBuffer, length);
     // Only a clean load is kept, so a failed one is tried again next time.
     const bool clean = valid > 0 && !tZFileReadCorrupt;
     tZFileReadCorrupt = tZFileReadCorrupt || wasCorrupt;
+    if (scratch)
+        return valid;
     archive->cacheOwner = clean ? file : nullptr;
     archive->cachePosition = position;
     archive->cacheValid = valid;
@@ -236,9 +239,10 @@ void ZFileCrcFinishIfDone(ZFileRecord* file)
     }
 }
 
-DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count)
+DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count, BYTE* scratch)
 {
     ZArchiveRecord* archive = file->archive;
+    const BYTE* sector = scratch ? scratch : archive->sectorBuffer;
     const DWORD sectorSize = archive->sectorSize;
     const DWORD fileSize = file->block->fileSize;
     if (position >= fileSize)
@@ -255,11 +259,11 @@ DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination
     if (offset)
     {
         sCrcPiece(file, position);
-        const DWORD valid = sLoadSector(file, position - offset);
+        const DWORD valid = sLoadSector(file, position - offset, scratch);
         const DWORD wanted = std::min(count, sectorSize - offset);
         const DWORD available = valid > offset ? valid - offset : 0;
         const DWORD copied = std::min(wanted, available);
-        std::memcpy(destination, archive->sectorBuffer + offset, copied);
+        std::memcpy(destination, sector + offset, copied);
         sCrcFeedPiece(file, destination, copied);
         if (!(valid == sectorSize && count > wanted))
             return copied;
@@ -278,9 +282,9 @@ DWORD ZFileReadThroughCache(ZFileRecord* file, DWORD position, BYTE* destination
     if (done < count)
     {
         sCrcPiece(file, position + done);
-        const DWORD valid = sLoadSector(file, position + done);
+        const DWORD valid = sLoadSector(file, position + done, scratch);
         const DWORD copied = std::min(count - done, valid);
-        std::memcpy(destination + done, archive->sectorBuffer, copied);
+        std::memcpy(destination + done, sector, copied);
         sCrcFeedPiece(file, destination + done, copied);
         done += copied;
     }

@@ -424,7 +424,10 @@ void sRead(ZCdRequest* r)
     }
     if (file->archive)
     {
-        r->done = ZFileReadThroughCache(file, r->position, into, size);
+        // The archive's sector cache belongs to readers under the lock; this read has its own sector.
+        BYTE* scratch = static_cast<BYTE*>(ZALLOC(file->archive->sectorSize, 0));
+        r->done = scratch ? ZFileReadThroughCache(file, r->position, into, size, scratch) : 0;
+        ZFREE(scratch);
         ZFileCrcFinishIfDone(file);
     }
     else
@@ -951,6 +954,9 @@ BOOL ZFileStreamWave(HZFILE file, DWORD bufferSize, DWORD flags, DWORD startOffs
                           &wave.format};
         if (device->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK || !buffer)
         {
+            ZFileLog("%s: no sound buffer for %u channels of %u bits at %u Hz", file->name,
+                     unsigned(wave.format.nChannels), unsigned(wave.format.wBitsPerSample),
+                     unsigned(wave.format.nSamplesPerSec));
             SetLastError(ZFILE_ERROR_INVALID_DATA);
             return FALSE;
         }

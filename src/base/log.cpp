@@ -148,12 +148,16 @@ bool sOpenFile(const char* name, HANDLE* out, DWORD flags)
         LeaveCriticalSection(&sLogState.folderLock);
     }
 
+    // The type codes are process-wide, and logs of different buckets open at once: the folder lock
+    // makes each save, set, create and restore one step, so no log restores another's codes.
+    EnterCriticalSection(&sLogState.folderLock);
     DWORD oldCreator = 0, oldType = 0;
     GetFileTypeOverrides(&oldCreator, &oldType);
     SetFileTypeOverrides(kLogCreator, kLogType);
     HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              (flags & ZLOG_APPEND) ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
     SetFileTypeOverrides(oldCreator, oldType);
+    LeaveCriticalSection(&sLogState.folderLock);
     if (file && (flags & ZLOG_APPEND))
         SetFilePointer(file, 0, nullptr, FILE_END);
     *out = file;

@@ -37,6 +37,8 @@ struct StringTableState
     StringTableFile expansion;
     int references;
     UntranslatedNode* untranslated[kUntranslatedBuckets];
+    const char* refusal;  // why the last file was refused, null when it was not
+    char lastError[400]; // the table of the last failed StringTableLoad and what is wrong with it
 };
 StringTableState sStringTableState{};
 
@@ -69,6 +71,7 @@ bool sTextFits(const StringTableFile* t, std::uint32_t offset)
 bool sRefuse(StringTableFile* t, const char* what)
 {
     LogMessage("String table refused: %s", what);
+    sStringTableState.refusal = what;
     StringTableFreeFile(t);
     SetLastError(ERROR_INVALID_DATA);
     return false;
@@ -161,9 +164,13 @@ bool sLoadLanguageFile(StringTableFile* table, const char* format, const char* l
     const int n = std::snprintf(path, sizeof path, format, language);
     if (n < 0 || std::size_t(n) >= sizeof path)
         return false;
+    sStringTableState.refusal = nullptr;
     if (StringTableLoadFile(table, path))
         return true;
     LogMessage("Unable to load string table %s", path);
+    const char* refusal = sStringTableState.refusal;
+    std::snprintf(sStringTableState.lastError, sizeof sStringTableState.lastError, "%s %s%s", path,
+                  refusal ? "is damaged: " : "is missing or cannot be read", refusal ? refusal : "");
     return false;
 }
 
@@ -346,9 +353,12 @@ const char* StringTableFontFolder(const char* language)
     return "LATIN";
 }
 
+const char* StringTableLastError() { return sStringTableState.lastError; }
+
 int StringTableLoad(int, const char* language, int withExpansion)
 {
     StringTableState& s = sStringTableState;
+    s.lastError[0] = '\0';
     if (s.references > 0)
     {
         ++s.references;

@@ -77,6 +77,9 @@ int StringTableFindInTable(const StringTableFile* table, const char* key, std::u
 // 1 when loaded; 0 when a table is missing or damaged, and then nothing stays loaded.
 // A further call while loaded only adds a reference.
 int StringTableLoad(int reserved, const char* language, int withExpansion);
+// After a failed StringTableLoad: the table's name and what is wrong with it ("... is damaged: CRC
+// mismatch", "... is missing or cannot be read"); empty after a load that did not fail.
+const char* StringTableLastError();
 void StringTableUnload();
 int StringTableIsLoaded();
 const UChar* StringTableGet(std::uint16_t index);

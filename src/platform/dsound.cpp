@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/heap.h"
+#include "platform/message_box.h"
 #include "platform/sound_channel.h"
 
 namespace
@@ -284,6 +285,17 @@ HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* description, IDirect
         return DSERR_INVALIDPARAM;
     }
     b->format = *description->lpwfxFormat;
+    // A format the mixer cannot play is refused here: its chunks would be skipped and a looping
+    // buffer would queue the next one at once, for ever.
+    const WAVEFORMATEX& f = b->format;
+    if (f.nSamplesPerSec > 0xFFFF ||
+        !SoundFormatPlayable(f.nChannels, f.wBitsPerSample, f.nSamplesPerSec << 16))
+    {
+        OutputDebugString("CreateSoundBuffer: format refused (%u channels, %u bits, %u Hz)\n",
+                          unsigned(f.nChannels), unsigned(f.wBitsPerSample), unsigned(f.nSamplesPerSec));
+        EmuMemFree(b);
+        return DSERR_INVALIDPARAM;
+    }
     // The block has 256 spare bytes past the buffer, as callers may read a little beyond.
     b->data = AllocateMemFile2(description->dwBufferBytes + 256, true);
     if (!b->data)
@@ -412,6 +424,13 @@ HRESULT IDirectSoundBuffer::Play(DWORD, DWORD, DWORD playFlags)
 {
     if (this == sPrimaryBuffer || !data)
         return DSERR_GENERIC;
+    // Every chunk of a looping buffer smaller than one frame would be empty, and the next queued at once.
+    if ((playFlags & DSBPLAY_LOOPING) && data->size < sFrameBytes(this))
+    {
+        OutputDebugString("IDirectSoundBuffer::Play: a looping buffer of %u bytes holds no frame\n",
+                          unsigned(data->size));
+        return DSERR_INVALIDCALL;
+    }
     MixerGuard guard;
     if (slot)
     {

@@ -11,6 +11,7 @@
 namespace
 {
 constexpr int kQueueSize = 16;
+constexpr int kCommandsPerAdvance = 4 * kQueueSize;
 
 struct PlayState
 {
@@ -73,11 +74,13 @@ std::int32_t sSample(const SoundCommand& b, std::uint32_t frame, int side)
     return v;
 }
 
-// Starts the next commands of the channel until a block plays or the queue is empty.
+// Starts the next commands of the channel until a block plays or the queue is empty. A callback
+// may queue more, so one call takes a bounded number: a callback that keeps queueing blocks the
+// mixer refuses cannot hold the mixer's lock for ever; the rest waits for the next frame.
 void sAdvance(SoundChannel* channel)
 {
     ChannelRecord& c = channel->record;
-    while (!c.play.active && c.count > 0)
+    for (int taken = 0; !c.play.active && c.count > 0 && taken < kCommandsPerAdvance; ++taken)
     {
         SoundCommand command = c.queue[c.head];
         c.head = (c.head + 1) % kQueueSize;
@@ -85,8 +88,8 @@ void sAdvance(SoundChannel* channel)
         switch (command.kind)
         {
         case SOUND_COMMAND_PLAY:
-            if (command.frames == 0 || !command.samples || (command.channels != 1 && command.channels != 2) ||
-                (command.bitsPerSample != 8 && command.bitsPerSample != 16) || command.rate == 0)
+            if (command.frames == 0 || !command.samples ||
+                !SoundFormatPlayable(command.channels, command.bitsPerSample, command.rate))
                 break;
             c.play.active = true;
             c.play.block = command;
@@ -110,13 +113,21 @@ void sDeviceCallback(void*, Uint8* stream, int length)
 {
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     std::uint32_t frames = static_cast<std::uint32_t>(length) / 4;
+    // The tap runs under the lock too, so once SoundMixerSetTap returns the old tap has finished.
+    SoundMixerLock();
     SoundMixerRender(out, frames);
     if (sMixerState.tap)
         sMixerState.tap(out, frames);
+    SoundMixerUnlock();
 }
 
 std::int16_t sClamp(std::int32_t v) { return static_cast<std::int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 } // namespace
+
+bool SoundFormatPlayable(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t rate)
+{
+    return (channels == 1 || channels == 2) && (bitsPerSample == 8 || bitsPerSample == 16) && rate != 0;
+}
 
 void SoundMixerLock()
 {
@@ -127,7 +138,12 @@ void SoundMixerLock()
 void SoundMixerUnlock() { pthread_mutex_unlock(&sMixerState.lock); }
 
 void SoundMixerSetManual(bool manual) { sMixerState.manual = manual; }
-void SoundMixerSetTap(SoundDeviceTap tap) { sMixerState.tap = tap; }
+void SoundMixerSetTap(SoundDeviceTap tap)
+{
+    SoundMixerLock();
+    sMixerState.tap = tap;
+    SoundMixerUnlock();
+}
 
 bool SoundMixerStart()
 {

@@ -37,6 +37,10 @@ struct SoundCommand
     std::uint32_t levels;
 };
 
+// True for a block format the mixer plays: 1 or 2 channels of 8 or 16 bits at a non-zero
+// 16.16 rate. A play command of any other format is skipped.
+bool SoundFormatPlayable(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t rate);
+
 // Called on the mixer's thread with the mixer's lock held, so a caller that flushes a
 // channel under the same lock knows no callback of it runs afterwards.
 using SoundChannelCallbackFn = void (*)(SoundChannel* channel, const SoundCommand* command);

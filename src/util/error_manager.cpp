@@ -141,11 +141,11 @@ int ErrorReportWriteHeader(wobbet::Report& report)
     report.Printf("<Game.Type> %s\n", "Client");
     report.Printf("<Game.Build> %s\n", kBuildIdentifier);
     // The run's log files travel with the report.
-    const char* paths[LOG_FILE_SLOTS];
+    char paths[LOG_FILE_SLOTS][LOG_PATH_SIZE];
     LogGetFilePaths(paths, LOG_FILE_SLOTS);
     char posix[wobbet::REPORT_PATH_SIZE];
     for (const char* p : paths)
-        if (p && *p && WinPathToPosixPathSafe(p, posix, sizeof posix))
+        if (*p && WinPathToPosixPathSafe(p, posix, sizeof posix))
             report.AddAttachment(posix, 1);
     return 1;
 }

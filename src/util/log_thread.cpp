@@ -505,10 +505,12 @@ void LogSetFilePrefix(const char* code)
     LeaveCriticalSection(&sLogState.fileLock);
 }
 
-void LogGetFilePaths(const char** paths, int count)
+void LogGetFilePaths(char (*paths)[LOG_PATH_SIZE], int count)
 {
+    EnterCriticalSection(&sLogState.fileLock);
     for (int i = 0; i < count && i < LOG_FILE_SLOTS; ++i)
-        paths[i] = sLogState.slots[i].path;
+        std::memcpy(paths[i], sLogState.slots[i].path, LOG_PATH_SIZE);
+    LeaveCriticalSection(&sLogState.fileLock);
 }
 
 void LogDeleteOldFiles()

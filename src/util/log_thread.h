@@ -27,6 +27,7 @@ void LogSetFilePrefix(const char* code);
 // The log folder: "logs\" in the user's data folder (the program's folder may not be
 // writable), created when missing. 0 when it cannot be had.
 int LogGetFolder(char* buffer, std::size_t size);
-void LogGetFilePaths(const char** paths, int count);
+// Copies the path each file slot last opened (empty when none): the log thread rewrites the slots.
+void LogGetFilePaths(char (*paths)[LOG_PATH_SIZE], int count);
 // Deletes the dated log files about six days old or older in the log folder now.
 void LogDeleteOldFiles();

@@ -159,6 +159,21 @@ void sStat(QSrvObject* server, std::uint32_t QSrvStats::*field)
     LeaveCriticalSection(&server->lock);
 }
 
+// Takes a reference unless the last one is gone: a record whose count reached 0 is being
+// freed by its releaser and stays in the lists only until that thread unlinks it. Under a list lock.
+bool sTryReference(QSrvClient* c)
+{
+    LONG n = NetLoad(c->refs);
+    while (n > 0)
+    {
+        const LONG seen = InterlockedCompareExchange(&c->refs, n + 1, n);
+        if (seen == n)
+            return true;
+        n = seen;
+    }
+    return false;
+}
+
 QSrvClient* sFindClient(QSrvObject* server, std::int32_t id)
 {
     const int bucket = id & (QSRV_BUCKETS - 1);
@@ -166,8 +181,8 @@ QSrvClient* sFindClient(QSrvObject* server, std::int32_t id)
     QSrvClient* c = server->byId[bucket];
     while (c && c->id != id)
         c = c->nextById;
-    if (c)
-        InterlockedIncrement(&c->refs);
+    if (c && !sTryReference(c))
+        c = nullptr;
     LeaveCriticalSection(&server->idLocks[bucket]);
     return c;
 }
@@ -267,11 +282,8 @@ std::vector<QSrvClient*> sAllClients(QSrvObject* server)
     {
         EnterCriticalSection(&server->idLocks[b]);
         for (QSrvClient* c = server->byId[b]; c; c = c->nextById)
-            if (!NetLoad(c->closing))
-            {
-                InterlockedIncrement(&c->refs);
+            if (!NetLoad(c->closing) && sTryReference(c))
                 all.push_back(c);
-            }
         LeaveCriticalSection(&server->idLocks[b]);
     }
     return all;
@@ -281,10 +293,8 @@ QSrvClient* sFindOpenByAddress(QSrvObject* server, std::uint32_t address)
 {
     EnterCriticalSection(&server->addressLock);
     QSrvClient* c = server->byAddress[address & (QSRV_BUCKETS - 1)];
-    while (c && (c->address != address || NetLoad(c->closing)))
+    while (c && (c->address != address || NetLoad(c->closing) || !sTryReference(c)))
         c = c->nextByAddress;
-    if (c)
-        InterlockedIncrement(&c->refs);
     LeaveCriticalSection(&server->addressLock);
     return c;
 }
@@ -465,9 +475,8 @@ void sChooseClients(QSrvObject* server, std::vector<QSrvClient*>* chosen)
         QSrvClient* c = server->byId[bucket];
         for (; c && static_cast<int>(chosen->size()) < QSRV_POLL_GROUP; c = c->nextById, ++index)
         {
-            if (index < position || NetLoad(c->closing) || NetLoad(c->socket) < 0)
+            if (index < position || NetLoad(c->closing) || NetLoad(c->socket) < 0 || !sTryReference(c))
                 continue;
-            InterlockedIncrement(&c->refs);
             chosen->push_back(c);
         }
         LeaveCriticalSection(&server->idLocks[bucket]);
@@ -994,24 +1003,40 @@ int QSHackListSize(QSrvObject* server)
     return n;
 }
 
+namespace
+{
+// The limit is set under the server's lock from any thread.
+std::int32_t sLimit(QSrvObject* server)
+{
+    EnterCriticalSection(&server->lock);
+    const std::int32_t limit = server->limit;
+    LeaveCriticalSection(&server->lock);
+    return limit;
+}
+} // namespace
+
 bool QSTooManyConnections(QSrvObject* server, std::uint32_t address)
 {
-    if (server->limit < 0)
+    const std::int32_t limit = sLimit(server);
+    if (limit < 0)
         return false;
     EnterCriticalSection(&server->addressLock);
     QSAddrCount* n = server->counts[address % QSRV_COUNT_BUCKETS];
     while (n && n->address != address)
         n = n->next;
-    const bool tooMany = n && n->open >= server->limit;
+    const bool tooMany = n && n->open >= limit;
     LeaveCriticalSection(&server->addressLock);
     return tooMany;
 }
 
 bool QSCheckReconnectSpamAt(QSrvObject* server, std::uint32_t address, DWORD now)
 {
-    if (server->limit < 1)
-        return true;
     EnterCriticalSection(&server->lock);
+    if (server->limit < 1)
+    {
+        LeaveCriticalSection(&server->lock);
+        return true;
+    }
     while (server->connectHead && static_cast<DWORD>(now - server->connectHead->time) > QSRV_RECONNECT_WINDOW_MS)
     {
         QSConnectRecord* old = server->connectHead;
@@ -1027,7 +1052,7 @@ bool QSCheckReconnectSpamAt(QSrvObject* server, std::uint32_t address, DWORD now
             continue;
         if (static_cast<DWORD>(now - r->time) < QSRV_RECONNECT_WINDOW_MS)
         {
-            if (++r->count > 2 * server->limit + 3)
+            if (++r->count > 2 * std::int64_t(server->limit) + 3)
             {
                 allow = false;
                 break;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/archive.h"
 #include "base/archive_internal.h"
 #include "base/cd_thread.h"
@@ -777,4 +779,76 @@ TEST(CdThreadDevice, StreamReachesTheDummyDevice)
 {
     // A fresh process, so that the real device is opened rather than the hand-driven mixer.
     EXPECT_EXIT(sStreamThroughTheDevice(), testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// Streams, looping, a well-formed WAV of each format the mixer refuses through the real (dummy)
+// device. Each must be refused or end; a hang is ended by the alarm and fails the test.
+[[noreturn]] void sStreamRefusedFormats()
+{
+    alarm(60);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    constexpr DWORD kStreamEnded = 4; // see ZFileCdStreamInfo
+    struct Format
+    {
+        WORD channels, bits;
+        DWORD rate, byteRate;
+    };
+    const Format formats[] = {
+        {2, 24, 44100, 0}, {1, 32, 44100, 0}, {3, 16, 44100, 0}, {1, 4, 22050, 11025},
+        {2, 16, 65536, 0}, {2, 16, 96000, 0}, {1, 16, 0, 88200},
+    };
+    TempDir dir;
+    std::vector<ZoqWriterFile> content;
+    for (const Format& f : formats)
+    {
+        WaveSpec spec;
+        spec.channels = f.channels;
+        spec.bits = f.bits;
+        spec.rate = f.rate;
+        spec.byteRate = f.byteRate;
+        content.push_back(
+            sEntry("music\\" + std::to_string(content.size()) + ".wav", sWave(sBytes(60000, 3), spec)));
+    }
+    const std::string path = dir.file("refused.zoq");
+    std::string error;
+    HZARCHIVE archive = nullptr;
+    IDirectSound* device = nullptr;
+    if (!ZoqWriteArchive(path.c_str(), content, {}, &error))
+        std::_Exit(2);
+    PathCacheFlush();
+    if (!ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive))
+        std::_Exit(3);
+    if (DirectSoundCreate(nullptr, &device, nullptr) != DS_OK || !ZFileSetDirectSound(device))
+        std::_Exit(4);
+    for (std::size_t i = 0; i < content.size(); ++i)
+    {
+        HZFILE file = nullptr;
+        if (!ZFileOpenFile(content[i].name.c_str(), &file))
+            std::_Exit(5);
+        if (ZFileStreamWave(file, 4 * 16384, ZFILE_STREAM_LOOP, 0, 0, 0, nullptr))
+        {
+            DWORD state = 0, written = 0;
+            for (int t = 0; t < 300 && ZFileCdStreamInfo(file, &state, &written) && state != kStreamEnded;
+                 ++t)
+                Sleep(10);
+            if (ZFileCdStreamInfo(file, &state, &written) && state != kStreamEnded)
+                std::_Exit(int(10 + i));
+        }
+        else if (GetLastError() != ZFILE_ERROR_INVALID_DATA)
+            std::_Exit(int(30 + i));
+        ZFileStopFileStreams(file);
+        ZFileCloseFile(file);
+    }
+    ZFileStopCdThread();
+    ZFileCloseArchive(archive);
+    device->Release();
+    std::_Exit(0);
+}
+} // namespace
+
+TEST(CdThreadDevice, LoopingStreamsOfRefusedFormatsDoNotHang)
+{
+    EXPECT_EXIT(sStreamRefusedFormats(), testing::ExitedWithCode(0), "");
 }

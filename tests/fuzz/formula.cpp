@@ -1,5 +1,6 @@
 // Formulas from data files: compile any text and run what comes out, and run
 // raw bytes as byte code. Neither may hang, crash or read outside its buffer.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,9 +14,13 @@ int sArity(int index) { return index; } // 0 to 3 arguments
 int sNames(const char* name, int* isConstant, int, int)
 {
     *isConstant = name[0] == 'c';
-    return name[0] == 'u' ? -1 : static_cast<int>(std::strlen(name)) * 1000;
+    return name[0] == 'u' ? -1 : static_cast<int>(std::min<std::size_t>(std::strlen(name), 1000000)) * 1000;
 }
-std::int32_t sValue(std::int32_t id, void*) { return id * 3; }
+// Ids come from the input's byte code, so the product wraps rather than overflows.
+std::int32_t sValue(std::int32_t id, void*)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(id) * 3u);
+}
 std::int32_t sCall(std::int32_t a, std::int32_t b, std::int32_t c, void*) { return a ^ b ^ c; }
 const FormulaFunction kFunctions[] = {{sCall, 0}, {sCall, 1}, {sCall, 2}, {sCall, 3}};
 } // namespace

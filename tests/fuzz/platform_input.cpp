@@ -101,11 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         EmuInjectPlatformEvent(&e);
     }
     sRunLoop();
-    // Leave nothing queued for the next input.
+    // Leave nothing queued for the next input. A paint stays pending until its window is painted,
+    // so paints are dispatched; the bound keeps a window that never validates from spinning here.
     MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-    {
-    }
+    for (int i = 0; i < 1000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i)
+        if (m.message == WM_PAINT)
+            DispatchMessage(&m);
     EmuMessageState().quitPending = 0;
     ReleaseCapture();
     return 0;

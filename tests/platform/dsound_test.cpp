@@ -208,6 +208,111 @@ TEST_F(DirectSoundTest, MutedBuffersPlayAtLevelOne)
     b->Release();
 }
 
+// Formats the mixer cannot play fail the buffer's creation: a looping buffer of one would
+// otherwise queue its next chunk as soon as the mixer skipped the last, for ever.
+TEST_F(DirectSoundTest, UnplayableFormatsAreRefusedAtCreation)
+{
+    struct Case
+    {
+        const char* what;
+        WAVEFORMATEX format;
+        bool playable;
+    };
+    const Case cases[] = {
+        {"24-bit stereo", sFormat(2, 24, 44100), false},
+        {"32-bit mono", sFormat(1, 32, 44100), false},
+        {"4-bit mono", sFormat(1, 4, 22050), false},
+        {"3 channels", sFormat(3, 16, 44100), false},
+        {"no channels", sFormat(0, 16, 44100), false},
+        {"rate 0", sFormat(2, 16, 0), false},
+        {"rate 65536, 0 in 16.16", sFormat(2, 16, 65536), false},
+        {"rate 96000, past 16.16", sFormat(2, 16, 96000), false},
+        {"8-bit mono at 65535", sFormat(1, 8, 65535), true},
+        {"16-bit stereo at 1", sFormat(2, 16, 1), true},
+    };
+    for (const Case& c : cases)
+    {
+        DSBUFFERDESC d{sizeof(DSBUFFERDESC), 0, 4096, 0, &c.format};
+        IDirectSoundBuffer* b = reinterpret_cast<IDirectSoundBuffer*>(1);
+        const HRESULT r = device->CreateSoundBuffer(&d, &b, nullptr);
+        if (c.playable)
+        {
+            EXPECT_EQ(r, DS_OK) << c.what;
+            ASSERT_NE(b, nullptr) << c.what;
+            EXPECT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK) << c.what;
+            render(64);
+            b->Release();
+        }
+        else
+        {
+            EXPECT_EQ(r, DSERR_INVALIDPARAM) << c.what;
+            EXPECT_EQ(b, nullptr) << c.what;
+        }
+    }
+}
+
+// A looping buffer with no whole frame would feed empty chunks without end; played once it just ends.
+TEST_F(DirectSoundTest, LoopingBufferWithoutAFrameIsRefused)
+{
+    for (DWORD bytes : {0u, 3u})
+    {
+        IDirectSoundBuffer* b = make(bytes, sFormat(2, 16, 44100));
+        EXPECT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DSERR_INVALIDCALL) << bytes;
+        EXPECT_EQ(b->slot, nullptr);
+        ASSERT_EQ(b->Play(0, 0, 0), DS_OK) << bytes;
+        render(4);
+        DWORD status = 1;
+        b->GetStatus(&status);
+        EXPECT_EQ(status, 0u) << bytes;
+        b->Release();
+    }
+}
+
+namespace
+{
+int sRequeues = 0;
+const std::uint8_t sSilence[64] = {};
+
+SoundCommand sRefusedBlock()
+{
+    SoundCommand play{};
+    play.kind = SOUND_COMMAND_PLAY;
+    play.samples = sSilence;
+    play.frames = 4;
+    play.channels = 2;
+    play.bitsPerSample = 24;
+    play.rate = 44100u << 16;
+    return play;
+}
+
+void sRequeue(SoundChannel* channel, const SoundCommand*)
+{
+    ++sRequeues;
+    SoundChannelQueue(channel, sRefusedBlock());
+    SoundCommand again{};
+    again.kind = SOUND_COMMAND_CALLBACK;
+    SoundChannelQueue(channel, again);
+}
+} // namespace
+
+// A callback that keeps queueing blocks the mixer skips costs a bounded amount of work per frame
+// instead of holding the mixer's lock for ever.
+TEST_F(DirectSoundTest, MixerBoundsACallbackThatRequeuesSkippedBlocks)
+{
+    SoundChannel* channel = SoundChannelOpen(sRequeue);
+    ASSERT_NE(channel, nullptr);
+    sRequeues = 0;
+    SoundCommand first{};
+    first.kind = SOUND_COMMAND_CALLBACK;
+    ASSERT_TRUE(SoundChannelQueue(channel, first));
+    const std::vector<std::int16_t> out = render(8);
+    EXPECT_EQ(out, std::vector<std::int16_t>(16, 0));
+    EXPECT_GT(sRequeues, 0);
+    EXPECT_LE(sRequeues, 8 * 64);
+    SoundChannelFlushAndQuiet(channel);
+    SoundChannelDispose(channel);
+}
+
 namespace
 {
 std::vector<std::int16_t> sHeard;
@@ -227,7 +332,6 @@ void sTap(const std::int16_t* samples, std::uint32_t frames)
 [[noreturn]] void sPlayThroughTheDevice()
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SoundMixerSetTap(sTap);
     IDirectSound* device = nullptr;
     if (DirectSoundCreate(nullptr, &device, nullptr) != DS_OK)
         std::_Exit(3);
@@ -242,6 +346,9 @@ void sTap(const std::int16_t* samples, std::uint32_t frames)
     for (int i = 0; i < 8000; ++i)
         s[i] = static_cast<std::int16_t>(i - 4000);
     std::vector<std::int16_t> expect(s, s + 8000);
+    // Listening starts with the play, so however slowly the set-up ran, at most one device
+    // block of silence comes before the samples.
+    SoundMixerSetTap(sTap);
     b->Play(0, 0, 0);
     for (int i = 0; i < 500 && !sHeardEnough; ++i)
         Sleep(10);

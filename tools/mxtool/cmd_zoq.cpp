@@ -160,7 +160,9 @@ HZARCHIVE sOpen(const char* path)
     }
     if (!ZFileOpenArchive(winPath.c_str(), 0, 0, &archive))
     {
-        std::fprintf(stderr, "mxtool zoq: cannot open archive %s (error 0x%08x)\n", path, GetLastError());
+        char reason[128];
+        ZFileArchiveOpenFailure(nullptr, 0, reason, sizeof reason);
+        std::fprintf(stderr, "mxtool zoq: archive %s %s (error 0x%08x)\n", path, reason, GetLastError());
         return nullptr;
     }
     return archive;
