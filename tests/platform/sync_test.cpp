@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -34,8 +35,16 @@ HANDLE sStart(Waiter* w)
     return t;
 }
 
-// Waits until the waiter threads are blocked; a generous pause keeps the test independent of timing.
-void sLetThemBlock() { Sleep(100); }
+// Waits until count threads are blocked on the event, so that what follows tests the wake-up.
+void sLetThemBlock(HANDLE event, DWORD count)
+{
+    const DWORD start = GetTickCount();
+    while (EmuWaiterCount(event) < count)
+    {
+        ASSERT_LT(GetTickCount() - start, 10000u) << "the waiters never blocked";
+        Sleep(1);
+    }
+}
 } // namespace
 
 TEST(Events, AutoResetReleasesExactlyOneWaiter)
@@ -43,7 +52,7 @@ TEST(Events, AutoResetReleasesExactlyOneWaiter)
     HANDLE event = CreateEvent(nullptr, FALSE, FALSE, "auto");
     Waiter a{event, 1500}, b{event, 1500};
     HANDLE ta = sStart(&a), tb = sStart(&b);
-    sLetThemBlock();
+    sLetThemBlock(event, 2);
     ASSERT_TRUE(SetEvent(event));
     ASSERT_EQ(WaitForSingleObject(ta, INFINITE), WAIT_OBJECT_0);
     ASSERT_EQ(WaitForSingleObject(tb, INFINITE), WAIT_OBJECT_0);
@@ -63,7 +72,7 @@ TEST(Events, ManualResetReleasesEveryWaiterUntilReset)
     HANDLE t[3];
     for (int i = 0; i < 3; ++i)
         t[i] = sStart(&w[i]);
-    sLetThemBlock();
+    sLetThemBlock(event, 3);
     SetEvent(event);
     for (int i = 0; i < 3; ++i)
     {
@@ -111,7 +120,7 @@ TEST(Events, ClosingAnEventWakesAnInfiniteWaiterWithFailure)
     KernelObjectAddRef(KernelObjectLookup(event));
     Waiter w{event, INFINITE};
     HANDLE t = sStart(&w);
-    sLetThemBlock();
+    sLetThemBlock(event, 1);
     AbandonKernelObject(event);
     EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(w.result, WAIT_FAILED);
@@ -183,15 +192,17 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
     EnterCriticalSection(&cs);
     EnterCriticalSection(&cs);
     LeaveCriticalSection(&cs);
+    // Held here, the lock is busy for another thread; left, that thread takes it.
+    int busy = 0;
+    std::thread([&] { busy = pthread_mutex_trylock(&cs.mutex); }).join();
+    EXPECT_EQ(busy, EBUSY);
+    LeaveCriticalSection(&cs);
     std::atomic<bool> entered{false};
     std::thread other([&] {
         EnterCriticalSection(&cs);
         entered = true;
         LeaveCriticalSection(&cs);
     });
-    Sleep(30);
-    EXPECT_FALSE(entered);
-    LeaveCriticalSection(&cs);
     other.join();
     EXPECT_TRUE(entered);
 

@@ -100,15 +100,21 @@ TEST(QSSocket, ReceivesWholeMessagesInOrderAndDropsOversizedOnes)
     EXPECT_EQ(std::memcmp(buffer, "ab", 2), 0);
     ASSERT_EQ(sReceive(c.object, buffer, sizeof buffer), 1);
     EXPECT_EQ(buffer[0], 'c');
-    Sleep(50);
-    EXPECT_EQ(QSSocketReceive(c.object, buffer, sizeof buffer), 0); // still incomplete
+    // Still incomplete; had its first byte come out as a message, the next one would not be "def".
+    EXPECT_EQ(QSSocketReceive(c.object, buffer, sizeof buffer), 0);
     sSend(c.peer, {'e', 'f'});
     ASSERT_EQ(sReceive(c.object, buffer, sizeof buffer), 3);
     EXPECT_EQ(std::memcmp(buffer, "def", 3), 0);
 
     sSend(c.peer, {0x05, 0x00, 'x', 'y', 'z', 0x03, 0x00, 'w'});
-    Sleep(100);
-    EXPECT_EQ(QSSocketReceive(c.object, buffer, 2), 0); // too big for the buffer: lost
+    // Too big for the buffer: the first message out is lost, and none comes before it.
+    int first = 0;
+    for (int i = 0; i < 2000 && !first && !c.object->queue.overflow; ++i)
+    {
+        first = QSSocketReceive(c.object, buffer, 2);
+        Sleep(1);
+    }
+    EXPECT_EQ(first, 0);
     EXPECT_EQ(c.object->queue.overflow, 1);
     ASSERT_EQ(sReceive(c.object, buffer, 2), 1);
     EXPECT_EQ(buffer[0], 'w');
