@@ -238,6 +238,8 @@ TEST(ZStrHash, KnownValues)
         {"data/global/x.txt", 0, 0, 0x2FFF79EDu},
         {"data/global/x.txt", ZSTR_HASH_EXACT, 0, 0x4E06B1C3u},
         {"", 0, 12345, 12345u},
+        {"save 10 @P", 0, 0, 0x4E43DD65u}, // nibbles 0 and F reach both ends of the table
+        {"\xff\x80\x0f", ZSTR_HASH_EXACT, 0, 0x7072BD73u},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZStrHash(c.text, c.flags, c.seed), c.hash) << c.text << " " << c.flags << " " << c.seed;

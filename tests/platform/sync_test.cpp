@@ -74,11 +74,28 @@ TEST(Events, ManualResetReleasesEveryWaiterUntilReset)
         t[i] = sStart(&w[i]);
     sLetThemBlock(event, 3);
     SetEvent(event);
+    // The bound only turns a waiter left blocked into a failure instead of a hang.
+    bool released = true;
+    for (HANDLE thread : t)
+        released = WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0 && released;
+    EXPECT_TRUE(released) << "a waiter stayed blocked on a set manual-reset event";
+    if (!released)
+    {
+        KernelObjectAddRef(KernelObjectLookup(event));
+        AbandonKernelObject(event);
+        for (HANDLE thread : t)
+            WaitForSingleObject(thread, INFINITE);
+    }
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(WaitForSingleObject(t[i], INFINITE), WAIT_OBJECT_0);
         EXPECT_EQ(w[i].result, WAIT_OBJECT_0);
         CloseHandle(t[i]);
+    }
+    if (!released)
+    {
+        CloseHandle(event);
+        CloseHandle(event);
+        return;
     }
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
     ResetEvent(event);
