@@ -686,6 +686,19 @@ TEST_F(ArchiveTest, DamageIsRefused)
     a = Open(bytes, 100, "z.zoq");
     EXPECT_TRUE(sLoad(a, "z", &error).empty());
     EXPECT_EQ(error, ZFILE_ERROR_CORRUPT);
+
+    // A block method with no decoder cannot be read, whatever its sectors hold.
+    bytes = sBuild({sFile("m", data)}, zlib);
+    ZOQHeader h;
+    ASSERT_TRUE(ZFileParseHeader(bytes, &h));
+    std::vector<BYTE> entry(bytes.begin() + h.blockTableOffset, bytes.begin() + h.blockTableOffset + 16);
+    ZFileDecryptBlock(entry.data(), 16, ZFileHashString(ZOQ_BLOCK_TABLE_KEY_NAME, ZOQ_HASH_KEY));
+    const DWORD flags = ZFileReadU32(entry.data() + 12);
+    ASSERT_EQ(flags & ZOQ_BLOCK_METHOD_MASK, ZOQ_BLOCK_METHOD_MULTI);
+    sPatchBlock(bytes, 0, 3, (flags & ~ZOQ_BLOCK_METHOD_MASK) | 0x0300);
+    a = Open(bytes, 100, "m.zoq");
+    EXPECT_TRUE(sLoad(a, "m", &error).empty());
+    EXPECT_EQ(error, ZFILE_ERROR_CORRUPT);
 }
 
 TEST_F(ArchiveTest, DamagedSectorTables)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -78,6 +79,50 @@ struct Connected
     }
 };
 } // namespace
+
+TEST(Safesock, ReceiveErrorsAreKept)
+{
+    // What the peer sends arrives; its orderly close and its reset each leave the I/O error.
+    struct Case
+    {
+        const char* what;
+        bool reset;
+        int result;
+        int error;
+    };
+    for (const Case& c : {Case{"closed", false, 0, 0}, Case{"reset", true, -1, ECONNRESET}})
+    {
+        LoopbackListener listener;
+        SafesockSocket* s = SafesockConnectBlocking("127.0.0.1", listener.port, nullptr, nullptr, "test");
+        ASSERT_NE(s, nullptr) << c.what;
+        const int peer = listener.Accept();
+        sSend(peer, {'h', 'i'});
+        char buffer[8];
+        std::int32_t state = -1, error = -1;
+        ASSERT_EQ(SafesockRecv(s, buffer, sizeof buffer), 2) << c.what;
+        SafesockGetCounters(s, &state, &error);
+        EXPECT_EQ(state, SAFESOCK_OK) << c.what;
+        if (c.reset)
+        {
+            const linger now{1, 0};
+            setsockopt(peer, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        }
+        close(peer);
+        EXPECT_EQ(SafesockRecv(s, buffer, sizeof buffer), c.result) << c.what;
+        SafesockGetCounters(s, &state, &error);
+        EXPECT_EQ(state, SAFESOCK_ERR_IO) << c.what;
+        if (c.reset)
+        {
+            EXPECT_EQ(error, c.error) << c.what;
+        }
+        SafesockClose(s);
+    }
+    LoopbackListener gone;
+    const std::uint16_t port = gone.port;
+    close(gone.fd);
+    gone.fd = -1;
+    EXPECT_EQ(SafesockConnectBlocking("127.0.0.1", port, nullptr, nullptr, "test"), nullptr) << "nothing listens";
+}
 
 TEST(QSSocket, SendPutsTheLengthPrefixOnTheWire)
 {
