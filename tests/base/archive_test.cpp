@@ -14,6 +14,7 @@
 #include "platform/path.h"
 #include "platform/sync.h"
 #include "support/temp_dir.h"
+#include "support/python_oracle.h"
 #include "support/tool_run.h"
 #include "archive_fixture.h"
 #include "base/signature.h"
@@ -320,6 +321,63 @@ TEST_F(ArchiveTest, FixedArchiveBytes)
     ASSERT_NE(archive, nullptr);
     for (const ZoqWriterFile& f : sFixtureFiles())
         EXPECT_EQ(sLoad(archive, f.name.c_str()), f.data) << f.name;
+}
+
+// Python's own rendering of the layout, the crypt table, the name hashes and the cipher reads
+// both files out of the fixed bytes, so the fixture holds what the format says, not only what
+// our reader and writer agree on.
+TEST_F(ArchiveTest, FixedArchiveReadsBackInPython)
+{
+    const std::string script = std::string("import struct\nb = bytes.fromhex('") + kFixtureArchiveHex + R"py(')
+M = 0xFFFFFFFF
+T = [0] * 1280
+s = 0x4D58325A
+def step():
+    global s
+    s = (s * 1103515245 + 12345) % 0x7FFFFFFF
+    return s
+for i in range(256):
+    for r in range(5):
+        hi = (step() << 16) & M
+        T[r * 256 + i] = hi | (step() & 0xFFFF)
+def h(name, t):
+    a, c = 0x3C6EF372, 0xA54FF53A
+    for ch in name.encode('latin1'):
+        ch = ch - 32 if 97 <= ch <= 122 else ch
+        a = ((a + c) & M) ^ T[t * 256 + ch]
+        c = (ch + a + c * 37 + 0x9E37) & M
+    return a
+def dec(data, key):
+    acc, out = 0x6A09E667, b''
+    for i in range(0, len(data) // 4 * 4, 4):
+        acc = (acc + T[1024 + (key & 0xFF)]) & M
+        p = int.from_bytes(data[i:i + 4], 'little') ^ ((key + acc) & M)
+        out += p.to_bytes(4, 'little')
+        acc = (p + acc * 33 + 3) & M
+        key = ((((~key << 21) & M) + 0x11111111) & M) | (key >> 11)
+    return out + data[len(out):]
+magic, _, size, _, shift, _, hashAt, blockAt, hashes, blocks = struct.unpack('<IIIHBBIIII', b[:32])
+assert magic == 0x1A514F5A and size == len(b)
+sector = 512 << shift
+table = dec(b[hashAt:hashAt + 16 * hashes], h('(zoq hash index)', 3))
+block = dec(b[blockAt:blockAt + 16 * blocks], h('(zoq block index)', 3))
+for name in ['readme.txt', 'data\\global\\pattern.bin']:
+    for i in range(hashes):
+        a, c, _, _, index = struct.unpack('<IIHHI', table[16 * i:16 * i + 16])
+        if (a, c) == (h(name, 1), h(name, 2)):
+            at, _, length, flags = struct.unpack('<IIII', block[16 * index:16 * index + 16])
+            key = ((h(name.split('\\')[-1], 3) + at) ^ length) & M
+            data = b''.join(dec(b[at + k:at + min(length, k + sector)], (key + k // sector) & M)
+                            for k in range(0, length, sector))
+            print(name, data.hex())
+)py";
+    bool ok = false;
+    const std::string out = RunPython(script, &ok);
+    ASSERT_TRUE(ok) << out;
+    std::string want;
+    for (const ZoqWriterFile& f : sFixtureFiles())
+        want += f.name + " " + sToHex(f.data) + "\n";
+    EXPECT_EQ(out, want);
 }
 
 // The signature over the fixed archive with the test key, worked out apart from our big numbers:
