@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "archive_fixture.h"
 #include "base/archive.h"
 #include "base/archive_internal.h"
+#include "base/signature.h"
+#include "host_path.h"
 #include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "platform/sync.h"
-#include "support/temp_dir.h"
 #include "support/python_oracle.h"
+#include "support/temp_dir.h"
 #include "support/tool_run.h"
-#include "archive_fixture.h"
-#include "base/signature.h"
-#include "host_path.h"
 #include "zoq_writer.h"
 
 namespace
@@ -328,7 +328,8 @@ TEST_F(ArchiveTest, FixedArchiveBytes)
 // our reader and writer agree on.
 TEST_F(ArchiveTest, FixedArchiveReadsBackInPython)
 {
-    const std::string script = std::string("import struct\nb = bytes.fromhex('") + kFixtureArchiveHex + R"py(')
+    const std::string script =
+        std::string("import struct\nb = bytes.fromhex('") + kFixtureArchiveHex + R"py(')
 M = 0xFFFFFFFF
 T = [0] * 1280
 s = 0x4D58325A
@@ -389,7 +390,8 @@ TEST_F(ArchiveTest, FixedArchiveSignature)
     ASSERT_EQ(signature.size(), ZSIGNATURE_KEY_BYTES);
     signedBytes.insert(signedBytes.end(), ZSIGNATURE_MARK, ZSIGNATURE_MARK + 4);
     signedBytes.insert(signedBytes.end(), signature.begin(), signature.end());
-    const std::string keys = std::string(std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : "") + "/tests/keys/";
+    const std::string keys =
+        std::string(std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : "") + "/tests/keys/";
     ZSignatureKey key;
     ASSERT_TRUE(ZSignatureParseKey(SlurpFile(keys + "test_signing_key_public.txt").c_str(), &key));
 
@@ -412,7 +414,8 @@ TEST_F(ArchiveTest, FixedArchiveSignature)
     ToolRun r = RunMxtool(dir, "zoq sign " + dir.file("tosign.zoq") + " " + keys + "test_signing_key.txt");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<BYTE> made(signedBytes.size());
-    std::ifstream(dir.file("tosign.zoq"), std::ios::binary).read(reinterpret_cast<char*>(made.data()), std::streamsize(made.size()));
+    std::ifstream(dir.file("tosign.zoq"), std::ios::binary)
+        .read(reinterpret_cast<char*>(made.data()), std::streamsize(made.size()));
     signedBytes.back() ^= 1;
     EXPECT_EQ(sToHex(made), sToHex(signedBytes));
 }

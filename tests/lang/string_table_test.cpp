@@ -288,21 +288,34 @@ TEST(StringTableFile, DamagedTablesAreRefused)
     const char* const beyondFile = "file end or data start beyond the file";
     const char* const beyondText = "a key or string beyond the file end";
     const Damage damages[] = {
-        {"shorter than the header", [](auto& b, std::size_t) { b.resize(20); }, false, "shorter than its header"},
+        {"shorter than the header", [](auto& b, std::size_t) { b.resize(20); }, false,
+         "shorter than its header"},
         // A letter of a text changes: every offset still fits, only the CRC differs.
         {"CRC differs", [](auto& b, std::size_t) { b[b.size() - 2] ^= 1; }, false, "CRC mismatch"},
-        {"CRC field differs", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_CRC] ^= 0x80; }, false, "CRC mismatch"},
+        {"CRC field differs", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_CRC] ^= 0x80; }, false,
+         "CRC mismatch"},
         {"truncated below the file end", [](auto& b, std::size_t) { b.pop_back(); }, false, beyondFile},
-        {"data start beyond the end", [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_DATA_START, 0x7FFFFFFF); }, false, beyondFile},
-        {"hash table beyond the end", [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_SLOTS, 0x10000000); }, true,
+        {"data start beyond the end",
+         [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_DATA_START, 0x7FFFFFFF); }, false,
+         beyondFile},
+        {"hash table beyond the end",
+         [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_SLOTS, 0x10000000); }, true,
          "index and hash table beyond the file end"},
-        {"string count beyond the end", [](auto& b, std::size_t) { b[2] = 0xFF; b[3] = 0xFF; }, true,
-         "index and hash table beyond the file end"},
-        {"index names a slot beyond H", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_SIZE] = 0x40; }, true,
+        {"string count beyond the end",
+         [](auto& b, std::size_t)
+         {
+             b[2] = 0xFF;
+             b[3] = 0xFF;
+         },
+         true, "index and hash table beyond the file end"},
+        {"index names a slot beyond H", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_SIZE] = 0x40; },
+         true, "a string index names a missing slot"},
+        {"index names an unused slot", [](auto& b, std::size_t at) { b[at] = 0; }, true,
          "a string index names a missing slot"},
-        {"index names an unused slot", [](auto& b, std::size_t at) { b[at] = 0; }, true, "a string index names a missing slot"},
-        {"key offset beyond the end", [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_KEY, 0x1000); }, true, beyondText},
-        {"string offset beyond the end", [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_STRING, 0xFFFFFFFFu); }, true,
+        {"key offset beyond the end",
+         [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_KEY, 0x1000); }, true, beyondText},
+        {"string offset beyond the end",
+         [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_STRING, 0xFFFFFFFFu); }, true,
          beyondText},
         {"last text without its NUL", [](auto& b, std::size_t) { b.back() = 'x'; }, true, beyondText},
     };

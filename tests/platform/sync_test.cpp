@@ -215,11 +215,13 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
     EXPECT_EQ(busy, EBUSY);
     LeaveCriticalSection(&cs);
     std::atomic<bool> entered{false};
-    std::thread other([&] {
-        EnterCriticalSection(&cs);
-        entered = true;
-        LeaveCriticalSection(&cs);
-    });
+    std::thread other(
+        [&]
+        {
+            EnterCriticalSection(&cs);
+            entered = true;
+            LeaveCriticalSection(&cs);
+        });
     other.join();
     EXPECT_TRUE(entered);
 

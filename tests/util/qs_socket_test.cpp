@@ -121,7 +121,8 @@ TEST(Safesock, ReceiveErrorsAreKept)
     const std::uint16_t port = gone.port;
     close(gone.fd);
     gone.fd = -1;
-    EXPECT_EQ(SafesockConnectBlocking("127.0.0.1", port, nullptr, nullptr, "test"), nullptr) << "nothing listens";
+    EXPECT_EQ(SafesockConnectBlocking("127.0.0.1", port, nullptr, nullptr, "test"), nullptr)
+        << "nothing listens";
 }
 
 TEST(QSSocket, SendPutsTheLengthPrefixOnTheWire)
