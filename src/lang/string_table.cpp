@@ -68,8 +68,11 @@ bool sTextFits(const StringTableFile* t, std::uint32_t offset)
     return offset < t->fileEnd && std::memchr(t->image + offset, 0, t->fileEnd - offset) != nullptr;
 }
 
+thread_local const char* sLastRefusal = "";
+
 bool sRefuse(StringTableFile* t, const char* what)
 {
+    sLastRefusal = what;
     LogMessage("String table refused: %s", what);
     sStringTableState.refusal = what;
     StringTableFreeFile(t);
@@ -246,6 +249,8 @@ std::uint32_t StringTableKeyHash(const char* key)
     return h;
 }
 
+const char* StringTableLastRefusal() { return sLastRefusal; }
+
 std::uint16_t StringTableCrc16(const std::uint8_t* bytes, std::size_t size)
 {
     std::uint16_t crc = 0xFFFF;
@@ -262,6 +267,7 @@ int StringTableLoadImage(StringTableFile* table, void* image, std::uint32_t size
 {
     MX_CHECK(table != nullptr);
     *table = StringTableFile{};
+    sLastRefusal = "";
     if (!image)
         return 0;
     table->image = static_cast<std::uint8_t*>(image);

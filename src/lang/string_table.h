@@ -65,6 +65,8 @@ std::uint16_t StringTableCrc16(const std::uint8_t* bytes, std::size_t size);
 // Checks and converts a file image (taking it over, freed on failure). 0 with the last error
 // ERROR_INVALID_DATA when a field does not fit the bytes present or the CRC differs.
 int StringTableLoadImage(StringTableFile* table, void* image, std::uint32_t size);
+// Why this thread's last image was refused (the text of its log line); "" when it was not.
+const char* StringTableLastRefusal();
 int StringTableLoadFile(StringTableFile* table, const char* path);
 void StringTableFreeFile(StringTableFile* table);
 const UChar* StringTableGetFromTable(const StringTableFile* table, std::uint16_t index);

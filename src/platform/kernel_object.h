@@ -28,6 +28,7 @@ struct KernelObject
     pthread_mutex_t lock;
     pthread_cond_t changed; // broadcast when signalled or closed changes
     DWORD references;       // changed only atomically
+    DWORD waiters;          // threads blocked in WaitForSingleObject; changed under lock
 
     // The kind-specific word.
     union

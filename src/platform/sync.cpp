@@ -81,6 +81,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     if (!sUsable(object))
         return WAIT_FAILED;
     pthread_mutex_lock(&object->lock);
+    ++object->waiters;
     if (milliseconds == INFINITE)
     {
         while (!object->signalled && !object->closed)
@@ -93,11 +94,23 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
             if (pthread_cond_timedwait(&object->changed, &object->lock, &deadline) == ETIMEDOUT)
                 break;
     }
+    --object->waiters;
     DWORD result = object->signalled ? WAIT_OBJECT_0 : object->closed ? WAIT_FAILED : WAIT_TIMEOUT;
     if (result == WAIT_OBJECT_0 && object->kind == KERNEL_OBJECT_EVENT && !object->manualReset)
         object->signalled = 0;
     pthread_mutex_unlock(&object->lock);
     return result;
+}
+
+DWORD EmuWaiterCount(HANDLE handle)
+{
+    KernelObject* object = KernelObjectLookup(handle);
+    if (!object)
+        return 0;
+    pthread_mutex_lock(&object->lock);
+    DWORD waiters = object->waiters;
+    pthread_mutex_unlock(&object->lock);
+    return waiters;
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)

@@ -13,6 +13,9 @@ BOOL SetEventState(HANDLE object, BOOL signalled);
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+// Threads inside WaitForSingleObject on the object now. Once the count is seen, each of them is
+// in its wait (the count and the wait share the object's lock), so tests need not guess with sleeps.
+DWORD EmuWaiterCount(HANDLE handle);
 
 // A recursive mutex in the caller's variable.
 struct CRITICAL_SECTION

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "archive_fixture.h"
 #include "base/archive.h"
 #include "base/archive_internal.h"
+#include "base/signature.h"
+#include "host_path.h"
 #include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "platform/sync.h"
+#include "support/python_oracle.h"
 #include "support/temp_dir.h"
-#include "host_path.h"
+#include "support/tool_run.h"
 #include "zoq_writer.h"
 
 namespace
@@ -182,6 +186,45 @@ TEST(ArchiveFormat, NameHashing)
     EXPECT_NE(table[256 * 3 + 7], table[256 * 4 + 7]);
 }
 
+// Every archive ever written depends on these values: the crypt table, the name hashes and
+// the cipher, fixed here from a separate Python rendering of the algorithms.
+TEST(ArchiveFormat, KnownAnswers)
+{
+    const DWORD* table = ZFileGetCryptTable();
+    const DWORD rows[ZOQ_CRYPT_ROWS][3] = {{0xA9EE794Fu, 0x10F680C0u, 0xCDB38F59u},
+                                           {0x01336ACBu, 0xCA6CD109u, 0x4B0C7BFCu},
+                                           {0xCAC78E6Eu, 0x7375AA24u, 0x20DF7C80u},
+                                           {0xA9CBB792u, 0x3158F5BEu, 0x4E5C0637u},
+                                           {0xA5D85D27u, 0x45DFABA4u, 0xA6ED8986u}};
+    for (std::size_t row = 0; row < ZOQ_CRYPT_ROWS; ++row)
+    {
+        EXPECT_EQ(table[row * 256 + 0], rows[row][0]) << row;
+        EXPECT_EQ(table[row * 256 + 1], rows[row][1]) << row;
+        EXPECT_EQ(table[row * 256 + 255], rows[row][2]) << row;
+    }
+    struct Name
+    {
+        const char* name;
+        DWORD hash[4]; // slot, name A, name B, key
+    };
+    const Name names[] = {
+        {"data\\global\\excel\\Armor.txt", {0x3AFA6757u, 0x2E980B49u, 0xDD64404Cu, 0x79F512EBu}},
+        {ZOQ_HASH_TABLE_KEY_NAME, {0x862FF7C4u, 0x52565006u, 0x93918B10u, 0xA80526C7u}},
+        {ZOQ_BLOCK_TABLE_KEY_NAME, {0x67B89762u, 0xB646DC51u, 0x7ACFB404u, 0x5369F960u}},
+        {ZOQ_ATTRIBUTES_NAME, {0xFA22692Bu, 0x52B7FBD7u, 0xC0646313u, 0x57A57A5Du}},
+    };
+    for (const Name& n : names)
+        for (DWORD t = 0; t < 4; ++t)
+            EXPECT_EQ(ZFileHashString(n.name, t), n.hash[t]) << n.name << " type " << t;
+    BYTE block[16];
+    for (int i = 0; i < 16; ++i)
+        block[i] = BYTE(i);
+    ZFileEncryptBlock(block, sizeof block, 0xC0FFEE11u);
+    const DWORD cipher[4] = {0xA606FFF4u, 0x4C4EA3E5u, 0xE60E2F84u, 0xFEECD898u};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ZFileReadU32(block + 4 * i), cipher[i]) << i;
+}
+
 TEST(ArchiveFormat, LookupProbe)
 {
     const char* name = "units\\monster.dat";
@@ -222,6 +265,161 @@ TEST(ArchiveFormat, LookupProbe)
 }
 
 // Every layout option and the sizes around the sector size, read whole and in odd pieces.
+std::vector<BYTE> sFromHex(const char* hex)
+{
+    std::vector<BYTE> bytes;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        bytes.push_back(BYTE(std::stoi(std::string(p, 2), nullptr, 16)));
+    return bytes;
+}
+
+std::string sToHex(const std::vector<BYTE>& bytes)
+{
+    std::string hex;
+    char two[3];
+    for (BYTE b : bytes)
+    {
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    return hex;
+}
+
+// The files of the fixed archive: one below a sector, one across two.
+std::vector<ZoqWriterFile> sFixtureFiles()
+{
+    std::vector<BYTE> pattern(700);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = BYTE(i * 7 % 251);
+    std::vector<ZoqWriterFile> files = {sFile("readme.txt", {'M', 'o', 'r', 'v', 'e', 'x', '\n'}),
+                                        sFile("data\\global\\pattern.bin", pattern)};
+    files[0].fileTime = {0x89ABCDEFu, 0x01D00000u};
+    files[1].fileTime = {0x01234567u, 0x01D10000u};
+    return files;
+}
+
+ZoqWriterOptions sFixtureOptions()
+{
+    ZoqWriterOptions options;
+    options.sectorShift = 0;
+    options.blockMethod = 0;
+    options.encrypt = true;
+    options.fixKey = true;
+    options.attributes = true;
+    options.hashEntries = 4;
+    return options;
+}
+
+// The reader takes the stored bytes, and the writer still makes them: a change of a format
+// constant, of the cipher or of the layout breaks archives already written.
+TEST_F(ArchiveTest, FixedArchiveBytes)
+{
+    const std::vector<BYTE> fixed = sFromHex(kFixtureArchiveHex);
+    EXPECT_EQ(sToHex(sBuild(sFixtureFiles(), sFixtureOptions())), kFixtureArchiveHex);
+    ASSERT_FALSE(fixed.empty());
+    HZARCHIVE archive = Open(fixed);
+    ASSERT_NE(archive, nullptr);
+    for (const ZoqWriterFile& f : sFixtureFiles())
+        EXPECT_EQ(sLoad(archive, f.name.c_str()), f.data) << f.name;
+}
+
+// Python's own rendering of the layout, the crypt table, the name hashes and the cipher reads
+// both files out of the fixed bytes, so the fixture holds what the format says, not only what
+// our reader and writer agree on.
+TEST_F(ArchiveTest, FixedArchiveReadsBackInPython)
+{
+    const std::string script =
+        std::string("import struct\nb = bytes.fromhex('") + kFixtureArchiveHex + R"py(')
+M = 0xFFFFFFFF
+T = [0] * 1280
+s = 0x4D58325A
+def step():
+    global s
+    s = (s * 1103515245 + 12345) % 0x7FFFFFFF
+    return s
+for i in range(256):
+    for r in range(5):
+        hi = (step() << 16) & M
+        T[r * 256 + i] = hi | (step() & 0xFFFF)
+def h(name, t):
+    a, c = 0x3C6EF372, 0xA54FF53A
+    for ch in name.encode('latin1'):
+        ch = ch - 32 if 97 <= ch <= 122 else ch
+        a = ((a + c) & M) ^ T[t * 256 + ch]
+        c = (ch + a + c * 37 + 0x9E37) & M
+    return a
+def dec(data, key):
+    acc, out = 0x6A09E667, b''
+    for i in range(0, len(data) // 4 * 4, 4):
+        acc = (acc + T[1024 + (key & 0xFF)]) & M
+        p = int.from_bytes(data[i:i + 4], 'little') ^ ((key + acc) & M)
+        out += p.to_bytes(4, 'little')
+        acc = (p + acc * 33 + 3) & M
+        key = ((((~key << 21) & M) + 0x11111111) & M) | (key >> 11)
+    return out + data[len(out):]
+magic, _, size, _, shift, _, hashAt, blockAt, hashes, blocks = struct.unpack('<IIIHBBIIII', b[:32])
+assert magic == 0x1A514F5A and size == len(b)
+sector = 512 << shift
+table = dec(b[hashAt:hashAt + 16 * hashes], h('(zoq hash index)', 3))
+block = dec(b[blockAt:blockAt + 16 * blocks], h('(zoq block index)', 3))
+for name in ['readme.txt', 'data\\global\\pattern.bin']:
+    for i in range(hashes):
+        a, c, _, _, index = struct.unpack('<IIHHI', table[16 * i:16 * i + 16])
+        if (a, c) == (h(name, 1), h(name, 2)):
+            at, _, length, flags = struct.unpack('<IIII', block[16 * index:16 * index + 16])
+            key = ((h(name.split('\\')[-1], 3) + at) ^ length) & M
+            data = b''.join(dec(b[at + k:at + min(length, k + sector)], (key + k // sector) & M)
+                            for k in range(0, length, sector))
+            print(name, data.hex())
+)py";
+    bool ok = false;
+    const std::string out = RunPython(script, &ok);
+    ASSERT_TRUE(ok) << out;
+    std::string want;
+    for (const ZoqWriterFile& f : sFixtureFiles())
+        want += f.name + " " + sToHex(f.data) + "\n";
+    EXPECT_EQ(out, want);
+}
+
+// The signature over the fixed archive with the test key, worked out apart from our big numbers:
+// our check takes it, and our signing tool makes the same bytes.
+TEST_F(ArchiveTest, FixedArchiveSignature)
+{
+    std::vector<BYTE> signedBytes = sFromHex(kFixtureArchiveHex);
+    const std::vector<BYTE> signature = sFromHex(kFixtureSignatureHex);
+    ASSERT_EQ(signature.size(), ZSIGNATURE_KEY_BYTES);
+    signedBytes.insert(signedBytes.end(), ZSIGNATURE_MARK, ZSIGNATURE_MARK + 4);
+    signedBytes.insert(signedBytes.end(), signature.begin(), signature.end());
+    const std::string keys =
+        std::string(std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : "") + "/tests/keys/";
+    ZSignatureKey key;
+    ASSERT_TRUE(ZSignatureParseKey(SlurpFile(keys + "test_signing_key_public.txt").c_str(), &key));
+
+    HZARCHIVE archive = Open(signedBytes, 100, "signed.zoq");
+    ASSERT_NE(archive, nullptr);
+    int result = 0;
+    EXPECT_TRUE(ZFileAuthenticateArchiveEx(archive, &result, key.modulus, key.modulusLength, key.exponent,
+                                           key.exponentLength));
+    EXPECT_EQ(result, ZSIGNATURE_RESULT_VALID);
+    Close(archive);
+
+    signedBytes.back() ^= 1;
+    archive = Open(signedBytes, 100, "damaged.zoq");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_FALSE(ZFileAuthenticateArchiveEx(archive, &result, key.modulus, key.modulusLength, key.exponent,
+                                            key.exponentLength));
+    Close(archive);
+
+    sWrite(dir.file("tosign.zoq"), sFromHex(kFixtureArchiveHex));
+    ToolRun r = RunMxtool(dir, "zoq sign " + dir.file("tosign.zoq") + " " + keys + "test_signing_key.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<BYTE> made(signedBytes.size());
+    std::ifstream(dir.file("tosign.zoq"), std::ios::binary)
+        .read(reinterpret_cast<char*>(made.data()), std::streamsize(made.size()));
+    signedBytes.back() ^= 1;
+    EXPECT_EQ(sToHex(made), sToHex(signedBytes));
+}
+
 TEST_F(ArchiveTest, RoundTripsEveryLayout)
 {
     struct Layout
@@ -548,6 +746,19 @@ TEST_F(ArchiveTest, DamageIsRefused)
     bytes[32 + 4 * 4 + 20] ^= 0xFF;
     a = Open(bytes, 100, "z.zoq");
     EXPECT_TRUE(sLoad(a, "z", &error).empty());
+    EXPECT_EQ(error, ZFILE_ERROR_CORRUPT);
+
+    // A block method with no decoder cannot be read, whatever its sectors hold.
+    bytes = sBuild({sFile("m", data)}, zlib);
+    ZOQHeader h;
+    ASSERT_TRUE(ZFileParseHeader(bytes, &h));
+    std::vector<BYTE> entry(bytes.begin() + h.blockTableOffset, bytes.begin() + h.blockTableOffset + 16);
+    ZFileDecryptBlock(entry.data(), 16, ZFileHashString(ZOQ_BLOCK_TABLE_KEY_NAME, ZOQ_HASH_KEY));
+    const DWORD flags = ZFileReadU32(entry.data() + 12);
+    ASSERT_EQ(flags & ZOQ_BLOCK_METHOD_MASK, ZOQ_BLOCK_METHOD_MULTI);
+    sPatchBlock(bytes, 0, 3, (flags & ~ZOQ_BLOCK_METHOD_MASK) | 0x0300);
+    a = Open(bytes, 100, "m.zoq");
+    EXPECT_TRUE(sLoad(a, "m", &error).empty());
     EXPECT_EQ(error, ZFILE_ERROR_CORRUPT);
 }
 

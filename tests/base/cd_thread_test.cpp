@@ -247,6 +247,7 @@ class CdThreadTest : public testing::Test
 {
   protected:
     static void SetUpTestSuite() { SoundMixerSetManual(true); }
+    static void TearDownTestSuite() { SoundMixerSetManual(false); }
     void SetUp() override
     {
         std::uint32_t chunk = kChunk;
@@ -254,6 +255,8 @@ class CdThreadTest : public testing::Test
     }
     void TearDown() override
     {
+        std::uint32_t chunk = ZELKO_DEFAULT_STREAM_CHUNK;
+        ZelkoSetOption(ZELKO_OPTION_STREAM_CHUNK, &chunk, 4);
         ZFileStopCdThread();
         for (HZFILE f : files)
             ZFileCloseFile(f);

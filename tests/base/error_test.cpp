@@ -356,11 +356,9 @@ TEST_F(ErrorDeathTest, FailedAllocationEndsTheProcessWithItsReport)
 {
     ZErrSetAlertFunction(nullptr);
     SetExitProcessHook(nullptr);
-    // Forked, so the child shares the fixture's lock instead of waiting for it.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // The child runs the test afresh and shares the fixture's report lock (support/report_lock.h).
     EXPECT_EXIT(ZMemReportFailure("ZMemAlloc()", -1, 4096), testing::ExitedWithCode(1),
                 "Function:.ZMemAlloc\\(\\)");
     EXPECT_EXIT(ZMemReportFailure("nothing", -2, 16), testing::ExitedWithCode(1), "Object:.nothing");
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
 }
 } // namespace

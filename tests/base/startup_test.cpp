@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "base/registry.h"
 #include "support/temp_dir.h"
@@ -12,19 +14,28 @@ namespace
 {
 TEST(StartupDeathTest, NormalExitWritesThePreferences)
 {
-    TempDir config;
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    // The death test's child runs this body again in a new process: it takes the parent's
+    // folder from the environment instead of making its own.
+    std::optional<TempDir> own;
+    std::string folder;
+    if (const char* inherited = std::getenv("MX_TEST_PREFS_FOLDER"))
+        folder = inherited;
+    else
+    {
+        own.emplace();
+        folder = own->path().string();
+        setenv("MX_TEST_PREFS_FOLDER", folder.c_str(), 1);
+    }
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     ZRegFreeAll();
-    // The child must see this test's folder, so it is forked, not started afresh.
-    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             ZRegSaveValue("Morvex II", "Exit Test", 0, 77);
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::ifstream in(config.file("morvex2/org.morvex.Morvex II.prefs"));
+    unsetenv("MX_TEST_PREFS_FOLDER");
+    std::ifstream in(folder + "/morvex2/org.morvex.Morvex II.prefs");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "#Current User\\Morvex II\\Exit Test\n77\n");

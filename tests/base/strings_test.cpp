@@ -221,6 +221,34 @@ TEST(ZStrHash, FoldsCaseAndSlashesUnlessExact)
     EXPECT_NE(ZStrHash("", 0, 0), 0u);
 }
 
+TEST(ZStrHash, KnownValues)
+{
+    // Fixed values (from a separate Python rendering of both hashes), so that a change of a
+    // constant shows even where every caller hashes with the same function.
+    struct Case
+    {
+        const char* text;
+        std::uint32_t flags, seed, hash;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0x7FED7FEDu},
+        {"abc", 0, 0, 0xA2B78C8Eu},
+        {"abc", ZSTR_HASH_EXACT, 0, 0x96966582u},
+        {"abc", 0, 12345, 0x2CE6A402u},
+        {"data/global/x.txt", 0, 0, 0x2FFF79EDu},
+        {"data/global/x.txt", ZSTR_HASH_EXACT, 0, 0x4E06B1C3u},
+        {"", 0, 12345, 12345u},
+        {"save 10 @P", 0, 0, 0x4E43DD65u}, // nibbles 0 and F reach both ends of the table
+        {"\xff\x80\x0f", ZSTR_HASH_EXACT, 0, 0x7072BD73u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZStrHash(c.text, c.flags, c.seed), c.hash) << c.text << " " << c.flags << " " << c.seed;
+    EXPECT_EQ(ZStrHashPath(""), 0xBD49D10Du);
+    EXPECT_EQ(ZStrHashPath("a"), 0xA1614B4Du);
+    EXPECT_EQ(ZStrHashPath("Data/Save/Hero.sav"), 0x60D78A30u);
+    EXPECT_EQ(ZStrHashPath(std::string(1500, 'x').c_str()), 0xA1665F91u) << "folded up to the limit";
+}
+
 TEST(ZStrHashPath, FoldsAndStopsAfterTheLimit)
 {
     EXPECT_EQ(ZStrHashPath("Data/Save/Hero.sav"), ZStrHashPath("DATA\\SAVE\\HERO.SAV"));

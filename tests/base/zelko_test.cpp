@@ -26,6 +26,11 @@ TEST(Zelko, OptionsCheckTheirSizesAndValues)
     EXPECT_TRUE(ZelkoSetOption(9, &v, 4)); // stores nothing
     EXPECT_EQ(ZelkoGetOption(9), 0u);
     EXPECT_FALSE(ZelkoSetOption(1, nullptr, 4));
+    // Later tests of the process find the options as the library starts.
+    v = ZELKO_DEFAULT_STREAM_CHUNK;
+    EXPECT_TRUE(ZelkoSetOption(ZELKO_OPTION_STREAM_CHUNK, &v, 4));
+    const std::uint32_t none[2] = {0, 0};
+    EXPECT_TRUE(ZelkoSetOption(ZELKO_OPTION_LOG_OPTIONS, none, 8));
 }
 
 TEST(Zelko, HandleUnitsReleaseWhatIsLeftAndRefuseStrangers)

@@ -277,24 +277,47 @@ TEST(StringTableFile, DamagedTablesAreRefused)
     const std::uint32_t slotsAt = STRING_TABLE_HEADER_SIZE + 2 * 2;
     const std::uint32_t slot0 = good[STRING_TABLE_HEADER_SIZE] | good[STRING_TABLE_HEADER_SIZE + 1] << 8;
     const std::size_t slot0At = slotsAt + slot0 * STRING_TABLE_SLOT_SIZE;
+    // Each damage is caught by its own check: the reason says which refused it.
     struct Damage
     {
         const char* what;
         void (*apply)(std::vector<std::uint8_t>& b, std::size_t slot0At);
         bool fixCrc;
+        const char* reason;
     };
+    const char* const beyondFile = "file end or data start beyond the file";
+    const char* const beyondText = "a key or string beyond the file end";
     const Damage damages[] = {
-        {"shorter than the header", [](auto& b, std::size_t) { b.resize(20); }, false},
-        {"CRC differs", [](auto& b, std::size_t) { b.back() ^= 1; }, false},
-        {"truncated below the file end", [](auto& b, std::size_t) { b.pop_back(); }, false},
-        {"data start beyond the end", [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_DATA_START, 0x7FFFFFFF); }, false},
-        {"hash table beyond the end", [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_SLOTS, 0x10000000); }, true},
-        {"string count beyond the end", [](auto& b, std::size_t) { b[2] = 0xFF; b[3] = 0xFF; }, true},
-        {"index names a slot beyond H", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_SIZE] = 0x40; }, true},
-        {"index names an unused slot", [](auto& b, std::size_t at) { b[at] = 0; }, true},
-        {"key offset beyond the end", [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_KEY, 0x1000); }, true},
-        {"string offset beyond the end", [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_STRING, 0xFFFFFFFFu); }, true},
-        {"last text without its NUL", [](auto& b, std::size_t) { b.back() = 'x'; }, true},
+        {"shorter than the header", [](auto& b, std::size_t) { b.resize(20); }, false,
+         "shorter than its header"},
+        // A letter of a text changes: every offset still fits, only the CRC differs.
+        {"CRC differs", [](auto& b, std::size_t) { b[b.size() - 2] ^= 1; }, false, "CRC mismatch"},
+        {"CRC field differs", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_CRC] ^= 0x80; }, false,
+         "CRC mismatch"},
+        {"truncated below the file end", [](auto& b, std::size_t) { b.pop_back(); }, false, beyondFile},
+        {"data start beyond the end",
+         [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_DATA_START, 0x7FFFFFFF); }, false,
+         beyondFile},
+        {"hash table beyond the end",
+         [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_SLOTS, 0x10000000); }, true,
+         "index and hash table beyond the file end"},
+        {"string count beyond the end",
+         [](auto& b, std::size_t)
+         {
+             b[2] = 0xFF;
+             b[3] = 0xFF;
+         },
+         true, "index and hash table beyond the file end"},
+        {"index names a slot beyond H", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_SIZE] = 0x40; },
+         true, "a string index names a missing slot"},
+        {"index names an unused slot", [](auto& b, std::size_t at) { b[at] = 0; }, true,
+         "a string index names a missing slot"},
+        {"key offset beyond the end",
+         [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_KEY, 0x1000); }, true, beyondText},
+        {"string offset beyond the end",
+         [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_STRING, 0xFFFFFFFFu); }, true,
+         beyondText},
+        {"last text without its NUL", [](auto& b, std::size_t) { b.back() = 'x'; }, true, beyondText},
     };
     for (const Damage& d : damages)
     {
@@ -306,8 +329,12 @@ TEST(StringTableFile, DamagedTablesAreRefused)
         LoadedTable t(b);
         EXPECT_FALSE(t.ok) << d.what;
         EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << d.what;
+        EXPECT_STREQ(StringTableLastRefusal(), d.reason) << d.what;
         EXPECT_EQ(t.table.image, nullptr) << d.what;
     }
+    LoadedTable fine(good);
+    EXPECT_TRUE(fine.ok);
+    EXPECT_STREQ(StringTableLastRefusal(), "");
 }
 
 TEST(StringTableFile, SharedTextsCannotBlowUpTheConversion)
@@ -328,6 +355,7 @@ TEST(StringTableFile, SharedTextsCannotBlowUpTheConversion)
     sFixCrc(b);
     LoadedTable t(b);
     EXPECT_FALSE(t.ok);
+    EXPECT_STREQ(StringTableLastRefusal(), "texts shared beyond reason");
 }
 
 TEST(StringTableKeyHash, KnownValues)
@@ -336,6 +364,18 @@ TEST(StringTableKeyHash, KnownValues)
     EXPECT_EQ(StringTableKeyHash("a"), 0x61u);
     EXPECT_EQ(StringTableKeyHash("ab"), 0x672u);
     EXPECT_EQ(StringTableKeyHash("\x80"), 0x0FFFFF70u) << "a high byte counts as negative";
+    // Keys long enough to fold the top nibble back in; every stored table's slots depend on these.
+    EXPECT_EQ(StringTableKeyHash("SkRaisethrallName"), 0x08F7E135u);
+    EXPECT_EQ(StringTableKeyHash("abcdefghijklmnop"), 0x0BB9A310u);
+    EXPECT_EQ(StringTableKeyHash("\xe9t\xe9 long key \xff"), 0x043B224Fu);
+}
+
+TEST(StringTableCrc16, CheckValue)
+{
+    // The check value of this CRC (Python's binascii.crc_hqx with 0xFFFF gives the same).
+    const char* digits = "123456789";
+    EXPECT_EQ(StringTableCrc16(reinterpret_cast<const std::uint8_t*>(digits), 9), 0x29B1);
+    EXPECT_EQ(StringTableCrc16(nullptr, 0), 0xFFFF);
 }
 
 TEST(FontMap, ParseRangesAndCount)

@@ -196,6 +196,20 @@ TEST_F(ClientStream, MalformedStreamsEndTheConnection)
     EXPECT_EQ(Feed(frame), 0);
 }
 
+TEST_F(ClientStream, OneReceiveIsBounded)
+{
+    // More than one receive's chunk, even of whole one-byte packets, is refused unread.
+    EXPECT_EQ(Feed(Bytes(NET_RECEIVE_CHUNK + 1, 0x02)), -1);
+    EXPECT_TRUE(Game().empty());
+    EXPECT_EQ(Feed(Bytes(NET_RECEIVE_CHUNK, 0x02)), NET_RECEIVE_CHUNK);
+    // A receive that would not fit beside the frames already pending is refused, not copied.
+    std::memset(&stream, 0, sizeof stream);
+    stream.framed = 1;
+    stream.pending = NET_FRAME_BUFFER - 4;
+    EXPECT_EQ(Feed(Bytes(8, 0x05)), -1);
+    EXPECT_EQ(stream.pending, NET_FRAME_BUFFER - 4);
+}
+
 TEST(NetClient, SendBeforeInitAndAfterShutdownFails)
 {
     const std::uint8_t command[5] = {0x01, 0, 0, 0, 0};

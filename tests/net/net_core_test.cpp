@@ -70,6 +70,48 @@ TEST(NetCore, ServerPacketLengths)
     EXPECT_EQ(NetServerPacketLength(code.data(), 0, &length), 0);
 }
 
+TEST(NetCore, EveryComputedLengthWaitsForItsWholeHeader)
+{
+    // Each packet whose length is read from its own bytes, cut one byte before the last byte its
+    // rule reads: a length taken from beyond the bytes present would misalign the stream.
+    struct Header
+    {
+        std::uint8_t id;
+        std::size_t bytes; // what the rule reads before it knows the length
+    };
+    const Header server[] = {{0x16, 13}, {0x3E, 2}, {0x5B, 34}, {0x94, 9}, {0x9C, 3}, {0x9D, 3}, {0xA6, 4},
+                             {0xA8, 7},  {0xAA, 7}, {0xAC, 13}, {0xAE, 3}, {0xAF, 2}, {0xB3, 8}};
+    for (const Header& h : server)
+    {
+        Bytes whole(h.bytes, 0x01);
+        whole[0] = h.id;
+        int length = 0;
+        EXPECT_EQ(NetServerPacketLength(whole.data(), whole.size(), &length), 1) << int(h.id);
+        EXPECT_GT(length, 0) << int(h.id);
+        const Bytes cut(whole.begin(), whole.end() - 1);
+        EXPECT_EQ(NetServerPacketLength(cut.data(), cut.size(), &length), 0) << "cut " << int(h.id);
+    }
+    Bytes chat = sWithTail({0x26}, 10) + Bytes{0, 0};
+    int length = 0;
+    EXPECT_EQ(NetServerPacketLength(chat.data(), 9, &length), 0) << "chat cut in its fixed part";
+    EXPECT_EQ(NetServerPacketLength(chat.data(), 11, &length), 0) << "chat cut in its second text";
+
+    const Header client[] = {{0x66, 3}, {0x6C, 6}};
+    for (const Header& h : client)
+    {
+        Bytes whole(h.bytes, 0x01);
+        whole[0] = h.id;
+        int measured = 0;
+        EXPECT_GT(NetClientPacketLength(whole.data(), whole.size(), &measured), 0) << int(h.id);
+        EXPECT_EQ(NetClientPacketLength(whole.data(), whole.size() - 1, &measured), 0) << "cut " << int(h.id);
+    }
+    const Bytes message = {0x15, 0, 0, 'a', 0, 'b', 0, 0};
+    int measured = 0;
+    EXPECT_EQ(NetClientPacketLength(message.data(), message.size(), &measured), 8);
+    for (std::size_t cut = 1; cut < message.size(); ++cut)
+        EXPECT_EQ(NetClientPacketLength(message.data(), cut, &measured), 0) << "chat cut at " << cut;
+}
+
 TEST(NetCore, ClientPacketLengthsAndCheck)
 {
     const std::vector<LengthCase> cases = {

@@ -31,6 +31,7 @@ class DirectSoundTest : public testing::Test
 {
   protected:
     static void SetUpTestSuite() { SoundMixerSetManual(true); }
+    static void TearDownTestSuite() { SoundMixerSetManual(false); }
     void SetUp() override
     {
         MuteSoundAfter(0);

@@ -1,6 +1,8 @@
 // Handle numbering, reference counts, the registry finders and CloseHandle's errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "platform/kernel_object.h"
@@ -14,16 +16,23 @@ HANDLE sNewEvent() { return CreateEvent(nullptr, TRUE, FALSE, nullptr); }
 
 TEST(KernelObject, HandlesAreDenseAndTheTableGrowsWithoutGaps)
 {
-    // The free list is handed out lowest first once the table grows, so a run of creations
-    // crossing a growth boundary gives consecutive handles.
+    // Freed records are handed out again first (earlier tests of this process leave some);
+    // once none is left the table grows and hands out its new records lowest first, so the
+    // creations that cross growth boundaries give consecutive handles.
     std::vector<HANDLE> handles;
-    for (int i = 0; i < 200; ++i)
-        handles.push_back(sNewEvent());
-    for (std::size_t i = 1; i < handles.size(); ++i)
-        if (handles[i] != handles[i - 1] + 1)
-            ADD_FAILURE() << "gap after handle " << handles[i - 1] << ": " << handles[i];
-    for (HANDLE h : handles)
-        EXPECT_NE(h, 0u);
+    HANDLE highest = 0;
+    DWORD run = 0;
+    const DWORD want = 2 * HANDLE_TABLE_GROWTH + 1;
+    while (run < want && handles.size() < 20000)
+    {
+        const HANDLE h = sNewEvent();
+        ASSERT_NE(h, 0u);
+        handles.push_back(h);
+        run = h == highest + 1 ? run + 1 : h > highest ? 1 : 0;
+        highest = std::max(highest, h);
+    }
+    EXPECT_GE(run, want) << "new records came out with gaps";
+    EXPECT_EQ(std::set<HANDLE>(handles.begin(), handles.end()).size(), handles.size());
     for (HANDLE h : handles)
         ASSERT_TRUE(CloseHandle(h));
 }

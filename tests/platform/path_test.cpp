@@ -18,6 +18,7 @@
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "support/program_folder.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -312,11 +313,12 @@ TEST(PathFolders, UserFoldersFollowTheEnvironmentAndAreNotOpenToOthers)
 TEST(PathFolders, ProgramFolderCanMoveToAStagingFolder)
 {
     TempDir stage;
+    ProgramFolderScope restore;
     EXPECT_FALSE(EmuSetProgramFolder("relative/folder"));
     EXPECT_FALSE(EmuSetProgramFolder((stage.path() / "missing").c_str()));
     fs::create_directories(stage.path() / "Data" / "Global");
     std::ofstream(stage.path() / "Data" / "Global" / "Table.TXT") << "x";
-    ASSERT_TRUE(EmuSetProgramFolder(stage.path().c_str()));
+    ASSERT_TRUE(restore.moveTo(stage.path().string()));
 
     char posix[EMU_POSIX_PATH_SIZE];
     ASSERT_EQ(WinPathToPosixPath("DATA\\GLOBAL\\table.txt", posix, sizeof posix), 0);

@@ -83,6 +83,7 @@ TEST(FatalErrorDeathTest, CheckMacroReportsItsLine)
 TEST(ExitProcess, ReturnsThroughTheHookOrEndsWithTheCode)
 {
     EXPECT_EXIT(ExitProcess(3), testing::ExitedWithCode(3), "");
+    sExitHookCalls = 0;
     SetExitProcessHook(sExitHook);
     ExitProcess(9);
     EXPECT_EQ(sExitHookCalls, 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -34,8 +35,16 @@ HANDLE sStart(Waiter* w)
     return t;
 }
 
-// Waits until the waiter threads are blocked; a generous pause keeps the test independent of timing.
-void sLetThemBlock() { Sleep(100); }
+// Waits until count threads are blocked on the event, so that what follows tests the wake-up.
+void sLetThemBlock(HANDLE event, DWORD count)
+{
+    const DWORD start = GetTickCount();
+    while (EmuWaiterCount(event) < count)
+    {
+        ASSERT_LT(GetTickCount() - start, 10000u) << "the waiters never blocked";
+        Sleep(1);
+    }
+}
 } // namespace
 
 TEST(Events, AutoResetReleasesExactlyOneWaiter)
@@ -43,7 +52,7 @@ TEST(Events, AutoResetReleasesExactlyOneWaiter)
     HANDLE event = CreateEvent(nullptr, FALSE, FALSE, "auto");
     Waiter a{event, 1500}, b{event, 1500};
     HANDLE ta = sStart(&a), tb = sStart(&b);
-    sLetThemBlock();
+    sLetThemBlock(event, 2);
     ASSERT_TRUE(SetEvent(event));
     ASSERT_EQ(WaitForSingleObject(ta, INFINITE), WAIT_OBJECT_0);
     ASSERT_EQ(WaitForSingleObject(tb, INFINITE), WAIT_OBJECT_0);
@@ -63,13 +72,30 @@ TEST(Events, ManualResetReleasesEveryWaiterUntilReset)
     HANDLE t[3];
     for (int i = 0; i < 3; ++i)
         t[i] = sStart(&w[i]);
-    sLetThemBlock();
+    sLetThemBlock(event, 3);
     SetEvent(event);
+    // The bound only turns a waiter left blocked into a failure instead of a hang.
+    bool released = true;
+    for (HANDLE thread : t)
+        released = WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0 && released;
+    EXPECT_TRUE(released) << "a waiter stayed blocked on a set manual-reset event";
+    if (!released)
+    {
+        KernelObjectAddRef(KernelObjectLookup(event));
+        AbandonKernelObject(event);
+        for (HANDLE thread : t)
+            WaitForSingleObject(thread, INFINITE);
+    }
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(WaitForSingleObject(t[i], INFINITE), WAIT_OBJECT_0);
         EXPECT_EQ(w[i].result, WAIT_OBJECT_0);
         CloseHandle(t[i]);
+    }
+    if (!released)
+    {
+        CloseHandle(event);
+        CloseHandle(event);
+        return;
     }
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
     ResetEvent(event);
@@ -111,7 +137,7 @@ TEST(Events, ClosingAnEventWakesAnInfiniteWaiterWithFailure)
     KernelObjectAddRef(KernelObjectLookup(event));
     Waiter w{event, INFINITE};
     HANDLE t = sStart(&w);
-    sLetThemBlock();
+    sLetThemBlock(event, 1);
     AbandonKernelObject(event);
     EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(w.result, WAIT_FAILED);
@@ -183,15 +209,19 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
     EnterCriticalSection(&cs);
     EnterCriticalSection(&cs);
     LeaveCriticalSection(&cs);
-    std::atomic<bool> entered{false};
-    std::thread other([&] {
-        EnterCriticalSection(&cs);
-        entered = true;
-        LeaveCriticalSection(&cs);
-    });
-    Sleep(30);
-    EXPECT_FALSE(entered);
+    // Held here, the lock is busy for another thread; left, that thread takes it.
+    int busy = 0;
+    std::thread([&] { busy = pthread_mutex_trylock(&cs.mutex); }).join();
+    EXPECT_EQ(busy, EBUSY);
     LeaveCriticalSection(&cs);
+    std::atomic<bool> entered{false};
+    std::thread other(
+        [&]
+        {
+            EnterCriticalSection(&cs);
+            entered = true;
+            LeaveCriticalSection(&cs);
+        });
     other.join();
     EXPECT_TRUE(entered);
 

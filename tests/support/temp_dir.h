@@ -1,6 +1,10 @@
-// A fresh folder under the system's temporary folder, removed with its contents at the end of a test.
+// A private folder for a test, removed with its contents at the end. The folders of one
+// process are slots below one root that later tests take again, so a whole test program
+// run in one process registers a handful of folders with the path table (which only grows),
+// not one per test.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -17,4 +21,5 @@ class TempDir
 
   private:
     std::filesystem::path path_;
+    std::size_t slot_;
 };

@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/kernel_object.h"
 #include "platform/path.h"
+#include "support/program_folder.h"
 #include "support/temp_dir.h"
 #include "tables/data_tbls.h"
 #include "util/formula.h"
@@ -34,7 +35,7 @@ class DataTbls : public testing::Test
     void SetUp() override
     {
         // A private program folder, so that earlier tests of the process leave nothing here.
-        ASSERT_TRUE(EmuSetProgramFolder(stage_.path().c_str()));
+        ASSERT_TRUE(programFolder_.moveTo(stage_.path().string()));
         UtilLibraryInit(0, 0);
         folder_ = sProgramFolder() / "DATA" / "GLOBAL" / "EXCEL";
         fs::create_directories(folder_);
@@ -76,6 +77,7 @@ class DataTbls : public testing::Test
     void track(const std::string& name) { written_.push_back(name); }
 
     TempDir stage_;
+    ProgramFolderScope programFolder_;
     fs::path folder_;
     std::vector<std::string> written_;
 };

@@ -171,9 +171,15 @@ TEST_F(SampleGeneralTables, StatesOverlaysAndPetTypesHoldTheFixedIds)
     // Every state and pet type the sample skills name is there.
     for (const char* column : {"passivestate", "aurastate", "auratargetstate"})
         for (const std::string& name : sColumn("skills", column))
-            if (!name.empty()) EXPECT_GE(DataTblsFindState(name.c_str()), 0) << column << " " << name;
+            if (!name.empty())
+            {
+                EXPECT_GE(DataTblsFindState(name.c_str()), 0) << column << " " << name;
+            }
     for (const std::string& name : sColumn("skills", "pettype"))
-        if (!name.empty()) EXPECT_GE(DataTblsFindPetType(name.c_str()), 0) << name;
+        if (!name.empty())
+        {
+            EXPECT_GE(DataTblsFindPetType(name.c_str()), 0) << name;
+        }
 
     ASSERT_GE(DataTblsGetPetTypeCount(), 8);
     EXPECT_EQ(DataTblsFindPetType("golem"), 3);
@@ -236,8 +242,14 @@ TEST_F(SampleGeneralTables, ClassesExperienceAndDifficultiesServeEveryClass)
         {
             const std::uint32_t begins = DataTblsGetLevelExperience(c, level - 1);
             EXPECT_EQ(DataTblsGetLevelFromExperience(c, begins), level) << level;
-            if (level > 1) EXPECT_GT(begins, DataTblsGetLevelExperience(c, level - 2)) << level;
-            if (level < 99) EXPECT_GT(DataTblsGetExpRatio(level), 0u) << level;
+            if (level > 1)
+            {
+                EXPECT_GT(begins, DataTblsGetLevelExperience(c, level - 2)) << level;
+            }
+            if (level < 99)
+            {
+                EXPECT_GT(DataTblsGetExpRatio(level), 0u) << level;
+            }
         }
     }
     EXPECT_EQ(DataTblsGetExperienceCount(), 101) << "levels 1-99 read rows up to 100";

@@ -78,6 +78,11 @@ void sExpectPlain(const std::string& bin, std::size_t record, const std::vector<
 std::u16string sName(const CharStatsRecord* record)
 {
     std::u16string name;
+    if (!record)
+    {
+        ADD_FAILURE() << "no such class row";
+        return name;
+    }
     for (UChar c : record->szName)
     {
         if (!c) break;
@@ -303,6 +308,7 @@ TEST_F(GeneralTables, StatesFlagSetsAndListsFollowTheFlagsAndSurviveAReload)
             std::uint16_t count = 99;
             const std::uint16_t* got = DataTblsGetStatesList(list, &count);
             ASSERT_EQ(count, states.size()) << "list " << list;
+            ASSERT_TRUE(got != nullptr || count == 0) << "list " << list;
             EXPECT_EQ(std::vector<std::uint16_t>(got, got + count), states) << "list " << list;
         }
         std::uint16_t count = 99;
@@ -429,6 +435,8 @@ TEST_F(GeneralTables, PetTypeColumnsAndSummoningSkillLists)
     for (std::uint16_t skill = 100; skill < 117; ++skill)
         EXPECT_EQ(DataTblsAddPetTypeSkill(1, skill), skill < 115 ? 1 : 0) << skill;
     const PetTypeRecord* golem = DataTblsGetPetTypeRecord(1);
+    ASSERT_NE(golem, nullptr);
+    ASSERT_NE(DataTblsGetPetTypeRecord(0), nullptr);
     EXPECT_EQ(golem->nSkillCount, PETTYPE_MAX_SKILLS);
     EXPECT_EQ(golem->wSkill[0], 100);
     EXPECT_EQ(golem->wSkill[14], 114);
@@ -520,6 +528,8 @@ TEST_F(GeneralTables, CharStatsColumnsLinksAndClassNames)
     EXPECT_EQ(bin.substr(4, 32), std::string(32, '\0'));
 
     ASSERT_EQ(DataTblsGetCharStatsCount(), 4);
+    for (std::int32_t row = 0; row < 4; ++row)
+        ASSERT_NE(DataTblsGetCharStatsRecord(row), nullptr) << row;
     EXPECT_EQ(sName(DataTblsGetCharStatsRecord(0)), u"Ranger");
     // A string longer than the field is cut to 16 characters with no terminator.
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(DataTblsGetCharStatsRecord(1)->szName), 16),
@@ -542,6 +552,7 @@ TEST_F(GeneralTables, ClassNamesWithoutStringTablesAreBracketed)
             DataTblsLoadCharStats);
     EXPECT_EQ(sName(DataTblsGetCharStatsRecord(0)), u"<Warden>");
     EXPECT_EQ(sName(DataTblsGetCharStatsRecord(1)), u"<Short>");
+    ASSERT_NE(DataTblsGetCharStatsRecord(0), nullptr);
     EXPECT_EQ(DataTblsGetCharStatsRecord(0)->wStrAllSkills, DATA_TBLS_STRING_MISSING);
 
     // The generic form: a short name field in a record of another size, the rest cleared.
@@ -681,6 +692,7 @@ TEST_F(GeneralTables, DifficultyLevelsColumnsAndClamp)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->nResistPenalty, penalty) << difficulty;
     }
+    ASSERT_NE(DataTblsGetDifficultyLevelRecord(0), nullptr);
     EXPECT_EQ(DataTblsGetDifficultyLevelRecord(0)->nGambleUltra, static_cast<std::int32_t>(sValueFor(20, 4)));
 }
 } // namespace

@@ -112,9 +112,18 @@ TEST_F(SampleLevels, LoadAndMeetTheLevelCodesNeeds)
         EXPECT_EQ(level->nAct, sActOfLevel(id));
         EXPECT_TRUE(level->nWaypoint == 255 || level->nWaypoint < 112);
         EXPECT_NE(level->wszLevelName[0], 0) << "every name key is in the string table";
-        if (defs->nDrlgType != 0) EXPECT_NE(DataTblsGetLvlTypesRecord(defs->nLevelType), nullptr);
-        if (defs->nDrlgType == 1) EXPECT_NE(DataTblsGetLvlMazeRecord(id), nullptr);
-        if (defs->nDrlgType == 2) EXPECT_NE(DataTblsFindLvlPrestByDef(id), nullptr);
+        if (defs->nDrlgType != 0)
+        {
+            EXPECT_NE(DataTblsGetLvlTypesRecord(defs->nLevelType), nullptr);
+        }
+        if (defs->nDrlgType == 1)
+        {
+            EXPECT_NE(DataTblsGetLvlMazeRecord(id), nullptr);
+        }
+        if (defs->nDrlgType == 2)
+        {
+            EXPECT_NE(DataTblsFindLvlPrestByDef(id), nullptr);
+        }
         for (std::int32_t type : {defs->nSubType, defs->nSubTheme, defs->nSubWaypoint, defs->nSubShrine})
             if (type >= 0)
             {

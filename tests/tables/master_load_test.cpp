@@ -44,13 +44,19 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
     const std::int32_t compiledSounds = gpDataTables->soundsCount;
     EXPECT_GT(compiledSounds, 0);
-    // Staff mods take a class's skills in five tiers of five, by id from its first.
+    // Staff mods take a class's skills in five tiers of five, by id from its first; the
+    // gravecaller (class 2) also has the iron golem at its fixed id.
     for (int playerClass = 0; playerClass < 7; ++playerClass)
     {
-        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25) << playerClass;
+        const int first = playerClass == 2 ? 1 : 0;
+        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first) << playerClass;
         const std::uint16_t* list = DataTblsGetClassSkillList(playerClass);
+        if (first)
+        {
+            EXPECT_EQ(list[0], 90);
+        }
         for (int i = 1; i < 25; ++i)
-            EXPECT_EQ(list[i], list[0] + i) << playerClass;
+            EXPECT_EQ(list[first + i], list[first] + i) << playerClass;
     }
     DataTblsFreeAllTables();
 

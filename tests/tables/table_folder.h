@@ -13,6 +13,7 @@
 
 #include "lang/string_table.h"
 #include "platform/path.h"
+#include "support/program_folder.h"
 #include "support/temp_dir.h"
 #include "tables/data_tbls.h"
 #include "tbl_writer.h"
@@ -36,7 +37,7 @@ class TableFolder : public testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(EmuSetProgramFolder(stage_.path().c_str()));
+        ASSERT_TRUE(programFolder_.moveTo(stage_.path().string()));
         UtilLibraryInit(0, 0);
         excel_ = stage_.path() / "DATA" / "GLOBAL" / "EXCEL";
         std::filesystem::create_directories(excel_);
@@ -132,6 +133,7 @@ class TableFolder : public testing::Test
     }
 
     TempDir stage_;
+    ProgramFolderScope programFolder_; // after stage_, so the folder moves back before it goes
     bool strings_ = false;
     std::filesystem::path excel_;
 };

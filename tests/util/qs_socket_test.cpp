@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -79,6 +80,51 @@ struct Connected
 };
 } // namespace
 
+TEST(Safesock, ReceiveErrorsAreKept)
+{
+    // What the peer sends arrives; its orderly close and its reset each leave the I/O error.
+    struct Case
+    {
+        const char* what;
+        bool reset;
+        int result;
+        int error;
+    };
+    for (const Case& c : {Case{"closed", false, 0, 0}, Case{"reset", true, -1, ECONNRESET}})
+    {
+        LoopbackListener listener;
+        SafesockSocket* s = SafesockConnectBlocking("127.0.0.1", listener.port, nullptr, nullptr, "test");
+        ASSERT_NE(s, nullptr) << c.what;
+        const int peer = listener.Accept();
+        sSend(peer, {'h', 'i'});
+        char buffer[8];
+        std::int32_t state = -1, error = -1;
+        ASSERT_EQ(SafesockRecv(s, buffer, sizeof buffer), 2) << c.what;
+        SafesockGetCounters(s, &state, &error);
+        EXPECT_EQ(state, SAFESOCK_OK) << c.what;
+        if (c.reset)
+        {
+            const linger now{1, 0};
+            setsockopt(peer, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        }
+        close(peer);
+        EXPECT_EQ(SafesockRecv(s, buffer, sizeof buffer), c.result) << c.what;
+        SafesockGetCounters(s, &state, &error);
+        EXPECT_EQ(state, SAFESOCK_ERR_IO) << c.what;
+        if (c.reset)
+        {
+            EXPECT_EQ(error, c.error) << c.what;
+        }
+        SafesockClose(s);
+    }
+    LoopbackListener gone;
+    const std::uint16_t port = gone.port;
+    close(gone.fd);
+    gone.fd = -1;
+    EXPECT_EQ(SafesockConnectBlocking("127.0.0.1", port, nullptr, nullptr, "test"), nullptr)
+        << "nothing listens";
+}
+
 TEST(QSSocket, SendPutsTheLengthPrefixOnTheWire)
 {
     Connected c;
@@ -100,15 +146,21 @@ TEST(QSSocket, ReceivesWholeMessagesInOrderAndDropsOversizedOnes)
     EXPECT_EQ(std::memcmp(buffer, "ab", 2), 0);
     ASSERT_EQ(sReceive(c.object, buffer, sizeof buffer), 1);
     EXPECT_EQ(buffer[0], 'c');
-    Sleep(50);
-    EXPECT_EQ(QSSocketReceive(c.object, buffer, sizeof buffer), 0); // still incomplete
+    // Still incomplete; had its first byte come out as a message, the next one would not be "def".
+    EXPECT_EQ(QSSocketReceive(c.object, buffer, sizeof buffer), 0);
     sSend(c.peer, {'e', 'f'});
     ASSERT_EQ(sReceive(c.object, buffer, sizeof buffer), 3);
     EXPECT_EQ(std::memcmp(buffer, "def", 3), 0);
 
     sSend(c.peer, {0x05, 0x00, 'x', 'y', 'z', 0x03, 0x00, 'w'});
-    Sleep(100);
-    EXPECT_EQ(QSSocketReceive(c.object, buffer, 2), 0); // too big for the buffer: lost
+    // Too big for the buffer: the first message out is lost, and none comes before it.
+    int first = 0;
+    for (int i = 0; i < 2000 && !first && !c.object->queue.overflow; ++i)
+    {
+        first = QSSocketReceive(c.object, buffer, 2);
+        Sleep(1);
+    }
+    EXPECT_EQ(first, 0);
     EXPECT_EQ(c.object->queue.overflow, 1);
     ASSERT_EQ(sReceive(c.object, buffer, 2), 1);
     EXPECT_EQ(buffer[0], 'w');

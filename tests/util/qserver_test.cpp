@@ -187,8 +187,8 @@ TEST(QServer, InvalidPacketsAndStuckInputCloseTheClient)
     EXPECT_EQ(QSHackListSize(s.server), 0); // checks off: closed, not hack-listed
 
     const int stuck = s.Connect();
+    // However the bytes arrive, the buffer fills with no whole packet and the next byte cannot fit.
     sSend(stuck, std::string(QSRV_INPUT_SIZE, 'm'));
-    Sleep(100);
     sSend(stuck, "m");
     EXPECT_TRUE(sClosedByServer(stuck));
     QSrvStats stats{};
