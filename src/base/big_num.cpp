@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/memory.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

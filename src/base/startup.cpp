@@ -10,6 +10,7 @@
 #include "base/memory.h"
 #include "base/registry.h"
 #include "base/zelko.h"
+#include "platform/fatal.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 

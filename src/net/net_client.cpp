@@ -12,7 +12,7 @@
 #include "net/huffman.h"
 #include "net/net_server.h"
 #include "platform/clock.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"

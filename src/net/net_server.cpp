@@ -5,7 +5,7 @@
 #include "net/huffman.h"
 #include "net/net_client.h"
 #include "net/net_core.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/net_log.h"
 
 namespace

@@ -8,10 +8,10 @@
 
 #include "lang/string_table.h"
 #include "platform/crt.h"
+#include "platform/fatal.h"
 #include "platform/file.h"
 #include "platform/kernel_object.h"
 #include "platform/path.h"
-#include "platform/process.h"
 #include "tables/anim_data.h"
 #include "tables/composit.h"
 #include "tables/cube_recipes.h"

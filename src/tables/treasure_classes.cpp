@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
-#include "platform/process.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "util/mem.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/mem.h"
 
 void QSQueueInit(QSQueue* queue)

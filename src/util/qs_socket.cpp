@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/memory.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"

@@ -14,7 +14,7 @@
 
 #include "base/memory.h"
 #include "platform/clock.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "platform/sync.h"
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
