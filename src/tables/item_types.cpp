@@ -7,7 +7,7 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
-#include "tables/items.h"
+#include "tables/item_links.h"
 #include "util/mem.h"
 
 namespace

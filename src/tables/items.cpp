@@ -18,7 +18,6 @@ struct ItemsState
     ItemsTable table; // rows and classicItems MemAlloc'd
     ExcelIndex* index;
     DataTblsCode code;
-    ItemsLinks links;
     ExcelIndex* itemTypes; // the item type index, taken at each load
     bool loaded;
 };
@@ -39,10 +38,10 @@ constexpr ExcelLink sString{static_cast<ExcelFuncWord>(sStringIndex)};
 constexpr std::uint32_t kFileText = ITEMS_FILE_NAME_SIZE - 1;
 ExcelIndex** const sIndex = &sItemsState.index;
 ExcelIndex** const sTypes = &sItemsState.itemTypes;
-ExcelIndex** const sStates = &sItemsState.links.states;
-ExcelIndex** const sStats = &sItemsState.links.itemStatCost;
-ExcelIndex** const sSounds = &sItemsState.links.sounds;
-ExcelIndex** const sHitClass = &sItemsState.links.hitClass;
+ExcelIndex** const sStates = &DataTblsItemsLinksRecord()->states;
+ExcelIndex** const sStats = &DataTblsItemsLinksRecord()->itemStatCost;
+ExcelIndex** const sSounds = &DataTblsItemsLinksRecord()->sounds;
+ExcelIndex** const sHitClass = &DataTblsItemsLinksRecord()->hitClass;
 
 const ColumnDef sItemsColumns[] = {
     {"flippyfile", FIELD_ASCII, kFileText, ITEMS_AT(szFlippyFile), nullptr},
@@ -279,16 +278,6 @@ bool sTypeIs(std::uint16_t type, std::int32_t itemType)
 }
 } // namespace
 
-void DataTblsSetItemsLinks(const ItemsLinks* links)
-{
-    sItemsState.links = links ? *links : ItemsLinks{};
-}
-
-const ItemsLinks& DataTblsGetItemsLinks()
-{
-    return sItemsState.links;
-}
-
 const ColumnDef* DataTblsGetItemsColumnDefs()
 {
     return sItemsColumns;
@@ -455,7 +444,7 @@ int DataTblsItemCalcName(const char* name, int* isConstant, int enclosingOpcode,
     if (enclosingOpcode != FORMULA_CALL || enclosingOperand != ITEMS_CALC_STAT) return ITEMS_CALC_NAME_OTHER;
     *isConstant = 0;
     if (!name) return ITEMS_CALC_NAME_OTHER;
-    const std::int32_t stat = ExcelCodeIndexFind(sItemsState.links.itemStatCost, name);
+    const std::int32_t stat = ExcelCodeIndexFind(DataTblsGetItemsLinks().itemStatCost, name);
     if (stat >= 0)
     {
         *isConstant = 1;

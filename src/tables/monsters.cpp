@@ -14,7 +14,6 @@
 #include "platform/win32_types.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
-#include "tables/monster_level.h"
 #include "util/mem.h"
 
 namespace
@@ -857,48 +856,14 @@ void DataTblsFreeMonType()
     sFreeIndex(s.monTypeIndex);
 }
 
-int DataTblsLoadMonsterTables(HZARCHIVE archive)
-{
-    const MonstersLinks& l = sMonstersState.links;
-    const MonstersLoadStep steps[] = {
-        DataTblsLoadUniqueNames,
-        DataTblsLoadMonLvl,
-        l.loadTreasureClasses,
-        l.loadMonStats2Group,
-        DataTblsLoadMonSeq,
-        DataTblsLoadMonStats,
-        DataTblsLoadMonUMod,
-        DataTblsLoadSuperUniques,
-        DataTblsLoadMonPreset,
-        l.loadHireling,
-        l.loadNpc,
-        DataTblsLoadMonEquip,
-    };
-    for (MonstersLoadStep step : steps)
-    {
-        if (step && !step(archive))
-        {
-            DataTblsFreeMonsterTables();
-            return 0;
-        }
-    }
-    return 1;
-}
-
 void DataTblsFreeMonsterTables()
 {
-    const MonstersLinks& l = sMonstersState.links;
     sFreeMonEquip();
-    if (l.freeNpc) l.freeNpc();
-    if (l.freeHireling) l.freeHireling();
     sFreeMonPreset();
     sFreeSuperUniques();
     sFreeMonUMod();
     sFreeMonStats();
     sFreeMonSeq();
-    if (l.freeMonStats2Group) l.freeMonStats2Group();
-    if (l.freeTreasureClasses) l.freeTreasureClasses();
-    DataTblsFreeMonLvl();
     sFreeUniqueNames();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/path.h"
 #include "support/temp_dir.h"
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "util/formula.h"
 #include "util/library.h"
 
