@@ -45,12 +45,9 @@ void sWriteU32(std::uint8_t* bytes, std::uint32_t value)
 
 void* sRefuse(std::int32_t* count, DWORD error, const char* name, const char* reason)
 {
-    std::snprintf(sDataTblsState.lastError, sizeof sDataTblsState.lastError, "data table \"%s\" refused: %s", name,
-                  reason);
-    LogMessage("%s", sDataTblsState.lastError);
+    DataTblsRefuse(error, "data table \"%s\" refused: %s", name, reason);
     if (count)
         *count = 0;
-    SetLastError(error);
     return nullptr;
 }
 
@@ -292,6 +289,17 @@ void DataTblsNoteRefusal(const char* format, ...)
     std::vsnprintf(sDataTblsState.lastError, sizeof sDataTblsState.lastError, format, args);
     va_end(args);
     LogMessage("%s", sDataTblsState.lastError);
+}
+
+int DataTblsRefuse(DWORD error, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(sDataTblsState.lastError, sizeof sDataTblsState.lastError, format, args);
+    va_end(args);
+    LogMessage("%s", sDataTblsState.lastError);
+    SetLastError(error);
+    return 0;
 }
 
 const DataTblsLoadedTable* DataTblsGetLoadedTables(std::int32_t* count)

@@ -85,6 +85,8 @@ struct DataTblsLoadedTable
 const DataTblsLoadedTable* DataTblsGetLoadedTables(std::int32_t* count);
 // Logs why a table was refused and keeps the text for DataTblsGetLastError.
 void DataTblsNoteRefusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A table unit's refusal: notes why as above, sets the error, and gives 0.
+int DataTblsRefuse(DWORD error, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Why the last table or master load was refused; empty when nothing was.
 const char* DataTblsGetLastError();
 // A master load starts with no refusal kept and no table read; its own refusal replaces the table's.

@@ -397,7 +397,6 @@ void sFreeNpc()
     DataTblsSetMonsterLooksLinks(nullptr);
 }
 
-
 int sLoadHirelingsStep(HZARCHIVE archive)
 {
     const HirelingLinks links{gpDataTables->skillsLinkIndex, gpDataTables->hireDescIndex};
