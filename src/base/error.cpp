@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "base/log.h"
-#include "base/registry.h"
 #include "platform/clock.h"
 #include "platform/crt.h"
 #include "platform/file.h"
@@ -96,6 +95,7 @@ struct ErrState
     bool facilitiesRegistered = false;
     bool leakSwitchLoaded = false;
     DWORD leakSwitch = 0;
+    ZErrOptionReader optionReader = nullptr;
     std::atomic<bool> leaksToDebugOutput{false};
     volatile LONG headerWriters = 0;
     std::atomic<ZErrAlertFn> alert{sDefaultAlert};
@@ -500,6 +500,8 @@ bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* te
     return false;
 }
 
+void ZErrSetOptionReader(ZErrOptionReader reader) { sErrState.optionReader = reader; }
+
 void ZErrReportLeakEx(const char* typeName, const char* objectName)
 {
     // Once the library is ending the preference tables may be gone; the display would be skipped anyway.
@@ -508,7 +510,8 @@ void ZErrReportLeakEx(const char* typeName, const char* objectName)
     if (!sErrState.leakSwitchLoaded)
     {
         sErrState.leakSwitchLoaded = true;
-        ZRegLoadValue("Internal", "Debug Memory", 0, &sErrState.leakSwitch);
+        if (sErrState.optionReader)
+            sErrState.optionReader("Debug Memory", &sErrState.leakSwitch);
     }
     if (sErrState.leakSwitch == 0)
         return;

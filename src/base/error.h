@@ -43,6 +43,11 @@ void ZErrSetState(DWORD value);
 // Library option 1: leak reports go to the debug output instead of an alert.
 void ZErrSetLeakReportsToDebugOutput(bool on);
 void ZErrDestroy();
+// Reads one value of the preference key "Internal" (nonzero when it was there); start-up
+// installs it. Leak reports follow "Debug Memory", read at the first report after each
+// ZErrDestroy; without a reader there are none.
+using ZErrOptionReader = int (*)(const char* valueName, std::uint32_t* value);
+void ZErrSetOptionReader(ZErrOptionReader reader);
 
 // Internal, shared with the tests.
 const char* ZErrLoadTemplate(int index);

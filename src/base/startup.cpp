@@ -16,6 +16,12 @@
 
 namespace
 {
+// The options of the memory and error units, which read no preferences themselves.
+int sReadInternalOption(const char* valueName, std::uint32_t* value)
+{
+    return ZRegLoadValue("Internal", valueName, 0, value) ? 1 : 0;
+}
+
 struct StartupObject
 {
     std::uint32_t touches = 0;
@@ -38,6 +44,8 @@ void LibraryStartup()
     EmuHeapInit();
     Win32EmuStartup();
     ZLogInit();
+    ZMemSetOptionReader(sReadInternalOption);
+    ZErrSetOptionReader(sReadInternalOption);
     ZMemLoadDebugOptions();
 }
 
