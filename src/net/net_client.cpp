@@ -16,9 +16,9 @@
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
-#include "util/net_atomic.h"
-#include "util/net_log.h"
-#include "util/safesock.h"
+#include "util/transport/net_atomic.h"
+#include "util/transport/net_log.h"
+#include "util/transport/safesock.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "net/net_client.h"
 #include "net/net_core.h"
 #include "platform/fatal.h"
-#include "util/net_log.h"
+#include "util/transport/net_log.h"
 
 namespace
 {

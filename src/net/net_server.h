@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "util/qserver.h"
+#include "util/transport/qserver.h"
 
 inline constexpr int NET_SERVER_QUEUES = 3;
 inline constexpr int NET_SEND_COMPRESS_BUT_CONNECT_INFO = 0;

@@ -18,7 +18,7 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "util/folders.h"
-#include "util/net_log.h"
+#include "util/transport/net_log.h"
 
 namespace
 {

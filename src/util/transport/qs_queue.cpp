@@ -1,4 +1,4 @@
-#include "util/qs_queue.h"
+#include "util/transport/qs_queue.h"
 
 #include <cstddef>
 #include <cstring>

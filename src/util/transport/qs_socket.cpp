@@ -1,4 +1,4 @@
-#include "util/qs_socket.h"
+#include "util/transport/qs_socket.h"
 
 #include <cstring>
 
@@ -7,8 +7,8 @@
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
-#include "util/net_atomic.h"
-#include "util/net_log.h"
+#include "util/transport/net_atomic.h"
+#include "util/transport/net_log.h"
 
 namespace
 {

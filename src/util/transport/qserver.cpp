@@ -1,4 +1,4 @@
-#include "util/qserver.h"
+#include "util/transport/qserver.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -19,9 +19,9 @@
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
-#include "util/net_atomic.h"
-#include "util/net_log.h"
-#include "util/safesock.h"
+#include "util/transport/net_atomic.h"
+#include "util/transport/net_log.h"
+#include "util/transport/safesock.h"
 
 namespace
 {
