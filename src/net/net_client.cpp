@@ -184,6 +184,7 @@ int NetClientFeed(NetClientStream* stream, const std::uint8_t* bytes, int count)
 
 std::intptr_t NetClientInit(std::int32_t mode, const char* host)
 {
+    NetServerSetLocalDelivery(NetClientDeliverLocal);
     if (sNetClientState.receive)
         NetClientShutdown();
     *NetGetGameList() = nullptr;

@@ -32,6 +32,11 @@ void NetServerSetSpareValue(std::uint32_t value);
 void NetServerSetClientData(std::int32_t clientId, std::uint32_t value);
 std::uint32_t NetServerGetClientData(std::int32_t clientId);
 
+// In-process delivery to the client side, which installs it when it starts; until then
+// what the server sends in process is dropped, as the client would drop it.
+using NetLocalDeliveryFn = void (*)(const std::uint8_t* data, int length);
+void NetServerSetLocalDelivery(NetLocalDeliveryFn deliver);
+
 // The callbacks, public for tests.
 int NetServerOnConnect(QSrvObject* server, std::int32_t clientId, const char* file, int line);
 int NetServerOnDisconnect(QSrvObject* server, std::int32_t clientId, const char* file, int line);
