@@ -10,7 +10,6 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "base/log.h"
 #include "platform/clock.h"
 #include "platform/crt.h"
 #include "platform/file.h"
@@ -96,6 +95,7 @@ struct ErrState
     bool leakSwitchLoaded = false;
     DWORD leakSwitch = 0;
     ZErrOptionReader optionReader = nullptr;
+    ZErrBeforeDisplayFn beforeDisplay = nullptr;
     std::atomic<bool> leaksToDebugOutput{false};
     volatile LONG headerWriters = 0;
     std::atomic<ZErrAlertFn> alert{sDefaultAlert};
@@ -401,7 +401,8 @@ bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* te
         return false;
     CRITICAL_SECTION* lock = sLock();
     EnterCriticalSection(lock);
-    ZLogFlushAll();
+    if (sErrState.beforeDisplay)
+        sErrState.beforeDisplay();
 
     char module[ZERR_PATH_SIZE];
     sModulePath(module, sizeof module);
@@ -501,6 +502,7 @@ bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* te
 }
 
 void ZErrSetOptionReader(ZErrOptionReader reader) { sErrState.optionReader = reader; }
+void ZErrSetBeforeDisplay(ZErrBeforeDisplayFn hook) { sErrState.beforeDisplay = hook; }
 
 void ZErrReportLeakEx(const char* typeName, const char* objectName)
 {

@@ -48,6 +48,10 @@ void ZErrDestroy();
 // ZErrDestroy; without a reader there are none.
 using ZErrOptionReader = int (*)(const char* valueName, std::uint32_t* value);
 void ZErrSetOptionReader(ZErrOptionReader reader);
+// Runs before an error is shown, so what the logs hold reaches their files first; start-up
+// installs the log unit's flush.
+using ZErrBeforeDisplayFn = void (*)();
+void ZErrSetBeforeDisplay(ZErrBeforeDisplayFn hook);
 
 // Internal, shared with the tests.
 const char* ZErrLoadTemplate(int index);

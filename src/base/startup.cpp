@@ -46,6 +46,7 @@ void LibraryStartup()
     ZLogInit();
     ZMemSetOptionReader(sReadInternalOption);
     ZErrSetOptionReader(sReadInternalOption);
+    ZErrSetBeforeDisplay(ZLogFlushAll);
     ZMemLoadDebugOptions();
 }
 
