@@ -2,10 +2,12 @@
 // queued clicks, the idle callback, and the null event of a dialog behind others.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialog_loop.h"
+#include "platform/keyboard.h"
 #include "platform/message_queue.h"
 
 namespace
@@ -165,4 +167,34 @@ TEST(DialogItemRect, GivesTheItemsRectangleOnlyWhenAsked)
     MacGetDialogItemRect(&dialog, &kHooks, 7, &rect);
     EXPECT_EQ(rect.left, 1) << "an item the dialog has not leaves the rectangle";
     MacGetDialogItemRect(&dialog, &kHooks, 1, nullptr);
+}
+
+TEST_F(DialogLoop, ControlKeysRunTheEditMenu)
+{
+    // A focused text item holding text: Select All is enabled, and Control+A selects it
+    // all and reports the focused item; Control+X (cut) is disabled without a selection.
+    static std::vector<std::string> commands;
+    commands.clear();
+    static const DialogTextFocus focus = {
+        [](void*) { return true; },
+        [](void*) { return true; }, // no selection
+        [](void*) { return false; }, // text present
+        [](void*) { commands.push_back("cut"); },
+        [](void*) { commands.push_back("copy"); },
+        [](void*) { commands.push_back("paste"); },
+        [](void*) { commands.push_back("clear"); },
+        [](void*) { commands.push_back("selectAll"); },
+        [](void*) { return 4; },
+    };
+    DialogEventHooks hooks = kHooks;
+    hooks.focus = &focus;
+    constexpr BYTE kKeyA = 0x00, kKeyX = 0x07; // hardware key codes
+    InjectKeyEvent(TRUE, MAC_KEY_CONTROL, 0);
+    InjectKeyEvent(TRUE, kKeyX, 'x');
+    InjectKeyEvent(TRUE, kKeyA, 'a');
+    int item = 0;
+    MacRunEventLoop(&dialog_, &state_, &hooks, nullptr, &item);
+    EXPECT_EQ(item, 4);
+    EXPECT_EQ(commands, std::vector<std::string>{"selectAll"});
+    InjectKeyEvent(FALSE, MAC_KEY_CONTROL, 0);
 }
