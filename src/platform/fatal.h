@@ -29,9 +29,9 @@ void SetFatalErrorSilent(int on);
 [[gnu::noinline]] std::uint32_t GetCallerAddress();
 
 // The fatal consistency check. Only for our own bugs: outside input is refused, never checked here.
-#define MX_CHECK(cond)                                                                                       \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!(cond))                                                                                         \
-            FatalErrorExit("Unrecoverable internal error %08x line %d", GetCallerAddress(), __LINE__);      \
+#define MX_CHECK(cond)                                                                                            \
+    do                                                                                                            \
+    {                                                                                                             \
+        if (!(cond))                                                                                              \
+            FatalErrorExit("Unrecoverable internal error %08x line %d", GetCallerAddress(), __LINE__);            \
     } while (0)

@@ -5,17 +5,8 @@ namespace
 ItemsLinks sItemsLinks{};
 } // namespace
 
-void DataTblsSetItemsLinks(const ItemsLinks* links)
-{
-    sItemsLinks = links ? *links : ItemsLinks{};
-}
+void DataTblsSetItemsLinks(const ItemsLinks* links) { sItemsLinks = links ? *links : ItemsLinks{}; }
 
-const ItemsLinks& DataTblsGetItemsLinks()
-{
-    return sItemsLinks;
-}
+const ItemsLinks& DataTblsGetItemsLinks() { return sItemsLinks; }
 
-ItemsLinks* DataTblsItemsLinksRecord()
-{
-    return &sItemsLinks;
-}
+ItemsLinks* DataTblsItemsLinksRecord() { return &sItemsLinks; }

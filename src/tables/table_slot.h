@@ -11,7 +11,7 @@
 // The byte offset of a record's field, as column definitions hold it.
 #define FIELD_AT(Record, field) static_cast<std::uint32_t>(offsetof(Record, field))
 // The offset of element n of an array field.
-#define FIELD_AT_N(Record, field, n)                                                                         \
+#define FIELD_AT_N(Record, field, n)                                                                              \
     static_cast<std::uint32_t>(offsetof(Record, field) + (n) * sizeof(Record::field[0]))
 
 // The records of a table loaded with its record type's size; null (count 0) when refused.
@@ -23,7 +23,8 @@ Record* TableLoadRows(HZARCHIVE archive, const char* name, const ColumnDef* colu
     return static_cast<Record*>(DataTblsLoadTable(archive, name, columns, count, recordSize));
 }
 
-template <typename Record> void TableFreeRows(Record*& rows, std::int32_t& count)
+template <typename Record>
+void TableFreeRows(Record*& rows, std::int32_t& count)
 {
     DataTblsFreeTable(rows);
     rows = nullptr;
@@ -31,12 +32,14 @@ template <typename Record> void TableFreeRows(Record*& rows, std::int32_t& count
 }
 
 // A row inside the table, or null.
-template <typename Record> Record* TableRowAt(Record* rows, std::int32_t count, std::int32_t row)
+template <typename Record>
+Record* TableRowAt(Record* rows, std::int32_t count, std::int32_t row)
 {
     return rows && row >= 0 && row < count ? &rows[row] : nullptr;
 }
 
-template <typename Record> struct TableSlot
+template <typename Record>
+struct TableSlot
 {
     Record* rows;
     std::int32_t count;

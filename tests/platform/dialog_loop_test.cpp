@@ -177,7 +177,7 @@ TEST_F(DialogLoop, ControlKeysRunTheEditMenu)
     commands.clear();
     static const DialogTextFocus focus = {
         [](void*) { return true; },
-        [](void*) { return true; }, // no selection
+        [](void*) { return true; },  // no selection
         [](void*) { return false; }, // text present
         [](void*) { commands.push_back("cut"); },
         [](void*) { commands.push_back("copy"); },
