@@ -22,7 +22,7 @@ if ! command -v "$formatter" >/dev/null; then
   echo "format: $formatter not found (scripts/deps.sh installs it)" >&2
   exit 1
 fi
-major=$("$formatter" --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p')
+major=$("$formatter" --version 2>/dev/null | sed -n 's/.*version \([0-9]*\)\..*/\1/p' || true)
 if [ "$major" != "$expected_major" ]; then
   if [ "$check" = 1 ]; then
     echo "format: skipping the check, $formatter is version ${major:-unknown}, not $expected_major"
