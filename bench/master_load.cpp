@@ -16,6 +16,7 @@
 #include "platform/kernel_object.h"
 #include "platform/path.h"
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "util/library.h"
 
 namespace

@@ -1,8 +1,8 @@
 # Helpers that keep the per-subsystem targets uniform: a library takes every
-# source of its folder, so adding a file needs no edit here.
+# source of its folder and its sub-folders, so adding a file needs no edit here.
 
 function(mx_library name folder)
-  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})

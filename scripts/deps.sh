@@ -12,6 +12,7 @@ MX_PACKAGES=(
   fonts-dejavu-core # the bundled font, copied beside the program at build time
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  clang-format # scripts/format.sh and the formatting check of test.sh
   libdynamite-dev dynamite  # an independent implode decoder, the oracle of the codec tests
   imagemagick # oracle of the image-file tests (convert)
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev # the movie decoder

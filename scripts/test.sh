@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test with CTest.
+# UndefinedBehaviorSanitizer), runs every test with CTest and checks that every
+# source is formatted (scripts/format.sh --check).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
@@ -15,7 +16,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
+"$here/scripts/format.sh" --check || status=1
 
 # Every libFuzzer program builds with clang and survives a few seconds on its corpus.
-bash "$here/scripts/fuzz.sh" 5
+bash "$here/scripts/fuzz.sh" 5 || status=1
+exit "$status"

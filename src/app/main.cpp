@@ -13,6 +13,7 @@
 #include "platform/kernel_object.h"
 #include "lang/string_table.h"
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "util/folders.h"
 #include "util/async_data.h"
 #include "util/error_manager.h"

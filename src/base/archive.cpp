@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "base/memory.h"
 #include "platform/kernel_object.h"
+#include "platform/module.h"
 #include "platform/path.h"
 
 namespace
@@ -37,7 +38,7 @@ const char* sBasePath()
 {
     ZFileUnitState& s = ZFileState();
     if (!s.basePath[0])
-        ZFileOsAppFolder(s.basePath, sizeof s.basePath);
+        GetProgramFolderRaw(s.basePath, sizeof s.basePath);
     return s.basePath;
 }
 

@@ -19,8 +19,6 @@ bool ZFileOsRead(HANDLE os, std::int64_t position, void* destination, DWORD coun
 // Method 0 from the start, 1 from the current position, 2 from the end; -1 on failure.
 std::int64_t ZFileOsSeek(HANDLE os, std::int64_t distance, DWORD method);
 void ZFileOsClose(HANDLE os);
-// The folder of the running program, with a trailing backslash.
-void ZFileOsAppFolder(char* buffer, std::size_t size);
 
 enum ZFileReadMode : DWORD
 {

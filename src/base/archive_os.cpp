@@ -60,17 +60,3 @@ void ZFileOsClose(HANDLE os)
         CloseHandle(os);
 }
 
-void ZFileOsAppFolder(char* buffer, std::size_t size)
-{
-    char path[ZFILE_PATH_SIZE];
-    buffer[0] = 0;
-    DWORD n = GetModuleFileName(GetModuleHandle(nullptr), path, sizeof path);
-    if (n == 0 || n >= sizeof path)
-        return;
-    char* slash = std::strrchr(path, '\\');
-    if (!slash)
-        return;
-    slash[1] = 0;
-    if (std::strlen(path) < size)
-        std::strcpy(buffer, path);
-}

@@ -9,7 +9,7 @@
 #include <openssl/bn.h>
 
 #include "base/memory.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

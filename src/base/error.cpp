@@ -10,8 +10,6 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "base/log.h"
-#include "base/registry.h"
 #include "platform/clock.h"
 #include "platform/crt.h"
 #include "platform/file.h"
@@ -96,6 +94,8 @@ struct ErrState
     bool facilitiesRegistered = false;
     bool leakSwitchLoaded = false;
     DWORD leakSwitch = 0;
+    ZErrOptionReader optionReader = nullptr;
+    ZErrBeforeDisplayFn beforeDisplay = nullptr;
     std::atomic<bool> leaksToDebugOutput{false};
     volatile LONG headerWriters = 0;
     std::atomic<ZErrAlertFn> alert{sDefaultAlert};
@@ -401,7 +401,8 @@ bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* te
         return false;
     CRITICAL_SECTION* lock = sLock();
     EnterCriticalSection(lock);
-    ZLogFlushAll();
+    if (sErrState.beforeDisplay)
+        sErrState.beforeDisplay();
 
     char module[ZERR_PATH_SIZE];
     sModulePath(module, sizeof module);
@@ -500,6 +501,9 @@ bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* te
     return false;
 }
 
+void ZErrSetOptionReader(ZErrOptionReader reader) { sErrState.optionReader = reader; }
+void ZErrSetBeforeDisplay(ZErrBeforeDisplayFn hook) { sErrState.beforeDisplay = hook; }
+
 void ZErrReportLeakEx(const char* typeName, const char* objectName)
 {
     // Once the library is ending the preference tables may be gone; the display would be skipped anyway.
@@ -508,7 +512,8 @@ void ZErrReportLeakEx(const char* typeName, const char* objectName)
     if (!sErrState.leakSwitchLoaded)
     {
         sErrState.leakSwitchLoaded = true;
-        ZRegLoadValue("Internal", "Debug Memory", 0, &sErrState.leakSwitch);
+        if (sErrState.optionReader)
+            sErrState.optionReader("Debug Memory", &sErrState.leakSwitch);
     }
     if (sErrState.leakSwitch == 0)
         return;

@@ -43,6 +43,15 @@ void ZErrSetState(DWORD value);
 // Library option 1: leak reports go to the debug output instead of an alert.
 void ZErrSetLeakReportsToDebugOutput(bool on);
 void ZErrDestroy();
+// Reads one value of the preference key "Internal" (nonzero when it was there); start-up
+// installs it. Leak reports follow "Debug Memory", read at the first report after each
+// ZErrDestroy; without a reader there are none.
+using ZErrOptionReader = int (*)(const char* valueName, std::uint32_t* value);
+void ZErrSetOptionReader(ZErrOptionReader reader);
+// Runs before an error is shown, so what the logs hold reaches their files first; start-up
+// installs the log unit's flush.
+using ZErrBeforeDisplayFn = void (*)();
+void ZErrSetBeforeDisplay(ZErrBeforeDisplayFn hook);
 
 // Internal, shared with the tests.
 const char* ZErrLoadTemplate(int index);

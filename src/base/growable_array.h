@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "base/memory.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 // The source name and line of the templates' allocations.
 inline constexpr const char* ZTPL_SOURCE = "nothing";

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "base/error.h"
-#include "base/registry.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
@@ -20,6 +19,7 @@ struct MemDebugState
     DWORD debugMemory = 0;
     DWORD protectMemory = 0;
     BYTE loaded = 0;
+    ZMemOptionReader reader = nullptr;
 };
 constinit MemDebugState sMemDebugState;
 
@@ -66,12 +66,18 @@ void ZMemReportFailure(const char* name, std::int32_t line, std::uint32_t size)
     ExitProcess(1);
 }
 
+void ZMemSetOptionReader(ZMemOptionReader reader) { sMemDebugState.reader = reader; }
+
 int ZMemLoadDebugOptions()
 {
     if (sMemDebugState.loaded)
         return sMemDebugState.loaded;
-    ZRegLoadValue("Internal", "Debug Memory", 0, &sMemDebugState.debugMemory);
-    BOOL protect = ZRegLoadValue("Internal", "Protect Memory", 0, &sMemDebugState.protectMemory);
+    int protect = 0;
+    if (ZMemOptionReader read = sMemDebugState.reader)
+    {
+        read("Debug Memory", &sMemDebugState.debugMemory);
+        protect = read("Protect Memory", &sMemDebugState.protectMemory);
+    }
     sMemDebugState.loaded = 1;
     return protect;
 }

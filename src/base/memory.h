@@ -16,7 +16,11 @@ void* ZMemReAlloc(void* block, std::uint32_t size, const char* file, std::int32_
 void ZMemReportFailure(const char* name, std::int32_t line, std::uint32_t size);
 inline constexpr std::size_t ZMEM_FAILURE_TEXT_SIZE = 256;
 
-// The memory debug options "Debug Memory" and "Protect Memory" of the key "Internal".
+// Reads one value of the preference key "Internal"; nonzero when it was there. Start-up
+// installs it, so this unit needs no preferences of its own; without one nothing is read.
+using ZMemOptionReader = int (*)(const char* valueName, std::uint32_t* value);
+void ZMemSetOptionReader(ZMemOptionReader reader);
+// The memory debug options "Debug Memory" and "Protect Memory", through the reader.
 // Nonzero when they were loaded before or "Protect Memory" was read.
 int ZMemLoadDebugOptions();
 // Forgets that the options were loaded; returns 1.

@@ -11,9 +11,9 @@
 #include "base/log.h"
 #include "base/memory.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
 #include "platform/module.h"
-#include "platform/process.h"
 #include "platform/sync.h"
 
 namespace

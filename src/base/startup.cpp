@@ -10,11 +10,18 @@
 #include "base/memory.h"
 #include "base/registry.h"
 #include "base/zelko.h"
+#include "platform/fatal.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 
 namespace
 {
+// The options of the memory and error units, which read no preferences themselves.
+int sReadInternalOption(const char* valueName, std::uint32_t* value)
+{
+    return ZRegLoadValue("Internal", valueName, 0, value) ? 1 : 0;
+}
+
 struct StartupObject
 {
     std::uint32_t touches = 0;
@@ -37,6 +44,9 @@ void LibraryStartup()
     EmuHeapInit();
     Win32EmuStartup();
     ZLogInit();
+    ZMemSetOptionReader(sReadInternalOption);
+    ZErrSetOptionReader(sReadInternalOption);
+    ZErrSetBeforeDisplay(ZLogFlushAll);
     ZMemLoadDebugOptions();
 }
 

@@ -12,13 +12,13 @@
 #include "net/huffman.h"
 #include "net/net_server.h"
 #include "platform/clock.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
-#include "util/net_atomic.h"
-#include "util/net_log.h"
-#include "util/safesock.h"
+#include "util/transport/net_atomic.h"
+#include "util/transport/net_log.h"
+#include "util/transport/safesock.h"
 
 namespace
 {
@@ -184,6 +184,7 @@ int NetClientFeed(NetClientStream* stream, const std::uint8_t* bytes, int count)
 
 std::intptr_t NetClientInit(std::int32_t mode, const char* host)
 {
+    NetServerSetLocalDelivery(NetClientDeliverLocal);
     if (sNetClientState.receive)
         NetClientShutdown();
     *NetGetGameList() = nullptr;

@@ -10,9 +10,6 @@
 
 inline constexpr int NET_RECEIVE_CHUNK = 1460;
 inline constexpr int NET_RECEIVE_BUFFER = NET_MAX_PACKET + NET_RECEIVE_CHUNK; // 1976
-inline constexpr int NET_MAX_COMPRESSED = 1032;
-inline constexpr int NET_MAX_FRAME = NET_MAX_COMPRESSED + 2;             // 1034
-inline constexpr int NET_FRAME_ONE_BYTE_MAX = 239;
 inline constexpr int NET_FRAME_BUFFER = NET_MAX_FRAME + NET_RECEIVE_CHUNK;
 inline constexpr DWORD NET_CONNECT_POLL_MS = 100;
 inline constexpr DWORD NET_SHUTDOWN_WAIT_MS = 6000;

@@ -16,6 +16,10 @@ enum NetMode : std::int32_t
 };
 
 inline constexpr int NET_MAX_PACKET = 516;
+// A frame: a one- or two-byte length, then the compressed packet.
+inline constexpr int NET_MAX_COMPRESSED = 1032;
+inline constexpr int NET_MAX_FRAME = NET_MAX_COMPRESSED + 2;             // 1034
+inline constexpr int NET_FRAME_ONE_BYTE_MAX = 239;
 inline constexpr std::uint16_t NET_DEFAULT_PORT = 4000;
 inline constexpr std::uint32_t NET_HOLD_MS = 500; // visibility delay of the delayed mode
 inline constexpr int NET_SERVER_IDS = 181;

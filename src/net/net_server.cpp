@@ -3,10 +3,9 @@
 #include <cstring>
 
 #include "net/huffman.h"
-#include "net/net_client.h"
 #include "net/net_core.h"
-#include "platform/process.h"
-#include "util/net_log.h"
+#include "platform/fatal.h"
+#include "util/transport/net_log.h"
 
 namespace
 {
@@ -14,8 +13,15 @@ struct NetServerState
 {
     QSrvObject* server = nullptr;
     std::uint32_t defaultClientValue = 0;
+    NetLocalDeliveryFn deliverLocal = nullptr;
 };
 NetServerState sNetServerState;
+
+void sDeliverLocal(const std::uint8_t* data, int length)
+{
+    if (NetLocalDeliveryFn deliver = sNetServerState.deliverLocal)
+        deliver(data, length);
+}
 
 int sCheck(const std::uint8_t* data, std::size_t available, int* length, int* skip, int* queue, int* weight,
            std::int32_t clientId, std::uint32_t clientValue, std::uint32_t clientAddress)
@@ -39,9 +45,11 @@ int NetServerOnDisconnect(QSrvObject* server, std::int32_t clientId, const char*
     return 1;
 }
 
+void NetServerSetLocalDelivery(NetLocalDeliveryFn deliver) { sNetServerState.deliverLocal = deliver; }
+
 int NetServerOnLocalSend(QSrvObject*, const std::uint8_t* data, int length)
 {
-    NetClientDeliverLocal(data, length);
+    sDeliverLocal(data, length);
     return 1;
 }
 
@@ -96,7 +104,7 @@ int NetSendToClient(int flag, std::int32_t clientId, const std::uint8_t* data, i
     const bool inProcess = server ? QSrvGetMode(server) != NET_MODE_REMOTE : NetIsInProcess();
     if (inProcess)
     {
-        NetClientDeliverLocal(data, length);
+        sDeliverLocal(data, length);
         return length;
     }
     if (!server)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "util/qserver.h"
+#include "util/transport/qserver.h"
 
 inline constexpr int NET_SERVER_QUEUES = 3;
 inline constexpr int NET_SEND_COMPRESS_BUT_CONNECT_INFO = 0;
@@ -31,6 +31,11 @@ void NetServerCloseClient(std::int32_t clientId);
 void NetServerSetSpareValue(std::uint32_t value);
 void NetServerSetClientData(std::int32_t clientId, std::uint32_t value);
 std::uint32_t NetServerGetClientData(std::int32_t clientId);
+
+// In-process delivery to the client side, which installs it when it starts; until then
+// what the server sends in process is dropped, as the client would drop it.
+using NetLocalDeliveryFn = void (*)(const std::uint8_t* data, int length);
+void NetServerSetLocalDelivery(NetLocalDeliveryFn deliver);
 
 // The callbacks, public for tests.
 int NetServerOnConnect(QSrvObject* server, std::int32_t clientId, const char* file, int line);

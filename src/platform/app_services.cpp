@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ extern char** environ;
 
 namespace
 {
+// Seconds from 1904-01-01 to 1970-01-01.
+constexpr std::int64_t kUnixToMacSeconds = 2082844800;
+
 struct AppServicesState
 {
     std::string opener = "xdg-open";
@@ -284,6 +288,58 @@ int MacGetItemFolder(const FSSpec* location, std::string* folder, bool* isFolder
         *isFolder = dir;
     if (folder)
         *folder = dir ? std::string(posix) : std::string(location->folder);
+    return MAC_NO_ERR;
+}
+
+int MacGetVolumeInfo(const char* path, MacVolumeInfo* info)
+{
+    if (!path || !*path || !info)
+        return MAC_PARAM_ERR;
+    struct statvfs vfs;
+    if (statvfs(path, &vfs) != 0)
+        return MAC_NSV_ERR;
+    const std::uint64_t id = vfs.f_fsid;
+    info->volume = static_cast<std::uint32_t>(id ^ (id >> 32));
+    info->blockSize = static_cast<std::uint32_t>(vfs.f_frsize);
+    info->totalBytes = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    info->freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    return MAC_NO_ERR;
+}
+
+int MacGetVolumeRefNum(const char* path, std::uint32_t* volume)
+{
+    if (!volume)
+        return MAC_PARAM_ERR;
+    MacVolumeInfo info;
+    const int result = MacGetVolumeInfo(path, &info);
+    if (result == MAC_NO_ERR)
+        *volume = info.volume;
+    return result;
+}
+
+int MacGetCatalogInfo(const FSSpec* location, MacCatalogInfo* info)
+{
+    if (!location || !info)
+        return MAC_PARAM_ERR;
+    char posix[EMU_POSIX_PATH_SIZE];
+    if (!location->name[0])
+        std::snprintf(posix, sizeof posix, "%s", location->folder);
+    else if (MacFSSpecToPosixPath(location, posix, sizeof posix) != MAC_NO_ERR)
+        return MAC_PARAM_ERR;
+    struct stat st;
+    if (stat(posix, &st) != 0)
+        return MAC_FNF_ERR;
+    // The parent of a folder is its ".." entry; that of a file is the folder of its location.
+    std::string parent = location->name[0] ? std::string(location->folder) : std::string(posix) + "/..";
+    struct stat up;
+    if (parent.empty() || stat(parent.c_str(), &up) != 0)
+        up.st_ino = 0;
+    info->isFolder = S_ISDIR(st.st_mode);
+    info->nodeId = st.st_ino;
+    info->parentId = up.st_ino;
+    info->size = info->isFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
+    const std::int64_t seconds = static_cast<std::int64_t>(st.st_mtime) + kUnixToMacSeconds;
+    info->modified = seconds >= 0 && seconds <= 0xFFFFFFFFll ? static_cast<std::uint32_t>(seconds) : 0;
     return MAC_NO_ERR;
 }
 

@@ -58,6 +58,31 @@ char* MacPToCStr(char* buffer);
 int MacResolveAlias(FSSpec* location, bool* isFolder, bool* wasAlias);
 // The folder of an item: the item itself for a folder, its parent for a file.
 int MacGetItemFolder(const FSSpec* location, std::string* folder, bool* isFolder);
+// The file system that holds a path stands for a volume: its id is the volume
+// reference. The host finds a volume only by a path, never by its reference.
+inline constexpr int MAC_NSV_ERR = -35; // no such volume
+struct MacVolumeInfo
+{
+    std::uint32_t volume; // the file system's id, folded to 32 bits
+    std::uint32_t blockSize;
+    std::uint64_t totalBytes;
+    std::uint64_t freeBytes; // free to this user
+};
+// Result MAC_NO_ERR, MAC_PARAM_ERR without a path or a record, MAC_NSV_ERR when the path
+// names nothing.
+int MacGetVolumeInfo(const char* path, MacVolumeInfo* info);
+int MacGetVolumeRefNum(const char* path, std::uint32_t* volume);
+// The catalog entry of an item, or of the folder itself when the name is empty.
+struct MacCatalogInfo
+{
+    bool isFolder;
+    std::uint64_t nodeId;   // the item's own id
+    std::uint64_t parentId; // the id of the folder that holds it
+    std::uint64_t size;     // bytes of a file; 0 for a folder
+    std::uint32_t modified; // seconds since 1904; 0 outside that range
+};
+// Result MAC_NO_ERR, MAC_PARAM_ERR for a missing argument, MAC_FNF_ERR when nothing is there.
+int MacGetCatalogInfo(const FSSpec* location, MacCatalogInfo* info);
 // There is no drawing port with text settings here: both do nothing.
 struct MacTextState
 {

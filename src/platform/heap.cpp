@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/fatal.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fatal.h"
 #include "platform/heap.h"
-#include "platform/process.h"
 
 namespace
 {

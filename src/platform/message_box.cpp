@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/fatal.h"
 #include "platform/locale.h"
-#include "platform/process.h"
 #include "platform/vid_driver.h"
 
 namespace

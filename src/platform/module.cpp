@@ -55,3 +55,18 @@ DWORD GetModuleFileName(HMODULE module, char* buffer, DWORD size)
     std::memcpy(buffer, object->modulePath, length + 1);
     return static_cast<DWORD>(length);
 }
+
+int GetProgramFolderRaw(char* buffer, std::size_t size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    DWORD n = GetModuleFileName(0, buffer, static_cast<DWORD>(size));
+    if (n == 0 || n >= size)
+    {
+        buffer[0] = '\0';
+        return 0;
+    }
+    if (char* last = std::strrchr(buffer, '\\'))
+        last[1] = '\0';
+    return 1;
+}

@@ -13,6 +13,9 @@ inline constexpr DWORD ERROR_INVALID_HANDLE_STATE = 1609;
 HMODULE GetModuleHandle(const char* name);
 // The module's Windows-style path, or the process's when the module has no record.
 DWORD GetModuleFileName(HMODULE module, char* buffer, DWORD size);
+// The program folder, ending with '\'. Result 0 (and an empty buffer) when the module
+// path is empty or does not fit.
+int GetProgramFolderRaw(char* buffer, std::size_t size);
 
 // Built-in modules: fixed handles that never come from the handle table.
 inline constexpr HMODULE BUILTIN_MODULE_DDRAW = 0xC0000002u;

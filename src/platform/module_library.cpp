@@ -17,6 +17,7 @@
 #include "platform/code_page.h"
 #include "platform/crt.h"
 #include "platform/dsound.h"
+#include "platform/fatal.h"
 #include "platform/heap.h"
 #include "platform/kernel_object.h"
 #include "platform/module.h"

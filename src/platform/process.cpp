@@ -1,11 +1,7 @@
-// The fatal-error exit, ExitProcess and their hooks, and the start and stop
-// of the Win32 emulation. Fatal texts go to an alert, to the debugger console
-// (the error output), or nowhere while the library shuts down.
+// ExitProcess and its hook, and the start and stop of the Win32 emulation.
 #include "platform/process.h"
 
 #include <atomic>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -23,50 +19,16 @@ namespace
 {
 struct ProcessState
 {
-    std::atomic<std::int16_t> toDebugger{0};
-    std::atomic<std::int16_t> silent{0};
-    std::atomic<FatalErrorHookFn> fatalHook{nullptr};
     std::atomic<ExitProcessHookFn> exitHook{nullptr};
     HANDLE processHandle = 0;
     UnusedCallbackFn unusedCallback = nullptr;
 };
 ProcessState sProcessState;
 
+// Fatal texts shown by the system alert once the emulation runs.
+void sFatalAlert(const char* text, const char* caption) { MessageBox(0, text, caption, MB_ICONHAND); }
+
 } // namespace
-
-std::uint32_t GetCallerAddress()
-{
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
-}
-
-void FatalErrorExit(const char* format, ...)
-{
-    // vsnprintf cuts a longer text at 255 characters.
-    char text[FATAL_ERROR_TEXT_SIZE];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-
-    if (sProcessState.toDebugger.load() > 0)
-    {
-        if (sProcessState.silent.load() <= 0)
-            EmuDebuggerWrite(text);
-    }
-    else
-    {
-        MessageBox(0, text, "Fatal Error", MB_ICONHAND);
-    }
-    // The shell's hook may report and ask for a quit, but the failing caller never goes on.
-    if (FatalErrorHookFn hook = sProcessState.fatalHook.load())
-        hook();
-    std::fflush(nullptr);
-    std::_Exit(FATAL_ERROR_EXIT_CODE);
-}
-
-void SetFatalErrorHook(FatalErrorHookFn hook) { sProcessState.fatalHook.store(hook); }
-void SetFatalErrorToDebugger(BOOL on) { sProcessState.toDebugger += on ? 1 : -1; }
-void SetFatalErrorSilent(BOOL on) { sProcessState.silent += on ? 1 : -1; }
 
 void SetExitProcessHook(ExitProcessHookFn hook) { sProcessState.exitHook.store(hook); }
 
@@ -97,6 +59,7 @@ void Win32EmuStartup()
         std::memcpy(object->modulePath, modulePath, n);
     }
     sProcessState.processHandle = handle;
+    SetFatalErrorAlert(sFatalAlert);
     PathCacheStart();
     GdiStartup();
     CreateDesktopWindow(handle);
@@ -104,6 +67,7 @@ void Win32EmuStartup()
 
 void Win32EmuShutdown()
 {
+    SetFatalErrorAlert(nullptr);
     GdiShutdown();
     EmuMessageShutdown();
     RgnShutdown();

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fatal.h"
 #include "platform/gdi.h"
 #include "platform/heap.h"
 #include "platform/message_queue.h"
-#include "platform/process.h"
 #include "platform/window.h"
 
 namespace

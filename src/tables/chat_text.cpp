@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "lang/language.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/mem.h"
 
 ChatText* ChatAllocText(std::uint32_t pool, const char* text, std::uint32_t startTime)

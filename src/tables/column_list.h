@@ -56,11 +56,6 @@ class ColumnList
         return defs_.data();
     }
     const ColumnDef* defs() const { return defs_.data(); }
-    void series(const char* format, int first, int count, std::uint32_t type, std::uint32_t offset,
-                std::uint32_t step, ExcelLink link = nullptr)
-    {
-        addSeries(format, first, count, type, offset, step, link);
-    }
 
   private:
     std::vector<ColumnDef> defs_;

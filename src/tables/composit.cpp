@@ -7,6 +7,7 @@
 #include "platform/win32_types.h"
 #include "tables/common_log.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 
@@ -21,52 +22,42 @@ struct TokenBlock
     std::int32_t counts[2];
 };
 
-// Rows kept as loaded (freed with DataTblsFreeTable).
-template <typename Record> struct LoadedRows
-{
-    Record* rows;
-    std::int32_t count;
-};
-
 struct TokenState
 {
     TokenBlock players;
     TokenBlock objects;
-    LoadedRows<MonModeRecord> monModes;
-    LoadedRows<NameTokenRecord> composit;
-    LoadedRows<NameTokenRecord> armTypes;
+    TableSlot<MonModeRecord> monModes;
+    TableSlot<NameTokenRecord> composit;
+    TableSlot<NameTokenRecord> armTypes;
     CompositUnitHooks hooks;
 };
 TokenState sTokens;
 
-#define TOKEN_AT(field) static_cast<std::uint32_t>(offsetof(NameTokenRecord, field))
-#define MONMODE_DIR_AT(n) static_cast<std::uint32_t>(offsetof(MonModeRecord, nDir) + (n))
-
 const ColumnDef sNameTokenColumns[] = {
-    {"name", FIELD_ASCII, TOKEN_NAME_SIZE - 1, TOKEN_AT(szName), nullptr},
-    {"token", FIELD_RAWCODE, 0, TOKEN_AT(dwToken), nullptr},
+    {"name", FIELD_ASCII, TOKEN_NAME_SIZE - 1, FIELD_AT(NameTokenRecord, szName), nullptr},
+    {"token", FIELD_RAWCODE, 0, FIELD_AT(NameTokenRecord, dwToken), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 const ColumnDef sMonModeColumns[] = {
-    {"name", FIELD_ASCII, TOKEN_NAME_SIZE - 1, TOKEN_AT(szName), nullptr},
-    {"token", FIELD_RAWCODE, 0, TOKEN_AT(dwToken), nullptr},
-    {"DT_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_DT), nullptr},
-    {"NU_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_NU), nullptr},
-    {"WL_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_WL), nullptr},
-    {"GH_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_GH), nullptr},
-    {"A1_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_A1), nullptr},
-    {"A2_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_A2), nullptr},
-    {"BL_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_BL), nullptr},
-    {"SC_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_SC), nullptr},
-    {"S1_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_S1), nullptr},
-    {"S2_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_S2), nullptr},
-    {"S3_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_S3), nullptr},
-    {"S4_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_S4), nullptr},
-    {"DD_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_DD), nullptr},
-    {"KB_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_KB), nullptr},
-    {"SQ_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_SQ), nullptr},
-    {"RN_Dir", FIELD_UBYTE, 0, MONMODE_DIR_AT(MONMODE_DIR_RN), nullptr},
+    {"name", FIELD_ASCII, TOKEN_NAME_SIZE - 1, FIELD_AT(NameTokenRecord, szName), nullptr},
+    {"token", FIELD_RAWCODE, 0, FIELD_AT(NameTokenRecord, dwToken), nullptr},
+    {"DT_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_DT), nullptr},
+    {"NU_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_NU), nullptr},
+    {"WL_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_WL), nullptr},
+    {"GH_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_GH), nullptr},
+    {"A1_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_A1), nullptr},
+    {"A2_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_A2), nullptr},
+    {"BL_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_BL), nullptr},
+    {"SC_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_SC), nullptr},
+    {"S1_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_S1), nullptr},
+    {"S2_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_S2), nullptr},
+    {"S3_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_S3), nullptr},
+    {"S4_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_S4), nullptr},
+    {"DD_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_DD), nullptr},
+    {"KB_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_KB), nullptr},
+    {"SQ_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_SQ), nullptr},
+    {"RN_Dir", FIELD_UBYTE, 0, FIELD_AT_N(MonModeRecord, nDir, MONMODE_DIR_RN), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
@@ -139,34 +130,11 @@ int sLoadBlock(HZARCHIVE archive, const char* typeName, const char* modeName, To
     return 1;
 }
 
-template <typename Record>
-int sLoadRows(HZARCHIVE archive, const char* name, const ColumnDef* columns, LoadedRows<Record>* out)
-{
-    std::int32_t count = 0;
-    auto* rows = static_cast<Record*>(DataTblsLoadTable(archive, name, columns, &count, TOKEN_RECORD_SIZE));
-    if (!rows) return 0;
-    DataTblsFreeTable(out->rows);
-    out->rows = rows;
-    out->count = count;
-    return 1;
-}
-
-template <typename Record> void sFreeRows(LoadedRows<Record>* rows)
-{
-    DataTblsFreeTable(rows->rows);
-    *rows = {};
-}
-
 const NameTokenRecord* sBlockRecord(const TokenBlock& block, std::int32_t index, std::int32_t kind)
 {
     if (kind != TOKEN_KIND_TYPE && kind != TOKEN_KIND_MODE) return nullptr;
     if (index < 0 || index >= block.counts[kind]) return nullptr;
     return &block.parts[kind][index];
-}
-
-template <typename Record> const Record* sRowAt(const LoadedRows<Record>& rows, std::int32_t index)
-{
-    return index >= 0 && index < rows.count ? &rows.rows[index] : nullptr;
 }
 
 // The mode token of a unit type's mode, with the forced "gh" modes; 0 when there is none.
@@ -236,7 +204,7 @@ int DataTblsLoadPlayerTokens(HZARCHIVE archive)
 
 int DataTblsLoadMonsterTokens(HZARCHIVE archive)
 {
-    return sLoadRows(archive, "monmode", sMonModeColumns, &sTokens.monModes);
+    return sTokens.monModes.load(archive, "monmode", sMonModeColumns);
 }
 
 int DataTblsLoadObjectTokens(HZARCHIVE archive)
@@ -246,21 +214,21 @@ int DataTblsLoadObjectTokens(HZARCHIVE archive)
 
 int DataTblsLoadComposit(HZARCHIVE archive)
 {
-    return sLoadRows(archive, "composit", sNameTokenColumns, &sTokens.composit);
+    return sTokens.composit.load(archive, "composit", sNameTokenColumns);
 }
 
 int DataTblsLoadArmTypes(HZARCHIVE archive)
 {
-    return sLoadRows(archive, "armtype", sNameTokenColumns, &sTokens.armTypes);
+    return sTokens.armTypes.load(archive, "armtype", sNameTokenColumns);
 }
 
 void DataTblsFreeTokens()
 {
     sFreeBlock(&sTokens.players);
     sFreeBlock(&sTokens.objects);
-    sFreeRows(&sTokens.monModes);
-    sFreeRows(&sTokens.composit);
-    sFreeRows(&sTokens.armTypes);
+    sTokens.monModes.free();
+    sTokens.composit.free();
+    sTokens.armTypes.free();
 }
 
 const NameTokenRecord* DataTblsGetPlayerTokenRecord(std::int32_t index, std::int32_t kind)
@@ -271,7 +239,7 @@ const NameTokenRecord* DataTblsGetPlayerTokenRecord(std::int32_t index, std::int
 const MonModeRecord* DataTblsGetMonsterTokenRecord(std::int32_t index, std::int32_t kind)
 {
     if (kind != TOKEN_KIND_TYPE && kind != TOKEN_KIND_MODE) return nullptr;
-    return sRowAt(sTokens.monModes, index);
+    return sTokens.monModes.at(index);
 }
 
 const NameTokenRecord* DataTblsGetObjectTokenRecord(std::int32_t index, std::int32_t kind)
@@ -281,12 +249,12 @@ const NameTokenRecord* DataTblsGetObjectTokenRecord(std::int32_t index, std::int
 
 const NameTokenRecord* DataTblsGetCompositRecord(std::int32_t index)
 {
-    return sRowAt(sTokens.composit, index);
+    return sTokens.composit.at(index);
 }
 
 const NameTokenRecord* DataTblsGetArmTypeRecord(std::int32_t index)
 {
-    return sRowAt(sTokens.armTypes, index);
+    return sTokens.armTypes.at(index);
 }
 
 std::int32_t DataTblsGetPlayerTokenCount(std::int32_t kind)

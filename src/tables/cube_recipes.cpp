@@ -9,6 +9,7 @@
 #include "platform/kernel_object.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 #include "util/log_thread.h"
 #include "util/text_table.h"
 #include "util/vrhell_file.h"
@@ -25,21 +26,19 @@ CubeState sCubeState;
 
 constexpr const char* kQualities[] = {"low", "nor", "hiq", "mag", "set", "rar", "uni", "crf", "tmp"};
 
-#define CUBE_AT(field) static_cast<std::uint32_t>(offsetof(CubeMainRecord, field))
-
 const ColumnDef* sCubeColumns()
 {
     static ColumnList list = [] {
         ColumnList l;
-        l.add("enabled", FIELD_BYTE, CUBE_AT(nEnabled));
-        l.add("ladder", FIELD_BYTE, CUBE_AT(nLadder));
-        l.add("min diff", FIELD_BYTE, CUBE_AT(nMinDiff));
-        l.add("class", FIELD_CODE_BYTE, CUBE_AT(nClass), &sCubeState.links.playerClass);
-        l.add("op", FIELD_BYTE, CUBE_AT(nOp));
-        l.add("param", FIELD_DWORD, CUBE_AT(dwParam));
-        l.add("value", FIELD_DWORD, CUBE_AT(dwValue));
-        l.add("numinputs", FIELD_BYTE, CUBE_AT(nNumInputs));
-        l.add("version", FIELD_WORD, CUBE_AT(wVersion));
+        l.add("enabled", FIELD_BYTE, FIELD_AT(CubeMainRecord, nEnabled));
+        l.add("ladder", FIELD_BYTE, FIELD_AT(CubeMainRecord, nLadder));
+        l.add("min diff", FIELD_BYTE, FIELD_AT(CubeMainRecord, nMinDiff));
+        l.add("class", FIELD_CODE_BYTE, FIELD_AT(CubeMainRecord, nClass), &sCubeState.links.playerClass);
+        l.add("op", FIELD_BYTE, FIELD_AT(CubeMainRecord, nOp));
+        l.add("param", FIELD_DWORD, FIELD_AT(CubeMainRecord, dwParam));
+        l.add("value", FIELD_DWORD, FIELD_AT(CubeMainRecord, dwValue));
+        l.add("numinputs", FIELD_BYTE, FIELD_AT(CubeMainRecord, nNumInputs));
+        l.add("version", FIELD_WORD, FIELD_AT(CubeMainRecord, wVersion));
         const ExcelLink input{static_cast<ExcelParseFunc>(DataTblsParseCubeInput)};
         const ExcelLink output{static_cast<ExcelParseFunc>(DataTblsParseCubeOutput)};
         for (int i = 0; i < CUBE_INPUTS; ++i)
@@ -48,7 +47,7 @@ const ColumnDef* sCubeColumns()
         static constexpr const char* kName[CUBE_OUTPUTS] = {"output", "output b", "output c"};
         for (int o = 0; o < CUBE_OUTPUTS; ++o)
         {
-            const auto at = static_cast<std::uint32_t>(CUBE_AT(outputs) + sizeof(CubeOutput) * o);
+            const auto at = static_cast<std::uint32_t>(FIELD_AT(CubeMainRecord, outputs) + sizeof(CubeOutput) * o);
             const std::string p = kPrefix[o];
             l.add(kName[o], FIELD_PARSE, static_cast<std::uint32_t>(o), output);
             l.add(p + "lvl", FIELD_BYTE, at + offsetof(CubeOutput, nLvl));
@@ -321,7 +320,7 @@ int DataTblsLoadCubeMain(HZARCHIVE archive)
         DataTblsLoadTable(archive, "cubemain", sCubeColumns(), &sCubeState.count, CUBE_MAIN_RECORD_SIZE));
     if (!sCubeState.rows)
         return 0;
-    static const DataTblsByteOrderEntry kWords[] = {{2, CUBE_AT(wVersion)}, {0, 0}};
+    static const DataTblsByteOrderEntry kWords[] = {{2, FIELD_AT(CubeMainRecord, wVersion)}, {0, 0}};
     DataTblsFixByteOrder(kWords, sCubeState.count, sCubeState.rows, CUBE_MAIN_RECORD_SIZE);
     return 1;
 }

@@ -1,4 +1,4 @@
-// The data-table loader: every game table reaches the game as a compiled ".bin"
+// The data-table loader that every table unit calls: every game table reaches the game as a compiled ".bin"
 // (a 32-bit row count, then the fixed-size records) read through the archives. In
 // compile mode the text table is compiled first by its column definitions and the
 // compiled file written to disk, then read back exactly as in normal play.
@@ -31,54 +31,6 @@ struct DataTblsCode
     std::uint32_t size;
     std::uint32_t capacity;
 };
-
-// The tables this unit loads itself; the table units keep their own. Zeroed before the load.
-struct DataTables
-{
-    void* playerClassRows;
-    ExcelIndex* playerClassIndex;
-    void* bodyLocsRows;
-    ExcelIndex* bodyLocsIndex;
-    void* storePageRows;
-    ExcelIndex* storePageIndex;
-    void* elemTypesRows;
-    ExcelIndex* elemTypesIndex;
-    void* hitClassRows;
-    ExcelIndex* hitClassIndex;
-    void* monModeRows;
-    ExcelIndex* monModeIndex;
-    void* plrModeRows;
-    ExcelIndex* plrModeIndex;
-    void* skillCalcRows;
-    ExcelIndex* skillCalcIndex;
-    DataTblsCode skillsCode;
-    DataTblsCode skillDescCode;
-    void* missCalcRows;
-    ExcelIndex* missCalcIndex;
-    DataTblsCode missilesCode;
-    void* skillsLinkRows;
-    ExcelIndex* skillsLinkIndex;
-    void* eventsRows;
-    ExcelIndex* eventsIndex;
-    void* compCodeRows; // 32-bit codes
-    ExcelIndex* compCodeIndex;
-    std::int32_t compCodeCount;
-    void* monAiRows;
-    ExcelIndex* monAiIndex;
-    std::int32_t monAiCount;
-    void* hireDescRows;
-    ExcelIndex* hireDescIndex;
-    void* colorsRows;
-    ExcelIndex* colorsIndex;
-    void* monPlaceRows;
-    ExcelIndex* monPlaceIndex;
-    std::int32_t monPlaceCount;
-    void* soundsRows; // 16-bit row numbers
-    ExcelIndex* soundsIndex;
-    std::int32_t soundsCount;
-};
-
-extern DataTables* gpDataTables;
 
 // One byte-order fix-up entry; a list ends with a zero entry.
 struct DataTblsByteOrderEntry
@@ -123,10 +75,6 @@ const std::uint8_t* DataTblsGetCode(const DataTblsCode* code, std::int32_t offse
 void DataTblsFixByteOrder(const DataTblsByteOrderEntry* entries, std::int32_t count, void* records,
                           std::uint32_t recordSize);
 
-// Loads every table in the master order; 1 on success, 0 at the first table refused
-// (later tables are not loaded; the caller frees what was).
-int DataTblsLoadAll(HZARCHIVE archive, int unused, int hostedGame);
-void DataTblsFreeAllTables();
 // The tables read since the master load began, in load order (a table read twice is listed twice).
 inline constexpr std::int32_t DATA_TBLS_MAX_LOADED = 256;
 struct DataTblsLoadedTable
@@ -137,10 +85,14 @@ struct DataTblsLoadedTable
 const DataTblsLoadedTable* DataTblsGetLoadedTables(std::int32_t* count);
 // Logs why a table was refused and keeps the text for DataTblsGetLastError.
 void DataTblsNoteRefusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A table unit's refusal: notes why as above, sets the error, and gives 0.
+int DataTblsRefuse(DWORD error, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Why the last table or master load was refused; empty when nothing was.
 const char* DataTblsGetLastError();
+// A master load starts with no refusal kept and no table read; its own refusal replaces the table's.
+void DataTblsBeginLoadRecord();
+void DataTblsKeepLastError(const char* text);
 // Compile mode is on when value is 0.
 void DataTblsSetTextMode(int value);
 int DataTblsIsCompileMode();
 std::uint16_t DataTblsGetStringIndex(const char* key);
-std::uint32_t DataTblsGetCompCode(std::int32_t index);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
-#include "platform/process.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 #include "util/vrhell_file.h"

@@ -10,60 +10,20 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 
 namespace
 {
-template <typename Record> struct LoadedTable
-{
-    Record* rows; // records of a DataTblsLoadTable block
-    std::int32_t count;
-    ExcelIndex* index;
-
-    void free()
-    {
-        DataTblsFreeTable(rows);
-        rows = nullptr;
-        count = 0;
-        if (index) ExcelFreeIndex(index);
-        index = nullptr;
-    }
-    const Record* at(std::int32_t row) const { return row >= 0 && row < count ? &rows[row] : nullptr; }
-};
-
 struct GeneralTablesState
 {
-    LoadedTable<PetTypeRecord> petTypes;
-    LoadedTable<CharStatsRecord> charStats;
-    LoadedTable<ExperienceRecord> experience;
-    LoadedTable<DifficultyLevelsRecord> difficultyLevels;
+    TableSlot<PetTypeRecord> petTypes;
+    TableSlot<CharStatsRecord> charStats;
+    TableSlot<ExperienceRecord> experience;
+    TableSlot<DifficultyLevelsRecord> difficultyLevels;
     CharStatsLinks charStatsLinks;
 };
 
 GeneralTablesState sGeneralTablesState{};
-
-// Loads a table into slot, or refuses with everything of the slot freed.
-template <typename Record>
-int sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, LoadedTable<Record>* slot)
-{
-    std::int32_t count = 0;
-    auto* rows = static_cast<Record*>(DataTblsLoadTable(archive, name, columns, &count, sizeof(Record)));
-    if (!rows)
-    {
-        slot->free();
-        return 0;
-    }
-    slot->rows = rows;
-    slot->count = count;
-    return 1;
-}
-
-template <typename Record> int sRefuseRows(LoadedTable<Record>* slot, const char* name, const char* rule)
-{
-    DataTblsNoteRefusal("data table \"%s\" refused: %d rows, %s", name, slot->count, rule);
-    slot->free();
-    SetLastError(ERROR_INVALID_DATA);
-    return 0;
-}
 
 // String-key columns: without string tables a key can only read as missing.
 std::int32_t sStringIndex(const char* key)
@@ -72,82 +32,71 @@ std::int32_t sStringIndex(const char* key)
     return DataTblsGetStringIndex(key);
 }
 
-#define PET_AT(field) static_cast<std::uint32_t>(offsetof(PetTypeRecord, field))
-#define PET_AT_N(field, n)                                                                                   \
-    static_cast<std::uint32_t>(offsetof(PetTypeRecord, field) + (n) * sizeof(PetTypeRecord::field[0]))
-
 const ColumnDef sPetTypeColumns[] = {
-    {"pet type", FIELD_NAME_ADD_DWORD, 0, PET_AT(dwPetType), &sGeneralTablesState.petTypes.index},
-    {"warp", FIELD_BIT, 0, PET_AT(nFlags), nullptr},
-    {"range", FIELD_BIT, 1, PET_AT(nFlags), nullptr},
-    {"partysend", FIELD_BIT, 2, PET_AT(nFlags), nullptr},
-    {"unsummon", FIELD_BIT, 3, PET_AT(nFlags), nullptr},
-    {"automap", FIELD_BIT, 4, PET_AT(nFlags), nullptr},
-    {"drawhp", FIELD_BIT, 5, PET_AT(nFlags), nullptr},
-    {"group", FIELD_WORD, 0, PET_AT(wGroup), nullptr},
-    {"basemax", FIELD_WORD, 0, PET_AT(wBaseMax), nullptr},
-    {"name", FIELD_FUNC_WORD, 0, PET_AT(wName), sStringIndex},
-    {"icontype", FIELD_BYTE, 0, PET_AT(nIconType), nullptr},
-    {"baseicon", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, PET_AT(szBaseIcon), nullptr},
-    {"micon1", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, PET_AT(szMIcon1), nullptr},
-    {"micon2", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, PET_AT(szMIcon2), nullptr},
-    {"micon3", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, PET_AT(szMIcon3), nullptr},
-    {"micon4", FIELD_ASCII, PETTYPE_LAST_ICON_SIZE - 1, PET_AT(szMIcon4), nullptr},
-    {"mclass1", FIELD_WORD, 0, PET_AT_N(wMClass, 0), nullptr},
-    {"mclass2", FIELD_WORD, 0, PET_AT_N(wMClass, 1), nullptr},
-    {"mclass3", FIELD_WORD, 0, PET_AT_N(wMClass, 2), nullptr},
-    {"mclass4", FIELD_WORD, 0, PET_AT_N(wMClass, 3), nullptr},
+    {"pet type", FIELD_NAME_ADD_DWORD, 0, FIELD_AT(PetTypeRecord, dwPetType), &sGeneralTablesState.petTypes.index},
+    {"warp", FIELD_BIT, 0, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+    {"range", FIELD_BIT, 1, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+    {"partysend", FIELD_BIT, 2, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+    {"unsummon", FIELD_BIT, 3, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+    {"automap", FIELD_BIT, 4, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+    {"drawhp", FIELD_BIT, 5, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+    {"group", FIELD_WORD, 0, FIELD_AT(PetTypeRecord, wGroup), nullptr},
+    {"basemax", FIELD_WORD, 0, FIELD_AT(PetTypeRecord, wBaseMax), nullptr},
+    {"name", FIELD_FUNC_WORD, 0, FIELD_AT(PetTypeRecord, wName), sStringIndex},
+    {"icontype", FIELD_BYTE, 0, FIELD_AT(PetTypeRecord, nIconType), nullptr},
+    {"baseicon", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szBaseIcon), nullptr},
+    {"micon1", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon1), nullptr},
+    {"micon2", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon2), nullptr},
+    {"micon3", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon3), nullptr},
+    {"micon4", FIELD_ASCII, PETTYPE_LAST_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon4), nullptr},
+    {"mclass1", FIELD_WORD, 0, FIELD_AT_N(PetTypeRecord, wMClass, 0), nullptr},
+    {"mclass2", FIELD_WORD, 0, FIELD_AT_N(PetTypeRecord, wMClass, 1), nullptr},
+    {"mclass3", FIELD_WORD, 0, FIELD_AT_N(PetTypeRecord, wMClass, 2), nullptr},
+    {"mclass4", FIELD_WORD, 0, FIELD_AT_N(PetTypeRecord, wMClass, 3), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
-
-#define CS_AT(field) static_cast<std::uint32_t>(offsetof(CharStatsRecord, field))
-#define CS_ITEM(n, member)                                                                                   \
-    static_cast<std::uint32_t>(offsetof(CharStatsRecord, items) + (n) * sizeof(CharStatsItem) +              \
-                               offsetof(CharStatsItem, member))
-#define CS_SKILL(n)                                                                                          \
-    static_cast<std::uint32_t>(offsetof(CharStatsRecord, wSkill) + (n) * sizeof(std::uint16_t))
 
 ExcelIndex** const sBodyLocs = &sGeneralTablesState.charStatsLinks.bodyLocs;
 ExcelIndex** const sSkills = &sGeneralTablesState.charStatsLinks.skills;
 
 #define CS_ITEM_COLUMNS(n, text)                                                                             \
-    {"item" text, FIELD_RAWCODE, 0, CS_ITEM(n, dwCode), nullptr},                                            \
-        {"item" text "loc", FIELD_CODE_BYTE, 0, CS_ITEM(n, nLoc), sBodyLocs},                                \
+    {"item" text, FIELD_RAWCODE, 0, FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, dwCode), nullptr},                                            \
+        {"item" text "loc", FIELD_CODE_BYTE, 0, FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, nLoc), sBodyLocs},                                \
     {                                                                                                        \
-        "item" text "count", FIELD_BYTE, 0, CS_ITEM(n, nCount), nullptr                                      \
+        "item" text "count", FIELD_BYTE, 0, FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, nCount), nullptr                                      \
     }
 
 const ColumnDef sCharStatsColumns[] = {
-    {"class", FIELD_ASCII, CHARSTATS_CLASS_SIZE - 1, CS_AT(szClass), nullptr},
-    {"str", FIELD_BYTE, 0, CS_AT(nStr), nullptr},
-    {"dex", FIELD_BYTE, 0, CS_AT(nDex), nullptr},
-    {"int", FIELD_BYTE, 0, CS_AT(nInt), nullptr},
-    {"vit", FIELD_BYTE, 0, CS_AT(nVit), nullptr},
-    {"stamina", FIELD_BYTE, 0, CS_AT(nStamina), nullptr},
-    {"hpadd", FIELD_BYTE, 0, CS_AT(nHpAdd), nullptr},
-    {"PercentStr", FIELD_BYTE, 0, CS_AT(nPercentStr), nullptr},
-    {"PercentInt", FIELD_BYTE, 0, CS_AT(nPercentInt), nullptr},
-    {"PercentDex", FIELD_BYTE, 0, CS_AT(nPercentDex), nullptr},
-    {"PercentVit", FIELD_BYTE, 0, CS_AT(nPercentVit), nullptr},
-    {"ManaRegen", FIELD_BYTE, 0, CS_AT(nManaRegen), nullptr},
-    {"ToHitFactor", FIELD_DWORD, 0, CS_AT(nToHitFactor), nullptr},
-    {"WalkVelocity", FIELD_BYTE, 0, CS_AT(nWalkVelocity), nullptr},
-    {"RunVelocity", FIELD_BYTE, 0, CS_AT(nRunVelocity), nullptr},
-    {"RunDrain", FIELD_BYTE, 0, CS_AT(nRunDrain), nullptr},
-    {"LifePerLevel", FIELD_BYTE, 0, CS_AT(nLifePerLevel), nullptr},
-    {"StaminaPerLevel", FIELD_BYTE, 0, CS_AT(nStaminaPerLevel), nullptr},
-    {"ManaPerLevel", FIELD_BYTE, 0, CS_AT(nManaPerLevel), nullptr},
-    {"LifePerVitality", FIELD_BYTE, 0, CS_AT(nLifePerVitality), nullptr},
-    {"StaminaPerVitality", FIELD_BYTE, 0, CS_AT(nStaminaPerVitality), nullptr},
-    {"ManaPerMagic", FIELD_BYTE, 0, CS_AT(nManaPerMagic), nullptr},
-    {"BlockFactor", FIELD_BYTE, 0, CS_AT(nBlockFactor), nullptr},
-    {"basewclass", FIELD_RAWCODE, 0, CS_AT(dwBaseWClass), nullptr},
-    {"StatPerLevel", FIELD_BYTE, 0, CS_AT(nStatPerLevel), nullptr},
-    {"StrAllSkills", FIELD_FUNC_WORD, 0, CS_AT(wStrAllSkills), sStringIndex},
-    {"StrSkillTab1", FIELD_FUNC_WORD, 0, CS_AT(wStrSkillTab[0]), sStringIndex},
-    {"StrSkillTab2", FIELD_FUNC_WORD, 0, CS_AT(wStrSkillTab[1]), sStringIndex},
-    {"StrSkillTab3", FIELD_FUNC_WORD, 0, CS_AT(wStrSkillTab[2]), sStringIndex},
-    {"StrClassOnly", FIELD_FUNC_WORD, 0, CS_AT(wStrClassOnly), sStringIndex},
+    {"class", FIELD_ASCII, CHARSTATS_CLASS_SIZE - 1, FIELD_AT(CharStatsRecord, szClass), nullptr},
+    {"str", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStr), nullptr},
+    {"dex", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nDex), nullptr},
+    {"int", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nInt), nullptr},
+    {"vit", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nVit), nullptr},
+    {"stamina", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStamina), nullptr},
+    {"hpadd", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nHpAdd), nullptr},
+    {"PercentStr", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentStr), nullptr},
+    {"PercentInt", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentInt), nullptr},
+    {"PercentDex", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentDex), nullptr},
+    {"PercentVit", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentVit), nullptr},
+    {"ManaRegen", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaRegen), nullptr},
+    {"ToHitFactor", FIELD_DWORD, 0, FIELD_AT(CharStatsRecord, nToHitFactor), nullptr},
+    {"WalkVelocity", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nWalkVelocity), nullptr},
+    {"RunVelocity", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nRunVelocity), nullptr},
+    {"RunDrain", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nRunDrain), nullptr},
+    {"LifePerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nLifePerLevel), nullptr},
+    {"StaminaPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStaminaPerLevel), nullptr},
+    {"ManaPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaPerLevel), nullptr},
+    {"LifePerVitality", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nLifePerVitality), nullptr},
+    {"StaminaPerVitality", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStaminaPerVitality), nullptr},
+    {"ManaPerMagic", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaPerMagic), nullptr},
+    {"BlockFactor", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nBlockFactor), nullptr},
+    {"basewclass", FIELD_RAWCODE, 0, FIELD_AT(CharStatsRecord, dwBaseWClass), nullptr},
+    {"StatPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStatPerLevel), nullptr},
+    {"StrAllSkills", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrAllSkills), sStringIndex},
+    {"StrSkillTab1", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrSkillTab[0]), sStringIndex},
+    {"StrSkillTab2", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrSkillTab[1]), sStringIndex},
+    {"StrSkillTab3", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrSkillTab[2]), sStringIndex},
+    {"StrClassOnly", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrClassOnly), sStringIndex},
     CS_ITEM_COLUMNS(0, "1"),
     CS_ITEM_COLUMNS(1, "2"),
     CS_ITEM_COLUMNS(2, "3"),
@@ -158,60 +107,55 @@ const ColumnDef sCharStatsColumns[] = {
     CS_ITEM_COLUMNS(7, "8"),
     CS_ITEM_COLUMNS(8, "9"),
     CS_ITEM_COLUMNS(9, "10"),
-    {"StartSkill", FIELD_NAME_WORD, 0, CS_AT(wStartSkill), sSkills},
-    {"Skill 1", FIELD_NAME_WORD, 0, CS_SKILL(0), sSkills},
-    {"Skill 2", FIELD_NAME_WORD, 0, CS_SKILL(1), sSkills},
-    {"Skill 3", FIELD_NAME_WORD, 0, CS_SKILL(2), sSkills},
-    {"Skill 4", FIELD_NAME_WORD, 0, CS_SKILL(3), sSkills},
-    {"Skill 5", FIELD_NAME_WORD, 0, CS_SKILL(4), sSkills},
-    {"Skill 6", FIELD_NAME_WORD, 0, CS_SKILL(5), sSkills},
-    {"Skill 7", FIELD_NAME_WORD, 0, CS_SKILL(6), sSkills},
-    {"Skill 8", FIELD_NAME_WORD, 0, CS_SKILL(7), sSkills},
-    {"Skill 9", FIELD_NAME_WORD, 0, CS_SKILL(8), sSkills},
-    {"Skill 10", FIELD_NAME_WORD, 0, CS_SKILL(9), sSkills},
+    {"StartSkill", FIELD_NAME_WORD, 0, FIELD_AT(CharStatsRecord, wStartSkill), sSkills},
+    {"Skill 1", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 0), sSkills},
+    {"Skill 2", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 1), sSkills},
+    {"Skill 3", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 2), sSkills},
+    {"Skill 4", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 3), sSkills},
+    {"Skill 5", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 4), sSkills},
+    {"Skill 6", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 5), sSkills},
+    {"Skill 7", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 6), sSkills},
+    {"Skill 8", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 7), sSkills},
+    {"Skill 9", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 8), sSkills},
+    {"Skill 10", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 9), sSkills},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
-
-#define EXP_AT(n)                                                                                            \
-    static_cast<std::uint32_t>(offsetof(ExperienceRecord, dwClass) + (n) * sizeof(std::uint32_t))
 
 const ColumnDef sExperienceColumns[] = {
-    {"Ranger", FIELD_DWORD, 0, EXP_AT(0), nullptr},
-    {"Elementalist", FIELD_DWORD, 0, EXP_AT(1), nullptr},
-    {"Gravecaller", FIELD_DWORD, 0, EXP_AT(2), nullptr},
-    {"Warden", FIELD_DWORD, 0, EXP_AT(3), nullptr},
-    {"Berserker", FIELD_DWORD, 0, EXP_AT(4), nullptr},
-    {"Shapeshifter", FIELD_DWORD, 0, EXP_AT(5), nullptr},
-    {"Shadowblade", FIELD_DWORD, 0, EXP_AT(6), nullptr},
-    {"ExpRatio", FIELD_DWORD, 0, static_cast<std::uint32_t>(offsetof(ExperienceRecord, dwExpRatio)), nullptr},
+    {"Ranger", FIELD_DWORD, 0, FIELD_AT_N(ExperienceRecord, dwClass, 0), nullptr},
+    {"Elementalist", FIELD_DWORD, 0, FIELD_AT_N(ExperienceRecord, dwClass, 1), nullptr},
+    {"Gravecaller", FIELD_DWORD, 0, FIELD_AT_N(ExperienceRecord, dwClass, 2), nullptr},
+    {"Warden", FIELD_DWORD, 0, FIELD_AT_N(ExperienceRecord, dwClass, 3), nullptr},
+    {"Berserker", FIELD_DWORD, 0, FIELD_AT_N(ExperienceRecord, dwClass, 4), nullptr},
+    {"Shapeshifter", FIELD_DWORD, 0, FIELD_AT_N(ExperienceRecord, dwClass, 5), nullptr},
+    {"Shadowblade", FIELD_DWORD, 0, FIELD_AT_N(ExperienceRecord, dwClass, 6), nullptr},
+    {"ExpRatio", FIELD_DWORD, 0, FIELD_AT(ExperienceRecord, dwExpRatio), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
-#define DL_AT(field) static_cast<std::uint32_t>(offsetof(DifficultyLevelsRecord, field))
-
 const ColumnDef sDifficultyLevelsColumns[] = {
-    {"ResistPenalty", FIELD_DWORD, 0, DL_AT(nResistPenalty), nullptr},
-    {"DeathExpPenalty", FIELD_DWORD, 0, DL_AT(nDeathExpPenalty), nullptr},
-    {"UberCodeOddsNormal", FIELD_DWORD, 0, DL_AT(nUberCodeOddsNormal), nullptr},
-    {"UberCodeOddsGood", FIELD_DWORD, 0, DL_AT(nUberCodeOddsGood), nullptr},
-    {"MonsterSkillBonus", FIELD_DWORD, 0, DL_AT(nMonsterSkillBonus), nullptr},
-    {"MonsterFreezeDivisor", FIELD_DWORD, 0, DL_AT(nMonsterFreezeDivisor), nullptr},
-    {"MonsterColdDivisor", FIELD_DWORD, 0, DL_AT(nMonsterColdDivisor), nullptr},
-    {"AiCurseDivisor", FIELD_DWORD, 0, DL_AT(nAiCurseDivisor), nullptr},
-    {"UltraCodeOddsNormal", FIELD_DWORD, 0, DL_AT(nUltraCodeOddsNormal), nullptr},
-    {"UltraCodeOddsGood", FIELD_DWORD, 0, DL_AT(nUltraCodeOddsGood), nullptr},
-    {"LifeStealDivisor", FIELD_DWORD, 0, DL_AT(nLifeStealDivisor), nullptr},
-    {"ManaStealDivisor", FIELD_DWORD, 0, DL_AT(nManaStealDivisor), nullptr},
-    {"UniqueDamageBonus", FIELD_DWORD, 0, DL_AT(nUniqueDamageBonus), nullptr},
-    {"ChampionDamageBonus", FIELD_DWORD, 0, DL_AT(nChampionDamageBonus), nullptr},
-    {"HireableBossDamagePercent", FIELD_DWORD, 0, DL_AT(nHireableBossDamagePercent), nullptr},
-    {"MonsterCEDamagePercent", FIELD_DWORD, 0, DL_AT(nMonsterCEDamagePercent), nullptr},
-    {"StaticFieldMin", FIELD_DWORD, 0, DL_AT(nStaticFieldMin), nullptr},
-    {"GambleRare", FIELD_DWORD, 0, DL_AT(nGambleRare), nullptr},
-    {"GambleSet", FIELD_DWORD, 0, DL_AT(nGambleSet), nullptr},
-    {"GambleUnique", FIELD_DWORD, 0, DL_AT(nGambleUnique), nullptr},
-    {"GambleUber", FIELD_DWORD, 0, DL_AT(nGambleUber), nullptr},
-    {"GambleUltra", FIELD_DWORD, 0, DL_AT(nGambleUltra), nullptr},
+    {"ResistPenalty", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nResistPenalty), nullptr},
+    {"DeathExpPenalty", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nDeathExpPenalty), nullptr},
+    {"UberCodeOddsNormal", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nUberCodeOddsNormal), nullptr},
+    {"UberCodeOddsGood", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nUberCodeOddsGood), nullptr},
+    {"MonsterSkillBonus", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nMonsterSkillBonus), nullptr},
+    {"MonsterFreezeDivisor", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nMonsterFreezeDivisor), nullptr},
+    {"MonsterColdDivisor", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nMonsterColdDivisor), nullptr},
+    {"AiCurseDivisor", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nAiCurseDivisor), nullptr},
+    {"UltraCodeOddsNormal", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nUltraCodeOddsNormal), nullptr},
+    {"UltraCodeOddsGood", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nUltraCodeOddsGood), nullptr},
+    {"LifeStealDivisor", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nLifeStealDivisor), nullptr},
+    {"ManaStealDivisor", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nManaStealDivisor), nullptr},
+    {"UniqueDamageBonus", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nUniqueDamageBonus), nullptr},
+    {"ChampionDamageBonus", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nChampionDamageBonus), nullptr},
+    {"HireableBossDamagePercent", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nHireableBossDamagePercent), nullptr},
+    {"MonsterCEDamagePercent", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nMonsterCEDamagePercent), nullptr},
+    {"StaticFieldMin", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nStaticFieldMin), nullptr},
+    {"GambleRare", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nGambleRare), nullptr},
+    {"GambleSet", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nGambleSet), nullptr},
+    {"GambleUnique", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nGambleUnique), nullptr},
+    {"GambleUber", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nGambleUber), nullptr},
+    {"GambleUltra", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nGambleUltra), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
@@ -240,11 +184,11 @@ const ColumnDef* DataTblsGetPetTypeColumnDefs()
 
 int DataTblsLoadPetTypes(HZARCHIVE archive)
 {
-    LoadedTable<PetTypeRecord>& t = sGeneralTablesState.petTypes;
+    TableSlot<PetTypeRecord>& t = sGeneralTablesState.petTypes;
     t.free();
     t.index = ExcelCreateIndex(__FILE__, __LINE__);
-    if (!sLoad(archive, "pettype", sPetTypeColumns, &t)) return 0;
-    if (t.count > PETTYPE_MAX_ROWS) return sRefuseRows(&t, "pettype", "at most 255");
+    if (!t.load(archive, "pettype", sPetTypeColumns)) return 0;
+    if (t.count > PETTYPE_MAX_ROWS) return t.refuse("pettype", "at most 255");
     return 1;
 }
 
@@ -310,9 +254,9 @@ const ColumnDef* DataTblsGetCharStatsColumnDefs()
 
 int DataTblsLoadCharStats(HZARCHIVE archive)
 {
-    LoadedTable<CharStatsRecord>& t = sGeneralTablesState.charStats;
+    TableSlot<CharStatsRecord>& t = sGeneralTablesState.charStats;
     t.free();
-    if (!sLoad(archive, "charstats", sCharStatsColumns, &t)) return 0;
+    if (!t.load(archive, "charstats", sCharStatsColumns)) return 0;
     DataTblsBuildClassNames(t.rows, t.count, CHARSTATS_RECORD_SIZE, offsetof(CharStatsRecord, szClass),
                             offsetof(CharStatsRecord, szName), CHARSTATS_NAME_LENGTH);
     return 1;
@@ -386,9 +330,9 @@ const ColumnDef* DataTblsGetExperienceColumnDefs()
 
 int DataTblsLoadExperience(HZARCHIVE archive)
 {
-    LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    TableSlot<ExperienceRecord>& t = sGeneralTablesState.experience;
     t.free();
-    return sLoad(archive, "experience", sExperienceColumns, &t);
+    return t.load(archive, "experience", sExperienceColumns);
 }
 
 void DataTblsFreeExperience()
@@ -408,7 +352,7 @@ std::int32_t DataTblsGetExperienceCount()
 
 std::uint32_t DataTblsGetExpRatio(std::int32_t level)
 {
-    const LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    const TableSlot<ExperienceRecord>& t = sGeneralTablesState.experience;
     if (t.count < 1) return 0;
     if (level < 1) return t.rows[0].dwExpRatio;
     if (static_cast<std::uint32_t>(level) > t.rows[0].dwClass[0]) return 0;
@@ -418,13 +362,13 @@ std::uint32_t DataTblsGetExpRatio(std::int32_t level)
 
 std::uint32_t DataTblsGetMaxLevel(std::int32_t playerClass)
 {
-    const LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    const TableSlot<ExperienceRecord>& t = sGeneralTablesState.experience;
     return t.count < 1 ? 0 : t.rows[0].dwClass[sClassColumn(playerClass)];
 }
 
 std::uint32_t DataTblsGetLevelExperience(std::int32_t playerClass, std::int32_t level)
 {
-    const LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    const TableSlot<ExperienceRecord>& t = sGeneralTablesState.experience;
     // The row after the level; one past the table would be read past its end.
     const std::int64_t row = std::int64_t{level} + 1;
     if (row < 0 || row >= t.count) return 0;
@@ -433,7 +377,7 @@ std::uint32_t DataTblsGetLevelExperience(std::int32_t playerClass, std::int32_t 
 
 std::int32_t DataTblsGetLevelFromExperience(std::int32_t playerClass, std::uint32_t experience)
 {
-    const LoadedTable<ExperienceRecord>& t = sGeneralTablesState.experience;
+    const TableSlot<ExperienceRecord>& t = sGeneralTablesState.experience;
     if (t.count < 1) return 0;
     const int column = sClassColumn(playerClass);
     const std::uint32_t highest = t.rows[0].dwClass[column];
@@ -453,10 +397,10 @@ const ColumnDef* DataTblsGetDifficultyLevelsColumnDefs()
 
 int DataTblsLoadDifficultyLevels(HZARCHIVE archive)
 {
-    LoadedTable<DifficultyLevelsRecord>& t = sGeneralTablesState.difficultyLevels;
+    TableSlot<DifficultyLevelsRecord>& t = sGeneralTablesState.difficultyLevels;
     t.free();
-    if (!sLoad(archive, "difficultylevels", sDifficultyLevelsColumns, &t)) return 0;
-    if (t.count != DIFFICULTYLEVELS_ROWS) return sRefuseRows(&t, "difficultylevels", "exactly 3 required");
+    if (!t.load(archive, "difficultylevels", sDifficultyLevelsColumns)) return 0;
+    if (t.count != DIFFICULTYLEVELS_ROWS) return t.refuse("difficultylevels", "exactly 3 required");
     return 1;
 }
 
@@ -472,7 +416,7 @@ std::int32_t DataTblsGetDifficultyLevelsCount()
 
 const DifficultyLevelsRecord* DataTblsGetDifficultyLevelRecord(std::int32_t difficulty)
 {
-    const LoadedTable<DifficultyLevelsRecord>& t = sGeneralTablesState.difficultyLevels;
+    const TableSlot<DifficultyLevelsRecord>& t = sGeneralTablesState.difficultyLevels;
     if (t.count < 1) return nullptr;
     if (difficulty < 0) difficulty = 0;
     if (difficulty > t.count - 1) difficulty = t.count - 1;

@@ -10,6 +10,7 @@
 #include "platform/kernel_object.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 #include "util/folders.h"
 #include "util/mem.h"
 #include "util/text_table.h"
@@ -25,13 +26,11 @@ struct HirelingState
 };
 HirelingState sHirelingState;
 
-#define HIRELING_AT(field) static_cast<std::uint32_t>(offsetof(HirelingRecord, field))
-
 const ColumnDef* sColumns()
 {
     static ColumnList list = [] {
         ColumnList l;
-        l.add("version", FIELD_WORD, HIRELING_AT(wVersion));
+        l.add("version", FIELD_WORD, FIELD_AT(HirelingRecord, wVersion));
         // id to shield: consecutive 32-bit columns.
         static constexpr const char* kWords[] = {
             "id",    "class",   "act",     "difficulty", "seller", "gold",          "level",   "exp/lvl",
@@ -40,18 +39,18 @@ const ColumnDef* sColumns()
             "defaultchance", "head", "torso", "weapon", "shield"};
         static_assert(std::size(kWords) == (offsetof(HirelingRecord, dwShield) - offsetof(HirelingRecord, dwId)) / 4 + 1);
         for (std::size_t i = 0; i < std::size(kWords); ++i)
-            l.add(kWords[i], FIELD_DWORD, HIRELING_AT(dwId) + static_cast<std::uint32_t>(4 * i));
-        l.addSeries("skill%d", 1, HIRELING_SKILLS, FIELD_NAME_DWORD, HIRELING_AT(dwSkill), 4,
+            l.add(kWords[i], FIELD_DWORD, FIELD_AT(HirelingRecord, dwId) + static_cast<std::uint32_t>(4 * i));
+        l.addSeries("skill%d", 1, HIRELING_SKILLS, FIELD_NAME_DWORD, FIELD_AT(HirelingRecord, dwSkill), 4,
                     &sHirelingState.links.skills);
-        l.addSeries("chance%d", 1, HIRELING_SKILLS, FIELD_DWORD, HIRELING_AT(dwChance), 4);
-        l.addSeries("chanceperlvl%d", 1, HIRELING_SKILLS, FIELD_DWORD, HIRELING_AT(dwChancePerLvl), 4);
-        l.addSeries("mode%d", 1, HIRELING_SKILLS, FIELD_BYTE, HIRELING_AT(nMode), 1);
-        l.addSeries("level%d", 1, HIRELING_SKILLS, FIELD_BYTE, HIRELING_AT(nLevel), 1);
-        l.addSeries("lvlperlvl%d", 1, HIRELING_SKILLS, FIELD_BYTE, HIRELING_AT(nLvlPerLvl), 1);
-        l.add("hiredesc", FIELD_CODE_BYTE, HIRELING_AT(nHireDesc), &sHirelingState.links.hireDesc);
+        l.addSeries("chance%d", 1, HIRELING_SKILLS, FIELD_DWORD, FIELD_AT(HirelingRecord, dwChance), 4);
+        l.addSeries("chanceperlvl%d", 1, HIRELING_SKILLS, FIELD_DWORD, FIELD_AT(HirelingRecord, dwChancePerLvl), 4);
+        l.addSeries("mode%d", 1, HIRELING_SKILLS, FIELD_BYTE, FIELD_AT(HirelingRecord, nMode), 1);
+        l.addSeries("level%d", 1, HIRELING_SKILLS, FIELD_BYTE, FIELD_AT(HirelingRecord, nLevel), 1);
+        l.addSeries("lvlperlvl%d", 1, HIRELING_SKILLS, FIELD_BYTE, FIELD_AT(HirelingRecord, nLvlPerLvl), 1);
+        l.add("hiredesc", FIELD_CODE_BYTE, FIELD_AT(HirelingRecord, nHireDesc), &sHirelingState.links.hireDesc);
         // The first name's field runs one byte into the second's, which is written after it.
-        l.add("namefirst", FIELD_ASCII, HIRELING_AT(szNameFirst), nullptr, HIRELING_NAME_FIELD - 1);
-        l.add("namelast", FIELD_ASCII, HIRELING_AT(szNameLast), nullptr, HIRELING_NAME_FIELD - 1);
+        l.add("namefirst", FIELD_ASCII, FIELD_AT(HirelingRecord, szNameFirst), nullptr, HIRELING_NAME_FIELD - 1);
+        l.add("namelast", FIELD_ASCII, FIELD_AT(HirelingRecord, szNameLast), nullptr, HIRELING_NAME_FIELD - 1);
         l.finish();
         return l;
     }();

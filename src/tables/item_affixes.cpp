@@ -10,6 +10,7 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/item_columns.h"
+#include "tables/table_slot.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 #include "util/vrhell_file.h"
@@ -30,13 +31,6 @@ struct ItemAffixesState
 };
 
 ItemAffixesState sState{};
-
-int sRefuse(const char* table, const char* reason, DWORD error)
-{
-    LogMessage("data table \"%s\" refused: %s", table, reason);
-    SetLastError(error);
-    return 0;
-}
 
 // Texts read from a compiled file need not be terminated; the loader's are.
 template <std::size_t N> void sTerminate(char (&text)[N])
@@ -75,10 +69,6 @@ std::int32_t sDecimal(const char* text)
     return static_cast<std::int32_t>(value);
 }
 
-#define AT(type, field) static_cast<std::uint32_t>(offsetof(type, field))
-#define SLOT_AT(type, array, n)                                                                              \
-    static_cast<std::uint32_t>(offsetof(type, array) + (n) * sizeof(ItemPropertySlot))
-
 std::string sNum(const char* format, int n)
 {
     char name[64];
@@ -86,144 +76,139 @@ std::string sNum(const char* format, int n)
     return name;
 }
 
-ItemColumnList sBuildMagicColumns()
+ColumnList sBuildMagicColumns()
 {
     ItemAffixesLinks& links = ItemAffixesLinkStore();
-    ItemColumnList c;
-    c.text("name", ITEM_AFFIX_NAME_SIZE, AT(MagicAffixRecord, szName));
-    c.plain("version", FIELD_WORD, AT(MagicAffixRecord, wVersion));
+    ColumnList c;
+    c.text("name", ITEM_AFFIX_NAME_SIZE, FIELD_AT(MagicAffixRecord, szName));
+    c.add("version", FIELD_WORD, FIELD_AT(MagicAffixRecord, wVersion));
     for (int i = 0; i < MAGIC_AFFIX_MOD_COUNT; ++i)
-        c.slot(sNum("mod%dcode", i + 1), sNum("mod%dparam", i + 1), sNum("mod%dmin", i + 1),
-               sNum("mod%dmax", i + 1), SLOT_AT(MagicAffixRecord, mods, i));
-    c.plain("spawnable", FIELD_BYTE, AT(MagicAffixRecord, nSpawnable));
-    c.add("transformcolor", FIELD_CODE_BYTE, 0, AT(MagicAffixRecord, nTransformColor), &links.colors);
-    c.plain("level", FIELD_DWORD, AT(MagicAffixRecord, nLevel));
-    c.plain("group", FIELD_DWORD, AT(MagicAffixRecord, nGroup));
-    c.plain("maxlevel", FIELD_DWORD, AT(MagicAffixRecord, nMaxLevel));
-    c.plain("rare", FIELD_BYTE, AT(MagicAffixRecord, nRare));
-    c.plain("levelreq", FIELD_BYTE, AT(MagicAffixRecord, nLevelReq));
-    c.add("classspecific", FIELD_CODE_BYTE, 0, AT(MagicAffixRecord, nClassSpecific), &links.playerClass);
-    c.add("class", FIELD_CODE_BYTE, 0, AT(MagicAffixRecord, nClass), &links.playerClass);
-    c.plain("classlevelreq", FIELD_BYTE, AT(MagicAffixRecord, nClassLevelReq));
-    c.itemTypes("itype", ITEM_AFFIX_ITYPE_COUNT, AT(MagicAffixRecord, wIType));
-    c.itemTypes("etype", MAGIC_AFFIX_ETYPE_COUNT, AT(MagicAffixRecord, wEType));
-    c.plain("frequency", FIELD_BYTE, AT(MagicAffixRecord, nFrequency));
-    c.plain("divide", FIELD_DWORD, AT(MagicAffixRecord, nDivide));
-    c.plain("multiply", FIELD_DWORD, AT(MagicAffixRecord, nMultiply));
-    c.plain("add", FIELD_DWORD, AT(MagicAffixRecord, nAdd));
+        ItemColumnsAddSlot(c, sNum("mod%dcode", i + 1), sNum("mod%dparam", i + 1), sNum("mod%dmin", i + 1), sNum("mod%dmax", i + 1), FIELD_AT_N(MagicAffixRecord, mods, i));
+    c.add("spawnable", FIELD_BYTE, FIELD_AT(MagicAffixRecord, nSpawnable));
+    c.add("transformcolor", FIELD_CODE_BYTE, FIELD_AT(MagicAffixRecord, nTransformColor), &links.colors);
+    c.add("level", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nLevel));
+    c.add("group", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nGroup));
+    c.add("maxlevel", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nMaxLevel));
+    c.add("rare", FIELD_BYTE, FIELD_AT(MagicAffixRecord, nRare));
+    c.add("levelreq", FIELD_BYTE, FIELD_AT(MagicAffixRecord, nLevelReq));
+    c.add("classspecific", FIELD_CODE_BYTE, FIELD_AT(MagicAffixRecord, nClassSpecific), &links.playerClass);
+    c.add("class", FIELD_CODE_BYTE, FIELD_AT(MagicAffixRecord, nClass), &links.playerClass);
+    c.add("classlevelreq", FIELD_BYTE, FIELD_AT(MagicAffixRecord, nClassLevelReq));
+    c.addSeries("itype%d", 1, ITEM_AFFIX_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(MagicAffixRecord, wIType), 2, &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("etype%d", 1, MAGIC_AFFIX_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(MagicAffixRecord, wEType), 2, &ItemAffixesLinkStore().itemTypes);
+    c.add("frequency", FIELD_BYTE, FIELD_AT(MagicAffixRecord, nFrequency));
+    c.add("divide", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nDivide));
+    c.add("multiply", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nMultiply));
+    c.add("add", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nAdd));
     c.finish();
     return c;
 }
 
-ItemColumnList sBuildRareColumns()
+ColumnList sBuildRareColumns()
 {
-    ItemColumnList c;
-    c.plain("version", FIELD_WORD, AT(RareAffixRecord, wVersion));
-    c.itemTypes("itype", ITEM_AFFIX_ITYPE_COUNT, AT(RareAffixRecord, wIType));
-    c.itemTypes("etype", RARE_AFFIX_ETYPE_COUNT, AT(RareAffixRecord, wEType));
-    c.text("name", ITEM_AFFIX_NAME_SIZE, AT(RareAffixRecord, szName));
+    ColumnList c;
+    c.add("version", FIELD_WORD, FIELD_AT(RareAffixRecord, wVersion));
+    c.addSeries("itype%d", 1, ITEM_AFFIX_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RareAffixRecord, wIType), 2, &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("etype%d", 1, RARE_AFFIX_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RareAffixRecord, wEType), 2, &ItemAffixesLinkStore().itemTypes);
+    c.text("name", ITEM_AFFIX_NAME_SIZE, FIELD_AT(RareAffixRecord, szName));
     c.finish();
     return c;
 }
 
-ItemColumnList sBuildUniqueColumns()
+ColumnList sBuildUniqueColumns()
 {
     ItemAffixesLinks& links = ItemAffixesLinkStore();
-    ItemColumnList c;
-    c.text("index", ITEM_AFFIX_NAME_SIZE, AT(UniqueItemsRecord, szIndex));
-    c.plain("version", FIELD_WORD, AT(UniqueItemsRecord, wVersion));
-    c.plain("code", FIELD_RAWCODE, AT(UniqueItemsRecord, dwCode));
-    c.add("carry1", FIELD_BIT, 2, AT(UniqueItemsRecord, dwFlags), nullptr);
-    c.add("enabled", FIELD_BIT, 0, AT(UniqueItemsRecord, dwFlags), nullptr);
-    c.add("ladder", FIELD_BIT, 3, AT(UniqueItemsRecord, dwFlags), nullptr);
-    c.add("nolimit", FIELD_BIT, 1, AT(UniqueItemsRecord, dwFlags), nullptr);
-    c.plain("rarity", FIELD_WORD, AT(UniqueItemsRecord, wRarity));
-    c.plain("lvl", FIELD_WORD, AT(UniqueItemsRecord, wLvl));
-    c.plain("lvl req", FIELD_WORD, AT(UniqueItemsRecord, wLvlReq));
-    c.add("chrtransform", FIELD_CODE_BYTE, 0, AT(UniqueItemsRecord, nChrTransform), &links.colors);
-    c.add("invtransform", FIELD_CODE_BYTE, 0, AT(UniqueItemsRecord, nInvTransform), &links.colors);
-    c.text("flippyfile", ITEM_AFFIX_NAME_SIZE, AT(UniqueItemsRecord, szFlippyFile));
-    c.text("invfile", ITEM_AFFIX_NAME_SIZE, AT(UniqueItemsRecord, szInvFile));
-    c.plain("cost mult", FIELD_DWORD, AT(UniqueItemsRecord, nCostMult));
-    c.plain("cost add", FIELD_DWORD, AT(UniqueItemsRecord, nCostAdd));
-    c.add("dropsound", FIELD_NAME_WORD, 0, AT(UniqueItemsRecord, wDropSound), &links.sounds);
-    c.add("usesound", FIELD_NAME_WORD, 0, AT(UniqueItemsRecord, wUseSound), &links.sounds);
-    c.plain("dropsfxframe", FIELD_BYTE, AT(UniqueItemsRecord, nDropSfxFrame));
+    ColumnList c;
+    c.text("index", ITEM_AFFIX_NAME_SIZE, FIELD_AT(UniqueItemsRecord, szIndex));
+    c.add("version", FIELD_WORD, FIELD_AT(UniqueItemsRecord, wVersion));
+    c.add("code", FIELD_RAWCODE, FIELD_AT(UniqueItemsRecord, dwCode));
+    c.add("carry1", FIELD_BIT, FIELD_AT(UniqueItemsRecord, dwFlags), nullptr, 2);
+    c.add("enabled", FIELD_BIT, FIELD_AT(UniqueItemsRecord, dwFlags));
+    c.add("ladder", FIELD_BIT, FIELD_AT(UniqueItemsRecord, dwFlags), nullptr, 3);
+    c.add("nolimit", FIELD_BIT, FIELD_AT(UniqueItemsRecord, dwFlags), nullptr, 1);
+    c.add("rarity", FIELD_WORD, FIELD_AT(UniqueItemsRecord, wRarity));
+    c.add("lvl", FIELD_WORD, FIELD_AT(UniqueItemsRecord, wLvl));
+    c.add("lvl req", FIELD_WORD, FIELD_AT(UniqueItemsRecord, wLvlReq));
+    c.add("chrtransform", FIELD_CODE_BYTE, FIELD_AT(UniqueItemsRecord, nChrTransform), &links.colors);
+    c.add("invtransform", FIELD_CODE_BYTE, FIELD_AT(UniqueItemsRecord, nInvTransform), &links.colors);
+    c.text("flippyfile", ITEM_AFFIX_NAME_SIZE, FIELD_AT(UniqueItemsRecord, szFlippyFile));
+    c.text("invfile", ITEM_AFFIX_NAME_SIZE, FIELD_AT(UniqueItemsRecord, szInvFile));
+    c.add("cost mult", FIELD_DWORD, FIELD_AT(UniqueItemsRecord, nCostMult));
+    c.add("cost add", FIELD_DWORD, FIELD_AT(UniqueItemsRecord, nCostAdd));
+    c.add("dropsound", FIELD_NAME_WORD, FIELD_AT(UniqueItemsRecord, wDropSound), &links.sounds);
+    c.add("usesound", FIELD_NAME_WORD, FIELD_AT(UniqueItemsRecord, wUseSound), &links.sounds);
+    c.add("dropsfxframe", FIELD_BYTE, FIELD_AT(UniqueItemsRecord, nDropSfxFrame));
     for (int i = 0; i < UNIQUE_ITEMS_PROP_COUNT; ++i)
-        c.slot(sNum("prop%d", i + 1), sNum("par%d", i + 1), sNum("min%d", i + 1), sNum("max%d", i + 1),
-               SLOT_AT(UniqueItemsRecord, props, i));
+        ItemColumnsAddSlot(c, sNum("prop%d", i + 1), sNum("par%d", i + 1), sNum("min%d", i + 1), sNum("max%d", i + 1), FIELD_AT_N(UniqueItemsRecord, props, i));
     c.finish();
     return c;
 }
 
-ItemColumnList sBuildGemsColumns()
+ColumnList sBuildGemsColumns()
 {
-    ItemColumnList c;
-    c.text("name", ITEM_AFFIX_NAME_SIZE, AT(GemsRecord, szName));
-    c.text("letter", GEMS_LETTER_SIZE, AT(GemsRecord, szLetter));
-    c.add("code", FIELD_CODE_DWORD, 0, AT(GemsRecord, nItem), &ItemAffixesLinkStore().itemCodes);
-    c.plain("nummods", FIELD_BYTE, AT(GemsRecord, nNumMods));
-    c.plain("transform", FIELD_BYTE, AT(GemsRecord, nTransform));
+    ColumnList c;
+    c.text("name", ITEM_AFFIX_NAME_SIZE, FIELD_AT(GemsRecord, szName));
+    c.text("letter", GEMS_LETTER_SIZE, FIELD_AT(GemsRecord, szLetter));
+    c.add("code", FIELD_CODE_DWORD, FIELD_AT(GemsRecord, nItem), &ItemAffixesLinkStore().itemCodes);
+    c.add("nummods", FIELD_BYTE, FIELD_AT(GemsRecord, nNumMods));
+    c.add("transform", FIELD_BYTE, FIELD_AT(GemsRecord, nTransform));
     struct Part
     {
         const char* name;
         std::uint32_t offset;
     };
-    for (Part part : {Part{"weapon", AT(GemsRecord, weaponMods)}, Part{"helm", AT(GemsRecord, helmMods)},
-                      Part{"shield", AT(GemsRecord, shieldMods)}})
+    for (Part part : {Part{"weapon", FIELD_AT(GemsRecord, weaponMods)}, Part{"helm", FIELD_AT(GemsRecord, helmMods)},
+                      Part{"shield", FIELD_AT(GemsRecord, shieldMods)}})
         for (int i = 0; i < GEMS_MOD_COUNT; ++i)
         {
             const std::string stem = std::string(part.name) + "mod" + std::to_string(i + 1);
-            c.slot(stem + "code", stem + "param", stem + "min", stem + "max",
-                   part.offset + static_cast<std::uint32_t>(i * sizeof(ItemPropertySlot)));
+            ItemColumnsAddSlot(c, stem + "code", stem + "param", stem + "min", stem + "max", part.offset + static_cast<std::uint32_t>(i * sizeof(ItemPropertySlot)));
         }
     c.finish();
     return c;
 }
 
-ItemColumnList sBuildRunesColumns()
+ColumnList sBuildRunesColumns()
 {
-    ItemColumnList c;
-    c.text("name", RUNES_NAME_SIZE, AT(RunesRecord, szName));
-    c.text("rune name", RUNES_NAME_SIZE, AT(RunesRecord, szRuneName));
-    c.plain("complete", FIELD_BYTE, AT(RunesRecord, nComplete));
-    c.plain("server", FIELD_BYTE, AT(RunesRecord, nServer));
-    c.itemTypes("itype", RUNES_ITYPE_COUNT, AT(RunesRecord, wIType));
-    c.itemTypes("etype", RUNES_ETYPE_COUNT, AT(RunesRecord, wEType));
+    ColumnList c;
+    c.text("name", RUNES_NAME_SIZE, FIELD_AT(RunesRecord, szName));
+    c.text("rune name", RUNES_NAME_SIZE, FIELD_AT(RunesRecord, szRuneName));
+    c.add("complete", FIELD_BYTE, FIELD_AT(RunesRecord, nComplete));
+    c.add("server", FIELD_BYTE, FIELD_AT(RunesRecord, nServer));
+    c.addSeries("itype%d", 1, RUNES_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RunesRecord, wIType), 2, &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("etype%d", 1, RUNES_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RunesRecord, wEType), 2, &ItemAffixesLinkStore().itemTypes);
     for (int i = 0; i < RUNES_RUNE_COUNT; ++i)
-        c.add(sNum("rune%d", i + 1), FIELD_CODE_DWORD, 0, AT(RunesRecord, nRune) + 4 * i,
-              &ItemAffixesLinkStore().itemCodes);
+        c.add(sNum("rune%d", i + 1), FIELD_CODE_DWORD, FIELD_AT(RunesRecord, nRune) + 4 * i, &ItemAffixesLinkStore().itemCodes);
     for (int i = 0; i < RUNES_PROP_COUNT; ++i)
-        c.slot(sNum("t1code%d", i + 1), sNum("t1param%d", i + 1), sNum("t1min%d", i + 1),
-               sNum("t1max%d", i + 1), SLOT_AT(RunesRecord, props, i));
+        ItemColumnsAddSlot(c, sNum("t1code%d", i + 1), sNum("t1param%d", i + 1), sNum("t1min%d", i + 1), sNum("t1max%d", i + 1), FIELD_AT_N(RunesRecord, props, i));
     c.finish();
     return c;
 }
 
 const ColumnDef* sMagicColumns()
 {
-    static const ItemColumnList list = sBuildMagicColumns();
-    return list.data();
+    static const ColumnList list = sBuildMagicColumns();
+    return list.defs();
 }
 const ColumnDef* sRareColumns()
 {
-    static const ItemColumnList list = sBuildRareColumns();
-    return list.data();
+    static const ColumnList list = sBuildRareColumns();
+    return list.defs();
 }
 const ColumnDef* sUniqueColumns()
 {
-    static const ItemColumnList list = sBuildUniqueColumns();
-    return list.data();
+    static const ColumnList list = sBuildUniqueColumns();
+    return list.defs();
 }
 const ColumnDef* sGemsColumns()
 {
-    static const ItemColumnList list = sBuildGemsColumns();
-    return list.data();
+    static const ColumnList list = sBuildGemsColumns();
+    return list.defs();
 }
 const ColumnDef* sRunesColumns()
 {
-    static const ItemColumnList list = sBuildRunesColumns();
-    return list.data();
+    static const ColumnList list = sBuildRunesColumns();
+    return list.defs();
 }
 
 // Loads the tables in order into one array of their total and frees what was loaded.
@@ -253,7 +238,7 @@ void* sLoadMerged(HZARCHIVE archive, const char* const* names, int tables, const
     {
         for (int i = 0; i < tables; ++i)
             DataTblsFreeTable(loaded[i]);
-        sRefuse(names[0], "too many rows", ERROR_INVALID_DATA);
+        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"%s\" refused: too many rows", names[0]);
         return nullptr;
     }
     auto* rows = static_cast<std::uint8_t*>(MEM_ALLOC(bytes ? bytes : 1, 0));
@@ -279,7 +264,7 @@ void* sLoadLimited(HZARCHIVE archive, const char* name, const ColumnDef* columns
         LogMessage("data table \"%s\" has %d rows; its rows are numbered below %d", name, *count,
                    ITEM_AFFIXES_ROW_LIMIT);
         *count = 0;
-        sRefuse(name, "too many rows", ERROR_INVALID_DATA);
+        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"%s\" refused: too many rows", name);
         return nullptr;
     }
     return rows;
@@ -525,7 +510,7 @@ int DataTblsLoadGems(HZARCHIVE archive)
     {
         DataTblsFreeTable(rows);
         LogMessage("data table \"gems\" has %d rows for %d base items", count, itemCount);
-        return sRefuse("gems", "more gem rows than base items", ERROR_INVALID_DATA);
+        return DataTblsRefuse(ERROR_INVALID_DATA, "data table \"gems\" refused: more gem rows than base items");
     }
     auto gemOffset = [items](std::int32_t item) {
         return items + static_cast<std::size_t>(item) * ITEM_AFFIXES_BASE_ITEM_SIZE +
@@ -584,7 +569,7 @@ int DataTblsLoadRunes(HZARCHIVE archive)
         {
             VrHellCloseFile(archive, file);
             LogMessage("data table \"runes\": %s must not be in the client's data", path);
-            return sRefuse("runes", "the server's rune table is present", ERROR_INVALID_DATA);
+            return DataTblsRefuse(ERROR_INVALID_DATA, "data table \"runes\" refused: the server's rune table is present");
         }
     }
     std::int32_t count = 0;

@@ -10,6 +10,7 @@
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
 #include "tables/items.h"
+#include "tables/table_slot.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 
@@ -28,11 +29,6 @@ struct ItemListsState
 
 ItemListsState sItemListsState{};
 
-#define LIST_AT(record, field) static_cast<std::uint32_t>(offsetof(record, field))
-#define QUALITY_MOD_AT(n, field)                                                                             \
-    static_cast<std::uint32_t>(offsetof(QualityItemsRecord, mods) + (n) * sizeof(QualityItemsMod) +          \
-                               offsetof(QualityItemsMod, field))
-
 std::int32_t sStringIndex(const char* key)
 {
     return DataTblsGetStringIndex(key);
@@ -44,72 +40,72 @@ ExcelIndex** const sSkills = &sItemListsState.links.skills;
 ExcelIndex** const sProperties = &sItemListsState.links.properties;
 
 const ColumnDef sGambleColumns[] = {
-    {"code", FIELD_RAWCODE, 0, LIST_AT(GambleRecord, dwCode), nullptr},
+    {"code", FIELD_RAWCODE, 0, FIELD_AT(GambleRecord, dwCode), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 const ColumnDef sItemRatioColumns[] = {
-    {"Unique", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nUnique), nullptr},
-    {"UniqueDivisor", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nUniqueDivisor), nullptr},
-    {"UniqueMin", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nUniqueMin), nullptr},
-    {"Rare", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nRare), nullptr},
-    {"RareDivisor", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nRareDivisor), nullptr},
-    {"RareMin", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nRareMin), nullptr},
-    {"Set", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nSet), nullptr},
-    {"SetDivisor", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nSetDivisor), nullptr},
-    {"SetMin", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nSetMin), nullptr},
-    {"Magic", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nMagic), nullptr},
-    {"MagicDivisor", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nMagicDivisor), nullptr},
-    {"MagicMin", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nMagicMin), nullptr},
-    {"HiQuality", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nHiQuality), nullptr},
-    {"HiQualityDivisor", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nHiQualityDivisor), nullptr},
-    {"Normal", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nNormal), nullptr},
-    {"NormalDivisor", FIELD_DWORD, 0, LIST_AT(ItemRatioRecord, nNormalDivisor), nullptr},
-    {"Version", FIELD_WORD, 0, LIST_AT(ItemRatioRecord, wVersion), nullptr},
-    {"Uber", FIELD_BYTE, 0, LIST_AT(ItemRatioRecord, nUber), nullptr},
-    {"Class Specific", FIELD_BYTE, 0, LIST_AT(ItemRatioRecord, nClassSpecific), nullptr},
+    {"Unique", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nUnique), nullptr},
+    {"UniqueDivisor", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nUniqueDivisor), nullptr},
+    {"UniqueMin", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nUniqueMin), nullptr},
+    {"Rare", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nRare), nullptr},
+    {"RareDivisor", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nRareDivisor), nullptr},
+    {"RareMin", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nRareMin), nullptr},
+    {"Set", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nSet), nullptr},
+    {"SetDivisor", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nSetDivisor), nullptr},
+    {"SetMin", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nSetMin), nullptr},
+    {"Magic", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nMagic), nullptr},
+    {"MagicDivisor", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nMagicDivisor), nullptr},
+    {"MagicMin", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nMagicMin), nullptr},
+    {"HiQuality", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nHiQuality), nullptr},
+    {"HiQualityDivisor", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nHiQualityDivisor), nullptr},
+    {"Normal", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nNormal), nullptr},
+    {"NormalDivisor", FIELD_DWORD, 0, FIELD_AT(ItemRatioRecord, nNormalDivisor), nullptr},
+    {"Version", FIELD_WORD, 0, FIELD_AT(ItemRatioRecord, wVersion), nullptr},
+    {"Uber", FIELD_BYTE, 0, FIELD_AT(ItemRatioRecord, nUber), nullptr},
+    {"Class Specific", FIELD_BYTE, 0, FIELD_AT(ItemRatioRecord, nClassSpecific), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 const ColumnDef sBooksColumns[] = {
-    {"name", FIELD_FUNC_WORD, 0, LIST_AT(BooksRecord, wName), sString},
-    {"spellicon", FIELD_BYTE, 0, LIST_AT(BooksRecord, nSpellIcon), nullptr},
-    {"pSpell", FIELD_DWORD, 0, LIST_AT(BooksRecord, nPSpell), nullptr},
-    {"scrollskill", FIELD_NAME_DWORD, 0, LIST_AT(BooksRecord, nScrollSkill), sSkills},
-    {"bookskill", FIELD_NAME_DWORD, 0, LIST_AT(BooksRecord, nBookSkill), sSkills},
-    {"basecost", FIELD_DWORD, 0, LIST_AT(BooksRecord, nBaseCost), nullptr},
-    {"costpercharge", FIELD_DWORD, 0, LIST_AT(BooksRecord, nCostPerCharge), nullptr},
-    {"scrollspellcode", FIELD_RAWCODE, 0, LIST_AT(BooksRecord, dwScrollSpellCode), nullptr},
-    {"bookspellcode", FIELD_RAWCODE, 0, LIST_AT(BooksRecord, dwBookSpellCode), nullptr},
+    {"name", FIELD_FUNC_WORD, 0, FIELD_AT(BooksRecord, wName), sString},
+    {"spellicon", FIELD_BYTE, 0, FIELD_AT(BooksRecord, nSpellIcon), nullptr},
+    {"pSpell", FIELD_DWORD, 0, FIELD_AT(BooksRecord, nPSpell), nullptr},
+    {"scrollskill", FIELD_NAME_DWORD, 0, FIELD_AT(BooksRecord, nScrollSkill), sSkills},
+    {"bookskill", FIELD_NAME_DWORD, 0, FIELD_AT(BooksRecord, nBookSkill), sSkills},
+    {"basecost", FIELD_DWORD, 0, FIELD_AT(BooksRecord, nBaseCost), nullptr},
+    {"costpercharge", FIELD_DWORD, 0, FIELD_AT(BooksRecord, nCostPerCharge), nullptr},
+    {"scrollspellcode", FIELD_RAWCODE, 0, FIELD_AT(BooksRecord, dwScrollSpellCode), nullptr},
+    {"bookspellcode", FIELD_RAWCODE, 0, FIELD_AT(BooksRecord, dwBookSpellCode), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 const ColumnDef sLowQualityColumns[] = {
-    {"Name", FIELD_ASCII, kText, LIST_AT(LowQualityItemsRecord, szName), nullptr},
+    {"Name", FIELD_ASCII, kText, FIELD_AT(LowQualityItemsRecord, szName), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 const ColumnDef sQualityColumns[] = {
-    {"armor", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nArmor), nullptr},
-    {"weapon", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nWeapon), nullptr},
-    {"shield", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nShield), nullptr},
-    {"scepter", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nScepter), nullptr},
-    {"wand", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nWand), nullptr},
-    {"staff", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nStaff), nullptr},
-    {"bow", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nBow), nullptr},
-    {"boots", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nBoots), nullptr},
-    {"gloves", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nGloves), nullptr},
-    {"belt", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nBelt), nullptr},
-    {"nummods", FIELD_BYTE, 0, LIST_AT(QualityItemsRecord, nNumMods), nullptr},
-    {"mod1code", FIELD_NAME_DWORD, 0, QUALITY_MOD_AT(0, nCode), sProperties},
-    {"mod1param", FIELD_DWORD, 0, QUALITY_MOD_AT(0, nParam), nullptr},
-    {"mod1min", FIELD_DWORD, 0, QUALITY_MOD_AT(0, nMin), nullptr},
-    {"mod1max", FIELD_DWORD, 0, QUALITY_MOD_AT(0, nMax), nullptr},
-    {"mod2code", FIELD_NAME_DWORD, 0, QUALITY_MOD_AT(1, nCode), sProperties},
-    {"mod2param", FIELD_DWORD, 0, QUALITY_MOD_AT(1, nParam), nullptr},
-    {"mod2min", FIELD_DWORD, 0, QUALITY_MOD_AT(1, nMin), nullptr},
-    {"mod2max", FIELD_DWORD, 0, QUALITY_MOD_AT(1, nMax), nullptr},
-    {"effect1", FIELD_ASCII, kText, static_cast<std::uint32_t>(offsetof(QualityItemsRecord, szEffect)),
+    {"armor", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nArmor), nullptr},
+    {"weapon", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nWeapon), nullptr},
+    {"shield", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nShield), nullptr},
+    {"scepter", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nScepter), nullptr},
+    {"wand", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nWand), nullptr},
+    {"staff", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nStaff), nullptr},
+    {"bow", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nBow), nullptr},
+    {"boots", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nBoots), nullptr},
+    {"gloves", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nGloves), nullptr},
+    {"belt", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nBelt), nullptr},
+    {"nummods", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nNumMods), nullptr},
+    {"mod1code", FIELD_NAME_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nCode), sProperties},
+    {"mod1param", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nParam), nullptr},
+    {"mod1min", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nMin), nullptr},
+    {"mod1max", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nMax), nullptr},
+    {"mod2code", FIELD_NAME_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nCode), sProperties},
+    {"mod2param", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nParam), nullptr},
+    {"mod2min", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nMin), nullptr},
+    {"mod2max", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nMax), nullptr},
+    {"effect1", FIELD_ASCII, kText, FIELD_AT(QualityItemsRecord, szEffect),
      nullptr},
     {"effect2", FIELD_ASCII, kText,
      static_cast<std::uint32_t>(offsetof(QualityItemsRecord, szEffect) + ITEM_QUALITY_TEXT_SIZE), nullptr},
@@ -120,24 +116,7 @@ template <typename Record>
 int sLoadList(HZARCHIVE archive, const char* name, const ColumnDef* columns, ItemListTable<Record>* table)
 {
     sItemListsState.links = DataTblsGetItemsLinks();
-    std::int32_t count = 0;
-    auto* rows = static_cast<Record*>(DataTblsLoadTable(archive, name, columns, &count, sizeof(Record)));
-    if (!rows) return 0;
-    table->rows = rows;
-    table->count = count;
-    return 1;
-}
-
-template <typename Record> void sFreeList(ItemListTable<Record>* table)
-{
-    DataTblsFreeTable(table->rows);
-    *table = {};
-}
-
-template <typename Record> Record* sListRecord(const ItemListTable<Record>& table, std::int32_t index)
-{
-    if (index < 0 || index >= table.count) return nullptr;
-    return &table.rows[index];
+    return table->load(archive, name, columns);
 }
 
 // A text field of the compiled file, read without trusting it to hold its terminator.
@@ -251,7 +230,7 @@ int DataTblsLoadItemRatio(HZARCHIVE archive)
 
 void DataTblsFreeItemRatio()
 {
-    sFreeList(&sItemListsState.itemRatio);
+    sItemListsState.itemRatio.free();
 }
 
 const ItemRatioTable* DataTblsGetItemRatioTable()
@@ -289,7 +268,7 @@ int DataTblsLoadBooks(HZARCHIVE archive)
 
 void DataTblsFreeBooks()
 {
-    sFreeList(&sItemListsState.books);
+    sItemListsState.books.free();
 }
 
 const BooksTable* DataTblsGetBooksTable()
@@ -299,7 +278,7 @@ const BooksTable* DataTblsGetBooksTable()
 
 const BooksRecord* DataTblsGetBookRecord(std::int32_t index)
 {
-    return sListRecord(sItemListsState.books, index);
+    return sItemListsState.books.at(index);
 }
 
 int DataTblsLoadLowQualityItems(HZARCHIVE archive)
@@ -314,7 +293,7 @@ int DataTblsLoadLowQualityItems(HZARCHIVE archive)
 
 void DataTblsFreeLowQualityItems()
 {
-    sFreeList(&sItemListsState.lowQuality);
+    sItemListsState.lowQuality.free();
 }
 
 const LowQualityItemsTable* DataTblsGetLowQualityItemsTable()
@@ -324,7 +303,7 @@ const LowQualityItemsTable* DataTblsGetLowQualityItemsTable()
 
 const LowQualityItemsRecord* DataTblsGetLowQualityItemRecord(std::int32_t index)
 {
-    return sListRecord(sItemListsState.lowQuality, index);
+    return sItemListsState.lowQuality.at(index);
 }
 
 int DataTblsLoadQualityItems(HZARCHIVE archive)
@@ -341,7 +320,7 @@ int DataTblsLoadQualityItems(HZARCHIVE archive)
 
 void DataTblsFreeQualityItems()
 {
-    sFreeList(&sItemListsState.quality);
+    sItemListsState.quality.free();
 }
 
 const QualityItemsTable* DataTblsGetQualityItemsTable()
@@ -351,5 +330,5 @@ const QualityItemsTable* DataTblsGetQualityItemsTable()
 
 const QualityItemsRecord* DataTblsGetQualityItemRecord(std::int32_t index)
 {
-    return sListRecord(sItemListsState.quality, index);
+    return sItemListsState.quality.at(index);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/archive.h"
+#include "tables/table_slot.h"
 #include "util/text_table.h"
 
 inline constexpr std::uint32_t GAMBLE_RECORD_SIZE = 12;
@@ -118,11 +119,7 @@ static_assert(offsetof(QualityItemsRecord, mods) == 12);
 static_assert(offsetof(QualityItemsRecord, szEffect) == 44);
 static_assert(offsetof(QualityItemsRecord, wEffectStr) == 108);
 
-template <typename Record> struct ItemListTable
-{
-    std::int32_t count;
-    Record* rows;
-};
+template <typename Record> using ItemListTable = TableSlot<Record>;
 using BooksTable = ItemListTable<BooksRecord>;
 using LowQualityItemsTable = ItemListTable<LowQualityItemsRecord>;
 using QualityItemsTable = ItemListTable<QualityItemsRecord>;

@@ -9,6 +9,7 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/item_columns.h"
+#include "tables/table_slot.h"
 #include "util/log_thread.h"
 
 namespace
@@ -25,70 +26,63 @@ struct ItemSetsState
 
 ItemSetsState sState{};
 
-#define AT(type, field) static_cast<std::uint32_t>(offsetof(type, field))
-#define SLOT_AT(type, array, n)                                                                              \
-    static_cast<std::uint32_t>(offsetof(type, array) + (n) * sizeof(ItemPropertySlot))
-
 // Without string tables (a tool compiling tables alone) every key is missing.
 std::uint16_t sSetName(const char* key)
 {
     return StringTableIsLoaded() ? DataTblsGetStringIndex(key) : DATA_TBLS_STRING_MISSING;
 }
 
-ItemColumnList sBuildSetsColumns()
+ColumnList sBuildSetsColumns()
 {
-    ItemColumnList c;
-    c.add("index", FIELD_NAME_ADD_WORD, 0, AT(SetsRecord, wIndex), &sState.setIndex);
-    c.add(
-        "name", FIELD_FUNC_WORD, 0, AT(SetsRecord, wName),
-        ExcelLink(static_cast<ExcelFuncWord>([](const char* key) -> std::int32_t { return sSetName(key); })));
-    c.plain("version", FIELD_WORD, AT(SetsRecord, wVersion));
+    ColumnList c;
+    c.add("index", FIELD_NAME_ADD_WORD, FIELD_AT(SetsRecord, wIndex), &sState.setIndex);
+    c.add("name", FIELD_FUNC_WORD, FIELD_AT(SetsRecord, wName), ExcelLink(static_cast<ExcelFuncWord>([](const char* key) -> std::int32_t { return sSetName(key); })));
+    c.add("version", FIELD_WORD, FIELD_AT(SetsRecord, wVersion));
     for (int i = 0; i < SETS_PARTIAL_PROP_COUNT; ++i)
     {
         // 2a, 2b, 3a, 3b, 4a, 4b, 5a, 5b: bonuses for two to five members worn.
         const std::string tag = std::to_string(2 + i / 2) + (i % 2 ? "b" : "a");
-        c.slot("pcode" + tag, "pparam" + tag, "pmin" + tag, "pmax" + tag,
-               SLOT_AT(SetsRecord, partialProps, i));
+        ItemColumnsAddSlot(c, "pcode" + tag, "pparam" + tag, "pmin" + tag, "pmax" + tag, FIELD_AT_N(SetsRecord, partialProps, i));
     }
     for (int i = 0; i < SETS_FULL_PROP_COUNT; ++i)
     {
         const std::string tag = std::to_string(i + 1);
-        c.slot("fcode" + tag, "fparam" + tag, "fmin" + tag, "fmax" + tag, SLOT_AT(SetsRecord, fullProps, i));
+        ItemColumnsAddSlot(c, "fcode" + tag, "fparam" + tag, "fmin" + tag, "fmax" + tag, FIELD_AT_N(SetsRecord, fullProps, i));
     }
     c.finish();
     return c;
 }
 
-ItemColumnList sBuildSetItemsColumns()
+ColumnList sBuildSetItemsColumns()
 {
     ItemAffixesLinks& links = ItemAffixesLinkStore();
-    ItemColumnList c;
-    c.text("index", ITEM_AFFIX_NAME_SIZE, AT(SetItemsRecord, szIndex));
-    c.plain("item", FIELD_RAWCODE, AT(SetItemsRecord, dwItem));
-    c.add("set", FIELD_NAME_WORD, 0, AT(SetItemsRecord, wSet), &sState.setIndex);
-    c.plain("lvl", FIELD_WORD, AT(SetItemsRecord, wLvl));
-    c.plain("lvl req", FIELD_WORD, AT(SetItemsRecord, wLvlReq));
-    c.plain("rarity", FIELD_DWORD, AT(SetItemsRecord, nRarity));
-    c.plain("cost mult", FIELD_DWORD, AT(SetItemsRecord, nCostMult));
-    c.plain("cost add", FIELD_DWORD, AT(SetItemsRecord, nCostAdd));
-    c.add("chrtransform", FIELD_CODE_BYTE, 0, AT(SetItemsRecord, nChrTransform), &links.colors);
-    c.add("invtransform", FIELD_CODE_BYTE, 0, AT(SetItemsRecord, nInvTransform), &links.colors);
-    c.text("flippyfile", ITEM_AFFIX_NAME_SIZE, AT(SetItemsRecord, szFlippyFile));
-    c.text("invfile", ITEM_AFFIX_NAME_SIZE, AT(SetItemsRecord, szInvFile));
-    c.add("dropsound", FIELD_NAME_WORD, 0, AT(SetItemsRecord, wDropSound), &links.sounds);
-    c.add("usesound", FIELD_NAME_WORD, 0, AT(SetItemsRecord, wUseSound), &links.sounds);
-    c.plain("dropsfxframe", FIELD_BYTE, AT(SetItemsRecord, nDropSfxFrame));
-    c.plain("add func", FIELD_BYTE, AT(SetItemsRecord, nAddFunc));
+    ColumnList c;
+    c.text("index", ITEM_AFFIX_NAME_SIZE, FIELD_AT(SetItemsRecord, szIndex));
+    c.add("item", FIELD_RAWCODE, FIELD_AT(SetItemsRecord, dwItem));
+    c.add("set", FIELD_NAME_WORD, FIELD_AT(SetItemsRecord, wSet), &sState.setIndex);
+    c.add("lvl", FIELD_WORD, FIELD_AT(SetItemsRecord, wLvl));
+    c.add("lvl req", FIELD_WORD, FIELD_AT(SetItemsRecord, wLvlReq));
+    c.add("rarity", FIELD_DWORD, FIELD_AT(SetItemsRecord, nRarity));
+    c.add("cost mult", FIELD_DWORD, FIELD_AT(SetItemsRecord, nCostMult));
+    c.add("cost add", FIELD_DWORD, FIELD_AT(SetItemsRecord, nCostAdd));
+    c.add("chrtransform", FIELD_CODE_BYTE, FIELD_AT(SetItemsRecord, nChrTransform), &links.colors);
+    c.add("invtransform", FIELD_CODE_BYTE, FIELD_AT(SetItemsRecord, nInvTransform), &links.colors);
+    c.text("flippyfile", ITEM_AFFIX_NAME_SIZE, FIELD_AT(SetItemsRecord, szFlippyFile));
+    c.text("invfile", ITEM_AFFIX_NAME_SIZE, FIELD_AT(SetItemsRecord, szInvFile));
+    c.add("dropsound", FIELD_NAME_WORD, FIELD_AT(SetItemsRecord, wDropSound), &links.sounds);
+    c.add("usesound", FIELD_NAME_WORD, FIELD_AT(SetItemsRecord, wUseSound), &links.sounds);
+    c.add("dropsfxframe", FIELD_BYTE, FIELD_AT(SetItemsRecord, nDropSfxFrame));
+    c.add("add func", FIELD_BYTE, FIELD_AT(SetItemsRecord, nAddFunc));
     for (int i = 0; i < SET_ITEMS_PROP_COUNT; ++i)
     {
         const std::string tag = std::to_string(i + 1);
-        c.slot("prop" + tag, "par" + tag, "min" + tag, "max" + tag, SLOT_AT(SetItemsRecord, props, i));
+        ItemColumnsAddSlot(c, "prop" + tag, "par" + tag, "min" + tag, "max" + tag, FIELD_AT_N(SetItemsRecord, props, i));
     }
     for (int i = 0; i < SET_ITEMS_ADD_PROP_COUNT; ++i)
     {
         // 1a, 1b ... 5a, 5b
         const std::string tag = std::to_string(1 + i / 2) + (i % 2 ? "b" : "a");
-        c.slot("aprop" + tag, "apar" + tag, "amin" + tag, "amax" + tag, SLOT_AT(SetItemsRecord, addProps, i));
+        ItemColumnsAddSlot(c, "aprop" + tag, "apar" + tag, "amin" + tag, "amax" + tag, FIELD_AT_N(SetItemsRecord, addProps, i));
     }
     c.finish();
     return c;
@@ -96,14 +90,14 @@ ItemColumnList sBuildSetItemsColumns()
 
 const ColumnDef* sSetsColumns()
 {
-    static const ItemColumnList list = sBuildSetsColumns();
-    return list.data();
+    static const ColumnList list = sBuildSetsColumns();
+    return list.defs();
 }
 
 const ColumnDef* sSetItemsColumns()
 {
-    static const ItemColumnList list = sBuildSetItemsColumns();
-    return list.data();
+    static const ColumnList list = sBuildSetItemsColumns();
+    return list.defs();
 }
 } // namespace
 

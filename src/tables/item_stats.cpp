@@ -10,6 +10,7 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 
@@ -42,13 +43,6 @@ ItemStatsState sState{nullptr,
                       nullptr,
                       {}};
 
-#define STAT_AT(field) static_cast<std::uint32_t>(offsetof(ItemStatCostRecord, field))
-#define STAT_AT_N(field, n)                                                                                  \
-    static_cast<std::uint32_t>(offsetof(ItemStatCostRecord, field) +                                         \
-                               (n) * sizeof(ItemStatCostRecord::field[0]))
-#define PROP_AT_N(field, n)                                                                                  \
-    static_cast<std::uint32_t>(offsetof(PropertiesRecord, field) + (n) * sizeof(PropertiesRecord::field[0]))
-
 ExcelIndex** const sStatIndex = &sState.statIndex;
 ExcelIndex** const sPropertyIndex = &sState.propertyIndex;
 ExcelIndex** const sEvents = &sState.links.events;
@@ -59,90 +53,90 @@ std::int32_t sStringIndex(const char* key)
 constexpr ExcelLink sString{sStringIndex};
 
 const ColumnDef sItemStatCostColumns[] = {
-    {"stat", FIELD_NAME_ADD_WORD, 0, STAT_AT(wStat), sStatIndex},
-    {"send other", FIELD_BIT, 0, STAT_AT(dwFlags), nullptr},
-    {"signed", FIELD_BIT, 1, STAT_AT(dwFlags), nullptr},
-    {"damagerelated", FIELD_BIT, 2, STAT_AT(dwFlags), nullptr},
-    {"itemspecific", FIELD_BIT, 3, STAT_AT(dwFlags), nullptr},
-    {"direct", FIELD_BIT, 4, STAT_AT(dwFlags), nullptr},
-    {"updateanimrate", FIELD_BIT, 9, STAT_AT(dwFlags), nullptr},
-    {"fmin", FIELD_BIT, 10, STAT_AT(dwFlags), nullptr},
-    {"fcallback", FIELD_BIT, 11, STAT_AT(dwFlags), nullptr},
-    {"saved", FIELD_BIT, 12, STAT_AT(dwFlags), nullptr},
-    {"csvsigned", FIELD_BIT, 13, STAT_AT(dwFlags), nullptr},
-    {"send bits", FIELD_BYTE, 0, STAT_AT(nSendBits), nullptr},
-    {"send param bits", FIELD_BYTE, 0, STAT_AT(nSendParamBits), nullptr},
-    {"csvbits", FIELD_BYTE, 0, STAT_AT(nCsvBits), nullptr},
-    {"csvparam", FIELD_BYTE, 0, STAT_AT(nCsvParam), nullptr},
-    {"divide", FIELD_DWORD, 0, STAT_AT(nDivide), nullptr},
-    {"multiply", FIELD_DWORD, 0, STAT_AT(nMultiply), nullptr},
-    {"add", FIELD_DWORD, 0, STAT_AT(nAdd), nullptr},
-    {"valshift", FIELD_BYTE, 0, STAT_AT(nValShift), nullptr},
-    {"save bits", FIELD_BYTE, 0, STAT_AT(nSaveBits), nullptr},
-    {"1.09-save bits", FIELD_BYTE, 0, STAT_AT(nSaveBits109), nullptr},
-    {"save add", FIELD_DWORD, 0, STAT_AT(nSaveAdd), nullptr},
-    {"1.09-save add", FIELD_DWORD, 0, STAT_AT(nSaveAdd109), nullptr},
-    {"save param bits", FIELD_DWORD, 0, STAT_AT(dwSaveParamBits), nullptr},
-    {"minaccr", FIELD_DWORD, 0, STAT_AT(dwMinAccr), nullptr},
-    {"encode", FIELD_BYTE, 0, STAT_AT(nEncode), nullptr},
-    {"maxstat", FIELD_NAME_WORD, 0, STAT_AT(wMaxStat), sStatIndex},
-    {"descpriority", FIELD_WORD, 0, STAT_AT(nDescPriority), nullptr},
-    {"descfunc", FIELD_BYTE, 0, STAT_AT(nDescFunc), nullptr},
-    {"descval", FIELD_BYTE, 0, STAT_AT(nDescVal), nullptr},
-    {"descstrpos", FIELD_FUNC_WORD, 0, STAT_AT(wDescStrPos), sString},
-    {"descstrneg", FIELD_FUNC_WORD, 0, STAT_AT(wDescStrNeg), sString},
-    {"descstr2", FIELD_FUNC_WORD, 0, STAT_AT(wDescStr2), sString},
-    {"dgrp", FIELD_WORD, 0, STAT_AT(wDGrp), nullptr},
-    {"dgrpfunc", FIELD_BYTE, 0, STAT_AT(nDGrpFunc), nullptr},
-    {"dgrpval", FIELD_BYTE, 0, STAT_AT(nDGrpVal), nullptr},
-    {"dgrpstrpos", FIELD_FUNC_WORD, 0, STAT_AT(wDGrpStrPos), sString},
-    {"dgrpstrneg", FIELD_FUNC_WORD, 0, STAT_AT(wDGrpStrNeg), sString},
-    {"dgrpstr2", FIELD_FUNC_WORD, 0, STAT_AT(wDGrpStr2), sString},
-    {"itemevent1", FIELD_NAME_WORD, 0, STAT_AT_N(wItemEvent, 0), sEvents},
-    {"itemevent2", FIELD_NAME_WORD, 0, STAT_AT_N(wItemEvent, 1), sEvents},
-    {"itemeventfunc1", FIELD_WORD, 0, STAT_AT_N(wItemEventFunc, 0), nullptr},
-    {"itemeventfunc2", FIELD_WORD, 0, STAT_AT_N(wItemEventFunc, 1), nullptr},
-    {"keepzero", FIELD_BYTE, 0, STAT_AT(nKeepZero), nullptr},
-    {"op", FIELD_BYTE, 0, STAT_AT(nOp), nullptr},
-    {"op param", FIELD_BYTE, 0, STAT_AT(nOpParam), nullptr},
-    {"op base", FIELD_NAME_WORD, 0, STAT_AT(wOpBase), sStatIndex},
-    {"op stat1", FIELD_NAME_WORD, 0, STAT_AT_N(wOpStat, 0), sStatIndex},
-    {"op stat2", FIELD_NAME_WORD, 0, STAT_AT_N(wOpStat, 1), sStatIndex},
-    {"op stat3", FIELD_NAME_WORD, 0, STAT_AT_N(wOpStat, 2), sStatIndex},
-    {"stuff", FIELD_DWORD, 0, STAT_AT(dwStuff), nullptr},
+    {"stat", FIELD_NAME_ADD_WORD, 0, FIELD_AT(ItemStatCostRecord, wStat), sStatIndex},
+    {"send other", FIELD_BIT, 0, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"signed", FIELD_BIT, 1, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"damagerelated", FIELD_BIT, 2, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"itemspecific", FIELD_BIT, 3, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"direct", FIELD_BIT, 4, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"updateanimrate", FIELD_BIT, 9, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"fmin", FIELD_BIT, 10, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"fcallback", FIELD_BIT, 11, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"saved", FIELD_BIT, 12, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"csvsigned", FIELD_BIT, 13, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+    {"send bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSendBits), nullptr},
+    {"send param bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSendParamBits), nullptr},
+    {"csvbits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nCsvBits), nullptr},
+    {"csvparam", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nCsvParam), nullptr},
+    {"divide", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nDivide), nullptr},
+    {"multiply", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nMultiply), nullptr},
+    {"add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nAdd), nullptr},
+    {"valshift", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nValShift), nullptr},
+    {"save bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSaveBits), nullptr},
+    {"1.09-save bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSaveBits109), nullptr},
+    {"save add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nSaveAdd), nullptr},
+    {"1.09-save add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nSaveAdd109), nullptr},
+    {"save param bits", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwSaveParamBits), nullptr},
+    {"minaccr", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwMinAccr), nullptr},
+    {"encode", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nEncode), nullptr},
+    {"maxstat", FIELD_NAME_WORD, 0, FIELD_AT(ItemStatCostRecord, wMaxStat), sStatIndex},
+    {"descpriority", FIELD_WORD, 0, FIELD_AT(ItemStatCostRecord, nDescPriority), nullptr},
+    {"descfunc", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDescFunc), nullptr},
+    {"descval", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDescVal), nullptr},
+    {"descstrpos", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStrPos), sString},
+    {"descstrneg", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStrNeg), sString},
+    {"descstr2", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStr2), sString},
+    {"dgrp", FIELD_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrp), nullptr},
+    {"dgrpfunc", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDGrpFunc), nullptr},
+    {"dgrpval", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDGrpVal), nullptr},
+    {"dgrpstrpos", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStrPos), sString},
+    {"dgrpstrneg", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStrNeg), sString},
+    {"dgrpstr2", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStr2), sString},
+    {"itemevent1", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wItemEvent, 0), sEvents},
+    {"itemevent2", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wItemEvent, 1), sEvents},
+    {"itemeventfunc1", FIELD_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wItemEventFunc, 0), nullptr},
+    {"itemeventfunc2", FIELD_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wItemEventFunc, 1), nullptr},
+    {"keepzero", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nKeepZero), nullptr},
+    {"op", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nOp), nullptr},
+    {"op param", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nOpParam), nullptr},
+    {"op base", FIELD_NAME_WORD, 0, FIELD_AT(ItemStatCostRecord, wOpBase), sStatIndex},
+    {"op stat1", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wOpStat, 0), sStatIndex},
+    {"op stat2", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wOpStat, 1), sStatIndex},
+    {"op stat3", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wOpStat, 2), sStatIndex},
+    {"stuff", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwStuff), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 const ColumnDef sPropertiesColumns[] = {
     {"code", FIELD_NAME_ADD_WORD, 0, 0, sPropertyIndex},
-    {"set1", FIELD_BYTE, 0, PROP_AT_N(nSet, 0), nullptr},
-    {"set2", FIELD_BYTE, 0, PROP_AT_N(nSet, 1), nullptr},
-    {"set3", FIELD_BYTE, 0, PROP_AT_N(nSet, 2), nullptr},
-    {"set4", FIELD_BYTE, 0, PROP_AT_N(nSet, 3), nullptr},
-    {"set5", FIELD_BYTE, 0, PROP_AT_N(nSet, 4), nullptr},
-    {"set6", FIELD_BYTE, 0, PROP_AT_N(nSet, 5), nullptr},
-    {"set7", FIELD_BYTE, 0, PROP_AT_N(nSet, 6), nullptr},
-    {"val1", FIELD_WORD, 0, PROP_AT_N(nVal, 0), nullptr},
-    {"val2", FIELD_WORD, 0, PROP_AT_N(nVal, 1), nullptr},
-    {"val3", FIELD_WORD, 0, PROP_AT_N(nVal, 2), nullptr},
-    {"val4", FIELD_WORD, 0, PROP_AT_N(nVal, 3), nullptr},
-    {"val5", FIELD_WORD, 0, PROP_AT_N(nVal, 4), nullptr},
-    {"val6", FIELD_WORD, 0, PROP_AT_N(nVal, 5), nullptr},
-    {"val7", FIELD_WORD, 0, PROP_AT_N(nVal, 6), nullptr},
-    {"func1", FIELD_BYTE, 0, PROP_AT_N(nFunc, 0), nullptr},
-    {"func2", FIELD_BYTE, 0, PROP_AT_N(nFunc, 1), nullptr},
-    {"func3", FIELD_BYTE, 0, PROP_AT_N(nFunc, 2), nullptr},
-    {"func4", FIELD_BYTE, 0, PROP_AT_N(nFunc, 3), nullptr},
-    {"func5", FIELD_BYTE, 0, PROP_AT_N(nFunc, 4), nullptr},
-    {"func6", FIELD_BYTE, 0, PROP_AT_N(nFunc, 5), nullptr},
-    {"func7", FIELD_BYTE, 0, PROP_AT_N(nFunc, 6), nullptr},
-    {"stat1", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 0), sStatIndex},
-    {"stat2", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 1), sStatIndex},
-    {"stat3", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 2), sStatIndex},
-    {"stat4", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 3), sStatIndex},
-    {"stat5", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 4), sStatIndex},
-    {"stat6", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 5), sStatIndex},
-    {"stat7", FIELD_NAME_WORD, 0, PROP_AT_N(wStat, 6), sStatIndex},
+    {"set1", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 0), nullptr},
+    {"set2", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 1), nullptr},
+    {"set3", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 2), nullptr},
+    {"set4", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 3), nullptr},
+    {"set5", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 4), nullptr},
+    {"set6", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 5), nullptr},
+    {"set7", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 6), nullptr},
+    {"val1", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 0), nullptr},
+    {"val2", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 1), nullptr},
+    {"val3", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 2), nullptr},
+    {"val4", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 3), nullptr},
+    {"val5", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 4), nullptr},
+    {"val6", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 5), nullptr},
+    {"val7", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 6), nullptr},
+    {"func1", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 0), nullptr},
+    {"func2", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 1), nullptr},
+    {"func3", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 2), nullptr},
+    {"func4", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 3), nullptr},
+    {"func5", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 4), nullptr},
+    {"func6", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 5), nullptr},
+    {"func7", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 6), nullptr},
+    {"stat1", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 0), sStatIndex},
+    {"stat2", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 1), sStatIndex},
+    {"stat3", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 2), sStatIndex},
+    {"stat4", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 3), sStatIndex},
+    {"stat5", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 4), sStatIndex},
+    {"stat6", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 5), sStatIndex},
+    {"stat7", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 6), sStatIndex},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
@@ -183,12 +177,6 @@ bool sBuildDescOrder()
     return true;
 }
 
-std::int32_t sRefuse(const char* table, const char* reason, DWORD error)
-{
-    LogMessage("data table \"%s\" refused: %s", table, reason);
-    SetLastError(error);
-    return 0;
-}
 } // namespace
 
 void DataTblsSetItemStatsLinks(const ItemStatsLinks* links)
@@ -312,7 +300,7 @@ int DataTblsLoadItemStatCost(HZARCHIVE archive)
         DataTblsFreeItemStatCost();
         LogMessage("data table \"itemstatcost\" has %d rows; stat ids stop below %d", count,
                    ITEM_STAT_COST_ROW_LIMIT);
-        return sRefuse("itemstatcost", "too many rows", ERROR_INVALID_DATA);
+        return DataTblsRefuse(ERROR_INVALID_DATA, "data table \"itemstatcost\" refused: too many rows");
     }
     sState.stats = static_cast<ItemStatCostRecord*>(rows);
     sState.statCount = count;
@@ -321,7 +309,7 @@ int DataTblsLoadItemStatCost(HZARCHIVE archive)
     if (!sBuildDescOrder())
     {
         DataTblsFreeItemStatCost();
-        return sRefuse("itemstatcost", "no memory for the description order", ERROR_NOT_ENOUGH_MEMORY);
+        return DataTblsRefuse(ERROR_NOT_ENOUGH_MEMORY, "data table \"itemstatcost\" refused: no memory for the description order");
     }
     return 1;
 }

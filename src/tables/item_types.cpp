@@ -7,7 +7,8 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
-#include "tables/items.h"
+#include "tables/item_links.h"
+#include "tables/table_slot.h"
 #include "util/mem.h"
 
 namespace
@@ -23,10 +24,6 @@ struct ItemTypesState
 
 ItemTypesState sItemTypesState{};
 
-#define ITEM_TYPES_AT(field) static_cast<std::uint32_t>(offsetof(ItemTypesRecord, field))
-#define ITEM_TYPES_GFX_AT(n)                                                                                 \
-    static_cast<std::uint32_t>(offsetof(ItemTypesRecord, szInvGfx) + (n)*ITEM_TYPES_INV_GFX_SIZE)
-
 // Link variables: the table's own index and the links handed in (copied here before a load).
 ItemsLinks sLinks{};
 ExcelIndex** const sIndex = &sItemTypesState.index;
@@ -36,41 +33,41 @@ ExcelIndex** const sStorePage = &sLinks.storePage;
 constexpr std::uint32_t kGfxText = ITEM_TYPES_INV_GFX_SIZE - 1;
 
 const ColumnDef sItemTypesColumns[] = {
-    {"code", FIELD_CODE_KEY, 0, ITEM_TYPES_AT(dwCode), sIndex},
-    {"equiv1", FIELD_CODE_WORD, 0, ITEM_TYPES_AT(wEquiv1), sIndex},
-    {"equiv2", FIELD_CODE_WORD, 0, ITEM_TYPES_AT(wEquiv2), sIndex},
-    {"repair", FIELD_BYTE, 0, ITEM_TYPES_AT(nRepair), nullptr},
-    {"body", FIELD_BYTE, 0, ITEM_TYPES_AT(nBody), nullptr},
-    {"bodyloc1", FIELD_CODE_BYTE, 0, ITEM_TYPES_AT(nBodyLoc1), sBodyLocs},
-    {"bodyloc2", FIELD_CODE_BYTE, 0, ITEM_TYPES_AT(nBodyLoc2), sBodyLocs},
-    {"shoots", FIELD_CODE_WORD, 0, ITEM_TYPES_AT(wShoots), sIndex},
-    {"quiver", FIELD_CODE_WORD, 0, ITEM_TYPES_AT(wQuiver), sIndex},
-    {"throwable", FIELD_BYTE, 0, ITEM_TYPES_AT(nThrowable), nullptr},
-    {"reload", FIELD_BYTE, 0, ITEM_TYPES_AT(nReload), nullptr},
-    {"reequip", FIELD_BYTE, 0, ITEM_TYPES_AT(nReEquip), nullptr},
-    {"autostack", FIELD_BYTE, 0, ITEM_TYPES_AT(nAutoStack), nullptr},
-    {"magic", FIELD_BYTE, 0, ITEM_TYPES_AT(nMagic), nullptr},
-    {"rare", FIELD_BYTE, 0, ITEM_TYPES_AT(nRare), nullptr},
-    {"normal", FIELD_BYTE, 0, ITEM_TYPES_AT(nNormal), nullptr},
-    {"charm", FIELD_BYTE, 0, ITEM_TYPES_AT(nCharm), nullptr},
-    {"gem", FIELD_BYTE, 0, ITEM_TYPES_AT(nGem), nullptr},
-    {"beltable", FIELD_BYTE, 0, ITEM_TYPES_AT(nBeltable), nullptr},
-    {"maxsock1", FIELD_BYTE, 0, ITEM_TYPES_AT(nMaxSock1), nullptr},
-    {"maxsock25", FIELD_BYTE, 0, ITEM_TYPES_AT(nMaxSock25), nullptr},
-    {"maxsock40", FIELD_BYTE, 0, ITEM_TYPES_AT(nMaxSock40), nullptr},
-    {"treasureclass", FIELD_BYTE, 0, ITEM_TYPES_AT(nTreasureClass), nullptr},
-    {"rarity", FIELD_BYTE, 0, ITEM_TYPES_AT(nRarity), nullptr},
-    {"staffmods", FIELD_CODE_BYTE, 0, ITEM_TYPES_AT(nStaffMods), sPlayerClass},
-    {"costformula", FIELD_BYTE, 0, ITEM_TYPES_AT(nCostFormula), nullptr},
-    {"class", FIELD_CODE_BYTE, 0, ITEM_TYPES_AT(nClass), sPlayerClass},
-    {"storepage", FIELD_CODE_BYTE, 0, ITEM_TYPES_AT(nStorePage), sStorePage},
-    {"varinvgfx", FIELD_BYTE, 0, ITEM_TYPES_AT(nVarInvGfx), nullptr},
-    {"invgfx1", FIELD_ASCII, kGfxText, ITEM_TYPES_GFX_AT(0), nullptr},
-    {"invgfx2", FIELD_ASCII, kGfxText, ITEM_TYPES_GFX_AT(1), nullptr},
-    {"invgfx3", FIELD_ASCII, kGfxText, ITEM_TYPES_GFX_AT(2), nullptr},
-    {"invgfx4", FIELD_ASCII, kGfxText, ITEM_TYPES_GFX_AT(3), nullptr},
-    {"invgfx5", FIELD_ASCII, kGfxText, ITEM_TYPES_GFX_AT(4), nullptr},
-    {"invgfx6", FIELD_ASCII, kGfxText, ITEM_TYPES_GFX_AT(5), nullptr},
+    {"code", FIELD_CODE_KEY, 0, FIELD_AT(ItemTypesRecord, dwCode), sIndex},
+    {"equiv1", FIELD_CODE_WORD, 0, FIELD_AT(ItemTypesRecord, wEquiv1), sIndex},
+    {"equiv2", FIELD_CODE_WORD, 0, FIELD_AT(ItemTypesRecord, wEquiv2), sIndex},
+    {"repair", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nRepair), nullptr},
+    {"body", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nBody), nullptr},
+    {"bodyloc1", FIELD_CODE_BYTE, 0, FIELD_AT(ItemTypesRecord, nBodyLoc1), sBodyLocs},
+    {"bodyloc2", FIELD_CODE_BYTE, 0, FIELD_AT(ItemTypesRecord, nBodyLoc2), sBodyLocs},
+    {"shoots", FIELD_CODE_WORD, 0, FIELD_AT(ItemTypesRecord, wShoots), sIndex},
+    {"quiver", FIELD_CODE_WORD, 0, FIELD_AT(ItemTypesRecord, wQuiver), sIndex},
+    {"throwable", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nThrowable), nullptr},
+    {"reload", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nReload), nullptr},
+    {"reequip", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nReEquip), nullptr},
+    {"autostack", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nAutoStack), nullptr},
+    {"magic", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nMagic), nullptr},
+    {"rare", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nRare), nullptr},
+    {"normal", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nNormal), nullptr},
+    {"charm", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nCharm), nullptr},
+    {"gem", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nGem), nullptr},
+    {"beltable", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nBeltable), nullptr},
+    {"maxsock1", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nMaxSock1), nullptr},
+    {"maxsock25", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nMaxSock25), nullptr},
+    {"maxsock40", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nMaxSock40), nullptr},
+    {"treasureclass", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nTreasureClass), nullptr},
+    {"rarity", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nRarity), nullptr},
+    {"staffmods", FIELD_CODE_BYTE, 0, FIELD_AT(ItemTypesRecord, nStaffMods), sPlayerClass},
+    {"costformula", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nCostFormula), nullptr},
+    {"class", FIELD_CODE_BYTE, 0, FIELD_AT(ItemTypesRecord, nClass), sPlayerClass},
+    {"storepage", FIELD_CODE_BYTE, 0, FIELD_AT(ItemTypesRecord, nStorePage), sStorePage},
+    {"varinvgfx", FIELD_BYTE, 0, FIELD_AT(ItemTypesRecord, nVarInvGfx), nullptr},
+    {"invgfx1", FIELD_ASCII, kGfxText, FIELD_AT_N(ItemTypesRecord, szInvGfx, 0), nullptr},
+    {"invgfx2", FIELD_ASCII, kGfxText, FIELD_AT_N(ItemTypesRecord, szInvGfx, 1), nullptr},
+    {"invgfx3", FIELD_ASCII, kGfxText, FIELD_AT_N(ItemTypesRecord, szInvGfx, 2), nullptr},
+    {"invgfx4", FIELD_ASCII, kGfxText, FIELD_AT_N(ItemTypesRecord, szInvGfx, 3), nullptr},
+    {"invgfx5", FIELD_ASCII, kGfxText, FIELD_AT_N(ItemTypesRecord, szInvGfx, 4), nullptr},
+    {"invgfx6", FIELD_ASCII, kGfxText, FIELD_AT_N(ItemTypesRecord, szInvGfx, 5), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 

@@ -71,7 +71,7 @@ const ColumnDef* DataTblsGetItemTypesColumnDefs();
 ExcelIndex* DataTblsGetItemTypesIndex();
 
 // 1 on success; 0 when the table is refused (logged, last error set, nothing installed).
-// Compile-mode links (bodylocs, playerclass, storepage) come from DataTblsSetItemsLinks.
+// Compile-mode links (bodylocs, playerclass, storepage) come from DataTblsSetItemsLinks (tables/item_links.h).
 int DataTblsLoadItemTypes(HZARCHIVE archive);
 // Frees the rows, the index and the matrix; the count becomes 0.
 void DataTblsFreeItemTypes();

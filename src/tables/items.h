@@ -10,6 +10,7 @@
 
 #include "base/archive.h"
 #include "tables/data_tbls.h"
+#include "tables/item_links.h"
 #include "tables/item_types.h"
 #include "util/excel_index.h"
 #include "util/text_table.h"
@@ -181,23 +182,6 @@ struct ItemsTable
     std::int32_t miscCount;
     std::uint16_t* classicItems; // count slots: the version-0 items in order, then zeros
 };
-
-// Indexes of other tables that the item tables' columns look up in compile mode. Any may
-// be null: a lookup in a missing index reads as not found.
-struct ItemsLinks
-{
-    ExcelIndex* states;       // items state, cstate1, cstate2 (states name index)
-    ExcelIndex* itemStatCost; // items stat1-3 and stat names in formulas (itemstatcost name index)
-    ExcelIndex* sounds;       // items dropsound, usesound (sounds name index)
-    ExcelIndex* hitClass;     // items hit class (hitclass link index)
-    ExcelIndex* bodyLocs;     // itemtypes bodyloc1, bodyloc2 (bodylocs link index)
-    ExcelIndex* playerClass;  // itemtypes staffmods, class (playerclass link index)
-    ExcelIndex* storePage;    // itemtypes storepage (storepage link index)
-    ExcelIndex* skills;       // books scrollskill, bookskill (skill-name link index)
-    ExcelIndex* properties;   // qualityitems mod1code, mod2code (properties name index)
-};
-void DataTblsSetItemsLinks(const ItemsLinks* links);
-const ItemsLinks& DataTblsGetItemsLinks();
 
 const ColumnDef* DataTblsGetItemsColumnDefs();
 // The `items` code index (code to item index), created on first use; after a load it

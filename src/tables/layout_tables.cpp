@@ -9,6 +9,7 @@
 #include "platform/kernel_object.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 #include "util/log_thread.h"
 #include "util/text_table.h"
 
@@ -29,16 +30,14 @@ struct LayoutState
 };
 LayoutState sLayoutState;
 
-#define LAYOUT_AT(type, field) static_cast<std::uint32_t>(offsetof(type, field))
-
 const ColumnDef sArenaColumns[] = {
-    {"Suicide", FIELD_DWORD, 0, LAYOUT_AT(ArenaRecord, nSuicide), nullptr},
-    {"PlayerKill", FIELD_DWORD, 0, LAYOUT_AT(ArenaRecord, nPlayerKill), nullptr},
-    {"PlayerKillPercent", FIELD_DWORD, 0, LAYOUT_AT(ArenaRecord, nPlayerKillPercent), nullptr},
-    {"MonsterKill", FIELD_DWORD, 0, LAYOUT_AT(ArenaRecord, nMonsterKill), nullptr},
-    {"PlayerDeath", FIELD_DWORD, 0, LAYOUT_AT(ArenaRecord, nPlayerDeath), nullptr},
-    {"PlayerDeathPercent", FIELD_DWORD, 0, LAYOUT_AT(ArenaRecord, nPlayerDeathPercent), nullptr},
-    {"MonsterDeath", FIELD_DWORD, 0, LAYOUT_AT(ArenaRecord, nMonsterDeath), nullptr},
+    {"Suicide", FIELD_DWORD, 0, FIELD_AT(ArenaRecord, nSuicide), nullptr},
+    {"PlayerKill", FIELD_DWORD, 0, FIELD_AT(ArenaRecord, nPlayerKill), nullptr},
+    {"PlayerKillPercent", FIELD_DWORD, 0, FIELD_AT(ArenaRecord, nPlayerKillPercent), nullptr},
+    {"MonsterKill", FIELD_DWORD, 0, FIELD_AT(ArenaRecord, nMonsterKill), nullptr},
+    {"PlayerDeath", FIELD_DWORD, 0, FIELD_AT(ArenaRecord, nPlayerDeath), nullptr},
+    {"PlayerDeathPercent", FIELD_DWORD, 0, FIELD_AT(ArenaRecord, nPlayerDeathPercent), nullptr},
+    {"MonsterDeath", FIELD_DWORD, 0, FIELD_AT(ArenaRecord, nMonsterDeath), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
@@ -46,31 +45,31 @@ const ColumnDef* sCharTemplateColumns()
 {
     static ColumnList list = [] {
         ColumnList l;
-        l.add("Name", FIELD_ASCII, LAYOUT_AT(CharTemplateRecord, szName), nullptr, 29);
-        l.add("class", FIELD_CODE_BYTE, LAYOUT_AT(CharTemplateRecord, nClass), &sLayoutState.playerClass);
+        l.add("Name", FIELD_ASCII, FIELD_AT(CharTemplateRecord, szName), nullptr, 29);
+        l.add("class", FIELD_CODE_BYTE, FIELD_AT(CharTemplateRecord, nClass), &sLayoutState.playerClass);
         const std::pair<const char*, std::uint32_t> bytes[] = {
-            {"level", LAYOUT_AT(CharTemplateRecord, nLevel)},
-            {"act", LAYOUT_AT(CharTemplateRecord, nAct)},
-            {"str", LAYOUT_AT(CharTemplateRecord, nStr)},
-            {"dex", LAYOUT_AT(CharTemplateRecord, nDex)},
-            {"int", LAYOUT_AT(CharTemplateRecord, nInt)},
-            {"vit", LAYOUT_AT(CharTemplateRecord, nVit)},
-            {"Mana", LAYOUT_AT(CharTemplateRecord, nMana)},
-            {"Hitpoints", LAYOUT_AT(CharTemplateRecord, nHitpoints)},
-            {"ManaRegenBonus", LAYOUT_AT(CharTemplateRecord, nManaRegenBonus)},
-            {"Velocity", LAYOUT_AT(CharTemplateRecord, nVelocity)},
-            {"AttackRate", LAYOUT_AT(CharTemplateRecord, nAttackRate)},
-            {"OtherRate", LAYOUT_AT(CharTemplateRecord, nOtherRate)},
+            {"level", FIELD_AT(CharTemplateRecord, nLevel)},
+            {"act", FIELD_AT(CharTemplateRecord, nAct)},
+            {"str", FIELD_AT(CharTemplateRecord, nStr)},
+            {"dex", FIELD_AT(CharTemplateRecord, nDex)},
+            {"int", FIELD_AT(CharTemplateRecord, nInt)},
+            {"vit", FIELD_AT(CharTemplateRecord, nVit)},
+            {"Mana", FIELD_AT(CharTemplateRecord, nMana)},
+            {"Hitpoints", FIELD_AT(CharTemplateRecord, nHitpoints)},
+            {"ManaRegenBonus", FIELD_AT(CharTemplateRecord, nManaRegenBonus)},
+            {"Velocity", FIELD_AT(CharTemplateRecord, nVelocity)},
+            {"AttackRate", FIELD_AT(CharTemplateRecord, nAttackRate)},
+            {"OtherRate", FIELD_AT(CharTemplateRecord, nOtherRate)},
         };
         for (const auto& [name, offset] : bytes)
             l.add(name, FIELD_BYTE, offset);
-        l.add("RightSkill", FIELD_DWORD, LAYOUT_AT(CharTemplateRecord, nRightSkill));
-        l.addSeries("Skill%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD, LAYOUT_AT(CharTemplateRecord, nSkill), 4);
-        l.addSeries("SkillLevel%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD, LAYOUT_AT(CharTemplateRecord, nSkillLevel),
+        l.add("RightSkill", FIELD_DWORD, FIELD_AT(CharTemplateRecord, nRightSkill));
+        l.addSeries("Skill%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD, FIELD_AT(CharTemplateRecord, nSkill), 4);
+        l.addSeries("SkillLevel%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD, FIELD_AT(CharTemplateRecord, nSkillLevel),
                     4);
         for (int i = 0; i < CHAR_TEMPLATE_ITEMS; ++i)
         {
-            const std::uint32_t at = LAYOUT_AT(CharTemplateRecord, items) + 8 * i;
+            const std::uint32_t at = FIELD_AT(CharTemplateRecord, items) + 8 * i;
             l.add(ColumnName("item%d", i + 1), FIELD_RAWCODE, at);
             l.add(ColumnName("item%dloc", i + 1), FIELD_BYTE, at + 4);
             l.add(ColumnName("item%dcount", i + 1), FIELD_BYTE, at + 5);
@@ -85,10 +84,10 @@ const ColumnDef* sBeltsColumns()
 {
     static ColumnList list = [] {
         ColumnList l;
-        l.add("numboxes", FIELD_BYTE, LAYOUT_AT(BeltsRecord, nNumBoxes));
+        l.add("numboxes", FIELD_BYTE, FIELD_AT(BeltsRecord, nNumBoxes));
         for (int i = 0; i < BELT_BOXES; ++i)
         {
-            const std::uint32_t at = LAYOUT_AT(BeltsRecord, boxes) + 16 * i;
+            const std::uint32_t at = FIELD_AT(BeltsRecord, boxes) + 16 * i;
             l.add(ColumnName("box%dleft", i + 1), FIELD_DWORD, at);
             l.add(ColumnName("box%dright", i + 1), FIELD_DWORD, at + 4);
             l.add(ColumnName("box%dtop", i + 1), FIELD_DWORD, at + 8);
@@ -118,7 +117,7 @@ const ColumnDef* sInventoryColumns()
                                                                      "rHand", "lHand", "belt", "feet", "gloves"};
         for (int k = 0; k < INVENTORY_BODY_SLOTS; ++k)
         {
-            const std::uint32_t at = LAYOUT_AT(InventoryRecord, slots) + 20 * k;
+            const std::uint32_t at = FIELD_AT(InventoryRecord, slots) + 20 * k;
             const std::string prefix = kSlots[k];
             l.add(prefix + "Left", FIELD_DWORD, at);
             l.add(prefix + "Right", FIELD_DWORD, at + 4);
@@ -131,20 +130,6 @@ const ColumnDef* sInventoryColumns()
         return l;
     }();
     return list.defs();
-}
-
-template <typename Record>
-Record* sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, std::int32_t* count)
-{
-    return static_cast<Record*>(DataTblsLoadTable(archive, name, columns, count, sizeof(Record)));
-}
-
-template <typename Record>
-void sFree(Record*& rows, std::int32_t& count)
-{
-    DataTblsFreeTable(rows);
-    rows = nullptr;
-    count = 0;
 }
 
 bool sRefuseLookup(const char* what, std::int32_t a, std::int32_t b)
@@ -172,7 +157,7 @@ void DataTblsSetCharTemplateLinks(ExcelIndex* playerClass)
 int DataTblsLoadArena(HZARCHIVE archive)
 {
     DataTblsFreeArena();
-    sLayoutState.arena = sLoad<ArenaRecord>(archive, "arena", sArenaColumns, &sLayoutState.arenaCount);
+    sLayoutState.arena = TableLoadRows<ArenaRecord>(archive, "arena", sArenaColumns, &sLayoutState.arenaCount);
     return sLayoutState.arena != nullptr;
 }
 
@@ -180,7 +165,7 @@ int DataTblsLoadCharTemplates(HZARCHIVE archive)
 {
     DataTblsFreeCharTemplates();
     std::int32_t count = 0;
-    auto* rows = sLoad<CharTemplateRecord>(archive, "chartemplate", sCharTemplateColumns(), &count);
+    auto* rows = TableLoadRows<CharTemplateRecord>(archive, "chartemplate", sCharTemplateColumns(), &count);
     if (!rows)
         return 0;
     std::int32_t highest = 0;
@@ -209,7 +194,7 @@ int DataTblsLoadBelts(HZARCHIVE archive)
 {
     DataTblsFreeBelts();
     std::int32_t count = 0;
-    auto* rows = sLoad<BeltsRecord>(archive, "belts", sBeltsColumns(), &count);
+    auto* rows = TableLoadRows<BeltsRecord>(archive, "belts", sBeltsColumns(), &count);
     if (!rows)
         return 0;
     if (count != 2 * BELT_TYPES && count != 2 * BELT_TYPES + 1)
@@ -228,7 +213,7 @@ int DataTblsLoadInventory(HZARCHIVE archive)
 {
     DataTblsFreeInventory();
     std::int32_t count = 0;
-    auto* rows = sLoad<InventoryRecord>(archive, "inventory", sInventoryColumns(), &count);
+    auto* rows = TableLoadRows<InventoryRecord>(archive, "inventory", sInventoryColumns(), &count);
     if (!rows)
         return 0;
     if (count != INVENTORY_ROWS)
@@ -245,23 +230,23 @@ int DataTblsLoadInventory(HZARCHIVE archive)
 
 void DataTblsFreeArena()
 {
-    sFree(sLayoutState.arena, sLayoutState.arenaCount);
+    TableFreeRows(sLayoutState.arena, sLayoutState.arenaCount);
 }
 
 void DataTblsFreeCharTemplates()
 {
-    sFree(sLayoutState.templates, sLayoutState.templateCount);
+    TableFreeRows(sLayoutState.templates, sLayoutState.templateCount);
     std::memset(sLayoutState.firstOfLevel, 0, sizeof sLayoutState.firstOfLevel);
 }
 
 void DataTblsFreeBelts()
 {
-    sFree(sLayoutState.belts, sLayoutState.beltCount);
+    TableFreeRows(sLayoutState.belts, sLayoutState.beltCount);
 }
 
 void DataTblsFreeInventory()
 {
-    sFree(sLayoutState.inventory, sLayoutState.inventoryCount);
+    TableFreeRows(sLayoutState.inventory, sLayoutState.inventoryCount);
 }
 
 const ArenaRecord* DataTblsGetArenaRecord(std::int32_t index)

@@ -12,6 +12,7 @@
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "tables/seed.h"
+#include "tables/table_slot.h"
 #include "util/folders.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
@@ -73,8 +74,6 @@ constexpr const char* kTileTypeNames[AUTOMAP_TILE_TYPES] = {
 
 // Column lists whose names are built from a prefix and a number.
 
-#define LVL_AT(type, field) static_cast<std::uint32_t>(offsetof(type, field))
-
 const ColumnDef* sLevelsColumns()
 {
     static ColumnList list = []
@@ -99,22 +98,22 @@ const ColumnDef* sLevelsColumns()
         };
         for (const auto& c : plain)
             l.add(c.name, c.type, c.offset);
-        l.series("mon%d", 1, LEVELS_MONSTERS, FIELD_NAME_WORD, LVL_AT(LevelsRecord, wMon), 2, sMonStats);
-        l.series("nmon%d", 1, LEVELS_MONSTERS, FIELD_NAME_WORD, LVL_AT(LevelsRecord, wNMon), 2, sMonStats);
-        l.series("umon%d", 1, LEVELS_MONSTERS, FIELD_NAME_WORD, LVL_AT(LevelsRecord, wUMon), 2, sMonStats);
-        l.series("cmon%d", 1, LEVELS_CHAMPIONS, FIELD_NAME_WORD, LVL_AT(LevelsRecord, wCMon), 2, sMonStats);
-        l.series("cpct%d", 1, LEVELS_CHAMPIONS, FIELD_WORD, LVL_AT(LevelsRecord, wCPct), 2);
-        l.series("camt%d", 1, LEVELS_CHAMPIONS, FIELD_WORD, LVL_AT(LevelsRecord, wCAmt), 2);
-        l.add("Waypoint", FIELD_BYTE, LVL_AT(LevelsRecord, nWaypoint));
-        l.series("ObjGrp%d", 0, LEVELS_OBJECT_GROUPS, FIELD_BYTE, LVL_AT(LevelsRecord, nObjGrp), 1);
-        l.series("ObjPrb%d", 0, LEVELS_OBJECT_GROUPS, FIELD_BYTE, LVL_AT(LevelsRecord, nObjPrb), 1);
-        l.text("LevelName", LEVELS_TEXT_SIZE, LVL_AT(LevelsRecord, szLevelName));
-        l.text("LevelWarp", LEVELS_TEXT_SIZE, LVL_AT(LevelsRecord, szLevelWarp));
-        l.text("EntryFile", LEVELS_TEXT_SIZE, LVL_AT(LevelsRecord, szEntryFile));
-        l.add("Themes", FIELD_DWORD, LVL_AT(LevelsRecord, nThemes));
-        l.add("FloorFilter", FIELD_DWORD, LVL_AT(LevelsRecord, nFloorFilter));
-        l.add("BlankScreen", FIELD_DWORD, LVL_AT(LevelsRecord, nBlankScreen));
-        l.add("SoundEnv", FIELD_BYTE, LVL_AT(LevelsRecord, nSoundEnv));
+        l.addSeries("mon%d", 1, LEVELS_MONSTERS, FIELD_NAME_WORD, FIELD_AT(LevelsRecord, wMon), 2, sMonStats);
+        l.addSeries("nmon%d", 1, LEVELS_MONSTERS, FIELD_NAME_WORD, FIELD_AT(LevelsRecord, wNMon), 2, sMonStats);
+        l.addSeries("umon%d", 1, LEVELS_MONSTERS, FIELD_NAME_WORD, FIELD_AT(LevelsRecord, wUMon), 2, sMonStats);
+        l.addSeries("cmon%d", 1, LEVELS_CHAMPIONS, FIELD_NAME_WORD, FIELD_AT(LevelsRecord, wCMon), 2, sMonStats);
+        l.addSeries("cpct%d", 1, LEVELS_CHAMPIONS, FIELD_WORD, FIELD_AT(LevelsRecord, wCPct), 2);
+        l.addSeries("camt%d", 1, LEVELS_CHAMPIONS, FIELD_WORD, FIELD_AT(LevelsRecord, wCAmt), 2);
+        l.add("Waypoint", FIELD_BYTE, FIELD_AT(LevelsRecord, nWaypoint));
+        l.addSeries("ObjGrp%d", 0, LEVELS_OBJECT_GROUPS, FIELD_BYTE, FIELD_AT(LevelsRecord, nObjGrp), 1);
+        l.addSeries("ObjPrb%d", 0, LEVELS_OBJECT_GROUPS, FIELD_BYTE, FIELD_AT(LevelsRecord, nObjPrb), 1);
+        l.text("LevelName", LEVELS_TEXT_SIZE, FIELD_AT(LevelsRecord, szLevelName));
+        l.text("LevelWarp", LEVELS_TEXT_SIZE, FIELD_AT(LevelsRecord, szLevelWarp));
+        l.text("EntryFile", LEVELS_TEXT_SIZE, FIELD_AT(LevelsRecord, szEntryFile));
+        l.add("Themes", FIELD_DWORD, FIELD_AT(LevelsRecord, nThemes));
+        l.add("FloorFilter", FIELD_DWORD, FIELD_AT(LevelsRecord, nFloorFilter));
+        l.add("BlankScreen", FIELD_DWORD, FIELD_AT(LevelsRecord, nBlankScreen));
+        l.add("SoundEnv", FIELD_BYTE, FIELD_AT(LevelsRecord, nSoundEnv));
         return l;
     }();
     // Names are pointed at once the list has its final home.
@@ -137,16 +136,16 @@ const ColumnDef* sLevelDefsColumns()
             l.add(name, FIELD_DWORD, at);
             at += 4;
         }
-        l.series("Vis%d", 0, LEVEL_DEFS_VIS, FIELD_DWORD, LVL_AT(LevelDefsRecord, nVis), 4);
-        l.series("Warp%d", 0, LEVEL_DEFS_VIS, FIELD_DWORD, LVL_AT(LevelDefsRecord, nWarp), 4);
-        l.add("Intensity", FIELD_BYTE, LVL_AT(LevelDefsRecord, nIntensity));
-        l.add("Red", FIELD_BYTE, LVL_AT(LevelDefsRecord, nRed));
-        l.add("Green", FIELD_BYTE, LVL_AT(LevelDefsRecord, nGreen));
-        l.add("Blue", FIELD_BYTE, LVL_AT(LevelDefsRecord, nBlue));
-        l.add("Portal", FIELD_DWORD, LVL_AT(LevelDefsRecord, nPortal));
-        l.add("Position", FIELD_DWORD, LVL_AT(LevelDefsRecord, nPosition));
-        l.add("SaveMonsters", FIELD_DWORD, LVL_AT(LevelDefsRecord, nSaveMonsters));
-        l.add("LOSDraw", FIELD_DWORD, LVL_AT(LevelDefsRecord, nLOSDraw));
+        l.addSeries("Vis%d", 0, LEVEL_DEFS_VIS, FIELD_DWORD, FIELD_AT(LevelDefsRecord, nVis), 4);
+        l.addSeries("Warp%d", 0, LEVEL_DEFS_VIS, FIELD_DWORD, FIELD_AT(LevelDefsRecord, nWarp), 4);
+        l.add("Intensity", FIELD_BYTE, FIELD_AT(LevelDefsRecord, nIntensity));
+        l.add("Red", FIELD_BYTE, FIELD_AT(LevelDefsRecord, nRed));
+        l.add("Green", FIELD_BYTE, FIELD_AT(LevelDefsRecord, nGreen));
+        l.add("Blue", FIELD_BYTE, FIELD_AT(LevelDefsRecord, nBlue));
+        l.add("Portal", FIELD_DWORD, FIELD_AT(LevelDefsRecord, nPortal));
+        l.add("Position", FIELD_DWORD, FIELD_AT(LevelDefsRecord, nPosition));
+        l.add("SaveMonsters", FIELD_DWORD, FIELD_AT(LevelDefsRecord, nSaveMonsters));
+        l.add("LOSDraw", FIELD_DWORD, FIELD_AT(LevelDefsRecord, nLOSDraw));
         return l;
     }();
     // Names are pointed at once the list has its final home.
@@ -161,9 +160,9 @@ const ColumnDef* sLvlTypesColumns()
         ColumnList l;
         for (int i = 0; i < LVL_TYPES_FILES; ++i)
             l.text(ColumnName("File %d", i + 1), LVL_FILE_SIZE,
-                   LVL_AT(LvlTypesRecord, szFile) + 60 * i);
-        l.add("Act", FIELD_BYTE, LVL_AT(LvlTypesRecord, nAct));
-        l.add("Expansion", FIELD_DWORD, LVL_AT(LvlTypesRecord, nExpansion));
+                   FIELD_AT(LvlTypesRecord, szFile) + 60 * i);
+        l.add("Act", FIELD_BYTE, FIELD_AT(LvlTypesRecord, nAct));
+        l.add("Expansion", FIELD_DWORD, FIELD_AT(LvlTypesRecord, nExpansion));
         return l;
     }();
     // Names are pointed at once the list has its final home.
@@ -186,8 +185,8 @@ const ColumnDef* sLvlPrestColumns()
             l.add(name, FIELD_DWORD, offset);
         for (int i = 0; i < LVL_PREST_FILES; ++i)
             l.text(ColumnName("File%d", i + 1), LVL_FILE_SIZE,
-                   LVL_AT(LvlPrestRecord, szFile) + 60 * i);
-        l.add("Dt1Mask", FIELD_DWORD, LVL_AT(LvlPrestRecord, dwDt1Mask));
+                   FIELD_AT(LvlPrestRecord, szFile) + 60 * i);
+        l.add("Dt1Mask", FIELD_DWORD, FIELD_AT(LvlPrestRecord, dwDt1Mask));
         return l;
     }();
     // Names are pointed at once the list has its final home.
@@ -223,16 +222,16 @@ const ColumnDef* sLvlSubColumns()
     static ColumnList list = []
     {
         ColumnList l;
-        l.add("Type", FIELD_DWORD, LVL_AT(LvlSubRecord, nType));
-        l.text("File", LVL_FILE_SIZE, LVL_AT(LvlSubRecord, szFile));
-        l.add("CheckAll", FIELD_DWORD, LVL_AT(LvlSubRecord, nCheckAll));
-        l.add("BordType", FIELD_DWORD, LVL_AT(LvlSubRecord, nBordType));
-        l.add("Dt1Mask", FIELD_DWORD, LVL_AT(LvlSubRecord, dwDt1Mask));
-        l.add("GridSize", FIELD_DWORD, LVL_AT(LvlSubRecord, nGridSize));
-        l.series("Prob%d", 0, LVL_SUB_RULES, FIELD_DWORD, LVL_AT(LvlSubRecord, nProb), 4);
-        l.series("Trials%d", 0, LVL_SUB_RULES, FIELD_DWORD, LVL_AT(LvlSubRecord, nTrials), 4);
-        l.series("Max%d", 0, LVL_SUB_RULES, FIELD_DWORD, LVL_AT(LvlSubRecord, nMax), 4);
-        l.add("Expansion", FIELD_DWORD, LVL_AT(LvlSubRecord, nExpansion));
+        l.add("Type", FIELD_DWORD, FIELD_AT(LvlSubRecord, nType));
+        l.text("File", LVL_FILE_SIZE, FIELD_AT(LvlSubRecord, szFile));
+        l.add("CheckAll", FIELD_DWORD, FIELD_AT(LvlSubRecord, nCheckAll));
+        l.add("BordType", FIELD_DWORD, FIELD_AT(LvlSubRecord, nBordType));
+        l.add("Dt1Mask", FIELD_DWORD, FIELD_AT(LvlSubRecord, dwDt1Mask));
+        l.add("GridSize", FIELD_DWORD, FIELD_AT(LvlSubRecord, nGridSize));
+        l.addSeries("Prob%d", 0, LVL_SUB_RULES, FIELD_DWORD, FIELD_AT(LvlSubRecord, nProb), 4);
+        l.addSeries("Trials%d", 0, LVL_SUB_RULES, FIELD_DWORD, FIELD_AT(LvlSubRecord, nTrials), 4);
+        l.addSeries("Max%d", 0, LVL_SUB_RULES, FIELD_DWORD, FIELD_AT(LvlSubRecord, nMax), 4);
+        l.add("Expansion", FIELD_DWORD, FIELD_AT(LvlSubRecord, nExpansion));
         return l;
     }();
     // Names are pointed at once the list has its final home.
@@ -247,20 +246,6 @@ const ColumnDef sAutomapColumns[] = {
     {"Cel2", FIELD_DWORD, 0, 32, nullptr},       {"Cel3", FIELD_DWORD, 0, 36, nullptr},
     {"Cel4", FIELD_DWORD, 0, 40, nullptr},       {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
-
-template <typename Record>
-Record* sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, std::int32_t* count)
-{
-    *count = 0;
-    return static_cast<Record*>(DataTblsLoadTable(archive, name, columns, count, sizeof(Record)));
-}
-
-template <typename Record> void sFree(Record*& rows, std::int32_t& count)
-{
-    DataTblsFreeTable(rows);
-    rows = nullptr;
-    count = 0;
-}
 
 template <typename T> void sFreeBlock(T*& block)
 {
@@ -370,7 +355,7 @@ int DataTblsLoadLevels(HZARCHIVE archive)
 {
     DataTblsFreeLevels();
     std::int32_t count = 0;
-    auto* rows = sLoad<LevelsRecord>(archive, "levels", sLevelsColumns(), &count);
+    auto* rows = TableLoadRows<LevelsRecord>(archive, "levels", sLevelsColumns(), &count);
     if (!rows) return 0;
     if (count >= LEVELS_MAX_ROWS) return sRefuse(rows, "%d rows, %s", "levels", count, "not fewer than 1024");
     for (std::int32_t i = 0; i < count; ++i)
@@ -406,7 +391,7 @@ int DataTblsLoadLevelDefs(HZARCHIVE archive)
 {
     DataTblsFreeLevelDefs();
     std::int32_t count = 0;
-    auto* rows = sLoad<LevelDefsRecord>(archive, "leveldefs", sLevelDefsColumns(), &count);
+    auto* rows = TableLoadRows<LevelDefsRecord>(archive, "leveldefs", sLevelDefsColumns(), &count);
     if (!rows) return 0;
     // Rows are read through the levels count: a shorter file would be read past.
     if (count < sState.levelsCount)
@@ -432,7 +417,7 @@ int DataTblsLoadLvlTypes(HZARCHIVE archive)
 {
     DataTblsFreeLvlTypes();
     std::int32_t count = 0;
-    auto* rows = sLoad<LvlTypesRecord>(archive, "lvltypes", sLvlTypesColumns(), &count);
+    auto* rows = TableLoadRows<LvlTypesRecord>(archive, "lvltypes", sLvlTypesColumns(), &count);
     if (!rows) return 0;
     for (std::int32_t i = 0; i < count; ++i)
         if (!sFixRowPaths(rows[i].szFile, LVL_TYPES_FILES, rows[i].nExpansion))
@@ -446,7 +431,7 @@ int DataTblsLoadLvlPrest(HZARCHIVE archive)
 {
     DataTblsFreeLvlPrest();
     std::int32_t count = 0;
-    auto* rows = sLoad<LvlPrestRecord>(archive, "lvlprest", sLvlPrestColumns(), &count);
+    auto* rows = TableLoadRows<LvlPrestRecord>(archive, "lvlprest", sLvlPrestColumns(), &count);
     if (!rows) return 0;
     for (std::int32_t i = 0; i < count; ++i)
         if (!sFixRowPaths(rows[i].szFile, LVL_PREST_FILES, rows[i].nExpansion))
@@ -459,14 +444,14 @@ int DataTblsLoadLvlPrest(HZARCHIVE archive)
 int DataTblsLoadLvlWarp(HZARCHIVE archive)
 {
     DataTblsFreeLvlWarp();
-    sState.lvlWarp = sLoad<LvlWarpRecord>(archive, "lvlwarp", sLvlWarpColumns, &sState.lvlWarpCount);
+    sState.lvlWarp = TableLoadRows<LvlWarpRecord>(archive, "lvlwarp", sLvlWarpColumns, &sState.lvlWarpCount);
     return sState.lvlWarp != nullptr;
 }
 
 int DataTblsLoadLvlMaze(HZARCHIVE archive)
 {
     DataTblsFreeLvlMaze();
-    sState.lvlMaze = sLoad<LvlMazeRecord>(archive, "lvlmaze", sLvlMazeColumns, &sState.lvlMazeCount);
+    sState.lvlMaze = TableLoadRows<LvlMazeRecord>(archive, "lvlmaze", sLvlMazeColumns, &sState.lvlMazeCount);
     return sState.lvlMaze != nullptr;
 }
 
@@ -481,7 +466,7 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
         return 0;
     }
     std::int32_t count = 0;
-    auto* rows = sLoad<LvlSubRecord>(archive, "lvlsub", sLvlSubColumns(), &count);
+    auto* rows = TableLoadRows<LvlSubRecord>(archive, "lvlsub", sLvlSubColumns(), &count);
     if (!rows) return 0;
     std::int32_t largest = 0;
     for (std::int32_t i = 0; i < count; ++i)
@@ -564,7 +549,7 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
     SeedInit(&sState.automapSeed);
     SeedInitLow(&sState.automapSeed, 0);
     std::int32_t count = 0;
-    auto* rows = sLoad<AutomapRecord>(archive, "automap", sAutomapColumns, &count);
+    auto* rows = TableLoadRows<AutomapRecord>(archive, "automap", sAutomapColumns, &count);
     if (!rows) return 0;
     auto* cells = static_cast<AutomapCell*>(
         MEM_ALLOC(sizeof(AutomapCell) * static_cast<std::uint32_t>(count > 0 ? count : 1), 0));
@@ -622,34 +607,34 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
 
 void DataTblsFreeLevels()
 {
-    sFree(sState.levels, sState.levelsCount);
+    TableFreeRows(sState.levels, sState.levelsCount);
 }
 
 void DataTblsFreeLevelDefs()
 {
-    sFree(sState.levelDefs, sState.levelDefsCount);
+    TableFreeRows(sState.levelDefs, sState.levelDefsCount);
     sFreeBlock(sState.portalLevels);
     sState.portalCount = 0;
 }
 
 void DataTblsFreeLvlTypes()
 {
-    sFree(sState.lvlTypes, sState.lvlTypesCount);
+    TableFreeRows(sState.lvlTypes, sState.lvlTypesCount);
 }
 
 void DataTblsFreeLvlPrest()
 {
-    sFree(sState.lvlPrest, sState.lvlPrestCount);
+    TableFreeRows(sState.lvlPrest, sState.lvlPrestCount);
 }
 
 void DataTblsFreeLvlWarp()
 {
-    sFree(sState.lvlWarp, sState.lvlWarpCount);
+    TableFreeRows(sState.lvlWarp, sState.lvlWarpCount);
 }
 
 void DataTblsFreeLvlMaze()
 {
-    sFree(sState.lvlMaze, sState.lvlMazeCount);
+    TableFreeRows(sState.lvlMaze, sState.lvlMazeCount);
 }
 
 void DataTblsFreeLvlSub()
@@ -658,7 +643,7 @@ void DataTblsFreeLvlSub()
     if (sState.hooks.tileSubstFree && sState.lvlSubRuntime)
         for (std::int32_t row = 0; row < sState.lvlSubCount; ++row)
             sState.hooks.tileSubstFree(&sState.lvlSub[row], &sState.lvlSubRuntime[row]);
-    sFree(sState.lvlSub, sState.lvlSubCount);
+    TableFreeRows(sState.lvlSub, sState.lvlSubCount);
     sFreeBlock(sState.lvlSubRuntime);
     sFreeBlock(sState.lvlSubFirstRow);
     sState.lvlSubLargestType = 0;

@@ -5,30 +5,20 @@
 
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 #include "util/text_table.h"
 
 namespace
 {
-template <typename Record>
-struct Table
-{
-    Record* rows;
-    std::int32_t count;
-    ExcelIndex* index;
-};
-
 struct MonsterLooksState
 {
-    Table<MonStats2Record> monStats2;
-    Table<MonPropRecord> monProp;
-    Table<MonSoundsRecord> monSounds;
-    Table<NpcRecord> npc;
+    TableSlot<MonStats2Record> monStats2;
+    TableSlot<MonPropRecord> monProp;
+    TableSlot<MonSoundsRecord> monSounds;
+    TableSlot<NpcRecord> npc;
     MonsterLooksLinks links;
 };
 MonsterLooksState sLooksState;
-
-#define MS2_AT(field) static_cast<std::uint32_t>(offsetof(MonStats2Record, field))
-#define SOUNDS_AT(field) static_cast<std::uint32_t>(offsetof(MonSoundsRecord, field))
 
 const ColumnDef* sMonStats2Columns()
 {
@@ -41,7 +31,7 @@ const ColumnDef* sMonStats2Columns()
         const ExcelLink parse{static_cast<ExcelParseFunc>(DataTblsParseMonComponent)};
         auto component = [&](int slot) { l.add(kSlots[slot], FIELD_PARSE, slot, parse, slot); };
         component(0);
-        l.add("Id", FIELD_NAME_ADD_WORD, MS2_AT(wId), &sLooksState.monStats2.index);
+        l.add("Id", FIELD_NAME_ADD_WORD, FIELD_AT(MonStats2Record, wId), &sLooksState.monStats2.index);
         for (int slot = 1; slot <= 3; ++slot)
             component(slot);
         const std::pair<const char*, int> flags[] = {
@@ -52,58 +42,58 @@ const ColumnDef* sMonStats2Columns()
             {"unflatDead", 20},
         };
         for (const auto& [name, bit] : flags)
-            l.add(name, FIELD_BIT, MS2_AT(dwFlags), nullptr, static_cast<std::uint32_t>(bit));
+            l.add(name, FIELD_BIT, FIELD_AT(MonStats2Record, dwFlags), nullptr, static_cast<std::uint32_t>(bit));
         for (int slot = 4; slot <= 7; ++slot)
             component(slot);
         const std::pair<const char*, std::uint32_t> bytes[] = {
-            {"SizeX", MS2_AT(nSizeX)},     {"SizeY", MS2_AT(nSizeY)},
-            {"spawnCol", MS2_AT(nSpawnCol)}, {"Height", MS2_AT(nHeight)},
-            {"overlayHeight", MS2_AT(nOverlayHeight)}, {"pixHeight", MS2_AT(nPixHeight)},
-            {"MeleeRng", MS2_AT(nMeleeRng)},
+            {"SizeX", FIELD_AT(MonStats2Record, nSizeX)},     {"SizeY", FIELD_AT(MonStats2Record, nSizeY)},
+            {"spawnCol", FIELD_AT(MonStats2Record, nSpawnCol)}, {"Height", FIELD_AT(MonStats2Record, nHeight)},
+            {"overlayHeight", FIELD_AT(MonStats2Record, nOverlayHeight)}, {"pixHeight", FIELD_AT(MonStats2Record, nPixHeight)},
+            {"MeleeRng", FIELD_AT(MonStats2Record, nMeleeRng)},
         };
         for (const auto& [name, offset] : bytes)
             l.add(name, FIELD_BYTE, offset);
         for (int slot = 8; slot < MON_COMPONENT_SLOTS; ++slot)
             component(slot);
-        l.add("BaseW", FIELD_RAWCODE, MS2_AT(dwBaseW));
-        l.add("HitClass", FIELD_BYTE, MS2_AT(nHitClass));
+        l.add("BaseW", FIELD_RAWCODE, FIELD_AT(MonStats2Record, dwBaseW));
+        l.add("HitClass", FIELD_BYTE, FIELD_AT(MonStats2Record, nHitClass));
         static constexpr const char* kPieces[MON_COMPONENT_SLOTS] = {"HD", "TR", "LG", "RA", "LA", "RH", "LH", "SH",
                                                                      "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
         for (int bit = 0; bit < MON_COMPONENT_SLOTS; ++bit)
-            l.add(kPieces[bit], FIELD_BIT, MS2_AT(dwComponentFlags), nullptr, static_cast<std::uint32_t>(bit));
-        l.add("TotalPieces", FIELD_BYTE, MS2_AT(nTotalPieces));
+            l.add(kPieces[bit], FIELD_BIT, FIELD_AT(MonStats2Record, dwComponentFlags), nullptr, static_cast<std::uint32_t>(bit));
+        l.add("TotalPieces", FIELD_BYTE, FIELD_AT(MonStats2Record, nTotalPieces));
         static constexpr const char* kModes[16] = {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "SC",
                                                    "S1", "S2", "S3", "S4", "DD", "KB", "SQ", "RN"};
         for (int mode = 0; mode < 16; ++mode)
-            l.add(std::string("m") + kModes[mode], FIELD_BIT, MS2_AT(dwModeFlags), nullptr,
+            l.add(std::string("m") + kModes[mode], FIELD_BIT, FIELD_AT(MonStats2Record, dwModeFlags), nullptr,
                   static_cast<std::uint32_t>(mode));
         for (int mode = 0; mode < 16; ++mode)
-            l.add(std::string("d") + kModes[mode], FIELD_BYTE, MS2_AT(nModeDirections) + mode);
+            l.add(std::string("d") + kModes[mode], FIELD_BYTE, FIELD_AT(MonStats2Record, nModeDirections) + mode);
         const std::pair<const char*, int> moves[] = {{"A1mv", 4}, {"A2mv", 5}, {"SCmv", 7}, {"S1mv", 8},
                                                      {"S2mv", 9}, {"S3mv", 10}, {"S4mv", 11}};
         for (const auto& [name, bit] : moves)
-            l.add(name, FIELD_BIT, MS2_AT(dwModeMoves), nullptr, static_cast<std::uint32_t>(bit));
-        l.add("InfernoLen", FIELD_BYTE, MS2_AT(nInfernoLen));
-        l.add("InfernoAnim", FIELD_BYTE, MS2_AT(nInfernoAnim));
-        l.add("InfernoRollback", FIELD_BYTE, MS2_AT(nInfernoRollback));
-        l.add("ResurrectMode", FIELD_CODE_BYTE, MS2_AT(nResurrectMode), &sLooksState.links.monMode);
-        l.add("ResurrectSkill", FIELD_NAME_WORD, MS2_AT(wResurrectSkill), &sLooksState.links.skills);
-        l.add("htTop", FIELD_WORD, MS2_AT(wHtTop));
-        l.add("htLeft", FIELD_WORD, MS2_AT(wHtLeft));
-        l.add("htWidth", FIELD_WORD, MS2_AT(wHtWidth));
-        l.add("htHeight", FIELD_WORD, MS2_AT(wHtHeight));
-        l.add("automapCel", FIELD_DWORD, MS2_AT(dwAutomapCel));
+            l.add(name, FIELD_BIT, FIELD_AT(MonStats2Record, dwModeMoves), nullptr, static_cast<std::uint32_t>(bit));
+        l.add("InfernoLen", FIELD_BYTE, FIELD_AT(MonStats2Record, nInfernoLen));
+        l.add("InfernoAnim", FIELD_BYTE, FIELD_AT(MonStats2Record, nInfernoAnim));
+        l.add("InfernoRollback", FIELD_BYTE, FIELD_AT(MonStats2Record, nInfernoRollback));
+        l.add("ResurrectMode", FIELD_CODE_BYTE, FIELD_AT(MonStats2Record, nResurrectMode), &sLooksState.links.monMode);
+        l.add("ResurrectSkill", FIELD_NAME_WORD, FIELD_AT(MonStats2Record, wResurrectSkill), &sLooksState.links.skills);
+        l.add("htTop", FIELD_WORD, FIELD_AT(MonStats2Record, wHtTop));
+        l.add("htLeft", FIELD_WORD, FIELD_AT(MonStats2Record, wHtLeft));
+        l.add("htWidth", FIELD_WORD, FIELD_AT(MonStats2Record, wHtWidth));
+        l.add("htHeight", FIELD_WORD, FIELD_AT(MonStats2Record, wHtHeight));
+        l.add("automapCel", FIELD_DWORD, FIELD_AT(MonStats2Record, dwAutomapCel));
         const std::pair<const char*, std::uint32_t> light[] = {
-            {"localBlood", MS2_AT(nLocalBlood)}, {"bleed", MS2_AT(nBleed)},     {"light", MS2_AT(nLight)},
-            {"light-r", MS2_AT(nLightR)},        {"light-g", MS2_AT(nLightG)},  {"light-b", MS2_AT(nLightB)},
-            {"Utrans", MS2_AT(nUtrans)},         {"Utrans(N)", MS2_AT(nUtrans) + 1},
-            {"Utrans(H)", MS2_AT(nUtrans) + 2},
+            {"localBlood", FIELD_AT(MonStats2Record, nLocalBlood)}, {"bleed", FIELD_AT(MonStats2Record, nBleed)},     {"light", FIELD_AT(MonStats2Record, nLight)},
+            {"light-r", FIELD_AT(MonStats2Record, nLightR)},        {"light-g", FIELD_AT(MonStats2Record, nLightG)},  {"light-b", FIELD_AT(MonStats2Record, nLightB)},
+            {"Utrans", FIELD_AT(MonStats2Record, nUtrans)},         {"Utrans(N)", FIELD_AT(MonStats2Record, nUtrans) + 1},
+            {"Utrans(H)", FIELD_AT(MonStats2Record, nUtrans) + 2},
         };
         for (const auto& [name, offset] : light)
             l.add(name, FIELD_BYTE, offset);
-        l.add("Heart", FIELD_RAWCODE, MS2_AT(dwHeart));
-        l.add("BodyPart", FIELD_RAWCODE, MS2_AT(dwBodyPart));
-        l.add("restore", FIELD_BYTE, MS2_AT(nRestore));
+        l.add("Heart", FIELD_RAWCODE, FIELD_AT(MonStats2Record, dwHeart));
+        l.add("BodyPart", FIELD_RAWCODE, FIELD_AT(MonStats2Record, dwBodyPart));
+        l.add("restore", FIELD_BYTE, FIELD_AT(MonStats2Record, nRestore));
         l.finish();
         return l;
     }();
@@ -115,31 +105,31 @@ const ColumnDef* sMonSoundsColumns()
     static ColumnList list = [] {
         ColumnList l;
         ExcelIndex** const sounds = &sLooksState.links.sounds;
-        l.add("Id", FIELD_NAME_ADD_WORD, SOUNDS_AT(wId), &sLooksState.monSounds.index);
+        l.add("Id", FIELD_NAME_ADD_WORD, FIELD_AT(MonSoundsRecord, wId), &sLooksState.monSounds.index);
         const std::pair<const char*, std::uint32_t> named[] = {
-            {"Attack1", SOUNDS_AT(dwAttack1)},   {"Weapon1", SOUNDS_AT(dwWeapon1)},
-            {"Attack2", SOUNDS_AT(dwAttack2)},   {"Weapon2", SOUNDS_AT(dwWeapon2)},
-            {"HitSound", SOUNDS_AT(dwHitSound)}, {"DeathSound", SOUNDS_AT(dwDeathSound)},
-            {"Skill1", SOUNDS_AT(dwSkill)},      {"Skill2", SOUNDS_AT(dwSkill) + 4},
-            {"Skill3", SOUNDS_AT(dwSkill) + 8},  {"Skill4", SOUNDS_AT(dwSkill) + 12},
-            {"Footstep", SOUNDS_AT(dwFootstep)}, {"FootstepLayer", SOUNDS_AT(dwFootstepLayer)},
-            {"Neutral", SOUNDS_AT(dwNeutral)},   {"Init", SOUNDS_AT(dwInit)},
-            {"Taunt", SOUNDS_AT(dwTaunt)},       {"Flee", SOUNDS_AT(dwFlee)},
+            {"Attack1", FIELD_AT(MonSoundsRecord, dwAttack1)},   {"Weapon1", FIELD_AT(MonSoundsRecord, dwWeapon1)},
+            {"Attack2", FIELD_AT(MonSoundsRecord, dwAttack2)},   {"Weapon2", FIELD_AT(MonSoundsRecord, dwWeapon2)},
+            {"HitSound", FIELD_AT(MonSoundsRecord, dwHitSound)}, {"DeathSound", FIELD_AT(MonSoundsRecord, dwDeathSound)},
+            {"Skill1", FIELD_AT(MonSoundsRecord, dwSkill)},      {"Skill2", FIELD_AT(MonSoundsRecord, dwSkill) + 4},
+            {"Skill3", FIELD_AT(MonSoundsRecord, dwSkill) + 8},  {"Skill4", FIELD_AT(MonSoundsRecord, dwSkill) + 12},
+            {"Footstep", FIELD_AT(MonSoundsRecord, dwFootstep)}, {"FootstepLayer", FIELD_AT(MonSoundsRecord, dwFootstepLayer)},
+            {"Neutral", FIELD_AT(MonSoundsRecord, dwNeutral)},   {"Init", FIELD_AT(MonSoundsRecord, dwInit)},
+            {"Taunt", FIELD_AT(MonSoundsRecord, dwTaunt)},       {"Flee", FIELD_AT(MonSoundsRecord, dwFlee)},
         };
         for (const auto& [name, offset] : named)
             l.add(name, FIELD_NAME_DWORD, offset, sounds);
         const std::pair<const char*, std::uint32_t> values[] = {
-            {"Att1Del", SOUNDS_AT(dwAtt1Del)}, {"Att1Prb", SOUNDS_AT(dwAtt1Prb)}, {"Wea1Del", SOUNDS_AT(dwWea1Del)},
-            {"Wea1Vol", SOUNDS_AT(dwWea1Vol)}, {"Att2Del", SOUNDS_AT(dwAtt2Del)}, {"Att2Prb", SOUNDS_AT(dwAtt2Prb)},
-            {"Wea2Del", SOUNDS_AT(dwWea2Del)}, {"Wea2Vol", SOUNDS_AT(dwWea2Vol)}, {"HitDelay", SOUNDS_AT(dwHitDelay)},
-            {"DeaDelay", SOUNDS_AT(dwDeaDelay)}, {"FsCnt", SOUNDS_AT(dwFsCnt)},   {"FsOff", SOUNDS_AT(dwFsOff)},
-            {"FsPrb", SOUNDS_AT(dwFsPrb)},     {"NeuTime", SOUNDS_AT(dwNeuTime)},
+            {"Att1Del", FIELD_AT(MonSoundsRecord, dwAtt1Del)}, {"Att1Prb", FIELD_AT(MonSoundsRecord, dwAtt1Prb)}, {"Wea1Del", FIELD_AT(MonSoundsRecord, dwWea1Del)},
+            {"Wea1Vol", FIELD_AT(MonSoundsRecord, dwWea1Vol)}, {"Att2Del", FIELD_AT(MonSoundsRecord, dwAtt2Del)}, {"Att2Prb", FIELD_AT(MonSoundsRecord, dwAtt2Prb)},
+            {"Wea2Del", FIELD_AT(MonSoundsRecord, dwWea2Del)}, {"Wea2Vol", FIELD_AT(MonSoundsRecord, dwWea2Vol)}, {"HitDelay", FIELD_AT(MonSoundsRecord, dwHitDelay)},
+            {"DeaDelay", FIELD_AT(MonSoundsRecord, dwDeaDelay)}, {"FsCnt", FIELD_AT(MonSoundsRecord, dwFsCnt)},   {"FsOff", FIELD_AT(MonSoundsRecord, dwFsOff)},
+            {"FsPrb", FIELD_AT(MonSoundsRecord, dwFsPrb)},     {"NeuTime", FIELD_AT(MonSoundsRecord, dwNeuTime)},
         };
         for (const auto& [name, offset] : values)
             l.add(name, FIELD_DWORD, offset);
         for (int i = 0; i < 3; ++i)
         {
-            const std::uint32_t at = SOUNDS_AT(convert) + 8 * static_cast<std::uint32_t>(i);
+            const std::uint32_t at = FIELD_AT(MonSoundsRecord, convert) + 8 * static_cast<std::uint32_t>(i);
             l.add(ColumnName("CvtMo%d", i + 1), FIELD_CODE_BYTE, at, &sLooksState.links.monMode);
             l.add(ColumnName("CvtTgt%d", i + 1), FIELD_CODE_BYTE, at + 1, &sLooksState.links.monMode);
             l.add(ColumnName("CvtSk%d", i + 1), FIELD_NAME_DWORD, at + 4, &sLooksState.links.skills);
@@ -203,32 +193,6 @@ const ColumnDef* sNpcColumns()
     return list.defs();
 }
 
-template <typename Record>
-int sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, Table<Record>& table, bool indexed)
-{
-    DataTblsFreeTable(table.rows);
-    table.rows = nullptr;
-    table.count = 0;
-    if (indexed && !table.index)
-        table.index = ExcelCreateIndex(__FILE__, __LINE__);
-    table.rows = static_cast<Record*>(DataTblsLoadTable(archive, name, columns, &table.count, sizeof(Record)));
-    return table.rows != nullptr;
-}
-
-template <typename Record>
-void sFree(Table<Record>& table)
-{
-    DataTblsFreeTable(table.rows);
-    if (table.index)
-        ExcelFreeIndex(table.index);
-    table = {};
-}
-
-template <typename Record>
-const Record* sRow(const Table<Record>& table, std::int32_t row)
-{
-    return table.rows && row >= 0 && row < table.count ? &table.rows[row] : nullptr;
-}
 } // namespace
 
 void DataTblsSetMonsterLooksLinks(const MonsterLooksLinks* links)
@@ -238,42 +202,45 @@ void DataTblsSetMonsterLooksLinks(const MonsterLooksLinks* links)
 
 int DataTblsLoadMonStats2(HZARCHIVE archive)
 {
-    return sLoad(archive, "monstats2", sMonStats2Columns(), sLooksState.monStats2, true);
+    sLooksState.monStats2.ensureIndex();
+    return sLooksState.monStats2.load(archive, "monstats2", sMonStats2Columns());
 }
 
 int DataTblsLoadMonProp(HZARCHIVE archive)
 {
-    return sLoad(archive, "monprop", sMonPropColumns(), sLooksState.monProp, true);
+    sLooksState.monProp.ensureIndex();
+    return sLooksState.monProp.load(archive, "monprop", sMonPropColumns());
 }
 
 int DataTblsLoadMonSounds(HZARCHIVE archive)
 {
-    return sLoad(archive, "monsounds", sMonSoundsColumns(), sLooksState.monSounds, true);
+    sLooksState.monSounds.ensureIndex();
+    return sLooksState.monSounds.load(archive, "monsounds", sMonSoundsColumns());
 }
 
 int DataTblsLoadNpc(HZARCHIVE archive)
 {
-    return sLoad(archive, "npc", sNpcColumns(), sLooksState.npc, false);
+    return sLooksState.npc.load(archive, "npc", sNpcColumns());
 }
 
 void DataTblsFreeMonStats2()
 {
-    sFree(sLooksState.monStats2);
+    sLooksState.monStats2.free();
 }
 
 void DataTblsFreeMonProp()
 {
-    sFree(sLooksState.monProp);
+    sLooksState.monProp.free();
 }
 
 void DataTblsFreeMonSounds()
 {
-    sFree(sLooksState.monSounds);
+    sLooksState.monSounds.free();
 }
 
 void DataTblsFreeNpc()
 {
-    sFree(sLooksState.npc);
+    sLooksState.npc.free();
 }
 
 ExcelIndex* DataTblsGetMonStats2Index()
@@ -293,7 +260,7 @@ ExcelIndex* DataTblsGetMonSoundsIndex()
 
 const MonStats2Record* DataTblsGetMonStats2Record(std::int32_t row)
 {
-    return sRow(sLooksState.monStats2, row);
+    return sLooksState.monStats2.at(row);
 }
 
 std::int32_t DataTblsGetMonStats2Count()
@@ -303,7 +270,7 @@ std::int32_t DataTblsGetMonStats2Count()
 
 const MonPropRecord* DataTblsGetMonPropRecord(std::int32_t row)
 {
-    return sRow(sLooksState.monProp, row);
+    return sLooksState.monProp.at(row);
 }
 
 std::int32_t DataTblsGetMonPropCount()
@@ -313,7 +280,7 @@ std::int32_t DataTblsGetMonPropCount()
 
 const MonSoundsRecord* DataTblsGetMonSoundsRecord(std::int32_t row)
 {
-    return sRow(sLooksState.monSounds, row);
+    return sLooksState.monSounds.at(row);
 }
 
 std::int32_t DataTblsGetMonSoundsCount()
@@ -325,7 +292,7 @@ const MonSoundsRecord* DataTblsFindMonStatsRow(std::uint32_t monsterClass)
 {
     if (!sLooksState.monSounds.rows || !sLooksState.links.monSoundOfClass)
         return nullptr;
-    return sRow(sLooksState.monSounds, sLooksState.links.monSoundOfClass(monsterClass));
+    return sLooksState.monSounds.at(sLooksState.links.monSoundOfClass(monsterClass));
 }
 
 const NpcRecord* DataTblsFindNpcRecord(std::int32_t monsterClass)

@@ -14,7 +14,7 @@
 #include "platform/win32_types.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
-#include "tables/monster_level.h"
+#include "tables/table_slot.h"
 #include "util/mem.h"
 
 namespace
@@ -89,19 +89,17 @@ constexpr ExcelLink sString{static_cast<ExcelFuncWord>(sStringIndex)};
 constexpr ExcelLink sSkillMode{static_cast<ExcelParseFunc>(DataTblsParseMonSkillMode)};
 constexpr ExcelLink sPlace{static_cast<ExcelParseFunc>(DataTblsParseMonPresetPlace)};
 
-#define MS_AT(field) static_cast<std::uint32_t>(offsetof(MonStatsRecord, field))
-
 const ColumnDef* sMonStatsColumns()
 {
     static ColumnList list = []
     {
         MonstersState& s = sMonstersState;
         ColumnList l;
-        l.add("Id", FIELD_NAME_ADD_WORD, MS_AT(wId), &s.monStatsIndex);
-        l.add("BaseId", FIELD_NAME_WORD, MS_AT(nBaseId), &s.monStatsIndex);
-        l.add("NextInClass", FIELD_NAME_WORD, MS_AT(nNextInClass), &s.monStatsIndex);
-        l.add("NameStr", FIELD_FUNC_WORD, MS_AT(wNameStr), sString);
-        l.add("DescStr", FIELD_FUNC_WORD, MS_AT(wDescStr), sString);
+        l.add("Id", FIELD_NAME_ADD_WORD, FIELD_AT(MonStatsRecord, wId), &s.monStatsIndex);
+        l.add("BaseId", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nBaseId), &s.monStatsIndex);
+        l.add("NextInClass", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nNextInClass), &s.monStatsIndex);
+        l.add("NameStr", FIELD_FUNC_WORD, FIELD_AT(MonStatsRecord, wNameStr), sString);
+        l.add("DescStr", FIELD_FUNC_WORD, FIELD_AT(MonStatsRecord, wDescStr), sString);
         // The parse columns carry their slot number where a field would have its offset.
         for (int k = 0; k < MONSTATS_SKILLS; ++k)
             l.add("Sk" + std::to_string(k + 1) + "mode", FIELD_PARSE, static_cast<std::uint32_t>(k),
@@ -117,104 +115,103 @@ const ColumnDef* sMonStatsColumns()
             {"rangedtype", 28},
         };
         for (const auto& [name, bit] : kBits)
-            l.add(name, FIELD_BIT, MS_AT(dwFlags), nullptr, static_cast<std::uint32_t>(bit));
-        l.add("Code", FIELD_RAWCODE, MS_AT(dwCode));
-        l.add("MonSound", FIELD_NAME_WORD, MS_AT(wMonSound), &s.monSounds);
-        l.add("UMonSound", FIELD_NAME_WORD, MS_AT(wUMonSound), &s.monSounds);
-        l.add("MonStatsEx", FIELD_NAME_WORD, MS_AT(wMonStatsEx), &s.monStats2);
-        l.add("MonProp", FIELD_NAME_WORD, MS_AT(wMonProp), &s.monProp);
-        l.add("MonType", FIELD_NAME_WORD, MS_AT(nMonType), &s.monTypeIndex);
-        l.add("AI", FIELD_NAME_WORD, MS_AT(wAI), &s.monAi);
-        l.add("spawn", FIELD_NAME_WORD, MS_AT(nSpawn), &s.monStatsIndex);
-        l.add("spawnx", FIELD_BYTE, MS_AT(nSpawnX));
-        l.add("spawny", FIELD_BYTE, MS_AT(nSpawnY));
-        l.add("spawnmode", FIELD_CODE_BYTE, MS_AT(nSpawnMode), &s.monMode);
-        l.add("minion1", FIELD_NAME_WORD, MS_AT(nMinion), &s.monStatsIndex);
-        l.add("minion2", FIELD_NAME_WORD, MS_AT(nMinion) + 2, &s.monStatsIndex);
-        l.add("PartyMin", FIELD_BYTE, MS_AT(nPartyMin));
-        l.add("PartyMax", FIELD_BYTE, MS_AT(nPartyMax));
-        l.add("Rarity", FIELD_BYTE, MS_AT(nRarity));
-        l.add("MinGrp", FIELD_BYTE, MS_AT(nMinGrp));
-        l.add("MaxGrp", FIELD_BYTE, MS_AT(nMaxGrp));
-        l.add("sparsePopulate", FIELD_BYTE, MS_AT(nSparsePopulate));
-        l.add("Velocity", FIELD_WORD, MS_AT(nVelocity));
-        l.add("Run", FIELD_WORD, MS_AT(nRun));
+            l.add(name, FIELD_BIT, FIELD_AT(MonStatsRecord, dwFlags), nullptr, static_cast<std::uint32_t>(bit));
+        l.add("Code", FIELD_RAWCODE, FIELD_AT(MonStatsRecord, dwCode));
+        l.add("MonSound", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, wMonSound), &s.monSounds);
+        l.add("UMonSound", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, wUMonSound), &s.monSounds);
+        l.add("MonStatsEx", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, wMonStatsEx), &s.monStats2);
+        l.add("MonProp", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, wMonProp), &s.monProp);
+        l.add("MonType", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nMonType), &s.monTypeIndex);
+        l.add("AI", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, wAI), &s.monAi);
+        l.add("spawn", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nSpawn), &s.monStatsIndex);
+        l.add("spawnx", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSpawnX));
+        l.add("spawny", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSpawnY));
+        l.add("spawnmode", FIELD_CODE_BYTE, FIELD_AT(MonStatsRecord, nSpawnMode), &s.monMode);
+        l.add("minion1", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nMinion), &s.monStatsIndex);
+        l.add("minion2", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nMinion) + 2, &s.monStatsIndex);
+        l.add("PartyMin", FIELD_BYTE, FIELD_AT(MonStatsRecord, nPartyMin));
+        l.add("PartyMax", FIELD_BYTE, FIELD_AT(MonStatsRecord, nPartyMax));
+        l.add("Rarity", FIELD_BYTE, FIELD_AT(MonStatsRecord, nRarity));
+        l.add("MinGrp", FIELD_BYTE, FIELD_AT(MonStatsRecord, nMinGrp));
+        l.add("MaxGrp", FIELD_BYTE, FIELD_AT(MonStatsRecord, nMaxGrp));
+        l.add("sparsePopulate", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSparsePopulate));
+        l.add("Velocity", FIELD_WORD, FIELD_AT(MonStatsRecord, nVelocity));
+        l.add("Run", FIELD_WORD, FIELD_AT(MonStatsRecord, nRun));
         static constexpr const char* kMissiles[MONSTATS_MISSILES] = {"MissA1", "MissA2", "MissS1", "MissS2",
                                                                      "MissS3", "MissS4", "MissC",  "MissSQ"};
         for (int k = 0; k < MONSTATS_MISSILES; ++k)
-            l.add(kMissiles[k], FIELD_NAME_WORD, MS_AT(wMissile) + 2 * k, &s.missiles);
-        l.add("Align", FIELD_BYTE, MS_AT(nAlign));
-        l.add("TransLvl", FIELD_BYTE, MS_AT(nTransLvl));
-        l.add("threat", FIELD_BYTE, MS_AT(nThreat));
-        sAddDiff(l, "aidel", FIELD_BYTE, MS_AT(nAiDel), 1);
-        sAddDiff(l, "aidist", FIELD_BYTE, MS_AT(nAiDist), 1);
+            l.add(kMissiles[k], FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, wMissile) + 2 * k, &s.missiles);
+        l.add("Align", FIELD_BYTE, FIELD_AT(MonStatsRecord, nAlign));
+        l.add("TransLvl", FIELD_BYTE, FIELD_AT(MonStatsRecord, nTransLvl));
+        l.add("threat", FIELD_BYTE, FIELD_AT(MonStatsRecord, nThreat));
+        sAddDiff(l, "aidel", FIELD_BYTE, FIELD_AT(MonStatsRecord, nAiDel), 1);
+        sAddDiff(l, "aidist", FIELD_BYTE, FIELD_AT(MonStatsRecord, nAiDist), 1);
         for (int k = 0; k < MONSTATS_AI_PARAMS; ++k)
-            sAddDiff(l, "aip" + std::to_string(k + 1), FIELD_WORD, MS_AT(nAiParam) + 6 * k, 2);
+            sAddDiff(l, "aip" + std::to_string(k + 1), FIELD_WORD, FIELD_AT(MonStatsRecord, nAiParam) + 6 * k, 2);
         for (int d = 0; d < MONSTATS_DIFFICULTIES; ++d)
             for (int k = 0; k < MONSTATS_TREASURE_CLASSES; ++k)
             {
                 static constexpr const char* kSuffix[MONSTATS_DIFFICULTIES] = {"", "(N)", "(H)"};
                 l.add("TreasureClass" + std::to_string(k + 1) + kSuffix[d], FIELD_NAME_WORD,
-                      MS_AT(wTreasureClass) + 8 * d + 2 * k, &s.treasureClasses);
+                      FIELD_AT(MonStatsRecord, wTreasureClass) + 8 * d + 2 * k, &s.treasureClasses);
             }
-        l.add("TCQuestId", FIELD_BYTE, MS_AT(nTCQuestId));
-        l.add("TCQuestCP", FIELD_BYTE, MS_AT(nTCQuestCP));
-        sAddDiff(l, "Drain", FIELD_BYTE, MS_AT(nDrain), 1);
-        sAddDiff(l, "ToBlock", FIELD_BYTE, MS_AT(nToBlock), 1);
-        l.add("Crit", FIELD_BYTE, MS_AT(nCrit));
-        l.add("SkillDamage", FIELD_NAME_WORD, MS_AT(wSkillDamage), &s.skills);
+        l.add("TCQuestId", FIELD_BYTE, FIELD_AT(MonStatsRecord, nTCQuestId));
+        l.add("TCQuestCP", FIELD_BYTE, FIELD_AT(MonStatsRecord, nTCQuestCP));
+        sAddDiff(l, "Drain", FIELD_BYTE, FIELD_AT(MonStatsRecord, nDrain), 1);
+        sAddDiff(l, "ToBlock", FIELD_BYTE, FIELD_AT(MonStatsRecord, nToBlock), 1);
+        l.add("Crit", FIELD_BYTE, FIELD_AT(MonStatsRecord, nCrit));
+        l.add("SkillDamage", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, wSkillDamage), &s.skills);
         static constexpr std::pair<const char*, std::uint32_t> kWords[] = {
-            {"Level", MS_AT(nLevel)},   {"MinHP", MS_AT(nMinHP)},   {"MaxHP", MS_AT(nMaxHP)},
-            {"AC", MS_AT(nAC)},         {"A1TH", MS_AT(nA1TH)},     {"A2TH", MS_AT(nA2TH)},
-            {"S1TH", MS_AT(nS1TH)},     {"Exp", MS_AT(nExp)},       {"A1MinD", MS_AT(nA1MinD)},
-            {"A1MaxD", MS_AT(nA1MaxD)}, {"A2MinD", MS_AT(nA2MinD)}, {"A2MaxD", MS_AT(nA2MaxD)},
-            {"S1MinD", MS_AT(nS1MinD)}, {"S1MaxD", MS_AT(nS1MaxD)},
+            {"Level", FIELD_AT(MonStatsRecord, nLevel)},   {"MinHP", FIELD_AT(MonStatsRecord, nMinHP)},   {"MaxHP", FIELD_AT(MonStatsRecord, nMaxHP)},
+            {"AC", FIELD_AT(MonStatsRecord, nAC)},         {"A1TH", FIELD_AT(MonStatsRecord, nA1TH)},     {"A2TH", FIELD_AT(MonStatsRecord, nA2TH)},
+            {"S1TH", FIELD_AT(MonStatsRecord, nS1TH)},     {"Exp", FIELD_AT(MonStatsRecord, nExp)},       {"A1MinD", FIELD_AT(MonStatsRecord, nA1MinD)},
+            {"A1MaxD", FIELD_AT(MonStatsRecord, nA1MaxD)}, {"A2MinD", FIELD_AT(MonStatsRecord, nA2MinD)}, {"A2MaxD", FIELD_AT(MonStatsRecord, nA2MaxD)},
+            {"S1MinD", FIELD_AT(MonStatsRecord, nS1MinD)}, {"S1MaxD", FIELD_AT(MonStatsRecord, nS1MaxD)},
         };
         for (const auto& [name, offset] : kWords)
             sAddDiff(l, name, FIELD_WORD, offset, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            l.add("El" + std::to_string(e + 1) + "Mode", FIELD_CODE_BYTE, MS_AT(nElMode) + e, &s.monMode);
+            l.add("El" + std::to_string(e + 1) + "Mode", FIELD_CODE_BYTE, FIELD_AT(MonStatsRecord, nElMode) + e, &s.monMode);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            l.add("El" + std::to_string(e + 1) + "Type", FIELD_CODE_BYTE, MS_AT(nElType) + e, &s.elemTypes);
+            l.add("El" + std::to_string(e + 1) + "Type", FIELD_CODE_BYTE, FIELD_AT(MonStatsRecord, nElType) + e, &s.elemTypes);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            sAddDiff(l, "El" + std::to_string(e + 1) + "Pct", FIELD_BYTE, MS_AT(nElPct) + 3 * e, 1);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "Pct", FIELD_BYTE, FIELD_AT(MonStatsRecord, nElPct) + 3 * e, 1);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            sAddDiff(l, "El" + std::to_string(e + 1) + "MinD", FIELD_WORD, MS_AT(nElMinD) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "MinD", FIELD_WORD, FIELD_AT(MonStatsRecord, nElMinD) + 6 * e, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            sAddDiff(l, "El" + std::to_string(e + 1) + "MaxD", FIELD_WORD, MS_AT(nElMaxD) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "MaxD", FIELD_WORD, FIELD_AT(MonStatsRecord, nElMaxD) + 6 * e, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            sAddDiff(l, "El" + std::to_string(e + 1) + "Dur", FIELD_WORD, MS_AT(nElDur) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "Dur", FIELD_WORD, FIELD_AT(MonStatsRecord, nElDur) + 6 * e, 2);
         static constexpr std::pair<const char*, std::uint32_t> kResists[] = {
-            {"ResDm", MS_AT(nResDm)}, {"ResMa", MS_AT(nResMa)}, {"ResFi", MS_AT(nResFi)},
-            {"ResLi", MS_AT(nResLi)}, {"ResCo", MS_AT(nResCo)}, {"ResPo", MS_AT(nResPo)},
+            {"ResDm", FIELD_AT(MonStatsRecord, nResDm)}, {"ResMa", FIELD_AT(MonStatsRecord, nResMa)}, {"ResFi", FIELD_AT(MonStatsRecord, nResFi)},
+            {"ResLi", FIELD_AT(MonStatsRecord, nResLi)}, {"ResCo", FIELD_AT(MonStatsRecord, nResCo)}, {"ResPo", FIELD_AT(MonStatsRecord, nResPo)},
         };
         for (const auto& [name, offset] : kResists)
             sAddDiff(l, name, FIELD_WORD, offset, 2);
-        sAddDiff(l, "ColdEffect", FIELD_BYTE, MS_AT(nColdEffect), 1);
-        l.add("SendSkills", FIELD_UDWORD, MS_AT(dwSendSkills));
+        sAddDiff(l, "ColdEffect", FIELD_BYTE, FIELD_AT(MonStatsRecord, nColdEffect), 1);
+        l.add("SendSkills", FIELD_UDWORD, FIELD_AT(MonStatsRecord, dwSendSkills));
         for (int k = 0; k < MONSTATS_SKILLS; ++k)
-            l.add("Skill" + std::to_string(k + 1), FIELD_NAME_WORD, MS_AT(nSkill) + 2 * k, &s.skills);
+            l.add("Skill" + std::to_string(k + 1), FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nSkill) + 2 * k, &s.skills);
         for (int k = 0; k < MONSTATS_SKILLS; ++k)
-            l.add("Sk" + std::to_string(k + 1) + "lvl", FIELD_BYTE, MS_AT(nSkillLevel) + k);
-        l.add("DamageRegen", FIELD_DWORD, MS_AT(nDamageRegen));
-        l.add("SplEndDeath", FIELD_BYTE, MS_AT(nSplEndDeath));
-        l.add("SplGetModeChart", FIELD_BYTE, MS_AT(nSplGetModeChart));
-        l.add("SplEndGeneric", FIELD_BYTE, MS_AT(nSplEndGeneric));
-        l.add("SplClientEnd", FIELD_BYTE, MS_AT(nSplClientEnd));
+            l.add("Sk" + std::to_string(k + 1) + "lvl", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSkillLevel) + k);
+        l.add("DamageRegen", FIELD_DWORD, FIELD_AT(MonStatsRecord, nDamageRegen));
+        l.add("SplEndDeath", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSplEndDeath));
+        l.add("SplGetModeChart", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSplGetModeChart));
+        l.add("SplEndGeneric", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSplEndGeneric));
+        l.add("SplClientEnd", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSplClientEnd));
         l.finish();
         return l;
     }();
     return list.defs();
 }
 
-#define MT_AT(field) static_cast<std::uint32_t>(offsetof(MonTypeRecord, field))
 const ColumnDef sMonTypeColumns[] = {
-    {"type", FIELD_NAME_ADD_WORD, 0, MT_AT(nType), &sMonstersState.monTypeIndex},
-    {"equiv1", FIELD_NAME_WORD, 0, MT_AT(nEquiv), &sMonstersState.monTypeIndex},
-    {"equiv2", FIELD_NAME_WORD, 0, MT_AT(nEquiv) + 2, &sMonstersState.monTypeIndex},
-    {"equiv3", FIELD_NAME_WORD, 0, MT_AT(nEquiv) + 4, &sMonstersState.monTypeIndex},
-    {"strsing", FIELD_FUNC_WORD, 0, MT_AT(wStrSing), sString},
-    {"strplur", FIELD_FUNC_WORD, 0, MT_AT(wStrPlur), sString},
+    {"type", FIELD_NAME_ADD_WORD, 0, FIELD_AT(MonTypeRecord, nType), &sMonstersState.monTypeIndex},
+    {"equiv1", FIELD_NAME_WORD, 0, FIELD_AT(MonTypeRecord, nEquiv), &sMonstersState.monTypeIndex},
+    {"equiv2", FIELD_NAME_WORD, 0, FIELD_AT(MonTypeRecord, nEquiv) + 2, &sMonstersState.monTypeIndex},
+    {"equiv3", FIELD_NAME_WORD, 0, FIELD_AT(MonTypeRecord, nEquiv) + 4, &sMonstersState.monTypeIndex},
+    {"strsing", FIELD_FUNC_WORD, 0, FIELD_AT(MonTypeRecord, wStrSing), sString},
+    {"strplur", FIELD_FUNC_WORD, 0, FIELD_AT(MonTypeRecord, wStrPlur), sString},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
@@ -336,30 +333,12 @@ void sResolveLinks()
     s.monSounds = sGet(l.monSounds);
 }
 
-void sRefuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void sRefuse(const char* format, ...)
-{
-    char text[DATA_TBLS_ERROR_SIZE];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    DataTblsNoteRefusal("%s", text);
-    SetLastError(ERROR_INVALID_DATA);
-}
-
+// The links are resolved at each load: the getters answer for the tables loaded so far.
 template <typename Record>
 Record* sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, std::int32_t* count)
 {
     sResolveLinks();
-    return static_cast<Record*>(DataTblsLoadTable(archive, name, columns, count, sizeof(Record)));
-}
-
-template <typename Record> void sFreeRows(Record*& rows, std::int32_t& count)
-{
-    DataTblsFreeTable(rows);
-    rows = nullptr;
-    count = 0;
+    return TableLoadRows<Record>(archive, name, columns, count);
 }
 
 void sFreeIndex(ExcelIndex*& index)
@@ -377,7 +356,7 @@ void sNewIndex(ExcelIndex*& index)
 void sFreeUniqueNames()
 {
     for (int t = 0; t < UNIQUE_NAME_TABLES; ++t)
-        sFreeRows(sMonstersState.names[t], sMonstersState.nameCount[t]);
+        TableFreeRows(sMonstersState.names[t], sMonstersState.nameCount[t]);
 }
 
 void sFreeMonSeq()
@@ -386,32 +365,32 @@ void sFreeMonSeq()
     if (s.sequences) MEM_FREE(s.sequences);
     s.sequences = nullptr;
     s.sequenceCount = 0;
-    sFreeRows(s.monSeq, s.monSeqCount);
+    TableFreeRows(s.monSeq, s.monSeqCount);
     sFreeIndex(s.monSeqIndex);
 }
 
 void sFreeMonStats()
 {
-    sFreeRows(sMonstersState.monStats, sMonstersState.monStatsCount);
+    TableFreeRows(sMonstersState.monStats, sMonstersState.monStatsCount);
     sFreeIndex(sMonstersState.monStatsIndex);
 }
 
 void sFreeMonUMod()
 {
-    sFreeRows(sMonstersState.monUMod, sMonstersState.monUModCount);
+    TableFreeRows(sMonstersState.monUMod, sMonstersState.monUModCount);
     sFreeIndex(sMonstersState.monUModIndex);
 }
 
 void sFreeSuperUniques()
 {
-    sFreeRows(sMonstersState.superUniques, sMonstersState.superUniqueCount);
+    TableFreeRows(sMonstersState.superUniques, sMonstersState.superUniqueCount);
     sFreeIndex(sMonstersState.superUniquesIndex);
     std::memset(sMonstersState.hardcoded, 0xFF, sizeof sMonstersState.hardcoded);
 }
 
 void sFreeMonPreset()
 {
-    sFreeRows(sMonstersState.monPreset, sMonstersState.monPresetCount);
+    TableFreeRows(sMonstersState.monPreset, sMonstersState.monPresetCount);
     for (int a = 0; a < MONPRESET_ACTS; ++a)
     {
         sMonstersState.actStart[a] = -1;
@@ -421,7 +400,7 @@ void sFreeMonPreset()
 
 void sFreeMonEquip()
 {
-    sFreeRows(sMonstersState.monEquip, sMonstersState.monEquipCount);
+    TableFreeRows(sMonstersState.monEquip, sMonstersState.monEquipCount);
     for (std::int32_t c = 0; c < sMonstersState.monStatsCount; ++c)
         sMonstersState.monStats[c].wFirstEquip = MONSTERS_NO_ROW;
 }
@@ -452,8 +431,7 @@ bool sAnimSpeed(std::int32_t monClass, std::int32_t mode, std::int32_t* speed)
     length = sAppendPart(name, length, weapon ? weapon : ExcelMakeCode("hth"));
     if (length > MONSTATS_ANIM_NAME_MAX)
     {
-        sRefuse("data table \"monstats\" refused: class %d names the component file \"%s\", longer than %zu",
-                monClass, name, MONSTATS_ANIM_NAME_MAX);
+        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"monstats\" refused: class %d names the component file \"%s\", longer than %zu", monClass, name, MONSTATS_ANIM_NAME_MAX);
         return false;
     }
     std::int32_t frames = 0;
@@ -538,11 +516,6 @@ const UChar* sUniqueName(UniqueNameTable table, Seed* seed)
     if (index == 0 || !StringTableIsLoaded()) return kEmptyName;
     const UChar* text = StringTableGet(index);
     return text ? text : kEmptyName;
-}
-
-template <typename Record> const Record* sRow(const Record* rows, std::int32_t count, std::int32_t row)
-{
-    return rows && row >= 0 && row < count ? &rows[row] : nullptr;
 }
 
 struct StateInit
@@ -705,8 +678,7 @@ int DataTblsLoadMonStats(HZARCHIVE archive)
     }
     if (count >= MONSTATS_ROW_LIMIT)
     {
-        sRefuse("data table \"monstats\" refused: %d classes, the limit is %d", count,
-                MONSTATS_ROW_LIMIT - 1);
+        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"monstats\" refused: %d classes, the limit is %d", count, MONSTATS_ROW_LIMIT - 1);
         DataTblsFreeTable(rows);
         sFreeMonStats();
         return 0;
@@ -761,8 +733,7 @@ int DataTblsLoadSuperUniques(HZARCHIVE archive)
     for (int n = 0; n < SUPERUNIQUES_HARDCODED; ++n)
         if (s.hardcoded[n] == MONSTERS_NO_ROW)
         {
-            sRefuse("data table \"superuniques\" refused: no row has hcIdx %d (0 to %d must all occur)", n,
-                    SUPERUNIQUES_HARDCODED - 1);
+            DataTblsRefuse(ERROR_INVALID_DATA, "data table \"superuniques\" refused: no row has hcIdx %d (0 to %d must all occur)", n, SUPERUNIQUES_HARDCODED - 1);
             sFreeSuperUniques();
             return 0;
         }
@@ -801,7 +772,7 @@ int DataTblsLoadMonEquip(HZARCHIVE archive)
     if (!rows) return 0;
     if (count >= MONEQUIP_ROW_LIMIT)
     {
-        sRefuse("data table \"monequip\" refused: %d rows, the limit is %d", count, MONEQUIP_ROW_LIMIT - 1);
+        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"monequip\" refused: %d rows, the limit is %d", count, MONEQUIP_ROW_LIMIT - 1);
         DataTblsFreeTable(rows);
         return 0;
     }
@@ -853,52 +824,18 @@ void DataTblsFreeMonType()
     if (s.typeMatrix) MEM_FREE(s.typeMatrix);
     s.typeMatrix = nullptr;
     s.typeWords = 0;
-    sFreeRows(s.monType, s.monTypeCount);
+    TableFreeRows(s.monType, s.monTypeCount);
     sFreeIndex(s.monTypeIndex);
-}
-
-int DataTblsLoadMonsterTables(HZARCHIVE archive)
-{
-    const MonstersLinks& l = sMonstersState.links;
-    const MonstersLoadStep steps[] = {
-        DataTblsLoadUniqueNames,
-        DataTblsLoadMonLvl,
-        l.loadTreasureClasses,
-        l.loadMonStats2Group,
-        DataTblsLoadMonSeq,
-        DataTblsLoadMonStats,
-        DataTblsLoadMonUMod,
-        DataTblsLoadSuperUniques,
-        DataTblsLoadMonPreset,
-        l.loadHireling,
-        l.loadNpc,
-        DataTblsLoadMonEquip,
-    };
-    for (MonstersLoadStep step : steps)
-    {
-        if (step && !step(archive))
-        {
-            DataTblsFreeMonsterTables();
-            return 0;
-        }
-    }
-    return 1;
 }
 
 void DataTblsFreeMonsterTables()
 {
-    const MonstersLinks& l = sMonstersState.links;
     sFreeMonEquip();
-    if (l.freeNpc) l.freeNpc();
-    if (l.freeHireling) l.freeHireling();
     sFreeMonPreset();
     sFreeSuperUniques();
     sFreeMonUMod();
     sFreeMonStats();
     sFreeMonSeq();
-    if (l.freeMonStats2Group) l.freeMonStats2Group();
-    if (l.freeTreasureClasses) l.freeTreasureClasses();
-    DataTblsFreeMonLvl();
     sFreeUniqueNames();
 }
 
@@ -906,7 +843,7 @@ void DataTblsFreeMonsterTables()
 
 const MonStatsRecord* DataTblsGetMonStatsRecord(std::int32_t monClass)
 {
-    return sRow(sMonstersState.monStats, sMonstersState.monStatsCount, monClass);
+    return TableRowAt(sMonstersState.monStats, sMonstersState.monStatsCount, monClass);
 }
 
 std::int32_t DataTblsGetMonStatsCount()
@@ -933,7 +870,7 @@ std::int32_t DataTblsGetMonStatsChainInfo(std::int32_t monClass, std::int32_t* l
 
 const MonTypeRecord* DataTblsGetMonTypeRecord(std::int32_t type)
 {
-    return sRow(sMonstersState.monType, sMonstersState.monTypeCount, type);
+    return TableRowAt(sMonstersState.monType, sMonstersState.monTypeCount, type);
 }
 
 std::int32_t DataTblsGetMonTypeCount()
@@ -982,7 +919,7 @@ const std::uint32_t* DataTblsGetMonTypeMatrix(std::int32_t* wordsPerType)
 
 const MonUModRecord* DataTblsGetMonUModRecord(std::int32_t row)
 {
-    return sRow(sMonstersState.monUMod, sMonstersState.monUModCount, row);
+    return TableRowAt(sMonstersState.monUMod, sMonstersState.monUModCount, row);
 }
 
 std::int32_t DataTblsGetMonUModCount()
@@ -992,7 +929,7 @@ std::int32_t DataTblsGetMonUModCount()
 
 const SuperUniquesRecord* DataTblsGetSuperUniqueRecord(std::int32_t row)
 {
-    return sRow(sMonstersState.superUniques, sMonstersState.superUniqueCount, row);
+    return TableRowAt(sMonstersState.superUniques, sMonstersState.superUniqueCount, row);
 }
 
 std::int32_t DataTblsGetSuperUniqueCount()
@@ -1009,7 +946,7 @@ std::int32_t DataTblsGetHardcodedSuperUnique(std::int32_t hcIdx)
 
 const MonEquipRecord* DataTblsGetMonEquipRecord(std::int32_t row)
 {
-    return sRow(sMonstersState.monEquip, sMonstersState.monEquipCount, row);
+    return TableRowAt(sMonstersState.monEquip, sMonstersState.monEquipCount, row);
 }
 
 std::int32_t DataTblsGetMonEquipCount()
@@ -1041,7 +978,7 @@ std::int32_t DataTblsGetMonsterIndexByKind(std::int32_t kind, std::int32_t row)
 
 const MonSeqAnimRecord* DataTblsGetMonSeq(std::int32_t sequence)
 {
-    return sRow(sMonstersState.sequences, sMonstersState.sequenceCount, sequence);
+    return TableRowAt(sMonstersState.sequences, sMonstersState.sequenceCount, sequence);
 }
 
 std::int32_t DataTblsGetMonSeqCount()
@@ -1058,7 +995,7 @@ const MonSeqRecord* DataTblsGetMonSeqRows(std::int32_t* count)
 std::uint16_t DataTblsGetUniqueNameString(UniqueNameTable table, std::int32_t row)
 {
     if (table < 0 || table >= UNIQUE_NAME_TABLES) return 0;
-    const std::uint16_t* entry = sRow(sMonstersState.names[table], sMonstersState.nameCount[table], row);
+    const std::uint16_t* entry = TableRowAt(sMonstersState.names[table], sMonstersState.nameCount[table], row);
     return entry ? *entry : 0;
 }
 

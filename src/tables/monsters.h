@@ -310,8 +310,6 @@ enum UniqueNameTable : int
 };
 
 using MonstersIndexGetter = ExcelIndex* (*)();
-using MonstersLoadStep = int (*)(HZARCHIVE archive);
-using MonstersFreeStep = void (*)();
 
 // What the monster group needs from other tables. Any index may be null and any getter may
 // be null or give null: a lookup then reads as not found. Getters serve the tables that load
@@ -340,23 +338,13 @@ struct MonstersLinks
     // The raw weapon-class code of a class in a mode (the class's rows are installed when it
     // is asked); null or 0 gives "hth ".
     std::uint32_t (*weaponCode)(std::int32_t monClass, std::int32_t mode);
-    // Steps of the group built in other units, run in the group's order; null skips a step.
-    MonstersLoadStep loadTreasureClasses;
-    MonstersFreeStep freeTreasureClasses;
-    MonstersLoadStep loadMonStats2Group; // "monstats2", "monprop", "monsounds"
-    MonstersFreeStep freeMonStats2Group;
-    MonstersLoadStep loadHireling;
-    MonstersFreeStep freeHireling;
-    MonstersLoadStep loadNpc;
-    MonstersFreeStep freeNpc;
 };
 
 void DataTblsSetMonstersLinks(const MonstersLinks* links);
 
-// The whole group in its order: unique names, monlvl, treasure classes, monstats2 group,
-// monseq, monstats, monumod, superuniques, monpreset, hireling, npc, monequip. 1 on
-// success; 0 at the first table refused (logged, last error set), with the group freed.
-int DataTblsLoadMonsterTables(HZARCHIVE archive);
+// The master load runs the group in its order (tables/master_load.cpp); this frees the
+// tables of this unit: unique names, monseq, monstats, monumod, superuniques, monpreset
+// and monequip.
 void DataTblsFreeMonsterTables();
 
 // The single tables (each frees what it held first; 0 leaves it empty). Loaders that read

@@ -5,6 +5,7 @@
 #include "lang/string_table.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 #include "util/log_thread.h"
 
 namespace
@@ -20,86 +21,84 @@ struct ObjectsState
 };
 ObjectsState sObjectsState;
 
-#define OBJECTS_AT(field) static_cast<std::uint32_t>(offsetof(ObjectsRecord, field))
-
 const ColumnDef* sObjectsColumns()
 {
     static ColumnList list = [] {
         ColumnList l;
-        l.add("Name", FIELD_ASCII, OBJECTS_AT(szName), nullptr, 63);
-        l.add("Token", FIELD_ASCII, OBJECTS_AT(szToken), nullptr, 2);
-        l.add("SpawnMax", FIELD_BYTE, OBJECTS_AT(nSpawnMax));
-        l.addSeries("Selectable%d", 0, OBJECT_MODES, FIELD_BYTE, OBJECTS_AT(nSelectable), 1);
-        l.add("TrapProb", FIELD_BYTE, OBJECTS_AT(nTrapProb));
-        l.add("SizeX", FIELD_DWORD, OBJECTS_AT(dwSizeX));
-        l.add("SizeY", FIELD_DWORD, OBJECTS_AT(dwSizeY));
-        l.addSeries("FrameCnt%d", 0, OBJECT_MODES, FIELD_DWORD, OBJECTS_AT(dwFrameCnt), 4);
-        l.addSeries("FrameDelta%d", 0, OBJECT_MODES, FIELD_WORD, OBJECTS_AT(wFrameDelta), 2);
-        l.addSeries("CycleAnim%d", 0, OBJECT_MODES, FIELD_BYTE, OBJECTS_AT(nCycleAnim), 1);
-        l.addSeries("Lit%d", 0, OBJECT_MODES, FIELD_BYTE, OBJECTS_AT(nLit), 1);
-        l.addSeries("BlocksLight%d", 0, OBJECT_MODES, FIELD_BYTE, OBJECTS_AT(nBlocksLight), 1);
-        l.addSeries("HasCollision%d", 0, OBJECT_MODES, FIELD_BYTE, OBJECTS_AT(nHasCollision), 1);
-        l.add("IsAttackable0", FIELD_BYTE, OBJECTS_AT(nIsAttackable0));
-        l.addSeries("Start%d", 0, OBJECT_MODES, FIELD_BYTE, OBJECTS_AT(nStart), 1);
-        l.addSeries("OrderFlag%d", 0, OBJECT_MODES, FIELD_BYTE, OBJECTS_AT(nOrderFlag), 1);
+        l.add("Name", FIELD_ASCII, FIELD_AT(ObjectsRecord, szName), nullptr, 63);
+        l.add("Token", FIELD_ASCII, FIELD_AT(ObjectsRecord, szToken), nullptr, 2);
+        l.add("SpawnMax", FIELD_BYTE, FIELD_AT(ObjectsRecord, nSpawnMax));
+        l.addSeries("Selectable%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nSelectable), 1);
+        l.add("TrapProb", FIELD_BYTE, FIELD_AT(ObjectsRecord, nTrapProb));
+        l.add("SizeX", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwSizeX));
+        l.add("SizeY", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwSizeY));
+        l.addSeries("FrameCnt%d", 0, OBJECT_MODES, FIELD_DWORD, FIELD_AT(ObjectsRecord, dwFrameCnt), 4);
+        l.addSeries("FrameDelta%d", 0, OBJECT_MODES, FIELD_WORD, FIELD_AT(ObjectsRecord, wFrameDelta), 2);
+        l.addSeries("CycleAnim%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nCycleAnim), 1);
+        l.addSeries("Lit%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nLit), 1);
+        l.addSeries("BlocksLight%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nBlocksLight), 1);
+        l.addSeries("HasCollision%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nHasCollision), 1);
+        l.add("IsAttackable0", FIELD_BYTE, FIELD_AT(ObjectsRecord, nIsAttackable0));
+        l.addSeries("Start%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nStart), 1);
+        l.addSeries("OrderFlag%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nOrderFlag), 1);
         const std::pair<const char*, std::uint32_t> bytes1[] = {
-            {"EnvEffect", OBJECTS_AT(nEnvEffect)},     {"IsDoor", OBJECTS_AT(nIsDoor)},
-            {"BlocksVis", OBJECTS_AT(nBlocksVis)},     {"Orientation", OBJECTS_AT(nOrientation)},
-            {"PreOperate", OBJECTS_AT(nPreOperate)},   {"Trans", OBJECTS_AT(nTrans)},
+            {"EnvEffect", FIELD_AT(ObjectsRecord, nEnvEffect)},     {"IsDoor", FIELD_AT(ObjectsRecord, nIsDoor)},
+            {"BlocksVis", FIELD_AT(ObjectsRecord, nBlocksVis)},     {"Orientation", FIELD_AT(ObjectsRecord, nOrientation)},
+            {"PreOperate", FIELD_AT(ObjectsRecord, nPreOperate)},   {"Trans", FIELD_AT(ObjectsRecord, nTrans)},
         };
         for (const auto& [name, offset] : bytes1)
             l.add(name, FIELD_BYTE, offset);
-        l.addSeries("Mode%d", 0, OBJECT_MODES, FIELD_BYTE, OBJECTS_AT(nMode), 1);
-        l.add("Xoffset", FIELD_DWORD, OBJECTS_AT(dwXoffset));
-        l.add("Yoffset", FIELD_DWORD, OBJECTS_AT(dwYoffset));
+        l.addSeries("Mode%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nMode), 1);
+        l.add("Xoffset", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwXoffset));
+        l.add("Yoffset", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwYoffset));
         const std::pair<const char*, std::uint32_t> bytes2[] = {
-            {"Draw", OBJECTS_AT(nDraw)}, {"HD", OBJECTS_AT(nHD)}, {"TR", OBJECTS_AT(nTR)}, {"LG", OBJECTS_AT(nLG)},
-            {"RA", OBJECTS_AT(nRA)},     {"LA", OBJECTS_AT(nLA)}, {"RH", OBJECTS_AT(nRH)}, {"LH", OBJECTS_AT(nLH)},
-            {"SH", OBJECTS_AT(nSH)},
+            {"Draw", FIELD_AT(ObjectsRecord, nDraw)}, {"HD", FIELD_AT(ObjectsRecord, nHD)}, {"TR", FIELD_AT(ObjectsRecord, nTR)}, {"LG", FIELD_AT(ObjectsRecord, nLG)},
+            {"RA", FIELD_AT(ObjectsRecord, nRA)},     {"LA", FIELD_AT(ObjectsRecord, nLA)}, {"RH", FIELD_AT(ObjectsRecord, nRH)}, {"LH", FIELD_AT(ObjectsRecord, nLH)},
+            {"SH", FIELD_AT(ObjectsRecord, nSH)},
         };
         for (const auto& [name, offset] : bytes2)
             l.add(name, FIELD_BYTE, offset);
-        l.addSeries("S%d", 1, 8, FIELD_BYTE, OBJECTS_AT(nS), 1);
+        l.addSeries("S%d", 1, 8, FIELD_BYTE, FIELD_AT(ObjectsRecord, nS), 1);
         const std::pair<const char*, std::uint32_t> bytes3[] = {
-            {"TotalPieces", OBJECTS_AT(nTotalPieces)}, {"XSpace", OBJECTS_AT(nXSpace)},
-            {"YSpace", OBJECTS_AT(nYSpace)},           {"Red", OBJECTS_AT(nRed)},
-            {"Green", OBJECTS_AT(nGreen)},             {"Blue", OBJECTS_AT(nBlue)},
-            {"SubClass", OBJECTS_AT(nSubClass)},
+            {"TotalPieces", FIELD_AT(ObjectsRecord, nTotalPieces)}, {"XSpace", FIELD_AT(ObjectsRecord, nXSpace)},
+            {"YSpace", FIELD_AT(ObjectsRecord, nYSpace)},           {"Red", FIELD_AT(ObjectsRecord, nRed)},
+            {"Green", FIELD_AT(ObjectsRecord, nGreen)},             {"Blue", FIELD_AT(ObjectsRecord, nBlue)},
+            {"SubClass", FIELD_AT(ObjectsRecord, nSubClass)},
         };
         for (const auto& [name, offset] : bytes3)
             l.add(name, FIELD_BYTE, offset);
-        l.add("NameOffset", FIELD_DWORD, OBJECTS_AT(dwNameOffset));
+        l.add("NameOffset", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwNameOffset));
         const std::pair<const char*, std::uint32_t> bytes4[] = {
-            {"MonsterOK", OBJECTS_AT(nMonsterOK)},           {"OperateRange", OBJECTS_AT(nOperateRange)},
-            {"ShrineFunction", OBJECTS_AT(nShrineFunction)}, {"Act", OBJECTS_AT(nAct)},
-            {"Lockable", OBJECTS_AT(nLockable)},             {"Gore", OBJECTS_AT(nGore)},
-            {"Restore", OBJECTS_AT(nRestore)},               {"RestoreVirgins", OBJECTS_AT(nRestoreVirgins)},
-            {"Sync", OBJECTS_AT(nSync)},
+            {"MonsterOK", FIELD_AT(ObjectsRecord, nMonsterOK)},           {"OperateRange", FIELD_AT(ObjectsRecord, nOperateRange)},
+            {"ShrineFunction", FIELD_AT(ObjectsRecord, nShrineFunction)}, {"Act", FIELD_AT(ObjectsRecord, nAct)},
+            {"Lockable", FIELD_AT(ObjectsRecord, nLockable)},             {"Gore", FIELD_AT(ObjectsRecord, nGore)},
+            {"Restore", FIELD_AT(ObjectsRecord, nRestore)},               {"RestoreVirgins", FIELD_AT(ObjectsRecord, nRestoreVirgins)},
+            {"Sync", FIELD_AT(ObjectsRecord, nSync)},
         };
         for (const auto& [name, offset] : bytes4)
             l.add(name, FIELD_BYTE, offset);
-        l.addSeries("Parm%d", 0, 8, FIELD_DWORD, OBJECTS_AT(dwParm), 4);
+        l.addSeries("Parm%d", 0, 8, FIELD_DWORD, FIELD_AT(ObjectsRecord, dwParm), 4);
         const std::pair<const char*, std::uint32_t> bytes5[] = {
-            {"nTgtFX", OBJECTS_AT(nTgtFX)}, {"nTgtFY", OBJECTS_AT(nTgtFY)},
-            {"nTgtBX", OBJECTS_AT(nTgtBX)}, {"nTgtBY", OBJECTS_AT(nTgtBY)},
-            {"Damage", OBJECTS_AT(nDamage)}, {"CollisionSubst", OBJECTS_AT(nCollisionSubst)},
+            {"nTgtFX", FIELD_AT(ObjectsRecord, nTgtFX)}, {"nTgtFY", FIELD_AT(ObjectsRecord, nTgtFY)},
+            {"nTgtBX", FIELD_AT(ObjectsRecord, nTgtBX)}, {"nTgtBY", FIELD_AT(ObjectsRecord, nTgtBY)},
+            {"Damage", FIELD_AT(ObjectsRecord, nDamage)}, {"CollisionSubst", FIELD_AT(ObjectsRecord, nCollisionSubst)},
         };
         for (const auto& [name, offset] : bytes5)
             l.add(name, FIELD_BYTE, offset);
-        l.add("Left", FIELD_DWORD, OBJECTS_AT(dwLeft));
-        l.add("Top", FIELD_DWORD, OBJECTS_AT(dwTop));
-        l.add("Width", FIELD_DWORD, OBJECTS_AT(dwWidth));
-        l.add("Height", FIELD_DWORD, OBJECTS_AT(dwHeight));
+        l.add("Left", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwLeft));
+        l.add("Top", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwTop));
+        l.add("Width", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwWidth));
+        l.add("Height", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwHeight));
         const std::pair<const char*, std::uint32_t> bytes6[] = {
-            {"Beta", OBJECTS_AT(nBeta)},         {"InitFn", OBJECTS_AT(nInitFn)},
-            {"PopulateFn", OBJECTS_AT(nPopulateFn)}, {"OperateFn", OBJECTS_AT(nOperateFn)},
-            {"ClientFn", OBJECTS_AT(nClientFn)}, {"Overlay", OBJECTS_AT(nOverlay)},
-            {"BlockMissile", OBJECTS_AT(nBlockMissile)}, {"DrawUnder", OBJECTS_AT(nDrawUnder)},
-            {"OpenWarp", OBJECTS_AT(nOpenWarp)},
+            {"Beta", FIELD_AT(ObjectsRecord, nBeta)},         {"InitFn", FIELD_AT(ObjectsRecord, nInitFn)},
+            {"PopulateFn", FIELD_AT(ObjectsRecord, nPopulateFn)}, {"OperateFn", FIELD_AT(ObjectsRecord, nOperateFn)},
+            {"ClientFn", FIELD_AT(ObjectsRecord, nClientFn)}, {"Overlay", FIELD_AT(ObjectsRecord, nOverlay)},
+            {"BlockMissile", FIELD_AT(ObjectsRecord, nBlockMissile)}, {"DrawUnder", FIELD_AT(ObjectsRecord, nDrawUnder)},
+            {"OpenWarp", FIELD_AT(ObjectsRecord, nOpenWarp)},
         };
         for (const auto& [name, offset] : bytes6)
             l.add(name, FIELD_BYTE, offset);
-        l.add("AutoMap", FIELD_DWORD, OBJECTS_AT(dwAutoMap));
+        l.add("AutoMap", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwAutoMap));
         l.finish();
         return l;
     }();
@@ -135,13 +134,6 @@ const ColumnDef sShrinesColumns[] = {
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
-template <typename Record>
-void sFree(Record*& rows, std::int32_t& count)
-{
-    DataTblsFreeTable(rows);
-    rows = nullptr;
-    count = 0;
-}
 } // namespace
 
 int DataTblsLoadObjects(HZARCHIVE archive)
@@ -189,17 +181,17 @@ int DataTblsLoadShrines(HZARCHIVE archive)
 
 void DataTblsFreeObjects()
 {
-    sFree(sObjectsState.objects, sObjectsState.objectCount);
+    TableFreeRows(sObjectsState.objects, sObjectsState.objectCount);
 }
 
 void DataTblsFreeObjGroups()
 {
-    sFree(sObjectsState.groups, sObjectsState.groupCount);
+    TableFreeRows(sObjectsState.groups, sObjectsState.groupCount);
 }
 
 void DataTblsFreeShrines()
 {
-    sFree(sObjectsState.shrines, sObjectsState.shrineCount);
+    TableFreeRows(sObjectsState.shrines, sObjectsState.shrineCount);
 }
 
 const ObjectsRecord* DataTblsGetObjectRecord(std::int32_t objectClass)

@@ -2,6 +2,7 @@
 #include "tables/overlay.h"
 
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 
 namespace
 {
@@ -14,38 +15,34 @@ struct OverlayState
 
 OverlayState sOverlayState{};
 
-#define OVERLAY_AT(field) static_cast<std::uint32_t>(offsetof(OverlayRecord, field))
-#define OVERLAY_AT_N(field, n)                                                                               \
-    static_cast<std::uint32_t>(offsetof(OverlayRecord, field) + (n) * sizeof(OverlayRecord::field[0]))
-
 ExcelIndex** const sIndex = &sOverlayState.index;
 
 const ColumnDef sOverlayColumns[] = {
-    {"overlay", FIELD_NAME_ADD_WORD, 0, OVERLAY_AT(wOverlay), sIndex},
-    {"Filename", FIELD_ASCII, OVERLAY_FILENAME_SIZE - 1, OVERLAY_AT(szFilename), nullptr},
-    {"version", FIELD_WORD, 0, OVERLAY_AT(wVersion), nullptr},
-    {"Frames", FIELD_DWORD, 0, OVERLAY_AT(nFrames), nullptr},
-    {"PreDraw", FIELD_BYTE, 0, OVERLAY_AT(nPreDraw), nullptr},
-    {"1ofN", FIELD_DWORD, 0, OVERLAY_AT(n1ofN), nullptr},
-    {"Dir", FIELD_BYTE, 0, OVERLAY_AT(nDir), nullptr},
-    {"Open", FIELD_BYTE, 0, OVERLAY_AT(nOpen), nullptr},
-    {"Beta", FIELD_BYTE, 0, OVERLAY_AT(nBeta), nullptr},
-    {"Xoffset", FIELD_DWORD, 0, OVERLAY_AT(nXOffset), nullptr},
-    {"Yoffset", FIELD_DWORD, 0, OVERLAY_AT(nYOffset), nullptr},
-    {"Height1", FIELD_DWORD, 0, OVERLAY_AT_N(nHeight, 0), nullptr},
-    {"Height2", FIELD_DWORD, 0, OVERLAY_AT_N(nHeight, 1), nullptr},
-    {"Height3", FIELD_DWORD, 0, OVERLAY_AT_N(nHeight, 2), nullptr},
-    {"Height4", FIELD_DWORD, 0, OVERLAY_AT_N(nHeight, 3), nullptr},
-    {"AnimRate", FIELD_DWORD, 0, OVERLAY_AT(nAnimRate), nullptr},
-    {"InitRadius", FIELD_DWORD, 0, OVERLAY_AT(nInitRadius), nullptr},
-    {"Radius", FIELD_DWORD, 0, OVERLAY_AT(nRadius), nullptr},
-    {"LoopWaitTime", FIELD_DWORD, 0, OVERLAY_AT(nLoopWaitTime), nullptr},
-    {"Trans", FIELD_BYTE, 0, OVERLAY_AT(nTrans), nullptr},
-    {"Red", FIELD_BYTE, 0, OVERLAY_AT(nRed), nullptr},
-    {"Green", FIELD_BYTE, 0, OVERLAY_AT(nGreen), nullptr},
-    {"Blue", FIELD_BYTE, 0, OVERLAY_AT(nBlue), nullptr},
-    {"NumDirections", FIELD_BYTE, 0, OVERLAY_AT(nNumDirections), nullptr},
-    {"LocalBlood", FIELD_BYTE, 0, OVERLAY_AT(nLocalBlood), nullptr},
+    {"overlay", FIELD_NAME_ADD_WORD, 0, FIELD_AT(OverlayRecord, wOverlay), sIndex},
+    {"Filename", FIELD_ASCII, OVERLAY_FILENAME_SIZE - 1, FIELD_AT(OverlayRecord, szFilename), nullptr},
+    {"version", FIELD_WORD, 0, FIELD_AT(OverlayRecord, wVersion), nullptr},
+    {"Frames", FIELD_DWORD, 0, FIELD_AT(OverlayRecord, nFrames), nullptr},
+    {"PreDraw", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nPreDraw), nullptr},
+    {"1ofN", FIELD_DWORD, 0, FIELD_AT(OverlayRecord, n1ofN), nullptr},
+    {"Dir", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nDir), nullptr},
+    {"Open", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nOpen), nullptr},
+    {"Beta", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nBeta), nullptr},
+    {"Xoffset", FIELD_DWORD, 0, FIELD_AT(OverlayRecord, nXOffset), nullptr},
+    {"Yoffset", FIELD_DWORD, 0, FIELD_AT(OverlayRecord, nYOffset), nullptr},
+    {"Height1", FIELD_DWORD, 0, FIELD_AT_N(OverlayRecord, nHeight, 0), nullptr},
+    {"Height2", FIELD_DWORD, 0, FIELD_AT_N(OverlayRecord, nHeight, 1), nullptr},
+    {"Height3", FIELD_DWORD, 0, FIELD_AT_N(OverlayRecord, nHeight, 2), nullptr},
+    {"Height4", FIELD_DWORD, 0, FIELD_AT_N(OverlayRecord, nHeight, 3), nullptr},
+    {"AnimRate", FIELD_DWORD, 0, FIELD_AT(OverlayRecord, nAnimRate), nullptr},
+    {"InitRadius", FIELD_DWORD, 0, FIELD_AT(OverlayRecord, nInitRadius), nullptr},
+    {"Radius", FIELD_DWORD, 0, FIELD_AT(OverlayRecord, nRadius), nullptr},
+    {"LoopWaitTime", FIELD_DWORD, 0, FIELD_AT(OverlayRecord, nLoopWaitTime), nullptr},
+    {"Trans", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nTrans), nullptr},
+    {"Red", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nRed), nullptr},
+    {"Green", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nGreen), nullptr},
+    {"Blue", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nBlue), nullptr},
+    {"NumDirections", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nNumDirections), nullptr},
+    {"LocalBlood", FIELD_BYTE, 0, FIELD_AT(OverlayRecord, nLocalBlood), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 } // namespace

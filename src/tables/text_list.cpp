@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/mem.h"
 
 namespace

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
-#include "platform/process.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
+#include "tables/table_slot.h"
 #include "util/mem.h"
 #include "util/text_table.h"
 
@@ -34,26 +35,24 @@ struct TreasureClassState
 };
 TreasureClassState sTcState;
 
-#define TCEX_AT(field) static_cast<std::uint32_t>(offsetof(TreasureClassExRecord, field))
-
 const ColumnDef* sTreasureClassExColumns()
 {
     static ColumnList list = [] {
         ColumnList l;
         // Names run one byte into picks, which is written after them: names keep 31 characters.
-        l.add("treasure class", FIELD_ASCII, TCEX_AT(szTreasureClass), nullptr, 32);
-        l.add("picks", FIELD_DWORD, TCEX_AT(dwPicks));
-        l.add("group", FIELD_WORD, TCEX_AT(wGroup));
-        l.add("level", FIELD_WORD, TCEX_AT(wLevel));
-        l.add("magic", FIELD_WORD, TCEX_AT(wMagic));
-        l.add("rare", FIELD_WORD, TCEX_AT(wRare));
-        l.add("set", FIELD_WORD, TCEX_AT(wSet));
-        l.add("unique", FIELD_WORD, TCEX_AT(wUnique));
-        l.add("nodrop", FIELD_DWORD, TCEX_AT(dwNoDrop));
+        l.add("treasure class", FIELD_ASCII, FIELD_AT(TreasureClassExRecord, szTreasureClass), nullptr, 32);
+        l.add("picks", FIELD_DWORD, FIELD_AT(TreasureClassExRecord, dwPicks));
+        l.add("group", FIELD_WORD, FIELD_AT(TreasureClassExRecord, wGroup));
+        l.add("level", FIELD_WORD, FIELD_AT(TreasureClassExRecord, wLevel));
+        l.add("magic", FIELD_WORD, FIELD_AT(TreasureClassExRecord, wMagic));
+        l.add("rare", FIELD_WORD, FIELD_AT(TreasureClassExRecord, wRare));
+        l.add("set", FIELD_WORD, FIELD_AT(TreasureClassExRecord, wSet));
+        l.add("unique", FIELD_WORD, FIELD_AT(TreasureClassExRecord, wUnique));
+        l.add("nodrop", FIELD_DWORD, FIELD_AT(TreasureClassExRecord, dwNoDrop));
         for (int i = 0; i < TREASURE_CLASS_EX_ITEMS; ++i)
-            l.add(ColumnName("item%d", i + 1), FIELD_ASCII, TCEX_AT(szItem) + 64 * static_cast<std::uint32_t>(i),
+            l.add(ColumnName("item%d", i + 1), FIELD_ASCII, FIELD_AT(TreasureClassExRecord, szItem) + 64 * static_cast<std::uint32_t>(i),
                   nullptr, 64);
-        l.addSeries("prob%d", 1, TREASURE_CLASS_EX_ITEMS, FIELD_DWORD, TCEX_AT(dwProb), 4);
+        l.addSeries("prob%d", 1, TREASURE_CLASS_EX_ITEMS, FIELD_DWORD, FIELD_AT(TreasureClassExRecord, dwProb), 4);
         l.finish();
         return l;
     }();

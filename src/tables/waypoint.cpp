@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/mem.h"
 
 namespace

@@ -7,8 +7,8 @@
 
 #include "base/cd_thread.h"
 #include "base/memory.h"
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
-#include "platform/process.h"
 #include "platform/sync.h"
 #include "util/folders.h"
 #include "util/mem.h"

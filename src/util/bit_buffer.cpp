@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

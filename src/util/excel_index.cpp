@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/memory.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/mem.h"
 
 namespace

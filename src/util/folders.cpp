@@ -49,21 +49,6 @@ int sUserFolder(char* buffer, std::size_t size, const char* subfolder)
 }
 } // namespace
 
-int GetProgramFolderRaw(char* buffer, std::size_t size)
-{
-    if (!buffer || size == 0)
-        return 0;
-    DWORD n = GetModuleFileName(0, buffer, static_cast<DWORD>(size));
-    if (n == 0 || n >= size)
-    {
-        buffer[0] = '\0';
-        return 0;
-    }
-    if (char* last = std::strrchr(buffer, '\\'))
-        last[1] = '\0';
-    return 1;
-}
-
 int PathAddBackslash(char* buffer, std::size_t size)
 {
     if (!buffer || size == 0)

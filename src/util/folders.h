@@ -5,10 +5,9 @@
 #include <cstddef>
 
 #include "base/archive.h"
+#include "platform/module.h" // GetProgramFolderRaw
 #include "platform/win32_types.h"
 
-// The program folder, ending with '\'. Result 0 when the module path is empty or filled the buffer.
-int GetProgramFolderRaw(char* buffer, std::size_t size);
 int PathAddBackslash(char* buffer, std::size_t size);
 int GetProgramFolder(char* buffer, std::size_t size);
 // Save files live with the user's data ($XDG_DATA_HOME), not beside the program, which

@@ -3,7 +3,7 @@
 
 #include "base/archive.h"
 #include "base/zelko.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/folders.h"
 
 void UtilLibraryInit(std::uint32_t, std::uint32_t)

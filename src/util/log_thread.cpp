@@ -10,15 +10,15 @@
 
 #include "base/memory.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/file.h"
 #include "platform/kernel_object.h"
 #include "platform/module.h"
 #include "platform/path.h"
-#include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "util/folders.h"
-#include "util/net_log.h"
+#include "util/transport/net_log.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
-#include "platform/process.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 

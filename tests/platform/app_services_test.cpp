@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app_services.h"
+#include "support/python_oracle.h"
 #include "support/temp_dir.h"
 
 namespace
@@ -139,4 +140,69 @@ TEST(AppServices, SmallServices)
     EXPECT_EQ(folder, std::filesystem::canonical(dir.path() / "real").string());
     std::snprintf(spec.name, sizeof spec.name, "missing");
     EXPECT_EQ(MacResolveAlias(&spec, &isFolder, &wasAlias), MAC_FNF_ERR);
+}
+
+namespace
+{
+// What Python's os module says of a path: the independent answer for the volume and catalog calls.
+std::vector<std::uint64_t> sPythonStat(const std::string& expression, const std::string& path)
+{
+    bool ok = false;
+    std::istringstream out(RunPython("import os\np = '" + path + "'\nprint(" + expression + ")\n", &ok));
+    std::vector<std::uint64_t> values;
+    for (std::uint64_t v; ok && out >> v;)
+        values.push_back(v);
+    return values;
+}
+} // namespace
+
+TEST(AppServices, VolumeAndCatalogAnswersMatchTheHost)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "sub");
+    const std::string file = (dir.path() / "sub" / "data.bin").string();
+    std::ofstream(file, std::ios::binary) << std::string(1234, 'x');
+
+    MacVolumeInfo volume{};
+    ASSERT_EQ(MacGetVolumeInfo(file.c_str(), &volume), MAC_NO_ERR);
+    const auto vfs = sPythonStat("os.statvfs(p).f_frsize, os.statvfs(p).f_blocks * os.statvfs(p).f_frsize", file);
+    ASSERT_EQ(vfs.size(), 2u);
+    EXPECT_EQ(volume.blockSize, vfs[0]);
+    EXPECT_EQ(volume.totalBytes, vfs[1]);
+    EXPECT_LE(volume.freeBytes, volume.totalBytes);
+    std::uint32_t ref = 0;
+    ASSERT_EQ(MacGetVolumeRefNum(dir.path().c_str(), &ref), MAC_NO_ERR);
+    EXPECT_EQ(ref, volume.volume) << "one file system, one reference";
+    EXPECT_EQ(MacGetVolumeInfo((dir.path() / "missing").c_str(), &volume), MAC_NSV_ERR);
+    EXPECT_EQ(MacGetVolumeInfo(file.c_str(), nullptr), MAC_PARAM_ERR);
+    EXPECT_EQ(MacGetVolumeRefNum(nullptr, &ref), MAC_PARAM_ERR);
+
+    FSSpec spec = {};
+    std::snprintf(spec.folder, sizeof spec.folder, "%s", (dir.path() / "sub").c_str());
+    std::snprintf(spec.name, sizeof spec.name, "data.bin");
+    MacCatalogInfo entry{};
+    ASSERT_EQ(MacGetCatalogInfo(&spec, &entry), MAC_NO_ERR);
+    const auto ids = sPythonStat("os.stat(p).st_ino, os.stat(os.path.dirname(p)).st_ino, os.stat(p).st_size, "
+                                 "int(os.stat(p).st_mtime) + 2082844800",
+                                 file);
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_FALSE(entry.isFolder);
+    EXPECT_EQ(entry.nodeId, ids[0]);
+    EXPECT_EQ(entry.parentId, ids[1]);
+    EXPECT_EQ(entry.size, 1234u);
+    EXPECT_EQ(entry.modified, ids[3]);
+
+    // An empty name asks for the folder itself, whose parent is the folder above it.
+    spec.name[0] = '\0';
+    ASSERT_EQ(MacGetCatalogInfo(&spec, &entry), MAC_NO_ERR);
+    const auto folder = sPythonStat("os.stat(p).st_ino, os.stat(os.path.dirname(p)).st_ino", (dir.path() / "sub").string());
+    ASSERT_EQ(folder.size(), 2u);
+    EXPECT_TRUE(entry.isFolder);
+    EXPECT_EQ(entry.nodeId, folder[0]);
+    EXPECT_EQ(entry.parentId, folder[1]);
+    EXPECT_EQ(entry.size, 0u);
+
+    std::snprintf(spec.name, sizeof spec.name, "missing");
+    EXPECT_EQ(MacGetCatalogInfo(&spec, &entry), MAC_FNF_ERR);
+    EXPECT_EQ(MacGetCatalogInfo(nullptr, &entry), MAC_PARAM_ERR);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/fatal.h"
 #include "platform/process.h"
 
 namespace
@@ -78,6 +79,26 @@ TEST(FatalErrorDeathTest, CheckMacroReportsItsLine)
     const int line = __LINE__ + 1;
     EXPECT_EXIT(MX_CHECK(1 + 1 == 3), testing::ExitedWithCode(FATAL_ERROR_EXIT_CODE),
                 "Unrecoverable internal error [0-9a-f]{8} line " + std::to_string(line));
+}
+
+TEST(FatalErrorDeathTest, AlertTakesTheTextUntilTheEmulationStops)
+{
+    // The emulation's start-up installs the system alert and its shutdown removes it again.
+    EXPECT_EXIT(
+        {
+            SetFatalErrorAlert([](const char* text, const char* caption) {
+                std::fprintf(stderr, "alert <%s> <%s>\n", caption, text);
+            });
+            FatalErrorExit("shown");
+        },
+        testing::ExitedWithCode(FATAL_ERROR_EXIT_CODE), "^alert <Fatal Error> <shown>\n$");
+    EXPECT_EXIT(
+        {
+            Win32EmuStartup();
+            Win32EmuShutdown();
+            FatalErrorExit("after shutdown");
+        },
+        testing::ExitedWithCode(FATAL_ERROR_EXIT_CODE), "Fatal Error: after shutdown\n$");
 }
 
 TEST(ExitProcess, ReturnsThroughTheHookOrEndsWithTheCode)

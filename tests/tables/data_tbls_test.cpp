@@ -14,6 +14,7 @@
 #include "support/program_folder.h"
 #include "support/temp_dir.h"
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "util/formula.h"
 #include "util/library.h"
 

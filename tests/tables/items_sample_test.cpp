@@ -13,6 +13,7 @@
 #include "tables/item_stats.h"
 #include "tables/item_types.h"
 #include "tables/items.h"
+#include "tables/master_load.h"
 #include "tables/table_folder.h"
 
 namespace

@@ -10,6 +10,7 @@
 #include "host_path.h"
 #include "lang/string_table.h"
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "tables/skills.h"
 #include "tables/table_folder.h"
 

@@ -96,6 +96,7 @@ class MonsterTables : public TableFolder
     void TearDown() override
     {
         DataTblsFreeMonsterTables();
+        DataTblsFreeMonLvl();
         DataTblsFreeMonType();
         DataTblsSetMonstersLinks(nullptr);
         for (ExcelIndex* index : {monMode, monAi, monPlace, elemTypes, bodyLocs, skills, items, sTreasure})
@@ -570,61 +571,6 @@ TEST_F(MonsterTables, ModifiersAndNameParts)
     // No string table is loaded here: the draw is made and the text is empty.
     EXPECT_EQ(DataTblsGetUniqueNameSuffix(&seed)[0], 0);
     EXPECT_NE(seed.low, before.low);
-}
-
-TEST_F(MonsterTables, GroupLoadRunsItsStepsInOrderAndUnwinds)
-{
-    static std::vector<std::string> order;
-    order.clear();
-    links.loadTreasureClasses = [](HZARCHIVE)
-    {
-        order.push_back("tc");
-        return DataTblsGetMonLvlCount() > 0 && DataTblsGetUniqueNameCount(UNIQUE_NAME_TITLE) > 0 ? 1 : 0;
-    };
-    links.loadMonStats2Group = [](HZARCHIVE)
-    {
-        order.push_back("monstats2");
-        return DataTblsGetMonStatsCount() == 0 ? 1 : 0;
-    };
-    links.loadHireling = [](HZARCHIVE)
-    {
-        order.push_back("hireling");
-        return DataTblsGetActValue(0, nullptr) != nullptr ? 1 : 0;
-    };
-    links.loadNpc = [](HZARCHIVE)
-    {
-        order.push_back("npc");
-        return DataTblsGetMonEquipCount() == 0 ? 1 : 0;
-    };
-    links.freeNpc = [] { order.push_back("free npc"); };
-    DataTblsSetMonstersLinks(&links);
-    putText("monlvl", "AC\tHP\n100\t100\n");
-    putMonSeq();
-    putText("monstats", sTable("Id\tCode", {"zombie\tzm"}));
-    putText("monumod", "uniquemod\nnone\n");
-    putText("superuniques", sSuperUniques(66, -1));
-    putText("monpreset", "Act\tPlace\n1\tzombie\n");
-    putText("monequip", "monster\titem1\tloc1\nzombie\taxe\trarm\n");
-    DataTblsSetTextMode(0);
-    for (auto load : {DataTblsLoadMonLvl, DataTblsLoadMonSeq, DataTblsLoadMonStats, DataTblsLoadMonUMod,
-                      DataTblsLoadSuperUniques, DataTblsLoadMonPreset, DataTblsLoadMonEquip})
-        ASSERT_EQ(load(nullptr), 1);
-    DataTblsFreeMonsterTables();
-    order.clear();
-    putUniqueNames();
-    ASSERT_EQ(DataTblsLoadMonsterTables(nullptr), 1);
-    EXPECT_EQ(order, (std::vector<std::string>{"tc", "monstats2", "hireling", "npc"}));
-    EXPECT_EQ(DataTblsGetMonStatsRecord(0)->wFirstEquip, 0);
-    EXPECT_EQ(DataTblsGetMonSeqCount(), 1);
-
-    removeFile("monequip.bin");
-    EXPECT_EQ(DataTblsLoadMonsterTables(nullptr), 0);
-    EXPECT_EQ(order.back(), "free npc");
-    EXPECT_EQ(DataTblsGetMonStatsCount(), 0);
-    EXPECT_EQ(DataTblsGetSuperUniqueCount(), 0);
-    EXPECT_EQ(DataTblsGetMonLvlCount(), 0);
-    EXPECT_EQ(DataTblsGetUniqueNameCount(UNIQUE_NAME_APPELLATION), 0);
-    EXPECT_EQ(DataTblsGetMonSeq(0), nullptr);
 }
 
 // ---- Level scaling ----

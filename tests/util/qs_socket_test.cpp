@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/thread.h"
-#include "util/net_atomic.h"
-#include "util/qs_socket.h"
-#include "util/safesock.h"
+#include "util/transport/net_atomic.h"
+#include "util/transport/qs_socket.h"
+#include "util/transport/safesock.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/thread.h"
-#include "util/qserver.h"
+#include "util/transport/qserver.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tables/anim_data.h"
+#include "line_reader.h"
 
 namespace
 {
@@ -52,14 +53,10 @@ bool AnimBuild(std::string_view source, std::vector<std::uint8_t>* image, std::s
         *error = "line " + std::to_string(lineNumber) + ": " + reason;
         return false;
     };
-    for (std::size_t at = 0; at < source.size();)
+    LineReader lines(source);
+    for (std::string_view line; lines.next(&line);)
     {
-        std::size_t end = source.find('\n', at);
-        std::string_view line =
-            source.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        at = end == std::string_view::npos ? source.size() : end + 1;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::vector<std::string_view> fields = sFields(line);
         if (fields.empty() || fields[0][0] == '#') continue;
         if (fields.size() < 3) return fail("a record is NAME FRAMES SPEED [FRAME=EVENT ...]");

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "tables/expanding_field.h"
+#include "line_reader.h"
 
 namespace
 {
@@ -39,14 +40,10 @@ bool FieldBuild(std::string_view source, std::vector<std::uint8_t>* image, std::
         *error = "line " + std::to_string(lineNumber) + ": " + reason;
         return false;
     };
-    for (std::size_t at = 0; at < source.size();)
+    LineReader lines(source);
+    for (std::string_view line; lines.next(&line);)
     {
-        std::size_t end = source.find('\n', at);
-        std::string_view line = source.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        at = end == std::string_view::npos ? source.size() : end + 1;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (line.empty() || line[0] == '#')
             continue;
         if (gridRow >= 0 && gridRow < rows)

@@ -21,6 +21,7 @@
 #include "platform/path.h"
 #include "table_gen.h"
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "util/library.h"
 
 namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "util/text_table.h"
+#include "line_reader.h"
 
 namespace
 {
@@ -83,14 +84,10 @@ bool TableGenerate(std::string_view source, std::string* out, std::string* error
         *error = "line " + std::to_string(lineNumber) + ": " + reason;
         return false;
     };
-    for (std::size_t at = 0; at < source.size();)
+    LineReader lines(source);
+    for (std::string_view line; lines.next(&line);)
     {
-        std::size_t end = source.find('\n', at);
-        std::string_view line = source.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        at = end == std::string_view::npos ? source.size() : end + 1;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (line.find('\0') != std::string_view::npos || line.find('\r') != std::string_view::npos)
             return fail("a zero byte or a carriage return inside a line");
         if (line.empty() || line[0] == '#')

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "lang/string_table.h"
+#include "line_reader.h"
 
 namespace
 {
@@ -125,14 +126,10 @@ bool TblParseSource(std::string_view source, std::vector<TblEntry>* out, std::st
 {
     out->clear();
     std::size_t lineNumber = 0;
-    while (!source.empty())
+    LineReader lines(source);
+    for (std::string_view line; lines.next(&line);)
     {
         ++lineNumber;
-        const std::size_t end = source.find('\n');
-        std::string_view line = source.substr(0, end);
-        source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '@')

@@ -1,9 +1,9 @@
-#include "util/qs_queue.h"
+#include "util/transport/qs_queue.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/mem.h"
 
 void QSQueueInit(QSQueue* queue)

@@ -1,4 +1,4 @@
-#include "util/safesock.h"
+#include "util/transport/safesock.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -14,8 +14,8 @@
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
-#include "util/net_atomic.h"
-#include "util/net_log.h"
+#include "util/transport/net_atomic.h"
+#include "util/transport/net_log.h"
 
 namespace
 {

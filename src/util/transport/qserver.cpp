@@ -1,4 +1,4 @@
-#include "util/qserver.h"
+#include "util/transport/qserver.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -14,14 +14,14 @@
 
 #include "base/memory.h"
 #include "platform/clock.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "platform/sync.h"
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
-#include "util/net_atomic.h"
-#include "util/net_log.h"
-#include "util/safesock.h"
+#include "util/transport/net_atomic.h"
+#include "util/transport/net_log.h"
+#include "util/transport/safesock.h"
 
 namespace
 {

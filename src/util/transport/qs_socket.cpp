@@ -1,14 +1,14 @@
-#include "util/qs_socket.h"
+#include "util/transport/qs_socket.h"
 
 #include <cstring>
 
 #include "base/memory.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
-#include "util/net_atomic.h"
-#include "util/net_log.h"
+#include "util/transport/net_atomic.h"
+#include "util/transport/net_log.h"
 
 namespace
 {

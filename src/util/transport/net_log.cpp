@@ -1,4 +1,4 @@
-#include "util/net_log.h"
+#include "util/transport/net_log.h"
 
 #include <atomic>
 #include <cstdarg>

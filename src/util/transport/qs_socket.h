@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "util/qs_queue.h"
-#include "util/safesock.h"
+#include "util/transport/qs_queue.h"
+#include "util/transport/safesock.h"
 
 inline constexpr int QS_HOST_SIZE = 259;
 inline constexpr int QS_HEADER_SIZE = 2;
