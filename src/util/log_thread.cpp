@@ -55,7 +55,7 @@ struct LogState
     HANDLE thread;
     DWORD threadId;
     // The thread waits on `wake` (a line queued, a flush, the stop) instead of
-    // polling; `drained` is set while the queue is empty, for LogFlush.
+    // polling; `drained` is set once every queued line is written, for LogFlush.
     HANDLE wake;
     HANDLE drained;
     LogRecord* head;
@@ -145,10 +145,18 @@ LogRecord* sPop()
         --sLogState.count;
         sLogState.bytes -= r->size;
     }
+    LeaveCriticalSection(&sLogState.queueLock);
+    return r;
+}
+
+// Called by the thread once a record is written (or none was waiting): only then is
+// everything queued so far on disk, which is what LogFlush waits for.
+void sMarkDrainedIfEmpty()
+{
+    EnterCriticalSection(&sLogState.queueLock);
     if (!sLogState.head)
         SetEvent(sLogState.drained);
     LeaveCriticalSection(&sLogState.queueLock);
-    return r;
 }
 
 void sWriteRule(FILE* f)
@@ -344,6 +352,7 @@ DWORD sLogThread(void*)
         }
         if (!r)
         {
+            sMarkDrainedIfEmpty();
             WaitForSingleObject(sLogState.wake, LOG_IDLE_WAIT_MS);
             EnterCriticalSection(&sLogState.fileLock);
             LogCloseIdleFiles();
@@ -356,6 +365,7 @@ DWORD sLogThread(void*)
             sWrite(r);
         LeaveCriticalSection(&sLogState.fileLock);
         ZMemFree(r, "", -2, 0);
+        sMarkDrainedIfEmpty();
         if (!sLogState.stopping)
         {
             Sleep(0);
@@ -464,7 +474,7 @@ void LogTaggedRaw(const char* tag, const char* format, ...)
 void LogFlush()
 {
     MX_CHECK(sLogState.initialised);
-    // The thread sets `drained` when it takes the last queued line.
+    // The thread sets `drained` when it has written the last queued line.
     SetEvent(sLogState.wake);
     WaitForSingleObject(sLogState.drained, LOG_FLUSH_WAIT_MS);
     for (LogSlot& s : sLogState.slots)

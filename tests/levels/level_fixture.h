@@ -26,6 +26,7 @@
 #include "levels/tile_projects.h"
 #include "platform/path.h"
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "tile_writer.h"
 #include "util/library.h"
 

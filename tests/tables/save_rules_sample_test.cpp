@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "tables/item_affixes.h"
 #include "tables/item_stats.h"
 #include "tables/item_types.h"

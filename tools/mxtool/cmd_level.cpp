@@ -21,6 +21,7 @@
 #include "levels/tile_projects.h"
 #include "platform/path.h"
 #include "tables/data_tbls.h"
+#include "tables/master_load.h"
 #include "tables/levels.h"
 #include "util/library.h"
 
