@@ -1,0 +1,140 @@
+#include "server/game_flow_messages.h"
+#include "server_fixture.h"
+
+namespace
+{
+class MessageBlocksTest : public ServerTest
+{
+  protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        CreateGame(1);
+        client_ = Client(1);
+        SCmdFreeBlocks(client_); // start from an empty queue
+    }
+    void Fill(std::uint32_t bytes)
+    {
+        std::vector<std::uint8_t> m(bytes, 0x33);
+        while (bytes > 0)
+        {
+            const std::uint32_t n = std::min<std::uint32_t>(bytes, OUTPUT_BLOCK_DATA);
+            SCmdQueueMessage(client_, m.data(), n);
+            bytes -= n;
+        }
+    }
+    GameClient* client_ = nullptr;
+};
+
+TEST_F(MessageBlocksTest, MessagesNeverSpanBlocks)
+{
+    const std::uint8_t six[6] = {0x0A};
+    Fill(507);
+    SCmdQueueMessage(client_, six, 6);
+    EXPECT_EQ(client_->queuedBlocks, 2u);
+    EXPECT_EQ(client_->firstBlock->used, 507u);
+    EXPECT_EQ(client_->lastBlock->used, 6u);
+    SCmdFreeBlocks(client_);
+    Fill(506);
+    SCmdQueueMessage(client_, six, 6);
+    EXPECT_EQ(client_->queuedBlocks, 1u);
+    EXPECT_EQ(client_->firstBlock->used, 512u);
+}
+
+TEST_F(MessageBlocksTest, PositionListFitsTheHeadBlock)
+{
+    client_->positions[0] = {0, 0x01020304, 10, 20};
+    client_->positionCount = 1;
+    Fill(490);
+    SCmdSendPositionList(client_);
+    ASSERT_EQ(client_->firstBlock->used, 512u);
+    const std::uint8_t* p = client_->firstBlock->data + 490;
+    const std::vector<std::uint8_t> expected = {0x16, 22, 0, 1, 0, 4, 3, 2, 1, 10, 0,
+                                                20,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0};
+    EXPECT_EQ(std::vector<std::uint8_t>(p, p + 22), expected);
+    SCmdFreeBlocks(client_);
+    Fill(491);
+    SCmdSendPositionList(client_);
+    EXPECT_EQ(client_->firstBlock->used, 491u);
+}
+
+TEST_F(MessageBlocksTest, ThreeFailedSendsInARowDrop)
+{
+    Fill(10);
+    net_.failSends = 2;
+    SCmdSendQueuedBlocks(Game(), client_);
+    SCmdSendQueuedBlocks(Game(), client_);
+    EXPECT_EQ(client_->sendFailures, 2u);
+    SCmdSendQueuedBlocks(Game(), client_);
+    EXPECT_EQ(client_->sendFailures, 0u);
+    EXPECT_EQ(client_->firstBlock, nullptr);
+    ASSERT_EQ(net_.sent.size(), 1u);
+    EXPECT_EQ(net_.sent[0].bytes.size(), 10u);
+    Fill(10);
+    net_.failSends = 3;
+    for (int i = 0; i < 3; ++i)
+        SCmdSendQueuedBlocks(Game(), client_);
+    EXPECT_TRUE(client_->dropPending);
+    GameHousekeeping(0);
+    EXPECT_EQ(Client(1), nullptr);
+}
+
+TEST_F(MessageBlocksTest, HostedGamesSendThreeBlocksPerUpkeep)
+{
+    Game()->gameType = GAME_TYPE_HOSTED;
+    Fill(5 * OUTPUT_BLOCK_DATA);
+    SCmdSendQueuedBlocks(Game(), client_);
+    EXPECT_EQ(net_.sent.size(), 3u);
+    EXPECT_EQ(client_->queuedBlocks, 2u);
+    SCmdSendQueuedBlocks(Game(), client_);
+    EXPECT_EQ(net_.sent.size(), 5u);
+    EXPECT_EQ(client_->freeBlocks != nullptr, true); // sent blocks are kept for reuse
+    Game()->gameType = GAME_TYPE_OTHER;
+    Fill(5 * OUTPUT_BLOCK_DATA);
+    SCmdSendQueuedBlocks(Game(), client_);
+    EXPECT_EQ(net_.sent.size(), 10u);
+}
+
+TEST_F(MessageBlocksTest, AClientThatDoesNotReadIsDroppedNotBuffered)
+{
+    ServerLimits limits;
+    limits.maxQueuedBlocks = 4;
+    ServerSetLimits(limits);
+    Fill(10 * OUTPUT_BLOCK_DATA);
+    EXPECT_EQ(client_->queuedBlocks, 4u);
+    EXPECT_TRUE(client_->dropPending);
+    GameHousekeeping(0);
+    EXPECT_EQ(Client(1), nullptr);
+}
+
+TEST_F(MessageBlocksTest, FlowMessageLayouts)
+{
+    SCmdSendRemoveUnit(client_, 3, 9); // missiles end on the client by themselves
+    EXPECT_EQ(client_->firstBlock, nullptr);
+    SCmdSendRemoveUnit(client_, 1, 0x0A0B0C0D);
+    client_->saveWord = 0x1234;
+    client_->saveDword = 0;
+    std::strcpy(client_->saveText, "Tag");
+    SCmdSendRosterAddPlayer(client_, {7, 2, "Aldric", 30, 65535, 0, 0}, client_);
+    SCmdSendLoadAct(Game(), client_, 2, 0x0102);
+    const std::uint8_t* d = client_->firstBlock->data;
+    EXPECT_EQ(std::vector<std::uint8_t>(d, d + 6),
+              (std::vector<std::uint8_t>{0x0A, 1, 0x0D, 0x0C, 0x0B, 0x0A}));
+    const std::uint8_t* r = d + 6;
+    EXPECT_EQ(r[0], SCMD_ROSTER_ADD_PLAYER);
+    EXPECT_EQ(r[1] | r[2] << 8, 36 + 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 8)), "Aldric");
+    EXPECT_EQ(r[24], 30);
+    EXPECT_EQ(r[26] | r[27] << 8, 65535);
+    EXPECT_EQ(r[32] | r[33] << 8, 0x1234);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 35)), "Tag");
+    const std::uint8_t* a = r + 39;
+    EXPECT_EQ(a[0], SCMD_LOAD_ACT);
+    EXPECT_EQ(a[1], 2);
+    EXPECT_EQ(a[6] | a[7] << 8, 0x0102);
+    std::uint32_t seed = 0;
+    std::memcpy(&seed, a + 2, 4);
+    EXPECT_EQ(seed, Game()->initSeed);
+    EXPECT_EQ(client_->firstBlock->used, 6u + 39u + 12u);
+}
+} // namespace
