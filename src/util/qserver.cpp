@@ -14,9 +14,9 @@
 
 #include "base/memory.h"
 #include "platform/clock.h"
-#include "platform/kernel_object.h"
 #include "platform/process.h"
 #include "platform/sync.h"
+#include "platform/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
 #include "util/net_atomic.h"
@@ -140,13 +140,16 @@ namespace
 void sLogHackListSize(QSrvObject* server, bool force)
 {
     static_assert(sizeof(QSHackEntry) > 0);
-    if (!sQSrvLogState.ready) return;
+    if (!sQSrvLogState.ready)
+        return;
     EnterCriticalSection(&sQSrvLogState.lock);
     const DWORD now = GetTickCount();
     const bool due = force || static_cast<DWORD>(now - sQSrvLogState.lastSizeLog) >= QSRV_HACK_LOG_MS;
-    if (due) sQSrvLogState.lastSizeLog = now;
+    if (due)
+        sQSrvLogState.lastSizeLog = now;
     LeaveCriticalSection(&sQSrvLogState.lock);
-    if (due) NetLogLine("[HACKLIST]  Hacklist size is %d", server->hackCount);
+    if (due)
+        NetLogLine("[HACKLIST]  Hacklist size is %d", server->hackCount);
 }
 
 void sStat(QSrvObject* server, std::uint32_t QSrvStats::*field)
@@ -164,7 +167,8 @@ bool sTryRef(QSrvClient* c)
     while (r > 0)
     {
         const LONG seen = InterlockedCompareExchange(&c->refs, r + 1, r);
-        if (seen == r) return true;
+        if (seen == r)
+            return true;
         r = seen;
     }
     return false;
@@ -177,15 +181,18 @@ QSrvClient* sFindClient(QSrvObject* server, std::int32_t id)
     QSrvClient* c = server->byId[bucket];
     while (c && c->id != id)
         c = c->nextById;
-    if (c && !sTryRef(c)) c = nullptr;
+    if (c && !sTryRef(c))
+        c = nullptr;
     LeaveCriticalSection(&server->idLocks[bucket]);
     return c;
 }
 
 void sReleaseClient(QSrvObject* server, QSrvClient* c)
 {
-    if (InterlockedDecrement(&c->refs) != 0) return;
-    if (server->callbacks.close) server->callbacks.close(server, c->id, __FILE__, __LINE__);
+    if (InterlockedDecrement(&c->refs) != 0)
+        return;
+    if (server->callbacks.close)
+        server->callbacks.close(server, c->id, __FILE__, __LINE__);
     const int bucket = c->id & (QSRV_BUCKETS - 1);
     EnterCriticalSection(&server->idLocks[bucket]);
     for (QSrvClient** at = &server->byId[bucket]; *at; at = &(*at)->nextById)
@@ -196,8 +203,7 @@ void sReleaseClient(QSrvObject* server, QSrvClient* c)
         }
     LeaveCriticalSection(&server->idLocks[bucket]);
     EnterCriticalSection(&server->addressLock);
-    for (QSrvClient** at = &server->byAddress[c->address & (QSRV_BUCKETS - 1)]; *at;
-         at = &(*at)->nextByAddress)
+    for (QSrvClient** at = &server->byAddress[c->address & (QSRV_BUCKETS - 1)]; *at; at = &(*at)->nextByAddress)
         if (*at == c)
         {
             *at = c->nextByAddress;
@@ -260,10 +266,12 @@ void sCloseClient(QSrvObject* server, QSrvClient* c)
     {
         const int fd = c->socket;
         NetStore(c->socket, -1);
-        if (close(fd) != 0) NetLogLine("[QSrvCloseRemoteConnection] *** closesocket() err = %d ***", errno);
+        if (close(fd) != 0)
+            NetLogLine("[QSrvCloseRemoteConnection] *** closesocket() err = %d ***", errno);
     }
     LeaveCriticalSection(&c->lock);
-    if (first) sReleaseClient(server, c);
+    if (first)
+        sReleaseClient(server, c);
 }
 
 // Every live client, referenced; the caller releases them.
@@ -274,7 +282,8 @@ std::vector<QSrvClient*> sAllClients(QSrvObject* server)
     {
         EnterCriticalSection(&server->idLocks[b]);
         for (QSrvClient* c = server->byId[b]; c; c = c->nextById)
-            if (!NetLoad(c->closing) && sTryRef(c)) all.push_back(c);
+            if (!NetLoad(c->closing) && sTryRef(c))
+                all.push_back(c);
         LeaveCriticalSection(&server->idLocks[b]);
     }
     return all;
@@ -292,7 +301,8 @@ QSrvClient* sFindOpenByAddress(QSrvObject* server, std::uint32_t address)
 
 void sBan(QSrvObject* server, QSrvClient* c)
 {
-    if (!NetLoad(server->checksEnabled)) return;
+    if (!NetLoad(server->checksEnabled))
+        return;
     const std::uint32_t address = c->address;
     sCloseClient(server, c);
     QSHackListAddr(server, address);
@@ -328,11 +338,12 @@ QSrvVerdict sProcessMessages(QSrvObject* server, QSrvClient* c)
     while (c->inputCount > 0)
     {
         int length = 0, skip = 0, queue = 0, weight = 0;
-        const int result = server->callbacks.check(c->input, static_cast<std::size_t>(c->inputCount), &length,
-                                                   &skip, &queue, &weight, c->id, c->value, c->address);
-        if (result == QSRV_CHECK_MORE) return VERDICT_NONE;
-        const bool accepted =
-            result == QSRV_CHECK_QUEUE || result == QSRV_CHECK_QUEUE_WEIGHTED || result == QSRV_CHECK_CONSUME;
+        const int result = server->callbacks.check(c->input, static_cast<std::size_t>(c->inputCount), &length, &skip,
+                                                   &queue, &weight, c->id, c->value, c->address);
+        if (result == QSRV_CHECK_MORE)
+            return VERDICT_NONE;
+        const bool accepted = result == QSRV_CHECK_QUEUE || result == QSRV_CHECK_QUEUE_WEIGHTED ||
+                              result == QSRV_CHECK_CONSUME;
         // The check's own answer is bounded again: its length must lie inside the input.
         if (!accepted || length < 1 || length > c->inputCount || skip < 0 || skip >= length ||
             length - skip > QSRV_PACKET_DATA)
@@ -363,7 +374,8 @@ QSrvVerdict sProcessMessages(QSrvObject* server, QSrvClient* c)
                 c->spam = std::max(0, c->spam - QSRV_SPAM_DECAY);
             }
         }
-        if (result != QSRV_CHECK_CONSUME) sQueue(server, queue, c->id, c->input + skip, length - skip);
+        if (result != QSRV_CHECK_CONSUME)
+            sQueue(server, queue, c->id, c->input + skip, length - skip);
         c->inputCount -= length;
         std::memmove(c->input, c->input + length, static_cast<std::size_t>(c->inputCount));
     }
@@ -385,9 +397,7 @@ void sServeClient(QSrvObject* server, QSrvClient* c, short revents)
     {
         const int room = QSRV_INPUT_SIZE - c->inputCount;
         // A full buffer without a whole packet cannot make progress: the client is closed.
-        const ssize_t n =
-            room > 0 ? recv(c->socket, c->input + c->inputCount, static_cast<std::size_t>(room), MSG_DONTWAIT)
-                     : 0;
+        const ssize_t n = room > 0 ? recv(c->socket, c->input + c->inputCount, static_cast<std::size_t>(room), MSG_DONTWAIT) : 0;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             verdict = VERDICT_NONE;
         else if (n <= 0)
@@ -411,8 +421,7 @@ void sAccept(QSrvObject* server)
     {
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const int fd =
-            accept4(server->listenSocket, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_NONBLOCK);
+        const int fd = accept4(server->listenSocket, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_NONBLOCK);
         if (fd < 0)
         {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
@@ -449,7 +458,8 @@ void sAccept(QSrvObject* server)
         setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
         QSrvClient* c = sAddClient(server, fd, address);
         sStat(server, &QSrvStats::accepted);
-        if (server->callbacks.connect) server->callbacks.connect(server, c->id, __FILE__, __LINE__);
+        if (server->callbacks.connect)
+            server->callbacks.connect(server, c->id, __FILE__, __LINE__);
     }
 }
 
@@ -458,15 +468,15 @@ void sChooseClients(QSrvObject* server, std::vector<QSrvClient*>* chosen)
 {
     int bucket = server->cursorBucket;
     int position = server->cursorPosition;
-    for (int visited = 0; visited <= QSRV_BUCKETS && static_cast<int>(chosen->size()) < QSRV_POLL_GROUP;
-         ++visited)
+    for (int visited = 0; visited <= QSRV_BUCKETS && static_cast<int>(chosen->size()) < QSRV_POLL_GROUP; ++visited)
     {
         EnterCriticalSection(&server->idLocks[bucket]);
         int index = 0;
         QSrvClient* c = server->byId[bucket];
         for (; c && static_cast<int>(chosen->size()) < QSRV_POLL_GROUP; c = c->nextById, ++index)
         {
-            if (index < position || NetLoad(c->closing) || NetLoad(c->socket) < 0 || !sTryRef(c)) continue;
+            if (index < position || NetLoad(c->closing) || NetLoad(c->socket) < 0 || !sTryRef(c))
+                continue;
             chosen->push_back(c);
         }
         LeaveCriticalSection(&server->idLocks[bucket]);
@@ -477,7 +487,8 @@ void sChooseClients(QSrvObject* server, std::vector<QSrvClient*>* chosen)
         }
         position = 0;
         bucket = (bucket + 1) % QSRV_BUCKETS;
-        if (bucket == server->cursorBucket && visited > 0) break;
+        if (bucket == server->cursorBucket && visited > 0)
+            break;
     }
     server->cursorBucket = bucket;
     server->cursorPosition = position;
@@ -517,9 +528,11 @@ DWORD sServerThread(void* parameter)
                     sReleaseClient(server, c);
                 return 0;
             }
-            if (fds[0].revents & POLLIN) sAccept(server);
+            if (fds[0].revents & POLLIN)
+                sAccept(server);
             for (std::size_t i = 0; i < chosen.size(); ++i)
-                if (fds[i + 1].revents) sServeClient(server, chosen[i], fds[i + 1].revents);
+                if (fds[i + 1].revents)
+                    sServeClient(server, chosen[i], fds[i + 1].revents);
         }
         else if (ready < 0 && errno != EINTR)
             Sleep(10);
@@ -532,7 +545,8 @@ int sInitListener(QSrvObject* server, std::uint32_t address, std::uint16_t port)
 {
     server->limit = 1;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
+    if (fd < 0)
+        return 0;
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
@@ -559,7 +573,8 @@ int sInitListener(QSrvObject* server, std::uint32_t address, std::uint16_t port)
 
 void sStopThread(QSrvObject* server)
 {
-    if (!server->thread) return;
+    if (!server->thread)
+        return;
     NetStore(server->stop, 1);
     // The thread looks at the flag every pass, so it ends within one poll period.
     while (WaitForSingleObject(server->thread, QSRV_STOP_WAIT_MS) == WAIT_TIMEOUT)
@@ -593,7 +608,8 @@ QSrvObject* QSrvCreate(std::int32_t mode, int queueCount, std::uint32_t address,
     server->port = port;
     server->callbacks = *callbacks;
     server->checksEnabled = 1;
-    if (mode == 0) sInitListener(server, address, port);
+    if (mode == 0)
+        sInitListener(server, address, port);
     return server;
 }
 
@@ -614,7 +630,8 @@ std::int32_t QSrvGetMode(const QSrvObject* server)
 
 int QSrvDestroy(QSrvObject* server, const void* lastMessage, int length)
 {
-    if (!server) return 0;
+    if (!server)
+        return 0;
     if (lastMessage && length > 0)
     {
         if (server->mode != 0)
@@ -678,37 +695,43 @@ int QSrvDestroy(QSrvObject* server, const void* lastMessage, int length)
 
 int QSrvSend(QSrvObject* server, std::int32_t clientId, const void* data, int length)
 {
-    if (!server || length <= 0) return 0;
+    if (!server || length <= 0)
+        return 0;
     if (server->mode != 0)
         return server->callbacks.localSend
                    ? server->callbacks.localSend(server, static_cast<const std::uint8_t*>(data), length)
                    : 0;
     QSrvClient* c = sFindClient(server, clientId);
-    if (!c) return 0;
+    if (!c)
+        return 0;
     int result = 0;
     bool broken = false;
     EnterCriticalSection(&c->lock);
     if (!c->closing && c->socket >= 0)
     {
         const ssize_t n = send(c->socket, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
-        if (n == length) result = 1;
+        if (n == length)
+            result = 1;
         // Part of a message on the wire leaves the stream unreadable: the client goes.
         else if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             broken = n >= 0;
     }
     LeaveCriticalSection(&c->lock);
-    if (broken) sCloseClient(server, c);
+    if (broken)
+        sCloseClient(server, c);
     sReleaseClient(server, c);
     return result;
 }
 
 int QSrvEnqueuePacket(QSrvObject* server, const std::uint8_t* data, int length, std::int32_t clientId)
 {
-    if (!server || length <= 0) return 0;
+    if (!server || length <= 0)
+        return 0;
     int packet = 0, skip = 0, queue = 0, weight = 0;
     const int result = server->callbacks.check(data, static_cast<std::size_t>(length), &packet, &skip, &queue,
                                                &weight, clientId, 0, 0);
-    if (result != QSRV_CHECK_QUEUE && result != QSRV_CHECK_QUEUE_WEIGHTED) return 0;
+    if (result != QSRV_CHECK_QUEUE && result != QSRV_CHECK_QUEUE_WEIGHTED)
+        return 0;
     if (packet < 1 || packet > length || skip < 0 || skip >= packet || packet - skip > QSRV_PACKET_DATA)
         return 0;
     sQueue(server, queue, clientId, data + skip, packet - skip);
@@ -717,7 +740,8 @@ int QSrvEnqueuePacket(QSrvObject* server, const std::uint8_t* data, int length, 
 
 int QSrvPopPacket(QSrvObject* server, int queue, void* buffer, int size)
 {
-    if (!server || queue < 0 || queue >= server->queueCount) return -1;
+    if (!server || queue < 0 || queue >= server->queueCount)
+        return -1;
     EnterCriticalSection(&server->lock);
     QSrvQueue& q = server->queues[queue];
     QSrvPacketNode* node = q.head;
@@ -727,14 +751,16 @@ int QSrvPopPacket(QSrvObject* server, int queue, void* buffer, int size)
         return -1;
     }
     q.head = node->next;
-    if (!q.head) q.tail = nullptr;
+    if (!q.head)
+        q.tail = nullptr;
     const int length = node->length;
     const int total = std::min({std::max(size, 0), QSRV_INPUT_SIZE, length + 4});
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint8_t id[4];
     std::memcpy(id, &node->clientId, 4);
     std::memcpy(out, id, static_cast<std::size_t>(std::min(total, 4)));
-    if (total > 4) std::memcpy(out + 4, node->data, static_cast<std::size_t>(total - 4));
+    if (total > 4)
+        std::memcpy(out + 4, node->data, static_cast<std::size_t>(total - 4));
     std::memset(node, 0, sizeof *node);
     node->next = server->freeNodes;
     server->freeNodes = node;
@@ -749,7 +775,8 @@ void QSrvCloseClient(QSrvObject* server, std::int32_t clientId)
 
 void QSrvCloseRemoteConnection(QSrvObject* server, std::int32_t clientId)
 {
-    if (!server) return;
+    if (!server)
+        return;
     if (QSrvClient* c = sFindClient(server, clientId))
     {
         sCloseClient(server, c);
@@ -759,17 +786,17 @@ void QSrvCloseRemoteConnection(QSrvObject* server, std::int32_t clientId)
 
 void QSHackList(QSrvObject* server, std::int32_t clientId, const char* file, int line)
 {
-    if (!server || !NetLoad(server->checksEnabled)) return;
+    if (!server || !NetLoad(server->checksEnabled))
+        return;
     QSrvClient* c = sFindClient(server, clientId);
     if (!c || NetLoad(c->closing))
     {
-        NetLogLine("[HACKLIST]  Couldn't hacklist client %d (closed) from FILE:%s  LINE:%d", clientId, file,
-                   line);
-        if (c) sReleaseClient(server, c);
+        NetLogLine("[HACKLIST]  Couldn't hacklist client %d (closed) from FILE:%s  LINE:%d", clientId, file, line);
+        if (c)
+            sReleaseClient(server, c);
         return;
     }
-    NetLogLine("[HACKLIST]  IP:%s  QSHackList() from FILE:%s  LINE:%d", SafesockIpToText(c->address), file,
-               line);
+    NetLogLine("[HACKLIST]  IP:%s  QSHackList() from FILE:%s  LINE:%d", SafesockIpToText(c->address), file, line);
     sBan(server, c);
     sReleaseClient(server, c);
 }
@@ -777,7 +804,8 @@ void QSHackList(QSrvObject* server, std::int32_t clientId, const char* file, int
 void QSBanClient(QSrvObject* server, std::int32_t clientId, int line)
 {
     (void)line;
-    if (!server || !NetLoad(server->checksEnabled)) return;
+    if (!server || !NetLoad(server->checksEnabled))
+        return;
     if (QSrvClient* c = sFindClient(server, clientId))
     {
         sBan(server, c);
@@ -799,7 +827,8 @@ int QSBanByAddr(QSrvObject* server, std::uint32_t address, const char* file, int
 
 void QSrvSetMaxConnectionsPerAddress(QSrvObject* server, std::int32_t limit)
 {
-    if (!server) return;
+    if (!server)
+        return;
     EnterCriticalSection(&server->lock);
     server->limit = limit == 0 ? 1 : limit;
     LeaveCriticalSection(&server->lock);
@@ -807,15 +836,18 @@ void QSrvSetMaxConnectionsPerAddress(QSrvObject* server, std::int32_t limit)
 
 void QSrvEnableHackList(QSrvObject* server, int on)
 {
-    if (server) NetStore(server->checksEnabled, on ? 1 : 0);
+    if (server)
+        NetStore(server->checksEnabled, on ? 1 : 0);
 }
 
 void QSrvGetClientIpText(QSrvObject* server, std::int32_t clientId, char* buffer, int size)
 {
-    if (!buffer || size <= 0) return;
+    if (!buffer || size <= 0)
+        return;
     buffer[0] = '\0';
     QSrvClient* c = server ? sFindClient(server, clientId) : nullptr;
-    if (!c) return;
+    if (!c)
+        return;
     in_addr a{c->address};
     char text[SAFESOCK_IP_TEXT_SIZE];
     inet_ntop(AF_INET, &a, text, sizeof text);
@@ -836,7 +868,8 @@ void QSrvSetClientData(QSrvObject* server, std::int32_t clientId, std::uint32_t 
 std::uint32_t QSrvGetClientData(QSrvObject* server, std::int32_t clientId)
 {
     QSrvClient* c = server ? sFindClient(server, clientId) : nullptr;
-    if (!c) return 0;
+    if (!c)
+        return 0;
     const std::uint32_t value = c->value;
     sReleaseClient(server, c);
     return value;
@@ -844,7 +877,8 @@ std::uint32_t QSrvGetClientData(QSrvObject* server, std::int32_t clientId)
 
 void QSrvSetSpareValue(QSrvObject* server, std::uint32_t value)
 {
-    if (server) server->spare = value;
+    if (server)
+        server->spare = value;
 }
 
 std::int32_t QSrvGetClientCount(QSrvObject* server)
@@ -861,14 +895,16 @@ void QSrvGetStats(QSrvObject* server, QSrvStats* stats)
 
 void QSHackListAddr(QSrvObject* server, std::uint32_t address)
 {
-    if (!NetLoad(server->checksEnabled)) return;
+    if (!NetLoad(server->checksEnabled))
+        return;
     EnterCriticalSection(&server->hackLock);
     QSHackEntry* e = server->hackBucket[0];
     while (e && e->address != address)
         e = e->next;
     if (e)
     {
-        if (e->banSeconds == 0) sStat(server, &QSrvStats::addressesBanned);
+        if (e->banSeconds == 0)
+            sStat(server, &QSrvStats::addressesBanned);
         e->banSeconds = QSRV_HACK_SECONDS;
     }
     else
@@ -896,7 +932,8 @@ bool QSIsHackListed(QSrvObject* server, std::uint32_t address)
     while (e && e->address != address)
         e = e->next;
     const bool banned = e && e->banSeconds != 0;
-    if (banned) e->banSeconds = QSRV_HACK_SECONDS;
+    if (banned)
+        e->banSeconds = QSRV_HACK_SECONDS;
     LeaveCriticalSection(&server->hackLock);
     return banned;
 }
@@ -954,7 +991,8 @@ void QSAgeHackListAt(QSrvObject* server, DWORD now)
         at = &e->next;
     }
     LeaveCriticalSection(&server->hackLock);
-    if (removed) sLogHackListSize(server, false);
+    if (removed)
+        sLogHackListSize(server, false);
 }
 
 int QSHackListSize(QSrvObject* server)
@@ -967,7 +1005,8 @@ int QSHackListSize(QSrvObject* server)
 
 bool QSTooManyConnections(QSrvObject* server, std::uint32_t address)
 {
-    if (server->limit < 0) return false;
+    if (server->limit < 0)
+        return false;
     EnterCriticalSection(&server->addressLock);
     QSAddrCount* n = server->counts[address % QSRV_COUNT_BUCKETS];
     while (n && n->address != address)
@@ -979,20 +1018,22 @@ bool QSTooManyConnections(QSrvObject* server, std::uint32_t address)
 
 bool QSCheckReconnectSpamAt(QSrvObject* server, std::uint32_t address, DWORD now)
 {
-    if (server->limit < 1) return true;
+    if (server->limit < 1)
+        return true;
     EnterCriticalSection(&server->lock);
-    while (server->connectHead &&
-           static_cast<DWORD>(now - server->connectHead->time) > QSRV_RECONNECT_WINDOW_MS)
+    while (server->connectHead && static_cast<DWORD>(now - server->connectHead->time) > QSRV_RECONNECT_WINDOW_MS)
     {
         QSConnectRecord* old = server->connectHead;
         server->connectHead = old->next;
         MEM_FREE(old);
     }
-    if (!server->connectHead) server->connectTail = nullptr;
+    if (!server->connectHead)
+        server->connectTail = nullptr;
     bool allow = true;
     for (QSConnectRecord* r = server->connectHead; r; r = r->next)
     {
-        if (r->address != address) continue;
+        if (r->address != address)
+            continue;
         if (static_cast<DWORD>(now - r->time) < QSRV_RECONNECT_WINDOW_MS)
         {
             if (++r->count > 2 * server->limit + 3)
