@@ -218,6 +218,38 @@ void SCmdSendRosterAddPlayer(GameClient* client, const RosterPlayer& player, con
     // The player's pets go with it once the pet code exists.
 }
 
+void SCmdSendAddObject(GameClient* client, std::uint32_t objectId, std::uint16_t objectClass, std::uint16_t x,
+                       std::uint16_t y, std::uint8_t mode, std::uint8_t interaction)
+{
+    std::uint8_t m[14] = {SCMD_ADD_OBJECT, 2};
+    sPut32(m + 2, objectId);
+    sPut16(m + 6, objectClass);
+    sPut16(m + 8, x);
+    sPut16(m + 10, y);
+    m[12] = mode;
+    m[13] = interaction;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendObjectOwnerState(GameClient* client, std::uint8_t flagByte, std::uint8_t ownerState,
+                              std::uint32_t objectId)
+{
+    std::uint8_t m[7] = {SCMD_OBJECT_OWNER_STATE, flagByte, ownerState};
+    sPut32(m + 3, objectId);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendObjectOwnerName(GameClient* client, std::uint32_t ownerId, const char* ownerName,
+                             std::uint32_t objectId, std::uint32_t linkedId)
+{
+    std::uint8_t m[29] = {SCMD_OBJECT_OWNER_NAME};
+    sPut32(m + 1, ownerId);
+    sPutName(m + 5, ownerName, 16);
+    sPut32(m + 21, objectId);
+    sPut32(m + 25, linkedId);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
 void SCmdSendPreparedPacket(GameClient* client, const std::uint8_t* bytes, std::uint32_t size)
 {
     SCmdQueueMessage(client, bytes, size);

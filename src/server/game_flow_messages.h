@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "net/net_core.h" // the ids the transport itself knows
+
 struct GameClient;
 struct SGAMEDATA;
 
@@ -21,22 +23,23 @@ inline constexpr std::uint8_t SCMD_REMOVE_UNIT = 0x0A;
 inline constexpr std::uint8_t SCMD_PLAYER_ASSIGNED = 0x0B;
 inline constexpr std::uint8_t SCMD_UNIT_POSITION_LIST = 0x16;
 inline constexpr std::uint8_t SCMD_NPC_MENU_DONE = 0x4F;
+inline constexpr std::uint8_t SCMD_ADD_OBJECT = 0x51;
 inline constexpr std::uint8_t SCMD_ENV_TIME = 0x53;
 inline constexpr std::uint8_t SCMD_ADD_PLAYER = 0x59;
 inline constexpr std::uint8_t SCMD_PLAYER_EVENT = 0x5A;
 inline constexpr std::uint8_t SCMD_ROSTER_ADD_PLAYER = 0x5B;
 inline constexpr std::uint8_t SCMD_ROSTER_REMOVE_PLAYER = 0x5C;
 inline constexpr std::uint8_t SCMD_PLAYER_DATA_VALUE = 0x5F;
+inline constexpr std::uint8_t SCMD_OBJECT_OWNER_STATE = 0x60;
 inline constexpr std::uint8_t SCMD_ROSTER_VALUE = 0x65;
 inline constexpr std::uint8_t SCMD_LINK_UNITS = 0x74;
 inline constexpr std::uint8_t SCMD_ROSTER_PLAYER_INFO = 0x75;
 inline constexpr std::uint8_t SCMD_CLEAR_OVERHEAD_TEXT = 0x76;
 inline constexpr std::uint8_t SCMD_RELOAD_ACT_GFX = 0x7E;
+inline constexpr std::uint8_t SCMD_OBJECT_OWNER_NAME = 0x82;
 inline constexpr std::uint8_t SCMD_ROSTER_LINK = 0x8E;
-inline constexpr std::uint8_t SCMD_PONG = 0x8F;
 inline constexpr std::uint8_t SCMD_PLAYER_CORPSE = 0x92;
 inline constexpr std::uint8_t SCMD_MONSTER_VALUE = 0x98;
-inline constexpr std::uint8_t SCMD_SYS_SERVER_CLOSING_ID = 0xB0;
 inline constexpr std::uint8_t SCMD_SYS_GAME_INFO = 0xB2;
 inline constexpr std::uint8_t SCMD_SYS_JOIN_ERROR = 0xB4;
 
@@ -78,5 +81,12 @@ void SCmdSendRosterPlayerInfo(GameClient* client, const RosterPlayer& player);
 void SCmdSendAddPlayer(GameClient* client, const RosterPlayer& player, std::uint16_t x, std::uint16_t y);
 // The save word, dword and text come from the described player's client record.
 void SCmdSendRosterAddPlayer(GameClient* client, const RosterPlayer& player, const GameClient* playersClient);
+// The object fields come from the object code, which is not built yet.
+void SCmdSendAddObject(GameClient* client, std::uint32_t objectId, std::uint16_t objectClass, std::uint16_t x,
+                       std::uint16_t y, std::uint8_t mode, std::uint8_t interaction);
+void SCmdSendObjectOwnerState(GameClient* client, std::uint8_t flagByte, std::uint8_t ownerState,
+                              std::uint32_t objectId);
+void SCmdSendObjectOwnerName(GameClient* client, std::uint32_t ownerId, const char* ownerName,
+                             std::uint32_t objectId, std::uint32_t linkedId);
 // Copies a message another part prepared (0x53, 0x73 and the like).
 void SCmdSendPreparedPacket(GameClient* client, const std::uint8_t* bytes, std::uint32_t size);

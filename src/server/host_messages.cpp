@@ -310,7 +310,7 @@ void sDispatch(std::int32_t id, const std::uint8_t* m, int size)
         return sPing(id, m, size);
     case CCMD_SYS_REMOVE_CLIENT:
         return; // removes only an absent client: nothing to do
-    case CCMD_SYS_LOST:
+    case CCMD_SYS_CONNECTION_LOST:
         return sConnectionLost(id);
     default:
         return sRefuse(id, "unknown system message");

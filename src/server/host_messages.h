@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "net/net_core.h"
+
 struct SGAMEDATA;
 struct GameClient;
 struct Unit;
@@ -17,7 +19,6 @@ inline constexpr std::uint8_t CCMD_SYS_PLAYER_READY = 0x6B;
 inline constexpr std::uint8_t CCMD_SYS_SAVE_CHUNK = 0x6C;
 inline constexpr std::uint8_t CCMD_SYS_PING = 0x6D;
 inline constexpr std::uint8_t CCMD_SYS_REMOVE_CLIENT = 0x6E;
-inline constexpr std::uint8_t CCMD_SYS_LOST = 0x70;
 inline constexpr int CCMD_SYS_CREATE_GAME_SIZE = 46;
 inline constexpr int CCMD_SYS_JOIN_GAME_SIZE = 37;
 inline constexpr int CCMD_SYS_PING_SIZE = 13;

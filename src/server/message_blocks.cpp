@@ -129,7 +129,7 @@ void SCmdFreeBlocks(GameClient* client)
 
 void SCmdSysSendServerClosing(std::int32_t clientId)
 {
-    const std::uint8_t id = SCMD_SYS_SERVER_CLOSING_ID;
+    const std::uint8_t id = SCMD_SYS_SERVER_CLOSING;
     sSendDirect(0, clientId, &id, 1);
 }
 

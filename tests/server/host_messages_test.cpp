@@ -270,7 +270,7 @@ TEST_F(HostMessagesTest, SilentAndLostClientsAreDropped)
     std::vector<std::uint8_t> ping(13, 0);
     ping[0] = CCMD_SYS_PING;
     Host(2, ping);
-    Host(3, {CCMD_SYS_LOST});
+    Host(3, {CCMD_SYS_CONNECTION_LOST});
     GameHousekeeping(0);
     EXPECT_EQ(Client(1), nullptr) << "silent past grace and idle time";
     EXPECT_NE(Client(2), nullptr);

@@ -207,28 +207,34 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
         t.join();
     Sleep(300); // the host sees the closed connections and drops their clients
 
-    const int fd = sConnect(port);
-    ASSERT_GE(fd, 0);
-    Reader reader{fd, {}, {}};
-    sSend(fd, JoinMessage({1, 1, 14, 0, "Wellbehaved"}));
-    reader.Read(1000);
-    bool viaJoin = false;
-    for (const Bytes& p : reader.packets)
-        if (p.size() >= 3 && p[0] == 0x01) viaJoin = true;
-    if (!viaJoin) // no game left over from the crowd: make one
-    {
-        CreateFields f;
-        f.charName = "Wellbehaved";
-        sSend(fd, CreateMessage(f));
-        reader.Read(2000);
-    }
+    // A well-behaved client joins the crowd's game if one is left, or makes its own. The
+    // host may still be dropping the crowd's clients, so it tries a few times.
     Bytes start;
-    for (const Bytes& p : reader.packets)
-        if (!p.empty() && p[0] == 0x01) start = p;
+    for (int attempt = 0; attempt < 10 && start.empty(); ++attempt)
+    {
+        const int fd = sConnect(port);
+        ASSERT_GE(fd, 0);
+        Reader reader{fd, {}, {}};
+        sSend(fd, JoinMessage({1, 1, 14, 0, "Wellbehaved"}));
+        reader.Read(500);
+        bool started = false;
+        for (const Bytes& p : reader.packets)
+            started |= !p.empty() && p[0] == 0x01;
+        if (!started)
+        {
+            CreateFields f;
+            f.charName = "Wellbehaved";
+            sSend(fd, CreateMessage(f));
+            reader.Read(1000);
+        }
+        for (const Bytes& p : reader.packets)
+            if (!p.empty() && p[0] == 0x01) start = p;
+        close(fd);
+        if (start.empty()) Sleep(300);
+    }
     ASSERT_EQ(start.size(), 10u);
     EXPECT_EQ(start[8], 0x00);
     EXPECT_EQ(start[9], 0x02);
-    close(fd);
 
     stop = true;
     host.join();

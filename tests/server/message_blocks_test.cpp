@@ -1,3 +1,4 @@
+#include "net/net_core.h"
 #include "server/game_flow_messages.h"
 #include "server_fixture.h"
 
@@ -136,5 +137,65 @@ TEST_F(MessageBlocksTest, FlowMessageLayouts)
     std::memcpy(&seed, a + 2, 4);
     EXPECT_EQ(seed, Game()->initSeed);
     EXPECT_EQ(client_->firstBlock->used, 6u + 39u + 12u);
+}
+} // namespace
+
+namespace
+{
+// Every builder's message must be framed by the transport's own length table.
+TEST_F(MessageBlocksTest, BuildersAgreeWithTheTransportsLengthTable)
+{
+    const RosterPlayer player{7, 2, "Aldric", 30, 65535, 0, 1};
+    const std::vector<void (*)(GameClient*, SGAMEDATA*, const RosterPlayer&)> builders = {
+        [](GameClient* c, SGAMEDATA* g, const RosterPlayer&) { SCmdSendGameFlags(g, c); },
+        [](GameClient* c, SGAMEDATA* g, const RosterPlayer&) { SCmdSendLoadAct(g, c, 1, 2); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendEnvTime(c, 1, 2, 1); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendAddRoom(c, 1, 2, 3); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendRemoveRoom(c, 1, 2, 3); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendAddTileUnit(c, 5, 9, 1, 2, 3); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendRemoveUnit(c, 1, 9); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&)
+        { SCmdSendUnitRef(c, SCMD_PLAYER_ASSIGNED, 0, 9); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&)
+        { SCmdSendUnitRef(c, SCMD_CLEAR_OVERHEAD_TEXT, 1, 9); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendUnitRef(c, SCMD_PLAYER_CORPSE, 0, 9); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendPlayerDataValue(c, 5); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendRosterRemovePlayer(c, 5); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendRosterValue(c, 5, 6); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendRosterLink(c, 1, 5, 6); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendLinkUnits(c, 1, 5, 6); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendMonsterValue(c, 5, 6); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendReloadActGfx(c); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendPong(c); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer& p) { SCmdSendRosterPlayerInfo(c, p); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer& p) { SCmdSendAddPlayer(c, p, 1, 2); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer& p) { SCmdSendRosterAddPlayer(c, p, c); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendAddObject(c, 5, 6, 7, 8, 1, 0); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendObjectOwnerState(c, 1, 2, 5); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendObjectOwnerName(c, 5, "Aldric", 6, 7); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&)
+        {
+            for (std::uint8_t id : {0x00, 0x02, 0x04, 0x05, 0x06, 0x4F})
+                SCmdQueueByteMessage(c, id);
+        },
+    };
+    client_->saveDword = 0x00414243; // a three-letter text
+    std::strcpy(client_->saveText, "Guild");
+    for (std::size_t i = 0; i < builders.size(); ++i)
+    {
+        SCmdFreeBlocks(client_);
+        builders[i](client_, Game(), player);
+        ASSERT_NE(client_->firstBlock, nullptr) << i;
+        const std::uint8_t* d = client_->firstBlock->data;
+        const std::uint32_t used = client_->firstBlock->used;
+        for (std::uint32_t at = 0; at < used;)
+        {
+            int length = 0;
+            ASSERT_EQ(NetServerPacketLength(d + at, used - at, &length), 1) << i << " at " << at;
+            ASSERT_GT(length, 0);
+            at += static_cast<std::uint32_t>(length);
+            EXPECT_LE(at, used) << "builder " << i << " message 0x" << std::hex << int(d[0]);
+        }
+    }
 }
 } // namespace
