@@ -5,6 +5,7 @@
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
+#include "util/bit_buffer.h"
 
 namespace
 {
@@ -248,6 +249,84 @@ void SCmdSendObjectOwnerName(GameClient* client, std::uint32_t ownerId, const ch
     sPut32(m + 21, objectId);
     sPut32(m + 25, linkedId);
     SCmdQueueMessage(client, m, sizeof m);
+}
+
+namespace
+{
+int sBitLength(std::uint32_t v)
+{
+    int n = 0;
+    for (; v; v >>= 1)
+        ++n;
+    return n;
+}
+} // namespace
+
+void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
+{
+    if (mon.unitType != 1) return;
+    std::uint8_t m[13 + ADD_MONSTER_MAX_STREAM] = {SCMD_ADD_MONSTER};
+    sPut32(m + 1, mon.monsterId);
+    sPut16(m + 5, mon.monsterClass);
+    sPut16(m + 7, mon.x);
+    sPut16(m + 9, mon.y);
+    const std::int32_t maxLife = mon.maxLife >> 8;
+    const std::int32_t life = mon.life >> 8;
+    m[11] = static_cast<std::uint8_t>(maxLife < 1 || life >= maxLife
+                                          ? 128
+                                          : static_cast<std::int64_t>(life < 0 ? 0 : life) * 128 / maxLife);
+    BitBuffer bits;
+    BitBufferInit(&bits, m + 13, ADD_MONSTER_MAX_STREAM);
+    const std::uint32_t mode = mon.mode == 0                                        ? 0
+                               : (mon.mode == 8 || mon.mode == 9 || mon.mode == 12) ? mon.mode
+                                                                                    : 1;
+    BitBufferWriteBits(&bits, mode, 4);
+    bool anyComponent = false;
+    for (std::uint8_t c : mon.components)
+        anyComponent |= c != 0;
+    BitBufferWriteBits(&bits, anyComponent ? 1 : 0, 1);
+    if (anyComponent)
+        for (int i = 0; i < 16; ++i)
+        {
+            const int width = mon.variantCounts[i] < 3 ? 1 : sBitLength(mon.variantCounts[i] - 1u);
+            BitBufferWriteBits(&bits, mon.components[i], width);
+        }
+    BitBufferWriteBits(&bits, mon.special ? 1 : 0, 1);
+    if (mon.special)
+    {
+        for (std::uint32_t flag : {4u, 8u, 2u, 16u, 64u})
+            BitBufferWriteBits(&bits, (mon.typeFlags & flag) ? 1 : 0, 1);
+        if (mon.typeFlags & 2) BitBufferWriteBits(&bits, mon.namedIndex, 16);
+        for (std::uint8_t mod : mon.modifiers)
+        {
+            if (mod == 0) break;
+            BitBufferWriteBits(&bits, mod, 8);
+        }
+        BitBufferWriteBits(&bits, 0, 8);
+        BitBufferWriteBits(&bits, mon.nameStringId, 16);
+        BitBufferWriteBits(&bits, mon.petOfTarget ? 1 : 0, 1);
+        if (mon.petOfTarget) BitBufferWriteBits(&bits, mon.targetPlayerId, 32);
+    }
+    BitBufferWriteBits(&bits, mon.playerOwned ? 1 : 0, 1);
+    if (mon.playerOwned) BitBufferWriteBits(&bits, mon.ownerId & 0x8FFFFFFF, 31);
+    bool first = true;
+    const int count = mon.hasStateList && mon.stats ? (mon.statCount < 16 ? mon.statCount : 16) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const MonsterStatSent& st = mon.stats[i];
+        if (!st.sendOther || st.sendBits == 0) continue;
+        if (first) BitBufferWriteBits(&bits, 1, 1);
+        first = false;
+        BitBufferWriteBits(&bits, st.stat, 9);
+        if (st.sendParamBits > 0)
+            BitBufferWriteBits(&bits, st.layer, st.sendParamBits > 32 ? 32 : st.sendParamBits);
+        BitBufferWriteBits(&bits, st.value, st.sendBits > 32 ? 32 : st.sendBits);
+    }
+    BitBufferWriteBits(&bits, first ? 0 : 511, first ? 1 : 9);
+    std::uint32_t used = BitBufferGetBytesUsed(&bits);
+    if (used > ADD_MONSTER_MAX_STREAM) used = ADD_MONSTER_MAX_STREAM;
+    m[12] = static_cast<std::uint8_t>(13 + used);
+    SCmdQueueMessage(client, m, 13 + used);
 }
 
 void SCmdSendPreparedPacket(GameClient* client, const std::uint8_t* bytes, std::uint32_t size)

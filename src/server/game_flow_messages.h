@@ -40,6 +40,8 @@ inline constexpr std::uint8_t SCMD_OBJECT_OWNER_NAME = 0x82;
 inline constexpr std::uint8_t SCMD_ROSTER_LINK = 0x8E;
 inline constexpr std::uint8_t SCMD_PLAYER_CORPSE = 0x92;
 inline constexpr std::uint8_t SCMD_MONSTER_VALUE = 0x98;
+inline constexpr std::uint8_t SCMD_ADD_MONSTER = 0xAC;
+inline constexpr std::uint32_t ADD_MONSTER_MAX_STREAM = 244;
 inline constexpr std::uint8_t SCMD_SYS_GAME_INFO = 0xB2;
 inline constexpr std::uint8_t SCMD_SYS_JOIN_ERROR = 0xB4;
 
@@ -88,5 +90,42 @@ void SCmdSendObjectOwnerState(GameClient* client, std::uint8_t flagByte, std::ui
                               std::uint32_t objectId);
 void SCmdSendObjectOwnerName(GameClient* client, std::uint32_t ownerId, const char* ownerName,
                              std::uint32_t objectId, std::uint32_t linkedId);
+// What 0xAC tells about a monster. The monster code (not built yet) fills it from the
+// unit, its monster data, its class's component variants and its state-64 stat list.
+struct MonsterStatSent
+{
+    std::uint16_t stat;
+    std::uint32_t layer;
+    std::uint32_t value;
+    bool sendOther;             // the stat's "send other" column
+    std::uint8_t sendBits;      // "send bits"
+    std::uint8_t sendParamBits; // "send param bits"
+};
+
+struct MonsterAppearance
+{
+    std::uint32_t unitType; // anything but a monster is not sent
+    std::uint32_t monsterId;
+    std::uint16_t monsterClass;
+    std::uint16_t x, y;
+    std::int32_t life, maxLife; // stats 6 and 7, 8 fraction bits
+    std::uint32_t mode;
+    std::uint8_t components[16];
+    std::uint8_t variantCounts[16]; // variants of each component in the class
+    bool special;                   // a type-flag word or the unit's flag 0x200
+    std::uint32_t typeFlags;
+    std::uint16_t namedIndex;
+    std::uint8_t modifiers[9];
+    std::uint16_t nameStringId;
+    bool petOfTarget; // the AI target is a player holding it as pet type 7
+    std::uint32_t targetPlayerId;
+    bool playerOwned; // flag 0x400 of the second word and a player owner
+    std::uint32_t ownerId;
+    bool hasStateList;
+    const MonsterStatSent* stats;
+    int statCount; // at most 16 are read
+};
+void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& monster);
+
 // Copies a message another part prepared (0x53, 0x73 and the like).
 void SCmdSendPreparedPacket(GameClient* client, const std::uint8_t* bytes, std::uint32_t size);

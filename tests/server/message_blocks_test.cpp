@@ -1,6 +1,7 @@
 #include "net/net_core.h"
 #include "server/game_flow_messages.h"
 #include "server_fixture.h"
+#include "util/bit_buffer.h"
 
 namespace
 {
@@ -197,5 +198,86 @@ TEST_F(MessageBlocksTest, BuildersAgreeWithTheTransportsLengthTable)
             EXPECT_LE(at, used) << "builder " << i << " message 0x" << std::hex << int(d[0]);
         }
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(MessageBlocksTest, AddMonsterHeaderAndBitStream)
+{
+    MonsterAppearance plain{};
+    plain.unitType = 0; // not a monster: nothing
+    SCmdSendAddMonster(client_, plain);
+    EXPECT_EQ(client_->firstBlock, nullptr);
+
+    plain.unitType = 1;
+    plain.monsterId = 0x11223344;
+    plain.monsterClass = 0x0105;
+    plain.x = 300;
+    plain.y = 400;
+    plain.life = 50 << 8;
+    plain.maxLife = 200 << 8;
+    SCmdSendAddMonster(client_, plain);
+    ASSERT_NE(client_->firstBlock, nullptr);
+    const std::vector<std::uint8_t> expected = {0xAC, 0x44, 0x33, 0x22, 0x11, 0x05, 0x01,
+                                                44,   1,    144,  1,    32,   14,   0};
+    EXPECT_EQ(std::vector<std::uint8_t>(client_->firstBlock->data,
+                                        client_->firstBlock->data + client_->firstBlock->used),
+              expected);
+
+    SCmdFreeBlocks(client_);
+    const MonsterStatSent stats[] = {
+        {31, 0, 5, false, 8, 0}, // not sent to others
+        {172, 3, 100, true, 10, 4},
+        {40, 0, 9, true, 0, 0}, // no send bits
+    };
+    MonsterAppearance m = plain;
+    m.maxLife = 0; // no maximum: full
+    m.mode = 5;    // becomes 1
+    m.components[2] = 3;
+    m.variantCounts[2] = 5; // 3 bits
+    m.variantCounts[3] = 2; // 1 bit
+    m.special = true;
+    m.typeFlags = 2 | 8;
+    m.namedIndex = 0x1234;
+    m.modifiers[0] = 7;
+    m.modifiers[1] = 9;
+    m.nameStringId = 0x4321;
+    m.playerOwned = true;
+    m.ownerId = 0xF0000005;
+    m.hasStateList = true;
+    m.stats = stats;
+    m.statCount = 3;
+    SCmdSendAddMonster(client_, m);
+    std::uint8_t* d = client_->firstBlock->data;
+    EXPECT_EQ(d[11], 128);
+    EXPECT_EQ(d[12], client_->firstBlock->used);
+    BitBuffer b;
+    BitBufferInit(&b, d + 13, d[12] - 13u);
+    EXPECT_EQ(BitBufferReadBits(&b, 4), 1u);
+    EXPECT_EQ(BitBufferReadBits(&b, 1), 1u);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(BitBufferReadBits(&b, i == 2 ? 3 : 1), i == 2 ? 3u : 0u) << i;
+    EXPECT_EQ(BitBufferReadBits(&b, 1), 1u);       // special
+    const std::uint32_t flags[] = {0, 1, 1, 0, 0}; // 4, 8, 2, 16, 64
+    for (std::uint32_t f : flags)
+        EXPECT_EQ(BitBufferReadBits(&b, 1), f);
+    EXPECT_EQ(BitBufferReadBits(&b, 16), 0x1234u);
+    EXPECT_EQ(BitBufferReadBits(&b, 8), 7u);
+    EXPECT_EQ(BitBufferReadBits(&b, 8), 9u);
+    EXPECT_EQ(BitBufferReadBits(&b, 8), 0u);
+    EXPECT_EQ(BitBufferReadBits(&b, 16), 0x4321u);
+    EXPECT_EQ(BitBufferReadBits(&b, 1), 0u); // no pet owner
+    EXPECT_EQ(BitBufferReadBits(&b, 1), 1u);
+    EXPECT_EQ(BitBufferReadBits(&b, 31), 0x00000005u);
+    EXPECT_EQ(BitBufferReadBits(&b, 1), 1u);
+    EXPECT_EQ(BitBufferReadBits(&b, 9), 172u);
+    EXPECT_EQ(BitBufferReadBits(&b, 4), 3u);
+    EXPECT_EQ(BitBufferReadBits(&b, 10), 100u);
+    EXPECT_EQ(BitBufferReadBits(&b, 9), 511u);
+    EXPECT_FALSE(b.overflow);
+    int length = 0;
+    ASSERT_EQ(NetServerPacketLength(d, client_->firstBlock->used, &length), 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(length), client_->firstBlock->used);
 }
 } // namespace
