@@ -193,18 +193,12 @@ void sSendGameInfo(std::int32_t id)
     SCmdSysSendGameInfo(id, "", 0, -1);
 }
 
-void sLeaveGame(std::int32_t id)
+// The leave sequence for one client, and for every client when it is the owner; the id
+// of the last client handled, whose connection the caller closes.
+std::int32_t sLeave(SGAMEDATA* game, GameClient* client, bool announce)
 {
-    SGAMEDATA* game = GameLockClientGame(id);
-    if (!game) return sRefuse(id, "leave from a client in no game");
-    GameClient* client = ClientsFindInGame(game, id);
-    if (!client || client->state != CLIENT_IN_GAME)
-    {
-        GameUnlockGame(game);
-        return sRefuse(id, "leave out of state");
-    }
     const bool owner = ClientsIsOwner(client);
-    std::int32_t last = id;
+    std::int32_t last = client->clientId;
     // Saving the players and sending the character file back are the save code's.
     for (GameClient* c = client; c;)
     {
@@ -215,9 +209,9 @@ void sLeaveGame(std::int32_t id)
         SCmdSendQueuedBlocks(game, c);
         char name[16];
         std::memcpy(name, c->charName, 16);
-        const bool ownMessage = c->clientId == id;
+        const bool own = announce && c == client;
         ClientsRemoveClient(game, c->clientId, owner ? 0 : 1);
-        if (ownMessage)
+        if (own)
             for (GameClient* other = game->clientList; other; other = other->nextInGame)
                 if (other->state == CLIENT_IN_GAME)
                 {
@@ -227,6 +221,20 @@ void sLeaveGame(std::int32_t id)
                 }
         c = owner ? game->clientList : nullptr;
     }
+    return last;
+}
+
+void sLeaveGame(std::int32_t id)
+{
+    SGAMEDATA* game = GameLockClientGame(id);
+    if (!game) return sRefuse(id, "leave from a client in no game");
+    GameClient* client = ClientsFindInGame(game, id);
+    if (!client || client->state != CLIENT_IN_GAME)
+    {
+        GameUnlockGame(game);
+        return sRefuse(id, "leave out of state");
+    }
+    const std::int32_t last = sLeave(game, client, true);
     GameUnlockGame(game);
     ServerGetTransport().close(last);
 }
@@ -344,6 +352,17 @@ void CCmdHandleGameCommand(const std::uint8_t* packet, int length)
 void GameHandleControl(const std::uint8_t*, int)
 {
     // Control replies need a host that this server does not have; the messages are drained.
+}
+
+void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client)
+{
+    GameClient* chosen = nullptr;
+    for (GameClient* c = game->clientList; c && !chosen; c = c->nextInGame)
+        if (c->state == CLIENT_IN_GAME && ClientsIsOwner(c)) chosen = c;
+    if (!chosen) chosen = client;
+    for (GameClient* c = game->clientList; c && !chosen; c = c->nextInGame)
+        if (c->state == CLIENT_IN_GAME) chosen = c;
+    if (chosen) ServerGetTransport().close(sLeave(game, chosen, false));
 }
 
 void GameDropClient(SGAMEDATA* game, GameClient* client)

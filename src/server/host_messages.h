@@ -41,6 +41,10 @@ void GameHandleControl(const std::uint8_t* packet, int length);
 using GameCommandFn = int (*)(SGAMEDATA* game, Unit* player, const std::uint8_t* message, int length);
 void CCmdSetCommandHandler(GameCommandFn handler);
 
+// When a game ends: the owner among the in-game clients leaves (and with it every client),
+// or else the given client, or else the first in-game client. The game's lock is held.
+void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client);
+
 // Drops a client: tells it the server is closing, removes its record and closes the
 // connection. The game's lock must be held.
 void GameDropClient(SGAMEDATA* game, GameClient* client);

@@ -242,6 +242,31 @@ TEST_F(HostMessagesTest, OwnersLeaveRemovesEveryClientAndClosesTheLastConnection
     ASSERT_EQ(net_.closed.size(), 1u);
 }
 
+TEST_F(HostMessagesTest, LeaveOfAJoinerTellsTheOthers)
+{
+    CreateGame(1);
+    Host(2, JoinMessage({}));
+    for (std::int32_t id : {1, 2})
+        Client(id)->state = CLIENT_IN_GAME;
+    SCmdFreeBlocks(Client(1));
+    Host(2, {CCMD_SYS_LEAVE_GAME});
+    EXPECT_EQ(Client(2), nullptr);
+    ASSERT_NE(Client(1), nullptr);
+    const SCmdOutputBlock* b = Client(1)->firstBlock;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], SCMD_PLAYER_EVENT);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->data + 8)), "Berit");
+    EXPECT_EQ(net_.closed, std::vector<std::int32_t>{2});
+
+    // At the end of a game without an in-game owner, the given client leaves, unannounced.
+    ClientsFindInGame(Game(), 1)->recordFlags &= static_cast<std::uint8_t>(~CLIENT_FLAG_OWNER);
+    Host(3, JoinMessage({1, 0, 14, 0, "Cato"}));
+    Client(3)->state = CLIENT_IN_GAME;
+    GameLeaveFirstClient(Game(), Client(3));
+    EXPECT_EQ(Client(3), nullptr);
+    EXPECT_NE(Client(1), nullptr);
+}
+
 TEST_F(HostMessagesTest, GameInfoListsTheGameThenTheEnd)
 {
     Host(5, {CCMD_SYS_GAME_INFO_REQUEST});
