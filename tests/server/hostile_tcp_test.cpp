@@ -229,6 +229,21 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
         }
         for (const Bytes& p : reader.packets)
             if (!p.empty() && p[0] == 0x01) start = p;
+        if (!start.empty())
+        {
+            // Its character goes up in chunks and is read once complete; reading images is
+            // not built yet, so the sound image is refused with the bad-image code.
+            const Bytes image = CharImage(600, "Wellbehaved");
+            for (std::size_t at = 0; at < image.size(); at += 200)
+                sSend(fd, ChunkMessage(image.data() + at, 200, 600));
+            sSend(fd, {CCMD_SYS_PLAYER_READY});
+            reader.packets.clear();
+            reader.Read(1000);
+            bool refused = false;
+            for (const Bytes& p : reader.packets)
+                refused |= p == Bytes{0xB4, JOIN_ERROR_BAD_IMAGE, 0, 0, 0};
+            EXPECT_TRUE(refused);
+        }
         close(fd);
         if (start.empty()) Sleep(300);
     }
