@@ -266,11 +266,16 @@ void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
     {
         // Parties, pets, stores, quests, trade and rooms of a leaving player are later
         // subsystems; so is the player unit itself, which the player code removes.
-        for (GameClient* other = game->clientList; other; other = other->nextInGame)
-            if (other->state == CLIENT_IN_GAME) SCmdSendRosterRemovePlayer(other, c->playerUnitId);
+        GameTellPlayerLeft(game, c);
     }
     ++ServerGetCounters().clientsLeft;
     sFreeClient(game, c);
+}
+
+void GameTellPlayerLeft(SGAMEDATA* game, GameClient* client)
+{
+    for (GameClient* other = game->clientList; other; other = other->nextInGame)
+        if (other->state == CLIENT_IN_GAME) SCmdSendRosterRemovePlayer(other, client->playerUnitId);
 }
 
 void ClientsFreeAll(SGAMEDATA* game)

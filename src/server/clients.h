@@ -131,6 +131,8 @@ GameClient* ClientsNewClient(SGAMEDATA* game, std::int32_t id, std::uint8_t char
                              const char* account, std::uint32_t hostValue, std::uint8_t locale);
 void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag);
 void ClientsFreeAll(SGAMEDATA* game);
+// Every in-game client hears that the client's player left the roster.
+void GameTellPlayerLeft(SGAMEDATA* game, GameClient* client);
 
 void ClientsSetState(GameClient* client, std::uint32_t state);
 std::uint8_t ClientsGetCharClass(GameClient* client);

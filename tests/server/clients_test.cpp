@@ -128,3 +128,26 @@ TEST_F(ClientsTest, EditionAndHardcoreChecksAfterTheLoad)
     UnitsFree(loaded);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ClientsTest, RemovingAPlayerTellsTheOthersInGame)
+{
+    CreateGame(1);
+    SGAMEDATA* game = Game();
+    GameClient* other = ClientsNewClient(game, 2, 0, "Berit", "", 0, 0);
+    GameClient* loading = ClientsNewClient(game, 3, 0, "Cato", "", 0, 0);
+    other->state = CLIENT_IN_GAME;
+    SCmdFreeBlocks(Client(1));
+    Unit* player = UnitsAlloc(0, UNIT_PLAYER);
+    Client(1)->playerUnit = player;
+    Client(1)->playerUnitId = 7;
+    ClientsRemoveClient(game, 1, 0);
+    ASSERT_NE(other->firstBlock, nullptr);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(other->firstBlock->data, other->firstBlock->data + other->firstBlock->used),
+        (std::vector<std::uint8_t>{SCMD_ROSTER_REMOVE_PLAYER, 7, 0, 0, 0}));
+    EXPECT_EQ(loading->firstBlock, nullptr); // not in the game yet
+    UnitsFree(player);
+}
+} // namespace
