@@ -1,0 +1,134 @@
+// The server's table of games: game handles and numbers, the per-game lock,
+// start-up and shut-down of the server, and the creation and closing of a game.
+// At most one game exists: numbers run from 1 to GAME_MAX_NUMBER.
+#pragma once
+
+#include <cstdint>
+
+#include "base/crit_sect.h"
+#include "base/export_table.h"
+#include "tables/seed.h"
+
+struct GameClient;
+struct GameArena;
+struct TargetNode;
+struct Unit;
+struct DungeonAct;
+
+using HSGAMEDATA = std::uint32_t;
+
+inline constexpr std::uint16_t GAME_MAX_NUMBER = 1;
+inline constexpr std::uint32_t GAME_NUMBER_RESERVED = 0xFFFFFFFF;
+inline constexpr int GAME_ACTS = 5;
+inline constexpr int GAME_HASHED_UNIT_TYPES = 5;
+inline constexpr int GAME_UNIT_BUCKETS = 128;
+inline constexpr int GAME_TARGET_LISTS = 10;
+inline constexpr int GAME_MAX_CLIENTS = 8;
+inline constexpr int GAME_NAME_SIZE = 16;
+
+// Game types as the server keeps them.
+inline constexpr std::uint8_t GAME_TYPE_OTHER = 0;
+inline constexpr std::uint8_t GAME_TYPE_HOSTED_OWNER = 1;
+inline constexpr std::uint8_t GAME_TYPE_HOSTED = 2;
+inline constexpr std::uint8_t GAME_TYPE_SINGLE = 3;
+
+inline constexpr std::uint32_t GAME_OPTION_EXPANSION = 1u << 20;
+inline constexpr std::uint32_t GAME_OPTION_LADDER = 1u << 21;
+
+struct SGAMEDATA
+{
+    CCritSect* lock;
+    void* pool; // always none: game allocations come from the default heap
+    std::uint16_t gameNumber;
+    char gameName[GAME_NAME_SIZE];
+    std::uint8_t gameType;
+    std::uint8_t startByte;
+    std::uint8_t difficulty;
+    std::uint32_t expansion;
+    std::uint32_t ladder;
+    std::uint16_t itemVersion;
+    std::uint32_t initSeed;
+    std::uint32_t objectSeed;
+    std::uint32_t fixedSeed;
+    GameClient* clientList;
+    std::uint32_t clientCount;
+    std::uint32_t lastUnitId[6];
+    std::uint32_t frameCount;
+    std::uint32_t framesPerSecond;
+    std::uint32_t framesThisSecond;
+    std::uint32_t lastMeasurement;
+    void* eventTable;
+    DungeonAct* acts[GAME_ACTS];
+    Seed seed;
+    void* inactiveStores[GAME_ACTS];
+    void* objectRegion;
+    TargetNode* targetLists[GAME_TARGET_LISTS];
+    Unit* unitHash[GAME_HASHED_UNIT_TYPES][GAME_UNIT_BUCKETS];
+    Unit* tileUnits;
+    GameArena* arena;
+    std::uint32_t emptySince;
+    std::uint32_t createdAt;
+    HSGAMEDATA handle; // the record's own key, for the code that holds only the record
+};
+
+// The table object the client module owns; its lock is taken only by its own operations
+// and held while a game's lock is entered or a game is closed.
+class GameTable
+{
+  public:
+    // The new record, zeroed, with the table lock held.
+    SGAMEDATA* NewLocked(HSGAMEDATA* handle);
+    // The record with the table lock held, or null with the lock released.
+    SGAMEDATA* FindLocked(HSGAMEDATA handle);
+    void Unlock() { lock_.Leave(); }
+    // Deletes a record found with FindLocked and releases the table lock.
+    void DeleteUnlock(HSGAMEDATA handle);
+    std::uint32_t Count();
+
+  private:
+    using Table = TZExportTableSimple<SGAMEDATA, HSGAMEDATA, 0>;
+    Table table_;
+    CCritSect lock_;
+};
+
+// Both arguments must be given; the server keeps only the table.
+void GameSetGameTable(GameTable* table, void* companion);
+int GameServerInit();
+int GameServerShutdown();
+void GameSetFixedSeed(std::uint32_t value); // all ones: a seed drawn per game
+void GameSetStartAct(std::uint32_t act);
+std::uint32_t GameGetStartAct();
+std::uint32_t GameGetPlayerPosEnabled();
+
+// The game type new games get. The request's own byte is not trusted: a remote client
+// must not choose a type that reads or writes the host's save files. Default: hosted.
+void GameSetServerGameType(std::uint8_t type);
+std::uint8_t GameGetServerGameType();
+
+HSGAMEDATA GameNumberToHandle(std::uint16_t number);
+SGAMEDATA* GameLockGame(HSGAMEDATA handle);
+void GameUnlockGame(SGAMEDATA* game);
+SGAMEDATA* GameLockClientGame(std::int32_t clientId);
+SGAMEDATA* GameLockLocalGame();
+void GameUnlockLocalGame();
+Unit* GameFindLocalUnit(std::uint32_t unitType, std::uint32_t unitId);
+std::uint32_t GameCountPlayers(std::uint16_t number);
+
+void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameType, std::uint8_t charClass,
+                    const char* charName, std::uint32_t optionWord, std::uint8_t startByte,
+                    std::uint8_t difficulty, std::uint8_t localeByte);
+void GameCloseGame(HSGAMEDATA handle);
+
+// Parts of a game that later subsystems own (acts, monster and object regions, parties,
+// stores, quests, timed events). Each hook is optional; without it the part is not built
+// and the game simply has none of it.
+struct GameContentHooks
+{
+    void (*create)(SGAMEDATA* game); // after the client record, before the number is registered
+    void (*free)(SGAMEDATA* game);   // before the clients are freed
+    void (*freeAct)(SGAMEDATA* game, int act);
+};
+void GameSetContentHooks(const GameContentHooks* hooks);
+
+// The units of a game's hash, type 0-4, bucket id & 127.
+Unit* GameFindUnit(SGAMEDATA* game, std::uint32_t unitType, std::uint32_t unitId);

@@ -1,0 +1,50 @@
+// System messages a client sends the server (create, join, leave, character upload,
+// ping and the transport's notices), game commands, and control messages. Every byte
+// comes from the network: each handler checks sizes, states and fields before use.
+#pragma once
+
+#include <cstdint>
+
+#include "net/net_core.h"
+
+struct SGAMEDATA;
+struct GameClient;
+struct Unit;
+
+inline constexpr std::uint8_t CCMD_SYS_CREATE_GAME = 0x67;
+inline constexpr std::uint8_t CCMD_SYS_JOIN_GAME = 0x68;
+inline constexpr std::uint8_t CCMD_SYS_LEAVE_GAME = 0x69;
+inline constexpr std::uint8_t CCMD_SYS_GAME_INFO_REQUEST = 0x6A;
+inline constexpr std::uint8_t CCMD_SYS_PLAYER_READY = 0x6B;
+inline constexpr std::uint8_t CCMD_SYS_SAVE_CHUNK = 0x6C;
+inline constexpr std::uint8_t CCMD_SYS_PING = 0x6D;
+inline constexpr std::uint8_t CCMD_SYS_REMOVE_CLIENT = 0x6E;
+inline constexpr int CCMD_SYS_CREATE_GAME_SIZE = 46;
+inline constexpr int CCMD_SYS_JOIN_GAME_SIZE = 37;
+inline constexpr int CCMD_SYS_PING_SIZE = 13;
+inline constexpr int CCMD_SYS_SAVE_CHUNK_HEADER = 6;
+inline constexpr std::uint32_t CLIENT_VERSION = 14;
+
+// 1 when one of the first n bytes is 0.
+int CCmdHasTerminator(const std::uint8_t* bytes, int n);
+// Letters only, 1 to 15, at most one of ' - _ and not at either end.
+bool CCmdIsValidCharName(const char* name, int size);
+// 1 to 15 printable characters, not starting or ending with a space.
+bool CCmdIsValidGameName(const char* name, int size);
+
+// packet: the transport's u32 client id, then the message; length counts both.
+void CCmdHandleHostMessage(const std::uint8_t* packet, int length);
+void CCmdHandleGameCommand(const std::uint8_t* packet, int length);
+void GameHandleControl(const std::uint8_t* packet, int length);
+
+// The command dispatcher of the player code; without it commands are refused.
+using GameCommandFn = int (*)(SGAMEDATA* game, Unit* player, const std::uint8_t* message, int length);
+void CCmdSetCommandHandler(GameCommandFn handler);
+
+// When a game ends: the owner among the in-game clients leaves (and with it every client),
+// or else the given client, or else the first in-game client. The game's lock is held.
+void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client);
+
+// Drops a client: tells it the server is closing, removes its record and closes the
+// connection. The game's lock must be held.
+void GameDropClient(SGAMEDATA* game, GameClient* client);

@@ -1,0 +1,157 @@
+#include "server/message_blocks.h"
+
+#include <cstring>
+
+#include "platform/process.h"
+#include "server/clients.h"
+#include "server/game_flow_messages.h"
+#include "server/server_env.h"
+
+namespace
+{
+void sPut16(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void sPut32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void sSendDirect(int mode, std::int32_t clientId, const std::uint8_t* data, int length)
+{
+    ServerGetTransport().send(mode, clientId, data, length);
+}
+} // namespace
+
+void SCmdQueueMessage(GameClient* client, const std::uint8_t* bytes, std::uint32_t size)
+{
+    if (!client) return;
+    MX_CHECK(size >= 1 && size <= OUTPUT_BLOCK_DATA);
+    SCmdOutputBlock* tail = client->lastBlock;
+    if (!tail || tail->used + size > OUTPUT_BLOCK_DATA)
+    {
+        // A client that does not read must not grow the host's memory.
+        if (client->queuedBlocks >= ServerGetLimits().maxQueuedBlocks)
+        {
+            client->dropPending = 1;
+            return;
+        }
+        SCmdOutputBlock* block = client->freeBlocks;
+        if (block)
+            client->freeBlocks = block->next;
+        else
+            block = new SCmdOutputBlock;
+        std::memset(block, 0, sizeof *block);
+        if (tail)
+            tail->next = block;
+        else
+            client->firstBlock = block;
+        client->lastBlock = block;
+        ++client->queuedBlocks;
+        tail = block;
+    }
+    std::memcpy(tail->data + tail->used, bytes, size);
+    tail->used += size;
+}
+
+void SCmdQueueByteMessage(GameClient* client, std::uint8_t id)
+{
+    SCmdQueueMessage(client, &id, 1);
+}
+
+void SCmdSendPositionList(GameClient* client)
+{
+    if (!client || client->positionCount == 0 || !client->firstBlock) return;
+    SCmdOutputBlock* head = client->firstBlock;
+    if (head->used > 499) return;
+    std::uint32_t count = (499 - head->used) / 9;
+    if (count > client->positionCount) count = client->positionCount;
+    if (count == 0) return;
+    const std::uint32_t length = 13 + 9 * count;
+    std::uint8_t* p = head->data + head->used;
+    std::memset(p, 0, length);
+    p[0] = SCMD_UNIT_POSITION_LIST;
+    sPut16(p + 1, length);
+    p[3] = static_cast<std::uint8_t>(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const ClientPosition& e = client->positions[i];
+        std::uint8_t* q = p + 4 + 9 * i;
+        q[0] = e.unitType;
+        sPut32(q + 1, e.unitId);
+        sPut16(q + 5, e.x);
+        sPut16(q + 7, e.y);
+    }
+    head->used += length;
+}
+
+void SCmdSendQueuedBlocks(SGAMEDATA* game, GameClient* client)
+{
+    const bool hosted =
+        game && (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED);
+    std::uint32_t sent = 0;
+    while (SCmdOutputBlock* block = client->firstBlock)
+    {
+        if (hosted && sent >= HOSTED_BLOCKS_PER_UPKEEP) break;
+        if (ServerGetTransport().send(1, client->clientId, block->data, static_cast<int>(block->used)) <= 0)
+        {
+            // The block stays at the head and goes out with the next attempt.
+            if (++client->sendFailures >= SEND_FAILURES_TO_DROP) client->dropPending = 1;
+            return;
+        }
+        client->sendFailures = 0;
+        client->firstBlock = block->next;
+        if (!client->firstBlock) client->lastBlock = nullptr;
+        --client->queuedBlocks;
+        block->used = 0;
+        block->next = client->freeBlocks;
+        client->freeBlocks = block;
+        ++sent;
+    }
+}
+
+void SCmdFreeBlocks(GameClient* client)
+{
+    for (SCmdOutputBlock* list : {client->firstBlock, client->freeBlocks})
+        while (list)
+        {
+            SCmdOutputBlock* next = list->next;
+            delete list;
+            list = next;
+        }
+    client->firstBlock = client->lastBlock = client->freeBlocks = nullptr;
+    client->queuedBlocks = 0;
+}
+
+void SCmdSysSendServerClosing(std::int32_t clientId)
+{
+    const std::uint8_t id = SCMD_SYS_SERVER_CLOSING;
+    sSendDirect(0, clientId, &id, 1);
+}
+
+void SCmdSendLeaveGameDoneDirect(std::int32_t clientId)
+{
+    const std::uint8_t id = SCMD_LEAVE_GAME_DONE;
+    sSendDirect(1, clientId, &id, 1);
+}
+
+void SCmdSysSendJoinError(std::int32_t clientId, std::uint32_t code)
+{
+    std::uint8_t m[5] = {SCMD_SYS_JOIN_ERROR};
+    sPut32(m + 1, code);
+    sSendDirect(0, clientId, m, sizeof m);
+}
+
+void SCmdSysSendGameInfo(std::int32_t clientId, const char* name, std::uint16_t clients, std::int16_t number)
+{
+    std::uint8_t m[53] = {SCMD_SYS_GAME_INFO};
+    for (int i = 0; i < 15 && name && name[i]; ++i)
+        m[1 + i] = static_cast<std::uint8_t>(name[i]);
+    sPut16(m + 49, clients);
+    sPut16(m + 51, static_cast<std::uint16_t>(number));
+    sSendDirect(0, clientId, m, sizeof m);
+}

@@ -1,0 +1,70 @@
+// A game server for one fuzz input: a transport that sends nowhere, a clock the input
+// moves, a fresh game table; everything is closed and freed again at the end.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "server/clients.h"
+#include "server/game_table.h"
+#include "server/host_messages.h"
+#include "server/server_env.h"
+#include "server/server_frame.h"
+
+namespace server_fuzz
+{
+inline std::uint32_t gNow = 1000;
+inline std::uint32_t gData[256];
+inline int gSendsLeft = 0;
+
+inline int Send(int, std::int32_t, const std::uint8_t* data, int length)
+{
+    if (length < 1 || length > 516 || !data)
+        __builtin_trap(); // the server must never hand the transport a bad packet
+    return gSendsLeft-- > 0 ? length : 0;
+}
+inline void HackList(std::int32_t, const char*, int) {}
+inline void Close(std::int32_t) {}
+inline void SetData(std::int32_t id, std::uint32_t v)
+{
+    gData[static_cast<std::uint32_t>(id) & 255] = v;
+}
+inline std::uint32_t GetData(std::int32_t id)
+{
+    return gData[static_cast<std::uint32_t>(id) & 255];
+}
+inline std::uint32_t Now()
+{
+    return gNow;
+}
+
+struct Session
+{
+    Session()
+    {
+        static const ServerTransport transport{Send, HackList, Close, SetData, GetData};
+        std::memset(gData, 0, sizeof gData);
+        gNow = 1000;
+        gSendsLeft = 1 << 30;
+        ServerSetTransport(&transport);
+        ServerSetClock(Now);
+        ServerSetLimits(ServerLimits{});
+        GameSetGameTable(&table, &table);
+        GameServerInit();
+    }
+    ~Session()
+    {
+        if (HSGAMEDATA h = GameNumberToHandle(1)) GameCloseGame(h);
+        GameServerShutdown();
+    }
+    // One host message from client id, as the transport hands it over.
+    void Host(std::uint8_t id, const std::uint8_t* message, std::size_t size)
+    {
+        std::uint8_t packet[4 + 600] = {id};
+        if (size > 600) size = 600;
+        std::memcpy(packet + 4, message, size);
+        CCmdHandleHostMessage(packet, static_cast<int>(4 + size));
+    }
+    GameTable table;
+};
+} // namespace server_fuzz

@@ -1,0 +1,142 @@
+// mxtool game host: a hosted game's server on 127.0.0.1, stepped every 40 ms as the
+// host thread steps it, with a summary of what it took and how long its frames ran.
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "command.h"
+#include "net/huffman.h"
+#include "net/net_core.h"
+#include "net/net_server.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+#include "server/game_table.h"
+#include "server/server_env.h"
+#include "server/server_frame.h"
+
+namespace
+{
+constexpr DWORD kFrameMs = 40;
+
+volatile std::sig_atomic_t sInterrupted = 0;
+
+bool sParseNumber(const char* text, long lo, long hi, long* out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < lo || value > hi) return false;
+    *out = value;
+    return true;
+}
+
+double sPercentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(at, v.size() - 1)];
+}
+
+int sHost(int argc, char** argv)
+{
+    long port = 0, seconds = -1, seed = -1;
+    const char* saveDir = nullptr;
+    if (argc < 3 || !sParseNumber(argv[2], 1, 65535, &port))
+    {
+        std::fprintf(stderr, "mxtool game host: need a port from 1 to 65535\n");
+        return 2;
+    }
+    for (int i = 3; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+        {
+            if (!sParseNumber(argv[++i], 0, 1L << 30, &seconds))
+                return std::fprintf(stderr, "mxtool game host: bad --seconds\n"), 2;
+        }
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+        {
+            if (!sParseNumber(argv[++i], 0, 0xFFFFFFFEL, &seed))
+                return std::fprintf(stderr, "mxtool game host: bad --seed\n"), 2;
+        }
+        else if (std::strcmp(argv[i], "--save-dir") == 0 && i + 1 < argc)
+            saveDir = argv[++i];
+        else
+            return std::fprintf(stderr, "mxtool game host: unknown option '%s'\n", argv[i]), 2;
+    }
+    if (saveDir)
+    {
+        struct stat st
+        {
+        };
+        if (stat(saveDir, &st) != 0 || !S_ISDIR(st.st_mode))
+            return std::fprintf(stderr, "mxtool game host: '%s' is not a folder\n", saveDir), 2;
+        // Hosted games keep their characters in memory; saving is not built yet either.
+        std::printf("save folder %s: character saving is not built yet; nothing is written there\n", saveDir);
+    }
+    HuffmanInit();
+    NetSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetSetServerPort(static_cast<std::uint16_t>(port));
+    if (!NetServerCreate(NET_MODE_REMOTE, 1))
+        return std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port), 1;
+    NetServerSetMaxConnectionsPerAddress(8);
+    NetServerEnableHackList(1);
+    ServerSetTransport(nullptr);
+    ServerResetCounters();
+    GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
+    GameSetFixedSeed(seed < 0 ? 0xFFFFFFFF : static_cast<std::uint32_t>(seed));
+    GameTable table;
+    GameSetGameTable(&table, &table);
+    GameServerInit();
+    std::signal(SIGINT, [](int) { sInterrupted = 1; });
+    std::signal(SIGTERM, [](int) { sInterrupted = 1; });
+    std::printf("hosting on 127.0.0.1:%ld\n", port);
+    std::fflush(stdout);
+
+    std::vector<double> frameMs;
+    const DWORD start = GetTickCount();
+    DWORD next = start;
+    while (!sInterrupted && (seconds < 0 || GetTickCount() - start < static_cast<DWORD>(seconds) * 1000))
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        GamePumpServerMessages();
+        GameRunLocalFrame();
+        GameHousekeeping(0);
+        const auto t1 = std::chrono::steady_clock::now();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        next += kFrameMs;
+        const DWORD now = GetTickCount();
+        if (static_cast<std::int32_t>(next - now) > 0)
+            Sleep(next - now);
+        else
+            next = now;
+    }
+    GameEndLocalGame();
+    GameHousekeeping(1);
+    GameServerShutdown();
+    NetServerShutdown();
+    const ServerCounters c = ServerGetCounters();
+    std::printf("clients joined: %u\nclients left: %u\ncommands taken: %u\ncommands refused: %u\n"
+                "frames run: %zu\nframe time median: %.3f ms\nframe time 99th percentile: %.3f ms\n",
+                c.clientsJoined, c.clientsLeft, c.messagesTaken, c.messagesRefused, frameMs.size(),
+                sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99));
+    return 0;
+}
+
+int sGame(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "host") == 0) return sHost(argc, argv);
+    std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR]\n");
+    return 2;
+}
+} // namespace
+
+MX_COMMAND(game, "game",
+           "game host PORT [--seconds N] [--seed S] [--save-dir DIR]: a hosted game's server on 127.0.0.1",
+           sGame);
