@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "tool_files.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
 #include "tbl_writer.h"
@@ -23,14 +24,6 @@ constexpr const char* kUsage =
     "(skipped indexes are empty); '#' starts a comment line; empty lines are skipped. In KEY and TEXT\n"
     "\\n \\r \\t \\\\ are line feed, carriage return, tab and backslash; a KEY may start with \\# or \\@.\n";
 
-bool sReadFile(const char* path, std::string* out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 int sUsage()
 {
@@ -54,7 +47,7 @@ int sBuild(int argc, char** argv)
     else if (argc != 4)
         return sUsage();
     std::string source;
-    if (!sReadFile(argv[at], &source))
+    if (!MxReadFile(argv[at], &source))
     {
         std::fprintf(stderr, "mxtool tbl: cannot read %s\n", argv[at]);
         return 1;
@@ -84,7 +77,7 @@ int sDump(int argc, char** argv)
     if (argc != 3)
         return sUsage();
     std::string data;
-    if (!sReadFile(argv[2], &data) || data.size() > 0xFFFFFFFFu)
+    if (!MxReadFile(argv[2], &data) || data.size() > 0xFFFFFFFFu)
     {
         std::fprintf(stderr, "mxtool tbl: cannot read %s\n", argv[2]);
         return 1;

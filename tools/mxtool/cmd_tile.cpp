@@ -2,12 +2,11 @@
 // source (tools/tile/tile_writer.h), and a file's tiles as the game reads them.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "tool_files.h"
 #include "levels/tile_file.h"
 #include "tile_writer.h"
 
@@ -25,33 +24,12 @@ int sUsage()
     return 2;
 }
 
-bool sRead(const char* path, std::string* out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
-int sBuild(const char* sourcePath, const char* outPath)
-{
-    std::string source, error;
-    std::vector<std::uint8_t> image;
-    if (!sRead(sourcePath, &source))
-        return std::fprintf(stderr, "mxtool tile: cannot read %s\n", sourcePath), 1;
-    if (!TileBuild(source, &image, &error))
-        return std::fprintf(stderr, "mxtool tile: %s: %s\n", sourcePath, error.c_str()), 1;
-    std::FILE* out = std::fopen(outPath, "wb");
-    bool ok = out && std::fwrite(image.data(), 1, image.size(), out) == image.size();
-    if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) return std::fprintf(stderr, "mxtool tile: cannot write %s\n", outPath), 1;
-    return 0;
-}
 
 int sList(const char* path)
 {
     std::string bytes;
-    if (!sRead(path, &bytes)) return std::fprintf(stderr, "mxtool tile: cannot read %s\n", path), 1;
+    if (!MxReadFile(path, &bytes)) return std::fprintf(stderr, "mxtool tile: cannot read %s\n", path), 1;
     const char* reason = nullptr;
     TileFile* file =
         TileFileRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path, &reason);
@@ -69,7 +47,7 @@ int sList(const char* path)
 
 int sRun(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "build") == 0) return sBuild(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0) return MxBuildImageFile("tile", argv[2], argv[3], TileBuild);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return sList(argv[2]);
     return sUsage();
 }

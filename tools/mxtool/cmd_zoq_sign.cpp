@@ -14,18 +14,11 @@
 #include "base/signature.h"
 #include "host_path.h"
 #include "platform/kernel_object.h"
+#include "tool_files.h"
 #include "zoq_sign.h"
 
 namespace
 {
-bool sReadText(const char* path, std::string* out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 HZARCHIVE sOpenArchive(const char* path)
 {
@@ -39,7 +32,7 @@ HZARCHIVE sOpenArchive(const char* path)
 bool sLoadKey(const char* path, ZSignatureKey* key, bool needPrivate)
 {
     std::string text;
-    if (!sReadText(path, &text) || !ZSignatureParseKey(text.c_str(), key))
+    if (!MxReadFile(path, &text) || !ZSignatureParseKey(text.c_str(), key))
         return false;
     return !needPrivate || key->privateLength > 0;
 }
