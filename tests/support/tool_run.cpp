@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 std::string ToolBinDir()
 {
@@ -25,4 +29,25 @@ ToolRun RunMxtool(const TempDir& dir, const std::string& args)
     std::string command = ToolBinDir() + "/mxtool " + args + " >" + dir.file("stdout") + " 2>" + dir.file("stderr");
     int raw = std::system(command.c_str());
     return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, SlurpFile(dir.file("stdout")), SlurpFile(dir.file("stderr"))};
+}
+
+std::string MxtoolPath() { return ToolBinDir() + "/mxtool"; }
+
+int RunShell(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int FreeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t length = sizeof at;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+    close(fd);
+    return ntohs(at.sin_port);
 }

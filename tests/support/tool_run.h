@@ -18,3 +18,9 @@ std::string ToolBinDir();
 std::string SlurpFile(const std::string& path);
 // Runs "mxtool ARGS" through the shell (ARGS are quoted by the caller).
 ToolRun RunMxtool(const TempDir& dir, const std::string& args);
+// The path of mxtool beside the test programs.
+std::string MxtoolPath();
+// Runs a shell command; its exit status, or -1 when it did not exit.
+int RunShell(const std::string& command);
+// A loopback port that was free a moment ago: the kernel's pick for a socket then closed.
+int FreeLoopbackPort();

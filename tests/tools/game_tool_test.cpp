@@ -1,48 +1,18 @@
 // mxtool game host on 127.0.0.1, fed by mxtool net send.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
-std::string sTool()
-{
-    if (const char* dir = std::getenv("MX_BIN_DIR")) return std::string(dir) + "/mxtool";
-    std::error_code ec;
-    return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "mxtool").string();
-}
+#include "support/tool_run.h"
 
-int sFreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t length = sizeof at;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
-    close(fd);
-    return ntohs(at.sin_port);
-}
-
-int sRun(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-} // namespace
 
 TEST(GameTool, HostTakesAJoinAndReportsFrames)
 {
-    const std::string port = std::to_string(sFreePort());
-    FILE* host = popen((sTool() + " game host " + port + " --seconds 2 --seed 7 2>/dev/null").c_str(), "r");
+    const std::string port = std::to_string(FreeLoopbackPort());
+    FILE* host = popen((MxtoolPath() + " game host " + port + " --seconds 2 --seed 7 2>/dev/null").c_str(), "r");
     ASSERT_NE(host, nullptr);
     char line[512];
     ASSERT_NE(std::fgets(line, sizeof line, host), nullptr); // "hosting on ..." once it listens
@@ -52,8 +22,8 @@ TEST(GameTool, HostTakesAJoinAndReportsFrames)
     ASSERT_EQ(create.size(), 92u);
     std::string badClass = create;
     badClass.replace(36, 2, "09");
-    EXPECT_EQ(sRun(sTool() + " net send " + port + " " + create + " >/dev/null"), 0);
-    EXPECT_EQ(sRun(sTool() + " net send " + port + " " + badClass + " >/dev/null"), 0);
+    EXPECT_EQ(RunShell(MxtoolPath() + " net send " + port + " " + create + " >/dev/null"), 0);
+    EXPECT_EQ(RunShell(MxtoolPath() + " net send " + port + " " + badClass + " >/dev/null"), 0);
     std::string out;
     while (std::fgets(line, sizeof line, host))
         out += line;
@@ -67,7 +37,7 @@ TEST(GameTool, HostTakesAJoinAndReportsFrames)
 
 TEST(GameTool, HostRefusesBadArguments)
 {
-    EXPECT_EQ(sRun(sTool() + " game host 0 2>/dev/null"), 2);
-    EXPECT_EQ(sRun(sTool() + " game host 5000 --seed x 2>/dev/null"), 2);
-    EXPECT_EQ(sRun(sTool() + " game host 5000 --save-dir /nonexistent/folder 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host 0 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed x 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --save-dir /nonexistent/folder 2>/dev/null"), 2);
 }
