@@ -84,9 +84,9 @@ struct Screen
         }
         VrGfxSetPalette(palette.data());
         for (int i = 0; i < 256; ++i)
-            quads.push_back({{64, 64, 0, 0, nullptr, nullptr}, sImage(64, 64, i), {}});
+            quads.push_back({{64, 64, 0, 0, nullptr, nullptr, nullptr}, sImage(64, 64, i), {}});
         for (int i = 0; i < 200; ++i)
-            sprites.push_back({{32, 48, -16, 0, nullptr, nullptr}, sImage(32, 48, 1000 + i), {}});
+            sprites.push_back({{32, 48, -16, 0, nullptr, nullptr, nullptr}, sImage(32, 48, 1000 + i), {}});
     }
     static DrawRequest* Req(BenchFrame& f) { return reinterpret_cast<DrawRequest*>(&f); }
     void DrawFrame()

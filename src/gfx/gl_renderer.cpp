@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gfx/gl_context.h"
+#include "gfx/gl_perspective.h"
 #include "gfx/gl_primitives.h"
 #include "gfx/gl_sprites.h"
 #include "gfx/gl_state.h"
@@ -18,25 +19,12 @@
 
 namespace
 {
-// Slots whose drawing belongs to units not yet in this renderer (tiles, perspective,
-// the other sprite variants, video pictures) answer "nothing drawn".
+// Slots whose drawing belongs to units not yet in this renderer (tiles, video pictures)
+// answer "nothing drawn".
 int sNoCutsceneVideo(const char*, VideoRecord*, char) { return 0; }
 int sNoVideo(VideoRecord*) { return 0; }
-int sNoViewCentre(std::int32_t, std::int32_t) { return 0; }
-int sNoProject(std::int32_t, std::int32_t, std::int32_t, int*, int*) { return 0; }
-int sNoProjectHeight(std::int32_t, std::int32_t, std::int32_t, int*, int*, int) { return 0; }
-int sNoHeightScale() { return 0; }
 int sNoTile(const GfxTileArgs*) { return 0; }
 int sNoTileAlpha(const GfxTileArgs*, int) { return 0; }
-int sNoPerspectiveImage(DrawRequest*, std::int32_t, std::int32_t, std::uint32_t, int, int, const std::uint8_t*)
-{
-    return 0;
-}
-int sNoColoredImage(DrawRequest*, int, int, std::uint32_t, int, int) { return 0; }
-int sNoImageRows(DrawRequest*, int, int, int, int, int) { return 0; }
-int sNoShadow(DrawRequest*, int, int) { return 0; }
-int sNoSolidImage(DrawRequest*, int, int, int) { return 0; }
-int sNoCroppedImage(DrawRequest*, int, int, const GfxCropRect*, int) { return 0; }
 
 int sPrepareCutscene() { return 1; }
 int sIsCutscenePlaying() { return gOgl.cutscenePlaying; }
@@ -162,21 +150,21 @@ constexpr RendererFunctionTable kOpenGLRenderer = {
     sSetScaleFactor,              // 24
     sSetGamma,                    // 25
     sCanSetGamma,                 // 26
-    sNoViewCentre,                // 27
-    sNoProject,                   // 28
-    sNoProjectHeight,             // 29
-    sNoHeightScale,               // 30
+    OpenGLSetViewCenter,          // 27
+    OpenGLProjectPoint,           // 28
+    OpenGLProjectPointHeight,     // 29
+    OpenGLResetHeightScale,       // 30
     OpenGLSetPalette,             // 31
     OpenGLSetPaletteTable,        // 32
     sSetAmbientColor,             // 33
     sNoTile,                      // 34
-    sNoPerspectiveImage,          // 35
+    OpenGLDrawImagePerspective,   // 35
     OpenGLDrawImage,              // 36
-    sNoColoredImage,              // 37
-    sNoImageRows,                 // 38
-    sNoShadow,                    // 39
-    sNoSolidImage,                // 40
-    sNoCroppedImage,              // 41
+    OpenGLDrawImageColored,       // 37
+    OpenGLDrawImageRows,          // 38
+    OpenGLDrawShadow,             // 39
+    OpenGLDrawImageSolidColor,    // 40
+    OpenGLDrawImageCropped,       // 41
     sNoTile,                      // 42
     sNoTileAlpha,                 // 43
     sNoTile,                      // 44
@@ -203,12 +191,15 @@ int OpenGLInit(RenderState* state, void*)
 {
     gOgl.renderState = state;
     OpenGLMacInit();
+    oglPerspectiveInit();
+    oglPerspectiveReset();
     return 1;
 }
 
 int OpenGLClose()
 {
     gOgl.renderState = nullptr;
+    oglPerspectiveShutdown();
     return 1;
 }
 
