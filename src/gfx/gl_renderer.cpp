@@ -12,6 +12,7 @@
 #include "gfx/gl_perspective.h"
 #include "gfx/gl_primitives.h"
 #include "gfx/gl_sprites.h"
+#include "gfx/gl_tiles.h"
 #include "gfx/gl_state.h"
 #include "platform/process.h"
 #include "platform/thread.h"
@@ -19,12 +20,9 @@
 
 namespace
 {
-// Slots whose drawing belongs to units not yet in this renderer (tiles, video pictures)
-// answer "nothing drawn".
+// Video pictures belong to the cutscene unit; until it comes they draw nothing.
 int sNoCutsceneVideo(const char*, VideoRecord*, char) { return 0; }
 int sNoVideo(VideoRecord*) { return 0; }
-int sNoTile(const GfxTileArgs*) { return 0; }
-int sNoTileAlpha(const GfxTileArgs*, int) { return 0; }
 
 int sPrepareCutscene() { return 1; }
 int sIsCutscenePlaying() { return gOgl.cutscenePlaying; }
@@ -105,6 +103,7 @@ bool sOpenOpenGLWindow(int mode)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     sCheckGL();
     oglSpriteInit();
+    oglBlocksInit();
     MX_CHECK(gOgl.textureManager == nullptr);
     if (COGLAGPTextures::IsSupported())
         gOgl.textureManager = new COGLAGPTextures();
@@ -119,6 +118,7 @@ void sCloseOpenGLWindow()
 {
     sDestroyTextureManager();
     oglSpriteShutdown();
+    oglBlocksShutdown();
     OpenGLMacCloseWindow();
 }
 
@@ -157,7 +157,7 @@ constexpr RendererFunctionTable kOpenGLRenderer = {
     OpenGLSetPalette,             // 31
     OpenGLSetPaletteTable,        // 32
     sSetAmbientColor,             // 33
-    sNoTile,                      // 34
+    OpenGLDrawTile,               // 34
     OpenGLDrawImagePerspective,   // 35
     OpenGLDrawImage,              // 36
     OpenGLDrawImageColored,       // 37
@@ -165,9 +165,9 @@ constexpr RendererFunctionTable kOpenGLRenderer = {
     OpenGLDrawShadow,             // 39
     OpenGLDrawImageSolidColor,    // 40
     OpenGLDrawImageCropped,       // 41
-    sNoTile,                      // 42
-    sNoTileAlpha,                 // 43
-    sNoTile,                      // 44
+    OpenGLDrawLitTile,            // 42
+    OpenGLDrawLitTileAlpha,       // 43
+    OpenGLDrawLitTileEx,          // 44
     OpenGLDrawRectOutline,        // 45
     OpenGLDrawRectOutlineClipped, // 46
     OpenGLFillRectRecord,         // 47
@@ -193,6 +193,8 @@ int OpenGLInit(RenderState* state, void*)
     OpenGLMacInit();
     oglPerspectiveInit();
     oglPerspectiveReset();
+    oglBlocksResetGrid();
+    oglVertexResetTemplates();
     return 1;
 }
 
