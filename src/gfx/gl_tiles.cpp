@@ -10,9 +10,13 @@
 #include "gfx/gl_perspective.h"
 #include "gfx/gl_state.h"
 #include "gfx/texture_manager.h"
+#include "platform/process.h"
 
 namespace
 {
+// Tile and block records hold 16-bit signed texture ids.
+constexpr std::int32_t kMaxTileTextureId = 32767;
+
 struct TexCoord
 {
     float s, t;
@@ -61,13 +65,6 @@ Rgb sLit(std::uint32_t packed)
     const std::uint8_t level = static_cast<std::uint8_t>(packed);
     return {OglLight(level, static_cast<std::uint8_t>(packed >> 8)), OglLight(level, static_cast<std::uint8_t>(packed >> 16)),
             OglLight(level, static_cast<std::uint8_t>(packed >> 24))};
-}
-std::uint32_t sAverage(std::uint32_t a, std::uint32_t b)
-{
-    std::uint32_t out = 0;
-    for (int k = 0; k < 32; k += 8)
-        out |= ((((a >> k) & 0xFF) + ((b >> k) & 0xFF)) >> 1) << k;
-    return out;
 }
 
 std::int32_t sMul(std::int32_t a, std::int32_t b)
@@ -340,7 +337,7 @@ int sDrawLitBlocks(const GfxTileArgs* args, int alpha)
             pts[r * 3 + 1] = sProject(mx, my, zm - 8 * r, lim.shift);
             pts[r * 3 + 2] = sProject(bx, by, zB - 8 * r, lim.shift);
         }
-        const Rgb colours[3] = {sLit(lights[column]), sLit(sAverage(lights[column], lights[column + 1])),
+        const Rgb colours[3] = {sLit(lights[column]), sLit(OglAverageLight(lights[column], lights[column + 1])),
                                 sLit(lights[column + 1])};
         sDrawWallGrid(pts, colours, alpha);
         ++drawn;
@@ -350,6 +347,14 @@ int sDrawLitBlocks(const GfxTileArgs* args, int alpha)
 } // namespace
 
 void OpenGLSetTileLoader(GfxTileLoader loader) { sTiles.loader = loader; }
+
+std::uint32_t OglAverageLight(std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t out = 0;
+    for (int k = 0; k < 32; k += 8)
+        out |= ((((a >> k) & 0xFF) + ((b >> k) & 0xFF)) >> 1) << k;
+    return out;
+}
 
 void oglBlocksInit()
 {
@@ -442,6 +447,7 @@ bool oglBlocksBindFloorTile(GfxTile* tile)
                                                        &tile->floorTextureId, 0, 0)
                                     : tm->AllocTexture(sTiles.floorImage.data(), 256, 128, kTextureOwnerFloorTile,
                                                        &tile->floorTextureId, 0, 0);
+        MX_CHECK(id > 0 && id <= kMaxTileTextureId);
         tile->floorTextureId = static_cast<std::uint16_t>(id);
         tm->UseTexture(tile->floorTextureId);
         OglSetTextureFilter(2);
@@ -461,6 +467,7 @@ void oglBlocksBindWallBlock(GfxTileBlock* block)
         oglBlocksDecodeWall(*block, sTiles.wallImage.data());
         const std::int32_t id = tm->AllocTexture(sTiles.wallImage.data(), kTileBlockSide, kTileBlockSide,
                                                  kTextureOwnerWallBlock, &block->textureId, 0, 0);
+        MX_CHECK(id > 0 && id <= kMaxTileTextureId);
         block->textureId = static_cast<std::uint16_t>(id);
         tm->UseTexture(block->textureId);
         OglSetTextureFilter(1);

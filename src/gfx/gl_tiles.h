@@ -77,6 +77,9 @@ void oglBlocksBindWallBlock(GfxTileBlock* block);
 bool oglBlocksDecodeFloor(const GfxTile& tile, std::uint8_t* image, int pitch);
 bool oglBlocksDecodeWall(const GfxTileBlock& block, std::uint8_t* image);
 
+// The byte-wise average of two packed lights: the light of a wall grid's middle column.
+std::uint32_t OglAverageLight(std::uint32_t a, std::uint32_t b);
+
 int OpenGLDrawTile(const GfxTileArgs* args);
 int OpenGLDrawLitTile(const GfxTileArgs* args);
 int OpenGLDrawLitTileAlpha(const GfxTileArgs* args, int alpha);

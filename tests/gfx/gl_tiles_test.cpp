@@ -165,6 +165,9 @@ TEST(TileLight, TheLightTable)
     EXPECT_EQ(OglLight(128, 255), 128);
     EXPECT_EQ(OglLight(255, 1), 1);
     EXPECT_EQ(OglLight(1, 254), 0);
+    // Bytes (64, 48, 32, 16) and (96, 80, 64, 48) from the low byte up.
+    EXPECT_EQ(OglAverageLight(0x10203040u, 0x30405060u), 0x20304050u);
+    EXPECT_EQ(OglAverageLight(0xFFFFFFFFu, 0xFFFFFFFFu), 0xFFFFFFFFu); // no carry between bytes
 }
 
 TEST_F(TileTest, ALitFloorTileIsItsDiamondInTheVertexLight)
