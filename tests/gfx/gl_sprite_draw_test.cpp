@@ -369,3 +369,29 @@ TEST_F(SpriteDrawTest, APerspectiveSpriteIsTheProjectedQuad)
     EXPECT_LE(RefCountDiffering(got, ref, 3), drawn / 30); // edges and texel seams of a sheared quad
     rs->perspectiveOn = 0;
 }
+
+TEST_F(SpriteDrawTest, InPerspectiveTheHeightScaleShrinksTheQuad)
+{
+    gOgl.renderState->perspectiveOption = 1;
+    gOgl.renderState->perspectiveOn = 1;
+    VrGfxFillRect(0, 0, 640, 480, 7, 5);
+    RefScreen ref = Ref();
+    ref.Fill(0, 0, 640, 480, 7, 255);
+    Sprite& s = Make(60, 50, -30, 3);
+    const RefImage tex = Texture(s); // 64 x 64
+    OpenGLSetViewCenter(0, 0);
+    int sx = 0, sy = 0;
+    OpenGLProjectPointHeight(0, 0, 0, &sx, &sy, 1); // height scale 277
+    ASSERT_EQ(oglPerspectiveHeightScale(), 277);
+    VrGfxDrawImage(&s.req, 200, 300, 0xFFFFFFFFu, 5, nullptr);
+    // Each of the quad's offsets and sides scaled by 277 / 256, truncated toward zero.
+    const double l = 200 + (-30 * 277 / 256), t = 300 + ((3 - 64) * 277 / 256), side = 64 * 277 / 256;
+    ref.Quad({RefVertex{l, t, 0, 0}, {l, t + side, 0, 1}, {l + side, t + side, 1, 1}, {l + side, t, 1, 0}}, &tex,
+             White(), 255, 1);
+    OpenGLResetHeightScale();
+    VrGfxDrawImage(&s.req, 400, 300, 0xFFFFFFFFu, 5, nullptr); // full size again
+    ref.Quad(Box(s, tex, 400, 300), &tex, White(), 255, 1);
+    // Texel edges of a scaled quad may fall either way on a pixel centre.
+    EXPECT_LE(RefCountDiffering(ReadScreen(), ref, 3), 70);
+    gOgl.renderState->perspectiveOn = 0;
+}
