@@ -1,4 +1,5 @@
-// The OpenGL renderer on Mesa: one 800 x 600 frame of 256 textured 64 x 64 quads and 200
+// The OpenGL renderer on Mesa: a town-sized frame (a screen of lit floor tiles, 40 walls,
+// 100 sprites in mixed modes), one 800 x 600 frame of 256 textured 64 x 64 quads and 200
 // blended sprites (beside an empty frame), texture uploads per second, and the palette
 // conversion of a 256 x 256 image (beside a plain copy of its texels).
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "gfx/gl_context.h"
 #include "gfx/gl_sprites.h"
 #include "gfx/gl_state.h"
+#include "gfx/gl_tiles.h"
 #include "gfx/render_options.h"
 #include "platform/process.h"
 #include "platform/window_paint.h"
@@ -84,9 +86,9 @@ struct Screen
         }
         VrGfxSetPalette(palette.data());
         for (int i = 0; i < 256; ++i)
-            quads.push_back({{64, 64, 0, 0, nullptr, nullptr}, sImage(64, 64, i), {}});
+            quads.push_back({{64, 64, 0, 0, nullptr, nullptr, nullptr}, sImage(64, 64, i), {}});
         for (int i = 0; i < 200; ++i)
-            sprites.push_back({{32, 48, -16, 0, nullptr, nullptr}, sImage(32, 48, 1000 + i), {}});
+            sprites.push_back({{32, 48, -16, 0, nullptr, nullptr, nullptr}, sImage(32, 48, 1000 + i), {}});
     }
     static DrawRequest* Req(BenchFrame& f) { return reinterpret_cast<DrawRequest*>(&f); }
     void DrawFrame()
@@ -123,6 +125,124 @@ void BM_EmptyFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+
+// A town: every floor tile of an 800 x 600 screen (diamonds of 160 x 80 on a 80 x 40 step,
+// each grid vertex lit), 40 wall tiles of 5 x 3 blocks with six lights each, and 100
+// sprites with tints, shadows and outlines in mixed draw modes. Textures already made.
+struct Town
+{
+    struct Tile
+    {
+        std::vector<std::vector<std::uint8_t>> data;
+        std::vector<GfxTileBlock> blocks;
+        GfxTile tile{};
+        GfxFloorVertex grid[36];
+        void Finish()
+        {
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+            {
+                blocks[i].data = data[i].data();
+                blocks[i].dataLength = static_cast<std::uint32_t>(data[i].size());
+            }
+            tile.blocks = blocks.data();
+            tile.blockCount = static_cast<std::int32_t>(blocks.size());
+        }
+    };
+    std::deque<Tile> floors, walls;
+    std::vector<GfxTileArgs> floorArgs, wallArgs;
+    std::uint32_t lights[6] = {0xFFE0C0A0u, 0xFFFFFFC0u, 0xC0E0FFE0u, 0xFFFFFF80u, 0xA0C0FFFFu, 0xFFFFFFF0u};
+    Town()
+    {
+        for (int row = -1; row <= 15; ++row)
+            for (int col = -1; col <= 10; ++col)
+            {
+                Tile& t = floors.emplace_back();
+                for (int r = 0; r < 5; ++r)
+                    for (int c = 0; c < 5; ++c)
+                    {
+                        std::vector<std::uint8_t> d;
+                        for (int k = 0; k < kTileDiamondRows; ++k)
+                            for (int n = 0; n < (k <= 7 ? 4 * (k + 1) : 4 * (15 - k)); ++n)
+                                d.push_back(static_cast<std::uint8_t>(1 + (n + k * 3 + r * 17 + c * 5 + col) % 200));
+                        t.data.push_back(std::move(d));
+                        t.blocks.push_back({static_cast<std::int16_t>(64 + 16 * (c - r)),
+                                            static_cast<std::int16_t>(8 * (r + c)), 0, kTileBlockFloor, nullptr, 0});
+                    }
+                t.Finish();
+                const int ox = col * 160 + (row & 1) * 80 - 80, oy = row * 40 - 40;
+                for (int r = 0; r < 6; ++r)
+                    for (int c = 0; c < 6; ++c)
+                        t.grid[r * 6 + c] = {static_cast<std::uint8_t>(120 + (r * 23 + c * 31) % 136), 255, 230, 200,
+                                             ox + 80 + 16 * (c - r), oy + 8 * (r + c)};
+            }
+        for (int i = 0; i < 40; ++i)
+        {
+            Tile& t = walls.emplace_back();
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 5; ++c)
+                {
+                    std::vector<std::uint8_t> d;
+                    for (int k = 0; k < kTileBlockSide; ++k)
+                    {
+                        d.push_back(0);
+                        d.push_back(kTileBlockSide);
+                        for (int n = 0; n < kTileBlockSide; ++n)
+                            d.push_back(static_cast<std::uint8_t>(1 + (n * 7 + k + i * 11 + r) % 250));
+                        d.push_back(0);
+                        d.push_back(0);
+                    }
+                    t.data.push_back(std::move(d));
+                    t.blocks.push_back({static_cast<std::int16_t>(32 * c), static_cast<std::int16_t>(-32 * (r + 1)), 0, 0,
+                                        nullptr, 0});
+                }
+            t.Finish();
+        }
+        for (Tile& t : floors)
+            floorArgs.push_back({&t.tile, 0, 0, t.grid, nullptr, 0, 0, 255});
+        int i = 0;
+        for (Tile& t : walls)
+        {
+            wallArgs.push_back({&t.tile, (i * 97) % 640, 100 + (i * 61) % 500, nullptr, lights, 0, 0, 255});
+            ++i;
+        }
+    }
+    void Draw(Screen& s)
+    {
+        VrGfxBeginScene(1);
+        for (const GfxTileArgs& a : floorArgs)
+            VrGfxDrawTile(&a);
+        for (const GfxTileArgs& a : wallArgs)
+            VrGfxDrawLitTile(&a);
+        for (int i = 0; i < 100; ++i)
+        {
+            DrawRequest* r = Screen::Req(s.sprites[i]);
+            const int x = (i * 37) % 760 + 20, y = (i * 53) % 540 + 50;
+            if (i % 4 == 0)
+                VrGfxDrawShadow(r, x, y);
+            if (i % 10 == 0)
+                VrGfxDrawImageSolidColor(r, x, y, 30);
+            VrGfxDrawImage(r, x, y, 0xFFFFFF00u | static_cast<std::uint32_t>(128 + i), i % 7, nullptr);
+        }
+        glFinish();
+        VrGfxEndScene();
+    }
+};
+
+void BM_TownFrame(benchmark::State& state)
+{
+    Screen& s = sScreen();
+    if (!s.open)
+    {
+        state.SkipWithError("no GL screen");
+        return;
+    }
+    static Town town; // outlives the screen's textures
+    town.Draw(s);
+    for (auto _ : state)
+        town.Draw(s);
+    state.counters["floor_tiles"] = static_cast<double>(town.floors.size());
+}
+BENCHMARK(BM_TownFrame)->Unit(benchmark::kMillisecond);
 
 // Textures already made: the steady state of a frame.
 void BM_Frame256Quads200Sprites(benchmark::State& state)

@@ -5,13 +5,16 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "gfx/gl_state.h"
+#include "lang/unicode_text.h"
 #include "platform/process.h"
 
 namespace
 {
 constexpr int kOpaque = 255;
+GfxDebugTextDrawer sDebugTextDrawer = nullptr;
 
 int sClamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -137,5 +140,18 @@ int OpenGLClearScreen(int)
     return 1;
 }
 
-// Debug text draws through the UI library's fonts, which install themselves above this library.
-int OpenGLDrawDebugText(int, int, const char*, va_list) { return 0; }
+void OpenGLSetDebugTextDrawer(GfxDebugTextDrawer drawer) { sDebugTextDrawer = drawer; }
+
+int OpenGLDrawDebugText(int x, int y, const char* format, va_list args)
+{
+    if (!format)
+        return 0;
+    char text[kDebugTextBytes];
+    std::vsnprintf(text, sizeof text, format, args); // longer text is cut to 511 characters
+    UChar wide[kDebugTextBytes] = {};
+    UnicodeFromUtf8(wide, text, kDebugTextBytes);
+    if (!sDebugTextDrawer)
+        return 0;
+    sDebugTextDrawer(x, OglWrapAdd(y, 12), wide);
+    return 1;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 
 #include "gfx/renderer_table.h"
 
@@ -15,3 +16,10 @@ int OpenGLFillRectRecord(const RECT* rect, int colourIndex);
 int OpenGLDrawPoint(const POINT* point, int size, int colourIndex);
 int OpenGLClearScreen(int flag);
 int OpenGLDrawDebugText(int x, int y, const char* format, va_list args);
+
+// Debug text is drawn in the UI library's debug font, which sits above this library: it
+// installs a drawer that makes that font current, draws the 16-bit text with its baseline
+// at (x, y) and restores the previous font. Without one, debug text draws nothing.
+inline constexpr int kDebugTextBytes = 512;
+using GfxDebugTextDrawer = void (*)(int x, int y, const std::uint16_t* text);
+void OpenGLSetDebugTextDrawer(GfxDebugTextDrawer drawer);

@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "gfx/gl_context.h"
+#include "gfx/gl_perspective.h"
 #include "gfx/gl_primitives.h"
 #include "gfx/gl_sprites.h"
+#include "gfx/gl_tiles.h"
 #include "gfx/gl_state.h"
 #include "platform/process.h"
 #include "platform/thread.h"
@@ -18,25 +20,9 @@
 
 namespace
 {
-// Slots whose drawing belongs to units not yet in this renderer (tiles, perspective,
-// the other sprite variants, video pictures) answer "nothing drawn".
+// Video pictures belong to the cutscene unit; until it comes they draw nothing.
 int sNoCutsceneVideo(const char*, VideoRecord*, char) { return 0; }
 int sNoVideo(VideoRecord*) { return 0; }
-int sNoViewCentre(std::int32_t, std::int32_t) { return 0; }
-int sNoProject(std::int32_t, std::int32_t, std::int32_t, int*, int*) { return 0; }
-int sNoProjectHeight(std::int32_t, std::int32_t, std::int32_t, int*, int*, int) { return 0; }
-int sNoHeightScale() { return 0; }
-int sNoTile(const GfxTileArgs*) { return 0; }
-int sNoTileAlpha(const GfxTileArgs*, int) { return 0; }
-int sNoPerspectiveImage(DrawRequest*, std::int32_t, std::int32_t, std::uint32_t, int, int, const std::uint8_t*)
-{
-    return 0;
-}
-int sNoColoredImage(DrawRequest*, int, int, std::uint32_t, int, int) { return 0; }
-int sNoImageRows(DrawRequest*, int, int, int, int, int) { return 0; }
-int sNoShadow(DrawRequest*, int, int) { return 0; }
-int sNoSolidImage(DrawRequest*, int, int, int) { return 0; }
-int sNoCroppedImage(DrawRequest*, int, int, const GfxCropRect*, int) { return 0; }
 
 int sPrepareCutscene() { return 1; }
 int sIsCutscenePlaying() { return gOgl.cutscenePlaying; }
@@ -117,6 +103,7 @@ bool sOpenOpenGLWindow(int mode)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     sCheckGL();
     oglSpriteInit();
+    oglBlocksInit();
     MX_CHECK(gOgl.textureManager == nullptr);
     if (COGLAGPTextures::IsSupported())
         gOgl.textureManager = new COGLAGPTextures();
@@ -131,6 +118,7 @@ void sCloseOpenGLWindow()
 {
     sDestroyTextureManager();
     oglSpriteShutdown();
+    oglBlocksShutdown();
     OpenGLMacCloseWindow();
 }
 
@@ -162,24 +150,24 @@ constexpr RendererFunctionTable kOpenGLRenderer = {
     sSetScaleFactor,              // 24
     sSetGamma,                    // 25
     sCanSetGamma,                 // 26
-    sNoViewCentre,                // 27
-    sNoProject,                   // 28
-    sNoProjectHeight,             // 29
-    sNoHeightScale,               // 30
+    OpenGLSetViewCenter,          // 27
+    OpenGLProjectPoint,           // 28
+    OpenGLProjectPointHeight,     // 29
+    OpenGLResetHeightScale,       // 30
     OpenGLSetPalette,             // 31
     OpenGLSetPaletteTable,        // 32
     sSetAmbientColor,             // 33
-    sNoTile,                      // 34
-    sNoPerspectiveImage,          // 35
+    OpenGLDrawTile,               // 34
+    OpenGLDrawImagePerspective,   // 35
     OpenGLDrawImage,              // 36
-    sNoColoredImage,              // 37
-    sNoImageRows,                 // 38
-    sNoShadow,                    // 39
-    sNoSolidImage,                // 40
-    sNoCroppedImage,              // 41
-    sNoTile,                      // 42
-    sNoTileAlpha,                 // 43
-    sNoTile,                      // 44
+    OpenGLDrawImageColored,       // 37
+    OpenGLDrawImageRows,          // 38
+    OpenGLDrawShadow,             // 39
+    OpenGLDrawImageSolidColor,    // 40
+    OpenGLDrawImageCropped,       // 41
+    OpenGLDrawLitTile,            // 42
+    OpenGLDrawLitTileAlpha,       // 43
+    OpenGLDrawLitTileEx,          // 44
     OpenGLDrawRectOutline,        // 45
     OpenGLDrawRectOutlineClipped, // 46
     OpenGLFillRectRecord,         // 47
@@ -203,12 +191,17 @@ int OpenGLInit(RenderState* state, void*)
 {
     gOgl.renderState = state;
     OpenGLMacInit();
+    oglPerspectiveInit();
+    oglPerspectiveReset();
+    oglBlocksResetGrid();
+    oglVertexResetTemplates();
     return 1;
 }
 
 int OpenGLClose()
 {
     gOgl.renderState = nullptr;
+    oglPerspectiveShutdown();
     return 1;
 }
 

@@ -41,7 +41,7 @@ DrawRequest* Req(TestFrame& f) { return reinterpret_cast<DrawRequest*>(&f); }
 TestFrame MakeFrame(int w, int h, int offsetX, int offsetY)
 {
     TestFrame f;
-    f.frame = {w, h, offsetX, offsetY, nullptr, nullptr};
+    f.frame = {w, h, offsetX, offsetY, nullptr, nullptr, nullptr};
     f.pixels.resize(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
