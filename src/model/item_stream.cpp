@@ -165,7 +165,7 @@ void sPutCompact(Unit* item, BitBuffer* b, std::uint32_t flags, int saveVariant)
     }
     if (record->nQuest && record->nQuestDiffCheck)
         if (const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(kStatQuestDifficulty))
-            ItemStreamPut(b, static_cast<std::uint32_t>((sBaseStat(item, kStatQuestDifficulty) >> row->nValShift) + row->nSaveAdd),
+            ItemStreamPut(b, static_cast<std::uint32_t>((StatsGetUnitStat(item, kStatQuestDifficulty, 0) >> row->nValShift) + row->nSaveAdd),
                           row->nSaveBits);
     if (saveVariant) sPutSaveWords(b, d);
 }
@@ -251,7 +251,7 @@ void sPutDurability(Unit* item, BitBuffer* b)
 {
     const std::int32_t maximum = sBaseStat(item, ITEM_STAT_MAX_DURABILITY);
     sPutSavedStat(b, ITEM_STAT_MAX_DURABILITY, maximum, true);
-    if (maximum != 0) sPutSavedStat(b, ITEM_STAT_DURABILITY, StatsGetUnitStat(item, ITEM_STAT_DURABILITY, 0), true);
+    if (maximum != 0) sPutSavedStat(b, ITEM_STAT_DURABILITY, sBaseStat(item, ITEM_STAT_DURABILITY), true);
 }
 
 void sPutFull(Unit* item, BitBuffer* b, std::uint32_t flags, int saveVariant, int shortForm)
