@@ -124,7 +124,19 @@ std::int32_t sPlain(StatReader& r, std::int32_t stat, int widthOverride = -1)
 
 void sReadStreamStat(StatReader& r, StatList* list, std::int32_t stat)
 {
-    const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(stat);
+    // Old streams had several ids for what is one stat now; the stat's own row reads it.
+    std::int32_t target = stat;
+    if (r.old())
+        switch (stat)
+        {
+        case 92: case 94: target = 93; break;
+        case 95: case 97: target = 96; break;
+        case 98: case 100: target = 99; break;
+        case 101: case 103: target = 102; break;
+        case 104: case 106: target = 105; break;
+        default: break;
+        }
+    const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(target);
     int width = sWidth(row, r.old());
     std::int32_t add = sAdd(row, r.old());
     const int paramWidth = r.old() || !row ? 0 : static_cast<int>(row->dwSaveParamBits);
@@ -140,18 +152,7 @@ void sReadStreamStat(StatReader& r, StatList* list, std::int32_t stat)
         default: break;
         }
     }
-    if (r.version < 88 && (stat == 93 || stat == 96 || stat == 99 || stat == 102 || stat == 105)) width = 6;
-    std::int32_t target = stat;
-    if (r.old())
-        switch (stat)
-        {
-        case 92: case 94: target = 93; break;
-        case 95: case 97: target = 96; break;
-        case 98: case 100: target = 99; break;
-        case 101: case 103: target = 102; break;
-        case 104: case 106: target = 105; break;
-        default: break;
-        }
+    if (r.version < 88 && (target == 93 || target == 96 || target == 99 || target == 102 || target == 105)) width = 6;
     const std::uint32_t param = paramWidth > 0 ? r.get(paramWidth) : 0;
     const std::int32_t value = static_cast<std::int32_t>(r.get(width)) - add;
     const int shift = row ? row->nValShift : 0;
