@@ -18,9 +18,15 @@ namespace
 constexpr std::uint8_t kBodyLayout[2] = {13, 1};
 constexpr std::uint8_t kBeltLayout[2] = {16, 1};
 
-bool sValid(const Inventory* inventory) { return inventory && inventory->signature == INVENTORY_SIGNATURE; }
+bool sValid(const Inventory* inventory)
+{
+    return inventory && inventory->signature == INVENTORY_SIGNATURE;
+}
 
-ItemData* sNode(Unit* item) { return ItemsData(item); }
+ItemData* sNode(Unit* item)
+{
+    return ItemsData(item);
+}
 
 // The footprint of an item in a page grid: its base record's size, at least one column.
 void sItemSize(const Unit* item, int* width, int* height)
@@ -42,7 +48,8 @@ void sFree(Inventory* inventory, void* block)
     if (block) PoolFree(inventory->pool, block, __FILE__, __LINE__, 0);
 }
 
-InventoryItemGrid* sGrid(Inventory* inventory, std::int32_t g, std::uint8_t width, std::uint8_t height, bool create)
+InventoryItemGrid* sGrid(Inventory* inventory, std::int32_t g, std::uint8_t width, std::uint8_t height,
+                         bool create)
 {
     if (g < 0) return nullptr;
     if (g >= inventory->gridCount)
@@ -222,8 +229,8 @@ InventoryItemGrid* InventoryGetGrid(Inventory* inventory, std::int32_t grid, con
     return sGrid(inventory, grid, layout->nGridX, layout->nGridY, true);
 }
 
-int InventoryPlaceItemInLayout(Inventory* inventory, Unit* item, std::int32_t x, std::int32_t y, std::int32_t g,
-                               const InventoryGrid* layout)
+int InventoryPlaceItemInLayout(Inventory* inventory, Unit* item, std::int32_t x, std::int32_t y,
+                               std::int32_t g, const InventoryGrid* layout)
 {
     ItemData* node = sNode(item);
     if (!sValid(inventory) || !node || g < 0) return 0;
@@ -266,7 +273,8 @@ int InventoryPlaceItemInLayout(Inventory* inventory, Unit* item, std::int32_t x,
     ++inventory->itemCount;
     UnitsSetStaticX(item, static_cast<std::uint32_t>(x));
     UnitsSetStaticY(item, static_cast<std::uint32_t>(y));
-    node->ownerId = inventory->owner && inventory->owner->unitType == UNIT_PLAYER ? inventory->owner->unitId : UNIT_NO_ID;
+    node->ownerId =
+        inventory->owner && inventory->owner->unitType == UNIT_PLAYER ? inventory->owner->unitId : UNIT_NO_ID;
     if (g >= INVENTORY_PAGE_GRID) node->invPage = static_cast<std::uint8_t>(g - INVENTORY_PAGE_GRID);
     if (g == INVENTORY_BELT_GRID)
         node->nodeKind = INVNODE_BELT;
@@ -286,7 +294,10 @@ int InventoryPlaceItem(Inventory* inventory, Unit* item, std::int32_t x, std::in
     return InventoryPlaceItemInLayout(inventory, item, x, y, grid, &layout);
 }
 
-Unit* InventoryGetFirstItem(const Inventory* inventory) { return sValid(inventory) ? inventory->firstItem : nullptr; }
+Unit* InventoryGetFirstItem(const Inventory* inventory)
+{
+    return sValid(inventory) ? inventory->firstItem : nullptr;
+}
 
 Unit* InventoryGetNextItem(const Unit* item)
 {
@@ -294,7 +305,10 @@ Unit* InventoryGetNextItem(const Unit* item)
     return node && sValid(node->holder) ? node->nextItem : nullptr;
 }
 
-Unit* InventoryUnitToItem(Unit* unit) { return unit && unit->unitType == UNIT_ITEM ? unit : nullptr; }
+Unit* InventoryUnitToItem(Unit* unit)
+{
+    return unit && unit->unitType == UNIT_ITEM ? unit : nullptr;
+}
 
 bool InventoryContainsItem(const Inventory* inventory, const Unit* item)
 {
@@ -356,7 +370,10 @@ std::int32_t InventoryGetItemCellXBelow11(const Inventory* inventory, const Unit
     return x < 11 ? x : 0;
 }
 
-Unit* InventoryGetCursorItem(const Inventory* inventory) { return sValid(inventory) ? inventory->cursorItem : nullptr; }
+Unit* InventoryGetCursorItem(const Inventory* inventory)
+{
+    return sValid(inventory) ? inventory->cursorItem : nullptr;
+}
 
 void InventorySetCursorItem(Inventory* inventory, Unit* item)
 {
@@ -375,16 +392,25 @@ void InventorySetCursorItem(Inventory* inventory, Unit* item)
     node->holder = inventory;
 }
 
-std::uint32_t InventoryGetOwnerId(const Inventory* inventory) { return sValid(inventory) ? inventory->ownerId : UNIT_NO_ID; }
+std::uint32_t InventoryGetOwnerId(const Inventory* inventory)
+{
+    return sValid(inventory) ? inventory->ownerId : UNIT_NO_ID;
+}
 
 void InventorySetOwnerId(Inventory* inventory, std::uint32_t id)
 {
     if (sValid(inventory)) inventory->ownerId = id;
 }
 
-std::int32_t InventoryGetSocketedCount(const Inventory* inventory) { return sValid(inventory) ? inventory->itemCount : 0; }
+std::int32_t InventoryGetSocketedCount(const Inventory* inventory)
+{
+    return sValid(inventory) ? inventory->itemCount : 0;
+}
 
-std::uint32_t InventoryGetItemUnitId(const Unit* unit) { return unit && unit->unitType == UNIT_ITEM ? unit->unitId : 0; }
+std::uint32_t InventoryGetItemUnitId(const Unit* unit)
+{
+    return unit && unit->unitType == UNIT_ITEM ? unit->unitId : 0;
+}
 
 std::uint8_t InventoryGetItemNodeKind(const Unit* item)
 {
@@ -411,8 +437,14 @@ ChangedItemNode* InventoryGetFirstChangedNode(const Inventory* inventory)
 {
     return sValid(inventory) ? inventory->changedHead : nullptr;
 }
-ChangedItemNode* InventoryChangedNodeNext(const ChangedItemNode* node) { return node ? node->next : nullptr; }
-std::uint32_t InventoryChangedNodeGetId(const ChangedItemNode* node) { return node ? node->itemId : 0; }
+ChangedItemNode* InventoryChangedNodeNext(const ChangedItemNode* node)
+{
+    return node ? node->next : nullptr;
+}
+std::uint32_t InventoryChangedNodeGetId(const ChangedItemNode* node)
+{
+    return node ? node->itemId : 0;
+}
 
 void InventoryFreeChangedList(Inventory* inventory)
 {
@@ -465,11 +497,26 @@ InventoryUnitNode* InventoryGetFirstUnitNode(const Inventory* inventory)
 {
     return sValid(inventory) ? inventory->unitNodeHead : nullptr;
 }
-InventoryUnitNode* InventoryUnitNodeNext(const InventoryUnitNode* node) { return node ? node->next : nullptr; }
-std::uint32_t InventoryUnitNodeGetId(const InventoryUnitNode* node) { return node ? node->unitId : 0; }
-std::uint32_t InventoryUnitNodeGetValue(const InventoryUnitNode* node) { return node ? node->value : 0; }
-std::uint32_t InventoryUnitNodeGetKind(const InventoryUnitNode* node) { return node ? node->kind : 0; }
-std::int32_t InventoryGetUnitNodeCount(const Inventory* inventory) { return sValid(inventory) ? inventory->unitNodeCount : 0; }
+InventoryUnitNode* InventoryUnitNodeNext(const InventoryUnitNode* node)
+{
+    return node ? node->next : nullptr;
+}
+std::uint32_t InventoryUnitNodeGetId(const InventoryUnitNode* node)
+{
+    return node ? node->unitId : 0;
+}
+std::uint32_t InventoryUnitNodeGetValue(const InventoryUnitNode* node)
+{
+    return node ? node->value : 0;
+}
+std::uint32_t InventoryUnitNodeGetKind(const InventoryUnitNode* node)
+{
+    return node ? node->kind : 0;
+}
+std::int32_t InventoryGetUnitNodeCount(const Inventory* inventory)
+{
+    return sValid(inventory) ? inventory->unitNodeCount : 0;
+}
 
 void InventoryTraceHookA(const Inventory*, const Unit*) {}
 void InventoryTraceHookB(const Inventory*, const Unit*) {}

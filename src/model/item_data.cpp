@@ -84,9 +84,18 @@ std::uint32_t ItemsGetInitSeed(const Unit* item)
     const ItemData* d = ItemsData(item);
     return d ? d->initSeed : 0;
 }
-void ItemsSetInitSeed(Unit* item, std::uint32_t seed) { sRequired(item)->initSeed = seed; }
-std::uint32_t ItemsGetOwnerId(const Unit* item) { return sRequired(item)->ownerId; }
-void ItemsSetOwnerId(Unit* item, std::uint32_t id) { sRequired(item)->ownerId = id; }
+void ItemsSetInitSeed(Unit* item, std::uint32_t seed)
+{
+    sRequired(item)->initSeed = seed;
+}
+std::uint32_t ItemsGetOwnerId(const Unit* item)
+{
+    return sRequired(item)->ownerId;
+}
+void ItemsSetOwnerId(Unit* item, std::uint32_t id)
+{
+    sRequired(item)->ownerId = id;
+}
 void ItemsGetSaveWords(const Unit* item, std::uint32_t* first, std::uint32_t* second)
 {
     const ItemData* d = ItemsData(item);
@@ -116,9 +125,18 @@ void ItemsSetActionFlag(Unit* item, std::uint32_t mask, int on)
 {
     if (ItemData* d = ItemsData(item)) ItemsFlagsSet(&d->actionFlags, mask, on);
 }
-std::uint32_t ItemsIsEthereal(const Unit* item) { return ItemsTestFlag(item, ITEMFLAG_ETHEREAL); }
-std::uint32_t ItemsGetQualityIndex(const Unit* item) { return sRequired(item)->qualityIndex; }
-void ItemsSetQualityIndex(Unit* item, std::uint32_t index) { sRequired(item)->qualityIndex = index; }
+std::uint32_t ItemsIsEthereal(const Unit* item)
+{
+    return ItemsTestFlag(item, ITEMFLAG_ETHEREAL);
+}
+std::uint32_t ItemsGetQualityIndex(const Unit* item)
+{
+    return sRequired(item)->qualityIndex;
+}
+void ItemsSetQualityIndex(Unit* item, std::uint32_t index)
+{
+    sRequired(item)->qualityIndex = index;
+}
 std::uint32_t ItemsGetItemLevel(Unit* item)
 {
     ItemData* d = ItemsData(item);
@@ -130,8 +148,14 @@ void ItemsSetItemLevel(Unit* item, std::int32_t level)
 {
     if (ItemData* d = ItemsData(item)) d->itemLevel = static_cast<std::uint32_t>(level < 1 ? 1 : level);
 }
-std::uint16_t ItemsGetVersion(const Unit* item) { return sRequired(item)->version; }
-void ItemsSetVersion(Unit* item, std::uint16_t version) { sRequired(item)->version = version; }
+std::uint16_t ItemsGetVersion(const Unit* item)
+{
+    return sRequired(item)->version;
+}
+void ItemsSetVersion(Unit* item, std::uint16_t version)
+{
+    sRequired(item)->version = version;
+}
 std::uint16_t ItemsGetRarePrefix(const Unit* item)
 {
     const ItemData* d = ItemsData(item);
@@ -243,7 +267,10 @@ void ItemsSetName(Unit* item, const char* name)
     std::memset(d->name + i, 0, ITEM_NAME_SIZE - i);
 }
 
-std::uint32_t ItemsFlagsTest(std::uint32_t value, std::uint32_t mask) { return value & mask; }
+std::uint32_t ItemsFlagsTest(std::uint32_t value, std::uint32_t mask)
+{
+    return value & mask;
+}
 void ItemsFlagsSet(std::uint32_t* word, std::uint32_t mask, int on)
 {
     if (!word) return;
@@ -252,4 +279,7 @@ void ItemsFlagsSet(std::uint32_t* word, std::uint32_t mask, int on)
     else
         *word &= ~mask;
 }
-int ItemsStubReturnZero() { return 0; }
+int ItemsStubReturnZero()
+{
+    return 0;
+}

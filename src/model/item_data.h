@@ -20,7 +20,7 @@ enum ItemQuality : std::uint32_t
     ITEM_QUALITY_SET = 5,
     ITEM_QUALITY_RARE = 6,
     ITEM_QUALITY_UNIQUE = 7,
-    ITEM_QUALITY_CRAFTED = 8, // rare-named, with a level-requirement rule of its own
+    ITEM_QUALITY_CRAFTED = 8,  // rare-named, with a level-requirement rule of its own
     ITEM_QUALITY_TEMPERED = 9, // rare-named
 };
 
@@ -119,12 +119,12 @@ std::uint32_t ItemsGetFlags(const Unit* item);
 std::uint32_t ItemsTestActionFlag(const Unit* item, std::uint32_t mask);
 void ItemsSetActionFlag(Unit* item, std::uint32_t mask, int on);
 std::uint32_t ItemsIsEthereal(const Unit* item);
-std::uint32_t ItemsGetQualityIndex(const Unit* item);         // fatal without data
-void ItemsSetQualityIndex(Unit* item, std::uint32_t index);  // fatal without data
+std::uint32_t ItemsGetQualityIndex(const Unit* item);       // fatal without data
+void ItemsSetQualityIndex(Unit* item, std::uint32_t index); // fatal without data
 // Below 1 reads (and is stored back) as 1.
 std::uint32_t ItemsGetItemLevel(Unit* item);
 void ItemsSetItemLevel(Unit* item, std::int32_t level);
-std::uint16_t ItemsGetVersion(const Unit* item);          // fatal without data
+std::uint16_t ItemsGetVersion(const Unit* item);         // fatal without data
 void ItemsSetVersion(Unit* item, std::uint16_t version); // fatal without data
 std::uint16_t ItemsGetRarePrefix(const Unit* item);
 void ItemsSetRarePrefix(Unit* item, std::uint16_t id);

@@ -27,7 +27,8 @@ const ItemsRecord* sFatalRecord(const Unit* item)
 
 const ItemsRecord* sFatalIndex(std::int32_t index)
 {
-    const ItemsRecord* record = index >= 0 ? DataTblsGetItemRecord(static_cast<std::uint32_t>(index)) : nullptr;
+    const ItemsRecord* record =
+        index >= 0 ? DataTblsGetItemRecord(static_cast<std::uint32_t>(index)) : nullptr;
     MX_CHECK(record != nullptr);
     return record;
 }
@@ -62,8 +63,14 @@ int ItemsCheckItemType(const Unit* item, std::int32_t type)
     return ItemsRecordCheckItemType(static_cast<std::int32_t>(item->classId), type) ? 1 : 0;
 }
 
-int ItemsTypeIsEquivalent(std::int32_t a, std::int32_t b) { return DataTblsItemTypeMatrixIsA(a, b) ? 1 : 0; }
-int ItemsIsSocketFiller(const Unit* item) { return ItemsCheckItemType(item, ITEM_TYPE_SOCKET_FILLER); }
+int ItemsTypeIsEquivalent(std::int32_t a, std::int32_t b)
+{
+    return DataTblsItemTypeMatrixIsA(a, b) ? 1 : 0;
+}
+int ItemsIsSocketFiller(const Unit* item)
+{
+    return ItemsCheckItemType(item, ITEM_TYPE_SOCKET_FILLER);
+}
 
 std::int32_t ItemsGetItemType(const Unit* item)
 {
@@ -72,13 +79,16 @@ std::int32_t ItemsGetItemType(const Unit* item)
     return record ? record->wType : 0;
 }
 
-std::int32_t ItemsRecordGetItemType(std::int32_t index) { return sFatalIndex(index)->wType; }
+std::int32_t ItemsRecordGetItemType(std::int32_t index)
+{
+    return sFatalIndex(index)->wType;
+}
 
-#define MX_TYPE_COLUMN(name, column, fallback)                                                                 \
-    std::int32_t name(const Unit* item)                                                                       \
-    {                                                                                                         \
-        const ItemTypesRecord* type = ItemsGetTypeRecord(item);                                                \
-        return type ? static_cast<std::int32_t>(type->column) : (fallback);                                   \
+#define MX_TYPE_COLUMN(name, column, fallback)                                                               \
+    std::int32_t name(const Unit* item)                                                                      \
+    {                                                                                                        \
+        const ItemTypesRecord* type = ItemsGetTypeRecord(item);                                              \
+        return type ? static_cast<std::int32_t>(type->column) : (fallback);                                  \
     }
 MX_TYPE_COLUMN(ItemsGetShootsType, wShoots, 0)
 MX_TYPE_COLUMN(ItemsGetQuiverType, wQuiver, 0)
@@ -113,7 +123,10 @@ std::int32_t ItemsGetTypeClass(const Unit* item)
     return type && type->nClass < 7 ? type->nClass : 7;
 }
 
-bool ItemsTypeHasClass(const Unit* item) { return ItemsGetTypeClass(item) < 7; }
+bool ItemsTypeHasClass(const Unit* item)
+{
+    return ItemsGetTypeClass(item) < 7;
+}
 
 std::int32_t ItemsGetTypeBody(const Unit* item)
 {
@@ -142,13 +155,17 @@ const char* ItemsGetInvGfxFile(const Unit* item, std::int32_t variant)
 {
     const ItemTypesRecord* type = ItemsGetTypeRecord(item);
     if (!type || type->nVarInvGfx < 1) return "";
-    const std::int32_t limit = type->nVarInvGfx < ITEM_TYPES_INV_GFX_COUNT ? type->nVarInvGfx : ITEM_TYPES_INV_GFX_COUNT;
+    const std::int32_t limit =
+        type->nVarInvGfx < ITEM_TYPES_INV_GFX_COUNT ? type->nVarInvGfx : ITEM_TYPES_INV_GFX_COUNT;
     if (variant < 0) variant = 0;
     if (variant >= limit) variant = limit - 1;
     return type->szInvGfx[variant];
 }
 
-std::uint32_t ItemsGetCode(const Unit* item) { return sFatalRecord(item)->dwCode; }
+std::uint32_t ItemsGetCode(const Unit* item)
+{
+    return sFatalRecord(item)->dwCode;
+}
 std::uint32_t ItemsGetGfxCode(const Unit* item)
 {
     const ItemsRecord* r = sFatalRecord(item);
@@ -165,7 +182,10 @@ std::uint32_t ItemsGetWclass(const Unit* item)
     const ItemsRecord* r = ItemsGetBaseRecord(item);
     return r ? r->dwWClass : 0;
 }
-std::uint32_t ItemsGetTwoHandWclass(const Unit* item) { return sFatalRecord(item)->dw2HandedWClass; }
+std::uint32_t ItemsGetTwoHandWclass(const Unit* item)
+{
+    return sFatalRecord(item)->dw2HandedWClass;
+}
 std::int32_t ItemsGetWeaponClass(const Unit* item)
 {
     const std::uint32_t wclass = sFatalRecord(item)->dwWClass;
@@ -173,7 +193,10 @@ std::int32_t ItemsGetWeaponClass(const Unit* item)
         if (entry.code == wclass) return entry.number;
     return 0;
 }
-std::int32_t ItemsGetComponent(const Unit* item) { return sFatalRecord(item)->nComponent; }
+std::int32_t ItemsGetComponent(const Unit* item)
+{
+    return sFatalRecord(item)->nComponent;
+}
 void ItemsGetInvSize(const Unit* item, std::int32_t* width, std::int32_t* height)
 {
     const ItemsRecord* r = ItemsGetBaseRecord(item);
@@ -181,7 +204,10 @@ void ItemsGetInvSize(const Unit* item, std::int32_t* width, std::int32_t* height
     if (width) *width = r->nInvWidth;
     if (height) *height = r->nInvHeight;
 }
-std::int32_t ItemsGetBaseLevel(const Unit* item) { return sFatalRecord(item)->nLevel; }
+std::int32_t ItemsGetBaseLevel(const Unit* item)
+{
+    return sFatalRecord(item)->nLevel;
+}
 std::int32_t ItemsGetMissileType(const Unit* item)
 {
     const ItemsRecord* r = ItemsGetBaseRecord(item);
@@ -197,7 +223,10 @@ std::int32_t ItemsIsTwoHanded(const Unit* item)
     const ItemsRecord* r = ItemsGetBaseRecord(item);
     return r ? r->n2Handed : 0;
 }
-std::int32_t ItemsRecordIsTwoHanded(std::int32_t index) { return sFatalIndex(index)->n2Handed; }
+std::int32_t ItemsRecordIsTwoHanded(std::int32_t index)
+{
+    return sFatalIndex(index)->n2Handed;
+}
 bool ItemsIsOneOrTwoHandedFor(const Unit* unit, const Unit* item)
 {
     if (!unit || unit->unitType != UNIT_PLAYER || unit->classId != 4) return false;
@@ -209,18 +238,39 @@ std::int32_t ItemsIsStackable(const Unit* item)
     const ItemsRecord* r = ItemsGetBaseRecord(item);
     return r ? r->nStackable : 0;
 }
-std::int32_t ItemsGetMinStack(const Unit* item) { return sFatalRecord(item)->nMinStack; }
-std::int32_t ItemsRecordGetMinStack(std::int32_t index) { return sFatalIndex(index)->nMinStack; }
-std::int32_t ItemsGetSpawnStack(const Unit* item) { return sFatalRecord(item)->nSpawnStack; }
-std::int32_t ItemsRecordGetSpawnStack(std::int32_t index) { return sFatalIndex(index)->nSpawnStack; }
-std::int32_t ItemsRecordGetMaxStack(std::int32_t index) { return sFatalIndex(index)->nMaxStack; }
+std::int32_t ItemsGetMinStack(const Unit* item)
+{
+    return sFatalRecord(item)->nMinStack;
+}
+std::int32_t ItemsRecordGetMinStack(std::int32_t index)
+{
+    return sFatalIndex(index)->nMinStack;
+}
+std::int32_t ItemsGetSpawnStack(const Unit* item)
+{
+    return sFatalRecord(item)->nSpawnStack;
+}
+std::int32_t ItemsRecordGetSpawnStack(std::int32_t index)
+{
+    return sFatalIndex(index)->nSpawnStack;
+}
+std::int32_t ItemsRecordGetMaxStack(std::int32_t index)
+{
+    return sFatalIndex(index)->nMaxStack;
+}
 std::int32_t ItemsIsUseable(const Unit* item)
 {
     const ItemsRecord* r = ItemsGetBaseRecord(item);
     return r ? r->nUseable : 0;
 }
-std::int32_t ItemsGetUniqueColumn(const Unit* item) { return sFatalRecord(item)->nUnique; }
-std::int32_t ItemsIsQuestItem(const Unit* item) { return sFatalRecord(item)->nQuest; }
+std::int32_t ItemsGetUniqueColumn(const Unit* item)
+{
+    return sFatalRecord(item)->nUnique;
+}
+std::int32_t ItemsIsQuestItem(const Unit* item)
+{
+    return sFatalRecord(item)->nQuest;
+}
 std::int32_t ItemsGetSpellIcon(const Unit* item)
 {
     const ItemsRecord* r = sFatalRecord(item);
@@ -231,7 +281,10 @@ std::int32_t ItemsGetSpellIcon(const Unit* item)
     }
     return r->nSpellIcon;
 }
-std::int32_t ItemsGetQntWarning(const Unit* item) { return sFatalRecord(item)->nQntWarning; }
+std::int32_t ItemsGetQntWarning(const Unit* item)
+{
+    return sFatalRecord(item)->nQntWarning;
+}
 std::int32_t ItemsGetStrBonus(const Unit* item)
 {
     const ItemsRecord* r = ItemsGetBaseRecord(item);
@@ -247,14 +300,38 @@ std::int32_t ItemsHasInventory(const Unit* item)
     const ItemsRecord* r = ItemsGetBaseRecord(item);
     return r ? r->nHasInv : 0;
 }
-std::int32_t ItemsGetGemApplyType(const Unit* item) { return sFatalRecord(item)->nGemApplyType; }
-std::int32_t ItemsRecordGetGemApplyType(std::int32_t index) { return sFatalIndex(index)->nGemApplyType; }
-std::int32_t ItemsCanTransmogrify(const Unit* item) { return sFatalRecord(item)->nTransmogrify; }
-std::int32_t ItemsRecordCanTransmogrify(std::int32_t index) { return sFatalIndex(index)->nTransmogrify; }
-std::int32_t ItemsGetHitClass(const Unit* item) { return sFatalRecord(item)->nHitClass; }
-std::int32_t ItemsGetCompactSave(const Unit* item) { return sFatalRecord(item)->nCompactSave; }
-std::int32_t ItemsRecordTestBitfield1Bit0(std::int32_t index) { return sFatalIndex(index)->nBitField1 & 1; }
-std::int32_t ItemsRecordTestBitfield1(std::int32_t index) { return sFatalIndex(index)->nBitField1 & 2; }
+std::int32_t ItemsGetGemApplyType(const Unit* item)
+{
+    return sFatalRecord(item)->nGemApplyType;
+}
+std::int32_t ItemsRecordGetGemApplyType(std::int32_t index)
+{
+    return sFatalIndex(index)->nGemApplyType;
+}
+std::int32_t ItemsCanTransmogrify(const Unit* item)
+{
+    return sFatalRecord(item)->nTransmogrify;
+}
+std::int32_t ItemsRecordCanTransmogrify(std::int32_t index)
+{
+    return sFatalIndex(index)->nTransmogrify;
+}
+std::int32_t ItemsGetHitClass(const Unit* item)
+{
+    return sFatalRecord(item)->nHitClass;
+}
+std::int32_t ItemsGetCompactSave(const Unit* item)
+{
+    return sFatalRecord(item)->nCompactSave;
+}
+std::int32_t ItemsRecordTestBitfield1Bit0(std::int32_t index)
+{
+    return sFatalIndex(index)->nBitField1 & 1;
+}
+std::int32_t ItemsRecordTestBitfield1(std::int32_t index)
+{
+    return sFatalIndex(index)->nBitField1 & 2;
+}
 bool ItemsRecordIsSellable(std::int32_t index)
 {
     const ItemsRecord* r = sFatalIndex(index);
@@ -273,10 +350,12 @@ bool ItemsArePotionsOfSameKind(const Unit* a, const Unit* b)
     const ItemsRecord* rb = ItemsGetBaseRecord(b);
     if (!ra || !rb) return false;
     if (ra == rb) return true;
-    auto kind = [](std::uint32_t code) -> int {
-        const char c0 = static_cast<char>(code), c1 = static_cast<char>(code >> 8), c2 = static_cast<char>(code >> 16),
-                   c3 = static_cast<char>(code >> 24);
-        if (c3 == ' ' && (c0 == 'h' || c0 == 'm') && c1 == 'p' && c2 >= '1' && c2 <= '5') return c0 == 'h' ? 1 : 2;
+    auto kind = [](std::uint32_t code) -> int
+    {
+        const char c0 = static_cast<char>(code), c1 = static_cast<char>(code >> 8),
+                   c2 = static_cast<char>(code >> 16), c3 = static_cast<char>(code >> 24);
+        if (c3 == ' ' && (c0 == 'h' || c0 == 'm') && c1 == 'p' && c2 >= '1' && c2 <= '5')
+            return c0 == 'h' ? 1 : 2;
         if (code == sCode("rvl ") || code == sCode("rvs ")) return 3;
         return 0;
     };
@@ -291,9 +370,12 @@ std::int32_t ItemsClassScaleA(const Unit* unit, std::int32_t value)
     {
     case 0:
     case 3:
-    case 6: return value + (value >> 1);
-    case 4: return value * 2;
-    default: return value;
+    case 6:
+        return value + (value >> 1);
+    case 4:
+        return value * 2;
+    default:
+        return value;
     }
 }
 
@@ -304,10 +386,13 @@ std::int32_t ItemsClassScaleB(const Unit* unit, std::int32_t value)
     {
     case 0:
     case 3:
-    case 6: return value + (value >> 1);
+    case 6:
+        return value + (value >> 1);
     case 1:
     case 2:
-    case 5: return value * 2;
-    default: return value;
+    case 5:
+        return value * 2;
+    default:
+        return value;
     }
 }

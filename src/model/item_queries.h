@@ -27,7 +27,7 @@ const ItemTypesRecord* ItemsGetTypeRecord(const Unit* item);
 int ItemsCheckItemType(const Unit* item, std::int32_t type);
 int ItemsTypeIsEquivalent(std::int32_t a, std::int32_t b);
 int ItemsIsSocketFiller(const Unit* item);
-std::int32_t ItemsGetItemType(const Unit* item); // fatal for null
+std::int32_t ItemsGetItemType(const Unit* item);         // fatal for null
 std::int32_t ItemsRecordGetItemType(std::int32_t index); // fatal beyond the table
 
 std::int32_t ItemsGetShootsType(const Unit* item);
@@ -52,9 +52,9 @@ void ItemsGetTypeBodyLocs(const Unit* item, std::int32_t* loc1, std::int32_t* lo
 bool ItemsTypeFitsBodyLoc(const Unit* item, std::int32_t location);
 const char* ItemsGetInvGfxFile(const Unit* item, std::int32_t variant);
 
-std::uint32_t ItemsGetCode(const Unit* item);        // fatal
-std::uint32_t ItemsGetGfxCode(const Unit* item);     // fatal
-std::uint32_t ItemsGetNormalCode(const Unit* item);  // fatal
+std::uint32_t ItemsGetCode(const Unit* item);       // fatal
+std::uint32_t ItemsGetGfxCode(const Unit* item);    // fatal
+std::uint32_t ItemsGetNormalCode(const Unit* item); // fatal
 std::uint32_t ItemsGetWclass(const Unit* item);
 std::uint32_t ItemsGetTwoHandWclass(const Unit* item); // fatal
 std::int32_t ItemsGetWeaponClass(const Unit* item);    // fatal
@@ -67,11 +67,11 @@ std::int32_t ItemsIsTwoHanded(const Unit* item);
 std::int32_t ItemsRecordIsTwoHanded(std::int32_t index); // fatal
 bool ItemsIsOneOrTwoHandedFor(const Unit* unit, const Unit* item);
 std::int32_t ItemsIsStackable(const Unit* item);
-std::int32_t ItemsGetMinStack(const Unit* item);            // fatal
-std::int32_t ItemsRecordGetMinStack(std::int32_t index);    // fatal
-std::int32_t ItemsGetSpawnStack(const Unit* item);          // fatal
-std::int32_t ItemsRecordGetSpawnStack(std::int32_t index);  // fatal
-std::int32_t ItemsRecordGetMaxStack(std::int32_t index);    // fatal
+std::int32_t ItemsGetMinStack(const Unit* item);           // fatal
+std::int32_t ItemsRecordGetMinStack(std::int32_t index);   // fatal
+std::int32_t ItemsGetSpawnStack(const Unit* item);         // fatal
+std::int32_t ItemsRecordGetSpawnStack(std::int32_t index); // fatal
+std::int32_t ItemsRecordGetMaxStack(std::int32_t index);   // fatal
 std::int32_t ItemsIsUseable(const Unit* item);
 std::int32_t ItemsGetUniqueColumn(const Unit* item); // fatal
 std::int32_t ItemsIsQuestItem(const Unit* item);     // fatal
@@ -80,12 +80,12 @@ std::int32_t ItemsGetQntWarning(const Unit* item);   // fatal
 std::int32_t ItemsGetStrBonus(const Unit* item);
 std::int32_t ItemsGetDexBonus(const Unit* item);
 std::int32_t ItemsHasInventory(const Unit* item);
-std::int32_t ItemsGetGemApplyType(const Unit* item);          // fatal
-std::int32_t ItemsRecordGetGemApplyType(std::int32_t index);  // fatal
-std::int32_t ItemsCanTransmogrify(const Unit* item);          // fatal
-std::int32_t ItemsRecordCanTransmogrify(std::int32_t index);  // fatal
-std::int32_t ItemsGetHitClass(const Unit* item);              // fatal
-std::int32_t ItemsGetCompactSave(const Unit* item);           // fatal on a missing record
+std::int32_t ItemsGetGemApplyType(const Unit* item);           // fatal
+std::int32_t ItemsRecordGetGemApplyType(std::int32_t index);   // fatal
+std::int32_t ItemsCanTransmogrify(const Unit* item);           // fatal
+std::int32_t ItemsRecordCanTransmogrify(std::int32_t index);   // fatal
+std::int32_t ItemsGetHitClass(const Unit* item);               // fatal
+std::int32_t ItemsGetCompactSave(const Unit* item);            // fatal on a missing record
 std::int32_t ItemsRecordTestBitfield1Bit0(std::int32_t index); // fatal
 std::int32_t ItemsRecordTestBitfield1(std::int32_t index);     // fatal
 bool ItemsRecordIsSellable(std::int32_t index);                // fatal

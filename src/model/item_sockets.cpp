@@ -18,7 +18,10 @@
 
 namespace
 {
-bool sIsItem(const Unit* item) { return ItemsData(item) != nullptr; }
+bool sIsItem(const Unit* item)
+{
+    return ItemsData(item) != nullptr;
+}
 
 std::int32_t sArea(const Unit* item)
 {
@@ -64,7 +67,8 @@ bool ItemsHasChargedSkills(const Unit* item, int* allFull)
 bool ItemsCanRefillQuantity(const Unit* item)
 {
     const ItemTypesRecord* type = ItemsGetTypeRecord(item);
-    return type && type->nRepair && ItemsIsThrowable(item) && ItemsIsStackable(item) && !ItemsIsEthereal(item);
+    return type && type->nRepair && ItemsIsThrowable(item) && ItemsIsStackable(item) &&
+           !ItemsIsEthereal(item);
 }
 
 bool ItemsCanBeRepaired(const Unit* item)
@@ -89,7 +93,9 @@ std::int32_t ItemsGetMaxSockets(Unit* item)
     const ItemTypesRecord* type = ItemsGetTypeRecord(item);
     if (!record || !type) return 0;
     const std::uint32_t level = ItemsGetItemLevel(item);
-    const std::int32_t byLevel = level < 26 ? type->nMaxSock1 : level <= 40 ? type->nMaxSock25 : type->nMaxSock40;
+    const std::int32_t byLevel = level < 26    ? type->nMaxSock1
+                                 : level <= 40 ? type->nMaxSock25
+                                               : type->nMaxSock40;
     return std::min<std::int32_t>(record->nGemSockets, byLevel);
 }
 
@@ -99,10 +105,16 @@ void ItemsSetSocketCount(Unit* item, std::int32_t count)
     if (cap == 0) return;
     switch (ItemsGetQuality(item))
     {
-    case ITEM_QUALITY_MAGIC: cap = std::min(cap, 4); break;
-    case ITEM_QUALITY_RARE: cap = std::min(cap, 2); break;
+    case ITEM_QUALITY_MAGIC:
+        cap = std::min(cap, 4);
+        break;
+    case ITEM_QUALITY_RARE:
+        cap = std::min(cap, 2);
+        break;
     case ITEM_QUALITY_CRAFTED:
-    case ITEM_QUALITY_TEMPERED: cap = std::min(cap, 3); break;
+    case ITEM_QUALITY_TEMPERED:
+        cap = std::min(cap, 3);
+        break;
     case ITEM_QUALITY_SET:
     case ITEM_QUALITY_UNIQUE:
         if (ItemsTestFlag(item, ITEMFLAG_SOCKETED) && ItemsGetSocketCount(item) > 0)
@@ -110,7 +122,8 @@ void ItemsSetSocketCount(Unit* item, std::int32_t count)
         else
             cap = 1;
         break;
-    default: break;
+    default:
+        break;
     }
     sStoreSockets(item, count, std::min(cap, ItemsGetMaxSockets(item)));
 }
@@ -200,7 +213,8 @@ bool ItemsCanStackTogether(const Unit* a, const Unit* b)
 {
     if (!sIsItem(a) || !sIsItem(b) || a->classId != b->classId) return false;
     const std::uint32_t quality = ItemsGetQuality(a);
-    if (quality != ItemsGetQuality(b) || quality < ITEM_QUALITY_LOW || quality > ITEM_QUALITY_SUPERIOR) return false;
+    if (quality != ItemsGetQuality(b) || quality < ITEM_QUALITY_LOW || quality > ITEM_QUALITY_SUPERIOR)
+        return false;
     if (ItemsGetQualityIndex(a) != ItemsGetQualityIndex(b) || !ItemsIsStackable(a)) return false;
     if ((ItemsIsEthereal(a) != 0) != (ItemsIsEthereal(b) != 0)) return false;
     for (std::int32_t stat : {21, 22, 23, 24, 159, 160})
@@ -216,7 +230,8 @@ bool ItemsHasInnerItems(const Unit* item)
 bool ItemsCanBeMadeMagic(const Unit* item)
 {
     const ItemsRecord* record = ItemsGetBaseRecord(item);
-    if (!record || ItemsCheckItemType(item, ITEM_TYPE_GOLD) || ItemsTestFlag(item, ITEMFLAG_MONSTER_GEAR)) return false;
+    if (!record || ItemsCheckItemType(item, ITEM_TYPE_GOLD) || ItemsTestFlag(item, ITEMFLAG_MONSTER_GEAR))
+        return false;
     if ((record->nBitField1 & 1) == 0) return false;
     if (ItemsIsThrowable(item) && !(item->flagsEx & UNITFLAGEX_EXPANSION)) return false;
     if (record->nQuest && !sIsLeg(item)) return false;

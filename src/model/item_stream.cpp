@@ -29,9 +29,15 @@ constexpr std::int32_t kStatGold = 14;
 constexpr std::int32_t kStatQuestDifficulty = 356;
 constexpr std::int32_t kStatDefense = 31;
 
-bool sWorldMode(std::uint32_t mode) { return mode == kWorldModes[0] || mode == kWorldModes[1]; }
+bool sWorldMode(std::uint32_t mode)
+{
+    return mode == kWorldModes[0] || mode == kWorldModes[1];
+}
 
-bool sIsType(const Unit* item, std::int32_t type) { return ItemsCheckItemType(item, type) != 0; }
+bool sIsType(const Unit* item, std::int32_t type)
+{
+    return ItemsCheckItemType(item, type) != 0;
+}
 
 // Rows of the joined affix table before the prefixes (S) and before the automagic rows (A).
 void sAffixOffsets(std::int32_t* suffixes, std::int32_t* beforeAuto)
@@ -43,7 +49,8 @@ void sAffixOffsets(std::int32_t* suffixes, std::int32_t* beforeAuto)
         return;
     }
     *suffixes = table->prefixes ? static_cast<std::int32_t>(table->prefixes - table->suffixes) : 0;
-    *beforeAuto = table->autoMagic ? static_cast<std::int32_t>(table->autoMagic - table->suffixes) : *suffixes;
+    *beforeAuto =
+        table->autoMagic ? static_cast<std::int32_t>(table->autoMagic - table->suffixes) : *suffixes;
 }
 
 // Older streams numbered prefixes against a shorter suffix table.
@@ -53,17 +60,30 @@ std::int32_t sPrefixOffset(std::uint32_t version)
     sAffixOffsets(&s, &a);
     switch (version)
     {
-    case 72: case 73: case 80: case 81: case 82: return s - 661;
-    case 83: case 84: return s - 674;
-    case 85: case 86: case 87: return s - 675;
-    case 88: return s - 729;
-    default: return s;
+    case 72:
+    case 73:
+    case 80:
+    case 81:
+    case 82:
+        return s - 661;
+    case 83:
+    case 84:
+        return s - 674;
+    case 85:
+    case 86:
+    case 87:
+        return s - 675;
+    case 88:
+        return s - 729;
+    default:
+        return s;
     }
 }
 
 std::uint32_t sMinus(std::uint32_t id, std::int32_t offset)
 {
-    return offset >= 0 && id > static_cast<std::uint32_t>(offset) ? id - static_cast<std::uint32_t>(offset) : id;
+    return offset >= 0 && id > static_cast<std::uint32_t>(offset) ? id - static_cast<std::uint32_t>(offset)
+                                                                  : id;
 }
 
 std::uint16_t sPlus(std::uint32_t value, std::int32_t offset)
@@ -71,9 +91,15 @@ std::uint16_t sPlus(std::uint32_t value, std::int32_t offset)
     return static_cast<std::uint16_t>(value ? static_cast<std::int64_t>(value) + offset : 0);
 }
 
-std::int32_t sBaseStat(const Unit* item, std::int32_t stat) { return StatsGetUnitBaseStat(item, stat, 0); }
+std::int32_t sBaseStat(const Unit* item, std::int32_t stat)
+{
+    return StatsGetUnitBaseStat(item, stat, 0);
+}
 
-void sSet(Unit* item, std::int32_t stat, std::int32_t value) { StatsSetUnitStat(item, stat, value, 0); }
+void sSet(Unit* item, std::int32_t stat, std::int32_t value)
+{
+    StatsSetUnitStat(item, stat, value, 0);
+}
 
 // ---- writing ----
 
@@ -165,8 +191,11 @@ void sPutCompact(Unit* item, BitBuffer* b, std::uint32_t flags, int saveVariant)
     }
     if (record->nQuest && record->nQuestDiffCheck)
         if (const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(kStatQuestDifficulty))
-            ItemStreamPut(b, static_cast<std::uint32_t>((StatsGetUnitStat(item, kStatQuestDifficulty, 0) >> row->nValShift) + row->nSaveAdd),
-                          row->nSaveBits);
+            ItemStreamPut(
+                b,
+                static_cast<std::uint32_t>(
+                    (StatsGetUnitStat(item, kStatQuestDifficulty, 0) >> row->nValShift) + row->nSaveAdd),
+                row->nSaveBits);
     if (saveVariant) sPutSaveWords(b, d);
 }
 
@@ -206,7 +235,9 @@ bool sPutQuality(Unit* item, BitBuffer* b, std::uint32_t flags, int saveVariant)
     switch (d->quality)
     {
     case ITEM_QUALITY_LOW:
-    case ITEM_QUALITY_SUPERIOR: ItemStreamPut(b, d->qualityIndex > 6 ? 7 : d->qualityIndex, 3); break;
+    case ITEM_QUALITY_SUPERIOR:
+        ItemStreamPut(b, d->qualityIndex > 6 ? 7 : d->qualityIndex, 3);
+        break;
     case ITEM_QUALITY_NORMAL:
         if (sIsType(item, ITEM_TYPE_CHARM) && detailed)
         {
@@ -214,8 +245,10 @@ bool sPutQuality(Unit* item, BitBuffer* b, std::uint32_t flags, int saveVariant)
             ItemStreamPut(b, prefix ? 1 : 0, 1);
             ItemStreamPut(b, prefix ? prefix : d->suffixes[0], 11);
         }
-        if (sIsType(item, ITEM_TYPE_QUEST_BODY) && !sIsType(item, ITEM_TYPE_EAR)) ItemStreamPut(b, d->qualityIndex, 10);
-        if (sIsType(item, ITEM_TYPE_SCROLL) || sIsType(item, ITEM_TYPE_BOOK)) ItemStreamPut(b, d->suffixes[0], 5);
+        if (sIsType(item, ITEM_TYPE_QUEST_BODY) && !sIsType(item, ITEM_TYPE_EAR))
+            ItemStreamPut(b, d->qualityIndex, 10);
+        if (sIsType(item, ITEM_TYPE_SCROLL) || sIsType(item, ITEM_TYPE_BOOK))
+            ItemStreamPut(b, d->suffixes[0], 5);
         break;
     case ITEM_QUALITY_MAGIC:
         if (!detailed) break;
@@ -242,7 +275,8 @@ bool sPutQuality(Unit* item, BitBuffer* b, std::uint32_t flags, int saveVariant)
         ItemStreamPut(b, d->rarePrefix, 8);
         ItemStreamPut(b, d->rareSuffix, 8);
         break;
-    default: break;
+    default:
+        break;
     }
     return valid;
 }
@@ -286,8 +320,10 @@ void sPutFull(Unit* item, BitBuffer* b, std::uint32_t flags, int saveVariant, in
         sPutDurability(item, b);
     else if (sIsType(item, ITEM_TYPE_GOLD))
         sPutGold(b, item);
-    if (ItemsIsStackable(item)) ItemStreamPut(b, static_cast<std::uint32_t>(sBaseStat(item, ITEM_STAT_QUANTITY)), 9);
-    if (flags & ITEMFLAG_SOCKETED) sPutSavedStat(b, ITEM_STAT_SOCKETS, sBaseStat(item, ITEM_STAT_SOCKETS), false);
+    if (ItemsIsStackable(item))
+        ItemStreamPut(b, static_cast<std::uint32_t>(sBaseStat(item, ITEM_STAT_QUANTITY)), 9);
+    if (flags & ITEMFLAG_SOCKETED)
+        sPutSavedStat(b, ITEM_STAT_SOCKETS, sBaseStat(item, ITEM_STAT_SOCKETS), false);
     if (saveVariant || (flags & ITEMFLAG_IDENTIFIED)) ItemsWriteStatLists(item, b, !validQuality);
 }
 
@@ -420,7 +456,9 @@ void sGetCompact(Unit* item, Reader& r, std::uint32_t flags, int saveVariant, st
             StatList* own = ItemStreamOwnList(item, 0, STATLIST_ITEM_PROPERTIES);
             if (own)
                 StatsSetStatInList(own, kStatQuestDifficulty,
-                                   static_cast<std::int32_t>(static_cast<std::uint32_t>(field - row->nSaveAdd) << row->nValShift), 0);
+                                   static_cast<std::int32_t>(static_cast<std::uint32_t>(field - row->nSaveAdd)
+                                                             << row->nValShift),
+                                   0);
         }
     if (saveVariant) sGetSaveWords(r, d);
     sInitSeed(item, 0);
@@ -460,7 +498,9 @@ bool sGetQuality(Unit* item, Reader& r, std::uint32_t flags, int saveVariant)
     switch (quality)
     {
     case ITEM_QUALITY_LOW:
-    case ITEM_QUALITY_SUPERIOR: d->qualityIndex = r.get(3); break;
+    case ITEM_QUALITY_SUPERIOR:
+        d->qualityIndex = r.get(3);
+        break;
     case ITEM_QUALITY_NORMAL:
         if (sIsType(item, ITEM_TYPE_CHARM) && detailed)
         {
@@ -513,7 +553,8 @@ bool sGetQuality(Unit* item, Reader& r, std::uint32_t flags, int saveVariant)
         if (detailed)
         {
             const std::int32_t row = static_cast<std::int32_t>(r.get(12));
-            d->qualityIndex = row < DataTblsGetUniqueItemsCount() ? static_cast<std::uint32_t>(row) : 0xFFFFFFFFu;
+            d->qualityIndex =
+                row < DataTblsGetUniqueItemsCount() ? static_cast<std::uint32_t>(row) : 0xFFFFFFFFu;
         }
         break;
     case ITEM_QUALITY_RARE:
@@ -532,20 +573,28 @@ bool sGetQuality(Unit* item, Reader& r, std::uint32_t flags, int saveVariant)
         d->rarePrefix = static_cast<std::uint16_t>(r.get(8));
         d->rareSuffix = static_cast<std::uint16_t>(r.get(8));
         break;
-    default: break;
+    default:
+        break;
     }
     return true;
 }
 
 // Three quarters of a base damage with a floor, for low-quality weapons.
-std::int32_t sLowMax(std::int32_t v) { return 3 * v < 8 ? (3 * v / 4 > 2 ? 3 * v / 4 : 2) : 3 * v / 4; }
-std::int32_t sLowMin(std::int32_t v) { return 3 * v / 4 > 1 ? 3 * v / 4 : 1; }
+std::int32_t sLowMax(std::int32_t v)
+{
+    return 3 * v < 8 ? (3 * v / 4 > 2 ? 3 * v / 4 : 2) : 3 * v / 4;
+}
+std::int32_t sLowMin(std::int32_t v)
+{
+    return 3 * v / 4 > 1 ? 3 * v / 4 : 1;
+}
 
 void sSetWeaponBase(Unit* item, const ItemsRecord* record)
 {
     sSet(item, 68, -record->nSpeed);
     const bool low = ItemsGetQuality(item) == ITEM_QUALITY_LOW;
-    auto put = [&](std::int32_t stat, std::int32_t v, bool isMax) {
+    auto put = [&](std::int32_t stat, std::int32_t v, bool isMax)
+    {
         if (v == 0) return;
         sSet(item, stat, low ? (isMax ? sLowMax(v) : sLowMin(v)) : v);
     };
@@ -577,7 +626,8 @@ void sGetDurability(Unit* item, Reader& r)
     sSet(item, ITEM_STAT_DURABILITY, static_cast<std::int32_t>(r.get(width)) - add);
 }
 
-int sGetFull(Unit* item, Reader& r, std::uint32_t flags, int saveVariant, int shortForm, std::uint32_t* innerCount)
+int sGetFull(Unit* item, Reader& r, std::uint32_t flags, int saveVariant, int shortForm,
+             std::uint32_t* innerCount)
 {
     ItemData* d = ItemsData(item);
     if (innerCount) *innerCount = 0;
@@ -623,10 +673,12 @@ int sGetFull(Unit* item, Reader& r, std::uint32_t flags, int saveVariant, int sh
     }
     else if (sIsType(item, ITEM_TYPE_GOLD))
         sGetGold(r, item);
-    if (ItemsIsStackable(item)) sSet(item, ITEM_STAT_QUANTITY, static_cast<std::int32_t>(r.get(r.version < 81 ? 8 : 9)));
+    if (ItemsIsStackable(item))
+        sSet(item, ITEM_STAT_QUANTITY, static_cast<std::int32_t>(r.get(r.version < 81 ? 8 : 9)));
     if (flags & ITEMFLAG_SOCKETED)
         if (const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(ITEM_STAT_SOCKETS))
-            ItemsSetSocketCountRaw(item, static_cast<std::int32_t>(r.get(r.version < 93 ? row->nSaveBits109 : row->nSaveBits)));
+            ItemsSetSocketCountRaw(
+                item, static_cast<std::int32_t>(r.get(r.version < 93 ? row->nSaveBits109 : row->nSaveBits)));
     if (!saveVariant && !(flags & ITEMFLAG_IDENTIFIED)) return 1;
     return ItemsReadStatLists(item, r.b, r.version);
 }
@@ -658,8 +710,8 @@ StatList* ItemStreamOwnList(Unit* item, std::uint32_t state, std::uint32_t flags
     return list;
 }
 
-std::uint32_t ItemsWriteToBuffer(Unit* item, std::uint8_t* buffer, std::uint32_t size, int saveVariant, int withInner,
-                                 int shortForm)
+std::uint32_t ItemsWriteToBuffer(Unit* item, std::uint8_t* buffer, std::uint32_t size, int saveVariant,
+                                 int withInner, int shortForm)
 {
     BitBuffer writer;
     BitBufferInit(&writer, buffer, size);
@@ -667,7 +719,8 @@ std::uint32_t ItemsWriteToBuffer(Unit* item, std::uint8_t* buffer, std::uint32_t
     return writer.overflow ? 0 : used;
 }
 
-std::uint32_t ItemsWriteBitStream(Unit* item, BitBuffer* writer, int saveVariant, int withInner, int shortForm)
+std::uint32_t ItemsWriteBitStream(Unit* item, BitBuffer* writer, int saveVariant, int withInner,
+                                  int shortForm)
 {
     MX_CHECK(ItemsData(item) != nullptr && ItemsGetBaseRecord(item) != nullptr);
     const std::uint32_t flags = sStreamFlags(item, saveVariant, shortForm);
@@ -699,8 +752,8 @@ void ItemsWriteBitStreamFields(Unit* item, BitBuffer* writer, int saveVariant, i
     sPutFull(item, writer, sStreamFlags(item, saveVariant, shortForm), saveVariant, shortForm);
 }
 
-int ItemsReadBitStreamFields(Unit* item, BitBuffer* reader, int saveVariant, int shortForm, std::uint32_t* innerCount,
-                             std::uint32_t version)
+int ItemsReadBitStreamFields(Unit* item, BitBuffer* reader, int saveVariant, int shortForm,
+                             std::uint32_t* innerCount, std::uint32_t version)
 {
     if (!ItemsData(item)) return -1;
     Reader r{reader, version, false};
@@ -737,8 +790,9 @@ std::uint32_t ItemsReadFromBuffer(Unit* item, const std::uint8_t* buffer, std::u
             }
             else
             {
-                failed = ItemsReadBitStreamFields(item, &reader, saveVariant, (flags & ITEMFLAG_SHORT_FORM) != 0,
-                                                  innerCount, version) < 0;
+                failed =
+                    ItemsReadBitStreamFields(item, &reader, saveVariant, (flags & ITEMFLAG_SHORT_FORM) != 0,
+                                             innerCount, version) < 0;
             }
             used = BitBufferGetBytesUsed(&reader);
             if (failed && innerCount) *innerCount = 0;
@@ -748,8 +802,8 @@ std::uint32_t ItemsReadFromBuffer(Unit* item, const std::uint8_t* buffer, std::u
     return used;
 }
 
-int ItemsPeekStreamHeader(const std::uint8_t* buffer, std::uint32_t size, int saveVariant, ItemStreamSummary* out,
-                          std::uint32_t version)
+int ItemsPeekStreamHeader(const std::uint8_t* buffer, std::uint32_t size, int saveVariant,
+                          ItemStreamSummary* out, std::uint32_t version)
 {
     if (!buffer || !out) return 0;
     BitBuffer reader;
@@ -771,11 +825,13 @@ int ItemsPeekStreamHeader(const std::uint8_t* buffer, std::uint32_t size, int sa
         out->page = static_cast<std::uint8_t>(BitBufferReadBits(&reader, 3) - 1);
     }
     std::uint32_t code = ExcelMakeCode("ear");
-    if (!(out->flags & ITEMFLAG_EAR) || !(out->flags & ITEMFLAG_COMPACT)) code = BitBufferReadBits(&reader, 32);
+    if (!(out->flags & ITEMFLAG_EAR) || !(out->flags & ITEMFLAG_COMPACT))
+        code = BitBufferReadBits(&reader, 32);
     if (version < 93 && code == ExcelMakeCode("nec")) code = ExcelMakeCode("neg");
     out->baseIndex = DataTblsGetItemIndexFromCode(code);
     out->innerCount = 0;
-    if (!(out->flags & (ITEMFLAG_COMPACT | ITEMFLAG_SHORT_FORM))) out->innerCount = BitBufferReadBits(&reader, 3);
+    if (!(out->flags & (ITEMFLAG_COMPACT | ITEMFLAG_SHORT_FORM)))
+        out->innerCount = BitBufferReadBits(&reader, 3);
     return reader.overflow ? 0 : 1;
 }
 

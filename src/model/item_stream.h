@@ -25,7 +25,7 @@ struct ItemStreamSummary
     std::uint16_t y;
     std::uint8_t mode;
     std::uint32_t flags;
-    std::uint8_t page;    // page field minus 1 (255 for 0)
+    std::uint8_t page; // page field minus 1 (255 for 0)
     std::uint8_t bodyLoc;
     std::uint32_t innerCount;
 };
@@ -33,7 +33,8 @@ struct ItemStreamSummary
 // Bytes used, or 0 when the buffer was too small.
 std::uint32_t ItemsWriteToBuffer(Unit* item, std::uint8_t* buffer, std::uint32_t size, int saveVariant,
                                  int withInner, int shortForm);
-std::uint32_t ItemsWriteBitStream(Unit* item, BitBuffer* writer, int saveVariant, int withInner, int shortForm);
+std::uint32_t ItemsWriteBitStream(Unit* item, BitBuffer* writer, int saveVariant, int withInner,
+                                  int shortForm);
 void ItemsWriteBitStreamFields(Unit* item, BitBuffer* writer, int saveVariant, int shortForm);
 
 // Fills an existing item unit from one stream and returns the bytes used; *error is 0 or 1.
@@ -41,12 +42,12 @@ void ItemsWriteBitStreamFields(Unit* item, BitBuffer* writer, int saveVariant, i
 std::uint32_t ItemsReadFromBuffer(Unit* item, const std::uint8_t* buffer, std::uint32_t size, int saveVariant,
                                   std::uint32_t* innerCount, std::uint32_t version, int* error);
 // 1, or -1 when an error was seen.
-int ItemsReadBitStreamFields(Unit* item, BitBuffer* reader, int saveVariant, int shortForm, std::uint32_t* innerCount,
-                             std::uint32_t version);
+int ItemsReadBitStreamFields(Unit* item, BitBuffer* reader, int saveVariant, int shortForm,
+                             std::uint32_t* innerCount, std::uint32_t version);
 
 // The head of a stream without an item: 1, or 0 for a wrong magic or a stream too short.
-int ItemsPeekStreamHeader(const std::uint8_t* buffer, std::uint32_t size, int saveVariant, ItemStreamSummary* out,
-                          std::uint32_t version);
+int ItemsPeekStreamHeader(const std::uint8_t* buffer, std::uint32_t size, int saveVariant,
+                          ItemStreamSummary* out, std::uint32_t version);
 int ItemsPeekStream(const std::uint8_t* buffer, std::uint32_t size, int saveVariant, ItemStreamSummary* out);
 
 // The stat section at the end of a full item (internal to the stream, shared with its tests).

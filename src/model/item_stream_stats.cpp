@@ -30,7 +30,7 @@ struct Group
     std::int32_t members[2];
     int count;
 };
-constexpr Group kGroups[] = {{17, {18, 0}, 1}, {48, {49, 0}, 1}, {50, {51, 0}, 1},
+constexpr Group kGroups[] = {{17, {18, 0}, 1}, {48, {49, 0}, 1},  {50, {51, 0}, 1},
                              {52, {53, 0}, 1}, {54, {55, 56}, 2}, {57, {58, 59}, 2}};
 
 const Group* sGroup(std::int32_t stat)
@@ -81,7 +81,8 @@ void sPutList(BitBuffer* b, const StatList* list)
                 const std::int32_t member = g->members[m];
                 const ItemStatCostRecord* mrow = DataTblsGetItemStatCostRecord(member);
                 const std::int32_t v = StatsGetListStatValue(list, member, 0);
-                ItemStreamPut(b, static_cast<std::uint32_t>(v + (mrow ? mrow->nSaveAdd : 0)), mrow ? mrow->nSaveBits : 0);
+                ItemStreamPut(b, static_cast<std::uint32_t>(v + (mrow ? mrow->nSaveAdd : 0)),
+                              mrow ? mrow->nSaveBits : 0);
                 written[member] = true;
                 values[member] = v;
             }
@@ -106,8 +107,14 @@ struct StatReader
     bool old() const { return version < 93; }
 };
 
-int sWidth(const ItemStatCostRecord* row, bool old) { return row ? (old ? row->nSaveBits109 : row->nSaveBits) : 0; }
-std::int32_t sAdd(const ItemStatCostRecord* row, bool old) { return row ? (old ? row->nSaveAdd109 : row->nSaveAdd) : 0; }
+int sWidth(const ItemStatCostRecord* row, bool old)
+{
+    return row ? (old ? row->nSaveBits109 : row->nSaveBits) : 0;
+}
+std::int32_t sAdd(const ItemStatCostRecord* row, bool old)
+{
+    return row ? (old ? row->nSaveAdd109 : row->nSaveAdd) : 0;
+}
 
 void sSet(StatList* list, std::int32_t stat, std::int32_t value, std::uint32_t layer)
 {
@@ -126,15 +133,30 @@ void sReadStreamStat(StatReader& r, StatList* list, std::int32_t stat)
 {
     // Old streams had several ids for what is one stat now; the stat's own row reads it.
     std::int32_t target = stat;
-    if (r.old())
-        switch (stat)
+    if (r.old()) switch (stat)
         {
-        case 92: case 94: target = 93; break;
-        case 95: case 97: target = 96; break;
-        case 98: case 100: target = 99; break;
-        case 101: case 103: target = 102; break;
-        case 104: case 106: target = 105; break;
-        default: break;
+        case 92:
+        case 94:
+            target = 93;
+            break;
+        case 95:
+        case 97:
+            target = 96;
+            break;
+        case 98:
+        case 100:
+            target = 99;
+            break;
+        case 101:
+        case 103:
+            target = 102;
+            break;
+        case 104:
+        case 106:
+            target = 105;
+            break;
+        default:
+            break;
         }
     const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(target);
     int width = sWidth(row, r.old());
@@ -144,15 +166,30 @@ void sReadStreamStat(StatReader& r, StatList* list, std::int32_t stat)
     {
         switch (stat)
         {
-        case 74: add = 10; width = 5; break;
-        case 79: add = 20; width = 8; break;
-        case 80: add = 20; width = 7; break;
-        case 23: width = 5; break;
-        case 24: width = 6; break;
-        default: break;
+        case 74:
+            add = 10;
+            width = 5;
+            break;
+        case 79:
+            add = 20;
+            width = 8;
+            break;
+        case 80:
+            add = 20;
+            width = 7;
+            break;
+        case 23:
+            width = 5;
+            break;
+        case 24:
+            width = 6;
+            break;
+        default:
+            break;
         }
     }
-    if (r.version < 88 && (target == 93 || target == 96 || target == 99 || target == 102 || target == 105)) width = 6;
+    if (r.version < 88 && (target == 93 || target == 96 || target == 99 || target == 102 || target == 105))
+        width = 6;
     const std::uint32_t param = paramWidth > 0 ? r.get(paramWidth) : 0;
     const std::int32_t value = static_cast<std::int32_t>(r.get(width)) - add;
     const int shift = row ? row->nValShift : 0;
@@ -179,30 +216,60 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
     if (!r.old()) return false;
     switch (stat)
     {
-    case 83: case 84: case 85: case 86: case 87: case 179: case 180:
+    case 83:
+    case 84:
+    case 85:
+    case 86:
+    case 87:
+    case 179:
+    case 180:
     {
         static constexpr std::uint32_t kLayer[] = {0, 3, 2, 1, 4};
         const std::uint32_t layer = stat <= 87 ? kLayer[stat - 83] : (stat == 179 ? 5 : 6);
         sSet(list, 83, static_cast<std::int32_t>(r.get(3)), layer);
         return true;
     }
-    case 107: case 108: case 109: case 181: case 182: case 183: case 184: case 185: case 186: case 187:
+    case 107:
+    case 108:
+    case 109:
+    case 181:
+    case 182:
+    case 183:
+    case 184:
+    case 185:
+    case 186:
+    case 187:
     {
         const std::uint32_t field = r.get(14);
         const std::uint32_t skill = field & 0x1FF, level = (field >> 9) & 0x1F;
         const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(107);
-        const std::uint32_t limit = row ? (row->nSaveBits >= 32 ? 0xFFFFFFFFu : (1u << row->nSaveBits) - 1) : 7;
-        if (level >= 1 && level <= limit && sSkillKnown(skill)) sSet(list, 107, static_cast<std::int32_t>(level), skill);
+        const std::uint32_t limit =
+            row ? (row->nSaveBits >= 32 ? 0xFFFFFFFFu : (1u << row->nSaveBits) - 1) : 7;
+        if (level >= 1 && level <= limit && sSkillKnown(skill))
+            sSet(list, 107, static_cast<std::int32_t>(level), skill);
         return true;
     }
-    case 188: case 189: case 190: case 191: case 192: case 193:
+    case 188:
+    case 189:
+    case 190:
+    case 191:
+    case 192:
+    case 193:
     {
         const std::uint32_t field = r.get(10);
         const std::uint32_t c = field & 0x1F, value = field >> 5;
         sSet(list, 188, static_cast<std::int32_t>(value < 7 ? value : 7), (c / 3) * 8 + c % 3);
         return true;
     }
-    case 195: case 196: case 197: case 198: case 199: case 200: case 201: case 202: case 203:
+    case 195:
+    case 196:
+    case 197:
+    case 198:
+    case 199:
+    case 200:
+    case 201:
+    case 202:
+    case 203:
     {
         const std::uint32_t field = r.get(21);
         const std::uint32_t skill = field & 0x1FF, level = (field >> 9) & 0x1F, chance = (field >> 14) & 0x7F;
@@ -210,7 +277,16 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
         sSet(list, target, static_cast<std::int32_t>(chance), (skill << 6) | (level & 63));
         return true;
     }
-    case 204: case 205: case 206: case 207: case 208: case 209: case 210: case 211: case 212: case 213:
+    case 204:
+    case 205:
+    case 206:
+    case 207:
+    case 208:
+    case 209:
+    case 210:
+    case 211:
+    case 212:
+    case 213:
     {
         const std::uint32_t field = r.get(r.version < 74 ? 29 : 30);
         const std::uint32_t skill = field & 0x1FF, level = (field >> 9) & 0x1F;
@@ -220,21 +296,31 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
         sSet(list, 204, static_cast<std::int32_t>((maximum << 8) | charges), (skill << n) + (level & mask));
         return true;
     }
-    case 126: sSet(list, 126, static_cast<std::int32_t>(r.get(4)), 1); return true;
-    default: return false;
+    case 126:
+        sSet(list, 126, static_cast<std::int32_t>(r.get(4)), 1);
+        return true;
+    default:
+        return false;
     }
 }
 
 void sReadGroup(StatReader& r, StatList* list, Unit* item, const Group& g)
 {
-    auto width = [&](std::int32_t stat) {
-        if (r.version < 82)
-            switch (stat)
+    auto width = [&](std::int32_t stat)
+    {
+        if (r.version < 82) switch (stat)
             {
-            case 48: return 6;
-            case 49: case 51: case 55: case 57: return 7;
-            case 58: return 8;
-            default: break;
+            case 48:
+                return 6;
+            case 49:
+            case 51:
+            case 55:
+            case 57:
+                return 7;
+            case 58:
+                return 8;
+            default:
+                break;
             }
         return -1;
     };
@@ -286,7 +372,8 @@ bool sReadList(StatReader& r, Unit* item, StatList* list)
                 if (stat == 1)
                     sSet(list, 9, sPlain(r, 9), 0);
                 else
-                    sSet(list, 7, static_cast<std::int32_t>(static_cast<std::uint32_t>(sPlain(r, 7)) << 8), 0);
+                    sSet(list, 7, static_cast<std::int32_t>(static_cast<std::uint32_t>(sPlain(r, 7)) << 8),
+                         0);
             }
         }
         else if (const Group* g = sGroup(stat))
@@ -316,7 +403,8 @@ void ItemsWriteStatLists(Unit* item, BitBuffer* writer, int emptyLists)
             }
         ItemStreamPut(writer, mask, 5);
     }
-    auto visit = [&](StatList* list, bool terminate) {
+    auto visit = [&](StatList* list, bool terminate)
+    {
         if (list && !emptyLists) sPutList(writer, list);
         if (terminate) ItemStreamPut(writer, ITEM_STREAM_STAT_END, kStatIdBits);
     };
@@ -333,14 +421,16 @@ int ItemsReadStatLists(Unit* item, BitBuffer* reader, std::uint32_t version)
     std::uint32_t mask = 0;
     if (ItemsGetQuality(item) == ITEM_QUALITY_SET && version >= 85) mask = r.get(5);
     bool ok = true;
-    auto read = [&](std::uint32_t state, std::uint32_t flags) {
+    auto read = [&](std::uint32_t state, std::uint32_t flags)
+    {
         StatList* list = ItemStreamOwnList(item, state, flags);
         if (!list || !sReadList(r, item, list)) ok = false;
         return ok && !reader->overflow;
     };
     if (!read(0, STATLIST_ITEM_PROPERTIES)) return -1;
     for (int i = 0; i < kSetLists; ++i)
-        if ((mask & (1u << i)) && !read(kSetStateFirst + i, STATLIST_ITEM_PROPERTIES | STATLIST_INACTIVE)) return -1;
+        if ((mask & (1u << i)) && !read(kSetStateFirst + i, STATLIST_ITEM_PROPERTIES | STATLIST_INACTIVE))
+            return -1;
     if (ItemsTestFlag(item, ITEMFLAG_RUNES_WORD) && !read(kRunesState, STATLIST_ITEM_PROPERTIES)) return -1;
     return 1;
 }
@@ -349,7 +439,8 @@ void ItemsRaiseBaseStatsToMinimum(Unit* item, std::int32_t stat)
 {
     const ItemsRecord* record = ItemsGetBaseRecord(item);
     if (!record || stat > 31) return;
-    auto raise = [&](std::int32_t s, std::int32_t minimum) {
+    auto raise = [&](std::int32_t s, std::int32_t minimum)
+    {
         if (minimum != 0 && StatsGetUnitBaseStat(item, s, 0) < minimum) StatsSetUnitStat(item, s, minimum, 0);
     };
     if ((stat == 16 || stat == 31) && ItemsCheckItemType(item, ITEM_TYPE_ARMOR) && record->nMaxAc != 0)

@@ -63,18 +63,18 @@ class ItemStreamOracle : public ItemTables
             probe.classId = static_cast<std::uint32_t>(i);
             const ItemsRecord& r = table->rows[i];
             auto is = [&](std::int32_t type) { return ItemsCheckItemType(&probe, type) ? 1 : 0; };
-            json << (i ? ", " : "") << "\"" << Code(r.dwCode) << "\": {\"armor\": " << is(50) << ", \"weapon\": " << is(45)
-                 << ", \"gold\": " << is(4) << ", \"charm\": " << is(13) << ", \"scrollbook\": " << (is(22) | is(18))
-                 << ", \"quest40\": " << is(40) << ", \"ear7\": " << is(7)
-                 << ", \"stackable\": " << (r.nStackable ? 1 : 0)
+            json << (i ? ", " : "") << "\"" << Code(r.dwCode) << "\": {\"armor\": " << is(50)
+                 << ", \"weapon\": " << is(45) << ", \"gold\": " << is(4) << ", \"charm\": " << is(13)
+                 << ", \"scrollbook\": " << (is(22) | is(18)) << ", \"quest40\": " << is(40)
+                 << ", \"ear7\": " << is(7) << ", \"stackable\": " << (r.nStackable ? 1 : 0)
                  << ", \"questdiff\": " << (r.nQuest && r.nQuestDiffCheck ? 1 : 0) << "}";
         }
         json << "}, \"stats\": {";
         for (std::int32_t s = 0; s < DataTblsGetItemStatCostCount(); ++s)
         {
             const ItemStatCostRecord* r = DataTblsGetItemStatCostRecord(s);
-            json << (s ? ", " : "") << "\"" << s << "\": [" << int(r->nSaveBits) << ", " << r->nSaveAdd << ", "
-                 << r->dwSaveParamBits << ", " << int(r->nValShift) << "]";
+            json << (s ? ", " : "") << "\"" << s << "\": [" << int(r->nSaveBits) << ", " << r->nSaveAdd
+                 << ", " << r->dwSaveParamBits << ", " << int(r->nValShift) << "]";
         }
         json << "}}";
         std::ofstream(dir_ / "facts.json") << json.str();
@@ -96,7 +96,8 @@ class ItemStreamOracle : public ItemTables
                 if (!row || !row->nSaveBits || stat == 326) continue;
                 const std::int32_t value = entries[i].value >> row->nValShift;
                 if (!value) continue;
-                json << (first ? "" : ", ") << "\"" << stat << ":" << StatsKeyLayer(entries[i].key) << "\": " << value;
+                json << (first ? "" : ", ") << "\"" << stat << ":" << StatsKeyLayer(entries[i].key)
+                     << "\": " << value;
                 first = false;
             }
         }
@@ -112,34 +113,43 @@ class ItemStreamOracle : public ItemTables
                                     (save || (d->itemFlags & ITEMFLAG_IDENTIFIED) ? ~0u : ~ITEMFLAG_SOCKETED);
         std::ostringstream json;
         json << "{\"save\": " << save << ", \"bytes\": " << bytes << ", \"flags\": " << flags
-             << ", \"version\": " << d->version << ", \"mode\": " << it->mode << ", \"x\": " << UnitsGetStaticX(it)
-             << ", \"y\": " << UnitsGetStaticY(it);
+             << ", \"version\": " << d->version << ", \"mode\": " << it->mode
+             << ", \"x\": " << UnitsGetStaticX(it) << ", \"y\": " << UnitsGetStaticY(it);
         if (save) json << ", \"magic\": " << ITEM_STREAM_MAGIC;
         if (it->mode != 3 && it->mode != 5)
-            json << ", \"bodyloc\": " << int(d->bodyLoc) << ", \"page1\": " << int(std::uint8_t(d->invPage + 1));
-        if (!(flags & ITEMFLAG_EAR) || !(flags & ITEMFLAG_COMPACT)) json << ", \"code\": \"" << Code(ItemsGetCode(it)) << "\"";
-        if (flags & ITEMFLAG_EAR) json << ", \"earclass\": " << d->qualityIndex << ", \"earlevel\": " << int(d->nameLevel);
+            json << ", \"bodyloc\": " << int(d->bodyLoc)
+                 << ", \"page1\": " << int(std::uint8_t(d->invPage + 1));
+        if (!(flags & ITEMFLAG_EAR) || !(flags & ITEMFLAG_COMPACT))
+            json << ", \"code\": \"" << Code(ItemsGetCode(it)) << "\"";
+        if (flags & ITEMFLAG_EAR)
+            json << ", \"earclass\": " << d->qualityIndex << ", \"earlevel\": " << int(d->nameLevel);
         if (flags & (ITEMFLAG_EAR | ITEMFLAG_PERSONALIZED)) json << ", \"name\": \"" << d->name << "\"";
-        if (save && d->saveWords[1]) json << ", \"savewords\": [" << d->saveWords[0] << ", " << d->saveWords[1] << "]";
+        if (save && d->saveWords[1])
+            json << ", \"savewords\": [" << d->saveWords[0] << ", " << d->saveWords[1] << "]";
         if (ItemsCheckItemType(it, 4)) json << ", \"gold\": " << StatsGetUnitBaseStat(it, 14, 0);
         if (!(flags & ITEMFLAG_COMPACT))
         {
             json << ", \"level\": " << d->itemLevel << ", \"quality\": " << d->quality;
             if (save) json << ", \"seed\": " << it->initSeed;
             if (d->autoAffix) json << ", \"auto\": " << d->autoAffix - kBeforeAuto;
-            if (!save && !(flags & ITEMFLAG_IDENTIFIED) && d->quality >= 4) json << ", \"qfields\": {}";
-            else {
-            if (d->quality == ITEM_QUALITY_MAGIC)
-                json << ", \"qfields\": {\"prefix\": " << d->prefixes[0] - kSuffixes << ", \"suffix\": " << d->suffixes[0] << "}";
-            if (d->quality == ITEM_QUALITY_SET || d->quality == ITEM_QUALITY_UNIQUE)
-                json << ", \"qfields\": {\"index\": " << d->qualityIndex << "}";
-            if (d->quality == ITEM_QUALITY_RARE)
+            if (!save && !(flags & ITEMFLAG_IDENTIFIED) && d->quality >= 4)
+                json << ", \"qfields\": {}";
+            else
             {
-                json << ", \"qfields\": {\"rare\": [" << d->rarePrefix << ", " << d->rareSuffix << "], \"slots\": [";
-                for (int s = 0; s < 3; ++s)
-                    json << (s ? ", " : "") << (d->prefixes[s] ? d->prefixes[s] - kSuffixes : 0) << ", " << d->suffixes[s];
-                json << "]}";
-            }
+                if (d->quality == ITEM_QUALITY_MAGIC)
+                    json << ", \"qfields\": {\"prefix\": " << d->prefixes[0] - kSuffixes
+                         << ", \"suffix\": " << d->suffixes[0] << "}";
+                if (d->quality == ITEM_QUALITY_SET || d->quality == ITEM_QUALITY_UNIQUE)
+                    json << ", \"qfields\": {\"index\": " << d->qualityIndex << "}";
+                if (d->quality == ITEM_QUALITY_RARE)
+                {
+                    json << ", \"qfields\": {\"rare\": [" << d->rarePrefix << ", " << d->rareSuffix
+                         << "], \"slots\": [";
+                    for (int s = 0; s < 3; ++s)
+                        json << (s ? ", " : "") << (d->prefixes[s] ? d->prefixes[s] - kSuffixes : 0) << ", "
+                             << d->suffixes[s];
+                    json << "]}";
+                }
             }
             if (ItemsCheckItemType(it, 50)) json << ", \"defense\": " << StatsGetUnitBaseStat(it, 31, 0);
             if (ItemsCheckItemType(it, 50) || ItemsCheckItemType(it, 45))
@@ -169,11 +179,13 @@ class ItemStreamOracle : public ItemTables
             bytes.resize(ItemsWriteToBuffer(it, bytes.data(), 512, save, 0, 0));
             ASSERT_FALSE(bytes.empty());
             const fs::path bin = dir_ / "item.bin", json = dir_ / "expected.json";
-            std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(bin, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
             std::ofstream(json) << expected(it, save, bytes.size(), lists);
-            const std::string command = "python3 '" + Reader().string() + "' '" + (dir_ / "facts.json").string() + "' '" +
-                                        bin.string() + "' '" + json.string() + "' > '" + (dir_ / "out.txt").string() + "' 2>&1";
+            const std::string command = "python3 '" + Reader().string() + "' '" +
+                                        (dir_ / "facts.json").string() + "' '" + bin.string() + "' '" +
+                                        json.string() + "' > '" + (dir_ / "out.txt").string() + "' 2>&1";
             const int status = std::system(command.c_str());
             std::ifstream out(dir_ / "out.txt");
             std::stringstream text;

@@ -38,32 +38,37 @@ StatList* FindList(Unit* item, std::uint32_t state)
     return nullptr;
 }
 
-std::uint32_t Key(std::int32_t stat, std::uint16_t layer = 0) { return StatsMakeKey(stat, layer); }
+std::uint32_t Key(std::int32_t stat, std::uint16_t layer = 0)
+{
+    return StatsMakeKey(stat, layer);
+}
 } // namespace
 
 class ItemStream : public ItemTables
 {
   protected:
-    std::vector<std::uint8_t> write(Unit* it, int save = 1, int inner = 0, int shortForm = 0, std::uint32_t size = 512)
+    std::vector<std::uint8_t> write(Unit* it, int save = 1, int inner = 0, int shortForm = 0,
+                                    std::uint32_t size = 512)
     {
         std::vector<std::uint8_t> bytes(size);
         const std::uint32_t used = ItemsWriteToBuffer(it, bytes.data(), size, save, inner, shortForm);
         bytes.resize(used);
         return bytes;
     }
-    Unit* read(const std::vector<std::uint8_t>& bytes, int save = 1, std::uint32_t version = 96, int* errorOut = nullptr,
-               std::uint32_t* usedOut = nullptr)
+    Unit* read(const std::vector<std::uint8_t>& bytes, int save = 1, std::uint32_t version = 96,
+               int* errorOut = nullptr, std::uint32_t* usedOut = nullptr)
     {
         Unit* it = blank();
         int error = -1;
         std::uint32_t inner = 99;
-        const std::uint32_t used =
-            ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), save, &inner, version, &error);
+        const std::uint32_t used = ItemsReadFromBuffer(
+            it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), save, &inner, version, &error);
         if (errorOut)
             *errorOut = error;
         else
             EXPECT_EQ(error, 0);
-        if (usedOut) *usedOut = used;
+        if (usedOut)
+            *usedOut = used;
         else if (!errorOut)
             EXPECT_EQ(used, bytes.size());
         return it;
@@ -136,12 +141,16 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
 {
     using Setup = std::function<Unit*()>;
     const std::pair<const char*, Setup> cases[] = {
-        {"low quality weapon", [&] {
+        {"low quality weapon",
+         [&]
+         {
              Unit* it = identified("swd", ITEM_QUALITY_LOW);
              ItemsSetQualityIndex(it, 2);
              return it;
          }},
-        {"normal armour with durability", [&] {
+        {"normal armour with durability",
+         [&]
+         {
              Unit* it = identified("cap", ITEM_QUALITY_NORMAL);
              StatsSetUnitStat(it, 31, 4, 0);
              StatsSetUnitStat(it, 73, 12, 0);
@@ -149,7 +158,9 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
              StatsSetUnitStat(it, 20, 0, 0);
              return it;
          }},
-        {"superior, socketed, ethereal, personalised", [&] {
+        {"superior, socketed, ethereal, personalised",
+         [&]
+         {
              Unit* it = identified("shd", ITEM_QUALITY_SUPERIOR);
              ItemsSetQualityIndex(it, 5);
              ItemsSetFlag(it, ITEMFLAG_ETHEREAL | ITEMFLAG_PERSONALIZED, 1);
@@ -160,7 +171,9 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
              ItemsSetSocketCountRaw(it, 3);
              return it;
          }},
-        {"magic with automagic and save words", [&] {
+        {"magic with automagic and save words",
+         [&]
+         {
              Unit* it = identified("amu", ITEM_QUALITY_MAGIC);
              ItemsSetPrefix(it, kSuffixes + 2, 0);
              ItemsSetSuffix(it, 3, 0);
@@ -174,7 +187,9 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
              StatsSetStatInList(own, 214, 5 << 3, 0);
              return it;
          }},
-        {"set item with two bonus lists", [&] {
+        {"set item with two bonus lists",
+         [&]
+         {
              Unit* it = identified("cap", ITEM_QUALITY_SET);
              ItemsSetQualityIndex(it, 0);
              StatsSetUnitStat(it, 31, 4, 0);
@@ -183,7 +198,9 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
              StatsSetStatInList(ownList(it, 167, STATLIST_ITEM_PROPERTIES | STATLIST_INACTIVE), 1, 6, 0);
              return it;
          }},
-        {"rare with three slots", [&] {
+        {"rare with three slots",
+         [&]
+         {
              Unit* it = identified("swd", ITEM_QUALITY_RARE);
              ItemsSetRarePrefix(it, 12);
              ItemsSetRareSuffix(it, 200);
@@ -202,41 +219,55 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
              StatsSetStatInList(own, 300, -7, 0);
              return it;
          }},
-        {"unique", [&] {
+        {"unique",
+         [&]
+         {
              Unit* it = identified("amu", ITEM_QUALITY_UNIQUE);
              ItemsSetQualityIndex(it, 1);
              return it;
          }},
-        {"crafted and tempered rare names", [&] {
+        {"crafted and tempered rare names",
+         [&]
+         {
              Unit* it = identified("amu", ITEM_QUALITY_CRAFTED);
              ItemsSetRarePrefix(it, 1);
              ItemsSetSuffix(it, 1, 2);
              return it;
          }},
-        {"tempered", [&] {
+        {"tempered",
+         [&]
+         {
              Unit* it = identified("amu", ITEM_QUALITY_TEMPERED);
              ItemsSetRarePrefix(it, 3);
              ItemsSetRareSuffix(it, 4);
              return it;
          }},
-        {"charm with graphic variant and a prefix", [&] {
+        {"charm with graphic variant and a prefix",
+         [&]
+         {
              Unit* it = identified("cm1", ITEM_QUALITY_NORMAL);
              ItemsSetInvGfxIndex(it, 1);
              ItemsSetPrefix(it, kSuffixes + 3, 0);
              return it;
          }},
-        {"stack of books", [&] {
+        {"stack of books",
+         [&]
+         {
              Unit* it = identified("tbk", ITEM_QUALITY_NORMAL);
              ItemsSetSuffix(it, 9, 0);
              StatsSetUnitStat(it, 70, 17, 0);
              return it;
          }},
-        {"quest body part", [&] {
+        {"quest body part",
+         [&]
+         {
              Unit* it = identified("qbd", ITEM_QUALITY_NORMAL);
              ItemsSetQualityIndex(it, 700);
              return it;
          }},
-        {"on the floor", [&] {
+        {"on the floor",
+         [&]
+         {
              Unit* it = identified("key", ITEM_QUALITY_NORMAL);
              it->mode = 3;
              UnitsSetStaticX(it, 40000);
@@ -244,14 +275,18 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
              StatsSetUnitStat(it, 70, 12, 0);
              return it;
          }},
-        {"equipped, no page", [&] {
+        {"equipped, no page",
+         [&]
+         {
              Unit* it = identified("amu", ITEM_QUALITY_NORMAL);
              it->mode = 1;
              ItemsSetBodyLoc(it, 2);
              ItemsSetInvPage(it, 255);
              return it;
          }},
-        {"compact gold", [&] {
+        {"compact gold",
+         [&]
+         {
              Unit* it = item("gld");
              ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
              ItemsSetItemLevel(it, 1);
@@ -260,7 +295,9 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
              StatsSetUnitStat(it, 14, 70000, 0);
              return it;
          }},
-        {"compact ear", [&] {
+        {"compact ear",
+         [&]
+         {
              Unit* it = item("ear");
              ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
              ItemsSetFlag(it, ITEMFLAG_EAR, 1);
@@ -269,7 +306,9 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
              ItemsSetName(it, "Ottokar");
              return it;
          }},
-        {"compact quest item", [&] {
+        {"compact quest item",
+         [&]
+         {
              Unit* it = item("qst");
              ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
              StatList* own = ownList(it);
@@ -311,7 +350,8 @@ TEST_F(ItemStream, RunesWordsAndInnerItemsFollowTheirContainer)
     Unit* copy = blank();
     int error = -1;
     std::uint32_t inner = 0;
-    std::uint32_t at = ItemsReadFromBuffer(copy, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1, &inner, 96, &error);
+    std::uint32_t at = ItemsReadFromBuffer(copy, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1,
+                                           &inner, 96, &error);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(inner, 2u);
     EXPECT_EQ(ItemsGetPrefix(copy, 0), 4321) << "the runes word's name";
@@ -321,7 +361,8 @@ TEST_F(ItemStream, RunesWordsAndInnerItemsFollowTheirContainer)
     {
         Unit* readRune = blank();
         std::uint32_t none = 9;
-        at += ItemsReadFromBuffer(readRune, bytes.data() + at, static_cast<std::uint32_t>(bytes.size()) - at, 1, &none, 96, &error);
+        at += ItemsReadFromBuffer(readRune, bytes.data() + at, static_cast<std::uint32_t>(bytes.size()) - at,
+                                  1, &none, 96, &error);
         ASSERT_EQ(error, 0);
         EXPECT_EQ(readRune->classId, r->classId);
         EXPECT_EQ(none, 0u);
@@ -461,15 +502,18 @@ TEST_F(ItemStream, BadStreamsAreRefused)
         EXPECT_LE(used, n);
     }
 
-    auto patchedIn = [](std::vector<std::uint8_t> bytes, std::size_t bit, std::uint32_t value, int width) {
+    auto patchedIn = [](std::vector<std::uint8_t> bytes, std::size_t bit, std::uint32_t value, int width)
+    {
         for (int i = 0; i < width; ++i)
         {
             const std::size_t at = bit + static_cast<std::size_t>(i);
-            bytes[at / 8] = static_cast<std::uint8_t>((bytes[at / 8] & ~(1u << (at % 8))) | (((value >> i) & 1u) << (at % 8)));
+            bytes[at / 8] = static_cast<std::uint8_t>((bytes[at / 8] & ~(1u << (at % 8))) |
+                                                      (((value >> i) & 1u) << (at % 8)));
         }
         return bytes;
     };
-    auto patched = [&](std::size_t bit, std::uint32_t value, int width) { return patchedIn(good, bit, value, width); };
+    auto patched = [&](std::size_t bit, std::uint32_t value, int width)
+    { return patchedIn(good, bit, value, width); };
     read(patched(0, 0x4D4B, 16), 1, 96, &error);
     EXPECT_EQ(error, 1) << "magic";
     // quality sits after magic 16, flags 32, head 28, code 32, count 3, seed 32, level 7.
@@ -554,7 +598,10 @@ TEST_F(ItemStream, RandomItemsReadBackEqual)
         if (q == 5 || q == 7) ItemsSetQualityIndex(it, static_cast<std::uint32_t>(SeedRandom(&seed, 2)));
         if (q == 4 || q == 6 || q == 8)
         {
-            ItemsSetPrefix(it, static_cast<std::uint16_t>(SeedRandom(&seed, 2) ? kSuffixes + 1 + SeedRandom(&seed, 4) : 0), 0);
+            ItemsSetPrefix(
+                it,
+                static_cast<std::uint16_t>(SeedRandom(&seed, 2) ? kSuffixes + 1 + SeedRandom(&seed, 4) : 0),
+                0);
             ItemsSetSuffix(it, static_cast<std::uint16_t>(SeedRandom(&seed, kSuffixes + 1)), 0);
         }
         if (q == 6 || q == 8 || q == 9)
@@ -563,8 +610,10 @@ TEST_F(ItemStream, RandomItemsReadBackEqual)
             ItemsSetRareSuffix(it, static_cast<std::uint16_t>(SeedRandom(&seed, 256)));
         }
         if (q == 2 && ItemsCheckItemType(it, 13)) ItemsSetSuffix(it, 2, 0);
-        if (q == 2 && ItemsCheckItemType(it, 18)) ItemsSetSuffix(it, static_cast<std::uint16_t>(SeedRandom(&seed, 32)), 0);
-        if (q == 2 && ItemsCheckItemType(it, 40)) ItemsSetQualityIndex(it, static_cast<std::uint32_t>(SeedRandom(&seed, 1024)));
+        if (q == 2 && ItemsCheckItemType(it, 18))
+            ItemsSetSuffix(it, static_cast<std::uint16_t>(SeedRandom(&seed, 32)), 0);
+        if (q == 2 && ItemsCheckItemType(it, 40))
+            ItemsSetQualityIndex(it, static_cast<std::uint32_t>(SeedRandom(&seed, 1024)));
         if (ItemsCheckItemType(it, 50)) StatsSetUnitStat(it, 31, SeedRandom(&seed, 2000), 0);
         if (ItemsCheckItemType(it, 50) || ItemsCheckItemType(it, 45))
         {
@@ -577,12 +626,14 @@ TEST_F(ItemStream, RandomItemsReadBackEqual)
         for (int k = SeedRandom(&seed, 6); k > 0; --k)
         {
             const auto& rows = ItemTestStatRows();
-            const ItemStatRow& row = rows[static_cast<std::size_t>(SeedRandom(&seed, static_cast<std::int32_t>(rows.size())))];
+            const ItemStatRow& row =
+                rows[static_cast<std::size_t>(SeedRandom(&seed, static_cast<std::int32_t>(rows.size())))];
             if (row.stat == 326 || row.stat == 1 || row.stat == 3 || (row.stat >= 17 && row.stat <= 18) ||
                 (row.stat >= 48 && row.stat <= 59) || row.bits == 32)
                 continue;
             const std::int32_t value = 1 + SeedRandom(&seed, (1 << std::min(row.bits, 20)) - 1 - row.add);
-            const std::uint16_t layer = static_cast<std::uint16_t>(row.paramBits ? SeedRandom(&seed, 1 << row.paramBits) : 0);
+            const std::uint16_t layer =
+                static_cast<std::uint16_t>(row.paramBits ? SeedRandom(&seed, 1 << row.paramBits) : 0);
             StatsSetStatInList(own, row.stat, value << row.shift, layer);
         }
         adoptWeaponBase(it);

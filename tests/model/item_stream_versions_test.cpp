@@ -89,11 +89,11 @@ TEST_F(ItemStreamVersions, OldResistValueWrittenFiveTimesBecomesOneStat)
 TEST_F(ItemStreamVersions, PackedSkillStatsOfOldStreams)
 {
     Bits bits;
-    bits.put(188, 9).put(4 | (9u << 5), 10);                          // class 4, value 9 -> 7
-    bits.put(196, 9).put(33 | (5u << 9) | (40u << 14), 21);           // skill 33, level 5, 40 %
+    bits.put(188, 9).put(4 | (9u << 5), 10);                             // class 4, value 9 -> 7
+    bits.put(196, 9).put(33 | (5u << 9) | (40u << 14), 21);              // skill 33, level 5, 40 %
     bits.put(205, 9).put(7 | (3u << 9) | (10u << 14) | (20u << 22), 30); // charges 10 of 20
     bits.put(126, 9).put(6, 4);
-    bits.put(94, 9).put(25, 7);                                        // becomes 93, less 20
+    bits.put(94, 9).put(25, 7); // becomes 93, less 20
     bits.put(511, 9);
     int result = 0;
     StatList* own = OwnList(readStats(bits, 92, &result));
@@ -101,7 +101,8 @@ TEST_F(ItemStreamVersions, PackedSkillStatsOfOldStreams)
     EXPECT_EQ(StatsGetListStatValue(own, 188, (4 / 3) * 8 + 4 % 3), 7);
     EXPECT_EQ(StatsGetListStatValue(own, 195, (33 << 6) | 5), 40);
     const int n = DataTblsGetStatParamBits();
-    EXPECT_EQ(StatsGetListStatValue(own, 204, static_cast<std::uint16_t>((7 << n) + (3 & ((1 << n) - 1)))), (20 << 8) | 10);
+    EXPECT_EQ(StatsGetListStatValue(own, 204, static_cast<std::uint16_t>((7 << n) + (3 & ((1 << n) - 1)))),
+              (20 << 8) | 10);
     EXPECT_EQ(StatsGetListStatValue(own, 126, 1), 6);
     EXPECT_EQ(StatsGetListStatValue(own, 93, 0), 5);
     EXPECT_EQ(StatsGetListStatValue(own, 94, 0), 0);
@@ -168,14 +169,15 @@ TEST_F(ItemStreamVersions, FullItemOfVersion80)
     bits.put(0, 10).put(0, 3).put(0, 4).put(2, 4).put(1, 4).put(1, 3); // page 0, cell (2, 1)
     bits.put(ExcelMakeCode("tbk"), 32).put(0, 3).put(777, 32).put(12, 7).put(ITEM_QUALITY_NORMAL, 4);
     bits.put(0, 1).put(0, 1); // no graphic variant, no automagic
-    bits.put(3, 5);            // book kind
-    bits.put(200, 8);          // quantity
+    bits.put(3, 5);           // book kind
+    bits.put(200, 8);         // quantity
     bits.put(511, 9);
     const auto bytes = bits.bytes();
     Unit* it = blank();
     int error = -1;
     std::uint32_t inner = 9;
-    const std::uint32_t used = ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1, &inner, 80, &error);
+    const std::uint32_t used = ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                                                   1, &inner, 80, &error);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(used, bytes.size());
     EXPECT_EQ(it->classId, static_cast<std::uint32_t>(index("tbk")));
@@ -204,7 +206,8 @@ TEST_F(ItemStreamVersions, PrefixOffsetsAndOldSetRows)
         const auto bytes = bits.bytes();
         Unit* it = blank();
         int error = -1;
-        ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr, c.version, &error);
+        ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr, c.version,
+                            &error);
         EXPECT_EQ(error, 0);
         EXPECT_EQ(ItemsGetPrefix(it, 0), c.prefix);
         EXPECT_EQ(ItemsGetSuffix(it, 0), 1);
@@ -219,11 +222,12 @@ TEST_F(ItemStreamVersions, PrefixOffsetsAndOldSetRows)
         bits.put(ExcelMakeCode(code), 32).put(0, 3).put(5, 7).put(ITEM_QUALITY_SET, 4).put(0, 1).put(0, 1);
         bits.put(0, 12);
         if (std::string(code) == "cap") bits.put(0, 10); // defence
-        bits.put(0, 8).put(0, 5).put(511, 9);             // no durability, no set lists
+        bits.put(0, 8).put(0, 5).put(511, 9);            // no durability, no set lists
         const auto bytes = bits.bytes();
         Unit* it = blank();
         int error = -1;
-        ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr, 92, &error);
+        ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr, 92,
+                            &error);
         EXPECT_EQ(error, std::string(code) == "shd" ? 1 : 0);
         if (!error) EXPECT_EQ(ItemsGetQualityIndex(it), std::string(code) == "cap" ? 0u : 1u);
     }

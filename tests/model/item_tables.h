@@ -36,6 +36,7 @@ inline void ItemTestFreeTables()
     DataTblsFreeMagicAffixes();
     DataTblsFreeItems();
     DataTblsFreeItemTypes();
+    DataTblsFreeProperties();
     DataTblsFreeItemStatCost();
     DataTblsSetItemsLinks(nullptr);
 }

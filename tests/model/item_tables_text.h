@@ -145,6 +145,20 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
                        "amu\t\tt12\t\t\t\t\t\t\t\t\t\t\t1\t1\n"
                        "qbd\t\tt40\t\t\t\t\t\t\t\t\t\t\t1\t1\n"
                        "key\t\tt42\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t1\t12\n");
+    // Properties "p<n>": function and stat of up to two slots.
+    put("properties", "code\tfunc1\tstat1\tset1\tval1\tfunc2\tstat2\n"
+                      "p0\t1\ts0\n"             // add to stat 0
+                      "p1\t5\n"                 // minimum damage
+                      "p2\t6\n"                 // maximum damage
+                      "p3\t7\n"                 // damage percent
+                      "p4\t2\ts31\n"            // defence, after its base
+                      "p5\t14\n"                // sockets
+                      "p6\t1\ts39\t\t\t3\ts2\n" // one roll shared by two stats
+                      "p7\t23\n"                // ethereal
+                      "p8\t20\n"                // indestructible
+                      "p9\t18\ts214\n"          // by time
+                      "p10\t8\ts58\t1\n"        // overwrite, with its companion
+                      "p11\t21\ts83\t\t4\n");   // layer from the row
     put("magicsuffix", "name\nof A\nof B\nof C\n");
     put("magicprefix", "name\nP1\nP2\nP3\nP4\n");
     put("automagic", "name\nAuto1\nAuto2\n");
@@ -153,6 +167,7 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
     put("uniqueitems", "index\tcode\nUniq1\tamu\nUniq2\tswd\n");
     DataTblsSetTextMode(0);
     if ((DataTblsLoadItemStatCost(nullptr)) != (1)) return false;
+    if ((DataTblsLoadProperties(nullptr)) != (1)) return false;
     if ((DataTblsLoadItemTypes(nullptr)) != (1)) return false;
     if ((DataTblsLoadItems(nullptr)) != (1)) return false;
     if ((DataTblsLoadMagicAffixes(nullptr)) != (1)) return false;
