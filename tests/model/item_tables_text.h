@@ -127,10 +127,12 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
     const std::string head =
         "code\tnormcode\ttype\tmindam\tmaxdam\t2handmindam\t2handmaxdam\tminmisdam\tmaxmisdam\t"
         "speed\tminac\tmaxac\tblock\tinvwidth\tinvheight\tdurability\tgemsockets\thasinv\t"
-        "stackable\tmaxstack\tcompactsave\tquest\tquestdiffcheck\tbitfield1\tnameable\n";
-    put("weapons", head + "swd\tswn\tt46\t2\t8\t0\t0\t0\t0\t5\t\t\t\t1\t3\t30\t3\t1\t0\t0\t0\t0\t0\t1\t1\n"
-                          "swn\t\tt46\t1\t1\t0\t0\t0\t0\t0\t\t\t\t1\t3\t30\t3\t1\n"
-                          "jav\t\tt47\t4\t10\t0\t0\t6\t14\t-10\t\t\t\t1\t3\t0\t0\t0\t1\t60\n");
+        "stackable\tmaxstack\tcompactsave\tquest\tquestdiffcheck\tbitfield1\tnameable\treqstr\treqdex\tlevelr"
+        "eq\n";
+    put("weapons",
+        head + "swd\tswn\tt46\t2\t8\t0\t0\t0\t0\t5\t\t\t\t1\t3\t30\t3\t1\t0\t0\t0\t0\t0\t1\t1\t50\t20\t5\n"
+               "swn\t\tt46\t1\t1\t0\t0\t0\t0\t0\t\t\t\t1\t3\t30\t3\t1\n"
+               "jav\t\tt47\t4\t10\t0\t0\t6\t14\t-10\t\t\t\t1\t3\t0\t0\t0\t1\t60\n");
     put("armor", head + "cap\t\tt51\t\t\t\t\t\t\t0\t3\t5\t0\t2\t2\t12\t2\t1\n"
                         "shd\t\tt51\t\t\t\t\t\t\t10\t8\t12\t20\t2\t3\t20\t4\t1\n");
     put("misc", head + "gld\t\tt4\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
@@ -159,8 +161,8 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
                       "p9\t18\ts214\n"          // by time
                       "p10\t8\ts58\t1\n"        // overwrite, with its companion
                       "p11\t21\ts83\t\t4\n");   // layer from the row
-    put("magicsuffix", "name\nof A\nof B\nof C\n");
-    put("magicprefix", "name\nP1\nP2\nP3\nP4\n");
+    put("magicsuffix", "name\tlevelreq\nof A\t20\nof B\t30\nof C\t8\n");
+    put("magicprefix", "name\tlevelreq\nP1\t12\nP2\t3\nP3\nP4\n");
     put("automagic", "name\nAuto1\nAuto2\n");
     put("sets", "index\nSet A\n");
     put("setitems", "index\tset\titem\nPiece1\tSet A\tcap\nPiece2\tSet A\tswd\n");
