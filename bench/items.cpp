@@ -3,6 +3,7 @@
 // one item's full property-to-stats pass (an affix row of three triples and a unique row).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,7 +42,10 @@ bool sTables()
         const bool ok = ItemTestLoadTables(
             [&](const std::string& name, const std::string& text)
             {
-                std::ofstream(excel / (name + ".txt"), std::ios::binary) << text;
+                std::string crlf;
+            for (char c : text)
+                crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
                 PathCacheFlush();
             });
         std::error_code ec;
@@ -98,6 +102,7 @@ void BM_ItemStreamWriteRead(benchmark::State& state)
     Unit* it = sRareSword();
     std::uint8_t buffer[512];
     std::uint32_t used = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         used = ItemsWriteToBuffer(it, buffer, sizeof buffer, 1, 0, 0);
@@ -107,8 +112,21 @@ void BM_ItemStreamWriteRead(benchmark::State& state)
         benchmark::DoNotOptimize(error);
         sFree(copy);
     }
+    const double streamed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The reference in the same run: the bytes copied and a unit made and freed.
+    std::uint8_t copyBytes[512];
+    const auto referenceStart = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+    {
+        std::memcpy(copyBytes, buffer, used);
+        benchmark::DoNotOptimize(copyBytes);
+        Unit* copy = sMake("swd");
+        sFree(copy);
+    }
+    const double reference = std::chrono::duration<double>(std::chrono::steady_clock::now() - referenceStart).count();
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes"] = used;
+    state.counters["x_reference"] = reference > 0 ? streamed / reference : 0;
     sFree(it);
 }
 BENCHMARK(BM_ItemStreamWriteRead);
