@@ -43,9 +43,9 @@ bool sTables()
             [&](const std::string& name, const std::string& text)
             {
                 std::string crlf;
-            for (char c : text)
-                crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-            std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
+                for (char c : text)
+                    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
                 PathCacheFlush();
             });
         std::error_code ec;
@@ -123,7 +123,8 @@ void BM_ItemStreamWriteRead(benchmark::State& state)
         Unit* copy = sMake("swd");
         sFree(copy);
     }
-    const double reference = std::chrono::duration<double>(std::chrono::steady_clock::now() - referenceStart).count();
+    const double reference =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - referenceStart).count();
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes"] = used;
     state.counters["x_reference"] = reference > 0 ? streamed / reference : 0;

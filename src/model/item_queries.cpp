@@ -182,6 +182,15 @@ std::uint32_t ItemsGetWclass(const Unit* item)
     const ItemsRecord* r = ItemsGetBaseRecord(item);
     return r ? r->dwWClass : 0;
 }
+std::uint32_t ItemsGetWeaponClassCode(const Unit* item)
+{
+    return ItemsGetWclass(item);
+}
+std::uint32_t ItemsGetTwoHandWeaponClassCode(const Unit* item)
+{
+    const ItemsRecord* r = ItemsGetBaseRecord(item);
+    return r ? r->dw2HandedWClass : 0;
+}
 std::uint32_t ItemsGetTwoHandWclass(const Unit* item)
 {
     return sFatalRecord(item)->dw2HandedWClass;

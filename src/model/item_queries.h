@@ -56,6 +56,9 @@ std::uint32_t ItemsGetCode(const Unit* item);       // fatal
 std::uint32_t ItemsGetGfxCode(const Unit* item);    // fatal
 std::uint32_t ItemsGetNormalCode(const Unit* item); // fatal
 std::uint32_t ItemsGetWclass(const Unit* item);
+// The one- and two-handed weapon-class codes of the base record; 0 without one.
+std::uint32_t ItemsGetWeaponClassCode(const Unit* item);
+std::uint32_t ItemsGetTwoHandWeaponClassCode(const Unit* item);
 std::uint32_t ItemsGetTwoHandWclass(const Unit* item); // fatal
 std::int32_t ItemsGetWeaponClass(const Unit* item);    // fatal
 std::int32_t ItemsGetComponent(const Unit* item);      // fatal

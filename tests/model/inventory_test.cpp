@@ -4,6 +4,7 @@
 
 #include "item_tables.h"
 #include "model/inventory.h"
+#include "model/inventory_weapons.h"
 #include "model/item_data.h"
 #include "tables/layout_tables.h"
 
@@ -216,4 +217,27 @@ TEST_F(InventoryTest, WrongSignatureMakesEveryOperationANoOp)
     EXPECT_EQ(InventoryAddSocketedItem(&fake, a), 0);
     InventoryFree(&fake);
     EXPECT_EQ(ItemsData(a)->holder, nullptr);
+}
+
+TEST_F(InventoryTest, TheWeaponInUseFollowsTheHands)
+{
+    Unit* sword = item("swd");
+    Unit* javelin = item("jav");
+    ASSERT_EQ(InventoryPlaceItemInLayout(inventory, javelin, INVENTORY_RIGHT_HAND, 0, 0, nullptr), 1);
+    InventoryOnWeaponEquipped(inventory, javelin);
+    EXPECT_EQ(InventoryGetActiveWeapon(inventory), javelin);
+    ASSERT_EQ(InventoryPlaceItemInLayout(inventory, sword, INVENTORY_LEFT_HAND, 0, 0, nullptr), 1);
+    InventoryOnWeaponEquipped(inventory, sword);
+    EXPECT_EQ(InventoryGetActiveWeapon(inventory), javelin) << "one weapon in use stays";
+    EXPECT_EQ(InventoryGetOtherWeapon(inventory), sword);
+    EXPECT_EQ(InventoryGetTwoHandMode(owner, inventory), -1);
+
+    ItemsSetBodyLoc(javelin, INVENTORY_RIGHT_HAND);
+    InventoryRemoveItem(inventory, javelin);
+    EXPECT_EQ(InventoryGetActiveWeapon(inventory), nullptr) << "unlinking clears the weapon id";
+    InventoryOnWeaponRemoved(inventory, javelin);
+    EXPECT_EQ(InventoryGetActiveWeapon(inventory), sword) << "the other hand takes over";
+    ItemsSetFlag(sword, ITEMFLAG_BROKEN, 1);
+    InventoryOnWeaponEquipped(inventory, sword);
+    EXPECT_EQ(inventory->weaponId, UNIT_NO_ID) << "an unusable weapon is not in use";
 }

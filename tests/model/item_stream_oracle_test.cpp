@@ -109,7 +109,7 @@ class ItemStreamOracle : public ItemTables
     {
         const ItemData* d = ItemsData(it);
         const std::uint32_t flags = ((d->itemFlags & ~ITEMFLAG_CREATED) | ITEMFLAG_STREAMED |
-                                     (ItemsGetCompactSave(it) ? ITEMFLAG_COMPACT : 0)) &
+                                     (ItemsGetCompactSave(it) ? std::uint32_t{ITEMFLAG_COMPACT} : 0u)) &
                                     (save || (d->itemFlags & ITEMFLAG_IDENTIFIED) ? ~0u : ~ITEMFLAG_SOCKETED);
         std::ostringstream json;
         json << "{\"save\": " << save << ", \"bytes\": " << bytes << ", \"flags\": " << flags

@@ -37,11 +37,6 @@ StatList* FindList(Unit* item, std::uint32_t state)
             if (l->state == state && (l->flags & STATLIST_ITEM_PROPERTIES)) return l;
     return nullptr;
 }
-
-std::uint32_t Key(std::int32_t stat, std::uint16_t layer = 0)
-{
-    return StatsMakeKey(stat, layer);
-}
 } // namespace
 
 class ItemStream : public ItemTables
@@ -64,13 +59,21 @@ class ItemStream : public ItemTables
         const std::uint32_t used = ItemsReadFromBuffer(
             it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), save, &inner, version, &error);
         if (errorOut)
+        {
             *errorOut = error;
+        }
         else
+        {
             EXPECT_EQ(error, 0);
+        }
         if (usedOut)
+        {
             *usedOut = used;
+        }
         else if (!errorOut)
+        {
             EXPECT_EQ(used, bytes.size());
+        }
         return it;
     }
     // The fields a stream carries, compared one by one.
@@ -100,7 +103,7 @@ class ItemStream : public ItemTables
         EXPECT_EQ(UnitsGetStaticX(a), UnitsGetStaticX(b));
         EXPECT_EQ(UnitsGetStaticY(a), UnitsGetStaticY(b));
         const std::uint32_t expected = (x->itemFlags & ~ITEMFLAG_CREATED) | ITEMFLAG_STREAMED |
-                                       (ItemsGetCompactSave(a) ? ITEMFLAG_COMPACT : 0);
+                                       (ItemsGetCompactSave(a) ? std::uint32_t{ITEMFLAG_COMPACT} : 0u);
         EXPECT_EQ(y->itemFlags, expected);
         if (save)
         {
@@ -326,7 +329,10 @@ TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
             ASSERT_FALSE(bytes.empty());
             Unit* copy = read(bytes, save);
             expectSame(original, copy, save);
-            if (!save) EXPECT_LE(bytes.size(), ITEM_STREAM_MESSAGE_SIZE);
+            if (!save)
+            {
+                EXPECT_LE(bytes.size(), ITEM_STREAM_MESSAGE_SIZE);
+            }
         }
 }
 
@@ -646,9 +652,13 @@ TEST_F(ItemStream, RandomItemsReadBackEqual)
         {
             Unit* copy = read(write(it, save), save);
             if (save || ItemsTestFlag(it, ITEMFLAG_IDENTIFIED))
+            {
                 expectSame(it, copy, save);
+            }
             else
+            {
                 EXPECT_EQ(ItemsGetQuality(copy), ItemsGetQuality(it));
+            }
         }
     }
 }

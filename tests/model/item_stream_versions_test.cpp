@@ -134,7 +134,10 @@ TEST_F(ItemStreamVersions, WidthsAndCompanionStatsOfEarlierVersions)
         EXPECT_EQ(StatsGetListStatValue(own, 74, 0), 5) << "add 10 before 90, 30 after";
         EXPECT_EQ(StatsGetListStatValue(own, 48, 0), 3);
         EXPECT_EQ(StatsGetListStatValue(own, 49, 0), 4);
-        if (c.version < 90) EXPECT_EQ(StatsGetListStatValue(own, 134, 0), 1);
+        if (c.version < 90)
+        {
+            EXPECT_EQ(StatsGetListStatValue(own, 134, 0), 1);
+        }
     }
 }
 
@@ -229,6 +232,9 @@ TEST_F(ItemStreamVersions, PrefixOffsetsAndOldSetRows)
         ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr, 92,
                             &error);
         EXPECT_EQ(error, std::string(code) == "shd" ? 1 : 0);
-        if (!error) EXPECT_EQ(ItemsGetQualityIndex(it), std::string(code) == "cap" ? 0u : 1u);
+        if (!error)
+        {
+            EXPECT_EQ(ItemsGetQualityIndex(it), std::string(code) == "cap" ? 0u : 1u);
+        }
     }
 }
