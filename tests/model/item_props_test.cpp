@@ -217,3 +217,23 @@ TEST_F(ItemProps, StackingAndRepairRules)
                        204, 10 * 256 + 3, 77);
     EXPECT_TRUE(ItemsCanBeRepaired(amulet)) << "charges not full";
 }
+
+TEST_F(ItemProps, SetPiecesWornAreCountedByTheirMember)
+{
+    Unit* wearer = unit(UNIT_PLAYER, 50);
+    Inventory* inventory = InventoryAlloc(0, wearer);
+    Unit* cap = current("cap");
+    Unit* sword = current("swd");
+    ItemsSetQuality(cap, ITEM_QUALITY_SET);
+    ItemsSetQualityIndex(cap, 0);
+    ItemsSetQuality(sword, ITEM_QUALITY_SET);
+    ItemsSetQualityIndex(sword, 1);
+    ASSERT_EQ(InventoryPlaceItemInLayout(inventory, cap, 1, 0, 0, nullptr), 1);
+    EXPECT_EQ(ItemsCountEquippedSetItems(wearer, cap, 1), 1u);
+    EXPECT_EQ(ItemsCountEquippedSetItems(wearer, cap, 0), 0u) << "the item itself left out";
+    ASSERT_EQ(InventoryPlaceItemInLayout(inventory, sword, 4, 0, 0, nullptr), 1);
+    EXPECT_EQ(ItemsCountEquippedSetItems(wearer, cap, 1), 3u);
+    ItemsSetFlag(sword, ITEMFLAG_REQS_UNMET, 1);
+    EXPECT_EQ(ItemsCountEquippedSetItems(wearer, cap, 1), 1u)
+        << "a piece whose requirements fail does not count";
+}
