@@ -1,0 +1,178 @@
+// Items through the stream: a rare sword with sockets, durability and a dozen properties
+// written and read back, per second, beside a raw copy of its bytes as the reference; and
+// one item's full property-to-stats pass (an affix row of three triples and a unique row).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../tests/model/item_tables_text.h"
+#include "model/inventory.h"
+#include "model/item_data.h"
+#include "model/item_props.h"
+#include "model/item_sockets.h"
+#include "model/item_stream.h"
+#include "model/stat_chains.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_static_position.h"
+#include "platform/path.h"
+#include "util/library.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+bool sTables()
+{
+    static const bool ready = []
+    {
+        std::string pattern = "/tmp/mxbench-items-XXXXXX";
+        if (!mkdtemp(pattern.data())) return false;
+        const fs::path excel = fs::path(pattern) / "DATA" / "GLOBAL" / "EXCEL";
+        fs::create_directories(excel);
+        if (!EmuSetProgramFolder(pattern.c_str())) return false;
+        UtilLibraryInit(0, 0);
+        const bool ok = ItemTestLoadTables(
+            [&](const std::string& name, const std::string& text)
+            {
+                std::string crlf;
+                for (char c : text)
+                    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
+                PathCacheFlush();
+            });
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
+        return ok;
+    }();
+    return ready;
+}
+
+Unit* sMake(const char* code)
+{
+    Unit* unit = UnitsAlloc(0, UNIT_ITEM);
+    unit->unitId = 1;
+    unit->classId = static_cast<std::uint32_t>(DataTblsGetItemIndexFromCode(ExcelMakeCode(code)));
+    ItemsAllocData(0, unit);
+    UnitsAllocStaticPosition(unit);
+    StatsAllocUnitStatsEx(unit, 0, nullptr, nullptr);
+    ItemsSetVersion(unit, 101);
+    ItemsSetItemLevel(unit, 30);
+    return unit;
+}
+
+void sFree(Unit* unit)
+{
+    ItemsFreeData(0, unit);
+    UnitsFreeStaticPosition(unit);
+    UnitsFree(unit);
+}
+
+Unit* sRareSword()
+{
+    Unit* it = sMake("swd");
+    ItemsSetQuality(it, ITEM_QUALITY_RARE);
+    ItemsSetFlag(it, ITEMFLAG_IDENTIFIED, 1);
+    ItemsSetRarePrefix(it, 4);
+    ItemsSetRareSuffix(it, 9);
+    ItemsSetPrefix(it, 5, 0);
+    ItemsSetSuffix(it, 2, 1);
+    StatsSetUnitStat(it, 73, 30, 0);
+    StatsSetUnitStat(it, 72, 25, 0);
+    ItemsSetSocketCountRaw(it, 3);
+    StatList* own = StatsAllocList(0, STATLIST_ITEM_PROPERTIES, 0, UNIT_ITEM, 1);
+    StatsAddListToUnit(it, own, 1);
+    const int stats[][3] = {{0, 15, 0}, {2, 8, 0},  {39, 20, 0},  {48, 5, 0},   {49, 12, 0},    {83, 2, 3},
+                            {93, 9, 0}, {74, 4, 0}, {214, 40, 0}, {300, -5, 0}, {204, 2563, 9}, {16, 30, 0}};
+    for (const auto& s : stats)
+        StatsSetStatInList(own, s[0], s[1], static_cast<std::uint16_t>(s[2]));
+    return it;
+}
+
+void BM_ItemStreamWriteRead(benchmark::State& state)
+{
+    if (!sTables()) return state.SkipWithError("tables refused");
+    Unit* it = sRareSword();
+    std::uint8_t buffer[512];
+    std::uint32_t used = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        used = ItemsWriteToBuffer(it, buffer, sizeof buffer, 1, 0, 0);
+        Unit* copy = sMake("swd");
+        int error = 0;
+        ItemsReadFromBuffer(copy, buffer, used, 1, nullptr, ITEM_STREAM_VERSION, &error);
+        benchmark::DoNotOptimize(error);
+        sFree(copy);
+    }
+    const double streamed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The reference in the same run: the bytes copied and a unit made and freed.
+    std::uint8_t copyBytes[512];
+    const auto referenceStart = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+    {
+        std::memcpy(copyBytes, buffer, used);
+        benchmark::DoNotOptimize(copyBytes);
+        Unit* copy = sMake("swd");
+        sFree(copy);
+    }
+    const double reference =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - referenceStart).count();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes"] = used;
+    state.counters["x_reference"] = reference > 0 ? streamed / reference : 0;
+    sFree(it);
+}
+BENCHMARK(BM_ItemStreamWriteRead);
+
+// The reference: the same bytes copied into a second buffer and a unit made and freed,
+// what any item transfer costs before the stream does anything.
+void BM_ItemStreamReferenceCopy(benchmark::State& state)
+{
+    if (!sTables()) return state.SkipWithError("tables refused");
+    Unit* it = sRareSword();
+    std::uint8_t buffer[512], copyBytes[512];
+    const std::uint32_t used = ItemsWriteToBuffer(it, buffer, sizeof buffer, 1, 0, 0);
+    for (auto _ : state)
+    {
+        std::memcpy(copyBytes, buffer, used);
+        Unit* copy = sMake("swd");
+        benchmark::DoNotOptimize(copyBytes);
+        sFree(copy);
+    }
+    state.SetItemsProcessed(state.iterations());
+    sFree(it);
+}
+BENCHMARK(BM_ItemStreamReferenceCopy);
+
+void BM_ItemPropertyPass(benchmark::State& state)
+{
+    if (!sTables()) return state.SkipWithError("tables refused");
+    MagicAffixRecord affix{};
+    affix.mods[0] = {0, 0, 1, 30};
+    affix.mods[1] = {6, 0, 5, 25};
+    affix.mods[2] = {3, 0, 20, 80};
+    UniqueItemsRecord unique = *DataTblsGetUniqueItemsRecord(1);
+    (void)unique;
+    for (auto _ : state)
+    {
+        Unit* it = sMake("swd");
+        SeedInitLow(ItemsGetSeed(it), 77);
+        ItemModsApplyProperties(ITEMMODS_AFFIX, nullptr, it, &affix, 0, 0);
+        const ItemPropertySlot more[] = {{1, 0, 2, 4}, {2, 0, 3, 9}, {5, 0, 2, 3}, {10, 0, 3, 5}};
+        for (const ItemPropertySlot& t : more)
+            ItemModsCallPropertyFunc(ITEMMODS_UNIQUE, nullptr, it, &t, 0, STATLIST_ITEM_PROPERTIES, nullptr);
+        benchmark::DoNotOptimize(StatsGetUnitStat(it, 0, 0));
+        sFree(it);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ItemPropertyPass);
+} // namespace
