@@ -9,6 +9,7 @@
 #include "model/collision_map.h"
 #include "model/dynamic_path.h"
 #include "model/path_move.h"
+#include "model/path_search.h"
 #include "model/room_hooks.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
@@ -34,7 +35,11 @@ constexpr std::int32_t AXIS_ROWS[25][3] = {
 constexpr std::int32_t RANDOM_WALK_OFFSETS[32] = {-1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1,
                                                   0,  1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 1};
 
-PathMethod g_methods[PATH_TYPE_COUNT] = {};
+// Types whose method is not built here yet stay null and compute no path.
+PathMethod g_methods[PATH_TYPE_COUNT] = {
+    PathSearchIDAStar, PathSearchAStar, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,           nullptr,         nullptr, nullptr, nullptr, nullptr, nullptr, PathSearchIDAStar,
+};
 
 std::int32_t Clamp2(std::int32_t v)
 {

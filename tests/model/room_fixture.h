@@ -33,6 +33,17 @@ class TestRooms
   public:
     TestRooms()
     {
+        install();
+    }
+    ~TestRooms()
+    {
+        install(); // another set may have been torn down first
+        for (auto& room : rooms_)
+            CollisnFreeRoomMap(0, reinterpret_cast<DungeonRoom*>(room.get()));
+        RoomSetHooks(nullptr);
+    }
+    static void install()
+    {
         RoomHooks hooks{};
         hooks.getMap = [](DungeonRoom* r) { return AsTest(r)->map; };
         hooks.setMap = [](DungeonRoom* r, CollisionMap* m) { AsTest(r)->map = m; };
@@ -50,12 +61,6 @@ class TestRooms
         hooks.changePlayerCount = [](DungeonRoom* r, std::int32_t d) { AsTest(r)->playerCount += d; };
         hooks.isClientRoom = [](DungeonRoom* r) { return AsTest(r)->client; };
         RoomSetHooks(&hooks);
-    }
-    ~TestRooms()
-    {
-        for (auto& room : rooms_)
-            CollisnFreeRoomMap(0, reinterpret_cast<DungeonRoom*>(room.get()));
-        RoomSetHooks(nullptr);
     }
     // A room of w x h subtiles at (x, y) with a zeroed map; every room made so far becomes
     // its neighbour and it theirs.
