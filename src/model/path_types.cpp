@@ -10,6 +10,7 @@
 #include "model/dynamic_path.h"
 #include "model/path_move.h"
 #include "model/path_search.h"
+#include "model/walk_paths.h"
 #include "model/room_hooks.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
@@ -35,10 +36,14 @@ constexpr std::int32_t AXIS_ROWS[25][3] = {
 constexpr std::int32_t RANDOM_WALK_OFFSETS[32] = {-1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1,
                                                   0,  1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 1};
 
-// Types whose method is not built here yet stay null and compute no path.
+// Types 4, 10 and 14 are computed in place. The wall-following method of type 15 is not
+// built yet: it computes no path, so a re-plan that falls back to it gives up.
 PathMethod g_methods[PATH_TYPE_COUNT] = {
-    PathSearchIDAStar, PathSearchAStar, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,           nullptr,         nullptr, nullptr, nullptr, nullptr, nullptr, PathSearchIDAStar,
+    PathSearchIDAStar,      PathSearchAStar,        PathMethodWalk,           PathMethodWalkFromStart,
+    nullptr,                PathMethodWalk,         PathMethodWalk,           PathMethodPlayer,
+    PathMethodMoveAway,     PathMethodStraightTarget, nullptr,                PathMethodStraightAlways,
+    PathMethodFlee,         PathMethodWalk,         nullptr,                  nullptr,
+    PathSearchIDAStar,
 };
 
 std::int32_t Clamp2(std::int32_t v)
@@ -343,9 +348,12 @@ std::int32_t PathCompute(DynamicPath* path, Unit* unit, int allowTown)
         targetLifted = PathRemoveUnitCollision(target, 0);
 
     bool run = true;
-    if ((path->flags & PATHFLAG_FREE_TARGET) && !Free(r, r.targetX, r.targetY))
+    if (path->flags & PATHFLAG_FREE_TARGET)
     {
-        run = FindFreeTarget(&r);
+        MX_CHECK(!(path->flags & PATHFLAG_MISSILE));
+        if (!Free(r, r.targetX, r.targetY))
+            run = FindFreeTarget(&r);
+        // Short clicks of a player become moves of up to 5 subtiles along the same line.
         if (run && unit->unitType == UNIT_PLAYER)
             PathExtendShortMove(&r);
     }
