@@ -127,8 +127,19 @@ bool RoomRect(DungeonRoom* room, std::int32_t* x, std::int32_t* y, std::int32_t*
 }
 } // namespace
 
+namespace
+{
+thread_local std::int32_t g_lastExpansions = 0;
+}
+
+std::int32_t PathSearchLastExpansions()
+{
+    return g_lastExpansions;
+}
+
 std::int32_t PathSearchIDAStar(PathRequest* r)
 {
+    g_lastExpansions = 0;
     const std::int32_t reach2 = r->reach * 2;
     std::int32_t sx, sy, sw, sh;
     if (!RoomRect(r->startRoom, &sx, &sy, &sw, &sh))
@@ -188,6 +199,7 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
                 found = cur;
                 break;
             }
+            ++g_lastExpansions;
             if (++expansions > PATH_IDA_EXPANSIONS)
                 break;
             if (cur->x < w.left || cur->x >= w.right || cur->y < w.top || cur->y >= w.bottom)

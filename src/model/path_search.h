@@ -16,3 +16,6 @@ inline constexpr std::int32_t PATH_ASTAR_STACK = 200;
 
 std::int32_t PathSearchIDAStar(PathRequest* request);
 std::int32_t PathSearchAStar(PathRequest* request);
+
+// Expansions counted by the last deepening search of this thread, over all its passes.
+std::int32_t PathSearchLastExpansions();

@@ -164,3 +164,35 @@ TEST_F(ComputeFixture, FollowsAWalkToTheEnd)
     EXPECT_GT(PathGetX(m), 20) << "walked round the wall end";
 }
 } // namespace
+
+namespace
+{
+TEST_F(ComputeFixture, ReplanningNeedsStepBudgetAndDistance)
+{
+    // A server monster whose path ran out re-plans only while it has step budget.
+    for (std::uint32_t budget : {0u, 50u})
+    {
+        DynamicPath* m = make(UNIT_MONSTER, 10, 20 + static_cast<std::int32_t>(budget) / 10);
+        PathSetStepBudget(m, budget);
+        PathSetTarget(m, 30, PathGetY(m));
+        ASSERT_EQ(PathCompute(m, m->unit, 0), 1);
+        m->goalX = 40; // the walk ended short of its goal
+        m->pointIndex = m->pointCount;
+        EXPECT_EQ(PathMoveUnit(m->unit, PATH_FRAME_SCALE), budget ? 1 : 0) << budget;
+    }
+
+    // Following: a target 6 subtiles from the last computed target re-plans, 5 does not.
+    for (std::int32_t moved : {5, 6})
+    {
+        DynamicPath* leader = make(UNIT_PLAYER, 40, 40 + moved);
+        DynamicPath* f = make(UNIT_MONSTER, 10, 40 + moved);
+        PathSetStepBudget(f, 100);
+        PathSetTargetUnit(f, leader->unit);
+        ASSERT_EQ(PathCompute(f, f->unit, 0), 1);
+        const std::int32_t lastX = f->lastTargetX;
+        PathPlaceAtSubtile(leader, leader->unit, room_, 40 + moved, 40 + moved);
+        PathMoveUnit(f->unit, PATH_FRAME_SCALE);
+        EXPECT_EQ(f->lastTargetX != lastX, moved == 6) << moved;
+    }
+}
+} // namespace
