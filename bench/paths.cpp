@@ -39,11 +39,13 @@ void Install()
     RoomHooks hooks{};
     hooks.getMap = [](DungeonRoom* r) { return As(r)->map; };
     hooks.setMap = [](DungeonRoom* r, CollisionMap* m) { As(r)->map = m; };
-    hooks.getCoords = [](DungeonRoom* r, std::int32_t c[8]) {
+    hooks.getCoords = [](DungeonRoom* r, std::int32_t c[8])
+    {
         for (int i = 0; i < 8; ++i)
             c[i] = As(r)->coords[i];
     };
-    hooks.getNearRooms = [](DungeonRoom*, DungeonRoom* const** out) {
+    hooks.getNearRooms = [](DungeonRoom*, DungeonRoom* const** out)
+    {
         *out = nullptr;
         return 0;
     };
@@ -86,8 +88,7 @@ void BM_DeepeningSearch10kExpansions(benchmark::State& state)
     DungeonRoom* room = MakeRoom(&br, kW, kH);
     const std::vector<char> walls = Walls();
     for (int i = 0; i < kW * kH; ++i)
-        if (walls[i])
-            CollisnSetMaskAt(room, i % kW, i / kW, 0x01);
+        if (walls[i]) CollisnSetMaskAt(room, i % kW, i / kW, 0x01);
     DynamicPath path{};
     PathRequest r{};
     r.startX = 100, r.startY = 100, r.targetX = 150, r.targetY = 150;
@@ -132,8 +133,7 @@ void BM_PlainBfsReference(benchmark::State& state)
                 for (int dx = -1; dx <= 1; ++dx)
                 {
                     const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= kW || ny >= kH)
-                        continue;
+                    if (nx < 0 || ny < 0 || nx >= kW || ny >= kH) continue;
                     const int n = ny * kW + nx;
                     if (!seen[n] && !walls[n])
                     {
@@ -165,12 +165,14 @@ void BM_Advance1000WalkingUnits(benchmark::State& state)
         p->pattern = 1;
         units.push_back(u);
     }
-    auto plan = [&] {
+    auto plan = [&]
+    {
         for (Unit* u : units)
         {
             DynamicPath* p = UnitsGetPath(u);
             p->velocity = 2048;
-            const std::uint16_t x = static_cast<std::uint16_t>(PathGetX(p)), y = static_cast<std::uint16_t>(PathGetY(p));
+            const std::uint16_t x = static_cast<std::uint16_t>(PathGetX(p)),
+                                y = static_cast<std::uint16_t>(PathGetY(p));
             p->points[0] = {static_cast<std::uint16_t>(x + 4), static_cast<std::uint16_t>(y + 3)};
             p->points[1] = {static_cast<std::uint16_t>(x + 4), static_cast<std::uint16_t>(y + 9)};
             p->pointCount = 2;
@@ -190,7 +192,8 @@ void BM_Advance1000WalkingUnits(benchmark::State& state)
         {
             state.PauseTiming();
             for (Unit* u : units)
-                PathPlaceAtSubtile(UnitsGetPath(u), u, room, PathGetX(UnitsGetPath(u)) - 4, PathGetY(UnitsGetPath(u)) - 9);
+                PathPlaceAtSubtile(UnitsGetPath(u), u, room, PathGetX(UnitsGetPath(u)) - 4,
+                                   PathGetY(UnitsGetPath(u)) - 9);
             plan();
             frame = 0;
             state.ResumeTiming();

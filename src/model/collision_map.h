@@ -34,9 +34,12 @@ struct CollisnRect
 
 void CollisnAllocRoomMap(std::uint32_t pool, DungeonRoom* room);
 void CollisnFreeRoomMap(std::uint32_t pool, DungeonRoom* room);
-void CollisnAddRoomTiles(CollisionMap* map, DungeonRoom* room, const CollisnTileEntry* tiles, std::int32_t count);
-void CollisnAddTileGraphic(CollisionMap* map, const std::uint8_t* subtileFlags, std::int32_t x, std::int32_t y);
-void CollisnReplaceTileCollision(DungeonRoom* room, const CollisnTileEntry* entry, const std::uint8_t* newFlags);
+void CollisnAddRoomTiles(CollisionMap* map, DungeonRoom* room, const CollisnTileEntry* tiles,
+                         std::int32_t count);
+void CollisnAddTileGraphic(CollisionMap* map, const std::uint8_t* subtileFlags, std::int32_t x,
+                           std::int32_t y);
+void CollisnReplaceTileCollision(DungeonRoom* room, const CollisnTileEntry* entry,
+                                 const std::uint8_t* newFlags);
 
 std::uint16_t CollisnGetMaskAt(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask);
 void CollisnSetMaskAt(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask);
@@ -46,9 +49,12 @@ std::uint16_t CollisnGetMaskRect(DungeonRoom* room, const CollisnRect& rect, std
 int CollisnTestRect(DungeonRoom* room, const CollisnRect& rect, std::uint32_t mask);
 void CollisnSetMaskRect(DungeonRoom* room, const CollisnRect& rect, std::uint32_t mask);
 void CollisnClearMaskRect(DungeonRoom* room, const CollisnRect& rect, std::uint32_t mask);
-std::uint16_t CollisnGetMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t mask);
-void CollisnSetMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t mask);
-void CollisnClearMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t mask);
+std::uint16_t CollisnGetMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w,
+                                   std::int32_t h, std::uint32_t mask);
+void CollisnSetMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                          std::uint32_t mask);
+void CollisnClearMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                            std::uint32_t mask);
 
 std::uint16_t CollisnGetMaskCross(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask);
 int CollisnTestCross(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask);
@@ -56,18 +62,34 @@ void CollisnSetMaskCross(DungeonRoom* room, std::int32_t x, std::int32_t y, std:
 void CollisnClearMaskCross(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask);
 
 // Patterns 0-5 and sizes 0-3 select a footprint shape; see collision_map.cpp.
-std::uint16_t CollisnGetMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern, std::uint32_t mask);
+std::uint16_t CollisnGetMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y,
+                                       std::int32_t pattern, std::uint32_t mask);
 // 0 free, non-zero blocked: the test every path search uses.
-int CollisnTestPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern, std::uint32_t mask);
-void CollisnSetMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern, std::uint32_t mask);
-void CollisnClearMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern, std::uint32_t mask);
-std::uint16_t CollisnGetMaskForSize(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t size, std::uint32_t mask);
-void CollisnSetMaskForSize(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t size, std::uint32_t mask);
-void CollisnClearMaskForSize(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t size, std::uint32_t mask);
+int CollisnTestPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern,
+                       std::uint32_t mask);
+void CollisnSetMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern,
+                              std::uint32_t mask);
+void CollisnClearMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern,
+                                std::uint32_t mask);
+std::uint16_t CollisnGetMaskForSize(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t size,
+                                    std::uint32_t mask);
+void CollisnSetMaskForSize(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t size,
+                           std::uint32_t mask);
+void CollisnClearMaskForSize(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t size,
+                             std::uint32_t mask);
 
 // Footprint moves. Only bits 0x05 stop a size move; any bit stops a pattern move.
-std::uint16_t CollisnTryMoveSizeFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t nx, std::int32_t ny, std::int32_t size, std::uint32_t mask, std::uint32_t blockMask);
-std::uint16_t CollisnTryMovePatternFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t nx, std::int32_t ny, std::int32_t pattern, std::uint32_t mask, std::uint32_t blockMask);
-std::uint16_t CollisnMoveSizeFootprintTested(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y, DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny, std::int32_t size, std::uint32_t mask, std::uint32_t blockMask);
-std::uint16_t CollisnMoveSizeFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y, DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny, std::int32_t size, std::uint32_t mask);
-void CollisnMovePatternFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y, DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny, std::int32_t pattern, std::uint32_t mask);
+std::uint16_t CollisnTryMoveSizeFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t nx,
+                                          std::int32_t ny, std::int32_t size, std::uint32_t mask,
+                                          std::uint32_t blockMask);
+std::uint16_t CollisnTryMovePatternFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y,
+                                             std::int32_t nx, std::int32_t ny, std::int32_t pattern,
+                                             std::uint32_t mask, std::uint32_t blockMask);
+std::uint16_t CollisnMoveSizeFootprintTested(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y,
+                                             DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny,
+                                             std::int32_t size, std::uint32_t mask, std::uint32_t blockMask);
+std::uint16_t CollisnMoveSizeFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y,
+                                       DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny,
+                                       std::int32_t size, std::uint32_t mask);
+void CollisnMovePatternFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y, DungeonRoom* newRoom,
+                                 std::int32_t nx, std::int32_t ny, std::int32_t pattern, std::uint32_t mask);

@@ -22,9 +22,9 @@ struct TypeRow
     std::int32_t rotation;
 };
 constexpr TypeRow TYPE_TABLE[PATH_TYPE_COUNT] = {
-    {0x21900, 0}, {0x01900, 0}, {0, 0},       {0, 0},       {0x60000, 0}, {0, 2},       {0, -2},
-    {0x21900, 0}, {0x1E600, 0}, {0x1E800, 0}, {0x60000, 0}, {0x1E604, 0}, {0, -4},      {0x00100, 0},
-    {0x60000, 0}, {0x00800, 0}, {0, 0},
+    {0x21900, 0}, {0x01900, 0}, {0, 0},       {0, 0},       {0x60000, 0}, {0, 2},
+    {0, -2},      {0x21900, 0}, {0x1E600, 0}, {0x1E800, 0}, {0x60000, 0}, {0x1E604, 0},
+    {0, -4},      {0x00100, 0}, {0x60000, 0}, {0x00800, 0}, {0, 0},
 };
 
 // sin, cos (4096 = 1.0) and the 1/64-turn octant of atan(i / 127), i = 0..127.
@@ -44,7 +44,8 @@ struct DirTable
             rows[i].s = static_cast<std::int16_t>(std::trunc(4096.0 * std::sin(theta)));
             rows[i].c = static_cast<std::int16_t>(std::trunc(4096.0 * std::cos(theta)));
             // At 45 degrees the product rounds up to 8; the octant stays 0-7.
-            rows[i].k = static_cast<std::uint8_t>(std::min(7.0, std::trunc(64.0 * theta / (2.0 * 3.14159265358979323846))));
+            rows[i].k = static_cast<std::uint8_t>(
+                std::min(7.0, std::trunc(64.0 * theta / (2.0 * 3.14159265358979323846))));
         }
     }
 };
@@ -57,41 +58,40 @@ const DirTable& Directions()
 std::int8_t TurnStepFor(std::int32_t diff)
 {
     diff &= 63;
-    if (diff == 0)
-        return 0;
-    if (diff <= 8)
-        return 1;
-    if (diff <= 16)
-        return 4;
-    if (diff <= 32)
-        return 8;
-    if (diff <= 48)
-        return -8;
-    if (diff <= 56)
-        return -4;
+    if (diff == 0) return 0;
+    if (diff <= 8) return 1;
+    if (diff <= 16) return 4;
+    if (diff <= 32) return 8;
+    if (diff <= 48) return -8;
+    if (diff <= 56) return -4;
     return -1;
 }
 
 bool IsPathUnit(const Unit* unit)
 {
-    return unit && (unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER || unit->unitType == UNIT_MISSILE);
+    return unit && (unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER ||
+                    unit->unitType == UNIT_MISSILE);
 }
 
 const MonStatsRecord* MonsterRow(const Unit* unit)
 {
-    return (unit && unit->unitType == UNIT_MONSTER) ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId)) : nullptr;
+    return (unit && unit->unitType == UNIT_MONSTER)
+               ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId))
+               : nullptr;
 }
 
 void StampPath(DynamicPath* path, bool set)
 {
-    if (!path->room)
-        return;
+    if (!path->room) return;
     const std::int32_t x = PathGetX(path), y = PathGetY(path);
-    const bool missile = path->unit ? path->unit->unitType == UNIT_MISSILE : (path->flags & PATHFLAG_MISSILE) != 0;
+    const bool missile =
+        path->unit ? path->unit->unitType == UNIT_MISSILE : (path->flags & PATHFLAG_MISSILE) != 0;
     if (missile)
-        (set ? CollisnSetMaskForSize : CollisnClearMaskForSize)(path->room, x, y, path->size, path->footprintMask);
+        (set ? CollisnSetMaskForSize : CollisnClearMaskForSize)(path->room, x, y, path->size,
+                                                                path->footprintMask);
     else
-        (set ? CollisnSetMaskForPattern : CollisnClearMaskForPattern)(path->room, x, y, path->pattern, path->footprintMask);
+        (set ? CollisnSetMaskForPattern : CollisnClearMaskForPattern)(path->room, x, y, path->pattern,
+                                                                      path->footprintMask);
 }
 } // namespace
 
@@ -102,18 +102,19 @@ DynamicPath* UnitsGetPath(Unit* unit)
 
 void PathRefreshScreen(DynamicPath* path)
 {
-    const std::int32_t sx = static_cast<std::int32_t>(path->x >> 11), sy = static_cast<std::int32_t>(path->y >> 11);
+    const std::int32_t sx = static_cast<std::int32_t>(path->x >> 11),
+                       sy = static_cast<std::int32_t>(path->y >> 11);
     path->screenX = (sx - sy) >> 1;
     path->screenY = (sx + sy) >> 2;
 }
 
-DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, std::int32_t y, Unit* unit, int clientFlag)
+DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, std::int32_t y, Unit* unit,
+                       int clientFlag)
 {
     auto* path = static_cast<DynamicPath*>(POOL_ALLOC(pool, sizeof(DynamicPath), 0));
     std::memset(path, 0, sizeof(DynamicPath));
     path->unit = unit;
-    if (unit)
-        unit->position = path;
+    if (unit) unit->position = path;
     path->size = UnitsGetSizeX(unit);
     path->pattern = PathGetPatternForSize(unit, path->size);
     path->x = PathCentre(static_cast<std::uint32_t>(x));
@@ -129,7 +130,8 @@ DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, st
         case UNIT_MISSILE:
             PathSetType(path, 4);
             break;
-        case UNIT_MONSTER: {
+        case UNIT_MONSTER:
+        {
             path->footprintMask = 0x100;
             path->baseStepLimit = 14;
             PathSetType(path, 2);
@@ -159,22 +161,19 @@ DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, st
             break;
         }
     }
-    if (clientFlag)
-        path->flags |= PATHFLAG_CLIENT;
+    if (clientFlag) path->flags |= PATHFLAG_CLIENT;
     if (room)
     {
         path->room = room;
         PathAddUnitCollision(unit);
-        if (unit)
-            UnitsAddToRoom(unit, room);
+        if (unit) UnitsAddToRoom(unit, room);
     }
     return path;
 }
 
 void PathFree(std::uint32_t pool, DynamicPath* path)
 {
-    if (path)
-        POOL_FREE(pool, path);
+    if (path) POOL_FREE(pool, path);
 }
 
 std::uint32_t PathGetTypeFlags(std::int32_t type)
@@ -188,10 +187,8 @@ void PathSetType(DynamicPath* path, std::int32_t type)
     MX_CHECK(!(type == 2 && path->unit && path->unit->unitType == UNIT_PLAYER));
     if (type == 8 || type == 9 || type == 11)
     {
-        if (!(path->flags & PATHFLAG_TYPE_SAVED))
-            path->savedType = path->type;
-        if (!(path->flags & PATHFLAG_VELOCITY_SAVED))
-            path->savedVelocity = path->velocity;
+        if (!(path->flags & PATHFLAG_TYPE_SAVED)) path->savedType = path->type;
+        if (!(path->flags & PATHFLAG_VELOCITY_SAVED)) path->savedVelocity = path->velocity;
         MX_CHECK(path->savedType != 8 && path->savedType != 11);
     }
     MX_CHECK(!(type == 4 && path->baseStepLimit >= 78));
@@ -203,8 +200,7 @@ void PathSetType(DynamicPath* path, std::int32_t type)
 void PathRestoreType(DynamicPath* path)
 {
     MX_CHECK(path);
-    if (path->flags & PATHFLAG_RESTORE_VELOCITY)
-        path->velocity = path->savedVelocity;
+    if (path->flags & PATHFLAG_RESTORE_VELOCITY) path->velocity = path->savedVelocity;
     if (path->unit && path->unit->unitType == UNIT_PLAYER)
         PathSetType(path, 7);
     else if (path->flags & PATHFLAG_RESTORE_TYPE)
@@ -222,7 +218,8 @@ std::int32_t PathGetPatternForSize(Unit* unit, std::int32_t size)
     std::int32_t pattern = (size >= 0 && size <= 3) ? BY_SIZE[size] : 1;
     if (const MonStatsRecord* row = MonsterRow(unit))
     {
-        const bool passable = (row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTOWN)) || (unit->flags & 0x80000000u);
+        const bool passable =
+            (row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTOWN)) || (unit->flags & 0x80000000u);
         if (passable && !(row->dwFlags & MONSTATS_FLAG_INTERACT) && (pattern == 1 || pattern == 2))
             pattern += 2;
     }
@@ -231,33 +228,28 @@ std::int32_t PathGetPatternForSize(Unit* unit, std::int32_t size)
 
 void PathAddUnitCollision(Unit* unit)
 {
-    if (!unit)
-        return;
+    if (!unit) return;
     if (unit->unitType == UNIT_OBJECT)
     {
         UnitsSetCollision(unit, UnitsGetRoom(unit), UnitsGetX(unit), UnitsGetY(unit));
         return;
     }
-    if (DynamicPath* path = UnitsGetPath(unit))
-        StampPath(path, true);
+    if (DynamicPath* path = UnitsGetPath(unit)) StampPath(path, true);
 }
 
 int PathRemoveUnitCollision(Unit* unit, int force)
 {
-    if (!unit)
-        return 0;
+    if (!unit) return 0;
     if (unit->unitType == UNIT_OBJECT)
     {
         const ObjectsRecord* row = DataTblsGetObjectRecord(static_cast<std::int32_t>(unit->classId));
         const bool has = row && unit->mode < 8 && row->nHasCollision[unit->mode];
-        if (!has && !force)
-            return 0;
+        if (!has && !force) return 0;
         UnitsClearCollision(unit);
         return 1;
     }
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || !path->room)
-        return 0;
+    if (!path || !path->room) return 0;
     if (!force && ((unit->unitType == UNIT_PLAYER && (unit->mode == 0 || unit->mode == 17)) ||
                    (unit->unitType == UNIT_MONSTER && (unit->mode == 0 || unit->mode == 12))))
         return 0;
@@ -268,20 +260,16 @@ int PathRemoveUnitCollision(Unit* unit, int force)
 void PathUpdateCollisionPattern(Unit* unit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path)
-        return;
+    if (!path) return;
     const std::int32_t pattern = PathGetPatternForSize(unit, path->size);
-    if (path->room)
-        StampPath(path, false);
+    if (path->room) StampPath(path, false);
     path->pattern = pattern;
-    if (path->room)
-        StampPath(path, true);
+    if (path->room) StampPath(path, true);
 }
 
 void PathSetCollisionPattern(DynamicPath* path, std::int32_t pattern)
 {
-    if (path)
-        path->pattern = pattern;
+    if (path) path->pattern = pattern;
 }
 
 std::int32_t PathGetCollisionPattern(const DynamicPath* path)
@@ -291,8 +279,7 @@ std::int32_t PathGetCollisionPattern(const DynamicPath* path)
 
 void PathSetFootprintMask(DynamicPath* path, std::uint32_t mask)
 {
-    if (!path)
-        return;
+    if (!path) return;
     StampPath(path, false);
     path->footprintMask = mask;
     StampPath(path, true);
@@ -306,8 +293,7 @@ std::uint32_t PathGetFootprintMask(const DynamicPath* path)
 void PathSetDeathFootprint(Unit* unit, int flag)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path)
-        return;
+    if (!path) return;
     StampPath(path, false);
     if (unit->unitType == UNIT_MONSTER && flag == 0)
     {
@@ -317,7 +303,9 @@ void PathSetDeathFootprint(Unit* unit, int flag)
     }
     else if (path->room)
     {
-        CollisnSetMaskRect(path->room, {PathGetX(path) - 1, PathGetY(path) - 1, PathGetX(path) + 1, PathGetY(path) + 1}, 0x8000);
+        CollisnSetMaskRect(path->room,
+                           {PathGetX(path) - 1, PathGetY(path) - 1, PathGetX(path) + 1, PathGetY(path) + 1},
+                           0x8000);
     }
     path->x = PathCentre(path->x >> 16);
     path->y = PathCentre(path->y >> 16);
@@ -328,12 +316,13 @@ void PathRestoreMonsterFootprint(Unit* unit, int flag)
 {
     MX_CHECK(unit && unit->unitType == UNIT_MONSTER);
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || flag != 0 || path->footprintMask != 0x8000)
-        return;
+    if (!path || flag != 0 || path->footprintMask != 0x8000) return;
     StampPath(path, false);
     const MonStatsRecord* row = MonsterRow(unit);
     const std::int32_t base = row ? row->nBaseId : -1;
-    path->pattern = (base == 38 || base == 157 || base == 158 || base == 319) ? 5 : PathGetPatternForSize(unit, path->size);
+    path->pattern = (base == 38 || base == 157 || base == 158 || base == 319)
+                        ? 5
+                        : PathGetPatternForSize(unit, path->size);
     path->footprintMask = 0x100;
     StampPath(path, true);
 }
@@ -341,7 +330,8 @@ void PathRestoreMonsterFootprint(Unit* unit, int flag)
 std::uint16_t PathGetCollisionAtPosition(DynamicPath* path)
 {
     if (path->velocity == 0)
-        path->collisionCache = CollisnGetMaskForSize(path->room, PathGetX(path), PathGetY(path), path->size, 0x7FFF);
+        path->collisionCache =
+            CollisnGetMaskForSize(path->room, PathGetX(path), PathGetY(path), path->size, 0x7FFF);
     return path->collisionCache;
 }
 
@@ -352,23 +342,21 @@ std::uint32_t PathGetBlockMask(const DynamicPath* path)
 
 void PathSetBlockMask(DynamicPath* path, std::uint32_t mask)
 {
-    if (path)
-        path->blockMask = mask;
+    if (path) path->blockMask = mask;
 }
 
 void PathRemoveUnitCollisionIfAny(Unit* unit, int force)
 {
-    if (UnitsGetPath(unit))
-        PathRemoveUnitCollision(unit, force);
+    if (UnitsGetPath(unit)) PathRemoveUnitCollision(unit, force);
 }
 
 void PathAddUnitCollisionIfAny(Unit* unit)
 {
-    if (unit)
-        PathAddUnitCollision(unit);
+    if (unit) PathAddUnitCollision(unit);
 }
 
-std::int32_t PathGetVectorAndDirection(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::int32_t* vx, std::int32_t* vy)
+std::int32_t PathGetVectorAndDirection(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
+                                       std::int32_t* vx, std::int32_t* vy)
 {
     const std::int64_t ax = std::llabs(std::int64_t{x1} - x0), ay = std::llabs(std::int64_t{y1} - y0);
     const bool xMajor = ax > ay;
@@ -389,17 +377,17 @@ std::int32_t PathGetVectorAndDirection(std::uint32_t x0, std::uint32_t y0, std::
         x = -x;
     else
         d = (63 - d) & 63;
-    if (vx)
-        *vx = x;
-    if (vy)
-        *vy = y;
+    if (vx) *vx = x;
+    if (vy) *vy = y;
     return (d + 8) & 63;
 }
 
 std::int32_t PathGetDirectionTo(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
-    return PathGetVectorAndDirection(PathCentre(static_cast<std::uint32_t>(x1)), PathCentre(static_cast<std::uint32_t>(y1)),
-                                     PathCentre(static_cast<std::uint32_t>(x2)), PathCentre(static_cast<std::uint32_t>(y2)), nullptr, nullptr);
+    return PathGetVectorAndDirection(PathCentre(static_cast<std::uint32_t>(x1)),
+                                     PathCentre(static_cast<std::uint32_t>(y1)),
+                                     PathCentre(static_cast<std::uint32_t>(x2)),
+                                     PathCentre(static_cast<std::uint32_t>(y2)), nullptr, nullptr);
 }
 
 std::int32_t PathGetDirectionPrecise(std::uint32_t x1, std::uint32_t y1, std::uint32_t x2, std::uint32_t y2)
@@ -409,17 +397,16 @@ std::int32_t PathGetDirectionPrecise(std::uint32_t x1, std::uint32_t y1, std::ui
 
 void PathTurnTowards(DynamicPath* path, std::int32_t direction)
 {
-    if (!path)
-        return;
+    if (!path) return;
     direction &= 63;
     const std::uint32_t type = path->unit ? path->unit->unitType : UNIT_NO_TYPE;
-    if (type == UNIT_OBJECT || type == UNIT_ITEM || (type == UNIT_MISSILE && !(path->flags & PATHFLAG_DIRECTION_LOCKED)))
+    if (type == UNIT_OBJECT || type == UNIT_ITEM ||
+        (type == UNIT_MISSILE && !(path->flags & PATHFLAG_DIRECTION_LOCKED)))
     {
         path->direction = path->newDirection = static_cast<std::uint8_t>(direction);
         return;
     }
-    if (type == UNIT_MISSILE)
-        return;
+    if (type == UNIT_MISSILE) return;
     if (direction != path->newDirection)
     {
         path->newDirection = static_cast<std::uint8_t>(direction);
@@ -429,8 +416,7 @@ void PathTurnTowards(DynamicPath* path, std::int32_t direction)
 
 void PathStepTurn(DynamicPath* path)
 {
-    if (path->direction == path->newDirection || (path->flags & PATHFLAG_DIRECTION_LOCKED))
-        return;
+    if (path->direction == path->newDirection || (path->flags & PATHFLAG_DIRECTION_LOCKED)) return;
     const std::int32_t sum = path->direction + path->turnStep;
     const std::int32_t d = (sum - path->newDirection) & 63;
     path->direction = static_cast<std::uint8_t>(sum & 63);
@@ -446,15 +432,15 @@ void PathSetDirection(DynamicPath* path, std::int32_t direction)
 
 void PathSetDirectionNow(DynamicPath* path, std::int32_t direction)
 {
-    if (path)
-        path->direction = path->newDirection = static_cast<std::uint8_t>(direction & 63);
+    if (path) path->direction = path->newDirection = static_cast<std::uint8_t>(direction & 63);
 }
 
 void PathFaceTowards(DynamicPath* path, std::int32_t x, std::int32_t y, int now)
 {
-    if (!path)
-        return;
-    const std::int32_t d = PathGetDirectionPrecise(path->x, path->y, PathCentre(static_cast<std::uint32_t>(x)), PathCentre(static_cast<std::uint32_t>(y)));
+    if (!path) return;
+    const std::int32_t d =
+        PathGetDirectionPrecise(path->x, path->y, PathCentre(static_cast<std::uint32_t>(x)),
+                                PathCentre(static_cast<std::uint32_t>(y)));
     if (now)
         PathSetDirectionNow(path, d);
     else
@@ -515,8 +501,7 @@ std::int32_t PathGetTargetY(const DynamicPath* path)
 }
 void PathSetTarget(DynamicPath* path, std::int32_t x, std::int32_t y)
 {
-    if (!path)
-        return;
+    if (!path) return;
     path->targetX = static_cast<std::uint16_t>(x);
     path->targetY = static_cast<std::uint16_t>(y);
     path->targetUnit = nullptr;
@@ -547,8 +532,7 @@ DungeonRoom* PathGetRoom(const DynamicPath* path)
 }
 void PathSetRoom(DynamicPath* path, DungeonRoom* room)
 {
-    if (path)
-        path->room = room;
+    if (path) path->room = room;
 }
 DungeonRoom* PathGetPrevRoom(const DynamicPath* path)
 {
@@ -556,8 +540,7 @@ DungeonRoom* PathGetPrevRoom(const DynamicPath* path)
 }
 void PathClearPrevRoom(DynamicPath* path)
 {
-    if (path)
-        path->prevRoom = nullptr;
+    if (path) path->prevRoom = nullptr;
 }
 int PathIsRoomChanged(const DynamicPath* path)
 {
@@ -565,8 +548,7 @@ int PathIsRoomChanged(const DynamicPath* path)
 }
 void PathSetRoomChanged(DynamicPath* path, int on)
 {
-    if (!path)
-        return;
+    if (!path) return;
     if (on)
         path->flags |= PATHFLAG_ROOM_CHANGED;
     else
@@ -574,8 +556,7 @@ void PathSetRoomChanged(DynamicPath* path, int on)
 }
 void PathSetTargetUnit(DynamicPath* path, Unit* target)
 {
-    if (!path)
-        return;
+    if (!path) return;
     path->targetUnit = target;
     if (target)
     {
@@ -604,8 +585,7 @@ std::int32_t PathSetPointCount(DynamicPath* path, std::int32_t count)
 }
 PathPoint* PathGetPoints(DynamicPath* path, std::int32_t* count)
 {
-    if (count)
-        *count = path->pointCount;
+    if (count) *count = path->pointCount;
     return path->points;
 }
 void PathResetPoints(DynamicPath* path)
@@ -638,10 +618,8 @@ std::int32_t PathGetNewDirection(const DynamicPath* path)
 }
 void PathSetVelocity(DynamicPath* path, std::int32_t velocity)
 {
-    if (!path)
-        return;
-    if (velocity != path->velocity)
-        path->recomputeCounter = 15;
+    if (!path) return;
+    if (velocity != path->velocity) path->recomputeCounter = 15;
     path->velocity = velocity;
     path->maxVelocity = velocity;
 }
@@ -667,9 +645,10 @@ std::int32_t PathGetStepLimit(const DynamicPath* path)
 }
 void PathSetStepLimits(DynamicPath* path, std::int32_t limit)
 {
-    if (!path)
-        return;
-    const std::uint8_t v = static_cast<std::uint8_t>(limit < 0 ? 0 : limit > PATH_MAX_POINTS ? PATH_MAX_POINTS : limit);
+    if (!path) return;
+    const std::uint8_t v = static_cast<std::uint8_t>(limit < 0                 ? 0
+                                                     : limit > PATH_MAX_POINTS ? PATH_MAX_POINTS
+                                                                               : limit);
     path->stepLimit = path->baseStepLimit = v;
 }
 std::int32_t PathGetBaseStepLimit(const DynamicPath* path)
@@ -702,8 +681,7 @@ void PathAddStepBudget(DynamicPath* path, std::int32_t delta)
 PathPoint* PathGetEnteredSubtiles(DynamicPath* path, std::int32_t* count)
 {
     MX_CHECK(path->flags & PATHFLAG_RECORD_ENTERED);
-    if (count)
-        *count = path->enteredCount;
+    if (count) *count = path->enteredCount;
     return path->entered;
 }
 std::int32_t PathDistanceSquared(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)

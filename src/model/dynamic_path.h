@@ -89,7 +89,8 @@ inline constexpr std::uint32_t PathCentre(std::uint32_t subtile)
 }
 
 // Creation and type.
-DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, std::int32_t y, Unit* unit, int clientFlag);
+DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, std::int32_t y, Unit* unit,
+                       int clientFlag);
 void PathFree(std::uint32_t pool, DynamicPath* path);
 void PathSetType(DynamicPath* path, std::int32_t type);
 void PathRestoreType(DynamicPath* path);
@@ -114,7 +115,8 @@ void PathRemoveUnitCollisionIfAny(Unit* unit, int force);
 void PathAddUnitCollisionIfAny(Unit* unit);
 
 // Direction and turning.
-std::int32_t PathGetVectorAndDirection(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::int32_t* vx, std::int32_t* vy);
+std::int32_t PathGetVectorAndDirection(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
+                                       std::int32_t* vx, std::int32_t* vy);
 std::int32_t PathGetDirectionTo(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 std::int32_t PathGetDirectionPrecise(std::uint32_t x1, std::uint32_t y1, std::uint32_t x2, std::uint32_t y2);
 void PathTurnTowards(DynamicPath* path, std::int32_t direction);

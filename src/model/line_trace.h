@@ -21,11 +21,18 @@ int CollisnTraceLine(DungeonRoom* room, const CollisnPoint* start, CollisnPoint*
 // none of the field mask. Returns the room of the spot, *point moved there. When nothing is
 // free: with fallback, the room of the starting point with *point unchanged; else null.
 // found (optional) tells the two answers of the fallback apart.
-DungeonRoom* CollisnFindFreeSpotEx(DungeonRoom* room, CollisnPoint* point, const CollisnPoint* fieldCentre, std::int32_t size, std::uint32_t mask,
-                                   std::uint32_t fieldMask, int fallback, std::int32_t maxDistance, std::int32_t step, bool* found = nullptr);
-DungeonRoom* CollisnFindFreeSpot(DungeonRoom* room, CollisnPoint* point, std::int32_t size, std::uint32_t mask, int fallback);
-DungeonRoom* CollisnFindFreeSpotInRadius(DungeonRoom* room, CollisnPoint* point, std::int32_t size, std::uint32_t mask, int fallback, std::int32_t maxDistance);
-DungeonRoom* CollisnFindFreeSpotSpaced(DungeonRoom* room, CollisnPoint* point, std::int32_t size, std::uint32_t mask, std::int32_t step);
-DungeonRoom* CollisnFindFreeSpotNear(DungeonRoom* room, CollisnPoint* point, const CollisnPoint* fieldCentre, std::int32_t size, std::uint32_t mask, std::uint32_t fieldMask);
+DungeonRoom* CollisnFindFreeSpotEx(DungeonRoom* room, CollisnPoint* point, const CollisnPoint* fieldCentre,
+                                   std::int32_t size, std::uint32_t mask, std::uint32_t fieldMask,
+                                   int fallback, std::int32_t maxDistance, std::int32_t step,
+                                   bool* found = nullptr);
+DungeonRoom* CollisnFindFreeSpot(DungeonRoom* room, CollisnPoint* point, std::int32_t size,
+                                 std::uint32_t mask, int fallback);
+DungeonRoom* CollisnFindFreeSpotInRadius(DungeonRoom* room, CollisnPoint* point, std::int32_t size,
+                                         std::uint32_t mask, int fallback, std::int32_t maxDistance);
+DungeonRoom* CollisnFindFreeSpotSpaced(DungeonRoom* room, CollisnPoint* point, std::int32_t size,
+                                       std::uint32_t mask, std::int32_t step);
+DungeonRoom* CollisnFindFreeSpotNear(DungeonRoom* room, CollisnPoint* point, const CollisnPoint* fieldCentre,
+                                     std::int32_t size, std::uint32_t mask, std::uint32_t fieldMask);
 // Grid search for a free (size + 2) square; *outRoom null when none was found.
-void CollisnFindFreeSpotAround(DungeonRoom* room, CollisnPoint* point, std::int32_t size, std::uint32_t mask, DungeonRoom** outRoom);
+void CollisnFindFreeSpotAround(DungeonRoom* room, CollisnPoint* point, std::int32_t size, std::uint32_t mask,
+                               DungeonRoom** outRoom);

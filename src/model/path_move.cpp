@@ -49,16 +49,15 @@ void PathSetUnitHooks(const PathUnitHooks* hooks)
 
 std::int32_t UnitsGetDistanceForPath(Unit* a, Unit* b)
 {
-    if (g_unitHooks.distance)
-        return g_unitHooks.distance(a, b);
+    if (g_unitHooks.distance) return g_unitHooks.distance(a, b);
     return std::max(std::abs(UnitsGetX(a) - UnitsGetX(b)), std::abs(UnitsGetY(a) - UnitsGetY(b)));
 }
 
 int PathAimAtPoint(DynamicPath* path, int turn, int force)
 {
-    if (path->pointIndex < 0 || path->pointIndex >= path->pointCount)
-        return 0;
-    std::uint32_t px = PathCentre(path->points[path->pointIndex].x), py = PathCentre(path->points[path->pointIndex].y);
+    if (path->pointIndex < 0 || path->pointIndex >= path->pointCount) return 0;
+    std::uint32_t px = PathCentre(path->points[path->pointIndex].x),
+                  py = PathCentre(path->points[path->pointIndex].y);
     while (path->x == px && path->y == py)
     {
         if (path->pointIndex >= path->pointCount - 1)
@@ -72,28 +71,24 @@ int PathAimAtPoint(DynamicPath* path, int turn, int force)
         px = PathCentre(path->points[path->pointIndex].x);
         py = PathCentre(path->points[path->pointIndex].y);
     }
-    std::int32_t direction = PathGetVectorAndDirection(path->x, path->y, px, py, &path->vectorX, &path->vectorY);
-    if (path->flags & PATHFLAG_BACKWARDS)
-        direction = (direction + 32) & 63;
+    std::int32_t direction =
+        PathGetVectorAndDirection(path->x, path->y, px, py, &path->vectorX, &path->vectorY);
+    if (path->flags & PATHFLAG_BACKWARDS) direction = (direction + 32) & 63;
     path->stepX = static_cast<std::int32_t>((std::int64_t{path->vectorX} * path->velocity) >> 8);
     path->stepY = static_cast<std::int32_t>((std::int64_t{path->vectorY} * path->velocity) >> 8);
     const bool reached = ((path->x + static_cast<std::uint32_t>(path->stepX)) >> 16) == (px >> 16) &&
                          ((path->y + static_cast<std::uint32_t>(path->stepY)) >> 16) == (py >> 16);
-    if (force || (turn && reached))
-        PathTurnTowards(path, direction);
+    if (force || (turn && reached)) PathTurnTowards(path, direction);
     return reached ? 1 : 0;
 }
 
 DynamicPath* PathGetMovingPath(Unit* unit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path)
-        return nullptr;
+    if (!path) return nullptr;
     path->flags &= ~static_cast<std::uint32_t>(PATHFLAG_ENTERED_SUBTILE);
-    if (IsMissilePath(path))
-        path->collisionCache = 0;
-    if ((path->flags & PATHFLAG_ACTIVE) && path->pointCount > 0 && path->velocity != 0)
-        return path;
+    if (IsMissilePath(path)) path->collisionCache = 0;
+    if ((path->flags & PATHFLAG_ACTIVE) && path->pointCount > 0 && path->velocity != 0) return path;
     Settle(path);
     return nullptr;
 }
@@ -114,11 +109,9 @@ void PathGetFollowPoint(DynamicPath* path, std::int32_t* x, std::int32_t* y)
 
 int PathMoveUnit(Unit* unit, std::int32_t scale)
 {
-    if (scale <= 0)
-        scale = PATH_FRAME_SCALE;
+    if (scale <= 0) scale = PATH_FRAME_SCALE;
     DynamicPath* path = PathGetMovingPath(unit);
-    if (!path)
-        return 0;
+    if (!path) return 0;
     const bool missile = IsMissilePath(path);
     bool stop = false;
     if (!missile && (!(path->type == 5 || path->type == 6) || path->pointIndex < path->pointCount))
@@ -126,8 +119,7 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
         std::int32_t planned = 1;
         if (!path->targetUnit)
         {
-            if (!(path->pointIndex < path->pointCount || OnGoal(path)))
-                planned = PathRecompute(unit, 0);
+            if (!(path->pointIndex < path->pointCount || OnGoal(path))) planned = PathRecompute(unit, 0);
         }
         else if (UnitsGetDistanceForPath(path->targetUnit, unit) <= path->stopDistance)
         {
@@ -144,11 +136,9 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
             else if (!(path->pointIndex < path->pointCount || OnGoal(path)))
                 planned = PathRecompute(unit, 1);
         }
-        if (planned == 0)
-            stop = true;
+        if (planned == 0) stop = true;
     }
-    if (!stop && path->pointIndex >= path->pointCount)
-        stop = true;
+    if (!stop && path->pointIndex >= path->pointCount) stop = true;
     std::int64_t productX = 0, productY = 0;
     if (!stop)
     {
@@ -162,8 +152,7 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
                     path->velocity = path->maxVelocity;
                     path->acceleration = 0;
                 }
-                if (path->velocity < 0)
-                    path->velocity = 0;
+                if (path->velocity < 0) path->velocity = 0;
                 path->accelCounter = 0;
             }
         }
@@ -172,8 +161,7 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
         productY = std::int64_t{path->vectorY} * e;
         path->stepX = static_cast<std::int32_t>(productX >> 12);
         path->stepY = static_cast<std::int32_t>(productY >> 12);
-        if (((productX | productY) >> 12) == 0)
-            stop = true;
+        if (((productX | productY) >> 12) == 0) stop = true;
     }
     if (stop)
     {
@@ -188,7 +176,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
     {
         const std::int64_t m = std::max(std::llabs(path->stepX), std::llabs(path->stepY));
         const PathPoint& p = path->points[path->pointIndex];
-        const std::int64_t dx = std::int64_t{PathCentre(p.x)} - path->x, dy = std::int64_t{PathCentre(p.y)} - path->y;
+        const std::int64_t dx = std::int64_t{PathCentre(p.x)} - path->x,
+                           dy = std::int64_t{PathCentre(p.y)} - path->y;
         if (std::llabs(dx) <= m && std::llabs(dy) <= m)
         {
             path->stepX = static_cast<std::int32_t>(dx);
@@ -201,8 +190,7 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
     bool blocked = false;
     if ((nx >> 16) != (path->x >> 16) || (ny >> 16) != (path->y >> 16))
     {
-        if (path->stepLimit > 0 && path->type != 8 && path->type != 11)
-            --path->stepLimit;
+        if (path->stepLimit > 0 && path->type != 8 && path->type != 11) --path->stepLimit;
         path->enteredCount = 0;
         std::int32_t sx = path->stepX, sy = path->stepY, parts = 1;
         while (std::abs(sx) > 65536 || std::abs(sy) > 65536)
@@ -220,19 +208,20 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
             const std::uint32_t qx = i == parts ? nx : path->x + static_cast<std::uint32_t>(sx * i);
             const std::uint32_t qy = i == parts ? ny : path->y + static_cast<std::uint32_t>(sy * i);
             const std::int32_t ex = Sub(qx), ey = Sub(qy);
-            if (ex == cx && ey == cy)
-                continue;
+            if (ex == cx && ey == cy) continue;
             if (!(path->flags & PATHFLAG_GHOST))
             {
                 if (!missile)
                 {
-                    const std::uint16_t read = CollisnTryMovePatternFootprint(path->room, cx, cy, ex, ey, path->pattern, path->footprintMask, block);
+                    const std::uint16_t read = CollisnTryMovePatternFootprint(
+                        path->room, cx, cy, ex, ey, path->pattern, path->footprintMask, block);
                     path->collisionCache |= read;
                     blocked = read != 0;
                 }
                 else
                 {
-                    const std::uint16_t read = CollisnTryMoveSizeFootprint(path->room, cx, cy, ex, ey, path->size, path->footprintMask, block);
+                    const std::uint16_t read = CollisnTryMoveSizeFootprint(
+                        path->room, cx, cy, ex, ey, path->size, path->footprintMask, block);
                     path->collisionCache |= read;
                     blocked = (read & 0x05) != 0;
                 }
@@ -240,7 +229,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
             else
             {
                 MX_CHECK(unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER);
-                CollisnMovePatternFootprint(path->room, cx, cy, path->room, ex, ey, path->pattern, path->footprintMask);
+                CollisnMovePatternFootprint(path->room, cx, cy, path->room, ex, ey, path->pattern,
+                                            path->footprintMask);
             }
             if (blocked)
             {
@@ -251,14 +241,13 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
             cx = ex;
             cy = ey;
             if ((path->flags & PATHFLAG_RECORD_ENTERED) && path->enteredCount < PATH_MAX_ENTERED)
-                path->entered[path->enteredCount] = {static_cast<std::uint16_t>(ex), static_cast<std::uint16_t>(ey)};
+                path->entered[path->enteredCount] = {static_cast<std::uint16_t>(ex),
+                                                     static_cast<std::uint16_t>(ey)};
             ++path->enteredCount;
             ++entered;
-            if (path->enteredCount >= PATH_MAX_ENTERED)
-                break;
+            if (path->enteredCount >= PATH_MAX_ENTERED) break;
         }
-        if (entered > 0)
-            path->flags |= PATHFLAG_ENTERED_SUBTILE;
+        if (entered > 0) path->flags |= PATHFLAG_ENTERED_SUBTILE;
         if (blocked)
         {
             if (retry)
@@ -275,10 +264,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
         }
     }
     PathApplyPosition(path, path->room, nx, ny);
-    if (path->type != 4 && path->pointIndex < path->pointCount)
-        PathAimAtPoint(path, 1, 1);
-    if (path->pointIndex < path->pointCount)
-        return 1;
+    if (path->type != 4 && path->pointIndex < path->pointCount) PathAimAtPoint(path, 1, 1);
+    if (path->pointIndex < path->pointCount) return 1;
     Settle(path);
     return 0;
 }
@@ -299,23 +286,18 @@ void PathApplyPosition(DynamicPath* path, DungeonRoom* roomHint, std::uint32_t x
     path->x = x;
     path->y = y;
     PathRefreshScreen(path);
-    if (!path->unit || !(path->flags & PATHFLAG_LEAVES_ROOM))
-        return;
+    if (!path->unit || !(path->flags & PATHFLAG_LEAVES_ROOM)) return;
     DungeonRoom* found = RoomFindForSubtile(path->room, Sub(x), Sub(y));
-    if (found && found == path->room)
-        return;
-    if (!found)
-        found = RoomFindForSubtile(roomHint, Sub(x), Sub(y));
-    if (found == path->room)
-        return;
+    if (found && found == path->room) return;
+    if (!found) found = RoomFindForSubtile(roomHint, Sub(x), Sub(y));
+    if (found == path->room) return;
     if (!found && missile)
     {
         path->pointCount = 0;
         return;
     }
     path->prevRoom = path->room;
-    if (path->room)
-        UnitsRemoveFromRoom(path->unit);
+    if (path->room) UnitsRemoveFromRoom(path->unit);
     path->room = found;
     path->flags |= PATHFLAG_ROOM_CHANGED;
     if (found)
@@ -328,12 +310,10 @@ void PathApplyPosition(DynamicPath* path, DungeonRoom* roomHint, std::uint32_t x
 std::int32_t PathRecompute(Unit* unit, int hasTargetUnit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path)
-        return 0;
+    if (!path) return 0;
     if (!(path->flags & PATHFLAG_CLIENT))
     {
-        if (unit->unitType == UNIT_MONSTER && path->stepBudget == 0)
-            return 0;
+        if (unit->unitType == UNIT_MONSTER && path->stepBudget == 0) return 0;
         UnitsMarkUpdated(unit);
         unit->flags |= UNITFLAG_MODE_CHANGED;
         PathAddStepBudget(path, -path->pointIndex);
@@ -350,8 +330,7 @@ std::int32_t PathRecompute(Unit* unit, int hasTargetUnit)
         {
             path->type = 13;
         }
-        if (const std::int32_t n = PathCompute(path, unit, 0))
-            return n;
+        if (const std::int32_t n = PathCompute(path, unit, 0)) return n;
         path->type = 15;
         return PathCompute(path, unit, 0);
     }
@@ -361,10 +340,8 @@ std::int32_t PathRecompute(Unit* unit, int hasTargetUnit)
 int PathIsAtTarget(Unit* unit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path)
-        return 1;
-    if (path->targetUnit && UnitsGetDistanceForPath(path->targetUnit, unit) <= path->stopDistance)
-        return 1;
+    if (!path) return 1;
+    if (path->targetUnit && UnitsGetDistanceForPath(path->targetUnit, unit) <= path->stopDistance) return 1;
     return (PathGetX(path) == path->targetX && PathGetY(path) == path->targetY) ? 1 : 0;
 }
 
@@ -385,7 +362,8 @@ void PathMoveToSubtile(DynamicPath* path, DungeonRoom* room, std::int32_t x, std
             path->flags |= PATHFLAG_ENTERED_SUBTILE;
         else
             path->flags &= ~static_cast<std::uint32_t>(PATHFLAG_ENTERED_SUBTILE);
-        path->collisionCache = CollisnMoveSizeFootprintTested(path->room, ox, oy, room, x, y, path->size, path->footprintMask, path->blockMask);
+        path->collisionCache = CollisnMoveSizeFootprintTested(path->room, ox, oy, room, x, y, path->size,
+                                                              path->footprintMask, path->blockMask);
         path->entered[0] = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
         path->enteredCount = 1;
     }
@@ -394,11 +372,10 @@ void PathMoveToSubtile(DynamicPath* path, DungeonRoom* room, std::int32_t x, std
         CollisnClearMaskForSize(path->room, ox, oy, path->size, path->footprintMask);
         path->collisionCache = 0;
     }
-    if (room != path->room)
-        path->flags |= PATHFLAG_LEAVES_ROOM;
-    PathApplyPosition(path, room, PathCentre(static_cast<std::uint32_t>(x)), PathCentre(static_cast<std::uint32_t>(y)));
-    if (!remove)
-        MX_CHECK(RoomFindForSubtile(room, x, y));
+    if (room != path->room) path->flags |= PATHFLAG_LEAVES_ROOM;
+    PathApplyPosition(path, room, PathCentre(static_cast<std::uint32_t>(x)),
+                      PathCentre(static_cast<std::uint32_t>(y)));
+    if (!remove) MX_CHECK(RoomFindForSubtile(room, x, y));
     Settle(path);
 }
 
@@ -409,7 +386,8 @@ int PathSetPosition(DynamicPath* path, Unit*, DungeonRoom* room, std::int32_t x,
     return 1;
 }
 
-int PathSetPositionAndRefresh(DynamicPath* path, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y)
+int PathSetPositionAndRefresh(DynamicPath* path, Unit* unit, DungeonRoom* room, std::int32_t x,
+                              std::int32_t y)
 {
     PathSetPosition(path, unit, room, x, y);
     path->recomputeCounter = 15;
@@ -421,14 +399,15 @@ int PathPlaceAtSubtile(DynamicPath* path, Unit*, DungeonRoom* room, std::int32_t
     const std::int32_t ox = PathGetX(path), oy = PathGetY(path);
     const bool remove = x == 0 && y == 0;
     if (IsMissilePath(path))
-        CollisnMoveSizeFootprint(path->room, ox, oy, remove ? nullptr : room, x, y, path->size, path->footprintMask);
+        CollisnMoveSizeFootprint(path->room, ox, oy, remove ? nullptr : room, x, y, path->size,
+                                 path->footprintMask);
     else if (!remove)
         CollisnMovePatternFootprint(path->room, ox, oy, room, x, y, path->pattern, path->footprintMask);
     else
         CollisnClearMaskForPattern(path->room, ox, oy, path->pattern, path->footprintMask);
-    if (room != path->room)
-        path->flags |= PATHFLAG_LEAVES_ROOM;
-    PathApplyPosition(path, room, PathCentre(static_cast<std::uint32_t>(x)), PathCentre(static_cast<std::uint32_t>(y)));
+    if (room != path->room) path->flags |= PATHFLAG_LEAVES_ROOM;
+    PathApplyPosition(path, room, PathCentre(static_cast<std::uint32_t>(x)),
+                      PathCentre(static_cast<std::uint32_t>(y)));
     Settle(path);
     return 1;
 }
@@ -441,13 +420,10 @@ void PathCenterOnSubtile(DynamicPath* path)
 void PathMoveToUnitPosition(Unit* unit, Unit* other)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || !other)
-        return;
+    if (!path || !other) return;
     const std::uint32_t x = UnitsGetPreciseX(other), y = UnitsGetPreciseY(other);
-    if ((x >> 16) != (path->x >> 16) || (y >> 16) != (path->y >> 16))
-        path->flags |= PATHFLAG_ENTERED_SUBTILE;
-    if (UnitsGetRoom(other) != path->room)
-        path->flags |= PATHFLAG_LEAVES_ROOM;
+    if ((x >> 16) != (path->x >> 16) || (y >> 16) != (path->y >> 16)) path->flags |= PATHFLAG_ENTERED_SUBTILE;
+    if (UnitsGetRoom(other) != path->room) path->flags |= PATHFLAG_LEAVES_ROOM;
     PathApplyPosition(path, UnitsGetRoom(other), x, y);
 }
 
@@ -459,8 +435,7 @@ void PathDetachFromRoom(DynamicPath* path)
     if (path->room)
     {
         path->prevRoom = path->room;
-        if (path->unit)
-            UnitsRemoveFromRoom(path->unit);
+        if (path->unit) UnitsRemoveFromRoom(path->unit);
         path->room = nullptr;
         path->flags |= PATHFLAG_ROOM_CHANGED;
     }
@@ -479,27 +454,22 @@ void PathGetMoveDelta(Unit* unit, std::int32_t* x, std::int32_t* y)
 
 void PathSetRecomputeFlag(Unit* unit, int on)
 {
-    if (!unit)
-        return;
+    if (!unit) return;
     if (on)
         unit->flagsEx |= UNITFLAGEX_REPLAN_PATH;
     else
         unit->flagsEx &= ~static_cast<std::uint32_t>(UNITFLAGEX_REPLAN_PATH);
-    if (DynamicPath* path = UnitsGetPath(unit))
-        path->recomputeCounter = 0;
+    if (DynamicPath* path = UnitsGetPath(unit)) path->recomputeCounter = 0;
 }
 
 void PathRecomputeTick(Unit* unit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || !(unit->flagsEx & UNITFLAGEX_REPLAN_PATH) || (unit->flags & UNITFLAG_CLIENT_ONLY_A))
-        return;
+    if (!path || !(unit->flagsEx & UNITFLAGEX_REPLAN_PATH) || (unit->flags & UNITFLAG_CLIENT_ONLY_A)) return;
     const std::int32_t before = path->recomputeCounter++;
-    if (before <= 0)
-        return;
+    if (before <= 0) return;
     path->recomputeCounter = 0;
-    if (PathIsAtTarget(unit))
-        return;
+    if (PathIsAtTarget(unit)) return;
     if (PathRecompute(unit, path->targetUnit ? 1 : 0) != 0)
     {
         if (g_unitHooks.setAnimMode)

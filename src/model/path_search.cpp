@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "model/collision_map.h"
 #include "model/dynamic_path.h"
 #include "model/path_types.h"
 #include "model/room_hooks.h"
-#include "model/collision_map.h"
 #include "model/unit.h"
 #include "tables/seed.h"
 
@@ -21,8 +21,8 @@ constexpr std::int32_t ORDER[8][8] = {
     {0, 1, 6, 3, 4, 5, 2, 7}, {0, 1, 6, 3, 1, 3, 6, 1}, {0, 1, 1, 1, 1, 1, 2, 7}, {1, 1, 1, 1, 1, 3, 6, 1},
     {6, 4, 3, 6, 1, 3, 2, 7}, {7, 7, 7, 7, 7, 5, 2, 7}, {0, 7, 7, 7, 7, 5, 2, 7}, {0, 7, 2, 5, 7, 5, 2, 7},
 };
-constexpr std::int32_t RANDOM_OFFSETS[32] = {-2, -1, 0, 1, 2, -2, -1, 0, 1, 2, -2, -1, 0, 1, 2, -2,
-                                             -1, 0,  1, 2, -2, -1, 0, 1, 2, -2, -1, 0, 1, 2, -1, 1};
+constexpr std::int32_t RANDOM_OFFSETS[32] = {-2, -1, 0, 1, 2,  -2, -1, 0, 1, 2,  -2, -1, 0, 1, 2,  -2,
+                                             -1, 0,  1, 2, -2, -1, 0,  1, 2, -2, -1, 0,  1, 2, -1, 1};
 
 bool Blocked(const PathRequest& r, std::int32_t x, std::int32_t y)
 {
@@ -30,8 +30,7 @@ bool Blocked(const PathRequest& r, std::int32_t x, std::int32_t y)
 }
 
 // Writes the turning points of a chain (walked from its end through parent links).
-template <typename Node>
-std::int32_t WritePoints(PathRequest* r, const Node* end, std::int32_t minimum)
+template <typename Node> std::int32_t WritePoints(PathRequest* r, const Node* end, std::int32_t minimum)
 {
     PathPoint reversed[PATH_MAX_POINTS];
     std::int32_t count = 0;
@@ -42,15 +41,13 @@ std::int32_t WritePoints(PathRequest* r, const Node* end, std::int32_t minimum)
         const std::int32_t dx = n->x - n->parent->x, dy = n->y - n->parent->y;
         if (first || dx != lastDx || dy != lastDy)
         {
-            if (count == PATH_MAX_POINTS)
-                return 0;
+            if (count == PATH_MAX_POINTS) return 0;
             reversed[count++] = {static_cast<std::uint16_t>(n->x), static_cast<std::uint16_t>(n->y)};
             lastDx = dx, lastDy = dy;
             first = false;
         }
     }
-    if (count < minimum)
-        return 0;
+    if (count < minimum) return 0;
     for (std::int32_t i = 0; i < count; ++i)
         r->path->points[i] = reversed[count - 1 - i];
     return count;
@@ -82,8 +79,7 @@ struct IdaWork
 
 std::int32_t RandomOffset(IdaWork& w)
 {
-    if (!w.random || !w.seed)
-        return 0;
+    if (!w.random || !w.seed) return 0;
     SeedStep(w.seed);
     return RANDOM_OFFSETS[SeedGetLow(w.seed) & 31];
 }
@@ -92,9 +88,9 @@ std::int32_t RandomOffset(IdaWork& w)
 std::uint32_t* CellOf(IdaWork& w, std::int32_t x, std::int32_t y)
 {
     const std::int32_t cx = x - w.left + 3, cy = y - w.top + 3;
-    if (cx < 0 || cy < 0 || cx >= w.gridW || cy >= w.gridH)
-        return nullptr;
-    return &w.grid[static_cast<std::size_t>(cy) * static_cast<std::size_t>(w.gridW) + static_cast<std::size_t>(cx)];
+    if (cx < 0 || cy < 0 || cx >= w.gridW || cy >= w.gridH) return nullptr;
+    return &w.grid[static_cast<std::size_t>(cy) * static_cast<std::size_t>(w.gridW) +
+                   static_cast<std::size_t>(cx)];
 }
 
 IdaNode* NextBranch(IdaNode* node, IdaWork& w)
@@ -107,19 +103,16 @@ IdaNode* NextBranch(IdaNode* node, IdaWork& w)
             node->direction = (node->direction + *node->order + RandomOffset(w)) & 7;
         }
         ++node->tries;
-        if (node->tries < 5)
-            return node;
+        if (node->tries < 5) return node;
         node = node->parent;
-        if (!node)
-            return nullptr;
+        if (!node) return nullptr;
     }
 }
 
 bool RoomRect(DungeonRoom* room, std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h)
 {
     const RoomHooks& hooks = RoomGetHooks();
-    if (!room || !hooks.getCoords)
-        return false;
+    if (!room || !hooks.getCoords) return false;
     std::int32_t c[8];
     hooks.getCoords(room, c);
     *x = c[0], *y = c[1], *w = c[2], *h = c[3];
@@ -142,24 +135,22 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
     g_lastExpansions = 0;
     const std::int32_t reach2 = r->reach * 2;
     std::int32_t sx, sy, sw, sh;
-    if (!RoomRect(r->startRoom, &sx, &sy, &sw, &sh))
-        return 0;
+    if (!RoomRect(r->startRoom, &sx, &sy, &sw, &sh)) return 0;
     std::int64_t left = sx, top = sy, right = std::int64_t{sx} + sw, bottom = std::int64_t{sy} + sh;
     std::int32_t tx, ty, tw, th;
-    const bool distinct = r->targetRoom && r->targetRoom != r->startRoom && RoomRect(r->targetRoom, &tx, &ty, &tw, &th);
+    const bool distinct =
+        r->targetRoom && r->targetRoom != r->startRoom && RoomRect(r->targetRoom, &tx, &ty, &tw, &th);
     if (distinct)
     {
         left = std::min<std::int64_t>(left, tx), top = std::min<std::int64_t>(top, ty);
-        right = std::max<std::int64_t>(right, std::int64_t{tx} + tw), bottom = std::max<std::int64_t>(bottom, std::int64_t{ty} + th);
+        right = std::max<std::int64_t>(right, std::int64_t{tx} + tw),
+        bottom = std::max<std::int64_t>(bottom, std::int64_t{ty} + th);
     }
-    if (!distinct || right - left <= sw)
-        left -= 10, right += 10;
-    if (!distinct || bottom - top <= sh)
-        top -= 10, bottom += 10;
+    if (!distinct || right - left <= sw) left -= 10, right += 10;
+    if (!distinct || bottom - top <= sh) top -= 10, bottom += 10;
     const std::int64_t width = right - left, height = bottom - top;
     // The grid carries a margin of 3 cells; an area it cannot hold is no path, not a crash.
-    if (width <= 0 || height <= 0 || (width + 6) * (height + 6) > PATH_IDA_GRID_CELLS)
-        return 0;
+    if (width <= 0 || height <= 0 || (width + 6) * (height + 6) > PATH_IDA_GRID_CELLS) return 0;
 
     static thread_local IdaWork w;
     w.left = static_cast<std::int32_t>(left), w.top = static_cast<std::int32_t>(top);
@@ -187,7 +178,16 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
     {
         w.used = 1;
         IdaNode* root = &w.nodes[0];
-        *root = IdaNode{static_cast<std::uint16_t>(h0), static_cast<std::uint16_t>(h0), 0, -3, r->startX, r->startY, ORDER[0], rootDir, nullptr, nullptr};
+        *root = IdaNode{static_cast<std::uint16_t>(h0),
+                        static_cast<std::uint16_t>(h0),
+                        0,
+                        -3,
+                        r->startX,
+                        r->startY,
+                        ORDER[0],
+                        rootDir,
+                        nullptr,
+                        nullptr};
         IdaNode* cur = root;
         IdaNode* found = nullptr;
         bool poolOut = false;
@@ -200,14 +200,14 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
                 break;
             }
             ++g_lastExpansions;
-            if (++expansions > PATH_IDA_EXPANSIONS)
-                break;
+            if (++expansions > PATH_IDA_EXPANSIONS) break;
             if (cur->x < w.left || cur->x >= w.right || cur->y < w.top || cur->y >= w.bottom)
             {
                 found = cur;
                 break;
             }
-            const std::int32_t nx = cur->x + PATH_DIR_DX[cur->direction], ny = cur->y + PATH_DIR_DY[cur->direction];
+            const std::int32_t nx = cur->x + PATH_DIR_DX[cur->direction],
+                               ny = cur->y + PATH_DIR_DY[cur->direction];
             std::uint32_t* cell = CellOf(w, nx, ny);
             if (!cell)
             {
@@ -245,7 +245,8 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
                 child = &w.nodes[w.used++];
                 cur->child = child;
             }
-            const std::int32_t k = (PathLookupDirectionRow(nx, ny, r->targetX, r->targetY) - cur->direction) & 7;
+            const std::int32_t k =
+                (PathLookupDirectionRow(nx, ny, r->targetX, r->targetY) - cur->direction) & 7;
             child->f = static_cast<std::uint16_t>(f);
             child->h = static_cast<std::uint16_t>(h);
             child->g = static_cast<std::uint16_t>(g);
@@ -262,13 +263,10 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
             }
             cur = child;
         }
-        if (found)
-            return WritePoints(r, found, 2);
-        if (poolOut)
-            return 0;
+        if (found) return WritePoints(r, found, 2);
+        if (poolOut) return 0;
         bound += 5;
-        if (bound >= maxBound)
-            return 0;
+        if (bound >= maxBound) return 0;
     }
 }
 
@@ -307,8 +305,7 @@ inline int Bucket(std::int32_t x, std::int32_t y)
 AsNode* Lookup(AsNode* const* table, std::int32_t x, std::int32_t y)
 {
     for (AsNode* n = table[Bucket(x, y)]; n; n = n->hashNext)
-        if (n->x == x && n->y == y)
-            return n;
+        if (n->x == x && n->y == y) return n;
     return nullptr;
 }
 
@@ -380,8 +377,7 @@ int AddNeighbour(AsContext& c, AsNode* from, std::int32_t x, std::int32_t y, std
                 AsNode* p = c.stack[--c.depth];
                 for (AsNode* q : p->neighbours)
                 {
-                    if (!q)
-                        break;
+                    if (!q) break;
                     const std::int16_t ng = static_cast<std::int16_t>(p->g + StepCost(p, q));
                     if (ng < q->g)
                     {
@@ -395,8 +391,7 @@ int AddNeighbour(AsContext& c, AsNode* from, std::int32_t x, std::int32_t y, std
         }
         return 1;
     }
-    if (c.used >= PATH_ASTAR_NODES)
-        return 0;
+    if (c.used >= PATH_ASTAR_NODES) return 0;
     AsNode* n = &c.nodes[c.used++];
     *n = AsNode{};
     n->x = x, n->y = y;
@@ -420,12 +415,12 @@ std::int32_t PathSearchAStar(PathRequest* r)
     const std::int32_t tx = r->targetX, ty = r->targetY;
     if (r->path && r->path->targetUnit)
     {
-        static constexpr std::int32_t RING[8][2] = {{-2, -2}, {-2, 2}, {2, -2}, {2, 2}, {-2, 0}, {0, -2}, {2, 0}, {0, 2}};
+        static constexpr std::int32_t RING[8][2] = {{-2, -2}, {-2, 2}, {2, -2}, {2, 2},
+                                                    {-2, 0},  {0, -2}, {2, 0},  {0, 2}};
         bool any = false;
         for (const auto& d : RING)
             any = any || !Blocked(*r, tx + d[0], ty + d[1]);
-        if (!any)
-            return 0;
+        if (!any) return 0;
     }
     static thread_local AsContext c;
     std::memset(c.open, 0, sizeof(c.open));
@@ -440,7 +435,8 @@ std::int32_t PathSearchAStar(PathRequest* r)
     Hash(c.open, root);
     c.openList = root;
     AsNode* best = nullptr;
-    static constexpr std::int32_t AROUND[8][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}, {-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+    static constexpr std::int32_t AROUND[8][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1},
+                                                  {-1, 0},  {0, -1}, {1, 0},  {0, 1}};
     bool exhausted = false;
     while (c.openList && !exhausted)
     {
@@ -449,15 +445,12 @@ std::int32_t PathSearchAStar(PathRequest* r)
         n->openNext = nullptr;
         Unhash(c.open, n);
         Hash(c.closed, n);
-        if (!best || n->h < best->h || (n->h == best->h && n->g > best->g + 5))
-            best = n;
-        if (n->h == 0)
-            break;
+        if (!best || n->h < best->h || (n->h == best->h && n->g > best->g + 5)) best = n;
+        if (n->h == 0) break;
         for (const auto& d : AROUND)
         {
             const std::int32_t x = n->x + d[0], y = n->y + d[1];
-            if (Blocked(*r, x, y))
-                continue;
+            if (Blocked(*r, x, y)) continue;
             if (!AddNeighbour(c, n, x, y, tx, ty))
             {
                 exhausted = true;

@@ -18,7 +18,8 @@ UnitAlignmentHook g_alignment = nullptr;
 
 bool CountsAsPlayer(Unit* unit)
 {
-    return unit->unitType == UNIT_PLAYER || (unit->unitType == UNIT_MONSTER && g_alignment && g_alignment(unit) == 2);
+    return unit->unitType == UNIT_PLAYER ||
+           (unit->unitType == UNIT_MONSTER && g_alignment && g_alignment(unit) == 2);
 }
 } // namespace
 
@@ -29,7 +30,8 @@ void UnitsSetAlignmentHook(UnitAlignmentHook hook)
 
 StaticPosition* UnitsGetStaticPosition(Unit* unit)
 {
-    return (unit && UnitsIsStaticType(unit->unitType)) ? static_cast<StaticPosition*>(unit->position) : nullptr;
+    return (unit && UnitsIsStaticType(unit->unitType)) ? static_cast<StaticPosition*>(unit->position)
+                                                       : nullptr;
 }
 
 std::uint32_t UnitsGetPreciseX(Unit* unit)
@@ -80,8 +82,7 @@ std::int32_t UnitsGetY(Unit* unit)
 std::int32_t UnitsGetScreenX(Unit* unit)
 {
     MX_CHECK(unit);
-    if (const StaticPosition* pos = UnitsGetStaticPosition(unit))
-        return pos->screenX;
+    if (const StaticPosition* pos = UnitsGetStaticPosition(unit)) return pos->screenX;
     const DynamicPath* path = UnitsGetPath(unit);
     return path ? path->screenX : 0;
 }
@@ -89,8 +90,7 @@ std::int32_t UnitsGetScreenX(Unit* unit)
 std::int32_t UnitsGetScreenY(Unit* unit)
 {
     MX_CHECK(unit);
-    if (const StaticPosition* pos = UnitsGetStaticPosition(unit))
-        return pos->screenY;
+    if (const StaticPosition* pos = UnitsGetStaticPosition(unit)) return pos->screenY;
     const DynamicPath* path = UnitsGetPath(unit);
     return path ? path->screenY : 0;
 }
@@ -154,8 +154,7 @@ void UnitsSetStaticPosition(Unit* unit, DungeonRoom* room, std::uint32_t x, std:
 std::int32_t UnitsGetDirection(Unit* unit)
 {
     MX_CHECK(unit);
-    if (const StaticPosition* pos = UnitsGetStaticPosition(unit))
-        return pos->direction;
+    if (const StaticPosition* pos = UnitsGetStaticPosition(unit)) return pos->direction;
     return PathGetDirection(UnitsGetPath(unit));
 }
 
@@ -175,8 +174,7 @@ void UnitsSetRoomChanged(Unit* unit, int on)
     MX_CHECK(unit);
     if (UnitsIsStaticType(unit->unitType))
     {
-        if (StaticPosition* pos = UnitsGetStaticPosition(unit))
-            pos->roomChanged = on ? 1 : 0;
+        if (StaticPosition* pos = UnitsGetStaticPosition(unit)) pos->roomChanged = on ? 1 : 0;
         return;
     }
     PathSetRoomChanged(UnitsGetPath(unit), on);
@@ -191,8 +189,7 @@ void UnitsSetTargetUnit(Unit* unit, Unit* target)
 void UnitsFaceTowards(Unit* unit, std::int32_t x, std::int32_t y)
 {
     MX_CHECK(unit);
-    if (DynamicPath* path = UnitsGetPath(unit))
-        PathFaceTowards(path, x, y, 0);
+    if (DynamicPath* path = UnitsGetPath(unit)) PathFaceTowards(path, x, y, 0);
 }
 
 std::int32_t UnitsGetDirectionTo(Unit* unit, std::int32_t x, std::int32_t y)
@@ -203,8 +200,7 @@ std::int32_t UnitsGetDirectionTo(Unit* unit, std::int32_t x, std::int32_t y)
 std::int32_t UnitsGetDirectionToTarget(Unit* unit)
 {
     const DynamicPath* path = UnitsGetPath(unit);
-    if (!path)
-        return 0;
+    if (!path) return 0;
     if (PathGetTargetX(path) == PathGetX(path) && PathGetTargetY(path) == PathGetY(path))
         return PathGetNewDirection(path);
     return UnitsGetDirectionTo(unit, PathGetTargetX(path), PathGetTargetY(path));
@@ -218,16 +214,19 @@ std::int32_t SizeOf(Unit* unit, bool yAxis)
     {
     case UNIT_PLAYER:
         return 2;
-    case UNIT_MONSTER: {
+    case UNIT_MONSTER:
+    {
         const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
         const MonStats2Record* looks = row ? DataTblsGetMonStats2Record(row->wMonStatsEx) : nullptr;
         return looks ? (yAxis ? looks->nSizeY : looks->nSizeX) : 0;
     }
-    case UNIT_OBJECT: {
+    case UNIT_OBJECT:
+    {
         const ObjectsRecord* row = DataTblsGetObjectRecord(static_cast<std::int32_t>(unit->classId));
         return row ? (yAxis ? row->dwSizeY : row->dwSizeX) : 0;
     }
-    case UNIT_MISSILE: {
+    case UNIT_MISSILE:
+    {
         const MissilesRecord* row = DataTblsGetMissilesRecord(static_cast<std::int32_t>(unit->classId));
         return row ? row->nSize : 0;
     }
@@ -259,14 +258,12 @@ std::uint32_t UnitsGetCollisionMask(Unit* unit)
         return 0x0001;
     case UNIT_ITEM:
         return 0x0200;
-    case UNIT_OBJECT: {
+    case UNIT_OBJECT:
+    {
         const ObjectsRecord* row = DataTblsGetObjectRecord(static_cast<std::int32_t>(unit->classId));
-        if (!row)
-            return 0x0400;
-        if (row->nIsDoor)
-            return row->nBlocksVis ? 0x0806 : row->nBlockMissile ? 0x0804 : 0x0400;
-        if (row->nSubClass & 4)
-            return 0x8000;
+        if (!row) return 0x0400;
+        if (row->nIsDoor) return row->nBlocksVis ? 0x0806 : row->nBlockMissile ? 0x0804 : 0x0400;
+        if (row->nSubClass & 4) return 0x8000;
         return row->nBlockMissile ? 0x0404 : 0x0400;
     }
     default:
@@ -278,22 +275,20 @@ void UnitsSetCollision(Unit* unit, DungeonRoom* room, std::int32_t x, std::int32
 {
     MX_CHECK(unit);
     const std::int32_t w = UnitsGetSizeX(unit), h = UnitsGetSizeY(unit);
-    if (w && h)
-        CollisnSetMaskInRect(room, x, y, w, h, UnitsGetCollisionMask(unit));
+    if (w && h) CollisnSetMaskInRect(room, x, y, w, h, UnitsGetCollisionMask(unit));
 }
 
 void UnitsClearCollision(Unit* unit)
 {
     MX_CHECK(unit);
-    CollisnClearMaskInRect(UnitsGetRoom(unit), UnitsGetX(unit), UnitsGetY(unit), UnitsGetSizeX(unit), UnitsGetSizeY(unit),
-                           UnitsGetCollisionMask(unit));
+    CollisnClearMaskInRect(UnitsGetRoom(unit), UnitsGetX(unit), UnitsGetY(unit), UnitsGetSizeX(unit),
+                           UnitsGetSizeY(unit), UnitsGetCollisionMask(unit));
 }
 
 void UnitsAllocStaticPosition(Unit* unit)
 {
     MX_CHECK(unit);
-    if (unit->position)
-        return;
+    if (unit->position) return;
     auto* pos = static_cast<StaticPosition*>(POOL_ALLOC(unit->pool, sizeof(StaticPosition), 0));
     *pos = StaticPosition{};
     unit->position = pos;
@@ -301,8 +296,7 @@ void UnitsAllocStaticPosition(Unit* unit)
 
 void UnitsFreeStaticPosition(Unit* unit)
 {
-    if (unit && unit->position)
-        POOL_FREE(unit->pool, unit->position);
+    if (unit && unit->position) POOL_FREE(unit->pool, unit->position);
 }
 
 int UnitsAddToRoom(Unit* unit, DungeonRoom* room)
@@ -316,8 +310,7 @@ int UnitsAddToRoom(Unit* unit, DungeonRoom* room)
     unit->nextInRoom = *head;
     *head = unit;
     UnitsMarkUpdated(unit);
-    if (CountsAsPlayer(unit) && hooks.changePlayerCount)
-        hooks.changePlayerCount(room, 1);
+    if (CountsAsPlayer(unit) && hooks.changePlayerCount) hooks.changePlayerCount(room, 1);
     return 1;
 }
 
@@ -338,8 +331,7 @@ void UnitsRemoveFromRoom(Unit* unit)
     {
         *link = unit->nextInRoom;
         unit->nextInRoom = nullptr;
-        if (CountsAsPlayer(unit) && hooks.changePlayerCount)
-            hooks.changePlayerCount(room, -1);
+        if (CountsAsPlayer(unit) && hooks.changePlayerCount) hooks.changePlayerCount(room, -1);
         UnitsRemoveFromUpdatedList(unit);
         unit->flags &= ~static_cast<std::uint32_t>(UNITFLAG_IN_UPDATED_LIST);
         UnitsClearPositionRoom(unit);
@@ -354,8 +346,7 @@ void UnitsDetachFromRoom(Unit* unit)
     MX_CHECK(unit);
     if (StaticPosition* pos = UnitsGetStaticPosition(unit))
     {
-        if (pos->room)
-            UnitsRemoveFromRoom(unit);
+        if (pos->room) UnitsRemoveFromRoom(unit);
         pos->room = nullptr;
         return;
     }
@@ -379,10 +370,8 @@ void UnitsMarkUpdated(Unit* unit)
     MX_CHECK(unit);
     DungeonRoom* room = UnitsGetRoom(unit);
     const RoomHooks& hooks = RoomGetHooks();
-    if (!room || (hooks.isClientRoom && hooks.isClientRoom(room)))
-        return;
-    if (unit->flags & UNITFLAG_IN_UPDATED_LIST)
-        return;
+    if (!room || (hooks.isClientRoom && hooks.isClientRoom(room))) return;
+    if (unit->flags & UNITFLAG_IN_UPDATED_LIST) return;
     Unit** head = hooks.updatedListHead ? hooks.updatedListHead(room) : nullptr;
     MX_CHECK(head);
     unit->flags |= UNITFLAG_IN_UPDATED_LIST;
@@ -414,8 +403,7 @@ void UnitsClearUpdatedList(DungeonRoom* room)
 {
     const RoomHooks& hooks = RoomGetHooks();
     Unit** head = (room && hooks.updatedListHead) ? hooks.updatedListHead(room) : nullptr;
-    if (!head)
-        return;
+    if (!head) return;
     for (Unit* u = *head; u;)
     {
         Unit* next = u->nextUpdated;
@@ -432,8 +420,7 @@ int UnitsIsInRoomList(DungeonRoom* room, Unit* unit)
     const RoomHooks& hooks = RoomGetHooks();
     Unit** head = (room && hooks.unitListHead) ? hooks.unitListHead(room) : nullptr;
     for (Unit* u = head ? *head : nullptr; u; u = u->nextInRoom)
-        if (u == unit)
-            return 1;
+        if (u == unit) return 1;
     return 0;
 }
 
@@ -441,8 +428,7 @@ void UnitsSortRoomUnits(DungeonRoom* room)
 {
     const RoomHooks& hooks = RoomGetHooks();
     Unit** head = (room && hooks.unitListHead) ? hooks.unitListHead(room) : nullptr;
-    if (!head)
-        return;
+    if (!head) return;
     for (bool swapped = true; swapped;)
     {
         swapped = false;

@@ -15,8 +15,9 @@
 namespace
 {
 constexpr std::uint8_t APPROX[8][8] = {
-    {0, 0, 0, 1, 3, 5, 7, 9}, {0, 0, 1, 2, 3, 5, 7, 9}, {0, 1, 1, 3, 4, 6, 8, 9},   {1, 2, 3, 3, 5, 6, 8, 9},
-    {3, 3, 4, 5, 6, 7, 8, 10}, {5, 5, 6, 6, 7, 8, 9, 10}, {7, 7, 8, 8, 8, 9, 11, 11}, {9, 9, 9, 9, 10, 10, 11, 12},
+    {0, 0, 0, 1, 3, 5, 7, 9},   {0, 0, 1, 2, 3, 5, 7, 9},     {0, 1, 1, 3, 4, 6, 8, 9},
+    {1, 2, 3, 3, 5, 6, 8, 9},   {3, 3, 4, 5, 6, 7, 8, 10},    {5, 5, 6, 6, 7, 8, 9, 10},
+    {7, 7, 8, 8, 8, 9, 11, 11}, {9, 9, 9, 9, 10, 10, 11, 12},
 };
 
 bool Blocked(const PathRequest& r, std::int32_t x, std::int32_t y)
@@ -27,8 +28,7 @@ bool Blocked(const PathRequest& r, std::int32_t x, std::int32_t y)
 // Appends a point; false when the path is full.
 bool Record(PathRequest* r, std::int32_t* count, std::int32_t x, std::int32_t y)
 {
-    if (*count >= PATH_MAX_POINTS)
-        return false;
+    if (*count >= PATH_MAX_POINTS) return false;
     r->path->points[(*count)++] = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
     return true;
 }
@@ -36,7 +36,8 @@ bool Record(PathRequest* r, std::int32_t* count, std::int32_t x, std::int32_t y)
 // The greedy walk from (x, y): prefers the direction of the target, stops on the target,
 // on a reversal, when boxed in or after the step allowance. Turns are recorded (the first
 // one too when recordFirstTurn), and the final subtile when it is not the last point.
-void GreedyWalk(PathRequest* r, std::int32_t* count, std::int32_t x, std::int32_t y, std::int32_t rotation, bool recordFirstTurn)
+void GreedyWalk(PathRequest* r, std::int32_t* count, std::int32_t x, std::int32_t y, std::int32_t rotation,
+                bool recordFirstTurn)
 {
     std::int32_t previous = PATH_NO_DIRECTION;
     std::int32_t steps = 0;
@@ -48,25 +49,21 @@ void GreedyWalk(PathRequest* r, std::int32_t* count, std::int32_t x, std::int32_
         for (int i = 0; i < 3 && chosen == PATH_NO_DIRECTION; ++i)
         {
             const std::int32_t d = (row[i] + rotation) & 7;
-            if (!Blocked(*r, x + PATH_DIR_DX[d], y + PATH_DIR_DY[d]))
-                chosen = d;
+            if (!Blocked(*r, x + PATH_DIR_DX[d], y + PATH_DIR_DY[d])) chosen = d;
         }
-        if (chosen == PATH_NO_DIRECTION)
-            break;
-        if (previous != PATH_NO_DIRECTION && chosen == ((previous + 4) & 7))
-            break;
+        if (chosen == PATH_NO_DIRECTION) break;
+        if (previous != PATH_NO_DIRECTION && chosen == ((previous + 4) & 7)) break;
         const bool turn = previous == PATH_NO_DIRECTION ? recordFirstTurn : chosen != previous;
         if (turn && !(x == r->startX && y == r->startY && !recordFirstTurn))
-            if (!Record(r, count, x, y))
-                return;
+            if (!Record(r, count, x, y)) return;
         previous = chosen;
         x += PATH_DIR_DX[chosen];
         y += PATH_DIR_DY[chosen];
         ++steps;
     }
-    const bool endsThere = *count > 0 && r->path->points[*count - 1].x == x && r->path->points[*count - 1].y == y;
-    if (steps > 0 && !endsThere)
-        Record(r, count, x, y);
+    const bool endsThere =
+        *count > 0 && r->path->points[*count - 1].x == x && r->path->points[*count - 1].y == y;
+    if (steps > 0 && !endsThere) Record(r, count, x, y);
 }
 
 void DropSamePointAsStart(PathRequest* r, std::int32_t* count)
@@ -83,8 +80,7 @@ void DropSamePointAsStart(PathRequest* r, std::int32_t* count)
 std::int32_t PathApproxDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
     const std::int32_t ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
-    if (ax > 7 || ay > 7)
-        return ax > ay ? ay + 2 * ax : ax + 2 * ay;
+    if (ax > 7 || ay > 7) return ax > ay ? ay + 2 * ax : ax + 2 * ay;
     return APPROX[ay][ax];
 }
 
@@ -119,8 +115,7 @@ int PathWalkLine(const PathRequest& r, PathCell* point, PathCell start)
     std::int32_t error = minorCount;
     for (;;)
     {
-        if (*major == majorEnd)
-            return 1;
+        if (*major == majorEnd) return 1;
         const PathCell before{x, y};
         *major += majorStep;
         if (Blocked(r, x, y))
@@ -147,8 +142,7 @@ int PathTraceStraight(const PathRequest& r, PathCell* point)
     MX_CHECK(point->x != 0 && point->y != 0);
     const DynamicPath* path = r.path;
     MX_CHECK(path && path->type != 4);
-    if (path->unit)
-        MX_CHECK(path->unit->unitType == UNIT_PLAYER || path->unit->unitType == UNIT_MONSTER);
+    if (path->unit) MX_CHECK(path->unit->unitType == UNIT_PLAYER || path->unit->unitType == UNIT_MONSTER);
     if (path->velocity == 0)
     {
         *point = {r.startX, r.startY};
@@ -167,8 +161,7 @@ std::int32_t PathMethodWalk(PathRequest* r)
     std::int32_t count = 0;
     r->path->pointIndex = 0;
     PathCell p{r->targetX, r->targetY};
-    if (p.x == 0 || p.y == 0)
-        return 0;
+    if (p.x == 0 || p.y == 0) return 0;
     if (PathTraceStraight(*r, &p))
     {
         Record(r, &count, p.x, p.y);
@@ -180,8 +173,7 @@ std::int32_t PathMethodWalk(PathRequest* r)
         DropSamePointAsStart(r, &count);
         return count;
     }
-    if (!(p.x == r->startX && p.y == r->startY))
-        Record(r, &count, p.x, p.y);
+    if (!(p.x == r->startX && p.y == r->startY)) Record(r, &count, p.x, p.y);
     GreedyWalk(r, &count, p.x, p.y, 0, false);
     return count;
 }
@@ -206,8 +198,7 @@ std::int32_t PathMethodFlee(PathRequest* r)
     path->pointCount = 0;
     path->rotation = -4;
     std::int32_t total = PathWalkRotated(r);
-    if (total == 0)
-        return 0;
+    if (total == 0) return 0;
     path->rotation = -2;
     std::int32_t more = PathWalkRotated(r);
     if (more == total)
@@ -226,28 +217,24 @@ std::int32_t PathMethodPlayer(PathRequest* r)
     if (n > 0)
     {
         const PathPoint last = r->path->points[n - 1];
-        if (PathApproxDistance(last.x, last.y, r->targetX, r->targetY) <= r->reach && !(last.x == r->startX && last.y == r->startY))
+        if (PathApproxDistance(last.x, last.y, r->targetX, r->targetY) <= r->reach &&
+            !(last.x == r->startX && last.y == r->startY))
             return n;
     }
     const std::int32_t dx = r->targetX - r->startX, dy = r->targetY - r->startY;
-    if (dx * dx + dy * dy > 324)
-        return n;
+    if (dx * dx + dy * dy > 324) return n;
     const std::int32_t m = PathSearchAStar(r);
-    if (m > 0)
-        return m;
-    if (n == 0)
-        return 0;
+    if (m > 0) return m;
+    if (n == 0) return 0;
     return PathMethodWalk(r);
 }
 
 std::int32_t PathMethodStraightTarget(PathRequest* r)
 {
     PathCell p{r->targetX, r->targetY};
-    if (p.x == 0 || p.y == 0)
-        return 0;
+    if (p.x == 0 || p.y == 0) return 0;
     PathTraceStraight(*r, &p);
-    if (p.x == r->startX && p.y == r->startY)
-        return 0;
+    if (p.x == r->startX && p.y == r->startY) return 0;
     r->path->points[0] = {static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y)};
     return 1;
 }
@@ -270,18 +257,17 @@ std::int32_t PathMethodMoveAway(PathRequest* r)
     if (path->targetUnit)
     {
         const std::int32_t radius = path->stepLimit / 2 + 1;
-        const std::int32_t dx = r->startX - UnitsGetX(path->targetUnit), dy = r->startY - UnitsGetY(path->targetUnit);
+        const std::int32_t dx = r->startX - UnitsGetX(path->targetUnit),
+                           dy = r->startY - UnitsGetY(path->targetUnit);
         const std::int32_t m = std::max(std::abs(dx), std::abs(dy));
         p = {r->startX, r->startY};
-        if (m != 0)
-            p = {r->startX + dx * radius / m, r->startY + dy * radius / m};
+        if (m != 0) p = {r->startX + dx * radius / m, r->startY + dy * radius / m};
     }
     PathWalkLine(*r, &p, {r->startX, r->startY});
     PathSetTarget(path, p.x, p.y);
     r->targetX = static_cast<std::uint16_t>(p.x);
     r->targetY = static_cast<std::uint16_t>(p.y);
-    if (p.x == r->startX && p.y == r->startY)
-        return 0;
+    if (p.x == r->startX && p.y == r->startY) return 0;
     path->points[0] = {static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y)};
     return 1;
 }

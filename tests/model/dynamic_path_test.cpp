@@ -21,8 +21,7 @@ class PathFixture : public ::testing::Test
     {
         for (Walker& w : walkers_)
         {
-            if (w.path->room)
-                UnitsRemoveFromRoom(w.unit);
+            if (w.path->room) UnitsRemoveFromRoom(w.unit);
             PathFree(0, w.path);
             w.unit->position = nullptr;
             UnitsFree(w.unit);
@@ -131,13 +130,15 @@ TEST(DynamicPath, VectorsAndDirections)
         std::int32_t vx, vy, dir;
     };
     const Case cases[] = {
-        {0, 10, 0, 4096, 7}, {10, 0, 4096, 0, 56}, {0, -10, 0, -4096, 40}, {-10, 0, -4096, 0, 23}, {10, 10, 2896, 2896, 0},
+        {0, 10, 0, 4096, 7},    {10, 0, 4096, 0, 56},    {0, -10, 0, -4096, 40},
+        {-10, 0, -4096, 0, 23}, {10, 10, 2896, 2896, 0},
     };
     // Octant changes at minor/major = 13/127, 26/127, ...; 45 degrees is still octant 7.
     for (const Case& c : cases)
     {
         std::int32_t vx, vy;
-        const std::int32_t d = PathGetVectorAndDirection(PathCentre(100), PathCentre(100), PathCentre(100 + c.x1), PathCentre(100 + c.y1), &vx, &vy);
+        const std::int32_t d = PathGetVectorAndDirection(
+            PathCentre(100), PathCentre(100), PathCentre(100 + c.x1), PathCentre(100 + c.y1), &vx, &vy);
         EXPECT_EQ(vx, c.vx) << c.x1 << "," << c.y1;
         EXPECT_EQ(vy, c.vy) << c.x1 << "," << c.y1;
         EXPECT_EQ(d, c.dir) << c.x1 << "," << c.y1;

@@ -18,8 +18,7 @@ class ComputeFixture : public ::testing::Test
         for (Unit* unit : units_)
         {
             DynamicPath* path = UnitsGetPath(unit);
-            if (path->room)
-                UnitsRemoveFromRoom(unit);
+            if (path->room) UnitsRemoveFromRoom(unit);
             PathFree(0, path);
             unit->position = nullptr;
             UnitsFree(unit);
@@ -56,7 +55,8 @@ TEST_F(ComputeFixture, RefusedTargets)
         std::int32_t x, y;
         bool ok;
     };
-    const Case cases[] = {{20, 20, false}, {121, 20, false}, {120, 20, true}, {20, 59, true}, {0, 0, false}, {200, 20, false}, {20, 65535, false}};
+    const Case cases[] = {{20, 20, false}, {121, 20, false}, {120, 20, true},   {20, 59, true},
+                          {0, 0, false},   {200, 20, false}, {20, 65535, false}};
     for (const Case& c : cases)
     {
         PathSetTarget(m, c.x, c.y);
@@ -129,7 +129,8 @@ TEST_F(ComputeFixture, MissilePaths)
     ASSERT_EQ(PathCompute(walk, walk->unit, 0), 8);
     for (int i = 1; i < 8; ++i)
     {
-        const int dx = std::abs(walk->points[i].x - walk->points[i - 1].x), dy = std::abs(walk->points[i].y - walk->points[i - 1].y);
+        const int dx = std::abs(walk->points[i].x - walk->points[i - 1].x),
+                  dy = std::abs(walk->points[i].y - walk->points[i - 1].y);
         EXPECT_EQ(std::max(dx, dy), 2);
     }
 

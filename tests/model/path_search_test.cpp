@@ -122,10 +122,8 @@ struct Grid
     }
     bool blocked(int x, int y, int pattern) const
     {
-        if (wallAt(x, y))
-            return true;
-        if (pattern == 0)
-            return false;
+        if (wallAt(x, y)) return true;
+        if (pattern == 0) return false;
         return wallAt(x - 1, y) || wallAt(x + 1, y) || wallAt(x, y - 1) || wallAt(x, y + 1);
     }
     int cost(int sx, int sy, int tx, int ty, int pattern) const
@@ -139,16 +137,13 @@ struct Grid
         {
             auto [d, at] = queue.top();
             queue.pop();
-            if (d != dist[at])
-                continue;
+            if (d != dist[at]) continue;
             const int x = at % W + X0, y = at / W + Y0;
-            if (x == tx && y == ty)
-                return d;
+            if (x == tx && y == ty) return d;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                 {
-                    if ((!dx && !dy) || blocked(x + dx, y + dy, pattern))
-                        continue;
+                    if ((!dx && !dy) || blocked(x + dx, y + dy, pattern)) continue;
                     const int next = (y + dy - Y0) * W + (x + dx - X0);
                     const int nd = d + ((dx && dy) ? 3 : 2);
                     if (dist[next] < 0 || nd < dist[next])
@@ -176,8 +171,7 @@ TEST(PathSearch, RandomGridsAgainstAPlainSearch)
         for (char& c : grid.wall)
             c = SeedRandom(&seed, 100) < density;
         for (int i = 0; i < Grid::W * Grid::H; ++i)
-            if (grid.wall[i])
-                CollisnSetMaskAt(room, Grid::X0 + i % Grid::W, Grid::Y0 + i / Grid::W, 0x01);
+            if (grid.wall[i]) CollisnSetMaskAt(room, Grid::X0 + i % Grid::W, Grid::Y0 + i / Grid::W, 0x01);
         const int pattern = round % 3 == 0 ? 1 : 0;
         int sx, sy, tx, ty;
         do
@@ -198,13 +192,15 @@ TEST(PathSearch, RandomGridsAgainstAPlainSearch)
                 const PathPoint p = s.path.points[i];
                 const int stepX = (p.x > x) - (p.x < x), stepY = (p.y > y) - (p.y < y);
                 // Turning points join straight or diagonal runs.
-                ASSERT_TRUE(std::abs(p.x - x) == 0 || std::abs(p.y - y) == 0 || std::abs(p.x - x) == std::abs(p.y - y))
+                ASSERT_TRUE(std::abs(p.x - x) == 0 || std::abs(p.y - y) == 0 ||
+                            std::abs(p.x - x) == std::abs(p.y - y))
                     << "round " << round;
                 while (x != p.x || y != p.y)
                 {
                     x += stepX, y += stepY;
                     cost += (stepX && stepY) ? 3 : 2;
-                    ASSERT_FALSE(grid.blocked(x, y, pattern)) << "round " << round << " search " << which << " at " << x << "," << y;
+                    ASSERT_FALSE(grid.blocked(x, y, pattern))
+                        << "round " << round << " search " << which << " at " << x << "," << y;
                 }
             }
             if (n > 0 && x == tx && y == ty)

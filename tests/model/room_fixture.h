@@ -31,10 +31,7 @@ inline TestRoom* AsTest(DungeonRoom* room)
 class TestRooms
 {
   public:
-    TestRooms()
-    {
-        install();
-    }
+    TestRooms() { install(); }
     ~TestRooms()
     {
         install(); // another set may have been torn down first
@@ -47,11 +44,13 @@ class TestRooms
         RoomHooks hooks{};
         hooks.getMap = [](DungeonRoom* r) { return AsTest(r)->map; };
         hooks.setMap = [](DungeonRoom* r, CollisionMap* m) { AsTest(r)->map = m; };
-        hooks.getCoords = [](DungeonRoom* r, std::int32_t c[8]) {
+        hooks.getCoords = [](DungeonRoom* r, std::int32_t c[8])
+        {
             for (int i = 0; i < 8; ++i)
                 c[i] = AsTest(r)->coords[i];
         };
-        hooks.getNearRooms = [](DungeonRoom* r, DungeonRoom* const** out) {
+        hooks.getNearRooms = [](DungeonRoom* r, DungeonRoom* const** out)
+        {
             *out = AsTest(r)->near.data();
             return static_cast<std::int32_t>(AsTest(r)->near.size());
         };
@@ -81,12 +80,14 @@ class TestRooms
         return handle;
     }
     // Draws a picture into the maps: '#' is 0x01 (wall), '.' nothing; row 0 at y0.
-    void draw(DungeonRoom* any, std::int32_t x0, std::int32_t y0, const std::vector<std::string>& rows, std::uint16_t bits = 0x01)
+    void draw(DungeonRoom* any, std::int32_t x0, std::int32_t y0, const std::vector<std::string>& rows,
+              std::uint16_t bits = 0x01)
     {
         for (std::size_t r = 0; r < rows.size(); ++r)
             for (std::size_t c = 0; c < rows[r].size(); ++c)
                 if (rows[r][c] == '#')
-                    CollisnSetMaskAt(any, x0 + static_cast<std::int32_t>(c), y0 + static_cast<std::int32_t>(r), bits);
+                    CollisnSetMaskAt(any, x0 + static_cast<std::int32_t>(c),
+                                     y0 + static_cast<std::int32_t>(r), bits);
     }
 
   private:
