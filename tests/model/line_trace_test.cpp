@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "model/collision_map.h"
 #include "model/line_trace.h"
 #include "room_fixture.h"
+#include "tables/expanding_field.h"
 #include "tables/seed.h"
+#include "util/mem.h"
 
 namespace
 {
@@ -128,5 +131,43 @@ TEST(FreeSpot, GridSearchAroundAPoint)
     CollisnSetMaskRect(room, {0, 0, 59, 59}, 0x01);
     CollisnFindFreeSpotAround(room, &p, 1, 0x01, &out);
     EXPECT_EQ(out, nullptr);
+}
+} // namespace
+
+namespace
+{
+// A field of 5 rows whose walks run vertically to the middle row, then along it to the
+// centre.
+void LoadSmallField()
+{
+    const std::uint32_t rows = 5, size = FIELD_HEADER_SIZE + rows * FIELD_COLUMNS;
+    auto* image = static_cast<std::uint8_t*>(MEM_ALLOC(size, 0));
+    std::memset(image, 0, size);
+    image[2] = static_cast<std::uint8_t>(rows);
+    image[7] = 1; // 256 columns
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (int c = 0; c < FIELD_COLUMNS; ++c)
+            image[FIELD_HEADER_SIZE + r * FIELD_COLUMNS + c] = r < 2     ? 4
+                                                               : r > 2   ? 0
+                                                               : c < 128 ? 2
+                                                               : c > 128 ? 6
+                                                                         : 8;
+    ASSERT_EQ(FieldReadFile(image, size), 1);
+}
+
+TEST(FreeSpot, ExpandingFieldWayToTheCentreMustBeClear)
+{
+    TestRooms rooms;
+    DungeonRoom* room = rooms.add(0, 0, 60, 60);
+    LoadSmallField();
+    CollisnSetMaskAt(room, 31, 30, 0x04);
+    const CollisnPoint centre{30, 30};
+    CollisnPoint p{33, 30};
+    EXPECT_EQ(CollisnFindFreeSpot(room, &p, 1, 0x01, 0), room);
+    EXPECT_EQ(p.x, 33) << "free of 0x01 without the field";
+    EXPECT_EQ(CollisnFindFreeSpotNear(room, &p, &centre, 1, 0x01, 0x04), room);
+    EXPECT_EQ(p.x, 30) << "every way from x 31 on passes the 0x04 subtile";
+    EXPECT_EQ(p.y, 30);
+    FieldUnload();
 }
 } // namespace
