@@ -36,26 +36,14 @@ constexpr std::int32_t AXIS_ROWS[25][3] = {
 constexpr std::int32_t RANDOM_WALK_OFFSETS[32] = {-1, 0, 1,  -1, 0, 1,  -1, 0, 1,  -1, 0, 1,  -1, 0, 1,  -1,
                                                   0,  1, -1, 0,  1, -1, 0,  1, -1, 0,  1, -1, 0,  1, -1, 1};
 
-// Types 4, 10 and 14 are computed in place. The wall-following method of type 15 is not
-// built yet: it computes no path, so a re-plan that falls back to it gives up.
+// Types 4, 10 and 14 are computed in place.
 PathMethod g_methods[PATH_TYPE_COUNT] = {
-    PathSearchIDAStar,
-    PathSearchAStar,
-    PathMethodWalk,
-    PathMethodWalkFromStart,
-    nullptr,
-    PathMethodWalk,
-    PathMethodWalk,
-    PathMethodPlayer,
-    PathMethodMoveAway,
-    PathMethodStraightTarget,
-    nullptr,
-    PathMethodStraightAlways,
-    PathMethodFlee,
-    PathMethodWalk,
-    nullptr,
-    nullptr,
-    PathSearchIDAStar,
+    PathSearchIDAStar,        PathSearchAStar,   PathMethodWalk,
+    PathMethodWalkFromStart,  nullptr,           PathMethodWalk,
+    PathMethodWalk,           PathMethodPlayer,  PathMethodMoveAway,
+    PathMethodStraightTarget, nullptr,           PathMethodStraightAlways,
+    PathMethodFlee,           PathMethodWalk,    nullptr,
+    PathMethodWallFollow,     PathSearchIDAStar,
 };
 
 std::int32_t Clamp2(std::int32_t v)

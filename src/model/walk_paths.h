@@ -25,3 +25,4 @@ std::int32_t PathMethodMoveAway(PathRequest* request);
 std::int32_t PathMethodStraightTarget(PathRequest* request);
 std::int32_t PathMethodStraightAlways(PathRequest* request);
 std::int32_t PathMethodFlee(PathRequest* request);
+std::int32_t PathMethodWallFollow(PathRequest* request);

@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Unit* unit = UnitsAlloc(0, TYPES[in.next() % 3]);
         unit->mode = 1;
         DynamicPath* walker = PathAlloc(0, home, r.startX, r.startY, unit, in.next() & 1);
-        static constexpr std::int32_t PATH_TYPES[] = {0, 1, 3, 5, 6, 9, 11, 12, 13, 16};
-        if (unit->unitType != UNIT_MISSILE) PathSetType(walker, PATH_TYPES[in.next() % 10]);
+        static constexpr std::int32_t PATH_TYPES[] = {0, 1, 3, 5, 6, 9, 11, 12, 13, 15, 16};
+        if (unit->unitType != UNIT_MISSILE) PathSetType(walker, PATH_TYPES[in.next() % 11]);
         walker->blockMask = block;
         if (in.next() & 1) walker->flags |= PATHFLAG_FREE_TARGET;
         PathSetStepBudget(walker, in.next());

@@ -197,3 +197,30 @@ TEST_F(ComputeFixture, ReplanningNeedsStepBudgetAndDistance)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ComputeFixture, WallFollowing)
+{
+    DynamicPath* m = make(UNIT_MONSTER, 10, 20);
+    PathSetType(m, 15);
+    m->baseStepLimit = 40;
+    PathSetTarget(m, 12, 20);
+    EXPECT_EQ(PathCompute(m, m->unit, 0), 0) << "two cells are no path";
+    PathSetTarget(m, 25, 20);
+    ASSERT_EQ(PathCompute(m, m->unit, 0), 1) << "an open line is one point";
+    EXPECT_EQ(m->points[0].x, 25);
+
+    rooms.draw(room_, 16, 18, {"#", "#", "#", "#", "#"});
+    PathSetTarget(m, 25, 20);
+    const std::int32_t n = PathCompute(m, m->unit, 0);
+    ASSERT_GT(n, 1) << "round the wall";
+    EXPECT_EQ(m->points[n - 1].x, 25);
+    EXPECT_EQ(m->points[n - 1].y, 20);
+    PathSetStepBudget(m, 0);
+    for (int frame = 0; frame < 400 && PathMoveUnit(m->unit, PATH_FRAME_SCALE); ++frame)
+        ASSERT_EQ(CollisnGetMaskAt(room_, PathGetX(m), PathGetY(m), 0x01), 0);
+    EXPECT_EQ(PathGetX(m), 25);
+    EXPECT_EQ(PathGetY(m), 20);
+}
+} // namespace
