@@ -294,9 +294,12 @@ void UnitsAllocStaticPosition(Unit* unit)
     unit->position = pos;
 }
 
+// The field is cleared too: a freed record must not stay reachable from the unit.
 void UnitsFreeStaticPosition(Unit* unit)
 {
-    if (unit && unit->position) POOL_FREE(unit->pool, unit->position);
+    if (!unit || !unit->position || !UnitsIsStaticType(unit->unitType)) return;
+    POOL_FREE(unit->pool, unit->position);
+    unit->position = nullptr;
 }
 
 int UnitsAddToRoom(Unit* unit, DungeonRoom* room)
