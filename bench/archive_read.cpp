@@ -22,7 +22,8 @@ constexpr std::size_t kSectorSize = 4096;
 
 std::vector<BYTE> sFileData(std::size_t index)
 {
-    static const char kWords[][8] = {"sword ", "shield ", "potion ", "gold ", "ring ", "amulet ", "act ", "level "};
+    static const char kWords[][8] = {"sword ", "shield ", "potion ", "gold ",
+                                     "ring ",  "amulet ", "act ",    "level "};
     std::vector<BYTE> data;
     data.reserve(kFileSize);
     std::uint32_t x = std::uint32_t(index) * 2654435761u + 1;
@@ -68,7 +69,8 @@ struct Fixture
         path = std::string(tmp && *tmp ? tmp : "/tmp") + "/mx-bench-archive-" + std::to_string(getpid()) + ".zoq";
         ZoqWriterOptions options; // zlib by method mask, 4096-byte sectors
         std::string error;
-        if (!ZoqWriteArchive(path.c_str(), files, options, &error) || !ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive))
+        if (!ZoqWriteArchive(path.c_str(), files, options, &error) ||
+            !ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive))
         {
             std::fprintf(stderr, "bench archive: %s\n", error.c_str());
             std::abort();

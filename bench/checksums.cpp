@@ -15,7 +15,8 @@ namespace
 {
 const std::vector<std::uint8_t>& sData()
 {
-    static const std::vector<std::uint8_t> data = [] {
+    static const std::vector<std::uint8_t> data = []
+    {
         std::vector<std::uint8_t> d(8u << 20);
         std::uint32_t x = 1;
         for (auto& b : d)

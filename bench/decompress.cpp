@@ -22,7 +22,9 @@ std::vector<std::uint8_t> sMixedSector()
         x = x * 1664525u + 1013904223u;
         const std::uint32_t kind = (x >> 24) % 3;
         for (int i = 0; i < 64 && out.size() < kSectorSize; ++i)
-            out.push_back(kind == 0 ? std::uint8_t(text[i % 71]) : kind == 1 ? 0 : std::uint8_t((x = x * 1664525u + 1013904223u) >> 28));
+            out.push_back(kind == 0   ? std::uint8_t(text[i % 71])
+                          : kind == 1 ? 0
+                                      : std::uint8_t((x = x * 1664525u + 1013904223u) >> 28));
     }
     return out;
 }

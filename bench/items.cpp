@@ -34,20 +34,22 @@ bool sTables()
     static const bool ready = []
     {
         std::string pattern = "/tmp/mxbench-items-XXXXXX";
-        if (!mkdtemp(pattern.data())) return false;
+        if (!mkdtemp(pattern.data()))
+            return false;
         const fs::path excel = fs::path(pattern) / "DATA" / "GLOBAL" / "EXCEL";
         fs::create_directories(excel);
-        if (!EmuSetProgramFolder(pattern.c_str())) return false;
+        if (!EmuSetProgramFolder(pattern.c_str()))
+            return false;
         UtilLibraryInit(0, 0);
         const bool ok = ItemTestLoadTables(
             [&](const std::string& name, const std::string& text)
             {
-                std::string crlf;
-                for (char c : text)
-                    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-                std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
-                PathCacheFlush();
-            });
+            std::string crlf;
+            for (char c : text)
+                crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
+            PathCacheFlush();
+        });
         std::error_code ec;
         fs::remove_all(pattern, ec);
         return ok;
@@ -98,7 +100,8 @@ Unit* sRareSword()
 
 void BM_ItemStreamWriteRead(benchmark::State& state)
 {
-    if (!sTables()) return state.SkipWithError("tables refused");
+    if (!sTables())
+        return state.SkipWithError("tables refused");
     Unit* it = sRareSword();
     std::uint8_t buffer[512];
     std::uint32_t used = 0;
@@ -136,7 +139,8 @@ BENCHMARK(BM_ItemStreamWriteRead);
 // what any item transfer costs before the stream does anything.
 void BM_ItemStreamReferenceCopy(benchmark::State& state)
 {
-    if (!sTables()) return state.SkipWithError("tables refused");
+    if (!sTables())
+        return state.SkipWithError("tables refused");
     Unit* it = sRareSword();
     std::uint8_t buffer[512], copyBytes[512];
     const std::uint32_t used = ItemsWriteToBuffer(it, buffer, sizeof buffer, 1, 0, 0);
@@ -154,7 +158,8 @@ BENCHMARK(BM_ItemStreamReferenceCopy);
 
 void BM_ItemPropertyPass(benchmark::State& state)
 {
-    if (!sTables()) return state.SkipWithError("tables refused");
+    if (!sTables())
+        return state.SkipWithError("tables refused");
     MagicAffixRecord affix{};
     affix.mods[0] = {0, 0, 1, 30};
     affix.mods[1] = {6, 0, 5, 25};

@@ -36,7 +36,8 @@ char sRoot[256];
 // A private program folder holding the sample text tables and string tables.
 Stage& sStage()
 {
-    static Stage stage = [] {
+    static Stage stage = []
+    {
         Stage s;
         char program[EMU_POSIX_PATH_SIZE];
         if (EmuGetFolderPosixPath(EMU_FOLDER_PROGRAM, FALSE, program, sizeof program) != MAC_NO_ERR)
@@ -66,7 +67,9 @@ Stage& sStage()
         s.ready = s.ready && DataTblsLoadAll(nullptr, 0, 0);
         DataTblsFreeAllTables();
         std::snprintf(sRoot, sizeof sRoot, "%s", pattern.c_str());
-        std::atexit([] {
+        std::atexit(
+            []
+            {
             std::error_code ec;
             fs::remove_all(sRoot, ec);
         });
@@ -95,15 +98,9 @@ void sLoadAll(benchmark::State& state, int textMode, HZARCHIVE archive)
     DataTblsSetTextMode(1);
 }
 
-void BM_MasterLoadCompileText(benchmark::State& state)
-{
-    sLoadAll(state, 0, nullptr);
-}
+void BM_MasterLoadCompileText(benchmark::State& state) { sLoadAll(state, 0, nullptr); }
 
-void BM_MasterLoadReadBin(benchmark::State& state)
-{
-    sLoadAll(state, 1, nullptr);
-}
+void BM_MasterLoadReadBin(benchmark::State& state) { sLoadAll(state, 1, nullptr); }
 
 void BM_MasterLoadReadArchive(benchmark::State& state)
 {

@@ -20,7 +20,8 @@ LRESULT sCountingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 
 HWND sWindow()
 {
-    static HWND w = [] {
+    static HWND w = []
+    {
         MacStartupTouch();
         WNDCLASS wc{CS_DBLCLKS, sCountingProc, 0, 0, 0, 0, 0, nullptr, nullptr, "BenchWnd"};
         RegisterClass(&wc);

@@ -29,10 +29,7 @@ struct BenchRoom
     Unit* updated = nullptr;
 };
 
-BenchRoom* As(DungeonRoom* r)
-{
-    return reinterpret_cast<BenchRoom*>(r);
-}
+BenchRoom* As(DungeonRoom* r) { return reinterpret_cast<BenchRoom*>(r); }
 
 void Install()
 {
@@ -88,7 +85,8 @@ void BM_DeepeningSearch10kExpansions(benchmark::State& state)
     DungeonRoom* room = MakeRoom(&br, kW, kH);
     const std::vector<char> walls = Walls();
     for (int i = 0; i < kW * kH; ++i)
-        if (walls[i]) CollisnSetMaskAt(room, i % kW, i / kW, 0x01);
+        if (walls[i])
+            CollisnSetMaskAt(room, i % kW, i / kW, 0x01);
     DynamicPath path{};
     PathRequest r{};
     r.startX = 100, r.startY = 100, r.targetX = 150, r.targetY = 150;
@@ -133,7 +131,8 @@ void BM_PlainBfsReference(benchmark::State& state)
                 for (int dx = -1; dx <= 1; ++dx)
                 {
                     const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= kW || ny >= kH) continue;
+                    if (nx < 0 || ny < 0 || nx >= kW || ny >= kH)
+                        continue;
                     const int n = ny * kW + nx;
                     if (!seen[n] && !walls[n])
                     {

@@ -97,7 +97,8 @@ struct Screen
         for (int i = 0; i < 256; ++i)
             VrGfxDrawImage(Req(quads[i]), (i % 16) * 50, (i / 16) * 37 + 64, 0xFFFFFFFFu, 5, nullptr);
         for (int i = 0; i < 200; ++i)
-            VrGfxDrawImage(Req(sprites[i]), (i * 37) % 780 + 16, (i * 53) % 560 + 48, 0xFFFFFFFFu, 1 + i % 3, nullptr);
+            VrGfxDrawImage(Req(sprites[i]), (i * 37) % 780 + 16, (i * 53) % 560 + 48, 0xFFFFFFFFu, 1 + i % 3,
+                           nullptr);
         glFinish();
         VrGfxEndScene();
     }
@@ -163,17 +164,23 @@ struct Town
                         std::vector<std::uint8_t> d;
                         for (int k = 0; k < kTileDiamondRows; ++k)
                             for (int n = 0; n < (k <= 7 ? 4 * (k + 1) : 4 * (15 - k)); ++n)
-                                d.push_back(static_cast<std::uint8_t>(1 + (n + k * 3 + r * 17 + c * 5 + col) % 200));
+                                d.push_back(
+                                    static_cast<std::uint8_t>(1 + (n + k * 3 + r * 17 + c * 5 + col) % 200));
                         t.data.push_back(std::move(d));
                         t.blocks.push_back({static_cast<std::int16_t>(64 + 16 * (c - r)),
-                                            static_cast<std::int16_t>(8 * (r + c)), 0, kTileBlockFloor, nullptr, 0});
+                                            static_cast<std::int16_t>(8 * (r + c)), 0, kTileBlockFloor, nullptr,
+                                            0});
                     }
                 t.Finish();
                 const int ox = col * 160 + (row & 1) * 80 - 80, oy = row * 40 - 40;
                 for (int r = 0; r < 6; ++r)
                     for (int c = 0; c < 6; ++c)
-                        t.grid[r * 6 + c] = {static_cast<std::uint8_t>(120 + (r * 23 + c * 31) % 136), 255, 230, 200,
-                                             ox + 80 + 16 * (c - r), oy + 8 * (r + c)};
+                        t.grid[r * 6 + c] = {static_cast<std::uint8_t>(120 + (r * 23 + c * 31) % 136),
+                                             255,
+                                             230,
+                                             200,
+                                             ox + 80 + 16 * (c - r),
+                                             oy + 8 * (r + c)};
             }
         for (int i = 0; i < 40; ++i)
         {
@@ -192,8 +199,8 @@ struct Town
                         d.push_back(0);
                     }
                     t.data.push_back(std::move(d));
-                    t.blocks.push_back({static_cast<std::int16_t>(32 * c), static_cast<std::int16_t>(-32 * (r + 1)), 0, 0,
-                                        nullptr, 0});
+                    t.blocks.push_back({static_cast<std::int16_t>(32 * c),
+                                        static_cast<std::int16_t>(-32 * (r + 1)), 0, 0, nullptr, 0});
                 }
             t.Finish();
         }
@@ -306,7 +313,7 @@ BENCHMARK(BM_TextureUpload)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 // The conversion alone, through a manager that lends us its protected step.
 class ConvertProbe : public COGLTextures
 {
-public:
+  public:
     using COGLTextures::COGLTextures;
     void Convert(const std::uint8_t* pixels, void* out) { ConvertPixels(256, 256, 256, 256, pixels, out); }
 };

@@ -24,10 +24,7 @@ int sCountingSend(int, std::int32_t, const std::uint8_t*, int length)
 void sNoHack(std::int32_t, const char*, int) {}
 void sNoClose(std::int32_t) {}
 void sNoData(std::int32_t, std::uint32_t) {}
-std::uint32_t sNoGet(std::int32_t)
-{
-    return 0;
-}
+std::uint32_t sNoGet(std::int32_t) { return 0; }
 
 // Sizes of a typical frame's messages: unit refs, stats, positions, pongs, item actions.
 constexpr std::uint32_t kSizes[] = {6, 7, 10, 5, 13, 33, 26, 1, 11, 6, 9, 40};

@@ -88,8 +88,7 @@ void BM_DecodeCompressedFrame128(benchmark::State& state)
     for (auto _ : state)
     {
         DWORD total = 0;
-        BYTE* out =
-            CodecDecodeDcc(file.data() + base, 0, size - base, &header, offsets, 0, 1, &total, "bench");
+        BYTE* out = CodecDecodeDcc(file.data() + base, 0, size - base, &header, offsets, 0, 1, &total, "bench");
         if (!out)
         {
             state.SkipWithError(CodecLastRefusal());
@@ -134,8 +133,8 @@ void BM_DrawFrame128(benchmark::State& state)
     const bool clipped = state.range(0) != 0;
     for (auto _ : state)
     {
-        CelCmpDrawFrame(&r, 64, kSide - 11, clipped ? 3 : 0, clipped ? kSide - 3 : 0, buffer.data(), kSide,
-                        kSide, nullptr, nullptr, nullptr);
+        CelCmpDrawFrame(&r, 64, kSide - 11, clipped ? 3 : 0, clipped ? kSide - 3 : 0, buffer.data(), kSide, kSide,
+                        nullptr, nullptr, nullptr);
         benchmark::ClobberMemory();
     }
     CelCmpFreeCelFile(&cel);
@@ -178,7 +177,8 @@ void BM_CachedLookup(benchmark::State& state)
     r.kind = DRAW_KIND_MISSILE;
     r.name = "Bench";
     r.classId = 1;
-    if (!SpriteCacheGetFrame(&r, FALSE, FALSE)) state.SkipWithError("the missile did not load");
+    if (!SpriteCacheGetFrame(&r, FALSE, FALSE))
+        state.SkipWithError("the missile did not load");
     DWORD frame = 0;
     for (auto _ : state)
     {

@@ -44,7 +44,8 @@ std::vector<std::int32_t> sStatsWithOps(bool withOp)
     {
         const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(s);
         const bool op = row->nOp == 2 || row->nOp == 8 || row->nOp == 9 || row->nOp == 11 || row->nOp == 13;
-        if (op == withOp && (withOp || (!row->nIsOpStat && !row->nOpLinked))) out.push_back(s);
+        if (op == withOp && (withOp || (!row->nIsOpStat && !row->nOpLinked)))
+            out.push_back(s);
     }
     return out;
 }
@@ -56,10 +57,12 @@ Bench& sBench()
         Bench r;
         UtilLibraryInit(0, 0);
         HZARCHIVE archive = nullptr;
-        if (!ZFileOpenArchive("Morvex II Game Data", 100, 0, &archive)) return r;
+        if (!ZFileOpenArchive("Morvex II Game Data", 100, 0, &archive))
+            return r;
         r.ready = DataTblsLoadItemStatCost(archive) && DataTblsLoadStates(archive) &&
                   DataTblsLoadCharStats(archive) && DataTblsLoadOverlays(archive);
-        if (!r.ready) return r;
+        if (!r.ready)
+            return r;
         const std::vector<std::int32_t> sources = sStatsWithOps(true);
         const std::vector<std::int32_t> plain = sStatsWithOps(false);
         std::vector<std::int32_t> targets;
@@ -121,8 +124,7 @@ Bench& sBench()
             r.readKeys.push_back(e.key);
         for (std::int32_t s = 0; s < 16; ++s) // and some the player lacks
             r.readKeys.push_back(StatsMakeKey(200 + s, 0));
-        std::printf("player: %d lists, %d accumulated entries\n", static_cast<int>(r.lists.size()),
-                    acc.count);
+        std::printf("player: %d lists, %d accumulated entries\n", static_cast<int>(r.lists.size()), acc.count);
         return r;
     }();
     return b;
@@ -131,7 +133,8 @@ Bench& sBench()
 void sStatRead(benchmark::State& state)
 {
     Bench& b = sBench();
-    if (!b.ready) return state.SkipWithError("the game data archive does not open beside the program");
+    if (!b.ready)
+        return state.SkipWithError("the game data archive does not open beside the program");
     std::size_t i = 0;
     for (auto _ : state)
     {
@@ -145,15 +148,16 @@ BENCHMARK(sStatRead);
 void sStatReadReference(benchmark::State& state)
 {
     Bench& b = sBench();
-    if (!b.ready) return state.SkipWithError("the game data archive does not open beside the program");
+    if (!b.ready)
+        return state.SkipWithError("the game data archive does not open beside the program");
     std::size_t i = 0;
     for (auto _ : state)
     {
         const std::uint32_t key = b.readKeys[i++ % b.readKeys.size()];
-        const auto it =
-            std::lower_bound(b.flat.begin(), b.flat.end(), key,
-                             [](const StatEntry& e, std::uint32_t k)
-                             { return static_cast<std::int32_t>(e.key) < static_cast<std::int32_t>(k); });
+        const auto it = std::lower_bound(b.flat.begin(), b.flat.end(), key,
+                                         [](const StatEntry& e, std::uint32_t k) {
+            return static_cast<std::int32_t>(e.key) < static_cast<std::int32_t>(k);
+        });
         benchmark::DoNotOptimize(it != b.flat.end() && it->key == key ? it->value : 0);
     }
     state.SetItemsProcessed(state.iterations());
@@ -164,7 +168,8 @@ BENCHMARK(sStatReadReference);
 void sLevelChange(benchmark::State& state)
 {
     Bench& b = sBench();
-    if (!b.ready) return state.SkipWithError("the game data archive does not open beside the program");
+    if (!b.ready)
+        return state.SkipWithError("the game data archive does not open beside the program");
     std::int32_t level = 40;
     for (auto _ : state)
     {
@@ -179,7 +184,8 @@ BENCHMARK(sLevelChange);
 void sFullRecompute(benchmark::State& state)
 {
     Bench& b = sBench();
-    if (!b.ready) return state.SkipWithError("the game data archive does not open beside the program");
+    if (!b.ready)
+        return state.SkipWithError("the game data archive does not open beside the program");
     const std::vector<StatEntry> keys = b.flat;
     for (auto _ : state)
         for (const StatEntry& e : keys)
@@ -192,7 +198,8 @@ BENCHMARK(sFullRecompute)->Unit(benchmark::kMicrosecond);
 void sFlatSumReference(benchmark::State& state)
 {
     Bench& b = sBench();
-    if (!b.ready) return state.SkipWithError("the game data archive does not open beside the program");
+    if (!b.ready)
+        return state.SkipWithError("the game data archive does not open beside the program");
     std::vector<std::int32_t> totals(ITEM_STAT_COST_ROW_LIMIT);
     for (auto _ : state)
     {

@@ -19,12 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kRecordSize = 20;
 const ColumnDef sColumns[] = {
-    {"name", FIELD_ASCII, 7, 0, nullptr},
-    {"value", FIELD_DWORD, 0, 8, nullptr},
-    {"small", FIELD_WORD, 0, 12, nullptr},
-    {"tiny", FIELD_BYTE, 0, 14, nullptr},
-    {"flag", FIELD_BIT, 3, 16, nullptr},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+    {"name", FIELD_ASCII, 7, 0, nullptr},  {"value", FIELD_DWORD, 0, 8, nullptr},
+    {"small", FIELD_WORD, 0, 12, nullptr}, {"tiny", FIELD_BYTE, 0, 14, nullptr},
+    {"flag", FIELD_BIT, 3, 16, nullptr},   {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 // Writes the text table into the table folder; the caller removes it and its ".bin".
@@ -77,15 +74,9 @@ void sLoad(benchmark::State& state, int textMode)
     PathCacheFlush();
 }
 
-void sCompileFromText(benchmark::State& state)
-{
-    sLoad(state, 0);
-}
+void sCompileFromText(benchmark::State& state) { sLoad(state, 0); }
 BENCHMARK(sCompileFromText)->Arg(1000)->Arg(10000);
 
-void sReadFromBin(benchmark::State& state)
-{
-    sLoad(state, 1);
-}
+void sReadFromBin(benchmark::State& state) { sLoad(state, 1); }
 BENCHMARK(sReadFromBin)->Arg(1000)->Arg(10000);
 } // namespace

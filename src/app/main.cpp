@@ -65,8 +65,8 @@ int main(int argc, char** argv)
     const int strings = StringTableLoad(0, nullptr, IsExpansionInstalled());
     if (!strings)
     {
-        std::fprintf(stderr, "morvex2: the game data archive \"%s\" does not load: string table %s\n",
-                     archivePath, StringTableLastError());
+        std::fprintf(stderr, "morvex2: the game data archive \"%s\" does not load: string table %s\n", archivePath,
+                     StringTableLastError());
         status = 1;
     }
     else if (!DataTblsLoadAll(gameData, 0, 0))

@@ -144,7 +144,8 @@ bool sFindHeader(ZArchiveRecord* archive)
     std::uint64_t windowStart = 0;
     DWORD windowLength = 0;
     bool haveWindow = false;
-    for (std::uint64_t candidate = 0; candidate + ZOQ_HEADER_SIZE <= archive->fileSize; candidate += ZOQ_HEADER_ALIGN)
+    for (std::uint64_t candidate = 0; candidate + ZOQ_HEADER_SIZE <= archive->fileSize;
+         candidate += ZOQ_HEADER_ALIGN)
     {
         if (!haveWindow || candidate + ZOQ_HEADER_SIZE > windowStart + windowLength)
         {
@@ -277,7 +278,8 @@ ZOQBlockEntry* sFindInArchives(HZARCHIVE only, const char* name, DWORD flags, ZA
         ZOQBlockEntry* block = sLookup(archive, name, &present);
         if (!present)
             continue;
-        if (!block || ((flags & ZFILE_OPEN_OS_HANDLE) && (block->flags & (ZOQ_BLOCK_METHOD_MASK | ZOQ_BLOCK_ENCRYPTED))))
+        if (!block ||
+            ((flags & ZFILE_OPEN_OS_HANDLE) && (block->flags & (ZOQ_BLOCK_METHOD_MASK | ZOQ_BLOCK_ENCRYPTED))))
         {
             SetLastError(ZFILE_ERROR_FILE_INVALID);
             return nullptr;
@@ -365,8 +367,7 @@ void sTablesFailed(const ZArchiveRecord* archive)
     if (h.sectorShift > ZOQ_MAX_SECTOR_SHIFT)
         sOpenFailed(archive->path, "is damaged: its sector size is refused");
     else if (end > archive->fileSize)
-        sOpenFailed(archive->path, "is truncated: %u of %llu bytes", archive->fileSize,
-                    (unsigned long long)end);
+        sOpenFailed(archive->path, "is truncated: %u of %llu bytes", archive->fileSize, (unsigned long long)end);
     else
         sOpenFailed(archive->path, "is damaged: its file tables do not lie in it");
 }
@@ -765,7 +766,8 @@ BOOL ZFileLoadFileEx(HZARCHIVE archive, const char* name, void** buffer, DWORD* 
         return FALSE;
     const DWORD fileSize = ZFileGetFileSize(file, nullptr);
     const std::uint64_t total = std::uint64_t(fileSize) + extra;
-    void* data = (fileSize != 0xFFFFFFFFu && total <= 0xFFFFFFFFu) ? ZALLOC(std::max<std::uint64_t>(1, total), 0) : nullptr;
+    void* data =
+        (fileSize != 0xFFFFFFFFu && total <= 0xFFFFFFFFu) ? ZALLOC(std::max<std::uint64_t>(1, total), 0) : nullptr;
     if (!data)
     {
         ZFileCloseFile(file);

@@ -80,8 +80,8 @@ int ZFileOpenFileEx(HZARCHIVE archive, const char* name, DWORD flags, HZFILE* fi
 BOOL ZFileOpenFile(const char* name, HZFILE* file);
 BOOL ZFileCloseFile(HZFILE file);
 BOOL ZFileReadFile(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEOVERLAPPED* overlapped);
-BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEOVERLAPPED* overlapped, LONG priority,
-                     ZFILECOMPLETION* completion);
+BOOL ZFileReadFileEx(HZFILE file, void* buffer, DWORD count, DWORD* read, ZFILEOVERLAPPED* overlapped,
+                     LONG priority, ZFILECOMPLETION* completion);
 DWORD ZFileSetFilePointer(HZFILE file, LONG distance, LONG* distanceHigh, DWORD method);
 DWORD ZFileGetFileSize(HZFILE file, DWORD* sizeHigh);
 BOOL ZFileGetFileName(HZFILE file, char* buffer, DWORD size);

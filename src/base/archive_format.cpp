@@ -10,7 +10,8 @@ constexpr std::array<DWORD, ZOQ_CRYPT_TABLE_SIZE> sBuildCryptTable()
 {
     std::array<DWORD, ZOQ_CRYPT_TABLE_SIZE> table{};
     std::uint64_t state = ZOQ_CRYPT_SEED;
-    auto step = [&state] {
+    auto step = [&state]
+    {
         state = (state * ZOQ_CRYPT_MULTIPLIER + ZOQ_CRYPT_ADDEND) % ZOQ_CRYPT_MODULUS;
         return DWORD(state);
     };
@@ -149,7 +150,8 @@ void ZFileWriteHashEntry(const ZOQHashEntry& entry, BYTE* out)
 
 ZOQBlockEntry ZFileParseBlockEntry(const BYTE* p)
 {
-    return ZOQBlockEntry{ZFileReadU32(p), ZFileReadU32(p + 4), ZFileReadU32(p + 8), ZFileReadU32(p + 12), {0, 0}, 0};
+    return ZOQBlockEntry{
+        ZFileReadU32(p), ZFileReadU32(p + 4), ZFileReadU32(p + 8), ZFileReadU32(p + 12), {0, 0}, 0};
 }
 
 void ZFileWriteBlockEntry(const ZOQBlockEntry& entry, BYTE* out)
@@ -181,7 +183,8 @@ std::int64_t ZFileLookupHash(std::span<const ZOQHashEntry> table, const char* na
         {
             if (entry.locale == locale && entry.platform == platform)
                 return std::int64_t(slot);
-            if ((entry.locale == locale || entry.locale == 0) && (entry.platform == platform || entry.platform == 0))
+            if ((entry.locale == locale || entry.locale == 0) &&
+                (entry.platform == platform || entry.platform == 0))
                 candidate = std::int64_t(slot);
         }
         slot = slot + 1 < table.size() ? slot + 1 : 0;

@@ -9,10 +9,10 @@
 
 #include "platform/win32_types.h"
 
-inline constexpr DWORD ZOQ_MAGIC = 0x1A514F5Au;          // "ZOQ" 0x1A, little-endian
+inline constexpr DWORD ZOQ_MAGIC = 0x1A514F5Au; // "ZOQ" 0x1A, little-endian
 inline constexpr DWORD ZOQ_HEADER_SIZE = 32;
-inline constexpr DWORD ZOQ_HEADER_ALIGN = 512;           // headers sit at multiples of this
-inline constexpr DWORD ZOQ_HEADER_WINDOW = 4096;         // header search reads this much at a time
+inline constexpr DWORD ZOQ_HEADER_ALIGN = 512;   // headers sit at multiples of this
+inline constexpr DWORD ZOQ_HEADER_WINDOW = 4096; // header search reads this much at a time
 inline constexpr DWORD ZOQ_BASE_SECTOR_SIZE = 512;
 // 512 << 16 is 32 MiB; a larger shift is refused rather than allocated.
 inline constexpr DWORD ZOQ_MAX_SECTOR_SHIFT = 16;

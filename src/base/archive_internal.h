@@ -62,15 +62,15 @@ struct ZFileRecord
     ZFileRecord* prev;
     ZFileRecord* next;
     char name[ZFILE_PATH_SIZE];
-    HANDLE os;                    // loose files only
-    ZArchiveRecord* archive;      // archive files only
+    HANDLE os;               // loose files only
+    ZArchiveRecord* archive; // archive files only
     ZOQBlockEntry* block;
     DWORD fileKey;
     DWORD position;
     DWORD sectorCount;
-    DWORD* sectorOffsets;         // sector count + 1 entries, sector-compressed files only
+    DWORD* sectorOffsets; // sector count + 1 entries, sector-compressed files only
     bool sectorOffsetsLoaded;
-    bool sectorOffsetsDamaged;    // a bad table makes every read of the file deliver nothing
+    bool sectorOffsetsDamaged; // a bad table makes every read of the file deliver nothing
     bool streaming;
     BYTE* readAhead;
     DWORD readAheadConsumed;
@@ -92,7 +92,7 @@ struct ZFileUnitState
     DWORD searchFlags;
     DWORD errorMode;
     ZFileErrorCallback errorCallback;
-    DWORD lockDepth;  // how often the holder of the lock has entered it
+    DWORD lockDepth; // how often the holder of the lock has entered it
 };
 
 ZFileUnitState& ZFileState();

@@ -59,4 +59,3 @@ void ZFileOsClose(HANDLE os)
     if (os != ZFILE_NO_OS_FILE)
         CloseHandle(os);
 }
-

@@ -86,8 +86,8 @@ DWORD sReadCompressedSectors(ZFileRecord* file, DWORD first, BYTE* destination, 
     ZArchiveRecord* archive = file->archive;
     const DWORD sectorSize = archive->sectorSize;
     const DWORD fileSize = file->block->fileSize;
-    const DWORD end = DWORD(std::min<std::uint64_t>(first + (std::uint64_t(count) + sectorSize - 1) / sectorSize,
-                                                    file->sectorCount));
+    const DWORD end = DWORD(
+        std::min<std::uint64_t>(first + (std::uint64_t(count) + sectorSize - 1) / sectorSize, file->sectorCount));
     const DWORD* offsets = file->sectorOffsets;
     const DWORD rawStart = offsets[first];
     const DWORD rawLength = offsets[end] - rawStart;
@@ -157,7 +157,8 @@ DWORD sReadWholeSectors(ZFileRecord* file, DWORD position, BYTE* destination, DW
     }
 
     DWORD got = 0;
-    ZFileDiskRead(archive->os, std::int64_t(file->block->offset) + position, destination, count, archive->path, &got);
+    ZFileDiskRead(archive->os, std::int64_t(file->block->offset) + position, destination, count, archive->path,
+                  &got);
     if (file->block->flags & ZOQ_BLOCK_ENCRYPTED)
     {
         const DWORD fileSize = file->block->fileSize;
@@ -225,7 +226,8 @@ bool ZFileCrcMatches(ZFileRecord* file)
 {
     if (!file->crcKnown || file->crcState != ZFILE_CRC_COMPLETE || file->crcRunning == file->block->crc32)
         return true;
-    ZFileLog("%s: CRC-32 %08x does not match the archive's %08x", file->name, file->crcRunning, file->block->crc32);
+    ZFileLog("%s: CRC-32 %08x does not match the archive's %08x", file->name, file->crcRunning,
+             file->block->crc32);
     SetLastError(ZFILE_ERROR_CORRUPT);
     return false;
 }

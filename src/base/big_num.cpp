@@ -134,7 +134,8 @@ std::uint32_t sSubInPlace(std::uint32_t* a, std::uint32_t n, const std::uint32_t
 }
 
 // out = a x b; out must not overlap a or b.
-void sMulRaw(std::uint32_t* out, const std::uint32_t* a, std::uint32_t la, const std::uint32_t* b, std::uint32_t lb)
+void sMulRaw(std::uint32_t* out, const std::uint32_t* a, std::uint32_t la, const std::uint32_t* b,
+             std::uint32_t lb)
 {
     sZero(out, std::size_t{la} + lb);
     for (std::uint32_t i = 0; i < la; ++i)
@@ -222,7 +223,8 @@ void sDivMod(ZBigNum* pool, ZBigDigits* quotient, ZBigDigits* remainder, Digits 
     ScratchRun bn(pool);
     std::uint32_t* x = sResize(*an, a.len + 1);
     std::uint32_t* d = sResize(*bn, b.len);
-    auto shiftLeft = [shift](std::uint32_t* out, const std::uint32_t* in, std::uint32_t len) {
+    auto shiftLeft = [shift](std::uint32_t* out, const std::uint32_t* in, std::uint32_t len)
+    {
         std::uint32_t carry = 0;
         for (std::uint32_t i = 0; i < len; ++i)
         {
@@ -241,8 +243,8 @@ void sDivMod(ZBigNum* pool, ZBigDigits* quotient, ZBigDigits* remainder, Digits 
     for (std::uint32_t j = qlen; j-- > 0;)
     {
         std::uint32_t* window = x + j; // m + 1 digits
-        std::uint64_t estimate = top == 0xFFFFFFFFu ? window[m]
-                                                    : ((std::uint64_t{window[m]} << 32) | window[m - 1]) / (top + 1ull);
+        std::uint64_t estimate =
+            top == 0xFFFFFFFFu ? window[m] : ((std::uint64_t{window[m]} << 32) | window[m - 1]) / (top + 1ull);
         if (estimate)
         {
             // window -= estimate x divisor

@@ -453,7 +453,8 @@ DWORD sThreadProc(void*)
             // ahead would otherwise wrap into the past.
             now = GetTickCount();
             // A stop drains the queue at full speed: pacing only spreads background work.
-            const DWORD pace = s.readRate && !s.shuttingDown ? DWORD(std::uint64_t(s.blockSize) * 1000 / s.readRate) : 0;
+            const DWORD pace =
+                s.readRate && !s.shuttingDown ? DWORD(std::uint64_t(s.blockSize) * 1000 / s.readRate) : 0;
             while (ZCdSignal* signal = s.signals)
             {
                 s.signals = signal->next;
@@ -467,8 +468,9 @@ DWORD sThreadProc(void*)
                     sUpdateStream(st);
                     // The play cursor moves a device block at a time; a round must see every move.
                     if (st->state != ZSTREAM_ENDED)
-                        idle = std::min(idle, std::max<DWORD>(1, DWORD(std::uint64_t(st->chunk) * 1000 /
-                                                                        st->bytesPerSecond / kStreamLooksPerChunk)));
+                        idle =
+                            std::min(idle, std::max<DWORD>(1, DWORD(std::uint64_t(st->chunk) * 1000 /
+                                                                    st->bytesPerSecond / kStreamLooksPerChunk)));
                 }
             ZCdClass cls = ZCD_CLASS_NONE;
             ZCdChoiceContext context{now, s.lastSeekKey, s.lastArchive, s.seekOrdering};
@@ -618,8 +620,8 @@ ZCdRequest* ZFileCdChooseRequest(ZCdRequest* head, const ZCdChoiceContext& conte
 
 // --- queued reads ---
 
-BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count, ZFILEOVERLAPPED* overlapped,
-                      LONG priority, ZFILECOMPLETION* completion, DWORD* got)
+BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count,
+                      ZFILEOVERLAPPED* overlapped, LONG priority, ZFILECOMPLETION* completion, DWORD* got)
 {
     ZCdThreadState& s = sCdState;
     *got = 0;
@@ -641,7 +643,8 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
     {
         const DWORD at = i * chunk;
         const DWORD size = std::min(chunk, count - at);
-        ZCdRequest* r = sNewRequest(file, position + at, destination + at, destination, size, deadline, requestPriority);
+        ZCdRequest* r =
+            sNewRequest(file, position + at, destination + at, destination, size, deadline, requestPriority);
         if (!r)
         {
             // Nothing of a partly queued read is left behind to write into the caller's buffer.
@@ -858,8 +861,8 @@ BOOL ZFileStreamWave(HZFILE file, DWORD bufferSize, DWORD flags, DWORD startOffs
     bool owns = false;
     if (!buffer)
     {
-        DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kStreamBufferCaps | (flags & ZFILE_STREAM_BUFFER_CAPS), bufferSize, 0,
-                          &wave.format};
+        DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kStreamBufferCaps | (flags & ZFILE_STREAM_BUFFER_CAPS), bufferSize,
+                          0, &wave.format};
         if (device->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK || !buffer)
         {
             ZFileLog("%s: no sound buffer for %u channels of %u bits at %u Hz", file->name,

@@ -69,8 +69,8 @@ DWORD ZFileCdSeekDistance(const ZCdRequest* request, const ZCdChoiceContext& con
 
 // Cuts a read of a queued archive, or an overlapped read of a loose file, into requests. Called
 // under the lock; without an overlapped record it waits for the data and returns what was read.
-BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count, ZFILEOVERLAPPED* overlapped,
-                      LONG priority, ZFILECOMPLETION* completion, DWORD* got);
+BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWORD count,
+                      ZFILEOVERLAPPED* overlapped, LONG priority, ZFILECOMPLETION* completion, DWORD* got);
 // Starts the thread when it is not running (an archive in a queued mode wants it from its open).
 bool ZFileCdStartThread();
 // The file unit's shutdown: ends the thread, frees every request and reports streams left.

@@ -184,8 +184,8 @@ CmdArg* sMatchSwitch(const char* text, DWORD minLength)
     const std::size_t available = std::strlen(text);
     CmdArg* best = nullptr;
     for (CmdArg* a = sCmdState.switches.head; a; a = a->next)
-        if (a->nameLength > minLength && a->nameLength <= available && (!best || a->nameLength > best->nameLength) &&
-            sNameMatches(a, text))
+        if (a->nameLength > minLength && a->nameLength <= available &&
+            (!best || a->nameLength > best->nameLength) && sNameMatches(a, text))
             best = a;
     return best;
 }
@@ -446,8 +446,9 @@ BOOL ZCmdRegisterArg(DWORD flags, DWORD id, const char* name, void* variable, DW
     const DWORD kind = flags & ZCMD_KIND_MASK;
     const std::size_t nameLength = name ? std::strlen(name) : 0;
     const bool refused = position == ZCMD_POSITION_MASK || kind == ZCMD_KIND_MASK ||
-                         (position == ZCMD_REQUIRED && sCmdState.optionalRegistered) || (variableSize && !variable) ||
-                         nameLength > ZCMD_MAX_NAME || (position == ZCMD_SWITCH && nameLength == 0) ||
+                         (position == ZCMD_REQUIRED && sCmdState.optionalRegistered) ||
+                         (variableSize && !variable) || nameLength > ZCMD_MAX_NAME ||
+                         (position == ZCMD_SWITCH && nameLength == 0) ||
                          (kind == ZCMD_KIND_BOOL && variable && variableSize != 4);
     if (refused)
     {

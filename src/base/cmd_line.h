@@ -38,7 +38,7 @@ struct ZCmdArgInfo
     DWORD mask;
     union
     {
-        DWORD number; // booleans and numbers
+        DWORD number;     // booleans and numbers
         const char* text; // strings: the record's own copy
     } value;
 };

@@ -197,8 +197,8 @@ BOOL ZCompCompress(void* dest, std::uint32_t* destSize, const void* src, std::ui
 {
     const bool bothAudio = (methods & ZCOMP_ADPCM_MONO) && (methods & ZCOMP_ADPCM_STEREO);
     if (!dest || !destSize || !src || srcSize == 0 || srcSize > ZCOMP_MAX_COMPRESS_SIZE || *destSize == 0 ||
-        (methods & ~ZCOMP_ALL_METHODS) ||
-        bothAudio || sOverlaps(dest, *destSize, src, srcSize) || huffmanType >= ZHUFF_TYPE_COUNT)
+        (methods & ~ZCOMP_ALL_METHODS) || bothAudio || sOverlaps(dest, *destSize, src, srcSize) ||
+        huffmanType >= ZHUFF_TYPE_COUNT)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -15,8 +15,8 @@ inline constexpr std::uint8_t ZCOMP_ZLIB = 0x02;
 inline constexpr std::uint8_t ZCOMP_DCL = 0x08;
 inline constexpr std::uint8_t ZCOMP_ADPCM_MONO = 0x40;
 inline constexpr std::uint8_t ZCOMP_ADPCM_STEREO = 0x80;
-inline constexpr std::uint8_t ZCOMP_ALL_METHODS = ZCOMP_HUFFMAN | ZCOMP_ZLIB | ZCOMP_DCL | ZCOMP_ADPCM_MONO |
-                                                  ZCOMP_ADPCM_STEREO;
+inline constexpr std::uint8_t ZCOMP_ALL_METHODS =
+    ZCOMP_HUFFMAN | ZCOMP_ZLIB | ZCOMP_DCL | ZCOMP_ADPCM_MONO | ZCOMP_ADPCM_STEREO;
 
 // The encoder holds two stages of the input's size at once.
 inline constexpr std::uint32_t ZCOMP_MAX_COMPRESS_SIZE = 0x7FFFFFFFu;

@@ -79,7 +79,8 @@ constexpr int sPresent(std::uint32_t type)
     return n;
 }
 static_assert(sPresent(0) == 2 && sPresent(1) == 256 && sPresent(2) == 98 && sPresent(3) == 256);
-static_assert(sPresent(4) == 16 && sPresent(5) == 64 && sPresent(6) == 18 && sPresent(7) == 34 && sPresent(8) == 66);
+static_assert(sPresent(4) == 16 && sPresent(5) == 64 && sPresent(6) == 18 && sPresent(7) == 34 &&
+              sPresent(8) == 66);
 
 constexpr std::int16_t kNone = -1;
 
@@ -205,7 +206,8 @@ void sSwapNodes(HuffTree& t, int a, int b)
     std::swap(na.place, nb.place);
     const int pa = na.parent, pb = nb.parent;
     // A parent whose first child was one of the two now points to the other.
-    auto repoint = [&](int p) {
+    auto repoint = [&](int p)
+    {
         if (p == kNone)
             return;
         if (t.nodes[p].child == a)
@@ -414,8 +416,8 @@ bool ZCompDecompressHuffman(void* dest, std::uint32_t* destSize, const void* src
     {
         int symbol;
         // Type 0 changes its tree at nearly every byte, which would only churn the cache.
-        const bool read = type == 0 ? sWalk(tree, reader, sRoot(tree), symbol)
-                                    : sReadSymbol(tree, cache, reader, symbol);
+        const bool read =
+            type == 0 ? sWalk(tree, reader, sRoot(tree), symbol) : sReadSymbol(tree, cache, reader, symbol);
         if (!read)
             break; // the stream ran out before its end symbol
         if (symbol == int(ZHUFF_SYMBOL_END))

@@ -15,9 +15,9 @@ template <std::size_t Symbols>
 struct DclCode
 {
     std::uint8_t length[Symbols];
-    std::uint16_t code[Symbols];                    // canonical code, most significant bit first
-    std::uint16_t count[DCL_MAX_CODE_BITS + 1];     // symbols of each length
-    std::uint16_t sorted[Symbols];                  // symbols by length, then value
+    std::uint16_t code[Symbols];                // canonical code, most significant bit first
+    std::uint16_t count[DCL_MAX_CODE_BITS + 1]; // symbols of each length
+    std::uint16_t sorted[Symbols];              // symbols by length, then value
     bool valid;
 };
 
@@ -56,9 +56,9 @@ constexpr DclCode<Symbols> sMakeCode(const std::uint8_t (&compact)[N])
 }
 
 constexpr std::uint8_t kLiteralCompact[] = {
-    11, 124, 8,  7,  28, 7,  188, 13, 76, 4,  10, 8,  12,  10,  12,  10,  8,   23, 8,  9,  7,  6,  7,  8,  7,
-    6,  55,  8,  23, 24, 12, 11,  7,  9,  11, 12, 6,  7,   22,  5,   7,   24,  6,  11, 9,  6,  7,  22, 7,  11,
-    38, 7,   9,  8,  25, 11, 8,   11, 9,  12, 8,  12, 5,   38,  5,   38,  5,   11, 7,  5,  6,  21, 6,  10, 53,
+    11, 124, 8,  7,  28, 7,  188, 13,  76,  4,   10,  8,   12, 10, 12, 10, 8,  23, 8,  9,  7,  6,  7,  8,  7,
+    6,  55,  8,  23, 24, 12, 11,  7,   9,   11,  12,  6,   7,  22, 5,  7,  24, 6,  11, 9,  6,  7,  22, 7,  11,
+    38, 7,   9,  8,  25, 11, 8,   11,  9,   12,  8,   12,  5,  38, 5,  38, 5,  11, 7,  5,  6,  21, 6,  10, 53,
     8,  7,   24, 10, 27, 44, 253, 253, 253, 252, 252, 252, 13, 12, 45, 12, 45, 12, 61, 12, 45, 44, 173};
 constexpr std::uint8_t kLengthCompact[] = {2, 35, 36, 53, 38, 23};
 constexpr std::uint8_t kDistanceCompact[] = {2, 20, 53, 230, 247, 151, 248};
@@ -344,7 +344,8 @@ int DclImplode(void* dest, std::uint32_t* destSize, const void* src, std::uint32
     // Chains of earlier positions with the same two bytes; prev is a ring over the window.
     std::vector<std::int32_t> head(1 << 16, -1);
     std::vector<std::int32_t> prev(DCL_WINDOW_SIZE, -1);
-    auto insert = [&](std::uint32_t pos) {
+    auto insert = [&](std::uint32_t pos)
+    {
         if (pos + 1 >= srcSize)
             return;
         const std::uint32_t key = in[pos] | (std::uint32_t(in[pos + 1]) << 8);

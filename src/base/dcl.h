@@ -18,12 +18,12 @@ inline constexpr std::uint32_t DCL_MAX_CODE_BITS = 13;
 
 // DclExplode and DclImplode results.
 inline constexpr int DCL_RESULT_OK = 0;
-inline constexpr int DCL_RESULT_STOPPED = 1;    // the write callback (or the encoder's room) said stop
-inline constexpr int DCL_RESULT_INPUT_END = 2;  // the input ran out before the end code
+inline constexpr int DCL_RESULT_STOPPED = 1;   // the write callback (or the encoder's room) said stop
+inline constexpr int DCL_RESULT_INPUT_END = 2; // the input ran out before the end code
 inline constexpr int DCL_ERROR_LITERAL_MODE = -1;
 inline constexpr int DCL_ERROR_DICT_SIZE = -2;
-inline constexpr int DCL_ERROR_DISTANCE = -3;   // a match reaches back before the output's start
-inline constexpr int DCL_ERROR_BAD_CODE = -4;   // no code ends within DCL_MAX_CODE_BITS bits
+inline constexpr int DCL_ERROR_DISTANCE = -3; // a match reaches back before the output's start
+inline constexpr int DCL_ERROR_BAD_CODE = -4; // no code ends within DCL_MAX_CODE_BITS bits
 
 // Hands over the next block of input through *data and returns its length; 0 when there is no more.
 using DclReadFn = std::uint32_t (*)(void* param, const std::uint8_t** data);

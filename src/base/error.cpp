@@ -58,18 +58,20 @@ constexpr const char* kTemplates[ZERR_TEMPLATE_COUNT] = {
     /* 10 */ "Do you wish to keep running anyway?\n\tOK:\tKeep running\n\tCancel:\tTerminate application",
     /* 11 */ "File:\t%s\n",
     /* 12 */ "Do you wish to break to the debugger?\n\tYes:\tBreak to debugger\n\tNo:\tTerminate application",
-    /* 13 */ "Do you wish to break to the debugger?\n\tYes:\tBreak to debugger\n\tNo:\tTerminate application\n\tCancel:\tKeep "
-            "running",
+    /* 13 */
+    "Do you wish to break to the debugger?\n\tYes:\tBreak to debugger\n\tNo:\tTerminate application\n\tCancel:\tKeep "
+    "running",
     /* 14 */ "Exception:\t%s\n",
     /* 15 */ "The instruction at \"0x%08X\" referenced memory at \"0x%08X\". The memory could not be \"%s\".",
     /* 16 */ "read",
     /* 17 */ "written",
-    /* 18 */ "The debugging library \"DbgHelp.dll\" could not be found. Error log files will lack some debugging "
-            "information.\n\nPress OK to continue or Cancel to terminate.",
+    /* 18 */
+    "The debugging library \"DbgHelp.dll\" could not be found. Error log files will lack some debugging "
+    "information.\n\nPress OK to continue or Cancel to terminate.",
     /* 19 */ "Missing Debugging DLL",
 };
 
-constexpr const char* kMonths[13] = {"", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+constexpr const char* kMonths[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 struct ErrorFacility
@@ -79,7 +81,10 @@ struct ErrorFacility
     ErrorFacility* next;
 };
 
-int sDefaultAlert(const char* text, const char* caption, UINT flags) { return MessageBox(0, text, caption, flags); }
+int sDefaultAlert(const char* text, const char* caption, UINT flags)
+{
+    return MessageBox(0, text, caption, flags);
+}
 void sDefaultBreak(const char* text) { EmuDebuggerWrite(text); }
 
 struct ErrState
@@ -208,7 +213,8 @@ void sReportLine(HANDLE file, const char* format, ...)
     va_start(args, format);
     int n = std::vsnprintf(line, ZERR_REPORT_LINE_SIZE + 1, format, args);
     va_end(args);
-    std::size_t length = n < 0 ? 0 : (static_cast<std::size_t>(n) > ZERR_REPORT_LINE_SIZE ? ZERR_REPORT_LINE_SIZE : n);
+    std::size_t length =
+        n < 0 ? 0 : (static_cast<std::size_t>(n) > ZERR_REPORT_LINE_SIZE ? ZERR_REPORT_LINE_SIZE : n);
     line[length++] = '\r';
     line[length++] = '\n';
     sWriteBytes(file, line, length);
@@ -230,7 +236,8 @@ void sReportText(HANDLE file, const char* text)
     sWriteBytes(file, run, std::strlen(run));
 }
 
-void sWriteReportHeader(DWORD flags, ReportLineWriter writer, HANDLE file, const char* title, const SYSTEMTIME& time)
+void sWriteReportHeader(DWORD flags, ReportLineWriter writer, HANDLE file, const char* title,
+                        const SYSTEMTIME& time)
 {
     // A second writer at the same moment writes nothing.
     if (InterlockedIncrement(&sErrState.headerWriters) != 1)
@@ -382,7 +389,8 @@ void ZErrWriteReport(const char* message)
         char name[64];
         ZErrFormatReportName(now, name, sizeof name, kind);
         char path[ZERR_PATH_SIZE];
-        int n = std::snprintf(path, sizeof path, "%s%s%s", useErrors ? folder : appFolder, useErrors ? "\\" : "", name);
+        int n = std::snprintf(path, sizeof path, "%s%s%s", useErrors ? folder : appFolder, useErrors ? "\\" : "",
+                              name);
         if (n < 0 || static_cast<std::size_t>(n) >= sizeof path)
             return;
         file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
@@ -395,7 +403,8 @@ void ZErrWriteReport(const char* message)
     CloseHandle(file);
 }
 
-bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* text, bool mayContinue, UINT exitCode)
+bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* text, bool mayContinue,
+                 UINT exitCode)
 {
     if (sErrState.terminating.load() != 0 || sErrState.displaying.exchange(true))
         return false;
@@ -439,12 +448,24 @@ bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* te
     {
         switch (line)
         {
-        case ZERR_LINE_FUNCTION: sAppendTemplate(message, sizeof message, 4, name); break;
-        case ZERR_LINE_OBJECT: sAppendTemplate(message, sizeof message, 5, name); break;
-        case ZERR_LINE_HANDLE: sAppendTemplate(message, sizeof message, 6, name); break;
-        case ZERR_LINE_FILE: sAppendTemplate(message, sizeof message, 11, name); break;
-        case ZERR_LINE_EXCEPTION: sAppendTemplate(message, sizeof message, 14, name); break;
-        default: sAppendTemplate(message, sizeof message, 3, name, line); break;
+        case ZERR_LINE_FUNCTION:
+            sAppendTemplate(message, sizeof message, 4, name);
+            break;
+        case ZERR_LINE_OBJECT:
+            sAppendTemplate(message, sizeof message, 5, name);
+            break;
+        case ZERR_LINE_HANDLE:
+            sAppendTemplate(message, sizeof message, 6, name);
+            break;
+        case ZERR_LINE_FILE:
+            sAppendTemplate(message, sizeof message, 11, name);
+            break;
+        case ZERR_LINE_EXCEPTION:
+            sAppendTemplate(message, sizeof message, 14, name);
+            break;
+        default:
+            sAppendTemplate(message, sizeof message, 3, name, line);
+            break;
         }
     }
     sAppendTemplate(message, sizeof message, code == ZERR_EXPRESSION ? 7 : 8, text ? text : "");

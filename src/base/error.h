@@ -11,7 +11,7 @@
 inline constexpr DWORD ZERR_FACILITY_BASE = 0x510;
 inline constexpr DWORD ZERR_FACILITY_DRAW = 0x876;
 inline constexpr DWORD ZERR_FACILITY_SOUND = 0x878;
-inline constexpr DWORD ZERR_EXPRESSION = 0x85100000;     // a failed expression: the text is labelled "Expr:"
+inline constexpr DWORD ZERR_EXPRESSION = 0x85100000; // a failed expression: the text is labelled "Expr:"
 inline constexpr DWORD ZERR_INVALID_ARGUMENT = 0x85100065;
 inline constexpr DWORD ZERR_HANDLE_LEAK = 0x8510007F;
 
@@ -35,7 +35,8 @@ using ZErrCallback = void (*)(const char* title, const char* message, DWORD, DWO
 void ZErrSetLastError(DWORD code);
 bool ZErrGetErrorText(DWORD code, char* buffer, DWORD size);
 // True when the program keeps running; false when skipped or the process is ending.
-bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* text, bool mayContinue, UINT exitCode);
+bool ZErrDisplay(DWORD code, const char* name, std::int32_t line, const char* text, bool mayContinue,
+                 UINT exitCode);
 void ZErrReportLeak(const char* typeName);
 void ZErrReportLeakEx(const char* typeName, const char* objectName);
 void ZErrSetErrorCallback(ZErrCallback callback);

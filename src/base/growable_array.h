@@ -66,8 +66,8 @@ class TZGrowableArray
         if (n > 0)
         {
             // The allocator never grows a block in place, so new storage is always taken.
-            fresh = static_cast<T*>(ZMemAlloc(static_cast<std::uint32_t>(std::uint64_t{n} * sizeof(T)), ZTPL_SOURCE,
-                                              ZTPL_LINE, 0));
+            fresh = static_cast<T*>(
+                ZMemAlloc(static_cast<std::uint32_t>(std::uint64_t{n} * sizeof(T)), ZTPL_SOURCE, ZTPL_LINE, 0));
             MX_CHECK(fresh != nullptr);
         }
         if constexpr (std::is_move_constructible_v<T>)
@@ -154,7 +154,8 @@ class TZPlainArray
         }
         std::uint64_t bytes = std::uint64_t{n} * sizeof(T);
         MX_CHECK(bytes <= 0xFFFFFFFFu);
-        auto* fresh = static_cast<T*>(ZMemReAlloc(data_, static_cast<std::uint32_t>(bytes), ZTPL_SOURCE, ZTPL_LINE, 0));
+        auto* fresh =
+            static_cast<T*>(ZMemReAlloc(data_, static_cast<std::uint32_t>(bytes), ZTPL_SOURCE, ZTPL_LINE, 0));
         if (!fresh)
             return false;
         for (std::uint32_t i = count_; i < n; ++i)

@@ -97,7 +97,8 @@ class TZHashTable
     // Makes a node at the head of the bucket.
     virtual Node* NewNode(TZList<Node>* bucket, std::uint32_t extra, std::uint32_t flags)
     {
-        void* block = ZMemAlloc(static_cast<std::uint32_t>(sizeof(Node) + extra), "", ZTPL_LINE, flags | ZMEM_ZERO);
+        void* block =
+            ZMemAlloc(static_cast<std::uint32_t>(sizeof(Node) + extra), "", ZTPL_LINE, flags | ZMEM_ZERO);
         MX_CHECK(block != nullptr);
         Node* node = new (block) Node();
         bucket->LinkHead(node);
@@ -161,8 +162,7 @@ class TZHashTable
     }
 
     // Text keys: a new node holding its own copy of the key.
-    Node* NewKey(const char* key)
-        requires(KEY == HASHKEY_STRI)
+    Node* NewKey(const char* key) requires(KEY == HASHKEY_STRI)
     {
         Node* node = New(ZStrHashPath(key), 0, 0);
         if (node->record.key)

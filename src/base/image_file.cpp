@@ -347,8 +347,8 @@ BOOL ZBmpDecodeImage(DWORD kind, const BYTE* data, DWORD dataSize, BYTE* palette
     return TRUE;
 }
 
-BOOL ZBmpLoadImage(const char* fileName, BYTE* palette, BYTE* pixels, DWORD bufferSize, DWORD* width, DWORD* height,
-                   DWORD* bitsPerPixel)
+BOOL ZBmpLoadImage(const char* fileName, BYTE* palette, BYTE* pixels, DWORD bufferSize, DWORD* width,
+                   DWORD* height, DWORD* bitsPerPixel)
 {
     sClearOuts(width, height, bitsPerPixel);
     if (!fileName || !*fileName || (pixels && bufferSize == 0))

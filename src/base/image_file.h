@@ -29,5 +29,5 @@ BOOL ZBmpDecodeImage(DWORD kind, const BYTE* data, DWORD dataSize, BYTE* palette
 
 // Loads an image file through the file unit (loose on disk or from the open archives)
 // and decodes it as ZBmpDecodeImage does.
-BOOL ZBmpLoadImage(const char* fileName, BYTE* palette, BYTE* pixels, DWORD bufferSize, DWORD* width, DWORD* height,
-                   DWORD* bitsPerPixel);
+BOOL ZBmpLoadImage(const char* fileName, BYTE* palette, BYTE* pixels, DWORD bufferSize, DWORD* width,
+                   DWORD* height, DWORD* bitsPerPixel);

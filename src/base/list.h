@@ -9,8 +9,8 @@
 
 struct TZLink
 {
-    TZLink* prevLink = nullptr;  // the link before this one; null when on no list
-    std::uintptr_t next = 0;     // the next node, or the sentinel's address with bit 0 set
+    TZLink* prevLink = nullptr; // the link before this one; null when on no list
+    std::uintptr_t next = 0;    // the next node, or the sentinel's address with bit 0 set
 
     TZLink() = default;
     // A copied or moved node starts on no list.

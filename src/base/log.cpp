@@ -80,7 +80,8 @@ LogRecord* sFind(HZLOG handle, int* outBucket, bool create)
         }
     if (create)
     {
-        auto* record = static_cast<LogRecord*>(VirtualAlloc(nullptr, sizeof(LogRecord), MEM_COMMIT, PAGE_READWRITE));
+        auto* record =
+            static_cast<LogRecord*>(VirtualAlloc(nullptr, sizeof(LogRecord), MEM_COMMIT, PAGE_READWRITE));
         if (record)
         {
             std::memset(record, 0, offsetof(LogRecord, buffer));
@@ -232,7 +233,8 @@ void sWriteStamp(LogRecord* record, bool full)
 void sWriteIndent(LogRecord* record)
 {
     if (record->indent > 0)
-        sAppendBlanks(record, static_cast<std::size_t>(record->indent < ZLOG_MAX_INDENT ? record->indent : ZLOG_MAX_INDENT));
+        sAppendBlanks(
+            record, static_cast<std::size_t>(record->indent < ZLOG_MAX_INDENT ? record->indent : ZLOG_MAX_INDENT));
 }
 
 // The line's end is recorded; a buffer three quarters full goes out.
@@ -256,8 +258,8 @@ void sEndLine(LogRecord* record, DWORD lineStart)
 
 int ZLogFormatStamp(const SYSTEMTIME& time, char* buffer, std::size_t size)
 {
-    return std::snprintf(buffer, size, "%u/%u %02u:%02u:%02u.%03u  ", time.wMonth, time.wDay, time.wHour, time.wMinute,
-                         time.wSecond, time.wMilliseconds);
+    return std::snprintf(buffer, size, "%u/%u %02u:%02u:%02u.%03u  ", time.wMonth, time.wDay, time.wHour,
+                         time.wMinute, time.wSecond, time.wMilliseconds);
 }
 
 std::size_t ZLogMacPathPrefixLength(const char* path)
@@ -389,11 +391,13 @@ void ZLogDump(HZLOG log, const void* data, DWORD size)
         {
             char row[96];
             std::size_t n = 0;
-            n += static_cast<std::size_t>(std::snprintf(row + n, sizeof row - n, "%04lx: ", static_cast<unsigned long>(offset)));
+            n += static_cast<std::size_t>(
+                std::snprintf(row + n, sizeof row - n, "%04lx: ", static_cast<unsigned long>(offset)));
             for (DWORD i = 0; i < 8; ++i)
             {
                 if (offset + i < size)
-                    n += static_cast<std::size_t>(std::snprintf(row + n, sizeof row - n, "%02x ", bytes[offset + i]));
+                    n += static_cast<std::size_t>(
+                        std::snprintf(row + n, sizeof row - n, "%02x ", bytes[offset + i]));
                 else
                 {
                     std::memcpy(row + n, "   ", 3);
@@ -515,7 +519,8 @@ void ZLogOpenDeferred(ZLogDeferred* deferred)
         return;
     }
     char name[ZLOG_NAME_SIZE];
-    if (!deferred->valueName || !ZRegLoadString(deferred->name, deferred->valueName, 0, name, sizeof name) || !name[0])
+    if (!deferred->valueName || !ZRegLoadString(deferred->name, deferred->valueName, 0, name, sizeof name) ||
+        !name[0])
         return;
     if (ZLogCreate(name, 0, &deferred->log) && !deferred->keepTimeStamps)
         ZLogSetTimeStamps(deferred->log, false);

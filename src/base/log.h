@@ -9,9 +9,9 @@
 
 using HZLOG = DWORD;
 
-inline constexpr DWORD ZLOG_OPEN_NOW = 1;  // open the file at creation
-inline constexpr DWORD ZLOG_NO_FILE = 2;   // the log has no file
-inline constexpr DWORD ZLOG_APPEND = 4;    // append to an existing file
+inline constexpr DWORD ZLOG_OPEN_NOW = 1; // open the file at creation
+inline constexpr DWORD ZLOG_NO_FILE = 2;  // the log has no file
+inline constexpr DWORD ZLOG_APPEND = 4;   // append to an existing file
 
 inline constexpr std::size_t ZLOG_NAME_SIZE = 260;
 inline constexpr std::size_t ZLOG_BUFFER_SIZE = 65536;

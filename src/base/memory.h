@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-inline constexpr std::uint32_t ZMEM_ZERO = 0x8;           // zero-fill the block
-inline constexpr std::uint32_t ZMEM_NO_MOVE = 0x10;       // ZMemReAlloc: an existing block must not move
+inline constexpr std::uint32_t ZMEM_ZERO = 0x8;             // zero-fill the block
+inline constexpr std::uint32_t ZMEM_NO_MOVE = 0x10;         // ZMemReAlloc: an existing block must not move
 inline constexpr std::uint32_t ZMEM_HEAP_HINT = 0x10000000; // passed on to the heap; changes nothing
 
 void* ZMemAlloc(std::uint32_t size, const char* file, std::int32_t line, std::uint32_t flags);
@@ -29,4 +29,5 @@ void ZMemGetDebugOptions(std::uint32_t* debugMemory, std::uint32_t* protectMemor
 
 #define ZALLOC(size, flags) ZMemAlloc(static_cast<std::uint32_t>(size), __FILE__, __LINE__, (flags))
 #define ZFREE(block) ZMemFree((block), __FILE__, __LINE__, 0)
-#define ZREALLOC(block, size, flags) ZMemReAlloc((block), static_cast<std::uint32_t>(size), __FILE__, __LINE__, (flags))
+#define ZREALLOC(block, size, flags)                                                                              \
+    ZMemReAlloc((block), static_cast<std::uint32_t>(size), __FILE__, __LINE__, (flags))

@@ -392,9 +392,10 @@ void ZNetDumpPacket(const char* title, BOOL received, const std::uint8_t* packet
         ZLogPrintf(log, "Type/Sub: %s=%d %s=%d", ZNetTypeName(h.type), h.type, ZNetSystemSubtypeName(h.subtype),
                    h.subtype);
         ZLogPrintf(log, "PlayerID: %d", h.playerId);
-        ZLogPrintf(log, "Flags:    0x%02X%s%s%s%s%s%s", h.flags, h.flags ? " =" : "", h.flags & MF_ACK ? " MF_ACK" : "",
-                   h.flags & MF_RESENDREQUEST ? " MF_RESENDREQUEST" : "", h.flags & MF_FORWARDED ? " MF_FORWARDED" : "",
-                   h.flags & PF_JOINING ? " PF_JOINING" : "", h.flags & PF_LEAVING ? " PF_LEAVING" : "");
+        ZLogPrintf(log, "Flags:    0x%02X%s%s%s%s%s%s", h.flags, h.flags ? " =" : "",
+                   h.flags & MF_ACK ? " MF_ACK" : "", h.flags & MF_RESENDREQUEST ? " MF_RESENDREQUEST" : "",
+                   h.flags & MF_FORWARDED ? " MF_FORWARDED" : "", h.flags & PF_JOINING ? " PF_JOINING" : "",
+                   h.flags & PF_LEAVING ? " PF_LEAVING" : "");
     }
     if (packet && length)
         ZLogDump(log, packet, length);

@@ -91,7 +91,7 @@ struct ZNetPlayer
     TZLink link;
     std::uint8_t address[ZNET_ADDRESS_SIZE];
     DWORD createdTick;
-    ZNetPacketQueue sent[ZNET_TYPE_COUNT];      // not yet acknowledged
+    ZNetPacketQueue sent[ZNET_TYPE_COUNT];     // not yet acknowledged
     ZNetPacketQueue incoming[ZNET_TYPE_COUNT]; // addressed to the local player
     ZNetPacketQueue further;
     std::uint16_t nextSequence[ZNET_TYPE_COUNT];
@@ -105,10 +105,10 @@ struct ZNetPlayer
 // What a provider supplies, by its table slot.
 struct ZNetProvider
 {
-    void (*beforeRelease)();                          // slot 2
-    void (*releasePacket)(const DWORD words[3]);      // slot 3
+    void (*beforeRelease)();                     // slot 2
+    void (*releasePacket)(const DWORD words[3]); // slot 3
     BOOL (*send)(DWORD one, const std::uint8_t address[ZNET_ADDRESS_SIZE], const void* bytes, DWORD length); // 14
-    void (*leaveGame)();                              // slot 17
+    void (*leaveGame)(); // slot 17
     DWORD bytesPerSecond;
 };
 

@@ -168,7 +168,10 @@ bool sValidTopKey(std::string_view top)
     return top.find('/') == std::string_view::npos && top.find('\0') == std::string_view::npos;
 }
 
-std::string sFileName(std::string_view top) { return std::string(ZREG_FILE_PREFIX) + "." + std::string(top) + ".prefs"; }
+std::string sFileName(std::string_view top)
+{
+    return std::string(ZREG_FILE_PREFIX) + "." + std::string(top) + ".prefs";
+}
 
 // The folder may hold the file under another spelling of its key; values are
 // addressed without regard to case, so that file is the one meant.
@@ -314,10 +317,12 @@ struct WriteGroup
 
 void sWriteNumber(WriteGroup& group, const RegistryEntry& entry)
 {
-    std::fprintf(group.stream, "%c%s\n%ld\n", '#', entry.path.c_str(), static_cast<long>(static_cast<std::int32_t>(entry.number)));
+    std::fprintf(group.stream, "%c%s\n%ld\n", '#', entry.path.c_str(),
+                 static_cast<long>(static_cast<std::int32_t>(entry.number)));
 }
 
-void sWriteBytes(WriteGroup& group, char kind, const RegistryEntry& entry, const std::uint8_t* data, std::size_t size)
+void sWriteBytes(WriteGroup& group, char kind, const RegistryEntry& entry, const std::uint8_t* data,
+                 std::size_t size)
 {
     std::fprintf(group.stream, "%c%s\n", kind, entry.path.c_str());
     std::string escaped;
@@ -391,7 +396,8 @@ void ZRegWriteEscaped(std::string& out, const std::uint8_t* data, std::size_t si
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     auto plain = [](std::uint8_t b) { return b >= 0x20 && b <= 0x7F && b != '%'; };
-    auto hex = [&](std::uint8_t b) {
+    auto hex = [&](std::uint8_t b)
+    {
         out.push_back(kHex[b >> 4]);
         out.push_back(kHex[b & 15]);
     };
@@ -475,9 +481,9 @@ void ZRegReadFile(const char* path)
     // Resolved only here: a value already in memory costs no look at the disk.
     std::string_view whole(path);
     std::size_t slash = whole.rfind('/');
-    std::string resolved = slash == std::string_view::npos
-                               ? std::string(whole)
-                               : sResolveFile(std::string(whole.substr(0, slash)), std::string(whole.substr(slash + 1)));
+    std::string resolved = slash == std::string_view::npos ? std::string(whole)
+                                                           : sResolveFile(std::string(whole.substr(0, slash)),
+                                                                          std::string(whole.substr(slash + 1)));
     std::FILE* file = std::fopen(resolved.c_str(), "r");
     if (!file)
         return;
@@ -612,7 +618,8 @@ BOOL ZRegSaveString(const char* key, const char* valueName, DWORD flags, const c
     }
     RegistryEntry* entry = sGetOrCreateValue(paths);
     std::size_t length = std::strlen(text) + 1;
-    entry->data = static_cast<std::uint8_t*>(ZMemAlloc(static_cast<std::uint32_t>(length), kRegSource, kLineString, 0));
+    entry->data =
+        static_cast<std::uint8_t*>(ZMemAlloc(static_cast<std::uint32_t>(length), kRegSource, kLineString, 0));
     if (!entry->data)
         return FALSE;
     std::memcpy(entry->data, text, length);
@@ -631,7 +638,8 @@ BOOL ZRegSaveData(const char* key, const char* valueName, DWORD flags, const voi
     RegistryEntry* entry = sGetOrCreateValue(paths);
     if (size > 0)
     {
-        entry->data = static_cast<std::uint8_t*>(ZMemAlloc(static_cast<std::uint32_t>(size), kRegSource, kLineBinary, 0));
+        entry->data =
+            static_cast<std::uint8_t*>(ZMemAlloc(static_cast<std::uint32_t>(size), kRegSource, kLineBinary, 0));
         if (!entry->data)
             return FALSE;
         std::memcpy(entry->data, data, static_cast<std::size_t>(size));

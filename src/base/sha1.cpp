@@ -49,8 +49,8 @@ void ZSha1Update(ZSha1Context* context, const void* data, std::uint32_t length)
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::uint32_t used = (context->bitCountLow >> 3) & (ZSHA1_BLOCK_SIZE - 1);
 
-    const std::uint64_t bits = (std::uint64_t(context->bitCountHigh) << 32 | context->bitCountLow) +
-                               (std::uint64_t(length) << 3);
+    const std::uint64_t bits =
+        (std::uint64_t(context->bitCountHigh) << 32 | context->bitCountLow) + (std::uint64_t(length) << 3);
     context->bitCountLow = std::uint32_t(bits);
     context->bitCountHigh = std::uint32_t(bits >> 32);
 

@@ -69,8 +69,8 @@ bool ZSignatureParseKey(const char* text, ZSignatureKey* key)
             haveModulus = sHexToBytes(value, key->modulus, ZSIGNATURE_KEY_BYTES, &key->modulusLength);
         else if (name == "exponent")
             haveExponent = sHexToBytes(value, key->exponent, ZSIGNATURE_KEY_BYTES, &key->exponentLength);
-        else if (name == "private" && !sHexToBytes(value, key->privateExponent, ZSIGNATURE_KEY_BYTES,
-                                                   &key->privateLength))
+        else if (name == "private" &&
+                 !sHexToBytes(value, key->privateExponent, ZSIGNATURE_KEY_BYTES, &key->privateLength))
             return false;
     }
     return haveModulus && haveExponent;
@@ -78,7 +78,8 @@ bool ZSignatureParseKey(const char* text, ZSignatureKey* key)
 
 const ZSignatureKey& ZSignatureBuiltinKey()
 {
-    static const ZSignatureKey key = [] {
+    static const ZSignatureKey key = []
+    {
         ZSignatureKey k;
         std::string text = std::string("modulus ") + MX_ARCHIVE_KEY_MODULUS_HEX + "\nexponent " +
                            MX_ARCHIVE_KEY_EXPONENT_HEX + "\n";
@@ -130,7 +131,8 @@ void ZSignatureUpdate(ZSignatureContext* c, const void* data, std::uint32_t leng
     c->tailFill = tail;
 }
 
-void ZSignatureExpectedBlock(const std::uint8_t digest[ZSHA1_DIGEST_SIZE], std::uint8_t* block, std::uint32_t length)
+void ZSignatureExpectedBlock(const std::uint8_t digest[ZSHA1_DIGEST_SIZE], std::uint8_t* block,
+                             std::uint32_t length)
 {
     std::memset(block, 0xBB, length);
     block[length - 1] = 0x0B;
@@ -188,7 +190,8 @@ BOOL ZFileGetArchiveExtent(HZARCHIVE archive, DWORD* start, DWORD* size)
 }
 
 BOOL ZFileAuthenticateArchiveEx(HZARCHIVE archive, int* result, const std::uint8_t* modulus,
-                                std::uint32_t modulusLength, const std::uint8_t* exponent, std::uint32_t exponentLength)
+                                std::uint32_t modulusLength, const std::uint8_t* exponent,
+                                std::uint32_t exponentLength)
 {
     if (result)
         *result = 0;

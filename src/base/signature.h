@@ -35,7 +35,8 @@ void ZSignatureUpdate(ZSignatureContext* context, const void* data, std::uint32_
 // Checks and frees the context.
 BOOL ZSignatureVerify(ZSignatureContext* context, const std::uint8_t* modulus, const std::uint8_t* exponent);
 // The block a valid signature decrypts to: 0xBB bytes ending in 0x0B, the digest over the first 20.
-void ZSignatureExpectedBlock(const std::uint8_t digest[ZSHA1_DIGEST_SIZE], std::uint8_t* block, std::uint32_t length);
+void ZSignatureExpectedBlock(const std::uint8_t digest[ZSHA1_DIGEST_SIZE], std::uint8_t* block,
+                             std::uint32_t length);
 
 // A key file: "modulus HEX", "exponent HEX" and, for signing, "private HEX" lines (big-endian
 // hexadecimal); '#' starts a comment. The numbers come back little-endian, sizes in bytes.

@@ -36,7 +36,10 @@ std::uint32_t sInvalid()
     return 0;
 }
 
-inline bool sIsSeparator(const char* separators, char c) { return c != 0 && std::strchr(separators, c) != nullptr; }
+inline bool sIsSeparator(const char* separators, char c)
+{
+    return c != 0 && std::strchr(separators, c) != nullptr;
+}
 
 std::uint32_t sWord(const unsigned char* k)
 {
@@ -45,15 +48,33 @@ std::uint32_t sWord(const unsigned char* k)
 
 inline void sMix(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c)
 {
-    a -= b; a -= c; a ^= (c >> 13);
-    b -= c; b -= a; b ^= (a << 8);
-    c -= a; c -= b; c ^= (b >> 13);
-    a -= b; a -= c; a ^= (c >> 12);
-    b -= c; b -= a; b ^= (a << 16);
-    c -= a; c -= b; c ^= (b >> 5);
-    a -= b; a -= c; a ^= (c >> 3);
-    b -= c; b -= a; b ^= (a << 10);
-    c -= a; c -= b; c ^= (b >> 15);
+    a -= b;
+    a -= c;
+    a ^= (c >> 13);
+    b -= c;
+    b -= a;
+    b ^= (a << 8);
+    c -= a;
+    c -= b;
+    c ^= (b >> 13);
+    a -= b;
+    a -= c;
+    a ^= (c >> 12);
+    b -= c;
+    b -= a;
+    b ^= (a << 16);
+    c -= a;
+    c -= b;
+    c ^= (b >> 5);
+    a -= b;
+    a -= c;
+    a ^= (c >> 3);
+    b -= c;
+    b -= a;
+    b ^= (a << 10);
+    c -= a;
+    c -= b;
+    c ^= (b >> 15);
 }
 
 // The 1996 lookup2 hash, little-endian words, golden-ratio start.
@@ -74,18 +95,41 @@ std::uint32_t sLookup2(const unsigned char* k, std::uint32_t length, std::uint32
     // The lowest byte of c is taken by the length.
     switch (len)
     {
-    case 11: c += std::uint32_t{k[10]} << 24; [[fallthrough]];
-    case 10: c += std::uint32_t{k[9]} << 16; [[fallthrough]];
-    case 9: c += std::uint32_t{k[8]} << 8; [[fallthrough]];
-    case 8: b += std::uint32_t{k[7]} << 24; [[fallthrough]];
-    case 7: b += std::uint32_t{k[6]} << 16; [[fallthrough]];
-    case 6: b += std::uint32_t{k[5]} << 8; [[fallthrough]];
-    case 5: b += k[4]; [[fallthrough]];
-    case 4: a += std::uint32_t{k[3]} << 24; [[fallthrough]];
-    case 3: a += std::uint32_t{k[2]} << 16; [[fallthrough]];
-    case 2: a += std::uint32_t{k[1]} << 8; [[fallthrough]];
-    case 1: a += k[0]; break;
-    default: break;
+    case 11:
+        c += std::uint32_t{k[10]} << 24;
+        [[fallthrough]];
+    case 10:
+        c += std::uint32_t{k[9]} << 16;
+        [[fallthrough]];
+    case 9:
+        c += std::uint32_t{k[8]} << 8;
+        [[fallthrough]];
+    case 8:
+        b += std::uint32_t{k[7]} << 24;
+        [[fallthrough]];
+    case 7:
+        b += std::uint32_t{k[6]} << 16;
+        [[fallthrough]];
+    case 6:
+        b += std::uint32_t{k[5]} << 8;
+        [[fallthrough]];
+    case 5:
+        b += k[4];
+        [[fallthrough]];
+    case 4:
+        a += std::uint32_t{k[3]} << 24;
+        [[fallthrough]];
+    case 3:
+        a += std::uint32_t{k[2]} << 16;
+        [[fallthrough]];
+    case 2:
+        a += std::uint32_t{k[1]} << 8;
+        [[fallthrough]];
+    case 1:
+        a += k[0];
+        break;
+    default:
+        break;
     }
     sMix(a, b, c);
     return c;

@@ -142,8 +142,8 @@ int ZStrUtf16ToUtf8(char* dest, std::uint32_t destSize, const std::uint16_t* sou
         }
         std::uint32_t value = unit;
         std::uint32_t units = 1;
-        if (unit >= 0xD800 && unit <= 0xDBFF && (!bounded || read + 1 < sourceCount) && source[read + 1] >= 0xDC00 &&
-            source[read + 1] <= 0xDFFF)
+        if (unit >= 0xD800 && unit <= 0xDBFF && (!bounded || read + 1 < sourceCount) &&
+            source[read + 1] >= 0xDC00 && source[read + 1] <= 0xDFFF)
         {
             value = 0x10000 + ((unit - 0xD800) << 10) + (source[read + 1] - 0xDC00);
             units = 2;

@@ -19,11 +19,11 @@ struct ZMsgParams
 using ZMsgHandler = void (*)(ZMsgParams* params);
 
 // The five event types of window messages, each the previous plus one.
-inline constexpr DWORD ZMSG_TYPE_MESSAGE = 0x5A4D5347;  // 'ZMSG'
-inline constexpr DWORD ZMSG_TYPE_COMMAND = 0x5A4D5348;  // 'ZMSH'
-inline constexpr DWORD ZMSG_TYPE_SYSCMD = 0x5A4D5349;   // 'ZMSI'
-inline constexpr DWORD ZMSG_TYPE_KEYDOWN = 0x5A4D534A;  // 'ZMSJ'
-inline constexpr DWORD ZMSG_TYPE_KEYUP = 0x5A4D534B;    // 'ZMSK'
+inline constexpr DWORD ZMSG_TYPE_MESSAGE = 0x5A4D5347; // 'ZMSG'
+inline constexpr DWORD ZMSG_TYPE_COMMAND = 0x5A4D5348; // 'ZMSH'
+inline constexpr DWORD ZMSG_TYPE_SYSCMD = 0x5A4D5349;  // 'ZMSI'
+inline constexpr DWORD ZMSG_TYPE_KEYDOWN = 0x5A4D534A; // 'ZMSJ'
+inline constexpr DWORD ZMSG_TYPE_KEYUP = 0x5A4D534B;   // 'ZMSK'
 
 BOOL ZMsgRegisterMessage(HWND window, UINT message, ZMsgHandler handler);
 BOOL ZMsgRegisterCommand(HWND window, DWORD command, ZMsgHandler handler);

@@ -24,21 +24,18 @@ constinit CelState sCelState{};
 // constinit beside the state above.
 TZExportTableSync<CELLIST, HCELLIST, HLOCKEDCELLIST, CCritSect, 1> sCelLists;
 
-bool sIsPowerOfTwo(DWORD n)
-{
-    return n && (n & (n - 1)) == 0;
-}
+bool sIsPowerOfTwo(DWORD n) { return n && (n & (n - 1)) == 0; }
 
-DWORD sSector(DWORD direction, DWORD n)
-{
-    return ((direction * n + 32) / 64) % n;
-}
+DWORD sSector(DWORD direction, DWORD n) { return ((direction * n + 32) / 64) % n; }
 
 DWORD sFileOrderOfSector(DWORD s, DWORD n)
 {
-    if (n <= 2) return 0;
-    if (n == 4) return s;
-    if (n == 8) return (s & 1) ? (s - 1) / 2 : 4 + s / 2;
+    if (n <= 2)
+        return 0;
+    if (n == 4)
+        return s;
+    if (n == 8)
+        return (s & 1) ? (s - 1) / 2 : 4 + s / 2;
     return (s & 1) ? n / 2 + (s - 1) / 2 : sFileOrderOfSector(s / 2, n / 2);
 }
 
@@ -65,17 +62,21 @@ bool CelCheckRows(const BYTE* data, DWORD length, DWORD width, DWORD height)
         DWORD column = 0;
         for (;;)
         {
-            if (pos >= length) return false;
+            if (pos >= length)
+                return false;
             const BYTE b = data[pos++];
-            if (b == CEL_RLE_END_ROW) break;
+            if (b == CEL_RLE_END_ROW)
+                break;
             const DWORD n = b & 0x7F;
             if (!(b & CEL_RLE_SKIP))
             {
-                if (n > length - pos) return false;
+                if (n > length - pos)
+                    return false;
                 pos += n;
             }
             column += n;
-            if (column > width) return false;
+            if (column > width)
+                return false;
         }
     }
     return true;
@@ -83,7 +84,8 @@ bool CelCheckRows(const BYTE* data, DWORD length, DWORD width, DWORD height)
 
 BOOL CelReadFrame(const BYTE* bytes, DWORD size, DWORD offset, CelFrame* frame, DWORD* end)
 {
-    if (offset > size || size - offset < CEL_FRAME_HEADER_SIZE) return FALSE;
+    if (offset > size || size - offset < CEL_FRAME_HEADER_SIZE)
+        return FALSE;
     const BYTE* p = bytes + offset;
     CelFrame f{};
     f.orientation = CelReadWord(p);
@@ -94,10 +96,12 @@ BOOL CelReadFrame(const BYTE* bytes, DWORD size, DWORD offset, CelFrame* frame, 
     f.extraLength = CelReadWord(p + 20);
     f.dataLength = CelReadWord(p + 28);
     const DWORD room = size - offset - CEL_FRAME_HEADER_SIZE;
-    if (f.dataLength > room) return FALSE;
+    if (f.dataLength > room)
+        return FALSE;
     f.data = p + CEL_FRAME_HEADER_SIZE;
     // A frame with no pixels draws nothing, whatever its rows say.
-    if (f.width && f.height && !CelCheckRows(f.data, f.dataLength, f.width, f.height)) return FALSE;
+    if (f.width && f.height && !CelCheckRows(f.data, f.dataLength, f.width, f.height))
+        return FALSE;
     *frame = f;
     if (end)
     {
@@ -110,9 +114,12 @@ BOOL CelReadFrame(const BYTE* bytes, DWORD size, DWORD offset, CelFrame* frame, 
 
 BOOL CelCmpInitCelFile(CelFile* cel, CelFile** out, const char*, int, LONG version)
 {
-    if (!cel) return FALSE;
-    if (cel->frames) return TRUE;
-    if (!cel->image || cel->size < CEL_HEADER_SIZE) return sRefuse(cel, "shorter than its header");
+    if (!cel)
+        return FALSE;
+    if (cel->frames)
+        return TRUE;
+    if (!cel->image || cel->size < CEL_HEADER_SIZE)
+        return sRefuse(cel, "shorter than its header");
     const BYTE* image = cel->image;
     const DWORD want = version == -1 ? CEL_VERSION : DWORD(version);
     const DWORD fileVersion = CelReadWord(image);
@@ -120,13 +127,17 @@ BOOL CelCmpInitCelFile(CelFile* cel, CelFile** out, const char*, int, LONG versi
     const DWORD encoding = CelReadWord(image + 8);
     const DWORD directions = CelReadWord(image + 16);
     const DWORD perDirection = CelReadWord(image + 20);
-    if (fileVersion != want) return sRefuse(cel, "wrong version");
-    if (!(flags & CEL_FLAG_REQUIRED)) return sRefuse(cel, "flags bit 0 clear");
-    if (encoding != CEL_ENCODING_RLE) return sRefuse(cel, "unknown encoding");
+    if (fileVersion != want)
+        return sRefuse(cel, "wrong version");
+    if (!(flags & CEL_FLAG_REQUIRED))
+        return sRefuse(cel, "flags bit 0 clear");
+    if (encoding != CEL_ENCODING_RLE)
+        return sRefuse(cel, "unknown encoding");
     if (!sIsPowerOfTwo(directions) || directions > CEL_MAX_DIRECTIONS)
         return sRefuse(cel, "bad direction count");
     const std::uint64_t frameCount = std::uint64_t{directions} * perDirection;
-    if (frameCount * 4 > cel->size - CEL_HEADER_SIZE) return sRefuse(cel, "frame table outside the file");
+    if (frameCount * 4 > cel->size - CEL_HEADER_SIZE)
+        return sRefuse(cel, "frame table outside the file");
 
     const DWORD count = DWORD(frameCount);
     auto* frames = static_cast<CelFrame*>(MEM_ALLOC(sizeof(CelFrame) * (count ? count : 1), 0));
@@ -150,18 +161,21 @@ BOOL CelCmpInitCelFile(CelFile* cel, CelFile** out, const char*, int, LONG versi
     cel->framesPerDirection = perDirection;
     cel->frames = frames;
     cel->renderBlocks = blocks;
-    if (out) *out = cel;
+    if (out)
+        *out = cel;
     return TRUE;
 }
 
 BOOL CelCmpFreeCelFile(CelFile* cel)
 {
-    if (!cel || !cel->frames) return FALSE;
+    if (!cel || !cel->frames)
+        return FALSE;
     MX_CHECK(cel->version == CEL_VERSION);
     const DWORD count = cel->directionCount * cel->framesPerDirection;
     for (DWORD i = 0; i < count; ++i)
     {
-        if (sCelState.evictionHook) sCelState.evictionHook(cel->frames[i].renderBlock);
+        if (sCelState.evictionHook)
+            sCelState.evictionHook(cel->frames[i].renderBlock);
         cel->frames[i].renderBlock = nullptr;
     }
     MEM_FREE(cel->renderBlocks);
@@ -224,9 +238,11 @@ DWORD CelCmpMapDirection(DWORD direction, DWORD directionCount)
 {
     // Counts from a compressed file's header need not be powers of two; they get the
     // nearest sector, so that no count can make an index outside the file.
-    if (directionCount == 0) return 0;
+    if (directionCount == 0)
+        return 0;
     const DWORD s = sSector(direction % CEL_DIRECTIONS, directionCount);
-    if (!sIsPowerOfTwo(directionCount) || directionCount > CEL_MAX_DIRECTIONS) return s;
+    if (!sIsPowerOfTwo(directionCount) || directionCount > CEL_MAX_DIRECTIONS)
+        return s;
     return sFileOrderOfSector(s, directionCount);
 }
 
@@ -244,14 +260,17 @@ DWORD CelCmpConvertDirection(DWORD index, DWORD directionCount, DWORD groupSize,
     static constexpr BYTE k16[2][16] = {{0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14},
                                         {2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0}};
     const int column = secondColumn ? 1 : 0;
-    if (directionCount == 8 && groupSize == 4) return k8[column][index];
-    if (directionCount == 16 && groupSize == 8) return k16[column][index];
+    if (directionCount == 8 && groupSize == 4)
+        return k8[column][index];
+    if (directionCount == 16 && groupSize == 8)
+        return k16[column][index];
     return 0;
 }
 
 DWORD CelCmpGetSecondGroupDirection(DWORD groupSize, DWORD doubleGroupSize)
 {
-    if (groupSize == 8 && doubleGroupSize == 16) return 1;
+    if (groupSize == 8 && doubleGroupSize == 16)
+        return 1;
     return 0;
 }
 
@@ -263,12 +282,6 @@ DWORD CelCmpCountCelLists()
     return n;
 }
 
-void CelCmpSetEvictionHook(CelEvictionHookFn hook)
-{
-    sCelState.evictionHook = hook;
-}
+void CelCmpSetEvictionHook(CelEvictionHookFn hook) { sCelState.evictionHook = hook; }
 
-CelEvictionHookFn CelCmpGetEvictionHook()
-{
-    return sCelState.evictionHook;
-}
+CelEvictionHookFn CelCmpGetEvictionHook() { return sCelState.evictionHook; }

@@ -73,7 +73,9 @@ void MacGetDisplayModesFrom(const DisplayModeInfo* modes, int count, DisplayMode
         }
         ++n;
     }
-    std::stable_sort(t, t + n, [](const DisplayModeEntry& a, const DisplayModeEntry& b) {
+    std::stable_sort(t, t + n,
+                     [](const DisplayModeEntry& a, const DisplayModeEntry& b)
+                     {
         if (sArea(a) != sArea(b))
             return sArea(a) < sArea(b);
         if (a.refresh != b.refresh)

@@ -16,8 +16,8 @@ inline constexpr int kDisplayModuleOpenGL = 3;
 
 struct DisplayModeEntry
 {
-    std::uint32_t sizeWord; // bit 0 stretched, bits 1-15 width, bits 16-31 height
-    std::int32_t refresh;   // 16.16 hertz, 0 when the display reports none
+    std::uint32_t sizeWord;                  // bit 0 stretched, bits 1-15 width, bits 16-31 height
+    std::int32_t refresh;                    // 16.16 hertz, 0 when the display reports none
     std::uint8_t state[kDisplayModeTargets]; // 1 listed, 3 chosen for the target
     std::uint8_t match[kDisplayModeTargets]; // 1 when equal to the target's choice
 };

@@ -153,7 +153,8 @@ int VrGfxInit(HINSTANCE instance, WNDPROC windowProc, int videoMode, int windowe
         return r;
     if (!table->GFXDetect(instance))
     {
-        FatalError(kFatalKindGraphics, nullptr, 0, "Error 1: Morvex II is unable to proceed.  Unsupported graphics mode.");
+        FatalError(kFatalKindGraphics, nullptr, 0,
+                   "Error 1: Morvex II is unable to proceed.  Unsupported graphics mode.");
         return 0;
     }
     return table->GFXInit(&gRenderState, gRenderState.reserved);
@@ -296,7 +297,8 @@ int VrGfxSwapResolution(int resolutionMode, int force)
         return 0;
     }
     // 1 and 2 are the same size; only the stored mode changes.
-    if (!force && ((s.resolutionMode == 1 && resolutionMode == 2) || (s.resolutionMode == 2 && resolutionMode == 1)))
+    if (!force &&
+        ((s.resolutionMode == 1 && resolutionMode == 2) || (s.resolutionMode == 2 && resolutionMode == 1)))
     {
         s.resolutionMode = resolutionMode;
         return 1;
@@ -453,7 +455,10 @@ int VrGfxDrawImageCropped(DrawRequest* req, int x, int y, const GfxCropRect* cro
     return sRenderer().GFXDrawImageCropped(req, x, y, crop, drawMode);
 }
 int VrGfxDrawLitTile(const GfxTileArgs* args) { return sRenderer().GFXDrawLitTile(args); }
-int VrGfxDrawLitTileAlpha(const GfxTileArgs* args, int alpha) { return sRenderer().GFXDrawLitTileAlpha(args, alpha); }
+int VrGfxDrawLitTileAlpha(const GfxTileArgs* args, int alpha)
+{
+    return sRenderer().GFXDrawLitTileAlpha(args, alpha);
+}
 int VrGfxDrawLitTileEx(const GfxTileArgs* args) { return sRenderer().GFXDrawLitTileEx(args); }
 
 int VrGfxFillRect(int x1, int y1, int x2, int y2, int colourIndex, int drawMode)

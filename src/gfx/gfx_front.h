@@ -57,7 +57,8 @@ int VrGfxSetAmbientColor(int red, int green, int blue);
 int VrGfxDrawTile(const GfxTileArgs* args);
 int VrGfxDrawImagePerspective(DrawRequest* req, std::int32_t mapX, std::int32_t mapY, std::uint32_t tint,
                               int drawMode, int viewSide, const std::uint8_t* colourMap);
-int VrGfxDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode, const std::uint8_t* colourMap);
+int VrGfxDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode,
+                   const std::uint8_t* colourMap);
 int VrGfxDrawImageColored(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode, int colourIndex);
 int VrGfxDrawImageRows(DrawRequest* req, int x, int y, int skippedRows, int rowCount, int drawMode);
 int VrGfxDrawShadow(DrawRequest* req, int x, int y);

@@ -21,8 +21,8 @@ struct GfxFrontState
     std::int32_t viewCentreX, viewCentreY;
     std::int64_t timeBase; // performance counter at the first frame end
     bool timeBaseTaken;
-    double lastEnd;        // ms
-    double carry;          // ms
+    double lastEnd; // ms
+    double carry;   // ms
     std::int32_t scaleToApply, scaleCurrent;
     std::int32_t viewShift;
 };

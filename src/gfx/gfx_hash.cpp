@@ -18,8 +18,10 @@ bool sKeyedByName(const DrawRequest* r)
 
 DWORD sClassKey(const DrawRequest* r)
 {
-    if (r->kind == DRAW_KIND_MISSILE || r->kind == DRAW_KIND_ITEM) return r->classId;
-    if (r->kind == DRAW_KIND_NAMED && (r->flags & DRAW_FLAG_NAMED)) return r->overlayId;
+    if (r->kind == DRAW_KIND_MISSILE || r->kind == DRAW_KIND_ITEM)
+        return r->classId;
+    if (r->kind == DRAW_KIND_NAMED && (r->flags & DRAW_FLAG_NAMED))
+        return r->overlayId;
     return 0;
 }
 } // namespace
@@ -31,10 +33,9 @@ DWORD GfxHashGetGroup(const DrawRequest* request, const CelDataHeader* header, D
     switch (request->kind)
     {
     case DRAW_KIND_PLAYER:
-        *size =
-            (request->mode == 0 || request->mode == 17 || (request->stateFlags & DRAW_STATE_ONE_DIRECTION))
-                ? 1
-                : 8;
+        *size = (request->mode == 0 || request->mode == 17 || (request->stateFlags & DRAW_STATE_ONE_DIRECTION))
+                    ? 1
+                    : 8;
         return failed ? 0 : m / *size;
     case DRAW_KIND_MONSTER:
         if (failed)
@@ -105,7 +106,8 @@ GfxHashNode* GfxHashAdd(std::uint32_t pool, GfxHash* hash, SpriteRecord* record,
     n->groupIndex = index;
     n->record = record;
     n->next = hash->buckets[bucket];
-    if (n->next) n->next->previous = n;
+    if (n->next)
+        n->next->previous = n;
     hash->buckets[bucket] = n;
     return n;
 }
@@ -114,7 +116,8 @@ void GfxHashRemove(std::uint32_t pool, GfxHash* hash, GfxHashNode* node)
 {
     MX_CHECK(node);
     (node->previous ? node->previous->next : hash->buckets[node->bucket]) = node->next;
-    if (node->next) node->next->previous = node->previous;
+    if (node->next)
+        node->next->previous = node->previous;
     if (SpriteRecord* r = node->record; r && r->request)
     {
         if (r->framesReady)
@@ -123,7 +126,8 @@ void GfxHashRemove(std::uint32_t pool, GfxHash* hash, GfxHashNode* node)
             const DWORD count = r->directionsLoaded * r->framesPerDirection;
             for (DWORD i = 0; i < count; ++i)
             {
-                if (hook) hook(r->frames[i].renderBlock);
+                if (hook)
+                    hook(r->frames[i].renderBlock);
                 r->frames[i].renderBlock = nullptr;
             }
             POOL_FREE(pool, r->renderBlocks);

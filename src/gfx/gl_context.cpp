@@ -23,9 +23,9 @@ struct GlContextState
 {
     int fullScreen;
     std::uint32_t display;
-    bool modeSaved;          // the display mode before our switch is kept to restore
+    bool modeSaved; // the display mode before our switch is kept to restore
     SDL_DisplayMode savedMode;
-    bool modePending;        // the full-screen window opens in this mode
+    bool modePending; // the full-screen window opens in this mode
     SDL_DisplayMode pendingMode;
     SDL_Window* window;
     SDL_GLContext context;
@@ -46,8 +46,8 @@ struct GlContextState
     GlPauseHook pause;
     GlReapplyHook reapply;
 };
-GlContextState sGl{0, 0, false, {}, false, {}, nullptr, nullptr, {0, 0}, {}, 16, -1, 155, 1, -1, 0, 0, nullptr, 0,
-                   {}, false, false, nullptr, nullptr};
+GlContextState sGl{0,   0, false, {}, false, {},      nullptr, nullptr, {0, 0}, {},    16,      -1,
+                   155, 1, -1,    0,  0,     nullptr, 0,       {},      false,  false, nullptr, nullptr};
 
 constexpr std::uint32_t kWindowCloseMessage = 16;
 constexpr int kEventKindLast = 8;

@@ -90,8 +90,8 @@ int OpenGLDrawLine(int x1, int y1, int x2, int y2, int colourIndex, int alpha)
 int OpenGLDrawRectOutline(const RECT* r, int colourIndex)
 {
     MX_CHECK(r->left <= r->right && r->top <= r->bottom);
-    if (r->left == r->right || r->top == r->bottom || r->right < 0 || r->left > gOgl.screenWidth || r->bottom < 0 ||
-        r->top > gOgl.screenHeight)
+    if (r->left == r->right || r->top == r->bottom || r->right < 0 || r->left > gOgl.screenWidth ||
+        r->bottom < 0 || r->top > gOgl.screenHeight)
         return 1;
     const int mx = static_cast<int>(r->left + (static_cast<std::int64_t>(r->right) - r->left) / 2);
     const int my = static_cast<int>(r->top + (static_cast<std::int64_t>(r->bottom) - r->top) / 2);
@@ -128,9 +128,8 @@ int OpenGLDrawPoint(const POINT* p, int size, int colourIndex)
         return 1;
     // In 64 bits and held to the 32-bit range, so a point at the range's edge keeps its square's order.
     const std::int64_t r = static_cast<std::int64_t>(size) - 1;
-    auto edge = [](std::int64_t v) {
-        return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-    };
+    auto edge = [](std::int64_t v)
+    { return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v)); };
     return OpenGLFillRect(edge(p->x - r), edge(p->y - r), edge(p->x + r + 1), edge(p->y + r + 1), colourIndex, 5);
 }
 

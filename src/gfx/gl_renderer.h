@@ -25,4 +25,3 @@ int OpenGLSetPalette(const std::uint8_t* palette);
 std::uint32_t OpenGLGetPaletteColor(int index);
 int OpenGLSetPaletteTable(const std::uint8_t* table);
 int OpenGLReleaseTextures();
-

@@ -76,21 +76,41 @@ void sDrawModeBlend(int mode, int* blend, int* alpha)
     *alpha = 255;
     switch (mode)
     {
-    case 0: *blend = 4; *alpha = 64; break;
-    case 1: *blend = 4; *alpha = 128; break;
-    case 2: *blend = 4; *alpha = 192; break;
-    case 3: *blend = 2; break;
-    case 4: *blend = 3; break;
-    case 5: *blend = 1; break;
-    case 7: *blend = 1; break;
-    default: *blend = 4; break;
+    case 0:
+        *blend = 4;
+        *alpha = 64;
+        break;
+    case 1:
+        *blend = 4;
+        *alpha = 128;
+        break;
+    case 2:
+        *blend = 4;
+        *alpha = 192;
+        break;
+    case 3:
+        *blend = 2;
+        break;
+    case 4:
+        *blend = 3;
+        break;
+    case 5:
+        *blend = 1;
+        break;
+    case 7:
+        *blend = 1;
+        break;
+    default:
+        *blend = 4;
+        break;
     }
 }
 
 Rgb sTintColour(std::uint32_t tint)
 {
     const std::uint8_t level = static_cast<std::uint8_t>(tint);
-    return {OglLight(level, static_cast<std::uint8_t>(tint >> 8)), OglLight(level, static_cast<std::uint8_t>(tint >> 16)),
+    return {OglLight(level, static_cast<std::uint8_t>(tint >> 8)),
+            OglLight(level, static_cast<std::uint8_t>(tint >> 16)),
             OglLight(level, static_cast<std::uint8_t>(tint >> 24))};
 }
 
@@ -204,11 +224,15 @@ void sTexCoord(float s, float t, int w, int h)
         glTexCoord2f(s, t);
 }
 
-std::int32_t sScaled(std::int32_t v, std::int32_t hs) { return static_cast<std::int32_t>(std::int64_t{v} * hs / 256); }
+std::int32_t sScaled(std::int32_t v, std::int32_t hs)
+{
+    return static_cast<std::int32_t>(std::int64_t{v} * hs / 256);
+}
 
 // The frame's quad with its bottom-left corner at (x + offsetX, y + offsetY). An override
 // width names the texture's own size where texWidth and texHeight were cut down.
-void sDrawQuad(const SpriteDrawInfo& info, int x, int y, Rgb colour, int alpha, int overrideW = 0, int overrideH = 0)
+void sDrawQuad(const SpriteDrawInfo& info, int x, int y, Rgb colour, int alpha, int overrideW = 0,
+               int overrideH = 0)
 {
     OglSetTextureMode(1);
     glColor4ub(colour.r, colour.g, colour.b, static_cast<GLubyte>(alpha));
@@ -293,7 +317,8 @@ void oglSpriteEvictFrameTextures(RenderBlockEntry* block)
             gOgl.textureManager->FreeTexture(block[i].textureId);
 }
 
-int OpenGLDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode, const std::uint8_t* colourMap)
+int OpenGLDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode,
+                    const std::uint8_t* colourMap)
 {
     SpriteDrawInfo info;
     if (!sFrameInfo(req, &info) || sOffScreen(info.frame, x, y))
@@ -377,7 +402,8 @@ int OpenGLDrawShadow(DrawRequest* req, int x, int y)
         topOffset = sScaled(topOffset, hs);
         xOffset = sScaled(xOffset, hs);
     }
-    const std::int32_t base = OglWrapAdd(x, xOffset), top = OglWrapAdd(y, topOffset), bottom = OglWrapAdd(top, half);
+    const std::int32_t base = OglWrapAdd(x, xOffset), top = OglWrapAdd(y, topOffset),
+                       bottom = OglWrapAdd(top, half);
     const int tw = info.texWidth, th = info.texHeight;
     glColor4ub(0, 0, 0, static_cast<GLubyte>(alpha));
     glBegin(GL_TRIANGLE_FAN);
@@ -420,13 +446,15 @@ int OpenGLDrawImageCropped(DrawRequest* req, int x, int y, const GfxCropRect* cr
         return 1;
     // In 64 bits: the rectangle and the point may sit anywhere in the 32-bit range.
     using I = std::int64_t;
-    const I L = crop->left > 0 ? crop->left : 0, R = crop->right < gOgl.screenWidth ? crop->right : gOgl.screenWidth;
+    const I L = crop->left > 0 ? crop->left : 0,
+            R = crop->right < gOgl.screenWidth ? crop->right : gOgl.screenWidth;
     const I T = I{crop->top} + 2 > 0 ? I{crop->top} + 2 : 0;
     const I B = crop->bottom < gOgl.screenHeight ? crop->bottom : gOgl.screenHeight;
     if (L > R || T > B)
         return 1;
     const I width = info.frame.width, height = info.frame.height;
-    const I fx0 = I{x} + info.frame.offsetX, fx1 = fx0 + width, fy1 = I{y} + info.frame.offsetY, fy0 = fy1 - height;
+    const I fx0 = I{x} + info.frame.offsetX, fx1 = fx0 + width, fy1 = I{y} + info.frame.offsetY,
+            fy0 = fy1 - height;
     if (fx0 >= R || fx1 < L || fy1 < T || fy0 > B)
         return 1;
     const I cropLeft = L - fx0 > 0 ? L - fx0 : 0;
@@ -474,9 +502,8 @@ int OpenGLDrawImagePerspective(DrawRequest* req, std::int32_t mapX, std::int32_t
         return 0;
     sTextureSize(&info);
     // One pixel right is (+2048, -2048) in map units, one pixel up (-4096, -4096).
-    auto mul = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-    };
+    auto mul = [](std::int32_t a, std::int32_t b)
+    { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b)); };
     const std::int32_t ox = info.frame.offsetX, oy = info.frame.offsetY;
     const std::int32_t ax = OglWrapAdd(OglWrapAdd(mapX, mul(ox, 2048)), mul(oy, 4096));
     const std::int32_t ay = OglWrapAdd(OglWrapSub(mapY, mul(ox, 2048)), mul(oy, 4096));

@@ -42,7 +42,8 @@ void oglSpriteEvictFrameTextures(RenderBlockEntry* renderBlock);
 
 int OpenGLDrawImagePerspective(DrawRequest* req, std::int32_t mapX, std::int32_t mapY, std::uint32_t tint,
                                int drawMode, int viewSide, const std::uint8_t* colourMap);
-int OpenGLDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode, const std::uint8_t* colourMap);
+int OpenGLDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode,
+                    const std::uint8_t* colourMap);
 int OpenGLDrawImageColored(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode, int colourIndex);
 int OpenGLDrawImageRows(DrawRequest* req, int x, int y, int skippedRows, int rowCount, int drawMode);
 int OpenGLDrawShadow(DrawRequest* req, int x, int y);

@@ -60,4 +60,7 @@ inline std::int32_t OglWrapSub(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 // A y of the callers (downward) in the projection (upward).
-inline float OglFlipY(std::int32_t y) { return static_cast<float>(static_cast<std::int64_t>(gOgl.screenHeight) - y); }
+inline float OglFlipY(std::int32_t y)
+{
+    return static_cast<float>(static_cast<std::int64_t>(gOgl.screenHeight) - y);
+}

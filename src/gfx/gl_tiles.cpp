@@ -63,7 +63,8 @@ struct Rgb
 Rgb sLit(std::uint32_t packed)
 {
     const std::uint8_t level = static_cast<std::uint8_t>(packed);
-    return {OglLight(level, static_cast<std::uint8_t>(packed >> 8)), OglLight(level, static_cast<std::uint8_t>(packed >> 16)),
+    return {OglLight(level, static_cast<std::uint8_t>(packed >> 8)),
+            OglLight(level, static_cast<std::uint8_t>(packed >> 16)),
             OglLight(level, static_cast<std::uint8_t>(packed >> 24))};
 }
 
@@ -160,7 +161,8 @@ bool sDecodeRle(const GfxTileBlock& b, std::uint8_t* image, int pitch, int rows,
             if (column + count > kTileBlockSide || at + static_cast<std::uint32_t>(count) > b.dataLength)
                 return false;
             if (write)
-                std::memcpy(image + static_cast<std::size_t>(r) * pitch + column, b.data + at, static_cast<std::size_t>(count));
+                std::memcpy(image + static_cast<std::size_t>(r) * pitch + column, b.data + at,
+                            static_cast<std::size_t>(count));
             at += static_cast<std::uint32_t>(count);
             column += count;
         }
@@ -177,7 +179,8 @@ bool sDecodeDiamond(const GfxTileBlock& b, std::uint8_t* image, int pitch, bool 
         if (at + static_cast<std::uint32_t>(n) > b.dataLength)
             return false;
         if (write)
-            std::memcpy(image + static_cast<std::size_t>(r) * pitch + start, b.data + at, static_cast<std::size_t>(n));
+            std::memcpy(image + static_cast<std::size_t>(r) * pitch + start, b.data + at,
+                        static_cast<std::size_t>(n));
         at += static_cast<std::uint32_t>(n);
     }
     return true;
@@ -411,7 +414,8 @@ bool oglBlocksDecodeFloor(const GfxTile& tile, std::uint8_t* image, int pitch)
         std::uint8_t* at = image + static_cast<std::size_t>(b.y) * pitch + b.x;
         const bool rle = (b.flags & kTileBlockRle) != 0;
         // Checked first, written second, so a bad block leaves no half of itself behind.
-        const bool ok = rle ? sDecodeRle(b, at, pitch, kTileDiamondRows, false) : sDecodeDiamond(b, at, pitch, false);
+        const bool ok =
+            rle ? sDecodeRle(b, at, pitch, kTileDiamondRows, false) : sDecodeDiamond(b, at, pitch, false);
         if (!ok)
         {
             whole = false;
@@ -486,7 +490,8 @@ int OpenGLDrawTile(const GfxTileArgs* args)
     OglSetTextureMode(1);
     OglSetBlendMode(args->alpha == 255 ? 1 : 4);
     const GLubyte a = static_cast<GLubyte>(args->alpha);
-    auto vertex = [&](int r, int c) {
+    auto vertex = [&](int r, int c)
+    {
         const GfxFloorVertex& v = args->vertices[r * kFloorGrid + c];
         glColor4ub(OglLight(v.level, v.red), OglLight(v.level, v.green), OglLight(v.level, v.blue), a);
         sVertex(static_cast<float>(v.x), OglFlipY(v.y), sTiles.grid[r][c]);
@@ -532,7 +537,8 @@ int OpenGLDrawLitTileEx(const GfxTileArgs* args)
     else
         OglSetBlendMode(1);
     const std::uint8_t level = static_cast<std::uint8_t>(args->level);
-    const Rgb c{OglLight(level, gOgl.ambient[0]), OglLight(level, gOgl.ambient[1]), OglLight(level, gOgl.ambient[2])};
+    const Rgb c{OglLight(level, gOgl.ambient[0]), OglLight(level, gOgl.ambient[1]),
+                OglLight(level, gOgl.ambient[2])};
     int drawn = 0;
     if (!oglPerspectiveIsOn())
     {
@@ -554,8 +560,8 @@ int OpenGLDrawLitTileEx(const GfxTileArgs* args)
         Projected pts[15];
         for (int r = 0; r < 5; ++r)
             for (int cc = 0; cc < 3; ++cc)
-                pts[r * 3 + cc] = sProject(OglWrapAdd(x0, sMul(cc + r, 32768)), OglWrapAdd(y0, sMul(r - cc, 32768)), 0,
-                                           lim.shift);
+                pts[r * 3 + cc] = sProject(OglWrapAdd(x0, sMul(cc + r, 32768)),
+                                           OglWrapAdd(y0, sMul(r - cc, 32768)), 0, lim.shift);
         if (!sInside(pts[0], lim) && !sInside(pts[2], lim) && !sInside(pts[12], lim) && !sInside(pts[14], lim))
             continue;
         oglBlocksBindWallBlock(&b);

@@ -23,8 +23,7 @@ void sAppend(LRUCacheEntry** first, LRUCacheEntry** last, LRUCacheEntry* e)
 }
 } // namespace
 
-void LRUCacheInit(LRUCache* cache, std::uint32_t pool, DWORD budget, LRUCacheReleaseFn release,
-                  DWORD capacity)
+void LRUCacheInit(LRUCache* cache, std::uint32_t pool, DWORD budget, LRUCacheReleaseFn release, DWORD capacity)
 {
     MX_CHECK(cache && capacity);
     *cache = LRUCache{};
@@ -32,8 +31,7 @@ void LRUCacheInit(LRUCache* cache, std::uint32_t pool, DWORD budget, LRUCacheRel
     cache->budget = budget;
     cache->release = release;
     cache->capacity = capacity;
-    cache->entries =
-        static_cast<LRUCacheEntry*>(POOL_ALLOC(pool, sizeof(LRUCacheEntry) * capacity, ZMEM_ZERO));
+    cache->entries = static_cast<LRUCacheEntry*>(POOL_ALLOC(pool, sizeof(LRUCacheEntry) * capacity, ZMEM_ZERO));
     MX_CHECK(cache->entries);
     for (DWORD i = 0; i < capacity; ++i)
         sAppend(&cache->firstFree, &cache->lastFree, &cache->entries[i]);
@@ -41,7 +39,8 @@ void LRUCacheInit(LRUCache* cache, std::uint32_t pool, DWORD budget, LRUCacheRel
 
 void LRUCacheFree(LRUCache* cache)
 {
-    if (!cache->entries) return;
+    if (!cache->entries)
+        return;
     while (cache->count)
         LRUCacheRelease(cache, nullptr);
     POOL_FREE(cache->pool, cache->entries);
@@ -70,7 +69,8 @@ LRUCacheEntry* LRUCacheAlloc(LRUCache* cache, DWORD size, void* user)
 
 void LRUCacheRelease(LRUCache* cache, LRUCacheEntry* entry)
 {
-    if (!cache->count) return;
+    if (!cache->count)
+        return;
     if (!entry)
     {
         entry = cache->oldest;
@@ -82,7 +82,8 @@ void LRUCacheRelease(LRUCache* cache, LRUCacheEntry* entry)
     }
     sUnlink(&cache->oldest, &cache->newest, entry);
     cache->used -= entry->size;
-    if (entry->user && cache->release) cache->release(cache, entry);
+    if (entry->user && cache->release)
+        cache->release(cache, entry);
     POOL_FREE(cache->pool, entry->data);
     *entry = LRUCacheEntry{};
     sAppend(&cache->firstFree, &cache->lastFree, entry);
@@ -91,7 +92,8 @@ void LRUCacheRelease(LRUCache* cache, LRUCacheEntry* entry)
 
 void LRUCacheTouch(LRUCache* cache, LRUCacheEntry* entry)
 {
-    if (!cache->count || !entry) return;
+    if (!cache->count || !entry)
+        return;
     ++cache->accesses;
     sUnlink(&cache->oldest, &cache->newest, entry);
     sAppend(&cache->oldest, &cache->newest, entry);

@@ -36,8 +36,7 @@ struct LRUCache
     DWORD accesses;
 };
 
-void LRUCacheInit(LRUCache* cache, std::uint32_t pool, DWORD budget, LRUCacheReleaseFn release,
-                  DWORD capacity);
+void LRUCacheInit(LRUCache* cache, std::uint32_t pool, DWORD budget, LRUCacheReleaseFn release, DWORD capacity);
 void LRUCacheFree(LRUCache* cache);
 // A zero-filled block of size bytes (below the budget: our bug otherwise), made room for by
 // releasing the least recently used entries.

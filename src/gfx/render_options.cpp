@@ -19,10 +19,7 @@ const RendererFunctionTable& sRenderer()
 }
 
 // Perspective calls from world drawing are only legal once perspective was chosen.
-void sCheckPerspective()
-{
-    MX_CHECK(gGfxFront.videoMode > 3 && gRenderState.perspectiveOption != 0);
-}
+void sCheckPerspective() { MX_CHECK(gGfxFront.videoMode > 3 && gRenderState.perspectiveOption != 0); }
 
 std::int64_t sAbsDiff(std::int32_t a, std::int32_t b)
 {

@@ -40,19 +40,14 @@ struct SpriteDecodeContext
     DWORD directionCount;
 };
 
-std::uint32_t sPool()
-{
-    return sSpriteState.cache.pool;
-}
+std::uint32_t sPool() { return sSpriteState.cache.pool; }
 
-bool sFailed(const CelDataHeader* h)
-{
-    return (h->status & CEL_DATA_STATUS_FAILED) != 0;
-}
+bool sFailed(const CelDataHeader* h) { return (h->status & CEL_DATA_STATUS_FAILED) != 0; }
 
 void sReleaseNode(GfxHashNode* node)
 {
-    if (node) GfxHashRemove(sPool(), &sSpriteState.hash, node);
+    if (node)
+        GfxHashRemove(sPool(), &sSpriteState.hash, node);
 }
 
 void sDecodeCallback(void* data, DWORD size, ZFILECOMPLETION* completion)
@@ -69,7 +64,8 @@ void sDecodeCallback(void* data, DWORD size, ZFILECOMPLETION* completion)
     InterlockedDecrement(&s.runningDecodes);
     rec->status &= BYTE(~SPRITE_STATUS_DECODING);
     SpriteCacheGrowEntry(&s.cache, rec->entry, total, FALSE);
-    if (!decoded) const_cast<CelDataHeader*>(ctx->header)->status |= CEL_DATA_STATUS_FAILED;
+    if (!decoded)
+        const_cast<CelDataHeader*>(ctx->header)->status |= CEL_DATA_STATUS_FAILED;
     c->replacementBuffer = decoded;
     c->replacementSize = total;
 }
@@ -102,7 +98,8 @@ bool sOpenGroup(SpriteRecord* rec, CelDataHeader* header, DWORD first, DWORD end
     for (DWORD d = first; d <= end; ++d)
         rec->directionOffset[d] = header->directionOffset[d] - header->directionOffset[first];
     const DWORD bytes = header->directionOffset[end] - header->directionOffset[first];
-    if (bytes > 0x7FFFFFFFu) return false;
+    if (bytes > 0x7FFFFFFFu)
+        return false;
     SpriteDecodeContext ctx{header, rec, first, end - first};
     AsyncCompletion completion{};
     const bool compressed = (header->status & CEL_DATA_STATUS_COMPRESSED) != 0;
@@ -115,7 +112,8 @@ bool sOpenGroup(SpriteRecord* rec, CelDataHeader* header, DWORD first, DWORD end
     rec->request = AsyncDataOpen(sPool(), path, 0, header->directionOffset[first], LONG(bytes), nullptr,
                                  compressed ? &completion : nullptr, 0);
     rec->status &= BYTE(~SPRITE_STATUS_DECODING);
-    if (!rec->request) LogMessage("Sprite file vanished after its header was read: %s", path);
+    if (!rec->request)
+        LogMessage("Sprite file vanished after its header was read: %s", path);
     return rec->request != nullptr;
 }
 
@@ -131,7 +129,8 @@ bool sGroupDirections(const DrawRequest* r, const CelDataHeader* h, DWORD groupI
             r->kind == DRAW_KIND_MISSILE || (r->kind == DRAW_KIND_NAMED && (r->flags & DRAW_FLAG_NAMED));
         if ((r->kind == DRAW_KIND_MONSTER && groupSize == 1) || named)
         {
-            if (named && groupSize != 1) return false;
+            if (named && groupSize != 1)
+                return false;
             f = m;
             e = m + 1;
         }
@@ -140,8 +139,10 @@ bool sGroupDirections(const DrawRequest* r, const CelDataHeader* h, DWORD groupI
         else if (r->kind == DRAW_KIND_ITEM)
             f = r->direction, e = f + 1;
     }
-    if (e > h->directionCount) e = h->directionCount;
-    if (f >= e) return false;
+    if (e > h->directionCount)
+        e = h->directionCount;
+    if (f >= e)
+        return false;
     *first = DWORD(f);
     *end = DWORD(e);
     return h->directionOffset[*end] > h->directionOffset[*first];
@@ -163,10 +164,9 @@ bool sSetupFrames(const CelDataHeader* header, DrawRequest* request, SpriteRecor
     const auto* data = static_cast<const BYTE*>(AsyncDataWait(rec->request));
     MX_CHECK(data);
     const DWORD size = AsyncDataGetData(rec->request);
-    auto* frames =
-        static_cast<CelFrame*>(POOL_ALLOC(sPool(), sizeof(CelFrame) * (count ? count : 1), ZMEM_ZERO));
-    auto* blocks = static_cast<CelRenderBlock*>(
-        POOL_ALLOC(sPool(), sizeof(CelRenderBlock) * (count ? count : 1), ZMEM_ZERO));
+    auto* frames = static_cast<CelFrame*>(POOL_ALLOC(sPool(), sizeof(CelFrame) * (count ? count : 1), ZMEM_ZERO));
+    auto* blocks =
+        static_cast<CelRenderBlock*>(POOL_ALLOC(sPool(), sizeof(CelRenderBlock) * (count ? count : 1), ZMEM_ZERO));
     for (DWORD d = 0; d < rec->directionsLoaded; ++d)
     {
         DWORD at = rec->directionOffset[rec->firstDirection + d];
@@ -195,9 +195,11 @@ bool sSetupFrames(const CelDataHeader* header, DrawRequest* request, SpriteRecor
 
 const CelFrame* sFindFrame(DrawRequest* request, const SpriteRecord* rec)
 {
-    if (!rec || !rec->request || !rec->frames) return nullptr;
+    if (!rec || !rec->request || !rec->frames)
+        return nullptr;
     request->framesPerDirection = rec->framesPerDirection;
-    if (request->frame >= rec->framesPerDirection) return nullptr;
+    if (request->frame >= rec->framesPerDirection)
+        return nullptr;
     const DWORD count = rec->directionSlots - 1;
     const DWORD d = request->kind == DRAW_KIND_OBJECT ? 0
                     : request->kind == DRAW_KIND_ITEM ? request->direction
@@ -207,16 +209,18 @@ const CelFrame* sFindFrame(DrawRequest* request, const SpriteRecord* rec)
     return &rec->frames[(d - rec->firstDirection) * rec->framesPerDirection + request->frame];
 }
 
-BOOL sLoadGroup(DrawRequest* request, CelDataHeader* header, DWORD groupIndex, DWORD groupSize,
-                const char* path, SpriteCacheEntry** made = nullptr)
+BOOL sLoadGroup(DrawRequest* request, CelDataHeader* header, DWORD groupIndex, DWORD groupSize, const char* path,
+                SpriteCacheEntry** made = nullptr)
 {
     SpriteCacheState& s = sSpriteState;
     SpriteCacheEntry* entry = SpriteCacheAllocEntry(&s.cache, SPRITE_RECORD_BYTES, nullptr, FALSE);
-    if (!entry) return FALSE;
+    if (!entry)
+        return FALSE;
     SpriteRecord* rec = entry->data;
     *rec = SpriteRecord{};
     rec->entry = entry;
-    if (made) *made = entry;
+    if (made)
+        *made = entry;
     sCopyKeys(rec, request, !sFailed(header));
     DWORD first = 0, end = 0;
     bool loaded = false;
@@ -228,7 +232,8 @@ BOOL sLoadGroup(DrawRequest* request, CelDataHeader* header, DWORD groupIndex, D
         rec->status |= SPRITE_STATUS_FAILED;
         return FALSE;
     }
-    if (!loaded || !sSetupFrames(header, request, rec)) return FALSE;
+    if (!loaded || !sSetupFrames(header, request, rec))
+        return FALSE;
     request->frameOut = sFindFrame(request, rec);
     return request->frameOut != nullptr;
 }
@@ -238,7 +243,8 @@ BOOL sPrefetchGroup(DrawRequest* request, CelDataHeader* header, DWORD groupInde
 {
     SpriteCacheState& s = sSpriteState;
     SpriteCacheEntry* entry = SpriteCacheAllocEntry(&s.cache, SPRITE_RECORD_BYTES, nullptr, TRUE);
-    if (!entry) return FALSE;
+    if (!entry)
+        return FALSE;
     SpriteRecord* rec = entry->data;
     *rec = SpriteRecord{};
     rec->entry = entry;
@@ -254,8 +260,7 @@ BOOL sPrefetchGroup(DrawRequest* request, CelDataHeader* header, DWORD groupInde
             SpriteCacheEvict(&s.cache, entry, TRUE);
             return FALSE;
         }
-        SpriteCacheGrowEntry(&s.cache, entry, header->directionOffset[end] - header->directionOffset[first],
-                             TRUE);
+        SpriteCacheGrowEntry(&s.cache, entry, header->directionOffset[end] - header->directionOffset[first], TRUE);
     }
     sLink(entry, request, header);
     if (sFailed(header))
@@ -267,20 +272,22 @@ BOOL sPrefetchGroup(DrawRequest* request, CelDataHeader* header, DWORD groupInde
     return TRUE;
 }
 
-void sPreloadNextGroup(DrawRequest* request, DWORD groupIndex, DWORD groupSize, CelDataHeader* header,
-                       char* name, char* path, BOOL prefetch, SpriteCacheEntry* current)
+void sPreloadNextGroup(DrawRequest* request, DWORD groupIndex, DWORD groupSize, CelDataHeader* header, char* name,
+                       char* path, BOOL prefetch, SpriteCacheEntry* current)
 {
-    if (request->kind == DRAW_KIND_PLAYER &&
-        (!(request->flags & DRAW_FLAG_PRELOAD_SECOND) || request->mode == 0 || request->mode == 17 ||
-         sSpriteState.lowMemory))
+    if (request->kind == DRAW_KIND_PLAYER && (!(request->flags & DRAW_FLAG_PRELOAD_SECOND) || request->mode == 0 ||
+                                              request->mode == 17 || sSpriteState.lowMemory))
         return;
-    if (groupIndex != 0 || groupSize < 2) return;
+    if (groupIndex != 0 || groupSize < 2)
+        return;
     const DWORD dc = header->directionCount;
     request->direction = dc < 2 ? 1 : CelCmpGetSecondGroupDirection(groupSize, 2 * groupSize) * 64 / dc;
     DWORD index = 0, size = 0;
-    if (GfxHashFind(&sSpriteState.hash, request, &index, &size, header)) return;
+    if (GfxHashFind(&sSpriteState.hash, request, &index, &size, header))
+        return;
     // Only files of 8 or 16 directions have a second group to reach this way.
-    if (index != 1 || size < 2) return;
+    if (index != 1 || size < 2)
+        return;
     if (!path[0] && (!SpriteCacheBuildCelName(request, name) || !SpriteCacheBuildPath(request, path, name)))
         return;
     // The frame found for the caller stays the caller's, and its group stays in the cache
@@ -359,7 +366,8 @@ void SpriteCacheFlush(BOOL)
 BOOL SpriteCacheGetFrame(DrawRequest* request, BOOL pollOnly, BOOL prefetchNext)
 {
     SpriteCacheState& s = sSpriteState;
-    if (!request) return FALSE;
+    if (!request)
+        return FALSE;
     request->frameOut = nullptr;
     if (request->celFile)
     {
@@ -371,16 +379,19 @@ BOOL SpriteCacheGetFrame(DrawRequest* request, BOOL pollOnly, BOOL prefetchNext)
         return TRUE;
     }
     MX_CHECK(s.made);
-    if (request->direction >= CEL_DIRECTIONS) return FALSE;
+    if (request->direction >= CEL_DIRECTIONS)
+        return FALSE;
     char path[GFX_PATH_SIZE], name[CEL_DATA_NAME_SIZE];
     CelDataHeader* header = SpriteCacheGetCelHeader(request, path, name);
-    if (!header) return FALSE;
+    if (!header)
+        return FALSE;
     DWORD index = 0, size = 0;
     GfxHashNode* node = GfxHashFind(&s.hash, request, &index, &size, header);
     bool laterReady = false;
     if (size >= 2 && index != 0)
     {
-        if (node && (!node->record || !node->record->request)) return FALSE;
+        if (node && (!node->record || !node->record->request))
+            return FALSE;
         if (node && AsyncDataPoll(node->record->request))
             laterReady = true;
         else if (!sFailed(header))
@@ -394,23 +405,31 @@ BOOL SpriteCacheGetFrame(DrawRequest* request, BOOL pollOnly, BOOL prefetchNext)
     }
     if (!node)
     {
-        if (pollOnly) return FALSE;
-        if (!path[0] && !SpriteCacheBuildPath(request, path, name)) return FALSE;
+        if (pollOnly)
+            return FALSE;
+        if (!path[0] && !SpriteCacheBuildPath(request, path, name))
+            return FALSE;
         SpriteCacheEntry* entry = nullptr;
         const BOOL found = sLoadGroup(request, header, index, size, path, &entry);
-        if (found) sPreloadNextGroup(request, index, size, header, name, path, prefetchNext, entry);
+        if (found)
+            sPreloadNextGroup(request, index, size, header, name, path, prefetchNext, entry);
         return found;
     }
     SpriteRecord* rec = node->record;
-    if (!rec || (rec->status & SPRITE_STATUS_FAILED) || !rec->request) return FALSE;
-    if (pollOnly) return AsyncDataPoll(rec->request) ? TRUE : FALSE;
+    if (!rec || (rec->status & SPRITE_STATUS_FAILED) || !rec->request)
+        return FALSE;
+    if (pollOnly)
+        return AsyncDataPoll(rec->request) ? TRUE : FALSE;
     SpriteCacheTouch(&s.cache, rec->entry);
-    if (!rec->framesReady && !sSetupFrames(header, request, rec)) return FALSE;
+    if (!rec->framesReady && !sSetupFrames(header, request, rec))
+        return FALSE;
     request->frameOut = sFindFrame(request, rec);
-    if (!request->frameOut) return FALSE;
+    if (!request->frameOut)
+        return FALSE;
     if (index == 0 && size >= 2 && !laterReady)
     {
-        if (!path[0] && !SpriteCacheBuildPath(request, path, name)) return FALSE;
+        if (!path[0] && !SpriteCacheBuildPath(request, path, name))
+            return FALSE;
         sPreloadNextGroup(request, index, size, header, name, path, prefetchNext, rec->entry);
     }
     return TRUE;
@@ -420,12 +439,15 @@ BOOL SpriteCachePreload(DrawRequest* request)
 {
     SpriteCacheState& s = sSpriteState;
     MX_CHECK(request);
-    if (request->celFile) return SpriteCacheGetFrame(request, FALSE, FALSE);
+    if (request->celFile)
+        return SpriteCacheGetFrame(request, FALSE, FALSE);
     MX_CHECK(s.made);
-    if (request->direction >= CEL_DIRECTIONS) return FALSE;
+    if (request->direction >= CEL_DIRECTIONS)
+        return FALSE;
     char path[GFX_PATH_SIZE], name[CEL_DATA_NAME_SIZE];
     CelDataHeader* header = SpriteCacheGetCelHeader(request, path, name);
-    if (!header) return FALSE;
+    if (!header)
+        return FALSE;
     DWORD index = 0, size = 0;
     GfxHashNode* node = GfxHashFind(&s.hash, request, &index, &size, header);
     if (!node && index != 0 && size >= 2 && !sFailed(header))
@@ -443,22 +465,25 @@ BOOL SpriteCachePreload(DrawRequest* request)
             request->stateFlags |= DRAW_STATE_PRELOAD_FAILED;
         return TRUE;
     }
-    if (!path[0] && !SpriteCacheBuildPath(request, path, name)) return FALSE;
+    if (!path[0] && !SpriteCacheBuildPath(request, path, name))
+        return FALSE;
     return sPrefetchGroup(request, header, index, size, path);
 }
 
 namespace
 {
-template <typename Fn> void sForEachPending(Fn fn)
+template <typename Fn>
+void sForEachPending(Fn fn)
 {
     SpriteCacheState& s = sSpriteState;
-    if (!s.made) return;
+    if (!s.made)
+        return;
     for (SpriteCacheList* list : {&s.cache.usedList, &s.cache.prefetchList})
         for (SpriteCacheEntry* e = list->first; e; e = e->next)
         {
             SpriteRecord* r = e->data;
-            if (r && (r->status & SPRITE_STATUS_PREFETCHED) && !(r->status & SPRITE_STATUS_FAILED) &&
-                r->request && !AsyncDataPoll(r->request))
+            if (r && (r->status & SPRITE_STATUS_PREFETCHED) && !(r->status & SPRITE_STATUS_FAILED) && r->request &&
+                !AsyncDataPoll(r->request))
                 fn(r);
         }
 }
@@ -470,8 +495,9 @@ BOOL SpriteCacheIsLoadPending(DWORD kind, DWORD mode, DWORD classId)
     sForEachPending(
         [&](SpriteRecord* r)
         {
-            if (r->kind == kind && r->mode == mode && r->classId == classId) pending = TRUE;
-        });
+        if (r->kind == kind && r->mode == mode && r->classId == classId)
+            pending = TRUE;
+    });
     return pending;
 }
 
@@ -487,41 +513,35 @@ void SpriteCacheCancelPendingLoads()
     sForEachPending(
         [](SpriteRecord* r)
         {
-            AsyncDataFree(r->request);
-            r->request = nullptr;
-        });
+        AsyncDataFree(r->request);
+        r->request = nullptr;
+    });
 }
 
 DWORD SpriteCacheFreeOne()
 {
     SpriteCacheState& s = sSpriteState;
-    if (!s.made) return 0;
+    if (!s.made)
+        return 0;
     const DWORD before = SpriteCacheGetMemoryUsed();
-    if (!SpriteCacheEvict(&s.cache, nullptr, s.runningDecodes == 0)) return 0;
+    if (!SpriteCacheEvict(&s.cache, nullptr, s.runningDecodes == 0))
+        return 0;
     return before - SpriteCacheGetMemoryUsed();
 }
 
 DWORD SpriteCacheGetMemoryUsed()
 {
     SpriteCacheState& s = sSpriteState;
-    if (!s.made) return 0;
+    if (!s.made)
+        return 0;
     EnterCriticalSection(&s.cache.lock);
     const DWORD used = s.cache.used;
     LeaveCriticalSection(&s.cache.lock);
     return used;
 }
 
-DWORD SpriteCacheGetMemorySize()
-{
-    return sSpriteState.made ? sSpriteState.cache.budget : 0;
-}
+DWORD SpriteCacheGetMemorySize() { return sSpriteState.made ? sSpriteState.cache.budget : 0; }
 
-SpriteCache* SpriteCacheGetRecord()
-{
-    return &sSpriteState.cache;
-}
+SpriteCache* SpriteCacheGetRecord() { return &sSpriteState.cache; }
 
-DWORD SpriteCacheGetEntryCount()
-{
-    return sSpriteState.made ? sSpriteState.cache.count : 0;
-}
+DWORD SpriteCacheGetEntryCount() { return sSpriteState.made ? sSpriteState.cache.count : 0; }

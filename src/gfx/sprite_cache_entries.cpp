@@ -15,15 +15,9 @@ struct EntriesState
 };
 constinit EntriesState sEntriesState{};
 
-DWORD sNow()
-{
-    return sEntriesState.clock ? sEntriesState.clock() : GetTickCount();
-}
+DWORD sNow() { return sEntriesState.clock ? sEntriesState.clock() : GetTickCount(); }
 
-bool sOlder(DWORD a, DWORD b)
-{
-    return LONG(a - b) < 0;
-}
+bool sOlder(DWORD a, DWORD b) { return LONG(a - b) < 0; }
 
 SpriteCacheList* sList(SpriteCache* cache, bool prefetch)
 {
@@ -46,10 +40,7 @@ void sAppendTo(SpriteCacheList* list, SpriteCacheEntry* e)
 }
 } // namespace
 
-void SpriteCacheSetClock(SpriteCacheClockFn clock)
-{
-    sEntriesState.clock = clock;
-}
+void SpriteCacheSetClock(SpriteCacheClockFn clock) { sEntriesState.clock = clock; }
 
 void SpriteCacheCreate(SpriteCache* cache, std::uint32_t pool, DWORD budget, SpriteCacheReleaseFn release)
 {
@@ -79,7 +70,8 @@ void SpriteCacheShutdown(SpriteCache* cache)
 SpriteCacheEntry* SpriteCachePopOldest(SpriteCache* cache, BOOL prefetchList)
 {
     SpriteCacheEntry* e = sList(cache, prefetchList)->first;
-    if (!e || (e->flags & SPRITE_ENTRY_BUSY)) return nullptr;
+    if (!e || (e->flags & SPRITE_ENTRY_BUSY))
+        return nullptr;
     sUnlinkFrom(sList(cache, prefetchList), e);
     return e;
 }
@@ -127,8 +119,10 @@ SpriteCacheEntry* SpriteCacheAllocEntry(SpriteCache* cache, DWORD size, GfxHashN
     SpriteCacheEntry* e = nullptr;
     while (!(e = SpriteCacheTakeFreeEntry(cache, size, prefetch)))
     {
-        if (prefetch && sNow() - noted < SPRITE_PREFETCH_GRACE_MS) return nullptr;
-        if (!SpriteCacheEvict(cache, nullptr, TRUE)) return nullptr;
+        if (prefetch && sNow() - noted < SPRITE_PREFETCH_GRACE_MS)
+            return nullptr;
+        if (!SpriteCacheEvict(cache, nullptr, TRUE))
+            return nullptr;
     }
     // The block is always a group record; size is what the entry counts against the budget.
     e->data = static_cast<SpriteRecord*>(POOL_ALLOC(cache->pool, sizeof(SpriteRecord), ZMEM_ZERO));
@@ -139,7 +133,8 @@ SpriteCacheEntry* SpriteCacheAllocEntry(SpriteCache* cache, DWORD size, GfxHashN
 
 SpriteCacheEntry* SpriteCacheEvict(SpriteCache* cache, SpriteCacheEntry* entry, BOOL allowPrefetched)
 {
-    if (!cache->count) return nullptr;
+    if (!cache->count)
+        return nullptr;
     EnterCriticalSection(&cache->lock);
     if (entry)
     {
@@ -164,8 +159,10 @@ SpriteCacheEntry* SpriteCacheEvict(SpriteCache* cache, SpriteCacheEntry* entry, 
     }
     cache->used -= entry->size;
     LeaveCriticalSection(&cache->lock);
-    if (cache->release) cache->release(entry->user);
-    if (entry->data) POOL_FREE(cache->pool, entry->data);
+    if (cache->release)
+        cache->release(entry->user);
+    if (entry->data)
+        POOL_FREE(cache->pool, entry->data);
     EnterCriticalSection(&cache->lock);
     *entry = SpriteCacheEntry{};
     sAppendTo(&cache->freeList, entry);
@@ -176,7 +173,8 @@ SpriteCacheEntry* SpriteCacheEvict(SpriteCache* cache, SpriteCacheEntry* entry, 
 
 void SpriteCacheTouch(SpriteCache* cache, SpriteCacheEntry* entry)
 {
-    if (!cache->count || !entry) return;
+    if (!cache->count || !entry)
+        return;
     EnterCriticalSection(&cache->lock);
     SpriteCacheUnlink(cache, entry);
     entry->flags &= ~SPRITE_ENTRY_PREFETCHED;
@@ -195,7 +193,8 @@ void SpriteCacheGrowEntry(SpriteCache* cache, SpriteCacheEntry* entry, DWORD byt
     {
         SpriteCacheEntry* victim = SpriteCacheEvict(cache, nullptr, allowPrefetched);
         MX_CHECK(victim != entry);
-        if (!victim) break;
+        if (!victim)
+            break;
     }
     EnterCriticalSection(&cache->lock);
     entry->flags &= ~SPRITE_ENTRY_BUSY;

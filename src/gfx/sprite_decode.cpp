@@ -44,7 +44,8 @@ void sReaderInit(BitReader* r, const BYTE* data, std::uint64_t byteSize, std::ui
 // little-endian 32-bit words read from bit 0 up).
 inline DWORD sRead(BitReader* r, DWORD n)
 {
-    if (n == 0) return 0;
+    if (n == 0)
+        return 0;
     if (r->end - r->pos < n || r->pos > r->end)
     {
         r->overflow = true;
@@ -74,7 +75,8 @@ DWORD sReadCodeSum(BitReader* r)
         {
             const DWORD c = sRead(r, 4);
             sum += c;
-            if (c != 15) break;
+            if (c != 15)
+                break;
             continue;
         }
         const DWORD word = sRead(r, 32);
@@ -95,8 +97,10 @@ DWORD sReadCodeSum(BitReader* r)
 LONG sReadSigned(BitReader* r, DWORD n)
 {
     const DWORD v = sRead(r, n);
-    if (n == 0 || n == 32) return LONG(v);
-    if (v & (1u << (n - 1))) return LONG(v | ~((1u << n) - 1));
+    if (n == 0 || n == 32)
+        return LONG(v);
+    if (v & (1u << (n - 1)))
+        return LONG(v | ~((1u << n) - 1));
     return LONG(v);
 }
 
@@ -200,8 +204,10 @@ const char* sReadFrames(BitReader* r, Direction* dir, DWORD decodedSize)
         fr.optionalLength = sRead(r, bits[5]);
         fr.codedLength = sRead(r, bits[6]);
         fr.bottomUp = sRead(r, 1);
-        if (r->overflow) return "frame headers run past the direction";
-        if (std::uint64_t{fr.width} * fr.height > DCC_MAX_BITMAP) return "frame larger than the work bitmap";
+        if (r->overflow)
+            return "frame headers run past the direction";
+        if (std::uint64_t{fr.width} * fr.height > DCC_MAX_BITMAP)
+            return "frame larger than the work bitmap";
         // The longest rows a frame can code: a skip and a one-pixel run for every two pixels.
         const std::uint64_t longest = std::uint64_t{fr.height} * ((3ull * fr.width + 1) / 2 + 1);
         if (fr.codedLength > longest || ((fr.width == 0 || fr.height == 0) && fr.codedLength != 0))
@@ -210,11 +216,13 @@ const char* sReadFrames(BitReader* r, Direction* dir, DWORD decodedSize)
         optional += fr.optionalLength;
         decoded += CEL_FRAME_HEADER_SIZE + fr.codedLength + CEL_FRAME_FILL;
     }
-    if (decoded != decodedSize) return "decoded size differs from its frames";
+    if (decoded != decodedSize)
+        return "decoded size differs from its frames";
     if (optional)
     {
         r->pos = (r->pos + 7) & ~std::uint64_t{7};
-        if (optional * 8 > r->end - std::min(r->pos, r->end)) return "optional bytes run past the direction";
+        if (optional * 8 > r->end - std::min(r->pos, r->end))
+            return "optional bytes run past the direction";
         r->pos += optional * 8;
     }
     return nullptr;
@@ -235,9 +243,11 @@ const char* sReadStreams(BitReader* r, Direction* dir, const BYTE* data, std::ui
     {
         const DWORD bits = sRead(r, 32);
         for (DWORD b = 0; b < 32; ++b)
-            if (bits & (1u << b)) dir->colours[dir->colourCount++] = BYTE(word * 32 + b);
+            if (bits & (1u << b))
+                dir->colours[dir->colourCount++] = BYTE(word * 32 + b);
     }
-    if (r->overflow) return "stream sizes run past the direction";
+    if (r->overflow)
+        return "stream sizes run past the direction";
     std::uint64_t pos = r->pos;
     auto take = [&](BitReader* s, DWORD size)
     {
@@ -249,7 +259,8 @@ const char* sReadStreams(BitReader* r, Direction* dir, const BYTE* data, std::ui
     take(&dir->mask, maskSize);
     take(&dir->type, typeSize);
     take(&dir->raw, rawSize);
-    if (pos > r->end) return "streams run past the direction";
+    if (pos > r->end)
+        return "streams run past the direction";
     sReaderInit(&dir->code, data, byteSize, pos, r->end);
     return nullptr;
 }
@@ -266,12 +277,14 @@ const char* sBox(Direction* dir)
         minY = std::min(minY, fr.top);
         maxY = std::max(maxY, fr.top + fr.height);
     }
-    if (dir->frameCount == 0) minX = maxX = minY = maxY = 0;
+    if (dir->frameCount == 0)
+        minX = maxX = minY = maxY = 0;
     const std::int64_t w = maxX - minX, h = maxY - minY;
     if (w * h > std::int64_t{DCC_MAX_BITMAP} || w > DCC_MAX_BITMAP || h > DCC_MAX_BITMAP)
         return "bounding box larger than the work bitmap";
     const std::int64_t cellsW = (w + 3) / 4, cellsH = (h + 3) / 4;
-    if (cellsW * cellsH > std::int64_t{DCC_MAX_CELLS}) return "bounding box has too many cells";
+    if (cellsW * cellsH > std::int64_t{DCC_MAX_CELLS})
+        return "bounding box has too many cells";
     dir->boxW = DWORD(w);
     dir->boxH = DWORD(h);
     dir->cellsW = DWORD(cellsW);
@@ -297,12 +310,15 @@ const char* sFirstPassCell(Direction* dir, DccCell* cell)
         if (dir->equal.end > dir->equal.start && sRead(&dir->equal, 1))
             return dir->equal.overflow ? "equal-cell stream runs out" : nullptr;
         mask = sRead(&dir->mask, 4);
-        if (dir->mask.overflow) return "pixel-mask stream runs out";
+        if (dir->mask.overflow)
+            return "pixel-mask stream runs out";
     }
-    if (dir->entryCount >= DCC_MAX_ENTRIES) return "too many colour stacks";
+    if (dir->entryCount >= DCC_MAX_ENTRIES)
+        return "too many colour stacks";
     DccEntry& e = s.entries[dir->entryCount];
     bool raw = false;
-    if (mask && dir->type.end > dir->type.start) raw = sRead(&dir->type, 1) != 0;
+    if (mask && dir->type.end > dir->type.start)
+        raw = sRead(&dir->type, 1) != 0;
     DWORD last = 0;
     int endedAt = -1;
     for (int p = 3; p >= 0; --p)
@@ -327,13 +343,15 @@ const char* sFirstPassCell(Direction* dir, DccCell* cell)
         }
         last = v;
     }
-    if (dir->type.overflow || dir->raw.overflow || dir->code.overflow) return "colour streams run out";
+    if (dir->type.overflow || dir->raw.overflow || dir->code.overflow)
+        return "colour streams run out";
     if (endedAt >= 0)
     {
         BYTE moved[4];
         int n = 0;
         for (int q = endedAt + 1; q <= 3; ++q)
-            if (mask & (1u << q)) moved[n++] = e.value[q];
+            if (mask & (1u << q))
+                moved[n++] = e.value[q];
         int i = 0;
         for (int q = 0; q <= 3; ++q)
             if (mask & (1u << q))
@@ -342,13 +360,15 @@ const char* sFirstPassCell(Direction* dir, DccCell* cell)
                 ++i;
             }
         for (int q = 0; q < endedAt; ++q)
-            if (!(mask & (1u << q))) e.value[q] = prev->value[q];
+            if (!(mask & (1u << q)))
+                e.value[q] = prev->value[q];
     }
     cell->lastEntry = LONG(dir->entryCount++);
     return nullptr;
 }
 
-template <typename CellFn> const char* sForEachCell(Direction* dir, DWORD f, CellFn fn)
+template <typename CellFn>
+const char* sForEachCell(Direction* dir, DWORD f, CellFn fn)
 {
     const DccFrame& fr = sCodecState.frames[f];
     sSpans(fr.boxX, fr.width, &sCodecState.columns);
@@ -356,8 +376,8 @@ template <typename CellFn> const char* sForEachCell(Direction* dir, DWORD f, Cel
     for (DWORD ry = 0; ry < sCodecState.rows.count; ++ry)
         for (DWORD cx = 0; cx < sCodecState.columns.count; ++cx)
         {
-            const DWORD g = (sCodecState.rows.start[ry] / kCellSpan) * dir->cellsW +
-                            sCodecState.columns.start[cx] / kCellSpan;
+            const DWORD g =
+                (sCodecState.rows.start[ry] / kCellSpan) * dir->cellsW + sCodecState.columns.start[cx] / kCellSpan;
             if (const char* why =
                     fn(&sCodecState.cells[g], sCodecState.columns.start[cx], sCodecState.rows.start[ry],
                        sCodecState.columns.size[cx], sCodecState.rows.size[ry]))
@@ -366,8 +386,7 @@ template <typename CellFn> const char* sForEachCell(Direction* dir, DWORD f, Cel
     return nullptr;
 }
 
-const char* sSecondPassCell(Direction* dir, DccCell* cell, DWORD x, DWORD y, DWORD w, DWORD h,
-                            DWORD* nextEntry)
+const char* sSecondPassCell(Direction* dir, DccCell* cell, DWORD x, DWORD y, DWORD w, DWORD h, DWORD* nextEntry)
 {
     CodecState& s = sCodecState;
     const DWORD pitch = dir->boxW;
@@ -391,7 +410,8 @@ const char* sSecondPassCell(Direction* dir, DccCell* cell, DWORD x, DWORD y, DWO
     }
     else
     {
-        if (*nextEntry >= dir->entryCount) return "more cells than colour stacks";
+        if (*nextEntry >= dir->entryCount)
+            return "more cells than colour stacks";
         cell->lastEntry = LONG(*nextEntry);
         const DccEntry& e = s.entries[(*nextEntry)++];
         const DWORD bits = e.value[1] == e.value[0] ? 0 : e.value[2] == e.value[1] ? 1 : 2;
@@ -409,9 +429,11 @@ const char* sSecondPassCell(Direction* dir, DccCell* cell, DWORD x, DWORD y, DWO
                 for (DWORD c = 0; c < w; ++c)
                     out[c] = v[(row >> (c * bits)) & mask];
             }
-        if (dir->code.overflow) return "pixel indexes run out";
+        if (dir->code.overflow)
+            return "pixel indexes run out";
     }
-    if (dir->equal.overflow) return "equal-cell stream runs out";
+    if (dir->equal.overflow)
+        return "equal-cell stream runs out";
     cell->x = x;
     cell->y = y;
     cell->w = w;
@@ -422,7 +444,8 @@ const char* sSecondPassCell(Direction* dir, DccCell* cell, DWORD x, DWORD y, DWO
 const char* sWriteFrame(const Direction* dir, const DccFrame& fr, BYTE* out, DWORD room, DWORD* used)
 {
     const DWORD need = CEL_FRAME_HEADER_SIZE + fr.codedLength + CEL_FRAME_FILL;
-    if (need > room) return "frame records exceed the decoded size";
+    if (need > room)
+        return "frame records exceed the decoded size";
     CelWriteWord(out, fr.variable0);
     CelWriteWord(out + 4, fr.width);
     CelWriteWord(out + 8, fr.height);
@@ -436,7 +459,8 @@ const char* sWriteFrame(const Direction* dir, const DccFrame& fr, BYTE* out, DWO
         written =
             CodecEncodeRleRows(sCodecState.bitmap + std::size_t{fr.boxY} * dir->boxW + fr.boxX, dir->boxW,
                                fr.width, fr.height, fr.bottomUp, out + CEL_FRAME_HEADER_SIZE, fr.codedLength);
-    if (written != fr.codedLength) return "Sprite Decompression Error";
+    if (written != fr.codedLength)
+        return "Sprite Decompression Error";
     std::memset(out + CEL_FRAME_HEADER_SIZE + fr.codedLength, 0, CEL_FRAME_FILL);
     *used = need;
     return nullptr;
@@ -450,21 +474,27 @@ const char* sDecodeDirection(const BYTE* data, DWORD begin, DWORD end, DWORD fra
     dir.frameCount = frameCount;
     BitReader r;
     sReaderInit(&r, data, end, std::uint64_t{begin} * 8 + 32, std::uint64_t{end} * 8);
-    if (const char* why = sReadFrames(&r, &dir, decodedSize)) return why;
-    if (const char* why = sReadStreams(&r, &dir, data, end)) return why;
-    if (const char* why = sBox(&dir)) return why;
+    if (const char* why = sReadFrames(&r, &dir, decodedSize))
+        return why;
+    if (const char* why = sReadStreams(&r, &dir, data, end))
+        return why;
+    if (const char* why = sBox(&dir))
+        return why;
 
     for (DWORD f = 0; f < frameCount; ++f)
     {
-        if (!s.frames[f].width || !s.frames[f].height) continue;
+        if (!s.frames[f].width || !s.frames[f].height)
+            continue;
         const char* why = sForEachCell(
             &dir, f, [&](DccCell* cell, DWORD, DWORD, DWORD, DWORD) { return sFirstPassCell(&dir, cell); });
-        if (why) return why;
+        if (why)
+            return why;
     }
     for (DWORD i = 0; i < dir.entryCount; ++i)
         for (BYTE& v : s.entries[i].value)
         {
-            if (v >= dir.colourCount) return "colour index outside the colour map";
+            if (v >= dir.colourCount)
+                return "colour index outside the colour map";
             v = dir.colours[v];
         }
 
@@ -483,18 +513,20 @@ const char* sDecodeDirection(const BYTE* data, DWORD begin, DWORD end, DWORD fra
             const char* why = sForEachCell(&dir, f,
                                            [&](DccCell* cell, DWORD x, DWORD y, DWORD w, DWORD h)
                                            { return sSecondPassCell(&dir, cell, x, y, w, h, &nextEntry); });
-            if (why) return why;
+            if (why)
+                return why;
         }
         DWORD used = 0;
-        if (const char* why = sWriteFrame(&dir, fr, out + written, decodedSize - written, &used)) return why;
+        if (const char* why = sWriteFrame(&dir, fr, out + written, decodedSize - written, &used))
+            return why;
         written += used;
     }
     return written == decodedSize ? nullptr : "decoded size differs from its frames";
 }
 } // namespace
 
-DWORD CodecEncodeRleRows(const BYTE* topLeft, DWORD pitch, DWORD width, DWORD height, DWORD bottomUp,
-                         BYTE* dest, DWORD room)
+DWORD CodecEncodeRleRows(const BYTE* topLeft, DWORD pitch, DWORD width, DWORD height, DWORD bottomUp, BYTE* dest,
+                         DWORD room)
 {
     constexpr DWORD kTooLong = 0xFFFFFFFFu;
     DWORD n = 0;
@@ -513,7 +545,8 @@ DWORD CodecEncodeRleRows(const BYTE* topLeft, DWORD pitch, DWORD width, DWORD he
             while (x + run < end && (row[x + run] == 0) == skip && run < CEL_RLE_MAX_RUN)
                 ++run;
             const DWORD bytes = skip ? 1 : run + 1;
-            if (room - n < bytes) return kTooLong;
+            if (room - n < bytes)
+                return kTooLong;
             dest[n++] = BYTE(skip ? (CEL_RLE_SKIP | run) : run);
             if (!skip)
             {
@@ -522,7 +555,8 @@ DWORD CodecEncodeRleRows(const BYTE* topLeft, DWORD pitch, DWORD width, DWORD he
             }
             x += run;
         }
-        if (n >= room) return kTooLong;
+        if (n >= room)
+            return kTooLong;
         dest[n++] = CEL_RLE_END_ROW;
     }
     return n;
@@ -530,7 +564,8 @@ DWORD CodecEncodeRleRows(const BYTE* topLeft, DWORD pitch, DWORD width, DWORD he
 
 BOOL CodecParseDccHeader(const BYTE* data, DWORD size, DWORD fileSize, CelDataHeader* header)
 {
-    if (!data || size < DCC_HEADER_SIZE || data[0] != DCC_SIGNATURE) return FALSE;
+    if (!data || size < DCC_HEADER_SIZE || data[0] != DCC_SIGNATURE)
+        return FALSE;
     const DWORD directions = data[2];
     if (directions > DCC_MAX_DIRECTIONS)
     {
@@ -538,7 +573,8 @@ BOOL CodecParseDccHeader(const BYTE* data, DWORD size, DWORD fileSize, CelDataHe
         return FALSE;
     }
     const DWORD tableEnd = DCC_HEADER_SIZE + 4 * directions;
-    if (size < tableEnd || fileSize < tableEnd) return FALSE;
+    if (size < tableEnd || fileSize < tableEnd)
+        return FALSE;
     header->version = data[1];
     header->directionCount = directions;
     header->framesPerDirection = CelReadWord(data + 3);
@@ -563,14 +599,16 @@ BOOL CodecParseDccHeader(const BYTE* data, DWORD size, DWORD fileSize, CelDataHe
 BOOL CodecReadDccHeader(const char* path, CelDataHeader* header)
 {
     HZFILE file = nullptr;
-    if (!UtilFileOpen(path, &file) || !file) return FALSE;
+    if (!UtilFileOpen(path, &file) || !file)
+        return FALSE;
     BYTE bytes[DCC_HEADER_SIZE + 4 * DCC_MAX_DIRECTIONS] = {};
     DWORD got = 0;
     const DWORD fileSize = UtilFileGetSize(file, nullptr);
     const DWORD want = std::min<DWORD>(sizeof bytes, fileSize);
     const BOOL read = UtilFileRead(file, bytes, want, &got, nullptr, nullptr, 0);
     UtilFileClose(file);
-    if (!read || fileSize == 0xFFFFFFFFu) return FALSE;
+    if (!read || fileSize == 0xFFFFFFFFu)
+        return FALSE;
     return CodecParseDccHeader(bytes, got, fileSize, header);
 }
 
@@ -587,13 +625,15 @@ BYTE* CodecDecodeDcc(const BYTE* data, std::uint32_t pool, DWORD dataSize, const
     {
         LogMessage("Sprite Decompression Error -- File:%s (%s)", name, why);
         s.lastRefusal = why;
-        if (buffer) POOL_FREE(pool, buffer);
+        if (buffer)
+            POOL_FREE(pool, buffer);
         return nullptr;
     };
     if (!data || std::uint64_t{firstDirection} + directionCount > header->directionCount ||
         header->directionCount > DCC_MAX_DIRECTIONS)
         return refuse("directions outside the file", nullptr);
-    if (header->framesPerDirection > DCC_MAX_FRAMES) return refuse("too many frames per direction", nullptr);
+    if (header->framesPerDirection > DCC_MAX_FRAMES)
+        return refuse("too many frames per direction", nullptr);
 
     EnterCriticalSection(&s.lock);
     const DWORD base = header->directionOffset[firstDirection];
@@ -651,20 +691,19 @@ BYTE* CodecDecodeDcc(const BYTE* data, std::uint32_t pool, DWORD dataSize, const
     return out;
 }
 
-const char* CodecLastRefusal()
-{
-    return sCodecState.lastRefusal ? sCodecState.lastRefusal : "";
-}
+const char* CodecLastRefusal() { return sCodecState.lastRefusal ? sCodecState.lastRefusal : ""; }
 
 void CodecLockInit()
 {
     CodecState& s = sCodecState;
-    if (InterlockedIncrement(&s.lockCount) == 1) InitializeCriticalSection(&s.lock);
+    if (InterlockedIncrement(&s.lockCount) == 1)
+        InitializeCriticalSection(&s.lock);
 }
 
 void CodecLockRelease()
 {
     CodecState& s = sCodecState;
     MX_CHECK(s.lockCount > 0);
-    if (InterlockedDecrement(&s.lockCount) == 0) DeleteCriticalSection(&s.lock);
+    if (InterlockedDecrement(&s.lockCount) == 0)
+        DeleteCriticalSection(&s.lock);
 }

@@ -46,8 +46,8 @@ BYTE* CodecDecodeDcc(const BYTE* data, std::uint32_t pool, DWORD dataSize, const
 // Run-length rows of a width x height area whose top-left pixel is at topLeft (rows pitch
 // apart), from the bottom row up unless bottomUp. Index 0 is transparent. Returns the bytes
 // written, or 0xFFFFFFFF when they would exceed room.
-DWORD CodecEncodeRleRows(const BYTE* topLeft, DWORD pitch, DWORD width, DWORD height, DWORD bottomUp,
-                         BYTE* dest, DWORD room);
+DWORD CodecEncodeRleRows(const BYTE* topLeft, DWORD pitch, DWORD width, DWORD height, DWORD bottomUp, BYTE* dest,
+                         DWORD room);
 
 // Why the last decode was refused (empty before any refusal).
 const char* CodecLastRefusal();

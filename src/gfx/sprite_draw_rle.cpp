@@ -62,16 +62,18 @@ const BYTE* sSkipRows(const BYTE* src, DWORD rows)
         for (;;)
         {
             const BYTE b = *src++;
-            if (b == CEL_RLE_END_ROW) break;
-            if (!(b & CEL_RLE_SKIP)) src += b;
+            if (b == CEL_RLE_END_ROW)
+                break;
+            if (!(b & CEL_RLE_SKIP))
+                src += b;
         }
     }
     return src;
 }
 
 template <typename Op, bool Clipped>
-void sBlit(const BYTE* src, BYTE* row, std::ptrdiff_t step, LONG left, LONG clipLeft, LONG clipRight,
-           DWORD rows, const Tables& t)
+void sBlit(const BYTE* src, BYTE* row, std::ptrdiff_t step, LONG left, LONG clipLeft, LONG clipRight, DWORD rows,
+           const Tables& t)
 {
     for (DWORD r = 0; r < rows; ++r, row += step)
     {
@@ -79,7 +81,8 @@ void sBlit(const BYTE* src, BYTE* row, std::ptrdiff_t step, LONG left, LONG clip
         for (;;)
         {
             const BYTE b = *src++;
-            if (b == CEL_RLE_END_ROW) break;
+            if (b == CEL_RLE_END_ROW)
+                break;
             const LONG n = b & 0x7F;
             if (b & CEL_RLE_SKIP)
             {
@@ -124,8 +127,8 @@ void sDispatch(bool clipped, const BYTE* src, BYTE* row, std::ptrdiff_t step, LO
 }
 } // namespace
 
-void CodecDrawRleFrame(const CelFrame* frame, BYTE* rowStart, LONG left, LONG clipLeft, LONG clipRight,
-                       LONG pitch, DWORD skipRows, DWORD rows, const BYTE* mapTable, const BYTE* blendTable,
+void CodecDrawRleFrame(const CelFrame* frame, BYTE* rowStart, LONG left, LONG clipLeft, LONG clipRight, LONG pitch,
+                       DWORD skipRows, DWORD rows, const BYTE* mapTable, const BYTE* blendTable,
                        const BYTE* remapTable)
 {
     MX_CHECK(frame && rowStart);
@@ -170,10 +173,12 @@ void CelCmpDrawFrame(const DrawRequest* request, LONG x, LONG y, LONG clipLeft, 
     {
         MX_CHECK(cel->version == CEL_VERSION);
         // A file marked not to be drawn is the data's choice, not our bug.
-        if (cel->image && (CelReadWord(cel->image + 4) & CEL_FLAG_NO_DRAW)) return;
+        if (cel->image && (CelReadWord(cel->image + 4) & CEL_FLAG_NO_DRAW))
+            return;
         MX_CHECK(cel->encoding == CEL_ENCODING_RLE);
     }
-    if (frame->width == 0 || frame->height == 0 || bufferRows <= 0 || pitch <= 0) return;
+    if (frame->width == 0 || frame->height == 0 || bufferRows <= 0 || pitch <= 0)
+        return;
     const std::int64_t height = frame->height;
     const std::int64_t first = std::int64_t{y} + frame->offsetY; // buffer row of the first stored row
     std::int64_t skip = 0, rows = 0, start = 0;
@@ -195,21 +200,25 @@ void CelCmpDrawFrame(const DrawRequest* request, LONG x, LONG y, LONG clipLeft, 
             start = bufferRows - 1;
         }
     }
-    if (rows <= 0) return;
+    if (rows <= 0)
+        return;
     const std::int64_t left = std::int64_t{x} + frame->offsetX;
     // Far outside any buffer: the columns would not fit our column arithmetic.
-    if (left < -kFarColumn || left > kFarColumn || frame->width > DWORD(kFarColumn)) return;
+    if (left < -kFarColumn || left > kFarColumn || frame->width > DWORD(kFarColumn))
+        return;
     LONG cl = clipLeft, cr = clipRight;
     if (cl == 0 && cr == 0)
     {
-        if (left < 0 || left + frame->width > pitch) return;
+        if (left < 0 || left + frame->width > pitch)
+            return;
     }
     else
     {
         cl = std::max<LONG>(cl, 0);
         cr = std::min<LONG>(cr, pitch);
-        if (cl >= cr || left >= cr || left + frame->width <= cl) return;
+        if (cl >= cr || left >= cr || left + frame->width <= cl)
+            return;
     }
-    CodecDrawRleFrame(frame, buffer + start * pitch, LONG(left), cl, cr, pitch, DWORD(skip), DWORD(rows),
-                      mapTable, blendTable, remapTable);
+    CodecDrawRleFrame(frame, buffer + start * pitch, LONG(left), cl, cr, pitch, DWORD(skip), DWORD(rows), mapTable,
+                      blendTable, remapTable);
 }

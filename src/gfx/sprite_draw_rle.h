@@ -20,6 +20,6 @@ void CelCmpDrawFrame(const DrawRequest* request, LONG x, LONG y, LONG clipLeft, 
 // Draws `rows` stored rows after the first skipRows, the first into the row starting at
 // rowStart, stepping by pitch up (bottom-up frames) or down (top-down ones). Columns
 // are left + 0.., written only within clipLeft to clipRight - 1 when that range is set.
-void CodecDrawRleFrame(const CelFrame* frame, BYTE* rowStart, LONG left, LONG clipLeft, LONG clipRight,
-                       LONG pitch, DWORD skipRows, DWORD rows, const BYTE* mapTable, const BYTE* blendTable,
+void CodecDrawRleFrame(const CelFrame* frame, BYTE* rowStart, LONG left, LONG clipLeft, LONG clipRight, LONG pitch,
+                       DWORD skipRows, DWORD rows, const BYTE* mapTable, const BYTE* blendTable,
                        const BYTE* remapTable);

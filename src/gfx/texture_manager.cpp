@@ -323,10 +323,11 @@ bool COGLTextures::CreateTexture(TextureSlot* slot, const void* texels)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     if (mPackedPixels)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, slot->width, slot->height, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
-                     texels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, slot->width, slot->height, 0, GL_BGRA,
+                     GL_UNSIGNED_SHORT_1_5_5_5_REV, texels);
     else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, slot->width, slot->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, slot->width, slot->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels);
     return true;
 }
 
@@ -498,7 +499,8 @@ bool COGLAGPTextures::CreateTexture(TextureSlot* slot, const void* texels)
     glBindTexture(mTarget, ref->name);
     glTexSubImage2D(mTarget, 0, 0, 0, slot->width, slot->height, mPackedPixels ? GL_BGRA : GL_RGBA,
                     mPackedPixels ? GL_UNSIGNED_SHORT_1_5_5_5_REV : GL_UNSIGNED_BYTE, texels);
-    auto index = static_cast<std::size_t>((ref->area - mClassBase[c]) / static_cast<std::ptrdiff_t>(sClassBytes(c, mBytesPerTexel)));
+    auto index = static_cast<std::size_t>((ref->area - mClassBase[c]) /
+                                          static_cast<std::ptrdiff_t>(sClassBytes(c, mBytesPerTexel)));
     mEntries[c][index].owner = static_cast<std::int32_t>(slot->id);
     return true;
 }
@@ -517,7 +519,8 @@ int COGLAGPTextures::ClassIndexOf(std::uint32_t slotId) const
         return -1;
     auto* ref = reinterpret_cast<const ClassTextureRef*>(slot.texture);
     int c = ClassOfSlot(&slot);
-    return static_cast<int>((ref->area - mClassBase[c]) / static_cast<std::ptrdiff_t>(sClassBytes(c, mBytesPerTexel)));
+    return static_cast<int>((ref->area - mClassBase[c]) /
+                            static_cast<std::ptrdiff_t>(sClassBytes(c, mBytesPerTexel)));
 }
 
 void COGLAGPTextures::DeleteTexture(TextureSlot* slot)
@@ -525,7 +528,8 @@ void COGLAGPTextures::DeleteTexture(TextureSlot* slot)
     MX_CHECK(slot && slot->texture);
     auto* ref = reinterpret_cast<ClassTextureRef*>(slot->texture);
     int c = ClassOfSlot(slot);
-    std::ptrdiff_t index = (ref->area - mClassBase[c]) / static_cast<std::ptrdiff_t>(sClassBytes(c, mBytesPerTexel));
+    std::ptrdiff_t index =
+        (ref->area - mClassBase[c]) / static_cast<std::ptrdiff_t>(sClassBytes(c, mBytesPerTexel));
     MX_CHECK(index >= 0 && index < kTextureClasses[c].count);
     mEntries[c][static_cast<std::size_t>(index)].owner = -1;
     delete ref;

@@ -39,7 +39,7 @@ struct ClassTextureRef
 
 struct TextureSlot
 {
-    std::uint32_t id; // 1-based, position id - 1, never changes
+    std::uint32_t id;       // 1-based, position id - 1, never changes
     std::uintptr_t texture; // GL name, or a ClassTextureRef* in the class manager; 0 = none
     std::uint32_t usedThisFrame;
     std::uint32_t usedLastFrame;
@@ -67,7 +67,7 @@ inline constexpr TextureClass kTextureClasses[kTextureClassCount] = {
 
 class CVrTextures
 {
-public:
+  public:
     CVrTextures(std::int32_t maxWidth, std::int32_t maxHeight, std::int32_t overhead, std::int32_t budget);
     virtual ~CVrTextures();
     CVrTextures(const CVrTextures&) = delete;
@@ -95,7 +95,7 @@ public:
     std::uint32_t UsedHead() const { return mUsedHead; }
     std::uint32_t UsedTail() const { return mUsedTail; }
 
-protected:
+  protected:
     virtual bool CreateTexture(TextureSlot* slot, const void* texels) = 0;
     virtual void DeleteTexture(TextureSlot* slot) = 0;
     virtual void BindTexture(TextureSlot* slot) = 0;
@@ -121,7 +121,7 @@ protected:
     std::uint32_t mUsedHead = 0, mUsedTail = 0;
     std::uint32_t mFreeHead = 0, mFreeTail = 0;
 
-private:
+  private:
     void ListAppend(std::uint32_t& head, std::uint32_t& tail, TextureSlot* slot);
     void ListRemove(std::uint32_t& head, std::uint32_t& tail, TextureSlot* slot);
     void ClearOwnerField(TextureSlot* slot);
@@ -129,24 +129,24 @@ private:
 
 class COGLTextures : public CVrTextures
 {
-public:
+  public:
     explicit COGLTextures(std::int32_t budget);
     ~COGLTextures() override;
 
-protected:
+  protected:
     bool CreateTexture(TextureSlot* slot, const void* texels) override;
     void DeleteTexture(TextureSlot* slot) override;
     void BindTexture(TextureSlot* slot) override;
     bool IsBound(TextureSlot* slot) override;
 
-private:
+  private:
     std::uint32_t mBoundName = 0;
     bool mPackedPixels = false;
 };
 
 class COGLAGPTextures : public CVrTextures
 {
-public:
+  public:
     COGLAGPTextures();
     ~COGLAGPTextures() override;
     static bool IsSupported();
@@ -164,13 +164,13 @@ public:
     std::int32_t ClassOwner(int cls, int index) const { return mEntries[cls][index].owner; }
     bool Ready() const { return mRegion != nullptr; }
 
-protected:
+  protected:
     bool CreateTexture(TextureSlot* slot, const void* texels) override;
     void DeleteTexture(TextureSlot* slot) override;
     void BindTexture(TextureSlot* slot) override;
     bool IsBound(TextureSlot* slot) override;
 
-private:
+  private:
     struct ClassTextureEntry
     {
         std::uint32_t name;

@@ -44,16 +44,19 @@ constexpr DWORD kPlainObjects[] = {342, 563};
 constexpr DWORD kPlainMonsters[] = {242, 251, 367, 521, 704};
 constexpr DWORD kPlainMonstersInMode0[] = {243, 284, 333, 544, 559, 570, 705, 709};
 
-template <std::size_t N> bool sIn(const DWORD (&list)[N], DWORD v)
+template <std::size_t N>
+bool sIn(const DWORD (&list)[N], DWORD v)
 {
     for (DWORD x : list)
-        if (x == v) return true;
+        if (x == v)
+            return true;
     return false;
 }
 
 bool sPlainClass(const DrawRequest* r)
 {
-    if (r->kind == DRAW_KIND_OBJECT) return sIn(kPlainObjects, r->classId);
+    if (r->kind == DRAW_KIND_OBJECT)
+        return sIn(kPlainObjects, r->classId);
     if (r->kind == DRAW_KIND_MONSTER)
         return sIn(kPlainMonsters, r->classId) || (r->mode == 0 && sIn(kPlainMonstersInMode0, r->classId));
     return false;
@@ -66,7 +69,8 @@ std::size_t sWordChars(DWORD word, char* out)
     for (int i = 0; i < 3; ++i)
     {
         const char c = char(word >> (8 * i));
-        if (c == ' ' || c == 0) break;
+        if (c == ' ' || c == 0)
+            break;
         out[n++] = c;
     }
     out[n] = 0;
@@ -75,9 +79,11 @@ std::size_t sWordChars(DWORD word, char* out)
 
 bool sCopyName(const char* from, char* name)
 {
-    if (!from) return false;
+    if (!from)
+        return false;
     const std::size_t n = std::strlen(from);
-    if (n >= CEL_DATA_NAME_SIZE) return false;
+    if (n >= CEL_DATA_NAME_SIZE)
+        return false;
     std::memcpy(name, from, n + 1);
     return true;
 }
@@ -97,12 +103,12 @@ bool sReadPlainHeader(const char* path, CelDataHeader* header)
 {
     UnitGfxState& s = sUnitGfxState;
     HZFILE file = nullptr;
-    if (!UtilFileOpen(path, &file) || !file) return false;
+    if (!UtilFileOpen(path, &file) || !file)
+        return false;
     const DWORD fileSize = UtilFileGetSize(file, nullptr);
     DWORD got = 0;
     const DWORD want = fileSize < sizeof s.frameTable ? fileSize : DWORD(sizeof s.frameTable);
-    const BOOL read =
-        fileSize != 0xFFFFFFFFu && UtilFileRead(file, s.frameTable, want, &got, nullptr, nullptr, 0);
+    const BOOL read = fileSize != 0xFFFFFFFFu && UtilFileRead(file, s.frameTable, want, &got, nullptr, nullptr, 0);
     UtilFileClose(file);
     return read && CelDataParsePlainHeader(s.frameTable, got, fileSize, header);
 }
@@ -112,19 +118,15 @@ BOOL SpriteCacheLoadCompressedPref(BOOL allow)
 {
     DWORD value = 0;
     const BOOL read = ZRegLoadValue(GFX_APP_KEY, GFX_COMPRESSED_PREF, 0, &value);
-    if (read) sUnitGfxState.compressed = value ? TRUE : FALSE;
-    if (!allow) sUnitGfxState.compressed = FALSE;
+    if (read)
+        sUnitGfxState.compressed = value ? TRUE : FALSE;
+    if (!allow)
+        sUnitGfxState.compressed = FALSE;
     return read;
 }
 
-BOOL SpriteCacheGetCompressedSetting()
-{
-    return sUnitGfxState.compressed;
-}
-void SpriteCacheSetCompressedSetting(BOOL on)
-{
-    sUnitGfxState.compressed = on ? TRUE : FALSE;
-}
+BOOL SpriteCacheGetCompressedSetting() { return sUnitGfxState.compressed; }
+void SpriteCacheSetCompressedSetting(BOOL on) { sUnitGfxState.compressed = on ? TRUE : FALSE; }
 
 const char* SpriteCacheGetCelExtension(BOOL wantCompressed)
 {
@@ -145,18 +147,23 @@ BOOL SpriteCacheBuildCelName(DrawRequest* request, char* name)
         for (DWORD word :
              {request->token, request->component, request->style, request->modeCode, request->weaponClass})
             n += sWordChars(word, name + n);
-        if (on && !sPlainClass(request)) request->stateFlags |= DRAW_STATE_COMPRESSED;
+        if (on && !sPlainClass(request))
+            request->stateFlags |= DRAW_STATE_COMPRESSED;
         return TRUE;
     }
     case DRAW_KIND_MISSILE:
-        if (!sCopyName(request->name, name)) return FALSE;
-        if (on) request->stateFlags |= DRAW_STATE_COMPRESSED;
+        if (!sCopyName(request->name, name))
+            return FALSE;
+        if (on)
+            request->stateFlags |= DRAW_STATE_COMPRESSED;
         return TRUE;
     case DRAW_KIND_ITEM:
         return sCopyName(request->name, name) ? TRUE : FALSE;
     case DRAW_KIND_NAMED:
-        if (!(request->flags & DRAW_FLAG_NAMED) || !sCopyName(request->name, name)) return FALSE;
-        if (on && request->overlayId != kPlainOverlay) request->stateFlags |= DRAW_STATE_COMPRESSED;
+        if (!(request->flags & DRAW_FLAG_NAMED) || !sCopyName(request->name, name))
+            return FALSE;
+        if (on && request->overlayId != kPlainOverlay)
+            request->stateFlags |= DRAW_STATE_COMPRESSED;
         return TRUE;
     default:
         return FALSE;
@@ -171,20 +178,23 @@ BOOL SpriteCacheBuildPath(DrawRequest* request, char* path, const char* name)
     switch (request->kind)
     {
     case DRAW_KIND_MISSILE:
-        if (on) request->stateFlags |= DRAW_STATE_COMPRESSED;
+        if (on)
+            request->stateFlags |= DRAW_STATE_COMPRESSED;
         n = std::snprintf(path, GFX_PATH_SIZE, "%s\\%s%s", kMissilesFolder, name, on ? ".dcc" : ".dc6");
         break;
     case DRAW_KIND_NAMED:
     {
-        if (!(request->flags & DRAW_FLAG_NAMED)) return FALSE;
+        if (!(request->flags & DRAW_FLAG_NAMED))
+            return FALSE;
         const bool compressed = on && request->overlayId != kPlainOverlay;
-        if (compressed) request->stateFlags |= DRAW_STATE_COMPRESSED;
-        n = std::snprintf(path, GFX_PATH_SIZE, "%s\\%s%s", kOverlaysFolder, name,
-                          compressed ? ".dcc" : ".dc6");
+        if (compressed)
+            request->stateFlags |= DRAW_STATE_COMPRESSED;
+        n = std::snprintf(path, GFX_PATH_SIZE, "%s\\%s%s", kOverlaysFolder, name, compressed ? ".dcc" : ".dc6");
         break;
     }
     case DRAW_KIND_ITEM:
-        if (!sIn(kItemModes, request->mode)) return FALSE;
+        if (!sIn(kItemModes, request->mode))
+            return FALSE;
         n = std::snprintf(path, GFX_PATH_SIZE, "%s\\items\\%s.dc6", kGlobalFolder, name);
         break;
     case DRAW_KIND_PLAYER:
@@ -219,7 +229,8 @@ BOOL SpriteCacheBuildPath(DrawRequest* request, char* path, const char* name)
 
 BOOL CelDataParsePlainHeader(const BYTE* data, DWORD size, DWORD fileSize, CelDataHeader* header)
 {
-    if (size < CEL_HEADER_SIZE) return FALSE;
+    if (size < CEL_HEADER_SIZE)
+        return FALSE;
     const DWORD directions = CelReadWord(data + 16);
     const DWORD perDirection = CelReadWord(data + 20);
     const std::uint64_t frames = std::uint64_t{directions} * perDirection;
@@ -242,8 +253,7 @@ BOOL CelDataParsePlainHeader(const BYTE* data, DWORD size, DWORD fileSize, CelDa
             perDirection ? CelReadWord(data + CEL_HEADER_SIZE + 4 * (d * perDirection)) : previous;
         if (offset < previous || offset > fileSize)
         {
-            LogMessage("Cel file refused as a unit graphic: %s: direction %u outside the file", header->name,
-                       d);
+            LogMessage("Cel file refused as a unit graphic: %s: direction %u outside the file", header->name, d);
             return FALSE;
         }
         header->directionOffset[d] = previous = offset;
@@ -257,13 +267,15 @@ CelDataHeader* SpriteCacheGetCelHeader(DrawRequest* request, char* path, char* n
     UnitGfxState& s = sUnitGfxState;
     MX_CHECK(s.cacheMade);
     path[0] = 0;
-    if (!SpriteCacheBuildCelName(request, name)) return nullptr;
+    if (!SpriteCacheBuildCelName(request, name))
+        return nullptr;
     if (CelDataHashNode* node = CelDataHashFind(&s.hash, name))
     {
         LRUCacheTouch(&s.cache, node->entry);
         return static_cast<CelDataHeader*>(node->entry->data);
     }
-    if (!SpriteCacheBuildPath(request, path, name)) return nullptr;
+    if (!SpriteCacheBuildPath(request, path, name))
+        return nullptr;
     CelDataHashNode* node = CelDataHashAdd(s.pool, &s.hash, nullptr, name);
     LRUCacheEntry* entry = LRUCacheAlloc(&s.cache, CEL_DATA_HEADER_BYTES, node);
     node->entry = entry;
@@ -285,7 +297,8 @@ CelDataHeader* SpriteCacheGetCelHeader(DrawRequest* request, char* path, char* n
 CelDataHashNode* CelDataHashFind(CelDataHash* hash, const char* name)
 {
     for (CelDataHashNode* n = hash->buckets[sBucket(name)]; n; n = n->next)
-        if (std::strcmp(n->name, name) == 0) return n;
+        if (std::strcmp(n->name, name) == 0)
+            return n;
     return nullptr;
 }
 
@@ -297,7 +310,8 @@ CelDataHashNode* CelDataHashAdd(std::uint32_t pool, CelDataHash* hash, LRUCacheE
     std::memcpy(node->name, name, std::strlen(name) + 1);
     node->entry = user;
     node->next = hash->buckets[node->bucket];
-    if (node->next) node->next->previous = node;
+    if (node->next)
+        node->next->previous = node;
     hash->buckets[node->bucket] = node;
     return node;
 }
@@ -306,7 +320,8 @@ void CelDataHashRemove(std::uint32_t pool, CelDataHash* hash, CelDataHashNode* n
 {
     MX_CHECK(node);
     (node->previous ? node->previous->next : hash->buckets[node->bucket]) = node->next;
-    if (node->next) node->next->previous = node->previous;
+    if (node->next)
+        node->next->previous = node->previous;
     POOL_FREE(pool, node);
 }
 
@@ -330,17 +345,12 @@ void CelDataCacheDestroy(BOOL)
 {
     // Our pools have no bulk free, so forgetting the headers would leak them: both forms release.
     UnitGfxState& s = sUnitGfxState;
-    if (!s.cacheMade) return;
+    if (!s.cacheMade)
+        return;
     LRUCacheFree(&s.cache);
     CelDataHashClear(&s.hash);
     s.cacheMade = false;
 }
 
-DWORD CelDataCacheGetMemoryUsed()
-{
-    return sUnitGfxState.cache.used;
-}
-DWORD CelDataCacheGetMemorySize()
-{
-    return sUnitGfxState.cache.budget;
-}
+DWORD CelDataCacheGetMemoryUsed() { return sUnitGfxState.cache.used; }
+DWORD CelDataCacheGetMemorySize() { return sUnitGfxState.cache.budget; }

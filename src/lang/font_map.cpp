@@ -47,7 +47,8 @@ int FontMapLoadImage(const std::uint8_t* bytes, std::size_t size)
     const void* close = std::memchr(bytes + FONT_MAP_NAME_START, FONT_MAP_NAME_CLOSE, end - FONT_MAP_NAME_START);
     if (!close)
         return 0;
-    const std::size_t k = static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - bytes) - FONT_MAP_NAME_START;
+    const std::size_t k =
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - bytes) - FONT_MAP_NAME_START;
     // After the 0x1A: 4 unread bytes, the pair count, the range count, then the arrays.
     const std::size_t countsAt = k + 11;
     if (countsAt + 3 > size)

@@ -76,17 +76,26 @@ void LanguageGetCode(void* destination, int kind)
     const LanguageRow& row = sRow();
     switch (kind)
     {
-    case LANGUAGE_CODE_FOLDER: std::memcpy(destination, row.folder, 4); break;
-    case LANGUAGE_CODE_1: std::memcpy(destination, row.code1, 4); break;
-    case LANGUAGE_CODE_2: std::memcpy(destination, row.code2, 4); break;
-    case LANGUAGE_CODE_LOCALE: {
+    case LANGUAGE_CODE_FOLDER:
+        std::memcpy(destination, row.folder, 4);
+        break;
+    case LANGUAGE_CODE_1:
+        std::memcpy(destination, row.code1, 4);
+        break;
+    case LANGUAGE_CODE_2:
+        std::memcpy(destination, row.code2, 4);
+        break;
+    case LANGUAGE_CODE_LOCALE:
+    {
         // A four-character constant: the first character in the highest byte, so memory reads it backwards.
-        std::uint8_t bytes[4] = {static_cast<std::uint8_t>(row.locale[3]), static_cast<std::uint8_t>(row.locale[2]),
-                                 static_cast<std::uint8_t>(row.locale[1]), static_cast<std::uint8_t>(row.locale[0])};
+        std::uint8_t bytes[4] = {
+            static_cast<std::uint8_t>(row.locale[3]), static_cast<std::uint8_t>(row.locale[2]),
+            static_cast<std::uint8_t>(row.locale[1]), static_cast<std::uint8_t>(row.locale[0])};
         std::memcpy(destination, bytes, 4);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

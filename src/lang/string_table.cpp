@@ -37,7 +37,7 @@ struct StringTableState
     StringTableFile expansion;
     int references;
     UntranslatedNode* untranslated[kUntranslatedBuckets];
-    const char* refusal;  // why the last file was refused, null when it was not
+    const char* refusal; // why the last file was refused, null when it was not
     char lastError[400]; // the table of the last failed StringTableLoad and what is wrong with it
 };
 StringTableState sStringTableState{};
@@ -55,7 +55,10 @@ const std::uint8_t* sSlot(const StringTableFile* t, std::uint32_t slot)
     return t->image + STRING_TABLE_HEADER_SIZE + 2u * t->count + std::size_t(slot) * STRING_TABLE_SLOT_SIZE;
 }
 
-bool sSlotUsed(const StringTableFile* t, std::uint32_t slot) { return sSlot(t, slot)[STRING_TABLE_SLOT_USED] == 1; }
+bool sSlotUsed(const StringTableFile* t, std::uint32_t slot)
+{
+    return sSlot(t, slot)[STRING_TABLE_SLOT_USED] == 1;
+}
 
 std::uint16_t sIndexSlot(const StringTableFile* t, std::uint32_t index)
 {
@@ -93,7 +96,8 @@ bool sCheckLayout(StringTableFile* t)
     t->fileEnd = sRead32(h + STRING_TABLE_HEADER_FILE_END);
     if (t->fileEnd > t->size || t->dataStart > t->fileEnd)
         return sRefuse(t, "file end or data start beyond the file");
-    const std::uint64_t tables = STRING_TABLE_HEADER_SIZE + 2ull * t->count + std::uint64_t(t->slots) * STRING_TABLE_SLOT_SIZE;
+    const std::uint64_t tables =
+        STRING_TABLE_HEADER_SIZE + 2ull * t->count + std::uint64_t(t->slots) * STRING_TABLE_SLOT_SIZE;
     if (tables > t->fileEnd)
         return sRefuse(t, "index and hash table beyond the file end");
     if (StringTableCrc16(h + t->dataStart, t->fileEnd - t->dataStart) != t->crc)
@@ -153,7 +157,9 @@ bool sConvert(StringTableFile* t)
         const std::uint32_t room = sSlotRoom(t, slot);
         t->strings[slot] = next;
         if (sSlotUsed(t, slot))
-            UnicodeFromUtf8(next, reinterpret_cast<const char*>(t->image + sRead32(sSlot(t, slot) + STRING_TABLE_SLOT_STRING)), room);
+            UnicodeFromUtf8(
+                next, reinterpret_cast<const char*>(t->image + sRead32(sSlot(t, slot) + STRING_TABLE_SLOT_STRING)),
+                room);
         else
             next[0] = 0;
         next += room;
@@ -218,7 +224,9 @@ void sSetAbbreviationLetters()
     for (int step = 1; step <= 4; ++step)
     {
         char text[5];
-        UnicodeToAscii(text, StringTableGet(static_cast<std::uint16_t>(STRING_TABLE_ABBREVIATION_FIRST + step - 1)), sizeof text);
+        UnicodeToAscii(text,
+                       StringTableGet(static_cast<std::uint16_t>(STRING_TABLE_ABBREVIATION_FIRST + step - 1)),
+                       sizeof text);
         if (std::strlen(text) < 2 && text[0])
             LanguageSetAbbreviationLetter(step, text[0]);
     }
@@ -320,7 +328,8 @@ const char* StringTableGetKeyFromTable(const StringTableFile* table, std::uint16
     return reinterpret_cast<const char*>(table->image + sRead32(slot + STRING_TABLE_SLOT_KEY));
 }
 
-int StringTableFindInTable(const StringTableFile* table, const char* key, std::uint16_t* index, const UChar** string)
+int StringTableFindInTable(const StringTableFile* table, const char* key, std::uint16_t* index,
+                           const UChar** string)
 {
     MX_CHECK(table != nullptr && key != nullptr);
     if (!table->image || table->maxProbes == 0 || table->slots == 0)
@@ -332,7 +341,8 @@ int StringTableFindInTable(const StringTableFile* table, const char* key, std::u
     {
         const std::uint8_t* s = sSlot(table, slot);
         if (s[STRING_TABLE_SLOT_USED] == 1 &&
-            std::strcmp(key, reinterpret_cast<const char*>(table->image + sRead32(s + STRING_TABLE_SLOT_KEY))) == 0)
+            std::strcmp(key, reinterpret_cast<const char*>(table->image + sRead32(s + STRING_TABLE_SLOT_KEY))) ==
+                0)
         {
             if (index)
                 *index = sRead16(s + STRING_TABLE_SLOT_INDEX);
@@ -417,7 +427,8 @@ const UChar* StringTableGet(std::uint16_t index)
     if (i >= STRING_TABLE_EXPANSION_BASE)
     {
         if (s.expansion.image)
-            return StringTableGetFromTable(&s.expansion, static_cast<std::uint16_t>(i - STRING_TABLE_EXPANSION_BASE));
+            return StringTableGetFromTable(&s.expansion,
+                                           static_cast<std::uint16_t>(i - STRING_TABLE_EXPANSION_BASE));
         i = STRING_TABLE_NO_EXPANSION_INDEX;
     }
     if (i >= STRING_TABLE_PATCH_BASE && s.patch.image)

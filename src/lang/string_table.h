@@ -73,7 +73,8 @@ const UChar* StringTableGetFromTable(const StringTableFile* table, std::uint16_t
 // The key of a string index ("" when the index is beyond the table).
 const char* StringTableGetKeyFromTable(const StringTableFile* table, std::uint16_t index);
 // 1 with the slot's string index and text when the key is in the table.
-int StringTableFindInTable(const StringTableFile* table, const char* key, std::uint16_t* index, const UChar** string);
+int StringTableFindInTable(const StringTableFile* table, const char* key, std::uint16_t* index,
+                           const UChar** string);
 
 // The tables of one language (the argument, or the current language's folder code when null).
 // 1 when loaded; 0 when a table is missing or damaged, and then nothing stays loaded.

@@ -460,7 +460,8 @@ UChar* UnicodeInflect(UChar* d, const UChar* owner, const UChar* owned, std::siz
         ascii(UnicodeEndsWithAny(owner, "sSzZ") ? "' " : "s ");
         text(owned);
         break;
-    case 3: {
+    case 3:
+    {
         UChar first = ownerLength ? owner[0] : 0;
         text(owned);
         ascii(first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'u' ? " d'" : " de ");

@@ -17,10 +17,9 @@ inline constexpr std::int32_t DRLG_LEVEL_NO_LINKS = 133;
 
 // Never null: a tile file or a first level that is refused leaves its reason in the
 // act's error (DrlgGetActError).
-DrlgAct* DrlgAllocAct(DungeonAct* dungeonAct, std::uint8_t actIndex, std::uint32_t genFlag,
-                      std::uint32_t seed, std::int32_t firstLevelId, std::uint32_t isClient, void* owner,
-                      std::uint8_t difficulty, DrlgRoomRevealedFn roomRevealedCallback,
-                      DrlgTownFn townCallback);
+DrlgAct* DrlgAllocAct(DungeonAct* dungeonAct, std::uint8_t actIndex, std::uint32_t genFlag, std::uint32_t seed,
+                      std::int32_t firstLevelId, std::uint32_t isClient, void* owner, std::uint8_t difficulty,
+                      DrlgRoomRevealedFn roomRevealedCallback, DrlgTownFn townCallback);
 void DrlgFreeAct(DrlgAct* act);
 const char* DrlgGetActError(const DrlgAct* act);
 

@@ -33,7 +33,8 @@ constexpr std::int32_t kObjectStartClassLimit = 573;
 DrlgLevel* sFindLevel(DrlgAct* act, std::int32_t levelId)
 {
     for (DrlgLevel* level = act->levels; level; level = level->next)
-        if (level->levelId == levelId) return level;
+        if (level->levelId == levelId)
+            return level;
     return nullptr;
 }
 
@@ -45,7 +46,8 @@ bool sLinkFlagActive(DrlgLevel* level, const DrlgRoomRecord* room, int k)
 bool sRoomHasLinkFlag(DrlgLevel* level, const DrlgRoomRecord* room)
 {
     for (int k = 0; k < DRLG_LINK_DIRECTIONS; ++k)
-        if (sLinkFlagActive(level, room, k)) return true;
+        if (sLinkFlagActive(level, room, k))
+            return true;
     return false;
 }
 
@@ -62,11 +64,13 @@ DrlgRoomRecord* sSpecialObjectRoom(DrlgLevel* level, std::int32_t* tileX, std::i
     DrlgRoomRecord* room = level->firstRoom;
     while (room && !(room->flags & DRLG_ROOM_SPECIALS))
         room = room->nextInLevel;
-    if (!room) return nullptr;
+    if (!room)
+        return nullptr;
     DrlgRoomEnsureBuilt(room);
     for (const PresetUnit* unit = room->presetUnits; unit; unit = unit->next)
     {
-        if (unit->unitType != 2 || unit->classId >= kObjectStartClassLimit) continue;
+        if (unit->unitType != 2 || unit->classId >= kObjectStartClassLimit)
+            continue;
         const ObjectsRecord* object = DataTblsGetObjectRecord(unit->classId);
         if (object && (object->nSubClass & kObjectSubClassStart))
         {
@@ -80,14 +84,17 @@ DrlgRoomRecord* sSpecialObjectRoom(DrlgLevel* level, std::int32_t* tileX, std::i
 
 int sEntryGroup(std::uint32_t kind)
 {
-    if (kind <= 4) return 0;
-    if (kind <= 9) return 1;
+    if (kind <= 4)
+        return 0;
+    if (kind <= 9)
+        return 1;
     return static_cast<int>(kind) - 8;
 }
 
 bool sEntryMatches(std::uint32_t kind, std::uint32_t startKind)
 {
-    if (kind == startKind) return true;
+    if (kind == startKind)
+        return true;
     return (startKind == 0 || startKind == 5) && sEntryGroup(kind) == sEntryGroup(startKind);
 }
 
@@ -100,14 +107,16 @@ void sFreeLevel(DrlgAct* act, DrlgLevel* level)
 // The start room when Position is 0; null when the level has no room.
 DrlgRoomRecord* sUnplacedStartRoom(DrlgLevel* level, std::int32_t* tileX, std::int32_t* tileY)
 {
-    if (DrlgRoomRecord* room = sSpecialObjectRoom(level, tileX, tileY)) return room;
-    for (DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
-        if (sRoomHasLinkFlag(level, room)) return room;
-    const DrlgRect& r = level->tileRect;
-    if (DrlgRoomRecord* room =
-            DrlgFindRoomInLevelOrNull(level, r.x + r.width / 2 - 2, r.y + r.height / 2 - 2))
+    if (DrlgRoomRecord* room = sSpecialObjectRoom(level, tileX, tileY))
         return room;
-    if (!level->firstRoom) return nullptr;
+    for (DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+        if (sRoomHasLinkFlag(level, room))
+            return room;
+    const DrlgRect& r = level->tileRect;
+    if (DrlgRoomRecord* room = DrlgFindRoomInLevelOrNull(level, r.x + r.width / 2 - 2, r.y + r.height / 2 - 2))
+        return room;
+    if (!level->firstRoom)
+        return nullptr;
     std::uint32_t index = level->roomCount ? sDrawIndex(&level->seed, level->roomCount) : 0;
     DrlgRoomRecord* room = level->firstRoom;
     while (index-- && room->nextInLevel)
@@ -119,7 +128,8 @@ DrlgRoomRecord* sUnplacedStartRoom(DrlgLevel* level, std::int32_t* tileX, std::i
 void DrlgActFail(DrlgAct* act, const char* format, ...)
 {
     MX_CHECK(act);
-    if (act->error[0]) return;
+    if (act->error[0])
+        return;
     va_list args;
     va_start(args, format);
     std::vsnprintf(act->error, sizeof act->error, format, args);
@@ -127,19 +137,12 @@ void DrlgActFail(DrlgAct* act, const char* format, ...)
     LogMessage("level generation refused: %s", act->error);
 }
 
-bool DrlgActFailed(const DrlgAct* act)
-{
-    return act && act->error[0];
-}
-const char* DrlgGetActError(const DrlgAct* act)
-{
-    return act ? act->error : "";
-}
+bool DrlgActFailed(const DrlgAct* act) { return act && act->error[0]; }
+const char* DrlgGetActError(const DrlgAct* act) { return act ? act->error : ""; }
 
-DrlgAct* DrlgAllocAct(DungeonAct* dungeonAct, std::uint8_t actIndex, std::uint32_t genFlag,
-                      std::uint32_t seed, std::int32_t firstLevelId, std::uint32_t isClient, void* owner,
-                      std::uint8_t difficulty, DrlgRoomRevealedFn roomRevealedCallback,
-                      DrlgTownFn townCallback)
+DrlgAct* DrlgAllocAct(DungeonAct* dungeonAct, std::uint8_t actIndex, std::uint32_t genFlag, std::uint32_t seed,
+                      std::int32_t firstLevelId, std::uint32_t isClient, void* owner, std::uint8_t difficulty,
+                      DrlgRoomRevealedFn roomRevealedCallback, DrlgTownFn townCallback)
 {
     MX_CHECK(actIndex < DRLG_ACTS);
     const std::uint32_t pool = dungeonAct ? dungeonAct->pool : 0;
@@ -156,7 +159,8 @@ DrlgAct* DrlgAllocAct(DungeonAct* dungeonAct, std::uint8_t actIndex, std::uint32
     act->difficulty = difficulty;
     act->roomRevealedCallback = roomRevealedCallback;
     act->townCallback = townCallback;
-    if (actIndex == 2) act->actBit = SeedStep(&act->seed) & 1;
+    if (actIndex == 2)
+        act->actBit = SeedStep(&act->seed) & 1;
     if (actIndex == 1)
     {
         std::uint32_t a, b;
@@ -172,7 +176,8 @@ DrlgAct* DrlgAllocAct(DungeonAct* dungeonAct, std::uint8_t actIndex, std::uint32
         DrlgActFail(act, "act %d: %s", actIndex, TileProjectsGetLastError());
     DrlgActInitStatusLists(act);
     // The outdoor generator's act layout arrives with the outdoor generator.
-    if (firstLevelId != 0 && !DrlgActFailed(act)) DrlgInitLevel(DrlgGetLevel(act, firstLevelId));
+    if (firstLevelId != 0 && !DrlgActFailed(act))
+        DrlgInitLevel(DrlgGetLevel(act, firstLevelId));
     return act;
 }
 
@@ -210,7 +215,8 @@ DrlgLevel* DrlgAllocLevel(DrlgAct* act, std::int32_t levelId)
         level->levelType = defs->nLevelType;
         level->drlgType = defs->nDrlgType;
     }
-    if (act->isClient) level->flags |= DRLG_LEVEL_CLIENT;
+    if (act->isClient)
+        level->flags |= DRLG_LEVEL_CLIENT;
     SeedInitLow(&level->seed, static_cast<std::uint32_t>(levelId) + act->actSeed);
     if (const DrlgLevelGenerator* generator = DrlgGetLevelGenerator(level->drlgType);
         generator && generator->setup)
@@ -234,14 +240,14 @@ bool DrlgInitLevel(DrlgLevel* level)
     if (level->firstRoom && level->savedRoomBits)
     {
         std::uint32_t i = 0;
-        for (DrlgRoomRecord* room = level->firstRoom; room && i < level->savedRoomCount;
-             room = room->nextInLevel)
+        for (DrlgRoomRecord* room = level->firstRoom; room && i < level->savedRoomCount; room = room->nextInLevel)
             room->populatedOnce = level->savedRoomBits[i++] & 1;
     }
     level->specialCount = 0;
     for (DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
     {
-        if (!(room->flags & DRLG_ROOM_SPECIALS) && !sRoomHasLinkFlag(level, room)) continue;
+        if (!(room->flags & DRLG_ROOM_SPECIALS) && !sRoomHasLinkFlag(level, room))
+            continue;
         if (level->specialCount >= DRLG_SPECIAL_ROOMS)
         {
             DrlgActFail(act, "level %d: more than %d special rooms", level->levelId, DRLG_SPECIAL_ROOMS);
@@ -302,7 +308,8 @@ void DrlgSetLevelRect(DrlgAct* act, DrlgLevel* level)
 {
     MX_CHECK(act && level);
     const LevelDefsRecord* defs = DataTblsGetLevelDefRecord(level->levelId);
-    if (!defs) return;
+    if (!defs)
+        return;
     const int d = act->difficulty < 3 ? act->difficulty : 0;
     level->tileRect.width = defs->nSizeX[d];
     level->tileRect.height = defs->nSizeY[d];
@@ -318,7 +325,8 @@ void DrlgSetLevelRect(DrlgAct* act, DrlgLevel* level)
 
 std::int32_t DrlgGetActFromLevelId(std::int32_t levelId)
 {
-    if (levelId < 0 || levelId >= kActLevelBounds[4]) return 0;
+    if (levelId < 0 || levelId >= kActLevelBounds[4])
+        return 0;
     std::int32_t act = 0;
     for (std::int32_t bound : kActLevelBounds)
         act += bound <= levelId;
@@ -328,7 +336,8 @@ std::int32_t DrlgGetActFromLevelId(std::int32_t levelId)
 bool DrlgIsTownLevel(std::int32_t levelId)
 {
     for (int town : DRLG_TOWN_LEVELS)
-        if (town == levelId) return true;
+        if (town == levelId)
+            return true;
     return false;
 }
 
@@ -338,10 +347,7 @@ bool DrlgIsClientAct(const DrlgAct* act)
     return act->isClient & 1;
 }
 
-std::uint32_t DrlgGetRandomLevelId(const DrlgAct* act)
-{
-    return act ? act->randomLevelId1 : 0;
-}
+std::uint32_t DrlgGetRandomLevelId(const DrlgAct* act) { return act ? act->randomLevelId1 : 0; }
 
 std::int32_t DrlgGetLevelType(std::int32_t levelId)
 {
@@ -366,7 +372,8 @@ static const LevelLinkRecord* sFindLinkRecord(const DrlgAct* act, std::int32_t l
     for (const LevelLinkRecord* r = act->levelLinks; r; r = r->next)
     {
         MX_CHECK(r->levelId != 0);
-        if (r->levelId == levelId) return r;
+        if (r->levelId == levelId)
+            return r;
     }
     return nullptr;
 }
@@ -409,7 +416,8 @@ LevelLinkRecord* DrlgGetLevelLinkRecord(DrlgAct* act, std::int32_t levelId)
 {
     MX_CHECK(act);
     for (LevelLinkRecord* r = act->levelLinks; r; r = r->next)
-        if (r->levelId == levelId) return r;
+        if (r->levelId == levelId)
+            return r;
     LevelLinkRecord* r = DRLG_ALLOC(act->pool, LevelLinkRecord);
     DrlgGetLevelLinks(act, levelId, r->vis);
     DrlgGetLevelWarps(act, levelId, r->warp);
@@ -463,7 +471,8 @@ std::int32_t DrlgCountLevelRooms(DrlgAct* act, std::int32_t levelId)
 DrlgRoomRecord* DrlgFindRoomInLevelOrNull(DrlgLevel* level, std::int32_t tileX, std::int32_t tileY)
 {
     for (DrlgRoomRecord* room = level ? level->firstRoom : nullptr; room; room = room->nextInLevel)
-        if (DrlgRectContains(&room->tileRect, tileX, tileY)) return room;
+        if (DrlgRectContains(&room->tileRect, tileX, tileY))
+            return room;
     return nullptr;
 }
 
@@ -478,11 +487,13 @@ DrlgRoomRecord* DrlgFindRoomAt(std::int32_t tileX, std::int32_t tileY, DrlgAct* 
 {
     if (hintRoom)
     {
-        if (DrlgRectContains(&hintRoom->tileRect, tileX, tileY)) return hintRoom;
+        if (DrlgRectContains(&hintRoom->tileRect, tileX, tileY))
+            return hintRoom;
         for (std::uint32_t i = 0; i < hintRoom->nearCount; ++i)
         {
             DrlgRoomRecord* near = hintRoom->nearRooms[i];
-            if (near && near != hintRoom && DrlgRectContains(&near->tileRect, tileX, tileY)) return near;
+            if (near && near != hintRoom && DrlgRectContains(&near->tileRect, tileX, tileY))
+                return near;
         }
     }
     if (!level)
@@ -497,7 +508,8 @@ DrlgRoomRecord* DrlgFindRoomAt(std::int32_t tileX, std::int32_t tileY, DrlgAct* 
             }
         level = DrlgGetLevel(act, levelId);
     }
-    if (!level->firstRoom && !DrlgInitLevel(level)) return nullptr;
+    if (!level->firstRoom && !DrlgInitLevel(level))
+        return nullptr;
     return DrlgFindRoomInLevelOrNull(level, tileX, tileY);
 }
 
@@ -508,13 +520,15 @@ DrlgRoomRecord* DrlgFindLevelStartRoom(DrlgAct* act, std::int32_t levelId, std::
     *tileX = -1;
     *tileY = -1;
     DrlgLevel* level = DrlgGetLevel(act, levelId);
-    if (!level->firstRoom && !DrlgInitLevel(level)) return nullptr;
+    if (!level->firstRoom && !DrlgInitLevel(level))
+        return nullptr;
     const LevelDefsRecord* defs = DataTblsGetLevelDefRecord(levelId);
     DrlgRoomRecord* room = nullptr;
     if (!defs || defs->nPosition == 0)
     {
         room = sUnplacedStartRoom(level, tileX, tileY);
-        if (!room) return nullptr;
+        if (!room)
+            return nullptr;
         if (*tileX == -1 || *tileY == -1)
         {
             *tileX = room->tileRect.x + room->tileRect.width / 2;
@@ -543,13 +557,15 @@ DrlgRoomRecord* DrlgFindLevelStartRoom(DrlgAct* act, std::int32_t levelId, std::
     }
     else
         room = sSpecialObjectRoom(level, tileX, tileY);
-    if (room) DrlgRoomEnsureBuilt(room);
+    if (room)
+        DrlgRoomEnsureBuilt(room);
     return room;
 }
 
 void DrlgAddLevelRef(DrlgLevel* level, std::int32_t delta)
 {
-    if (!level) return;
+    if (!level)
+        return;
     auto apply = [delta](DrlgLevel* l)
     {
         l->refCount = l->refCount + delta < 0 ? 0 : l->refCount + delta;
@@ -559,14 +575,16 @@ void DrlgAddLevelRef(DrlgLevel* level, std::int32_t delta)
     std::int32_t vis[DRLG_LINK_DIRECTIONS];
     DrlgGetLevelLinks(level->act, level->levelId, vis);
     for (std::int32_t id : vis)
-        if (id != 0) apply(DrlgGetLevel(level->act, id));
+        if (id != 0)
+            apply(DrlgGetLevel(level->act, id));
 }
 
 void DrlgMoveLevelRef(DrlgRoomRecord* oldRoom, DrlgRoomRecord* newRoom)
 {
     DrlgLevel* from = oldRoom ? oldRoom->level : nullptr;
     DrlgLevel* to = newRoom ? newRoom->level : nullptr;
-    if (from == to) return;
+    if (from == to)
+        return;
     DrlgAddLevelRef(from, -1);
     DrlgAddLevelRef(to, +1);
 }
@@ -581,7 +599,8 @@ void DrlgFreeInactiveLevels(DrlgAct* act)
     MX_CHECK(act);
     for (DrlgLevel* level = act->levels; level; level = level->next)
     {
-        if (level->refCount != 0 || !level->firstRoom) continue;
+        if (level->refCount != 0 || !level->firstRoom)
+            continue;
         if (level->idleCountdown != 0)
         {
             --level->idleCountdown;
@@ -594,22 +613,27 @@ void DrlgFreeInactiveLevels(DrlgAct* act)
         DrlgGetLevelLinks(act, level->levelId, vis);
         for (int i = 0; i < DRLG_LINK_DIRECTIONS && !busy; ++i)
         {
-            if (vis[i] == 0) continue;
+            if (vis[i] == 0)
+                continue;
             DrlgLevel* other = DrlgGetLevel(act, vis[i]);
-            if (!other->firstRoom) continue;
+            if (!other->firstRoom)
+                continue;
             std::int32_t back[DRLG_LINK_DIRECTIONS];
             DrlgGetLevelLinks(act, other->levelId, back);
             std::uint32_t mask = 0;
             for (int m = 0; m < DRLG_LINK_DIRECTIONS; ++m)
-                if (back[m] == level->levelId) mask |= DRLG_ROOM_LINK_FLAG0 << m;
+                if (back[m] == level->levelId)
+                    mask |= DRLG_ROOM_LINK_FLAG0 << m;
             for (const DrlgRoomRecord* room = other->firstRoom; room && !busy; room = room->nextInLevel)
                 busy = (room->flags & mask) && sRoomActive(room);
-            if (busy) break;
+            if (busy)
+                break;
             for (DrlgRoomRecord* room = other->firstRoom; room; room = room->nextInLevel)
                 if (room->flags & mask)
                 {
                     DrlgFreeWarpLinks(act->pool, room);
-                    if (room->nearRooms) POOL_FREE(act->pool, room->nearRooms);
+                    if (room->nearRooms)
+                        POOL_FREE(act->pool, room->nearRooms);
                     room->nearRooms = nullptr;
                     room->nearCount = 0;
                 }
@@ -655,10 +679,14 @@ void DrlgAlignLevelRooms(DrlgLevel* level)
 int DrlgAdjacentDirection(const DrlgRect* a, const DrlgRect* b)
 {
     MX_CHECK(a && b);
-    if (b->x + b->width == a->x) return 0;
-    if (b->x == a->x + a->width) return 2;
-    if (b->y + b->height == a->y) return 1;
-    if (b->y == a->y + a->height) return 3;
+    if (b->x + b->width == a->x)
+        return 0;
+    if (b->x == a->x + a->width)
+        return 2;
+    if (b->y + b->height == a->y)
+        return 1;
+    if (b->y == a->y + a->height)
+        return 3;
     return -1;
 }
 
@@ -666,13 +694,14 @@ bool DrlgInitActTile(DrlgAct* act, TileEntry* entry)
 {
     MX_CHECK(act && entry);
     std::memset(entry, 0, sizeof *entry);
-    if (act->actIndex > 2) return true;
+    if (act->actIndex > 2)
+        return true;
     const std::uint32_t* key = kActTileKeys[act->actIndex];
     const TileRecord* tiles[DRLG_TILE_SEARCH_MAX];
     if (TileProjectsFindTiles(act->tileProjects, key[0], key[1], key[2], tiles, DRLG_TILE_SEARCH_MAX) == 0)
     {
-        DrlgActFail(act, "act %d: no default floor tile (%u, %u, %u) in %s", act->actIndex, key[0], key[1],
-                    key[2], DRLG_ACT_TILE_FILES[act->actIndex]);
+        DrlgActFail(act, "act %d: no default floor tile (%u, %u, %u) in %s", act->actIndex, key[0], key[1], key[2],
+                    DRLG_ACT_TILE_FILES[act->actIndex]);
         return false;
     }
     RoomTilesFillEntry(nullptr, entry, 0, 0, 0, tiles[0]);

@@ -8,10 +8,7 @@
 
 namespace
 {
-std::uint32_t sPool(const DrlgRoomRecord* room)
-{
-    return room->level->act->pool;
-}
+std::uint32_t sPool(const DrlgRoomRecord* room) { return room->level->act->pool; }
 
 void sAdvance(AnimRecord* a)
 {
@@ -33,13 +30,15 @@ void DrlgAnimCountFrames(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const D
         for (std::int32_t x = 0; x < w; ++x)
         {
             const std::uint32_t v = DrlgGridGetOrZero(wallGrid, x, y);
-            if (!(v & (CELL_WALL | CELL_FLOOR | CELL_SHADOW))) continue;
+            if (!(v & (CELL_WALL | CELL_FLOOR | CELL_SHADOW)))
+                continue;
             const std::uint32_t o =
                 DrlgGridIsSet(orientGrid) ? DrlgGridGetOrZero(orientGrid, x, y) : defaultOrientation;
             const TileRecord* tiles[DRLG_TILE_SEARCH_MAX];
-            const int n = TileProjectsFindTiles(room->tileProjects, o, CellMainIndex(v), CellSubIndex(v),
-                                                tiles, DRLG_TILE_SEARCH_MAX);
-            if (n == 0 || !(TileProjectsGetTileFlags(tiles[0]) & TILE_FLAG_ANIMATED)) continue;
+            const int n = TileProjectsFindTiles(room->tileProjects, o, CellMainIndex(v), CellSubIndex(v), tiles,
+                                                DRLG_TILE_SEARCH_MAX);
+            if (n == 0 || !(TileProjectsGetTileFlags(tiles[0]) & TILE_FLAG_ANIMATED))
+                continue;
             const int list = v & CELL_FLOOR  ? ROOM_TILES_FLOORS
                              : v & CELL_WALL ? ROOM_TILES_WALLS
                                              : ROOM_TILES_SHADOWS;
@@ -61,21 +60,23 @@ bool DrlgAnimCreateList(DrlgRoomRecord* room, std::uint32_t speed, int list, con
 {
     MX_CHECK(room && room->roomTiles && list >= 0 && list < ROOM_TILE_LISTS);
     RoomTiles* t = room->roomTiles;
-    if (speed == 0) speed = DRLG_ANIM_DEFAULT_SPEED;
+    if (speed == 0)
+        speed = DRLG_ANIM_DEFAULT_SPEED;
     // Frames added below land after the used entries; only the entries laid before are walked.
     const std::uint32_t laid = t->used[list];
     for (std::uint32_t i = 0; i < laid; ++i)
     {
         TileEntry* entry = &t->entries[list][i];
-        if (!entry->tile || !(TileProjectsGetTileFlags(entry->tile) & TILE_FLAG_ANIMATED)) continue;
-        const int layer =
-            static_cast<int>((entry->flags & TILE_ENTRY_LAYER_MASK) >> TILE_ENTRY_LAYER_SHIFT) - 1;
+        if (!entry->tile || !(TileProjectsGetTileFlags(entry->tile) & TILE_FLAG_ANIMATED))
+            continue;
+        const int layer = static_cast<int>((entry->flags & TILE_ENTRY_LAYER_MASK) >> TILE_ENTRY_LAYER_SHIFT) - 1;
         const DrlgGrid* grid = grids && layer >= 0 && layer < layers ? grids[layer] : nullptr;
         const std::uint32_t v = DrlgGridGetOrZero(grid, entry->tileX, entry->tileY);
         const TileRecord* tiles[DRLG_TILE_SEARCH_MAX];
         const int n = TileProjectsFindTiles(room->tileProjects, entry->orientation, CellMainIndex(v),
                                             CellSubIndex(v), tiles, DRLG_TILE_SEARCH_MAX);
-        if (n == 0) continue;
+        if (n == 0)
+            continue;
         AnimRecord* a = DRLG_ALLOC(sPool(room), AnimRecord);
         a->frames = DRLG_ALLOC_ARRAY(sPool(room), TileEntry*, n);
         a->frameCount = static_cast<std::uint32_t>(n);
@@ -87,7 +88,8 @@ bool DrlgAnimCreateList(DrlgRoomRecord* room, std::uint32_t speed, int list, con
         {
             const TileRecord* frame = nullptr;
             for (int j = 0; j < n && !frame; ++j)
-                if (TileProjectsGetTileWord8(tiles[j]) == std::uint32_t(k)) frame = tiles[j];
+                if (TileProjectsGetTileWord8(tiles[j]) == std::uint32_t(k))
+                    frame = tiles[j];
             if (!frame)
             {
                 DrlgActFail(room->level->act, "level %d: animated tile (%u, %u, %u) has no frame %d",
@@ -105,7 +107,8 @@ bool DrlgAnimCreateList(DrlgRoomRecord* room, std::uint32_t speed, int list, con
                            : entry->orientation == TILE_ORIENT_FLOOR
                                ? RoomTilesAddFloor(room, nullptr, ax, ay, v, frame)
                                : RoomTilesAddWall(room, nullptr, ax, ay, v, frame, entry->orientation);
-            if (!e) return false;
+            if (!e)
+                return false;
             e->flags |= TILE_ENTRY_HIDDEN;
             a->frames[k] = e;
         }
@@ -115,11 +118,13 @@ bool DrlgAnimCreateList(DrlgRoomRecord* room, std::uint32_t speed, int list, con
 
 void DrlgAnimateRoomTiles(DrlgRoomRecord* room)
 {
-    if (!room) return;
+    if (!room)
+        return;
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
     {
         DrlgRoomRecord* near = room->nearRooms[i];
-        if (!near || !(near->flags & DRLG_ROOM_ANIMATED) || !near->roomTiles) continue;
+        if (!near || !(near->flags & DRLG_ROOM_ANIMATED) || !near->roomTiles)
+            continue;
         for (AnimRecord* a = near->roomTiles->animations; a; a = a->next)
             sAdvance(a);
     }
@@ -127,7 +132,8 @@ void DrlgAnimateRoomTiles(DrlgRoomRecord* room)
 
 void DrlgSyncRoomAnimations(DrlgRoomRecord* fromRoom, DrlgRoomRecord* toRoom)
 {
-    if (!toRoom) return;
+    if (!toRoom)
+        return;
     std::uint32_t phase = 0;
     bool found = false;
     for (std::uint32_t i = 0; fromRoom && i < fromRoom->nearCount && !found; ++i)
@@ -142,7 +148,8 @@ void DrlgSyncRoomAnimations(DrlgRoomRecord* fromRoom, DrlgRoomRecord* toRoom)
     for (std::uint32_t i = 0; i < toRoom->nearCount; ++i)
     {
         DrlgRoomRecord* near = toRoom->nearRooms[i];
-        if (!near || !near->roomTiles) continue;
+        if (!near || !near->roomTiles)
+            continue;
         for (AnimRecord* a = near->roomTiles->animations; a; a = a->next)
             a->position = phase;
     }

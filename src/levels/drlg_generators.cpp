@@ -24,7 +24,8 @@ DrlgGeneratorsState sDrlgGeneratorsState;
 
 const DrlgLevelGenerator* DrlgGetLevelGenerator(std::int32_t drlgType)
 {
-    if (drlgType < DRLG_TYPE_MAZE || drlgType > DRLG_TYPE_OUTDOOR) return nullptr;
+    if (drlgType < DRLG_TYPE_MAZE || drlgType > DRLG_TYPE_OUTDOOR)
+        return nullptr;
     return sDrlgGeneratorsState.generators[drlgType];
 }
 

@@ -31,13 +31,9 @@ std::uint32_t sApply(std::uint32_t* c, std::uint32_t v, int op)
     return 0;
 }
 
-int sSign(std::int32_t v)
-{
-    return (v > 0) - (v < 0);
-}
+int sSign(std::int32_t v) { return (v > 0) - (v < 0); }
 
-DrlgVertex* sInsertAfter(std::uint32_t pool, DrlgVertex* at, std::int32_t x, std::int32_t y,
-                         std::uint8_t kind)
+DrlgVertex* sInsertAfter(std::uint32_t pool, DrlgVertex* at, std::int32_t x, std::int32_t y, std::uint8_t kind)
 {
     DrlgVertex* v = DrlgVertexAlloc(pool, kind);
     v->x = x;
@@ -52,8 +48,7 @@ void DrlgGridAlloc(std::uint32_t pool, DrlgGrid* grid, std::int32_t width, std::
 {
     MX_CHECK(grid && width >= 0 && height >= 0);
     // One block: the row table, then the cells.
-    auto* block =
-        DRLG_ALLOC_ARRAY(pool, std::uint32_t, std::size_t(height) + std::size_t(width) * height + 1);
+    auto* block = DRLG_ALLOC_ARRAY(pool, std::uint32_t, std::size_t(height) + std::size_t(width) * height + 1);
     grid->rowOffsets = reinterpret_cast<std::int32_t*>(block);
     grid->cells = block + height;
     for (std::int32_t y = 0; y < height; ++y)
@@ -91,21 +86,20 @@ void DrlgGridViewAlloc(std::uint32_t pool, DrlgGrid* view, std::uint32_t* layerD
 
 void DrlgGridFree(std::uint32_t pool, DrlgGrid* grid)
 {
-    if (grid && grid->rowOffsets) POOL_FREE(pool, grid->rowOffsets);
+    if (grid && grid->rowOffsets)
+        POOL_FREE(pool, grid->rowOffsets);
     DrlgGridClear(grid);
 }
 
 void DrlgGridClear(DrlgGrid* grid)
 {
-    if (!grid) return;
+    if (!grid)
+        return;
     grid->cells = nullptr;
     grid->rowOffsets = nullptr;
 }
 
-bool DrlgGridIsSet(const DrlgGrid* grid)
-{
-    return grid && grid->cells;
-}
+bool DrlgGridIsSet(const DrlgGrid* grid) { return grid && grid->cells; }
 
 bool DrlgGridInBounds(const DrlgGrid* grid, std::int32_t x, std::int32_t y)
 {
@@ -151,12 +145,12 @@ void DrlgGridApplyBorder(DrlgGrid* grid, std::uint32_t value, int op)
             continue;
         }
         DrlgGridApply(grid, 0, y, value, op);
-        if (w > 1) DrlgGridApply(grid, w - 1, y, value, op);
+        if (w > 1)
+            DrlgGridApply(grid, w - 1, y, value, op);
     }
 }
 
-void DrlgGridApplySegment(DrlgGrid* grid, const DrlgVertex* vertex, std::uint32_t value, int op,
-                          int includeEnd)
+void DrlgGridApplySegment(DrlgGrid* grid, const DrlgVertex* vertex, std::uint32_t value, int op, int includeEnd)
 {
     MX_CHECK(vertex && vertex->next);
     const DrlgVertex* end = vertex->next;
@@ -164,16 +158,19 @@ void DrlgGridApplySegment(DrlgGrid* grid, const DrlgVertex* vertex, std::uint32_
     const int dx = sSign(end->x - vertex->x), dy = sSign(end->y - vertex->y);
     std::int32_t x = vertex->x, y = vertex->y;
     DrlgGridApply(grid, x, y, value, op);
-    if (dx == 0 && dy == 0) return;
+    if (dx == 0 && dy == 0)
+        return;
     for (x += dx, y += dy; x != end->x || y != end->y; x += dx, y += dy)
         DrlgGridApply(grid, x, y, value, op);
-    if (includeEnd) DrlgGridApply(grid, x, y, value, op);
+    if (includeEnd)
+        DrlgGridApply(grid, x, y, value, op);
 }
 
 void DrlgGridApplyAtVertices(DrlgGrid* grid, const DrlgVertex* points, std::uint32_t value)
 {
     for (const DrlgVertex* p = points; p; p = p->next)
-        if (DrlgGridInBounds(grid, p->x, p->y)) DrlgGridApply(grid, p->x, p->y, value, DRLG_OP_OR);
+        if (DrlgGridInBounds(grid, p->x, p->y))
+            DrlgGridApply(grid, p->x, p->y, value, DRLG_OP_OR);
 }
 
 void DrlgGridApplyThickLine(DrlgGrid* grid, const DrlgVertex* vertex, const DrlgRect* clipRect,
@@ -237,7 +234,8 @@ void DrlgBuildOutline(std::uint32_t pool, DrlgVertex** outline, const DrlgRect* 
     for (const DrlgLevelLink* link = openings; link; link = link->next)
     {
         const std::uint32_t d = link->direction;
-        if (d > 3) continue;
+        if (d > 3)
+            continue;
         const DrlgRect* r = link->rect ? link->rect : rect;
         const bool vertical = d == 0 || d == 2;
         // The walk along the edge runs towards -y on the west, +x on the north, +y on the
@@ -255,17 +253,20 @@ void DrlgBuildOutline(std::uint32_t pool, DrlgVertex** outline, const DrlgRect* 
         DrlgVertex* first;
         if (aStart <= edgeStart)
         {
-            if (aEnd < edgeStart) continue;
+            if (aEnd < edgeStart)
+                continue;
             first = start;
         }
         else
         {
-            if (aStart > edgeEnd) continue;
+            if (aStart > edgeEnd)
+                continue;
             first = vertical ? sInsertAfter(pool, start, start->x, openStart, kind)
                              : sInsertAfter(pool, start, openStart, start->y, kind);
         }
         first->flags |= DRLG_VERTEX_OPENING;
-        if (link->open) first->flags |= DRLG_VERTEX_OPEN_LINK;
+        if (link->open)
+            first->flags |= DRLG_VERTEX_OPEN_LINK;
         if (aEnd < edgeEnd)
         {
             if (vertical)
@@ -279,13 +280,15 @@ void DrlgBuildOutline(std::uint32_t pool, DrlgVertex** outline, const DrlgRect* 
         v->x -= x;
         v->y -= y;
         v = v->next;
-        if (v == *outline) break;
+        if (v == *outline)
+            break;
     }
 }
 
 void DrlgFreeVertexRing(std::uint32_t pool, DrlgVertex** outline)
 {
-    if (!outline || !*outline) return;
+    if (!outline || !*outline)
+        return;
     DrlgVertex* first = *outline;
     DrlgVertex* v = first;
     do

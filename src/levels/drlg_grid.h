@@ -35,8 +35,7 @@ std::uint32_t DrlgGridGetOrZero(const DrlgGrid* grid, std::int32_t x, std::int32
 std::uint32_t DrlgGridApply(DrlgGrid* grid, std::int32_t x, std::int32_t y, std::uint32_t value, int op);
 void DrlgGridApplyAll(DrlgGrid* grid, std::uint32_t value, int op);
 void DrlgGridApplyBorder(DrlgGrid* grid, std::uint32_t value, int op);
-void DrlgGridApplySegment(DrlgGrid* grid, const DrlgVertex* vertex, std::uint32_t value, int op,
-                          int includeEnd);
+void DrlgGridApplySegment(DrlgGrid* grid, const DrlgVertex* vertex, std::uint32_t value, int op, int includeEnd);
 void DrlgGridApplyAtVertices(DrlgGrid* grid, const DrlgVertex* points, std::uint32_t value);
 void DrlgGridApplyThickLine(DrlgGrid* grid, const DrlgVertex* vertex, const DrlgRect* clipRect,
                             std::uint32_t value, int op, std::int32_t thickness);

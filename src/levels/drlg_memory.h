@@ -16,7 +16,7 @@ inline void* DrlgAllocZeroAt(std::uint32_t pool, std::size_t size, const char* f
     return block;
 }
 #define DRLG_ALLOC(pool, Type) static_cast<Type*>(DrlgAllocZeroAt((pool), sizeof(Type), __FILE__, __LINE__))
-#define DRLG_ALLOC_ARRAY(pool, Type, n)                                                                      \
+#define DRLG_ALLOC_ARRAY(pool, Type, n)                                                                           \
     static_cast<Type*>(DrlgAllocZeroAt((pool), sizeof(Type) * (n), __FILE__, __LINE__))
 
 // Keeps the first reason an act could not generate something, and logs it. Data can fail

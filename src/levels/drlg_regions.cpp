@@ -60,10 +60,7 @@ int sOrientationClass(std::uint32_t o)
     }
 }
 
-std::uint32_t sPool(const DrlgRoomRecord* room)
-{
-    return DrlgGetRoomAct(room)->pool;
-}
+std::uint32_t sPool(const DrlgRoomRecord* room) { return DrlgGetRoomAct(room)->pool; }
 
 struct RegionFill
 {
@@ -80,12 +77,14 @@ struct RegionFill
 
     void fill(std::int32_t x, std::int32_t y, int came)
     {
-        if (!inRoom(x, y)) return;
+        if (!inRoom(x, y))
+            return;
         for (std::int32_t k = 0;; ++k)
         {
             const std::int32_t cx = x + k, cy = y + k;
             std::uint32_t* id = DrlgGridCellPtr(&record->regionIds, cx, cy);
-            if (*id & REGION_FILLED) return;
+            if (*id & REGION_FILLED)
+                return;
             if (!DrlgGridGet(&blocked, cx, cy))
             {
                 *id = value;
@@ -95,14 +94,19 @@ struct RegionFill
                 fill(cx, cy - 1, CAME_MINUS_Y);
                 return;
             }
-            const std::uint8_t rule =
-                kPassRules[sOrientationClass(DrlgGridGetOrZero(orientGrid, cx, cy))][came];
-            if (rule & 0x1) *id = value;
-            if ((rule & 0x2) && came != CAME_MINUS_X) fill(cx + 1, cy, CAME_PLUS_X);
-            if ((rule & 0x4) && came != CAME_MINUS_Y) fill(cx, cy + 1, CAME_PLUS_Y);
-            if ((rule & 0x8) && came != CAME_PLUS_X) fill(cx - 1, cy, CAME_MINUS_X);
-            if ((rule & 0x10) && came != CAME_PLUS_Y) fill(cx, cy - 1, CAME_MINUS_Y);
-            if (!(rule & 0x20) || !inRoom(cx + 1, cy + 1)) return;
+            const std::uint8_t rule = kPassRules[sOrientationClass(DrlgGridGetOrZero(orientGrid, cx, cy))][came];
+            if (rule & 0x1)
+                *id = value;
+            if ((rule & 0x2) && came != CAME_MINUS_X)
+                fill(cx + 1, cy, CAME_PLUS_X);
+            if ((rule & 0x4) && came != CAME_MINUS_Y)
+                fill(cx, cy + 1, CAME_PLUS_Y);
+            if ((rule & 0x8) && came != CAME_PLUS_X)
+                fill(cx - 1, cy, CAME_MINUS_X);
+            if ((rule & 0x10) && came != CAME_PLUS_Y)
+                fill(cx, cy - 1, CAME_MINUS_Y);
+            if (!(rule & 0x20) || !inRoom(cx + 1, cy + 1))
+                return;
             came = CAME_START;
         }
     }
@@ -111,14 +115,17 @@ struct RegionFill
 void sMarkBlocked(DrlgGrid* blocked, const DrlgRoomRecord* room, const TileEntry* e, std::int32_t ax,
                   std::int32_t ay)
 {
-    if ((e->flags & TILE_ENTRY_LAYER_MASK) != 0x4000 || e->orientation == 15 || (e->flags & 0x800)) return;
+    if ((e->flags & TILE_ENTRY_LAYER_MASK) != 0x4000 || e->orientation == 15 || (e->flags & 0x800))
+        return;
     const std::int32_t x = ax - room->tileRect.x, y = ay - room->tileRect.y;
-    if (DrlgGridInBounds(blocked, x, y)) DrlgGridApply(blocked, x, y, 1, DRLG_OP_SET);
+    if (DrlgGridInBounds(blocked, x, y))
+        DrlgGridApply(blocked, x, y, 1, DRLG_OP_SET);
 }
 
 const RegionRect* sCoverage(const RegionRecord* r, std::int32_t x, std::int32_t y)
 {
-    if (!DrlgGridIsSet(&r->coverage) || !DrlgGridInBounds(&r->coverage, x, y)) return nullptr;
+    if (!DrlgGridIsSet(&r->coverage) || !DrlgGridInBounds(&r->coverage, x, y))
+        return nullptr;
     const std::uint32_t tag = DrlgGridGet(&r->coverage, x, y);
     return tag && tag <= r->coverageRectCount ? r->coverageRects[tag - 1] : nullptr;
 }
@@ -133,7 +140,8 @@ void sBuildRects(DrlgRoomRecord* room, RegionRecord* r)
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
         {
-            if (DrlgGridGet(&r->coverage, x, y)) continue;
+            if (DrlgGridGet(&r->coverage, x, y))
+                continue;
             const std::uint32_t value = DrlgGridGet(&r->regionIds, x, y);
             auto same = [&](std::int32_t cx, std::int32_t cy)
             { return DrlgGridGet(&r->regionIds, cx, cy) == value && !DrlgGridGet(&r->coverage, cx, cy); };
@@ -146,7 +154,8 @@ void sBuildRects(DrlgRoomRecord* room, RegionRecord* r)
                 bool whole = true;
                 for (std::int32_t cx = x; cx < x2 && whole; ++cx)
                     whole = same(cx, y2);
-                if (!whole) break;
+                if (!whole)
+                    break;
             }
             RegionRect* rect = DRLG_ALLOC(pool, RegionRect);
             r->coverageRects[r->coverageRectCount++] = rect;
@@ -187,7 +196,8 @@ void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const Dr
     DrlgGridAlloc(pool, &r->regionIds, rr.width + 1, rr.height + 1);
     r->flags |= REGION_GRIDS;
     DrlgLevel* level = room->level;
-    if (level->nextRegionId == 0) level->nextRegionId = 1;
+    if (level->nextRegionId == 0)
+        level->nextRegionId = 1;
 
     RegionFill fill{room, r, orientGrid, {}, 0};
     DrlgGridAlloc(pool, &fill.blocked, rr.width + 1, rr.height + 1);
@@ -200,25 +210,28 @@ void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const Dr
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
     {
         const DrlgRoomRecord* near = room->nearRooms[i];
-        if (!near || near == room || !near->roomTiles) continue;
+        if (!near || near == room || !near->roomTiles)
+            continue;
         for (const EdgeChain* c = near->roomTiles->edgeChains; c; c = c->next)
             if (!c->isFloor)
                 for (const TileEntry* e = c->head; e; e = e->next)
                 {
                     const std::int32_t ax = near->tileRect.x + e->tileX, ay = near->tileRect.y + e->tileY;
-                    if (DrlgRectContainsInclusive(&rr, ax, ay)) sMarkBlocked(&fill.blocked, room, e, ax, ay);
+                    if (DrlgRectContainsInclusive(&rr, ax, ay))
+                        sMarkBlocked(&fill.blocked, room, e, ax, ay);
                 }
     }
     std::uint32_t used = 0;
     for (std::int32_t y = 0; y <= rr.height; ++y)
         for (std::int32_t x = 0; x <= rr.width; ++x)
         {
-            if (DrlgGridGet(&r->regionIds, x, y) & REGION_FILLED) continue;
+            if (DrlgGridGet(&r->regionIds, x, y) & REGION_FILLED)
+                continue;
             ++used;
             const std::uint32_t cell = DrlgGridGetOrZero(cellGrid, x, y);
             const bool special = (cell & 0x1E0FF00) == 0x1E00000 || (cell & 0x80000000);
-            fill.value = ((level->nextRegionId + used) & REGION_ID_MASK) | REGION_FILLED |
-                         (special ? REGION_SPECIAL : 0);
+            fill.value =
+                ((level->nextRegionId + used) & REGION_ID_MASK) | REGION_FILLED | (special ? REGION_SPECIAL : 0);
             fill.fill(x, y, CAME_START);
         }
     DrlgGridFree(pool, &fill.blocked);
@@ -239,7 +252,8 @@ void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const Dr
             continue;
         auto merge = [&](std::int32_t x, std::int32_t y)
         {
-            if (!DrlgRectContainsInclusive(&near->tileRect, x, y)) return;
+            if (!DrlgRectContainsInclusive(&near->tileRect, x, y))
+                return;
             const RegionRect* mine = DrlgRegionAtTile(room, x, y);
             const RegionRect* theirs = DrlgRegionAtTile(near, x, y);
             if (mine && theirs && mine->id && theirs->id && mine->id != theirs->id &&
@@ -280,7 +294,8 @@ void DrlgRegionsSingle(DrlgRoomRecord* room)
 
 void DrlgRegionsFree(DrlgRoomRecord* room)
 {
-    if (!room || !room->regions) return;
+    if (!room || !room->regions)
+        return;
     const std::uint32_t pool = sPool(room);
     RegionRecord* r = room->regions;
     if (r->flags & REGION_GRIDS)
@@ -293,7 +308,8 @@ void DrlgRegionsFree(DrlgRoomRecord* room)
         r->rects = rect->next;
         POOL_FREE(pool, rect);
     }
-    if (r->coverageRects) POOL_FREE(pool, r->coverageRects);
+    if (r->coverageRects)
+        POOL_FREE(pool, r->coverageRects);
     POOL_FREE(pool, r);
     room->regions = nullptr;
 }
@@ -302,7 +318,8 @@ const RegionRect* DrlgRegionAtTile(const DrlgRoomRecord* room, std::int32_t x, s
 {
     MX_CHECK(room && room->regions);
     const RegionRecord* r = room->regions;
-    if (r->flags & REGION_SINGLE) return r->rects;
+    if (r->flags & REGION_SINGLE)
+        return r->rects;
     return sCoverage(r, x - room->tileRect.x, y - room->tileRect.y);
 }
 
@@ -327,7 +344,8 @@ void DrlgRegionTagEntry(const DrlgRoomRecord* room, TileEntry* entry, std::int32
 {
     MX_CHECK(room && entry);
     entry->region = 0;
-    if (!room->regions || (room->regions->flags & REGION_SINGLE)) return;
+    if (!room->regions || (room->regions->flags & REGION_SINGLE))
+        return;
     const std::int32_t cx = x - room->tileRect.x, cy = y - room->tileRect.y;
     if (DrlgGridIsSet(&room->regions->coverage) && DrlgGridInBounds(&room->regions->coverage, cx, cy))
         entry->region = DrlgGridGet(&room->regions->coverage, cx, cy);
@@ -335,13 +353,15 @@ void DrlgRegionTagEntry(const DrlgRoomRecord* room, TileEntry* entry, std::int32
 
 const RegionRect* DrlgRegionOfTag(const DrlgRoomRecord* room, std::uint32_t tag)
 {
-    if (!room || !room->regions || tag == 0 || tag > room->regions->coverageRectCount) return nullptr;
+    if (!room || !room->regions || tag == 0 || tag > room->regions->coverageRectCount)
+        return nullptr;
     return room->regions->coverageRects[tag - 1];
 }
 
 void DrlgRegionRename(DrlgRoomRecord* room, std::uint32_t oldId, std::uint32_t newId)
 {
-    if (!room || !room->regions || (room->regions->flags & REGION_SINGLE)) return;
+    if (!room || !room->regions || (room->regions->flags & REGION_SINGLE))
+        return;
     bool renamed = false;
     for (RegionRect* rect = room->regions->rects; rect; rect = rect->next)
         if (rect->id == oldId)
@@ -349,10 +369,12 @@ void DrlgRegionRename(DrlgRoomRecord* room, std::uint32_t oldId, std::uint32_t n
             rect->id = newId;
             renamed = true;
         }
-    if (!renamed) return;
+    if (!renamed)
+        return;
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
     {
         DrlgRoomRecord* near = room->nearRooms[i];
-        if (near && near != room && near->level == room->level) DrlgRegionRename(near, oldId, newId);
+        if (near && near != room && near->level == room->level)
+            DrlgRegionRename(near, oldId, newId);
     }
 }

@@ -28,29 +28,32 @@ void sSortNear(DrlgRoomRecord** rooms, std::uint32_t count)
         {
             const DrlgRect& a = rooms[i]->tileRect;
             const DrlgRect& b = rooms[i + 1]->tileRect;
-            if (!(a.x < b.x + b.width && a.y < b.y + b.height)) std::swap(rooms[i], rooms[i + 1]);
+            if (!(a.x < b.x + b.width && a.y < b.y + b.height))
+                std::swap(rooms[i], rooms[i + 1]);
         }
 }
 
 void sAppendNear(std::uint32_t pool, DrlgRoomRecord* room, DrlgRoomRecord* near)
 {
     auto** grown = DRLG_ALLOC_ARRAY(pool, DrlgRoomRecord*, room->nearCount + 1);
-    if (room->nearCount) std::memcpy(grown, room->nearRooms, sizeof(DrlgRoomRecord*) * room->nearCount);
+    if (room->nearCount)
+        std::memcpy(grown, room->nearRooms, sizeof(DrlgRoomRecord*) * room->nearCount);
     grown[room->nearCount] = near;
-    if (room->nearRooms) POOL_FREE(pool, room->nearRooms);
+    if (room->nearRooms)
+        POOL_FREE(pool, room->nearRooms);
     room->nearRooms = grown;
     ++room->nearCount;
     sSortNear(room->nearRooms, room->nearCount);
 }
 
-bool sLinkNearLevel(std::uint32_t pool, DrlgRoomRecord* room, int k, DrlgLevel* other, int m,
-                    std::int32_t warp)
+bool sLinkNearLevel(std::uint32_t pool, DrlgRoomRecord* room, int k, DrlgLevel* other, int m, std::int32_t warp)
 {
     const std::uint32_t flag = DRLG_ROOM_LINK_FLAG0 << m;
     bool linked = false;
     for (DrlgRoomRecord* r = other->firstRoom; r; r = r->nextInLevel)
     {
-        if (!(r->flags & flag)) continue;
+        if (!(r->flags & flag))
+            continue;
         if (warp != DRLG_NO_WARP)
         {
             sAppendNear(pool, room, r);
@@ -86,7 +89,8 @@ void sRemoveLinkTo(DrlgRoomRecord* from, const DrlgRoomRecord* to, std::uint32_t
 bool sHasLinkTo(const DrlgRoomRecord* from, const DrlgRoomRecord* to)
 {
     for (const DrlgLevelLink* l = from->links; l; l = l->next)
-        if (l->isRoom && l->target == to) return true;
+        if (l->isRoom && l->target == to)
+            return true;
     return false;
 }
 
@@ -100,7 +104,8 @@ void sPushRoomLink(std::uint32_t pool, DrlgRoomRecord* from, DrlgRoomRecord* to,
 // Whether link e comes after the new link n in a level-link list.
 bool sLinkAfter(const DrlgLevelLink* e, const DrlgLevelLink* n)
 {
-    if (e->direction != n->direction) return e->direction > n->direction;
+    if (e->direction != n->direction)
+        return e->direction > n->direction;
     switch (n->direction)
     {
     case 0:
@@ -134,8 +139,10 @@ DrlgRoomRecord* DrlgAllocRoom(DrlgLevel* level, std::uint32_t kind)
     room->status = DRLG_STATUS_NONE;
     SeedInitLow(&room->seed, SeedStep(&level->seed));
     room->tileSeed = SeedStep(&room->seed);
-    if (level->flags & DRLG_LEVEL_CLIENT) room->flags |= DRLG_ROOM_CLIENT;
-    if (const DrlgRoomKind* ops = DrlgGetRoomKind(kind); ops && ops->allocData) ops->allocData(room);
+    if (level->flags & DRLG_LEVEL_CLIENT)
+        room->flags |= DRLG_ROOM_CLIENT;
+    if (const DrlgRoomKind* ops = DrlgGetRoomKind(kind); ops && ops->allocData)
+        ops->allocData(room);
     return room;
 }
 
@@ -155,17 +162,20 @@ void DrlgFreeRoom(DrlgRoomRecord* room)
     if (room->publicRoom && room->level && room->level->act && room->level->act->dungeonAct)
         DungeonRemoveRoom(room->level->act->dungeonAct, room->publicRoom);
     DrlgFreeWarpLinks(pool, room);
-    if (room->nearRooms) POOL_FREE(pool, room->nearRooms);
+    if (room->nearRooms)
+        POOL_FREE(pool, room->nearRooms);
     room->nearRooms = nullptr;
     room->nearCount = 0;
-    if (const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind); ops && ops->freeData) ops->freeData(room);
+    if (const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind); ops && ops->freeData)
+        ops->freeData(room);
     while (PresetUnit* unit = room->presetUnits)
     {
         room->presetUnits = unit->next;
         POOL_FREE(pool, unit);
     }
     for (DrlgLevelLink* l = room->links; l; l = l->next)
-        if (l->isRoom) sRemoveLinkTo(static_cast<DrlgRoomRecord*>(l->target), room, pool);
+        if (l->isRoom)
+            sRemoveLinkTo(static_cast<DrlgRoomRecord*>(l->target), room, pool);
     DrlgFreeLinkList(pool, &room->links);
     DrlgRoomUnlinkStatus(room);
     if (DrlgLevel* level = room->level)
@@ -186,7 +196,8 @@ void DrlgResetRoomPublic(DrlgRoomRecord* room, std::uint32_t isClientAct, std::u
     MX_CHECK(room);
     room->publicRoom = nullptr;
     room->populatedOnce = publicFlags & 1;
-    if (room->flags & DRLG_ROOM_TILES_BUILT) RoomTilesFreeRoom(room, isClientAct == 0);
+    if (room->flags & DRLG_ROOM_TILES_BUILT)
+        RoomTilesFreeRoom(room, isClientAct == 0);
 }
 
 void DrlgFreeWarpLinks(std::uint32_t pool, DrlgRoomRecord* room)
@@ -202,8 +213,10 @@ void DrlgLinkRooms(DrlgRoomRecord* a, DrlgRoomRecord* b, std::uint32_t direction
 {
     MX_CHECK(a && b && direction < 4);
     const std::uint32_t pool = sPool(a);
-    if (!sHasLinkTo(a, b)) sPushRoomLink(pool, a, b, direction);
-    if (!sHasLinkTo(b, a)) sPushRoomLink(pool, b, a, (direction + 2) % 4);
+    if (!sHasLinkTo(a, b))
+        sPushRoomLink(pool, a, b, direction);
+    if (!sHasLinkTo(b, a))
+        sPushRoomLink(pool, b, a, (direction + 2) % 4);
 }
 
 void DrlgAddLevelLink(std::uint32_t pool, DrlgLevelLink** list, DrlgLevel* level, std::uint32_t direction,
@@ -245,7 +258,8 @@ bool DrlgRectsTouch(const DrlgRect* a, const DrlgRect* b, std::int32_t maxGap)
 {
     std::int32_t gx, gy;
     sGaps(a, b, &gx, &gy, true);
-    if (maxGap == 0) return gx <= 0 && gy <= 0;
+    if (maxGap == 0)
+        return gx <= 0 && gy <= 0;
     return (gx == 0 && gy <= maxGap) || (gy == 0 && gx <= maxGap);
 }
 
@@ -254,7 +268,8 @@ bool DrlgRoomFitsLevel(const DrlgLevel* level, const DrlgRoomRecord* a, const Dr
 {
     MX_CHECK(level && a);
     for (const DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
-        if (r != a && r != b && !DrlgRectsApart(&a->tileRect, &r->tileRect, threshold)) return false;
+        if (r != a && r != b && !DrlgRectsApart(&a->tileRect, &r->tileRect, threshold))
+            return false;
     return true;
 }
 
@@ -270,8 +285,10 @@ bool DrlgRectContainsInclusive(const DrlgRect* rect, std::int32_t x, std::int32_
 
 std::uint32_t DrlgRoomTestType(const DrlgRoomRecord* room)
 {
-    if (!room) return 0;
-    if (room->kind == DRLG_ROOM_OUTDOOR) return 1;
+    if (!room)
+        return 0;
+    if (room->kind == DRLG_ROOM_OUTDOOR)
+        return 1;
     return room->kind == DRLG_ROOM_PRESET ? room->flags & DRLG_ROOM_PRESET_OUTDOORS : 0;
 }
 
@@ -297,10 +314,7 @@ bool DrlgRoomTestKindBits(const DrlgRoomRecord* room)
     return room->flags & DRLG_ROOM_SPECIALS;
 }
 
-std::uint32_t DrlgRoomGetNearCount(const DrlgRoomRecord* room)
-{
-    return room ? room->nearCount : 0;
-}
+std::uint32_t DrlgRoomGetNearCount(const DrlgRoomRecord* room) { return room ? room->nearCount : 0; }
 
 void DrlgRoomSetPublic(DrlgRoomRecord* room, DungeonRoom* publicRoom)
 {
@@ -323,7 +337,8 @@ std::uint32_t DrlgRoomCollectPublicNear(const DrlgRoomRecord* room, DungeonRoom*
     MX_CHECK(room && out);
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
-        if (room->nearRooms[i] && room->nearRooms[i]->publicRoom) out[n++] = room->nearRooms[i]->publicRoom;
+        if (room->nearRooms[i] && room->nearRooms[i]->publicRoom)
+            out[n++] = room->nearRooms[i]->publicRoom;
     for (std::uint32_t i = n; i < room->nearCount; ++i)
         out[i] = nullptr;
     return n;
@@ -332,14 +347,16 @@ std::uint32_t DrlgRoomCollectPublicNear(const DrlgRoomRecord* room, DungeonRoom*
 PresetUnit* DrlgRoomTakePresetUnits(DrlgRoomRecord* room)
 {
     MX_CHECK(room);
-    if (room->flags & DRLG_ROOM_CLIENT) return room->presetUnits;
-    if (room->flags & DRLG_ROOM_UNITS_TAKEN) return nullptr;
+    if (room->flags & DRLG_ROOM_CLIENT)
+        return room->presetUnits;
+    if (room->flags & DRLG_ROOM_UNITS_TAKEN)
+        return nullptr;
     room->flags |= DRLG_ROOM_UNITS_TAKEN;
     return room->presetUnits;
 }
 
-PresetUnit* PresetUnitNew(DrlgRoomRecord* room, std::uint32_t pool, std::int32_t unitType,
-                          std::int32_t classId, std::int32_t mode, std::int32_t x, std::int32_t y)
+PresetUnit* PresetUnitNew(DrlgRoomRecord* room, std::uint32_t pool, std::int32_t unitType, std::int32_t classId,
+                          std::int32_t mode, std::int32_t x, std::int32_t y)
 {
     PresetUnit* unit = DRLG_ALLOC(pool, PresetUnit);
     *unit = {unitType, classId, mode, x, y, nullptr};
@@ -360,7 +377,8 @@ bool DrlgComputeNearRooms(std::uint32_t pool, DrlgRoomRecord* room)
     std::uint32_t count = 0;
     for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
     {
-        if (DrlgRectsApart(&room->tileRect, &r->tileRect, DRLG_NEAR_GAP)) continue;
+        if (DrlgRectsApart(&room->tileRect, &r->tileRect, DRLG_NEAR_GAP))
+            continue;
         if (count == DRLG_NEAR_ROOMS_SAME_LEVEL)
         {
             DrlgActFail(act, "level %d: a room has more than %d near rooms", level->levelId,
@@ -369,7 +387,8 @@ bool DrlgComputeNearRooms(std::uint32_t pool, DrlgRoomRecord* room)
         }
         found[count++] = r;
     }
-    if (room->nearRooms) POOL_FREE(pool, room->nearRooms);
+    if (room->nearRooms)
+        POOL_FREE(pool, room->nearRooms);
     room->nearRooms = DRLG_ALLOC_ARRAY(pool, DrlgRoomRecord*, count ? count : 1);
     std::memcpy(room->nearRooms, found, sizeof(DrlgRoomRecord*) * count);
     room->nearCount = count;
@@ -381,25 +400,30 @@ bool DrlgComputeNearRooms(std::uint32_t pool, DrlgRoomRecord* room)
         DrlgGetLevelLinks(act, level->levelId, vis);
         for (int k = 0; k < DRLG_LINK_DIRECTIONS; ++k)
         {
-            if (!(room->flags & (DRLG_ROOM_LINK_FLAG0 << k)) || vis[k] == 0) continue;
+            if (!(room->flags & (DRLG_ROOM_LINK_FLAG0 << k)) || vis[k] == 0)
+                continue;
             DrlgLevel* other = DrlgGetLevel(act, vis[k]);
-            if (!other->firstRoom && !DrlgInitLevel(other)) return false;
+            if (!other->firstRoom && !DrlgInitLevel(other))
+                return false;
             const std::int32_t warp = DrlgGetLevelWarpId(level, k);
             std::int32_t back[DRLG_LINK_DIRECTIONS];
             DrlgGetLevelLinks(act, other->levelId, back);
             int backs[DRLG_LINK_DIRECTIONS];
             int backCount = 0;
             for (int m = 0; m < DRLG_LINK_DIRECTIONS; ++m)
-                if (back[m] == level->levelId) backs[backCount++] = m;
+                if (back[m] == level->levelId)
+                    backs[backCount++] = m;
             if (warp != DRLG_NO_WARP)
             {
                 int n = 0;
                 for (int j = 0; j < k; ++j)
                     n += vis[j] == vis[k];
-                if (n < backCount && sLinkNearLevel(pool, room, k, other, backs[n], warp)) continue;
+                if (n < backCount && sLinkNearLevel(pool, room, k, other, backs[n], warp))
+                    continue;
             }
             for (int i = 0; i < backCount; ++i)
-                if (sLinkNearLevel(pool, room, k, other, backs[i], warp)) break;
+                if (sLinkNearLevel(pool, room, k, other, backs[i], warp))
+                    break;
         }
     }
     if (!DrlgIsTownLevel(level->levelId))
@@ -412,7 +436,8 @@ bool DrlgComputeNearRooms(std::uint32_t pool, DrlgRoomRecord* room)
 static WarpLink* sFindWarp(const DrlgRoomRecord* room, std::int32_t warpId)
 {
     for (WarpLink* link = room->warpLinks; link; link = link->next)
-        if (link->warp && link->warp->nId == warpId) return link;
+        if (link->warp && link->warp->nId == warpId)
+            return link;
     return nullptr;
 }
 
@@ -421,14 +446,18 @@ DungeonRoom* DrlgGetWarpDestination(DrlgRoomRecord* room, std::int32_t warpId, s
 {
     MX_CHECK(room);
     const WarpLink* link = sFindWarp(room, warpId);
-    if (!link || !link->target) return nullptr;
+    if (!link || !link->target)
+        return nullptr;
     DrlgRoomRecord* dest = link->target;
     const WarpLink* back = dest->warpLinks;
     while (back && back->target != room)
         back = back->next;
-    if (!back) return nullptr;
-    if (destWarpId) *destWarpId = back->warp ? back->warp->nId : DRLG_NO_WARP;
-    if (destWarpRecord) *destWarpRecord = back->warp;
+    if (!back)
+        return nullptr;
+    if (destWarpId)
+        *destWarpId = back->warp ? back->warp->nId : DRLG_NO_WARP;
+    if (destWarpRecord)
+        *destWarpRecord = back->warp;
     return dest->publicRoom ? dest->publicRoom : DrlgRoomEnsureBuilt(dest);
 }
 
@@ -442,7 +471,8 @@ std::int32_t DrlgRoomGetWarpLevelId(DrlgRoomRecord* room, std::int32_t warpId)
 
 const LvlWarpRecord* DrlgRoomGetWarpRecord(const DrlgRoomRecord* room, std::int32_t warpClassId)
 {
-    if (!room) return nullptr;
+    if (!room)
+        return nullptr;
     const WarpLink* link = sFindWarp(room, warpClassId);
     return link && link->active ? link->warp : nullptr;
 }

@@ -36,8 +36,8 @@ void DrlgRoomGetLevelLight(const DrlgRoomRecord* room, std::uint8_t* intensity, 
                            std::uint8_t* green, std::uint8_t* blue);
 std::uint32_t DrlgRoomCollectPublicNear(const DrlgRoomRecord* room, DungeonRoom** out);
 PresetUnit* DrlgRoomTakePresetUnits(DrlgRoomRecord* room);
-PresetUnit* PresetUnitNew(DrlgRoomRecord* room, std::uint32_t pool, std::int32_t unitType,
-                          std::int32_t classId, std::int32_t mode, std::int32_t x, std::int32_t y);
+PresetUnit* PresetUnitNew(DrlgRoomRecord* room, std::uint32_t pool, std::int32_t unitType, std::int32_t classId,
+                          std::int32_t mode, std::int32_t x, std::int32_t y);
 
 // False (reason on the act) when the data would take more near rooms than the design holds.
 bool DrlgComputeNearRooms(std::uint32_t pool, DrlgRoomRecord* room);

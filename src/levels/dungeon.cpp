@@ -54,8 +54,10 @@ void sFreeRoomRecord(DungeonAct* act, DungeonRoom* room)
     MX_CHECK(room->units == nullptr);
     // The collision map is freed here once rooms have one.
     DungeonFreeRoomUnitRefs(room);
-    if (room->clients) POOL_FREE(act->pool, room->clients);
-    if (room->nearRooms) POOL_FREE(act->pool, room->nearRooms);
+    if (room->clients)
+        POOL_FREE(act->pool, room->clients);
+    if (room->nearRooms)
+        POOL_FREE(act->pool, room->nearRooms);
     POOL_FREE(act->pool, room);
 }
 
@@ -77,15 +79,16 @@ DungeonAct* DungeonAllocAct(std::uint8_t actIndex, std::uint32_t seed, std::uint
     act->isClient = isClient;
     act->actIndex = actIndex;
     act->pool = pool;
-    if (!isClient) act->startLevelId = startLevelId;
+    if (!isClient)
+        act->startLevelId = startLevelId;
     act->drlg = DrlgAllocAct(act, actIndex, 0, seed, isClient ? 0 : static_cast<std::int32_t>(startLevelId),
                              isClient != 0, owner, difficulty, roomRevealedCallback, townCallback);
     act->env = EnvAlloc(pool);
-    if (!DrlgActFailed(act->drlg)) DrlgInitActTile(act->drlg, &act->actTile);
+    if (!DrlgActFailed(act->drlg))
+        DrlgInitActTile(act->drlg, &act->actTile);
     if (DrlgActFailed(act->drlg))
     {
-        std::snprintf(sDungeonState.lastError, sizeof sDungeonState.lastError, "%s",
-                      DrlgGetActError(act->drlg));
+        std::snprintf(sDungeonState.lastError, sizeof sDungeonState.lastError, "%s", DrlgGetActError(act->drlg));
         DungeonFreeAct(act);
         return nullptr;
     }
@@ -99,22 +102,18 @@ void DungeonFreeAct(DungeonAct* act)
     while (DungeonRoom* room = act->firstRoom)
     {
         act->firstRoom = room->next;
-        if (room->drlgRoom) room->drlgRoom->publicRoom = nullptr;
+        if (room->drlgRoom)
+            room->drlgRoom->publicRoom = nullptr;
         sFreeRoomRecord(act, room);
     }
-    if (act->drlg) DrlgFreeAct(act->drlg);
+    if (act->drlg)
+        DrlgFreeAct(act->drlg);
     EnvFree(act->pool, act->env);
     POOL_FREE(act->pool, act);
 }
 
-const char* DungeonGetLastError()
-{
-    return sDungeonState.lastError;
-}
-std::uint32_t DungeonGetActPool(const DungeonAct* act)
-{
-    return act ? act->pool : 0;
-}
+const char* DungeonGetLastError() { return sDungeonState.lastError; }
+std::uint32_t DungeonGetActPool(const DungeonAct* act) { return act ? act->pool : 0; }
 
 DrlgAct* DungeonGetActDrlg(const DungeonAct* act)
 {
@@ -122,10 +121,7 @@ DrlgAct* DungeonGetActDrlg(const DungeonAct* act)
     return act->drlg;
 }
 
-std::uint8_t DungeonGetActNo(const DungeonAct* act)
-{
-    return act ? act->actIndex : 0;
-}
+std::uint8_t DungeonGetActNo(const DungeonAct* act) { return act ? act->actIndex : 0; }
 
 std::uint32_t DungeonGetActStartLevel(const DungeonAct* act)
 {
@@ -173,10 +169,12 @@ DungeonRoom* DungeonAllocRoom(DungeonAct* act, DrlgRoomRecord* drlgRoom, const D
     {
         DungeonRoom* other = room->nearRooms[i];
         MX_CHECK(other);
-        if (other != room) sFillNear(other);
+        if (other != room)
+            sFillNear(other);
     }
     // The collision map is made here once rooms have one.
-    if (act->newRoomCallback) act->newRoomCallback(room);
+    if (act->newRoomCallback)
+        act->newRoomCallback(room);
     return room;
 }
 
@@ -191,7 +189,8 @@ void DungeonRemoveRoom(DungeonAct* act, DungeonRoom* room)
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
     {
         DungeonRoom* other = room->nearRooms[i];
-        if (!other || other == room) continue;
+        if (!other || other == room)
+            continue;
         for (std::uint32_t j = 0; j < other->nearCount; ++j)
             if (other->nearRooms[j] == room)
             {
@@ -200,14 +199,16 @@ void DungeonRemoveRoom(DungeonAct* act, DungeonRoom* room)
                 break;
             }
     }
-    if (DrlgRoomRecord* drlg = room->drlgRoom) DrlgResetRoomPublic(drlg, act->isClient, room->flags);
+    if (DrlgRoomRecord* drlg = room->drlgRoom)
+        DrlgResetRoomPublic(drlg, act->isClient, room->flags);
     sFreeRoomRecord(act, room);
 }
 
 DungeonRoom* DungeonFindRoomInAct(const DungeonAct* act, std::int32_t x, std::int32_t y)
 {
     for (DungeonRoom* room = act ? act->firstRoom : nullptr; room; room = room->next)
-        if (DrlgRectContains(&room->subtileRect, x, y)) return room;
+        if (DrlgRectContains(&room->subtileRect, x, y))
+            return room;
     return nullptr;
 }
 
@@ -274,16 +275,19 @@ int DungeonForEachNearRoom(DungeonRoom* room, DungeonRoomFn callback, void* arg)
     MX_CHECK(room && callback);
     int result = 0;
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
-        if ((result = callback(room->nearRooms[i], arg)) == 0) break;
+        if ((result = callback(room->nearRooms[i], arg)) == 0)
+            break;
     return result;
 }
 
 bool DungeonAreNearRoomsReady(const DungeonRoom* room)
 {
     MX_CHECK(room);
-    if (room->nearCount != DrlgRoomGetNearCount(room->drlgRoom)) return false;
+    if (room->nearCount != DrlgRoomGetNearCount(room->drlgRoom))
+        return false;
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
-        if (!(room->nearRooms[i]->flags & DUNGEON_ROOM_POPULATED_ONCE)) return false;
+        if (!(room->nearRooms[i]->flags & DUNGEON_ROOM_POPULATED_ONCE))
+            return false;
     return true;
 }
 
@@ -327,10 +331,7 @@ std::uint32_t DungeonAdvanceRoomCounter(DungeonRoom* room)
     return room->idleChecks;
 }
 
-bool DungeonCheckRoomStatus(DungeonAct*, DungeonRoom* room)
-{
-    return DrlgRoomMayFree(sDrlg(room));
-}
+bool DungeonCheckRoomStatus(DungeonAct*, DungeonRoom* room) { return DrlgRoomMayFree(sDrlg(room)); }
 
 Unit** DungeonGetRoomUnitListHead(DungeonRoom* room)
 {
@@ -341,25 +342,29 @@ Unit** DungeonGetRoomUnitListHead(DungeonRoom* room)
 Unit** DungeonGetRoomUpdatedUnitList(DungeonRoom* room, int markChanged)
 {
     MX_CHECK(room);
-    if (markChanged) room->act->unitsChanged = 1;
+    if (markChanged)
+        room->act->unitsChanged = 1;
     return &room->updatedUnits;
 }
 
 void DungeonIncRoomCounter(DungeonRoom* room)
 {
-    if (room) ++room->playerCount;
+    if (room)
+        ++room->playerCount;
 }
 
 void DungeonDecRoomCounter(DungeonRoom* room)
 {
-    if (!room) return;
+    if (!room)
+        return;
     MX_CHECK(room->playerCount >= 1);
     --room->playerCount;
 }
 
 void DungeonAddRoomUnitRef(DungeonRoom* room, std::uint32_t unitType, std::uint32_t unitId)
 {
-    if (!room) return;
+    if (!room)
+        return;
     RoomUnitRef* ref = DRLG_ALLOC(room->act->pool, RoomUnitRef);
     *ref = {unitType, unitId, room->removedUnits};
     room->removedUnits = ref;
@@ -372,10 +377,7 @@ RoomUnitRef* DungeonGetRoomUnitRefs(DungeonRoom* room)
     return room->removedUnits;
 }
 
-RoomUnitRef** DungeonGetRoomRefListAddr(DungeonRoom* room)
-{
-    return &room->removedUnits;
-}
+RoomUnitRef** DungeonGetRoomRefListAddr(DungeonRoom* room) { return &room->removedUnits; }
 
 void DungeonFreeRoomUnitRefs(DungeonRoom* room)
 {
@@ -387,15 +389,13 @@ void DungeonFreeRoomUnitRefs(DungeonRoom* room)
     }
 }
 
-PresetUnit* DungeonTakeRoomPresetUnits(DungeonRoom* room)
-{
-    return DrlgRoomTakePresetUnits(sDrlg(room));
-}
+PresetUnit* DungeonTakeRoomPresetUnits(DungeonRoom* room) { return DrlgRoomTakePresetUnits(sDrlg(room)); }
 
 void DungeonGetRoomCoords(const DungeonRoom* room, DungeonRoomCoords* out)
 {
     MX_CHECK(out);
-    if (!room) return (void)std::memset(out, 0, sizeof *out);
+    if (!room)
+        return (void)std::memset(out, 0, sizeof *out);
     *out = {room->subtileRect.x, room->subtileRect.y, room->subtileRect.width, room->subtileRect.height,
             room->tileRect.x,    room->tileRect.y,    room->tileRect.width,    room->tileRect.height};
 }
@@ -457,14 +457,12 @@ std::int32_t DungeonGetLevelIdOfRoom(const DungeonRoom* room)
     return room ? DrlgRoomGetLevelId(room->drlgRoom) : 0;
 }
 
-std::int32_t DungeonGetRoomLevelIdEx(const DungeonRoom* room)
-{
-    return DrlgRoomGetPopulateLevelId(sDrlg(room));
-}
+std::int32_t DungeonGetRoomLevelIdEx(const DungeonRoom* room) { return DrlgRoomGetPopulateLevelId(sDrlg(room)); }
 
 std::int32_t DungeonGetRoomWarpLevelId(DungeonRoom* room, std::int32_t warpId)
 {
-    if (!room) return 0;
+    if (!room)
+        return 0;
     return DrlgRoomGetWarpLevelId(room->drlgRoom, warpId);
 }
 
@@ -474,14 +472,8 @@ void DungeonGetRoomLevelLight(const DungeonRoom* room, std::uint8_t* intensity, 
     DrlgRoomGetLevelLight(room ? room->drlgRoom : nullptr, intensity, red, green, blue);
 }
 
-bool DungeonIsTownLevel(std::int32_t levelId)
-{
-    return DrlgIsTownLevel(levelId);
-}
-bool DungeonIsTownRoom(const DungeonRoom* room)
-{
-    return room && DrlgIsTownLevel(DungeonGetLevelIdOfRoom(room));
-}
+bool DungeonIsTownLevel(std::int32_t levelId) { return DrlgIsTownLevel(levelId); }
+bool DungeonIsTownRoom(const DungeonRoom* room) { return room && DrlgIsTownLevel(DungeonGetLevelIdOfRoom(room)); }
 
 std::int32_t DungeonGetTownLevelId(std::int32_t actIndex)
 {
@@ -489,10 +481,7 @@ std::int32_t DungeonGetTownLevelId(std::int32_t actIndex)
     return DRLG_TOWN_LEVELS[actIndex];
 }
 
-int DungeonStubReturnZero(const DungeonRoom*)
-{
-    return 0;
-}
+int DungeonStubReturnZero(const DungeonRoom*) { return 0; }
 
 bool DungeonTestRoomFlag2(const DungeonRoom* room)
 {
@@ -506,23 +495,11 @@ void DungeonSetRoomFlag2(DungeonRoom* room, int on)
     room->flags = on ? room->flags | DUNGEON_ROOM_POPULATED : room->flags & ~DUNGEON_ROOM_POPULATED;
 }
 
-bool DungeonTestRoomFlag4(const DungeonRoom* room)
-{
-    return room->flags & DUNGEON_ROOM_CLIENT;
-}
-std::uint32_t DungeonTestRoomType(const DungeonRoom* room)
-{
-    return room ? DrlgRoomTestType(room->drlgRoom) : 0;
-}
-bool DungeonTestRoomKindBits(const DungeonRoom* room)
-{
-    return DrlgRoomTestKindBits(sDrlg(room));
-}
+bool DungeonTestRoomFlag4(const DungeonRoom* room) { return room->flags & DUNGEON_ROOM_CLIENT; }
+std::uint32_t DungeonTestRoomType(const DungeonRoom* room) { return room ? DrlgRoomTestType(room->drlgRoom) : 0; }
+bool DungeonTestRoomKindBits(const DungeonRoom* room) { return DrlgRoomTestKindBits(sDrlg(room)); }
 
-const RegionRect* DungeonGetRoomRegions(const DungeonRoom* room)
-{
-    return DrlgRoomRegions(sDrlg(room));
-}
+const RegionRect* DungeonGetRoomRegions(const DungeonRoom* room) { return DrlgRoomRegions(sDrlg(room)); }
 
 const RegionRect* DungeonGetRegionAt(const DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
@@ -536,12 +513,14 @@ const LvlWarpRecord* DungeonGetRoomWarpRecord(const DungeonRoom* room, std::int3
 
 std::int32_t DungeonGetRegionIdAt(const DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
-    if (!room) return 0;
+    if (!room)
+        return 0;
     const DungeonRoom* holder = DrlgRectContains(&room->subtileRect, x, y) ? room : nullptr;
     for (std::uint32_t i = 0; i < room->nearCount && !holder; ++i)
         if (room->nearRooms[i] && DrlgRectContains(&room->nearRooms[i]->subtileRect, x, y))
             holder = room->nearRooms[i];
-    if (!holder || !holder->drlgRoom->regions) return 0;
+    if (!holder || !holder->drlgRoom->regions)
+        return 0;
     return DrlgRegionIdAtSubtile(holder->drlgRoom, x, y);
 }
 
@@ -551,10 +530,7 @@ std::int32_t DungeonCountLevelRooms(DungeonAct* act, std::int32_t levelId)
     return DrlgCountLevelRooms(act->drlg, levelId);
 }
 
-DrlgLevel* DungeonGetRoomLevelExtra(const DungeonRoom* room)
-{
-    return sDrlg(room)->level;
-}
+DrlgLevel* DungeonGetRoomLevelExtra(const DungeonRoom* room) { return sDrlg(room)->level; }
 
 void DungeonShowWarpLitTiles(DungeonRoom* room, std::int32_t warpId)
 {
@@ -567,7 +543,8 @@ void DungeonShowWarpNormalTiles(DungeonRoom* room, std::int32_t warpId)
 
 void DungeonAnimateRoomTiles(DungeonRoom* room)
 {
-    if (room) DrlgAnimateRoomTiles(room->drlgRoom);
+    if (room)
+        DrlgAnimateRoomTiles(room->drlgRoom);
 }
 
 void DungeonSyncRoomAnimations(DungeonAct* act, DungeonRoom* fromRoom, DungeonRoom* toRoom)
@@ -581,26 +558,26 @@ void DungeonSyncRoomAnimations(DungeonAct* act, DungeonRoom* fromRoom, DungeonRo
 
 void DungeonSetRoomStatusFlag(DungeonRoom* room, int allowFree)
 {
-    if (room) DrlgRoomSetPinned(room->drlgRoom, allowFree);
+    if (room)
+        DrlgRoomSetPinned(room->drlgRoom, allowFree);
 }
 
-DrlgRoomRecord* DungeonGetDrlgRoom(const DungeonRoom* room)
-{
-    return room ? room->drlgRoom : nullptr;
-}
+DrlgRoomRecord* DungeonGetDrlgRoom(const DungeonRoom* room) { return room ? room->drlgRoom : nullptr; }
 
 std::uint32_t DungeonGetPortalLevelMask(std::int32_t levelId)
 {
     std::int32_t count = 0;
     const std::int32_t* levels = DataTblsGetPortalLevels(&count);
     for (std::int32_t i = 0; levels && i < count && i < 32; ++i)
-        if (levels[i] == levelId) return 1u << i;
+        if (levels[i] == levelId)
+            return 1u << i;
     return 0;
 }
 
 void DungeonPushRingValue(std::uint32_t* record, std::uint32_t value)
 {
-    if (!record) return;
+    if (!record)
+        return;
     record[1 + record[0] % 4] = value;
     record[0] = (record[0] + 1) % 4;
 }

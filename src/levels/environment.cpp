@@ -66,7 +66,8 @@ void sTick(DungeonEnv* env, std::int32_t actIndex)
     }
     env->time += step;
     bool wrapped = false;
-    if (env->time >= ENV_DAY_UNITS * std::int32_t(env->ticksPerUnit)) env->time = 0, wrapped = true;
+    if (env->time >= ENV_DAY_UNITS * std::int32_t(env->ticksPerUnit))
+        env->time = 0, wrapped = true;
     const std::uint32_t next = (env->period + 1) % ENV_PERIODS;
     const EnvPeriodRow* starts =
         env->alternate ? (actIndex == kDarkAct ? ENV_ACT4_DAY : ENV_ALTERNATE_DAY) : ENV_NORMAL_DAY;
@@ -105,13 +106,16 @@ void sIntensity(DungeonEnv* env, std::int32_t levelId, std::int32_t actIndex)
             break;
         }
         env->intensity += env->intensity < target ? 1 : env->intensity > target ? -1 : 0;
-        if (env->intensity == 0) env->intensity = target;
+        if (env->intensity == 0)
+            env->intensity = target;
         return;
     }
     if (env->alternate)
     {
-        if (env->intensity >= 33) env->intensity -= 8;
-        if (env->intensity <= 31) env->intensity = 32;
+        if (env->intensity >= 33)
+            env->intensity -= 8;
+        if (env->intensity <= 31)
+            env->intensity = 32;
         return;
     }
     if (levelId == ENV_FIXED_LIGHT_LEVEL)
@@ -122,7 +126,8 @@ void sIntensity(DungeonEnv* env, std::int32_t levelId, std::int32_t actIndex)
     const float pi = 3.14159265358979f;
     const float angle = float(env->time / std::int32_t(env->ticksPerUnit)) * pi / 180.0f;
     float s = std::sin(angle);
-    if (env->time / std::int32_t(env->ticksPerUnit) >= 180) s *= 0.5f;
+    if (env->time / std::int32_t(env->ticksPerUnit) >= 180)
+        s *= 0.5f;
     std::int32_t v = std::int32_t(s * 128.0f + 128.0f + 0.5f);
     const std::int32_t top = actIndex == kDimAct ? 170 : 255;
     env->intensity = v < 0 ? 0 : v > top ? top : v;
@@ -135,7 +140,8 @@ void sColour(DungeonEnv* env, std::int32_t actIndex)
     const EnvPeriodRow& next = table[(env->period + 1) % ENV_PERIODS];
     const double start = double(cur.start) * env->ticksPerUnit;
     double end = double(next.start) * env->ticksPerUnit;
-    if (next.start <= cur.start) end += double(ENV_DAY_UNITS) * env->ticksPerUnit;
+    if (next.start <= cur.start)
+        end += double(ENV_DAY_UNITS) * env->ticksPerUnit;
     const double f = end > start ? (env->time - start) / (end - start) : 0.0;
     auto blend = [f](std::uint8_t a, std::uint8_t b)
     { return static_cast<std::uint8_t>(std::int32_t(a + (double(b) - a) * f + 0.5)); };
@@ -146,7 +152,8 @@ void sColour(DungeonEnv* env, std::int32_t actIndex)
 
 void sFixedColour(DungeonEnv* env, std::int32_t levelId)
 {
-    if (levelId != ENV_FIXED_LIGHT_LEVEL) return;
+    if (levelId != ENV_FIXED_LIGHT_LEVEL)
+        return;
     env->red = kFixedRed;
     env->green = kFixedGreen;
     env->blue = kFixedBlue;
@@ -168,13 +175,15 @@ DungeonEnv* EnvAlloc(std::uint32_t pool)
 
 void EnvFree(std::uint32_t pool, DungeonEnv* env)
 {
-    if (env) POOL_FREE(pool, env);
+    if (env)
+        POOL_FREE(pool, env);
 }
 
 int EnvUpdate(DungeonAct* act, std::int32_t actIndex)
 {
     DungeonEnv* env = sEnv(act);
-    if (!env) return 0;
+    if (!env)
+        return 0;
     const std::uint32_t period = env->period, phase = env->phase;
     sTick(env, actIndex);
     if (env->ticksPerUnit)
@@ -193,7 +202,8 @@ int EnvUpdate(DungeonAct* act, std::int32_t actIndex)
 int EnvRefreshForRoom(DungeonAct* act, const DungeonRoom* playerRoom)
 {
     DungeonEnv* env = sEnv(act);
-    if (!env) return 0;
+    if (!env)
+        return 0;
     const std::uint32_t phase = env->phase;
     const std::int32_t levelId = playerRoom ? DungeonGetLevelIdOfRoom(playerRoom) : 0;
     const std::int32_t actIndex = DrlgGetActFromLevelId(levelId);
@@ -247,7 +257,8 @@ void EnvSetNormalDay(DungeonAct* act)
 void EnvGetLightColor(const DungeonAct* act, std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue)
 {
     const DungeonEnv* env = sEnv(act);
-    if (!env) return;
+    if (!env)
+        return;
     *red = env->red;
     *green = env->green;
     *blue = env->blue;
@@ -262,7 +273,8 @@ std::int32_t EnvGetLightIntensity(const DungeonAct* act)
 std::uint32_t EnvGetTimeOfDay(const DungeonAct* act, std::uint32_t* units)
 {
     const DungeonEnv* env = sEnv(act);
-    if (!env) return *units = 0, 0;
+    if (!env)
+        return *units = 0, 0;
     *units = env->ticksPerUnit ? std::uint32_t(env->time) / env->ticksPerUnit : 0;
     return env->phase;
 }

@@ -91,28 +91,13 @@ constexpr std::uint32_t kLitFloorCount = 4;
 constexpr std::uint32_t kWarpFloorsCounted = 6;
 constexpr std::int32_t kRandomWallObject1 = 91, kRandomWallObject2 = 92;
 
-std::uint32_t sPool(const DrlgRoomRecord* room)
-{
-    return DrlgGetRoomAct(room)->pool;
-}
+std::uint32_t sPool(const DrlgRoomRecord* room) { return DrlgGetRoomAct(room)->pool; }
 
-bool sIsWarpOrientation(std::uint32_t o)
-{
-    return o == 10 || o == 11;
-}
-bool sIsWallUnitOrientation(std::uint32_t o)
-{
-    return o == 8 || o == 9;
-}
-bool sLaysWallUnitsAsCells(std::int32_t levelId)
-{
-    return levelId == 111 || levelId == 112 || levelId == 117;
-}
+bool sIsWarpOrientation(std::uint32_t o) { return o == 10 || o == 11; }
+bool sIsWallUnitOrientation(std::uint32_t o) { return o == 8 || o == 9; }
+bool sLaysWallUnitsAsCells(std::int32_t levelId) { return levelId == 111 || levelId == 112 || levelId == 117; }
 
-bool sIsBlankKey(std::uint32_t v)
-{
-    return CellMainIndex(v) == TILE_BLANK_MAIN && CellSubIndex(v) <= 1;
-}
+bool sIsBlankKey(std::uint32_t v) { return CellMainIndex(v) == TILE_BLANK_MAIN && CellSubIndex(v) <= 1; }
 
 // The next unused entry of a list; null (the room refused) when counting reserved too few.
 TileEntry* sTakeEntry(DrlgRoomRecord* room, int list, TileEntry** chain)
@@ -159,18 +144,23 @@ TileEntry* sAddPiece(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, st
                      std::uint32_t orientation)
 {
     const TileRecord* tile = RoomTilesChooseTile(room, orientation, v);
-    if (!tile) return nullptr;
-    if (orientation == TILE_ORIENT_FLOOR) return RoomTilesAddFloor(room, chain, x, y, v, tile);
-    if (orientation == TILE_ORIENT_SHADOW) return RoomTilesAddShadow(room, chain, x, y, v, tile);
+    if (!tile)
+        return nullptr;
+    if (orientation == TILE_ORIENT_FLOOR)
+        return RoomTilesAddFloor(room, chain, x, y, v, tile);
+    if (orientation == TILE_ORIENT_SHADOW)
+        return RoomTilesAddShadow(room, chain, x, y, v, tile);
     return RoomTilesAddWall(room, chain, x, y, v, tile, orientation);
 }
 
 WarpLink* sWarpLinkOf(DrlgRoomRecord* room, std::uint32_t slot)
 {
-    if (slot >= DRLG_LINK_DIRECTIONS) return nullptr;
+    if (slot >= DRLG_LINK_DIRECTIONS)
+        return nullptr;
     const std::int32_t warpId = DrlgGetLevelWarpId(room->level, static_cast<int>(slot));
     for (WarpLink* link = room->warpLinks; link; link = link->next)
-        if (link->warp && link->warp->nId == warpId) return link;
+        if (link->warp && link->warp->nId == warpId)
+            return link;
     return nullptr;
 }
 
@@ -178,8 +168,10 @@ void sTurnWarp(WarpLink* link, std::uint32_t orientation)
 {
     const char want = orientation == 11 ? 'r' : 'l';
     const char have = link->warp->szDirection[0];
-    if (have == 'b' || have == want) return;
-    if (const LvlWarpRecord* turned = DataTblsGetLvlWarpRecord(link->warp->nId, want)) link->warp = turned;
+    if (have == 'b' || have == want)
+        return;
+    if (const LvlWarpRecord* turned = DataTblsGetLvlWarpRecord(link->warp->nId, want))
+        link->warp = turned;
 }
 
 // The warp unit of a warp cell; false when none was made.
@@ -187,31 +179,35 @@ bool sMakeWarpUnit(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, std::ui
                    std::uint32_t orientation)
 {
     const std::uint32_t slot = CellMainIndex(v);
-    if (slot >= DRLG_LINK_DIRECTIONS) return false;
+    if (slot >= DRLG_LINK_DIRECTIONS)
+        return false;
     const LvlWarpRecord* warp =
         DrlgGetLevelWarpRecord(room->level, static_cast<int>(slot), orientation == 11 ? 'r' : 'l');
     const std::int32_t rx = x - room->tileRect.x, ry = y - room->tileRect.y;
-    if (!warp || rx == room->tileRect.width || ry == room->tileRect.height) return false;
+    if (!warp || rx == room->tileRect.width || ry == room->tileRect.height)
+        return false;
     PresetUnitNew(room, sPool(room), 5, warp->nId, 0, rx * SUBTILES_PER_TILE + warp->nOffsetX,
                   ry * SUBTILES_PER_TILE + warp->nOffsetY);
     return true;
 }
 
-bool sWarpCell(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, std::uint32_t v,
-               std::uint32_t orientation)
+bool sWarpCell(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, std::uint32_t v, std::uint32_t orientation)
 {
     sMakeWarpUnit(room, x, y, v, orientation);
     room->flags |= DRLG_ROOM_NO_POPULATION;
     WarpLink* link = sWarpLinkOf(room, CellMainIndex(v));
-    if (!link || !link->warp) return true;
+    if (!link || !link->warp)
+        return true;
     sTurnWarp(link, orientation);
-    if (!link->warp->nLitVersion) return true;
+    if (!link->warp->nLitVersion)
+        return true;
     for (std::uint32_t i = 0; i < kLitFloorCount; ++i)
     {
         const std::uint32_t lit = ((v << 12) & 0x0FF00000) | (i << 8) | 0x400;
-        TileEntry* e = sAddPiece(room, &link->lit, x - 1 + std::int32_t(i & 1), y - 1 + std::int32_t(i >> 1),
-                                 lit, TILE_ORIENT_FLOOR);
-        if (!e) return false;
+        TileEntry* e = sAddPiece(room, &link->lit, x - 1 + std::int32_t(i & 1), y - 1 + std::int32_t(i >> 1), lit,
+                                 TILE_ORIENT_FLOOR);
+        if (!e)
+            return false;
         e->flags |= TILE_ENTRY_HIDDEN;
     }
     const RoomTiles* t = room->roomTiles;
@@ -241,7 +237,8 @@ bool sJoinWarpWall(DrlgRoomRecord* room, TileEntry* entry, std::int32_t x, std::
         return false;
     }
     const std::uint32_t sub = CellSubIndex(v);
-    if ((sub == 0 || sub == 4) && !sMakeWarpUnit(room, x, y, v, orientation)) return true;
+    if ((sub == 0 || sub == 4) && !sMakeWarpUnit(room, x, y, v, orientation))
+        return true;
     sTurnWarp(link, orientation);
     entry->next = link->normal;
     link->normal = entry;
@@ -249,7 +246,8 @@ bool sJoinWarpWall(DrlgRoomRecord* room, TileEntry* entry, std::int32_t x, std::
     {
         const std::uint32_t lit = v | static_cast<std::uint32_t>(link->warp->nTiles) << 8;
         TileEntry* e = sAddPiece(room, &link->lit, x, y, lit, orientation);
-        if (!e) return false;
+        if (!e)
+            return false;
         e->flags |= TILE_ENTRY_HIDDEN;
     }
     return true;
@@ -259,7 +257,8 @@ EdgeChain* sEdgeChain(DrlgRoomRecord* room, bool floor)
 {
     RoomTiles* t = room->roomTiles;
     for (EdgeChain* c = t->edgeChains; c; c = c->next)
-        if ((c->isFloor != 0) == floor) return c;
+        if ((c->isFloor != 0) == floor)
+            return c;
     EdgeChain* c = DRLG_ALLOC(sPool(room), EdgeChain);
     c->isFloor = floor;
     c->next = t->edgeChains;
@@ -270,10 +269,12 @@ EdgeChain* sEdgeChain(DrlgRoomRecord* room, bool floor)
 bool sAddEdgePiece(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v, std::int32_t x,
                    std::int32_t y)
 {
-    if (sIsWarpOrientation(orientation) && !DrlgRectContains(&room->tileRect, x, y)) return true;
+    if (sIsWarpOrientation(orientation) && !DrlgRectContains(&room->tileRect, x, y))
+        return true;
     EdgeChain* chain = sEdgeChain(room, orientation == TILE_ORIENT_FLOOR);
     TileEntry* e = sAddPiece(room, &chain->head, x, y, v, orientation);
-    if (!e) return false;
+    if (!e)
+        return false;
     if (sIsWarpOrientation(orientation) && DrlgRoomGetLevelId(room) != kLevelNoWarpJoin)
         return sJoinWarpWall(room, e, x, y, v, orientation);
     return true;
@@ -287,8 +288,7 @@ bool sInMergeKeepSet(std::uint32_t o)
 // The collision map of a near room follows its entries once collision maps exist.
 void sCollisionChanged(DrlgRoomRecord*, TileEntry*) {}
 
-bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v, std::int32_t x,
-                std::int32_t y)
+bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v, std::int32_t x, std::int32_t y)
 {
     const std::uint32_t layerBits = (CellLayer(v) + 1) << TILE_ENTRY_LAYER_SHIFT;
     const bool floor = orientation == TILE_ORIENT_FLOOR;
@@ -301,10 +301,12 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
             continue;
         for (EdgeChain* c = near->roomTiles->edgeChains; c && !found; c = c->next)
         {
-            if ((c->isFloor != 0) != floor) continue;
+            if ((c->isFloor != 0) != floor)
+                continue;
             for (TileEntry* e = c->head; e; e = e->next)
             {
-                if (near->tileRect.x + e->tileX != x || near->tileRect.y + e->tileY != y) continue;
+                if (near->tileRect.x + e->tileX != x || near->tileRect.y + e->tileY != y)
+                    continue;
                 const bool kind =
                     e->orientation == TILE_ORIENT_SHADOW || (e->orientation != 4 && !(v & CELL_SHADOW));
                 const std::uint32_t layer = e->flags & TILE_ENTRY_LAYER_MASK;
@@ -317,11 +319,13 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
             }
         }
     }
-    if (!found) return sAddEdgePiece(room, orientation, v, x, y);
+    if (!found)
+        return sAddEdgePiece(room, orientation, v, x, y);
     std::uint32_t m = orientation;
     if (!(found->flags & 0x1) || !sIsWallUnitOrientation(found->orientation))
     {
-        if (found->flags & 0x1) return true;
+        if (found->flags & 0x1)
+            return true;
         if (!(v & 0x80))
         {
             if (!sIsWallUnitOrientation(orientation) && sIsWallUnitOrientation(found->orientation) &&
@@ -347,14 +351,16 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
         {
             found->flags |= 0xC008;
             sCollisionChanged(owner, found);
-            if (!sAddEdgePiece(room, 3, v, x, y)) return false;
+            if (!sAddEdgePiece(room, 3, v, x, y))
+                return false;
         }
         const bool blankFloor = found->orientation == TILE_ORIENT_FLOOR && found->tile &&
                                 found->tile->keyB == TILE_BLANK_MAIN && found->tile->keyC == 0;
         if (!(m == found->orientation && !blankFloor))
         {
             const TileRecord* tile = RoomTilesChooseTile(owner, m, v);
-            if (!tile) return false;
+            if (!tile)
+                return false;
             found->orientation = m;
             if (tile != found->tile)
             {
@@ -370,12 +376,15 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
 bool sLayCell(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, std::uint32_t v, std::uint32_t o,
               int fillBlank)
 {
-    if (sIsWarpOrientation(o) && CellMainIndex(v) > 7) return true;
-    if (o == 0 && sIsBlankKey(v)) v |= CELL_SPECIAL;
+    if (sIsWarpOrientation(o) && CellMainIndex(v) > 7)
+        return true;
+    if (o == 0 && sIsBlankKey(v))
+        v |= CELL_SPECIAL;
     const std::int32_t levelId = DrlgRoomGetLevelId(room);
     if (v & CELL_SPECIAL)
     {
-        if (sIsWarpOrientation(o)) return sWarpCell(room, x, y, v, o);
+        if (sIsWarpOrientation(o))
+            return sWarpCell(room, x, y, v, o);
         if (sIsWallUnitOrientation(o) && !sLaysWallUnitsAsCells(levelId))
         {
             RoomTilesAddWallUnits(room, nullptr, v, x, y, o);
@@ -387,49 +396,57 @@ bool sLayCell(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, std::uint32_
         if (v & CELL_FLOOR)
         {
             std::uint32_t floorValue = v;
-            if (sIsBlankKey(v)) floorValue &= ~0x80u;
+            if (sIsBlankKey(v))
+                floorValue &= ~0x80u;
             return sMergeEdge(room, TILE_ORIENT_FLOOR, floorValue, x, y);
         }
         if (!(v & CELL_WALL) && (v & CELL_SHADOW) && !(v & CELL_SPECIAL))
             return sMergeEdge(room, TILE_ORIENT_SHADOW, v, x, y);
-        if (v & (CELL_WALL | CELL_SHADOW)) return sMergeEdge(room, o, v, x, y);
+        if (v & (CELL_WALL | CELL_SHADOW))
+            return sMergeEdge(room, o, v, x, y);
     }
     if (v & CELL_FLOOR)
     {
-        if (!sAddPiece(room, nullptr, x, y, v, TILE_ORIENT_FLOOR)) return false;
+        if (!sAddPiece(room, nullptr, x, y, v, TILE_ORIENT_FLOOR))
+            return false;
     }
     else if (fillBlank && DrlgRectContains(&room->tileRect, x, y))
     {
         const std::uint32_t blank = ((v & ~(0x80u | CELL_SPECIAL)) & ~0x03F0FF00u) |
-                                    CellValue(TILE_BLANK_MAIN, levelId == kLevelBlankSub1 ? 1 : 0) |
-                                    CELL_SPECIAL;
-        if (!sAddPiece(room, nullptr, x, y, blank, TILE_ORIENT_FLOOR)) return false;
+                                    CellValue(TILE_BLANK_MAIN, levelId == kLevelBlankSub1 ? 1 : 0) | CELL_SPECIAL;
+        if (!sAddPiece(room, nullptr, x, y, blank, TILE_ORIENT_FLOOR))
+            return false;
     }
     if (v & CELL_WALL)
     {
         TileEntry* e = sAddPiece(room, nullptr, x, y, v, o);
-        if (!e) return false;
+        if (!e)
+            return false;
         if (sIsWarpOrientation(o) && levelId != kLevelNoWarpJoin && !sJoinWarpWall(room, e, x, y, v, o))
             return false;
     }
-    if ((v & CELL_SHADOW) && !sAddPiece(room, nullptr, x, y, v, TILE_ORIENT_SHADOW)) return false;
+    if ((v & CELL_SHADOW) && !sAddPiece(room, nullptr, x, y, v, TILE_ORIENT_SHADOW))
+        return false;
     return true;
 }
 
-template <typename Fn> void sForCells(const DrlgRoomRecord* room, int skipLastColumn, int skipLastRow, Fn fn)
+template <typename Fn>
+void sForCells(const DrlgRoomRecord* room, int skipLastColumn, int skipLastRow, Fn fn)
 {
     const DrlgRect& r = room->tileRect;
     const std::int32_t w = r.width + (skipLastColumn ? 0 : 1), h = r.height + (skipLastRow ? 0 : 1);
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
-            if (!fn(r.x + x, r.y + y, x, y)) return;
+            if (!fn(r.x + x, r.y + y, x, y))
+                return;
 }
 } // namespace
 
 void RoomTilesAlloc(DrlgRoomRecord* room)
 {
     MX_CHECK(room);
-    if (!room->roomTiles) room->roomTiles = DRLG_ALLOC(sPool(room), RoomTiles);
+    if (!room->roomTiles)
+        room->roomTiles = DRLG_ALLOC(sPool(room), RoomTiles);
 }
 
 void RoomTilesCountCells(DrlgRoomRecord* room, const DrlgGrid* grid, int fillBlank, int skipLastColumn,
@@ -440,13 +457,13 @@ void RoomTilesCountCells(DrlgRoomRecord* room, const DrlgGrid* grid, int fillBla
     sForCells(room, skipLastColumn, skipLastRow,
               [&](std::int32_t ax, std::int32_t ay, std::int32_t x, std::int32_t y)
               {
-                  const std::uint32_t v = DrlgGridGetOrZero(grid, x, y);
-                  t->count[ROOM_TILES_WALLS] += (v & CELL_WALL) != 0;
-                  t->count[ROOM_TILES_FLOORS] +=
-                      (v & CELL_FLOOR) || (fillBlank && DrlgRectContains(&room->tileRect, ax, ay));
-                  t->count[ROOM_TILES_SHADOWS] += (v & CELL_SHADOW) != 0;
-                  return true;
-              });
+        const std::uint32_t v = DrlgGridGetOrZero(grid, x, y);
+        t->count[ROOM_TILES_WALLS] += (v & CELL_WALL) != 0;
+        t->count[ROOM_TILES_FLOORS] +=
+            (v & CELL_FLOOR) || (fillBlank && DrlgRectContains(&room->tileRect, ax, ay));
+        t->count[ROOM_TILES_SHADOWS] += (v & CELL_SHADOW) != 0;
+        return true;
+    });
 }
 
 void RoomTilesCountExtras(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const DrlgGrid* orientGrid,
@@ -457,14 +474,15 @@ void RoomTilesCountExtras(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const 
     sForCells(room, skipLastColumn, skipLastRow,
               [&](std::int32_t, std::int32_t, std::int32_t x, std::int32_t y)
               {
-                  const std::uint32_t v = DrlgGridGetOrZero(wallGrid, x, y);
-                  const std::uint32_t o = DrlgGridGetOrZero(orientGrid, x, y);
-                  if (o == 3) ++t->count[ROOM_TILES_WALLS];
-                  if (sIsWarpOrientation(o))
-                      t->count[v & CELL_SPECIAL ? ROOM_TILES_FLOORS : ROOM_TILES_WALLS] +=
-                          v & CELL_SPECIAL ? kWarpFloorsCounted : 1;
-                  return true;
-              });
+        const std::uint32_t v = DrlgGridGetOrZero(wallGrid, x, y);
+        const std::uint32_t o = DrlgGridGetOrZero(orientGrid, x, y);
+        if (o == 3)
+            ++t->count[ROOM_TILES_WALLS];
+        if (sIsWarpOrientation(o))
+            t->count[v & CELL_SPECIAL ? ROOM_TILES_FLOORS : ROOM_TILES_WALLS] +=
+                v & CELL_SPECIAL ? kWarpFloorsCounted : 1;
+        return true;
+    });
 }
 
 void RoomTilesAllocArrays(DrlgRoomRecord* room)
@@ -480,7 +498,8 @@ void RoomTilesAllocArrays(DrlgRoomRecord* room)
 void RoomTilesGrowShadows(std::uint32_t pool, RoomTiles* t, std::uint32_t extra)
 {
     MX_CHECK(t);
-    if (extra == 0) return;
+    if (extra == 0)
+        return;
     TileEntry* grown = DRLG_ALLOC_ARRAY(pool, TileEntry, t->count[ROOM_TILES_SHADOWS] + extra);
     if (t->entries[ROOM_TILES_SHADOWS])
     {
@@ -493,18 +512,18 @@ void RoomTilesGrowShadows(std::uint32_t pool, RoomTiles* t, std::uint32_t extra)
     t->count[ROOM_TILES_SHADOWS] += extra;
 }
 
-bool RoomTilesLayCells(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const DrlgGrid* orientGrid,
-                       int fillBlank, int skipLastColumn, int skipLastRow)
+bool RoomTilesLayCells(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const DrlgGrid* orientGrid, int fillBlank,
+                       int skipLastColumn, int skipLastRow)
 {
     MX_CHECK(room && room->roomTiles);
     bool ok = true;
     sForCells(room, skipLastColumn, skipLastRow,
               [&](std::int32_t ax, std::int32_t ay, std::int32_t x, std::int32_t y)
               {
-                  ok = sLayCell(room, ax, ay, DrlgGridGetOrZero(wallGrid, x, y),
-                                DrlgGridGetOrZero(orientGrid, x, y), fillBlank);
-                  return ok;
-              });
+        ok = sLayCell(room, ax, ay, DrlgGridGetOrZero(wallGrid, x, y), DrlgGridGetOrZero(orientGrid, x, y),
+                      fillBlank);
+        return ok;
+    });
     return ok && !DrlgActFailed(DrlgGetRoomAct(room));
 }
 
@@ -518,10 +537,9 @@ const TileRecord* RoomTilesChooseTile(DrlgRoomRecord* room, std::uint32_t orient
     {
         if (TileProjectsFindTiles(room->tileProjects, TILE_FALLBACK_ORIENTATION, 0, 0, tiles, 1) == 0)
         {
-            DrlgActFail(
-                DrlgGetRoomAct(room),
-                "level %d: no tile (%u, %u, %u) and no fallback tile (10, 0, 0) in the room's tile files",
-                DrlgRoomGetLevelId(room), orientation, CellMainIndex(v), CellSubIndex(v));
+            DrlgActFail(DrlgGetRoomAct(room),
+                        "level %d: no tile (%u, %u, %u) and no fallback tile (10, 0, 0) in the room's tile files",
+                        DrlgRoomGetLevelId(room), orientation, CellMainIndex(v), CellSubIndex(v));
             return nullptr;
         }
         return tiles[0];
@@ -529,10 +547,12 @@ const TileRecord* RoomTilesChooseTile(DrlgRoomRecord* room, std::uint32_t orient
     std::int64_t sum = 0;
     for (int i = 0; i < n; ++i)
         sum += TileProjectsGetTileWord8(tiles[i]);
-    if (sum <= 0) return tiles[0];
+    if (sum <= 0)
+        return tiles[0];
     const std::uint64_t r =
         std::uint32_t(SeedRandom(&room->seed, static_cast<std::int32_t>(sum > INT32_MAX ? INT32_MAX : sum)));
-    if (n == 1) return tiles[0];
+    if (n == 1)
+        return tiles[0];
     std::int64_t rest = std::int64_t(r) + 1;
     const TileRecord* last = tiles[0];
     for (int i = 0; i < n && rest > 0; ++i)
@@ -551,12 +571,15 @@ TileEntry* RoomTilesAddWall(DrlgRoomRecord* room, TileEntry** chain, std::int32_
     {
         // The corner's second piece is taken first so that it follows the first on a chain.
         const TileRecord* tile4 = RoomTilesChooseTile(room, 4, v);
-        if (!tile4 || !(second = sTakeEntry(room, ROOM_TILES_WALLS, chain))) return nullptr;
+        if (!tile4 || !(second = sTakeEntry(room, ROOM_TILES_WALLS, chain)))
+            return nullptr;
         sFill(room, second, x, y, v, tile4, 4);
     }
     TileEntry* e = sTakeEntry(room, ROOM_TILES_WALLS, chain);
-    if (!e) return nullptr;
-    if (second && !chain) e->next = second;
+    if (!e)
+        return nullptr;
+    if (second && !chain)
+        e->next = second;
     sFill(room, e, x, y, v, tile, orientation);
     return e;
 }
@@ -565,7 +588,8 @@ TileEntry* RoomTilesAddFloor(DrlgRoomRecord* room, TileEntry** chain, std::int32
                              std::uint32_t v, const TileRecord* tile)
 {
     TileEntry* e = sTakeEntry(room, ROOM_TILES_FLOORS, chain);
-    if (e) sFill(room, e, x, y, v, tile, TILE_ORIENT_FLOOR);
+    if (e)
+        sFill(room, e, x, y, v, tile, TILE_ORIENT_FLOOR);
     return e;
 }
 
@@ -573,7 +597,8 @@ TileEntry* RoomTilesAddShadow(DrlgRoomRecord* room, TileEntry** chain, std::int3
                               std::uint32_t v, const TileRecord* tile)
 {
     TileEntry* e = sTakeEntry(room, ROOM_TILES_SHADOWS, chain);
-    if (e) sFill(room, e, x, y, v, tile, TILE_ORIENT_SHADOW);
+    if (e)
+        sFill(room, e, x, y, v, tile, TILE_ORIENT_SHADOW);
     return e;
 }
 
@@ -582,11 +607,12 @@ TileEntry* RoomTilesAddShadowAt(DrlgRoomRecord* room, std::int32_t x, std::int32
     return sAddPiece(room, nullptr, x, y, v, TILE_ORIENT_SHADOW);
 }
 
-void RoomTilesFillEntry(DrlgRoomRecord* room, TileEntry* entry, std::int32_t x, std::int32_t y,
-                        std::uint32_t v, const TileRecord* tile)
+void RoomTilesFillEntry(DrlgRoomRecord* room, TileEntry* entry, std::int32_t x, std::int32_t y, std::uint32_t v,
+                        const TileRecord* tile)
 {
     MX_CHECK(entry);
-    if (room) return sFill(room, entry, x, y, v, tile, TILE_ORIENT_FLOOR);
+    if (room)
+        return sFill(room, entry, x, y, v, tile, TILE_ORIENT_FLOOR);
     std::memset(entry, 0, sizeof *entry);
     entry->tile = tile;
     RoomTilesSetFlags(nullptr, entry, v, TILE_ORIENT_FLOOR, x, y);
@@ -596,31 +622,43 @@ void RoomTilesSetFlags(DrlgRoomRecord* room, TileEntry* e, std::uint32_t v, std:
                        std::int32_t x, std::int32_t y)
 {
     MX_CHECK(e);
-    if (room && sIsWallUnitOrientation(orientation)) RoomTilesAddWallUnits(room, e, v, x, y, orientation);
+    if (room && sIsWallUnitOrientation(orientation))
+        RoomTilesAddWallUnits(room, e, v, x, y, orientation);
     if (orientation != TILE_ORIENT_SHADOW)
     {
         e->flags |= 0x4000 + ((v >> 4) & 0xC000);
-        if (orientation == 14) e->flags |= 0x4;
+        if (orientation == 14)
+            e->flags |= 0x4;
     }
     if (sIsWallUnitOrientation(orientation) || sIsWarpOrientation(orientation))
         e->flags |= TILE_ENTRY_WALL_LIKE;
-    if (v & 0x80) e->flags |= 0x1;
-    if (v & 0x10000000) e->flags |= 0x102;
-    if (v & 0x20000) e->flags |= 0x40;
-    if (v & 0x10000) e->flags |= 0x80;
-    if (v & 0x8) e->flags |= 0x4;
+    if (v & 0x80)
+        e->flags |= 0x1;
+    if (v & 0x10000000)
+        e->flags |= 0x102;
+    if (v & 0x20000)
+        e->flags |= 0x40;
+    if (v & 0x10000)
+        e->flags |= 0x80;
+    if (v & 0x8)
+        e->flags |= 0x4;
     if (v & CELL_SPECIAL)
         e->flags |= TILE_ENTRY_HIDDEN;
     else
         e->flags &= ~TILE_ENTRY_HIDDEN;
-    if (v & 0x4000000) e->flags |= 0x20C;
-    if (v & 0x20000000) e->flags |= 0x800;
-    if (v & CELL_SHARED_EDGE) e->flags |= 0x2000;
+    if (v & 0x4000000)
+        e->flags |= 0x20C;
+    if (v & 0x20000000)
+        e->flags |= 0x800;
+    if (v & CELL_SHARED_EDGE)
+        e->flags |= 0x2000;
     if (e->tile)
     {
         const std::uint16_t tileFlags = TileProjectsGetTileFlags(e->tile);
-        if (tileFlags & TILE_FLAG_BLOCKS_WALK) e->flags |= 0x4;
-        if (tileFlags & TILE_FLAG_HIDES) e->flags |= 0x800;
+        if (tileFlags & TILE_FLAG_BLOCKS_WALK)
+            e->flags |= 0x4;
+        if (tileFlags & TILE_FLAG_HIDES)
+            e->flags |= 0x800;
     }
 }
 
@@ -638,8 +676,7 @@ bool RoomTilesLay(DrlgRoomRecord* room)
     const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind);
     if (ops && ops->layTiles && !ops->layTiles(room))
     {
-        DrlgActFail(DrlgGetRoomAct(room), "level %d: a room's tiles could not be laid",
-                    DrlgRoomGetLevelId(room));
+        DrlgActFail(DrlgGetRoomAct(room), "level %d: a room's tiles could not be laid", DrlgRoomGetLevelId(room));
         RoomTilesFree(room);
         return false;
     }
@@ -652,17 +689,20 @@ bool RoomTilesLoadFiles(DrlgRoomRecord* room)
     MX_CHECK(room);
     DrlgAct* act = DrlgGetRoomAct(room);
     room->flags |= DRLG_ROOM_FILES_LOADED;
-    if (!room->tileProjects[0]) std::memcpy(room->tileProjects, act->tileProjects, sizeof room->tileProjects);
+    if (!room->tileProjects[0])
+        std::memcpy(room->tileProjects, act->tileProjects, sizeof room->tileProjects);
     auto add = [&](const char* name)
     {
-        if (TileProjectsAddTileFile(room->tileProjects, name)) return true;
+        if (TileProjectsAddTileFile(room->tileProjects, name))
+            return true;
         DrlgActFail(act, "level %d: %s", DrlgRoomGetLevelId(room), TileProjectsGetLastError());
         return false;
     };
     const std::int32_t levelType = room->level->levelType;
     for (int i = 0; i < LVL_TYPES_FILES; ++i)
     {
-        if (!(room->tileFileMask & (1u << i))) continue;
+        if (!(room->tileFileMask & (1u << i)))
+            continue;
         char name[TILE_FILE_NAME_SIZE] = {};
         DataTblsGetLvlTypeFile(levelType, i, name, sizeof name);
         if (!name[0] || std::strcmp(name, "0") == 0 || !DataTblsFixTilePath(name, sizeof name))
@@ -671,10 +711,12 @@ bool RoomTilesLoadFiles(DrlgRoomRecord* room)
                         i + 1, levelType);
             return false;
         }
-        if (!add(name)) return false;
+        if (!add(name))
+            return false;
     }
     for (const char* name : DRLG_ROOM_TILE_FILES)
-        if (!add(name)) return false;
+        if (!add(name))
+            return false;
     return true;
 }
 
@@ -682,10 +724,12 @@ void RoomTilesFree(DrlgRoomRecord* room)
 {
     MX_CHECK(room);
     RoomTiles* t = room->roomTiles;
-    if (!t) return;
+    if (!t)
+        return;
     const std::uint32_t pool = sPool(room);
     for (TileEntry* list : t->entries)
-        if (list) POOL_FREE(pool, list);
+        if (list)
+            POOL_FREE(pool, list);
     while (EdgeChain* c = t->edgeChains)
     {
         t->edgeChains = c->next;
@@ -694,7 +738,8 @@ void RoomTilesFree(DrlgRoomRecord* room)
     while (AnimRecord* a = t->animations)
     {
         t->animations = a->next;
-        if (a->frames) POOL_FREE(pool, a->frames);
+        if (a->frames)
+            POOL_FREE(pool, a->frames);
         POOL_FREE(pool, a);
     }
     POOL_FREE(pool, t);
@@ -708,7 +753,8 @@ void RoomTilesFreeRoom(DrlgRoomRecord* room, int keepPublic)
         DungeonRemoveRoom(DrlgGetRoomAct(room)->dungeonAct, room->publicRoom);
     room->publicRoom = nullptr;
     DrlgRegionsFree(room);
-    if (!(room->flags & DRLG_ROOM_TILES_BUILT)) return;
+    if (!(room->flags & DRLG_ROOM_TILES_BUILT))
+        return;
     room->flags &= ~DRLG_ROOM_TILES_BUILT;
     RoomTilesFree(room);
     if (const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind); ops && ops->freeTileData)
@@ -727,20 +773,22 @@ void RoomTilesAddWarpUnit(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, 
     sMakeWarpUnit(room, x, y, v, orientation);
 }
 
-void RoomTilesAddWallUnits(DrlgRoomRecord* room, TileEntry* entry, std::uint32_t v, std::int32_t x,
-                           std::int32_t y, std::uint32_t orientation)
+void RoomTilesAddWallUnits(DrlgRoomRecord* room, TileEntry* entry, std::uint32_t v, std::int32_t x, std::int32_t y,
+                           std::uint32_t orientation)
 {
     MX_CHECK(room);
     if (entry)
     {
-        if (entry->flags & TILE_ENTRY_UNITS_MADE) return;
+        if (entry->flags & TILE_ENTRY_UNITS_MADE)
+            return;
         orientation = entry->orientation;
     }
     const std::int32_t levelId = DrlgRoomGetLevelId(room);
     const WallUnitRow* row = nullptr;
     for (const WallUnitRange& range : kWallUnitRanges)
     {
-        if (levelId < range.firstLevel || levelId > range.lastLevel) continue;
+        if (levelId < range.firstLevel || levelId > range.lastLevel)
+            continue;
         for (std::uint32_t i = range.firstRow; i <= range.lastRow && !row; ++i)
         {
             const WallUnitRow& r = WALL_UNIT_TABLE[i];
@@ -750,20 +798,22 @@ void RoomTilesAddWallUnits(DrlgRoomRecord* room, TileEntry* entry, std::uint32_t
         }
         break;
     }
-    if (!row) return;
+    if (!row)
+        return;
     const std::int32_t ux = (x - room->tileRect.x) * SUBTILES_PER_TILE + row->dx;
     const std::int32_t uy = (y - room->tileRect.y) * SUBTILES_PER_TILE + row->dy;
     if (ux >= 0 && uy >= 0 && ux < room->tileRect.width * SUBTILES_PER_TILE &&
         uy < room->tileRect.height * SUBTILES_PER_TILE)
     {
         if (row->unitType == 1)
-            PresetUnitNew(room, sPool(room), 1, row->classId < DataTblsGetMonStatsCount() ? row->classId : -1,
-                          1, ux, uy);
+            PresetUnitNew(room, sPool(room), 1, row->classId < DataTblsGetMonStatsCount() ? row->classId : -1, 1,
+                          ux, uy);
         else if ((row->classId != kRandomWallObject1 && row->classId != kRandomWallObject2) ||
                  SeedStep(&room->seed) % 3 != 0)
             PresetUnitNew(room, sPool(room), row->unitType, row->classId, 0, ux, uy);
     }
-    if (entry) entry->flags |= TILE_ENTRY_UNITS_MADE;
+    if (entry)
+        entry->flags |= TILE_ENTRY_UNITS_MADE;
 }
 
 std::uint32_t RoomTilesConvertOrientation(std::uint32_t value)
@@ -776,7 +826,8 @@ void RoomTilesShowWarp(DrlgRoomRecord* room, std::int32_t warpId, bool lit)
     MX_CHECK(room);
     for (WarpLink* link = room->warpLinks; link; link = link->next)
     {
-        if (!link->warp || link->warp->nId != warpId) continue;
+        if (!link->warp || link->warp->nId != warpId)
+            continue;
         for (TileEntry* e = link->lit; e; e = e->next)
             e->flags = lit ? e->flags & ~TILE_ENTRY_HIDDEN : e->flags | TILE_ENTRY_HIDDEN;
         for (TileEntry* e = link->normal; e; e = e->next)

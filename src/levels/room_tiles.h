@@ -13,18 +13,9 @@ inline constexpr std::uint32_t CELL_FLOOR = 0x2;
 inline constexpr std::uint32_t CELL_SHARED_EDGE = 0x4;
 inline constexpr std::uint32_t CELL_SHADOW = 0x8000000;
 inline constexpr std::uint32_t CELL_SPECIAL = 0x80000000;
-inline constexpr std::uint32_t CellSubIndex(std::uint32_t v)
-{
-    return (v >> 8) & 0xFF;
-}
-inline constexpr std::uint32_t CellMainIndex(std::uint32_t v)
-{
-    return (v >> 20) & 0x3F;
-}
-inline constexpr std::uint32_t CellLayer(std::uint32_t v)
-{
-    return (v >> 18) & 0x3;
-}
+inline constexpr std::uint32_t CellSubIndex(std::uint32_t v) { return (v >> 8) & 0xFF; }
+inline constexpr std::uint32_t CellMainIndex(std::uint32_t v) { return (v >> 20) & 0x3F; }
+inline constexpr std::uint32_t CellLayer(std::uint32_t v) { return (v >> 18) & 0x3; }
 inline constexpr std::uint32_t CellValue(std::uint32_t main, std::uint32_t sub)
 {
     return (main & 0x3F) << 20 | (sub & 0xFF) << 8;
@@ -56,24 +47,22 @@ void RoomTilesCountExtras(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const 
 void RoomTilesAllocArrays(DrlgRoomRecord* room);
 void RoomTilesGrowShadows(std::uint32_t pool, RoomTiles* roomTiles, std::uint32_t extra);
 // False when the room was refused (a missing tile, more entries than counted).
-bool RoomTilesLayCells(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const DrlgGrid* orientGrid,
-                       int fillBlank, int skipLastColumn, int skipLastRow);
+bool RoomTilesLayCells(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const DrlgGrid* orientGrid, int fillBlank,
+                       int skipLastColumn, int skipLastRow);
 // Null when neither the key nor the fallback tile (10, 0, 0) is in the room's files; the
 // room's act then carries the reason.
-const TileRecord* RoomTilesChooseTile(DrlgRoomRecord* room, std::uint32_t orientation,
-                                      std::uint32_t cellValue);
+const TileRecord* RoomTilesChooseTile(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t cellValue);
 TileEntry* RoomTilesAddWall(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,
                             std::uint32_t cellValue, const TileRecord* tile, std::uint32_t orientation);
 TileEntry* RoomTilesAddFloor(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,
                              std::uint32_t cellValue, const TileRecord* tile);
 TileEntry* RoomTilesAddShadow(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,
                               std::uint32_t cellValue, const TileRecord* tile);
-TileEntry* RoomTilesAddShadowAt(DrlgRoomRecord* room, std::int32_t x, std::int32_t y,
-                                std::uint32_t cellValue);
+TileEntry* RoomTilesAddShadowAt(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, std::uint32_t cellValue);
 void RoomTilesFillEntry(DrlgRoomRecord* room, TileEntry* entry, std::int32_t x, std::int32_t y,
                         std::uint32_t cellValue, const TileRecord* tile);
-void RoomTilesSetFlags(DrlgRoomRecord* room, TileEntry* entry, std::uint32_t cellValue,
-                       std::uint32_t orientation, std::int32_t x, std::int32_t y);
+void RoomTilesSetFlags(DrlgRoomRecord* room, TileEntry* entry, std::uint32_t cellValue, std::uint32_t orientation,
+                       std::int32_t x, std::int32_t y);
 void RoomTilesInitGeneration(DrlgRoomRecord* room);
 bool RoomTilesLay(DrlgRoomRecord* room);
 // False when a tile file cannot be loaded or a tile list would pass 32 files.

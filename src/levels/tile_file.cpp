@@ -12,14 +12,12 @@ std::uint32_t sU32(const std::uint8_t* at)
     return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
            std::uint32_t(at[3]) << 24;
 }
-std::uint16_t sU16(const std::uint8_t* at)
-{
-    return std::uint16_t(at[0] | at[1] << 8);
-}
+std::uint16_t sU16(const std::uint8_t* at) { return std::uint16_t(at[0] | at[1] << 8); }
 
 TileFile* sRefuse(const char** reason, const char* text)
 {
-    if (reason) *reason = text;
+    if (reason)
+        *reason = text;
     return nullptr;
 }
 
@@ -31,19 +29,23 @@ const char* sCheckRecord(const std::uint8_t* at, std::size_t size)
     const std::uint64_t count = sU32(at + TILE_AT_BLOCK_COUNT);
     if (sU32(at + TILE_AT_BLOCKS) != 0 || sU32(at + TILE_AT_CACHE_ENTRY) != 0)
         return "a tile record holds block data from memory";
-    if (count && offset + length > size) return "a tile's block data lies beyond the file";
-    if (count * TILE_BLOCK_SIZE > length) return "a tile's blocks do not fit its block data";
+    if (count && offset + length > size)
+        return "a tile's block data lies beyond the file";
+    if (count * TILE_BLOCK_SIZE > length)
+        return "a tile's blocks do not fit its block data";
     return nullptr;
 }
 } // namespace
 
 TileFile* TileFileRead(const std::uint8_t* bytes, std::size_t size, const char* name, const char** reason)
 {
-    if (!bytes || size < TILE_FILE_HEADER_SIZE) return sRefuse(reason, "shorter than a tile file header");
+    if (!bytes || size < TILE_FILE_HEADER_SIZE)
+        return sRefuse(reason, "shorter than a tile file header");
     if (sU32(bytes + TILE_FILE_AT_VERSION) != TILE_FILE_VERSION)
         return sRefuse(reason, "not a tile file of version 7");
     const std::uint32_t flags = sU32(bytes + TILE_FILE_AT_FLAGS);
-    if (!(flags & TILE_FILE_FLAG_UNPREPARED)) return sRefuse(reason, "not written as a tile file");
+    if (!(flags & TILE_FILE_FLAG_UNPREPARED))
+        return sRefuse(reason, "not written as a tile file");
     const std::uint64_t count = sU32(bytes + TILE_FILE_AT_COUNT);
     // The records are read from right behind the header, whatever the offset says.
     if (sU32(bytes + TILE_FILE_AT_OFFSET) != TILE_FILE_HEADER_SIZE)
@@ -89,7 +91,9 @@ TileFile* TileFileRead(const std::uint8_t* bytes, std::size_t size, const char* 
 
 void TileFileFree(TileFile* file)
 {
-    if (!file) return;
-    if (file->tiles) MEM_FREE(file->tiles);
+    if (!file)
+        return;
+    if (file->tiles)
+        MEM_FREE(file->tiles);
     MEM_FREE(file);
 }

@@ -67,7 +67,8 @@ void sAddToLookup(TileLookup* lookup, const TileRecord* tile)
         *head = group;
     }
     for (TileNode* n = group->tiles; n; n = n->next)
-        if (n->tile == tile) return;
+        if (n->tile == tile)
+            return;
     auto* node = static_cast<TileNode*>(MEM_ALLOC(sizeof(TileNode), 0));
     *node = {tile, group->tiles};
     group->tiles = node;
@@ -93,8 +94,8 @@ void sFreeLookup(TileLookup* lookup)
 
 TileFile* sRefuse(const char* name, const char* reason)
 {
-    std::snprintf(sTileProjectsState.lastError, sizeof sTileProjectsState.lastError,
-                  "tile file %s refused: %s", name, reason);
+    std::snprintf(sTileProjectsState.lastError, sizeof sTileProjectsState.lastError, "tile file %s refused: %s",
+                  name, reason);
     LogMessage("%s", sTileProjectsState.lastError);
     return nullptr;
 }
@@ -119,12 +120,14 @@ TileFile* TileProjectsLoadTileFile(TileLookup** lookup, const char* name)
         return sRefuse(name, "the name is longer than 259 characters");
     void* bytes = nullptr;
     DWORD size = 0;
-    if (!ZFileLoadFile(name, &bytes, &size, 0, nullptr)) return sRefuse(name, "the file cannot be read");
+    if (!ZFileLoadFile(name, &bytes, &size, 0, nullptr))
+        return sRefuse(name, "the file cannot be read");
     ++sTileProjectsState.reads;
     const char* reason = nullptr;
     TileFile* file = TileFileRead(static_cast<const std::uint8_t*>(bytes), size, name, &reason);
     ZFileUnloadFile(bytes);
-    if (!file) return sRefuse(name, reason);
+    if (!file)
+        return sRefuse(name, reason);
     auto* index = static_cast<TileLookup*>(MEM_ALLOC(sizeof(TileLookup), 0));
     std::memset(index, 0, sizeof *index);
     index->file = file;
@@ -145,10 +148,12 @@ TileFile* TileProjectsAddTileFile(TileLookup** list, const char* name)
 {
     MX_CHECK(list && name);
     const int used = TileProjectsListCount(list);
-    if (used >= TILE_LIST_SIZE) return sRefuse(name, "the tile list already holds 32 files");
+    if (used >= TILE_LIST_SIZE)
+        return sRefuse(name, "the tile list already holds 32 files");
     TileLookup* lookup = nullptr;
     TileFile* file = TileProjectsLoadTileFile(&lookup, name);
-    if (file) list[used] = lookup;
+    if (file)
+        list[used] = lookup;
     return file;
 }
 
@@ -161,10 +166,7 @@ int TileProjectsListCount(TileLookup* const* list)
     return n;
 }
 
-const TileFile* TileProjectsGetLookupFile(const TileLookup* lookup)
-{
-    return lookup ? lookup->file : nullptr;
-}
+const TileFile* TileProjectsGetLookupFile(const TileLookup* lookup) { return lookup ? lookup->file : nullptr; }
 
 int TileProjectsFindTiles(TileLookup* const* list, std::uint32_t keyA, std::uint32_t keyB, std::uint32_t keyC,
                           const TileRecord** out, int max)
@@ -182,34 +184,13 @@ int TileProjectsFindTiles(TileLookup* const* list, std::uint32_t keyA, std::uint
     return found;
 }
 
-std::uint32_t TileProjectsGetTileKeyA(const TileRecord* tile)
-{
-    return sTile(tile)->keyA;
-}
-std::uint32_t TileProjectsGetTileKeyB(const TileRecord* tile)
-{
-    return sTile(tile)->keyB;
-}
-std::uint32_t TileProjectsGetTileKeyC(const TileRecord* tile)
-{
-    return sTile(tile)->keyC;
-}
-std::uint16_t TileProjectsGetTileFlags(const TileRecord* tile)
-{
-    return sTile(tile)->flags;
-}
-std::uint32_t TileProjectsGetTileWord8(const TileRecord* tile)
-{
-    return sTile(tile)->weight;
-}
-std::int32_t TileProjectsGetTileHeight(const TileRecord* tile)
-{
-    return sTile(tile)->height;
-}
-const std::uint8_t* TileProjectsGetSubtileFlags(const TileRecord* tile)
-{
-    return sTile(tile)->subtileFlags;
-}
+std::uint32_t TileProjectsGetTileKeyA(const TileRecord* tile) { return sTile(tile)->keyA; }
+std::uint32_t TileProjectsGetTileKeyB(const TileRecord* tile) { return sTile(tile)->keyB; }
+std::uint32_t TileProjectsGetTileKeyC(const TileRecord* tile) { return sTile(tile)->keyC; }
+std::uint16_t TileProjectsGetTileFlags(const TileRecord* tile) { return sTile(tile)->flags; }
+std::uint32_t TileProjectsGetTileWord8(const TileRecord* tile) { return sTile(tile)->weight; }
+std::int32_t TileProjectsGetTileHeight(const TileRecord* tile) { return sTile(tile)->height; }
+const std::uint8_t* TileProjectsGetSubtileFlags(const TileRecord* tile) { return sTile(tile)->subtileFlags; }
 
 void TileProjectsFreeAll()
 {
@@ -224,11 +205,5 @@ void TileProjectsFreeAll()
     sTileProjectsState.projects = nullptr;
 }
 
-std::uint32_t TileProjectsGetReadCount()
-{
-    return sTileProjectsState.reads;
-}
-const char* TileProjectsGetLastError()
-{
-    return sTileProjectsState.lastError;
-}
+std::uint32_t TileProjectsGetReadCount() { return sTileProjectsState.reads; }
+const char* TileProjectsGetLastError() { return sTileProjectsState.lastError; }

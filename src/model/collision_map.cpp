@@ -41,14 +41,8 @@ inline std::uint16_t& Cell(CollisionMap* map, std::int32_t x, std::int32_t y)
                       static_cast<std::size_t>(x - map->subX)];
 }
 
-inline std::int32_t MapRight(const CollisionMap* map)
-{
-    return map->subX + map->subW - 1;
-}
-inline std::int32_t MapBottom(const CollisionMap* map)
-{
-    return map->subY + map->subH - 1;
-}
+inline std::int32_t MapRight(const CollisionMap* map) { return map->subX + map->subW - 1; }
+inline std::int32_t MapBottom(const CollisionMap* map) { return map->subY + map->subH - 1; }
 
 enum class RectOp
 {
@@ -64,9 +58,11 @@ enum class RectOp
 std::uint32_t RectApply(DungeonRoom* room, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
                         std::uint32_t mask, RectOp op)
 {
-    if (l > r || t > b) return 0;
+    if (l > r || t > b)
+        return 0;
     const Hit hit = Find(room, l, t);
-    if (!hit.map) return op == RectOp::Get ? COLLISN_OUTSIDE : op == RectOp::Test ? 1u : 0u;
+    if (!hit.map)
+        return op == RectOp::Get ? COLLISN_OUTSIDE : op == RectOp::Test ? 1u : 0u;
     CollisionMap* map = hit.map;
     const std::int32_t cr = std::min(r, MapRight(map));
     const std::int32_t cb = std::min(b, MapBottom(map));
@@ -82,7 +78,8 @@ std::uint32_t RectApply(DungeonRoom* room, std::int32_t l, std::int32_t t, std::
         case RectOp::Test:
             for (std::int32_t i = 0; i < n; ++i)
                 acc |= row[i] & mask;
-            if (op == RectOp::Test && acc) return 1;
+            if (op == RectOp::Test && acc)
+                return 1;
             break;
         case RectOp::Set:
             for (std::int32_t i = 0; i < n; ++i)
@@ -97,13 +94,15 @@ std::uint32_t RectApply(DungeonRoom* room, std::int32_t l, std::int32_t t, std::
     if (r > cr)
     {
         const std::uint32_t v = RectApply(hit.room, cr + 1, t, r, b, mask, op);
-        if (op == RectOp::Test && v) return 1;
+        if (op == RectOp::Test && v)
+            return 1;
         acc |= v;
     }
     if (b > cb)
     {
         const std::uint32_t v = RectApply(hit.room, l, cb + 1, cr, b, mask, op);
-        if (op == RectOp::Test && v) return 1;
+        if (op == RectOp::Test && v)
+            return 1;
         acc |= v;
     }
     return op == RectOp::Test ? (acc ? 1u : 0u) : acc;
@@ -152,10 +151,11 @@ void SquareSetClear(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint
     RectApply(room, x - 1, y - 1, x + 1, y + 1, mask, set ? RectOp::Set : RectOp::Clear);
 }
 
-void PatternSetClear(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern,
-                     std::uint32_t mask, bool set)
+void PatternSetClear(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern, std::uint32_t mask,
+                     bool set)
 {
-    if (!room || pattern < 1 || pattern > 5) return;
+    if (!room || pattern < 1 || pattern > 5)
+        return;
     void (*point)(DungeonRoom*, std::int32_t, std::int32_t, std::uint32_t) =
         set ? CollisnSetMaskAt : CollisnClearMaskAt;
     switch (pattern)
@@ -163,7 +163,8 @@ void PatternSetClear(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int
     case 1:
     case 3:
         CrossSetClear(room, x, y, mask, set);
-        if (mask) point(room, x, y, pattern == 1 ? COLLISN_CENTRE_WALKER : COLLISN_CENTRE_PASSABLE);
+        if (mask)
+            point(room, x, y, pattern == 1 ? COLLISN_CENTRE_WALKER : COLLISN_CENTRE_PASSABLE);
         break;
     case 2:
     case 4:
@@ -180,7 +181,8 @@ void PatternSetClear(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int
 void SizeSetClear(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t size, std::uint32_t mask,
                   bool set)
 {
-    if (!room) return;
+    if (!room)
+        return;
     switch (size)
     {
     case 1:
@@ -197,17 +199,19 @@ void SizeSetClear(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_
     }
 }
 
-void AddBlock(CollisionMap* map, std::int32_t ox, std::int32_t oy, const std::uint8_t* flags,
-              std::uint16_t whole, bool clear)
+void AddBlock(CollisionMap* map, std::int32_t ox, std::int32_t oy, const std::uint8_t* flags, std::uint16_t whole,
+              bool clear)
 {
     for (std::int32_t r = 0; r < 5; ++r)
     {
         const std::int32_t y = oy + r;
-        if (y < map->subY || y > MapBottom(map)) continue;
+        if (y < map->subY || y > MapBottom(map))
+            continue;
         for (std::int32_t c = 0; c < 5; ++c)
         {
             const std::int32_t x = ox + c;
-            if (x < map->subX || x > MapRight(map)) continue;
+            if (x < map->subX || x > MapRight(map))
+                continue;
             // Graphic flag bytes run bottom row first.
             const std::uint16_t f = static_cast<std::uint16_t>((flags ? flags[(4 - r) * 5 + c] : 0) | whole);
             if (clear)
@@ -221,9 +225,12 @@ void AddBlock(CollisionMap* map, std::int32_t ox, std::int32_t oy, const std::ui
 std::uint16_t WholeTileBits(std::uint32_t entryFlags)
 {
     std::uint16_t bits = 0;
-    if (entryFlags & 0x02) bits |= 0x10;
-    if (entryFlags & 0x40) bits |= 0x01;
-    if (entryFlags & 0x80) bits |= 0x04;
+    if (entryFlags & 0x02)
+        bits |= 0x10;
+    if (entryFlags & 0x40)
+        bits |= 0x01;
+    if (entryFlags & 0x80)
+        bits |= 0x04;
     return bits;
 }
 } // namespace
@@ -231,7 +238,8 @@ std::uint16_t WholeTileBits(std::uint32_t entryFlags)
 void CollisnAllocRoomMap(std::uint32_t pool, DungeonRoom* room)
 {
     const RoomHooks& hooks = RoomGetHooks();
-    if (!room || !hooks.getCoords || !hooks.setMap) return;
+    if (!room || !hooks.getCoords || !hooks.setMap)
+        return;
     std::int32_t c[8];
     hooks.getCoords(room, c);
     const std::size_t cells =
@@ -242,50 +250,56 @@ void CollisnAllocRoomMap(std::uint32_t pool, DungeonRoom* room)
     map->subX = c[0], map->subY = c[1], map->subW = cells ? c[2] : 0, map->subH = cells ? c[3] : 0;
     map->tileX = c[4], map->tileY = c[5], map->tileW = c[6], map->tileH = c[7];
     map->masks = reinterpret_cast<std::uint16_t*>(block + sizeof(CollisionMap));
-    if (cells) std::memset(map->masks, 0, cells * sizeof(std::uint16_t));
+    if (cells)
+        std::memset(map->masks, 0, cells * sizeof(std::uint16_t));
     hooks.setMap(room, map);
-    if (hooks.stampTiles) hooks.stampTiles(room, map);
+    if (hooks.stampTiles)
+        hooks.stampTiles(room, map);
 }
 
 void CollisnFreeRoomMap(std::uint32_t pool, DungeonRoom* room)
 {
     const RoomHooks& hooks = RoomGetHooks();
-    if (!room || !hooks.getMap || !hooks.setMap) return;
+    if (!room || !hooks.getMap || !hooks.setMap)
+        return;
     CollisionMap* map = hooks.getMap(room);
-    if (!map) return;
+    if (!map)
+        return;
     POOL_FREE(pool, map);
     hooks.setMap(room, nullptr);
 }
 
 void CollisnAddRoomTiles(CollisionMap* map, DungeonRoom*, const CollisnTileEntry* tiles, std::int32_t count)
 {
-    if (!map || !map->masks || !tiles) return;
+    if (!map || !map->masks || !tiles)
+        return;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const CollisnTileEntry& e = tiles[i];
-        const std::int64_t ox = (std::int64_t{map->tileX} + e.x) * 5,
-                           oy = (std::int64_t{map->tileY} + e.y) * 5;
-        if (ox < map->subX || oy < map->subY || ox > MapRight(map) || oy > MapBottom(map)) continue;
+        const std::int64_t ox = (std::int64_t{map->tileX} + e.x) * 5, oy = (std::int64_t{map->tileY} + e.y) * 5;
+        if (ox < map->subX || oy < map->subY || ox > MapRight(map) || oy > MapBottom(map))
+            continue;
         AddBlock(map, static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy), e.subtileFlags,
                  WholeTileBits(e.flags), false);
     }
 }
 
-void CollisnAddTileGraphic(CollisionMap* map, const std::uint8_t* subtileFlags, std::int32_t x,
-                           std::int32_t y)
+void CollisnAddTileGraphic(CollisionMap* map, const std::uint8_t* subtileFlags, std::int32_t x, std::int32_t y)
 {
-    if (!map || !map->masks || !subtileFlags) return;
+    if (!map || !map->masks || !subtileFlags)
+        return;
     AddBlock(map, map->subX + x, map->subY + y, subtileFlags, 0, false);
 }
 
-void CollisnReplaceTileCollision(DungeonRoom* room, const CollisnTileEntry* entry,
-                                 const std::uint8_t* newFlags)
+void CollisnReplaceTileCollision(DungeonRoom* room, const CollisnTileEntry* entry, const std::uint8_t* newFlags)
 {
     CollisionMap* map = MapOf(room);
-    if (!map || !entry) return;
+    if (!map || !entry)
+        return;
     const std::int64_t ox = (std::int64_t{map->tileX} + entry->x) * 5,
                        oy = (std::int64_t{map->tileY} + entry->y) * 5;
-    if (ox < map->subX || oy < map->subY || ox > MapRight(map) || oy > MapBottom(map)) return;
+    if (ox < map->subX || oy < map->subY || ox > MapRight(map) || oy > MapBottom(map))
+        return;
     AddBlock(map, static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy), entry->subtileFlags, 0, true);
     if (newFlags)
         AddBlock(map, static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy), newFlags, 0, false);
@@ -300,13 +314,15 @@ std::uint16_t CollisnGetMaskAt(DungeonRoom* room, std::int32_t x, std::int32_t y
 void CollisnSetMaskAt(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask)
 {
     const Hit hit = Find(room, x, y);
-    if (hit.map) Cell(hit.map, x, y) |= static_cast<std::uint16_t>(mask);
+    if (hit.map)
+        Cell(hit.map, x, y) |= static_cast<std::uint16_t>(mask);
 }
 
 void CollisnClearMaskAt(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask)
 {
     const Hit hit = Find(room, x, y);
-    if (hit.map) Cell(hit.map, x, y) &= static_cast<std::uint16_t>(~mask);
+    if (hit.map)
+        Cell(hit.map, x, y) &= static_cast<std::uint16_t>(~mask);
 }
 
 std::uint16_t CollisnGetMaskRect(DungeonRoom* room, const CollisnRect& rect, std::uint32_t mask)
@@ -319,9 +335,9 @@ std::uint16_t CollisnGetMaskRect(DungeonRoom* room, const CollisnRect& rect, std
 
 int CollisnTestRect(DungeonRoom* room, const CollisnRect& rect, std::uint32_t mask)
 {
-    if (rect.left > rect.right || rect.top > rect.bottom) return Find(room, rect.left, rect.top).map ? 0 : 1;
-    return static_cast<int>(
-        RectApply(room, rect.left, rect.top, rect.right, rect.bottom, mask, RectOp::Test));
+    if (rect.left > rect.right || rect.top > rect.bottom)
+        return Find(room, rect.left, rect.top).map ? 0 : 1;
+    return static_cast<int>(RectApply(room, rect.left, rect.top, rect.right, rect.bottom, mask, RectOp::Test));
 }
 
 void CollisnSetMaskRect(DungeonRoom* room, const CollisnRect& rect, std::uint32_t mask)
@@ -346,21 +362,24 @@ CollisnRect SizedRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32
 std::uint16_t CollisnGetMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w,
                                    std::int32_t h, std::uint32_t mask)
 {
-    if (w < 2 && h < 2) return CollisnGetMaskAt(room, x, y, mask);
+    if (w < 2 && h < 2)
+        return CollisnGetMaskAt(room, x, y, mask);
     return CollisnGetMaskRect(room, SizedRect(x, y, std::max(w, 1), std::max(h, 1)), mask);
 }
 
 void CollisnSetMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                           std::uint32_t mask)
 {
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     CollisnSetMaskRect(room, SizedRect(x, y, w, h), mask);
 }
 
 void CollisnClearMaskInRect(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                             std::uint32_t mask)
 {
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     CollisnClearMaskRect(room, SizedRect(x, y, w, h), mask);
 }
 
@@ -387,8 +406,8 @@ void CollisnClearMaskCross(DungeonRoom* room, std::int32_t x, std::int32_t y, st
     CrossSetClear(room, x, y, mask, false);
 }
 
-std::uint16_t CollisnGetMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y,
-                                       std::int32_t pattern, std::uint32_t mask)
+std::uint16_t CollisnGetMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern,
+                                       std::uint32_t mask)
 {
     switch (pattern)
     {
@@ -406,8 +425,7 @@ std::uint16_t CollisnGetMaskForPattern(DungeonRoom* room, std::int32_t x, std::i
     }
 }
 
-int CollisnTestPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern,
-                       std::uint32_t mask)
+int CollisnTestPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern, std::uint32_t mask)
 {
     switch (pattern)
     {
@@ -479,9 +497,9 @@ std::uint16_t CollisnTryMoveSizeFootprint(DungeonRoom* room, std::int32_t x, std
     return read;
 }
 
-std::uint16_t CollisnTryMovePatternFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y,
-                                             std::int32_t nx, std::int32_t ny, std::int32_t pattern,
-                                             std::uint32_t mask, std::uint32_t blockMask)
+std::uint16_t CollisnTryMovePatternFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t nx,
+                                             std::int32_t ny, std::int32_t pattern, std::uint32_t mask,
+                                             std::uint32_t blockMask)
 {
     CollisnClearMaskForPattern(room, x, y, pattern, mask);
     const std::uint16_t read = CollisnGetMaskForPattern(room, nx, ny, pattern, blockMask);
@@ -496,17 +514,18 @@ std::uint16_t CollisnMoveSizeFootprintTested(DungeonRoom* oldRoom, std::int32_t 
                                              DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny,
                                              std::int32_t size, std::uint32_t mask, std::uint32_t blockMask)
 {
-    if (oldRoom) CollisnClearMaskForSize(oldRoom, x, y, size, mask);
+    if (oldRoom)
+        CollisnClearMaskForSize(oldRoom, x, y, size, mask);
     const std::uint16_t read = CollisnGetMaskForSize(newRoom, nx, ny, size, blockMask);
     CollisnSetMaskForSize(newRoom, nx, ny, size, mask);
     return read;
 }
 
-std::uint16_t CollisnMoveSizeFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y,
-                                       DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny,
-                                       std::int32_t size, std::uint32_t mask)
+std::uint16_t CollisnMoveSizeFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y, DungeonRoom* newRoom,
+                                       std::int32_t nx, std::int32_t ny, std::int32_t size, std::uint32_t mask)
 {
-    if (oldRoom) CollisnClearMaskForSize(oldRoom, x, y, size, mask);
+    if (oldRoom)
+        CollisnClearMaskForSize(oldRoom, x, y, size, mask);
     CollisnSetMaskForSize(newRoom, nx, ny, size, mask);
     return 0;
 }
@@ -514,7 +533,8 @@ std::uint16_t CollisnMoveSizeFootprint(DungeonRoom* oldRoom, std::int32_t x, std
 void CollisnMovePatternFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y, DungeonRoom* newRoom,
                                  std::int32_t nx, std::int32_t ny, std::int32_t pattern, std::uint32_t mask)
 {
-    if (!oldRoom) return;
+    if (!oldRoom)
+        return;
     CollisnClearMaskForPattern(oldRoom, x, y, pattern, mask);
     CollisnSetMaskForPattern(newRoom, nx, ny, pattern, mask);
 }

@@ -34,12 +34,9 @@ struct CollisnRect
 
 void CollisnAllocRoomMap(std::uint32_t pool, DungeonRoom* room);
 void CollisnFreeRoomMap(std::uint32_t pool, DungeonRoom* room);
-void CollisnAddRoomTiles(CollisionMap* map, DungeonRoom* room, const CollisnTileEntry* tiles,
-                         std::int32_t count);
-void CollisnAddTileGraphic(CollisionMap* map, const std::uint8_t* subtileFlags, std::int32_t x,
-                           std::int32_t y);
-void CollisnReplaceTileCollision(DungeonRoom* room, const CollisnTileEntry* entry,
-                                 const std::uint8_t* newFlags);
+void CollisnAddRoomTiles(CollisionMap* map, DungeonRoom* room, const CollisnTileEntry* tiles, std::int32_t count);
+void CollisnAddTileGraphic(CollisionMap* map, const std::uint8_t* subtileFlags, std::int32_t x, std::int32_t y);
+void CollisnReplaceTileCollision(DungeonRoom* room, const CollisnTileEntry* entry, const std::uint8_t* newFlags);
 
 std::uint16_t CollisnGetMaskAt(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask);
 void CollisnSetMaskAt(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask);
@@ -62,8 +59,8 @@ void CollisnSetMaskCross(DungeonRoom* room, std::int32_t x, std::int32_t y, std:
 void CollisnClearMaskCross(DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask);
 
 // Patterns 0-5 and sizes 0-3 select a footprint shape; see collision_map.cpp.
-std::uint16_t CollisnGetMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y,
-                                       std::int32_t pattern, std::uint32_t mask);
+std::uint16_t CollisnGetMaskForPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern,
+                                       std::uint32_t mask);
 // 0 free, non-zero blocked: the test every path search uses.
 int CollisnTestPattern(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t pattern,
                        std::uint32_t mask);
@@ -82,14 +79,13 @@ void CollisnClearMaskForSize(DungeonRoom* room, std::int32_t x, std::int32_t y, 
 std::uint16_t CollisnTryMoveSizeFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t nx,
                                           std::int32_t ny, std::int32_t size, std::uint32_t mask,
                                           std::uint32_t blockMask);
-std::uint16_t CollisnTryMovePatternFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y,
-                                             std::int32_t nx, std::int32_t ny, std::int32_t pattern,
-                                             std::uint32_t mask, std::uint32_t blockMask);
+std::uint16_t CollisnTryMovePatternFootprint(DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t nx,
+                                             std::int32_t ny, std::int32_t pattern, std::uint32_t mask,
+                                             std::uint32_t blockMask);
 std::uint16_t CollisnMoveSizeFootprintTested(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y,
                                              DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny,
                                              std::int32_t size, std::uint32_t mask, std::uint32_t blockMask);
-std::uint16_t CollisnMoveSizeFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y,
-                                       DungeonRoom* newRoom, std::int32_t nx, std::int32_t ny,
-                                       std::int32_t size, std::uint32_t mask);
+std::uint16_t CollisnMoveSizeFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y, DungeonRoom* newRoom,
+                                       std::int32_t nx, std::int32_t ny, std::int32_t size, std::uint32_t mask);
 void CollisnMovePatternFootprint(DungeonRoom* oldRoom, std::int32_t x, std::int32_t y, DungeonRoom* newRoom,
                                  std::int32_t nx, std::int32_t ny, std::int32_t pattern, std::uint32_t mask);

@@ -58,19 +58,25 @@ const DirTable& Directions()
 std::int8_t TurnStepFor(std::int32_t diff)
 {
     diff &= 63;
-    if (diff == 0) return 0;
-    if (diff <= 8) return 1;
-    if (diff <= 16) return 4;
-    if (diff <= 32) return 8;
-    if (diff <= 48) return -8;
-    if (diff <= 56) return -4;
+    if (diff == 0)
+        return 0;
+    if (diff <= 8)
+        return 1;
+    if (diff <= 16)
+        return 4;
+    if (diff <= 32)
+        return 8;
+    if (diff <= 48)
+        return -8;
+    if (diff <= 56)
+        return -4;
     return -1;
 }
 
 bool IsPathUnit(const Unit* unit)
 {
-    return unit && (unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER ||
-                    unit->unitType == UNIT_MISSILE);
+    return unit &&
+           (unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER || unit->unitType == UNIT_MISSILE);
 }
 
 const MonStatsRecord* MonsterRow(const Unit* unit)
@@ -82,13 +88,12 @@ const MonStatsRecord* MonsterRow(const Unit* unit)
 
 void StampPath(DynamicPath* path, bool set)
 {
-    if (!path->room) return;
+    if (!path->room)
+        return;
     const std::int32_t x = PathGetX(path), y = PathGetY(path);
-    const bool missile =
-        path->unit ? path->unit->unitType == UNIT_MISSILE : (path->flags & PATHFLAG_MISSILE) != 0;
+    const bool missile = path->unit ? path->unit->unitType == UNIT_MISSILE : (path->flags & PATHFLAG_MISSILE) != 0;
     if (missile)
-        (set ? CollisnSetMaskForSize : CollisnClearMaskForSize)(path->room, x, y, path->size,
-                                                                path->footprintMask);
+        (set ? CollisnSetMaskForSize : CollisnClearMaskForSize)(path->room, x, y, path->size, path->footprintMask);
     else
         (set ? CollisnSetMaskForPattern : CollisnClearMaskForPattern)(path->room, x, y, path->pattern,
                                                                       path->footprintMask);
@@ -114,7 +119,8 @@ DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, st
     auto* path = static_cast<DynamicPath*>(POOL_ALLOC(pool, sizeof(DynamicPath), 0));
     std::memset(path, 0, sizeof(DynamicPath));
     path->unit = unit;
-    if (unit) unit->position = path;
+    if (unit)
+        unit->position = path;
     path->size = UnitsGetSizeX(unit);
     path->pattern = PathGetPatternForSize(unit, path->size);
     path->x = PathCentre(static_cast<std::uint32_t>(x));
@@ -161,19 +167,22 @@ DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, st
             break;
         }
     }
-    if (clientFlag) path->flags |= PATHFLAG_CLIENT;
+    if (clientFlag)
+        path->flags |= PATHFLAG_CLIENT;
     if (room)
     {
         path->room = room;
         PathAddUnitCollision(unit);
-        if (unit) UnitsAddToRoom(unit, room);
+        if (unit)
+            UnitsAddToRoom(unit, room);
     }
     return path;
 }
 
 void PathFree(std::uint32_t pool, DynamicPath* path)
 {
-    if (path) POOL_FREE(pool, path);
+    if (path)
+        POOL_FREE(pool, path);
 }
 
 std::uint32_t PathGetTypeFlags(std::int32_t type)
@@ -187,8 +196,10 @@ void PathSetType(DynamicPath* path, std::int32_t type)
     MX_CHECK(!(type == 2 && path->unit && path->unit->unitType == UNIT_PLAYER));
     if (type == 8 || type == 9 || type == 11)
     {
-        if (!(path->flags & PATHFLAG_TYPE_SAVED)) path->savedType = path->type;
-        if (!(path->flags & PATHFLAG_VELOCITY_SAVED)) path->savedVelocity = path->velocity;
+        if (!(path->flags & PATHFLAG_TYPE_SAVED))
+            path->savedType = path->type;
+        if (!(path->flags & PATHFLAG_VELOCITY_SAVED))
+            path->savedVelocity = path->velocity;
         MX_CHECK(path->savedType != 8 && path->savedType != 11);
     }
     MX_CHECK(!(type == 4 && path->baseStepLimit >= 78));
@@ -200,17 +211,15 @@ void PathSetType(DynamicPath* path, std::int32_t type)
 void PathRestoreType(DynamicPath* path)
 {
     MX_CHECK(path);
-    if (path->flags & PATHFLAG_RESTORE_VELOCITY) path->velocity = path->savedVelocity;
+    if (path->flags & PATHFLAG_RESTORE_VELOCITY)
+        path->velocity = path->savedVelocity;
     if (path->unit && path->unit->unitType == UNIT_PLAYER)
         PathSetType(path, 7);
     else if (path->flags & PATHFLAG_RESTORE_TYPE)
         PathSetType(path, path->savedType);
 }
 
-std::int32_t PathGetType(const DynamicPath* path)
-{
-    return path ? path->type : 0;
-}
+std::int32_t PathGetType(const DynamicPath* path) { return path ? path->type : 0; }
 
 std::int32_t PathGetPatternForSize(Unit* unit, std::int32_t size)
 {
@@ -228,28 +237,33 @@ std::int32_t PathGetPatternForSize(Unit* unit, std::int32_t size)
 
 void PathAddUnitCollision(Unit* unit)
 {
-    if (!unit) return;
+    if (!unit)
+        return;
     if (unit->unitType == UNIT_OBJECT)
     {
         UnitsSetCollision(unit, UnitsGetRoom(unit), UnitsGetX(unit), UnitsGetY(unit));
         return;
     }
-    if (DynamicPath* path = UnitsGetPath(unit)) StampPath(path, true);
+    if (DynamicPath* path = UnitsGetPath(unit))
+        StampPath(path, true);
 }
 
 int PathRemoveUnitCollision(Unit* unit, int force)
 {
-    if (!unit) return 0;
+    if (!unit)
+        return 0;
     if (unit->unitType == UNIT_OBJECT)
     {
         const ObjectsRecord* row = DataTblsGetObjectRecord(static_cast<std::int32_t>(unit->classId));
         const bool has = row && unit->mode < 8 && row->nHasCollision[unit->mode];
-        if (!has && !force) return 0;
+        if (!has && !force)
+            return 0;
         UnitsClearCollision(unit);
         return 1;
     }
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || !path->room) return 0;
+    if (!path || !path->room)
+        return 0;
     if (!force && ((unit->unitType == UNIT_PLAYER && (unit->mode == 0 || unit->mode == 17)) ||
                    (unit->unitType == UNIT_MONSTER && (unit->mode == 0 || unit->mode == 12))))
         return 0;
@@ -260,40 +274,40 @@ int PathRemoveUnitCollision(Unit* unit, int force)
 void PathUpdateCollisionPattern(Unit* unit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path) return;
+    if (!path)
+        return;
     const std::int32_t pattern = PathGetPatternForSize(unit, path->size);
-    if (path->room) StampPath(path, false);
+    if (path->room)
+        StampPath(path, false);
     path->pattern = pattern;
-    if (path->room) StampPath(path, true);
+    if (path->room)
+        StampPath(path, true);
 }
 
 void PathSetCollisionPattern(DynamicPath* path, std::int32_t pattern)
 {
-    if (path) path->pattern = pattern;
+    if (path)
+        path->pattern = pattern;
 }
 
-std::int32_t PathGetCollisionPattern(const DynamicPath* path)
-{
-    return path ? path->pattern : 0;
-}
+std::int32_t PathGetCollisionPattern(const DynamicPath* path) { return path ? path->pattern : 0; }
 
 void PathSetFootprintMask(DynamicPath* path, std::uint32_t mask)
 {
-    if (!path) return;
+    if (!path)
+        return;
     StampPath(path, false);
     path->footprintMask = mask;
     StampPath(path, true);
 }
 
-std::uint32_t PathGetFootprintMask(const DynamicPath* path)
-{
-    return path ? path->footprintMask : 65535u;
-}
+std::uint32_t PathGetFootprintMask(const DynamicPath* path) { return path ? path->footprintMask : 65535u; }
 
 void PathSetDeathFootprint(Unit* unit, int flag)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path) return;
+    if (!path)
+        return;
     StampPath(path, false);
     if (unit->unitType == UNIT_MONSTER && flag == 0)
     {
@@ -303,9 +317,8 @@ void PathSetDeathFootprint(Unit* unit, int flag)
     }
     else if (path->room)
     {
-        CollisnSetMaskRect(path->room,
-                           {PathGetX(path) - 1, PathGetY(path) - 1, PathGetX(path) + 1, PathGetY(path) + 1},
-                           0x8000);
+        CollisnSetMaskRect(
+            path->room, {PathGetX(path) - 1, PathGetY(path) - 1, PathGetX(path) + 1, PathGetY(path) + 1}, 0x8000);
     }
     path->x = PathCentre(path->x >> 16);
     path->y = PathCentre(path->y >> 16);
@@ -316,13 +329,13 @@ void PathRestoreMonsterFootprint(Unit* unit, int flag)
 {
     MX_CHECK(unit && unit->unitType == UNIT_MONSTER);
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || flag != 0 || path->footprintMask != 0x8000) return;
+    if (!path || flag != 0 || path->footprintMask != 0x8000)
+        return;
     StampPath(path, false);
     const MonStatsRecord* row = MonsterRow(unit);
     const std::int32_t base = row ? row->nBaseId : -1;
-    path->pattern = (base == 38 || base == 157 || base == 158 || base == 319)
-                        ? 5
-                        : PathGetPatternForSize(unit, path->size);
+    path->pattern =
+        (base == 38 || base == 157 || base == 158 || base == 319) ? 5 : PathGetPatternForSize(unit, path->size);
     path->footprintMask = 0x100;
     StampPath(path, true);
 }
@@ -335,24 +348,24 @@ std::uint16_t PathGetCollisionAtPosition(DynamicPath* path)
     return path->collisionCache;
 }
 
-std::uint32_t PathGetBlockMask(const DynamicPath* path)
-{
-    return path ? path->blockMask : 0;
-}
+std::uint32_t PathGetBlockMask(const DynamicPath* path) { return path ? path->blockMask : 0; }
 
 void PathSetBlockMask(DynamicPath* path, std::uint32_t mask)
 {
-    if (path) path->blockMask = mask;
+    if (path)
+        path->blockMask = mask;
 }
 
 void PathRemoveUnitCollisionIfAny(Unit* unit, int force)
 {
-    if (UnitsGetPath(unit)) PathRemoveUnitCollision(unit, force);
+    if (UnitsGetPath(unit))
+        PathRemoveUnitCollision(unit, force);
 }
 
 void PathAddUnitCollisionIfAny(Unit* unit)
 {
-    if (unit) PathAddUnitCollision(unit);
+    if (unit)
+        PathAddUnitCollision(unit);
 }
 
 std::int32_t PathGetVectorAndDirection(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
@@ -377,17 +390,18 @@ std::int32_t PathGetVectorAndDirection(std::uint32_t x0, std::uint32_t y0, std::
         x = -x;
     else
         d = (63 - d) & 63;
-    if (vx) *vx = x;
-    if (vy) *vy = y;
+    if (vx)
+        *vx = x;
+    if (vy)
+        *vy = y;
     return (d + 8) & 63;
 }
 
 std::int32_t PathGetDirectionTo(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
-    return PathGetVectorAndDirection(PathCentre(static_cast<std::uint32_t>(x1)),
-                                     PathCentre(static_cast<std::uint32_t>(y1)),
-                                     PathCentre(static_cast<std::uint32_t>(x2)),
-                                     PathCentre(static_cast<std::uint32_t>(y2)), nullptr, nullptr);
+    return PathGetVectorAndDirection(
+        PathCentre(static_cast<std::uint32_t>(x1)), PathCentre(static_cast<std::uint32_t>(y1)),
+        PathCentre(static_cast<std::uint32_t>(x2)), PathCentre(static_cast<std::uint32_t>(y2)), nullptr, nullptr);
 }
 
 std::int32_t PathGetDirectionPrecise(std::uint32_t x1, std::uint32_t y1, std::uint32_t x2, std::uint32_t y2)
@@ -397,7 +411,8 @@ std::int32_t PathGetDirectionPrecise(std::uint32_t x1, std::uint32_t y1, std::ui
 
 void PathTurnTowards(DynamicPath* path, std::int32_t direction)
 {
-    if (!path) return;
+    if (!path)
+        return;
     direction &= 63;
     const std::uint32_t type = path->unit ? path->unit->unitType : UNIT_NO_TYPE;
     if (type == UNIT_OBJECT || type == UNIT_ITEM ||
@@ -406,7 +421,8 @@ void PathTurnTowards(DynamicPath* path, std::int32_t direction)
         path->direction = path->newDirection = static_cast<std::uint8_t>(direction);
         return;
     }
-    if (type == UNIT_MISSILE) return;
+    if (type == UNIT_MISSILE)
+        return;
     if (direction != path->newDirection)
     {
         path->newDirection = static_cast<std::uint8_t>(direction);
@@ -416,7 +432,8 @@ void PathTurnTowards(DynamicPath* path, std::int32_t direction)
 
 void PathStepTurn(DynamicPath* path)
 {
-    if (path->direction == path->newDirection || (path->flags & PATHFLAG_DIRECTION_LOCKED)) return;
+    if (path->direction == path->newDirection || (path->flags & PATHFLAG_DIRECTION_LOCKED))
+        return;
     const std::int32_t sum = path->direction + path->turnStep;
     const std::int32_t d = (sum - path->newDirection) & 63;
     path->direction = static_cast<std::uint8_t>(sum & 63);
@@ -432,15 +449,16 @@ void PathSetDirection(DynamicPath* path, std::int32_t direction)
 
 void PathSetDirectionNow(DynamicPath* path, std::int32_t direction)
 {
-    if (path) path->direction = path->newDirection = static_cast<std::uint8_t>(direction & 63);
+    if (path)
+        path->direction = path->newDirection = static_cast<std::uint8_t>(direction & 63);
 }
 
 void PathFaceTowards(DynamicPath* path, std::int32_t x, std::int32_t y, int now)
 {
-    if (!path) return;
-    const std::int32_t d =
-        PathGetDirectionPrecise(path->x, path->y, PathCentre(static_cast<std::uint32_t>(x)),
-                                PathCentre(static_cast<std::uint32_t>(y)));
+    if (!path)
+        return;
+    const std::int32_t d = PathGetDirectionPrecise(path->x, path->y, PathCentre(static_cast<std::uint32_t>(x)),
+                                                   PathCentre(static_cast<std::uint32_t>(y)));
     if (now)
         PathSetDirectionNow(path, d);
     else
@@ -475,45 +493,22 @@ std::uint32_t PathGetPreciseY(const DynamicPath* path)
     MX_CHECK(path);
     return path->y;
 }
-void PathSetPreciseX(DynamicPath* path, std::uint32_t x)
-{
-    path->x = x;
-}
-void PathSetPreciseY(DynamicPath* path, std::uint32_t y)
-{
-    path->y = y;
-}
-std::int32_t PathGetScreenX(const DynamicPath* path)
-{
-    return path->screenX;
-}
-std::int32_t PathGetScreenY(const DynamicPath* path)
-{
-    return path->screenY;
-}
-std::int32_t PathGetTargetX(const DynamicPath* path)
-{
-    return path->targetX;
-}
-std::int32_t PathGetTargetY(const DynamicPath* path)
-{
-    return path->targetY;
-}
+void PathSetPreciseX(DynamicPath* path, std::uint32_t x) { path->x = x; }
+void PathSetPreciseY(DynamicPath* path, std::uint32_t y) { path->y = y; }
+std::int32_t PathGetScreenX(const DynamicPath* path) { return path->screenX; }
+std::int32_t PathGetScreenY(const DynamicPath* path) { return path->screenY; }
+std::int32_t PathGetTargetX(const DynamicPath* path) { return path->targetX; }
+std::int32_t PathGetTargetY(const DynamicPath* path) { return path->targetY; }
 void PathSetTarget(DynamicPath* path, std::int32_t x, std::int32_t y)
 {
-    if (!path) return;
+    if (!path)
+        return;
     path->targetX = static_cast<std::uint16_t>(x);
     path->targetY = static_cast<std::uint16_t>(y);
     path->targetUnit = nullptr;
 }
-std::int32_t PathGetGoalX(const DynamicPath* path)
-{
-    return path->goalX;
-}
-std::int32_t PathGetGoalY(const DynamicPath* path)
-{
-    return path->goalY;
-}
+std::int32_t PathGetGoalX(const DynamicPath* path) { return path->goalX; }
+std::int32_t PathGetGoalY(const DynamicPath* path) { return path->goalY; }
 std::int32_t PathGetEndPointX(const DynamicPath* path)
 {
     return path->pointCount > 0 ? path->points[path->pointCount - 1].x : 0;
@@ -522,33 +517,24 @@ std::int32_t PathGetEndPointY(const DynamicPath* path)
 {
     return path->pointCount > 0 ? path->points[path->pointCount - 1].y : 0;
 }
-void PathClearLastTarget(DynamicPath* path)
-{
-    path->lastTargetX = path->lastTargetY = 0;
-}
-DungeonRoom* PathGetRoom(const DynamicPath* path)
-{
-    return path ? path->room : nullptr;
-}
+void PathClearLastTarget(DynamicPath* path) { path->lastTargetX = path->lastTargetY = 0; }
+DungeonRoom* PathGetRoom(const DynamicPath* path) { return path ? path->room : nullptr; }
 void PathSetRoom(DynamicPath* path, DungeonRoom* room)
 {
-    if (path) path->room = room;
+    if (path)
+        path->room = room;
 }
-DungeonRoom* PathGetPrevRoom(const DynamicPath* path)
-{
-    return path ? path->prevRoom : nullptr;
-}
+DungeonRoom* PathGetPrevRoom(const DynamicPath* path) { return path ? path->prevRoom : nullptr; }
 void PathClearPrevRoom(DynamicPath* path)
 {
-    if (path) path->prevRoom = nullptr;
+    if (path)
+        path->prevRoom = nullptr;
 }
-int PathIsRoomChanged(const DynamicPath* path)
-{
-    return path && (path->flags & PATHFLAG_ROOM_CHANGED) ? 1 : 0;
-}
+int PathIsRoomChanged(const DynamicPath* path) { return path && (path->flags & PATHFLAG_ROOM_CHANGED) ? 1 : 0; }
 void PathSetRoomChanged(DynamicPath* path, int on)
 {
-    if (!path) return;
+    if (!path)
+        return;
     if (on)
         path->flags |= PATHFLAG_ROOM_CHANGED;
     else
@@ -556,7 +542,8 @@ void PathSetRoomChanged(DynamicPath* path, int on)
 }
 void PathSetTargetUnit(DynamicPath* path, Unit* target)
 {
-    if (!path) return;
+    if (!path)
+        return;
     path->targetUnit = target;
     if (target)
     {
@@ -564,20 +551,14 @@ void PathSetTargetUnit(DynamicPath* path, Unit* target)
         path->targetUnitId = target->unitId;
     }
 }
-Unit* PathGetTargetUnit(const DynamicPath* path)
-{
-    return path ? path->targetUnit : nullptr;
-}
+Unit* PathGetTargetUnit(const DynamicPath* path) { return path ? path->targetUnit : nullptr; }
 void PathGetTargetUnitTypeAndId(const DynamicPath* path, std::uint32_t* type, std::uint32_t* id)
 {
     MX_CHECK(path && path->targetUnit);
     *type = path->targetUnitType;
     *id = path->targetUnitId;
 }
-std::int32_t PathGetPointCount(const DynamicPath* path)
-{
-    return path ? path->pointCount : 0;
-}
+std::int32_t PathGetPointCount(const DynamicPath* path) { return path ? path->pointCount : 0; }
 std::int32_t PathSetPointCount(DynamicPath* path, std::int32_t count)
 {
     path->pointCount = count < 0 ? 0 : count > PATH_MAX_POINTS ? PATH_MAX_POINTS : count;
@@ -585,7 +566,8 @@ std::int32_t PathSetPointCount(DynamicPath* path, std::int32_t count)
 }
 PathPoint* PathGetPoints(DynamicPath* path, std::int32_t* count)
 {
-    if (count) *count = path->pointCount;
+    if (count)
+        *count = path->pointCount;
     return path->points;
 }
 void PathResetPoints(DynamicPath* path)
@@ -593,10 +575,7 @@ void PathResetPoints(DynamicPath* path)
     path->pointCount = 0;
     path->flags &= ~static_cast<std::uint32_t>(PATHFLAG_ACTIVE);
 }
-int PathIsActive(const DynamicPath* path)
-{
-    return path && (path->flags & PATHFLAG_ACTIVE) ? 1 : 0;
-}
+int PathIsActive(const DynamicPath* path) { return path && (path->flags & PATHFLAG_ACTIVE) ? 1 : 0; }
 void PathSetActive(DynamicPath* path, int on)
 {
     if (on)
@@ -604,75 +583,48 @@ void PathSetActive(DynamicPath* path, int on)
     else
         path->flags &= ~static_cast<std::uint32_t>(PATHFLAG_ACTIVE);
 }
-int PathHasFlag8(const DynamicPath* path)
-{
-    return path && (path->flags & PATHFLAG_ENTERED_SUBTILE) ? 1 : 0;
-}
-std::int32_t PathGetDirection(const DynamicPath* path)
-{
-    return path ? path->direction : 0;
-}
-std::int32_t PathGetNewDirection(const DynamicPath* path)
-{
-    return path->newDirection;
-}
+int PathHasFlag8(const DynamicPath* path) { return path && (path->flags & PATHFLAG_ENTERED_SUBTILE) ? 1 : 0; }
+std::int32_t PathGetDirection(const DynamicPath* path) { return path ? path->direction : 0; }
+std::int32_t PathGetNewDirection(const DynamicPath* path) { return path->newDirection; }
 void PathSetVelocity(DynamicPath* path, std::int32_t velocity)
 {
-    if (!path) return;
-    if (velocity != path->velocity) path->recomputeCounter = 15;
+    if (!path)
+        return;
+    if (velocity != path->velocity)
+        path->recomputeCounter = 15;
     path->velocity = velocity;
     path->maxVelocity = velocity;
 }
-std::int32_t PathGetVelocity(const DynamicPath* path)
-{
-    return path->velocity;
-}
-void PathSetMaxVelocity(DynamicPath* path, std::int32_t velocity)
-{
-    path->maxVelocity = velocity;
-}
-void PathSetAcceleration(DynamicPath* path, std::int32_t acceleration)
-{
-    path->acceleration = acceleration;
-}
+std::int32_t PathGetVelocity(const DynamicPath* path) { return path->velocity; }
+void PathSetMaxVelocity(DynamicPath* path, std::int32_t velocity) { path->maxVelocity = velocity; }
+void PathSetAcceleration(DynamicPath* path, std::int32_t acceleration) { path->acceleration = acceleration; }
 void PathSetStepLimit(DynamicPath* path, std::int32_t limit)
 {
     path->stepLimit = static_cast<std::uint8_t>(limit < 0 ? 0 : limit > 255 ? 255 : limit);
 }
-std::int32_t PathGetStepLimit(const DynamicPath* path)
-{
-    return path->stepLimit;
-}
+std::int32_t PathGetStepLimit(const DynamicPath* path) { return path->stepLimit; }
 void PathSetStepLimits(DynamicPath* path, std::int32_t limit)
 {
-    if (!path) return;
+    if (!path)
+        return;
     const std::uint8_t v = static_cast<std::uint8_t>(limit < 0                 ? 0
                                                      : limit > PATH_MAX_POINTS ? PATH_MAX_POINTS
                                                                                : limit);
     path->stepLimit = path->baseStepLimit = v;
 }
-std::int32_t PathGetBaseStepLimit(const DynamicPath* path)
-{
-    return path->baseStepLimit;
-}
+std::int32_t PathGetBaseStepLimit(const DynamicPath* path) { return path->baseStepLimit; }
 void PathSetStopDistance(DynamicPath* path, std::int32_t distance)
 {
     if (path)
         path->stopDistance = static_cast<std::uint8_t>((distance >= 1 && distance <= 19) ? distance - 1 : 0);
 }
-std::int32_t PathGetStopDistance(const DynamicPath* path)
-{
-    return path->stopDistance + 1;
-}
+std::int32_t PathGetStopDistance(const DynamicPath* path) { return path->stopDistance + 1; }
 void PathSetStepBudget(DynamicPath* path, std::uint32_t budget)
 {
     MX_CHECK(budget < 256);
     path->stepBudget = budget;
 }
-std::uint32_t PathGetStepBudget(const DynamicPath* path)
-{
-    return path->stepBudget;
-}
+std::uint32_t PathGetStepBudget(const DynamicPath* path) { return path->stepBudget; }
 void PathAddStepBudget(DynamicPath* path, std::int32_t delta)
 {
     const std::int64_t v = std::int64_t{path->stepBudget} + delta;
@@ -681,7 +633,8 @@ void PathAddStepBudget(DynamicPath* path, std::int32_t delta)
 PathPoint* PathGetEnteredSubtiles(DynamicPath* path, std::int32_t* count)
 {
     MX_CHECK(path->flags & PATHFLAG_RECORD_ENTERED);
-    if (count) *count = path->enteredCount;
+    if (count)
+        *count = path->enteredCount;
     return path->entered;
 }
 std::int32_t PathDistanceSquared(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)

@@ -83,10 +83,7 @@ struct DynamicPath
     PathPoint entered[PATH_MAX_ENTERED];
 };
 
-inline constexpr std::uint32_t PathCentre(std::uint32_t subtile)
-{
-    return (subtile << 16) | 0x8000u;
-}
+inline constexpr std::uint32_t PathCentre(std::uint32_t subtile) { return (subtile << 16) | 0x8000u; }
 
 // Creation and type.
 DynamicPath* PathAlloc(std::uint32_t pool, DungeonRoom* room, std::int32_t x, std::int32_t y, Unit* unit,

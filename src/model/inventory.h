@@ -85,8 +85,8 @@ InventoryItemGrid* InventoryGetGrid(Inventory* inventory, std::int32_t grid, con
 // Places the item with its top-left cell at (x, y) of grid g: grids 0 and 1 take one cell
 // of their fixed layouts, page grids the item's size in the given layout. 1 when placed;
 // 0, and nothing changed, when the cells are not all free or lie outside the layout.
-int InventoryPlaceItemInLayout(Inventory* inventory, Unit* item, std::int32_t x, std::int32_t y,
-                               std::int32_t grid, const InventoryGrid* layout);
+int InventoryPlaceItemInLayout(Inventory* inventory, Unit* item, std::int32_t x, std::int32_t y, std::int32_t grid,
+                               const InventoryGrid* layout);
 // The same with the layout of the inventory table's row (screen mode 0).
 int InventoryPlaceItem(Inventory* inventory, Unit* item, std::int32_t x, std::int32_t y, std::int32_t grid,
                        std::int32_t layoutIndex);
@@ -125,8 +125,7 @@ void InventoryFreeChangedList(Inventory* inventory);
 
 // ---- unit nodes ----
 
-void InventoryAddUnitNode(Inventory* inventory, std::uint32_t unitId, std::uint32_t value,
-                          std::uint32_t kind);
+void InventoryAddUnitNode(Inventory* inventory, std::uint32_t unitId, std::uint32_t value, std::uint32_t kind);
 int InventoryRemoveUnitNode(Inventory* inventory, std::uint32_t unitId, std::uint32_t kind);
 InventoryUnitNode* InventoryGetFirstUnitNode(const Inventory* inventory);
 InventoryUnitNode* InventoryUnitNodeNext(const InventoryUnitNode* node);

@@ -24,11 +24,9 @@ enum ItemModsMode : int
 inline constexpr std::uint32_t ITEMMODS_RUNES_STATE = 171;
 inline constexpr std::uint32_t ITEMMODS_SET_STATE_BASE = 164; // + 1 to 5
 
-void ItemModsApplyProperties(int mode, Unit* outer, Unit* item, const void* record, int gemApplyType,
-                             int remove);
+void ItemModsApplyProperties(int mode, Unit* outer, Unit* item, const void* record, int gemApplyType, int remove);
 void ItemModsApplyProperty(int mode, Unit* owner, Unit* item, const void* record, int index, int remove,
-                           const ItemPropertySlot* triple, std::uint32_t state, std::uint32_t flags,
-                           Unit* extra);
+                           const ItemPropertySlot* triple, std::uint32_t state, std::uint32_t flags, Unit* extra);
 void ItemModsCallPropertyFunc(int mode, Unit* owner, Unit* item, const ItemPropertySlot* triple,
                               std::uint32_t state, std::uint32_t flags, Unit* extra);
 std::int32_t ItemModsApplyStat(Unit* owner, Unit* item, int set, std::int32_t stat, std::uint16_t layer,
@@ -45,8 +43,8 @@ int ItemModsFindSkillStat(Unit* item, std::int32_t skill, std::int32_t level, st
 int ItemModsSetSkillStat(Unit* item, std::int32_t skill, std::int32_t level, std::int32_t charges);
 // ItemModsEvalByTime, which unpacks a by-time value, is in model/stat_ops.h.
 void ItemModsUnpackSkillLevel(std::uint32_t value, std::int32_t* skill, std::int32_t* level);
-void ItemModsUnpackSkillLevelBytes(std::uint32_t value, std::int32_t* skill, std::int32_t* level,
-                                   std::int32_t* a, std::int32_t* b);
+void ItemModsUnpackSkillLevelBytes(std::uint32_t value, std::int32_t* skill, std::int32_t* level, std::int32_t* a,
+                                   std::int32_t* b);
 void ItemModsUnpackSkillLevelChance(std::uint32_t value, std::int32_t* skill, std::int32_t* level,
                                     std::int32_t* chance);
 void ItemModsUnpackClassTab(std::uint32_t value, std::int32_t* playerClass, std::int32_t* tab,

@@ -62,7 +62,8 @@ std::int32_t sLevel(Unit* item, Unit* unit, int depth)
                 DataTblsGetUniqueItemsRecord(static_cast<std::int32_t>(ItemsGetQualityIndex(item))))
         {
             level = std::max<std::int32_t>(row->wLvlReq, 0);
-            if (unit && !(unit->flagsEx & UNITFLAGEX_EXPANSION) && ItemsGetVersion(item) == 0) level = 0;
+            if (unit && !(unit->flagsEx & UNITFLAGEX_EXPANSION) && ItemsGetVersion(item) == 0)
+                level = 0;
         }
         break;
     case ITEM_QUALITY_CRAFTED:
@@ -101,7 +102,8 @@ std::int32_t sLevel(Unit* item, Unit* unit, int depth)
 
 std::int32_t sAdjust(std::int32_t percent, std::int32_t requirement)
 {
-    if (percent == 0) return 0;
+    if (percent == 0)
+        return 0;
     if (percent <= 65536)
         return static_cast<std::int32_t>(static_cast<std::int64_t>(percent) * requirement / 100);
     return percent / 100 * requirement;
@@ -110,7 +112,8 @@ std::int32_t sAdjust(std::int32_t percent, std::int32_t requirement)
 bool sMeets(Unit* item, Unit* unit, std::int32_t stat, std::int32_t requirement, bool subtract)
 {
     std::int32_t have = StatsGetUnitStat(unit, stat, 0);
-    if (have <= 0) return false;
+    if (have <= 0)
+        return false;
     int enabled = 0;
     if (subtract && StatsGetOwnerUnitOfList(item, &enabled))
     {
@@ -124,9 +127,11 @@ bool sMeets(Unit* item, Unit* unit, std::int32_t stat, std::int32_t requirement,
 
 std::int32_t ItemsAffixLevelRequirement(const MagicAffixRecord* row, const Unit* unit, std::int32_t running)
 {
-    if (!row) return running;
+    if (!row)
+        return running;
     std::int32_t level = row->nLevelReq;
-    if (row->nClass != 255 && unit && unit->classId == row->nClass) level = row->nClassLevelReq;
+    if (row->nClass != 255 && unit && unit->classId == row->nClass)
+        level = row->nClassLevelReq;
     return std::max(level, running);
 }
 
@@ -134,9 +139,11 @@ int ItemsCheckRequirements(Unit* item, Unit* unit, int subtractSockets, int* str
                            int* levelOk)
 {
     for (int* out : {strengthOk, dexterityOk, levelOk})
-        if (out) *out = 0;
+        if (out)
+            *out = 0;
     const ItemsRecord* record = ItemsGetBaseRecord(item);
-    if (!record || !unit) return 0;
+    if (!record || !unit)
+        return 0;
     const std::int32_t p = StatsGetUnitStatFromList(item, kStatRequirementPercent, 0);
     std::int32_t adjS = sAdjust(p, record->nReqStr), adjD = sAdjust(p, record->nReqDex);
     if (ItemsIsEthereal(item))
@@ -147,14 +154,19 @@ int ItemsCheckRequirements(Unit* item, Unit* unit, int subtractSockets, int* str
     const bool strength = sMeets(item, unit, kStatStrength, record->nReqStr + adjS, subtractSockets != 0);
     const bool dexterity = sMeets(item, unit, kStatDexterity, record->nReqDex + adjD, subtractSockets != 0);
     const bool level = ItemsCalcLevelRequirement(item, unit) <= StatsGetUnitStat(unit, kStatLevel, 0);
-    if (strengthOk) *strengthOk = strength;
-    if (dexterityOk) *dexterityOk = dexterity;
-    if (levelOk) *levelOk = level;
-    if (!strength || !dexterity || !level || !ItemsTestFlag(item, ITEMFLAG_IDENTIFIED)) return 0;
+    if (strengthOk)
+        *strengthOk = strength;
+    if (dexterityOk)
+        *dexterityOk = dexterity;
+    if (levelOk)
+        *levelOk = level;
+    if (!strength || !dexterity || !level || !ItemsTestFlag(item, ITEMFLAG_IDENTIFIED))
+        return 0;
     if (ItemsCheckItemType(item, ITEM_TYPE_BOOK) && StatsGetUnitStat(item, ITEM_STAT_QUANTITY, 0) < 1)
         return 0;
     const std::int32_t itemClass = ItemsGetTypeClass(item);
-    if (itemClass == 7) return 1;
+    if (itemClass == 7)
+        return 1;
     if (unit->unitType == UNIT_MONSTER && (unit->classId == 560 || unit->classId == 561))
         return itemClass == 4;
     return unit->unitType == UNIT_PLAYER && static_cast<std::uint32_t>(itemClass) == unit->classId;
@@ -164,15 +176,14 @@ std::int32_t ItemsCalcLevelRequirement(Unit* item, Unit* unit)
 {
     return ItemsData(item) ? sLevel(item, unit, 0) : 0;
 }
-std::int32_t ItemsGetLevelRequirement(Unit* item, Unit* unit)
-{
-    return ItemsCalcLevelRequirement(item, unit);
-}
+std::int32_t ItemsGetLevelRequirement(Unit* item, Unit* unit) { return ItemsCalcLevelRequirement(item, unit); }
 
 bool ItemsIsEquipmentUsable(const Unit* unit)
 {
-    if (!unit) return false;
-    if (unit->unitType != UNIT_ITEM) return true;
+    if (!unit)
+        return false;
+    if (unit->unitType != UNIT_ITEM)
+        return true;
     return !ItemsTestFlag(unit, ITEMFLAG_BROKEN | ITEMFLAG_REQS_UNMET);
 }
 
@@ -188,6 +199,7 @@ std::int32_t ItemsSumSocketedStat(const Unit* item, std::int32_t stat, std::int3
     if (item && item->mode == 1 && item->inventory)
         for (Unit* inner = InventoryGetFirstItem(item->inventory); inner; inner = InventoryGetNextItem(inner))
             total += StatsGetUnitStat(inner, stat, 0);
-    if (sum) *sum = total;
+    if (sum)
+        *sum = total;
     return total;
 }

@@ -33,8 +33,7 @@ struct ItemStreamSummary
 // Bytes used, or 0 when the buffer was too small.
 std::uint32_t ItemsWriteToBuffer(Unit* item, std::uint8_t* buffer, std::uint32_t size, int saveVariant,
                                  int withInner, int shortForm);
-std::uint32_t ItemsWriteBitStream(Unit* item, BitBuffer* writer, int saveVariant, int withInner,
-                                  int shortForm);
+std::uint32_t ItemsWriteBitStream(Unit* item, BitBuffer* writer, int saveVariant, int withInner, int shortForm);
 void ItemsWriteBitStreamFields(Unit* item, BitBuffer* writer, int saveVariant, int shortForm);
 
 // Fills an existing item unit from one stream and returns the bytes used; *error is 0 or 1.
@@ -46,8 +45,8 @@ int ItemsReadBitStreamFields(Unit* item, BitBuffer* reader, int saveVariant, int
                              std::uint32_t* innerCount, std::uint32_t version);
 
 // The head of a stream without an item: 1, or 0 for a wrong magic or a stream too short.
-int ItemsPeekStreamHeader(const std::uint8_t* buffer, std::uint32_t size, int saveVariant,
-                          ItemStreamSummary* out, std::uint32_t version);
+int ItemsPeekStreamHeader(const std::uint8_t* buffer, std::uint32_t size, int saveVariant, ItemStreamSummary* out,
+                          std::uint32_t version);
 int ItemsPeekStream(const std::uint8_t* buffer, std::uint32_t size, int saveVariant, ItemStreamSummary* out);
 
 // The stat section at the end of a full item (internal to the stream, shared with its tests).

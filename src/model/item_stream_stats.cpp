@@ -36,17 +36,20 @@ constexpr Group kGroups[] = {{17, {18, 0}, 1}, {48, {49, 0}, 1},  {50, {51, 0}, 
 const Group* sGroup(std::int32_t stat)
 {
     for (const Group& g : kGroups)
-        if (g.first == stat) return &g;
+        if (g.first == stat)
+            return &g;
     return nullptr;
 }
 
 StatList* sFindList(Unit* item, std::uint32_t state, std::uint32_t flags)
 {
     StatListEx* ex = item ? StatsAsExtended(item->stats) : nullptr;
-    if (!ex) return nullptr;
+    if (!ex)
+        return nullptr;
     for (StatList* chain : {ex->activeChain, ex->inactiveChain})
         for (StatList* l = chain; l; l = l->next)
-            if (l->state == state && (l->flags & flags) == flags) return l;
+            if (l->state == state && (l->flags & flags) == flags)
+                return l;
     return nullptr;
 }
 
@@ -69,9 +72,11 @@ void sPutList(BitBuffer* b, const StatList* list)
         const std::int32_t stat = StatsKeyStat(entries[i].key);
         const std::uint16_t param = StatsKeyLayer(entries[i].key);
         const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(stat);
-        if (!row || row->nSaveBits == 0 || stat >= ITEM_STREAM_STAT_END) continue;
+        if (!row || row->nSaveBits == 0 || stat >= ITEM_STREAM_STAT_END)
+            continue;
         const std::int32_t value = entries[i].value >> row->nValShift;
-        if (value == 0 || (written[stat] && values[stat] == value) || stat == kStatNeverWritten) continue;
+        if (value == 0 || (written[stat] && values[stat] == value) || stat == kStatNeverWritten)
+            continue;
         ItemStreamPut(b, static_cast<std::uint32_t>(stat), kStatIdBits);
         if (const Group* g = sGroup(stat))
         {
@@ -89,7 +94,8 @@ void sPutList(BitBuffer* b, const StatList* list)
         }
         else
         {
-            if (row->dwSaveParamBits > 0) ItemStreamPut(b, param, static_cast<int>(row->dwSaveParamBits));
+            if (row->dwSaveParamBits > 0)
+                ItemStreamPut(b, param, static_cast<int>(row->dwSaveParamBits));
             ItemStreamPut(b, static_cast<std::uint32_t>(value + row->nSaveAdd), row->nSaveBits);
         }
         written[stat] = true;
@@ -133,7 +139,8 @@ void sReadStreamStat(StatReader& r, StatList* list, std::int32_t stat)
 {
     // Old streams had several ids for what is one stat now; the stat's own row reads it.
     std::int32_t target = stat;
-    if (r.old()) switch (stat)
+    if (r.old())
+        switch (stat)
         {
         case 92:
         case 94:
@@ -198,7 +205,8 @@ void sReadStreamStat(StatReader& r, StatList* list, std::int32_t stat)
 
 bool sSkillKnown(std::uint32_t skill)
 {
-    if (static_cast<std::int32_t>(skill) >= DataTblsGetSkillsCount()) return false;
+    if (static_cast<std::int32_t>(skill) >= DataTblsGetSkillsCount())
+        return false;
     const SkillsRecord* record = DataTblsGetSkillsRecord(static_cast<std::int32_t>(skill));
     return record && record->wSkilldesc < DataTblsGetSkillDescCount();
 }
@@ -213,7 +221,8 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
         sSet(list, 134, 1, 0);
         return true;
     }
-    if (!r.old()) return false;
+    if (!r.old())
+        return false;
     switch (stat)
     {
     case 83:
@@ -243,8 +252,7 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
         const std::uint32_t field = r.get(14);
         const std::uint32_t skill = field & 0x1FF, level = (field >> 9) & 0x1F;
         const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(107);
-        const std::uint32_t limit =
-            row ? (row->nSaveBits >= 32 ? 0xFFFFFFFFu : (1u << row->nSaveBits) - 1) : 7;
+        const std::uint32_t limit = row ? (row->nSaveBits >= 32 ? 0xFFFFFFFFu : (1u << row->nSaveBits) - 1) : 7;
         if (level >= 1 && level <= limit && sSkillKnown(skill))
             sSet(list, 107, static_cast<std::int32_t>(level), skill);
         return true;
@@ -308,7 +316,8 @@ void sReadGroup(StatReader& r, StatList* list, Unit* item, const Group& g)
 {
     auto width = [&](std::int32_t stat)
     {
-        if (r.version < 82) switch (stat)
+        if (r.version < 82)
+            switch (stat)
             {
             case 48:
                 return 6;
@@ -324,23 +333,28 @@ void sReadGroup(StatReader& r, StatList* list, Unit* item, const Group& g)
             }
         return -1;
     };
-    if (g.first == 17) ItemsRaiseBaseStatsToMinimum(item, 17);
+    if (g.first == 17)
+        ItemsRaiseBaseStatsToMinimum(item, 17);
     sSet(list, g.first, sPlain(r, g.first, width(g.first)), 0);
     for (int m = 0; m < g.count; ++m)
     {
-        if (g.members[m] == 18) ItemsRaiseBaseStatsToMinimum(item, 18);
+        if (g.members[m] == 18)
+            ItemsRaiseBaseStatsToMinimum(item, 18);
         sSet(list, g.members[m], sPlain(r, g.members[m], width(g.members[m])), 0);
     }
-    if (g.first == 57) sSet(list, kStatNeverWritten, 1, 0);
+    if (g.first == 57)
+        sSet(list, kStatNeverWritten, 1, 0);
 }
 
 // Old streams wrote one resistance-like value five times; it is one stat now.
 void sMergeStat83(StatList* list)
 {
     const std::int32_t v = StatsGetListStatValue(list, 83, 0);
-    if (v <= 0) return;
+    if (v <= 0)
+        return;
     for (std::uint16_t layer = 1; layer <= 4; ++layer)
-        if (StatsGetListStatValue(list, 83, layer) != v) return;
+        if (StatsGetListStatValue(list, 83, layer) != v)
+            return;
     for (std::uint16_t layer = 0; layer <= 6; ++layer)
         StatsSetStatInList(list, 83, 0, layer);
     StatsSetStatInList(list, 127, v, 0);
@@ -355,13 +369,17 @@ bool sReadList(StatReader& r, Unit* item, StatList* list)
     for (std::int32_t count = 0;; ++count)
     {
         const std::int32_t stat = static_cast<std::int32_t>(r.get(kStatIdBits));
-        if (r.b->overflow) return false;
-        if (stat == ITEM_STREAM_STAT_END) break;
+        if (r.b->overflow)
+            return false;
+        if (stat == ITEM_STREAM_STAT_END)
+            break;
         // Two zero ids are what a truncated stream reads as; an id beyond the table or more
         // entries than a list holds cannot be skipped over, so the rest is unreadable.
-        if ((stat == 0 && previous == 0) || stat >= rows || count >= ITEM_STREAM_LIST_LIMIT) return false;
+        if ((stat == 0 && previous == 0) || stat >= rows || count >= ITEM_STREAM_LIST_LIMIT)
+            return false;
         previous = stat;
-        if (sReadOldStat(r, list, stat)) continue;
+        if (sReadOldStat(r, list, stat))
+            continue;
         if (stat == 0 || stat == 2)
             sSet(list, stat, sPlain(r, stat), 0);
         else if (stat == 1 || stat == 3)
@@ -372,17 +390,18 @@ bool sReadList(StatReader& r, Unit* item, StatList* list)
                 if (stat == 1)
                     sSet(list, 9, sPlain(r, 9), 0);
                 else
-                    sSet(list, 7, static_cast<std::int32_t>(static_cast<std::uint32_t>(sPlain(r, 7)) << 8),
-                         0);
+                    sSet(list, 7, static_cast<std::int32_t>(static_cast<std::uint32_t>(sPlain(r, 7)) << 8), 0);
             }
         }
         else if (const Group* g = sGroup(stat))
             sReadGroup(r, list, item, *g);
         else
             sReadStreamStat(r, list, stat);
-        if (r.b->overflow) return false;
+        if (r.b->overflow)
+            return false;
     }
-    if (r.old()) sMergeStat83(list);
+    if (r.old())
+        sMergeStat83(list);
     return ok;
 }
 } // namespace
@@ -405,61 +424,73 @@ void ItemsWriteStatLists(Unit* item, BitBuffer* writer, int emptyLists)
     }
     auto visit = [&](StatList* list, bool terminate)
     {
-        if (list && !emptyLists) sPutList(writer, list);
-        if (terminate) ItemStreamPut(writer, ITEM_STREAM_STAT_END, kStatIdBits);
+        if (list && !emptyLists)
+            sPutList(writer, list);
+        if (terminate)
+            ItemStreamPut(writer, ITEM_STREAM_STAT_END, kStatIdBits);
     };
     visit(sFindList(item, 0, STATLIST_ITEM_PROPERTIES), true);
     // A missing set list has mask bit 0 and no terminator: the reader skips it.
     for (int i = 0; i < n; ++i)
         visit(sets[i], sets[i] != nullptr);
-    if (runes) visit(sFindList(item, kRunesState, STATLIST_ITEM_PROPERTIES), true);
+    if (runes)
+        visit(sFindList(item, kRunesState, STATLIST_ITEM_PROPERTIES), true);
 }
 
 int ItemsReadStatLists(Unit* item, BitBuffer* reader, std::uint32_t version)
 {
     StatReader r{reader, version};
     std::uint32_t mask = 0;
-    if (ItemsGetQuality(item) == ITEM_QUALITY_SET && version >= 85) mask = r.get(5);
+    if (ItemsGetQuality(item) == ITEM_QUALITY_SET && version >= 85)
+        mask = r.get(5);
     bool ok = true;
     auto read = [&](std::uint32_t state, std::uint32_t flags)
     {
         StatList* list = ItemStreamOwnList(item, state, flags);
-        if (!list || !sReadList(r, item, list)) ok = false;
+        if (!list || !sReadList(r, item, list))
+            ok = false;
         return ok && !reader->overflow;
     };
-    if (!read(0, STATLIST_ITEM_PROPERTIES)) return -1;
+    if (!read(0, STATLIST_ITEM_PROPERTIES))
+        return -1;
     for (int i = 0; i < kSetLists; ++i)
         if ((mask & (1u << i)) && !read(kSetStateFirst + i, STATLIST_ITEM_PROPERTIES | STATLIST_INACTIVE))
             return -1;
-    if (ItemsTestFlag(item, ITEMFLAG_RUNES_WORD) && !read(kRunesState, STATLIST_ITEM_PROPERTIES)) return -1;
+    if (ItemsTestFlag(item, ITEMFLAG_RUNES_WORD) && !read(kRunesState, STATLIST_ITEM_PROPERTIES))
+        return -1;
     return 1;
 }
 
 void ItemsRaiseBaseStatsToMinimum(Unit* item, std::int32_t stat)
 {
     const ItemsRecord* record = ItemsGetBaseRecord(item);
-    if (!record || stat > 31) return;
+    if (!record || stat > 31)
+        return;
     auto raise = [&](std::int32_t s, std::int32_t minimum)
     {
-        if (minimum != 0 && StatsGetUnitBaseStat(item, s, 0) < minimum) StatsSetUnitStat(item, s, minimum, 0);
+        if (minimum != 0 && StatsGetUnitBaseStat(item, s, 0) < minimum)
+            StatsSetUnitStat(item, s, minimum, 0);
     };
     if ((stat == 16 || stat == 31) && ItemsCheckItemType(item, ITEM_TYPE_ARMOR) && record->nMaxAc != 0)
     {
         const std::int32_t current = StatsGetUnitBaseStat(item, 31, 0);
         StatsSetUnitStat(item, 31, current + 1 > record->nMaxAc + 1 ? current + 1 : record->nMaxAc + 1, 0);
     }
-    if (!ItemsCheckItemType(item, ITEM_TYPE_WEAPON)) return;
+    if (!ItemsCheckItemType(item, ITEM_TYPE_WEAPON))
+        return;
     const bool throwable = ItemsIsThrowable(item) != 0;
     if (stat == 17 || stat == 22)
     {
         raise(22, record->nMaxDam);
         raise(24, record->n2HandMaxDam);
-        if (throwable) raise(160, record->nMaxMisDam);
+        if (throwable)
+            raise(160, record->nMaxMisDam);
     }
     if (stat == 18 || stat == 21)
     {
         raise(21, record->nMinDam);
         raise(23, record->n2HandMinDam);
-        if (throwable) raise(159, record->nMinMisDam);
+        if (throwable)
+            raise(159, record->nMinMisDam);
     }
 }

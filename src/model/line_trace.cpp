@@ -59,12 +59,14 @@ std::uint32_t FieldTest(void* room, std::int32_t x, std::int32_t y, std::uint32_
 } // namespace
 
 DungeonRoom* CollisnFindFreeSpotEx(DungeonRoom* room, CollisnPoint* point, const CollisnPoint* fieldCentre,
-                                   std::int32_t size, std::uint32_t mask, std::uint32_t fieldMask,
-                                   int fallback, std::int32_t maxDistance, std::int32_t step, bool* found)
+                                   std::int32_t size, std::uint32_t mask, std::uint32_t fieldMask, int fallback,
+                                   std::int32_t maxDistance, std::int32_t step, bool* found)
 {
     MX_CHECK(point);
-    if (found) *found = false;
-    if (step < 1) step = 1;
+    if (found)
+        *found = false;
+    if (step < 1)
+        step = 1;
     const CollisnPoint o = *point;
     FieldCursor* field = nullptr;
     if (fieldCentre)
@@ -81,8 +83,10 @@ DungeonRoom* CollisnFindFreeSpotEx(DungeonRoom* room, CollisnPoint* point, const
     DungeonRoom* originRoom = RoomFindForSubtile(room, o.x, o.y);
     if (originRoom && clear(originRoom, o.x, o.y))
     {
-        if (field) FieldFree(field);
-        if (found) *found = true;
+        if (field)
+            FieldFree(field);
+        if (found)
+            *found = true;
         return originRoom;
     }
     DungeonRoom* current = originRoom ? originRoom : room;
@@ -91,11 +95,14 @@ DungeonRoom* CollisnFindFreeSpotEx(DungeonRoom* room, CollisnPoint* point, const
     std::int64_t bestDistance = 0;
     auto consider = [&](std::int32_t x, std::int32_t y)
     {
-        if (!current) return;
+        if (!current)
+            return;
         DungeonRoom* holder = RoomFindForSubtile(current, x, y);
-        if (!holder) return;
+        if (!holder)
+            return;
         current = holder;
-        if (!clear(holder, x, y)) return;
+        if (!clear(holder, x, y))
+            return;
         const std::int64_t d = std::llabs(std::int64_t{x} - o.x) + std::llabs(std::int64_t{y} - o.y);
         if (!have || d < bestDistance)
         {
@@ -117,19 +124,21 @@ DungeonRoom* CollisnFindFreeSpotEx(DungeonRoom* room, CollisnPoint* point, const
             consider(x, o.y + r);
         }
     }
-    if (field) FieldFree(field);
+    if (field)
+        FieldFree(field);
     if (have)
     {
         *point = best;
-        if (found) *found = true;
+        if (found)
+            *found = true;
         return current ? RoomFindForSubtile(current, best.x, best.y) : nullptr;
     }
     // Nothing free: the fallback answers with the starting room, and says so only via found.
     return (fallback && originRoom) ? originRoom : nullptr;
 }
 
-DungeonRoom* CollisnFindFreeSpot(DungeonRoom* room, CollisnPoint* point, std::int32_t size,
-                                 std::uint32_t mask, int fallback)
+DungeonRoom* CollisnFindFreeSpot(DungeonRoom* room, CollisnPoint* point, std::int32_t size, std::uint32_t mask,
+                                 int fallback)
 {
     return CollisnFindFreeSpotEx(room, point, nullptr, size, mask, 0, fallback, 50, 1);
 }
@@ -168,9 +177,12 @@ void CollisnFindFreeSpotAround(DungeonRoom* room, CollisnPoint* point, std::int3
                 const CollisnPoint c{o.x + dx, o.y + dy};
                 *point = c;
                 DungeonRoom* holder = RoomFindForSubtile(room, c.x, c.y);
-                if (!holder) holder = RoomFindForSubtile(rowRoom, c.x, c.y);
-                if (!holder) continue;
-                if (!rowRoom) rowRoom = holder;
+                if (!holder)
+                    holder = RoomFindForSubtile(rowRoom, c.x, c.y);
+                if (!holder)
+                    continue;
+                if (!rowRoom)
+                    rowRoom = holder;
                 if (CollisnGetMaskInRect(holder, c.x, c.y, side, side, mask) == 0)
                 {
                     *outRoom = holder;

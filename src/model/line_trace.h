@@ -22,11 +22,10 @@ int CollisnTraceLine(DungeonRoom* room, const CollisnPoint* start, CollisnPoint*
 // free: with fallback, the room of the starting point with *point unchanged; else null.
 // found (optional) tells the two answers of the fallback apart.
 DungeonRoom* CollisnFindFreeSpotEx(DungeonRoom* room, CollisnPoint* point, const CollisnPoint* fieldCentre,
-                                   std::int32_t size, std::uint32_t mask, std::uint32_t fieldMask,
-                                   int fallback, std::int32_t maxDistance, std::int32_t step,
-                                   bool* found = nullptr);
-DungeonRoom* CollisnFindFreeSpot(DungeonRoom* room, CollisnPoint* point, std::int32_t size,
-                                 std::uint32_t mask, int fallback);
+                                   std::int32_t size, std::uint32_t mask, std::uint32_t fieldMask, int fallback,
+                                   std::int32_t maxDistance, std::int32_t step, bool* found = nullptr);
+DungeonRoom* CollisnFindFreeSpot(DungeonRoom* room, CollisnPoint* point, std::int32_t size, std::uint32_t mask,
+                                 int fallback);
 DungeonRoom* CollisnFindFreeSpotInRadius(DungeonRoom* room, CollisnPoint* point, std::int32_t size,
                                          std::uint32_t mask, int fallback, std::int32_t maxDistance);
 DungeonRoom* CollisnFindFreeSpotSpaced(DungeonRoom* room, CollisnPoint* point, std::int32_t size,

@@ -18,15 +18,9 @@ namespace
 {
 PathUnitHooks g_unitHooks{};
 
-inline std::int32_t Sub(std::uint32_t precise)
-{
-    return static_cast<std::int32_t>(precise >> 16);
-}
+inline std::int32_t Sub(std::uint32_t precise) { return static_cast<std::int32_t>(precise >> 16); }
 
-bool IsMissilePath(const DynamicPath* path)
-{
-    return (path->flags & PATHFLAG_MISSILE) != 0;
-}
+bool IsMissilePath(const DynamicPath* path) { return (path->flags & PATHFLAG_MISSILE) != 0; }
 
 void Settle(DynamicPath* path)
 {
@@ -36,26 +30,22 @@ void Settle(DynamicPath* path)
     path->stepX = path->stepY = 0;
 }
 
-bool OnGoal(const DynamicPath* path)
-{
-    return PathGetX(path) == path->goalX && PathGetY(path) == path->goalY;
-}
+bool OnGoal(const DynamicPath* path) { return PathGetX(path) == path->goalX && PathGetY(path) == path->goalY; }
 } // namespace
 
-void PathSetUnitHooks(const PathUnitHooks* hooks)
-{
-    g_unitHooks = hooks ? *hooks : PathUnitHooks{};
-}
+void PathSetUnitHooks(const PathUnitHooks* hooks) { g_unitHooks = hooks ? *hooks : PathUnitHooks{}; }
 
 std::int32_t UnitsGetDistanceForPath(Unit* a, Unit* b)
 {
-    if (g_unitHooks.distance) return g_unitHooks.distance(a, b);
+    if (g_unitHooks.distance)
+        return g_unitHooks.distance(a, b);
     return std::max(std::abs(UnitsGetX(a) - UnitsGetX(b)), std::abs(UnitsGetY(a) - UnitsGetY(b)));
 }
 
 int PathAimAtPoint(DynamicPath* path, int turn, int force)
 {
-    if (path->pointIndex < 0 || path->pointIndex >= path->pointCount) return 0;
+    if (path->pointIndex < 0 || path->pointIndex >= path->pointCount)
+        return 0;
     std::uint32_t px = PathCentre(path->points[path->pointIndex].x),
                   py = PathCentre(path->points[path->pointIndex].y);
     while (path->x == px && path->y == py)
@@ -71,24 +61,28 @@ int PathAimAtPoint(DynamicPath* path, int turn, int force)
         px = PathCentre(path->points[path->pointIndex].x);
         py = PathCentre(path->points[path->pointIndex].y);
     }
-    std::int32_t direction =
-        PathGetVectorAndDirection(path->x, path->y, px, py, &path->vectorX, &path->vectorY);
-    if (path->flags & PATHFLAG_BACKWARDS) direction = (direction + 32) & 63;
+    std::int32_t direction = PathGetVectorAndDirection(path->x, path->y, px, py, &path->vectorX, &path->vectorY);
+    if (path->flags & PATHFLAG_BACKWARDS)
+        direction = (direction + 32) & 63;
     path->stepX = static_cast<std::int32_t>((std::int64_t{path->vectorX} * path->velocity) >> 8);
     path->stepY = static_cast<std::int32_t>((std::int64_t{path->vectorY} * path->velocity) >> 8);
     const bool reached = ((path->x + static_cast<std::uint32_t>(path->stepX)) >> 16) == (px >> 16) &&
                          ((path->y + static_cast<std::uint32_t>(path->stepY)) >> 16) == (py >> 16);
-    if (force || (turn && reached)) PathTurnTowards(path, direction);
+    if (force || (turn && reached))
+        PathTurnTowards(path, direction);
     return reached ? 1 : 0;
 }
 
 DynamicPath* PathGetMovingPath(Unit* unit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path) return nullptr;
+    if (!path)
+        return nullptr;
     path->flags &= ~static_cast<std::uint32_t>(PATHFLAG_ENTERED_SUBTILE);
-    if (IsMissilePath(path)) path->collisionCache = 0;
-    if ((path->flags & PATHFLAG_ACTIVE) && path->pointCount > 0 && path->velocity != 0) return path;
+    if (IsMissilePath(path))
+        path->collisionCache = 0;
+    if ((path->flags & PATHFLAG_ACTIVE) && path->pointCount > 0 && path->velocity != 0)
+        return path;
     Settle(path);
     return nullptr;
 }
@@ -109,9 +103,11 @@ void PathGetFollowPoint(DynamicPath* path, std::int32_t* x, std::int32_t* y)
 
 int PathMoveUnit(Unit* unit, std::int32_t scale)
 {
-    if (scale <= 0) scale = PATH_FRAME_SCALE;
+    if (scale <= 0)
+        scale = PATH_FRAME_SCALE;
     DynamicPath* path = PathGetMovingPath(unit);
-    if (!path) return 0;
+    if (!path)
+        return 0;
     const bool missile = IsMissilePath(path);
     bool stop = false;
     if (!missile && (!(path->type == 5 || path->type == 6) || path->pointIndex < path->pointCount))
@@ -119,7 +115,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
         std::int32_t planned = 1;
         if (!path->targetUnit)
         {
-            if (!(path->pointIndex < path->pointCount || OnGoal(path))) planned = PathRecompute(unit, 0);
+            if (!(path->pointIndex < path->pointCount || OnGoal(path)))
+                planned = PathRecompute(unit, 0);
         }
         else if (UnitsGetDistanceForPath(path->targetUnit, unit) <= path->stopDistance)
         {
@@ -136,9 +133,11 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
             else if (!(path->pointIndex < path->pointCount || OnGoal(path)))
                 planned = PathRecompute(unit, 1);
         }
-        if (planned == 0) stop = true;
+        if (planned == 0)
+            stop = true;
     }
-    if (!stop && path->pointIndex >= path->pointCount) stop = true;
+    if (!stop && path->pointIndex >= path->pointCount)
+        stop = true;
     std::int64_t productX = 0, productY = 0;
     if (!stop)
     {
@@ -152,7 +151,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
                     path->velocity = path->maxVelocity;
                     path->acceleration = 0;
                 }
-                if (path->velocity < 0) path->velocity = 0;
+                if (path->velocity < 0)
+                    path->velocity = 0;
                 path->accelCounter = 0;
             }
         }
@@ -161,7 +161,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
         productY = std::int64_t{path->vectorY} * e;
         path->stepX = static_cast<std::int32_t>(productX >> 12);
         path->stepY = static_cast<std::int32_t>(productY >> 12);
-        if (((productX | productY) >> 12) == 0) stop = true;
+        if (((productX | productY) >> 12) == 0)
+            stop = true;
     }
     if (stop)
     {
@@ -190,7 +191,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
     bool blocked = false;
     if ((nx >> 16) != (path->x >> 16) || (ny >> 16) != (path->y >> 16))
     {
-        if (path->stepLimit > 0 && path->type != 8 && path->type != 11) --path->stepLimit;
+        if (path->stepLimit > 0 && path->type != 8 && path->type != 11)
+            --path->stepLimit;
         path->enteredCount = 0;
         std::int32_t sx = path->stepX, sy = path->stepY, parts = 1;
         while (std::abs(sx) > 65536 || std::abs(sy) > 65536)
@@ -208,7 +210,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
             const std::uint32_t qx = i == parts ? nx : path->x + static_cast<std::uint32_t>(sx * i);
             const std::uint32_t qy = i == parts ? ny : path->y + static_cast<std::uint32_t>(sy * i);
             const std::int32_t ex = Sub(qx), ey = Sub(qy);
-            if (ex == cx && ey == cy) continue;
+            if (ex == cx && ey == cy)
+                continue;
             if (!(path->flags & PATHFLAG_GHOST))
             {
                 if (!missile)
@@ -220,8 +223,8 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
                 }
                 else
                 {
-                    const std::uint16_t read = CollisnTryMoveSizeFootprint(
-                        path->room, cx, cy, ex, ey, path->size, path->footprintMask, block);
+                    const std::uint16_t read = CollisnTryMoveSizeFootprint(path->room, cx, cy, ex, ey, path->size,
+                                                                           path->footprintMask, block);
                     path->collisionCache |= read;
                     blocked = (read & 0x05) != 0;
                 }
@@ -245,9 +248,11 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
                                                      static_cast<std::uint16_t>(ey)};
             ++path->enteredCount;
             ++entered;
-            if (path->enteredCount >= PATH_MAX_ENTERED) break;
+            if (path->enteredCount >= PATH_MAX_ENTERED)
+                break;
         }
-        if (entered > 0) path->flags |= PATHFLAG_ENTERED_SUBTILE;
+        if (entered > 0)
+            path->flags |= PATHFLAG_ENTERED_SUBTILE;
         if (blocked)
         {
             if (retry)
@@ -264,8 +269,10 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
         }
     }
     PathApplyPosition(path, path->room, nx, ny);
-    if (path->type != 4 && path->pointIndex < path->pointCount) PathAimAtPoint(path, 1, 1);
-    if (path->pointIndex < path->pointCount) return 1;
+    if (path->type != 4 && path->pointIndex < path->pointCount)
+        PathAimAtPoint(path, 1, 1);
+    if (path->pointIndex < path->pointCount)
+        return 1;
     Settle(path);
     return 0;
 }
@@ -286,18 +293,23 @@ void PathApplyPosition(DynamicPath* path, DungeonRoom* roomHint, std::uint32_t x
     path->x = x;
     path->y = y;
     PathRefreshScreen(path);
-    if (!path->unit || !(path->flags & PATHFLAG_LEAVES_ROOM)) return;
+    if (!path->unit || !(path->flags & PATHFLAG_LEAVES_ROOM))
+        return;
     DungeonRoom* found = RoomFindForSubtile(path->room, Sub(x), Sub(y));
-    if (found && found == path->room) return;
-    if (!found) found = RoomFindForSubtile(roomHint, Sub(x), Sub(y));
-    if (found == path->room) return;
+    if (found && found == path->room)
+        return;
+    if (!found)
+        found = RoomFindForSubtile(roomHint, Sub(x), Sub(y));
+    if (found == path->room)
+        return;
     if (!found && missile)
     {
         path->pointCount = 0;
         return;
     }
     path->prevRoom = path->room;
-    if (path->room) UnitsRemoveFromRoom(path->unit);
+    if (path->room)
+        UnitsRemoveFromRoom(path->unit);
     path->room = found;
     path->flags |= PATHFLAG_ROOM_CHANGED;
     if (found)
@@ -310,10 +322,12 @@ void PathApplyPosition(DynamicPath* path, DungeonRoom* roomHint, std::uint32_t x
 std::int32_t PathRecompute(Unit* unit, int hasTargetUnit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path) return 0;
+    if (!path)
+        return 0;
     if (!(path->flags & PATHFLAG_CLIENT))
     {
-        if (unit->unitType == UNIT_MONSTER && path->stepBudget == 0) return 0;
+        if (unit->unitType == UNIT_MONSTER && path->stepBudget == 0)
+            return 0;
         UnitsMarkUpdated(unit);
         unit->flags |= UNITFLAG_MODE_CHANGED;
         PathAddStepBudget(path, -path->pointIndex);
@@ -330,7 +344,8 @@ std::int32_t PathRecompute(Unit* unit, int hasTargetUnit)
         {
             path->type = 13;
         }
-        if (const std::int32_t n = PathCompute(path, unit, 0)) return n;
+        if (const std::int32_t n = PathCompute(path, unit, 0))
+            return n;
         path->type = 15;
         return PathCompute(path, unit, 0);
     }
@@ -340,8 +355,10 @@ std::int32_t PathRecompute(Unit* unit, int hasTargetUnit)
 int PathIsAtTarget(Unit* unit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path) return 1;
-    if (path->targetUnit && UnitsGetDistanceForPath(path->targetUnit, unit) <= path->stopDistance) return 1;
+    if (!path)
+        return 1;
+    if (path->targetUnit && UnitsGetDistanceForPath(path->targetUnit, unit) <= path->stopDistance)
+        return 1;
     return (PathGetX(path) == path->targetX && PathGetY(path) == path->targetY) ? 1 : 0;
 }
 
@@ -372,10 +389,12 @@ void PathMoveToSubtile(DynamicPath* path, DungeonRoom* room, std::int32_t x, std
         CollisnClearMaskForSize(path->room, ox, oy, path->size, path->footprintMask);
         path->collisionCache = 0;
     }
-    if (room != path->room) path->flags |= PATHFLAG_LEAVES_ROOM;
+    if (room != path->room)
+        path->flags |= PATHFLAG_LEAVES_ROOM;
     PathApplyPosition(path, room, PathCentre(static_cast<std::uint32_t>(x)),
                       PathCentre(static_cast<std::uint32_t>(y)));
-    if (!remove) MX_CHECK(RoomFindForSubtile(room, x, y));
+    if (!remove)
+        MX_CHECK(RoomFindForSubtile(room, x, y));
     Settle(path);
 }
 
@@ -386,8 +405,7 @@ int PathSetPosition(DynamicPath* path, Unit*, DungeonRoom* room, std::int32_t x,
     return 1;
 }
 
-int PathSetPositionAndRefresh(DynamicPath* path, Unit* unit, DungeonRoom* room, std::int32_t x,
-                              std::int32_t y)
+int PathSetPositionAndRefresh(DynamicPath* path, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
     PathSetPosition(path, unit, room, x, y);
     path->recomputeCounter = 15;
@@ -405,7 +423,8 @@ int PathPlaceAtSubtile(DynamicPath* path, Unit*, DungeonRoom* room, std::int32_t
         CollisnMovePatternFootprint(path->room, ox, oy, room, x, y, path->pattern, path->footprintMask);
     else
         CollisnClearMaskForPattern(path->room, ox, oy, path->pattern, path->footprintMask);
-    if (room != path->room) path->flags |= PATHFLAG_LEAVES_ROOM;
+    if (room != path->room)
+        path->flags |= PATHFLAG_LEAVES_ROOM;
     PathApplyPosition(path, room, PathCentre(static_cast<std::uint32_t>(x)),
                       PathCentre(static_cast<std::uint32_t>(y)));
     Settle(path);
@@ -420,10 +439,13 @@ void PathCenterOnSubtile(DynamicPath* path)
 void PathMoveToUnitPosition(Unit* unit, Unit* other)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || !other) return;
+    if (!path || !other)
+        return;
     const std::uint32_t x = UnitsGetPreciseX(other), y = UnitsGetPreciseY(other);
-    if ((x >> 16) != (path->x >> 16) || (y >> 16) != (path->y >> 16)) path->flags |= PATHFLAG_ENTERED_SUBTILE;
-    if (UnitsGetRoom(other) != path->room) path->flags |= PATHFLAG_LEAVES_ROOM;
+    if ((x >> 16) != (path->x >> 16) || (y >> 16) != (path->y >> 16))
+        path->flags |= PATHFLAG_ENTERED_SUBTILE;
+    if (UnitsGetRoom(other) != path->room)
+        path->flags |= PATHFLAG_LEAVES_ROOM;
     PathApplyPosition(path, UnitsGetRoom(other), x, y);
 }
 
@@ -435,7 +457,8 @@ void PathDetachFromRoom(DynamicPath* path)
     if (path->room)
     {
         path->prevRoom = path->room;
-        if (path->unit) UnitsRemoveFromRoom(path->unit);
+        if (path->unit)
+            UnitsRemoveFromRoom(path->unit);
         path->room = nullptr;
         path->flags |= PATHFLAG_ROOM_CHANGED;
     }
@@ -454,22 +477,27 @@ void PathGetMoveDelta(Unit* unit, std::int32_t* x, std::int32_t* y)
 
 void PathSetRecomputeFlag(Unit* unit, int on)
 {
-    if (!unit) return;
+    if (!unit)
+        return;
     if (on)
         unit->flagsEx |= UNITFLAGEX_REPLAN_PATH;
     else
         unit->flagsEx &= ~static_cast<std::uint32_t>(UNITFLAGEX_REPLAN_PATH);
-    if (DynamicPath* path = UnitsGetPath(unit)) path->recomputeCounter = 0;
+    if (DynamicPath* path = UnitsGetPath(unit))
+        path->recomputeCounter = 0;
 }
 
 void PathRecomputeTick(Unit* unit)
 {
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || !(unit->flagsEx & UNITFLAGEX_REPLAN_PATH) || (unit->flags & UNITFLAG_CLIENT_ONLY_A)) return;
+    if (!path || !(unit->flagsEx & UNITFLAGEX_REPLAN_PATH) || (unit->flags & UNITFLAG_CLIENT_ONLY_A))
+        return;
     const std::int32_t before = path->recomputeCounter++;
-    if (before <= 0) return;
+    if (before <= 0)
+        return;
     path->recomputeCounter = 0;
-    if (PathIsAtTarget(unit)) return;
+    if (PathIsAtTarget(unit))
+        return;
     if (PathRecompute(unit, path->targetUnit ? 1 : 0) != 0)
     {
         if (g_unitHooks.setAnimMode)

@@ -28,8 +28,7 @@ std::int32_t PathRecompute(Unit* unit, int hasTargetUnit);
 int PathIsAtTarget(Unit* unit);
 void PathApplyPosition(DynamicPath* path, DungeonRoom* roomHint, std::uint32_t x, std::uint32_t y);
 int PathSetPosition(DynamicPath* path, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y);
-int PathSetPositionAndRefresh(DynamicPath* path, Unit* unit, DungeonRoom* room, std::int32_t x,
-                              std::int32_t y);
+int PathSetPositionAndRefresh(DynamicPath* path, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y);
 void PathMoveToSubtile(DynamicPath* path, DungeonRoom* room, std::int32_t x, std::int32_t y);
 int PathPlaceAtSubtile(DynamicPath* path, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y);
 void PathCenterOnSubtile(DynamicPath* path);

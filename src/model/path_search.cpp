@@ -30,7 +30,8 @@ bool Blocked(const PathRequest& r, std::int32_t x, std::int32_t y)
 }
 
 // Writes the turning points of a chain (walked from its end through parent links).
-template <typename Node> std::int32_t WritePoints(PathRequest* r, const Node* end, std::int32_t minimum)
+template <typename Node>
+std::int32_t WritePoints(PathRequest* r, const Node* end, std::int32_t minimum)
 {
     PathPoint reversed[PATH_MAX_POINTS];
     std::int32_t count = 0;
@@ -41,13 +42,15 @@ template <typename Node> std::int32_t WritePoints(PathRequest* r, const Node* en
         const std::int32_t dx = n->x - n->parent->x, dy = n->y - n->parent->y;
         if (first || dx != lastDx || dy != lastDy)
         {
-            if (count == PATH_MAX_POINTS) return 0;
+            if (count == PATH_MAX_POINTS)
+                return 0;
             reversed[count++] = {static_cast<std::uint16_t>(n->x), static_cast<std::uint16_t>(n->y)};
             lastDx = dx, lastDy = dy;
             first = false;
         }
     }
-    if (count < minimum) return 0;
+    if (count < minimum)
+        return 0;
     for (std::int32_t i = 0; i < count; ++i)
         r->path->points[i] = reversed[count - 1 - i];
     return count;
@@ -79,7 +82,8 @@ struct IdaWork
 
 std::int32_t RandomOffset(IdaWork& w)
 {
-    if (!w.random || !w.seed) return 0;
+    if (!w.random || !w.seed)
+        return 0;
     SeedStep(w.seed);
     return RANDOM_OFFSETS[SeedGetLow(w.seed) & 31];
 }
@@ -88,7 +92,8 @@ std::int32_t RandomOffset(IdaWork& w)
 std::uint32_t* CellOf(IdaWork& w, std::int32_t x, std::int32_t y)
 {
     const std::int32_t cx = x - w.left + 3, cy = y - w.top + 3;
-    if (cx < 0 || cy < 0 || cx >= w.gridW || cy >= w.gridH) return nullptr;
+    if (cx < 0 || cy < 0 || cx >= w.gridW || cy >= w.gridH)
+        return nullptr;
     return &w.grid[static_cast<std::size_t>(cy) * static_cast<std::size_t>(w.gridW) +
                    static_cast<std::size_t>(cx)];
 }
@@ -103,16 +108,19 @@ IdaNode* NextBranch(IdaNode* node, IdaWork& w)
             node->direction = (node->direction + *node->order + RandomOffset(w)) & 7;
         }
         ++node->tries;
-        if (node->tries < 5) return node;
+        if (node->tries < 5)
+            return node;
         node = node->parent;
-        if (!node) return nullptr;
+        if (!node)
+            return nullptr;
     }
 }
 
 bool RoomRect(DungeonRoom* room, std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h)
 {
     const RoomHooks& hooks = RoomGetHooks();
-    if (!room || !hooks.getCoords) return false;
+    if (!room || !hooks.getCoords)
+        return false;
     std::int32_t c[8];
     hooks.getCoords(room, c);
     *x = c[0], *y = c[1], *w = c[2], *h = c[3];
@@ -125,17 +133,15 @@ namespace
 thread_local std::int32_t g_lastExpansions = 0;
 }
 
-std::int32_t PathSearchLastExpansions()
-{
-    return g_lastExpansions;
-}
+std::int32_t PathSearchLastExpansions() { return g_lastExpansions; }
 
 std::int32_t PathSearchIDAStar(PathRequest* r)
 {
     g_lastExpansions = 0;
     const std::int32_t reach2 = r->reach * 2;
     std::int32_t sx, sy, sw, sh;
-    if (!RoomRect(r->startRoom, &sx, &sy, &sw, &sh)) return 0;
+    if (!RoomRect(r->startRoom, &sx, &sy, &sw, &sh))
+        return 0;
     std::int64_t left = sx, top = sy, right = std::int64_t{sx} + sw, bottom = std::int64_t{sy} + sh;
     std::int32_t tx, ty, tw, th;
     const bool distinct =
@@ -146,11 +152,14 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
         right = std::max<std::int64_t>(right, std::int64_t{tx} + tw),
         bottom = std::max<std::int64_t>(bottom, std::int64_t{ty} + th);
     }
-    if (!distinct || right - left <= sw) left -= 10, right += 10;
-    if (!distinct || bottom - top <= sh) top -= 10, bottom += 10;
+    if (!distinct || right - left <= sw)
+        left -= 10, right += 10;
+    if (!distinct || bottom - top <= sh)
+        top -= 10, bottom += 10;
     const std::int64_t width = right - left, height = bottom - top;
     // The grid carries a margin of 3 cells; an area it cannot hold is no path, not a crash.
-    if (width <= 0 || height <= 0 || (width + 6) * (height + 6) > PATH_IDA_GRID_CELLS) return 0;
+    if (width <= 0 || height <= 0 || (width + 6) * (height + 6) > PATH_IDA_GRID_CELLS)
+        return 0;
 
     static thread_local IdaWork w;
     w.left = static_cast<std::int32_t>(left), w.top = static_cast<std::int32_t>(top);
@@ -200,7 +209,8 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
                 break;
             }
             ++g_lastExpansions;
-            if (++expansions > PATH_IDA_EXPANSIONS) break;
+            if (++expansions > PATH_IDA_EXPANSIONS)
+                break;
             if (cur->x < w.left || cur->x >= w.right || cur->y < w.top || cur->y >= w.bottom)
             {
                 found = cur;
@@ -245,8 +255,7 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
                 child = &w.nodes[w.used++];
                 cur->child = child;
             }
-            const std::int32_t k =
-                (PathLookupDirectionRow(nx, ny, r->targetX, r->targetY) - cur->direction) & 7;
+            const std::int32_t k = (PathLookupDirectionRow(nx, ny, r->targetX, r->targetY) - cur->direction) & 7;
             child->f = static_cast<std::uint16_t>(f);
             child->h = static_cast<std::uint16_t>(h);
             child->g = static_cast<std::uint16_t>(g);
@@ -263,10 +272,13 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
             }
             cur = child;
         }
-        if (found) return WritePoints(r, found, 2);
-        if (poolOut) return 0;
+        if (found)
+            return WritePoints(r, found, 2);
+        if (poolOut)
+            return 0;
         bound += 5;
-        if (bound >= maxBound) return 0;
+        if (bound >= maxBound)
+            return 0;
     }
 }
 
@@ -297,15 +309,13 @@ struct AsContext
     std::int32_t depth;
 };
 
-inline int Bucket(std::int32_t x, std::int32_t y)
-{
-    return ((x & 127) * 7 + (y & 127)) & (BUCKETS - 1);
-}
+inline int Bucket(std::int32_t x, std::int32_t y) { return ((x & 127) * 7 + (y & 127)) & (BUCKETS - 1); }
 
 AsNode* Lookup(AsNode* const* table, std::int32_t x, std::int32_t y)
 {
     for (AsNode* n = table[Bucket(x, y)]; n; n = n->hashNext)
-        if (n->x == x && n->y == y) return n;
+        if (n->x == x && n->y == y)
+            return n;
     return nullptr;
 }
 
@@ -327,10 +337,7 @@ void Hash(AsNode** table, AsNode* node)
     *head = node;
 }
 
-std::int16_t StepCost(const AsNode* a, const AsNode* b)
-{
-    return (a->x != b->x && a->y != b->y) ? 3 : 2;
-}
+std::int16_t StepCost(const AsNode* a, const AsNode* b) { return (a->x != b->x && a->y != b->y) ? 3 : 2; }
 
 void Record(AsNode* node, AsNode* neighbour)
 {
@@ -377,7 +384,8 @@ int AddNeighbour(AsContext& c, AsNode* from, std::int32_t x, std::int32_t y, std
                 AsNode* p = c.stack[--c.depth];
                 for (AsNode* q : p->neighbours)
                 {
-                    if (!q) break;
+                    if (!q)
+                        break;
                     const std::int16_t ng = static_cast<std::int16_t>(p->g + StepCost(p, q));
                     if (ng < q->g)
                     {
@@ -391,7 +399,8 @@ int AddNeighbour(AsContext& c, AsNode* from, std::int32_t x, std::int32_t y, std
         }
         return 1;
     }
-    if (c.used >= PATH_ASTAR_NODES) return 0;
+    if (c.used >= PATH_ASTAR_NODES)
+        return 0;
     AsNode* n = &c.nodes[c.used++];
     *n = AsNode{};
     n->x = x, n->y = y;
@@ -420,7 +429,8 @@ std::int32_t PathSearchAStar(PathRequest* r)
         bool any = false;
         for (const auto& d : RING)
             any = any || !Blocked(*r, tx + d[0], ty + d[1]);
-        if (!any) return 0;
+        if (!any)
+            return 0;
     }
     static thread_local AsContext c;
     std::memset(c.open, 0, sizeof(c.open));
@@ -445,12 +455,15 @@ std::int32_t PathSearchAStar(PathRequest* r)
         n->openNext = nullptr;
         Unhash(c.open, n);
         Hash(c.closed, n);
-        if (!best || n->h < best->h || (n->h == best->h && n->g > best->g + 5)) best = n;
-        if (n->h == 0) break;
+        if (!best || n->h < best->h || (n->h == best->h && n->g > best->g + 5))
+            best = n;
+        if (n->h == 0)
+            break;
         for (const auto& d : AROUND)
         {
             const std::int32_t x = n->x + d[0], y = n->y + d[1];
-            if (Blocked(*r, x, y)) continue;
+            if (Blocked(*r, x, y))
+                continue;
             if (!AddNeighbour(c, n, x, y, tx, ty))
             {
                 exhausted = true;

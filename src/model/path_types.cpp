@@ -46,10 +46,7 @@ PathMethod g_methods[PATH_TYPE_COUNT] = {
     PathMethodWallFollow,     PathSearchIDAStar,
 };
 
-std::int32_t Clamp2(std::int32_t v)
-{
-    return v < -2 ? -2 : v > 2 ? 2 : v;
-}
+std::int32_t Clamp2(std::int32_t v) { return v < -2 ? -2 : v > 2 ? 2 : v; }
 
 bool Free(const PathRequest& r, std::int32_t x, std::int32_t y)
 {
@@ -82,7 +79,8 @@ bool FindFreeTarget(PathRequest* r)
             a = PathGetAxisDirections(PathGetDirectionClass(ax, ay, r->startX, r->startY))[0];
             continue;
         }
-        if (fx == r->startX && fy == r->startY) return false;
+        if (fx == r->startX && fy == r->startY)
+            return false;
         r->targetX = static_cast<std::uint16_t>(fx);
         r->targetY = static_cast<std::uint16_t>(fy);
         return true;
@@ -105,7 +103,8 @@ std::int32_t MissileStraight(DynamicPath* path)
         path->pointIndex = 0;
         path->recomputeCounter = 0;
         PathAimAtPoint(path, 1, 1);
-        if (!RoomHoldsSubtile(path->room, path->targetX, path->targetY)) path->flags |= PATHFLAG_LEAVES_ROOM;
+        if (!RoomHoldsSubtile(path->room, path->targetX, path->targetY))
+            path->flags |= PATHFLAG_LEAVES_ROOM;
         path->flags |= PATHFLAG_ACTIVE;
         return 1;
     }
@@ -212,7 +211,8 @@ std::int32_t PathHeuristic(std::int32_t x, std::int32_t y, std::int32_t tx, std:
 
 void PathSetMethod(std::int32_t type, PathMethod method)
 {
-    if (type >= 0 && type < PATH_TYPE_COUNT) g_methods[type] = method;
+    if (type >= 0 && type < PATH_TYPE_COUNT)
+        g_methods[type] = method;
 }
 
 void PathCheckPointsInRoom(DynamicPath* path)
@@ -221,28 +221,31 @@ void PathCheckPointsInRoom(DynamicPath* path)
     bool outside = !path->room;
     for (std::int32_t i = 0; !outside && i < path->pointCount; ++i)
         outside = !RoomHoldsSubtile(path->room, path->points[i].x, path->points[i].y);
-    if (outside) path->flags |= PATHFLAG_LEAVES_ROOM;
+    if (outside)
+        path->flags |= PATHFLAG_LEAVES_ROOM;
 }
 
 void PathOffsetTargetByFacing(DynamicPath* path)
 {
     MX_CHECK(path && path->targetUnit);
     const std::int32_t a = (path->targetOffset * 256 + UnitsGetDirection(path->targetUnit) * 8) & 0x1F8;
-    path->targetX = static_cast<std::uint16_t>(path->targetX +
-                                               static_cast<std::int32_t>(path->targetOffset * TableCos(a)));
-    path->targetY = static_cast<std::uint16_t>(path->targetY +
-                                               static_cast<std::int32_t>(path->targetOffset * TableSin(a)));
+    path->targetX =
+        static_cast<std::uint16_t>(path->targetX + static_cast<std::int32_t>(path->targetOffset * TableCos(a)));
+    path->targetY =
+        static_cast<std::uint16_t>(path->targetY + static_cast<std::int32_t>(path->targetOffset * TableSin(a)));
 }
 
 void PathExtendShortMove(PathRequest* r)
 {
     const std::int32_t dx = r->targetX - r->startX, dy = r->targetY - r->startY;
-    if ((dx == 0 && dy == 0) || std::abs(dx) > 4 || std::abs(dy) > 4) return;
+    if ((dx == 0 && dy == 0) || std::abs(dx) > 4 || std::abs(dy) > 4)
+        return;
     const std::int32_t sx = std::abs(dx) >= std::abs(dy) ? (dx > 0) - (dx < 0) : 0;
     const std::int32_t sy = std::abs(dy) >= std::abs(dx) ? (dy > 0) - (dy < 0) : 0;
     for (std::int32_t k = std::max(std::abs(dx), std::abs(dy)); k < 5; ++k)
     {
-        if (!Free(*r, r->targetX + sx, r->targetY + sy)) break;
+        if (!Free(*r, r->targetX + sx, r->targetY + sy))
+            break;
         r->targetX = static_cast<std::uint16_t>(r->targetX + sx);
         r->targetY = static_cast<std::uint16_t>(r->targetY + sy);
     }
@@ -269,7 +272,8 @@ std::int32_t PathCompute(DynamicPath* path, Unit* unit, int allowTown)
     }
     path->collisionCache = 0;
     Unit* target = path->targetUnit;
-    if (target && (UnitsGetX(target) == 0 || UnitsGetY(target) == 0)) return 0;
+    if (target && (UnitsGetX(target) == 0 || UnitsGetY(target) == 0))
+        return 0;
     PathRequest r{};
     r.startX = static_cast<std::uint16_t>(PathGetX(path));
     r.startY = static_cast<std::uint16_t>(PathGetY(path));
@@ -285,7 +289,8 @@ std::int32_t PathCompute(DynamicPath* path, Unit* unit, int allowTown)
         path->targetY = static_cast<std::uint16_t>(UnitsGetY(target));
         if (target->unitType == UNIT_PLAYER || target->unitType == UNIT_MONSTER)
         {
-            if (path->targetOffset) PathOffsetTargetByFacing(path);
+            if (path->targetOffset)
+                PathOffsetTargetByFacing(path);
         }
         else if (target->unitType == UNIT_OBJECT || target->unitType == UNIT_ITEM)
         {
@@ -308,8 +313,7 @@ std::int32_t PathCompute(DynamicPath* path, Unit* unit, int allowTown)
     r.targetX = path->targetX;
     r.targetY = path->targetY;
     const std::int32_t dx = r.targetX - r.startX, dy = r.targetY - r.startY;
-    if ((r.targetX == 0 && r.targetY == 0) || (dx == 0 && dy == 0) || std::abs(dx) > 100 ||
-        std::abs(dy) > 100)
+    if ((r.targetX == 0 && r.targetY == 0) || (dx == 0 && dy == 0) || std::abs(dx) > 100 || std::abs(dy) > 100)
     {
         Fail(path);
         return 0;
@@ -324,8 +328,8 @@ std::int32_t PathCompute(DynamicPath* path, Unit* unit, int allowTown)
     if (unit->unitType == UNIT_MONSTER && !allowTown)
     {
         const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
-        const bool townFolk = (row && (row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTOWN))) ||
-                              (unit->flags & 0x80000000u);
+        const bool townFolk =
+            (row && (row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTOWN))) || (unit->flags & 0x80000000u);
         const RoomHooks& hooks = RoomGetHooks();
         if (!townFolk && hooks.isTownRoom && hooks.isTownRoom(r.targetRoom))
         {
@@ -350,9 +354,11 @@ std::int32_t PathCompute(DynamicPath* path, Unit* unit, int allowTown)
     if (path->flags & PATHFLAG_FREE_TARGET)
     {
         MX_CHECK(!(path->flags & PATHFLAG_MISSILE));
-        if (!Free(r, r.targetX, r.targetY)) run = FindFreeTarget(&r);
+        if (!Free(r, r.targetX, r.targetY))
+            run = FindFreeTarget(&r);
         // Short clicks of a player become moves of up to 5 subtiles along the same line.
-        if (run && unit->unitType == UNIT_PLAYER) PathExtendShortMove(&r);
+        if (run && unit->unitType == UNIT_PLAYER)
+            PathExtendShortMove(&r);
     }
     path->goalX = r.targetX;
     path->goalY = r.targetY;
@@ -367,8 +373,10 @@ std::int32_t PathCompute(DynamicPath* path, Unit* unit, int allowTown)
         path->goalY = r.targetY;
     }
     path->pointCount = std::min(count, PATH_MAX_POINTS);
-    if (targetLifted) PathAddUnitCollision(target);
-    if (ownLifted) PathAddUnitCollision(unit);
+    if (targetLifted)
+        PathAddUnitCollision(target);
+    if (ownLifted)
+        PathAddUnitCollision(unit);
     if (path->pointCount == 0)
     {
         Fail(path);

@@ -8,19 +8,14 @@ namespace
 RoomHooks g_hooks{};
 }
 
-void RoomSetHooks(const RoomHooks* hooks)
-{
-    g_hooks = hooks ? *hooks : RoomHooks{};
-}
+void RoomSetHooks(const RoomHooks* hooks) { g_hooks = hooks ? *hooks : RoomHooks{}; }
 
-const RoomHooks& RoomGetHooks()
-{
-    return g_hooks;
-}
+const RoomHooks& RoomGetHooks() { return g_hooks; }
 
 bool RoomHoldsSubtile(DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
-    if (!room) return false;
+    if (!room)
+        return false;
     std::int32_t x0, y0, w, h;
     const CollisionMap* map = g_hooks.getMap ? g_hooks.getMap(room) : nullptr;
     if (map)
@@ -38,18 +33,21 @@ bool RoomHoldsSubtile(DungeonRoom* room, std::int32_t x, std::int32_t y)
         return false;
     }
     // 64-bit so that rooms near the edge of the coordinate range cannot wrap.
-    return x >= x0 && y >= y0 && std::int64_t{x} < std::int64_t{x0} + w &&
-           std::int64_t{y} < std::int64_t{y0} + h;
+    return x >= x0 && y >= y0 && std::int64_t{x} < std::int64_t{x0} + w && std::int64_t{y} < std::int64_t{y0} + h;
 }
 
 DungeonRoom* RoomFindForSubtile(DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
-    if (!room) return nullptr;
-    if (RoomHoldsSubtile(room, x, y)) return room;
-    if (!g_hooks.getNearRooms) return nullptr;
+    if (!room)
+        return nullptr;
+    if (RoomHoldsSubtile(room, x, y))
+        return room;
+    if (!g_hooks.getNearRooms)
+        return nullptr;
     DungeonRoom* const* near = nullptr;
     const std::int32_t count = g_hooks.getNearRooms(room, &near);
     for (std::int32_t i = 0; near && i < count; ++i)
-        if (near[i] != room && RoomHoldsSubtile(near[i], x, y)) return near[i];
+        if (near[i] != room && RoomHoldsSubtile(near[i], x, y))
+            return near[i];
     return nullptr;
 }

@@ -15,7 +15,8 @@ SkillList* SkillsAllocList(std::uint32_t pool)
 
 void SkillsFreeList(Unit* unit)
 {
-    if (!unit || !unit->skills) return;
+    if (!unit || !unit->skills)
+        return;
     POOL_FREE(unit->pool, unit->skills);
     unit->skills = nullptr;
 }

@@ -27,17 +27,19 @@ Unit* sOwnerUnit(StatList* list)
 }
 
 // A non-derived stat moves by its difference alone.
-void sAddDifference(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* row, std::int32_t d,
-                    Unit* source)
+void sAddDifference(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* row, std::int32_t d, Unit* source)
 {
     StatEntry* e = StatsInsertEntry(&x->accumulated, x->pool, key);
-    if (!e) return;
+    if (!e)
+        return;
     StatsNoteInsertedKey(x, key);
     const std::int32_t old = e->value;
     const std::int32_t now = StatsWrapAdd(old, d);
     e->value = now;
-    if (now >= 1 && (row->nOp == 4 || row->nOp == 5)) x->flags |= STATLIST_HAS_PARENT_OPS;
-    if (now == 0 && !row->nKeepZero) StatsRemoveKey(&x->accumulated, x->pool, key);
+    if (now >= 1 && (row->nOp == 4 || row->nOp == 5))
+        x->flags |= STATLIST_HAS_PARENT_OPS;
+    if (now == 0 && !row->nKeepZero)
+        StatsRemoveKey(&x->accumulated, x->pool, key);
     if (x->changeCallback && StatsRowHas(row, ITEM_STAT_FLAG_FCALLBACK))
         x->changeCallback(x->callbackArgument, x->ownerUnit, source, key, old, now);
 }
@@ -57,12 +59,14 @@ void sPropagateEntries(StatList* from, StatList* into, int sign, Which which, Un
     for (const StatEntry& e : entries)
     {
         const ItemStatCostRecord* row = StatsRow(StatsKeyStat(e.key));
-        if (!row) continue;
+        if (!row)
+            continue;
         const bool damage = StatsRowHas(row, ITEM_STAT_FLAG_DAMAGE_RELATED);
-        if ((which == Which::nonDamage && damage) || (which == Which::damage && !damage)) continue;
+        if ((which == Which::nonDamage && damage) || (which == Which::damage && !damage))
+            continue;
         StatsPropagateChange(
-            into, e.key,
-            sign > 0 ? e.value : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(e.value)), source);
+            into, e.key, sign > 0 ? e.value : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(e.value)),
+            source);
     }
 }
 
@@ -73,7 +77,8 @@ void sRecomputeParentOps(StatListEx* list)
     for (std::int32_t i = 0; i < list->accumulated.count; ++i)
     {
         const ItemStatCostRecord* row = StatsRow(StatsKeyStat(list->accumulated.entries[i].key));
-        if (row && (row->nOp == 4 || row->nOp == 5)) keys.push_back(list->accumulated.entries[i].key);
+        if (row && (row->nOp == 4 || row->nOp == 5))
+            keys.push_back(list->accumulated.entries[i].key);
     }
     for (std::uint32_t key : keys)
         StatsRecomputeStat(list, key, nullptr);
@@ -82,14 +87,16 @@ void sRecomputeParentOps(StatListEx* list)
 bool sIsSelfOrAncestor(const StatListEx* unitList, const StatList* list)
 {
     for (const StatList* p = unitList; p; p = p->parentList)
-        if (p == list) return true;
+        if (p == list)
+            return true;
     return false;
 }
 
 StatList* sFindInChain(StatList* first, std::uint32_t state)
 {
     for (StatList* l = first; l; l = l->next)
-        if (l->state == state) return l;
+        if (l->state == state)
+            return l;
     return nullptr;
 }
 
@@ -116,14 +123,17 @@ void sFreeChain(StatList* first)
 
 void StatsPropagateChange(StatList* list, std::uint32_t key, std::int32_t difference, Unit* source)
 {
-    if (!list || difference == 0 || (list->flags & STATLIST_INACTIVE)) return;
+    if (!list || difference == 0 || (list->flags & STATLIST_INACTIVE))
+        return;
     const ItemStatCostRecord* row = StatsRow(StatsKeyStat(key));
-    if (!row) return;
+    if (!row)
+        return;
     const bool derived = StatsRowIsDerived(row);
     const bool damage = StatsRowHas(row, ITEM_STAT_FLAG_DAMAGE_RELATED);
     // A disabled plain list withholds its damage from its parent as linking it did, or
     // an unlink would later take out more than went in.
-    if (damage && !derived && !StatsIsExtended(list) && (list->flags & STATLIST_DISABLED)) return;
+    if (damage && !derived && !StatsIsExtended(list) && (list->flags & STATLIST_DISABLED))
+        return;
     StatListEx* x = StatsIsExtended(list) ? static_cast<StatListEx*>(list) : list->parentList;
     while (x)
     {
@@ -131,32 +141,40 @@ void StatsPropagateChange(StatList* list, std::uint32_t key, std::int32_t differ
             StatsRecomputeStat(x, key, source);
         else
             sAddDifference(x, key, row, difference, source);
-        if (x->flags & STATLIST_INACTIVE) break;
+        if (x->flags & STATLIST_INACTIVE)
+            break;
         // A derived stat goes on up: its targets above may be no damage, and every level
         // rebuilds it from scratch, so a disabled list is left out there anyway.
-        if (damage && !derived && (x->flags & STATLIST_DISABLED)) break;
+        if (damage && !derived && (x->flags & STATLIST_DISABLED))
+            break;
         x = x->parentList;
     }
 }
 
 void StatsAddListToUnit(Unit* unit, StatList* list, int enable)
 {
-    if (!unit || !list || !StatsIsExtended(unit->stats)) return;
+    if (!unit || !list || !StatsIsExtended(unit->stats))
+        return;
     StatListEx* u = unit->stats;
     StatsUnlinkList(list);
-    if (sIsSelfOrAncestor(u, list)) return;
-    if (list->flags & STATLIST_ENDS_WITH_MODE) u->flags |= STATLIST_EXPIRES;
+    if (sIsSelfOrAncestor(u, list))
+        return;
+    if (list->flags & STATLIST_ENDS_WITH_MODE)
+        u->flags |= STATLIST_EXPIRES;
     StatList*& head = (list->flags & STATLIST_INACTIVE) ? u->inactiveChain : u->activeChain;
     list->next = head;
     list->prev = nullptr;
-    if (head) head->prev = list;
+    if (head)
+        head->prev = list;
     head = list;
     list->parentList = u;
     list->parentUnit = unit;
-    if (list->flags & STATLIST_INACTIVE) return;
+    if (list->flags & STATLIST_INACTIVE)
+        return;
     u->chainPresence |= sTotals(list)->presence;
     StatListEx* ex = StatsAsExtended(list);
-    if (ex && (ex->flags & STATLIST_HAS_PARENT_OPS)) sRecomputeParentOps(ex);
+    if (ex && (ex->flags & STATLIST_HAS_PARENT_OPS))
+        sRecomputeParentOps(ex);
     Unit* source = sOwnerUnit(list);
     if (!enable)
     {
@@ -172,20 +190,26 @@ void StatsAddListToUnit(Unit* unit, StatList* list, int enable)
 
 void StatsUnlinkList(StatList* list)
 {
-    if (!list) return;
+    if (!list)
+        return;
     StatListEx* parent = list->parentList;
     if (parent)
     {
-        if (parent->activeChain == list) parent->activeChain = list->next;
-        if (parent->inactiveChain == list) parent->inactiveChain = list->next;
+        if (parent->activeChain == list)
+            parent->activeChain = list->next;
+        if (parent->inactiveChain == list)
+            parent->inactiveChain = list->next;
     }
     list->parentList = nullptr;
-    if (list->prev) list->prev->next = list->next;
-    if (list->next) list->next->prev = list->prev;
+    if (list->prev)
+        list->prev->next = list->next;
+    if (list->next)
+        list->next->prev = list->prev;
     list->next = list->prev = nullptr;
     Unit* parentUnit = list->parentUnit;
     list->parentUnit = nullptr;
-    if (list->flags & STATLIST_INACTIVE) return;
+    if (list->flags & STATLIST_INACTIVE)
+        return;
     if (parent)
     {
         // Exact again for the lists that stay.
@@ -194,26 +218,27 @@ void StatsUnlinkList(StatList* list)
             parent->chainPresence |= sTotals(l)->presence;
     }
     StatListEx* ex = StatsAsExtended(list);
-    if (ex && (ex->flags & STATLIST_HAS_PARENT_OPS)) sRecomputeParentOps(ex);
+    if (ex && (ex->flags & STATLIST_HAS_PARENT_OPS))
+        sRecomputeParentOps(ex);
     if (parent)
         sPropagateEntries(list, parent, -1, (list->flags & STATLIST_DISABLED) ? Which::nonDamage : Which::all,
                           sOwnerUnit(list));
-    if (parentUnit && list->removeCallback) list->removeCallback(parentUnit, list->state, list);
+    if (parentUnit && list->removeCallback)
+        list->removeCallback(parentUnit, list->state, list);
 }
 
-void StatsUnmergeList(Unit*, StatList* list)
-{
-    StatsUnlinkList(list);
-}
+void StatsUnmergeList(Unit*, StatList* list) { StatsUnlinkList(list); }
 
 void StatsDetachUnitList(Unit*, Unit* other)
 {
-    if (other) StatsUnlinkList(other->stats);
+    if (other)
+        StatsUnlinkList(other->stats);
 }
 
 void StatsSetItemListEnabled(Unit* unit, Unit* item, int enable)
 {
-    if (!unit || !item || !item->stats) return;
+    if (!unit || !item || !item->stats)
+        return;
     StatList* list = item->stats;
     if (item->unitType == UNIT_ITEM)
     {
@@ -235,23 +260,27 @@ void StatsSetItemListEnabled(Unit* unit, Unit* item, int enable)
     }
     StatsAddListToUnit(unit, list, enable);
     // Only when it went in: a unit without an extended list, or a loop, leaves it out.
-    if (list->parentList) list->parentUnit = unit;
+    if (list->parentList)
+        list->parentUnit = unit;
 }
 
 namespace
 {
 int sSwitchDamage(Unit* unit, Unit* item, bool enable)
 {
-    if (!unit || !item || !item->stats) return 0;
+    if (!unit || !item || !item->stats)
+        return 0;
     StatList* list = item->stats;
     if (list->parentUnit != unit)
     {
         StatsSetItemListEnabled(unit, item, enable ? 1 : 0);
         return 0;
     }
-    if (!StatsIsExtended(unit->stats)) return 0;
+    if (!StatsIsExtended(unit->stats))
+        return 0;
     const bool disabled = (list->flags & STATLIST_DISABLED) != 0;
-    if (enable != disabled) return 0;
+    if (enable != disabled)
+        return 0;
     if (enable)
         list->flags &= ~STATLIST_DISABLED;
     else
@@ -263,29 +292,28 @@ int sSwitchDamage(Unit* unit, Unit* item, bool enable)
 }
 } // namespace
 
-int StatsEnableItemList(Unit* unit, Unit* item)
-{
-    return sSwitchDamage(unit, item, true);
-}
-int StatsDisableItemList(Unit* unit, Unit* item)
-{
-    return sSwitchDamage(unit, item, false);
-}
+int StatsEnableItemList(Unit* unit, Unit* item) { return sSwitchDamage(unit, item, true); }
+int StatsDisableItemList(Unit* unit, Unit* item) { return sSwitchDamage(unit, item, false); }
 
 Unit* StatsGetOwnerUnitOfList(Unit* unit, int* enabled)
 {
-    if (enabled) *enabled = 0;
-    if (!unit || !unit->stats || !unit->stats->parentList) return nullptr;
-    if (enabled) *enabled = (unit->stats->flags & STATLIST_DISABLED) ? 0 : 1;
+    if (enabled)
+        *enabled = 0;
+    if (!unit || !unit->stats || !unit->stats->parentList)
+        return nullptr;
+    if (enabled)
+        *enabled = (unit->stats->flags & STATLIST_DISABLED) ? 0 : 1;
     return unit->stats->parentList->ownerUnit;
 }
 
 int StatsSuspendModifierList(Unit* unit, std::uint32_t state, int suspend)
 {
     StatList* list = StatsGetModifierList(unit, state);
-    if (!list) return 0;
+    if (!list)
+        return 0;
     const bool parked = (list->flags & STATLIST_INACTIVE) != 0;
-    if (parked == (suspend != 0)) return 0;
+    if (parked == (suspend != 0))
+        return 0;
     StatsUnlinkList(list);
     if (suspend)
         list->flags |= STATLIST_INACTIVE;
@@ -298,8 +326,10 @@ int StatsSuspendModifierList(Unit* unit, std::uint32_t state, int suspend)
 StatList* StatsFindListByState(StatList* list, std::uint32_t state)
 {
     StatListEx* ex = StatsAsExtended(list);
-    if (!ex || state == 0) return nullptr;
-    if (StatList* l = sFindInChain(ex->activeChain, state)) return l;
+    if (!ex || state == 0)
+        return nullptr;
+    if (StatList* l = sFindInChain(ex->activeChain, state))
+        return l;
     return sFindInChain(ex->inactiveChain, state);
 }
 
@@ -310,27 +340,32 @@ StatList* StatsGetModifierList(Unit* unit, std::uint32_t state)
 
 StatList* StatsFindListByFlags(StatList* list, std::uint32_t flags)
 {
-    if (!list) return nullptr;
+    if (!list)
+        return nullptr;
     StatList* first = list;
     if (StatListEx* ex = StatsAsExtended(list))
         first = (flags & STATLIST_INACTIVE) ? ex->inactiveChain : ex->activeChain;
     const std::uint32_t want = flags & ~STATLIST_INACTIVE;
     for (StatList* l = first; l; l = l->next)
-        if (l->flags & want) return l;
+        if (l->flags & want)
+            return l;
     return nullptr;
 }
 
 StatList* StatsGetNextListByFlags(StatList* list, std::uint32_t flags)
 {
-    if (!list) return nullptr;
+    if (!list)
+        return nullptr;
     for (StatList* l = list->next; l; l = l->next)
-        if (l->flags & flags) return l;
+        if (l->flags & flags)
+            return l;
     return nullptr;
 }
 
 StatList* StatsGetModifierListByFlags(Unit* unit, std::uint32_t flags)
 {
-    if (!unit || !StatsIsExtended(unit->stats)) return nullptr;
+    if (!unit || !StatsIsExtended(unit->stats))
+        return nullptr;
     return StatsFindListByFlags(unit->stats, flags);
 }
 
@@ -341,18 +376,22 @@ StatList* StatsGetModifierListByStateOrFlags(Unit* unit, std::uint32_t state, st
 
 StatList* StatsGetModifierListByStateAndFlags(Unit* unit, std::uint32_t state, std::uint32_t flags)
 {
-    if (!unit || state == 0) return nullptr;
+    if (!unit || state == 0)
+        return nullptr;
     StatListEx* ex = StatsAsExtended(unit->stats);
-    if (!ex) return nullptr;
+    if (!ex)
+        return nullptr;
     const std::uint32_t want = flags & ~STATLIST_INACTIVE;
     for (StatList* l = (flags & STATLIST_INACTIVE) ? ex->inactiveChain : ex->activeChain; l; l = l->next)
-        if (l->state == state && (want == 0 || (l->flags & want))) return l;
+        if (l->state == state && (want == 0 || (l->flags & want)))
+            return l;
     return nullptr;
 }
 
 void StatsCountDownLists(Unit* unit, std::int32_t frame)
 {
-    if (!unit || !StatsIsExtended(unit->stats)) return;
+    if (!unit || !StatsIsExtended(unit->stats))
+        return;
     StatListEx* u = unit->stats;
     StatList* l = u->activeChain;
     while (l)
@@ -370,7 +409,8 @@ void StatsCountDownLists(Unit* unit, std::int32_t frame)
             }
             else
                 ends = l->expiry <= frame;
-            if (ends && !StatsIsExtended(l)) StatsFreeListEx(l);
+            if (ends && !StatsIsExtended(l))
+                StatsFreeListEx(l);
         }
         l = next;
     }
@@ -378,16 +418,20 @@ void StatsCountDownLists(Unit* unit, std::int32_t frame)
 
 void StatsUpdateStateLists(Unit* unit)
 {
-    if (!unit || !StatsIsExtended(unit->stats)) return;
+    if (!unit || !StatsIsExtended(unit->stats))
+        return;
     StatListEx* u = unit->stats;
-    if (!(u->flags & STATLIST_EXPIRES)) return;
+    if (!(u->flags & STATLIST_EXPIRES))
+        return;
     for (StatList* l = u->activeChain; l;)
     {
         StatList* next = l->next;
         if (l->flags & STATLIST_ENDS_WITH_MODE)
         {
-            if (l->state != 0) StatesSetUnitState(unit, static_cast<std::int32_t>(l->state), 0);
-            if (!StatsIsExtended(l)) StatsFreeListEx(l);
+            if (l->state != 0)
+                StatesSetUnitState(unit, static_cast<std::int32_t>(l->state), 0);
+            if (!StatsIsExtended(l))
+                StatsFreeListEx(l);
         }
         l = next;
     }
@@ -396,7 +440,8 @@ void StatsUpdateStateLists(Unit* unit)
 
 void StatsRemoveListsAtDeath(Unit* unit)
 {
-    if (!unit || !StatsIsExtended(unit->stats)) return;
+    if (!unit || !StatsIsExtended(unit->stats))
+        return;
     constexpr std::uint32_t kSurvives = STATLIST_KEEP_AT_DEATH | STATLIST_OVERLAY | STATLIST_CHANGED;
     for (StatList* l = unit->stats->activeChain; l;)
     {
@@ -410,7 +455,8 @@ void StatsRemoveListsAtDeath(Unit* unit)
 
 void StatsFreeListEx(StatList* list)
 {
-    if (!list) return;
+    if (!list)
+        return;
     StatsUnlinkList(list);
     StatsFreeArray(&list->base, list->pool);
     StatListEx* ex = StatsAsExtended(list);
@@ -425,18 +471,22 @@ void StatsFreeListEx(StatList* list)
     ex->activeChain = ex->inactiveChain = nullptr;
     StatsFreeArray(&ex->accumulated, ex->pool);
     StatsFreeChangedArray(&ex->changed, ex->pool);
-    if (ex->stateBits) POOL_FREE(ex->pool, ex->stateBits);
+    if (ex->stateBits)
+        POOL_FREE(ex->pool, ex->stateBits);
     POOL_FREE(ex->pool, ex);
 }
 
 void StatsFreeList(StatList* list)
 {
-    if (list && !StatsIsExtended(list)) StatsFreeListEx(list);
+    if (list && !StatsIsExtended(list))
+        StatsFreeListEx(list);
 }
 
 void StatsFreeUnitStats(Unit* unit)
 {
-    if (!unit) return;
-    if (StatsIsExtended(unit->stats)) StatsFreeListEx(unit->stats);
+    if (!unit)
+        return;
+    if (StatsIsExtended(unit->stats))
+        StatsFreeListEx(unit->stats);
     unit->stats = nullptr;
 }

@@ -24,20 +24,22 @@ void sResize(StatEntryArray* array, std::uint32_t pool, std::int16_t capacity)
 {
     if (capacity == 0)
     {
-        if (array->entries) POOL_FREE(pool, array->entries);
+        if (array->entries)
+            POOL_FREE(pool, array->entries);
         array->entries = nullptr;
     }
     else
         array->entries = static_cast<StatEntry*>(
-            MemRealloc(pool, array->entries, static_cast<std::uint32_t>(capacity) * sizeof(StatEntry),
-                       __FILE__, __LINE__, 0));
+            MemRealloc(pool, array->entries, static_cast<std::uint32_t>(capacity) * sizeof(StatEntry), __FILE__,
+                       __LINE__, 0));
     array->capacity = capacity;
 }
 } // namespace
 
 void StatsLogBadStat(const char* operation, std::int32_t stat)
 {
-    if (sEntriesState.badStatLines.fetch_add(1, std::memory_order_relaxed) >= kBadStatLogLimit) return;
+    if (sEntriesState.badStatLines.fetch_add(1, std::memory_order_relaxed) >= kBadStatLogLimit)
+        return;
     LogMessage("%s: stat %d is not in the stat table (%d rows); refused", operation, stat,
                DataTblsGetItemStatCostCount());
 }
@@ -46,7 +48,8 @@ StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint
 {
     std::int32_t at = 0;
     const std::int32_t found = StatsFindEntry(array, key, &at);
-    if (found >= 0) return &array->entries[found];
+    if (found >= 0)
+        return &array->entries[found];
     if (array->count >= STATS_ARRAY_MAX)
     {
         LogMessage("stat list full (%d entries); stat %d layer %u refused", array->count, StatsKeyStat(key),
@@ -56,8 +59,7 @@ StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint
     if (array->count >= array->capacity)
         sResize(array, pool, static_cast<std::int16_t>(array->capacity + STATS_ARRAY_STEP));
     StatEntry* entries = array->entries;
-    std::memmove(&entries[at + 1], &entries[at],
-                 static_cast<std::size_t>(array->count - at) * sizeof(StatEntry));
+    std::memmove(&entries[at + 1], &entries[at], static_cast<std::size_t>(array->count - at) * sizeof(StatEntry));
     entries[at] = {key, 0};
     ++array->count;
     array->presence |= StatsPresenceBit(key);
@@ -66,7 +68,8 @@ StatEntry* StatsInsertEntry(StatEntryArray* array, std::uint32_t pool, std::uint
 
 void StatsRemoveEntryAt(StatEntryArray* array, std::uint32_t pool, std::int32_t index)
 {
-    if (index < 0 || index >= array->count) return;
+    if (index < 0 || index >= array->count)
+        return;
     std::memmove(&array->entries[index], &array->entries[index + 1],
                  static_cast<std::size_t>(array->count - index - 1) * sizeof(StatEntry));
     --array->count;
@@ -77,7 +80,8 @@ void StatsRemoveEntryAt(StatEntryArray* array, std::uint32_t pool, std::int32_t 
         for (std::int32_t i = 0; i < array->count; ++i)
             array->presence |= StatsPresenceBit(array->entries[i].key);
     }
-    if (array->count == 0) array->presence = 0;
+    if (array->count == 0)
+        array->presence = 0;
 }
 
 void StatsRemoveKey(StatEntryArray* array, std::uint32_t pool, std::uint32_t key)
@@ -88,7 +92,8 @@ void StatsRemoveKey(StatEntryArray* array, std::uint32_t pool, std::uint32_t key
 
 void StatsFreeArray(StatEntryArray* array, std::uint32_t pool)
 {
-    if (array->entries) POOL_FREE(pool, array->entries);
+    if (array->entries)
+        POOL_FREE(pool, array->entries);
     *array = {};
 }
 
@@ -100,18 +105,20 @@ void StatsRecordChangedStat(StatListEx* list, std::uint32_t key)
     while (lo < hi)
     {
         const std::int32_t mid = lo + (hi - lo) / 2;
-        if (changed.keys[mid] == key) return;
+        if (changed.keys[mid] == key)
+            return;
         if (static_cast<std::int32_t>(changed.keys[mid]) < static_cast<std::int32_t>(key))
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (changed.count >= STATS_CHANGED_MAX) return;
+    if (changed.count >= STATS_CHANGED_MAX)
+        return;
     if (changed.count >= changed.capacity)
     {
         changed.capacity = static_cast<std::uint16_t>(changed.capacity + STATS_ARRAY_STEP);
-        changed.keys = static_cast<std::uint32_t*>(MemRealloc(
-            list->pool, changed.keys, changed.capacity * sizeof(std::uint32_t), __FILE__, __LINE__, 0));
+        changed.keys = static_cast<std::uint32_t*>(
+            MemRealloc(list->pool, changed.keys, changed.capacity * sizeof(std::uint32_t), __FILE__, __LINE__, 0));
     }
     std::memmove(&changed.keys[lo + 1], &changed.keys[lo],
                  static_cast<std::size_t>(changed.count - lo) * sizeof(std::uint32_t));
@@ -121,6 +128,7 @@ void StatsRecordChangedStat(StatListEx* list, std::uint32_t key)
 
 void StatsFreeChangedArray(StatChangedArray* changed, std::uint32_t pool)
 {
-    if (changed->keys) POOL_FREE(pool, changed->keys);
+    if (changed->keys)
+        POOL_FREE(pool, changed->keys);
     *changed = {};
 }

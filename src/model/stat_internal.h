@@ -8,26 +8,14 @@
 #include "tables/item_stats.h"
 
 // Null for a stat outside the table: such a stat is absent everywhere.
-inline const ItemStatCostRecord* StatsRow(std::int32_t stat)
-{
-    return DataTblsGetItemStatCostRecord(stat);
-}
+inline const ItemStatCostRecord* StatsRow(std::int32_t stat) { return DataTblsGetItemStatCostRecord(stat); }
 // Logs (a bounded number of times) that an operation was handed a stat outside the table.
 void StatsLogBadStat(const char* operation, std::int32_t stat);
 
-inline bool StatsRowIsDerived(const ItemStatCostRecord* row)
-{
-    return row->nOpLinked || row->nIsOpStat;
-}
-inline bool StatsRowHas(const ItemStatCostRecord* row, std::uint32_t flag)
-{
-    return (row->dwFlags & flag) != 0;
-}
+inline bool StatsRowIsDerived(const ItemStatCostRecord* row) { return row->nOpLinked || row->nIsOpStat; }
+inline bool StatsRowHas(const ItemStatCostRecord* row, std::uint32_t flag) { return (row->dwFlags & flag) != 0; }
 
-inline std::uint64_t StatsPresenceBit(std::uint32_t key)
-{
-    return std::uint64_t{1} << ((key >> 16) & 63);
-}
+inline std::uint64_t StatsPresenceBit(std::uint32_t key) { return std::uint64_t{1} << ((key >> 16) & 63); }
 
 // Index of the key, or -1; the insertion point goes out through at. Reads are the most
 // frequent operation of the game, so the search is inline.
@@ -56,7 +44,8 @@ inline std::int32_t StatsFindEntry(const StatEntryArray* array, std::uint32_t ke
 }
 inline StatEntry* StatsFindEntryPtr(const StatEntryArray* array, std::uint32_t key)
 {
-    if (!(array->presence & StatsPresenceBit(key))) return nullptr;
+    if (!(array->presence & StatsPresenceBit(key)))
+        return nullptr;
     std::int32_t at = 0;
     const std::int32_t i = StatsFindEntry(array, key, &at);
     return i < 0 ? nullptr : &array->entries[i];
@@ -96,5 +85,6 @@ inline std::int64_t StatsShiftRight(std::int64_t v, std::uint32_t shift)
 
 inline void StatsNoteInsertedKey(StatList* list, std::uint32_t key)
 {
-    if (list->parentList) list->parentList->chainPresence |= StatsPresenceBit(key);
+    if (list->parentList)
+        list->parentList->chainPresence |= StatsPresenceBit(key);
 }

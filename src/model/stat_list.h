@@ -47,14 +47,8 @@ constexpr std::uint32_t StatsMakeKey(std::int32_t stat, std::uint16_t layer)
 {
     return static_cast<std::uint32_t>(stat) << 16 | layer;
 }
-constexpr std::int32_t StatsKeyStat(std::uint32_t key)
-{
-    return static_cast<std::int32_t>(key >> 16);
-}
-constexpr std::uint16_t StatsKeyLayer(std::uint32_t key)
-{
-    return static_cast<std::uint16_t>(key);
-}
+constexpr std::int32_t StatsKeyStat(std::uint32_t key) { return static_cast<std::int32_t>(key >> 16); }
+constexpr std::uint16_t StatsKeyLayer(std::uint32_t key) { return static_cast<std::uint16_t>(key); }
 
 enum StatListFlag : std::uint32_t
 {
@@ -110,10 +104,7 @@ struct StatListEx : StatList
     std::uint64_t chainPresence;
 };
 
-inline bool StatsIsExtended(const StatList* list)
-{
-    return list && (list->flags & STATLIST_EXTENDED);
-}
+inline bool StatsIsExtended(const StatList* list) { return list && (list->flags & STATLIST_EXTENDED); }
 inline StatListEx* StatsAsExtended(StatList* list)
 {
     return StatsIsExtended(list) ? static_cast<StatListEx*>(list) : nullptr;
@@ -121,10 +112,9 @@ inline StatListEx* StatsAsExtended(StatList* list)
 
 // ---- allocation ----
 
-StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t expiry,
-                         std::uint32_t ownerType, std::uint32_t ownerId);
-StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCallback callback,
-                                  void* argument);
+StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t expiry, std::uint32_t ownerType,
+                         std::uint32_t ownerId);
+StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCallback callback, void* argument);
 // Frees a plain list (an extended one is left alone).
 void StatsFreeList(StatList* list);
 // Frees the unit's extended list and clears the unit's stat list field.

@@ -28,7 +28,8 @@ StatOpsState sOpsState;
 
 bool sDepthExceeded(int depth, std::uint32_t key)
 {
-    if (depth <= kOpDepthLimit) return false;
+    if (depth <= kOpDepthLimit)
+        return false;
     if (!sOpsState.loggedDepth.exchange(true, std::memory_order_relaxed))
     {
         LogMessage("stat %d: its operations nest deeper than %d (a loop in the stat table?); cut off",
@@ -60,7 +61,8 @@ std::int32_t sPerUnit(std::int32_t s, std::int32_t n, std::uint8_t shift)
 bool sTimeAngle(const Unit* owner, std::int32_t* angle)
 {
     const StatsTimeOfDayHook hook = sOpsState.timeOfDay.load(std::memory_order_acquire);
-    if (!owner || !owner->act || !hook) return false;
+    if (!owner || !owner->act || !hook)
+        return false;
     int units = 0;
     hook(owner->act, &units);
     *angle = units;
@@ -86,7 +88,8 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
 
 std::int32_t sEvaluateSource(StatList* x, std::uint16_t source, int depth, StatKnown known)
 {
-    if (StatsMakeKey(source, 0) == known.key) return known.value;
+    if (StatsMakeKey(source, 0) == known.key)
+        return known.value;
     return StatsRow(source) ? sEvaluate(x, StatsMakeKey(source, 0), depth + 1) : 0;
 }
 
@@ -94,7 +97,8 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
 {
     const std::int32_t stat = StatsKeyStat(key);
     const ItemStatCostRecord* row = StatsRow(stat);
-    if (!row || sDepthExceeded(depth, key)) return 0;
+    if (!row || sDepthExceeded(depth, key))
+        return 0;
     std::int32_t v = StatsArrayValue(&x->base, key);
     StatListEx* ex = StatsAsExtended(x);
     if (ex && (ex->chainPresence & StatsPresenceBit(key)))
@@ -104,7 +108,8 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
             if (!(damage && (l->flags & STATLIST_DISABLED)))
                 v = StatsWrapAdd(v, StatsArrayValue(sTotals(l), key));
     }
-    if (!row->nIsOpStat) return v;
+    if (!row->nIsOpStat)
+        return v;
 
     const Unit* owner = ex ? ex->ownerUnit : nullptr;
     const Unit* parent = x->parentUnit;
@@ -112,14 +117,17 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
     std::int32_t b = v;
     for (const ItemStatOpSlot& slot : row->opSlots)
     {
-        if (slot.nOp == 0) break;
+        if (slot.nOp == 0)
+            break;
         const ItemStatCostRecord* baseRow = StatsRow(slot.wOpBase);
         switch (slot.nOp)
         {
         case 1:
         case 13:
-            if (!owner || (slot.nOp == 13 && owner->unitType != UNIT_ITEM)) break;
-            if (owner->unitType == UNIT_ITEM) b = StatsGetUnitBaseStat(owner, stat, 0);
+            if (!owner || (slot.nOp == 13 && owner->unitType != UNIT_ITEM))
+                break;
+            if (owner->unitType == UNIT_ITEM)
+                b = StatsGetUnitBaseStat(owner, stat, 0);
             if (b != 0)
                 if (const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known); s != 0)
                     v = StatsWrapAdd(v, ScalePercent(b, s));
@@ -132,17 +140,21 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
             std::int32_t n = 0;
             if (slot.nOp <= 3)
             {
-                if (!ownerTypeLiving || !baseRow) break;
+                if (!ownerTypeLiving || !baseRow)
+                    break;
                 n = sShiftedValue(StatsArrayValue(sTotals(x), StatsMakeKey(slot.wOpBase, 0)), baseRow);
             }
             else
             {
-                if (!sIsPlayerOrMonster(parent) || !baseRow) break;
+                if (!sIsPlayerOrMonster(parent) || !baseRow)
+                    break;
                 n = sShiftedValue(StatsGetUnitStat(parent, slot.wOpBase, 0), baseRow);
             }
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known);
-            if (s == 0) break;
+            if (s == 0)
+                break;
             const std::int32_t t = sPerUnit(s, n, slot.nOpParam);
             v = StatsWrapAdd(v, (slot.nOp == 2 || slot.nOp == 4) ? t : ScalePercent(b, t));
             break;
@@ -151,9 +163,11 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
         case 7:
         {
             std::int32_t angle = 0;
-            if (!sTimeAngle(owner, &angle)) break;
+            if (!sTimeAngle(owner, &angle))
+                break;
             const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known);
-            if (s == 0) break;
+            if (s == 0)
+                break;
             const std::int32_t d = sByTime(s, angle);
             v = StatsWrapAdd(v, slot.nOp == 6 ? d : ScalePercent(v, d));
             break;
@@ -161,14 +175,16 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
         case 8:
         case 9:
         {
-            if (!owner || owner->unitType != UNIT_PLAYER) break;
-            const CharStatsRecord* cls =
-                DataTblsGetCharStatsRecord(static_cast<std::int32_t>(owner->classId));
-            if (!cls || !StatsRow(slot.wStat)) break;
+            if (!owner || owner->unitType != UNIT_PLAYER)
+                break;
+            const CharStatsRecord* cls = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(owner->classId));
+            if (!cls || !StatsRow(slot.wStat))
+                break;
             const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known);
             const std::int64_t diff =
                 static_cast<std::int64_t>(s) - StatsArrayValue(&x->base, StatsMakeKey(slot.wStat, 0));
-            if (diff == 0) break;
+            if (diff == 0)
+                break;
             const std::int32_t rate = slot.nOp == 8                   ? cls->nManaPerMagic
                                       : stat == ITEM_STAT_MAX_STAMINA ? cls->nStaminaPerVitality
                                                                       : cls->nLifePerVitality;
@@ -176,7 +192,8 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
             break;
         }
         case 11:
-            if (b == 0 || !sIsPlayerOrMonster(owner)) break;
+            if (b == 0 || !sIsPlayerOrMonster(owner))
+                break;
             if (const std::int32_t s = sEvaluateSource(x, slot.wStat, depth, known); s != 0)
                 v = StatsWrapAdd(v, ScalePercent(b, s));
             break;
@@ -195,9 +212,11 @@ void sStore(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* row, std
     std::int32_t old = 0;
     if (i < 0)
     {
-        if (w == 0) return;
+        if (w == 0)
+            return;
         StatEntry* e = StatsInsertEntry(&x->accumulated, x->pool, key);
-        if (!e) return;
+        if (!e)
+            return;
         e->value = w;
         StatsNoteInsertedKey(x, key);
     }
@@ -209,7 +228,8 @@ void sStore(StatListEx* x, std::uint32_t key, const ItemStatCostRecord* row, std
         else
             x->accumulated.entries[i].value = w;
     }
-    if (w != 0 && row->nOpBaseLinked) x->flags |= STATLIST_HAS_PARENT_OPS;
+    if (w != 0 && row->nOpBaseLinked)
+        x->flags |= STATLIST_HAS_PARENT_OPS;
     if (old != w && x->changeCallback && StatsRowHas(row, ITEM_STAT_FLAG_FCALLBACK))
         x->changeCallback(x->callbackArgument, x->ownerUnit, source, key, old, w);
 }
@@ -245,7 +265,8 @@ bool sSourceKeeps(StatListEx* x, const ItemStatCostRecord* row, int targetIndex)
 std::int32_t sRecompute(StatListEx* x, std::uint32_t key, Unit* source, int depth)
 {
     const ItemStatCostRecord* row = StatsRow(StatsKeyStat(key));
-    if (!row || sDepthExceeded(depth, key)) return 0;
+    if (!row || sDepthExceeded(depth, key))
+        return 0;
     const std::int32_t v = sEvaluate(x, key, 0);
     const StatKnown known{key, v};
     if (!row->nOpLinked)
@@ -253,13 +274,15 @@ std::int32_t sRecompute(StatListEx* x, std::uint32_t key, Unit* source, int dept
         sStore(x, key, row, v, source);
         return v;
     }
-    if (v == 0) sStore(x, key, row, 0, source);
+    if (v == 0)
+        sStore(x, key, row, 0, source);
     bool keep = true;
     for (int i = 0; i < ITEM_STAT_OP_STAT_COUNT; ++i)
     {
         const std::uint16_t target = row->wOpStat[i];
         const ItemStatCostRecord* targetRow = StatsRow(target);
-        if (!targetRow) break;
+        if (!targetRow)
+            break;
         const std::uint32_t targetKey = StatsMakeKey(target, 0);
         std::int32_t w = 0;
         if (targetRow->nOpLinked)
@@ -273,20 +296,24 @@ std::int32_t sRecompute(StatListEx* x, std::uint32_t key, Unit* source, int dept
             w = sEvaluate(x, targetKey, 0, known);
             sStore(x, targetKey, targetRow, w, source);
         }
-        if (w != 0 && !sSourceKeeps(x, row, i)) keep = false;
+        if (w != 0 && !sSourceKeeps(x, row, i))
+            keep = false;
     }
     // A source that changed nothing counts as a plain stat, and the stats that scale by it
     // follow its new value (also when it fell to 0).
     if (keep)
     {
-        if (v != 0) sStore(x, key, row, v, source);
+        if (v != 0)
+            sStore(x, key, row, v, source);
         for (const std::uint16_t user : row->wDependents)
         {
             const ItemStatCostRecord* userRow = StatsRow(user);
-            if (!userRow) break;
+            if (!userRow)
+                break;
             const std::uint32_t userKey = StatsMakeKey(user, 0);
             const std::int32_t w = sRecompute(x, userKey, source, depth + 1);
-            if (!userRow->nOpLinked) continue; // stored by its own recompute
+            if (!userRow->nOpLinked)
+                continue; // stored by its own recompute
             sStore(x, userKey, userRow, w, source);
         }
     }
@@ -299,10 +326,7 @@ std::int32_t ScalePercent(std::int32_t base, std::int32_t percent)
     return StatsSaturate(static_cast<std::int64_t>(base) * percent / 100);
 }
 
-std::int32_t StatsEvaluateStat(StatList* list, std::uint32_t key)
-{
-    return list ? sEvaluate(list, key, 0) : 0;
-}
+std::int32_t StatsEvaluateStat(StatList* list, std::uint32_t key) { return list ? sEvaluate(list, key, 0) : 0; }
 
 std::int32_t StatsRecomputeStat(StatListEx* list, std::uint32_t key, Unit* source)
 {
@@ -311,29 +335,27 @@ std::int32_t StatsRecomputeStat(StatListEx* list, std::uint32_t key, Unit* sourc
 
 void StatsRefreshTimeOpStats(Unit* unit, Unit* other)
 {
-    if (!sIsPlayerOrMonster(unit) || !StatsIsExtended(unit->stats) || !other ||
-        !StatsIsExtended(other->stats))
+    if (!sIsPlayerOrMonster(unit) || !StatsIsExtended(unit->stats) || !other || !StatsIsExtended(other->stats))
         return;
     StatListEx* x = unit->stats;
     const StatEntryArray& entries = other->stats->accumulated;
     for (std::int32_t i = 0; i < entries.count; ++i)
     {
         const ItemStatCostRecord* row = StatsRow(StatsKeyStat(entries.entries[i].key));
-        if (!row || (row->nOp != 6 && row->nOp != 7)) continue;
+        if (!row || (row->nOp != 6 && row->nOp != 7))
+            continue;
         for (const std::uint16_t target : row->wOpStat)
         {
             const ItemStatCostRecord* targetRow = StatsRow(target);
-            if (!targetRow) break;
+            if (!targetRow)
+                break;
             const std::uint32_t targetKey = StatsMakeKey(target, 0);
             sStore(x, targetKey, targetRow, sEvaluate(x, targetKey, 0), unit);
         }
     }
 }
 
-void StatsSetTimeOfDayHook(StatsTimeOfDayHook hook)
-{
-    sOpsState.timeOfDay = hook;
-}
+void StatsSetTimeOfDayHook(StatsTimeOfDayHook hook) { sOpsState.timeOfDay = hook; }
 
 std::int32_t ItemModsEvalByTime(std::int32_t packed, std::int32_t, std::int32_t angle, std::int32_t* period,
                                 std::int32_t* min, std::int32_t* max)
@@ -342,12 +364,17 @@ std::int32_t ItemModsEvalByTime(std::int32_t packed, std::int32_t, std::int32_t 
     const std::int32_t p = static_cast<std::int32_t>(bits & 3);
     const std::int32_t lo = static_cast<std::int32_t>((bits >> 2) & 0x3FF) - 256;
     const std::int32_t hi = static_cast<std::int32_t>((bits >> 12) & 0x3FF) - 256;
-    if (period) *period = p;
-    if (min) *min = lo;
-    if (max) *max = hi;
+    if (period)
+        *period = p;
+    if (min)
+        *min = lo;
+    if (max)
+        *max = hi;
     std::int64_t d = std::llabs(static_cast<std::int64_t>(angle) - 90 * p);
     d = (d + 7) / 15 * 15;
-    if (d > 359) d = 359;
-    if (d > 180) d = 360 - d;
+    if (d > 359)
+        d = 359;
+    if (d > 180)
+        d = 360 - d;
     return static_cast<std::int32_t>(hi - static_cast<std::int64_t>(hi - lo) * d / 180);
 }

@@ -9,13 +9,14 @@
 namespace
 {
 // The fmin rule over one array of a list.
-std::int32_t sReadRule(const StatList* list, const StatEntryArray* array, std::int32_t stat,
-                       std::uint16_t layer)
+std::int32_t sReadRule(const StatList* list, const StatEntryArray* array, std::int32_t stat, std::uint16_t layer)
 {
     const ItemStatCostRecord* row = StatsRow(stat);
-    if (!row) return 0;
+    if (!row)
+        return 0;
     const StatEntry* e = StatsFindEntryPtr(array, StatsMakeKey(stat, layer));
-    if (!e) return 0;
+    if (!e)
+        return 0;
     if (StatsRowHas(row, ITEM_STAT_FLAG_FMIN) && StatsIsExtended(list))
     {
         const Unit* owner = static_cast<const StatListEx*>(list)->ownerUnit;
@@ -34,66 +35,41 @@ const StatEntryArray* sTotals(const StatList* list)
 
 std::int32_t sCopy(const StatEntryArray* array, std::int32_t from, StatEntry* out, std::int32_t n)
 {
-    if (!out || n <= 0) return 0;
+    if (!out || n <= 0)
+        return 0;
     const std::int32_t copied = std::max(0, std::min<std::int32_t>(n, array->count - from));
     std::copy_n(array->entries + from, copied, out);
     return copied;
 }
 } // namespace
 
-std::uint32_t StatsGetOwnerType(const StatList* list)
-{
-    return list ? list->ownerType : UNIT_NO_TYPE;
-}
-std::uint32_t StatsGetOwnerId(const StatList* list)
-{
-    return list ? list->ownerId : 0;
-}
+std::uint32_t StatsGetOwnerType(const StatList* list) { return list ? list->ownerType : UNIT_NO_TYPE; }
+std::uint32_t StatsGetOwnerId(const StatList* list) { return list ? list->ownerId : 0; }
 void StatsSetState(StatList* list, std::uint32_t state)
 {
-    if (list) list->state = state;
+    if (list)
+        list->state = state;
 }
-std::uint32_t StatsGetState(const StatList* list)
-{
-    return list ? list->state : 0;
-}
+std::uint32_t StatsGetState(const StatList* list) { return list ? list->state : 0; }
 void StatsSetExpireFrame(StatList* list, std::int32_t value)
 {
-    if (!list) return;
+    if (!list)
+        return;
     list->expiry = value;
-    if (value > 0) list->flags |= STATLIST_EXPIRES;
+    if (value > 0)
+        list->flags |= STATLIST_EXPIRES;
 }
-void StatsSetExpireFrameEx(StatList* list, std::int32_t value)
-{
-    StatsSetExpireFrame(list, value);
-}
-std::int32_t StatsGetExpireFrame(const StatList* list)
-{
-    return list ? list->expiry : 0;
-}
-std::int32_t StatsGetListExpireFrame(const StatList* list)
-{
-    return StatsGetExpireFrame(list);
-}
-void StatsSetSkillId(StatList* list, std::uint32_t skill)
-{
-    list->skill = skill;
-}
-std::uint32_t StatsGetSkillId(const StatList* list)
-{
-    return list->skill;
-}
-void StatsSetSkillLevel(StatList* list, std::uint32_t level)
-{
-    list->skillLevel = level;
-}
-std::uint32_t StatsGetSkillLevel(const StatList* list)
-{
-    return list->skillLevel;
-}
+void StatsSetExpireFrameEx(StatList* list, std::int32_t value) { StatsSetExpireFrame(list, value); }
+std::int32_t StatsGetExpireFrame(const StatList* list) { return list ? list->expiry : 0; }
+std::int32_t StatsGetListExpireFrame(const StatList* list) { return StatsGetExpireFrame(list); }
+void StatsSetSkillId(StatList* list, std::uint32_t skill) { list->skill = skill; }
+std::uint32_t StatsGetSkillId(const StatList* list) { return list->skill; }
+void StatsSetSkillLevel(StatList* list, std::uint32_t level) { list->skillLevel = level; }
+std::uint32_t StatsGetSkillLevel(const StatList* list) { return list->skillLevel; }
 void StatsSetCallback(StatList* list, StatRemoveCallback callback)
 {
-    if (list) list->removeCallback = callback;
+    if (list)
+        list->removeCallback = callback;
 }
 std::int32_t StatsGetUnitAccumulatedCount(const Unit* unit)
 {
@@ -136,22 +112,10 @@ std::int32_t StatsGetUnitBonusStat(const Unit* unit, std::int32_t stat, std::uin
 {
     return unit ? StatsGetListBonusStat(unit->stats, stat, layer) : 0;
 }
-std::int32_t StatsGetUnitStat7(const Unit* unit)
-{
-    return StatsGetUnitStat(unit, 7, 0);
-}
-std::int32_t StatsGetUnitStat9(const Unit* unit)
-{
-    return StatsGetUnitStat(unit, 9, 0);
-}
-std::int32_t StatsGetUnitStat11(const Unit* unit)
-{
-    return StatsGetUnitStat(unit, 11, 0);
-}
-std::int32_t StatsGetUnitStat31(const Unit* unit)
-{
-    return StatsGetUnitStat(unit, 31, 0);
-}
+std::int32_t StatsGetUnitStat7(const Unit* unit) { return StatsGetUnitStat(unit, 7, 0); }
+std::int32_t StatsGetUnitStat9(const Unit* unit) { return StatsGetUnitStat(unit, 9, 0); }
+std::int32_t StatsGetUnitStat11(const Unit* unit) { return StatsGetUnitStat(unit, 11, 0); }
+std::int32_t StatsGetUnitStat31(const Unit* unit) { return StatsGetUnitStat(unit, 31, 0); }
 std::int32_t StatsGetUnitStat24Or22(const Unit* unit, int flag)
 {
     return StatsGetUnitStat(unit, flag ? 24 : 22, 0);
@@ -175,7 +139,8 @@ std::int32_t StatsGetUnitAccumulatedEntries(const Unit* unit, StatEntry* out, st
 }
 std::int32_t StatsGetStatLayers(const StatList* list, std::int32_t stat, StatEntry* out, std::int32_t n)
 {
-    if (!list || !StatsRow(stat) || !out) return 0;
+    if (!list || !StatsRow(stat) || !out)
+        return 0;
     const StatEntryArray* array = sTotals(list);
     std::int32_t at = 0;
     StatsFindEntry(array, StatsMakeKey(stat, 0), &at);
@@ -186,13 +151,15 @@ std::int32_t StatsGetStatLayers(const StatList* list, std::int32_t stat, StatEnt
 }
 std::int32_t StatsGetUnitStatLayers(const Unit* unit, std::int32_t stat, StatEntry* out, std::int32_t n)
 {
-    if (!unit || !StatsIsExtended(unit->stats)) return 0;
+    if (!unit || !StatsIsExtended(unit->stats))
+        return 0;
     return StatsGetStatLayers(unit->stats, stat, out, n);
 }
 
 void StatsForEachSentStat(Unit* unit, void* argument, StatSentCallback callback)
 {
-    if (!unit || !argument || !callback || !StatsIsExtended(unit->stats)) return;
+    if (!unit || !argument || !callback || !StatsIsExtended(unit->stats))
+        return;
     const StatListEx* list = unit->stats;
     // The callback may write stats, so each key is read from the record afresh.
     for (std::uint16_t i = 0; i < list->changed.count; ++i)
@@ -204,22 +171,27 @@ void StatsForEachSentStat(Unit* unit, void* argument, StatSentCallback callback)
 
 void StatsSendStatIfChanged(Unit* unit, Unit* other, std::int32_t stat, StatSendCallback callback)
 {
-    if (!unit || !callback || !StatsIsExtended(unit->stats) || !StatsRow(stat)) return;
+    if (!unit || !callback || !StatsIsExtended(unit->stats) || !StatsRow(stat))
+        return;
     const StatListEx* list = unit->stats;
     const std::uint32_t key = StatsMakeKey(stat, 0);
-    if (!std::binary_search(list->changed.keys, list->changed.keys + list->changed.count, key)) return;
+    if (!std::binary_search(list->changed.keys, list->changed.keys + list->changed.count, key))
+        return;
     const StatEntry* e = StatsFindEntryPtr(&list->base, key);
-    if (e) callback(unit, stat, e->value, other);
+    if (e)
+        callback(unit, stat, e->value, other);
 }
 
 void StatsFreeChangedStats(Unit* unit)
 {
-    if (unit && StatsIsExtended(unit->stats)) StatsFreeChangedArray(&unit->stats->changed, unit->stats->pool);
+    if (unit && StatsIsExtended(unit->stats))
+        StatsFreeChangedArray(&unit->stats->changed, unit->stats->pool);
 }
 
 void StatsMarkChanged(Unit* unit)
 {
-    if (unit && unit->stats) unit->stats->flags |= STATLIST_CHANGED;
+    if (unit && unit->stats)
+        unit->stats->flags |= STATLIST_CHANGED;
 }
 int StatsIsChanged(const Unit* unit)
 {

@@ -13,24 +13,23 @@
 namespace
 {
 // Current values the client derives itself, and money, are never sent as changes.
-bool sIsUnsentStat(std::int32_t stat)
-{
-    return stat == 6 || stat == 8 || stat == 10 || stat == 13 || stat == 14;
-}
+bool sIsUnsentStat(std::int32_t stat) { return stat == 6 || stat == 8 || stat == 10 || stat == 13 || stat == 14; }
 
 void sRecordChanged(StatList* list, std::uint32_t key, const ItemStatCostRecord* row)
 {
     StatListEx* ex = StatsAsExtended(list);
-    if (!ex || ex->ownerType != UNIT_PLAYER) return;
-    if (sIsUnsentStat(StatsKeyStat(key)) || !StatsRowHas(row, ITEM_STAT_FLAG_SAVED)) return;
+    if (!ex || ex->ownerType != UNIT_PLAYER)
+        return;
+    if (sIsUnsentStat(StatsKeyStat(key)) || !StatsRowHas(row, ITEM_STAT_FLAG_SAVED))
+        return;
     StatsRecordChangedStat(ex, key);
 }
 
 constexpr std::uint32_t kUnitStatClampPairs[][2] = {{10, 11}, {8, 9}, {6, 7}};
 } // namespace
 
-StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t expiry,
-                         std::uint32_t ownerType, std::uint32_t ownerId)
+StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t expiry, std::uint32_t ownerType,
+                         std::uint32_t ownerId)
 {
     auto* list = static_cast<StatList*>(POOL_ALLOC(pool, sizeof(StatList), 0));
     *list = {};
@@ -42,10 +41,10 @@ StatList* StatsAllocList(std::uint32_t pool, std::uint32_t flags, std::int32_t e
     return list;
 }
 
-StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCallback callback,
-                                  void* argument)
+StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCallback callback, void* argument)
 {
-    if (!unit) return nullptr;
+    if (!unit)
+        return nullptr;
     StatsFreeUnitStats(unit);
     auto* list = static_cast<StatListEx*>(POOL_ALLOC(unit->pool, sizeof(StatListEx), 0));
     *list = {};
@@ -70,7 +69,8 @@ StatListEx* StatsAllocUnitStatsEx(Unit* unit, std::uint32_t flags, StatChangeCal
 int StatsSetStatInListForUnit(StatList* list, std::int32_t stat, std::int32_t value, std::uint16_t layer,
                               Unit* source)
 {
-    if (!list) return 0;
+    if (!list)
+        return 0;
     const ItemStatCostRecord* row = StatsRow(stat);
     if (!row)
     {
@@ -81,13 +81,15 @@ int StatsSetStatInListForUnit(StatList* list, std::int32_t stat, std::int32_t va
     std::int32_t at = 0;
     const std::int32_t i = StatsFindEntry(&list->base, key, &at);
     const std::int32_t old = i >= 0 ? list->base.entries[i].value : 0;
-    if (old == value) return 0; // also an absent entry set to 0
+    if (old == value)
+        return 0; // also an absent entry set to 0
     if (value == 0)
         StatsRemoveEntryAt(&list->base, list->pool, i);
     else
     {
         StatEntry* e = StatsInsertEntry(&list->base, list->pool, key);
-        if (!e) return 0;
+        if (!e)
+            return 0;
         e->value = value;
         StatsNoteInsertedKey(list, key);
     }
@@ -113,7 +115,8 @@ int StatsSetListStat(StatList* list, std::int32_t stat, std::int32_t value)
 
 int StatsSetUnitStat(Unit* unit, std::int32_t stat, std::int32_t value, std::uint16_t layer)
 {
-    if (!unit) return 0;
+    if (!unit)
+        return 0;
     const int changed = StatsSetStatInList(unit->stats, stat, value, layer);
     if (changed && unit->unitType == UNIT_PLAYER)
         sRecordChanged(unit->stats, StatsMakeKey(stat, layer), StatsRow(stat));
@@ -122,7 +125,8 @@ int StatsSetUnitStat(Unit* unit, std::int32_t stat, std::int32_t value, std::uin
 
 void StatsAddStatToList(StatList* list, std::int32_t stat, std::int32_t amount, std::uint16_t layer)
 {
-    if (!list || amount == 0) return;
+    if (!list || amount == 0)
+        return;
     const ItemStatCostRecord* row = StatsRow(stat);
     if (!row)
     {
@@ -131,22 +135,26 @@ void StatsAddStatToList(StatList* list, std::int32_t stat, std::int32_t amount, 
     }
     const std::uint32_t key = StatsMakeKey(stat, layer);
     StatEntry* e = StatsInsertEntry(&list->base, list->pool, key);
-    if (!e) return;
+    if (!e)
+        return;
     StatsNoteInsertedKey(list, key);
     e->value = StatsWrapAdd(e->value, amount);
-    if (e->value == 0) StatsRemoveKey(&list->base, list->pool, key);
+    if (e->value == 0)
+        StatsRemoveKey(&list->base, list->pool, key);
     StatsPropagateChange(list, key, amount, nullptr);
     sRecordChanged(list, key, row);
 }
 
 void StatsAddUnitStat(Unit* unit, std::int32_t stat, std::int32_t amount, std::uint16_t layer)
 {
-    if (unit && amount != 0) StatsAddStatToList(unit->stats, stat, amount, layer);
+    if (unit && amount != 0)
+        StatsAddStatToList(unit->stats, stat, amount, layer);
 }
 
 void StatsClearList(StatList* list)
 {
-    if (!list) return;
+    if (!list)
+        return;
     while (list->base.count > 0)
     {
         const std::uint32_t key = list->base.entries[0].key;
@@ -159,7 +167,8 @@ void StatsClearList(StatList* list)
 
 void StatsAddListStats(StatList* destination, const StatList* source)
 {
-    if (!destination || !source) return;
+    if (!destination || !source)
+        return;
     const std::vector<StatEntry> entries(source->base.entries, source->base.entries + source->base.count);
     for (const StatEntry& e : entries)
         StatsAddStatToList(destination, StatsKeyStat(e.key), e.value, StatsKeyLayer(e.key));
@@ -167,7 +176,8 @@ void StatsAddListStats(StatList* destination, const StatList* source)
 
 void StatsClampToMaximums(Unit* unit)
 {
-    if (!unit || !unit->stats) return;
+    if (!unit || !unit->stats)
+        return;
     for (const auto& pair : kUnitStatClampPairs)
     {
         const std::int32_t current = StatsGetUnitStat(unit, static_cast<std::int32_t>(pair[0]), 0);
@@ -182,8 +192,10 @@ void StatsClampToMaximums(Unit* unit)
 
 void StatsClearChangedAndFlag80List(Unit* unit)
 {
-    if (!unit || !unit->stats) return;
+    if (!unit || !unit->stats)
+        return;
     unit->stats->flags &= ~STATLIST_CHANGED;
     if (StatsIsExtended(unit->stats))
-        if (StatList* overlay = StatsFindListByFlags(unit->stats, STATLIST_OVERLAY)) StatsClearList(overlay);
+        if (StatList* overlay = StatsFindListByFlags(unit->stats, STATLIST_OVERLAY))
+            StatsClearList(overlay);
 }

@@ -35,7 +35,8 @@ Unit* UnitsAlloc(std::uint32_t pool, std::uint32_t unitType)
 
 void UnitsFree(Unit* unit)
 {
-    if (!unit) return;
+    if (!unit)
+        return;
     StatsFreeUnitStats(unit);
     SkillsFreeList(unit);
     if (unit->unitType == UNIT_MONSTER && unit->typeData)
@@ -101,12 +102,14 @@ Skill* UnitsGetUsedSkill(Unit* unit)
 void UnitsSetUsedSkill(Unit* unit, Skill* skill)
 {
     MX_CHECK(unit);
-    if (unit->skills) unit->skills->used = skill;
+    if (unit->skills)
+        unit->skills->used = skill;
 }
 
 void UnitsSetOwnerTypeAndId(Unit* unit, std::uint32_t type, std::uint32_t id)
 {
-    if (!unit) return;
+    if (!unit)
+        return;
     unit->ownerType = type;
     unit->ownerId = id;
     if (unit->stats)
@@ -127,7 +130,8 @@ void UnitsSetOwnerTypeAndId(Unit* unit, std::uint32_t type, std::uint32_t id)
 
 void UnitsSetOwner(Unit* unit, Unit* owner)
 {
-    if (!unit) return;
+    if (!unit)
+        return;
     if (owner)
     {
         UnitsSetOwnerTypeAndId(unit, owner->unitType, owner->unitId);
@@ -156,12 +160,14 @@ void UnitsSetLastAttacker(Unit* unit, Unit* attacker)
 
 void UnitsSetOverlay(Unit* unit, std::int32_t overlayId, std::int32_t)
 {
-    if (!unit || overlayId < 0 || overlayId >= DataTblsGetOverlayCount()) return;
+    if (!unit || overlayId < 0 || overlayId >= DataTblsGetOverlayCount())
+        return;
     StatList* list = StatsGetModifierListByFlags(unit, STATLIST_OVERLAY);
     if (!list)
     {
         // Without an extended list there is nothing to hang the overlay on.
-        if (!StatsIsExtended(unit->stats)) return;
+        if (!StatsIsExtended(unit->stats))
+            return;
         list = StatsAllocList(unit->pool, STATLIST_OVERLAY, 0, unit->unitType, unit->unitId);
         StatsAddListToUnit(unit, list, 1);
     }
@@ -172,7 +178,8 @@ void UnitsSetOverlay(Unit* unit, std::int32_t overlayId, std::int32_t)
 
 void UnitsSetInventoryChanged(Unit* unit, int changed)
 {
-    if (!unit) return;
+    if (!unit)
+        return;
     if (!changed)
     {
         unit->flagsEx &= ~UNITFLAGEX_INVENTORY_CHANGED;
@@ -180,7 +187,8 @@ void UnitsSetInventoryChanged(Unit* unit, int changed)
     }
     UnitsMarkUpdated(unit);
     unit->flagsEx |= UNITFLAGEX_INVENTORY_CHANGED;
-    if (unit->unitType == UNIT_PLAYER) unit->flagsEx |= UNITFLAGEX_INVENTORY_UNSAVED;
+    if (unit->unitType == UNIT_PLAYER)
+        unit->flagsEx |= UNITFLAGEX_INVENTORY_UNSAVED;
 }
 
 UnitLight* UnitsTakeLight(Unit* unit)
@@ -203,7 +211,4 @@ UnitObjectNode* UnitsGetObjectIdList(Unit* unit)
     return unit->objectList;
 }
 
-std::int32_t UnitsGetStat15Limit()
-{
-    return UNIT_STAT15_LIMIT;
-}
+std::int32_t UnitsGetStat15Limit() { return UNIT_STAT15_LIMIT; }

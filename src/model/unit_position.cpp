@@ -23,15 +23,11 @@ bool CountsAsPlayer(Unit* unit)
 }
 } // namespace
 
-void UnitsSetAlignmentHook(UnitAlignmentHook hook)
-{
-    g_alignment = hook;
-}
+void UnitsSetAlignmentHook(UnitAlignmentHook hook) { g_alignment = hook; }
 
 StaticPosition* UnitsGetStaticPosition(Unit* unit)
 {
-    return (unit && UnitsIsStaticType(unit->unitType)) ? static_cast<StaticPosition*>(unit->position)
-                                                       : nullptr;
+    return (unit && UnitsIsStaticType(unit->unitType)) ? static_cast<StaticPosition*>(unit->position) : nullptr;
 }
 
 std::uint32_t UnitsGetPreciseX(Unit* unit)
@@ -82,7 +78,8 @@ std::int32_t UnitsGetY(Unit* unit)
 std::int32_t UnitsGetScreenX(Unit* unit)
 {
     MX_CHECK(unit);
-    if (const StaticPosition* pos = UnitsGetStaticPosition(unit)) return pos->screenX;
+    if (const StaticPosition* pos = UnitsGetStaticPosition(unit))
+        return pos->screenX;
     const DynamicPath* path = UnitsGetPath(unit);
     return path ? path->screenX : 0;
 }
@@ -90,7 +87,8 @@ std::int32_t UnitsGetScreenX(Unit* unit)
 std::int32_t UnitsGetScreenY(Unit* unit)
 {
     MX_CHECK(unit);
-    if (const StaticPosition* pos = UnitsGetStaticPosition(unit)) return pos->screenY;
+    if (const StaticPosition* pos = UnitsGetStaticPosition(unit))
+        return pos->screenY;
     const DynamicPath* path = UnitsGetPath(unit);
     return path ? path->screenY : 0;
 }
@@ -154,7 +152,8 @@ void UnitsSetStaticPosition(Unit* unit, DungeonRoom* room, std::uint32_t x, std:
 std::int32_t UnitsGetDirection(Unit* unit)
 {
     MX_CHECK(unit);
-    if (const StaticPosition* pos = UnitsGetStaticPosition(unit)) return pos->direction;
+    if (const StaticPosition* pos = UnitsGetStaticPosition(unit))
+        return pos->direction;
     return PathGetDirection(UnitsGetPath(unit));
 }
 
@@ -174,7 +173,8 @@ void UnitsSetRoomChanged(Unit* unit, int on)
     MX_CHECK(unit);
     if (UnitsIsStaticType(unit->unitType))
     {
-        if (StaticPosition* pos = UnitsGetStaticPosition(unit)) pos->roomChanged = on ? 1 : 0;
+        if (StaticPosition* pos = UnitsGetStaticPosition(unit))
+            pos->roomChanged = on ? 1 : 0;
         return;
     }
     PathSetRoomChanged(UnitsGetPath(unit), on);
@@ -189,7 +189,8 @@ void UnitsSetTargetUnit(Unit* unit, Unit* target)
 void UnitsFaceTowards(Unit* unit, std::int32_t x, std::int32_t y)
 {
     MX_CHECK(unit);
-    if (DynamicPath* path = UnitsGetPath(unit)) PathFaceTowards(path, x, y, 0);
+    if (DynamicPath* path = UnitsGetPath(unit))
+        PathFaceTowards(path, x, y, 0);
 }
 
 std::int32_t UnitsGetDirectionTo(Unit* unit, std::int32_t x, std::int32_t y)
@@ -200,7 +201,8 @@ std::int32_t UnitsGetDirectionTo(Unit* unit, std::int32_t x, std::int32_t y)
 std::int32_t UnitsGetDirectionToTarget(Unit* unit)
 {
     const DynamicPath* path = UnitsGetPath(unit);
-    if (!path) return 0;
+    if (!path)
+        return 0;
     if (PathGetTargetX(path) == PathGetX(path) && PathGetTargetY(path) == PathGetY(path))
         return PathGetNewDirection(path);
     return UnitsGetDirectionTo(unit, PathGetTargetX(path), PathGetTargetY(path));
@@ -238,10 +240,7 @@ std::int32_t SizeOf(Unit* unit, bool yAxis)
 }
 } // namespace
 
-std::int32_t UnitsGetSizeX(Unit* unit)
-{
-    return unit ? SizeOf(unit, false) : 0;
-}
+std::int32_t UnitsGetSizeX(Unit* unit) { return unit ? SizeOf(unit, false) : 0; }
 
 std::int32_t UnitsGetSizeY(Unit* unit)
 {
@@ -261,9 +260,12 @@ std::uint32_t UnitsGetCollisionMask(Unit* unit)
     case UNIT_OBJECT:
     {
         const ObjectsRecord* row = DataTblsGetObjectRecord(static_cast<std::int32_t>(unit->classId));
-        if (!row) return 0x0400;
-        if (row->nIsDoor) return row->nBlocksVis ? 0x0806 : row->nBlockMissile ? 0x0804 : 0x0400;
-        if (row->nSubClass & 4) return 0x8000;
+        if (!row)
+            return 0x0400;
+        if (row->nIsDoor)
+            return row->nBlocksVis ? 0x0806 : row->nBlockMissile ? 0x0804 : 0x0400;
+        if (row->nSubClass & 4)
+            return 0x8000;
         return row->nBlockMissile ? 0x0404 : 0x0400;
     }
     default:
@@ -275,7 +277,8 @@ void UnitsSetCollision(Unit* unit, DungeonRoom* room, std::int32_t x, std::int32
 {
     MX_CHECK(unit);
     const std::int32_t w = UnitsGetSizeX(unit), h = UnitsGetSizeY(unit);
-    if (w && h) CollisnSetMaskInRect(room, x, y, w, h, UnitsGetCollisionMask(unit));
+    if (w && h)
+        CollisnSetMaskInRect(room, x, y, w, h, UnitsGetCollisionMask(unit));
 }
 
 void UnitsClearCollision(Unit* unit)
@@ -288,7 +291,8 @@ void UnitsClearCollision(Unit* unit)
 void UnitsAllocStaticPosition(Unit* unit)
 {
     MX_CHECK(unit);
-    if (unit->position) return;
+    if (unit->position)
+        return;
     auto* pos = static_cast<StaticPosition*>(POOL_ALLOC(unit->pool, sizeof(StaticPosition), 0));
     *pos = StaticPosition{};
     unit->position = pos;
@@ -297,7 +301,8 @@ void UnitsAllocStaticPosition(Unit* unit)
 // The field is cleared too: a freed record must not stay reachable from the unit.
 void UnitsFreeStaticPosition(Unit* unit)
 {
-    if (!unit || !unit->position || !UnitsIsStaticType(unit->unitType)) return;
+    if (!unit || !unit->position || !UnitsIsStaticType(unit->unitType))
+        return;
     POOL_FREE(unit->pool, unit->position);
     unit->position = nullptr;
 }
@@ -313,7 +318,8 @@ int UnitsAddToRoom(Unit* unit, DungeonRoom* room)
     unit->nextInRoom = *head;
     *head = unit;
     UnitsMarkUpdated(unit);
-    if (CountsAsPlayer(unit) && hooks.changePlayerCount) hooks.changePlayerCount(room, 1);
+    if (CountsAsPlayer(unit) && hooks.changePlayerCount)
+        hooks.changePlayerCount(room, 1);
     return 1;
 }
 
@@ -334,7 +340,8 @@ void UnitsRemoveFromRoom(Unit* unit)
     {
         *link = unit->nextInRoom;
         unit->nextInRoom = nullptr;
-        if (CountsAsPlayer(unit) && hooks.changePlayerCount) hooks.changePlayerCount(room, -1);
+        if (CountsAsPlayer(unit) && hooks.changePlayerCount)
+            hooks.changePlayerCount(room, -1);
         UnitsRemoveFromUpdatedList(unit);
         unit->flags &= ~static_cast<std::uint32_t>(UNITFLAG_IN_UPDATED_LIST);
         UnitsClearPositionRoom(unit);
@@ -349,7 +356,8 @@ void UnitsDetachFromRoom(Unit* unit)
     MX_CHECK(unit);
     if (StaticPosition* pos = UnitsGetStaticPosition(unit))
     {
-        if (pos->room) UnitsRemoveFromRoom(unit);
+        if (pos->room)
+            UnitsRemoveFromRoom(unit);
         pos->room = nullptr;
         return;
     }
@@ -373,8 +381,10 @@ void UnitsMarkUpdated(Unit* unit)
     MX_CHECK(unit);
     DungeonRoom* room = UnitsGetRoom(unit);
     const RoomHooks& hooks = RoomGetHooks();
-    if (!room || (hooks.isClientRoom && hooks.isClientRoom(room))) return;
-    if (unit->flags & UNITFLAG_IN_UPDATED_LIST) return;
+    if (!room || (hooks.isClientRoom && hooks.isClientRoom(room)))
+        return;
+    if (unit->flags & UNITFLAG_IN_UPDATED_LIST)
+        return;
     Unit** head = hooks.updatedListHead ? hooks.updatedListHead(room) : nullptr;
     MX_CHECK(head);
     unit->flags |= UNITFLAG_IN_UPDATED_LIST;
@@ -406,7 +416,8 @@ void UnitsClearUpdatedList(DungeonRoom* room)
 {
     const RoomHooks& hooks = RoomGetHooks();
     Unit** head = (room && hooks.updatedListHead) ? hooks.updatedListHead(room) : nullptr;
-    if (!head) return;
+    if (!head)
+        return;
     for (Unit* u = *head; u;)
     {
         Unit* next = u->nextUpdated;
@@ -423,7 +434,8 @@ int UnitsIsInRoomList(DungeonRoom* room, Unit* unit)
     const RoomHooks& hooks = RoomGetHooks();
     Unit** head = (room && hooks.unitListHead) ? hooks.unitListHead(room) : nullptr;
     for (Unit* u = head ? *head : nullptr; u; u = u->nextInRoom)
-        if (u == unit) return 1;
+        if (u == unit)
+            return 1;
     return 0;
 }
 
@@ -431,7 +443,8 @@ void UnitsSortRoomUnits(DungeonRoom* room)
 {
     const RoomHooks& hooks = RoomGetHooks();
     Unit** head = (room && hooks.unitListHead) ? hooks.unitListHead(room) : nullptr;
-    if (!head) return;
+    if (!head)
+        return;
     for (bool swapped = true; swapped;)
     {
         swapped = false;

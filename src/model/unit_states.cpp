@@ -14,20 +14,15 @@ namespace
 inline constexpr std::int32_t kAlignmentStat = 172;
 inline constexpr std::int32_t kAlignmentNeutral = 2;
 
-StatListEx* sList(const Unit* unit)
-{
-    return unit ? StatsAsExtended(unit->stats) : nullptr;
-}
+StatListEx* sList(const Unit* unit) { return unit ? StatsAsExtended(unit->stats) : nullptr; }
 
-bool sInTable(std::int32_t state)
-{
-    return state >= 0 && state < DataTblsGetStatesCount();
-}
+bool sInTable(std::int32_t state) { return state >= 0 && state < DataTblsGetStatesCount(); }
 
 // The state's word and bit within the unit's arrays; false when the arrays do not reach it.
 bool sBit(const StatListEx* list, std::int32_t state, std::int32_t* word, std::uint32_t* bit)
 {
-    if (state < 0 || (state >> 5) >= list->stateWords || !list->stateBits) return false;
+    if (state < 0 || (state >> 5) >= list->stateWords || !list->stateBits)
+        return false;
     *word = state >> 5;
     *bit = 1u << (state & 31);
     return true;
@@ -39,10 +34,7 @@ std::int32_t sMaskWords(const StatListEx* list)
     return std::min(list->stateWords, DataTblsGetStatesFlagSetWords());
 }
 
-int sHasFlag(const Unit* unit, int flag)
-{
-    return StatesHasMaskedState(unit, DataTblsGetStatesFlagSet(flag));
-}
+int sHasFlag(const Unit* unit, int flag) { return StatesHasMaskedState(unit, DataTblsGetStatesFlagSet(flag)); }
 } // namespace
 
 void StatsSetStateBit(Unit* unit, std::int32_t state, int on)
@@ -50,10 +42,12 @@ void StatsSetStateBit(Unit* unit, std::int32_t state, int on)
     StatListEx* list = sList(unit);
     std::int32_t w = 0;
     std::uint32_t bit = 0;
-    if (!list || !sBit(list, state, &w, &bit)) return;
+    if (!list || !sBit(list, state, &w, &bit))
+        return;
     std::uint32_t& word = list->stateBits[w];
     const bool was = (word & bit) != 0;
-    if (was == (on != 0)) return;
+    if (was == (on != 0))
+        return;
     word = on ? word | bit : word & ~bit;
     list->stateBits[list->stateWords + w] |= bit;
     if (sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_DISGUISE))
@@ -78,10 +72,7 @@ std::uint32_t* StatsGetStateBits(Unit* unit)
     StatListEx* list = sList(unit);
     return list ? list->stateBits : nullptr;
 }
-std::uint32_t* StatesGetStateArray(Unit* unit)
-{
-    return StatsGetStateBits(unit);
-}
+std::uint32_t* StatesGetStateArray(Unit* unit) { return StatsGetStateBits(unit); }
 std::uint32_t* StatsGetChangedStateBits(Unit* unit)
 {
     StatListEx* list = sList(unit);
@@ -95,14 +86,16 @@ std::uint32_t* StatesGetChangedArray(Unit* unit)
 
 void StatesSetUnitState(Unit* unit, std::int32_t state, int on)
 {
-    if (!sInTable(state)) return;
+    if (!sInTable(state))
+        return;
     StatsSetStateBit(unit, state, on);
     UnitsMarkUpdated(unit);
 }
 
 int StatesHasState(const Unit* unit, std::int32_t state)
 {
-    if (!unit || !sInTable(state)) return 0;
+    if (!unit || !sInTable(state))
+        return 0;
     if (unit->unitType != UNIT_PLAYER && unit->unitType != UNIT_MONSTER && unit->unitType != UNIT_MISSILE)
         return 0;
     return StatsTestStateBit(unit, state);
@@ -130,7 +123,8 @@ void StatesClearChanged(Unit* unit)
 int StatesHasAnyChanged(const Unit* unit)
 {
     const StatListEx* list = sList(unit);
-    if (!list || !list->stateBits) return 0;
+    if (!list || !list->stateBits)
+        return 0;
     const std::uint32_t* changed = list->stateBits + list->stateWords;
     return std::any_of(changed, changed + list->stateWords, [](std::uint32_t w) { return w != 0; }) ? 1 : 0;
 }
@@ -179,164 +173,85 @@ void StatesDropPgsvStates(Unit* unit)
 
 int StatesStaysOnDeath(const Unit* unit, std::int32_t state)
 {
-    if (!sInTable(state)) return 0;
-    const int flag =
-        unit && unit->unitType == UNIT_MONSTER ? STATES_FLAG_MONSTAYDEATH : STATES_FLAG_PLRSTAYDEATH;
+    if (!sInTable(state))
+        return 0;
+    const int flag = unit && unit->unitType == UNIT_MONSTER ? STATES_FLAG_MONSTAYDEATH : STATES_FLAG_PLRSTAYDEATH;
     return DataTblsStateHasFlag(state, flag) ? 1 : 0;
 }
 
 int StatesHasMaskedState(const Unit* unit, const std::uint32_t* mask)
 {
     const StatListEx* list = sList(unit);
-    if (!list || !list->stateBits || !mask) return 0;
+    if (!list || !list->stateBits || !mask)
+        return 0;
     for (std::int32_t i = 0; i < sMaskWords(list); ++i)
-        if (list->stateBits[i] & mask[i]) return 1;
+        if (list->stateBits[i] & mask[i])
+            return 1;
     return 0;
 }
 
 int StatesHasFlagState(const Unit* unit, int flag)
 {
-    if (!unit || flag < 0 || flag >= STATES_FLAG_BITS) return 0;
+    if (!unit || flag < 0 || flag >= STATES_FLAG_BITS)
+        return 0;
     return sHasFlag(unit, flag);
 }
 
-int StatesIsDisguised(const Unit* unit)
-{
-    return unit && (unit->flagsEx & UNITFLAGEX_TRANSFORMED) ? 1 : 0;
-}
+int StatesIsDisguised(const Unit* unit) { return unit && (unit->flagsEx & UNITFLAGEX_TRANSFORMED) ? 1 : 0; }
 
 std::int32_t StatsGetUnitAlignment(Unit* unit)
 {
-    if (!unit || !unit->stats) return 0;
-    if (unit->unitType > UNIT_MONSTER) return kAlignmentNeutral;
-    if (!StatsIsExtended(unit->stats)) return 0;
+    if (!unit || !unit->stats)
+        return 0;
+    if (unit->unitType > UNIT_MONSTER)
+        return kAlignmentNeutral;
+    if (!StatsIsExtended(unit->stats))
+        return 0;
     return StatsGetListStat(StatsFindListByState(unit->stats, STATE_ALIGNMENT), kAlignmentStat, 0);
 }
 
 bool UnitsIsSameSide(Unit* a, Unit* b)
 {
-    if (!a || !b) return false;
-    if (a == b) return true;
+    if (!a || !b)
+        return false;
+    if (a == b)
+        return true;
     const std::int32_t sa = StatsGetUnitAlignment(a);
     const std::int32_t sb = StatsGetUnitAlignment(b);
     return (sa == 0 && sb == 0) || (sa == kAlignmentNeutral && sb == kAlignmentNeutral);
 }
 
-int StatesIsAura(std::int32_t state)
-{
-    return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_AURA);
-}
-int StatesIsCurse(std::int32_t state)
-{
-    return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_CURSE);
-}
+int StatesIsAura(std::int32_t state) { return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_AURA); }
+int StatesIsCurse(std::int32_t state) { return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_CURSE); }
 int StatesIsCurable(std::int32_t state)
 {
     return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_CURABLE);
 }
-int StatesIsExp(std::int32_t state)
-{
-    return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_EXP);
-}
+int StatesIsExp(std::int32_t state) { return sInTable(state) && DataTblsStateHasFlag(state, STATES_FLAG_EXP); }
 
 // One question per flag; rows by flag number.
-int StatesHasAuraState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_AURA);
-}
-int StatesHasPgsvState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_PGSV);
-}
-int StatesHasHideState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_HIDE);
-}
-int StatesHasActiveState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_ACTIVE);
-}
-int StatesHasRemhitState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_REMHIT);
-}
-int StatesHasDamblueState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_DAMBLUE);
-}
-int StatesHasDamredState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_DAMRED);
-}
-int StatesHasAttblueState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_ATTBLUE);
-}
-int StatesHasAttredState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_ATTRED);
-}
-int StatesHasRestrictState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RESTRICT);
-}
-int StatesHasArmblueState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_ARMBLUE);
-}
-int StatesHasRfblueState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RFBLUE);
-}
-int StatesHasRcblueState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RCBLUE);
-}
-int StatesHasRlblueState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RLBLUE);
-}
-int StatesHasRpblueState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RPBLUE);
-}
-int StatesHasArmredState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_ARMRED);
-}
-int StatesHasRfredState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RFRED);
-}
-int StatesHasRcredState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RCRED);
-}
-int StatesHasRlredState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RLRED);
-}
-int StatesHasRpredState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_RPRED);
-}
-int StatesHasExpState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_EXP);
-}
-int StatesHasShatterState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_SHATTER);
-}
-int StatesHasLifeState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_LIFE);
-}
-int StatesHasUdeadState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_UDEAD);
-}
-int StatesHasGreenState(const Unit* unit)
-{
-    return sHasFlag(unit, STATES_FLAG_GREEN);
-}
+int StatesHasAuraState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_AURA); }
+int StatesHasPgsvState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_PGSV); }
+int StatesHasHideState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_HIDE); }
+int StatesHasActiveState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ACTIVE); }
+int StatesHasRemhitState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_REMHIT); }
+int StatesHasDamblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_DAMBLUE); }
+int StatesHasDamredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_DAMRED); }
+int StatesHasAttblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ATTBLUE); }
+int StatesHasAttredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ATTRED); }
+int StatesHasRestrictState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RESTRICT); }
+int StatesHasArmblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ARMBLUE); }
+int StatesHasRfblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RFBLUE); }
+int StatesHasRcblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RCBLUE); }
+int StatesHasRlblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RLBLUE); }
+int StatesHasRpblueState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RPBLUE); }
+int StatesHasArmredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_ARMRED); }
+int StatesHasRfredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RFRED); }
+int StatesHasRcredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RCRED); }
+int StatesHasRlredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RLRED); }
+int StatesHasRpredState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_RPRED); }
+int StatesHasExpState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_EXP); }
+int StatesHasShatterState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_SHATTER); }
+int StatesHasLifeState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_LIFE); }
+int StatesHasUdeadState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_UDEAD); }
+int StatesHasGreenState(const Unit* unit) { return sHasFlag(unit, STATES_FLAG_GREEN); }

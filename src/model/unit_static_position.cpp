@@ -6,7 +6,8 @@ namespace
 {
 const StaticPosition* sPosition(const Unit* unit)
 {
-    if (!unit || !UnitsIsStaticType(unit->unitType)) return nullptr;
+    if (!unit || !UnitsIsStaticType(unit->unitType))
+        return nullptr;
     return static_cast<const StaticPosition*>(unit->position);
 }
 } // namespace

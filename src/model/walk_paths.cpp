@@ -16,9 +16,8 @@
 namespace
 {
 constexpr std::uint8_t APPROX[8][8] = {
-    {0, 0, 0, 1, 3, 5, 7, 9},   {0, 0, 1, 2, 3, 5, 7, 9},     {0, 1, 1, 3, 4, 6, 8, 9},
-    {1, 2, 3, 3, 5, 6, 8, 9},   {3, 3, 4, 5, 6, 7, 8, 10},    {5, 5, 6, 6, 7, 8, 9, 10},
-    {7, 7, 8, 8, 8, 9, 11, 11}, {9, 9, 9, 9, 10, 10, 11, 12},
+    {0, 0, 0, 1, 3, 5, 7, 9},  {0, 0, 1, 2, 3, 5, 7, 9},  {0, 1, 1, 3, 4, 6, 8, 9},   {1, 2, 3, 3, 5, 6, 8, 9},
+    {3, 3, 4, 5, 6, 7, 8, 10}, {5, 5, 6, 6, 7, 8, 9, 10}, {7, 7, 8, 8, 8, 9, 11, 11}, {9, 9, 9, 9, 10, 10, 11, 12},
 };
 
 bool Blocked(const PathRequest& r, std::int32_t x, std::int32_t y)
@@ -29,7 +28,8 @@ bool Blocked(const PathRequest& r, std::int32_t x, std::int32_t y)
 // Appends a point; false when the path is full.
 bool Record(PathRequest* r, std::int32_t* count, std::int32_t x, std::int32_t y)
 {
-    if (*count >= PATH_MAX_POINTS) return false;
+    if (*count >= PATH_MAX_POINTS)
+        return false;
     r->path->points[(*count)++] = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
     return true;
 }
@@ -50,21 +50,25 @@ void GreedyWalk(PathRequest* r, std::int32_t* count, std::int32_t x, std::int32_
         for (int i = 0; i < 3 && chosen == PATH_NO_DIRECTION; ++i)
         {
             const std::int32_t d = (row[i] + rotation) & 7;
-            if (!Blocked(*r, x + PATH_DIR_DX[d], y + PATH_DIR_DY[d])) chosen = d;
+            if (!Blocked(*r, x + PATH_DIR_DX[d], y + PATH_DIR_DY[d]))
+                chosen = d;
         }
-        if (chosen == PATH_NO_DIRECTION) break;
-        if (previous != PATH_NO_DIRECTION && chosen == ((previous + 4) & 7)) break;
+        if (chosen == PATH_NO_DIRECTION)
+            break;
+        if (previous != PATH_NO_DIRECTION && chosen == ((previous + 4) & 7))
+            break;
         const bool turn = previous == PATH_NO_DIRECTION ? recordFirstTurn : chosen != previous;
         if (turn && !(x == r->startX && y == r->startY && !recordFirstTurn))
-            if (!Record(r, count, x, y)) return;
+            if (!Record(r, count, x, y))
+                return;
         previous = chosen;
         x += PATH_DIR_DX[chosen];
         y += PATH_DIR_DY[chosen];
         ++steps;
     }
-    const bool endsThere =
-        *count > 0 && r->path->points[*count - 1].x == x && r->path->points[*count - 1].y == y;
-    if (steps > 0 && !endsThere) Record(r, count, x, y);
+    const bool endsThere = *count > 0 && r->path->points[*count - 1].x == x && r->path->points[*count - 1].y == y;
+    if (steps > 0 && !endsThere)
+        Record(r, count, x, y);
 }
 
 void DropSamePointAsStart(PathRequest* r, std::int32_t* count)
@@ -81,7 +85,8 @@ void DropSamePointAsStart(PathRequest* r, std::int32_t* count)
 std::int32_t PathApproxDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
     const std::int32_t ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
-    if (ax > 7 || ay > 7) return ax > ay ? ay + 2 * ax : ax + 2 * ay;
+    if (ax > 7 || ay > 7)
+        return ax > ay ? ay + 2 * ax : ax + 2 * ay;
     return APPROX[ay][ax];
 }
 
@@ -116,7 +121,8 @@ int PathWalkLine(const PathRequest& r, PathCell* point, PathCell start)
     std::int32_t error = minorCount;
     for (;;)
     {
-        if (*major == majorEnd) return 1;
+        if (*major == majorEnd)
+            return 1;
         const PathCell before{x, y};
         *major += majorStep;
         if (Blocked(r, x, y))
@@ -143,7 +149,8 @@ int PathTraceStraight(const PathRequest& r, PathCell* point)
     MX_CHECK(point->x != 0 && point->y != 0);
     const DynamicPath* path = r.path;
     MX_CHECK(path && path->type != 4);
-    if (path->unit) MX_CHECK(path->unit->unitType == UNIT_PLAYER || path->unit->unitType == UNIT_MONSTER);
+    if (path->unit)
+        MX_CHECK(path->unit->unitType == UNIT_PLAYER || path->unit->unitType == UNIT_MONSTER);
     if (path->velocity == 0)
     {
         *point = {r.startX, r.startY};
@@ -162,7 +169,8 @@ std::int32_t PathMethodWalk(PathRequest* r)
     std::int32_t count = 0;
     r->path->pointIndex = 0;
     PathCell p{r->targetX, r->targetY};
-    if (p.x == 0 || p.y == 0) return 0;
+    if (p.x == 0 || p.y == 0)
+        return 0;
     if (PathTraceStraight(*r, &p))
     {
         Record(r, &count, p.x, p.y);
@@ -174,7 +182,8 @@ std::int32_t PathMethodWalk(PathRequest* r)
         DropSamePointAsStart(r, &count);
         return count;
     }
-    if (!(p.x == r->startX && p.y == r->startY)) Record(r, &count, p.x, p.y);
+    if (!(p.x == r->startX && p.y == r->startY))
+        Record(r, &count, p.x, p.y);
     GreedyWalk(r, &count, p.x, p.y, 0, false);
     return count;
 }
@@ -199,7 +208,8 @@ std::int32_t PathMethodFlee(PathRequest* r)
     path->pointCount = 0;
     path->rotation = -4;
     std::int32_t total = PathWalkRotated(r);
-    if (total == 0) return 0;
+    if (total == 0)
+        return 0;
     path->rotation = -2;
     std::int32_t more = PathWalkRotated(r);
     if (more == total)
@@ -223,19 +233,24 @@ std::int32_t PathMethodPlayer(PathRequest* r)
             return n;
     }
     const std::int32_t dx = r->targetX - r->startX, dy = r->targetY - r->startY;
-    if (dx * dx + dy * dy > 324) return n;
+    if (dx * dx + dy * dy > 324)
+        return n;
     const std::int32_t m = PathSearchAStar(r);
-    if (m > 0) return m;
-    if (n == 0) return 0;
+    if (m > 0)
+        return m;
+    if (n == 0)
+        return 0;
     return PathMethodWalk(r);
 }
 
 std::int32_t PathMethodStraightTarget(PathRequest* r)
 {
     PathCell p{r->targetX, r->targetY};
-    if (p.x == 0 || p.y == 0) return 0;
+    if (p.x == 0 || p.y == 0)
+        return 0;
     PathTraceStraight(*r, &p);
-    if (p.x == r->startX && p.y == r->startY) return 0;
+    if (p.x == r->startX && p.y == r->startY)
+        return 0;
     r->path->points[0] = {static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y)};
     return 1;
 }
@@ -262,13 +277,15 @@ std::int32_t PathMethodMoveAway(PathRequest* r)
                            dy = r->startY - UnitsGetY(path->targetUnit);
         const std::int32_t m = std::max(std::abs(dx), std::abs(dy));
         p = {r->startX, r->startY};
-        if (m != 0) p = {r->startX + dx * radius / m, r->startY + dy * radius / m};
+        if (m != 0)
+            p = {r->startX + dx * radius / m, r->startY + dy * radius / m};
     }
     PathWalkLine(*r, &p, {r->startX, r->startY});
     PathSetTarget(path, p.x, p.y);
     r->targetX = static_cast<std::uint16_t>(p.x);
     r->targetY = static_cast<std::uint16_t>(p.y);
-    if (p.x == r->startX && p.y == r->startY) return 0;
+    if (p.x == r->startX && p.y == r->startY)
+        return 0;
     path->points[0] = {static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y)};
     return 1;
 }
@@ -281,15 +298,13 @@ constexpr std::int32_t WF_DY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr std::int32_t WF_AFTER[2][8] = {{6, 6, 0, 0, 2, 2, 4, 4}, {2, 2, 4, 4, 6, 6, 0, 0}};
 constexpr std::int32_t WF_BLOCKED[2][8] = {{2, 2, 4, 4, 6, 6, 0, 0}, {6, 0, 0, 2, 2, 4, 4, 6}};
 
-bool Same(PathCell a, PathCell b)
-{
-    return a.x == b.x && a.y == b.y;
-}
+bool Same(PathCell a, PathCell b) { return a.x == b.x && a.y == b.y; }
 
 std::int32_t WfDirection(PathCell from, PathCell to)
 {
     for (std::int32_t d = 0; d < 8; ++d)
-        if (from.x + WF_DX[d] == to.x && from.y + WF_DY[d] == to.y) return d;
+        if (from.x + WF_DX[d] == to.x && from.y + WF_DY[d] == to.y)
+            return d;
     return 0;
 }
 
@@ -318,8 +333,8 @@ enum class Detour
 // Two tracers walk round the obstacle at line[i] from the cell before it, one on each hand,
 // until one finds its way back onto the line. Returns the cells now standing in for the
 // line from i (0: the line ends at i).
-std::int32_t WallFollowDetour(const PathRequest& r, std::vector<PathCell>& line, std::int32_t i,
-                              PathCell prev, std::int32_t budget, std::int32_t lineDirection)
+std::int32_t WallFollowDetour(const PathRequest& r, std::vector<PathCell>& line, std::int32_t i, PathCell prev,
+                              std::int32_t budget, std::int32_t lineDirection)
 {
     const std::int32_t d = WfDirection(prev, line[static_cast<std::size_t>(i)]);
     Tracer tracers[2] = {{prev, (d + 1) & 7, {}}, {prev, (d + 7) & 7, {}}};
@@ -333,7 +348,8 @@ std::int32_t WallFollowDetour(const PathRequest& r, std::vector<PathCell>& line,
         for (; tries < 4; ++tries)
         {
             next = {t.at.x + WF_DX[t.direction], t.at.y + WF_DY[t.direction]};
-            if (!Blocked(r, next.x, next.y)) break;
+            if (!Blocked(r, next.x, next.y))
+                break;
             t.direction = WF_BLOCKED[which][t.direction];
         }
         if (tries == 4)
@@ -347,7 +363,8 @@ std::int32_t WallFollowDetour(const PathRequest& r, std::vector<PathCell>& line,
         const std::int32_t count = static_cast<std::int32_t>(line.size());
         if (k > 0 && i + k - 1 < count && Same(line[static_cast<std::size_t>(i + k - 1)], next))
         {
-            if (static_cast<std::int32_t>(t.cells.size()) >= budget) return Detour::Failed;
+            if (static_cast<std::int32_t>(t.cells.size()) >= budget)
+                return Detour::Failed;
             t.cells.push_back(next);
             line.erase(line.begin() + i, line.begin() + i + k);
             line.insert(line.begin() + i, t.cells.begin(), t.cells.end());
@@ -365,7 +382,8 @@ std::int32_t WallFollowDetour(const PathRequest& r, std::vector<PathCell>& line,
         t.cells.push_back(next);
         t.at = next;
         t.direction = WF_AFTER[which][t.direction];
-        if (budget - 1 - count <= static_cast<std::int32_t>(t.cells.size())) t.done = true;
+        if (budget - 1 - count <= static_cast<std::int32_t>(t.cells.size()))
+            t.done = true;
         return Detour::Going;
     };
     int which = 0;
@@ -373,12 +391,17 @@ std::int32_t WallFollowDetour(const PathRequest& r, std::vector<PathCell>& line,
     for (int moves = 0; moves < 4 * PATH_MAX_POINTS + 16; ++moves)
     {
         const Detour state = move(which);
-        if (state == Detour::Rejoined) return result;
-        if (state == Detour::Failed) return 0;
-        if (tracers[0].done || tracers[1].done) break;
-        if (tracers[which].met < 0) which = 1 - which;
+        if (state == Detour::Rejoined)
+            return result;
+        if (state == Detour::Failed)
+            return 0;
+        if (tracers[0].done || tracers[1].done)
+            break;
+        if (tracers[which].met < 0)
+            which = 1 - which;
     }
-    if (budget > 80) return 0;
+    if (budget > 80)
+        return 0;
     const Tracer& one = tracers[0];
     const Tracer& two = tracers[1];
     const Tracer* chosen = nullptr;
@@ -412,7 +435,8 @@ std::int32_t CompressCells(PathRequest* r, const std::vector<PathCell>& cells)
             ++run;
         else if (run > 0 || sx == prevX || sy == prevY)
         {
-            if (!Record(r, &count, cells[j - 1].x, cells[j - 1].y)) return 0;
+            if (!Record(r, &count, cells[j - 1].x, cells[j - 1].y))
+                return 0;
             run = 0;
             prevX = sx, prevY = sy;
         }
@@ -423,7 +447,8 @@ std::int32_t CompressCells(PathRequest* r, const std::vector<PathCell>& cells)
             run = 1;
         }
     }
-    if (!Record(r, &count, cells.back().x, cells.back().y)) return 0;
+    if (!Record(r, &count, cells.back().x, cells.back().y))
+        return 0;
     return count;
 }
 } // namespace
@@ -432,12 +457,13 @@ std::int32_t PathMethodWallFollow(PathRequest* r)
 {
     const DynamicPath* path = r->path;
     std::int32_t limit = path->baseStepLimit;
-    if (path->targetUnit && limit < 40) limit = 40;
+    if (path->targetUnit && limit < 40)
+        limit = 40;
     const std::int32_t dx = r->targetX - r->startX, dy = r->targetY - r->startY;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
-    const std::int32_t major = xMajor ? std::abs(dx) : std::abs(dy),
-                       minor = xMajor ? std::abs(dy) : std::abs(dx);
-    if (major == 0 || major > limit - 1) return 0;
+    const std::int32_t major = xMajor ? std::abs(dx) : std::abs(dy), minor = xMajor ? std::abs(dy) : std::abs(dx);
+    if (major == 0 || major > limit - 1)
+        return 0;
     const std::int32_t sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1, sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
     const std::int32_t lineDirection = xMajor ? (sMajor > 0 ? 1 : 3) : (sMajor > 0 ? 2 : 0);
     std::vector<PathCell> line;
@@ -454,7 +480,8 @@ std::int32_t PathMethodWallFollow(PathRequest* r)
         }
         line.push_back({x, y});
     }
-    if (line.size() <= 2) return 0;
+    if (line.size() <= 2)
+        return 0;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(line.size());)
     {
         const PathCell cell = line[static_cast<std::size_t>(i)];
@@ -472,6 +499,7 @@ std::int32_t PathMethodWallFollow(PathRequest* r)
         }
         i += took;
     }
-    if (line.size() <= 2) return 0;
+    if (line.size() <= 2)
+        return 0;
     return CompressCells(r, line);
 }

@@ -141,8 +141,9 @@ int sFeedFrames(NetClientStream* stream, NetReceiveBuffer* rb)
         }
         if (stream->pending - at < frame)
             break;
-        const std::size_t n = HuffmanDecompress(rb->data + rb->fill, static_cast<std::size_t>(NET_RECEIVE_BUFFER - rb->fill),
-                                                f + header, static_cast<std::size_t>(frame - header));
+        const std::size_t n =
+            HuffmanDecompress(rb->data + rb->fill, static_cast<std::size_t>(NET_RECEIVE_BUFFER - rb->fill),
+                              f + header, static_cast<std::size_t>(frame - header));
         result = static_cast<int>(n);
         at += frame;
         if (n == 0)
@@ -290,7 +291,8 @@ DWORD ClientThread(void*)
             LeaveCriticalSection(NetGetPacketLock());
             continue;
         }
-        const int result = n <= 0 ? static_cast<int>(n) : NetClientFeed(&sNetClientState.stream, chunk, static_cast<int>(n));
+        const int result =
+            n <= 0 ? static_cast<int>(n) : NetClientFeed(&sNetClientState.stream, chunk, static_cast<int>(n));
         if (result <= 0)
             NetStore(sNetClientState.connected, 0);
         LeaveCriticalSection(NetGetPacketLock());
@@ -327,7 +329,8 @@ void NetClientDeliverLocal(const std::uint8_t* data, int length)
         int packet = 0;
         MX_CHECK(NetServerPacketLength(data + at, static_cast<std::size_t>(length - at), &packet));
         MX_CHECK(packet >= 1 && packet <= length - at && data[at] <= NET_SYSTEM_LAST);
-        NetAppendPacket(data[at] < NET_SYSTEM_FIRST ? NetGetGameList() : NetGetSystemList(), data + at, packet, tick);
+        NetAppendPacket(data[at] < NET_SYSTEM_FIRST ? NetGetGameList() : NetGetSystemList(), data + at, packet,
+                        tick);
         at += packet;
     }
     LeaveCriticalSection(NetGetPacketLock());

@@ -77,10 +77,7 @@ enum LengthResult
     LENGTH_OK = 1,
 };
 
-int sWord(const std::uint8_t* p)
-{
-    return p[0] | (p[1] << 8);
-}
+int sWord(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // Length of a NUL-terminated string at offset, or -1 when its terminator is not present.
 int sStringLength(const std::uint8_t* data, std::size_t available, std::size_t offset)
@@ -269,40 +266,22 @@ static int sClientMeasure(const std::uint8_t* data, std::size_t available, int* 
     return LENGTH_OK;
 }
 
-void NetSetMode(std::int32_t mode)
-{
-    sNetCoreState.mode = mode;
-}
+void NetSetMode(std::int32_t mode) { sNetCoreState.mode = mode; }
 
-std::int32_t NetGetMode()
-{
-    return sNetCoreState.mode;
-}
+std::int32_t NetGetMode() { return sNetCoreState.mode; }
 
 bool NetIsInProcess()
 {
     return sNetCoreState.mode == NET_MODE_IN_PROCESS || sNetCoreState.mode == NET_MODE_IN_PROCESS_DELAYED;
 }
 
-void NetSetServerPort(std::uint16_t port)
-{
-    sNetCoreState.port = port;
-}
+void NetSetServerPort(std::uint16_t port) { sNetCoreState.port = port; }
 
-std::uint16_t NetGetServerPort()
-{
-    return sNetCoreState.port;
-}
+std::uint16_t NetGetServerPort() { return sNetCoreState.port; }
 
-void NetSetListenAddress(std::uint32_t address)
-{
-    sNetCoreState.listenAddress = address;
-}
+void NetSetListenAddress(std::uint32_t address) { sNetCoreState.listenAddress = address; }
 
-std::uint32_t NetGetListenAddress()
-{
-    return sNetCoreState.listenAddress;
-}
+std::uint32_t NetGetListenAddress() { return sNetCoreState.listenAddress; }
 
 int NetServerPacketLength(const std::uint8_t* data, std::size_t available, int* length)
 {
@@ -364,20 +343,11 @@ void NetDeletePacketLock()
     sNetCoreState.lockReady = false;
 }
 
-CRITICAL_SECTION* NetGetPacketLock()
-{
-    return &sNetCoreState.packetLock;
-}
+CRITICAL_SECTION* NetGetPacketLock() { return &sNetCoreState.packetLock; }
 
-NetPacketNode** NetGetGameList()
-{
-    return &sNetCoreState.gameList;
-}
+NetPacketNode** NetGetGameList() { return &sNetCoreState.gameList; }
 
-NetPacketNode** NetGetSystemList()
-{
-    return &sNetCoreState.systemList;
-}
+NetPacketNode** NetGetSystemList() { return &sNetCoreState.systemList; }
 
 void NetAppendPacket(NetPacketNode** list, const std::uint8_t* data, int length, std::uint32_t arrivalTick)
 {
@@ -414,10 +384,7 @@ int NetPopPacket(NetPacketNode** list, void* buffer, int size)
     return length;
 }
 
-int NetClientPopGamePacket(void* buffer, int size)
-{
-    return NetPopPacket(&sNetCoreState.gameList, buffer, size);
-}
+int NetClientPopGamePacket(void* buffer, int size) { return NetPopPacket(&sNetCoreState.gameList, buffer, size); }
 
 int NetClientPopSystemPacket(void* buffer, int size)
 {
@@ -440,7 +407,4 @@ int NetFreePacketList(NetPacketNode** list)
     return 1;
 }
 
-int NetGetLastSocketError()
-{
-    return errno;
-}
+int NetGetLastSocketError() { return errno; }

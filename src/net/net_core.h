@@ -18,7 +18,7 @@ enum NetMode : std::int32_t
 inline constexpr int NET_MAX_PACKET = 516;
 // A frame: a one- or two-byte length, then the compressed packet.
 inline constexpr int NET_MAX_COMPRESSED = 1032;
-inline constexpr int NET_MAX_FRAME = NET_MAX_COMPRESSED + 2;             // 1034
+inline constexpr int NET_MAX_FRAME = NET_MAX_COMPRESSED + 2; // 1034
 inline constexpr int NET_FRAME_ONE_BYTE_MAX = 239;
 inline constexpr std::uint16_t NET_DEFAULT_PORT = 4000;
 inline constexpr std::uint32_t NET_HOLD_MS = 500; // visibility delay of the delayed mode
@@ -64,7 +64,8 @@ std::uint32_t NetGetListenAddress();
 int NetServerPacketLength(const std::uint8_t* data, std::size_t available, int* length);
 int NetClientPacketLength(const std::uint8_t* data, std::size_t available, int* length);
 int NetServerValidatePacket(const std::uint8_t* data, std::size_t available, int* length, int* skip, int* queue,
-                            int* weight, std::int32_t clientId, std::uint32_t clientValue, std::uint32_t clientAddress);
+                            int* weight, std::int32_t clientId, std::uint32_t clientValue,
+                            std::uint32_t clientAddress);
 
 // The internal measure behind NetServerPacketLength: -1 when no further bytes can make the
 // packet measurable (an id without a length, or a computed length below 1), 0 when more bytes

@@ -72,10 +72,7 @@ QSrvObject* NetServerCreate(std::int32_t mode, int flag)
     return server;
 }
 
-QSrvObject* NetServerGet()
-{
-    return sNetServerState.server;
-}
+QSrvObject* NetServerGet() { return sNetServerState.server; }
 
 int NetServerBuildFrame(const std::uint8_t* data, int length, std::uint8_t* out)
 {
@@ -130,20 +127,11 @@ int NetServerReceiveLocal(const std::uint8_t* data, int length)
     return QSrvEnqueuePacket(sNetServerState.server, data, length, 0);
 }
 
-int NetServerPopPacketQ0(void* buffer, int size)
-{
-    return QSrvPopPacket(sNetServerState.server, 0, buffer, size);
-}
+int NetServerPopPacketQ0(void* buffer, int size) { return QSrvPopPacket(sNetServerState.server, 0, buffer, size); }
 
-int NetServerPopPacketQ1(void* buffer, int size)
-{
-    return QSrvPopPacket(sNetServerState.server, 1, buffer, size);
-}
+int NetServerPopPacketQ1(void* buffer, int size) { return QSrvPopPacket(sNetServerState.server, 1, buffer, size); }
 
-int NetServerPopPacketQ2(void* buffer, int size)
-{
-    return QSrvPopPacket(sNetServerState.server, 2, buffer, size);
-}
+int NetServerPopPacketQ2(void* buffer, int size) { return QSrvPopPacket(sNetServerState.server, 2, buffer, size); }
 
 void NetServerShutdown()
 {
@@ -161,10 +149,7 @@ void NetServerSetMaxConnectionsPerAddress(std::int32_t limit)
     QSrvSetMaxConnectionsPerAddress(sNetServerState.server, limit);
 }
 
-void NetServerEnableHackList(int on)
-{
-    QSrvEnableHackList(sNetServerState.server, on);
-}
+void NetServerEnableHackList(int on) { QSrvEnableHackList(sNetServerState.server, on); }
 
 void NetServerGetClientIpText(std::int32_t clientId, char* buffer, int size)
 {
@@ -176,15 +161,9 @@ void NetServerHackList(std::int32_t clientId, const char* file, int line)
     QSHackList(sNetServerState.server, clientId, file, line);
 }
 
-void NetServerCloseClient(std::int32_t clientId)
-{
-    QSrvCloseClient(sNetServerState.server, clientId);
-}
+void NetServerCloseClient(std::int32_t clientId) { QSrvCloseClient(sNetServerState.server, clientId); }
 
-void NetServerSetSpareValue(std::uint32_t value)
-{
-    QSrvSetSpareValue(sNetServerState.server, value);
-}
+void NetServerSetSpareValue(std::uint32_t value) { QSrvSetSpareValue(sNetServerState.server, value); }
 
 void NetServerSetClientData(std::int32_t clientId, std::uint32_t value)
 {

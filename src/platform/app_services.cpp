@@ -102,7 +102,8 @@ int MacOpenURL(const char* text)
     return MacLaunchURL(text, text ? static_cast<int>(std::strlen(text)) : 0, sOpenURLPrelaunch, nullptr);
 }
 
-int MacWriteFileImage(const FSSpec* location, const std::uint8_t* data, std::size_t size, int fork, int trailerFlag)
+int MacWriteFileImage(const FSSpec* location, const std::uint8_t* data, std::size_t size, int fork,
+                      int trailerFlag)
 {
     if (!location || (!data && size))
         return MAC_PARAM_ERR;
@@ -163,7 +164,8 @@ int MacWriteFileCreatingFolders(const unsigned char* path, const std::uint8_t* d
         return MAC_PARAM_ERR;
     std::string text(reinterpret_cast<const char*>(path + 1), path[0]);
     char root[EMU_POSIX_PATH_SIZE];
-    if (EmuGetFolderPosixPath(base ? EMU_FOLDER_TEMPORARY : EMU_FOLDER_PROGRAM, TRUE, root, sizeof root) != MAC_NO_ERR)
+    if (EmuGetFolderPosixPath(base ? EMU_FOLDER_TEMPORARY : EMU_FOLDER_PROGRAM, TRUE, root, sizeof root) !=
+        MAC_NO_ERR)
         return MAC_DIR_NF_ERR;
     std::string folder = root;
     std::size_t start = 0;
@@ -265,7 +267,8 @@ int MacResolveAlias(FSSpec* location, bool* isFolder, bool* wasAlias)
         *isFolder = S_ISDIR(st.st_mode);
     const char* slash = std::strrchr(resolved, '/');
     std::string folder(resolved, slash && slash != resolved ? static_cast<std::size_t>(slash - resolved) : 1);
-    if (folder.size() >= sizeof location->folder || std::strlen(slash ? slash + 1 : resolved) >= sizeof location->name)
+    if (folder.size() >= sizeof location->folder ||
+        std::strlen(slash ? slash + 1 : resolved) >= sizeof location->name)
         return MAC_PARAM_ERR;
     const char* leaf = slash ? slash + 1 : resolved;
     std::memcpy(location->folder, folder.c_str(), folder.size() + 1);

@@ -40,7 +40,8 @@ inline constexpr std::uint32_t TRAILER_DATES = 4;
 inline constexpr std::uint32_t TRAILER_FINDER_FLAGS = 8;
 
 // Result MAC_NO_ERR, -1 when fewer bytes were written than asked, or a file-system error.
-int MacWriteFileImage(const FSSpec* location, const std::uint8_t* data, std::size_t size, int fork, int trailerFlag);
+int MacWriteFileImage(const FSSpec* location, const std::uint8_t* data, std::size_t size, int fork,
+                      int trailerFlag);
 // The path is a length-prefixed string of ':'-separated names below the temporary folder
 // (base non-zero) or the program folder. Names that could leave that folder ("." or "..",
 // or holding '/') are refused with MAC_PARAM_ERR: the path comes with a received file.

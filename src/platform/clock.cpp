@@ -29,7 +29,10 @@ std::uint64_t sMicroseconds()
     return std::uint64_t(ts.tv_sec) * 1000000u + std::uint64_t(ts.tv_nsec) / 1000u;
 }
 
-std::uint64_t sFileTimeValue(const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+std::uint64_t sFileTimeValue(const FILETIME& t)
+{
+    return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
 
 void sSetFileTime(FILETIME* out, std::uint64_t v)
 {

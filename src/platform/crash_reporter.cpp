@@ -111,7 +111,8 @@ std::size_t sFormatV(char* out, std::size_t size, const char* format, va_list ar
         }
         switch (*f)
         {
-        case 's': {
+        case 's':
+        {
             const char* s = va_arg(args, const char*);
             s = s ? s : "(null)";
             int n = static_cast<int>(std::strlen(s));
@@ -125,15 +126,17 @@ std::size_t sFormatV(char* out, std::size_t size, const char* format, va_list ar
             o.put(static_cast<char>(va_arg(args, int)));
             break;
         case 'd':
-        case 'i': {
+        case 'i':
+        {
             long long v = longs ? va_arg(args, long long) : va_arg(args, int);
-            sNumber(o, v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v), 10, false,
-                    width, pad, v < 0);
+            sNumber(o, v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v), 10,
+                    false, width, pad, v < 0);
             break;
         }
         case 'u':
         case 'x':
-        case 'X': {
+        case 'X':
+        {
             unsigned long long v = longs ? va_arg(args, unsigned long long) : va_arg(args, unsigned);
             sNumber(o, v, *f == 'u' ? 10 : 16, *f == 'X', width, pad, false);
             break;
@@ -212,14 +215,22 @@ const char* sSignalName(int signal)
 {
     switch (signal)
     {
-    case SIGSEGV: return "SIGSEGV (invalid memory access)";
-    case SIGBUS: return "SIGBUS (bus error)";
-    case SIGILL: return "SIGILL (illegal instruction)";
-    case SIGFPE: return "SIGFPE (arithmetic exception)";
-    case SIGABRT: return "SIGABRT (abort)";
-    case SIGTRAP: return "SIGTRAP (trap)";
-    case SIGSYS: return "SIGSYS (bad system call)";
-    default: return "fatal signal";
+    case SIGSEGV:
+        return "SIGSEGV (invalid memory access)";
+    case SIGBUS:
+        return "SIGBUS (bus error)";
+    case SIGILL:
+        return "SIGILL (illegal instruction)";
+    case SIGFPE:
+        return "SIGFPE (arithmetic exception)";
+    case SIGABRT:
+        return "SIGABRT (abort)";
+    case SIGTRAP:
+        return "SIGTRAP (trap)";
+    case SIGSYS:
+        return "SIGSYS (bad system call)";
+    default:
+        return "fatal signal";
     }
 }
 
@@ -372,9 +383,9 @@ bool Report::Open(const char* fileName)
     std::int64_t year;
     unsigned month, day;
     EmuCivilFromDays(days, &year, &month, &day);
-    FormatSafe(folder_, sizeof folder_, "%s/%04d-%02d-%02d %02d.%02d.%02d", sCrashState.root, static_cast<int>(year),
-               static_cast<int>(month), static_cast<int>(day), static_cast<int>(rest / 3600),
-               static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+    FormatSafe(folder_, sizeof folder_, "%s/%04d-%02d-%02d %02d.%02d.%02d", sCrashState.root,
+               static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
+               static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
     // A second report in the same second gets a folder of its own rather than replacing the first.
     std::size_t base = std::strlen(folder_);
     for (int n = 2; mkdir(folder_, 0700) != 0 && errno == EEXIST && n < 100; ++n)
@@ -482,9 +493,9 @@ void WriteRegisters(ThreadId thread, Writer writer, void* context)
     {
         const char* name;
         int index;
-    } kRegisters[] = {{"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI},
-                      {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP}, {"r8", REG_R8},   {"r9", REG_R9},
-                      {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13}, {"r14", REG_R14},
+    } kRegisters[] = {{"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX},   {"rdx", REG_RDX}, {"rsi", REG_RSI},
+                      {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP},   {"r8", REG_R8},   {"r9", REG_R9},
+                      {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12},   {"r13", REG_R13}, {"r14", REG_R14},
                       {"r15", REG_R15}, {"rip", REG_RIP}, {"eflags", REG_EFL}};
     for (const auto& r : kRegisters)
         sEmit(writer, context, "%10s : 0x%016llx\n", r.name,

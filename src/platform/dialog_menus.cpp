@@ -32,7 +32,8 @@ void MacUpdateMenus(void* dialog, void* owner, DialogMenuState* state, const Dia
     {
         // Bits 0-13 of the first menu are saved; its items are disabled, the menu itself stays.
         state->flags = static_cast<std::uint16_t>((state->flags & 0xC000u) | (first->enabled & 0x3FFFu));
-        int n = state->firstMenuItemsToDisable < first->itemCount ? state->firstMenuItemsToDisable : first->itemCount;
+        int n =
+            state->firstMenuItemsToDisable < first->itemCount ? state->firstMenuItemsToDisable : first->itemCount;
         if (n > kFirstMenuHandled)
             n = kFirstMenuHandled;
         for (int i = 1; i <= n; ++i)
@@ -84,8 +85,8 @@ void MacUpdateEditMenu(void* dialog, DialogMenuState* state, const DialogTextFoc
     }
     else
     {
-        for (std::int16_t item : {state->cutItem, state->copyItem, state->clearItem, state->pasteItem,
-                                  state->selectAllItem})
+        for (std::int16_t item :
+             {state->cutItem, state->copyItem, state->clearItem, state->pasteItem, state->selectAllItem})
             sSet(edit, item, false);
     }
     bool menuOn = (state->flags & DIALOG_EDIT_MENU_ENABLED) != 0;

@@ -147,7 +147,8 @@ void SoundChannelCallback(SoundChannel*, const SoundCommand* command)
 
 SoundChannelSlot* sAcquire(IDirectSound* device, IDirectSoundBuffer* owner)
 {
-    auto take = [&](SoundChannelSlot* slots, int n, bool skipFlagged) -> SoundChannelSlot* {
+    auto take = [&](SoundChannelSlot* slots, int n, bool skipFlagged) -> SoundChannelSlot*
+    {
         for (int i = 0; i < n; ++i)
             if (!(skipFlagged && slots[i].flag) && slots[i].channel && !slots[i].owner)
             {
@@ -288,8 +289,7 @@ HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* description, IDirect
     // A format the mixer cannot play is refused here: its chunks would be skipped and a looping
     // buffer would queue the next one at once, for ever.
     const WAVEFORMATEX& f = b->format;
-    if (f.nSamplesPerSec > 0xFFFF ||
-        !SoundFormatPlayable(f.nChannels, f.wBitsPerSample, f.nSamplesPerSec << 16))
+    if (f.nSamplesPerSec > 0xFFFF || !SoundFormatPlayable(f.nChannels, f.wBitsPerSample, f.nSamplesPerSec << 16))
     {
         OutputDebugString("CreateSoundBuffer: format refused (%u channels, %u bits, %u Hz)\n",
                           unsigned(f.nChannels), unsigned(f.wBitsPerSample), unsigned(f.nSamplesPerSec));

@@ -151,9 +151,8 @@ void sRecomputeLines(HWND w, EditData* d, HDC dc)
         INT visible = d->length;
         while (visible > 0 && d->text[visible - 1] == ' ')
             --visible;
-        lines[0] =
-            TextLine{0, static_cast<DWORD>(visible), static_cast<DWORD>(sExtent(dc, d->text, visible)),
-                     static_cast<DWORD>(d->length), static_cast<DWORD>(sExtent(dc, d->text, d->length))};
+        lines[0] = TextLine{0, static_cast<DWORD>(visible), static_cast<DWORD>(sExtent(dc, d->text, visible)),
+                            static_cast<DWORD>(d->length), static_cast<DWORD>(sExtent(dc, d->text, d->length))};
     }
     EmuMemFree(d->lines);
     d->lines = lines;
@@ -507,8 +506,7 @@ LRESULT sKeyDown(HWND w, EditData* d, WPARAM key, LPARAM lParam)
         if (sMulti(d))
         {
             INT step = std::max(1, sVisibleLines(w, d) - 1);
-            if (sSetFirstLine(w, d,
-                              static_cast<std::int64_t>(d->firstLine) + (key == VK_PRIOR ? -step : step)))
+            if (sSetFirstLine(w, d, static_cast<std::int64_t>(d->firstLine) + (key == VK_PRIOR ? -step : step)))
                 InvalidateRect(w, nullptr, TRUE);
         }
         return 0;
@@ -674,8 +672,8 @@ void sDragTimer(HWND w, EditData* d)
 }
 
 // Draws one line's characters [from, to) at x, in the given colours.
-void sDrawRun(HDC dc, const EditData* d, const char* shown, INT lineStart, INT from, INT to, LONG y,
-              COLORREF text, COLORREF back)
+void sDrawRun(HDC dc, const EditData* d, const char* shown, INT lineStart, INT from, INT to, LONG y, COLORREF text,
+              COLORREF back)
 {
     if (to <= from)
         return;

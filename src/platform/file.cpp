@@ -47,24 +47,32 @@ DWORD sMapErrno(int error)
 {
     switch (error)
     {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return ERROR_BAD_PATHNAME;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ELOOP:
+        return ERROR_BAD_PATHNAME;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
     case EBUSY:
-    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
     case ENOMEM:
     case ENOSPC:
-    case EDQUOT: return ERROR_NOT_ENOUGH_MEMORY;
-    case EIO: return ERROR_NOT_READY;
+    case EDQUOT:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EIO:
+        return ERROR_NOT_READY;
     case ENXIO:
-    case ENODEV: return ERROR_INVALID_DRIVE;
-    default: return ERROR_OPEN_FAILED;
+    case ENODEV:
+        return ERROR_INVALID_DRIVE;
+    default:
+        return ERROR_OPEN_FAILED;
     }
 }
 
@@ -201,11 +209,20 @@ HANDLE CreateFile(const char* path, DWORD access, DWORD shareMode, const void* s
     }
     switch (creationDisposition)
     {
-    case CREATE_NEW: mode |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: mode |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: mode |= O_CREAT; break;
-    case TRUNCATE_EXISTING: mode |= O_TRUNC; break;
+    case CREATE_NEW:
+        mode |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        mode |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        mode |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        mode |= O_TRUNC;
+        break;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -676,9 +693,10 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
     std::memcpy(search->folder, folder, std::strlen(folder) + 1);
     search->count = static_cast<int>(names.size());
     search->index = 0;
-    search->names = names.empty() ? nullptr
-                                  : static_cast<char (*)[kFindNameSize]>(
-                                        EmuMemAllocOrExit(names.size() * kFindNameSize, false));
+    search->names =
+        names.empty()
+            ? nullptr
+            : static_cast<char(*)[kFindNameSize]>(EmuMemAllocOrExit(names.size() * kFindNameSize, false));
     for (std::size_t i = 0; i < names.size(); ++i)
         std::memcpy(search->names[i], names[i].c_str(), names[i].size() + 1);
 
@@ -978,10 +996,10 @@ void GetFileTypeOverrides(DWORD* creator, DWORD* type)
 
 DWORD FileTypeFromName(const char* name, DWORD* creator)
 {
-    constexpr DWORD kText = 0x54455854;      // 'TEXT'
+    constexpr DWORD kText = 0x54455854;       // 'TEXT'
     constexpr DWORD kTextEditor = 0x74747874; // 'ttxt'
-    constexpr DWORD kArchive = 0x5A4F5141;   // 'ZOQA'
-    constexpr DWORD kTemporary = 0x54454D50; // 'TEMP'
+    constexpr DWORD kArchive = 0x5A4F5141;    // 'ZOQA'
+    constexpr DWORD kTemporary = 0x54454D50;  // 'TEMP'
     const char* dot = name ? std::strrchr(name, '.') : nullptr;
     if (!dot)
         return 0;

@@ -60,7 +60,8 @@ DWORD sSystemPaletteIndex(int i) { return i < 10 ? static_cast<DWORD>(i) : stati
 GdiHeader* sHeader(HGDIOBJ h) { return h ? static_cast<GdiHeader*>(h->object) : nullptr; }
 
 // Objects are read through a lock held for the scope.
-template <typename T> struct Locked
+template <typename T>
+struct Locked
 {
     DWORD tag;
     HGDIOBJ handle;
@@ -122,8 +123,9 @@ bool sFaceMetrics(const char* face, LONG height, LONG* ascent, LONG* descent, LO
                                     {-13, 13, 3, 0}, {-10, 10, 3, 0}, {-9, 9, 3, 0}};
     bool sans = _stricmp(face, "Arial") == 0 || _stricmp(face, "Verdana") == 0;
     bool times = _stricmp(face, "Times New Roman") == 0;
-    for (const Row& r : sans ? std::span<const Row>(kSans) : times ? std::span<const Row>(kTimes)
-                                                                   : std::span<const Row>())
+    for (const Row& r : sans    ? std::span<const Row>(kSans)
+                        : times ? std::span<const Row>(kTimes)
+                                : std::span<const Row>())
         if (r.height == height)
         {
             *ascent = r.ascent;
@@ -525,7 +527,16 @@ COLORREF GetSysColor(INT index)
 {
     switch (index)
     {
-    case 1: case 6: case 7: case 8: case 9: case 16: case 18: case 19: case 21: case 23:
+    case 1:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 16:
+    case 18:
+    case 19:
+    case 21:
+    case 23:
         return RGB(0, 0, 0);
     case 13:
         return RGB(0, 0, 128);
@@ -622,7 +633,8 @@ DWORD MeasureTextLines(HDC dc, const char* text, DWORD length, LONG width, TextL
     GdiFont f;
     if (!text || !sDcFont(dc, &f))
         return 0;
-    auto paragraphEnd = [&](DWORD from) {
+    auto paragraphEnd = [&](DWORD from)
+    {
         DWORD e = from;
         while (e < length && text[e] != '\r' && text[e] != '\n')
             ++e;

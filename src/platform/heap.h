@@ -42,7 +42,10 @@ BOOL IsBadCodePtr(const void* p);
 BOOL IsBadReadPtr(const void* p, std::size_t size);
 
 inline void ZeroMemory(void* destination, std::size_t length) { std::memset(destination, 0, length); }
-inline void FillMemory(void* destination, std::size_t length, BYTE value) { std::memset(destination, value, length); }
+inline void FillMemory(void* destination, std::size_t length, BYTE value)
+{
+    std::memset(destination, value, length);
+}
 inline void CopyMemory(void* destination, const void* source, std::size_t length)
 {
     std::memcpy(destination, source, length);

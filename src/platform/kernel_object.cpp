@@ -58,7 +58,8 @@ bool sGrowTable()
     {
         if (sHandleTable.blocks[b].load(std::memory_order_relaxed))
             continue;
-        auto* block = static_cast<KernelObject*>(EmuMemAllocOrExit(sizeof(KernelObject) * HANDLE_TABLE_BLOCK, true));
+        auto* block =
+            static_cast<KernelObject*>(EmuMemAllocOrExit(sizeof(KernelObject) * HANDLE_TABLE_BLOCK, true));
         sHandleTable.blocks[b].store(block, std::memory_order_release);
     }
     for (DWORD i = first; i < target; ++i)
@@ -76,8 +77,8 @@ void sRegistryAdd(HANDLE handle)
     {
         WORD grown = r.capacity ? static_cast<WORD>(r.capacity + REGISTRY_GROWTH) : REGISTRY_FIRST_CAPACITY;
         // When the registry cannot grow the handle is simply not registered.
-        auto* entries = grown > r.capacity ? static_cast<HANDLE*>(EmuMemRealloc(r.entries, grown * sizeof(HANDLE)))
-                                           : nullptr;
+        auto* entries =
+            grown > r.capacity ? static_cast<HANDLE*>(EmuMemRealloc(r.entries, grown * sizeof(HANDLE))) : nullptr;
         if (!entries)
         {
             pthread_mutex_unlock(&r.lock);
@@ -105,7 +106,8 @@ void sRegistryRemove(HANDLE handle)
     pthread_mutex_unlock(&r.lock);
 }
 
-template <typename Match> HANDLE sRegistryFind(Match match)
+template <typename Match>
+HANDLE sRegistryFind(Match match)
 {
     HandleRegistry& r = sHandleRegistry;
     HANDLE found = 0;
@@ -256,25 +258,27 @@ void AbandonKernelObject(HANDLE handle)
 
 HANDLE FindThreadHandle(DWORD threadId)
 {
-    return sRegistryFind([threadId](const KernelObject& o)
-                         {
-                             // The thread writes its own id as it starts, while others may be searching.
-                             return o.kind == KERNEL_OBJECT_THREAD &&
-                                    __atomic_load_n(&o.threadId, __ATOMIC_SEQ_CST) == threadId;
-                         });
+    return sRegistryFind(
+        [threadId](const KernelObject& o)
+        {
+        // The thread writes its own id as it starts, while others may be searching.
+        return o.kind == KERNEL_OBJECT_THREAD && __atomic_load_n(&o.threadId, __ATOMIC_SEQ_CST) == threadId;
+    });
 }
 
 HANDLE FindModuleByProcess(const DWORD identity[2])
 {
     return sRegistryFind(
-        [identity](const KernelObject& o)
-        { return o.kind == KERNEL_OBJECT_MODULE && o.processId[0] == identity[0] && o.processId[1] == identity[1]; });
+        [identity](const KernelObject& o) {
+        return o.kind == KERNEL_OBJECT_MODULE && o.processId[0] == identity[0] && o.processId[1] == identity[1];
+    });
 }
 
 HANDLE FindModuleByPath(const char* path)
 {
-    return sRegistryFind([path](const KernelObject& o)
-                         { return o.kind == KERNEL_OBJECT_MODULE && o.modulePath && std::strcmp(o.modulePath, path) == 0; });
+    return sRegistryFind(
+        [path](const KernelObject& o)
+        { return o.kind == KERNEL_OBJECT_MODULE && o.modulePath && std::strcmp(o.modulePath, path) == 0; });
 }
 
 BOOL CloseHandle(HANDLE handle)

@@ -45,14 +45,14 @@ struct KernelObject
     BYTE manualReset;
 
     // file
-    char* filePath;          // owned host path, for the times applied at close
-    BYTE flushOnClose;       // set when the access includes writing
+    char* filePath;    // owned host path, for the times applied at close
+    BYTE flushOnClose; // set when the access includes writing
     BYTE resourceFork;
-    FILETIME fileTimes[3];   // creation, last access, last write recorded by SetFileTime; 0 when not
+    FILETIME fileTimes[3]; // creation, last access, last write recorded by SetFileTime; 0 when not
 
     // module
-    DWORD processId[2];      // only the process handle has one
-    char* modulePath;        // owned Windows-style path
+    DWORD processId[2]; // only the process handle has one
+    char* modulePath;   // owned Windows-style path
     void* dataResource;
 
     // thread

@@ -139,8 +139,8 @@ void EmuTranslateRawKey(MSG* msg, bool remove)
         else if (previous < KEY_COUNT_MAX)
             ++sKeyboardState.counts[v];
     }
-    LPARAM l = (down ? 0x10000 : 1) | (static_cast<LPARAM>(c) << 8) | (sIsExtended(k) ? 0x80 : 0) |
-               (previous ? 2 : 0);
+    LPARAM l =
+        (down ? 0x10000 : 1) | (static_cast<LPARAM>(c) << 8) | (sIsExtended(k) ? 0x80 : 0) | (previous ? 2 : 0);
     UINT message;
     if (!alt)
         message = down ? WM_KEYDOWN : WM_KEYUP;

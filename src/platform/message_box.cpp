@@ -24,8 +24,10 @@ struct ButtonTitles
 constexpr ButtonTitles kEnglish{"Yes", "No", "Ignore", "Abort", "Retry", "Cancel"};
 constexpr ButtonTitles kFrench{"Oui", "Non", "Ignorer", "Arr\xC3\xAAt", "Nouvelle Tentative", "Annuler"};
 constexpr ButtonTitles kGerman{"Ja", "Nein", "Ignorieren", "Abbrechen", "Wiederholung", "Abbrechen"};
-constexpr ButtonTitles kJapanese{"\xE3\x81\xAF\xE3\x81\x84", "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88",
-                                 "\xE7\x84\xA1\xE8\xA6\x96", "\xE4\xB8\xAD\xE6\xAD\xA2",
+constexpr ButtonTitles kJapanese{"\xE3\x81\xAF\xE3\x81\x84",
+                                 "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88",
+                                 "\xE7\x84\xA1\xE8\xA6\x96",
+                                 "\xE4\xB8\xAD\xE6\xAD\xA2",
                                  "\xE3\x83\xAA\xE3\x83\x88\xE3\x83\xA9\xE3\x82\xA4",
                                  "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB"};
 
@@ -33,10 +35,16 @@ const ButtonTitles& sTitles(int region)
 {
     switch (region)
     {
-    case 1: case 11: case 91: return kFrench;
-    case 3: return kGerman;
-    case 14: return kJapanese;
-    default: return kEnglish;
+    case 1:
+    case 11:
+    case 91:
+        return kFrench;
+    case 3:
+        return kGerman;
+    case 14:
+        return kJapanese;
+    default:
+        return kEnglish;
     }
 }
 
@@ -99,7 +107,8 @@ bool MacMessageBoxLayout(UINT type, int region, MessageBoxLayout* l)
         *l = {l->alertKind, {t.yes, t.no, nullptr}, {IDYES, IDNO, 0}, (type & MB_DEFBUTTON2) ? 2 : 1, 2};
         return true;
     case MB_RETRYCANCEL:
-        *l = {l->alertKind, {t.retry, t.cancel, nullptr}, {IDRETRY, IDCANCEL, 0}, (type & MB_DEFBUTTON2) ? 2 : 1, 2};
+        *l = {
+            l->alertKind, {t.retry, t.cancel, nullptr}, {IDRETRY, IDCANCEL, 0}, (type & MB_DEFBUTTON2) ? 2 : 1, 2};
         return true;
     default:
         return false;
@@ -146,7 +155,7 @@ int MacMessageBox(const char* text, const char* caption, UINT type)
             buttons[i].text = layout.buttons[i];
         }
         SDL_MessageBoxData data = {};
-        data.flags = layout.alertKind == 2 ? SDL_MESSAGEBOX_ERROR
+        data.flags = layout.alertKind == 2   ? SDL_MESSAGEBOX_ERROR
                      : layout.alertKind == 1 ? SDL_MESSAGEBOX_WARNING
                                              : SDL_MESSAGEBOX_INFORMATION;
         data.title = title.c_str();
@@ -162,7 +171,10 @@ int MacMessageBox(const char* text, const char* caption, UINT type)
     return result;
 }
 
-int MessageBox(HANDLE, const char* text, const char* caption, UINT type) { return MacMessageBox(text, caption, type); }
+int MessageBox(HANDLE, const char* text, const char* caption, UINT type)
+{
+    return MacMessageBox(text, caption, type);
+}
 
 void EmuDebuggerWrite(const char* text)
 {

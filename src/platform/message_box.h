@@ -16,8 +16,8 @@ inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
 inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_DEFBUTTON2 = 0x100;
 inline constexpr UINT MB_DEFBUTTON3 = 0x200;
-inline constexpr UINT MB_UTF8_TEXT = 0x10000;        // texts are UTF-8, not Windows Latin 1
-inline constexpr UINT MB_KEEP_SCREEN = 0x20000000;   // the mode hook is not told the alert has gone
+inline constexpr UINT MB_UTF8_TEXT = 0x10000;      // texts are UTF-8, not Windows Latin 1
+inline constexpr UINT MB_KEEP_SCREEN = 0x20000000; // the mode hook is not told the alert has gone
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -35,7 +35,7 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // What an alert would show, decided apart from showing it (tests read it).
 struct MessageBoxLayout
 {
-    int alertKind; // 0 note, 1 caution, 2 stop
+    int alertKind;          // 0 note, 1 caution, 2 stop
     const char* buttons[3]; // default, cancel, other; null when absent
     int results[3];
     int defaultButton; // 1 to 3

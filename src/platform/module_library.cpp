@@ -79,7 +79,8 @@ EmuResourceImage* sReadResourceImage(const char* posix)
     EmuResourceImage* image = nullptr;
     if (size >= 0 && static_cast<unsigned long>(size) <= EMU_RESOURCE_IMAGE_MAX)
     {
-        image = static_cast<EmuResourceImage*>(EmuMemAlloc(sizeof(EmuResourceImage) + static_cast<std::size_t>(size), 0));
+        image = static_cast<EmuResourceImage*>(
+            EmuMemAlloc(sizeof(EmuResourceImage) + static_cast<std::size_t>(size), 0));
         if (image)
         {
             image->size = static_cast<std::uint32_t>(size);
@@ -178,17 +179,28 @@ void* GetProcAddress(HMODULE module, const char* name)
     {
         switch (reinterpret_cast<std::uintptr_t>(name))
         {
-        case 2: return reinterpret_cast<void*>(&bind);
-        case 3: return reinterpret_cast<void*>(&close);
-        case 7: return reinterpret_cast<void*>(&gethostbyname);
-        case 9: return reinterpret_cast<void*>(&ByteSwap16);
-        case 17: return reinterpret_cast<void*>(&recvfrom);
-        case 20: return reinterpret_cast<void*>(&sendto);
-        case 21: return reinterpret_cast<void*>(&setsockopt);
-        case 23: return reinterpret_cast<void*>(&socket);
-        case 115: return reinterpret_cast<void*>(&SocketStartupStub);
-        case 116: return reinterpret_cast<void*>(&SocketCleanupStub);
-        default: return nullptr;
+        case 2:
+            return reinterpret_cast<void*>(&bind);
+        case 3:
+            return reinterpret_cast<void*>(&close);
+        case 7:
+            return reinterpret_cast<void*>(&gethostbyname);
+        case 9:
+            return reinterpret_cast<void*>(&ByteSwap16);
+        case 17:
+            return reinterpret_cast<void*>(&recvfrom);
+        case 20:
+            return reinterpret_cast<void*>(&sendto);
+        case 21:
+            return reinterpret_cast<void*>(&setsockopt);
+        case 23:
+            return reinterpret_cast<void*>(&socket);
+        case 115:
+            return reinterpret_cast<void*>(&SocketStartupStub);
+        case 116:
+            return reinterpret_cast<void*>(&SocketCleanupStub);
+        default:
+            return nullptr;
         }
     }
     KernelObject* object = KernelObjectLookup(module);

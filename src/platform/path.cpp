@@ -50,7 +50,7 @@ struct FolderCache
 // the order of static destruction against the library's shutdown cannot matter.
 struct PathCacheState
 {
-    std::mutex lock; // guards the list, its scans and the flush
+    std::mutex lock;                                             // guards the list, its scans and the flush
     std::vector<std::unique_ptr<FolderCache>>* caches = nullptr; // null while stopped
 };
 PathCacheState sPathCacheState;
@@ -76,7 +76,9 @@ void sSetProgramFolder(std::string_view folder, std::string_view name)
 
 void sInitProgramFolder()
 {
-    std::call_once(sProgramFolderState.once, [] {
+    std::call_once(sProgramFolderState.once,
+                   []
+                   {
         char exe[EMU_POSIX_PATH_SIZE];
         ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
         exe[n > 0 ? n : 0] = '\0';
@@ -308,7 +310,8 @@ std::string sProgramMarker()
 
 std::string sFolderPath(EmuFolderKind kind)
 {
-    auto fromEnv = [](const char* variable, const char* fallback) -> std::string {
+    auto fromEnv = [](const char* variable, const char* fallback) -> std::string
+    {
         // Relative values are ignored, as the base-directory rules say.
         const char* value = std::getenv(variable);
         if (value && value[0] == '/')
@@ -377,7 +380,8 @@ const MacPathRecord* MacPathEntry(const char* path)
 {
     if (!IsMacPath(path))
         return nullptr;
-    auto digit = [](char c) {
+    auto digit = [](char c)
+    {
         int v = c - '0';
         return v > 9 ? c - 55 : v;
     };

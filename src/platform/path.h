@@ -12,10 +12,10 @@
 
 // Result codes of the resolution calls (the platform's file-system numbers).
 inline constexpr int MAC_NO_ERR = 0;
-inline constexpr int MAC_FNF_ERR = -43;      // file not found
-inline constexpr int MAC_PARAM_ERR = -50;    // bad parameter
-inline constexpr int MAC_DIR_NF_ERR = -120;  // folder not found
-inline constexpr int MAC_IO_ERR = -36;       // any other host failure
+inline constexpr int MAC_FNF_ERR = -43;          // file not found
+inline constexpr int MAC_PARAM_ERR = -50;        // bad parameter
+inline constexpr int MAC_DIR_NF_ERR = -120;      // folder not found
+inline constexpr int MAC_IO_ERR = -36;           // any other host failure
 inline constexpr int MAC_PATH_TOO_LONG = 100055; // a converted path does not fit
 
 // Registered folders; a folder below a registered one is written relative to it once the table is full.

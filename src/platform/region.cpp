@@ -58,8 +58,8 @@ bool sReserve(RGNHANDLE region, LONG n)
         return false;
     if (n < 0)
         n = 0;
-    LONG capacity = static_cast<LONG>((static_cast<DWORD>(n) + RGN_CAPACITY_STEP - 1) / RGN_CAPACITY_STEP *
-                                      RGN_CAPACITY_STEP);
+    LONG capacity =
+        static_cast<LONG>((static_cast<DWORD>(n) + RGN_CAPACITY_STEP - 1) / RGN_CAPACITY_STEP * RGN_CAPACITY_STEP);
     if (capacity == old->capacity)
         return true;
     RgnRecord* fresh = sAllocRecord(capacity);
@@ -206,7 +206,8 @@ void sMergeBands(RgnRecord* r)
         LONG n = j - i;
         bool fold = prevStart >= 0 && prevCount == n && rects[prevStart].bottom == rects[i].top;
         for (LONG k = 0; fold && k < n; ++k)
-            fold = rects[prevStart + k].left == rects[i + k].left && rects[prevStart + k].right == rects[i + k].right;
+            fold =
+                rects[prevStart + k].left == rects[i + k].left && rects[prevStart + k].right == rects[i + k].right;
         if (fold)
         {
             for (LONG k = 0; k < n; ++k)

@@ -88,7 +88,8 @@ bool sFind(const BYTE* image, DWORD size, const Key& type, const Key& name, WORD
         const BYTE* tText = nullptr;
         const BYTE* nText = nullptr;
         DWORD tUnits = 0, nUnits = 0;
-        if (!sReadId(image, &p, headerEnd, &t, &tText, &tUnits) || !sReadId(image, &p, headerEnd, &n, &nText, &nUnits))
+        if (!sReadId(image, &p, headerEnd, &t, &tText, &tUnits) ||
+            !sReadId(image, &p, headerEnd, &n, &nText, &nUnits))
             return false;
         p = (p + 3) & ~3u;
         if (p + 16 > headerEnd)

@@ -121,7 +121,10 @@ void sDeviceCallback(void*, Uint8* stream, int length)
     SoundMixerUnlock();
 }
 
-std::int16_t sClamp(std::int32_t v) { return static_cast<std::int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+std::int16_t sClamp(std::int32_t v)
+{
+    return static_cast<std::int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+}
 } // namespace
 
 bool SoundFormatPlayable(std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t rate)
@@ -203,8 +206,10 @@ void SoundMixerRender(std::int16_t* out, std::uint32_t frames)
                 continue;
             std::uint32_t frame = static_cast<std::uint32_t>(c.play.position >> 32);
             const SoundCommand& b = c.play.block;
-            mixLeft += sSample(b, frame, 0) * static_cast<std::int32_t>(c.left) / static_cast<std::int32_t>(SOUND_LEVEL_FULL);
-            mixRight += sSample(b, frame, 1) * static_cast<std::int32_t>(c.right) / static_cast<std::int32_t>(SOUND_LEVEL_FULL);
+            mixLeft += sSample(b, frame, 0) * static_cast<std::int32_t>(c.left) /
+                       static_cast<std::int32_t>(SOUND_LEVEL_FULL);
+            mixRight += sSample(b, frame, 1) * static_cast<std::int32_t>(c.right) /
+                        static_cast<std::int32_t>(SOUND_LEVEL_FULL);
             c.play.position += c.play.step;
             if ((c.play.position >> 32) >= b.frames)
             {

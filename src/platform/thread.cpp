@@ -25,8 +25,8 @@ struct ThreadStartBlock
     void* parameter;
     char name[THREAD_NAME_SIZE];
     HANDLE handle;
-    DWORD* idOut;  // the creator's variable, valid until `ready` is posted
-    sem_t ready;   // posted once the thread's id is known
+    DWORD* idOut; // the creator's variable, valid until `ready` is posted
+    sem_t ready;  // posted once the thread's id is known
 };
 
 // Linux keeps 15 characters of a thread's name; the full one stays in the handle.

@@ -43,8 +43,9 @@ void sArrowCursor()
         SDL_SetCursor(SDL_GetDefaultCursor());
 }
 
-VidDriverState sVidDriverState{0, 0, 0, {}, 0, sArrowCursor, sShowCursorCallback, sHideCursorCallback,
-                               nullptr, nullptr, nullptr, nullptr, nullptr};
+VidDriverState sVidDriverState{
+    0,       0,       0,       {},      0,      sArrowCursor, sShowCursorCallback, sHideCursorCallback,
+    nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void sApply()
 {
@@ -76,8 +77,8 @@ int VidDriverSetMode(VidRequestedMode* requested, const VidCurrentMode* current,
         sNullVidDriver.current = *current;
     else
     {
-        sNullVidDriver.current = {requested->width, requested->height, requested->rowWidth, requested->bitsPerPixel,
-                                  requested->flags & 0xFF, 0};
+        sNullVidDriver.current = {requested->width,        requested->height,       requested->rowWidth,
+                                  requested->bitsPerPixel, requested->flags & 0xFF, 0};
     }
     sNullVidDriver.requested = *requested;
     std::uint32_t second = 2 + (sNullVidDriver.current.exclusive ? 0 : 1);
@@ -167,7 +168,10 @@ BOOL VidDriverGetMode(std::uint8_t out[24])
 }
 
 // Counts and offsets come from callers; the palette has 256 entries and nothing past them is touched.
-bool sPaletteRange(int count, int first) { return count >= 0 && first >= 0 && first <= 256 && count <= 256 - first; }
+bool sPaletteRange(int count, int first)
+{
+    return count >= 0 && first >= 0 && first <= 256 && count <= 256 - first;
+}
 
 int VidDriverSetPalette(const std::uint32_t* entries, int count, int first)
 {
@@ -215,40 +219,40 @@ int VidDriverSetFlag(std::uint8_t flag)
 std::uint8_t VidDriverGetFlag() { return sVidDriverState.flag; }
 
 constexpr VidDriverOps kNullVidDriverOps = {
-    VidDriverSetMode,       // 1
-    VidDriverRestore,       // 2
-    sZero,                  // 3
-    sOne,                   // 4
-    sOne,                   // 5
-    sZero,                  // 6
-    VidDriverGetCursorPos,  // 7
-    sZero,                  // 8
-    VidDriverGetCursorPos,  // 9
-    sZero,                  // 10
-    VidDriverSetCursorPos,  // 11
-    VidDriverHideCursor,    // 12
-    VidDriverShowCursor,    // 13
-    VidDriverGetCursorCount, // 14
-    VidDriverSyncCursor,    // 15
-    VidDriverSuspend,       // 16
-    VidDriverResume,        // 17
+    VidDriverSetMode,                    // 1
+    VidDriverRestore,                    // 2
+    sZero,                               // 3
+    sOne,                                // 4
+    sOne,                                // 5
+    sZero,                               // 6
+    VidDriverGetCursorPos,               // 7
+    sZero,                               // 8
+    VidDriverGetCursorPos,               // 9
+    sZero,                               // 10
+    VidDriverSetCursorPos,               // 11
+    VidDriverHideCursor,                 // 12
+    VidDriverShowCursor,                 // 13
+    VidDriverGetCursorCount,             // 14
+    VidDriverSyncCursor,                 // 15
+    VidDriverSuspend,                    // 16
+    VidDriverResume,                     // 17
     {sZero, sZero, sZero, sZero, sZero}, // 18 to 22
-    VidDriverGetMode,       // 23
-    sOne,                   // 24
-    sZero,                  // 25
-    sZero,                  // 26
-    VidDriverSetPalette,    // 27
-    VidDriverGetPalette,    // 28
-    sEmpty,                 // 29
-    sZero,                  // 30
-    VidDriverGetModeFlags,  // 31
-    {},                     // 32 to 35
-    VidDriverSetSuspendHooks,   // 36
-    VidDriverSetCursorCallbacks, // 37
-    {},                     // 38 and 39
-    sZero,                  // 40
-    VidDriverSetFlag,       // 41
-    VidDriverGetFlag,       // 42
+    VidDriverGetMode,                    // 23
+    sOne,                                // 24
+    sZero,                               // 25
+    sZero,                               // 26
+    VidDriverSetPalette,                 // 27
+    VidDriverGetPalette,                 // 28
+    sEmpty,                              // 29
+    sZero,                               // 30
+    VidDriverGetModeFlags,               // 31
+    {},                                  // 32 to 35
+    VidDriverSetSuspendHooks,            // 36
+    VidDriverSetCursorCallbacks,         // 37
+    {},                                  // 38 and 39
+    sZero,                               // 40
+    VidDriverSetFlag,                    // 41
+    VidDriverGetFlag,                    // 42
 };
 
 struct NullVidDriverInit
@@ -287,13 +291,11 @@ void ZVidDriverSetModeHook(VidModeHook hook) { sVidDriverState.modeHook = hook; 
 void ZVidDriverSetCursorSetHook(VidCursorSetHook hook) { sVidDriverState.cursorSetHook = hook; }
 void ZVidDriverSetCursorGetHook(VidCursorGetHook hook) { sVidDriverState.cursorGetHook = hook; }
 
-int ShowCursor(BOOL show)
-{
-    return show ? sCurrentDriver->ops->showCursor() : sCurrentDriver->ops->hideCursor();
-}
+int ShowCursor(BOOL show) { return show ? sCurrentDriver->ops->showCursor() : sCurrentDriver->ops->hideCursor(); }
 
 int MacChooseDisplayModeFrom(const DisplayModeInfo* modes, int count, std::uint32_t width, std::uint32_t height,
-                             std::uint32_t bitsPerPixel, std::uint32_t refreshRate, bool stretched, bool acceptInexact)
+                             std::uint32_t bitsPerPixel, std::uint32_t refreshRate, bool stretched,
+                             bool acceptInexact)
 {
     int best = -1;
     long long bestScore = 0;

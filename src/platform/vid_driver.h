@@ -33,7 +33,8 @@ using VidCursorGetHook = std::uint8_t (*)(std::int32_t* x, std::int32_t* y);
 // with small functions that do so.
 struct VidDriverOps
 {
-    int (*setMode)(VidRequestedMode* requested, const VidCurrentMode* current, std::uint32_t modeFlags, void* data);
+    int (*setMode)(VidRequestedMode* requested, const VidCurrentMode* current, std::uint32_t modeFlags,
+                   void* data);
     int (*restore)();
     int (*slot3)();
     int (*slot4)();

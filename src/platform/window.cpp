@@ -188,8 +188,8 @@ ATOM RegisterClass(const WNDCLASS* wc)
 {
     if (!wc)
         return 0;
-    WNDCLASSEX ex{WNDCLASSEX_SIZE, wc->style,         wc->lpfnWndProc,  wc->cbClsExtra,
-                  wc->cbWndExtra,  wc->hInstance,     wc->hIcon,        wc->hCursor,
+    WNDCLASSEX ex{WNDCLASSEX_SIZE,   wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                  wc->cbWndExtra,    wc->hInstance,    wc->hIcon,         wc->hCursor,
                   wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, 0};
     return RegisterClassEx(&ex);
 }
@@ -356,8 +356,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     w->cls = cls;
     w->proc = cls->proc;
     w->id = child ? static_cast<DWORD>(menu) : 0;
-    w->create = CREATESTRUCT{param, instance, menu, parent, cy, cx, y, x, static_cast<LONG>(style & ~WS_VISIBLE),
-                             nullptr, cls->className, exStyle};
+    w->create =
+        CREATESTRUCT{param,   instance,       menu,   parent, cy, cx, y, x, static_cast<LONG>(style & ~WS_VISIBLE),
+                     nullptr, cls->className, exStyle};
     w->left = x;
     w->top = y;
     w->right = x + cx;
@@ -718,8 +719,9 @@ HWND WindowFromPoint(POINT p)
     }
     if (found)
         return found;
-    return (p.x >= desktop->left && p.x < desktop->right && p.y >= desktop->top && p.y < desktop->bottom) ? desktop
-                                                                                                      : nullptr;
+    return (p.x >= desktop->left && p.x < desktop->right && p.y >= desktop->top && p.y < desktop->bottom)
+               ? desktop
+               : nullptr;
 }
 
 HWND EmuTopLevelWindow(HWND w)

@@ -95,7 +95,7 @@ struct WindowRecord
     HWND owner;
     HWND parent, firstChild, lastChild, prev, next;
     LONG left, top, right, bottom; // in the parent's client coordinates
-    RGNHANDLE update;               // client coordinates
+    RGNHANDLE update;              // client coordinates
     DWORD paintPending;
     DWORD erasePending;
     DWORD reorderMark;

@@ -216,7 +216,8 @@ void ComputeVisibleRegion(HWND window, RGNHANDLE region, BOOL clipChildren)
         sPaintState.temp = RgnNewEmpty();
     RGNHANDLE temp = sPaintState.temp;
     // Subtracts a window's screen rectangle; false once nothing is left.
-    auto cut = [&](HWND other) {
+    auto cut = [&](HWND other)
+    {
         if (!sVisible(other) || (other->create.dwExStyle & WS_EX_TRANSPARENT))
             return true;
         POINT o{0, 0};

@@ -35,7 +35,8 @@ void ArenaFree(SGAMEDATA* game)
 void ArenaCreatePlayerRecord(SGAMEDATA* game, Unit* player)
 {
     GameArena* arena = sArena(game);
-    if (ArenaFindPlayer(game, player)) return;
+    if (ArenaFindPlayer(game, player))
+        return;
     for (ArenaPlayer& p : arena->players)
         if (!p.player)
         {
@@ -46,61 +47,37 @@ void ArenaCreatePlayerRecord(SGAMEDATA* game, Unit* player)
 
 void ArenaFreePlayerRecord(SGAMEDATA* game, Unit* player)
 {
-    if (ArenaPlayer* p = ArenaFindPlayer(game, player)) *p = {};
+    if (ArenaPlayer* p = ArenaFindPlayer(game, player))
+        *p = {};
 }
 
 ArenaPlayer* ArenaFindPlayer(SGAMEDATA* game, const Unit* player)
 {
-    if (!player) return nullptr;
+    if (!player)
+        return nullptr;
     for (ArenaPlayer& p : sArena(game)->players)
-        if (p.player == player) return &p;
+        if (p.player == player)
+            return &p;
     return nullptr;
 }
 
-std::uint32_t ArenaGetFlags(SGAMEDATA* game)
-{
-    return sArena(game)->optionWord;
-}
+std::uint32_t ArenaGetFlags(SGAMEDATA* game) { return sArena(game)->optionWord; }
 
-int ArenaTestFlags(SGAMEDATA* game, std::uint32_t mask)
-{
-    return (sArena(game)->optionWord & mask) ? 1 : 0;
-}
+int ArenaTestFlags(SGAMEDATA* game, std::uint32_t mask) { return (sArena(game)->optionWord & mask) ? 1 : 0; }
 
-int ArenaHasFlag2(SGAMEDATA* game)
-{
-    return ArenaTestFlags(game, ARENA_FIXED_ACTS);
-}
+int ArenaHasFlag2(SGAMEDATA* game) { return ArenaTestFlags(game, ARENA_FIXED_ACTS); }
 
-int ArenaHasFlag4(SGAMEDATA* game)
-{
-    return ArenaTestFlags(game, ARENA_RUNNING);
-}
+int ArenaHasFlag4(SGAMEDATA* game) { return ArenaTestFlags(game, ARENA_RUNNING); }
 
-int ArenaHasFlag100(SGAMEDATA* game)
-{
-    return ArenaTestFlags(game, ARENA_CLASS_FROM_TEMPLATE);
-}
+int ArenaHasFlag100(SGAMEDATA* game) { return ArenaTestFlags(game, ARENA_CLASS_FROM_TEMPLATE); }
 
-int ArenaHasFlag10000(SGAMEDATA* game)
-{
-    return ArenaTestFlags(game, ARENA_NO_PARTY_SCREEN);
-}
+int ArenaHasFlag10000(SGAMEDATA* game) { return ArenaTestFlags(game, ARENA_NO_PARTY_SCREEN); }
 
-std::uint32_t ArenaGetStartLevel(SGAMEDATA* game)
-{
-    return sArena(game)->startLevel;
-}
+std::uint32_t ArenaGetStartLevel(SGAMEDATA* game) { return sArena(game)->startLevel; }
 
-std::uint8_t ArenaGetStartByte(SGAMEDATA* game)
-{
-    return sArena(game)->startByte;
-}
+std::uint8_t ArenaGetStartByte(SGAMEDATA* game) { return sArena(game)->startByte; }
 
-int ArenaQueryZero()
-{
-    return 0;
-}
+int ArenaQueryZero() { return 0; }
 
 void ArenaScore(SGAMEDATA* game, Unit* player, Unit* other, int event)
 {
@@ -108,7 +85,8 @@ void ArenaScore(SGAMEDATA* game, Unit* player, Unit* other, int event)
     GameArena* arena = sArena(game);
     ArenaPlayer* record = ArenaFindPlayer(game, player);
     const ArenaRecord* row = DataTblsGetArenaRecord(static_cast<std::int32_t>(arena->arenaKind));
-    if (!record || !row) return;
+    if (!record || !row)
+        return;
     const std::int32_t values[7] = {row->nSuicide,     row->nPlayerKill,  row->nPlayerKillPercent,
                                     row->nMonsterKill, row->nPlayerDeath, row->nPlayerDeathPercent,
                                     row->nMonsterDeath};
@@ -128,7 +106,8 @@ void ArenaScore(SGAMEDATA* game, Unit* player, Unit* other, int event)
 
 void ArenaScoreKill(SGAMEDATA* game, Unit* killer, Unit* victim)
 {
-    if (!game || !game->arena || !killer || !victim) return;
+    if (!game || !game->arena || !killer || !victim)
+        return;
     if (killer->unitType == UNIT_PLAYER)
     {
         if (killer == victim)
@@ -149,17 +128,16 @@ void ArenaScoreKill(SGAMEDATA* game, Unit* killer, Unit* victim)
 
 void ArenaClearPlayerChanged(SGAMEDATA* game, Unit* player)
 {
-    if (ArenaPlayer* p = ArenaFindPlayer(game, player)) p->changed = 0;
+    if (ArenaPlayer* p = ArenaFindPlayer(game, player))
+        p->changed = 0;
 }
 
-void ArenaClearChanged(SGAMEDATA* game)
-{
-    sArena(game)->optionWord &= ~ARENA_SCORES_CHANGED;
-}
+void ArenaClearChanged(SGAMEDATA* game) { sArena(game)->optionWord &= ~ARENA_SCORES_CHANGED; }
 
 void ArenaUpdateClient(SGAMEDATA* game, GameClient* client)
 {
-    if (!(sArena(game)->optionWord & ARENA_SCORES_CHANGED) || !client->playerUnit) return;
+    if (!(sArena(game)->optionWord & ARENA_SCORES_CHANGED) || !client->playerUnit)
+        return;
     const ArenaPlayer* p = ArenaFindPlayer(game, client->playerUnit);
     if (p && p->changed)
         SCmdSendRosterValue(client, client->playerUnit->unitId, static_cast<std::uint16_t>(p->score));

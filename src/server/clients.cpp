@@ -27,10 +27,7 @@ struct ClientTables
 };
 ClientTables sTables;
 
-std::uint32_t sIdChain(std::int32_t id)
-{
-    return static_cast<std::uint32_t>(id) & (CLIENT_TABLE_CHAINS - 1);
-}
+std::uint32_t sIdChain(std::int32_t id) { return static_cast<std::uint32_t>(id) & (CLIENT_TABLE_CHAINS - 1); }
 
 std::uint32_t sNameChain(const char* name)
 {
@@ -39,10 +36,7 @@ std::uint32_t sNameChain(const char* name)
     return StringHashNoCase(copy) & (CLIENT_TABLE_CHAINS - 1);
 }
 
-bool sSameName(const char* a, const char* b)
-{
-    return strncasecmp(a, b, CLIENT_NAME_SIZE) == 0;
-}
+bool sSameName(const char* a, const char* b) { return strncasecmp(a, b, CLIENT_NAME_SIZE) == 0; }
 
 void sCopyText(char* out, const char* in, std::size_t size)
 {
@@ -87,8 +81,7 @@ std::uint32_t sStandInLoader(SGAMEDATA* game, GameClient* client, Unit**)
 
 std::uint32_t sRead32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 } // namespace
 
@@ -106,7 +99,8 @@ void ClientsInitTables()
 
 void ClientsFreeTables()
 {
-    if (!sTables.ready) return;
+    if (!sTables.ready)
+        return;
     DeleteCriticalSection(&sTables.idLock);
     DeleteCriticalSection(&sTables.nameLock);
     std::memset(sTables.byId, 0, sizeof sTables.byId);
@@ -114,44 +108,44 @@ void ClientsFreeTables()
     sTables.ready = false;
 }
 
-bool ClientsTablesReady()
-{
-    return sTables.ready;
-}
+bool ClientsTablesReady() { return sTables.ready; }
 
 GameClient* ClientsFindById(std::int32_t id)
 {
-    if (!sTables.ready) return nullptr;
+    if (!sTables.ready)
+        return nullptr;
     EnterCriticalSection(&sTables.idLock);
     for (GameClient* c = sTables.byId[sIdChain(id)]; c; c = c->nextById)
-        if (c->clientId == id) return c;
+        if (c->clientId == id)
+            return c;
     LeaveCriticalSection(&sTables.idLock);
     return nullptr;
 }
 
-void ClientsReleaseIdTable()
-{
-    LeaveCriticalSection(&sTables.idLock);
-}
+void ClientsReleaseIdTable() { LeaveCriticalSection(&sTables.idLock); }
 
 int ClientsIsNewId(std::int32_t id, char* outName)
 {
     GameClient* c = ClientsFindById(id);
-    if (!c) return 1;
-    if (outName) std::memcpy(outName, c->charName, CLIENT_NAME_SIZE);
+    if (!c)
+        return 1;
+    if (outName)
+        std::memcpy(outName, c->charName, CLIENT_NAME_SIZE);
     ClientsReleaseIdTable();
     return 0;
 }
 
 int ClientsIsNewName(const char* name, char* outName)
 {
-    if (!sTables.ready) return 1;
+    if (!sTables.ready)
+        return 1;
     EnterCriticalSection(&sTables.nameLock);
     int result = 1;
     for (GameClient* c = sTables.byName[sNameChain(name)]; c; c = c->nextByName)
         if (sSameName(c->charName, name))
         {
-            if (outName) std::memcpy(outName, c->charName, CLIENT_NAME_SIZE);
+            if (outName)
+                std::memcpy(outName, c->charName, CLIENT_NAME_SIZE);
             result = 0;
             break;
         }
@@ -162,14 +156,12 @@ int ClientsIsNewName(const char* name, char* outName)
 GameClient* ClientsFindInGame(SGAMEDATA* game, std::int32_t id)
 {
     for (GameClient* c = game ? game->clientList : nullptr; c; c = c->nextInGame)
-        if (c->clientId == id) return c;
+        if (c->clientId == id)
+            return c;
     return nullptr;
 }
 
-int ClientsIsInGame(SGAMEDATA* game, std::int32_t id)
-{
-    return ClientsFindInGame(game, id) ? 1 : 0;
-}
+int ClientsIsInGame(SGAMEDATA* game, std::int32_t id) { return ClientsFindInGame(game, id) ? 1 : 0; }
 
 GameClient* GameGetFirstClient(SGAMEDATA* game)
 {
@@ -189,7 +181,8 @@ int GameForEachInGameClient(SGAMEDATA* game, int (*fn)(SGAMEDATA*, GameClient*, 
     for (GameClient* c = game->clientList; c;)
     {
         GameClient* next = c->nextInGame;
-        if (c->state == CLIENT_IN_GAME) result = fn(game, c, argument);
+        if (c->state == CLIENT_IN_GAME)
+            result = fn(game, c, argument);
         c = next;
     }
     return result;
@@ -198,7 +191,8 @@ int GameForEachInGameClient(SGAMEDATA* game, int (*fn)(SGAMEDATA*, GameClient*, 
 GameClient* ClientsNewClient(SGAMEDATA* game, std::int32_t id, std::uint8_t charClass, const char* name,
                              const char* account, std::uint32_t hostValue, std::uint8_t locale)
 {
-    if (!sTables.ready || !game || game->clientCount >= GAME_MAX_CLIENTS) return nullptr;
+    if (!sTables.ready || !game || game->clientCount >= GAME_MAX_CLIENTS)
+        return nullptr;
     auto* c = new GameClient{};
     c->clientId = id;
     c->lastPacket = ServerNow() + ServerGetLimits().joinGraceMs;
@@ -206,7 +200,8 @@ GameClient* ClientsNewClient(SGAMEDATA* game, std::int32_t id, std::uint8_t char
     // The class from the character template needs the template tables, which nothing
     // here reads yet; the class byte is kept for it.
     c->charClass = charClass;
-    if (game->arena && (game->arena->optionWord & ARENA_CLASS_FROM_TEMPLATE)) c->classByte = charClass;
+    if (game->arena && (game->arena->optionWord & ARENA_CLASS_FROM_TEMPLATE))
+        c->classByte = charClass;
     sCopyText(c->charName, name, CLIENT_NAME_SIZE);
     sCopyText(c->accountName, account, CLIENT_NAME_SIZE);
     c->hostValue = hostValue;
@@ -240,13 +235,15 @@ static void sFreeClient(SGAMEDATA* game, GameClient* c)
     delete[] c->saveBuffer;
     SCmdFreeBlocks(c);
     delete c;
-    if (game->clientCount > 0) --game->clientCount;
+    if (game->clientCount > 0)
+        --game->clientCount;
 }
 
 void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
 {
     GameClient* c = ClientsFindInGame(game, id);
-    if (!c) return;
+    if (!c)
+        return;
     // Saving the leaving player (and the others) belongs to the save code, not built yet.
     (void)saveFlag;
     if (sTables.ready)
@@ -275,7 +272,8 @@ void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
 void GameTellPlayerLeft(SGAMEDATA* game, GameClient* client)
 {
     for (GameClient* other = game->clientList; other; other = other->nextInGame)
-        if (other->state == CLIENT_IN_GAME) SCmdSendRosterRemovePlayer(other, client->playerUnitId);
+        if (other->state == CLIENT_IN_GAME)
+            SCmdSendRosterRemovePlayer(other, client->playerUnitId);
 }
 
 void ClientsFreeAll(SGAMEDATA* game)
@@ -353,9 +351,11 @@ int ClientsStoreSaveData(std::int32_t id, const std::uint8_t* data, std::uint32_
 {
     // An upload is one image: its total lies between the header and the limit, every chunk
     // names the same total, and nothing arrives once it is complete.
-    if (length == 0 || total < CHAR_SAVE_HEADER_SIZE || total >= CHAR_SAVE_MAX) return -1;
+    if (length == 0 || total < CHAR_SAVE_HEADER_SIZE || total >= CHAR_SAVE_MAX)
+        return -1;
     GameClient* c = ClientsFindById(id);
-    if (!c) return -1;
+    if (!c)
+        return -1;
     int result = -1;
     if (!(c->recordFlags & CLIENT_FLAG_SAVE_COMPLETE))
     {
@@ -426,15 +426,13 @@ bool ClientsIsSendingCharFile(const GameClient* client)
     return (client->recordFlags & CLIENT_FLAG_SENDING_FILE) != 0;
 }
 
-void ClientsSetImageCrcHook(std::uint32_t (*crc)(const std::uint8_t*, std::uint32_t))
-{
-    sTables.imageCrc = crc;
-}
+void ClientsSetImageCrcHook(std::uint32_t (*crc)(const std::uint8_t*, std::uint32_t)) { sTables.imageCrc = crc; }
 
 void ClientsRecordPing(std::int32_t id, std::uint32_t tick, std::uint32_t half)
 {
     GameClient* c = ClientsFindById(id);
-    if (!c) return;
+    if (!c)
+        return;
     const std::uint32_t now = ServerNow();
     const std::uint32_t trip = now - (tick + half);
     if (ClientsIsInGame(c->game, id))
@@ -449,7 +447,8 @@ void ClientsRecordPing(std::int32_t id, std::uint32_t tick, std::uint32_t half)
     }
     else
     {
-        if (c->pingCount < 10) c->pingAverage = (c->pingAverage * c->pingCount + trip) / (c->pingCount + 1);
+        if (c->pingCount < 10)
+            c->pingAverage = (c->pingAverage * c->pingCount + trip) / (c->pingCount + 1);
         ++c->pingCount;
     }
     SCmdSendPong(c);
@@ -472,14 +471,12 @@ bool ClientsItemSlotsBusy(SGAMEDATA* game, GameClient* client)
 {
     MX_CHECK(game != nullptr && client != nullptr);
     for (std::uint32_t stamp : client->frameStamps)
-        if (stamp == 0 || game->frameCount - stamp >= CLIENT_STAMP_AGE) return false;
+        if (stamp == 0 || game->frameCount - stamp >= CLIENT_STAMP_AGE)
+            return false;
     return true;
 }
 
-void ClientsSetPlayerLoader(PlayerLoaderFn loader)
-{
-    sTables.loader = loader;
-}
+void ClientsSetPlayerLoader(PlayerLoaderFn loader) { sTables.loader = loader; }
 
 std::uint32_t ClientsCheckImageHeader(const GameClient* client, const std::uint8_t* image, std::uint32_t size)
 {
@@ -499,9 +496,11 @@ std::uint32_t ClientsCheckImageHeader(const GameClient* client, const std::uint8
         char name[CLIENT_NAME_SIZE];
         std::memcpy(name, image + 20, CLIENT_NAME_SIZE - 1);
         name[CLIENT_NAME_SIZE - 1] = 0;
-        if (!sSameName(name, client->charName)) why = "its character name is not the client's";
+        if (!sSameName(name, client->charName))
+            why = "its character name is not the client's";
     }
-    if (!why) return 0;
+    if (!why)
+        return 0;
     NetLogLine("[PLAYER LOAD] %s: character image refused: %s", client->charName, why);
     return JOIN_ERROR_BAD_IMAGE;
 }
@@ -512,8 +511,8 @@ std::uint32_t ClientAddPlayerToGame(GameClient* client, SGAMEDATA* game, int loa
     client->recordFlags |= CLIENT_FLAG_CACHED_PLAYER;
     if ((client->charClass == 5 || client->charClass == 6) && !game->expansion)
     {
-        NetLogLine("[PLAYER CREATE]  ClientAddPlayerToGame()  Error Creating:%s  Error:%d=%s",
-                   client->charName, 24, "nError");
+        NetLogLine("[PLAYER CREATE]  ClientAddPlayerToGame()  Error Creating:%s  Error:%d=%s", client->charName,
+                   24, "nError");
         client->playerUnit = nullptr;
         return JOIN_ERROR_EXPANSION_CHAR;
     }

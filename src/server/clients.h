@@ -145,8 +145,7 @@ void ClientsRaiseProgress(GameClient* client, std::uint32_t actStep, std::uint32
 
 // One received chunk of the character image: 1 when the image is complete with it,
 // 0 when it was stored and more must come, -1 when it was refused.
-int ClientsStoreSaveData(std::int32_t id, const std::uint8_t* data, std::uint32_t length,
-                         std::uint32_t total);
+int ClientsStoreSaveData(std::int32_t id, const std::uint8_t* data, std::uint32_t length, std::uint32_t total);
 const std::uint8_t* ClientsGetSaveData(GameClient* client);
 std::uint32_t ClientsGetSaveDataSize(GameClient* client);
 void ClientsFreeSaveData(GameClient* client);
@@ -178,8 +177,7 @@ using PlayerLoaderFn = std::uint32_t (*)(SGAMEDATA* game, GameClient* client, Un
 // then refuses it: reading characters is not built yet.
 void ClientsSetPlayerLoader(PlayerLoaderFn loader);
 // The stand-in's header checks, apart so they can be tested: 0 or JOIN_ERROR_BAD_IMAGE.
-std::uint32_t ClientsCheckImageHeader(const GameClient* client, const std::uint8_t* image,
-                                      std::uint32_t size);
+std::uint32_t ClientsCheckImageHeader(const GameClient* client, const std::uint8_t* image, std::uint32_t size);
 inline constexpr std::uint32_t CHAR_SAVE_HEADER_SIZE = 335;
 inline constexpr std::uint32_t CHAR_SAVE_MAGIC = 0xAA55AA55;
 

@@ -77,8 +77,8 @@ void SCmdSendRemoveRoom(GameClient* client, std::uint16_t tileX, std::uint16_t t
     sRoom(client, SCMD_REMOVE_ROOM, tileX, tileY, levelId);
 }
 
-void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId,
-                         std::uint8_t classByte, std::uint16_t x, std::uint16_t y)
+void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t classByte,
+                         std::uint16_t x, std::uint16_t y)
 {
     std::uint8_t m[11] = {SCMD_ADD_TILE_UNIT};
     m[1] = unitType;
@@ -91,7 +91,8 @@ void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_
 
 void SCmdSendRemoveUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId)
 {
-    if (unitType == 3) return; // a client ends its missiles itself
+    if (unitType == 3)
+        return; // a client ends its missiles itself
     SCmdSendUnitRef(client, SCMD_REMOVE_UNIT, unitType, unitId);
 }
 
@@ -135,7 +136,8 @@ void SCmdSendRosterLink(GameClient* client, std::uint8_t flag, std::uint32_t pla
 void SCmdBroadcastRosterLink(SGAMEDATA* game, std::uint8_t flag, std::uint32_t playerId, std::uint32_t unitId)
 {
     for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        if (c->playerUnit) SCmdSendRosterLink(c, flag, playerId, unitId);
+        if (c->playerUnit)
+            SCmdSendRosterLink(c, flag, playerId, unitId);
 }
 
 void SCmdSendLinkUnits(GameClient* client, std::uint8_t flag, std::uint32_t ownerId, std::uint32_t unitId)
@@ -264,7 +266,8 @@ int sBitLength(std::uint32_t v)
 
 void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
 {
-    if (mon.unitType != 1) return;
+    if (mon.unitType != 1)
+        return;
     std::uint8_t m[13 + ADD_MONSTER_MAX_STREAM] = {SCMD_ADD_MONSTER};
     sPut32(m + 1, mon.monsterId);
     sPut16(m + 5, mon.monsterClass);
@@ -272,9 +275,8 @@ void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
     sPut16(m + 9, mon.y);
     const std::int32_t maxLife = mon.maxLife >> 8;
     const std::int32_t life = mon.life >> 8;
-    m[11] = static_cast<std::uint8_t>(maxLife < 1 || life >= maxLife
-                                          ? 128
-                                          : static_cast<std::int64_t>(life < 0 ? 0 : life) * 128 / maxLife);
+    m[11] = static_cast<std::uint8_t>(
+        maxLife < 1 || life >= maxLife ? 128 : static_cast<std::int64_t>(life < 0 ? 0 : life) * 128 / maxLife);
     BitBuffer bits;
     BitBufferInit(&bits, m + 13, ADD_MONSTER_MAX_STREAM);
     const std::uint32_t mode = mon.mode == 0                                        ? 0
@@ -296,26 +298,32 @@ void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
     {
         for (std::uint32_t flag : {4u, 8u, 2u, 16u, 64u})
             BitBufferWriteBits(&bits, (mon.typeFlags & flag) ? 1 : 0, 1);
-        if (mon.typeFlags & 2) BitBufferWriteBits(&bits, mon.namedIndex, 16);
+        if (mon.typeFlags & 2)
+            BitBufferWriteBits(&bits, mon.namedIndex, 16);
         for (std::uint8_t mod : mon.modifiers)
         {
-            if (mod == 0) break;
+            if (mod == 0)
+                break;
             BitBufferWriteBits(&bits, mod, 8);
         }
         BitBufferWriteBits(&bits, 0, 8);
         BitBufferWriteBits(&bits, mon.nameStringId, 16);
         BitBufferWriteBits(&bits, mon.petOfTarget ? 1 : 0, 1);
-        if (mon.petOfTarget) BitBufferWriteBits(&bits, mon.targetPlayerId, 32);
+        if (mon.petOfTarget)
+            BitBufferWriteBits(&bits, mon.targetPlayerId, 32);
     }
     BitBufferWriteBits(&bits, mon.playerOwned ? 1 : 0, 1);
-    if (mon.playerOwned) BitBufferWriteBits(&bits, mon.ownerId & 0x8FFFFFFF, 31);
+    if (mon.playerOwned)
+        BitBufferWriteBits(&bits, mon.ownerId & 0x8FFFFFFF, 31);
     bool first = true;
     const int count = mon.hasStateList && mon.stats ? (mon.statCount < 16 ? mon.statCount : 16) : 0;
     for (int i = 0; i < count; ++i)
     {
         const MonsterStatSent& st = mon.stats[i];
-        if (!st.sendOther || st.sendBits == 0) continue;
-        if (first) BitBufferWriteBits(&bits, 1, 1);
+        if (!st.sendOther || st.sendBits == 0)
+            continue;
+        if (first)
+            BitBufferWriteBits(&bits, 1, 1);
         first = false;
         BitBufferWriteBits(&bits, st.stat, 9);
         if (st.sendParamBits > 0)
@@ -324,7 +332,8 @@ void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
     }
     BitBufferWriteBits(&bits, first ? 0 : 511, first ? 1 : 9);
     std::uint32_t used = BitBufferGetBytesUsed(&bits);
-    if (used > ADD_MONSTER_MAX_STREAM) used = ADD_MONSTER_MAX_STREAM;
+    if (used > ADD_MONSTER_MAX_STREAM)
+        used = ADD_MONSTER_MAX_STREAM;
     m[12] = static_cast<std::uint8_t>(13 + used);
     SCmdQueueMessage(client, m, 13 + used);
 }

@@ -50,8 +50,8 @@ void SCmdSendLoadAct(SGAMEDATA* game, GameClient* client, std::uint8_t act, std:
 void SCmdSendEnvTime(GameClient* client, std::uint32_t period, std::uint32_t elapsed, std::uint8_t alternate);
 void SCmdSendAddRoom(GameClient* client, std::uint16_t tileX, std::uint16_t tileY, std::uint8_t levelId);
 void SCmdSendRemoveRoom(GameClient* client, std::uint16_t tileX, std::uint16_t tileY, std::uint8_t levelId);
-void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId,
-                         std::uint8_t classByte, std::uint16_t x, std::uint16_t y);
+void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t classByte,
+                         std::uint16_t x, std::uint16_t y);
 // Nothing for a missile.
 void SCmdSendRemoveUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId);
 // 0x0B, 0x76, 0x7C and 0x92.
@@ -60,8 +60,7 @@ void SCmdSendPlayerDataValue(GameClient* client, std::uint32_t portalMask);
 void SCmdSendRosterRemovePlayer(GameClient* client, std::uint32_t playerId);
 void SCmdSendRosterValue(GameClient* client, std::uint32_t playerId, std::uint16_t score);
 void SCmdSendRosterLink(GameClient* client, std::uint8_t flag, std::uint32_t playerId, std::uint32_t unitId);
-void SCmdBroadcastRosterLink(SGAMEDATA* game, std::uint8_t flag, std::uint32_t playerId,
-                             std::uint32_t unitId);
+void SCmdBroadcastRosterLink(SGAMEDATA* game, std::uint8_t flag, std::uint32_t playerId, std::uint32_t unitId);
 void SCmdSendLinkUnits(GameClient* client, std::uint8_t flag, std::uint32_t ownerId, std::uint32_t unitId);
 void SCmdSendMonsterValue(GameClient* client, std::uint32_t monsterId, std::uint16_t monsterClass);
 void SCmdSendReloadActGfx(GameClient* client);

@@ -27,7 +27,8 @@ SGAMEDATA* GameTable::FindLocked(HSGAMEDATA handle)
 {
     lock_.Enter();
     if (handle != 0)
-        if (Table::Node* node = table_.FindHandle(handle)) return &node->record;
+        if (Table::Node* node = table_.FindHandle(handle))
+            return &node->record;
     lock_.Leave();
     return nullptr;
 }
@@ -104,9 +105,11 @@ void sCopyName(char* out, const char* in, std::size_t size)
 void sFreeGameData(SGAMEDATA* game)
 {
     EnterCriticalSection(&sServer.numberLock);
-    if (sServer.numbers[1] == game->handle) sServer.numbers[1] = 0;
+    if (sServer.numbers[1] == game->handle)
+        sServer.numbers[1] = 0;
     LeaveCriticalSection(&sServer.numberLock);
-    if (sServer.hooks.free) sServer.hooks.free(game);
+    if (sServer.hooks.free)
+        sServer.hooks.free(game);
     ClientsFreeAll(game);
     // Units are freed by their type's own code once it exists; what is still hashed goes here.
     for (auto& chains : game->unitHash)
@@ -139,7 +142,8 @@ int GameServerInit()
     DWORD value = 0;
     sServer.playerPos = ZRegLoadValue("Morvex II", "PlayerPos", 0, &value) ? value : 0;
     sServer.numbers[1] = 0;
-    if (!sServer.numberLockReady) InitializeCriticalSection(&sServer.numberLock);
+    if (!sServer.numberLockReady)
+        InitializeCriticalSection(&sServer.numberLock);
     sServer.numberLockReady = true;
     ClientsInitTables();
     return 1;
@@ -148,7 +152,8 @@ int GameServerInit()
 int GameServerShutdown()
 {
     ClientsFreeTables();
-    if (sServer.numberLockReady) DeleteCriticalSection(&sServer.numberLock);
+    if (sServer.numberLockReady)
+        DeleteCriticalSection(&sServer.numberLock);
     sServer.numberLockReady = false;
     sServer.nextNumber = 1;
     sServer.table = nullptr;
@@ -156,44 +161,27 @@ int GameServerShutdown()
     return 1;
 }
 
-void GameSetFixedSeed(std::uint32_t value)
-{
-    sServer.fixedSeed = value;
-}
+void GameSetFixedSeed(std::uint32_t value) { sServer.fixedSeed = value; }
 
-void GameSetStartAct(std::uint32_t act)
-{
-    sServer.startAct = act < GAME_ACTS ? act : 0;
-}
+void GameSetStartAct(std::uint32_t act) { sServer.startAct = act < GAME_ACTS ? act : 0; }
 
-std::uint32_t GameGetStartAct()
-{
-    return sServer.startAct;
-}
+std::uint32_t GameGetStartAct() { return sServer.startAct; }
 
-std::uint32_t GameGetPlayerPosEnabled()
-{
-    return sServer.playerPos;
-}
+std::uint32_t GameGetPlayerPosEnabled() { return sServer.playerPos; }
 
 void GameSetServerGameType(std::uint8_t type)
 {
     sServer.serverGameType = type <= GAME_TYPE_SINGLE ? type : GAME_TYPE_OTHER;
 }
 
-std::uint8_t GameGetServerGameType()
-{
-    return sServer.serverGameType;
-}
+std::uint8_t GameGetServerGameType() { return sServer.serverGameType; }
 
-void GameSetContentHooks(const GameContentHooks* hooks)
-{
-    sServer.hooks = hooks ? *hooks : GameContentHooks{};
-}
+void GameSetContentHooks(const GameContentHooks* hooks) { sServer.hooks = hooks ? *hooks : GameContentHooks{}; }
 
 HSGAMEDATA GameNumberToHandle(std::uint16_t number)
 {
-    if (number == 0 || number > GAME_MAX_NUMBER || !sServer.numberLockReady) return 0;
+    if (number == 0 || number > GAME_MAX_NUMBER || !sServer.numberLockReady)
+        return 0;
     EnterCriticalSection(&sServer.numberLock);
     const HSGAMEDATA h = sServer.numbers[number];
     LeaveCriticalSection(&sServer.numberLock);
@@ -202,9 +190,11 @@ HSGAMEDATA GameNumberToHandle(std::uint16_t number)
 
 SGAMEDATA* GameLockGame(HSGAMEDATA handle)
 {
-    if (!sServer.table) return nullptr;
+    if (!sServer.table)
+        return nullptr;
     SGAMEDATA* game = sServer.table->FindLocked(handle);
-    if (!game) return nullptr;
+    if (!game)
+        return nullptr;
     MX_CHECK(game->lock != nullptr);
     game->lock->Enter();
     sServer.table->Unlock();
@@ -236,22 +226,26 @@ SGAMEDATA* GameLockLocalGame()
 
 void GameUnlockLocalGame()
 {
-    if (sServer.localGame) GameUnlockGame(sServer.localGame);
+    if (sServer.localGame)
+        GameUnlockGame(sServer.localGame);
     sServer.localGame = nullptr;
 }
 
 Unit* GameFindUnit(SGAMEDATA* game, std::uint32_t unitType, std::uint32_t unitId)
 {
-    if (!game || unitType >= GAME_HASHED_UNIT_TYPES) return nullptr;
+    if (!game || unitType >= GAME_HASHED_UNIT_TYPES)
+        return nullptr;
     for (Unit* u = game->unitHash[unitType][unitId & (GAME_UNIT_BUCKETS - 1)]; u; u = u->nextInHash)
-        if (u->unitId == unitId) return u;
+        if (u->unitId == unitId)
+            return u;
     return nullptr;
 }
 
 Unit* GameFindLocalUnit(std::uint32_t unitType, std::uint32_t unitId)
 {
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
-    if (!game) return nullptr;
+    if (!game)
+        return nullptr;
     Unit* unit = GameFindUnit(game, unitType, unitId);
     GameUnlockGame(game);
     return unit;
@@ -260,7 +254,8 @@ Unit* GameFindLocalUnit(std::uint32_t unitType, std::uint32_t unitId)
 std::uint32_t GameCountPlayers(std::uint16_t number)
 {
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(number));
-    if (!game) return 0;
+    if (!game)
+        return 0;
     std::uint32_t n = 0;
     for (Unit* head : game->unitHash[UNIT_PLAYER])
         for (Unit* u = head; u; u = u->nextInHash)
@@ -273,7 +268,8 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
                     const char* charName, std::uint32_t optionWord, std::uint8_t startByte,
                     std::uint8_t difficulty, std::uint8_t localeByte)
 {
-    if (!sServer.table || !sServer.numberLockReady) return;
+    if (!sServer.table || !sServer.numberLockReady)
+        return;
     HSGAMEDATA handle = 0;
     SGAMEDATA* game = sServer.table->NewLocked(&handle);
     sServer.table->Unlock();
@@ -316,11 +312,13 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
     if (client)
     {
         ServerGetTransport().setClientData(clientId, handle);
-        if (gameType == GAME_TYPE_HOSTED_OWNER) ClientsMarkOwner(client);
+        if (gameType == GAME_TYPE_HOSTED_OWNER)
+            ClientsMarkOwner(client);
     }
     // The object region draws its seed from the game's; the region itself is not built yet.
     game->objectSeed = SeedStep(&game->seed);
-    if (sServer.hooks.create) sServer.hooks.create(game);
+    if (sServer.hooks.create)
+        sServer.hooks.create(game);
     EnterCriticalSection(&sServer.numberLock);
     MX_CHECK(sServer.numbers[number] == GAME_NUMBER_RESERVED);
     sServer.numbers[number] = handle;
@@ -331,7 +329,8 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         ClientsSetAct(client, static_cast<std::uint8_t>(sServer.startAct));
     }
     game->createdAt = GetCachedTime();
-    if (game->createdAt < 2) game->createdAt = 2;
+    if (game->createdAt < 2)
+        game->createdAt = 2;
     TaskRecord task{};
     TaskAdd(&task, 0, handle); // no worker queue takes games yet; nothing keeps the record
     if (client)
@@ -344,9 +343,11 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
 
 void GameCloseGame(HSGAMEDATA handle)
 {
-    if (!sServer.table) return;
+    if (!sServer.table)
+        return;
     SGAMEDATA* game = sServer.table->FindLocked(handle);
-    if (!game) return;
+    if (!game)
+        return;
     MX_CHECK(game->lock != nullptr);
     game->lock->Enter();
     sFreeGameData(game);

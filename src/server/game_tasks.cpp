@@ -106,7 +106,8 @@ int TaskAdd(TaskRecord* record, std::uint32_t value, std::uint32_t gameHandle)
 int TaskRegisterQueue(std::uint32_t bucket)
 {
     TaskRegistry& r = sRegistry();
-    if (bucket >= TASK_BUCKETS) return 0;
+    if (bucket >= TASK_BUCKETS)
+        return 0;
     EnterCriticalSection(&r.lock);
     int made = 0;
     if (!r.buckets[bucket])
@@ -169,9 +170,11 @@ void TargetsAddToList(SGAMEDATA* game, Unit* unit, std::uint32_t value, std::uin
     if (!game || !sListed(unit) || unit->targetList != TARGET_LIST_NONE || list >= TARGET_PLAYER_LISTS)
         return;
     TargetNode* head = game->targetLists[list];
-    if (!head || !head->unit) return;
+    if (!head || !head->unit)
+        return;
     auto* node = new TargetNode{unit, value, head->next, head};
-    if (head->next) head->next->prev = node;
+    if (head->next)
+        head->next->prev = node;
     head->next = node;
     unit->targetList = list;
 }
@@ -183,14 +186,16 @@ void TargetsAddToHeadList(SGAMEDATA* game, Unit* unit, std::uint32_t value, std:
         return;
     TargetNode*& front = game->targetLists[list];
     auto* node = new TargetNode{unit, value, front, nullptr};
-    if (front) front->prev = node;
+    if (front)
+        front->prev = node;
     front = node;
     unit->targetList = list;
 }
 
 void TargetsRemoveUnit(SGAMEDATA* game, Unit* unit)
 {
-    if (!game || !sListed(unit) || unit->targetList >= GAME_TARGET_LISTS) return;
+    if (!game || !sListed(unit) || unit->targetList >= GAME_TARGET_LISTS)
+        return;
     const std::uint32_t list = unit->targetList;
     TargetNode*& front = game->targetLists[list];
     TargetNode* node = front ? (list < TARGET_PLAYER_LISTS ? front->next : front) : nullptr;
@@ -202,7 +207,8 @@ void TargetsRemoveUnit(SGAMEDATA* game, Unit* unit)
             node->prev->next = node->next;
         else
             front = node->next;
-        if (node->next) node->next->prev = node->prev;
+        if (node->next)
+            node->next->prev = node->prev;
         delete node;
     }
     unit->targetList = TARGET_LIST_NONE;
@@ -210,12 +216,14 @@ void TargetsRemoveUnit(SGAMEDATA* game, Unit* unit)
 
 void TargetsFreeList(SGAMEDATA* game, Unit* player)
 {
-    if (!game || !sListed(player) || player->targetList >= GAME_TARGET_LISTS) return;
+    if (!game || !sListed(player) || player->targetList >= GAME_TARGET_LISTS)
+        return;
     TargetNode*& front = game->targetLists[player->targetList];
     while (TargetNode* node = front)
     {
         front = node->next;
-        if (node->unit) node->unit->targetList = TARGET_LIST_NONE;
+        if (node->unit)
+            node->unit->targetList = TARGET_LIST_NONE;
         delete node;
     }
     player->targetList = TARGET_LIST_NONE;

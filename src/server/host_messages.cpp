@@ -18,19 +18,16 @@ GameCommandFn sCommandHandler = nullptr;
 
 std::uint32_t sRead32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-std::uint16_t sRead16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t sRead16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 // A fixed 16-byte name field: copied only when its terminator lies inside it.
 bool sNameField(const std::uint8_t* field, char* out)
 {
-    if (!CCmdHasTerminator(field, 16)) return false;
+    if (!CCmdHasTerminator(field, 16))
+        return false;
     std::memcpy(out, field, 16);
     return true;
 }
@@ -43,7 +40,8 @@ void sRefuse(std::int32_t clientId, const char* why)
 
 void sCreateGame(std::int32_t id, const std::uint8_t* m, int size)
 {
-    if (size != CCMD_SYS_CREATE_GAME_SIZE) return sRefuse(id, "create request of the wrong size");
+    if (size != CCMD_SYS_CREATE_GAME_SIZE)
+        return sRefuse(id, "create request of the wrong size");
     char gameName[16], charName[16];
     if (!sNameField(m + 1, gameName) || !sNameField(m + 21, charName))
         return sRefuse(id, "create request with an unterminated name");
@@ -57,7 +55,8 @@ void sCreateGame(std::int32_t id, const std::uint8_t* m, int size)
         return sRefuse(id, "create request with a bad game or character name");
     if (!ClientsIsNewId(id, nullptr) || !ClientsIsNewName(charName, nullptr))
         return sRefuse(id, "create request from a known client or for a name in use");
-    if (GameNumberToHandle(1) != 0) return sRefuse(id, "create request while the game exists");
+    if (GameNumberToHandle(1) != 0)
+        return sRefuse(id, "create request while the game exists");
     // The request's game type is not trusted: the host decides (see GameSetServerGameType).
     GameCreateGame(id, gameName, GameGetServerGameType(), charClass, charName, options, m[19],
                    m[20] <= 2 ? m[20] : 0, locale);
@@ -72,17 +71,20 @@ void sJoinRefused(std::int32_t id, std::uint32_t code)
 
 void sJoinGame(std::int32_t id, const std::uint8_t* m, int size)
 {
-    if (size != CCMD_SYS_JOIN_GAME_SIZE) return sRefuse(id, "join request of the wrong size");
+    if (size != CCMD_SYS_JOIN_GAME_SIZE)
+        return sRefuse(id, "join request of the wrong size");
     const std::uint16_t number = sRead16(m + 5);
     const std::uint8_t charClass = m[7];
     const std::uint32_t version = sRead32(m + 8);
     const std::uint8_t locale = m[20];
     char name[16] = {};
     const bool terminated = sNameField(m + 21, name);
-    if (!terminated) std::memcpy(name, m + 21, 15); // compared over 16 characters below; never used as a name
+    if (!terminated)
+        std::memcpy(name, m + 21, 15); // compared over 16 characters below; never used as a name
     const HSGAMEDATA handle = number == 1 ? GameNumberToHandle(1) : 0;
     SGAMEDATA* game = GameLockGame(handle);
-    if (!game) return sJoinRefused(id, JOIN_ERROR_BAD_GAME);
+    if (!game)
+        return sJoinRefused(id, JOIN_ERROR_BAD_GAME);
     std::uint32_t code = 0;
     const std::size_t length = strnlen(name, 16);
     if (version != CLIENT_VERSION)
@@ -93,9 +95,11 @@ void sJoinGame(std::int32_t id, const std::uint8_t* m, int size)
         code = JOIN_ERROR_BAD_GAME;
     else
         for (GameClient* c = game->clientList; c; c = c->nextInGame)
-            if (strncasecmp(c->charName, name, 16) == 0) code = JOIN_ERROR_BAD_GAME;
+            if (strncasecmp(c->charName, name, 16) == 0)
+                code = JOIN_ERROR_BAD_GAME;
     // A class, locale or name outside the rules is a bad join too, answered the same way.
-    if (!code && (charClass > 6 || locale > 13 || !CCmdIsValidCharName(name, 16))) code = JOIN_ERROR_BAD_GAME;
+    if (!code && (charClass > 6 || locale > 13 || !CCmdIsValidCharName(name, 16)))
+        code = JOIN_ERROR_BAD_GAME;
     if (code)
     {
         GameUnlockGame(game);
@@ -125,7 +129,8 @@ void sJoinGame(std::int32_t id, const std::uint8_t* m, int size)
 void sPlayerReady(std::int32_t id)
 {
     SGAMEDATA* game = GameLockClientGame(id);
-    if (!game) return sRefuse(id, "player-ready from a client in no game");
+    if (!game)
+        return sRefuse(id, "player-ready from a client in no game");
     GameClient* client = ClientsFindInGame(game, id);
     if (!client || client->state != CLIENT_JOINED)
     {
@@ -149,31 +154,36 @@ void sPlayerReady(std::int32_t id)
 
 void sSaveChunk(std::int32_t id, const std::uint8_t* m, int size)
 {
-    if (size < CCMD_SYS_SAVE_CHUNK_HEADER) return sRefuse(id, "save chunk without its header");
+    if (size < CCMD_SYS_SAVE_CHUNK_HEADER)
+        return sRefuse(id, "save chunk without its header");
     const std::uint32_t chunk = m[1];
     const std::uint32_t total = sRead32(m + 2);
     if (chunk == 0 || static_cast<std::uint32_t>(size) < CCMD_SYS_SAVE_CHUNK_HEADER + chunk)
         return sRefuse(id, "save chunk shorter than it says");
     // Only a joined client waiting for its player to be added uploads a character.
     SGAMEDATA* game = GameLockClientGame(id);
-    if (!game) return sRefuse(id, "save chunk from a client in no game");
+    if (!game)
+        return sRefuse(id, "save chunk from a client in no game");
     GameClient* client = ClientsFindInGame(game, id);
     const bool expected = client && client->state == CLIENT_JOINED &&
                           (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED);
     int stored = -1;
-    if (expected) stored = ClientsStoreSaveData(id, m + CCMD_SYS_SAVE_CHUNK_HEADER, chunk, total);
+    if (expected)
+        stored = ClientsStoreSaveData(id, m + CCMD_SYS_SAVE_CHUNK_HEADER, chunk, total);
     GameUnlockGame(game);
-    if (!expected) return sRefuse(id, "save chunk out of state");
+    if (!expected)
+        return sRefuse(id, "save chunk out of state");
     if (stored < 0)
-        sRefuse(id,
-                "save chunk refused: size outside the limits, inconsistent with the first, or past the end");
+        sRefuse(id, "save chunk refused: size outside the limits, inconsistent with the first, or past the end");
 }
 
 void sPing(std::int32_t id, const std::uint8_t* m, int size)
 {
-    if (size != CCMD_SYS_PING_SIZE) return sRefuse(id, "ping of the wrong size");
+    if (size != CCMD_SYS_PING_SIZE)
+        return sRefuse(id, "ping of the wrong size");
     SGAMEDATA* game = GameLockClientGame(id);
-    if (!game) return sRefuse(id, "ping from a client in no game");
+    if (!game)
+        return sRefuse(id, "ping from a client in no game");
     ClientsRecordPing(id, sRead32(m + 1), sRead32(m + 5));
     GameUnlockGame(game);
 }
@@ -227,7 +237,8 @@ std::int32_t sLeave(SGAMEDATA* game, GameClient* client, bool announce)
 void sLeaveGame(std::int32_t id)
 {
     SGAMEDATA* game = GameLockClientGame(id);
-    if (!game) return sRefuse(id, "leave from a client in no game");
+    if (!game)
+        return sRefuse(id, "leave from a client in no game");
     GameClient* client = ClientsFindInGame(game, id);
     if (!client || client->state != CLIENT_IN_GAME)
     {
@@ -242,7 +253,8 @@ void sLeaveGame(std::int32_t id)
 void sConnectionLost(std::int32_t id)
 {
     GameClient* c = ClientsFindById(id);
-    if (!c) return;
+    if (!c)
+        return;
     c->connectionLost = 1;
     ClientsReleaseIdTable();
 }
@@ -251,7 +263,8 @@ void sConnectionLost(std::int32_t id)
 int CCmdHasTerminator(const std::uint8_t* bytes, int n)
 {
     for (int i = 0; i < n; ++i)
-        if (bytes[i] == 0) return 1;
+        if (bytes[i] == 0)
+            return 1;
     return 0;
 }
 
@@ -261,11 +274,14 @@ bool CCmdIsValidCharName(const char* name, int size)
     for (; length < size && name[length]; ++length)
     {
         const char ch = name[length];
-        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) continue;
-        if (ch != '\'' && ch != '-' && ch != '_') return false;
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
+            continue;
+        if (ch != '\'' && ch != '-' && ch != '_')
+            return false;
         ++marks;
     }
-    if (length < 1 || length > 15 || marks > 1) return false;
+    if (length < 1 || length > 15 || marks > 1)
+        return false;
     auto isMark = [](char ch) { return ch == '\'' || ch == '-' || ch == '_'; };
     return !isMark(name[0]) && !isMark(name[length - 1]);
 }
@@ -274,8 +290,7 @@ bool CCmdIsValidGameName(const char* name, int size)
 {
     int length = 0;
     for (; length < size && name[length]; ++length)
-        if (static_cast<unsigned char>(name[length]) < 0x20 ||
-            static_cast<unsigned char>(name[length]) > 0x7E)
+        if (static_cast<unsigned char>(name[length]) < 0x20 || static_cast<unsigned char>(name[length]) > 0x7E)
             return false;
     return length >= 1 && length <= 15 && name[0] != ' ' && name[length - 1] != ' ';
 }
@@ -287,13 +302,15 @@ void sDispatch(std::int32_t id, const std::uint8_t* m, int size);
 
 void CCmdHandleHostMessage(const std::uint8_t* packet, int length)
 {
-    if (!packet || length < 5) return;
+    if (!packet || length < 5)
+        return;
     const auto id = static_cast<std::int32_t>(sRead32(packet));
     const std::uint8_t* m = packet + 4;
     const int size = length - 4;
     const std::uint32_t refusedBefore = ServerGetCounters().messagesRefused;
     sDispatch(id, m, size);
-    if (ServerGetCounters().messagesRefused == refusedBefore) ++ServerGetCounters().messagesTaken;
+    if (ServerGetCounters().messagesRefused == refusedBefore)
+        ++ServerGetCounters().messagesTaken;
 }
 
 namespace
@@ -326,17 +343,16 @@ void sDispatch(std::int32_t id, const std::uint8_t* m, int size)
 }
 } // namespace
 
-void CCmdSetCommandHandler(GameCommandFn handler)
-{
-    sCommandHandler = handler;
-}
+void CCmdSetCommandHandler(GameCommandFn handler) { sCommandHandler = handler; }
 
 void CCmdHandleGameCommand(const std::uint8_t* packet, int length)
 {
-    if (!packet || length < 5) return;
+    if (!packet || length < 5)
+        return;
     const auto id = static_cast<std::int32_t>(sRead32(packet));
     SGAMEDATA* game = GameLockClientGame(id);
-    if (!game) return sRefuse(id, "command from a client in no game");
+    if (!game)
+        return sRefuse(id, "command from a client in no game");
     GameClient* client = ClientsFindInGame(game, id);
     client->lastPacket = ServerNow();
     if (client->playerUnit && client->playerUnit->unitType == UNIT_PLAYER && sCommandHandler)
@@ -358,11 +374,15 @@ void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client)
 {
     GameClient* chosen = nullptr;
     for (GameClient* c = game->clientList; c && !chosen; c = c->nextInGame)
-        if (c->state == CLIENT_IN_GAME && ClientsIsOwner(c)) chosen = c;
-    if (!chosen) chosen = client;
+        if (c->state == CLIENT_IN_GAME && ClientsIsOwner(c))
+            chosen = c;
+    if (!chosen)
+        chosen = client;
     for (GameClient* c = game->clientList; c && !chosen; c = c->nextInGame)
-        if (c->state == CLIENT_IN_GAME) chosen = c;
-    if (chosen) ServerGetTransport().close(sLeave(game, chosen, false));
+        if (c->state == CLIENT_IN_GAME)
+            chosen = c;
+    if (chosen)
+        ServerGetTransport().close(sLeave(game, chosen, false));
 }
 
 void GameDropClient(SGAMEDATA* game, GameClient* client)

@@ -29,7 +29,8 @@ void sSendDirect(int mode, std::int32_t clientId, const std::uint8_t* data, int 
 
 void SCmdQueueMessage(GameClient* client, const std::uint8_t* bytes, std::uint32_t size)
 {
-    if (!client) return;
+    if (!client)
+        return;
     MX_CHECK(size >= 1 && size <= OUTPUT_BLOCK_DATA);
     SCmdOutputBlock* tail = client->lastBlock;
     if (!tail || tail->used + size > OUTPUT_BLOCK_DATA)
@@ -58,19 +59,20 @@ void SCmdQueueMessage(GameClient* client, const std::uint8_t* bytes, std::uint32
     tail->used += size;
 }
 
-void SCmdQueueByteMessage(GameClient* client, std::uint8_t id)
-{
-    SCmdQueueMessage(client, &id, 1);
-}
+void SCmdQueueByteMessage(GameClient* client, std::uint8_t id) { SCmdQueueMessage(client, &id, 1); }
 
 void SCmdSendPositionList(GameClient* client)
 {
-    if (!client || client->positionCount == 0 || !client->firstBlock) return;
+    if (!client || client->positionCount == 0 || !client->firstBlock)
+        return;
     SCmdOutputBlock* head = client->firstBlock;
-    if (head->used > 499) return;
+    if (head->used > 499)
+        return;
     std::uint32_t count = (499 - head->used) / 9;
-    if (count > client->positionCount) count = client->positionCount;
-    if (count == 0) return;
+    if (count > client->positionCount)
+        count = client->positionCount;
+    if (count == 0)
+        return;
     const std::uint32_t length = 13 + 9 * count;
     std::uint8_t* p = head->data + head->used;
     std::memset(p, 0, length);
@@ -91,21 +93,23 @@ void SCmdSendPositionList(GameClient* client)
 
 void SCmdSendQueuedBlocks(SGAMEDATA* game, GameClient* client)
 {
-    const bool hosted =
-        game && (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED);
+    const bool hosted = game && (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED);
     std::uint32_t sent = 0;
     while (SCmdOutputBlock* block = client->firstBlock)
     {
-        if (hosted && sent >= HOSTED_BLOCKS_PER_UPKEEP) break;
+        if (hosted && sent >= HOSTED_BLOCKS_PER_UPKEEP)
+            break;
         if (ServerGetTransport().send(1, client->clientId, block->data, static_cast<int>(block->used)) <= 0)
         {
             // The block stays at the head and goes out with the next attempt.
-            if (++client->sendFailures >= SEND_FAILURES_TO_DROP) client->dropPending = 1;
+            if (++client->sendFailures >= SEND_FAILURES_TO_DROP)
+                client->dropPending = 1;
             return;
         }
         client->sendFailures = 0;
         client->firstBlock = block->next;
-        if (!client->firstBlock) client->lastBlock = nullptr;
+        if (!client->firstBlock)
+            client->lastBlock = nullptr;
         --client->queuedBlocks;
         block->used = 0;
         block->next = client->freeBlocks;

@@ -13,42 +13,18 @@ ServerLimits sLimits;
 ServerCounters sCounters{};
 } // namespace
 
-void ServerSetTransport(const ServerTransport* transport)
-{
-    sTransport = transport ? transport : &kNetTransport;
-}
+void ServerSetTransport(const ServerTransport* transport) { sTransport = transport ? transport : &kNetTransport; }
 
-const ServerTransport& ServerGetTransport()
-{
-    return *sTransport;
-}
+const ServerTransport& ServerGetTransport() { return *sTransport; }
 
-void ServerSetClock(std::uint32_t (*now)())
-{
-    sClock = now;
-}
+void ServerSetClock(std::uint32_t (*now)()) { sClock = now; }
 
-std::uint32_t ServerNow()
-{
-    return sClock ? sClock() : static_cast<std::uint32_t>(GetTickCount());
-}
+std::uint32_t ServerNow() { return sClock ? sClock() : static_cast<std::uint32_t>(GetTickCount()); }
 
-void ServerSetLimits(const ServerLimits& limits)
-{
-    sLimits = limits;
-}
+void ServerSetLimits(const ServerLimits& limits) { sLimits = limits; }
 
-const ServerLimits& ServerGetLimits()
-{
-    return sLimits;
-}
+const ServerLimits& ServerGetLimits() { return sLimits; }
 
-ServerCounters& ServerGetCounters()
-{
-    return sCounters;
-}
+ServerCounters& ServerGetCounters() { return sCounters; }
 
-void ServerResetCounters()
-{
-    sCounters = {};
-}
+void ServerResetCounters() { sCounters = {}; }

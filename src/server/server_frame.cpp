@@ -23,10 +23,7 @@ bool sDue(const GameClient* c, std::uint32_t now)
 }
 } // namespace
 
-void GameSetServerQueues(const ServerQueues* queues)
-{
-    sQueues = queues ? queues : &kNetQueues;
-}
+void GameSetServerQueues(const ServerQueues* queues) { sQueues = queues ? queues : &kNetQueues; }
 
 void GamePumpServerMessages()
 {
@@ -37,7 +34,8 @@ void GamePumpServerMessages()
         for (int n = 0; n < GAME_PUMP_MAX_PACKETS; ++n)
         {
             const int length = sQueues->pop[q](buffer, sizeof buffer);
-            if (length < 0) break;
+            if (length < 0)
+                break;
             const int total =
                 length + 4 < static_cast<int>(sizeof buffer) ? length + 4 : static_cast<int>(sizeof buffer);
             handlers[q](buffer, total);
@@ -46,19 +44,22 @@ void GamePumpServerMessages()
 
 void GameClientUpkeep(SGAMEDATA* game, GameClient* client)
 {
-    if (client->state == CLIENT_IN_GAME && GameGetPlayerPosEnabled()) SCmdSendPositionList(client);
+    if (client->state == CLIENT_IN_GAME && GameGetPlayerPosEnabled())
+        SCmdSendPositionList(client);
     SCmdSendQueuedBlocks(game, client);
 }
 
 void GameRunLocalFrame()
 {
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
-    if (!game) return;
+    if (!game)
+        return;
     ++game->frameCount;
     ++ServerGetCounters().framesRun;
     for (GameClient* c = game->clientList; c; c = c->nextInGame)
         GameClientUpkeep(game, c);
-    if (game->arena) ArenaClearChanged(game);
+    if (game->arena)
+        ArenaClearChanged(game);
     GameUnlockGame(game);
 }
 
@@ -66,19 +67,22 @@ void GameHousekeeping(int force)
 {
     const HSGAMEDATA handle = GameNumberToHandle(1);
     SGAMEDATA* game = GameLockGame(handle);
-    if (!game) return;
+    if (!game)
+        return;
     const std::uint32_t now = ServerNow();
     for (GameClient* c = game->clientList; c;)
     {
         GameClient* next = c->nextInGame;
         // A lost connection never fails a send when nothing is queued for it: it goes now.
-        if (c->dropPending || c->connectionLost || sDue(c, now) || force) GameDropClient(game, c);
+        if (c->dropPending || c->connectionLost || sDue(c, now) || force)
+            GameDropClient(game, c);
         c = next;
     }
     bool close = force != 0;
     if (game->clientCount == 0)
     {
-        if (game->emptySince == 0) game->emptySince = now ? now : 1;
+        if (game->emptySince == 0)
+            game->emptySince = now ? now : 1;
         if (now - game->emptySince >= GAME_EMPTY_CLOSE_MS ||
             (game->frameCount >= GAME_EARLY_CLOSE_FIRST && game->frameCount <= GAME_EARLY_CLOSE_LAST))
             close = true;
@@ -86,13 +90,15 @@ void GameHousekeeping(int force)
     else
         game->emptySince = 0;
     GameUnlockGame(game);
-    if (close) GameCloseGame(handle);
+    if (close)
+        GameCloseGame(handle);
 }
 
 void GameEndLocalGame()
 {
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
-    if (!game) return;
+    if (!game)
+        return;
     for (GameClient* c = game->clientList; c; c = c->nextInGame)
     {
         SCmdSysSendServerClosing(c->clientId);

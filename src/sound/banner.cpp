@@ -28,10 +28,7 @@ void sUpload(bool linear)
 }
 } // namespace
 
-void BannerSetHost(const BannerHost* host)
-{
-    sBannerState.host = host;
-}
+void BannerSetHost(const BannerHost* host) { sBannerState.host = host; }
 
 BOOL OglSmackInit()
 {
@@ -58,14 +55,14 @@ void OglSmackFree()
 
 const BYTE* BannerTexels(int texture)
 {
-    return sBannerState.exists && (texture == 0 || texture == 1) ? sBannerState.texels[texture].data()
-                                                                 : nullptr;
+    return sBannerState.exists && (texture == 0 || texture == 1) ? sBannerState.texels[texture].data() : nullptr;
 }
 
 void GFXOpenVideo(const char* fileName, VideoRecord* record, char kind)
 {
     BannerState& b = sBannerState;
-    if (!record) return;
+    if (!record)
+        return;
     if (!b.exists)
     {
         GFXCloseVideo(record);
@@ -86,7 +83,8 @@ void GFXOpenVideo(const char* fileName, VideoRecord* record, char kind)
         GFXCloseVideo(record);
         return;
     }
-    if (kind != 'p') return;
+    if (kind != 'p')
+        return;
 
     void* data = nullptr;
     DWORD size = 0;
@@ -97,9 +95,8 @@ void GFXOpenVideo(const char* fileName, VideoRecord* record, char kind)
     }
     BYTE palette[ZBMP_PALETTE_BYTES] = {};
     DWORD width = 0, height = 0, bits = 0;
-    const BOOL decoded =
-        ZBmpDecodeImage(ZBMP_KIND_PCX, static_cast<const BYTE*>(data), size, palette, b.staging.data(),
-                        BANNER_WIDTH * BANNER_HEIGHT, &width, &height, &bits);
+    const BOOL decoded = ZBmpDecodeImage(ZBMP_KIND_PCX, static_cast<const BYTE*>(data), size, palette,
+                                         b.staging.data(), BANNER_WIDTH * BANNER_HEIGHT, &width, &height, &bits);
     ZFileUnloadFile(data);
     if (!decoded || width != BANNER_WIDTH || height != BANNER_HEIGHT || bits != 8)
     {
@@ -110,8 +107,7 @@ void GFXOpenVideo(const char* fileName, VideoRecord* record, char kind)
     for (DWORD row = BANNER_HEIGHT - 1; row >= 1; --row)
         std::memmove(&b.staging[row * BANNER_STAGING_PITCH], &b.staging[row * BANNER_WIDTH], BANNER_WIDTH);
     for (DWORD row = 0; row < BANNER_STAGING_ROWS; ++row)
-        std::memset(&b.staging[row * BANNER_STAGING_PITCH + BANNER_WIDTH], 0,
-                    BANNER_STAGING_PITCH - BANNER_WIDTH);
+        std::memset(&b.staging[row * BANNER_STAGING_PITCH + BANNER_WIDTH], 0, BANNER_STAGING_PITCH - BANNER_WIDTH);
     for (int t = 0; t < 2; ++t)
         for (DWORD row = 0; row < BANNER_TEXTURE_HEIGHT; ++row)
             for (DWORD col = 0; col < BANNER_TEXTURE_WIDTH; ++col)
@@ -143,7 +139,8 @@ void BannerQuads(const VideoRecord& r, BannerQuad quads[2])
 void GFXDrawVideo(const VideoRecord* record)
 {
     const BannerState& b = sBannerState;
-    if (!record || record->kind != 'p' || !b.exists || !b.host || !b.host->draw) return;
+    if (!record || record->kind != 'p' || !b.exists || !b.host || !b.host->draw)
+        return;
     BannerQuad quads[2];
     BannerQuads(*record, quads);
     b.host->draw(quads, 2);
@@ -151,7 +148,9 @@ void GFXDrawVideo(const VideoRecord* record)
 
 void GFXCloseVideo(VideoRecord* record)
 {
-    if (!record) return;
-    if (record->kind == 's' && record->stream) record->stream = 0;
+    if (!record)
+        return;
+    if (record->kind == 's' && record->stream)
+        record->stream = 0;
     record->kind = 0;
 }

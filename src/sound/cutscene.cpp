@@ -25,8 +25,8 @@ struct CutsceneState
     const CutsceneHost* host;
     MovieOpenFn open;
 };
-CutsceneState sCutsceneState{
-    800, 600, CUTSCENE_BUFFER_WIDTH, CUTSCENE_BUFFER_HEIGHT, nullptr, 0, 0, false, nullptr, nullptr};
+CutsceneState sCutsceneState{800,     600,    CUTSCENE_BUFFER_WIDTH, CUTSCENE_BUFFER_HEIGHT, nullptr, 0, 0, false,
+                             nullptr, nullptr};
 
 struct OpenFlagsRow
 {
@@ -48,7 +48,8 @@ DWORD sTick()
 void sUpdateCursor(int screenWidth, int screenHeight)
 {
     const CutsceneHost* h = sCutsceneState.host;
-    if (!h || !h->mousePosition || !h->windowOrigin || !h->showCursor) return;
+    if (!h || !h->mousePosition || !h->windowOrigin || !h->showCursor)
+        return;
     int mx = 0, my = 0, ox = 0, oy = 0;
     h->mousePosition(&mx, &my);
     h->windowOrigin(&ox, &oy);
@@ -63,29 +64,26 @@ void sCopyFrame(MovieDecoder& movie, BYTE* buffer, DWORD pitch)
     std::uint32_t sourcePitch = 0;
     const std::uint8_t* pixels = movie.Pixels(&sourcePitch);
     const MovieHeader& h = movie.Header();
-    if (!pixels || sourcePitch < h.width * 4) return;
+    if (!pixels || sourcePitch < h.width * 4)
+        return;
     const std::size_t rowBytes = std::size_t(h.width) * 4;
     const std::size_t at = std::size_t(s.placeX) * 4;
-    if (at + rowBytes > pitch) return;
+    if (at + rowBytes > pitch)
+        return;
     for (std::uint32_t y = 0; y < h.height && s.placeY + y < std::uint32_t(s.textureHeight); ++y)
         std::memcpy(buffer + std::size_t(s.placeY + y) * pitch + at, pixels + std::size_t(y) * sourcePitch,
                     rowBytes);
 }
 } // namespace
 
-void CutsceneSetHost(const CutsceneHost* host)
-{
-    sCutsceneState.host = host;
-}
-void CutsceneSetDecoder(MovieOpenFn open)
-{
-    sCutsceneState.open = open;
-}
+void CutsceneSetHost(const CutsceneHost* host) { sCutsceneState.host = host; }
+void CutsceneSetDecoder(MovieOpenFn open) { sCutsceneState.open = open; }
 
 DWORD CutsceneOpenFlags(int kind)
 {
     for (const OpenFlagsRow& row : kOpenFlags)
-        if (row.kind == kind) return row.flags;
+        if (row.kind == kind)
+            return row.flags;
     return CUTSCENE_OPEN_FILE;
 }
 
@@ -99,12 +97,14 @@ void OpenGLMacCutsceneSetup(int viewWidth, int viewHeight, int textureWidth, int
     s.viewHeight = viewHeight;
     s.textureWidth = textureWidth;
     s.textureHeight = textureHeight;
-    if (s.host && s.host->setup) s.host->setup();
+    if (s.host && s.host->setup)
+        s.host->setup();
 }
 
 void OpenGLMacCutsceneRestore()
 {
-    if (sCutsceneState.host && sCutsceneState.host->restore) sCutsceneState.host->restore();
+    if (sCutsceneState.host && sCutsceneState.host->restore)
+        sCutsceneState.host->restore();
 }
 
 bool CutscenePlace(std::uint32_t width, std::uint32_t height, std::uint32_t* placeX, std::uint32_t* placeY,
@@ -112,7 +112,8 @@ bool CutscenePlace(std::uint32_t width, std::uint32_t height, std::uint32_t* pla
 {
     const CutsceneState& s = sCutsceneState;
     const std::uint32_t tw = std::uint32_t(s.textureWidth), th = std::uint32_t(s.textureHeight);
-    if (width == 0 || height == 0 || width > tw || height > th) return false;
+    if (width == 0 || height == 0 || width > tw || height > th)
+        return false;
     // Rows start on a multiple of 4 pixels; the raise never pushes the frame past the right edge.
     std::uint32_t x = (tw - width) / 2;
     x = (x + 3) & ~3u;
@@ -138,12 +139,16 @@ void OpenGLMacRunCutscene(const char* fileName, int kind, BYTE* buffer, DWORD pi
     s.finished = false;
     const CutsceneHost* host = s.host;
     int screenWidth = s.viewWidth, screenHeight = s.viewHeight;
-    if (host && host->screenSize) host->screenSize(&screenWidth, &screenHeight);
-    if (s.movie || !fileName) return;
-    if (host && host->discardEvents) host->discardEvents(CUTSCENE_ALL_EVENTS);
+    if (host && host->screenSize)
+        host->screenSize(&screenWidth, &screenHeight);
+    if (s.movie || !fileName)
+        return;
+    if (host && host->discardEvents)
+        host->discardEvents(CUTSCENE_ALL_EVENTS);
 
     HZFILE file = nullptr;
-    if (ZFileOpenFileEx(nullptr, fileName, 0, &file) == ZFILE_FOUND_NONE || !file) return;
+    if (ZFileOpenFileEx(nullptr, fileName, 0, &file) == ZFILE_FOUND_NONE || !file)
+        return;
     MovieOpenFn open = s.open ? s.open : MovieOpenWithLibav;
     std::unique_ptr<MovieDecoder> movie = open(file, CutsceneOpenFlags(kind), sTick);
     if (!movie)
@@ -156,8 +161,8 @@ void OpenGLMacRunCutscene(const char* fileName, int kind, BYTE* buffer, DWORD pi
     if (!CutscenePlace(header.width, header.height, &s.placeX, &s.placeY, &band) || header.frameCount == 0)
     {
         LogMessage("Cutscene: %s refused, %ux%u with %u frames does not fit the %dx%d buffer", fileName,
-                   unsigned(header.width), unsigned(header.height), unsigned(header.frameCount),
-                   s.textureWidth, s.textureHeight);
+                   unsigned(header.width), unsigned(header.height), unsigned(header.frameCount), s.textureWidth,
+                   s.textureHeight);
         movie.reset();
         ZFileCloseFile(file);
         return;
@@ -183,13 +188,16 @@ void OpenGLMacRunCutscene(const char* fileName, int kind, BYTE* buffer, DWORD pi
     const DWORD deadline = sTick() + CUTSCENE_MIN_MS;
     for (;;)
     {
-        if (s.finished && static_cast<LONG>(sTick() - deadline) >= 0) break;
-        if (pump) pump();
+        if (s.finished && static_cast<LONG>(sTick() - deadline) >= 0)
+            break;
+        if (pump)
+            pump();
         sUpdateCursor(screenWidth, screenHeight);
         if (host && host->eventWaiting && host->eventWaiting(CUTSCENE_SKIP_EVENTS))
         {
             s.finished = true;
-            if (host->discardEvents) host->discardEvents(CUTSCENE_INPUT_EVENTS);
+            if (host->discardEvents)
+                host->discardEvents(CUTSCENE_INPUT_EVENTS);
             continue;
         }
         if (movie->Wait())
@@ -197,12 +205,14 @@ void OpenGLMacRunCutscene(const char* fileName, int kind, BYTE* buffer, DWORD pi
             SwitchToThread();
             continue;
         }
-        if (movie->Decompress()) sCopyFrame(*movie, buffer, pitch);
+        if (movie->Decompress())
+            sCopyFrame(*movie, buffer, pitch);
         if (movie->Header().currentFrame >= movie->Header().frameCount)
             s.finished = true;
         else
             movie->NextFrame();
-        if (host && host->present) host->present(buffer, s.textureWidth, s.textureHeight, pitch, band);
+        if (host && host->present)
+            host->present(buffer, s.textureWidth, s.textureHeight, pitch, band);
         if (sound && !soundStarted)
         {
             VrSoundSamplePlay(sound);
@@ -211,7 +221,8 @@ void OpenGLMacRunCutscene(const char* fileName, int kind, BYTE* buffer, DWORD pi
     }
     // The movie's sound goes with it; the master volume is down while it is released.
     VrSoundSetMasterVolume(0);
-    if (sound) VrSoundSampleFree(sound);
+    if (sound)
+        VrSoundSampleFree(sound);
     movie.reset();
     VrSoundSetMasterVolume(SOUND_MAX_LEVEL);
     s.movie = nullptr;

@@ -38,17 +38,20 @@ constexpr int kPeekCapacity = 64;
 
 BOOL CutsceneSdlEventWaiting(DWORD mask)
 {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return FALSE;
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return FALSE;
     SDL_Event events[kPeekCapacity];
     const int n = sPeekInput(events, kPeekCapacity);
     for (int i = 0; i < n; ++i)
-        if (sMatches(events[i], mask)) return TRUE;
+        if (sMatches(events[i], mask))
+            return TRUE;
     return FALSE;
 }
 
 void CutsceneSdlDiscardEvents(DWORD mask)
 {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return;
     SDL_PumpEvents();
     if (mask == 0xFFFF)
     {
@@ -61,23 +64,29 @@ void CutsceneSdlDiscardEvents(DWORD mask)
     for (;;)
     {
         int keys = SDL_PeepEvents(events + kept, kPeekCapacity - kept, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP);
-        int mouse = SDL_PeepEvents(events + kept + (keys > 0 ? keys : 0),
-                                   kPeekCapacity - kept - (keys > 0 ? keys : 0), SDL_GETEVENT,
-                                   SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
+        int mouse =
+            SDL_PeepEvents(events + kept + (keys > 0 ? keys : 0), kPeekCapacity - kept - (keys > 0 ? keys : 0),
+                           SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
         const int got = (keys > 0 ? keys : 0) + (mouse > 0 ? mouse : 0);
         int w = kept;
         for (int i = kept; i < kept + got; ++i)
-            if (!sMatches(events[i], mask)) events[w++] = events[i];
+            if (!sMatches(events[i], mask))
+                events[w++] = events[i];
         kept = w;
-        if (got == 0 || kept >= kPeekCapacity) break;
+        if (got == 0 || kept >= kPeekCapacity)
+            break;
     }
-    if (kept > 0) SDL_PeepEvents(events, kept, SDL_ADDEVENT, 0, 0);
+    if (kept > 0)
+        SDL_PeepEvents(events, kept, SDL_ADDEVENT, 0, 0);
 }
 
 void CutsceneSdlMousePosition(int* x, int* y)
 {
     int gx = 0, gy = 0;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetGlobalMouseState(&gx, &gy);
-    if (x) *x = gx;
-    if (y) *y = gy;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_GetGlobalMouseState(&gx, &gy);
+    if (x)
+        *x = gx;
+    if (y)
+        *y = gy;
 }

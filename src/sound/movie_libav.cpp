@@ -34,7 +34,8 @@ int sRead(void* opaque, std::uint8_t* buffer, int size)
 {
     auto* file = static_cast<HZFILE>(opaque);
     DWORD got = 0;
-    if (!ZFileReadFile(file, buffer, DWORD(size), &got, nullptr) && got == 0) return AVERROR_EOF;
+    if (!ZFileReadFile(file, buffer, DWORD(size), &got, nullptr) && got == 0)
+        return AVERROR_EOF;
     return got == 0 ? AVERROR_EOF : int(got);
 }
 
@@ -42,7 +43,8 @@ std::int64_t sSeek(void* opaque, std::int64_t offset, int whence)
 {
     auto* file = static_cast<HZFILE>(opaque);
     const DWORD size = ZFileGetFileSize(file, nullptr);
-    if (whence == AVSEEK_SIZE) return size;
+    if (whence == AVSEEK_SIZE)
+        return size;
     std::int64_t base = 0;
     switch (whence & ~AVSEEK_FORCE)
     {
@@ -58,7 +60,8 @@ std::int64_t sSeek(void* opaque, std::int64_t offset, int whence)
         return -1;
     }
     const std::int64_t to = base + offset;
-    if (to < 0 || to > std::int64_t(size)) return -1;
+    if (to < 0 || to > std::int64_t(size))
+        return -1;
     ZFileSetFilePointer(file, LONG(to), nullptr, 0);
     return to;
 }
@@ -71,22 +74,27 @@ class LibavMovie final : public MovieDecoder
 
     bool Open()
     {
-        if (!OpenInput()) return false;
+        if (!OpenInput())
+            return false;
         // Count the video packets, then start again from the top.
         std::uint32_t frames = 0;
         AVPacket* packet = av_packet_alloc();
-        if (!packet) return false;
+        if (!packet)
+            return false;
         while (av_read_frame(format_, packet) >= 0)
         {
-            if (packet->stream_index == stream_) ++frames;
+            if (packet->stream_index == stream_)
+                ++frames;
             av_packet_unref(packet);
         }
         av_packet_free(&packet);
         Close();
-        if (frames == 0 || !OpenInput()) return false;
+        if (frames == 0 || !OpenInput())
+            return false;
         DecodeSound();
         Close();
-        if (!OpenInput()) return false;
+        if (!OpenInput())
+            return false;
         header_.frameCount = frames;
         header_.currentFrame = 1;
         return true;
@@ -114,10 +122,12 @@ class LibavMovie final : public MovieDecoder
 
     bool Decompress() override
     {
-        if (decoded_ == header_.currentFrame) return true;
+        if (decoded_ == header_.currentFrame)
+            return true;
         while (decoded_ < header_.currentFrame)
         {
-            if (!DecodeOne()) return false;
+            if (!DecodeOne())
+                return false;
             ++decoded_;
         }
         return true;
@@ -125,13 +135,15 @@ class LibavMovie final : public MovieDecoder
 
     const std::uint8_t* Pixels(std::uint32_t* pitch) const override
     {
-        if (pitch) *pitch = header_.width * 4;
+        if (pitch)
+            *pitch = header_.width * 4;
         return decoded_ ? rgba_.data() : nullptr;
     }
 
     void NextFrame() override
     {
-        if (header_.currentFrame < header_.frameCount) ++header_.currentFrame;
+        if (header_.currentFrame < header_.frameCount)
+            ++header_.currentFrame;
     }
 
   private:
@@ -139,7 +151,8 @@ class LibavMovie final : public MovieDecoder
     {
         ZFileSetFilePointer(file_, 0, nullptr, 0);
         auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-        if (!ioBuffer) return false;
+        if (!ioBuffer)
+            return false;
         io_ = avio_alloc_context(ioBuffer, kIoBufferBytes, 0, file_, sRead, nullptr, sSeek);
         if (!io_)
         {
@@ -147,7 +160,8 @@ class LibavMovie final : public MovieDecoder
             return false;
         }
         format_ = avformat_alloc_context();
-        if (!format_) return false;
+        if (!format_)
+            return false;
         format_->pb = io_;
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
@@ -155,10 +169,12 @@ class LibavMovie final : public MovieDecoder
             format_ = nullptr; // freed by the failed open
             return false;
         }
-        if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+        if (avformat_find_stream_info(format_, nullptr) < 0)
+            return false;
         const AVCodec* codec = nullptr;
         stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (stream_ < 0 || !codec) return false;
+        if (stream_ < 0 || !codec)
+            return false;
         AVStream* st = format_->streams[stream_];
         const AVCodecParameters* par = st->codecpar;
         if (par->width <= 0 || par->height <= 0 || std::uint32_t(par->width) > kMaxMovieSide ||
@@ -185,7 +201,8 @@ class LibavMovie final : public MovieDecoder
         av_packet_free(&packet_);
         av_frame_free(&frame_);
         avcodec_free_context(&codecContext_);
-        if (format_) avformat_close_input(&format_);
+        if (format_)
+            avformat_close_input(&format_);
         if (io_)
         {
             av_freep(&io_->buffer);
@@ -199,31 +216,33 @@ class LibavMovie final : public MovieDecoder
     {
         const AVCodec* codec = nullptr;
         const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, stream_, &codec, 0);
-        if (index < 0 || !codec) return;
+        if (index < 0 || !codec)
+            return;
         AVCodecContext* audio = avcodec_alloc_context3(codec);
         SwrContext* resample = nullptr;
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
         std::vector<std::uint8_t> pcm;
         bool ok = audio && avcodec_parameters_to_context(audio, format_->streams[index]->codecpar) >= 0 &&
                   avcodec_open2(audio, codec, nullptr) >= 0;
-        if (ok && audio->ch_layout.nb_channels <= 0) av_channel_layout_default(&audio->ch_layout, 2);
+        if (ok && audio->ch_layout.nb_channels <= 0)
+            av_channel_layout_default(&audio->ch_layout, 2);
         ok = ok && audio->sample_rate > 0 &&
              swr_alloc_set_opts2(&resample, &out, AV_SAMPLE_FMT_S16, kSoundRate, &audio->ch_layout,
                                  audio->sample_fmt, audio->sample_rate, 0, nullptr) >= 0 &&
              swr_init(resample) >= 0;
         auto take = [&](AVFrame* frame)
         {
-            const int room = int(
-                av_rescale_rnd(swr_get_delay(resample, audio->sample_rate) + (frame ? frame->nb_samples : 0),
-                               kSoundRate, audio->sample_rate, AV_ROUND_UP));
-            if (room <= 0 || pcm.size() + std::size_t(room) * 4 > kMaxSoundBytes) return;
+            const int room =
+                int(av_rescale_rnd(swr_get_delay(resample, audio->sample_rate) + (frame ? frame->nb_samples : 0),
+                                   kSoundRate, audio->sample_rate, AV_ROUND_UP));
+            if (room <= 0 || pcm.size() + std::size_t(room) * 4 > kMaxSoundBytes)
+                return;
             const std::size_t at = pcm.size();
             pcm.resize(at + std::size_t(room) * 4);
             std::uint8_t* outPlanes[1] = {pcm.data() + at};
-            const int got =
-                swr_convert(resample, outPlanes, room,
-                            frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                            frame ? frame->nb_samples : 0);
+            const int got = swr_convert(resample, outPlanes, room,
+                                        frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+                                        frame ? frame->nb_samples : 0);
             pcm.resize(at + std::size_t(std::max(got, 0)) * 4);
         };
         AVPacket* packet = ok ? av_packet_alloc() : nullptr;
@@ -252,7 +271,8 @@ class LibavMovie final : public MovieDecoder
         av_packet_free(&packet);
         swr_free(&resample);
         avcodec_free_context(&audio);
-        if (pcm.empty()) return;
+        if (pcm.empty())
+            return;
         sound_.clear();
         auto put32 = [&](std::uint32_t x)
         {
@@ -287,8 +307,10 @@ class LibavMovie final : public MovieDecoder
         for (;;)
         {
             const int got = avcodec_receive_frame(codecContext_, frame_);
-            if (got == 0) return Convert();
-            if (got != AVERROR(EAGAIN) || draining_) return false;
+            if (got == 0)
+                return Convert();
+            if (got != AVERROR(EAGAIN) || draining_)
+                return false;
             int read = av_read_frame(format_, packet_);
             while (read >= 0 && packet_->stream_index != stream_)
             {
@@ -303,7 +325,8 @@ class LibavMovie final : public MovieDecoder
             }
             const int sent = avcodec_send_packet(codecContext_, packet_);
             av_packet_unref(packet_);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                return false;
         }
     }
 
@@ -316,8 +339,8 @@ class LibavMovie final : public MovieDecoder
             return false;
         }
         scale_ = sws_getCachedContext(scale_, frame_->width, frame_->height, AVPixelFormat(frame_->format),
-                                      frame_->width, frame_->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr,
-                                      nullptr, nullptr);
+                                      frame_->width, frame_->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr,
+                                      nullptr);
         if (!scale_)
         {
             av_frame_unref(frame_);
@@ -352,7 +375,8 @@ class LibavMovie final : public MovieDecoder
 
 std::unique_ptr<MovieDecoder> MovieOpenWithLibav(HZFILE file, DWORD, MovieTickFn tick)
 {
-    if (!file || !tick) return nullptr;
+    if (!file || !tick)
+        return nullptr;
     av_log_set_level(AV_LOG_QUIET);
     auto movie = std::make_unique<LibavMovie>(file, tick);
     if (!movie->Open())
@@ -363,7 +387,4 @@ std::unique_ptr<MovieDecoder> MovieOpenWithLibav(HZFILE file, DWORD, MovieTickFn
     return movie;
 }
 
-bool MovieLibavHasGameFormat()
-{
-    return avcodec_find_decoder(AV_CODEC_ID_BINKVIDEO) != nullptr;
-}
+bool MovieLibavHasGameFormat() { return avcodec_find_decoder(AV_CODEC_ID_BINKVIDEO) != nullptr; }

@@ -60,10 +60,7 @@ const char* sName(HRESULT code)
 }
 
 // Undoes whatever part of the start-up was done.
-void sCloseDevice()
-{
-    VrSoundShutdown();
-}
+void sCloseDevice() { VrSoundShutdown(); }
 
 bool sOpenDevice()
 {
@@ -122,7 +119,8 @@ bool sOpenDevice()
     bufferCaps.dwSize = sizeof bufferCaps;
     st.primary->GetCaps(&bufferCaps);
     // The emulation's primary buffer carries only the output format; these do nothing there.
-    if (bufferCaps.dwBufferBytes) VrSoundClearBuffer(st.primary, 0, bufferCaps.dwBufferBytes);
+    if (bufferCaps.dwBufferBytes)
+        VrSoundClearBuffer(st.primary, 0, bufferCaps.dwBufferBytes);
     st.primary->Play(0, 0, DSBPLAY_LOOPING);
 
     st.masterVolume = SOUND_MAX_LEVEL;
@@ -137,7 +135,8 @@ bool sOpenDevice()
 ShortSound* sFindShort(const char* name)
 {
     for (ShortSound* s = sChannelState.sounds; s; s = s->next)
-        if (std::strcmp(s->name, name) == 0) return s;
+        if (std::strcmp(s->name, name) == 0)
+            return s;
     return nullptr;
 }
 } // namespace
@@ -145,42 +144,43 @@ ShortSound* sFindShort(const char* name)
 const char* VrSoundErrorName(HRESULT code)
 {
     for (const ErrorNameRow& row : kErrorNames)
-        if (row.code == code) return row.name;
+        if (row.code == code)
+            return row.name;
     return nullptr;
 }
 
-void VrSoundSetWindowHook(VrSoundWindowFn window)
-{
-    sChannelState.window = window;
-}
-void VrSoundSetDeviceCreateHook(VrSoundDeviceCreateFn create)
-{
-    sChannelState.create = create;
-}
+void VrSoundSetWindowHook(VrSoundWindowFn window) { sChannelState.window = window; }
+void VrSoundSetDeviceCreateHook(VrSoundDeviceCreateFn create) { sChannelState.create = create; }
 
 void VrSoundInit(BOOL expansion, BOOL background)
 {
     VrSoundState& st = VrSoundModuleState();
     st.expansion = expansion;
     st.background = background;
-    if (st.available) return;
-    if (!sOpenDevice()) LogMessage("\tCouldn't initialize DirectSound");
+    if (st.available)
+        return;
+    if (!sOpenDevice())
+        LogMessage("\tCouldn't initialize DirectSound");
 }
 
 void VrSoundShutdown()
 {
     VrSoundState& st = VrSoundModuleState();
     st.available = 0;
-    if (sChannelState.exist) VrSoundFreeChannels();
-    if (st.device) VrSoundSetMasterVolume(0);
+    if (sChannelState.exist)
+        VrSoundFreeChannels();
+    if (st.device)
+        VrSoundSetMasterVolume(0);
     VrSoundMusicShutdown();
     VrSoundStopSampleThread();
     // Samples still held by their owners lose their buffers with the device; a module opened
     // again must not service them.
     VrSoundListClear(&st.samples);
-    if (st.primary) st.primary->Release();
+    if (st.primary)
+        st.primary->Release();
     st.primary = nullptr;
-    if (st.device) st.device->Release();
+    if (st.device)
+        st.device->Release();
     st.device = nullptr;
     if (st.lockExists)
     {
@@ -190,24 +190,16 @@ void VrSoundShutdown()
     VrSoundMusicForgetTable();
 }
 
-DWORD VrSoundIsAvailable()
-{
-    return VrSoundModuleState().device ? 1 : 0;
-}
-DWORD VrSoundIs3DAvailable()
-{
-    return 0;
-}
-DWORD VrSoundIs3DMode()
-{
-    return 0;
-}
+DWORD VrSoundIsAvailable() { return VrSoundModuleState().device ? 1 : 0; }
+DWORD VrSoundIs3DAvailable() { return 0; }
+DWORD VrSoundIs3DMode() { return 0; }
 void VrSoundSetEnvironmentParams(const void*) {}
 
 void VrSoundCreateChannels()
 {
     ChannelState& c = sChannelState;
-    if (!VrSoundModuleState().device || c.exist) return;
+    if (!VrSoundModuleState().device || c.exist)
+        return;
     InitializeCriticalSection(&c.lock);
     VrSoundSetMasterVolume(SOUND_MAX_LEVEL);
     for (int k = 0; k < SOUND_CHANNELS; ++k)
@@ -218,7 +210,8 @@ void VrSoundCreateChannels()
 void VrSoundFreeChannels()
 {
     ChannelState& c = sChannelState;
-    if (!c.exist) return;
+    if (!c.exist)
+        return;
     for (SoundSample*& s : c.channels)
     {
         if (s)
@@ -239,19 +232,18 @@ void VrSoundFreeChannels()
     DeleteCriticalSection(&c.lock);
 }
 
-DWORD VrSoundIsInitialized()
-{
-    return sChannelState.exist ? 1 : 0;
-}
+DWORD VrSoundIsInitialized() { return sChannelState.exist ? 1 : 0; }
 
 void VrSoundFastLoad(const char* fileName)
 {
     ChannelState& c = sChannelState;
     // A name that does not fit the record could never be played by its name.
-    if (!c.exist || !fileName || std::strlen(fileName) >= SOUND_SHORT_NAME_SIZE) return;
+    if (!c.exist || !fileName || std::strlen(fileName) >= SOUND_SHORT_NAME_SIZE)
+        return;
     std::uint32_t size = 0;
     auto* image = static_cast<BYTE*>(VrHellLoadFile(nullptr, fileName, &size));
-    if (!image) return;
+    if (!image)
+        return;
     DWORD dataSize = size;
     WAVEFORMATEX format{};
     if (!VrSoundParseWave(image, &dataSize, &format) || format.nSamplesPerSec != SOUND_RATE || dataSize == 0)
@@ -277,7 +269,8 @@ void VrSoundFastLoad(const char* fileName)
 void VrSoundFastPlay(const char* fileName)
 {
     ChannelState& c = sChannelState;
-    if (!c.exist || !fileName) return;
+    if (!c.exist || !fileName)
+        return;
     EnterCriticalSection(&c.lock);
     if (ShortSound* sound = sFindShort(fileName))
         for (int k = 0; k < SOUND_CHANNELS; ++k)
@@ -300,18 +293,22 @@ void VrSoundFastPlay(const char* fileName)
 DWORD VrSoundIsAnyChannelPlaying()
 {
     ChannelState& c = sChannelState;
-    if (!c.exist) return 0;
+    if (!c.exist)
+        return 0;
     for (SoundSample* s : c.channels)
-        if (s && VrSoundSampleIsPlaying(s)) return 1;
+        if (s && VrSoundSampleIsPlaying(s))
+            return 1;
     return 0;
 }
 
 void VrSoundStopChannels()
 {
     ChannelState& c = sChannelState;
-    if (!c.exist) return;
+    if (!c.exist)
+        return;
     for (SoundSample* s : c.channels)
-        if (s && VrSoundSampleIsPlaying(s)) VrSoundSampleFade(s, 0, SOUND_CHANNEL_FADE_MS);
+        if (s && VrSoundSampleIsPlaying(s))
+            VrSoundSampleFade(s, 0, SOUND_CHANNEL_FADE_MS);
 }
 
 SoundSample* VrSoundGetChannel(int k)

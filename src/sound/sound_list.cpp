@@ -46,7 +46,8 @@ void VrSoundListRemove(VrSoundList** head, void* value)
 int VrSoundListContains(const VrSoundList* head, const void* value)
 {
     for (; head; head = head->next)
-        if (head->value == value) return 1;
+        if (head->value == value)
+            return 1;
     return 0;
 }
 

@@ -66,20 +66,15 @@ bool sAllPlayed()
 {
     VrSoundMusicEntry* t = sTable();
     for (int i = 0; i < SOUND_MUSIC_TRACKS; ++i)
-        if (!t[i].played) return false;
+        if (!t[i].played)
+            return false;
     return true;
 }
 
-SoundSample* sVoice()
-{
-    return VrSoundModuleState().musicVoice;
-}
+SoundSample* sVoice() { return VrSoundModuleState().musicVoice; }
 } // namespace
 
-void VrSoundMusicForgetTable()
-{
-    sMusicState.tableChosen = false;
-}
+void VrSoundMusicForgetTable() { sMusicState.tableChosen = false; }
 
 void VrSoundMusicInit(BOOL background)
 {
@@ -91,7 +86,8 @@ void VrSoundMusicInit(BOOL background)
 void VrSoundMusicShutdown()
 {
     VrSoundState& st = VrSoundModuleState();
-    if (st.musicVoice) VrSoundSampleFree(st.musicVoice);
+    if (st.musicVoice)
+        VrSoundSampleFree(st.musicVoice);
     st.musicVoice = nullptr;
     ZFileStopCdThread();
     sMusicState.enabled = false;
@@ -112,7 +108,8 @@ void VrSoundMusicSetEnabled(BOOL on)
 void VrSoundMusicStop()
 {
     sMusicState.enabled = false;
-    if (SoundSample* v = sVoice(); v && VrSoundSampleIsStreamed(v)) VrSoundSampleStop(v);
+    if (SoundSample* v = sVoice(); v && VrSoundSampleIsStreamed(v))
+        VrSoundSampleStop(v);
 }
 
 void VrSoundMusicFadeOut()
@@ -128,10 +125,7 @@ BOOL VrSoundMusicIsPlaying()
     return v && VrSoundSampleIsStreamed(v);
 }
 
-BOOL VrSoundIsMusicEnabled()
-{
-    return sMusicState.enabled;
-}
+BOOL VrSoundIsMusicEnabled() { return sMusicState.enabled; }
 
 BOOL VrSoundMusicPlayFile(const char* fileName, BOOL loop)
 {
@@ -148,14 +142,16 @@ BOOL VrSoundMusicPlayNext()
     MusicState& m = sMusicState;
     VrSoundLock lock;
     SoundSample* v = sVoice();
-    if (!v || VrSoundGetMasterVolume() == 0 || VrSoundSampleIsStreamed(v)) return FALSE;
+    if (!v || VrSoundGetMasterVolume() == 0 || VrSoundSampleIsStreamed(v))
+        return FALSE;
     VrSoundMusicEntry* t = sTable();
     bool reset = false;
     for (;;)
     {
         if (sAllPlayed())
         {
-            if (reset) break;
+            if (reset)
+                break;
             sMarkAll(0);
             reset = true;
         }
@@ -169,7 +165,8 @@ BOOL VrSoundMusicPlayNext()
                 k = (k + 1) % SOUND_MUSIC_TRACKS;
         }
         t[k].played = 1;
-        if (VrSoundMusicPlayFile(t[k].fileName, FALSE)) return TRUE;
+        if (VrSoundMusicPlayFile(t[k].fileName, FALSE))
+            return TRUE;
     }
     m.enabled = false;
     return FALSE;

@@ -27,59 +27,20 @@ void sSet(VrSoundOption option, DWORD value)
 }
 } // namespace
 
-const VrSoundOptionRow& VrSoundOptionInfo(VrSoundOption option)
-{
-    return kOptions[option];
-}
+const VrSoundOptionRow& VrSoundOptionInfo(VrSoundOption option) { return kOptions[option]; }
 
-DWORD VrSoundGetSoundMixer()
-{
-    return sOptionsState.values[SOUND_OPTION_MIXER];
-}
-DWORD VrSoundGetMasterVolumeOption()
-{
-    return sOptionsState.values[SOUND_OPTION_MASTER_VOLUME];
-}
-DWORD VrSoundGetMusicVolumeOption()
-{
-    return sOptionsState.values[SOUND_OPTION_MUSIC_VOLUME];
-}
-DWORD VrSoundGetPositionalBias()
-{
-    return sOptionsState.values[SOUND_OPTION_POSITIONAL_BIAS];
-}
-DWORD VrSoundGetNpcSpeech()
-{
-    return sOptionsState.values[SOUND_OPTION_NPC_SPEECH];
-}
-DWORD VrSoundGetOptionsMusic()
-{
-    return sOptionsState.values[SOUND_OPTION_OPTIONS_MUSIC];
-}
-void VrSoundSetSoundMixer(DWORD value)
-{
-    sSet(SOUND_OPTION_MIXER, value);
-}
-void VrSoundSetMasterVolumeOption(DWORD value)
-{
-    sSet(SOUND_OPTION_MASTER_VOLUME, value);
-}
-void VrSoundSetMusicVolumeOption(DWORD value)
-{
-    sSet(SOUND_OPTION_MUSIC_VOLUME, value);
-}
-void VrSoundSetPositionalBias(DWORD value)
-{
-    sSet(SOUND_OPTION_POSITIONAL_BIAS, value);
-}
-void VrSoundSetNpcSpeech(DWORD value)
-{
-    sSet(SOUND_OPTION_NPC_SPEECH, value);
-}
-void VrSoundSetOptionsMusic(DWORD value)
-{
-    sSet(SOUND_OPTION_OPTIONS_MUSIC, value);
-}
+DWORD VrSoundGetSoundMixer() { return sOptionsState.values[SOUND_OPTION_MIXER]; }
+DWORD VrSoundGetMasterVolumeOption() { return sOptionsState.values[SOUND_OPTION_MASTER_VOLUME]; }
+DWORD VrSoundGetMusicVolumeOption() { return sOptionsState.values[SOUND_OPTION_MUSIC_VOLUME]; }
+DWORD VrSoundGetPositionalBias() { return sOptionsState.values[SOUND_OPTION_POSITIONAL_BIAS]; }
+DWORD VrSoundGetNpcSpeech() { return sOptionsState.values[SOUND_OPTION_NPC_SPEECH]; }
+DWORD VrSoundGetOptionsMusic() { return sOptionsState.values[SOUND_OPTION_OPTIONS_MUSIC]; }
+void VrSoundSetSoundMixer(DWORD value) { sSet(SOUND_OPTION_MIXER, value); }
+void VrSoundSetMasterVolumeOption(DWORD value) { sSet(SOUND_OPTION_MASTER_VOLUME, value); }
+void VrSoundSetMusicVolumeOption(DWORD value) { sSet(SOUND_OPTION_MUSIC_VOLUME, value); }
+void VrSoundSetPositionalBias(DWORD value) { sSet(SOUND_OPTION_POSITIONAL_BIAS, value); }
+void VrSoundSetNpcSpeech(DWORD value) { sSet(SOUND_OPTION_NPC_SPEECH, value); }
+void VrSoundSetOptionsMusic(DWORD value) { sSet(SOUND_OPTION_OPTIONS_MUSIC, value); }
 
 void VrSoundReadOptions()
 {
@@ -87,8 +48,7 @@ void VrSoundReadOptions()
     {
         DWORD value = 0;
         sOptionsState.values[i] = kOptions[i].defaultValue;
-        if (ZRegLoadValue(SOUND_OPTIONS_KEY, kOptions[i].preference, 0, &value) &&
-            value <= kOptions[i].maximum)
+        if (ZRegLoadValue(SOUND_OPTIONS_KEY, kOptions[i].preference, 0, &value) && value <= kOptions[i].maximum)
             sOptionsState.values[i] = value;
     }
 }

@@ -20,8 +20,7 @@
 
 namespace
 {
-VrSoundState sSoundState{nullptr, nullptr,         0, 0, 0,     {},     false,
-                         nullptr, SOUND_MAX_LEVEL, 0, 0, false, nullptr};
+VrSoundState sSoundState{nullptr, nullptr, 0, 0, 0, {}, false, nullptr, SOUND_MAX_LEVEL, 0, 0, false, nullptr};
 
 // Writes into the one or two parts of a locked buffer region as into one run.
 struct RegionWriter
@@ -57,7 +56,8 @@ bool sLockRegion(IDirectSoundBuffer* buffer, DWORD offset, DWORD length, RegionW
     void* first = nullptr;
     void* second = nullptr;
     DWORD n1 = 0, n2 = 0;
-    if (buffer->Lock(offset, length, &first, &n1, &second, &n2, 0) != DS_OK) return false;
+    if (buffer->Lock(offset, length, &first, &n1, &second, &n2, 0) != DS_OK)
+        return false;
     *w = {{static_cast<BYTE*>(first), static_cast<BYTE*>(second)}, {first ? n1 : 0, second ? n2 : 0}, 0};
     return true;
 }
@@ -68,10 +68,7 @@ void sUnlockRegion(IDirectSoundBuffer* buffer, const RegionWriter& w)
 }
 
 // A signed difference of two tick counts, so that a wrap of the counter changes nothing.
-LONG sTicksBetween(DWORD from, DWORD to)
-{
-    return static_cast<LONG>(to - from);
-}
+LONG sTicksBetween(DWORD from, DWORD to) { return static_cast<LONG>(to - from); }
 
 void sAdvanceFade(SoundSample* s, DWORD now)
 {
@@ -87,17 +84,20 @@ void sAdvanceFade(SoundSample* s, DWORD now)
     }
     VrSoundSampleSetVolume(s, f.targetVolume);
     f.active = 0;
-    if (f.targetVolume == 0) VrSoundSampleStop(s);
+    if (f.targetVolume == 0)
+        VrSoundSampleStop(s);
 }
 
 void sServiceRing(SoundSample* s)
 {
     DWORD cursor = 0;
-    if (s->buffer->GetCurrentPosition(&cursor, nullptr) != DS_OK) return;
+    if (s->buffer->GetCurrentPosition(&cursor, nullptr) != DS_OK)
+        return;
     cursor %= s->bufferBytes;
     const DWORD previous = s->playedBytes % s->bufferBytes;
     s->playedBytes = s->playedBytes - previous + cursor;
-    if (cursor < previous) s->playedBytes += s->bufferBytes;
+    if (cursor < previous)
+        s->playedBytes += s->bufferBytes;
 
     if (!s->allWritten)
     {
@@ -110,7 +110,8 @@ void sServiceRing(SoundSample* s)
         }
         return;
     }
-    if (s->loop) return;
+    if (s->loop)
+        return;
     // The ring keeps looping after the data: the half just played is silenced before it comes round.
     const bool lowerHalf = cursor < s->halfBytes;
     if (lowerHalf && s->halfFlag == 0)
@@ -134,30 +135,27 @@ DWORD sThreadProc(void*)
 {
     VrSoundState& st = sSoundState;
     while (WaitForSingleObject(st.stopEvent, SOUND_THREAD_PERIOD_MS) == WAIT_TIMEOUT)
-        if (!st.manualThread) VrSoundSampleThreadPass(GetTickCount());
+        if (!st.manualThread)
+            VrSoundSampleThreadPass(GetTickCount());
     return 0;
 }
 } // namespace
 
-VrSoundState& VrSoundModuleState()
-{
-    return sSoundState;
-}
+VrSoundState& VrSoundModuleState() { return sSoundState; }
 
 VrSoundLock::VrSoundLock() : held_(sSoundState.lockExists)
 {
-    if (held_) EnterCriticalSection(&sSoundState.lock);
+    if (held_)
+        EnterCriticalSection(&sSoundState.lock);
 }
 
 VrSoundLock::~VrSoundLock()
 {
-    if (held_) LeaveCriticalSection(&sSoundState.lock);
+    if (held_)
+        LeaveCriticalSection(&sSoundState.lock);
 }
 
-void VrSoundSampleCheckNotNull(const SoundSample* sample)
-{
-    MX_CHECK(sample);
-}
+void VrSoundSampleCheckNotNull(const SoundSample* sample) { MX_CHECK(sample); }
 
 void VrSoundSampleCheckValid(const SoundSample* sample)
 {
@@ -169,9 +167,11 @@ SoundSample* VrSoundSampleCreate(DWORD flags, BOOL background)
 {
     VrSoundState& st = sSoundState;
     // Without 3D support (VrSoundIs3DAvailable) a 3D sample cannot be made.
-    if ((flags & SOUND_SAMPLE_3D) || !st.device) return nullptr;
+    if ((flags & SOUND_SAMPLE_3D) || !st.device)
+        return nullptr;
     auto* s = static_cast<SoundSample*>(MEM_ALLOC(sizeof(SoundSample), 0));
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     std::memset(s, 0, sizeof *s);
     const WORD channels = (flags & SOUND_SAMPLE_STEREO) ? 2 : 1;
     WAVEFORMATEX format{};
@@ -255,12 +255,14 @@ BOOL VrSoundSampleFillBuffer(SoundSample* s, DWORD sourceOffset, DWORD bufferOff
     MX_CHECK(s && s->buffer && s->data && length);
     VrSoundLock lock;
     RegionWriter w{};
-    if (!sLockRegion(s->buffer, bufferOffset, length, &w)) return FALSE;
+    if (!sLockRegion(s->buffer, bufferOffset, length, &w))
+        return FALSE;
     for (;;)
     {
         if (sourceOffset >= s->dataBytes)
         {
-            if (!s->loop) break;
+            if (!s->loop)
+                break;
             sourceOffset = (sourceOffset - s->loopStart) % (s->dataBytes - s->loopStart) + s->loopStart;
         }
         const DWORD n = std::min(w.total() - w.at, s->dataBytes - sourceOffset);
@@ -268,7 +270,8 @@ BOOL VrSoundSampleFillBuffer(SoundSample* s, DWORD sourceOffset, DWORD bufferOff
         s->writtenBytes += n;
         bufferOffset += n;
         sourceOffset += n;
-        if (!s->loop || w.at >= w.total()) break;
+        if (!s->loop || w.at >= w.total())
+            break;
     }
     if (w.at < w.total())
     {
@@ -279,7 +282,8 @@ BOOL VrSoundSampleFillBuffer(SoundSample* s, DWORD sourceOffset, DWORD bufferOff
         w.put(nullptr, silent, true);
     }
     sUnlockRegion(s->buffer, w);
-    if (!s->loop && s->writtenBytes >= s->dataBytes) s->allWritten = 1;
+    if (!s->loop && s->writtenBytes >= s->dataBytes)
+        s->allWritten = 1;
     return TRUE;
 }
 
@@ -287,7 +291,8 @@ BOOL VrSoundClearBuffer(IDirectSoundBuffer* buffer, DWORD offset, DWORD length)
 {
     VrSoundLock lock;
     RegionWriter w{};
-    if (!buffer || !sLockRegion(buffer, offset, length, &w)) return FALSE;
+    if (!buffer || !sLockRegion(buffer, offset, length, &w))
+        return FALSE;
     w.put(nullptr, w.total(), true);
     sUnlockRegion(buffer, w);
     return TRUE;
@@ -297,7 +302,8 @@ BOOL VrSoundSamplePlay(SoundSample* sample)
 {
     VrSoundSampleCheckValid(sample);
     VrSoundLock lock;
-    if (sample->buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) return FALSE;
+    if (sample->buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK)
+        return FALSE;
     sample->playing = 1;
     return TRUE;
 }
@@ -306,7 +312,8 @@ void VrSoundSampleStop(SoundSample* sample)
 {
     VrSoundSampleCheckValid(sample);
     VrSoundLock lock;
-    if (sample->stream) VrSoundSampleCloseStream(sample);
+    if (sample->stream)
+        VrSoundSampleCloseStream(sample);
     sample->buffer->Stop();
     sample->playing = 0;
 }
@@ -356,7 +363,8 @@ void VrSoundSampleSetLoopParam(SoundSample* sample, DWORD loopStart)
 void VrSoundSampleFade(SoundSample* sample, DWORD target, DWORD milliseconds)
 {
     VrSoundSampleCheckValid(sample);
-    if (!sSoundState.device) return;
+    if (!sSoundState.device)
+        return;
     VrSoundLock lock;
     const DWORD now = GetTickCount();
     sample->fade = {1, sample->volume, std::min(target, SOUND_MAX_LEVEL), now, now + milliseconds};
@@ -372,7 +380,8 @@ DWORD VrSoundSampleIsBufferPlaying(SoundSample* sample)
 {
     VrSoundSampleCheckValid(sample);
     DWORD status = 0;
-    if (sample->buffer->GetStatus(&status) != DS_OK) return 0;
+    if (sample->buffer->GetStatus(&status) != DS_OK)
+        return 0;
     return status & DSBSTATUS_PLAYING;
 }
 
@@ -392,11 +401,12 @@ BOOL VrSoundSampleOpenStream(SoundSample* sample, const char* fileName, DWORD st
 {
     VrSoundSampleCheckValid(sample);
     HZFILE file = nullptr;
-    if (!fileName || !UtilFileOpen(fileName, &file) || !file) return FALSE;
+    if (!fileName || !UtilFileOpen(fileName, &file) || !file)
+        return FALSE;
     VrSoundLock lock;
     if (!ZFileStreamWave(file, sample->bufferBytes, loop ? ZFILE_STREAM_LOOP : 0,
-                         SOUND_STREAM_FRAME_BYTES * startFrame, ZFILE_STREAM_KEEP_LEVEL,
-                         ZFILE_STREAM_KEEP_LEVEL, sample->buffer))
+                         SOUND_STREAM_FRAME_BYTES * startFrame, ZFILE_STREAM_KEEP_LEVEL, ZFILE_STREAM_KEEP_LEVEL,
+                         sample->buffer))
     {
         UtilFileClose(file);
         return FALSE;
@@ -411,7 +421,8 @@ DWORD VrSoundSampleGetStreamPosition(SoundSample* sample)
 {
     VrSoundSampleCheckValid(sample);
     DWORD position = 0;
-    if (!sample->stream || !ZFileGetStreamPosition(sample->stream, &position, nullptr)) return 0;
+    if (!sample->stream || !ZFileGetStreamPosition(sample->stream, &position, nullptr))
+        return 0;
     return position / SOUND_STREAM_FRAME_BYTES;
 }
 
@@ -419,7 +430,8 @@ void VrSoundSampleCloseStream(SoundSample* sample)
 {
     VrSoundSampleCheckValid(sample);
     VrSoundLock lock;
-    if (!sample->stream) return;
+    if (!sample->stream)
+        return;
     ZFileStopFileStreams(sample->stream);
     sample->buffer->Stop();
     UtilFileClose(sample->stream);
@@ -431,7 +443,8 @@ void VrSoundSetMasterVolume(DWORD value)
 {
     VrSoundState& st = sSoundState;
     MX_CHECK(value <= SOUND_MAX_LEVEL);
-    if (!st.device || value == st.masterVolume) return;
+    if (!st.device || value == st.masterVolume)
+        return;
     VrSoundLock lock;
     st.masterVolume = value;
     for (VrSoundList* n = st.samples; n; n = n->next)
@@ -441,16 +454,14 @@ void VrSoundSetMasterVolume(DWORD value)
     }
 }
 
-DWORD VrSoundGetMasterVolume()
-{
-    return sSoundState.device ? sSoundState.masterVolume : 0;
-}
+DWORD VrSoundGetMasterVolume() { return sSoundState.device ? sSoundState.masterVolume : 0; }
 
 void VrSoundFadeOut(DWORD milliseconds)
 {
     VrSoundState& st = sSoundState;
     MX_CHECK(milliseconds >= 1);
-    if (!st.device) return;
+    if (!st.device)
+        return;
     const DWORD steps = milliseconds / SOUND_FADE_STEP_MS;
     DWORD step = steps ? st.masterVolume / steps : st.masterVolume;
     step = std::max<DWORD>(step, 1);
@@ -463,10 +474,7 @@ void VrSoundFadeOut(DWORD milliseconds)
     }
 }
 
-void VrSoundSetManualSampleThread(bool manual)
-{
-    sSoundState.manualThread = manual;
-}
+void VrSoundSetManualSampleThread(bool manual) { sSoundState.manualThread = manual; }
 
 void VrSoundStartSampleThread()
 {
@@ -481,7 +489,8 @@ void VrSoundStartSampleThread()
 void VrSoundStopSampleThread()
 {
     VrSoundState& st = sSoundState;
-    if (!st.thread) return;
+    if (!st.thread)
+        return;
     SetEvent(st.stopEvent);
     WaitForSingleObject(st.thread, INFINITE);
     CloseHandle(st.thread);
@@ -494,18 +503,23 @@ void VrSoundSampleThreadPass(DWORD now)
 {
     VrSoundState& st = sSoundState;
     VrSoundLock lock;
-    if (!st.lockExists) return;
-    if (VrSoundIsMusicEnabled() && st.musicVoice && !st.musicVoice->stream) VrSoundMusicPlayNext();
+    if (!st.lockExists)
+        return;
+    if (VrSoundIsMusicEnabled() && st.musicVoice && !st.musicVoice->stream)
+        VrSoundMusicPlayNext();
     for (VrSoundList* n = st.samples; n; n = n->next)
     {
         auto* s = static_cast<SoundSample*>(n->value);
-        if (s->fade.active) sAdvanceFade(s, now);
+        if (s->fade.active)
+            sAdvanceFade(s, now);
         if (s->stream)
         {
             DWORD position = 0;
-            if (!ZFileGetStreamPosition(s->stream, &position, nullptr)) VrSoundSampleStop(s);
+            if (!ZFileGetStreamPosition(s->stream, &position, nullptr))
+                VrSoundSampleStop(s);
             continue;
         }
-        if (s->playing && s->data) sServiceRing(s);
+        if (s->playing && s->data)
+            sServiceRing(s);
     }
 }

@@ -8,14 +8,8 @@
 
 namespace
 {
-DWORD sU32(const BYTE* p)
-{
-    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-}
-WORD sU16(const BYTE* p)
-{
-    return WORD(p[0] | p[1] << 8);
-}
+DWORD sU32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
+WORD sU16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
 } // namespace
 
 const BYTE* VrSoundFindChunk(const BYTE* data, DWORD* remaining, const char id[4], DWORD* chunkSize)
@@ -31,7 +25,8 @@ const BYTE* VrSoundFindChunk(const BYTE* data, DWORD* remaining, const char id[4
             *chunkSize = size;
             return data;
         }
-        if (size > *remaining) return nullptr;
+        if (size > *remaining)
+            return nullptr;
         // Chunks are padded to an even size; a missing last pad byte is tolerated.
         const DWORD skip = std::min<DWORD>(size + (size & 1), *remaining);
         *remaining -= skip;
@@ -42,12 +37,15 @@ const BYTE* VrSoundFindChunk(const BYTE* data, DWORD* remaining, const char id[4
 
 const BYTE* VrSoundParseWave(const BYTE* image, DWORD* size, WAVEFORMATEX* format)
 {
-    if (!image || !size || *size < SOUND_WAVE_MIN_BYTES) return nullptr;
-    if (std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0) return nullptr;
+    if (!image || !size || *size < SOUND_WAVE_MIN_BYTES)
+        return nullptr;
+    if (std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0)
+        return nullptr;
     DWORD remaining = *size - 12;
     DWORD fmtSize = 0;
     const BYTE* fmt = VrSoundFindChunk(image + 12, &remaining, "fmt ", &fmtSize);
-    if (!fmt || fmtSize < SOUND_WAVE_FORMAT_BYTES || fmtSize > remaining) return nullptr;
+    if (!fmt || fmtSize < SOUND_WAVE_FORMAT_BYTES || fmtSize > remaining)
+        return nullptr;
     remaining -= fmtSize;
     WAVEFORMATEX f{};
     f.wFormatTag = sU16(fmt);
@@ -65,8 +63,10 @@ const BYTE* VrSoundParseWave(const BYTE* image, DWORD* size, WAVEFORMATEX* forma
     }
     DWORD dataSize = 0;
     const BYTE* data = VrSoundFindChunk(next, &remaining, "data", &dataSize);
-    if (!data || dataSize > remaining) return nullptr;
-    if (format) *format = f;
+    if (!data || dataSize > remaining)
+        return nullptr;
+    if (format)
+        *format = f;
     *size = dataSize;
     return data;
 }
@@ -84,8 +84,10 @@ void VrSoundMakeFormat(WAVEFORMATEX* format, WORD channels)
 
 float VrSoundLevelToHundredthsDb(float low, float high, float level)
 {
-    if (level <= low + SOUND_LEVEL_EPSILON) return float(DSBVOLUME_MIN);
-    if (level >= high - SOUND_LEVEL_EPSILON) return 0.0f;
+    if (level <= low + SOUND_LEVEL_EPSILON)
+        return float(DSBVOLUME_MIN);
+    if (level >= high - SOUND_LEVEL_EPSILON)
+        return 0.0f;
     return -2000.0f * std::log10((low + high) / level);
 }
 
@@ -97,6 +99,8 @@ void VrSoundPosToVolumePan(float x, float y, float z, int* volume, int* pan)
     const float v = 255.0f / std::pow(10.0f, a / 20.0f);
     const float p = x * 127.0f / SOUND_PAN_SPAN + 128.0f;
     // Clamped as floats first, so a far offset cannot overflow the conversion.
-    if (volume) *volume = std::isnan(v) ? 0 : int(std::clamp(v, 0.0f, 255.0f));
-    if (pan) *pan = std::isnan(p) ? 128 : int(std::clamp(p, 0.0f, 255.0f));
+    if (volume)
+        *volume = std::isnan(v) ? 0 : int(std::clamp(v, 0.0f, 255.0f));
+    if (pan)
+        *pan = std::isnan(p) ? 128 : int(std::clamp(p, 0.0f, 255.0f));
 }

@@ -41,14 +41,17 @@ bool AnimDataCheckImage(const std::uint8_t* image, std::size_t size, const char*
 {
     auto refuse = [error](const char* reason)
     {
-        if (error) *error = reason;
+        if (error)
+            *error = reason;
         return false;
     };
-    if (!image) return refuse("no file");
+    if (!image)
+        return refuse("no file");
     std::size_t at = 0;
     for (int bucket = 0; bucket < ANIM_DATA_BUCKETS; ++bucket)
     {
-        if (size - at < 4) return refuse("the file ends inside its buckets");
+        if (size - at < 4)
+            return refuse("the file ends inside its buckets");
         const std::uint64_t count = sReadU32(image + at);
         at += 4;
         if (count * ANIM_DATA_RECORD_SIZE > size - at)
@@ -57,7 +60,8 @@ bool AnimDataCheckImage(const std::uint8_t* image, std::size_t size, const char*
             if (!std::memchr(image + at, 0, ANIM_DATA_NAME_LIMIT))
                 return refuse("a record name does not end within 9 bytes");
     }
-    if (at != size) return refuse("bytes follow the last bucket");
+    if (at != size)
+        return refuse("bytes follow the last bucket");
     return true;
 }
 
@@ -67,7 +71,8 @@ AnimDataTable* AnimDataLoadImage(void* block, std::uint32_t size)
     // The buckets are read in place: the count words and records must be aligned.
     if (!AnimDataCheckImage(static_cast<const std::uint8_t*>(block), size, &error))
     {
-        if (block) MEM_FREE(block);
+        if (block)
+            MEM_FREE(block);
         return sRefuse(error, ERROR_INVALID_DATA);
     }
     auto* table = static_cast<AnimDataTable*>(MEM_ALLOC(sizeof(AnimDataTable), 0));
@@ -104,20 +109,21 @@ AnimDataTable* AnimDataLoad(HZARCHIVE archive)
 
 void AnimDataFree(AnimDataTable* table)
 {
-    if (!table) return;
-    if (table->pBlock) MEM_FREE(table->pBlock);
-    if (table == sAnimDataTable) sAnimDataTable = nullptr;
+    if (!table)
+        return;
+    if (table->pBlock)
+        MEM_FREE(table->pBlock);
+    if (table == sAnimDataTable)
+        sAnimDataTable = nullptr;
     MEM_FREE(table);
 }
 
-AnimDataTable* AnimDataGetTable()
-{
-    return sAnimDataTable;
-}
+AnimDataTable* AnimDataGetTable() { return sAnimDataTable; }
 
 const AnimDataRecord* AnimDataFindRecord(char* name)
 {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     const std::size_t length = VrHellStringLength(name);
     if (length >= ANIM_DATA_NAME_LIMIT)
     {
@@ -126,16 +132,19 @@ const AnimDataRecord* AnimDataFindRecord(char* name)
         return nullptr;
     }
     for (std::size_t i = 0; i < length; ++i)
-        if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 'a' + 'A');
+        if (name[i] >= 'a' && name[i] <= 'z')
+            name[i] = static_cast<char>(name[i] - 'a' + 'A');
     const AnimDataTable* table = sAnimDataTable;
-    if (!table) return nullptr;
+    if (!table)
+        return nullptr;
     // The key is zero-padded like the records: bytes past the caller's terminator are not read.
     char key[ANIM_DATA_NAME_SIZE] = {};
     std::memcpy(key, name, length);
     const std::uint32_t* bucket = table->pBuckets[AnimDataBucketOf(name)];
     const auto* records = reinterpret_cast<const AnimDataRecord*>(bucket + 1);
     for (std::uint32_t i = 0; i < *bucket; ++i)
-        if (std::memcmp(records[i].szName, key, ANIM_DATA_NAME_SIZE) == 0) return &records[i];
+        if (std::memcmp(records[i].szName, key, ANIM_DATA_NAME_SIZE) == 0)
+            return &records[i];
     return nullptr;
 }
 
@@ -160,15 +169,16 @@ bool AnimDataGetFrameInfo(char* name, std::int32_t* frames, std::int32_t* speed,
     return true;
 }
 
-const AnimDataRecord* AnimDataLookup(void* unit, std::int32_t classId, std::int32_t mode,
-                                     std::int32_t unitType, void* inventory)
+const AnimDataRecord* AnimDataLookup(void* unit, std::int32_t classId, std::int32_t mode, std::int32_t unitType,
+                                     void* inventory)
 {
     const AnimDataTable* table = sAnimDataTable;
     char name[COMPOSIT_PATH_SIZE];
     std::uint32_t weaponCode = COMPOSIT_WEAPON_HTH;
     if (CompositBuildCofPath(unit, classId, mode, unitType, inventory, name, sizeof name, &weaponCode, false,
                              true))
-        if (const AnimDataRecord* record = AnimDataFindRecord(name)) return record;
+        if (const AnimDataRecord* record = AnimDataFindRecord(name))
+            return record;
     return table ? &table->defaultRecord : nullptr;
 }
 
@@ -180,14 +190,16 @@ std::int32_t AnimSeqGetWeaponSlot(std::int32_t weaponClass)
     static constexpr std::int32_t kSlotClass[ANIM_SEQ_WEAPON_SLOTS] = {0, 3, 6, 2,  5,  1,  7,
                                                                        4, 8, 9, 10, 11, 12, 13};
     for (std::int32_t slot = 0; slot < ANIM_SEQ_WEAPON_SLOTS; ++slot)
-        if (kSlotClass[slot] == weaponClass) return slot;
+        if (kSlotClass[slot] == weaponClass)
+            return slot;
     return -1;
 }
 
 const AnimSeqRecord* AnimSeqGetPlayerRecord(std::int32_t sequence, std::int32_t weaponClass)
 {
     const std::int32_t slot = AnimSeqGetWeaponSlot(weaponClass);
-    if (sequence < 1 || sequence >= ANIM_SEQ_PLAYER_SEQUENCES || slot < 0) return nullptr;
+    if (sequence < 1 || sequence >= ANIM_SEQ_PLAYER_SEQUENCES || slot < 0)
+        return nullptr;
     const AnimSeqRecord* record = &PlayerAnimSeqTable[sequence][slot];
     return record->pFrames ? record : nullptr;
 }
@@ -198,7 +210,8 @@ void AnimSeqGetFrameData(const AnimSeqFrameRow* rows, std::uint32_t frameCount, 
 {
     *mode = *frame = *dir = *event = 0;
     const std::int32_t row = position >> 8;
-    if (!rows || row < 0 || static_cast<std::uint32_t>(row) >= frameCount) return;
+    if (!rows || row < 0 || static_cast<std::uint32_t>(row) >= frameCount)
+        return;
     *mode = rows[row].nMode;
     *frame = rows[row].nFrame;
     *dir = rows[row].nDir;
@@ -209,37 +222,41 @@ void AnimSeqGetFrameData(const AnimSeqFrameRow* rows, std::uint32_t frameCount, 
     }
     // A previous position before the first row counts from row 0.
     std::int32_t from = (previous >> 8) + 1;
-    if (from < 0) from = 0;
+    if (from < 0)
+        from = 0;
     for (std::int32_t r = from; r <= row; ++r)
-        if (rows[r].nEvent) *event = rows[r].nEvent;
+        if (rows[r].nEvent)
+            *event = rows[r].nEvent;
 }
 
-std::int32_t AnimSeqGetFrameEvent(const AnimSeqFrameRow* rows, std::uint32_t frameCount,
-                                  std::int32_t position, std::int32_t* event)
+std::int32_t AnimSeqGetFrameEvent(const AnimSeqFrameRow* rows, std::uint32_t frameCount, std::int32_t position,
+                                  std::int32_t* event)
 {
     const std::int32_t row = position >> 8;
     std::int32_t value = 0;
-    if (rows && row >= 0 && static_cast<std::uint32_t>(row) < frameCount) value = rows[row].nEvent;
-    if (event) *event = value;
+    if (rows && row >= 0 && static_cast<std::uint32_t>(row) < frameCount)
+        value = rows[row].nEvent;
+    if (event)
+        *event = value;
     return value;
 }
 
-void AnimSeqSetUnitHooks(const AnimSeqUnitHooks* hooks)
-{
-    sAnimSeqHooks = hooks ? *hooks : AnimSeqUnitHooks{};
-}
+void AnimSeqSetUnitHooks(const AnimSeqUnitHooks* hooks) { sAnimSeqHooks = hooks ? *hooks : AnimSeqUnitHooks{}; }
 
 const AnimSeqRecord* AnimSeqGetUnitRecord(void* unit)
 {
     const AnimSeqUnitHooks& hooks = sAnimSeqHooks;
-    if (!unit || !hooks.getUnitType || !hooks.getUsedSkillSeqNum) return nullptr;
+    if (!unit || !hooks.getUnitType || !hooks.getUsedSkillSeqNum)
+        return nullptr;
     const std::int32_t sequence = hooks.getUsedSkillSeqNum(unit);
-    if (sequence < 1) return nullptr;
+    if (sequence < 1)
+        return nullptr;
     switch (hooks.getUnitType(unit))
     {
     case 0:
     {
-        if (sequence >= ANIM_SEQ_PLAYER_SEQUENCES || !hooks.getWeaponClass) return nullptr;
+        if (sequence >= ANIM_SEQ_PLAYER_SEQUENCES || !hooks.getWeaponClass)
+            return nullptr;
         const std::int32_t weaponClass = hooks.getWeaponClass(unit);
         const std::int32_t slot = AnimSeqGetWeaponSlot(weaponClass);
         if (slot < 0)

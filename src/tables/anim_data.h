@@ -62,8 +62,8 @@ const AnimDataRecord* AnimDataFindRecord(char* name);
 bool AnimDataGetFrameInfo(char* name, std::int32_t* frames, std::int32_t* speed, std::int32_t* firstEvent);
 // The record of the unit's component-file name (CompositBuildCofPath without path, weapon
 // class worked out); the default record when there is none; null with no table loaded.
-const AnimDataRecord* AnimDataLookup(void* unit, std::int32_t classId, std::int32_t mode,
-                                     std::int32_t unitType, void* inventory);
+const AnimDataRecord* AnimDataLookup(void* unit, std::int32_t classId, std::int32_t mode, std::int32_t unitType,
+                                     void* inventory);
 
 // Animation sequences.
 struct AnimSeqFrameRow
@@ -101,8 +101,8 @@ const AnimSeqRecord* AnimSeqGetPlayerRecord(std::int32_t sequence, std::int32_t 
 void AnimSeqGetFrameData(const AnimSeqFrameRow* rows, std::uint32_t frameCount, std::int32_t position,
                          std::int32_t previous, std::int32_t* mode, std::int32_t* frame, std::int32_t* dir,
                          std::int32_t* event);
-std::int32_t AnimSeqGetFrameEvent(const AnimSeqFrameRow* rows, std::uint32_t frameCount,
-                                  std::int32_t position, std::int32_t* event);
+std::int32_t AnimSeqGetFrameEvent(const AnimSeqFrameRow* rows, std::uint32_t frameCount, std::int32_t position,
+                                  std::int32_t* event);
 
 // What the unit-based accessors need from the game object model, installed by it. With no
 // hooks (or a null one) the accessors find no sequence.

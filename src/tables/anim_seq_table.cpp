@@ -18,18 +18,21 @@ struct Run
     std::uint8_t event;
 };
 
-template <std::size_t N> constexpr std::array<AnimSeqFrameRow, N> sRows(std::initializer_list<Run> runs)
+template <std::size_t N>
+constexpr std::array<AnimSeqFrameRow, N> sRows(std::initializer_list<Run> runs)
 {
     std::array<AnimSeqFrameRow, N> out{};
     std::size_t at = 0;
     for (const Run& run : runs)
         for (int i = 0; i < run.count; ++i)
         {
-            if (at >= N) throw "more rows than the sequence holds";
+            if (at >= N)
+                throw "more rows than the sequence holds";
             out[at++] = {0, run.mode, static_cast<std::uint8_t>(run.first + i), 0,
                          static_cast<std::uint8_t>(i == run.eventAt ? run.event : 0)};
         }
-    if (at != N) throw "fewer rows than the sequence holds";
+    if (at != N)
+        throw "fewer rows than the sequence holds";
     static_assert(N >= 7 && N <= 25, "sequences have 7 to 25 frames");
     return out;
 }
@@ -60,7 +63,8 @@ constexpr auto kBarrage =
     sRows<25>({{7, 0, 5, 3, 1}, {7, 0, 5, 3, 1}, {7, 0, 5, 3, 1}, {7, 0, 5, 3, 1}, {7, 0, 5, 3, 1}});
 constexpr auto kChannel = sRows<18>({{10, 0, 6, -1, 0}, {10, 6, 6, 5, 1}, {10, 6, 6, 5, 1}});
 
-template <std::size_t N> constexpr AnimSeqRecord sSeq(const std::array<AnimSeqFrameRow, N>& rows)
+template <std::size_t N>
+constexpr AnimSeqRecord sSeq(const std::array<AnimSeqFrameRow, N>& rows)
 {
     return {rows.data(), N, N};
 }
@@ -71,14 +75,8 @@ using Slots = std::array<AnimSeqRecord, ANIM_SEQ_WEAPON_SLOTS>;
 
 // Slots: 0 hth, 1 1ht, 2 2ht, 3 1hs, 4 2hs, 5 bow, 6 xbw, 7 stf, 8 1js, 9 1jt, 10 1ss, 11 1st, 12 ht1, 13
 // ht2.
-constexpr Slots sAll(AnimSeqRecord r)
-{
-    return {r, r, r, r, r, r, r, r, r, r, r, r, r, r};
-}
-constexpr Slots sMelee(AnimSeqRecord r)
-{
-    return {r, r, r, r, r, kNone, kNone, r, r, r, r, r, r, r};
-}
+constexpr Slots sAll(AnimSeqRecord r) { return {r, r, r, r, r, r, r, r, r, r, r, r, r, r}; }
+constexpr Slots sMelee(AnimSeqRecord r) { return {r, r, r, r, r, kNone, kNone, r, r, r, r, r, r, r}; }
 constexpr Slots sRanged(AnimSeqRecord r)
 {
     Slots s{};
@@ -140,11 +138,10 @@ constexpr std::array<Slots, ANIM_SEQ_PLAYER_SEQUENCES> kTable = {
 
 // Filled from kTable at constant initialization: a plain two-dimensional array for callers.
 constinit const AnimSeqRecord PlayerAnimSeqTable[ANIM_SEQ_PLAYER_SEQUENCES][ANIM_SEQ_WEAPON_SLOTS] = {
-#define MX_SEQ_ROW(n)                                                                                        \
-    {                                                                                                        \
-        kTable[n][0], kTable[n][1], kTable[n][2], kTable[n][3], kTable[n][4], kTable[n][5], kTable[n][6],    \
-            kTable[n][7], kTable[n][8], kTable[n][9], kTable[n][10], kTable[n][11], kTable[n][12],           \
-            kTable[n][13]                                                                                    \
+#define MX_SEQ_ROW(n)                                                                                             \
+    {                                                                                                             \
+        kTable[n][0], kTable[n][1], kTable[n][2], kTable[n][3], kTable[n][4], kTable[n][5], kTable[n][6],         \
+            kTable[n][7], kTable[n][8], kTable[n][9], kTable[n][10], kTable[n][11], kTable[n][12], kTable[n][13]  \
     }
     MX_SEQ_ROW(0),  MX_SEQ_ROW(1),  MX_SEQ_ROW(2),  MX_SEQ_ROW(3),  MX_SEQ_ROW(4),  MX_SEQ_ROW(5),
     MX_SEQ_ROW(6),  MX_SEQ_ROW(7),  MX_SEQ_ROW(8),  MX_SEQ_ROW(9),  MX_SEQ_ROW(10), MX_SEQ_ROW(11),

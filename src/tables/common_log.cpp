@@ -139,7 +139,4 @@ void ProfCoreDump()
                      static_cast<int>(counter.time), static_cast<int>(counter.count));
 }
 
-const ProfCoreCounter* ProfCoreGetCounters()
-{
-    return sProfCounters;
-}
+const ProfCoreCounter* ProfCoreGetCounters() { return sProfCounters; }

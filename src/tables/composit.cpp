@@ -62,10 +62,9 @@ const ColumnDef sMonModeColumns[] = {
 };
 
 constexpr std::uint32_t kWeaponClassCodes[COMPOSIT_WEAPON_CLASSES] = {
-    CompositCode("hth "), CompositCode("bow "), CompositCode("1hs "), CompositCode("1ht "),
-    CompositCode("stf "), CompositCode("2hs "), CompositCode("2ht "), CompositCode("xbw "),
-    CompositCode("1js "), CompositCode("1jt "), CompositCode("1ss "), CompositCode("1st "),
-    CompositCode("ht1 "), CompositCode("ht2 "),
+    CompositCode("hth "), CompositCode("bow "), CompositCode("1hs "), CompositCode("1ht "), CompositCode("stf "),
+    CompositCode("2hs "), CompositCode("2ht "), CompositCode("xbw "), CompositCode("1js "), CompositCode("1jt "),
+    CompositCode("1ss "), CompositCode("1st "), CompositCode("ht1 "), CompositCode("ht2 "),
 };
 // Player throw mode draws only one-handed weapons.
 constexpr std::uint32_t kThrowCodes[] = {CompositCode("1hs "), CompositCode("1ht "), CompositCode("1js "),
@@ -90,7 +89,8 @@ NameTokenRecord* sLoadNameTokens(HZARCHIVE archive, const char* name, std::int32
 
 void sFreeBlock(TokenBlock* block)
 {
-    if (block->rows) MEM_FREE(block->rows);
+    if (block->rows)
+        MEM_FREE(block->rows);
     *block = {};
 }
 
@@ -99,7 +99,8 @@ int sLoadBlock(HZARCHIVE archive, const char* typeName, const char* modeName, To
 {
     std::int32_t counts[2] = {};
     NameTokenRecord* parts[2] = {sLoadNameTokens(archive, typeName, &counts[0]), nullptr};
-    if (parts[0]) parts[1] = sLoadNameTokens(archive, modeName, &counts[1]);
+    if (parts[0])
+        parts[1] = sLoadNameTokens(archive, modeName, &counts[1]);
     if (!parts[1])
     {
         DataTblsFreeTable(parts[0]);
@@ -116,8 +117,10 @@ int sLoadBlock(HZARCHIVE archive, const char* typeName, const char* modeName, To
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    if (counts[0]) std::memcpy(rows, parts[0], std::size_t(counts[0]) * TOKEN_RECORD_SIZE);
-    if (counts[1]) std::memcpy(rows + counts[0], parts[1], std::size_t(counts[1]) * TOKEN_RECORD_SIZE);
+    if (counts[0])
+        std::memcpy(rows, parts[0], std::size_t(counts[0]) * TOKEN_RECORD_SIZE);
+    if (counts[1])
+        std::memcpy(rows + counts[0], parts[1], std::size_t(counts[1]) * TOKEN_RECORD_SIZE);
     DataTblsFreeTable(parts[0]);
     DataTblsFreeTable(parts[1]);
     sFreeBlock(block);
@@ -132,8 +135,10 @@ int sLoadBlock(HZARCHIVE archive, const char* typeName, const char* modeName, To
 
 const NameTokenRecord* sBlockRecord(const TokenBlock& block, std::int32_t index, std::int32_t kind)
 {
-    if (kind != TOKEN_KIND_TYPE && kind != TOKEN_KIND_MODE) return nullptr;
-    if (index < 0 || index >= block.counts[kind]) return nullptr;
+    if (kind != TOKEN_KIND_TYPE && kind != TOKEN_KIND_MODE)
+        return nullptr;
+    if (index < 0 || index >= block.counts[kind])
+        return nullptr;
     return &block.parts[kind][index];
 }
 
@@ -144,13 +149,15 @@ std::uint32_t sModeToken(std::int32_t unitType, std::int32_t mode)
     {
     case COMPOSIT_UNIT_PLAYER:
     {
-        if (mode == kPlayerModeSequence || mode == kPlayerModeKnockback) return COMPOSIT_MODE_GH;
+        if (mode == kPlayerModeSequence || mode == kPlayerModeKnockback)
+            return COMPOSIT_MODE_GH;
         const NameTokenRecord* record = DataTblsGetPlayerTokenRecord(mode, TOKEN_KIND_MODE);
         return record ? record->dwToken : 0;
     }
     case COMPOSIT_UNIT_MONSTER:
     {
-        if (mode == kMonsterModeKnockback) return COMPOSIT_MODE_GH;
+        if (mode == kMonsterModeKnockback)
+            return COMPOSIT_MODE_GH;
         const MonModeRecord* record = DataTblsGetMonsterTokenRecord(mode, TOKEN_KIND_TYPE);
         return record ? record->dwToken : 0;
     }
@@ -168,7 +175,8 @@ std::uint32_t sModeToken(std::int32_t unitType, std::int32_t mode)
 std::int32_t CompositGetWeaponClassNumber(std::uint32_t code)
 {
     for (std::int32_t number = 0; number < COMPOSIT_WEAPON_CLASSES; ++number)
-        if (kWeaponClassCodes[number] == code) return number;
+        if (kWeaponClassCodes[number] == code)
+            return number;
     return 0;
 }
 
@@ -187,15 +195,9 @@ void CompositGetNamePart(std::uint32_t code, char part[4])
     part[3] = '\0';
 }
 
-const ColumnDef* DataTblsGetNameTokenColumnDefs()
-{
-    return sNameTokenColumns;
-}
+const ColumnDef* DataTblsGetNameTokenColumnDefs() { return sNameTokenColumns; }
 
-const ColumnDef* DataTblsGetMonModeColumnDefs()
-{
-    return sMonModeColumns;
-}
+const ColumnDef* DataTblsGetMonModeColumnDefs() { return sMonModeColumns; }
 
 int DataTblsLoadPlayerTokens(HZARCHIVE archive)
 {
@@ -238,7 +240,8 @@ const NameTokenRecord* DataTblsGetPlayerTokenRecord(std::int32_t index, std::int
 
 const MonModeRecord* DataTblsGetMonsterTokenRecord(std::int32_t index, std::int32_t kind)
 {
-    if (kind != TOKEN_KIND_TYPE && kind != TOKEN_KIND_MODE) return nullptr;
+    if (kind != TOKEN_KIND_TYPE && kind != TOKEN_KIND_MODE)
+        return nullptr;
     return sTokens.monModes.at(index);
 }
 
@@ -247,74 +250,62 @@ const NameTokenRecord* DataTblsGetObjectTokenRecord(std::int32_t index, std::int
     return sBlockRecord(sTokens.objects, index, kind);
 }
 
-const NameTokenRecord* DataTblsGetCompositRecord(std::int32_t index)
-{
-    return sTokens.composit.at(index);
-}
+const NameTokenRecord* DataTblsGetCompositRecord(std::int32_t index) { return sTokens.composit.at(index); }
 
-const NameTokenRecord* DataTblsGetArmTypeRecord(std::int32_t index)
-{
-    return sTokens.armTypes.at(index);
-}
+const NameTokenRecord* DataTblsGetArmTypeRecord(std::int32_t index) { return sTokens.armTypes.at(index); }
 
 std::int32_t DataTblsGetPlayerTokenCount(std::int32_t kind)
 {
     return kind == TOKEN_KIND_TYPE || kind == TOKEN_KIND_MODE ? sTokens.players.counts[kind] : 0;
 }
 
-std::int32_t DataTblsGetMonsterTokenCount()
-{
-    return sTokens.monModes.count;
-}
+std::int32_t DataTblsGetMonsterTokenCount() { return sTokens.monModes.count; }
 
 std::int32_t DataTblsGetObjectTokenCount(std::int32_t kind)
 {
     return kind == TOKEN_KIND_TYPE || kind == TOKEN_KIND_MODE ? sTokens.objects.counts[kind] : 0;
 }
 
-std::int32_t DataTblsGetCompositCount()
-{
-    return sTokens.composit.count;
-}
+std::int32_t DataTblsGetCompositCount() { return sTokens.composit.count; }
 
-std::int32_t DataTblsGetArmTypeCount()
-{
-    return sTokens.armTypes.count;
-}
+std::int32_t DataTblsGetArmTypeCount() { return sTokens.armTypes.count; }
 
 bool CompositComposeCofName(std::int32_t unitType, std::uint32_t typeToken, std::int32_t mode,
                             std::uint32_t weaponCode, bool pathFlag, char* buffer, std::size_t bufferSize,
                             std::uint32_t* usedWeaponCode)
 {
-    if (unitType < COMPOSIT_UNIT_PLAYER || unitType > COMPOSIT_UNIT_OBJECT || !buffer) return false;
+    if (unitType < COMPOSIT_UNIT_PLAYER || unitType > COMPOSIT_UNIT_OBJECT || !buffer)
+        return false;
     const std::uint32_t modeToken = sModeToken(unitType, mode);
-    if (!modeToken) return false;
-    if (unitType == COMPOSIT_UNIT_OBJECT) weaponCode = COMPOSIT_WEAPON_HTH;
+    if (!modeToken)
+        return false;
+    if (unitType == COMPOSIT_UNIT_OBJECT)
+        weaponCode = COMPOSIT_WEAPON_HTH;
     if (unitType == COMPOSIT_UNIT_PLAYER && mode == kPlayerModeThrow)
     {
         bool kept = false;
         for (std::uint32_t code : kThrowCodes)
             kept = kept || code == weaponCode;
-        if (!kept) weaponCode = COMPOSIT_WEAPON_HTH;
+        if (!kept)
+            weaponCode = COMPOSIT_WEAPON_HTH;
     }
     char type[4], modePart[4], weapon[4];
     CompositGetNamePart(typeToken, type);
     CompositGetNamePart(modeToken, modePart);
     CompositGetNamePart(weaponCode, weapon);
     char out[COMPOSIT_PATH_SIZE];
-    const int length = pathFlag ? std::snprintf(out, sizeof out, "%s\\%s\\COF\\%s%s%s.COF", kRoots[unitType],
-                                                type, type, modePart, weapon)
+    const int length = pathFlag ? std::snprintf(out, sizeof out, "%s\\%s\\COF\\%s%s%s.COF", kRoots[unitType], type,
+                                                type, modePart, weapon)
                                 : std::snprintf(out, sizeof out, "%s%s%s", type, modePart, weapon);
-    if (length < 0 || static_cast<std::size_t>(length) >= bufferSize) return false;
+    if (length < 0 || static_cast<std::size_t>(length) >= bufferSize)
+        return false;
     std::memcpy(buffer, out, static_cast<std::size_t>(length) + 1);
-    if (usedWeaponCode) *usedWeaponCode = weaponCode;
+    if (usedWeaponCode)
+        *usedWeaponCode = weaponCode;
     return true;
 }
 
-void CompositSetUnitHooks(const CompositUnitHooks* hooks)
-{
-    sTokens.hooks = hooks ? *hooks : CompositUnitHooks{};
-}
+void CompositSetUnitHooks(const CompositUnitHooks* hooks) { sTokens.hooks = hooks ? *hooks : CompositUnitHooks{}; }
 
 namespace
 {
@@ -328,18 +319,20 @@ constexpr std::int32_t kClassDualWield = 4; // two weapons draw by the pair of t
 
 bool sHaveItemHooks(const CompositUnitHooks& h)
 {
-    return h.isItem && h.InventoryGetItemAtBodyLoc && h.InventoryGetActiveWeapon &&
-           h.InventoryOnWeaponEquipped && h.InventoryGetTwoHandMode && h.ItemsIsEquipmentUsable &&
-           h.ItemsGetComponent && h.ItemsCheckItemType && h.ItemsGetWeaponClass &&
-           h.ItemsGetWeaponClassCode && h.ItemsGetTwoHandWeaponClassCode;
+    return h.isItem && h.InventoryGetItemAtBodyLoc && h.InventoryGetActiveWeapon && h.InventoryOnWeaponEquipped &&
+           h.InventoryGetTwoHandMode && h.ItemsIsEquipmentUsable && h.ItemsGetComponent && h.ItemsCheckItemType &&
+           h.ItemsGetWeaponClass && h.ItemsGetWeaponClassCode && h.ItemsGetTwoHandWeaponClassCode;
 }
 
 // The dual-wield code of the (active, other) pair of item weapon classes.
 std::uint32_t sDualWieldCode(std::int32_t active, std::int32_t other)
 {
-    if (active == 2 && other == 3) return CompositCode("1js ");
-    if (active == 3 && other == 3) return CompositCode("1jt ");
-    if (active == 3 && other == 2) return CompositCode("1st ");
+    if (active == 2 && other == 3)
+        return CompositCode("1js ");
+    if (active == 3 && other == 3)
+        return CompositCode("1jt ");
+    if (active == 3 && other == 2)
+        return CompositCode("1st ");
     return CompositCode("1ss ");
 }
 
@@ -352,14 +345,17 @@ std::uint32_t sPlayerWeaponCode(void* unit, std::int32_t classId, std::int32_t m
     void* left = nullptr;
     if (inventory)
     {
-        if (!sHaveItemHooks(h)) return 0;
+        if (!sHaveItemHooks(h))
+            return 0;
         right = h.InventoryGetItemAtBodyLoc(inventory, kBodyLocRightHand);
         left = h.InventoryGetItemAtBodyLoc(inventory, kBodyLocLeftHand);
-        if (right && h.ItemsIsEquipmentUsable(right) && !h.isItem(right)) return 0;
+        if (right && h.ItemsIsEquipmentUsable(right) && !h.isItem(right))
+            return 0;
         if (right)
         {
             component = h.ItemsGetComponent(right);
-            if (component == kComponentRightHand || component == kComponentLeftHand) weapon = right;
+            if (component == kComponentRightHand || component == kComponentLeftHand)
+                weapon = right;
         }
         if (!weapon && left && h.ItemsIsEquipmentUsable(left))
         {
@@ -368,13 +364,15 @@ std::uint32_t sPlayerWeaponCode(void* unit, std::int32_t classId, std::int32_t m
         }
     }
     std::uint32_t base = 0;
-    if (!h.getBaseWeaponClass || !h.getBaseWeaponClass(classId, &base)) return 0;
+    if (!h.getBaseWeaponClass || !h.getBaseWeaponClass(classId, &base))
+        return 0;
     if (mode == kPlayerModeDeath || mode == kPlayerModeDead || !weapon ||
         (component != kComponentRightHand && component != kComponentLeftHand))
         return base;
     const bool twoWeapons =
         h.ItemsCheckItemType(right, kItemTypeWeapon) && h.ItemsCheckItemType(left, kItemTypeWeapon);
-    if (classId == kClassClaws && twoWeapons) return CompositCode("ht2 ");
+    if (classId == kClassClaws && twoWeapons)
+        return CompositCode("ht2 ");
     if (classId == kClassDualWield && twoWeapons)
     {
         void* active = h.InventoryGetActiveWeapon(inventory);
@@ -383,7 +381,8 @@ std::uint32_t sPlayerWeaponCode(void* unit, std::int32_t classId, std::int32_t m
             h.InventoryOnWeaponEquipped(inventory, right);
             active = h.InventoryGetActiveWeapon(inventory);
         }
-        if (!active) active = right;
+        if (!active)
+            active = right;
         void* other = active == right ? left : right;
         return sDualWieldCode(h.ItemsGetWeaponClass(active), h.ItemsGetWeaponClass(other));
     }
@@ -392,8 +391,8 @@ std::uint32_t sPlayerWeaponCode(void* unit, std::int32_t classId, std::int32_t m
 }
 } // namespace
 
-std::uint32_t CompositGetWeaponCode(void* unit, std::int32_t unitType, std::int32_t classId,
-                                    std::int32_t mode, void* inventory, std::int32_t* number)
+std::uint32_t CompositGetWeaponCode(void* unit, std::int32_t unitType, std::int32_t classId, std::int32_t mode,
+                                    void* inventory, std::int32_t* number)
 {
     const CompositUnitHooks& hooks = sTokens.hooks;
     std::uint32_t code = COMPOSIT_WEAPON_HTH;
@@ -410,7 +409,8 @@ std::uint32_t CompositGetWeaponCode(void* unit, std::int32_t unitType, std::int3
                  ((mode != kMonsterModeDeath && mode != kMonsterModeDead) || neutralWeapon))
             code = baseWeapon;
     }
-    if (number) *number = CompositGetWeaponClassNumber(code);
+    if (number)
+        *number = CompositGetWeaponClassNumber(code);
     return code;
 }
 
@@ -418,7 +418,8 @@ bool CompositBuildCofPath(void* unit, std::int32_t classId, std::int32_t mode, s
                           void* inventory, char* buffer, std::size_t bufferSize, std::uint32_t* weaponCode,
                           bool pathFlag, bool weaponFlag)
 {
-    if (!weaponCode) return false;
+    if (!weaponCode)
+        return false;
     const CompositUnitHooks& hooks = sTokens.hooks;
     std::uint32_t typeToken = 0;
     std::uint32_t code = COMPOSIT_WEAPON_HTH;
@@ -427,14 +428,17 @@ bool CompositBuildCofPath(void* unit, std::int32_t classId, std::int32_t mode, s
     case COMPOSIT_UNIT_PLAYER:
     {
         const NameTokenRecord* record = DataTblsGetPlayerTokenRecord(classId, TOKEN_KIND_TYPE);
-        if (!record) return false;
+        if (!record)
+            return false;
         typeToken = record->dwToken;
         if (!weaponFlag)
             code = *weaponCode;
         else if (mode != kPlayerModeDeath && mode != kPlayerModeDead)
             code = CompositGetWeaponCode(unit, unitType, classId, mode, inventory, nullptr);
-        if (!code) return false;
-        if (weaponFlag) *weaponCode = code;
+        if (!code)
+            return false;
+        if (weaponFlag)
+            *weaponCode = code;
         break;
     }
     case COMPOSIT_UNIT_MONSTER:
@@ -452,7 +456,8 @@ bool CompositBuildCofPath(void* unit, std::int32_t classId, std::int32_t mode, s
     case COMPOSIT_UNIT_OBJECT:
     {
         const NameTokenRecord* record = DataTblsGetObjectTokenRecord(classId, TOKEN_KIND_TYPE);
-        if (!record) return false;
+        if (!record)
+            return false;
         typeToken = record->dwToken;
         *weaponCode = code;
         break;
@@ -463,7 +468,8 @@ bool CompositBuildCofPath(void* unit, std::int32_t classId, std::int32_t mode, s
     std::uint32_t used = code;
     if (!CompositComposeCofName(unitType, typeToken, mode, code, pathFlag, buffer, bufferSize, &used))
         return false;
-    if (used != code) *weaponCode = used;
+    if (used != code)
+        *weaponCode = used;
     return true;
 }
 
@@ -475,7 +481,8 @@ bool sUnitView(void* unit, std::int32_t mode, bool override, std::int32_t* unitT
                std::int32_t* shownMode)
 {
     const CompositUnitHooks& h = sTokens.hooks;
-    if (!h.getUnitType || !h.getUnitClass || (mode == -1 && !h.UnitsGetShownMode)) return false;
+    if (!h.getUnitType || !h.getUnitClass || (mode == -1 && !h.UnitsGetShownMode))
+        return false;
     *unitType = h.getUnitType(unit);
     *classId = h.getUnitClass(unit);
     *shownMode = mode == -1 ? h.UnitsGetShownMode(unit) : mode;
@@ -495,20 +502,24 @@ bool CompositGetUnitCofPath(void* unit, char* buffer, std::size_t bufferSize, st
         return false;
     }
     std::int32_t unitType = 0, classId = 0;
-    if (!sUnitView(unit, mode, true, &unitType, &classId, &mode)) return false;
-    return CompositBuildCofPath(unit, classId, mode, unitType, inventory, buffer, bufferSize, weaponCode,
-                                pathFlag, weaponFlag);
+    if (!sUnitView(unit, mode, true, &unitType, &classId, &mode))
+        return false;
+    return CompositBuildCofPath(unit, classId, mode, unitType, inventory, buffer, bufferSize, weaponCode, pathFlag,
+                                weaponFlag);
 }
 
 std::uint32_t CompositGetWeaponClass(void* unit, void* inventory, std::int32_t* number, std::int32_t mode,
                                      bool override)
 {
     std::int32_t ignored = 0;
-    if (!number) number = &ignored;
+    if (!number)
+        number = &ignored;
     *number = 0;
-    if (!unit) return COMPOSIT_WEAPON_HTH;
+    if (!unit)
+        return COMPOSIT_WEAPON_HTH;
     std::int32_t unitType = 0, classId = 0;
-    if (!sUnitView(unit, mode, override, &unitType, &classId, &mode)) return 0;
+    if (!sUnitView(unit, mode, override, &unitType, &classId, &mode))
+        return 0;
     return CompositGetWeaponCode(unit, unitType, classId, mode, inventory, number);
 }
 
@@ -562,7 +573,4 @@ std::int32_t CompositGetComponentArmorTier(std::int32_t component, const std::ui
 
 void CompositAttachStub() {}
 
-void CompositDetach()
-{
-    LoggingClose();
-}
+void CompositDetach() { LoggingClose(); }

@@ -162,8 +162,8 @@ void CompositSetUnitHooks(const CompositUnitHooks* hooks);
 // The weapon-class code, its number through number when given. 0 when the code cannot be
 // known (a hook missing, no charstats row) or, for a player, when the right hand holds a
 // usable unit that is not an item.
-std::uint32_t CompositGetWeaponCode(void* unit, std::int32_t unitType, std::int32_t classId,
-                                    std::int32_t mode, void* inventory, std::int32_t* number);
+std::uint32_t CompositGetWeaponCode(void* unit, std::int32_t unitType, std::int32_t classId, std::int32_t mode,
+                                    void* inventory, std::int32_t* number);
 // Writes the unit's component-file name (with pathFlag its path) into buffer. With
 // weaponFlag the weapon code is worked out and stored through weaponCode; without it the
 // code already there is used. False, buffer unchanged, when nothing was written.

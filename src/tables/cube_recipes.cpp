@@ -28,7 +28,8 @@ constexpr const char* kQualities[] = {"low", "nor", "hiq", "mag", "set", "rar", 
 
 const ColumnDef* sCubeColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("enabled", FIELD_BYTE, FIELD_AT(CubeMainRecord, nEnabled));
         l.add("ladder", FIELD_BYTE, FIELD_AT(CubeMainRecord, nLadder));
@@ -55,7 +56,8 @@ const ColumnDef* sCubeColumns()
             l.add(p + "ilvl", FIELD_BYTE, at + offsetof(CubeOutput, nILvl));
             for (int m = 0; m < CUBE_OUTPUT_MODS; ++m)
             {
-                const auto mod = static_cast<std::uint32_t>(at + offsetof(CubeOutput, mods) + sizeof(CubeOutputMod) * m);
+                const auto mod =
+                    static_cast<std::uint32_t>(at + offsetof(CubeOutput, mods) + sizeof(CubeOutputMod) * m);
                 const std::string name = p + "mod " + std::to_string(m + 1);
                 l.add(name, FIELD_NAME_DWORD, mod, &sCubeState.links.properties);
                 l.add(name + " param", FIELD_WORD, mod + 4);
@@ -189,10 +191,14 @@ void DataTblsParseCubeInput(const char* text, void* record, std::uint32_t input,
     }
     else
         return;
-    sReadQualifiers(cell.rest, [&in](const std::string& key, int value) {
-        static constexpr std::pair<const char*, std::uint8_t> kFlags[] = {
-            {"nos", CUBE_INPUT_NOS}, {"sock", CUBE_INPUT_SOCK}, {"noe", CUBE_INPUT_NOE},
-            {"eth", CUBE_INPUT_ETH}, {"upg", CUBE_INPUT_UPG}};
+    sReadQualifiers(cell.rest,
+                    [&in](const std::string& key, int value)
+                    {
+        static constexpr std::pair<const char*, std::uint8_t> kFlags[] = {{"nos", CUBE_INPUT_NOS},
+                                                                          {"sock", CUBE_INPUT_SOCK},
+                                                                          {"noe", CUBE_INPUT_NOE},
+                                                                          {"eth", CUBE_INPUT_ETH},
+                                                                          {"upg", CUBE_INPUT_UPG}};
         static constexpr std::pair<const char*, std::uint8_t> kFlags2[] = {
             {"bas", CUBE_INPUT_BAS}, {"exc", CUBE_INPUT_EXC}, {"eli", CUBE_INPUT_ELI}, {"nru", CUBE_INPUT_NRU}};
         if (key == "qty")
@@ -260,10 +266,14 @@ void DataTblsParseCubeOutput(const char* text, void* record, std::uint32_t outpu
     if (!readQualifiers)
         return;
     int prefixes = 0, suffixes = 0;
-    sReadQualifiers(cell.rest, [&](const std::string& key, int value) {
-        static constexpr std::pair<const char*, std::uint8_t> kFlags[] = {
-            {"eth", CUBE_OUTPUT_ETH}, {"mod", CUBE_OUTPUT_MOD}, {"uns", CUBE_OUTPUT_UNS},
-            {"rem", CUBE_OUTPUT_REM}, {"exc", CUBE_OUTPUT_EXC}};
+    sReadQualifiers(cell.rest,
+                    [&](const std::string& key, int value)
+                    {
+        static constexpr std::pair<const char*, std::uint8_t> kFlags[] = {{"eth", CUBE_OUTPUT_ETH},
+                                                                          {"mod", CUBE_OUTPUT_MOD},
+                                                                          {"uns", CUBE_OUTPUT_UNS},
+                                                                          {"rem", CUBE_OUTPUT_REM},
+                                                                          {"exc", CUBE_OUTPUT_EXC}};
         static constexpr std::pair<const char*, std::uint8_t> kFlags2[] = {
             {"eli", CUBE_OUTPUT_ELI}, {"rep", CUBE_OUTPUT_REP}, {"rch", CUBE_OUTPUT_RCH}};
         if (key == "qty")
@@ -272,12 +282,14 @@ void DataTblsParseCubeOutput(const char* text, void* record, std::uint32_t outpu
             return out.nFlags |= CUBE_OUTPUT_SOCK, out.nQuantity = static_cast<std::uint8_t>(value), true;
         // Three of each fit; further ones are dropped.
         if (key == "pre")
-            return (prefixes < CUBE_OUTPUT_AFFIXES ? (void)(out.wPrefix[prefixes++] = static_cast<std::uint16_t>(value))
-                                                   : (void)0),
+            return (prefixes < CUBE_OUTPUT_AFFIXES
+                        ? (void)(out.wPrefix[prefixes++] = static_cast<std::uint16_t>(value))
+                        : (void)0),
                    true;
         if (key == "suf")
-            return (suffixes < CUBE_OUTPUT_AFFIXES ? (void)(out.wSuffix[suffixes++] = static_cast<std::uint16_t>(value))
-                                                   : (void)0),
+            return (suffixes < CUBE_OUTPUT_AFFIXES
+                        ? (void)(out.wSuffix[suffixes++] = static_cast<std::uint16_t>(value))
+                        : (void)0),
                    true;
         if (key == "reg")
             return out.nKind = CUBE_KIND_USE_TYPE, out.nFlags |= CUBE_OUTPUT_REG, true;
@@ -293,10 +305,7 @@ void DataTblsParseCubeOutput(const char* text, void* record, std::uint32_t outpu
     });
 }
 
-void DataTblsSetCubeLinks(const CubeLinks* links)
-{
-    sCubeState.links = links ? *links : CubeLinks{};
-}
+void DataTblsSetCubeLinks(const CubeLinks* links) { sCubeState.links = links ? *links : CubeLinks{}; }
 
 int DataTblsLoadCubeMain(HZARCHIVE archive)
 {
@@ -310,8 +319,8 @@ int DataTblsLoadCubeMain(HZARCHIVE archive)
         if (VrHellOpenFile(archive, path, &file, 1))
         {
             VrHellCloseFile(archive, file);
-            DataTblsNoteRefusal("data table \"cubemain\" refused: the server's recipes \"%s\" are in the game data",
-                                name);
+            DataTblsNoteRefusal(
+                "data table \"cubemain\" refused: the server's recipes \"%s\" are in the game data", name);
             SetLastError(ERROR_INVALID_DATA);
             return 0;
         }
@@ -342,7 +351,4 @@ const CubeMainRecord* DataTblsGetCubeMainRecord(std::int32_t row)
     return &sCubeState.rows[row];
 }
 
-std::int32_t DataTblsGetCubeMainCount()
-{
-    return sCubeState.count;
-}
+std::int32_t DataTblsGetCubeMainCount() { return sCubeState.count; }

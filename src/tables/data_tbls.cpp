@@ -241,14 +241,14 @@ int DataTblsCheckCodeOffsets(const ColumnDef* columns, const void* records, std:
         MX_CHECK(def->offset + 4 <= recordSize);
         for (std::int32_t row = 0; row < count; ++row)
         {
-            const auto offset =
-                static_cast<std::int32_t>(sReadU32(bytes + static_cast<std::size_t>(row) * recordSize + def->offset));
+            const auto offset = static_cast<std::int32_t>(
+                sReadU32(bytes + static_cast<std::size_t>(row) * recordSize + def->offset));
             if (offset == DATA_TBLS_NO_CODE)
                 continue;
             if (offset < 0 || static_cast<std::uint32_t>(offset) >= code->size)
             {
-                LogMessage("data table column \"%s\" row %d: formula offset %d outside %u bytes of code", def->name,
-                           row, offset, code->size);
+                LogMessage("data table column \"%s\" row %d: formula offset %d outside %u bytes of code",
+                           def->name, row, offset, code->size);
                 SetLastError(ERROR_INVALID_DATA);
                 return 0;
             }
@@ -308,20 +308,11 @@ const DataTblsLoadedTable* DataTblsGetLoadedTables(std::int32_t* count)
     return sDataTblsState.tables;
 }
 
-const char* DataTblsGetLastError()
-{
-    return sDataTblsState.lastError;
-}
+const char* DataTblsGetLastError() { return sDataTblsState.lastError; }
 
-void DataTblsSetTextMode(int value)
-{
-    sDataTblsState.compileMode = value == 0;
-}
+void DataTblsSetTextMode(int value) { sDataTblsState.compileMode = value == 0; }
 
-int DataTblsIsCompileMode()
-{
-    return sDataTblsState.compileMode;
-}
+int DataTblsIsCompileMode() { return sDataTblsState.compileMode; }
 
 std::uint16_t DataTblsGetStringIndex(const char* key)
 {

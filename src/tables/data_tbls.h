@@ -49,8 +49,7 @@ void* DataTblsLoadTable(HZARCHIVE archive, const char* name, const ColumnDef* co
 void DataTblsFreeTable(void* records);
 // The records of a compiled image when its length matches its count; null otherwise
 // (ERROR_INVALID_DATA). Reads nothing outside the size bytes given.
-const void* DataTblsCheckBin(const void* image, std::uint32_t size, std::uint32_t recordSize,
-                             std::int32_t* count);
+const void* DataTblsCheckBin(const void* image, std::uint32_t size, std::uint32_t recordSize, std::int32_t* count);
 // Writes the count then the records to the named file in the table folder; nothing
 // when the file cannot be created.
 void DataTblsWriteBin(const char* fileName, const void* records, std::uint32_t byteSize, std::int32_t rowCount);

@@ -43,7 +43,8 @@ std::int64_t sIndex(const FieldCursor* cursor, std::int32_t x, std::int32_t y)
 
 bool FieldCheckImage(const std::uint8_t* image, std::size_t size, const char** error)
 {
-    auto refuse = [error](const char* reason) {
+    auto refuse = [error](const char* reason)
+    {
         if (error)
             *error = reason;
         return false;
@@ -63,7 +64,12 @@ bool FieldCheckImage(const std::uint8_t* image, std::size_t size, const char** e
             return refuse("a direction code above 8");
     // Every walk must end: follow each unvisited position, marking the path, until it
     // meets an end code or a position already known to end; meeting its own path is a loop.
-    enum : std::uint8_t { UNKNOWN, ON_PATH, ENDS };
+    enum : std::uint8_t
+    {
+        UNKNOWN,
+        ON_PATH,
+        ENDS
+    };
     std::vector<std::uint8_t> mark(count, UNKNOWN);
     std::vector<std::size_t> path;
     for (std::size_t start = 0; start < count; ++start)
@@ -137,10 +143,7 @@ void FieldUnload()
     sFieldState.collisionTest = test;
 }
 
-std::int32_t FieldGetRows()
-{
-    return sFieldState.rows;
-}
+std::int32_t FieldGetRows() { return sFieldState.rows; }
 
 FieldCursor* FieldAlloc()
 {
@@ -178,10 +181,7 @@ bool FieldNextPosition(const FieldCursor* cursor, std::int32_t* x, std::int32_t*
     return next >= 0 && sFieldState.grid[next] != FIELD_CODE_END;
 }
 
-void FieldSetCollisionTest(FieldCollisionTest test)
-{
-    sFieldState.collisionTest = test;
-}
+void FieldSetCollisionTest(FieldCollisionTest test) { sFieldState.collisionTest = test; }
 
 bool FieldFindFreeSpot(const FieldCursor* cursor, void* room, std::int32_t x, std::int32_t y, std::uint32_t mask)
 {

@@ -28,7 +28,8 @@ GeneralTablesState sGeneralTablesState{};
 // String-key columns: without string tables a key can only read as missing.
 std::int32_t sStringIndex(const char* key)
 {
-    if (!StringTableIsLoaded()) return DATA_TBLS_STRING_MISSING;
+    if (!StringTableIsLoaded())
+        return DATA_TBLS_STRING_MISSING;
     return DataTblsGetStringIndex(key);
 }
 
@@ -59,11 +60,14 @@ const ColumnDef sPetTypeColumns[] = {
 ExcelIndex** const sBodyLocs = &sGeneralTablesState.charStatsLinks.bodyLocs;
 ExcelIndex** const sSkills = &sGeneralTablesState.charStatsLinks.skills;
 
-#define CS_ITEM_COLUMNS(n, text)                                                                             \
-    {"item" text, FIELD_RAWCODE, 0, FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, dwCode), nullptr},                                            \
-        {"item" text "loc", FIELD_CODE_BYTE, 0, FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, nLoc), sBodyLocs},                                \
-    {                                                                                                        \
-        "item" text "count", FIELD_BYTE, 0, FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, nCount), nullptr                                      \
+#define CS_ITEM_COLUMNS(n, text)                                                                                  \
+    {"item" text, FIELD_RAWCODE, 0, FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, dwCode),      \
+     nullptr},                                                                                                    \
+        {"item" text "loc", FIELD_CODE_BYTE, 0,                                                                   \
+         FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, nLoc), sBodyLocs},                       \
+    {                                                                                                             \
+        "item" text "count", FIELD_BYTE, 0,                                                                       \
+            FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, nCount), nullptr                      \
     }
 
 const ColumnDef sCharStatsColumns[] = {
@@ -148,7 +152,8 @@ const ColumnDef sDifficultyLevelsColumns[] = {
     {"ManaStealDivisor", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nManaStealDivisor), nullptr},
     {"UniqueDamageBonus", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nUniqueDamageBonus), nullptr},
     {"ChampionDamageBonus", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nChampionDamageBonus), nullptr},
-    {"HireableBossDamagePercent", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nHireableBossDamagePercent), nullptr},
+    {"HireableBossDamagePercent", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nHireableBossDamagePercent),
+     nullptr},
     {"MonsterCEDamagePercent", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nMonsterCEDamagePercent), nullptr},
     {"StaticFieldMin", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nStaticFieldMin), nullptr},
     {"GambleRare", FIELD_DWORD, 0, FIELD_AT(DifficultyLevelsRecord, nGambleRare), nullptr},
@@ -177,45 +182,32 @@ void sPutText(std::uint8_t* field, const UChar* text, std::uint32_t length)
 
 // ---- pet types ----
 
-const ColumnDef* DataTblsGetPetTypeColumnDefs()
-{
-    return sPetTypeColumns;
-}
+const ColumnDef* DataTblsGetPetTypeColumnDefs() { return sPetTypeColumns; }
 
 int DataTblsLoadPetTypes(HZARCHIVE archive)
 {
     TableSlot<PetTypeRecord>& t = sGeneralTablesState.petTypes;
     t.free();
     t.index = ExcelCreateIndex(__FILE__, __LINE__);
-    if (!t.load(archive, "pettype", sPetTypeColumns)) return 0;
-    if (t.count > PETTYPE_MAX_ROWS) return t.refuse("pettype", "at most 255");
+    if (!t.load(archive, "pettype", sPetTypeColumns))
+        return 0;
+    if (t.count > PETTYPE_MAX_ROWS)
+        return t.refuse("pettype", "at most 255");
     return 1;
 }
 
-void DataTblsFreePetTypes()
-{
-    sGeneralTablesState.petTypes.free();
-}
+void DataTblsFreePetTypes() { sGeneralTablesState.petTypes.free(); }
 
-const PetTypeRecord* DataTblsGetPetTypeRows()
-{
-    return sGeneralTablesState.petTypes.rows;
-}
+const PetTypeRecord* DataTblsGetPetTypeRows() { return sGeneralTablesState.petTypes.rows; }
 
-std::int32_t DataTblsGetPetTypeCount()
-{
-    return sGeneralTablesState.petTypes.count;
-}
+std::int32_t DataTblsGetPetTypeCount() { return sGeneralTablesState.petTypes.count; }
 
 const PetTypeRecord* DataTblsGetPetTypeRecord(std::int32_t petType)
 {
     return sGeneralTablesState.petTypes.at(petType);
 }
 
-ExcelIndex* DataTblsGetPetTypeIndex()
-{
-    return sGeneralTablesState.petTypes.index;
-}
+ExcelIndex* DataTblsGetPetTypeIndex() { return sGeneralTablesState.petTypes.index; }
 
 std::int32_t DataTblsFindPetType(const char* name)
 {
@@ -225,17 +217,20 @@ std::int32_t DataTblsFindPetType(const char* name)
 
 PetTypeRecord* DataTblsGetPetTypeRowsForSkills(std::int32_t* count)
 {
-    if (count) *count = sGeneralTablesState.petTypes.count;
+    if (count)
+        *count = sGeneralTablesState.petTypes.count;
     return sGeneralTablesState.petTypes.rows;
 }
 
 int DataTblsAddPetTypeSkill(std::int32_t petType, std::uint16_t skill)
 {
     const PetTypeRecord* found = sGeneralTablesState.petTypes.at(petType);
-    if (!found) return 0;
+    if (!found)
+        return 0;
     PetTypeRecord* record = &sGeneralTablesState.petTypes.rows[petType];
     // A compiled file could hold any count here; only 0-14 leave room.
-    if (record->nSkillCount < 0 || record->nSkillCount >= PETTYPE_MAX_SKILLS) return 0;
+    if (record->nSkillCount < 0 || record->nSkillCount >= PETTYPE_MAX_SKILLS)
+        return 0;
     record->wSkill[record->nSkillCount++] = skill;
     return 1;
 }
@@ -247,45 +242,35 @@ void DataTblsSetCharStatsLinks(const CharStatsLinks* links)
     sGeneralTablesState.charStatsLinks = links ? *links : CharStatsLinks{};
 }
 
-const ColumnDef* DataTblsGetCharStatsColumnDefs()
-{
-    return sCharStatsColumns;
-}
+const ColumnDef* DataTblsGetCharStatsColumnDefs() { return sCharStatsColumns; }
 
 int DataTblsLoadCharStats(HZARCHIVE archive)
 {
     TableSlot<CharStatsRecord>& t = sGeneralTablesState.charStats;
     t.free();
-    if (!t.load(archive, "charstats", sCharStatsColumns)) return 0;
+    if (!t.load(archive, "charstats", sCharStatsColumns))
+        return 0;
     DataTblsBuildClassNames(t.rows, t.count, CHARSTATS_RECORD_SIZE, offsetof(CharStatsRecord, szClass),
                             offsetof(CharStatsRecord, szName), CHARSTATS_NAME_LENGTH);
     return 1;
 }
 
-void DataTblsFreeCharStats()
-{
-    sGeneralTablesState.charStats.free();
-}
+void DataTblsFreeCharStats() { sGeneralTablesState.charStats.free(); }
 
-const CharStatsRecord* DataTblsGetCharStatsRows()
-{
-    return sGeneralTablesState.charStats.rows;
-}
+const CharStatsRecord* DataTblsGetCharStatsRows() { return sGeneralTablesState.charStats.rows; }
 
-std::int32_t DataTblsGetCharStatsCount()
-{
-    return sGeneralTablesState.charStats.count;
-}
+std::int32_t DataTblsGetCharStatsCount() { return sGeneralTablesState.charStats.count; }
 
 const CharStatsRecord* DataTblsGetCharStatsRecord(std::int32_t playerClass)
 {
     return sGeneralTablesState.charStats.at(playerClass);
 }
 
-void DataTblsBuildClassNames(void* rows, std::int32_t count, std::uint32_t recordSize,
-                             std::uint32_t classOffset, std::uint32_t nameOffset, std::uint32_t nameLength)
+void DataTblsBuildClassNames(void* rows, std::int32_t count, std::uint32_t recordSize, std::uint32_t classOffset,
+                             std::uint32_t nameOffset, std::uint32_t nameLength)
 {
-    if (!rows || count <= 0 || nameLength == 0) return;
+    if (!rows || count <= 0 || nameLength == 0)
+        return;
     // The class text is at most one character shorter than the name.
     const std::uint32_t classChars = nameLength - 1;
     std::vector<char> key(classChars + 1);
@@ -303,7 +288,8 @@ void DataTblsBuildClassNames(void* rows, std::int32_t count, std::uint32_t recor
 
         const UChar* found = nullptr;
         // Index 0 is what a missing key gives, so it reads as missing.
-        if (key[0] && StringTableIsLoaded() && StringTableLookupKey(key.data(), &found) == 0) found = nullptr;
+        if (key[0] && StringTableIsLoaded() && StringTableLookupKey(key.data(), &found) == 0)
+            found = nullptr;
         if (found)
         {
             UnicodeCopyN(name.data(), found, nameLength);
@@ -323,10 +309,7 @@ void DataTblsBuildClassNames(void* rows, std::int32_t count, std::uint32_t recor
 
 // ---- experience ----
 
-const ColumnDef* DataTblsGetExperienceColumnDefs()
-{
-    return sExperienceColumns;
-}
+const ColumnDef* DataTblsGetExperienceColumnDefs() { return sExperienceColumns; }
 
 int DataTblsLoadExperience(HZARCHIVE archive)
 {
@@ -335,27 +318,21 @@ int DataTblsLoadExperience(HZARCHIVE archive)
     return t.load(archive, "experience", sExperienceColumns);
 }
 
-void DataTblsFreeExperience()
-{
-    sGeneralTablesState.experience.free();
-}
+void DataTblsFreeExperience() { sGeneralTablesState.experience.free(); }
 
-const ExperienceRecord* DataTblsGetExperienceRows()
-{
-    return sGeneralTablesState.experience.rows;
-}
+const ExperienceRecord* DataTblsGetExperienceRows() { return sGeneralTablesState.experience.rows; }
 
-std::int32_t DataTblsGetExperienceCount()
-{
-    return sGeneralTablesState.experience.count;
-}
+std::int32_t DataTblsGetExperienceCount() { return sGeneralTablesState.experience.count; }
 
 std::uint32_t DataTblsGetExpRatio(std::int32_t level)
 {
     const TableSlot<ExperienceRecord>& t = sGeneralTablesState.experience;
-    if (t.count < 1) return 0;
-    if (level < 1) return t.rows[0].dwExpRatio;
-    if (static_cast<std::uint32_t>(level) > t.rows[0].dwClass[0]) return 0;
+    if (t.count < 1)
+        return 0;
+    if (level < 1)
+        return t.rows[0].dwExpRatio;
+    if (static_cast<std::uint32_t>(level) > t.rows[0].dwClass[0])
+        return 0;
     const std::int64_t row = std::int64_t{level} + 1;
     return row < t.count ? t.rows[row].dwExpRatio : 0;
 }
@@ -371,14 +348,16 @@ std::uint32_t DataTblsGetLevelExperience(std::int32_t playerClass, std::int32_t 
     const TableSlot<ExperienceRecord>& t = sGeneralTablesState.experience;
     // The row after the level; one past the table would be read past its end.
     const std::int64_t row = std::int64_t{level} + 1;
-    if (row < 0 || row >= t.count) return 0;
+    if (row < 0 || row >= t.count)
+        return 0;
     return t.rows[row].dwClass[sClassColumn(playerClass)];
 }
 
 std::int32_t DataTblsGetLevelFromExperience(std::int32_t playerClass, std::uint32_t experience)
 {
     const TableSlot<ExperienceRecord>& t = sGeneralTablesState.experience;
-    if (t.count < 1) return 0;
+    if (t.count < 1)
+        return 0;
     const int column = sClassColumn(playerClass);
     const std::uint32_t highest = t.rows[0].dwClass[column];
     std::int32_t level = 0;
@@ -390,35 +369,31 @@ std::int32_t DataTblsGetLevelFromExperience(std::int32_t playerClass, std::uint3
 
 // ---- difficulty levels ----
 
-const ColumnDef* DataTblsGetDifficultyLevelsColumnDefs()
-{
-    return sDifficultyLevelsColumns;
-}
+const ColumnDef* DataTblsGetDifficultyLevelsColumnDefs() { return sDifficultyLevelsColumns; }
 
 int DataTblsLoadDifficultyLevels(HZARCHIVE archive)
 {
     TableSlot<DifficultyLevelsRecord>& t = sGeneralTablesState.difficultyLevels;
     t.free();
-    if (!t.load(archive, "difficultylevels", sDifficultyLevelsColumns)) return 0;
-    if (t.count != DIFFICULTYLEVELS_ROWS) return t.refuse("difficultylevels", "exactly 3 required");
+    if (!t.load(archive, "difficultylevels", sDifficultyLevelsColumns))
+        return 0;
+    if (t.count != DIFFICULTYLEVELS_ROWS)
+        return t.refuse("difficultylevels", "exactly 3 required");
     return 1;
 }
 
-void DataTblsFreeDifficultyLevels()
-{
-    sGeneralTablesState.difficultyLevels.free();
-}
+void DataTblsFreeDifficultyLevels() { sGeneralTablesState.difficultyLevels.free(); }
 
-std::int32_t DataTblsGetDifficultyLevelsCount()
-{
-    return sGeneralTablesState.difficultyLevels.count;
-}
+std::int32_t DataTblsGetDifficultyLevelsCount() { return sGeneralTablesState.difficultyLevels.count; }
 
 const DifficultyLevelsRecord* DataTblsGetDifficultyLevelRecord(std::int32_t difficulty)
 {
     const TableSlot<DifficultyLevelsRecord>& t = sGeneralTablesState.difficultyLevels;
-    if (t.count < 1) return nullptr;
-    if (difficulty < 0) difficulty = 0;
-    if (difficulty > t.count - 1) difficulty = t.count - 1;
+    if (t.count < 1)
+        return nullptr;
+    if (difficulty < 0)
+        difficulty = 0;
+    if (difficulty > t.count - 1)
+        difficulty = t.count - 1;
     return &t.rows[difficulty];
 }

@@ -171,8 +171,8 @@ std::int32_t DataTblsGetCharStatsCount();
 const CharStatsRecord* DataTblsGetCharStatsRecord(std::int32_t playerClass);
 // For each row: the string-table text of its class text (a key), else the class text as
 // "<text>"; at most nameLength 16-bit characters at nameOffset, the rest cleared.
-void DataTblsBuildClassNames(void* rows, std::int32_t count, std::uint32_t recordSize,
-                             std::uint32_t classOffset, std::uint32_t nameOffset, std::uint32_t nameLength);
+void DataTblsBuildClassNames(void* rows, std::int32_t count, std::uint32_t recordSize, std::uint32_t classOffset,
+                             std::uint32_t nameOffset, std::uint32_t nameLength);
 
 // ---- experience ----
 

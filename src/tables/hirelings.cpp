@@ -28,22 +28,26 @@ HirelingState sHirelingState;
 
 const ColumnDef* sColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("version", FIELD_WORD, FIELD_AT(HirelingRecord, wVersion));
         // id to shield: consecutive 32-bit columns.
-        static constexpr const char* kWords[] = {
-            "id",    "class",   "act",     "difficulty", "seller", "gold",          "level",   "exp/lvl",
-            "hp",    "hp/lvl",  "defense", "def/lvl",    "str",    "str/lvl",       "dex",     "dex/lvl",
-            "ar",    "ar/lvl",  "share",   "dmg-min",    "dmg-max", "dmg/lvl",      "resist",  "resist/lvl",
-            "defaultchance", "head", "torso", "weapon", "shield"};
-        static_assert(std::size(kWords) == (offsetof(HirelingRecord, dwShield) - offsetof(HirelingRecord, dwId)) / 4 + 1);
+        static constexpr const char* kWords[] = {"id",      "class",   "act",     "difficulty", "seller",
+                                                 "gold",    "level",   "exp/lvl", "hp",         "hp/lvl",
+                                                 "defense", "def/lvl", "str",     "str/lvl",    "dex",
+                                                 "dex/lvl", "ar",      "ar/lvl",  "share",      "dmg-min",
+                                                 "dmg-max", "dmg/lvl", "resist",  "resist/lvl", "defaultchance",
+                                                 "head",    "torso",   "weapon",  "shield"};
+        static_assert(std::size(kWords) ==
+                      (offsetof(HirelingRecord, dwShield) - offsetof(HirelingRecord, dwId)) / 4 + 1);
         for (std::size_t i = 0; i < std::size(kWords); ++i)
             l.add(kWords[i], FIELD_DWORD, FIELD_AT(HirelingRecord, dwId) + static_cast<std::uint32_t>(4 * i));
         l.addSeries("skill%d", 1, HIRELING_SKILLS, FIELD_NAME_DWORD, FIELD_AT(HirelingRecord, dwSkill), 4,
                     &sHirelingState.links.skills);
         l.addSeries("chance%d", 1, HIRELING_SKILLS, FIELD_DWORD, FIELD_AT(HirelingRecord, dwChance), 4);
-        l.addSeries("chanceperlvl%d", 1, HIRELING_SKILLS, FIELD_DWORD, FIELD_AT(HirelingRecord, dwChancePerLvl), 4);
+        l.addSeries("chanceperlvl%d", 1, HIRELING_SKILLS, FIELD_DWORD, FIELD_AT(HirelingRecord, dwChancePerLvl),
+                    4);
         l.addSeries("mode%d", 1, HIRELING_SKILLS, FIELD_BYTE, FIELD_AT(HirelingRecord, nMode), 1);
         l.addSeries("level%d", 1, HIRELING_SKILLS, FIELD_BYTE, FIELD_AT(HirelingRecord, nLevel), 1);
         l.addSeries("lvlperlvl%d", 1, HIRELING_SKILLS, FIELD_BYTE, FIELD_AT(HirelingRecord, nLvlPerLvl), 1);
@@ -157,10 +161,7 @@ void DataTblsFreeHirelings()
     sClearFirstRows();
 }
 
-std::int32_t DataTblsGetHirelingCount()
-{
-    return sHirelingState.count;
-}
+std::int32_t DataTblsGetHirelingCount() { return sHirelingState.count; }
 
 const HirelingRecord* DataTblsGetHirelingRecord(int expansion, std::int32_t id, std::int32_t level)
 {
@@ -184,31 +185,36 @@ const HirelingRecord* DataTblsGetHirelingRecord(int expansion, std::int32_t id, 
     return answer;
 }
 
-const HirelingRecord* DataTblsFindHirelingValue(int expansion, std::uint16_t stringIndex, const HirelingRecord* after)
+const HirelingRecord* DataTblsFindHirelingValue(int expansion, std::uint16_t stringIndex,
+                                                const HirelingRecord* after)
 {
-    return sFind(expansion, after, [stringIndex](const HirelingRecord& row) {
-        return stringIndex >= row.wNameFirst && stringIndex <= row.wNameLast;
-    });
+    return sFind(expansion, after,
+                 [stringIndex](const HirelingRecord& row)
+                 { return stringIndex >= row.wNameFirst && stringIndex <= row.wNameLast; });
 }
 
-const HirelingRecord* DataTblsFindHirelingEntry(int expansion, std::int32_t monsterClass, const HirelingRecord* after)
+const HirelingRecord* DataTblsFindHirelingEntry(int expansion, std::int32_t monsterClass,
+                                                const HirelingRecord* after)
 {
-    return sFind(expansion, after, [monsterClass](const HirelingRecord& row) { return row.dwClass == monsterClass; });
+    return sFind(expansion, after,
+                 [monsterClass](const HirelingRecord& row) { return row.dwClass == monsterClass; });
 }
 
 const HirelingRecord* DataTblsFindHirelingRecordEx(int expansion, std::int32_t seller, std::int32_t difficulty,
                                                    const HirelingRecord* after)
 {
-    return sFind(expansion, after, [seller, difficulty](const HirelingRecord& row) {
-        return row.dwSeller == seller && row.dwDifficulty == std::int64_t{difficulty} + 1;
-    });
+    return sFind(expansion, after,
+                 [seller, difficulty](const HirelingRecord& row)
+                 { return row.dwSeller == seller && row.dwDifficulty == std::int64_t{difficulty} + 1; });
 }
 
 const HirelingRecord* DataTblsFindHirelingRecord(int expansion, std::int32_t act, std::int32_t difficulty,
                                                  const HirelingRecord* after)
 {
     const std::int32_t level = after ? after->dwLevel : 0;
-    return sFind(expansion, after, [act, difficulty, level](const HirelingRecord& row) {
+    return sFind(expansion, after,
+                 [act, difficulty, level](const HirelingRecord& row)
+                 {
         return row.dwAct == std::int64_t{act} + 1 && row.dwDifficulty == std::int64_t{difficulty} + 1 &&
                (level == 0 || row.dwLevel == level);
     });

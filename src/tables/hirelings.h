@@ -90,9 +90,11 @@ std::int32_t DataTblsGetHirelingCount();
 // the id when all are above); null for an id outside 0-255 or without rows.
 const HirelingRecord* DataTblsGetHirelingRecord(int expansion, std::int32_t id, std::int32_t level);
 // The next row whose name range holds the string index.
-const HirelingRecord* DataTblsFindHirelingValue(int expansion, std::uint16_t stringIndex, const HirelingRecord* after);
+const HirelingRecord* DataTblsFindHirelingValue(int expansion, std::uint16_t stringIndex,
+                                                const HirelingRecord* after);
 // The next row of the monster class.
-const HirelingRecord* DataTblsFindHirelingEntry(int expansion, std::int32_t monsterClass, const HirelingRecord* after);
+const HirelingRecord* DataTblsFindHirelingEntry(int expansion, std::int32_t monsterClass,
+                                                const HirelingRecord* after);
 // The next row of the seller in difficulty (from 0).
 const HirelingRecord* DataTblsFindHirelingRecordEx(int expansion, std::int32_t seller, std::int32_t difficulty,
                                                    const HirelingRecord* after);

@@ -67,10 +67,7 @@ MappingEntryNode::~MappingEntryNode()
         ZFREE(value);
 }
 
-void* IgnoreList::operator new(std::size_t size) noexcept
-{
-    return ZALLOC(static_cast<std::uint32_t>(size), 0);
-}
+void* IgnoreList::operator new(std::size_t size) noexcept { return ZALLOC(static_cast<std::uint32_t>(size), 0); }
 
 void IgnoreList::operator delete(void* block) noexcept
 {

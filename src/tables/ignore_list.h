@@ -11,8 +11,8 @@
 #include "base/hash_table.h"
 #include "platform/path.h"
 
-inline constexpr std::size_t IGNORE_KEY_MAX = 17;     // characters kept of a name or '*' key
-inline constexpr std::size_t IGNORE_LINE_MAX = 255;   // characters read of one file line
+inline constexpr std::size_t IGNORE_KEY_MAX = 17;      // characters kept of a name or '*' key
+inline constexpr std::size_t IGNORE_LINE_MAX = 255;    // characters read of one file line
 inline constexpr std::size_t IGNORE_MAPPING_MAX = 256; // text buffer of AddNameMapping
 inline constexpr const char* IGNORE_FILE_NAME = "ignorelist";
 inline constexpr const char* IGNORE_PREF_KEY = "Morvex II";

@@ -33,7 +33,8 @@ struct ItemAffixesState
 ItemAffixesState sState{};
 
 // Texts read from a compiled file need not be terminated; the loader's are.
-template <std::size_t N> void sTerminate(char (&text)[N])
+template <std::size_t N>
+void sTerminate(char (&text)[N])
 {
     text[N - 1] = 0;
 }
@@ -41,7 +42,8 @@ template <std::size_t N> void sTerminate(char (&text)[N])
 // No string table yet (a tool compiling tables alone) reads as a key not found.
 std::uint16_t sStringIndex(const char* key)
 {
-    if (!StringTableIsLoaded()) return 0;
+    if (!StringTableIsLoaded())
+        return 0;
     const UChar* text = nullptr;
     return StringTableLookupKey(key, &text);
 }
@@ -57,15 +59,19 @@ void sPut32(std::uint8_t* field, std::int32_t value)
 std::int32_t sDecimal(const char* text)
 {
     bool negative = *text == '-';
-    if (negative) ++text;
+    if (negative)
+        ++text;
     std::int64_t value = 0;
     for (; *text >= '0' && *text <= '9'; ++text)
     {
         value = value * 10 + (*text - '0');
-        if (value > std::int64_t{INT32_MAX} + 1) value = std::int64_t{INT32_MAX} + 1;
+        if (value > std::int64_t{INT32_MAX} + 1)
+            value = std::int64_t{INT32_MAX} + 1;
     }
-    if (negative) value = -value;
-    if (value > INT32_MAX) value = INT32_MAX;
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        value = INT32_MAX;
     return static_cast<std::int32_t>(value);
 }
 
@@ -83,7 +89,8 @@ ColumnList sBuildMagicColumns()
     c.text("name", ITEM_AFFIX_NAME_SIZE, FIELD_AT(MagicAffixRecord, szName));
     c.add("version", FIELD_WORD, FIELD_AT(MagicAffixRecord, wVersion));
     for (int i = 0; i < MAGIC_AFFIX_MOD_COUNT; ++i)
-        ItemColumnsAddSlot(c, sNum("mod%dcode", i + 1), sNum("mod%dparam", i + 1), sNum("mod%dmin", i + 1), sNum("mod%dmax", i + 1), FIELD_AT_N(MagicAffixRecord, mods, i));
+        ItemColumnsAddSlot(c, sNum("mod%dcode", i + 1), sNum("mod%dparam", i + 1), sNum("mod%dmin", i + 1),
+                           sNum("mod%dmax", i + 1), FIELD_AT_N(MagicAffixRecord, mods, i));
     c.add("spawnable", FIELD_BYTE, FIELD_AT(MagicAffixRecord, nSpawnable));
     c.add("transformcolor", FIELD_CODE_BYTE, FIELD_AT(MagicAffixRecord, nTransformColor), &links.colors);
     c.add("level", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nLevel));
@@ -94,8 +101,10 @@ ColumnList sBuildMagicColumns()
     c.add("classspecific", FIELD_CODE_BYTE, FIELD_AT(MagicAffixRecord, nClassSpecific), &links.playerClass);
     c.add("class", FIELD_CODE_BYTE, FIELD_AT(MagicAffixRecord, nClass), &links.playerClass);
     c.add("classlevelreq", FIELD_BYTE, FIELD_AT(MagicAffixRecord, nClassLevelReq));
-    c.addSeries("itype%d", 1, ITEM_AFFIX_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(MagicAffixRecord, wIType), 2, &ItemAffixesLinkStore().itemTypes);
-    c.addSeries("etype%d", 1, MAGIC_AFFIX_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(MagicAffixRecord, wEType), 2, &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("itype%d", 1, ITEM_AFFIX_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(MagicAffixRecord, wIType), 2,
+                &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("etype%d", 1, MAGIC_AFFIX_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(MagicAffixRecord, wEType), 2,
+                &ItemAffixesLinkStore().itemTypes);
     c.add("frequency", FIELD_BYTE, FIELD_AT(MagicAffixRecord, nFrequency));
     c.add("divide", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nDivide));
     c.add("multiply", FIELD_DWORD, FIELD_AT(MagicAffixRecord, nMultiply));
@@ -108,8 +117,10 @@ ColumnList sBuildRareColumns()
 {
     ColumnList c;
     c.add("version", FIELD_WORD, FIELD_AT(RareAffixRecord, wVersion));
-    c.addSeries("itype%d", 1, ITEM_AFFIX_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RareAffixRecord, wIType), 2, &ItemAffixesLinkStore().itemTypes);
-    c.addSeries("etype%d", 1, RARE_AFFIX_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RareAffixRecord, wEType), 2, &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("itype%d", 1, ITEM_AFFIX_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RareAffixRecord, wIType), 2,
+                &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("etype%d", 1, RARE_AFFIX_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RareAffixRecord, wEType), 2,
+                &ItemAffixesLinkStore().itemTypes);
     c.text("name", ITEM_AFFIX_NAME_SIZE, FIELD_AT(RareAffixRecord, szName));
     c.finish();
     return c;
@@ -139,7 +150,8 @@ ColumnList sBuildUniqueColumns()
     c.add("usesound", FIELD_NAME_WORD, FIELD_AT(UniqueItemsRecord, wUseSound), &links.sounds);
     c.add("dropsfxframe", FIELD_BYTE, FIELD_AT(UniqueItemsRecord, nDropSfxFrame));
     for (int i = 0; i < UNIQUE_ITEMS_PROP_COUNT; ++i)
-        ItemColumnsAddSlot(c, sNum("prop%d", i + 1), sNum("par%d", i + 1), sNum("min%d", i + 1), sNum("max%d", i + 1), FIELD_AT_N(UniqueItemsRecord, props, i));
+        ItemColumnsAddSlot(c, sNum("prop%d", i + 1), sNum("par%d", i + 1), sNum("min%d", i + 1),
+                           sNum("max%d", i + 1), FIELD_AT_N(UniqueItemsRecord, props, i));
     c.finish();
     return c;
 }
@@ -157,12 +169,14 @@ ColumnList sBuildGemsColumns()
         const char* name;
         std::uint32_t offset;
     };
-    for (Part part : {Part{"weapon", FIELD_AT(GemsRecord, weaponMods)}, Part{"helm", FIELD_AT(GemsRecord, helmMods)},
-                      Part{"shield", FIELD_AT(GemsRecord, shieldMods)}})
+    for (Part part :
+         {Part{"weapon", FIELD_AT(GemsRecord, weaponMods)}, Part{"helm", FIELD_AT(GemsRecord, helmMods)},
+          Part{"shield", FIELD_AT(GemsRecord, shieldMods)}})
         for (int i = 0; i < GEMS_MOD_COUNT; ++i)
         {
             const std::string stem = std::string(part.name) + "mod" + std::to_string(i + 1);
-            ItemColumnsAddSlot(c, stem + "code", stem + "param", stem + "min", stem + "max", part.offset + static_cast<std::uint32_t>(i * sizeof(ItemPropertySlot)));
+            ItemColumnsAddSlot(c, stem + "code", stem + "param", stem + "min", stem + "max",
+                               part.offset + static_cast<std::uint32_t>(i * sizeof(ItemPropertySlot)));
         }
     c.finish();
     return c;
@@ -175,12 +189,16 @@ ColumnList sBuildRunesColumns()
     c.text("rune name", RUNES_NAME_SIZE, FIELD_AT(RunesRecord, szRuneName));
     c.add("complete", FIELD_BYTE, FIELD_AT(RunesRecord, nComplete));
     c.add("server", FIELD_BYTE, FIELD_AT(RunesRecord, nServer));
-    c.addSeries("itype%d", 1, RUNES_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RunesRecord, wIType), 2, &ItemAffixesLinkStore().itemTypes);
-    c.addSeries("etype%d", 1, RUNES_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RunesRecord, wEType), 2, &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("itype%d", 1, RUNES_ITYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RunesRecord, wIType), 2,
+                &ItemAffixesLinkStore().itemTypes);
+    c.addSeries("etype%d", 1, RUNES_ETYPE_COUNT, FIELD_CODE_WORD, FIELD_AT(RunesRecord, wEType), 2,
+                &ItemAffixesLinkStore().itemTypes);
     for (int i = 0; i < RUNES_RUNE_COUNT; ++i)
-        c.add(sNum("rune%d", i + 1), FIELD_CODE_DWORD, FIELD_AT(RunesRecord, nRune) + 4 * i, &ItemAffixesLinkStore().itemCodes);
+        c.add(sNum("rune%d", i + 1), FIELD_CODE_DWORD, FIELD_AT(RunesRecord, nRune) + 4 * i,
+              &ItemAffixesLinkStore().itemCodes);
     for (int i = 0; i < RUNES_PROP_COUNT; ++i)
-        ItemColumnsAddSlot(c, sNum("t1code%d", i + 1), sNum("t1param%d", i + 1), sNum("t1min%d", i + 1), sNum("t1max%d", i + 1), FIELD_AT_N(RunesRecord, props, i));
+        ItemColumnsAddSlot(c, sNum("t1code%d", i + 1), sNum("t1param%d", i + 1), sNum("t1min%d", i + 1),
+                           sNum("t1max%d", i + 1), FIELD_AT_N(RunesRecord, props, i));
     c.finish();
     return c;
 }
@@ -283,25 +301,20 @@ std::uint16_t ItemAffixesKeyStringIndex(const char* key)
     return index ? index : ITEM_AFFIXES_STRING_MISSING;
 }
 
-ItemAffixesLinks& ItemAffixesLinkStore()
-{
-    return sState.links;
-}
+ItemAffixesLinks& ItemAffixesLinkStore() { return sState.links; }
 
 void DataTblsSetItemAffixesLinks(const ItemAffixesLinks* links)
 {
     sState.links = links ? *links : ItemAffixesLinks{};
 }
 
-const ItemAffixesLinks* DataTblsGetItemAffixesLinks()
-{
-    return &sState.links;
-}
+const ItemAffixesLinks* DataTblsGetItemAffixesLinks() { return &sState.links; }
 
-void DataTblsParsePropertyParam(const char* text, void* record, std::uint32_t offset, std::uint32_t,
-                                std::int32_t, std::int32_t)
+void DataTblsParsePropertyParam(const char* text, void* record, std::uint32_t offset, std::uint32_t, std::int32_t,
+                                std::int32_t)
 {
-    if (!record) return;
+    if (!record)
+        return;
     std::int32_t value = 0;
     if (text && *text)
     {
@@ -324,30 +337,15 @@ void DataTblsParsePropertyParam(const char* text, void* record, std::uint32_t of
     sPut32(static_cast<std::uint8_t*>(record) + offset, value);
 }
 
-const ColumnDef* DataTblsGetMagicAffixColumnDefs()
-{
-    return sMagicColumns();
-}
+const ColumnDef* DataTblsGetMagicAffixColumnDefs() { return sMagicColumns(); }
 
-const ColumnDef* DataTblsGetRareAffixColumnDefs()
-{
-    return sRareColumns();
-}
+const ColumnDef* DataTblsGetRareAffixColumnDefs() { return sRareColumns(); }
 
-const ColumnDef* DataTblsGetUniqueItemsColumnDefs()
-{
-    return sUniqueColumns();
-}
+const ColumnDef* DataTblsGetUniqueItemsColumnDefs() { return sUniqueColumns(); }
 
-const ColumnDef* DataTblsGetGemsColumnDefs()
-{
-    return sGemsColumns();
-}
+const ColumnDef* DataTblsGetGemsColumnDefs() { return sGemsColumns(); }
 
-const ColumnDef* DataTblsGetRunesColumnDefs()
-{
-    return sRunesColumns();
-}
+const ColumnDef* DataTblsGetRunesColumnDefs() { return sRunesColumns(); }
 
 int DataTblsLoadMagicAffixes(HZARCHIVE archive)
 {
@@ -357,7 +355,8 @@ int DataTblsLoadMagicAffixes(HZARCHIVE archive)
     std::int32_t firsts[3] = {};
     auto* rows = static_cast<MagicAffixRecord*>(
         sLoadMerged(archive, kNames, 3, sMagicColumns(), MAGIC_AFFIX_RECORD_SIZE, &count, firsts));
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         sTerminate(rows[i].szName);
@@ -369,7 +368,8 @@ int DataTblsLoadMagicAffixes(HZARCHIVE archive)
 
 void DataTblsFreeMagicAffixes()
 {
-    if (sState.magic.rows) MEM_FREE(sState.magic.rows);
+    if (sState.magic.rows)
+        MEM_FREE(sState.magic.rows);
     sState.magic = {};
 }
 
@@ -381,7 +381,8 @@ int DataTblsLoadRareAffixes(HZARCHIVE archive)
     std::int32_t firsts[2] = {};
     auto* rows = static_cast<RareAffixRecord*>(
         sLoadMerged(archive, kNames, 2, sRareColumns(), RARE_AFFIX_RECORD_SIZE, &count, firsts));
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         sTerminate(rows[i].szName);
@@ -393,14 +394,12 @@ int DataTblsLoadRareAffixes(HZARCHIVE archive)
 
 void DataTblsFreeRareAffixes()
 {
-    if (sState.rare.rows) MEM_FREE(sState.rare.rows);
+    if (sState.rare.rows)
+        MEM_FREE(sState.rare.rows);
     sState.rare = {};
 }
 
-const MagicAffixTable* DataTblsGetMagicAffixTable()
-{
-    return &sState.magic;
-}
+const MagicAffixTable* DataTblsGetMagicAffixTable() { return &sState.magic; }
 
 const MagicAffixRecord* DataTblsGetMagicAffixRecord(std::int32_t number)
 {
@@ -410,14 +409,12 @@ const MagicAffixRecord* DataTblsGetMagicAffixRecord(std::int32_t number)
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    if (number < 1 || number > sState.magic.count) return nullptr;
+    if (number < 1 || number > sState.magic.count)
+        return nullptr;
     return &sState.magic.rows[number - 1];
 }
 
-const RareAffixTable* DataTblsGetRareAffixTable()
-{
-    return &sState.rare;
-}
+const RareAffixTable* DataTblsGetRareAffixTable() { return &sState.rare; }
 
 const RareAffixRecord* DataTblsGetRareAffixRecord(std::int32_t number)
 {
@@ -427,13 +424,15 @@ const RareAffixRecord* DataTblsGetRareAffixRecord(std::int32_t number)
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    if (number < 1 || number > sState.rare.count) return nullptr;
+    if (number < 1 || number > sState.rare.count)
+        return nullptr;
     return &sState.rare.rows[number - 1];
 }
 
 ExcelIndex* DataTblsGetUniqueItemsIndex()
 {
-    if (!sState.uniqueIndex) sState.uniqueIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sState.uniqueIndex)
+        sState.uniqueIndex = ExcelCreateIndex(__FILE__, __LINE__);
     return sState.uniqueIndex;
 }
 
@@ -471,29 +470,26 @@ void DataTblsFreeUniqueItems()
     DataTblsFreeTable(sState.uniques);
     sState.uniques = nullptr;
     sState.uniqueCount = 0;
-    if (sState.uniqueIndex) ExcelFreeIndex(sState.uniqueIndex);
+    if (sState.uniqueIndex)
+        ExcelFreeIndex(sState.uniqueIndex);
     sState.uniqueIndex = nullptr;
 }
 
-const UniqueItemsRecord* DataTblsGetUniqueItemsRows()
-{
-    return sState.uniques;
-}
+const UniqueItemsRecord* DataTblsGetUniqueItemsRows() { return sState.uniques; }
 
-std::int32_t DataTblsGetUniqueItemsCount()
-{
-    return sState.uniqueCount;
-}
+std::int32_t DataTblsGetUniqueItemsCount() { return sState.uniqueCount; }
 
 const UniqueItemsRecord* DataTblsGetUniqueItemsRecord(std::int32_t row)
 {
-    if (row < 0 || row >= sState.uniqueCount) return nullptr;
+    if (row < 0 || row >= sState.uniqueCount)
+        return nullptr;
     return &sState.uniques[row];
 }
 
 std::int32_t DataTblsFindUniqueItem(const char* name)
 {
-    if (!name || !sState.uniqueIndex) return -1;
+    if (!name || !sState.uniqueIndex)
+        return -1;
     return ExcelCodeIndexFind(sState.uniqueIndex, name);
 }
 
@@ -501,9 +497,10 @@ int DataTblsLoadGems(HZARCHIVE archive)
 {
     DataTblsFreeGems();
     std::int32_t count = 0;
-    auto* rows = static_cast<GemsRecord*>(
-        DataTblsLoadTable(archive, "gems", sGemsColumns(), &count, GEMS_RECORD_SIZE));
-    if (!rows) return 0;
+    auto* rows =
+        static_cast<GemsRecord*>(DataTblsLoadTable(archive, "gems", sGemsColumns(), &count, GEMS_RECORD_SIZE));
+    if (!rows)
+        return 0;
     std::uint8_t* items = sState.links.items;
     const std::int32_t itemCount = items ? sState.links.itemCount : 0;
     if (count > itemCount)
@@ -512,10 +509,8 @@ int DataTblsLoadGems(HZARCHIVE archive)
         LogMessage("data table \"gems\" has %d rows for %d base items", count, itemCount);
         return DataTblsRefuse(ERROR_INVALID_DATA, "data table \"gems\" refused: more gem rows than base items");
     }
-    auto gemOffset = [items](std::int32_t item) {
-        return items + static_cast<std::size_t>(item) * ITEM_AFFIXES_BASE_ITEM_SIZE +
-               ITEM_AFFIXES_GEM_OFFSET_AT;
-    };
+    auto gemOffset = [items](std::int32_t item)
+    { return items + static_cast<std::size_t>(item) * ITEM_AFFIXES_BASE_ITEM_SIZE + ITEM_AFFIXES_GEM_OFFSET_AT; };
     // All resets come before any link: a reset of a later row must not undo the link
     // an earlier gem made to that item.
     for (std::int32_t g = 0; g < count; ++g)
@@ -525,11 +520,11 @@ int DataTblsLoadGems(HZARCHIVE archive)
         sTerminate(rows[g].szName);
         sTerminate(rows[g].szLetter);
         const std::int32_t item = rows[g].nItem;
-        if (item == -1) continue;
+        if (item == -1)
+            continue;
         if (item < 0 || item >= itemCount)
         {
-            LogMessage("data table \"gems\" row %d names base item %d of %d; left unlinked", g, item,
-                       itemCount);
+            LogMessage("data table \"gems\" row %d names base item %d of %d; left unlinked", g, item, itemCount);
             continue;
         }
         sPut32(gemOffset(item), g);
@@ -546,14 +541,12 @@ void DataTblsFreeGems()
     sState.gemCount = 0;
 }
 
-std::int32_t DataTblsGetGemsCount()
-{
-    return sState.gemCount;
-}
+std::int32_t DataTblsGetGemsCount() { return sState.gemCount; }
 
 const GemsRecord* DataTblsGetGemRecord(std::int32_t row)
 {
-    if (row < 0 || row >= sState.gemCount) return nullptr;
+    if (row < 0 || row >= sState.gemCount)
+        return nullptr;
     return &sState.gems[row];
 }
 
@@ -569,13 +562,15 @@ int DataTblsLoadRunes(HZARCHIVE archive)
         {
             VrHellCloseFile(archive, file);
             LogMessage("data table \"runes\": %s must not be in the client's data", path);
-            return DataTblsRefuse(ERROR_INVALID_DATA, "data table \"runes\" refused: the server's rune table is present");
+            return DataTblsRefuse(ERROR_INVALID_DATA,
+                                  "data table \"runes\" refused: the server's rune table is present");
         }
     }
     std::int32_t count = 0;
-    auto* rows = static_cast<RunesRecord*>(
-        DataTblsLoadTable(archive, "runes", sRunesColumns(), &count, RUNES_RECORD_SIZE));
-    if (!rows) return 0;
+    auto* rows =
+        static_cast<RunesRecord*>(DataTblsLoadTable(archive, "runes", sRunesColumns(), &count, RUNES_RECORD_SIZE));
+    if (!rows)
+        return 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         sTerminate(rows[i].szName);
@@ -592,30 +587,29 @@ void DataTblsFreeRunes()
     sState.runes = {};
 }
 
-const RunesTable* DataTblsGetRunesTable()
-{
-    return &sState.runes;
-}
+const RunesTable* DataTblsGetRunesTable() { return &sState.runes; }
 
 int DataTblsAddRuneRecord(std::int32_t number, const RunesRecord* record)
 {
-    if (number < 0 || !record) return 0;
+    if (number < 0 || !record)
+        return 0;
     RunesTable& runes = sState.runes;
     if (number >= runes.count)
     {
         const std::uint64_t rows = static_cast<std::uint64_t>(number) + 1;
         const std::uint64_t bytes = DATA_TBLS_COUNT_SIZE + rows * RUNES_RECORD_SIZE;
-        if (bytes > UINT32_MAX) return 0;
+        if (bytes > UINT32_MAX)
+            return 0;
         // The rows keep the loaded block's shape: its count word, then the records.
         std::uint8_t* block =
             runes.rows ? reinterpret_cast<std::uint8_t*>(runes.rows) - DATA_TBLS_COUNT_SIZE : nullptr;
         auto* grown = static_cast<std::uint8_t*>(
             MemRealloc(0, block, static_cast<std::uint32_t>(bytes), __FILE__, __LINE__, 0));
-        if (!grown) return 0;
+        if (!grown)
+            return 0;
         sPut32(grown, static_cast<std::int32_t>(rows));
         auto* records = reinterpret_cast<RunesRecord*>(grown + DATA_TBLS_COUNT_SIZE);
-        std::memset(records + runes.count, 0,
-                    static_cast<std::size_t>(number - runes.count) * RUNES_RECORD_SIZE);
+        std::memset(records + runes.count, 0, static_cast<std::size_t>(number - runes.count) * RUNES_RECORD_SIZE);
         runes.rows = records;
         runes.count = number + 1;
     }

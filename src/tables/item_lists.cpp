@@ -29,10 +29,7 @@ struct ItemListsState
 
 ItemListsState sItemListsState{};
 
-std::int32_t sStringIndex(const char* key)
-{
-    return DataTblsGetStringIndex(key);
-}
+std::int32_t sStringIndex(const char* key) { return DataTblsGetStringIndex(key); }
 
 constexpr ExcelLink sString{static_cast<ExcelFuncWord>(sStringIndex)};
 constexpr std::uint32_t kText = ITEM_QUALITY_TEXT_SIZE - 1;
@@ -97,16 +94,23 @@ const ColumnDef sQualityColumns[] = {
     {"gloves", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nGloves), nullptr},
     {"belt", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nBelt), nullptr},
     {"nummods", FIELD_BYTE, 0, FIELD_AT(QualityItemsRecord, nNumMods), nullptr},
-    {"mod1code", FIELD_NAME_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nCode), sProperties},
-    {"mod1param", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nParam), nullptr},
-    {"mod1min", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nMin), nullptr},
-    {"mod1max", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nMax), nullptr},
-    {"mod2code", FIELD_NAME_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nCode), sProperties},
-    {"mod2param", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nParam), nullptr},
-    {"mod2min", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nMin), nullptr},
-    {"mod2max", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nMax), nullptr},
-    {"effect1", FIELD_ASCII, kText, FIELD_AT(QualityItemsRecord, szEffect),
+    {"mod1code", FIELD_NAME_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nCode),
+     sProperties},
+    {"mod1param", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nParam),
      nullptr},
+    {"mod1min", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nMin),
+     nullptr},
+    {"mod1max", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 0) + FIELD_AT(QualityItemsMod, nMax),
+     nullptr},
+    {"mod2code", FIELD_NAME_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nCode),
+     sProperties},
+    {"mod2param", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nParam),
+     nullptr},
+    {"mod2min", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nMin),
+     nullptr},
+    {"mod2max", FIELD_DWORD, 0, FIELD_AT_N(QualityItemsRecord, mods, 1) + FIELD_AT(QualityItemsMod, nMax),
+     nullptr},
+    {"effect1", FIELD_ASCII, kText, FIELD_AT(QualityItemsRecord, szEffect), nullptr},
     {"effect2", FIELD_ASCII, kText,
      static_cast<std::uint32_t>(offsetof(QualityItemsRecord, szEffect) + ITEM_QUALITY_TEXT_SIZE), nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
@@ -123,7 +127,8 @@ int sLoadList(HZARCHIVE archive, const char* name, const ColumnDef* columns, Ite
 // Without string tables (a tool compiling tables) every name reads as index 0.
 std::uint16_t sLookupKey(const char* field)
 {
-    if (!StringTableIsLoaded()) return 0;
+    if (!StringTableIsLoaded())
+        return 0;
     char key[ITEM_QUALITY_TEXT_SIZE + 1];
     std::memcpy(key, field, ITEM_QUALITY_TEXT_SIZE);
     key[ITEM_QUALITY_TEXT_SIZE] = 0;
@@ -132,30 +137,15 @@ std::uint16_t sLookupKey(const char* field)
 }
 } // namespace
 
-const ColumnDef* DataTblsGetGambleColumnDefs()
-{
-    return sGambleColumns;
-}
+const ColumnDef* DataTblsGetGambleColumnDefs() { return sGambleColumns; }
 
-const ColumnDef* DataTblsGetItemRatioColumnDefs()
-{
-    return sItemRatioColumns;
-}
+const ColumnDef* DataTblsGetItemRatioColumnDefs() { return sItemRatioColumns; }
 
-const ColumnDef* DataTblsGetBooksColumnDefs()
-{
-    return sBooksColumns;
-}
+const ColumnDef* DataTblsGetBooksColumnDefs() { return sBooksColumns; }
 
-const ColumnDef* DataTblsGetLowQualityItemsColumnDefs()
-{
-    return sLowQualityColumns;
-}
+const ColumnDef* DataTblsGetLowQualityItemsColumnDefs() { return sLowQualityColumns; }
 
-const ColumnDef* DataTblsGetQualityItemsColumnDefs()
-{
-    return sQualityColumns;
-}
+const ColumnDef* DataTblsGetQualityItemsColumnDefs() { return sQualityColumns; }
 
 int DataTblsLoadGamble(HZARCHIVE archive)
 {
@@ -163,7 +153,8 @@ int DataTblsLoadGamble(HZARCHIVE archive)
     std::int32_t count = 0;
     auto* rows = static_cast<GambleRecord*>(
         DataTblsLoadTable(archive, "gamble", sGambleColumns, &count, GAMBLE_RECORD_SIZE));
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         std::int32_t index = 0;
@@ -177,8 +168,8 @@ int DataTblsLoadGamble(HZARCHIVE archive)
                 code[c] = ch >= ' ' && ch < 0x7F ? ch : '?';
             }
             code[EXCEL_CODE_LENGTH] = 0;
-            DataTblsNoteRefusal("data table \"gamble\" refused: row %d names \"%s\", which is no base item",
-                                i + 1, code);
+            DataTblsNoteRefusal("data table \"gamble\" refused: row %d names \"%s\", which is no base item", i + 1,
+                                code);
             DataTblsFreeTable(rows);
             SetLastError(ERROR_INVALID_DATA);
             return 0;
@@ -213,14 +204,12 @@ int DataTblsLoadGamble(HZARCHIVE archive)
 void DataTblsFreeGamble()
 {
     GambleTable& table = sItemListsState.gamble;
-    if (table.items) MEM_FREE(table.items);
+    if (table.items)
+        MEM_FREE(table.items);
     table = {};
 }
 
-const GambleTable* DataTblsGetGambleTable()
-{
-    return &sItemListsState.gamble;
-}
+const GambleTable* DataTblsGetGambleTable() { return &sItemListsState.gamble; }
 
 int DataTblsLoadItemRatio(HZARCHIVE archive)
 {
@@ -228,15 +217,9 @@ int DataTblsLoadItemRatio(HZARCHIVE archive)
     return sLoadList(archive, "itemratio", sItemRatioColumns, &sItemListsState.itemRatio);
 }
 
-void DataTblsFreeItemRatio()
-{
-    sItemListsState.itemRatio.free();
-}
+void DataTblsFreeItemRatio() { sItemListsState.itemRatio.free(); }
 
-const ItemRatioTable* DataTblsGetItemRatioTable()
-{
-    return &sItemListsState.itemRatio;
-}
+const ItemRatioTable* DataTblsGetItemRatioTable() { return &sItemListsState.itemRatio; }
 
 const ItemRatioRecord* DataTblsGetItemRatioRecord(std::int32_t itemIndex, std::int32_t, std::int32_t version)
 {
@@ -253,9 +236,11 @@ const ItemRatioRecord* DataTblsGetItemRatioRecord(std::int32_t itemIndex, std::i
     for (std::int32_t i = 0; i < table.count; ++i)
     {
         const ItemRatioRecord& row = table.rows[i];
-        if (row.nClassSpecific != classSpecific || row.nUber != uber || row.wVersion > version) continue;
+        if (row.nClassSpecific != classSpecific || row.nUber != uber || row.wVersion > version)
+            continue;
         // The later of two rows of one version wins.
-        if (!best || row.wVersion >= best->wVersion) best = &row;
+        if (!best || row.wVersion >= best->wVersion)
+            best = &row;
     }
     return best;
 }
@@ -266,40 +251,26 @@ int DataTblsLoadBooks(HZARCHIVE archive)
     return sLoadList(archive, "books", sBooksColumns, &sItemListsState.books);
 }
 
-void DataTblsFreeBooks()
-{
-    sItemListsState.books.free();
-}
+void DataTblsFreeBooks() { sItemListsState.books.free(); }
 
-const BooksTable* DataTblsGetBooksTable()
-{
-    return &sItemListsState.books;
-}
+const BooksTable* DataTblsGetBooksTable() { return &sItemListsState.books; }
 
-const BooksRecord* DataTblsGetBookRecord(std::int32_t index)
-{
-    return sItemListsState.books.at(index);
-}
+const BooksRecord* DataTblsGetBookRecord(std::int32_t index) { return sItemListsState.books.at(index); }
 
 int DataTblsLoadLowQualityItems(HZARCHIVE archive)
 {
     DataTblsFreeLowQualityItems();
     LowQualityItemsTable& table = sItemListsState.lowQuality;
-    if (!sLoadList(archive, "lowqualityitems", sLowQualityColumns, &table)) return 0;
+    if (!sLoadList(archive, "lowqualityitems", sLowQualityColumns, &table))
+        return 0;
     for (std::int32_t i = 0; i < table.count; ++i)
         table.rows[i].wNameStr = sLookupKey(table.rows[i].szName);
     return 1;
 }
 
-void DataTblsFreeLowQualityItems()
-{
-    sItemListsState.lowQuality.free();
-}
+void DataTblsFreeLowQualityItems() { sItemListsState.lowQuality.free(); }
 
-const LowQualityItemsTable* DataTblsGetLowQualityItemsTable()
-{
-    return &sItemListsState.lowQuality;
-}
+const LowQualityItemsTable* DataTblsGetLowQualityItemsTable() { return &sItemListsState.lowQuality; }
 
 const LowQualityItemsRecord* DataTblsGetLowQualityItemRecord(std::int32_t index)
 {
@@ -310,7 +281,8 @@ int DataTblsLoadQualityItems(HZARCHIVE archive)
 {
     DataTblsFreeQualityItems();
     QualityItemsTable& table = sItemListsState.quality;
-    if (!sLoadList(archive, "qualityitems", sQualityColumns, &table)) return 0;
+    if (!sLoadList(archive, "qualityitems", sQualityColumns, &table))
+        return 0;
     for (std::int32_t i = 0; i < table.count; ++i)
         for (int e = 0; e < QUALITY_ITEMS_MOD_COUNT; ++e)
             if (table.rows[i].szEffect[e][0])
@@ -318,15 +290,9 @@ int DataTblsLoadQualityItems(HZARCHIVE archive)
     return 1;
 }
 
-void DataTblsFreeQualityItems()
-{
-    sItemListsState.quality.free();
-}
+void DataTblsFreeQualityItems() { sItemListsState.quality.free(); }
 
-const QualityItemsTable* DataTblsGetQualityItemsTable()
-{
-    return &sItemListsState.quality;
-}
+const QualityItemsTable* DataTblsGetQualityItemsTable() { return &sItemListsState.quality; }
 
 const QualityItemsRecord* DataTblsGetQualityItemRecord(std::int32_t index)
 {

@@ -119,7 +119,8 @@ static_assert(offsetof(QualityItemsRecord, mods) == 12);
 static_assert(offsetof(QualityItemsRecord, szEffect) == 44);
 static_assert(offsetof(QualityItemsRecord, wEffectStr) == 108);
 
-template <typename Record> using ItemListTable = TableSlot<Record>;
+template <typename Record>
+using ItemListTable = TableSlot<Record>;
 using BooksTable = ItemListTable<BooksRecord>;
 using LowQualityItemsTable = ItemListTable<LowQualityItemsRecord>;
 using QualityItemsTable = ItemListTable<QualityItemsRecord>;

@@ -36,18 +36,21 @@ ColumnList sBuildSetsColumns()
 {
     ColumnList c;
     c.add("index", FIELD_NAME_ADD_WORD, FIELD_AT(SetsRecord, wIndex), &sState.setIndex);
-    c.add("name", FIELD_FUNC_WORD, FIELD_AT(SetsRecord, wName), ExcelLink(static_cast<ExcelFuncWord>([](const char* key) -> std::int32_t { return sSetName(key); })));
+    c.add("name", FIELD_FUNC_WORD, FIELD_AT(SetsRecord, wName),
+          ExcelLink(static_cast<ExcelFuncWord>([](const char* key) -> std::int32_t { return sSetName(key); })));
     c.add("version", FIELD_WORD, FIELD_AT(SetsRecord, wVersion));
     for (int i = 0; i < SETS_PARTIAL_PROP_COUNT; ++i)
     {
         // 2a, 2b, 3a, 3b, 4a, 4b, 5a, 5b: bonuses for two to five members worn.
         const std::string tag = std::to_string(2 + i / 2) + (i % 2 ? "b" : "a");
-        ItemColumnsAddSlot(c, "pcode" + tag, "pparam" + tag, "pmin" + tag, "pmax" + tag, FIELD_AT_N(SetsRecord, partialProps, i));
+        ItemColumnsAddSlot(c, "pcode" + tag, "pparam" + tag, "pmin" + tag, "pmax" + tag,
+                           FIELD_AT_N(SetsRecord, partialProps, i));
     }
     for (int i = 0; i < SETS_FULL_PROP_COUNT; ++i)
     {
         const std::string tag = std::to_string(i + 1);
-        ItemColumnsAddSlot(c, "fcode" + tag, "fparam" + tag, "fmin" + tag, "fmax" + tag, FIELD_AT_N(SetsRecord, fullProps, i));
+        ItemColumnsAddSlot(c, "fcode" + tag, "fparam" + tag, "fmin" + tag, "fmax" + tag,
+                           FIELD_AT_N(SetsRecord, fullProps, i));
     }
     c.finish();
     return c;
@@ -76,13 +79,15 @@ ColumnList sBuildSetItemsColumns()
     for (int i = 0; i < SET_ITEMS_PROP_COUNT; ++i)
     {
         const std::string tag = std::to_string(i + 1);
-        ItemColumnsAddSlot(c, "prop" + tag, "par" + tag, "min" + tag, "max" + tag, FIELD_AT_N(SetItemsRecord, props, i));
+        ItemColumnsAddSlot(c, "prop" + tag, "par" + tag, "min" + tag, "max" + tag,
+                           FIELD_AT_N(SetItemsRecord, props, i));
     }
     for (int i = 0; i < SET_ITEMS_ADD_PROP_COUNT; ++i)
     {
         // 1a, 1b ... 5a, 5b
         const std::string tag = std::to_string(1 + i / 2) + (i % 2 ? "b" : "a");
-        ItemColumnsAddSlot(c, "aprop" + tag, "apar" + tag, "amin" + tag, "amax" + tag, FIELD_AT_N(SetItemsRecord, addProps, i));
+        ItemColumnsAddSlot(c, "aprop" + tag, "apar" + tag, "amin" + tag, "amax" + tag,
+                           FIELD_AT_N(SetItemsRecord, addProps, i));
     }
     c.finish();
     return c;
@@ -101,30 +106,25 @@ const ColumnDef* sSetItemsColumns()
 }
 } // namespace
 
-const ColumnDef* DataTblsGetSetsColumnDefs()
-{
-    return sSetsColumns();
-}
+const ColumnDef* DataTblsGetSetsColumnDefs() { return sSetsColumns(); }
 
-const ColumnDef* DataTblsGetSetItemsColumnDefs()
-{
-    return sSetItemsColumns();
-}
+const ColumnDef* DataTblsGetSetItemsColumnDefs() { return sSetItemsColumns(); }
 
 ExcelIndex* DataTblsGetSetsIndex()
 {
-    if (!sState.setIndex) sState.setIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sState.setIndex)
+        sState.setIndex = ExcelCreateIndex(__FILE__, __LINE__);
     return sState.setIndex;
 }
 
 ExcelIndex* DataTblsGetSetItemsIndex()
 {
-    if (!sState.itemIndex) sState.itemIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sState.itemIndex)
+        sState.itemIndex = ExcelCreateIndex(__FILE__, __LINE__);
     return sState.itemIndex;
 }
 
-void DataTblsLinkSetItems(SetsRecord* sets, std::int32_t setCount, SetItemsRecord* items,
-                          std::int32_t itemCount)
+void DataTblsLinkSetItems(SetsRecord* sets, std::int32_t setCount, SetItemsRecord* items, std::int32_t itemCount)
 {
     // The derived fields start from zero whatever the file held.
     for (std::int32_t s = 0; s < setCount; ++s)
@@ -137,9 +137,11 @@ void DataTblsLinkSetItems(SetsRecord* sets, std::int32_t setCount, SetItemsRecor
         SetItemsRecord& item = items[i];
         item.wSetVersion = 0;
         item.wMember = 0;
-        if (item.wSet >= setCount) continue;
+        if (item.wSet >= setCount)
+            continue;
         SetsRecord& set = sets[item.wSet];
-        if (set.nMembers >= SETS_MEMBER_MAX) continue;
+        if (set.nMembers >= SETS_MEMBER_MAX)
+            continue;
         item.wSetVersion = set.wVersion;
         item.wMember = static_cast<std::uint16_t>(set.nMembers);
         set.dwMembers[set.nMembers] = static_cast<std::uint32_t>(i);
@@ -191,59 +193,53 @@ void DataTblsFreeSets()
     DataTblsFreeTable(sState.items);
     for (ExcelIndex** index : {&sState.setIndex, &sState.itemIndex})
     {
-        if (*index) ExcelFreeIndex(*index);
+        if (*index)
+            ExcelFreeIndex(*index);
         *index = nullptr;
     }
     sState = {};
 }
 
-const SetsRecord* DataTblsGetSetsRows()
-{
-    return sState.sets;
-}
+const SetsRecord* DataTblsGetSetsRows() { return sState.sets; }
 
-std::int32_t DataTblsGetSetsCount()
-{
-    return sState.setCount;
-}
+std::int32_t DataTblsGetSetsCount() { return sState.setCount; }
 
 const SetsRecord* DataTblsGetSetsRecord(std::int32_t row)
 {
-    if (row < 0 || row >= sState.setCount) return nullptr;
+    if (row < 0 || row >= sState.setCount)
+        return nullptr;
     return &sState.sets[row];
 }
 
-const SetItemsRecord* DataTblsGetSetItemsRows()
-{
-    return sState.items;
-}
+const SetItemsRecord* DataTblsGetSetItemsRows() { return sState.items; }
 
-std::int32_t DataTblsGetSetItemsCount()
-{
-    return sState.itemCount;
-}
+std::int32_t DataTblsGetSetItemsCount() { return sState.itemCount; }
 
 const SetItemsRecord* DataTblsGetSetItemsRecord(std::int32_t row)
 {
-    if (row < 0 || row >= sState.itemCount) return nullptr;
+    if (row < 0 || row >= sState.itemCount)
+        return nullptr;
     return &sState.items[row];
 }
 
 const SetItemsRecord* DataTblsGetSetMember(std::int32_t set, std::int32_t member)
 {
     const SetsRecord* record = DataTblsGetSetsRecord(set);
-    if (!record || member < 0 || member >= record->nMembers || member >= SETS_MEMBER_MAX) return nullptr;
+    if (!record || member < 0 || member >= record->nMembers || member >= SETS_MEMBER_MAX)
+        return nullptr;
     return DataTblsGetSetItemsRecord(static_cast<std::int32_t>(record->dwMembers[member]));
 }
 
 std::int32_t DataTblsFindSet(const char* name)
 {
-    if (!name || !sState.setIndex) return -1;
+    if (!name || !sState.setIndex)
+        return -1;
     return ExcelCodeIndexFind(sState.setIndex, name);
 }
 
 std::int32_t DataTblsFindSetItem(const char* name)
 {
-    if (!name || !sState.itemIndex) return -1;
+    if (!name || !sState.itemIndex)
+        return -1;
     return ExcelCodeIndexFind(sState.itemIndex, name);
 }

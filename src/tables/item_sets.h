@@ -89,8 +89,7 @@ void DataTblsFreeSets();
 
 // Links set items to their sets over rows as read: a set item whose set exists and has
 // fewer than SETS_MEMBER_MAX members becomes the next member; the rest stay unlinked.
-void DataTblsLinkSetItems(SetsRecord* sets, std::int32_t setCount, SetItemsRecord* items,
-                          std::int32_t itemCount);
+void DataTblsLinkSetItems(SetsRecord* sets, std::int32_t setCount, SetItemsRecord* items, std::int32_t itemCount);
 
 const SetsRecord* DataTblsGetSetsRows();
 std::int32_t DataTblsGetSetsCount();

@@ -46,10 +46,7 @@ ItemStatsState sState{nullptr,
 ExcelIndex** const sStatIndex = &sState.statIndex;
 ExcelIndex** const sPropertyIndex = &sState.propertyIndex;
 ExcelIndex** const sEvents = &sState.links.events;
-std::int32_t sStringIndex(const char* key)
-{
-    return DataTblsGetStringIndex(key);
-}
+std::int32_t sStringIndex(const char* key) { return DataTblsGetStringIndex(key); }
 constexpr ExcelLink sString{sStringIndex};
 
 const ColumnDef sItemStatCostColumns[] = {
@@ -153,13 +150,16 @@ bool sBuildDescOrder()
     std::int32_t described = 0;
     for (std::int32_t i = 0; i < sState.statCount; ++i)
         described += sState.stats[i].nDescFunc != 0;
-    if (described == 0) return true;
+    if (described == 0)
+        return true;
     auto* entries = static_cast<ItemStatDescEntry*>(MEM_ALLOC(sizeof(ItemStatDescEntry) * described, 0));
     auto* order = static_cast<std::uint16_t*>(MEM_ALLOC(sizeof(std::uint16_t) * described, 0));
     if (!entries || !order)
     {
-        if (entries) MEM_FREE(entries);
-        if (order) MEM_FREE(order);
+        if (entries)
+            MEM_FREE(entries);
+        if (order)
+            MEM_FREE(order);
         return false;
     }
     std::int32_t n = 0;
@@ -179,30 +179,23 @@ bool sBuildDescOrder()
 
 } // namespace
 
-void DataTblsSetItemStatsLinks(const ItemStatsLinks* links)
-{
-    sState.links = links ? *links : ItemStatsLinks{};
-}
+void DataTblsSetItemStatsLinks(const ItemStatsLinks* links) { sState.links = links ? *links : ItemStatsLinks{}; }
 
-const ColumnDef* DataTblsGetItemStatCostColumnDefs()
-{
-    return sItemStatCostColumns;
-}
+const ColumnDef* DataTblsGetItemStatCostColumnDefs() { return sItemStatCostColumns; }
 
-const ColumnDef* DataTblsGetPropertiesColumnDefs()
-{
-    return sPropertiesColumns;
-}
+const ColumnDef* DataTblsGetPropertiesColumnDefs() { return sPropertiesColumns; }
 
 ExcelIndex* DataTblsGetItemStatCostIndex()
 {
-    if (!sState.statIndex) sState.statIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sState.statIndex)
+        sState.statIndex = ExcelCreateIndex(__FILE__, __LINE__);
     return sState.statIndex;
 }
 
 ExcelIndex* DataTblsGetPropertiesIndex()
 {
-    if (!sState.propertyIndex) sState.propertyIndex = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sState.propertyIndex)
+        sState.propertyIndex = ExcelCreateIndex(__FILE__, __LINE__);
     return sState.propertyIndex;
 }
 
@@ -215,7 +208,8 @@ std::int32_t DataTblsStatParamBitsFromStuff(std::uint32_t stuff)
 
 void DataTblsLinkItemStats(ItemStatCostRecord* rows, std::int32_t count)
 {
-    if (!rows || count <= 0) return;
+    if (!rows || count <= 0)
+        return;
     // The compiled file holds zeros here; a file that does not must not seed false links.
     for (std::int32_t i = 0; i < count; ++i)
     {
@@ -246,11 +240,13 @@ void DataTblsLinkItemStats(ItemStatCostRecord* rows, std::int32_t count)
                     slot = static_cast<std::uint16_t>(i);
                     break;
                 }
-            if (op == 4 || op == 5) row.nOpBaseLinked = 1;
+            if (op == 4 || op == 5)
+                row.nOpBaseLinked = 1;
         }
         for (std::uint16_t s : row.wOpStat)
         {
-            if (!below(s)) break;
+            if (!below(s))
+                break;
             row.nOpLinked = 1;
             ItemStatCostRecord& statRow = rows[s];
             ItemStatOpSlot* free = nullptr;
@@ -260,7 +256,8 @@ void DataTblsLinkItemStats(ItemStatCostRecord* rows, std::int32_t count)
                     free = &slot;
                     break;
                 }
-            if (!free) continue;
+            if (!free)
+                continue;
             *free = {base, static_cast<std::uint16_t>(i), op, row.nOpParam};
             statRow.nIsOpStat = 1;
             if (i == ITEM_STAT_MAX_LIFE || s == ITEM_STAT_MAX_LIFE)
@@ -309,7 +306,8 @@ int DataTblsLoadItemStatCost(HZARCHIVE archive)
     if (!sBuildDescOrder())
     {
         DataTblsFreeItemStatCost();
-        return DataTblsRefuse(ERROR_NOT_ENOUGH_MEMORY, "data table \"itemstatcost\" refused: no memory for the description order");
+        return DataTblsRefuse(ERROR_NOT_ENOUGH_MEMORY,
+                              "data table \"itemstatcost\" refused: no memory for the description order");
     }
     return 1;
 }
@@ -319,9 +317,11 @@ void DataTblsFreeItemStatCost()
     DataTblsFreeTable(sState.stats);
     sState.stats = nullptr;
     sState.statCount = 0;
-    if (sState.statIndex) ExcelFreeIndex(sState.statIndex);
+    if (sState.statIndex)
+        ExcelFreeIndex(sState.statIndex);
     sState.statIndex = nullptr;
-    if (sState.descOrder) MEM_FREE(sState.descOrder);
+    if (sState.descOrder)
+        MEM_FREE(sState.descOrder);
     sState.descOrder = nullptr;
     sState.descOrderCount = 0;
     sSetParamBits(ITEM_STAT_PARAM_BITS_DEFAULT);
@@ -350,70 +350,51 @@ void DataTblsFreeProperties()
     DataTblsFreeTable(sState.properties);
     sState.properties = nullptr;
     sState.propertyCount = 0;
-    if (sState.propertyIndex) ExcelFreeIndex(sState.propertyIndex);
+    if (sState.propertyIndex)
+        ExcelFreeIndex(sState.propertyIndex);
     sState.propertyIndex = nullptr;
 }
 
-const ItemStatCostRecord* DataTblsGetItemStatCostRows()
-{
-    return sState.stats;
-}
+const ItemStatCostRecord* DataTblsGetItemStatCostRows() { return sState.stats; }
 
-std::int32_t DataTblsGetItemStatCostCount()
-{
-    return sState.statCount;
-}
+std::int32_t DataTblsGetItemStatCostCount() { return sState.statCount; }
 
 const ItemStatCostRecord* DataTblsGetItemStatCostRecord(std::int32_t stat)
 {
-    if (stat < 0 || stat >= sState.statCount) return nullptr;
+    if (stat < 0 || stat >= sState.statCount)
+        return nullptr;
     return &sState.stats[stat];
 }
 
 std::int32_t DataTblsFindItemStat(const char* name)
 {
-    if (!name || !sState.statIndex) return -1;
+    if (!name || !sState.statIndex)
+        return -1;
     return ExcelCodeIndexFind(sState.statIndex, name);
 }
 
-std::int32_t DataTblsGetStatParamBits()
-{
-    return sState.paramBits;
-}
+std::int32_t DataTblsGetStatParamBits() { return sState.paramBits; }
 
-std::uint32_t DataTblsGetStatParamMask()
-{
-    return sState.paramMask;
-}
+std::uint32_t DataTblsGetStatParamMask() { return sState.paramMask; }
 
-const std::uint16_t* DataTblsGetStatDescOrder()
-{
-    return sState.descOrder;
-}
+const std::uint16_t* DataTblsGetStatDescOrder() { return sState.descOrder; }
 
-std::int32_t DataTblsGetStatDescOrderCount()
-{
-    return sState.descOrderCount;
-}
+std::int32_t DataTblsGetStatDescOrderCount() { return sState.descOrderCount; }
 
-const PropertiesRecord* DataTblsGetPropertiesRows()
-{
-    return sState.properties;
-}
+const PropertiesRecord* DataTblsGetPropertiesRows() { return sState.properties; }
 
-std::int32_t DataTblsGetPropertiesCount()
-{
-    return sState.propertyCount;
-}
+std::int32_t DataTblsGetPropertiesCount() { return sState.propertyCount; }
 
 const PropertiesRecord* DataTblsGetPropertiesRecord(std::int32_t property)
 {
-    if (property < 0 || property >= sState.propertyCount) return nullptr;
+    if (property < 0 || property >= sState.propertyCount)
+        return nullptr;
     return &sState.properties[property];
 }
 
 std::int32_t DataTblsFindProperty(const char* code)
 {
-    if (!code || !sState.propertyIndex) return -1;
+    if (!code || !sState.propertyIndex)
+        return -1;
     return ExcelCodeIndexFind(sState.propertyIndex, code);
 }

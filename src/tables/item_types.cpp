@@ -73,22 +73,22 @@ const ColumnDef sItemTypesColumns[] = {
 
 // A parent field names a type when it is above 0 read as signed: 0 is the catch-all and
 // 0xFFFF a code that was not found.
-std::int32_t sParent(std::uint16_t field)
-{
-    return static_cast<std::int16_t>(field);
-}
+std::int32_t sParent(std::uint16_t field) { return static_cast<std::int16_t>(field); }
 
 bool sIsA(const ItemTypesRecord* rows, std::int32_t count, std::int32_t i, std::int32_t j)
 {
-    if (j <= 0) return true;
-    if (i <= 0 || i >= count) return false;
+    if (j <= 0)
+        return true;
+    if (i <= 0 || i >= count)
+        return false;
     std::int32_t stack[ITEM_TYPES_WALK_STACK_LIMIT + 3];
     std::int32_t depth = 0;
     stack[depth++] = i;
     for (std::int32_t steps = 0; depth > 0; ++steps)
     {
         const std::int32_t t = stack[depth - 1];
-        if (t == j) return true;
+        if (t == j)
+            return true;
         if (t >= count || depth > ITEM_TYPES_WALK_STACK_LIMIT || steps >= ITEM_TYPES_WALK_STEP_LIMIT)
             return false;
         --depth;
@@ -97,7 +97,8 @@ bool sIsA(const ItemTypesRecord* rows, std::int32_t count, std::int32_t i, std::
         {
             stack[depth++] = first;
             const std::int32_t second = sParent(rows[t].wEquiv2);
-            if (second > 0) stack[depth++] = second;
+            if (second > 0)
+                stack[depth++] = second;
         }
     }
     return false;
@@ -105,20 +106,19 @@ bool sIsA(const ItemTypesRecord* rows, std::int32_t count, std::int32_t i, std::
 
 void sFreeMatrix()
 {
-    if (sItemTypesState.matrix) MEM_FREE(sItemTypesState.matrix);
+    if (sItemTypesState.matrix)
+        MEM_FREE(sItemTypesState.matrix);
     sItemTypesState.matrix = nullptr;
     sItemTypesState.wordsPerRow = 0;
 }
 } // namespace
 
-const ColumnDef* DataTblsGetItemTypesColumnDefs()
-{
-    return sItemTypesColumns;
-}
+const ColumnDef* DataTblsGetItemTypesColumnDefs() { return sItemTypesColumns; }
 
 ExcelIndex* DataTblsGetItemTypesIndex()
 {
-    if (!sItemTypesState.index) sItemTypesState.index = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sItemTypesState.index)
+        sItemTypesState.index = ExcelCreateIndex(__FILE__, __LINE__);
     return sItemTypesState.index;
 }
 
@@ -138,8 +138,7 @@ int DataTblsLoadItemTypes(HZARCHIVE archive)
     // Other tables link types by 16-bit row numbers, 0xFFFF meaning none.
     if (count >= 0xFFFF)
     {
-        DataTblsNoteRefusal("data table \"itemtypes\" refused: %d rows, more than a type link can name",
-                            count);
+        DataTblsNoteRefusal("data table \"itemtypes\" refused: %d rows, more than a type link can name", count);
         DataTblsFreeTable(rows);
         DataTblsFreeItemTypes();
         SetLastError(ERROR_INVALID_DATA);
@@ -170,18 +169,17 @@ void DataTblsFreeItemTypes()
     sItemTypesState.rows = nullptr;
     sItemTypesState.count = 0;
     sFreeMatrix();
-    if (sItemTypesState.index) ExcelFreeIndex(sItemTypesState.index);
+    if (sItemTypesState.index)
+        ExcelFreeIndex(sItemTypesState.index);
     sItemTypesState.index = nullptr;
 }
 
-std::int32_t DataTblsGetItemTypesCount()
-{
-    return sItemTypesState.count;
-}
+std::int32_t DataTblsGetItemTypesCount() { return sItemTypesState.count; }
 
 const ItemTypesRecord* DataTblsGetItemTypesRecord(std::int32_t type)
 {
-    if (type < 0 || type >= sItemTypesState.count) return nullptr;
+    if (type < 0 || type >= sItemTypesState.count)
+        return nullptr;
     return &sItemTypesState.rows[type];
 }
 
@@ -198,14 +196,16 @@ bool DataTblsItemTypeIsA(std::int32_t i, std::int32_t j)
 
 const std::uint32_t* DataTblsGetItemTypesMatrix(std::int32_t* wordsPerRow)
 {
-    if (wordsPerRow) *wordsPerRow = sItemTypesState.matrix ? sItemTypesState.wordsPerRow : 0;
+    if (wordsPerRow)
+        *wordsPerRow = sItemTypesState.matrix ? sItemTypesState.wordsPerRow : 0;
     return sItemTypesState.matrix;
 }
 
 bool DataTblsItemTypeMatrixIsA(std::int32_t type, std::int32_t equiv)
 {
     const std::int32_t count = sItemTypesState.count;
-    if (!sItemTypesState.matrix || type < 0 || type >= count || equiv < 0 || equiv >= count) return false;
+    if (!sItemTypesState.matrix || type < 0 || type >= count || equiv < 0 || equiv >= count)
+        return false;
     const std::uint32_t word =
         sItemTypesState.matrix[static_cast<std::size_t>(type) * sItemTypesState.wordsPerRow + equiv / 32];
     return (word >> (equiv % 32)) & 1u;

@@ -25,10 +25,7 @@ struct ItemsState
 
 ItemsState sItemsState{};
 
-std::int32_t sStringIndex(const char* key)
-{
-    return DataTblsGetStringIndex(key);
-}
+std::int32_t sStringIndex(const char* key) { return DataTblsGetStringIndex(key); }
 
 constexpr ExcelLink sCalc{static_cast<ExcelParseFunc>(DataTblsParseItemCalc)};
 constexpr ExcelLink sString{static_cast<ExcelFuncWord>(sStringIndex)};
@@ -245,11 +242,14 @@ constexpr int kItemFileCount = 3;
 void sFreeAll()
 {
     ItemsTable& table = sItemsState.table;
-    if (table.rows) MEM_FREE(table.rows);
-    if (table.classicItems) MEM_FREE(table.classicItems);
+    if (table.rows)
+        MEM_FREE(table.rows);
+    if (table.classicItems)
+        MEM_FREE(table.classicItems);
     table = {};
     DataTblsFreeCode(&sItemsState.code);
-    if (sItemsState.index) ExcelFreeIndex(sItemsState.index);
+    if (sItemsState.index)
+        ExcelFreeIndex(sItemsState.index);
     sItemsState.index = nullptr;
     sItemsState.loaded = false;
 }
@@ -264,25 +264,21 @@ int sRefuse(const char* reason)
 
 const ItemsRecord* sRecord(std::int32_t itemIndex)
 {
-    if (itemIndex < 0 || itemIndex >= sItemsState.table.count) return nullptr;
+    if (itemIndex < 0 || itemIndex >= sItemsState.table.count)
+        return nullptr;
     return &sItemsState.table.rows[itemIndex];
 }
 
 // A type field names a row of the type table when it is inside it (0xFFFF is none).
-bool sTypeIs(std::uint16_t type, std::int32_t itemType)
-{
-    return DataTblsItemTypeMatrixIsA(type, itemType);
-}
+bool sTypeIs(std::uint16_t type, std::int32_t itemType) { return DataTblsItemTypeMatrixIsA(type, itemType); }
 } // namespace
 
-const ColumnDef* DataTblsGetItemsColumnDefs()
-{
-    return sItemsColumns;
-}
+const ColumnDef* DataTblsGetItemsColumnDefs() { return sItemsColumns; }
 
 ExcelIndex* DataTblsGetItemsIndex()
 {
-    if (!sItemsState.index) sItemsState.index = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sItemsState.index)
+        sItemsState.index = ExcelCreateIndex(__FILE__, __LINE__);
     return sItemsState.index;
 }
 
@@ -324,7 +320,8 @@ int DataTblsLoadItems(HZARCHIVE archive)
     for (int i = 0; i < kItemFileCount; ++i)
     {
         const std::size_t partBytes = static_cast<std::size_t>(counts[i]) * ITEMS_RECORD_SIZE;
-        if (partBytes) std::memcpy(reinterpret_cast<std::uint8_t*>(table.rows) + at, parts[i], partBytes);
+        if (partBytes)
+            std::memcpy(reinterpret_cast<std::uint8_t*>(table.rows) + at, parts[i], partBytes);
         at += partBytes;
         DataTblsFreeTable(parts[i]);
     }
@@ -338,8 +335,7 @@ int DataTblsLoadItems(HZARCHIVE archive)
 
     DataTblsLoadCodeFile(archive, ITEMS_CODE_FILE, &sItemsState.code);
     // A formula field must point into the code read back, or the evaluator would run off it.
-    if (!DataTblsCheckCodeOffsets(sItemsColumns, table.rows, table.count, ITEMS_RECORD_SIZE,
-                                  &sItemsState.code))
+    if (!DataTblsCheckCodeOffsets(sItemsColumns, table.rows, table.count, ITEMS_RECORD_SIZE, &sItemsState.code))
         return sRefuse("a formula field points outside \"itemscode\"");
 
     // Compiling registered the codes as the rows were read; a compiled file carries none.
@@ -358,15 +354,9 @@ int DataTblsLoadItems(HZARCHIVE archive)
     return 1;
 }
 
-void DataTblsFreeItems()
-{
-    sFreeAll();
-}
+void DataTblsFreeItems() { sFreeAll(); }
 
-const ItemsTable* DataTblsGetItemsTable()
-{
-    return &sItemsState.table;
-}
+const ItemsTable* DataTblsGetItemsTable() { return &sItemsState.table; }
 
 const ItemsRecord* DataTblsGetItemRecord(std::uint32_t index)
 {
@@ -376,7 +366,8 @@ const ItemsRecord* DataTblsGetItemRecord(std::uint32_t index)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (index >= static_cast<std::uint32_t>(sItemsState.table.count)) return nullptr;
+    if (index >= static_cast<std::uint32_t>(sItemsState.table.count))
+        return nullptr;
     return &sItemsState.table.rows[index];
 }
 
@@ -389,7 +380,8 @@ std::int32_t DataTblsGetItemIndexFromCode(std::uint32_t code)
 const ItemsRecord* DataTblsGetItemRecordByCode(std::uint32_t code, std::int32_t* index)
 {
     const std::int32_t found = DataTblsGetItemIndexFromCode(code);
-    if (index) *index = found >= 0 ? found : 0;
+    if (index)
+        *index = found >= 0 ? found : 0;
     return found >= 0 ? &sItemsState.table.rows[found] : nullptr;
 }
 
@@ -401,20 +393,19 @@ std::int32_t DataTblsGetItemLookupValue(std::int32_t n)
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    if (n < 0 || n >= sItemsState.table.count) return -1;
+    if (n < 0 || n >= sItemsState.table.count)
+        return -1;
     return sItemsState.table.classicItems[n];
 }
 
 ItemsRecord* DataTblsGetItemsRecordsForGems(std::int32_t* count)
 {
-    if (count) *count = sItemsState.table.count;
+    if (count)
+        *count = sItemsState.table.count;
     return sItemsState.table.rows;
 }
 
-const DataTblsCode* DataTblsGetItemsCode()
-{
-    return &sItemsState.code;
-}
+const DataTblsCode* DataTblsGetItemsCode() { return &sItemsState.code; }
 
 const std::uint8_t* DataTblsGetItemCalcCode(std::int32_t offset, std::int32_t* length)
 {
@@ -425,37 +416,41 @@ const std::uint8_t* DataTblsGetItemCalcCode(std::int32_t offset, std::int32_t* l
 int DataTblsItemCalcFunction(const char* name)
 {
     static constexpr const char* kNames[] = {"min", "max", "rand", "stat"}; // ItemsCalcFunction order
-    if (!name) return -1;
+    if (!name)
+        return -1;
     for (int i = 0; i < static_cast<int>(sizeof(kNames) / sizeof(kNames[0])); ++i)
-        if (_strnicmp(name, kNames[i], ITEMS_CALC_NAME_MAX) == 0) return i;
+        if (_strnicmp(name, kNames[i], ITEMS_CALC_NAME_MAX) == 0)
+            return i;
     return -1;
 }
 
-int DataTblsItemCalcArgCount(int)
-{
-    return ITEMS_CALC_ARG_COUNT;
-}
+int DataTblsItemCalcArgCount(int) { return ITEMS_CALC_ARG_COUNT; }
 
 int DataTblsItemCalcName(const char* name, int* isConstant, int enclosingOpcode, int enclosingOperand)
 {
-    if (enclosingOpcode != FORMULA_CALL || enclosingOperand != ITEMS_CALC_STAT) return ITEMS_CALC_NAME_OTHER;
+    if (enclosingOpcode != FORMULA_CALL || enclosingOperand != ITEMS_CALC_STAT)
+        return ITEMS_CALC_NAME_OTHER;
     *isConstant = 0;
-    if (!name) return ITEMS_CALC_NAME_OTHER;
+    if (!name)
+        return ITEMS_CALC_NAME_OTHER;
     const std::int32_t stat = ExcelCodeIndexFind(DataTblsGetItemsLinks().itemStatCost, name);
     if (stat >= 0)
     {
         *isConstant = 1;
         return stat;
     }
-    if (_stricmp(name, "base") == 0) return ITEMS_CALC_NAME_BASE;
-    if (_stricmp(name, "mod") == 0) return ITEMS_CALC_NAME_MOD;
+    if (_stricmp(name, "base") == 0)
+        return ITEMS_CALC_NAME_BASE;
+    if (_stricmp(name, "mod") == 0)
+        return ITEMS_CALC_NAME_MOD;
     return ITEMS_CALC_NAME_OTHER;
 }
 
 void DataTblsParseItemCalc(const char* text, void* record, std::uint32_t offset, std::uint32_t, std::int32_t,
                            std::int32_t)
 {
-    if (!record) return;
+    if (!record)
+        return;
     const std::int32_t at = DataTblsCompileFormula(text, &sItemsState.code, DataTblsItemCalcFunction,
                                                    DataTblsItemCalcArgCount, DataTblsItemCalcName);
     const auto value = static_cast<std::uint32_t>(at);
@@ -467,7 +462,8 @@ void DataTblsParseItemCalc(const char* text, void* record, std::uint32_t offset,
 bool ItemsRecordTypeHasClass(std::int32_t itemIndex)
 {
     const ItemsRecord* item = sRecord(itemIndex);
-    if (!item) return false;
+    if (!item)
+        return false;
     const ItemTypesRecord* type = DataTblsGetItemTypesRecord(item->wType);
     return type && type->nClass < ITEM_TYPES_PLAYER_CLASS_COUNT;
 }
@@ -475,15 +471,19 @@ bool ItemsRecordTypeHasClass(std::int32_t itemIndex)
 bool ItemsRecordIsUberOrUltra(std::int32_t itemIndex)
 {
     const ItemsRecord* item = sRecord(itemIndex);
-    if (!item) return false;
-    if (!sTypeIs(item->wType, ITEM_TYPE_ARMOR) && !sTypeIs(item->wType, ITEM_TYPE_WEAPON)) return false;
-    if (item->dwCode != item->dwUberCode && item->dwCode != item->dwUltraCode) return false;
+    if (!item)
+        return false;
+    if (!sTypeIs(item->wType, ITEM_TYPE_ARMOR) && !sTypeIs(item->wType, ITEM_TYPE_WEAPON))
+        return false;
+    if (item->dwCode != item->dwUberCode && item->dwCode != item->dwUltraCode)
+        return false;
     return item->wType != ITEM_TYPE_THROWN && item->nQuest == 0;
 }
 
 bool ItemsRecordCheckItemType(std::int32_t itemIndex, std::int32_t itemType)
 {
     const ItemsRecord* item = sRecord(itemIndex);
-    if (!item || itemType < 0 || itemType >= DataTblsGetItemTypesCount()) return false;
+    if (!item || itemType < 0 || itemType >= DataTblsGetItemTypesCount())
+        return false;
     return sTypeIs(item->wType, itemType) || sTypeIs(item->wType2, itemType);
 }

@@ -43,7 +43,8 @@ const ColumnDef sArenaColumns[] = {
 
 const ColumnDef* sCharTemplateColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("Name", FIELD_ASCII, FIELD_AT(CharTemplateRecord, szName), nullptr, 29);
         l.add("class", FIELD_CODE_BYTE, FIELD_AT(CharTemplateRecord, nClass), &sLayoutState.playerClass);
@@ -65,8 +66,8 @@ const ColumnDef* sCharTemplateColumns()
             l.add(name, FIELD_BYTE, offset);
         l.add("RightSkill", FIELD_DWORD, FIELD_AT(CharTemplateRecord, nRightSkill));
         l.addSeries("Skill%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD, FIELD_AT(CharTemplateRecord, nSkill), 4);
-        l.addSeries("SkillLevel%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD, FIELD_AT(CharTemplateRecord, nSkillLevel),
-                    4);
+        l.addSeries("SkillLevel%d", 1, CHAR_TEMPLATE_SKILLS, FIELD_DWORD,
+                    FIELD_AT(CharTemplateRecord, nSkillLevel), 4);
         for (int i = 0; i < CHAR_TEMPLATE_ITEMS; ++i)
         {
             const std::uint32_t at = FIELD_AT(CharTemplateRecord, items) + 8 * i;
@@ -82,7 +83,8 @@ const ColumnDef* sCharTemplateColumns()
 
 const ColumnDef* sBeltsColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("numboxes", FIELD_BYTE, FIELD_AT(BeltsRecord, nNumBoxes));
         for (int i = 0; i < BELT_BOXES; ++i)
@@ -101,10 +103,11 @@ const ColumnDef* sBeltsColumns()
 
 const ColumnDef* sInventoryColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         const std::pair<const char*, std::uint32_t> words[] = {
-            {"invLeft", 0}, {"invRight", 4}, {"invTop", 8}, {"invBottom", 12},
+            {"invLeft", 0},   {"invRight", 4},   {"invTop", 8},   {"invBottom", 12},
             {"gridLeft", 20}, {"gridRight", 24}, {"gridTop", 28}, {"gridBottom", 32},
         };
         for (const auto& [name, offset] : words)
@@ -113,7 +116,7 @@ const ColumnDef* sInventoryColumns()
             {"gridX", 16}, {"gridY", 17}, {"gridBoxWidth", 36}, {"gridBoxHeight", 37}};
         for (const auto& [name, offset] : bytes)
             l.add(name, FIELD_BYTE, offset);
-        static constexpr const char* kSlots[INVENTORY_BODY_SLOTS] = {"rArm", "torso", "lArm",  "head", "neck",
+        static constexpr const char* kSlots[INVENTORY_BODY_SLOTS] = {"rArm",  "torso", "lArm", "head", "neck",
                                                                      "rHand", "lHand", "belt", "feet", "gloves"};
         for (int k = 0; k < INVENTORY_BODY_SLOTS; ++k)
         {
@@ -140,7 +143,8 @@ bool sRefuseLookup(const char* what, std::int32_t a, std::int32_t b)
 
 // The row of a layout table for a kind and screen mode, or null.
 template <typename Record>
-const Record* sRow(Record* rows, std::int32_t count, std::int32_t kinds, std::int32_t kind, std::int32_t screenMode)
+const Record* sRow(Record* rows, std::int32_t count, std::int32_t kinds, std::int32_t kind,
+                   std::int32_t screenMode)
 {
     if (!rows || kind < 0 || kind >= kinds || screenMode < 0)
         return nullptr;
@@ -149,10 +153,7 @@ const Record* sRow(Record* rows, std::int32_t count, std::int32_t kinds, std::in
 }
 } // namespace
 
-void DataTblsSetCharTemplateLinks(ExcelIndex* playerClass)
-{
-    sLayoutState.playerClass = playerClass;
-}
+void DataTblsSetCharTemplateLinks(ExcelIndex* playerClass) { sLayoutState.playerClass = playerClass; }
 
 int DataTblsLoadArena(HZARCHIVE archive)
 {
@@ -228,10 +229,7 @@ int DataTblsLoadInventory(HZARCHIVE archive)
     return 1;
 }
 
-void DataTblsFreeArena()
-{
-    TableFreeRows(sLayoutState.arena, sLayoutState.arenaCount);
-}
+void DataTblsFreeArena() { TableFreeRows(sLayoutState.arena, sLayoutState.arenaCount); }
 
 void DataTblsFreeCharTemplates()
 {
@@ -239,15 +237,9 @@ void DataTblsFreeCharTemplates()
     std::memset(sLayoutState.firstOfLevel, 0, sizeof sLayoutState.firstOfLevel);
 }
 
-void DataTblsFreeBelts()
-{
-    TableFreeRows(sLayoutState.belts, sLayoutState.beltCount);
-}
+void DataTblsFreeBelts() { TableFreeRows(sLayoutState.belts, sLayoutState.beltCount); }
 
-void DataTblsFreeInventory()
-{
-    TableFreeRows(sLayoutState.inventory, sLayoutState.inventoryCount);
-}
+void DataTblsFreeInventory() { TableFreeRows(sLayoutState.inventory, sLayoutState.inventoryCount); }
 
 const ArenaRecord* DataTblsGetArenaRecord(std::int32_t index)
 {
@@ -272,10 +264,7 @@ std::int32_t DataTblsGetCharTemplateValue(std::int32_t n, std::int32_t level)
     return record ? record->nClass : -1;
 }
 
-std::int32_t DataTblsGetCharTemplateCount()
-{
-    return sLayoutState.templateCount;
-}
+std::int32_t DataTblsGetCharTemplateCount() { return sLayoutState.templateCount; }
 
 bool DataTblsGetBeltRecord(std::int32_t beltType, std::int32_t screenMode, BeltsRecord* out)
 {

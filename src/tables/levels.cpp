@@ -159,8 +159,7 @@ const ColumnDef* sLvlTypesColumns()
     {
         ColumnList l;
         for (int i = 0; i < LVL_TYPES_FILES; ++i)
-            l.text(ColumnName("File %d", i + 1), LVL_FILE_SIZE,
-                   FIELD_AT(LvlTypesRecord, szFile) + 60 * i);
+            l.text(ColumnName("File %d", i + 1), LVL_FILE_SIZE, FIELD_AT(LvlTypesRecord, szFile) + 60 * i);
         l.add("Act", FIELD_BYTE, FIELD_AT(LvlTypesRecord, nAct));
         l.add("Expansion", FIELD_DWORD, FIELD_AT(LvlTypesRecord, nExpansion));
         return l;
@@ -184,8 +183,7 @@ const ColumnDef* sLvlPrestColumns()
         for (const auto& [name, offset] : dwords)
             l.add(name, FIELD_DWORD, offset);
         for (int i = 0; i < LVL_PREST_FILES; ++i)
-            l.text(ColumnName("File%d", i + 1), LVL_FILE_SIZE,
-                   FIELD_AT(LvlPrestRecord, szFile) + 60 * i);
+            l.text(ColumnName("File%d", i + 1), LVL_FILE_SIZE, FIELD_AT(LvlPrestRecord, szFile) + 60 * i);
         l.add("Dt1Mask", FIELD_DWORD, FIELD_AT(LvlPrestRecord, dwDt1Mask));
         return l;
     }();
@@ -247,9 +245,11 @@ const ColumnDef sAutomapColumns[] = {
     {"Cel4", FIELD_DWORD, 0, 40, nullptr},       {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
-template <typename T> void sFreeBlock(T*& block)
+template <typename T>
+void sFreeBlock(T*& block)
 {
-    if (block) MEM_FREE(block);
+    if (block)
+        MEM_FREE(block);
     block = nullptr;
 }
 
@@ -281,16 +281,19 @@ __attribute__((format(printf, 1, 2))) std::nullptr_t sLookupFailed(const char* f
 // Rows flagged for the expansion keep their names when it is not installed.
 bool sFixRowPaths(char (*files)[LVL_FILE_SIZE], int n, std::int32_t expansion)
 {
-    if (expansion != 0 && !IsExpansionInstalled()) return true;
+    if (expansion != 0 && !IsExpansionInstalled())
+        return true;
     for (int i = 0; i < n; ++i)
-        if (!DataTblsFixTilePath(files[i], LVL_FILE_SIZE)) return false;
+        if (!DataTblsFixTilePath(files[i], LVL_FILE_SIZE))
+            return false;
     return true;
 }
 
 std::int32_t sFindName(const char* const* names, int n, const char* name)
 {
     for (int i = 0; i < n; ++i)
-        if (std::strcmp(names[i], name) == 0) return i;
+        if (std::strcmp(names[i], name) == 0)
+            return i;
     return -1;
 }
 
@@ -298,10 +301,12 @@ std::int32_t sFindName(const char* const* names, int n, const char* name)
 // or none is loaded.
 const UChar* sShownName(const char* key)
 {
-    if (!key[0] || !StringTableIsLoaded()) return nullptr;
+    if (!key[0] || !StringTableIsLoaded())
+        return nullptr;
     const UChar* text = nullptr;
     // A key found nowhere comes back as its remembered untranslated text, under index 0.
-    if (StringTableLookupKey(key, &text) == 0 && text == StringTableUntranslated(key)) return nullptr;
+    if (StringTableLookupKey(key, &text) == 0 && text == StringTableUntranslated(key))
+        return nullptr;
     return text;
 }
 
@@ -313,35 +318,30 @@ void sReleaseLvlSubPresets()
 }
 } // namespace
 
-void DataTblsSetLevelsLinks(const LevelsLinks* links)
-{
-    sState.links = links ? *links : LevelsLinks{};
-}
+void DataTblsSetLevelsLinks(const LevelsLinks* links) { sState.links = links ? *links : LevelsLinks{}; }
 
 void DataTblsSetLevelPresetHooks(const LevelPresetHooks* hooks)
 {
     sState.hooks = hooks ? *hooks : LevelPresetHooks{};
 }
 
-const ColumnDef* DataTblsGetLevelsColumnDefs()
-{
-    return sLevelsColumns();
-}
+const ColumnDef* DataTblsGetLevelsColumnDefs() { return sLevelsColumns(); }
 
-const ColumnDef* DataTblsGetLevelDefsColumnDefs()
-{
-    return sLevelDefsColumns();
-}
+const ColumnDef* DataTblsGetLevelDefsColumnDefs() { return sLevelDefsColumns(); }
 
 bool DataTblsFixTilePath(char* name, std::size_t size)
 {
-    if (!name || size == 0) return false;
+    if (!name || size == 0)
+        return false;
     const std::size_t length = strnlen(name, size);
-    if (length == size) return false; // no terminator inside the field
+    if (length == size)
+        return false; // no terminator inside the field
     const std::size_t folder = std::strlen(LVL_TILE_FOLDER);
-    if (length >= 2 && folder + 1 + length + 1 > size) return false;
+    if (length >= 2 && folder + 1 + length + 1 > size)
+        return false;
     for (std::size_t i = 0; i < length; ++i)
-        if (name[i] == '/') name[i] = '\\';
+        if (name[i] == '/')
+            name[i] = '\\';
     if (length >= 2)
     {
         std::memmove(name + folder + 1, name, length + 1);
@@ -356,8 +356,10 @@ int DataTblsLoadLevels(HZARCHIVE archive)
     DataTblsFreeLevels();
     std::int32_t count = 0;
     auto* rows = TableLoadRows<LevelsRecord>(archive, "levels", sLevelsColumns(), &count);
-    if (!rows) return 0;
-    if (count >= LEVELS_MAX_ROWS) return sRefuse(rows, "%d rows, %s", "levels", count, "not fewer than 1024");
+    if (!rows)
+        return 0;
+    if (count >= LEVELS_MAX_ROWS)
+        return sRefuse(rows, "%d rows, %s", "levels", count, "not fewer than 1024");
     for (std::int32_t i = 0; i < count; ++i)
     {
         LevelsRecord& row = rows[i];
@@ -392,7 +394,8 @@ int DataTblsLoadLevelDefs(HZARCHIVE archive)
     DataTblsFreeLevelDefs();
     std::int32_t count = 0;
     auto* rows = TableLoadRows<LevelDefsRecord>(archive, "leveldefs", sLevelDefsColumns(), &count);
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     // Rows are read through the levels count: a shorter file would be read past.
     if (count < sState.levelsCount)
         return sRefuse(rows, "%d rows, fewer than %s", "leveldefs", count, "the levels table");
@@ -401,11 +404,12 @@ int DataTblsLoadLevelDefs(HZARCHIVE archive)
         portals += rows[i].nPortal != 0;
     if (portals > 0)
     {
-        sState.portalLevels = static_cast<std::int32_t*>(
-            MEM_ALLOC(sizeof(std::int32_t) * static_cast<std::uint32_t>(portals), 0));
+        sState.portalLevels =
+            static_cast<std::int32_t*>(MEM_ALLOC(sizeof(std::int32_t) * static_cast<std::uint32_t>(portals), 0));
         std::int32_t n = 0;
         for (std::int32_t i = 0; i < sState.levelsCount; ++i)
-            if (rows[i].nPortal != 0) sState.portalLevels[n++] = i;
+            if (rows[i].nPortal != 0)
+                sState.portalLevels[n++] = i;
     }
     sState.portalCount = portals;
     sState.levelDefs = rows;
@@ -418,7 +422,8 @@ int DataTblsLoadLvlTypes(HZARCHIVE archive)
     DataTblsFreeLvlTypes();
     std::int32_t count = 0;
     auto* rows = TableLoadRows<LvlTypesRecord>(archive, "lvltypes", sLvlTypesColumns(), &count);
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     for (std::int32_t i = 0; i < count; ++i)
         if (!sFixRowPaths(rows[i].szFile, LVL_TYPES_FILES, rows[i].nExpansion))
             return sRefuse(rows, "row %d has %s", "lvltypes", i, "a file name too long for its tile path");
@@ -432,7 +437,8 @@ int DataTblsLoadLvlPrest(HZARCHIVE archive)
     DataTblsFreeLvlPrest();
     std::int32_t count = 0;
     auto* rows = TableLoadRows<LvlPrestRecord>(archive, "lvlprest", sLvlPrestColumns(), &count);
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     for (std::int32_t i = 0; i < count; ++i)
         if (!sFixRowPaths(rows[i].szFile, LVL_PREST_FILES, rows[i].nExpansion))
             return sRefuse(rows, "row %d has %s", "lvlprest", i, "a file name too long for its tile path");
@@ -460,14 +466,14 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
     DataTblsFreeLvlSub();
     if (hostedGame && !sState.hooks.allocMap)
     {
-        DataTblsNoteRefusal(
-            "data table \"lvlsub\" refused: a hosted game needs level generation's preset loader");
+        DataTblsNoteRefusal("data table \"lvlsub\" refused: a hosted game needs level generation's preset loader");
         SetLastError(ERROR_INVALID_DATA);
         return 0;
     }
     std::int32_t count = 0;
     auto* rows = TableLoadRows<LvlSubRecord>(archive, "lvlsub", sLvlSubColumns(), &count);
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     std::int32_t largest = 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
@@ -477,7 +483,8 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
         // Run-time bytes are level generation's; nothing from the file may seem to be there.
         std::memset(rows[i].runtime, 0, sizeof rows[i].runtime);
         rows[i].szFile[LVL_FILE_SIZE - 1] = 0;
-        if (type > largest) largest = type;
+        if (type > largest)
+            largest = type;
     }
     std::int32_t* firstRow = nullptr;
     if (largest > 0)
@@ -513,7 +520,8 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
             (row.nExpansion == 0 || IsExpansionInstalled()) && std::strlen(row.szFile) >= 2;
         if (!sFixRowPaths(&row.szFile, 1, row.nExpansion))
         {
-            if (firstRow) MEM_FREE(firstRow);
+            if (firstRow)
+                MEM_FREE(firstRow);
             return sRefuse(rows, "row %d has %s", "lvlsub", i, "a file name too long for its tile path");
         }
     }
@@ -525,17 +533,18 @@ int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)
     sState.lvlSubRuntime = runtime;
     sState.lvlSubFirstRow = firstRow;
     sState.lvlSubLargestType = largest;
-    if (!hostedGame) return 1;
+    if (!hostedGame)
+        return 1;
     for (std::int32_t i = 0; i < count; ++i)
     {
-        if (!named[static_cast<std::size_t>(i)]) continue;
+        if (!named[static_cast<std::size_t>(i)])
+            continue;
         if (!sState.hooks.allocMap(&runtime[i].preset, 0, rows[i].szFile))
         {
             char name[LVL_FILE_SIZE];
             std::memcpy(name, rows[i].szFile, sizeof name);
             DataTblsFreeLvlSub();
-            DataTblsNoteRefusal("data table \"lvlsub\" refused: row %d's preset \"%s\" has no content", i,
-                                name);
+            DataTblsNoteRefusal("data table \"lvlsub\" refused: row %d's preset \"%s\" has no content", i, name);
             SetLastError(ERROR_INVALID_DATA);
             return 0;
         }
@@ -550,7 +559,8 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
     SeedInitLow(&sState.automapSeed, 0);
     std::int32_t count = 0;
     auto* rows = TableLoadRows<AutomapRecord>(archive, "automap", sAutomapColumns, &count);
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     auto* cells = static_cast<AutomapCell*>(
         MEM_ALLOC(sizeof(AutomapCell) * static_cast<std::uint32_t>(count > 0 ? count : 1), 0));
     std::memset(cells, 0, sizeof(AutomapCell) * static_cast<std::uint32_t>(count > 0 ? count : 1));
@@ -566,10 +576,12 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
         row.szTileName[sizeof row.szTileName - 1] = 0;
         const std::int32_t levelType =
             row.szLevelName[0] == '0' ? 0 : sFindName(kLevelTypeNames, AUTOMAP_LEVEL_TYPES, row.szLevelName);
-        if (levelType < 0) return refuse(i, "names an unknown level type");
+        if (levelType < 0)
+            return refuse(i, "names an unknown level type");
         const std::int32_t tileType =
             row.szTileName[0] == '0' ? 0 : sFindName(kTileTypeNames, AUTOMAP_TILE_TYPES, row.szTileName);
-        if (tileType < 0) return refuse(i, "names an unknown tile type");
+        if (tileType < 0)
+            return refuse(i, "names an unknown tile type");
         AutomapCell& cell = cells[i];
         cell.dwLevelType = static_cast<std::uint32_t>(levelType);
         cell.dwTileType = static_cast<std::uint32_t>(tileType);
@@ -579,7 +591,8 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
         std::memcpy(cell.nCel, row.nCel, sizeof cell.nCel);
         while (cell.dwCelCount < AUTOMAP_CELS && cell.nCel[cell.dwCelCount] != -1)
             ++cell.dwCelCount;
-        if (cell.dwCelCount == 0) return refuse(i, "has no cel");
+        if (cell.dwCelCount == 0)
+            return refuse(i, "has no cel");
     }
     for (AutomapRange& range : sState.automapRanges)
         range = {-1, -1};
@@ -605,10 +618,7 @@ int DataTblsLoadAutomap(HZARCHIVE archive)
     return 1;
 }
 
-void DataTblsFreeLevels()
-{
-    TableFreeRows(sState.levels, sState.levelsCount);
-}
+void DataTblsFreeLevels() { TableFreeRows(sState.levels, sState.levelsCount); }
 
 void DataTblsFreeLevelDefs()
 {
@@ -617,25 +627,13 @@ void DataTblsFreeLevelDefs()
     sState.portalCount = 0;
 }
 
-void DataTblsFreeLvlTypes()
-{
-    TableFreeRows(sState.lvlTypes, sState.lvlTypesCount);
-}
+void DataTblsFreeLvlTypes() { TableFreeRows(sState.lvlTypes, sState.lvlTypesCount); }
 
-void DataTblsFreeLvlPrest()
-{
-    TableFreeRows(sState.lvlPrest, sState.lvlPrestCount);
-}
+void DataTblsFreeLvlPrest() { TableFreeRows(sState.lvlPrest, sState.lvlPrestCount); }
 
-void DataTblsFreeLvlWarp()
-{
-    TableFreeRows(sState.lvlWarp, sState.lvlWarpCount);
-}
+void DataTblsFreeLvlWarp() { TableFreeRows(sState.lvlWarp, sState.lvlWarpCount); }
 
-void DataTblsFreeLvlMaze()
-{
-    TableFreeRows(sState.lvlMaze, sState.lvlMazeCount);
-}
+void DataTblsFreeLvlMaze() { TableFreeRows(sState.lvlMaze, sState.lvlMazeCount); }
 
 void DataTblsFreeLvlSub()
 {
@@ -657,59 +655,30 @@ void DataTblsFreeAutomap()
         range = {-1, -1};
 }
 
-const LevelsRecord* DataTblsGetLevelsRows()
-{
-    return sState.levels;
-}
+const LevelsRecord* DataTblsGetLevelsRows() { return sState.levels; }
 
-std::int32_t DataTblsGetLevelsCount()
-{
-    return sState.levelsCount;
-}
+std::int32_t DataTblsGetLevelsCount() { return sState.levelsCount; }
 
-const LevelDefsRecord* DataTblsGetLevelDefsRows()
-{
-    return sState.levelDefs;
-}
+const LevelDefsRecord* DataTblsGetLevelDefsRows() { return sState.levelDefs; }
 
-const LvlPrestRecord* DataTblsGetLvlPrestRows()
-{
-    return sState.lvlPrest;
-}
+const LvlPrestRecord* DataTblsGetLvlPrestRows() { return sState.lvlPrest; }
 
-std::int32_t DataTblsGetLvlPrestCount()
-{
-    return sState.lvlPrestCount;
-}
+std::int32_t DataTblsGetLvlPrestCount() { return sState.lvlPrestCount; }
 
-std::int32_t DataTblsGetLvlTypesCount()
-{
-    return sState.lvlTypesCount;
-}
+std::int32_t DataTblsGetLvlTypesCount() { return sState.lvlTypesCount; }
 
-std::int32_t DataTblsGetLvlWarpCount()
-{
-    return sState.lvlWarpCount;
-}
+std::int32_t DataTblsGetLvlWarpCount() { return sState.lvlWarpCount; }
 
-std::int32_t DataTblsGetLvlMazeCount()
-{
-    return sState.lvlMazeCount;
-}
+std::int32_t DataTblsGetLvlMazeCount() { return sState.lvlMazeCount; }
 
-std::int32_t DataTblsGetLvlSubCount()
-{
-    return sState.lvlSubCount;
-}
+std::int32_t DataTblsGetLvlSubCount() { return sState.lvlSubCount; }
 
-std::int32_t DataTblsGetAutomapCellCount()
-{
-    return sState.automapCellCount;
-}
+std::int32_t DataTblsGetAutomapCellCount() { return sState.automapCellCount; }
 
 const LevelsRecord* DataTblsGetLevelRecord(std::int32_t levelId)
 {
-    if (!sState.levels || levelId < 1 || levelId >= sState.levelsCount) return nullptr;
+    if (!sState.levels || levelId < 1 || levelId >= sState.levelsCount)
+        return nullptr;
     return &sState.levels[levelId];
 }
 
@@ -734,7 +703,8 @@ std::int32_t DataTblsGetLevelMud(std::int32_t levelId)
 std::int32_t DataTblsGetLevelMonsterLevel(std::int32_t levelId, std::uint8_t difficulty, int expansion)
 {
     const LevelsRecord* row = DataTblsGetLevelRecord(levelId);
-    if (!row || difficulty > 2) return 1;
+    if (!row || difficulty > 2)
+        return 1;
     return expansion ? row->wMonLvlEx[difficulty] : row->wMonLvl[difficulty];
 }
 
@@ -747,7 +717,8 @@ const LevelDefsRecord* DataTblsGetLevelDefRecord(std::int32_t levelId)
 
 const std::int32_t* DataTblsGetPortalLevels(std::int32_t* count)
 {
-    if (count) *count = sState.portalCount;
+    if (count)
+        *count = sState.portalCount;
     return sState.portalLevels;
 }
 
@@ -769,24 +740,29 @@ bool DataTblsIsLvlTypeOfAct(std::int32_t levelType, std::int32_t act)
 
 void DataTblsGetLvlTypeFile(std::int32_t levelType, std::int32_t fileNumber, char* buffer, std::size_t size)
 {
-    if (!buffer || size == 0) return;
+    if (!buffer || size == 0)
+        return;
     buffer[0] = 0;
-    if (fileNumber < 0 || fileNumber >= LVL_TYPES_FILES) return;
+    if (fileNumber < 0 || fileNumber >= LVL_TYPES_FILES)
+        return;
     const LvlTypesRecord* row = DataTblsGetLvlTypesRecord(levelType);
-    if (!row) return;
+    if (!row)
+        return;
     std::snprintf(buffer, size, "%.*s", LVL_FILE_SIZE - 1, row->szFile[fileNumber]);
 }
 
 const LvlPrestRecord* DataTblsGetLvlPrestRecord(std::int32_t row)
 {
-    if (!sState.lvlPrest || row < 0 || row >= sState.lvlPrestCount) return nullptr;
+    if (!sState.lvlPrest || row < 0 || row >= sState.lvlPrestCount)
+        return nullptr;
     return &sState.lvlPrest[row];
 }
 
 const LvlPrestRecord* DataTblsFindLvlPrestByDef(std::int32_t levelId)
 {
     for (std::int32_t i = 0; sState.lvlPrest && i < sState.lvlPrestCount; ++i)
-        if (sState.lvlPrest[i].nLevelId == levelId) return &sState.lvlPrest[i];
+        if (sState.lvlPrest[i].nLevelId == levelId)
+            return &sState.lvlPrest[i];
     return nullptr;
 }
 
@@ -805,14 +781,17 @@ const LvlWarpRecord* DataTblsGetLvlWarpRecord(std::int32_t levelId, char directi
 const LvlMazeRecord* DataTblsGetLvlMazeRecord(std::int32_t levelId)
 {
     for (std::int32_t i = 0; sState.lvlMaze && i < sState.lvlMazeCount; ++i)
-        if (sState.lvlMaze[i].nLevel == levelId) return &sState.lvlMaze[i];
+        if (sState.lvlMaze[i].nLevel == levelId)
+            return &sState.lvlMaze[i];
     return sLookupFailed("no lvlmaze row for level %d", levelId);
 }
 
 const LvlSubRecord* DataTblsGetLvlSubRecord(std::int32_t type)
 {
-    if (type < 0) return sLookupFailed("lvlsub type %d is negative", type);
-    if (!sState.lvlSub) return sLookupFailed("lvlsub type %d asked before the table is loaded", type);
+    if (type < 0)
+        return sLookupFailed("lvlsub type %d is negative", type);
+    if (!sState.lvlSub)
+        return sLookupFailed("lvlsub type %d asked before the table is loaded", type);
     if (type > sState.lvlSubLargestType)
         return sLookupFailed("lvlsub type %d is above the largest type %d", type, sState.lvlSubLargestType);
     const std::int32_t row = sState.lvlSubFirstRow ? sState.lvlSubFirstRow[type] : 0;
@@ -823,23 +802,27 @@ const LvlSubRecord* DataTblsGetLvlSubRecord(std::int32_t type)
 
 LvlSubRuntime* DataTblsGetLvlSubRuntime(std::int32_t row)
 {
-    if (!sState.lvlSubRuntime || row < 0 || row >= sState.lvlSubCount) return nullptr;
+    if (!sState.lvlSubRuntime || row < 0 || row >= sState.lvlSubCount)
+        return nullptr;
     return &sState.lvlSubRuntime[row];
 }
 
 std::int32_t DataTblsGetAutomapCell(std::int32_t levelType, std::int32_t tileType, std::int32_t style,
                                     std::int32_t sequence)
 {
-    if (levelType <= 0 || levelType >= AUTOMAP_LEVEL_TYPES || !sState.automapCells) return -1;
+    if (levelType <= 0 || levelType >= AUTOMAP_LEVEL_TYPES || !sState.automapCells)
+        return -1;
     const AutomapRange& range = sState.automapRanges[levelType];
-    if (range.first < 0) return -1;
+    if (range.first < 0)
+        return -1;
     for (std::int32_t i = range.first; i < range.end && i < sState.automapCellCount; ++i)
     {
         const AutomapCell& cell = sState.automapCells[i];
-        if (static_cast<std::int32_t>(cell.dwTileType) != tileType) continue;
-        if (cell.nStyle != AUTOMAP_ANY && cell.nStyle != style) continue;
-        if (cell.nStartSequence != AUTOMAP_ANY &&
-            (sequence < cell.nStartSequence || sequence > cell.nEndSequence))
+        if (static_cast<std::int32_t>(cell.dwTileType) != tileType)
+            continue;
+        if (cell.nStyle != AUTOMAP_ANY && cell.nStyle != style)
+            continue;
+        if (cell.nStartSequence != AUTOMAP_ANY && (sequence < cell.nStartSequence || sequence > cell.nEndSequence))
             continue;
         const std::int32_t at = SeedRandom(&sState.automapSeed, static_cast<std::int32_t>(cell.dwCelCount));
         return cell.nCel[at];

@@ -51,31 +51,31 @@ struct LinkTable
 const LinkTable sLinkTables[] = {
     {"compcode", "code", FIELD_CODE_KEY, 4, &DataTables::compCodeRows, &DataTables::compCodeIndex,
      &DataTables::compCodeCount, false},
-    {"playerclass", "code", FIELD_CODE_KEY, 4, &DataTables::playerClassRows, &DataTables::playerClassIndex, nullptr,
-     true},
+    {"playerclass", "code", FIELD_CODE_KEY, 4, &DataTables::playerClassRows, &DataTables::playerClassIndex,
+     nullptr, true},
     {"bodylocs", "code", FIELD_CODE_KEY, 4, &DataTables::bodyLocsRows, &DataTables::bodyLocsIndex, nullptr, true},
-    {"storepage", "code", FIELD_CODE_KEY, 4, &DataTables::storePageRows, &DataTables::storePageIndex, nullptr, true},
-    {"elemtypes", "code", FIELD_CODE_KEY, 4, &DataTables::elemTypesRows, &DataTables::elemTypesIndex, nullptr, true},
+    {"storepage", "code", FIELD_CODE_KEY, 4, &DataTables::storePageRows, &DataTables::storePageIndex, nullptr,
+     true},
+    {"elemtypes", "code", FIELD_CODE_KEY, 4, &DataTables::elemTypesRows, &DataTables::elemTypesIndex, nullptr,
+     true},
     {"hitclass", "code", FIELD_CODE_KEY, 4, &DataTables::hitClassRows, &DataTables::hitClassIndex, nullptr, true},
     {"colors", "code", FIELD_CODE_KEY, 4, &DataTables::colorsRows, &DataTables::colorsIndex, nullptr, true},
     {"hiredesc", "code", FIELD_CODE_KEY, 4, &DataTables::hireDescRows, &DataTables::hireDescIndex, nullptr, true},
     {"monmode", "code", FIELD_CODE_KEY, 4, &DataTables::monModeRows, &DataTables::monModeIndex, nullptr, true},
     {"plrmode", "code", FIELD_CODE_KEY, 4, &DataTables::plrModeRows, &DataTables::plrModeIndex, nullptr, true},
-    {"monai", "AI", FIELD_NAME_ADD_WORD, 2, &DataTables::monAiRows, &DataTables::monAiIndex, &DataTables::monAiCount,
-     true},
+    {"monai", "AI", FIELD_NAME_ADD_WORD, 2, &DataTables::monAiRows, &DataTables::monAiIndex,
+     &DataTables::monAiCount, true},
     {"monplace", "code", FIELD_NAME_ADD_WORD, 2, &DataTables::monPlaceRows, &DataTables::monPlaceIndex,
      &DataTables::monPlaceCount, true},
-    {"skillcalc", "code", FIELD_CODE_KEY, 4, &DataTables::skillCalcRows, &DataTables::skillCalcIndex, nullptr, true},
+    {"skillcalc", "code", FIELD_CODE_KEY, 4, &DataTables::skillCalcRows, &DataTables::skillCalcIndex, nullptr,
+     true},
     {"misscalc", "code", FIELD_CODE_KEY, 4, &DataTables::missCalcRows, &DataTables::missCalcIndex, nullptr, true},
     {"skills", "skill", FIELD_NAME_ADD_WORD, 2, &DataTables::skillsLinkRows, &DataTables::skillsLinkIndex, nullptr,
      true},
     {"events", "event", FIELD_NAME_ADD_WORD, 2, &DataTables::eventsRows, &DataTables::eventsIndex, nullptr, true},
 };
 
-bool sLinkTableActive(const LinkTable& table)
-{
-    return !table.compileOnly || DataTblsIsCompileMode();
-}
+bool sLinkTableActive(const LinkTable& table) { return !table.compileOnly || DataTblsIsCompileMode(); }
 
 int sLoadLinkTables(HZARCHIVE archive, int)
 {
@@ -144,10 +144,7 @@ int sLoadItemTypes(HZARCHIVE archive, int)
     return DataTblsLoadItemTypes(archive);
 }
 
-void sFreeItemTypes()
-{
-    DataTblsFreeItemTypes();
-}
+void sFreeItemTypes() { DataTblsFreeItemTypes(); }
 
 int sLoadItems(HZARCHIVE archive, int)
 {
@@ -168,10 +165,11 @@ int sLoadItems(HZARCHIVE archive, int)
     links.items = reinterpret_cast<std::uint8_t*>(DataTblsGetItemsRecordsForGems(&itemCount));
     links.itemCount = itemCount;
     DataTblsSetItemAffixesLinks(&links);
-    return DataTblsLoadMagicAffixes(archive) && DataTblsLoadRareAffixes(archive) && DataTblsLoadUniqueItems(archive) &&
-           DataTblsLoadSets(archive) && DataTblsLoadGems(archive) && DataTblsLoadBooks(archive) &&
-           DataTblsLoadQualityItems(archive) && DataTblsLoadLowQualityItems(archive) && DataTblsLoadRunes(archive) &&
-           DataTblsLoadItemRatio(archive) && DataTblsLoadGamble(archive);
+    return DataTblsLoadMagicAffixes(archive) && DataTblsLoadRareAffixes(archive) &&
+           DataTblsLoadUniqueItems(archive) && DataTblsLoadSets(archive) && DataTblsLoadGems(archive) &&
+           DataTblsLoadBooks(archive) && DataTblsLoadQualityItems(archive) &&
+           DataTblsLoadLowQualityItems(archive) && DataTblsLoadRunes(archive) && DataTblsLoadItemRatio(archive) &&
+           DataTblsLoadGamble(archive);
 }
 
 void sFreeItems()
@@ -257,9 +255,14 @@ void sFreeTreasureClasses()
 
 int sLoadMonItemPercentAndCube(HZARCHIVE archive, int)
 {
-    const CubeLinks links{gpDataTables->playerClassIndex, DataTblsGetItemTypesIndex(), DataTblsGetItemsIndex(),
-                          DataTblsGetUniqueItemsIndex(),  DataTblsGetSetItemsIndex(),  DataTblsGetPropertiesIndex(),
-                          sUniqueItem,                    sSetItem};
+    const CubeLinks links{gpDataTables->playerClassIndex,
+                          DataTblsGetItemTypesIndex(),
+                          DataTblsGetItemsIndex(),
+                          DataTblsGetUniqueItemsIndex(),
+                          DataTblsGetSetItemsIndex(),
+                          DataTblsGetPropertiesIndex(),
+                          sUniqueItem,
+                          sSetItem};
     DataTblsSetCubeLinks(&links);
     return DataTblsLoadMonItemPercent(archive) && DataTblsLoadCubeMain(archive);
 }
@@ -284,8 +287,9 @@ void sFreePetTypesAndOverlays()
 
 int sLoadStates(HZARCHIVE archive, int)
 {
-    const StatesLinks links{DataTblsGetItemStatCostIndex(), gpDataTables->soundsIndex, DataTblsGetItemTypesIndex(),
-                            gpDataTables->colorsIndex,      gpDataTables->eventsIndex, gpDataTables->skillsLinkIndex,
+    const StatesLinks links{DataTblsGetItemStatCostIndex(), gpDataTables->soundsIndex,
+                            DataTblsGetItemTypesIndex(),    gpDataTables->colorsIndex,
+                            gpDataTables->eventsIndex,      gpDataTables->skillsLinkIndex,
                             DataTblsGetMissilesIndex()};
     DataTblsSetStatesLinks(&links);
     return DataTblsLoadStates(archive);
@@ -310,20 +314,11 @@ void sFreeCharStats()
     DataTblsSetCharStatsLinks(nullptr);
 }
 
-int sLoadExperience(HZARCHIVE archive, int)
-{
-    return DataTblsLoadExperience(archive);
-}
+int sLoadExperience(HZARCHIVE archive, int) { return DataTblsLoadExperience(archive); }
 
-int sLoadDifficultyLevels(HZARCHIVE archive, int)
-{
-    return DataTblsLoadDifficultyLevels(archive);
-}
+int sLoadDifficultyLevels(HZARCHIVE archive, int) { return DataTblsLoadDifficultyLevels(archive); }
 
-int sLoadMonType(HZARCHIVE archive, int)
-{
-    return DataTblsLoadMonType(archive);
-}
+int sLoadMonType(HZARCHIVE archive, int) { return DataTblsLoadMonType(archive); }
 
 bool sMonsterCode(std::int32_t monClass, std::uint32_t* code)
 {
@@ -446,9 +441,18 @@ int sLoadMonsters(HZARCHIVE archive, int)
     // Later tables of the group read earlier ones: monstats reads monseq, monequip reads monstats.
     using GroupStep = int (*)(HZARCHIVE archive);
     const GroupStep steps[] = {
-        DataTblsLoadUniqueNames,  DataTblsLoadMonLvl,       sLoadTreasureClassesStep, sLoadMonStats2Group,
-        DataTblsLoadMonSeq,       DataTblsLoadMonStats,     DataTblsLoadMonUMod,      DataTblsLoadSuperUniques,
-        DataTblsLoadMonPreset,    sLoadHirelingsStep,       sLoadNpc,                 DataTblsLoadMonEquip,
+        DataTblsLoadUniqueNames,
+        DataTblsLoadMonLvl,
+        sLoadTreasureClassesStep,
+        sLoadMonStats2Group,
+        DataTblsLoadMonSeq,
+        DataTblsLoadMonStats,
+        DataTblsLoadMonUMod,
+        DataTblsLoadSuperUniques,
+        DataTblsLoadMonPreset,
+        sLoadHirelingsStep,
+        sLoadNpc,
+        DataTblsLoadMonEquip,
     };
     for (GroupStep step : steps)
     {
@@ -507,15 +511,15 @@ void sFreeItemStats()
 
 int sLoadMissiles(HZARCHIVE archive, int)
 {
-    const MissilesLinks links{gpDataTables->soundsIndex,      DataTblsGetOverlayIndex(),
-                              gpDataTables->elemTypesIndex,   gpDataTables->skillsLinkIndex,
-                              gpDataTables->skillCalcIndex,   gpDataTables->missCalcIndex,
+    const MissilesLinks links{gpDataTables->soundsIndex,    DataTblsGetOverlayIndex(),
+                              gpDataTables->elemTypesIndex, gpDataTables->skillsLinkIndex,
+                              gpDataTables->skillCalcIndex, gpDataTables->missCalcIndex,
                               &gpDataTables->missilesCode};
     DataTblsSetMissilesLinks(&links);
     DataTblsGetMissilesIndex();
     std::int32_t count = 0;
-    void* rows = DataTblsLoadTable(archive, "missiles", DataTblsGetMissilesColumnDefs(), &count,
-                                   MISSILES_RECORD_SIZE);
+    void* rows =
+        DataTblsLoadTable(archive, "missiles", DataTblsGetMissilesColumnDefs(), &count, MISSILES_RECORD_SIZE);
     if (!rows)
         return 0;
     DataTblsLoadCodeFile(archive, "misscode", &gpDataTables->missilesCode);
@@ -597,10 +601,7 @@ int sLoadAnimData(HZARCHIVE archive, int)
     return 0;
 }
 
-void sFreeAnimData()
-{
-    AnimDataFree(AnimDataGetTable());
-}
+void sFreeAnimData() { AnimDataFree(AnimDataGetTable()); }
 
 int sLoadLevels(HZARCHIVE archive, int hostedGame)
 {
@@ -632,15 +633,9 @@ int sLoadField(HZARCHIVE archive, int)
     return 0;
 }
 
-int sLoadInventory(HZARCHIVE archive, int)
-{
-    return DataTblsLoadInventory(archive);
-}
+int sLoadInventory(HZARCHIVE archive, int) { return DataTblsLoadInventory(archive); }
 
-int sLoadBelts(HZARCHIVE archive, int)
-{
-    return DataTblsLoadBelts(archive);
-}
+int sLoadBelts(HZARCHIVE archive, int) { return DataTblsLoadBelts(archive); }
 
 const LoadStep sLoadSteps[] = {
     {"link tables", sLoadLinkTables, sFreeLinkTables},
@@ -708,7 +703,8 @@ std::uint32_t DataTblsGetCompCode(std::int32_t index)
 {
     if (index < 0 || index >= gpDataTables->compCodeCount || !gpDataTables->compCodeRows)
         return 0;
-    const auto* bytes = static_cast<const std::uint8_t*>(gpDataTables->compCodeRows) + static_cast<std::size_t>(index) * 4;
+    const auto* bytes =
+        static_cast<const std::uint8_t*>(gpDataTables->compCodeRows) + static_cast<std::size_t>(index) * 4;
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }

@@ -185,15 +185,13 @@ static_assert(sizeof(sMissilesColumns) / sizeof(sMissilesColumns[0]) <= EXCEL_MA
 
 void sFreeRows()
 {
-    if (sMissilesState.rows) MEM_FREE(sMissilesState.rows);
+    if (sMissilesState.rows)
+        MEM_FREE(sMissilesState.rows);
     sMissilesState.rows = nullptr;
     sMissilesState.count = 0;
 }
 
-MissilesCode* sCode()
-{
-    return sMissilesState.links.code ? sMissilesState.links.code : &sMissilesState.ownCode;
-}
+MissilesCode* sCode() { return sMissilesState.links.code ? sMissilesState.links.code : &sMissilesState.ownCode; }
 
 void sPut32(void* field, std::int32_t value)
 {
@@ -216,14 +214,12 @@ void DataTblsSetMissilesLinks(const MissilesLinks* links)
     sMissilesState.links = links ? *links : MissilesLinks{};
 }
 
-const ColumnDef* DataTblsGetMissilesColumnDefs()
-{
-    return sMissilesColumns;
-}
+const ColumnDef* DataTblsGetMissilesColumnDefs() { return sMissilesColumns; }
 
 ExcelIndex* DataTblsGetMissilesIndex()
 {
-    if (!sMissilesState.index) sMissilesState.index = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sMissilesState.index)
+        sMissilesState.index = ExcelCreateIndex(__FILE__, __LINE__);
     return sMissilesState.index;
 }
 
@@ -232,7 +228,8 @@ bool DataTblsCompileMissilesText(char* buffer, std::uint32_t size)
     sFreeRows();
     DataTblsGetMissilesIndex();
     TableText* table = TableTextOpen(buffer, size);
-    if (!table) return false;
+    if (!table)
+        return false;
     std::int32_t count = TableTextGetRowCount(table);
     std::uint64_t bytes = std::uint64_t(count) * MISSILES_RECORD_SIZE;
     if (count <= 0 || bytes > UINT32_MAX)
@@ -264,7 +261,8 @@ bool DataTblsSetMissilesRows(const void* data, std::uint32_t size)
         return false;
     }
     sFreeRows();
-    if (size == 0) return true;
+    if (size == 0)
+        return true;
     auto* rows = static_cast<MissilesRecord*>(MEM_ALLOC(size, 0));
     std::memcpy(rows, data, size);
     // Compiled files are little-endian, as this build is; the walk changes nothing here.
@@ -276,20 +274,11 @@ bool DataTblsSetMissilesRows(const void* data, std::uint32_t size)
     return true;
 }
 
-const MissilesRecord* DataTblsGetMissilesRows()
-{
-    return sMissilesState.rows;
-}
+const MissilesRecord* DataTblsGetMissilesRows() { return sMissilesState.rows; }
 
-std::int32_t DataTblsGetMissilesCount()
-{
-    return sMissilesState.count;
-}
+std::int32_t DataTblsGetMissilesCount() { return sMissilesState.count; }
 
-MissilesCode* DataTblsGetMissilesCode()
-{
-    return sCode();
-}
+MissilesCode* DataTblsGetMissilesCode() { return sCode(); }
 
 void DataTblsClampMissileCollideTypes(MissilesRecord* rows, std::int32_t count)
 {
@@ -303,30 +292,35 @@ void DataTblsFreeMissiles()
     // The table's own buffer too, in case formulas went there before a buffer was handed in.
     for (MissilesCode* code : {sCode(), &sMissilesState.ownCode})
     {
-        if (code->data) MEM_FREE(code->data);
+        if (code->data)
+            MEM_FREE(code->data);
         *code = {};
     }
     sFreeRows();
-    if (sMissilesState.index) ExcelFreeIndex(sMissilesState.index);
+    if (sMissilesState.index)
+        ExcelFreeIndex(sMissilesState.index);
     sMissilesState.index = nullptr;
 }
 
 const MissilesRecord* DataTblsGetMissilesRecord(std::int32_t row)
 {
-    if (row < 0 || row >= sMissilesState.count) return nullptr;
+    if (row < 0 || row >= sMissilesState.count)
+        return nullptr;
     return &sMissilesState.rows[row];
 }
 
 std::int32_t DataTblsFindMissile(const char* name)
 {
-    if (!name || !sMissilesState.index) return -1;
+    if (!name || !sMissilesState.index)
+        return -1;
     return ExcelCodeIndexFind(sMissilesState.index, name);
 }
 
 std::int32_t DataTblsGetMissileVelocity(std::int32_t row, std::int32_t level)
 {
     const MissilesRecord* record = DataTblsGetMissilesRecord(row);
-    if (!record) return 0;
+    if (!record)
+        return 0;
     // Wide arithmetic: a level from a packet must not overflow; C++ division truncates.
     std::int64_t gained = std::int64_t{record->nVelLev} * level / MISSILES_VELOCITY_LEVEL_DIVISOR;
     return static_cast<std::int32_t>(record->nVel + gained);
@@ -337,25 +331,29 @@ const std::uint8_t* DataTblsGetMissileCalcCode(std::int32_t offset, std::int32_t
     const MissilesCode& code = *sCode();
     if (offset < 0 || !code.data || static_cast<std::uint32_t>(offset) >= code.size)
     {
-        if (length) *length = 0;
+        if (length)
+            *length = 0;
         return nullptr;
     }
-    if (length) *length = static_cast<std::int32_t>(code.size - static_cast<std::uint32_t>(offset));
+    if (length)
+        *length = static_cast<std::int32_t>(code.size - static_cast<std::uint32_t>(offset));
     return code.data + offset;
 }
 
-void DataTblsMissileCalcCompile(const char* text, void* record, std::uint32_t offset,
-                                std::uint32_t /*length*/, std::int32_t /*row*/, std::int32_t /*column*/)
+void DataTblsMissileCalcCompile(const char* text, void* record, std::uint32_t offset, std::uint32_t /*length*/,
+                                std::int32_t /*row*/, std::int32_t /*column*/)
 {
-    if (!record) return;
+    if (!record)
+        return;
     auto* field = static_cast<std::uint8_t*>(record) + offset;
     std::int32_t result = -1;
     if (text && text[0])
     {
         std::uint8_t scratch[FORMULA_TABLE_BUFFER];
-        int written = FormulaCompile(text, scratch, FORMULA_TABLE_BUFFER, DataTblsMissileCalcFunction,
-                                     nullptr, DataTblsMissileCalcResolve);
-        if (written >= 1) result = DataTblsAppendCode(sCode(), scratch, static_cast<std::uint32_t>(written));
+        int written = FormulaCompile(text, scratch, FORMULA_TABLE_BUFFER, DataTblsMissileCalcFunction, nullptr,
+                                     DataTblsMissileCalcResolve);
+        if (written >= 1)
+            result = DataTblsAppendCode(sCode(), scratch, static_cast<std::uint32_t>(written));
     }
     sPut32(field, result);
 }
@@ -363,9 +361,11 @@ void DataTblsMissileCalcCompile(const char* text, void* record, std::uint32_t of
 int DataTblsMissileCalcFunction(const char* name)
 {
     static constexpr const char* kNames[] = {"min", "max", "rand", "skill", "miss"};
-    if (!name) return -1;
+    if (!name)
+        return -1;
     for (int i = 0; i < static_cast<int>(sizeof(kNames) / sizeof(kNames[0])); ++i)
-        if (_stricmp(name, kNames[i]) == 0) return i;
+        if (_stricmp(name, kNames[i]) == 0)
+            return i;
     return -1;
 }
 

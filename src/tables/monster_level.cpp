@@ -21,7 +21,8 @@ MonLvlState sMonLvlState{};
 
 const ColumnDef* sMonLvlColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         static constexpr const char* kGroups[MONLVL_GROUPS] = {"AC", "TH", "HP", "DM", "XP"};
         static constexpr const char* kSets[MONLVL_SETS] = {"", "L-"};
         static constexpr const char* kSuffix[MONLVL_DIFFICULTIES] = {"", "(N)", "(H)"};
@@ -63,23 +64,23 @@ void DataTblsFreeMonLvl()
 
 const MonLvlRecord* DataTblsGetMonLvlRecord(std::int32_t level)
 {
-    if (!sMonLvlState.rows || level < 0 || level >= sMonLvlState.count) return nullptr;
+    if (!sMonLvlState.rows || level < 0 || level >= sMonLvlState.count)
+        return nullptr;
     return &sMonLvlState.rows[level];
 }
 
-std::int32_t DataTblsGetMonLvlCount()
-{
-    return sMonLvlState.count;
-}
+std::int32_t DataTblsGetMonLvlCount() { return sMonLvlState.count; }
 
-int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t difficulty,
-                                std::int32_t level, std::uint32_t flags,
-                                std::int32_t result[MONSTER_STATS_VALUES])
+int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t difficulty, std::int32_t level,
+                                std::uint32_t flags, std::int32_t result[MONSTER_STATS_VALUES])
 {
     const MonStatsRecord* m = DataTblsGetMonStatsRecord(monClass);
-    if (!m || !result || !sMonLvlState.rows || sMonLvlState.count < 1) return 0;
-    if (level >= sMonLvlState.count) level = sMonLvlState.count - 1;
-    if (level < 0) return 0;
+    if (!m || !result || !sMonLvlState.rows || sMonLvlState.count < 1)
+        return 0;
+    if (level >= sMonLvlState.count)
+        level = sMonLvlState.count - 1;
+    if (level < 0)
+        return 0;
     const int d = difficulty < 0 ? 0 : difficulty > 2 ? 2 : difficulty;
     const int set = ladder ? 1 : 0;
     const MonLvlRecord& lvl = sMonLvlState.rows[level];
@@ -91,8 +92,10 @@ int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t 
         result[MONSTER_STAT_MIN_HP] = sScaled(m->nMinHP, d, raw, pct(MONLVL_HP));
         result[MONSTER_STAT_MAX_HP] = sScaled(m->nMaxHP, d, raw, pct(MONLVL_HP));
     }
-    if (flags & MONSTER_STATS_AC) result[MONSTER_STAT_AC] = sScaled(m->nAC, d, raw, pct(MONLVL_AC));
-    if (flags & MONSTER_STATS_EXP) result[MONSTER_STAT_EXP] = sScaled(m->nExp, d, raw, pct(MONLVL_XP));
+    if (flags & MONSTER_STATS_AC)
+        result[MONSTER_STAT_AC] = sScaled(m->nAC, d, raw, pct(MONLVL_AC));
+    if (flags & MONSTER_STATS_EXP)
+        result[MONSTER_STAT_EXP] = sScaled(m->nExp, d, raw, pct(MONLVL_XP));
     struct Attack
     {
         MonsterStatsFlag flag;
@@ -109,7 +112,8 @@ int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t 
     // Later attacks overwrite the shared to-hit slot, as do later elements theirs.
     for (const Attack& a : attacks)
     {
-        if (!(flags & a.flag)) continue;
+        if (!(flags & a.flag))
+            continue;
         result[MONSTER_STAT_TO_HIT] = sScaled(a.toHit, d, raw, pct(MONLVL_TH));
         result[a.minSlot] = sScaled(a.minD, d, raw, pct(MONLVL_DM));
         result[a.minSlot + 1] = sScaled(a.maxD, d, raw, pct(MONLVL_DM));
@@ -118,7 +122,8 @@ int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t 
                                                                       MONSTER_STATS_EL3};
     for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
     {
-        if (!(flags & kElements[e])) continue;
+        if (!(flags & kElements[e]))
+            continue;
         result[MONSTER_STAT_EL_MIN] = sScaled(m->nElMinD[e], d, raw, pct(MONLVL_DM));
         result[MONSTER_STAT_EL_MAX] = sScaled(m->nElMaxD[e], d, raw, pct(MONLVL_DM));
         result[MONSTER_STAT_EL_DUR] = m->nElDur[e][d];

@@ -67,8 +67,7 @@ enum MonsterStatsIndex : int
 constexpr std::int32_t PercentOf(std::int32_t value, std::int32_t percent)
 {
     if (percent <= PERCENT_OF_LARGE)
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) *
-                                         static_cast<std::uint32_t>(percent)) /
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) * static_cast<std::uint32_t>(percent)) /
                100;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(percent / 100) *
                                      static_cast<std::uint32_t>(value));
@@ -82,6 +81,5 @@ std::int32_t DataTblsGetMonLvlCount();
 // Fills the values the flags select (the rest stay as the caller set them). 0 for a class
 // outside monstats, a negative level or no monlvl rows; levels past the last row use it and
 // difficulties are clamped to 0-2. Classes with noRatio give their base values unscaled.
-int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t difficulty,
-                                std::int32_t level, std::uint32_t flags,
-                                std::int32_t result[MONSTER_STATS_VALUES]);
+int DataTblsComputeMonsterStats(std::int32_t monClass, int ladder, std::int32_t difficulty, std::int32_t level,
+                                std::uint32_t flags, std::int32_t result[MONSTER_STATS_VALUES]);

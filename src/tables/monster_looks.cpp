@@ -22,7 +22,8 @@ MonsterLooksState sLooksState;
 
 const ColumnDef* sMonStats2Columns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         static constexpr const char* kSlots[MON_COMPONENT_SLOTS] = {"HDv", "TRv", "LGv", "Rav", "Lav", "RHv",
                                                                     "LHv", "SHv", "S1v", "S2v", "S3v", "S4v",
@@ -35,10 +36,10 @@ const ColumnDef* sMonStats2Columns()
         for (int slot = 1; slot <= 3; ++slot)
             component(slot);
         const std::pair<const char*, int> flags[] = {
-            {"noGfxHitTest", 0}, {"noMap", 1},     {"noOvly", 2},    {"isSel", 3},       {"alSel", 4},
-            {"noSel", 5},        {"shiftSel", 6},  {"corpseSel", 7}, {"revive", 8},      {"isAtt", 9},
-            {"small", 10},       {"large", 11},    {"soft", 12},     {"critter", 13},    {"shadow", 14},
-            {"noUniqueShift", 15}, {"compositeDeath", 16}, {"inert", 17}, {"objCol", 18}, {"deadCol", 19},
+            {"noGfxHitTest", 0},   {"noMap", 1},           {"noOvly", 2},    {"isSel", 3},    {"alSel", 4},
+            {"noSel", 5},          {"shiftSel", 6},        {"corpseSel", 7}, {"revive", 8},   {"isAtt", 9},
+            {"small", 10},         {"large", 11},          {"soft", 12},     {"critter", 13}, {"shadow", 14},
+            {"noUniqueShift", 15}, {"compositeDeath", 16}, {"inert", 17},    {"objCol", 18},  {"deadCol", 19},
             {"unflatDead", 20},
         };
         for (const auto& [name, bit] : flags)
@@ -46,9 +47,12 @@ const ColumnDef* sMonStats2Columns()
         for (int slot = 4; slot <= 7; ++slot)
             component(slot);
         const std::pair<const char*, std::uint32_t> bytes[] = {
-            {"SizeX", FIELD_AT(MonStats2Record, nSizeX)},     {"SizeY", FIELD_AT(MonStats2Record, nSizeY)},
-            {"spawnCol", FIELD_AT(MonStats2Record, nSpawnCol)}, {"Height", FIELD_AT(MonStats2Record, nHeight)},
-            {"overlayHeight", FIELD_AT(MonStats2Record, nOverlayHeight)}, {"pixHeight", FIELD_AT(MonStats2Record, nPixHeight)},
+            {"SizeX", FIELD_AT(MonStats2Record, nSizeX)},
+            {"SizeY", FIELD_AT(MonStats2Record, nSizeY)},
+            {"spawnCol", FIELD_AT(MonStats2Record, nSpawnCol)},
+            {"Height", FIELD_AT(MonStats2Record, nHeight)},
+            {"overlayHeight", FIELD_AT(MonStats2Record, nOverlayHeight)},
+            {"pixHeight", FIELD_AT(MonStats2Record, nPixHeight)},
             {"MeleeRng", FIELD_AT(MonStats2Record, nMeleeRng)},
         };
         for (const auto& [name, offset] : bytes)
@@ -57,10 +61,11 @@ const ColumnDef* sMonStats2Columns()
             component(slot);
         l.add("BaseW", FIELD_RAWCODE, FIELD_AT(MonStats2Record, dwBaseW));
         l.add("HitClass", FIELD_BYTE, FIELD_AT(MonStats2Record, nHitClass));
-        static constexpr const char* kPieces[MON_COMPONENT_SLOTS] = {"HD", "TR", "LG", "RA", "LA", "RH", "LH", "SH",
-                                                                     "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
+        static constexpr const char* kPieces[MON_COMPONENT_SLOTS] = {
+            "HD", "TR", "LG", "RA", "LA", "RH", "LH", "SH", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
         for (int bit = 0; bit < MON_COMPONENT_SLOTS; ++bit)
-            l.add(kPieces[bit], FIELD_BIT, FIELD_AT(MonStats2Record, dwComponentFlags), nullptr, static_cast<std::uint32_t>(bit));
+            l.add(kPieces[bit], FIELD_BIT, FIELD_AT(MonStats2Record, dwComponentFlags), nullptr,
+                  static_cast<std::uint32_t>(bit));
         l.add("TotalPieces", FIELD_BYTE, FIELD_AT(MonStats2Record, nTotalPieces));
         static constexpr const char* kModes[16] = {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "SC",
                                                    "S1", "S2", "S3", "S4", "DD", "KB", "SQ", "RN"};
@@ -69,24 +74,32 @@ const ColumnDef* sMonStats2Columns()
                   static_cast<std::uint32_t>(mode));
         for (int mode = 0; mode < 16; ++mode)
             l.add(std::string("d") + kModes[mode], FIELD_BYTE, FIELD_AT(MonStats2Record, nModeDirections) + mode);
-        const std::pair<const char*, int> moves[] = {{"A1mv", 4}, {"A2mv", 5}, {"SCmv", 7}, {"S1mv", 8},
+        const std::pair<const char*, int> moves[] = {{"A1mv", 4}, {"A2mv", 5},  {"SCmv", 7}, {"S1mv", 8},
                                                      {"S2mv", 9}, {"S3mv", 10}, {"S4mv", 11}};
         for (const auto& [name, bit] : moves)
-            l.add(name, FIELD_BIT, FIELD_AT(MonStats2Record, dwModeMoves), nullptr, static_cast<std::uint32_t>(bit));
+            l.add(name, FIELD_BIT, FIELD_AT(MonStats2Record, dwModeMoves), nullptr,
+                  static_cast<std::uint32_t>(bit));
         l.add("InfernoLen", FIELD_BYTE, FIELD_AT(MonStats2Record, nInfernoLen));
         l.add("InfernoAnim", FIELD_BYTE, FIELD_AT(MonStats2Record, nInfernoAnim));
         l.add("InfernoRollback", FIELD_BYTE, FIELD_AT(MonStats2Record, nInfernoRollback));
-        l.add("ResurrectMode", FIELD_CODE_BYTE, FIELD_AT(MonStats2Record, nResurrectMode), &sLooksState.links.monMode);
-        l.add("ResurrectSkill", FIELD_NAME_WORD, FIELD_AT(MonStats2Record, wResurrectSkill), &sLooksState.links.skills);
+        l.add("ResurrectMode", FIELD_CODE_BYTE, FIELD_AT(MonStats2Record, nResurrectMode),
+              &sLooksState.links.monMode);
+        l.add("ResurrectSkill", FIELD_NAME_WORD, FIELD_AT(MonStats2Record, wResurrectSkill),
+              &sLooksState.links.skills);
         l.add("htTop", FIELD_WORD, FIELD_AT(MonStats2Record, wHtTop));
         l.add("htLeft", FIELD_WORD, FIELD_AT(MonStats2Record, wHtLeft));
         l.add("htWidth", FIELD_WORD, FIELD_AT(MonStats2Record, wHtWidth));
         l.add("htHeight", FIELD_WORD, FIELD_AT(MonStats2Record, wHtHeight));
         l.add("automapCel", FIELD_DWORD, FIELD_AT(MonStats2Record, dwAutomapCel));
         const std::pair<const char*, std::uint32_t> light[] = {
-            {"localBlood", FIELD_AT(MonStats2Record, nLocalBlood)}, {"bleed", FIELD_AT(MonStats2Record, nBleed)},     {"light", FIELD_AT(MonStats2Record, nLight)},
-            {"light-r", FIELD_AT(MonStats2Record, nLightR)},        {"light-g", FIELD_AT(MonStats2Record, nLightG)},  {"light-b", FIELD_AT(MonStats2Record, nLightB)},
-            {"Utrans", FIELD_AT(MonStats2Record, nUtrans)},         {"Utrans(N)", FIELD_AT(MonStats2Record, nUtrans) + 1},
+            {"localBlood", FIELD_AT(MonStats2Record, nLocalBlood)},
+            {"bleed", FIELD_AT(MonStats2Record, nBleed)},
+            {"light", FIELD_AT(MonStats2Record, nLight)},
+            {"light-r", FIELD_AT(MonStats2Record, nLightR)},
+            {"light-g", FIELD_AT(MonStats2Record, nLightG)},
+            {"light-b", FIELD_AT(MonStats2Record, nLightB)},
+            {"Utrans", FIELD_AT(MonStats2Record, nUtrans)},
+            {"Utrans(N)", FIELD_AT(MonStats2Record, nUtrans) + 1},
             {"Utrans(H)", FIELD_AT(MonStats2Record, nUtrans) + 2},
         };
         for (const auto& [name, offset] : light)
@@ -102,28 +115,46 @@ const ColumnDef* sMonStats2Columns()
 
 const ColumnDef* sMonSoundsColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         ExcelIndex** const sounds = &sLooksState.links.sounds;
         l.add("Id", FIELD_NAME_ADD_WORD, FIELD_AT(MonSoundsRecord, wId), &sLooksState.monSounds.index);
         const std::pair<const char*, std::uint32_t> named[] = {
-            {"Attack1", FIELD_AT(MonSoundsRecord, dwAttack1)},   {"Weapon1", FIELD_AT(MonSoundsRecord, dwWeapon1)},
-            {"Attack2", FIELD_AT(MonSoundsRecord, dwAttack2)},   {"Weapon2", FIELD_AT(MonSoundsRecord, dwWeapon2)},
-            {"HitSound", FIELD_AT(MonSoundsRecord, dwHitSound)}, {"DeathSound", FIELD_AT(MonSoundsRecord, dwDeathSound)},
-            {"Skill1", FIELD_AT(MonSoundsRecord, dwSkill)},      {"Skill2", FIELD_AT(MonSoundsRecord, dwSkill) + 4},
-            {"Skill3", FIELD_AT(MonSoundsRecord, dwSkill) + 8},  {"Skill4", FIELD_AT(MonSoundsRecord, dwSkill) + 12},
-            {"Footstep", FIELD_AT(MonSoundsRecord, dwFootstep)}, {"FootstepLayer", FIELD_AT(MonSoundsRecord, dwFootstepLayer)},
-            {"Neutral", FIELD_AT(MonSoundsRecord, dwNeutral)},   {"Init", FIELD_AT(MonSoundsRecord, dwInit)},
-            {"Taunt", FIELD_AT(MonSoundsRecord, dwTaunt)},       {"Flee", FIELD_AT(MonSoundsRecord, dwFlee)},
+            {"Attack1", FIELD_AT(MonSoundsRecord, dwAttack1)},
+            {"Weapon1", FIELD_AT(MonSoundsRecord, dwWeapon1)},
+            {"Attack2", FIELD_AT(MonSoundsRecord, dwAttack2)},
+            {"Weapon2", FIELD_AT(MonSoundsRecord, dwWeapon2)},
+            {"HitSound", FIELD_AT(MonSoundsRecord, dwHitSound)},
+            {"DeathSound", FIELD_AT(MonSoundsRecord, dwDeathSound)},
+            {"Skill1", FIELD_AT(MonSoundsRecord, dwSkill)},
+            {"Skill2", FIELD_AT(MonSoundsRecord, dwSkill) + 4},
+            {"Skill3", FIELD_AT(MonSoundsRecord, dwSkill) + 8},
+            {"Skill4", FIELD_AT(MonSoundsRecord, dwSkill) + 12},
+            {"Footstep", FIELD_AT(MonSoundsRecord, dwFootstep)},
+            {"FootstepLayer", FIELD_AT(MonSoundsRecord, dwFootstepLayer)},
+            {"Neutral", FIELD_AT(MonSoundsRecord, dwNeutral)},
+            {"Init", FIELD_AT(MonSoundsRecord, dwInit)},
+            {"Taunt", FIELD_AT(MonSoundsRecord, dwTaunt)},
+            {"Flee", FIELD_AT(MonSoundsRecord, dwFlee)},
         };
         for (const auto& [name, offset] : named)
             l.add(name, FIELD_NAME_DWORD, offset, sounds);
         const std::pair<const char*, std::uint32_t> values[] = {
-            {"Att1Del", FIELD_AT(MonSoundsRecord, dwAtt1Del)}, {"Att1Prb", FIELD_AT(MonSoundsRecord, dwAtt1Prb)}, {"Wea1Del", FIELD_AT(MonSoundsRecord, dwWea1Del)},
-            {"Wea1Vol", FIELD_AT(MonSoundsRecord, dwWea1Vol)}, {"Att2Del", FIELD_AT(MonSoundsRecord, dwAtt2Del)}, {"Att2Prb", FIELD_AT(MonSoundsRecord, dwAtt2Prb)},
-            {"Wea2Del", FIELD_AT(MonSoundsRecord, dwWea2Del)}, {"Wea2Vol", FIELD_AT(MonSoundsRecord, dwWea2Vol)}, {"HitDelay", FIELD_AT(MonSoundsRecord, dwHitDelay)},
-            {"DeaDelay", FIELD_AT(MonSoundsRecord, dwDeaDelay)}, {"FsCnt", FIELD_AT(MonSoundsRecord, dwFsCnt)},   {"FsOff", FIELD_AT(MonSoundsRecord, dwFsOff)},
-            {"FsPrb", FIELD_AT(MonSoundsRecord, dwFsPrb)},     {"NeuTime", FIELD_AT(MonSoundsRecord, dwNeuTime)},
+            {"Att1Del", FIELD_AT(MonSoundsRecord, dwAtt1Del)},
+            {"Att1Prb", FIELD_AT(MonSoundsRecord, dwAtt1Prb)},
+            {"Wea1Del", FIELD_AT(MonSoundsRecord, dwWea1Del)},
+            {"Wea1Vol", FIELD_AT(MonSoundsRecord, dwWea1Vol)},
+            {"Att2Del", FIELD_AT(MonSoundsRecord, dwAtt2Del)},
+            {"Att2Prb", FIELD_AT(MonSoundsRecord, dwAtt2Prb)},
+            {"Wea2Del", FIELD_AT(MonSoundsRecord, dwWea2Del)},
+            {"Wea2Vol", FIELD_AT(MonSoundsRecord, dwWea2Vol)},
+            {"HitDelay", FIELD_AT(MonSoundsRecord, dwHitDelay)},
+            {"DeaDelay", FIELD_AT(MonSoundsRecord, dwDeaDelay)},
+            {"FsCnt", FIELD_AT(MonSoundsRecord, dwFsCnt)},
+            {"FsOff", FIELD_AT(MonSoundsRecord, dwFsOff)},
+            {"FsPrb", FIELD_AT(MonSoundsRecord, dwFsPrb)},
+            {"NeuTime", FIELD_AT(MonSoundsRecord, dwNeuTime)},
         };
         for (const auto& [name, offset] : values)
             l.add(name, FIELD_DWORD, offset);
@@ -142,7 +173,8 @@ const ColumnDef* sMonSoundsColumns()
 
 const ColumnDef* sMonPropColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("Id", FIELD_NAME_ADD_DWORD, offsetof(MonPropRecord, dwId), &sLooksState.monProp.index);
         static constexpr const char* kSuffix[MONPROP_DIFFICULTIES] = {"", " (N)", " (H)"};
@@ -169,7 +201,8 @@ const ColumnDef* sMonPropColumns()
 
 const ColumnDef* sNpcColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("npc", FIELD_NAME_DWORD, offsetof(NpcRecord, dwNpc), &sLooksState.links.monStats);
         l.add("sell mult", FIELD_DWORD, offsetof(NpcRecord, dwSellMult));
@@ -180,9 +213,12 @@ const ColumnDef* sNpcColumns()
         {
             const auto step = static_cast<std::uint32_t>(4 * i);
             l.add(std::string("questflag ") + kQuest[i], FIELD_DWORD, offsetof(NpcRecord, dwQuestFlag) + step);
-            l.add(std::string("questsellmult ") + kQuest[i], FIELD_DWORD, offsetof(NpcRecord, dwQuestSellMult) + step);
-            l.add(std::string("questbuymult ") + kQuest[i], FIELD_DWORD, offsetof(NpcRecord, dwQuestBuyMult) + step);
-            l.add(std::string("questrepmult ") + kQuest[i], FIELD_DWORD, offsetof(NpcRecord, dwQuestRepMult) + step);
+            l.add(std::string("questsellmult ") + kQuest[i], FIELD_DWORD,
+                  offsetof(NpcRecord, dwQuestSellMult) + step);
+            l.add(std::string("questbuymult ") + kQuest[i], FIELD_DWORD,
+                  offsetof(NpcRecord, dwQuestBuyMult) + step);
+            l.add(std::string("questrepmult ") + kQuest[i], FIELD_DWORD,
+                  offsetof(NpcRecord, dwQuestRepMult) + step);
         }
         l.add("max buy", FIELD_DWORD, offsetof(NpcRecord, dwMaxBuy));
         l.add("max buy (N)", FIELD_DWORD, offsetof(NpcRecord, dwMaxBuy) + 4);
@@ -218,75 +254,33 @@ int DataTblsLoadMonSounds(HZARCHIVE archive)
     return sLooksState.monSounds.load(archive, "monsounds", sMonSoundsColumns());
 }
 
-int DataTblsLoadNpc(HZARCHIVE archive)
-{
-    return sLooksState.npc.load(archive, "npc", sNpcColumns());
-}
+int DataTblsLoadNpc(HZARCHIVE archive) { return sLooksState.npc.load(archive, "npc", sNpcColumns()); }
 
-void DataTblsFreeMonStats2()
-{
-    sLooksState.monStats2.free();
-}
+void DataTblsFreeMonStats2() { sLooksState.monStats2.free(); }
 
-void DataTblsFreeMonProp()
-{
-    sLooksState.monProp.free();
-}
+void DataTblsFreeMonProp() { sLooksState.monProp.free(); }
 
-void DataTblsFreeMonSounds()
-{
-    sLooksState.monSounds.free();
-}
+void DataTblsFreeMonSounds() { sLooksState.monSounds.free(); }
 
-void DataTblsFreeNpc()
-{
-    sLooksState.npc.free();
-}
+void DataTblsFreeNpc() { sLooksState.npc.free(); }
 
-ExcelIndex* DataTblsGetMonStats2Index()
-{
-    return sLooksState.monStats2.index;
-}
+ExcelIndex* DataTblsGetMonStats2Index() { return sLooksState.monStats2.index; }
 
-ExcelIndex* DataTblsGetMonPropIndex()
-{
-    return sLooksState.monProp.index;
-}
+ExcelIndex* DataTblsGetMonPropIndex() { return sLooksState.monProp.index; }
 
-ExcelIndex* DataTblsGetMonSoundsIndex()
-{
-    return sLooksState.monSounds.index;
-}
+ExcelIndex* DataTblsGetMonSoundsIndex() { return sLooksState.monSounds.index; }
 
-const MonStats2Record* DataTblsGetMonStats2Record(std::int32_t row)
-{
-    return sLooksState.monStats2.at(row);
-}
+const MonStats2Record* DataTblsGetMonStats2Record(std::int32_t row) { return sLooksState.monStats2.at(row); }
 
-std::int32_t DataTblsGetMonStats2Count()
-{
-    return sLooksState.monStats2.count;
-}
+std::int32_t DataTblsGetMonStats2Count() { return sLooksState.monStats2.count; }
 
-const MonPropRecord* DataTblsGetMonPropRecord(std::int32_t row)
-{
-    return sLooksState.monProp.at(row);
-}
+const MonPropRecord* DataTblsGetMonPropRecord(std::int32_t row) { return sLooksState.monProp.at(row); }
 
-std::int32_t DataTblsGetMonPropCount()
-{
-    return sLooksState.monProp.count;
-}
+std::int32_t DataTblsGetMonPropCount() { return sLooksState.monProp.count; }
 
-const MonSoundsRecord* DataTblsGetMonSoundsRecord(std::int32_t row)
-{
-    return sLooksState.monSounds.at(row);
-}
+const MonSoundsRecord* DataTblsGetMonSoundsRecord(std::int32_t row) { return sLooksState.monSounds.at(row); }
 
-std::int32_t DataTblsGetMonSoundsCount()
-{
-    return sLooksState.monSounds.count;
-}
+std::int32_t DataTblsGetMonSoundsCount() { return sLooksState.monSounds.count; }
 
 const MonSoundsRecord* DataTblsFindMonStatsRow(std::uint32_t monsterClass)
 {
@@ -303,10 +297,7 @@ const NpcRecord* DataTblsFindNpcRecord(std::int32_t monsterClass)
     return nullptr;
 }
 
-std::int32_t DataTblsGetNpcCount()
-{
-    return sLooksState.npc.count;
-}
+std::int32_t DataTblsGetNpcCount() { return sLooksState.npc.count; }
 
 void DataTblsParseMonComponent(const char* text, void* record, std::uint32_t slot, std::uint32_t, std::int32_t,
                                std::int32_t)
@@ -346,6 +337,7 @@ void DataTblsParseMonComponent(const char* text, void* record, std::uint32_t slo
         for (std::uint8_t variants : row->nVariants)
             if (variants >= 2)
                 extra += variants - 1;
-        row->nExtraVariants = static_cast<std::uint8_t>(extra > MON_COMPONENT_EXTRA_MAX ? MON_COMPONENT_EXTRA_MAX : extra);
+        row->nExtraVariants =
+            static_cast<std::uint8_t>(extra > MON_COMPONENT_EXTRA_MAX ? MON_COMPONENT_EXTRA_MAX : extra);
     }
 }

@@ -43,13 +43,13 @@ struct MonStats2Record
     std::uint32_t dwComponentFlags; // HD ... S8 bits
     std::uint8_t nTotalPieces;
     std::uint8_t pad237[3];
-    std::uint32_t dwModeFlags; // mDT ... mRN bits
+    std::uint32_t dwModeFlags;        // mDT ... mRN bits
     std::uint8_t nModeDirections[16]; // dDT ... dRN
     std::uint32_t dwModeMoves;        // A1mv ... SCmv bits
     std::uint8_t nInfernoLen;
     std::uint8_t nInfernoAnim;
     std::uint8_t nInfernoRollback;
-    std::uint8_t nResurrectMode; // monmode row
+    std::uint8_t nResurrectMode;   // monmode row
     std::uint16_t wResurrectSkill; // skills row
     std::uint16_t wHtTop;
     std::uint16_t wHtLeft;

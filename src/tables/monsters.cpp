@@ -72,18 +72,15 @@ constexpr UChar kEmptyName[1] = {0};
 // Column lists whose names are built from a stem and a suffix live here.
 
 // The column and its nightmare and hell companions, `width` bytes apart.
-void sAddDiff(ColumnList& l, const std::string& stem, std::uint32_t type, std::uint32_t offset, std::uint32_t width,
-              const char* space = "", ExcelLink link = nullptr)
+void sAddDiff(ColumnList& l, const std::string& stem, std::uint32_t type, std::uint32_t offset,
+              std::uint32_t width, const char* space = "", ExcelLink link = nullptr)
 {
     static constexpr const char* kSuffix[MONSTATS_DIFFICULTIES] = {"", "(N)", "(H)"};
     for (int d = 0; d < MONSTATS_DIFFICULTIES; ++d)
         l.add(d == 0 ? stem : stem + space + kSuffix[d], type, offset + d * width, link);
 }
 
-std::int32_t sStringIndex(const char* key)
-{
-    return DataTblsGetStringIndex(key);
-}
+std::int32_t sStringIndex(const char* key) { return DataTblsGetStringIndex(key); }
 
 constexpr ExcelLink sString{static_cast<ExcelFuncWord>(sStringIndex)};
 constexpr ExcelLink sSkillMode{static_cast<ExcelParseFunc>(DataTblsParseMonSkillMode)};
@@ -102,17 +99,14 @@ const ColumnDef* sMonStatsColumns()
         l.add("DescStr", FIELD_FUNC_WORD, FIELD_AT(MonStatsRecord, wDescStr), sString);
         // The parse columns carry their slot number where a field would have its offset.
         for (int k = 0; k < MONSTATS_SKILLS; ++k)
-            l.add("Sk" + std::to_string(k + 1) + "mode", FIELD_PARSE, static_cast<std::uint32_t>(k),
-                  sSkillMode);
+            l.add("Sk" + std::to_string(k + 1) + "mode", FIELD_PARSE, static_cast<std::uint32_t>(k), sSkillMode);
         static constexpr std::pair<const char*, int> kBits[] = {
-            {"isSpawn", 0},     {"isMelee", 1},       {"noRatio", 2},      {"opendoors", 3},
-            {"SetBoss", 4},     {"BossXfer", 5},      {"boss", 6},         {"primeevil", 7},
-            {"npc", 8},         {"interact", 9},      {"inTown", 10},      {"lUndead", 11},
-            {"hUndead", 12},    {"demon", 13},        {"flying", 14},      {"killable", 15},
-            {"switchai", 16},   {"nomultishot", 17},  {"neverCount", 18},  {"petIgnore", 19},
-            {"deathDmg", 20},   {"genericSpawn", 21}, {"zoo", 22},         {"placespawn", 23},
-            {"inventory", 24},  {"enabled", 25},      {"NoShldBlock", 26}, {"noaura", 27},
-            {"rangedtype", 28},
+            {"isSpawn", 0},   {"isMelee", 1},       {"noRatio", 2},      {"opendoors", 3},   {"SetBoss", 4},
+            {"BossXfer", 5},  {"boss", 6},          {"primeevil", 7},    {"npc", 8},         {"interact", 9},
+            {"inTown", 10},   {"lUndead", 11},      {"hUndead", 12},     {"demon", 13},      {"flying", 14},
+            {"killable", 15}, {"switchai", 16},     {"nomultishot", 17}, {"neverCount", 18}, {"petIgnore", 19},
+            {"deathDmg", 20}, {"genericSpawn", 21}, {"zoo", 22},         {"placespawn", 23}, {"inventory", 24},
+            {"enabled", 25},  {"NoShldBlock", 26},  {"noaura", 27},      {"rangedtype", 28},
         };
         for (const auto& [name, bit] : kBits)
             l.add(name, FIELD_BIT, FIELD_AT(MonStatsRecord, dwFlags), nullptr, static_cast<std::uint32_t>(bit));
@@ -162,36 +156,46 @@ const ColumnDef* sMonStatsColumns()
         l.add("Crit", FIELD_BYTE, FIELD_AT(MonStatsRecord, nCrit));
         l.add("SkillDamage", FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, wSkillDamage), &s.skills);
         static constexpr std::pair<const char*, std::uint32_t> kWords[] = {
-            {"Level", FIELD_AT(MonStatsRecord, nLevel)},   {"MinHP", FIELD_AT(MonStatsRecord, nMinHP)},   {"MaxHP", FIELD_AT(MonStatsRecord, nMaxHP)},
-            {"AC", FIELD_AT(MonStatsRecord, nAC)},         {"A1TH", FIELD_AT(MonStatsRecord, nA1TH)},     {"A2TH", FIELD_AT(MonStatsRecord, nA2TH)},
-            {"S1TH", FIELD_AT(MonStatsRecord, nS1TH)},     {"Exp", FIELD_AT(MonStatsRecord, nExp)},       {"A1MinD", FIELD_AT(MonStatsRecord, nA1MinD)},
-            {"A1MaxD", FIELD_AT(MonStatsRecord, nA1MaxD)}, {"A2MinD", FIELD_AT(MonStatsRecord, nA2MinD)}, {"A2MaxD", FIELD_AT(MonStatsRecord, nA2MaxD)},
+            {"Level", FIELD_AT(MonStatsRecord, nLevel)},   {"MinHP", FIELD_AT(MonStatsRecord, nMinHP)},
+            {"MaxHP", FIELD_AT(MonStatsRecord, nMaxHP)},   {"AC", FIELD_AT(MonStatsRecord, nAC)},
+            {"A1TH", FIELD_AT(MonStatsRecord, nA1TH)},     {"A2TH", FIELD_AT(MonStatsRecord, nA2TH)},
+            {"S1TH", FIELD_AT(MonStatsRecord, nS1TH)},     {"Exp", FIELD_AT(MonStatsRecord, nExp)},
+            {"A1MinD", FIELD_AT(MonStatsRecord, nA1MinD)}, {"A1MaxD", FIELD_AT(MonStatsRecord, nA1MaxD)},
+            {"A2MinD", FIELD_AT(MonStatsRecord, nA2MinD)}, {"A2MaxD", FIELD_AT(MonStatsRecord, nA2MaxD)},
             {"S1MinD", FIELD_AT(MonStatsRecord, nS1MinD)}, {"S1MaxD", FIELD_AT(MonStatsRecord, nS1MaxD)},
         };
         for (const auto& [name, offset] : kWords)
             sAddDiff(l, name, FIELD_WORD, offset, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            l.add("El" + std::to_string(e + 1) + "Mode", FIELD_CODE_BYTE, FIELD_AT(MonStatsRecord, nElMode) + e, &s.monMode);
+            l.add("El" + std::to_string(e + 1) + "Mode", FIELD_CODE_BYTE, FIELD_AT(MonStatsRecord, nElMode) + e,
+                  &s.monMode);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            l.add("El" + std::to_string(e + 1) + "Type", FIELD_CODE_BYTE, FIELD_AT(MonStatsRecord, nElType) + e, &s.elemTypes);
+            l.add("El" + std::to_string(e + 1) + "Type", FIELD_CODE_BYTE, FIELD_AT(MonStatsRecord, nElType) + e,
+                  &s.elemTypes);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            sAddDiff(l, "El" + std::to_string(e + 1) + "Pct", FIELD_BYTE, FIELD_AT(MonStatsRecord, nElPct) + 3 * e, 1);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "Pct", FIELD_BYTE, FIELD_AT(MonStatsRecord, nElPct) + 3 * e,
+                     1);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            sAddDiff(l, "El" + std::to_string(e + 1) + "MinD", FIELD_WORD, FIELD_AT(MonStatsRecord, nElMinD) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "MinD", FIELD_WORD,
+                     FIELD_AT(MonStatsRecord, nElMinD) + 6 * e, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            sAddDiff(l, "El" + std::to_string(e + 1) + "MaxD", FIELD_WORD, FIELD_AT(MonStatsRecord, nElMaxD) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "MaxD", FIELD_WORD,
+                     FIELD_AT(MonStatsRecord, nElMaxD) + 6 * e, 2);
         for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
-            sAddDiff(l, "El" + std::to_string(e + 1) + "Dur", FIELD_WORD, FIELD_AT(MonStatsRecord, nElDur) + 6 * e, 2);
+            sAddDiff(l, "El" + std::to_string(e + 1) + "Dur", FIELD_WORD, FIELD_AT(MonStatsRecord, nElDur) + 6 * e,
+                     2);
         static constexpr std::pair<const char*, std::uint32_t> kResists[] = {
-            {"ResDm", FIELD_AT(MonStatsRecord, nResDm)}, {"ResMa", FIELD_AT(MonStatsRecord, nResMa)}, {"ResFi", FIELD_AT(MonStatsRecord, nResFi)},
-            {"ResLi", FIELD_AT(MonStatsRecord, nResLi)}, {"ResCo", FIELD_AT(MonStatsRecord, nResCo)}, {"ResPo", FIELD_AT(MonStatsRecord, nResPo)},
+            {"ResDm", FIELD_AT(MonStatsRecord, nResDm)}, {"ResMa", FIELD_AT(MonStatsRecord, nResMa)},
+            {"ResFi", FIELD_AT(MonStatsRecord, nResFi)}, {"ResLi", FIELD_AT(MonStatsRecord, nResLi)},
+            {"ResCo", FIELD_AT(MonStatsRecord, nResCo)}, {"ResPo", FIELD_AT(MonStatsRecord, nResPo)},
         };
         for (const auto& [name, offset] : kResists)
             sAddDiff(l, name, FIELD_WORD, offset, 2);
         sAddDiff(l, "ColdEffect", FIELD_BYTE, FIELD_AT(MonStatsRecord, nColdEffect), 1);
         l.add("SendSkills", FIELD_UDWORD, FIELD_AT(MonStatsRecord, dwSendSkills));
         for (int k = 0; k < MONSTATS_SKILLS; ++k)
-            l.add("Skill" + std::to_string(k + 1), FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nSkill) + 2 * k, &s.skills);
+            l.add("Skill" + std::to_string(k + 1), FIELD_NAME_WORD, FIELD_AT(MonStatsRecord, nSkill) + 2 * k,
+                  &s.skills);
         for (int k = 0; k < MONSTATS_SKILLS; ++k)
             l.add("Sk" + std::to_string(k + 1) + "lvl", FIELD_BYTE, FIELD_AT(MonStatsRecord, nSkillLevel) + k);
         l.add("DamageRegen", FIELD_DWORD, FIELD_AT(MonStatsRecord, nDamageRegen));
@@ -220,16 +224,14 @@ const ColumnDef* sMonUModColumns()
     static ColumnList list = []
     {
         ColumnList l;
-        l.add("uniquemod", FIELD_NAME_ADD_WORD, offsetof(MonUModRecord, wUniqueMod),
-              &sMonstersState.monUModIndex);
+        l.add("uniquemod", FIELD_NAME_ADD_WORD, offsetof(MonUModRecord, wUniqueMod), &sMonstersState.monUModIndex);
         l.add("version", FIELD_WORD, offsetof(MonUModRecord, wVersion));
         l.add("enabled", FIELD_BYTE, offsetof(MonUModRecord, nEnabled));
         l.add("xfer", FIELD_BYTE, offsetof(MonUModRecord, nXfer));
         l.add("champion", FIELD_BYTE, offsetof(MonUModRecord, nChampion));
         l.add("fpick", FIELD_BYTE, offsetof(MonUModRecord, nFPick));
         l.add("exclude1", FIELD_NAME_WORD, offsetof(MonUModRecord, wExclude), &sMonstersState.monTypeIndex);
-        l.add("exclude2", FIELD_NAME_WORD, offsetof(MonUModRecord, wExclude) + 2,
-              &sMonstersState.monTypeIndex);
+        l.add("exclude2", FIELD_NAME_WORD, offsetof(MonUModRecord, wExclude) + 2, &sMonstersState.monTypeIndex);
         sAddDiff(l, "cpick", FIELD_WORD, offsetof(MonUModRecord, wCPick), 2, " ");
         sAddDiff(l, "upick", FIELD_WORD, offsetof(MonUModRecord, wUPick), 2, " ");
         l.add("constants", FIELD_DWORD, offsetof(MonUModRecord, nConstants));
@@ -310,10 +312,7 @@ const ColumnDef sUniqueNameColumns[] = {
 constexpr const char* kUniqueNameTables[UNIQUE_NAME_TABLES] = {"uniquetitle", "uniqueprefix", "uniquesuffix",
                                                                "uniqueappellation"};
 
-ExcelIndex* sGet(MonstersIndexGetter getter)
-{
-    return getter ? getter() : nullptr;
-}
+ExcelIndex* sGet(MonstersIndexGetter getter) { return getter ? getter() : nullptr; }
 
 // The column lists read the link variables, so they are taken afresh before every load.
 void sResolveLinks()
@@ -343,7 +342,8 @@ Record* sLoad(HZARCHIVE archive, const char* name, const ColumnDef* columns, std
 
 void sFreeIndex(ExcelIndex*& index)
 {
-    if (index) ExcelFreeIndex(index);
+    if (index)
+        ExcelFreeIndex(index);
     index = nullptr;
 }
 
@@ -362,7 +362,8 @@ void sFreeUniqueNames()
 void sFreeMonSeq()
 {
     MonstersState& s = sMonstersState;
-    if (s.sequences) MEM_FREE(s.sequences);
+    if (s.sequences)
+        MEM_FREE(s.sequences);
     s.sequences = nullptr;
     s.sequenceCount = 0;
     TableFreeRows(s.monSeq, s.monSeqCount);
@@ -411,7 +412,8 @@ std::size_t sAppendPart(char* name, std::size_t at, std::uint32_t code)
     for (int i = 0; i < 3; ++i)
     {
         const char c = static_cast<char>(code >> (8 * i));
-        if (c == ' ' || c == 0) break;
+        if (c == ' ' || c == 0)
+            break;
         name[at++] = c;
     }
     name[at] = 0;
@@ -431,14 +433,18 @@ bool sAnimSpeed(std::int32_t monClass, std::int32_t mode, std::int32_t* speed)
     length = sAppendPart(name, length, weapon ? weapon : ExcelMakeCode("hth"));
     if (length > MONSTATS_ANIM_NAME_MAX)
     {
-        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"monstats\" refused: class %d names the component file \"%s\", longer than %zu", monClass, name, MONSTATS_ANIM_NAME_MAX);
+        DataTblsRefuse(
+            ERROR_INVALID_DATA,
+            "data table \"monstats\" refused: class %d names the component file \"%s\", longer than %zu", monClass,
+            name, MONSTATS_ANIM_NAME_MAX);
         return false;
     }
     std::int32_t frames = 0;
     std::int32_t found = MONSTATS_DEFAULT_ANIM_SPEED;
     std::int32_t firstEvent = 0;
     // A name the animation data lacks plays at the default speed.
-    if (!l.frameInfo || !l.frameInfo(name, &frames, &found, &firstEvent)) found = MONSTATS_DEFAULT_ANIM_SPEED;
+    if (!l.frameInfo || !l.frameInfo(name, &frames, &found, &firstEvent))
+        found = MONSTATS_DEFAULT_ANIM_SPEED;
     *speed = found;
     return true;
 }
@@ -461,14 +467,17 @@ void sDeriveChains(MonStatsRecord* rows, std::int32_t count)
     for (std::int32_t r = 0; r < count; ++r)
     {
         std::int32_t t = rows[r].nBaseId;
-        if (t < 0 || t >= count) t = r;
+        if (t < 0 || t >= count)
+            t = r;
         std::int32_t k = 0;
         std::int32_t position = 0;
         for (;;)
         {
-            if (t == r) position = k;
+            if (t == r)
+                position = k;
             const std::int32_t n = rows[t].nNextInClass;
-            if (n == t || n < 0 || n >= count || k + 1 > MONSTATS_CHAIN_LIMIT) break;
+            if (n == t || n < 0 || n >= count || k + 1 > MONSTATS_CHAIN_LIMIT)
+                break;
             t = n;
             ++k;
         }
@@ -490,18 +499,22 @@ bool sDeriveSpeeds(MonStatsRecord* rows, std::int32_t count)
             b = r;
         }
         std::int32_t walk = 0;
-        if (!sAnimSpeed(b, MONSTATS_MODE_WALK, &walk)) return false;
-        if (r != b && rows[b].nVelocity > 0) walk = sScaleSpeed(walk, rows[r].nVelocity, rows[b].nVelocity);
+        if (!sAnimSpeed(b, MONSTATS_MODE_WALK, &walk))
+            return false;
+        if (r != b && rows[b].nVelocity > 0)
+            walk = sScaleSpeed(walk, rows[r].nVelocity, rows[b].nVelocity);
         rows[r].wWalkSpeed = sStoreSpeed(walk);
 
         std::int32_t run = 0;
         if (r >= MONSTATS_RUN_ANIM_FIRST_CLASS)
         {
-            if (!sAnimSpeed(b, MONSTATS_MODE_RUN, &run)) return false;
+            if (!sAnimSpeed(b, MONSTATS_MODE_RUN, &run))
+                return false;
         }
         else
             run = static_cast<std::int16_t>(rows[b].wWalkSpeed) / 2;
-        if (r != b && rows[b].nRun > 0) run = sScaleSpeed(run, rows[r].nRun, rows[b].nRun);
+        if (r != b && rows[b].nRun > 0)
+            run = sScaleSpeed(run, rows[r].nRun, rows[b].nRun);
         rows[r].wRunSpeed = sStoreSpeed(run);
     }
     return true;
@@ -510,10 +523,12 @@ bool sDeriveSpeeds(MonStatsRecord* rows, std::int32_t count)
 const UChar* sUniqueName(UniqueNameTable table, Seed* seed)
 {
     const std::int32_t n = sMonstersState.nameCount[table];
-    if (!seed || n < 1 || !sMonstersState.names[table]) return kEmptyName;
+    if (!seed || n < 1 || !sMonstersState.names[table])
+        return kEmptyName;
     const std::int32_t r = SeedRandom(seed, n);
     const std::uint16_t index = sMonstersState.names[table][r];
-    if (index == 0 || !StringTableIsLoaded()) return kEmptyName;
+    if (index == 0 || !StringTableIsLoaded())
+        return kEmptyName;
     const UChar* text = StringTableGet(index);
     return text ? text : kEmptyName;
 }
@@ -534,42 +549,25 @@ void DataTblsSetMonstersLinks(const MonstersLinks* links)
     sMonstersState.links = links ? *links : MonstersLinks{};
 }
 
-const ColumnDef* DataTblsGetMonStatsColumnDefs()
-{
-    return sMonStatsColumns();
-}
+const ColumnDef* DataTblsGetMonStatsColumnDefs() { return sMonStatsColumns(); }
 
-ExcelIndex* DataTblsGetMonStatsIndex()
-{
-    return sMonstersState.monStatsIndex;
-}
+ExcelIndex* DataTblsGetMonStatsIndex() { return sMonstersState.monStatsIndex; }
 
-ExcelIndex* DataTblsGetMonTypeIndex()
-{
-    return sMonstersState.monTypeIndex;
-}
+ExcelIndex* DataTblsGetMonTypeIndex() { return sMonstersState.monTypeIndex; }
 
-ExcelIndex* DataTblsGetMonUModIndex()
-{
-    return sMonstersState.monUModIndex;
-}
+ExcelIndex* DataTblsGetMonUModIndex() { return sMonstersState.monUModIndex; }
 
-ExcelIndex* DataTblsGetSuperUniquesIndex()
-{
-    return sMonstersState.superUniquesIndex;
-}
+ExcelIndex* DataTblsGetSuperUniquesIndex() { return sMonstersState.superUniquesIndex; }
 
-ExcelIndex* DataTblsGetMonSeqIndex()
-{
-    return sMonstersState.monSeqIndex;
-}
+ExcelIndex* DataTblsGetMonSeqIndex() { return sMonstersState.monSeqIndex; }
 
 // ---- Field callbacks ----
 
 void DataTblsParseMonSkillMode(const char* text, void* record, std::uint32_t slot, std::uint32_t /*length*/,
                                std::int32_t /*row*/, std::int32_t /*column*/)
 {
-    if (!record || slot >= static_cast<std::uint32_t>(MONSTATS_SKILLS)) return;
+    if (!record || slot >= static_cast<std::uint32_t>(MONSTATS_SKILLS))
+        return;
     auto* bytes = static_cast<std::uint8_t*>(record);
     std::uint8_t* mode = bytes + offsetof(MonStatsRecord, nSkillMode) + slot;
     std::uint8_t* seqField = bytes + offsetof(MonStatsRecord, nSkillSeq) + 2 * slot;
@@ -583,11 +581,13 @@ void DataTblsParseMonSkillMode(const char* text, void* record, std::uint32_t slo
     putSeq(-1);
     const std::uint8_t* skillField = bytes + offsetof(MonStatsRecord, nSkill) + 2 * slot;
     const auto skill = static_cast<std::int16_t>(skillField[0] | skillField[1] << 8);
-    if (skill < 0 || !text || !text[0]) return;
+    if (skill < 0 || !text || !text[0])
+        return;
     if (std::strlen(text) < 4)
     {
         *mode = static_cast<std::uint8_t>(ExcelIndexFind(sMonstersState.monMode, ExcelMakeCode(text)));
-        if (static_cast<std::int8_t>(*mode) >= 0 && *mode != MONSTATS_MODE_SEQUENCE) return;
+        if (static_cast<std::int8_t>(*mode) >= 0 && *mode != MONSTATS_MODE_SEQUENCE)
+            return;
     }
     *mode = MONSTATS_MODE_SEQUENCE;
     putSeq(ExcelCodeIndexFind(sMonstersState.monSeqIndex, text));
@@ -596,10 +596,12 @@ void DataTblsParseMonSkillMode(const char* text, void* record, std::uint32_t slo
 void DataTblsParseMonPresetPlace(const char* text, void* record, std::uint32_t /*offset*/,
                                  std::uint32_t /*length*/, std::int32_t /*row*/, std::int32_t /*column*/)
 {
-    if (!record) return;
+    if (!record)
+        return;
     auto* bytes = static_cast<std::uint8_t*>(record);
     bytes[1] = bytes[2] = bytes[3] = 0;
-    if (!text || !text[0]) return;
+    if (!text || !text[0])
+        return;
     const MonstersState& s = sMonstersState;
     const std::pair<ExcelIndex*, MonPresetKind> kinds[] = {
         {s.superUniquesIndex, MONPRESET_KIND_SUPERUNIQUE},
@@ -609,7 +611,8 @@ void DataTblsParseMonPresetPlace(const char* text, void* record, std::uint32_t /
     for (const auto& [index, kind] : kinds)
     {
         const std::int32_t row = ExcelCodeIndexFind(index, text);
-        if (row < 0) continue;
+        if (row < 0)
+            continue;
         bytes[1] = kind;
         bytes[2] = static_cast<std::uint8_t>(row);
         bytes[3] = static_cast<std::uint8_t>(row >> 8);
@@ -624,8 +627,8 @@ int DataTblsLoadUniqueNames(HZARCHIVE archive)
     sFreeUniqueNames();
     for (int t = 0; t < UNIQUE_NAME_TABLES; ++t)
     {
-        sMonstersState.names[t] = sLoad<std::uint16_t>(archive, kUniqueNameTables[t], sUniqueNameColumns,
-                                                       &sMonstersState.nameCount[t]);
+        sMonstersState.names[t] =
+            sLoad<std::uint16_t>(archive, kUniqueNameTables[t], sUniqueNameColumns, &sMonstersState.nameCount[t]);
         if (!sMonstersState.names[t])
         {
             sFreeUniqueNames();
@@ -646,7 +649,8 @@ int DataTblsLoadMonSeq(HZARCHIVE archive)
         sFreeMonSeq();
         return 0;
     }
-    if (s.monSeqCount == 0) return 1;
+    if (s.monSeqCount == 0)
+        return 1;
     // The last row carries the highest number; rows of one sequence follow each other.
     s.sequenceCount = s.monSeq[s.monSeqCount - 1].wSequence + 1;
     const std::size_t bytes = sizeof(MonSeqAnimRecord) * static_cast<std::size_t>(s.sequenceCount);
@@ -655,9 +659,11 @@ int DataTblsLoadMonSeq(HZARCHIVE archive)
     for (std::int32_t r = 0; r < s.monSeqCount; ++r)
     {
         const std::int32_t n = s.monSeq[r].wSequence;
-        if (n >= s.sequenceCount) continue; // a number above the last row's cannot be kept
+        if (n >= s.sequenceCount)
+            continue; // a number above the last row's cannot be kept
         MonSeqAnimRecord& sequence = s.sequences[n];
-        if (!sequence.pFrames) sequence.pFrames = &s.monSeq[r];
+        if (!sequence.pFrames)
+            sequence.pFrames = &s.monSeq[r];
         ++sequence.dwFrames;
         ++sequence.dwFrames2;
     }
@@ -678,7 +684,8 @@ int DataTblsLoadMonStats(HZARCHIVE archive)
     }
     if (count >= MONSTATS_ROW_LIMIT)
     {
-        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"monstats\" refused: %d classes, the limit is %d", count, MONSTATS_ROW_LIMIT - 1);
+        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"monstats\" refused: %d classes, the limit is %d", count,
+                       MONSTATS_ROW_LIMIT - 1);
         DataTblsFreeTable(rows);
         sFreeMonStats();
         return 0;
@@ -707,7 +714,8 @@ int DataTblsLoadMonUMod(HZARCHIVE archive)
         sFreeMonUMod();
         return 0;
     }
-    if (s.monUModCount > MONUMOD_ROW_LIMIT) s.monUModCount = MONUMOD_ROW_LIMIT;
+    if (s.monUModCount > MONUMOD_ROW_LIMIT)
+        s.monUModCount = MONUMOD_ROW_LIMIT;
     return 1;
 }
 
@@ -723,7 +731,8 @@ int DataTblsLoadSuperUniques(HZARCHIVE archive)
         sFreeSuperUniques();
         return 0;
     }
-    if (s.superUniqueCount > SUPERUNIQUES_ROW_LIMIT) s.superUniqueCount = SUPERUNIQUES_ROW_LIMIT;
+    if (s.superUniqueCount > SUPERUNIQUES_ROW_LIMIT)
+        s.superUniqueCount = SUPERUNIQUES_ROW_LIMIT;
     for (std::int32_t r = 0; r < s.superUniqueCount; ++r)
     {
         const std::int32_t n = s.superUniques[r].nHcIdx;
@@ -733,7 +742,9 @@ int DataTblsLoadSuperUniques(HZARCHIVE archive)
     for (int n = 0; n < SUPERUNIQUES_HARDCODED; ++n)
         if (s.hardcoded[n] == MONSTERS_NO_ROW)
         {
-            DataTblsRefuse(ERROR_INVALID_DATA, "data table \"superuniques\" refused: no row has hcIdx %d (0 to %d must all occur)", n, SUPERUNIQUES_HARDCODED - 1);
+            DataTblsRefuse(ERROR_INVALID_DATA,
+                           "data table \"superuniques\" refused: no row has hcIdx %d (0 to %d must all occur)", n,
+                           SUPERUNIQUES_HARDCODED - 1);
             sFreeSuperUniques();
             return 0;
         }
@@ -769,19 +780,23 @@ int DataTblsLoadMonEquip(HZARCHIVE archive)
     sFreeMonEquip();
     std::int32_t count = 0;
     auto* rows = sLoad<MonEquipRecord>(archive, "monequip", sMonEquipColumns(), &count);
-    if (!rows) return 0;
+    if (!rows)
+        return 0;
     if (count >= MONEQUIP_ROW_LIMIT)
     {
-        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"monequip\" refused: %d rows, the limit is %d", count, MONEQUIP_ROW_LIMIT - 1);
+        DataTblsRefuse(ERROR_INVALID_DATA, "data table \"monequip\" refused: %d rows, the limit is %d", count,
+                       MONEQUIP_ROW_LIMIT - 1);
         DataTblsFreeTable(rows);
         return 0;
     }
     for (std::int32_t r = 0; r < count; ++r)
     {
         MonEquipRecord& row = rows[r];
-        if (row.nMonster < 0 || row.nMonster >= s.monStatsCount) continue;
+        if (row.nMonster < 0 || row.nMonster >= s.monStatsCount)
+            continue;
         MonStatsRecord& monster = s.monStats[row.nMonster];
-        if (monster.wFirstEquip == MONSTERS_NO_ROW) monster.wFirstEquip = static_cast<std::uint16_t>(r);
+        if (monster.wFirstEquip == MONSTERS_NO_ROW)
+            monster.wFirstEquip = static_cast<std::uint16_t>(r);
         for (int k = 0; k < 3; ++k)
         {
             if (row.nLoc[k] == 0 || row.nLoc[k] > MONEQUIP_LOC_LAST)
@@ -807,21 +822,23 @@ int DataTblsLoadMonType(HZARCHIVE archive)
         return 0;
     }
     s.typeWords = (s.monTypeCount + 31) / 32;
-    const std::size_t words =
-        static_cast<std::size_t>(s.typeWords) * static_cast<std::size_t>(s.monTypeCount);
-    if (words == 0) return 1;
+    const std::size_t words = static_cast<std::size_t>(s.typeWords) * static_cast<std::size_t>(s.monTypeCount);
+    if (words == 0)
+        return 1;
     s.typeMatrix = static_cast<std::uint32_t*>(MEM_ALLOC(words * sizeof(std::uint32_t), 0));
     std::memset(s.typeMatrix, 0, words * sizeof(std::uint32_t));
     for (std::int32_t i = 0; i < s.monTypeCount; ++i)
         for (std::int32_t j = 0; j < s.monTypeCount; ++j)
-            if (DataTblsMonTypeIsA(i, j)) s.typeMatrix[i * s.typeWords + j / 32] |= 1u << (j % 32);
+            if (DataTblsMonTypeIsA(i, j))
+                s.typeMatrix[i * s.typeWords + j / 32] |= 1u << (j % 32);
     return 1;
 }
 
 void DataTblsFreeMonType()
 {
     MonstersState& s = sMonstersState;
-    if (s.typeMatrix) MEM_FREE(s.typeMatrix);
+    if (s.typeMatrix)
+        MEM_FREE(s.typeMatrix);
     s.typeMatrix = nullptr;
     s.typeWords = 0;
     TableFreeRows(s.monType, s.monTypeCount);
@@ -846,14 +863,12 @@ const MonStatsRecord* DataTblsGetMonStatsRecord(std::int32_t monClass)
     return TableRowAt(sMonstersState.monStats, sMonstersState.monStatsCount, monClass);
 }
 
-std::int32_t DataTblsGetMonStatsCount()
-{
-    return sMonstersState.monStatsCount;
-}
+std::int32_t DataTblsGetMonStatsCount() { return sMonstersState.monStatsCount; }
 
 std::int32_t DataTblsGetMonSoundOfClass(std::uint32_t monClass)
 {
-    if (monClass >= static_cast<std::uint32_t>(sMonstersState.monStatsCount)) return -1;
+    if (monClass >= static_cast<std::uint32_t>(sMonstersState.monStatsCount))
+        return -1;
     const std::uint16_t row = sMonstersState.monStats[monClass].wMonSound;
     return row == MONSTERS_NO_ROW ? -1 : row;
 }
@@ -863,8 +878,10 @@ std::int32_t DataTblsGetMonStatsChainInfo(std::int32_t monClass, std::int32_t* l
     const MonStatsRecord* record = DataTblsGetMonStatsRecord(monClass);
     const std::int32_t chainLength = record ? record->nChainLength : 0;
     const std::int32_t chainPos = record ? record->nChainPos : 0;
-    if (length) *length = chainLength;
-    if (position) *position = chainPos;
+    if (length)
+        *length = chainLength;
+    if (position)
+        *position = chainPos;
     return chainPos;
 }
 
@@ -873,15 +890,13 @@ const MonTypeRecord* DataTblsGetMonTypeRecord(std::int32_t type)
     return TableRowAt(sMonstersState.monType, sMonstersState.monTypeCount, type);
 }
 
-std::int32_t DataTblsGetMonTypeCount()
-{
-    return sMonstersState.monTypeCount;
-}
+std::int32_t DataTblsGetMonTypeCount() { return sMonstersState.monTypeCount; }
 
 bool DataTblsMonTypeIsA(std::int32_t type, std::int32_t other)
 {
     const MonstersState& s = sMonstersState;
-    if (other < 1 || type < 1 || type >= s.monTypeCount || !s.monType) return false;
+    if (other < 1 || type < 1 || type >= s.monTypeCount || !s.monType)
+        return false;
     std::int32_t stack[MONTYPE_STACK_LIMIT + 4];
     int size = 0;
     stack[size++] = type;
@@ -891,12 +906,15 @@ bool DataTblsMonTypeIsA(std::int32_t type, std::int32_t other)
     while (size > 0)
     {
         const std::int32_t t = stack[size - 1];
-        if (t == other) return true;
-        if (t >= s.monTypeCount || size > MONTYPE_STACK_LIMIT || --steps < 0) return false;
+        if (t == other)
+            return true;
+        if (t >= s.monTypeCount || size > MONTYPE_STACK_LIMIT || --steps < 0)
+            return false;
         --size;
         for (std::int16_t parent : s.monType[t].nEquiv)
         {
-            if (parent <= 0) break;
+            if (parent <= 0)
+                break;
             stack[size++] = parent;
         }
     }
@@ -913,7 +931,8 @@ bool DataTblsMonTypeMatrixTest(std::int32_t type, std::int32_t other)
 
 const std::uint32_t* DataTblsGetMonTypeMatrix(std::int32_t* wordsPerType)
 {
-    if (wordsPerType) *wordsPerType = sMonstersState.typeWords;
+    if (wordsPerType)
+        *wordsPerType = sMonstersState.typeWords;
     return sMonstersState.typeMatrix;
 }
 
@@ -922,24 +941,19 @@ const MonUModRecord* DataTblsGetMonUModRecord(std::int32_t row)
     return TableRowAt(sMonstersState.monUMod, sMonstersState.monUModCount, row);
 }
 
-std::int32_t DataTblsGetMonUModCount()
-{
-    return sMonstersState.monUModCount;
-}
+std::int32_t DataTblsGetMonUModCount() { return sMonstersState.monUModCount; }
 
 const SuperUniquesRecord* DataTblsGetSuperUniqueRecord(std::int32_t row)
 {
     return TableRowAt(sMonstersState.superUniques, sMonstersState.superUniqueCount, row);
 }
 
-std::int32_t DataTblsGetSuperUniqueCount()
-{
-    return sMonstersState.superUniqueCount;
-}
+std::int32_t DataTblsGetSuperUniqueCount() { return sMonstersState.superUniqueCount; }
 
 std::int32_t DataTblsGetHardcodedSuperUnique(std::int32_t hcIdx)
 {
-    if (hcIdx < 0 || hcIdx >= SUPERUNIQUES_HARDCODED) return -1;
+    if (hcIdx < 0 || hcIdx >= SUPERUNIQUES_HARDCODED)
+        return -1;
     const std::uint16_t row = sMonstersState.hardcoded[hcIdx];
     return row == MONSTERS_NO_ROW ? -1 : row;
 }
@@ -949,28 +963,26 @@ const MonEquipRecord* DataTblsGetMonEquipRecord(std::int32_t row)
     return TableRowAt(sMonstersState.monEquip, sMonstersState.monEquipCount, row);
 }
 
-std::int32_t DataTblsGetMonEquipCount()
-{
-    return sMonstersState.monEquipCount;
-}
+std::int32_t DataTblsGetMonEquipCount() { return sMonstersState.monEquipCount; }
 
 const MonPresetRecord* DataTblsGetActValue(std::int32_t act, std::int32_t* count)
 {
     const MonstersState& s = sMonstersState;
-    if (count) *count = 0;
-    if (act < 0 || act >= MONPRESET_ACTS || !s.monPreset || s.actStart[act] < 0) return nullptr;
-    if (count) *count = s.actCount[act];
+    if (count)
+        *count = 0;
+    if (act < 0 || act >= MONPRESET_ACTS || !s.monPreset || s.actStart[act] < 0)
+        return nullptr;
+    if (count)
+        *count = s.actCount[act];
     return s.monPreset + s.actStart[act];
 }
 
-std::int32_t DataTblsGetMonPresetCount()
-{
-    return sMonstersState.monPresetCount;
-}
+std::int32_t DataTblsGetMonPresetCount() { return sMonstersState.monPresetCount; }
 
 std::int32_t DataTblsGetMonsterIndexByKind(std::int32_t kind, std::int32_t row)
 {
-    if (kind == MONPRESET_KIND_SUPERUNIQUE) return sMonstersState.monStatsCount + row;
+    if (kind == MONPRESET_KIND_SUPERUNIQUE)
+        return sMonstersState.monStatsCount + row;
     if (kind == MONPRESET_KIND_MONPLACE)
         return sMonstersState.monStatsCount + sMonstersState.superUniqueCount + row;
     return row;
@@ -981,20 +993,19 @@ const MonSeqAnimRecord* DataTblsGetMonSeq(std::int32_t sequence)
     return TableRowAt(sMonstersState.sequences, sMonstersState.sequenceCount, sequence);
 }
 
-std::int32_t DataTblsGetMonSeqCount()
-{
-    return sMonstersState.sequenceCount;
-}
+std::int32_t DataTblsGetMonSeqCount() { return sMonstersState.sequenceCount; }
 
 const MonSeqRecord* DataTblsGetMonSeqRows(std::int32_t* count)
 {
-    if (count) *count = sMonstersState.monSeqCount;
+    if (count)
+        *count = sMonstersState.monSeqCount;
     return sMonstersState.monSeq;
 }
 
 std::uint16_t DataTblsGetUniqueNameString(UniqueNameTable table, std::int32_t row)
 {
-    if (table < 0 || table >= UNIQUE_NAME_TABLES) return 0;
+    if (table < 0 || table >= UNIQUE_NAME_TABLES)
+        return 0;
     const std::uint16_t* entry = TableRowAt(sMonstersState.names[table], sMonstersState.nameCount[table], row);
     return entry ? *entry : 0;
 }
@@ -1004,17 +1015,8 @@ std::int32_t DataTblsGetUniqueNameCount(UniqueNameTable table)
     return table >= 0 && table < UNIQUE_NAME_TABLES ? sMonstersState.nameCount[table] : 0;
 }
 
-const UChar* DataTblsGetUniqueNamePrefix(Seed* seed)
-{
-    return sUniqueName(UNIQUE_NAME_PREFIX, seed);
-}
+const UChar* DataTblsGetUniqueNamePrefix(Seed* seed) { return sUniqueName(UNIQUE_NAME_PREFIX, seed); }
 
-const UChar* DataTblsGetUniqueNameSuffix(Seed* seed)
-{
-    return sUniqueName(UNIQUE_NAME_SUFFIX, seed);
-}
+const UChar* DataTblsGetUniqueNameSuffix(Seed* seed) { return sUniqueName(UNIQUE_NAME_SUFFIX, seed); }
 
-const UChar* DataTblsGetUniqueNameAppellation(Seed* seed)
-{
-    return sUniqueName(UNIQUE_NAME_APPELLATION, seed);
-}
+const UChar* DataTblsGetUniqueNameAppellation(Seed* seed) { return sUniqueName(UNIQUE_NAME_APPELLATION, seed); }

@@ -381,8 +381,7 @@ std::int32_t DataTblsGetMonStatsCount();
 std::int32_t DataTblsGetMonSoundOfClass(std::uint32_t monClass);
 // The position of a class in its family chain, with chain length and position through the
 // outs; 0 and outs 0 for a class outside the table.
-std::int32_t DataTblsGetMonStatsChainInfo(std::int32_t monClass, std::int32_t* length,
-                                          std::int32_t* position);
+std::int32_t DataTblsGetMonStatsChainInfo(std::int32_t monClass, std::int32_t* length, std::int32_t* position);
 
 const MonTypeRecord* DataTblsGetMonTypeRecord(std::int32_t type);
 std::int32_t DataTblsGetMonTypeCount();

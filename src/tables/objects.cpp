@@ -23,7 +23,8 @@ ObjectsState sObjectsState;
 
 const ColumnDef* sObjectsColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.add("Name", FIELD_ASCII, FIELD_AT(ObjectsRecord, szName), nullptr, 63);
         l.add("Token", FIELD_ASCII, FIELD_AT(ObjectsRecord, szToken), nullptr, 2);
@@ -42,9 +43,12 @@ const ColumnDef* sObjectsColumns()
         l.addSeries("Start%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nStart), 1);
         l.addSeries("OrderFlag%d", 0, OBJECT_MODES, FIELD_BYTE, FIELD_AT(ObjectsRecord, nOrderFlag), 1);
         const std::pair<const char*, std::uint32_t> bytes1[] = {
-            {"EnvEffect", FIELD_AT(ObjectsRecord, nEnvEffect)},     {"IsDoor", FIELD_AT(ObjectsRecord, nIsDoor)},
-            {"BlocksVis", FIELD_AT(ObjectsRecord, nBlocksVis)},     {"Orientation", FIELD_AT(ObjectsRecord, nOrientation)},
-            {"PreOperate", FIELD_AT(ObjectsRecord, nPreOperate)},   {"Trans", FIELD_AT(ObjectsRecord, nTrans)},
+            {"EnvEffect", FIELD_AT(ObjectsRecord, nEnvEffect)},
+            {"IsDoor", FIELD_AT(ObjectsRecord, nIsDoor)},
+            {"BlocksVis", FIELD_AT(ObjectsRecord, nBlocksVis)},
+            {"Orientation", FIELD_AT(ObjectsRecord, nOrientation)},
+            {"PreOperate", FIELD_AT(ObjectsRecord, nPreOperate)},
+            {"Trans", FIELD_AT(ObjectsRecord, nTrans)},
         };
         for (const auto& [name, offset] : bytes1)
             l.add(name, FIELD_BYTE, offset);
@@ -52,36 +56,48 @@ const ColumnDef* sObjectsColumns()
         l.add("Xoffset", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwXoffset));
         l.add("Yoffset", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwYoffset));
         const std::pair<const char*, std::uint32_t> bytes2[] = {
-            {"Draw", FIELD_AT(ObjectsRecord, nDraw)}, {"HD", FIELD_AT(ObjectsRecord, nHD)}, {"TR", FIELD_AT(ObjectsRecord, nTR)}, {"LG", FIELD_AT(ObjectsRecord, nLG)},
-            {"RA", FIELD_AT(ObjectsRecord, nRA)},     {"LA", FIELD_AT(ObjectsRecord, nLA)}, {"RH", FIELD_AT(ObjectsRecord, nRH)}, {"LH", FIELD_AT(ObjectsRecord, nLH)},
+            {"Draw", FIELD_AT(ObjectsRecord, nDraw)}, {"HD", FIELD_AT(ObjectsRecord, nHD)},
+            {"TR", FIELD_AT(ObjectsRecord, nTR)},     {"LG", FIELD_AT(ObjectsRecord, nLG)},
+            {"RA", FIELD_AT(ObjectsRecord, nRA)},     {"LA", FIELD_AT(ObjectsRecord, nLA)},
+            {"RH", FIELD_AT(ObjectsRecord, nRH)},     {"LH", FIELD_AT(ObjectsRecord, nLH)},
             {"SH", FIELD_AT(ObjectsRecord, nSH)},
         };
         for (const auto& [name, offset] : bytes2)
             l.add(name, FIELD_BYTE, offset);
         l.addSeries("S%d", 1, 8, FIELD_BYTE, FIELD_AT(ObjectsRecord, nS), 1);
         const std::pair<const char*, std::uint32_t> bytes3[] = {
-            {"TotalPieces", FIELD_AT(ObjectsRecord, nTotalPieces)}, {"XSpace", FIELD_AT(ObjectsRecord, nXSpace)},
-            {"YSpace", FIELD_AT(ObjectsRecord, nYSpace)},           {"Red", FIELD_AT(ObjectsRecord, nRed)},
-            {"Green", FIELD_AT(ObjectsRecord, nGreen)},             {"Blue", FIELD_AT(ObjectsRecord, nBlue)},
+            {"TotalPieces", FIELD_AT(ObjectsRecord, nTotalPieces)},
+            {"XSpace", FIELD_AT(ObjectsRecord, nXSpace)},
+            {"YSpace", FIELD_AT(ObjectsRecord, nYSpace)},
+            {"Red", FIELD_AT(ObjectsRecord, nRed)},
+            {"Green", FIELD_AT(ObjectsRecord, nGreen)},
+            {"Blue", FIELD_AT(ObjectsRecord, nBlue)},
             {"SubClass", FIELD_AT(ObjectsRecord, nSubClass)},
         };
         for (const auto& [name, offset] : bytes3)
             l.add(name, FIELD_BYTE, offset);
         l.add("NameOffset", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwNameOffset));
         const std::pair<const char*, std::uint32_t> bytes4[] = {
-            {"MonsterOK", FIELD_AT(ObjectsRecord, nMonsterOK)},           {"OperateRange", FIELD_AT(ObjectsRecord, nOperateRange)},
-            {"ShrineFunction", FIELD_AT(ObjectsRecord, nShrineFunction)}, {"Act", FIELD_AT(ObjectsRecord, nAct)},
-            {"Lockable", FIELD_AT(ObjectsRecord, nLockable)},             {"Gore", FIELD_AT(ObjectsRecord, nGore)},
-            {"Restore", FIELD_AT(ObjectsRecord, nRestore)},               {"RestoreVirgins", FIELD_AT(ObjectsRecord, nRestoreVirgins)},
+            {"MonsterOK", FIELD_AT(ObjectsRecord, nMonsterOK)},
+            {"OperateRange", FIELD_AT(ObjectsRecord, nOperateRange)},
+            {"ShrineFunction", FIELD_AT(ObjectsRecord, nShrineFunction)},
+            {"Act", FIELD_AT(ObjectsRecord, nAct)},
+            {"Lockable", FIELD_AT(ObjectsRecord, nLockable)},
+            {"Gore", FIELD_AT(ObjectsRecord, nGore)},
+            {"Restore", FIELD_AT(ObjectsRecord, nRestore)},
+            {"RestoreVirgins", FIELD_AT(ObjectsRecord, nRestoreVirgins)},
             {"Sync", FIELD_AT(ObjectsRecord, nSync)},
         };
         for (const auto& [name, offset] : bytes4)
             l.add(name, FIELD_BYTE, offset);
         l.addSeries("Parm%d", 0, 8, FIELD_DWORD, FIELD_AT(ObjectsRecord, dwParm), 4);
         const std::pair<const char*, std::uint32_t> bytes5[] = {
-            {"nTgtFX", FIELD_AT(ObjectsRecord, nTgtFX)}, {"nTgtFY", FIELD_AT(ObjectsRecord, nTgtFY)},
-            {"nTgtBX", FIELD_AT(ObjectsRecord, nTgtBX)}, {"nTgtBY", FIELD_AT(ObjectsRecord, nTgtBY)},
-            {"Damage", FIELD_AT(ObjectsRecord, nDamage)}, {"CollisionSubst", FIELD_AT(ObjectsRecord, nCollisionSubst)},
+            {"nTgtFX", FIELD_AT(ObjectsRecord, nTgtFX)},
+            {"nTgtFY", FIELD_AT(ObjectsRecord, nTgtFY)},
+            {"nTgtBX", FIELD_AT(ObjectsRecord, nTgtBX)},
+            {"nTgtBY", FIELD_AT(ObjectsRecord, nTgtBY)},
+            {"Damage", FIELD_AT(ObjectsRecord, nDamage)},
+            {"CollisionSubst", FIELD_AT(ObjectsRecord, nCollisionSubst)},
         };
         for (const auto& [name, offset] : bytes5)
             l.add(name, FIELD_BYTE, offset);
@@ -90,10 +106,14 @@ const ColumnDef* sObjectsColumns()
         l.add("Width", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwWidth));
         l.add("Height", FIELD_DWORD, FIELD_AT(ObjectsRecord, dwHeight));
         const std::pair<const char*, std::uint32_t> bytes6[] = {
-            {"Beta", FIELD_AT(ObjectsRecord, nBeta)},         {"InitFn", FIELD_AT(ObjectsRecord, nInitFn)},
-            {"PopulateFn", FIELD_AT(ObjectsRecord, nPopulateFn)}, {"OperateFn", FIELD_AT(ObjectsRecord, nOperateFn)},
-            {"ClientFn", FIELD_AT(ObjectsRecord, nClientFn)}, {"Overlay", FIELD_AT(ObjectsRecord, nOverlay)},
-            {"BlockMissile", FIELD_AT(ObjectsRecord, nBlockMissile)}, {"DrawUnder", FIELD_AT(ObjectsRecord, nDrawUnder)},
+            {"Beta", FIELD_AT(ObjectsRecord, nBeta)},
+            {"InitFn", FIELD_AT(ObjectsRecord, nInitFn)},
+            {"PopulateFn", FIELD_AT(ObjectsRecord, nPopulateFn)},
+            {"OperateFn", FIELD_AT(ObjectsRecord, nOperateFn)},
+            {"ClientFn", FIELD_AT(ObjectsRecord, nClientFn)},
+            {"Overlay", FIELD_AT(ObjectsRecord, nOverlay)},
+            {"BlockMissile", FIELD_AT(ObjectsRecord, nBlockMissile)},
+            {"DrawUnder", FIELD_AT(ObjectsRecord, nDrawUnder)},
             {"OpenWarp", FIELD_AT(ObjectsRecord, nOpenWarp)},
         };
         for (const auto& [name, offset] : bytes6)
@@ -107,7 +127,8 @@ const ColumnDef* sObjectsColumns()
 
 const ColumnDef* sObjGroupColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         l.addSeries("ID%d", 0, OBJGROUP_MEMBERS, FIELD_DWORD, offsetof(ObjGroupRecord, dwId), 4);
         l.addSeries("DENSITY%d", 0, OBJGROUP_MEMBERS, FIELD_BYTE, offsetof(ObjGroupRecord, nDensity), 1);
@@ -166,8 +187,8 @@ int DataTblsLoadObjects(HZARCHIVE archive)
 int DataTblsLoadObjGroups(HZARCHIVE archive)
 {
     DataTblsFreeObjGroups();
-    sObjectsState.groups = static_cast<ObjGroupRecord*>(
-        DataTblsLoadTable(archive, "objgroup", sObjGroupColumns(), &sObjectsState.groupCount, OBJGROUP_RECORD_SIZE));
+    sObjectsState.groups = static_cast<ObjGroupRecord*>(DataTblsLoadTable(
+        archive, "objgroup", sObjGroupColumns(), &sObjectsState.groupCount, OBJGROUP_RECORD_SIZE));
     return sObjectsState.groups != nullptr;
 }
 
@@ -179,20 +200,11 @@ int DataTblsLoadShrines(HZARCHIVE archive)
     return sObjectsState.shrines != nullptr;
 }
 
-void DataTblsFreeObjects()
-{
-    TableFreeRows(sObjectsState.objects, sObjectsState.objectCount);
-}
+void DataTblsFreeObjects() { TableFreeRows(sObjectsState.objects, sObjectsState.objectCount); }
 
-void DataTblsFreeObjGroups()
-{
-    TableFreeRows(sObjectsState.groups, sObjectsState.groupCount);
-}
+void DataTblsFreeObjGroups() { TableFreeRows(sObjectsState.groups, sObjectsState.groupCount); }
 
-void DataTblsFreeShrines()
-{
-    TableFreeRows(sObjectsState.shrines, sObjectsState.shrineCount);
-}
+void DataTblsFreeShrines() { TableFreeRows(sObjectsState.shrines, sObjectsState.shrineCount); }
 
 const ObjectsRecord* DataTblsGetObjectRecord(std::int32_t objectClass)
 {
@@ -204,10 +216,7 @@ const ObjectsRecord* DataTblsGetObjectRecord(std::int32_t objectClass)
     return &sObjectsState.objects[objectClass];
 }
 
-std::int32_t DataTblsGetObjectCount()
-{
-    return sObjectsState.objectCount;
-}
+std::int32_t DataTblsGetObjectCount() { return sObjectsState.objectCount; }
 
 const ObjGroupRecord* DataTblsGetObjGroupRecord(std::int32_t group)
 {
@@ -226,7 +235,4 @@ const ShrinesRecord* DataTblsGetShrineRecord(std::int32_t shrine)
     return &sObjectsState.shrines[shrine];
 }
 
-std::int32_t DataTblsGetShrineCount()
-{
-    return sObjectsState.shrineCount;
-}
+std::int32_t DataTblsGetShrineCount() { return sObjectsState.shrineCount; }

@@ -47,10 +47,7 @@ const ColumnDef sOverlayColumns[] = {
 };
 } // namespace
 
-const ColumnDef* DataTblsGetOverlayColumnDefs()
-{
-    return sOverlayColumns;
-}
+const ColumnDef* DataTblsGetOverlayColumnDefs() { return sOverlayColumns; }
 
 int DataTblsLoadOverlays(HZARCHIVE archive)
 {
@@ -74,35 +71,33 @@ void DataTblsFreeOverlays()
     DataTblsFreeTable(sOverlayState.rows);
     sOverlayState.rows = nullptr;
     sOverlayState.count = 0;
-    if (sOverlayState.index) ExcelFreeIndex(sOverlayState.index);
+    if (sOverlayState.index)
+        ExcelFreeIndex(sOverlayState.index);
     sOverlayState.index = nullptr;
 }
 
-const OverlayRecord* DataTblsGetOverlayRows()
-{
-    return sOverlayState.rows;
-}
+const OverlayRecord* DataTblsGetOverlayRows() { return sOverlayState.rows; }
 
-std::int32_t DataTblsGetOverlayCount()
-{
-    return sOverlayState.count;
-}
+std::int32_t DataTblsGetOverlayCount() { return sOverlayState.count; }
 
 const OverlayRecord* DataTblsGetOverlayRow(std::int32_t overlay)
 {
-    if (overlay < 0 || overlay >= sOverlayState.count) return nullptr;
+    if (overlay < 0 || overlay >= sOverlayState.count)
+        return nullptr;
     return &sOverlayState.rows[overlay];
 }
 
 ExcelIndex* DataTblsGetOverlayIndex()
 {
-    if (!sOverlayState.index) sOverlayState.index = ExcelCreateIndex(__FILE__, __LINE__);
+    if (!sOverlayState.index)
+        sOverlayState.index = ExcelCreateIndex(__FILE__, __LINE__);
     return sOverlayState.index;
 }
 
 std::int32_t DataTblsFindOverlay(const char* name)
 {
-    if (!name || !sOverlayState.index) return -1;
+    if (!name || !sOverlayState.index)
+        return -1;
     return ExcelCodeIndexFind(sOverlayState.index, name);
 }
 

@@ -41,10 +41,7 @@ struct SkillsState
 
 SkillsState sSkillsState{};
 
-std::int32_t sLookUpString(const char* key)
-{
-    return DataTblsGetStringIndex(key);
-}
+std::int32_t sLookUpString(const char* key) { return DataTblsGetStringIndex(key); }
 
 constexpr ExcelLink sSkillCalc{static_cast<ExcelParseFunc>(DataTblsSkillCalcCompile)};
 constexpr ExcelLink sDescCalc{static_cast<ExcelParseFunc>(DataTblsSkillDescCalcCompile)};
@@ -459,19 +456,20 @@ void sPut32(void* field, std::int32_t value)
 
 std::uint32_t sGet32(const std::uint8_t* p)
 {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
 void sFreeIndex(ExcelIndex*& index)
 {
-    if (index) ExcelFreeIndex(index);
+    if (index)
+        ExcelFreeIndex(index);
     index = nullptr;
 }
 
 void sFreeMem(auto*& block)
 {
-    if (block) MEM_FREE(block);
+    if (block)
+        MEM_FREE(block);
     block = nullptr;
 }
 
@@ -495,16 +493,14 @@ int sRefuse(const char* reason, DWORD error)
     return 0;
 }
 
-int sRefuseLast(const char* reason)
-{
-    return sRefuse(reason, GetLastError());
-}
+int sRefuseLast(const char* reason) { return sRefuse(reason, GetLastError()); }
 
 void sCompileCalc(DataTblsCode* code, const char* text, void* record, std::uint32_t offset)
 {
-    if (!record) return;
-    std::int32_t result = DataTblsCompileFormula(text, code, DataTblsSkillCalcFunction,
-                                                 DataTblsSkillCalcArgCount, DataTblsSkillCalcResolve);
+    if (!record)
+        return;
+    std::int32_t result = DataTblsCompileFormula(text, code, DataTblsSkillCalcFunction, DataTblsSkillCalcArgCount,
+                                                 DataTblsSkillCalcResolve);
     sPut32(static_cast<std::uint8_t*>(record) + offset, result);
 }
 
@@ -516,16 +512,18 @@ void sBuildClassLists()
     std::int32_t passive = 0;
     for (std::int32_t i = 0; i < s.count; ++i)
     {
-        if (s.rows[i].nCharclass < SKILLS_CLASS_COUNT) ++s.classCounts[s.rows[i].nCharclass];
-        if (static_cast<std::int16_t>(s.rows[i].wPassivestate) >= 0) ++passive;
+        if (s.rows[i].nCharclass < SKILLS_CLASS_COUNT)
+            ++s.classCounts[s.rows[i].nCharclass];
+        if (static_cast<std::int16_t>(s.rows[i].wPassivestate) >= 0)
+            ++passive;
     }
     s.largestClassCount = 0;
     for (int c = 0; c < SKILLS_CLASS_COUNT; ++c)
-        if (s.classCounts[c] > s.largestClassCount) s.largestClassCount = s.classCounts[c];
+        if (s.classCounts[c] > s.largestClassCount)
+            s.largestClassCount = s.classCounts[c];
 
     // Never an empty allocation: a table without class or passive skills still gets blocks.
-    const std::size_t listBytes =
-        std::size_t(SKILLS_CLASS_COUNT) * s.largestClassCount * sizeof(std::uint16_t);
+    const std::size_t listBytes = std::size_t(SKILLS_CLASS_COUNT) * s.largestClassCount * sizeof(std::uint16_t);
     s.classLists = static_cast<std::uint16_t*>(MEM_ALLOC(listBytes ? listBytes : 1, 0));
     const std::size_t passiveBytes = std::size_t(passive) * sizeof(std::uint16_t);
     s.passiveList = static_cast<std::uint16_t*>(MEM_ALLOC(passiveBytes ? passiveBytes : 1, 0));
@@ -535,24 +533,29 @@ void sBuildClassLists()
     {
         const auto skill = static_cast<std::uint16_t>(i);
         const std::uint8_t c = s.rows[i].nCharclass;
-        if (c < SKILLS_CLASS_COUNT) s.classLists[c * s.largestClassCount + s.classCounts[c]++] = skill;
-        if (static_cast<std::int16_t>(s.rows[i].wPassivestate) >= 0) s.passiveList[s.passiveCount++] = skill;
+        if (c < SKILLS_CLASS_COUNT)
+            s.classLists[c * s.largestClassCount + s.classCounts[c]++] = skill;
+        if (static_cast<std::int16_t>(s.rows[i].wPassivestate) >= 0)
+            s.passiveList[s.passiveCount++] = skill;
     }
 }
 
 void sFillPetTypeLists()
 {
     const SkillsState& s = sSkillsState;
-    if (!s.links.petTypeRows) return;
+    if (!s.links.petTypeRows)
+        return;
     for (std::int32_t i = 0; i < s.count; ++i)
     {
         const auto petType = static_cast<std::int8_t>(s.rows[i].nPettype);
-        if (petType < 0 || petType >= s.links.petTypeCount) continue;
+        if (petType < 0 || petType >= s.links.petTypeCount)
+            continue;
         std::uint8_t* record = s.links.petTypeRows + std::size_t(petType) * SKILLS_PETTYPE_RECORD_SIZE;
         std::uint8_t* countField = record + SKILLS_PETTYPE_SKILL_COUNT_OFFSET;
         // Unsigned, so a corrupt count in a loaded record never indexes past the list.
         const std::uint32_t listed = sGet32(countField);
-        if (listed >= static_cast<std::uint32_t>(SKILLS_PETTYPE_SKILL_MAX)) continue;
+        if (listed >= static_cast<std::uint32_t>(SKILLS_PETTYPE_SKILL_MAX))
+            continue;
         std::uint8_t* slot = record + SKILLS_PETTYPE_SKILL_LIST_OFFSET + 2 * listed;
         slot[0] = static_cast<std::uint8_t>(i);
         slot[1] = static_cast<std::uint8_t>(i >> 8);
@@ -567,20 +570,11 @@ const std::uint8_t* sCalcCode(const DataTblsCode* code, std::int32_t offset, std
 }
 } // namespace
 
-void DataTblsSetSkillsLinks(const SkillsLinks* links)
-{
-    sSkillsState.links = links ? *links : SkillsLinks{};
-}
+void DataTblsSetSkillsLinks(const SkillsLinks* links) { sSkillsState.links = links ? *links : SkillsLinks{}; }
 
-const ColumnDef* DataTblsGetSkillsColumnDefs()
-{
-    return sSkillsColumns;
-}
+const ColumnDef* DataTblsGetSkillsColumnDefs() { return sSkillsColumns; }
 
-const ColumnDef* DataTblsGetSkillDescColumnDefs()
-{
-    return sSkillDescColumns;
-}
+const ColumnDef* DataTblsGetSkillDescColumnDefs() { return sSkillDescColumns; }
 
 int DataTblsLoadSkills(HZARCHIVE archive)
 {
@@ -592,25 +586,30 @@ int DataTblsLoadSkills(HZARCHIVE archive)
         for (const char* code : SKILLS_RANGE_CODES)
             ExcelIndexAdd(s.rangeCodes, ExcelMakeCode(code));
         s.monStatsNames = ExcelCreateIndex(__FILE__, __LINE__);
-        s.monStatsNameRows = DataTblsLoadTable(archive, "monstats", sMonStatsNameColumns, nullptr,
-                                               SKILLS_NAME_PASS_RECORD_SIZE);
-        if (!s.monStatsNameRows) return sRefuseLast("the monstats name pass failed");
+        s.monStatsNameRows =
+            DataTblsLoadTable(archive, "monstats", sMonStatsNameColumns, nullptr, SKILLS_NAME_PASS_RECORD_SIZE);
+        if (!s.monStatsNameRows)
+            return sRefuseLast("the monstats name pass failed");
         s.skillDescNames = ExcelCreateIndex(__FILE__, __LINE__);
-        s.skillDescNameRows = DataTblsLoadTable(archive, "skilldesc", sSkillDescNameColumns, nullptr,
-                                                SKILLS_NAME_PASS_RECORD_SIZE);
-        if (!s.skillDescNameRows) return sRefuseLast("the skilldesc name pass failed");
+        s.skillDescNameRows =
+            DataTblsLoadTable(archive, "skilldesc", sSkillDescNameColumns, nullptr, SKILLS_NAME_PASS_RECORD_SIZE);
+        if (!s.skillDescNameRows)
+            return sRefuseLast("the skilldesc name pass failed");
     }
 
     s.index = ExcelCreateIndex(__FILE__, __LINE__);
     s.rows = static_cast<SkillsRecord*>(
         DataTblsLoadTable(archive, "skills", sSkillsColumns, &s.count, SKILLS_RECORD_SIZE));
-    if (!s.rows) return sRefuseLast("\"skills\" failed to load");
-    if (s.count >= SKILLS_ROW_LIMIT) return sRefuse("\"skills\" has too many rows", ERROR_INVALID_DATA);
+    if (!s.rows)
+        return sRefuseLast("\"skills\" failed to load");
+    if (s.count >= SKILLS_ROW_LIMIT)
+        return sRefuse("\"skills\" has too many rows", ERROR_INVALID_DATA);
 
     s.descIndex = ExcelCreateIndex(__FILE__, __LINE__);
     s.descRows = static_cast<SkillDescRecord*>(
         DataTblsLoadTable(archive, "skilldesc", sSkillDescColumns, &s.descCount, SKILLDESC_RECORD_SIZE));
-    if (!s.descRows) return sRefuseLast("\"skilldesc\" failed to load");
+    if (!s.descRows)
+        return sRefuseLast("\"skilldesc\" failed to load");
     if (s.descCount >= SKILLS_ROW_LIMIT)
         return sRefuse("\"skilldesc\" has too many rows", ERROR_INVALID_DATA);
     sFreeCompileIndexes();
@@ -651,96 +650,69 @@ void DataTblsFreeSkills()
     sFreeCompileIndexes();
 }
 
-ExcelIndex* DataTblsGetSkillsIndex()
-{
-    return sSkillsState.index;
-}
+ExcelIndex* DataTblsGetSkillsIndex() { return sSkillsState.index; }
 
-ExcelIndex* DataTblsGetSkillDescIndex()
-{
-    return sSkillsState.descIndex;
-}
+ExcelIndex* DataTblsGetSkillDescIndex() { return sSkillsState.descIndex; }
 
-const SkillsRecord* DataTblsGetSkillsRows()
-{
-    return sSkillsState.rows;
-}
+const SkillsRecord* DataTblsGetSkillsRows() { return sSkillsState.rows; }
 
-std::int32_t DataTblsGetSkillsCount()
-{
-    return sSkillsState.count;
-}
+std::int32_t DataTblsGetSkillsCount() { return sSkillsState.count; }
 
 const SkillsRecord* DataTblsGetSkillsRecord(std::int32_t skill)
 {
-    if (skill < 0 || skill >= sSkillsState.count) return nullptr;
+    if (skill < 0 || skill >= sSkillsState.count)
+        return nullptr;
     return &sSkillsState.rows[skill];
 }
 
-const SkillDescRecord* DataTblsGetSkillDescRows()
-{
-    return sSkillsState.descRows;
-}
+const SkillDescRecord* DataTblsGetSkillDescRows() { return sSkillsState.descRows; }
 
-std::int32_t DataTblsGetSkillDescCount()
-{
-    return sSkillsState.descCount;
-}
+std::int32_t DataTblsGetSkillDescCount() { return sSkillsState.descCount; }
 
 const SkillDescRecord* DataTblsGetSkillDescRecord(std::int32_t row)
 {
-    if (row < 0 || row >= sSkillsState.descCount) return nullptr;
+    if (row < 0 || row >= sSkillsState.descCount)
+        return nullptr;
     return &sSkillsState.descRows[row];
 }
 
 std::int32_t DataTblsFindSkill(const char* name)
 {
-    if (!name) return -1;
+    if (!name)
+        return -1;
     return ExcelCodeIndexFind(sSkillsState.index, name);
 }
 
 bool DataTblsSkillHasFlag(const SkillsRecord* record, SkillsFlag flag)
 {
-    if (!record || flag < 0 || flag >= SKILLS_FLAG_BYTES * 8) return false;
+    if (!record || flag < 0 || flag >= SKILLS_FLAG_BYTES * 8)
+        return false;
     return (record->flags[flag / 8] >> (flag % 8) & 1) != 0;
 }
 
 std::int32_t DataTblsGetClassSkillCount(int playerClass)
 {
-    if (playerClass < 0 || playerClass >= SKILLS_CLASS_COUNT || !sSkillsState.classCounts) return 0;
+    if (playerClass < 0 || playerClass >= SKILLS_CLASS_COUNT || !sSkillsState.classCounts)
+        return 0;
     return sSkillsState.classCounts[playerClass];
 }
 
 const std::uint16_t* DataTblsGetClassSkillList(int playerClass)
 {
-    if (playerClass < 0 || playerClass >= SKILLS_CLASS_COUNT || !sSkillsState.classLists) return nullptr;
+    if (playerClass < 0 || playerClass >= SKILLS_CLASS_COUNT || !sSkillsState.classLists)
+        return nullptr;
     return sSkillsState.classLists + playerClass * sSkillsState.largestClassCount;
 }
 
-std::int32_t DataTblsGetLargestClassSkillCount()
-{
-    return sSkillsState.largestClassCount;
-}
+std::int32_t DataTblsGetLargestClassSkillCount() { return sSkillsState.largestClassCount; }
 
-std::int32_t DataTblsGetPassiveSkillCount()
-{
-    return sSkillsState.passiveCount;
-}
+std::int32_t DataTblsGetPassiveSkillCount() { return sSkillsState.passiveCount; }
 
-const std::uint16_t* DataTblsGetPassiveSkillList()
-{
-    return sSkillsState.passiveList;
-}
+const std::uint16_t* DataTblsGetPassiveSkillList() { return sSkillsState.passiveList; }
 
-DataTblsCode* DataTblsGetSkillsCode()
-{
-    return sSkillsCode();
-}
+DataTblsCode* DataTblsGetSkillsCode() { return sSkillsCode(); }
 
-DataTblsCode* DataTblsGetSkillDescCode()
-{
-    return sSkillDescCode();
-}
+DataTblsCode* DataTblsGetSkillDescCode() { return sSkillDescCode(); }
 
 const std::uint8_t* DataTblsGetSkillCalcCode(std::int32_t offset, std::int32_t* length)
 {
@@ -758,8 +730,8 @@ void DataTblsSkillCalcCompile(const char* text, void* record, std::uint32_t offs
     sCompileCalc(sSkillsCode(), text, record, offset);
 }
 
-void DataTblsSkillDescCalcCompile(const char* text, void* record, std::uint32_t offset,
-                                  std::uint32_t /*length*/, std::int32_t /*row*/, std::int32_t /*column*/)
+void DataTblsSkillDescCalcCompile(const char* text, void* record, std::uint32_t offset, std::uint32_t /*length*/,
+                                  std::int32_t /*row*/, std::int32_t /*column*/)
 {
     sCompileCalc(sSkillDescCode(), text, record, offset);
 }
@@ -767,16 +739,15 @@ void DataTblsSkillDescCalcCompile(const char* text, void* record, std::uint32_t 
 int DataTblsSkillCalcFunction(const char* name)
 {
     static constexpr const char* kNames[] = {"min", "max", "rand", "skill", "miss", "stat", "sklvl"};
-    if (!name) return -1;
+    if (!name)
+        return -1;
     for (int i = 0; i < static_cast<int>(sizeof(kNames) / sizeof(kNames[0])); ++i)
-        if (_stricmp(name, kNames[i]) == 0) return i;
+        if (_stricmp(name, kNames[i]) == 0)
+            return i;
     return -1;
 }
 
-int DataTblsSkillCalcArgCount(int function)
-{
-    return function == SKILLS_CALC_SKLVL ? 3 : 2;
-}
+int DataTblsSkillCalcArgCount(int function) { return function == SKILLS_CALC_SKLVL ? 3 : 2; }
 
 int DataTblsSkillCalcResolve(const char* name, int* isConstant, int enclosingOpcode, int enclosingOperand)
 {
@@ -786,9 +757,12 @@ int DataTblsSkillCalcResolve(const char* name, int* isConstant, int enclosingOpc
     {
         // Table names win over calc codes of the same letters.
         const ExcelIndex* names = nullptr;
-        if (enclosingOperand == SKILLS_CALC_SKILL || enclosingOperand == SKILLS_CALC_SKLVL) names = s.index;
-        if (enclosingOperand == SKILLS_CALC_MISS) names = s.links.missiles;
-        if (enclosingOperand == SKILLS_CALC_STAT) names = s.links.itemStatCost;
+        if (enclosingOperand == SKILLS_CALC_SKILL || enclosingOperand == SKILLS_CALC_SKLVL)
+            names = s.index;
+        if (enclosingOperand == SKILLS_CALC_MISS)
+            names = s.links.missiles;
+        if (enclosingOperand == SKILLS_CALC_STAT)
+            names = s.links.itemStatCost;
         std::int32_t row = names ? ExcelCodeIndexFind(names, name) : -1;
         if (row >= 0)
         {
@@ -799,8 +773,10 @@ int DataTblsSkillCalcResolve(const char* name, int* isConstant, int enclosingOpc
             return ExcelIndexFind(s.links.missCalc, ExcelMakeCode(name));
         if (enclosingOperand == SKILLS_CALC_STAT)
         {
-            if (_stricmp(name, "base") == 0) return SKILLS_CALC_STAT_BASE;
-            if (_stricmp(name, "mod") == 0) return SKILLS_CALC_STAT_MOD;
+            if (_stricmp(name, "base") == 0)
+                return SKILLS_CALC_STAT_BASE;
+            if (_stricmp(name, "mod") == 0)
+                return SKILLS_CALC_STAT_MOD;
             return 0;
         }
     }

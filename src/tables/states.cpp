@@ -115,49 +115,45 @@ const ColumnDef sStatesColumns[] = {
 constexpr int sListBits[STATES_LIST_ITEMTYPE] = {STATES_FLAG_PGSV, STATES_FLAG_CURSE, STATES_FLAG_DISGUISE,
                                                  STATES_FLAG_ACTIVE};
 
-bool sHasBit(const StatesRecord& record, int bit)
-{
-    return (record.nFlags[bit / 8] & (1u << (bit % 8))) != 0;
-}
+bool sHasBit(const StatesRecord& record, int bit) { return (record.nFlags[bit / 8] & (1u << (bit % 8))) != 0; }
 
 void sFreeDerived()
 {
-    if (sStatesState.flagBlock) MEM_FREE(sStatesState.flagBlock);
+    if (sStatesState.flagBlock)
+        MEM_FREE(sStatesState.flagBlock);
     sStatesState.flagBlock = nullptr;
     for (std::uint32_t*& set : sStatesState.flagSets)
         set = nullptr;
     sStatesState.flagWords = 0;
     for (int i = 0; i < STATES_LIST_COUNT; ++i)
     {
-        if (sStatesState.lists[i]) MEM_FREE(sStatesState.lists[i]);
+        if (sStatesState.lists[i])
+            MEM_FREE(sStatesState.lists[i]);
         sStatesState.lists[i] = nullptr;
         sStatesState.listCounts[i] = 0;
     }
 }
 
 // Every state with the property, in row order, in a list of count entries.
-template <typename Has> void sBuildList(int list, Has has)
+template <typename Has>
+void sBuildList(int list, Has has)
 {
     const std::int32_t count = sStatesState.count;
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     auto* entries = static_cast<std::uint16_t*>(MEM_ALLOC(sizeof(std::uint16_t) * count, ZMEM_ZERO));
     std::uint16_t n = 0;
     for (std::int32_t s = 0; s < count; ++s)
-        if (has(sStatesState.rows[s])) entries[n++] = static_cast<std::uint16_t>(s);
+        if (has(sStatesState.rows[s]))
+            entries[n++] = static_cast<std::uint16_t>(s);
     sStatesState.lists[list] = entries;
     sStatesState.listCounts[list] = n;
 }
 } // namespace
 
-void DataTblsSetStatesLinks(const StatesLinks* links)
-{
-    sStatesState.links = links ? *links : StatesLinks{};
-}
+void DataTblsSetStatesLinks(const StatesLinks* links) { sStatesState.links = links ? *links : StatesLinks{}; }
 
-const ColumnDef* DataTblsGetStatesColumnDefs()
-{
-    return sStatesColumns;
-}
+const ColumnDef* DataTblsGetStatesColumnDefs() { return sStatesColumns; }
 
 int DataTblsLoadStates(HZARCHIVE archive)
 {
@@ -192,7 +188,8 @@ void DataTblsBuildStatesDerived()
 {
     sFreeDerived();
     const std::int32_t count = sStatesState.count;
-    if (!sStatesState.rows || count <= 0) return;
+    if (!sStatesState.rows || count <= 0)
+        return;
     const std::int32_t words = (count + 31) / 32;
     sStatesState.flagWords = words;
     sStatesState.flagBlock =
@@ -202,7 +199,8 @@ void DataTblsBuildStatesDerived()
         std::uint32_t* set = sStatesState.flagBlock + static_cast<std::size_t>(bit) * words;
         sStatesState.flagSets[bit] = set;
         for (std::int32_t s = 0; s < count; ++s)
-            if (sHasBit(sStatesState.rows[s], bit)) set[s / 32] |= 1u << (s % 32);
+            if (sHasBit(sStatesState.rows[s], bit))
+                set[s / 32] |= 1u << (s % 32);
     }
     for (int list = 0; list < STATES_LIST_ITEMTYPE; ++list)
         sBuildList(list, [bit = sListBits[list]](const StatesRecord& r) { return sHasBit(r, bit); });
@@ -216,53 +214,46 @@ void DataTblsFreeStates()
     DataTblsFreeTable(sStatesState.rows);
     sStatesState.rows = nullptr;
     sStatesState.count = 0;
-    if (sStatesState.index) ExcelFreeIndex(sStatesState.index);
+    if (sStatesState.index)
+        ExcelFreeIndex(sStatesState.index);
     sStatesState.index = nullptr;
     sStatesState.overlays = nullptr;
 }
 
-const StatesRecord* DataTblsGetStatesRows()
-{
-    return sStatesState.rows;
-}
+const StatesRecord* DataTblsGetStatesRows() { return sStatesState.rows; }
 
-std::int32_t DataTblsGetStatesCount()
-{
-    return sStatesState.count;
-}
+std::int32_t DataTblsGetStatesCount() { return sStatesState.count; }
 
 const StatesRecord* DataTblsGetStatesRecord(std::int32_t state)
 {
-    if (state < 0 || state >= sStatesState.count) return nullptr;
+    if (state < 0 || state >= sStatesState.count)
+        return nullptr;
     return &sStatesState.rows[state];
 }
 
-ExcelIndex* DataTblsGetStatesIndex()
-{
-    return sStatesState.index;
-}
+ExcelIndex* DataTblsGetStatesIndex() { return sStatesState.index; }
 
 std::int32_t DataTblsFindState(const char* name)
 {
-    if (!name || !sStatesState.index) return -1;
+    if (!name || !sStatesState.index)
+        return -1;
     return ExcelCodeIndexFind(sStatesState.index, name);
 }
 
 const std::uint32_t* DataTblsGetStatesFlagSet(int bit)
 {
-    if (bit < 0 || bit >= STATES_FLAG_BITS) return nullptr;
+    if (bit < 0 || bit >= STATES_FLAG_BITS)
+        return nullptr;
     return sStatesState.flagSets[bit];
 }
 
-std::int32_t DataTblsGetStatesFlagSetWords()
-{
-    return sStatesState.flagWords;
-}
+std::int32_t DataTblsGetStatesFlagSetWords() { return sStatesState.flagWords; }
 
 int DataTblsStateHasFlag(std::int32_t state, int bit)
 {
     const std::uint32_t* set = DataTblsGetStatesFlagSet(bit);
-    if (!set || state < 0 || state >= sStatesState.count) return 0;
+    if (!set || state < 0 || state >= sStatesState.count)
+        return 0;
     return (set[state / 32] >> (state % 32)) & 1u;
 }
 
@@ -270,9 +261,11 @@ const std::uint16_t* DataTblsGetStatesList(int list, std::uint16_t* count)
 {
     if (list < 0 || list >= STATES_LIST_COUNT)
     {
-        if (count) *count = 0;
+        if (count)
+            *count = 0;
         return nullptr;
     }
-    if (count) *count = sStatesState.listCounts[list];
+    if (count)
+        *count = sStatesState.listCounts[list];
     return sStatesState.lists[list];
 }

@@ -89,8 +89,14 @@ std::uint32_t TextListCountKind2(const TextList* list)
     return n;
 }
 
-std::uint16_t TextListGetNthKind0(const TextList* list, std::uint32_t n) { return sGetNthOfKind(list, 0, n, TEXT_NONE); }
-std::uint16_t TextListGetNthKind1(const TextList* list, std::uint32_t n) { return sGetNthOfKind(list, 1, n, TEXT_NONE); }
+std::uint16_t TextListGetNthKind0(const TextList* list, std::uint32_t n)
+{
+    return sGetNthOfKind(list, 0, n, TEXT_NONE);
+}
+std::uint16_t TextListGetNthKind1(const TextList* list, std::uint32_t n)
+{
+    return sGetNthOfKind(list, 1, n, TEXT_NONE);
+}
 std::uint16_t TextListGetNthKind2(const TextList* list, std::uint32_t n)
 {
     return sGetNthOfKind(list, 2, n, TEXT_NONE_KIND2);

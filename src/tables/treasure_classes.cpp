@@ -37,7 +37,8 @@ TreasureClassState sTcState;
 
 const ColumnDef* sTreasureClassExColumns()
 {
-    static ColumnList list = [] {
+    static ColumnList list = []
+    {
         ColumnList l;
         // Names run one byte into picks, which is written after them: names keep 31 characters.
         l.add("treasure class", FIELD_ASCII, FIELD_AT(TreasureClassExRecord, szTreasureClass), nullptr, 32);
@@ -50,8 +51,8 @@ const ColumnDef* sTreasureClassExColumns()
         l.add("unique", FIELD_WORD, FIELD_AT(TreasureClassExRecord, wUnique));
         l.add("nodrop", FIELD_DWORD, FIELD_AT(TreasureClassExRecord, dwNoDrop));
         for (int i = 0; i < TREASURE_CLASS_EX_ITEMS; ++i)
-            l.add(ColumnName("item%d", i + 1), FIELD_ASCII, FIELD_AT(TreasureClassExRecord, szItem) + 64 * static_cast<std::uint32_t>(i),
-                  nullptr, 64);
+            l.add(ColumnName("item%d", i + 1), FIELD_ASCII,
+                  FIELD_AT(TreasureClassExRecord, szItem) + 64 * static_cast<std::uint32_t>(i), nullptr, 64);
         l.addSeries("prob%d", 1, TREASURE_CLASS_EX_ITEMS, FIELD_DWORD, FIELD_AT(TreasureClassExRecord, dwProb), 4);
         l.finish();
         return l;
@@ -60,18 +61,13 @@ const ColumnDef* sTreasureClassExColumns()
 }
 
 const ColumnDef sMonItemPercentColumns[] = {
-    {"HeartPercent", FIELD_BYTE, 0, 0, nullptr},
-    {"BodyPartPercent", FIELD_BYTE, 0, 1, nullptr},
-    {"TreasureClassPercent", FIELD_BYTE, 0, 2, nullptr},
-    {"ComponentPercent", FIELD_BYTE, 0, 3, nullptr},
+    {"HeartPercent", FIELD_BYTE, 0, 0, nullptr},         {"BodyPartPercent", FIELD_BYTE, 0, 1, nullptr},
+    {"TreasureClassPercent", FIELD_BYTE, 0, 2, nullptr}, {"ComponentPercent", FIELD_BYTE, 0, 3, nullptr},
     {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
 };
 
 // A text field read within its bytes: the next field may begin in its last byte.
-std::string sField(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
+std::string sField(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 void sAddEntry(TreasureClass* tc, std::uint16_t item, std::uint8_t flags, std::int32_t chance)
 {
@@ -204,7 +200,8 @@ void sReadModifiers(const std::string& list, TreasureClassItem* entry)
             return;
         const std::string key = list.substr(at, equals - at);
         const std::size_t comma = list.find(',', equals + 1);
-        const std::string text = list.substr(equals + 1, comma == std::string::npos ? std::string::npos : comma - equals - 1);
+        const std::string text =
+            list.substr(equals + 1, comma == std::string::npos ? std::string::npos : comma - equals - 1);
         const auto value = static_cast<std::uint16_t>(std::strtol(text.c_str(), nullptr, 10));
         if (key == "mul" || key == "ma" || key == "mg")
             entry->wExtra = value;
@@ -292,8 +289,8 @@ void DataTblsSetTreasureClassEntryCount(TreasureClass* tc, std::uint32_t count)
 {
     if (count <= tc->dwEntryCount)
         return;
-    tc->entries = static_cast<TreasureClassItem*>(
-        MemRealloc(0, tc->entries, static_cast<std::uint32_t>(count * sizeof(TreasureClassItem)), __FILE__, __LINE__, 0));
+    tc->entries = static_cast<TreasureClassItem*>(MemRealloc(
+        0, tc->entries, static_cast<std::uint32_t>(count * sizeof(TreasureClassItem)), __FILE__, __LINE__, 0));
     MX_CHECK(tc->entries != nullptr);
     for (std::uint32_t i = tc->dwEntryCount; i < count; ++i)
     {
@@ -309,7 +306,8 @@ void DataTblsSetTreasureClassEntryChance(TreasureClass* tc, std::uint32_t entry,
 {
     if (entry >= tc->dwEntryCount)
         return;
-    auto adjust = [tc, entry, chance](std::uint32_t TreasureClassItem::*start, std::uint32_t TreasureClass::*total) {
+    auto adjust = [tc, entry, chance](std::uint32_t TreasureClassItem::*start, std::uint32_t TreasureClass::*total)
+    {
         const std::uint32_t end = entry + 1 < tc->dwEntryCount ? tc->entries[entry + 1].*start : tc->*total;
         const std::uint32_t width = end - tc->entries[entry].*start;
         if (chance == width)
@@ -361,7 +359,8 @@ int DataTblsLoadTreasureClasses(HZARCHIVE archive)
                 char name[64];
                 std::snprintf(name, sizeof name, "Act %d%s Chest %s", a + 1, kSuffix[d], kKind[k]);
                 const std::int32_t number = ExcelCodeIndexFind(sTcState.index, name);
-                sTcState.chests[d][a][k] = number >= 0 && number < sTcState.count ? &sTcState.classes[number] : nullptr;
+                sTcState.chests[d][a][k] =
+                    number >= 0 && number < sTcState.count ? &sTcState.classes[number] : nullptr;
             }
     return 1;
 }
@@ -381,20 +380,11 @@ void DataTblsFreeTreasureClasses()
     std::memset(sTcState.chests, 0, sizeof sTcState.chests);
 }
 
-std::int32_t DataTblsGetTreasureClassCount()
-{
-    return sTcState.count;
-}
+std::int32_t DataTblsGetTreasureClassCount() { return sTcState.count; }
 
-std::int32_t DataTblsGetItemTypeTreasureClassGroups()
-{
-    return sTcState.itemTypeGroups;
-}
+std::int32_t DataTblsGetItemTypeTreasureClassGroups() { return sTcState.itemTypeGroups; }
 
-ExcelIndex* DataTblsGetTreasureClassIndex()
-{
-    return sTcState.index;
-}
+ExcelIndex* DataTblsGetTreasureClassIndex() { return sTcState.index; }
 
 const TreasureClass* DataTblsGetTreasureClass(std::int32_t number)
 {
@@ -418,14 +408,16 @@ const TreasureClass* DataTblsGetTreasureClassForLevel(std::uint16_t number, std:
 const TreasureClass* DataTblsGetActChestTreasureClass(std::int32_t difficulty, std::int32_t act, std::int32_t kind)
 {
     auto clamp = [](std::int32_t v, std::int32_t high) { return v < 0 ? 0 : v > high ? high : v; };
-    return sTcState.chests[clamp(difficulty, kDifficulties - 1)][clamp(act, kActs - 1)][clamp(kind, kChestKinds - 1)];
+    return sTcState
+        .chests[clamp(difficulty, kDifficulties - 1)][clamp(act, kActs - 1)][clamp(kind, kChestKinds - 1)];
 }
 
 int DataTblsLoadMonItemPercent(HZARCHIVE archive)
 {
     DataTblsFreeMonItemPercent();
-    sTcState.monItemPercent = static_cast<MonItemPercentRecord*>(DataTblsLoadTable(
-        archive, "monitempercent", sMonItemPercentColumns, &sTcState.monItemPercentCount, MON_ITEM_PERCENT_RECORD_SIZE));
+    sTcState.monItemPercent = static_cast<MonItemPercentRecord*>(
+        DataTblsLoadTable(archive, "monitempercent", sMonItemPercentColumns, &sTcState.monItemPercentCount,
+                          MON_ITEM_PERCENT_RECORD_SIZE));
     return sTcState.monItemPercent != nullptr;
 }
 
@@ -441,7 +433,4 @@ const MonItemPercentRecord* DataTblsGetMonItemPercentRecord(std::int32_t row)
     return row >= 0 && row < sTcState.monItemPercentCount ? &sTcState.monItemPercent[row] : nullptr;
 }
 
-std::int32_t DataTblsGetMonItemPercentCount()
-{
-    return sTcState.monItemPercentCount;
-}
+std::int32_t DataTblsGetMonItemPercentCount() { return sTcState.monItemPercentCount; }

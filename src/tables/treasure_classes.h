@@ -121,7 +121,8 @@ ExcelIndex* DataTblsGetTreasureClassIndex();
 const TreasureClass* DataTblsGetTreasureClass(std::int32_t number);
 // The class to use at a level: within its group, the last one whose level is not above it.
 const TreasureClass* DataTblsGetTreasureClassForLevel(std::uint16_t number, std::int32_t level);
-const TreasureClass* DataTblsGetActChestTreasureClass(std::int32_t difficulty, std::int32_t act, std::int32_t kind);
+const TreasureClass* DataTblsGetActChestTreasureClass(std::int32_t difficulty, std::int32_t act,
+                                                      std::int32_t kind);
 
 int DataTblsLoadMonItemPercent(HZARCHIVE archive);
 void DataTblsFreeMonItemPercent();

@@ -93,7 +93,10 @@ namespace
 WaypointLevelSource sLevelSource{};
 }
 
-void WaypointSetLevelSource(const WaypointLevelSource* source) { sLevelSource = source ? *source : WaypointLevelSource{}; }
+void WaypointSetLevelSource(const WaypointLevelSource* source)
+{
+    sLevelSource = source ? *source : WaypointLevelSource{};
+}
 
 bool WaypointGetIndexOfLevel(std::uint32_t levelId, std::uint16_t* waypoint)
 {

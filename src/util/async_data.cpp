@@ -139,7 +139,8 @@ void AsyncDataShutdown()
 DWORD AsyncDataSlotCount() { return sAsyncState.count; }
 
 AsyncRequest* AsyncDataOpen(std::uint32_t pool, const char* name, std::uint32_t background, std::uint32_t offset,
-                            std::int32_t size, void* buffer, const AsyncCompletion* completion, std::int32_t priority)
+                            std::int32_t size, void* buffer, const AsyncCompletion* completion,
+                            std::int32_t priority)
 {
     auto* r = static_cast<AsyncRequest*>(POOL_ALLOC(pool, sizeof(AsyncRequest), ZMEM_ZERO));
     if (!r)

@@ -48,7 +48,8 @@ struct AsyncRequest
 void AsyncDataInit(std::uint32_t useSlots);
 void AsyncDataShutdown();
 AsyncRequest* AsyncDataOpen(std::uint32_t pool, const char* name, std::uint32_t background, std::uint32_t offset,
-                            std::int32_t size, void* buffer, const AsyncCompletion* completion, std::int32_t priority);
+                            std::int32_t size, void* buffer, const AsyncCompletion* completion,
+                            std::int32_t priority);
 int AsyncDataPoll(AsyncRequest* request);
 void* AsyncDataWait(AsyncRequest* request);
 DWORD AsyncDataGetData(AsyncRequest* request);

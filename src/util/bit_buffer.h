@@ -13,7 +13,7 @@ int BitGetLowestSet(std::uint32_t word);
 // past the capacity sets `overflow`; callers test it after a sequence of operations.
 struct BitBuffer
 {
-    std::uint8_t* current;   // the byte being filled or read
+    std::uint8_t* current; // the byte being filled or read
     std::int32_t capacityBits;
     std::uint32_t bytePosition;
     std::uint32_t bitPosition; // 0 to 7

@@ -10,7 +10,10 @@ namespace
 {
 constexpr const char* kSource = "Torvo/Src/DataArrays";
 
-std::uint8_t* sRecord(DataArray* a, std::int32_t slot) { return a->records + std::size_t(slot) * std::size_t(a->recordSize); }
+std::uint8_t* sRecord(DataArray* a, std::int32_t slot)
+{
+    return a->records + std::size_t(slot) * std::size_t(a->recordSize);
+}
 
 std::uint16_t sSerial(DataArray* a, std::int32_t slot)
 {

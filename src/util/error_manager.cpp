@@ -43,12 +43,23 @@ const std::uint32_t InvBitMaskTable[32] = {
 
 namespace
 {
-constexpr const char* kKindNames[11] = {"No Error",      "Unknown Error", "Out of Memory Error", "File Read Error",
-                                        "File Write Error", "Assertion Failure", "Halt", "Warning",
-                                        "Missing Dll",   "Registry Error", "Deadlock"};
-constexpr const char* kLanguageNames[14] = {
-    "English", "Spanish", "German",  "French",           "Portuguese",          "Italian", "Japanese",
-    "Korean",  "Simplified Chinese", "Traditional Chinese", "Polish", "Russian", "English with Korean Chat", "Unknown"};
+constexpr const char* kKindNames[11] = {
+    "No Error", "Unknown Error", "Out of Memory Error", "File Read Error", "File Write Error", "Assertion Failure",
+    "Halt",     "Warning",       "Missing Dll",         "Registry Error",  "Deadlock"};
+constexpr const char* kLanguageNames[14] = {"English",
+                                            "Spanish",
+                                            "German",
+                                            "French",
+                                            "Portuguese",
+                                            "Italian",
+                                            "Japanese",
+                                            "Korean",
+                                            "Simplified Chinese",
+                                            "Traditional Chinese",
+                                            "Polish",
+                                            "Russian",
+                                            "English with Korean Chat",
+                                            "Unknown"};
 // This file's own path as its project names it, to find where the source tree starts.
 constexpr const char* kOwnRelativePath = "src/util/error_manager.cpp";
 // A fixed build identifier of 40 hexadecimal digits.
@@ -196,7 +207,8 @@ void sSystemInfoBanner()
         computer[0] = '\0';
     std::string rule(54, '-');
     LogMessage("%s", rule.c_str());
-    LogMessage("%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+    LogMessage("%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+               now.wSecond);
     // The block keeps the design's platform id and 32-bit sizes; the banner tells a reader the truth.
     struct utsname u;
     const char* system = uname(&u) == 0 ? u.sysname : "unknown";
@@ -237,9 +249,9 @@ void ErrorManagerInit(const char*, const char*, int logSystemInfo)
     if (logSystemInfo)
         sSystemInfoBanner();
     std::atexit(ErrorManagerShutdown);
-    ZErrSetErrorCallback([](const char* title, const char* message, DWORD, DWORD, std::int32_t line, DWORD) {
-        ErrorManagerWriteReport(title, message, nullptr, 0, static_cast<std::uint32_t>(line), 0);
-    });
+    ZErrSetErrorCallback(
+        [](const char* title, const char* message, DWORD, DWORD, std::int32_t line, DWORD)
+        { ErrorManagerWriteReport(title, message, nullptr, 0, static_cast<std::uint32_t>(line), 0); });
 }
 
 void ErrorManagerShutdown()
@@ -365,7 +377,8 @@ int ErrorManagerCrashCallback(const wobbet::CrashInfo* info, void*)
     if (info->detail && *info->detail)
         report.Printf(" (%s)", info->detail);
     report.Printf("\n<:Inspector.Summary>\n");
-    auto backtrace = [&] {
+    auto backtrace = [&]
+    {
         if (info->frames && info->frameCount > 0)
         {
             int skip = info->framesToSkip < info->frameCount ? info->framesToSkip : 0;

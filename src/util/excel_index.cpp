@@ -20,12 +20,16 @@ std::uint32_t sHashSlot(const ExcelIndex* index, std::uint32_t code)
 // The row of `code`, or -1.
 std::int32_t sHashFind(const ExcelIndex* index, std::uint32_t code)
 {
-    if (index->hashCapacity == 0) return -1;
-    for (std::uint32_t at = sHashSlot(index, code);; at = (at + 1) & static_cast<std::uint32_t>(index->hashCapacity - 1))
+    if (index->hashCapacity == 0)
+        return -1;
+    for (std::uint32_t at = sHashSlot(index, code);;
+         at = (at + 1) & static_cast<std::uint32_t>(index->hashCapacity - 1))
     {
         const ExcelIndexEntry& e = index->hash[at];
-        if (e.row < 0) return -1;
-        if (e.code == code) return e.row;
+        if (e.row < 0)
+            return -1;
+        if (e.code == code)
+            return e.row;
     }
 }
 
@@ -41,13 +45,16 @@ void sHashInsert(ExcelIndex* index, ExcelIndexEntry entry)
 void sHashReserve(ExcelIndex* index)
 {
     const std::int64_t needed = (static_cast<std::int64_t>(index->count) + 1) * 2;
-    if (needed <= index->hashCapacity) return;
+    if (needed <= index->hashCapacity)
+        return;
     std::int64_t capacity = index->hashCapacity ? index->hashCapacity : 64;
     while (capacity < needed)
         capacity *= 2;
     MX_CHECK(capacity <= (1 << 28));
-    if (index->hash) MEM_FREE(index->hash);
-    index->hash = static_cast<ExcelIndexEntry*>(MEM_ALLOC(static_cast<std::uint32_t>(capacity * sizeof(ExcelIndexEntry)), 0));
+    if (index->hash)
+        MEM_FREE(index->hash);
+    index->hash = static_cast<ExcelIndexEntry*>(
+        MEM_ALLOC(static_cast<std::uint32_t>(capacity * sizeof(ExcelIndexEntry)), 0));
     MX_CHECK(index->hash != nullptr);
     index->hashCapacity = static_cast<std::int32_t>(capacity);
     for (std::int32_t i = 0; i < index->hashCapacity; ++i)
@@ -73,7 +80,8 @@ const ExcelNameNode* sFindKey(const ExcelNameNode* node, const char* key)
     while (node)
     {
         int order = std::memcmp(key, node->key, EXCEL_NAME_KEY_SIZE);
-        if (order == 0) return node;
+        if (order == 0)
+            return node;
         node = order < 0 ? node->left : node->right;
     }
     return nullptr;
@@ -103,10 +111,13 @@ ExcelIndex* ExcelCreateIndex(const char* file, int line)
 
 void ExcelFreeIndex(ExcelIndex* index)
 {
-    if (!index) return;
+    if (!index)
+        return;
     ExcelFreeNameTree(index->root);
-    if (index->entries) MEM_FREE(index->entries);
-    if (index->hash) MEM_FREE(index->hash);
+    if (index->entries)
+        MEM_FREE(index->entries);
+    if (index->hash)
+        MEM_FREE(index->hash);
     MEM_FREE(index);
 }
 
@@ -116,14 +127,15 @@ std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code)
     MX_CHECK(index->root == nullptr);
     if (index->count >= index->capacity)
     {
-        const std::uint64_t step = std::max<std::uint64_t>(
-            EXCEL_INDEX_GROWTH, static_cast<std::uint64_t>(index->capacity) / 2 / EXCEL_INDEX_GROWTH * EXCEL_INDEX_GROWTH);
+        const std::uint64_t step =
+            std::max<std::uint64_t>(EXCEL_INDEX_GROWTH, static_cast<std::uint64_t>(index->capacity) / 2 /
+                                                            EXCEL_INDEX_GROWTH * EXCEL_INDEX_GROWTH);
         std::uint64_t capacity = static_cast<std::uint64_t>(index->capacity) + step;
         std::uint64_t bytes = capacity * sizeof(ExcelIndexEntry);
         MX_CHECK(capacity <= INT32_MAX && bytes <= UINT32_MAX);
-        void* grown = index->entries ? MemRealloc(0, index->entries, static_cast<std::uint32_t>(bytes),
-                                                  __FILE__, __LINE__, 0)
-                                     : MEM_ALLOC(bytes, 0);
+        void* grown = index->entries
+                          ? MemRealloc(0, index->entries, static_cast<std::uint32_t>(bytes), __FILE__, __LINE__, 0)
+                          : MEM_ALLOC(bytes, 0);
         MX_CHECK(grown != nullptr);
         index->entries = static_cast<ExcelIndexEntry*>(grown);
         std::memset(index->entries + index->capacity, 0, step * sizeof(ExcelIndexEntry));
@@ -137,13 +149,15 @@ std::int32_t ExcelIndexAdd(ExcelIndex* index, std::uint32_t code)
     index->entries[row] = {code, row};
     sHashInsert(index, index->entries[row]);
     ++index->count;
-    if (index->count - index->sorted > std::max(index->sorted, EXCEL_INDEX_GROWTH)) ExcelIndexCompact(index);
+    if (index->count - index->sorted > std::max(index->sorted, EXCEL_INDEX_GROWTH))
+        ExcelIndexCompact(index);
     return row;
 }
 
 void ExcelIndexCompact(ExcelIndex* index)
 {
-    if (!index || !index->entries || index->sorted == index->count) return;
+    if (!index || !index->entries || index->sorted == index->count)
+        return;
     const auto byCode = [](const ExcelIndexEntry& a, const ExcelIndexEntry& b) { return a.code < b.code; };
     std::sort(index->entries + index->sorted, index->entries + index->count, byCode);
     std::inplace_merge(index->entries, index->entries + index->sorted, index->entries + index->count, byCode);
@@ -152,16 +166,19 @@ void ExcelIndexCompact(ExcelIndex* index)
 
 std::int32_t ExcelIndexFind(const ExcelIndex* index, std::uint32_t code)
 {
-    if (!index || !index->entries) return -1;
+    if (!index || !index->entries)
+        return -1;
     return sFindRow(index, code);
 }
 
 bool ExcelGetCodeText(const ExcelIndex* index, std::int32_t row, char output[EXCEL_CODE_LENGTH + 1])
 {
-    if (!index || row < 0 || row >= index->count || !index->entries) return false;
+    if (!index || row < 0 || row >= index->count || !index->entries)
+        return false;
     for (std::int32_t i = 0; i < index->count; ++i)
     {
-        if (index->entries[i].row != row) continue;
+        if (index->entries[i].row != row)
+            continue;
         std::uint32_t code = index->entries[i].code;
         for (int b = 0; b < EXCEL_CODE_LENGTH; ++b)
         {
@@ -227,13 +244,15 @@ std::int32_t ExcelCodeIndexGetOrAdd(ExcelIndex* index, const char* text)
     MX_CHECK(text != nullptr);
     char key[EXCEL_NAME_KEY_SIZE];
     sMakeKey(key, text);
-    if (const ExcelNameNode* found = sFindKey(index->root, key)) return found->number;
+    if (const ExcelNameNode* found = sFindKey(index->root, key))
+        return found->number;
     return ExcelCodeIndexAdd(index, text);
 }
 
 std::int32_t ExcelCodeIndexFind(const ExcelIndex* index, const char* text)
 {
-    if (!index || !text) return -1;
+    if (!index || !text)
+        return -1;
     // A count without a tree is a code index asked for a name.
     MX_CHECK(index->count == 0 || index->root != nullptr);
     char key[EXCEL_NAME_KEY_SIZE];
@@ -245,7 +264,8 @@ std::int32_t ExcelCodeIndexFind(const ExcelIndex* index, const char* text)
 const ExcelLinkEntry* ExcelGetLinkEnd(const ExcelLinkEntry* entries)
 {
     MX_CHECK(entries != nullptr);
-    if (entries[0].word == 0) return entries;
+    if (entries[0].word == 0)
+        return entries;
     const ExcelLinkEntry* p = entries + 1;
     while (p->word != 0)
         ++p;
@@ -258,7 +278,8 @@ std::uint32_t ExcelMakeCode(const char* text)
     bool ended = text == nullptr;
     for (int i = 0; i < EXCEL_CODE_LENGTH; ++i)
     {
-        if (!ended && text[i] == '\0') ended = true;
+        if (!ended && text[i] == '\0')
+            ended = true;
         auto c = static_cast<unsigned char>(ended ? EXCEL_CODE_PAD : text[i]);
         code |= std::uint32_t{c} << (8 * i);
     }

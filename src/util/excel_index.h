@@ -41,8 +41,8 @@ struct ExcelIndex
     // they came; they are sorted in when they outgrow the sorted part (or on
     // ExcelIndexCompact), so a fill of n codes is O(n log n).
     std::int32_t sorted;
-    std::int32_t hashCapacity;  // a power of two, or 0
-    ExcelIndexEntry* hash;      // every entry; row -1 marks a free slot
+    std::int32_t hashCapacity; // a power of two, or 0
+    ExcelIndexEntry* hash;     // every entry; row -1 marks a free slot
 };
 
 // Entries of the arrays that ExcelGetLinkEnd walks: a list ended by a zero first word.

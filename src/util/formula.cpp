@@ -54,10 +54,7 @@ struct Compiler
     int top = 0;
     FormulaArity arity;
 
-    bool room(int bytes, bool wide)
-    {
-        return pos + bytes + (wide ? 1 : 0) <= size;
-    }
+    bool room(int bytes, bool wide) { return pos + bytes + (wide ? 1 : 0) <= size; }
 
     void emitValue(std::int32_t v, std::uint8_t op8, std::uint8_t op16, std::uint8_t op32)
     {
@@ -168,14 +165,16 @@ std::int32_t FormulaEvaluate(const std::uint8_t* code, std::int32_t length, Form
         return 0;
     std::int32_t stack[FORMULA_STACK_SIZE];
     int sp = 0;
-    auto push = [&](std::int32_t v) {
+    auto push = [&](std::int32_t v)
+    {
         if (sp < FORMULA_STACK_SIZE)
             stack[sp++] = v;
     };
     auto pop = [&]() -> std::int32_t { return sp > 0 ? stack[--sp] : 0; };
     // A multi-byte operand must lie wholly inside the code, not only its first byte.
     auto fits = [&](std::int32_t at, int bytes) { return at + bytes <= length; };
-    auto readSigned = [&](std::int32_t at, int bytes) -> std::int32_t {
+    auto readSigned = [&](std::int32_t at, int bytes) -> std::int32_t
+    {
         std::uint32_t v = 0;
         for (int i = 0; i < bytes; ++i)
             v |= std::uint32_t(code[at + i]) << (8 * i);
@@ -192,7 +191,8 @@ std::int32_t FormulaEvaluate(const std::uint8_t* code, std::int32_t length, Form
         std::uint8_t op = code[pos++];
         switch (op)
         {
-        case FORMULA_CALL: {
+        case FORMULA_CALL:
+        {
             if (!fits(pos, 1))
                 return 0;
             std::uint8_t index = code[pos++];
@@ -212,7 +212,8 @@ std::int32_t FormulaEvaluate(const std::uint8_t* code, std::int32_t length, Form
         }
         case FORMULA_NAME8:
         case FORMULA_NAME16:
-        case FORMULA_NAME32: {
+        case FORMULA_NAME32:
+        {
             int bytes = op == FORMULA_NAME8 ? 1 : op == FORMULA_NAME16 ? 2 : 4;
             if (!names || !fits(pos, bytes))
                 return 0;
@@ -223,7 +224,8 @@ std::int32_t FormulaEvaluate(const std::uint8_t* code, std::int32_t length, Form
         }
         case FORMULA_CONST8:
         case FORMULA_CONST16:
-        case FORMULA_CONST32: {
+        case FORMULA_CONST32:
+        {
             int bytes = op == FORMULA_CONST8 ? 1 : op == FORMULA_CONST16 ? 2 : 4;
             if (!fits(pos, bytes))
                 return 0;
@@ -231,22 +233,54 @@ std::int32_t FormulaEvaluate(const std::uint8_t* code, std::int32_t length, Form
             pos += bytes;
             break;
         }
-        case FORMULA_LT: case FORMULA_GT: case FORMULA_LE: case FORMULA_GE: case FORMULA_EQ: case FORMULA_NE:
-        case FORMULA_ADD: case FORMULA_SUB: case FORMULA_MUL: case FORMULA_DIV: case FORMULA_POW: {
+        case FORMULA_LT:
+        case FORMULA_GT:
+        case FORMULA_LE:
+        case FORMULA_GE:
+        case FORMULA_EQ:
+        case FORMULA_NE:
+        case FORMULA_ADD:
+        case FORMULA_SUB:
+        case FORMULA_MUL:
+        case FORMULA_DIV:
+        case FORMULA_POW:
+        {
             std::int32_t b = pop(), a = pop(), r = 0;
             switch (op)
             {
-            case FORMULA_LT: r = a < b; break;
-            case FORMULA_GT: r = a > b; break;
-            case FORMULA_LE: r = a <= b; break;
-            case FORMULA_GE: r = a >= b; break;
-            case FORMULA_EQ: r = a == b; break;
-            case FORMULA_NE: r = a != b; break;
-            case FORMULA_ADD: r = sWrap(std::int64_t(a) + b); break;
-            case FORMULA_SUB: r = sWrap(std::int64_t(a) - b); break;
-            case FORMULA_MUL: r = sWrap(std::int64_t(a) * b); break;
-            case FORMULA_DIV: r = sDivide(a, b); break;
-            default: r = sPower(a, b); break;
+            case FORMULA_LT:
+                r = a < b;
+                break;
+            case FORMULA_GT:
+                r = a > b;
+                break;
+            case FORMULA_LE:
+                r = a <= b;
+                break;
+            case FORMULA_GE:
+                r = a >= b;
+                break;
+            case FORMULA_EQ:
+                r = a == b;
+                break;
+            case FORMULA_NE:
+                r = a != b;
+                break;
+            case FORMULA_ADD:
+                r = sWrap(std::int64_t(a) + b);
+                break;
+            case FORMULA_SUB:
+                r = sWrap(std::int64_t(a) - b);
+                break;
+            case FORMULA_MUL:
+                r = sWrap(std::int64_t(a) * b);
+                break;
+            case FORMULA_DIV:
+                r = sDivide(a, b);
+                break;
+            default:
+                r = sPower(a, b);
+                break;
             }
             push(r);
             break;
@@ -254,7 +288,8 @@ std::int32_t FormulaEvaluate(const std::uint8_t* code, std::int32_t length, Form
         case FORMULA_NEG:
             push(sWrap(-std::int64_t(pop())));
             break;
-        case FORMULA_SELECT: {
+        case FORMULA_SELECT:
+        {
             std::int32_t c = pop(), b = pop(), a = pop();
             push(a ? b : c);
             break;
@@ -266,8 +301,8 @@ std::int32_t FormulaEvaluate(const std::uint8_t* code, std::int32_t length, Form
     return 0;
 }
 
-int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSize, FormulaFunctionLookup functions,
-                   FormulaArity arity, FormulaNameLookup names)
+int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSize,
+                   FormulaFunctionLookup functions, FormulaArity arity, FormulaNameLookup names)
 {
     if (!output || outputSize < 1)
         return 0;
@@ -282,7 +317,8 @@ int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSi
     char name[FORMULA_NAME_MAX + 1];
     const char* p = text;
 
-    auto emitName = [&](const char* n, bool forceConstant, bool* stop) {
+    auto emitName = [&](const char* n, bool forceConstant, bool* stop)
+    {
         int isConstant = 0, opcode = 0, operand = 0;
         c.enclosing(&opcode, &operand);
         int value = names(n, &isConstant, opcode, operand);
@@ -306,7 +342,8 @@ int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSi
         }
         operandSeen = true;
     };
-    auto pushOperator = [&](std::uint8_t opcode, std::uint8_t popLo, std::uint8_t popHi) {
+    auto pushOperator = [&](std::uint8_t opcode, std::uint8_t popLo, std::uint8_t popHi)
+    {
         c.popRange(popLo, popHi);
         c.push(opcode, 0);
         if (opcode != FORMULA_SELECT)
@@ -390,8 +427,10 @@ int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSi
         case '(':
             c.push(FORMULA_STOP, 0);
             break;
-        case ')': {
-            while (c.top > 0 && c.stack[c.top - 1].opcode != FORMULA_STOP && c.stack[c.top - 1].opcode != FORMULA_CALL)
+        case ')':
+        {
+            while (c.top > 0 && c.stack[c.top - 1].opcode != FORMULA_STOP &&
+                   c.stack[c.top - 1].opcode != FORMULA_CALL)
                 c.emitOperator(c.stack[--c.top]);
             if (c.top == 0)
             {
@@ -404,7 +443,8 @@ int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSi
             break;
         }
         case ',':
-            while (c.top > 0 && c.stack[c.top - 1].opcode != FORMULA_STOP && c.stack[c.top - 1].opcode != FORMULA_CALL)
+            while (c.top > 0 && c.stack[c.top - 1].opcode != FORMULA_STOP &&
+                   c.stack[c.top - 1].opcode != FORMULA_CALL)
                 c.emitOperator(c.stack[--c.top]);
             break;
         case ':':
@@ -431,11 +471,13 @@ int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSi
             pushOperator(FORMULA_POW, FORMULA_POW, FORMULA_SELECT);
             break;
         case '<':
-        case '>': {
+        case '>':
+        {
             bool orEqual = *p == '=';
             if (orEqual)
                 ++p;
-            std::uint8_t op = ch == '<' ? (orEqual ? FORMULA_LE : FORMULA_LT) : (orEqual ? FORMULA_GE : FORMULA_GT);
+            std::uint8_t op =
+                ch == '<' ? (orEqual ? FORMULA_LE : FORMULA_LT) : (orEqual ? FORMULA_GE : FORMULA_GT);
             pushOperator(op, FORMULA_LT, FORMULA_SELECT);
             break;
         }

@@ -53,8 +53,8 @@ using FormulaNameLookup = int (*)(const char* name, int* isConstant, int enclosi
 using FormulaNameValue = std::int32_t (*)(std::int32_t id, void* context);
 
 // Bytes written, terminator included; 0 on failure, with the first output byte 0.
-int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSize, FormulaFunctionLookup functions,
-                   FormulaArity arity, FormulaNameLookup names);
+int FormulaCompile(const char* text, std::uint8_t* output, std::int32_t outputSize,
+                   FormulaFunctionLookup functions, FormulaArity arity, FormulaNameLookup names);
 // Never fails: missing values are 0, division by 0 gives 0, overflow wraps, and every
 // operand read stays inside `length` bytes.
 std::int32_t FormulaEvaluate(const std::uint8_t* code, std::int32_t length, FormulaNameValue names,

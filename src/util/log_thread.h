@@ -6,12 +6,12 @@
 #include <cstddef>
 
 inline constexpr int LOG_FILE_SLOTS = 20;
-inline constexpr std::size_t LOG_TAG_SIZE = 16;        // at most 15 characters
+inline constexpr std::size_t LOG_TAG_SIZE = 16; // at most 15 characters
 inline constexpr std::size_t LOG_LINE_SIZE = 4096;
 inline constexpr std::size_t LOG_PATH_SIZE = 260;
-inline constexpr unsigned LOG_IDLE_CLOSE_MS = 5001;    // a file idle this long is closed
-inline constexpr unsigned LOG_OPEN_CLOSE_MS = 15000;   // and one opened this long ago
-inline constexpr unsigned LOG_DRAIN_MS = 15000;        // what shutdown waits for the queue
+inline constexpr unsigned LOG_IDLE_CLOSE_MS = 5001;  // a file idle this long is closed
+inline constexpr unsigned LOG_OPEN_CLOSE_MS = 15000; // and one opened this long ago
+inline constexpr unsigned LOG_DRAIN_MS = 15000;      // what shutdown waits for the queue
 inline constexpr unsigned LOG_CLEANUP_PERIOD_MS = 86400000;
 inline constexpr unsigned LOG_OLD_FILE_HIGH_WORDS = 1207; // about six days of FILETIME high words
 

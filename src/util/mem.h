@@ -28,5 +28,6 @@ void MemSetSpriteCachePoolWord(const std::uint32_t* poolWord);
 
 #define MEM_ALLOC(size, flags) MemAlloc(static_cast<std::uint32_t>(size), __FILE__, __LINE__, (flags))
 #define MEM_FREE(block) MemFree((block), __FILE__, __LINE__, 0)
-#define POOL_ALLOC(pool, size, flags) PoolAlloc((pool), static_cast<std::uint32_t>(size), __FILE__, __LINE__, (flags))
+#define POOL_ALLOC(pool, size, flags)                                                                             \
+    PoolAlloc((pool), static_cast<std::uint32_t>(size), __FILE__, __LINE__, (flags))
 #define POOL_FREE(pool, block) PoolFree((pool), (block), __FILE__, __LINE__, 0)

@@ -28,10 +28,7 @@ struct TableTextState
 };
 TableTextState sTableTextState;
 
-void sClearError()
-{
-    sTableTextState.error[0] = '\0';
-}
+void sClearError() { sTableTextState.error[0] = '\0'; }
 
 void sRefuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void sRefuse(const char* format, ...)
@@ -62,10 +59,7 @@ bool sIsPass1(std::uint32_t type)
            type == FIELD_NAME_KEY || type == FIELD_NAME_ADD_WORD || type == FIELD_NAME_ADD_DWORD;
 }
 
-bool sLinksIndex(std::uint32_t type)
-{
-    return type >= FIELD_CODE_KEY && type <= FIELD_NAME_BYTE;
-}
+bool sLinksIndex(std::uint32_t type) { return type >= FIELD_CODE_KEY && type <= FIELD_NAME_BYTE; }
 
 // Bytes a field takes at its offset; 0 for the callback types, which write what they like.
 std::uint64_t sFieldWidth(const ColumnDef& def)
@@ -135,10 +129,7 @@ int sCheckDefs(const ColumnDef* defs, std::uint32_t recordSize)
     return count;
 }
 
-unsigned sBucket(std::uint32_t h)
-{
-    return ((h >> 24) ^ ((h ^ (h >> 8) ^ (h >> 16)) & 0xFF)) & 0xFF;
-}
+unsigned sBucket(std::uint32_t h) { return ((h >> 24) ^ ((h ^ (h >> 8) ^ (h >> 16)) & 0xFF)) & 0xFF; }
 
 // Writes the low bytes of v that a field of the given width holds.
 void sPutWidth(std::uint8_t* at, std::uint32_t v, int bytes)
@@ -146,24 +137,16 @@ void sPutWidth(std::uint8_t* at, std::uint32_t v, int bytes)
     for (int i = 0; i < bytes; ++i)
         at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-void sPut8(std::uint8_t* at, std::uint32_t v)
-{
-    sPutWidth(at, v, 1);
-}
-void sPut16(std::uint8_t* at, std::uint32_t v)
-{
-    sPutWidth(at, v, 2);
-}
-void sPut32(std::uint8_t* at, std::uint32_t v)
-{
-    sPutWidth(at, v, 4);
-}
+void sPut8(std::uint8_t* at, std::uint32_t v) { sPutWidth(at, v, 1); }
+void sPut16(std::uint8_t* at, std::uint32_t v) { sPutWidth(at, v, 2); }
+void sPut32(std::uint8_t* at, std::uint32_t v) { sPutWidth(at, v, 4); }
 
 // Loose on purpose: no digit check and 32-bit wrap-around, so "12a" is 169 and any cell compiles.
 std::uint32_t sDecimal(const char* text)
 {
     bool negative = *text == '-';
-    if (negative) ++text;
+    if (negative)
+        ++text;
     std::uint32_t value = 0;
     for (; *text; ++text)
         value = value * 10 + (static_cast<std::uint32_t>(static_cast<unsigned char>(*text)) - 48u);
@@ -232,7 +215,8 @@ void sBuildMap(const TableText* table, const ColumnDef* defs, int defCount, Colu
         cell += std::strlen(cell) + 1;
     }
     for (int i = 0; i < defCount; ++i)
-        if (nodes[i].hash != 0) map->absent[map->absentCount++] = &defs[i];
+        if (nodes[i].hash != 0)
+            map->absent[map->absentCount++] = &defs[i];
 }
 
 // Points cells at the row's cells and returns the start of the next row.
@@ -317,7 +301,8 @@ void sPresentCell(const ColumnDef& def, const char* cell, std::uint8_t* record, 
         sPut8(field, sDecimal(cell));
         break;
     case FIELD_BYTE_OPT:
-        if (*cell) sPut8(field, sDecimal(cell));
+        if (*cell)
+            sPut8(field, sDecimal(cell));
         break;
     case FIELD_RAWCODE:
         sPut32(field, ExcelMakeCode(cell));
@@ -413,7 +398,8 @@ void sAbsentColumn(const ColumnDef& def, std::uint8_t* record, std::int32_t row,
     case FIELD_PARSE:
     case FIELD_PARSE2:
     case FIELD_CALC:
-        if (def.link.parse) def.link.parse(nullptr, record, def.offset, def.length, row, column);
+        if (def.link.parse)
+            def.link.parse(nullptr, record, def.offset, def.length, row, column);
         break;
     default: // FIELD_BIT: an absent bit is left as it is
         break;
@@ -508,7 +494,8 @@ TableText* TableTextOpen(char* buffer, std::uint32_t size)
             return sDiscard(table);
         }
         ++p;
-        if (std::strcmp(row, TABLE_TEXT_SEPARATOR_ROW) == 0) continue;
+        if (std::strcmp(row, TABLE_TEXT_SEPARATOR_ROW) == 0)
+            continue;
         if (cells != columns)
         {
             sRefuse("line %lld has %lld cells, the header %lld", static_cast<long long>(line),
@@ -516,7 +503,8 @@ TableText* TableTextOpen(char* buffer, std::uint32_t size)
             return sDiscard(table);
         }
         auto length = static_cast<std::size_t>(p - row);
-        if (kept != row) std::memmove(kept, row, length);
+        if (kept != row)
+            std::memmove(kept, row, length);
         kept += length;
         if (++rows > INT32_MAX)
         {
@@ -535,10 +523,7 @@ TableText* TableTextOpen(char* buffer, std::uint32_t size)
     return table;
 }
 
-std::int32_t TableTextGetRowCount(const TableText* table)
-{
-    return table ? table->rowCount : 0;
-}
+std::int32_t TableTextGetRowCount(const TableText* table) { return table ? table->rowCount : 0; }
 
 int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std::int32_t rowCount,
                      std::uint32_t recordSize)
@@ -567,7 +552,8 @@ int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std
             for (int c = 0; c < table->columnCount; ++c)
             {
                 const ColumnDef* def = map.byHeader[c];
-                if (def && sIsPass1(def->type) && !sPass1Cell(*def, cells[c], record, r)) return 0;
+                if (def && sIsPass1(def->type) && !sPass1Cell(*def, cells[c], record, r))
+                    return 0;
             }
             p = next;
         }
@@ -581,7 +567,8 @@ int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std
         for (int c = 0; c < table->columnCount; ++c)
         {
             const ColumnDef* def = map.byHeader[c];
-            if (def && !sIsPass1(def->type)) sPresentCell(*def, cells[c], record, r, c);
+            if (def && !sIsPass1(def->type))
+                sPresentCell(*def, cells[c], record, r, c);
         }
         for (int k = 0; k < map.absentCount; ++k)
             sAbsentColumn(*map.absent[k], record, r, table->columnCount + k);
@@ -592,14 +579,12 @@ int TableTextCompile(TableText* table, const ColumnDef* defs, void* records, std
 
 void TableTextClose(TableText* table)
 {
-    if (!table) return;
+    if (!table)
+        return;
     sDiscard(table);
 }
 
-const char* TableTextGetError()
-{
-    return sTableTextState.error;
-}
+const char* TableTextGetError() { return sTableTextState.error; }
 
 void ExcelWalkColumnDefs(const ColumnDef* defs, void*, std::int32_t, std::uint32_t)
 {

@@ -119,5 +119,4 @@ const char* TableTextGetError();
 
 // Run over a compiled table as read back; the records are little-endian already, so it
 // changes nothing.
-void ExcelWalkColumnDefs(const ColumnDef* defs, void* records, std::int32_t rowCount,
-                         std::uint32_t recordSize);
+void ExcelWalkColumnDefs(const ColumnDef* defs, void* records, std::int32_t rowCount, std::uint32_t recordSize);

@@ -91,7 +91,8 @@ class ArchiveTest : public testing::Test
         std::string path = dir.file(name);
         sWrite(path, bytes);
         HZARCHIVE archive = nullptr;
-        EXPECT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), priority, 0, &archive)) << std::hex << GetLastError();
+        EXPECT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), priority, 0, &archive))
+            << std::hex << GetLastError();
         if (archive)
             archives.push_back(archive);
         return archive;
@@ -245,13 +246,32 @@ TEST(ArchiveFormat, LookupProbe)
     };
     const std::vector<Case> cases = {
         {"direct hit", {{0, {a, b, 0, 0, 0, 1}}}, 0, 0},
-        {"past other names and a deleted slot", {{0, other}, {1, {a, b, 0, 0, 0, ZOQ_HASH_DELETED}}, {2, {a, b, 0, 0, 0, 3}}}, 0, 2},
+        {"past other names and a deleted slot",
+         {{0, other}, {1, {a, b, 0, 0, 0, ZOQ_HASH_DELETED}}, {2, {a, b, 0, 0, 0, 3}}},
+         0,
+         2},
         {"an empty slot stops the probe", {{1, {a, b, 0, 0, 0, 1}}}, 0, -1},
-        {"locale 0 asked: the other locale is no match", {{0, {a, b, 0x409, 0, 0, 1}}, {1, {a, b, 0, 0, 0, 2}}}, 0, 1},
+        {"locale 0 asked: the other locale is no match",
+         {{0, {a, b, 0x409, 0, 0, 1}}, {1, {a, b, 0, 0, 0, 2}}},
+         0,
+         1},
         {"exact locale wins over neutral", {{0, {a, b, 0, 0, 0, 1}}, {1, {a, b, 0x407, 0, 0, 2}}}, 0x407, 1},
         {"neutral serves another locale", {{0, {a, b, 0, 0, 0, 1}}, {1, other}}, 0x407, 0},
-        {"wraps past the last slot", {{0, other}, {1, other}, {2, other}, {3, other}, {4, other}, {5, other}, {6, other}, {7, {a, b, 0, 0, 0, 4}}}, 0, 7},
-        {"a full table without the name ends", {{0, other}, {1, other}, {2, other}, {3, other}, {4, other}, {5, other}, {6, other}, {7, other}}, 0, -1},
+        {"wraps past the last slot",
+         {{0, other},
+          {1, other},
+          {2, other},
+          {3, other},
+          {4, other},
+          {5, other},
+          {6, other},
+          {7, {a, b, 0, 0, 0, 4}}},
+         0,
+         7},
+        {"a full table without the name ends",
+         {{0, other}, {1, other}, {2, other}, {3, other}, {4, other}, {5, other}, {6, other}, {7, other}},
+         0,
+         -1},
     };
     for (const Case& c : cases)
     {
@@ -328,8 +348,7 @@ TEST_F(ArchiveTest, FixedArchiveBytes)
 // our reader and writer agree on.
 TEST_F(ArchiveTest, FixedArchiveReadsBackInPython)
 {
-    const std::string script =
-        std::string("import struct\nb = bytes.fromhex('") + kFixtureArchiveHex + R"py(')
+    const std::string script = std::string("import struct\nb = bytes.fromhex('") + kFixtureArchiveHex + R"py(')
 M = 0xFFFFFFFF
 T = [0] * 1280
 s = 0x4D58325A
@@ -541,7 +560,8 @@ TEST_F(ArchiveTest, SearchListByPriority)
     HZARCHIVE low = Open(sBuild({sFile("same", {'l'}), sFile("low only", {'x'})}, plain), 100, "low.zoq");
     HZARCHIVE high = Open(sBuild({sFile("same", {'h'})}, {}), 200, "high.zoq");
     ASSERT_TRUE(low && high);
-    auto first = [] {
+    auto first = []
+    {
         HZFILE f = nullptr;
         BYTE c = 0;
         if (ZFileOpenFile("SAME", &f))
@@ -608,7 +628,8 @@ TEST_F(ArchiveTest, LooseFiles)
     ZFileUnloadFile(data);
 
     // Flag 2 looks for the last component alone, before flag 1.
-    EXPECT_EQ(ZFileExists(nullptr, "data\\global\\t.txt", ZFILE_OPEN_LOOSE_LEAF | ZFILE_OPEN_LOOSE), ZFILE_FOUND_DISK);
+    EXPECT_EQ(ZFileExists(nullptr, "data\\global\\t.txt", ZFILE_OPEN_LOOSE_LEAF | ZFILE_OPEN_LOOSE),
+              ZFILE_FOUND_DISK);
     ASSERT_TRUE(ZFileSetSearchFlags(ZFILE_OPEN_LOOSE_LEAF));
     ASSERT_TRUE(ZFileLoadFile("data\\global\\t.txt", &data, &size, 0, nullptr));
     EXPECT_EQ(std::memcmp(data, "leaf", 4), 0);
@@ -772,7 +793,8 @@ TEST_F(ArchiveTest, DamagedSectorTables)
         DWORD entry; // which of the 4 offsets to change
         DWORD value;
     };
-    for (Case c : {Case{"decreasing", 1, 2}, Case{"past the archive", 3, 0x7FFFFFF0u}, Case{"past the end", 2, 0xFFFFFFFFu}})
+    for (Case c : {Case{"decreasing", 1, 2}, Case{"past the archive", 3, 0x7FFFFFF0u},
+                   Case{"past the end", 2, 0xFFFFFFFFu}})
     {
         std::vector<BYTE> bytes = sBuild({sFile("z", data)}, zlib);
         ZFileWriteU32(&bytes[32 + c.entry * 4], c.value);
@@ -835,7 +857,9 @@ TEST_F(ArchiveTest, ErrorModeCallbackRetries)
 {
     static int calls;
     calls = 0;
-    ZFileSetErrorMode(ZFILE_ERROR_MODE_CALLBACK, [](const char*, DWORD, DWORD attempt) -> BOOL {
+    ZFileSetErrorMode(ZFILE_ERROR_MODE_CALLBACK,
+                      [](const char*, DWORD, DWORD attempt) -> BOOL
+                      {
         EXPECT_EQ(attempt, DWORD(calls));
         return ++calls < 3;
     });

@@ -126,7 +126,8 @@ struct Rng
 
 Bytes sRandom(Rng& rng, std::uint32_t maxDigits)
 {
-    std::uint32_t digits = rng.below(4) == 0 ? rng.below(maxDigits + 1) : 1 + rng.below(rng.below(2) ? 4 : maxDigits);
+    std::uint32_t digits =
+        rng.below(4) == 0 ? rng.below(maxDigits + 1) : 1 + rng.below(rng.below(2) ? 4 : maxDigits);
     const std::uint32_t style = rng.below(6);
     Bytes b;
     for (std::uint32_t i = 0; i < digits; ++i)
@@ -214,7 +215,8 @@ TEST(BigNum, AgreesWithPythonIntegers)
     std::ofstream cases(dir.file("cases.txt"));
     Rng rng{0x5EED1234ull};
     constexpr std::uint32_t kMaxDigits = 4096 / 32;
-    auto line = [&](const char* op, std::initializer_list<const Bytes*> in, const std::string& out) {
+    auto line = [&](const char* op, std::initializer_list<const Bytes*> in, const std::string& out)
+    {
         cases << op;
         for (const Bytes* b : in)
             cases << ' ' << sHex(*b);

@@ -51,7 +51,8 @@ struct FakeQueue
         requests.reserve(16);
     }
     // deadline is relative to now = 10000; archive -1 is a loose file.
-    void add(LONG dueIn, LONG priority, DWORD seekKey = 0, int archive = 0, std::uintptr_t key = 0, bool stream = false)
+    void add(LONG dueIn, LONG priority, DWORD seekKey = 0, int archive = 0, std::uintptr_t key = 0,
+             bool stream = false)
     {
         ZCdRequest r{};
         r.deadline = DWORD(10000 + dueIn);
@@ -85,54 +86,62 @@ TEST(CdThreadChoice, UrgencyClassesAndRuns)
         int want;
         ZCdClass cls;
     };
-    const std::vector<Case> cases = {
-        {"empty queue", [](FakeQueue&) {}, -1, ZCD_CLASS_NONE},
-        {"chunks of one read go in order even when a later one is due first",
-         [](FakeQueue& q) {
-             q.add(3000, 0, 0, 0, 0x100);
-             q.add(2000, 0, 0, 0, 0x100);
-             q.add(-50, 0, 0, 0, 0x100);
-         },
-         0, ZCD_CLASS_D},
-        {"a stream due in 500 ms beats priority 1",
-         [](FakeQueue& q) {
-             q.add(0, 1);
-             q.add(500, -2, 0, 0, 0, true);
-         },
-         1, ZCD_CLASS_A},
-        {"priority 1 beats priority 0 due in 500 ms",
-         [](FakeQueue& q) {
-             q.add(500, 0);
-             q.add(5000, 1);
-         },
-         1, ZCD_CLASS_B},
+    const std::vector<Case> cases =
+        {
+            {"empty queue", [](FakeQueue&) {}, -1, ZCD_CLASS_NONE},
+            {"chunks of one read go in order even when a later one is due first",
+             [](FakeQueue& q)
+             {
+        q.add(3000, 0, 0, 0, 0x100);
+        q.add(2000, 0, 0, 0, 0x100);
+        q.add(-50, 0, 0, 0, 0x100);
+             },
+             0, ZCD_CLASS_D},
+            {"a stream due in 500 ms beats priority 1",
+             [](FakeQueue& q)
+             {
+        q.add(0, 1);
+        q.add(500, -2, 0, 0, 0, true);
+             },
+             1, ZCD_CLASS_A},
+                            {"priority 1 beats priority 0 due in 500 ms",
+                             [](FakeQueue& q)
+                             {
+        q.add(500, 0);
+        q.add(5000, 1);
+                             },
+                             1, ZCD_CLASS_B},
         {"a stream due in 2 s is no longer urgent",
-         [](FakeQueue& q) {
-             q.add(2000, -2, 0, 0, 0, true);
-             q.add(900, 0);
+         [](FakeQueue& q)
+         {
+        q.add(2000, -2, 0, 0, 0, true);
+        q.add(900, 0);
          },
          1, ZCD_CLASS_C},
         {"among urgent ones the earliest deadline, overdue counted as negative",
-         [](FakeQueue& q) {
-             q.add(100, 0);
-             q.add(-200, 0);
-             q.add(50, 0);
+         [](FakeQueue& q)
+         {
+        q.add(100, 0);
+        q.add(-200, 0);
+        q.add(50, 0);
          },
          1, ZCD_CLASS_C},
         {"class D: the highest priority",
-         [](FakeQueue& q) {
-             q.add(5000, -2);
-             q.add(9000, 0);
+         [](FakeQueue& q)
+         {
+        q.add(5000, -2);
+        q.add(9000, 0);
          },
          1, ZCD_CLASS_D},
         {"equal priorities and distances: the earlier deadline, ties to the earlier request",
-         [](FakeQueue& q) {
-             q.add(7000, 0, 10000);
-             q.add(6000, 0, 10000);
-             q.add(6000, 0, 10000);
+         [](FakeQueue& q)
+         {
+        q.add(7000, 0, 10000);
+        q.add(6000, 0, 10000);
+        q.add(6000, 0, 10000);
          },
          1, ZCD_CLASS_D},
-    };
+        };
     for (const Case& c : cases)
     {
         FakeQueue q;
@@ -147,9 +156,9 @@ TEST(CdThreadChoice, SeekOrdering)
 {
     // The head was last at seek key 100000 in archive 0 (4096-byte sectors).
     FakeQueue q;
-    q.add(5000, 0, 900000);    // far above
-    q.add(5000, 0, 10, 1);     // another archive
-    q.add(5000, 0, 100100);    // just above
+    q.add(5000, 0, 900000); // far above
+    q.add(5000, 0, 10, 1);  // another archive
+    q.add(5000, 0, 100100); // just above
     EXPECT_EQ(q.choose(100000, 0), 2);
     q.requests.erase(q.requests.begin() + 2);
     EXPECT_EQ(q.choose(100000, 0), 0) << "another archive comes after every request of the last one";
@@ -285,7 +294,8 @@ class CdThreadTest : public testing::Test
         const std::string path = dir.file(name);
         sWriteFile(path, bytes);
         HZARCHIVE archive = nullptr;
-        EXPECT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, flags, &archive)) << std::hex << GetLastError();
+        EXPECT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, flags, &archive))
+            << std::hex << GetLastError();
         if (archive)
             archives.push_back(archive);
         return archive;
@@ -468,7 +478,9 @@ TEST_F(CdThreadTest, CancelAndRaisePriority)
     std::atomic<bool> done{false};
     BOOL ok = TRUE;
     DWORD got = 12345, error = 0;
-    std::thread reader([&] {
+    std::thread reader(
+        [&]
+        {
         ok = ZFileReadFile(f, out.data(), DWORD(out.size()), &got, nullptr);
         error = GetLastError();
         done = true;
@@ -549,15 +561,17 @@ TEST_F(CdThreadTest, StreamReachesTheDeviceUnchanged)
         const DWORD at = DWORD(heard.size());
         if (at % block == 0)
         {
-            ASSERT_TRUE(WaitFor(f, 2, std::min<DWORD>(at + bufferSize, DWORD(samples.size())))) << "stalled at " << at;
+            ASSERT_TRUE(WaitFor(f, 2, std::min<DWORD>(at + bufferSize, DWORD(samples.size()))))
+                << "stalled at " << at;
         }
         std::vector<BYTE> piece = Render(step);
         heard.insert(heard.end(), piece.begin(), piece.end());
     }
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), heard.begin())) << "the device got other bytes";
     EXPECT_TRUE(std::all_of(heard.begin() + samples.size(), heard.begin() + samples.size() + 2000,
-                            [](BYTE b) { return b == 0; }))
-        << "silence after the data";
+                            [](BYTE b) {
+        return b == 0;
+    })) << "silence after the data";
 
     // Rendering on, the stream hears its last data and ends.
     const DWORD start = GetTickCount();
@@ -650,7 +664,8 @@ TEST_F(CdThreadTest, LoopingStreamRewinds)
 TEST_F(CdThreadTest, StreamRefusals)
 {
     const std::vector<BYTE> samples = sBytes(4000, 9);
-    auto patched = [&](std::size_t at, const char* bytes, std::size_t n) {
+    auto patched = [&](std::size_t at, const char* bytes, std::size_t n)
+    {
         std::vector<BYTE> v = sWave(samples);
         std::memcpy(&v[at], bytes, n);
         return v;
@@ -772,7 +787,8 @@ void sTap(const std::int16_t* samples, std::uint32_t frames)
     std::vector<std::int16_t> expect(samples.size() / 2);
     std::memcpy(expect.data(), samples.data(), samples.size());
     auto it = std::search(sHeard.begin(), sHeard.end(), expect.begin(), expect.begin() + 16);
-    if (it == sHeard.end() || std::size_t(sHeard.end() - it) < expect.size() || !std::equal(expect.begin(), expect.end(), it))
+    if (it == sHeard.end() || std::size_t(sHeard.end() - it) < expect.size() ||
+        !std::equal(expect.begin(), expect.end(), it))
         std::_Exit(7);
     std::_Exit(0);
 }
@@ -833,8 +849,7 @@ namespace
         if (ZFileStreamWave(file, 4 * 16384, ZFILE_STREAM_LOOP, 0, 0, 0, nullptr))
         {
             DWORD state = 0, written = 0;
-            for (int t = 0; t < 300 && ZFileCdStreamInfo(file, &state, &written) && state != kStreamEnded;
-                 ++t)
+            for (int t = 0; t < 300 && ZFileCdStreamInfo(file, &state, &written) && state != kStreamEnded; ++t)
                 Sleep(10);
             if (ZFileCdStreamInfo(file, &state, &written) && state != kStreamEnded)
                 std::_Exit(int(10 + i));

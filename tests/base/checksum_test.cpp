@@ -77,7 +77,8 @@ TEST(Sha1, AgreesWithSha1sumWholeAndInPieces)
     {
         const auto data = RandomData(size, std::uint32_t(size + 5));
         const std::string path = dir.file("in.bin");
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(size));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(size));
         FILE* pipe = popen(("sha1sum '" + path + "'").c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char line[128] = {};
@@ -90,7 +91,4 @@ TEST(Sha1, AgreesWithSha1sumWholeAndInPieces)
     }
 }
 
-TEST(Sha1, EmptyMessage)
-{
-    EXPECT_EQ(sSha1({}, 1), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-}
+TEST(Sha1, EmptyMessage) { EXPECT_EQ(sSha1({}, 1), "da39a3ee5e6b4b0d3255bfef95601890afd80709"); }

@@ -26,7 +26,7 @@ Seen* gSeen;
 BOOL sRecord(const ZCmdArgInfo* info, const char*)
 {
     std::string value = (info->flags & ZCMD_KIND_MASK) == ZCMD_KIND_STRING ? std::string(info->value.text)
-                                                                          : std::to_string(info->value.number);
+                                                                           : std::to_string(info->value.number);
     gSeen->calls.push_back(std::string(info->name) + "=" + value);
     return TRUE;
 }
@@ -67,10 +67,10 @@ class CmdLine : public testing::Test
 TEST_F(CmdLine, ClientSwitchesRunTogetherAndLongestNameWins)
 {
     const ZCmdArgEntry table[] = {
-        {ZCMD_KIND_BOOL, 1, "?", sRecord},   {ZCMD_KIND_BOOL, 2, "h", sRecord},
-        {ZCMD_KIND_BOOL, 3, "help", sRecord}, {ZCMD_KIND_STRING, 4, "set", sRecord},
+        {ZCMD_KIND_BOOL, 1, "?", sRecord},      {ZCMD_KIND_BOOL, 2, "h", sRecord},
+        {ZCMD_KIND_BOOL, 3, "help", sRecord},   {ZCMD_KIND_STRING, 4, "set", sRecord},
         {ZCMD_KIND_STRING, 5, "mode", sRecord}, {ZCMD_KIND_BOOL, 6, "c", sRecord},
-        {ZCMD_KIND_BOOL, 7, "r", sRecord},   {ZCMD_KIND_BOOL, 8, "p", sRecord},
+        {ZCMD_KIND_BOOL, 7, "r", sRecord},      {ZCMD_KIND_BOOL, 8, "p", sRecord},
     };
     ASSERT_TRUE(ZCmdRegisterArgList(table, 8));
     EXPECT_TRUE(process("game.exe -cr /help -mode Game", TRUE));
@@ -112,8 +112,12 @@ TEST_F(CmdLine, NumbersReadInBaseZero)
         const char* line;
         DWORD n;
         std::int32_t s;
-    } cases[] = {{"-n0x10", 16, 0},   {"-n010 -s-7", 8, -7},          {"-n 99999999999", 0xFFFFFFFFu, 0},
-                 {"-n12q", 12, 0},    {"-s=-99999999999", 0, INT32_MIN}, {"-n=0xffffffff", 0xFFFFFFFFu, 0}};
+    } cases[] = {{"-n0x10", 16, 0},
+                 {"-n010 -s-7", 8, -7},
+                 {"-n 99999999999", 0xFFFFFFFFu, 0},
+                 {"-n12q", 12, 0},
+                 {"-s=-99999999999", 0, INT32_MIN},
+                 {"-n=0xffffffff", 0xFFFFFFFFu, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);

@@ -23,10 +23,18 @@ inline std::vector<std::uint8_t> MixedData(std::size_t size, std::uint32_t seed 
         {
             switch (kind)
             {
-            case 0: out.push_back(std::uint8_t(kText[(i + (x >> 8)) % kText.size()])); break;
-            case 1: out.push_back(std::uint8_t(kind * 7)); break;
-            case 2: out.push_back(std::uint8_t((next() >> 28) & 0x0F)); break;
-            default: out.push_back(std::uint8_t(next() >> 24)); break;
+            case 0:
+                out.push_back(std::uint8_t(kText[(i + (x >> 8)) % kText.size()]));
+                break;
+            case 1:
+                out.push_back(std::uint8_t(kind * 7));
+                break;
+            case 2:
+                out.push_back(std::uint8_t((next() >> 28) & 0x0F));
+                break;
+            default:
+                out.push_back(std::uint8_t(next() >> 24));
+                break;
             }
         }
     }

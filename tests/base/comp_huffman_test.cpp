@@ -21,7 +21,8 @@ std::vector<std::uint8_t> sEncode(const std::vector<std::uint8_t>& in, std::uint
 
 TEST(Huffman, FixedRowsOfTheWeightTables)
 {
-    auto present = [](std::uint32_t type) {
+    auto present = [](std::uint32_t type)
+    {
         int n = 0;
         for (int b = 0; b < 256; ++b)
             n += ZHuffWeightTable(type)[b] != 0;

@@ -248,7 +248,9 @@ TEST(CompDecompress, ThreadsShareTheWorkBuffer)
     int failures[4] = {};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
+        threads.emplace_back(
+            [&, t]
+            {
             std::vector<std::uint8_t> back;
             for (int i = 0; i < 100; ++i)
                 if (!sDecompress(packed, 4096, back) || back != data)

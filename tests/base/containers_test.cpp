@@ -195,7 +195,10 @@ TEST(TZGrowableArray, KeepsValuesAndDestroysWhatItDrops)
 
 TEST(TZPlainArray, SizesExactlyAndKeepsValues)
 {
-    struct Edge { int x, y, z, w; };
+    struct Edge
+    {
+        int x, y, z, w;
+    };
     TZPlainArray<Edge> edges;
     ASSERT_TRUE(edges.SetCount(3));
     edges[2] = {1, 2, 3, 4};
@@ -391,7 +394,8 @@ using SyncTable = TZExportTableSync<Game, HTEST, HLOCKEDTEST, CCritSect, 0>;
 TEST(TZExportTable, HandlesStartFromTheAddressCountUpAndSkipZero)
 {
     SimpleTable table;
-    std::uint32_t start = (static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&table)) & 0x0FFFFFFF) ^ 0x0FFFFFFF;
+    std::uint32_t start =
+        (static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&table)) & 0x0FFFFFFF) ^ 0x0FFFFFFF;
     HTEST h1, h2;
     table.NewHandle(&h1);
     table.NewHandle(&h2);
@@ -436,7 +440,9 @@ TEST(TZExportTable, SyncLockFindsDeletesAndReleases)
     table.DeleteUnlock(nullptr, missing); // deletes nothing, releases nothing
 
     // Another thread can take the lock: the failed lookup released it.
-    auto other = std::async(std::launch::async, [&] {
+    auto other = std::async(std::launch::async,
+                            [&]
+                            {
         HLOCKEDTEST s;
         auto* found = table.Lock(handle, &s, true);
         int number = found ? found->record.number : -1;
@@ -457,7 +463,9 @@ TEST(TZExportTable, ThreadsShareOneSyncTable)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
+        threads.emplace_back(
+            [&, t]
+            {
             for (int r = 0; r < kRounds; ++r)
             {
                 HTEST h;

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
+extern "C"
+{
 #include <libdynamite.h>
 }
 
@@ -64,14 +65,16 @@ Explosion sExplode(const std::vector<std::uint8_t>& in, std::uint32_t chunk = 0x
         std::uint32_t chunk;
         Explosion e;
     } io{&in, 0, chunk, {}};
-    auto read = [](void* param, const std::uint8_t** data) -> std::uint32_t {
+    auto read = [](void* param, const std::uint8_t** data) -> std::uint32_t
+    {
         auto* s = static_cast<Io*>(param);
         const auto n = std::uint32_t(std::min<std::size_t>(s->chunk, s->in->size() - s->at));
         *data = s->in->data() + s->at;
         s->at += n;
         return n;
     };
-    auto write = [](void* param, const std::uint8_t* data, std::uint32_t length) -> int {
+    auto write = [](void* param, const std::uint8_t* data, std::uint32_t length) -> int
+    {
         auto* s = static_cast<Io*>(param);
         s->e.out.insert(s->e.out.end(), data, data + length);
         s->e.blocks.push_back(length);

@@ -30,7 +30,8 @@ bool sMatchesShape(const std::string& text, const std::string& shape)
         return false;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
-        if (shape[i] == '#' ? !std::isdigit(static_cast<unsigned char>(text[i])) : shape[i] != '?' && shape[i] != text[i])
+        if (shape[i] == '#' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                            : shape[i] != '?' && shape[i] != text[i])
             return false;
     }
     return true;
@@ -217,8 +218,9 @@ TEST(ErrorReportFormat, NameAndTimeLine)
 TEST_F(ErrorTest, FailedAllocationShowsItsLinesAndWritesTheReport)
 {
     ZMemReportFailure("src/thing.cpp", 120, 4096);
-    const std::string message = kIntro + "There is not enough free memory available to continue.\n" + "Program:\t" +
-                                sProgramName() + "\n" + "File:\tsrc/thing.cpp\nLine:\t120\n" + "\n4096 bytes\n\n";
+    const std::string message = kIntro + "There is not enough free memory available to continue.\n" +
+                                "Program:\t" + sProgramName() + "\n" + "File:\tsrc/thing.cpp\nLine:\t120\n" +
+                                "\n4096 bytes\n\n";
     EXPECT_EQ(sAlert.text, message + kBreakQuestion);
     EXPECT_EQ(sAlert.caption, sProgramName().substr(0, sProgramName().rfind('.')));
     EXPECT_EQ(sAlert.flags, 0x52114u);
@@ -241,9 +243,9 @@ TEST_F(ErrorTest, FailedAllocationShowsItsLinesAndWritesTheReport)
     ASSERT_NE(end, std::string::npos);
     EXPECT_TRUE(sMatchesShape(rest.substr(0, end), "Time:     ??? ?#, #### ?#:##:##.### ?M")) << rest;
     rest = rest.substr(end + 2);
-    EXPECT_EQ(rest, "User:     " + std::string(pw ? pw->pw_name : "<unknown>") + "\r\n" + "Computer: " +
-                        std::string(host).substr(0, 15) + "\r\n" + std::string(78, '-') + "\r\n" + "\r\n" +
-                        sCrLf(message));
+    EXPECT_EQ(rest, "User:     " + std::string(pw ? pw->pw_name : "<unknown>") + "\r\n" +
+                        "Computer: " + std::string(host).substr(0, 15) + "\r\n" + std::string(78, '-') + "\r\n" +
+                        "\r\n" + sCrLf(message));
 }
 
 TEST_F(ErrorTest, NameIsLabelledByTheLineAndTheTextByTheCode)

@@ -116,7 +116,8 @@ Bytes sBmp(int width, int height, unsigned bits, unsigned paletteEntries, const 
     sPut16(b, 26, 1);
     sPut16(b, 28, bits);
     for (unsigned i = 0; i < paletteEntries; ++i)
-        b.insert(b.end(), {static_cast<BYTE>(i), 0x10, static_cast<BYTE>(0x80 + i), 0xFF}); // blue, green, red, unused
+        b.insert(b.end(),
+                 {static_cast<BYTE>(i), 0x10, static_cast<BYTE>(0x80 + i), 0xFF}); // blue, green, red, unused
     b.insert(b.end(), rows.begin(), rows.end());
     return b;
 }
@@ -128,7 +129,8 @@ TEST(ImageFile, Bmp8BitRowsArePaddedAndBottomUp)
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.pixels, (Bytes{0, 1, 0, 1, 0, 1}));
     // Red, green, blue, 0; the entries the file lacks are black.
-    EXPECT_EQ((Bytes(d.palette.begin(), d.palette.begin() + 12)), (Bytes{0x80, 0x10, 0, 0, 0x81, 0x10, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ((Bytes(d.palette.begin(), d.palette.begin() + 12)),
+              (Bytes{0x80, 0x10, 0, 0, 0x81, 0x10, 1, 0, 0, 0, 0, 0}));
 
     Decoded part = sDecode(f, 4);
     ASSERT_TRUE(part.ok);
@@ -211,12 +213,12 @@ TEST(ImageFile, TgaCodedPacketsAreCutAndChecked)
 TEST(ImageFile, TgaHeadersThatAreNotAccepted)
 {
     const Bytes refused[] = {
-        sTgaHeader(3, 0, 0, 0, 0, 1, 1, 24, 0),      // grey image type
-        sTgaHeader(2, 0, 0, 0, 0, 1, 1, 16, 0),      // 16-bit pixels
-        sTgaHeader(2, 0, 0, 0, 0, 1, 1, 32, 0),      // 32 bits without 8 alpha bits
-        sTgaHeader(2, 0, 0, 0, 0, 1, 1, 24, 0x40),   // interleaved
-        sTgaHeader(1, 1, 200, 57, 24, 1, 1, 8, 0),   // colour map past 256 entries
-        sTgaHeader(1, 1, 0, 2, 16, 1, 1, 8, 0),      // 16-bit colour map
+        sTgaHeader(3, 0, 0, 0, 0, 1, 1, 24, 0),           // grey image type
+        sTgaHeader(2, 0, 0, 0, 0, 1, 1, 16, 0),           // 16-bit pixels
+        sTgaHeader(2, 0, 0, 0, 0, 1, 1, 32, 0),           // 32 bits without 8 alpha bits
+        sTgaHeader(2, 0, 0, 0, 0, 1, 1, 24, 0x40),        // interleaved
+        sTgaHeader(1, 1, 200, 57, 24, 1, 1, 8, 0),        // colour map past 256 entries
+        sTgaHeader(1, 1, 0, 2, 16, 1, 1, 8, 0),           // 16-bit colour map
         sTgaHeader(2, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 24, 0), // far more pixels than bytes
     };
     for (const Bytes& f : refused)
@@ -240,7 +242,8 @@ TEST(ImageFile, ArgumentsAndKinds)
     for (const Case& c : invalid)
     {
         SetLastError(0);
-        EXPECT_FALSE(ZBmpDecodeImage(c.kind, c.data, c.size, nullptr, px, c.bufferSize, nullptr, nullptr, nullptr));
+        EXPECT_FALSE(
+            ZBmpDecodeImage(c.kind, c.data, c.size, nullptr, px, c.bufferSize, nullptr, nullptr, nullptr));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
     // Sizes alone, with no pixel buffer.

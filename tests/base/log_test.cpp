@@ -120,14 +120,16 @@ TEST(Log, StampedLinesAndDumpRowsLineUp)
     std::string stamp = text.substr(0, hello);
     unsigned month = 0, day = 0, hour = 99, minute = 99, second = 99, ms = 9999;
     char tail[4] = {};
-    ASSERT_EQ(std::sscanf(stamp.c_str(), "%u/%u %2u:%2u:%2u.%3u%3c", &month, &day, &hour, &minute, &second, &ms, tail), 7)
+    ASSERT_EQ(
+        std::sscanf(stamp.c_str(), "%u/%u %2u:%2u:%2u.%3u%3c", &month, &day, &hour, &minute, &second, &ms, tail),
+        7)
         << stamp;
     EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour < 24 && minute < 60 && second < 61);
     EXPECT_EQ(stamp.substr(stamp.size() - 2), "  ");
     EXPECT_EQ(stamp.size(), std::to_string(month).size() + std::to_string(day).size() + 16);
     std::string blanks(stamp.size(), ' ');
     EXPECT_EQ(text.substr(hello + 7), blanks + "0000: 41 42 43 44   45 46 47 48   ABCD EFGH\r\n" + blanks +
-                              "0008: 01 00                       .        \r\n");
+                                          "0008: 01 00                       .        \r\n");
 }
 
 TEST(Log, DumpRowsWithoutStamps)
@@ -167,7 +169,8 @@ TEST(Log, LongOutputIsWrittenWholeAcrossFlushes)
     ASSERT_GT(text.size(), expected.size());
     EXPECT_EQ(text.substr(0, expected.size()), expected);
     std::size_t rows = 0;
-    for (std::size_t at = text.find("41 41 41 41   41"); at != std::string::npos; at = text.find("41 41 41 41   41", at + 1))
+    for (std::size_t at = text.find("41 41 41 41   41"); at != std::string::npos;
+         at = text.find("41 41 41 41   41", at + 1))
         ++rows;
     EXPECT_EQ(rows, 2500u);
 }

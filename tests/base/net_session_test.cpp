@@ -19,10 +19,7 @@
 
 namespace
 {
-std::vector<std::uint8_t> sHeaderOnly()
-{
-    return {0, 0, 12, 0, 5, 0, 3, 0, TYPE_MESSAGE, 0, 2, MF_ACK};
-}
+std::vector<std::uint8_t> sHeaderOnly() { return {0, 0, 12, 0, 5, 0, 3, 0, TYPE_MESSAGE, 0, 2, MF_ACK}; }
 
 // Lines begin with a stamp "m/d hh:mm:ss.mmm" and two blanks; dump rows with as many blanks.
 std::string sWithoutStamps(const std::string& text)
@@ -60,7 +57,8 @@ class NetDumpTest : public testing::Test
         ZRegFreeAll();
         char marker[EMU_WIN_PATH_SIZE];
         ASSERT_EQ(FSSpecToWinPath(marker, sizeof marker, "", logs_.path().c_str()), MAC_NO_ERR);
-        ASSERT_TRUE(ZRegSaveString(ZNET_DUMP_PREF_KEY, ZNET_DUMP_PREF_VALUE, 0, (std::string(marker) + "dump.log").c_str()));
+        ASSERT_TRUE(ZRegSaveString(ZNET_DUMP_PREF_KEY, ZNET_DUMP_PREF_VALUE, 0,
+                                   (std::string(marker) + "dump.log").c_str()));
         ZNetResetDumpLog();
         ZNetSetPacketDump(TRUE);
     }
@@ -219,9 +217,12 @@ TEST_F(NetDumpTest, SentPacketDump)
     ASSERT_TRUE(ZNetSendPacket(nullptr, packet.data(), static_cast<std::uint32_t>(packet.size())));
     ZNetDumpPacket("Recv", TRUE, packet.data(), static_cast<std::uint32_t>(packet.size()));
     const std::string text = Lines();
-    const std::string sent = kDashes + "\r\n"
+    const std::string sent = kDashes +
+                             "\r\n"
                              "ConnSendPacket: (13 bytes)\r\n"
-                             "  " + checksum + "\r\n"
+                             "  " +
+                             checksum +
+                             "\r\n"
                              "  Seq/Ack : 5, 3\r\n"
                              "  Type/Sub: TYPE_MESSAGE=1 SYS_UNUSED=0\r\n"
                              "  PlayerID: 2\r\n"
@@ -241,9 +242,11 @@ TEST_F(NetDumpTest, ShortPacketIsNeverSent)
     EXPECT_FALSE(ZNetSendPacket(nullptr, packet.data(), 11));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     const std::string text = Lines();
-    const std::string expected = std::string(60, '*') + "\r\n"
+    const std::string expected = std::string(60, '*') +
+                                 "\r\n"
                                  "******   !!!! ConnSendPacket: Bad packet send !!!!    ******\r\n" +
-                                 kDashes + "\r\n"
+                                 kDashes +
+                                 "\r\n"
                                  "ConnSendPacket: (11 bytes)\r\n"
                                  "  0000: 00 00 0c 00   05 00 03 00  ";
     EXPECT_EQ(text.substr(0, expected.size()), expected) << text;

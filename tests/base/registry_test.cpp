@@ -198,7 +198,8 @@ TEST_F(RegistryTest, SavingReadsTheFileFirstSoItsOtherValuesSurvive)
     sWriteAll(prefs("Morvex II"), "#Current User\\Morvex II\\Kept\n42\n$Current User\\Morvex II\\Title\nold\n");
     ZRegSaveString("Morvex II", "Title", 0, "new");
     ZRegDestroy();
-    EXPECT_EQ(sReadAll(prefs("Morvex II")), "#Current User\\Morvex II\\Kept\n42\n$Current User\\Morvex II\\Title\nnew\n");
+    EXPECT_EQ(sReadAll(prefs("Morvex II")),
+              "#Current User\\Morvex II\\Kept\n42\n$Current User\\Morvex II\\Title\nnew\n");
 }
 
 TEST_F(RegistryTest, NamesDifferingInCaseAddressOneValueAndOneFile)
@@ -210,7 +211,8 @@ TEST_F(RegistryTest, NamesDifferingInCaseAddressOneValueAndOneFile)
     ZRegSaveValue("morvex ii", "NUMBER", 0, 7);
     ZRegDestroy();
     // The file on disk keeps its spelling; no second file appears.
-    EXPECT_EQ(sReadAll(prefs("Morvex II")), "$Current User\\Morvex II\\Title\nMorvex II\n#Current User\\morvex ii\\NUMBER\n7\n");
+    EXPECT_EQ(sReadAll(prefs("Morvex II")),
+              "$Current User\\Morvex II\\Title\nMorvex II\n#Current User\\morvex ii\\NUMBER\n7\n");
     EXPECT_FALSE(std::filesystem::exists(prefs("morvex ii")));
 }
 

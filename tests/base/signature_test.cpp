@@ -25,8 +25,9 @@ TEST(Signature, PiecesAndWholeAgree)
             ZSignatureUpdate(c, data.data(), static_cast<std::uint32_t>(data.size()));
         else
             for (std::size_t i = 0; i < data.size(); i += (way == 1 ? 1 : 300))
-                ZSignatureUpdate(c, data.data() + i,
-                                 static_cast<std::uint32_t>(std::min<std::size_t>(way == 1 ? 1 : 300, data.size() - i)));
+                ZSignatureUpdate(
+                    c, data.data() + i,
+                    static_cast<std::uint32_t>(std::min<std::size_t>(way == 1 ? 1 : 300, data.size() - i)));
         ASSERT_EQ(c->tailFill, 260u);
         std::memcpy(tails[way], c->tail, 260);
         ZSha1Final(&c->sha1, digests[way]);
@@ -51,5 +52,6 @@ TEST(Signature, KeyFilesAreReadStrictly)
     EXPECT_EQ(key.exponentLength, 3u);
     EXPECT_FALSE(ZSignatureParseKey("modulus zz\nexponent 3\n", &key));
     EXPECT_FALSE(ZSignatureParseKey("modulus 12\n", &key));
-    EXPECT_FALSE(ZSignatureParseKey(std::string("modulus " + std::string(600, 'a') + "\nexponent 3\n").c_str(), &key));
+    EXPECT_FALSE(
+        ZSignatureParseKey(std::string("modulus " + std::string(600, 'a') + "\nexponent 3\n").c_str(), &key));
 }

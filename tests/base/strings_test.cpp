@@ -15,13 +15,16 @@
 
 TEST(ZStrCopy, CopiesAtMostSizeMinusOneAndTerminates)
 {
-    struct Case { const char* source; std::uint32_t size; const char* expect; std::uint32_t result; };
+    struct Case
+    {
+        const char* source;
+        std::uint32_t size;
+        const char* expect;
+        std::uint32_t result;
+    };
     const Case cases[] = {
-        {"abcdef", 4, "abc", 3},
-        {"abcdef", 1, "", 0},
-        {"abcdef", 7, "abcdef", 6},
-        {"abcdef", 40, "abcdef", 6},
-        {"", 4, "", 0},
+        {"abcdef", 4, "abc", 3},     {"abcdef", 1, "", 0}, {"abcdef", 7, "abcdef", 6},
+        {"abcdef", 40, "abcdef", 6}, {"", 4, "", 0},
     };
     for (const Case& c : cases)
     {
@@ -39,22 +42,27 @@ TEST(ZStrCopy, CopiesAtMostSizeMinusOneAndTerminates)
 
 TEST(ZStrAppend, StaysInsideTheWholeBuffer)
 {
-    struct Case { const char* start; const char* source; std::uint32_t size; const char* expect; std::uint32_t result; };
+    struct Case
+    {
+        const char* start;
+        const char* source;
+        std::uint32_t size;
+        const char* expect;
+        std::uint32_t result;
+    };
     const Case cases[] = {
-        {"ab", "xyz", 4, "abx", 3},
-        {"ab", "xyz", 6, "abxyz", 5},
-        {"ab", "xyz", 40, "abxyz", 5},
-        {"ab", "xyz", ZSTR_NO_LIMIT, "abxyz", 5},
+        {"ab", "xyz", 4, "abx", 3},    {"ab", "xyz", 6, "abxyz", 5},
+        {"ab", "xyz", 40, "abxyz", 5}, {"ab", "xyz", ZSTR_NO_LIMIT, "abxyz", 5},
         {"abcdef", "z", 4, "abc", 3}, // a destination longer than the buffer is cut first
-        {"abc", "z", 4, "abc", 3},
-        {"", "", 4, "", 0},
+        {"abc", "z", 4, "abc", 3},     {"", "", 4, "", 0},
     };
     for (const Case& c : cases)
     {
         char dest[64];
         std::memset(dest, '#', sizeof dest);
         std::strcpy(dest, c.start);
-        EXPECT_EQ(ZStrAppend(dest, c.source, c.size), c.result) << c.start << "+" << c.source << " size " << c.size;
+        EXPECT_EQ(ZStrAppend(dest, c.source, c.size), c.result)
+            << c.start << "+" << c.source << " size " << c.size;
         EXPECT_STREQ(dest, c.expect);
         if (c.size < sizeof dest)
         {
@@ -175,7 +183,13 @@ std::string sJoin(const std::vector<Token>& tokens)
 
 TEST(ZStrTokenize, SplitsWithAndWithoutQuotes)
 {
-    struct Case { const char* text; const char* separators; std::uint32_t size; const char* expect; };
+    struct Case
+    {
+        const char* text;
+        const char* separators;
+        std::uint32_t size;
+        const char* expect;
+    };
     const Case cases[] = {
         {"one two", " \"", 32, "[one]0[two]0"},
         {"  one   two  ", " ", 32, "[one]0[two]0[]0"},
@@ -183,8 +197,8 @@ TEST(ZStrTokenize, SplitsWithAndWithoutQuotes)
         {"x \"a b\"", " \"", 32, "[x]0[a b]1"},
         {"ab\"cd ef\" g", " \"", 32, "[ab]0[cd ef]1[g]0"}, // a quote after characters starts the next token
         {"\"unterminated text", " \"", 32, "[unterminated text]1"},
-        {"\"a b\" c", " ", 32, "[\"a]0[b\"]0[c]0"},              // no quote among separators: quotes are text
-        {"abcdefgh ij", " ", 4, "[abc]0[ij]0"},                   // a long token is cut and its rest skipped
+        {"\"a b\" c", " ", 32, "[\"a]0[b\"]0[c]0"}, // no quote among separators: quotes are text
+        {"abcdefgh ij", " ", 4, "[abc]0[ij]0"},     // a long token is cut and its rest skipped
         {"a,b;c", ",;", 32, "[a]0[b]0[c]0"},
     };
     for (const Case& c : cases)

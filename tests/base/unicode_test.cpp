@@ -200,11 +200,15 @@ TEST(ZStrAnsiToUtf16, CountRules)
 
 TEST(ZStrUtf16ToUtf8, EncodesEveryUnitAndPairs)
 {
-    struct Case { Units units; const char* hex; };
+    struct Case
+    {
+        Units units;
+        const char* hex;
+    };
     const Case cases[] = {
         {{0x00E9}, "c3a9"},
         {{0x20AC}, "e282ac"},
-        {{0xAC00}, "eab080"},          // Hangul: units of 0x8000 and above are real characters
+        {{0xAC00}, "eab080"}, // Hangul: units of 0x8000 and above are real characters
         {{0x4E2D, 0x6587}, "e4b8ade69687"},
         {{0xFFFF}, "efbfbf"},
         {{0xD83D, 0xDE00}, "f09f9880"}, // a pair is one character
@@ -223,7 +227,12 @@ TEST(ZStrUtf16ToUtf8, EncodesEveryUnitAndPairs)
 TEST(ZStrUtf16ToUtf8, ResultCodesAndCounts)
 {
     const std::uint16_t text[] = {'a', 0x20AC, 0xD83D, 0xDE00, 0};
-    struct Case { std::uint32_t destSize, sourceCount; int result; std::uint32_t written, read; };
+    struct Case
+    {
+        std::uint32_t destSize, sourceCount;
+        int result;
+        std::uint32_t written, read;
+    };
     const Case cases[] = {
         {16, ZSTR_NO_LIMIT, 0, 9, 4},
         {8, ZSTR_NO_LIMIT, 1, 8, 4}, // no room for the terminator
@@ -252,7 +261,12 @@ TEST(ZStrUtf16ToUtf8, ResultCodesAndCounts)
 TEST(ZStrUtf8ToUtf16, ResultCodesAndCounts)
 {
     const char text[] = "a\xE2\x82\xAC\xF0\x9F\x98\x80"; // a, euro, emoji
-    struct Case { std::uint32_t destCount, sourceCount; int result; std::uint32_t written, read; };
+    struct Case
+    {
+        std::uint32_t destCount, sourceCount;
+        int result;
+        std::uint32_t written, read;
+    };
     const Case cases[] = {
         {16, ZSTR_NO_LIMIT, 0, 5, 8},
         {4, ZSTR_NO_LIMIT, 1, 4, 8}, // no room for the terminator
@@ -283,9 +297,9 @@ TEST(ZStrUtf8ToUtf16, ResultCodesAndCounts)
 TEST(ZStrUtf8ToUtf16, RefusesMalformedTextAndTouchesNothing)
 {
     const char* bad[] = {
-        "\x07",         "\x80",         "ab\x7F",     "\xC0\x80",     "\xC1\xBF", "\xE0\x9F\x80",
-        "\xED\xA0\x80", "\xF0\x8F\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xC3",
-        "\xE2\x82",     "\xC3\x41",
+        "\x07",         "\x80",         "ab\x7F",       "\xC0\x80",         "\xC1\xBF",
+        "\xE0\x9F\x80", "\xED\xA0\x80", "\xF0\x8F\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+        "\xFF",         "\xC3",         "\xE2\x82",     "\xC3\x41",
     };
     for (const char* text : bad)
     {
@@ -298,7 +312,8 @@ TEST(ZStrUtf8ToUtf16, RefusesMalformedTextAndTouchesNothing)
         EXPECT_FALSE(ZStrIsValidUtf8(text)) << sHex(text);
     }
     EXPECT_FALSE(ZStrIsValidUtf8(nullptr));
-    for (const char* good : {"", "plain text\t\r\n", "\xC2\x80", "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBF"})
+    for (const char* good :
+         {"", "plain text\t\r\n", "\xC2\x80", "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBF"})
         EXPECT_TRUE(ZStrIsValidUtf8(good)) << sHex(good);
 
     // Only the range is examined: bytes past a bounded source are never read or judged.

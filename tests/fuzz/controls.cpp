@@ -63,12 +63,11 @@ std::string sText(const std::uint8_t* r)
 }
 
 constexpr UINT kMessages[] = {
-    EM_SETSEL,       EM_LIMITTEXT,     WM_CHAR,       WM_KEYDOWN,       WM_VSCROLL,        WM_LBUTTONDOWN,
-    WM_MOUSEMOVE,    WM_LBUTTONUP,     WM_LBUTTONDBLCLK, WM_TIMER,       WM_CUT,            WM_COPY,
-    WM_PASTE,        WM_CLEAR,         EM_SELECTALL_EMU, LB_DELETESTRING, LB_SETCURSEL,     LB_SETTOPINDEX,
-    LB_SETITEMHEIGHT, LB_GETITEMDATA,  LB_SETITEMDATA, LB_FINDSTRING,    LB_SELECTSTRING,   LB_FINDSTRINGEXACT,
-    WM_SETFONT,
-    WM_SETFOCUS,     WM_KILLFOCUS,     WM_SIZE,
+    EM_SETSEL,        EM_LIMITTEXT,   WM_CHAR,          WM_KEYDOWN,      WM_VSCROLL,      WM_LBUTTONDOWN,
+    WM_MOUSEMOVE,     WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_TIMER,        WM_CUT,          WM_COPY,
+    WM_PASTE,         WM_CLEAR,       EM_SELECTALL_EMU, LB_DELETESTRING, LB_SETCURSEL,    LB_SETTOPINDEX,
+    LB_SETITEMHEIGHT, LB_GETITEMDATA, LB_SETITEMDATA,   LB_FINDSTRING,   LB_SELECTSTRING, LB_FINDSTRINGEXACT,
+    WM_SETFONT,       WM_SETFOCUS,    WM_KILLFOCUS,     WM_SIZE,
 };
 } // namespace
 
@@ -120,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             UINT message = w == sFuzz.controls[0] || w == sFuzz.controls[1]
                                ? (op % 2 ? UINT{WM_SETTEXT} : UINT{EM_REPLACESEL})
                                : (op % 2 ? UINT{LB_ADDSTRING} : UINT{LB_INSERTSTRING});
-            LPARAM lp = w == sFuzz.controls[3] ? static_cast<LPARAM>(wide) : reinterpret_cast<LPARAM>(text.c_str());
+            LPARAM lp =
+                w == sFuzz.controls[3] ? static_cast<LPARAM>(wide) : reinterpret_cast<LPARAM>(text.c_str());
             SendMessage(w, message, static_cast<WPARAM>(static_cast<std::intptr_t>(a)), lp);
             break;
         }

@@ -51,12 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* src = n ? stream.data() : nullptr;
     switch (selector % 8)
     {
-    case 0: ZCompDecompress(out.data(), &room, src, n); break;
-    case 1: ZCompDecompressHuffman(out.data(), &room, src, n); break;
-    case 2: ZCompDecompressAdpcmMono(out.data(), &room, src, n); break;
-    case 3: ZCompDecompressAdpcmStereo(out.data(), &room, src, n); break;
-    case 4: ZCompDecompressZlib(out.data(), &room, src, n); break;
-    case 5: ZCompDecompressDcl(out.data(), &room, src, n); break;
+    case 0:
+        ZCompDecompress(out.data(), &room, src, n);
+        break;
+    case 1:
+        ZCompDecompressHuffman(out.data(), &room, src, n);
+        break;
+    case 2:
+        ZCompDecompressAdpcmMono(out.data(), &room, src, n);
+        break;
+    case 3:
+        ZCompDecompressAdpcmStereo(out.data(), &room, src, n);
+        break;
+    case 4:
+        ZCompDecompressZlib(out.data(), &room, src, n);
+        break;
+    case 5:
+        ZCompDecompressDcl(out.data(), &room, src, n);
+        break;
     case 6:
     {
         ByteFeed feed{src, n};

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (n > 0)
         FormulaEvaluate(code, n, sValue, kFunctions, 4, nullptr);
     if (size > 0)
-        FormulaEvaluate(data, static_cast<std::int32_t>(size > 4096 ? 4096 : size), sValue, kFunctions, 4, nullptr);
+        FormulaEvaluate(data, static_cast<std::int32_t>(size > 4096 ? 4096 : size), sValue, kFunctions, 4,
+                        nullptr);
     return 0;
 }

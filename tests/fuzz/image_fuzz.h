@@ -19,8 +19,8 @@ inline int FuzzImageKind(DWORD kind, const std::uint8_t* data, std::size_t size)
         return 0;
     const std::uint64_t want = (std::uint64_t{width} * bits + 7) / 8 * height;
     std::vector<BYTE> pixels(want && want < kMaxBuffer ? want : kMaxBuffer);
-    ZBmpDecodeImage(kind, data, n, palette.data(), pixels.data(), static_cast<DWORD>(pixels.size()), &width, &height,
-                    &bits);
+    ZBmpDecodeImage(kind, data, n, palette.data(), pixels.data(), static_cast<DWORD>(pixels.size()), &width,
+                    &height, &bits);
     BYTE tiny[3];
     ZBmpDecodeImage(ZBMP_KIND_DETECT, data, n, nullptr, tiny, sizeof tiny, nullptr, nullptr, nullptr);
     return 0;

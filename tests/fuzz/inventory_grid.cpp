@@ -28,9 +28,11 @@ bool sHeldOnce(Unit* item, Inventory* const* holders)
     const Inventory* where = nullptr;
     for (int h = 0; h < kHolders; ++h)
     {
-        if (InventoryGetCursorItem(holders[h]) == item) ++places, where = holders[h];
+        if (InventoryGetCursorItem(holders[h]) == item)
+            ++places, where = holders[h];
         for (Unit* it = InventoryGetFirstItem(holders[h]); it; it = InventoryGetNextItem(it))
-            if (it == item) ++places, where = holders[h];
+            if (it == item)
+                ++places, where = holders[h];
     }
     return places == 0 || (places == 1 && ItemsData(item)->holder == where);
 }
@@ -38,7 +40,8 @@ bool sHeldOnce(Unit* item, Inventory* const* holders)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!ItemFuzzTables()) std::abort();
+    if (!ItemFuzzTables())
+        std::abort();
     const std::int32_t bases = DataTblsGetItemsTable()->count;
     Unit* owner = UnitsAlloc(0, UNIT_PLAYER);
     owner->unitId = 1;
@@ -81,15 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Unit* container = items[(s.byte()) % kItems];
             if (container != item)
             {
-                if (!container->inventory) InventoryAlloc(0, container);
+                if (!container->inventory)
+                    InventoryAlloc(0, container);
                 InventoryAddSocketedItem(container->inventory, item);
             }
             break;
         }
         case 7:
             if (inv)
-                InventoryGetItemAtCellInLayout(inv, x, y, nullptr, nullptr, &layout,
-                                               static_cast<int>(op >> 6));
+                InventoryGetItemAtCellInLayout(inv, x, y, nullptr, nullptr, &layout, static_cast<int>(op >> 6));
             break;
         case 8:
         {
@@ -100,17 +103,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         }
         for (int h = 0; h < kHolders; ++h)
-            if (!InventoryCheck(holders[h])) std::abort();
+            if (!InventoryCheck(holders[h]))
+                std::abort();
         for (Unit* it : items)
         {
-            if (!sHeldOnce(it, holders)) std::abort();
-            if (it->inventory && !InventoryCheck(it->inventory)) std::abort();
+            if (!sHeldOnce(it, holders))
+                std::abort();
+            if (it->inventory && !InventoryCheck(it->inventory))
+                std::abort();
         }
     }
     for (int h = 0; h < kHolders; ++h)
         InventoryFree(holders[h]);
     for (Unit* it : items)
-        if (it->inventory) InventoryUnlinkAllItems(it->inventory);
+        if (it->inventory)
+            InventoryUnlinkAllItems(it->inventory);
     for (Unit* it : items)
         ItemFuzzFree(it);
     UnitsFree(owner);

@@ -24,27 +24,29 @@ inline bool ItemFuzzTables()
     static const bool ready = []
     {
         std::string pattern = "/tmp/mxfuzz-items-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
         const std::filesystem::path excel = std::filesystem::path(pattern) / "DATA" / "GLOBAL" / "EXCEL";
         std::filesystem::create_directories(excel);
-        if (!EmuSetProgramFolder(pattern.c_str())) std::abort();
+        if (!EmuSetProgramFolder(pattern.c_str()))
+            std::abort();
         UtilLibraryInit(0, 0);
         std::snprintf(root, sizeof root, "%s", pattern.c_str());
         std::atexit(
             []
             {
-                std::error_code ec;
-                std::filesystem::remove_all(root, ec);
-            });
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        });
         const bool loaded = ItemTestLoadTables(
             [&](const std::string& name, const std::string& text)
             {
-                std::string crlf;
-                for (char c : text)
-                    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-                std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
-                PathCacheFlush();
-            });
+            std::string crlf;
+            for (char c : text)
+                crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
+            PathCacheFlush();
+        });
         return loaded;
     }();
     return ready;
@@ -63,8 +65,10 @@ inline Unit* ItemFuzzMake(std::uint32_t classId, std::uint32_t id)
 
 inline void ItemFuzzFree(Unit* unit)
 {
-    if (!unit) return;
-    if (unit->inventory) InventoryFree(unit->inventory);
+    if (!unit)
+        return;
+    if (unit->inventory)
+        InventoryFree(unit->inventory);
     ItemsFreeData(0, unit);
     UnitsFreeStaticPosition(unit);
     UnitsFree(unit);

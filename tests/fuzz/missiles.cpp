@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > (1u << 20)) return 0;
+    if (size > (1u << 20))
+        return 0;
     ExcelIndex* sounds = ExcelCreateIndex(__FILE__, __LINE__);
     ExcelIndex* missCalc = ExcelCreateIndex(__FILE__, __LINE__);
     ExcelCodeIndexAdd(sounds, "boom");
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DataTblsSetMissilesLinks(&links);
 
     auto* buffer = static_cast<char*>(MEM_ALLOC(size ? size : 1, 0));
-    if (size) std::memcpy(buffer, data, size);
+    if (size)
+        std::memcpy(buffer, data, size);
     if (DataTblsCompileMissilesText(buffer, static_cast<std::uint32_t>(size)))
     {
         for (std::int32_t row = -1; row <= DataTblsGetMissilesCount(); ++row)

@@ -31,8 +31,10 @@ struct Bytes
 // walks aim straight at their points, so only their count is checked.
 void CheckPoints(const PathRequest& r, std::int32_t n, bool runs = true)
 {
-    if (n < 0 || n > PATH_MAX_POINTS) std::abort();
-    if (!runs) return;
+    if (n < 0 || n > PATH_MAX_POINTS)
+        std::abort();
+    if (!runs)
+        return;
     std::int32_t x = r.startX, y = r.startY;
     for (std::int32_t i = 0; i < n; ++i)
     {
@@ -44,7 +46,8 @@ void CheckPoints(const PathRequest& r, std::int32_t n, bool runs = true)
         {
             x += (p.x > x) - (p.x < x);
             y += (p.y > y) - (p.y < y);
-            if (CollisnTestPattern(r.startRoom, x, y, r.pattern, r.blockMask)) std::abort();
+            if (CollisnTestPattern(r.startRoom, x, y, r.pattern, r.blockMask))
+                std::abort();
         }
     }
 }
@@ -56,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TestRooms rooms;
     const std::int32_t w = in.range(4, 40), h = in.range(4, 40);
     DungeonRoom* room = rooms.add(10, 10, w, h);
-    if (in.next() & 1) rooms.add(10 + w, 10, in.range(1, 30), h);
+    if (in.next() & 1)
+        rooms.add(10 + w, 10, in.range(1, 30), h);
     const std::int32_t walls = in.next();
     for (std::int32_t i = 0; i < walls; ++i)
         CollisnSetMaskAt(room, in.range(0, 90), in.range(0, 60), 1u << (in.next() % 16));
@@ -86,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckPoints(r, PathSearchIDAStar(&r));
     CheckPoints(r, PathSearchAStar(&r));
-    if (r.targetX && r.targetY) CheckPoints(r, PathMethodWalk(&r), false);
+    if (r.targetX && r.targetY)
+        CheckPoints(r, PathMethodWalk(&r), false);
 
     CollisnPoint s{r.startX, r.startY}, e{r.targetX, r.targetY};
     CollisnTraceLine(room, &s, &e, block);
@@ -101,17 +106,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         unit->mode = 1;
         DynamicPath* walker = PathAlloc(0, home, r.startX, r.startY, unit, in.next() & 1);
         static constexpr std::int32_t PATH_TYPES[] = {0, 1, 3, 5, 6, 9, 11, 12, 13, 15, 16};
-        if (unit->unitType != UNIT_MISSILE) PathSetType(walker, PATH_TYPES[in.next() % 11]);
+        if (unit->unitType != UNIT_MISSILE)
+            PathSetType(walker, PATH_TYPES[in.next() % 11]);
         walker->blockMask = block;
-        if (in.next() & 1) walker->flags |= PATHFLAG_FREE_TARGET;
+        if (in.next() & 1)
+            walker->flags |= PATHFLAG_FREE_TARGET;
         PathSetStepBudget(walker, in.next());
         walker->velocity = in.range(0, 64) * 256;
         PathSetTarget(walker, r.targetX, r.targetY);
-        if (PathCompute(walker, unit, in.next() & 1) > PATH_MAX_POINTS) std::abort();
+        if (PathCompute(walker, unit, in.next() & 1) > PATH_MAX_POINTS)
+            std::abort();
         for (int frame = 0; frame < 200 && PathMoveUnit(unit, in.range(0, 4096)); ++frame)
         {
         }
-        if (walker->room) UnitsRemoveFromRoom(unit);
+        if (walker->room)
+            UnitsRemoveFromRoom(unit);
         PathFree(0, walker);
         unit->position = nullptr;
         UnitsFree(unit);

@@ -25,9 +25,11 @@ int main(int argc, char** argv)
         std::filesystem::recursive_directory_iterator it(argv[i], ec), end;
         for (; !ec && it != end; it.increment(ec))
         {
-            if (!it->is_regular_file()) continue;
+            if (!it->is_regular_file())
+                continue;
             std::ifstream in(it->path(), std::ios::binary);
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
             if (!in.good() && !in.eof())
             {
                 std::fprintf(stderr, "cannot read %s\n", it->path().c_str());

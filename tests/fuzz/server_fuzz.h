@@ -25,18 +25,9 @@ inline int Send(int, std::int32_t, const std::uint8_t* data, int length)
 }
 inline void HackList(std::int32_t, const char*, int) {}
 inline void Close(std::int32_t) {}
-inline void SetData(std::int32_t id, std::uint32_t v)
-{
-    gData[static_cast<std::uint32_t>(id) & 255] = v;
-}
-inline std::uint32_t GetData(std::int32_t id)
-{
-    return gData[static_cast<std::uint32_t>(id) & 255];
-}
-inline std::uint32_t Now()
-{
-    return gNow;
-}
+inline void SetData(std::int32_t id, std::uint32_t v) { gData[static_cast<std::uint32_t>(id) & 255] = v; }
+inline std::uint32_t GetData(std::int32_t id) { return gData[static_cast<std::uint32_t>(id) & 255]; }
+inline std::uint32_t Now() { return gNow; }
 
 struct Session
 {
@@ -54,14 +45,16 @@ struct Session
     }
     ~Session()
     {
-        if (HSGAMEDATA h = GameNumberToHandle(1)) GameCloseGame(h);
+        if (HSGAMEDATA h = GameNumberToHandle(1))
+            GameCloseGame(h);
         GameServerShutdown();
     }
     // One host message from client id, as the transport hands it over.
     void Host(std::uint8_t id, const std::uint8_t* message, std::size_t size)
     {
         std::uint8_t packet[4 + 600] = {id};
-        if (size > 600) size = 600;
+        if (size > 600)
+            size = 600;
         std::memcpy(packet + 4, message, size);
         CCmdHandleHostMessage(packet, static_cast<int>(4 + size));
     }

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = data[at] >> 4;
         std::size_t length = data[at + 1];
         at += 2;
-        if (length > size - at) length = size - at;
+        if (length > size - at)
+            length = size - at;
         switch (op)
         {
         case 0xF:

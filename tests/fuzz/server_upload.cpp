@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&total, data + at + 1, 4);
         std::size_t present = data[at + 5];
         at += 6;
-        if (present > size - at) present = size - at;
+        if (present > size - at)
+            present = size - at;
         std::vector<std::uint8_t> m(6 + present);
         m[0] = 0x6C;
         m[1] = chunk;
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (GameClient* c = ClientsFindById(1))
     {
-        if (c->saveReceived > c->saveSize) __builtin_trap();
+        if (c->saveReceived > c->saveSize)
+            __builtin_trap();
         ClientsReleaseIdTable();
     }
     const std::uint8_t ready = 0x6B;

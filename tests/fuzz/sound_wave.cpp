@@ -21,15 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VrSoundInit(FALSE, FALSE);
         return VrSoundSampleCreate(0, FALSE);
     }();
-    if (size > 1 << 20) return 0;
+    if (size > 1 << 20)
+        return 0;
     // An exact copy, so that a read past the end is seen.
     std::vector<BYTE> image(data, data + size);
     DWORD dataSize = DWORD(size);
     WAVEFORMATEX format{};
     const BYTE* pcm = VrSoundParseWave(image.empty() ? nullptr : image.data(), &dataSize, &format);
-    if (!pcm) return 0;
-    if (pcm < image.data() || pcm + dataSize > image.data() + image.size()) std::abort();
-    if (!sample || image.empty()) return 0;
+    if (!pcm)
+        return 0;
+    if (pcm < image.data() || pcm + dataSize > image.data() + image.size())
+        std::abort();
+    if (!sample || image.empty())
+        return 0;
     VrSoundSampleReset(sample);
     VrSoundSampleSetLoopMode(sample, size & 1);
     VrSoundSampleSetLoopParam(sample, dataSize / 3);

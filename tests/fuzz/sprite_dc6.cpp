@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 0x7FFFFFFF) return 0;
+    if (size > 0x7FFFFFFF)
+        return 0;
     CelDataHeader header{};
     if (CelDataParsePlainHeader(data, DWORD(size), DWORD(size), &header))
         for (DWORD d = 0; d < header.directionCount; ++d)
@@ -20,14 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (DWORD f = 0; f < header.framesPerDirection; ++f)
             {
                 CelFrame frame{};
-                if (!CelReadFrame(data + begin, end - begin, at, &frame, &at)) break;
+                if (!CelReadFrame(data + begin, end - begin, at, &frame, &at))
+                    break;
             }
         }
     std::vector<BYTE> image(data, data + size);
     CelFile cel{};
     cel.image = image.data();
     cel.size = DWORD(image.size());
-    if (!CelCmpInitCelFile(&cel, nullptr, __FILE__, __LINE__, -1)) return 0;
+    if (!CelCmpInitCelFile(&cel, nullptr, __FILE__, __LINE__, -1))
+        return 0;
     constexpr LONG kPitch = 48, kRows = 40;
     std::vector<BYTE> buffer(kPitch * kRows);
     DrawRequest request{};
@@ -39,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request.frameOut = CelCmpGetFrame(&request);
         for (LONG at : {-30, 0, 20, 45})
         {
-            CelCmpDrawFrame(&request, at, at + 10, 0, 0, buffer.data(), kRows, kPitch, nullptr, nullptr,
-                            nullptr);
+            CelCmpDrawFrame(&request, at, at + 10, 0, 0, buffer.data(), kRows, kPitch, nullptr, nullptr, nullptr);
             CelCmpDrawFrame(&request, at, at, 5, 40, buffer.data(), kRows, kPitch, nullptr, nullptr, nullptr);
         }
     }

@@ -16,7 +16,8 @@ void sDecode(const std::uint8_t* data, DWORD size, const CelDataHeader& header, 
     DWORD total = 0;
     const DWORD base = header.directionOffset[first];
     BYTE* out = CodecDecodeDcc(data + base, 0, size - base, &header, offsets, first, count, &total, "fuzz");
-    if (!out) return;
+    if (!out)
+        return;
     std::vector<BYTE> buffer(64 * 64);
     for (DWORD d = first; d < first + count; ++d)
     {
@@ -24,7 +25,8 @@ void sDecode(const std::uint8_t* data, DWORD size, const CelDataHeader& header, 
         for (DWORD f = 0; f < header.framesPerDirection; ++f)
         {
             CelFrame frame{};
-            if (!CelReadFrame(out, total, at, &frame, &at)) break;
+            if (!CelReadFrame(out, total, at, &frame, &at))
+                break;
             DrawRequest request{};
             request.frameOut = &frame;
             CelCmpDrawFrame(&request, 10, 50, 0, 64, buffer.data(), 64, 64, nullptr, nullptr, nullptr);
@@ -38,9 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool locked = (CodecLockInit(), true);
     (void)locked;
-    if (size > 0x7FFFFFFF) return 0;
+    if (size > 0x7FFFFFFF)
+        return 0;
     CelDataHeader header{};
-    if (!CodecParseDccHeader(data, DWORD(size), DWORD(size), &header) || header.directionCount == 0) return 0;
+    if (!CodecParseDccHeader(data, DWORD(size), DWORD(size), &header) || header.directionCount == 0)
+        return 0;
     for (DWORD d = 0; d < header.directionCount; ++d)
         sDecode(data, DWORD(size), header, d, 1);
     sDecode(data, DWORD(size), header, 0, header.directionCount);

@@ -30,14 +30,10 @@ namespace fs = std::filesystem;
 
 // Rows "s<id>" with op, op base, op param and targets; the rest of 360 rows are plain.
 const char* const kOpRows[] = {
-    "20\t2\ts12\t3\ts21\t\t", "22\t3\ts5\t0\ts23\t\t",
-    "24\t11\t\t0\ts25\t\t",   "26\t13\t\t0\ts27\t\t",
-    "28\t1\t\t0\ts29\t\t",    "30\t8\t\t0\ts9\t\t",
-    "31\t9\t\t0\ts7\ts11\t",  "32\t4\ts12\t1\ts33\ts34\t",
-    "35\t5\ts12\t0\ts36\t\t", "37\t6\t\t0\ts38\t\t",
-    "39\t7\t\t0\ts38\t\t",    "40\t2\ts12\t70\ts41\t\t",
-    "41\t2\ts12\t0\ts40\t\t", "42\t12\t\t0\ts43\t\t",
-    "44\t10\t\t0\ts45\t\t",   "46\t2\ts47\t255\ts21\ts23\ts25",
+    "20\t2\ts12\t3\ts21\t\t", "22\t3\ts5\t0\ts23\t\t", "24\t11\t\t0\ts25\t\t",  "26\t13\t\t0\ts27\t\t",
+    "28\t1\t\t0\ts29\t\t",    "30\t8\t\t0\ts9\t\t",    "31\t9\t\t0\ts7\ts11\t", "32\t4\ts12\t1\ts33\ts34\t",
+    "35\t5\ts12\t0\ts36\t\t", "37\t6\t\t0\ts38\t\t",   "39\t7\t\t0\ts38\t\t",   "40\t2\ts12\t70\ts41\t\t",
+    "41\t2\ts12\t0\ts40\t\t", "42\t12\t\t0\ts43\t\t",  "44\t10\t\t0\ts45\t\t",  "46\t2\ts47\t255\ts21\ts23\ts25",
 };
 constexpr int kStatRows = 360;
 constexpr int kStateRows = 40;
@@ -59,27 +55,28 @@ bool sTables()
     static const bool ready = []
     {
         std::string pattern = "/tmp/mxfuzz-stats-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
         const fs::path excel = fs::path(pattern) / "DATA" / "GLOBAL" / "EXCEL";
         fs::create_directories(excel);
-        if (!EmuSetProgramFolder(pattern.c_str())) std::abort();
+        if (!EmuSetProgramFolder(pattern.c_str()))
+            std::abort();
         UtilLibraryInit(0, 0);
         std::snprintf(sRoot, sizeof sRoot, "%s", pattern.c_str());
         std::atexit(
             []
             {
-                std::error_code ec;
-                fs::remove_all(sRoot, ec);
-            });
+            std::error_code ec;
+            fs::remove_all(sRoot, ec);
+        });
         std::vector<std::string> rows(kStatRows);
         for (const char* row : kOpRows)
         {
             const std::string r = row;
             rows[static_cast<std::size_t>(std::stoi(r))] = r.substr(r.find('\t') + 1);
         }
-        std::string stats =
-            "stat\top\top base\top param\top stat1\top stat2\top stat3\tdamagerelated\tkeepzero\t"
-            "fmin\tminaccr\tvalshift\tsaved\tfcallback\n";
+        std::string stats = "stat\top\top base\top param\top stat1\top stat2\top stat3\tdamagerelated\tkeepzero\t"
+                            "fmin\tminaccr\tvalshift\tsaved\tfcallback\n";
         for (int i = 0; i < kStatRows; ++i)
         {
             const std::string ops = rows[static_cast<std::size_t>(i)].empty() ? "\t\t\t\t\t" : rows[i];
@@ -90,16 +87,15 @@ bool sTables()
         sWrite(excel, "itemstatcost", stats);
         std::string states = "state\tdisguise\tplrstaydeath\tmonstaydeath\tpgsv\n";
         for (int i = 0; i < kStateRows; ++i)
-            states += "st" + std::to_string(i) + "\t" + (i % 5 == 0 ? "1" : "") + "\t" +
-                      (i % 3 == 0 ? "1" : "") + "\t" + (i % 4 == 0 ? "1" : "") + "\t" +
-                      (i % 6 == 0 ? "1" : "") + "\n";
+            states += "st" + std::to_string(i) + "\t" + (i % 5 == 0 ? "1" : "") + "\t" + (i % 3 == 0 ? "1" : "") +
+                      "\t" + (i % 4 == 0 ? "1" : "") + "\t" + (i % 6 == 0 ? "1" : "") + "\n";
         sWrite(excel, "states", states);
         sWrite(excel, "overlay", "overlay\nov0\nov1\n");
         sWrite(excel, "charstats", "class\tManaPerMagic\tLifePerVitality\tStaminaPerVitality\nc0\t2\t3\t1\n");
         PathCacheFlush();
         DataTblsSetTextMode(0);
-        return DataTblsLoadItemStatCost(nullptr) && DataTblsLoadOverlays(nullptr) &&
-               DataTblsLoadStates(nullptr) && DataTblsLoadCharStats(nullptr);
+        return DataTblsLoadItemStatCost(nullptr) && DataTblsLoadOverlays(nullptr) && DataTblsLoadStates(nullptr) &&
+               DataTblsLoadCharStats(nullptr);
     }();
     return ready;
 }
@@ -136,7 +132,8 @@ struct Script
 
 void sCheckArray(const StatEntryArray& a)
 {
-    if (a.count < 0 || a.count > a.capacity || (a.capacity && !a.entries)) std::abort();
+    if (a.count < 0 || a.count > a.capacity || (a.capacity && !a.entries))
+        std::abort();
     for (std::int16_t i = 1; i < a.count; ++i)
         if (static_cast<std::int32_t>(a.entries[i - 1].key) >= static_cast<std::int32_t>(a.entries[i].key))
             std::abort();
@@ -147,7 +144,8 @@ void sCheckChain(const StatListEx* owner, const StatList* head)
     const StatList* prev = nullptr;
     for (const StatList* l = head; l; prev = l, l = l->next)
     {
-        if (l->prev != prev || l->parentList != owner) std::abort();
+        if (l->prev != prev || l->parentList != owner)
+            std::abort();
         sCheckArray(l->base);
     }
 }
@@ -167,18 +165,19 @@ void sCheck(Unit* const* units)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!sTables() || size > 4096) return 0;
+    if (!sTables() || size > 4096)
+        return 0;
     StatsSetTimeOfDayHook(sTimeOfDay);
     ItemData itemData[3]{};
     Unit* units[kUnits];
-    const std::uint32_t types[kUnits] = {UNIT_PLAYER, UNIT_PLAYER, UNIT_MONSTER,
-                                         UNIT_ITEM,   UNIT_ITEM,   UNIT_ITEM};
+    const std::uint32_t types[kUnits] = {UNIT_PLAYER, UNIT_PLAYER, UNIT_MONSTER, UNIT_ITEM, UNIT_ITEM, UNIT_ITEM};
     for (int i = 0; i < kUnits; ++i)
     {
         units[i] = UnitsAlloc(0, types[i]);
         units[i]->unitId = static_cast<std::uint32_t>(i + 1);
         units[i]->act = reinterpret_cast<DungeonAct*>(units[i]);
-        if (types[i] == UNIT_ITEM) units[i]->typeData = &itemData[i - 3];
+        if (types[i] == UNIT_ITEM)
+            units[i]->typeData = &itemData[i - 3];
         StatsAllocUnitStatsEx(units[i], 0, nullptr, nullptr);
     }
     StatList* lists[kLists]{};
@@ -222,8 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             StatsSetItemListEnabled(u, units[3 + s.byte() % 3], static_cast<int>(s.byte() & 1));
             break;
         case 7:
-            (s.byte() & 1) ? StatsEnableItemList(u, units[3 + s.byte() % 3])
-                           : StatsDisableItemList(u, units[3]);
+            (s.byte() & 1) ? StatsEnableItemList(u, units[3 + s.byte() % 3]) : StatsDisableItemList(u, units[3]);
             break;
         case 8:
             StatsSuspendModifierList(u, s.byte() % (kStateRows + 4), static_cast<int>(s.byte() & 1));
@@ -266,13 +264,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A linked list that no chain holds any more was ended; its slot goes too.
             for (int i = 0; i < kLists; ++i)
             {
-                if (!linked[i]) continue;
+                if (!linked[i])
+                    continue;
                 bool found = false;
                 for (int k = 0; k < kUnits && !found; ++k)
                     for (const StatList* c : {units[k]->stats->activeChain, units[k]->stats->inactiveChain})
                         for (; c && !found; c = c->next)
                             found = c == lists[i];
-                if (!found) lists[i] = nullptr;
+                if (!found)
+                    lists[i] = nullptr;
             }
             break;
         }
@@ -289,7 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sCheck(units);
     }
     for (StatList*& l : lists)
-        if (l && !l->parentList) StatsFreeList(l);
+        if (l && !l->parentList)
+            StatsFreeList(l);
     for (Unit* unit : units)
         UnitsFree(unit);
     StatsSetTimeOfDayHook(nullptr);

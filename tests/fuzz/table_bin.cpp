@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t row = 0; row < count; ++row)
     {
         const std::uint8_t* at = records + static_cast<std::size_t>(row) * recordSize;
-        const std::int32_t offset = static_cast<std::int32_t>(at[0] | at[1] << 8 | at[2] << 16 |
-                                                              static_cast<std::uint32_t>(at[3]) << 24);
+        const std::int32_t offset =
+            static_cast<std::int32_t>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<std::uint32_t>(at[3]) << 24);
         std::int32_t length = 0;
         const std::uint8_t* formula = DataTblsGetCode(&code, offset, &length);
         if ((formula == nullptr) != (offset == DATA_TBLS_NO_CODE))

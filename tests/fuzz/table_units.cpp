@@ -118,20 +118,11 @@ void sLookUpLevels()
         DataTblsGetLevelRecord(level);
 }
 
-int sLoadLvlSub(HZARCHIVE archive)
-{
-    return DataTblsLoadLvlSub(archive, 0);
-}
+int sLoadLvlSub(HZARCHIVE archive) { return DataTblsLoadLvlSub(archive, 0); }
 
-int sLoadAnimData(HZARCHIVE archive)
-{
-    return AnimDataLoad(archive) != nullptr;
-}
+int sLoadAnimData(HZARCHIVE archive) { return AnimDataLoad(archive) != nullptr; }
 
-void sFreeAnimData()
-{
-    AnimDataFree(AnimDataGetTable());
-}
+void sFreeAnimData() { AnimDataFree(AnimDataGetTable()); }
 
 void sLookUpAnimData()
 {
@@ -157,29 +148,36 @@ void sLookUpSkills()
         DataTblsGetSkillsRecord(skill);
 }
 
-const Unit kUnits[] = {
-    {"arena", DataTblsLoadArena, DataTblsFreeArena, sLookUpLayouts},
-    {"chartemplate", DataTblsLoadCharTemplates, DataTblsFreeCharTemplates, sLookUpLayouts},
-    {"belts", DataTblsLoadBelts, DataTblsFreeBelts, sLookUpLayouts},
-    {"inventory", DataTblsLoadInventory, DataTblsFreeInventory, sLookUpLayouts},
-    {"hireling", DataTblsLoadHirelings, DataTblsFreeHirelings, sLookUpHirelings},
-    {"objects", DataTblsLoadObjects, DataTblsFreeObjects, [] { DataTblsGetObjectRecord(0); }},
-    {"objgroup", DataTblsLoadObjGroups, DataTblsFreeObjGroups, [] { DataTblsGetObjGroupRecord(0); }},
-    {"shrines", DataTblsLoadShrines, DataTblsFreeShrines, [] { DataTblsGetShrineRecord(0); }},
-    {"monstats2", DataTblsLoadMonStats2, DataTblsFreeMonStats2, [] { DataTblsGetMonStats2Record(0); }},
-    {"monsounds", DataTblsLoadMonSounds, DataTblsFreeMonSounds, [] { DataTblsFindMonStatsRow(0); }},
-    {"monprop", DataTblsLoadMonProp, DataTblsFreeMonProp, [] { DataTblsGetMonPropRecord(0); }},
-    {"npc", DataTblsLoadNpc, DataTblsFreeNpc, [] { DataTblsFindNpcRecord(1); }},
-    {"treasureclassex", DataTblsLoadTreasureClasses, DataTblsFreeTreasureClasses, sLookUpTreasureClasses},
-    {"monitempercent", DataTblsLoadMonItemPercent, DataTblsFreeMonItemPercent,
-     [] { DataTblsGetMonItemPercentRecord(0); }},
-    {"itemstatcost", DataTblsLoadItemStatCost, DataTblsFreeItemStatCost,
-     [] {
-         for (std::int32_t stat = -1; stat <= DataTblsGetItemStatCostCount(); ++stat)
-             DataTblsGetItemStatCostRecord(stat);
-     }},
-    {"cubemain", DataTblsLoadCubeMain, DataTblsFreeCubeMain, [] { DataTblsGetCubeMainRecord(0); }},
-    {"properties", DataTblsLoadProperties, DataTblsFreeProperties, [] { DataTblsGetPropertiesRecord(0); }},
+const Unit kUnits[] =
+    {
+        {"arena", DataTblsLoadArena, DataTblsFreeArena, sLookUpLayouts},
+        {"chartemplate", DataTblsLoadCharTemplates, DataTblsFreeCharTemplates, sLookUpLayouts},
+        {"belts", DataTblsLoadBelts, DataTblsFreeBelts, sLookUpLayouts},
+        {"inventory", DataTblsLoadInventory, DataTblsFreeInventory, sLookUpLayouts},
+        {"hireling", DataTblsLoadHirelings, DataTblsFreeHirelings, sLookUpHirelings},
+        {"objects", DataTblsLoadObjects, DataTblsFreeObjects, [] { DataTblsGetObjectRecord(0); }},
+        {"objgroup", DataTblsLoadObjGroups, DataTblsFreeObjGroups, [] { DataTblsGetObjGroupRecord(0); }},
+        {"shrines", DataTblsLoadShrines, DataTblsFreeShrines, [] { DataTblsGetShrineRecord(0); }},
+        {"monstats2", DataTblsLoadMonStats2, DataTblsFreeMonStats2, [] { DataTblsGetMonStats2Record(0); }},
+        {"monsounds", DataTblsLoadMonSounds, DataTblsFreeMonSounds, [] { DataTblsFindMonStatsRow(0); }},
+        {"monprop", DataTblsLoadMonProp, DataTblsFreeMonProp, [] { DataTblsGetMonPropRecord(0); }},
+        {"npc", DataTblsLoadNpc, DataTblsFreeNpc, [] { DataTblsFindNpcRecord(1); }},
+        {"treasureclassex", DataTblsLoadTreasureClasses, DataTblsFreeTreasureClasses, sLookUpTreasureClasses},
+        {"monitempercent", DataTblsLoadMonItemPercent, DataTblsFreeMonItemPercent,
+         [] {
+    DataTblsGetMonItemPercentRecord(0);
+         }},
+        {"itemstatcost", DataTblsLoadItemStatCost, DataTblsFreeItemStatCost,
+         []
+         {
+    for (std::int32_t stat = -1; stat <= DataTblsGetItemStatCostCount(); ++stat)
+        DataTblsGetItemStatCostRecord(stat);
+         }},
+           {"cubemain", DataTblsLoadCubeMain, DataTblsFreeCubeMain, [] { DataTblsGetCubeMainRecord(0); }},
+           {"properties", DataTblsLoadProperties, DataTblsFreeProperties,
+            [] {
+    DataTblsGetPropertiesRecord(0);
+            }},
     {"skills", DataTblsLoadSkills, DataTblsFreeSkills, sLookUpSkills, {"skilldesc"}},
     {"skilldesc", DataTblsLoadSkills, DataTblsFreeSkills, sLookUpSkills, {"skills"}},
     {"itemtypes", DataTblsLoadItemTypes, DataTblsFreeItemTypes, sLookUpItems},
@@ -217,7 +215,10 @@ const Unit kUnits[] = {
     {"monpreset", DataTblsLoadMonPreset, DataTblsFreeMonsterTables, sNothing},
     {"monequip", DataTblsLoadMonEquip, DataTblsFreeMonsterTables, sNothing},
     {"monlvl", DataTblsLoadMonLvl, DataTblsFreeMonLvl, sNothing},
-    {"uniquetitle", DataTblsLoadUniqueNames, DataTblsFreeMonsterTables, sNothing,
+    {"uniquetitle",
+     DataTblsLoadUniqueNames,
+     DataTblsFreeMonsterTables,
+     sNothing,
      {"uniqueprefix", "uniquesuffix", "uniqueappellation"}},
     {"../AnimData.vr", sLoadAnimData, sFreeAnimData, sLookUpAnimData},
     {"../expfield.vr", FieldLoad, FieldUnload, sLookUpField},
@@ -226,14 +227,15 @@ const Unit kUnits[] = {
     {"pettype", DataTblsLoadPetTypes, DataTblsFreePetTypes, sNothing},
     {"charstats", DataTblsLoadCharStats, DataTblsFreeCharStats, sNothing},
     {"experience", DataTblsLoadExperience, DataTblsFreeExperience,
-     [] {
-         for (std::int32_t level = -1; level < 120; ++level)
-             DataTblsGetLevelExperience(level % 9, level), DataTblsGetExpRatio(level);
-         DataTblsGetLevelFromExperience(3, 0xFFFFFFFFu);
+     []
+     {
+    for (std::int32_t level = -1; level < 120; ++level)
+        DataTblsGetLevelExperience(level % 9, level), DataTblsGetExpRatio(level);
+    DataTblsGetLevelFromExperience(3, 0xFFFFFFFFu);
      }},
     {"difficultylevels", DataTblsLoadDifficultyLevels, DataTblsFreeDifficultyLevels,
      [] { DataTblsGetDifficultyLevelRecord(7); }},
-};
+    };
 
 fs::path sFileOf(const fs::path& excel, const char* table)
 {
@@ -247,7 +249,8 @@ char sRoot[256];
 
 const fs::path& sExcel()
 {
-    static const fs::path excel = [] {
+    static const fs::path excel = []
+    {
         std::string pattern = "/tmp/mxfuzz-tables-XXXXXX";
         if (!mkdtemp(pattern.data()))
             std::abort();
@@ -258,7 +261,9 @@ const fs::path& sExcel()
         UtilLibraryInit(0, 0);
         DataTblsSetTextMode(1);
         std::snprintf(sRoot, sizeof sRoot, "%s", pattern.c_str());
-        std::atexit([] {
+        std::atexit(
+            []
+            {
             std::error_code ec;
             fs::remove_all(sRoot, ec);
         });
@@ -274,8 +279,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const Unit& unit = kUnits[data[0] % (sizeof kUnits / sizeof kUnits[0])];
     const fs::path file = sFileOf(sExcel(), unit.table);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data + 1),
-                                                static_cast<std::streamsize>(size - 1));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     for (const char* companion : unit.companions)
         if (companion)
             std::ofstream(sFileOf(sExcel(), companion), std::ios::binary).write("\0\0\0\0", 4);

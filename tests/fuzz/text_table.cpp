@@ -22,10 +22,7 @@ struct FuzzIndexes
 };
 FuzzIndexes sIdx;
 
-std::int32_t sFuncWord(const char* text)
-{
-    return static_cast<std::int32_t>(std::strlen(text)) * 31;
-}
+std::int32_t sFuncWord(const char* text) { return static_cast<std::int32_t>(std::strlen(text)) * 31; }
 
 void sParse(const char* text, void* record, std::uint32_t offset, std::uint32_t, std::int32_t row,
             std::int32_t column)
@@ -35,10 +32,7 @@ void sParse(const char* text, void* record, std::uint32_t offset, std::uint32_t,
     std::memcpy(static_cast<std::uint8_t*>(record) + offset, &v, 4);
 }
 
-int sFunctions(const char* name)
-{
-    return name[0] == 'f' ? 0 : -1;
-}
+int sFunctions(const char* name) { return name[0] == 'f' ? 0 : -1; }
 int sNames(const char* name, int* isConstant, int, int)
 {
     *isConstant = name[0] == 'c';
@@ -87,17 +81,19 @@ const ColumnDef kDefs[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > (1u << 20)) return 0;
+    if (size > (1u << 20))
+        return 0;
     auto* buffer = static_cast<char*>(MEM_ALLOC(size ? size : 1, 0));
-    if (size) std::memcpy(buffer, data, size);
+    if (size)
+        std::memcpy(buffer, data, size);
     TableText* table = TableTextOpen(buffer, static_cast<std::uint32_t>(size));
-    if (!table) return 0;
+    if (!table)
+        return 0;
     for (ExcelIndex** i : {&sIdx.code, &sIdx.keyByte, &sIdx.keyWord, &sIdx.nameKey, &sIdx.names})
         *i = ExcelCreateIndex(__FILE__, __LINE__);
     std::int32_t rows = TableTextGetRowCount(table);
     // Records in one exact block, so a write past the last one is seen.
-    auto* records =
-        static_cast<std::uint8_t*>(MEM_ALLOC(static_cast<std::size_t>(rows) * kRecordSize, ZMEM_ZERO));
+    auto* records = static_cast<std::uint8_t*>(MEM_ALLOC(static_cast<std::size_t>(rows) * kRecordSize, ZMEM_ZERO));
     if (TableTextCompile(table, kDefs, records, rows, kRecordSize))
     {
         char text[EXCEL_CODE_LENGTH + 1];

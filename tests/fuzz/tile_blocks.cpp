@@ -9,18 +9,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     const int count = data[0] % 9;
     std::size_t at = 1;
     std::vector<std::vector<std::uint8_t>> bytes;
     std::vector<GfxTileBlock> blocks;
     for (int i = 0; i < count && at + 8 <= size; ++i)
     {
-        auto word = [&](std::size_t k) { return static_cast<std::uint16_t>(data[at + k] | data[at + k + 1] << 8); };
-        GfxTileBlock b{static_cast<std::int16_t>(word(0)), static_cast<std::int16_t>(word(2)), 0, word(4), nullptr, 0};
+        auto word = [&](std::size_t k)
+        { return static_cast<std::uint16_t>(data[at + k] | data[at + k + 1] << 8); };
+        GfxTileBlock b{
+            static_cast<std::int16_t>(word(0)), static_cast<std::int16_t>(word(2)), 0, word(4), nullptr, 0};
         std::size_t length = word(6);
         at += 8;
-        if (length > size - at) length = size - at;
+        if (length > size - at)
+            length = size - at;
         // Each block's bytes in an allocation of their own, so a read past them is caught.
         bytes.emplace_back(data + at, data + at + length);
         at += length;

@@ -23,7 +23,8 @@ std::string sTempPath()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static IDirectSound* device = [] {
+    static IDirectSound* device = []
+    {
         SoundMixerSetManual(true);
         IDirectSound* d = nullptr;
         DirectSoundCreate(nullptr, &d, nullptr);

@@ -32,7 +32,9 @@ void sMakeTree()
     std::ofstream(root / "Find/.hidden") << "h";
     FSSpecToWinPath(sMarker, sizeof sMarker, "", sRoot);
     // Runs before the library's own shutdown, which was registered first.
-    std::atexit([] {
+    std::atexit(
+        []
+        {
         std::error_code ec;
         std::filesystem::remove_all(sRoot, ec);
     });
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte chooses: below the test tree's marker, or the text as it is.
     std::string path = size && data[0] == 0 ? sMarker : "";
     if (size > 1)
-        path.append(reinterpret_cast<const char*>(data + 1), strnlen(reinterpret_cast<const char*>(data + 1), size - 1));
+        path.append(reinterpret_cast<const char*>(data + 1),
+                    strnlen(reinterpret_cast<const char*>(data + 1), size - 1));
 
     FSSpec spec;
     WinPathToFSSpec(&spec, path.c_str(), 0);

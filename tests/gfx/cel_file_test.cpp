@@ -99,7 +99,8 @@ TEST(CelFile, PlainSpritesRoundTripPixelForPixel)
     {
         SpriteSource s = PatternSprite(false, c.directions, c.frames, c.w, c.h);
         s.frames[0] = SpriteFrameSource{}; // an empty frame among them
-        if (s.frames.size() == 1) s.frames[0] = PatternFrame(c.w, c.h, -1, 2, 9);
+        if (s.frames.size() == 1)
+            s.frames[0] = PatternFrame(c.w, c.h, -1, 2, 9);
         std::vector<std::uint8_t> file = sBuild(s);
         CelFile cel = CelOf(file);
         CelFile* out = nullptr;

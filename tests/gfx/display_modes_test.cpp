@@ -46,12 +46,16 @@ TEST(DisplayModes, ChoosesTheCheapestFitPerTarget)
         Chosen want;
     };
     const std::vector<Case> cases = {
-        {"no 32-bit mode gives the defaults", {{640, 480, 60, false, k16}, {800, 600, 60, false, k16}},
+        {"no 32-bit mode gives the defaults",
+         {{640, 480, 60, false, k16}, {800, 600, 60, false, k16}},
          {640, 480, 0, false, 800, 600, 0}},
-        {"nearer 72 Hz wins", {{640, 480, 60}, {640, 480, 75}, {800, 600, 60}}, {640, 480, 75, false, 800, 600, 60}},
+        {"nearer 72 Hz wins",
+         {{640, 480, 60}, {640, 480, 75}, {800, 600, 60}},
+         {640, 480, 75, false, 800, 600, 60}},
         {"one large mode serves both", {{1024, 768, 60}}, {1024, 768, 60, false, 1024, 768, 60}},
         {"wider but not higher is no fit", {{720, 400, 72}, {720, 480, 72}}, {720, 480, 72, false, 800, 600, 0}},
-        {"plain beats stretched at equal refresh", {{640, 480, 60, true}, {640, 480, 60, false}},
+        {"plain beats stretched at equal refresh",
+         {{640, 480, 60, true}, {640, 480, 60, false}},
          {640, 480, 60, false, 800, 600, 0}},
         {"stretched is only a cost", {{640, 480, 72, true}, {800, 600, 72}}, {640, 480, 72, true, 800, 600, 72}},
     };

@@ -328,11 +328,13 @@ TEST_F(FrontTest, CursorHidingIsCountedOnce)
 TEST_F(FrontTest, ProgrammingErrorsEndTheProgram)
 {
     Open();
-    EXPECT_EXIT(VrGfxSwitchModule(kVideoModeOpenGL, 1, 3), [](int) { return true; }, "unknown step");
+    EXPECT_EXIT(
+        VrGfxSwitchModule(kVideoModeOpenGL, 1, 3), [](int) { return true; }, "unknown step");
     VrGfxDestroyWindow();
     VrGfxClose();
     int w = 0, h = 0;
-    EXPECT_EXIT(VrGfxGetScreenSize(&w, &h), [](int) { return true; }, "Unrecoverable internal error");
+    EXPECT_EXIT(
+        VrGfxGetScreenSize(&w, &h), [](int) { return true; }, "Unrecoverable internal error");
 }
 
 TEST_F(FrontTest, ARendererRefusedTwiceIsReportedAndNotOpened)

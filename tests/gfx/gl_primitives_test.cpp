@@ -67,7 +67,7 @@ TEST_F(PrimitivesTest, PointsAndRectanglesAreTheReferenceSquares)
 TEST_F(PrimitivesTest, LinesOutlinesAndTheDiamond)
 {
     VrGfxDrawLine(300, 300, 300, 300, 1, 255); // one point
-    VrGfxDrawLine(-5, -5, -1, -9, 1, 255);    // both ends off screen: nothing
+    VrGfxDrawLine(-5, -5, -1, -9, 1, 255);     // both ends off screen: nothing
     const RECT tile{0, 0, 160, 80};
     VrGfxGetRenderer()->GFXDrawRectOutline(&tile, 2);
     const RECT clipped{400, -20, 700, 100};

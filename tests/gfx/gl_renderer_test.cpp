@@ -51,8 +51,8 @@ TestFrame MakeFrame(int w, int h, int offsetX, int offsetY)
 }
 
 // Colours that 5-bit texels hold exactly.
-const std::vector<std::uint8_t> kPalette =
-    MakePalette({{0, 0, 0}, {255, 0, 0}, {0, 132, 255}, {66, 255, 66}, {132, 66, 0}, {10, 200, 90}, {250, 250, 5}});
+const std::vector<std::uint8_t> kPalette = MakePalette(
+    {{0, 0, 0}, {255, 0, 0}, {0, 132, 255}, {66, 255, 66}, {132, 66, 0}, {10, 200, 90}, {250, 250, 5}});
 
 struct Reference
 {
@@ -137,7 +137,8 @@ TEST_F(RendererTest, OpaqueRectanglesAndSpritesReadBackExactly)
     VrGfxFillRect(5, 5, 5, 50, 2, 5); // empty: nothing
     VrGfxFillRectAlpha(700, 500, 720, 599, 3, 255);
     ref.Fill(700, 500, 720, 599, 3, 255);
-    for (auto [f, x, y] : {std::tuple{&a, 10, 200}, {&b, 400, 300}, {&c, 123, 457}, {&edge, 780, 30}, {&a, 150, 70}})
+    for (auto [f, x, y] :
+         {std::tuple{&a, 10, 200}, {&b, 400, 300}, {&c, 123, 457}, {&edge, 780, 30}, {&a, 150, 70}})
     {
         EXPECT_EQ(VrGfxDrawImage(Req(*f), x, y, 0xFFFFFFFFu, 5, nullptr), 1);
         ref.Sprite(*f, x, y, 255);
@@ -189,7 +190,7 @@ TEST_F(RendererTest, TheColourMapChoosesTheTextureAndATintDarkens)
     EXPECT_EQ(f.block[1].textureId, mapped); // reused while the map stays
     EXPECT_EQ(gOgl.textureManager->Slot(plain).texture == 0 || plain == mapped, true);
     std::vector<std::uint8_t> px = ReadScreen();
-    EXPECT_EQ(px[0], 0);   // index 1 (red) drawn as index 2
+    EXPECT_EQ(px[0], 0); // index 1 (red) drawn as index 2
     EXPECT_EQ(px[2], 255);
     // Tint level 128 on white halves the colour.
     VrGfxDrawImage(Req(f), 100, 16, 0xFFFFFF80u, 5, nullptr);

@@ -109,7 +109,10 @@ class SpriteDrawTest : public GlScreenTest
     static std::array<RefVertex, 4> Box(const Sprite& s, const RefImage& t, int x, int y)
     {
         const double l = x + s.source.offsetX, b = y + s.source.offsetY;
-        return {RefVertex{l, b - t.height, 0, 0}, {l, b, 0, 1}, {l + t.width, b, 1, 1}, {l + t.width, b - t.height, 1, 0}};
+        return {RefVertex{l, b - t.height, 0, 0},
+                {l, b, 0, 1},
+                {l + t.width, b, 1, 1},
+                {l + t.width, b - t.height, 1, 0}};
     }
     RefScreen Ref() { return RefScreen(width_, height_, kPalette.data()); }
     std::deque<Sprite> sprites_;
@@ -126,7 +129,7 @@ TEST_F(SpriteDrawTest, EveryDrawModeAndATintMatchTheReference)
     Sprite& s = Make(37, 21, -3, 2);
     const RefImage tex = Texture(s);
     // Mode, blend, alpha of the draw.
-    const std::tuple<int, int, int> modes[] = {{0, 4, 64}, {1, 4, 128}, {2, 4, 192}, {3, 2, 255},
+    const std::tuple<int, int, int> modes[] = {{0, 4, 64},  {1, 4, 128}, {2, 4, 192}, {3, 2, 255},
                                                {4, 3, 255}, {5, 1, 255}, {6, 4, 255}, {9, 4, 255}};
     int x = 20;
     for (auto [mode, blend, alpha] : modes)
@@ -196,7 +199,10 @@ TEST_F(SpriteDrawTest, ColouredRowsCroppedOutlineAndShadowMatchTheReference)
     VrGfxDrawImageRows(&s.req, 100, 60, 4, 10, 5);
     {
         const double l = 100 + ox, b = 60 - 4 + oy;
-        ref.Quad({RefVertex{l, b - 10, 0, 18 / 32.0}, {l, b, 0, 28 / 32.0}, {l + 32, b, 1, 28 / 32.0}, {l + 32, b - 10, 1, 18 / 32.0}},
+        ref.Quad({RefVertex{l, b - 10, 0, 18 / 32.0},
+                  {l, b, 0, 28 / 32.0},
+                  {l + 32, b, 1, 28 / 32.0},
+                  {l + 32, b - 10, 1, 18 / 32.0}},
                  &tex, White(), 255, 1);
     }
 
@@ -227,7 +233,8 @@ TEST_F(SpriteDrawTest, ColouredRowsCroppedOutlineAndShadowMatchTheReference)
                     for (auto [dx, dy] : {std::pair{0, -1}, {-1, 0}, {1, 0}, {0, 1}})
                         o.indexes[(top + y + dy) * 32 + 1 + x + dx] = 3;
         const double l = 300 - 1 + ox, b = 60 + 1 + oy;
-        ref.Quad({RefVertex{l, b - 32, 0, 0}, {l, b, 0, 1}, {l + 32, b, 1, 1}, {l + 32, b - 32, 1, 0}}, &o, {0, 0, 0}, 64, 4);
+        ref.Quad({RefVertex{l, b - 32, 0, 0}, {l, b, 0, 1}, {l + 32, b, 1, 1}, {l + 32, b - 32, 1, 0}}, &o,
+                 {0, 0, 0}, 64, 4);
     }
 
     // The shadow: half height, its top edge shifted left by its own height, black, blended
@@ -236,7 +243,9 @@ TEST_F(SpriteDrawTest, ColouredRowsCroppedOutlineAndShadowMatchTheReference)
     VrGfxDrawShadow(&s.req, 400, 200); // the front moves shadows 2 pixels right
     {
         const double half = 16, base = 402 + (1 >> 1) + ox, top = 200 + (1 >> 1) - half;
-        ref.Quad({RefVertex{base - half, top, 0, 0}, {base, top + half, 0, 1}, {base + 32, top + half, 1, 1},
+        ref.Quad({RefVertex{base - half, top, 0, 0},
+                  {base, top + half, 0, 1},
+                  {base + 32, top + half, 1, 1},
                   {base + 32 - half, top, 1, 0}},
                  &tex, {0, 0, 0}, blended ? 192 : 255, blended ? 4 : 1);
     }
@@ -310,24 +319,29 @@ TEST(Perspective, ProjectionMatchesAWideArithmeticReading)
     gOgl.screenHeight = 600;
     oglPerspectiveReset();
     auto w32 = [](std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); };
-    auto div = [](std::int32_t z) {
+    auto div = [](std::int32_t z)
+    {
         const std::int64_t d = z <= -2999 ? -5999 : (z >= 2999 ? -1 : z - 3000);
         return static_cast<std::int32_t>(3072000 / d);
     };
     const std::int32_t cx = 123 << 16, cy = 456 << 16;
     OpenGLSetViewCenter(cx, cy);
-    const std::int32_t pts[][3] = {{cx + (40 << 16), cy - (3 << 16), 0}, {cx - (9 << 16), cy + (70 << 16), 50},
-                                   {cx + 12345, cy + 999999, -200}, {cx + (300 << 16), cy + (300 << 16), 0},
+    const std::int32_t pts[][3] = {{cx + (40 << 16), cy - (3 << 16), 0},
+                                   {cx - (9 << 16), cy + (70 << 16), 50},
+                                   {cx + 12345, cy + 999999, -200},
+                                   {cx + (300 << 16), cy + (300 << 16), 0},
                                    {INT32_MAX, INT32_MIN, 4000}};
     for (const auto& p : pts)
     {
         const std::int32_t dx = w32(std::int64_t{w32(std::int64_t{p[0]} - cx)} * 24) >> 16;
         const std::int32_t dy = w32(std::int64_t{w32(std::int64_t{p[1]} - cy)} * 24) >> 16;
         const std::int32_t s = w32(std::int64_t{dy} + dx), d = w32(std::int64_t{dy} - dx);
-        const std::int32_t k = (w32((w32(std::int64_t{s} * 641464) + std::int64_t{w32(std::int64_t{p[2]} * 628736)})) >> 20) + 4096;
+        const std::int32_t k =
+            (w32((w32(std::int64_t{s} * 641464) + std::int64_t{w32(std::int64_t{p[2]} * 628736)})) >> 20) + 4096;
         const std::int32_t f = div(((k & 8191) - 4096));
         const std::int32_t ex = 400 + (w32(std::int64_t{w32(std::int64_t{d} * f)} * 724) >> 20);
-        const std::int32_t lift = w32(std::int64_t{w32(std::int64_t{p[2]} * 1088008)} - w32(std::int64_t{s} * 370688)) >> 10;
+        const std::int32_t lift =
+            w32(std::int64_t{w32(std::int64_t{p[2]} * 1088008)} - w32(std::int64_t{s} * 370688)) >> 10;
         const std::int32_t ey = 300 + (w32(std::int64_t{lift} * f) >> 20) - 32;
         int x = 0, y = 0;
         OpenGLProjectPoint(p[0], p[1], p[2], &x, &y);

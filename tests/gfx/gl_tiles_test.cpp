@@ -17,7 +17,8 @@
 
 namespace
 {
-const std::vector<std::uint8_t> kPalette = MakePalette({{0, 0, 0}, {255, 255, 255}, {0, 132, 255}, {200, 100, 50}});
+const std::vector<std::uint8_t> kPalette =
+    MakePalette({{0, 0, 0}, {255, 255, 255}, {0, 132, 255}, {200, 100, 50}});
 
 // A diamond block of one index: rows of 4, 8, .. 32, .. 8, 4 bytes.
 std::vector<std::uint8_t> DiamondData(std::uint8_t index)
@@ -137,12 +138,10 @@ TEST(TileDecode, BlocksReachingOutsideTheirImageOrDataAreRefused)
     std::vector<std::uint8_t> shortDiamond = DiamondData(1);
     shortDiamond.resize(100);
     std::vector<std::uint8_t> wideRun = WallData(20, 20, 1, kTileDiamondRows);
-    const Case cases[] = {{240, 0, kTileBlockFloor, DiamondData(1)},
-                          {0, 120, kTileBlockFloor, DiamondData(1)},
-                          {-2, 0, kTileBlockFloor, DiamondData(1)},
-                          {0, 0, kTileBlockFloor, shortDiamond},
-                          {0, 0, kTileBlockFloor | kTileBlockRle, wideRun},
-                          {0, 0, kTileBlockFloor | kTileBlockRle, {0, 4, 1}}};
+    const Case cases[] = {
+        {240, 0, kTileBlockFloor, DiamondData(1)},        {0, 120, kTileBlockFloor, DiamondData(1)},
+        {-2, 0, kTileBlockFloor, DiamondData(1)},         {0, 0, kTileBlockFloor, shortDiamond},
+        {0, 0, kTileBlockFloor | kTileBlockRle, wideRun}, {0, 0, kTileBlockFloor | kTileBlockRle, {0, 4, 1}}};
     for (const Case& c : cases)
     {
         TileFixture f;
@@ -232,7 +231,8 @@ TEST_F(TileTest, AWallIsLitAcrossEachBlockAndCutAtTheScreenBottom)
         for (int x = 4; x < 14; ++x)
         {
             const double level = 64 + (255 - 64) * (x + 0.5) / 32;
-            const int rgb[3] = {0, static_cast<int>(132 * level / 255 + 0.5), static_cast<int>(255 * level / 255 + 0.5)};
+            const int rgb[3] = {0, static_cast<int>(132 * level / 255 + 0.5),
+                                static_cast<int>(255 * level / 255 + 0.5)};
             ref.Put(164 + x, y, rgb, 255, 1);
         }
     // Gouraud rounding differs by a step here and there.
@@ -265,7 +265,7 @@ TEST_F(TileTest, PerspectiveWallsAndGroundBlocksProjectAroundTheViewCentre)
     for (std::uint8_t v : ReadScreen())
         lit += v == 255;
     EXPECT_GT(lit, 3 * 500); // five blocks of white around the centre
-    f.tile.direction = 10; // outside the table: nothing
+    f.tile.direction = 10;   // outside the table: nothing
     EXPECT_EQ(VrGfxDrawLitTile(&args), 0);
     f.tile.direction = 0;
     EXPECT_EQ(VrGfxDrawLitTileEx(&args), 1);

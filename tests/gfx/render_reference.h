@@ -19,7 +19,7 @@ struct RefVertex
 
 struct RefImage
 {
-    int width = 0, height = 0;  // texture size
+    int width = 0, height = 0;         // texture size
     std::vector<std::uint8_t> indexes; // rows top first; 0 transparent
     std::uint8_t At(double s, double t) const
     {
@@ -58,18 +58,23 @@ struct RefScreen
     }
     // A fan of four vertices; `image` null draws the vertex colour alone. A pixel whose centre
     // lies in either triangle is drawn once.
-    void Quad(const std::array<RefVertex, 4>& v, const RefImage* image, std::array<int, 3> colour, int alpha, int blend)
+    void Quad(const std::array<RefVertex, 4>& v, const RefImage* image, std::array<int, 3> colour, int alpha,
+              int blend)
     {
         double minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
         for (const RefVertex& p : v)
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        const int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(w - 1, static_cast<int>(std::ceil(maxX)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(h - 1, static_cast<int>(std::ceil(maxY)));
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y),
+            maxY = std::max(maxY, p.y);
+        const int x0 = std::max(0, static_cast<int>(std::floor(minX))),
+                  x1 = std::min(w - 1, static_cast<int>(std::ceil(maxX)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(minY))),
+                  y1 = std::min(h - 1, static_cast<int>(std::ceil(maxY)));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
             {
                 double s = 0, t = 0;
-                if (!Inside(v[0], v[1], v[2], x + 0.5, y + 0.5, &s, &t) && !Inside(v[0], v[2], v[3], x + 0.5, y + 0.5, &s, &t))
+                if (!Inside(v[0], v[1], v[2], x + 0.5, y + 0.5, &s, &t) &&
+                    !Inside(v[0], v[2], v[3], x + 0.5, y + 0.5, &s, &t))
                     continue;
                 int out[3] = {colour[0], colour[1], colour[2]};
                 if (image)

@@ -29,7 +29,8 @@ DrawRequest sShambler(const char* mode)
 TEST(SampleSprites, EveryDirectionOfEachSampleSpriteIsFound)
 {
     const char* bin = std::getenv("MX_BIN_DIR");
-    if (!bin) GTEST_SKIP() << "MX_BIN_DIR is not set";
+    if (!bin)
+        GTEST_SKIP() << "MX_BIN_DIR is not set";
     const std::filesystem::path stage = std::filesystem::path(bin).parent_path() / "sample" / "game_data";
     if (!std::filesystem::exists(stage / "data" / "global" / "missiles"))
         GTEST_SKIP() << "the sample set is not built";

@@ -14,8 +14,9 @@
 namespace
 {
 // A palette whose colours 5-bit texels hold exactly, as a PPM of its entries in order.
-const std::vector<std::array<std::uint8_t, 3>> kColours = {{0, 0, 0},     {255, 0, 0},   {0, 132, 255}, {66, 255, 66},
-                                                           {132, 66, 0}, {16, 206, 90}, {247, 247, 8}, {99, 99, 99}};
+const std::vector<std::array<std::uint8_t, 3>> kColours = {{0, 0, 0},     {255, 0, 0},  {0, 132, 255},
+                                                           {66, 255, 66}, {132, 66, 0}, {16, 206, 90},
+                                                           {247, 247, 8}, {99, 99, 99}};
 
 class SceneTest : public GfxPrefsTest
 {
@@ -45,8 +46,8 @@ class SceneTest : public GfxPrefsTest
         std::vector<std::uint8_t> file;
         std::string error;
         ASSERT_TRUE(Dc6Build(src, &file, &error)) << error;
-        std::ofstream(dir_.path() / "man.dc6", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                                       static_cast<std::streamsize>(file.size()));
+        std::ofstream(dir_.path() / "man.dc6", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     }
     ScenePicture Render(const std::string& text)
     {
@@ -115,7 +116,8 @@ TEST_F(SceneTest, AFlatSceneOfFloorWallSpritesAndPrimitivesMatchesTheReference)
                     for (auto [dx, dy] : {std::pair{0, -1}, {-1, 0}, {1, 0}, {0, 1}})
                         o.indexes[(7 + y + dy) * 32 + 1 + x + dx] = 3;
         const double l = 359 - 2, b = 101 + 1;
-        ref.Quad({RefVertex{l, b - 32, 0, 0}, {l, b, 0, 1}, {l + 32, b, 1, 1}, {l + 32, b - 32, 1, 0}}, &o, {0, 0, 0}, 64, 4);
+        ref.Quad({RefVertex{l, b - 32, 0, 0}, {l, b, 0, 1}, {l + 32, b, 1, 1}, {l + 32, b - 32, 1, 0}}, &o,
+                 {0, 0, 0}, 64, 4);
     }
     ref.Fill(500, 20, 600, 60, 1, 128);
     // Tolerance: 3 levels a channel; the floor's filtered diamond edge and the diamond outline's
@@ -142,7 +144,8 @@ TEST_F(SceneTest, AFlatSceneOfFloorWallSpritesAndPrimitivesMatchesTheReference)
 
 TEST_F(SceneTest, PerspectiveShrinksTheViewTowardItsCentre)
 {
-    const std::string scene = "centre 100 100\nfloor 240 200 4 255\npersp man.dc6 0 100 100 5\nwall 100 100 5 255\n";
+    const std::string scene =
+        "centre 100 100\nfloor 240 200 4 255\npersp man.dc6 0 100 100 5\nwall 100 100 5 255\n";
     const ScenePicture flat = Render(scene);
     const ScenePicture deep = Render("perspective on\n" + scene);
     int diff = 0, lit = 0;
@@ -173,11 +176,13 @@ TEST_F(SceneTest, MxtoolRenderSceneWritesThePictureAndRefusesBadLines)
     char px[3];
     in.read(px, 3);
     EXPECT_EQ(static_cast<std::uint8_t>(px[0]), 255);
-    for (const char* bad : {"sprite nothere.dc6 0 1 2 5\n", "sprite man.dc6 9 1 2 5\n", "fill 1 2\n", "teleport 1\n",
-                            "screen 1024\n"})
+    for (const char* bad : {"sprite nothere.dc6 0 1 2 5\n", "sprite man.dc6 9 1 2 5\n", "fill 1 2\n",
+                            "teleport 1\n", "screen 1024\n"})
     {
         std::ofstream(scene) << bad;
-        EXPECT_NE(std::system((mxtool + " render scene " + scene.string() + " " + out.string() + " 2>/dev/null").c_str()), 0)
+        EXPECT_NE(std::system(
+                      (mxtool + " render scene " + scene.string() + " " + out.string() + " 2>/dev/null").c_str()),
+                  0)
             << bad;
     }
 }

@@ -11,20 +11,11 @@
 namespace
 {
 DWORD sClock = 100000;
-DWORD sTestClock()
-{
-    return sClock;
-}
+DWORD sTestClock() { return sClock; }
 std::vector<GfxHashNode*> sReleased;
-void sRelease(GfxHashNode* user)
-{
-    sReleased.push_back(user);
-}
+void sRelease(GfxHashNode* user) { sReleased.push_back(user); }
 
-GfxHashNode* sUser(std::size_t i)
-{
-    return reinterpret_cast<GfxHashNode*>(0x1000 + 16 * i);
-}
+GfxHashNode* sUser(std::size_t i) { return reinterpret_cast<GfxHashNode*>(0x1000 + 16 * i); }
 
 class SpriteEntries : public testing::Test
 {
@@ -37,7 +28,8 @@ class SpriteEntries : public testing::Test
     }
     void TearDown() override
     {
-        if (made_) SpriteCacheShutdown(&cache_);
+        if (made_)
+            SpriteCacheShutdown(&cache_);
         SpriteCacheSetClock(nullptr);
     }
     void make(DWORD budget)

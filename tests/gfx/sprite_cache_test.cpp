@@ -19,10 +19,7 @@
 namespace
 {
 int sEvictions = 0;
-void sEvictionHook(CelRenderBlock*)
-{
-    ++sEvictions;
-}
+void sEvictionHook(CelRenderBlock*) { ++sEvictions; }
 
 class SpriteCacheFiles : public testing::Test
 {
@@ -51,11 +48,11 @@ class SpriteCacheFiles : public testing::Test
     {
         std::string posix = path;
         for (char& c : posix)
-            if (c == '\\') c = '/';
+            if (c == '\\')
+                c = '/';
         const std::filesystem::path full = stage_.path() / posix;
         std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         PathCacheFlush();
     }
     TempDir stage_;
@@ -220,8 +217,7 @@ TEST_F(SpriteCacheFiles, TheBudgetEvictsGroupsAndEveryRenderBlockGoesToTheHookOn
     sEvictions = 0;
     static const char* kNames[] = {"M0", "M1", "M2", "M3", "M4", "M5", "M6", "M7"};
     for (int i = 0; i < 8; ++i)
-        stage(std::string("DATA\\GLOBAL\\MISSILES\\") + kNames[i] + ".dcc",
-              PatternSprite(true, 1, 2, 16, 16));
+        stage(std::string("DATA\\GLOBAL\\MISSILES\\") + kNames[i] + ".dcc", PatternSprite(true, 1, 2, 16, 16));
     for (int i = 0; i < 8; ++i)
     {
         for (DWORD f = 0; f < 2; ++f)

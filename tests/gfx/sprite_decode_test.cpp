@@ -46,8 +46,8 @@ struct HandDirection
             std::vector<BYTE> rows(f.width * f.height * 2 + f.height + 1);
             // A frame whose expected pixels do not match its size (a broken file) codes as nothing.
             const bool rle = f.width && f.height && f.expected.size() == std::size_t{f.width} * f.height;
-            const DWORD n = rle ? CodecEncodeRleRows(f.expected.data(), f.width, f.width, f.height,
-                                                     f.bottomUp, rows.data(), DWORD(rows.size()))
+            const DWORD n = rle ? CodecEncodeRleRows(f.expected.data(), f.width, f.width, f.height, f.bottomUp,
+                                                     rows.data(), DWORD(rows.size()))
                                 : 0;
             coded.push_back(DWORD(LONG(n) + f.codedDelta));
             decoded += CEL_FRAME_HEADER_SIZE + coded.back() + CEL_FRAME_FILL;
@@ -73,7 +73,8 @@ struct HandDirection
                 for (BYTE b : f.optional)
                     d.put(b, 8);
         }
-        if (flags & DCC_FLAG_EQUAL_CELLS) d.put(DWORD(equal.bitCount()), 20);
+        if (flags & DCC_FLAG_EQUAL_CELLS)
+            d.put(DWORD(equal.bitCount()), 20);
         d.put(DWORD(mask.bitCount()), 20);
         if (flags & DCC_FLAG_RAW_STREAMS)
         {
@@ -84,7 +85,8 @@ struct HandDirection
         {
             DWORD bits = 0;
             for (int b = 0; b < 32; ++b)
-                if (word * 32 + b >= kFirstColour && word * 32 + b < kFirstColour + colours) bits |= 1u << b;
+                if (word * 32 + b >= kFirstColour && word * 32 + b < kFirstColour + colours)
+                    bits |= 1u << b;
             d.put(bits, 32);
         }
         d.append(equal);
@@ -126,10 +128,7 @@ void sPixels(DccBitWriter* w, unsigned bits, std::initializer_list<DWORD> indexe
         w->put(i, bits);
 }
 
-BYTE C(int listIndex)
-{
-    return BYTE(kFirstColour + listIndex);
-}
+BYTE C(int listIndex) { return BYTE(kFirstColour + listIndex); }
 
 void sExpectDecodes(const HandDirection& dir, const char* what)
 {
@@ -164,7 +163,8 @@ TEST(SpriteDecode, CompressedSpritesRoundTripPixelForPixel)
                          Case{16, 1, 5, 6}, Case{32, 2, 3, 2}, Case{1, 1, 256, 256}, Case{1, 20, 64, 48}})
     {
         SpriteSource s = PatternSprite(true, c.directions, c.frames, c.w, c.h);
-        if (s.frames.size() > 1) s.frames[1] = SpriteFrameSource{}; // an empty frame among them
+        if (s.frames.size() > 1)
+            s.frames[1] = SpriteFrameSource{}; // an empty frame among them
         std::vector<std::uint8_t> file;
         std::string error;
         ASSERT_TRUE(DccBuild(s, &file, &error)) << error;
@@ -177,8 +177,7 @@ TEST(SpriteDecode, CompressedSpritesRoundTripPixelForPixel)
             ASSERT_EQ(out.frames[i].offsetX, s.frames[i].offsetX);
             ASSERT_EQ(out.frames[i].offsetY, s.frames[i].offsetY);
             ASSERT_EQ(out.frames[i].orientation, 0u);
-            ASSERT_EQ(DrawFrameImage(out.frames[i]), s.frames[i].pixels)
-                << c.directions << " dirs, frame " << i;
+            ASSERT_EQ(DrawFrameImage(out.frames[i]), s.frames[i].pixels) << c.directions << " dirs, frame " << i;
         }
     }
 }

@@ -51,16 +51,19 @@ std::vector<BYTE> sReference(const CelFrame& f, LONG x, LONG y, LONG cl, LONG cr
     std::vector<BYTE> buffer(kPitch * kBufferRows, kBackground);
     const LONG left = x + f.offsetX, first = y + f.offsetY;
     const bool ranged = cl || cr;
-    if (!ranged && (left < 0 || left + LONG(f.width) > kPitch)) return buffer;
+    if (!ranged && (left < 0 || left + LONG(f.width) > kPitch))
+        return buffer;
     for (LONG i = 0; i < 4; ++i)
     {
         const LONG row = (f.orientation & 1) ? first + i : first - i;
-        if (row < 0 || row >= kBufferRows) continue;
+        if (row < 0 || row >= kBufferRows)
+            continue;
         for (LONG c = 0; c < 6; ++c)
         {
             const LONG col = left + c;
             // A range is kept within the row.
-            if (kRows[i][c] < 0 || (ranged && (col < cl || col >= cr || col < 0 || col >= kPitch))) continue;
+            if (kRows[i][c] < 0 || (ranged && (col < cl || col >= cr || col < 0 || col >= kPitch)))
+                continue;
             buffer[row * kPitch + col] = BYTE(kRows[i][c]);
         }
     }
@@ -121,8 +124,7 @@ TEST(SpriteDrawRle, EveryTableCombinationInBothLoopForms)
         int (*value)(int s, int d, const BYTE* m, const BYTE* b, const BYTE* r);
     };
     const Combo combos[] = {
-        {"none", nullptr, nullptr, nullptr,
-         [](int s, int, const BYTE*, const BYTE*, const BYTE*) { return s; }},
+        {"none", nullptr, nullptr, nullptr, [](int s, int, const BYTE*, const BYTE*, const BYTE*) { return s; }},
         {"map", map, nullptr, nullptr,
          [](int s, int, const BYTE* m, const BYTE*, const BYTE*) { return int(m[s]); }},
         {"remap", nullptr, nullptr, remap,

@@ -35,16 +35,15 @@ inline SpriteFrameSource PatternFrame(std::uint32_t w, std::uint32_t h, std::int
     return f;
 }
 
-inline SpriteSource PatternSprite(bool compressed, std::uint32_t directions, std::uint32_t frames,
-                                  std::uint32_t w, std::uint32_t h)
+inline SpriteSource PatternSprite(bool compressed, std::uint32_t directions, std::uint32_t frames, std::uint32_t w,
+                                  std::uint32_t h)
 {
     SpriteSource s;
     s.compressed = compressed;
     s.directions = directions;
     s.framesPerDirection = frames;
     for (std::uint32_t i = 0; i < directions * frames; ++i)
-        s.frames.push_back(
-            PatternFrame(w, h, -std::int32_t(w / 2) + std::int32_t(i % 3), std::int32_t(i % 5), i));
+        s.frames.push_back(PatternFrame(w, h, -std::int32_t(w / 2) + std::int32_t(i % 3), std::int32_t(i % 5), i));
     return s;
 }
 
@@ -60,12 +59,13 @@ inline CelFile CelOf(std::vector<std::uint8_t>& file)
 inline std::vector<std::uint8_t> DrawFrameImage(const CelFrame& f)
 {
     std::vector<std::uint8_t> pixels(std::size_t{f.width} * f.height, 0);
-    if (!f.width || !f.height) return pixels;
+    if (!f.width || !f.height)
+        return pixels;
     DrawRequest request{};
     request.frameOut = &f;
     const LONG y = (f.orientation & CEL_ORIENT_TOP_DOWN) ? -f.offsetY : LONG(f.height) - 1 - f.offsetY;
-    CelCmpDrawFrame(&request, -f.offsetX, y, 0, 0, pixels.data(), LONG(f.height), LONG(f.width), nullptr,
-                    nullptr, nullptr);
+    CelCmpDrawFrame(&request, -f.offsetX, y, 0, 0, pixels.data(), LONG(f.height), LONG(f.width), nullptr, nullptr,
+                    nullptr);
     return pixels;
 }
 
@@ -79,7 +79,8 @@ struct DecodedSprite
     DecodedSprite(const DecodedSprite&) = delete;
     ~DecodedSprite()
     {
-        if (buffer) POOL_FREE(0, buffer);
+        if (buffer)
+            POOL_FREE(0, buffer);
     }
 };
 
@@ -87,22 +88,26 @@ inline bool DecodeDccFile(const std::vector<std::uint8_t>& file, DecodedSprite* 
 {
     CelDataHeader header{};
     const DWORD size = DWORD(file.size());
-    if (!CodecParseDccHeader(file.data(), size, size, &header)) return false;
-    if (header.directionCount == 0) return true;
+    if (!CodecParseDccHeader(file.data(), size, size, &header))
+        return false;
+    if (header.directionCount == 0)
+        return true;
     DWORD offsets[CEL_DATA_MAX_DIRECTIONS + 1] = {};
     const DWORD base = header.directionOffset[0];
     CodecLockInit();
-    out->buffer = CodecDecodeDcc(file.data() + base, 0, size - base, &header, offsets, 0,
-                                 header.directionCount, &out->size, "test");
+    out->buffer = CodecDecodeDcc(file.data() + base, 0, size - base, &header, offsets, 0, header.directionCount,
+                                 &out->size, "test");
     CodecLockRelease();
-    if (!out->buffer) return false;
+    if (!out->buffer)
+        return false;
     for (DWORD d = 0; d < header.directionCount; ++d)
     {
         DWORD at = offsets[d];
         for (DWORD f = 0; f < header.framesPerDirection; ++f)
         {
             CelFrame frame{};
-            if (!CelReadFrame(out->buffer, out->size, at, &frame, &at)) return false;
+            if (!CelReadFrame(out->buffer, out->size, at, &frame, &at))
+                return false;
             out->frames.push_back(frame);
         }
     }

@@ -150,7 +150,8 @@ TEST_F(TextureTest, ClassTexturesAreLentBySizeAndEvictedInTurnsWhenAClassIsBusy)
     for (int i = 0; i < 512; ++i)
         tm.AllocTexture(img.data(), 12, 12, kTextureOwnerFloorTile, &owners[i], 0, 0);
     EXPECT_EQ(tm.Slot(owners[0]).width, 16);
-    auto drawAll = [&] {
+    auto drawAll = [&]
+    {
         for (std::uint16_t id : owners)
             if (id)
                 tm.UseTexture(id);

@@ -33,8 +33,10 @@ Named sName(DrawRequest r)
 {
     char name[CEL_DATA_NAME_SIZE] = "x", path[GFX_PATH_SIZE] = "x";
     Named n;
-    if (SpriteCacheBuildCelName(&r, name)) n.name = name;
-    if (!n.name.empty() && SpriteCacheBuildPath(&r, path, name)) n.path = path;
+    if (SpriteCacheBuildCelName(&r, name))
+        n.name = name;
+    if (!n.name.empty() && SpriteCacheBuildPath(&r, path, name))
+        n.path = path;
     n.compressed = (r.stateFlags & DRAW_STATE_COMPRESSED) != 0;
     return n;
 }
@@ -114,10 +116,7 @@ TEST(UnitGfx, TheSettingOffMakesEveryGraphicPlain)
 namespace
 {
 std::vector<void*> sReleased;
-void sRecordRelease(LRUCache*, LRUCacheEntry* entry)
-{
-    sReleased.push_back(entry->user);
-}
+void sRecordRelease(LRUCache*, LRUCacheEntry* entry) { sReleased.push_back(entry->user); }
 } // namespace
 
 TEST(LRUCache, EvictsByBudgetCapacityAndLeastRecentUse)

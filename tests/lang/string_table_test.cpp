@@ -99,7 +99,8 @@ class StringTableTest : public testing::Test
         std::string error;
         ASSERT_TRUE(ZoqBuildArchive(files, ZoqWriterOptions{}, &bytes, &error)) << error;
         const std::string path = dir.file("lang.zoq");
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         PathCacheFlush(); // the new temporary folder is not in the path cache yet
         ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive)) << std::hex << GetLastError();
     }
@@ -119,9 +120,9 @@ TEST_F(StringTableTest, ByIndexAcrossRanges)
         const char* text;
     };
     const Case cases[] = {
-        {42, "b42"},      {0, "b0"},        {9000, "b500"}, // beyond the base count: its string 500
-        {10020, "p20"},   {10000, "p0"},    {12000, "p500"},
-        {20005, "e5"},    {20029, "e29"},   {20030, ""},    // a table of 30 has no string 500
+        {42, "b42"},    {0, "b0"},      {9000, "b500"}, // beyond the base count: its string 500
+        {10020, "p20"}, {10000, "p0"},  {12000, "p500"},
+        {20005, "e5"},  {20029, "e29"}, {20030, ""}, // a table of 30 has no string 500
         {65535, ""},
     };
     for (const Case& c : cases)
@@ -287,37 +288,38 @@ TEST(StringTableFile, DamagedTablesAreRefused)
     };
     const char* const beyondFile = "file end or data start beyond the file";
     const char* const beyondText = "a key or string beyond the file end";
-    const Damage damages[] = {
-        {"shorter than the header", [](auto& b, std::size_t) { b.resize(20); }, false,
-         "shorter than its header"},
-        // A letter of a text changes: every offset still fits, only the CRC differs.
-        {"CRC differs", [](auto& b, std::size_t) { b[b.size() - 2] ^= 1; }, false, "CRC mismatch"},
-        {"CRC field differs", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_CRC] ^= 0x80; }, false,
-         "CRC mismatch"},
-        {"truncated below the file end", [](auto& b, std::size_t) { b.pop_back(); }, false, beyondFile},
-        {"data start beyond the end",
-         [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_DATA_START, 0x7FFFFFFF); }, false,
-         beyondFile},
-        {"hash table beyond the end",
-         [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_SLOTS, 0x10000000); }, true,
-         "index and hash table beyond the file end"},
-        {"string count beyond the end",
-         [](auto& b, std::size_t)
-         {
-             b[2] = 0xFF;
-             b[3] = 0xFF;
-         },
-         true, "index and hash table beyond the file end"},
-        {"index names a slot beyond H", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_SIZE] = 0x40; },
-         true, "a string index names a missing slot"},
-        {"index names an unused slot", [](auto& b, std::size_t at) { b[at] = 0; }, true,
-         "a string index names a missing slot"},
-        {"key offset beyond the end",
-         [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_KEY, 0x1000); }, true, beyondText},
-        {"string offset beyond the end",
-         [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_STRING, 0xFFFFFFFFu); }, true,
-         beyondText},
-        {"last text without its NUL", [](auto& b, std::size_t) { b.back() = 'x'; }, true, beyondText},
+    const Damage damages[] =
+        {
+            {"shorter than the header", [](auto& b, std::size_t) { b.resize(20); }, false,
+             "shorter than its header"},
+            // A letter of a text changes: every offset still fits, only the CRC differs.
+            {"CRC differs", [](auto& b, std::size_t) { b[b.size() - 2] ^= 1; }, false, "CRC mismatch"},
+            {"CRC field differs", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_CRC] ^= 0x80; }, false,
+             "CRC mismatch"},
+            {"truncated below the file end", [](auto& b, std::size_t) { b.pop_back(); }, false, beyondFile},
+            {"data start beyond the end",
+             [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_DATA_START, 0x7FFFFFFF); }, false,
+             beyondFile},
+            {"hash table beyond the end",
+             [](auto& b, std::size_t) { sPut32(b, STRING_TABLE_HEADER_SLOTS, 0x10000000); }, true,
+             "index and hash table beyond the file end"},
+            {"string count beyond the end",
+             [](auto& b, std::size_t)
+             {
+        b[2] = 0xFF;
+        b[3] = 0xFF;
+             },
+             true, "index and hash table beyond the file end"},
+            {"index names a slot beyond H", [](auto& b, std::size_t) { b[STRING_TABLE_HEADER_SIZE] = 0x40; }, true,
+             "a string index names a missing slot"},
+            {"index names an unused slot", [](auto& b, std::size_t at) { b[at] = 0; }, true,
+             "a string index names a missing slot"},
+            {"key offset beyond the end",
+             [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_KEY, 0x1000); }, true, beyondText},
+            {"string offset beyond the end",
+             [](auto& b, std::size_t at) { sPut32(b, at + STRING_TABLE_SLOT_STRING, 0xFFFFFFFFu); }, true,
+             beyondText},
+            {"last text without its NUL", [](auto& b, std::size_t) { b.back() = 'x'; }, true, beyondText},
     };
     for (const Damage& d : damages)
     {
@@ -380,7 +382,9 @@ TEST(StringTableCrc16, CheckValue)
 
 TEST(FontMap, ParseRangesAndCount)
 {
-    ASSERT_EQ(FontMapLoadImage(sFontMap({{'a', 'z'}, {0xC0, 0xC0}}).data(), sFontMap({{'a', 'z'}, {0xC0, 0xC0}}).size()), 1);
+    ASSERT_EQ(
+        FontMapLoadImage(sFontMap({{'a', 'z'}, {0xC0, 0xC0}}).data(), sFontMap({{'a', 'z'}, {0xC0, 0xC0}}).size()),
+        1);
     EXPECT_EQ(FontMapGetPairCount(), 1u);
     EXPECT_EQ(FontMapGetPairs()[0].first, 0x81);
     EXPECT_EQ(FontMapGetPairs()[0].second, 0x40);
@@ -398,20 +402,24 @@ TEST(FontMap, ParseRangesAndCount)
     EXPECT_EQ(FontMapIsSingleByte('A'), 1) << "no ranges: only control bytes are excluded";
     EXPECT_EQ(FontMapIsSingleByte(31), 0);
     FontMapUnload();
-    EXPECT_EQ(FontMapCountChars("a\x01" "b", 10), 3u) << "without a map: the byte length";
+    EXPECT_EQ(FontMapCountChars("a\x01"
+                                "b",
+                                10),
+              3u)
+        << "without a map: the byte length";
 }
 
 TEST(FontMap, MalformedMapsLeaveNoMap)
 {
     std::vector<std::uint8_t> good = sFontMap({{'a', 'z'}});
     std::vector<std::vector<std::uint8_t>> bad;
-    bad.push_back(good), bad.back()[0] = 'X';                              // magic
-    bad.push_back(good), bad.back().resize(10);                            // counts missing
-    bad.push_back(good), bad.back().pop_back();                            // values cut short
-    bad.push_back(good), bad.back()[good.size() - 9] = 200;                // far more ranges than bytes
+    bad.push_back(good), bad.back()[0] = 'X';               // magic
+    bad.push_back(good), bad.back().resize(10);             // counts missing
+    bad.push_back(good), bad.back().pop_back();             // values cut short
+    bad.push_back(good), bad.back()[good.size() - 9] = 200; // far more ranges than bytes
     std::vector<std::uint8_t> longName(good.begin(), good.begin() + 6);
     longName.insert(longName.end(), 40, 'n');
-    longName.insert(longName.end(), good.begin() + 15, good.end());      // the 0x1A at byte 46
+    longName.insert(longName.end(), good.begin() + 15, good.end()); // the 0x1A at byte 46
     bad.push_back(longName);
     for (std::size_t i = 0; i < bad.size(); ++i)
     {

@@ -60,12 +60,16 @@ TEST(UnicodeText, AsciiAndUtf8Conversions)
     UnicodeFromSystem(out, "\xFF\xFE", 8);
     EXPECT_EQ(out[0], 0);
 
-    EXPECT_EQ(Utf8Length("a\xC3\xA9\xFF" "b", 10), 3);
+    EXPECT_EQ(Utf8Length("a\xC3\xA9\xFF"
+                         "b",
+                         10),
+              3);
     EXPECT_EQ(Utf8Length("abc", 2), 2);
     EXPECT_EQ(Utf8Length("a\xE2\x82", 3), 1);
     char narrow[4];
     const UChar wide[] = {0x141, 'b', 'c', 'd', 0};
-    EXPECT_STREQ(UnicodeToAscii(narrow, wide, sizeof narrow), "\x41" "bc");
+    EXPECT_STREQ(UnicodeToAscii(narrow, wide, sizeof narrow), "\x41"
+                                                              "bc");
 }
 
 TEST(UnicodeText, CopiesRespectTheirSizes)
@@ -123,7 +127,10 @@ TEST(UnicodeText, NumberFormats)
     {
         std::uint64_t v;
         const char* text;
-    } cases[] = {{1234567, "1,234K"}, {999999, "999,999"}, {12345678901ull, "12,345M"}, {0, "0"},
+    } cases[] = {{1234567, "1,234K"},
+                 {999999, "999,999"},
+                 {12345678901ull, "12,345M"},
+                 {0, "0"},
                  {18446744073709551615ull, "18,446,744T"}};
     for (auto c : cases)
         EXPECT_EQ(A(UnicodeFormatN(d, static_cast<std::uint32_t>(c.v), static_cast<std::uint32_t>(c.v >> 32), 20)),

@@ -30,8 +30,8 @@ std::string sFingerprint(DungeonAct* act)
     char line[256];
     for (const DrlgLevel* level = act->drlg->levels; level; level = level->next)
     {
-        std::snprintf(line, sizeof line, "L%d %08x:%08x %u\n", level->levelId, level->seed.low,
-                      level->seed.high, level->roomCount);
+        std::snprintf(line, sizeof line, "L%d %08x:%08x %u\n", level->levelId, level->seed.low, level->seed.high,
+                      level->roomCount);
         out += line;
         for (const DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
         {
@@ -42,8 +42,8 @@ std::string sFingerprint(DungeonAct* act)
                 for (std::uint32_t i = 0; i < room->roomTiles->used[list]; ++i)
                 {
                     const TileEntry& e = room->roomTiles->entries[list][i];
-                    std::snprintf(line, sizeof line, "  %d %d %d %d %08x %u %u\n", e.tileX, e.tileY,
-                                  e.screenX, e.screenY, e.flags, e.orientation, e.tile ? e.tile->weight : 0);
+                    std::snprintf(line, sizeof line, "  %d %d %d %d %08x %u %u\n", e.tileX, e.tileY, e.screenX,
+                                  e.screenY, e.flags, e.orientation, e.tile ? e.tile->weight : 0);
                     out += line;
                 }
         }

@@ -21,7 +21,8 @@ class Driver : public ::testing::Test
     }
     void TearDown() override
     {
-        if (act_) DungeonFreeAct(act_);
+        if (act_)
+            DungeonFreeAct(act_);
         world_.close();
     }
     World world_;

@@ -15,7 +15,8 @@ std::set<std::pair<int, int>> sSetCells(const DrlgGrid& g)
     std::set<std::pair<int, int>> out;
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x)
-            if (DrlgGridGet(&g, x, y)) out.insert({x, y});
+            if (DrlgGridGet(&g, x, y))
+                out.insert({x, y});
     return out;
 }
 
@@ -26,7 +27,8 @@ std::vector<std::pair<int, int>> sRing(const DrlgVertex* first, std::vector<std:
     do
     {
         out.push_back({v->x, v->y});
-        if (flags) flags->push_back(v->flags);
+        if (flags)
+            flags->push_back(v->flags);
         v = v->next;
     } while (v != first);
     return out;

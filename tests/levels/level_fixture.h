@@ -70,7 +70,8 @@ inline bool HandGenerate(DrlgLevel* level)
 {
     ++Hand().generated;
     auto it = Hand().levels.find(level->levelId);
-    if (it == Hand().levels.end()) return true;
+    if (it == Hand().levels.end())
+        return true;
     bool first = true;
     DrlgRect bounds{};
     for (const HandRoom& spec : it->second)
@@ -81,7 +82,8 @@ inline bool HandGenerate(DrlgLevel* level)
         room->tileFileMask = spec.tileFileMask;
         DrlgAddRoomToLevel(level, room);
         const DrlgRect& r = spec.rect;
-        if (first) bounds = r, first = false;
+        if (first)
+            bounds = r, first = false;
         const std::int32_t x1 = std::max(bounds.x + bounds.width, r.x + r.width);
         const std::int32_t y1 = std::max(bounds.y + bounds.height, r.y + r.height);
         bounds.x = std::min(bounds.x, r.x), bounds.y = std::min(bounds.y, r.y);
@@ -168,14 +170,16 @@ class World
     bool open(std::string* error)
     {
         std::string pattern = (fs::temp_directory_path() / "mxlevels-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return *error = "no temporary folder", false;
+        if (!mkdtemp(pattern.data()))
+            return *error = "no temporary folder", false;
         root_ = pattern;
         const char* bin = std::getenv("MX_BIN_DIR");
         char program[EMU_POSIX_PATH_SIZE] = {};
         if (!bin && EmuGetFolderPosixPath(EMU_FOLDER_PROGRAM, FALSE, program, sizeof program) == MAC_NO_ERR)
             bin = program;
         const fs::path archivePath = fs::path(bin ? bin : ".") / "Morvex II Game Data";
-        if (!EmuSetProgramFolder(root_.c_str())) return *error = "cannot use the program folder", false;
+        if (!EmuSetProgramFolder(root_.c_str()))
+            return *error = "cannot use the program folder", false;
         UtilLibraryInit(0, 0);
         HZARCHIVE archive = nullptr;
         if (!ZFileOpenArchive(ZoqWinPath(archivePath.string()).c_str(), 100, 0, &archive))
@@ -184,7 +188,8 @@ class World
         const int loaded = DataTblsLoadAll(archive, 0, 0);
         // The tables stay in memory; tile files then come from the program folder.
         ZFileCloseArchive(archive);
-        if (!loaded) return *error = DataTblsGetLastError(), false;
+        if (!loaded)
+            return *error = DataTblsGetLastError(), false;
         tablesLoaded_ = true;
         for (int type = DRLG_TYPE_MAZE; type <= DRLG_TYPE_OUTDOOR; ++type)
             saved_[type] = DrlgSetLevelGenerator(type, &kHandGenerator);
@@ -210,7 +215,8 @@ class World
             tablesLoaded_ = false;
         }
         std::error_code ec;
-        if (!root_.empty()) fs::remove_all(root_, ec);
+        if (!root_.empty())
+            fs::remove_all(root_, ec);
         root_.clear();
     }
 
@@ -223,7 +229,8 @@ class World
     {
         std::string rel = gameName;
         for (char& c : rel)
-            if (c == '\\') c = '/';
+            if (c == '\\')
+                c = '/';
         const fs::path path = fs::path(root_) / rel;
         fs::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
@@ -243,7 +250,8 @@ class World
 inline DrlgRoomRecord* RoomAt(DrlgLevel* level, std::int32_t x, std::int32_t y)
 {
     for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
-        if (r->tileRect.x == x && r->tileRect.y == y) return r;
+        if (r->tileRect.x == x && r->tileRect.y == y)
+            return r;
     return nullptr;
 }
 } // namespace level_fixture

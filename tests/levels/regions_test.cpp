@@ -24,12 +24,14 @@ class Regions : public ::testing::Test
     }
     void TearDown() override
     {
-        if (act_) DungeonFreeAct(act_);
+        if (act_)
+            DungeonFreeAct(act_);
         world_.close();
     }
     DrlgLevel* make(std::int32_t levelId)
     {
-        if (!act_) act_ = DungeonAllocAct(0, 5, 1, nullptr, 0, 0, 0, nullptr, nullptr);
+        if (!act_)
+            act_ = DungeonAllocAct(0, 5, 1, nullptr, 0, 0, 0, nullptr, nullptr);
         DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
         EXPECT_TRUE(DrlgInitLevel(level));
         return level;
@@ -77,8 +79,7 @@ TEST_F(Regions, AWallSplitsARoomAndIdsSkipOneBetweenRooms)
     DrlgRoomRecord* b = RoomAt(level, 0, 0);
     ASSERT_NE(DrlgRoomEnsureBuilt(a), nullptr);
     ASSERT_NE(DrlgRoomEnsureBuilt(b), nullptr);
-    const std::int32_t left = DrlgRegionIdAtSubtile(a, 40 * 5, 5),
-                       right = DrlgRegionIdAtSubtile(a, 44 * 5, 5);
+    const std::int32_t left = DrlgRegionIdAtSubtile(a, 40 * 5, 5), right = DrlgRegionIdAtSubtile(a, 44 * 5, 5);
     EXPECT_NE(left, right) << "the wall passes nothing across";
     EXPECT_EQ(left, 2) << "the level counter starts at 1; ids are counter + 1, ...";
     EXPECT_EQ(a->regions->regionCount, 3u);
@@ -120,10 +121,10 @@ TEST_F(Regions, AnimatedTilesReserveTheirFramesAndAdvanceAtTheirSpeed)
     world_.writeTiles(DRLG_ACT_TILE_FILES[0],
                       [&]
                       {
-                          std::vector<TileSpec> all = DefaultFloorTiles();
-                          all.insert(all.end(), frames.begin(), frames.end());
-                          return all;
-                      }());
+        std::vector<TileSpec> all = DefaultFloorTiles();
+        all.insert(all.end(), frames.begin(), frames.end());
+        return all;
+    }());
     Hand().fullRegions = false;
     Hand().cell = [](const DrlgRoomRecord*, std::int32_t x, std::int32_t y, std::uint32_t* o) -> std::uint32_t
     {

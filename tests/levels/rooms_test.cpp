@@ -28,7 +28,8 @@ class Rooms : public ::testing::Test
     }
     void TearDown() override
     {
-        if (act_) DungeonFreeAct(act_);
+        if (act_)
+            DungeonFreeAct(act_);
         world_.close();
     }
     DrlgLevel* make(std::uint32_t isClient, std::int32_t levelId = 2)

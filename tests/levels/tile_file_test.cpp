@@ -82,8 +82,7 @@ TEST(TileFile, RefusesWhatTheBytesDoNotHold)
         {"huge count", 0, TILE_FILE_AT_COUNT, 0xFFFFFFFF, "the file does not hold its tile records"},
         {"truncated records", second + 10, SIZE_MAX, 0, "the file does not hold its tile records"},
         {"truncated blocks", good.size() - 1, SIZE_MAX, 0, "a tile's block data lies beyond the file"},
-        {"block offset", 0, second + TILE_AT_BLOCK_OFFSET, 0xFFFFFFF0,
-         "a tile's block data lies beyond the file"},
+        {"block offset", 0, second + TILE_AT_BLOCK_OFFSET, 0xFFFFFFF0, "a tile's block data lies beyond the file"},
         {"block count", 0, second + TILE_AT_BLOCK_COUNT, 3, "a tile's blocks do not fit its block data"},
         {"blocks from memory", 0, TILE_FILE_HEADER_SIZE + TILE_AT_BLOCKS, 0x1000,
          "a tile record holds block data from memory"},
@@ -93,8 +92,10 @@ TEST(TileFile, RefusesWhatTheBytesDoNotHold)
     for (const auto& c : cases)
     {
         std::vector<std::uint8_t> bytes = good;
-        if (c.at != SIZE_MAX) sPut32(bytes, c.at, c.value);
-        if (c.keep) bytes.resize(c.keep);
+        if (c.at != SIZE_MAX)
+            sPut32(bytes, c.at, c.value);
+        if (c.keep)
+            bytes.resize(c.keep);
         const char* reason = nullptr;
         EXPECT_EQ(TileFileRead(bytes.data(), bytes.size(), "bad", &reason), nullptr) << c.name;
         EXPECT_STREQ(reason, c.reason) << c.name;
@@ -109,8 +110,7 @@ TEST(TileSource, BuildsTilesAndSaysWhichLineIsWrong)
 {
     std::vector<std::uint8_t> image;
     std::string error;
-    ASSERT_TRUE(TileBuild("# floors\n\ntile 0 0 1 weight=3 flags=0x100\ntile 13 2 0\n", &image, &error))
-        << error;
+    ASSERT_TRUE(TileBuild("# floors\n\ntile 0 0 1 weight=3 flags=0x100\ntile 13 2 0\n", &image, &error)) << error;
     const char* reason = nullptr;
     TileFile* file = TileFileRead(image.data(), image.size(), "s", &reason);
     ASSERT_NE(file, nullptr);
@@ -147,8 +147,7 @@ TEST_F(TileProjects, FindsTilesInListOrderUpToTheMaximum)
     third.weight = 3, fourth.weight = 4, other.main = 1;
     world_.writeTiles("DATA\\GLOBAL\\Tiles\\B.dt1", {third, other, fourth});
     TileList list = {};
-    ASSERT_NE(TileProjectsAddTileFile(list, "DATA\\GLOBAL\\Tiles\\A.dt1"), nullptr)
-        << TileProjectsGetLastError();
+    ASSERT_NE(TileProjectsAddTileFile(list, "DATA\\GLOBAL\\Tiles\\A.dt1"), nullptr) << TileProjectsGetLastError();
     ASSERT_NE(TileProjectsAddTileFile(list, "DATA\\GLOBAL\\Tiles\\B.dt1"), nullptr);
     const TileRecord* found[8];
     // Both of the first file's, then the newest of the second's.

@@ -19,7 +19,8 @@ class Tiles : public ::testing::Test
     }
     void TearDown() override
     {
-        if (act_) DungeonFreeAct(act_);
+        if (act_)
+            DungeonFreeAct(act_);
         world_.close();
     }
     DrlgLevel* make(std::int32_t levelId)
@@ -28,7 +29,8 @@ class Tiles : public ::testing::Test
         EXPECT_NE(act_, nullptr) << DungeonGetLastError();
         DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
         // The sample data keeps some fixed level ids as placeholders without a generator.
-        if (level->drlgType == 0) level->drlgType = DRLG_TYPE_PRESET;
+        if (level->drlgType == 0)
+            level->drlgType = DRLG_TYPE_PRESET;
         EXPECT_TRUE(DrlgInitLevel(level));
         return level;
     }
@@ -43,7 +45,8 @@ std::uint32_t sSeedDrawing(std::uint32_t r)
     {
         Seed s;
         SeedInitLow(&s, low);
-        if ((SeedStep(&s) & 3) == r) return low;
+        if ((SeedStep(&s) & 3) == r)
+            return low;
     }
 }
 
@@ -274,8 +277,7 @@ TEST_F(Tiles, ASharedEdgeIsLaidOnceByTheFirstRoomBuilt)
 {
     // Two rooms side by side share column 4; each marks its cells there as a shared edge.
     Hand().layFarEdge = true;
-    Hand().cell = [](const DrlgRoomRecord* room, std::int32_t x, std::int32_t,
-                     std::uint32_t* o) -> std::uint32_t
+    Hand().cell = [](const DrlgRoomRecord* room, std::int32_t x, std::int32_t, std::uint32_t* o) -> std::uint32_t
     {
         *o = 0;
         const std::int32_t column = room->tileRect.x + x;
@@ -322,7 +324,8 @@ TEST_F(Tiles, BlankCellsGetHiddenBlankFloorsOfSubIndexOneInLevelSeventyFour)
         for (std::uint32_t i = 0; i < 6; ++i)
         {
             const TileEntry& e = room->roomTiles->entries[ROOM_TILES_FLOORS][i];
-            if (e.tileX == 0) continue;
+            if (e.tileX == 0)
+                continue;
             ++blanks;
             EXPECT_EQ(e.tile->keyB, TILE_BLANK_MAIN);
             EXPECT_EQ(e.tile->keyC, levelId == 74 ? 1u : 0u);

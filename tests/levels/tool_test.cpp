@@ -11,16 +11,14 @@ namespace
 {
 constexpr int kSampleActs = 5;
 
-std::string sArchive()
-{
-    return "\"" + ToolBinDir() + "/Morvex II Game Data\"";
-}
+std::string sArchive() { return "\"" + ToolBinDir() + "/Morvex II Game Data\""; }
 
 std::string sSha1Sum(const TempDir& dir, const std::string& text)
 {
     std::ofstream(dir.file("dump.txt"), std::ios::binary) << text;
     const std::string command = "sha1sum " + dir.file("dump.txt") + " >" + dir.file("sum.txt");
-    if (std::system(command.c_str()) != 0) return "";
+    if (std::system(command.c_str()) != 0)
+        return "";
     return SlurpFile(dir.file("sum.txt")).substr(0, 40);
 }
 } // namespace
@@ -50,7 +48,7 @@ TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
     TempDir dir;
     // Each act's town tile file holds its default floor tile.
     const char* tiles[kSampleActs] = {"tile 0 0 0", "tile 0 0 1", "tile 0 29 12", "tile -1 -1 -1",
-                                              "tile -1 -1 -1"};
+                                      "tile -1 -1 -1"};
     for (int act = 0; act < kSampleActs; ++act)
     {
         const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act) + " " + sArchive());

@@ -17,8 +17,7 @@ TEST(CollisionMap, MapCopiesRoomCoordsAndStartsEmpty)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(map->masks[i], 0);
     EXPECT_EQ(CollisnGetMaskAt(room, 19, 29, 0xFFFF), 0);
-    EXPECT_EQ(CollisnGetMaskAt(room, 20, 29, 0x1000), COLLISN_OUTSIDE)
-        << "outside reads 0x27 whatever the mask";
+    EXPECT_EQ(CollisnGetMaskAt(room, 20, 29, 0x1000), COLLISN_OUTSIDE) << "outside reads 0x27 whatever the mask";
 }
 
 TEST(CollisionMap, TileGraphicsRunBottomRowFirstAndWholeTileBits)
@@ -66,7 +65,8 @@ TEST(CollisionMap, RectanglesSplitAcrossNearRooms)
     int set = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
-            if (CollisnGetMaskAt(a, x, y, 0x40) == 0x40) ++set;
+            if (CollisnGetMaskAt(a, x, y, 0x40) == 0x40)
+                ++set;
     EXPECT_EQ(set, 16 - 4) << "the corner block outside every room stays unset";
     EXPECT_EQ(CollisnTestRect(a, {8, 8, 9, 9}, 0x01), 0);
     EXPECT_EQ(CollisnTestRect(a, {8, 8, 10, 10}, 0x01), 1) << "a corner in no room blocks";

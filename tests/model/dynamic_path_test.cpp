@@ -21,7 +21,8 @@ class PathFixture : public ::testing::Test
     {
         for (Walker& w : walkers_)
         {
-            if (w.path->room) UnitsRemoveFromRoom(w.unit);
+            if (w.path->room)
+                UnitsRemoveFromRoom(w.unit);
             PathFree(0, w.path);
             w.unit->position = nullptr;
             UnitsFree(w.unit);
@@ -137,8 +138,8 @@ TEST(DynamicPath, VectorsAndDirections)
     for (const Case& c : cases)
     {
         std::int32_t vx, vy;
-        const std::int32_t d = PathGetVectorAndDirection(
-            PathCentre(100), PathCentre(100), PathCentre(100 + c.x1), PathCentre(100 + c.y1), &vx, &vy);
+        const std::int32_t d = PathGetVectorAndDirection(PathCentre(100), PathCentre(100), PathCentre(100 + c.x1),
+                                                         PathCentre(100 + c.y1), &vx, &vy);
         EXPECT_EQ(vx, c.vx) << c.x1 << "," << c.y1;
         EXPECT_EQ(vy, c.vy) << c.x1 << "," << c.y1;
         EXPECT_EQ(d, c.dir) << c.x1 << "," << c.y1;

@@ -61,8 +61,7 @@ TEST_F(InventoryTest, PlacesFootprintsAndRefusesOverlapsAndEdges)
     EXPECT_EQ(InventoryPlaceItemInLayout(inventory, cap, 0, 3, 2, &page), 0) << "past the bottom";
     EXPECT_EQ(InventoryPlaceItemInLayout(inventory, cap, -1, 0, 2, &page), 0);
     for (const Case& c : cases)
-        EXPECT_EQ(InventoryPlaceItemInLayout(inventory, cap, c.x, c.y, 2, &page), c.placed)
-            << c.x << "," << c.y;
+        EXPECT_EQ(InventoryPlaceItemInLayout(inventory, cap, c.x, c.y, 2, &page), c.placed) << c.x << "," << c.y;
     EXPECT_EQ(ItemsData(cap)->holder, inventory);
 
     std::int32_t x = -1, y = -1;

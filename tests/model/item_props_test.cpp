@@ -22,7 +22,8 @@ StatList* Own(Unit* item)
 {
     StatListEx* ex = StatsAsExtended(item->stats);
     for (StatList* l = ex->activeChain; l; l = l->next)
-        if (l->state == 0 && (l->flags & STATLIST_ITEM_PROPERTIES)) return l;
+        if (l->state == 0 && (l->flags & STATLIST_ITEM_PROPERTIES))
+            return l;
     return nullptr;
 }
 } // namespace
@@ -169,12 +170,12 @@ TEST_F(ItemProps, SocketCountsByQualityAndLevel)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.code) + " q" + std::to_string(c.quality) + " level " +
-                     std::to_string(c.level));
+        SCOPED_TRACE(std::string(c.code) + " q" + std::to_string(c.quality) + " level " + std::to_string(c.level));
         Unit* it = current(c.code);
         ItemsSetQuality(it, c.quality);
         ItemsSetItemLevel(it, c.level);
-        if (c.existing) ItemsSetSocketCountRaw(it, c.existing);
+        if (c.existing)
+            ItemsSetSocketCountRaw(it, c.existing);
         ItemsSetSocketCount(it, c.asked);
         EXPECT_EQ(ItemsGetSocketCount(it), c.expected);
     }
@@ -234,6 +235,5 @@ TEST_F(ItemProps, SetPiecesWornAreCountedByTheirMember)
     ASSERT_EQ(InventoryPlaceItemInLayout(inventory, sword, 4, 0, 0, nullptr), 1);
     EXPECT_EQ(ItemsCountEquippedSetItems(wearer, cap, 1), 3u);
     ItemsSetFlag(sword, ITEMFLAG_REQS_UNMET, 1);
-    EXPECT_EQ(ItemsCountEquippedSetItems(wearer, cap, 1), 1u)
-        << "a piece whose requirements fail does not count";
+    EXPECT_EQ(ItemsCountEquippedSetItems(wearer, cap, 1), 1u) << "a piece whose requirements fail does not count";
 }

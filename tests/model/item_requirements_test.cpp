@@ -50,11 +50,11 @@ TEST_F(ItemRequirements, StrengthDexterityAndLevelWithTheirAdjustments)
     {
         SCOPED_TRACE(c.what);
         Unit* it = sword();
-        if (c.percent) StatsSetUnitStat(it, 91, c.percent, 0);
+        if (c.percent)
+            StatsSetUnitStat(it, 91, c.percent, 0);
         ItemsSetFlag(it, ITEMFLAG_ETHEREAL, c.ethereal);
         int s = -1, d = -1, l = -1;
-        const int usable =
-            ItemsCheckRequirements(it, player(c.strength, c.dexterity, c.level), 0, &s, &d, &l);
+        const int usable = ItemsCheckRequirements(it, player(c.strength, c.dexterity, c.level), 0, &s, &d, &l);
         EXPECT_EQ(s, c.strengthOk);
         EXPECT_EQ(d, c.dexterityOk);
         EXPECT_EQ(l, c.levelOk);

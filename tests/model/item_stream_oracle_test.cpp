@@ -73,8 +73,8 @@ class ItemStreamOracle : public ItemTables
         for (std::int32_t s = 0; s < DataTblsGetItemStatCostCount(); ++s)
         {
             const ItemStatCostRecord* r = DataTblsGetItemStatCostRecord(s);
-            json << (s ? ", " : "") << "\"" << s << "\": [" << int(r->nSaveBits) << ", " << r->nSaveAdd
-                 << ", " << r->dwSaveParamBits << ", " << int(r->nValShift) << "]";
+            json << (s ? ", " : "") << "\"" << s << "\": [" << int(r->nSaveBits) << ", " << r->nSaveAdd << ", "
+                 << r->dwSaveParamBits << ", " << int(r->nValShift) << "]";
         }
         json << "}}";
         std::ofstream(dir_ / "facts.json") << json.str();
@@ -93,9 +93,11 @@ class ItemStreamOracle : public ItemTables
             {
                 const std::int32_t stat = StatsKeyStat(entries[i].key);
                 const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(stat);
-                if (!row || !row->nSaveBits || stat == 326) continue;
+                if (!row || !row->nSaveBits || stat == 326)
+                    continue;
                 const std::int32_t value = entries[i].value >> row->nValShift;
-                if (!value) continue;
+                if (!value)
+                    continue;
                 json << (first ? "" : ", ") << "\"" << stat << ":" << StatsKeyLayer(entries[i].key)
                      << "\": " << value;
                 first = false;
@@ -113,25 +115,29 @@ class ItemStreamOracle : public ItemTables
                                     (save || (d->itemFlags & ITEMFLAG_IDENTIFIED) ? ~0u : ~ITEMFLAG_SOCKETED);
         std::ostringstream json;
         json << "{\"save\": " << save << ", \"bytes\": " << bytes << ", \"flags\": " << flags
-             << ", \"version\": " << d->version << ", \"mode\": " << it->mode
-             << ", \"x\": " << UnitsGetStaticX(it) << ", \"y\": " << UnitsGetStaticY(it);
-        if (save) json << ", \"magic\": " << ITEM_STREAM_MAGIC;
+             << ", \"version\": " << d->version << ", \"mode\": " << it->mode << ", \"x\": " << UnitsGetStaticX(it)
+             << ", \"y\": " << UnitsGetStaticY(it);
+        if (save)
+            json << ", \"magic\": " << ITEM_STREAM_MAGIC;
         if (it->mode != 3 && it->mode != 5)
-            json << ", \"bodyloc\": " << int(d->bodyLoc)
-                 << ", \"page1\": " << int(std::uint8_t(d->invPage + 1));
+            json << ", \"bodyloc\": " << int(d->bodyLoc) << ", \"page1\": " << int(std::uint8_t(d->invPage + 1));
         if (!(flags & ITEMFLAG_EAR) || !(flags & ITEMFLAG_COMPACT))
             json << ", \"code\": \"" << Code(ItemsGetCode(it)) << "\"";
         if (flags & ITEMFLAG_EAR)
             json << ", \"earclass\": " << d->qualityIndex << ", \"earlevel\": " << int(d->nameLevel);
-        if (flags & (ITEMFLAG_EAR | ITEMFLAG_PERSONALIZED)) json << ", \"name\": \"" << d->name << "\"";
+        if (flags & (ITEMFLAG_EAR | ITEMFLAG_PERSONALIZED))
+            json << ", \"name\": \"" << d->name << "\"";
         if (save && d->saveWords[1])
             json << ", \"savewords\": [" << d->saveWords[0] << ", " << d->saveWords[1] << "]";
-        if (ItemsCheckItemType(it, 4)) json << ", \"gold\": " << StatsGetUnitBaseStat(it, 14, 0);
+        if (ItemsCheckItemType(it, 4))
+            json << ", \"gold\": " << StatsGetUnitBaseStat(it, 14, 0);
         if (!(flags & ITEMFLAG_COMPACT))
         {
             json << ", \"level\": " << d->itemLevel << ", \"quality\": " << d->quality;
-            if (save) json << ", \"seed\": " << it->initSeed;
-            if (d->autoAffix) json << ", \"auto\": " << d->autoAffix - kBeforeAuto;
+            if (save)
+                json << ", \"seed\": " << it->initSeed;
+            if (d->autoAffix)
+                json << ", \"auto\": " << d->autoAffix - kBeforeAuto;
             if (!save && !(flags & ITEMFLAG_IDENTIFIED) && d->quality >= 4)
                 json << ", \"qfields\": {}";
             else
@@ -151,14 +157,18 @@ class ItemStreamOracle : public ItemTables
                     json << "]}";
                 }
             }
-            if (ItemsCheckItemType(it, 50)) json << ", \"defense\": " << StatsGetUnitBaseStat(it, 31, 0);
+            if (ItemsCheckItemType(it, 50))
+                json << ", \"defense\": " << StatsGetUnitBaseStat(it, 31, 0);
             if (ItemsCheckItemType(it, 50) || ItemsCheckItemType(it, 45))
             {
                 json << ", \"maxdur\": " << StatsGetUnitBaseStat(it, 73, 0);
-                if (StatsGetUnitBaseStat(it, 73, 0)) json << ", \"dur\": " << StatsGetUnitBaseStat(it, 72, 0);
+                if (StatsGetUnitBaseStat(it, 73, 0))
+                    json << ", \"dur\": " << StatsGetUnitBaseStat(it, 72, 0);
             }
-            if (ItemsIsStackable(it)) json << ", \"quantity\": " << StatsGetUnitBaseStat(it, 70, 0);
-            if (flags & ITEMFLAG_SOCKETED) json << ", \"sockets\": " << StatsGetUnitBaseStat(it, 194, 0);
+            if (ItemsIsStackable(it))
+                json << ", \"quantity\": " << StatsGetUnitBaseStat(it, 70, 0);
+            if (flags & ITEMFLAG_SOCKETED)
+                json << ", \"sockets\": " << StatsGetUnitBaseStat(it, 194, 0);
             if (save || (flags & ITEMFLAG_IDENTIFIED))
             {
                 json << ", \"lists\": [";
@@ -180,12 +190,11 @@ class ItemStreamOracle : public ItemTables
             ASSERT_FALSE(bytes.empty());
             const fs::path bin = dir_ / "item.bin", json = dir_ / "expected.json";
             std::ofstream(bin, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             std::ofstream(json) << expected(it, save, bytes.size(), lists);
-            const std::string command = "python3 '" + Reader().string() + "' '" +
-                                        (dir_ / "facts.json").string() + "' '" + bin.string() + "' '" +
-                                        json.string() + "' > '" + (dir_ / "out.txt").string() + "' 2>&1";
+            const std::string command = "python3 '" + Reader().string() + "' '" + (dir_ / "facts.json").string() +
+                                        "' '" + bin.string() + "' '" + json.string() + "' > '" +
+                                        (dir_ / "out.txt").string() + "' 2>&1";
             const int status = std::system(command.c_str());
             std::ifstream out(dir_ / "out.txt");
             std::stringstream text;

@@ -21,7 +21,8 @@ namespace
 std::map<std::uint32_t, std::int32_t> Entries(const StatList* list)
 {
     std::map<std::uint32_t, std::int32_t> out;
-    if (!list) return out;
+    if (!list)
+        return out;
     StatEntry entries[600];
     const std::int32_t n = StatsGetListEntries(list, entries, 600);
     for (std::int32_t i = 0; i < n; ++i)
@@ -34,7 +35,8 @@ StatList* FindList(Unit* item, std::uint32_t state)
     StatListEx* ex = StatsAsExtended(item->stats);
     for (StatList* chain : {ex->activeChain, ex->inactiveChain})
         for (StatList* l = chain; l; l = l->next)
-            if (l->state == state && (l->flags & STATLIST_ITEM_PROPERTIES)) return l;
+            if (l->state == state && (l->flags & STATLIST_ITEM_PROPERTIES))
+                return l;
     return nullptr;
 }
 } // namespace
@@ -56,8 +58,8 @@ class ItemStream : public ItemTables
         Unit* it = blank();
         int error = -1;
         std::uint32_t inner = 99;
-        const std::uint32_t used = ItemsReadFromBuffer(
-            it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), save, &inner, version, &error);
+        const std::uint32_t used = ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                                                       save, &inner, version, &error);
         if (errorOut)
         {
             *errorOut = error;
@@ -120,7 +122,8 @@ class ItemStream : public ItemTables
     // takes them the same way before it is compared.
     void adoptWeaponBase(Unit* it)
     {
-        if (!ItemsCheckItemType(it, ITEM_TYPE_WEAPON)) return;
+        if (!ItemsCheckItemType(it, ITEM_TYPE_WEAPON))
+            return;
         for (std::int32_t stat : {21, 22, 23, 24, 68, 159, 160})
             StatsSetUnitStat(it, stat, 0, 0);
         Unit* first = read(write(it));
@@ -143,182 +146,166 @@ class ItemStream : public ItemTables
 TEST_F(ItemStream, EveryQualityAndFormReadsBackEqual)
 {
     using Setup = std::function<Unit*()>;
-    const std::pair<const char*, Setup> cases[] = {
-        {"low quality weapon",
-         [&]
+    const std::pair<const char*, Setup> cases[] =
+        {
+            {"low quality weapon", [&]
+             {
+        Unit* it = identified("swd", ITEM_QUALITY_LOW);
+        ItemsSetQualityIndex(it, 2);
+        return it;
+             }},
+            {"normal armour with durability", [&]
+             {
+        Unit* it = identified("cap", ITEM_QUALITY_NORMAL);
+        StatsSetUnitStat(it, 31, 4, 0);
+        StatsSetUnitStat(it, 73, 12, 0);
+        StatsSetUnitStat(it, 72, 7, 0);
+        StatsSetUnitStat(it, 20, 0, 0);
+        return it;
+             }},
+                                        {"superior, socketed, ethereal, personalised", [&]
+                                         {
+        Unit* it = identified("shd", ITEM_QUALITY_SUPERIOR);
+        ItemsSetQualityIndex(it, 5);
+        ItemsSetFlag(it, ITEMFLAG_ETHEREAL | ITEMFLAG_PERSONALIZED, 1);
+        ItemsSetName(it, "Hildegard");
+        StatsSetUnitStat(it, 31, 10, 0);
+        StatsSetUnitStat(it, 20, 20, 0);
+        StatsSetUnitStat(it, 67, -10, 0);
+        ItemsSetSocketCountRaw(it, 3);
+        return it;
+                                         }},
+        {"magic with automagic and save words", [&]
          {
-             Unit* it = identified("swd", ITEM_QUALITY_LOW);
-             ItemsSetQualityIndex(it, 2);
-             return it;
+        Unit* it = identified("amu", ITEM_QUALITY_MAGIC);
+        ItemsSetPrefix(it, kSuffixes + 2, 0);
+        ItemsSetSuffix(it, 3, 0);
+        ItemsSetAutoAffix(it, kBeforeAuto + 1);
+        ItemsData(it)->saveWords[0] = 0xDEADBEEF;
+        ItemsData(it)->saveWords[1] = 1;
+        StatList* own = ownList(it);
+        StatsSetStatInList(own, 0, 15, 0);
+        StatsSetStatInList(own, 39, -20, 0);
+        StatsSetStatInList(own, 83, 2, 3);
+        StatsSetStatInList(own, 214, 5 << 3, 0);
+        return it;
          }},
-        {"normal armour with durability",
-         [&]
+        {"set item with two bonus lists", [&]
          {
-             Unit* it = identified("cap", ITEM_QUALITY_NORMAL);
-             StatsSetUnitStat(it, 31, 4, 0);
-             StatsSetUnitStat(it, 73, 12, 0);
-             StatsSetUnitStat(it, 72, 7, 0);
-             StatsSetUnitStat(it, 20, 0, 0);
-             return it;
+        Unit* it = identified("cap", ITEM_QUALITY_SET);
+        ItemsSetQualityIndex(it, 0);
+        StatsSetUnitStat(it, 31, 4, 0);
+        StatsSetStatInList(ownList(it), 2, 3, 0);
+        StatsSetStatInList(ownList(it, 165, STATLIST_ITEM_PROPERTIES | STATLIST_INACTIVE), 0, 5, 0);
+        StatsSetStatInList(ownList(it, 167, STATLIST_ITEM_PROPERTIES | STATLIST_INACTIVE), 1, 6, 0);
+        return it;
          }},
-        {"superior, socketed, ethereal, personalised",
-         [&]
+        {"rare with three slots", [&]
          {
-             Unit* it = identified("shd", ITEM_QUALITY_SUPERIOR);
-             ItemsSetQualityIndex(it, 5);
-             ItemsSetFlag(it, ITEMFLAG_ETHEREAL | ITEMFLAG_PERSONALIZED, 1);
-             ItemsSetName(it, "Hildegard");
-             StatsSetUnitStat(it, 31, 10, 0);
-             StatsSetUnitStat(it, 20, 20, 0);
-             StatsSetUnitStat(it, 67, -10, 0);
-             ItemsSetSocketCountRaw(it, 3);
-             return it;
+        Unit* it = identified("swd", ITEM_QUALITY_RARE);
+        ItemsSetRarePrefix(it, 12);
+        ItemsSetRareSuffix(it, 200);
+        ItemsSetPrefix(it, kSuffixes + 1, 0);
+        ItemsSetSuffix(it, 2, 1);
+        ItemsSetPrefix(it, kSuffixes + 4, 2);
+        StatsSetUnitStat(it, 73, 30, 0);
+        StatsSetUnitStat(it, 72, 30, 0);
+        StatList* own = ownList(it);
+        StatsSetStatInList(own, 48, 10, 0);
+        StatsSetStatInList(own, 49, 20, 0);
+        StatsSetStatInList(own, 57, 3, 0);
+        StatsSetStatInList(own, 58, 9, 0);
+        StatsSetStatInList(own, 59, 25, 0);
+        StatsSetStatInList(own, 326, 1, 0);
+        StatsSetStatInList(own, 300, -7, 0);
+        return it;
          }},
-        {"magic with automagic and save words",
-         [&]
+        {"unique", [&]
          {
-             Unit* it = identified("amu", ITEM_QUALITY_MAGIC);
-             ItemsSetPrefix(it, kSuffixes + 2, 0);
-             ItemsSetSuffix(it, 3, 0);
-             ItemsSetAutoAffix(it, kBeforeAuto + 1);
-             ItemsData(it)->saveWords[0] = 0xDEADBEEF;
-             ItemsData(it)->saveWords[1] = 1;
-             StatList* own = ownList(it);
-             StatsSetStatInList(own, 0, 15, 0);
-             StatsSetStatInList(own, 39, -20, 0);
-             StatsSetStatInList(own, 83, 2, 3);
-             StatsSetStatInList(own, 214, 5 << 3, 0);
-             return it;
+        Unit* it = identified("amu", ITEM_QUALITY_UNIQUE);
+        ItemsSetQualityIndex(it, 1);
+        return it;
          }},
-        {"set item with two bonus lists",
-         [&]
+        {"crafted and tempered rare names", [&]
          {
-             Unit* it = identified("cap", ITEM_QUALITY_SET);
-             ItemsSetQualityIndex(it, 0);
-             StatsSetUnitStat(it, 31, 4, 0);
-             StatsSetStatInList(ownList(it), 2, 3, 0);
-             StatsSetStatInList(ownList(it, 165, STATLIST_ITEM_PROPERTIES | STATLIST_INACTIVE), 0, 5, 0);
-             StatsSetStatInList(ownList(it, 167, STATLIST_ITEM_PROPERTIES | STATLIST_INACTIVE), 1, 6, 0);
-             return it;
+        Unit* it = identified("amu", ITEM_QUALITY_CRAFTED);
+        ItemsSetRarePrefix(it, 1);
+        ItemsSetSuffix(it, 1, 2);
+        return it;
          }},
-        {"rare with three slots",
-         [&]
+        {"tempered", [&]
          {
-             Unit* it = identified("swd", ITEM_QUALITY_RARE);
-             ItemsSetRarePrefix(it, 12);
-             ItemsSetRareSuffix(it, 200);
-             ItemsSetPrefix(it, kSuffixes + 1, 0);
-             ItemsSetSuffix(it, 2, 1);
-             ItemsSetPrefix(it, kSuffixes + 4, 2);
-             StatsSetUnitStat(it, 73, 30, 0);
-             StatsSetUnitStat(it, 72, 30, 0);
-             StatList* own = ownList(it);
-             StatsSetStatInList(own, 48, 10, 0);
-             StatsSetStatInList(own, 49, 20, 0);
-             StatsSetStatInList(own, 57, 3, 0);
-             StatsSetStatInList(own, 58, 9, 0);
-             StatsSetStatInList(own, 59, 25, 0);
-             StatsSetStatInList(own, 326, 1, 0);
-             StatsSetStatInList(own, 300, -7, 0);
-             return it;
+        Unit* it = identified("amu", ITEM_QUALITY_TEMPERED);
+        ItemsSetRarePrefix(it, 3);
+        ItemsSetRareSuffix(it, 4);
+        return it;
          }},
-        {"unique",
-         [&]
+        {"charm with graphic variant and a prefix", [&]
          {
-             Unit* it = identified("amu", ITEM_QUALITY_UNIQUE);
-             ItemsSetQualityIndex(it, 1);
-             return it;
+        Unit* it = identified("cm1", ITEM_QUALITY_NORMAL);
+        ItemsSetInvGfxIndex(it, 1);
+        ItemsSetPrefix(it, kSuffixes + 3, 0);
+        return it;
          }},
-        {"crafted and tempered rare names",
-         [&]
+        {"stack of books", [&]
          {
-             Unit* it = identified("amu", ITEM_QUALITY_CRAFTED);
-             ItemsSetRarePrefix(it, 1);
-             ItemsSetSuffix(it, 1, 2);
-             return it;
+        Unit* it = identified("tbk", ITEM_QUALITY_NORMAL);
+        ItemsSetSuffix(it, 9, 0);
+        StatsSetUnitStat(it, 70, 17, 0);
+        return it;
          }},
-        {"tempered",
-         [&]
+        {"quest body part", [&]
          {
-             Unit* it = identified("amu", ITEM_QUALITY_TEMPERED);
-             ItemsSetRarePrefix(it, 3);
-             ItemsSetRareSuffix(it, 4);
-             return it;
+        Unit* it = identified("qbd", ITEM_QUALITY_NORMAL);
+        ItemsSetQualityIndex(it, 700);
+        return it;
          }},
-        {"charm with graphic variant and a prefix",
-         [&]
+        {"on the floor", [&]
          {
-             Unit* it = identified("cm1", ITEM_QUALITY_NORMAL);
-             ItemsSetInvGfxIndex(it, 1);
-             ItemsSetPrefix(it, kSuffixes + 3, 0);
-             return it;
+        Unit* it = identified("key", ITEM_QUALITY_NORMAL);
+        it->mode = 3;
+        UnitsSetStaticX(it, 40000);
+        UnitsSetStaticY(it, 123);
+        StatsSetUnitStat(it, 70, 12, 0);
+        return it;
          }},
-        {"stack of books",
-         [&]
+        {"equipped, no page", [&]
          {
-             Unit* it = identified("tbk", ITEM_QUALITY_NORMAL);
-             ItemsSetSuffix(it, 9, 0);
-             StatsSetUnitStat(it, 70, 17, 0);
-             return it;
+        Unit* it = identified("amu", ITEM_QUALITY_NORMAL);
+        it->mode = 1;
+        ItemsSetBodyLoc(it, 2);
+        ItemsSetInvPage(it, 255);
+        return it;
          }},
-        {"quest body part",
-         [&]
+        {"compact gold", [&]
          {
-             Unit* it = identified("qbd", ITEM_QUALITY_NORMAL);
-             ItemsSetQualityIndex(it, 700);
-             return it;
+        Unit* it = item("gld");
+        ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
+        ItemsSetItemLevel(it, 1);
+        ItemsSetInvPage(it, 3);
+        UnitsSetStaticX(it, 5);
+        StatsSetUnitStat(it, 14, 70000, 0);
+        return it;
          }},
-        {"on the floor",
-         [&]
+        {"compact ear", [&]
          {
-             Unit* it = identified("key", ITEM_QUALITY_NORMAL);
-             it->mode = 3;
-             UnitsSetStaticX(it, 40000);
-             UnitsSetStaticY(it, 123);
-             StatsSetUnitStat(it, 70, 12, 0);
-             return it;
+        Unit* it = item("ear");
+        ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
+        ItemsSetFlag(it, ITEMFLAG_EAR, 1);
+        ItemsSetQualityIndex(it, 4);
+        ItemsSetNameLevel(it, 99);
+        ItemsSetName(it, "Ottokar");
+        return it;
          }},
-        {"equipped, no page",
-         [&]
+        {"compact quest item", [&]
          {
-             Unit* it = identified("amu", ITEM_QUALITY_NORMAL);
-             it->mode = 1;
-             ItemsSetBodyLoc(it, 2);
-             ItemsSetInvPage(it, 255);
-             return it;
+        Unit* it = item("qst");
+        ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
+        StatList* own = ownList(it);
+        StatsSetStatInList(own, 356, 2, 0);
+        return it;
          }},
-        {"compact gold",
-         [&]
-         {
-             Unit* it = item("gld");
-             ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
-             ItemsSetItemLevel(it, 1);
-             ItemsSetInvPage(it, 3);
-             UnitsSetStaticX(it, 5);
-             StatsSetUnitStat(it, 14, 70000, 0);
-             return it;
-         }},
-        {"compact ear",
-         [&]
-         {
-             Unit* it = item("ear");
-             ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
-             ItemsSetFlag(it, ITEMFLAG_EAR, 1);
-             ItemsSetQualityIndex(it, 4);
-             ItemsSetNameLevel(it, 99);
-             ItemsSetName(it, "Ottokar");
-             return it;
-         }},
-        {"compact quest item",
-         [&]
-         {
-             Unit* it = item("qst");
-             ItemsSetQuality(it, ITEM_QUALITY_NORMAL);
-             StatList* own = ownList(it);
-             StatsSetStatInList(own, 356, 2, 0);
-             return it;
-         }},
-    };
+        };
     for (const auto& [name, setup] : cases)
         for (int save : {1, 0})
         {
@@ -356,8 +343,8 @@ TEST_F(ItemStream, RunesWordsAndInnerItemsFollowTheirContainer)
     Unit* copy = blank();
     int error = -1;
     std::uint32_t inner = 0;
-    std::uint32_t at = ItemsReadFromBuffer(copy, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1,
-                                           &inner, 96, &error);
+    std::uint32_t at =
+        ItemsReadFromBuffer(copy, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1, &inner, 96, &error);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(inner, 2u);
     EXPECT_EQ(ItemsGetPrefix(copy, 0), 4321) << "the runes word's name";
@@ -367,8 +354,8 @@ TEST_F(ItemStream, RunesWordsAndInnerItemsFollowTheirContainer)
     {
         Unit* readRune = blank();
         std::uint32_t none = 9;
-        at += ItemsReadFromBuffer(readRune, bytes.data() + at, static_cast<std::uint32_t>(bytes.size()) - at,
-                                  1, &none, 96, &error);
+        at += ItemsReadFromBuffer(readRune, bytes.data() + at, static_cast<std::uint32_t>(bytes.size()) - at, 1,
+                                  &none, 96, &error);
         ASSERT_EQ(error, 0);
         EXPECT_EQ(readRune->classId, r->classId);
         EXPECT_EQ(none, 0u);
@@ -513,8 +500,8 @@ TEST_F(ItemStream, BadStreamsAreRefused)
         for (int i = 0; i < width; ++i)
         {
             const std::size_t at = bit + static_cast<std::size_t>(i);
-            bytes[at / 8] = static_cast<std::uint8_t>((bytes[at / 8] & ~(1u << (at % 8))) |
-                                                      (((value >> i) & 1u) << (at % 8)));
+            bytes[at / 8] =
+                static_cast<std::uint8_t>((bytes[at / 8] & ~(1u << (at % 8))) | (((value >> i) & 1u) << (at % 8)));
         }
         return bytes;
     };
@@ -600,13 +587,14 @@ TEST_F(ItemStream, RandomItemsReadBackEqual)
         ItemsSetFlag(it, ITEMFLAG_IDENTIFIED, SeedRandom(&seed, 4) != 0);
         ItemsSetFlag(it, ITEMFLAG_ETHEREAL, SeedRandom(&seed, 4) == 0);
         const std::uint32_t q = ItemsGetQuality(it);
-        if (q == 1 || q == 3) ItemsSetQualityIndex(it, static_cast<std::uint32_t>(SeedRandom(&seed, 7)));
-        if (q == 5 || q == 7) ItemsSetQualityIndex(it, static_cast<std::uint32_t>(SeedRandom(&seed, 2)));
+        if (q == 1 || q == 3)
+            ItemsSetQualityIndex(it, static_cast<std::uint32_t>(SeedRandom(&seed, 7)));
+        if (q == 5 || q == 7)
+            ItemsSetQualityIndex(it, static_cast<std::uint32_t>(SeedRandom(&seed, 2)));
         if (q == 4 || q == 6 || q == 8)
         {
             ItemsSetPrefix(
-                it,
-                static_cast<std::uint16_t>(SeedRandom(&seed, 2) ? kSuffixes + 1 + SeedRandom(&seed, 4) : 0),
+                it, static_cast<std::uint16_t>(SeedRandom(&seed, 2) ? kSuffixes + 1 + SeedRandom(&seed, 4) : 0),
                 0);
             ItemsSetSuffix(it, static_cast<std::uint16_t>(SeedRandom(&seed, kSuffixes + 1)), 0);
         }
@@ -615,19 +603,24 @@ TEST_F(ItemStream, RandomItemsReadBackEqual)
             ItemsSetRarePrefix(it, static_cast<std::uint16_t>(SeedRandom(&seed, 256)));
             ItemsSetRareSuffix(it, static_cast<std::uint16_t>(SeedRandom(&seed, 256)));
         }
-        if (q == 2 && ItemsCheckItemType(it, 13)) ItemsSetSuffix(it, 2, 0);
+        if (q == 2 && ItemsCheckItemType(it, 13))
+            ItemsSetSuffix(it, 2, 0);
         if (q == 2 && ItemsCheckItemType(it, 18))
             ItemsSetSuffix(it, static_cast<std::uint16_t>(SeedRandom(&seed, 32)), 0);
         if (q == 2 && ItemsCheckItemType(it, 40))
             ItemsSetQualityIndex(it, static_cast<std::uint32_t>(SeedRandom(&seed, 1024)));
-        if (ItemsCheckItemType(it, 50)) StatsSetUnitStat(it, 31, SeedRandom(&seed, 2000), 0);
+        if (ItemsCheckItemType(it, 50))
+            StatsSetUnitStat(it, 31, SeedRandom(&seed, 2000), 0);
         if (ItemsCheckItemType(it, 50) || ItemsCheckItemType(it, 45))
         {
             StatsSetUnitStat(it, 73, SeedRandom(&seed, 250), 0);
-            if (StatsGetUnitStat(it, 73, 0)) StatsSetUnitStat(it, 72, SeedRandom(&seed, 250), 0);
+            if (StatsGetUnitStat(it, 73, 0))
+                StatsSetUnitStat(it, 72, SeedRandom(&seed, 250), 0);
         }
-        if (ItemsIsStackable(it)) StatsSetUnitStat(it, 70, SeedRandom(&seed, 511), 0);
-        if (SeedRandom(&seed, 3) == 0) ItemsSetSocketCountRaw(it, 1 + SeedRandom(&seed, 6));
+        if (ItemsIsStackable(it))
+            StatsSetUnitStat(it, 70, SeedRandom(&seed, 511), 0);
+        if (SeedRandom(&seed, 3) == 0)
+            ItemsSetSocketCountRaw(it, 1 + SeedRandom(&seed, 6));
         StatList* own = ownList(it);
         for (int k = SeedRandom(&seed, 6); k > 0; --k)
         {

@@ -21,8 +21,10 @@ class Bits
     {
         for (int i = 0; i < n; ++i, ++bit_)
         {
-            if (bit_ / 8 >= bytes_.size()) bytes_.push_back(0);
-            if ((value >> i) & 1u) bytes_[bit_ / 8] |= static_cast<std::uint8_t>(1u << (bit_ % 8));
+            if (bit_ / 8 >= bytes_.size())
+                bytes_.push_back(0);
+            if ((value >> i) & 1u)
+                bytes_[bit_ / 8] |= static_cast<std::uint8_t>(1u << (bit_ % 8));
         }
         return *this;
     }
@@ -38,7 +40,8 @@ StatList* OwnList(Unit* item, std::uint32_t state = 0)
     StatListEx* ex = StatsAsExtended(item->stats);
     for (StatList* chain : {ex->activeChain, ex->inactiveChain})
         for (StatList* l = chain; l; l = l->next)
-            if (l->state == state && (l->flags & STATLIST_ITEM_PROPERTIES)) return l;
+            if (l->state == state && (l->flags & STATLIST_ITEM_PROPERTIES))
+                return l;
     return nullptr;
 }
 } // namespace
@@ -121,10 +124,12 @@ TEST_F(ItemStreamVersions, WidthsAndCompanionStatsOfEarlierVersions)
         SCOPED_TRACE(c.version);
         Bits bits;
         bits.put(1, 9).put(40, 8);
-        if (c.companion) bits.put(50, 21);
+        if (c.companion)
+            bits.put(50, 21);
         bits.put(74, 9).put(c.version < 90 ? 15 : 35, c.width74);
         bits.put(48, 9).put(3, c.width48).put(4, c.version < 82 ? 7 : 9);
-        if (c.version < 90) bits.put(134, 9).put(0xFFFF, 16);
+        if (c.version < 90)
+            bits.put(134, 9).put(0xFFFF, 16);
         bits.put(511, 9);
         int result = 0;
         StatList* own = OwnList(readStats(bits, c.version, &result));
@@ -179,8 +184,8 @@ TEST_F(ItemStreamVersions, FullItemOfVersion80)
     Unit* it = blank();
     int error = -1;
     std::uint32_t inner = 9;
-    const std::uint32_t used = ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                                                   1, &inner, 80, &error);
+    const std::uint32_t used =
+        ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1, &inner, 80, &error);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(used, bytes.size());
     EXPECT_EQ(it->classId, static_cast<std::uint32_t>(index("tbk")));
@@ -224,13 +229,13 @@ TEST_F(ItemStreamVersions, PrefixOffsetsAndOldSetRows)
         bits.put(ITEMFLAG_IDENTIFIED | ITEMFLAG_STREAMED, 32).put(0, 10).put(0, 3).put(0, 15);
         bits.put(ExcelMakeCode(code), 32).put(0, 3).put(5, 7).put(ITEM_QUALITY_SET, 4).put(0, 1).put(0, 1);
         bits.put(0, 12);
-        if (std::string(code) == "cap") bits.put(0, 10); // defence
-        bits.put(0, 8).put(0, 5).put(511, 9);            // no durability, no set lists
+        if (std::string(code) == "cap")
+            bits.put(0, 10);                  // defence
+        bits.put(0, 8).put(0, 5).put(511, 9); // no durability, no set lists
         const auto bytes = bits.bytes();
         Unit* it = blank();
         int error = -1;
-        ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr, 92,
-                            &error);
+        ItemsReadFromBuffer(it, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr, 92, &error);
         EXPECT_EQ(error, std::string(code) == "shd" ? 1 : 0);
         if (!error)
         {

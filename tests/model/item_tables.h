@@ -94,7 +94,8 @@ class ItemTables : public TableFolder
         StatListEx* ex = StatsAsExtended(it->stats);
         for (StatList* chain : {ex->activeChain, ex->inactiveChain})
             for (StatList* l = chain; l; l = l->next)
-                if (l->state == state && (l->flags & STATLIST_ITEM_PROPERTIES)) return l;
+                if (l->state == state && (l->flags & STATLIST_ITEM_PROPERTIES))
+                    return l;
         StatList* list = StatsAllocList(0, flags, 0, UNIT_ITEM, it->unitId);
         StatsAddListToUnit(it, list, 1);
         StatsSetState(list, state);
@@ -104,7 +105,8 @@ class ItemTables : public TableFolder
   private:
     void freeItem(Unit* unit)
     {
-        if (unit->inventory) InventoryFree(unit->inventory);
+        if (unit->inventory)
+            InventoryFree(unit->inventory);
         if (unit->unitType == UNIT_ITEM)
         {
             ItemsFreeData(0, unit);
@@ -115,8 +117,8 @@ class ItemTables : public TableFolder
 
     void loadTables()
     {
-        ASSERT_TRUE(ItemTestLoadTables([this](const std::string& name, const std::string& text)
-                                       { putText(name, text); }));
+        ASSERT_TRUE(
+            ItemTestLoadTables([this](const std::string& name, const std::string& text) { putText(name, text); }));
     }
 
     std::vector<Unit*> units_;

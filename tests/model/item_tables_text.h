@@ -77,8 +77,7 @@ inline std::string statText()
     std::map<int, ItemStatRow> byStat;
     for (const ItemStatRow& r : ItemTestStatRows())
         byStat[r.stat] = r;
-    std::string text =
-        "stat\tsave bits\tsave add\tsave param bits\tvalshift\t1.09-save bits\t1.09-save add\n";
+    std::string text = "stat\tsave bits\tsave add\tsave param bits\tvalshift\t1.09-save bits\t1.09-save add\n";
     for (int i = 0; i < kStatRows; ++i)
     {
         text += "s" + std::to_string(i);
@@ -129,10 +128,10 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
         "speed\tminac\tmaxac\tblock\tinvwidth\tinvheight\tdurability\tgemsockets\thasinv\t"
         "stackable\tmaxstack\tcompactsave\tquest\tquestdiffcheck\tbitfield1\tnameable\treqstr\treqdex\tlevelr"
         "eq\n";
-    put("weapons",
-        head + "swd\tswn\tt46\t2\t8\t0\t0\t0\t0\t5\t\t\t\t1\t3\t30\t3\t1\t0\t0\t0\t0\t0\t1\t1\t50\t20\t5\n"
-               "swn\t\tt46\t1\t1\t0\t0\t0\t0\t0\t\t\t\t1\t3\t30\t3\t1\n"
-               "jav\t\tt47\t4\t10\t0\t0\t6\t14\t-10\t\t\t\t1\t3\t0\t0\t0\t1\t60\n");
+    put("weapons", head +
+                       "swd\tswn\tt46\t2\t8\t0\t0\t0\t0\t5\t\t\t\t1\t3\t30\t3\t1\t0\t0\t0\t0\t0\t1\t1\t50\t20\t5\n"
+                       "swn\t\tt46\t1\t1\t0\t0\t0\t0\t0\t\t\t\t1\t3\t30\t3\t1\n"
+                       "jav\t\tt47\t4\t10\t0\t0\t6\t14\t-10\t\t\t\t1\t3\t0\t0\t0\t1\t60\n");
     put("armor", head + "cap\t\tt51\t\t\t\t\t\t\t0\t3\t5\t0\t2\t2\t12\t2\t1\n"
                         "shd\t\tt51\t\t\t\t\t\t\t10\t8\t12\t20\t2\t3\t20\t4\t1\n");
     put("misc", head + "gld\t\tt4\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
@@ -168,16 +167,26 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
     put("setitems", "index\tset\titem\nPiece1\tSet A\tcap\nPiece2\tSet A\tswd\n");
     put("uniqueitems", "index\tcode\nUniq1\tamu\nUniq2\tswd\n");
     DataTblsSetTextMode(0);
-    if ((DataTblsLoadItemStatCost(nullptr)) != (1)) return false;
-    if ((DataTblsLoadProperties(nullptr)) != (1)) return false;
-    if ((DataTblsLoadItemTypes(nullptr)) != (1)) return false;
-    if ((DataTblsLoadItems(nullptr)) != (1)) return false;
-    if ((DataTblsLoadMagicAffixes(nullptr)) != (1)) return false;
-    if ((DataTblsLoadSets(nullptr)) != (1)) return false;
-    if ((DataTblsLoadUniqueItems(nullptr)) != (1)) return false;
-    if ((DataTblsGetItemTypesCount()) != (kTypeRows)) return false;
-    if ((DataTblsGetSetItemsCount()) != (2)) return false;
-    if ((DataTblsGetUniqueItemsCount()) != (2)) return false;
+    if ((DataTblsLoadItemStatCost(nullptr)) != (1))
+        return false;
+    if ((DataTblsLoadProperties(nullptr)) != (1))
+        return false;
+    if ((DataTblsLoadItemTypes(nullptr)) != (1))
+        return false;
+    if ((DataTblsLoadItems(nullptr)) != (1))
+        return false;
+    if ((DataTblsLoadMagicAffixes(nullptr)) != (1))
+        return false;
+    if ((DataTblsLoadSets(nullptr)) != (1))
+        return false;
+    if ((DataTblsLoadUniqueItems(nullptr)) != (1))
+        return false;
+    if ((DataTblsGetItemTypesCount()) != (kTypeRows))
+        return false;
+    if ((DataTblsGetSetItemsCount()) != (2))
+        return false;
+    if ((DataTblsGetUniqueItemsCount()) != (2))
+        return false;
     // The runes word "rn1 rn2" for swords.
     RunesRecord runes{};
     std::strcpy(runes.szName, "Runeword1");
@@ -186,6 +195,7 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
     runes.wIType[0] = 45;
     runes.nRune[0] = DataTblsGetItemIndexFromCode(ExcelMakeCode("rn1"));
     runes.nRune[1] = DataTblsGetItemIndexFromCode(ExcelMakeCode("rn2"));
-    if ((DataTblsAddRuneRecord(0, &runes)) != (1)) return false;
+    if ((DataTblsAddRuneRecord(0, &runes)) != (1))
+        return false;
     return true;
 }

@@ -59,8 +59,7 @@ TEST(LineTrace, AgreesWithAPlainBresenhamWalk)
             const CollisnPoint e{SeedRandom(&seed, 50) - 5, SeedRandom(&seed, 40) - 5};
             const int dx = e.x - s.x, dy = e.y - s.y;
             const bool xMajor = std::abs(dx) >= std::abs(dy);
-            const int major = xMajor ? std::abs(dx) : std::abs(dy),
-                      minor = xMajor ? std::abs(dy) : std::abs(dx);
+            const int major = xMajor ? std::abs(dx) : std::abs(dy), minor = xMajor ? std::abs(dy) : std::abs(dx);
             const int sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1, sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
             int wantHit = 0;
             CollisnPoint wantEnd = e;

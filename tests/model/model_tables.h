@@ -56,8 +56,8 @@ class ModelTables : public TableFolder
             overlay += "ov" + std::to_string(i) + "\n";
         putText("overlay", overlay);
         putText("charstats", "class\tManaPerMagic\tLifePerVitality\tStaminaPerVitality\nc0\t" +
-                                 std::to_string(manaPerMagic) + "\t" + std::to_string(lifePerVitality) +
-                                 "\t" + std::to_string(staminaPerVitality) + "\n");
+                                 std::to_string(manaPerMagic) + "\t" + std::to_string(lifePerVitality) + "\t" +
+                                 std::to_string(staminaPerVitality) + "\n");
         DataTblsSetTextMode(0);
         ASSERT_EQ(DataTblsLoadItemStatCost(nullptr), 1);
         ASSERT_EQ(DataTblsLoadOverlays(nullptr), 1);
@@ -87,9 +87,11 @@ class ModelTables : public TableFolder
             for (const std::string& c : columns)
             {
                 text += "\t";
-                if (found == cells.end()) continue;
+                if (found == cells.end())
+                    continue;
                 const auto cell = found->second.find(c);
-                if (cell != found->second.end()) text += cell->second;
+                if (cell != found->second.end())
+                    text += cell->second;
             }
             text += "\n";
         }

@@ -41,7 +41,4 @@ class ModelUnits
 };
 
 // The effective value of a stat at layer 0.
-inline std::int32_t Total(const Unit* unit, std::int32_t stat)
-{
-    return StatsGetUnitStat(unit, stat, 0);
-}
+inline std::int32_t Total(const Unit* unit, std::int32_t stat) { return StatsGetUnitStat(unit, stat, 0); }

@@ -18,7 +18,8 @@ class ComputeFixture : public ::testing::Test
         for (Unit* unit : units_)
         {
             DynamicPath* path = UnitsGetPath(unit);
-            if (path->room) UnitsRemoveFromRoom(unit);
+            if (path->room)
+                UnitsRemoveFromRoom(unit);
             PathFree(0, path);
             unit->position = nullptr;
             UnitsFree(unit);

@@ -32,10 +32,7 @@ struct Search
         request.blockMask = 0x01;
         request.path = &path;
     }
-    std::vector<PathPoint> points(std::int32_t n) const
-    {
-        return {path.points, path.points + std::max(n, 0)};
-    }
+    std::vector<PathPoint> points(std::int32_t n) const { return {path.points, path.points + std::max(n, 0)}; }
 };
 
 TEST(PathSearch, StraightRunsAndCorners)
@@ -122,8 +119,10 @@ struct Grid
     }
     bool blocked(int x, int y, int pattern) const
     {
-        if (wallAt(x, y)) return true;
-        if (pattern == 0) return false;
+        if (wallAt(x, y))
+            return true;
+        if (pattern == 0)
+            return false;
         return wallAt(x - 1, y) || wallAt(x + 1, y) || wallAt(x, y - 1) || wallAt(x, y + 1);
     }
     int cost(int sx, int sy, int tx, int ty, int pattern) const
@@ -137,13 +136,16 @@ struct Grid
         {
             auto [d, at] = queue.top();
             queue.pop();
-            if (d != dist[at]) continue;
+            if (d != dist[at])
+                continue;
             const int x = at % W + X0, y = at / W + Y0;
-            if (x == tx && y == ty) return d;
+            if (x == tx && y == ty)
+                return d;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                 {
-                    if ((!dx && !dy) || blocked(x + dx, y + dy, pattern)) continue;
+                    if ((!dx && !dy) || blocked(x + dx, y + dy, pattern))
+                        continue;
                     const int next = (y + dy - Y0) * W + (x + dx - X0);
                     const int nd = d + ((dx && dy) ? 3 : 2);
                     if (dist[next] < 0 || nd < dist[next])
@@ -171,7 +173,8 @@ TEST(PathSearch, RandomGridsAgainstAPlainSearch)
         for (char& c : grid.wall)
             c = SeedRandom(&seed, 100) < density;
         for (int i = 0; i < Grid::W * Grid::H; ++i)
-            if (grid.wall[i]) CollisnSetMaskAt(room, Grid::X0 + i % Grid::W, Grid::Y0 + i / Grid::W, 0x01);
+            if (grid.wall[i])
+                CollisnSetMaskAt(room, Grid::X0 + i % Grid::W, Grid::Y0 + i / Grid::W, 0x01);
         const int pattern = round % 3 == 0 ? 1 : 0;
         int sx, sy, tx, ty;
         do

@@ -23,10 +23,7 @@ struct TestRoom
     bool town = false;
 };
 
-inline TestRoom* AsTest(DungeonRoom* room)
-{
-    return reinterpret_cast<TestRoom*>(room);
-}
+inline TestRoom* AsTest(DungeonRoom* room) { return reinterpret_cast<TestRoom*>(room); }
 
 class TestRooms
 {
@@ -86,8 +83,8 @@ class TestRooms
         for (std::size_t r = 0; r < rows.size(); ++r)
             for (std::size_t c = 0; c < rows[r].size(); ++c)
                 if (rows[r][c] == '#')
-                    CollisnSetMaskAt(any, x0 + static_cast<std::int32_t>(c),
-                                     y0 + static_cast<std::int32_t>(r), bits);
+                    CollisnSetMaskAt(any, x0 + static_cast<std::int32_t>(c), y0 + static_cast<std::int32_t>(r),
+                                     bits);
     }
 
   private:

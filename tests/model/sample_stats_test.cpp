@@ -31,7 +31,8 @@ class SampleStats : public ModelTables
     void TearDown() override
     {
         ModelFreeTables();
-        if (archive_) ZFileCloseArchive(archive_);
+        if (archive_)
+            ZFileCloseArchive(archive_);
         ModelTables::TearDown();
     }
     // The first row with the op, op base and first target.
@@ -40,7 +41,8 @@ class SampleStats : public ModelTables
         for (std::int32_t s = 0; s < DataTblsGetItemStatCostCount(); ++s)
         {
             const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(s);
-            if (row->nOp == op && (base < 0 || row->wOpBase == base) && row->wOpStat[0] == target) return s;
+            if (row->nOp == op && (base < 0 || row->wOpBase == base) && row->wOpStat[0] == target)
+                return s;
         }
         return -1;
     }

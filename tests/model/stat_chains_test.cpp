@@ -200,8 +200,8 @@ TEST_F(StatChains, CallbacksSeeRemovalsAndChanges)
     static Seen* sSeen;
     Seen seen;
     sSeen = &seen;
-    const StatChangeCallback onChange = [](void* argument, Unit*, Unit* source, std::uint32_t key,
-                                           std::int32_t oldValue, std::int32_t newValue)
+    const StatChangeCallback onChange =
+        [](void* argument, Unit*, Unit* source, std::uint32_t key, std::int32_t oldValue, std::int32_t newValue)
     {
         EXPECT_EQ(argument, sSeen);
         EXPECT_EQ(key, StatsMakeKey(45, 0));
@@ -215,9 +215,9 @@ TEST_F(StatChains, CallbacksSeeRemovalsAndChanges)
     StatsSetCallback(state,
                      [](Unit* parent, std::uint32_t s, StatList*)
                      {
-                         EXPECT_EQ(parent->unitId, 5u);
-                         sSeen->removedStates.push_back(s);
-                     });
+        EXPECT_EQ(parent->unitId, 5u);
+        sSeen->removedStates.push_back(s);
+    });
     StatsAddListToUnit(monster, state, 1);
     StatsSetStatInListForUnit(state, 45, 5, 0, player_);
     StatsSetUnitStat(monster, 40, 1, 0); // no callback flag

@@ -129,10 +129,9 @@ TEST_F(StatLists, PlayersRecordSavedChangesOnce)
     ASSERT_EQ(player->stats->changed.count, 2);
     EXPECT_EQ(monster->stats->changed.count, 0);
     std::vector<std::pair<int, int>> sent;
-    StatsForEachSentStat(
-        player, &sent,
-        [](Unit*, std::int32_t stat, std::int32_t value, void* argument)
-        { static_cast<std::vector<std::pair<int, int>>*>(argument)->emplace_back(stat, value); });
+    StatsForEachSentStat(player, &sent,
+                         [](Unit*, std::int32_t stat, std::int32_t value, void* argument)
+                         { static_cast<std::vector<std::pair<int, int>>*>(argument)->emplace_back(stat, value); });
     EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{7, 100}, {40, 4}}));
     int calls = 0;
     static int* sCalls;

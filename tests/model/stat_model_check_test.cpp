@@ -53,7 +53,8 @@ ModelRows sCheckStats()
         ModelCells& c = rows[d.source];
         c["op"] = std::to_string(d.op);
         c["op param"] = std::to_string(d.param);
-        if (d.base >= 0) c["op base"] = "s" + std::to_string(d.base);
+        if (d.base >= 0)
+            c["op base"] = "s" + std::to_string(d.base);
         for (std::size_t i = 0; i < d.targets.size(); ++i)
             c["op stat" + std::to_string(i + 1)] = "s" + std::to_string(d.targets[i]);
     }
@@ -78,22 +79,13 @@ ModelRows sCheckStates()
 
 using Value = std::optional<std::int32_t>; // nullopt: depends on the order of events
 
-std::int32_t sWrap(std::int64_t v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
+std::int32_t sWrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 std::int32_t sSat(std::int64_t v)
 {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : std::int32_t(v);
 }
-std::int32_t sPct(std::int32_t b, std::int32_t p)
-{
-    return sSat(std::int64_t(b) * p / 100);
-}
-Value sAdd(Value a, Value b)
-{
-    return a && b ? Value(sWrap(std::int64_t(*a) + *b)) : std::nullopt;
-}
+std::int32_t sPct(std::int32_t b, std::int32_t p) { return sSat(std::int64_t(b) * p / 100); }
+Value sAdd(Value a, Value b) { return a && b ? Value(sWrap(std::int64_t(*a) + *b)) : std::nullopt; }
 
 // One list of the plain model.
 struct MList
@@ -132,7 +124,8 @@ class StatModelCheck : public ModelTables
     int listOf(Unit* unit) const
     {
         for (std::size_t i = 0; i < lists_.size(); ++i)
-            if (lists_[i].live && lists_[i].unit == unit) return static_cast<int>(i);
+            if (lists_[i].live && lists_[i].unit == unit)
+                return static_cast<int>(i);
         return -1;
     }
     int addList(StatList* impl, Unit* unit, std::uint32_t ownerType)
@@ -150,29 +143,35 @@ class StatModelCheck : public ModelTables
     bool isAncestorOrSelf(int list, int of) const
     {
         for (int p = of; p >= 0; p = lists_[p].parent)
-            if (p == list) return true;
+            if (p == list)
+                return true;
         return false;
     }
     void modelLink(int list, int into, bool enable)
     {
         MList& l = lists_[list];
         l.parent = -1;
-        if (isAncestorOrSelf(list, into)) return;
-        if (l.flags & STATLIST_ENDS_WITH_MODE) modeFlag_[lists_[into].unit] = true;
+        if (isAncestorOrSelf(list, into))
+            return;
+        if (l.flags & STATLIST_ENDS_WITH_MODE)
+            modeFlag_[lists_[into].unit] = true;
         l.parent = into;
-        if (!l.inactive) l.disabled = !enable;
+        if (!l.inactive)
+            l.disabled = !enable;
     }
     void modelFree(int list)
     {
         MList& l = lists_[list];
         l.live = false;
         l.parent = -1;
-        if (!l.unit) return;
+        if (!l.unit)
+            return;
         for (MList& c : lists_)
             if (c.live && c.parent == list)
             {
                 c.parent = -1;
-                if (!c.unit) c.live = false;
+                if (!c.unit)
+                    c.live = false;
             }
     }
     std::vector<int> children(int list, bool activeOnly = true) const
@@ -198,7 +197,8 @@ class StatModelCheck : public ModelTables
         Value v = baseOf(x, key);
         for (int c : children(x))
         {
-            if (kDamage.count(stat) && lists_[c].disabled) continue;
+            if (kDamage.count(stat) && lists_[c].disabled)
+                continue;
             v = sAdd(v, lists_[c].unit ? acc(c, key) : Value(baseOf(c, key)));
         }
         return v;
@@ -208,32 +208,40 @@ class StatModelCheck : public ModelTables
         const int stat = static_cast<int>(key >> 16);
         Value v = sum(x, key);
         const auto found = slots_.find(stat);
-        if (found == slots_.end() || !v) return v;
+        if (found == slots_.end() || !v)
+            return v;
         const MList& l = lists_[x];
         const bool living = l.ownerType == UNIT_PLAYER || l.ownerType == UNIT_MONSTER;
         std::int32_t b = *v;
         for (const OpDef* d : found->second)
         {
             const Value s = sum(x, StatsMakeKey(d->source, 0));
-            if (!s) return std::nullopt;
+            if (!s)
+                return std::nullopt;
             std::int64_t add = 0;
             switch (d->op)
             {
             case 1:
             case 13:
-                if (d->op == 13 && l.unit->unitType != UNIT_ITEM) break;
-                if (l.unit->unitType == UNIT_ITEM) b = baseOf(x, StatsMakeKey(stat, 0));
-                if (b && *s) add = sPct(b, *s);
+                if (d->op == 13 && l.unit->unitType != UNIT_ITEM)
+                    break;
+                if (l.unit->unitType == UNIT_ITEM)
+                    b = baseOf(x, StatsMakeKey(stat, 0));
+                if (b && *s)
+                    add = sPct(b, *s);
                 break;
             case 2:
             case 3:
             {
-                if (!living) break;
+                if (!living)
+                    break;
                 const Value nv = acc(x, StatsMakeKey(d->base, 0));
-                if (!nv) return std::nullopt;
+                if (!nv)
+                    return std::nullopt;
                 const auto shift = kValShift.count(d->base) ? kValShift.at(d->base) : 0;
                 const std::int32_t n = *nv >> shift;
-                if (n <= 0 || *s == 0) break;
+                if (n <= 0 || *s == 0)
+                    break;
                 const std::int32_t t = sSat((std::int64_t(*s) * n) >> d->param);
                 add = d->op == 2 ? t : sPct(b, t);
                 break;
@@ -241,11 +249,10 @@ class StatModelCheck : public ModelTables
             case 8:
             case 9:
             {
-                if (l.unit->unitType != UNIT_PLAYER) break;
+                if (l.unit->unitType != UNIT_PLAYER)
+                    break;
                 const std::int64_t diff = std::int64_t(*s) - baseOf(x, StatsMakeKey(d->source, 0));
-                const int rate = d->op == 8   ? kManaPerMagic
-                                 : stat == 11 ? kStaminaPerVitality
-                                              : kLifePerVitality;
+                const int rate = d->op == 8 ? kManaPerMagic : stat == 11 ? kStaminaPerVitality : kLifePerVitality;
                 add = sSat(diff * rate * 64);
                 break;
             }
@@ -263,10 +270,13 @@ class StatModelCheck : public ModelTables
     {
         const auto source = sources_.find(static_cast<int>(key >> 16));
         // A target's other layers get the operations only when they themselves change.
-        if ((key & 0xFFFF) && slots_.count(static_cast<int>(key >> 16))) return std::nullopt;
-        if (source == sources_.end()) return eval(x, key);
+        if ((key & 0xFFFF) && slots_.count(static_cast<int>(key >> 16)))
+            return std::nullopt;
+        if (source == sources_.end())
+            return eval(x, key);
         const Value v = sum(x, key);
-        if (!v || *v == 0) return v;
+        if (!v || *v == 0)
+            return v;
         const MList& l = lists_[x];
         const bool living = l.ownerType == UNIT_PLAYER || l.ownerType == UNIT_MONSTER;
         const int op = source->second->op;
@@ -282,7 +292,8 @@ class StatModelCheck : public ModelTables
         for (std::size_t i = 0; i < lists_.size(); ++i)
         {
             const MList& l = lists_[i];
-            if (!l.live) continue;
+            if (!l.live)
+                continue;
             SCOPED_TRACE("step " + std::to_string(step) + " list " + std::to_string(i));
             const StatList* impl = l.impl;
             ASSERT_EQ(impl->parentList, l.parent >= 0 ? lists_[l.parent].impl : nullptr);
@@ -299,7 +310,8 @@ class StatModelCheck : public ModelTables
                 ASSERT_EQ(impl->base.entries[k].value, value);
                 ++k;
             }
-            if (!l.unit) continue;
+            if (!l.unit)
+                continue;
             const auto* ex = static_cast<const StatListEx*>(impl);
             std::set<std::uint32_t> keys;
             collectKeys(static_cast<int>(i), &keys);
@@ -317,12 +329,13 @@ class StatModelCheck : public ModelTables
             for (std::uint32_t key : keys)
             {
                 const Value want = acc(static_cast<int>(i), key);
-                if (!want) continue;
+                if (!want)
+                    continue;
                 const StatEntry* got = nullptr;
                 for (std::int16_t e = 0; e < ex->accumulated.count; ++e)
-                    if (ex->accumulated.entries[e].key == key) got = &ex->accumulated.entries[e];
-                ASSERT_EQ(got ? got->value : 0, *want)
-                    << "stat " << (key >> 16) << " layer " << (key & 0xFFFF);
+                    if (ex->accumulated.entries[e].key == key)
+                        got = &ex->accumulated.entries[e];
+                ASSERT_EQ(got ? got->value : 0, *want) << "stat " << (key >> 16) << " layer " << (key & 0xFFFF);
                 if (got && got->value == 0)
                 {
                     ASSERT_TRUE(kKeepZero.count(static_cast<int>(key >> 16)));
@@ -362,8 +375,7 @@ class StatModelCheck : public ModelTables
     {
         std::vector<int> live;
         for (std::size_t i = 0; i < lists_.size(); ++i)
-            if (lists_[i].live && (!plainOnly || !lists_[i].unit) &&
-                (allowStateLists || !lists_[i].stateList))
+            if (lists_[i].live && (!plainOnly || !lists_[i].unit) && (allowStateLists || !lists_[i].stateList))
                 live.push_back(static_cast<int>(i));
         return live.empty() ? -1 : live[draw(static_cast<std::uint32_t>(live.size()))];
     }
@@ -409,7 +421,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         case 3: // set or add a base value
         {
             const int l = pickLive(false, true);
-            if (l < 0) break;
+            if (l < 0)
+                break;
             const int stat = kStatPool[draw(static_cast<std::uint32_t>(kStatPool.size()))];
             const auto layer = static_cast<std::uint16_t>(draw(4) == 0 ? draw(3) : 0);
             const std::uint32_t key = StatsMakeKey(stat, layer);
@@ -418,7 +431,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
             if (what < 2)
             {
                 StatsSetStatInList(lists_[l].impl, stat, v, layer);
-                if (inTable) v ? void(lists_[l].base[key] = v) : void(lists_[l].base.erase(key));
+                if (inTable)
+                    v ? void(lists_[l].base[key] = v) : void(lists_[l].base.erase(key));
             }
             else
             {
@@ -435,9 +449,11 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         {
             const std::uint32_t ownerTypes[] = {UNIT_PLAYER, UNIT_MONSTER, UNIT_ITEM};
             std::uint32_t flags = draw(4) == 0 ? std::uint32_t{STATLIST_ENDS_WITH_MODE} : 0u;
-            if (draw(5) == 0) flags |= STATLIST_KEEP_AT_DEATH;
+            if (draw(5) == 0)
+                flags |= STATLIST_KEEP_AT_DEATH;
             StatList* impl = StatsAllocList(0, flags, 0, ownerTypes[draw(3)], 99);
-            if (draw(3) == 0) StatsSetExpireFrame(impl, static_cast<std::int32_t>(1 + draw(3)));
+            if (draw(3) == 0)
+                StatsSetExpireFrame(impl, static_cast<std::int32_t>(1 + draw(3)));
             StatsSetState(impl, nextState_++);
             const int l = addList(impl, nullptr, impl->ownerType);
             for (std::uint32_t n = draw(4); n > 0; --n)
@@ -454,7 +470,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         case 6: // link a list (a plain one, or an item's under another item) into a unit
         {
             const int l = pickLive(draw(3) != 0);
-            if (l < 0) break;
+            if (l < 0)
+                break;
             Unit* unit = pickUnit();
             const bool enable = draw(3) != 0;
             StatsAddListToUnit(unit, lists_[l].impl, enable);
@@ -464,7 +481,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         case 7: // unlink
         {
             const int l = pickLive(false);
-            if (l < 0) break;
+            if (l < 0)
+                break;
             StatsUnlinkList(lists_[l].impl);
             lists_[l].parent = -1;
             break;
@@ -473,8 +491,7 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         case 9: // equip an item on an actor, switch its damage, or move it to the second set
         {
             Unit* item = units_[actors_.size() + draw(5)];
-            Unit* wearer =
-                draw(4) == 0 ? pickUnit() : actors_[draw(static_cast<std::uint32_t>(actors_.size()))];
+            Unit* wearer = draw(4) == 0 ? pickUnit() : actors_[draw(static_cast<std::uint32_t>(actors_.size()))];
             const int il = listOf(item);
             const int wl = listOf(wearer);
             const std::uint32_t mode = draw(4);
@@ -505,7 +522,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         case 10: // park or resume a modifier list by its state
         {
             const int l = pickLive(true, true);
-            if (l < 0 || lists_[l].parent < 0) break;
+            if (l < 0 || lists_[l].parent < 0)
+                break;
             Unit* unit = lists_[lists_[l].parent].unit;
             const bool suspend = draw(2) != 0;
             const int moved = StatsSuspendModifierList(unit, lists_[l].state, suspend);
@@ -522,7 +540,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         case 11: // free a modifier list
         {
             const int l = pickLive(true);
-            if (l < 0) break;
+            if (l < 0)
+                break;
             StatsFreeList(lists_[l].impl);
             modelFree(l);
             break;
@@ -537,7 +556,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
                 StatesSetUnitState(unit, s, 0);
                 bits_[unit].erase(s);
                 for (std::size_t i = 0; i < lists_.size(); ++i)
-                    if (lists_[i].live && lists_[i].impl == existing) modelFree(static_cast<int>(i));
+                    if (lists_[i].live && lists_[i].impl == existing)
+                        modelFree(static_cast<int>(i));
                 StatsFreeListEx(existing);
                 break;
             }
@@ -549,7 +569,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
             const int stat = kStatPool[draw(static_cast<std::uint32_t>(kStatPool.size() - 1))];
             const std::int32_t v = value();
             StatsSetStatInList(impl, stat, v, 0);
-            if (v) lists_[l].base[StatsMakeKey(stat, 0)] = v;
+            if (v)
+                lists_[l].base[StatsMakeKey(stat, 0)] = v;
             StatesSetUnitState(unit, s, 1);
             bits_[unit].insert(s);
             StatsAddListToUnit(unit, impl, 1);
@@ -559,7 +580,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         case 13: // clear a list
         {
             const int l = pickLive(false, true);
-            if (l < 0) break;
+            if (l < 0)
+                break;
             StatsClearList(lists_[l].impl);
             lists_[l].base.clear();
             break;
@@ -577,8 +599,7 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
                 if (*c > *m)
                 {
                     const std::uint32_t key = StatsMakeKey(cur, 0);
-                    const std::int32_t now =
-                        sWrap(std::int64_t(baseOf(ul, key)) + sWrap(std::int64_t(*m) - *c));
+                    const std::int32_t now = sWrap(std::int64_t(baseOf(ul, key)) + sWrap(std::int64_t(*m) - *c));
                     now ? void(lists_[ul].base[key] = now) : void(lists_[ul].base.erase(key));
                 }
             }
@@ -599,14 +620,16 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
             Unit* unit = pickUnit();
             const int ul = listOf(unit);
             StatsUpdateStateLists(unit);
-            if (!modeFlag_[unit]) break;
+            if (!modeFlag_[unit])
+                break;
             modeFlag_[unit] = false;
             for (int c : children(ul))
                 if (lists_[c].flags & STATLIST_ENDS_WITH_MODE)
                 {
                     if (lists_[c].state >= kStateFirst && lists_[c].state <= kStateLast)
                         bits_[unit].erase(static_cast<int>(lists_[c].state));
-                    if (!lists_[c].unit) modelFree(c);
+                    if (!lists_[c].unit)
+                        modelFree(c);
                 }
             break;
         }
@@ -632,7 +655,8 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
             const int il = listOf(item);
             const std::uint32_t loc = ItemsGetBodyLoc(item);
             for (std::size_t i = 0; i < lists_.size(); ++i)
-                if (lists_[i].live && lists_[i].impl == item->stats) modelFree(static_cast<int>(i));
+                if (lists_[i].live && lists_[i].impl == item->stats)
+                    modelFree(static_cast<int>(i));
             (void)il;
             modeFlag_[item] = false;
             StatsAllocUnitStatsEx(item, 0, nullptr, nullptr);
@@ -654,14 +678,14 @@ void StatModelCheck::run(std::uint32_t seedValue, int steps)
         verify(step);
         if (HasFatalFailure() || HasFailure())
         {
-            ADD_FAILURE() << "after operation " << what << " of step " << step << " (seed " << seedValue
-                          << ")";
+            ADD_FAILURE() << "after operation " << what << " of step " << step << " (seed " << seedValue << ")";
             return;
         }
     }
     // Whatever is still linked goes with the units; lists nobody holds are freed here.
     for (MList& l : lists_)
-        if (l.live && !l.unit && l.parent < 0) StatsFreeList(l.impl);
+        if (l.live && !l.unit && l.parent < 0)
+            StatsFreeList(l.impl);
 }
 } // namespace
 
@@ -672,7 +696,8 @@ TEST_F(StatModelCheck, RandomOperationsMatchTotalsRecomputedFromScratch)
     for (std::uint32_t seed : {0x5EED0001u, 104u})
     {
         run(seed, 4000);
-        if (HasFailure()) return;
+        if (HasFailure())
+            return;
     }
 }
 
@@ -681,6 +706,7 @@ TEST_F(StatModelCheck, MoreHistories)
     for (std::uint32_t seed : {0x5EED0002u, 101u, 102u})
     {
         run(seed, 4000);
-        if (HasFailure()) return;
+        if (HasFailure())
+            return;
     }
 }

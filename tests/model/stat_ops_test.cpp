@@ -175,9 +175,9 @@ TEST_F(StatOps, TimeOfDayOpsReadTheActThroughTheHook)
     StatsSetTimeOfDayHook(
         [](DungeonAct*, int* units)
         {
-            *units = sAngle;
-            return 0;
-        });
+        *units = sAngle;
+        return 0;
+    });
     player_->act = reinterpret_cast<DungeonAct*>(player_);              // any act will do
     const std::int32_t byTime = ((50 + 256) << 12) | ((10 + 256) << 2); // period 0, 10 to 50
     // The item keeps its sources (it has no act here), the wearer turns them by the time.

@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 // The client side in process with its own connect info drained, and a stream of our own.
 class ClientStream : public testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         HuffmanInit();
@@ -157,16 +157,11 @@ TEST_F(ClientStream, MalformedStreamsEndTheConnection)
     Bytes unterminated(NET_MAX_PACKET, 'x');
     unterminated[0] = 0x26;
     const std::vector<Case> cases = {
-        {"id without length", false, {23}},
-        {"id above the table", false, {0xC0}},
-        {"computed length 0", false, {0x3E, 0x00}},
-        {"516 bytes unmeasured", false, unterminated},
-        {"frame length 0", true, {0x00, 0x00}},
-        {"frame length 1", true, {0x01, 0x55}},
-        {"two-byte header 240", true, {0xF0, 0xF0}},
-        {"two-byte header 12", true, {0xF0, 0x0C}},
-        {"frame above 1034", true, {0xF4, 0x0B}},
-        {"frame decoding to an unknown id", true, Frame({23})},
+        {"id without length", false, {23}},          {"id above the table", false, {0xC0}},
+        {"computed length 0", false, {0x3E, 0x00}},  {"516 bytes unmeasured", false, unterminated},
+        {"frame length 0", true, {0x00, 0x00}},      {"frame length 1", true, {0x01, 0x55}},
+        {"two-byte header 240", true, {0xF0, 0xF0}}, {"two-byte header 12", true, {0xF0, 0x0C}},
+        {"frame above 1034", true, {0xF4, 0x0B}},    {"frame decoding to an unknown id", true, Frame({23})},
     };
     for (const auto& c : cases)
     {
@@ -180,7 +175,8 @@ TEST_F(ClientStream, MalformedStreamsEndTheConnection)
     std::memset(&stream, 0, sizeof stream);
     stream.framed = 1;
     const std::uint8_t* lengths = HuffmanGetLengths();
-    const auto shortest = static_cast<std::uint8_t>(std::min_element(lengths, lengths + HUFFMAN_SYMBOLS) - lengths);
+    const auto shortest =
+        static_cast<std::uint8_t>(std::min_element(lengths, lengths + HUFFMAN_SYMBOLS) - lengths);
     Bytes zeros(NET_RECEIVE_BUFFER + 1, shortest);
     std::uint8_t packed[NET_MAX_FRAME];
     const std::size_t n = HuffmanCompress(packed, sizeof packed, zeros.data(), zeros.size());

@@ -135,7 +135,8 @@ TEST(NetCore, ClientPacketLengthsAndCheck)
     for (const auto& c : cases)
     {
         int length = -7, skip = -7, queue = -7, weight = -7;
-        const int check = NetServerValidatePacket(c.data.data(), c.data.size(), &length, &skip, &queue, &weight, 1, 0, 0);
+        const int check =
+            NetServerValidatePacket(c.data.data(), c.data.size(), &length, &skip, &queue, &weight, 1, 0, 0);
         EXPECT_EQ(check, c.result) << c.name;
         int measured = 0;
         EXPECT_EQ(NetClientPacketLength(c.data.data(), c.data.size(), &measured), c.length) << c.name;

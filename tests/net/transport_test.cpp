@@ -102,7 +102,7 @@ TEST(Transport, InProcessCommandsAndMessages)
         const std::uint8_t bogus = 0x71;
         EXPECT_EQ(NetSendToServer(1, 1, &bogus), 0);
 
-        const std::uint8_t message[3] = {0x02, 0x19, 0x01};     // two packets in one hand-over
+        const std::uint8_t message[3] = {0x02, 0x19, 0x01};              // two packets in one hand-over
         EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS, 7, message, 3), 3); // any id reaches client 0
         if (mode == NET_MODE_IN_PROCESS_DELAYED)
         {
@@ -136,7 +136,9 @@ TEST(Transport, TcpExchangeOfCommandsAndFramedMessages)
                   0);
     }
     std::vector<Bytes> received;
-    ASSERT_TRUE(sWaitFor([&] {
+    ASSERT_TRUE(sWaitFor(
+        [&]
+        {
         for (Bytes b; !(b = sPop(NetClientPopGamePacket)).empty();)
             received.push_back(b);
         return received.size() >= sent.size();
@@ -149,7 +151,9 @@ TEST(Transport, TcpExchangeOfCommandsAndFramedMessages)
         ASSERT_EQ(NetSendToServer(5, 1, command), 5);
     }
     int commands = 0;
-    ASSERT_TRUE(sWaitFor([&] {
+    ASSERT_TRUE(sWaitFor(
+        [&]
+        {
         std::uint8_t got[16];
         while (NetServerPopPacketQ1(got, sizeof got) == 5)
         {
@@ -164,7 +168,9 @@ TEST(Transport, TcpExchangeOfCommandsAndFramedMessages)
     NetServerGetClientIpText(1, ip, sizeof ip);
     EXPECT_STREQ(ip, "127.0.0.1");
     NetClientShutdown();
-    ASSERT_TRUE(sWaitFor([] {
+    ASSERT_TRUE(sWaitFor(
+        []
+        {
         std::uint8_t got[16];
         return NetServerPopPacketQ0(got, sizeof got) == 1 && got[0] == 1 && got[4] == CCMD_SYS_CONNECTION_LOST;
     }));
@@ -225,7 +231,9 @@ TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
     std::atomic<bool> stop{false};
     std::vector<std::thread> hostile;
     for (int t = 0; t < 4; ++t)
-        hostile.emplace_back([&, t] {
+        hostile.emplace_back(
+            [&, t]
+            {
             std::mt19937 rng(static_cast<unsigned>(100 + t));
             for (int round = 0; round < 25 && !stop; ++round)
             {
@@ -266,7 +274,8 @@ TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
                 }
                 for (std::size_t at = 0; at < junk.size() && !stop;)
                 {
-                    const ssize_t n = send(fd, junk.data() + at, std::min<std::size_t>(junk.size() - at, 1 + rng() % 700), MSG_NOSIGNAL);
+                    const ssize_t n = send(fd, junk.data() + at,
+                                           std::min<std::size_t>(junk.size() - at, 1 + rng() % 700), MSG_NOSIGNAL);
                     if (n <= 0)
                         break;
                     at += static_cast<std::size_t>(n);
@@ -304,7 +313,9 @@ TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
     stop = true;
     for (auto& t : hostile)
         t.join();
-    ASSERT_TRUE(sWaitFor([&] {
+    ASSERT_TRUE(sWaitFor(
+        [&]
+        {
         std::uint8_t got[NET_RECEIVE_CHUNK];
         while (NetServerPopPacketQ1(got, sizeof got) >= 0)
             commandsTaken += got[0] == 1;

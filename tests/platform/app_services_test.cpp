@@ -91,7 +91,8 @@ TEST(AppServices, CreatingFoldersStaysBelowItsBase)
     std::string saved = old ? old : "";
     setenv("TMPDIR", dir.path().c_str(), 1);
     const std::uint8_t data[] = {'h', 'i'};
-    auto pstr = [](const std::string& s) {
+    auto pstr = [](const std::string& s)
+    {
         std::vector<unsigned char> v{static_cast<unsigned char>(s.size())};
         v.insert(v.end(), s.begin(), s.end());
         return v;
@@ -195,7 +196,8 @@ TEST(AppServices, VolumeAndCatalogAnswersMatchTheHost)
     // An empty name asks for the folder itself, whose parent is the folder above it.
     spec.name[0] = '\0';
     ASSERT_EQ(MacGetCatalogInfo(&spec, &entry), MAC_NO_ERR);
-    const auto folder = sPythonStat("os.stat(p).st_ino, os.stat(os.path.dirname(p)).st_ino", (dir.path() / "sub").string());
+    const auto folder =
+        sPythonStat("os.stat(p).st_ino, os.stat(os.path.dirname(p)).st_ino", (dir.path() / "sub").string());
     ASSERT_EQ(folder.size(), 2u);
     EXPECT_TRUE(entry.isFolder);
     EXPECT_EQ(entry.nodeId, folder[0]);

@@ -73,7 +73,8 @@ TEST(Crt, ErrorTitles)
 TEST(Crt, BoundedFormatterTerminatesAndReportsTheFullLength)
 {
     char b[4];
-    auto format = [&](const char* f, ...) {
+    auto format = [&](const char* f, ...)
+    {
         va_list args;
         va_start(args, f);
         int n = _vsnprintf(b, sizeof b, f, args);

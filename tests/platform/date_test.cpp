@@ -24,10 +24,10 @@ struct DateCase
 
 // 1601 and 1904 are the two epochs; 1970 the C library's; 2038 and later are past 32-bit time_t.
 constexpr DateCase kDates[] = {
-    {1601, 1, 1, 0, 0, 0},    {1601, 12, 31, 23, 59, 59}, {1700, 3, 1, 12, 0, 0},   {1899, 12, 31, 0, 0, 1},
-    {1900, 2, 28, 6, 30, 0},  {1904, 1, 1, 0, 0, 0},      {1904, 2, 29, 13, 14, 15}, {1969, 12, 31, 23, 59, 59},
-    {1970, 1, 1, 0, 0, 0},    {2000, 2, 29, 8, 8, 8},     {2024, 12, 31, 23, 59, 59}, {2038, 1, 19, 3, 14, 8},
-    {2038, 1, 19, 3, 14, 7},  {2040, 2, 6, 6, 28, 15},    {2100, 3, 1, 0, 0, 0},     {2400, 2, 29, 23, 0, 0},
+    {1601, 1, 1, 0, 0, 0},      {1601, 12, 31, 23, 59, 59}, {1700, 3, 1, 12, 0, 0},     {1899, 12, 31, 0, 0, 1},
+    {1900, 2, 28, 6, 30, 0},    {1904, 1, 1, 0, 0, 0},      {1904, 2, 29, 13, 14, 15},  {1969, 12, 31, 23, 59, 59},
+    {1970, 1, 1, 0, 0, 0},      {2000, 2, 29, 8, 8, 8},     {2024, 12, 31, 23, 59, 59}, {2038, 1, 19, 3, 14, 8},
+    {2038, 1, 19, 3, 14, 7},    {2040, 2, 6, 6, 28, 15},    {2100, 3, 1, 0, 0, 0},      {2400, 2, 29, 23, 0, 0},
     {9999, 12, 31, 23, 59, 59},
 };
 } // namespace
@@ -46,8 +46,14 @@ TEST(Dates, SystemTimeAndFileTimeAgreeWithTheCLibrary)
         tm.tm_sec = c.second;
         std::int64_t unix = timegm(&tm);
 
-        SYSTEMTIME st = {static_cast<WORD>(c.year), static_cast<WORD>(c.month), 3, static_cast<WORD>(c.day),
-                         static_cast<WORD>(c.hour), static_cast<WORD>(c.minute), static_cast<WORD>(c.second), 999};
+        SYSTEMTIME st = {static_cast<WORD>(c.year),
+                         static_cast<WORD>(c.month),
+                         3,
+                         static_cast<WORD>(c.day),
+                         static_cast<WORD>(c.hour),
+                         static_cast<WORD>(c.minute),
+                         static_cast<WORD>(c.second),
+                         999};
         FILETIME ft;
         ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
         FILETIME expected = sFromUnix(unix);

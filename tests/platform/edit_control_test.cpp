@@ -28,8 +28,8 @@ class EditTest : public WindowTest
     // The control sits at (10, 10) of the parent, which sits at the screen's origin.
     HWND Edit(DWORD style, INT cx = 200, INT cy = 20)
     {
-        HWND e = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | style, 10, 10, cx, cy, parent_,
-                                kEditId, 0, nullptr);
+        HWND e = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | style, 10, 10, cx, cy, parent_, kEditId, 0,
+                                nullptr);
         RunLoop();
         Take();
         return e;
@@ -193,8 +193,8 @@ TEST_F(EditTest, SetSelAndGetSel)
         DWORD anchor, caret;
     };
     const Case cases[] = {
-        {0, -1, 0, 10}, {-1, 7, 0, 0}, {5, 2, 5, 2}, {3, -1, 3, 3}, {4, 400, 4, 10}, {-9, 2, 0, 2},
-        {0x7FFFFFFF, 0, 10, 0},
+        {0, -1, 0, 10},  {-1, 7, 0, 0}, {5, 2, 5, 2},           {3, -1, 3, 3},
+        {4, 400, 4, 10}, {-9, 2, 0, 2}, {0x7FFFFFFF, 0, 10, 0},
     };
     for (const Case& c : cases)
     {
@@ -240,8 +240,7 @@ TEST_F(EditTest, GetTextStaysInsideTheCallersBuffer)
     }
     EXPECT_EQ(SendMessage(e, WM_GETTEXT, 10, 0), 0);
     EXPECT_EQ(SendMessage(e, WM_GETTEXTLENGTH, 0, 0), 5);
-    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), static_cast<LRESULT>(5 | (5 << 16)))
-        << "null pointers are skipped";
+    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), static_cast<LRESULT>(5 | (5 << 16))) << "null pointers are skipped";
 }
 
 TEST_F(EditTest, TextLimit)
@@ -499,13 +498,15 @@ TEST_F(EditTest, EditsMatchAStringModel)
         std::string text;
         INT anchor = 0, caret = 0, limit = EDIT_DEFAULT_LIMIT;
         std::uint32_t seed = 12345;
-        auto next = [&](std::uint32_t n) {
+        auto next = [&](std::uint32_t n)
+        {
             seed ^= seed << 13;
             seed ^= seed >> 17;
             seed ^= seed << 5;
             return static_cast<INT>(seed % n);
         };
-        auto replace = [&](const std::string& with) {
+        auto replace = [&](const std::string& with)
+        {
             INT s = std::min(anchor, caret), t = std::max(anchor, caret);
             INT room = limit - (static_cast<INT>(text.size()) - (t - s));
             INT n = std::min(static_cast<INT>(with.size()), room);
@@ -583,8 +584,8 @@ TEST_F(EditTest, EditsMatchAStringModel)
                 for (INT n = next(12); n > 0; --n)
                     with += pieces[next(5)];
                 SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(with.c_str()));
-                text = with.substr(
-                    0, static_cast<std::size_t>(std::min<INT>(limit, static_cast<INT>(with.size()))));
+                text =
+                    with.substr(0, static_cast<std::size_t>(std::min<INT>(limit, static_cast<INT>(with.size()))));
                 anchor = caret = (style & ES_MULTILINE) ? 0 : static_cast<INT>(text.size());
                 break;
             }

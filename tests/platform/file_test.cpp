@@ -300,12 +300,9 @@ TEST_F(FileCalls, DeleteMoveAndAttributes)
         std::string path;
         DWORD attributes;
     } cases[] = {
-        {win("plain.TXT"), FILE_ATTRIBUTE_NORMAL},
-        {win(".HIDDEN"), FILE_ATTRIBUTE_HIDDEN},
-        {win("sub"), FILE_ATTRIBUTE_DIRECTORY},
-        {win("SUB\\"), FILE_ATTRIBUTE_DIRECTORY},
-        {win("locked.bin"), FILE_ATTRIBUTE_READONLY},
-        {win("missing.bin"), INVALID_FILE_ATTRIBUTES},
+        {win("plain.TXT"), FILE_ATTRIBUTE_NORMAL},        {win(".HIDDEN"), FILE_ATTRIBUTE_HIDDEN},
+        {win("sub"), FILE_ATTRIBUTE_DIRECTORY},           {win("SUB\\"), FILE_ATTRIBUTE_DIRECTORY},
+        {win("locked.bin"), FILE_ATTRIBUTE_READONLY},     {win("missing.bin"), INVALID_FILE_ATTRIBUTES},
         {win("Missing\\x.bin"), INVALID_FILE_ATTRIBUTES},
     };
     for (const Case& c : cases)
@@ -440,16 +437,19 @@ TEST_F(FileCalls, FolderWalkEntersSubfoldersBelowTheLimit)
         std::vector<std::string> names;
         std::string stopAt;
     };
-    auto walk = [&](int limit, const std::string& stopAt) {
+    auto walk = [&](int limit, const std::string& stopAt)
+    {
         Seen seen{{}, stopAt};
-        int r = MacWalkFolder(win("w\\").c_str(), limit,
-                              [](const EmuCatalogInfo* info, BOOL* stop, void* user) {
-                                  auto* s = static_cast<Seen*>(user);
-                                  s->names.push_back(std::string(info->isFolder ? "+" : "") + info->name +
-                                                     (info->dataLength ? "=" + std::to_string(info->dataLength) : ""));
-                                  *stop = s->stopAt == info->name;
-                              },
-                              &seen);
+        int r = MacWalkFolder(
+            win("w\\").c_str(), limit,
+            [](const EmuCatalogInfo* info, BOOL* stop, void* user)
+            {
+            auto* s = static_cast<Seen*>(user);
+            s->names.push_back(std::string(info->isFolder ? "+" : "") + info->name +
+                               (info->dataLength ? "=" + std::to_string(info->dataLength) : ""));
+            *stop = s->stopAt == info->name;
+            },
+            &seen);
         EXPECT_EQ(r, 0);
         return seen.names;
     };
@@ -457,7 +457,8 @@ TEST_F(FileCalls, FolderWalkEntersSubfoldersBelowTheLimit)
     EXPECT_EQ(walk(2, ""), (std::vector<std::string>{"+B", "+D", "c.bin=1", "a.bin=3"}));
     EXPECT_EQ(walk(9, ""), (std::vector<std::string>{"+B", "+D", "e.bin=1", "c.bin=1", "a.bin=3"}));
     EXPECT_EQ(walk(9, "e.bin"), (std::vector<std::string>{"+B", "+D", "e.bin=1"}));
-    EXPECT_EQ(MacWalkFolder(win("w\\a.bin").c_str(), 1, [](const EmuCatalogInfo*, BOOL*, void*) {}, nullptr),
+    EXPECT_EQ(MacWalkFolder(
+                  win("w\\a.bin").c_str(), 1, [](const EmuCatalogInfo*, BOOL*, void*) {}, nullptr),
               MAC_DIR_NF_ERR);
 }
 

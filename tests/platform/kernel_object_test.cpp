@@ -71,10 +71,12 @@ TEST(KernelObject, LastErrorIsOneValueForAllThreads)
     DWORD seen = 0;
     pthread_t t;
     pthread_create(
-        &t, nullptr, [](void* out) -> void* {
-            *static_cast<DWORD*>(out) = GetLastError();
-            SetLastError(99);
-            return nullptr;
+        &t, nullptr,
+        [](void* out) -> void*
+        {
+        *static_cast<DWORD*>(out) = GetLastError();
+        SetLastError(99);
+        return nullptr;
         },
         &seen);
     pthread_join(t, nullptr);

@@ -44,8 +44,8 @@ class ListBoxTest : public WindowTest
     // The list sits at (10, 10) of the parent, which sits at the screen's origin.
     HWND List(DWORD style, INT cy = 80, std::initializer_list<const char*> items = {})
     {
-        HWND l = CreateWindowEx(0, "Listbox", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 150, cy, parent_,
-                                kListId, 0, nullptr);
+        HWND l = CreateWindowEx(0, "Listbox", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 150, cy, parent_, kListId,
+                                0, nullptr);
         for (const char* item : items)
             SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         RunLoop();
@@ -288,8 +288,7 @@ TEST_F(ListBoxTest, HeightIsAWholeNumberOfItems)
         EXPECT_EQ(SendMessage(l, LB_SETITEMHEIGHT, 0, bad), -1) << bad;
     EXPECT_EQ(SendMessage(l, LB_GETITEMHEIGHT, 0, 0), 16);
     DWORD tabs = 20;
-    EXPECT_EQ(SendMessage(l, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabs)), -1)
-        << "without LBS_USETABSTOPS";
+    EXPECT_EQ(SendMessage(l, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabs)), -1) << "without LBS_USETABSTOPS";
     HWND t = List(LBS_USETABSTOPS);
     EXPECT_EQ(SendMessage(t, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabs)), 1);
     EXPECT_EQ(SendMessage(t, LB_SETTABSTOPS, 1, 0), -1);
@@ -335,8 +334,7 @@ TEST_F(ListBoxTest, ValueListsAreDrawnByTheParent)
     // Owner drawing with strings keeps the texts.
     HWND s = List(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 48, {"one", "two"});
     EXPECT_EQ(ItemText(s, 1), "two");
-    EXPECT_EQ(SendMessage(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("TWO")),
-              1);
+    EXPECT_EQ(SendMessage(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("TWO")), 1);
 }
 
 // Items, selection and top index against a plain vector under a long run of mixed
@@ -347,7 +345,8 @@ TEST_F(ListBoxTest, ItemsMatchAVectorModel)
     std::vector<std::string> items;
     INT selection = -1;
     std::uint32_t seed = 777;
-    auto next = [&](std::uint32_t n) {
+    auto next = [&](std::uint32_t n)
+    {
         seed ^= seed << 13;
         seed ^= seed >> 17;
         seed ^= seed << 5;

@@ -50,8 +50,8 @@ TEST(Locale, LanguageIdsFromLocaleNames)
         const char* name;
         LANGID id;
     } cases[] = {
-        {"C", 1033},          {"POSIX", 1033},     {"en_US.UTF-8", 1033}, {"en_GB.UTF-8", 2057},
-        {"de_DE.UTF-8", 1031}, {"de_AT", 3079},     {"fr_FR.UTF-8", 1036}, {"fr_CA.UTF-8", 3084},
+        {"C", 1033},           {"POSIX", 1033},      {"en_US.UTF-8", 1033}, {"en_GB.UTF-8", 2057},
+        {"de_DE.UTF-8", 1031}, {"de_AT", 3079},      {"fr_FR.UTF-8", 1036}, {"fr_CA.UTF-8", 3084},
         {"pt_BR.UTF-8", 1046}, {"es_ES@euro", 1034}, {"ko_KR.UTF-8", 1042}, {"de", 1031},
         {"xx_YY", 1033},
     };

@@ -27,7 +27,8 @@ TEST(Modules, BuiltinModulesAndTheirExports)
     HMODULE wsock = LoadLibrary("wsock32.dll");
     EXPECT_EQ(GetProcAddress(wsock, reinterpret_cast<const char*>(52)), nullptr);
     EXPECT_NE(GetProcAddress(wsock, reinterpret_cast<const char*>(23)), nullptr);
-    auto swap = reinterpret_cast<std::uint16_t (*)(std::uint16_t)>(GetProcAddress(wsock, reinterpret_cast<const char*>(9)));
+    auto swap = reinterpret_cast<std::uint16_t (*)(std::uint16_t)>(
+        GetProcAddress(wsock, reinterpret_cast<const char*>(9)));
     EXPECT_EQ(swap(0x1234), 0x3412);
     EXPECT_EQ(GetProcAddress(LoadLibrary("advapi32.dll"), "RegOpenKeyExA"), nullptr);
     EXPECT_TRUE(FreeLibrary(dsound));

@@ -134,20 +134,28 @@ TEST_F(ProgramTree, RelativeAndMarkerPathsResolveWhateverTheCase)
         int result;
         fs::path folder; // expected location
         std::string name;
-    } cases[] = {
-        {top + "\\DATA\\global\\EXCEL\\weapons.BIN", 0, root / "Data/Global/Excel", "Weapons.bin"},
-        {top + "/data/GLOBAL/excel/DEEP/five/armor.bin", 0, root / "Data/Global/Excel/Deep/Five", "Armor.bin"},
-        {marker + "data\\global\\excel\\deep\\FIVE\\ARMOR.BIN", 0, root / "Data/Global/Excel/Deep/Five",
-         "Armor.bin"},
-        {marker + "DATA\\GLOBAL\\", 0, root / "Data/Global", ""},
-        {marker + "data\\global\\excel\\deep\\five\\", 0, root / "Data/Global/Excel/Deep/Five", ""},
-        {marker + "Data\\Missing.bin", MAC_FNF_ERR, root / "Data", "Missing.bin"},
-        {marker + "Nope\\Missing.bin", MAC_DIR_NF_ERR, root, ""},
-        {marker + "Data\\..\\Data\\x", MAC_DIR_NF_ERR, root, ""},
-        {marker + ".\\Data", MAC_DIR_NF_ERR, root, ""},
-        {marker + std::string(32, 'a'), MAC_FNF_ERR, root, ""},
-        // Short components, but more of them than any host path holds.
-        {marker + [] { std::string p; for (int i = 0; i < 20000; ++i) p += "a\\"; return p; }(), MAC_PARAM_ERR, root, ""},
+    } cases[] =
+        {
+            {top + "\\DATA\\global\\EXCEL\\weapons.BIN", 0, root / "Data/Global/Excel", "Weapons.bin"},
+            {top + "/data/GLOBAL/excel/DEEP/five/armor.bin", 0, root / "Data/Global/Excel/Deep/Five", "Armor.bin"},
+            {marker + "data\\global\\excel\\deep\\FIVE\\ARMOR.BIN", 0, root / "Data/Global/Excel/Deep/Five",
+             "Armor.bin"},
+            {marker + "DATA\\GLOBAL\\", 0, root / "Data/Global", ""},
+            {marker + "data\\global\\excel\\deep\\five\\", 0, root / "Data/Global/Excel/Deep/Five", ""},
+            {marker + "Data\\Missing.bin", MAC_FNF_ERR, root / "Data", "Missing.bin"},
+            {marker + "Nope\\Missing.bin", MAC_DIR_NF_ERR, root, ""},
+            {marker + "Data\\..\\Data\\x", MAC_DIR_NF_ERR, root, ""},
+            {marker + ".\\Data", MAC_DIR_NF_ERR, root, ""},
+            {marker + std::string(32, 'a'), MAC_FNF_ERR, root, ""},
+            // Short components, but more of them than any host path holds.
+            {marker + []
+                 {
+        std::string p;
+        for (int i = 0; i < 20000; ++i)
+            p += "a\\";
+        return p;
+             }(),
+             MAC_PARAM_ERR, root, ""},
     };
     // Once through the cache and once by the walk without it.
     for (bool cached : {true, false})
@@ -179,12 +187,12 @@ TEST_F(ProgramTree, PosixConversionAndStreams)
               MAC_PATH_TOO_LONG);
     // Parent references never reach the host, whichever part of the path holds them.
     for (const std::string& path : {marker + "Data\\..\\..\\x", top + "\\Data\\..\\..\\x",
-                                     marker + "Save\\New\\..\\..\\x", marker + "..\\x"})
+                                    marker + "Save\\New\\..\\..\\x", marker + "..\\x"})
         EXPECT_EQ(WinPathToPosixPath(path.c_str(), out, sizeof out), MAC_DIR_NF_ERR) << path;
 
-    for (const std::string& path : {marker + "DATA\\Global\\Excel\\Weapons.bin",
-                                     top + "\\data\\global\\excel\\weapons.bin",
-                                     (root / "Data/Global/Excel/Weapons.bin").string()})
+    for (const std::string& path :
+         {marker + "DATA\\Global\\Excel\\Weapons.bin", top + "\\data\\global\\excel\\weapons.bin",
+          (root / "Data/Global/Excel/Weapons.bin").string()})
     {
         FILE* file = FOpenWinPath(path.c_str(), "rb");
         ASSERT_NE(file, nullptr) << path;
@@ -220,13 +228,17 @@ TEST_F(ProgramTree, CacheServesSeveralThreadsWhileFlushed)
     std::string want = (root / "Data/Global/Excel/Deep/Five/Armor.bin").string();
     std::atomic<int> wrong{0};
     std::atomic<bool> stop{false};
-    std::thread flusher([&] {
+    std::thread flusher(
+        [&]
+        {
         while (!stop)
             PathCacheFlush();
     });
     std::vector<std::thread> readers;
     for (int t = 0; t < 6; ++t)
-        readers.emplace_back([&, t] {
+        readers.emplace_back(
+            [&, t]
+            {
             std::string path = t % 2 ? marker + "DATA\\global\\Excel\\deep\\Five\\armor.BIN"
                                      : top + "\\data\\GLOBAL\\excel\\Deep\\five\\ARMOR.bin";
             for (int i = 0; i < 300; ++i)

@@ -9,10 +9,7 @@
 
 namespace
 {
-void sHookThatReports()
-{
-    std::fprintf(stderr, "hook ran\n");
-}
+void sHookThatReports() { std::fprintf(stderr, "hook ran\n"); }
 
 int sExitHookCalls = 0;
 UINT sExitHookCode = 0;
@@ -86,9 +83,8 @@ TEST(FatalErrorDeathTest, AlertTakesTheTextUntilTheEmulationStops)
     // The emulation's start-up installs the system alert and its shutdown removes it again.
     EXPECT_EXIT(
         {
-            SetFatalErrorAlert([](const char* text, const char* caption) {
-                std::fprintf(stderr, "alert <%s> <%s>\n", caption, text);
-            });
+            SetFatalErrorAlert([](const char* text, const char* caption)
+                               { std::fprintf(stderr, "alert <%s> <%s>\n", caption, text); });
             FatalErrorExit("shown");
         },
         testing::ExitedWithCode(FATAL_ERROR_EXIT_CODE), "^alert <Fatal Error> <shown>\n$");

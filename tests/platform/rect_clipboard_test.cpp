@@ -74,21 +74,25 @@ TEST(Cursor, PositionsGoThroughTheDriverHooks)
     ZVidDriverSetCursorGetHook(nullptr);
     EXPECT_FALSE(GetCursorPos(&p));
     EXPECT_FALSE(GetCursorPos(nullptr));
-    ZVidDriverSetCursorGetHook([](std::int32_t* x, std::int32_t* y) -> std::uint8_t {
+    ZVidDriverSetCursorGetHook(
+        [](std::int32_t* x, std::int32_t* y) -> std::uint8_t
+        {
         *x = 12;
         *y = 34;
         return 1;
-    });
+        });
     EXPECT_TRUE(GetCursorPos(&p));
     EXPECT_EQ(p.x, 12);
     EXPECT_EQ(p.y, 34);
     ZVidDriverSetCursorGetHook(nullptr);
     static int setX, setY;
-    ZVidDriverSetCursorSetHook([](std::int16_t* x, std::int16_t* y) -> std::uint8_t {
+    ZVidDriverSetCursorSetHook(
+        [](std::int16_t* x, std::int16_t* y) -> std::uint8_t
+        {
         setX = *x;
         setY = *y;
         return 1;
-    });
+        });
     EXPECT_TRUE(SetCursorPos(-3, 70000)); // 16-bit on the way, as the hook takes it
     EXPECT_EQ(setX, -3);
     EXPECT_EQ(setY, static_cast<std::int16_t>(70000));

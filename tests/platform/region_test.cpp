@@ -181,7 +181,8 @@ TEST(Region, AgreesWithBitmapOnRandomOperations)
 {
     // A fixed linear congruential sequence keeps the run reproducible.
     std::uint64_t state = 0x5EED1234;
-    auto draw = [&](unsigned n) {
+    auto draw = [&](unsigned n)
+    {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<LONG>((state >> 33) % n);
     };

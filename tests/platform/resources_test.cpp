@@ -46,11 +46,11 @@ void sEntry(Bytes& image, unsigned type, const std::string& textName, unsigned n
     }
     while ((header.size() + 8) % 4)
         header.push_back(0);
-    sPut32(header, 0);        // data version
-    sPut16(header, 0x1030);   // memory flags
+    sPut32(header, 0);      // data version
+    sPut16(header, 0x1030); // memory flags
     sPut16(header, language);
-    sPut32(header, 0);        // version
-    sPut32(header, 0);        // characteristics
+    sPut32(header, 0); // version
+    sPut32(header, 0); // characteristics
     sPut32(image, static_cast<unsigned>(data.size()));
     sPut32(image, static_cast<unsigned>(header.size() + 8));
     image.insert(image.end(), header.begin(), header.end());
@@ -76,10 +76,10 @@ Bytes sStringBlock(const std::vector<std::string>& strings)
 TEST(Resources, StringsFromADataFileModule)
 {
     Bytes image;
-    sEntry(image, 0, "", 0, 0, {});                                           // the empty first entry of a .res
+    sEntry(image, 0, "", 0, 0, {}); // the empty first entry of a .res
     // Block 1 holds the strings 0 to 15.
-    sEntry(image, 6, "", 1, 1031, sStringBlock({"Null", "Eins"}));           // German
-    sEntry(image, 6, "", 1, 1033, sStringBlock({"Zero", "One", "Two"}));     // English
+    sEntry(image, 6, "", 1, 1031, sStringBlock({"Null", "Eins"}));       // German
+    sEntry(image, 6, "", 1, 1033, sStringBlock({"Zero", "One", "Two"})); // English
     sEntry(image, 10, "LOGO", 0, 1033, Bytes{1, 2, 3});
     char folder[EMU_POSIX_PATH_SIZE];
     ASSERT_EQ(EmuGetFolderPosixPath(EMU_FOLDER_PROGRAM, FALSE, folder, sizeof folder), MAC_NO_ERR);

@@ -177,7 +177,9 @@ TEST(Waits, WaitAllNeedsEveryHandleAndTimesOut)
     DWORD start = GetTickCount();
     EXPECT_EQ(WaitForMultipleObjects(2, e, TRUE, 50), WAIT_TIMEOUT);
     EXPECT_GE(GetTickCount() - start, 50u);
-    std::thread setter([&] {
+    std::thread setter(
+        [&]
+        {
         Sleep(30);
         SetEvent(e[1]);
     });
@@ -191,7 +193,9 @@ TEST(Waits, WaitAnyWithAnInfiniteTimeOutFailsWhenAHandleIsClosed)
 {
     HANDLE e[2] = {CreateEvent(nullptr, FALSE, FALSE, nullptr), CreateEvent(nullptr, FALSE, FALSE, nullptr)};
     KernelObjectAddRef(KernelObjectLookup(e[1]));
-    std::thread closer([&] {
+    std::thread closer(
+        [&]
+        {
         Sleep(30);
         AbandonKernelObject(e[1]);
     });
@@ -218,10 +222,10 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
     std::thread other(
         [&]
         {
-            EnterCriticalSection(&cs);
-            entered = true;
-            LeaveCriticalSection(&cs);
-        });
+        EnterCriticalSection(&cs);
+        entered = true;
+        LeaveCriticalSection(&cs);
+    });
     other.join();
     EXPECT_TRUE(entered);
 
@@ -229,7 +233,9 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
     long counter = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] {
+        threads.emplace_back(
+            [&]
+            {
             for (int i = 0; i < 10000; ++i)
             {
                 EnterCriticalSection(&cs);
@@ -264,7 +270,9 @@ TEST(Interlocked, ResultsAndAtomicity)
     volatile LONG shared = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] {
+        threads.emplace_back(
+            [&]
+            {
             for (int i = 0; i < 20000; ++i)
                 InterlockedIncrement(&shared);
         });

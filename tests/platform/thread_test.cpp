@@ -35,10 +35,7 @@ DWORD sProbeThread(void* p)
     return probe->code;
 }
 
-DWORD sExitThread(void*)
-{
-    ExitThread(5);
-}
+DWORD sExitThread(void*) { ExitThread(5); }
 
 HANDLE sRun(Probe* probe, std::size_t stack, const char* name, DWORD* id)
 {

@@ -89,11 +89,13 @@ TEST_F(VidDriverTest, HooksAreCalledThrough)
     ZVidDriverSetModeHook(nullptr);
     std::int32_t x = 0, y = 0;
     EXPECT_EQ(ops->getCursorPos(&x, &y), 0);
-    ZVidDriverSetCursorGetHook([](std::int32_t* px, std::int32_t* py) -> std::uint8_t {
+    ZVidDriverSetCursorGetHook(
+        [](std::int32_t* px, std::int32_t* py) -> std::uint8_t
+        {
         *px = 5;
         *py = 6;
         return 1;
-    });
+        });
     EXPECT_EQ(ops->getCursorPos2(&x, &y), 1);
     EXPECT_EQ(x + y, 11);
     ZVidDriverSetCursorGetHook(nullptr);
@@ -107,9 +109,9 @@ TEST(DisplayModes, ChoiceByScore)
     DisplayModeInfo modes[] = {
         {800, 600, bits32.c_str(), 60.0, false},
         {1024, 768, bits32.c_str(), 75.0, false},
-        {800, 600, "RRRRRRRRRRRRRRRR", 75.0, false}, // 16 bits
+        {800, 600, "RRRRRRRRRRRRRRRR", 75.0, false},                 // 16 bits
         {800, 600, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", 75.0, false}, // floating point
-        {640, 480, bits32.c_str(), 75.0, false}, // too small
+        {640, 480, bits32.c_str(), 75.0, false},                     // too small
     };
     EXPECT_EQ(MacChooseDisplayModeFrom(modes, 5, 800, 600, 32, 75, false, true), 0);
     EXPECT_EQ(MacChooseDisplayModeFrom(modes, 5, 800, 600, 32, 75, false, false), -1);

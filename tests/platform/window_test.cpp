@@ -229,8 +229,8 @@ TEST_F(Windows, ButtonsNotifyTheirParent)
 {
     HWND parent = MakeWindow(0, 0, 200, 200);
     SetWindowLong(parent, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
-    HWND button = CreateWindowEx(0, "Button", "OK", WS_CHILD | WS_VISIBLE | BS_NOTIFY, 10, 10, 50, 20, parent,
-                                 42, 0, nullptr);
+    HWND button = CreateWindowEx(0, "Button", "OK", WS_CHILD | WS_VISIBLE | BS_NOTIFY, 10, 10, 50, 20, parent, 42,
+                                 0, nullptr);
     ASSERT_NE(button, nullptr);
     sCommands.clear();
     SendMessage(button, BM_CLICK, 0, 0);
@@ -268,7 +268,8 @@ TEST_F(Windows, OwnedWindowsMoveWithTheirOwner)
     HWND owner = MakeWindow(0, 0, 100, 100);
     HWND owned = MakeWindow(10, 10, 20, 20, WS_VISIBLE, owner);
     HWND other = MakeWindow(200, 200, 100, 100);
-    auto order = [] {
+    auto order = []
+    {
         std::vector<HWND> z;
         for (HWND c = GetDesktopWindow()->firstChild; c; c = c->next)
             z.push_back(c);

@@ -74,8 +74,8 @@ TEST_F(ClientsTest, ExpansionClassInAClassicGameIsRefusedBeforeAnyLoad)
     ClientsSetPlayerLoader(
         [](SGAMEDATA*, GameClient*, Unit**) -> std::uint32_t
         {
-            ++loads;
-            return JOIN_ERROR_BAD_IMAGE;
+        ++loads;
+        return JOIN_ERROR_BAD_IMAGE;
         });
     CreateFields f;
     f.charClass = 5;
@@ -92,9 +92,9 @@ TEST_F(ClientsTest, EditionAndHardcoreChecksAfterTheLoad)
     ClientsSetPlayerLoader(
         [](SGAMEDATA*, GameClient* client, Unit** out) -> std::uint32_t
         {
-            client->flagWord = flags;
-            *out = loaded;
-            return 0;
+        client->flagWord = flags;
+        *out = loaded;
+        return 0;
         });
     loaded = UnitsAlloc(0, UNIT_PLAYER);
     loaded->unitId = 3;
@@ -118,8 +118,7 @@ TEST_F(ClientsTest, EditionAndHardcoreChecksAfterTheLoad)
         CreateGame(1, f);
         flags = c.flags;
         GameClient* client = Client(1);
-        EXPECT_EQ(ClientAddPlayerToGame(client, Game(), 1), c.code)
-            << std::hex << c.options << " " << c.flags;
+        EXPECT_EQ(ClientAddPlayerToGame(client, Game(), 1), c.code) << std::hex << c.options << " " << c.flags;
         EXPECT_EQ(client->playerUnit, c.code ? nullptr : loaded);
         client->playerUnit = nullptr;
         GameCloseGame(Game()->handle);

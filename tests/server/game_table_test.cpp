@@ -130,7 +130,8 @@ TEST_F(GameTableTest, EmptyGameClosesAfterFiveMinutesOrAtOnceInTheEarlyWindow)
         GameHousekeeping(0);
         const bool early = frames >= 1501 && frames <= 7499;
         EXPECT_EQ(Game() == nullptr, early) << frames;
-        if (Game()) GameCloseGame(Game()->handle);
+        if (Game())
+            GameCloseGame(Game()->handle);
     }
 }
 

@@ -101,7 +101,8 @@ TEST_F(HostMessagesTest, GoodJoinStartsTheClient)
     GameRunLocalFrame();
     std::vector<std::uint8_t> toJoiner;
     for (const SentPacket& p : net_.sent)
-        if (p.clientId == 2) toJoiner = p.bytes;
+        if (p.clientId == 2)
+            toJoiner = p.bytes;
     const std::vector<std::uint8_t> expected = {0x01, 0, 0x04, 0, 0, 0, 0, 0, 0x00, 0x02};
     EXPECT_EQ(toJoiner, expected);
 }
@@ -140,18 +141,18 @@ TEST_F(UploadTest, RefusedChunksLeaveTheUploadAsItWas)
     {
         const char* what;
         std::vector<std::uint8_t> message;
-    } cases[] = {
-        {"total at the limit", ChunkMessage(data, 100, CHAR_SAVE_MAX)},
-        {"total below the header", ChunkMessage(data, 100, CHAR_SAVE_HEADER_SIZE - 1)},
-        {"empty chunk", ChunkMessage(data, 0, 600)},
-        {"truncated chunk",
-         [&]
-         {
-             auto m = ChunkMessage(data, 100, 600);
-             m.resize(50);
-             return m;
-         }()},
-        {"header cut", {CCMD_SYS_SAVE_CHUNK, 5, 0}},
+    } cases[] =
+        {
+            {"total at the limit", ChunkMessage(data, 100, CHAR_SAVE_MAX)},
+            {"total below the header", ChunkMessage(data, 100, CHAR_SAVE_HEADER_SIZE - 1)},
+            {"empty chunk", ChunkMessage(data, 0, 600)},
+            {"truncated chunk", [&]
+             {
+        auto m = ChunkMessage(data, 100, 600);
+        m.resize(50);
+        return m;
+             }()},
+            {"header cut", {CCMD_SYS_SAVE_CHUNK, 5, 0}},
     };
     for (const Case& c : cases)
     {
@@ -203,7 +204,8 @@ TEST_F(UploadTest, PlayerReadyRefusesShortDamagedAndUnreadableImages)
     std::int32_t id = 1;
     for (const Case& c : cases)
     {
-        if (id != 1) Host(id, JoinMessage({1, 1, 14, 0, "Aldric"}));
+        if (id != 1)
+            Host(id, JoinMessage({1, 1, 14, 0, "Aldric"}));
         ASSERT_NE(Client(id), nullptr) << c.what;
         for (std::size_t at = 0; at < c.upload.size(); at += 255)
             Host(id, ChunkMessage(c.upload.data() + at,
@@ -237,7 +239,8 @@ TEST_F(HostMessagesTest, OwnersLeaveRemovesEveryClientAndClosesTheLastConnection
     EXPECT_EQ(Game()->clientCount, 0u);
     std::set<std::int32_t> closing;
     for (const SentPacket& p : net_.sent)
-        if (p.mode == 0 && p.bytes == std::vector<std::uint8_t>{0xB0}) closing.insert(p.clientId);
+        if (p.mode == 0 && p.bytes == std::vector<std::uint8_t>{0xB0})
+            closing.insert(p.clientId);
     EXPECT_EQ(closing, (std::set<std::int32_t>{1, 2, 3}));
     ASSERT_EQ(net_.closed.size(), 1u);
 }

@@ -40,10 +40,7 @@ int sConnect(std::uint16_t port)
     return fd;
 }
 
-void sSend(int fd, const Bytes& b)
-{
-    (void)!send(fd, b.data(), b.size(), MSG_NOSIGNAL);
-}
+void sSend(int fd, const Bytes& b) { (void)!send(fd, b.data(), b.size(), MSG_NOSIGNAL); }
 
 // Reads the server's stream: the plain connect notice, then compressed frames, each
 // one packet. Returns the packets that arrived within the time.
@@ -60,7 +57,8 @@ struct Reader
         {
             std::uint8_t buf[4096];
             const ssize_t n = recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             stream.insert(stream.end(), buf, buf + n);
             Split();
             ms = 50;
@@ -77,15 +75,18 @@ struct Reader
                 stream.erase(stream.begin(), stream.begin() + 2);
                 continue;
             }
-            if (stream.empty()) return;
+            if (stream.empty())
+                return;
             std::size_t frame = stream[0], header = 1;
             if (stream[0] >= 0xF0)
             {
-                if (stream.size() < 2) return;
+                if (stream.size() < 2)
+                    return;
                 frame = (std::size_t(stream[0] & 0x0F) << 8) | stream[1];
                 header = 2;
             }
-            if (frame <= header || stream.size() < frame) return;
+            if (frame <= header || stream.size() < frame)
+                return;
             std::uint8_t out[NET_MAX_PACKET * 2];
             const std::size_t n = HuffmanDecompress(out, sizeof out, stream.data() + header, frame - header);
             packets.push_back(Bytes(out, out + n));
@@ -179,30 +180,31 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
     std::thread host(
         [&]
         {
-            while (!stop)
-            {
-                GamePumpServerMessages();
-                GameRunLocalFrame();
-                GameHousekeeping(0);
-                Sleep(2);
-            }
-        });
+        while (!stop)
+        {
+            GamePumpServerMessages();
+            GameRunLocalFrame();
+            GameHousekeeping(0);
+            Sleep(2);
+        }
+    });
 
     std::vector<std::thread> crowd;
     for (int t = 0; t < 24; ++t)
         crowd.emplace_back(
             [t, port]
             {
-                std::mt19937 rng(1234u + static_cast<unsigned>(t));
-                for (int round = 0; round < 4; ++round)
-                {
-                    const int fd = sConnect(port);
-                    if (fd < 0) continue;
-                    for (int i = 0; i < 60; ++i)
-                        sSend(fd, sRandomHostile(rng));
-                    close(fd);
-                }
-            });
+            std::mt19937 rng(1234u + static_cast<unsigned>(t));
+            for (int round = 0; round < 4; ++round)
+            {
+                const int fd = sConnect(port);
+                if (fd < 0)
+                    continue;
+                for (int i = 0; i < 60; ++i)
+                    sSend(fd, sRandomHostile(rng));
+                close(fd);
+            }
+        });
     for (std::thread& t : crowd)
         t.join();
     Sleep(300); // the host sees the closed connections and drops their clients
@@ -228,7 +230,8 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
             reader.Read(1000);
         }
         for (const Bytes& p : reader.packets)
-            if (!p.empty() && p[0] == 0x01) start = p;
+            if (!p.empty() && p[0] == 0x01)
+                start = p;
         if (!start.empty())
         {
             // Its character goes up in chunks and is read once complete; reading images is
@@ -245,7 +248,8 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
             EXPECT_TRUE(refused);
         }
         close(fd);
-        if (start.empty()) Sleep(300);
+        if (start.empty())
+            Sleep(300);
     }
     ASSERT_EQ(start.size(), 10u);
     EXPECT_EQ(start[8], 0x00);
@@ -256,7 +260,8 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
     const ServerCounters counters = ServerGetCounters();
     EXPECT_GT(counters.messagesRefused, 100u);
     EXPECT_GE(counters.clientsJoined, 1u);
-    if (HSGAMEDATA h = GameNumberToHandle(1)) GameCloseGame(h);
+    if (HSGAMEDATA h = GameNumberToHandle(1))
+        GameCloseGame(h);
     GameServerShutdown();
     NetServerShutdown();
 }

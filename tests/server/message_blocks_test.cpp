@@ -120,8 +120,7 @@ TEST_F(MessageBlocksTest, FlowMessageLayouts)
     SCmdSendRosterAddPlayer(client_, {7, 2, "Aldric", 30, 65535, 0, 0}, client_);
     SCmdSendLoadAct(Game(), client_, 2, 0x0102);
     const std::uint8_t* d = client_->firstBlock->data;
-    EXPECT_EQ(std::vector<std::uint8_t>(d, d + 6),
-              (std::vector<std::uint8_t>{0x0A, 1, 0x0D, 0x0C, 0x0B, 0x0A}));
+    EXPECT_EQ(std::vector<std::uint8_t>(d, d + 6), (std::vector<std::uint8_t>{0x0A, 1, 0x0D, 0x0C, 0x0B, 0x0A}));
     const std::uint8_t* r = d + 6;
     EXPECT_EQ(r[0], SCMD_ROSTER_ADD_PLAYER);
     EXPECT_EQ(r[1] | r[2] << 8, 36 + 3);
@@ -155,10 +154,8 @@ TEST_F(MessageBlocksTest, BuildersAgreeWithTheTransportsLengthTable)
         [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendRemoveRoom(c, 1, 2, 3); },
         [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendAddTileUnit(c, 5, 9, 1, 2, 3); },
         [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendRemoveUnit(c, 1, 9); },
-        [](GameClient* c, SGAMEDATA*, const RosterPlayer&)
-        { SCmdSendUnitRef(c, SCMD_PLAYER_ASSIGNED, 0, 9); },
-        [](GameClient* c, SGAMEDATA*, const RosterPlayer&)
-        { SCmdSendUnitRef(c, SCMD_CLEAR_OVERHEAD_TEXT, 1, 9); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendUnitRef(c, SCMD_PLAYER_ASSIGNED, 0, 9); },
+        [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendUnitRef(c, SCMD_CLEAR_OVERHEAD_TEXT, 1, 9); },
         [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendUnitRef(c, SCMD_PLAYER_CORPSE, 0, 9); },
         [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendPlayerDataValue(c, 5); },
         [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendRosterRemovePlayer(c, 5); },
@@ -176,8 +173,8 @@ TEST_F(MessageBlocksTest, BuildersAgreeWithTheTransportsLengthTable)
         [](GameClient* c, SGAMEDATA*, const RosterPlayer&) { SCmdSendObjectOwnerName(c, 5, "Aldric", 6, 7); },
         [](GameClient* c, SGAMEDATA*, const RosterPlayer&)
         {
-            for (std::uint8_t id : {0x00, 0x02, 0x04, 0x05, 0x06, 0x4F})
-                SCmdQueueByteMessage(c, id);
+        for (std::uint8_t id : {0x00, 0x02, 0x04, 0x05, 0x06, 0x4F})
+            SCmdQueueByteMessage(c, id);
         },
     };
     client_->saveDword = 0x00414243; // a three-letter text

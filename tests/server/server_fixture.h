@@ -48,27 +48,15 @@ inline int FakeSend(int mode, std::int32_t id, const std::uint8_t* bytes, int le
     gFakeNet->sent.push_back({mode, id, std::vector<std::uint8_t>(bytes, bytes + length)});
     return length;
 }
-inline void FakeHackList(std::int32_t id, const char*, int)
-{
-    gFakeNet->hackListed.insert(id);
-}
-inline void FakeClose(std::int32_t id)
-{
-    gFakeNet->closed.push_back(id);
-}
-inline void FakeSetData(std::int32_t id, std::uint32_t v)
-{
-    gFakeNet->data[id] = v;
-}
+inline void FakeHackList(std::int32_t id, const char*, int) { gFakeNet->hackListed.insert(id); }
+inline void FakeClose(std::int32_t id) { gFakeNet->closed.push_back(id); }
+inline void FakeSetData(std::int32_t id, std::uint32_t v) { gFakeNet->data[id] = v; }
 inline std::uint32_t FakeGetData(std::int32_t id)
 {
     auto it = gFakeNet->data.find(id);
     return it == gFakeNet->data.end() ? 0 : it->second;
 }
-inline std::uint32_t FakeNow()
-{
-    return gFakeNet->now;
-}
+inline std::uint32_t FakeNow() { return gFakeNet->now; }
 
 inline void Put16(std::vector<std::uint8_t>& m, std::size_t at, std::uint32_t v)
 {
@@ -129,14 +117,14 @@ inline std::vector<std::uint8_t> JoinMessage(const JoinFields& f)
     return m;
 }
 
-inline std::vector<std::uint8_t> ChunkMessage(const std::uint8_t* data, std::uint8_t length,
-                                              std::uint32_t total)
+inline std::vector<std::uint8_t> ChunkMessage(const std::uint8_t* data, std::uint8_t length, std::uint32_t total)
 {
     std::vector<std::uint8_t> m(7 + length, 0);
     m[0] = CCMD_SYS_SAVE_CHUNK;
     m[1] = length;
     Put32(m, 2, total);
-    if (length) std::memcpy(&m[6], data, length);
+    if (length)
+        std::memcpy(&m[6], data, length);
     return m;
 }
 
@@ -171,7 +159,8 @@ class ServerTest : public ::testing::Test
 
     void TearDown() override
     {
-        if (HSGAMEDATA h = GameNumberToHandle(1)) GameCloseGame(h);
+        if (HSGAMEDATA h = GameNumberToHandle(1))
+            GameCloseGame(h);
         GameServerShutdown();
         ServerSetTransport(nullptr);
         ServerSetClock(nullptr);
@@ -200,7 +189,8 @@ class ServerTest : public ::testing::Test
     SGAMEDATA* Game()
     {
         SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
-        if (game) GameUnlockGame(game); // one thread: the record stays valid for the test
+        if (game)
+            GameUnlockGame(game); // one thread: the record stays valid for the test
         return game;
     }
 
@@ -212,8 +202,7 @@ class ServerTest : public ::testing::Test
         std::vector<std::uint32_t> codes;
         for (const SentPacket& p : net_.sent)
             if (p.clientId == id && p.mode == 0 && p.bytes.size() == 5 && p.bytes[0] == 0xB4)
-                codes.push_back(p.bytes[1] | p.bytes[2] << 8 | p.bytes[3] << 16 |
-                                std::uint32_t(p.bytes[4]) << 24);
+                codes.push_back(p.bytes[1] | p.bytes[2] << 8 | p.bytes[3] << 16 | std::uint32_t(p.bytes[4]) << 24);
         return codes;
     }
 

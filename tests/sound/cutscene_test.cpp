@@ -105,52 +105,49 @@ std::unique_ptr<MovieDecoder> sOpenScripted(HZFILE, DWORD flags, MovieTickFn)
 const CutsceneHost kHost = {
     [](int* w, int* h)
     {
-        *w = 800;
-        *h = 600;
+    *w = 800;
+    *h = 600;
     },
     [](DWORD mask)
     {
-        sHost.discarded.push_back(mask);
-        if (mask & CUTSCENE_SKIP_EVENTS && sHost.now >= sHost.keyAt) sHost.keyTaken = true;
-    },
-    [](DWORD mask) -> BOOL
-    { return mask == CUTSCENE_SKIP_EVENTS && sHost.now >= sHost.keyAt && !sHost.keyTaken; },
+    sHost.discarded.push_back(mask);
+    if (mask & CUTSCENE_SKIP_EVENTS && sHost.now >= sHost.keyAt)
+        sHost.keyTaken = true;
+},
+                   [](DWORD mask) -> BOOL
+{ return mask == CUTSCENE_SKIP_EVENTS && sHost.now >= sHost.keyAt && !sHost.keyTaken; },
+                   [](int* x, int* y)
+{
+    const bool outside = sHost.now >= sHost.outsideFrom && sHost.now < sHost.outsideTo;
+    *x = outside ? 50 : 300;
+    *y = 200;
+},
     [](int* x, int* y)
-    {
-        const bool outside = sHost.now >= sHost.outsideFrom && sHost.now < sHost.outsideTo;
-        *x = outside ? 50 : 300;
-        *y = 200;
-    },
-    [](int* x, int* y)
-    {
-        *x = 100;
-        *y = 100;
+{
+    *x = 100;
+    *y = 100;
     },
     [](int hide)
-    {
-        if (sHost.cursor.empty() || sHost.cursor.back() != hide) sHost.cursor.push_back(hide);
+{
+    if (sHost.cursor.empty() || sHost.cursor.back() != hide)
+        sHost.cursor.push_back(hide);
     },
     [](const BYTE* buffer, int width, int, DWORD pitch, const CutsceneBand& band)
-    {
-        const BYTE* at = buffer + std::size_t(sHost.placeY) * pitch + std::size_t(sHost.placeX) * 4;
-        std::uint32_t frame = 0;
-        std::memcpy(&frame, at, 3);
-        sHost.presented.push_back({sHost.now, frame, band});
-        std::vector<BYTE> picture;
-        for (std::uint32_t y = 0; y < sHost.height; ++y)
-            picture.insert(picture.end(), at + y * pitch, at + y * pitch + sHost.width * 4);
-        sHost.pictures.push_back(std::move(picture));
-        (void)width;
-    },
-    nullptr,
-    nullptr,
-    [] { return sHost.now; },
-};
-
-void sPump()
 {
-    sHost.now += sHost.step;
-}
+    const BYTE* at = buffer + std::size_t(sHost.placeY) * pitch + std::size_t(sHost.placeX) * 4;
+    std::uint32_t frame = 0;
+    std::memcpy(&frame, at, 3);
+    sHost.presented.push_back({sHost.now, frame, band});
+    std::vector<BYTE> picture;
+    for (std::uint32_t y = 0; y < sHost.height; ++y)
+        picture.insert(picture.end(), at + y * pitch, at + y * pitch + sHost.width * 4);
+    sHost.pictures.push_back(std::move(picture));
+    (void)width;
+    },
+    nullptr, nullptr, [] { return sHost.now; },
+    };
+
+void sPump() { sHost.now += sHost.step; }
 
 class CutsceneTest : public SoundDeviceTest
 {
@@ -224,17 +221,17 @@ TEST_F(CutsceneTest, PlacesAndBands)
         std::uint32_t x, y;
     };
     const Case cases[] = {
-        {640, 480, true, 0, 0},    {640, 292, true, 0, 94},    {636, 480, true, 4, 0},
-        {638, 100, true, 0, 190},  {320, 240, true, 160, 120}, {640, 240, true, 0, 120},
-        {641, 480, false, 0, 0},   {640, 481, false, 0, 0},    {0, 10, false, 0, 0},
-        {4000, 4000, false, 0, 0},
+        {640, 480, true, 0, 0},     {640, 292, true, 0, 94},   {636, 480, true, 4, 0},  {638, 100, true, 0, 190},
+        {320, 240, true, 160, 120}, {640, 240, true, 0, 120},  {641, 480, false, 0, 0}, {640, 481, false, 0, 0},
+        {0, 10, false, 0, 0},       {4000, 4000, false, 0, 0},
     };
     for (const Case& c : cases)
     {
         std::uint32_t x = 99, y = 99;
         CutsceneBand band{};
         ASSERT_EQ(CutscenePlace(c.w, c.h, &x, &y, &band), c.fits) << c.w << "x" << c.h;
-        if (!c.fits) continue;
+        if (!c.fits)
+            continue;
         EXPECT_EQ(x, c.x) << c.w << "x" << c.h;
         EXPECT_EQ(y, c.y) << c.w << "x" << c.h;
         EXPECT_LE(x + c.w, 640u);
@@ -333,7 +330,8 @@ TEST_F(CutsceneTest, LibavDecodesAMovieTheTestMakes)
                              "-c:v ffv1 -pix_fmt bgr0 -y '" +
                              movie + "' && ffmpeg -loglevel error -i '" + movie +
                              "' -f rawvideo -pix_fmt rgba -y '" + frames + "'";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make a test movie here";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "ffmpeg cannot make a test movie here";
     const std::vector<BYTE> oracle = sSlurp(frames);
     const std::size_t frameBytes = 64 * 48 * 4;
     ASSERT_EQ(oracle.size(), 10 * frameBytes);
@@ -349,8 +347,7 @@ TEST_F(CutsceneTest, LibavDecodesAMovieTheTestMakes)
     {
         int which = -1;
         for (int k = 0; k < 10; ++k)
-            if (std::equal(sHost.pictures[i].begin(), sHost.pictures[i].end(),
-                           oracle.begin() + k * frameBytes))
+            if (std::equal(sHost.pictures[i].begin(), sHost.pictures[i].end(), oracle.begin() + k * frameBytes))
                 which = k;
         ASSERT_GE(which, 0) << "present " << i << " shows no frame of the movie";
         if (order.empty() || order.back() != which)
@@ -384,7 +381,8 @@ TEST_F(CutsceneTest, LibavMovieSoundReachesTheDevice)
         "ffmpeg -loglevel error -f lavfi -i testsrc=size=32x24:rate=25 -f lavfi "
         "-i sine=frequency=300:sample_rate=44100 -t 0.3 -c:v ffv1 -pix_fmt bgr0 -c:a pcm_s16le -ac 2 -y '" +
         movie + "' && ffmpeg -loglevel error -i '" + movie + "' -f s16le -ar 22050 -ac 2 -y '" + pcm + "'";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make a test movie with sound here";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "ffmpeg cannot make a test movie with sound here";
     const std::vector<BYTE> oracleBytes = sSlurp(pcm);
     ASSERT_GT(oracleBytes.size(), 4000u);
     std::vector<std::int16_t> oracle(oracleBytes.size() / 2);
@@ -399,8 +397,7 @@ TEST_F(CutsceneTest, LibavMovieSoundReachesTheDevice)
     CutscenePlace(32, 24, &sHost.placeX, &sHost.placeY, &band);
     sHost.width = 32;
     sHost.height = 24;
-    OpenGLMacRunCutscene("data\\local\\video\\sound.mkv", 0, buffer.data(), CUTSCENE_BUFFER_PITCH,
-                         sPumpWithSound);
+    OpenGLMacRunCutscene("data\\local\\video\\sound.mkv", 0, buffer.data(), CUTSCENE_BUFFER_PITCH, sPumpWithSound);
     ASSERT_FALSE(sHost.presented.empty());
     // 22050 Hz on a 44100 Hz device: every stereo frame twice.
     std::vector<std::int16_t> heard;
@@ -417,7 +414,8 @@ TEST_F(CutsceneTest, LibavMovieSoundReachesTheDevice)
     ASSERT_GT(n, oracle.size() / 2);
     std::size_t off = 0;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::abs(int(it[i]) - int(oracle[from + i])) > 2) ++off;
+        if (std::abs(int(it[i]) - int(oracle[from + i])) > 2)
+            ++off;
     EXPECT_EQ(off, 0u) << "samples that differ from ffmpeg's";
     EXPECT_EQ(VrSoundGetMasterVolume(), 255u);
 }
@@ -428,9 +426,8 @@ TEST(CutsceneFormat, GameMovieFormat)
     if (!MovieLibavHasGameFormat())
         GTEST_SKIP() << "this libavcodec has no decoder for the game's movie format";
     if (!avcodec_find_encoder(AV_CODEC_ID_BINKVIDEO))
-        GTEST_SKIP()
-            << "libavcodec decodes the game's movie format here but has no encoder for it, so no "
-               "movie of that format can be made; the decoder path is covered by the ffv1 movie test";
+        GTEST_SKIP() << "libavcodec decodes the game's movie format here but has no encoder for it, so no "
+                        "movie of that format can be made; the decoder path is covered by the ffv1 movie test";
 }
 } // namespace
 
@@ -446,7 +443,8 @@ TEST(CutsceneInput, SkipEventsFromSdl)
     {
         SDL_Event e{};
         e.type = type;
-        if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.repeat = repeat ? 1 : 0;
+        if (type == SDL_KEYDOWN || type == SDL_KEYUP)
+            e.key.repeat = repeat ? 1 : 0;
         SDL_PushEvent(&e);
     };
     push(SDL_KEYUP);
@@ -460,8 +458,7 @@ TEST(CutsceneInput, SkipEventsFromSdl)
     CutsceneSdlDiscardEvents(CUTSCENE_EVENT_MOUSE_DOWN | CUTSCENE_EVENT_AUTO_KEY);
     EXPECT_FALSE(CutsceneSdlEventWaiting(CUTSCENE_SKIP_EVENTS));
     EXPECT_TRUE(CutsceneSdlEventWaiting(CUTSCENE_EVENT_KEY_UP | CUTSCENE_EVENT_MOUSE_UP)) << "kept";
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1)
-        << "other events stay";
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1) << "other events stay";
     CutsceneSdlDiscardEvents(CUTSCENE_ALL_EVENTS);
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);

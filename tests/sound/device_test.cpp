@@ -30,7 +30,8 @@ class ChannelTest : public SoundDeviceTest
     {
         std::vector<int> v;
         for (int k = 0; k < SOUND_CHANNELS; ++k)
-            if (VrSoundSampleIsPlaying(VrSoundGetChannel(k))) v.push_back(k);
+            if (VrSoundSampleIsPlaying(VrSoundGetChannel(k)))
+                v.push_back(k);
         return v;
     }
 };
@@ -39,15 +40,13 @@ TEST_F(ChannelTest, ChannelsPlayLoadedSoundsByName)
 {
     for (int k = 0; k < SOUND_CHANNELS; ++k)
         EXPECT_EQ(VrSoundGetChannel(k)->bufferBytes, k < 4 ? 262144u : 131072u) << k;
-    for (const char* name :
-         {"ui\\click.wav", "ui\\wide.wav", "ui\\hifi.wav", "ui\\broken.wav", "ui\\none.wav"})
+    for (const char* name : {"ui\\click.wav", "ui\\wide.wav", "ui\\hifi.wav", "ui\\broken.wav", "ui\\none.wav"})
         VrSoundFastLoad(name);
     VrSoundFastPlay("ui\\hifi.wav");
     VrSoundFastPlay("ui\\broken.wav");
     VrSoundFastPlay("ui\\none.wav");
     VrSoundFastPlay("UI\\CLICK.WAV");
-    EXPECT_FALSE(VrSoundIsAnyChannelPlaying())
-        << "44100 Hz, unreadable, unloaded or another case: nothing plays";
+    EXPECT_FALSE(VrSoundIsAnyChannelPlaying()) << "44100 Hz, unreadable, unloaded or another case: nothing plays";
 
     VrSoundFastPlay("ui\\click.wav");
     EXPECT_EQ(Playing(), std::vector<int>({4}));
@@ -145,9 +144,8 @@ TEST_F(SoundDeviceTest, OptionsPersistInThePreferences)
 {
     VrSoundReadOptions();
     const DWORD defaults[] = {0, 100, 50, 50, 2, 1};
-    const DWORD got[] = {VrSoundGetSoundMixer(),        VrSoundGetMasterVolumeOption(),
-                         VrSoundGetMusicVolumeOption(), VrSoundGetPositionalBias(),
-                         VrSoundGetNpcSpeech(),         VrSoundGetOptionsMusic()};
+    const DWORD got[] = {VrSoundGetSoundMixer(),     VrSoundGetMasterVolumeOption(), VrSoundGetMusicVolumeOption(),
+                         VrSoundGetPositionalBias(), VrSoundGetNpcSpeech(),          VrSoundGetOptionsMusic()};
     for (int i = 0; i < SOUND_OPTION_COUNT; ++i)
         EXPECT_EQ(got[i], defaults[i]) << VrSoundOptionInfo(VrSoundOption(i)).preference;
 

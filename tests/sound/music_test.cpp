@@ -29,11 +29,13 @@ class MusicTest : public SoundDeviceTest
     // The entry the voice streams now, -1 when it streams none.
     static int Streaming()
     {
-        if (!Voice() || !Voice()->stream) return -1;
+        if (!Voice() || !Voice()->stream)
+            return -1;
         char name[ZFILE_PATH_SIZE] = {};
         ZFileGetFileName(Voice()->stream, name, sizeof name);
         for (DWORD i = 0; i < SOUND_MUSIC_TRACKS; ++i)
-            if (std::strstr(name, VrSoundMusicGetEntry(i)->fileName + 5)) return int(i);
+            if (std::strstr(name, VrSoundMusicGetEntry(i)->fileName + 5))
+                return int(i);
         return -2;
     }
 };

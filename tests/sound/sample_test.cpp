@@ -275,7 +275,8 @@ std::size_t sDeviceWanted = 0;
 
 void sDeviceTap(const std::int16_t* samples, std::uint32_t frames)
 {
-    if (sDeviceHeard.size() >= sDeviceWanted) return;
+    if (sDeviceHeard.size() >= sDeviceWanted)
+        return;
     sDeviceHeard.insert(sDeviceHeard.end(), samples, samples + 2 * frames);
     sDeviceHeardSamples = sDeviceHeard.size();
 }
@@ -288,21 +289,25 @@ void sDeviceTap(const std::int16_t* samples, std::uint32_t frames)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     VrSoundInit(FALSE, FALSE);
     SoundSample* s = VrSoundSampleCreate(0, FALSE);
-    if (!VrSoundIsAvailable() || !s) std::_Exit(2);
+    if (!VrSoundIsAvailable() || !s)
+        std::_Exit(2);
     const std::vector<BYTE> pcm = MakeSamples(30000, 21);
     const std::vector<BYTE> image = MakeWave(pcm);
     VrSoundSampleReset(s);
     VrSoundSampleSetLoopMode(s, 1);
-    if (!VrSoundSampleSetData(s, image.data(), DWORD(image.size()))) std::_Exit(3);
+    if (!VrSoundSampleSetData(s, image.data(), DWORD(image.size())))
+        std::_Exit(3);
     // Five rounds of the data are more than the ring holds; room for the start too.
     constexpr int kRounds = 5;
     sDeviceWanted = kRounds * pcm.size() * 2 + 2 * 44100 / 4;
     SoundMixerSetTap(sDeviceTap);
-    if (!VrSoundSamplePlay(s)) std::_Exit(4);
+    if (!VrSoundSamplePlay(s))
+        std::_Exit(4);
     for (int i = 0; i < 1000 && sDeviceHeardSamples < sDeviceWanted; ++i)
         Sleep(10);
     SoundMixerSetTap(nullptr);
-    if (sDeviceHeardSamples < sDeviceWanted) std::_Exit(5);
+    if (sDeviceHeardSamples < sDeviceWanted)
+        std::_Exit(5);
     // Mono at 22050 Hz: each sample twice, on both sides.
     std::vector<std::int16_t> expect;
     for (int round = 0; round < kRounds; ++round)
@@ -313,8 +318,10 @@ void sDeviceTap(const std::int16_t* samples, std::uint32_t frames)
             expect.insert(expect.end(), {v, v, v, v});
         }
     auto it = std::search(sDeviceHeard.begin(), sDeviceHeard.end(), expect.begin(), expect.begin() + 64);
-    if (it == sDeviceHeard.end() || std::size_t(sDeviceHeard.end() - it) < expect.size()) std::_Exit(6);
-    if (!std::equal(expect.begin(), expect.end(), it)) std::_Exit(7);
+    if (it == sDeviceHeard.end() || std::size_t(sDeviceHeard.end() - it) < expect.size())
+        std::_Exit(6);
+    if (!std::equal(expect.begin(), expect.end(), it))
+        std::_Exit(7);
     std::_Exit(0);
 }
 } // namespace

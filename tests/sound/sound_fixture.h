@@ -42,10 +42,7 @@ inline void sPut16(std::vector<BYTE>& v, WORD x)
     v.push_back(BYTE(x));
     v.push_back(BYTE(x >> 8));
 }
-inline void sPutId(std::vector<BYTE>& v, const char* id)
-{
-    v.insert(v.end(), id, id + 4);
-}
+inline void sPutId(std::vector<BYTE>& v, const char* id) { v.insert(v.end(), id, id + 4); }
 
 inline std::vector<BYTE> MakeWave(const std::vector<BYTE>& samples, const WaveSpec& spec = {})
 {

@@ -108,19 +108,19 @@ TEST(SoundWave, MatchesPythonWave)
     TempDir dir;
     const std::string path = dir.file("p.wav");
     bool ok = false;
-    const std::string out = RunPython(
-        "import wave\n"
-        "w = wave.open('" +
-            path +
-            "', 'wb')\n"
-            "w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)\n"
-            "w.writeframes(bytes((i * 7) & 255 for i in range(4000)))\n"
-            "w.close()\n"
-            "r = wave.open('" +
-            path +
-            "', 'rb')\n"
-            "print(r.getnchannels(), r.getframerate(), r.getsampwidth(), r.readframes(1000).hex())\n",
-        &ok);
+    const std::string out =
+        RunPython("import wave\n"
+                  "w = wave.open('" +
+                      path +
+                      "', 'wb')\n"
+                      "w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)\n"
+                      "w.writeframes(bytes((i * 7) & 255 for i in range(4000)))\n"
+                      "w.close()\n"
+                      "r = wave.open('" +
+                      path +
+                      "', 'rb')\n"
+                      "print(r.getnchannels(), r.getframerate(), r.getsampwidth(), r.readframes(1000).hex())\n",
+                  &ok);
     ASSERT_TRUE(ok) << "python3 is needed for this test";
     const std::vector<BYTE> image = sSlurp(path);
     DWORD size = 0;
@@ -142,11 +142,11 @@ TEST(SoundWave, ReadsAnFfmpegFile)
 {
     TempDir dir;
     const std::string path = dir.file("f.wav");
-    const std::string cmd =
-        "ffmpeg -loglevel error -f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.1 "
-        "-ac 1 -c:a pcm_s16le -y '" +
-        path + "' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make a WAV file here";
+    const std::string cmd = "ffmpeg -loglevel error -f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.1 "
+                            "-ac 1 -c:a pcm_s16le -y '" +
+                            path + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0)
+        GTEST_SKIP() << "ffmpeg cannot make a WAV file here";
     const std::vector<BYTE> image = sSlurp(path);
     DWORD size = 0;
     WAVEFORMATEX f{};
@@ -165,8 +165,7 @@ TEST(SoundCurves, LevelsPansAndPositions)
     EXPECT_EQ(VrSoundLevelToHundredthsDb(0, 255, 255), 0.0f);
     EXPECT_EQ(int(VrSoundLevelToHundredthsDb(0, 255, 1)), -4813);
     // Every halving of the level is 6 dB less.
-    EXPECT_NEAR(VrSoundLevelToHundredthsDb(0, 255, 64) - VrSoundLevelToHundredthsDb(0, 255, 128), -602.06,
-                0.1);
+    EXPECT_NEAR(VrSoundLevelToHundredthsDb(0, 255, 64) - VrSoundLevelToHundredthsDb(0, 255, 128), -602.06, 0.1);
 
     struct Pos
     {

@@ -11,12 +11,14 @@ ProgramFolderScope::ProgramFolderScope()
 
 ProgramFolderScope::~ProgramFolderScope()
 {
-    if (moved_ && !saved_.empty()) EmuSetProgramFolder(saved_.c_str());
+    if (moved_ && !saved_.empty())
+        EmuSetProgramFolder(saved_.c_str());
 }
 
 bool ProgramFolderScope::moveTo(const std::string& folder)
 {
-    if (!EmuSetProgramFolder(folder.c_str())) return false;
+    if (!EmuSetProgramFolder(folder.c_str()))
+        return false;
     moved_ = true;
     return true;
 }

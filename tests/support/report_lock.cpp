@@ -16,7 +16,8 @@ ReportFolderLock::ReportFolderLock()
     // A death test's child runs the test again in a new process while its parent holds the
     // lock: it shares the parent's hold instead of waiting for it forever.
     const char* owner = std::getenv(kOwnerVariable);
-    if (owner && std::to_string(getppid()) == owner) return;
+    if (owner && std::to_string(getppid()) == owner)
+        return;
     // Beside the test programs, so builds of other trees do not wait on each other.
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

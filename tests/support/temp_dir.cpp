@@ -23,7 +23,8 @@ const std::filesystem::path& sRoot()
     {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/mxtest-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
         sRootOwner = getpid();
         std::atexit(sRemoveRoot);
         return new std::filesystem::path(pattern);
@@ -34,7 +35,8 @@ const std::filesystem::path& sRoot()
 // Only by the process that made it: a forked death test's child leaves its parent's folders alone.
 void sRemoveRoot()
 {
-    if (getpid() != sRootOwner) return;
+    if (getpid() != sRootOwner)
+        return;
     std::error_code ec;
     std::filesystem::remove_all(sRoot(), ec);
 }
@@ -46,7 +48,8 @@ TempDir::TempDir()
     slot_ = 0;
     while (slot_ < sSlotInUse.size() && sSlotInUse[slot_])
         ++slot_;
-    if (slot_ == sSlotInUse.size()) sSlotInUse.push_back(false);
+    if (slot_ == sSlotInUse.size())
+        sSlotInUse.push_back(false);
     sSlotInUse[slot_] = true;
     path_ = sRoot() / std::to_string(slot_);
     std::error_code ec;

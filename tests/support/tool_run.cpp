@@ -26,9 +26,11 @@ std::string SlurpFile(const std::string& path)
 
 ToolRun RunMxtool(const TempDir& dir, const std::string& args)
 {
-    std::string command = ToolBinDir() + "/mxtool " + args + " >" + dir.file("stdout") + " 2>" + dir.file("stderr");
+    std::string command =
+        ToolBinDir() + "/mxtool " + args + " >" + dir.file("stdout") + " 2>" + dir.file("stderr");
     int raw = std::system(command.c_str());
-    return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, SlurpFile(dir.file("stdout")), SlurpFile(dir.file("stderr"))};
+    return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, SlurpFile(dir.file("stdout")),
+                   SlurpFile(dir.file("stderr"))};
 }
 
 std::string MxtoolPath() { return ToolBinDir() + "/mxtool"; }

@@ -31,14 +31,14 @@ std::vector<std::uint8_t> sBuild(const std::string& source)
 AnimDataTable* sInstall(const std::vector<std::uint8_t>& image)
 {
     void* block = MEM_ALLOC(image.empty() ? 1 : image.size(), 0);
-    if (!image.empty()) std::memcpy(block, image.data(), image.size());
+    if (!image.empty())
+        std::memcpy(block, image.data(), image.size());
     return AnimDataLoadImage(block, static_cast<std::uint32_t>(image.size()));
 }
 
 std::uint32_t sU32(const std::vector<std::uint8_t>& image, std::size_t at)
 {
-    return image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
-           static_cast<std::uint32_t>(image[at + 3]) << 24;
+    return image[at] | image[at + 1] << 8 | image[at + 2] << 16 | static_cast<std::uint32_t>(image[at + 3]) << 24;
 }
 
 class AnimData : public TableFolder
@@ -61,8 +61,7 @@ TEST_F(AnimData, RecordsLieInTheBucketOfTheirByteSum)
         EXPECT_EQ(sU32(image, bucket * 4), 0u);
     EXPECT_EQ(sU32(image, 131 * 4), 1u);
     const std::size_t record = 132 * 4;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[record]), 8),
-              std::string("AB\0\0\0\0\0\0", 8));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[record]), 8), std::string("AB\0\0\0\0\0\0", 8));
     EXPECT_EQ(sU32(image, record + 8), 13u);
     EXPECT_EQ(sU32(image, record + 12), 200u);
     EXPECT_EQ(image[record + 16], 3);
@@ -74,8 +73,7 @@ TEST_F(AnimData, RecordsLieInTheBucketOfTheirByteSum)
 TEST_F(AnimData, FindsByNameWhateverTheCaseAndUpperCasesTheCallersName)
 {
     // "AB" and "BA" share a bucket; so do the two 4-letter names.
-    ASSERT_NE(sInstall(sBuild("AB 10 256\nBA 20 256\nRANU 16 128\nNURA 7 256\nEVENTS 200 256 143=1\n")),
-              nullptr);
+    ASSERT_NE(sInstall(sBuild("AB 10 256\nBA 20 256\nRANU 16 128\nNURA 7 256\nEVENTS 200 256 143=1\n")), nullptr);
     char name[] = "ranu";
     const AnimDataRecord* record = AnimDataFindRecord(name);
     ASSERT_NE(record, nullptr);
@@ -136,8 +134,7 @@ TEST_F(AnimData, LongNamesAreRefusedNotFatal)
 TEST_F(AnimData, AFileThatIsNotWholeIsRefused)
 {
     const std::vector<std::uint8_t> good = sBuild("AB 13 256\n");
-    auto without = [&](std::size_t bytes)
-    { return std::vector<std::uint8_t>(good.begin(), good.end() - bytes); };
+    auto without = [&](std::size_t bytes) { return std::vector<std::uint8_t>(good.begin(), good.end() - bytes); };
     std::vector<std::uint8_t> padded = good;
     padded.push_back(0);
     std::vector<std::uint8_t> overCounted = good;
@@ -160,9 +157,9 @@ TEST_F(AnimData, AFileThatIsNotWholeIsRefused)
 
 TEST_F(AnimData, BuilderRefusesWhatTheReaderCouldNotUse)
 {
-    for (const char* source : {"TOOLONGNM 10 256\n", "ABCDEFGH 13 256\n", "AB 10\n", "AB 0 256\n",
-                               "AB x 256\n", "AB 10 256 10=1\n", "AB 200 256 144=1\n", "AB 10 256 3=0\n",
-                               "AB 10 256 3=256\n", "AB 10 256 3\n", "AB 10 256\nab 11 256\n"})
+    for (const char* source :
+         {"TOOLONGNM 10 256\n", "ABCDEFGH 13 256\n", "AB 10\n", "AB 0 256\n", "AB x 256\n", "AB 10 256 10=1\n",
+          "AB 200 256 144=1\n", "AB 10 256 3=0\n", "AB 10 256 3=256\n", "AB 10 256 3\n", "AB 10 256\nab 11 256\n"})
     {
         std::vector<std::uint8_t> image;
         std::string error;
@@ -288,10 +285,10 @@ const AnimSeqUnitHooks kHooks{
     [](void* u) { return static_cast<FakeUnit*>(u)->weaponClass; },
     [](void*, std::int32_t seq)
     {
-        sMonsterSeqAsked = seq;
-        return &kMonsterSeq;
+    sMonsterSeqAsked = seq;
+    return &kMonsterSeq;
     },
-};
+    };
 
 TEST_F(AnimData, UnitSequencesFollowTheSkillAndWeaponClass)
 {
@@ -300,13 +297,11 @@ TEST_F(AnimData, UnitSequencesFollowTheSkillAndWeaponClass)
     AnimSeqSetUnitHooks(&kHooks);
     EXPECT_EQ(AnimSeqGetUnitRecord(&archer), &PlayerAnimSeqTable[3][5]);
     EXPECT_EQ(AnimSeqGetUnitFrames(&archer), PlayerAnimSeqTable[3][5].pFrames);
-    EXPECT_EQ(AnimSeqGetUnitLength(&archer),
-              static_cast<std::int32_t>(PlayerAnimSeqTable[3][5].dwFrames * 256));
+    EXPECT_EQ(AnimSeqGetUnitLength(&archer), static_cast<std::int32_t>(PlayerAnimSeqTable[3][5].dwFrames * 256));
     EXPECT_EQ(AnimSeqGetUnitSeqWord2(&archer), static_cast<std::int32_t>(PlayerAnimSeqTable[3][5].dwFrames));
     FakeUnit brawler{0, 1, 0}; // both hands empty: slot 0
     EXPECT_EQ(AnimSeqGetUnitRecord(&brawler), &PlayerAnimSeqTable[1][0]);
-    for (const FakeUnit& none :
-         {FakeUnit{0, 0, 0}, FakeUnit{0, 24, 0}, FakeUnit{0, 1, 14}, FakeUnit{2, 1, 0}})
+    for (const FakeUnit& none : {FakeUnit{0, 0, 0}, FakeUnit{0, 24, 0}, FakeUnit{0, 1, 14}, FakeUnit{2, 1, 0}})
     {
         FakeUnit unit = none;
         EXPECT_EQ(AnimSeqGetUnitRecord(&unit), nullptr)
@@ -321,8 +316,7 @@ TEST_F(AnimData, UnitSequencesFollowTheSkillAndWeaponClass)
 
 TEST(AnimSeq, WeaponSlotsFollowTheFixedOrder)
 {
-    const std::int32_t expected[14] = {0, 5, 3, 1,  7,  4,  2,
-                                       6, 8, 9, 10, 11, 12, 13}; // by weapon-class number
+    const std::int32_t expected[14] = {0, 5, 3, 1, 7, 4, 2, 6, 8, 9, 10, 11, 12, 13}; // by weapon-class number
     for (std::int32_t number = 0; number < 14; ++number)
         EXPECT_EQ(AnimSeqGetWeaponSlot(number), expected[number]) << number;
     EXPECT_EQ(AnimSeqGetWeaponSlot(14), -1);

@@ -15,10 +15,7 @@
 namespace
 {
 // A plain name opens in the working folder.
-std::string sLogPath()
-{
-    return COMMON_LOG_FILE;
-}
+std::string sLogPath() { return COMMON_LOG_FILE; }
 
 // "hh:mm:ss.mmm" followed by a tab.
 bool sIsTimeStamp(const std::string& line)

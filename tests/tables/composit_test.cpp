@@ -51,8 +51,7 @@ class Composit : public TableFolder
     static bool loadAll()
     {
         return DataTblsLoadPlayerTokens(nullptr) && DataTblsLoadMonsterTokens(nullptr) &&
-               DataTblsLoadObjectTokens(nullptr) && DataTblsLoadComposit(nullptr) &&
-               DataTblsLoadArmTypes(nullptr);
+               DataTblsLoadObjectTokens(nullptr) && DataTblsLoadComposit(nullptr) && DataTblsLoadArmTypes(nullptr);
     }
 };
 
@@ -213,8 +212,7 @@ TEST_F(Composit, NamesAndPathsFromTokens)
         << "no mode 20";
     EXPECT_FALSE(CompositComposeCofName(3, CompositCode("AM  "), 1, COMPOSIT_WEAPON_HTH, false, buffer,
                                         sizeof buffer, &used));
-    EXPECT_FALSE(
-        CompositComposeCofName(0, CompositCode("AM  "), 1, COMPOSIT_WEAPON_HTH, false, buffer, 7, &used))
+    EXPECT_FALSE(CompositComposeCofName(0, CompositCode("AM  "), 1, COMPOSIT_WEAPON_HTH, false, buffer, 7, &used))
         << "7 bytes cannot hold AMNUhth";
     EXPECT_STREQ(buffer, "untouched");
 }
@@ -249,14 +247,8 @@ struct FakeUnit
     FakeInventory* inventory;
 };
 
-FakeItem* sItem(void* item)
-{
-    return static_cast<FakeItem*>(item);
-}
-FakeInventory* sInv(void* inventory)
-{
-    return static_cast<FakeInventory*>(inventory);
-}
+FakeItem* sItem(void* item) { return static_cast<FakeItem*>(item); }
+FakeInventory* sInv(void* inventory) { return static_cast<FakeInventory*>(inventory); }
 
 const CompositUnitHooks kHooks{
     [](void* u) { return static_cast<FakeUnit*>(u)->type; },
@@ -265,42 +257,44 @@ const CompositUnitHooks kHooks{
     [](void* item) { return sItem(item)->isItem; },
     [](void* u) { return static_cast<FakeUnit*>(u)->mode; },
     nullptr,
-    [](void* inv, std::int32_t loc) -> void* {
-        return loc == 4 ? sInv(inv)->right : loc == 5 ? sInv(inv)->left : nullptr;
+    [](void* inv, std::int32_t loc) -> void*
+    {
+    return loc == 4 ? sInv(inv)->right : loc == 5 ? sInv(inv)->left : nullptr;
     },
     [](void* inv) -> void* { return sInv(inv)->active; },
     [](void* inv, void* item)
     {
-        ++sInv(inv)->equipCalls;
-        sInv(inv)->active = sItem(item);
-    },
+    ++sInv(inv)->equipCalls;
+    sInv(inv)->active = sItem(item);
+},
     [](void*, void* inv) { return sInv(inv)->twoHandMode; },
     [](void* item) { return item != nullptr && sItem(item)->usable; },
     [](void* item) { return sItem(item)->component; },
     [](void* item, std::int32_t type) { return item != nullptr && type == 45 && sItem(item)->weaponType; },
-    [](void* item) { return sItem(item)->wclass; },
-    [](void* item) { return sItem(item)->code1h; },
+    [](void* item) { return sItem(item)->wclass; }, [](void* item) { return sItem(item)->code1h; },
     [](void* item) { return sItem(item)->code2h; },
     [](std::int32_t classId, std::uint32_t* code)
-    {
-        *code = COMPOSIT_WEAPON_HTH;
-        return classId >= 0 && classId <= 6;
+{
+    *code = COMPOSIT_WEAPON_HTH;
+    return classId >= 0 && classId <= 6;
     },
     [](std::int32_t classId, std::uint32_t* code)
-    {
-        const char* const codes[] = {"zm  ", "sk  ", "fl  "};
-        if (classId < 0 || classId > 2) return false;
-        std::memcpy(code, codes[classId], 4);
-        return true;
+{
+    const char* const codes[] = {"zm  ", "sk  ", "fl  "};
+    if (classId < 0 || classId > 2)
+        return false;
+    std::memcpy(code, codes[classId], 4);
+    return true;
     },
     [](std::int32_t classId, std::uint32_t* base, bool* neutral)
-    {
-        if (classId != 0 && classId != 1) return false;
-        *base = CompositCode("1hs ");
-        *neutral = classId == 0;
-        return true;
+{
+    if (classId != 0 && classId != 1)
+        return false;
+    *base = CompositCode("1hs ");
+    *neutral = classId == 0;
+    return true;
     },
-};
+    };
 
 FakeItem sBow{5, true, 0, CompositCode("bow "), CompositCode("bow ")};
 FakeItem sSword{5, true, 2, CompositCode("1hs "), CompositCode("2hs ")};
@@ -449,8 +443,7 @@ TEST_F(Composit, WithoutTheObjectModelNothingIsGuessed)
     EXPECT_FALSE(CompositBuildCofPath(&ranger, 1, 7, 0, &bow, buffer, sizeof buffer, &weapon, false, true));
     EXPECT_FALSE(CompositBuildCofPath(&ranger, 1, 7, 0, nullptr, buffer, sizeof buffer, &weapon, false, true))
         << "the base weapon class lives in another table";
-    EXPECT_FALSE(
-        CompositBuildCofPath(&ranger, 0, 2, 1, nullptr, buffer, sizeof buffer, &weapon, false, true));
+    EXPECT_FALSE(CompositBuildCofPath(&ranger, 0, 2, 1, nullptr, buffer, sizeof buffer, &weapon, false, true));
     EXPECT_STREQ(buffer, "untouched");
     // What needs no unit still works: death modes and objects.
     EXPECT_TRUE(CompositBuildCofPath(&ranger, 1, 0, 0, nullptr, buffer, sizeof buffer, &weapon, false, true));

@@ -82,7 +82,8 @@ TEST_F(CubeRecipes, InputCells)
     const Case cases[] = {
         {"\"any,qty=3\"", CUBE_INPUT_ITEM, 0, CUBE_ANY_ITEM, 0, 0, 3},
         {"ANY", CUBE_INPUT_ITEM, 0, CUBE_ANY_ITEM, 0, 0, 0},
-        {"weap,mag,nos,upg,eli", CUBE_INPUT_ITEM_TYPE | CUBE_INPUT_NOS | CUBE_INPUT_UPG, CUBE_INPUT_ELI, 0, 0, 4, 0},
+        {"weap,mag,nos,upg,eli", CUBE_INPUT_ITEM_TYPE | CUBE_INPUT_NOS | CUBE_INPUT_UPG, CUBE_INPUT_ELI, 0, 0, 4,
+         0},
         {"gcr,qty=2", CUBE_INPUT_ITEM, 0, 3, 0, 0, 2},
         {"Emberfang,eth", CUBE_INPUT_ITEM | CUBE_INPUT_NAMED | CUBE_INPUT_ETH, 0, 1, 2, CUBE_QUALITY_UNIQUE, 0},
         {"Wanderer's Cap", CUBE_INPUT_ITEM | CUBE_INPUT_NAMED, 0, 2, 1, CUBE_QUALITY_SET, 0},
@@ -93,7 +94,8 @@ TEST_F(CubeRecipes, InputCells)
     };
     for (const Case& c : cases)
     {
-        const CubeInput& in = compile("enabled\tclass\tnuminputs\tinput 3", std::string("1\trng\t1\t") + c.cell).inputs[2];
+        const CubeInput& in =
+            compile("enabled\tclass\tnuminputs\tinput 3", std::string("1\trng\t1\t") + c.cell).inputs[2];
         EXPECT_EQ(in.nFlags, c.flags) << c.cell;
         EXPECT_EQ(in.nFlags2, c.flags2) << c.cell;
         EXPECT_EQ(in.wItem, c.item) << c.cell;
@@ -139,8 +141,8 @@ TEST_F(CubeRecipes, OutputCells)
         EXPECT_EQ(out.wNamed, c.named) << c.cell;
         EXPECT_EQ(out.wPrefix[1], c.prefix2) << c.cell;
     }
-    const CubeOutput& out = compile("output c\tc ilvl\tc mod 2 min\tc mod 5 chance\toutput", "Blackthorn\t7\t-3\t40\tcap")
-                                .outputs[2];
+    const CubeOutput& out =
+        compile("output c\tc ilvl\tc mod 2 min\tc mod 5 chance\toutput", "Blackthorn\t7\t-3\t40\tcap").outputs[2];
     EXPECT_EQ(out.nILvl, 7) << "the ilvl column after the cell";
     EXPECT_EQ(static_cast<std::int16_t>(out.mods[1].wMin), -3);
     EXPECT_EQ(out.mods[4].nChance, 40);

@@ -53,7 +53,8 @@ class DataTbls : public testing::Test
     {
         char path[EMU_POSIX_PATH_SIZE];
         PathCacheFlush();
-        if (WinPathToPosixPath((std::string(DATA_TBLS_FOLDER) + "\\" + name).c_str(), path, sizeof path) != MAC_NO_ERR)
+        if (WinPathToPosixPath((std::string(DATA_TBLS_FOLDER) + "\\" + name).c_str(), path, sizeof path) !=
+            MAC_NO_ERR)
             return (folder_ / name).string();
         return path;
     }
@@ -98,15 +99,9 @@ std::uint32_t sU32(const std::uint8_t* at)
 
 DataTblsCode sFixtureCode;
 
-int sNoFunction(const char*)
-{
-    return -1;
-}
+int sNoFunction(const char*) { return -1; }
 
-int sNoName(const char*, int*, int, int)
-{
-    return -1;
-}
+int sNoName(const char*, int*, int, int) { return -1; }
 
 void sCompileCell(const char* text, void* record, std::uint32_t offset, std::uint32_t, std::int32_t, std::int32_t)
 {
@@ -139,8 +134,8 @@ TEST_F(DataTbls, CompiledTextReloadsWithEveryFieldAtItsOffset)
     DataTblsSetTextMode(0);
     ASSERT_TRUE(DataTblsIsCompileMode());
     std::int32_t count = -1;
-    auto* rows = static_cast<std::uint8_t*>(DataTblsLoadTable(nullptr, table.c_str(), sFixtureColumns, &count,
-                                                              FIXTURE_RECORD_SIZE));
+    auto* rows = static_cast<std::uint8_t*>(
+        DataTblsLoadTable(nullptr, table.c_str(), sFixtureColumns, &count, FIXTURE_RECORD_SIZE));
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(count, 2);
     DataTblsLoadCodeFile(nullptr, codeName.c_str(), &sFixtureCode);
@@ -274,7 +269,8 @@ TEST(DataTblsCode, AppendGrowsByBlocksAndOffsetsAreBounded)
         {"calc", FIELD_CALC, 0, 4, nullptr},
         {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
     };
-    const std::pair<std::int32_t, int> offsets[] = {{-1, 1}, {0, 1}, {1999, 1}, {2000, 0}, {-2, 0}, {INT32_MIN, 0}};
+    const std::pair<std::int32_t, int> offsets[] = {{-1, 1},   {0, 1},  {1999, 1},
+                                                    {2000, 0}, {-2, 0}, {INT32_MIN, 0}};
     for (auto [offset, accepted] : offsets)
     {
         std::int32_t records[4] = {0, 0, 7, offset}; // the second row carries the offset
@@ -307,10 +303,10 @@ TEST_F(DataTbls, MasterLoadReadsOnlyCompCodeInPlayAndEveryLinkTableWhenCompiling
     EXPECT_EQ(DataTblsGetCompCode(0), 0u);
 
     const char* const links[][2] = {
-        {"compcode", "code"}, {"playerclass", "code"}, {"bodylocs", "code"}, {"storepage", "code"},
-        {"elemtypes", "code"}, {"hitclass", "code"},   {"colors", "code"},   {"hiredesc", "code"},
-        {"monmode", "code"},   {"plrmode", "code"},    {"monai", "AI"},      {"monplace", "code"},
-        {"skillcalc", "code"}, {"misscalc", "code"},   {"skills", "skill"},  {"events", "event"},
+        {"compcode", "code"},  {"playerclass", "code"}, {"bodylocs", "code"}, {"storepage", "code"},
+        {"elemtypes", "code"}, {"hitclass", "code"},    {"colors", "code"},   {"hiredesc", "code"},
+        {"monmode", "code"},   {"plrmode", "code"},     {"monai", "AI"},      {"monplace", "code"},
+        {"skillcalc", "code"}, {"misscalc", "code"},    {"skills", "skill"},  {"events", "event"},
     };
     for (const auto& link : links)
     {
@@ -319,7 +315,8 @@ TEST_F(DataTbls, MasterLoadReadsOnlyCompCodeInPlayAndEveryLinkTableWhenCompiling
     }
     DataTblsSetTextMode(0);
     EXPECT_EQ(DataTblsLoadAll(nullptr, 0, 0), 0);
-    EXPECT_EQ(std::string(DataTblsGetLastError()).find("link tables"), std::string::npos) << DataTblsGetLastError();
+    EXPECT_EQ(std::string(DataTblsGetLastError()).find("link tables"), std::string::npos)
+        << DataTblsGetLastError();
     EXPECT_EQ(ExcelIndexFind(gpDataTables->playerClassIndex, ExcelMakeCode("sor")), 1);
     EXPECT_EQ(ExcelIndexFind(gpDataTables->missCalcIndex, ExcelMakeCode("ama")), 0);
     EXPECT_EQ(gpDataTables->monAiCount, 2);

@@ -53,7 +53,8 @@ TEST_F(ExpandingField, InwardFieldLeadsEveryPositionToTheCentre)
     EXPECT_EQ(FieldGetRows(), 9);
     FieldCursor* cursor = FieldAlloc();
     FieldSetCenter(cursor, 1000, 2000);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{872, 1996}, {1127, 2004}, {1000, 1996}, {990, 2001}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{872, 1996}, {1127, 2004}, {1000, 1996}, {990, 2001}})
     {
         std::int32_t px = x, py = y;
         int steps = 0;

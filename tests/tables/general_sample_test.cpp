@@ -28,10 +28,7 @@ fs::path sBuildFolder()
     return bin ? fs::path(bin).parent_path() : fs::path();
 }
 
-fs::path sTextFolder()
-{
-    return sBuildFolder() / "sample" / "tables_txt";
-}
+fs::path sTextFolder() { return sBuildFolder() / "sample" / "tables_txt"; }
 
 // The cells of one column of a generated text table, one per data row (separators dropped).
 std::vector<std::string> sColumn(const std::string& table, const std::string& column)
@@ -43,21 +40,26 @@ std::vector<std::string> sColumn(const std::string& table, const std::string& co
     std::size_t at = std::string::npos;
     while (std::getline(in, line))
     {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::vector<std::string> row;
         std::stringstream split(line);
         for (std::string cell; std::getline(split, cell, '\t');)
             row.push_back(cell);
-        if (!line.empty() && line.back() == '\t') row.emplace_back();
+        if (!line.empty() && line.back() == '\t')
+            row.emplace_back();
         if (header.empty())
         {
             header = row;
             for (std::size_t i = 0; i < header.size(); ++i)
-                if (header[i] == column) at = i;
-            if (at == std::string::npos) return {};
+                if (header[i] == column)
+                    at = i;
+            if (at == std::string::npos)
+                return {};
             continue;
         }
-        if (!row.empty() && row[0] == "Expansion") continue;
+        if (!row.empty() && row[0] == "Expansion")
+            continue;
         cells.push_back(at < row.size() ? row[at] : "");
     }
     return cells;
@@ -78,10 +80,8 @@ class SampleGeneralTables : public TableFolder
     {
         TableFolder::SetUp();
         ASSERT_TRUE(fs::is_directory(sTextFolder())) << "the sample tables are built with the project";
-        for (const char* name :
-             {"overlay", "states", "pettype", "charstats", "experience", "difficultylevels"})
-            fs::copy_file(sTextFolder() / (std::string(name) + ".txt"),
-                          excel() / (std::string(name) + ".txt"));
+        for (const char* name : {"overlay", "states", "pettype", "charstats", "experience", "difficultylevels"})
+            fs::copy_file(sTextFolder() / (std::string(name) + ".txt"), excel() / (std::string(name) + ".txt"));
         const fs::path strings = sBuildFolder() / "sample" / "game_data" / "data" / "local" / "lng" / "eng";
         const fs::path language = excel().parent_path().parent_path() / "LOCAL" / "LNG" / "ENG";
         fs::create_directories(language);
@@ -110,9 +110,9 @@ class SampleGeneralTables : public TableFolder
     }
     static int loadAll()
     {
-        return DataTblsLoadPetTypes(nullptr) && DataTblsLoadOverlays(nullptr) &&
-               DataTblsLoadStates(nullptr) && DataTblsLoadCharStats(nullptr) &&
-               DataTblsLoadExperience(nullptr) && DataTblsLoadDifficultyLevels(nullptr);
+        return DataTblsLoadPetTypes(nullptr) && DataTblsLoadOverlays(nullptr) && DataTblsLoadStates(nullptr) &&
+               DataTblsLoadCharStats(nullptr) && DataTblsLoadExperience(nullptr) &&
+               DataTblsLoadDifficultyLevels(nullptr);
     }
     static void freeAll()
     {
@@ -228,7 +228,8 @@ TEST_F(SampleGeneralTables, ClassesExperienceAndDifficultiesServeEveryClass)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&row->dwBaseWClass), 4), "hth ");
         for (const CharStatsItem& item : row->items)
         {
-            if (item.nCount == 0) continue;
+            if (item.nCount == 0)
+                continue;
             std::string code(reinterpret_cast<const char*>(&item.dwCode), 4);
             code.erase(code.find_last_not_of(' ') + 1);
             EXPECT_TRUE(itemCodes.count(code)) << code;

@@ -85,7 +85,8 @@ std::u16string sName(const CharStatsRecord* record)
     }
     for (UChar c : record->szName)
     {
-        if (!c) break;
+        if (!c)
+            break;
         name += static_cast<char16_t>(c);
     }
     return name;
@@ -178,12 +179,8 @@ TEST_F(GeneralTables, OverlayColumnsLandAtTheirOffsetsAndLookupsStayInTheTable)
     EXPECT_EQ(std::memcmp(DataTblsGetOverlayRows(), bin.data() + 4, 2 * OVERLAY_RECORD_SIZE), 0);
     EXPECT_EQ(DataTblsFindOverlay("Spark"), -1);
 
-    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, static_cast<std::int32_t>(sValueFor(3, 4))},
-                                                           {1, -3},
-                                                           {2, 0},
-                                                           {-1, 0},
-                                                           {INT32_MIN, 0},
-                                                           {INT32_MAX, 0}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {0, static_cast<std::int32_t>(sValueFor(3, 4))}, {1, -3}, {2, 0}, {-1, 0}, {INT32_MIN, 0}, {INT32_MAX, 0}};
     for (const auto& [overlay, value] : cases)
         EXPECT_EQ(DataTblsGetOverlayRecord(overlay), value) << overlay;
     EXPECT_EQ(DataTblsGetOverlayRow(2), nullptr);
@@ -382,12 +379,10 @@ TEST_F(GeneralTables, RowRulesRefuseATableAndKeepNothing)
     EXPECT_EQ(DataTblsGetDifficultyLevelRecord(0), nullptr);
 
     // A missing compiled file refuses every loader; an empty compiled file is an empty table.
-    for (int (*load)(HZARCHIVE) :
-         {DataTblsLoadOverlays, DataTblsLoadStates, DataTblsLoadPetTypes, DataTblsLoadCharStats,
-          DataTblsLoadExperience, DataTblsLoadDifficultyLevels})
+    for (int (*load)(HZARCHIVE) : {DataTblsLoadOverlays, DataTblsLoadStates, DataTblsLoadPetTypes,
+                                   DataTblsLoadCharStats, DataTblsLoadExperience, DataTblsLoadDifficultyLevels})
     {
-        for (const char* name :
-             {"overlay", "states", "pettype", "charstats", "experience", "difficultylevels"})
+        for (const char* name : {"overlay", "states", "pettype", "charstats", "experience", "difficultylevels"})
             removeFile(std::string(name) + ".bin");
         EXPECT_EQ(load(nullptr), 0);
     }
@@ -519,8 +514,7 @@ TEST_F(GeneralTables, CharStatsColumnsLinksAndClassNames)
     for (const auto& [offset, value] : bytes)
         EXPECT_EQ(sRead(bin, 4 + offset, 1), value) << "offset " << offset;
     const std::pair<std::size_t, std::uint32_t> words[] = {
-        {82, 3},       {84, 4},  {86, DATA_TBLS_STRING_MISSING}, {172, 2}, {174, 0}, {176, 1},
-        {190, 0xFFFF}, {192, 3},
+        {82, 3}, {84, 4}, {86, DATA_TBLS_STRING_MISSING}, {172, 2}, {174, 0}, {176, 1}, {190, 0xFFFF}, {192, 3},
     };
     for (const auto& [offset, value] : words)
         EXPECT_EQ(sRead(bin, 4 + offset, 2), value) << "offset " << offset;
@@ -540,16 +534,14 @@ TEST_F(GeneralTables, CharStatsColumnsLinksAndClassNames)
     EXPECT_EQ(sName(DataTblsGetCharStatsRecord(3)), u"<>");
     EXPECT_EQ(DataTblsGetCharStatsRecord(4), nullptr);
     EXPECT_EQ(DataTblsGetCharStatsRecord(-1), nullptr);
-    EXPECT_EQ(
-        std::memcmp(DataTblsGetCharStatsRecord(0)->szClass, bin.data() + 4 + 32, CHARSTATS_RECORD_SIZE - 32),
-        0);
+    EXPECT_EQ(std::memcmp(DataTblsGetCharStatsRecord(0)->szClass, bin.data() + 4 + 32, CHARSTATS_RECORD_SIZE - 32),
+              0);
 }
 
 TEST_F(GeneralTables, ClassNamesWithoutStringTablesAreBracketed)
 {
     ASSERT_FALSE(StringTableIsLoaded());
-    compile("charstats", {{"class", "StrAllSkills"}, {"Warden", "StrAll"}, {"Short", ""}},
-            DataTblsLoadCharStats);
+    compile("charstats", {{"class", "StrAllSkills"}, {"Warden", "StrAll"}, {"Short", ""}}, DataTblsLoadCharStats);
     EXPECT_EQ(sName(DataTblsGetCharStatsRecord(0)), u"<Warden>");
     EXPECT_EQ(sName(DataTblsGetCharStatsRecord(1)), u"<Short>");
     ASSERT_NE(DataTblsGetCharStatsRecord(0), nullptr);
@@ -584,8 +576,7 @@ TEST_F(GeneralTables, ExperienceAccessorsClampClassesAndLevels)
     EXPECT_EQ(sRead(bin, 4 + 4 * EXPERIENCE_RECORD_SIZE + 24, 4), 4294967295u);
     EXPECT_EQ(sRead(bin, 4 + 28, 4), 1024u);
 
-    const std::pair<std::int32_t, std::uint32_t> maxLevels[] = {{0, 3}, {1, 2}, {2, 4},
-                                                                {6, 3}, {7, 3}, {-1, 3}};
+    const std::pair<std::int32_t, std::uint32_t> maxLevels[] = {{0, 3}, {1, 2}, {2, 4}, {6, 3}, {7, 3}, {-1, 3}};
     for (const auto& [playerClass, level] : maxLevels)
         EXPECT_EQ(DataTblsGetMaxLevel(playerClass), level) << playerClass;
 
@@ -632,8 +623,7 @@ TEST_F(GeneralTables, ExperienceAccessorsClampClassesAndLevels)
 
     // A highest level beyond the table stops at its last row rather than reading past it.
     DataTblsFreeExperience();
-    compile("experience", {{"Ranger", "ExpRatio"}, {"99", "5"}, {"0", "4"}, {"100", "3"}},
-            DataTblsLoadExperience);
+    compile("experience", {{"Ranger", "ExpRatio"}, {"99", "5"}, {"0", "4"}, {"100", "3"}}, DataTblsLoadExperience);
     EXPECT_EQ(DataTblsGetLevelFromExperience(0, 0xFFFFFFFFu), 2);
     EXPECT_EQ(DataTblsGetLevelExperience(0, 2), 0u);
     EXPECT_EQ(DataTblsGetExpRatio(2), 0u);

@@ -16,7 +16,11 @@ class Hirelings : public TableFolder
     void SetUp() override
     {
         TableFolder::SetUp();
-        loadStrings({{"x", "x"}, {"Aldric", "Aldric"}, {"Bryn", "Bryn"}, {"Cael", "Cael"}, {"Dara", "Dara"},
+        loadStrings({{"x", "x"},
+                     {"Aldric", "Aldric"},
+                     {"Bryn", "Bryn"},
+                     {"Cael", "Cael"},
+                     {"Dara", "Dara"},
                      {"Eamon", "Eamon"}});
     }
     void TearDown() override
@@ -29,13 +33,14 @@ class Hirelings : public TableFolder
 
 TEST_F(Hirelings, RowsByIdLevelAndKind)
 {
-    putText("hireling", "version\tid\tclass\tact\tdifficulty\tseller\tlevel\tnamefirst\tnamelast\tskill1\tmode6\thiredesc\n"
-                        "0\t1\t40\t1\t1\t7\t5\tAldric\tBryn\t\t3\t\n"
-                        "0\t2\t41\t1\t1\t7\t10\tAldric\tCael\t\t0\t\n"
-                        "100\t2\t42\t1\t1\t7\t15\tCael\tEamon\t\t0\t\n"
-                        "0\t2\t41\t1\t1\t7\t20\tBryn\tDara\t\t0\t\n"
-                        "0\t2\t41\t1\t2\t8\t30\tDara\tEamon\t\t0\t\n"
-                        "0\t300\t41\t2\t1\t8\t1\tAldric\tBryn\t\t0\t\n");
+    putText("hireling",
+            "version\tid\tclass\tact\tdifficulty\tseller\tlevel\tnamefirst\tnamelast\tskill1\tmode6\thiredesc\n"
+            "0\t1\t40\t1\t1\t7\t5\tAldric\tBryn\t\t3\t\n"
+            "0\t2\t41\t1\t1\t7\t10\tAldric\tCael\t\t0\t\n"
+            "100\t2\t42\t1\t1\t7\t15\tCael\tEamon\t\t0\t\n"
+            "0\t2\t41\t1\t1\t7\t20\tBryn\tDara\t\t0\t\n"
+            "0\t2\t41\t1\t2\t8\t30\tDara\tEamon\t\t0\t\n"
+            "0\t300\t41\t2\t1\t8\t1\tAldric\tBryn\t\t0\t\n");
     DataTblsSetTextMode(0);
     ASSERT_EQ(DataTblsLoadHirelings(nullptr), 1);
     DataTblsSetTextMode(1);

@@ -19,10 +19,7 @@
 
 namespace
 {
-std::uint32_t sCode(const char* text)
-{
-    return ExcelMakeCode(text);
-}
+std::uint32_t sCode(const char* text) { return ExcelMakeCode(text); }
 
 std::uint64_t sBytes(const std::string& image, std::size_t at, int width)
 {
@@ -154,9 +151,9 @@ class ItemAffixesTest : public TableFolder
     {
         items.assign(static_cast<std::size_t>(count) * ITEM_AFFIXES_BASE_ITEM_SIZE, 0);
         for (std::int32_t i = 0; i < count; ++i)
-            std::memcpy(&items[static_cast<std::size_t>(i) * ITEM_AFFIXES_BASE_ITEM_SIZE +
-                               ITEM_AFFIXES_GEM_OFFSET_AT],
-                        "\x4d\0\0\0", 4);
+            std::memcpy(
+                &items[static_cast<std::size_t>(i) * ITEM_AFFIXES_BASE_ITEM_SIZE + ITEM_AFFIXES_GEM_OFFSET_AT],
+                "\x4d\0\0\0", 4);
         ItemAffixesLinks links{properties, itemTypes, itemCodes, playerClass,  colors, sounds,
                                skills,     monTypes,  states,    items.data(), count};
         DataTblsSetItemAffixesLinks(&links);
@@ -176,8 +173,7 @@ class ItemAffixesTest : public TableFolder
     {
         std::int32_t v;
         std::memcpy(
-            &v,
-            &items[static_cast<std::size_t>(item) * ITEM_AFFIXES_BASE_ITEM_SIZE + ITEM_AFFIXES_GEM_OFFSET_AT],
+            &v, &items[static_cast<std::size_t>(item) * ITEM_AFFIXES_BASE_ITEM_SIZE + ITEM_AFFIXES_GEM_OFFSET_AT],
             4);
         return v;
     }
@@ -582,9 +578,8 @@ TEST_F(ItemAffixesTest, GemColumnsAndBaseItemGemOffsets)
                 DataTblsLoadGems, {});
 
     // Items: 0 ssd, 1 lsd, 2 cap, 3 gcr, 4 gfr, 5 r01, 6 r02.
-    putText(
-        "gems",
-        "name\tcode\nChipped Ruby\tgcr\nFlawed Ruby\tgfr\nLost\tzzz\nAlso Chipped\tgcr\nFirst Rune\tr01\n");
+    putText("gems",
+            "name\tcode\nChipped Ruby\tgcr\nFlawed Ruby\tgfr\nLost\tzzz\nAlso Chipped\tgcr\nFirst Rune\tr01\n");
     DataTblsSetTextMode(0);
     ASSERT_EQ(DataTblsLoadGems(nullptr), 1);
     ASSERT_EQ(DataTblsGetGemsCount(), 5);
@@ -639,8 +634,7 @@ TEST_F(ItemAffixesTest, RuneColumnsAndTheServerFileRefusal)
 
 TEST_F(ItemAffixesTest, NameKeysGiveTheirStringIndexes)
 {
-    loadStrings(
-        {"pad", "of Might", "Sharp", "bite", "Cinderfang", "Hollow Guard", "Vigil Helm", "Runeword1"});
+    loadStrings({"pad", "of Might", "Sharp", "bite", "Cinderfang", "Hollow Guard", "Vigil Helm", "Runeword1"});
     putText("magicsuffix", "name\nof Might\nof MIGHT\n");
     putText("magicprefix", "name\nSharp\n");
     putText("automagic", "name\nnone\n");

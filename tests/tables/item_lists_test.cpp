@@ -177,8 +177,8 @@ TEST_F(ItemLists, QualityAndLowQualityRows)
     std::vector<std::string> header(std::begin(flags), std::end(flags)), values;
     for (std::size_t i = 0; i < std::size(flags); ++i)
         values.push_back(std::to_string(static_cast<int>(i) - 5));
-    header.insert(header.end(), {"mod1code", "mod1param", "mod1min", "mod1max", "mod2code", "mod2param",
-                                 "mod2min", "mod2max", "effect1", "effect2"});
+    header.insert(header.end(), {"mod1code", "mod1param", "mod1min", "mod1max", "mod2code", "mod2param", "mod2min",
+                                 "mod2max", "effect1", "effect2"});
     values.insert(values.end(),
                   {"dmg%", "-1", "200000", "300000", "ATT", "4", "5", "6", "ModStr1", std::string(40, 'e')});
     put("qualityitems", {header, values, {"1"}});

@@ -35,8 +35,7 @@ std::string sTable(const std::vector<std::string>& lines)
 }
 
 // Rows named s0, s1, ... with the cells given for some of them (header "stat" + columns).
-std::string sStats(int count, const std::string& columns,
-                   const std::vector<std::pair<int, std::string>>& cells)
+std::string sStats(int count, const std::string& columns, const std::vector<std::pair<int, std::string>>& cells)
 {
     std::vector<std::string> lines{"stat\t" + columns};
     const auto tabs = static_cast<int>(std::count(columns.begin(), columns.end(), '\t'));
@@ -45,7 +44,8 @@ std::string sStats(int count, const std::string& columns,
         std::string row = "s" + std::to_string(i);
         std::string rest(static_cast<std::size_t>(tabs + 1), '\t');
         for (const auto& [at, text] : cells)
-            if (at == i) rest = "\t" + text;
+            if (at == i)
+                rest = "\t" + text;
         lines.push_back(row + rest);
     }
     return sTable(lines);
@@ -367,9 +367,9 @@ TEST_F(ItemStats, ParamWidthComesFromRowZerosStuff)
 
 TEST_F(ItemStats, DescriptionOrderSortsDescribedStatsBySignedPriority)
 {
-    ASSERT_EQ(compileStats(sStats(
-                  6, "descfunc\tdescpriority",
-                  {{0, "1\t5"}, {1, "0\t-9"}, {2, "2\t-3"}, {3, "1\t5"}, {4, "1\t65535"}, {5, "3\t200"}})),
+    ASSERT_EQ(compileStats(
+                  sStats(6, "descfunc\tdescpriority",
+                         {{0, "1\t5"}, {1, "0\t-9"}, {2, "2\t-3"}, {3, "1\t5"}, {4, "1\t65535"}, {5, "3\t200"}})),
               1);
     ASSERT_EQ(DataTblsGetStatDescOrderCount(), 5) << "row 1 has no description function";
     const std::uint16_t* order = DataTblsGetStatDescOrder();
@@ -421,8 +421,8 @@ TEST_F(ItemStats, PropertiesLandAtTheirOffsetsAndNameStatsOfTheStatTable)
     {
         header += "\tset" + std::to_string(k) + "\tval" + std::to_string(k) + "\tfunc" + std::to_string(k) +
                   "\tstat" + std::to_string(k);
-        row += "\t" + std::to_string(k % 2) + "\t" + std::to_string(-1000 * k) + "\t" +
-               std::to_string(k + 20) + "\t" + (k == 7 ? "nosuchstat" : "s" + std::to_string(k % 4));
+        row += "\t" + std::to_string(k % 2) + "\t" + std::to_string(-1000 * k) + "\t" + std::to_string(k + 20) +
+               "\t" + (k == 7 ? "nosuchstat" : "s" + std::to_string(k % 4));
     }
     const std::string empty(28, '\t');
     putText("properties", sTable({header, row, "dex" + empty, "Res-Fire" + empty}));

@@ -43,7 +43,8 @@ class ItemTypes : public ItemsFolder
         std::int32_t words = 0;
         const std::uint32_t* matrix = DataTblsGetItemTypesMatrix(&words);
         for (std::int32_t j = 0; j < words * 32; ++j)
-            if (matrix[type * words + j / 32] & (1u << (j % 32))) bits.insert(j);
+            if (matrix[type * words + j / 32] & (1u << (j % 32)))
+                bits.insert(j);
         return bits;
     }
 };
@@ -58,8 +59,7 @@ TEST_F(ItemTypes, EveryColumnLandsAtItsOffset)
 
     std::vector<std::string> header{"code",     "equiv1",   "equiv2",    "shoots", "quiver",
                                     "bodyloc1", "bodyloc2", "staffmods", "class",  "storepage"};
-    std::vector<std::string> values{"bow",  "weap", "miss", "arr", "bow",
-                                    "rarm", "tors", "grv",  "shd", "misc"};
+    std::vector<std::string> values{"bow", "weap", "miss", "arr", "bow", "rarm", "tors", "grv", "shd", "misc"};
     for (std::size_t i = 0; i < std::size(kPlain); ++i)
     {
         header.push_back(kPlain[i].column);

@@ -37,9 +37,12 @@ inline std::int64_t ItemsReadField(const void* base, std::size_t offset, int wid
     std::uint32_t v = 0;
     for (int i = 0; i < width; ++i)
         v |= std::uint32_t{p[i]} << (8 * i);
-    if (!isSigned) return v;
-    if (width == 1) return static_cast<std::int8_t>(v);
-    if (width == 2) return static_cast<std::int16_t>(v);
+    if (!isSigned)
+        return v;
+    if (width == 1)
+        return static_cast<std::int8_t>(v);
+    if (width == 2)
+        return static_cast<std::int16_t>(v);
     return static_cast<std::int32_t>(v);
 }
 
@@ -95,7 +98,8 @@ class ItemsFolder : public TableFolder
     {
         const std::string bytes = getFile(table + ".bin");
         EXPECT_EQ(bytes.size(), 4 + std::size_t{count} * recordSize) << table;
-        if (bytes.size() < 4) return {};
+        if (bytes.size() < 4)
+            return {};
         EXPECT_EQ(ItemsReadField(bytes.data(), 0, 4), count) << table;
         return bytes.substr(4);
     }

@@ -21,10 +21,7 @@ namespace
 namespace fs = std::filesystem;
 
 
-std::uint32_t sCode(const char* text)
-{
-    return ExcelMakeCode(text);
-}
+std::uint32_t sCode(const char* text) { return ExcelMakeCode(text); }
 
 class ItemsSample : public TableFolder
 {
@@ -92,10 +89,9 @@ TEST_F(ItemsSample, ItemTypesSitAtTheirFixedIds)
     {
         std::int32_t type, of;
     };
-    const IsA rules[] = {{2, 51},  {2, 50},  {3, 50},  {37, 50}, {15, 50}, {16, 50}, {19, 50},
-                         {38, 45}, {20, 53}, {74, 53}, {58, 53}, {42, 48}, {43, 48}, {44, 48},
-                         {27, 45}, {35, 45}, {30, 45}, {76, 9},  {80, 9},  {81, 9},  {67, 45},
-                         {88, 67}, {70, 2},  {71, 37}, {72, 37}, {69, 51}};
+    const IsA rules[] = {{2, 51},  {2, 50},  {3, 50},  {37, 50}, {15, 50}, {16, 50}, {19, 50}, {38, 45}, {20, 53},
+                         {74, 53}, {58, 53}, {42, 48}, {43, 48}, {44, 48}, {27, 45}, {35, 45}, {30, 45}, {76, 9},
+                         {80, 9},  {81, 9},  {67, 45}, {88, 67}, {70, 2},  {71, 37}, {72, 37}, {69, 51}};
     for (const IsA& rule : rules)
         EXPECT_TRUE(DataTblsItemTypeMatrixIsA(rule.type, rule.of)) << rule.type << " is-a " << rule.of;
     EXPECT_FALSE(DataTblsItemTypeMatrixIsA(38, 50));
@@ -107,7 +103,8 @@ TEST_F(ItemsSample, ItemTypesSitAtTheirFixedIds)
     {
         std::int32_t expected = 0xFF;
         for (std::int32_t cls = 0; cls < 7; ++cls)
-            if (groups[cls].count(type)) expected = cls;
+            if (groups[cls].count(type))
+                expected = cls;
         EXPECT_EQ(DataTblsGetItemTypesRecord(type)->nClass, expected) << type;
         EXPECT_NE(DataTblsGetItemTypesRecord(type)->nStorePage, 0xFE) << type;
     }
@@ -115,18 +112,17 @@ TEST_F(ItemsSample, ItemTypesSitAtTheirFixedIds)
 
 TEST_F(ItemsSample, FixedItemCodesHaveRows)
 {
-    const char* fixed[] = {"gld", "ear", "box", "hp1", "hp2", "hp3", "hp4", "hp5", "mp1", "mp2", "mp3", "mp4",
-                           "mp5", "rvl", "rvs", "isc", "tsc", "ibk", "tbk", "aqv", "cqv", "rin", "amu", "lsd",
-                           "leg", "hdm", "toa", "gcw", "gcr", "gcg", "gcb", "gcy", "gcv", "opm", "gpm", "neg",
-                           "tr1", "tr2", "g33", "j34", "ass", "xyz", "hst", "msf", "vip", "qf1", "qf2", "qey",
-                           "qbr", "qhr", "bks", "bkd", "d33", "g34", "vps", "skc", "gsv", "gsr", "gsb", "gsy",
-                           "gsg", "gsw", "sku", "trs", "bbb", "mss", "hfh", "gpv", "gpr", "gpb", "gpy", "gpg",
-                           "gpw", "skz", "gzv", "glr", "glb", "gly", "glg", "glw", "skl", "cm2", "std", "ice",
-                           "ktr", "wrb", "axf", "ces", "clw", "btl", "skr", "9ar", "9wb", "9xf", "9cs", "9lw",
-                           "9tw", "9qr", "7ar", "7wb", "7xf", "7cs", "7lw", "7tw", "7qr", "bsd", "tow", "fld",
-                           "hbt", "tax", "hgl", "vou", "crn", "pk1", "pk2", "pk3", "bey", "fed", "ceh", "dhn",
-                           "mbr", "tes", "bet", "axe", "fla", "hax", "mac", "scm", "buc", "lrg", "kit", "sml",
-                           "sbw", "jav", "sst", "wnd", "scp", "ssd", "cap", "qui", "gfr", "gfb"};
+    const char* fixed[] = {
+        "gld", "ear", "box", "hp1", "hp2", "hp3", "hp4", "hp5", "mp1", "mp2", "mp3", "mp4", "mp5", "rvl", "rvs",
+        "isc", "tsc", "ibk", "tbk", "aqv", "cqv", "rin", "amu", "lsd", "leg", "hdm", "toa", "gcw", "gcr", "gcg",
+        "gcb", "gcy", "gcv", "opm", "gpm", "neg", "tr1", "tr2", "g33", "j34", "ass", "xyz", "hst", "msf", "vip",
+        "qf1", "qf2", "qey", "qbr", "qhr", "bks", "bkd", "d33", "g34", "vps", "skc", "gsv", "gsr", "gsb", "gsy",
+        "gsg", "gsw", "sku", "trs", "bbb", "mss", "hfh", "gpv", "gpr", "gpb", "gpy", "gpg", "gpw", "skz", "gzv",
+        "glr", "glb", "gly", "glg", "glw", "skl", "cm2", "std", "ice", "ktr", "wrb", "axf", "ces", "clw", "btl",
+        "skr", "9ar", "9wb", "9xf", "9cs", "9lw", "9tw", "9qr", "7ar", "7wb", "7xf", "7cs", "7lw", "7tw", "7qr",
+        "bsd", "tow", "fld", "hbt", "tax", "hgl", "vou", "crn", "pk1", "pk2", "pk3", "bey", "fed", "ceh", "dhn",
+        "mbr", "tes", "bet", "axe", "fla", "hax", "mac", "scm", "buc", "lrg", "kit", "sml", "sbw", "jav", "sst",
+        "wnd", "scp", "ssd", "cap", "qui", "gfr", "gfb"};
     for (const char* code : fixed)
         EXPECT_NE(byCode(code), nullptr) << code;
     for (int rune = 1; rune <= 25; ++rune)
@@ -143,9 +139,8 @@ TEST_F(ItemsSample, FixedItemCodesHaveRows)
     for (const auto& [code, type] : shared)
         EXPECT_EQ(byCode(code) ? byCode(code)->wType : -1, typeOf(type)) << code;
     // Quest items carry the quest that handles them.
-    const std::pair<const char*, int> quests[] = {{"hdm", 3},  {"bks", 4},  {"box", 9},
-                                                  {"hst", 9},  {"qf2", 16}, {"g33", 17},
-                                                  {"j34", 18}, {"hfh", 24}, {"tr2", 33}};
+    const std::pair<const char*, int> quests[] = {{"hdm", 3},  {"bks", 4},  {"box", 9},  {"hst", 9}, {"qf2", 16},
+                                                  {"g33", 17}, {"j34", 18}, {"hfh", 24}, {"tr2", 33}};
     for (const auto& [code, quest] : quests)
         EXPECT_EQ(byCode(code)->nQuest, quest) << code;
     // The guardians' equipment upgrades by tier.

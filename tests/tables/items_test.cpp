@@ -74,8 +74,10 @@ std::int64_t sValueFor(std::size_t i, const Plain& p)
 {
     // Distinct per column, and past 16 bits for the 4-byte fields so truncation shows.
     const auto v = static_cast<std::int64_t>(i);
-    if (p.width == 4) return v * 70001 - 3500000;
-    if (p.width == 2) return v * 301 - 20000;
+    if (p.width == 4)
+        return v * 70001 - 3500000;
+    if (p.width == 2)
+        return v * 301 - 20000;
     return p.isSigned ? v - 100 : v + 50;
 }
 
@@ -162,14 +164,13 @@ TEST_F(Items, EveryColumnLandsAtItsOffset)
     EXPECT_STREQ(rec + 32, "invlsd");
     EXPECT_STREQ(rec + 64, "invlsdu");
     EXPECT_EQ(std::string(rec + 96), std::string(31, 's'));
-    const std::pair<std::size_t, const char*> codes[] = {
-        {128, "lsd"}, {132, "lsd"}, {136, "9ls"}, {140, "7ls"}, {144, "alt"}, {188, "non"},
-        {192, "1hs"}, {196, "2hs"}, {200, "tmg"}, {412, "9ls"}, {416, "xxx"}};
+    const std::pair<std::size_t, const char*> codes[] = {{128, "lsd"}, {132, "lsd"}, {136, "9ls"}, {140, "7ls"},
+                                                         {144, "alt"}, {188, "non"}, {192, "1hs"}, {196, "2hs"},
+                                                         {200, "tmg"}, {412, "9ls"}, {416, "xxx"}};
     for (const auto& [offset, code] : codes)
         EXPECT_EQ(ItemsReadField(rec, offset, 4), ExcelMakeCode(code)) << offset;
-    const std::pair<std::size_t, std::int64_t> links[] = {{152, 3}, {154, 1}, {156, 0xFFFF}, {158, 2},
-                                                          {160, 0}, {162, 1}, {286, 46},     {288, 10},
-                                                          {292, 2}, {294, 1}};
+    const std::pair<std::size_t, std::int64_t> links[] = {{152, 3}, {154, 1},  {156, 0xFFFF}, {158, 2}, {160, 0},
+                                                          {162, 1}, {286, 46}, {288, 10},     {292, 2}, {294, 1}};
     for (const auto& [offset, value] : links)
         EXPECT_EQ(ItemsReadField(rec, offset, 2), value) << offset;
     EXPECT_EQ(ItemsReadField(rec, 316, 1), 2);
@@ -237,26 +238,11 @@ TEST_F(Items, ThreeFilesMergeIntoOneItemIndex)
 
 // stat(a, b) gives a * 100 + b and name id n reads 10 n, so the operands the compiler chose
 // show in the result.
-std::int32_t sMin(std::int32_t a, std::int32_t b, std::int32_t, void*)
-{
-    return a < b ? a : b;
-}
-std::int32_t sMax(std::int32_t a, std::int32_t b, std::int32_t, void*)
-{
-    return a > b ? a : b;
-}
-std::int32_t sRand(std::int32_t a, std::int32_t, std::int32_t, void*)
-{
-    return a;
-}
-std::int32_t sStat(std::int32_t a, std::int32_t b, std::int32_t, void*)
-{
-    return a * 100 + b;
-}
-std::int32_t sNameValue(std::int32_t id, void*)
-{
-    return 10 * id;
-}
+std::int32_t sMin(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a < b ? a : b; }
+std::int32_t sMax(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a > b ? a : b; }
+std::int32_t sRand(std::int32_t a, std::int32_t, std::int32_t, void*) { return a; }
+std::int32_t sStat(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a * 100 + b; }
+std::int32_t sNameValue(std::int32_t id, void*) { return 10 * id; }
 const FormulaFunction kFunctions[] = {{sMin, 2}, {sMax, 2}, {sRand, 2}, {sStat, 2}};
 
 std::int32_t sRun(std::int32_t offset)
@@ -298,8 +284,7 @@ TEST_F(Items, FormulasCompileIntoTheCodeFileAndReloadWithIt)
         // The code file holds exactly the code the fields point into.
         const DataTblsCode* code = DataTblsGetItemsCode();
         ASSERT_NE(code->data, nullptr);
-        EXPECT_EQ(getFile("itemscode.bin"),
-                  std::string(reinterpret_cast<const char*>(code->data), code->size));
+        EXPECT_EQ(getFile("itemscode.bin"), std::string(reinterpret_cast<const char*>(code->data), code->size));
         EXPECT_GT(hp1->nCalc[2], hp1->nCalc[0]);
 
         for (const char* name : {"weapons.txt", "armor.txt", "misc.txt"})

@@ -38,20 +38,21 @@ TEST_F(LayoutTables, CharTemplatesByLevelAndEveryFieldAtItsOffset)
     ExcelIndexAdd(classes, ExcelMakeCode("rng"));
     ExcelIndexAdd(classes, ExcelMakeCode("ele"));
     DataTblsSetCharTemplateLinks(classes);
-    putText("chartemplate", "Name\tclass\tlevel\tstr\tOtherRate\tRightSkill\tSkill9\tSkillLevel1\titem1\titem1loc\t"
-                            "item15count\n"
-                            "Scout\trng\t1\t20\t5\t7\t-3\t2\thp1\t4\t9\n"
-                            "Adept\tele\t1\t10\t0\t0\t0\t0\t\t0\t0\n"
-                            "Veteran\trng\t30\t80\t0\t0\t0\t0\t\t0\t0\n"
-                            "Sage\tele\t30\t40\t0\t0\t0\t0\t\t0\t0\n"
-                            "Last\tnone\t30\t1\t0\t0\t0\t0\t\t0\t0\n");
+    putText("chartemplate",
+            "Name\tclass\tlevel\tstr\tOtherRate\tRightSkill\tSkill9\tSkillLevel1\titem1\titem1loc\t"
+            "item15count\n"
+            "Scout\trng\t1\t20\t5\t7\t-3\t2\thp1\t4\t9\n"
+            "Adept\tele\t1\t10\t0\t0\t0\t0\t\t0\t0\n"
+            "Veteran\trng\t30\t80\t0\t0\t0\t0\t\t0\t0\n"
+            "Sage\tele\t30\t40\t0\t0\t0\t0\t\t0\t0\n"
+            "Last\tnone\t30\t1\t0\t0\t0\t0\t\t0\t0\n");
     DataTblsSetTextMode(0);
     ASSERT_EQ(DataTblsLoadCharTemplates(nullptr), 1);
     const std::string bin = getFile("chartemplate.bin");
     ASSERT_EQ(bin.size(), 4u + 5 * 240);
     const char* row0 = bin.data() + 4;
     EXPECT_STREQ(row0, "Scout");
-    EXPECT_EQ(row0[30], 0);       // class rng
+    EXPECT_EQ(row0[30], 0);          // class rng
     EXPECT_EQ(bin[4 + 240 + 30], 1); // class ele
     EXPECT_EQ(static_cast<std::uint8_t>(bin[4 + 4 * 240 + 30]), 0xFF) << "an unknown class";
     EXPECT_EQ(row0[31], 1);
@@ -133,7 +134,8 @@ TEST_F(LayoutTables, BeltsAndInventoryByScreenModeWithTheirRowRules)
     EXPECT_EQ(belt.nNumBoxes, 0);
     EXPECT_EQ(belt.boxes[0].nLeft, 0) << "a refused copy leaves the buffer zeroed";
 
-    const std::string inventoryHeader = "invLeft\tinvBottom\tgridX\tgridY\tgridTop\tglovesHeight\trArmLeft\tlHandWidth";
+    const std::string inventoryHeader =
+        "invLeft\tinvBottom\tgridX\tgridY\tgridTop\tglovesHeight\trArmLeft\tlHandWidth";
     putText("inventory", sRows(inventoryHeader, 31, sInventoryRow));
     EXPECT_EQ(DataTblsLoadInventory(nullptr), 0) << "31 rows";
     putText("inventory", sRows(inventoryHeader, 32, sInventoryRow));

@@ -47,9 +47,8 @@ class SampleLevels : public TableFolder
     }
     int loadAll()
     {
-        return DataTblsLoadLevels(nullptr) && DataTblsLoadLevelDefs(nullptr) &&
-               DataTblsLoadLvlTypes(nullptr) && DataTblsLoadLvlPrest(nullptr) &&
-               DataTblsLoadLvlWarp(nullptr) && DataTblsLoadLvlMaze(nullptr) &&
+        return DataTblsLoadLevels(nullptr) && DataTblsLoadLevelDefs(nullptr) && DataTblsLoadLvlTypes(nullptr) &&
+               DataTblsLoadLvlPrest(nullptr) && DataTblsLoadLvlWarp(nullptr) && DataTblsLoadLvlMaze(nullptr) &&
                DataTblsLoadLvlSub(nullptr, 0) && DataTblsLoadAutomap(nullptr);
     }
     static void freeAll()
@@ -65,10 +64,7 @@ class SampleLevels : public TableFolder
     }
 };
 
-std::int32_t sActOfLevel(std::int32_t id)
-{
-    return id < 40 ? 0 : id < 75 ? 1 : id < 103 ? 2 : id < 109 ? 3 : 4;
-}
+std::int32_t sActOfLevel(std::int32_t id) { return id < 40 ? 0 : id < 75 ? 1 : id < 103 ? 2 : id < 109 ? 3 : 4; }
 
 std::string sShown(const UChar* text)
 {
@@ -133,7 +129,8 @@ TEST_F(SampleLevels, LoadAndMeetTheLevelCodesNeeds)
             }
         for (int i = 0; i < LEVEL_DEFS_VIS; ++i)
         {
-            if (defs->nWarp[i] < 0) continue;
+            if (defs->nWarp[i] < 0)
+                continue;
             for (char direction : {'l', 'r'})
                 EXPECT_NE(DataTblsGetLvlWarpRecord(defs->nWarp[i], direction), nullptr) << defs->nWarp[i];
             // A warp needs its target to point back.

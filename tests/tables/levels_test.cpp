@@ -33,10 +33,12 @@ class LevelTables : public TableFolder
         TableFolder::TearDown();
     }
     // Compiles the text, then reloads from the compiled file as play does.
-    template <typename Load> int compileAndReload(Load load)
+    template <typename Load>
+    int compileAndReload(Load load)
     {
         DataTblsSetTextMode(0);
-        if (!load()) return 0;
+        if (!load())
+            return 0;
         DataTblsSetTextMode(1);
         return load();
     }
@@ -50,10 +52,7 @@ T sAt(const std::string& bin, std::size_t row, std::size_t recordSize, std::size
     return value;
 }
 
-std::string sTilePath(const std::string& name)
-{
-    return std::string("DATA\\GLOBAL\\TILES\\") + name;
-}
+std::string sTilePath(const std::string& name) { return std::string("DATA\\GLOBAL\\TILES\\") + name; }
 
 TEST_F(LevelTables, LevelsAndLevelDefsShareOneTextAndDeriveTheirLists)
 {
@@ -240,8 +239,7 @@ TEST_F(LevelTables, LvlTypesFixTheirFilesAndAnswerByType)
     ASSERT_EQ(compileAndReload([] { return DataTblsLoadLvlTypes(nullptr); }), 1);
     const std::string bin = getFile("lvltypes.bin");
     ASSERT_EQ(bin.size(), 4u + 3 * LVL_TYPES_RECORD_SIZE);
-    EXPECT_EQ(std::string(bin.data() + 4 + 1928 + 31 * 60), "Act1/Town/Last.dt1")
-        << "the file keeps the text";
+    EXPECT_EQ(std::string(bin.data() + 4 + 1928 + 31 * 60), "Act1/Town/Last.dt1") << "the file keeps the text";
     EXPECT_EQ(sAt<std::uint8_t>(bin, 2, 1928, 1920), 5);
     EXPECT_EQ(sAt<std::int32_t>(bin, 2, 1928, 1924), 1);
 

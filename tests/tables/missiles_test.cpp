@@ -30,9 +30,12 @@ std::int64_t sRead(const MissilesRecord* record, std::size_t offset, int width, 
     std::uint32_t v = 0;
     for (int i = 0; i < width; ++i)
         v |= std::uint32_t{p[i]} << (8 * i);
-    if (!isSigned) return v;
-    if (width == 1) return static_cast<std::int8_t>(v);
-    if (width == 2) return static_cast<std::int16_t>(v);
+    if (!isSigned)
+        return v;
+    if (width == 1)
+        return static_cast<std::int8_t>(v);
+    if (width == 2)
+        return static_cast<std::int16_t>(v);
     return static_cast<std::int32_t>(v);
 }
 
@@ -180,7 +183,8 @@ TEST_F(MissilesFixture, EveryColumnLandsAtItsOffset)
     {
         const Plain& p = kPlain[i];
         std::int64_t want = sValueFor(i, p.width);
-        if (!p.isSigned) want &= (std::int64_t{1} << (8 * p.width)) - 1;
+        if (!p.isSigned)
+            want &= (std::int64_t{1} << (8 * p.width)) - 1;
         EXPECT_EQ(sRead(r, p.offset, p.width, p.isSigned), want) << p.column;
     }
     EXPECT_EQ(sRead(r, 0, 2, false), 0);  // Missile: its own row
@@ -227,10 +231,10 @@ TEST_F(MissilesFixture, EveryColumnLandsAtItsOffset)
 TEST_F(MissilesFixture, CollideTypeClampsAndVelocityGrowsByEighths)
 {
     ASSERT_TRUE(sCompile(TableTextOfRows({{"Missile", "CollideType", "Vel", "VelLev"},
-                                {"a", "200", "10", "3"},
-                                {"b", "8", "0", "0"},
-                                {"c", "9", "250", "255"},
-                                {"d", "0", "1", "1"}})));
+                                          {"a", "200", "10", "3"},
+                                          {"b", "8", "0", "0"},
+                                          {"c", "9", "250", "255"},
+                                          {"d", "0", "1", "1"}})));
     ASSERT_EQ(DataTblsGetMissilesCount(), 4);
     const std::uint8_t want[] = {8, 8, 8, 0};
     for (std::int32_t i = 0; i < 4; ++i)
@@ -257,39 +261,28 @@ TEST_F(MissilesFixture, CollideTypeClampsAndVelocityGrowsByEighths)
 }
 
 // Functions as the evaluator sees them: min, max, rand, skill, miss, each of two arguments.
-std::int32_t sMin(std::int32_t a, std::int32_t b, std::int32_t, void*)
-{
-    return a < b ? a : b;
-}
-std::int32_t sMax(std::int32_t a, std::int32_t b, std::int32_t, void*)
-{
-    return a > b ? a : b;
-}
-std::int32_t sTag(std::int32_t a, std::int32_t b, std::int32_t, void*)
-{
-    return a * 1000 + b;
-}
-std::int32_t sNameValue(std::int32_t id, void*)
-{
-    return 7 + id;
-}
+std::int32_t sMin(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a < b ? a : b; }
+std::int32_t sMax(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a > b ? a : b; }
+std::int32_t sTag(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a * 1000 + b; }
+std::int32_t sNameValue(std::int32_t id, void*) { return 7 + id; }
 
 std::int32_t sRun(std::int32_t offset)
 {
     std::int32_t length = 0;
     const std::uint8_t* code = DataTblsGetMissileCalcCode(offset, &length);
     EXPECT_NE(code, nullptr);
-    if (!code) return INT32_MIN;
+    if (!code)
+        return INT32_MIN;
     const FormulaFunction functions[] = {{sMin, 2}, {sMax, 2}, {sMin, 2}, {sTag, 2}, {sTag, 2}};
     return FormulaEvaluate(code, length, sNameValue, functions, 5, nullptr);
 }
 
 TEST_F(MissilesFixture, FormulasCompileIntoTheCodeBufferAndResolveNames)
 {
-    ASSERT_TRUE(
-        sCompile(TableTextOfRows({{"Missile", "SrvCalc1", "CltCalc1", "DmgCalc1", "EDmgSymPerCalc", "SHitCalc1"},
-                        {"Arrow", "ln34*2", "MAX(3,9)", "miss(bolt,ln12)", "skill(kick,clc1)", ""},
-                        {"Bolt", "nosuchname+1", "skill(unknown,1)", "miss(ghost,2)", "min(ln12,4)", ""}})));
+    ASSERT_TRUE(sCompile(
+        TableTextOfRows({{"Missile", "SrvCalc1", "CltCalc1", "DmgCalc1", "EDmgSymPerCalc", "SHitCalc1"},
+                         {"Arrow", "ln34*2", "MAX(3,9)", "miss(bolt,ln12)", "skill(kick,clc1)", ""},
+                         {"Bolt", "nosuchname+1", "skill(unknown,1)", "miss(ghost,2)", "min(ln12,4)", ""}})));
     const MissilesRecord* a = DataTblsGetMissilesRecord(0);
     const MissilesRecord* b = DataTblsGetMissilesRecord(1);
     EXPECT_EQ(a->nSrvCalc, 0);                 // the first formula starts the buffer

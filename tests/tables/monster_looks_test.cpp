@@ -53,10 +53,11 @@ class MonsterLooks : public TableFolder
 
 TEST_F(MonsterLooks, ComponentCellsVariantsAndFlags)
 {
-    putText("monstats2", "Id\tHDv\tTRv\tLGv\tS8v\tsoft\tunflatDead\tSizeX\tBaseW\tHitClass\tmWL\tmRN\tdRN\tSCmv\t"
-                         "ResurrectMode\tUtrans(H)\tHeart\trestore\n"
-                         "zombie\tlit,med,axe\t\"hth,bigcode,med\"\tbuc,buc\t\t1\t1\t2\thth\t3\t1\t1\t8\t1\tWL\t4\thrt\t1\n"
-                         "ghost\t\t\t\tlit,nope,med,med\t0\t0\t1\t1hs\t0\t0\t0\t0\t0\tXX\t0\t\t0\n");
+    putText("monstats2",
+            "Id\tHDv\tTRv\tLGv\tS8v\tsoft\tunflatDead\tSizeX\tBaseW\tHitClass\tmWL\tmRN\tdRN\tSCmv\t"
+            "ResurrectMode\tUtrans(H)\tHeart\trestore\n"
+            "zombie\tlit,med,axe\t\"hth,bigcode,med\"\tbuc,buc\t\t1\t1\t2\thth\t3\t1\t1\t8\t1\tWL\t4\thrt\t1\n"
+            "ghost\t\t\t\tlit,nope,med,med\t0\t0\t1\t1hs\t0\t0\t0\t0\t0\tXX\t0\t\t0\n");
     ASSERT_EQ(DataTblsLoadMonStats2(nullptr), 1);
     const std::string bin = getFile("monstats2.bin");
     ASSERT_EQ(bin.size(), 4u + 2 * 308);

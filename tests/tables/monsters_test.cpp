@@ -51,9 +51,7 @@ bool sFrameInfo(char* text, std::int32_t* frames, std::int32_t* speed, std::int3
 
 std::uint32_t sModeToken(std::int32_t mode)
 {
-    return mode == MONSTATS_MODE_WALK  ? ExcelMakeCode("WL")
-           : mode == MONSTATS_MODE_RUN ? ExcelMakeCode("RN")
-                                       : 0;
+    return mode == MONSTATS_MODE_WALK ? ExcelMakeCode("WL") : mode == MONSTATS_MODE_RUN ? ExcelMakeCode("RN") : 0;
 }
 
 class MonsterTables : public TableFolder
@@ -120,10 +118,7 @@ class MonsterTables : public TableFolder
         DataTblsSetTextMode(1);
         ASSERT_EQ(DataTblsLoadUniqueNames(nullptr), 1);
     }
-    void putMonSeq()
-    {
-        putText("monseq", sTable("sequence\tmode\tframe\tdir\tevent", {"seqA\tA1\t0\t0\t0"}));
-    }
+    void putMonSeq() { putText("monseq", sTable("sequence\tmode\tframe\tdir\tevent", {"seqA\tA1\t0\t0\t0"})); }
 
     static inline ExcelIndex* sTreasure = nullptr;
     ExcelIndex* monMode = ExcelCreateIndex(__FILE__, __LINE__);
@@ -153,15 +148,14 @@ TEST_F(MonsterTables, MonStatsFieldsLandAtTheirOffsetsAndReloadEqual)
     ASSERT_EQ(DataTblsLoadMonSeq(nullptr), 1); // the sequence names for the skill modes
     putText(
         "monstats",
-        sTable(
-            "Id\tBaseId\tNextInClass\tenabled\tnoRatio\trangedtype\tCode\tAI\tspawnmode\tVelocity\t"
-            "aip2(N)\tTreasureClass2(N)\tLevel(H)\tEl2Type\tEl2Pct(H)\tEl3Dur(N)\tResPo(H)\tColdEffect(H)\t"
-            "SendSkills\tSkill2\tSkill3\tSk2mode\tSk3mode\tSk3lvl\tDamageRegen\tSplClientEnd\tminion2\tMonSou"
-            "nd",
-            {"zombie\tzombie\tghoul\t1\t0\t1\tzm\tZombie\tWL\t3\t-5\tAct 1 Good\t40\tltng\t77\t300\t-20\t"
-             "9\t4000000000\tBash\tFirebolt\tA2\tseqA\t12\t1000\t3\tghoul\tgrunt",
-             "ghoul\tzombie\tnobody\t1\t1\t0\tgh\tnone\tzz\t6\t0\t\t0\t\t0\t0\t0\t0\t0\t\t\t\t\t0\t0\t0\t"
-             "\t"}));
+        sTable("Id\tBaseId\tNextInClass\tenabled\tnoRatio\trangedtype\tCode\tAI\tspawnmode\tVelocity\t"
+               "aip2(N)\tTreasureClass2(N)\tLevel(H)\tEl2Type\tEl2Pct(H)\tEl3Dur(N)\tResPo(H)\tColdEffect(H)\t"
+               "SendSkills\tSkill2\tSkill3\tSk2mode\tSk3mode\tSk3lvl\tDamageRegen\tSplClientEnd\tminion2\tMonSou"
+               "nd",
+               {"zombie\tzombie\tghoul\t1\t0\t1\tzm\tZombie\tWL\t3\t-5\tAct 1 Good\t40\tltng\t77\t300\t-20\t"
+                "9\t4000000000\tBash\tFirebolt\tA2\tseqA\t12\t1000\t3\tghoul\tgrunt",
+                "ghoul\tzombie\tnobody\t1\t1\t0\tgh\tnone\tzz\t6\t0\t\t0\t\t0\t0\t0\t0\t0\t\t\t\t\t0\t0\t0\t"
+                "\t"}));
     ASSERT_EQ(DataTblsLoadMonStats(nullptr), 1);
     const std::string bin = getFile("monstats.bin");
     ASSERT_EQ(bin.size(), 4u + 2 * MONSTATS_RECORD_SIZE);
@@ -216,10 +210,7 @@ TEST_F(MonsterTables, MonStatsFieldsLandAtTheirOffsetsAndReloadEqual)
 }
 
 // Rows of (Id, BaseId, NextInClass, Velocity, Run, Code).
-std::string sChainTable(const Rows& rows)
-{
-    return sTable("Id\tBaseId\tNextInClass\tVelocity\tRun\tCode", rows);
-}
+std::string sChainTable(const Rows& rows) { return sTable("Id\tBaseId\tNextInClass\tVelocity\tRun\tCode", rows); }
 
 TEST_F(MonsterTables, FamilyChainsAndSpeeds)
 {
@@ -341,7 +332,8 @@ std::string sSuperUniques(int rows, int skipHcIdx)
     std::string text = "Superunique\tClass\thcIdx\tMod1\tMinGrp\tUtrans(H)\tTC(N)\n";
     for (int r = 0, n = 0; r < rows; ++r, ++n)
     {
-        if (n == skipHcIdx) ++n;
+        if (n == skipHcIdx)
+            ++n;
         text += "su" + std::to_string(r) + "\tzombie\t" + std::to_string(n % 66) + "\t5\t2\t7\tAct 1 Junk\n";
     }
     return text;
@@ -468,11 +460,10 @@ TEST_F(MonsterTables, EquipmentLinksAndSwitchedOffSlots)
     DataTblsSetTextMode(0);
     putText("monstats", sTable("Id", {"zombie", "ghoul", "bare"}));
     ASSERT_EQ(DataTblsLoadMonStats(nullptr), 1);
-    putText(
-        "monequip",
-        sTable("monster\tlevel\toninit\titem1\tloc1\titem2\tloc2\titem3\tloc3\tmod3",
-               {"ghoul\t10\t1\taxe\trarm\tzzz\tlarm\t    \thead\t4", "nobody\t1\t0\taxe\trarm\t\t\t\t\t0",
-                "ghoul\t1\t0\tbuc\tlarm\taxe\tnope\taxe\tnone\t0", "zombie\t3\t0\taxe\trarm\t\t\t\t\t0"}));
+    putText("monequip",
+            sTable("monster\tlevel\toninit\titem1\tloc1\titem2\tloc2\titem3\tloc3\tmod3",
+                   {"ghoul\t10\t1\taxe\trarm\tzzz\tlarm\t    \thead\t4", "nobody\t1\t0\taxe\trarm\t\t\t\t\t0",
+                    "ghoul\t1\t0\tbuc\tlarm\taxe\tnope\taxe\tnone\t0", "zombie\t3\t0\taxe\trarm\t\t\t\t\t0"}));
     ASSERT_EQ(compileAndReload(DataTblsLoadMonEquip), 1);
     const std::string bin = getFile("monequip.bin");
     ASSERT_EQ(bin.size(), 4u + 4 * MONEQUIP_RECORD_SIZE);
@@ -502,8 +493,7 @@ TEST_F(MonsterTables, EquipmentLinksAndSwitchedOffSlots)
     DataTblsSetTextMode(1);
     EXPECT_EQ(DataTblsLoadMonEquip(nullptr), 0);
     EXPECT_EQ(DataTblsGetMonEquipCount(), 0);
-    EXPECT_EQ(DataTblsGetMonStatsRecord(1)->wFirstEquip, MONSTERS_NO_ROW)
-        << "no link is left to a refused table";
+    EXPECT_EQ(DataTblsGetMonStatsRecord(1)->wFirstEquip, MONSTERS_NO_ROW) << "no link is left to a refused table";
 }
 
 TEST_F(MonsterTables, TypeMatrixFollowsEquivalents)
@@ -603,11 +593,10 @@ class MonsterLevels : public MonsterTables
         putMonSeq();
         putText(
             "monstats",
-            sTable(
-                "Id\tCode\tnoRatio\tMinHP\tMaxHP\tMaxHP(H)\tAC(N)\tExp\tA1TH\tS1TH\tA1MinD\tA1MaxD\tS1MaxD\t"
-                "El1MinD\tEl2MinD\tEl2MaxD\tEl2Dur\tEl2Dur(H)",
-                {"scaled\tzs\t0\t10\t7\t-7\t40\t100\t30\t50\t4\t6\t8\t2\t20\t30\t25\t99",
-                 "raw\tzr\t" + flags + "\t10\t7\t-7\t40\t100\t30\t50\t4\t6\t8\t2\t20\t30\t25\t99"}));
+            sTable("Id\tCode\tnoRatio\tMinHP\tMaxHP\tMaxHP(H)\tAC(N)\tExp\tA1TH\tS1TH\tA1MinD\tA1MaxD\tS1MaxD\t"
+                   "El1MinD\tEl2MinD\tEl2MaxD\tEl2Dur\tEl2Dur(H)",
+                   {"scaled\tzs\t0\t10\t7\t-7\t40\t100\t30\t50\t4\t6\t8\t2\t20\t30\t25\t99",
+                    "raw\tzr\t" + flags + "\t10\t7\t-7\t40\t100\t30\t50\t4\t6\t8\t2\t20\t30\t25\t99"}));
         std::string lvl = "AC\tAC(N)\tTH\tHP\tHP(H)\tL-HP\tDM\tDM(H)\tXP\n";
         for (int level = 0; level < 100; ++level)
             lvl += "100\t200\t" + std::to_string(100 + level) + "\t250\t150\t" + std::to_string(300 + level) +

@@ -70,9 +70,10 @@ TEST_F(Objects, GroupsAndShrines)
 {
     DataTblsSetTextMode(0);
     putText("objgroup", "ID0\tID7\tDENSITY7\tPROB0\tSHRINES\tWELLS\n5\t9\t128\t50\t2\t1\n");
-    putText("shrines", "Code\tArg1\tDuration in frames\treset time in minutes\tview name\tniftyphrase\teffectclass\t"
-                       "LevelMin\n"
-                       "3\t-4\t2500\t6\tArmor Shrine\tYou feel sheltered\t2\t12\n");
+    putText("shrines",
+            "Code\tArg1\tDuration in frames\treset time in minutes\tview name\tniftyphrase\teffectclass\t"
+            "LevelMin\n"
+            "3\t-4\t2500\t6\tArmor Shrine\tYou feel sheltered\t2\t12\n");
     ASSERT_EQ(DataTblsLoadObjGroups(nullptr), 1);
     ASSERT_EQ(DataTblsLoadShrines(nullptr), 1);
     const ObjGroupRecord* group = DataTblsGetObjGroupRecord(0);

@@ -141,9 +141,10 @@ TEST(Waypoint, LevelLookupsThroughTheLevelsTable)
     // Levels 0-4; level 2 has waypoint 1, level 3 none, level 4 waypoint 1 again.
     static const std::uint8_t bytes[] = {255, 0, 1, 255, 1};
     WaypointLevelSource source{[]() -> std::uint32_t { return 5; },
-                               [](std::uint32_t id, std::uint8_t* out) {
-                                   *out = bytes[id];
-                                   return true;
+                               [](std::uint32_t id, std::uint8_t* out)
+                               {
+        *out = bytes[id];
+        return true;
                                }};
     WaypointSetLevelSource(&source);
     EXPECT_TRUE(WaypointGetIndexOfLevel(2, &wp));

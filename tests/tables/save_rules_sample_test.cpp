@@ -57,7 +57,8 @@ TEST_F(SaveRulesSample, ItemsThatTakeSocketsHoldInnerItems)
         for (std::uint16_t t : {r.wType, r.wType2})
             if (const ItemTypesRecord* ty = type(t))
                 sockets = sockets || ty->nMaxSock1 > 0 || ty->nMaxSock25 > 0 || ty->nMaxSock40 > 0;
-        if (!sockets) continue;
+        if (!sockets)
+            continue;
         ++socketed;
         EXPECT_EQ(r.nHasInv, 1) << code(r.dwCode) << " takes sockets but holds no inner items";
     }
@@ -78,10 +79,12 @@ TEST_F(SaveRulesSample, NoItemThatCanCarryAffixesIsCompact)
     ASSERT_NE(rare, nullptr);
     for (std::int32_t i = 0; i < magic->count; ++i)
         for (std::uint16_t t : magic->rows[i].wIType)
-            if (t < types) rolled.push_back(t);
+            if (t < types)
+                rolled.push_back(t);
     for (std::int32_t i = 0; i < rare->count; ++i)
         for (std::uint16_t t : rare->rows[i].wIType)
-            if (t < types) rolled.push_back(t);
+            if (t < types)
+                rolled.push_back(t);
     ASSERT_GT(rolled.size(), 10u);
 
     const ItemsTable* items = DataTblsGetItemsTable();
@@ -89,12 +92,14 @@ TEST_F(SaveRulesSample, NoItemThatCanCarryAffixesIsCompact)
     for (std::int32_t i = 0; i < items->count; ++i)
     {
         const ItemsRecord& r = items->rows[i];
-        if (!r.nCompactSave) continue;
+        if (!r.nCompactSave)
+            continue;
         ++compact;
         EXPECT_LE(r.nUnique, 0) << code(r.dwCode) << " is always unique, so it carries stats";
         const ItemTypesRecord* ty = type(r.wType);
         ASSERT_NE(ty, nullptr) << code(r.dwCode);
-        if (ty->nNormal > 0) continue; // normal quality only: no affix ever lands on it
+        if (ty->nNormal > 0)
+            continue; // normal quality only: no affix ever lands on it
         for (std::int32_t t : rolled)
             EXPECT_FALSE(DataTblsItemTypeMatrixIsA(r.wType, t))
                 << code(r.dwCode) << " is compact but can roll affixes of type " << t;
@@ -129,7 +134,8 @@ TEST_F(SaveRulesSample, EverySavedStatHasAnOldFormatWidth)
     for (std::int32_t stat = 0; stat < DataTblsGetItemStatCostCount(); ++stat)
     {
         const ItemStatCostRecord* r = DataTblsGetItemStatCostRecord(stat);
-        if (r->nSaveBits == 0) continue;
+        if (r->nSaveBits == 0)
+            continue;
         ++saved;
         EXPECT_GT(r->nSaveBits109, 0) << "stat " << stat << " could not be read from an older stream";
         EXPECT_LE(r->nSaveBits109, 32) << stat;

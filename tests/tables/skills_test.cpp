@@ -213,30 +213,24 @@ const Link kSkillsLinks[] = {
     {"state3", 558, 2, &SkillsLinks::states, false},
 };
 const Link kDescLinks[] = {
-    {"p1dmelem", 32, 1, &SkillsLinks::elemTypes, true},
-    {"p2dmelem", 33, 1, &SkillsLinks::elemTypes, true},
-    {"p3dmelem", 34, 1, &SkillsLinks::elemTypes, true},
-    {"descmissile1", 60, 2, &SkillsLinks::missiles, false},
-    {"descmissile2", 62, 2, &SkillsLinks::missiles, false},
-    {"descmissile3", 64, 2, &SkillsLinks::missiles, false},
+    {"p1dmelem", 32, 1, &SkillsLinks::elemTypes, true},     {"p2dmelem", 33, 1, &SkillsLinks::elemTypes, true},
+    {"p3dmelem", 34, 1, &SkillsLinks::elemTypes, true},     {"descmissile1", 60, 2, &SkillsLinks::missiles, false},
+    {"descmissile2", 62, 2, &SkillsLinks::missiles, false}, {"descmissile3", 64, 2, &SkillsLinks::missiles, false},
 };
 
 constexpr int kEntries = 40;
-const IndexMember kCodeIndexes[] = {
-    &SkillsLinks::playerClass, &SkillsLinks::plrMode,   &SkillsLinks::monMode, &SkillsLinks::itemTypes,
-    &SkillsLinks::elemTypes,   &SkillsLinks::skillCalc, &SkillsLinks::missCalc};
-const IndexMember kNameIndexes[] = {
-    &SkillsLinks::missiles, &SkillsLinks::overlays, &SkillsLinks::itemStatCost, &SkillsLinks::states,
-    &SkillsLinks::events,   &SkillsLinks::sounds,   &SkillsLinks::petTypes};
+const IndexMember kCodeIndexes[] = {&SkillsLinks::playerClass, &SkillsLinks::plrMode,   &SkillsLinks::monMode,
+                                    &SkillsLinks::itemTypes,   &SkillsLinks::elemTypes, &SkillsLinks::skillCalc,
+                                    &SkillsLinks::missCalc};
+const IndexMember kNameIndexes[] = {&SkillsLinks::missiles, &SkillsLinks::overlays, &SkillsLinks::itemStatCost,
+                                    &SkillsLinks::states,   &SkillsLinks::events,   &SkillsLinks::sounds,
+                                    &SkillsLinks::petTypes};
 
 std::string sCode(int k)
 {
     return "k" + std::to_string(10 + k); // three letters: padded to four by the index
 }
-std::string sName(int k)
-{
-    return "n" + std::to_string(k);
-}
+std::string sName(int k) { return "n" + std::to_string(k); }
 
 std::int64_t sValueFor(std::size_t i, int width)
 {
@@ -296,8 +290,8 @@ struct SkillsTest : TableFolder
     {
         std::vector<std::uint16_t> list;
         for (std::uint32_t i = 0; i < petCount(pet) && i < 15; ++i)
-            list.push_back(static_cast<std::uint16_t>(sRead(
-                &petTypes[pet * SKILLS_PETTYPE_RECORD_SIZE + SKILLS_PETTYPE_SKILL_LIST_OFFSET + 2 * i], 2)));
+            list.push_back(static_cast<std::uint16_t>(
+                sRead(&petTypes[pet * SKILLS_PETTYPE_RECORD_SIZE + SKILLS_PETTYPE_SKILL_LIST_OFFSET + 2 * i], 2)));
         return list;
     }
     int compile()
@@ -330,8 +324,7 @@ void sFillColumns(const Plain* plain, std::size_t plainCount, const Link* links,
         const std::int64_t v = sValueFor(i, plain[i].width);
         row->push_back(std::to_string(v));
         const std::uint32_t mask = plain[i].width == 4 ? 0xFFFFFFFFu : (1u << (8 * plain[i].width)) - 1;
-        want->push_back(
-            {plain[i].offset, plain[i].width, static_cast<std::uint32_t>(v) & mask, plain[i].column});
+        want->push_back({plain[i].offset, plain[i].width, static_cast<std::uint32_t>(v) & mask, plain[i].column});
     }
     for (std::size_t i = 0; i < linkCount; ++i)
     {
@@ -345,8 +338,7 @@ void sFillColumns(const Plain* plain, std::size_t plainCount, const Link* links,
 
 void sCheck(const std::string& file, std::uint32_t recordSize, int row, const std::vector<Expect>& want)
 {
-    const auto* bytes =
-        reinterpret_cast<const std::uint8_t*>(file.data()) + 4 + std::size_t(row) * recordSize;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data()) + 4 + std::size_t(row) * recordSize;
     for (const Expect& e : want)
         EXPECT_EQ(sRead(bytes + e.offset, e.width), e.value) << e.column << " at " << e.offset;
 }
@@ -430,10 +422,9 @@ TEST_F(SkillsTest, EveryColumnLandsAtItsOffsetAndReloadsUnchanged)
     ASSERT_EQ(desc.size(), 4u + 2 * SKILLDESC_RECORD_SIZE);
     sCheck(desc, SKILLDESC_RECORD_SIZE, 0, descWant);
     // String keys need the string tables (not loaded here): an absent string column writes 0.
-    sCheck(desc, SKILLDESC_RECORD_SIZE, 0,
-           {{8, 2, 0, "str name (absent)"},
-            {116, 2, 0, "dsc3texta7 (absent)"},
-            {24, 4, 0xFFFFFFFFu, "ddam calc1"}});
+    sCheck(
+        desc, SKILLDESC_RECORD_SIZE, 0,
+        {{8, 2, 0, "str name (absent)"}, {116, 2, 0, "dsc3texta7 (absent)"}, {24, 4, 0xFFFFFFFFu, "ddam calc1"}});
     sCheck(desc, SKILLDESC_RECORD_SIZE, 1, {{32, 1, 0xFF, "p1dmelem"}, {60, 2, 0xFFFF, "descmissile1"}});
     EXPECT_EQ(DataTblsGetSkillDescCount(), 2);
     // The name pass left its own 2-byte records in "monstats"; the full load replaces them later.
@@ -497,8 +488,7 @@ TEST_F(SkillsTest, ClassPassiveAndPetTypeLists)
     EXPECT_EQ(petCount(0), 15u);
     EXPECT_EQ(petList(0).back(), 23); // summonA; summonB found the list full
     EXPECT_EQ(petCount(1), 15u);
-    EXPECT_EQ(petList(1),
-              (std::vector<std::uint16_t>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
+    EXPECT_EQ(petList(1), (std::vector<std::uint16_t>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
     EXPECT_EQ(petCount(2), 0xFFFFFFFFu);
     for (std::size_t b = SKILLS_PETTYPE_SKILL_LIST_OFFSET; b < SKILLS_PETTYPE_RECORD_SIZE; ++b)
         EXPECT_EQ(petTypes[2 * SKILLS_PETTYPE_RECORD_SIZE + b], 0) << b;
@@ -514,27 +504,16 @@ TEST_F(SkillsTest, ClassPassiveAndPetTypeLists)
 }
 
 // Functions as the evaluator sees them: min, max, rand, skill, miss, stat, sklvl.
-std::int32_t sMin(std::int32_t a, std::int32_t b, std::int32_t, void*)
-{
-    return a < b ? a : b;
-}
-std::int32_t sTag(std::int32_t a, std::int32_t b, std::int32_t, void*)
-{
-    return a * 1000 + b;
-}
-std::int32_t sTag3(std::int32_t a, std::int32_t b, std::int32_t c, void*)
-{
-    return a * 1000000 + b * 1000 + c;
-}
-std::int32_t sNameValue(std::int32_t id, void*)
-{
-    return 7 + id;
-}
+std::int32_t sMin(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a < b ? a : b; }
+std::int32_t sTag(std::int32_t a, std::int32_t b, std::int32_t, void*) { return a * 1000 + b; }
+std::int32_t sTag3(std::int32_t a, std::int32_t b, std::int32_t c, void*) { return a * 1000000 + b * 1000 + c; }
+std::int32_t sNameValue(std::int32_t id, void*) { return 7 + id; }
 
 std::int32_t sRun(const std::uint8_t* code, std::int32_t length)
 {
     EXPECT_NE(code, nullptr);
-    if (!code) return INT32_MIN;
+    if (!code)
+        return INT32_MIN;
     const FormulaFunction functions[] = {{sMin, 2}, {sMin, 2}, {sMin, 2}, {sTag, 2},
                                          {sTag, 2}, {sTag, 2}, {sTag3, 3}};
     return FormulaEvaluate(code, length, sNameValue, functions, 7, nullptr);
@@ -555,12 +534,13 @@ std::int32_t sRunDesc(std::int32_t offset)
 TEST_F(SkillsTest, FormulasCompileIntoTheirCodeFilesAndReload)
 {
     putText("skills",
-            TableTextOfRows({{"skill", "calc1", "calc2", "calc3", "calc4", "ToHitCalc", "DmgSymPerCalc", "delay"},
-                   {"Bash", sCode(4) + "*2", "skill(leap," + sCode(5) + ")", "SKLVL(bash,2,3)",
-                    "stat(n9,base)+stat(" + sCode(1) + ",mod)", "miss(n7," + sCode(3) + ")",
-                    "miss(nowhere,1)", ""},
-                   {"Leap", "stat(n9,accr)", "skill(" + sCode(6) + ",1)", "", "", "", "", ""}}));
-    putText("skilldesc", TableTextOfRows({{"skilldesc", "ddam calc1", "p2dmmax"}, {"attack", "skill(Leap,4)", ""}}));
+            TableTextOfRows(
+                {{"skill", "calc1", "calc2", "calc3", "calc4", "ToHitCalc", "DmgSymPerCalc", "delay"},
+                 {"Bash", sCode(4) + "*2", "skill(leap," + sCode(5) + ")", "SKLVL(bash,2,3)",
+                  "stat(n9,base)+stat(" + sCode(1) + ",mod)", "miss(n7," + sCode(3) + ")", "miss(nowhere,1)", ""},
+                 {"Leap", "stat(n9,accr)", "skill(" + sCode(6) + ",1)", "", "", "", "", ""}}));
+    putText("skilldesc",
+            TableTextOfRows({{"skilldesc", "ddam calc1", "p2dmmax"}, {"attack", "skill(Leap,4)", ""}}));
     ASSERT_EQ(compile(), 1);
     const SkillsRecord* bash = DataTblsGetSkillsRecord(0);
     const SkillsRecord* leap = DataTblsGetSkillsRecord(1);

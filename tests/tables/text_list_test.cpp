@@ -87,7 +87,7 @@ TEST(TextList, EightEntriesAndFullValuesRoundTrip)
     Packed full{8, 0};
     for (int i = 0; i < 8; ++i)
         full[2 + 4 * i] = static_cast<std::uint8_t>(i % 3), full[4 + 4 * i] = static_cast<std::uint8_t>(0xF0 + i),
-        full[5 + 4 * i] = 0xFF;
+                     full[5 + 4 * i] = 0xFF;
     TextList* list = TextAllocList(0);
     ASSERT_TRUE(TextUnpackList(list, full.data()));
     TextList* again = TextAllocList(0);

@@ -16,8 +16,8 @@ struct Item
     int type, level, version, quest, spawnable;
 };
 const Item kItems[] = {
-    {"axe", 0, 5, 0, 0, 1},  {"swd", 0, 6, 0, 0, 1},   {"bow", 0, 7, 100, 0, 1}, {"qst", 0, 5, 0, 1, 1},
-    {"nos", 0, 5, 0, 0, 0},  {"cap", 1, 5, 0, 0, 1},   {"key", 2, 4, 0, 0, 1},   {"elx", 2, 5, 100, 0, 1},
+    {"axe", 0, 5, 0, 0, 1}, {"swd", 0, 6, 0, 0, 1}, {"bow", 0, 7, 100, 0, 1}, {"qst", 0, 5, 0, 1, 1},
+    {"nos", 0, 5, 0, 0, 0}, {"cap", 1, 5, 0, 0, 1}, {"key", 2, 4, 0, 0, 1},   {"elx", 2, 5, 100, 0, 1},
 };
 const int kTypeTc[] = {1, 0, 1};
 const int kTypeRarity[] = {0, 0, 3};
@@ -68,8 +68,9 @@ class TreasureClasses : public TableFolder
         ExcelCodeIndexAdd(uniques_, "Skullsplitter");
         sets_ = ExcelCreateIndex(__FILE__, __LINE__);
         ExcelCodeIndexAdd(sets_, "Wanderer's Cap");
-        const TreasureClassLinks links{types_, codes_, uniques_, sets_, 3, static_cast<std::int32_t>(std::size(kItems)),
-                                       sItemType, sBaseItem, sIsOfType, sUniqueItem, nullptr};
+        const TreasureClassLinks links{
+            types_,    codes_,    uniques_,  sets_,       3,      static_cast<std::int32_t>(std::size(kItems)),
+            sItemType, sBaseItem, sIsOfType, sUniqueItem, nullptr};
         DataTblsSetTreasureClassLinks(&links);
         DataTblsSetTextMode(0);
     }
@@ -94,16 +95,17 @@ class TreasureClasses : public TableFolder
 
 TEST_F(TreasureClasses, ItemTypeClassesAndTableRows)
 {
-    putText("treasureclassex",
-            "treasure class\tpicks\tgroup\tlevel\tunique\tnodrop\titem1\tprob1\titem2\tprob2\titem3\tprob3\titem4\tprob4\n"
-            "Mixed\t0\t0\t0\t0\t0\taxe\t5\tbow\t3\tkey\t2\t\t0\n"
-            "Gear A\t2\t1\t0\t50\t100\t\"Mixed,mul=1024,cu=300\"\t4\tSkullsplitter\t1\tWanderer's Cap\t1\tnothing\t9\n"
-            "Gear B\t1\t1\t10\t0\t0\tswd\t-1\tcap\t1\t\t0\t\t0\n"
-            "Gear C\t1\t1\t20\t0\t0\tcap\t1\t\t0\t\t0\t\t0\n"
-            "Act 1 Chest A\t1\t0\t0\t0\t0\tMixed\t1\t\t0\t\t0\t\t0\n"
-            "Act 5 (H) Chest C\t1\t0\t0\t0\t0\tMixed\t1\t\t0\t\t0\t\t0\n"
-            "\t1\t0\t0\t0\t0\tcap\t1\t\t0\t\t0\t\t0\n"
-            "After The End\t1\t0\t0\t0\t0\tcap\t1\t\t0\t\t0\t\t0\n");
+    putText(
+        "treasureclassex",
+        "treasure class\tpicks\tgroup\tlevel\tunique\tnodrop\titem1\tprob1\titem2\tprob2\titem3\tprob3\titem4\tprob4\n"
+        "Mixed\t0\t0\t0\t0\t0\taxe\t5\tbow\t3\tkey\t2\t\t0\n"
+        "Gear A\t2\t1\t0\t50\t100\t\"Mixed,mul=1024,cu=300\"\t4\tSkullsplitter\t1\tWanderer's Cap\t1\tnothing\t9\n"
+        "Gear B\t1\t1\t10\t0\t0\tswd\t-1\tcap\t1\t\t0\t\t0\n"
+        "Gear C\t1\t1\t20\t0\t0\tcap\t1\t\t0\t\t0\t\t0\n"
+        "Act 1 Chest A\t1\t0\t0\t0\t0\tMixed\t1\t\t0\t\t0\t\t0\n"
+        "Act 5 (H) Chest C\t1\t0\t0\t0\t0\tMixed\t1\t\t0\t\t0\t\t0\n"
+        "\t1\t0\t0\t0\t0\tcap\t1\t\t0\t\t0\t\t0\n"
+        "After The End\t1\t0\t0\t0\t0\tcap\t1\t\t0\t\t0\t\t0\n");
     ASSERT_EQ(DataTblsLoadTreasureClasses(nullptr), 1);
     // Class 0, 32 per treasure-class item type (weap, misc), then six rows up to the empty name.
     EXPECT_EQ(DataTblsGetItemTypeTreasureClassGroups(), 2);
@@ -169,7 +171,8 @@ TEST_F(TreasureClasses, ItemTypeClassesAndTableRows)
 
 TEST_F(TreasureClasses, MonsterItemPercentages)
 {
-    putText("monitempercent", "HeartPercent\tBodyPartPercent\tTreasureClassPercent\tComponentPercent\n25\t25\t40\t10\n");
+    putText("monitempercent",
+            "HeartPercent\tBodyPartPercent\tTreasureClassPercent\tComponentPercent\n25\t25\t40\t10\n");
     ASSERT_EQ(DataTblsLoadMonItemPercent(nullptr), 1);
     ASSERT_EQ(DataTblsGetMonItemPercentCount(), 1);
     EXPECT_EQ(DataTblsGetMonItemPercentRecord(0)->nTreasureClassPercent, 40);

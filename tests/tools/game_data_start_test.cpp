@@ -56,7 +56,8 @@ class GameDataStart : public testing::Test
     static std::string SampleArchive() { return SlurpFile((fs::path(ToolBinDir()) / kArchiveName).string()); }
 
     // The sample game data packed again from its staging folder after edit changed it.
-    template <typename Edit> void RepackSample(Edit edit)
+    template <typename Edit>
+    void RepackSample(Edit edit)
     {
         const fs::path stage = dir.path() / "stage";
         fs::copy(fs::path(ToolBinDir()).parent_path() / "sample" / "game_data", stage,
@@ -70,10 +71,10 @@ class GameDataStart : public testing::Test
     ToolRun Start() const
     {
         const std::string out = dir.file("game.out"), err = dir.file("game.err");
-        const std::string command =
-            "cd " + sQuote(dir.path().string()) + " && XDG_DATA_HOME=" + sQuote(dir.file("data")) +
-            " XDG_CONFIG_HOME=" + sQuote(dir.file("config")) + " " + sQuote((bin / "morvex2").string()) +
-            " >" + sQuote(out) + " 2>" + sQuote(err);
+        const std::string command = "cd " + sQuote(dir.path().string()) +
+                                    " && XDG_DATA_HOME=" + sQuote(dir.file("data")) +
+                                    " XDG_CONFIG_HOME=" + sQuote(dir.file("config")) + " " +
+                                    sQuote((bin / "morvex2").string()) + " >" + sQuote(out) + " 2>" + sQuote(err);
         const int raw = std::system(command.c_str());
         return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, SlurpFile(out), SlurpFile(err)};
     }
@@ -84,8 +85,7 @@ class GameDataStart : public testing::Test
         const ToolRun run = Start();
         EXPECT_NE(run.status, 0) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_NE(run.err.find("morvex2: the game data archive \"" + archive.string() + "\""),
-                  std::string::npos)
+        EXPECT_NE(run.err.find("morvex2: the game data archive \"" + archive.string() + "\""), std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(what), std::string::npos) << run.err;
     }
@@ -145,12 +145,12 @@ TEST_F(GameDataStart, DamagedOrMissingStringTables)
     RepackSample(
         [&](const fs::path& stage)
         {
-            const fs::path table = stage / strings / "string.tbl";
-            std::string bytes = SlurpFile(table.string());
-            ASSERT_GT(bytes.size(), 100u);
-            bytes[bytes.size() - 2] ^= 0x20; // in the text, so only the CRC notices
-            sWrite(table, bytes);
-        });
+        const fs::path table = stage / strings / "string.tbl";
+        std::string bytes = SlurpFile(table.string());
+        ASSERT_GT(bytes.size(), 100u);
+        bytes[bytes.size() - 2] ^= 0x20; // in the text, so only the CRC notices
+        sWrite(table, bytes);
+    });
     ExpectRefused("does not load: string table data\\local\\lng\\ENG\\string.tbl is damaged: CRC mismatch");
 
     fs::remove(archive);

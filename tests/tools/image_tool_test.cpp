@@ -129,7 +129,8 @@ Bytes sTga(unsigned char descriptor, bool coded)
     sPut16(b, 14, 2);
     b[16] = 24;
     b[17] = descriptor;
-    const unsigned char px[6][3] = {{1, 2, 3}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}, {9, 8, 7}};
+    const unsigned char px[6][3] = {{1, 2, 3},       {40, 50, 60},    {70, 80, 90},
+                                    {100, 110, 120}, {130, 140, 150}, {9, 8, 7}};
     if (coded)
     {
         // A run of two, then four raw pixels.

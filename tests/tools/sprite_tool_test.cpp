@@ -19,7 +19,8 @@ std::string sShell(const std::string& command, int* status)
 {
     std::string output;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
+    if (!pipe)
+        return output;
     char buf[512];
     while (std::fgets(buf, sizeof buf, pipe))
         output += buf;
@@ -70,8 +71,7 @@ TEST(SpriteTool, BothFormatsRenderThePixelsConvertReads)
     if (sShell("convert -version", &status).find("ImageMagick") == std::string::npos)
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     sWriteSource(dir);
-    sShell("convert " + dir.file("source.ppm") + " -colors 4 -type Palette PCX:" + dir.file("frame.pcx"),
-           &status);
+    sShell("convert " + dir.file("source.ppm") + " -colors 4 -type Palette PCX:" + dir.file("frame.pcx"), &status);
     ASSERT_EQ(status, 0);
     sShell("convert PCX:" + dir.file("frame.pcx") + " -depth 8 PPM:" + dir.file("oracle.ppm"), &status);
     ASSERT_EQ(status, 0);
@@ -90,8 +90,7 @@ TEST(SpriteTool, BothFormatsRenderThePixelsConvertReads)
         EXPECT_EQ(sPpmPixels(SlurpFile(dir.file("render.ppm"))), oracle) << format;
         run = RunMxtool(dir, "sprite list '" + file + "'");
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.out.find(std::string(format) + ": 4 directions, 2 frames per direction"),
-                  std::string::npos)
+        EXPECT_NE(run.out.find(std::string(format) + ": 4 directions, 2 frames per direction"), std::string::npos)
             << run.out;
         EXPECT_NE(run.out.find("direction 2 frame 1: 13x9 offset -6,8"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("direction 0 frame 0: 0x0"), std::string::npos) << run.out;
@@ -118,14 +117,12 @@ TEST(SpriteTool, BadInputIsRefusedWithAReason)
     for (const Case& c : cases)
     {
         std::ofstream(dir.file("bad.txt")) << c.source;
-        const ToolRun run =
-            RunMxtool(dir, "sprite build '" + dir.file("bad.txt") + "' '" + dir.file("x") + "'");
+        const ToolRun run = RunMxtool(dir, "sprite build '" + dir.file("bad.txt") + "' '" + dir.file("x") + "'");
         EXPECT_EQ(run.status, 1) << c.source;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.source << run.err;
     }
     std::ofstream(dir.file("junk.dcc")) << "tnot a sprite at all";
     EXPECT_EQ(RunMxtool(dir, "sprite list '" + dir.file("junk.dcc") + "'").status, 1);
     EXPECT_EQ(
-        RunMxtool(dir, "sprite render '" + dir.file("junk.dcc") + "' 0 0 '" + dir.file("o.ppm") + "'").status,
-        1);
+        RunMxtool(dir, "sprite render '" + dir.file("junk.dcc") + "' 0 0 '" + dir.file("o.ppm") + "'").status, 1);
 }

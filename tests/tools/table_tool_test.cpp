@@ -22,8 +22,8 @@ struct GenerateCase
 };
 
 const GenerateCase kGenerateCases[] = {
-    {"# a comment\n\nname\tvalue\tmore\nfirst\t1\nsecond\t2\t3\n", "name\tvalue\tmore\r\nfirst\t1\t\r\nsecond\t2\t3\r\n",
-     nullptr},
+    {"# a comment\n\nname\tvalue\tmore\nfirst\t1\nsecond\t2\t3\n",
+     "name\tvalue\tmore\r\nfirst\t1\t\r\nsecond\t2\t3\r\n", nullptr},
     {"id\tname\r\nzero\tnull\r\n@pad 3\tpad{i}\tp{i}{i}\n@at 3\nthree\t\n",
      "id\tname\r\nzero\tnull\r\npad1\tp11\r\npad2\tp22\r\nthree\t\r\n", nullptr},
     // Separator rows are not counted, so ids stay those of the reader.
@@ -61,10 +61,7 @@ void sWrite(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-fs::path sBuildFolder()
-{
-    return fs::path(ToolBinDir()).parent_path();
-}
+fs::path sBuildFolder() { return fs::path(ToolBinDir()).parent_path(); }
 
 TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
 {
@@ -88,8 +85,8 @@ TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
     {
         if (entry.path().extension() != ".bin")
             continue;
-        const fs::path built = sBuildFolder() / "sample" / "game_data" / "data" / "global" / "excel" /
-                               entry.path().filename();
+        const fs::path built =
+            sBuildFolder() / "sample" / "game_data" / "data" / "global" / "excel" / entry.path().filename();
         EXPECT_EQ(SlurpFile(entry.path().string()), SlurpFile(built.string())) << entry.path().filename();
         ++compiled;
     }
@@ -101,14 +98,16 @@ TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
     run = RunMxtool(dir, "table check " + dir.file("bin"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("compcode\t", 0), 0u) << run.out;
-    const ToolRun packed = RunMxtool(dir, "table check '" + (sBuildFolder() / "bin" / "Morvex II Game Data").string() + "'");
+    const ToolRun packed =
+        RunMxtool(dir, "table check '" + (sBuildFolder() / "bin" / "Morvex II Game Data").string() + "'");
     ASSERT_EQ(packed.status, 0) << packed.err;
     EXPECT_EQ(packed.out, run.out);
     fs::remove(dir.path() / "bin" / "sounds.bin");
     run = RunMxtool(dir, "table check " + dir.file("bin"));
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "mxtool table: load stopped at sounds: data table \"sounds\" refused: compiled file missing\n");
+    EXPECT_EQ(run.err,
+              "mxtool table: load stopped at sounds: data table \"sounds\" refused: compiled file missing\n");
 
     fs::remove(dir.path() / "txt" / "hitclass.txt");
     run = RunMxtool(dir, "table compile " + dir.file("txt") + " " + dir.file("bin2"));

@@ -26,7 +26,8 @@ const char kSource[] = "# a comment\n"
                        "\\#hash\tline\\none\\ttab \\\\ back\n"
                        "\tno key\n"
                        "@6\n"
-                       "\xc3\x84pfel\t\xc3\x9c" "ber \xe6\x97\xa5\n"
+                       "\xc3\x84pfel\t\xc3\x9c"
+                       "ber \xe6\x97\xa5\n"
                        "LongerKeyThatWrapsTheHash\t\n"
                        "@10\n"
                        "last\tend\n";
@@ -34,7 +35,8 @@ const char kCanonical[] = "greeting\tHello, world\n"
                           "\\#hash\tline\\none\\ttab \\\\ back\n"
                           "\tno key\n"
                           "@6\n"
-                          "\xc3\x84pfel\t\xc3\x9c" "ber \xe6\x97\xa5\n"
+                          "\xc3\x84pfel\t\xc3\x9c"
+                          "ber \xe6\x97\xa5\n"
                           "LongerKeyThatWrapsTheHash\t\n"
                           "@10\n"
                           "last\tend\n";
@@ -51,7 +53,8 @@ TEST(TblTool, BuildThenDumpGivesTheSourceBack)
 
     // The dump is itself a source, and a full hash table changes nothing but the layout.
     sWrite(dir.file("again.txt"), dump.out);
-    ASSERT_EQ(RunMxtool(dir, "tbl build --slots 11 " + dir.file("again.txt") + " " + dir.file("full.tbl")).status, 0);
+    ASSERT_EQ(RunMxtool(dir, "tbl build --slots 11 " + dir.file("again.txt") + " " + dir.file("full.tbl")).status,
+              0);
     EXPECT_EQ(RunMxtool(dir, "tbl dump " + dir.file("full.tbl")).out, kCanonical);
 }
 
@@ -62,34 +65,40 @@ TEST(TblTool, CrcAndHashesAgreeWithPython)
     TempDir dir;
     std::string source;
     for (int i = 0; i < 300; ++i)
-        source += "key_" + std::to_string(i * 7919) + (i % 3 ? "\xc3\xa9" : "") + "\ttext " + std::to_string(i) + "\n";
+        source +=
+            "key_" + std::to_string(i * 7919) + (i % 3 ? "\xc3\xa9" : "") + "\ttext " + std::to_string(i) + "\n";
     sWrite(dir.file("s.txt"), source);
     for (const char* slots : {"", "--slots 300 "})
     {
-        ASSERT_EQ(RunMxtool(dir, std::string("tbl build ") + slots + dir.file("s.txt") + " " + dir.file("s.tbl")).status, 0);
+        ASSERT_EQ(
+            RunMxtool(dir, std::string("tbl build ") + slots + dir.file("s.txt") + " " + dir.file("s.tbl")).status,
+            0);
         bool ok = false;
-        std::string out = RunPython("import binascii, struct\n"
-                                    "d = open('" + dir.file("s.tbl") + "', 'rb').read()\n"
-                                    "crc, S, H = struct.unpack_from('<HHI', d, 0)\n"
-                                    "start, probes, end = struct.unpack_from('<III', d, 9)\n"
-                                    "assert end == len(d), 'file end'\n"
-                                    "assert binascii.crc_hqx(d[start:end], 0xFFFF) == crc, 'crc'\n"
-                                    "def elf(k):\n"
-                                    "    h = 0\n"
-                                    "    for b in k:\n"
-                                    "        h = (h * 16 + (b - 256 if b > 127 else b)) & 0xFFFFFFFF\n"
-                                    "        g = h & 0xF0000000\n"
-                                    "        if g: h = (h & 0x0FFFFFFF) ^ (g >> 24)\n"
-                                    "    return h\n"
-                                    "for i in range(S):\n"
-                                    "    slot = struct.unpack_from('<H', d, 21 + 2 * i)[0]\n"
-                                    "    used, index, h, ko, so, n = struct.unpack_from('<BHIIIH', d, 21 + 2 * S + 17 * slot)\n"
-                                    "    key = d[ko:d.index(0, ko)]\n"
-                                    "    assert used == 1 and index == i and h == elf(key), (i, key)\n"
-                                    "    assert d[so:so + n].decode() == 'text %d' % i\n"
-                                    "    assert (slot - h % H) % H < probes, ('beyond the bound', i)\n"
-                                    "print('ok', S, H)\n",
-                                    &ok);
+        std::string out = RunPython(
+            "import binascii, struct\n"
+            "d = open('" +
+                dir.file("s.tbl") +
+                "', 'rb').read()\n"
+                "crc, S, H = struct.unpack_from('<HHI', d, 0)\n"
+                "start, probes, end = struct.unpack_from('<III', d, 9)\n"
+                "assert end == len(d), 'file end'\n"
+                "assert binascii.crc_hqx(d[start:end], 0xFFFF) == crc, 'crc'\n"
+                "def elf(k):\n"
+                "    h = 0\n"
+                "    for b in k:\n"
+                "        h = (h * 16 + (b - 256 if b > 127 else b)) & 0xFFFFFFFF\n"
+                "        g = h & 0xF0000000\n"
+                "        if g: h = (h & 0x0FFFFFFF) ^ (g >> 24)\n"
+                "    return h\n"
+                "for i in range(S):\n"
+                "    slot = struct.unpack_from('<H', d, 21 + 2 * i)[0]\n"
+                "    used, index, h, ko, so, n = struct.unpack_from('<BHIIIH', d, 21 + 2 * S + 17 * slot)\n"
+                "    key = d[ko:d.index(0, ko)]\n"
+                "    assert used == 1 and index == i and h == elf(key), (i, key)\n"
+                "    assert d[so:so + n].decode() == 'text %d' % i\n"
+                "    assert (slot - h % H) % H < probes, ('beyond the bound', i)\n"
+                "print('ok', S, H)\n",
+            &ok);
         ASSERT_TRUE(ok);
         if (*slots)
             EXPECT_EQ(out, "ok 300 300\n");
@@ -107,10 +116,8 @@ TEST(TblTool, BadInputIsRefused)
         const char* message;
     };
     const Case cases[] = {
-        {"a\tb\n# c\nno tab here\n", "line 3: no tab"},
-        {"a\tb\\q\n", "line 1: unknown escape"},
-        {"a\tb\nc\td\n@1\n", "line 3: @ goes back"},
-        {"@x\n", "line 1: @ needs a string index"},
+        {"a\tb\n# c\nno tab here\n", "line 3: no tab"}, {"a\tb\\q\n", "line 1: unknown escape"},
+        {"a\tb\nc\td\n@1\n", "line 3: @ goes back"},    {"@x\n", "line 1: @ needs a string index"},
         {"@65536\n", "line 1: string index beyond"},
     };
     for (const Case& c : cases)

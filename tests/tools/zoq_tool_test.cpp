@@ -79,10 +79,11 @@ class ZoqTool : public testing::Test
 
 TEST_F(ZoqTool, RoundTripsEveryOption)
 {
-    for (const char* options : {"", "--method none", "--method zlib --sector-shift 0", "--method 0x02 --encrypt",
-                                "--method none --encrypt --fix-key --attributes", "--fix-key --attributes --offset 4096",
-                                "--method zlib --sector-shift 5 --encrypt --attributes", "--method huffman --attributes",
-                                "--method dcl --encrypt --attributes", "--method 0x0b --fix-key", "--method 0x08 --sector-shift 1"})
+    for (const char* options :
+         {"", "--method none", "--method zlib --sector-shift 0", "--method 0x02 --encrypt",
+          "--method none --encrypt --fix-key --attributes", "--fix-key --attributes --offset 4096",
+          "--method zlib --sector-shift 5 --encrypt --attributes", "--method huffman --attributes",
+          "--method dcl --encrypt --attributes", "--method 0x0b --fix-key", "--method 0x08 --sector-shift 1"})
         ExpectRoundTrip(options);
 }
 
@@ -109,7 +110,8 @@ TEST_F(ZoqTool, ListAndFailures)
         {"missing name in list", "zoq list " + archive + " nope"},
         {"not an archive", "zoq list " + dir.file("junk.zoq")},
         {"no such archive", "zoq extract " + dir.file("none.zoq") + " x " + dir.file("out")},
-        {"damaged file", "zoq extract " + dir.file("damaged.zoq") + " 'data\\global\\f4095.bin' " + dir.file("out")},
+        {"damaged file",
+         "zoq extract " + dir.file("damaged.zoq") + " 'data\\global\\f4095.bin' " + dir.file("out")},
         {"bad method", "zoq create " + archive + " " + dir.file("in") + " --method lzma"},
         {"bad option", "zoq create " + archive + " " + dir.file("in") + " --frobnicate"},
         {"offset off the grid", "zoq create " + archive + " " + dir.file("in") + " --offset 100"},
@@ -148,7 +150,8 @@ TEST(ZoqToolAudio, SamplesWithinTheErrorBound)
     {
         SCOPED_TRACE(method);
         const std::string archive = dir.file("a.zoq");
-        ToolRun r = RunMxtool(dir, "zoq create " + archive + " " + dir.file("in") + " --attributes --method " + method);
+        ToolRun r =
+            RunMxtool(dir, "zoq create " + archive + " " + dir.file("in") + " --attributes --method " + method);
         ASSERT_EQ(r.status, 0) << r.err;
         r = RunMxtool(dir, "zoq extract " + archive + " sound.pcm " + dir.file("out"));
         ASSERT_EQ(r.status, 0) << r.err;
@@ -184,8 +187,9 @@ TEST_F(ZoqTool, Crc32MatchesPython)
         const std::string path = (dir.path() / "in" / name).string();
         ToolRun ours = RunMxtool(dir, "crc32 " + path);
         ASSERT_EQ(ours.status, 0) << ours.err;
-        std::string command = "python3 -c \"import sys,zlib; print('%08x' % zlib.crc32(open(sys.argv[1],'rb').read()))\" " +
-                              path + " >" + dir.file("python");
+        std::string command =
+            "python3 -c \"import sys,zlib; print('%08x' % zlib.crc32(open(sys.argv[1],'rb').read()))\" " + path +
+            " >" + dir.file("python");
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(ours.out, SlurpFile(dir.file("python"))) << name;
     }
@@ -230,7 +234,8 @@ TEST_F(ZoqTool, SignedArchivesVerifyAndAnyFlippedByteBreaksThem)
 
         const std::string original = SlurpFile(archive);
         std::size_t offset = std::string(options).find("--offset") != std::string::npos ? 512 : 0;
-        for (std::size_t at : {offset + 1, offset + original.size() / 2, original.size() - 300, original.size() - 1})
+        for (std::size_t at :
+             {offset + 1, offset + original.size() / 2, original.size() - 300, original.size() - 1})
         {
             std::string damaged = original;
             damaged[at] = static_cast<char>(damaged[at] ^ 0x01);

@@ -158,10 +158,13 @@ TEST(CrashReportDeathTest, FatalErrorReportsAndReentry)
     std::string all;
     for (auto& r : reports)
         all += r;
-    EXPECT_NE(all.find("[Registry Error] (the registry is gone) failed at (0)"), std::string::npos) << all.substr(0, 800);
-    EXPECT_NE(all.find("[Warning] (<no reason given>) failed at tests/util/error_manager_test.cpp(12)\n<:Inspector.Summary>\n"
-                       "<Inspector.LineNumber>12\n"),
-              std::string::npos);
+    EXPECT_NE(all.find("[Registry Error] (the registry is gone) failed at (0)"), std::string::npos)
+        << all.substr(0, 800);
+    EXPECT_NE(
+        all.find(
+            "[Warning] (<no reason given>) failed at tests/util/error_manager_test.cpp(12)\n<:Inspector.Summary>\n"
+            "<Inspector.LineNumber>12\n"),
+        std::string::npos);
     EXPECT_NE(all.find("[Deadlock] (stuck) failed at src/util/error_manager.cpp(34)"), std::string::npos);
     EXPECT_NE(all.find("[Assertion Failure] (first)"), std::string::npos);
     // After an assertion only the log hears of later errors.

@@ -21,7 +21,8 @@ struct IndexHolder
 bool sSorted(const ExcelIndex* index)
 {
     for (std::int32_t i = 1; i < index->count; ++i)
-        if (index->entries[i - 1].code >= index->entries[i].code) return false;
+        if (index->entries[i - 1].code >= index->entries[i].code)
+            return false;
     return true;
 }
 } // namespace

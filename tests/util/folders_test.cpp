@@ -24,7 +24,7 @@ TEST(Folders, BackslashAndProgramFolder)
     EXPECT_EQ(PathAddBackslash(a, sizeof a), 1);
     EXPECT_STREQ(a, "abc\\");
     EXPECT_EQ(PathAddBackslash(a, sizeof a), 1); // already there
-    char full[4] = "abc"; // fills size - 1
+    char full[4] = "abc";                        // fills size - 1
     EXPECT_EQ(PathAddBackslash(full, sizeof full), 0);
     EXPECT_STREQ(full, "abc");
     EXPECT_EQ(PathAddBackslash(nullptr, 4), 0);

@@ -100,21 +100,28 @@ struct Generator
         static const char* ops[] = {"+", "-", "*", "/", "^", "<", ">", "<=", ">=", "==", "!="};
         switch (rng() % 6)
         {
-        case 0: return "(" + expr(depth - 1) + ")";
-        case 1: return "-" + leaf();
+        case 0:
+            return "(" + expr(depth - 1) + ")";
+        case 1:
+            return "-" + leaf();
         case 2:
             return "((" + expr(depth - 1) + ")?(" + expr(depth - 1) + "):(" + expr(depth - 1) + "))";
-        default: return expr(depth - 1) + ops[rng() % 11] + expr(depth - 1);
+        default:
+            return expr(depth - 1) + ops[rng() % 11] + expr(depth - 1);
         }
     }
     std::string leaf()
     {
         switch (rng() % 4)
         {
-        case 0: return std::to_string(rng() % 10);
-        case 1: return std::to_string(rng() % 1000);
-        case 2: return std::to_string(rng() % 100000);
-        default: return std::to_string(rng());
+        case 0:
+            return std::to_string(rng() % 10);
+        case 1:
+            return std::to_string(rng() % 1000);
+        case 2:
+            return std::to_string(rng() % 100000);
+        default:
+            return std::to_string(rng());
         }
     }
 };
@@ -142,10 +149,15 @@ TEST(FormulaOracle, RandomFormulasAgreeWithAReferenceEvaluator)
     }
     bool ok = false;
     std::string script = std::string(kReference);
-    std::string text = RunPython("import sys, io\nsys.stdin = io.StringIO(" + [&] {
+    std::string text = RunPython(
+        "import sys, io\nsys.stdin = io.StringIO(" +
+            [&]
+            {
         std::string quoted = "'''" + input.str() + "'''";
         return quoted;
-    }() + ")\n" + script, &ok);
+        }() +
+        ")\n" + script,
+        &ok);
     if (!ok)
         GTEST_SKIP() << "python3 is not available";
     std::istringstream lines(text);

@@ -80,11 +80,17 @@ TEST(Formula, FoldedConstantsAndTheirValues)
         const char* text;
         std::int32_t value;
     } cases[] = {
-        {"2+3*4", 14},      {"2^3^2", 64},        {"2^0", 1},       {"2^-1", 1},  {"-2^2", 4},
-        {"7/0", 0},         {"-7/2", -3},         {"(1<2) ? 10 : 20", 10},        {"1<2 ? 10 : 20", 1},
-        {"0 ? 10 : 20+1", 21}, {"1 + (2", 2},     {"5 = 5", 5},     {"3 != 3", 0}, {"4 >= 4", 1},
-        {"10 - 2 - 3", 5},  {"2147483647 + 1", -2147483647 - 1},   {"q + 2", 2}, {"k * 2", 2000},
-        {"\"4\" + 1", 5},   {"9 <= 8", 0},        {"3 == 3", 1},    {"1 > 0", 1},
+        {"2+3*4", 14},        {"2^3^2", 64},
+        {"2^0", 1},           {"2^-1", 1},
+        {"-2^2", 4},          {"7/0", 0},
+        {"-7/2", -3},         {"(1<2) ? 10 : 20", 10},
+        {"1<2 ? 10 : 20", 1}, {"0 ? 10 : 20+1", 21},
+        {"1 + (2", 2},        {"5 = 5", 5},
+        {"3 != 3", 0},        {"4 >= 4", 1},
+        {"10 - 2 - 3", 5},    {"2147483647 + 1", -2147483647 - 1},
+        {"q + 2", 2},         {"k * 2", 2000},
+        {"\"4\" + 1", 5},     {"9 <= 8", 0},
+        {"3 == 3", 1},        {"1 > 0", 1},
     };
     for (auto c : cases)
     {
@@ -118,7 +124,13 @@ TEST(Formula, UnfoldedCodeKeepsItsShape)
 
 TEST(Formula, CompileFailures)
 {
-    const char* bad[] = {"max(-1, 2)", ")", "1 + ", "*", "", "lvl ? lvl + 1 : 2", "(((((((((((((((((((((((((((((((("
+    const char* bad[] = {"max(-1, 2)",
+                         ")",
+                         "1 + ",
+                         "*",
+                         "",
+                         "lvl ? lvl + 1 : 2",
+                         "(((((((((((((((((((((((((((((((("
                          "((((((((((((((((((((((((((((((((((1"};
     for (const char* text : bad)
         EXPECT_TRUE(sCompile(text).empty()) << text;
@@ -152,7 +164,8 @@ TEST(Formula, EvaluatorSurvivesHostileCode)
 {
     // Huge exponents finish at once and wrap like repeated multiplication.
     Bytes power = {9, 3, 0, 0, 0, 9, 0xFF, 0xFF, 0xFF, 0x7F, 20, 0};
-    std::int32_t big = FormulaEvaluate(power.data(), static_cast<std::int32_t>(power.size()), nullptr, nullptr, 0, nullptr);
+    std::int32_t big =
+        FormulaEvaluate(power.data(), static_cast<std::int32_t>(power.size()), nullptr, nullptr, 0, nullptr);
     std::uint32_t slow = 1;
     for (std::uint32_t e = 0; e < 1000003; ++e)
         slow *= 3u;
@@ -171,7 +184,8 @@ TEST(Formula, EvaluatorSurvivesHostileCode)
     for (int i = 0; i < 100; ++i)
         many.insert(many.end(), {7, static_cast<std::uint8_t>(i)});
     many.push_back(0);
-    EXPECT_EQ(FormulaEvaluate(many.data(), static_cast<std::int32_t>(many.size()), nullptr, nullptr, 0, nullptr), 63);
+    EXPECT_EQ(FormulaEvaluate(many.data(), static_cast<std::int32_t>(many.size()), nullptr, nullptr, 0, nullptr),
+              63);
     // Operands cut by the length, missing callbacks, bad function indexes, no stop.
     Bytes cut = {9, 1, 2};
     EXPECT_EQ(FormulaEvaluate(cut.data(), 3, nullptr, nullptr, 0, nullptr), 0);

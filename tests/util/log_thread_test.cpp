@@ -47,7 +47,8 @@ class LogThreadTest : public testing::Test
         SYSTEMTIME now;
         GetLocalTime(&now);
         char name[64];
-        std::snprintf(name, sizeof name, "VR%s%02d%02d%02d.txt", tag.c_str(), now.wYear % 100, now.wMonth, now.wDay);
+        std::snprintf(name, sizeof name, "VR%s%02d%02d%02d.txt", tag.c_str(), now.wYear % 100, now.wMonth,
+                      now.wDay);
         return (folder / name).string();
     }
 
@@ -72,7 +73,9 @@ TEST_F(LogThreadTest, LinesFromManyThreadsReachTheirFilesWithBanners)
     LogInit();
     std::vector<std::thread> producers;
     for (int t = 0; t < 6; ++t)
-        producers.emplace_back([t] {
+        producers.emplace_back(
+            [t]
+            {
             for (int i = 0; i < 200; ++i)
             {
                 if (t % 2)
@@ -121,7 +124,8 @@ TEST_F(LogThreadTest, LongLinesAreCutAndTwentyOneTagsShareTheSlots)
     EXPECT_NE(general.find(std::string(4095 - 14, 'x')), std::string::npos);
     EXPECT_EQ(general.find(std::string(4096, 'x')), std::string::npos);
     for (int i = 0; i < 21; ++i)
-        EXPECT_NE(read(today("t" + std::to_string(i))).find("tag line " + std::to_string(i)), std::string::npos) << i;
+        EXPECT_NE(read(today("t" + std::to_string(i))).find("tag line " + std::to_string(i)), std::string::npos)
+            << i;
 }
 
 TEST_F(LogThreadTest, OldDatedFilesAreDeleted)

@@ -121,8 +121,7 @@ TEST(Safesock, ReceiveErrorsAreKept)
     const std::uint16_t port = gone.port;
     close(gone.fd);
     gone.fd = -1;
-    EXPECT_EQ(SafesockConnectBlocking("127.0.0.1", port, nullptr, nullptr, "test"), nullptr)
-        << "nothing listens";
+    EXPECT_EQ(SafesockConnectBlocking("127.0.0.1", port, nullptr, nullptr, "test"), nullptr) << "nothing listens";
 }
 
 TEST(QSSocket, SendPutsTheLengthPrefixOnTheWire)
@@ -171,11 +170,12 @@ TEST(QSSocket, FilterConsumesWhatItClaims)
     Connected c;
     QSSocketSetUserData(
         c.object,
-        [](const std::uint8_t* p, int, void* user) {
-            if (p[0] != 'f')
-                return 0;
-            ++*static_cast<int*>(user);
-            return 1;
+        [](const std::uint8_t* p, int, void* user)
+        {
+        if (p[0] != 'f')
+            return 0;
+        ++*static_cast<int*>(user);
+        return 1;
         },
         new int(0));
     sSend(c.peer, {0x03, 0x00, 'f', 0x03, 0x00, 'k'});

@@ -132,7 +132,9 @@ TEST(QServer, QueuesPacketsByClientAndReportsCloses)
     sSend(a, "GS");
     sSend(b, "G");
     std::vector<std::int32_t> ids;
-    ASSERT_TRUE(sWaitFor([&] {
+    ASSERT_TRUE(sWaitFor(
+        [&]
+        {
         std::int32_t id = 0;
         if (s.Pop(1, &id) == 1)
             ids.push_back(id);
@@ -158,7 +160,9 @@ TEST(QServer, SpamBanFiresOnlyWithChecksOn)
         const int fd = s.Connect();
         sSend(fd, std::string(12, 'S'));
         int queued = 0;
-        sWaitFor([&] {
+        sWaitFor(
+            [&]
+            {
             while (s.Pop(0) == 1)
                 ++queued;
             return queued >= (checks ? 11 : 12);
@@ -204,7 +208,9 @@ TEST(QServer, ConnectionLimitAndHackListRefuseNewSockets)
     QSrvSetMaxConnectionsPerAddress(s.server, 8);
     for (int i = 0; i < 9; ++i)
         s.Connect();
-    ASSERT_TRUE(sWaitFor([&] {
+    ASSERT_TRUE(sWaitFor(
+        [&]
+        {
         QSrvStats stats{};
         QSrvGetStats(s.server, &stats);
         return stats.accepted == 8 && stats.refusedConnects == 1;
@@ -241,7 +247,9 @@ TEST(QServer, SixtyFiveClientsAreAllServed)
     for (int fd : s.peers)
         sSend(fd, "G");
     int popped = 0;
-    EXPECT_TRUE(sWaitFor([&] {
+    EXPECT_TRUE(sWaitFor(
+        [&]
+        {
         while (s.Pop(1) == 1)
             ++popped;
         return popped == 65;

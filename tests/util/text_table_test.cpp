@@ -44,10 +44,7 @@ std::uint32_t sU32(const Bytes& b, std::size_t at)
     return b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
            (std::uint32_t{b[at + 3]} << 24);
 }
-std::uint16_t sU16(const Bytes& b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t sU16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 std::string sText(const Bytes& b, std::size_t at, std::size_t width)
 {
     std::string s(reinterpret_cast<const char*>(b.data() + at), width);
@@ -79,9 +76,9 @@ void sParse(const char* text, void* record, std::uint32_t offset, std::uint32_t 
             std::int32_t column)
 {
     sParseCalls.push_back({text ? text : "<null>", row, column, offset, length});
-    std::uint32_t v =
-        text ? static_cast<std::uint32_t>(std::strlen(text)) + 1000u * static_cast<std::uint32_t>(row)
-             : 0xABCD0000u + static_cast<std::uint32_t>(column);
+    std::uint32_t v = text
+                          ? static_cast<std::uint32_t>(std::strlen(text)) + 1000u * static_cast<std::uint32_t>(row)
+                          : 0xABCD0000u + static_cast<std::uint32_t>(column);
     std::memcpy(static_cast<std::uint8_t*>(record) + offset, &v, 4);
 }
 
@@ -93,14 +90,8 @@ std::int32_t sFuncWord(const char* text)
 // A formula column as the table loaders write one: compile into a shared code buffer and
 // store the offset, or -1 when nothing compiled.
 Bytes sCode;
-int sNoFunctions(const char*)
-{
-    return -1;
-}
-int sNames(const char* name, int*, int, int)
-{
-    return std::strcmp(name, "lvl") == 0 ? 1 : -1;
-}
+int sNoFunctions(const char*) { return -1; }
+int sNames(const char* name, int*, int, int) { return std::strcmp(name, "lvl") == 0 ? 1 : -1; }
 void sCalc(const char* text, void* record, std::uint32_t offset, std::uint32_t, std::int32_t, std::int32_t)
 {
     std::int32_t at = -1;
@@ -116,10 +107,7 @@ void sCalc(const char* text, void* record, std::uint32_t offset, std::uint32_t, 
     }
     std::memcpy(static_cast<std::uint8_t*>(record) + offset, &at, 4);
 }
-std::int32_t sLevel(std::int32_t id, void*)
-{
-    return id == 1 ? 21 : 0;
-}
+std::int32_t sLevel(std::int32_t id, void*) { return id == 1 ? 21 : 0; }
 
 struct Indexes
 {
@@ -199,7 +187,8 @@ class TextTableTest : public testing::Test
     {
         TableTextClose(table);
         table = sOpen(text);
-        if (!table) return -1;
+        if (!table)
+            return -1;
         rows = TableTextGetRowCount(table);
         records.assign(static_cast<std::size_t>(rows) * size, fill);
         return TableTextCompile(table, defs.data(), records.data(), rows, size);
@@ -331,8 +320,8 @@ TEST_F(TextTableTest, EveryFieldTypeCompilesToItsBytes)
     // Formula column: the offset of compiled code that runs, or -1.
     std::int32_t at = static_cast<std::int32_t>(sU32(r0, 80));
     ASSERT_GE(at, 0);
-    EXPECT_EQ(FormulaEvaluate(sCode.data() + at, static_cast<std::int32_t>(sCode.size()) - at, sLevel,
-                              nullptr, 0, nullptr),
+    EXPECT_EQ(FormulaEvaluate(sCode.data() + at, static_cast<std::int32_t>(sCode.size()) - at, sLevel, nullptr, 0,
+                              nullptr),
               42);
     EXPECT_EQ(sU32(r1, 80), 0xFFFFFFFFu);
     EXPECT_EQ(sU32(r2, 80), 0xFFFFFFFFu);
@@ -347,8 +336,7 @@ TEST_F(TextTableTest, EveryFieldTypeCompilesToItsBytes)
 TEST_F(TextTableTest, AbsentColumnsWriteTheirDefaults)
 {
     // Filled with 0xEE so that a field the reader leaves alone shows.
-    ASSERT_EQ(Compile(sRows({{"other", "second"}, {"1", "2"}, {"3", "4"}}), sAllTypes(), kRecordSize, 0xEE),
-              1);
+    ASSERT_EQ(Compile(sRows({{"other", "second"}, {"1", "2"}, {"3", "4"}}), sAllTypes(), kRecordSize, 0xEE), 1);
     for (std::int32_t r = 0; r < 2; ++r)
     {
         Bytes b = Record(r, kRecordSize);
@@ -399,9 +387,8 @@ TEST_F(TextTableTest, HeaderMatchingIgnoresCaseAndTakesEachDefinitionOnce)
         {"end", FIELD_END, 0, 0, nullptr},
     };
     // A second "Value" has no definition left and is skipped like an unknown cell.
-    ASSERT_EQ(
-        Compile(sRows({{"VALUE", "Value", "twin", "TWIN", "unknown"}, {"5", "6", "7", "8", "9"}}), defs, 8),
-        1);
+    ASSERT_EQ(Compile(sRows({{"VALUE", "Value", "twin", "TWIN", "unknown"}, {"5", "6", "7", "8", "9"}}), defs, 8),
+              1);
     Bytes b = Record(0, 8);
     EXPECT_EQ(sU32(b, 0), 5u);
     EXPECT_EQ(b[4], 7);
@@ -463,8 +450,7 @@ TEST_F(TextTableTest, IntegersAreReadWithoutADigitCheck)
     std::vector<ColumnDef> defs = {{"v", FIELD_DWORD, 0, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}};
     ASSERT_EQ(Compile(sRows(text), defs, 4), 1);
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(static_cast<std::int32_t>(sU32(records, i * 4)), cases[i].value)
-            << '"' << cases[i].cell << '"';
+        EXPECT_EQ(static_cast<std::int32_t>(sU32(records, i * 4)), cases[i].value) << '"' << cases[i].cell << '"';
 }
 
 TEST_F(TextTableTest, MalformedTextIsRefused)
@@ -585,9 +571,7 @@ TEST(TextTableDefinitions, BrokenDefinitionListsAreOurBugs)
         {"a run at the end of the list",
          {{"a", FIELD_BYTE_OPT, 2, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}},
          4},
-        {"a field past the record",
-         {{"a", FIELD_DWORD, 0, 2, nullptr}, {"end", FIELD_END, 0, 0, nullptr}},
-         4},
+        {"a field past the record", {{"a", FIELD_DWORD, 0, 2, nullptr}, {"end", FIELD_END, 0, 0, nullptr}}, 4},
         {"a text past the record", {{"a", FIELD_ASCII, 4, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}}, 4},
         {"a bit past the record", {{"a", FIELD_BIT, 32, 0, nullptr}, {"end", FIELD_END, 0, 0, nullptr}}, 4},
         {"a key column without an index",
@@ -656,7 +640,8 @@ TEST_F(TextTableTest, RandomTablesAgreeWithPython)
         std::vector<std::vector<std::string>> table = {header};
         for (int r = 0; r < 60; ++r)
         {
-            if (next(10) == 0) table.push_back({"Expansion"});
+            if (next(10) == 0)
+                table.push_back({"Expansion"});
             std::vector<std::string> row;
             for (const std::string& column : header)
                 row.push_back(column == "Num" || column == "small" || column == "tiny" ? number() : word(20));

@@ -20,7 +20,8 @@ bool sNumber(std::string_view text, std::uint64_t max, std::uint32_t* value)
 {
     std::uint64_t v = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v > max) return false;
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v > max)
+        return false;
     *value = static_cast<std::uint32_t>(v);
     return true;
 }
@@ -36,7 +37,8 @@ std::vector<std::string_view> sFields(std::string_view line)
         std::size_t end = at;
         while (end < line.size() && line[end] != ' ' && line[end] != '\t')
             ++end;
-        if (end > at) fields.push_back(line.substr(at, end - at));
+        if (end > at)
+            fields.push_back(line.substr(at, end - at));
         at = end;
     }
     return fields;
@@ -58,22 +60,28 @@ bool AnimBuild(std::string_view source, std::vector<std::uint8_t>* image, std::s
     {
         ++lineNumber;
         const std::vector<std::string_view> fields = sFields(line);
-        if (fields.empty() || fields[0][0] == '#') continue;
-        if (fields.size() < 3) return fail("a record is NAME FRAMES SPEED [FRAME=EVENT ...]");
+        if (fields.empty() || fields[0][0] == '#')
+            continue;
+        if (fields.size() < 3)
+            return fail("a record is NAME FRAMES SPEED [FRAME=EVENT ...]");
         std::string name(fields[0]);
-        if (name.size() > ANIM_DATA_NAME_SIZE) return fail("names have at most 8 characters");
+        if (name.size() > ANIM_DATA_NAME_SIZE)
+            return fail("names have at most 8 characters");
         for (char& c : name)
         {
             if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E)
                 return fail("names are printable characters");
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
         }
-        if (!names.insert(name).second) return fail("the name " + name + " is given twice");
+        if (!names.insert(name).second)
+            return fail("the name " + name + " is given twice");
         AnimDataRecord record{};
         std::memcpy(record.szName, name.data(), name.size());
         if (!sNumber(fields[1], UINT32_MAX, &record.dwFrames) || record.dwFrames == 0)
             return fail("the frame count is a number from 1");
-        if (!sNumber(fields[2], UINT32_MAX, &record.dwSpeed)) return fail("the speed is a number");
+        if (!sNumber(fields[2], UINT32_MAX, &record.dwSpeed))
+            return fail("the speed is a number");
         // The reader wants every name to end within 9 bytes: the byte after a full name is
         // the low byte of the frame count.
         if (name.size() == ANIM_DATA_NAME_SIZE && (record.dwFrames & 0xFF) != 0)
@@ -82,8 +90,7 @@ bool AnimBuild(std::string_view source, std::vector<std::uint8_t>* image, std::s
         {
             const std::size_t equals = fields[i].find('=');
             std::uint32_t frame = 0, event = 0;
-            if (equals == std::string_view::npos ||
-                !sNumber(fields[i].substr(0, equals), UINT32_MAX, &frame) ||
+            if (equals == std::string_view::npos || !sNumber(fields[i].substr(0, equals), UINT32_MAX, &frame) ||
                 !sNumber(fields[i].substr(equals + 1), 255, &event) || event == 0)
                 return fail("events are FRAME=EVENT with an event from 1 to 255");
             if (frame >= record.dwFrames || frame >= ANIM_DATA_EVENT_FRAMES)

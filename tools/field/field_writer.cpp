@@ -36,7 +36,8 @@ bool FieldBuild(std::string_view source, std::vector<std::uint8_t>* image, std::
     bool filled = false;
     std::vector<std::uint8_t> codes;
     std::size_t lineNumber = 0;
-    auto fail = [&](const std::string& reason) {
+    auto fail = [&](const std::string& reason)
+    {
         *error = "line " + std::to_string(lineNumber) + ": " + reason;
         return false;
     };
@@ -64,7 +65,8 @@ bool FieldBuild(std::string_view source, std::vector<std::uint8_t>* image, std::
         {
             std::string_view number = line.substr(5);
             auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), rows);
-            if (filled || ec != std::errc() || ptr != number.data() + number.size() || rows <= 0 || rows > kMaxRows)
+            if (filled || ec != std::errc() || ptr != number.data() + number.size() || rows <= 0 ||
+                rows > kMaxRows)
                 return fail("rows wants a height from 1 to 4096, before the codes");
             codes.assign(static_cast<std::size_t>(rows) * FIELD_COLUMNS, FIELD_CODE_END);
             continue;

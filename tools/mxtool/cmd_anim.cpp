@@ -21,7 +21,6 @@ int sUsage()
 }
 
 
-
 int sList(const char* path)
 {
     std::string bytes;
@@ -31,10 +30,12 @@ int sList(const char* path)
     if (!AnimDataCheckImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &reason))
         return std::fprintf(stderr, "mxtool anim: %s: %s\n", path, reason), 1;
     void* block = MEM_ALLOC(bytes.empty() ? 1 : bytes.size(), 0);
-    if (!block) return 1;
+    if (!block)
+        return 1;
     std::memcpy(block, bytes.data(), bytes.size());
     AnimDataTable* table = AnimDataLoadImage(block, static_cast<std::uint32_t>(bytes.size()));
-    if (!table) return std::fprintf(stderr, "mxtool anim: %s is refused\n", path), 1;
+    if (!table)
+        return std::fprintf(stderr, "mxtool anim: %s is refused\n", path), 1;
     std::uint32_t total = 0;
     for (int bucket = 0; bucket < ANIM_DATA_BUCKETS; ++bucket)
     {
@@ -45,7 +46,8 @@ int sList(const char* path)
             const AnimDataRecord& record = records[i];
             std::printf("%.8s\t%u\t%u", record.szName, record.dwFrames, record.dwSpeed);
             for (std::uint32_t frame = 0; frame < ANIM_DATA_EVENT_FRAMES; ++frame)
-                if (record.nEvents[frame]) std::printf("\t%u=%u", frame, record.nEvents[frame]);
+                if (record.nEvents[frame])
+                    std::printf("\t%u=%u", frame, record.nEvents[frame]);
             std::printf("\n");
         }
     }
@@ -56,8 +58,10 @@ int sList(const char* path)
 
 int sRun(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "build") == 0) return MxBuildImageFile("anim", argv[2], argv[3], AnimBuild);
-    if (argc == 3 && std::strcmp(argv[1], "list") == 0) return sList(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0)
+        return MxBuildImageFile("anim", argv[2], argv[3], AnimBuild);
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0)
+        return sList(argv[2]);
     return sUsage();
 }
 } // namespace

@@ -8,7 +8,8 @@
 namespace
 {
 // Feeds the file through fn in pieces; false when it cannot be read.
-template <typename Fn> bool sFeedFile(const char* path, Fn fn)
+template <typename Fn>
+bool sFeedFile(const char* path, Fn fn)
 {
     FILE* f = std::fopen(path, "rb");
     if (!f)
@@ -31,7 +32,8 @@ int sFail(const char* command, int argc)
 int sCrc32(int argc, char** argv)
 {
     std::uint32_t crc = ZCrc32(nullptr, 0, nullptr, ZCRC32_START);
-    if (argc != 2 || !sFeedFile(argv[1], [&](const unsigned char* p, std::uint32_t n) { ZCrc32(p, n, &crc, ZCRC32_FEED); }))
+    if (argc != 2 ||
+        !sFeedFile(argv[1], [&](const unsigned char* p, std::uint32_t n) { ZCrc32(p, n, &crc, ZCRC32_FEED); }))
         return sFail("crc32", argc);
     std::printf("%08x\n", ZCrc32(nullptr, 0, &crc, ZCRC32_FINISH));
     return 0;
@@ -41,7 +43,8 @@ int sSha1(int argc, char** argv)
 {
     ZSha1Context context;
     ZSha1Init(&context);
-    if (argc != 2 || !sFeedFile(argv[1], [&](const unsigned char* p, std::uint32_t n) { ZSha1Update(&context, p, n); }))
+    if (argc != 2 ||
+        !sFeedFile(argv[1], [&](const unsigned char* p, std::uint32_t n) { ZSha1Update(&context, p, n); }))
         return sFail("sha1", argc);
     std::uint8_t digest[ZSHA1_DIGEST_SIZE];
     ZSha1Final(&context, digest);

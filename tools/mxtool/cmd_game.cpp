@@ -31,14 +31,16 @@ bool sParseNumber(const char* text, long lo, long hi, long* out)
 {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (!*text || *end || value < lo || value > hi) return false;
+    if (!*text || *end || value < lo || value > hi)
+        return false;
     *out = value;
     return true;
 }
 
 double sPercentile(std::vector<double> v, double p)
 {
-    if (v.empty()) return 0;
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     const std::size_t at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
     return v[std::min(at, v.size() - 1)];
@@ -131,12 +133,12 @@ int sHost(int argc, char** argv)
 
 int sGame(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "host") == 0) return sHost(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "host") == 0)
+        return sHost(argc, argv);
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR]\n");
     return 2;
 }
 } // namespace
 
 MX_COMMAND(game, "game",
-           "game host PORT [--seconds N] [--seed S] [--save-dir DIR]: a hosted game's server on 127.0.0.1",
-           sGame);
+           "game host PORT [--seconds N] [--seed S] [--save-dir DIR]: a hosted game's server on 127.0.0.1", sGame);

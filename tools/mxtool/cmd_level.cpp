@@ -78,9 +78,8 @@ void sDumpRoom(Dump& dump, const DrlgRoomRecord* room)
               "near %u "
               "units %u",
               room->tileRect.x, room->tileRect.y, room->tileRect.width, room->tileRect.height, room->kind,
-              room->status, room->flags, t ? t->used[ROOM_TILES_WALLS] : 0,
-              t ? t->used[ROOM_TILES_FLOORS] : 0, t ? t->used[ROOM_TILES_SHADOWS] : 0, warps, room->nearCount,
-              units);
+              room->status, room->flags, t ? t->used[ROOM_TILES_WALLS] : 0, t ? t->used[ROOM_TILES_FLOORS] : 0,
+              t ? t->used[ROOM_TILES_SHADOWS] : 0, warps, room->nearCount, units);
 }
 
 void sDumpLevel(Dump& dump, const DrlgLevel* level)
@@ -95,8 +94,8 @@ void sDumpLevel(Dump& dump, const DrlgLevel* level)
         note = std::string(" generator ") + generator->name;
     dump.line("level %d type %d drlg %d rect %d %d %d %d rooms %u seed %08x:%08x special %u entries %u%s",
               level->levelId, level->levelType, level->drlgType, level->tileRect.x, level->tileRect.y,
-              level->tileRect.width, level->tileRect.height, level->roomCount, level->seed.low,
-              level->seed.high, level->specialCount, level->entryCount, note.c_str());
+              level->tileRect.width, level->tileRect.height, level->roomCount, level->seed.low, level->seed.high,
+              level->specialCount, level->entryCount, note.c_str());
     for (const DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
         sDumpRoom(dump, room);
 }
@@ -107,10 +106,9 @@ int sGenerate(DungeonAct* act, long onlyLevel, Dump& dump)
     const DungeonEnv* env = act->env;
     const TileRecord* tile = act->actTile.tile;
     dump.line("act %u seed %u actSeed %u random %u %u actBit %u tile %d %d %d env %u %u %d %d %u %u %u",
-              act->actIndex, act->seed, drlg->actSeed, drlg->randomLevelId1, drlg->randomLevelId2,
-              drlg->actBit, tile ? int(tile->keyA) : -1, tile ? int(tile->keyB) : -1,
-              tile ? int(tile->keyC) : -1, env->period, env->phase, env->time, env->intensity, env->red,
-              env->green, env->blue);
+              act->actIndex, act->seed, drlg->actSeed, drlg->randomLevelId1, drlg->randomLevelId2, drlg->actBit,
+              tile ? int(tile->keyA) : -1, tile ? int(tile->keyB) : -1, tile ? int(tile->keyC) : -1, env->period,
+              env->phase, env->time, env->intensity, env->red, env->green, env->blue);
     const std::int32_t count = DataTblsGetLevelsCount();
     for (std::int32_t id = 1; id < count; ++id)
     {
@@ -118,14 +116,15 @@ int sGenerate(DungeonAct* act, long onlyLevel, Dump& dump)
             !DataTblsGetLevelDefRecord(id))
             continue;
         DrlgLevel* level = DrlgGetLevel(drlg, id);
-        if (!level->firstRoom) DrlgInitLevel(level);
+        if (!level->firstRoom)
+            DrlgInitLevel(level);
         for (DrlgRoomRecord* room = level->firstRoom; room && !drlg->error[0]; room = room->nextInLevel)
             DrlgRoomEnsureBuilt(room);
-        if (drlg->error[0]) return std::printf("refused: %s\n", drlg->error), 1;
+        if (drlg->error[0])
+            return std::printf("refused: %s\n", drlg->error), 1;
         sDumpLevel(dump, level);
     }
-    if (onlyLevel >= 0 &&
-        (onlyLevel >= count || DrlgGetActFromLevelId(std::int32_t(onlyLevel)) != act->actIndex))
+    if (onlyLevel >= 0 && (onlyLevel >= count || DrlgGetActFromLevelId(std::int32_t(onlyLevel)) != act->actIndex))
         return std::printf("refused: level %ld is not a level of act %u\n", onlyLevel, act->actIndex), 1;
     return 0;
 }
@@ -142,14 +141,16 @@ int sGen(int argc, char** argv)
                                                               : nullptr;
         if (target)
         {
-            if (++i >= argc || !sNumber(argv[i], target)) return sUsage();
+            if (++i >= argc || !sNumber(argv[i], target))
+                return sUsage();
         }
         else if (!data && argv[i][0] != '-')
             data = argv[i];
         else
             return sUsage();
     }
-    if (!data || actIndex < 0 || actIndex >= DRLG_ACTS || seed < 0 || seed > 0xFFFFFFFFl) return sUsage();
+    if (!data || actIndex < 0 || actIndex >= DRLG_ACTS || seed < 0 || seed > 0xFFFFFFFFl)
+        return sUsage();
     std::error_code ec;
     const fs::path path = fs::absolute(data, ec);
     const bool folder = fs::is_directory(path, ec);
@@ -158,7 +159,8 @@ int sGen(int argc, char** argv)
     std::string stage =
         std::string(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
         "/mxtool-level-XXXXXX";
-    if (!folder && !mkdtemp(stage.data())) return std::printf("refused: cannot make a staging folder\n"), 1;
+    if (!folder && !mkdtemp(stage.data()))
+        return std::printf("refused: cannot make a staging folder\n"), 1;
     const std::string root = folder ? path.string() : stage;
     if (!EmuSetProgramFolder(root.c_str()))
         return std::printf("refused: cannot use %s as the program folder\n", root.c_str()), 1;
@@ -171,9 +173,9 @@ int sGen(int argc, char** argv)
     Dump dump;
     if (!DataTblsLoadAll(archive, 0, 0))
         status = (std::printf("refused: %s\n", DataTblsGetLastError()), 1);
-    else if (DungeonAct* act = DungeonAllocAct(std::uint8_t(actIndex), std::uint32_t(seed), 0, nullptr, 0, 0,
-                                               std::uint32_t(DungeonGetTownLevelId(std::int32_t(actIndex))),
-                                               nullptr, nullptr))
+    else if (DungeonAct* act =
+                 DungeonAllocAct(std::uint8_t(actIndex), std::uint32_t(seed), 0, nullptr, 0, 0,
+                                 std::uint32_t(DungeonGetTownLevelId(std::int32_t(actIndex))), nullptr, nullptr))
     {
         status = sGenerate(act, onlyLevel, dump);
         DungeonFreeAct(act);
@@ -196,14 +198,17 @@ int sGen(int argc, char** argv)
     }
     TileProjectsFreeAll();
     DataTblsFreeAllTables();
-    if (archive) ZFileCloseArchive(archive);
-    if (!folder) fs::remove_all(stage, ec);
+    if (archive)
+        ZFileCloseArchive(archive);
+    if (!folder)
+        fs::remove_all(stage, ec);
     return status;
 }
 
 int sRun(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "gen") == 0) return sGen(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "gen") == 0)
+        return sGen(argc, argv);
     return sUsage();
 }
 } // namespace

@@ -132,7 +132,8 @@ int sSend(int argc, char** argv)
     // The server takes a connection by sending its connect info; a refusal closes the socket.
     bool taken = false;
     std::uint8_t packet[NET_MAX_PACKET];
-    while (started == NET_START_READY && !taken && NetClientIsConnected() && GetTickCount() - start < kConnectWaitMs)
+    while (started == NET_START_READY && !taken && NetClientIsConnected() &&
+           GetTickCount() - start < kConnectWaitMs)
     {
         const int n = NetClientPopSystemPacket(packet, sizeof packet);
         taken = n >= 2 && packet[0] == SCMD_SYS_CONNECT_INFO;

@@ -38,5 +38,5 @@ int sRender(int argc, char** argv)
 }
 } // namespace
 
-MX_COMMAND(render, "render", "render scene SCENE OUT.ppm   a described scene drawn headless by the game's renderer",
-           sRender);
+MX_COMMAND(render, "render",
+           "render scene SCENE OUT.ppm   a described scene drawn headless by the game's renderer", sRender);

@@ -28,7 +28,8 @@ int sFail(const std::string& what)
 bool sSlurp(const char* path, std::vector<BYTE>* bytes)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return bytes->size() <= kMaxFileSize;
 }
@@ -47,8 +48,10 @@ struct LoadedSprite
 
     ~LoadedSprite()
     {
-        if (cel.frames) CelCmpFreeCelFile(&cel);
-        if (decoded) POOL_FREE(0, decoded);
+        if (cel.frames)
+            CelCmpFreeCelFile(&cel);
+        if (decoded)
+            POOL_FREE(0, decoded);
     }
 };
 
@@ -105,40 +108,47 @@ bool sLoad(const char* path, LoadedSprite* s, std::string* error)
 
 int sBuild(int argc, char** argv)
 {
-    if (argc != 4) return sFail("usage: mxtool sprite build SOURCE OUT");
+    if (argc != 4)
+        return sFail("usage: mxtool sprite build SOURCE OUT");
     std::vector<BYTE> text;
-    if (!sSlurp(argv[2], &text)) return sFail(std::string(argv[2]) + ": cannot read");
+    if (!sSlurp(argv[2], &text))
+        return sFail(std::string(argv[2]) + ": cannot read");
     std::string folder = argv[2];
     const std::size_t slash = folder.find_last_of('/');
     folder = slash == std::string::npos ? "." : folder.substr(0, slash);
     SpriteSource source;
     std::string error;
     std::vector<std::uint8_t> file;
-    if (!SpriteParseDescription(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                                folder, &source, &error))
+    if (!SpriteParseDescription(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), folder,
+                                &source, &error))
         return sFail(std::string(argv[2]) + ": " + error);
-    if (!SpriteBuild(source, &file, &error)) return sFail(std::string(argv[2]) + ": " + error);
+    if (!SpriteBuild(source, &file, &error))
+        return sFail(std::string(argv[2]) + ": " + error);
     std::FILE* out = std::fopen(argv[3], "wb");
-    if (!out) return sFail(std::string(argv[3]) + ": cannot create");
+    if (!out)
+        return sFail(std::string(argv[3]) + ": cannot create");
     const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (std::fclose(out) != 0 || !ok) return sFail(std::string(argv[3]) + ": write failed");
+    if (std::fclose(out) != 0 || !ok)
+        return sFail(std::string(argv[3]) + ": write failed");
     return 0;
 }
 
 int sList(int argc, char** argv)
 {
-    if (argc != 3) return sFail("usage: mxtool sprite list FILE");
+    if (argc != 3)
+        return sFail("usage: mxtool sprite list FILE");
     LoadedSprite s;
     std::string error;
-    if (!sLoad(argv[2], &s, &error)) return sFail(error);
+    if (!sLoad(argv[2], &s, &error))
+        return sFail(error);
     std::printf("%s: %u directions, %u frames per direction\n", s.compressed ? "dcc" : "dc6", s.directions,
                 s.framesPerDirection);
     for (DWORD i = 0; i < s.frames.size(); ++i)
     {
         const CelFrame& f = s.frames[i];
         std::printf("direction %u frame %u: %ux%u offset %d,%d at %u, %u bytes of rows\n",
-                    i / s.framesPerDirection, i % s.framesPerDirection, f.width, f.height, f.offsetX,
-                    f.offsetY, s.frameOffsets[i], f.dataLength);
+                    i / s.framesPerDirection, i % s.framesPerDirection, f.width, f.height, f.offsetX, f.offsetY,
+                    s.frameOffsets[i], f.dataLength);
     }
     return 0;
 }
@@ -149,7 +159,8 @@ int sRender(int argc, char** argv)
         return sFail("usage: mxtool sprite render FILE DIR FRAME OUT.ppm [--palette FILE]");
     LoadedSprite s;
     std::string error;
-    if (!sLoad(argv[2], &s, &error)) return sFail(error);
+    if (!sLoad(argv[2], &s, &error))
+        return sFail(error);
     char* end = nullptr;
     const unsigned long dir = std::strtoul(argv[3], &end, 10);
     const bool dirOk = *argv[3] && !*end;
@@ -162,8 +173,10 @@ int sRender(int argc, char** argv)
         palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = std::uint8_t(i);
     if (argc == 8)
     {
-        if (std::strcmp(argv[6], "--palette") != 0) return sFail("unknown option " + std::string(argv[6]));
-        if (!SpriteReadPalette(argv[7], &palette, &error)) return sFail(error);
+        if (std::strcmp(argv[6], "--palette") != 0)
+            return sFail("unknown option " + std::string(argv[6]));
+        if (!SpriteReadPalette(argv[7], &palette, &error))
+            return sFail(error);
         palette.resize(256 * 3, 0);
     }
     const CelFrame& f = s.frames[dir * s.framesPerDirection + frame];
@@ -177,27 +190,31 @@ int sRender(int argc, char** argv)
                         nullptr, nullptr);
     }
     std::FILE* out = std::fopen(argv[5], "wb");
-    if (!out) return sFail(std::string(argv[5]) + ": cannot create");
+    if (!out)
+        return sFail(std::string(argv[5]) + ": cannot create");
     std::fprintf(out, "P6\n%u %u\n255\n", f.width, f.height);
     bool ok = true;
     for (BYTE p : pixels)
         ok = ok && std::fwrite(&palette[p * 3], 1, 3, out) == 3;
-    if (std::fclose(out) != 0 || !ok) return sFail(std::string(argv[5]) + ": write failed");
+    if (std::fclose(out) != 0 || !ok)
+        return sFail(std::string(argv[5]) + ": write failed");
     return 0;
 }
 
 int sSprite(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return sBuild(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return sList(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "render") == 0) return sRender(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "build") == 0)
+        return sBuild(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "list") == 0)
+        return sList(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
+        return sRender(argc, argv);
     std::fprintf(stderr, "usage: mxtool sprite build SOURCE OUT | list FILE | render FILE DIR FRAME OUT.ppm "
                          "[--palette FILE]\n");
     return 2;
 }
 } // namespace
 
-MX_COMMAND(
-    sprite, "sprite",
-    "sprite build SOURCE OUT | list FILE | render FILE DIR FRAME OUT.ppm   our sprite files (.dc6, .dcc)",
-    sSprite);
+MX_COMMAND(sprite, "sprite",
+           "sprite build SOURCE OUT | list FILE | render FILE DIR FRAME OUT.ppm   our sprite files (.dc6, .dcc)",
+           sSprite);

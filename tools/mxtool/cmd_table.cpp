@@ -28,16 +28,17 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: mxtool table generate SRC_DIR OUT_DIR\n"
-                               "       mxtool table compile [--strings DIR] [--global DIR] SRC_DIR OUT_DIR\n"
-                               "       mxtool table check DATA\n"
-                               "generate expands every *.tab source into its .txt table; compile runs the\n"
-                               "game's master load in compile mode over the .txt tables of SRC_DIR and writes\n"
-                               "the .bin files to OUT_DIR. --strings names a folder with string.tbl and\n"
-                               "patchstring.tbl (and expansionstring.tbl) that string-key columns look up;\n"
-                               "--global a folder whose .vr files (animation data, expanding field) the load reads.\n"
-                               "check runs the master load over DATA (a folder of .bin files or an archive)\n"
-                               "and prints each table read with its row count.\n";
+constexpr const char* kUsage =
+    "usage: mxtool table generate SRC_DIR OUT_DIR\n"
+    "       mxtool table compile [--strings DIR] [--global DIR] SRC_DIR OUT_DIR\n"
+    "       mxtool table check DATA\n"
+    "generate expands every *.tab source into its .txt table; compile runs the\n"
+    "game's master load in compile mode over the .txt tables of SRC_DIR and writes\n"
+    "the .bin files to OUT_DIR. --strings names a folder with string.tbl and\n"
+    "patchstring.tbl (and expansionstring.tbl) that string-key columns look up;\n"
+    "--global a folder whose .vr files (animation data, expanding field) the load reads.\n"
+    "check runs the master load over DATA (a folder of .bin files or an archive)\n"
+    "and prints each table read with its row count.\n";
 
 int sUsage()
 {
@@ -217,8 +218,9 @@ int sCheck(int argc, char** argv)
     const fs::path data = argv[2];
     std::error_code ec;
     Stage stage;
-    std::string pattern = std::string(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                          "/mxtool-table-XXXXXX";
+    std::string pattern =
+        std::string(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+        "/mxtool-table-XXXXXX";
     if (!mkdtemp(pattern.data()))
         return std::fprintf(stderr, "mxtool table: cannot make a staging folder\n"), 1;
     stage.root = fs::absolute(pattern);
@@ -271,4 +273,7 @@ int sRun(int argc, char** argv)
 }
 } // namespace
 
-MX_COMMAND(table, "table", "table generate SRC_DIR OUT_DIR | table compile [--strings DIR] [--global DIR] SRC_DIR OUT_DIR | table check DATA", sRun);
+MX_COMMAND(
+    table, "table",
+    "table generate SRC_DIR OUT_DIR | table compile [--strings DIR] [--global DIR] SRC_DIR OUT_DIR | table check DATA",
+    sRun);

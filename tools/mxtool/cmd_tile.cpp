@@ -25,15 +25,16 @@ int sUsage()
 }
 
 
-
 int sList(const char* path)
 {
     std::string bytes;
-    if (!MxReadFile(path, &bytes)) return std::fprintf(stderr, "mxtool tile: cannot read %s\n", path), 1;
+    if (!MxReadFile(path, &bytes))
+        return std::fprintf(stderr, "mxtool tile: cannot read %s\n", path), 1;
     const char* reason = nullptr;
     TileFile* file =
         TileFileRead(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path, &reason);
-    if (!file) return std::fprintf(stderr, "mxtool tile: %s: %s\n", path, reason), 1;
+    if (!file)
+        return std::fprintf(stderr, "mxtool tile: %s: %s\n", path, reason), 1;
     std::printf("%s: %u tiles\n", path, file->tileCount);
     for (std::uint32_t i = 0; i < file->tileCount; ++i)
     {
@@ -47,8 +48,10 @@ int sList(const char* path)
 
 int sRun(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "build") == 0) return MxBuildImageFile("tile", argv[2], argv[3], TileBuild);
-    if (argc == 3 && std::strcmp(argv[1], "list") == 0) return sList(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0)
+        return MxBuildImageFile("tile", argv[2], argv[3], TileBuild);
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0)
+        return sList(argv[2]);
     return sUsage();
 }
 } // namespace

@@ -86,9 +86,9 @@ FILETIME sFileTime(const fs::path& path)
     auto when = fs::last_write_time(path, ec);
     if (ec)
         return FILETIME{0, 0};
-    auto since = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::file_clock::to_sys(when).time_since_epoch())
-                     .count();
+    auto since =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(when).time_since_epoch())
+            .count();
     // 100 ns units from 1601 to 1970.
     std::uint64_t t = std::uint64_t(since + 11644473600LL) * 10000000ull;
     return FILETIME{DWORD(t), DWORD(t >> 32)};
@@ -197,7 +197,8 @@ int sList(int argc, char** argv)
             status = 1;
             continue;
         }
-        std::printf("%s\t%u\t%u\t%08x\n", argv[i], file->block->fileSize, file->block->storedSize, file->block->flags);
+        std::printf("%s\t%u\t%u\t%08x\n", argv[i], file->block->fileSize, file->block->storedSize,
+                    file->block->flags);
         ZFileCloseFile(file);
     }
     ZFileCloseArchive(archive);

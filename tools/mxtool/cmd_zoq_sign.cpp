@@ -132,8 +132,8 @@ int ZoqVerify(int argc, char** argv)
         return 1;
     }
     int result = 0;
-    BOOL valid = ownKey ? ZFileAuthenticateArchiveEx(archive, &result, key.modulus, key.modulusLength, key.exponent,
-                                                     key.exponentLength)
+    BOOL valid = ownKey ? ZFileAuthenticateArchiveEx(archive, &result, key.modulus, key.modulusLength,
+                                                     key.exponent, key.exponentLength)
                         : ZFileAuthenticateArchive(archive, &result);
     ZFileCloseArchive(archive);
     if (!valid)

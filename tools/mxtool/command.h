@@ -4,8 +4,8 @@
 
 struct MxCommand
 {
-    const char* name;  // first argument, e.g. "zoq" or "crc32"
-    const char* usage; // one line shown by `mxtool help`
+    const char* name;                  // first argument, e.g. "zoq" or "crc32"
+    const char* usage;                 // one line shown by `mxtool help`
     int (*run)(int argc, char** argv); // argv[0] is the command's name; returns the exit status
 };
 
@@ -16,6 +16,6 @@ struct MxCommandRegistrar
     explicit MxCommandRegistrar(const MxCommand* command) { MxRegisterCommand(command); }
 };
 
-#define MX_COMMAND(ident, name, usage, fn)                                                                    \
-    static const MxCommand ident##_command{name, usage, fn};                                                  \
+#define MX_COMMAND(ident, name, usage, fn)                                                                        \
+    static const MxCommand ident##_command{name, usage, fn};                                                      \
     static MxCommandRegistrar ident##_registrar(&ident##_command)

@@ -155,12 +155,14 @@ bool sDraw(Scene& scene, std::string_view text, std::string* error, bool* perspe
         std::string op;
         if (!(in >> op))
             continue;
-        auto bad = [&](const std::string& why) { return Scene::Fail(error, "line " + std::to_string(number) + ": " + why); };
+        auto bad = [&](const std::string& why)
+        { return Scene::Fail(error, "line " + std::to_string(number) + ": " + why); };
         long v[8] = {};
         std::string file;
         DrawRequest* req = nullptr;
         std::uint32_t tint = 0xFFFFFFFFu;
-        auto sprite = [&](int n) {
+        auto sprite = [&](int n)
+        {
             unsigned long frame = 0;
             if (!(in >> file >> frame) || !sNumbers(in, v, n))
                 return bad("expected " + op + " FILE FRAME and " + std::to_string(n) + " numbers");
@@ -186,7 +188,8 @@ bool sDraw(Scene& scene, std::string_view text, std::string* error, bool* perspe
         {
             if (!sNumbers(in, v, 2))
                 return bad("centre MX MY");
-            VrGfxGetRenderer()->GFXSetViewCenter(static_cast<std::int32_t>(v[0] * 8192), static_cast<std::int32_t>(v[1] * 8192));
+            VrGfxGetRenderer()->GFXSetViewCenter(static_cast<std::int32_t>(v[0] * 8192),
+                                                 static_cast<std::int32_t>(v[1] * 8192));
         }
         else if (op == "ambient")
         {
@@ -260,8 +263,8 @@ bool sDraw(Scene& scene, std::string_view text, std::string* error, bool* perspe
         {
             if (!sprite(3) || !sTint(in, &tint))
                 return false;
-            VrGfxDrawImagePerspective(req, static_cast<std::int32_t>(v[0] * 8192), static_cast<std::int32_t>(v[1] * 8192),
-                                      tint, I(2), 0, nullptr);
+            VrGfxDrawImagePerspective(req, static_cast<std::int32_t>(v[0] * 8192),
+                                      static_cast<std::int32_t>(v[1] * 8192), tint, I(2), 0, nullptr);
         }
         else if (op == "floor" || op == "wall")
         {
@@ -277,14 +280,15 @@ bool sDraw(Scene& scene, std::string_view text, std::string* error, bool* perspe
                     {
                         t.data.push_back(sDiamond(index));
                         t.blocks.push_back({static_cast<std::int16_t>(64 + 16 * (c - r)),
-                                            static_cast<std::int16_t>(8 * (r + c)), 0, kTileBlockFloor, nullptr, 0});
+                                            static_cast<std::int16_t>(8 * (r + c)), 0, kTileBlockFloor, nullptr,
+                                            0});
                     }
                 t.Finish();
                 GfxFloorVertex grid[36];
                 for (int r = 0; r < 6; ++r)
                     for (int c = 0; c < 6; ++c)
-                        grid[r * 6 + c] = {level, gOgl.ambient[0], gOgl.ambient[1], gOgl.ambient[2],
-                                           I(0) + 80 + 16 * (c - r), I(1) + 8 * (r + c)};
+                        grid[r * 6 + c] = {level,           gOgl.ambient[0],          gOgl.ambient[1],
+                                           gOgl.ambient[2], I(0) + 80 + 16 * (c - r), I(1) + 8 * (r + c)};
                 GfxTileArgs args{&t.tile, 0, 0, grid, nullptr, 0, 0, 255};
                 VrGfxDrawTile(&args);
             }
@@ -294,13 +298,14 @@ bool sDraw(Scene& scene, std::string_view text, std::string* error, bool* perspe
                     for (int c = 0; c < 5; ++c)
                     {
                         t.data.push_back(sSolidBlock(index));
-                        t.blocks.push_back({static_cast<std::int16_t>(32 * c), static_cast<std::int16_t>(-32 * (r + 1)), 0,
-                                            0, nullptr, 0});
+                        t.blocks.push_back({static_cast<std::int16_t>(32 * c),
+                                            static_cast<std::int16_t>(-32 * (r + 1)), 0, 0, nullptr, 0});
                     }
                 t.tile.direction = 3;
                 t.Finish();
                 const std::uint32_t light = level | std::uint32_t{gOgl.ambient[0]} << 8 |
-                                            std::uint32_t{gOgl.ambient[1]} << 16 | std::uint32_t{gOgl.ambient[2]} << 24;
+                                            std::uint32_t{gOgl.ambient[1]} << 16 |
+                                            std::uint32_t{gOgl.ambient[2]} << 24;
                 scene.lights.push_back({light, light, light, light, light, light});
                 GfxTileArgs args{&t.tile, I(0), I(1), nullptr, scene.lights.back().data(), level, 0, 255};
                 VrGfxDrawLitTile(&args);

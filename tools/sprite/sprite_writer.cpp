@@ -15,8 +15,10 @@ void DccBitWriter::put(std::uint32_t value, unsigned bits)
 {
     for (unsigned i = 0; i < bits; ++i, ++bits_)
     {
-        if ((bits_ & 7) == 0) bytes_.push_back(0);
-        if (value >> i & 1) bytes_.back() |= std::uint8_t(1u << (bits_ & 7));
+        if ((bits_ & 7) == 0)
+            bytes_.push_back(0);
+        if (value >> i & 1)
+            bytes_.back() |= std::uint8_t(1u << (bits_ & 7));
     }
 }
 
@@ -26,10 +28,7 @@ void DccBitWriter::append(const DccBitWriter& other)
         put(other.bytes_[i >> 3] >> (i & 7) & 1, 1);
 }
 
-void DccBitWriter::align()
-{
-    bits_ = (bits_ + 7) & ~std::uint64_t{7};
-}
+void DccBitWriter::align() { bits_ = (bits_ + 7) & ~std::uint64_t{7}; }
 
 namespace
 {
@@ -41,7 +40,8 @@ void sPut32(std::vector<std::uint8_t>* out, std::uint32_t v)
 
 bool sFail(std::string* error, const std::string& why)
 {
-    if (error) *error = why;
+    if (error)
+        *error = why;
     return false;
 }
 
@@ -61,10 +61,9 @@ bool sCheckShape(const SpriteSource& s, std::uint32_t maxDirections, std::string
 std::vector<std::uint8_t> sRle(const SpriteFrameSource& f)
 {
     std::vector<std::uint8_t> rows(std::size_t{f.height} * (f.width * 2 + 2) + 1);
-    const std::uint32_t n = f.width && f.height
-                                ? CodecEncodeRleRows(f.pixels.data(), f.width, f.width, f.height, 0,
-                                                     rows.data(), std::uint32_t(rows.size()))
-                                : 0;
+    const std::uint32_t n = f.width && f.height ? CodecEncodeRleRows(f.pixels.data(), f.width, f.width, f.height,
+                                                                     0, rows.data(), std::uint32_t(rows.size()))
+                                                : 0;
     rows.resize(n);
     return rows;
 }
@@ -72,7 +71,8 @@ std::vector<std::uint8_t> sRle(const SpriteFrameSource& f)
 
 bool Dc6Build(const SpriteSource& source, std::vector<std::uint8_t>* file, std::string* error)
 {
-    if (!sCheckShape(source, CEL_MAX_DIRECTIONS, error)) return false;
+    if (!sCheckShape(source, CEL_MAX_DIRECTIONS, error))
+        return false;
     std::vector<std::uint8_t> out;
     sPut32(&out, CEL_VERSION);
     sPut32(&out, CEL_FLAG_REQUIRED);
@@ -89,8 +89,8 @@ bool Dc6Build(const SpriteSource& source, std::vector<std::uint8_t>* file, std::
         for (int k = 0; k < 4; ++k)
             out[table + 4 * i + k] = std::uint8_t(offset >> (8 * k));
         const std::vector<std::uint8_t> rows = sRle(f);
-        for (std::uint32_t w : {0u, f.width, f.height, std::uint32_t(f.offsetX), std::uint32_t(f.offsetY), 0u,
-                                0u, std::uint32_t(rows.size())})
+        for (std::uint32_t w : {0u, f.width, f.height, std::uint32_t(f.offsetX), std::uint32_t(f.offsetY), 0u, 0u,
+                                std::uint32_t(rows.size())})
             sPut32(&out, w);
         out.insert(out.end(), rows.begin(), rows.end());
         out.insert(out.end(), CEL_FRAME_FILL, 0xEE);
@@ -104,7 +104,8 @@ namespace
 unsigned sUnsignedCode(std::uint64_t maxValue)
 {
     for (unsigned c = 0; c < 16; ++c)
-        if (kDccFieldBits[c] == 32 || maxValue < (std::uint64_t{1} << kDccFieldBits[c])) return c;
+        if (kDccFieldBits[c] == 32 || maxValue < (std::uint64_t{1} << kDccFieldBits[c]))
+            return c;
     return 15;
 }
 
@@ -184,7 +185,8 @@ bool sDccDirection(const SpriteSource& source, std::uint32_t d, DccBitWriter* ou
         for (std::uint8_t p : fr.pixels)
             colourUsed[p] = true;
     }
-    if (count == 0) minX = maxX = minY = maxY = 0;
+    if (count == 0)
+        minX = maxX = minY = maxY = 0;
     const std::int64_t boxW = maxX - minX, boxH = maxY - minY;
     const std::int64_t cellsW = (boxW + 3) / 4, cellsH = (boxH + 3) / 4;
     if (count > DCC_MAX_FRAMES || boxW * boxH > DCC_MAX_BITMAP || cellsW * cellsH > DCC_MAX_CELLS)
@@ -192,7 +194,8 @@ bool sDccDirection(const SpriteSource& source, std::uint32_t d, DccBitWriter* ou
     std::uint8_t listIndex[256] = {};
     std::uint32_t colours = 0;
     for (int c = 0; c < 256; ++c)
-        if (colourUsed[c]) listIndex[c] = std::uint8_t(colours++);
+        if (colourUsed[c])
+            listIndex[c] = std::uint8_t(colours++);
 
     DccBitWriter masks, codes, pixels;
     std::vector<bool> seen(std::size_t(cellsW * cellsH), false);
@@ -200,14 +203,16 @@ bool sDccDirection(const SpriteSource& source, std::uint32_t d, DccBitWriter* ou
     for (std::uint32_t f = 0; f < count; ++f)
     {
         const SpriteFrameSource& fr = frames[f];
-        if (!fr.width || !fr.height) continue;
+        if (!fr.width || !fr.height)
+            continue;
         const std::uint32_t bx = std::uint32_t(fr.offsetX - minX);
         const std::uint32_t by = std::uint32_t(std::int64_t{fr.offsetY} - fr.height - minY);
         for (const Span& row : sSpans(by, fr.height))
             for (const Span& col : sSpans(bx, fr.width))
             {
                 const std::size_t g = std::size_t(row.start / 4) * std::size_t(cellsW) + col.start / 4;
-                if (seen[g]) masks.put(0xF, 4);
+                if (seen[g])
+                    masks.put(0xF, 4);
                 seen[g] = true;
                 ++entries;
                 bool has[256] = {};
@@ -216,12 +221,12 @@ bool sDccDirection(const SpriteSource& source, std::uint32_t d, DccBitWriter* ou
                         has[listIndex[fr.pixels[std::size_t{y - by} * fr.width + (x - bx)]]] = true;
                 std::vector<std::uint32_t> nonzero;
                 for (std::uint32_t i = 1; i < 256; ++i)
-                    if (has[i]) nonzero.push_back(i);
+                    if (has[i])
+                        nonzero.push_back(i);
                 if (nonzero.size() + (has[0] ? 1 : 0) > 4)
                     return sFail(error, "frame " + std::to_string(f) + " of direction " + std::to_string(d) +
                                             ": more than four colours in the cell at " +
-                                            std::to_string(col.start - bx) + "," +
-                                            std::to_string(row.start - by));
+                                            std::to_string(col.start - bx) + "," + std::to_string(row.start - by));
                 // Ascending values from 0; a repeated value ends a stack of fewer than four.
                 std::uint32_t last = 0;
                 for (std::uint32_t v : nonzero)
@@ -229,18 +234,19 @@ bool sDccDirection(const SpriteSource& source, std::uint32_t d, DccBitWriter* ou
                     sPutCode(&codes, v - last);
                     last = v;
                 }
-                if (nonzero.size() < 4) codes.put(0, 4);
+                if (nonzero.size() < 4)
+                    codes.put(0, 4);
                 // The decoder's stack: the largest value first, zeros after the last.
                 std::uint32_t stack[4] = {0, 0, 0, 0};
                 for (std::size_t i = 0; i < nonzero.size(); ++i)
                     stack[i] = nonzero[nonzero.size() - 1 - i];
                 const unsigned bits = stack[1] == stack[0] ? 0 : stack[2] == stack[1] ? 1 : 2;
-                if (!bits) continue;
+                if (!bits)
+                    continue;
                 for (std::uint32_t y = row.start; y < row.start + row.size; ++y)
                     for (std::uint32_t x = col.start; x < col.start + col.size; ++x)
                     {
-                        const std::uint32_t v =
-                            listIndex[fr.pixels[std::size_t{y - by} * fr.width + (x - bx)]];
+                        const std::uint32_t v = listIndex[fr.pixels[std::size_t{y - by} * fr.width + (x - bx)]];
                         unsigned index = 0;
                         while (stack[index] != v)
                             ++index;
@@ -249,8 +255,7 @@ bool sDccDirection(const SpriteSource& source, std::uint32_t d, DccBitWriter* ou
             }
     }
     if (entries > DCC_MAX_ENTRIES || masks.bitCount() >= (1u << DCC_STREAM_SIZE_BITS))
-        return sFail(error,
-                     "direction " + std::to_string(d) + " has too many cells for the compressed format");
+        return sFail(error, "direction " + std::to_string(d) + " has too many cells for the compressed format");
     if (decodedSize > 0xFFFFFFFFu)
         return sFail(error, "direction " + std::to_string(d) + " decodes too large");
 
@@ -278,7 +283,8 @@ bool sDccDirection(const SpriteSource& source, std::uint32_t d, DccBitWriter* ou
     {
         std::uint32_t bits = 0;
         for (int b = 0; b < 32; ++b)
-            if (colourUsed[word * 32 + b]) bits |= 1u << b;
+            if (colourUsed[word * 32 + b])
+                bits |= 1u << b;
         out->put(bits, 32);
     }
     out->append(masks);
@@ -291,10 +297,12 @@ bool sDccDirection(const SpriteSource& source, std::uint32_t d, DccBitWriter* ou
 
 bool DccBuild(const SpriteSource& source, std::vector<std::uint8_t>* file, std::string* error)
 {
-    if (!sCheckShape(source, DCC_MAX_DIRECTIONS, error)) return false;
+    if (!sCheckShape(source, DCC_MAX_DIRECTIONS, error))
+        return false;
     std::vector<DccBitWriter> directions(source.directions);
     for (std::uint32_t d = 0; d < source.directions; ++d)
-        if (!sDccDirection(source, d, &directions[d], error)) return false;
+        if (!sDccDirection(source, d, &directions[d], error))
+            return false;
     std::vector<std::uint8_t> out{DCC_SIGNATURE, 6, std::uint8_t(source.directions)};
     sPut32(&out, source.framesPerDirection);
     sPut32(&out, 1); // tag
@@ -305,7 +313,8 @@ bool DccBuild(const SpriteSource& source, std::vector<std::uint8_t>* file, std::
         sPut32(&out, std::uint32_t(offset));
         offset += d.bytes().size();
     }
-    if (offset > 0xFFFFFFFFu) return sFail(error, "file too large");
+    if (offset > 0xFFFFFFFFu)
+        return sFail(error, "file too large");
     for (const auto& d : directions)
         out.insert(out.end(), d.bytes().begin(), d.bytes().end());
     *file = std::move(out);
@@ -322,7 +331,8 @@ namespace
 bool sSlurp(const std::string& path, std::vector<std::uint8_t>* bytes)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
@@ -351,7 +361,8 @@ bool sNumber(const std::string& text, std::uint64_t max, std::uint32_t* value)
 {
     std::uint64_t v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size() || v > max) return false;
+    if (ec != std::errc() || p != text.data() + text.size() || v > max)
+        return false;
     *value = std::uint32_t(v);
     return true;
 }
@@ -371,7 +382,8 @@ bool sReadPpm(const std::vector<std::uint8_t>& b, std::uint32_t* width, std::uin
     if (magic == "P6")
     {
         ++pos; // the one blank after the header
-        if (b.size() < pos || b.size() - pos < n) return sFail(error, "PPM pixels end early");
+        if (b.size() < pos || b.size() - pos < n)
+            return sFail(error, "PPM pixels end early");
         std::memcpy(rgb->data(), b.data() + pos, n);
         return true;
     }
@@ -386,10 +398,7 @@ bool sReadPpm(const std::vector<std::uint8_t>& b, std::uint32_t* width, std::uin
     return true;
 }
 
-bool sIsPcx(const std::vector<std::uint8_t>& b)
-{
-    return b.size() >= 2 && (b[0] | b[1] << 8) == ZBMP_PCX_MAGIC;
-}
+bool sIsPcx(const std::vector<std::uint8_t>& b) { return b.size() >= 2 && (b[0] | b[1] << 8) == ZBMP_PCX_MAGIC; }
 
 bool sReadPcx(const std::vector<std::uint8_t>& b, std::uint32_t* width, std::uint32_t* height,
               std::vector<std::uint8_t>* pixels, std::vector<std::uint8_t>* paletteRgb, std::string* error)
@@ -419,13 +428,16 @@ bool sReadPcx(const std::vector<std::uint8_t>& b, std::uint32_t* width, std::uin
 bool SpriteReadPalette(const std::string& path, std::vector<std::uint8_t>* paletteRgb, std::string* error)
 {
     std::vector<std::uint8_t> b;
-    if (!sSlurp(path, &b)) return sFail(error, path + ": cannot open");
+    if (!sSlurp(path, &b))
+        return sFail(error, path + ": cannot open");
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> pixels;
     if (sIsPcx(b))
         return sReadPcx(b, &w, &h, &pixels, paletteRgb, error) || sFail(error, path + ": " + *error);
-    if (!sReadPpm(b, &w, &h, paletteRgb, error)) return sFail(error, path + ": " + *error);
-    if (paletteRgb->size() > 256 * 3) paletteRgb->resize(256 * 3);
+    if (!sReadPpm(b, &w, &h, paletteRgb, error))
+        return sFail(error, path + ": " + *error);
+    if (paletteRgb->size() > 256 * 3)
+        paletteRgb->resize(256 * 3);
     return true;
 }
 
@@ -434,11 +446,13 @@ bool SpriteReadIndexedImage(const std::string& path, const std::vector<std::uint
                             std::string* error)
 {
     std::vector<std::uint8_t> b;
-    if (!sSlurp(path, &b)) return sFail(error, path + ": cannot open");
+    if (!sSlurp(path, &b))
+        return sFail(error, path + ": cannot open");
     if (sIsPcx(b))
         return sReadPcx(b, width, height, pixels, nullptr, error) || sFail(error, path + ": " + *error);
     std::vector<std::uint8_t> rgb;
-    if (!sReadPpm(b, width, height, &rgb, error)) return sFail(error, path + ": " + *error);
+    if (!sReadPpm(b, width, height, &rgb, error))
+        return sFail(error, path + ": " + *error);
     std::map<std::uint32_t, std::uint8_t> index;
     for (std::size_t i = paletteRgb.size() / 3; i-- > 0;)
         index[std::uint32_t(paletteRgb[i * 3]) << 16 | paletteRgb[i * 3 + 1] << 8 | paletteRgb[i * 3 + 2]] =
@@ -448,8 +462,8 @@ bool SpriteReadIndexedImage(const std::string& path, const std::vector<std::uint
     {
         const auto it = index.find(std::uint32_t(rgb[i * 3]) << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2]);
         if (it == index.end())
-            return sFail(error, path + ": pixel " + std::to_string(i % *width) + "," +
-                                    std::to_string(i / *width) + " has a colour not in the palette");
+            return sFail(error, path + ": pixel " + std::to_string(i % *width) + "," + std::to_string(i / *width) +
+                                    " has a colour not in the palette");
         (*pixels)[i] = it->second;
     }
     return true;
@@ -477,26 +491,30 @@ bool SpriteParseDescription(std::string_view text, const std::string& baseFolder
         {
             while (i < line.size() && std::strchr(" \t\r", line[i]))
                 ++i;
-            if (i >= line.size() || line[i] == '#') break;
+            if (i >= line.size() || line[i] == '#')
+                break;
             std::size_t j = i;
             while (j < line.size() && !std::strchr(" \t\r", line[j]))
                 ++j;
             words.push_back(line.substr(i, j - i));
             i = j;
         }
-        if (words.empty()) continue;
+        if (words.empty())
+            continue;
         const std::string& key = words[0];
         std::uint32_t n = 0;
         if (key == "format" && words.size() == 2 && (words[1] == "dc6" || words[1] == "dcc"))
             s.compressed = words[1] == "dcc";
         else if ((key == "directions" || key == "frames") && words.size() == 2 && !shaped)
         {
-            if (!sNumber(words[1], 4096, &n)) return fail("bad number " + words[1]);
+            if (!sNumber(words[1], 4096, &n))
+                return fail("bad number " + words[1]);
             (key == "directions" ? s.directions : s.framesPerDirection) = n;
         }
         else if (key == "palette" && words.size() == 2)
         {
-            if (!SpriteReadPalette(path(words[1]), &palette, error)) return fail(*error);
+            if (!SpriteReadPalette(path(words[1]), &palette, error))
+                return fail(*error);
         }
         else if (key == "frame" && (words.size() == 6 || words.size() == 10))
         {
@@ -514,21 +532,22 @@ bool SpriteParseDescription(std::string_view text, const std::string& baseFolder
                 auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), *v);
                 return ec == std::errc() && p == t.data() + t.size();
             };
-            if (!sNumber(words[1], s.directions - 1, &dir) ||
-                !sNumber(words[2], s.framesPerDirection - 1, &frame))
+            if (!sNumber(words[1], s.directions - 1, &dir) || !sNumber(words[2], s.framesPerDirection - 1, &frame))
                 return fail("direction or frame out of range");
-            if (!signedNumber(words[4], &ox) || !signedNumber(words[5], &oy)) return fail("bad offset");
+            if (!signedNumber(words[4], &ox) || !signedNumber(words[5], &oy))
+                return fail("bad offset");
             std::uint32_t w = 0, h = 0;
             std::vector<std::uint8_t> pixels;
-            if (!SpriteReadIndexedImage(path(words[3]), palette, &w, &h, &pixels, error)) return fail(*error);
+            if (!SpriteReadIndexedImage(path(words[3]), palette, &w, &h, &pixels, error))
+                return fail(*error);
             SpriteFrameSource f;
             f.offsetX = ox;
             f.offsetY = oy;
             if (words.size() == 10)
             {
                 std::uint32_t x = 0, y = 0, rw = 0, rh = 0;
-                if (!sNumber(words[6], w, &x) || !sNumber(words[7], h, &y) ||
-                    !sNumber(words[8], w - x, &rw) || !sNumber(words[9], h - y, &rh))
+                if (!sNumber(words[6], w, &x) || !sNumber(words[7], h, &y) || !sNumber(words[8], w - x, &rw) ||
+                    !sNumber(words[9], h - y, &rh))
                     return fail("rectangle outside the image");
                 f.width = rw;
                 f.height = rh;
@@ -547,7 +566,8 @@ bool SpriteParseDescription(std::string_view text, const std::string& baseFolder
         else
             return fail("unknown statement: " + line);
     }
-    if (!shaped) s.frames.assign(std::size_t{s.directions} * s.framesPerDirection, {});
+    if (!shaped)
+        s.frames.assign(std::size_t{s.directions} * s.framesPerDirection, {});
     *source = std::move(s);
     return true;
 }

@@ -80,7 +80,8 @@ bool TableGenerate(std::string_view source, std::string* out, std::string* error
     Generator gen;
     long expectAt = -1;
     std::size_t lineNumber = 0;
-    auto fail = [&](const std::string& reason) {
+    auto fail = [&](const std::string& reason)
+    {
         *error = "line " + std::to_string(lineNumber) + ": " + reason;
         return false;
     };
@@ -107,7 +108,8 @@ bool TableGenerate(std::string_view source, std::string* out, std::string* error
             if (!sNumber(line.substr(4), &expectAt))
                 return fail("@at wants a row number");
             if (expectAt != gen.rows)
-                return fail("@at " + std::to_string(expectAt) + " but the next row is " + std::to_string(gen.rows));
+                return fail("@at " + std::to_string(expectAt) + " but the next row is " +
+                            std::to_string(gen.rows));
             continue;
         }
         if (line.substr(0, 4) == "@pad")
@@ -115,7 +117,8 @@ bool TableGenerate(std::string_view source, std::string* out, std::string* error
             std::string_view rest = line.substr(4);
             std::size_t tab = rest.find('\t');
             long target = 0;
-            if (rest.empty() || rest[0] != ' ' || !sNumber(rest.substr(1, tab == std::string_view::npos ? tab : tab - 1), &target))
+            if (rest.empty() || rest[0] != ' ' ||
+                !sNumber(rest.substr(1, tab == std::string_view::npos ? tab : tab - 1), &target))
                 return fail("@pad wants a row count");
             if (target < gen.rows)
                 return fail("@pad " + std::to_string(target) + " but the table already holds " +

@@ -35,17 +35,26 @@ bool sUnescape(std::string_view in, std::string* out, bool key)
             return false;
         switch (in[i])
         {
-        case 'n': out->push_back('\n'); break;
-        case 'r': out->push_back('\r'); break;
-        case 't': out->push_back('\t'); break;
-        case '\\': out->push_back('\\'); break;
+        case 'n':
+            out->push_back('\n');
+            break;
+        case 'r':
+            out->push_back('\r');
+            break;
+        case 't':
+            out->push_back('\t');
+            break;
+        case '\\':
+            out->push_back('\\');
+            break;
         case '#':
         case '@':
             if (!key || i != 1)
                 return false;
             out->push_back(in[i]);
             break;
-        default: return false;
+        default:
+            return false;
         }
     }
     return true;
@@ -60,11 +69,20 @@ std::string sEscape(std::string_view in, bool key)
     {
         switch (c)
         {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c);
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
@@ -98,7 +116,8 @@ std::uint32_t sPickSlots(std::span<const TblEntry> entries)
 {
     constexpr int kCandidates = 24;
     const std::size_t count = entries.size();
-    const std::uint32_t low = static_cast<std::uint32_t>(std::min<std::size_t>(count + count / 2 + 1, TBL_MAX_SLOTS));
+    const std::uint32_t low =
+        static_cast<std::uint32_t>(std::min<std::size_t>(count + count / 2 + 1, TBL_MAX_SLOTS));
     const std::uint32_t high = static_cast<std::uint32_t>(std::min<std::size_t>(4 * count + 1, TBL_MAX_SLOTS));
     std::uint32_t best = low, bestProbes = sMaxProbes(entries, low);
     for (int i = 1; i <= kCandidates && high > low; ++i)
@@ -149,7 +168,8 @@ bool TblParseSource(std::string_view source, std::vector<TblEntry>* out, std::st
         if (tab == std::string_view::npos)
             return sFail(error, lineNumber, "no tab between key and text");
         TblEntry entry;
-        if (!sUnescape(line.substr(0, tab), &entry.key, true) || !sUnescape(line.substr(tab + 1), &entry.text, false))
+        if (!sUnescape(line.substr(0, tab), &entry.key, true) ||
+            !sUnescape(line.substr(tab + 1), &entry.text, false))
             return sFail(error, lineNumber, "unknown escape");
         if (entry.text.size() > TBL_MAX_TEXT_BYTES)
             return sFail(error, lineNumber, "text of 65536 bytes or more");
@@ -194,7 +214,8 @@ bool TblBuild(std::span<const TblEntry> entries, std::uint32_t slots, std::vecto
     if (slots < count || slots > TBL_MAX_SLOTS)
         return sFail(error, 0, "hash slots fewer than the strings or beyond 65536");
 
-    const std::uint64_t textsStart = STRING_TABLE_HEADER_SIZE + 2ull * count + std::uint64_t(slots) * STRING_TABLE_SLOT_SIZE;
+    const std::uint64_t textsStart =
+        STRING_TABLE_HEADER_SIZE + 2ull * count + std::uint64_t(slots) * STRING_TABLE_SLOT_SIZE;
     std::uint64_t total = textsStart;
     for (const TblEntry& e : entries)
     {
@@ -245,7 +266,8 @@ bool TblBuild(std::span<const TblEntry> entries, std::uint32_t slots, std::vecto
             }
             taken[slot] = true;
             sPut16(&b[STRING_TABLE_HEADER_SIZE + 2 * i], slot);
-            std::uint8_t* s = &b[STRING_TABLE_HEADER_SIZE + 2 * count + std::size_t(slot) * STRING_TABLE_SLOT_SIZE];
+            std::uint8_t* s =
+                &b[STRING_TABLE_HEADER_SIZE + 2 * count + std::size_t(slot) * STRING_TABLE_SLOT_SIZE];
             s[STRING_TABLE_SLOT_USED] = 1;
             sPut16(s + STRING_TABLE_SLOT_INDEX, static_cast<std::uint32_t>(i));
             sPut32(s + STRING_TABLE_SLOT_HASH, hash);
@@ -264,6 +286,7 @@ bool TblBuild(std::span<const TblEntry> entries, std::uint32_t slots, std::vecto
     sPut32(&b[STRING_TABLE_HEADER_DATA_START], STRING_TABLE_HEADER_SIZE);
     sPut32(&b[STRING_TABLE_HEADER_MAX_PROBES], maxProbes);
     sPut32(&b[STRING_TABLE_HEADER_FILE_END], static_cast<std::uint32_t>(total));
-    sPut16(&b[STRING_TABLE_HEADER_CRC], StringTableCrc16(b.data() + STRING_TABLE_HEADER_SIZE, total - STRING_TABLE_HEADER_SIZE));
+    sPut16(&b[STRING_TABLE_HEADER_CRC],
+           StringTableCrc16(b.data() + STRING_TABLE_HEADER_SIZE, total - STRING_TABLE_HEADER_SIZE));
     return true;
 }

@@ -21,7 +21,8 @@ void sPut16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v)
 
 bool sNumber(const std::string& text, long long* out)
 {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     *out = std::strtoll(text.c_str(), &end, 0);
     return end && *end == 0;
@@ -29,13 +30,15 @@ bool sNumber(const std::string& text, long long* out)
 
 bool sHexBytes(const std::string& text, std::uint8_t* out, std::size_t count)
 {
-    if (text.size() != count * 2) return false;
+    if (text.size() != count * 2)
+        return false;
     for (std::size_t i = 0; i < count; ++i)
     {
         char pair[3] = {text[2 * i], text[2 * i + 1], 0};
         char* end = nullptr;
         out[i] = static_cast<std::uint8_t>(std::strtoul(pair, &end, 16));
-        if (!end || *end) return false;
+        if (!end || *end)
+            return false;
     }
     return true;
 }
@@ -90,11 +93,14 @@ bool TileParseSource(std::string_view source, std::vector<TileSpec>* tiles, std:
     while (std::getline(in, line))
     {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::istringstream words(line);
         std::string word;
-        if (!(words >> word) || word[0] == '#') continue;
-        if (word != "tile") return fail("expected \"tile\"");
+        if (!(words >> word) || word[0] == '#')
+            continue;
+        if (word != "tile")
+            return fail("expected \"tile\"");
         TileSpec t;
         long long key[3];
         for (long long& k : key)
@@ -107,7 +113,8 @@ bool TileParseSource(std::string_view source, std::vector<TileSpec>* tiles, std:
         while (words >> word)
         {
             const std::size_t eq = word.find('=');
-            if (eq == std::string::npos) return fail("expected key=value, got \"" + word + "\"");
+            if (eq == std::string::npos)
+                return fail("expected key=value, got \"" + word + "\"");
             const std::string name = word.substr(0, eq), value = word.substr(eq + 1);
             if (name == "subtiles")
             {
@@ -116,7 +123,8 @@ bool TileParseSource(std::string_view source, std::vector<TileSpec>* tiles, std:
                 continue;
             }
             long long v = 0;
-            if (!sNumber(value, &v)) return fail("\"" + value + "\" is not a number");
+            if (!sNumber(value, &v))
+                return fail("\"" + value + "\" is not a number");
             if (name == "weight" && v >= 0 && v <= 0xFFFFFFFFll)
                 t.weight = std::uint32_t(v);
             else if (name == "flags" && v >= 0 && v <= 0xFFFF)
@@ -140,7 +148,8 @@ bool TileParseSource(std::string_view source, std::vector<TileSpec>* tiles, std:
 bool TileBuild(std::string_view source, std::vector<std::uint8_t>* image, std::string* error)
 {
     std::vector<TileSpec> tiles;
-    if (!TileParseSource(source, &tiles, error)) return false;
+    if (!TileParseSource(source, &tiles, error))
+        return false;
     *image = TileFileEncode(tiles);
     return true;
 }

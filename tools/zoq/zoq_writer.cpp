@@ -248,8 +248,8 @@ bool sBuildArchive(std::span<const ZoqWriterFile> files, const ZoqWriterOptions&
         return false;
     }
     std::vector<ZOQBlockEntry> blocks(fileCount);
-    std::vector<ZOQHashEntry> hash(hashEntries, ZOQHashEntry{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFF, 0xFF, 0xFF,
-                                                             ZOQ_HASH_EMPTY});
+    std::vector<ZOQHashEntry> hash(hashEntries,
+                                   ZOQHashEntry{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFF, 0xFF, 0xFF, ZOQ_HASH_EMPTY});
     std::vector<DWORD> crcs;
     std::vector<BYTE> loaded;
     ZoqWriterFile attributes;

@@ -16,7 +16,7 @@ struct ZoqWriterFile
     std::vector<BYTE> data;
     // When not empty, the data is read from this host file when the writer comes to
     // it and dropped after, so an archive of a large folder never holds it whole.
-    std::string sourcePath;
+    std::string sourcePath = {};
     WORD locale = 0;
     BYTE platform = 0;
     FILETIME fileTime{0, 0};
@@ -28,10 +28,10 @@ struct ZoqWriterOptions
     DWORD blockMethod = ZOQ_BLOCK_METHOD_MULTI; // 0 stores files plain, 0x100 DCL, 0x200 by method mask
     BYTE methodMask = 0x02;                     // with block method 0x200
     bool encrypt = false;
-    bool fixKey = false;                        // with encrypt: the key also depends on offset and size
-    bool attributes = false;                    // add "(attributes)" with CRC-32 values and file times
-    DWORD offset = 0;                           // zero bytes before the archive; a multiple of 512
-    DWORD hashEntries = 0;                      // 0 picks a power of two with room to spare
+    bool fixKey = false;     // with encrypt: the key also depends on offset and size
+    bool attributes = false; // add "(attributes)" with CRC-32 values and file times
+    DWORD offset = 0;        // zero bytes before the archive; a multiple of 512
+    DWORD hashEntries = 0;   // 0 picks a power of two with room to spare
 };
 
 // The archive's bytes (with the leading offset) into out; false with a reason in error.

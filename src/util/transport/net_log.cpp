@@ -14,10 +14,7 @@ struct NetLogState
 NetLogState sNetLogState;
 } // namespace
 
-void NetLogSetSink(NetLogSinkFn sink)
-{
-    sNetLogState.sink.store(sink, std::memory_order_release);
-}
+void NetLogSetSink(NetLogSinkFn sink) { sNetLogState.sink.store(sink, std::memory_order_release); }
 
 void NetLogLine(const char* format, ...)
 {

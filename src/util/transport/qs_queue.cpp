@@ -69,7 +69,4 @@ int QSQueuePop(QSQueue* queue, void* buffer, int size)
     return result;
 }
 
-int QSQueueStubReturnZero()
-{
-    return 0;
-}
+int QSQueueStubReturnZero() { return 0; }

@@ -94,7 +94,8 @@ DWORD sReceiveLoop(void* parameter)
 DWORD sConnect(void* parameter)
 {
     auto* object = static_cast<QSSocket*>(parameter);
-    NetStore(object->connection, SafesockConnectBlocking(object->host, object->port, sReceiveLoop, object, "QSSocket"));
+    NetStore(object->connection,
+             SafesockConnectBlocking(object->host, object->port, sReceiveLoop, object, "QSSocket"));
     return 1;
 }
 } // namespace
@@ -157,10 +158,7 @@ int QSSocketSendRaw(QSSocket* object, const void* bytes, int length)
     return sent == length ? 1 : 0;
 }
 
-int QSSocketReceive(QSSocket* object, void* buffer, int size)
-{
-    return QSQueuePop(&object->queue, buffer, size);
-}
+int QSSocketReceive(QSSocket* object, void* buffer, int size) { return QSQueuePop(&object->queue, buffer, size); }
 
 void QSSocketClose(QSSocket* object)
 {
@@ -187,7 +185,4 @@ void QSSocketDestroy(QSSocket* object)
     MEM_FREE(object);
 }
 
-SafesockSocket* QSSocketGetSocket(QSSocket* object)
-{
-    return NetLoad(object->connection);
-}
+SafesockSocket* QSSocketGetSocket(QSSocket* object) { return NetLoad(object->connection); }

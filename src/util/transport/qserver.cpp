@@ -338,12 +338,12 @@ QSrvVerdict sProcessMessages(QSrvObject* server, QSrvClient* c)
     while (c->inputCount > 0)
     {
         int length = 0, skip = 0, queue = 0, weight = 0;
-        const int result = server->callbacks.check(c->input, static_cast<std::size_t>(c->inputCount), &length, &skip,
-                                                   &queue, &weight, c->id, c->value, c->address);
+        const int result = server->callbacks.check(c->input, static_cast<std::size_t>(c->inputCount), &length,
+                                                   &skip, &queue, &weight, c->id, c->value, c->address);
         if (result == QSRV_CHECK_MORE)
             return VERDICT_NONE;
-        const bool accepted = result == QSRV_CHECK_QUEUE || result == QSRV_CHECK_QUEUE_WEIGHTED ||
-                              result == QSRV_CHECK_CONSUME;
+        const bool accepted =
+            result == QSRV_CHECK_QUEUE || result == QSRV_CHECK_QUEUE_WEIGHTED || result == QSRV_CHECK_CONSUME;
         // The check's own answer is bounded again: its length must lie inside the input.
         if (!accepted || length < 1 || length > c->inputCount || skip < 0 || skip >= length ||
             length - skip > QSRV_PACKET_DATA)
@@ -397,7 +397,8 @@ void sServeClient(QSrvObject* server, QSrvClient* c, short revents)
     {
         const int room = QSRV_INPUT_SIZE - c->inputCount;
         // A full buffer without a whole packet cannot make progress: the client is closed.
-        const ssize_t n = room > 0 ? recv(c->socket, c->input + c->inputCount, static_cast<std::size_t>(room), MSG_DONTWAIT) : 0;
+        const ssize_t n =
+            room > 0 ? recv(c->socket, c->input + c->inputCount, static_cast<std::size_t>(room), MSG_DONTWAIT) : 0;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             verdict = VERDICT_NONE;
         else if (n <= 0)
@@ -421,7 +422,8 @@ void sAccept(QSrvObject* server)
     {
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const int fd = accept4(server->listenSocket, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_NONBLOCK);
+        const int fd =
+            accept4(server->listenSocket, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_NONBLOCK);
         if (fd < 0)
         {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
@@ -613,20 +615,11 @@ QSrvObject* QSrvCreate(std::int32_t mode, int queueCount, std::uint32_t address,
     return server;
 }
 
-bool QSrvIsListening(const QSrvObject* server)
-{
-    return server && server->listenSocket >= 0 && server->thread;
-}
+bool QSrvIsListening(const QSrvObject* server) { return server && server->listenSocket >= 0 && server->thread; }
 
-std::uint16_t QSrvGetPort(const QSrvObject* server)
-{
-    return server ? server->port : 0;
-}
+std::uint16_t QSrvGetPort(const QSrvObject* server) { return server ? server->port : 0; }
 
-std::int32_t QSrvGetMode(const QSrvObject* server)
-{
-    return server ? server->mode : 0;
-}
+std::int32_t QSrvGetMode(const QSrvObject* server) { return server ? server->mode : 0; }
 
 int QSrvDestroy(QSrvObject* server, const void* lastMessage, int length)
 {
@@ -768,10 +761,7 @@ int QSrvPopPacket(QSrvObject* server, int queue, void* buffer, int size)
     return length;
 }
 
-void QSrvCloseClient(QSrvObject* server, std::int32_t clientId)
-{
-    QSrvCloseRemoteConnection(server, clientId);
-}
+void QSrvCloseClient(QSrvObject* server, std::int32_t clientId) { QSrvCloseRemoteConnection(server, clientId); }
 
 void QSrvCloseRemoteConnection(QSrvObject* server, std::int32_t clientId)
 {
@@ -881,10 +871,7 @@ void QSrvSetSpareValue(QSrvObject* server, std::uint32_t value)
         server->spare = value;
 }
 
-std::int32_t QSrvGetClientCount(QSrvObject* server)
-{
-    return server ? NetLoad(server->clientCount) : 0;
-}
+std::int32_t QSrvGetClientCount(QSrvObject* server) { return server ? NetLoad(server->clientCount) : 0; }
 
 void QSrvGetStats(QSrvObject* server, QSrvStats* stats)
 {
@@ -938,10 +925,7 @@ bool QSIsHackListed(QSrvObject* server, std::uint32_t address)
     return banned;
 }
 
-void QSAgeHackList(QSrvObject* server)
-{
-    QSAgeHackListAt(server, GetTickCount());
-}
+void QSAgeHackList(QSrvObject* server) { QSAgeHackListAt(server, GetTickCount()); }
 
 void QSAgeHackListAt(QSrvObject* server, DWORD now)
 {

@@ -36,7 +36,8 @@ inline constexpr int QSRV_CHECK_INVALID = 4;
 inline constexpr int QSRV_CHECK_CONSUME = 5;
 
 using QSrvCheckFn = int (*)(const std::uint8_t* data, std::size_t available, int* length, int* skip, int* queue,
-                            int* weight, std::int32_t clientId, std::uint32_t clientValue, std::uint32_t clientAddress);
+                            int* weight, std::int32_t clientId, std::uint32_t clientValue,
+                            std::uint32_t clientAddress);
 using QSrvClientFn = int (*)(QSrvObject* server, std::int32_t clientId, const char* file, int line);
 using QSrvLocalSendFn = int (*)(QSrvObject* server, const std::uint8_t* data, int length);
 

@@ -167,15 +167,9 @@ int SafesockSendRaw(SafesockSocket* s, const void* buffer, int length)
     return static_cast<int>(n);
 }
 
-void SafesockLock(SafesockSocket* s)
-{
-    EnterCriticalSection(&s->lock);
-}
+void SafesockLock(SafesockSocket* s) { EnterCriticalSection(&s->lock); }
 
-void SafesockUnlock(SafesockSocket* s)
-{
-    LeaveCriticalSection(&s->lock);
-}
+void SafesockUnlock(SafesockSocket* s) { LeaveCriticalSection(&s->lock); }
 
 int SafesockSelect(SafesockSocket* s)
 {
@@ -310,11 +304,6 @@ const char* SafesockIpToText(std::uint32_t address)
     return sSafesockState.ipText;
 }
 
-int SafesockStubReturnTrue()
-{
-    return 1;
-}
+int SafesockStubReturnTrue() { return 1; }
 
-void SafesockStubNoOp()
-{
-}
+void SafesockStubNoOp() {}
