@@ -20,7 +20,7 @@ struct CelState
 };
 constinit CelState sCelState{};
 
-// Made before main and gone at exit, as the design has it; it owns a lock, so it cannot be
+// Made before main and gone at exit, as the list is meant to live; it owns a lock, so it cannot be
 // constinit beside the state above.
 TZExportTableSync<CELLIST, HCELLIST, HLOCKEDCELLIST, CCritSect, 1> sCelLists;
 

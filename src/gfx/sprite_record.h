@@ -38,7 +38,7 @@ struct SpriteRecord
     DWORD directionOffset[CEL_DATA_MAX_DIRECTIONS + 1];
     AsyncRequest* request;
     SpriteCacheEntry* entry;
-    // Beside the design's fields: how many directions the data holds, and the frames read
+    // Beside the record's own fields: how many directions the data holds, and the frames read
     // from it with their render blocks (set up on first use).
     DWORD directionsLoaded;
     CelFrame* frames;

@@ -39,7 +39,7 @@ PresetUnit* DrlgRoomTakePresetUnits(DrlgRoomRecord* room);
 PresetUnit* PresetUnitNew(DrlgRoomRecord* room, std::uint32_t pool, std::int32_t unitType, std::int32_t classId,
                           std::int32_t mode, std::int32_t x, std::int32_t y);
 
-// False (reason on the act) when the data would take more near rooms than the design holds.
+// False (reason on the act) when the data would take more near rooms than a level may hold.
 bool DrlgComputeNearRooms(std::uint32_t pool, DrlgRoomRecord* room);
 DungeonRoom* DrlgGetWarpDestination(DrlgRoomRecord* room, std::int32_t warpId, std::int32_t* destWarpId,
                                     const LvlWarpRecord** destWarpRecord);

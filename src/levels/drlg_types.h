@@ -203,7 +203,7 @@ struct RegionRecord
     DrlgGrid regionIds;
     DrlgGrid coverage; // cell value: index + 1 into coverageRects, 0 uncovered
     RegionRect* rects;
-    RegionRect** coverageRects; // what the design kept as pointers in the coverage grid
+    RegionRect** coverageRects; // the coverage grid's rectangles, kept here as pointers
     std::uint32_t coverageRectCount;
 };
 inline constexpr std::uint32_t REGION_SINGLE = 0x1;

@@ -61,7 +61,7 @@ struct TileRecord
     std::uint32_t blockCount;
     // The record's bytes as read, for the fields only the renderer reads.
     std::uint8_t raw[TILE_RECORD_SIZE];
-    // Beside the record: what the design kept in its last three words.
+    // Beside the record: what its last three words held in memory.
     void* blocks;
     const TileFile* file;
     void* cacheEntry;

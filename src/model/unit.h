@@ -107,7 +107,7 @@ struct MonsterData
     const std::uint16_t* name;                        // a name of its own in 16-bit characters
 };
 
-// Field order follows the design. Where one 32-bit word served as a pointer on one side
+// Fields keep the record's order. Where one 32-bit word served as a pointer on one side
 // and a number on the other, both get a field of their own here.
 struct Unit
 {

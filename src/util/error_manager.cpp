@@ -209,7 +209,7 @@ void sSystemInfoBanner()
     LogMessage("%s", rule.c_str());
     LogMessage("%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                now.wSecond);
-    // The block keeps the design's platform id and 32-bit sizes; the banner tells a reader the truth.
+    // The block keeps the record's platform id and 32-bit sizes; the banner tells a reader the truth.
     struct utsname u;
     const char* system = uname(&u) == 0 ? u.sysname : "unknown";
     LogMessage("%s running under %s (Version %.3f)", kName, system, static_cast<double>(info.osVersion));

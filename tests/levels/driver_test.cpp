@@ -1,5 +1,5 @@
 // The driver's lookups on hand-made levels: start rooms, level references and freeing
-// idle levels, and the capacities the design fixes.
+// idle levels, and the fixed capacities.
 #include <gtest/gtest.h>
 
 #include "level_fixture.h"
@@ -110,7 +110,7 @@ TEST_F(Driver, ALevelIsNotFreedWhileARoomOfItOrALinkedBackRoomIsActive)
 
 TEST_F(Driver, CapacitiesOfTheDesignAreRefusedNotPassed)
 {
-    // 31 rooms within six tiles of the first: more near rooms than the design holds.
+    // 31 rooms within six tiles of the first: more near rooms than a level may hold.
     std::vector<HandRoom> crowd;
     for (int i = 0; i < 31; ++i)
         crowd.push_back({{i % 6, i / 6, 1, 1}});
