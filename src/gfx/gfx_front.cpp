@@ -222,6 +222,12 @@ int VrGfxClose()
     GfxFrontState& s = gGfxFront;
     if (s.renderer)
         s.renderer->GFXClose();
+    // A switch that failed half-way leaves the window without a renderer to close it.
+    if (s.window)
+    {
+        DestroyWindow(s.window);
+        s.window = nullptr;
+    }
     UnregisterClass(kGfxWindowClassName, s.instance);
     s.renderer = nullptr;
     return 1;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "levels/room_tiles.h"
 #include "levels/tile_projects.h"
 #include "platform/path.h"
+#include "support/program_folder.h"
+#include "support/temp_dir.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tile_writer.h"
@@ -169,16 +172,17 @@ class World
     // False with the reason in error when the sample tables cannot be loaded.
     bool open(std::string* error)
     {
-        std::string pattern = (fs::temp_directory_path() / "mxlevels-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return *error = "no temporary folder", false;
-        root_ = pattern;
+        // A numbered slot of the process, so a whole test program in one process keeps the
+        // path table small; the program folder goes back where it was at close.
+        dir_ = std::make_unique<TempDir>();
+        root_ = dir_->path().string();
         const char* bin = std::getenv("MX_BIN_DIR");
         char program[EMU_POSIX_PATH_SIZE] = {};
         if (!bin && EmuGetFolderPosixPath(EMU_FOLDER_PROGRAM, FALSE, program, sizeof program) == MAC_NO_ERR)
             bin = program;
         const fs::path archivePath = fs::path(bin ? bin : ".") / "Morvex II Game Data";
-        if (!EmuSetProgramFolder(root_.c_str()))
+        folder_ = std::make_unique<ProgramFolderScope>();
+        if (!folder_->moveTo(root_))
             return *error = "cannot use the program folder", false;
         UtilLibraryInit(0, 0);
         HZARCHIVE archive = nullptr;
@@ -214,9 +218,8 @@ class World
             DataTblsFreeAllTables();
             tablesLoaded_ = false;
         }
-        std::error_code ec;
-        if (!root_.empty())
-            fs::remove_all(root_, ec);
+        folder_.reset();
+        dir_.reset();
         root_.clear();
     }
 
@@ -240,6 +243,8 @@ class World
     const std::string& root() const { return root_; }
 
   private:
+    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<ProgramFolderScope> folder_;
     std::string root_;
     bool tablesLoaded_ = false;
     const DrlgLevelGenerator* saved_[4] = {};
