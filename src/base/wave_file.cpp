@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace
 {
 constexpr DWORD kWaveHeaderSize = 12;
 constexpr DWORD kChunkHeaderSize = 8;
 constexpr DWORD kFormatMinSize = 16;
-
-DWORD sU32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
-WORD sU16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
 
 // Reads a RIFF/WAVE file field by field; every size it gives is checked against the file's.
 struct ZWaveReader
@@ -48,7 +47,7 @@ struct ZWaveReader
             BYTE header[kChunkHeaderSize];
             if (!read(header, sizeof header))
                 return false;
-            const DWORD size = sU32(header + 4);
+            const DWORD size = ReadLe32(header + 4);
             if (std::memcmp(header, id, 4) == 0)
             {
                 *bodySize = size;
@@ -78,12 +77,12 @@ bool ZWaveParse(ZFileRecord* file, ZWaveInfo* info)
         return false;
     WAVEFORMATEX& f = info->format;
     f = WAVEFORMATEX{};
-    f.wFormatTag = sU16(fmt);
-    f.nChannels = sU16(fmt + 2);
-    f.nSamplesPerSec = sU32(fmt + 4);
-    f.nAvgBytesPerSec = sU32(fmt + 8);
-    f.nBlockAlign = sU16(fmt + 12);
-    f.wBitsPerSample = sU16(fmt + 14);
+    f.wFormatTag = ReadLe16(fmt);
+    f.nChannels = ReadLe16(fmt + 2);
+    f.nSamplesPerSec = ReadLe32(fmt + 4);
+    f.nAvgBytesPerSec = ReadLe32(fmt + 8);
+    f.nBlockAlign = ReadLe16(fmt + 12);
+    f.wBitsPerSample = ReadLe16(fmt + 14);
     // The byte rate paces every deadline; a stream without one could never be scheduled.
     if (f.nAvgBytesPerSec == 0 || f.nBlockAlign == 0 || f.nChannels == 0)
         return false;

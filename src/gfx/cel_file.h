@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/byte_order.h"
 #include "platform/win32_types.h"
 
 inline constexpr DWORD CEL_VERSION = 6;
@@ -151,14 +152,5 @@ BOOL CelReadFrame(const BYTE* bytes, DWORD size, DWORD offset, CelFrame* frame, 
 bool CelCheckRows(const BYTE* data, DWORD length, DWORD width, DWORD height);
 
 // Little-endian words of file images.
-inline DWORD CelReadWord(const BYTE* p)
-{
-    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-}
-inline void CelWriteWord(BYTE* p, DWORD v)
-{
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-    p[2] = BYTE(v >> 16);
-    p[3] = BYTE(v >> 24);
-}
+inline DWORD CelReadWord(const BYTE* p) { return ReadLe32(p); }
+inline void CelWriteWord(BYTE* p, DWORD v) { WriteLe32(p, v); }

@@ -3,16 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "util/mem.h"
 
 namespace
 {
-std::uint32_t sU32(const std::uint8_t* at)
-{
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
-           std::uint32_t(at[3]) << 24;
-}
-std::uint16_t sU16(const std::uint8_t* at) { return std::uint16_t(at[0] | at[1] << 8); }
 
 TileFile* sRefuse(const char** reason, const char* text)
 {
@@ -24,10 +19,10 @@ TileFile* sRefuse(const char** reason, const char* text)
 // The checks one record must pass against the whole file.
 const char* sCheckRecord(const std::uint8_t* at, std::size_t size)
 {
-    const std::uint64_t offset = sU32(at + TILE_AT_BLOCK_OFFSET);
-    const std::uint64_t length = sU32(at + TILE_AT_BLOCK_SIZE);
-    const std::uint64_t count = sU32(at + TILE_AT_BLOCK_COUNT);
-    if (sU32(at + TILE_AT_BLOCKS) != 0 || sU32(at + TILE_AT_CACHE_ENTRY) != 0)
+    const std::uint64_t offset = ReadLe32(at + TILE_AT_BLOCK_OFFSET);
+    const std::uint64_t length = ReadLe32(at + TILE_AT_BLOCK_SIZE);
+    const std::uint64_t count = ReadLe32(at + TILE_AT_BLOCK_COUNT);
+    if (ReadLe32(at + TILE_AT_BLOCKS) != 0 || ReadLe32(at + TILE_AT_CACHE_ENTRY) != 0)
         return "a tile record holds block data from memory";
     if (count && offset + length > size)
         return "a tile's block data lies beyond the file";
@@ -41,14 +36,14 @@ TileFile* TileFileRead(const std::uint8_t* bytes, std::size_t size, const char* 
 {
     if (!bytes || size < TILE_FILE_HEADER_SIZE)
         return sRefuse(reason, "shorter than a tile file header");
-    if (sU32(bytes + TILE_FILE_AT_VERSION) != TILE_FILE_VERSION)
+    if (ReadLe32(bytes + TILE_FILE_AT_VERSION) != TILE_FILE_VERSION)
         return sRefuse(reason, "not a tile file of version 7");
-    const std::uint32_t flags = sU32(bytes + TILE_FILE_AT_FLAGS);
+    const std::uint32_t flags = ReadLe32(bytes + TILE_FILE_AT_FLAGS);
     if (!(flags & TILE_FILE_FLAG_UNPREPARED))
         return sRefuse(reason, "not written as a tile file");
-    const std::uint64_t count = sU32(bytes + TILE_FILE_AT_COUNT);
+    const std::uint64_t count = ReadLe32(bytes + TILE_FILE_AT_COUNT);
     // The records are read from right behind the header, whatever the offset says.
-    if (sU32(bytes + TILE_FILE_AT_OFFSET) != TILE_FILE_HEADER_SIZE)
+    if (ReadLe32(bytes + TILE_FILE_AT_OFFSET) != TILE_FILE_HEADER_SIZE)
         return sRefuse(reason, "the tile records do not follow the header");
     if (TILE_FILE_HEADER_SIZE + count * TILE_RECORD_SIZE > size)
         return sRefuse(reason, "the file does not hold its tile records");
@@ -71,18 +66,18 @@ TileFile* TileFileRead(const std::uint8_t* bytes, std::size_t size, const char* 
     {
         const std::uint8_t* at = bytes + TILE_FILE_HEADER_SIZE + std::size_t(i) * TILE_RECORD_SIZE;
         TileRecord& t = file->tiles[i];
-        t.direction = static_cast<std::int32_t>(sU32(at + TILE_AT_DIRECTION));
-        t.flags = sU16(at + TILE_AT_FLAGS);
-        t.height = static_cast<std::int32_t>(sU32(at + TILE_AT_HEIGHT));
-        t.keyA = sU32(at + TILE_AT_KEY_A);
-        t.keyB = sU32(at + TILE_AT_KEY_B);
-        t.keyC = sU32(at + TILE_AT_KEY_C);
-        t.weight = sU32(at + TILE_AT_WEIGHT);
+        t.direction = static_cast<std::int32_t>(ReadLe32(at + TILE_AT_DIRECTION));
+        t.flags = ReadLe16(at + TILE_AT_FLAGS);
+        t.height = static_cast<std::int32_t>(ReadLe32(at + TILE_AT_HEIGHT));
+        t.keyA = ReadLe32(at + TILE_AT_KEY_A);
+        t.keyB = ReadLe32(at + TILE_AT_KEY_B);
+        t.keyC = ReadLe32(at + TILE_AT_KEY_C);
+        t.weight = ReadLe32(at + TILE_AT_WEIGHT);
         std::memcpy(t.subtileFlags, at + TILE_AT_SUBTILE_FLAGS, TILE_SUBTILE_FLAGS);
-        t.floorTexture = sU16(at + TILE_AT_FLOOR_TEXTURE);
-        t.blockDataOffset = sU32(at + TILE_AT_BLOCK_OFFSET);
-        t.blockDataSize = sU32(at + TILE_AT_BLOCK_SIZE);
-        t.blockCount = sU32(at + TILE_AT_BLOCK_COUNT);
+        t.floorTexture = ReadLe16(at + TILE_AT_FLOOR_TEXTURE);
+        t.blockDataOffset = ReadLe32(at + TILE_AT_BLOCK_OFFSET);
+        t.blockDataSize = ReadLe32(at + TILE_AT_BLOCK_SIZE);
+        t.blockCount = ReadLe32(at + TILE_AT_BLOCK_COUNT);
         std::memcpy(t.raw, at, TILE_RECORD_SIZE);
         t.file = file;
     }

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "model/unit.h"
+#include "platform/byte_order.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "server/arena.h"
@@ -79,10 +80,6 @@ std::uint32_t sStandInLoader(SGAMEDATA* game, GameClient* client, Unit**)
     return JOIN_ERROR_BAD_IMAGE;
 }
 
-std::uint32_t sRead32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 } // namespace
 
 void ClientsInitTables()
@@ -483,11 +480,11 @@ std::uint32_t ClientsCheckImageHeader(const GameClient* client, const std::uint8
     const char* why = nullptr;
     if (!image || size < CHAR_SAVE_HEADER_SIZE || size >= CHAR_SAVE_MAX)
         why = "its size is outside the image limits";
-    else if (sRead32(image) != CHAR_SAVE_MAGIC)
+    else if (ReadLe32(image) != CHAR_SAVE_MAGIC)
         why = "it has no image mark";
-    else if (sRead32(image + 4) < 92 || sRead32(image + 4) > 96)
+    else if (ReadLe32(image + 4) < 92 || ReadLe32(image + 4) > 96)
         why = "its version is not one this server reads";
-    else if (sRead32(image + 8) != size)
+    else if (ReadLe32(image + 8) != size)
         why = "its size field disagrees with the bytes received";
     else if (image[40] > 6)
         why = "its character class is out of range";

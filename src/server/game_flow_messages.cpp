@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
@@ -9,17 +10,6 @@
 
 namespace
 {
-void sPut16(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void sPut32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // A NUL-padded name field: at most size - 1 characters.
 void sPutName(std::uint8_t* p, const char* name, int size)
@@ -31,8 +21,8 @@ void sPutName(std::uint8_t* p, const char* name, int size)
 void sRoom(GameClient* client, std::uint8_t id, std::uint16_t x, std::uint16_t y, std::uint8_t level)
 {
     std::uint8_t m[6] = {id};
-    sPut16(m + 1, x);
-    sPut16(m + 3, y);
+    WriteLe16(m + 1, x);
+    WriteLe16(m + 3, y);
     m[5] = level;
     SCmdQueueMessage(client, m, sizeof m);
 }
@@ -42,7 +32,7 @@ void SCmdSendGameFlags(SGAMEDATA* game, GameClient* client)
 {
     std::uint8_t m[8] = {SCMD_GAME_FLAGS};
     m[1] = game->difficulty;
-    sPut32(m + 2, ArenaGetFlags(game));
+    WriteLe32(m + 2, ArenaGetFlags(game));
     m[6] = game->expansion ? 1 : 0;
     m[7] = game->ladder ? 1 : 0;
     SCmdQueueMessage(client, m, sizeof m);
@@ -52,17 +42,17 @@ void SCmdSendLoadAct(SGAMEDATA* game, GameClient* client, std::uint8_t act, std:
 {
     std::uint8_t m[12] = {SCMD_LOAD_ACT};
     m[1] = act;
-    sPut32(m + 2, game->initSeed);
-    sPut16(m + 6, levelValue);
-    sPut32(m + 8, game->objectSeed);
+    WriteLe32(m + 2, game->initSeed);
+    WriteLe16(m + 6, levelValue);
+    WriteLe32(m + 8, game->objectSeed);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
 void SCmdSendEnvTime(GameClient* client, std::uint32_t period, std::uint32_t elapsed, std::uint8_t alternate)
 {
     std::uint8_t m[10] = {SCMD_ENV_TIME};
-    sPut32(m + 1, period);
-    sPut32(m + 5, elapsed);
+    WriteLe32(m + 1, period);
+    WriteLe32(m + 5, elapsed);
     m[9] = alternate;
     SCmdQueueMessage(client, m, sizeof m);
 }
@@ -82,10 +72,10 @@ void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_
 {
     std::uint8_t m[11] = {SCMD_ADD_TILE_UNIT};
     m[1] = unitType;
-    sPut32(m + 2, unitId);
+    WriteLe32(m + 2, unitId);
     m[6] = classByte;
-    sPut16(m + 7, x);
-    sPut16(m + 9, y);
+    WriteLe16(m + 7, x);
+    WriteLe16(m + 9, y);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
@@ -99,37 +89,37 @@ void SCmdSendRemoveUnit(GameClient* client, std::uint8_t unitType, std::uint32_t
 void SCmdSendUnitRef(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId)
 {
     std::uint8_t m[6] = {id, unitType};
-    sPut32(m + 2, unitId);
+    WriteLe32(m + 2, unitId);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
 void SCmdSendPlayerDataValue(GameClient* client, std::uint32_t portalMask)
 {
     std::uint8_t m[5] = {SCMD_PLAYER_DATA_VALUE};
-    sPut32(m + 1, portalMask);
+    WriteLe32(m + 1, portalMask);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
 void SCmdSendRosterRemovePlayer(GameClient* client, std::uint32_t playerId)
 {
     std::uint8_t m[5] = {SCMD_ROSTER_REMOVE_PLAYER};
-    sPut32(m + 1, playerId);
+    WriteLe32(m + 1, playerId);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
 void SCmdSendRosterValue(GameClient* client, std::uint32_t playerId, std::uint16_t score)
 {
     std::uint8_t m[7] = {SCMD_ROSTER_VALUE};
-    sPut32(m + 1, playerId);
-    sPut16(m + 5, score);
+    WriteLe32(m + 1, playerId);
+    WriteLe16(m + 5, score);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
 void SCmdSendRosterLink(GameClient* client, std::uint8_t flag, std::uint32_t playerId, std::uint32_t unitId)
 {
     std::uint8_t m[10] = {SCMD_ROSTER_LINK, flag};
-    sPut32(m + 2, playerId);
-    sPut32(m + 6, unitId);
+    WriteLe32(m + 2, playerId);
+    WriteLe32(m + 6, unitId);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
@@ -143,16 +133,16 @@ void SCmdBroadcastRosterLink(SGAMEDATA* game, std::uint8_t flag, std::uint32_t p
 void SCmdSendLinkUnits(GameClient* client, std::uint8_t flag, std::uint32_t ownerId, std::uint32_t unitId)
 {
     std::uint8_t m[10] = {SCMD_LINK_UNITS, flag};
-    sPut32(m + 2, ownerId);
-    sPut32(m + 6, unitId);
+    WriteLe32(m + 2, ownerId);
+    WriteLe32(m + 6, unitId);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
 void SCmdSendMonsterValue(GameClient* client, std::uint32_t monsterId, std::uint16_t monsterClass)
 {
     std::uint8_t m[7] = {SCMD_MONSTER_VALUE};
-    sPut32(m + 1, monsterId);
-    sPut16(m + 5, monsterClass);
+    WriteLe32(m + 1, monsterId);
+    WriteLe16(m + 5, monsterClass);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
@@ -171,22 +161,22 @@ void SCmdSendPong(GameClient* client)
 void SCmdSendRosterPlayerInfo(GameClient* client, const RosterPlayer& player)
 {
     std::uint8_t m[13] = {SCMD_ROSTER_PLAYER_INFO};
-    sPut32(m + 1, player.playerId);
-    sPut16(m + 5, player.partyId);
-    sPut16(m + 7, player.level);
-    sPut16(m + 9, player.relationFlags);
-    sPut16(m + 11, player.relationState);
+    WriteLe32(m + 1, player.playerId);
+    WriteLe16(m + 5, player.partyId);
+    WriteLe16(m + 7, player.level);
+    WriteLe16(m + 9, player.relationFlags);
+    WriteLe16(m + 11, player.relationState);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
 void SCmdSendAddPlayer(GameClient* client, const RosterPlayer& player, std::uint16_t x, std::uint16_t y)
 {
     std::uint8_t m[26] = {SCMD_ADD_PLAYER};
-    sPut32(m + 1, player.playerId);
+    WriteLe32(m + 1, player.playerId);
     m[5] = player.charClass;
     sPutName(m + 6, player.name, 16);
-    sPut16(m + 22, x);
-    sPut16(m + 24, y);
+    WriteLe16(m + 22, x);
+    WriteLe16(m + 24, y);
     SCmdQueueMessage(client, m, sizeof m);
     SCmdSendRosterPlayerInfo(client, player);
 }
@@ -194,17 +184,17 @@ void SCmdSendAddPlayer(GameClient* client, const RosterPlayer& player, std::uint
 void SCmdSendRosterAddPlayer(GameClient* client, const RosterPlayer& player, const GameClient* playersClient)
 {
     std::uint8_t m[36 + 4 + 16] = {SCMD_ROSTER_ADD_PLAYER};
-    sPut32(m + 3, player.playerId);
+    WriteLe32(m + 3, player.playerId);
     m[7] = player.charClass;
     sPutName(m + 8, player.name, 16);
-    sPut16(m + 24, player.level);
-    sPut16(m + 26, player.partyId);
+    WriteLe16(m + 24, player.level);
+    WriteLe16(m + 26, player.partyId);
     std::uint32_t dwordText = 0;
     std::size_t text = 0;
     if (playersClient)
     {
-        sPut16(m + 32, playersClient->saveWord);
-        sPut32(m + 34, playersClient->saveDword);
+        WriteLe16(m + 32, playersClient->saveWord);
+        WriteLe32(m + 34, playersClient->saveDword);
         while (dwordText < 4 && m[34 + dwordText])
             ++dwordText;
         const std::size_t at = 35 + dwordText;
@@ -216,7 +206,7 @@ void SCmdSendRosterAddPlayer(GameClient* client, const RosterPlayer& player, con
         m[at + text] = 0;
     }
     const std::uint32_t length = static_cast<std::uint32_t>(36 + dwordText + text);
-    sPut16(m + 1, length);
+    WriteLe16(m + 1, length);
     SCmdQueueMessage(client, m, length);
     // The player's pets go with it once the pet code exists.
 }
@@ -225,10 +215,10 @@ void SCmdSendAddObject(GameClient* client, std::uint32_t objectId, std::uint16_t
                        std::uint16_t y, std::uint8_t mode, std::uint8_t interaction)
 {
     std::uint8_t m[14] = {SCMD_ADD_OBJECT, 2};
-    sPut32(m + 2, objectId);
-    sPut16(m + 6, objectClass);
-    sPut16(m + 8, x);
-    sPut16(m + 10, y);
+    WriteLe32(m + 2, objectId);
+    WriteLe16(m + 6, objectClass);
+    WriteLe16(m + 8, x);
+    WriteLe16(m + 10, y);
     m[12] = mode;
     m[13] = interaction;
     SCmdQueueMessage(client, m, sizeof m);
@@ -238,7 +228,7 @@ void SCmdSendObjectOwnerState(GameClient* client, std::uint8_t flagByte, std::ui
                               std::uint32_t objectId)
 {
     std::uint8_t m[7] = {SCMD_OBJECT_OWNER_STATE, flagByte, ownerState};
-    sPut32(m + 3, objectId);
+    WriteLe32(m + 3, objectId);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
@@ -246,10 +236,10 @@ void SCmdSendObjectOwnerName(GameClient* client, std::uint32_t ownerId, const ch
                              std::uint32_t objectId, std::uint32_t linkedId)
 {
     std::uint8_t m[29] = {SCMD_OBJECT_OWNER_NAME};
-    sPut32(m + 1, ownerId);
+    WriteLe32(m + 1, ownerId);
     sPutName(m + 5, ownerName, 16);
-    sPut32(m + 21, objectId);
-    sPut32(m + 25, linkedId);
+    WriteLe32(m + 21, objectId);
+    WriteLe32(m + 25, linkedId);
     SCmdQueueMessage(client, m, sizeof m);
 }
 
@@ -269,10 +259,10 @@ void SCmdSendAddMonster(GameClient* client, const MonsterAppearance& mon)
     if (mon.unitType != 1)
         return;
     std::uint8_t m[13 + ADD_MONSTER_MAX_STREAM] = {SCMD_ADD_MONSTER};
-    sPut32(m + 1, mon.monsterId);
-    sPut16(m + 5, mon.monsterClass);
-    sPut16(m + 7, mon.x);
-    sPut16(m + 9, mon.y);
+    WriteLe32(m + 1, mon.monsterId);
+    WriteLe16(m + 5, mon.monsterClass);
+    WriteLe16(m + 7, mon.x);
+    WriteLe16(m + 9, mon.y);
     const std::int32_t maxLife = mon.maxLife >> 8;
     const std::int32_t life = mon.life >> 8;
     m[11] = static_cast<std::uint8_t>(

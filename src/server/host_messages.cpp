@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "model/unit.h"
+#include "platform/byte_order.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
@@ -15,13 +16,6 @@
 namespace
 {
 GameCommandFn sCommandHandler = nullptr;
-
-std::uint32_t sRead32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint16_t sRead16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 // A fixed 16-byte name field: copied only when its terminator lies inside it.
 bool sNameField(const std::uint8_t* field, char* out)
@@ -46,7 +40,7 @@ void sCreateGame(std::int32_t id, const std::uint8_t* m, int size)
     if (!sNameField(m + 1, gameName) || !sNameField(m + 21, charName))
         return sRefuse(id, "create request with an unterminated name");
     const std::uint8_t charClass = m[18];
-    const std::uint32_t options = sRead32(m + 39);
+    const std::uint32_t options = ReadLe32(m + 39);
     const std::uint8_t locale = m[45];
     if (locale >= 15 || !(options & 0x6) || charClass >= 7)
         return sRefuse(id, "create request with a bad locale, option word or class");
@@ -73,9 +67,9 @@ void sJoinGame(std::int32_t id, const std::uint8_t* m, int size)
 {
     if (size != CCMD_SYS_JOIN_GAME_SIZE)
         return sRefuse(id, "join request of the wrong size");
-    const std::uint16_t number = sRead16(m + 5);
+    const std::uint16_t number = ReadLe16(m + 5);
     const std::uint8_t charClass = m[7];
-    const std::uint32_t version = sRead32(m + 8);
+    const std::uint32_t version = ReadLe32(m + 8);
     const std::uint8_t locale = m[20];
     char name[16] = {};
     const bool terminated = sNameField(m + 21, name);
@@ -157,7 +151,7 @@ void sSaveChunk(std::int32_t id, const std::uint8_t* m, int size)
     if (size < CCMD_SYS_SAVE_CHUNK_HEADER)
         return sRefuse(id, "save chunk without its header");
     const std::uint32_t chunk = m[1];
-    const std::uint32_t total = sRead32(m + 2);
+    const std::uint32_t total = ReadLe32(m + 2);
     if (chunk == 0 || static_cast<std::uint32_t>(size) < CCMD_SYS_SAVE_CHUNK_HEADER + chunk)
         return sRefuse(id, "save chunk shorter than it says");
     // Only a joined client waiting for its player to be added uploads a character.
@@ -184,7 +178,7 @@ void sPing(std::int32_t id, const std::uint8_t* m, int size)
     SGAMEDATA* game = GameLockClientGame(id);
     if (!game)
         return sRefuse(id, "ping from a client in no game");
-    ClientsRecordPing(id, sRead32(m + 1), sRead32(m + 5));
+    ClientsRecordPing(id, ReadLe32(m + 1), ReadLe32(m + 5));
     GameUnlockGame(game);
 }
 
@@ -304,7 +298,7 @@ void CCmdHandleHostMessage(const std::uint8_t* packet, int length)
 {
     if (!packet || length < 5)
         return;
-    const auto id = static_cast<std::int32_t>(sRead32(packet));
+    const auto id = static_cast<std::int32_t>(ReadLe32(packet));
     const std::uint8_t* m = packet + 4;
     const int size = length - 4;
     const std::uint32_t refusedBefore = ServerGetCounters().messagesRefused;
@@ -349,7 +343,7 @@ void CCmdHandleGameCommand(const std::uint8_t* packet, int length)
 {
     if (!packet || length < 5)
         return;
-    const auto id = static_cast<std::int32_t>(sRead32(packet));
+    const auto id = static_cast<std::int32_t>(ReadLe32(packet));
     SGAMEDATA* game = GameLockClientGame(id);
     if (!game)
         return sRefuse(id, "command from a client in no game");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/process.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
@@ -9,17 +10,6 @@
 
 namespace
 {
-void sPut16(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void sPut32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 void sSendDirect(int mode, std::int32_t clientId, const std::uint8_t* data, int length)
 {
@@ -77,16 +67,16 @@ void SCmdSendPositionList(GameClient* client)
     std::uint8_t* p = head->data + head->used;
     std::memset(p, 0, length);
     p[0] = SCMD_UNIT_POSITION_LIST;
-    sPut16(p + 1, length);
+    WriteLe16(p + 1, length);
     p[3] = static_cast<std::uint8_t>(count);
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const ClientPosition& e = client->positions[i];
         std::uint8_t* q = p + 4 + 9 * i;
         q[0] = e.unitType;
-        sPut32(q + 1, e.unitId);
-        sPut16(q + 5, e.x);
-        sPut16(q + 7, e.y);
+        WriteLe32(q + 1, e.unitId);
+        WriteLe16(q + 5, e.x);
+        WriteLe16(q + 7, e.y);
     }
     head->used += length;
 }
@@ -146,7 +136,7 @@ void SCmdSendLeaveGameDoneDirect(std::int32_t clientId)
 void SCmdSysSendJoinError(std::int32_t clientId, std::uint32_t code)
 {
     std::uint8_t m[5] = {SCMD_SYS_JOIN_ERROR};
-    sPut32(m + 1, code);
+    WriteLe32(m + 1, code);
     sSendDirect(0, clientId, m, sizeof m);
 }
 
@@ -155,7 +145,7 @@ void SCmdSysSendGameInfo(std::int32_t clientId, const char* name, std::uint16_t 
     std::uint8_t m[53] = {SCMD_SYS_GAME_INFO};
     for (int i = 0; i < 15 && name && name[i]; ++i)
         m[1 + i] = static_cast<std::uint8_t>(name[i]);
-    sPut16(m + 49, clients);
-    sPut16(m + 51, static_cast<std::uint16_t>(number));
+    WriteLe16(m + 49, clients);
+    WriteLe16(m + 51, static_cast<std::uint16_t>(number));
     sSendDirect(0, clientId, m, sizeof m);
 }

@@ -6,17 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
-DWORD sU32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
-WORD sU16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
-} // namespace
+#include "platform/byte_order.h"
 
 const BYTE* VrSoundFindChunk(const BYTE* data, DWORD* remaining, const char id[4], DWORD* chunkSize)
 {
     while (*remaining >= 8)
     {
-        const DWORD size = sU32(data + 4);
+        const DWORD size = ReadLe32(data + 4);
         const bool match = std::memcmp(data, id, 4) == 0;
         *remaining -= 8;
         data += 8;
@@ -48,12 +44,12 @@ const BYTE* VrSoundParseWave(const BYTE* image, DWORD* size, WAVEFORMATEX* forma
         return nullptr;
     remaining -= fmtSize;
     WAVEFORMATEX f{};
-    f.wFormatTag = sU16(fmt);
-    f.nChannels = sU16(fmt + 2);
-    f.nSamplesPerSec = sU32(fmt + 4);
-    f.nAvgBytesPerSec = sU32(fmt + 8);
-    f.nBlockAlign = sU16(fmt + 12);
-    f.wBitsPerSample = sU16(fmt + 14);
+    f.wFormatTag = ReadLe16(fmt);
+    f.nChannels = ReadLe16(fmt + 2);
+    f.nSamplesPerSec = ReadLe32(fmt + 4);
+    f.nAvgBytesPerSec = ReadLe32(fmt + 8);
+    f.nBlockAlign = ReadLe16(fmt + 12);
+    f.wBitsPerSample = ReadLe16(fmt + 14);
     f.cbSize = 0;
     const BYTE* next = fmt + fmtSize;
     if ((fmtSize & 1) && remaining > 0)
