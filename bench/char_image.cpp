@@ -1,0 +1,161 @@
+// One full character image written and read (every section, forty items with sockets, a
+// corpse, a hireling), beside a plain copy of its bytes as the reference.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "model/inventory.h"
+#include "model/item_data.h"
+#include "model/item_stream.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "platform/path.h"
+#include "server/players/char_image.h"
+#include "tables/data_tbls.h"
+#include "tables/items.h"
+#include "tables/master_load.h"
+#include "util/excel_index.h"
+#include "util/library.h"
+
+namespace
+{
+bool sTables()
+{
+    static const bool ready = []
+    {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return false;
+        self[n] = 0;
+        const std::string data =
+            (std::filesystem::path(self).parent_path().parent_path() / "sample" / "game_data").string();
+        if (!EmuSetProgramFolder(data.c_str()))
+            return false;
+        UtilLibraryInit(0, 0);
+        DataTblsSetTextMode(1);
+        return DataTblsLoadAll(nullptr, 0, 0) == 1;
+    }();
+    return ready;
+}
+
+Unit* sItem(const char* code, std::uint32_t mode, std::uint32_t x, std::uint32_t y, std::uint32_t bodyLoc)
+{
+    Unit* unit = UnitsAlloc(0, UNIT_ITEM);
+    unit->classId = std::uint32_t(DataTblsGetItemIndexFromCode(ExcelMakeCode(code)));
+    ItemsAllocData(0, unit);
+    UnitsAllocStaticPosition(unit);
+    StatsAllocUnitStatsEx(unit, 0, nullptr, nullptr);
+    unit->mode = mode;
+    UnitsSetStaticX(unit, x);
+    UnitsSetStaticY(unit, y);
+    ItemsSetBodyLoc(unit, bodyLoc);
+    ItemsSetQuality(unit, 2);
+    ItemsSetItemLevel(unit, 30);
+    ItemsSetVersion(unit, 101);
+    ItemsSetFlag(unit, ITEMFLAG_IDENTIFIED, 1);
+    return unit;
+}
+
+CharItem sRecord(Unit* unit)
+{
+    std::vector<std::uint8_t> bytes(2048);
+    bytes.resize(ItemsWriteToBuffer(unit, bytes.data(), std::uint32_t(bytes.size()), 1, 1, 0));
+    CharItem out;
+    std::uint32_t at = 0;
+    CharReadItemRecord(bytes.data(), std::uint32_t(bytes.size()), &at, 96, &out, nullptr);
+    return out;
+}
+
+const CharImage& sCharacter()
+{
+    static const CharImage c = []
+    {
+        CharImage c;
+        std::snprintf(c.name, sizeof c.name, "Benchmark");
+        c.charClass = 5;
+        c.status = CHAR_STATUS_EXPANSION | 0x0A00;
+        c.level = 70;
+        for (std::uint16_t s = 0; s < 16; ++s)
+            c.stats.push_back({s, 0, 100 + s});
+        c.skills.assign(std::size_t(CharClassSkillCount(5)), 3);
+        Unit* weapon = sItem("axe", 1, 0, 0, 4);
+        weapon->inventory = InventoryAlloc(0, weapon);
+        for (int i = 0; i < 2; ++i)
+        {
+            Unit* gem = sItem("gcv", 6, 0, 0, 0);
+            InventoryAddSocketedItem(weapon->inventory, gem);
+        }
+        c.items.push_back(sRecord(weapon));
+        const char* codes[] = {"cap", "rin", "amu", "hp1", "hax"};
+        for (int i = 0; i < 39; ++i)
+            c.items.push_back(sRecord(sItem(codes[i % 5], 0, std::uint32_t(i % 10), std::uint32_t(i / 10), 0)));
+        c.hasCorpse = true;
+        c.corpseItems = {sRecord(sItem("hax", 1, 0, 0, 4))};
+        c.expansionSections = true;
+        c.hireling = {0, 7, 1, 0, 9000};
+        c.hirelingItems = {sRecord(sItem("cap", 1, 0, 0, 1))};
+        return c;
+    }();
+    return c;
+}
+
+void BM_CharImageWrite(benchmark::State& state)
+{
+    if (!sTables())
+        return state.SkipWithError("the sample tables did not load");
+    const CharImage& c = sCharacter();
+    std::vector<std::uint8_t> out(CHAR_IMAGE_LIMIT);
+    std::uint32_t size = 0;
+    for (auto _ : state)
+    {
+        size = CharImageWrite(c, out.data(), CHAR_IMAGE_LIMIT, 1, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (size == 0)
+        state.SkipWithError("the image was not written");
+    state.counters["bytes"] = size;
+}
+BENCHMARK(BM_CharImageWrite);
+
+void BM_CharImageRead(benchmark::State& state)
+{
+    if (!sTables())
+        return state.SkipWithError("the sample tables did not load");
+    const std::vector<std::uint8_t> bytes = CharImageWriteVector(sCharacter(), 1, nullptr);
+    CharReadRules rules;
+    rules.expansionGame = true;
+    std::uint32_t code = 0;
+    for (auto _ : state)
+    {
+        CharImage back;
+        code = CharImageRead(bytes.data(), std::uint32_t(bytes.size()), rules, &back, nullptr);
+        benchmark::DoNotOptimize(back.items.data());
+    }
+    if (code != 0)
+        state.SkipWithError("the image was refused");
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_CharImageRead);
+
+// The reference: copying the same bytes.
+void BM_CharImageCopyReference(benchmark::State& state)
+{
+    if (!sTables())
+        return state.SkipWithError("the sample tables did not load");
+    const std::vector<std::uint8_t> bytes = CharImageWriteVector(sCharacter(), 1, nullptr);
+    std::vector<std::uint8_t> out(bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_CharImageCopyReference);
+} // namespace

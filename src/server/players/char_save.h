@@ -1,0 +1,69 @@
+// Character save files: "<name>.vrs" in the user's save folder, one image each. A save is
+// written to a temporary file in the same folder, flushed to the disk and renamed over the
+// old file, so a crash or a full disk during a save leaves the previous save whole. A
+// character name names a file only after the character-name rule, so nothing a client or
+// a file supplies can reach outside the save folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "server/players/char_image.h"
+
+struct SGAMEDATA;
+struct GameClient;
+struct Unit;
+
+// The character-name rule: 2 to 15 letters A-Z and a-z with at most one apostrophe,
+// hyphen or underscore, which is neither the first nor the last character.
+bool CharNameIsValid(const char* name);
+
+// The save folder as a POSIX path ending in '/', created when missing; empty on failure.
+std::string CharSaveDefaultFolder();
+// "<folder><name>.vrs", or empty when the name breaks the rule.
+std::string CharSavePath(const std::string& folder, const char* name);
+
+// The calls a save makes, replaceable so tests can fail any of them.
+struct CharFileOps
+{
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void* bytes, std::size_t count);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+// Null puts back the system's calls.
+void CharSaveSetFileOps(const CharFileOps* ops);
+
+// Writes the image bytes as the character's save file; false (and the old file untouched)
+// when any step fails, with the reason in *why and in the log.
+bool CharSaveWriteFile(const std::string& folder, const char* name, const std::uint8_t* image, std::uint32_t size,
+                       std::string* why);
+// The save file's bytes (at most the image limit): 0, or 14 when the name breaks the rule
+// or the file is missing, unreadable or empty.
+std::uint32_t CharSaveReadFile(const std::string& folder, const char* name, std::vector<std::uint8_t>* out,
+                               std::string* why);
+
+// Builds the image and writes it. An image the writer refuses (one over the limit
+// included) keeps the last good save and logs why. True when the file was written, or
+// when saving is switched off.
+bool CharSaveStore(const std::string& folder, const CharImage& image, std::uint32_t saveTime, std::string* why);
+// Reads and checks the character's save file: the codes of CharImageRead, 14 for a file
+// that is missing or empty (never a new character).
+std::uint32_t CharSaveLoad(const std::string& folder, const char* name, const CharReadRules& rules, CharImage* out,
+                           std::string* why);
+
+// The process-wide save switch ("-nosave" turns it off); on at start.
+void CharSaveSetLocalSaveEnabled(bool on);
+bool CharSaveLocalSaveEnabled();
+
+// What a game requires of the characters that join it.
+CharReadRules CharRulesOfGame(const SGAMEDATA* game, const GameClient* client);
+// Installs the image CRC and the player loader into the client records.
+void CharPlayersInstall();
+// The loader: the image is read and checked whole (uploaded, or from the save file in a
+// local game); a refused image gives its code. Building the player unit from an accepted
+// image waits for the player units, so an accepted image is still refused with 9.
+std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlayer);

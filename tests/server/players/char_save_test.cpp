@@ -1,0 +1,274 @@
+// Save files: the name rule before any path, a save that fails at any write (or on a full
+// disk) leaving the old file whole, missing and empty files refused, the save switch, and
+// the loader installed into the client records.
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "char_fixture.h"
+#include "server/clients.h"
+#include "server/game_table.h"
+#include "server/players/char_save.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+// A seam that fails one chosen call: the n-th write, the flush, the close or the rename,
+// or that behaves as a disk with only `room` bytes left.
+struct Failing
+{
+    int failWrite = -1; // index of the write that fails
+    bool shortWrites = false;
+    bool failFsync = false;
+    bool failClose = false;
+    bool failRename = false;
+    long room = -1;
+    int writes = 0;
+};
+Failing sFail;
+
+const CharFileOps kFailingOps = {
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    [](int fd, const void* bytes, std::size_t count) -> ssize_t
+    {
+    if (sFail.writes++ == sFail.failWrite)
+        return errno = EIO, -1;
+    if (sFail.room >= 0)
+    {
+        if (sFail.room == 0)
+            return errno = ENOSPC, -1;
+        count = std::min<std::size_t>(count, std::size_t(sFail.room));
+        sFail.room -= long(count);
+    }
+    if (sFail.shortWrites)
+        count = std::min<std::size_t>(count, 100);
+    return ::write(fd, bytes, count);
+    },
+    [](int fd) { return sFail.failFsync ? (errno = EIO, -1) : ::fsync(fd); },
+    [](int fd)
+    {
+    const int r = ::close(fd);
+    return sFail.failClose ? (errno = EIO, -1) : r;
+},
+                  [](const char* from, const char* to)
+{ return sFail.failRename ? (errno = EXDEV, -1) : ::rename(from, to); },
+                  };
+
+std::vector<std::uint8_t> Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+} // namespace
+
+class CharSave : public CharTables
+{
+  protected:
+    void TearDown() override
+    {
+        CharSaveSetFileOps(nullptr);
+        CharSaveSetLocalSaveEnabled(true);
+        CharTables::TearDown();
+    }
+    std::string folder() const { return dir_.path().string() + "/"; }
+    TempDir dir_;
+};
+
+TEST(CharNameRule, OnlyCharacterNamesBecomeFileNames)
+{
+    for (const char* good : {"Al", "Aldric", "Mary-Jane", "O'Hara", "Anne_B", "ABCDEFGHIJKLMNO"})
+        EXPECT_TRUE(CharNameIsValid(good)) << good;
+    for (const char* bad : {"", "A", "ABCDEFGHIJKLMNOP", "-Al", "Al-", "A-b-c", "A'b_c", "..", "../etc", "a/b",
+                            "a\\b", "Al ice", "Al.vrs", "Ål", "Al\n"})
+    {
+        EXPECT_FALSE(CharNameIsValid(bad)) << bad;
+        EXPECT_TRUE(CharSavePath("/tmp/saves/", bad).empty()) << bad;
+    }
+    EXPECT_EQ(CharSavePath("/tmp/saves/", "Aldric"), "/tmp/saves/Aldric.vrs");
+    EXPECT_EQ(CharSavePath("/tmp/saves", "Aldric"), "/tmp/saves/Aldric.vrs");
+}
+
+TEST_F(CharSave, SavedCharacterLoadsBack)
+{
+    const CharImage c = rich(4, false);
+    std::string why;
+    ASSERT_TRUE(CharSaveStore(folder(), c, 77, &why)) << why;
+    CharReadRules rules;
+    rules.clientName = "Aldric";
+    CharImage back;
+    ASSERT_EQ(CharSaveLoad(folder(), "Aldric", rules, &back, &why), 0u) << why;
+    EXPECT_EQ(back.items.size(), c.items.size());
+    EXPECT_EQ(back.saveTime, 77u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_EQ(entry.path().filename(), "Aldric.vrs") << "no temporary is left behind";
+}
+
+TEST_F(CharSave, InterruptedSaveLeavesTheOldFileWhole)
+{
+    const CharImage first = rich(0, false);
+    ASSERT_TRUE(CharSaveStore(folder(), first, 1, nullptr));
+    const std::vector<std::uint8_t> before = Slurp(folder() + "Aldric.vrs");
+    CharImage second = first;
+    second.level = 60;
+    second.items.pop_back();
+    struct Case
+    {
+        const char* what;
+        Failing fail;
+    };
+    const Case cases[] = {
+        {"first write fails", {0}},
+        {"a later write fails", {1, true}},
+        {"disk full at once", {-1, false, false, false, false, 0}},
+        {"disk full midway", {-1, false, false, false, false, 700}},
+        {"flush fails", {-1, false, true}},
+        {"close fails", {-1, false, false, true}},
+        {"rename fails", {-1, false, false, false, true}},
+    };
+    CharSaveSetFileOps(&kFailingOps);
+    for (const Case& k : cases)
+    {
+        sFail = k.fail;
+        std::string why;
+        EXPECT_FALSE(CharSaveStore(folder(), second, 2, &why)) << k.what;
+        EXPECT_NE(why.find("previous save is kept"), std::string::npos) << k.what << ": " << why;
+        EXPECT_EQ(Slurp(folder() + "Aldric.vrs"), before) << k.what;
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            ++files;
+        EXPECT_EQ(files, 1u) << k.what << ": the temporary is removed";
+    }
+    // Short writes that all succeed still make a whole save.
+    sFail = {};
+    sFail.shortWrites = true;
+    ASSERT_TRUE(CharSaveStore(folder(), second, 2, nullptr));
+    CharReadRules rules;
+    CharImage back;
+    ASSERT_EQ(CharSaveLoad(folder(), "Aldric", rules, &back, nullptr), 0u);
+    EXPECT_EQ(back.level, 60);
+}
+
+TEST_F(CharSave, ImageOverTheLimitKeepsTheLastGoodSave)
+{
+    CharImage c = rich(0, false);
+    ASSERT_TRUE(CharSaveStore(folder(), c, 1, nullptr));
+    const std::vector<std::uint8_t> before = Slurp(folder() + "Aldric.vrs");
+    while (c.items.size() < 400)
+        c.items.push_back(c.items[1]);
+    std::string why;
+    EXPECT_FALSE(CharSaveStore(folder(), c, 2, &why));
+    EXPECT_NE(why.find("last good save is kept"), std::string::npos) << why;
+    EXPECT_EQ(Slurp(folder() + "Aldric.vrs"), before);
+}
+
+TEST_F(CharSave, MissingEmptyLongAndMisnamedFilesAreRefused)
+{
+    CharReadRules rules;
+    CharImage back;
+    EXPECT_EQ(CharSaveLoad(folder(), "Nobody", rules, &back, nullptr), 14u) << "missing: not a new character";
+    std::ofstream(folder() + "Empty.vrs").flush();
+    EXPECT_EQ(CharSaveLoad(folder(), "Empty", rules, &back, nullptr), 14u);
+    std::vector<std::uint8_t> bytes = CharImageWriteVector(rich(0, false), 0, nullptr);
+    bytes.resize(CHAR_IMAGE_LIMIT + 10, 0);
+    std::ofstream(folder() + "Long.vrs", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_EQ(CharSaveLoad(folder(), "Long", rules, &back, nullptr), 14u);
+    std::ofstream(dir_.path().parent_path() / "Outside.vrs").flush();
+    EXPECT_EQ(CharSaveLoad(folder(), "../Outside", rules, &back, nullptr), 14u);
+    std::string why;
+    EXPECT_FALSE(CharSaveWriteFile(folder(), "../Outside", bytes.data(), 400, &why));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path().parent_path() / "Outside.vrs.tmp"));
+    std::filesystem::remove(dir_.path().parent_path() / "Outside.vrs");
+}
+
+TEST_F(CharSave, SwitchedOffSavingWritesNothing)
+{
+    CharSaveSetLocalSaveEnabled(false);
+    EXPECT_TRUE(CharSaveStore(folder(), rich(0, false), 1, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(folder() + "Aldric.vrs"));
+}
+
+TEST_F(CharSave, InstalledLoaderChecksTheUploadWhole)
+{
+    CharPlayersInstall();
+    SGAMEDATA* game = new SGAMEDATA{};
+    game->gameType = GAME_TYPE_HOSTED;
+    GameClient* client = new GameClient{};
+    std::snprintf(client->charName, sizeof client->charName, "Aldric");
+    std::vector<std::uint8_t> image = CharImageWriteVector(rich(0, false), 5, nullptr);
+    Unit* player = reinterpret_cast<Unit*>(1);
+    EXPECT_EQ(CharLoadPlayer(game, client, &player), 14u) << "no upload";
+    EXPECT_EQ(player, nullptr);
+    client->saveBuffer = image.data();
+    client->saveSize = std::uint32_t(image.size());
+    client->recordFlags = CLIENT_FLAG_SAVE_COMPLETE;
+    // A sound image is read whole; the player unit is not built from it yet.
+    EXPECT_EQ(CharLoadPlayer(game, client, &player), JOIN_ERROR_BAD_IMAGE);
+    image[600] ^= 1;
+    EXPECT_EQ(CharLoadPlayer(game, client, &player), 14u);
+    image[600] ^= 1;
+    game->expansion = 1;
+    EXPECT_EQ(CharLoadPlayer(game, client, &player), JOIN_ERROR_CLASSIC_IN_EXPANSION);
+    client->saveBuffer = nullptr;
+    EXPECT_EQ(ClientAddPlayerToGame(client, game, 1), 14u);
+    ClientsSetPlayerLoader(nullptr);
+    ClientsSetImageCrcHook(nullptr);
+    delete client;
+    delete game;
+}
+
+// mxtool's char commands over the sample characters: a new one of every class and the
+// played ones of the image tests. With MX_CHAR_CORPUS_DIR set the played images are also
+// left there, to seed the fuzz corpus of the image reader.
+TEST_F(CharSave, MxtoolMakesDumpsAndChecksCharacters)
+{
+    const std::string data = " --data '" + CharSampleDataFolder() + "' ";
+    const char* classes[] = {"ran", "ele", "gra", "war", "ber", "shp", "shd"};
+    for (const char* code : classes)
+    {
+        const std::string file = dir_.file(std::string("Mira") + code + ".vrs");
+        ToolRun made = RunMxtool(dir_, std::string("char new Mira") + code + " " + code + " '" + file + "'");
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(std::filesystem::file_size(file), CHAR_HEADER_BYTES);
+        ToolRun checked = RunMxtool(dir_, "char check" + data + "'" + file + "'");
+        EXPECT_EQ(checked.status, 0) << checked.out;
+        EXPECT_NE(checked.out.find(std::string("class ") + code + ", new character"), std::string::npos)
+            << checked.out;
+    }
+    EXPECT_EQ(RunMxtool(dir_, "char new Mira wiz '" + dir_.file("x.vrs") + "'").status, 1);
+    EXPECT_EQ(RunMxtool(dir_, "char new ../Mira ran '" + dir_.file("x.vrs") + "'").status, 1);
+
+    const char* corpus = std::getenv("MX_CHAR_CORPUS_DIR");
+    for (const bool expansion : {false, true})
+    {
+        const CharImage c = rich(expansion ? 6 : 2, expansion);
+        const std::vector<std::uint8_t> bytes = CharImageWriteVector(c, 5, nullptr);
+        ASSERT_TRUE(CharSaveWriteFile(folder(), c.name, bytes.data(), std::uint32_t(bytes.size()), nullptr));
+        const std::string file = folder() + "Aldric.vrs";
+        ToolRun dumped = RunMxtool(dir_, "char dump" + data + "'" + file + "'");
+        ASSERT_EQ(dumped.status, 0) << dumped.out;
+        for (const char* line : {"name Aldric\n", "items 5\n", "  item 1 axe worn at body location 4 sockets 1",
+                                 "  item 3 hp1 belt slot 3", "  item 4 amu cursor", "corpse at 5120,4388\n",
+                                 "stat 13 layer 0 value 123456\n", "difficulty normal act byte 82\n"})
+            EXPECT_NE(dumped.out.find(line), std::string::npos) << line << "\n" << dumped.out;
+        EXPECT_EQ(dumped.out.find("hireling items") != std::string::npos, expansion);
+        if (corpus)
+        {
+            const std::string seed = std::string(corpus) + "/played_" + (expansion ? "expansion" : "classic");
+            std::vector<std::uint8_t> withRules = {std::uint8_t(expansion ? 1 : 0)};
+            withRules.insert(withRules.end(), bytes.begin(), bytes.end());
+            std::ofstream(seed, std::ios::binary)
+                .write(reinterpret_cast<const char*>(withRules.data()), std::streamsize(withRules.size()));
+        }
+        std::vector<std::uint8_t> damaged = bytes;
+        damaged[700] ^= 4;
+        ASSERT_TRUE(CharSaveWriteFile(folder(), c.name, damaged.data(), std::uint32_t(damaged.size()), nullptr));
+        ToolRun refused = RunMxtool(dir_, "char check" + data + "'" + file + "'");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.out.find("refused: code 14: the checksum does not match"), std::string::npos)
+            << refused.out;
+    }
+}

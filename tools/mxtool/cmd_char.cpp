@@ -1,0 +1,284 @@
+// mxtool char new|dump|check: makes a new character's save file, prints every field and
+// section of one, or loads one as the server would and says whether it is accepted.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "base/archive.h"
+#include "command.h"
+#include "host_path.h"
+#include "platform/path.h"
+#include "server/players/char_image.h"
+#include "server/players/char_save.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "tables/skills.h"
+#include "tool_files.h"
+#include "util/library.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: mxtool char new NAME CLASS OUT.vrs\n"
+    "       mxtool char dump [--data DATA] FILE.vrs\n"
+    "       mxtool char check [--data DATA] FILE.vrs\n"
+    "CLASS is one of ran ele gra war ber shp shd (shp and shd are expansion characters).\n"
+    "DATA is a game data archive or a folder laid out as the program folder; by default the\n"
+    "\"Morvex II Game Data\" archive beside mxtool. check exits 0 when the server would accept\n"
+    "the character and 1 with the reason when it would refuse it.\n";
+
+const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
+                                                  {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
+
+int sUsage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int sClassOf(const char* code)
+{
+    for (int c = 0; c < CHAR_CLASSES; ++c)
+        if (!std::strcmp(code, kClassCodes[c][0]) || !std::strcmp(code, kClassCodes[c][1]))
+            return c;
+    return -1;
+}
+
+int sNew(int argc, char** argv)
+{
+    if (argc != 5)
+        return sUsage();
+    const int charClass = sClassOf(argv[3]);
+    if (charClass < 0)
+        return std::fprintf(stderr, "refused: %s is not a character class\n", argv[3]), 1;
+    if (!CharNameIsValid(argv[2]))
+        return std::fprintf(stderr, "refused: %s is not a character name\n", argv[2]), 1;
+    const CharImage image = CharNewCharacter(argv[2], std::uint8_t(charClass), charClass >= 5);
+    std::uint32_t code = 0;
+    const std::vector<std::uint8_t> bytes = CharImageWriteVector(image, 0, &code);
+    if (bytes.empty())
+        return std::fprintf(stderr, "refused: the image was not built (code %u)\n", code), 1;
+    return MxWriteFile(argv[4], bytes) ? 0 : (std::fprintf(stderr, "cannot write %s\n", argv[4]), 1);
+}
+
+// The data tables from DATA, or from the archive beside mxtool.
+bool sLoadTables(const char* data, std::string* error)
+{
+    std::string given = data ? data : "";
+    if (given.empty())
+    {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return (*error = "cannot find mxtool's folder"), false;
+        self[n] = 0;
+        given = (fs::path(self).parent_path() / "Morvex II Game Data").string();
+    }
+    std::error_code ec;
+    const fs::path path = fs::absolute(given, ec);
+    const bool folder = fs::is_directory(path, ec);
+    if (!folder && !fs::is_regular_file(path, ec))
+        return (*error = given + " is neither a folder nor an archive"), false;
+    std::string root = path.string();
+    if (!folder)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        root = std::string(tmp && *tmp ? tmp : "/tmp") + "/mxtool-char-XXXXXX";
+        if (!mkdtemp(root.data()))
+            return (*error = "cannot make a staging folder"), false;
+    }
+    if (!EmuSetProgramFolder(root.c_str()))
+        return (*error = "cannot use " + root + " as the program folder"), false;
+    UtilLibraryInit(0, 0);
+    HZARCHIVE archive = nullptr;
+    if (!folder && !ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
+        return (*error = given + " does not open as an archive"), false;
+    DataTblsSetTextMode(1);
+    if (!DataTblsLoadAll(archive, 0, 0))
+        return (*error = DataTblsGetLastError()), false;
+    return true;
+}
+
+std::string sHex(const std::uint8_t* p, std::size_t n)
+{
+    std::string s;
+    char b[4];
+    for (std::size_t i = 0; i < n; ++i)
+        s += (std::snprintf(b, sizeof b, "%02x", p[i]), b);
+    return s;
+}
+
+std::string sCode(std::uint32_t code)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+    {
+        const char c = char(code >> (8 * i));
+        if (c && c != ' ')
+            s += c >= 32 && c < 127 ? c : '?';
+    }
+    return s;
+}
+
+std::string sPlace(const CharItem& item)
+{
+    char b[64];
+    switch (item.mode)
+    {
+    case 0:
+        std::snprintf(b, sizeof b, "grid page %u at %u,%u", item.page, item.x, item.y);
+        break;
+    case 1:
+        std::snprintf(b, sizeof b, "worn at body location %u", item.bodyLoc);
+        break;
+    case 2:
+        std::snprintf(b, sizeof b, "belt slot %u", item.x);
+        break;
+    case 4:
+        std::snprintf(b, sizeof b, "cursor");
+        break;
+    default:
+        std::snprintf(b, sizeof b, "mode %u", item.mode);
+    }
+    return b;
+}
+
+void sDumpItems(const char* title, const std::vector<CharItem>& items)
+{
+    std::printf("%s %zu\n", title, items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        std::printf("  item %zu %s %s sockets %u bytes %zu%s\n", i, sCode(items[i].code).c_str(),
+                    sPlace(items[i]).c_str(), items[i].innerCount, items[i].bytes.size(),
+                    items[i].oldRecord ? " old record" : "");
+}
+
+void sDumpHotkey(const char* title, int i, CharHotkey h)
+{
+    std::printf("%s %d skill %d side %d item %u\n", title, i, CharHotkeySkill(h), CharHotkeySide(h),
+                h.itemPosition);
+}
+
+void sDump(const CharImage& c, const std::vector<std::uint8_t>& bytes)
+{
+    static const char* const kDifficulty[CHAR_DIFFICULTIES] = {"normal", "nightmare", "hell"};
+    std::printf("version %u\nsize %zu\nchecksum %08x\ncrc %08x\n", c.version, bytes.size(),
+                bytes.size() >= 16
+                    ? unsigned(bytes[12] | bytes[13] << 8 | bytes[14] << 16 | unsigned(bytes[15]) << 24)
+                    : 0u,
+                CharImageCrc(bytes.data(), std::uint32_t(bytes.size())));
+    std::printf("name %s\nstatus %08x%s%s%s%s%s\n", c.name, c.status, c.newCharacter ? " new" : "",
+                c.status & CHAR_STATUS_HARDCORE ? " hardcore" : "", c.status & CHAR_STATUS_DEAD ? " dead" : "",
+                c.status & CHAR_STATUS_EXPANSION ? " expansion" : "",
+                c.status & CHAR_STATUS_LADDER ? " ladder" : "");
+    std::printf("progress %u\nclass %u %s\nstat count %u\nskill count %u\nlevel %u\n", (c.status >> 8) & 0x1F,
+                c.charClass, kClassCodes[c.charClass][0], c.statCount, c.skillCount, c.level);
+    std::printf("weapon switch %u\nvalue44 %08x\ntime %u\nmap seed %08x\nsave bytes %u %u %u\n", c.saveFlags & 1,
+                c.headerValue44, c.saveTime, c.mapSeed, c.saveBytes[0], c.saveBytes[1], c.saveBytes[2]);
+    for (int i = 0; i < CHAR_HOTKEYS; ++i)
+        sDumpHotkey("hotkey", i, c.hotkeys[i]);
+    for (int i = 0; i < 4; ++i)
+        sDumpHotkey("active skill", i, c.activeSkills[i]);
+    std::printf("appearance %s\nappearance colours %s\n", sHex(c.appearance, 16).c_str(),
+                sHex(c.appearanceColors, 16).c_str());
+    for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
+        std::printf("difficulty %s act byte %02x\n", kDifficulty[d], c.progress[d]);
+    std::printf("hireling flags %08x seed %08x name %u id %u experience %u\n", c.hireling.flags, c.hireling.seed,
+                c.hireling.nameOffset, c.hireling.id, c.hireling.experience);
+    if (c.newCharacter)
+        return;
+    for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
+        std::printf("quests %s %s\nwaypoints %s %s\nintroduced %s %s\nnews %s %s\n", kDifficulty[d],
+                    sHex(c.quests[d], CHAR_QUEST_RECORD_BYTES).c_str(), kDifficulty[d],
+                    sHex(c.waypoints[d], CHAR_WAYPOINT_RECORD_BYTES).c_str(), kDifficulty[d],
+                    sHex(c.introduced[d], 8).c_str(), kDifficulty[d], sHex(c.news[d], 8).c_str());
+    std::printf("stats %zu\n", c.stats.size());
+    for (const CharStat& s : c.stats)
+        std::printf("  stat %u layer %u value %d\n", s.stat, s.layer, s.value);
+    const std::uint16_t* list = DataTblsGetClassSkillList(c.charClass);
+    const int classSkills = CharClassSkillCount(c.charClass);
+    std::printf("skills %zu\n", c.skills.size());
+    for (std::size_t i = 0; i < c.skills.size(); ++i)
+        if (c.skills[i])
+            std::printf("  skill %d level %u\n", list && int(i) < classSkills ? list[i] : -1, c.skills[i]);
+    sDumpItems("items", c.items);
+    if (c.hasCorpse)
+    {
+        std::printf("corpse at %u,%u\n", c.corpseX, c.corpseY);
+        sDumpItems("corpse items", c.corpseItems);
+    }
+    else
+        std::printf("corpse none\n");
+    if (c.expansionSections)
+    {
+        sDumpItems("hireling items", c.hirelingItems);
+        if (c.hasGolemItem)
+            sDumpItems("golem item", {c.golemItem});
+        else
+            std::printf("golem item none\n");
+    }
+}
+
+int sRead(int argc, char** argv, bool dump)
+{
+    const char* data = nullptr;
+    int i = 2;
+    if (i + 1 < argc && !std::strcmp(argv[i], "--data"))
+        data = argv[i + 1], i += 2;
+    if (i + 1 != argc)
+        return sUsage();
+    const char* file = argv[i];
+    std::string text;
+    if (!MxReadFile(file, &text))
+        return std::printf("refused: cannot read %s\n", file), 1;
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    std::string error;
+    if (!sLoadTables(data, &error))
+        return std::printf("refused: the game data: %s\n", error.c_str()), 1;
+    // The file's own name is the name the server asks for; the image's kind sets the game's.
+    const std::string stem = fs::path(file).stem().string();
+    CharReadRules rules;
+    rules.clientName = CharNameIsValid(stem.c_str()) ? stem.c_str() : nullptr;
+    const std::size_t statusAt = bytes.size() >= 8 && bytes[4] < 92 && !bytes[5] ? 24 : 36;
+    const std::uint8_t status = bytes.size() > statusAt ? bytes[statusAt] : 0;
+    rules.expansionGame = status & CHAR_STATUS_EXPANSION;
+    rules.hardcoreGame = status & CHAR_STATUS_HARDCORE;
+    CharImage image;
+    std::string why;
+    const std::uint32_t code = bytes.size() > CHAR_IMAGE_LIMIT
+                                   ? (why = "the file is larger than the image limit", 14u)
+                                   : CharImageRead(bytes.data(), std::uint32_t(bytes.size()), rules, &image, &why);
+    DataTblsFreeAllTables();
+    if (code)
+        return std::printf("refused: code %u: %s\n", code, why.c_str()), 1;
+    if (dump)
+        sDump(image, bytes);
+    else
+        std::printf("accepted: %s, version %u, class %s%s\n", image.name, image.version,
+                    kClassCodes[image.charClass][0], image.newCharacter ? ", new character" : "");
+    if (image.readNote)
+        std::printf("note: %s\n", image.readNote);
+    return 0;
+}
+
+int sRun(int argc, char** argv)
+{
+    if (argc < 2)
+        return sUsage();
+    if (!std::strcmp(argv[1], "new"))
+        return sNew(argc, argv);
+    if (!std::strcmp(argv[1], "dump"))
+        return sRead(argc, argv, true);
+    if (!std::strcmp(argv[1], "check"))
+        return sRead(argc, argv, false);
+    return sUsage();
+}
+} // namespace
+
+MX_COMMAND(character, "char", "char new NAME CLASS OUT.vrs | char dump|check [--data DATA] FILE.vrs", sRun);
