@@ -63,13 +63,17 @@ Unit* sItem(const char* code, std::uint32_t mode, std::uint32_t x, std::uint32_t
     return unit;
 }
 
+std::vector<Unit*>& sUnits()
+{
+    static std::vector<Unit*> units;
+    return units;
+}
+
 CharItem sRecord(Unit* unit)
 {
-    std::vector<std::uint8_t> bytes(2048);
-    bytes.resize(ItemsWriteToBuffer(unit, bytes.data(), std::uint32_t(bytes.size()), 1, 1, 0));
+    sUnits().push_back(unit);
     CharItem out;
-    std::uint32_t at = 0;
-    CharReadItemRecord(bytes.data(), std::uint32_t(bytes.size()), &at, 96, &out, nullptr);
+    CharItemFromUnit(unit, &out);
     return out;
 }
 
@@ -123,6 +127,33 @@ void BM_CharImageWrite(benchmark::State& state)
     state.counters["bytes"] = size;
 }
 BENCHMARK(BM_CharImageWrite);
+
+// As a player's writer does it: every item through the item stream, then the image.
+void BM_CharImageWriteFromItemUnits(benchmark::State& state)
+{
+    if (!sTables())
+        return state.SkipWithError("the sample tables did not load");
+    CharImage c = sCharacter();
+    std::vector<std::uint8_t> out(CHAR_IMAGE_LIMIT);
+    std::uint32_t size = 0;
+    for (auto _ : state)
+    {
+        // The units in the order they were recorded: forty carried, one on the corpse, one
+        // on the hireling.
+        const std::vector<Unit*>& units = sUnits();
+        for (std::size_t i = 0; i < units.size(); ++i)
+        {
+            std::vector<CharItem>& list = i < 40 ? c.items : i == 40 ? c.corpseItems : c.hirelingItems;
+            CharItemFromUnit(units[i], &list[i < 40 ? i : 0]);
+        }
+        size = CharImageWrite(c, out.data(), CHAR_IMAGE_LIMIT, 1, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (size == 0)
+        state.SkipWithError("the image was not written");
+    state.counters["bytes"] = size;
+}
+BENCHMARK(BM_CharImageWriteFromItemUnits);
 
 void BM_CharImageRead(benchmark::State& state)
 {

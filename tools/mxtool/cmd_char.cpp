@@ -254,12 +254,12 @@ int sRead(int argc, char** argv, bool dump)
     const std::uint32_t code = bytes.size() > CHAR_IMAGE_LIMIT
                                    ? (why = "the file is larger than the image limit", 14u)
                                    : CharImageRead(bytes.data(), std::uint32_t(bytes.size()), rules, &image, &why);
+    if (code == 0 && dump)
+        sDump(image, bytes);
     DataTblsFreeAllTables();
     if (code)
         return std::printf("refused: code %u: %s\n", code, why.c_str()), 1;
-    if (dump)
-        sDump(image, bytes);
-    else
+    if (!dump)
         std::printf("accepted: %s, version %u, class %s%s\n", image.name, image.version,
                     kClassCodes[image.charClass][0], image.newCharacter ? ", new character" : "");
     if (image.readNote)

@@ -630,6 +630,27 @@ bool CharReadItemRecord(const std::uint8_t* image, std::uint32_t size, std::uint
     return true;
 }
 
+bool CharItemFromUnit(Unit* item, CharItem* out)
+{
+    std::uint8_t bytes[CHAR_IMAGE_LIMIT];
+    const std::uint32_t used =
+        item && ItemsGetBaseRecord(item) ? ItemsWriteToBuffer(item, bytes, sizeof bytes, 1, 1, 0) : 0;
+    ItemStreamSummary summary{};
+    if (!used || !ItemsPeekStreamHeader(bytes, used, 1, &summary, CHAR_IMAGE_VERSION))
+        return false;
+    *out = CharItem{};
+    const ItemsRecord* base = ItemsGetBaseRecord(item);
+    out->code = base->dwCode;
+    out->mode = summary.mode;
+    out->bodyLoc = summary.bodyLoc;
+    out->page = summary.page;
+    out->x = summary.x;
+    out->y = summary.y;
+    out->innerCount = item->inventory ? std::uint32_t(InventoryGetSocketedCount(item->inventory)) : 0;
+    out->bytes.assign(bytes, bytes + used);
+    return true;
+}
+
 bool CharReadItemList(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
                       int ownerKind, std::vector<CharItem>* out, std::string* why)
 {

@@ -181,6 +181,10 @@ int CharClassSkillCount(int charClass);
 // hireling. Reads at *at and advances it; false with *why on any fault.
 bool CharReadItemList(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
                       int ownerKind, std::vector<CharItem>* out, std::string* why);
+struct Unit;
+// An item unit's save record with its socketed items, as the writer of a player keeps it;
+// false for an item the stream cannot write.
+bool CharItemFromUnit(Unit* item, CharItem* out);
 // Proves one record and its socketed records readable; fills the item's summary and bytes.
 bool CharReadItemRecord(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
                         CharItem* out, std::string* why);

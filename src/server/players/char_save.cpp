@@ -184,6 +184,19 @@ bool CharSaveStore(const std::string& folder, const CharImage& image, std::uint3
     return CharSaveWriteFile(folder, image.name, bytes.data(), std::uint32_t(bytes.size()), why);
 }
 
+bool CharSaveStoreForClient(GameClient* client, const CharImage& image, std::uint32_t saveTime, std::string* why)
+{
+    std::uint32_t code = 0;
+    const std::vector<std::uint8_t> bytes = CharImageWriteVector(image, saveTime, &code);
+    // The client record keeps images below the limit.
+    if (bytes.empty() || bytes.size() >= CHAR_SAVE_MAX)
+        return sFail(why, std::string("the image of ") + image.name + " was not built (writer code " +
+                              std::to_string(code) + "); the client keeps its last image");
+    ClientsReplaceSaveData(client, bytes.data(), std::uint32_t(bytes.size()));
+    ClientsStartCharFile(client);
+    return true;
+}
+
 std::uint32_t CharSaveLoad(const std::string& folder, const char* name, const CharReadRules& rules, CharImage* out,
                            std::string* why)
 {

@@ -50,6 +50,9 @@ std::uint32_t CharSaveReadFile(const std::string& folder, const char* name, std:
 // included) keeps the last good save and logs why. True when the file was written, or
 // when saving is switched off.
 bool CharSaveStore(const std::string& folder, const CharImage& image, std::uint32_t saveTime, std::string* why);
+// In a hosted game the image goes to the client record, which sends it to the client in
+// file chunks. False (the record's image untouched) when the writer refuses the image.
+bool CharSaveStoreForClient(GameClient* client, const CharImage& image, std::uint32_t saveTime, std::string* why);
 // Reads and checks the character's save file: the codes of CharImageRead, 14 for a file
 // that is missing or empty (never a new character).
 std::uint32_t CharSaveLoad(const std::string& folder, const char* name, const CharReadRules& rules, CharImage* out,

@@ -106,16 +106,22 @@ class CharTables : public testing::Test
         ASSERT_EQ(InventoryAddSocketedItem(holder->inventory, gem), 1);
     }
     // The item's save record with its socketed items, as a player's save holds it.
+    // The writer's summary must be the one the reader finds.
     CharItem record(Unit* unit)
     {
-        std::vector<std::uint8_t> bytes(2048);
-        bytes.resize(ItemsWriteToBuffer(unit, bytes.data(), std::uint32_t(bytes.size()), 1, 1, 0));
-        EXPECT_FALSE(bytes.empty());
+        CharItem made;
+        EXPECT_TRUE(CharItemFromUnit(unit, &made));
         CharItem out;
         std::uint32_t at = 0;
         std::string why;
-        EXPECT_TRUE(CharReadItemRecord(bytes.data(), std::uint32_t(bytes.size()), &at, 96, &out, &why)) << why;
-        EXPECT_EQ(at, bytes.size());
+        EXPECT_TRUE(CharReadItemRecord(made.bytes.data(), std::uint32_t(made.bytes.size()), &at, 96, &out, &why))
+            << why;
+        EXPECT_EQ(at, made.bytes.size());
+        EXPECT_EQ(out.code, made.code);
+        EXPECT_EQ(out.mode, made.mode);
+        EXPECT_EQ(out.bodyLoc, made.bodyLoc);
+        EXPECT_EQ(out.x, made.x);
+        EXPECT_EQ(out.innerCount, made.innerCount);
         return out;
     }
 

@@ -212,8 +212,15 @@ TEST_F(CharSave, InstalledLoaderChecksTheUploadWhole)
     image[600] ^= 1;
     game->expansion = 1;
     EXPECT_EQ(CharLoadPlayer(game, client, &player), JOIN_ERROR_CLASSIC_IN_EXPANSION);
+    game->expansion = 0;
     client->saveBuffer = nullptr;
     EXPECT_EQ(ClientAddPlayerToGame(client, game, 1), 14u);
+    // A hosted game keeps the image in the client record and sends it in chunks.
+    ASSERT_TRUE(CharSaveStoreForClient(client, rich(0, false), 9, nullptr));
+    EXPECT_TRUE(ClientsIsSendingCharFile(client));
+    client->recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
+    EXPECT_EQ(CharLoadPlayer(game, client, &player), JOIN_ERROR_BAD_IMAGE) << "read whole, then refused";
+    ClientsFreeSaveData(client);
     ClientsSetPlayerLoader(nullptr);
     ClientsSetImageCrcHook(nullptr);
     delete client;
@@ -250,11 +257,13 @@ TEST_F(CharSave, MxtoolMakesDumpsAndChecksCharacters)
         const std::string file = folder() + "Aldric.vrs";
         ToolRun dumped = RunMxtool(dir_, "char dump" + data + "'" + file + "'");
         ASSERT_EQ(dumped.status, 0) << dumped.out;
-        for (const char* line : {"name Aldric\n", "items 5\n", "  item 1 axe worn at body location 4 sockets 1",
-                                 "  item 3 hp1 belt slot 3", "  item 4 amu cursor", "corpse at 5120,4388\n",
-                                 "stat 13 layer 0 value 123456\n", "difficulty normal act byte 82\n"})
+        for (const char* line :
+             {"name Aldric\n", "items 5\n", "  item 1 axe worn at body location 4 sockets 1",
+              "  item 3 hp1 belt slot 3", "  item 4 amu cursor", "corpse at 5120,4388\n",
+              "stat 13 layer 0 value 123456\n", "difficulty normal act byte 82\n", "\n  skill "})
             EXPECT_NE(dumped.out.find(line), std::string::npos) << line << "\n" << dumped.out;
         EXPECT_EQ(dumped.out.find("hireling items") != std::string::npos, expansion);
+        EXPECT_EQ(dumped.out.find("  skill -1 level"), std::string::npos) << "every saved level names its skill";
         if (corpus)
         {
             const std::string seed = std::string(corpus) + "/played_" + (expansion ? "expansion" : "classic");
