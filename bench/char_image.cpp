@@ -2,11 +2,8 @@
 // corpse, a hireling), beside a plain copy of its bytes as the reference.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "model/inventory.h"
@@ -15,39 +12,40 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
-#include "platform/path.h"
 #include "server/players/char_image.h"
+#include "support/sample_tables.h"
 #include "tables/data_tbls.h"
 #include "tables/items.h"
-#include "tables/master_load.h"
 #include "util/excel_index.h"
-#include "util/library.h"
 
 namespace
 {
-bool sTables()
+
+// Every item unit made, freed at exit.
+struct ItemUnits
 {
-    static const bool ready = []
+    std::vector<Unit*> all;
+    ~ItemUnits()
     {
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0)
-            return false;
-        self[n] = 0;
-        const std::string data =
-            (std::filesystem::path(self).parent_path().parent_path() / "sample" / "game_data").string();
-        if (!EmuSetProgramFolder(data.c_str()))
-            return false;
-        UtilLibraryInit(0, 0);
-        DataTblsSetTextMode(1);
-        return DataTblsLoadAll(nullptr, 0, 0) == 1;
-    }();
-    return ready;
-}
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+        {
+            if ((*it)->inventory)
+            {
+                InventoryUnlinkAllItems((*it)->inventory);
+                InventoryFree((*it)->inventory);
+            }
+            ItemsFreeData(0, *it);
+            UnitsFreeStaticPosition(*it);
+            UnitsFree(*it);
+        }
+    }
+};
+ItemUnits sMade;
 
 Unit* sItem(const char* code, std::uint32_t mode, std::uint32_t x, std::uint32_t y, std::uint32_t bodyLoc)
 {
     Unit* unit = UnitsAlloc(0, UNIT_ITEM);
+    sMade.all.push_back(unit);
     unit->classId = std::uint32_t(DataTblsGetItemIndexFromCode(ExcelMakeCode(code)));
     ItemsAllocData(0, unit);
     UnitsAllocStaticPosition(unit);
@@ -112,7 +110,7 @@ const CharImage& sCharacter()
 
 void BM_CharImageWrite(benchmark::State& state)
 {
-    if (!sTables())
+    if (!SampleTablesBesideProgram())
         return state.SkipWithError("the sample tables did not load");
     const CharImage& c = sCharacter();
     std::vector<std::uint8_t> out(CHAR_IMAGE_LIMIT);
@@ -131,7 +129,7 @@ BENCHMARK(BM_CharImageWrite);
 // As a player's writer does it: every item through the item stream, then the image.
 void BM_CharImageWriteFromItemUnits(benchmark::State& state)
 {
-    if (!sTables())
+    if (!SampleTablesBesideProgram())
         return state.SkipWithError("the sample tables did not load");
     CharImage c = sCharacter();
     std::vector<std::uint8_t> out(CHAR_IMAGE_LIMIT);
@@ -157,7 +155,7 @@ BENCHMARK(BM_CharImageWriteFromItemUnits);
 
 void BM_CharImageRead(benchmark::State& state)
 {
-    if (!sTables())
+    if (!SampleTablesBesideProgram())
         return state.SkipWithError("the sample tables did not load");
     const std::vector<std::uint8_t> bytes = CharImageWriteVector(sCharacter(), 1, nullptr);
     CharReadRules rules;
@@ -178,7 +176,7 @@ BENCHMARK(BM_CharImageRead);
 // The reference: copying the same bytes.
 void BM_CharImageCopyReference(benchmark::State& state)
 {
-    if (!sTables())
+    if (!SampleTablesBesideProgram())
         return state.SkipWithError("the sample tables did not load");
     const std::vector<std::uint8_t> bytes = CharImageWriteVector(sCharacter(), 1, nullptr);
     std::vector<std::uint8_t> out(bytes.size());

@@ -1,47 +1,19 @@
 // Fuzz target: any bytes as a character image, read as a game of each kind would read it.
-// The first byte picks the game's kind (and whether to reseal); the rest is the image, copied to a buffer of exactly
-// its size so any read past it is caught. An accepted image writes again and reads back.
+// The first byte picks the game's kind and whether to reseal; the rest is the image, copied
+// to a buffer of exactly its size so any read past it is caught. An accepted image writes
+// again and reads back.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/byte_order.h"
-#include "platform/path.h"
 #include "server/players/char_image.h"
-#include "tables/data_tbls.h"
-#include "tables/master_load.h"
-#include "util/library.h"
-
-namespace
-{
-// The sample set the build stages beside the test programs.
-bool sTables()
-{
-    static const bool ready = []
-    {
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0)
-            return false;
-        self[n] = 0;
-        const std::string data =
-            (std::filesystem::path(self).parent_path().parent_path() / "sample" / "game_data").string();
-        if (!EmuSetProgramFolder(data.c_str()))
-            return false;
-        UtilLibraryInit(0, 0);
-        DataTblsSetTextMode(1);
-        return DataTblsLoadAll(nullptr, 0, 0) == 1;
-    }();
-    return ready;
-}
-} // namespace
+#include "support/sample_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!sTables())
+    if (!SampleTablesBesideProgram())
         std::abort();
     if (size < 1 || size > CHAR_IMAGE_LIMIT + 64)
         return 0;

@@ -98,7 +98,7 @@ bool CharSaveWriteFile(const std::string& folder, const char* name, const std::u
         return sFail(why, "refused to save an empty or oversized image for " + path);
     // A temporary beside the save: the rename replaces the old file in one step.
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    const int fd = sOps->open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = sOps->open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return sFail(why, "Unable to open player save file " + temp + ": " + std::strerror(errno));
     std::string failure;

@@ -183,7 +183,9 @@ TEST_F(CharImageTest, CutAtAnySectionBoundaryOrInsideARecordIsRefused)
         {
             EXPECT_FALSE(back.hasGolemItem) << size;
             if (back.expansionSections)
+            {
                 EXPECT_EQ(back.hirelingItems.size(), c.hirelingItems.size()) << size;
+            }
             EXPECT_EQ(back.items.size(), c.items.size()) << size;
             EXPECT_EQ(back.corpseItems.size(), c.corpseItems.size()) << size;
         }

@@ -1,0 +1,33 @@
+// The data tables of the sample set the build stages beside the programs (bin/../sample/
+// game_data), loaded once per process for fuzz targets and benchmarks, which run without
+// CTest's environment. The program folder moves there for good.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "platform/path.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "util/library.h"
+
+inline bool SampleTablesBesideProgram()
+{
+    static const bool ready = []
+    {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return false;
+        self[n] = 0;
+        const std::string data =
+            (std::filesystem::path(self).parent_path().parent_path() / "sample" / "game_data").string();
+        if (!EmuSetProgramFolder(data.c_str()))
+            return false;
+        UtilLibraryInit(0, 0);
+        DataTblsSetTextMode(1);
+        return DataTblsLoadAll(nullptr, 0, 0) == 1;
+    }();
+    return ready;
+}
