@@ -61,7 +61,7 @@ struct Out
     std::uint8_t* p;
     std::uint32_t room;
     std::uint32_t at = 0;
-    bool fits(std::uint32_t n) const { return room - at >= n && at <= room; }
+    bool fits(std::uint32_t n) const { return at <= room && room - at >= n; }
     std::uint8_t* take(std::uint32_t n)
     {
         std::uint8_t* q = p + at;

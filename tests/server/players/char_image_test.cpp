@@ -357,3 +357,35 @@ TEST_F(CharImageTest, WriterClampsStatsAndRefusesWhatItCannotCarry)
     EXPECT_EQ(CharImageWrite(c, small, sizeof small, 0, &code), 0u);
     EXPECT_EQ(code, CHAR_WRITE_NO_ROOM);
 }
+
+TEST_F(CharImageTest, HeaderAndSectionsSitWhereAnIndependentReaderLooks)
+{
+    CharImage c = rich(6, true);
+    c.hotkeys[1] = CharMakeHotkey(300, 1, 9);
+    const std::vector<std::uint8_t> bytes = write(c, 0x01020304);
+    std::string hex;
+    for (std::uint8_t b : bytes)
+    {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    bool ok = false;
+    const std::string out =
+        RunPython("import struct\n"
+                  "b = bytes.fromhex('" +
+                      hex +
+                      "')\n"
+                      "u32 = lambda o: struct.unpack_from('<I', b, o)[0]\n"
+                      "u16 = lambda o: struct.unpack_from('<H', b, o)[0]\n"
+                      "print(hex(u32(0)), u32(4), u32(8) == len(b), b[16], b[20:26].decode(),\n"
+                      "      hex(u32(36)), b[40], b[41], b[43], hex(u32(44)), hex(u32(48)),\n"
+                      "      hex(u32(52)), hex(u16(60)), u16(62), hex(u16(64)), b[136:139].hex(),\n"
+                      "      hex(b[168]), hex(u32(171)), u32(179), u16(183), u16(185), u32(187),\n"
+                      "      b[207], b[335:339], u32(339), u16(343), b[633:635], u16(639),\n"
+                      "      hex(u16(713)), u16(715), b[765:767])\n",
+                  &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(out, "0xaa55aa55 96 True 1 Aldric 0x320 6 16 23 0xcafe0001 0x1020304 0xffffffff 0x812c 9 0xffff "
+                   "000102 0x82 0x5eed1234 30583 3 1 5000 7 b'Woo!' 6 298 b'WS' 80 0x7701 52 b'gf'\n");
+}
