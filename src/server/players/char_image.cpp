@@ -6,6 +6,7 @@
 
 #include "base/crc32.h"
 #include "model/inventory.h"
+#include "model/inventory_weapons.h"
 #include "model/item_data.h"
 #include "model/item_queries.h"
 #include "model/item_stream.h"
@@ -45,6 +46,8 @@ enum : std::uint32_t
 
 constexpr std::uint32_t kChecksumAt = 8 + 4;
 constexpr int kGolemSkill = 90;
+// An item whose second flag word has this bit is never saved.
+constexpr std::uint32_t kNeverSaved = 0x8000;
 
 bool sFail(std::string* why, const char* text)
 {
@@ -649,6 +652,43 @@ bool CharItemFromUnit(Unit* item, CharItem* out)
     out->innerCount = item->inventory ? std::uint32_t(InventoryGetSocketedCount(item->inventory)) : 0;
     out->bytes.assign(bytes, bytes + used);
     return true;
+}
+
+void CharTakeInventoryItems(Unit* owner, std::vector<CharItem>* out)
+{
+    out->clear();
+    Inventory* inventory = owner ? owner->inventory : nullptr;
+    if (!inventory)
+        return;
+    auto add = [&](Unit* item)
+    {
+        CharItem record;
+        if (item && !(item->flagsEx & kNeverSaved) && CharItemFromUnit(item, &record))
+            out->push_back(std::move(record));
+    };
+    Unit* right = InventoryGetItemAtBodyLoc(inventory, INVENTORY_RIGHT_HAND);
+    Unit* left = InventoryGetItemAtBodyLoc(inventory, INVENTORY_LEFT_HAND);
+    for (Unit* item = InventoryGetFirstItem(inventory); item; item = InventoryGetNextItem(item))
+        if (item != right && item != left)
+            add(item);
+    Unit* active = InventoryGetActiveWeapon(inventory);
+    if (active == left)
+        std::swap(right, left);
+    add(right);
+    add(left);
+    add(InventoryGetCursorItem(inventory));
+}
+
+void CharTakeStats(const Unit* unit, std::vector<CharStat>* out)
+{
+    out->clear();
+    if (!unit || !unit->stats)
+        return;
+    StatEntry entries[512];
+    const std::int32_t n = StatsGetListEntries(unit->stats, entries, 512);
+    for (std::int32_t i = 0; i < n; ++i)
+        out->push_back(
+            {std::uint16_t(StatsKeyStat(entries[i].key)), StatsKeyLayer(entries[i].key), entries[i].value});
 }
 
 bool CharReadItemList(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,

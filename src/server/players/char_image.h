@@ -185,6 +185,13 @@ struct Unit;
 // An item unit's save record with its socketed items, as the writer of a player keeps it;
 // false for an item the stream cannot write.
 bool CharItemFromUnit(Unit* item, CharItem* out);
+// The owner's items as its save lists them: the inventory chain in order without the two
+// hands, then the hands (the weapon in use first, else body location 4 before 5), then the
+// cursor item. Items marked never to be saved, and items the stream cannot write, are left
+// out. Nothing for an owner without an inventory.
+void CharTakeInventoryItems(Unit* owner, std::vector<CharItem>* out);
+// The unit's own stats as a save keeps them, in the list's order.
+void CharTakeStats(const Unit* unit, std::vector<CharStat>* out);
 // Proves one record and its socketed records readable; fills the item's summary and bytes.
 bool CharReadItemRecord(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
                         CharItem* out, std::string* why);

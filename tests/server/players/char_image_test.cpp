@@ -389,3 +389,54 @@ TEST_F(CharImageTest, HeaderAndSectionsSitWhereAnIndependentReaderLooks)
     EXPECT_EQ(out, "0xaa55aa55 96 True 1 Aldric 0x320 6 16 23 0xcafe0001 0x1020304 0xffffffff 0x812c 9 0xffff "
                    "000102 0x82 0x5eed1234 30583 3 1 5000 7 b'Woo!' 6 298 b'WS' 80 0x7701 52 b'gf'\n");
 }
+
+TEST_F(CharImageTest, OwnersItemsAndStatsAreTakenInSaveOrder)
+{
+    Unit* owner = UnitsAlloc(0, UNIT_PLAYER);
+    owner->unitId = 1;
+    StatsAllocUnitStatsEx(owner, 0, nullptr, nullptr);
+    owner->inventory = InventoryAlloc(0, owner);
+    Unit* cap = item("cap", 0, 1, 1);
+    Unit* never = item("rin", 0, 3, 0);
+    never->flagsEx |= 0x8000;
+    Unit* axe = item("axe", 1, 0, 0, 4);
+    Unit* hax = item("hax", 1, 0, 0, 5);
+    InventoryAppendItem(owner->inventory, cap);
+    ASSERT_EQ(InventoryPlaceItemInLayout(owner->inventory, axe, 4, 0, 0, nullptr), 1);
+    ASSERT_EQ(InventoryPlaceItemInLayout(owner->inventory, hax, 5, 0, 0, nullptr), 1);
+    InventoryAppendItem(owner->inventory, never);
+    InventorySetCursorItem(owner->inventory, item("amu", 4));
+    StatsSetUnitStat(owner, 0, 30, 0);
+    StatsSetUnitStat(owner, 12, 9, 0);
+    StatsSetUnitStat(owner, 13, 4000, 0);
+
+    std::vector<std::string> order;
+    auto codes = [&]
+    {
+        std::vector<CharItem> items;
+        CharTakeInventoryItems(owner, &items);
+        order.clear();
+        for (const CharItem& i : items)
+            order.push_back(std::string(reinterpret_cast<const char*>(&i.code), 3));
+        return order;
+    };
+    EXPECT_EQ(codes(), (std::vector<std::string>{"cap", "axe", "hax", "amu"})) << "no weapon in use: 4 before 5";
+    owner->inventory->weaponId = hax->unitId;
+    EXPECT_EQ(codes(), (std::vector<std::string>{"cap", "hax", "axe", "amu"})) << "the weapon in use first";
+
+    CharImage c = rich(0, false);
+    CharTakeStats(owner, &c.stats);
+    CharTakeInventoryItems(owner, &c.items);
+    CharImage back;
+    ASSERT_EQ(read(write(c), RulesFor(c), &back), 0u);
+    ASSERT_EQ(back.stats.size(), 3u);
+    EXPECT_EQ(back.stats[2].stat, 13);
+    EXPECT_EQ(back.stats[2].value, 4000);
+    EXPECT_EQ(back.items.size(), 4u);
+
+    InventorySetCursorItem(owner->inventory, nullptr);
+    InventoryUnlinkAllItems(owner->inventory);
+    InventoryFree(owner->inventory);
+    owner->inventory = nullptr;
+    UnitsFree(owner);
+}
