@@ -391,7 +391,8 @@ std::uint32_t CharImageReadOld(const std::uint8_t* image, std::uint32_t size, co
     at += 2 + std::uint32_t(skills);
     if (!sReadList(image, size, &at, out->version, 0, &out->items, why))
         return 7;
-    // Today's image holds one corpse: the one saved last of several.
+    // Today's image holds one corpse. Without item prices here, the one with the most
+    // items stands for the most valuable (the later one on equal counts), as a save keeps it.
     if (!sTag(image, size, at, "JM") || size - at < 4)
         return sRefuse(why, "the corpse list is missing or damaged", 8);
     const std::uint32_t corpses = ReadLe16(image + at + 2);
@@ -400,12 +401,18 @@ std::uint32_t CharImageReadOld(const std::uint8_t* image, std::uint32_t size, co
     {
         if (size - at < 12)
             return sRefuse(why, "a corpse runs past the image", 8);
-        out->corpseX = ReadLe32(image + at + 4);
-        out->corpseY = ReadLe32(image + at + 8);
+        const std::uint32_t x = ReadLe32(image + at + 4);
+        const std::uint32_t y = ReadLe32(image + at + 8);
         at += 12;
-        if (!sReadList(image, size, &at, out->version, 1, &out->corpseItems, why))
+        std::vector<CharItem> items;
+        if (!sReadList(image, size, &at, out->version, 1, &items, why))
             return 8;
+        if (items.empty() || items.size() < out->corpseItems.size())
+            continue;
         out->hasCorpse = true;
+        out->corpseX = x;
+        out->corpseY = y;
+        out->corpseItems = std::move(items);
     }
     out->expansionSections = (out->status & CHAR_STATUS_EXPANSION) != 0;
     if (at == size)

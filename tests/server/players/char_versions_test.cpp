@@ -30,7 +30,8 @@ class CharVersions : public CharTables
         std::uint32_t version = 85;
         std::uint32_t status = 0;
         int charClass = 1;
-        std::vector<std::vector<std::uint8_t>> items; // whole records, tag included for version 71
+        std::vector<std::vector<std::uint8_t>> items;                // whole records, tag included for version 71
+        std::vector<std::vector<std::vector<std::uint8_t>>> corpses; // each corpse's item records
         bool endAfterCorpse = false;
         std::vector<std::uint8_t> hireling = {0}; // the hireling block as it stands
         std::vector<std::uint8_t> trailer;        // empty: a default one when the version has it
@@ -71,7 +72,18 @@ class CharVersions : public CharTables
         Put16(b, std::uint32_t(o.items.size()));
         for (const auto& item : o.items)
             b.insert(b.end(), item.begin(), item.end());
-        b.insert(b.end(), {'J', 'M', 0, 0});
+        b.insert(b.end(), {'J', 'M'});
+        Put16(b, std::uint32_t(o.corpses.size()));
+        for (std::size_t i = 0; i < o.corpses.size(); ++i)
+        {
+            Put32(b, 0);
+            Put32(b, std::uint32_t(1000 + i));
+            Put32(b, 2000);
+            b.insert(b.end(), {'J', 'M'});
+            Put16(b, std::uint32_t(o.corpses[i].size()));
+            for (const auto& item : o.corpses[i])
+                b.insert(b.end(), item.begin(), item.end());
+        }
         if (o.endAfterCorpse)
             return b;
         b.insert(b.end(), o.hireling.begin(), o.hireling.end());
@@ -236,6 +248,9 @@ TEST_F(CharVersions, EarliestVersionReadsItsOldItemRecords)
     const std::vector<std::uint8_t> gem = oldItem("gcv", 6, 0, 0, 0);
     o.items.back().insert(o.items.back().end(), gem.begin(), gem.end());
     o.hireling = {'J', 'M', 0, 0, 0, 0, 0, 0};
+    // Of several corpses the one with the most items is kept, the later on equal counts.
+    const std::vector<std::uint8_t> ring = oldItem("rin", 0, 0, 0, 0);
+    o.corpses = {{ring}, {ring, ring}, {}, {ring, ring}, {ring}};
     CharImage c;
     ASSERT_EQ(read(build(o), &c), 0u) << why_;
     seedCorpus("old_71", build(o));
@@ -245,6 +260,9 @@ TEST_F(CharVersions, EarliestVersionReadsItsOldItemRecords)
     EXPECT_EQ(c.items[0].x, 2);
     EXPECT_EQ(c.items[1].bodyLoc, 4);
     EXPECT_EQ(c.items[1].innerCount, 1u);
+    EXPECT_TRUE(c.hasCorpse);
+    EXPECT_EQ(c.corpseX, 1003u);
+    EXPECT_EQ(c.corpseItems.size(), 2u);
     // Old records are never written back as they are.
     std::uint32_t code = 0;
     EXPECT_TRUE(CharImageWriteVector(c, 0, &code).empty());
