@@ -266,6 +266,19 @@ TEST_F(FrontTest, PaletteBeforeAnySetIsAllZero)
     EXPECT_EQ(rec.lastPalette, std::vector<std::uint8_t>(kPaletteBytes, 0));
 }
 
+TEST_F(FrontTest, ClosingForgetsTheSessionsPaletteAndOptions)
+{
+    Open();
+    VrGfxSetPalette(MakePalette({{1, 2, 3}, {4, 5, 6}}).data());
+    VrGfxSetLightQuality(1);
+    VrGfxDestroyWindow();
+    VrGfxClose();
+    Open();
+    VrGfxSetPalette(nullptr);
+    EXPECT_EQ(rec.lastPalette, std::vector<std::uint8_t>(kPaletteBytes, 0));
+    EXPECT_EQ(VrGfxGetLightQuality(), 0);
+}
+
 TEST_F(FrontTest, ForwardersCheckTheirArguments)
 {
     Open();
