@@ -31,8 +31,13 @@ void sDropBlocks(TileView* v)
 // inside it (a block that does not is left out, so nothing reads past the data).
 bool sLoadTile(GfxTile* tile)
 {
-    TileRecord* record = tile ? sRecord(tile) : nullptr;
-    if (!record || !TileLoadBlockData(record, 1, 0))
+    if (!tile)
+        return false;
+    TileRecord* record = sRecord(tile);
+    // A tile made by hand (a test, a tool) holds its blocks already, as the renderer expects.
+    if (!record)
+        return tile->blockCount > 0 && tile->blocks;
+    if (!TileLoadBlockData(record, 1, 0))
         return false;
     auto* v = static_cast<TileView*>(record->view);
     if (!v || &v->tile != tile)
