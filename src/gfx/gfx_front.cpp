@@ -20,7 +20,11 @@
 #include "util/log_thread.h"
 
 GfxFrontState gGfxFront{};
-RenderState gRenderState{0, 1, 0, kDefaultGamma, 1, 1, {}, 1};
+namespace
+{
+constexpr RenderState kInitialRenderState{0, 1, 0, kDefaultGamma, 1, 1, {}, 1};
+}
+RenderState gRenderState = kInitialRenderState;
 
 namespace
 {
@@ -228,8 +232,12 @@ int VrGfxClose()
         DestroyWindow(s.window);
         s.window = nullptr;
     }
+    VrGfxShowCursor(0);
     UnregisterClass(kGfxWindowClassName, s.instance);
-    s.renderer = nullptr;
+    // Closed is closed: a palette, a cursor state or render options of this session must not
+    // reach the next renderer opened in the process.
+    s = GfxFrontState{};
+    gRenderState = kInitialRenderState;
     return 1;
 }
 

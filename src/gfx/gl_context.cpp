@@ -411,6 +411,9 @@ void OpenGLMacCloseWindow()
         SDL_DestroyWindow(sGl.window);
         sGl.window = nullptr;
     }
+    // Without a window there is no view: mouse points pass unchanged until the next one opens.
+    sGl.viewOrigin = {0, 0};
+    std::memset(sGl.viewport, 0, sizeof sGl.viewport);
     MacPauseForDisplay();
 }
 

@@ -9,7 +9,7 @@
 
 #include "gfx/cel_data_header.h"
 #include "gfx/cel_file.h"
-#include "gfx/lru_cache.h"
+#include "util/lru_cache.h"
 
 inline constexpr const char* GFX_APP_KEY = "Morvex II";
 inline constexpr const char* GFX_COMPRESSED_PREF = "CompressedData";

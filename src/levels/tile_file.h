@@ -38,6 +38,14 @@ inline constexpr std::uint32_t TILE_AT_BLOCKS = 84;
 inline constexpr std::uint32_t TILE_AT_FILE_NAME = 88;
 inline constexpr std::uint32_t TILE_AT_CACHE_ENTRY = 92;
 
+// Block header offsets, within a tile's block data.
+inline constexpr std::uint32_t TILE_BLOCK_AT_X = 0;
+inline constexpr std::uint32_t TILE_BLOCK_AT_Y = 2;
+inline constexpr std::uint32_t TILE_BLOCK_AT_TEXTURE = 4;
+inline constexpr std::uint32_t TILE_BLOCK_AT_FLAGS = 8;
+inline constexpr std::uint32_t TILE_BLOCK_AT_LENGTH = 10;
+inline constexpr std::uint32_t TILE_BLOCK_AT_DATA = 16;
+
 // Tile flags that level generation reads.
 inline constexpr std::uint16_t TILE_FLAG_BLOCKS_WALK = 0x1;
 inline constexpr std::uint16_t TILE_FLAG_HIDES = 0x4;
@@ -62,9 +70,11 @@ struct TileRecord
     // The record's bytes as read, for the fields only the renderer reads.
     std::uint8_t raw[TILE_RECORD_SIZE];
     // Beside the record: what its last three words held in memory.
-    void* blocks;
+    void* blocks; // the block data while the tile cache holds it (levels/tile_cache.h)
     const TileFile* file;
     void* cacheEntry;
+    // The renderer's view of the tile, made and freed by whoever installs the tile cache's hooks.
+    void* view;
 };
 
 struct TileFile

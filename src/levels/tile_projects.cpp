@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/archive.h"
+#include "levels/tile_cache.h"
 #include "platform/process.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
@@ -198,11 +199,18 @@ void TileProjectsFreeAll()
     {
         TileProject* next = p->next;
         sFreeLookup(p->lookup);
+        TileCacheForgetFile(p->file); // its tiles' block data and views go first
         TileFileFree(p->file);
         MEM_FREE(p);
         p = next;
     }
     sTileProjectsState.projects = nullptr;
+}
+
+void TileCacheShutdown(int freeCache)
+{
+    TileCacheClose(freeCache);
+    TileProjectsFreeAll();
 }
 
 std::uint32_t TileProjectsGetReadCount() { return sTileProjectsState.reads; }

@@ -38,7 +38,8 @@ std::uint32_t TileProjectsGetTileWord8(const TileRecord* tile);
 std::int32_t TileProjectsGetTileHeight(const TileRecord* tile);
 const std::uint8_t* TileProjectsGetSubtileFlags(const TileRecord* tile);
 
-// Frees every project; tiles found before are gone with them.
+// Frees every project, its tiles' cached block data and views first (levels/tile_cache.h);
+// tiles found before are gone with them.
 void TileProjectsFreeAll();
 // How many tile files were read from the archives since the start (a name loads once).
 std::uint32_t TileProjectsGetReadCount();

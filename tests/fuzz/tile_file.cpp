@@ -1,8 +1,10 @@
 // Fuzz target: any bytes as a tile file. An accepted file's records and every tile's block
-// data must lie inside the bytes given.
+// data must lie inside the bytes given, and every block the block reader hands out inside its
+// tile's data.
 #include <cstdint>
 #include <cstdlib>
 
+#include "levels/tile_cache.h"
 #include "levels/tile_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -26,6 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (t.file != file || t.blocks || t.cacheEntry)
             std::abort();
+        if (!t.blockCount)
+            continue;
+        // The block data as the cache would hold it: the file's own bytes.
+        TileRecord& loaded = file->tiles[i];
+        loaded.blocks = const_cast<std::uint8_t*>(data + t.blockDataOffset);
+        for (std::uint32_t b = 0; b <= t.blockCount; ++b)
+        {
+            TileBlock block{};
+            if (!TileGetBlock(&loaded, b, &block))
+                continue;
+            if (b == t.blockCount || block.data < data + t.blockDataOffset ||
+                block.data + block.dataLength > data + t.blockDataOffset + t.blockDataSize)
+                std::abort();
+        }
+        loaded.blocks = nullptr;
     }
     TileFileFree(file);
     return 0;

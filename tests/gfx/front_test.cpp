@@ -133,13 +133,17 @@ class FrontTest : public GfxPrefsTest
     {
         GfxPrefsTest::SetUp();
         rec = Recorder{};
-        VrGfxSetModuleEntry(kVideoModeOpenGL, &kRecorder);
+        for (int mode = 0; mode < kVideoModeCount; ++mode)
+            saved_[mode] = VrGfxSetModuleEntry(mode, mode == kVideoModeOpenGL ? &kRecorder : nullptr);
     }
     void TearDown() override
     {
         if (VrGfxGetRenderer() && VrGfxGetWindow())
             VrGfxDestroyWindow();
         VrGfxClose();
+        // Later tests of the program open the real renderer.
+        for (int mode = 0; mode < kVideoModeCount; ++mode)
+            VrGfxSetModuleEntry(mode, saved_[mode]);
         GfxPrefsTest::TearDown();
     }
     void Open(int resolutionMode = 1)
@@ -150,6 +154,7 @@ class FrontTest : public GfxPrefsTest
         rec.options.clear();
         rec.gammas.clear();
     }
+    const RendererFunctionTable* saved_[kVideoModeCount] = {};
 };
 } // namespace
 
@@ -259,6 +264,19 @@ TEST_F(FrontTest, PaletteBeforeAnySetIsAllZero)
     Open();
     VrGfxSetPalette(nullptr);
     EXPECT_EQ(rec.lastPalette, std::vector<std::uint8_t>(kPaletteBytes, 0));
+}
+
+TEST_F(FrontTest, ClosingForgetsTheSessionsPaletteAndOptions)
+{
+    Open();
+    VrGfxSetPalette(MakePalette({{1, 2, 3}, {4, 5, 6}}).data());
+    VrGfxSetLightQuality(1);
+    VrGfxDestroyWindow();
+    VrGfxClose();
+    Open();
+    VrGfxSetPalette(nullptr);
+    EXPECT_EQ(rec.lastPalette, std::vector<std::uint8_t>(kPaletteBytes, 0));
+    EXPECT_EQ(VrGfxGetLightQuality(), 0);
 }
 
 TEST_F(FrontTest, ForwardersCheckTheirArguments)

@@ -16,7 +16,7 @@
 #include "platform/window_paint.h"
 #include "support/temp_dir.h"
 
-// Each test runs in its own process, so the environment can simply be pointed elsewhere.
+// Each test points the environment at a folder of its own; the registry is read afresh.
 class GfxPrefsTest : public ::testing::Test
 {
   protected:

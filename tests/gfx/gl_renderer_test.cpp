@@ -361,6 +361,7 @@ LRESULT sMainProc(HWND w, UINT m, WPARAM a, LPARAM b)
 
 TEST_F(RendererTest, TheGLWindowsCloseAndZoomReachTheShell)
 {
+    sMainLog = {};
     ASSERT_TRUE(VrGfxInit(EmuGetAppInstance(), sMainProc, kVideoModeOpenGL, 1));
     ASSERT_TRUE(VrGfxCreateWindow(1, 0));
     GlContextSetShellHooks([] {}, [] { ++sMainLog.reapplies; });

@@ -3,6 +3,7 @@
 // operations, within a stated tolerance.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 #include "gfx/render_reference.h"
 #include "gfx/sprite_fixture.h"
 #include "render_scene.h"
+#include "support/tool_run.h"
 
 namespace
 {
@@ -185,4 +187,30 @@ TEST_F(SceneTest, MxtoolRenderSceneWritesThePictureAndRefusesBadLines)
                   0)
             << bad;
     }
+}
+
+// Tiles read from a real tile file through the tile cache, against an independent reference:
+// a Python script writes the file (floor blocks in both codings, wall blocks, a block pointing
+// past its data) and decodes it again by the format alone to build the expected picture.
+TEST_F(GfxPrefsTest, MxtoolRenderSceneDrawsTilesFromATileFileAsAnIndependentReaderSeesThem)
+{
+    const char* source = std::getenv("MX_SOURCE_DIR");
+    const std::string oracle =
+        (source ? std::string(source) + "/tests/gfx" : std::string(".")) + "/tile_scene_oracle.py";
+    const std::string folder = dir_.path().string();
+    ASSERT_EQ(RunShell("python3 '" + oracle + "' write '" + folder + "'"), 0);
+    ASSERT_EQ(RunShell("'" + MxtoolPath() + "' render scene '" + folder + "/scene.txt' '" + folder + "/out.ppm'"),
+              0);
+    ASSERT_EQ(RunShell("python3 '" + oracle + "' compare '" + folder + "' > '" + folder + "/result.txt'"), 0);
+    int compared = 0, off = -1;
+    ASSERT_EQ(std::sscanf(SlurpFile(folder + "/result.txt").c_str(), "compared %d off %d", &compared, &off), 2);
+    EXPECT_GT(compared, 600 * 480); // the whole picture but the floor's diamond edge
+    EXPECT_EQ(off, 0);
+    // A tile the file does not hold, and a file that is not there, are refused with the line.
+    std::ofstream(folder + "/bad.txt") << "tile tiles.dt1 0 9 9 0 0 255\n";
+    const ToolRun missing = RunMxtool(dir_, "render scene '" + folder + "/bad.txt' '" + folder + "/bad.ppm'");
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("line 1: tiles.dt1: no tile 0 9 9"), std::string::npos) << missing.err;
+    std::ofstream(folder + "/bad.txt") << "tile nothere.dt1 0 0 0 0 0 255\n";
+    EXPECT_NE(RunMxtool(dir_, "render scene '" + folder + "/bad.txt' '" + folder + "/bad.ppm'").status, 0);
 }

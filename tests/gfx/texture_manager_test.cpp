@@ -157,15 +157,21 @@ TEST_F(TextureTest, ClassTexturesAreLentBySizeAndEvictedInTurnsWhenAClassIsBusy)
                 tm.UseTexture(id);
         tm.NewFrame();
     };
-    // Every class-0 texture is owned and was drawn: textures 0, 1, 2, 3 take turns.
+    // Every class-0 texture is owned and was drawn: textures 0, 1, 2, 3 take turns. The turn is
+    // the process's, so it starts wherever an earlier manager left it.
+    int first = -1;
     for (int k = 0; k < 5; ++k)
     {
         drawAll();
         std::int32_t id = tm.AllocTexture(img.data(), 12, 12, kTextureOwnerFloorTile, &owners[512 + k], 0, 0);
-        EXPECT_EQ(tm.ClassIndexOf(static_cast<std::uint32_t>(id)), k % 4) << k;
-        EXPECT_EQ(tm.ClassOwner(0, k % 4), id);
+        const int index = tm.ClassIndexOf(static_cast<std::uint32_t>(id));
+        if (k == 0)
+            first = index;
+        EXPECT_EQ(index, (first + k) % 4) << k;
+        EXPECT_EQ(tm.ClassOwner(0, index), id);
     }
-    // The first probe starts after texture 0, so texture 0 held the 512th image.
+    ASSERT_GE(first, 0);
+    // Every turn texture was taken; the first probe started after texture 0, so it held the 512th image.
     EXPECT_EQ(owners[511], 0);
     EXPECT_EQ(owners[0], 0);
     EXPECT_EQ(owners[1], 0);
@@ -177,7 +183,7 @@ TEST_F(TextureTest, ClassTexturesAreLentBySizeAndEvictedInTurnsWhenAClassIsBusy)
     tm.NewFrame();
     tm.NewFrame();
     std::int32_t id = tm.AllocTexture(img.data(), 12, 12, kTextureOwnerFloorTile, &fresh, 0, 0);
-    EXPECT_EQ(tm.ClassIndexOf(static_cast<std::uint32_t>(id)), 1);
+    EXPECT_EQ(tm.ClassIndexOf(static_cast<std::uint32_t>(id)), (first + 1) % 4); // the one after the last turn
 }
 
 TEST_F(TextureTest, ClassTexelsLandInTheTexture)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/lru_cache.h"
+#include "util/lru_cache.h"
 #include "gfx/unit_gfx.h"
 
 namespace

@@ -18,7 +18,11 @@
 #include "gfx/gl_sprites.h"
 #include "gfx/gl_state.h"
 #include "gfx/gl_tiles.h"
+#include "client/world_tiles.h"
 #include "gfx/render_options.h"
+#include "host_path.h"
+#include "levels/tile_cache.h"
+#include "levels/tile_projects.h"
 #include "platform/process.h"
 #include "platform/window_paint.h"
 #include "sprite_writer.h"
@@ -118,6 +122,28 @@ class Scene
         return false;
     }
 };
+
+// A floor tile under an even light, its diamond's top-left at (x, y).
+void sDrawFloor(GfxTile* tile, int x, int y, std::uint8_t level)
+{
+    GfxFloorVertex grid[kFloorGrid * kFloorGrid];
+    for (int r = 0; r < kFloorGrid; ++r)
+        for (int c = 0; c < kFloorGrid; ++c)
+            grid[r * kFloorGrid + c] = {level,           gOgl.ambient[0],       gOgl.ambient[1],
+                                        gOgl.ambient[2], x + 80 + 16 * (c - r), y + 8 * (r + c)};
+    GfxTileArgs args{tile, 0, 0, grid, nullptr, 0, 0, 255};
+    VrGfxDrawTile(&args);
+}
+
+// A wall tile in the ambient colour at one level; (x, y) is where it stands.
+void sDrawWall(Scene& scene, GfxTile* tile, int x, int y, std::uint8_t level)
+{
+    const std::uint32_t light = level | std::uint32_t{gOgl.ambient[0]} << 8 |
+                                std::uint32_t{gOgl.ambient[1]} << 16 | std::uint32_t{gOgl.ambient[2]} << 24;
+    scene.lights.push_back({light, light, light, light, light, light});
+    GfxTileArgs args{tile, x, y, nullptr, scene.lights.back().data(), level, 0, 255};
+    VrGfxDrawLitTile(&args);
+}
 
 bool sNumbers(std::istringstream& in, long* v, int n)
 {
@@ -284,13 +310,7 @@ bool sDraw(Scene& scene, std::string_view text, std::string* error, bool* perspe
                                             0});
                     }
                 t.Finish();
-                GfxFloorVertex grid[36];
-                for (int r = 0; r < 6; ++r)
-                    for (int c = 0; c < 6; ++c)
-                        grid[r * 6 + c] = {level,           gOgl.ambient[0],          gOgl.ambient[1],
-                                           gOgl.ambient[2], I(0) + 80 + 16 * (c - r), I(1) + 8 * (r + c)};
-                GfxTileArgs args{&t.tile, 0, 0, grid, nullptr, 0, 0, 255};
-                VrGfxDrawTile(&args);
+                sDrawFloor(&t.tile, I(0), I(1), level);
             }
             else
             {
@@ -303,13 +323,30 @@ bool sDraw(Scene& scene, std::string_view text, std::string* error, bool* perspe
                     }
                 t.tile.direction = 3;
                 t.Finish();
-                const std::uint32_t light = level | std::uint32_t{gOgl.ambient[0]} << 8 |
-                                            std::uint32_t{gOgl.ambient[1]} << 16 |
-                                            std::uint32_t{gOgl.ambient[2]} << 24;
-                scene.lights.push_back({light, light, light, light, light, light});
-                GfxTileArgs args{&t.tile, I(0), I(1), nullptr, scene.lights.back().data(), level, 0, 255};
-                VrGfxDrawLitTile(&args);
+                sDrawWall(scene, &t.tile, I(0), I(1), level);
             }
+        }
+        else if (op == "tile")
+        {
+            if (!(in >> file) || !sNumbers(in, v, 6) || v[5] < 0 || v[5] > 255)
+                return bad("tile FILE ORIENTATION MAIN SUB X Y LEVEL");
+            const std::string path = file[0] == '/' ? file : scene.base + "/" + file;
+            const std::string name = ZoqWinPath(path);
+            TileList list = {};
+            if (name.empty() || !TileProjectsAddTileFile(list, name.c_str()))
+                return bad(path + ": " + TileProjectsGetLastError());
+            const TileRecord* found = nullptr;
+            if (TileProjectsFindTiles(list, static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
+                                      static_cast<std::uint32_t>(v[2]), &found, 1) != 1)
+                return bad(file + ": no tile " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " +
+                           std::to_string(v[2]));
+            // The projects own their records; drawing only fills the record's cache fields.
+            GfxTile* view = WorldTilesGetView(const_cast<TileRecord*>(found));
+            const auto level = static_cast<std::uint8_t>(v[5]);
+            if (v[0] == 0)
+                sDrawFloor(view, I(3), I(4), level);
+            else
+                sDrawWall(scene, view, I(3), I(4), level);
         }
         else
             return bad("unknown statement " + op);
@@ -381,6 +418,9 @@ bool SceneRender(std::string_view text, const std::string& baseFolder, ScenePict
         OpenGLSetFrameSource(nullptr);
         gOgl.renderState->perspectiveOn = 0;
         gOgl.renderState->lightQuality = 0;
+        // Tiles from tile files come through the tile cache, as the client draws them.
+        TileCacheInit(0, TILE_CACHE_CLIENT_SIZE);
+        WorldTilesInstall();
         VrGfxBeginScene(1);
         bool perspective = false;
         ok = sDraw(scene, text, error, &perspective);
@@ -391,6 +431,8 @@ bool SceneRender(std::string_view text, const std::string& baseFolder, ScenePict
             out->rgb.assign(static_cast<std::size_t>(out->width) * out->height * 3, 0);
             VrGfxReadPixels(out->rgb.data());
         }
+        TileCacheShutdown(1);
+        OpenGLSetTileLoader(nullptr);
         gOgl.renderState->perspectiveOn = 0;
         VrGfxDestroyWindow();
     }

@@ -18,6 +18,9 @@
 //   floor X Y INDEX LEVEL               a floor tile of one index, its diamond's top-left at X Y
 //   wall X Y INDEX LEVEL                a 160 x 96 wall tile of one index standing on X Y;
 //                                       in perspective X Y are map tiles
+//   tile FILE ORIENTATION MAIN SUB X Y LEVEL   the tile of those keys from a tile file (".dt1"),
+//                                       through the tile cache: orientation 0 a floor placed
+//                                       as floor, any other a wall placed as wall
 // FILE is a plain sprite file (".dc6"), relative to the description; direction 0. TINT is
 // hexadecimal (level, red, green, blue from the low byte up; default FFFFFFFF).
 #pragma once

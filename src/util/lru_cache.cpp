@@ -1,5 +1,5 @@
 // The least-recently-used block cache: two doubly linked lists over one entry array.
-#include "gfx/lru_cache.h"
+#include "util/lru_cache.h"
 
 #include "base/memory.h"
 #include "platform/process.h"
