@@ -15,7 +15,9 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_states.h"
+#include "model/unit_modes.h"
 #include "tables/anim_data.h"
+#include "tables/composit.h"
 #include "tables/general_tables.h"
 #include "tables/monsters.h"
 #include "tables/skills.h"
@@ -206,12 +208,92 @@ void UnitsGetWalkRunVelocity(void*, std::int32_t playerClass, std::int32_t* walk
         *run = cls ? cls->nRunVelocity : 0;
 }
 
+// The component-file names read units through these; the table loader installs its own
+// monster hooks beside them, so ours are added whenever they are missing.
+namespace
+{
+std::int32_t sCompType(void* u) { return static_cast<std::int32_t>(static_cast<Unit*>(u)->unitType); }
+std::int32_t sCompClass(void* u) { return static_cast<std::int32_t>(static_cast<Unit*>(u)->classId); }
+void* sCompInventory(void* u) { return static_cast<Unit*>(u)->inventory; }
+bool sCompIsItem(void* u) { return static_cast<Unit*>(u)->unitType == UNIT_ITEM; }
+std::int32_t sCompShownMode(void* u)
+{
+    return static_cast<std::int32_t>(UnitsGetShownMode(static_cast<Unit*>(u)));
+}
+void sCompGfx(void* u, std::int32_t* type, std::int32_t* cls, std::int32_t* mode)
+{
+    SkillsGetStateGfxOverride(static_cast<Unit*>(u), type, cls, mode);
+}
+void* sCompBodyLoc(void* inv, std::int32_t loc)
+{
+    return InventoryGetItemAtBodyLoc(static_cast<Inventory*>(inv), loc);
+}
+void* sCompActive(void* inv) { return InventoryGetActiveWeapon(static_cast<Inventory*>(inv)); }
+void sCompEquipped(void* inv, void* item)
+{
+    InventoryOnWeaponEquipped(static_cast<Inventory*>(inv), static_cast<Unit*>(item));
+}
+std::int32_t sCompTwoHand(void* u, void* inv)
+{
+    return InventoryGetTwoHandMode(static_cast<Unit*>(u), static_cast<Inventory*>(inv));
+}
+bool sCompUsable(void* item) { return ItemsIsEquipmentUsable(static_cast<Unit*>(item)); }
+bool sCompHasRecord(void* item) { return ItemsGetBaseRecord(static_cast<Unit*>(item)) != nullptr; }
+std::int32_t sCompComponent(void* item)
+{
+    return sCompHasRecord(item) ? ItemsGetComponent(static_cast<Unit*>(item)) : 0;
+}
+bool sCompItemType(void* item, std::int32_t type) { return ItemsCheckItemType(static_cast<Unit*>(item), type); }
+std::int32_t sCompWeaponClass(void* item)
+{
+    return sCompHasRecord(item) ? ItemsGetWeaponClass(static_cast<Unit*>(item)) : 0;
+}
+std::uint32_t sCompWeaponCode(void* item) { return ItemsGetWeaponClassCode(static_cast<Unit*>(item)); }
+std::uint32_t sCompTwoHandCode(void* item) { return ItemsGetTwoHandWeaponClassCode(static_cast<Unit*>(item)); }
+bool sCompBaseWeapon(std::int32_t cls, std::uint32_t* code)
+{
+    const CharStatsRecord* row = DataTblsGetCharStatsRecord(cls);
+    if (!row)
+        return false;
+    *code = row->dwBaseWClass;
+    return true;
+}
+
+void sEnsureCompositHooks()
+{
+    const CompositUnitHooks& current = CompositGetUnitHooks();
+    if (current.getUnitType == sCompType)
+        return;
+    CompositUnitHooks h = current;
+    h.getUnitType = sCompType;
+    h.getUnitClass = sCompClass;
+    h.getInventory = sCompInventory;
+    h.isItem = sCompIsItem;
+    h.UnitsGetShownMode = sCompShownMode;
+    h.SkillsGetStateGfxOverride = sCompGfx;
+    h.InventoryGetItemAtBodyLoc = sCompBodyLoc;
+    h.InventoryGetActiveWeapon = sCompActive;
+    h.InventoryOnWeaponEquipped = sCompEquipped;
+    h.InventoryGetTwoHandMode = sCompTwoHand;
+    h.ItemsIsEquipmentUsable = sCompUsable;
+    h.ItemsGetComponent = sCompComponent;
+    h.ItemsCheckItemType = sCompItemType;
+    h.ItemsGetWeaponClass = sCompWeaponClass;
+    h.ItemsGetWeaponClassCode = sCompWeaponCode;
+    h.ItemsGetTwoHandWeaponClassCode = sCompTwoHandCode;
+    if (!h.getBaseWeaponClass)
+        h.getBaseWeaponClass = sCompBaseWeapon;
+    CompositSetUnitHooks(&h);
+}
+} // namespace
+
 void UnitsSetAnimData(Unit* unit, std::uint32_t type, std::uint32_t classId, std::uint32_t mode)
 {
     // Without a loaded table the lookup has no default record of its own to give.
     static const AnimDataRecord kFallback{{}, ANIM_DATA_DEFAULT_FRAMES, ANIM_DATA_NORMAL_SPEED, {}};
     if (!unit)
         return;
+    sEnsureCompositHooks();
     const AnimDataRecord* record =
         AnimDataLookup(unit, static_cast<std::int32_t>(classId), static_cast<std::int32_t>(mode),
                        static_cast<std::int32_t>(type), unit->inventory);
