@@ -5,14 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "model/inventory.h"
+#include "model/inventory_weapons.h"
+#include "model/item_data.h"
 #include "model/skill_list.h"
+#include "model/unit_static_position.h"
+#include "model/unit_position.h"
 #include "model_units.h"
 #include "tables/anim_data.h"
+#include "tables/items.h"
 #include "tables/master_load.h"
 #include "tables/skills.h"
 #include "tables/states.h"
 #include "tables/table_folder.h"
+#include "util/excel_index.h"
 
 class SampleSkills : public TableFolder
 {
@@ -27,6 +35,17 @@ class SampleSkills : public TableFolder
     }
     void TearDown() override
     {
+        for (Unit* unit : inventories_)
+        {
+            InventoryFree(unit->inventory);
+            unit->inventory = nullptr;
+        }
+        for (Unit* item : items_)
+        {
+            ItemsFreeData(0, item);
+            UnitsFreeStaticPosition(item);
+            UnitsFree(item);
+        }
         units_.reset();
         DataTblsFreeAllTables();
         TableFolder::TearDown();
@@ -37,6 +56,31 @@ class SampleSkills : public TableFolder
         Unit* unit = units_->make(type, id, classId);
         unit->skills = SkillsAllocList(0);
         return unit;
+    }
+    // An item of the sample's base item code.
+    Unit* item(const char* code, std::uint32_t id)
+    {
+        Unit* unit = UnitsAlloc(0, UNIT_ITEM);
+        unit->unitId = id;
+        std::int32_t index = -1;
+        EXPECT_NE(DataTblsGetItemRecordByCode(ExcelMakeCode(code), &index), nullptr) << code;
+        unit->classId = static_cast<std::uint32_t>(index);
+        ItemsAllocData(0, unit);
+        UnitsAllocStaticPosition(unit);
+        StatsAllocUnitStatsEx(unit, 0, nullptr, nullptr);
+        items_.push_back(unit);
+        return unit;
+    }
+    // Puts the item at a body location of the unit, which gets an inventory first.
+    void equip(Unit* unit, Unit* thing, std::int32_t location)
+    {
+        if (!unit->inventory)
+        {
+            unit->inventory = InventoryAlloc(0, unit);
+            inventories_.push_back(unit);
+        }
+        ASSERT_EQ(InventoryPlaceItemInLayout(unit->inventory, thing, location, 0, 0, nullptr), 1);
+        InventoryOnWeaponEquipped(unit->inventory, thing);
     }
     static std::int32_t skill(const char* name)
     {
@@ -51,6 +95,8 @@ class SampleSkills : public TableFolder
         return id;
     }
 
+    std::vector<Unit*> items_;
+    std::vector<Unit*> inventories_;
     // Freed before the tables, which the units' lists may still name.
     std::unique_ptr<ModelUnits> units_ = std::make_unique<ModelUnits>();
 };
