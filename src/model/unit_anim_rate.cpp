@@ -8,6 +8,7 @@
 #include "model/inventory.h"
 #include "model/inventory_weapons.h"
 #include "model/item_queries.h"
+#include "model/item_data.h"
 #include "model/item_requirements.h"
 #include "model/skill_list.h"
 #include "model/skill_targets.h"
@@ -87,13 +88,32 @@ bool sIsUsableWeapon(Unit* item)
     return item && ItemsCheckItemType(item, UNITS_ITEM_TYPE_WEAPON) && ItemsIsEquipmentUsable(item);
 }
 
+// The component an equipped hand item is drawn as: a dual wielder's second one-handed
+// weapon is drawn as the left hand (6), every other item by its own component column.
+std::int32_t sDrawnComponent(Unit* unit, Unit* item)
+{
+    if (!ItemsGetBaseRecord(item))
+        return -1;
+    const std::uint32_t location = ItemsGetBodyLoc(item);
+    if (location == INVENTORY_RIGHT_HAND || location == INVENTORY_LEFT_HAND)
+    {
+        Unit* right = sHandItem(unit, INVENTORY_RIGHT_HAND);
+        Unit* left = sHandItem(unit, INVENTORY_LEFT_HAND);
+        if (right && left && ItemsIsEquipmentUsable(right) && ItemsIsEquipmentUsable(left) &&
+            !ItemsIsTwoHanded(right) && !ItemsIsTwoHanded(left) && UnitsIsDualWieldClass(unit) &&
+            InventoryGetActiveWeapon(unit->inventory) != item)
+            return 6;
+    }
+    return ItemsGetComponent(item);
+}
+
 // The hand item drawn as a component (5 right hand, 6 left hand).
 Unit* sHandByComponent(Unit* unit, std::int32_t component)
 {
     for (std::int32_t location : {INVENTORY_RIGHT_HAND, INVENTORY_LEFT_HAND})
     {
         Unit* item = sHandItem(unit, location);
-        if (item && ItemsGetBaseRecord(item) && ItemsGetComponent(item) == component)
+        if (item && sDrawnComponent(unit, item) == component)
             return item;
     }
     return nullptr;

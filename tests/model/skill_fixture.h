@@ -80,6 +80,7 @@ class SampleSkills : public TableFolder
             inventories_.push_back(unit);
         }
         ASSERT_EQ(InventoryPlaceItemInLayout(unit->inventory, thing, location, 0, 0, nullptr), 1);
+        ItemsSetBodyLoc(thing, static_cast<std::uint32_t>(location));
         InventoryOnWeaponEquipped(unit->inventory, thing);
     }
     static std::int32_t skill(const char* name)

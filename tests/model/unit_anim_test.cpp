@@ -229,3 +229,107 @@ TEST_F(UnitAnim, BrokenRatesAndCountsStaySane)
     for (std::int32_t frame : {-1, 144, 1 << 20})
         EXPECT_EQ(UnitsGetFrameEvent(unit, frame), 0) << frame;
 }
+
+TEST_F(UnitAnim, ASwordStartsTheAttackOnFrameTwoAndTheWrapReturnsThere)
+{
+    Unit* unit = ranger(100);
+    Unit* sword = item("ssd", 90); // "1hs ": weapon class 2
+    equip(unit, sword, 4);
+    EXPECT_EQ(UnitsGetWeaponInUse(unit, 0), sword);
+    UnitsSetAnimMode(unit, 7);
+    EXPECT_EQ(unit->framePos, 0x200);
+    EXPECT_EQ(UnitsGetAttackStartFrame(unit), 2);
+    AnimDataRecord record{};
+    record.dwFrames = 8;
+    unit->animData = &record;
+    unit->frameCount = 0x800;
+    unit->framePos = 0x780;
+    unit->animSpeed = 0xC0;
+    for (std::int32_t frame : {7, 0, 1, 2})
+    {
+        record.nEvents[frame] = 3;
+        UnitsAdvanceAnimation(unit);
+        EXPECT_EQ(unit->frameEvent, 3) << frame;
+        EXPECT_EQ(unit->framePos, 0x240);
+        record.nEvents[frame] = 0;
+        unit->framePos = 0x780;
+    }
+    record.nEvents[3] = 3;
+    UnitsAdvanceAnimation(unit);
+    EXPECT_EQ(unit->frameEvent, 0) << "frame 3 is not reached";
+    // Without the weapon, a class 2 player starts on frame 0.
+    Unit* other = make(UNIT_PLAYER, 2);
+    UnitsSetAnimMode(other, 7);
+    EXPECT_EQ(other->framePos, 0);
+}
+
+TEST_F(UnitAnim, ADualWielderAlternatesHandsBySkill)
+{
+    Unit* unit = make(UNIT_PLAYER, 4); // a dual-wield class
+    Unit* first = item("ssd", 91);
+    Unit* second = item("scm", 92);
+    equip(unit, first, 4);
+    equip(unit, second, 5);
+    ASSERT_EQ(InventoryGetActiveWeapon(unit->inventory), first);
+    EXPECT_EQ(UnitsGetWeaponInUse(unit, 1), first) << "no skill in use: the hand weapon";
+    Skill* swing = SkillsAddSkillRecord(unit, 5); // weapsel 3: alternating
+    SkillsListSetInUse(unit->skills, swing);
+    struct Case
+    {
+        std::int32_t frame;
+        int alternate;
+        bool server;
+        Unit* weapon;
+    };
+    const Case cases[] = {
+        {0, 1, true, first}, {1, 0, false, second}, {1, 1, true, second},
+        {2, 1, true, first}, {5, 1, false, first},  {6, 1, false, second},
+    };
+    for (const Case& c : cases)
+    {
+        unit->seqPos = c.frame << 8;
+        unit->flagsEx = c.server ? UNITFLAGEX_SERVER : 0;
+        EXPECT_EQ(UnitsGetWeaponInUse(unit, c.alternate), c.weapon) << c.frame << " " << c.alternate;
+    }
+    Skill* throwLeft = SkillsAddSkillRecord(unit, 4); // weapsel 2: the right hand unless 0x2000
+    SkillsListSetInUse(unit->skills, throwLeft);
+    EXPECT_EQ(UnitsGetWeaponInUse(unit, 0), first);
+    throwLeft->flags = 0x2000;
+    EXPECT_EQ(UnitsGetWeaponInUse(unit, 0), second);
+    SkillsListSetInUse(unit->skills, SkillsAddSkillRecord(unit, 2)); // weapsel 1: the left hand
+    EXPECT_EQ(UnitsGetWeaponInUse(unit, 0), second);
+    ItemsSetFlag(second, ITEMFLAG_BROKEN, 1);
+    EXPECT_EQ(UnitsGetWeaponInUse(unit, 0), first) << "an unusable choice falls back";
+}
+
+TEST_F(UnitAnim, ASkillSequencePlaysItsRowsToTheEnd)
+{
+    const std::int32_t shot = skill("PowerShot");
+    const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(shot))->nSeqnum = 1;
+    const AnimSeqRecord* sequence = AnimSeqGetPlayerRecord(1, 0);
+    ASSERT_NE(sequence, nullptr);
+    Unit* unit = ranger(100);
+    SkillsListSetInUse(unit->skills, SkillsAddSkillRecord(unit, shot));
+    UnitsSetAnimMode(unit, 18);
+    ASSERT_EQ(unit->seqFrames, sequence->pFrames);
+    EXPECT_EQ(unit->seqLength, static_cast<std::int32_t>(sequence->dwFrames << 8));
+    EXPECT_EQ(unit->frameCount, static_cast<std::int32_t>(sequence->dwFrames2 << 8));
+    EXPECT_EQ(UnitsGetShownMode(unit), sequence->pFrames[0].nMode);
+    std::vector<int> events, expected;
+    for (std::uint32_t row = 1; row < sequence->dwFrames; ++row)
+    {
+        EXPECT_FALSE(UnitsIsAnimationDone(unit)) << row;
+        UnitsAdvanceAnimation(unit);
+        events.push_back(unit->frameEvent);
+        expected.push_back(sequence->pFrames[row].nEvent);
+        EXPECT_EQ(unit->framePos, sequence->pFrames[row].nFrame << 8);
+        EXPECT_EQ(UnitsGetShownMode(unit), sequence->pFrames[row].nMode);
+        EXPECT_EQ(UnitsGetFrameEvent(unit, static_cast<std::int32_t>(row)), sequence->pFrames[row].nEvent);
+    }
+    EXPECT_EQ(events, expected);
+    UnitsAdvanceAnimation(unit);
+    EXPECT_TRUE(UnitsIsAnimationDone(unit));
+    UnitsSetAnimMode(unit, 1);
+    EXPECT_EQ(unit->seqFrames, nullptr);
+    EXPECT_EQ(UnitsGetShownMode(unit), 1u);
+}
