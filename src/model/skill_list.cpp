@@ -456,34 +456,31 @@ std::int32_t SkillsGetLevelById(Unit* unit, std::int32_t skillId)
     return unit ? SkillsGetSkillLevel(unit, SkillsGetSkillById(unit, skillId), 1) : 0;
 }
 
+// The own record that bonus levels go on; a positive bonus makes one of base level 0.
+static Skill* sBonusRecord(Unit* unit, std::int32_t skillId, std::int32_t amount)
+{
+    if (Skill* own = sOwnRecord(unit, skillId))
+        return own;
+    if (amount < 1 || !SkillsAddSkillRecord(unit, skillId))
+        return nullptr;
+    SkillsSetBaseLevel(unit, skillId, 0, 0);
+    return sOwnRecord(unit, skillId);
+}
+
 void SkillsSetItemBonus(Unit* unit, std::int32_t skillId, std::int32_t value)
 {
-    Skill* own = sOwnRecord(unit, skillId);
+    Skill* own = sBonusRecord(unit, skillId, value);
     if (!own)
-    {
-        if (value < 1 || !SkillsAddSkillRecord(unit, skillId))
-            return;
-        SkillsSetBaseLevel(unit, skillId, 0, 0);
-        own = sOwnRecord(unit, skillId);
-        if (!own)
-            return;
-    }
+        return;
     own->bonusLevels = value;
     SkillsApplyPassiveStats(unit, skillId);
 }
 
 void SkillsAddItemBonus(Unit* unit, std::int32_t skillId, std::int32_t amount)
 {
-    Skill* own = sOwnRecord(unit, skillId);
+    Skill* own = sBonusRecord(unit, skillId, amount);
     if (!own)
-    {
-        if (amount < 1 || !SkillsAddSkillRecord(unit, skillId))
-            return;
-        SkillsSetBaseLevel(unit, skillId, 0, 0);
-        own = sOwnRecord(unit, skillId);
-        if (!own)
-            return;
-    }
+        return;
     const std::int64_t sum = std::int64_t(own->bonusLevels) + amount;
     own->bonusLevels = sum < 0 ? 0 : static_cast<std::int32_t>(sum > INT32_MAX ? INT32_MAX : sum);
 }

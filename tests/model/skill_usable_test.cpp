@@ -291,3 +291,29 @@ TEST_F(SkillUse, LeapLandsTwoSubtilesPastTheTarget)
     PathFree(0, static_cast<DynamicPath*>(target->position));
     leaper->position = target->position = nullptr;
 }
+
+TEST_F(SkillUse, ABowSkillNeedsArrowsInTheOtherHand)
+{
+    const std::int32_t shot = skill("PowerShot");
+    SkillsRecord* row = Row(shot);
+    row->wItypea[0] = 27; // bow, which shoots arrows
+    Unit* player = make(UNIT_PLAYER, 0);
+    Skill* record = SkillsAddSkillRecord(player, shot);
+    StatsSetUnitStat(player, 8, 1 << 20, 0);
+    Unit* bow = item("sbw", 70);
+    equip(player, bow, 4);
+    EXPECT_EQ(SkillsCheckUsable(player, record), SKILL_BAD_HANDS) << "no quiver";
+    Unit* arrows = item("aqv", 71);
+    equip(player, arrows, 5);
+    StatsSetUnitStat(arrows, 70, 0, 0);
+    EXPECT_EQ(SkillsCheckUsable(player, record), SKILL_BAD_HANDS) << "an empty quiver";
+    StatsSetUnitStat(arrows, 70, 12, 0);
+    EXPECT_EQ(SkillsCheckUsable(player, record), SKILL_USABLE);
+    SetFlag(row, SKILLS_FLAG_NO_AMMO);
+    StatsSetUnitStat(arrows, 70, 0, 0);
+    EXPECT_EQ(SkillsCheckUsable(player, record), SKILL_USABLE) << "a skill without ammunition";
+    // The item-type rule on its own: a sword is no bow.
+    Unit* sword = item("ssd", 72);
+    EXPECT_FALSE(SkillsCheckItemTypes(sword, nullptr, row, 0));
+    EXPECT_TRUE(SkillsCheckItemTypes(sword, nullptr, row, 1)) << "set b names no type";
+}

@@ -288,7 +288,7 @@ TEST_F(UnitAnim, ADualWielderAlternatesHandsBySkill)
     for (const Case& c : cases)
     {
         unit->seqPos = c.frame << 8;
-        unit->flagsEx = c.server ? UNITFLAGEX_SERVER : 0;
+        unit->flagsEx = c.server ? std::uint32_t{UNITFLAGEX_SERVER} : 0u;
         EXPECT_EQ(UnitsGetWeaponInUse(unit, c.alternate), c.weapon) << c.frame << " " << c.alternate;
     }
     Skill* throwLeft = SkillsAddSkillRecord(unit, 4); // weapsel 2: the right hand unless 0x2000
