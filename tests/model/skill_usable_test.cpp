@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/dynamic_path.h"
+#include "model/unit_modes.h"
 #include "model/skill_calc.h"
 #include "model/skill_targets.h"
 #include "model/skill_usable.h"
@@ -316,4 +317,85 @@ TEST_F(SkillUse, ABowSkillNeedsArrowsInTheOtherHand)
     Unit* sword = item("ssd", 72);
     EXPECT_FALSE(SkillsCheckItemTypes(sword, nullptr, row, 0));
     EXPECT_TRUE(SkillsCheckItemTypes(sword, nullptr, row, 1)) << "set b names no type";
+}
+
+TEST_F(SkillUse, StrikingWithOneHandWithholdsTheOthersDamageAndKicksKeepBoth)
+{
+    Unit* player = make(UNIT_PLAYER, 4); // a dual-wield class
+    Unit* first = item("ssd", 80);
+    Unit* second = item("scm", 81);
+    equip(player, first, 4);
+    equip(player, second, 5);
+    StatsSetUnitStat(first, 21, 5, 0);
+    StatsSetUnitStat(second, 21, 7, 0);
+    StatsSetItemListEnabled(player, first, 1);
+    StatsSetItemListEnabled(player, second, 1);
+    ASSERT_EQ(StatsGetUnitStat(player, 21, 0), 12);
+
+    std::int32_t low = 0, high = 0, percent = 0;
+    SkillsGetKickDamageRange(player, &low, &high, &percent);
+    EXPECT_EQ(StatsGetUnitStat(player, 21, 0), 12) << "both weapons count again after a kick";
+
+    SkillsListSetInUse(player->skills, SkillsAddSkillRecord(player, 5)); // alternating hands
+    player->seqPos = 0;
+    UnitsSelectStrikingWeaponStats(player, 1);
+    EXPECT_EQ(StatsGetUnitStat(player, 21, 0), 5) << "frame 0 strikes with the first";
+    player->seqPos = 3 << 8;
+    player->flagsEx |= UNITFLAGEX_SERVER;
+    UnitsSelectStrikingWeaponStats(player, 1);
+    EXPECT_EQ(StatsGetUnitStat(player, 21, 0), 7) << "an odd frame on the server: the second";
+}
+
+TEST_F(SkillUse, MonstersWalkAtTheirClassRateTimesTheirVelocityBonus)
+{
+    TestRooms rooms;
+    DungeonRoom* room = rooms.add(0, 0, 20, 20);
+    Unit* monster = make(UNIT_MONSTER, 0);
+    auto* path = PathAlloc(0, room, 5, 5, monster, 0);
+    monster->position = path;
+    StatsSetUnitStat(monster, UNITS_STAT_RUN_BONUS, 100, 0);
+    UnitsSetAnimMode(monster, 2);
+    const MonStatsRecord* mon = DataTblsGetMonStatsRecord(0);
+    EXPECT_EQ(monster->animSpeed, mon->wWalkSpeed);
+    EXPECT_EQ(PathGetVelocity(path), (mon->nVelocity << 8));
+    StatsSetUnitStat(monster, 96, 150, 0); // diminishes to 75
+    UnitsSetAnimMode(monster, 1);
+    UnitsSetAnimMode(monster, 2);
+    EXPECT_EQ(monster->animSpeed, mon->wWalkSpeed * 175 / 100);
+    EXPECT_EQ(PathGetVelocity(path), (mon->nVelocity << 8) * 175 / 100);
+    StatsSetUnitStat(monster, UNITS_STAT_RUN_BONUS, -500, 0);
+    StatsSetUnitStat(monster, 96, 0, 0);
+    UnitsSetAnimMode(monster, 1);
+    UnitsSetAnimMode(monster, 2);
+    EXPECT_EQ(monster->animSpeed, mon->wWalkSpeed * 25 / 100) << "never below a quarter";
+    PathFree(0, path);
+    monster->position = nullptr;
+}
+
+TEST_F(SkillUse, AMeleeOnlyDisguiseTimesAttacksByTheWeaponsAttackFrames)
+{
+    const std::int32_t dodge = state("dodge");
+    auto* asMonster = const_cast<StatesRecord*>(DataTblsGetStatesRecord(dodge));
+    asMonster->nGfxType = 1;
+    asMonster->wGfxClass = 3;
+    Unit* player = make(UNIT_PLAYER, 0);
+    StatsSetUnitStat(player, UNITS_STAT_ATTACK_RATE, 100, 0);
+    StatesSetUnitState(player, dodge, 1);
+    StatesSetUnitState(player, state("frenzy"), 1); // melee only
+    UnitsSetAnimMode(player, 7);                    // drawn as the monster's attack
+    ASSERT_EQ(UnitsGetEffectiveForm(player).mode, 4u);
+    const std::int32_t frames = static_cast<std::int32_t>(player->animData->dwFrames << 8);
+    EXPECT_EQ(SkillsGetDisguiseAnimFactor(player), frames / 19) << "unarmed: 19 attack frames";
+    EXPECT_EQ(player->animSpeed, std::min(frames / 19, 32767));
+
+    Unit* sword = item("ssd", 85);
+    equip(player, sword, 4);
+    UnitsSetAttackFramesHook([](Unit*, Unit*) { return 0; });
+    EXPECT_EQ(SkillsGetDisguiseAnimFactor(player), 0) << "no attack frames: no factor";
+    UnitsSetAnimMode(player, 1);
+    UnitsSetAnimMode(player, 7);
+    EXPECT_EQ(static_cast<std::uint32_t>(player->animSpeed),
+              std::min<std::uint32_t>(player->animData->dwSpeed, 32767))
+        << "the animation's own rate";
+    UnitsSetAttackFramesHook(nullptr);
 }
