@@ -10,7 +10,6 @@
 #include "model/unit.h"
 #include "model/unit_anim_rate.h"
 #include "model/unit_states.h"
-#include "platform/fatal.h"
 #include "tables/item_stats.h"
 #include "tables/missiles.h"
 #include "tables/skills.h"
@@ -496,7 +495,8 @@ std::int32_t SkillsGetManaCost(std::int32_t skillId, std::int32_t level)
 
 std::int32_t SkillsGetManaCostShifted(std::int32_t skillId, std::int32_t level)
 {
-    MX_CHECK(DataTblsGetSkillsRecord(skillId));
+    if (!DataTblsGetSkillsRecord(skillId))
+        return 0;
     const std::int32_t v = SkillsGetManaCost(skillId, level) >> 8;
     return v < 0 ? 0 : v;
 }

@@ -277,7 +277,9 @@ Skill* SkillsGetNextSkill(Skill* skill) { return skill ? skill->next : nullptr; 
 
 static Skill* sSetHand(Unit* unit, std::int32_t skillId, std::uint32_t ownerId, bool left)
 {
-    MX_CHECK(DataTblsGetSkillsRecord(skillId));
+    // The id may come from a client's request: one outside the table is refused.
+    if (!DataTblsGetSkillsRecord(skillId))
+        return nullptr;
     Skill* skill = SkillsGetSkillByIdAndOwner(unit, skillId, ownerId);
     if (!skill)
         return nullptr;

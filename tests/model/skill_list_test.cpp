@@ -2,6 +2,7 @@
 // sample skills.
 #include <gtest/gtest.h>
 
+#include "model/skill_calc.h"
 #include "model/stat_chains.h"
 #include "model/unit_states.h"
 #include "skill_fixture.h"
@@ -39,6 +40,8 @@ TEST_F(SkillList_, AddingRaisesToTheCapButMonstersKeepRising)
         SkillsRemoveSkill(player, bad);
         EXPECT_EQ(SkillsGetCharClass(bad), SKILLS_NO_CHARCLASS);
         EXPECT_EQ(SkillsGetPassiveState(bad), 0);
+        EXPECT_EQ(SkillsSetLeftSkill(player, bad, SKILLS_OWN), nullptr);
+        EXPECT_EQ(SkillsGetManaCostShifted(bad, 1), 0);
     }
     EXPECT_EQ(SkillsGetNextSkill(own), nullptr);
     EXPECT_EQ(SkillsGetClassSkillId(7, 0), -1);
