@@ -306,6 +306,7 @@ bool CompositComposeCofName(std::int32_t unitType, std::uint32_t typeToken, std:
 }
 
 void CompositSetUnitHooks(const CompositUnitHooks* hooks) { sTokens.hooks = hooks ? *hooks : CompositUnitHooks{}; }
+const CompositUnitHooks& CompositGetUnitHooks() { return sTokens.hooks; }
 
 namespace
 {

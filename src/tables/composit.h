@@ -158,6 +158,8 @@ struct CompositUnitHooks
     bool (*getMonsterWeapon)(std::int32_t classId, std::uint32_t* baseWeapon, bool* neutralWeapon);
 };
 void CompositSetUnitHooks(const CompositUnitHooks* hooks);
+// The hooks installed now, so that one side can add its own beside another's.
+const CompositUnitHooks& CompositGetUnitHooks();
 
 // The weapon-class code, its number through number when given. 0 when the code cannot be
 // known (a hook missing, no charstats row) or, for a player, when the right hand holds a
