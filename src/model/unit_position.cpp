@@ -5,6 +5,7 @@
 #include "model/dynamic_path.h"
 #include "model/room_hooks.h"
 #include "model/unit.h"
+#include "model/unit_states.h"
 #include "platform/process.h"
 #include "tables/missiles.h"
 #include "tables/monster_looks.h"
@@ -14,16 +15,14 @@
 
 namespace
 {
-UnitAlignmentHook g_alignment = nullptr;
+constexpr std::int32_t kAlignedWithPlayers = 2;
 
 bool CountsAsPlayer(Unit* unit)
 {
     return unit->unitType == UNIT_PLAYER ||
-           (unit->unitType == UNIT_MONSTER && g_alignment && g_alignment(unit) == 2);
+           (unit->unitType == UNIT_MONSTER && StatsGetUnitAlignment(unit) == kAlignedWithPlayers);
 }
 } // namespace
-
-void UnitsSetAlignmentHook(UnitAlignmentHook hook) { g_alignment = hook; }
 
 StaticPosition* UnitsGetStaticPosition(Unit* unit)
 {
