@@ -191,12 +191,14 @@ void MonstersGetChainPositionValues(Unit* unit, std::int32_t* a, std::int32_t* b
     MX_CHECK(unit && unit->unitType == UNIT_MONSTER);
     std::int32_t position = 0;
     DataTblsGetMonStatsChainInfo(static_cast<std::int32_t>(unit->classId), nullptr, &position);
-    MX_CHECK(position >= 0 && position < kChainPositions);
+    // Chains come from the monster table: a longer one than the four positions known here
+    // gets the neutral pair rather than stopping the game.
     static constexpr std::int8_t kValues[kChainPositions][2] = {{0, 1}, {1, 0}, {1, 0}, {-1, 0}};
+    const bool known = position >= 0 && position < kChainPositions;
     if (a)
-        *a = kValues[position][0];
+        *a = known ? kValues[position][0] : 0;
     if (b)
-        *b = kValues[position][1];
+        *b = known ? kValues[position][1] : 0;
 }
 
 std::int32_t MonstersGetChainMember(std::int32_t monClass, std::int32_t position)
