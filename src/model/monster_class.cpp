@@ -330,7 +330,7 @@ std::int32_t MonstersGetSpawnPosition(Unit* unit, int fromMonstats, std::int32_t
     std::int32_t cls = -1, m = 1, sx = 0, sy = 0;
     if (const MonStatsRecord* row = fromMonstats ? MonsterRow(unit) : nullptr)
     {
-        cls = row->nSpawn;
+        cls = DataTblsGetMonStatsRecord(row->nSpawn) ? row->nSpawn : -1;
         sx = UnitsGetX(unit) + static_cast<std::int8_t>(row->nSpawnX);
         sy = UnitsGetY(unit) + static_cast<std::int8_t>(row->nSpawnY);
         m = SpawnMode(row->nSpawnMode);
@@ -436,9 +436,11 @@ std::int32_t MonstersGetSpawnedMinion(Unit* spawner, std::int32_t* classSlot, st
 
 std::int32_t MonstersResolveClassForLevel(DungeonRoom* room, std::int32_t monClass)
 {
-    const LevelsRecord* level = DataTblsGetLevelRecord(RoomGetLevelId(room));
     const MonStatsRecord* row = DataTblsGetMonStatsRecord(monClass);
-    if (!level || !level->nNumNormMon || monClass < 0 || !row)
+    if (monClass >= 0 && !row)
+        return -1; // a class outside the table is no class to spawn
+    const LevelsRecord* level = DataTblsGetLevelRecord(RoomGetLevelId(room));
+    if (!level || !level->nNumNormMon || monClass < 0)
         return monClass;
     const std::int32_t listed = std::min<std::int32_t>(level->nNumNormMon, LEVELS_MONSTERS);
     for (std::int32_t i = 0; i < listed; ++i)

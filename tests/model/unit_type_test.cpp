@@ -343,6 +343,25 @@ TEST_F(SampleUnits, DifficultyScalingComponentsAndLevelClasses)
     EXPECT_EQ(MonstersGetModeMissile(monster(0, 6), 0), -1);
     EXPECT_EQ(MonstersGetModeMissile(monster(0, 16), 0), -1);
 
+    // Spawns: a skill's summon with its mode (16 and above read as 1); a class without a
+    // spawn column gives none; any other class than a spawner's minions gives class 0.
+    std::int32_t skill = -1;
+    for (std::int32_t i = 0; i < DataTblsGetSkillsCount() && skill < 0; ++i)
+        if (DataTblsGetMonStatsRecord(DataTblsGetSkillsRecord(i)->wSummon))
+            skill = i;
+    ASSERT_GE(skill, 0) << "the sample skills summon something";
+    std::int32_t mode = -1, x = -1, y = -1;
+    EXPECT_EQ(MonstersGetSpawnPosition(shambler, 0, skill, 0, &mode, &x, &y),
+              DataTblsGetSkillsRecord(skill)->wSummon);
+    const std::int32_t summode = DataTblsGetSkillsRecord(skill)->nSummode;
+    EXPECT_EQ(mode, summode >= 16 ? 1 : summode);
+    EXPECT_EQ(MonstersGetSpawnPosition(shambler, 1, -1, 0, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(MonstersGetSpawnPosition(shambler, 0, -1, 0, nullptr, nullptr, nullptr), -1);
+    std::int32_t slot = 9;
+    EXPECT_EQ(MonstersGetSpawnedMinion(shambler, &slot, &x, &y, &mode, 0, nullptr), 0);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(mode, 1);
+
     // The class for a level: a listed class of the same chain, else the class itself.
     TestRooms rooms;
     DungeonRoom* fields = rooms.add(0, 0, 40, 40);
@@ -355,6 +374,7 @@ TEST_F(SampleUnits, DifficultyScalingComponentsAndLevelClasses)
     EXPECT_EQ(MonstersResolveClassForLevel(fields, 3), 3) << "too strong to climb its chain";
     EXPECT_EQ(MonstersResolveClassForLevel(town, 1), 1);
     EXPECT_EQ(MonstersResolveClassForLevel(fields, -1), -1);
+    EXPECT_EQ(MonstersResolveClassForLevel(town, DataTblsGetMonStatsCount()), -1) << "outside the table";
     TestRooms::install();
 }
 
