@@ -44,121 +44,78 @@ void MissileFreeData(Unit* unit)
     }
 }
 
-std::uint32_t MissileGetFlags(Unit* unit)
+namespace
+{
+// One line per accessor: the field, its neutral answer and how a value is stored.
+template <typename T, typename R = T>
+R Read(Unit* unit, T MissileData::*field, R none = 0)
 {
     const MissileData* d = DataOf(unit);
-    return d ? d->missileFlags : 0;
+    return d ? static_cast<R>(d->*field) : none;
 }
-void MissileSetFlags(Unit* unit, std::uint32_t flags)
+
+template <typename T, typename V>
+void Write(Unit* unit, T MissileData::*field, V value)
 {
     if (MissileData* d = DataOf(unit))
-        d->missileFlags = flags;
+        d->*field = static_cast<T>(value);
 }
-std::int32_t MissileGetLevel(Unit* unit)
-{
-    const MissileData* d = DataOf(unit);
-    return d ? d->level : 0;
-}
-void MissileSetLevel(Unit* unit, std::int32_t level)
-{
-    if (MissileData* d = DataOf(unit))
-        d->level = static_cast<std::uint16_t>(level);
-}
-std::int32_t MissileGetSkill(Unit* unit)
-{
-    const MissileData* d = DataOf(unit);
-    return d ? d->skill : 0;
-}
+
+} // namespace
+
+std::uint32_t MissileGetFlags(Unit* unit) { return Read(unit, &MissileData::missileFlags); }
+void MissileSetFlags(Unit* unit, std::uint32_t flags) { Write(unit, &MissileData::missileFlags, flags); }
+std::int32_t MissileGetLevel(Unit* unit) { return Read<std::uint16_t, std::int32_t>(unit, &MissileData::level); }
+void MissileSetLevel(Unit* unit, std::int32_t level) { Write(unit, &MissileData::level, level); }
+std::int32_t MissileGetSkill(Unit* unit) { return Read<std::uint16_t, std::int32_t>(unit, &MissileData::skill); }
 void MissileSetSkill(Unit* unit, std::int32_t skill)
 {
-    if (MissileData* d = DataOf(unit))
-        d->skill = static_cast<std::uint16_t>(std::clamp(skill, 0, 32767));
+    Write(unit, &MissileData::skill, std::clamp(skill, 0, 32767));
 }
 std::int32_t MissileGetTotalFrames(Unit* unit)
 {
-    const MissileData* d = DataOf(unit);
-    return d ? d->totalFrames : 0;
+    return Read<std::int16_t, std::int32_t>(unit, &MissileData::totalFrames);
 }
 void MissileSetTotalFrames(Unit* unit, std::int32_t frames)
 {
-    if (MissileData* d = DataOf(unit))
-        d->totalFrames = Clamp16(frames);
+    Write(unit, &MissileData::totalFrames, Clamp16(frames));
 }
 std::int32_t MissileGetCurrentFrame(Unit* unit)
 {
-    const MissileData* d = DataOf(unit);
-    return d ? d->currentFrame : 0;
+    return Read<std::int16_t, std::int32_t>(unit, &MissileData::currentFrame);
 }
 void MissileSetCurrentFrame(Unit* unit, std::int32_t frame)
 {
-    if (MissileData* d = DataOf(unit))
-        d->currentFrame = Clamp16(frame);
+    Write(unit, &MissileData::currentFrame, Clamp16(frame));
 }
 std::int32_t MissileGetElapsedFrames(Unit* unit)
 {
-    const MissileData* d = DataOf(unit);
-    return d ? d->totalFrames - d->currentFrame : 0;
+    return MissileGetTotalFrames(unit) - MissileGetCurrentFrame(unit);
 }
 std::int32_t MissileGetActivateFrame(Unit* unit)
 {
-    const MissileData* d = DataOf(unit);
-    return d ? d->activateFrame : 0;
+    return Read<std::int16_t, std::int32_t>(unit, &MissileData::activateFrame);
 }
 void MissileSetActivateFrame(Unit* unit, std::int32_t frame)
 {
-    if (MissileData* d = DataOf(unit))
-        d->activateFrame = Clamp16(frame);
+    Write(unit, &MissileData::activateFrame, Clamp16(frame));
 }
 std::int32_t MissileGetValue4(Unit* unit)
 {
-    const MissileData* d = DataOf(unit);
-    return d ? d->value4 : -1;
+    return Read<std::int16_t, std::int32_t>(unit, &MissileData::value4, -1);
 }
-void MissileSetValue4(Unit* unit, std::int32_t value)
-{
-    if (MissileData* d = DataOf(unit))
-        d->value4 = static_cast<std::int16_t>(value);
-}
-std::int32_t MissileGetValue6(Unit* unit)
-{
-    const MissileData* d = DataOf(unit);
-    return d ? d->value6 : 0;
-}
-void MissileSetValue6(Unit* unit, std::int32_t value)
-{
-    if (MissileData* d = DataOf(unit))
-        d->value6 = static_cast<std::uint16_t>(value);
-}
-std::uint32_t MissileGetValue40(Unit* unit)
-{
-    const MissileData* d = DataOf(unit);
-    return d ? d->value40 : 0;
-}
-void MissileSetValue40(Unit* unit, std::uint32_t value)
-{
-    if (MissileData* d = DataOf(unit))
-        d->value40 = value;
-}
-std::uint32_t MissileGetValue44(Unit* unit)
-{
-    const MissileData* d = DataOf(unit);
-    return d ? d->value44 : 0;
-}
-void MissileSetValue44(Unit* unit, std::uint32_t value)
-{
-    if (MissileData* d = DataOf(unit))
-        d->value44 = value;
-}
+void MissileSetValue4(Unit* unit, std::int32_t value) { Write(unit, &MissileData::value4, value); }
+std::int32_t MissileGetValue6(Unit* unit) { return Read<std::uint16_t, std::int32_t>(unit, &MissileData::value6); }
+void MissileSetValue6(Unit* unit, std::int32_t value) { Write(unit, &MissileData::value6, value); }
+std::uint32_t MissileGetValue40(Unit* unit) { return Read(unit, &MissileData::value40); }
+void MissileSetValue40(Unit* unit, std::uint32_t value) { Write(unit, &MissileData::value40, value); }
+std::uint32_t MissileGetValue44(Unit* unit) { return Read(unit, &MissileData::value44); }
+void MissileSetValue44(Unit* unit, std::uint32_t value) { Write(unit, &MissileData::value44, value); }
 MissileStream* MissileGetStream(Unit* unit)
 {
-    const MissileData* d = DataOf(unit);
-    return d ? d->stream : nullptr;
+    return Read<MissileStream*, MissileStream*>(unit, &MissileData::stream, nullptr);
 }
-void MissileSetStream(Unit* unit, MissileStream* stream)
-{
-    if (MissileData* d = DataOf(unit))
-        d->stream = stream;
-}
+void MissileSetStream(Unit* unit, MissileStream* stream) { Write(unit, &MissileData::stream, stream); }
 
 void MissileSetLastHitUnit(Unit* missile, Unit* unit)
 {

@@ -25,6 +25,7 @@
 #include "tables/monster_looks.h"
 #include "tables/monsters.h"
 #include "tables/objects.h"
+#include "tables/skills.h"
 #include "tables/table_folder.h"
 #include "util/mem.h"
 
