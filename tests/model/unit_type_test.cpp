@@ -11,12 +11,15 @@
 
 #include "base/archive.h"
 #include "host_path.h"
+#include "model/dynamic_path.h"
 #include "model/hireling_offers.h"
 #include "model/monster_class.h"
 #include "model/object_data.h"
 #include "model/player_data.h"
 #include "model/unit_code_hooks.h"
 #include "model/unit_derived.h"
+#include "model/unit_position.h"
+#include "model/unit_states.h"
 #include "model_units.h"
 #include "room_fixture.h"
 #include "tables/general_tables.h"
@@ -377,6 +380,28 @@ TEST_F(SampleUnits, DifficultyScalingComponentsAndLevelClasses)
     EXPECT_EQ(MonstersResolveClassForLevel(fields, -1), -1);
     EXPECT_EQ(MonstersResolveClassForLevel(town, DataTblsGetMonStatsCount()), -1) << "outside the table";
     TestRooms::install();
+}
+
+TEST_F(SampleUnits, AMonsterOnThePlayersSideCountsWithThePlayersOfItsRoom)
+{
+    TestRooms rooms;
+    DungeonRoom* room = rooms.add(0, 0, 40, 40);
+    Unit* ally = monster(271);
+    StatList* side = StatsAllocList(0, 0, 0, ally->unitType, ally->unitId);
+    StatsSetState(side, STATE_ALIGNMENT);
+    StatsSetStatInList(side, 172, 2, 0);
+    StatsAddListToUnit(ally, side, 1);
+    Unit* foe = monster(0);
+    for (Unit* unit : {ally, foe})
+        PathAlloc(0, room, 10, 10 + static_cast<std::int32_t>(unit->unitId), unit, 0);
+    EXPECT_EQ(AsTest(room)->playerCount, 1);
+    for (Unit* unit : {ally, foe})
+    {
+        UnitsRemoveFromRoom(unit);
+        PathFree(0, UnitsGetPath(unit));
+        unit->position = nullptr;
+    }
+    EXPECT_EQ(AsTest(room)->playerCount, 0);
 }
 
 // ---- hireling offers ----
