@@ -13,6 +13,7 @@
 #include "host_path.h"
 #include "model/dynamic_path.h"
 #include "model/hireling_offers.h"
+#include "model/inventory.h"
 #include "model/monster_class.h"
 #include "model/object_data.h"
 #include "model/player_data.h"
@@ -24,6 +25,7 @@
 #include "room_fixture.h"
 #include "tables/general_tables.h"
 #include "tables/hirelings.h"
+#include "tables/items.h"
 #include "tables/master_load.h"
 #include "tables/monster_looks.h"
 #include "tables/monsters.h"
@@ -245,6 +247,43 @@ TEST_F(SampleUnits, DerivedValuesOnATableOfUnits)
     EXPECT_EQ(UnitsGetRegenValue(player), 0u);
     EXPECT_EQ(UnitsGetStat12Times10000(player), 100000);
     EXPECT_EQ(UnitsGetStat15Limit(), 2500000);
+}
+
+TEST_F(SampleUnits, BlockChanceWithAShieldInHand)
+{
+    std::int32_t shield = -1;
+    for (std::int32_t i = 0; DataTblsGetItemRecord(static_cast<std::uint32_t>(i)) && shield < 0; ++i)
+        if (ItemsRecordCheckItemType(i, 51))
+            shield = i;
+    ASSERT_GE(shield, 0) << "the sample items hold a shield";
+    Unit* player = units_.make(UNIT_PLAYER, next_++);
+    Inventory* inventory = InventoryAlloc(0, player);
+    ASSERT_NE(inventory, nullptr);
+    Unit* item = units_.make(UNIT_ITEM, next_++, static_cast<std::uint32_t>(shield));
+    UnitsAllocStaticPosition(item);
+    ASSERT_EQ(InventoryPlaceItem(inventory, item, 5, 0, 0, 0), 1);
+    ASSERT_EQ(InventoryGetItemAtBodyLoc(inventory, 5), item);
+    const std::int32_t factor = DataTblsGetCharStatsRecord(0)->nBlockFactor;
+    struct Case
+    {
+        std::int32_t stat20, dexterity, level, withDexterity, want;
+    } cases[] = {
+        {30, 0, 1, 0, std::min(30 + factor, 75)},
+        {30, 115, 10, 1, std::min((100 * (30 + factor)) / 20, 75)},
+        {30, 10, 1, 1, (-5 * (30 + factor)) / 2}, // below 15 dexterity it goes negative
+        {10, 25, 5, 1, std::min(10 * (10 + factor) / 10, 75)},
+    };
+    for (const Case& c : cases)
+    {
+        StatsSetUnitStat(player, 20, c.stat20, 0);
+        StatsSetUnitStat(player, 2, c.dexterity, 0);
+        StatsSetUnitStat(player, 12, c.level, 0);
+        EXPECT_EQ(UnitsGetBlockChance(player, c.withDexterity), c.want) << c.dexterity << " " << c.level;
+    }
+    InventoryRemoveItem(inventory, item);
+    UnitsFreeStaticPosition(item);
+    InventoryFree(inventory);
+    player->inventory = nullptr;
 }
 
 // ---- monster classes ----
