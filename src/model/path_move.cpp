@@ -1,6 +1,7 @@
 // Path movement: steps, speeds, sub-steps through the collision maps, arrival, room changes
 // and re-planning.
 #include "model/path_move.h"
+#include "model/unit_search.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,7 +40,7 @@ std::int32_t UnitsGetDistanceForPath(Unit* a, Unit* b)
 {
     if (g_unitHooks.distance)
         return g_unitHooks.distance(a, b);
-    return std::max(std::abs(UnitsGetX(a) - UnitsGetX(b)), std::abs(UnitsGetY(a) - UnitsGetY(b)));
+    return UnitsGetDistance(a, b);
 }
 
 int PathAimAtPoint(DynamicPath* path, int turn, int force)

@@ -9,10 +9,10 @@ struct Unit;
 
 inline constexpr std::int32_t PATH_FRAME_SCALE = 1024; // one 40 ms server frame
 
-// What movement needs of the unit code above this file: the footprint distance between two
-// units, the moving-mode test and the animation mode setter. Installed by the unit code;
-// until then the distance is the larger axis difference of the two subtiles, no unit
-// counts as moving, and the mode is stored without its animation.
+// What movement needs of the mode code: the moving-mode test and the animation mode setter,
+// and a distance that replaces the footprint distance of unit_search.h (tests). Installed by
+// the mode code; until then no unit counts as moving and the mode is stored without its
+// animation.
 struct PathUnitHooks
 {
     std::int32_t (*distance)(Unit* a, Unit* b);

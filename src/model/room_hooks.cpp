@@ -51,3 +51,13 @@ DungeonRoom* RoomFindForSubtile(DungeonRoom* room, std::int32_t x, std::int32_t 
             return near[i];
     return nullptr;
 }
+
+std::int32_t RoomGetLevelId(DungeonRoom* room)
+{
+    return room && g_hooks.getLevelId ? g_hooks.getLevelId(room) : -1;
+}
+
+std::int32_t RoomGetActIndex(DungeonRoom* room)
+{
+    return room && g_hooks.getActIndex ? g_hooks.getActIndex(room) : -1;
+}

@@ -26,6 +26,9 @@ struct RoomHooks
     Unit** (*updatedListHead)(DungeonRoom* room);
     void (*changePlayerCount)(DungeonRoom* room, std::int32_t delta);
     bool (*isClientRoom)(DungeonRoom* room);
+    // The room's level id and its act index; -1 when unknown.
+    std::int32_t (*getLevelId)(DungeonRoom* room);
+    std::int32_t (*getActIndex)(DungeonRoom* room);
 };
 
 // Copies the table; null fields fall back to "nothing there".
@@ -36,3 +39,6 @@ const RoomHooks& RoomGetHooks();
 // (never their near rooms). Null when none does.
 DungeonRoom* RoomFindForSubtile(DungeonRoom* room, std::int32_t x, std::int32_t y);
 bool RoomHoldsSubtile(DungeonRoom* room, std::int32_t x, std::int32_t y);
+// The hooks' answers with -1 for no room or no hook.
+std::int32_t RoomGetLevelId(DungeonRoom* room);
+std::int32_t RoomGetActIndex(DungeonRoom* room);

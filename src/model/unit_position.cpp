@@ -5,6 +5,7 @@
 #include "model/dynamic_path.h"
 #include "model/room_hooks.h"
 #include "model/unit.h"
+#include "model/unit_states.h"
 #include "platform/process.h"
 #include "tables/missiles.h"
 #include "tables/monster_looks.h"
@@ -14,12 +15,14 @@
 
 namespace
 {
+constexpr std::int32_t kAlignedWithPlayers = 2;
 UnitAlignmentHook g_alignment = nullptr;
 
 bool CountsAsPlayer(Unit* unit)
 {
-    return unit->unitType == UNIT_PLAYER ||
-           (unit->unitType == UNIT_MONSTER && g_alignment && g_alignment(unit) == 2);
+    if (unit->unitType != UNIT_MONSTER)
+        return unit->unitType == UNIT_PLAYER;
+    return (g_alignment ? g_alignment(unit) : StatsGetUnitAlignment(unit)) == kAlignedWithPlayers;
 }
 } // namespace
 
