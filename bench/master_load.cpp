@@ -62,6 +62,8 @@ Stage& sStage()
         for (const char* name : {"AnimData.vr", "expfield.vr"})
             fs::copy_file(s.build / "sample" / "game_data" / "data" / "global" / name, excel.parent_path() / name);
         s.ready = EmuSetProgramFolder(s.root.c_str()) != FALSE;
+        // Play resolves paths through the folder cache its start-up turns on.
+        PathCacheStart();
         UtilLibraryInit(0, 0);
         s.ready = s.ready && StringTableLoad(0, "ENG", 1);
         // One compile first, so the normal-mode runs find the compiled files.
