@@ -4,11 +4,13 @@
 // Run from the build's bin folder: the sample set lies in ../sample.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "base/archive.h"
 #include "host_path.h"
@@ -60,6 +62,8 @@ Stage& sStage()
         for (const char* name : {"AnimData.vr", "expfield.vr"})
             fs::copy_file(s.build / "sample" / "game_data" / "data" / "global" / name, excel.parent_path() / name);
         s.ready = EmuSetProgramFolder(s.root.c_str()) != FALSE;
+        // Play resolves paths through the folder cache its start-up turns on.
+        PathCacheStart();
         UtilLibraryInit(0, 0);
         s.ready = s.ready && StringTableLoad(0, "ENG", 1);
         // One compile first, so the normal-mode runs find the compiled files.
@@ -98,9 +102,49 @@ void sLoadAll(benchmark::State& state, int textMode, HZARCHIVE archive)
     DataTblsSetTextMode(1);
 }
 
+// The reference: the same compiled files read whole with plain host calls, no path layer.
+double sPlainReadMs(int rounds)
+{
+    std::vector<std::string> files;
+    const fs::path global = sStage().root / "DATA" / "GLOBAL";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(global))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".bin" || ext == ".vr"))
+            files.push_back(entry.path().string());
+    }
+    std::vector<char> buffer;
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r)
+        for (const std::string& name : files)
+        {
+            FILE* f = std::fopen(name.c_str(), "rb");
+            if (!f)
+                continue;
+            std::fseek(f, 0, SEEK_END);
+            buffer.resize(std::size_t(std::ftell(f)) + 1);
+            std::fseek(f, 0, SEEK_SET);
+            benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
+            std::fclose(f);
+        }
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return took.count() / rounds;
+}
+
 void BM_MasterLoadCompileText(benchmark::State& state) { sLoadAll(state, 0, nullptr); }
 
-void BM_MasterLoadReadBin(benchmark::State& state) { sLoadAll(state, 1, nullptr); }
+void BM_MasterLoadReadBin(benchmark::State& state)
+{
+    const auto start = std::chrono::steady_clock::now();
+    sLoadAll(state, 1, nullptr);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (!sStage().ready || state.iterations() == 0)
+        return;
+    const double loadMs = took.count() / double(state.iterations());
+    const double plainMs = sPlainReadMs(20);
+    state.counters["plain_read_ms"] = plainMs;
+    state.counters["ratio"] = plainMs > 0 ? loadMs / plainMs : 0;
+}
 
 void BM_MasterLoadReadArchive(benchmark::State& state)
 {

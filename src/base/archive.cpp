@@ -58,20 +58,29 @@ bool sCopyName(char* out, const char* name)
     return true;
 }
 
-// The loose file that flags 1 and 2 ask for, into path; false when none.
-bool sFindLoose(const char* name, DWORD flags, char* path)
+// The loose file that flags 1 and 2 ask for: its path into path, and when os is given
+// the file opened into it. Opening tries the candidates directly, so each one costs
+// one resolution of its path; false when none is there.
+bool sFindLoose(const char* name, DWORD flags, char* path, HANDLE* os = nullptr)
 {
+    auto found = [&]
+    {
+        if (!os)
+            return ZFileOsIsFile(path);
+        *os = ZFileOsOpenRead(path);
+        return *os != ZFILE_NO_OS_FILE;
+    };
     if (flags & ZFILE_OPEN_LOOSE_LEAF)
     {
         const char* leaf = std::strrchr(name, '\\');
         leaf = leaf ? leaf + 1 : name;
-        if (sJoin(path, ZFILE_PATH_SIZE, sBasePath(), leaf) && ZFileOsIsFile(path))
+        if (sJoin(path, ZFILE_PATH_SIZE, sBasePath(), leaf) && found())
             return true;
     }
     if (flags & ZFILE_OPEN_LOOSE)
     {
         bool fits = sIsAbsolute(name) ? sCopyName(path, name) : sJoin(path, ZFILE_PATH_SIZE, sBasePath(), name);
-        if (fits && ZFileOsIsFile(path))
+        if (fits && found())
             return true;
     }
     return false;
@@ -508,31 +517,28 @@ int ZFileOpenFileEx(HZARCHIVE only, const char* name, DWORD flags, HZFILE* out)
     }
     ZFileLock lock;
     char path[ZFILE_PATH_SIZE];
-    if ((flags & (ZFILE_OPEN_LOOSE | ZFILE_OPEN_LOOSE_LEAF)) && sFindLoose(name, flags, path))
+    HANDLE loose = ZFILE_NO_OS_FILE;
+    if ((flags & (ZFILE_OPEN_LOOSE | ZFILE_OPEN_LOOSE_LEAF)) && sFindLoose(name, flags, path, &loose))
     {
-        HANDLE os = ZFileOsOpenRead(path);
-        if (os != ZFILE_NO_OS_FILE)
+        if (flags & ZFILE_OPEN_OS_HANDLE)
         {
-            if (flags & ZFILE_OPEN_OS_HANDLE)
-            {
-                *out = reinterpret_cast<HZFILE>(std::uintptr_t(os));
-                return ZFILE_FOUND_DISK;
-            }
-            auto* file = static_cast<ZFileRecord*>(ZALLOC(sizeof(ZFileRecord), ZMEM_ZERO));
-            if (!file)
-            {
-                ZFileOsClose(os);
-                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-                return ZFILE_FOUND_NONE;
-            }
-            sCopyName(file->name, name);
-            file->os = os;
-            file->references = 1;
-            file->crcState = ZFILE_CRC_OFF;
-            sLinkFile(file);
-            *out = file;
+            *out = reinterpret_cast<HZFILE>(std::uintptr_t(loose));
             return ZFILE_FOUND_DISK;
         }
+        auto* file = static_cast<ZFileRecord*>(ZALLOC(sizeof(ZFileRecord), ZMEM_ZERO));
+        if (!file)
+        {
+            ZFileOsClose(loose);
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return ZFILE_FOUND_NONE;
+        }
+        sCopyName(file->name, name);
+        file->os = loose;
+        file->references = 1;
+        file->crcState = ZFILE_CRC_OFF;
+        sLinkFile(file);
+        *out = file;
+        return ZFILE_FOUND_DISK;
     }
 
     ZArchiveRecord* archive = nullptr;

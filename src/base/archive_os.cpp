@@ -9,12 +9,17 @@
 
 HANDLE ZFileOsOpenRead(const char* path)
 {
-    if (!ZFileOsIsFile(path))
+    // The open resolves the path once and refuses missing files and folders itself, so no
+    // look-up goes before it. Every way of not finding the file reads as "not found".
+    HANDLE os =
+        CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, 0);
+    if (os == ZFILE_NO_OS_FILE)
     {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return ZFILE_NO_OS_FILE;
+        const DWORD error = GetLastError();
+        if (error == ERROR_BAD_PATHNAME || error == ERROR_PATH_NOT_FOUND)
+            SetLastError(ERROR_FILE_NOT_FOUND);
     }
-    return CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, 0);
+    return os;
 }
 
 bool ZFileOsIsFile(const char* path)

@@ -1,53 +1,18 @@
 // The CD thread: one worker that serves queued reads and keeps audio streams
-// filled. The file-unit lock guards the queue, the streams and the settings;
-// the thread reads files outside it and signals events after leaving it.
+// filled (the streams themselves are base/wave_stream.cpp). The file-unit lock guards
+// the queue, the streams and the settings; the thread reads files outside it and
+// signals events after leaving it.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#include "base/cd_thread_internal.h"
+#include "base/cd_thread_state.h"
 #include "base/crc32.h"
-#include "base/wave_file.h"
 #include "base/error.h"
 #include "base/memory.h"
-#include "base/zelko.h"
 #include "platform/clock.h"
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
-
-enum ZStreamState : DWORD
-{
-    ZSTREAM_NEW = 0,
-    ZSTREAM_FILLING = 1,
-    ZSTREAM_PLAYING = 2,
-    ZSTREAM_LAST_DATA = 3,
-    ZSTREAM_ENDED = 4,
-};
-
-struct AUDIOSTREAM
-{
-    AUDIOSTREAM* prev;
-    AUDIOSTREAM* next;
-    ZFileRecord* file; // reference held; its position is the stream's read position
-    DWORD writeCursor;
-    DWORD bytesPerSecond;
-    bool loop;
-    DWORD state;
-    DWORD overrun;
-    DWORD dataStart;
-    DWORD dataSize;
-    DWORD startOffset;
-    DWORD played;
-    DWORD written;
-    LONG volume;
-    LONG pan;
-    IDirectSoundBuffer* buffer;
-    DWORD bufferSize;
-    bool ownsBuffer;
-    BYTE silence;
-    DWORD chunk;
-    DWORD references;
-};
 
 namespace
 {
@@ -55,357 +20,18 @@ constexpr DWORD kIdleWaitMs = 250;
 constexpr DWORD kStreamLooksPerChunk = 4;
 constexpr DWORD kStopWaitMs = 1000;
 constexpr DWORD kDrainStepMs = 10;
-constexpr DWORD kStreamBufferCaps = 0x80;
-constexpr DWORD kStreamStartBytes = 65536;
-// A buffer size past this cannot be rounded up to whole chunks in 32 bits.
-constexpr DWORD kMaxStreamBuffer = 0x40000000;
-
-struct ZCdSignal
-{
-    ZCdSignal* next;
-    HANDLE event;
-};
-
-struct ZCdThreadState
-{
-    DWORD blockSize = ZFILE_CD_DEFAULT_BLOCK_SIZE;
-    DWORD readRate = 0;
-    bool seekOrdering = true;
-    BYTE* bounce = nullptr;
-    DWORD bounceSize = 0;
-    IDirectSound* directSound = nullptr;
-    HANDLE wake = 0;
-    HANDLE thread = 0;
-    ZCdRequest* head = nullptr;
-    ZCdRequest* tail = nullptr;
-    ZCdRequest* serving = nullptr;
-    std::atomic<bool> stop{false};
-    bool shuttingDown = false;
-    ZCdSignal* signals = nullptr;
-    AUDIOSTREAM* streams = nullptr;
-    AUDIOSTREAM* lastStream = nullptr;
-    DWORD lastSeekKey = 0;
-    const ZArchiveRecord* lastArchive = nullptr;
-};
 
 constinit ZCdThreadState sCdState{};
 
 LONG sDue(DWORD deadline, DWORD now) { return static_cast<LONG>(deadline - now); }
 
-void sAppend(ZCdRequest* r)
-{
-    ZCdThreadState& s = sCdState;
-    r->prev = s.tail;
-    r->next = nullptr;
-    if (s.tail)
-        s.tail->next = r;
-    else
-        s.head = r;
-    s.tail = r;
-}
-
-void sUnlink(ZCdRequest* r)
-{
-    ZCdThreadState& s = sCdState;
-    if (r->prev)
-        r->prev->next = r->next;
-    else if (s.head == r)
-        s.head = r->next;
-    if (r->next)
-        r->next->prev = r->prev;
-    else if (s.tail == r)
-        s.tail = r->prev;
-    r->prev = r->next = nullptr;
-}
-
-void sReleaseStream(AUDIOSTREAM* stream);
-
-void sFreeRequest(ZCdRequest* r)
-{
-    if (r->stream)
-        sReleaseStream(r->stream);
-    if (r->file)
-        ZFileReleaseFile(r->file);
-    ZFREE(r);
-}
-
-void sPostSignal(HANDLE event)
-{
-    if (!event)
-        return;
-    auto* signal = static_cast<ZCdSignal*>(ZALLOC(sizeof(ZCdSignal), ZMEM_ZERO));
-    if (!signal)
-    {
-        // Better early than never: no waiter may hang on a cancelled read.
-        SetEvent(event);
-        return;
-    }
-    signal->event = event;
-    signal->next = sCdState.signals;
-    sCdState.signals = signal;
-}
-
 DWORD sThreadProc(void*);
-
-// Under the lock.
-bool sStartThread()
-{
-    ZCdThreadState& s = sCdState;
-    if (s.thread)
-        return true;
-    if (!s.wake)
-        s.wake = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    if (!s.wake)
-        return false;
-    s.stop = false;
-    s.thread = CreateNamedThread(nullptr, 0, sThreadProc, nullptr, 0, nullptr, "CdThreadProc");
-    return s.thread != 0;
-}
-
-void sWake()
-{
-    if (sCdState.wake)
-        SetEvent(sCdState.wake);
-}
 
 DWORD sSeekKey(const ZFileRecord* file, DWORD position)
 {
     if (file->archive && file->block)
         return file->block->offset + position / 2;
     return position;
-}
-
-ZCdRequest* sNewRequest(ZFileRecord* file, DWORD position, BYTE* destination, const void* key, DWORD size,
-                        DWORD deadline, LONG priority)
-{
-    auto* r = static_cast<ZCdRequest*>(ZALLOC(sizeof(ZCdRequest), ZMEM_ZERO));
-    if (!r)
-        return nullptr;
-    ++file->references;
-    r->file = file;
-    r->position = position;
-    r->seekKey = sSeekKey(file, position);
-    r->destination = destination;
-    r->key = key;
-    r->size = size;
-    r->deadline = deadline;
-    r->priority = priority;
-    return r;
-}
-
-// --- streams ---
-
-void sReleaseStream(AUDIOSTREAM* stream)
-{
-    if (--stream->references)
-        return;
-    if (stream->ownsBuffer && stream->buffer)
-        stream->buffer->Release();
-    ZFileReleaseFile(stream->file);
-    ZFREE(stream);
-}
-
-void sUnlinkStream(AUDIOSTREAM* stream)
-{
-    ZCdThreadState& s = sCdState;
-    if (stream->prev)
-        stream->prev->next = stream->next;
-    else if (s.streams == stream)
-        s.streams = stream->next;
-    if (stream->next)
-        stream->next->prev = stream->prev;
-    else if (s.lastStream == stream)
-        s.lastStream = stream->prev;
-    stream->prev = stream->next = nullptr;
-}
-
-// Removes the stream from every request and from the list, and drops the list's reference. Under the lock.
-void sStopStream(AUDIOSTREAM* stream)
-{
-    ZCdThreadState& s = sCdState;
-    if (s.serving && s.serving->soundBuffer == stream->buffer)
-        s.serving->soundBuffer = nullptr;
-    for (ZCdRequest* r = s.head; r;)
-    {
-        ZCdRequest* next = r->next;
-        if (r->stream == stream || (r->soundBuffer && r->soundBuffer == stream->buffer))
-        {
-            sUnlink(r);
-            sPostSignal(r->event);
-            sFreeRequest(r);
-        }
-        r = next;
-    }
-    if (stream->buffer)
-        stream->buffer->Stop();
-    sUnlinkStream(stream);
-    sReleaseStream(stream);
-}
-
-void sUpdatePlayed(AUDIOSTREAM* st, DWORD play)
-{
-    const std::int64_t w = st->written % st->bufferSize;
-    const std::int64_t d = w - std::int64_t(play);
-    std::int64_t played = d >= 1 ? std::int64_t(st->written) - d : std::int64_t(st->written) - d - st->bufferSize;
-    played = std::clamp<std::int64_t>(played, 0, st->dataSize);
-    st->played = DWORD(played);
-}
-
-DWORD sRoom(const AUDIOSTREAM* st, DWORD play)
-{
-    return (play + st->bufferSize - st->writeCursor % st->bufferSize) % st->bufferSize;
-}
-
-bool sQueueStreamChunk(AUDIOSTREAM* st, DWORD position, DWORD bufferOffset, DWORD size, DWORD dueIn)
-{
-    ZCdRequest* r = sNewRequest(st->file, position, nullptr, nullptr, size, GetTickCount() + dueIn, -2);
-    if (!r)
-        return false;
-    r->soundBuffer = st->buffer;
-    r->bufferOffset = bufferOffset;
-    r->stream = st;
-    ++st->references;
-    r->freeWhenDone = true;
-    sAppend(r);
-    return true;
-}
-
-void sFillSilence(AUDIOSTREAM* st, DWORD offset, DWORD count)
-{
-    void* first = nullptr;
-    void* second = nullptr;
-    DWORD n1 = 0, n2 = 0;
-    if (st->buffer->Lock(offset, count, &first, &n1, &second, &n2, 0) != DS_OK)
-        return;
-    if (first)
-        std::memset(first, st->silence, n1);
-    if (second)
-        std::memset(second, st->silence, n2);
-    st->buffer->Unlock(first, n1, second, n2);
-}
-
-void sUpdateStream(AUDIOSTREAM* st)
-{
-    ZFileRecord* file = st->file;
-    const DWORD chunk = st->chunk;
-    const DWORD dataEnd = st->dataStart + st->dataSize;
-    switch (st->state)
-    {
-    case ZSTREAM_NEW:
-    {
-        file->position = st->dataStart + st->startOffset;
-        const DWORD n = std::min(st->bufferSize, st->dataSize - st->startOffset);
-        const DWORD step = DWORD(std::uint64_t(chunk) * 1000 / st->bytesPerSecond);
-        DWORD queued = 0;
-        for (DWORD k = 0; queued < n; ++k)
-        {
-            const DWORD size = std::min(chunk, n - queued);
-            if (!sQueueStreamChunk(st, file->position, k * chunk, size, k * step))
-                break;
-            file->position += size;
-            queued += size;
-        }
-        st->writeCursor = DWORD((std::uint64_t(queued) + chunk - 1) / chunk * chunk % st->bufferSize);
-        st->state = ZSTREAM_FILLING;
-        return;
-    }
-    case ZSTREAM_PLAYING:
-    {
-        if (file->position >= dataEnd)
-        {
-            if (!st->loop)
-            {
-                st->state = ZSTREAM_LAST_DATA;
-                break;
-            }
-            file->position = st->dataStart;
-            st->written = st->overrun = 0;
-        }
-        DWORD play = 0;
-        st->buffer->GetCurrentPosition(&play, nullptr);
-        sUpdatePlayed(st, play);
-        const DWORD due = DWORD(std::uint64_t(st->bufferSize - 2 * std::min(st->bufferSize / 2, chunk)) * 1000 /
-                                st->bytesPerSecond);
-        // Every chunk of room is queued at once, so a round's wait cannot starve the buffer.
-        while (sRoom(st, play) >= chunk)
-        {
-            if (file->position >= dataEnd)
-            {
-                if (!st->loop)
-                    break;
-                file->position = st->dataStart;
-                st->written = st->overrun = 0;
-            }
-            const DWORD size = std::min({chunk, st->bufferSize - st->writeCursor, dataEnd - file->position});
-            if (!sQueueStreamChunk(st, file->position, st->writeCursor, size, due))
-                break;
-            file->position += size;
-            st->writeCursor = (st->writeCursor + chunk) % st->bufferSize;
-        }
-        return;
-    }
-    case ZSTREAM_LAST_DATA:
-        break;
-    case ZSTREAM_FILLING:
-    case ZSTREAM_ENDED:
-    default:
-        return;
-    }
-    // The last data is queued: silence follows it until it has been heard.
-    DWORD play = 0;
-    st->buffer->GetCurrentPosition(&play, nullptr);
-    sUpdatePlayed(st, play);
-    if (st->played >= st->dataSize)
-    {
-        st->buffer->Stop();
-        st->state = ZSTREAM_ENDED;
-        return;
-    }
-    if (sRoom(st, play) >= chunk)
-    {
-        const DWORD n = std::min(chunk, st->bufferSize - st->writeCursor);
-        sFillSilence(st, st->writeCursor, n);
-        st->written += n;
-        st->overrun += n;
-        st->writeCursor = (st->writeCursor + n) % st->bufferSize;
-    }
-}
-
-// Copies a stream request's bytes from the bounce buffer into its chunk of the sound buffer. Under the lock.
-void sDeliverStreamChunk(ZCdRequest* r)
-{
-    AUDIOSTREAM* st = r->stream;
-    if (!st || !r->soundBuffer)
-        return;
-    if (r->done == 0 && r->size != 0)
-    {
-        r->soundBuffer->Stop();
-        st->state = ZSTREAM_ENDED;
-        return;
-    }
-    const DWORD chunk = st->chunk;
-    void* first = nullptr;
-    void* second = nullptr;
-    DWORD n1 = 0, n2 = 0;
-    if (r->soundBuffer->Lock(r->bufferOffset, chunk, &first, &n1, &second, &n2, 0) == DS_OK)
-    {
-        if (first && n1 == chunk && n2 == 0)
-        {
-            const DWORD n = std::min(chunk, r->done);
-            std::memcpy(first, sCdState.bounce, n);
-            std::memset(static_cast<BYTE*>(first) + n, st->silence, chunk - n);
-        }
-        r->soundBuffer->Unlock(first, n1, second, n2);
-    }
-    const DWORD into = r->position - st->dataStart;
-    st->written = into + chunk;
-    st->overrun = st->written > st->dataSize ? st->written - st->dataSize : 0;
-    if (st->state == ZSTREAM_FILLING &&
-        std::uint64_t(into) + r->size >= std::min({st->dataSize, kStreamStartBytes, st->bufferSize}))
-    {
-        r->soundBuffer->Play(0, 0, DSBPLAY_LOOPING);
-        st->state = ZSTREAM_PLAYING;
-    }
 }
 
 // --- the thread ---
@@ -465,7 +91,7 @@ DWORD sThreadProc(void*)
             if (!s.shuttingDown)
                 for (AUDIOSTREAM* st = s.streams; st; st = st->next)
                 {
-                    sUpdateStream(st);
+                    ZCdUpdateStream(st);
                     // The play cursor moves a device block at a time; a round must see every move.
                     if (st->state != ZSTREAM_ENDED)
                         idle =
@@ -487,7 +113,7 @@ DWORD sThreadProc(void*)
                 s.lastSeekKey = chosen->seekKey;
                 s.lastArchive = chosen->file->archive;
                 s.serving = chosen;
-                sUnlink(chosen);
+                ZCdUnlink(chosen);
             }
         }
         if (!chosen)
@@ -506,7 +132,7 @@ DWORD sThreadProc(void*)
         {
             ZFileLock lock;
             if (chosen->stream)
-                sDeliverStreamChunk(chosen);
+                ZCdDeliverStreamChunk(chosen);
         }
         if (chosen->completion && chosen->completion->function)
         {
@@ -527,7 +153,7 @@ DWORD sThreadProc(void*)
                 chosen->tally->damaged = chosen->tally->damaged || damaged;
             }
             if (chosen->freeWhenDone)
-                sFreeRequest(chosen);
+                ZCdFreeRequest(chosen);
             s.serving = nullptr;
         }
         if (event)
@@ -537,23 +163,98 @@ DWORD sThreadProc(void*)
             return 0;
     }
 }
-
-AUDIOSTREAM* sFirstStream(ZFileRecord* file)
-{
-    for (AUDIOSTREAM* st = sCdState.streams; st; st = st->next)
-        if (st->file == file)
-            return st;
-    return nullptr;
-}
-
-// Under the lock.
-void sStopFileStreams(ZFileRecord* file)
-{
-    while (AUDIOSTREAM* st = sFirstStream(file))
-        sStopStream(st);
-    file->streaming = false;
-}
 } // namespace
+
+ZCdThreadState& ZCdState() { return sCdState; }
+
+void ZCdAppend(ZCdRequest* r)
+{
+    ZCdThreadState& s = sCdState;
+    r->prev = s.tail;
+    r->next = nullptr;
+    if (s.tail)
+        s.tail->next = r;
+    else
+        s.head = r;
+    s.tail = r;
+}
+
+void ZCdUnlink(ZCdRequest* r)
+{
+    ZCdThreadState& s = sCdState;
+    if (r->prev)
+        r->prev->next = r->next;
+    else if (s.head == r)
+        s.head = r->next;
+    if (r->next)
+        r->next->prev = r->prev;
+    else if (s.tail == r)
+        s.tail = r->prev;
+    r->prev = r->next = nullptr;
+}
+
+void ZCdFreeRequest(ZCdRequest* r)
+{
+    if (r->stream)
+        ZCdReleaseStream(r->stream);
+    if (r->file)
+        ZFileReleaseFile(r->file);
+    ZFREE(r);
+}
+
+void ZCdPostSignal(HANDLE event)
+{
+    if (!event)
+        return;
+    auto* signal = static_cast<ZCdSignal*>(ZALLOC(sizeof(ZCdSignal), ZMEM_ZERO));
+    if (!signal)
+    {
+        // Better early than never: no waiter may hang on a cancelled read.
+        SetEvent(event);
+        return;
+    }
+    signal->event = event;
+    signal->next = sCdState.signals;
+    sCdState.signals = signal;
+}
+
+bool ZCdStartThreadLocked()
+{
+    ZCdThreadState& s = sCdState;
+    if (s.thread)
+        return true;
+    if (!s.wake)
+        s.wake = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    if (!s.wake)
+        return false;
+    s.stop = false;
+    s.thread = CreateNamedThread(nullptr, 0, sThreadProc, nullptr, 0, nullptr, "CdThreadProc");
+    return s.thread != 0;
+}
+
+void ZCdWake()
+{
+    if (sCdState.wake)
+        SetEvent(sCdState.wake);
+}
+
+ZCdRequest* ZCdNewRequest(ZFileRecord* file, DWORD position, BYTE* destination, const void* key, DWORD size,
+                          DWORD deadline, LONG priority)
+{
+    auto* r = static_cast<ZCdRequest*>(ZALLOC(sizeof(ZCdRequest), ZMEM_ZERO));
+    if (!r)
+        return nullptr;
+    ++file->references;
+    r->file = file;
+    r->position = position;
+    r->seekKey = sSeekKey(file, position);
+    r->destination = destination;
+    r->key = key;
+    r->size = size;
+    r->deadline = deadline;
+    r->priority = priority;
+    return r;
+}
 
 // --- choosing ---
 
@@ -628,7 +329,7 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
     DWORD chunk = ZFILE_CD_UNBLOCKED_CHUNK;
     if (file->archive && (file->archive->readMode == ZFILE_READ_STREAMING || overlapped))
         chunk = s.blockSize;
-    if (!sStartThread())
+    if (!ZCdStartThreadLocked())
         return FALSE;
     HANDLE event = overlapped ? overlapped->event : CreateEvent(nullptr, TRUE, FALSE, nullptr);
     if (!overlapped && !event)
@@ -644,7 +345,7 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
         const DWORD at = i * chunk;
         const DWORD size = std::min(chunk, count - at);
         ZCdRequest* r =
-            sNewRequest(file, position + at, destination + at, destination, size, deadline, requestPriority);
+            ZCdNewRequest(file, position + at, destination + at, destination, size, deadline, requestPriority);
         if (!r)
         {
             // Nothing of a partly queued read is left behind to write into the caller's buffer.
@@ -653,8 +354,8 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
                 ZCdRequest* next = q->next;
                 if (q->key == destination && q->file == file)
                 {
-                    sUnlink(q);
-                    sFreeRequest(q);
+                    ZCdUnlink(q);
+                    ZCdFreeRequest(q);
                 }
                 q = next;
             }
@@ -673,9 +374,9 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
             r->completion = completion;
             lastRequest = r;
         }
-        sAppend(r);
+        ZCdAppend(r);
     }
-    sWake();
+    ZCdWake();
     if (overlapped)
         return TRUE;
 
@@ -686,29 +387,17 @@ BOOL ZFileCdQueueRead(ZFileRecord* file, DWORD position, BYTE* destination, DWOR
     // Only bytes that were read count: cancelled requests add nothing, and the run is served in order.
     *got = tally.bytes;
     tZFileReadCorrupt = tZFileReadCorrupt || tally.damaged;
-    sFreeRequest(lastRequest);
+    ZCdFreeRequest(lastRequest);
     return TRUE;
 }
 
 bool ZFileCdStartThread()
 {
     ZFileLock lock;
-    return sStartThread();
+    return ZCdStartThreadLocked();
 }
 
 // --- settings and calls ---
-
-BOOL ZFileSetDirectSound(IDirectSound* directSound)
-{
-    if (!directSound)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    ZFileLock lock;
-    sCdState.directSound = directSound;
-    return TRUE;
-}
 
 BOOL ZFileSetCdReadRate(DWORD bytesPerSecond)
 {
@@ -750,17 +439,17 @@ BOOL ZFileCancelCdRequest(const void* key)
         ZCdRequest* next = r->next;
         if (r->key == key)
         {
-            sUnlink(r);
-            sPostSignal(r->event);
+            ZCdUnlink(r);
+            ZCdPostSignal(r->event);
             // A caller waiting on the last request frees it itself.
             if (r->freeWhenDone)
-                sFreeRequest(r);
+                ZCdFreeRequest(r);
             removed = true;
         }
         r = next;
     }
     if (removed)
-        sWake();
+        ZCdWake();
     return removed;
 }
 
@@ -790,172 +479,14 @@ BOOL ZFileSetCdRequestPriority(const void* key, LONG priority)
                 r->deadline = before->deadline;
                 r->destination = before->destination;
                 r->size += before->size;
-                sUnlink(before);
-                sFreeRequest(before);
+                ZCdUnlink(before);
+                ZCdFreeRequest(before);
             }
         }
         r = next;
     }
     if (priority >= 1)
-        sWake();
-    return TRUE;
-}
-
-BOOL ZFileStreamWave(HZFILE file, DWORD bufferSize, DWORD flags, DWORD startOffset, LONG volume, LONG pan,
-                     IDirectSoundBuffer* buffer)
-{
-    ZCdThreadState& s = sCdState;
-    if (!file || bufferSize == 0 || bufferSize > kMaxStreamBuffer)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    IDirectSound* device = nullptr;
-    DWORD chunk = 0;
-    {
-        ZFileLock lock;
-        device = s.directSound;
-        if (!device)
-        {
-            SetLastError(ZFILE_ERROR_NO_SOUND_OBJECT);
-            return FALSE;
-        }
-        sStopFileStreams(file);
-        const bool looseAllowed = (flags & ZFILE_STREAM_LOOSE_FILE) || (ZFileState().searchFlags & 1);
-        if (!file->archive && !looseAllowed)
-        {
-            SetLastError(ZFILE_ERROR_STREAM_NEEDS_ARCHIVE);
-            return FALSE;
-        }
-        if (ZelkoGetOption(ZELKO_OPTION_STREAM_CHUNK) == 0)
-        {
-            const std::uint32_t fallback = ZELKO_DEFAULT_STREAM_CHUNK;
-            ZelkoSetOption(ZELKO_OPTION_STREAM_CHUNK, &fallback, 4);
-        }
-        // The bounce buffer keeps the chunk size it was made with until the streams are all stopped.
-        if (!s.bounce)
-        {
-            const DWORD want = ZelkoGetOption(ZELKO_OPTION_STREAM_CHUNK);
-            s.bounce = static_cast<BYTE*>(ZALLOC(want, 0));
-            if (!s.bounce)
-            {
-                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-                return FALSE;
-            }
-            s.bounceSize = want;
-        }
-        chunk = s.bounceSize;
-        if (file->archive && file->archive->readMode < ZFILE_READ_STREAMING)
-            file->archive->readMode = ZFILE_READ_STREAMING;
-    }
-
-    bufferSize = std::max(DWORD((std::uint64_t(bufferSize) + chunk - 1) / chunk * chunk), 2 * chunk);
-    ZWaveInfo wave{};
-    if (!ZWaveParse(file, &wave))
-    {
-        SetLastError(ZFILE_ERROR_INVALID_DATA);
-        return FALSE;
-    }
-    startOffset %= wave.dataSize;
-
-    bool owns = false;
-    if (!buffer)
-    {
-        DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kStreamBufferCaps | (flags & ZFILE_STREAM_BUFFER_CAPS), bufferSize,
-                          0, &wave.format};
-        if (device->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK || !buffer)
-        {
-            ZFileLog("%s: no sound buffer for %u channels of %u bits at %u Hz", file->name,
-                     unsigned(wave.format.nChannels), unsigned(wave.format.wBitsPerSample),
-                     unsigned(wave.format.nSamplesPerSec));
-            SetLastError(ZFILE_ERROR_INVALID_DATA);
-            return FALSE;
-        }
-        owns = true;
-    }
-    if (volume != 0 && volume != ZFILE_STREAM_KEEP_LEVEL)
-        buffer->SetVolume(volume);
-    if (pan != 0 && pan != ZFILE_STREAM_KEEP_LEVEL)
-        buffer->SetPan(pan);
-
-    ZFileLock lock;
-    auto* st = static_cast<AUDIOSTREAM*>(ZALLOC(sizeof(AUDIOSTREAM), ZMEM_ZERO));
-    if (!st || !sStartThread())
-    {
-        ZFREE(st);
-        if (owns)
-            buffer->Release();
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    st->file = file;
-    ++file->references;
-    st->bytesPerSecond = wave.format.nAvgBytesPerSec;
-    st->loop = (flags & ZFILE_STREAM_LOOP) != 0;
-    st->state = ZSTREAM_NEW;
-    st->dataStart = wave.dataStart;
-    st->dataSize = wave.dataSize;
-    st->startOffset = startOffset;
-    st->played = st->written = startOffset;
-    st->volume = volume;
-    st->pan = pan;
-    st->buffer = buffer;
-    st->bufferSize = bufferSize;
-    st->ownsBuffer = owns;
-    st->silence = wave.format.wBitsPerSample == 8 ? 128 : 0;
-    st->chunk = chunk;
-    st->references = 1;
-    st->prev = s.lastStream;
-    if (s.lastStream)
-        s.lastStream->next = st;
-    else
-        s.streams = st;
-    s.lastStream = st;
-    buffer->SetCurrentPosition(0);
-    file->streaming = true;
-    sWake();
-    return TRUE;
-}
-
-BOOL ZFileStopFileStreams(HZFILE file)
-{
-    if (!file)
-        return TRUE;
-    ZFileLock lock;
-    sStopFileStreams(file);
-    return TRUE;
-}
-
-BOOL ZFileGetStreamPosition(HZFILE file, DWORD* position, DWORD* length)
-{
-    if (position)
-        *position = 0;
-    if (length)
-        *length = 0;
-    ZFileLock lock;
-    AUDIOSTREAM* st = file ? sFirstStream(file) : nullptr;
-    if (!st)
-    {
-        SetLastError(ZFILE_ERROR_NO_STREAM);
-        return FALSE;
-    }
-    if (length)
-        *length = st->dataSize;
-    if (st->state == ZSTREAM_ENDED)
-    {
-        if (position)
-            *position = st->dataSize;
-        SetLastError(ZFILE_ERROR_NO_STREAM);
-        return FALSE;
-    }
-    if (st->state >= ZSTREAM_PLAYING)
-    {
-        DWORD play = 0;
-        st->buffer->GetCurrentPosition(&play, nullptr);
-        sUpdatePlayed(st, play);
-        if (position)
-            *position = st->played;
-    }
+        ZCdWake();
     return TRUE;
 }
 
@@ -966,7 +497,7 @@ BOOL ZFileStopCdThread()
         ZFileLock lock;
         s.shuttingDown = true;
     }
-    sWake();
+    ZCdWake();
     for (;;)
     {
         {
@@ -979,7 +510,7 @@ BOOL ZFileStopCdThread()
     }
     ZFileLock lock;
     while (s.streams)
-        sStopStream(s.streams);
+        ZCdStopStream(s.streams);
     for (ZFileRecord* f = ZFileState().files; f; f = f->next)
         f->streaming = false;
     s.directSound = nullptr;
@@ -1000,7 +531,7 @@ void ZFileCdDestroy()
     if (s.thread)
     {
         s.stop = true;
-        sWake();
+        ZCdWake();
         WaitForSingleObject(s.thread, kStopWaitMs);
         CloseHandle(s.thread);
         s.thread = 0;
@@ -1016,16 +547,16 @@ void ZFileCdDestroy()
     {
         HANDLE event = s.serving->event;
         if (s.serving->freeWhenDone)
-            sFreeRequest(s.serving);
+            ZCdFreeRequest(s.serving);
         s.serving = nullptr;
-        sPostSignal(event);
+        ZCdPostSignal(event);
     }
     while (ZCdRequest* r = s.head)
     {
-        sUnlink(r);
-        sPostSignal(r->event);
+        ZCdUnlink(r);
+        ZCdPostSignal(r->event);
         if (r->freeWhenDone)
-            sFreeRequest(r);
+            ZCdFreeRequest(r);
     }
     while (ZCdSignal* signal = s.signals)
     {
@@ -1036,23 +567,12 @@ void ZFileCdDestroy()
     while (AUDIOSTREAM* st = s.streams)
     {
         ZErrReportLeak("AUDIOSTREAM");
-        sUnlinkStream(st);
-        sReleaseStream(st);
+        ZCdUnlinkStream(st);
+        ZCdReleaseStream(st);
     }
     ZFREE(s.bounce);
     s.bounce = nullptr;
     s.bounceSize = 0;
     s.lastArchive = nullptr;
     s.lastSeekKey = 0;
-}
-
-bool ZFileCdStreamInfo(ZFileRecord* file, DWORD* state, DWORD* written)
-{
-    ZFileLock lock;
-    AUDIOSTREAM* st = sFirstStream(file);
-    if (!st)
-        return false;
-    *state = st->state;
-    *written = st->written;
-    return true;
 }

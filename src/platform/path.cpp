@@ -192,13 +192,27 @@ int sMakeLocation(const std::string& folder, std::string_view name, FSSpec* out)
         return MAC_NO_ERR;
     if (errno == ENOTDIR)
         return MAC_DIR_NF_ERR;
-    for (const std::string& candidate : sListFolder(folder))
+    // Of names equal but for case the least in byte order wins, as in a sorted listing; one
+    // pass finds it without listing and sorting the whole folder.
+    std::string best;
+    bool found = false;
+    if (DIR* dir = opendir(folder.c_str()))
     {
-        if (sEqualNoCase(candidate, name))
+        while (dirent* entry = readdir(dir))
         {
-            sFillSpec(out, folder, candidate);
-            return MAC_NO_ERR;
+            std::string_view candidate(entry->d_name);
+            if (candidate == "." || candidate == ".." || !sEqualNoCase(candidate, name))
+                continue;
+            if (!found || candidate < std::string_view(best))
+                best = candidate;
+            found = true;
         }
+        closedir(dir);
+    }
+    if (found)
+    {
+        sFillSpec(out, folder, best);
+        return MAC_NO_ERR;
     }
     return sIsFolder(folder) ? MAC_FNF_ERR : MAC_DIR_NF_ERR;
 }

@@ -6,6 +6,7 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/composit.h"
+#include "tables/data_tbls.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 #include "util/vrhell_file.h"
@@ -23,8 +24,7 @@ std::uint32_t sReadU32(const std::uint8_t* at)
 
 AnimDataTable* sRefuse(const char* reason, DWORD error)
 {
-    LogMessage("animation data refused: %s", reason);
-    SetLastError(error);
+    DataTblsRefuse(error, "animation data refused: %s", reason);
     return nullptr;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ class ColumnList
         names_.emplace_back(name.begin(), name.end());
         names_.back().push_back('\0');
         defs_.push_back({nullptr, type, length, offset, link});
+    }
+    // Definitions written out in full; their names are copied.
+    void add(std::initializer_list<ColumnDef> defs)
+    {
+        for (const ColumnDef& d : defs)
+            add(d.name, d.type, d.offset, d.link, d.length);
     }
     // Text of at most fieldSize - 1 characters.
     void text(const std::string& name, std::uint32_t fieldSize, std::uint32_t offset)

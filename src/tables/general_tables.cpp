@@ -9,6 +9,7 @@
 #include "lang/string_table.h"
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
+#include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "tables/table_slot.h"
 
@@ -33,97 +34,98 @@ std::int32_t sStringIndex(const char* key)
     return DataTblsGetStringIndex(key);
 }
 
-const ColumnDef sPetTypeColumns[] = {
-    {"pet type", FIELD_NAME_ADD_DWORD, 0, FIELD_AT(PetTypeRecord, dwPetType), &sGeneralTablesState.petTypes.index},
-    {"warp", FIELD_BIT, 0, FIELD_AT(PetTypeRecord, nFlags), nullptr},
-    {"range", FIELD_BIT, 1, FIELD_AT(PetTypeRecord, nFlags), nullptr},
-    {"partysend", FIELD_BIT, 2, FIELD_AT(PetTypeRecord, nFlags), nullptr},
-    {"unsummon", FIELD_BIT, 3, FIELD_AT(PetTypeRecord, nFlags), nullptr},
-    {"automap", FIELD_BIT, 4, FIELD_AT(PetTypeRecord, nFlags), nullptr},
-    {"drawhp", FIELD_BIT, 5, FIELD_AT(PetTypeRecord, nFlags), nullptr},
-    {"group", FIELD_WORD, 0, FIELD_AT(PetTypeRecord, wGroup), nullptr},
-    {"basemax", FIELD_WORD, 0, FIELD_AT(PetTypeRecord, wBaseMax), nullptr},
-    {"name", FIELD_FUNC_WORD, 0, FIELD_AT(PetTypeRecord, wName), sStringIndex},
-    {"icontype", FIELD_BYTE, 0, FIELD_AT(PetTypeRecord, nIconType), nullptr},
-    {"baseicon", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szBaseIcon), nullptr},
-    {"micon1", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon1), nullptr},
-    {"micon2", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon2), nullptr},
-    {"micon3", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon3), nullptr},
-    {"micon4", FIELD_ASCII, PETTYPE_LAST_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon4), nullptr},
-    {"mclass1", FIELD_WORD, 0, FIELD_AT_N(PetTypeRecord, wMClass, 0), nullptr},
-    {"mclass2", FIELD_WORD, 0, FIELD_AT_N(PetTypeRecord, wMClass, 1), nullptr},
-    {"mclass3", FIELD_WORD, 0, FIELD_AT_N(PetTypeRecord, wMClass, 2), nullptr},
-    {"mclass4", FIELD_WORD, 0, FIELD_AT_N(PetTypeRecord, wMClass, 3), nullptr},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
-};
+const ColumnDef* sPetTypeColumns()
+{
+    static ColumnList list = []
+    {
+        ColumnList l;
+        l.add({
+            {"pet type", FIELD_NAME_ADD_DWORD, 0, FIELD_AT(PetTypeRecord, dwPetType),
+             &sGeneralTablesState.petTypes.index},
+            {"warp", FIELD_BIT, 0, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+            {"range", FIELD_BIT, 1, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+            {"partysend", FIELD_BIT, 2, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+            {"unsummon", FIELD_BIT, 3, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+            {"automap", FIELD_BIT, 4, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+            {"drawhp", FIELD_BIT, 5, FIELD_AT(PetTypeRecord, nFlags), nullptr},
+            {"group", FIELD_WORD, 0, FIELD_AT(PetTypeRecord, wGroup), nullptr},
+            {"basemax", FIELD_WORD, 0, FIELD_AT(PetTypeRecord, wBaseMax), nullptr},
+            {"name", FIELD_FUNC_WORD, 0, FIELD_AT(PetTypeRecord, wName), sStringIndex},
+            {"icontype", FIELD_BYTE, 0, FIELD_AT(PetTypeRecord, nIconType), nullptr},
+            {"baseicon", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szBaseIcon), nullptr},
+            {"micon1", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon1), nullptr},
+            {"micon2", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon2), nullptr},
+            {"micon3", FIELD_ASCII, PETTYPE_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon3), nullptr},
+            {"micon4", FIELD_ASCII, PETTYPE_LAST_ICON_SIZE - 1, FIELD_AT(PetTypeRecord, szMIcon4), nullptr},
+        });
+        l.addSeries("mclass%d", 1, 4, FIELD_WORD, FIELD_AT(PetTypeRecord, wMClass),
+                    sizeof PetTypeRecord::wMClass[0]);
+        return l;
+    }();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
+}
 
 ExcelIndex** const sBodyLocs = &sGeneralTablesState.charStatsLinks.bodyLocs;
 ExcelIndex** const sSkills = &sGeneralTablesState.charStatsLinks.skills;
 
-#define CS_ITEM_COLUMNS(n, text)                                                                                  \
-    {"item" text, FIELD_RAWCODE, 0, FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, dwCode),      \
-     nullptr},                                                                                                    \
-        {"item" text "loc", FIELD_CODE_BYTE, 0,                                                                   \
-         FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, nLoc), sBodyLocs},                       \
-    {                                                                                                             \
-        "item" text "count", FIELD_BYTE, 0,                                                                       \
-            FIELD_AT_N(CharStatsRecord, items, n) + FIELD_AT(CharStatsItem, nCount), nullptr                      \
-    }
-
-const ColumnDef sCharStatsColumns[] = {
-    {"class", FIELD_ASCII, CHARSTATS_CLASS_SIZE - 1, FIELD_AT(CharStatsRecord, szClass), nullptr},
-    {"str", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStr), nullptr},
-    {"dex", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nDex), nullptr},
-    {"int", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nInt), nullptr},
-    {"vit", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nVit), nullptr},
-    {"stamina", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStamina), nullptr},
-    {"hpadd", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nHpAdd), nullptr},
-    {"PercentStr", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentStr), nullptr},
-    {"PercentInt", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentInt), nullptr},
-    {"PercentDex", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentDex), nullptr},
-    {"PercentVit", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentVit), nullptr},
-    {"ManaRegen", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaRegen), nullptr},
-    {"ToHitFactor", FIELD_DWORD, 0, FIELD_AT(CharStatsRecord, nToHitFactor), nullptr},
-    {"WalkVelocity", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nWalkVelocity), nullptr},
-    {"RunVelocity", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nRunVelocity), nullptr},
-    {"RunDrain", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nRunDrain), nullptr},
-    {"LifePerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nLifePerLevel), nullptr},
-    {"StaminaPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStaminaPerLevel), nullptr},
-    {"ManaPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaPerLevel), nullptr},
-    {"LifePerVitality", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nLifePerVitality), nullptr},
-    {"StaminaPerVitality", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStaminaPerVitality), nullptr},
-    {"ManaPerMagic", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaPerMagic), nullptr},
-    {"BlockFactor", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nBlockFactor), nullptr},
-    {"basewclass", FIELD_RAWCODE, 0, FIELD_AT(CharStatsRecord, dwBaseWClass), nullptr},
-    {"StatPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStatPerLevel), nullptr},
-    {"StrAllSkills", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrAllSkills), sStringIndex},
-    {"StrSkillTab1", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrSkillTab[0]), sStringIndex},
-    {"StrSkillTab2", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrSkillTab[1]), sStringIndex},
-    {"StrSkillTab3", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrSkillTab[2]), sStringIndex},
-    {"StrClassOnly", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrClassOnly), sStringIndex},
-    CS_ITEM_COLUMNS(0, "1"),
-    CS_ITEM_COLUMNS(1, "2"),
-    CS_ITEM_COLUMNS(2, "3"),
-    CS_ITEM_COLUMNS(3, "4"),
-    CS_ITEM_COLUMNS(4, "5"),
-    CS_ITEM_COLUMNS(5, "6"),
-    CS_ITEM_COLUMNS(6, "7"),
-    CS_ITEM_COLUMNS(7, "8"),
-    CS_ITEM_COLUMNS(8, "9"),
-    CS_ITEM_COLUMNS(9, "10"),
-    {"StartSkill", FIELD_NAME_WORD, 0, FIELD_AT(CharStatsRecord, wStartSkill), sSkills},
-    {"Skill 1", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 0), sSkills},
-    {"Skill 2", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 1), sSkills},
-    {"Skill 3", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 2), sSkills},
-    {"Skill 4", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 3), sSkills},
-    {"Skill 5", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 4), sSkills},
-    {"Skill 6", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 5), sSkills},
-    {"Skill 7", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 6), sSkills},
-    {"Skill 8", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 7), sSkills},
-    {"Skill 9", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 8), sSkills},
-    {"Skill 10", FIELD_NAME_WORD, 0, FIELD_AT_N(CharStatsRecord, wSkill, 9), sSkills},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
-};
+const ColumnDef* sCharStatsColumns()
+{
+    static ColumnList list = []
+    {
+        ColumnList l;
+        l.add({
+            {"class", FIELD_ASCII, CHARSTATS_CLASS_SIZE - 1, FIELD_AT(CharStatsRecord, szClass), nullptr},
+            {"str", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStr), nullptr},
+            {"dex", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nDex), nullptr},
+            {"int", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nInt), nullptr},
+            {"vit", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nVit), nullptr},
+            {"stamina", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStamina), nullptr},
+            {"hpadd", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nHpAdd), nullptr},
+            {"PercentStr", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentStr), nullptr},
+            {"PercentInt", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentInt), nullptr},
+            {"PercentDex", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentDex), nullptr},
+            {"PercentVit", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nPercentVit), nullptr},
+            {"ManaRegen", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaRegen), nullptr},
+            {"ToHitFactor", FIELD_DWORD, 0, FIELD_AT(CharStatsRecord, nToHitFactor), nullptr},
+            {"WalkVelocity", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nWalkVelocity), nullptr},
+            {"RunVelocity", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nRunVelocity), nullptr},
+            {"RunDrain", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nRunDrain), nullptr},
+            {"LifePerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nLifePerLevel), nullptr},
+            {"StaminaPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStaminaPerLevel), nullptr},
+            {"ManaPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaPerLevel), nullptr},
+            {"LifePerVitality", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nLifePerVitality), nullptr},
+            {"StaminaPerVitality", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStaminaPerVitality), nullptr},
+            {"ManaPerMagic", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nManaPerMagic), nullptr},
+            {"BlockFactor", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nBlockFactor), nullptr},
+            {"basewclass", FIELD_RAWCODE, 0, FIELD_AT(CharStatsRecord, dwBaseWClass), nullptr},
+            {"StatPerLevel", FIELD_BYTE, 0, FIELD_AT(CharStatsRecord, nStatPerLevel), nullptr},
+            {"StrAllSkills", FIELD_FUNC_WORD, 0, FIELD_AT(CharStatsRecord, wStrAllSkills), sStringIndex},
+        });
+        l.addSeries("StrSkillTab%d", 1, 3, FIELD_FUNC_WORD, FIELD_AT(CharStatsRecord, wStrSkillTab),
+                    sizeof CharStatsRecord::wStrSkillTab[0], sStringIndex);
+        l.add("StrClassOnly", FIELD_FUNC_WORD, FIELD_AT(CharStatsRecord, wStrClassOnly), sStringIndex);
+        // The starting items: code, body location and count of each, item by item.
+        for (int n = 0; n < CHARSTATS_START_ITEMS; ++n)
+        {
+            const std::uint32_t item = FIELD_AT_N(CharStatsRecord, items, n);
+            l.add(ColumnName("item%d", n + 1), FIELD_RAWCODE, item + FIELD_AT(CharStatsItem, dwCode));
+            l.add(ColumnName("item%dloc", n + 1), FIELD_CODE_BYTE, item + FIELD_AT(CharStatsItem, nLoc),
+                  sBodyLocs);
+            l.add(ColumnName("item%dcount", n + 1), FIELD_BYTE, item + FIELD_AT(CharStatsItem, nCount));
+        }
+        l.add({
+            {"StartSkill", FIELD_NAME_WORD, 0, FIELD_AT(CharStatsRecord, wStartSkill), sSkills},
+        });
+        l.addSeries("Skill %d", 1, 10, FIELD_NAME_WORD, FIELD_AT(CharStatsRecord, wSkill),
+                    sizeof CharStatsRecord::wSkill[0], sSkills);
+        return l;
+    }();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
+}
 
 const ColumnDef sExperienceColumns[] = {
     {"Ranger", FIELD_DWORD, 0, FIELD_AT_N(ExperienceRecord, dwClass, 0), nullptr},
@@ -182,14 +184,14 @@ void sPutText(std::uint8_t* field, const UChar* text, std::uint32_t length)
 
 // ---- pet types ----
 
-const ColumnDef* DataTblsGetPetTypeColumnDefs() { return sPetTypeColumns; }
+const ColumnDef* DataTblsGetPetTypeColumnDefs() { return sPetTypeColumns(); }
 
 int DataTblsLoadPetTypes(HZARCHIVE archive)
 {
     TableSlot<PetTypeRecord>& t = sGeneralTablesState.petTypes;
     t.free();
     t.index = ExcelCreateIndex(__FILE__, __LINE__);
-    if (!t.load(archive, "pettype", sPetTypeColumns))
+    if (!t.load(archive, "pettype", sPetTypeColumns()))
         return 0;
     if (t.count > PETTYPE_MAX_ROWS)
         return t.refuse("pettype", "at most 255");
@@ -242,13 +244,13 @@ void DataTblsSetCharStatsLinks(const CharStatsLinks* links)
     sGeneralTablesState.charStatsLinks = links ? *links : CharStatsLinks{};
 }
 
-const ColumnDef* DataTblsGetCharStatsColumnDefs() { return sCharStatsColumns; }
+const ColumnDef* DataTblsGetCharStatsColumnDefs() { return sCharStatsColumns(); }
 
 int DataTblsLoadCharStats(HZARCHIVE archive)
 {
     TableSlot<CharStatsRecord>& t = sGeneralTablesState.charStats;
     t.free();
-    if (!t.load(archive, "charstats", sCharStatsColumns))
+    if (!t.load(archive, "charstats", sCharStatsColumns()))
         return 0;
     DataTblsBuildClassNames(t.rows, t.count, CHARSTATS_RECORD_SIZE, offsetof(CharStatsRecord, szClass),
                             offsetof(CharStatsRecord, szName), CHARSTATS_NAME_LENGTH);

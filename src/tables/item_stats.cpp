@@ -10,6 +10,7 @@
 #include "platform/kernel_object.h"
 #include "platform/win32_types.h"
 #include "tables/data_tbls.h"
+#include "tables/column_list.h"
 #include "tables/table_slot.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
@@ -49,93 +50,94 @@ ExcelIndex** const sEvents = &sState.links.events;
 std::int32_t sStringIndex(const char* key) { return DataTblsGetStringIndex(key); }
 constexpr ExcelLink sString{sStringIndex};
 
-const ColumnDef sItemStatCostColumns[] = {
-    {"stat", FIELD_NAME_ADD_WORD, 0, FIELD_AT(ItemStatCostRecord, wStat), sStatIndex},
-    {"send other", FIELD_BIT, 0, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"signed", FIELD_BIT, 1, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"damagerelated", FIELD_BIT, 2, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"itemspecific", FIELD_BIT, 3, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"direct", FIELD_BIT, 4, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"updateanimrate", FIELD_BIT, 9, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"fmin", FIELD_BIT, 10, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"fcallback", FIELD_BIT, 11, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"saved", FIELD_BIT, 12, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"csvsigned", FIELD_BIT, 13, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
-    {"send bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSendBits), nullptr},
-    {"send param bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSendParamBits), nullptr},
-    {"csvbits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nCsvBits), nullptr},
-    {"csvparam", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nCsvParam), nullptr},
-    {"divide", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nDivide), nullptr},
-    {"multiply", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nMultiply), nullptr},
-    {"add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nAdd), nullptr},
-    {"valshift", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nValShift), nullptr},
-    {"save bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSaveBits), nullptr},
-    {"1.09-save bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSaveBits109), nullptr},
-    {"save add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nSaveAdd), nullptr},
-    {"1.09-save add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nSaveAdd109), nullptr},
-    {"save param bits", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwSaveParamBits), nullptr},
-    {"minaccr", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwMinAccr), nullptr},
-    {"encode", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nEncode), nullptr},
-    {"maxstat", FIELD_NAME_WORD, 0, FIELD_AT(ItemStatCostRecord, wMaxStat), sStatIndex},
-    {"descpriority", FIELD_WORD, 0, FIELD_AT(ItemStatCostRecord, nDescPriority), nullptr},
-    {"descfunc", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDescFunc), nullptr},
-    {"descval", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDescVal), nullptr},
-    {"descstrpos", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStrPos), sString},
-    {"descstrneg", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStrNeg), sString},
-    {"descstr2", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStr2), sString},
-    {"dgrp", FIELD_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrp), nullptr},
-    {"dgrpfunc", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDGrpFunc), nullptr},
-    {"dgrpval", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDGrpVal), nullptr},
-    {"dgrpstrpos", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStrPos), sString},
-    {"dgrpstrneg", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStrNeg), sString},
-    {"dgrpstr2", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStr2), sString},
-    {"itemevent1", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wItemEvent, 0), sEvents},
-    {"itemevent2", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wItemEvent, 1), sEvents},
-    {"itemeventfunc1", FIELD_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wItemEventFunc, 0), nullptr},
-    {"itemeventfunc2", FIELD_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wItemEventFunc, 1), nullptr},
-    {"keepzero", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nKeepZero), nullptr},
-    {"op", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nOp), nullptr},
-    {"op param", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nOpParam), nullptr},
-    {"op base", FIELD_NAME_WORD, 0, FIELD_AT(ItemStatCostRecord, wOpBase), sStatIndex},
-    {"op stat1", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wOpStat, 0), sStatIndex},
-    {"op stat2", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wOpStat, 1), sStatIndex},
-    {"op stat3", FIELD_NAME_WORD, 0, FIELD_AT_N(ItemStatCostRecord, wOpStat, 2), sStatIndex},
-    {"stuff", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwStuff), nullptr},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
-};
+const ColumnDef* sItemStatCostColumns()
+{
+    static ColumnList list = []
+    {
+        ColumnList l;
+        l.add({
+            {"stat", FIELD_NAME_ADD_WORD, 0, FIELD_AT(ItemStatCostRecord, wStat), sStatIndex},
+            {"send other", FIELD_BIT, 0, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"signed", FIELD_BIT, 1, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"damagerelated", FIELD_BIT, 2, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"itemspecific", FIELD_BIT, 3, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"direct", FIELD_BIT, 4, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"updateanimrate", FIELD_BIT, 9, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"fmin", FIELD_BIT, 10, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"fcallback", FIELD_BIT, 11, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"saved", FIELD_BIT, 12, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"csvsigned", FIELD_BIT, 13, FIELD_AT(ItemStatCostRecord, dwFlags), nullptr},
+            {"send bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSendBits), nullptr},
+            {"send param bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSendParamBits), nullptr},
+            {"csvbits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nCsvBits), nullptr},
+            {"csvparam", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nCsvParam), nullptr},
+            {"divide", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nDivide), nullptr},
+            {"multiply", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nMultiply), nullptr},
+            {"add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nAdd), nullptr},
+            {"valshift", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nValShift), nullptr},
+            {"save bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSaveBits), nullptr},
+            {"1.09-save bits", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nSaveBits109), nullptr},
+            {"save add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nSaveAdd), nullptr},
+            {"1.09-save add", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, nSaveAdd109), nullptr},
+            {"save param bits", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwSaveParamBits), nullptr},
+            {"minaccr", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwMinAccr), nullptr},
+            {"encode", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nEncode), nullptr},
+            {"maxstat", FIELD_NAME_WORD, 0, FIELD_AT(ItemStatCostRecord, wMaxStat), sStatIndex},
+            {"descpriority", FIELD_WORD, 0, FIELD_AT(ItemStatCostRecord, nDescPriority), nullptr},
+            {"descfunc", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDescFunc), nullptr},
+            {"descval", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDescVal), nullptr},
+            {"descstrpos", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStrPos), sString},
+            {"descstrneg", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStrNeg), sString},
+            {"descstr2", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDescStr2), sString},
+            {"dgrp", FIELD_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrp), nullptr},
+            {"dgrpfunc", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDGrpFunc), nullptr},
+            {"dgrpval", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nDGrpVal), nullptr},
+            {"dgrpstrpos", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStrPos), sString},
+            {"dgrpstrneg", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStrNeg), sString},
+            {"dgrpstr2", FIELD_FUNC_WORD, 0, FIELD_AT(ItemStatCostRecord, wDGrpStr2), sString},
+        });
+        l.addSeries("itemevent%d", 1, 2, FIELD_NAME_WORD, FIELD_AT(ItemStatCostRecord, wItemEvent),
+                    sizeof ItemStatCostRecord::wItemEvent[0], sEvents);
+        l.addSeries("itemeventfunc%d", 1, 2, FIELD_WORD, FIELD_AT(ItemStatCostRecord, wItemEventFunc),
+                    sizeof ItemStatCostRecord::wItemEventFunc[0]);
+        l.add({
+            {"keepzero", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nKeepZero), nullptr},
+            {"op", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nOp), nullptr},
+            {"op param", FIELD_BYTE, 0, FIELD_AT(ItemStatCostRecord, nOpParam), nullptr},
+            {"op base", FIELD_NAME_WORD, 0, FIELD_AT(ItemStatCostRecord, wOpBase), sStatIndex},
+        });
+        l.addSeries("op stat%d", 1, 3, FIELD_NAME_WORD, FIELD_AT(ItemStatCostRecord, wOpStat),
+                    sizeof ItemStatCostRecord::wOpStat[0], sStatIndex);
+        l.add({
+            {"stuff", FIELD_DWORD, 0, FIELD_AT(ItemStatCostRecord, dwStuff), nullptr},
+        });
+        return l;
+    }();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
+}
 
-const ColumnDef sPropertiesColumns[] = {
-    {"code", FIELD_NAME_ADD_WORD, 0, 0, sPropertyIndex},
-    {"set1", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 0), nullptr},
-    {"set2", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 1), nullptr},
-    {"set3", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 2), nullptr},
-    {"set4", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 3), nullptr},
-    {"set5", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 4), nullptr},
-    {"set6", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 5), nullptr},
-    {"set7", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nSet, 6), nullptr},
-    {"val1", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 0), nullptr},
-    {"val2", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 1), nullptr},
-    {"val3", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 2), nullptr},
-    {"val4", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 3), nullptr},
-    {"val5", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 4), nullptr},
-    {"val6", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 5), nullptr},
-    {"val7", FIELD_WORD, 0, FIELD_AT_N(PropertiesRecord, nVal, 6), nullptr},
-    {"func1", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 0), nullptr},
-    {"func2", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 1), nullptr},
-    {"func3", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 2), nullptr},
-    {"func4", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 3), nullptr},
-    {"func5", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 4), nullptr},
-    {"func6", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 5), nullptr},
-    {"func7", FIELD_BYTE, 0, FIELD_AT_N(PropertiesRecord, nFunc, 6), nullptr},
-    {"stat1", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 0), sStatIndex},
-    {"stat2", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 1), sStatIndex},
-    {"stat3", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 2), sStatIndex},
-    {"stat4", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 3), sStatIndex},
-    {"stat5", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 4), sStatIndex},
-    {"stat6", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 5), sStatIndex},
-    {"stat7", FIELD_NAME_WORD, 0, FIELD_AT_N(PropertiesRecord, wStat, 6), sStatIndex},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
-};
+const ColumnDef* sPropertiesColumns()
+{
+    static ColumnList list = []
+    {
+        ColumnList l;
+        l.add({
+            {"code", FIELD_NAME_ADD_WORD, 0, 0, sPropertyIndex},
+        });
+        l.addSeries("set%d", 1, 7, FIELD_BYTE, FIELD_AT(PropertiesRecord, nSet), sizeof PropertiesRecord::nSet[0]);
+        l.addSeries("val%d", 1, 7, FIELD_WORD, FIELD_AT(PropertiesRecord, nVal), sizeof PropertiesRecord::nVal[0]);
+        l.addSeries("func%d", 1, 7, FIELD_BYTE, FIELD_AT(PropertiesRecord, nFunc),
+                    sizeof PropertiesRecord::nFunc[0]);
+        l.addSeries("stat%d", 1, 7, FIELD_NAME_WORD, FIELD_AT(PropertiesRecord, wStat),
+                    sizeof PropertiesRecord::wStat[0], sStatIndex);
+        return l;
+    }();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
+}
 
 void sSetParamBits(std::int32_t bits)
 {
@@ -181,9 +183,9 @@ bool sBuildDescOrder()
 
 void DataTblsSetItemStatsLinks(const ItemStatsLinks* links) { sState.links = links ? *links : ItemStatsLinks{}; }
 
-const ColumnDef* DataTblsGetItemStatCostColumnDefs() { return sItemStatCostColumns; }
+const ColumnDef* DataTblsGetItemStatCostColumnDefs() { return sItemStatCostColumns(); }
 
-const ColumnDef* DataTblsGetPropertiesColumnDefs() { return sPropertiesColumns; }
+const ColumnDef* DataTblsGetPropertiesColumnDefs() { return sPropertiesColumns(); }
 
 ExcelIndex* DataTblsGetItemStatCostIndex()
 {
@@ -283,7 +285,7 @@ int DataTblsLoadItemStatCost(HZARCHIVE archive)
     DataTblsGetItemStatCostIndex();
     std::int32_t count = 0;
     void* rows =
-        DataTblsLoadTable(archive, "itemstatcost", sItemStatCostColumns, &count, ITEM_STAT_COST_RECORD_SIZE);
+        DataTblsLoadTable(archive, "itemstatcost", sItemStatCostColumns(), &count, ITEM_STAT_COST_RECORD_SIZE);
     if (!rows)
     {
         const DWORD error = GetLastError();
@@ -332,7 +334,7 @@ int DataTblsLoadProperties(HZARCHIVE archive)
     DataTblsFreeProperties();
     DataTblsGetPropertiesIndex();
     std::int32_t count = 0;
-    void* rows = DataTblsLoadTable(archive, "properties", sPropertiesColumns, &count, PROPERTIES_RECORD_SIZE);
+    void* rows = DataTblsLoadTable(archive, "properties", sPropertiesColumns(), &count, PROPERTIES_RECORD_SIZE);
     if (!rows)
     {
         const DWORD error = GetLastError();

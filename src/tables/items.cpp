@@ -256,10 +256,8 @@ void sFreeAll()
 
 int sRefuse(const char* reason)
 {
-    DataTblsNoteRefusal("item tables refused: %s", reason);
     sFreeAll();
-    SetLastError(ERROR_INVALID_DATA);
-    return 0;
+    return DataTblsRefuse(ERROR_INVALID_DATA, "item tables refused: %s", reason);
 }
 
 const ItemsRecord* sRecord(std::int32_t itemIndex)

@@ -260,9 +260,7 @@ int sRefuse(Record* rows, const char* format, const char* table, std::int32_t ro
     DataTblsFreeTable(rows);
     char reason[DATA_TBLS_ERROR_SIZE];
     std::snprintf(reason, sizeof reason, format, row, detail);
-    DataTblsNoteRefusal("data table \"%s\" refused: %s", table, reason);
-    SetLastError(ERROR_INVALID_DATA);
-    return 0;
+    return DataTblsRefuse(ERROR_INVALID_DATA, "data table \"%s\" refused: %s", table, reason);
 }
 
 // A lookup the tables cannot answer: the caller gets null.

@@ -1,6 +1,7 @@
 // The missile table: column definitions, compiling and installing rows, the clamp applied
 // to every load, and the formula callbacks of its calc columns.
 #include "tables/missiles.h"
+#include "tables/column_list.h"
 #include "tables/table_slot.h"
 
 #include <cstring>
@@ -32,157 +33,148 @@ ExcelIndex** const sOverlays = &sMissilesState.links.overlays;
 ExcelIndex** const sElemTypes = &sMissilesState.links.elemTypes;
 ExcelIndex** const sSkillNames = &sMissilesState.links.skillNames;
 
-const ColumnDef sMissilesColumns[] = {
-    {"Missile", FIELD_NAME_ADD_WORD, 0, FIELD_AT(MissilesRecord, wMissile), sIndex},
-    {"LastCollide", FIELD_BIT, 0, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"Explosion", FIELD_BIT, 1, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"Pierce", FIELD_BIT, 2, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"CanSlow", FIELD_BIT, 3, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"CanDestroy", FIELD_BIT, 4, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"ClientSend", FIELD_BIT, 5, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"GetHit", FIELD_BIT, 6, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"SoftHit", FIELD_BIT, 7, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"ApplyMastery", FIELD_BIT, 8, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"ReturnFire", FIELD_BIT, 9, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"Town", FIELD_BIT, 10, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"SrcTown", FIELD_BIT, 11, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"NoMultiShot", FIELD_BIT, 12, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"NoUniqueMod", FIELD_BIT, 13, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"Half2HSrc", FIELD_BIT, 14, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"MissileSkill", FIELD_BIT, 15, FIELD_AT(MissilesRecord, wFlags), nullptr},
-    {"pCltDoFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wCltDoFunc), nullptr},
-    {"pCltHitFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wCltHitFunc), nullptr},
-    {"pSrvDoFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wSrvDoFunc), nullptr},
-    {"pSrvHitFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wSrvHitFunc), nullptr},
-    {"pSrvDmgFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wSrvDmgFunc), nullptr},
-    {"TravelSound", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wTravelSound), sSounds},
-    {"HitSound", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wHitSound), sSounds},
-    {"ExplosionMissile", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wExplosionMissile), sIndex},
-    {"SubMissile1", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wSubMissile, 0), sIndex},
-    {"SubMissile2", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wSubMissile, 1), sIndex},
-    {"SubMissile3", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wSubMissile, 2), sIndex},
-    {"CltSubMissile1", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wCltSubMissile, 0), sIndex},
-    {"CltSubMissile2", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wCltSubMissile, 1), sIndex},
-    {"CltSubMissile3", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wCltSubMissile, 2), sIndex},
-    {"HitSubMissile1", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wHitSubMissile, 0), sIndex},
-    {"HitSubMissile2", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wHitSubMissile, 1), sIndex},
-    {"HitSubMissile3", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wHitSubMissile, 2), sIndex},
-    {"HitSubMissile4", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wHitSubMissile, 3), sIndex},
-    {"CltHitSubMissile1", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wCltHitSubMissile, 0), sIndex},
-    {"CltHitSubMissile2", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wCltHitSubMissile, 1), sIndex},
-    {"CltHitSubMissile3", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wCltHitSubMissile, 2), sIndex},
-    {"CltHitSubMissile4", FIELD_NAME_WORD, 0, FIELD_AT_N(MissilesRecord, wCltHitSubMissile, 3), sIndex},
-    {"ProgSound", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wProgSound), sSounds},
-    {"ProgOverlay", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wProgOverlay), sOverlays},
-    {"Param1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nParam, 0), nullptr},
-    {"Param2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nParam, 1), nullptr},
-    {"Param3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nParam, 2), nullptr},
-    {"Param4", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nParam, 3), nullptr},
-    {"Param5", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nParam, 4), nullptr},
-    {"sHitPar1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nSrvHitParam, 0), nullptr},
-    {"sHitPar2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nSrvHitParam, 1), nullptr},
-    {"sHitPar3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nSrvHitParam, 2), nullptr},
-    {"CltParam1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nCltParam, 0), nullptr},
-    {"CltParam2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nCltParam, 1), nullptr},
-    {"CltParam3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nCltParam, 2), nullptr},
-    {"CltParam4", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nCltParam, 3), nullptr},
-    {"CltParam5", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nCltParam, 4), nullptr},
-    {"cHitPar1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nCltHitParam, 0), nullptr},
-    {"cHitPar2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nCltHitParam, 1), nullptr},
-    {"cHitPar3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nCltHitParam, 2), nullptr},
-    {"dParam1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nDmgParam, 0), nullptr},
-    {"dParam2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nDmgParam, 1), nullptr},
-    {"SrvCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nSrvCalc), sCalc},
-    {"CltCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nCltCalc), sCalc},
-    {"SHitCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nSrvHitCalc), sCalc},
-    {"CHitCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nCltHitCalc), sCalc},
-    {"DmgCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nDmgCalc), sCalc},
-    {"HitClass", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nHitClass), nullptr},
-    {"Range", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nRange), nullptr},
-    {"LevRange", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nLevRange), nullptr},
-    {"Vel", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nVel), nullptr},
-    {"VelLev", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nVelLev), nullptr},
-    {"MaxVel", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nMaxVel), nullptr},
-    {"Accel", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nAccel), nullptr},
-    {"animrate", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nAnimRate), nullptr},
-    {"xoffset", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nXOffset), nullptr},
-    {"yoffset", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nYOffset), nullptr},
-    {"zoffset", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nZOffset), nullptr},
-    {"HitFlags", FIELD_UDWORD, 0, FIELD_AT(MissilesRecord, dwHitFlags), nullptr},
-    {"ResultFlags", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nResultFlags), nullptr},
-    {"KnockBack", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nKnockBack), nullptr},
-    {"MinDamage", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nMinDamage), nullptr},
-    {"MaxDamage", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nMaxDamage), nullptr},
-    {"MinLevDam1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinLevDam, 0), nullptr},
-    {"MinLevDam2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinLevDam, 1), nullptr},
-    {"MinLevDam3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinLevDam, 2), nullptr},
-    {"MinLevDam4", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinLevDam, 3), nullptr},
-    {"MinLevDam5", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinLevDam, 4), nullptr},
-    {"MaxLevDam1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxLevDam, 0), nullptr},
-    {"MaxLevDam2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxLevDam, 1), nullptr},
-    {"MaxLevDam3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxLevDam, 2), nullptr},
-    {"MaxLevDam4", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxLevDam, 3), nullptr},
-    {"MaxLevDam5", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxLevDam, 4), nullptr},
-    {"DmgSymPerCalc", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nDmgSymPerCalc), sCalc},
-    {"EType", FIELD_CODE_BYTE, 0, FIELD_AT(MissilesRecord, nElemType), sElemTypes},
-    {"EMin", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nElemMin), nullptr},
-    {"EMax", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nElemMax), nullptr},
-    {"MinELev1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinElemLev, 0), nullptr},
-    {"MinELev2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinElemLev, 1), nullptr},
-    {"MinELev3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinElemLev, 2), nullptr},
-    {"MinELev4", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinElemLev, 3), nullptr},
-    {"MinELev5", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMinElemLev, 4), nullptr},
-    {"MaxELev1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxElemLev, 0), nullptr},
-    {"MaxELev2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxElemLev, 1), nullptr},
-    {"MaxELev3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxElemLev, 2), nullptr},
-    {"MaxELev4", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxElemLev, 3), nullptr},
-    {"MaxELev5", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nMaxElemLev, 4), nullptr},
-    {"EDmgSymPerCalc", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nElemDmgSymPerCalc), sCalc},
-    {"ELen", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nElemLen), nullptr},
-    {"ELevLen1", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nElemLevLen, 0), nullptr},
-    {"ELevLen2", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nElemLevLen, 1), nullptr},
-    {"ELevLen3", FIELD_DWORD, 0, FIELD_AT_N(MissilesRecord, nElemLevLen, 2), nullptr},
-    {"CltSrcTown", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCltSrcTown), nullptr},
-    {"SrcDamage", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSrcDamage), nullptr},
-    {"SrcMissDmg", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSrcMissDmg), nullptr},
-    {"Holy", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nHoly), nullptr},
-    {"Light", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nLight), nullptr},
-    {"Flicker", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nFlicker), nullptr},
-    {"Red", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nRed), nullptr},
-    {"Green", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nGreen), nullptr},
-    {"Blue", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nBlue), nullptr},
-    {"InitSteps", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nInitSteps), nullptr},
-    {"Activate", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nActivate), nullptr},
-    {"LoopAnim", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nLoopAnim), nullptr},
-    {"CelFile", FIELD_ASCII, MISSILES_CEL_FILE_SIZE - 1, FIELD_AT(MissilesRecord, szCelFile), nullptr},
-    {"AnimLen", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nAnimLen), nullptr},
-    {"RandStart", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nRandStart), nullptr},
-    {"SubLoop", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSubLoop), nullptr},
-    {"SubStart", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSubStart), nullptr},
-    {"SubStop", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSubStop), nullptr},
-    {"CollideType", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCollideType), nullptr},
-    {"Collision", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCollision), nullptr},
-    {"ClientCol", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nClientCol), nullptr},
-    {"CollideKill", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCollideKill), nullptr},
-    {"CollideFriend", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCollideFriend), nullptr},
-    {"NextHit", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nNextHit), nullptr},
-    {"NextDelay", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nNextDelay), nullptr},
-    {"Size", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSize), nullptr},
-    {"ToHit", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nToHit), nullptr},
-    {"AlwaysExplode", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nAlwaysExplode), nullptr},
-    {"Trans", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nTrans), nullptr},
-    {"Qty", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nQty), nullptr},
-    {"SpecialSetup", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nSpecialSetup), nullptr},
-    {"Skill", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wSkill), sSkillNames},
-    {"HitShift", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nHitShift), nullptr},
-    {"DamageRate", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nDamageRate), nullptr},
-    {"NumDirections", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nNumDirections), nullptr},
-    {"AnimSpeed", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nAnimSpeed), nullptr},
-    {"LocalBlood", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nLocalBlood), nullptr},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
-};
-static_assert(sizeof(sMissilesColumns) / sizeof(sMissilesColumns[0]) <= EXCEL_MAX_COLUMN_DEFS);
-
+const ColumnDef* sMissilesColumns()
+{
+    static ColumnList list = []
+    {
+        ColumnList l;
+        l.add({
+            {"Missile", FIELD_NAME_ADD_WORD, 0, FIELD_AT(MissilesRecord, wMissile), sIndex},
+            {"LastCollide", FIELD_BIT, 0, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"Explosion", FIELD_BIT, 1, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"Pierce", FIELD_BIT, 2, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"CanSlow", FIELD_BIT, 3, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"CanDestroy", FIELD_BIT, 4, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"ClientSend", FIELD_BIT, 5, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"GetHit", FIELD_BIT, 6, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"SoftHit", FIELD_BIT, 7, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"ApplyMastery", FIELD_BIT, 8, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"ReturnFire", FIELD_BIT, 9, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"Town", FIELD_BIT, 10, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"SrcTown", FIELD_BIT, 11, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"NoMultiShot", FIELD_BIT, 12, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"NoUniqueMod", FIELD_BIT, 13, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"Half2HSrc", FIELD_BIT, 14, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"MissileSkill", FIELD_BIT, 15, FIELD_AT(MissilesRecord, wFlags), nullptr},
+            {"pCltDoFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wCltDoFunc), nullptr},
+            {"pCltHitFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wCltHitFunc), nullptr},
+            {"pSrvDoFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wSrvDoFunc), nullptr},
+            {"pSrvHitFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wSrvHitFunc), nullptr},
+            {"pSrvDmgFunc", FIELD_WORD, 0, FIELD_AT(MissilesRecord, wSrvDmgFunc), nullptr},
+            {"TravelSound", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wTravelSound), sSounds},
+            {"HitSound", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wHitSound), sSounds},
+            {"ExplosionMissile", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wExplosionMissile), sIndex},
+        });
+        l.addSeries("SubMissile%d", 1, 3, FIELD_NAME_WORD, FIELD_AT(MissilesRecord, wSubMissile),
+                    sizeof MissilesRecord::wSubMissile[0], sIndex);
+        l.addSeries("CltSubMissile%d", 1, 3, FIELD_NAME_WORD, FIELD_AT(MissilesRecord, wCltSubMissile),
+                    sizeof MissilesRecord::wCltSubMissile[0], sIndex);
+        l.addSeries("HitSubMissile%d", 1, 4, FIELD_NAME_WORD, FIELD_AT(MissilesRecord, wHitSubMissile),
+                    sizeof MissilesRecord::wHitSubMissile[0], sIndex);
+        l.addSeries("CltHitSubMissile%d", 1, 4, FIELD_NAME_WORD, FIELD_AT(MissilesRecord, wCltHitSubMissile),
+                    sizeof MissilesRecord::wCltHitSubMissile[0], sIndex);
+        l.add({
+            {"ProgSound", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wProgSound), sSounds},
+            {"ProgOverlay", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wProgOverlay), sOverlays},
+        });
+        l.addSeries("Param%d", 1, 5, FIELD_DWORD, FIELD_AT(MissilesRecord, nParam),
+                    sizeof MissilesRecord::nParam[0]);
+        l.addSeries("sHitPar%d", 1, 3, FIELD_DWORD, FIELD_AT(MissilesRecord, nSrvHitParam),
+                    sizeof MissilesRecord::nSrvHitParam[0]);
+        l.addSeries("CltParam%d", 1, 5, FIELD_DWORD, FIELD_AT(MissilesRecord, nCltParam),
+                    sizeof MissilesRecord::nCltParam[0]);
+        l.addSeries("cHitPar%d", 1, 3, FIELD_DWORD, FIELD_AT(MissilesRecord, nCltHitParam),
+                    sizeof MissilesRecord::nCltHitParam[0]);
+        l.addSeries("dParam%d", 1, 2, FIELD_DWORD, FIELD_AT(MissilesRecord, nDmgParam),
+                    sizeof MissilesRecord::nDmgParam[0]);
+        l.add({
+            {"SrvCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nSrvCalc), sCalc},
+            {"CltCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nCltCalc), sCalc},
+            {"SHitCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nSrvHitCalc), sCalc},
+            {"CHitCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nCltHitCalc), sCalc},
+            {"DmgCalc1", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nDmgCalc), sCalc},
+            {"HitClass", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nHitClass), nullptr},
+            {"Range", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nRange), nullptr},
+            {"LevRange", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nLevRange), nullptr},
+            {"Vel", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nVel), nullptr},
+            {"VelLev", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nVelLev), nullptr},
+            {"MaxVel", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nMaxVel), nullptr},
+            {"Accel", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nAccel), nullptr},
+            {"animrate", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nAnimRate), nullptr},
+            {"xoffset", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nXOffset), nullptr},
+            {"yoffset", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nYOffset), nullptr},
+            {"zoffset", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nZOffset), nullptr},
+            {"HitFlags", FIELD_UDWORD, 0, FIELD_AT(MissilesRecord, dwHitFlags), nullptr},
+            {"ResultFlags", FIELD_WORD, 0, FIELD_AT(MissilesRecord, nResultFlags), nullptr},
+            {"KnockBack", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nKnockBack), nullptr},
+            {"MinDamage", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nMinDamage), nullptr},
+            {"MaxDamage", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nMaxDamage), nullptr},
+        });
+        l.addSeries("MinLevDam%d", 1, 5, FIELD_DWORD, FIELD_AT(MissilesRecord, nMinLevDam),
+                    sizeof MissilesRecord::nMinLevDam[0]);
+        l.addSeries("MaxLevDam%d", 1, 5, FIELD_DWORD, FIELD_AT(MissilesRecord, nMaxLevDam),
+                    sizeof MissilesRecord::nMaxLevDam[0]);
+        l.add({
+            {"DmgSymPerCalc", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nDmgSymPerCalc), sCalc},
+            {"EType", FIELD_CODE_BYTE, 0, FIELD_AT(MissilesRecord, nElemType), sElemTypes},
+            {"EMin", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nElemMin), nullptr},
+            {"EMax", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nElemMax), nullptr},
+        });
+        l.addSeries("MinELev%d", 1, 5, FIELD_DWORD, FIELD_AT(MissilesRecord, nMinElemLev),
+                    sizeof MissilesRecord::nMinElemLev[0]);
+        l.addSeries("MaxELev%d", 1, 5, FIELD_DWORD, FIELD_AT(MissilesRecord, nMaxElemLev),
+                    sizeof MissilesRecord::nMaxElemLev[0]);
+        l.add({
+            {"EDmgSymPerCalc", FIELD_CALC, 0, FIELD_AT(MissilesRecord, nElemDmgSymPerCalc), sCalc},
+            {"ELen", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nElemLen), nullptr},
+        });
+        l.addSeries("ELevLen%d", 1, 3, FIELD_DWORD, FIELD_AT(MissilesRecord, nElemLevLen),
+                    sizeof MissilesRecord::nElemLevLen[0]);
+        l.add({
+            {"CltSrcTown", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCltSrcTown), nullptr},
+            {"SrcDamage", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSrcDamage), nullptr},
+            {"SrcMissDmg", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSrcMissDmg), nullptr},
+            {"Holy", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nHoly), nullptr},
+            {"Light", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nLight), nullptr},
+            {"Flicker", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nFlicker), nullptr},
+            {"Red", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nRed), nullptr},
+            {"Green", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nGreen), nullptr},
+            {"Blue", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nBlue), nullptr},
+            {"InitSteps", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nInitSteps), nullptr},
+            {"Activate", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nActivate), nullptr},
+            {"LoopAnim", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nLoopAnim), nullptr},
+            {"CelFile", FIELD_ASCII, MISSILES_CEL_FILE_SIZE - 1, FIELD_AT(MissilesRecord, szCelFile), nullptr},
+            {"AnimLen", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nAnimLen), nullptr},
+            {"RandStart", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nRandStart), nullptr},
+            {"SubLoop", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSubLoop), nullptr},
+            {"SubStart", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSubStart), nullptr},
+            {"SubStop", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSubStop), nullptr},
+            {"CollideType", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCollideType), nullptr},
+            {"Collision", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCollision), nullptr},
+            {"ClientCol", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nClientCol), nullptr},
+            {"CollideKill", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCollideKill), nullptr},
+            {"CollideFriend", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nCollideFriend), nullptr},
+            {"NextHit", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nNextHit), nullptr},
+            {"NextDelay", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nNextDelay), nullptr},
+            {"Size", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nSize), nullptr},
+            {"ToHit", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nToHit), nullptr},
+            {"AlwaysExplode", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nAlwaysExplode), nullptr},
+            {"Trans", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nTrans), nullptr},
+            {"Qty", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nQty), nullptr},
+            {"SpecialSetup", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nSpecialSetup), nullptr},
+            {"Skill", FIELD_NAME_WORD, 0, FIELD_AT(MissilesRecord, wSkill), sSkillNames},
+            {"HitShift", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nHitShift), nullptr},
+            {"DamageRate", FIELD_DWORD, 0, FIELD_AT(MissilesRecord, nDamageRate), nullptr},
+            {"NumDirections", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nNumDirections), nullptr},
+            {"AnimSpeed", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nAnimSpeed), nullptr},
+            {"LocalBlood", FIELD_BYTE, 0, FIELD_AT(MissilesRecord, nLocalBlood), nullptr},
+        });
+        return l;
+    }();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
+}
 void sFreeRows()
 {
     if (sMissilesState.rows)
@@ -214,7 +206,7 @@ void DataTblsSetMissilesLinks(const MissilesLinks* links)
     sMissilesState.links = links ? *links : MissilesLinks{};
 }
 
-const ColumnDef* DataTblsGetMissilesColumnDefs() { return sMissilesColumns; }
+const ColumnDef* DataTblsGetMissilesColumnDefs() { return sMissilesColumns(); }
 
 ExcelIndex* DataTblsGetMissilesIndex()
 {
@@ -240,7 +232,7 @@ bool DataTblsCompileMissilesText(char* buffer, std::uint32_t size)
     }
     auto* rows = static_cast<MissilesRecord*>(MEM_ALLOC(bytes, 0));
     std::memset(rows, 0, bytes);
-    int compiled = TableTextCompile(table, sMissilesColumns, rows, count, MISSILES_RECORD_SIZE);
+    int compiled = TableTextCompile(table, sMissilesColumns(), rows, count, MISSILES_RECORD_SIZE);
     TableTextClose(table);
     if (!compiled)
     {
@@ -266,7 +258,7 @@ bool DataTblsSetMissilesRows(const void* data, std::uint32_t size)
     auto* rows = static_cast<MissilesRecord*>(MEM_ALLOC(size, 0));
     std::memcpy(rows, data, size);
     // Compiled files are little-endian, as this build is; the walk changes nothing here.
-    ExcelWalkColumnDefs(sMissilesColumns, rows, static_cast<std::int32_t>(size / MISSILES_RECORD_SIZE),
+    ExcelWalkColumnDefs(sMissilesColumns(), rows, static_cast<std::int32_t>(size / MISSILES_RECORD_SIZE),
                         MISSILES_RECORD_SIZE);
     sMissilesState.rows = rows;
     sMissilesState.count = static_cast<std::int32_t>(size / MISSILES_RECORD_SIZE);

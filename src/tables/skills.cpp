@@ -1,6 +1,7 @@
 // The skill and skill-description tables: column definitions, the load with its name
 // passes, code files and derived lists, and the formula callbacks of their calc columns.
 #include "tables/skills.h"
+#include "tables/column_list.h"
 #include "tables/table_slot.h"
 
 #include <cstring>
@@ -64,367 +65,307 @@ ExcelIndex** const sSounds = &sSkillsState.links.sounds;
 ExcelIndex** const sPetTypes = &sSkillsState.links.petTypes;
 ExcelIndex** const sElemTypes = &sSkillsState.links.elemTypes;
 
-const ColumnDef sSkillsColumns[] = {
-    {"skill", FIELD_NAME_ADD_WORD, 0, FIELD_AT(SkillsRecord, wSkill), sIndex},
-    {"decquant", FIELD_BIT, 0, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"lob", FIELD_BIT, 1, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"progressive", FIELD_BIT, 2, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"finishing", FIELD_BIT, 3, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"passive", FIELD_BIT, 4, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"aura", FIELD_BIT, 5, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"periodic", FIELD_BIT, 6, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"prgstack", FIELD_BIT, 7, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"InTown", FIELD_BIT, 8, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"Kick", FIELD_BIT, 9, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"InGame", FIELD_BIT, 10, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"repeat", FIELD_BIT, 11, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"stsuccessonly", FIELD_BIT, 12, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"stsounddelay", FIELD_BIT, 13, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"weaponsnd", FIELD_BIT, 14, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"immediate", FIELD_BIT, 15, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"noammo", FIELD_BIT, 16, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"enhanceable", FIELD_BIT, 17, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"durability", FIELD_BIT, 18, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"UseAttackRate", FIELD_BIT, 19, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"TargetableOnly", FIELD_BIT, 20, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"SearchEnemyXY", FIELD_BIT, 21, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"SearchEnemyNear", FIELD_BIT, 22, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"SearchOpenXY", FIELD_BIT, 23, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"TargetCorpse", FIELD_BIT, 24, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"TargetPet", FIELD_BIT, 25, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"TargetAlly", FIELD_BIT, 26, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"TargetItem", FIELD_BIT, 27, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"AttackNoMana", FIELD_BIT, 28, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"ItemTgtDo", FIELD_BIT, 29, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"leftskill", FIELD_BIT, 30, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"interrupt", FIELD_BIT, 31, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"TgtPlaceCheck", FIELD_BIT, 32, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"ItemCheckStart", FIELD_BIT, 33, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"ItemCltCheckStart", FIELD_BIT, 34, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"general", FIELD_BIT, 35, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"scroll", FIELD_BIT, 36, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"usemanaondo", FIELD_BIT, 37, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"warp", FIELD_BIT, 38, FIELD_AT(SkillsRecord, flags), nullptr},
-    {"charclass", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nCharclass), sPlayerClass},
-    {"anim", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nAnim), sPlrMode},
-    {"monanim", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nMonanim), sMonMode},
-    {"seqtrans", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nSeqtrans), sPlrMode},
-    {"seqnum", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nSeqnum), nullptr},
-    {"range", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nRange), sRangeCodes},
-    {"SelectProc", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nSelectProc), nullptr},
-    {"seqinput", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nSeqinput), nullptr},
-    {"itypea1", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wItypea, 0), sItemTypes},
-    {"itypea2", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wItypea, 1), sItemTypes},
-    {"itypea3", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wItypea, 2), sItemTypes},
-    {"itypeb1", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wItypeb, 0), sItemTypes},
-    {"itypeb2", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wItypeb, 1), sItemTypes},
-    {"itypeb3", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wItypeb, 2), sItemTypes},
-    {"etypea1", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wEtypea, 0), sItemTypes},
-    {"etypea2", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wEtypea, 1), sItemTypes},
-    {"etypeb1", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wEtypeb, 0), sItemTypes},
-    {"etypeb2", FIELD_CODE_WORD, 0, FIELD_AT_N(SkillsRecord, wEtypeb, 1), sItemTypes},
-    {"srvstfunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wSrvstfunc), nullptr},
-    {"srvdofunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wSrvdofunc), nullptr},
-    {"srvprgfunc1", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wSrvprgfunc, 0), nullptr},
-    {"srvprgfunc2", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wSrvprgfunc, 1), nullptr},
-    {"srvprgfunc3", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wSrvprgfunc, 2), nullptr},
-    {"prgcalc1", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nPrgcalc, 0), sSkillCalc},
-    {"prgcalc2", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nPrgcalc, 1), sSkillCalc},
-    {"prgcalc3", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nPrgcalc, 2), sSkillCalc},
-    {"prgdam", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nPrgdam), nullptr},
-    {"srvmissile", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvmissile), sMissiles},
-    {"srvmissilea", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvmissilea), sMissiles},
-    {"srvmissileb", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvmissileb), sMissiles},
-    {"srvmissilec", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvmissilec), sMissiles},
-    {"srvoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvoverlay), sOverlays},
-    {"aurafilter", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nAurafilter), nullptr},
-    {"aurastat1", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAurastat, 0), sItemStatCost},
-    {"aurastat2", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAurastat, 1), sItemStatCost},
-    {"aurastat3", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAurastat, 2), sItemStatCost},
-    {"aurastat4", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAurastat, 3), sItemStatCost},
-    {"aurastat5", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAurastat, 4), sItemStatCost},
-    {"aurastat6", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAurastat, 5), sItemStatCost},
-    {"auralencalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nAuralencalc), sSkillCalc},
-    {"aurarangecalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nAurarangecalc), sSkillCalc},
-    {"aurastatcalc1", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nAurastatcalc, 0), sSkillCalc},
-    {"aurastatcalc2", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nAurastatcalc, 1), sSkillCalc},
-    {"aurastatcalc3", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nAurastatcalc, 2), sSkillCalc},
-    {"aurastatcalc4", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nAurastatcalc, 3), sSkillCalc},
-    {"aurastatcalc5", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nAurastatcalc, 4), sSkillCalc},
-    {"aurastatcalc6", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nAurastatcalc, 5), sSkillCalc},
-    {"aurastate", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wAurastate), sStates},
-    {"auratargetstate", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wAuratargetstate), sStates},
-    {"auraevent1", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAuraevent, 0), sEvents},
-    {"auraevent2", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAuraevent, 1), sEvents},
-    {"auraevent3", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wAuraevent, 2), sEvents},
-    {"auraeventfunc1", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wAuraeventfunc, 0), nullptr},
-    {"auraeventfunc2", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wAuraeventfunc, 1), nullptr},
-    {"auraeventfunc3", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wAuraeventfunc, 2), nullptr},
-    {"auratgtevent", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wAuratgtevent), sEvents},
-    {"auratgteventfunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wAuratgteventfunc), nullptr},
-    {"passivestate", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wPassivestate), sStates},
-    {"passiveitype", FIELD_CODE_WORD, 0, FIELD_AT(SkillsRecord, wPassiveitype), sItemTypes},
-    {"passivestat1", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wPassivestat, 0), sItemStatCost},
-    {"passivestat2", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wPassivestat, 1), sItemStatCost},
-    {"passivestat3", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wPassivestat, 2), sItemStatCost},
-    {"passivestat4", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wPassivestat, 3), sItemStatCost},
-    {"passivestat5", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wPassivestat, 4), sItemStatCost},
-    {"passivecalc1", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nPassivecalc, 0), sSkillCalc},
-    {"passivecalc2", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nPassivecalc, 1), sSkillCalc},
-    {"passivecalc3", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nPassivecalc, 2), sSkillCalc},
-    {"passivecalc4", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nPassivecalc, 3), sSkillCalc},
-    {"passivecalc5", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nPassivecalc, 4), sSkillCalc},
-    {"passiveevent", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wPassiveevent), sEvents},
-    {"passiveeventfunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wPassiveeventfunc), nullptr},
-    {"summon", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSummon), sMonStatsNames},
-    {"pettype", FIELD_NAME_BYTE, 0, FIELD_AT(SkillsRecord, nPettype), sPetTypes},
-    {"summode", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nSummode), sMonMode},
-    {"petmax", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nPetmax), sSkillCalc},
-    {"sumskill1", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wSumskill, 0), sIndex},
-    {"sumskill2", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wSumskill, 1), sIndex},
-    {"sumskill3", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wSumskill, 2), sIndex},
-    {"sumskill4", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wSumskill, 3), sIndex},
-    {"sumskill5", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wSumskill, 4), sIndex},
-    {"sumsk1calc", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nSumskcalc, 0), sSkillCalc},
-    {"sumsk2calc", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nSumskcalc, 1), sSkillCalc},
-    {"sumsk3calc", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nSumskcalc, 2), sSkillCalc},
-    {"sumsk4calc", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nSumskcalc, 3), sSkillCalc},
-    {"sumsk5calc", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nSumskcalc, 4), sSkillCalc},
-    {"sumumod", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wSumumod), nullptr},
-    {"sumoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSumoverlay), sOverlays},
-    {"cltmissile", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissile), sMissiles},
-    {"cltmissilea", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissilea), sMissiles},
-    {"cltmissileb", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissileb), sMissiles},
-    {"cltmissilec", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissilec), sMissiles},
-    {"cltmissiled", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissiled), sMissiles},
-    {"cltstfunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wCltstfunc), nullptr},
-    {"cltdofunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wCltdofunc), nullptr},
-    {"cltprgfunc1", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wCltprgfunc, 0), nullptr},
-    {"cltprgfunc2", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wCltprgfunc, 1), nullptr},
-    {"cltprgfunc3", FIELD_WORD, 0, FIELD_AT_N(SkillsRecord, wCltprgfunc, 2), nullptr},
-    {"stsound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wStsound), sSounds},
-    {"stsoundclass", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wStsoundclass), sSounds},
-    {"dosound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wDosound), sSounds},
-    {"dosound a", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wDosoundA), sSounds},
-    {"dosound b", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wDosoundB), sSounds},
-    {"castoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCastoverlay), sOverlays},
-    {"tgtoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wTgtoverlay), sOverlays},
-    {"tgtsound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wTgtsound), sSounds},
-    {"prgoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wPrgoverlay), sOverlays},
-    {"prgsound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wPrgsound), sSounds},
-    {"cltoverlaya", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltoverlaya), sOverlays},
-    {"cltoverlayb", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltoverlayb), sOverlays},
-    {"cltcalc1", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nCltcalc, 0), sSkillCalc},
-    {"cltcalc2", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nCltcalc, 1), sSkillCalc},
-    {"cltcalc3", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nCltcalc, 2), sSkillCalc},
-    {"ItemTarget", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nItemTarget), nullptr},
-    {"ItemCastSound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wItemCastSound), sSounds},
-    {"ItemCastOverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wItemCastOverlay), sOverlays},
-    {"perdelay", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nPerdelay), sSkillCalc},
-    {"maxlvl", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nMaxlvl), nullptr},
-    {"ResultFlags", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wResultFlags), nullptr},
-    {"HitFlags", FIELD_UDWORD, 0, FIELD_AT(SkillsRecord, dwHitFlags), nullptr},
-    {"HitClass", FIELD_UDWORD, 0, FIELD_AT(SkillsRecord, dwHitClass), nullptr},
-    {"calc1", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nCalc, 0), sSkillCalc},
-    {"calc2", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nCalc, 1), sSkillCalc},
-    {"calc3", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nCalc, 2), sSkillCalc},
-    {"calc4", FIELD_CALC, 0, FIELD_AT_N(SkillsRecord, nCalc, 3), sSkillCalc},
-    {"Param1", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nParam, 0), nullptr},
-    {"Param2", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nParam, 1), nullptr},
-    {"Param3", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nParam, 2), nullptr},
-    {"Param4", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nParam, 3), nullptr},
-    {"Param5", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nParam, 4), nullptr},
-    {"Param6", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nParam, 5), nullptr},
-    {"Param7", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nParam, 6), nullptr},
-    {"Param8", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nParam, 7), nullptr},
-    {"weapsel", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nWeapsel), nullptr},
-    {"ItemEffect", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wItemEffect), nullptr},
-    {"ItemCltEffect", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wItemCltEffect), nullptr},
-    {"skpoints", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nSkpoints), sSkillCalc},
-    {"reqlevel", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqlevel), nullptr},
-    {"reqstr", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqstr), nullptr},
-    {"reqdex", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqdex), nullptr},
-    {"reqint", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqint), nullptr},
-    {"reqvit", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqvit), nullptr},
-    {"reqskill1", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wReqskill, 0), sIndex},
-    {"reqskill2", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wReqskill, 1), sIndex},
-    {"reqskill3", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wReqskill, 2), sIndex},
-    {"startmana", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nStartmana), nullptr},
-    {"minmana", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nMinmana), nullptr},
-    {"manashift", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nManashift), nullptr},
-    {"mana", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nMana), nullptr},
-    {"lvlmana", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nLvlmana), nullptr},
-    {"attackrank", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nAttackrank), nullptr},
-    {"lineofsight", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nLineofsight), nullptr},
-    {"delay", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nDelay), sSkillCalc},
-    {"skilldesc", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSkilldesc), sSkillDescNames},
-    {"ToHit", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nToHit), nullptr},
-    {"LevToHit", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nLevToHit), nullptr},
-    {"ToHitCalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nToHitCalc), sSkillCalc},
-    {"HitShift", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nHitShift), nullptr},
-    {"SrcDam", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nSrcDam), nullptr},
-    {"MinDam", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nMinDam), nullptr},
-    {"MaxDam", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nMaxDam), nullptr},
-    {"MinLevDam1", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMinLevDam, 0), nullptr},
-    {"MinLevDam2", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMinLevDam, 1), nullptr},
-    {"MinLevDam3", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMinLevDam, 2), nullptr},
-    {"MinLevDam4", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMinLevDam, 3), nullptr},
-    {"MinLevDam5", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMinLevDam, 4), nullptr},
-    {"MaxLevDam1", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMaxLevDam, 0), nullptr},
-    {"MaxLevDam2", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMaxLevDam, 1), nullptr},
-    {"MaxLevDam3", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMaxLevDam, 2), nullptr},
-    {"MaxLevDam4", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMaxLevDam, 3), nullptr},
-    {"MaxLevDam5", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nMaxLevDam, 4), nullptr},
-    {"DmgSymPerCalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nDmgSymPerCalc), sSkillCalc},
-    {"EType", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nEType), sElemTypes},
-    {"EMin", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nEMin), nullptr},
-    {"EMax", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nEMax), nullptr},
-    {"EMinLev1", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMinLev, 0), nullptr},
-    {"EMinLev2", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMinLev, 1), nullptr},
-    {"EMinLev3", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMinLev, 2), nullptr},
-    {"EMinLev4", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMinLev, 3), nullptr},
-    {"EMinLev5", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMinLev, 4), nullptr},
-    {"EMaxLev1", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMaxLev, 0), nullptr},
-    {"EMaxLev2", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMaxLev, 1), nullptr},
-    {"EMaxLev3", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMaxLev, 2), nullptr},
-    {"EMaxLev4", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMaxLev, 3), nullptr},
-    {"EMaxLev5", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nEMaxLev, 4), nullptr},
-    {"EDmgSymPerCalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nEDmgSymPerCalc), sSkillCalc},
-    {"ELen", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nELen), nullptr},
-    {"ELevLen1", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nELevLen, 0), nullptr},
-    {"ELevLen2", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nELevLen, 1), nullptr},
-    {"ELevLen3", FIELD_DWORD, 0, FIELD_AT_N(SkillsRecord, nELevLen, 2), nullptr},
-    {"ELenSymPerCalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nELenSymPerCalc), sSkillCalc},
-    {"restrict", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nRestrict), nullptr},
-    {"state1", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wState, 0), sStates},
-    {"state2", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wState, 1), sStates},
-    {"state3", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillsRecord, wState, 2), sStates},
-    {"aitype", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nAitype), nullptr},
-    {"aibonus", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nAibonus), nullptr},
-    {"cost mult", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nCostMult), nullptr},
-    {"cost add", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nCostAdd), nullptr},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
-};
-static_assert(sizeof(sSkillsColumns) / sizeof(sSkillsColumns[0]) <= EXCEL_MAX_COLUMN_DEFS);
-
-const ColumnDef sSkillDescColumns[] = {
-    {"skilldesc", FIELD_NAME_ADD_WORD, 0, FIELD_AT(SkillDescRecord, wSkilldesc), sDescIndex},
-    {"skillpage", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nSkillpage), nullptr},
-    {"skillrow", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nSkillrow), nullptr},
-    {"skillcolumn", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nSkillcolumn), nullptr},
-    {"ListRow", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nListRow), nullptr},
-    {"ListPool", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nListPool), nullptr},
-    {"iconcel", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nIconcel), nullptr},
-    {"str name", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrName), sStringIndex},
-    {"str short", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrShort), sStringIndex},
-    {"str long", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrLong), sStringIndex},
-    {"str alt", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrAlt), sStringIndex},
-    {"str mana", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrMana), sStringIndex},
-    {"descdam", FIELD_WORD, 0, FIELD_AT(SkillDescRecord, nDescdam), nullptr},
-    {"descatt", FIELD_WORD, 0, FIELD_AT(SkillDescRecord, nDescatt), nullptr},
-    {"ddam calc1", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDdamCalc, 0), sDescCalc},
-    {"ddam calc2", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDdamCalc, 1), sDescCalc},
-    {"p1dmelem", FIELD_CODE_BYTE, 0, FIELD_AT(SkillDescRecord, nP1dmelem), sElemTypes},
-    {"p2dmelem", FIELD_CODE_BYTE, 0, FIELD_AT(SkillDescRecord, nP2dmelem), sElemTypes},
-    {"p3dmelem", FIELD_CODE_BYTE, 0, FIELD_AT(SkillDescRecord, nP3dmelem), sElemTypes},
-    {"p1dmmin", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP1dmmin), sDescCalc},
-    {"p2dmmin", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP2dmmin), sDescCalc},
-    {"p3dmmin", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP3dmmin), sDescCalc},
-    {"p1dmmax", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP1dmmax), sDescCalc},
-    {"p2dmmax", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP2dmmax), sDescCalc},
-    {"p3dmmax", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP3dmmax), sDescCalc},
-    {"descmissile1", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillDescRecord, wDescmissile, 0), sMissiles},
-    {"descmissile2", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillDescRecord, wDescmissile, 1), sMissiles},
-    {"descmissile3", FIELD_NAME_WORD, 0, FIELD_AT_N(SkillDescRecord, wDescmissile, 2), sMissiles},
-    {"descline1", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDescline, 0), nullptr},
-    {"descline2", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDescline, 1), nullptr},
-    {"descline3", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDescline, 2), nullptr},
-    {"descline4", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDescline, 3), nullptr},
-    {"descline5", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDescline, 4), nullptr},
-    {"descline6", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDescline, 5), nullptr},
-    {"dsc2line1", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc2line, 0), nullptr},
-    {"dsc2line2", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc2line, 1), nullptr},
-    {"dsc2line3", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc2line, 2), nullptr},
-    {"dsc2line4", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc2line, 3), nullptr},
-    {"dsc3line1", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc3line, 0), nullptr},
-    {"dsc3line2", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc3line, 1), nullptr},
-    {"dsc3line3", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc3line, 2), nullptr},
-    {"dsc3line4", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc3line, 3), nullptr},
-    {"dsc3line5", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc3line, 4), nullptr},
-    {"dsc3line6", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc3line, 5), nullptr},
-    {"dsc3line7", FIELD_BYTE, 0, FIELD_AT_N(SkillDescRecord, nDsc3line, 6), nullptr},
-    {"desctexta1", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctexta, 0), sStringIndex},
-    {"desctexta2", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctexta, 1), sStringIndex},
-    {"desctexta3", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctexta, 2), sStringIndex},
-    {"desctexta4", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctexta, 3), sStringIndex},
-    {"desctexta5", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctexta, 4), sStringIndex},
-    {"desctexta6", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctexta, 5), sStringIndex},
-    {"dsc2texta1", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc2texta, 0), sStringIndex},
-    {"dsc2texta2", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc2texta, 1), sStringIndex},
-    {"dsc2texta3", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc2texta, 2), sStringIndex},
-    {"dsc2texta4", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc2texta, 3), sStringIndex},
-    {"dsc3texta1", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3texta, 0), sStringIndex},
-    {"dsc3texta2", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3texta, 1), sStringIndex},
-    {"dsc3texta3", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3texta, 2), sStringIndex},
-    {"dsc3texta4", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3texta, 3), sStringIndex},
-    {"dsc3texta5", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3texta, 4), sStringIndex},
-    {"dsc3texta6", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3texta, 5), sStringIndex},
-    {"dsc3texta7", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3texta, 6), sStringIndex},
-    {"desctextb1", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctextb, 0), sStringIndex},
-    {"desctextb2", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctextb, 1), sStringIndex},
-    {"desctextb3", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctextb, 2), sStringIndex},
-    {"desctextb4", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctextb, 3), sStringIndex},
-    {"desctextb5", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctextb, 4), sStringIndex},
-    {"desctextb6", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDesctextb, 5), sStringIndex},
-    {"dsc2textb1", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc2textb, 0), sStringIndex},
-    {"dsc2textb2", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc2textb, 1), sStringIndex},
-    {"dsc2textb3", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc2textb, 2), sStringIndex},
-    {"dsc2textb4", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc2textb, 3), sStringIndex},
-    {"dsc3textb1", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3textb, 0), sStringIndex},
-    {"dsc3textb2", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3textb, 1), sStringIndex},
-    {"dsc3textb3", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3textb, 2), sStringIndex},
-    {"dsc3textb4", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3textb, 3), sStringIndex},
-    {"dsc3textb5", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3textb, 4), sStringIndex},
-    {"dsc3textb6", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3textb, 5), sStringIndex},
-    {"dsc3textb7", FIELD_FUNC_WORD, 0, FIELD_AT_N(SkillDescRecord, wDsc3textb, 6), sStringIndex},
-    {"desccalca1", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalca, 0), sDescCalc},
-    {"desccalca2", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalca, 1), sDescCalc},
-    {"desccalca3", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalca, 2), sDescCalc},
-    {"desccalca4", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalca, 3), sDescCalc},
-    {"desccalca5", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalca, 4), sDescCalc},
-    {"desccalca6", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalca, 5), sDescCalc},
-    {"dsc2calca1", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc2calca, 0), sDescCalc},
-    {"dsc2calca2", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc2calca, 1), sDescCalc},
-    {"dsc2calca3", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc2calca, 2), sDescCalc},
-    {"dsc2calca4", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc2calca, 3), sDescCalc},
-    {"dsc3calca1", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calca, 0), sDescCalc},
-    {"dsc3calca2", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calca, 1), sDescCalc},
-    {"dsc3calca3", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calca, 2), sDescCalc},
-    {"dsc3calca4", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calca, 3), sDescCalc},
-    {"dsc3calca5", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calca, 4), sDescCalc},
-    {"dsc3calca6", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calca, 5), sDescCalc},
-    {"dsc3calca7", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calca, 6), sDescCalc},
-    {"desccalcb1", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalcb, 0), sDescCalc},
-    {"desccalcb2", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalcb, 1), sDescCalc},
-    {"desccalcb3", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalcb, 2), sDescCalc},
-    {"desccalcb4", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalcb, 3), sDescCalc},
-    {"desccalcb5", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalcb, 4), sDescCalc},
-    {"desccalcb6", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDesccalcb, 5), sDescCalc},
-    {"dsc2calcb1", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc2calcb, 0), sDescCalc},
-    {"dsc2calcb2", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc2calcb, 1), sDescCalc},
-    {"dsc2calcb3", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc2calcb, 2), sDescCalc},
-    {"dsc2calcb4", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc2calcb, 3), sDescCalc},
-    {"dsc3calcb1", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calcb, 0), sDescCalc},
-    {"dsc3calcb2", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calcb, 1), sDescCalc},
-    {"dsc3calcb3", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calcb, 2), sDescCalc},
-    {"dsc3calcb4", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calcb, 3), sDescCalc},
-    {"dsc3calcb5", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calcb, 4), sDescCalc},
-    {"dsc3calcb6", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calcb, 5), sDescCalc},
-    {"dsc3calcb7", FIELD_CALC, 0, FIELD_AT_N(SkillDescRecord, nDsc3calcb, 6), sDescCalc},
-    {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
-};
-static_assert(sizeof(sSkillDescColumns) / sizeof(sSkillDescColumns[0]) <= EXCEL_MAX_COLUMN_DEFS);
-
+const ColumnDef* sSkillsColumns()
+{
+    static ColumnList list = []
+    {
+        ColumnList l;
+        l.add({
+            {"skill", FIELD_NAME_ADD_WORD, 0, FIELD_AT(SkillsRecord, wSkill), sIndex},
+            {"decquant", FIELD_BIT, 0, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"lob", FIELD_BIT, 1, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"progressive", FIELD_BIT, 2, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"finishing", FIELD_BIT, 3, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"passive", FIELD_BIT, 4, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"aura", FIELD_BIT, 5, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"periodic", FIELD_BIT, 6, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"prgstack", FIELD_BIT, 7, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"InTown", FIELD_BIT, 8, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"Kick", FIELD_BIT, 9, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"InGame", FIELD_BIT, 10, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"repeat", FIELD_BIT, 11, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"stsuccessonly", FIELD_BIT, 12, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"stsounddelay", FIELD_BIT, 13, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"weaponsnd", FIELD_BIT, 14, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"immediate", FIELD_BIT, 15, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"noammo", FIELD_BIT, 16, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"enhanceable", FIELD_BIT, 17, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"durability", FIELD_BIT, 18, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"UseAttackRate", FIELD_BIT, 19, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"TargetableOnly", FIELD_BIT, 20, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"SearchEnemyXY", FIELD_BIT, 21, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"SearchEnemyNear", FIELD_BIT, 22, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"SearchOpenXY", FIELD_BIT, 23, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"TargetCorpse", FIELD_BIT, 24, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"TargetPet", FIELD_BIT, 25, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"TargetAlly", FIELD_BIT, 26, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"TargetItem", FIELD_BIT, 27, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"AttackNoMana", FIELD_BIT, 28, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"ItemTgtDo", FIELD_BIT, 29, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"leftskill", FIELD_BIT, 30, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"interrupt", FIELD_BIT, 31, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"TgtPlaceCheck", FIELD_BIT, 32, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"ItemCheckStart", FIELD_BIT, 33, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"ItemCltCheckStart", FIELD_BIT, 34, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"general", FIELD_BIT, 35, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"scroll", FIELD_BIT, 36, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"usemanaondo", FIELD_BIT, 37, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"warp", FIELD_BIT, 38, FIELD_AT(SkillsRecord, flags), nullptr},
+            {"charclass", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nCharclass), sPlayerClass},
+            {"anim", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nAnim), sPlrMode},
+            {"monanim", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nMonanim), sMonMode},
+            {"seqtrans", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nSeqtrans), sPlrMode},
+            {"seqnum", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nSeqnum), nullptr},
+            {"range", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nRange), sRangeCodes},
+            {"SelectProc", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nSelectProc), nullptr},
+            {"seqinput", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nSeqinput), nullptr},
+        });
+        l.addSeries("itypea%d", 1, 3, FIELD_CODE_WORD, FIELD_AT(SkillsRecord, wItypea),
+                    sizeof SkillsRecord::wItypea[0], sItemTypes);
+        l.addSeries("itypeb%d", 1, 3, FIELD_CODE_WORD, FIELD_AT(SkillsRecord, wItypeb),
+                    sizeof SkillsRecord::wItypeb[0], sItemTypes);
+        l.addSeries("etypea%d", 1, 2, FIELD_CODE_WORD, FIELD_AT(SkillsRecord, wEtypea),
+                    sizeof SkillsRecord::wEtypea[0], sItemTypes);
+        l.addSeries("etypeb%d", 1, 2, FIELD_CODE_WORD, FIELD_AT(SkillsRecord, wEtypeb),
+                    sizeof SkillsRecord::wEtypeb[0], sItemTypes);
+        l.add({
+            {"srvstfunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wSrvstfunc), nullptr},
+            {"srvdofunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wSrvdofunc), nullptr},
+        });
+        l.addSeries("srvprgfunc%d", 1, 3, FIELD_WORD, FIELD_AT(SkillsRecord, wSrvprgfunc),
+                    sizeof SkillsRecord::wSrvprgfunc[0]);
+        l.addSeries("prgcalc%d", 1, 3, FIELD_CALC, FIELD_AT(SkillsRecord, nPrgcalc),
+                    sizeof SkillsRecord::nPrgcalc[0], sSkillCalc);
+        l.add({
+            {"prgdam", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nPrgdam), nullptr},
+            {"srvmissile", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvmissile), sMissiles},
+            {"srvmissilea", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvmissilea), sMissiles},
+            {"srvmissileb", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvmissileb), sMissiles},
+            {"srvmissilec", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvmissilec), sMissiles},
+            {"srvoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSrvoverlay), sOverlays},
+            {"aurafilter", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nAurafilter), nullptr},
+        });
+        l.addSeries("aurastat%d", 1, 6, FIELD_NAME_WORD, FIELD_AT(SkillsRecord, wAurastat),
+                    sizeof SkillsRecord::wAurastat[0], sItemStatCost);
+        l.add({
+            {"auralencalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nAuralencalc), sSkillCalc},
+            {"aurarangecalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nAurarangecalc), sSkillCalc},
+        });
+        l.addSeries("aurastatcalc%d", 1, 6, FIELD_CALC, FIELD_AT(SkillsRecord, nAurastatcalc),
+                    sizeof SkillsRecord::nAurastatcalc[0], sSkillCalc);
+        l.add({
+            {"aurastate", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wAurastate), sStates},
+            {"auratargetstate", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wAuratargetstate), sStates},
+        });
+        l.addSeries("auraevent%d", 1, 3, FIELD_NAME_WORD, FIELD_AT(SkillsRecord, wAuraevent),
+                    sizeof SkillsRecord::wAuraevent[0], sEvents);
+        l.addSeries("auraeventfunc%d", 1, 3, FIELD_WORD, FIELD_AT(SkillsRecord, wAuraeventfunc),
+                    sizeof SkillsRecord::wAuraeventfunc[0]);
+        l.add({
+            {"auratgtevent", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wAuratgtevent), sEvents},
+            {"auratgteventfunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wAuratgteventfunc), nullptr},
+            {"passivestate", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wPassivestate), sStates},
+            {"passiveitype", FIELD_CODE_WORD, 0, FIELD_AT(SkillsRecord, wPassiveitype), sItemTypes},
+        });
+        l.addSeries("passivestat%d", 1, 5, FIELD_NAME_WORD, FIELD_AT(SkillsRecord, wPassivestat),
+                    sizeof SkillsRecord::wPassivestat[0], sItemStatCost);
+        l.addSeries("passivecalc%d", 1, 5, FIELD_CALC, FIELD_AT(SkillsRecord, nPassivecalc),
+                    sizeof SkillsRecord::nPassivecalc[0], sSkillCalc);
+        l.add({
+            {"passiveevent", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wPassiveevent), sEvents},
+            {"passiveeventfunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wPassiveeventfunc), nullptr},
+            {"summon", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSummon), sMonStatsNames},
+            {"pettype", FIELD_NAME_BYTE, 0, FIELD_AT(SkillsRecord, nPettype), sPetTypes},
+            {"summode", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nSummode), sMonMode},
+            {"petmax", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nPetmax), sSkillCalc},
+        });
+        l.addSeries("sumskill%d", 1, 5, FIELD_NAME_WORD, FIELD_AT(SkillsRecord, wSumskill),
+                    sizeof SkillsRecord::wSumskill[0], sIndex);
+        l.addSeries("sumsk%dcalc", 1, 5, FIELD_CALC, FIELD_AT(SkillsRecord, nSumskcalc),
+                    sizeof SkillsRecord::nSumskcalc[0], sSkillCalc);
+        l.add({
+            {"sumumod", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wSumumod), nullptr},
+            {"sumoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSumoverlay), sOverlays},
+            {"cltmissile", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissile), sMissiles},
+            {"cltmissilea", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissilea), sMissiles},
+            {"cltmissileb", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissileb), sMissiles},
+            {"cltmissilec", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissilec), sMissiles},
+            {"cltmissiled", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltmissiled), sMissiles},
+            {"cltstfunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wCltstfunc), nullptr},
+            {"cltdofunc", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wCltdofunc), nullptr},
+        });
+        l.addSeries("cltprgfunc%d", 1, 3, FIELD_WORD, FIELD_AT(SkillsRecord, wCltprgfunc),
+                    sizeof SkillsRecord::wCltprgfunc[0]);
+        l.add({
+            {"stsound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wStsound), sSounds},
+            {"stsoundclass", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wStsoundclass), sSounds},
+            {"dosound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wDosound), sSounds},
+            {"dosound a", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wDosoundA), sSounds},
+            {"dosound b", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wDosoundB), sSounds},
+            {"castoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCastoverlay), sOverlays},
+            {"tgtoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wTgtoverlay), sOverlays},
+            {"tgtsound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wTgtsound), sSounds},
+            {"prgoverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wPrgoverlay), sOverlays},
+            {"prgsound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wPrgsound), sSounds},
+            {"cltoverlaya", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltoverlaya), sOverlays},
+            {"cltoverlayb", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wCltoverlayb), sOverlays},
+        });
+        l.addSeries("cltcalc%d", 1, 3, FIELD_CALC, FIELD_AT(SkillsRecord, nCltcalc),
+                    sizeof SkillsRecord::nCltcalc[0], sSkillCalc);
+        l.add({
+            {"ItemTarget", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nItemTarget), nullptr},
+            {"ItemCastSound", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wItemCastSound), sSounds},
+            {"ItemCastOverlay", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wItemCastOverlay), sOverlays},
+            {"perdelay", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nPerdelay), sSkillCalc},
+            {"maxlvl", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nMaxlvl), nullptr},
+            {"ResultFlags", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wResultFlags), nullptr},
+            {"HitFlags", FIELD_UDWORD, 0, FIELD_AT(SkillsRecord, dwHitFlags), nullptr},
+            {"HitClass", FIELD_UDWORD, 0, FIELD_AT(SkillsRecord, dwHitClass), nullptr},
+        });
+        l.addSeries("calc%d", 1, 4, FIELD_CALC, FIELD_AT(SkillsRecord, nCalc), sizeof SkillsRecord::nCalc[0],
+                    sSkillCalc);
+        l.addSeries("Param%d", 1, 8, FIELD_DWORD, FIELD_AT(SkillsRecord, nParam), sizeof SkillsRecord::nParam[0]);
+        l.add({
+            {"weapsel", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nWeapsel), nullptr},
+            {"ItemEffect", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wItemEffect), nullptr},
+            {"ItemCltEffect", FIELD_WORD, 0, FIELD_AT(SkillsRecord, wItemCltEffect), nullptr},
+            {"skpoints", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nSkpoints), sSkillCalc},
+            {"reqlevel", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqlevel), nullptr},
+            {"reqstr", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqstr), nullptr},
+            {"reqdex", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqdex), nullptr},
+            {"reqint", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqint), nullptr},
+            {"reqvit", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nReqvit), nullptr},
+        });
+        l.addSeries("reqskill%d", 1, 3, FIELD_NAME_WORD, FIELD_AT(SkillsRecord, wReqskill),
+                    sizeof SkillsRecord::wReqskill[0], sIndex);
+        l.add({
+            {"startmana", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nStartmana), nullptr},
+            {"minmana", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nMinmana), nullptr},
+            {"manashift", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nManashift), nullptr},
+            {"mana", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nMana), nullptr},
+            {"lvlmana", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nLvlmana), nullptr},
+            {"attackrank", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nAttackrank), nullptr},
+            {"lineofsight", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nLineofsight), nullptr},
+            {"delay", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nDelay), sSkillCalc},
+            {"skilldesc", FIELD_NAME_WORD, 0, FIELD_AT(SkillsRecord, wSkilldesc), sSkillDescNames},
+            {"ToHit", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nToHit), nullptr},
+            {"LevToHit", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nLevToHit), nullptr},
+            {"ToHitCalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nToHitCalc), sSkillCalc},
+            {"HitShift", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nHitShift), nullptr},
+            {"SrcDam", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nSrcDam), nullptr},
+            {"MinDam", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nMinDam), nullptr},
+            {"MaxDam", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nMaxDam), nullptr},
+        });
+        l.addSeries("MinLevDam%d", 1, 5, FIELD_DWORD, FIELD_AT(SkillsRecord, nMinLevDam),
+                    sizeof SkillsRecord::nMinLevDam[0]);
+        l.addSeries("MaxLevDam%d", 1, 5, FIELD_DWORD, FIELD_AT(SkillsRecord, nMaxLevDam),
+                    sizeof SkillsRecord::nMaxLevDam[0]);
+        l.add({
+            {"DmgSymPerCalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nDmgSymPerCalc), sSkillCalc},
+            {"EType", FIELD_CODE_BYTE, 0, FIELD_AT(SkillsRecord, nEType), sElemTypes},
+            {"EMin", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nEMin), nullptr},
+            {"EMax", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nEMax), nullptr},
+        });
+        l.addSeries("EMinLev%d", 1, 5, FIELD_DWORD, FIELD_AT(SkillsRecord, nEMinLev),
+                    sizeof SkillsRecord::nEMinLev[0]);
+        l.addSeries("EMaxLev%d", 1, 5, FIELD_DWORD, FIELD_AT(SkillsRecord, nEMaxLev),
+                    sizeof SkillsRecord::nEMaxLev[0]);
+        l.add({
+            {"EDmgSymPerCalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nEDmgSymPerCalc), sSkillCalc},
+            {"ELen", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nELen), nullptr},
+        });
+        l.addSeries("ELevLen%d", 1, 3, FIELD_DWORD, FIELD_AT(SkillsRecord, nELevLen),
+                    sizeof SkillsRecord::nELevLen[0]);
+        l.add({
+            {"ELenSymPerCalc", FIELD_CALC, 0, FIELD_AT(SkillsRecord, nELenSymPerCalc), sSkillCalc},
+            {"restrict", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nRestrict), nullptr},
+        });
+        l.addSeries("state%d", 1, 3, FIELD_NAME_WORD, FIELD_AT(SkillsRecord, wState),
+                    sizeof SkillsRecord::wState[0], sStates);
+        l.add({
+            {"aitype", FIELD_BYTE, 0, FIELD_AT(SkillsRecord, nAitype), nullptr},
+            {"aibonus", FIELD_WORD, 0, FIELD_AT(SkillsRecord, nAibonus), nullptr},
+            {"cost mult", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nCostMult), nullptr},
+            {"cost add", FIELD_DWORD, 0, FIELD_AT(SkillsRecord, nCostAdd), nullptr},
+        });
+        return l;
+    }();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
+}
+const ColumnDef* sSkillDescColumns()
+{
+    static ColumnList list = []
+    {
+        ColumnList l;
+        l.add({
+            {"skilldesc", FIELD_NAME_ADD_WORD, 0, FIELD_AT(SkillDescRecord, wSkilldesc), sDescIndex},
+            {"skillpage", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nSkillpage), nullptr},
+            {"skillrow", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nSkillrow), nullptr},
+            {"skillcolumn", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nSkillcolumn), nullptr},
+            {"ListRow", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nListRow), nullptr},
+            {"ListPool", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nListPool), nullptr},
+            {"iconcel", FIELD_BYTE, 0, FIELD_AT(SkillDescRecord, nIconcel), nullptr},
+            {"str name", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrName), sStringIndex},
+            {"str short", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrShort), sStringIndex},
+            {"str long", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrLong), sStringIndex},
+            {"str alt", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrAlt), sStringIndex},
+            {"str mana", FIELD_FUNC_WORD, 0, FIELD_AT(SkillDescRecord, wStrMana), sStringIndex},
+            {"descdam", FIELD_WORD, 0, FIELD_AT(SkillDescRecord, nDescdam), nullptr},
+            {"descatt", FIELD_WORD, 0, FIELD_AT(SkillDescRecord, nDescatt), nullptr},
+        });
+        l.addSeries("ddam calc%d", 1, 2, FIELD_CALC, FIELD_AT(SkillDescRecord, nDdamCalc),
+                    sizeof SkillDescRecord::nDdamCalc[0], sDescCalc);
+        l.add({
+            {"p1dmelem", FIELD_CODE_BYTE, 0, FIELD_AT(SkillDescRecord, nP1dmelem), sElemTypes},
+            {"p2dmelem", FIELD_CODE_BYTE, 0, FIELD_AT(SkillDescRecord, nP2dmelem), sElemTypes},
+            {"p3dmelem", FIELD_CODE_BYTE, 0, FIELD_AT(SkillDescRecord, nP3dmelem), sElemTypes},
+            {"p1dmmin", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP1dmmin), sDescCalc},
+            {"p2dmmin", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP2dmmin), sDescCalc},
+            {"p3dmmin", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP3dmmin), sDescCalc},
+            {"p1dmmax", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP1dmmax), sDescCalc},
+            {"p2dmmax", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP2dmmax), sDescCalc},
+            {"p3dmmax", FIELD_CALC, 0, FIELD_AT(SkillDescRecord, nP3dmmax), sDescCalc},
+        });
+        l.addSeries("descmissile%d", 1, 3, FIELD_NAME_WORD, FIELD_AT(SkillDescRecord, wDescmissile),
+                    sizeof SkillDescRecord::wDescmissile[0], sMissiles);
+        l.addSeries("descline%d", 1, 6, FIELD_BYTE, FIELD_AT(SkillDescRecord, nDescline),
+                    sizeof SkillDescRecord::nDescline[0]);
+        l.addSeries("dsc2line%d", 1, 4, FIELD_BYTE, FIELD_AT(SkillDescRecord, nDsc2line),
+                    sizeof SkillDescRecord::nDsc2line[0]);
+        l.addSeries("dsc3line%d", 1, 7, FIELD_BYTE, FIELD_AT(SkillDescRecord, nDsc3line),
+                    sizeof SkillDescRecord::nDsc3line[0]);
+        l.addSeries("desctexta%d", 1, 6, FIELD_FUNC_WORD, FIELD_AT(SkillDescRecord, wDesctexta),
+                    sizeof SkillDescRecord::wDesctexta[0], sStringIndex);
+        l.addSeries("dsc2texta%d", 1, 4, FIELD_FUNC_WORD, FIELD_AT(SkillDescRecord, wDsc2texta),
+                    sizeof SkillDescRecord::wDsc2texta[0], sStringIndex);
+        l.addSeries("dsc3texta%d", 1, 7, FIELD_FUNC_WORD, FIELD_AT(SkillDescRecord, wDsc3texta),
+                    sizeof SkillDescRecord::wDsc3texta[0], sStringIndex);
+        l.addSeries("desctextb%d", 1, 6, FIELD_FUNC_WORD, FIELD_AT(SkillDescRecord, wDesctextb),
+                    sizeof SkillDescRecord::wDesctextb[0], sStringIndex);
+        l.addSeries("dsc2textb%d", 1, 4, FIELD_FUNC_WORD, FIELD_AT(SkillDescRecord, wDsc2textb),
+                    sizeof SkillDescRecord::wDsc2textb[0], sStringIndex);
+        l.addSeries("dsc3textb%d", 1, 7, FIELD_FUNC_WORD, FIELD_AT(SkillDescRecord, wDsc3textb),
+                    sizeof SkillDescRecord::wDsc3textb[0], sStringIndex);
+        l.addSeries("desccalca%d", 1, 6, FIELD_CALC, FIELD_AT(SkillDescRecord, nDesccalca),
+                    sizeof SkillDescRecord::nDesccalca[0], sDescCalc);
+        l.addSeries("dsc2calca%d", 1, 4, FIELD_CALC, FIELD_AT(SkillDescRecord, nDsc2calca),
+                    sizeof SkillDescRecord::nDsc2calca[0], sDescCalc);
+        l.addSeries("dsc3calca%d", 1, 7, FIELD_CALC, FIELD_AT(SkillDescRecord, nDsc3calca),
+                    sizeof SkillDescRecord::nDsc3calca[0], sDescCalc);
+        l.addSeries("desccalcb%d", 1, 6, FIELD_CALC, FIELD_AT(SkillDescRecord, nDesccalcb),
+                    sizeof SkillDescRecord::nDesccalcb[0], sDescCalc);
+        l.addSeries("dsc2calcb%d", 1, 4, FIELD_CALC, FIELD_AT(SkillDescRecord, nDsc2calcb),
+                    sizeof SkillDescRecord::nDsc2calcb[0], sDescCalc);
+        l.addSeries("dsc3calcb%d", 1, 7, FIELD_CALC, FIELD_AT(SkillDescRecord, nDsc3calcb),
+                    sizeof SkillDescRecord::nDsc3calcb[0], sDescCalc);
+        return l;
+    }();
+    // Names are pointed at once the list has its final home.
+    static const ColumnDef* const defs = list.finish();
+    return defs;
+}
 // The name passes read one column each, into 2-byte records.
 const ColumnDef sMonStatsNameColumns[] = {
     {"Id", FIELD_NAME_ADD_WORD, 0, 0, sMonStatsNames},
@@ -487,10 +428,8 @@ void sFreeCompileIndexes()
 // A refused load leaves nothing installed; the reason stays the last error.
 int sRefuse(const char* reason, DWORD error)
 {
-    LogMessage("skills: load refused: %s", reason);
     DataTblsFreeSkills();
-    SetLastError(error);
-    return 0;
+    return DataTblsRefuse(error, "skills: load refused: %s", reason);
 }
 
 int sRefuseLast(const char* reason) { return sRefuse(reason, GetLastError()); }
@@ -572,9 +511,9 @@ const std::uint8_t* sCalcCode(const DataTblsCode* code, std::int32_t offset, std
 
 void DataTblsSetSkillsLinks(const SkillsLinks* links) { sSkillsState.links = links ? *links : SkillsLinks{}; }
 
-const ColumnDef* DataTblsGetSkillsColumnDefs() { return sSkillsColumns; }
+const ColumnDef* DataTblsGetSkillsColumnDefs() { return sSkillsColumns(); }
 
-const ColumnDef* DataTblsGetSkillDescColumnDefs() { return sSkillDescColumns; }
+const ColumnDef* DataTblsGetSkillDescColumnDefs() { return sSkillDescColumns(); }
 
 int DataTblsLoadSkills(HZARCHIVE archive)
 {
@@ -599,7 +538,7 @@ int DataTblsLoadSkills(HZARCHIVE archive)
 
     s.index = ExcelCreateIndex(__FILE__, __LINE__);
     s.rows = static_cast<SkillsRecord*>(
-        DataTblsLoadTable(archive, "skills", sSkillsColumns, &s.count, SKILLS_RECORD_SIZE));
+        DataTblsLoadTable(archive, "skills", sSkillsColumns(), &s.count, SKILLS_RECORD_SIZE));
     if (!s.rows)
         return sRefuseLast("\"skills\" failed to load");
     if (s.count >= SKILLS_ROW_LIMIT)
@@ -607,7 +546,7 @@ int DataTblsLoadSkills(HZARCHIVE archive)
 
     s.descIndex = ExcelCreateIndex(__FILE__, __LINE__);
     s.descRows = static_cast<SkillDescRecord*>(
-        DataTblsLoadTable(archive, "skilldesc", sSkillDescColumns, &s.descCount, SKILLDESC_RECORD_SIZE));
+        DataTblsLoadTable(archive, "skilldesc", sSkillDescColumns(), &s.descCount, SKILLDESC_RECORD_SIZE));
     if (!s.descRows)
         return sRefuseLast("\"skilldesc\" failed to load");
     if (s.descCount >= SKILLS_ROW_LIMIT)
@@ -617,9 +556,9 @@ int DataTblsLoadSkills(HZARCHIVE archive)
     DataTblsLoadCodeFile(archive, "skillscode", sSkillsCode());
     DataTblsLoadCodeFile(archive, "skilldesccode", sSkillDescCode());
     // The evaluator runs code at these offsets, so none may point outside its file.
-    if (!DataTblsCheckCodeOffsets(sSkillsColumns, s.rows, s.count, SKILLS_RECORD_SIZE, sSkillsCode()))
+    if (!DataTblsCheckCodeOffsets(sSkillsColumns(), s.rows, s.count, SKILLS_RECORD_SIZE, sSkillsCode()))
         return sRefuseLast("a \"skills\" formula points outside \"skillscode\"");
-    if (!DataTblsCheckCodeOffsets(sSkillDescColumns, s.descRows, s.descCount, SKILLDESC_RECORD_SIZE,
+    if (!DataTblsCheckCodeOffsets(sSkillDescColumns(), s.descRows, s.descCount, SKILLDESC_RECORD_SIZE,
                                   sSkillDescCode()))
         return sRefuseLast("a \"skilldesc\" formula points outside \"skilldesccode\"");
 

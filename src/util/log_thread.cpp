@@ -63,14 +63,14 @@ struct LogState
     std::uint32_t count;
     std::uint32_t bytes;
     SYSTEMTIME start;
-    char prefix[LOG_PATH_SIZE];
+    char prefix[LOG_PATH_SIZE]; // the log folder and the product code
+    char code[LOG_PATH_SIZE];   // the product code alone, for the next start
     LogSlot slots[LOG_FILE_SLOTS];
     DWORD lastCleanup;
     bool cleanedOnce;
     CRITICAL_SECTION queueLock;
     CRITICAL_SECTION fileLock;
     bool locksReady;
-    bool prefixSet;
 };
 constinit LogState sLogState{};
 
@@ -81,6 +81,7 @@ void sEnsureLocks()
     InitializeCriticalSection(&sLogState.queueLock);
     InitializeCriticalSection(&sLogState.fileLock);
     std::snprintf(sLogState.prefix, sizeof sLogState.prefix, "Vr");
+    std::snprintf(sLogState.code, sizeof sLogState.code, "Vr");
     sLogState.locksReady = true;
 }
 
@@ -394,10 +395,11 @@ void LogInit()
     if (sLogState.initialised)
         return;
     sLogState.stopping = 0;
-    // Until a product code is set the files go to the log folder under the default code, not
-    // into whatever the current folder happens to be.
-    if (!sLogState.prefixSet)
-        LogSetFilePrefix("Vr");
+    // The folder is looked up at every start: one found for an earlier run may be gone (the
+    // data folder moved). Until a product code is set the files go there under the default code.
+    char code[LOG_PATH_SIZE];
+    std::memcpy(code, sLogState.code, sizeof code);
+    LogSetFilePrefix(code);
     GetLocalTime(&sLogState.start);
     for (LogSlot& s : sLogState.slots)
     {
@@ -510,8 +512,8 @@ void LogSetFilePrefix(const char* code)
     if (!LogGetFolder(folder, sizeof folder))
         folder[0] = '\0';
     EnterCriticalSection(&sLogState.fileLock);
-    std::snprintf(sLogState.prefix, sizeof sLogState.prefix, "%s%s", folder, code ? code : "");
-    sLogState.prefixSet = true;
+    std::snprintf(sLogState.code, sizeof sLogState.code, "%s", code ? code : "");
+    std::snprintf(sLogState.prefix, sizeof sLogState.prefix, "%s%s", folder, sLogState.code);
     LeaveCriticalSection(&sLogState.fileLock);
 }
 

@@ -23,6 +23,7 @@ void LogTaggedRaw(const char* tag, const char* format, ...) __attribute__((forma
 // Waits up to a second for the queue to empty, then closes every open log file.
 void LogFlush();
 void LogFlushAll();
+// The product code that starts the file names; the log folder is found again at each LogInit.
 void LogSetFilePrefix(const char* code);
 // The log folder: "logs\" in the user's data folder (the program's folder may not be
 // writable), created when missing. 0 when it cannot be had.

@@ -339,3 +339,18 @@ TEST(PathFolders, ProgramFolderCanMoveToAStagingFolder)
     ASSERT_EQ(GetCurrentDirectory(sizeof marker, marker), MAC_PATH_MARKER_LENGTH);
     EXPECT_EQ(std::string(MacPathEntry(marker)->folder), stage.path().string());
 }
+
+TEST_F(ProgramTree, OfNamesEqualButForCaseTheLeastInByteOrderWins)
+{
+    // The host lists a folder in any order; the pick must not depend on it.
+    const fs::path excel = root / "Data" / "Global" / "Excel";
+    for (const char* name : {"twin.BIN", "Twin.bin", "TWIN.bin", "tWin.bin"})
+        sTouch(excel / name, name);
+    const std::string marker = sMarkerOf(root);
+    FSSpec spec;
+    EXPECT_EQ(WinPathToFSSpec(&spec, (marker + "data\\global\\excel\\twIN.Bin").c_str(), 0), MAC_NO_ERR);
+    EXPECT_EQ(std::string(spec.name), "TWIN.bin");
+    // A name that is there as written needs no choice.
+    EXPECT_EQ(WinPathToFSSpec(&spec, (marker + "data\\global\\excel\\tWin.bin").c_str(), 0), MAC_NO_ERR);
+    EXPECT_EQ(std::string(spec.name), "tWin.bin");
+}

@@ -160,3 +160,16 @@ TEST_F(LogThreadTest, OverlongTagIsOurBug)
         },
         testing::ExitedWithCode(1), "Unrecoverable internal error");
 }
+
+TEST_F(LogThreadTest, AStartFindsTheLogFolderAgain)
+{
+    // The prefix was set while the data folder was another one (the fixture's); a start
+    // afterwards writes below the data folder of the moment, under the code set before.
+    TempDir moved;
+    setenv("XDG_DATA_HOME", moved.path().c_str(), 1);
+    LogInit();
+    LogMessage("after the move");
+    LogShutdown();
+    folder = moved.path() / "morvex2" / "logs";
+    EXPECT_NE(read(today("")).find("after the move"), std::string::npos);
+}

@@ -10,6 +10,7 @@
 #include "base/image_file.h"
 #include "gfx/cel_file.h"
 #include "gfx/sprite_decode.h"
+#include "line_reader.h"
 
 void DccBitWriter::put(std::uint32_t value, unsigned bits)
 {
@@ -480,12 +481,11 @@ bool SpriteParseDescription(std::string_view text, const std::string& baseFolder
     { return sFail(error, "line " + std::to_string(lineNo) + ": " + why); };
     auto path = [&](const std::string& name)
     { return name.empty() || name[0] == '/' || baseFolder.empty() ? name : baseFolder + "/" + name; };
-    while (!text.empty())
+    LineReader lines(text);
+    for (std::string_view view; lines.next(&view);)
     {
         ++lineNo;
-        const std::size_t eol = text.find('\n');
-        std::string line(text.substr(0, eol));
-        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+        const std::string line(view);
         std::vector<std::string> words;
         for (std::size_t i = 0; i < line.size();)
         {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "levels/tile_file.h"
+#include "line_reader.h"
 
 namespace
 {
@@ -82,20 +83,17 @@ std::vector<std::uint8_t> TileFileEncode(const std::vector<TileSpec>& tiles)
 
 bool TileParseSource(std::string_view source, std::vector<TileSpec>* tiles, std::string* error)
 {
-    std::istringstream in{std::string(source)};
-    std::string line;
+    LineReader lines(source);
     int number = 0;
     auto fail = [&](const std::string& why)
     {
         *error = "line " + std::to_string(number) + ": " + why;
         return false;
     };
-    while (std::getline(in, line))
+    for (std::string_view line; lines.next(&line);)
     {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::istringstream words(line);
+        std::istringstream words{std::string(line)};
         std::string word;
         if (!(words >> word) || word[0] == '#')
             continue;
