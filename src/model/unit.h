@@ -168,6 +168,7 @@ struct Unit
     Unit* nextInRoom;
     SUnitMsgRecord* queuedMsgs;
     SUnitMsgRecord* queuedMsgsTail;
+    UnitEvent* unitEvents; // server: callbacks other code attaches to the unit
 };
 
 // ---- lifecycle ----

@@ -8,12 +8,129 @@
 #include "server/host_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "levels/dungeon.h"
+#include "levels/environment.h"
+#include "platform/clock.h"
+#include "server/act_rooms.h"
+#include "server/game_flow_messages.h"
+#include "server/stat_messages.h"
+#include "server/timed_events.h"
 #include "util/transport/qserver.h"
+
+#include <chrono>
 
 namespace
 {
 const ServerQueues kNetQueues{{NetServerPopPacketQ0, NetServerPopPacketQ1, NetServerPopPacketQ2}};
-const ServerQueues* sQueues = &kNetQueues;
+
+// The driver's schedule and the housekeeping's last run are ticks in ms; every test of
+// them is on a difference, so a host that runs past the 32-bit wrap keeps its rhythm.
+struct FrameState
+{
+    const ServerQueues* queues = &kNetQueues;
+    ServerFrameHooks hooks{};
+    ServerFrameStats stats{};
+    std::uint32_t due = 0;
+    bool scheduled = false;
+    std::uint32_t lastHousekeeping = 0;
+    bool housekept = false;
+    std::uint32_t serverFrameRate = 25;
+};
+FrameState sFrame;
+
+// A player's status goes at the latest after this many upkeeps, sooner while output waits.
+constexpr std::uint32_t kStateForceFrames = 20;
+constexpr std::uint32_t kStateForcePendingFrames = 10;
+
+std::uint32_t sMicrosSince(std::chrono::steady_clock::time_point t0)
+{
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+}
+
+void sEnvironment(SGAMEDATA* game)
+{
+    for (int a = 0; a < GAME_ACTS; ++a)
+    {
+        DungeonAct* act = game->acts[a];
+        if (!act || !act->env || !EnvUpdate(act, a))
+            continue;
+        std::uint32_t period = 0, alternate = 0;
+        std::int32_t time = 0;
+        EnvGetState(act, &period, &time, &alternate);
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+            if (c->state == CLIENT_IN_GAME && c->act == a && c->playerUnit)
+                SCmdSendEnvTime(c, period, static_cast<std::uint32_t>(time), static_cast<std::uint8_t>(alternate));
+    }
+}
+
+void sMeasure(SGAMEDATA* game)
+{
+    const std::uint32_t now = ServerNow();
+    const std::uint32_t elapsed = now - game->lastMeasurement;
+    if (elapsed >= 1000)
+    {
+        game->framesPerSecond = game->framesThisSecond * 1000 / elapsed;
+        sFrame.serverFrameRate = game->framesPerSecond;
+        game->framesThisSecond = 0;
+        game->lastMeasurement = now;
+    }
+    ++game->framesThisSecond;
+}
+
+void sPopulate(SGAMEDATA* game)
+{
+    for (DungeonAct* act : game->acts)
+    {
+        if (!act || !act->roomsAdded)
+            continue;
+        for (DungeonRoom* room = act->firstRoom; room; room = room->next)
+            GamePopulateRoom(game, room);
+        act->roomsAdded = 0;
+    }
+}
+
+void sServeClients(SGAMEDATA* game)
+{
+    for (GameClient* c = game->clientList; c;)
+    {
+        GameClient* next = c->nextInGame;
+        if (c->state == CLIENT_PLACED || c->state == CLIENT_CHANGING_ACT)
+        {
+            ClientsUpdateRooms(game, c);
+            auto* room = static_cast<DungeonRoom*>(c->currentRoom);
+            if (room && c->playerUnit && (!room->drlgRoom || DungeonAreNearRoomsReady(room)))
+            {
+                const bool joining = c->state == CLIENT_PLACED;
+                SCmdQueueByteMessage(c, SCMD_LOAD_COMPLETE);
+                ClientsSetState(c, CLIENT_IN_GAME);
+                if (joining && sFrame.hooks.playerEntered)
+                    sFrame.hooks.playerEntered(game, c);
+            }
+        }
+        else if (c->state == CLIENT_IN_GAME)
+            ClientsUpdateRooms(game, c);
+        c = next;
+    }
+}
+
+void sInactiveRooms(SGAMEDATA* game)
+{
+    ++sFrame.stats.inactiveRoomPasses;
+    for (DungeonAct* act : game->acts)
+    {
+        if (!act)
+            continue;
+        for (DungeonRoom* room = act->firstRoom; room;)
+        {
+            DungeonRoom* next = room->next;
+            if (room->drlgRoom && DungeonAdvanceRoomCounter(room) >= FRAME_ROOM_IDLE_CHECKS &&
+                DungeonCheckRoomStatus(act, room) && sFrame.hooks.storeRoomUnits)
+                sFrame.hooks.storeRoomUnits(game, act, room);
+            room = next;
+        }
+    }
+}
 
 bool sDue(const GameClient* c, std::uint32_t now)
 {
@@ -23,7 +140,18 @@ bool sDue(const GameClient* c, std::uint32_t now)
 }
 } // namespace
 
-void GameSetServerQueues(const ServerQueues* queues) { sQueues = queues ? queues : &kNetQueues; }
+void GameSetServerQueues(const ServerQueues* queues) { sFrame.queues = queues ? queues : &kNetQueues; }
+
+void GameSetFrameHooks(const ServerFrameHooks* hooks) { sFrame.hooks = hooks ? *hooks : ServerFrameHooks{}; }
+
+ServerFrameStats& ServerGetFrameStats() { return sFrame.stats; }
+
+void GameResetFrameDriver()
+{
+    sFrame.scheduled = false;
+    sFrame.housekept = false;
+    sFrame.stats = {};
+}
 
 void GamePumpServerMessages()
 {
@@ -33,7 +161,7 @@ void GamePumpServerMessages()
     for (int q = 0; q < 3; ++q)
         for (int n = 0; n < GAME_PUMP_MAX_PACKETS; ++n)
         {
-            const int length = sQueues->pop[q](buffer, sizeof buffer);
+            const int length = sFrame.queues->pop[q](buffer, sizeof buffer);
             if (length < 0)
                 break;
             const int total =
@@ -46,7 +174,72 @@ void GameClientUpkeep(SGAMEDATA* game, GameClient* client)
 {
     if (client->state == CLIENT_IN_GAME && GameGetPlayerPosEnabled())
         SCmdSendPositionList(client);
+    if (client->state == CLIENT_IN_GAME && client->playerUnit)
+    {
+        ++client->framesSinceState;
+        const bool forced = client->framesSinceState >= kStateForceFrames ||
+                            (client->framesSinceState >= kStateForcePendingFrames && client->firstBlock);
+        if (PlrMsgSendPlayerState(game, client, client->playerUnit, forced))
+            client->framesSinceState = 0;
+    }
     SCmdSendQueuedBlocks(game, client);
+}
+
+void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room)
+{
+    if ((room->flags & DUNGEON_ROOM_POPULATED_ONCE) && (room->flags & DUNGEON_ROOM_POPULATED))
+        return;
+    if (sFrame.hooks.populateRoom)
+        sFrame.hooks.populateRoom(game, room);
+    room->flags |= DUNGEON_ROOM_POPULATED_ONCE | DUNGEON_ROOM_POPULATED;
+}
+
+void GameSavePlayers(SGAMEDATA* game)
+{
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        if (c->playerUnit && sFrame.hooks.savePlayer)
+            sFrame.hooks.savePlayer(game, c, 0);
+}
+
+void GameRunFrame(SGAMEDATA* game)
+{
+    ++game->frameCount;
+    ++ServerGetCounters().framesRun;
+    const std::uint32_t frame = game->frameCount;
+    sEnvironment(game);
+    sMeasure(game);
+    sPopulate(game);
+    EventsRunFrame(game);
+    if ((frame & FRAME_AUTOSAVE_MASK) == 0)
+    {
+        ++sFrame.stats.autosaves;
+        GameSavePlayers(game);
+    }
+    sServeClients(game);
+    LevelEndFrameUpdates(game);
+    LevelFreeRoomUnitRefs(game);
+    if (frame % FRAME_QUEST_TIMER_PERIOD == 0)
+    {
+        ++sFrame.stats.questTimerRuns;
+        if (sFrame.hooks.questTimers)
+            sFrame.hooks.questTimers(game);
+    }
+    if (frame % FRAME_INACTIVE_ROOM_PERIOD == 0)
+        sInactiveRooms(game);
+    if (frame % FRAME_INACTIVE_LEVEL_PERIOD == 0)
+    {
+        ++sFrame.stats.inactiveLevelPasses;
+        for (DungeonAct* act : game->acts)
+            if (act && act->drlg)
+                DungeonFreeInactiveLevels(act);
+    }
+    if (frame % FRAME_CLEANUP_PERIOD == 0)
+    {
+        ++sFrame.stats.cleanupPasses;
+        for (int a = 0; a < GAME_ACTS; ++a)
+            if (sFrame.hooks.cleanupAct)
+                sFrame.hooks.cleanupAct(game, a);
+    }
 }
 
 void GameRunLocalFrame()
@@ -54,13 +247,54 @@ void GameRunLocalFrame()
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
     if (!game)
         return;
-    ++game->frameCount;
-    ++ServerGetCounters().framesRun;
+    GameRunFrame(game);
     for (GameClient* c = game->clientList; c; c = c->nextInGame)
         GameClientUpkeep(game, c);
-    if (game->arena)
-        ArenaClearChanged(game);
     GameUnlockGame(game);
+}
+
+std::uint32_t GameRunLocalFrame(int skipLag)
+{
+    const std::uint32_t now = ServerNow();
+    if (!sFrame.scheduled)
+    {
+        sFrame.due = now;
+        sFrame.scheduled = true;
+    }
+    const auto excess = static_cast<std::int32_t>(now - sFrame.due - FRAME_PERIOD_MS);
+    if (excess < 0)
+        return 0;
+    if (skipLag == 0 || excess < static_cast<std::int32_t>(FRAME_PERIOD_MS))
+        sFrame.due += FRAME_PERIOD_MS;
+    else
+        sFrame.due = now - FRAME_PERIOD_MS;
+    const auto t0 = std::chrono::steady_clock::now();
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    if (!game)
+        return 0;
+    GameRunFrame(game);
+    GameUnlockGame(game);
+    const std::uint32_t spent = sMicrosSince(t0);
+    return spent ? spent : 1;
+}
+
+std::uint32_t GameHousekeeping(int force1, int force2)
+{
+    const std::uint32_t now = ServerNow();
+    if (!force1 && !force2 && sFrame.housekept && now - sFrame.lastHousekeeping < FRAME_PERIOD_MS)
+        return 0;
+    sFrame.lastHousekeeping = now;
+    sFrame.housekept = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    if (!game)
+        return 0;
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        GameClientUpkeep(game, c);
+    GameUnlockGame(game);
+    GameHousekeeping(0);
+    const std::uint32_t spent = sMicrosSince(t0);
+    return spent ? spent : 1;
 }
 
 void GameHousekeeping(int force)
