@@ -116,7 +116,7 @@ struct World
     ~World()
     {
         for (GameClient* c = game->clientList; c; c = c->nextInGame)
-            ClientsSetRoom(game, c, nullptr);
+            ClientsChangeRooms(game, c, nullptr);
         SUnitRemoveAllUnits(game);
         LevelFreeRoomUnitRefs(game);
         for (auto& r : rooms)

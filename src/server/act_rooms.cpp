@@ -139,30 +139,35 @@ void LevelRemoveRoomFromClient(SGAMEDATA*, DungeonRoom* room, GameClient* client
                        static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
 }
 
-void ClientsSetRoom(SGAMEDATA* game, GameClient* client, DungeonRoom* room)
+void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room)
 {
     auto* old = static_cast<DungeonRoom*>(client->currentRoom);
     if (old == room)
         return;
+    for (std::uint32_t i = 0; room && i < room->nearCount; ++i)
+        if (!sIsNear(old, room->nearRooms[i]))
+            LevelAddRoomToClient(game, room->nearRooms[i], client);
     for (std::uint32_t i = 0; old && i < old->nearCount; ++i)
         if (!sIsNear(room, old->nearRooms[i]))
             LevelRemoveRoomFromClient(game, old->nearRooms[i], client);
     client->currentRoom = room;
-    for (std::uint32_t i = 0; room && i < room->nearCount; ++i)
-        if (!sIsNear(old, room->nearRooms[i]))
-            LevelAddRoomToClient(game, room->nearRooms[i], client);
 }
 
 void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client)
 {
+    if (auto* room = static_cast<DungeonRoom*>(client->currentRoom))
+    {
+        LevelSendRemovedUnits(room, client);
+        LevelSendRoomUpdates(game, room, client);
+    }
+    ++client->framesSinceState;
     if (client->playerUnit)
-        if (DungeonRoom* room = UnitsGetRoom(client->playerUnit))
-            ClientsSetRoom(game, client, room);
-    auto* room = static_cast<DungeonRoom*>(client->currentRoom);
-    if (!room)
-        return;
-    LevelSendRoomUpdates(game, room, client);
-    LevelSendRemovedUnits(room, client);
+    {
+        DungeonRoom* room = UnitsGetRoom(client->playerUnit);
+        if (room && room != client->currentRoom)
+            ClientsChangeRooms(game, client, room);
+        UnitsMarkUpdated(client->playerUnit);
+    }
 }
 
 void LevelSendRoomUpdates(SGAMEDATA* game, DungeonRoom* room, GameClient* client)
@@ -241,7 +246,9 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
         return 0;
     Unit* player = client->playerUnit;
     std::int32_t tileX = 0, tileY = 0;
-    DungeonRoom* room = DungeonFindLevelStartRoom(game->acts[act], levelId, warpPosition, &tileX, &tileY);
+    DungeonAct* target = game->acts[act];
+    DungeonRoom* room =
+        target->drlg ? DungeonFindLevelStartRoom(target, levelId, warpPosition, &tileX, &tileY) : nullptr;
     CollisnPoint spot{tileX, tileY};
     DungeonRoom* free = room ? CollisnFindFreeSpotSpaced(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK,
                                                          ACT_CHANGE_SPOT_STEP)
@@ -264,7 +271,7 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     PathRemoveUnitCollisionIfAny(player, 1);
     UnitsDetachFromRoom(player);
     SUnitUpdateRoom(game, player, oldRoom);
-    ClientsSetRoom(game, client, nullptr);
+    ClientsChangeRooms(game, client, nullptr);
     SCmdQueueByteMessage(client, SCMD_UNLOAD_GAME);
     client->act = act;
     player->act = game->acts[act];
@@ -272,7 +279,7 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     GameSendActStart(game, client);
     if (DynamicPath* path = UnitsGetPath(player))
         PathPlaceAtSubtile(path, player, free, spot.x, spot.y);
-    ClientsSetRoom(game, client, free);
+    ClientsChangeRooms(game, client, free);
     UnitsMarkUpdated(player);
     player->flagsEx |= UNITFLAGEX_RESEND_POSITION;
     return 1;

@@ -25,8 +25,8 @@ void GameSendActStart(SGAMEDATA* game, GameClient* client);
 void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
 void LevelRemoveRoomFromClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
 // Moves what the client knows to the near rooms of a new current room (null: none).
-void ClientsSetRoom(SGAMEDATA* game, GameClient* client, DungeonRoom* room);
-// Follows the client's player to its room, then sends the frame's news of its rooms.
+void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room);
+// Sends the frame's news of the client's rooms, then follows its player to a new room.
 void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client);
 void LevelSendRoomUpdates(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
 void LevelSendRemovedUnits(DungeonRoom* room, GameClient* client);

@@ -5,7 +5,9 @@
 
 #include "model/unit.h"
 #include "platform/byte_order.h"
+#include "server/act_rooms.h"
 #include "server/arena.h"
+#include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
@@ -141,8 +143,18 @@ void sPlayerReady(std::int32_t id)
         GameUnlockGame(game);
         return;
     }
-    // Starting the act and placing the player need the act and room code, not built yet;
-    // a loader that hands back a player gets the client no further than this.
+    GameStartClientAct(game, client);
+    if (client->state != CLIENT_ACT_STARTED ||
+        !ClientsPlacePlayer(client, client->playerUnit, game, nullptr, 0, 0))
+    {
+        // The act or its start comes from the level data: without them the join is refused.
+        ++ServerGetCounters().messagesRefused;
+        SCmdSysSendJoinError(id, JOIN_ERROR_BAD_GAME);
+        ClientsRemoveClient(game, id, 0);
+        GameUnlockGame(game);
+        return;
+    }
+    ClientsSetState(client, CLIENT_PLACED);
     GameUnlockGame(game);
 }
 

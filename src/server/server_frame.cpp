@@ -2,6 +2,7 @@
 
 #include "net/net_server.h"
 #include "server/arena.h"
+#include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/game_tasks.h"
@@ -15,6 +16,7 @@
 #include "server/game_flow_messages.h"
 #include "server/stat_messages.h"
 #include "server/timed_events.h"
+#include "server/unit_messages.h"
 #include "util/transport/qserver.h"
 
 #include <chrono>
@@ -104,8 +106,13 @@ void sServeClients(SGAMEDATA* game)
                 const bool joining = c->state == CLIENT_PLACED;
                 SCmdQueueByteMessage(c, SCMD_LOAD_COMPLETE);
                 ClientsSetState(c, CLIENT_IN_GAME);
-                if (joining && sFrame.hooks.playerEntered)
-                    sFrame.hooks.playerEntered(game, c);
+                if (joining)
+                {
+                    GamePlayerEntered(game, c);
+                    if (sFrame.hooks.playerEntered)
+                        sFrame.hooks.playerEntered(game, c);
+                    PlrMsgBroadcastPlayerEvent(game, 2, c->charName, c->accountName);
+                }
             }
         }
         else if (c->state == CLIENT_IN_GAME)
@@ -176,7 +183,6 @@ void GameClientUpkeep(SGAMEDATA* game, GameClient* client)
         SCmdSendPositionList(client);
     if (client->state == CLIENT_IN_GAME && client->playerUnit)
     {
-        ++client->framesSinceState;
         const bool forced = client->framesSinceState >= kStateForceFrames ||
                             (client->framesSinceState >= kStateForcePendingFrames && client->firstBlock);
         if (PlrMsgSendPlayerState(game, client, client->playerUnit, forced))
@@ -197,8 +203,7 @@ void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room)
 void GameSavePlayers(SGAMEDATA* game)
 {
     for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        if (c->playerUnit && sFrame.hooks.savePlayer)
-            sFrame.hooks.savePlayer(game, c, 0);
+        ClientsSavePlayer(game, c, 0);
 }
 
 void GameRunFrame(SGAMEDATA* game)

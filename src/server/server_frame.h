@@ -34,12 +34,11 @@ struct DungeonRoom;
 // What later subsystems do in a frame. Each is optional; without it the step does nothing.
 struct ServerFrameHooks
 {
-    void (*savePlayer)(SGAMEDATA* game, GameClient* client, int final); // the character code
-    void (*populateRoom)(SGAMEDATA* game, DungeonRoom* room);           // presets, objects, monsters
+    void (*populateRoom)(SGAMEDATA* game, DungeonRoom* room); // presets, objects, monsters
     void (*questTimers)(SGAMEDATA* game);
     void (*storeRoomUnits)(SGAMEDATA* game, DungeonAct* act, DungeonRoom* room); // an idle room
-    void (*cleanupAct)(SGAMEDATA* game, int act); // floor items and old stored units
-    void (*playerEntered)(SGAMEDATA* game, GameClient* client);
+    void (*cleanupAct)(SGAMEDATA* game, int act);               // floor items and old stored units
+    void (*playerEntered)(SGAMEDATA* game, GameClient* client); // relations of a new player
 };
 void GameSetFrameHooks(const ServerFrameHooks* hooks);
 

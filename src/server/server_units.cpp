@@ -203,7 +203,9 @@ void SUnitPlaceInRoom(Unit* unit, std::int32_t x, std::int32_t y, SGAMEDATA* gam
     }
     if (const SUnitTypeHooks& hooks = sUnits.hooks[unit->unitType]; hooks.placed)
         hooks.placed(game, unit, room);
-    sHashLink(game, unit);
+    // A unit made without a place is hashed already, so that it is freed with the game.
+    if (SUnitFindUnit(game, unit->unitType, unit->unitId) != unit)
+        sHashLink(game, unit);
     if (UnitsGetRoom(unit))
         UnitsMarkUpdated(unit);
     if (!keepRoomFlag)

@@ -35,7 +35,7 @@ class FrameTest : public ServerTest
         {
             for (GameClient* c = game->clientList; c; c = c->nextInGame)
             {
-                ClientsSetRoom(game, c, nullptr);
+                ClientsChangeRooms(game, c, nullptr);
                 c->playerUnit = nullptr;
             }
             SUnitRemoveAllUnits(game);

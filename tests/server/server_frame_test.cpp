@@ -1,5 +1,6 @@
 #include "frame_fixture.h"
 #include "model/unit_position.h"
+#include "server/client_join_leave.h"
 #include "server/game_flow_messages.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
@@ -7,7 +8,11 @@
 namespace
 {
 std::vector<std::string> gSaved;
-void sSave(SGAMEDATA*, GameClient* c, int) { gSaved.push_back(c->charName); }
+int sSave(SGAMEDATA*, GameClient* c, int)
+{
+    gSaved.push_back(c->charName);
+    return 1;
+}
 
 using UnitsTest = FrameTest;
 
@@ -46,7 +51,7 @@ TEST_F(FrameTest, AClientSeesUnitsEnterAndLeaveItsRooms)
     MakeRooms(4);
     GameClient* c = Client(1);
     c->state = CLIENT_IN_GAME;
-    ClientsSetRoom(Game(), c, rooms_[0].get()); // knows rooms 0 and 1
+    ClientsChangeRooms(Game(), c, rooms_[0].get()); // knows rooms 0 and 1
     Unit* near = Place(UNIT_OBJECT, 1, 3, 4, 1);
     Unit* far = Place(UNIT_OBJECT, 3, 3, 4, 1);
     net_.sent.clear();
@@ -74,7 +79,7 @@ TEST_F(FrameTest, AClientSeesUnitsEnterAndLeaveItsRooms)
 
     // Moving to room 2 drops room 0, adds room 3 with the far object.
     net_.sent.clear();
-    ClientsSetRoom(Game(), c, rooms_[2].get());
+    ClientsChangeRooms(Game(), c, rooms_[2].get());
     GameRunLocalFrame();
     int added = 0, removedRooms = 0;
     for (const auto& m : MessagesTo(1))
@@ -91,9 +96,7 @@ TEST_F(FrameTest, AClientSeesUnitsEnterAndLeaveItsRooms)
 TEST_F(FrameTest, AutosaveEvery8192FramesAndHousekeepingAtItsPeriods)
 {
     gSaved.clear();
-    ServerFrameHooks hooks{};
-    hooks.savePlayer = sSave;
-    GameSetFrameHooks(&hooks);
+    ClientsSetPlayerSaver(sSave);
     Unit player{};
     Client(1)->playerUnit = &player;
     for (int i = 0; i < 8192 * 2; ++i)
@@ -106,6 +109,7 @@ TEST_F(FrameTest, AutosaveEvery8192FramesAndHousekeepingAtItsPeriods)
     EXPECT_EQ(s.inactiveLevelPasses, 8192u * 2 / 11);
     EXPECT_EQ(s.cleanupPasses, 8192u * 2 / 1500);
     Client(1)->playerUnit = nullptr;
+    ClientsSetPlayerSaver(nullptr);
 }
 
 TEST_F(FrameTest, DriverRunsOnFortyMsAndDropsLagOnlyWhenAsked)
