@@ -8,6 +8,7 @@
 #include "server/act_rooms.h"
 #include "server/arena.h"
 #include "server/client_join_leave.h"
+#include "server/unit_messages.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
@@ -391,10 +392,15 @@ void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client)
         ServerGetTransport().close(sLeave(game, chosen, false));
 }
 
-void GameDropClient(SGAMEDATA* game, GameClient* client)
+void GameDropClient(SGAMEDATA* game, GameClient* client, std::uint8_t reason)
 {
     const std::int32_t id = client->clientId;
+    char name[16], account[16];
+    std::memcpy(name, client->charName, sizeof name);
+    std::memcpy(account, client->accountName, sizeof account);
+    name[15] = account[15] = 0;
+    PlrMsgBroadcastPlayerEvent(game, reason, name, account);
+    ClientsRemoveClient(game, id, 1);
     SCmdSysSendServerClosing(id);
-    ClientsRemoveClient(game, id, 0);
     ServerGetTransport().close(id);
 }

@@ -10,6 +10,7 @@
 #include "server/message_blocks.h"
 #include "server/server_env.h"
 #include "levels/dungeon.h"
+#include "platform/byte_order.h"
 #include "levels/environment.h"
 #include "platform/clock.h"
 #include "server/act_rooms.h"
@@ -20,6 +21,7 @@
 #include "util/transport/qserver.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace
 {
@@ -188,7 +190,65 @@ void GameClientUpkeep(SGAMEDATA* game, GameClient* client)
         if (PlrMsgSendPlayerState(game, client, client->playerUnit, forced))
             client->framesSinceState = 0;
     }
+    if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
+        if (!GameSendCharFileChunk(game, client))
+            return;
     SCmdSendQueuedBlocks(game, client);
+}
+
+namespace
+{
+// One chunk now: 1 sent (or nothing left), 0 failed.
+int sSendChunk(GameClient* client)
+{
+    const std::uint32_t left = client->saveSize - client->sentOffset;
+    const std::uint32_t n = left < CHAR_FILE_CHUNK_MAX ? left : CHAR_FILE_CHUNK_MAX;
+    std::uint8_t m[7 + CHAR_FILE_CHUNK_MAX] = {SCMD_SYS_CHAR_FILE_CHUNK, static_cast<std::uint8_t>(n),
+                                               static_cast<std::uint8_t>(client->sentOffset == 0 ? 1 : 0)};
+    WriteLe32(m + 3, client->saveSize);
+    std::memcpy(m + 7, client->saveBuffer + client->sentOffset, n);
+    if (ServerGetTransport().send(0, client->clientId, m, static_cast<int>(7 + n)) <= 0)
+        return 0;
+    client->sentOffset += n;
+    client->sendFailures = 0;
+    if (client->sentOffset >= client->saveSize)
+        ClientsFreeSaveData(client);
+    return 1;
+}
+
+bool sSending(const GameClient* client)
+{
+    return ClientsIsSendingCharFile(client) && client->saveBuffer && client->sentOffset < client->saveSize;
+}
+
+int sChunkFailed(SGAMEDATA* game, GameClient* client)
+{
+    if (++client->sendFailures < SEND_FAILURES_TO_DROP)
+        return 1;
+    client->recordFlags &= static_cast<std::uint8_t>(~CLIENT_FLAG_SENDING_FILE);
+    GameDropClient(game, client);
+    return 0;
+}
+} // namespace
+
+int GameSendCharFileChunk(SGAMEDATA* game, GameClient* client)
+{
+    if (!sSending(client))
+        return 1;
+    if (client->chunkCountdown > 0)
+    {
+        --client->chunkCountdown;
+        return 1;
+    }
+    client->chunkCountdown = CHAR_FILE_CHUNK_INTERVAL;
+    return sSendChunk(client) ? 1 : sChunkFailed(game, client);
+}
+
+void GameFlushCharFile(SGAMEDATA* game, GameClient* client)
+{
+    while (sSending(client))
+        if (!sSendChunk(client) && !sChunkFailed(game, client))
+            return;
 }
 
 void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room)
@@ -335,14 +395,23 @@ void GameHousekeeping(int force)
 
 void GameEndLocalGame()
 {
-    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    TaskClearAll();
+    const HSGAMEDATA handle = GameNumberToHandle(1);
+    SGAMEDATA* game = GameLockGame(handle);
     if (!game)
         return;
-    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+    while (GameClient* c = game->clientList)
     {
-        SCmdSysSendServerClosing(c->clientId);
-        SCmdSendLeaveGameDoneDirect(c->clientId);
+        const std::int32_t id = c->clientId;
+        SCmdSysSendServerClosing(id);
+        ClientsSavePlayer(game, c, 1);
+        if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
+            GameFlushCharFile(game, c);
+        if (ClientsFindInGame(game, id) != c)
+            continue; // dropped while its file went out
+        SCmdSendLeaveGameDoneDirect(id);
+        ClientsRemoveClient(game, id, 0);
     }
     GameUnlockGame(game);
-    TaskClearAll();
+    GameCloseGame(handle);
 }

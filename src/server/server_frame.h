@@ -66,3 +66,11 @@ std::uint32_t GameHousekeeping(int force1, int force2);
 void GameResetFrameDriver();
 void GameEndLocalGame();
 void GameClientUpkeep(SGAMEDATA* game, GameClient* client);
+
+inline constexpr std::uint8_t SCMD_SYS_CHAR_FILE_CHUNK = 0xB3;
+inline constexpr std::uint32_t CHAR_FILE_CHUNK_MAX = 255;
+inline constexpr std::uint32_t CHAR_FILE_CHUNK_INTERVAL = 5; // calls skipped between chunks
+// The character file back to a hosted game's client, one chunk every sixth call; the
+// flush sends all that is left at once. 0 when the client was dropped for failed sends.
+int GameSendCharFileChunk(SGAMEDATA* game, GameClient* client);
+void GameFlushCharFile(SGAMEDATA* game, GameClient* client);

@@ -133,3 +133,80 @@ TEST_F(JoinLeaveTest, AnActChangeWithNoStartIsRefusedAndTheClientStaysInGame)
     Game()->acts[1] = nullptr;
 }
 } // namespace
+
+namespace
+{
+TEST_F(JoinLeaveTest, ADroppedClientIsSavedAndTheOthersHearReasonZero)
+{
+    GameClient* other = ClientsNewClient(Game(), 2, 2, "Berit", "", 0, 0);
+    other->state = CLIENT_IN_GAME;
+    Unit* player = NewPlayer();
+    Client(1)->playerUnit = player;
+    SCmdFreeBlocks(other);
+    GameDropClient(Game(), Client(1));
+    EXPECT_EQ(Client(1), nullptr);
+    EXPECT_EQ(gSaves.front(), (std::pair<std::string, int>{"Aldric", 1}));
+    ASSERT_NE(other->firstBlock, nullptr);
+    const std::uint8_t* d = other->firstBlock->data;
+    const std::uint8_t* end = d + other->firstBlock->used;
+    bool heard = false;
+    for (; d < end; d +=
+                    [&]
+                    {
+        int n = 0;
+        NetServerPacketLength(d, end - d, &n);
+        return n > 0 ? n : 1000;
+         }())
+        heard |= d[0] == SCMD_PLAYER_EVENT && d[1] == 0 &&
+                 std::string(reinterpret_cast<const char*>(d + 8)) == "Aldric";
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(net_.closed, std::vector<std::int32_t>{1});
+}
+
+TEST_F(JoinLeaveTest, TheCharacterFileGoesBackInChunksEverySixthUpkeep)
+{
+    GameClient* c = Client(1);
+    const std::vector<std::uint8_t> image = CharImage(600, "Aldric");
+    ClientsReplaceSaveData(c, image.data(), 600);
+    ClientsStartCharFile(c);
+    std::vector<std::vector<std::uint8_t>> chunks;
+    for (int call = 0; call < 18; ++call)
+    {
+        net_.sent.clear();
+        GameClientUpkeep(Game(), c);
+        for (const SentPacket& p : net_.sent)
+            if (p.mode == 0 && p.bytes[0] == SCMD_SYS_CHAR_FILE_CHUNK)
+                chunks.push_back(p.bytes);
+        EXPECT_EQ(chunks.size(), static_cast<std::size_t>((call + 1) / 6)) << call;
+    }
+    ASSERT_EQ(chunks.size(), 3u);
+    std::vector<std::uint8_t> joined;
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(chunks[i][1], i < 2 ? 255 : 90);
+        EXPECT_EQ(chunks[i][2], i == 0 ? 1 : 0);
+        EXPECT_EQ(chunks[i][3] | chunks[i][4] << 8, 600);
+        int length = 0;
+        ASSERT_EQ(NetServerPacketLength(chunks[i].data(), chunks[i].size(), &length), 1);
+        EXPECT_EQ(static_cast<std::size_t>(length), chunks[i].size());
+        joined.insert(joined.end(), chunks[i].begin() + 7, chunks[i].end());
+    }
+    EXPECT_EQ(joined, image);
+    EXPECT_EQ(c->saveBuffer, nullptr);
+    EXPECT_FALSE(ClientsIsSendingCharFile(c));
+}
+
+TEST_F(JoinLeaveTest, EndingTheLocalGameSavesEveryPlayerFinallyAndClosesIt)
+{
+    ClientsNewClient(Game(), 2, 2, "Berit", "", 0, 0)->playerUnit = NewPlayer();
+    Client(1)->playerUnit = NewPlayer();
+    for (GameClient* c = Game()->clientList; c; c = c->nextInGame)
+        ClientsChangeRooms(Game(), c, nullptr);
+    Game()->acts[0] = nullptr;
+    GameEndLocalGame();
+    EXPECT_EQ(Game(), nullptr);
+    ASSERT_EQ(gSaves.size(), 2u);
+    for (const auto& s : gSaves)
+        EXPECT_EQ(s.second, 1) << s.first;
+}
+} // namespace
