@@ -20,6 +20,7 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
+#include "support/server_rooms.h"
 #include "util/mem.h"
 
 namespace
@@ -47,9 +48,8 @@ void sObjectTick(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uint32_t p1, s
 struct World
 {
     GameTable table;
-    std::unique_ptr<DungeonAct> act = std::make_unique<DungeonAct>();
-    std::vector<std::unique_ptr<DungeonRoom>> rooms;
-    std::vector<std::vector<DungeonRoom*>> nearLists;
+    ServerTestRooms world;
+    std::vector<DungeonRoom*> rooms;
     std::vector<Unit*> items;
     SGAMEDATA* game = nullptr;
 
@@ -65,26 +65,10 @@ struct World
         GameServerInit();
         GameCreateGame(1, "Bench", GAME_TYPE_HOSTED_OWNER, 1, "Player1", 0x4, 0, 0, 0);
         game = GameLockGame(GameNumberToHandle(1));
-        for (int i = 0; i < kRooms; ++i)
-        {
-            auto room = std::make_unique<DungeonRoom>();
-            room->act = act.get();
-            room->subtileRect = {i * kRoomSize, 0, kRoomSize, kRoomSize};
-            room->tileRect = {i * kRoomSize / 5, 0, kRoomSize / 5, kRoomSize / 5};
-            rooms.push_back(std::move(room));
-        }
-        nearLists.resize(kRooms);
-        for (int i = 0; i < kRooms; ++i)
-        {
-            for (int j = i - 1; j <= i + 1; ++j)
-                if (j >= 0 && j < kRooms)
-                    nearLists[i].push_back(rooms[j].get());
-            rooms[i]->nearRooms = nearLists[i].data();
-            rooms[i]->nearCount = static_cast<std::uint32_t>(nearLists[i].size());
-            rooms[i]->next = i + 1 < kRooms ? rooms[i + 1].get() : nullptr;
-        }
-        act->firstRoom = rooms[0].get();
-        game->acts[0] = act.get();
+        world.Make(kRooms, kRoomSize);
+        for (auto& r : world.rooms)
+            rooms.push_back(r.get());
+        game->acts[0] = world.act.get();
         char name[16];
         for (int p = 0; p < kPlayers; ++p)
         {
@@ -93,14 +77,14 @@ struct World
                                 ? ClientsFindInGame(game, 1)
                                 : ClientsNewClient(game, p + 1, static_cast<std::uint8_t>(p % 5), name, "", 0, 0);
             Unit* player = SUnitCreateUnit(UNIT_PLAYER, p % 5, (p % kRooms) * kRoomSize + 20, 20, game,
-                                           rooms[p % kRooms].get(), SUNIT_CREATE_PLACE, 1, 0);
+                                           rooms[p % kRooms], SUNIT_CREATE_PLACE, 1, 0);
             c->playerUnit = player;
             c->state = CLIENT_IN_GAME;
         }
         for (int i = 0; i < kObjects; ++i)
         {
             Unit* u = SUnitCreateUnit(UNIT_OBJECT, 1, (i % kRooms) * kRoomSize + 1 + (i / kRooms) % 38,
-                                      1 + (i * 7) % 38, game, rooms[i % kRooms].get(), SUNIT_CREATE_PLACE, 0, 0);
+                                      1 + (i * 7) % 38, game, rooms[i % kRooms], SUNIT_CREATE_PLACE, 0, 0);
             EventAddUnitEventCallback(game, u, 3, 1 + i % 8, sObjectTick, static_cast<std::uint32_t>(i), 0);
         }
         for (int i = 0; i < kItems; ++i)
@@ -110,7 +94,7 @@ struct World
     Unit* Drop(int i)
     {
         return SUnitCreateUnit(UNIT_ITEM, 1, (i % kRooms) * kRoomSize + 2 + (i * 3) % 36, 2 + (i * 11) % 36, game,
-                               rooms[i % kRooms].get(), SUNIT_CREATE_PLACE, 3, 0);
+                               rooms[i % kRooms], SUNIT_CREATE_PLACE, 3, 0);
     }
 
     ~World()
@@ -119,9 +103,6 @@ struct World
             ClientsChangeRooms(game, c, nullptr);
         SUnitRemoveAllUnits(game);
         LevelFreeRoomUnitRefs(game);
-        for (auto& r : rooms)
-            if (r->clients)
-                POOL_FREE(0, r->clients);
         for (GameClient* c = game->clientList; c; c = c->nextInGame)
             c->playerUnit = nullptr;
         game->acts[0] = nullptr;

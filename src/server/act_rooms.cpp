@@ -18,6 +18,7 @@
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
+#include "server/unit_anim_events.h"
 #include "server/unit_messages.h"
 
 namespace
@@ -283,4 +284,31 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     UnitsMarkUpdated(player);
     player->flagsEx |= UNITFLAGEX_RESEND_POSITION;
     return 1;
+}
+
+namespace
+{
+void (*sStoreLevelHook)(SGAMEDATA*, Unit*, std::int32_t, std::int32_t) = nullptr;
+}
+
+void LevelSetStoreLevelHook(void (*onLevelChange)(SGAMEDATA*, Unit*, std::int32_t, std::int32_t))
+{
+    sStoreLevelHook = onLevelChange;
+}
+
+int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition)
+{
+    GameClient* client = SUnitGetPlayerClient(game, player);
+    MX_CHECK(client);
+    if (DrlgGetActFromLevelId(levelId) != client->act)
+    {
+        DungeonRoom* room = UnitsGetRoom(player);
+        if (sStoreLevelHook)
+            sStoreLevelHook(game, player, room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0, levelId);
+        return LevelChangeAct(game, client, levelId, warpPosition);
+    }
+    DungeonAct* act = game->acts[client->act];
+    std::int32_t x = 0, y = 0;
+    DungeonRoom* room = act && act->drlg ? DungeonFindLevelStartRoom(act, levelId, warpPosition, &x, &y) : nullptr;
+    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
 }

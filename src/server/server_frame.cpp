@@ -266,6 +266,22 @@ void GameSavePlayers(SGAMEDATA* game)
         ClientsSavePlayer(game, c, 0);
 }
 
+void GameSaveAllPlayers(SGAMEDATA* game)
+{
+    if (game->gameType != GAME_TYPE_HOSTED_OWNER && game->gameType != GAME_TYPE_HOSTED)
+        return;
+    for (GameClient* c = game->clientList; c;)
+    {
+        GameClient* next = c->nextInGame; // a failed flush drops the client
+        if (ClientsSavePlayer(game, c, 0))
+        {
+            ClientsStartCharFile(c);
+            GameFlushCharFile(game, c);
+        }
+        c = next;
+    }
+}
+
 void GameRunFrame(SGAMEDATA* game)
 {
     ++game->frameCount;

@@ -59,6 +59,8 @@ std::uint32_t GameRunLocalFrame(int skipLag);
 void GameRunFrame(SGAMEDATA* game);
 void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room);
 void GameSavePlayers(SGAMEDATA* game);
+// Hosted games only: every player saved and its whole character file sent back at once.
+void GameSaveAllPlayers(SGAMEDATA* game);
 void GameHousekeeping(int force);
 // The stepped form: at most every 40 ms unless forced; microseconds spent, 0 when it did not run.
 std::uint32_t GameHousekeeping(int force1, int force2);

@@ -8,6 +8,7 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
+#include "model/unit_states.h"
 #include "platform/process.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
@@ -16,6 +17,7 @@
 #include "server/timed_events.h"
 #include "server/unit_events.h"
 #include "server/unit_messages.h"
+#include "tables/monsters.h"
 #include "tables/seed.h"
 
 namespace
@@ -133,6 +135,15 @@ Unit* SUnitCreateUnit(std::uint32_t unitType, std::uint32_t classId, std::int32_
     MX_CHECK(game && unitType < UNIT_TYPE_COUNT);
     if (unitType == UNIT_PLAYER && classId > SUNIT_MAX_PLAYER_CLASS)
         return nullptr;
+    if (unitType == UNIT_MONSTER)
+    {
+        // Classes come from the data set: an unknown or disabled one makes nothing.
+        const MonStatsRecord* row = static_cast<std::int32_t>(classId) < DataTblsGetMonStatsCount()
+                                        ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(classId))
+                                        : nullptr;
+        if (!row || !(row->dwFlags & MONSTATS_FLAG_ENABLED))
+            return nullptr;
+    }
     Unit* unit = UnitsAlloc(0, unitType);
     unit->classId = classId;
     unit->game = game;
@@ -301,6 +312,7 @@ void SUnitEndFrameUpdate(SGAMEDATA* game, Unit* unit)
                                                UNITFLAG_HIT | UNITFLAG_REFRESH);
     unit->flagsEx &= ~static_cast<std::uint32_t>(0x800 | 0x1000 | UNITFLAGEX_RESEND_POSITION | 0x200000);
     UnitsSetRoomChanged(unit, 0);
+    StatesClearChanged(unit);
 }
 
 Unit* SUnitFindPlayerOrMonster(SGAMEDATA* game, std::uint32_t kind, void* argument,

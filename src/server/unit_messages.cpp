@@ -5,6 +5,7 @@
 
 #include "model/unit.h"
 #include "model/unit_position.h"
+#include "model/unit_states.h"
 #include "platform/process.h"
 #include "server/clients.h"
 #include "platform/byte_order.h"
@@ -93,13 +94,34 @@ void SUnitMsgFreeQueued(Unit* unit)
 
 void SUnitSetCanAttackHook(int (*canAttack)(SGAMEDATA*, Unit*, Unit*)) { sUnitMsgs.canAttack = canAttack; }
 
+namespace
+{
+// A missile stands for the unit that shot it, a monster for its AI owner (the monster code
+// records that owner as the unit's owner while the owner bit is set).
+Unit* sStandIn(SGAMEDATA* game, Unit* unit)
+{
+    for (int hops = 0; unit && hops < 8; ++hops)
+    {
+        if (unit->unitType != UNIT_MISSILE && unit->unitType != UNIT_MONSTER)
+            break;
+        Unit* owner = SUnitGetInteractUnit(game, unit);
+        if (!owner || owner == unit)
+            break;
+        unit = owner;
+    }
+    return unit;
+}
+} // namespace
+
 int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender)
 {
+    attacker = sStandIn(game, attacker);
+    defender = sStandIn(game, defender);
     if (!attacker || !defender || attacker == defender)
         return 0;
-    if (sUnitMsgs.canAttack)
-        return sUnitMsgs.canAttack(game, attacker, defender);
-    return !(attacker->unitType == UNIT_PLAYER && defender->unitType == UNIT_PLAYER);
+    if (attacker->unitType == UNIT_PLAYER && defender->unitType == UNIT_PLAYER)
+        return sUnitMsgs.canAttack ? sUnitMsgs.canAttack(game, attacker, defender) : 0;
+    return !UnitsIsSameSide(attacker, defender);
 }
 
 void SUnitMsgSendQueued(SGAMEDATA* game, Unit* unit, GameClient* client)

@@ -38,8 +38,9 @@ void SUnitMsgSendQueued(SGAMEDATA* game, Unit* unit, GameClient* client);
 void SUnitMsgSendUnit(SGAMEDATA* game, Unit* unit, GameClient* client);
 void SUnitMsgSendRemoveUnit(Unit* unit, GameClient* client);
 
-// Whether the client's player may hurt the unit; the relations code installs the
-// player-versus-player rule. Without it players are not hostile to each other.
+// Whether the attacker may hurt the defender: missiles and monsters stand for their owners;
+// between two players the relations code decides through its hook (without it: never);
+// otherwise units of different sides may.
 void SUnitSetCanAttackHook(int (*canAttack)(SGAMEDATA* game, Unit* attacker, Unit* defender));
 int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender);
 

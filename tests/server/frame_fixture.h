@@ -13,6 +13,7 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server_fixture.h"
+#include "support/server_rooms.h"
 
 class FrameTest : public ServerTest
 {
@@ -25,8 +26,7 @@ class FrameTest : public ServerTest
         GameResetFrameDriver();
         GameSetFrameHooks(nullptr);
         CreateGame(1);
-        act_ = std::make_unique<DungeonAct>();
-        Game()->acts[0] = act_.get();
+        Game()->acts[0] = world_.act.get();
     }
 
     void TearDown() override
@@ -42,50 +42,28 @@ class FrameTest : public ServerTest
             LevelFreeRoomUnitRefs(game);
             game->acts[0] = nullptr;
         }
-        for (auto& r : rooms_)
-            if (r->clients)
-                POOL_FREE(0, r->clients);
         GameSetFrameHooks(nullptr);
         ServerTest::TearDown();
     }
 
-    // n rooms side by side along x; room i is near i-1, i and i+1.
     void MakeRooms(int n)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            auto room = std::make_unique<DungeonRoom>();
-            room->act = act_.get();
-            room->subtileRect = {i * kRoomSize, 0, kRoomSize, kRoomSize};
-            room->tileRect = {i * kRoomSize / 5, 0, kRoomSize / 5, kRoomSize / 5};
-            rooms_.push_back(std::move(room));
-        }
-        near_.resize(n);
-        for (int i = 0; i < n; ++i)
-        {
-            for (int j = i - 1; j <= i + 1; ++j)
-                if (j >= 0 && j < n)
-                    near_[i].push_back(rooms_[j].get());
-            rooms_[i]->nearRooms = near_[i].data();
-            rooms_[i]->nearCount = static_cast<std::uint32_t>(near_[i].size());
-            if (i + 1 < n)
-                rooms_[i]->next = rooms_[i + 1].get();
-        }
-        act_->firstRoom = rooms_[0].get();
+        world_.Make(n, kRoomSize);
+        for (auto& r : world_.rooms)
+            rooms_.push_back(r.get());
     }
 
     Unit* Place(std::uint32_t type, int room, int x, int y, std::uint32_t mode = 3)
     {
-        return SUnitCreateUnit(type, 0, room * kRoomSize + x, y, Game(), rooms_[room].get(), SUNIT_CREATE_PLACE,
-                               mode, 0);
+        return SUnitCreateUnit(type, 0, room * kRoomSize + x, y, Game(), rooms_[room], SUNIT_CREATE_PLACE, mode,
+                               0);
     }
 
     // Every message of the client's game packets, split by the transport's length rule.
     std::vector<std::vector<std::uint8_t>> MessagesTo(std::int32_t id);
 
-    std::unique_ptr<DungeonAct> act_;
-    std::vector<std::unique_ptr<DungeonRoom>> rooms_;
-    std::vector<std::vector<DungeonRoom*>> near_;
+    ServerTestRooms world_;
+    std::vector<DungeonRoom*> rooms_;
 };
 
 inline std::vector<std::vector<std::uint8_t>> FrameTest::MessagesTo(std::int32_t id)

@@ -47,7 +47,7 @@ TEST_F(JoinLeaveTest, APlacedPlayerEntersWhenItsRoomsAreReadyAndOthersHearOfIt)
 {
     GameClient* owner = Client(1);
     Unit* ownerPlayer = NewPlayer();
-    ASSERT_TRUE(ClientsPlacePlayer(owner, ownerPlayer, Game(), rooms_[0].get(), 5, 5));
+    ASSERT_TRUE(ClientsPlacePlayer(owner, ownerPlayer, Game(), rooms_[0], 5, 5));
     owner->playerUnit = ownerPlayer;
     owner->state = CLIENT_PLACED;
     GameRunLocalFrame();
@@ -56,7 +56,7 @@ TEST_F(JoinLeaveTest, APlacedPlayerEntersWhenItsRoomsAreReadyAndOthersHearOfIt)
     GameClient* joiner = ClientsNewClient(Game(), 2, 2, "Berit", "acct", 0, 0);
     Unit* player = NewPlayer();
     net_.sent.clear();
-    ASSERT_TRUE(ClientsPlacePlayer(joiner, player, Game(), rooms_[1].get(), 45, 5));
+    ASSERT_TRUE(ClientsPlacePlayer(joiner, player, Game(), rooms_[1], 45, 5));
     joiner->playerUnit = player;
     joiner->state = CLIENT_PLACED;
     GameRunLocalFrame();
@@ -117,7 +117,7 @@ TEST_F(JoinLeaveTest, AnActChangeWithNoStartIsRefusedAndTheClientStaysInGame)
 {
     GameClient* owner = Client(1);
     Unit* player = NewPlayer();
-    ASSERT_TRUE(ClientsPlacePlayer(owner, player, Game(), rooms_[0].get(), 5, 5));
+    ASSERT_TRUE(ClientsPlacePlayer(owner, player, Game(), rooms_[0], 5, 5));
     owner->playerUnit = player;
     owner->state = CLIENT_IN_GAME;
     DungeonAct second{};
@@ -126,7 +126,7 @@ TEST_F(JoinLeaveTest, AnActChangeWithNoStartIsRefusedAndTheClientStaysInGame)
     EXPECT_EQ(LevelChangeAct(Game(), owner, 40, 0), 0);
     EXPECT_EQ(owner->state, CLIENT_IN_GAME);
     EXPECT_EQ(owner->act, 0);
-    EXPECT_EQ(UnitsGetRoom(player), rooms_[0].get());
+    EXPECT_EQ(UnitsGetRoom(player), rooms_[0]);
     GameRunLocalFrame();
     for (std::uint8_t id : Ids(1))
         EXPECT_NE(id, SCMD_UNLOAD_GAME);

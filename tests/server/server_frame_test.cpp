@@ -4,6 +4,7 @@
 #include "server/game_flow_messages.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
+#include "server/unit_state_messages.h"
 
 namespace
 {
@@ -43,7 +44,8 @@ TEST_F(UnitsTest, IdsWrapToOneAndChainsDescend)
     SUnitRemoveUnit(game, made[2]);
     EXPECT_EQ(SUnitFindUnit(game, UNIT_OBJECT, 130), nullptr);
     EXPECT_EQ(head->nextInHash->unitId, 2u);
-    EXPECT_EQ(SUnitCreateUnit(UNIT_PLAYER, 7, 0, 0, game, nullptr, 0, 1, 0), nullptr); // no class 7
+    EXPECT_EQ(SUnitCreateUnit(UNIT_PLAYER, 7, 0, 0, game, nullptr, 0, 1, 0), nullptr);  // no class 7
+    EXPECT_EQ(SUnitCreateUnit(UNIT_MONSTER, 0, 0, 0, game, nullptr, 0, 1, 0), nullptr); // no monster table
 }
 
 TEST_F(FrameTest, AClientSeesUnitsEnterAndLeaveItsRooms)
@@ -51,7 +53,7 @@ TEST_F(FrameTest, AClientSeesUnitsEnterAndLeaveItsRooms)
     MakeRooms(4);
     GameClient* c = Client(1);
     c->state = CLIENT_IN_GAME;
-    ClientsChangeRooms(Game(), c, rooms_[0].get()); // knows rooms 0 and 1
+    ClientsChangeRooms(Game(), c, rooms_[0]); // knows rooms 0 and 1
     Unit* near = Place(UNIT_OBJECT, 1, 3, 4, 1);
     Unit* far = Place(UNIT_OBJECT, 3, 3, 4, 1);
     net_.sent.clear();
@@ -79,7 +81,7 @@ TEST_F(FrameTest, AClientSeesUnitsEnterAndLeaveItsRooms)
 
     // Moving to room 2 drops room 0, adds room 3 with the far object.
     net_.sent.clear();
-    ClientsChangeRooms(Game(), c, rooms_[2].get());
+    ClientsChangeRooms(Game(), c, rooms_[2]);
     GameRunLocalFrame();
     int added = 0, removedRooms = 0;
     for (const auto& m : MessagesTo(1))
@@ -236,12 +238,14 @@ TEST_F(FrameTest, QueuedLifeGoesOnlyToAViewerThatMayAttack)
 {
     MakeRooms(1);
     GameClient* c = Client(1);
-    Unit* obj = Place(UNIT_OBJECT, 0, 5, 5, 0);
+    // Between two players the relations decide; here a hook makes them hostile, then not.
+    Unit* obj = Place(UNIT_PLAYER, 0, 5, 5, 1);
     Unit viewer{};
     viewer.unitType = UNIT_PLAYER;
     c->playerUnit = &viewer;
     SUnitMsgQueueUnitLife(obj, 64);
     SUnitMsgQueueSkillEvent(obj, 9);
+    SUnitSetCanAttackHook([](SGAMEDATA*, Unit*, Unit*) { return 1; });
     SCmdFreeBlocks(c);
     SUnitMsgSendQueued(Game(), obj, c);
     std::vector<std::uint8_t> got(c->firstBlock->data, c->firstBlock->data + c->firstBlock->used);
@@ -253,5 +257,12 @@ TEST_F(FrameTest, QueuedLifeGoesOnlyToAViewerThatMayAttack)
     EXPECT_EQ(c->firstBlock->data[0], SCMD_SKILL_EVENT);
     SUnitSetCanAttackHook(nullptr);
     c->playerUnit = nullptr;
+
+    // A missile stands for its owner: a player's own missile cannot hurt that player.
+    Unit* shooter = Place(UNIT_PLAYER, 0, 8, 8, 1);
+    Unit* missile = SUnitCreateUnit(UNIT_MISSILE, 0, 0, 0, Game(), nullptr, 0, 0, 0);
+    UnitsSetOwner(missile, shooter);
+    EXPECT_EQ(SUnitCanAttack(Game(), missile, shooter), 0);
+    EXPECT_EQ(SUnitCanAttack(Game(), missile, missile), 0);
 }
 } // namespace

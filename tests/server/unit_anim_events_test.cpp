@@ -58,12 +58,12 @@ TEST_F(AnimEventsTest, ATeleportMarkLastsFiftyFramesFromTheFirstTeleport)
     SUnitSetTeleportClearHook([](SGAMEDATA*, Unit*) { ++gCleared; });
     Unit* player = Place(UNIT_PLAYER, 0, 5, 5, 1);
     ASSERT_EQ(SUnitTeleport(Game(), player, nullptr, 50, 10, 1, 0), 1);
-    EXPECT_EQ(UnitsGetRoom(player), rooms_[1].get());
+    EXPECT_EQ(UnitsGetRoom(player), rooms_[1]);
     EXPECT_EQ(UnitsGetX(player), 50);
     for (int i = 0; i < 30; ++i)
         GameRunFrame(Game());
     ASSERT_EQ(SUnitTeleport(Game(), player, nullptr, 10, 10, 1, 0), 1);
-    EXPECT_EQ(UnitsGetRoom(player), rooms_[0].get());
+    EXPECT_EQ(UnitsGetRoom(player), rooms_[0]);
     for (int i = 0; i < 19; ++i)
         GameRunFrame(Game());
     EXPECT_EQ(gCleared, 0);
