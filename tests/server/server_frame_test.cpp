@@ -143,6 +143,18 @@ TEST_F(FrameTest, DriverRunsOnFortyMsAndDropsLagOnlyWhenAsked)
     }
 }
 
+TEST_F(FrameTest, SteppedHousekeepingRunsEveryFortyMsUnlessForced)
+{
+    net_.now = 0xFFFFFFF0u; // across the tick wrap
+    EXPECT_GT(GameHousekeeping(0, 0), 0u);
+    net_.now += 39;
+    EXPECT_EQ(GameHousekeeping(0, 0), 0u);
+    EXPECT_GT(GameHousekeeping(1, 0), 0u);
+    net_.now += 40;
+    EXPECT_GT(GameHousekeeping(0, 0), 0u);
+    EXPECT_NE(Client(1), nullptr); // its client is not silent: it joined within its grace
+}
+
 TEST_F(FrameTest, FrameCounterNearItsWrapKeepsRunning)
 {
     Game()->frameCount = 0xFFFFFFFFu - 8;
