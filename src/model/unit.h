@@ -168,6 +168,8 @@ struct Unit
     Unit* nextInRoom;
     SUnitMsgRecord* queuedMsgs;
     SUnitMsgRecord* queuedMsgsTail;
+    UnitEvent* unitEvents;       // server: callbacks other code attaches to the unit
+    std::int32_t animStartFrame; // server: game frame x 256 at which the mode's animation began
 };
 
 // ---- lifecycle ----

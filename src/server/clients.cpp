@@ -1,5 +1,9 @@
 #include "server/clients.h"
 
+#include "server/act_rooms.h"
+#include "server/client_join_leave.h"
+#include "server/server_units.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -241,8 +245,8 @@ void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
     GameClient* c = ClientsFindInGame(game, id);
     if (!c)
         return;
-    // Saving the leaving player (and the others) belongs to the save code, not built yet.
-    (void)saveFlag;
+    if (saveFlag)
+        GameSaveOnLeave(game, c);
     if (sTables.ready)
     {
         EnterCriticalSection(&sTables.idLock);
@@ -258,10 +262,13 @@ void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
     }
     if (c->playerUnit)
     {
-        // Parties, pets, stores, quests, trade and rooms of a leaving player are later
-        // subsystems; so is the player unit itself, which the player code removes.
         GameTellPlayerLeft(game, c);
+        // Parties, pets, stores, quests and trade let go of the player through their hooks.
+        ClientsRunLeaveHooks(game, c, c->playerUnit);
+        SUnitRemoveUnit(game, c->playerUnit);
+        c->playerUnit = nullptr;
     }
+    ClientsChangeRooms(game, c, nullptr);
     ++ServerGetCounters().clientsLeft;
     sFreeClient(game, c);
 }

@@ -6,12 +6,15 @@
 #include "model/unit.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "server/act_rooms.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_tasks.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
 #include "util/cached_time.h"
 
 SGAMEDATA* GameTable::NewLocked(HSGAMEDATA* handle)
@@ -111,15 +114,8 @@ void sFreeGameData(SGAMEDATA* game)
     if (sServer.hooks.free)
         sServer.hooks.free(game);
     ClientsFreeAll(game);
-    // Units are freed by their type's own code once it exists; what is still hashed goes here.
-    for (auto& chains : game->unitHash)
-        for (Unit*& head : chains)
-            while (head)
-            {
-                Unit* next = head->nextInHash;
-                UnitsFree(head);
-                head = next;
-            }
+    SUnitRemoveAllUnits(game);
+    EventTableFree(game);
     TargetsFreeAll(game);
     ArenaFree(game);
     for (int act = 0; act < GAME_ACTS; ++act)
@@ -146,6 +142,7 @@ int GameServerInit()
         InitializeCriticalSection(&sServer.numberLock);
     sServer.numberLockReady = true;
     ClientsInitTables();
+    LevelInstallRoomHooks();
     return 1;
 }
 
@@ -308,6 +305,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         game->initSeed = SeedFromTime(game->seed.low);
     }
     ArenaCreate(game, optionWord, startByte);
+    EventTableCreate(game);
     GameClient* client = ClientsNewClient(game, clientId, charClass, charName, "", 0, localeByte);
     if (client)
     {

@@ -5,7 +5,10 @@
 
 #include "model/unit.h"
 #include "platform/byte_order.h"
+#include "server/act_rooms.h"
 #include "server/arena.h"
+#include "server/client_join_leave.h"
+#include "server/unit_messages.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
@@ -141,8 +144,18 @@ void sPlayerReady(std::int32_t id)
         GameUnlockGame(game);
         return;
     }
-    // Starting the act and placing the player need the act and room code, not built yet;
-    // a loader that hands back a player gets the client no further than this.
+    GameStartClientAct(game, client);
+    if (client->state != CLIENT_ACT_STARTED ||
+        !ClientsPlacePlayer(client, client->playerUnit, game, nullptr, 0, 0))
+    {
+        // The act or its start comes from the level data: without them the join is refused.
+        ++ServerGetCounters().messagesRefused;
+        SCmdSysSendJoinError(id, JOIN_ERROR_BAD_GAME);
+        ClientsRemoveClient(game, id, 0);
+        GameUnlockGame(game);
+        return;
+    }
+    ClientsSetState(client, CLIENT_PLACED);
     GameUnlockGame(game);
 }
 
@@ -379,10 +392,15 @@ void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client)
         ServerGetTransport().close(sLeave(game, chosen, false));
 }
 
-void GameDropClient(SGAMEDATA* game, GameClient* client)
+void GameDropClient(SGAMEDATA* game, GameClient* client, std::uint8_t reason)
 {
     const std::int32_t id = client->clientId;
+    char name[16], account[16];
+    std::memcpy(name, client->charName, sizeof name);
+    std::memcpy(account, client->accountName, sizeof account);
+    name[15] = account[15] = 0;
+    PlrMsgBroadcastPlayerEvent(game, reason, name, account);
+    ClientsRemoveClient(game, id, 1);
     SCmdSysSendServerClosing(id);
-    ClientsRemoveClient(game, id, 0);
     ServerGetTransport().close(id);
 }

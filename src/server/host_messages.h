@@ -47,4 +47,6 @@ void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client);
 
 // Drops a client: tells it the server is closing, removes its record and closes the
 // connection. The game's lock must be held.
-void GameDropClient(SGAMEDATA* game, GameClient* client);
+// Every in-game client hears the player event with the reason (0: lost), then the client
+// is removed with its save and its connection closed.
+void GameDropClient(SGAMEDATA* game, GameClient* client, std::uint8_t reason = 0);

@@ -2,18 +2,144 @@
 
 #include "net/net_server.h"
 #include "server/arena.h"
+#include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/game_tasks.h"
 #include "server/host_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "levels/dungeon.h"
+#include "platform/byte_order.h"
+#include "levels/environment.h"
+#include "platform/clock.h"
+#include "server/act_rooms.h"
+#include "server/game_flow_messages.h"
+#include "server/stat_messages.h"
+#include "server/timed_events.h"
+#include "server/unit_messages.h"
 #include "util/transport/qserver.h"
+
+#include <chrono>
+#include <cstring>
 
 namespace
 {
 const ServerQueues kNetQueues{{NetServerPopPacketQ0, NetServerPopPacketQ1, NetServerPopPacketQ2}};
-const ServerQueues* sQueues = &kNetQueues;
+
+// The driver's schedule and the housekeeping's last run are ticks in ms; every test of
+// them is on a difference, so a host that runs past the 32-bit wrap keeps its rhythm.
+struct FrameState
+{
+    const ServerQueues* queues = &kNetQueues;
+    ServerFrameHooks hooks{};
+    ServerFrameStats stats{};
+    std::uint32_t due = 0;
+    bool scheduled = false;
+    std::uint32_t lastHousekeeping = 0;
+    bool housekept = false;
+    std::uint32_t serverFrameRate = 25;
+};
+FrameState sFrame;
+
+// A player's status goes at the latest after this many upkeeps, sooner while output waits.
+constexpr std::uint32_t kStateForceFrames = 20;
+constexpr std::uint32_t kStateForcePendingFrames = 10;
+
+std::uint32_t sMicrosSince(std::chrono::steady_clock::time_point t0)
+{
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+}
+
+void sEnvironment(SGAMEDATA* game)
+{
+    for (int a = 0; a < GAME_ACTS; ++a)
+    {
+        DungeonAct* act = game->acts[a];
+        if (!act || !act->env || !EnvUpdate(act, a))
+            continue;
+        std::uint32_t period = 0, alternate = 0;
+        std::int32_t time = 0;
+        EnvGetState(act, &period, &time, &alternate);
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+            if (c->state == CLIENT_IN_GAME && c->act == a && c->playerUnit)
+                SCmdSendEnvTime(c, period, static_cast<std::uint32_t>(time), static_cast<std::uint8_t>(alternate));
+    }
+}
+
+void sMeasure(SGAMEDATA* game)
+{
+    const std::uint32_t now = ServerNow();
+    const std::uint32_t elapsed = now - game->lastMeasurement;
+    if (elapsed >= 1000)
+    {
+        game->framesPerSecond = game->framesThisSecond * 1000 / elapsed;
+        sFrame.serverFrameRate = game->framesPerSecond;
+        game->framesThisSecond = 0;
+        game->lastMeasurement = now;
+    }
+    ++game->framesThisSecond;
+}
+
+void sPopulate(SGAMEDATA* game)
+{
+    for (DungeonAct* act : game->acts)
+    {
+        if (!act || !act->roomsAdded)
+            continue;
+        for (DungeonRoom* room = act->firstRoom; room; room = room->next)
+            GamePopulateRoom(game, room);
+        act->roomsAdded = 0;
+    }
+}
+
+void sServeClients(SGAMEDATA* game)
+{
+    for (GameClient* c = game->clientList; c;)
+    {
+        GameClient* next = c->nextInGame;
+        if (c->state == CLIENT_PLACED || c->state == CLIENT_CHANGING_ACT)
+        {
+            ClientsUpdateRooms(game, c);
+            auto* room = static_cast<DungeonRoom*>(c->currentRoom);
+            if (room && c->playerUnit && (!room->drlgRoom || DungeonAreNearRoomsReady(room)))
+            {
+                const bool joining = c->state == CLIENT_PLACED;
+                SCmdQueueByteMessage(c, SCMD_LOAD_COMPLETE);
+                ClientsSetState(c, CLIENT_IN_GAME);
+                if (joining)
+                {
+                    GamePlayerEntered(game, c);
+                    if (sFrame.hooks.playerEntered)
+                        sFrame.hooks.playerEntered(game, c);
+                    PlrMsgBroadcastPlayerEvent(game, 2, c->charName, c->accountName);
+                }
+            }
+        }
+        else if (c->state == CLIENT_IN_GAME)
+            ClientsUpdateRooms(game, c);
+        c = next;
+    }
+}
+
+void sInactiveRooms(SGAMEDATA* game)
+{
+    ++sFrame.stats.inactiveRoomPasses;
+    for (DungeonAct* act : game->acts)
+    {
+        if (!act)
+            continue;
+        for (DungeonRoom* room = act->firstRoom; room;)
+        {
+            DungeonRoom* next = room->next;
+            if (room->drlgRoom && DungeonAdvanceRoomCounter(room) >= FRAME_ROOM_IDLE_CHECKS &&
+                DungeonCheckRoomStatus(act, room) && sFrame.hooks.storeRoomUnits)
+                sFrame.hooks.storeRoomUnits(game, act, room);
+            room = next;
+        }
+    }
+}
 
 bool sDue(const GameClient* c, std::uint32_t now)
 {
@@ -23,7 +149,18 @@ bool sDue(const GameClient* c, std::uint32_t now)
 }
 } // namespace
 
-void GameSetServerQueues(const ServerQueues* queues) { sQueues = queues ? queues : &kNetQueues; }
+void GameSetServerQueues(const ServerQueues* queues) { sFrame.queues = queues ? queues : &kNetQueues; }
+
+void GameSetFrameHooks(const ServerFrameHooks* hooks) { sFrame.hooks = hooks ? *hooks : ServerFrameHooks{}; }
+
+ServerFrameStats& ServerGetFrameStats() { return sFrame.stats; }
+
+void GameResetFrameDriver()
+{
+    sFrame.scheduled = false;
+    sFrame.housekept = false;
+    sFrame.stats = {};
+}
 
 void GamePumpServerMessages()
 {
@@ -33,7 +170,7 @@ void GamePumpServerMessages()
     for (int q = 0; q < 3; ++q)
         for (int n = 0; n < GAME_PUMP_MAX_PACKETS; ++n)
         {
-            const int length = sQueues->pop[q](buffer, sizeof buffer);
+            const int length = sFrame.queues->pop[q](buffer, sizeof buffer);
             if (length < 0)
                 break;
             const int total =
@@ -46,7 +183,144 @@ void GameClientUpkeep(SGAMEDATA* game, GameClient* client)
 {
     if (client->state == CLIENT_IN_GAME && GameGetPlayerPosEnabled())
         SCmdSendPositionList(client);
+    if (client->state == CLIENT_IN_GAME && client->playerUnit)
+    {
+        const bool forced = client->framesSinceState >= kStateForceFrames ||
+                            (client->framesSinceState >= kStateForcePendingFrames && client->firstBlock);
+        if (PlrMsgSendPlayerState(game, client, client->playerUnit, forced))
+            client->framesSinceState = 0;
+    }
+    if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
+        if (!GameSendCharFileChunk(game, client))
+            return;
     SCmdSendQueuedBlocks(game, client);
+}
+
+namespace
+{
+// One chunk now: 1 sent (or nothing left), 0 failed.
+int sSendChunk(GameClient* client)
+{
+    const std::uint32_t left = client->saveSize - client->sentOffset;
+    const std::uint32_t n = left < CHAR_FILE_CHUNK_MAX ? left : CHAR_FILE_CHUNK_MAX;
+    std::uint8_t m[7 + CHAR_FILE_CHUNK_MAX] = {SCMD_SYS_CHAR_FILE_CHUNK, static_cast<std::uint8_t>(n),
+                                               static_cast<std::uint8_t>(client->sentOffset == 0 ? 1 : 0)};
+    WriteLe32(m + 3, client->saveSize);
+    std::memcpy(m + 7, client->saveBuffer + client->sentOffset, n);
+    if (ServerGetTransport().send(0, client->clientId, m, static_cast<int>(7 + n)) <= 0)
+        return 0;
+    client->sentOffset += n;
+    client->sendFailures = 0;
+    if (client->sentOffset >= client->saveSize)
+        ClientsFreeSaveData(client);
+    return 1;
+}
+
+bool sSending(const GameClient* client)
+{
+    return ClientsIsSendingCharFile(client) && client->saveBuffer && client->sentOffset < client->saveSize;
+}
+
+int sChunkFailed(SGAMEDATA* game, GameClient* client)
+{
+    if (++client->sendFailures < SEND_FAILURES_TO_DROP)
+        return 1;
+    client->recordFlags &= static_cast<std::uint8_t>(~CLIENT_FLAG_SENDING_FILE);
+    GameDropClient(game, client);
+    return 0;
+}
+} // namespace
+
+int GameSendCharFileChunk(SGAMEDATA* game, GameClient* client)
+{
+    if (!sSending(client))
+        return 1;
+    if (client->chunkCountdown > 0)
+    {
+        --client->chunkCountdown;
+        return 1;
+    }
+    client->chunkCountdown = CHAR_FILE_CHUNK_INTERVAL;
+    return sSendChunk(client) ? 1 : sChunkFailed(game, client);
+}
+
+void GameFlushCharFile(SGAMEDATA* game, GameClient* client)
+{
+    while (sSending(client))
+        if (!sSendChunk(client) && !sChunkFailed(game, client))
+            return;
+}
+
+void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room)
+{
+    if ((room->flags & DUNGEON_ROOM_POPULATED_ONCE) && (room->flags & DUNGEON_ROOM_POPULATED))
+        return;
+    if (sFrame.hooks.populateRoom)
+        sFrame.hooks.populateRoom(game, room);
+    room->flags |= DUNGEON_ROOM_POPULATED_ONCE | DUNGEON_ROOM_POPULATED;
+}
+
+void GameSavePlayers(SGAMEDATA* game)
+{
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        ClientsSavePlayer(game, c, 0);
+}
+
+void GameSaveAllPlayers(SGAMEDATA* game)
+{
+    if (game->gameType != GAME_TYPE_HOSTED_OWNER && game->gameType != GAME_TYPE_HOSTED)
+        return;
+    for (GameClient* c = game->clientList; c;)
+    {
+        GameClient* next = c->nextInGame; // a failed flush drops the client
+        if (ClientsSavePlayer(game, c, 0))
+        {
+            ClientsStartCharFile(c);
+            GameFlushCharFile(game, c);
+        }
+        c = next;
+    }
+}
+
+void GameRunFrame(SGAMEDATA* game)
+{
+    ++game->frameCount;
+    ++ServerGetCounters().framesRun;
+    const std::uint32_t frame = game->frameCount;
+    sEnvironment(game);
+    sMeasure(game);
+    sPopulate(game);
+    EventsRunFrame(game);
+    if ((frame & FRAME_AUTOSAVE_MASK) == 0)
+    {
+        ++sFrame.stats.autosaves;
+        GameSavePlayers(game);
+    }
+    sServeClients(game);
+    LevelEndFrameUpdates(game);
+    LevelFreeRoomUnitRefs(game);
+    if (frame % FRAME_QUEST_TIMER_PERIOD == 0)
+    {
+        ++sFrame.stats.questTimerRuns;
+        if (sFrame.hooks.questTimers)
+            sFrame.hooks.questTimers(game);
+    }
+    if (frame % FRAME_INACTIVE_ROOM_PERIOD == 0)
+        sInactiveRooms(game);
+    if (frame % FRAME_INACTIVE_LEVEL_PERIOD == 0)
+    {
+        ++sFrame.stats.inactiveLevelPasses;
+        for (DungeonAct* act : game->acts)
+            if (act && act->drlg)
+                DungeonFreeInactiveLevels(act);
+    }
+    if (frame % FRAME_CLEANUP_PERIOD == 0)
+    {
+        ++sFrame.stats.cleanupPasses;
+        for (int a = 0; a < GAME_ACTS; ++a)
+            if (sFrame.hooks.cleanupAct)
+                sFrame.hooks.cleanupAct(game, a);
+    }
 }
 
 void GameRunLocalFrame()
@@ -54,13 +328,54 @@ void GameRunLocalFrame()
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
     if (!game)
         return;
-    ++game->frameCount;
-    ++ServerGetCounters().framesRun;
+    GameRunFrame(game);
     for (GameClient* c = game->clientList; c; c = c->nextInGame)
         GameClientUpkeep(game, c);
-    if (game->arena)
-        ArenaClearChanged(game);
     GameUnlockGame(game);
+}
+
+std::uint32_t GameRunLocalFrame(int skipLag)
+{
+    const std::uint32_t now = ServerNow();
+    if (!sFrame.scheduled)
+    {
+        sFrame.due = now;
+        sFrame.scheduled = true;
+    }
+    const auto excess = static_cast<std::int32_t>(now - sFrame.due - FRAME_PERIOD_MS);
+    if (excess < 0)
+        return 0;
+    if (skipLag == 0 || excess < static_cast<std::int32_t>(FRAME_PERIOD_MS))
+        sFrame.due += FRAME_PERIOD_MS;
+    else
+        sFrame.due = now - FRAME_PERIOD_MS;
+    const auto t0 = std::chrono::steady_clock::now();
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    if (!game)
+        return 0;
+    GameRunFrame(game);
+    GameUnlockGame(game);
+    const std::uint32_t spent = sMicrosSince(t0);
+    return spent ? spent : 1;
+}
+
+std::uint32_t GameHousekeeping(int force1, int force2)
+{
+    const std::uint32_t now = ServerNow();
+    if (!force1 && !force2 && sFrame.housekept && now - sFrame.lastHousekeeping < FRAME_PERIOD_MS)
+        return 0;
+    sFrame.lastHousekeeping = now;
+    sFrame.housekept = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    if (!game)
+        return 0;
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        GameClientUpkeep(game, c);
+    GameUnlockGame(game);
+    GameHousekeeping(0);
+    const std::uint32_t spent = sMicrosSince(t0);
+    return spent ? spent : 1;
 }
 
 void GameHousekeeping(int force)
@@ -96,14 +411,23 @@ void GameHousekeeping(int force)
 
 void GameEndLocalGame()
 {
-    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    TaskClearAll();
+    const HSGAMEDATA handle = GameNumberToHandle(1);
+    SGAMEDATA* game = GameLockGame(handle);
     if (!game)
         return;
-    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+    while (GameClient* c = game->clientList)
     {
-        SCmdSysSendServerClosing(c->clientId);
-        SCmdSendLeaveGameDoneDirect(c->clientId);
+        const std::int32_t id = c->clientId;
+        SCmdSysSendServerClosing(id);
+        ClientsSavePlayer(game, c, 1);
+        if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
+            GameFlushCharFile(game, c);
+        if (ClientsFindInGame(game, id) != c)
+            continue; // dropped while its file went out
+        SCmdSendLeaveGameDoneDirect(id);
+        ClientsRemoveClient(game, id, 0);
     }
     GameUnlockGame(game);
-    TaskClearAll();
+    GameCloseGame(handle);
 }

@@ -20,8 +20,59 @@ struct ServerQueues
 };
 void GameSetServerQueues(const ServerQueues* queues); // null: the network's
 
+inline constexpr std::uint32_t FRAME_PERIOD_MS = 40;
+inline constexpr std::uint32_t FRAME_AUTOSAVE_MASK = 0x1FFF; // every 8,192 frames
+inline constexpr std::uint32_t FRAME_QUEST_TIMER_PERIOD = 20;
+inline constexpr std::uint32_t FRAME_INACTIVE_ROOM_PERIOD = 12;
+inline constexpr std::uint32_t FRAME_INACTIVE_LEVEL_PERIOD = 11;
+inline constexpr std::uint32_t FRAME_CLEANUP_PERIOD = 1500;
+inline constexpr std::uint32_t FRAME_ROOM_IDLE_CHECKS = 11;
+
+struct DungeonAct;
+struct DungeonRoom;
+
+// What later subsystems do in a frame. Each is optional; without it the step does nothing.
+struct ServerFrameHooks
+{
+    void (*populateRoom)(SGAMEDATA* game, DungeonRoom* room); // presets, objects, monsters
+    void (*questTimers)(SGAMEDATA* game);
+    void (*storeRoomUnits)(SGAMEDATA* game, DungeonAct* act, DungeonRoom* room); // an idle room
+    void (*cleanupAct)(SGAMEDATA* game, int act);               // floor items and old stored units
+    void (*playerEntered)(SGAMEDATA* game, GameClient* client); // relations of a new player
+};
+void GameSetFrameHooks(const ServerFrameHooks* hooks);
+
+// How often each periodic step ran, for tests and the host's report.
+struct ServerFrameStats
+{
+    std::uint32_t autosaves, questTimerRuns, inactiveRoomPasses, inactiveLevelPasses, cleanupPasses;
+};
+ServerFrameStats& ServerGetFrameStats();
+
 void GamePumpServerMessages();
+// One frame of the local game now, with each client's upkeep (tests and simple callers).
 void GameRunLocalFrame();
+// The frame driver: a frame when 40 ms have passed since the last became due; the
+// microseconds it took, 0 when none was due. skipLag drops a backlog beyond one frame.
+std::uint32_t GameRunLocalFrame(int skipLag);
+// One frame of a locked game, in the frame's fixed order.
+void GameRunFrame(SGAMEDATA* game);
+void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room);
+void GameSavePlayers(SGAMEDATA* game);
+// Hosted games only: every player saved and its whole character file sent back at once.
+void GameSaveAllPlayers(SGAMEDATA* game);
 void GameHousekeeping(int force);
+// The stepped form: at most every 40 ms unless forced; microseconds spent, 0 when it did not run.
+std::uint32_t GameHousekeeping(int force1, int force2);
+// Forgets the driver's schedule (a new host loop, or a test with its own clock).
+void GameResetFrameDriver();
 void GameEndLocalGame();
 void GameClientUpkeep(SGAMEDATA* game, GameClient* client);
+
+inline constexpr std::uint8_t SCMD_SYS_CHAR_FILE_CHUNK = 0xB3;
+inline constexpr std::uint32_t CHAR_FILE_CHUNK_MAX = 255;
+inline constexpr std::uint32_t CHAR_FILE_CHUNK_INTERVAL = 5; // calls skipped between chunks
+// The character file back to a hosted game's client, one chunk every sixth call; the
+// flush sends all that is left at once. 0 when the client was dropped for failed sends.
+int GameSendCharFileChunk(SGAMEDATA* game, GameClient* client);
+void GameFlushCharFile(SGAMEDATA* game, GameClient* client);

@@ -147,6 +147,6 @@ TEST_F(ClientsTest, RemovingAPlayerTellsTheOthersInGame)
         std::vector<std::uint8_t>(other->firstBlock->data, other->firstBlock->data + other->firstBlock->used),
         (std::vector<std::uint8_t>{SCMD_ROSTER_REMOVE_PLAYER, 7, 0, 0, 0}));
     EXPECT_EQ(loading->firstBlock, nullptr); // not in the game yet
-    UnitsFree(player);
+    (void)player;                            // removed with its client
 }
 } // namespace

@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "base/archive.h"
 #include "command.h"
+#include "host_path.h"
 #include "net/huffman.h"
 #include "net/net_core.h"
 #include "net/net_server.h"
@@ -20,10 +22,40 @@
 #include "server/game_table.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
+#include "tables/master_load.h"
+#include "util/library.h"
+
+#include <filesystem>
 
 namespace
 {
 constexpr DWORD kFrameMs = 40;
+constexpr const char* kSampleArchive = "Morvex II Game Data";
+
+// The sample data set beside the program, when the build made it: its tables are loaded
+// so the game has them; without it the host runs on what needs no tables.
+HZARCHIVE sLoadSampleData(bool* loaded)
+{
+    *loaded = false;
+    std::error_code ec;
+    const std::filesystem::path path =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kSampleArchive;
+    if (ec || !std::filesystem::is_regular_file(path, ec))
+    {
+        std::printf("no sample data beside the program: data tables not loaded\n");
+        return nullptr;
+    }
+    UtilLibraryInit(0, 0);
+    HZARCHIVE archive = nullptr;
+    if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
+    {
+        std::printf("sample data %s does not open: data tables not loaded\n", path.c_str());
+        return nullptr;
+    }
+    *loaded = DataTblsLoadAll(archive, 0, 0) != 0;
+    std::printf(*loaded ? "sample data tables loaded\n" : "sample data tables refused\n");
+    return archive;
+}
 
 volatile std::sig_atomic_t sInterrupted = 0;
 
@@ -93,6 +125,8 @@ int sHost(int argc, char** argv)
     ServerResetCounters();
     GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
     GameSetFixedSeed(seed < 0 ? 0xFFFFFFFF : static_cast<std::uint32_t>(seed));
+    bool tablesLoaded = false;
+    HZARCHIVE archive = sLoadSampleData(&tablesLoaded);
     GameTable table;
     GameSetGameTable(&table, &table);
     GameServerInit();
@@ -123,6 +157,10 @@ int sHost(int argc, char** argv)
     GameHousekeeping(1);
     GameServerShutdown();
     NetServerShutdown();
+    if (tablesLoaded)
+        DataTblsFreeAllTables();
+    if (archive)
+        ZFileCloseArchive(archive);
     const ServerCounters c = ServerGetCounters();
     std::printf("clients joined: %u\nclients left: %u\ncommands taken: %u\ncommands refused: %u\n"
                 "frames run: %zu\nframe time median: %.3f ms\nframe time 99th percentile: %.3f ms\n",

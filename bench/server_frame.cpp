@@ -1,0 +1,142 @@
+// One game's frame with 8 players (server units made directly, each with a client in the
+// game) and 300 units on the floor (objects with repeating timed events that mark them
+// changed and queue unit news, items dropped and picked up), including every client's
+// upkeep. Counters: median and 99th-percentile frame time in microseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "levels/drlg_types.h"
+#include "model/unit.h"
+#include "server/act_rooms.h"
+#include "server/clients.h"
+#include "server/game_table.h"
+#include "server/message_blocks.h"
+#include "server/server_env.h"
+#include "server/server_frame.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "server/unit_messages.h"
+#include "support/server_rooms.h"
+#include "util/mem.h"
+
+namespace
+{
+int sSend(int, std::int32_t, const std::uint8_t*, int length) { return length; }
+void sNoHack(std::int32_t, const char*, int) {}
+void sNoClose(std::int32_t) {}
+void sNoData(std::int32_t, std::uint32_t) {}
+std::uint32_t sNoGet(std::int32_t) { return 0; }
+
+constexpr int kRooms = 8;
+constexpr int kRoomSize = 40;
+constexpr int kPlayers = 8;
+constexpr int kObjects = 150;
+constexpr int kItems = 150;
+
+void sObjectTick(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uint32_t p1, std::uint32_t)
+{
+    UnitsMarkUpdated(unit);
+    if (p1 % 3 == 0)
+        SUnitMsgQueueSkillEvent(unit, static_cast<std::uint16_t>(p1));
+    EventAddUnitEventCallback(game, unit, 3, game->frameCount + 1 + p1 % 8, sObjectTick, p1 + 1, 0);
+}
+
+struct World
+{
+    GameTable table;
+    ServerTestRooms world;
+    std::vector<DungeonRoom*> rooms;
+    std::vector<Unit*> items;
+    SGAMEDATA* game = nullptr;
+
+    World()
+    {
+        static const ServerTransport transport{sSend, sNoHack, sNoClose, sNoData, sNoGet};
+        ServerSetTransport(&transport);
+        ServerLimits limits;
+        limits.idleTimeoutMs = 0xFFFFFFF;
+        ServerSetLimits(limits);
+        GameSetFixedSeed(1234);
+        GameSetGameTable(&table, &table);
+        GameServerInit();
+        GameCreateGame(1, "Bench", GAME_TYPE_HOSTED_OWNER, 1, "Player1", 0x4, 0, 0, 0);
+        game = GameLockGame(GameNumberToHandle(1));
+        world.Make(kRooms, kRoomSize);
+        for (auto& r : world.rooms)
+            rooms.push_back(r.get());
+        game->acts[0] = world.act.get();
+        char name[16];
+        for (int p = 0; p < kPlayers; ++p)
+        {
+            std::snprintf(name, sizeof name, "Player%d", p + 1);
+            GameClient* c = p == 0
+                                ? ClientsFindInGame(game, 1)
+                                : ClientsNewClient(game, p + 1, static_cast<std::uint8_t>(p % 5), name, "", 0, 0);
+            Unit* player = SUnitCreateUnit(UNIT_PLAYER, p % 5, (p % kRooms) * kRoomSize + 20, 20, game,
+                                           rooms[p % kRooms], SUNIT_CREATE_PLACE, 1, 0);
+            c->playerUnit = player;
+            c->state = CLIENT_IN_GAME;
+        }
+        for (int i = 0; i < kObjects; ++i)
+        {
+            Unit* u = SUnitCreateUnit(UNIT_OBJECT, 1, (i % kRooms) * kRoomSize + 1 + (i / kRooms) % 38,
+                                      1 + (i * 7) % 38, game, rooms[i % kRooms], SUNIT_CREATE_PLACE, 0, 0);
+            EventAddUnitEventCallback(game, u, 3, 1 + i % 8, sObjectTick, static_cast<std::uint32_t>(i), 0);
+        }
+        for (int i = 0; i < kItems; ++i)
+            items.push_back(Drop(i));
+    }
+
+    Unit* Drop(int i)
+    {
+        return SUnitCreateUnit(UNIT_ITEM, 1, (i % kRooms) * kRoomSize + 2 + (i * 3) % 36, 2 + (i * 11) % 36, game,
+                               rooms[i % kRooms], SUNIT_CREATE_PLACE, 3, 0);
+    }
+
+    ~World()
+    {
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+            ClientsChangeRooms(game, c, nullptr);
+        SUnitRemoveAllUnits(game);
+        LevelFreeRoomUnitRefs(game);
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+            c->playerUnit = nullptr;
+        game->acts[0] = nullptr;
+        GameUnlockGame(game);
+        GameCloseGame(GameNumberToHandle(1));
+        GameServerShutdown();
+        ServerSetTransport(nullptr);
+    }
+};
+} // namespace
+
+static void BM_ServerFrame8Players300Units(benchmark::State& state)
+{
+    World world;
+    SGAMEDATA* game = world.game;
+    std::vector<double> us;
+    int turn = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        // A player picks one item up and another drops one: the floor keeps changing.
+        const int i = turn++ % kItems;
+        SUnitRemoveUnit(game, world.items[i]);
+        world.items[i] = world.Drop(i + turn);
+        GameRunFrame(game);
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+            GameClientUpkeep(game, c);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(us.begin(), us.end());
+    if (!us.empty())
+    {
+        state.counters["median_us"] = us[us.size() / 2];
+        state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    }
+}
+BENCHMARK(BM_ServerFrame8Players300Units)->Iterations(5000)->Unit(benchmark::kMicrosecond);

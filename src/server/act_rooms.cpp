@@ -1,0 +1,314 @@
+// Acts and the rooms of a client. A client knows exactly the near rooms of its current
+// room: moving it adds the rooms it now sees (with their units) and removes the others.
+#include "server/act_rooms.h"
+
+#include "util/log_thread.h"
+#include "levels/drlg.h"
+#include "levels/dungeon.h"
+#include "levels/environment.h"
+#include "model/dynamic_path.h"
+#include "model/line_trace.h"
+#include "model/path_move.h"
+#include "model/room_hooks.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "platform/process.h"
+#include "server/arena.h"
+#include "server/clients.h"
+#include "server/game_flow_messages.h"
+#include "server/message_blocks.h"
+#include "server/server_units.h"
+#include "server/unit_anim_events.h"
+#include "server/unit_messages.h"
+
+namespace
+{
+
+CollisionMap* sGetMap(DungeonRoom* room) { return DungeonGetRoomCollisionMap(room); }
+void sSetMap(DungeonRoom* room, CollisionMap* map) { DungeonSetRoomCollisionMap(room, map); }
+void sGetCoords(DungeonRoom* room, std::int32_t c[8])
+{
+    c[0] = room->subtileRect.x;
+    c[1] = room->subtileRect.y;
+    c[2] = room->subtileRect.width;
+    c[3] = room->subtileRect.height;
+    c[4] = room->tileRect.x;
+    c[5] = room->tileRect.y;
+    c[6] = room->tileRect.width;
+    c[7] = room->tileRect.height;
+}
+std::int32_t sNear(DungeonRoom* room, DungeonRoom* const** rooms)
+{
+    *rooms = room->nearRooms;
+    return static_cast<std::int32_t>(room->nearCount);
+}
+bool sIsTown(DungeonRoom* room) { return room->drlgRoom && DungeonIsTownRoom(room); }
+Unit** sUnitHead(DungeonRoom* room) { return DungeonGetRoomUnitListHead(room); }
+Unit** sUpdatedHead(DungeonRoom* room) { return DungeonGetRoomUpdatedUnitList(room, 1); }
+void sPlayers(DungeonRoom* room, std::int32_t delta)
+{
+    if (delta > 0)
+        DungeonIncRoomCounter(room);
+    else
+        DungeonDecRoomCounter(room);
+}
+bool sIsClientRoom(DungeonRoom* room) { return (room->flags & DUNGEON_ROOM_CLIENT) != 0; }
+
+bool sIsNear(DungeonRoom* of, DungeonRoom* room)
+{
+    for (std::uint32_t i = 0; of && i < of->nearCount; ++i)
+        if (of->nearRooms[i] == room)
+            return true;
+    return false;
+}
+
+template <typename Fn>
+void sForActRooms(SGAMEDATA* game, Fn fn)
+{
+    for (DungeonAct* act : game->acts)
+        if (act)
+            fn(act);
+}
+} // namespace
+
+void LevelInstallRoomHooks()
+{
+    static const RoomHooks hooks{sGetMap, sSetMap,   sGetCoords,   sNear,    nullptr,
+                                 sIsTown, sUnitHead, sUpdatedHead, sPlayers, sIsClientRoom};
+    RoomSetHooks(&hooks);
+}
+
+int LevelEnsureAct(SGAMEDATA* game, std::uint8_t act)
+{
+    MX_CHECK(game && act < GAME_ACTS);
+    if (game->acts[act])
+        return 1;
+    std::uint32_t start = static_cast<std::uint32_t>(DungeonGetTownLevelId(act));
+    if (game->arena && (ArenaGetFlags(game) & 2))
+        start = ArenaGetStartLevel(game);
+    game->acts[act] = DungeonAllocAct(act, game->initSeed, 0, game, game->difficulty, 0, start, nullptr, nullptr);
+    if (!game->acts[act])
+    {
+        LogMessage("Game: act %u could not be made: %s", act, DungeonGetLastError());
+        return 0;
+    }
+    return 1;
+}
+
+void GameSendActStart(SGAMEDATA* game, GameClient* client)
+{
+    DungeonAct* act = game->acts[client->act];
+    if (!act)
+        return;
+    SCmdSendLoadAct(game, client, client->act, static_cast<std::uint16_t>(DungeonGetActStartLevel(act)));
+    std::uint32_t period = 0, alternate = 0;
+    std::int32_t time = 0;
+    if (act->env)
+        EnvGetState(act, &period, &time, &alternate);
+    SCmdSendEnvTime(client, period, static_cast<std::uint32_t>(time), static_cast<std::uint8_t>(alternate));
+}
+
+void GameStartClientAct(SGAMEDATA* game, GameClient* client)
+{
+    if (!LevelEnsureAct(game, client->act))
+        return;
+    GameSendActStart(game, client);
+    ClientsSetState(client, CLIENT_ACT_STARTED);
+}
+
+void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client)
+{
+    MX_CHECK(room && client);
+    SCmdSendAddRoom(client, static_cast<std::uint16_t>(room->tileRect.x),
+                    static_cast<std::uint16_t>(room->tileRect.y),
+                    static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
+    DungeonAddRoomClient(room, client);
+    for (Unit* u = room->units; u; u = u->nextInRoom)
+        if (u != client->playerUnit)
+            SUnitMsgSendUnit(game, u, client);
+}
+
+void LevelRemoveRoomFromClient(SGAMEDATA*, DungeonRoom* room, GameClient* client)
+{
+    MX_CHECK(room && client);
+    for (Unit* u = room->units; u; u = u->nextInRoom)
+        if (u != client->playerUnit)
+            SUnitMsgSendRemoveUnit(u, client);
+    DungeonRemoveRoomClient(room, client);
+    SCmdSendRemoveRoom(client, static_cast<std::uint16_t>(room->tileRect.x),
+                       static_cast<std::uint16_t>(room->tileRect.y),
+                       static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
+}
+
+void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room)
+{
+    auto* old = static_cast<DungeonRoom*>(client->currentRoom);
+    if (old == room)
+        return;
+    for (std::uint32_t i = 0; room && i < room->nearCount; ++i)
+        if (!sIsNear(old, room->nearRooms[i]))
+            LevelAddRoomToClient(game, room->nearRooms[i], client);
+    for (std::uint32_t i = 0; old && i < old->nearCount; ++i)
+        if (!sIsNear(room, old->nearRooms[i]))
+            LevelRemoveRoomFromClient(game, old->nearRooms[i], client);
+    client->currentRoom = room;
+}
+
+void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client)
+{
+    if (auto* room = static_cast<DungeonRoom*>(client->currentRoom))
+    {
+        LevelSendRemovedUnits(room, client);
+        LevelSendRoomUpdates(game, room, client);
+    }
+    ++client->framesSinceState;
+    if (client->playerUnit)
+    {
+        DungeonRoom* room = UnitsGetRoom(client->playerUnit);
+        if (room && room != client->currentRoom)
+            ClientsChangeRooms(game, client, room);
+        UnitsMarkUpdated(client->playerUnit);
+    }
+}
+
+void LevelSendRoomUpdates(SGAMEDATA* game, DungeonRoom* room, GameClient* client)
+{
+    MX_CHECK(room);
+    if (!room->act || !room->act->unitsChanged)
+        return;
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+        for (Unit* u = room->nearRooms[i]->updatedUnits; u; u = u->nextUpdated)
+        {
+            int sentWhole = 0;
+            if ((u->flags & UNITFLAG_NEW) && u != client->playerUnit)
+            {
+                if (u->unitType == UNIT_MISSILE)
+                    continue;
+                SUnitMsgSendUnit(game, u, client);
+                sentWhole = 1;
+            }
+            if (const SUnitTypeHooks& hooks = SUnitGetTypeHooks(u->unitType); hooks.sendUpdate)
+                hooks.sendUpdate(game, u, client, sentWhole);
+            else if (!sentWhole)
+                SUnitMsgSendQueued(game, u, client);
+        }
+}
+
+void LevelSendRemovedUnits(DungeonRoom* room, GameClient* client)
+{
+    MX_CHECK(room);
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+        for (RoomUnitRef* ref = room->nearRooms[i]->removedUnits; ref; ref = ref->next)
+            if (!(client->playerUnit && ref->unitType == client->playerUnit->unitType &&
+                  ref->unitId == client->playerUnit->unitId))
+                SCmdSendRemoveUnit(client, static_cast<std::uint8_t>(ref->unitType), ref->unitId);
+}
+
+void LevelEndFrameUpdates(SGAMEDATA* game)
+{
+    sForActRooms(game,
+                 [game](DungeonAct* act)
+                 {
+        if (!act->unitsChanged)
+            return;
+        for (DungeonRoom* room = act->firstRoom; room; room = room->next)
+        {
+            for (Unit* u = room->updatedUnits; u; u = u->nextUpdated)
+                SUnitEndFrameUpdate(game, u);
+            UnitsClearUpdatedList(room);
+        }
+        act->unitsChanged = 0;
+    });
+    if (game->arena)
+        ArenaClearChanged(game);
+}
+
+void LevelFreeRoomUnitRefs(SGAMEDATA* game)
+{
+    sForActRooms(game,
+                 [](DungeonAct* act)
+                 {
+        if (!act->unitRefsPending)
+            return;
+        for (DungeonRoom* room = act->firstRoom; room; room = room->next)
+            DungeonFreeRoomUnitRefs(room);
+        act->unitRefsPending = 0;
+    });
+}
+
+int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition)
+{
+    MX_CHECK(game && client && client->playerUnit);
+    if (game->arena && (ArenaGetFlags(game) & 2))
+        return 0;
+    const auto act = static_cast<std::uint8_t>(DrlgGetActFromLevelId(levelId));
+    MX_CHECK(act != client->act);
+    if (!LevelEnsureAct(game, act))
+        return 0;
+    Unit* player = client->playerUnit;
+    std::int32_t tileX = 0, tileY = 0;
+    DungeonAct* target = game->acts[act];
+    DungeonRoom* room =
+        target->drlg ? DungeonFindLevelStartRoom(target, levelId, warpPosition, &tileX, &tileY) : nullptr;
+    CollisnPoint spot{tileX, tileY};
+    DungeonRoom* free = room ? CollisnFindFreeSpotSpaced(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK,
+                                                         ACT_CHANGE_SPOT_STEP)
+                             : nullptr;
+    // A taken start falls back to the nearest free spot; with none the change is refused
+    // rather than leaving the client waiting for rooms that never come.
+    if (room && !free)
+    {
+        spot = {tileX, tileY};
+        free = CollisnFindFreeSpotInRadius(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK, 0,
+                                           ACT_CHANGE_SPOT_RADIUS);
+    }
+    if (!free)
+    {
+        LogMessage("Game: %s cannot enter level %d: no free start position", client->charName, levelId);
+        return 0;
+    }
+    ClientsSetState(client, CLIENT_CHANGING_ACT);
+    DungeonRoom* oldRoom = UnitsGetRoom(player);
+    PathRemoveUnitCollisionIfAny(player, 1);
+    UnitsDetachFromRoom(player);
+    SUnitUpdateRoom(game, player, oldRoom);
+    ClientsChangeRooms(game, client, nullptr);
+    SCmdQueueByteMessage(client, SCMD_UNLOAD_GAME);
+    client->act = act;
+    player->act = game->acts[act];
+    player->actNo = act;
+    GameSendActStart(game, client);
+    if (DynamicPath* path = UnitsGetPath(player))
+        PathPlaceAtSubtile(path, player, free, spot.x, spot.y);
+    ClientsChangeRooms(game, client, free);
+    UnitsMarkUpdated(player);
+    player->flagsEx |= UNITFLAGEX_RESEND_POSITION;
+    return 1;
+}
+
+namespace
+{
+void (*sStoreLevelHook)(SGAMEDATA*, Unit*, std::int32_t, std::int32_t) = nullptr;
+}
+
+void LevelSetStoreLevelHook(void (*onLevelChange)(SGAMEDATA*, Unit*, std::int32_t, std::int32_t))
+{
+    sStoreLevelHook = onLevelChange;
+}
+
+int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition)
+{
+    GameClient* client = SUnitGetPlayerClient(game, player);
+    MX_CHECK(client);
+    if (DrlgGetActFromLevelId(levelId) != client->act)
+    {
+        DungeonRoom* room = UnitsGetRoom(player);
+        if (sStoreLevelHook)
+            sStoreLevelHook(game, player, room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0, levelId);
+        return LevelChangeAct(game, client, levelId, warpPosition);
+    }
+    DungeonAct* act = game->acts[client->act];
+    std::int32_t x = 0, y = 0;
+    DungeonRoom* room = act && act->drlg ? DungeonFindLevelStartRoom(act, levelId, warpPosition, &x, &y) : nullptr;
+    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
+}

@@ -1,0 +1,43 @@
+// Acts of a game, the rooms each client knows (the near rooms of its current room) with
+// their units, the per-frame news of those rooms, and a player's change of act or level.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct GameClient;
+struct DungeonRoom;
+struct Unit;
+
+inline constexpr std::uint32_t ACT_CHANGE_FREE_MASK = 0x1C89;
+inline constexpr std::int32_t ACT_CHANGE_SPOT_STEP = 3;
+// How far from a level's start a player may be put when the start itself is taken.
+inline constexpr std::int32_t ACT_CHANGE_SPOT_RADIUS = 40;
+
+// Puts the level library's rooms behind the object model's room hooks; once at start-up.
+void LevelInstallRoomHooks();
+
+// 0 when the act cannot be made (its data is missing): the reason is logged.
+int LevelEnsureAct(SGAMEDATA* game, std::uint8_t act);
+void GameStartClientAct(SGAMEDATA* game, GameClient* client);
+void GameSendActStart(SGAMEDATA* game, GameClient* client);
+
+void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
+void LevelRemoveRoomFromClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
+// Moves what the client knows to the near rooms of a new current room (null: none).
+void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room);
+// Sends the frame's news of the client's rooms, then follows its player to a new room.
+void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client);
+void LevelSendRoomUpdates(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
+void LevelSendRemovedUnits(DungeonRoom* room, GameClient* client);
+void LevelEndFrameUpdates(SGAMEDATA* game);
+void LevelFreeRoomUnitRefs(SGAMEDATA* game);
+
+// 1 when the player moved to the level's act; 0 when it was refused (no start position
+// and no free spot near it): the player stays where it was and the client stays in game.
+int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition);
+// Another act: the stores hear of the level change, then LevelChangeAct. The same act: a
+// teleport to the level's start; without one nothing happens. 1 when the player moved.
+int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition);
+void LevelSetStoreLevelHook(void (*onLevelChange)(SGAMEDATA* game, Unit* player, std::int32_t oldLevel,
+                                                  std::int32_t newLevel));

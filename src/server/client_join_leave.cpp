@@ -1,0 +1,110 @@
+// A player's way into the game (placing it, introducing it) and out of it (saving,
+// letting the later subsystems release it, removing its unit).
+#include "server/client_join_leave.h"
+
+#include "levels/dungeon.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "platform/process.h"
+#include "server/act_rooms.h"
+#include "server/arena.h"
+#include "server/clients.h"
+#include "server/game_flow_messages.h"
+#include "server/message_blocks.h"
+#include "server/server_units.h"
+#include "server/unit_messages.h"
+#include "util/log_thread.h"
+
+namespace
+{
+struct JoinLeaveState
+{
+    PlayerSaveFn save = nullptr;
+    PlayerLeaveFn leave[CLIENT_LEAVE_HOOKS] = {};
+    int leaveCount = 0;
+};
+JoinLeaveState sJoinLeave;
+
+RosterPlayer sRosterOf(GameClient* client)
+{
+    Unit* p = client->playerUnit;
+    const auto level = static_cast<std::uint16_t>(p->stats ? StatsGetUnitStat(p, 12, 0) : 1);
+    return RosterPlayer{p->unitId, client->charClass, client->charName, level, 65535, 0, 0};
+}
+} // namespace
+
+void ClientsSetPlayerSaver(PlayerSaveFn save) { sJoinLeave.save = save; }
+
+int ClientsSavePlayer(SGAMEDATA* game, GameClient* client, int final)
+{
+    return client->playerUnit && sJoinLeave.save ? sJoinLeave.save(game, client, final) : 0;
+}
+
+void GameSaveOnLeave(SGAMEDATA* game, GameClient* client)
+{
+    if (!ClientsSavePlayer(game, client, 1))
+        return;
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        if (c != client)
+            ClientsSavePlayer(game, c, 0);
+}
+
+void ClientsAddLeaveHook(PlayerLeaveFn hook)
+{
+    MX_CHECK(hook && sJoinLeave.leaveCount < CLIENT_LEAVE_HOOKS);
+    sJoinLeave.leave[sJoinLeave.leaveCount++] = hook;
+}
+
+void ClientsClearLeaveHooks() { sJoinLeave = JoinLeaveState{sJoinLeave.save}; }
+
+void ClientsRunLeaveHooks(SGAMEDATA* game, GameClient* client, Unit* player)
+{
+    for (int i = 0; i < sJoinLeave.leaveCount; ++i)
+        sJoinLeave.leave[i](game, client, player);
+}
+
+int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, DungeonRoom* room, std::int32_t x,
+                       std::int32_t y)
+{
+    MX_CHECK(client && player && game);
+    if (!room)
+    {
+        DungeonAct* act = game->acts[client->act];
+        std::int32_t tx = 0, ty = 0;
+        room = act && act->drlg ? DungeonFindLevelStartRoom(
+                                      act, static_cast<std::int32_t>(DungeonGetActStartLevel(act)), 0, &tx, &ty)
+                                : nullptr;
+        // Level data comes from the data set: a start that is missing refuses the join.
+        if (!room)
+        {
+            LogMessage("Game: no start position in act %u for %s", client->act, client->charName);
+            return 0;
+        }
+        x = tx;
+        y = ty;
+    }
+    client->recordFlags &= static_cast<std::uint8_t>(~CLIENT_FLAG_CACHED_PLAYER);
+    SUnitPlaceInRoom(player, x, y, game, room, 0);
+    ClientsChangeRooms(game, client, room);
+    SCmdSendUnitSetPosition(client, UNIT_PLAYER, player->unitId, static_cast<std::uint16_t>(UnitsGetX(player)),
+                            static_cast<std::uint16_t>(UnitsGetY(player)), 1);
+    SCmdSendReloadActGfx(client);
+    return 1;
+}
+
+void GamePlayerEntered(SGAMEDATA* game, GameClient* client)
+{
+    if (!client->playerUnit)
+        return;
+    const RosterPlayer self = sRosterOf(client);
+    for (GameClient* other = game->clientList; other; other = other->nextInGame)
+    {
+        if (other == client || !other->playerUnit)
+            continue;
+        SCmdSendRosterAddPlayer(client, sRosterOf(other), other);
+        SCmdSendRosterAddPlayer(other, self, client);
+    }
+    SCmdSendRosterAddPlayer(client, self, client);
+    ArenaSendAllScores(game, client);
+}

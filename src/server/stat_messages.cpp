@@ -1,0 +1,366 @@
+// Stat, skill and status messages. Each builder picks the smallest form its value fits
+// and writes the fields one by one; the lengths agree with the transport's table.
+#include "server/stat_messages.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "model/dynamic_path.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "platform/byte_order.h"
+#include "platform/process.h"
+#include "server/clients.h"
+#include "server/message_blocks.h"
+#include "util/bit_buffer.h"
+
+namespace
+{
+// The client record's status cache, read and written whole.
+struct PlrMsgStatusCache
+{
+    std::int32_t skipped;
+    std::uint16_t life, mana, stamina;
+    std::uint8_t lifePercent, manaPercent;
+    std::uint16_t x, y, dx, dy;
+    std::uint32_t gold, experience;
+};
+static_assert(sizeof(PlrMsgStatusCache) == sizeof(GameClient::statusCache));
+
+// A skip count this high sends a standing player's position only when it moved.
+constexpr std::int32_t kStatusSkipSteps = 4;
+constexpr int kLifeChangePercent = 10;
+
+void sPacked(GameClient* client, std::uint8_t id, const PlayerStatusFields& f)
+{
+    std::uint8_t m[16] = {};
+    BitBuffer bits;
+    BitBufferInit(&bits, m, sizeof m);
+    BitBufferWriteBits(&bits, id, 8);
+    if (id != SCMD_PLAYER_STAMINA_PACKED)
+    {
+        BitBufferWriteBits(&bits, f.life & 0x7FFF, 15);
+        BitBufferWriteBits(&bits, f.mana & 0x7FFF, 15);
+    }
+    BitBufferWriteBits(&bits, f.stamina & 0x7FFF, 15);
+    if (id == SCMD_PLAYER_STATUS_PACKED)
+    {
+        BitBufferWriteBits(&bits, f.lifePercent & 0x7F, 7);
+        BitBufferWriteBits(&bits, f.manaPercent & 0x7F, 7);
+    }
+    BitBufferWriteBits(&bits, f.x, 16);
+    BitBufferWriteBits(&bits, f.y, 16);
+    BitBufferWriteBits(&bits, f.dx, 8);
+    BitBufferWriteBits(&bits, f.dy, 8);
+    SCmdQueueMessage(client, m, BitBufferGetBytesUsed(&bits));
+}
+
+void sUnitStat(GameClient* client, std::uint8_t id, std::uint8_t stat, std::uint32_t unitId, std::uint32_t value)
+{
+    std::uint8_t m[10] = {id, stat};
+    WriteLe32(m + 2, unitId);
+    std::uint32_t size = 7;
+    if (id == SCMD_UNIT_STAT_BYTE || id == SCMD_UNIT_STAT_BYTE_ALT)
+        m[6] = static_cast<std::uint8_t>(value);
+    else if (id == SCMD_UNIT_STAT_DWORD)
+    {
+        WriteLe32(m + 6, value);
+        size = 10;
+    }
+    else
+    {
+        WriteLe16(m + 6, value);
+        size = 8;
+    }
+    SCmdQueueMessage(client, m, size);
+}
+
+void sTypeIdWord(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId,
+                 std::uint16_t word)
+{
+    std::uint8_t m[8] = {id, unitType};
+    WriteLe32(m + 2, unitId);
+    WriteLe16(m + 6, word);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+std::uint32_t sStat(Unit* unit, int stat) { return static_cast<std::uint32_t>(StatsGetUnitStat(unit, stat, 0)); }
+} // namespace
+
+void SCmdSendPlayerStatusPacked(GameClient* client, const PlayerStatusFields& f)
+{
+    sPacked(client, SCMD_PLAYER_STATUS_PACKED, f);
+}
+void SCmdSendPlayerStatusPacked2(GameClient* client, const PlayerStatusFields& f)
+{
+    sPacked(client, SCMD_PLAYER_STATUS_PACKED2, f);
+}
+void SCmdSendPlayerStaminaPacked(GameClient* client, const PlayerStatusFields& f)
+{
+    sPacked(client, SCMD_PLAYER_STAMINA_PACKED, f);
+}
+
+void SCmdSendStat14AddByte(GameClient* client, std::uint32_t newValue, std::uint32_t oldValue)
+{
+    const std::uint32_t d = newValue - oldValue;
+    if (d >= 1 && d <= 254)
+    {
+        const std::uint8_t m[2] = {SCMD_STAT14_ADD_BYTE, static_cast<std::uint8_t>(d)};
+        SCmdQueueMessage(client, m, sizeof m);
+        return;
+    }
+    SCmdSendPlayerStat(client, 14, newValue);
+}
+
+void SCmdSendStat13(GameClient* client, std::uint32_t newValue, std::uint32_t oldValue)
+{
+    const std::uint32_t d = newValue - oldValue;
+    std::uint8_t m[5] = {};
+    if (d >= 65535)
+    {
+        m[0] = SCMD_STAT13_SET_DWORD;
+        WriteLe32(m + 1, newValue);
+        SCmdQueueMessage(client, m, 5);
+    }
+    else if (d >= 255)
+    {
+        m[0] = SCMD_STAT13_ADD_WORD;
+        WriteLe16(m + 1, d);
+        SCmdQueueMessage(client, m, 3);
+    }
+    else
+    {
+        m[0] = SCMD_STAT13_ADD_BYTE;
+        m[1] = static_cast<std::uint8_t>(d);
+        SCmdQueueMessage(client, m, 2);
+    }
+}
+
+void SCmdSendPlayerStat(GameClient* client, std::uint8_t stat, std::uint32_t value)
+{
+    MX_CHECK(stat < 255);
+    std::uint8_t m[6] = {0, stat};
+    if (value < 255)
+    {
+        m[0] = SCMD_PLAYER_STAT_BYTE;
+        m[2] = static_cast<std::uint8_t>(value);
+        SCmdQueueMessage(client, m, 3);
+    }
+    else if (value > 65534)
+    {
+        m[0] = SCMD_PLAYER_STAT_DWORD;
+        WriteLe32(m + 2, value);
+        SCmdQueueMessage(client, m, 6);
+    }
+    else
+    {
+        m[0] = SCMD_PLAYER_STAT_WORD;
+        WriteLe16(m + 2, value);
+        SCmdQueueMessage(client, m, 4);
+    }
+}
+
+void SCmdSendSetPlayerStat(GameClient* client, std::uint32_t playerId, std::uint8_t stat, std::uint32_t value)
+{
+    MX_CHECK(stat < 255);
+    std::uint8_t m[10] = {SCMD_SET_PLAYER_STAT};
+    WriteLe32(m + 1, playerId);
+    m[5] = stat;
+    WriteLe32(m + 6, value);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendUnitStat(GameClient* client, const Unit* unit, std::uint8_t stat, std::uint32_t value)
+{
+    const std::uint32_t id = unit ? unit->unitId : UNIT_NO_ID;
+    const std::uint8_t msg = value < 255     ? SCMD_UNIT_STAT_BYTE
+                             : value > 65534 ? SCMD_UNIT_STAT_DWORD
+                                             : SCMD_UNIT_STAT_WORD;
+    sUnitStat(client, msg, stat, id, value);
+}
+
+void SCmdSendUnitStatChange(GameClient* client, const Unit* unit, std::uint8_t stat, std::uint32_t oldValue,
+                            std::uint32_t newValue)
+{
+    const std::uint32_t id = unit ? unit->unitId : UNIT_NO_ID;
+    const std::uint32_t d = newValue - oldValue;
+    if (d < 255)
+        sUnitStat(client, SCMD_UNIT_STAT_BYTE_ALT, stat, id, d);
+    else if (d <= 65534)
+        sUnitStat(client, SCMD_UNIT_STAT_WORD_ALT, stat, id, d);
+    else
+        sUnitStat(client, SCMD_UNIT_STAT_DWORD, stat, id, newValue);
+}
+
+void SCmdSendSetUnitSkill(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t skill,
+                          std::uint8_t baseLevel, std::uint8_t bonusLevels, std::uint8_t flag)
+{
+    std::uint8_t m[12] = {SCMD_SET_UNIT_SKILL, unitType, flag};
+    WriteLe32(m + 3, unitId);
+    WriteLe16(m + 7, skill);
+    m[9] = baseLevel;
+    m[10] = bonusLevels;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendSetSkillQuantity(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t skill,
+                              std::uint8_t quantity, std::uint8_t dead)
+{
+    std::uint8_t m[12] = {SCMD_SET_SKILL_QUANTITY, unitType, 0};
+    WriteLe32(m + 3, unitId);
+    WriteLe16(m + 7, skill);
+    m[9] = quantity;
+    m[11] = dead ? 1 : 0;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendSetActiveSkill(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t side,
+                            std::uint16_t skill, std::uint32_t itemId)
+{
+    std::uint8_t m[13] = {SCMD_SET_ACTIVE_SKILL, unitType};
+    WriteLe32(m + 2, unitId);
+    m[6] = side;
+    WriteLe16(m + 7, skill);
+    WriteLe32(m + 9, itemId);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendBaseSkillList(GameClient* client, std::uint32_t unitId, const BaseSkillEntry* entries,
+                           std::uint32_t count)
+{
+    if (count > BASE_SKILL_LIST_MAX)
+        count = BASE_SKILL_LIST_MAX;
+    std::uint8_t m[6 + 3 * BASE_SKILL_LIST_MAX] = {SCMD_BASE_SKILL_LIST, static_cast<std::uint8_t>(count)};
+    WriteLe32(m + 2, unitId);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        WriteLe16(m + 6 + 3 * i, entries[i].skill);
+        m[8 + 3 * i] = entries[i].level;
+    }
+    SCmdQueueMessage(client, m, 6 + 3 * count);
+}
+
+void SCmdSendSkillMissileEffect(GameClient* client, std::uint8_t value, std::uint16_t skill, std::uint16_t second,
+                                std::uint8_t sourceType, std::uint32_t sourceId, std::uint8_t targetType,
+                                std::uint32_t targetId, std::uint32_t value1, std::uint32_t value2)
+{
+    std::uint8_t m[24] = {SCMD_SKILL_MISSILE_EFFECT, value};
+    WriteLe16(m + 2, skill);
+    WriteLe16(m + 4, second);
+    m[6] = sourceType;
+    WriteLe32(m + 7, sourceId);
+    m[11] = targetType;
+    WriteLe32(m + 12, targetId);
+    WriteLe32(m + 16, value1);
+    WriteLe32(m + 20, value2);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendPreloadMonster(GameClient* client, std::uint16_t monsterClass)
+{
+    std::uint8_t m[3] = {SCMD_PRELOAD_MONSTER};
+    WriteLe16(m + 1, monsterClass);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendSkillEvent(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t skill)
+{
+    sTypeIdWord(client, SCMD_SKILL_EVENT, unitType, unitId, skill);
+}
+
+void SCmdSendUnitLife(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t life128)
+{
+    std::uint8_t m[7] = {SCMD_UNIT_LIFE, unitType};
+    WriteLe32(m + 2, unitId);
+    m[6] = life128;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendUnitOverlay(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t overlay)
+{
+    sTypeIdWord(client, SCMD_UNIT_OVERLAY, unitType, unitId, overlay);
+}
+
+void SCmdSendUnitPlaySound(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t sound)
+{
+    sTypeIdWord(client, SCMD_UNIT_PLAY_SOUND, unitType, unitId, sound);
+}
+
+int PlrMsgSendPlayerState(SGAMEDATA*, GameClient* client, Unit* player, int forced)
+{
+    if (!client || !player)
+        return 0;
+    const std::uint32_t maxLife = sStat(player, 7) >> 8;
+    if (maxLife == 0)
+        return 0;
+    PlrMsgStatusCache cache;
+    std::memcpy(&cache, client->statusCache, sizeof cache);
+    const std::uint32_t life = (sStat(player, 6) >> 8) & 0x7FFF;
+    if (!forced)
+    {
+        const std::int32_t change =
+            std::abs(static_cast<std::int32_t>(cache.life) - static_cast<std::int32_t>(life));
+        if (static_cast<std::uint32_t>(change) * 100 / maxLife < kLifeChangePercent)
+            return 0;
+        if (life == 0 && cache.life != 0)
+            return 0;
+    }
+    PlayerStatusFields f{};
+    f.life = life;
+    f.mana = (sStat(player, 8) >> 8) & 0x7FFF;
+    f.stamina = (sStat(player, 10) >> 8) & 0x7FFF;
+    f.x = static_cast<std::uint16_t>(UnitsGetX(player));
+    f.y = static_cast<std::uint16_t>(UnitsGetY(player));
+    if (DynamicPath* path = UnitsGetPath(player))
+    {
+        f.dx = static_cast<std::uint8_t>(f.x - path->targetX);
+        f.dy = static_cast<std::uint8_t>(f.y - path->targetY);
+    }
+    // The percents after healing and recovery need the timed stat lists, which the state
+    // code keeps; until it reports them they travel as 0.
+    bool sent = true;
+    if (f.lifePercent != cache.lifePercent || f.manaPercent != cache.manaPercent)
+        SCmdSendPlayerStatusPacked(client, f);
+    else if (f.life != cache.life || f.mana != cache.mana)
+        SCmdSendPlayerStatusPacked2(client, f);
+    else if (f.stamina == cache.stamina)
+    {
+        const bool moved = std::abs(f.x - cache.x) >= 2 || std::abs(f.y - cache.y) >= 2;
+        if (cache.skipped < kStatusSkipSteps || !moved)
+        {
+            ++cache.skipped;
+            sent = false;
+        }
+        else
+            SCmdSendPlayerStaminaPacked(client, f);
+    }
+    else
+        SCmdSendPlayerStaminaPacked(client, f);
+    if (sent)
+    {
+        cache.x = f.x;
+        cache.y = f.y;
+        cache.dx = f.dx;
+        cache.dy = f.dy;
+        cache.skipped = 0;
+    }
+    const std::uint32_t gold = sStat(player, 14), experience = sStat(player, 13);
+    if (gold != cache.gold)
+    {
+        SCmdSendStat14AddByte(client, gold, cache.gold);
+        cache.gold = gold;
+    }
+    if (experience != cache.experience)
+    {
+        SCmdSendStat13(client, experience, cache.experience);
+        cache.experience = experience;
+    }
+    cache.life = static_cast<std::uint16_t>(f.life);
+    cache.mana = static_cast<std::uint16_t>(f.mana);
+    cache.stamina = static_cast<std::uint16_t>(f.stamina);
+    cache.lifePercent = f.lifePercent;
+    cache.manaPercent = f.manaPercent;
+    std::memcpy(client->statusCache, &cache, sizeof cache);
+    return 1;
+}

@@ -1,0 +1,210 @@
+// Unit messages. Records are kept in queue order on the unit and turned into their
+// messages when the unit's update goes out; each type sends itself whole through the
+// hooks of its library, tiles and warps here.
+#include "server/unit_messages.h"
+
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "model/unit_states.h"
+#include "platform/process.h"
+#include "server/clients.h"
+#include "platform/byte_order.h"
+#include "server/game_flow_messages.h"
+#include "server/message_blocks.h"
+#include "server/server_units.h"
+#include "server/stat_messages.h"
+
+namespace
+{
+struct UnitMessagesState
+{
+    int (*canAttack)(SGAMEDATA*, Unit*, Unit*) = nullptr;
+};
+UnitMessagesState sUnitMsgs;
+
+constexpr std::uint32_t kKindLife = SCMD_UNIT_LIFE;
+
+SUnitMsgRecord* sAppend(Unit* unit, std::uint32_t kind)
+{
+    MX_CHECK(unit);
+    auto* r = new SUnitMsgRecord{};
+    r->kind = kind;
+    r->unitType = static_cast<std::uint8_t>(unit->unitType);
+    r->unitId = unit->unitId;
+    if (unit->queuedMsgsTail)
+        unit->queuedMsgsTail->next = r;
+    else
+        unit->queuedMsgs = r;
+    unit->queuedMsgsTail = r;
+    UnitsMarkUpdated(unit);
+    return r;
+}
+} // namespace
+
+void SUnitMsgQueueUnitStat(Unit* unit, std::uint32_t stat, std::uint32_t value)
+{
+    MX_CHECK(stat < 255);
+    SUnitMsgRecord* r = sAppend(unit, SCMD_UNIT_STAT_BYTE);
+    r->skill = static_cast<std::uint16_t>(stat);
+    r->value1 = value;
+}
+
+void SUnitMsgQueueUnitLife(Unit* unit, std::uint8_t life128) { sAppend(unit, kKindLife)->extra = life128; }
+
+void SUnitMsgQueueSkillMissileEffect(Unit* source, Unit* target, std::uint16_t skill, std::uint16_t second,
+                                     std::uint32_t value1, std::uint32_t value2, std::uint8_t value)
+{
+    SUnitMsgRecord* r = sAppend(source, SCMD_SKILL_MISSILE_EFFECT);
+    r->skill = skill;
+    r->second = second;
+    r->targetType = target ? static_cast<std::uint8_t>(target->unitType) : UNIT_NO_TYPE;
+    r->targetId = target ? target->unitId : UNIT_NO_ID;
+    r->value1 = value1;
+    r->value2 = value2;
+    r->extra = value;
+}
+
+void SUnitMsgQueueSkillEvent(Unit* unit, std::uint16_t skill) { sAppend(unit, SCMD_SKILL_EVENT)->skill = skill; }
+
+void SUnitMsgQueuePreloadMonster(Unit* unit, std::uint16_t monsterClass)
+{
+    sAppend(unit, SCMD_PRELOAD_MONSTER)->skill = monsterClass;
+}
+
+void SUnitMsgQueueSetActiveSkill(Unit* unit, std::uint8_t side, std::uint16_t skill, std::uint32_t itemId)
+{
+    SUnitMsgRecord* r = sAppend(unit, SCMD_SET_ACTIVE_SKILL);
+    r->extra = side;
+    r->skill = skill;
+    r->value1 = itemId;
+}
+
+void SUnitMsgFreeQueued(Unit* unit)
+{
+    if (!unit)
+        return;
+    for (SUnitMsgRecord* r = unit->queuedMsgs; r;)
+    {
+        SUnitMsgRecord* next = r->next;
+        delete r;
+        r = next;
+    }
+    unit->queuedMsgs = unit->queuedMsgsTail = nullptr;
+}
+
+void SUnitSetCanAttackHook(int (*canAttack)(SGAMEDATA*, Unit*, Unit*)) { sUnitMsgs.canAttack = canAttack; }
+
+namespace
+{
+// A missile stands for the unit that shot it, a monster for its AI owner (the monster code
+// records that owner as the unit's owner while the owner bit is set).
+Unit* sStandIn(SGAMEDATA* game, Unit* unit)
+{
+    for (int hops = 0; unit && hops < 8; ++hops)
+    {
+        if (unit->unitType != UNIT_MISSILE && unit->unitType != UNIT_MONSTER)
+            break;
+        Unit* owner = SUnitGetInteractUnit(game, unit);
+        if (!owner || owner == unit)
+            break;
+        unit = owner;
+    }
+    return unit;
+}
+} // namespace
+
+int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender)
+{
+    attacker = sStandIn(game, attacker);
+    defender = sStandIn(game, defender);
+    if (!attacker || !defender || attacker == defender)
+        return 0;
+    if (attacker->unitType == UNIT_PLAYER && defender->unitType == UNIT_PLAYER)
+        return sUnitMsgs.canAttack ? sUnitMsgs.canAttack(game, attacker, defender) : 0;
+    return !UnitsIsSameSide(attacker, defender);
+}
+
+void SUnitMsgSendQueued(SGAMEDATA* game, Unit* unit, GameClient* client)
+{
+    for (SUnitMsgRecord* r = unit->queuedMsgs; r; r = r->next)
+        switch (r->kind)
+        {
+        case SCMD_UNIT_STAT_BYTE:
+            SCmdSendUnitStat(client, unit, static_cast<std::uint8_t>(r->skill), r->value1);
+            break;
+        case kKindLife:
+            if (!(unit->flags & UNITFLAG_HIT) && SUnitCanAttack(game, client->playerUnit, unit))
+                SCmdSendUnitLife(client, r->unitType, r->unitId, r->extra);
+            break;
+        case SCMD_SKILL_MISSILE_EFFECT:
+            SCmdSendSkillMissileEffect(client, r->extra, r->skill, r->second, r->unitType, r->unitId,
+                                       r->targetType, r->targetId, r->value1, r->value2);
+            break;
+        case SCMD_SKILL_EVENT:
+            SCmdSendSkillEvent(client, r->unitType, r->unitId, r->skill);
+            break;
+        case SCMD_PRELOAD_MONSTER:
+            SCmdSendPreloadMonster(client, r->skill);
+            break;
+        case SCMD_SET_ACTIVE_SKILL:
+            SCmdSendSetActiveSkill(client, r->unitType, r->unitId, r->extra, r->skill, r->value1);
+            break;
+        default:
+            break;
+        }
+}
+
+void SUnitMsgSendUnit(SGAMEDATA* game, Unit* unit, GameClient* client)
+{
+    if (!unit || !client)
+        return;
+    if (const SUnitTypeHooks& hooks = SUnitGetTypeHooks(unit->unitType); hooks.sendWhole)
+    {
+        hooks.sendWhole(game, unit, client);
+        return;
+    }
+    const auto x = static_cast<std::uint16_t>(UnitsGetX(unit)), y = static_cast<std::uint16_t>(UnitsGetY(unit));
+    switch (unit->unitType)
+    {
+    case UNIT_OBJECT:
+        SCmdSendAddObject(client, unit->unitId, static_cast<std::uint16_t>(unit->classId), x, y,
+                          static_cast<std::uint8_t>(unit->mode), unit->interactType);
+        break;
+    case UNIT_TILE:
+        SCmdSendAddTileUnit(client, UNIT_TILE, unit->unitId, static_cast<std::uint8_t>(unit->classId), x, y);
+        break;
+    default:
+        break; // players, monsters, missiles and items send themselves through their hooks
+    }
+    SUnitMsgSendQueued(game, unit, client);
+}
+
+void SUnitMsgSendRemoveUnit(Unit* unit, GameClient* client)
+{
+    if (unit && client)
+        SCmdSendRemoveUnit(client, static_cast<std::uint8_t>(unit->unitType), unit->unitId);
+}
+
+void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,
+                             std::uint16_t y, std::uint8_t flag)
+{
+    std::uint8_t m[11] = {SCMD_UNIT_SET_POSITION, unitType};
+    WriteLe32(m + 2, unitId);
+    WriteLe16(m + 6, x);
+    WriteLe16(m + 8, y);
+    m[10] = flag;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void PlrMsgBroadcastPlayerEvent(SGAMEDATA* game, std::uint8_t event, const char* charName, const char* account)
+{
+    std::uint8_t m[40] = {SCMD_PLAYER_EVENT, event, 4};
+    // Both names stop one short of their 16 bytes, so each keeps its terminator.
+    for (int i = 0; i < 15 && charName && charName[i]; ++i)
+        m[8 + i] = static_cast<std::uint8_t>(charName[i]);
+    for (int i = 0; i < 15 && account && account[i]; ++i)
+        m[24 + i] = static_cast<std::uint8_t>(account[i]);
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        if (c->state == CLIENT_IN_GAME)
+            SCmdQueueMessage(c, m, sizeof m);
+}

@@ -1,0 +1,51 @@
+// Unit messages: a unit sent whole to a client that starts to see it, its removal,
+// and the news that waits on a unit (SUnitMsgRecord) until its next update goes out.
+#pragma once
+
+#include <cstdint>
+
+struct GameClient;
+struct SGAMEDATA;
+struct Unit;
+
+struct SUnitMsgRecord
+{
+    SUnitMsgRecord* next;
+    std::uint32_t kind; // the id of the message it becomes
+    std::uint8_t unitType;
+    std::uint32_t unitId;
+    std::uint16_t skill;
+    std::uint16_t second;
+    std::int8_t level;
+    std::uint8_t targetType;
+    std::uint32_t targetId;
+    std::uint16_t x, y;
+    std::uint8_t extra;
+    std::uint32_t value1, value2;
+};
+
+void SUnitMsgQueueUnitStat(Unit* unit, std::uint32_t stat, std::uint32_t value);
+void SUnitMsgQueueUnitLife(Unit* unit, std::uint8_t life128);
+void SUnitMsgQueueSkillMissileEffect(Unit* source, Unit* target, std::uint16_t skill, std::uint16_t second,
+                                     std::uint32_t value1, std::uint32_t value2, std::uint8_t value);
+void SUnitMsgQueueSkillEvent(Unit* unit, std::uint16_t skill);
+void SUnitMsgQueuePreloadMonster(Unit* unit, std::uint16_t monsterClass);
+void SUnitMsgQueueSetActiveSkill(Unit* unit, std::uint8_t side, std::uint16_t skill, std::uint32_t itemId);
+void SUnitMsgFreeQueued(Unit* unit);
+
+// The queued records in order; a life record goes only to a viewer that may attack.
+void SUnitMsgSendQueued(SGAMEDATA* game, Unit* unit, GameClient* client);
+void SUnitMsgSendUnit(SGAMEDATA* game, Unit* unit, GameClient* client);
+void SUnitMsgSendRemoveUnit(Unit* unit, GameClient* client);
+
+// Whether the attacker may hurt the defender: missiles and monsters stand for their owners;
+// between two players the relations code decides through its hook (without it: never);
+// otherwise units of different sides may.
+void SUnitSetCanAttackHook(int (*canAttack)(SGAMEDATA* game, Unit* attacker, Unit* defender));
+int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender);
+
+inline constexpr std::uint8_t SCMD_UNIT_SET_POSITION = 0x15;
+void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,
+                             std::uint16_t y, std::uint8_t flag);
+// 0x5A to every in-game client: the event, the character name and, when not empty, the account.
+void PlrMsgBroadcastPlayerEvent(SGAMEDATA* game, std::uint8_t event, const char* charName, const char* account);

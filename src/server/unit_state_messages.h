@@ -1,0 +1,28 @@
+// The state messages that travel with units: a state set or ended, a state with its
+// stats, and the whole list of a unit's states, with stat entries bit-packed as the
+// transport's variable lengths expect.
+#pragma once
+
+#include <cstdint>
+
+struct GameClient;
+struct StatEntry;
+struct Unit;
+
+inline constexpr std::uint8_t SCMD_UNIT_STATE_SET = 0xA7;
+inline constexpr std::uint8_t SCMD_UNIT_STATE_WITH_STATS = 0xA8;
+inline constexpr std::uint8_t SCMD_UNIT_STATE_END = 0xA9;
+inline constexpr std::uint8_t SCMD_UNIT_STATE_LIST = 0xAA;
+inline constexpr std::uint32_t STATE_STREAM_BYTES = 244;
+inline constexpr std::uint32_t STATE_LIST_STOP_BYTES = 212; // 7 + stream stays within 218
+inline constexpr int STATE_STATS_SENT = 16;
+inline constexpr std::uint32_t STAT_LIST_END = 511;
+
+void SCmdSendUnitStateSet(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t state);
+void SCmdSendUnitStateEnd(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t state);
+// At most 16 entries are sent; entries of unknown stats or without send bits are skipped.
+void SCmdSendUnitStateWithStats(GameClient* client, std::uint8_t unitType, std::uint32_t unitId,
+                                std::uint8_t state, const StatEntry* entries, int count);
+
+// The unit's changed states (full 0) or its whole state list (full non-zero).
+void SUnitMsgSendStateUpdate(Unit* unit, GameClient* client, int full);
