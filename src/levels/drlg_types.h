@@ -155,7 +155,10 @@ struct WarpLink
     TileEntry* lit; // entries of the lit look
 };
 
-// A unit that a generator places in a room; positions are subtiles within the room.
+struct PresetPath;
+
+// A unit that a generator places in a room; positions are subtiles within the room (in a
+// preset map, within the map; in a placement, within the level).
 struct PresetUnit
 {
     std::int32_t unitType;
@@ -164,7 +167,10 @@ struct PresetUnit
     std::int32_t x;
     std::int32_t y;
     PresetUnit* next;
+    std::uint32_t flags; // bit 0: added by the generator, not read from a map
+    PresetPath* path;    // owned; freed with the unit
 };
+inline constexpr std::uint32_t PRESET_UNIT_GENERATED = 0x1;
 
 struct DrlgGrid
 {
