@@ -8,6 +8,7 @@
 
 #include "levels/drlg_memory.h"
 #include "levels/room_tiles.h"
+#include "levels/tile_subst.h"
 #include "platform/byte_order.h"
 #include "platform/process.h"
 #include "tables/items.h"
@@ -450,11 +451,20 @@ void PresetDestroyMap(PresetMap* map)
     std::memset(map, 0, sizeof *map);
 }
 
+namespace
+{
+int sTableAllocMap(void** slot, int, const char* path) { return PresetAllocMap(slot, nullptr, path); }
+} // namespace
+
 void PresetInitLock()
 {
     // The lock is a function-local static; this builds it before any thread races for it.
     sCache();
+    static const LevelPresetHooks kHooks{sTableAllocMap, PresetReleaseFile, TileSubstFree};
+    DataTblsSetLevelPresetHooks(&kHooks);
 }
+
+std::recursive_mutex& PresetGetLock() { return sCache().lock; }
 
 void PresetFreeLock()
 {

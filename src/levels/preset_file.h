@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "base/archive.h"
 #include "levels/drlg_types.h"
@@ -82,8 +83,13 @@ bool PresetReadMapFile(PresetMap* map, HZARCHIVE archive, const char* fileName);
 void PresetDestroyMap(PresetMap* map);
 
 // The cache. A slot holds a PresetMap* (typed void* for the table hooks).
+// Builds the lock and installs the cache as the level tables' preset loader; called once at
+// start-up, before the tables load.
 void PresetInitLock();
+// Frees every map still in the cache (at exit).
 void PresetFreeLock();
+// The preset lock, for the units that load shared data beside the cache (substitution rows).
+std::recursive_mutex& PresetGetLock();
 // 1 with the shared map in *slot (one reference taken); 0 with *slot null when the file
 // cannot be loaded or is refused (PresetGetLastError says why).
 int PresetAllocMap(void** slot, HZARCHIVE archive, const char* fileName);

@@ -14,6 +14,7 @@
 #include "levels/preset_area.h"
 #include "levels/preset_file.h"
 #include "levels/preset_room.h"
+#include "levels/tile_subst.h"
 #include "preset_writer.h"
 
 namespace
@@ -168,6 +169,7 @@ class PresetLevels : public ::testing::Test
     void SetUp() override
     {
         std::string error;
+        PresetInitLock();
         ASSERT_TRUE(world_.open(&error)) << error;
         DrlgSetLevelGenerator(DRLG_TYPE_MAZE, &MAZE_LEVEL_GENERATOR);
         DrlgSetLevelGenerator(DRLG_TYPE_PRESET, &PRESET_LEVEL_GENERATOR);
@@ -189,8 +191,9 @@ class PresetLevels : public ::testing::Test
     }
     void TearDown() override
     {
-        PresetFreeLock();
         world_.close();
+        PresetFreeLock();
+        DataTblsSetLevelPresetHooks(nullptr);
     }
     World world_;
 };
@@ -292,4 +295,47 @@ TEST_F(PresetLevels, MazeLevelsGrowWithTheirSpecialRooms)
     ASSERT_EQ(sMazeShape(5, 9, &defs).find("refused"), std::string::npos);
     EXPECT_EQ(std::count_if(defs.begin(), defs.end(), [](int d) { return d >= 99 && d <= 102; }), 1)
         << "table 3d in level 9";
+}
+
+namespace
+{
+struct GridCalls
+{
+    int set = 0, marked = 0, cleared = 0, outside = 0;
+};
+GridCalls sCalls;
+void sNote(std::int32_t x, std::int32_t y, int* counter)
+{
+    ++*counter;
+    sCalls.outside += x < 0 || y < 0 || x >= 20 || y >= 20;
+}
+} // namespace
+
+// The sample type-0 rows (two pieces each, border type 1) substitute once per group on a
+// level grid whose callbacks accept everything, every call inside the bounds.
+TEST_F(PresetLevels, GridSubstitutionTakesEachGroupOnce)
+{
+    DungeonAct* act = DungeonAllocAct(0, 3, 0, nullptr, 0, 0, 1, nullptr, nullptr);
+    DrlgLevel* level = DrlgGetLevel(act->drlg, 2);
+    DrlgGrid values{};
+    DrlgGridAlloc(0, &values, 20, 20);
+    TileSubstGridContext c{};
+    c.level = level;
+    c.bounds = {0, 0, 20, 20};
+    c.values = &values;
+    c.excludedMain = -1;
+    c.substType = 0;
+    c.wallTest = [](DrlgLevel*, std::int32_t, std::int32_t) { return 1; };
+    c.floorTest = [](DrlgLevel*, std::int32_t, std::int32_t, int, int, int) { return 1; };
+    c.floorMark = [](DrlgLevel*, std::int32_t x, std::int32_t y) { sNote(x, y, &sCalls.marked); };
+    c.clear = [](DrlgLevel*, std::int32_t x, std::int32_t y) { sNote(x, y, &sCalls.cleared); };
+    c.set = [](DrlgLevel*, std::int32_t x, std::int32_t y, std::int32_t, int, int) { sNote(x, y, &sCalls.set); };
+    sCalls = {};
+    TileSubstApplyGrid(&c);
+    EXPECT_EQ(c.excludedMain, 62);
+    // Two rows of two 3 x 3 groups: each cell of each piece calls one callback.
+    EXPECT_EQ(sCalls.set + sCalls.marked + sCalls.cleared, 2 * 2 * 9);
+    EXPECT_EQ(sCalls.outside, 0);
+    DrlgGridFree(0, &values);
+    DungeonFreeAct(act);
 }
