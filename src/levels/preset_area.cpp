@@ -127,7 +127,7 @@ const char* PresetPlacementFileName(const PresetPlacement* p)
     return std::strlen(name) >= 2 ? name : nullptr;
 }
 
-bool PresetPlacementLoadMap(DrlgLevel* level, PresetPlacement* p)
+bool PresetPlacementLoadMap(DrlgLevel* level, PresetPlacement* p, Seed* seed)
 {
     MX_CHECK(level && p);
     if (p->map)
@@ -145,7 +145,7 @@ bool PresetPlacementLoadMap(DrlgLevel* level, PresetPlacement* p)
         return false;
     }
     p->map = static_cast<PresetMap*>(slot);
-    PresetPlacementCopyUnits(sPool(level), p, &level->seed);
+    PresetPlacementCopyUnits(sPool(level), p, seed);
     return true;
 }
 
@@ -217,7 +217,7 @@ DrlgRoomRecord* PresetBuildArea(DrlgLevel* level, PresetPlacement* p, std::uint3
     };
     if (row->nScan || row->nPops)
     {
-        if (!PresetPlacementLoadMap(level, p))
+        if (!PresetPlacementLoadMap(level, p, &level->seed))
             return POOL_FREE(sPool(level), blocks), nullptr;
         const PresetMap* map = p->map;
         if (map->width != p->width || map->height != p->height)

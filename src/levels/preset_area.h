@@ -49,9 +49,9 @@ std::int32_t PresetGetSizeX(std::int32_t def);
 std::int32_t PresetGetSizeY(std::int32_t def);
 // The file name the placement's row gives for its file index; null when it has none.
 const char* PresetPlacementFileName(const PresetPlacement* placement);
-// Loads the placement's map (once) and copies its units; false refuses (the reason is on
-// the level's act).
-bool PresetPlacementLoadMap(DrlgLevel* level, PresetPlacement* placement);
+// Loads the placement's map (once) and copies its units, thinned by draws from seed; false
+// refuses (the reason is on the level's act).
+bool PresetPlacementLoadMap(DrlgLevel* level, PresetPlacement* placement, Seed* seed);
 void PresetPlacementCopyUnits(std::uint32_t pool, PresetPlacement* placement, Seed* seed);
 // The last room made, or null (a refusal leaves its reason on the act).
 DrlgRoomRecord* PresetBuildArea(DrlgLevel* level, PresetPlacement* placement, std::uint32_t flags, int single);

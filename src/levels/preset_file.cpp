@@ -221,6 +221,14 @@ struct PresetCache
     PresetFileNode* nodes = nullptr;
     char lastError[320] = {};
 };
+void sFreeNode(PresetFileNode* node)
+{
+    PresetDestroyMap(node->map);
+    POOL_FREE(kProcessPool, node->map);
+    node->~PresetFileNode();
+    POOL_FREE(kProcessPool, node);
+}
+
 PresetCache& sCache()
 {
     static PresetCache cache;
@@ -245,10 +253,10 @@ bool sParse(PresetMap* map, const std::uint8_t* data, std::size_t size, const ch
     {
         if (!c.word(&act))
             return *reason = "the act is missing", false;
+        // A negative act stays: its objects have no table and are dropped, its monsters keep
+        // their classes.
         if (act > 4)
             act = 4;
-        if (act < 0)
-            return *reason = sReason("act %d is below 0", act), false;
     }
     if (version >= 10 && !c.word(&substType))
         return *reason = "the substitution type is missing", false;
@@ -473,10 +481,7 @@ void PresetFreeLock()
     while (PresetFileNode* node = cache.nodes)
     {
         cache.nodes = node->next;
-        PresetDestroyMap(node->map);
-        POOL_FREE(kProcessPool, node->map);
-        node->~PresetFileNode();
-        POOL_FREE(kProcessPool, node);
+        sFreeNode(node);
     }
 }
 
@@ -538,12 +543,7 @@ void PresetReleaseFile(void** slot)
     }
     // A map that is not in the list is not ours to free; the slot is cleared all the same.
     if (freed)
-    {
-        PresetDestroyMap(freed->map);
-        POOL_FREE(kProcessPool, freed->map);
-        freed->~PresetFileNode();
-        POOL_FREE(kProcessPool, freed);
-    }
+        sFreeNode(freed);
     *slot = nullptr;
 }
 

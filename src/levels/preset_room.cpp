@@ -118,7 +118,7 @@ bool PresetRoomPopulate(DrlgRoomRecord* room)
     PresetPlacement* p = data ? data->placement : nullptr;
     if (!p)
         return true; // a maze placeholder has nothing to load
-    if (!p->map && !PresetPlacementLoadMap(room->level, p))
+    if (!p->map && !PresetPlacementLoadMap(room->level, p, &room->seed))
         return false;
     if (p->unitsPending == 1)
     {

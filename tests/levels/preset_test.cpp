@@ -339,3 +339,23 @@ TEST_F(PresetLevels, GridSubstitutionTakesEachGroupOnce)
     DrlgGridFree(0, &values);
     DungeonFreeAct(act);
 }
+
+// A ring of side 2 in a level of the L-shape type: four rooms whose masks 9, 5, 6, 10 give
+// the four L-shapes in ring order from the first room.
+TEST_F(PresetLevels, ARingOfTwoTakesTheFourLShapes)
+{
+    DungeonAct* act = DungeonAllocAct(0, 1, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+    DrlgLevel* level = DrlgGetLevel(act->drlg, 8);
+    LvlMazeRecord maze{8, {4, 4, 4}, 8, 8, 0};
+    level->kindData = &maze;
+    level->levelType = 14;
+    DrlgRoomRecord* first = DrlgAllocRoom(level, DRLG_ROOM_PRESET);
+    first->tileRect = {40, 40, 8, 8};
+    DrlgAddRoomToLevel(level, first);
+    MazeBuildRing(level, 2);
+    std::vector<std::int32_t> defs;
+    for (DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+        defs.insert(defs.begin(), PresetRoomGetData(room)->def);
+    EXPECT_EQ(defs, (std::vector<std::int32_t>{357, 356, 355, 354}));
+    DungeonFreeAct(act);
+}
