@@ -230,6 +230,11 @@ TEST_F(PresetLevels, TheTownIsOnePresetAreaOfItsVariant)
         DrlgLevel* level = DrlgGetLevel(act->drlg, 1);
         ASSERT_TRUE(level->firstRoom || DrlgInitLevel(level)) << DrlgGetActError(act->drlg);
         EXPECT_EQ(level->roomCount, 35u);
+        ASSERT_EQ(level->entryCount, 2u) << "the two entry markers";
+        EXPECT_EQ(level->entries[0].kind, 0u);
+        EXPECT_EQ(level->entries[1].kind, 5u);
+        EXPECT_EQ(level->entries[0].x, 25);
+        EXPECT_EQ(level->entries[0].y, 20);
         auto* data = static_cast<PresetLevelData*>(level->kindData);
         variants.insert(data->fileIndex);
         int units = 0;
