@@ -88,7 +88,18 @@ struct TileEntry
     std::uint32_t drawFlags;
     std::uint16_t drawValue16;
     std::uint8_t drawValue8;
+    // Pop fades of preset rooms (client): the state the drawing reads to fade a wall piece
+    // out while the player stands in its pop and back in when the player leaves.
+    std::uint8_t popFlags; // TILE_POP_FADING, TILE_POP_EDGE_HIDDEN
+    std::uint8_t alpha;    // 255 fully shown
+    std::uint8_t fadeFrom;
+    std::uint8_t fadeTo;
+    std::uint32_t fadeStart; // tick the fade started; it takes 500 ms end to end
 };
+inline constexpr std::uint8_t TILE_POP_FADING = 0x2;
+inline constexpr std::uint8_t TILE_POP_EDGE_HIDDEN = 0x4;
+inline constexpr std::uint32_t TILE_ENTRY_POP_SKIP = 0x100;
+inline constexpr std::uint32_t TILE_ENTRY_POP_EDGE = 0x200;
 
 // Tile entry flags other units read.
 inline constexpr std::uint32_t TILE_ENTRY_HIDDEN = 0x8;

@@ -10,6 +10,8 @@
 #include "levels/drlg_room.h"
 #include "levels/preset_area.h"
 #include "levels/room_tiles.h"
+#include "levels/tile_projects.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "tables/levels.h"
 
@@ -301,6 +303,90 @@ bool PresetRoomBuildTiles(DrlgRoomRecord* room)
             }
     }
     return ok;
+}
+
+void PresetRoomSetPopTiles(DrlgRoomRecord* room, std::uint32_t m, const std::int32_t rect[4], std::uint32_t time,
+                           int restore)
+{
+    MX_CHECK(room && room->roomTiles && rect);
+    const DrlgRect grown{rect[0] - 1, rect[1] - 1, rect[2] + 2, rect[3] + 2};
+    RoomTiles* t = room->roomTiles;
+    for (std::uint32_t i = 0; i < t->used[ROOM_TILES_WALLS]; ++i)
+    {
+        TileEntry& e = t->entries[ROOM_TILES_WALLS][i];
+        if (!DrlgRectContains(&grown, room->tileRect.x + e.tileX, room->tileRect.y + e.tileY))
+            continue;
+        if (e.flags & TILE_ENTRY_POP_EDGE)
+        {
+            if (restore)
+                e.popFlags |= TILE_POP_EDGE_HIDDEN, e.fadeStart = time;
+            else
+                e.popFlags &= std::uint8_t(~TILE_POP_EDGE_HIDDEN), e.flags &= ~TILE_ENTRY_HIDDEN;
+        }
+        else if (!(e.flags & TILE_ENTRY_POP_SKIP) && e.tile && TileProjectsGetTileKeyB(e.tile) == m)
+        {
+            // A fade that turns part-way carries on from the alpha it has reached.
+            e.popFlags |= TILE_POP_FADING;
+            const std::uint32_t shown = restore ? e.alpha : 255u - e.alpha;
+            e.fadeFrom = restore ? 0 : 255;
+            e.fadeTo = restore ? 255 : 0;
+            e.fadeStart = time - shown * PRESET_POP_FADE_MS / 255;
+        }
+    }
+}
+
+void PresetRoomUpdate(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, int force)
+{
+    MX_CHECK(room);
+    const PresetRoomData* data = PresetRoomGetData(room);
+    const PresetPlacement* active = data ? data->placement : nullptr;
+    std::int32_t activePop = 0;
+    if (active)
+    {
+        const std::int32_t pad = active->row ? active->row->nPopPad : 0;
+        for (std::int32_t k = 0; k < active->popCount && !activePop; ++k)
+        {
+            const std::int32_t* r = active->popRects[k];
+            const DrlgRect area{r[0] * SUBTILES_PER_TILE, r[1] * SUBTILES_PER_TILE, r[2] * SUBTILES_PER_TILE + pad,
+                                r[3] * SUBTILES_PER_TILE + pad};
+            if (DrlgRectContains(&area, x, y))
+                activePop = active->popIds[k];
+        }
+    }
+    const std::uint32_t deadline = GetTickCount() + PRESET_POP_FADE_MS;
+    auto isActive = [&](const PresetPlacement* p, std::int32_t k)
+    { return active && p == active && activePop != 0 && p->popIds[k] == activePop; };
+    bool changed = false;
+    for (std::uint32_t n = 0; n < room->nearCount; ++n)
+    {
+        DrlgRoomRecord* near = room->nearRooms[n];
+        const PresetRoomData* nd = PresetRoomGetData(near);
+        const PresetPlacement* p = nd ? nd->placement : nullptr;
+        if (!p || !near->publicRoom || !near->roomTiles)
+            continue;
+        for (std::int32_t k = 0; k < p->popCount; ++k)
+        {
+            const std::uint32_t timer = p->popTimers[k];
+            if (!isActive(p, k))
+            {
+                if (timer != 0)
+                    PresetRoomSetPopTiles(near, p->popMains[k], p->popRects[k], deadline, 1), changed = true;
+            }
+            else if (timer == 0)
+                PresetRoomSetPopTiles(near, p->popMains[k], p->popRects[k], deadline, 0), changed = true;
+            else if (force)
+                PresetRoomSetPopTiles(near, p->popMains[k], p->popRects[k], timer, 0), changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    for (std::uint32_t n = 0; n < room->nearCount; ++n)
+    {
+        const PresetRoomData* nd = PresetRoomGetData(room->nearRooms[n]);
+        if (PresetPlacement* p = nd ? nd->placement : nullptr)
+            for (std::int32_t k = 0; k < p->popCount; ++k)
+                p->popTimers[k] = isActive(p, k) ? deadline : 0;
+    }
 }
 
 const DrlgRoomKind PRESET_ROOM_KIND{PresetRoomAllocData, PresetRoomFreeData,   PresetRoomPopulate,

@@ -50,6 +50,15 @@ void PresetRoomReleaseGrids(DrlgRoomRecord* room);
 bool PresetRoomPopulate(DrlgRoomRecord* room);
 void PresetRoomInitGrids(DrlgRoomRecord* room);
 bool PresetRoomBuildTiles(DrlgRoomRecord* room);
+inline constexpr std::uint32_t PRESET_POP_FADE_MS = 500;
+// Pops for a player at subtile (x, y) in room (client): the pop the player stands in fades its
+// wall pieces out in every near preset room, the others fade back in; force re-times a pop
+// already hidden (the player has just entered another room).
+void PresetRoomUpdate(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, int force);
+// Starts the fade of one pop entry's wall pieces (main index) in a built room; rect in level
+// tiles, grown by one tile on every side.
+void PresetRoomSetPopTiles(DrlgRoomRecord* room, std::uint32_t mainIndex, const std::int32_t rect[4],
+                           std::uint32_t time, int restore);
 void PresetAddColumnObjects(PresetPlacement* placement, std::uint32_t pool, std::int32_t x, std::int32_t y);
 void PresetAddRowObjects(PresetPlacement* placement, std::uint32_t pool, std::int32_t column,
                          const DrlgGrid* grid);

@@ -137,6 +137,7 @@ void sFill(DrlgRoomRecord* room, TileEntry* e, std::int32_t x, std::int32_t y, s
     e->orientation = orientation;
     e->drawValue16 = 0xFFFF;
     e->drawValue8 = 0xFF;
+    e->alpha = 0xFF;
     RoomTilesSetFlags(room, e, v, orientation, x, y);
 }
 

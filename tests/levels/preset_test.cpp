@@ -364,3 +364,74 @@ TEST_F(PresetLevels, ARingOfTwoTakesTheFourLShapes)
     EXPECT_EQ(defs, (std::vector<std::int32_t>{357, 356, 355, 354}));
     DungeonFreeAct(act);
 }
+
+namespace
+{
+// A built preset room of 10 x 10 tiles at (0, 0) whose placement has one pop: id 1, wall main
+// index 7, tiles (2, 2)-(4, 4), a pad of 2 subtiles. Its wall pieces: one of the pop inside the
+// rectangle, one of another main index, one pop edge piece, one of the pop far away.
+struct PopRoom
+{
+    TileRecord popTile{}, otherTile{};
+    TileEntry walls[4]{};
+    RoomTiles tiles{};
+    LvlPrestRecord row{};
+    std::int32_t ids[1] = {1};
+    std::uint32_t mains[1] = {7}, timers[1] = {0};
+    std::int32_t rects[1][4] = {{2, 2, 3, 3}};
+    PresetPlacement placement{};
+    PresetRoomData data{};
+    DrlgRoomRecord room{};
+    DrlgRoomRecord* near[1] = {&room};
+    PopRoom()
+    {
+        popTile.keyB = 7, otherTile.keyB = 8;
+        const std::int32_t at[4][2] = {{3, 3}, {3, 4}, {1, 1}, {9, 9}};
+        for (int i = 0; i < 4; ++i)
+            walls[i].tileX = at[i][0], walls[i].tileY = at[i][1], walls[i].alpha = 255, walls[i].tile = &popTile;
+        walls[1].tile = &otherTile;
+        walls[2].flags = TILE_ENTRY_POP_EDGE;
+        tiles.entries[ROOM_TILES_WALLS] = walls;
+        tiles.used[ROOM_TILES_WALLS] = 4;
+        row.nPopPad = 2;
+        placement.row = &row;
+        placement.popCount = 1;
+        placement.popIds = ids, placement.popMains = mains, placement.popTimers = timers;
+        placement.popRects = rects;
+        data.placement = &placement;
+        room.kind = DRLG_ROOM_PRESET;
+        room.kindData = &data;
+        room.tileRect = {0, 0, 10, 10};
+        room.roomTiles = &tiles;
+        room.publicRoom = reinterpret_cast<DungeonRoom*>(&room); // only tested for null
+        room.nearRooms = near;
+        room.nearCount = 1;
+    }
+};
+} // namespace
+
+// Inside the pop (the right edge widened by the pad, the left not) its pieces fade out; outside
+// they fade back in from the alpha they reached; other pieces are left alone.
+TEST(PresetPops, ThePopThePlayerStandsInFadesOut)
+{
+    PopRoom r;
+    PresetRoomUpdate(&r.room, 5 * (2 + 3) + 2 - 1, 12, 0);
+    ASSERT_NE(r.timers[0], 0u) << "inside at the padded right edge";
+    EXPECT_EQ(r.walls[0].popFlags & TILE_POP_FADING, TILE_POP_FADING);
+    EXPECT_EQ(r.walls[0].fadeFrom, 255);
+    EXPECT_EQ(r.walls[0].fadeTo, 0);
+    EXPECT_EQ(r.walls[0].fadeStart, r.timers[0]) << "from full alpha the fade starts now";
+    EXPECT_EQ(r.walls[1].popFlags, 0) << "another main index";
+    EXPECT_EQ(r.walls[3].popFlags, 0) << "outside the grown rectangle";
+
+    r.walls[0].alpha = 51; // a fifth of the way back
+    PresetRoomUpdate(&r.room, 5 * (2 + 3) + 2, 12, 0);
+    EXPECT_EQ(r.timers[0], 0u) << "one subtile further is outside";
+    EXPECT_EQ(r.walls[0].fadeTo, 255);
+    const std::uint32_t deadline = r.walls[2].fadeStart;
+    EXPECT_EQ(r.walls[0].fadeStart, deadline - 51 * PRESET_POP_FADE_MS / 255);
+    EXPECT_EQ(r.walls[2].popFlags & TILE_POP_EDGE_HIDDEN, TILE_POP_EDGE_HIDDEN);
+
+    PresetRoomUpdate(&r.room, 9, 12, 0);
+    EXPECT_EQ(r.timers[0], 0u) << "the left edge is not widened";
+}
