@@ -435,3 +435,22 @@ TEST(PresetPops, ThePopThePlayerStandsInFadesOut)
     PresetRoomUpdate(&r.room, 9, 12, 0);
     EXPECT_EQ(r.timers[0], 0u) << "the left edge is not widened";
 }
+
+// Growth that cannot reach its room count refuses the level with its reason instead of
+// looping: here the only room is fixed, so no pick can grow.
+TEST_F(PresetLevels, GrowthThatCannotReachItsCountIsRefused)
+{
+    DungeonAct* act = DungeonAllocAct(0, 1, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+    DrlgLevel* level = DrlgGetLevel(act->drlg, 8);
+    LvlMazeRecord maze{8, {5, 5, 5}, 8, 8, 0};
+    level->kindData = &maze;
+    DrlgRoomRecord* first = DrlgAllocRoom(level, DRLG_ROOM_PRESET);
+    first->tileRect = {40, 40, 8, 8};
+    PresetRoomGetData(first)->flags |= PRESET_ROOM_FIXED;
+    DrlgAddRoomToLevel(level, first);
+    EXPECT_FALSE(MazeGrowRooms(level));
+    EXPECT_NE(std::string(DrlgGetActError(act->drlg)).find("no room could grow"), std::string::npos)
+        << DrlgGetActError(act->drlg);
+    EXPECT_EQ(level->roomCount, 1u);
+    DungeonFreeAct(act);
+}
