@@ -2,15 +2,24 @@
 // level's rooms built with their tiles and public rooms, over the sample tables and a
 // hand-made level of 8 x 8 rooms of 8 x 8 tiles. The reference is writing as many tile
 // entries as the level holds, plainly; the ratio says what choosing and linking cost.
+// Maze levels: a cave level of the sample data grown, converted to preset rooms and every
+// room built, with the building of the hand-made level of the same room count as reference.
 // Run from the build's bin folder: the tables come from the sample archive beside it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "../tests/levels/level_fixture.h"
 #include "levels/drlg_status.h"
+#include "levels/maze.h"
+#include "levels/preset_area.h"
+#include "levels/preset_room.h"
+#include "preset_writer.h"
 
 namespace
 {
@@ -122,4 +131,91 @@ void BM_LevelAgainstPlainWrites(benchmark::State& state)
     state.counters["ratio_to_plain"] = plainTime > 0 ? levelTime / plainTime : 0;
 }
 BENCHMARK(BM_LevelAgainstPlainWrites)->Unit(benchmark::kMillisecond);
+// The real maze and preset generators over the sample cave presets, written into the
+// world's folder once; the hand-made generators come back after each run.
+struct MazeScope
+{
+    const DrlgLevelGenerator* saved[3];
+    const DrlgRoomKind* savedKind;
+    MazeScope()
+    {
+        static bool written = false;
+        if (!written)
+        {
+            namespace fs = std::filesystem;
+            const std::string folder = std::string(DRLG_ROOM_TILE_FILES[0]).substr(0, 18);
+            sWorld().writeTiles(folder + "Act1\\Caves\\Stairs.dt1", DefaultFloorTiles());
+            const fs::path root = fs::path(__FILE__).parent_path() / "../data/sample/presets";
+            for (const auto& entry : fs::recursive_directory_iterator(root / "Act1/Caves"))
+            {
+                std::ifstream in(entry.path());
+                std::stringstream text;
+                text << in.rdbuf();
+                PresetSource source;
+                std::string error;
+                if (!PresetSourceParse(text.str(), &source, &error))
+                    std::fprintf(stderr, "level_gen: %s\n", error.c_str()), std::exit(1);
+                const std::string rel = fs::relative(entry.path(), root).replace_extension(".ds1").string();
+                sWorld().writeBytes(folder + rel, PresetSourceEncode(source));
+            }
+            written = true;
+        }
+        saved[1] = DrlgSetLevelGenerator(DRLG_TYPE_MAZE, &MAZE_LEVEL_GENERATOR);
+        saved[2] = DrlgSetLevelGenerator(DRLG_TYPE_PRESET, &PRESET_LEVEL_GENERATOR);
+        savedKind = DrlgSetRoomKind(DRLG_ROOM_PRESET, &PRESET_ROOM_KIND);
+    }
+    ~MazeScope()
+    {
+        DrlgSetLevelGenerator(DRLG_TYPE_MAZE, saved[1]);
+        DrlgSetLevelGenerator(DRLG_TYPE_PRESET, saved[2]);
+        DrlgSetRoomKind(DRLG_ROOM_PRESET, savedKind);
+    }
+};
+
+// One cave level (id 8) generated and every room built; its room count.
+std::uint32_t sBuildMaze(std::uint32_t seed)
+{
+    DungeonAct* act = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+    DrlgLevel* level = DrlgGetLevel(act->drlg, 8);
+    if (!DrlgInitLevel(level))
+        std::fprintf(stderr, "level_gen: %s\n", DrlgGetActError(act->drlg)), std::exit(1);
+    for (DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+        DrlgRoomEnsureBuilt(room);
+    const std::uint32_t rooms = level->roomCount;
+    DungeonFreeAct(act);
+    return rooms;
+}
+
+void BM_MazeLevel(benchmark::State& state)
+{
+    sWorld();
+    double mazeTime = 0, handTime = 0;
+    std::uint32_t seed = 1, rooms = 0;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        {
+            MazeScope scope;
+            rooms = sBuildMaze(seed);
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        // The reference: the hand-made level, cut to the same number of 8 x 8 rooms.
+        std::vector<HandRoom> hand;
+        for (std::uint32_t i = 0; i < rooms; ++i)
+            hand.push_back({{std::int32_t(i % 8) * 8, std::int32_t(i / 8) * 8, 8, 8}});
+        Hand().levels[2] = hand;
+        benchmark::DoNotOptimize(sBuildLevel(seed));
+        auto t2 = std::chrono::steady_clock::now();
+        ++seed;
+        mazeTime += std::chrono::duration<double>(t1 - t0).count();
+        handTime += std::chrono::duration<double>(t2 - t1).count();
+    }
+    Hand().levels[2].clear();
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            Hand().levels[2].push_back({{x * kRoomTiles, y * kRoomTiles, kRoomTiles, kRoomTiles}});
+    state.counters["ms_per_maze"] = mazeTime * 1000 / double(state.iterations());
+    state.counters["ratio_to_hand_level"] = handTime > 0 ? mazeTime / handTime : 0;
+}
+BENCHMARK(BM_MazeLevel)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -8,6 +8,7 @@
 #include "levels/drlg_generators.h"
 #include "levels/drlg_memory.h"
 #include "levels/drlg_regions.h"
+#include "levels/preset_file.h"
 #include "levels/drlg_status.h"
 #include "levels/dungeon.h"
 #include "levels/room_tiles.h"
@@ -171,7 +172,7 @@ void DrlgFreeRoom(DrlgRoomRecord* room)
     while (PresetUnit* unit = room->presetUnits)
     {
         room->presetUnits = unit->next;
-        POOL_FREE(pool, unit);
+        PresetFreeUnit(pool, unit);
     }
     for (DrlgLevelLink* l = room->links; l; l = l->next)
         if (l->isRoom)
@@ -359,7 +360,7 @@ PresetUnit* PresetUnitNew(DrlgRoomRecord* room, std::uint32_t pool, std::int32_t
                           std::int32_t mode, std::int32_t x, std::int32_t y)
 {
     PresetUnit* unit = DRLG_ALLOC(pool, PresetUnit);
-    *unit = {unitType, classId, mode, x, y, nullptr};
+    *unit = {unitType, classId, mode, x, y, nullptr, 0, nullptr};
     if (room)
     {
         unit->next = room->presetUnits;

@@ -88,7 +88,18 @@ struct TileEntry
     std::uint32_t drawFlags;
     std::uint16_t drawValue16;
     std::uint8_t drawValue8;
+    // Pop fades of preset rooms (client): the state the drawing reads to fade a wall piece
+    // out while the player stands in its pop and back in when the player leaves.
+    std::uint8_t popFlags; // TILE_POP_FADING, TILE_POP_EDGE_HIDDEN
+    std::uint8_t alpha;    // 255 fully shown
+    std::uint8_t fadeFrom;
+    std::uint8_t fadeTo;
+    std::uint32_t fadeStart; // tick the fade started; it takes 500 ms end to end
 };
+inline constexpr std::uint8_t TILE_POP_FADING = 0x2;
+inline constexpr std::uint8_t TILE_POP_EDGE_HIDDEN = 0x4;
+inline constexpr std::uint32_t TILE_ENTRY_POP_SKIP = 0x100;
+inline constexpr std::uint32_t TILE_ENTRY_POP_EDGE = 0x200;
 
 // Tile entry flags other units read.
 inline constexpr std::uint32_t TILE_ENTRY_HIDDEN = 0x8;
@@ -155,7 +166,10 @@ struct WarpLink
     TileEntry* lit; // entries of the lit look
 };
 
-// A unit that a generator places in a room; positions are subtiles within the room.
+struct PresetPath;
+
+// A unit that a generator places in a room; positions are subtiles within the room (in a
+// preset map, within the map; in a placement, within the level).
 struct PresetUnit
 {
     std::int32_t unitType;
@@ -164,7 +178,10 @@ struct PresetUnit
     std::int32_t x;
     std::int32_t y;
     PresetUnit* next;
+    std::uint32_t flags; // bit 0: added by the generator, not read from a map
+    PresetPath* path;    // owned; freed with the unit
 };
+inline constexpr std::uint32_t PRESET_UNIT_GENERATED = 0x1;
 
 struct DrlgGrid
 {

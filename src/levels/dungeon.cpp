@@ -14,6 +14,7 @@
 #include "levels/drlg_room.h"
 #include "levels/drlg_status.h"
 #include "levels/environment.h"
+#include "levels/preset_room.h"
 #include "levels/room_tiles.h"
 #include "platform/process.h"
 
@@ -390,6 +391,12 @@ void DungeonFreeRoomUnitRefs(DungeonRoom* room)
 }
 
 PresetUnit* DungeonTakeRoomPresetUnits(DungeonRoom* room) { return DrlgRoomTakePresetUnits(sDrlg(room)); }
+
+void DungeonUpdatePresetRoom(DungeonRoom* room, std::int32_t x, std::int32_t y, int force)
+{
+    if (DrlgRoomRecord* drlg = room ? sDrlg(room) : nullptr)
+        PresetRoomUpdate(drlg, x, y, force);
+}
 
 void DungeonGetRoomCoords(const DungeonRoom* room, DungeonRoomCoords* out)
 {

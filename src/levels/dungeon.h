@@ -60,6 +60,9 @@ RoomUnitRef* DungeonGetRoomUnitRefs(DungeonRoom* room);
 RoomUnitRef** DungeonGetRoomRefListAddr(DungeonRoom* room);
 void DungeonFreeRoomUnitRefs(DungeonRoom* room);
 PresetUnit* DungeonTakeRoomPresetUnits(DungeonRoom* room);
+// The client's pop update for a player at subtile (x, y) in room; force when the player has
+// just entered another room.
+void DungeonUpdatePresetRoom(DungeonRoom* room, std::int32_t x, std::int32_t y, int force);
 
 void DungeonGetRoomCoords(const DungeonRoom* room, DungeonRoomCoords* out);
 void DungeonGetRoomScreenRect(const DungeonRoom* room, std::int32_t out[4]);

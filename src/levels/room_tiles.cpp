@@ -137,6 +137,7 @@ void sFill(DrlgRoomRecord* room, TileEntry* e, std::int32_t x, std::int32_t y, s
     e->orientation = orientation;
     e->drawValue16 = 0xFFFF;
     e->drawValue8 = 0xFF;
+    e->alpha = 0xFF;
     RoomTilesSetFlags(room, e, v, orientation, x, y);
 }
 
@@ -704,8 +705,9 @@ bool RoomTilesLoadFiles(DrlgRoomRecord* room)
         if (!(room->tileFileMask & (1u << i)))
             continue;
         char name[TILE_FILE_NAME_SIZE] = {};
+        // The table loader has put the tile folder before the name already.
         DataTblsGetLvlTypeFile(levelType, i, name, sizeof name);
-        if (!name[0] || std::strcmp(name, "0") == 0 || !DataTblsFixTilePath(name, sizeof name))
+        if (!name[0] || std::strcmp(name, "0") == 0)
         {
             DrlgActFail(act, "level %d: tile file %d of level type %d is not named", DrlgRoomGetLevelId(room),
                         i + 1, levelType);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "support/tool_run.h"
 
@@ -33,7 +34,9 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     EXPECT_EQ(run.out.substr(last), "digest " + sSha1Sum(dir, run.out.substr(0, last)) + "\n");
     EXPECT_EQ(run.out.rfind("act 0 seed 7 ", 0), 0u) << run.out.substr(0, 80);
     EXPECT_NE(run.out.find("level 1 type 1 drlg 2 "), std::string::npos);
-    EXPECT_NE(run.out.find("generator preset pending"), std::string::npos) << "levels say what they wait for";
+    EXPECT_NE(run.out.find("generator outdoor pending"), std::string::npos) << "levels say what they wait for";
+    EXPECT_NE(run.out.find("level 1 type 1 drlg 2 rect 0 0 56 40 rooms 35 "), std::string::npos);
+    EXPECT_NE(run.out.find("level 8 type 3 drlg 1 "), std::string::npos);
     EXPECT_EQ(RunMxtool(dir, "level gen --seed 7 " + sArchive()).out, run.out);
     EXPECT_NE(RunMxtool(dir, "level gen --seed 8 " + sArchive()).out, run.out);
 
@@ -41,6 +44,23 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     ASSERT_EQ(one.status, 0) << one.out;
     EXPECT_NE(one.out.find("random "), std::string::npos);
     EXPECT_EQ(one.out.find("level 41 "), std::string::npos);
+}
+
+// Act 0's town and cave mazes generate for a run of seeds, each seed its own digest (the
+// whole run of 1-500 is the release check; this is its sample).
+TEST(LevelTool, ActZeroGeneratesForEverySeed)
+{
+    TempDir dir;
+    std::set<std::string> digests;
+    for (int seed = 1; seed <= 12; ++seed)
+    {
+        const ToolRun run = RunMxtool(dir, "level gen --act 0 --seed " + std::to_string(seed) + " " + sArchive());
+        ASSERT_EQ(run.status, 0) << seed << run.out;
+        for (const char* level : {"level 1 type 1 drlg 2 ", "level 8 type 3 drlg 1 ", "level 10 type 3 drlg 1 "})
+            EXPECT_NE(run.out.find(level), std::string::npos) << seed;
+        digests.insert(run.out.substr(run.out.rfind("digest ")));
+    }
+    EXPECT_EQ(digests.size(), 12u);
 }
 
 TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
@@ -90,4 +110,25 @@ TEST(TileTool, BuildsAndListsATileFile)
     EXPECT_EQ(run.err, "mxtool tile: " + dir.file("bad.dt1") + ": shorter than a tile file header\n");
     std::ofstream(dir.file("bad.txt")) << "tile 0 0\n";
     EXPECT_EQ(RunMxtool(dir, "tile build " + dir.file("bad.txt") + " " + dir.file("x.dt1")).status, 1);
+}
+
+TEST(PresetTool, BuildsAndDumpsAPresetFile)
+{
+    TempDir dir;
+    std::ofstream(dir.file("p.txt")) << "# a room\npreset 18 2 1\nfill floor0 0x2\nunit 2 151 3 4\n"
+                                        "unit 1 0 5 5\npath 5 5 6,6,1 7,7,2\n";
+    ASSERT_EQ(RunMxtool(dir, "preset build " + dir.file("p.txt") + " " + dir.file("p.ds1")).status, 0);
+    const ToolRun run = RunMxtool(dir, "preset dump " + dir.file("p.ds1"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("preset version 18 size 2 1 act 0 subst 0 walls 1 floors 1\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("layer floor0 set 6 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("unit type 1 class 0 mode 1 at 5 5 flags 0x0 6,6,1 7,7,2\n"), std::string::npos);
+    EXPECT_NE(run.out.find("unit type 2 class 1 mode 0 at 3 4"), std::string::npos) << "class 151 is object 1";
+
+    std::ofstream(dir.file("bad.txt")) << "preset 5 2 2\nact 1\n";
+    const ToolRun bad = RunMxtool(dir, "preset build " + dir.file("bad.txt") + " " + dir.file("bad.ds1"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("line 2: version 5 has no act field"), std::string::npos) << bad.err;
+    std::ofstream(dir.file("short.ds1"), std::ios::binary) << std::string("\x12\0\0\0\x02\0\0\0", 8);
+    EXPECT_EQ(RunMxtool(dir, "preset dump " + dir.file("short.ds1")).status, 1);
 }

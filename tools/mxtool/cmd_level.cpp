@@ -18,6 +18,7 @@
 #include "levels/drlg_generators.h"
 #include "levels/drlg_status.h"
 #include "levels/dungeon.h"
+#include "levels/preset_file.h"
 #include "levels/tile_projects.h"
 #include "platform/path.h"
 #include "tables/data_tbls.h"
@@ -169,6 +170,7 @@ int sGen(int argc, char** argv)
     if (!folder && !ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
         return std::printf("refused: %s does not open as an archive\n", data), 1;
     DataTblsSetTextMode(1);
+    PresetInitLock();
     int status = 0;
     Dump dump;
     if (!DataTblsLoadAll(archive, 0, 0))
@@ -198,6 +200,7 @@ int sGen(int argc, char** argv)
     }
     TileProjectsFreeAll();
     DataTblsFreeAllTables();
+    PresetFreeLock();
     if (archive)
         ZFileCloseArchive(archive);
     if (!folder)
