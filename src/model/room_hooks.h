@@ -26,6 +26,8 @@ struct RoomHooks
     Unit** (*updatedListHead)(DungeonRoom* room);
     void (*changePlayerCount)(DungeonRoom* room, std::int32_t delta);
     bool (*isClientRoom)(DungeonRoom* room);
+    // Keeps a reference (unit type, id) of a server unit lifted out of the room.
+    void (*addUnitRef)(DungeonRoom* room, std::uint32_t unitType, std::uint32_t unitId);
 };
 
 // Copies the table; null fields fall back to "nothing there".
