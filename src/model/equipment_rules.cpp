@@ -15,6 +15,7 @@
 #include "model/unit.h"
 #include "platform/process.h"
 #include "tables/composit.h"
+#include "tables/item_types.h"
 #include "tables/items.h"
 #include "tables/monsters.h"
 
@@ -28,6 +29,9 @@ constexpr std::int32_t kAltRightHand = 11;
 constexpr std::int32_t kAltLeftHand = 12;
 
 bool sWeapon(const Unit* item) { return ItemsCheckItemType(item, ITEM_TYPE_WEAPON) != 0; }
+
+// A type column names a type only inside the table (an empty one reads as 0xFFFF).
+bool sNamesType(std::int32_t type) { return type > 0 && type < DataTblsGetItemTypesCount(); }
 
 std::int32_t sOtherHand(std::int32_t location)
 {
@@ -62,9 +66,10 @@ int InventoryCanWieldTogether(const Unit* unit, const Unit* a, const Unit* b)
     if (!a || !b)
         return 1;
     const std::int32_t shootsA = ItemsGetShootsType(a), shootsB = ItemsGetShootsType(b);
-    if ((shootsA > 0 && ItemsCheckItemType(b, shootsA)) || (shootsB > 0 && ItemsCheckItemType(a, shootsB)))
+    if ((sNamesType(shootsA) && ItemsCheckItemType(b, shootsA)) ||
+        (sNamesType(shootsB) && ItemsCheckItemType(a, shootsB)))
         return 1;
-    if (ItemsGetQuiverType(a) || ItemsGetQuiverType(b))
+    if (sNamesType(ItemsGetQuiverType(a)) || sNamesType(ItemsGetQuiverType(b)))
         return 0;
     if ((ItemsIsTwoHanded(a) && !ItemsIsOneOrTwoHandedFor(unit, a)) ||
         (ItemsIsTwoHanded(b) && !ItemsIsOneOrTwoHandedFor(unit, b)))

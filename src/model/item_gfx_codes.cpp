@@ -43,6 +43,9 @@ GfxCodeState sState;
 
 bool sIs(std::int32_t a, std::int32_t b) { return ItemsTypeIsEquivalent(a, b) != 0; }
 
+// An empty code column reads as four spaces.
+bool sEmpty(std::uint32_t code) { return code == 0 || code == CompositCode("    "); }
+
 void sBuild()
 {
     ItemGfxCode* codes = sState.codes;
@@ -56,7 +59,7 @@ void sBuild()
     for (std::int32_t row = 0; table && row < table->count && n < ITEM_GFX_CODE_COUNT; ++row)
     {
         const ItemsRecord& record = table->rows[row];
-        const std::uint32_t code = record.dwAlternateGfx ? record.dwAlternateGfx : record.dwCode;
+        const std::uint32_t code = sEmpty(record.dwAlternateGfx) ? record.dwCode : record.dwAlternateGfx;
         const std::int32_t t = record.wType;
         const bool candidate =
             (sIs(t, ITEM_TYPE_WEAPON) || sIs(t, kTypeShield) || sIs(t, kTypeMissile) || sIs(t, kTypeHelm)) &&
