@@ -74,6 +74,14 @@ struct Best
         }
         return s == INVENTORY_SCORE_ENCLOSED;
     }
+    int take(std::int32_t* outX, std::int32_t* outY) const
+    {
+        if (score <= 0)
+            return 0;
+        *outX = x;
+        *outY = y;
+        return 1;
+    }
 };
 
 bool sInGridList(const Inventory* inventory, const Unit* item, std::int32_t g)
@@ -212,16 +220,11 @@ int InventoryFindFreeSpot(Inventory* inventory, Unit* item, std::int32_t layoutI
         return 0;
     }
     Best best;
-    for (std::int32_t cx = grid->width - 1; cx >= 0; --cx)
-        for (std::int32_t cy = grid->height - 1; cy >= 0; --cy)
-            if (best.offer(grid, cx, cy, w, h))
-                goto done;
-done:
-    if (best.score <= 0)
-        return 0;
-    *x = best.x;
-    *y = best.y;
-    return 1;
+    bool enclosed = false;
+    for (std::int32_t cx = grid->width - 1; cx >= 0 && !enclosed; --cx)
+        for (std::int32_t cy = grid->height - 1; cy >= 0 && !enclosed; --cy)
+            enclosed = best.offer(grid, cx, cy, w, h);
+    return best.take(x, y);
 }
 
 bool InventoryIsAreaFree(const InventoryItemGrid* grid, std::int32_t x, std::int32_t y, std::int32_t w,
@@ -270,16 +273,11 @@ int InventoryFindBestSpot(const InventoryItemGrid* grid, std::int32_t* x, std::i
     if (!grid || !grid->cells || !x || !y)
         return 0;
     Best best;
-    for (std::int32_t cy = 0; cy < grid->height; ++cy)
-        for (std::int32_t cx = 0; cx < grid->width; ++cx)
-            if (best.offer(grid, cx, cy, w, h))
-                goto done;
-done:
-    if (best.score <= 0)
-        return 0;
-    *x = best.x;
-    *y = best.y;
-    return 1;
+    bool enclosed = false;
+    for (std::int32_t cy = 0; cy < grid->height && !enclosed; ++cy)
+        for (std::int32_t cx = 0; cx < grid->width && !enclosed; ++cx)
+            enclosed = best.offer(grid, cx, cy, w, h);
+    return best.take(x, y);
 }
 
 int InventoryFindFirstSpot(const InventoryItemGrid* grid, std::int32_t* x, std::int32_t* y, std::int32_t w,

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "command.h"
-#include "lines/line_reader.h"
+#include "line_reader.h"
 #include "model/item_palettes.h"
 #include "tool_files.h"
 
