@@ -15,6 +15,9 @@
 #include "platform/path.h"
 #include "tables/anim_data.h"
 #include "tables/composit.h"
+#include "tables/overlay.h"
+#include "tables/states.h"
+#include "model/unit_states.h"
 #include "util/mem.h"
 
 namespace
@@ -124,6 +127,39 @@ TEST_F(ItemColors, TransformsByQualityAffixAndRow)
     ItemsSetAutoAffix(socketed, kBeforeAuto + 3); // colour 9
     EXPECT_EQ(ItemsGetColorTransform(nullptr, socketed, &packed, 0), ItemPalettesGetTransform(2, 9));
     EXPECT_EQ(ItemsGetColorTransform(nullptr, nullptr, &packed, 0), nullptr);
+}
+
+TEST_F(ItemColors, AStateOfTheWearerOverridesTheQualityColour)
+{
+    StatesLinks links{};
+    links.itemTypes = DataTblsGetItemTypesIndex();
+    links.colors = item_tables_text::colorIndex();
+    DataTblsSetStatesLinks(&links);
+    putText("overlay", "overlay\nov0\n");
+    putText("states", "state\titemtype\titemtrans\nnone\t\t\nglow\tt55\tc11\n");
+    ASSERT_EQ(DataTblsLoadOverlays(nullptr), 1);
+    ASSERT_EQ(DataTblsLoadStates(nullptr), 1);
+    ASSERT_TRUE(ItemPalettesLoadAll());
+    Unit* wearer = unit(UNIT_PLAYER, 40);
+    StatesSetUnitState(wearer, 1, 1);
+    ASSERT_TRUE(StatesHasState(wearer, 1));
+    Unit* axe = plain("axe"); // of item type 55
+    ItemsSetQuality(axe, ITEM_QUALITY_MAGIC);
+    ItemsSetSuffix(axe, 3, 0); // colour 5
+    std::uint8_t packed = 0xAA;
+    EXPECT_EQ(ItemsGetColorTransform(wearer, axe, &packed, 0), ItemPalettesGetTransform(2, 11));
+    EXPECT_EQ(packed, 0xAA) << "the state path leaves the packed code";
+    EXPECT_EQ(ItemsGetColorTransform(wearer, axe, &packed, 1), ItemPalettesGetTransform(2, 11))
+        << "and takes the character transform for the inventory too";
+    EXPECT_EQ(ItemsGetColorTransform(nullptr, axe, &packed, 0), ItemPalettesGetTransform(2, 5));
+    Unit* armour = plain("plt");
+    ItemsSetQuality(armour, ITEM_QUALITY_MAGIC);
+    ItemsSetSuffix(armour, 3, 0);
+    EXPECT_EQ(ItemsGetColorTransform(wearer, armour, &packed, 0), ItemPalettesGetTransform(5, 5))
+        << "a state of another item type changes nothing";
+    DataTblsFreeStates();
+    DataTblsFreeOverlays();
+    DataTblsSetStatesLinks(nullptr);
 }
 
 TEST_F(ItemColors, AttackLengthFromTheAnimationData)
