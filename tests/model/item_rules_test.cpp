@@ -279,8 +279,8 @@ class SetBonuses : public ItemRulesTest
     {
         ItemRulesTest::SetUp();
         wearer = holder(UNIT_PLAYER, 9);
-        const char* codes[4] = {"plt", "shl", "axe", "bow"};
-        for (int i = 0; i < 4; ++i)
+        const char* codes[6] = {"plt", "shl", "axe", "bow", "rin", "rin"};
+        for (int i = 0; i < 6; ++i)
         {
             pieces[i] = plain(codes[i]);
             ItemsSetQuality(pieces[i], ITEM_QUALITY_SET);
@@ -290,7 +290,7 @@ class SetBonuses : public ItemRulesTest
     }
     void put(int piece)
     {
-        static constexpr std::int32_t kLocations[4] = {3, 5, 4, 2};
+        static constexpr std::int32_t kLocations[6] = {3, 5, 4, 2, 6, 7};
         wear(wearer, pieces[piece], kLocations[piece]);
         ItemsUpdateSetBonuses(wearer, pieces[piece], ITEM_SET_EQUIPPED, 0);
     }
@@ -308,16 +308,17 @@ class SetBonuses : public ItemRulesTest
         return n;
     }
     Unit* wearer = nullptr;
-    Unit* pieces[4] = {};
+    Unit* pieces[6] = {};
 };
 
 TEST_F(SetBonuses, TheWearersListGrowsWithThePiecesWorn)
 {
-    // Set B: 2a +1, 2b +2, 3a +4, the full set +100 on stat 0.
+    // Set B: 2a +1, 2b +2, 3a +4, 4a +8, 5a +16, the full set +100 on stat 0. k pieces of
+    // six apply 2 (k - 1) partial triples, five pieces as many as four of five would.
     EXPECT_EQ(ItemsGetSetIndex(pieces[0]), 0);
-    EXPECT_EQ(ItemsGetSetIndex(pieces[3]), 3);
-    const std::int32_t expected[4] = {0, 3, 7, 107};
-    for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(ItemsGetSetIndex(pieces[5]), 5);
+    const std::int32_t expected[6] = {0, 3, 7, 15, 31, 131};
+    for (int i = 0; i < 6; ++i)
     {
         put(i);
         for (int j = 0; j <= i; ++j)

@@ -297,9 +297,11 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
     put("magicprefix", affixHead + "P1\t12\nP2\t3\tc3\t1536\t20\nP3\nP4\t\tc7\n");
     put("automagic", affixHead + "Auto1\nAuto2\nAuto3\t\tc9\t1024\t5\tt45\t\tt47\n"
                                  "Auto4\t\t\t\t\tt50\tt45\t\tp12\t1\t2\nAuto5\n");
-    // Set B has four members: Piece3 switches its lists by count, Piece4 by member.
-    put("sets", "index\tpcode2a\tpmin2a\tpmax2a\tpcode2b\tpmin2b\tpmax2b\tpcode3a\tpmin3a\tpmax3a\tfcode1\tfmin1\t"
-                "fmax1\nSet A\nSet B\tp0\t1\t1\tp0\t2\t2\tp0\t4\t4\tp0\t100\t100\n");
+    // Set B has six members: Piece3 switches its lists by count, Piece4 by member.
+    put("sets",
+        "index\tpcode2a\tpmin2a\tpmax2a\tpcode2b\tpmin2b\tpmax2b\tpcode3a\tpmin3a\tpmax3a\tpcode4a\tpmin4a\t"
+        "pmax4a\tpcode5a\tpmin5a\tpmax5a\tfcode1\tfmin1\tfmax1\nSet A\nSet B\tp0\t1\t1\tp0\t2\t2\tp0\t4\t4\tp0\t8\t8\t"
+        "p0\t16\t16\tp0\t100\t100\n");
     put("setitems",
         "index\tset\titem\tadd func\tchrtransform\tinvtransform\tcost mult\tcost add\taprop1a\tamin1a\t"
         "amax1a\taprop2a\tamin2a\tamax2a\taprop3a\tamin3a\tamax3a\taprop4a\tamin4a\tamax4a\taprop5a\t"
@@ -307,7 +309,7 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
         "Piece1\tSet A\tcap\nPiece2\tSet A\tswd\n"
         "Piece3\tSet B\tplt\t2\tc4\t\t2048\t50\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\n"
         "Piece4\tSet B\tshl\t1\tc2\tc6\t1024\t0\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\n"
-        "Piece5\tSet B\taxe\nPiece6\tSet B\tbow\n");
+        "Piece5\tSet B\taxe\nPiece6\tSet B\tbow\nPiece7\tSet B\trin\nPiece8\tSet B\trin\n");
     put("uniqueitems",
         "index\tcode\tcost mult\tcost add\tchrtransform\tinvtransform\nUniq1\tamu\nUniq2\tswd\t3072\t7\tc8\n");
     DataTblsSetTextMode(0);
@@ -334,7 +336,7 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
         return false;
     if ((DataTblsGetItemTypesCount()) != (kTypeRows))
         return false;
-    if ((DataTblsGetSetItemsCount()) != (6))
+    if ((DataTblsGetSetItemsCount()) != (8))
         return false;
     if ((DataTblsGetUniqueItemsCount()) != (2))
         return false;
