@@ -35,7 +35,9 @@ class InventoryFit : public ItemRules
                 for (const auto& h : holes)
                     hole = hole || (h.first == x && h.second == y);
                 if (!hole)
+                {
                     ASSERT_EQ(InventoryPlaceItemAt(who->inventory, plain("hp1"), x, y, layoutOf(who), 0, 0), 1);
+                }
             }
     }
     static std::int32_t layoutOf(Unit* who) { return UnitsGetInventoryRecordIndex(who, 0, 0); }
