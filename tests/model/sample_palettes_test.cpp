@@ -19,10 +19,7 @@ class SamplePalettes : public ModelTables
     void SetUp() override
     {
         ModelTables::SetUp();
-        const char* bin = std::getenv("MX_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        const std::string path = (std::filesystem::path(bin) / "Morvex II Game Data").string();
-        ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive_));
+        ASSERT_TRUE(ModelOpenSampleArchive(&archive_));
     }
     void TearDown() override
     {
