@@ -14,6 +14,7 @@
 
 #include "../tests/model/item_tables_text.h"
 #include "model/inventory.h"
+#include "model/inventory_fit.h"
 #include "model/item_data.h"
 #include "model/item_props.h"
 #include "model/item_sockets.h"
@@ -23,6 +24,7 @@
 #include "model/unit.h"
 #include "model/unit_static_position.h"
 #include "platform/path.h"
+#include "tables/layout_tables.h"
 #include "util/library.h"
 
 namespace
@@ -41,15 +43,20 @@ bool sTables()
         if (!EmuSetProgramFolder(pattern.c_str()))
             return false;
         UtilLibraryInit(0, 0);
-        const bool ok = ItemTestLoadTables(
-            [&](const std::string& name, const std::string& text)
-            {
+        auto write = [&](const std::string& name, const std::string& text)
+        {
             std::string crlf;
             for (char c : text)
                 crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
             std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
             PathCacheFlush();
-        });
+        };
+        bool ok = ItemTestLoadTables(write);
+        std::string inventory = "invLeft\tgridX\tgridY\n";
+        for (int i = 0; i < 32; ++i)
+            inventory += std::to_string(i) + "\t10\t4\n";
+        write("inventory", inventory);
+        ok = ok && DataTblsLoadInventory(nullptr) == 1;
         std::error_code ec;
         fs::remove_all(pattern, ec);
         return ok;
@@ -180,4 +187,59 @@ void BM_ItemPropertyPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ItemPropertyPass);
+
+// Free-spot searches on a full 10 x 4 page of a player (one hole at the end of the scan):
+// a 1 x 1 search scores every cell it meets, a 2 x 2 search finds nothing after testing
+// them all. The reference in the same run is a plain scan of the cells for a free one.
+void BM_InventoryFitFullGrid(benchmark::State& state)
+{
+    if (!sTables())
+        return state.SkipWithError("tables refused");
+    Unit* owner = UnitsAlloc(0, UNIT_PLAYER);
+    Inventory* inventory = InventoryAlloc(0, owner);
+    std::vector<Unit*> held;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x)
+            if (x != 0 || y != 0)
+            {
+                Unit* it = sMake("gld");
+                it->unitId = static_cast<std::uint32_t>(held.size() + 2);
+                InventoryPlaceItemAt(inventory, it, x, y, 0, 0, 0);
+                held.push_back(it);
+            }
+    Unit* small = sMake("gld");
+    Unit* large = sMake("cap");
+    std::int32_t x = 0, y = 0, found = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        found += InventoryFindFreeSpot(inventory, small, 0, &x, &y, 0);
+        found += InventoryFindFreeSpot(inventory, large, 0, &x, &y, 0);
+        benchmark::DoNotOptimize(found);
+    }
+    const double searched = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const InventoryItemGrid* grid = &inventory->grids[INVENTORY_PAGE_GRID];
+    const auto referenceStart = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            int free = -1;
+            for (int c = grid->width * grid->height - 1; c >= 0 && free < 0; --c)
+                if (!grid->cells[c])
+                    free = c;
+            benchmark::DoNotOptimize(free);
+        }
+    const double reference =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - referenceStart).count();
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.counters["x_reference"] = reference > 0 ? searched / reference : 0;
+    InventoryFree(inventory);
+    for (Unit* it : held)
+        sFree(it);
+    sFree(small);
+    sFree(large);
+    UnitsFree(owner);
+}
+BENCHMARK(BM_InventoryFitFullGrid);
 } // namespace

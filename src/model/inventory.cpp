@@ -7,6 +7,8 @@
 #include "model/item_data.h"
 #include "model/stat_chains.h"
 #include "model/unit.h"
+#include "model/room_hooks.h"
+#include "model/unit_position.h"
 #include "model/unit_static_position.h"
 #include "platform/process.h"
 #include "tables/items.h"
@@ -77,6 +79,22 @@ InventoryItemGrid* sGrid(Inventory* inventory, std::int32_t g, std::uint8_t widt
     if (create && (grid->width != width || grid->height != height))
         return nullptr;
     return grid;
+}
+
+// An item lying on the floor leaves its room when an inventory takes it; the room keeps a
+// reference of a server unit.
+void sLiftFromRoom(Unit* item)
+{
+    if (item->mode != ITEM_MODE_ON_FLOOR)
+        return;
+    DungeonRoom* room = UnitsGetRoom(item);
+    if (!room)
+        return;
+    const RoomHooks& hooks = RoomGetHooks();
+    if ((item->flagsEx & UNITFLAGEX_SERVER) && hooks.addUnitRef)
+        hooks.addUnitRef(room, item->unitType, item->unitId);
+    UnitsClearCollision(item);
+    UnitsRemoveFromRoom(item);
 }
 
 bool sPageLayout(std::int32_t layoutIndex, InventoryGrid* layout)
@@ -273,7 +291,9 @@ int InventoryPlaceItemInLayout(Inventory* inventory, Unit* item, std::int32_t x,
         width = layout->nGridX;
         height = layout->nGridY;
     }
-    if (w <= 0 || h <= 0)
+    int sizeW = 0, sizeH = 0;
+    sItemSize(item, &sizeW, &sizeH);
+    if (w <= 0 || h <= 0 || sizeW <= 0 || sizeH <= 0)
         return 0;
     if (x < 0 || y < 0 || x + w > width || y + h > height)
         return 0;
@@ -285,6 +305,7 @@ int InventoryPlaceItemInLayout(Inventory* inventory, Unit* item, std::int32_t x,
             if (grid->cells[row * grid->width + column])
                 return 0;
 
+    sLiftFromRoom(item);
     InventoryUnlinkItem(item);
     InventoryAppendItem(inventory, item);
     node->prevInGrid = grid->lastItem;

@@ -15,6 +15,8 @@ inline constexpr int INVENTORY_BELT_GRID = 1;
 inline constexpr int INVENTORY_PAGE_GRID = 2;
 inline constexpr int INVENTORY_BODY_LOCS = 13;
 inline constexpr int INVENTORY_BELT_SLOTS = 16;
+inline constexpr std::uint32_t ITEM_MODE_EQUIPPED = 1;
+inline constexpr std::uint32_t ITEM_MODE_ON_FLOOR = 3;
 
 enum InventoryNodeKind : std::uint8_t
 {
@@ -83,7 +85,8 @@ int InventoryAddSocketedItem(Inventory* inventory, Unit* item);
 // no layout is given, or exists with another size than the layout's.
 InventoryItemGrid* InventoryGetGrid(Inventory* inventory, std::int32_t grid, const InventoryGrid* layout);
 // Places the item with its top-left cell at (x, y) of grid g: grids 0 and 1 take one cell
-// of their fixed layouts, page grids the item's size in the given layout. 1 when placed;
+// of their fixed layouts, page grids the item's size in the given layout. An item lying in
+// a room leaves it. 1 when placed;
 // 0, and nothing changed, when the cells are not all free or lie outside the layout.
 int InventoryPlaceItemInLayout(Inventory* inventory, Unit* item, std::int32_t x, std::int32_t y, std::int32_t grid,
                                const InventoryGrid* layout);

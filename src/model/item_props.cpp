@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "model/inventory.h"
+#include "model/item_classic.h"
 #include "model/item_data.h"
 #include "model/item_queries.h"
 #include "model/item_sockets.h"
@@ -214,22 +215,7 @@ std::int32_t f18(const Call& c)
 }
 std::int32_t f19(const Call& c)
 {
-    const std::int32_t skill = c.triple->nParam;
-    if (!sValidSkill(skill))
-        return 0;
-    const std::int32_t level = sSkillLevel(c.item, skill, c.triple->nMax);
-    const std::int32_t m = c.triple->nMin;
-    std::int32_t charges = m == 0 ? 5 : m < 0 ? level * -m / 8 - m : m;
-    const std::int32_t maximum = std::min(std::max(charges, 1), 255);
-    Seed* seed = ItemsGetSeed(c.item);
-    const std::uint32_t low = seed ? SeedStep(seed) : SeedStep(&c.item->seed);
-    const std::int32_t span = maximum - maximum / 8;
-    const std::int32_t current =
-        maximum / 8 + 1 + (span > 0 ? static_cast<std::int32_t>(low % static_cast<std::uint32_t>(span)) : 0);
-    const int n = DataTblsGetStatParamBits();
-    const std::uint32_t layer = (static_cast<std::uint32_t>(skill) << n) +
-                                (static_cast<std::uint32_t>(level) & DataTblsGetStatParamMask());
-    return sStore(c, c.stat, layer, maximum * 256 + current);
+    return ItemModsStoreChargedSkill(c.owner, c.item, c.triple, c.set, c.stat, c.state, c.flags);
 }
 std::int32_t f20(const Call& c)
 {
@@ -367,14 +353,16 @@ void ItemModsApplyProperties(int mode, Unit* outer, Unit* item, const void* reco
     }
 }
 
-void ItemModsApplyProperty(int mode, Unit* owner, Unit* item, const void*, int, int,
+void ItemModsApplyProperty(int mode, Unit* owner, Unit* item, const void*, int, int remove,
                            const ItemPropertySlot* triple, std::uint32_t state, std::uint32_t flags, Unit* extra)
 {
     MX_CHECK(triple != nullptr);
-    // Items of the classic rules take their properties through a table of their own,
-    // which this library does not hold yet.
+    // Items of the classic rules keep the property table they were made under.
     if (ItemsData(item) && ItemsGetVersion(item) == 0)
+    {
+        ItemModsApplyClassicProperty(mode, owner, item, triple, remove, state, flags, extra);
         return;
+    }
     ItemModsCallPropertyFunc(mode, owner, item, triple, state, flags, extra);
 }
 
@@ -466,6 +454,28 @@ void ItemModsSetBaseStats(Unit* item, std::int32_t stat)
         if (throwable)
             put(159, r->nMinMisDam);
     }
+}
+
+std::int32_t ItemModsStoreChargedSkill(Unit* owner, Unit* item, const ItemPropertySlot* triple, int set,
+                                       std::int32_t stat, std::uint32_t state, std::uint32_t flags)
+{
+    const std::int32_t skill = triple->nParam;
+    if (!sValidSkill(skill) || !item)
+        return 0;
+    const std::int32_t level = sSkillLevel(item, skill, triple->nMax);
+    const std::int32_t m = triple->nMin;
+    const std::int32_t charges = m == 0 ? 5 : m < 0 ? level * -m / 8 - m : m;
+    const std::int32_t maximum = std::min(std::max(charges, 1), 255);
+    Seed* seed = ItemsGetSeed(item);
+    const std::uint32_t low = seed ? SeedStep(seed) : SeedStep(&item->seed);
+    const std::int32_t span = maximum - maximum / 8;
+    const std::int32_t current =
+        maximum / 8 + 1 + (span > 0 ? static_cast<std::int32_t>(low % static_cast<std::uint32_t>(span)) : 0);
+    const int n = DataTblsGetStatParamBits();
+    const std::uint32_t layer = (static_cast<std::uint32_t>(skill) << n) +
+                                (static_cast<std::uint32_t>(level) & DataTblsGetStatParamMask());
+    return ItemModsApplyStat(owner, item, set, stat, static_cast<std::uint16_t>(layer), maximum * 256 + current,
+                             state, flags);
 }
 
 std::int32_t ItemModsRollRange(Unit* unit, std::int32_t a, std::int32_t b)

@@ -33,6 +33,9 @@ std::int32_t ItemModsApplyStat(Unit* owner, Unit* item, int set, std::int32_t st
                                std::int32_t value, std::uint32_t state, std::uint32_t flags);
 StatList* ItemModsGetTargetList(Unit* owner, Unit* item, std::uint32_t state, std::uint32_t flags);
 void ItemModsSetBaseStats(Unit* item, std::int32_t stat);
+// The charged-skill store of the current rules, shared with the classic table.
+std::int32_t ItemModsStoreChargedSkill(Unit* owner, Unit* item, const ItemPropertySlot* triple, int set,
+                                       std::int32_t stat, std::uint32_t state, std::uint32_t flags);
 std::int32_t ItemModsRollRange(Unit* unit, std::int32_t a, std::int32_t b);
 void ItemModsApplyEtherealBonus(Unit* item);
 int ItemModsApplyRunesBonus(Unit* item, Unit* rollUnit);

@@ -29,6 +29,8 @@ struct RoomHooks
     // The room's level id and its act index; -1 when unknown.
     std::int32_t (*getLevelId)(DungeonRoom* room);
     std::int32_t (*getActIndex)(DungeonRoom* room);
+    // Keeps a reference (unit type, id) of a server unit lifted out of the room.
+    void (*addUnitRef)(DungeonRoom* room, std::uint32_t unitType, std::uint32_t unitId);
 };
 
 // Copies the table; null fields fall back to "nothing there".

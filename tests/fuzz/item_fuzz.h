@@ -16,6 +16,7 @@
 #include "model/unit.h"
 #include "model/unit_static_position.h"
 #include "platform/path.h"
+#include "tables/layout_tables.h"
 #include "util/library.h"
 
 inline bool ItemFuzzTables()
@@ -38,16 +39,24 @@ inline bool ItemFuzzTables()
             std::error_code ec;
             std::filesystem::remove_all(root, ec);
         });
-        const bool loaded = ItemTestLoadTables(
-            [&](const std::string& name, const std::string& text)
-            {
+        auto write = [&](const std::string& name, const std::string& text)
+        {
             std::string crlf;
             for (char c : text)
                 crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
             std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
             PathCacheFlush();
-        });
-        return loaded;
+        };
+        const bool loaded = ItemTestLoadTables(write);
+        // Layouts for the placement searches: every row 10 x 4, belts of 4 to 16 boxes.
+        std::string inventory = "invLeft\tgridX\tgridY\n", belts = "numboxes\n";
+        for (int i = 0; i < 32; ++i)
+            inventory += std::to_string(i) + "\t10\t4\n";
+        for (int i = 0; i < 15; ++i)
+            belts += std::to_string(4 + (i % 4) * 4) + "\n";
+        write("inventory", inventory);
+        write("belts", belts);
+        return loaded && DataTblsLoadInventory(nullptr) == 1 && DataTblsLoadBelts(nullptr) == 1;
     }();
     return ready;
 }

@@ -72,7 +72,7 @@ TEST_F(ItemProps, RollsStepTheItemSeedOnlyForARange)
         << "one roll for both slots";
 }
 
-TEST_F(ItemProps, AnAffixStopsAtItsFirstEmptyTripleAndClassicItemsWait)
+TEST_F(ItemProps, AnAffixStopsAtItsFirstEmptyTripleAndClassicItemsUseTheirTable)
 {
     MagicAffixRecord affix{};
     affix.mods[0] = Triple(0, 4, 4);
@@ -85,7 +85,8 @@ TEST_F(ItemProps, AnAffixStopsAtItsFirstEmptyTripleAndClassicItemsWait)
     Unit* classic = current("amu");
     ItemsSetVersion(classic, 0);
     ItemModsApplyProperties(ITEMMODS_AFFIX, nullptr, classic, &affix, 0, 0);
-    EXPECT_EQ(Own(classic), nullptr);
+    EXPECT_EQ(StatsGetListStatValue(Own(classic), 0, 0), 0) << "classic code 0 is defence, not stat 0";
+    EXPECT_EQ(StatsGetListStatValue(Own(classic), 31, 0), 4);
 }
 
 TEST_F(ItemProps, DamageFloorsAndBaseDefence)

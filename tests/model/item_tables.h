@@ -39,6 +39,7 @@ inline void ItemTestFreeTables()
     DataTblsFreeProperties();
     DataTblsFreeItemStatCost();
     DataTblsSetItemsLinks(nullptr);
+    DataTblsSetItemAffixesLinks(nullptr);
 }
 
 class ItemTables : public TableFolder

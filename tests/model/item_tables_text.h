@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tables/data_tbls.h"
 #include "tables/item_affixes.h"
+#include "tables/item_links.h"
 #include "tables/item_sets.h"
 #include "tables/item_stats.h"
 #include "tables/item_types.h"
@@ -49,7 +51,7 @@ inline const std::vector<ItemStatRow>& ItemTestStatRows()
 namespace item_tables_text
 {
 inline constexpr int kStatRows = 360;
-inline constexpr int kTypeRows = 60;
+inline constexpr int kTypeRows = 80;
 // Rows shorter than the header are padded: the loader refuses short rows.
 inline std::string padded(const std::string& text)
 {
@@ -93,14 +95,33 @@ inline std::string statText()
     return text;
 }
 
+// Later columns: the body locations and player classes are codes of the link indexes
+// made below (bodyLocCodes, classCodes).
 inline std::string typeText()
 {
     std::string text =
-        "code\tequiv1\trepair\tthrowable\tmaxsock1\tmaxsock25\tmaxsock40\tvarinvgfx\tinvgfx1\tinvgfx2\n";
+        "code\tequiv1\trepair\tthrowable\tmaxsock1\tmaxsock25\tmaxsock40\tvarinvgfx\tinvgfx1\tinvgfx2"
+        "\tbodyloc1\tbodyloc2\tbeltable\tautostack\tclass\tshoots\tquiver\tstaffmods\tequiv2\n";
+    // equiv1 .. invgfx2 (10 columns after the code), then the later ones.
+    const std::map<int, std::string> extra = {
+        {2, "\tt50\t1\t\t1\t1\t1\t\t\t\trarm\tlarm"},          // shield
+        {37, "\tt50\t1\t\t1\t1\t1\t\t\t\thead\thead"},         // helm
+        {54, "\t\t1\t1\t\t\t\t\t\t\trarm\tlarm\t\t1"},         // auto-stacking throwing knives
+        {55, "\tt45\t1\t\t2\t3\t3\t\t\t\trarm\tlarm"},         // hand weapon
+        {56, "\tt45\t1\t\t\t\t\t\t\t\trarm\tlarm\t\t\t\tt57"}, // bow
+        {57, "\t\t\t\t\t\t\t\t\t\tlarm\tlarm\t\t\t\t\tt56"},   // arrows
+        {58, "\t\t\t\t\t\t\t\t\t\tbelt\tbelt\t1"},             // potion
+        {59, "\tt50\t1\t\t1\t2\t2\t\t\t\ttors\ttors"},         // body armour
+        {60, "\tt55\t1\t\t\t\t\t\t\t\trarm\tlarm\t\t\tbar"},   // a class's weapon
+        {67, "\tt45\t1\t\t\t\t\t\t\t\trarm\tlarm"},            // claws
+    };
     for (int i = 0; i < kTypeRows; ++i)
     {
         text += "t" + std::to_string(i);
-        if (i == 46)
+        const auto found = extra.find(i);
+        if (found != extra.end())
+            text += found->second;
+        else if (i == 46)
             text += "\tt45\t1\t0\t3\t4\t6";
         else if (i == 47)
             text += "\tt45\t1\t1\t0\t0\t0";
@@ -113,7 +134,107 @@ inline std::string typeText()
     return text;
 }
 
+inline const std::vector<const char*>& bodyLocCodes()
+{
+    static const std::vector<const char*> codes = {"none", "head", "neck", "tors", "rarm", "larm", "rrin",
+                                                   "lrin", "belt", "feet", "glov", "rar2", "lar2"};
+    return codes;
+}
+inline const std::vector<const char*>& classCodes()
+{
+    static const std::vector<const char*> codes = {"ama", "sor", "nec", "pal", "bar", "dru", "ass"};
+    return codes;
+}
+
+// Colour rows c0 to c20, made once per process.
+inline ExcelIndex* colorIndex()
+{
+    static ExcelIndex* index = []
+    {
+        ExcelIndex* colors = ExcelCreateIndex(__FILE__, __LINE__);
+        for (int i = 0; i <= 20; ++i)
+            ExcelIndexAdd(colors, ExcelMakeCode(("c" + std::to_string(i)).c_str()));
+        return colors;
+    }();
+    return index;
+}
+
+// The link indexes of the item-type columns, made once per process.
+inline const ItemsLinks& itemLinks()
+{
+    static const ItemsLinks links = []
+    {
+        ItemsLinks l{};
+        l.bodyLocs = ExcelCreateIndex(__FILE__, __LINE__);
+        for (const char* code : bodyLocCodes())
+            ExcelIndexAdd(l.bodyLocs, ExcelMakeCode(code));
+        l.playerClass = ExcelCreateIndex(__FILE__, __LINE__);
+        for (const char* code : classCodes())
+            ExcelIndexAdd(l.playerClass, ExcelMakeCode(code));
+        return l;
+    }();
+    return links;
+}
+
 } // namespace item_tables_text
+
+// Rows p15 to p249 without functions: items of the classic rules name codes up to 243.
+inline std::string paddingProperties()
+{
+    std::string text;
+    for (int i = 15; i < 250; ++i)
+        text += "p" + std::to_string(i) + "\n";
+    return text;
+}
+
+// Base items of the rule tests, after every other row so no earlier index moves. Columns
+// from "code": code normcode type mindam maxdam 2hmin 2hmax minmis maxmis speed minac maxac
+// block w h durability sockets hasinv stackable maxstack compactsave quest qdiff bitfield1
+// nameable reqstr reqdex levelreq, then cost ... 1or2handed.
+inline std::string ruleRows()
+{
+    auto row = [](std::initializer_list<const char*> head, int filled, std::initializer_list<const char*> tail)
+    {
+        std::string line;
+        int n = 0;
+        for (const char* v : head)
+        {
+            line += (n++ ? "\t" : "") + std::string(v);
+        }
+        for (; n < filled; ++n)
+            line += "\t";
+        for (const char* v : tail)
+            line += "\t" + std::string(v);
+        return line + "\n";
+    };
+    // cost gamble Transform InvTrans autobelt belt useable component alternategfx level ubercode minstack wclass 2h 1or2h
+    return row({"hp1", "", "t58", "", "", "", "", "", "", "", "", "", "", "1", "1"}, 28,
+               {"30", "", "", "", "0", "1", "1"}) +
+           row({"hp2", "", "t58", "", "", "", "", "", "", "", "", "", "", "1", "1"}, 28,
+               {"60", "", "", "", "1", "1", "1"}) +
+           row({"mp1", "", "t58", "", "", "", "", "", "", "", "", "", "", "1", "1"}, 28,
+               {"40", "", "", "", "1", "1", "1"}) +
+           row({"axe", "", "t55", "3", "11", "", "", "", "", "", "", "", "", "1", "3", "40", "3", "1"}, 28,
+               {"200", "", "2", "6", "", "", "", "5", "", "10", "ax2", "", "1hs"}) +
+           row({"ax2", "", "t55", "6", "20", "", "", "", "", "", "", "", "", "1", "3", "50", "3", "1"}, 28,
+               {"2000", "", "2", "6", "", "", "", "5", "", "30", "", "", "1hs"}) +
+           row({"bow", "", "t56", "2", "6", "", "", "", "", "", "", "", "", "2", "3", "30"}, 28,
+               {"100", "", "", "", "", "", "", "5", "", "", "", "", "bow", "1"}) +
+           row({"arr", "", "t57", "", "", "", "", "", "", "", "", "", "", "1", "3", "", "", "", "1", "350"}, 28,
+               {"1", "", "", "", "", "", "", "6"}) +
+           row({"clw", "", "t67", "2", "5", "", "", "", "", "", "", "", "", "1", "3", "20"}, 28,
+               {"150", "", "", "", "", "", "", "5", "", "", "", "", "ht1"}) +
+           row({"plt", "", "t59", "", "", "", "", "", "", "", "10", "20", "", "2", "3", "30"}, 28,
+               {"500", "", "5", "8"}) +
+           row({"shl", "", "t2", "", "", "", "", "", "", "", "4", "6", "30", "2", "2", "20", "3", "1"}, 28,
+               {"80", "", "1", "6", "", "", "", "6"}) +
+           row({"rin", "", "t10", "", "", "", "", "", "", "", "", "", "", "1", "1"}, 28, {"300", "700"}) +
+           row({"tkn", "", "t54", "3", "6", "", "", "3", "8", "", "", "", "", "1", "2", "", "", "", "1", "40"}, 28,
+               {"2048"}) +
+           row({"stf", "", "t60", "2", "9", "", "", "", "", "", "", "", "", "1", "4", "30", "2", "1"}, 28,
+               {"400", "", "", "", "", "", "", "5", "", "", "", "", "stf", "", "",
+                "stat(0,base)+min(3,9)*10+rand(4,4)"});
+}
 
 // Writes every table through `write` (name, text) and loads them; false when one is refused.
 inline bool ItemTestLoadTables(const std::function<void(const std::string&, const std::string&)>& write)
@@ -127,25 +248,28 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
         "code\tnormcode\ttype\tmindam\tmaxdam\t2handmindam\t2handmaxdam\tminmisdam\tmaxmisdam\t"
         "speed\tminac\tmaxac\tblock\tinvwidth\tinvheight\tdurability\tgemsockets\thasinv\t"
         "stackable\tmaxstack\tcompactsave\tquest\tquestdiffcheck\tbitfield1\tnameable\treqstr\treqdex\tlevelr"
-        "eq\n";
+        "eq\tcost\tgamble cost\tTransform\tInvTrans\tautobelt\tbelt\tuseable\tcomponent\talternategfx\tlevel\t"
+        "ubercode\tminstack\twclass\t2handed\t1or2handed\tcalc1\n";
     put("weapons", head +
                        "swd\tswn\tt46\t2\t8\t0\t0\t0\t0\t5\t\t\t\t1\t3\t30\t3\t1\t0\t0\t0\t0\t0\t1\t1\t50\t20\t5\n"
                        "swn\t\tt46\t1\t1\t0\t0\t0\t0\t0\t\t\t\t1\t3\t30\t3\t1\n"
                        "jav\t\tt47\t4\t10\t0\t0\t6\t14\t-10\t\t\t\t1\t3\t0\t0\t0\t1\t60\n");
     put("armor", head + "cap\t\tt51\t\t\t\t\t\t\t0\t3\t5\t0\t2\t2\t12\t2\t1\n"
                         "shd\t\tt51\t\t\t\t\t\t\t10\t8\t12\t20\t2\t3\t20\t4\t1\n");
-    put("misc", head + "gld\t\tt4\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
-                       "ear\t\tt7\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
-                       "cm1\t\tt13\t\t\t\t\t\t\t\t\t\t\t1\t1\n"
-                       "isc\t\tt22\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
-                       "tsc\t\tt22\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
-                       "tbk\t\tt18\t\t\t\t\t\t\t\t\t\t\t1\t2\t\t\t\t1\t20\n"
-                       "rn1\t\tt53\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
-                       "rn2\t\tt53\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
-                       "qst\t\tt41\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\t1\t1\n"
-                       "amu\t\tt12\t\t\t\t\t\t\t\t\t\t\t1\t1\n"
-                       "qbd\t\tt40\t\t\t\t\t\t\t\t\t\t\t1\t1\n"
-                       "key\t\tt42\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t1\t12\n");
+    put("misc", head +
+                    "gld\t\tt4\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
+                    "ear\t\tt7\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
+                    "cm1\t\tt13\t\t\t\t\t\t\t\t\t\t\t1\t1\n"
+                    "isc\t\tt22\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
+                    "tsc\t\tt22\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
+                    "tbk\t\tt18\t\t\t\t\t\t\t\t\t\t\t1\t2\t\t\t\t1\t20\n"
+                    "rn1\t\tt53\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
+                    "rn2\t\tt53\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\n"
+                    "qst\t\tt41\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t\t\t1\t1\t1\n"
+                    "amu\t\tt12\t\t\t\t\t\t\t\t\t\t\t1\t1\n"
+                    "qbd\t\tt40\t\t\t\t\t\t\t\t\t\t\t1\t1\n"
+                    "key\t\tt42\t\t\t\t\t\t\t\t\t\t\t1\t1\t\t\t\t1\t12\n" +
+                    ruleRows());
     // Properties "p<n>": function and stat of up to two slots.
     put("properties", "code\tfunc1\tstat1\tset1\tval1\tfunc2\tstat2\n"
                       "p0\t1\ts0\n"             // add to stat 0
@@ -159,14 +283,37 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
                       "p8\t20\n"                // indestructible
                       "p9\t18\ts214\n"          // by time
                       "p10\t8\ts58\t1\n"        // overwrite, with its companion
-                      "p11\t21\ts83\t\t4\n");   // layer from the row
-    put("magicsuffix", "name\tlevelreq\nof A\t20\nof B\t30\nof C\t8\n");
-    put("magicprefix", "name\tlevelreq\nP1\t12\nP2\t3\nP3\nP4\n");
-    put("automagic", "name\nAuto1\nAuto2\n");
-    put("sets", "index\nSet A\n");
-    put("setitems", "index\tset\titem\nPiece1\tSet A\tcap\nPiece2\tSet A\tswd\n");
-    put("uniqueitems", "index\tcode\nUniq1\tamu\nUniq2\tswd\n");
+                      "p11\t21\ts83\t\t4\n"     // layer from the row
+                      "p12\t14\ts194\n"         // sockets, named by their stat
+                      "p13\t11\ts195\n"         // skill on an event
+                      "p14\t19\ts204\n"         // charged skill
+                          + paddingProperties());
+    // Colours (colors rows c0-c20), price factors and item types; only Auto3 to Auto5 name
+    // item types or properties, so the older rows apply nothing new.
+    const std::string affixHead =
+        "name\tlevelreq\ttransformcolor\tmultiply\tadd\titype1\titype2\tetype1\tmod1code\t"
+        "mod1min\tmod1max\n";
+    put("magicsuffix", affixHead + "of A\t20\nof B\t30\t\t2048\t100\nof C\t8\tc5\n");
+    put("magicprefix", affixHead + "P1\t12\nP2\t3\tc3\t1536\t20\nP3\nP4\t\tc7\n");
+    put("automagic", affixHead + "Auto1\nAuto2\nAuto3\t\tc9\t1024\t5\tt45\t\tt47\n"
+                                 "Auto4\t\t\t\t\tt50\tt45\t\tp12\t1\t2\nAuto5\n");
+    // Set B has six members: Piece3 switches its lists by count, Piece4 by member.
+    put("sets",
+        "index\tpcode2a\tpmin2a\tpmax2a\tpcode2b\tpmin2b\tpmax2b\tpcode3a\tpmin3a\tpmax3a\tpcode4a\tpmin4a\t"
+        "pmax4a\tpcode5a\tpmin5a\tpmax5a\tfcode1\tfmin1\tfmax1\nSet A\nSet B\tp0\t1\t1\tp0\t2\t2\tp0\t4\t4\tp0\t8\t8\t"
+        "p0\t16\t16\tp0\t100\t100\n");
+    put("setitems",
+        "index\tset\titem\tadd func\tchrtransform\tinvtransform\tcost mult\tcost add\taprop1a\tamin1a\t"
+        "amax1a\taprop2a\tamin2a\tamax2a\taprop3a\tamin3a\tamax3a\taprop4a\tamin4a\tamax4a\taprop5a\t"
+        "amin5a\tamax5a\n"
+        "Piece1\tSet A\tcap\nPiece2\tSet A\tswd\n"
+        "Piece3\tSet B\tplt\t2\tc4\t\t2048\t50\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\n"
+        "Piece4\tSet B\tshl\t1\tc2\tc6\t1024\t0\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\tp0\t1\t1\n"
+        "Piece5\tSet B\taxe\nPiece6\tSet B\tbow\nPiece7\tSet B\trin\nPiece8\tSet B\trin\n");
+    put("uniqueitems",
+        "index\tcode\tcost mult\tcost add\tchrtransform\tinvtransform\nUniq1\tamu\nUniq2\tswd\t3072\t7\tc8\n");
     DataTblsSetTextMode(0);
+    DataTblsSetItemsLinks(&itemLinks());
     if ((DataTblsLoadItemStatCost(nullptr)) != (1))
         return false;
     if ((DataTblsLoadProperties(nullptr)) != (1))
@@ -175,6 +322,12 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
         return false;
     if ((DataTblsLoadItems(nullptr)) != (1))
         return false;
+    ItemAffixesLinks affixLinks{};
+    affixLinks.properties = DataTblsGetPropertiesIndex();
+    affixLinks.itemTypes = DataTblsGetItemTypesIndex();
+    affixLinks.itemCodes = DataTblsGetItemsIndex();
+    affixLinks.colors = colorIndex();
+    DataTblsSetItemAffixesLinks(&affixLinks);
     if ((DataTblsLoadMagicAffixes(nullptr)) != (1))
         return false;
     if ((DataTblsLoadSets(nullptr)) != (1))
@@ -183,7 +336,7 @@ inline bool ItemTestLoadTables(const std::function<void(const std::string&, cons
         return false;
     if ((DataTblsGetItemTypesCount()) != (kTypeRows))
         return false;
-    if ((DataTblsGetSetItemsCount()) != (2))
+    if ((DataTblsGetSetItemsCount()) != (8))
         return false;
     if ((DataTblsGetUniqueItemsCount()) != (2))
         return false;

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/archive.h"
+#include "host_path.h"
 #include "tables/general_tables.h"
 #include "tables/item_stats.h"
 #include "tables/overlay.h"
@@ -16,6 +20,16 @@
 
 using ModelCells = std::map<std::string, std::string>;
 using ModelRows = std::map<int, ModelCells>;
+
+// Opens the sample archive the build packs beside the test programs; false without one.
+inline bool ModelOpenSampleArchive(HZARCHIVE* archive)
+{
+    const char* bin = std::getenv("MX_BIN_DIR");
+    if (!bin)
+        return false;
+    const std::string path = (std::filesystem::path(bin) / "Morvex II Game Data").string();
+    return ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, archive);
+}
 
 inline void ModelFreeTables()
 {

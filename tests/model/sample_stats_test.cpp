@@ -20,10 +20,7 @@ class SampleStats : public ModelTables
     void SetUp() override
     {
         ModelTables::SetUp();
-        const char* bin = std::getenv("MX_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        const std::string path = (std::filesystem::path(bin) / "Morvex II Game Data").string();
-        ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive_));
+        ASSERT_TRUE(ModelOpenSampleArchive(&archive_));
         ASSERT_EQ(DataTblsLoadItemStatCost(archive_), 1);
         ASSERT_EQ(DataTblsLoadStates(archive_), 1);
         ASSERT_EQ(DataTblsLoadCharStats(archive_), 1);
