@@ -55,7 +55,7 @@ bool sTouchEdge(const DrlgRect& a, const DrlgRect& b)
 
 std::uint32_t sDraw4(Seed* seed) { return SeedStep(seed) % 4; }
 
-// A refusal as the design's consistency checks: data, not our bug.
+// A data fault is refused with its reason, not treated as our bug.
 bool sRefuse(DrlgLevel* level, const char* what)
 {
     DrlgActFail(level->act, "maze level %d: %s", level->levelId, what);
