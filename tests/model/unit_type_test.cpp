@@ -14,6 +14,7 @@
 #include "model/dynamic_path.h"
 #include "model/hireling_offers.h"
 #include "model/inventory.h"
+#include "model/inventory_fit.h"
 #include "model/monster_class.h"
 #include "model/object_data.h"
 #include "model/player_data.h"
