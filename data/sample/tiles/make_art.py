@@ -55,8 +55,19 @@ def noise(*k):
     return (h & 0xFFFF) / 65536.0
 
 
-def in_diamond(x, y):
-    return abs(x + 0.5 - 80) / 80 + abs(y + 0.5 - 40) / 40 <= 1.0
+def diamond_pixels():
+    """The pixels the 5 x 5 diamond blocks of a floor cover: the only ones a floor keeps."""
+    cover = set()
+    for r in range(5):
+        for c in range(5):
+            bx, by = 64 + 16 * (c - r), 8 * (r + c)
+            for row in range(15):
+                start, n = (14 - 2 * row, 4 * (row + 1)) if row <= 7 else (2 * (row - 7), 4 * (15 - row))
+                cover.update((bx + start + i, by + row) for i in range(n))
+    return cover
+
+
+DIAMOND = diamond_pixels()
 
 
 def map_coords(x, y):
@@ -68,7 +79,7 @@ def floor(pixel):
     img = [[0] * FLOOR_W for _ in range(FLOOR_H)]
     for y in range(FLOOR_H):
         for x in range(FLOOR_W):
-            if in_diamond(x, y):
+            if (x, y) in DIAMOND:
                 u, v = map_coords(x, y)
                 img[y][x] = pixel(int(u), int(v), x, y)
     return img
