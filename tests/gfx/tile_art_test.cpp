@@ -215,14 +215,14 @@ TEST(TileArt, ParserRefusesArtItCannotPlace)
 {
     TempDir dir;
     ASSERT_EQ(RunShell(kOracle + "write '" + dir.path().string() + "'"), 0);
-    std::ofstream(dir.file("odd.ppm"), std::ios::binary) << "P6\n2 2\n255\n" << std::string(12, '\x05');
+    std::ofstream(dir.file("odd.ppm"), std::ios::binary) << "P6\n2 2\n255\n" << std::string(12, '\0');
     struct Case
     {
         const char* source;
         const char* reason;
     } cases[] = {
         {"palette palette.ppm\ntile 0 0 0 art=wall.ppm\n", "line 2: floor art must be 160 x 80"},
-        {"palette palette.ppm\ntile 1 0 0 art=odd.ppm\n", "line 2: "},
+        {"palette palette.ppm\ntile 1 0 0 art=odd.ppm\n", "line 2: wall art must be 160 wide"},
         {"palette palette.ppm\ntile 0 0 0 art=floor.ppm blocks=2\n", "line 2: a tile takes art or blocks"},
         {"palette palette.ppm\ntile 0 0 0 art=missing.ppm\n", "line 2: "},
         {"tile 0 0 0 art=floor.ppm\n", "line 1: "}, // PPM colours without a palette

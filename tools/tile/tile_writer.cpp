@@ -175,9 +175,10 @@ bool TileEncodeArt(const TileSpec& t, std::vector<std::uint8_t>* blockData, std:
         return true;
     const bool floor = t.orientation == 0;
     if (t.artWidth != TILE_ART_WIDTH || (floor && t.artHeight != TILE_FLOOR_ART_HEIGHT) ||
-        t.art.size() != std::size_t(t.artWidth) * t.artHeight || t.artHeight == 0)
+        t.art.size() != std::size_t(t.artWidth) * t.artHeight || t.artHeight == 0 ||
+        t.artHeight > TILE_WALL_ART_MAX_HEIGHT)
     {
-        *error = floor ? "floor art must be 160 x 80" : "wall art must be 160 wide";
+        *error = floor ? "floor art must be 160 x 80" : "wall art must be 160 wide and at most 2048 high";
         return false;
     }
     const std::vector<EncodedBlock> blocks = floor ? sFloorBlocks(t) : sWallBlocks(t);

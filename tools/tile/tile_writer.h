@@ -43,6 +43,7 @@ struct TileSpec
 
 inline constexpr std::uint32_t TILE_ART_WIDTH = 160;
 inline constexpr std::uint32_t TILE_FLOOR_ART_HEIGHT = 80;
+inline constexpr std::uint32_t TILE_WALL_ART_MAX_HEIGHT = 2048; // block rows keep 16-bit positions
 
 // The file image of these tiles: header, records, then each tile's block data. Art that
 // TileEncodeArt refuses is written as no blocks; the parser refuses it first.

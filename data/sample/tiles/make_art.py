@@ -23,17 +23,10 @@ WALL_RISE = 96  # how far a wall face rises above its base line
 
 
 def read_palette():
-    data = open(PALETTE, "rb").read()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        start = at
-        while not data[at:at + 1].isspace():
-            at += 1
-        fields.append(data[start:at])
-    count = int(fields[1]) * int(fields[2])
-    px = data[at + 1:at + 1 + 3 * count]
+    """The entries of the sample palette, a P6 picture written one field a line."""
+    magic, size, depth, px = open(PALETTE, "rb").read().split(b"\n", 3)
+    assert magic == b"P6" and depth == b"255"
+    count = int(size.split()[0]) * int(size.split()[1])
     return [tuple(px[i * 3:i * 3 + 3]) for i in range(count)]
 
 
