@@ -15,8 +15,9 @@ namespace
 constexpr const char* kUsage =
     "usage: mxtool tile build SOURCE OUT.dt1 | mxtool tile list FILE.dt1\n"
     "SOURCE holds one tile a line: tile ORIENTATION MAIN SUB [key=value ...], with the keys\n"
-    "weight, flags, height, direction, texture, subtiles (50 hex digits) and blocks; '#' starts\n"
-    "a comment line. list prints one line per tile: index, the three keys, weight, flags, height.\n";
+    "weight, flags, height, direction, texture, subtiles (50 hex digits), blocks and art (an\n"
+    "indexed picture; \"palette FILE\" maps PPM colours); '#' starts a comment line. list prints\n"
+    "one line per tile: index, the three keys, weight, flags, height.\n";
 
 int sUsage()
 {
@@ -46,10 +47,27 @@ int sList(const char* path)
     return 0;
 }
 
+// Art is read relative to the source's folder.
+int sBuild(const char* sourcePath, const char* outPath)
+{
+    std::string source, error;
+    if (!MxReadFile(sourcePath, &source))
+        return std::fprintf(stderr, "mxtool tile: cannot read %s\n", sourcePath), 1;
+    std::string folder = sourcePath;
+    const auto slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash);
+    std::vector<std::uint8_t> image;
+    if (!TileBuild(source, folder, &image, &error))
+        return std::fprintf(stderr, "mxtool tile: %s: %s\n", sourcePath, error.c_str()), 1;
+    if (!MxWriteFile(outPath, image))
+        return std::fprintf(stderr, "mxtool tile: cannot write %s\n", outPath), 1;
+    return 0;
+}
+
 int sRun(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "build") == 0)
-        return MxBuildImageFile("tile", argv[2], argv[3], TileBuild);
+        return sBuild(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0)
         return sList(argv[2]);
     return sUsage();
