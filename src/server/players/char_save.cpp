@@ -257,7 +257,7 @@ std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlay
         return sLoadRefuse(&why, std::string(client->charName) + ": no player unit could be made of the image",
                            14);
     // The client record keeps the character's status word; the join checks it.
-    client->flagWord = static_cast<std::uint16_t>(image.status);
+    client->flagWord = static_cast<std::uint16_t>(image.status & ~CHAR_STATUS_NEW);
     if (hosted)
         ClientsFreeSaveData(client);
     SkillsRefreshAllPassives(player);
@@ -273,7 +273,7 @@ int CharSavePlayer(SGAMEDATA* game, GameClient* client, int)
     player->flagsEx &= ~static_cast<std::uint32_t>(UNITFLAGEX_INVENTORY_UNSAVED);
     CharImage image;
     PlayerTakeImage(game, client, player, &image);
-    image.status = (image.status & 0xFFFF0000u) | client->flagWord;
+    image.status = ((image.status & 0xFFFF0000u) | client->flagWord) & ~CHAR_STATUS_NEW;
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
     std::string why;
     if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)

@@ -89,7 +89,13 @@ bool sPlaceItem(Unit* owner, Unit* item, const CharItem& record)
                InventoryPlaceItem(inventory, item, record.x, record.y, INVENTORY_PAGE_GRID + page, layout) == 1;
     }
     case 1:
-        return InventoryPlaceItem(inventory, item, record.bodyLoc, 0, INVENTORY_BODY_GRID, 0) == 1;
+        // The grid holds the item by its cell; the item keeps the place its record names.
+        if (InventoryPlaceItem(inventory, item, record.bodyLoc, 0, INVENTORY_BODY_GRID, 0) != 1)
+            return false;
+        ItemsSetBodyLoc(item, record.bodyLoc);
+        UnitsSetStaticX(item, record.x);
+        UnitsSetStaticY(item, record.y);
+        return true;
     case 2:
         return InventoryPlaceItem(inventory, item, record.x, 0, INVENTORY_BELT_GRID, 0) == 1;
     case 4:
