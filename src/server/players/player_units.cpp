@@ -10,14 +10,18 @@
 #include <map>
 
 #include "model/inventory.h"
+#include "model/equipment_rules.h"
 #include "model/inventory_fit.h"
+#include "model/inventory_weapons.h"
 #include "model/item_data.h"
 #include "model/item_queries.h"
+#include "model/item_requirements.h"
 #include "model/item_stream.h"
 #include "model/player_data.h"
 #include "model/skill_list.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
+#include "model/unit_anim_rate.h"
 #include "model/unit_position.h"
 #include "platform/process.h"
 #include "server/clients.h"
@@ -35,6 +39,12 @@ namespace
 {
 constexpr std::uint32_t kPlayerUnitFlags = UNITFLAG_SELECTABLE | UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2;
 constexpr std::uint32_t kMaxMinPlayers = 8;
+constexpr std::int32_t kWeaponType = 45;
+constexpr std::int32_t kRightHandComponent = 5;
+constexpr std::int32_t kLeftHandComponent = 6;
+constexpr int kLeftHandFirstFlag = 13; // with weapsel 2: the other hand's weapon when both hold one
+
+bool sSkillFlag(const SkillsRecord* row, int flag) { return (row->flags[flag / 8] >> (flag % 8)) & 1; }
 
 struct PlayerUnitsState
 {
@@ -95,6 +105,9 @@ bool sPlaceItem(Unit* owner, Unit* item, const CharItem& record)
         ItemsSetBodyLoc(item, record.bodyLoc);
         UnitsSetStaticX(item, record.x);
         UnitsSetStaticY(item, record.y);
+        // A save lists the weapon in use before the other hand's, so the first becomes it.
+        if (record.bodyLoc == INVENTORY_RIGHT_HAND || record.bodyLoc == INVENTORY_LEFT_HAND)
+            InventoryOnWeaponEquipped(inventory, item);
         return true;
     case 2:
         return InventoryPlaceItem(inventory, item, record.x, 0, INVENTORY_BELT_GRID, 0) == 1;
@@ -287,6 +300,40 @@ void PlayerTakeImage(SGAMEDATA*, GameClient* client, Unit* unit, CharImage* out)
     CharTakeStats(unit, &out->stats);
     sTakeSkills(unit, out);
     CharTakeInventoryItems(unit, &out->items);
+}
+
+Unit* PlayerGetAttackWeapon(Unit* unit)
+{
+    if (!unit || unit->unitType != UNIT_PLAYER || !unit->inventory)
+        return nullptr;
+    Inventory* inventory = unit->inventory;
+    Unit* hand = nullptr;
+    InventoryGetHandWeapon(inventory, &hand, nullptr, nullptr);
+    if (!UnitsIsDualWieldClass(unit))
+        return hand;
+    const SkillsRecord* row = unit->skills ? SkillsGetSkillsRow(SkillsListGetInUse(unit->skills)) : nullptr;
+    auto weapon = [](Unit* item) { return item && ItemsCheckItemType(item, kWeaponType); };
+    Unit* right = InventoryGetItemByComponent(inventory, kRightHandComponent);
+    Unit* left = InventoryGetItemByComponent(inventory, kLeftHandComponent);
+    Unit* chosen = nullptr;
+    switch (row ? row->nWeapsel : 0)
+    {
+    case 1:
+        chosen = left;
+        break;
+    case 2:
+        chosen = weapon(right) && !(weapon(left) && sSkillFlag(row, kLeftHandFirstFlag)) ? right : left;
+        break;
+    case 3:
+        chosen = ((unit->seqPos >> 8) & 1) ? left : right;
+        break;
+    case 4:
+        return nullptr;
+    default:
+        chosen = weapon(right) ? right : left;
+        break;
+    }
+    return weapon(chosen) && ItemsIsEquipmentUsable(chosen) ? chosen : hand;
 }
 
 int PlayerIsBusy(Unit* unit)

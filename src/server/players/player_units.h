@@ -24,6 +24,11 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
 // The image of a player unit as its save keeps it.
 void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage* out);
 
+// The weapon an attack strikes with: the hand weapon, or for a class that fights with two
+// weapons the one its skill in use selects (the hands alternate frame by frame for some).
+// Null for a skill that uses no weapon.
+Unit* PlayerGetAttackWeapon(Unit* unit);
+
 int PlayerIsBusy(Unit* unit);
 void PlayerClearBusy(Unit* unit);
 void PlayerSetPortalObjectId(Unit* unit, std::uint32_t id);

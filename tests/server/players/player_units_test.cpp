@@ -2,11 +2,13 @@
 // or stays beside it, the items land where their records say, and the next save writes
 // the same character again.
 #include <algorithm>
+#include <set>
 
 #include "char_fixture.h"
 #include "model/inventory.h"
 #include "model/inventory_fit.h"
 #include "model/player_data.h"
+#include "model/skill_list.h"
 #include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -140,6 +142,53 @@ TEST_F(PlayerUnits, ItemsThatContradictEachOtherRefuseTheCharacterAndLeaveNothin
         for (Unit* head : game_.unitHash[UNIT_ITEM])
             EXPECT_EQ(head, nullptr);
     }
+}
+
+TEST_F(PlayerUnits, ATwoWeaponClassAlternatesHandsWhereItsSkillSaysSo)
+{
+    auto armed = [&](int charClass)
+    {
+        CharImage c = rich(charClass, true);
+        c.items = {record(item("axe", 1, 0, 0, 4)), record(item("axe", 1, 0, 0, 5))};
+        c.stats.push_back({0, 0, 200}); // strong enough for any axe
+        std::sort(c.stats.begin(), c.stats.end(), [](auto& a, auto& b) { return a.stat < b.stat; });
+        c.stats.erase(
+            std::unique(c.stats.begin(), c.stats.end(), [](auto& a, auto& b) { return a.stat == b.stat; }),
+            c.stats.end());
+        Unit* player = nullptr;
+        EXPECT_EQ(Load(CharImageWriteVector(c, 5, nullptr), &player), 0u);
+        return player;
+    };
+    Unit* berserker = armed(4);
+    ASSERT_NE(berserker, nullptr);
+    Unit* right = InventoryGetItemAtBodyLoc(berserker->inventory, 4);
+    Unit* left = InventoryGetItemAtBodyLoc(berserker->inventory, 5);
+    ASSERT_TRUE(right && left);
+    EXPECT_EQ(PlayerGetAttackWeapon(berserker), right) << "no skill in use: the first hand";
+
+    Skill* alternate = SkillsAddSkillRecord(berserker, 5); // the sample's weapsel 3 skill
+    ASSERT_NE(alternate, nullptr);
+    SkillsListSetInUse(berserker->skills, alternate);
+    std::set<Unit*> hands;
+    for (std::int32_t frame = 0; frame < 4; ++frame)
+    {
+        berserker->seqPos = frame << 8;
+        Unit* weapon = PlayerGetAttackWeapon(berserker);
+        hands.insert(weapon);
+        berserker->seqPos = (frame + 1) << 8;
+        EXPECT_NE(PlayerGetAttackWeapon(berserker), weapon) << "the next frame strikes with the other hand";
+    }
+    EXPECT_EQ(hands, (std::set<Unit*>{right, left}));
+    SkillsListSetInUse(berserker->skills, SkillsAddSkillRecord(berserker, 4)); // weapsel 2
+    EXPECT_EQ(PlayerGetAttackWeapon(berserker), right);
+    SUnitRemoveUnit(&game_, berserker);
+    ClientsFreeSaveData(&client_);
+    // A class that fights with one weapon strikes with the hand weapon whatever the skill.
+    Unit* ranger = armed(0);
+    ASSERT_NE(ranger, nullptr);
+    SkillsListSetInUse(ranger->skills, SkillsAddSkillRecord(ranger, 5));
+    ranger->seqPos = 1 << 8;
+    EXPECT_EQ(PlayerGetAttackWeapon(ranger), InventoryGetItemAtBodyLoc(ranger->inventory, 4));
 }
 
 TEST_F(PlayerUnits, BusyPlayers)
