@@ -35,6 +35,14 @@ void sMoveMaximum(Unit* unit, std::int32_t current, std::int32_t maximum, std::i
     sSet(unit, current, std::min(value, sBase(unit, maximum)));
 }
 
+// n points from the unspent ones (stat 4) to the attribute's stat; n may be negative.
+void sMoveAttributePoints(Unit* unit, std::int32_t stat, std::int32_t n)
+{
+    sSet(unit, 4, sBase(unit, 4) - n);
+    sSet(unit, stat, sBase(unit, stat) + n);
+    UnitsMarkUpdated(unit);
+}
+
 void sTellLevel(SGAMEDATA* game, Unit* unit)
 {
     GameClient* own = SUnitGetPlayerClient(game, unit);
@@ -131,20 +139,14 @@ int PlayerSpendStatPoint(Unit* unit, std::uint32_t attribute)
 
 void PlayerAddStrength(Unit* unit, std::int32_t n)
 {
-    if (!unit || n == 0)
-        return;
-    sSet(unit, 4, sBase(unit, 4) - n);
-    sSet(unit, 0, sBase(unit, 0) + n);
-    UnitsMarkUpdated(unit);
+    if (unit && n != 0)
+        sMoveAttributePoints(unit, 0, n);
 }
 
 void PlayerAddDexterity(Unit* unit, std::int32_t n)
 {
-    if (!unit || n == 0)
-        return;
-    sSet(unit, 4, sBase(unit, 4) - n);
-    sSet(unit, 2, sBase(unit, 2) + n);
-    UnitsMarkUpdated(unit);
+    if (unit && n != 0)
+        sMoveAttributePoints(unit, 2, n);
 }
 
 void PlayerAddEnergy(Unit* unit, std::int32_t n)
@@ -152,10 +154,8 @@ void PlayerAddEnergy(Unit* unit, std::int32_t n)
     const CharStatsRecord* row = sClassRow(unit);
     if (!row || n == 0)
         return;
-    sSet(unit, 4, sBase(unit, 4) - n);
-    sSet(unit, 1, sBase(unit, 1) + n);
+    sMoveAttributePoints(unit, 1, n);
     sMoveMaximum(unit, 8, 9, row->nManaPerMagic * n * kPoint, n > 0);
-    UnitsMarkUpdated(unit);
 }
 
 void PlayerAddVitality(Unit* unit, std::int32_t n)
@@ -163,11 +163,9 @@ void PlayerAddVitality(Unit* unit, std::int32_t n)
     const CharStatsRecord* row = sClassRow(unit);
     if (!row || n == 0)
         return;
-    sSet(unit, 4, sBase(unit, 4) - n);
-    sSet(unit, 3, sBase(unit, 3) + n);
+    sMoveAttributePoints(unit, 3, n);
     sMoveMaximum(unit, 6, 7, row->nLifePerVitality * n * kPoint, n > 0);
     sMoveMaximum(unit, 10, 11, row->nStaminaPerVitality * n * kPoint, n > 0);
-    UnitsMarkUpdated(unit);
 }
 
 void PlayerResetStatPoints(SGAMEDATA*, Unit* unit)
