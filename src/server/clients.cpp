@@ -355,7 +355,7 @@ int ClientsStoreSaveData(std::int32_t id, const std::uint8_t* data, std::uint32_
 {
     // An upload is one image: its total lies between the header and the limit, every chunk
     // names the same total, and nothing arrives once it is complete.
-    if (length == 0 || total < CHAR_SAVE_HEADER_SIZE || total >= CHAR_SAVE_MAX)
+    if (length == 0 || total < CHAR_SAVE_HEADER_SIZE || total > CHAR_SAVE_MAX)
         return -1;
     GameClient* c = ClientsFindById(id);
     if (!c)
@@ -409,7 +409,7 @@ void ClientsFreeSaveData(GameClient* client)
 
 void ClientsReplaceSaveData(GameClient* client, const std::uint8_t* image, std::uint32_t size)
 {
-    MX_CHECK(client != nullptr && size < CHAR_SAVE_MAX);
+    MX_CHECK(client != nullptr && size <= CHAR_SAVE_MAX);
     delete[] client->saveBuffer;
     client->saveBuffer = new std::uint8_t[size ? size : 1];
     std::memcpy(client->saveBuffer, image, size);
@@ -485,7 +485,7 @@ void ClientsSetPlayerLoader(PlayerLoaderFn loader) { sTables.loader = loader; }
 std::uint32_t ClientsCheckImageHeader(const GameClient* client, const std::uint8_t* image, std::uint32_t size)
 {
     const char* why = nullptr;
-    if (!image || size < CHAR_SAVE_HEADER_SIZE || size >= CHAR_SAVE_MAX)
+    if (!image || size < CHAR_SAVE_HEADER_SIZE || size > CHAR_SAVE_MAX)
         why = "its size is outside the image limits";
     else if (ReadLe32(image) != CHAR_SAVE_MAGIC)
         why = "it has no image mark";
@@ -545,6 +545,8 @@ std::uint32_t ClientAddPlayerToGame(GameClient* client, SGAMEDATA* game, int loa
         refusal = JOIN_ERROR_HARDCORE_ONLY_THERE;
     if (refusal)
     {
+        // The loader's unit is in the game's hash already; a refused join leaves nothing.
+        SUnitRemoveUnit(game, player);
         client->playerUnit = nullptr;
         return refusal;
     }

@@ -16,7 +16,7 @@ inline constexpr int CLIENT_FRAME_STAMPS = 5;
 inline constexpr int CLIENT_PING_RING = 16;
 inline constexpr int CLIENT_TABLE_CHAINS = 256;
 inline constexpr std::uint32_t CLIENT_STAMP_AGE = 2251;
-inline constexpr std::uint32_t CHAR_SAVE_MAX = 8192; // an image is below this size
+inline constexpr std::uint32_t CHAR_SAVE_MAX = 8192; // an image is at most this size
 
 enum ClientState : std::uint32_t
 {

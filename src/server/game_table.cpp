@@ -15,6 +15,7 @@
 #include "server/server_env.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
+#include "server/players/char_save.h"
 #include "util/cached_time.h"
 
 SGAMEDATA* GameTable::NewLocked(HSGAMEDATA* handle)
@@ -143,6 +144,7 @@ int GameServerInit()
     sServer.numberLockReady = true;
     ClientsInitTables();
     LevelInstallRoomHooks();
+    CharPlayersInstall();
     return 1;
 }
 

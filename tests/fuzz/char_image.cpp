@@ -1,14 +1,17 @@
 // Fuzz target: any bytes as a character image, read as a game of each kind would read it.
 // The first byte picks the game's kind and whether to reseal; the rest is the image, copied
 // to a buffer of exactly its size so any read past it is caught. An accepted image writes
-// again and reads back.
+// again and reads back, and becomes a player unit whose image is taken again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "server/game_table.h"
 #include "server/players/char_image.h"
+#include "server/players/player_units.h"
+#include "server/server_units.h"
 #include "support/sample_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -32,6 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string why;
     if (CharImageRead(image.data(), std::uint32_t(image.size()), rules, &read, &why) != 0)
         return 0;
+    static SGAMEDATA* game = []
+    {
+        PlayerInstallUnitHooks();
+        return new SGAMEDATA{};
+    }();
+    if (Unit* player = PlayerCreateFromImage(game, nullptr, read))
+    {
+        CharImage taken;
+        PlayerTakeImage(game, nullptr, player, &taken);
+        SUnitRemoveUnit(game, player);
+    }
     std::uint32_t code = 0;
     const std::vector<std::uint8_t> again = CharImageWriteVector(read, 0, &code);
     if (again.empty())

@@ -1,4 +1,5 @@
 #include "server/game_flow_messages.h"
+#include "server/server_units.h"
 #include "server_fixture.h"
 
 namespace
@@ -88,16 +89,17 @@ TEST_F(ClientsTest, ExpansionClassInAClassicGameIsRefusedBeforeAnyLoad)
 TEST_F(ClientsTest, EditionAndHardcoreChecksAfterTheLoad)
 {
     static Unit* loaded = nullptr;
+    static std::uint32_t loadedId = 0;
     static std::uint16_t flags = 0;
     ClientsSetPlayerLoader(
-        [](SGAMEDATA*, GameClient* client, Unit** out) -> std::uint32_t
+        [](SGAMEDATA* game, GameClient* client, Unit** out) -> std::uint32_t
         {
         client->flagWord = flags;
+        loaded = SUnitCreateUnit(UNIT_PLAYER, 1, 0, 0, game, nullptr, 0, 1, 0);
+        loadedId = loaded->unitId;
         *out = loaded;
         return 0;
         });
-    loaded = UnitsAlloc(0, UNIT_PLAYER);
-    loaded->unitId = 3;
     struct Case
     {
         std::uint32_t options;
@@ -120,11 +122,12 @@ TEST_F(ClientsTest, EditionAndHardcoreChecksAfterTheLoad)
         GameClient* client = Client(1);
         EXPECT_EQ(ClientAddPlayerToGame(client, Game(), 1), c.code) << std::hex << c.options << " " << c.flags;
         EXPECT_EQ(client->playerUnit, c.code ? nullptr : loaded);
+        // A refused join leaves no player unit behind.
+        EXPECT_EQ(SUnitFindUnit(Game(), UNIT_PLAYER, loadedId) != nullptr, c.code == 0);
         client->playerUnit = nullptr;
         GameCloseGame(Game()->handle);
     }
     ClientsSetPlayerLoader(nullptr);
-    UnitsFree(loaded);
 }
 } // namespace
 

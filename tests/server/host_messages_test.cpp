@@ -143,7 +143,7 @@ TEST_F(UploadTest, RefusedChunksLeaveTheUploadAsItWas)
         std::vector<std::uint8_t> message;
     } cases[] =
         {
-            {"total at the limit", ChunkMessage(data, 100, CHAR_SAVE_MAX)},
+            {"total past the limit", ChunkMessage(data, 100, CHAR_SAVE_MAX + 1)},
             {"total below the header", ChunkMessage(data, 100, CHAR_SAVE_HEADER_SIZE - 1)},
             {"empty chunk", ChunkMessage(data, 0, 600)},
             {"truncated chunk", [&]
@@ -182,24 +182,46 @@ TEST_F(UploadTest, ChunksOutOfStateAreRefused)
     EXPECT_EQ(Owner()->saveBuffer, nullptr);
 }
 
+TEST_F(UploadTest, AnImageOfExactlyTheLimitIsTaken)
+{
+    const std::vector<std::uint8_t> image = CharImage(CHAR_SAVE_MAX, "Aldric");
+    Upload(1, image);
+    ASSERT_TRUE(Owner()->recordFlags & CLIENT_FLAG_SAVE_COMPLETE);
+    EXPECT_EQ(Owner()->saveSize, CHAR_SAVE_MAX);
+    EXPECT_EQ(ClientsCheckImageHeader(Owner(), image.data(), CHAR_SAVE_MAX), 0u);
+    ClientsReplaceSaveData(Owner(), image.data(), CHAR_SAVE_MAX);
+    EXPECT_EQ(Owner()->saveSize, CHAR_SAVE_MAX);
+}
+
+// The image's size and checksum fields made right, so that each case meets its own check.
+std::vector<std::uint8_t> Sealed(std::vector<std::uint8_t> image, std::uint32_t sizeField = 0)
+{
+    Put32(image, 8, sizeField ? sizeField : static_cast<std::uint32_t>(image.size()));
+    Put32(image, 12, 0);
+    std::uint32_t sum = 0;
+    for (std::uint8_t b : image)
+        sum = ((sum << 1) | (sum >> 31)) + b;
+    Put32(image, 12, sum);
+    return image;
+}
+
 TEST_F(UploadTest, PlayerReadyRefusesShortDamagedAndUnreadableImages)
 {
-    auto wrongName = CharImage(600, "Somebody");
     auto badMagic = image_;
     badMagic[0] ^= 1;
-    auto badSize = image_;
-    Put32(badSize, 8, 601);
     struct Case
     {
         const char* what;
         std::vector<std::uint8_t> upload; // the chunks sent (possibly short of the total)
         std::uint32_t total;
+        std::uint32_t code;
     } cases[] = {
-        {"short", std::vector<std::uint8_t>(image_.begin(), image_.begin() + 510), 600},
-        {"bad magic", badMagic, 600},
-        {"size field", badSize, 600},
-        {"other name", wrongName, 600},
-        {"sound header, reader not built", image_, 600},
+        {"short", std::vector<std::uint8_t>(image_.begin(), image_.begin() + 510), 600, 14},
+        {"bad magic", badMagic, 600, JOIN_ERROR_BAD_IMAGE},
+        {"checksum", image_, 600, 14},
+        {"size field", Sealed(image_, 601), 600, 14},
+        {"other name", Sealed(CharImage(600, "Somebody")), 600, 1},
+        {"header without its sections", Sealed(image_), 600, 2},
     };
     std::int32_t id = 1;
     for (const Case& c : cases)
@@ -212,9 +234,11 @@ TEST_F(UploadTest, PlayerReadyRefusesShortDamagedAndUnreadableImages)
                                   static_cast<std::uint8_t>(std::min<std::size_t>(255, c.upload.size() - at)),
                                   c.total));
         Host(id, {CCMD_SYS_PLAYER_READY});
-        EXPECT_EQ(JoinErrors(id), std::vector<std::uint32_t>{JOIN_ERROR_BAD_IMAGE}) << c.what;
+        EXPECT_EQ(JoinErrors(id), std::vector<std::uint32_t>{c.code}) << c.what;
         EXPECT_EQ(Client(id), nullptr) << c.what;
         EXPECT_TRUE(net_.hackListed.count(id)) << c.what;
+        const auto& players = Game()->unitHash[UNIT_PLAYER];
+        EXPECT_TRUE(std::all_of(std::begin(players), std::end(players), [](Unit* u) { return !u; })) << c.what;
         ++id;
     }
 }

@@ -234,8 +234,8 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
                 start = p;
         if (!start.empty())
         {
-            // Its character goes up in chunks and is read once complete; reading images is
-            // not built yet, so the sound image is refused with the bad-image code.
+            // Its character goes up in chunks and is read once complete; this one's checksum
+            // is not right, so the image is refused as damaged.
             const Bytes image = CharImage(600, "Wellbehaved");
             for (std::size_t at = 0; at < image.size(); at += 200)
                 sSend(fd, ChunkMessage(image.data() + at, 200, 600));
@@ -244,7 +244,7 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
             reader.Read(1000);
             bool refused = false;
             for (const Bytes& p : reader.packets)
-                refused |= p == Bytes{0xB4, JOIN_ERROR_BAD_IMAGE, 0, 0, 0};
+                refused |= p == Bytes{0xB4, 14, 0, 0, 0};
             EXPECT_TRUE(refused);
         }
         close(fd);

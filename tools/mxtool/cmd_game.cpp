@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "server/game_table.h"
+#include "server/players/char_save.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
 #include "tables/master_load.h"
@@ -111,8 +112,9 @@ int sHost(int argc, char** argv)
         };
         if (stat(saveDir, &st) != 0 || !S_ISDIR(st.st_mode))
             return std::fprintf(stderr, "mxtool game host: '%s' is not a folder\n", saveDir), 2;
-        // Hosted games keep their characters in memory; saving is not built yet either.
-        std::printf("save folder %s: character saving is not built yet; nothing is written there\n", saveDir);
+        // A hosted game keeps its characters in its clients' records; only local games write here.
+        CharSaveSetFolder(std::string(saveDir) + "/");
+        std::printf("save folder %s: a hosted game sends its characters back to their clients\n", saveDir);
     }
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));

@@ -3,13 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "model/skill_list.h"
+#include "model/unit.h"
 #include "platform/path.h"
 #include "server/arena.h"
 #include "server/clients.h"
+#include "server/client_join_leave.h"
 #include "server/game_table.h"
+#include "server/players/player_units.h"
 #include "util/folders.h"
 #include "util/log_thread.h"
 
@@ -24,6 +29,9 @@ const CharFileOps kSystemOps = {
 };
 const CharFileOps* sOps = &kSystemOps;
 bool sSaveEnabled = true;
+std::string sSaveFolderOverride;
+
+std::string sSaveFolder() { return sSaveFolderOverride.empty() ? CharSaveDefaultFolder() : sSaveFolderOverride; }
 
 bool sFail(std::string* why, const std::string& text)
 {
@@ -188,8 +196,7 @@ bool CharSaveStoreForClient(GameClient* client, const CharImage& image, std::uin
 {
     std::uint32_t code = 0;
     const std::vector<std::uint8_t> bytes = CharImageWriteVector(image, saveTime, &code);
-    // The client record keeps images below the limit.
-    if (bytes.empty() || bytes.size() >= CHAR_SAVE_MAX)
+    if (bytes.empty())
         return sFail(why, std::string("the image of ") + image.name + " was not built (writer code " +
                               std::to_string(code) + "); the client keeps its last image");
     ClientsReplaceSaveData(client, bytes.data(), std::uint32_t(bytes.size()));
@@ -232,7 +239,8 @@ std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlay
     CharImage image;
     std::string why;
     std::uint32_t code = 0;
-    if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
+    const bool hosted = game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED;
+    if (hosted)
     {
         if (!client->saveBuffer || !client->saveSize || !(client->recordFlags & CLIENT_FLAG_SAVE_COMPLETE))
             return sLoadRefuse(&why, std::string(client->charName) + ": no complete character image", 14);
@@ -241,15 +249,46 @@ std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlay
             sFail(&why, std::string(client->charName) + ": character image refused: " + why);
     }
     else
-        code = CharSaveLoad(CharSaveDefaultFolder(), client->charName, rules, &image, &why);
+        code = CharSaveLoad(sSaveFolder(), client->charName, rules, &image, &why);
     if (code)
         return code;
-    LogMessage("Character %s: the image is sound, but player units cannot be built from it yet", client->charName);
-    return JOIN_ERROR_BAD_IMAGE;
+    Unit* player = PlayerCreateFromImage(game, client, image);
+    if (!player)
+        return sLoadRefuse(&why, std::string(client->charName) + ": no player unit could be made of the image",
+                           14);
+    // The client record keeps the character's status word; the join checks it.
+    client->flagWord = static_cast<std::uint16_t>(image.status & ~CHAR_STATUS_NEW);
+    if (hosted)
+        ClientsFreeSaveData(client);
+    SkillsRefreshAllPassives(player);
+    *outPlayer = player;
+    return 0;
 }
+
+int CharSavePlayer(SGAMEDATA* game, GameClient* client, int)
+{
+    Unit* player = client ? client->playerUnit : nullptr;
+    if (!player)
+        return 0;
+    player->flagsEx &= ~static_cast<std::uint32_t>(UNITFLAGEX_INVENTORY_UNSAVED);
+    CharImage image;
+    PlayerTakeImage(game, client, player, &image);
+    image.status = ((image.status & 0xFFFF0000u) | client->flagWord) & ~CHAR_STATUS_NEW;
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    std::string why;
+    if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
+        return CharSaveStoreForClient(client, image, now, &why) ? 1 : 0;
+    // A local save that fails keeps the last good file and is logged; the game goes on.
+    CharSaveStore(sSaveFolder(), image, now, &why);
+    return 1;
+}
+
+void CharSaveSetFolder(const std::string& folder) { sSaveFolderOverride = folder; }
 
 void CharPlayersInstall()
 {
     ClientsSetImageCrcHook(CharImageCrc);
     ClientsSetPlayerLoader(CharLoadPlayer);
+    ClientsSetPlayerSaver(CharSavePlayer);
+    PlayerInstallUnitHooks();
 }

@@ -64,9 +64,16 @@ bool CharSaveLocalSaveEnabled();
 
 // What a game requires of the characters that join it.
 CharReadRules CharRulesOfGame(const SGAMEDATA* game, const GameClient* client);
-// Installs the image CRC and the player loader into the client records.
+// Installs the image CRC, the player loader and saver into the client records and the
+// player type's hooks into the unit table.
 void CharPlayersInstall();
 // The loader: the image is read and checked whole (uploaded, or from the save file in a
-// local game); a refused image gives its code. Building the player unit from an accepted
-// image waits for the player units, so an accepted image is still refused with 9.
+// local game) and the player unit built from it; a refused image gives its code, an image
+// no unit can be made of 14. A hosted game's upload is freed once the unit exists.
 std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlayer);
+// The saver: the player's image goes to its client record in a hosted game (and back to
+// the client in chunks), else to its save file. 1 when it was stored; a local game always
+// gives 1, as a failed file keeps the last good save and is logged.
+int CharSavePlayer(SGAMEDATA* game, GameClient* client, int final);
+// The folder of local saves; empty puts back the user's save folder.
+void CharSaveSetFolder(const std::string& folder);

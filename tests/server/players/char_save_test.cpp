@@ -9,8 +9,10 @@
 
 #include "char_fixture.h"
 #include "server/clients.h"
+#include "server/client_join_leave.h"
 #include "server/game_table.h"
 #include "server/players/char_save.h"
+#include "server/server_units.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -191,7 +193,7 @@ TEST_F(CharSave, SwitchedOffSavingWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(folder() + "Aldric.vrs"));
 }
 
-TEST_F(CharSave, InstalledLoaderChecksTheUploadWhole)
+TEST_F(CharSave, InstalledLoaderReadsTheUploadWholeAndBuildsThePlayer)
 {
     CharPlayersInstall();
     SGAMEDATA* game = new SGAMEDATA{};
@@ -199,30 +201,42 @@ TEST_F(CharSave, InstalledLoaderChecksTheUploadWhole)
     GameClient* client = new GameClient{};
     std::snprintf(client->charName, sizeof client->charName, "Aldric");
     std::vector<std::uint8_t> image = CharImageWriteVector(rich(0, false), 5, nullptr);
+    // The client record owns its upload and lets it go once the player is built.
+    auto upload = [&]
+    {
+        ClientsReplaceSaveData(client, image.data(), std::uint32_t(image.size()));
+        client->recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
+    };
     Unit* player = reinterpret_cast<Unit*>(1);
     EXPECT_EQ(CharLoadPlayer(game, client, &player), 14u) << "no upload";
     EXPECT_EQ(player, nullptr);
-    client->saveBuffer = image.data();
-    client->saveSize = std::uint32_t(image.size());
-    client->recordFlags = CLIENT_FLAG_SAVE_COMPLETE;
-    // A sound image is read whole; the player unit is not built from it yet.
-    EXPECT_EQ(CharLoadPlayer(game, client, &player), JOIN_ERROR_BAD_IMAGE);
+    upload();
+    EXPECT_EQ(CharLoadPlayer(game, client, &player), 0u);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->classId, 0u);
+    EXPECT_EQ(client->saveBuffer, nullptr);
+    SUnitRemoveUnit(game, player);
     image[600] ^= 1;
+    upload();
     EXPECT_EQ(CharLoadPlayer(game, client, &player), 14u);
+    EXPECT_EQ(player, nullptr);
     image[600] ^= 1;
+    upload();
     game->expansion = 1;
     EXPECT_EQ(CharLoadPlayer(game, client, &player), JOIN_ERROR_CLASSIC_IN_EXPANSION);
     game->expansion = 0;
-    client->saveBuffer = nullptr;
+    ClientsFreeSaveData(client);
     EXPECT_EQ(ClientAddPlayerToGame(client, game, 1), 14u);
     // A hosted game keeps the image in the client record and sends it in chunks.
     ASSERT_TRUE(CharSaveStoreForClient(client, rich(0, false), 9, nullptr));
     EXPECT_TRUE(ClientsIsSendingCharFile(client));
     client->recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
-    EXPECT_EQ(CharLoadPlayer(game, client, &player), JOIN_ERROR_BAD_IMAGE) << "read whole, then refused";
-    ClientsFreeSaveData(client);
+    EXPECT_EQ(CharLoadPlayer(game, client, &player), 0u);
+    SUnitRemoveUnit(game, player);
     ClientsSetPlayerLoader(nullptr);
+    ClientsSetPlayerSaver(nullptr);
     ClientsSetImageCrcHook(nullptr);
+    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
     delete client;
     delete game;
 }

@@ -1,0 +1,374 @@
+// Player units: their life cycle in the unit table and the character they are built from
+// and written back to. Items travel as item-stream records; a unit is made for each and
+// placed where its record says. What the image holds that no player code keeps yet (the
+// corpse, the hireling, the golem item, NPC introductions, the appearance) stays beside
+// the unit and goes back into its next save unchanged.
+#include "server/players/player_units.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "model/inventory.h"
+#include "model/equipment_rules.h"
+#include "model/inventory_fit.h"
+#include "model/inventory_weapons.h"
+#include "model/item_data.h"
+#include "model/item_queries.h"
+#include "model/item_requirements.h"
+#include "model/item_stream.h"
+#include "model/player_data.h"
+#include "model/skill_list.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_anim_rate.h"
+#include "model/unit_position.h"
+#include "platform/process.h"
+#include "server/clients.h"
+#include "server/game_table.h"
+#include "server/players/char_image.h"
+#include "server/players/class_stats.h"
+#include "server/server_units.h"
+#include "tables/general_tables.h"
+#include "tables/quest_record.h"
+#include "tables/skills.h"
+#include "tables/waypoint.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr std::uint32_t kPlayerUnitFlags = UNITFLAG_SELECTABLE | UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2;
+constexpr std::uint32_t kMaxMinPlayers = 8;
+constexpr std::int32_t kWeaponType = 45;
+constexpr std::int32_t kRightHandComponent = 5;
+constexpr std::int32_t kLeftHandComponent = 6;
+constexpr int kLeftHandFirstFlag = 13; // with weapsel 2: the other hand's weapon when both hold one
+
+bool sSkillFlag(const SkillsRecord* row, int flag) { return (row->flags[flag / 8] >> (flag % 8)) & 1; }
+
+struct PlayerUnitsState
+{
+    // The image sections the unit does not hold, by player unit (looked up, never walked).
+    std::map<const Unit*, CharImage> kept;
+    std::uint32_t minPlayers = 0;
+};
+PlayerUnitsState sPlayers;
+
+void sFreeItem(SGAMEDATA* game, Unit* item)
+{
+    if (item->inventory)
+    {
+        while (Unit* inner = InventoryGetFirstItem(item->inventory))
+            sFreeItem(game, inner);
+        InventoryFree(item->inventory);
+        item->inventory = nullptr;
+    }
+    ItemsFreeData(item->pool, item);
+    SUnitRemoveUnit(game, item);
+}
+
+Unit* sNewItem(SGAMEDATA* game, const std::uint8_t* bytes, std::uint32_t size, std::uint32_t version,
+               std::uint32_t* used, std::uint32_t* inner)
+{
+    Unit* item = SUnitCreateUnit(UNIT_ITEM, 0, 0, 0, game, nullptr, 0, 0, 0);
+    if (!item)
+        return nullptr;
+    ItemsAllocData(item->pool, item);
+    StatsAllocUnitStatsEx(item, 0, nullptr, nullptr);
+    int error = 1;
+    *used = ItemsReadFromBuffer(item, bytes, size, 1, inner, version, &error);
+    if (error || *used == 0 || *used > size || !ItemsGetBaseRecord(item))
+    {
+        sFreeItem(game, item);
+        return nullptr;
+    }
+    return item;
+}
+
+// Puts an item where its record says: the page grid, a body location, the belt or the cursor.
+bool sPlaceItem(Unit* owner, Unit* item, const CharItem& record)
+{
+    Inventory* inventory = owner->inventory;
+    switch (record.mode)
+    {
+    case 0:
+    {
+        const std::int32_t page = record.page == 255 ? 0 : record.page;
+        const std::int32_t layout = UnitsGetInventoryRecordIndex(owner, page, 0);
+        return layout >= 0 &&
+               InventoryPlaceItem(inventory, item, record.x, record.y, INVENTORY_PAGE_GRID + page, layout) == 1;
+    }
+    case 1:
+        // The grid holds the item by its cell; the item keeps the place its record names.
+        if (InventoryPlaceItem(inventory, item, record.bodyLoc, 0, INVENTORY_BODY_GRID, 0) != 1)
+            return false;
+        ItemsSetBodyLoc(item, record.bodyLoc);
+        UnitsSetStaticX(item, record.x);
+        UnitsSetStaticY(item, record.y);
+        // A save lists the weapon in use before the other hand's, so the first becomes it.
+        if (record.bodyLoc == INVENTORY_RIGHT_HAND || record.bodyLoc == INVENTORY_LEFT_HAND)
+            InventoryOnWeaponEquipped(inventory, item);
+        return true;
+    case 2:
+        return InventoryPlaceItem(inventory, item, record.x, 0, INVENTORY_BELT_GRID, 0) == 1;
+    case 4:
+        if (InventoryGetCursorItem(inventory))
+            return false;
+        InventorySetCursorItem(inventory, item);
+        return InventoryGetCursorItem(inventory) == item;
+    default:
+        return false;
+    }
+}
+
+// One top-level record with its socketed records; false when any part cannot be made.
+bool sLoadItem(SGAMEDATA* game, Unit* owner, const CharItem& record, std::uint32_t version)
+{
+    const std::uint8_t* bytes = record.bytes.data();
+    const auto size = static_cast<std::uint32_t>(record.bytes.size());
+    std::uint32_t used = 0, inner = 0;
+    Unit* item = sNewItem(game, bytes, size, version, &used, &inner);
+    if (!item)
+        return false;
+    std::uint32_t at = used;
+    for (std::uint32_t i = 0; i < inner; ++i)
+    {
+        std::uint32_t innerUsed = 0, deeper = 0;
+        Unit* gem = sNewItem(game, bytes + at, size - at, version, &innerUsed, &deeper);
+        if (!item->inventory)
+            item->inventory = InventoryAlloc(item->pool, item);
+        if (!gem || deeper || InventoryAddSocketedItem(item->inventory, gem) != 1)
+        {
+            if (gem)
+                sFreeItem(game, gem);
+            sFreeItem(game, item);
+            return false;
+        }
+        at += innerUsed;
+    }
+    if (!sPlaceItem(owner, item, record))
+    {
+        sFreeItem(game, item);
+        return false;
+    }
+    return true;
+}
+
+void sSetSkills(Unit* unit, const CharImage& image)
+{
+    const std::uint16_t* list = DataTblsGetClassSkillList(image.charClass);
+    const int n = std::min<int>(CharClassSkillCount(image.charClass), int(image.skills.size()));
+    for (int i = 0; list && i < n; ++i)
+        SkillsSetBaseLevel(unit, list[i], image.skills[std::size_t(i)], 1);
+}
+
+void sTakeSkills(Unit* unit, CharImage* out)
+{
+    const std::uint16_t* list = DataTblsGetClassSkillList(out->charClass);
+    const int n = CharClassSkillCount(out->charClass);
+    out->skills.assign(std::size_t(n), 0);
+    for (int i = 0; list && i < n; ++i)
+        if (Skill* skill = SkillsGetSkillByIdAndOwner(unit, list[i], SKILLS_OWN))
+            out->skills[std::size_t(i)] =
+                static_cast<std::uint8_t>(std::clamp(SkillsGetSkillLevel(unit, skill, 0), 0, 255));
+}
+
+void sSetHotkeys(GameClient* client, const CharImage& image)
+{
+    if (!client)
+        return;
+    for (int i = 0; i < CHAR_HOTKEYS && i < CLIENT_HOTKEYS; ++i)
+    {
+        const std::int32_t skill = CharHotkeySkill(image.hotkeys[i]);
+        client->hotkeys[i] = {static_cast<std::uint16_t>(skill < 0 ? 65535 : skill),
+                              static_cast<std::uint8_t>(CharHotkeySide(image.hotkeys[i])), 0xFFFFFFFF};
+    }
+}
+} // namespace
+
+int PlayerInitUnit(SGAMEDATA* game, Unit* unit)
+{
+    MX_CHECK(unit);
+    unit->flags |= kPlayerUnitFlags;
+    unit->inventory = InventoryAlloc(unit->pool, unit);
+    unit->skills = SkillsAllocList(unit->pool);
+    SkillsInitDefaultSkills(unit);
+    // The item effects on the owner's stats belong to the item code; until then no callback.
+    StatsAllocUnitStatsEx(unit, 0, nullptr, game);
+    UnitsAllocPlayerData(unit);
+    return unit->inventory != nullptr;
+}
+
+void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit)
+{
+    MX_CHECK(unit);
+    sPlayers.kept.erase(unit);
+    if (unit->inventory)
+    {
+        while (Unit* item = InventoryGetFirstItem(unit->inventory))
+            sFreeItem(game, item);
+        if (Unit* cursor = InventoryGetCursorItem(unit->inventory))
+            sFreeItem(game, cursor);
+        InventoryFree(unit->inventory);
+        unit->inventory = nullptr;
+    }
+    if (unit->typeData)
+        UnitsFreePlayerData(unit->pool, unit);
+}
+
+void PlayerInstallUnitHooks()
+{
+    static const SUnitTypeHooks hooks{PlayerInitUnit, nullptr, PlayerFreePlayerData, nullptr, nullptr};
+    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+}
+
+void PlayerFreeAllPlayers(SGAMEDATA* game)
+{
+    for (Unit*& head : game->unitHash[UNIT_PLAYER])
+        while (head)
+            SUnitRemoveUnit(game, head);
+}
+
+Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage& image)
+{
+    Unit* unit = SUnitCreateUnit(UNIT_PLAYER, image.charClass, 0, 0, game, nullptr, 0, 1, 0);
+    if (!unit)
+        return nullptr;
+    UnitsSetPlayerName(unit, image.name);
+    PlayerData* data = UnitsGetTypeData(unit);
+    data->client = client;
+    if (image.newCharacter)
+    {
+        const std::uint32_t act = client ? client->act : 0;
+        PlayerInitClassStats(game, unit, act);
+        // A character that starts in the first act has its class's start skill at hand.
+        const CharStatsRecord* row = DataTblsGetCharStatsRecord(image.charClass);
+        if (act == 0 && row && row->wStartSkill && SkillsGetSkillById(unit, row->wStartSkill))
+            SkillsSetRightSkill(unit, row->wStartSkill, SKILLS_OWN);
+    }
+    else
+    {
+        for (const CharStat& s : image.stats)
+            StatsSetUnitStat(unit, s.stat, s.value, s.layer);
+        sSetSkills(unit, image);
+        for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
+        {
+            QuestRecordReadImage(data->quests[d], image.quests[d], CHAR_QUEST_RECORD_BYTES, false);
+            WaypointReadImage(data->waypoints[d], image.waypoints[d]);
+        }
+        for (const CharItem& item : image.items)
+            if (!sLoadItem(game, unit, item, image.version))
+            {
+                LogMessage("Character %s: an item of the save cannot be placed; the character is refused",
+                           image.name);
+                SUnitRemoveUnit(game, unit);
+                return nullptr;
+            }
+    }
+    // The starting items of a new character wait for item creation.
+    sSetHotkeys(client, image);
+    CharImage& kept = sPlayers.kept[unit];
+    kept = image;
+    kept.stats.clear();
+    kept.skills.clear();
+    kept.items.clear();
+    return unit;
+}
+
+void PlayerTakeImage(SGAMEDATA*, GameClient* client, Unit* unit, CharImage* out)
+{
+    MX_CHECK(unit && unit->unitType == UNIT_PLAYER);
+    const auto kept = sPlayers.kept.find(unit);
+    *out = kept != sPlayers.kept.end() ? kept->second : CharImage{};
+    out->newCharacter = false;
+    out->status &= ~CHAR_STATUS_NEW;
+    out->charClass = static_cast<std::uint8_t>(unit->classId);
+    std::snprintf(out->name, sizeof out->name, "%s", UnitsGetPlayerName(unit));
+    out->level = static_cast<std::uint8_t>(std::clamp(StatsGetUnitBaseStat(unit, 12, 0), 1, 255));
+    if (client)
+        for (int i = 0; i < CHAR_HOTKEYS && i < CLIENT_HOTKEYS; ++i)
+        {
+            const ClientHotkey& h = client->hotkeys[i];
+            out->hotkeys[i] = CharMakeHotkey(h.skill == 65535 ? -1 : h.skill, h.side, 0);
+        }
+    PlayerData* data = UnitsGetTypeData(unit);
+    for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
+    {
+        QuestRecordWriteImage(data->quests[d], out->quests[d], CHAR_QUEST_RECORD_BYTES);
+        WaypointWriteImage(data->waypoints[d], out->waypoints[d]);
+    }
+    CharTakeStats(unit, &out->stats);
+    sTakeSkills(unit, out);
+    CharTakeInventoryItems(unit, &out->items);
+}
+
+Unit* PlayerGetAttackWeapon(Unit* unit)
+{
+    if (!unit || unit->unitType != UNIT_PLAYER || !unit->inventory)
+        return nullptr;
+    Inventory* inventory = unit->inventory;
+    Unit* hand = nullptr;
+    InventoryGetHandWeapon(inventory, &hand, nullptr, nullptr);
+    if (!UnitsIsDualWieldClass(unit))
+        return hand;
+    const SkillsRecord* row = unit->skills ? SkillsGetSkillsRow(SkillsListGetInUse(unit->skills)) : nullptr;
+    auto weapon = [](Unit* item) { return item && ItemsCheckItemType(item, kWeaponType); };
+    Unit* right = InventoryGetItemByComponent(inventory, kRightHandComponent);
+    Unit* left = InventoryGetItemByComponent(inventory, kLeftHandComponent);
+    Unit* chosen = nullptr;
+    switch (row ? row->nWeapsel : 0)
+    {
+    case 1:
+        chosen = left;
+        break;
+    case 2:
+        chosen = weapon(right) && !(weapon(left) && sSkillFlag(row, kLeftHandFirstFlag)) ? right : left;
+        break;
+    case 3:
+        chosen = ((unit->seqPos >> 8) & 1) ? left : right;
+        break;
+    case 4:
+        return nullptr;
+    default:
+        chosen = weapon(right) ? right : left;
+        break;
+    }
+    return weapon(chosen) && ItemsIsEquipmentUsable(chosen) ? chosen : hand;
+}
+
+int PlayerIsBusy(Unit* unit)
+{
+    if (!unit || unit->unitType != UNIT_PLAYER)
+        return 0;
+    std::uint32_t type = 0, id = 0;
+    if (SUnitGetOperateRequest(unit, &type, &id) || (unit->inventory && InventoryGetCursorItem(unit->inventory)))
+        return 1;
+    return UnitsGetTypeData(unit)->busy != 0;
+}
+
+void PlayerClearBusy(Unit* unit)
+{
+    PlayerData* data = UnitsGetTypeData(unit);
+    MX_CHECK(data && data->busy);
+    data->busy = 0;
+}
+
+void PlayerSetPortalObjectId(Unit* unit, std::uint32_t id) { UnitsGetTypeData(unit)->portalObjectId = id; }
+std::uint32_t PlayerGetPortalObjectId(Unit* unit) { return UnitsGetTypeData(unit)->portalObjectId; }
+
+void PlayerSetMinPlayerCount(std::uint32_t count)
+{
+    if (count <= kMaxMinPlayers)
+        sPlayers.minPlayers = count;
+}
+
+std::uint32_t PlayerGetPlayerCount(SGAMEDATA* game)
+{
+    std::uint32_t count = 0;
+    SUnitForEachPlayer(
+        game, [](SGAMEDATA*, Unit* u, void* n) { *static_cast<std::uint32_t*>(n) += SUnitIsDead(u) ? 0 : 1; },
+        &count);
+    if (game->gameType >= GAME_TYPE_HOSTED_OWNER && game->gameType <= GAME_TYPE_SINGLE)
+        count = std::max(count, sPlayers.minPlayers);
+    return count;
+}

@@ -1,0 +1,38 @@
+// Player units on the game server: what the unit table gives a new player unit and frees
+// with it, the character a player unit is built from and written back to, the busy test,
+// the portal it opened and the player count of the game's balance.
+#pragma once
+
+#include <cstdint>
+
+struct CharImage;
+struct SGAMEDATA;
+struct GameClient;
+struct Unit;
+
+// The player type's hooks of the unit table (init and free).
+void PlayerInstallUnitHooks();
+int PlayerInitUnit(SGAMEDATA* game, Unit* unit);
+void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit);
+void PlayerFreeAllPlayers(SGAMEDATA* game);
+
+// The player unit of a character image: stats (or a new character's class stats), skills,
+// quests, waypoints and items. Null, with nothing left behind, when an item of the image
+// cannot be made or placed; the image was proven readable before, so that is a save whose
+// items contradict each other (two in one cell, say).
+Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage& image);
+// The image of a player unit as its save keeps it.
+void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage* out);
+
+// The weapon an attack strikes with: the hand weapon, or for a class that fights with two
+// weapons the one its skill in use selects (the hands alternate frame by frame for some).
+// Null for a skill that uses no weapon.
+Unit* PlayerGetAttackWeapon(Unit* unit);
+
+int PlayerIsBusy(Unit* unit);
+void PlayerClearBusy(Unit* unit);
+void PlayerSetPortalObjectId(Unit* unit, std::uint32_t id);
+std::uint32_t PlayerGetPortalObjectId(Unit* unit);
+// 0 to 8; larger values are ignored.
+void PlayerSetMinPlayerCount(std::uint32_t count);
+std::uint32_t PlayerGetPlayerCount(SGAMEDATA* game);

@@ -1,0 +1,170 @@
+// A new character of every class joins a hosted game in process: its client joins, uploads
+// the character, its player unit is built, placed in a hand-made room and enters the game.
+// Then a played character leaves a local game, is saved and comes back as it left.
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "model/player_data.h"
+#include "platform/byte_order.h"
+#include "model/stat_list.h"
+#include "model/unit_position.h"
+#include "server/players/char_image.h"
+#include "server/players/char_save.h"
+#include "server/players/class_stats.h"
+#include "server/players/player_units.h"
+#include "support/program_folder.h"
+#include "support/temp_dir.h"
+#include "tables/data_tbls.h"
+#include "tables/general_tables.h"
+#include "tables/master_load.h"
+#include "tables/quest_record.h"
+#include "tables/waypoint.h"
+#include "util/library.h"
+
+// The server fixture names its image builder as the image type is named.
+using PlayerImage = CharImage;
+
+#include "server/client_join_leave.h"
+#include "server/frame_fixture.h"
+#include "server/game_flow_messages.h"
+
+namespace
+{
+class PlayerJoin : public FrameTest
+{
+  protected:
+    void SetUp() override
+    {
+        const char* bin = std::getenv("MX_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        ASSERT_TRUE(folder_.moveTo((std::filesystem::path(bin).parent_path() / "sample" / "game_data").string()));
+        UtilLibraryInit(0, 0);
+        DataTblsSetTextMode(1);
+        ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+        FrameTest::SetUp();
+        Game()->expansion = 1;
+        MakeRooms(3);
+        CharSaveSetFolder(saves_.path().string() + "/");
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        CharSaveSetFolder("");
+        DataTblsFreeAllTables();
+    }
+
+    // Join, upload a new character, the player-ready load, then placement in room 0.
+    Unit* Join(std::int32_t id, const std::string& name, std::uint8_t charClass, bool join = true)
+    {
+        if (join)
+            Host(id, JoinMessage({1, charClass, 14, 0, name}));
+        GameClient* c = Client(id);
+        EXPECT_NE(c, nullptr) << name;
+        if (!c)
+            return nullptr;
+        if (Game()->gameType == GAME_TYPE_HOSTED_OWNER || Game()->gameType == GAME_TYPE_HOSTED)
+        {
+            std::uint32_t code = 0;
+            Upload(id, CharImageWriteVector(CharNewCharacter(name.c_str(), charClass, true), 0, &code));
+        }
+        EXPECT_EQ(ClientAddPlayerToGame(c, Game(), 1), 0u) << name;
+        Unit* player = c->playerUnit;
+        if (!player)
+            return nullptr;
+        EXPECT_EQ(ClientsPlacePlayer(c, player, Game(), rooms_[0], 4 + 3 * id, 10), 1);
+        c->state = CLIENT_PLACED;
+        return player;
+    }
+    static std::int32_t Stat(Unit* u, std::int32_t stat) { return StatsGetUnitBaseStat(u, stat, 0); }
+
+    ProgramFolderScope folder_;
+    TempDir saves_;
+};
+
+TEST_F(PlayerJoin, ANewCharacterOfEveryClassEntersTheGame)
+{
+    const char* names[7] = {"Ranga", "Aldric", "Grava", "Warda", "Berse", "Shapa", "Shada"};
+    std::vector<Unit*> players(7);
+    for (std::uint8_t c = 0; c < 7; ++c)
+    {
+        // The game's creator (client 1, class 1) joined with the create request.
+        const std::int32_t id = c == 1 ? 1 : 2 + c;
+        players[c] = Join(id, names[c], c, c != 1);
+        ASSERT_NE(players[c], nullptr) << names[c];
+    }
+    for (int frame = 0; frame < 3; ++frame)
+        GameRunLocalFrame();
+    for (std::uint8_t c = 0; c < 7; ++c)
+    {
+        const std::int32_t id = c == 1 ? 1 : 2 + c;
+        GameClient* client = Client(id);
+        Unit* p = players[c];
+        SCOPED_TRACE(names[c]);
+        EXPECT_EQ(client->state, CLIENT_IN_GAME);
+        EXPECT_EQ(client->playerUnit, p);
+        EXPECT_EQ(SUnitFindUnit(Game(), UNIT_PLAYER, p->unitId), p);
+        EXPECT_EQ(p->classId, c);
+        EXPECT_EQ(UnitsGetRoom(p), rooms_[0]);
+        EXPECT_EQ(UnitsGetX(p), 4 + 3 * id);
+        EXPECT_STREQ(UnitsGetPlayerName(p), names[c]);
+        const CharStatsRecord* row = DataTblsGetCharStatsRecord(c);
+        EXPECT_EQ(Stat(p, 12), 1);
+        EXPECT_EQ(Stat(p, 0), row->nStr);
+        EXPECT_EQ(Stat(p, 6), (row->nVit + row->nHpAdd) << 8);
+        EXPECT_EQ(client->saveBuffer, nullptr) << "the upload is let go once the player exists";
+        bool assigned = false;
+        std::set<std::uint32_t> roster; // player id, class and level of each
+        for (const auto& m : MessagesTo(id))
+        {
+            assigned |= m[0] == SCMD_PLAYER_ASSIGNED && (m[2] | m[3] << 8) == int(p->unitId);
+            if (m[0] == SCMD_ROSTER_ADD_PLAYER)
+                roster.insert(ReadLe32(&m[3]) | std::uint32_t(m[7]) << 16 | std::uint32_t(m[24]) << 24);
+        }
+        EXPECT_TRUE(assigned);
+        std::set<std::uint32_t> everyone;
+        for (std::uint8_t k = 0; k < 7; ++k)
+            everyone.insert(players[k]->unitId | std::uint32_t(k) << 16 | 1u << 24);
+        EXPECT_EQ(roster, everyone) << "itself and the six others, each with its class and level";
+    }
+}
+
+TEST_F(PlayerJoin, ASavedCharacterLeavesAndLoadsBackAsItWas)
+{
+    // A played character: levels, a spent point, a quest flag, a waypoint and a hotkey.
+    Unit* p = Join(2, "Berit", 3);
+    ASSERT_NE(p, nullptr);
+    GameRunLocalFrame();
+    PlayerRaiseToLevel(Game(), p, 12);
+    ASSERT_EQ(PlayerSpendStatPoint(p, 3), 1);
+    PlayerData* data = UnitsGetTypeData(p);
+    QuestRecordSetFlag(data->quests[1], 5, 2);
+    WaypointSetFlag(data->waypoints[0], 3);
+    Client(2)->hotkeys[2] = {0, 1, 0xFFFFFFFF};
+    Client(2)->flagWord |= 0x0300; // progress the client record keeps
+    PlayerImage before;
+    PlayerTakeImage(Game(), Client(2), p, &before);
+    before.status = (before.status & 0xFFFF0000u) | Client(2)->flagWord;
+
+    // A local game keeps the character in its save file.
+    Game()->gameType = GAME_TYPE_SINGLE;
+    ClientsRemoveClient(Game(), 2, 1);
+    ASSERT_TRUE(std::filesystem::exists(saves_.file("Berit.vrs")));
+    Host(3, JoinMessage({1, 3, 14, 0, "Berit"}));
+    Unit* back = Join(3, "Berit", 3, false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Client(3)->flagWord, 0x0300 | CHAR_STATUS_EXPANSION);
+    PlayerImage after;
+    PlayerTakeImage(Game(), Client(3), back, &after);
+    EXPECT_EQ(Stat(back, 12), 12);
+    EXPECT_TRUE(QuestRecordTestFlag(UnitsGetTypeData(back)->quests[1], 5, 2));
+    EXPECT_TRUE(WaypointTestFlag(UnitsGetTypeData(back)->waypoints[0], 3));
+    EXPECT_EQ(Client(3)->hotkeys[2].side, 1);
+    // Byte for byte, the image it left with is the image it came back with.
+    std::uint32_t code = 0;
+    const auto a = CharImageWriteVector(before, 1, &code);
+    const auto b = CharImageWriteVector(after, 1, &code);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+}
+} // namespace
