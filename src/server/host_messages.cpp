@@ -14,6 +14,7 @@
 #include "server/game_table.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "server/server_frame.h"
 #include "util/transport/net_log.h"
 
 namespace
@@ -216,18 +217,31 @@ std::int32_t sLeave(SGAMEDATA* game, GameClient* client, bool announce)
 {
     const bool owner = ClientsIsOwner(client);
     std::int32_t last = client->clientId;
-    // Saving the players and sending the character file back are the save code's.
     for (GameClient* c = client; c;)
     {
-        last = c->clientId;
+        const std::int32_t id = c->clientId;
+        last = id;
         SCmdQueueByteMessage(c, SCMD_UNLOAD_GAME);
+        // The final save comes before the file goes back: a hosted client keeps its
+        // character only as the host sends it, so saving after the send lost the session.
+        if (owner)
+            ClientsSavePlayer(game, c, 1);
+        else
+            GameSaveOnLeave(game, c);
+        if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
+            GameFlushCharFile(game, c);
+        if (ClientsFindInGame(game, id) != c)
+        {
+            c = owner ? game->clientList : nullptr; // dropped while its file went out
+            continue;
+        }
         SCmdQueueByteMessage(c, SCMD_LEAVE_GAME_DONE);
-        SCmdSysSendServerClosing(c->clientId);
+        SCmdSysSendServerClosing(id);
         SCmdSendQueuedBlocks(game, c);
         char name[16];
         std::memcpy(name, c->charName, 16);
         const bool own = announce && c == client;
-        ClientsRemoveClient(game, c->clientId, owner ? 0 : 1);
+        ClientsRemoveClient(game, id, 0);
         if (own)
             for (GameClient* other = game->clientList; other; other = other->nextInGame)
                 if (other->state == CLIENT_IN_GAME)

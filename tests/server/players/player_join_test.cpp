@@ -1,6 +1,7 @@
 // A new character of every class joins a hosted game in process: its client joins, uploads
 // the character, its player unit is built, placed in a hand-made room and enters the game.
-// Then a played character leaves a local game, is saved and comes back as it left.
+// Then a played character leaves a local game, is saved and comes back as it left, and one
+// that leaves a hosted game gets its final save back before the host lets it go.
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -28,6 +29,9 @@ using PlayerImage = CharImage;
 #include "server/client_join_leave.h"
 #include "server/frame_fixture.h"
 #include "server/game_flow_messages.h"
+#include "server/host_messages.h"
+#include "server/server_frame.h"
+#include "net/net_core.h"
 
 namespace
 {
@@ -166,5 +170,53 @@ TEST_F(PlayerJoin, ASavedCharacterLeavesAndLoadsBackAsItWas)
     const auto b = CharImageWriteVector(after, 1, &code);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
+}
+
+TEST_F(PlayerJoin, LeavingAHostedGameSendsTheFinalSaveBack)
+{
+    Unit* p = Join(2, "Berit", 3);
+    ASSERT_NE(p, nullptr);
+    GameRunLocalFrame();
+    PlayerRaiseToLevel(Game(), p, 7); // progress the upload did not have
+    net_.sent.clear();
+    Host(2, {CCMD_SYS_LEAVE_GAME});
+    EXPECT_EQ(Client(2), nullptr);
+
+    std::vector<std::uint8_t> file;
+    std::uint32_t total = 0;
+    std::size_t doneAt = 0, chunksEndAt = 0;
+    for (std::size_t i = 0; i < net_.sent.size(); ++i)
+    {
+        const SentPacket& m = net_.sent[i];
+        if (m.clientId != 2 || m.bytes.empty())
+            continue;
+        if (m.bytes[0] == SCMD_SYS_CHAR_FILE_CHUNK && m.bytes.size() >= 7)
+        {
+            if (m.bytes[2])
+                file.clear();
+            total = ReadLe32(&m.bytes[3]);
+            file.insert(file.end(), m.bytes.begin() + 7, m.bytes.end());
+            chunksEndAt = i + 1;
+        }
+        for (std::size_t at = 0; m.mode == 1 && at < m.bytes.size();)
+        {
+            int length = 0;
+            if (NetServerPacketLength(m.bytes.data() + at, m.bytes.size() - at, &length) != 1 || length <= 0)
+                break;
+            if (m.bytes[at] == SCMD_LEAVE_GAME_DONE)
+                doneAt = i + 1;
+            at += length;
+        }
+    }
+    ASSERT_FALSE(file.empty()) << "the character went back to its client";
+    EXPECT_EQ(file.size(), total);
+    EXPECT_LT(chunksEndAt, doneAt) << "the whole file before the leave is done";
+    PlayerImage back;
+    std::string why;
+    CharReadRules rules;
+    rules.expansionGame = true;
+    ASSERT_EQ(CharImageRead(file.data(), std::uint32_t(file.size()), rules, &back, &why), 0u) << why;
+    EXPECT_STREQ(back.name, "Berit");
+    EXPECT_EQ(back.level, 7);
 }
 } // namespace
