@@ -37,6 +37,10 @@ struct PlayerData
     GameClient* client;
     std::uint32_t modePending;
     std::uint32_t pendingArg1, pendingArg2, pendingArg3;
+    // Server command code: the frame of the last accepted position command, and the
+    // commands taken in the current frame (the flood bound).
+    std::uint32_t lastMoveFrame;
+    std::uint32_t commandFrame, commandsThisFrame;
 };
 
 void UnitsAllocPlayerData(Unit* unit);
