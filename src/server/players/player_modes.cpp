@@ -346,7 +346,9 @@ std::uint32_t PlrModesPathStep(SGAMEDATA* game, Unit* unit, std::uint32_t, std::
             return 2;
         }
     }
-    PlrModesSetNeutral(game, unit, PLRMODE_STAND);
+    // A knock-back's end starts hit recovery; standing here would hide it from the mode end.
+    if (unit->mode != PLRMODE_KNOCKBACK)
+        PlrModesSetNeutral(game, unit, PLRMODE_STAND);
     return 2;
 }
 
