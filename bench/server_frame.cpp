@@ -119,6 +119,15 @@ struct World
         ServerSetTransport(nullptr);
     }
 };
+
+void sReportFrames(benchmark::State& state, std::vector<double>& us)
+{
+    std::sort(us.begin(), us.end());
+    if (us.empty())
+        return;
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
 } // namespace
 
 static void BM_ServerFrame8Players300Units(benchmark::State& state)
@@ -139,12 +148,7 @@ static void BM_ServerFrame8Players300Units(benchmark::State& state)
             GameClientUpkeep(game, c);
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(us.begin(), us.end());
-    if (!us.empty())
-    {
-        state.counters["median_us"] = us[us.size() / 2];
-        state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-    }
+    sReportFrames(state, us);
 }
 BENCHMARK(BM_ServerFrame8Players300Units)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
@@ -196,13 +200,8 @@ static void BM_ServerFrame8PlayersWalking(benchmark::State& state)
                 GameClientUpkeep(game, c);
             us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         }
-        std::sort(us.begin(), us.end());
-        if (!us.empty())
-        {
-            state.counters["median_us"] = us[us.size() / 2];
-            state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-            state.counters["walks"] = static_cast<double>(walks);
-        }
+        sReportFrames(state, us);
+        state.counters["walks"] = static_cast<double>(walks);
         // The maps go before the rooms; units leaving a room without one touch no map.
         for (DungeonRoom* r : world.rooms)
             CollisnFreeRoomMap(0, r);
