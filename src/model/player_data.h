@@ -41,6 +41,10 @@ struct PlayerData
     // commands taken in the current frame (the flood bound).
     std::uint32_t lastMoveFrame;
     std::uint32_t commandFrame, commandsThisFrame;
+    // Where the player walked: a ring of points at least 7 subtiles apart.
+    std::uint32_t historyIndex;
+    std::uint32_t historyTick;
+    std::uint32_t historyX[20], historyY[20];
 };
 
 void UnitsAllocPlayerData(Unit* unit);

@@ -241,6 +241,12 @@ void PlrMsgSendModeMessage(SGAMEDATA* game, Unit* player, GameClient* client)
     }
 }
 
+void PlrMsgSendModeUpdate(SGAMEDATA* game, Unit* player, GameClient* client)
+{
+    if (player && (player->flags & UNITFLAG_MODE_CHANGED))
+        PlrMsgSendModeMessage(game, player, client);
+}
+
 void PlrMsgSendModeEvent19(Unit* player, GameClient* client)
 {
     SCmdSendUnitModeToXY(client, SCMD_UNIT_MODE_TO_XY, UNIT_PLAYER, player->unitId, 19, sX(player), sY(player),

@@ -56,6 +56,8 @@ extern const PlrModeMessageRow PlrMsgModeMessageTable[PLAYER_MODE_COUNT];
 
 // The message of the player's current mode for one receiving client (own client included).
 void PlrMsgSendModeMessage(SGAMEDATA* game, Unit* player, GameClient* client);
+// For the player type's frame news: the mode message when the mode changed this frame.
+void PlrMsgSendModeUpdate(SGAMEDATA* game, Unit* player, GameClient* client);
 void PlrMsgSendModeEvent19(Unit* player, GameClient* client);
 void PlrMsgSendPosition(Unit* unit, GameClient* client, std::uint8_t flag);
 // Life as a percentage of its maximum, for the mode message's last byte.

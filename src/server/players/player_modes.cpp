@@ -12,6 +12,7 @@
 #include "model/unit_modes.h"
 #include "model/unit_position.h"
 #include "model/unit_states.h"
+#include "platform/clock.h"
 #include "platform/fatal.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
@@ -307,6 +308,25 @@ void sDrainStamina(SGAMEDATA* game, Unit* unit)
 }
 } // namespace
 
+namespace
+{
+void sRecordHistory(PlayerData* data, std::int32_t x, std::int32_t y)
+{
+    const std::uint32_t now = GetTickCount();
+    if (now - data->historyTick <= PLRMODE_HISTORY_MS)
+        return;
+    const std::uint32_t last = data->historyIndex == 0 ? PLRMODE_HISTORY - 1 : data->historyIndex - 1;
+    const std::int64_t dx = x - static_cast<std::int64_t>(data->historyX[last]);
+    const std::int64_t dy = y - static_cast<std::int64_t>(data->historyY[last]);
+    if (dx * dx + dy * dy < PLRMODE_HISTORY_SPACING)
+        return;
+    data->historyX[data->historyIndex] = static_cast<std::uint32_t>(x);
+    data->historyY[data->historyIndex] = static_cast<std::uint32_t>(y);
+    data->historyTick = now;
+    data->historyIndex = (data->historyIndex + 1) % PLRMODE_HISTORY;
+}
+} // namespace
+
 std::uint32_t PlrModesPathStep(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uint32_t)
 {
     DynamicPath* path = UnitsGetPath(unit);
@@ -320,6 +340,8 @@ std::uint32_t PlrModesPathStep(SGAMEDATA* game, Unit* unit, std::uint32_t, std::
     const int going = PathMoveUnit(unit, 0);
     if (UnitsGetRoom(unit) != before)
         SUnitUpdateRoom(game, unit, before);
+    if (unit->unitType == UNIT_PLAYER)
+        sRecordHistory(UnitsGetTypeData(unit), UnitsGetX(unit), UnitsGetY(unit));
     if (going)
         return 1;
     if (unit->unitType == UNIT_PLAYER)

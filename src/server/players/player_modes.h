@@ -36,6 +36,9 @@ inline constexpr std::int32_t PLRSTATE_NO_ACT = 54;
 inline constexpr std::uint32_t PLRMODE_RUN_PATH_TYPE = 8;
 inline constexpr std::int32_t PLRMODE_KNOCKBACK_STEPS = 5;
 inline constexpr std::int32_t PLRMODE_CHAIN_FRAMES = 5;
+inline constexpr std::uint32_t PLRMODE_HISTORY = 20;
+inline constexpr std::uint32_t PLRMODE_HISTORY_MS = 25;
+inline constexpr std::int64_t PLRMODE_HISTORY_SPACING = 46; // squared subtiles
 
 using PlrModeStartXYFn = std::uint32_t (*)(SGAMEDATA* game, Unit* unit, std::uint32_t mode, std::int32_t x,
                                            std::int32_t y);
