@@ -1,5 +1,6 @@
 #include "commands_fixture.h"
 
+#include "model/skill_list.h"
 #include "model/unit_states.h"
 #include "net/net_core.h"
 #include "model/unit_search.h"
@@ -274,5 +275,28 @@ TEST(MoveMessages, EveryFormHasTheTransportLength)
     }
     EXPECT_EQ(at, all.size());
     SCmdFreeBlocks(&c);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CommandTest, SelectedSkillsAreCountedAndStarted)
+{
+    Unit* p = MakePlayer(10, 10, Client(1));
+    p->skills = SkillsAllocList(0);
+    ASSERT_NE(SkillsAddSkillRecord(p, 0), nullptr); // the basic attack every class has
+    // Selecting needs a skill the player has at level 1 or more.
+    EXPECT_EQ(Run(p, Target(0x3C, 0x80000000u | 5000, 0xFFFFFFFF)), CCMD_REFUSED);
+    EXPECT_EQ(Run(p, Target(0x3C, 0x80000000u | 1, 0xFFFFFFFF)), CCMD_REFUSED);
+    ASSERT_EQ(Run(p, Target(0x3C, 0x80000000u | 0, 0xFFFFFFFF)), 0);
+    ASSERT_NE(UnitsGetLeftSkill(p), nullptr);
+    EXPECT_EQ(UnitsGetRightSkill(p), nullptr);
+    EXPECT_EQ(Run(p, Point(0x0C, 12, 10)), CCMD_REFUSED) << "the right hand is empty";
+    ASSERT_EQ(Run(p, Point(0x05, 12, 10)), 0);
+    EXPECT_EQ(StatsGetUnitStat(p, 328, 0), 1);
+    EXPECT_EQ(p->mode, SkillsGetSkillModeOfUnit(p, UnitsGetLeftSkill(p)));
+    EXPECT_EQ(Run(p, Point(0x05, 70, 10)), CCMD_NOT_FOUND) << "the target is checked first";
+    EXPECT_EQ(StatsGetUnitStat(p, 328, 0), 1);
+    SkillsFreeList(p);
 }
 } // namespace
