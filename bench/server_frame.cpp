@@ -22,6 +22,13 @@
 #include "server/unit_messages.h"
 #include "support/server_rooms.h"
 #include "util/mem.h"
+#include "model/collision_map.h"
+#include "model/player_data.h"
+#include "model/stat_list.h"
+#include "model/unit_position.h"
+#include "server/players/client_commands.h"
+#include "server/players/player_modes.h"
+#include "support/sample_tables.h"
 
 namespace
 {
@@ -112,6 +119,15 @@ struct World
         ServerSetTransport(nullptr);
     }
 };
+
+void sReportFrames(benchmark::State& state, std::vector<double>& us)
+{
+    std::sort(us.begin(), us.end());
+    if (us.empty())
+        return;
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
 } // namespace
 
 static void BM_ServerFrame8Players300Units(benchmark::State& state)
@@ -132,11 +148,64 @@ static void BM_ServerFrame8Players300Units(benchmark::State& state)
             GameClientUpkeep(game, c);
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(us.begin(), us.end());
-    if (!us.empty())
-    {
-        state.counters["median_us"] = us[us.size() / 2];
-        state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-    }
+    sReportFrames(state, us);
 }
 BENCHMARK(BM_ServerFrame8Players300Units)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// The same game with its 8 players walking back and forth across their rooms, each sent
+// a walk command as soon as it stands: paths, steps and the player events every frame.
+static void BM_ServerFrame8PlayersWalking(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    static const SUnitTypeHooks hooks{[](SGAMEDATA*, Unit* u)
+                                      {
+        UnitsAllocPlayerData(u);
+        StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
+        return 1;
+                                      },
+                                      nullptr, [](SGAMEDATA*, Unit* u) { UnitsFreePlayerData(0, u); }, nullptr,
+                                      nullptr};
+    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    {
+        World world;
+        SGAMEDATA* game = world.game;
+        for (DungeonRoom* r : world.rooms)
+            CollisnAllocRoomMap(0, r);
+        std::vector<Unit*> players;
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        {
+            StatsSetUnitStat(c->playerUnit, 67, 100, 0);
+            players.push_back(c->playerUnit);
+        }
+        std::vector<double> us;
+        std::uint64_t walks = 0;
+        for (auto _ : state)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (Unit* p : players)
+                if (p->mode == PLRMODE_STAND)
+                {
+                    const std::int32_t base = UnitsGetX(p) / kRoomSize * kRoomSize;
+                    const std::int32_t x = UnitsGetX(p) - base < kRoomSize / 2 ? base + 35 : base + 5;
+                    const std::uint8_t walk[5] = {0x01, static_cast<std::uint8_t>(x),
+                                                  static_cast<std::uint8_t>(x >> 8), 20, 0};
+                    walks += PlrMsgRunCommand(game, p, walk, 5) == 0;
+                }
+            GameRunFrame(game);
+            for (GameClient* c = game->clientList; c; c = c->nextInGame)
+                GameClientUpkeep(game, c);
+            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+        sReportFrames(state, us);
+        state.counters["walks"] = static_cast<double>(walks);
+        // The maps go before the rooms; units leaving a room without one touch no map.
+        for (DungeonRoom* r : world.rooms)
+            CollisnFreeRoomMap(0, r);
+    }
+    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
+}
+BENCHMARK(BM_ServerFrame8PlayersWalking)->Iterations(5000)->Unit(benchmark::kMicrosecond);

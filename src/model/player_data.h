@@ -37,6 +37,14 @@ struct PlayerData
     GameClient* client;
     std::uint32_t modePending;
     std::uint32_t pendingArg1, pendingArg2, pendingArg3;
+    // Server command code: the frame of the last accepted position command, and the
+    // commands taken in the current frame (the flood bound).
+    std::uint32_t lastMoveFrame;
+    std::uint32_t commandFrame, commandsThisFrame;
+    // Where the player walked: a ring of points at least 7 subtiles apart.
+    std::uint32_t historyIndex;
+    std::uint32_t historyTick;
+    std::uint32_t historyX[20], historyY[20];
 };
 
 void UnitsAllocPlayerData(Unit* unit);

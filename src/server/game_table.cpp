@@ -9,6 +9,7 @@
 #include "server/act_rooms.h"
 #include "server/arena.h"
 #include "server/clients.h"
+#include "server/players/client_commands.h"
 #include "server/game_flow_messages.h"
 #include "server/game_tasks.h"
 #include "server/message_blocks.h"
@@ -145,6 +146,7 @@ int GameServerInit()
     ClientsInitTables();
     LevelInstallRoomHooks();
     CharPlayersInstall();
+    PlrMsgInstallCommands();
     return 1;
 }
 

@@ -1,0 +1,260 @@
+#include "server/move_messages.h"
+
+#include <algorithm>
+
+#include "levels/drlg_types.h"
+#include "model/dynamic_path.h"
+#include "model/skill_list.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "platform/byte_order.h"
+#include "platform/fatal.h"
+#include "server/clients.h"
+#include "server/message_blocks.h"
+#include "server/server_units.h"
+#include "server/unit_messages.h"
+
+namespace
+{
+bool sClientHasRoom(GameClient* client, DungeonRoom* room)
+{
+    if (!room || !room->clients)
+        return false;
+    for (std::uint32_t i = 0; i < room->clientCount; ++i)
+        if (room->clients[i] == client)
+            return true;
+    return false;
+}
+
+std::uint16_t sX(Unit* u) { return static_cast<std::uint16_t>(UnitsGetX(u)); }
+std::uint16_t sY(Unit* u) { return static_cast<std::uint16_t>(UnitsGetY(u)); }
+
+std::uint16_t sTargetX(Unit* u)
+{
+    DynamicPath* path = UnitsGetPath(u);
+    return static_cast<std::uint16_t>(path ? PathGetTargetX(path) : UnitsGetX(u));
+}
+std::uint16_t sTargetY(Unit* u)
+{
+    DynamicPath* path = UnitsGetPath(u);
+    return static_cast<std::uint16_t>(path ? PathGetTargetY(path) : UnitsGetY(u));
+}
+
+Unit* sActionTarget(SGAMEDATA* game, Unit* player)
+{
+    DynamicPath* path = UnitsGetPath(player);
+    if (!path || !PathGetTargetUnit(path))
+        return nullptr;
+    std::uint32_t type = UNIT_NO_TYPE, id = UNIT_NO_ID;
+    PathGetTargetUnitTypeAndId(path, &type, &id);
+    if (type >= UNIT_TYPE_COUNT)
+        return nullptr;
+    return SUnitFindUnit(game, type, id);
+}
+
+bool sIsOwn(Unit* player, GameClient* client) { return client->playerUnit == player; }
+} // namespace
+
+// clang-format off
+const PlrModeMessageRow PlrMsgModeMessageTable[PLAYER_MODE_COUNT] = {
+    {PLRMSG_SENDER_DYING, 8, 8},       {PLRMSG_SENDER_TO_XY_OTHERS, 7, 7}, {PLRMSG_SENDER_MOVE, 1, 0},
+    {PLRMSG_SENDER_MOVE, 23, 24},      {PLRMSG_SENDER_TO_XY, 6, 6},        {PLRMSG_SENDER_TO_XY_OTHERS, 7, 7},
+    {PLRMSG_SENDER_MOVE, 1, 0},        {PLRMSG_SENDER_SKILL, 21, 22},      {PLRMSG_SENDER_SKILL, 21, 22},
+    {PLRMSG_SENDER_TO_XY, 18, 18},     {PLRMSG_SENDER_SKILL, 21, 22},      {PLRMSG_SENDER_SKILL, 21, 22},
+    {PLRMSG_SENDER_SKILL, 21, 22},     {PLRMSG_SENDER_SKILL, 21, 22},      {PLRMSG_SENDER_SKILL, 21, 22},
+    {PLRMSG_SENDER_SKILL, 21, 22},     {PLRMSG_SENDER_SKILL, 21, 22},      {PLRMSG_SENDER_TO_XY, 9, 9},
+    {PLRMSG_SENDER_SKILL, 21, 22},     {PLRMSG_SENDER_RESYNC, 20, 20},
+};
+// clang-format on
+
+void SCmdSendUnitModeBytes(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t event,
+                           std::uint8_t first, std::uint8_t second)
+{
+    std::uint8_t m[9] = {SCMD_UNIT_MODE_BYTES, unitType};
+    WriteLe32(m + 2, unitId);
+    m[6] = event;
+    m[7] = first;
+    m[8] = second;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendUnitModeToXY(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId,
+                          std::uint8_t event, std::uint16_t x, std::uint16_t y, std::uint8_t third,
+                          std::uint8_t life)
+{
+    MX_CHECK(unitType < UNIT_TYPE_COUNT);
+    std::uint8_t m[13] = {id, unitType};
+    WriteLe32(m + 2, unitId);
+    m[6] = event;
+    WriteLe16(m + 7, x);
+    WriteLe16(m + 9, y);
+    m[11] = third;
+    m[12] = life;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendUnitModeToUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t event,
+                            std::uint8_t targetType, std::uint32_t targetId)
+{
+    std::uint8_t m[12] = {SCMD_UNIT_MODE_TO_UNIT, unitType};
+    WriteLe32(m + 2, unitId);
+    m[6] = event;
+    m[7] = targetType;
+    WriteLe32(m + 8, targetId);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendUnitModeToXYResync(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId,
+                                std::uint8_t event, std::uint16_t x, std::uint16_t y, std::uint8_t third,
+                                std::uint16_t curX, std::uint16_t curY)
+{
+    MX_CHECK(unitType < UNIT_TYPE_COUNT);
+    std::uint8_t m[16] = {id, unitType};
+    WriteLe32(m + 2, unitId);
+    m[6] = event;
+    WriteLe16(m + 7, x);
+    WriteLe16(m + 9, y);
+    m[11] = third;
+    WriteLe16(m + 12, curX);
+    WriteLe16(m + 14, curY);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendUnitModeToUnitResync(GameClient* client, std::uint8_t unitType, std::uint32_t unitId,
+                                  std::uint8_t event, std::uint8_t targetType, std::uint32_t targetId,
+                                  std::uint16_t curX, std::uint16_t curY)
+{
+    std::uint8_t m[16] = {SCMD_UNIT_MODE_TO_UNIT_RESYNC, unitType};
+    WriteLe32(m + 2, unitId);
+    m[6] = event;
+    m[7] = targetType;
+    WriteLe32(m + 8, targetId);
+    WriteLe16(m + 12, curX);
+    WriteLe16(m + 14, curY);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendCastAtXY(GameClient* client, std::uint8_t casterType, std::uint32_t casterId, std::uint16_t x,
+                      std::uint16_t y, std::uint32_t skill, std::uint16_t extra, std::uint8_t level, int queued)
+{
+    std::uint8_t m[17] = {queued ? SCMD_SKILL_CAST_AT_XY : SCMD_UNIT_CAST_AT_XY, casterType};
+    WriteLe32(m + 2, casterId);
+    WriteLe32(m + 6, skill);
+    m[10] = level;
+    WriteLe16(m + 11, x);
+    WriteLe16(m + 13, y);
+    WriteLe16(m + 15, extra);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendCastOnUnit(GameClient* client, std::uint8_t casterType, std::uint32_t casterId,
+                        std::uint8_t targetType, std::uint32_t targetId, std::uint16_t skill, std::uint16_t extra,
+                        std::uint8_t level, int queued)
+{
+    Unit* target = client->game ? SUnitFindUnit(client->game, targetType, targetId) : nullptr;
+    if (target)
+    {
+        DungeonRoom* own = client->playerUnit ? UnitsGetRoom(client->playerUnit) : nullptr;
+        DungeonRoom* room = UnitsGetRoom(target);
+        bool near = false;
+        for (std::uint32_t i = 0; own && i < own->nearCount && !near; ++i)
+            near = own->nearRooms[i] == room;
+        if (!near)
+            return SCmdSendCastAtXY(client, casterType, casterId, sTargetX(target), sTargetY(target), skill, extra,
+                                    level, queued);
+    }
+    std::uint8_t m[16] = {queued ? SCMD_SKILL_CAST_ON_UNIT : SCMD_UNIT_CAST_ON_UNIT, casterType};
+    WriteLe32(m + 2, casterId);
+    WriteLe16(m + 6, skill);
+    m[8] = level;
+    m[9] = targetType;
+    WriteLe32(m + 10, targetId);
+    WriteLe16(m + 14, extra);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+std::uint8_t PlrMsgLifePercent(Unit* unit)
+{
+    const std::int64_t max = StatsGetUnitStat7(unit);
+    if (max <= 0)
+        return 100;
+    const std::int64_t life = StatsGetUnitStat(unit, 6, 0);
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(life * 100 / max, 0, 100));
+}
+
+void PlrMsgSendModeMessage(SGAMEDATA* game, Unit* player, GameClient* client)
+{
+    if (!player || !client || player->mode >= PLAYER_MODE_COUNT)
+        return;
+    const PlrModeMessageRow& row = PlrMsgModeMessageTable[player->mode];
+    const bool own = sIsOwn(player, client);
+    switch (row.sender)
+    {
+    case PLRMSG_SENDER_TO_XY_OTHERS:
+        if (own)
+            return;
+        [[fallthrough]];
+    case PLRMSG_SENDER_TO_XY:
+    case PLRMSG_SENDER_DYING:
+        SCmdSendUnitModeToXY(client, SCMD_UNIT_MODE_TO_XY, UNIT_PLAYER, player->unitId, row.eventA, sX(player),
+                             sY(player), player->frameEvent, PlrMsgLifePercent(player));
+        // The dying player's own client also hears stat 175; the stat sender arrives with
+        // the player stat messages.
+        return;
+    case PLRMSG_SENDER_MOVE:
+    {
+        if (own)
+            return;
+        Unit* target = sActionTarget(game, player);
+        if (target && sClientHasRoom(client, UnitsGetRoom(target)))
+            SCmdSendUnitModeToUnitResync(client, UNIT_PLAYER, player->unitId, row.eventB,
+                                         static_cast<std::uint8_t>(target->unitType), target->unitId, sX(player),
+                                         sY(player));
+        else
+            SCmdSendUnitModeToXYResync(client, SCMD_UNIT_MODE_TO_XY_RESYNC, UNIT_PLAYER, player->unitId,
+                                       row.eventA, sTargetX(player), sTargetY(player), 0, sX(player), sY(player));
+        return;
+    }
+    case PLRMSG_SENDER_SKILL:
+    {
+        Skill* skill = UnitsGetUsedSkill(player);
+        if (!skill || (own && !(SkillsGetFlags(skill) & 0x10)))
+            return;
+        const auto id = static_cast<std::uint16_t>(SkillsGetSkillId(skill));
+        const auto level = static_cast<std::uint8_t>(SkillsGetSkillLevel(player, skill, 1));
+        Unit* target = sActionTarget(game, player);
+        if (target && sClientHasRoom(client, UnitsGetRoom(target)))
+            SCmdSendCastOnUnit(client, UNIT_PLAYER, player->unitId, static_cast<std::uint8_t>(target->unitType),
+                               target->unitId, id, 0, level, 0);
+        else
+            SCmdSendCastAtXY(client, UNIT_PLAYER, player->unitId, sTargetX(player), sTargetY(player), id, 0, level,
+                             0);
+        return;
+    }
+    case PLRMSG_SENDER_RESYNC:
+        SCmdSendUnitModeToXYResync(client, SCMD_UNIT_MODE_TO_XY_RESYNC, UNIT_PLAYER, player->unitId, row.eventA,
+                                   sTargetX(player), sTargetY(player), player->frameEvent, sX(player), sY(player));
+        return;
+    default:
+        return;
+    }
+}
+
+void PlrMsgSendModeUpdate(SGAMEDATA* game, Unit* player, GameClient* client)
+{
+    if (player && (player->flags & UNITFLAG_MODE_CHANGED))
+        PlrMsgSendModeMessage(game, player, client);
+}
+
+void PlrMsgSendModeEvent19(Unit* player, GameClient* client)
+{
+    SCmdSendUnitModeToXY(client, SCMD_UNIT_MODE_TO_XY, UNIT_PLAYER, player->unitId, 19, sX(player), sY(player),
+                         player->frameEvent, PlrMsgLifePercent(player));
+}
+
+void PlrMsgSendPosition(Unit* unit, GameClient* client, std::uint8_t flag)
+{
+    SCmdSendUnitSetPosition(client, static_cast<std::uint8_t>(unit->unitType), unit->unitId, sX(unit), sY(unit),
+                            flag);
+}

@@ -1,0 +1,534 @@
+#include "server/players/client_commands.h"
+
+#include <cstdlib>
+
+#include "levels/drlg_types.h"
+#include "model/dynamic_path.h"
+#include "model/inventory.h"
+#include "model/path_types.h"
+#include "model/player_data.h"
+#include "model/room_hooks.h"
+#include "model/skill_list.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_modes.h"
+#include "model/unit_position.h"
+#include "model/unit_search.h"
+#include "model/unit_states.h"
+#include "net/net_core.h"
+#include "platform/byte_order.h"
+#include "server/clients.h"
+#include "server/game_table.h"
+#include "server/host_messages.h"
+#include "server/move_messages.h"
+#include "server/players/player_events.h"
+#include "server/players/player_modes.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "server/unit_anim_events.h"
+#include "tables/skills.h"
+#include "util/cached_time.h"
+
+namespace
+{
+constexpr std::int32_t kSkillCommandCount = 328;
+constexpr std::int32_t kStateClearable = 12;
+constexpr std::int32_t kStateJumped = 108;
+constexpr std::uint32_t kJumpDelay = 125;
+constexpr std::int32_t kResyncWalk = 15, kResyncJump = 45, kResyncNear = 5;
+constexpr std::int32_t kJumpPathType = 15;
+constexpr std::uint32_t kJumpBlockMask = 1033;
+constexpr std::int32_t kJumpStepLimit = 77;
+constexpr std::int32_t kInteractPlayer = 9, kInteractMonster = 7, kInteractItem = 5;
+constexpr std::uint32_t kEventJumpEnd = 12;
+
+std::uint32_t sFrame(SGAMEDATA* game) { return game->frameCount; }
+
+bool sSized(const std::uint8_t* packet, int size)
+{
+    const int expected = PlrMsgCommandLength(packet[0]);
+    if (expected > 0)
+        return size == expected;
+    int length = 0;
+    return NetClientPacketLength(packet, static_cast<std::size_t>(size), &length) > 0 && length == size;
+}
+
+std::int32_t sAxis(Unit* a, std::int32_t x, std::int32_t y)
+{
+    return std::max(std::abs(UnitsGetX(a) - x), std::abs(UnitsGetY(a) - y));
+}
+
+GameClient* sClient(SGAMEDATA* game, Unit* player) { return SUnitGetPlayerClient(game, player); }
+
+bool sHolds(Unit* player, Unit* item)
+{
+    if (!player->inventory || item->unitType != UNIT_ITEM)
+        return false;
+    return InventoryGetCursorItem(player->inventory) == item || item->ownerId == player->unitId;
+}
+
+int sUnitCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, std::uint32_t mode)
+{
+    Unit* target = nullptr;
+    if (const int status = PlrMsgReadUnitTarget(game, player, p, size, &target))
+        return status;
+    StartModeID(game, player, nullptr, mode, target->unitType, target->unitId, 0);
+    return CCMD_DONE;
+}
+
+int sPointCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, std::uint32_t mode)
+{
+    std::int32_t x = 0, y = 0;
+    if (const int status = PlrMsgReadPositionTarget(game, player, p, size, &x, &y))
+        return status;
+    PlrModesStartModeXY(game, player, nullptr, mode, x, y, 0);
+    return CCMD_DONE;
+}
+
+int sWalkXY(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n)
+{
+    return sPointCommand(g, u, p, n, PLRMODE_WALK);
+}
+int sRunXY(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n) { return sPointCommand(g, u, p, n, PLRMODE_RUN); }
+int sWalkUnit(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n)
+{
+    return sUnitCommand(g, u, p, n, PLRMODE_WALK);
+}
+int sRunUnit(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n) { return sUnitCommand(g, u, p, n, PLRMODE_RUN); }
+
+// Skill commands: the hand's skill is started at the point or on the unit. The equipment
+// check and the melee approach arrive with the skill functions.
+int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool left, bool onUnit)
+{
+    std::int32_t x = 0, y = 0;
+    Unit* target = nullptr;
+    const int status = onUnit ? PlrMsgReadUnitTarget(game, player, p, size, &target)
+                              : PlrMsgReadPositionTarget(game, player, p, size, &x, &y);
+    if (status)
+        return status;
+    Skill* skill = left ? UnitsGetLeftSkill(player) : UnitsGetRightSkill(player);
+    if (!skill)
+        return CCMD_REFUSED;
+    StatsAddUnitStat(player, kSkillCommandCount, 1, 0);
+    const std::uint32_t mode = SkillsGetSkillModeOfUnit(player, skill);
+    if (mode >= PLRMODE_COUNT)
+        return CCMD_DONE;
+    if (onUnit)
+    {
+        if (PlrModeStartTable[mode].toUnit)
+            StartModeID(game, player, skill, mode, target->unitType, target->unitId, 0);
+    }
+    else if (PlrModeStartTable[mode].toXY)
+        PlrModesStartModeXY(game, player, skill, mode, x, y, 0);
+    return CCMD_DONE;
+}
+template <bool Left, bool OnUnit>
+int sSkillCmd(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n)
+{
+    return sSkill(g, u, p, n, Left, OnUnit);
+}
+
+int sClearState12(SGAMEDATA*, Unit* u, const std::uint8_t* p, int n)
+{
+    if (!sSized(p, n))
+        return CCMD_REFUSED;
+    StatesSetUnitState(u, kStateClearable, 0);
+    return CCMD_DONE;
+}
+
+int sInteractCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t type = ReadLe32(p + 1), id = ReadLe32(p + 5);
+    if (type >= UNIT_TYPE_COUNT)
+        return CCMD_OUT_OF_RANGE;
+    std::uint32_t flag = 0;
+    if (p[0] == 0x16)
+    {
+        if (type == UNIT_PLAYER && id == player->unitId)
+            return CCMD_REFUSED;
+        flag = ReadLe32(p + 9);
+    }
+    return PlrMsgInteractWithUnit(player, type, id, flag ? 1 : 0, game);
+}
+
+int sSelectSkill(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t word = ReadLe32(p + 1), owner = ReadLe32(p + 5);
+    const auto id = static_cast<std::int32_t>(word & 0x7FFFFFFF);
+    const bool left = (word & 0x80000000u) != 0;
+    if (id >= DataTblsGetSkillsCount())
+        return CCMD_REFUSED;
+    Skill* skill = SkillsGetSkillByIdAndOwner(player, id, owner);
+    if (!skill || SkillsGetSkillLevel(player, skill, 1) < 1)
+        return CCMD_REFUSED;
+    if (left)
+    {
+        SkillsSetLeftSkill(player, id, owner);
+        UnitsSaveLeftSkill(player);
+    }
+    else
+    {
+        SkillsSetRightSkill(player, id, owner);
+        UnitsSaveRightSkill(player);
+    }
+    return CCMD_DONE;
+}
+
+int sRevive(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    GameClient* client = sClient(game, player);
+    if (client && (client->flagWord & 4))
+    {
+        GameDropClient(game, client, 3);
+        return CCMD_DONE;
+    }
+    StatsSetUnitStat(player, 6, StatsGetUnitStat7(player), 0);
+    StatsSetUnitStat(player, 8, StatsGetUnitStat9(player), 0);
+    StatsSetUnitStat(player, 10, StatsGetUnitStat11(player), 0);
+    player->flags |= UNITFLAG_SELECTABLE;
+    // The trip to the act's town arrives with the level travel of the services.
+    PlrModesStartModeXY(game, player, nullptr, PLRMODE_STAND, 0, 0, 1);
+    return CCMD_DONE;
+}
+
+int sRequestUpdate(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t type = ReadLe32(p + 1), id = ReadLe32(p + 5);
+    if (type >= UNIT_TYPE_COUNT)
+        return CCMD_OUT_OF_RANGE;
+    Unit* unit = SUnitFindUnit(game, type, id);
+    if (!unit)
+        return CCMD_NOT_FOUND;
+    if (type == UNIT_PLAYER && unit != player)
+        return CCMD_REFUSED;
+    DungeonRoom* own = UnitsGetRoom(player);
+    DungeonRoom* room = UnitsGetRoom(unit);
+    for (std::uint32_t i = 0; own && room && i < own->nearCount; ++i)
+        if (own->nearRooms[i] == room)
+        {
+            UnitsMarkUpdated(unit);
+            unit->flags |= UNITFLAG_REFRESH;
+            return CCMD_DONE;
+        }
+    return CCMD_NOT_FOUND;
+}
+
+int sRunning(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size, bool start)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    if (start && player->mode == PLRMODE_WALK && StatsGetUnitStat(player, PLRSTAT_STAMINA, 0) > 0)
+        UnitsSetAnimMode(player, PLRMODE_RUN);
+    else if (!start && player->mode == PLRMODE_RUN)
+        UnitsSetAnimMode(player, PLRMODE_WALK);
+    return CCMD_DONE;
+}
+int sStartRunning(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n) { return sRunning(g, u, p, n, true); }
+int sStopRunning(SGAMEDATA* g, Unit* u, const std::uint8_t* p, int n) { return sRunning(g, u, p, n, false); }
+
+int sUnitMoveRequest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t type = ReadLe32(p + 1);
+    if (type >= UNIT_TYPE_COUNT)
+        return CCMD_OUT_OF_RANGE;
+    Unit* unit = SUnitFindUnit(game, type, ReadLe32(p + 5));
+    if (!unit || unit->unitType != UNIT_MONSTER ||
+        sAxis(player, UnitsGetX(unit), UnitsGetY(unit)) > CCMD_TARGET_RANGE)
+        return CCMD_NOT_FOUND;
+    // Sending an NPC somewhere needs the monster AI; until it is on the server the NPC stays.
+    return CCMD_NOT_FOUND;
+}
+
+void sJumpEnd(SGAMEDATA*, Unit* unit, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+    StatesSetUnitState(unit, kStateJumped, 0);
+}
+
+// A jump must land exactly on the point along a short free path from where the player is.
+bool sJumpReaches(Unit* player, std::int32_t x, std::int32_t y)
+{
+    DynamicPath* path = UnitsGetPath(player);
+    if (!path)
+        return false;
+    const std::int32_t type = path->type, limit = path->stepLimit;
+    const std::uint32_t mask = path->blockMask;
+    const std::uint16_t tx = path->targetX, ty = path->targetY;
+    Unit* targetUnit = path->targetUnit;
+    path->targetUnit = nullptr;
+    path->type = kJumpPathType;
+    path->blockMask = kJumpBlockMask;
+    path->stepLimit = kJumpStepLimit;
+    PathSetTarget(path, x, y);
+    const bool ok = PathCompute(path, player, 1) > 0 && PathGetEndPointX(path) == x && PathGetEndPointY(path) == y;
+    path->type = type;
+    path->blockMask = mask;
+    path->stepLimit = static_cast<std::uint8_t>(limit);
+    path->targetX = tx;
+    path->targetY = ty;
+    path->targetUnit = targetUnit;
+    PathResetPoints(path);
+    return ok;
+}
+
+int sResync(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::int32_t x = ReadLe16(p + 1), y = ReadLe16(p + 3);
+    if (UnitsGetUsedSkill(player) || SUnitIsDead(player))
+        return CCMD_DONE;
+    const std::int32_t d = UnitsGetDistanceToPoint(player, x, y);
+    if (d < kResyncNear)
+        return CCMD_DONE;
+    GameClient* client = sClient(game, player);
+    // A point beyond the jump range only starts a walk, which the path search bounds.
+    if (StatesHasState(player, kStateJumped) || d < kResyncWalk || d > kResyncJump)
+    {
+        if (!SUnitGetOperateTarget(game, player))
+            PlrModesStartModeXY(game, player, nullptr, player->mode == PLRMODE_RUN ? PLRMODE_RUN : PLRMODE_WALK, x,
+                                y, 0);
+        return CCMD_DONE;
+    }
+    DungeonRoom* room = UnitsGetRoom(player);
+    if (!room || !RoomFindForSubtile(room, x, y) || StatesHasState(player, PLRSTATE_NO_ACT) ||
+        !sJumpReaches(player, x, y) || !SUnitTeleport(game, player, RoomFindForSubtile(room, x, y), x, y, 0, 0))
+    {
+        if (client)
+            PlrMsgSendPosition(player, client, 0);
+        return CCMD_DONE;
+    }
+    std::uint32_t delay = kJumpDelay;
+    if (client)
+    {
+        int slot = -1;
+        for (int i = 0; i < CLIENT_FRAME_STAMPS && slot < 0; ++i)
+            if (client->frameStamps[i] == 0 || sFrame(game) - client->frameStamps[i] > 2250)
+                slot = i;
+        if (slot >= 0)
+            client->frameStamps[slot] = sFrame(game);
+        else if (game->gameType == 0)
+        {
+            const std::uint32_t roll = SeedStep(&player->seed) % 100;
+            delay = roll < 50 ? 1500 : roll < 75 ? 3000 : 4500;
+        }
+    }
+    StatesSetUnitState(player, kStateJumped, 1);
+    EventAddUnitEventCallback(game, player, kEventJumpEnd, sFrame(game) + delay, sJumpEnd, 0, 0);
+    return CCMD_DONE;
+}
+
+int sNothing(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
+int sAlwaysRefused(SGAMEDATA*, Unit*, const std::uint8_t*, int) { return CCMD_REFUSED; }
+
+// Items, NPC services, chat, quests, waypoints and parties have handlers of their own in
+// later subsystems; until then their commands are size-checked and do nothing.
+int sNotYet(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
+
+int sTargetObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    Unit* object = SUnitFindUnit(game, UNIT_OBJECT, ReadLe32(p + 1));
+    if (!object)
+        return CCMD_NOT_FOUND;
+    if (object->act != player->act)
+        return CCMD_OUT_OF_RANGE;
+    if (sAxis(player, UnitsGetX(object), UnitsGetY(object)) > CCMD_ITEM_RANGE)
+        return CCMD_NOT_FOUND;
+    return CCMD_DONE;
+}
+
+int sItemToQuest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, ReadLe32(p + 1));
+    if (!item)
+        return CCMD_NOT_FOUND;
+    if (!sHolds(player, item))
+    {
+        if (item->act != player->act)
+            return CCMD_OUT_OF_RANGE;
+        if (sAxis(player, UnitsGetX(item), UnitsGetY(item)) > CCMD_ITEM_RANGE)
+            return CCMD_NOT_FOUND;
+    }
+    return CCMD_DONE;
+}
+
+constexpr PlrMsgCommandRow sRow(PlrMsgHandler h) { return {h}; }
+
+int sCommandEntry(SGAMEDATA* game, Unit* player, const std::uint8_t* message, int length)
+{
+    return PlrMsgRunCommand(game, player, message, length);
+}
+
+int sRetryInteract(Unit* player, std::uint32_t type, std::uint32_t id, int flag, SGAMEDATA* game)
+{
+    return PlrMsgInteractWithUnit(player, type, id, flag, game);
+}
+} // namespace
+
+// clang-format off
+const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
+    /*00*/ sRow(nullptr), sRow(sWalkXY), sRow(sWalkUnit), sRow(sRunXY), sRow(sRunUnit),
+    /*05*/ sRow(sSkillCmd<true, false>), sRow(sSkillCmd<true, true>), sRow(sSkillCmd<true, true>),
+    /*08*/ sRow(sSkillCmd<true, false>), sRow(sSkillCmd<true, true>), sRow(sSkillCmd<true, true>),
+    /*0B*/ sRow(sNothing),
+    /*0C*/ sRow(sSkillCmd<false, false>), sRow(sSkillCmd<false, true>), sRow(sSkillCmd<false, true>),
+    /*0F*/ sRow(sSkillCmd<false, false>), sRow(sSkillCmd<false, true>), sRow(sSkillCmd<false, true>),
+    /*12*/ sRow(sClearState12), sRow(sInteractCommand), sRow(sNotYet), sRow(sNotYet), sRow(sInteractCommand),
+    /*17*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
+    /*1D*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
+    /*23*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
+    /*29*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
+    /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
+    /*34*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sAlwaysRefused),
+    /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),
+    /*3F*/ sRow(sNotYet), sRow(sNotYet), sRow(sRevive), sRow(sNothing), sRow(sNothing), sRow(sNotYet),
+    /*45*/ sRow(sAlwaysRefused), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(nullptr),
+    /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sNotYet), sRow(sNotYet),
+    /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
+    /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
+    /*5C*/ sRow(nullptr), sRow(sNotYet), sRow(sNotYet), sRow(sResync), sRow(sNotYet), sRow(sNotYet),
+    /*62*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(nullptr), sRow(sNothing),
+};
+// clang-format on
+
+int PlrMsgCommandLength(std::uint8_t id)
+{
+    // A variable command cannot be measured from its id byte alone.
+    int length = 0;
+    return NetClientPacketLength(&id, 1, &length) > 0 ? length : 0;
+}
+
+int PlrMsgRunCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size)
+{
+    if (!game || !player || !packet || size < 1)
+        return CCMD_REFUSED;
+    const std::uint8_t id = packet[0];
+    if (id == 0 || id >= CCMD_COUNT || !PlrMsgCommandTable[id].handler)
+        return CCMD_REFUSED;
+    PlayerData* data = UnitsGetTypeData(player);
+    if (data->commandFrame != sFrame(game))
+    {
+        data->commandFrame = sFrame(game);
+        data->commandsThisFrame = 0;
+    }
+    if (++data->commandsThisFrame > CCMD_MAX_PER_FRAME)
+        return CCMD_REFUSED;
+    switch (id)
+    {
+    case 0x14:
+    case 0x15:
+    case 0x3C:
+    case 0x43:
+    case 0x66:
+        break;
+    case 0x41:
+        if (player->mode != PLRMODE_DEAD)
+            return CCMD_DONE;
+        break;
+    default:
+        if (!PlrModesMayAct(game, player, PLRMODE_STAND, 0, nullptr))
+            return CCMD_DONE;
+        break;
+    }
+    if (game->createdAt >= 2)
+        game->createdAt = GetCachedTime();
+    return PlrMsgCommandTable[id].handler(game, player, packet, size);
+}
+
+int PlrMsgReadUnitTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size, Unit** out)
+{
+    if (!sSized(packet, size) || size != 9)
+        return CCMD_REFUSED;
+    const std::uint32_t type = ReadLe32(packet + 1);
+    if (type >= UNIT_TYPE_COUNT)
+        return CCMD_OUT_OF_RANGE;
+    Unit* unit = SUnitFindUnit(game, type, ReadLe32(packet + 5));
+    if (!unit)
+        return CCMD_NOT_FOUND;
+    if (!sHolds(player, unit))
+    {
+        if (sAxis(player, UnitsGetX(unit), UnitsGetY(unit)) > CCMD_TARGET_RANGE)
+            return CCMD_NOT_FOUND;
+        if (unit->act != player->act)
+            return CCMD_OUT_OF_RANGE;
+    }
+    *out = unit;
+    return CCMD_DONE;
+}
+
+int PlrMsgReadPositionTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size, std::int32_t* x,
+                             std::int32_t* y)
+{
+    if (!sSized(packet, size) || size != 5)
+        return CCMD_REFUSED;
+    PlayerData* data = UnitsGetTypeData(player);
+    *x = ReadLe16(packet + 1);
+    *y = ReadLe16(packet + 3);
+    if (sAxis(player, *x, *y) > CCMD_TARGET_RANGE)
+    {
+        if (sFrame(game) - data->lastMoveFrame >= CCMD_RESYNC_FRAMES)
+            if (GameClient* client = sClient(game, player))
+                PlrMsgSendPosition(player, client, 1);
+        return CCMD_NOT_FOUND;
+    }
+    data->lastMoveFrame = sFrame(game);
+    return CCMD_DONE;
+}
+
+int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, int flag, SGAMEDATA* game)
+{
+    Unit* target = type < UNIT_TYPE_COUNT ? SUnitFindUnit(game, type, id) : nullptr;
+    if (!target)
+        return CCMD_NOT_FOUND;
+    const std::int32_t d = UnitsGetDistanceToPoint(player, UnitsGetX(target), UnitsGetY(target));
+    if (d > CCMD_TARGET_RANGE || type == UNIT_MISSILE)
+        return CCMD_NOT_FOUND;
+    std::int32_t near = 0;
+    switch (type)
+    {
+    case UNIT_PLAYER:
+        near = kInteractPlayer;
+        break;
+    case UNIT_MONSTER:
+        if (d > kInteractMonster + 1)
+            return CCMD_DONE;
+        near = kInteractMonster;
+        break;
+    case UNIT_ITEM:
+        if (target->mode != 3)
+            return CCMD_NOT_FOUND;
+        near = kInteractItem;
+        break;
+    default:
+        near = kInteractItem;
+        break;
+    }
+    if (d >= near)
+    {
+        StartModeID(game, player, nullptr, PLRMODE_RUN, type, id, 0);
+        UnitsSetPlayerPendingMode(player, flag ? 0xFFFFFFFEu : 0xFFFFFFFFu, type, id);
+        return CCMD_DONE;
+    }
+    // Trades, corpses, NPC talk, objects, pick-ups and warps act here with their subsystems.
+    return CCMD_DONE;
+}
+
+void PlrMsgInstallCommands()
+{
+    CCmdSetCommandHandler(sCommandEntry);
+    PlrModesSetInteractHook(sRetryInteract);
+    PlrModesInstallEvents();
+}

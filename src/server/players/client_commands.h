@@ -1,0 +1,41 @@
+// Game commands a client sends during play: the command table, the dispatcher that checks
+// whether the player may act, and the target checks the handlers share. Every handler first
+// checks the exact size (the transport's length table), then what the command names. A
+// refused command does nothing; the status is for tests and the callers' logs only.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+
+inline constexpr int CCMD_COUNT = 0x67;
+inline constexpr int CCMD_DONE = 0;
+inline constexpr int CCMD_NOT_FOUND = 1;
+inline constexpr int CCMD_OUT_OF_RANGE = 2;
+inline constexpr int CCMD_REFUSED = 3;
+
+inline constexpr std::int32_t CCMD_TARGET_RANGE = 50; // subtiles on each axis
+inline constexpr std::int32_t CCMD_ITEM_RANGE = 10;
+inline constexpr std::uint32_t CCMD_RESYNC_FRAMES = 26; // a refused move resends the position after this
+// More commands than this in one frame are refused: a real client sends a few.
+inline constexpr std::uint32_t CCMD_MAX_PER_FRAME = 32;
+
+using PlrMsgHandler = int (*)(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+struct PlrMsgCommandRow
+{
+    PlrMsgHandler handler;
+};
+extern const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT];
+
+int PlrMsgRunCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+// The fixed length of a command id in the transport's table; 0 for variable or unknown ids.
+int PlrMsgCommandLength(std::uint8_t id);
+
+int PlrMsgReadUnitTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size, Unit** out);
+int PlrMsgReadPositionTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size, std::int32_t* x,
+                             std::int32_t* y);
+int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, int flag, SGAMEDATA* game);
+
+// Installs the dispatcher as the server's command handler and the player event handlers.
+void PlrMsgInstallCommands();

@@ -1,0 +1,156 @@
+#include "server/players/player_events.h"
+
+#include <algorithm>
+
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "server/game_table.h"
+#include "server/players/player_modes.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "server/unit_messages.h"
+
+namespace
+{
+constexpr std::int32_t kLifePerFrame = 74;
+constexpr std::int32_t kStaminaRegen = 28;
+constexpr std::int32_t kLifeSent = 352;
+constexpr std::int32_t kMinLife = 256;
+
+std::uint32_t sModeEvent(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b)
+{
+    return PlrModesModeEvent(g, u, a, b);
+}
+std::uint32_t sEndMode(SGAMEDATA* g, Unit* u, std::uint32_t, std::uint32_t) { return PlrModesEndMode(g, u); }
+std::uint32_t sPeriodic(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b)
+{
+    // Party updates and the pet check join here with their subsystems.
+    EventAddUnitEvent(g, u, PLREVENT_PERIODIC, g->frameCount + PLREVENT_PERIODIC_FRAMES, a, b);
+    return 1;
+}
+
+void sRegenerateLife(Unit* unit)
+{
+    const std::int32_t add = StatsGetUnitStat(unit, kLifePerFrame, 0);
+    if (add == 0)
+        return;
+    const std::int64_t max = StatsGetUnitStat7(unit);
+    std::int64_t life = std::int64_t{StatsGetUnitStat(unit, PLRSTAT_LIFE, 0)} + add;
+    life = std::max<std::int64_t>(std::min(life, max), kMinLife);
+    StatsSetUnitStat(unit, PLRSTAT_LIFE, static_cast<std::int32_t>(life), 0);
+    const std::uint8_t now = PlrModesGetLifeIn128ths(unit);
+    const int sent = StatsGetUnitStat(unit, kLifeSent, 0) & 0xFF;
+    if (std::abs(int{now} - sent) >= 5)
+    {
+        SUnitMsgQueueUnitLife(unit, now);
+        StatsSetUnitStat(unit, kLifeSent, now, 0);
+    }
+}
+
+void sRegenerateStamina(Unit* unit)
+{
+    int shift = 8;
+    bool regen;
+    const std::int32_t stamina = StatsGetUnitStat(unit, PLRSTAT_STAMINA, 0);
+    const std::int32_t bonus = StatsGetUnitStat(unit, kStaminaRegen, 0);
+    switch (unit->mode)
+    {
+    case PLRMODE_STAND:
+    case PLRMODE_TOWN_STAND:
+        regen = true;
+        break;
+    case PLRMODE_WALK:
+        shift = 9;
+        regen = stamina > 255;
+        break;
+    case PLRMODE_TOWN_WALK:
+        shift = 9;
+        regen = true;
+        break;
+    default:
+        regen = bonus >= 1000;
+        break;
+    }
+    const std::int32_t max = StatsGetUnitStat(unit, PLRSTAT_STAMINA_MAX, 0);
+    if (!regen || stamina >= max)
+        return;
+    std::int64_t amount = max >> shift;
+    if (bonus)
+        amount += amount * bonus / 100;
+    StatsSetUnitStat(unit, PLRSTAT_STAMINA,
+                     static_cast<std::int32_t>(std::min<std::int64_t>(stamina + amount, max)), 0);
+}
+
+void sRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t a, std::uint32_t b)
+{
+    if (unit && unit->unitType == UNIT_PLAYER)
+        PlrModesRunEvent(game, unit, type, a, b);
+}
+} // namespace
+
+// Skill, aura, state-skill, overhead-text and trade events join with their subsystems.
+const PlayerEventFn PlayerEventTable[15] = {
+    sModeEvent, sEndMode, nullptr, PlrModesRegenerate, nullptr, nullptr, nullptr, nullptr,
+    nullptr,    nullptr,  nullptr, sPeriodic,          nullptr, nullptr, nullptr,
+};
+
+void PlrModesRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t value1, std::uint32_t value2)
+{
+    if (type < 15 && PlayerEventTable[type])
+        PlayerEventTable[type](game, unit, value1, value2);
+}
+
+std::uint32_t PlrModesModeEvent(SGAMEDATA* game, Unit* unit, std::uint32_t value1, std::uint32_t value2)
+{
+    const std::uint32_t mode = unit && unit->mode < PLRMODE_COUNT ? unit->mode : 0;
+    const std::uint32_t result = PlrModeEventTable[mode](game, unit, value1, value2);
+    return result == 2 ? PlrModesEndMode(game, unit) : result;
+}
+
+std::uint32_t PlrModesEndMode(SGAMEDATA* game, Unit* unit)
+{
+    // Hand items and selected skills are checked again here once items and skill
+    // functions exist on the server.
+    switch (unit->mode)
+    {
+    case PLRMODE_DYING:
+        // Death arrives with the damage code; the corpse stands in the dead mode.
+        UnitsSetUsedSkill(unit, nullptr);
+        unit->mode = PLRMODE_DEAD;
+        return 1;
+    case PLRMODE_KNOCKBACK:
+        return PlrModesStartModeXY(game, unit, nullptr, PLRMODE_GET_HIT, -1, 0, 0);
+    default:
+        return PlrModesSetNeutral(game, unit, PLRMODE_STAND);
+    }
+}
+
+std::uint32_t PlrModesRegenerate(SGAMEDATA* game, Unit* unit, std::uint32_t value1, std::uint32_t value2)
+{
+    EventAddUnitEvent(game, unit, PLREVENT_REGENERATE, game->frameCount + 1, value1, value2);
+    if (SUnitIsDead(unit))
+        return 1;
+    sRegenerateLife(unit);
+    sRegenerateStamina(unit);
+    // Mana regeneration needs the class's mana period from the class stats code.
+    return 1;
+}
+
+std::uint8_t PlrModesGetLifeIn128ths(Unit* unit)
+{
+    if (!unit)
+        return 128;
+    const std::int64_t life = StatsGetUnitStat(unit, PLRSTAT_LIFE, 0) >> 8;
+    const std::int64_t max = StatsGetUnitStat7(unit) >> 8;
+    if (max < 1 || life >= max)
+        return 128;
+    return static_cast<std::uint8_t>(life * 128 / max);
+}
+
+void PlrModesQueueFirstEvents(SGAMEDATA* game, Unit* unit)
+{
+    EventAddUnitEvent(game, unit, PLREVENT_REGENERATE, game->frameCount + 1, 0, 0);
+    EventAddUnitEvent(game, unit, PLREVENT_PERIODIC, game->frameCount + PLREVENT_FIRST_PERIODIC, 0, 0);
+}
+
+void PlrModesInstallEvents() { EventSetClassHandler(EVENT_CLASS_PLAYERS, sRunEvent); }
