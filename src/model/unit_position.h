@@ -59,4 +59,3 @@ void UnitsRemoveFromUpdatedList(Unit* unit);
 void UnitsClearUpdatedList(DungeonRoom* room);
 int UnitsIsInRoomList(DungeonRoom* room, Unit* unit);
 void UnitsSortRoomUnits(DungeonRoom* room);
-
