@@ -459,7 +459,8 @@ void PathGetMoveDelta(Unit* unit, std::int32_t* x, std::int32_t* y)
 {
     *x = *y = 0;
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || path->pointCount == 0 || !UnitsIsInMovingModeBool(unit))
+    // Missiles have paths but no modes: they never report a walking step.
+    if (!path || path->pointCount == 0 || unit->unitType == UNIT_MISSILE || !UnitsIsInMovingModeBool(unit))
         return;
     const std::int32_t sx = path->stepX >> 11, sy = path->stepY >> 11;
     *x = (sx - sy) >> 1;
