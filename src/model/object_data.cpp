@@ -131,34 +131,3 @@ std::int32_t UnitsGetItemBeltType(Unit* unit)
     MX_CHECK(row);
     return row->nBelt;
 }
-
-std::int32_t UnitsGetInventoryRecordIndex(Unit* unit, std::int32_t page, int alternate)
-{
-    MX_CHECK(unit);
-    switch (unit->unitType)
-    {
-    case UNIT_OBJECT:
-        return unit->classId == 338 ? 10 : unit->classId == 339 ? 11 : -1;
-    case UNIT_MONSTER:
-        return 5;
-    case UNIT_PLAYER:
-        switch (page)
-        {
-        case 1:
-            return 6;
-        case 2:
-            return 7;
-        case 3:
-            return 9;
-        case 4:
-            return alternate ? 12 : 8;
-        default:
-            break;
-        }
-        if (unit->classId <= 4)
-            return static_cast<std::int32_t>(unit->classId);
-        return unit->classId == 5 ? 14 : unit->classId == 6 ? 15 : -1;
-    default:
-        return -1;
-    }
-}

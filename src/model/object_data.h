@@ -31,4 +31,3 @@ std::int32_t UnitsGetOverlayHeight(Unit* unit);
 int UnitsIsSelectableCorpse(Unit* unit);
 int UnitsIsSwitchAiMonsterClass(std::int32_t classId);
 std::int32_t UnitsGetItemBeltType(Unit* unit);
-std::int32_t UnitsGetInventoryRecordIndex(Unit* unit, std::int32_t page, int alternate);

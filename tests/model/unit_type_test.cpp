@@ -15,6 +15,7 @@
 #include "model/hireling_offers.h"
 #include "model/inventory.h"
 #include "model/monster_class.h"
+#include "model/inventory_fit.h"
 #include "model/object_data.h"
 #include "model/player_data.h"
 #include "model/unit_derived.h"
