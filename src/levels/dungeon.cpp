@@ -571,15 +571,7 @@ void DungeonSetRoomStatusFlag(DungeonRoom* room, int allowFree)
 
 DrlgRoomRecord* DungeonGetDrlgRoom(const DungeonRoom* room) { return room ? room->drlgRoom : nullptr; }
 
-std::uint32_t DungeonGetPortalLevelMask(std::int32_t levelId)
-{
-    std::int32_t count = 0;
-    const std::int32_t* levels = DataTblsGetPortalLevels(&count);
-    for (std::int32_t i = 0; levels && i < count && i < 32; ++i)
-        if (levels[i] == levelId)
-            return 1u << i;
-    return 0;
-}
+std::uint32_t DungeonGetPortalLevelMask(std::int32_t levelId) { return DataTblsGetPortalLevelBit(levelId); }
 
 void DungeonPushRingValue(std::uint32_t* record, std::uint32_t value)
 {

@@ -7,6 +7,7 @@
 #include "model/item_data.h"
 #include "model/item_queries.h"
 #include "model/item_sockets.h"
+#include "model/object_data.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "platform/process.h"
@@ -130,8 +131,8 @@ std::int32_t sBeltSize(Inventory* inventory)
 {
     std::int32_t type = INVENTORY_DEFAULT_BELT;
     if (Unit* belt = InventoryGetItemAtBodyLoc(inventory, INVENTORY_BELT_ITEM_LOC))
-        if (const ItemsRecord* record = ItemsGetBaseRecord(belt))
-            type = record->nBelt;
+        if (ItemsGetBaseRecord(belt))
+            type = UnitsGetItemBeltType(belt);
     BeltsRecord row{};
     if (!DataTblsGetBeltRecord(type, 0, &row))
         return 0;

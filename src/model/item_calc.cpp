@@ -6,6 +6,7 @@
 #include "model/item_data.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
+#include "model/unit_derived.h"
 #include "tables/item_stats.h"
 #include "tables/items.h"
 #include "util/formula.h"
@@ -40,10 +41,9 @@ std::int32_t sStat(std::int32_t id, std::int32_t kind, std::int32_t, void* conte
     auto* c = static_cast<CalcContext*>(context);
     if (!c || !c->unit || !DataTblsGetItemStatCostRecord(id))
         return 0;
-    // The attack rating is the unit's accumulated stat here; the derived rating of its
-    // weapon and skills belongs to the unit's derived values.
+    // A player's rating is derived from class and dexterity; other units carry it as a stat.
     if (id == kStatAttackRating)
-        return StatsGetUnitStat(c->unit, id, 0);
+        return c->unit->unitType == UNIT_PLAYER ? UnitsGetAttackRating(c->unit) : StatsGetUnitStat(c->unit, id, 0);
     if (kind == ITEMS_CALC_NAME_MOD)
         return StatsGetUnitStatFromList(c->unit, id, 0);
     if (kind == ITEMS_CALC_NAME_BASE)

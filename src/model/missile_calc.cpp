@@ -10,7 +10,11 @@
 #include "model/stat_list.h"
 #include "model/stat_ops.h"
 #include "model/unit.h"
-#include "model/unit_code_hooks.h"
+#include "model/equipment_rules.h"
+#include "model/skill_calc.h"
+#include "model/skill_list.h"
+#include "model/skill_usable.h"
+#include "model/unit_anim_rate.h"
 #include "tables/items.h"
 #include "tables/missiles.h"
 #include "tables/skills.h"
@@ -87,8 +91,7 @@ bool IsMissile(const Unit* unit) { return unit && unit->unitType == UNIT_MISSILE
 
 std::int32_t Brackets(std::int32_t level, const std::int32_t values[5])
 {
-    const auto& hooks = UnitsGetCodeHooks();
-    return hooks.sumLevelBrackets ? hooks.sumLevelBrackets(level, values) : 0;
+    return SkillsSumLevelBrackets(level, values[0], values[1], values[2], values[3], values[4]);
 }
 
 // Resolves the class and level a damage function of a missile works on; false for a
@@ -200,11 +203,10 @@ std::int32_t FnRand(std::int32_t a, std::int32_t b, std::int32_t, void* context)
 std::int32_t FnSkill(std::int32_t skill, std::int32_t code, std::int32_t, void* context)
 {
     const auto* c = static_cast<const CalcContext*>(context);
-    const auto& hooks = UnitsGetCodeHooks();
-    if (!c || !c->source || !hooks.skillLevelById || !hooks.calcParam)
+    if (!c || !c->source)
         return 0;
-    const std::int32_t level = hooks.skillLevelById(c->source, skill);
-    return level ? hooks.calcParam(c->source, code, skill, level) : 0;
+    const std::int32_t level = SkillsGetLevelById(c->source, skill);
+    return level ? SkillsGetCalcParam(c->source, code, skill, level) : 0;
 }
 
 constexpr FormulaFunction kCalcFunctions[4] = {{FnMin, 2}, {FnMax, 2}, {FnRand, 2}, {FnSkill, 2}};
@@ -287,9 +289,8 @@ int MissileRollSpecialHit(Unit* unit, Unit* weapon)
     if (const std::int32_t chance = StatsGetUnitStatFromList(unit, 141, 0);
         chance && SeedRandom(&unit->seed, 100) < chance)
         return 1;
-    const auto& hooks = UnitsGetCodeHooks();
-    if (weapon && hooks.weaponMastery)
-        if (const std::int32_t chance = hooks.weaponMastery(unit, weapon, nullptr, 2);
+    if (weapon)
+        if (const std::int32_t chance = SkillsGetWeaponMastery(unit, weapon, nullptr, 2);
             chance && SeedRandom(&unit->seed, 100) < chance)
             return 1;
     return 0;
@@ -306,7 +307,6 @@ void MissileCalcDamage(MissileDamage* record, Unit* source, Unit* second, Unit* 
     const MissilesRecord* row = RowOf(classId);
     if (!row)
         return;
-    const auto& hooks = UnitsGetCodeHooks();
     const bool missileSkill = row->wFlags & MISSILES_FLAG_MISSILE_SKILL;
     const std::int32_t rowSkill = static_cast<std::int16_t>(row->wSkill);
     std::int32_t physMin = 0, physMax = 0, elemType = 0, elemMin = 0, elemMax = 0, elemLen = 0, p = 0, q = 0;
@@ -317,14 +317,12 @@ void MissileCalcDamage(MissileDamage* record, Unit* source, Unit* second, Unit* 
         const SkillsRecord* s = skill >= 0 ? DataTblsGetSkillsRecord(skill) : nullptr;
         if (!s)
             return;
-        auto call = [&](std::int32_t (*fn)(Unit*, std::int32_t, std::int32_t, int), int flag)
-        { return fn ? fn(source, skill, level, flag) : 0; };
-        physMin = call(hooks.skillMinDamage, 0);
-        physMax = call(hooks.skillMaxDamage, 0);
+        physMin = SkillsGetMinDamage(source, skill, level, 0);
+        physMax = SkillsGetMaxDamage(source, skill, level, 0);
         elemType = s->nEType;
-        elemMin = call(hooks.skillElemMinDamage, 1);
-        elemMax = call(hooks.skillElemMaxDamage, 1);
-        elemLen = call(hooks.skillElemLength, 1);
+        elemMin = SkillsGetElemMinDamage(source, skill, level, 1);
+        elemMax = SkillsGetElemMaxDamage(source, skill, level, 1);
+        elemLen = SkillsGetElemLength(source, skill, level);
         p = row->nSrcDamage == kNoSourceDamage ? 0 : s->nSrcDam;
     }
     else
@@ -350,10 +348,10 @@ void MissileCalcDamage(MissileDamage* record, Unit* source, Unit* second, Unit* 
     {
         flags |= MISSILE_DAMAGE_SOURCE;
         Unit* weapon = nullptr;
-        if (source->unitType == UNIT_PLAYER && hooks.weaponInUse)
-            weapon = hooks.weaponInUse(source, 1);
-        else if (source->unitType == UNIT_MONSTER && source->inventory && hooks.handWeapon)
-            weapon = hooks.handWeapon(source);
+        if (source->unitType == UNIT_PLAYER)
+            weapon = UnitsGetWeaponInUse(source, 1);
+        else if (source->unitType == UNIT_MONSTER && source->inventory)
+            InventoryGetHandWeapon(source->inventory, &weapon, nullptr, nullptr);
         if (MissileRollSpecialHit(source, weapon))
             flags |= MISSILE_DAMAGE_SPECIAL;
         std::int32_t m = 0, mm = 0, b = 0;
@@ -361,7 +359,7 @@ void MissileCalcDamage(MissileDamage* record, Unit* source, Unit* second, Unit* 
         {
             if ((row->wFlags & MISSILES_FLAG_HALF_2H_SRC) && ItemsIsTwoHanded(weapon))
                 p /= 2;
-            b = hooks.weaponMastery ? hooks.weaponMastery(source, weapon, nullptr, 1) : 0;
+            b = SkillsGetWeaponMastery(source, weapon, nullptr, 1);
             if (const ItemsRecord* item = DataTblsGetItemRecord(weapon->classId))
             {
                 if (item->nStrBonus)
@@ -420,8 +418,7 @@ void MissileCalcDamage(MissileDamage* record, Unit* source, Unit* second, Unit* 
         record->word[slot.length] = elemLen;
     if (p)
     {
-        if (hooks.selectStrikingWeaponStats)
-            hooks.selectStrikingWeaponStats(source, 1);
+        UnitsSelectStrikingWeaponStats(source, 1);
         AddDamageStats(record, source, 8);
         ScaleDamage(record, p);
     }

@@ -8,7 +8,7 @@
 #include "model/room_hooks.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
-#include "model/unit_code_hooks.h"
+#include "model/unit_modes.h"
 #include "model/unit_position.h"
 #include "model/unit_states.h"
 #include "lang/string_table.h"
@@ -303,18 +303,17 @@ std::int32_t MonstersGetModeMissile(Unit* unit, int onEventFrame)
         return -1;
     if (onEventFrame)
     {
-        const auto& hooks = UnitsGetCodeHooks();
-        if (!hooks.animFramePos || !hooks.frameEvent || !(unit->frameEvent))
+        if (!unit->frameEvent)
             return -1;
         std::int32_t pos = 0, count = 0;
-        hooks.animFramePos(unit, &pos, &count);
+        UnitsGetAnimFramePos(unit, &pos, &count);
         const std::int32_t now = pos >> 8, before = (pos - unit->animSpeed) >> 8;
         if (before >= now)
             return -1;
         bool found = false;
         for (std::int32_t f = before + 1; f <= now && !found; ++f)
         {
-            const std::int32_t e = hooks.frameEvent(unit, f);
+            const std::int32_t e = UnitsGetFrameEvent(unit, f);
             found = e == 1 || e == 2;
         }
         if (!found)

@@ -11,14 +11,13 @@
 #include "model/path_types.h"
 #include "model/room_hooks.h"
 #include "model/unit.h"
+#include "model/unit_modes.h"
 #include "model/unit_position.h"
 #include "platform/process.h"
 #include "util/gamma.h"
 
 namespace
 {
-PathUnitHooks g_unitHooks{};
-
 inline std::int32_t Sub(std::uint32_t precise) { return static_cast<std::int32_t>(precise >> 16); }
 
 bool IsMissilePath(const DynamicPath* path) { return (path->flags & PATHFLAG_MISSILE) != 0; }
@@ -33,15 +32,6 @@ void Settle(DynamicPath* path)
 
 bool OnGoal(const DynamicPath* path) { return PathGetX(path) == path->goalX && PathGetY(path) == path->goalY; }
 } // namespace
-
-void PathSetUnitHooks(const PathUnitHooks* hooks) { g_unitHooks = hooks ? *hooks : PathUnitHooks{}; }
-
-std::int32_t UnitsGetDistanceForPath(Unit* a, Unit* b)
-{
-    if (g_unitHooks.distance)
-        return g_unitHooks.distance(a, b);
-    return UnitsGetDistance(a, b);
-}
 
 int PathAimAtPoint(DynamicPath* path, int turn, int force)
 {
@@ -119,7 +109,7 @@ int PathMoveUnit(Unit* unit, std::int32_t scale)
             if (!(path->pointIndex < path->pointCount || OnGoal(path)))
                 planned = PathRecompute(unit, 0);
         }
-        else if (UnitsGetDistanceForPath(path->targetUnit, unit) <= path->stopDistance)
+        else if (UnitsGetDistance(path->targetUnit, unit) <= path->stopDistance)
         {
             stop = true;
         }
@@ -358,7 +348,7 @@ int PathIsAtTarget(Unit* unit)
     DynamicPath* path = UnitsGetPath(unit);
     if (!path)
         return 1;
-    if (path->targetUnit && UnitsGetDistanceForPath(path->targetUnit, unit) <= path->stopDistance)
+    if (path->targetUnit && UnitsGetDistance(path->targetUnit, unit) <= path->stopDistance)
         return 1;
     return (PathGetX(path) == path->targetX && PathGetY(path) == path->targetY) ? 1 : 0;
 }
@@ -469,7 +459,8 @@ void PathGetMoveDelta(Unit* unit, std::int32_t* x, std::int32_t* y)
 {
     *x = *y = 0;
     DynamicPath* path = UnitsGetPath(unit);
-    if (!path || path->pointCount == 0 || !g_unitHooks.isInMovingMode || !g_unitHooks.isInMovingMode(unit))
+    // Missiles have paths but no modes: they never report a walking step.
+    if (!path || path->pointCount == 0 || unit->unitType == UNIT_MISSILE || !UnitsIsInMovingModeBool(unit))
         return;
     const std::int32_t sx = path->stepX >> 11, sy = path->stepY >> 11;
     *x = (sx - sy) >> 1;
@@ -501,9 +492,6 @@ void PathRecomputeTick(Unit* unit)
         return;
     if (PathRecompute(unit, path->targetUnit ? 1 : 0) != 0)
     {
-        if (g_unitHooks.setAnimMode)
-            g_unitHooks.setAnimMode(unit, 2);
-        else
-            unit->mode = 2;
+        UnitsSetAnimMode(unit, 2);
     }
 }

@@ -9,18 +9,6 @@ struct Unit;
 
 inline constexpr std::int32_t PATH_FRAME_SCALE = 1024; // one 40 ms server frame
 
-// What movement needs of the mode code: the moving-mode test and the animation mode setter,
-// and a distance that replaces the footprint distance of unit_search.h (tests). Installed by
-// the mode code; until then no unit counts as moving and the mode is stored without its
-// animation.
-struct PathUnitHooks
-{
-    std::int32_t (*distance)(Unit* a, Unit* b);
-    bool (*isInMovingMode)(Unit* unit);
-    void (*setAnimMode)(Unit* unit, std::uint32_t mode);
-};
-void PathSetUnitHooks(const PathUnitHooks* hooks);
-
 int PathMoveUnit(Unit* unit, std::int32_t scale);
 int PathAimAtPoint(DynamicPath* path, int turn, int force);
 DynamicPath* PathGetMovingPath(Unit* unit);
@@ -38,4 +26,3 @@ void PathGetMoveDelta(Unit* unit, std::int32_t* x, std::int32_t* y);
 void PathSetRecomputeFlag(Unit* unit, int on);
 void PathRecomputeTick(Unit* unit);
 void PathGetFollowPoint(DynamicPath* path, std::int32_t* x, std::int32_t* y);
-std::int32_t UnitsGetDistanceForPath(Unit* a, Unit* b);

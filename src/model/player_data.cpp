@@ -3,7 +3,7 @@
 
 #include "base/strings.h"
 #include "model/unit.h"
-#include "model/unit_code_hooks.h"
+#include "model/skill_list.h"
 #include "platform/process.h"
 #include "tables/levels.h"
 #include "tables/quest_record.h"
@@ -31,9 +31,8 @@ PlayerData* SkillData(Unit* unit)
 
 void SaveSkill(Skill* skill, std::int32_t* id, std::uint32_t* owner)
 {
-    const auto& hooks = UnitsGetCodeHooks();
-    *id = skill && hooks.skillId ? hooks.skillId(skill) : 0;
-    *owner = skill && hooks.skillOwnerId ? hooks.skillOwnerId(skill) : PLAYER_NO_SKILL_OWNER;
+    *id = skill ? SkillsGetSkillId(skill) : 0;
+    *owner = skill ? SkillsGetOwnerIdChecked(skill) : PLAYER_NO_SKILL_OWNER;
 }
 
 void Read(const PlayerData* d, std::int32_t PlayerData::*id, std::uint32_t PlayerData::*owner, std::int32_t* outId,
@@ -46,15 +45,7 @@ void Read(const PlayerData* d, std::int32_t PlayerData::*id, std::uint32_t Playe
 }
 } // namespace
 
-std::uint32_t UnitsGetPortalLevelBit(std::int32_t levelId)
-{
-    std::int32_t count = 0;
-    const std::int32_t* levels = DataTblsGetPortalLevels(&count);
-    for (std::int32_t i = 0; levels && i < count && i < 32; ++i)
-        if (levels[i] == levelId)
-            return 1u << i;
-    return 0;
-}
+std::uint32_t UnitsGetPortalLevelBit(std::int32_t levelId) { return DataTblsGetPortalLevelBit(levelId); }
 
 void UnitsAllocPlayerData(Unit* unit)
 {

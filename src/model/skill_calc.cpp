@@ -3,12 +3,14 @@
 #include "model/skill_calc.h"
 
 #include "model/inventory_weapons.h"
+#include "model/missile_calc.h"
 #include "model/skill_list.h"
 #include "model/stat_chains.h"
 #include "model/stat_list.h"
 #include "model/stat_ops.h"
 #include "model/unit.h"
 #include "model/unit_anim_rate.h"
+#include "model/unit_derived.h"
 #include "model/unit_states.h"
 #include "tables/item_stats.h"
 #include "tables/missiles.h"
@@ -17,8 +19,6 @@
 
 namespace
 {
-SkillCalcHooks sHooks{};
-
 struct CalcContext
 {
     Unit* unit;
@@ -81,7 +81,7 @@ std::int32_t sSkill(std::int32_t skillId, std::int32_t code, std::int32_t, void*
 std::int32_t sMiss(std::int32_t missile, std::int32_t code, std::int32_t, void* context)
 {
     const auto* c = static_cast<const CalcContext*>(context);
-    return sHooks.missileCalcParam ? sHooks.missileCalcParam(c->unit, missile, code, c->level) : 0;
+    return MissileGetCalcParam(nullptr, c->unit, code, missile, c->level);
 }
 
 std::int32_t sStat(std::int32_t stat, std::int32_t kind, std::int32_t, void* context)
@@ -89,8 +89,9 @@ std::int32_t sStat(std::int32_t stat, std::int32_t kind, std::int32_t, void* con
     const auto* c = static_cast<const CalcContext*>(context);
     if (!c->unit || stat < 0 || stat >= DataTblsGetItemStatCostCount())
         return 0;
-    if (stat == kAttackRatingStat)
-        return sHooks.attackRating ? sHooks.attackRating(c->unit) : 0;
+    // A player's rating is derived from class and dexterity; other units carry it as a stat.
+    if (stat == kAttackRatingStat && c->unit->unitType == UNIT_PLAYER)
+        return UnitsGetAttackRating(c->unit);
     switch (kind)
     {
     case SKILLS_CALC_STAT_BASE:
@@ -135,8 +136,8 @@ std::int32_t sDescMissile(Unit* unit, const SkillsRecord* row, int slot, int wha
     }
     if (level < 1 || !DataTblsGetMissilesRecord(missile))
         return 0;
-    auto hook = what == 0 ? sHooks.missileElemMin : what == 1 ? sHooks.missileElemMax : sHooks.missileElemLength;
-    return hook ? hook(unit, missile, level) : 0;
+    auto get = what == 0 ? MissileGetElemMinDamage : what == 1 ? MissileGetElemMaxDamage : MissileGetElemLength;
+    return get(nullptr, unit, missile, level);
 }
 
 std::int32_t sOwnLevel(Unit* unit, std::int32_t skillId)
@@ -157,7 +158,6 @@ bool sIsCalc(std::int32_t calc)
 }
 } // namespace
 
-void SkillsSetCalcHooks(const SkillCalcHooks* hooks) { sHooks = hooks ? *hooks : SkillCalcHooks{}; }
 
 std::int32_t SkillsEvaluateCalc(Unit* unit, std::int32_t calc, std::int32_t skillId, std::int32_t level)
 {

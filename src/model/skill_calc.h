@@ -7,20 +7,6 @@
 
 struct Unit;
 
-// What the calcs read of missiles and of a unit's derived values; those belong to the
-// missile and derived-value code, which installs them. A missing hook reads as 0.
-struct SkillCalcHooks
-{
-    // The missile calc parameter of a missile for a code at a level.
-    std::int32_t (*missileCalcParam)(Unit* unit, std::int32_t missile, std::int32_t code, std::int32_t level);
-    // A missile's elemental minimum, maximum (8.8) and length at a level.
-    std::int32_t (*missileElemMin)(Unit* unit, std::int32_t missile, std::int32_t level);
-    std::int32_t (*missileElemMax)(Unit* unit, std::int32_t missile, std::int32_t level);
-    std::int32_t (*missileElemLength)(Unit* unit, std::int32_t missile, std::int32_t level);
-    std::int32_t (*attackRating)(Unit* unit);
-};
-void SkillsSetCalcHooks(const SkillCalcHooks* hooks);
-
 inline constexpr std::int32_t SKILLS_CALC_CODE_LAST = 72;
 inline constexpr std::int32_t SKILLS_NO_CALC = -1;
 

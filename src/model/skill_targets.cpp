@@ -3,7 +3,6 @@
 
 #include <initializer_list>
 
-
 #include "model/collision_map.h"
 #include "model/dynamic_path.h"
 #include "model/inventory.h"
@@ -19,6 +18,7 @@
 #include "model/unit.h"
 #include "model/unit_anim_rate.h"
 #include "model/unit_position.h"
+#include "model/unit_search.h"
 #include "model/unit_states.h"
 #include "platform/fatal.h"
 #include "tables/anim_data.h"
@@ -29,8 +29,6 @@
 
 namespace
 {
-SkillTargetHooks sHooks{};
-
 constexpr std::uint32_t kCorpseSelBit = 1u << 7;
 constexpr std::uint32_t kSoftBit = 1u << 12;
 constexpr std::uint32_t kSpotMask = 0x1C09;
@@ -60,8 +58,6 @@ const std::uint16_t* sDisguises(std::uint16_t* count)
 std::int32_t sSubtileX(Unit* unit) { return UnitsGetX(unit); }
 std::int32_t sSubtileY(Unit* unit) { return UnitsGetY(unit); }
 } // namespace
-
-void SkillsSetTargetHooks(const SkillTargetHooks* hooks) { sHooks = hooks ? *hooks : SkillTargetHooks{}; }
 
 // ---- corpses ----
 
@@ -116,7 +112,7 @@ bool SkillsFindTargetSpot(Unit* unit, Unit* target, std::int32_t* x, std::int32_
 {
     if (!unit)
         return false;
-    if (target && sHooks.isInMeleeRange && sHooks.isInMeleeRange(unit, target, 0))
+    if (target && UnitsIsInMeleeRange(unit, target, 0))
         return false;
     const std::int32_t ux = sSubtileX(unit), uy = sSubtileY(unit);
     std::int32_t tx, ty;
@@ -135,7 +131,7 @@ bool SkillsFindTargetSpot(Unit* unit, Unit* target, std::int32_t* x, std::int32_
     }
     else
         return false;
-    const std::int32_t d = sHooks.distanceToPoint ? sHooks.distanceToPoint(unit, tx, ty) : 0;
+    const std::int32_t d = UnitsGetDistanceToPoint(unit, tx, ty);
     if (d == 0)
         return false;
     CollisnPoint spot{tx + 2 * (tx - ux) / d, ty + 2 * (ty - uy) / d};

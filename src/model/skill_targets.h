@@ -8,15 +8,6 @@
 struct Unit;
 struct DungeonRoom;
 
-// Unit distances belong to the unit search code, which installs these; without them no
-// unit is in melee range and every distance is 0 (so no landing spot is found).
-struct SkillTargetHooks
-{
-    int (*isInMeleeRange)(Unit* unit, Unit* target, std::int32_t extra);
-    std::int32_t (*distanceToPoint)(Unit* unit, std::int32_t x, std::int32_t y);
-};
-void SkillsSetTargetHooks(const SkillTargetHooks* hooks);
-
 // ---- corpses (false for anything but a monster) ----
 
 bool SkillsIsCorpseSelectable(const Unit* unit, int allowDeathMode);

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-
+#include "model/equipment_rules.h"
 #include "model/inventory.h"
 #include "model/inventory_weapons.h"
 #include "model/item_data.h"
@@ -14,6 +14,7 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_anim_rate.h"
+#include "model/unit_derived.h"
 #include "model/unit_states.h"
 #include "platform/fatal.h"
 #include "tables/composit.h"
@@ -22,8 +23,6 @@
 
 namespace
 {
-SkillsWeaponClassHook sWeaponClass = nullptr;
-
 constexpr std::int32_t kStatMana = 8;
 constexpr std::int32_t kStatLife = 6;
 constexpr std::int32_t kStatLevel = 12;
@@ -59,8 +58,8 @@ bool sHandsAllow(Unit* unit, const Skill* skill, const SkillsRecord* row)
     if (id != 2 && id != 4 && id != 5)
         return true;
     Inventory* inventory = unit->inventory;
-    Unit* weapon = UnitsGetHandWeapon(unit);
-    if (!weapon || !inventory)
+    Unit* weapon = nullptr;
+    if (!inventory || !InventoryGetHandWeapon(inventory, &weapon, nullptr, nullptr))
         return false;
     const bool active = InventoryGetActiveWeapon(inventory) == weapon;
     Unit* other = nullptr;
@@ -359,8 +358,6 @@ std::int32_t SkillsGetRangeKind(Unit* unit, Skill* skill)
     return ranged ? 2 : 1;
 }
 
-void SkillsSetWeaponClassHook(SkillsWeaponClassHook hook) { sWeaponClass = hook; }
-
 std::int32_t SkillsGetRangedMissile(Unit* unit, std::int32_t* value)
 {
     if (!unit)
@@ -375,7 +372,7 @@ std::int32_t SkillsGetRangedMissile(Unit* unit, std::int32_t* value)
     };
     if (unit->unitType == UNIT_PLAYER)
     {
-        const std::int32_t c = sWeaponClass ? sWeaponClass(unit) : 0;
+        const std::int32_t c = UnitsGetWeaponClassOfHand(unit);
         if (c == 7)
             return arrows > 0 ? give(arrows, 27) : bolts >= 1 ? give(bolts, 41) : 31;
         if (c != 1)

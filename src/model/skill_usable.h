@@ -37,9 +37,5 @@ bool SkillsCheckStatRequirements(Unit* unit, std::int32_t skillId);
 std::int32_t SkillsGetThrowMastery(Unit* unit, Unit* item, Skill* skill, std::int32_t kind, int* applied);
 std::int32_t SkillsGetWeaponMastery(Unit* unit, Unit* item, Skill* skill, std::int32_t kind);
 std::int32_t SkillsGetRangeKind(Unit* unit, Skill* skill);
-// The weapon class a ranged missile is chosen by; the derived-value code installs it (a
-// player's weapon class of its hand). Without it every unit reads class 0.
-using SkillsWeaponClassHook = std::int32_t (*)(Unit* unit);
-void SkillsSetWeaponClassHook(SkillsWeaponClassHook hook);
 std::int32_t SkillsGetRangedMissile(Unit* unit, std::int32_t* value);
 int SkillsIsEnhanceable(std::int32_t skillId);

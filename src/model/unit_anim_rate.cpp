@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "model/dynamic_path.h"
+#include "model/equipment_rules.h"
 #include "model/inventory.h"
 #include "model/inventory_weapons.h"
 #include "model/item_queries.h"
@@ -17,6 +18,8 @@
 #include "model/unit.h"
 #include "model/unit_states.h"
 #include "model/unit_modes.h"
+#include "model/unit_derived.h"
+#include "model/weapon_timing.h"
 #include "tables/anim_data.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"
@@ -26,8 +29,6 @@
 
 namespace
 {
-UnitsAttackFramesHook sAttackFrames = nullptr;
-
 constexpr std::uint32_t A = UNITMODE_SKILL, B = UNITMODE_MOVING, C = UNITMODE_SKILL_ATTACK, D = UNITMODE_ATTACK,
                         E = UNITMODE_DEATH;
 constexpr std::uint32_t kPlayerModes[UNITS_PLAYER_MODES] = {E, 0, B, B,     0,     0,     B,     D, D,     0,
@@ -88,32 +89,22 @@ bool sIsUsableWeapon(Unit* item)
     return item && ItemsCheckItemType(item, UNITS_ITEM_TYPE_WEAPON) && ItemsIsEquipmentUsable(item);
 }
 
-// The component an equipped hand item is drawn as: a dual wielder's second one-handed
-// weapon is drawn as the left hand (6), every other item by its own component column.
-std::int32_t sDrawnComponent(Unit* unit, Unit* item)
+Unit* sHandWeapon(Unit* unit)
 {
-    if (!ItemsGetBaseRecord(item))
-        return -1;
-    const std::uint32_t location = ItemsGetBodyLoc(item);
-    if (location == INVENTORY_RIGHT_HAND || location == INVENTORY_LEFT_HAND)
-    {
-        Unit* right = sHandItem(unit, INVENTORY_RIGHT_HAND);
-        Unit* left = sHandItem(unit, INVENTORY_LEFT_HAND);
-        if (right && left && ItemsIsEquipmentUsable(right) && ItemsIsEquipmentUsable(left) &&
-            !ItemsIsTwoHanded(right) && !ItemsIsTwoHanded(left) && UnitsIsDualWieldClass(unit) &&
-            InventoryGetActiveWeapon(unit->inventory) != item)
-            return 6;
-    }
-    return ItemsGetComponent(item);
+    Unit* weapon = nullptr;
+    if (unit && unit->inventory)
+        InventoryGetHandWeapon(unit->inventory, &weapon, nullptr, nullptr);
+    return weapon;
 }
 
-// The hand item drawn as a component (5 right hand, 6 left hand).
+// The hand item drawn as a component (5 right hand, 6 left hand; a dual wielder's second
+// one-handed weapon is drawn as the left hand).
 Unit* sHandByComponent(Unit* unit, std::int32_t component)
 {
     for (std::int32_t location : {INVENTORY_RIGHT_HAND, INVENTORY_LEFT_HAND})
     {
         Unit* item = sHandItem(unit, location);
-        if (item && sDrawnComponent(unit, item) == component)
+        if (item && ItemsGetBaseRecord(item) && UnitsGetComponentForItem(unit, item) == component)
             return item;
     }
     return nullptr;
@@ -448,29 +439,16 @@ void UnitsSetupAnimSpeed(Unit* unit)
 
 // ---- weapons ----
 
-Unit* UnitsGetHandWeapon(Unit* unit)
-{
-    if (!unit || !unit->inventory)
-        return nullptr;
-    for (std::int32_t location : {INVENTORY_RIGHT_HAND, INVENTORY_LEFT_HAND})
-    {
-        Unit* item = sHandItem(unit, location);
-        if (sIsUsableWeapon(item))
-            return item;
-    }
-    return nullptr;
-}
-
 Unit* UnitsGetMonsterHandWeapon(Unit* unit)
 {
-    return unit && unit->unitType == UNIT_MONSTER && unit->inventory ? UnitsGetHandWeapon(unit) : nullptr;
+    return unit && unit->unitType == UNIT_MONSTER && unit->inventory ? sHandWeapon(unit) : nullptr;
 }
 
 Unit* UnitsGetWeaponInUse(Unit* unit, int alternate)
 {
     if (!unit || !unit->inventory)
         return nullptr;
-    Unit* fallback = UnitsGetHandWeapon(unit);
+    Unit* fallback = sHandWeapon(unit);
     const SkillsRecord* row = sUsedRow(unit);
     if (!UnitsIsDualWieldClass(unit) || !row)
         return fallback;
@@ -542,11 +520,9 @@ void UnitsSelectStrikingWeaponStats(Unit* unit, int alternate)
     }
 }
 
-void UnitsSetAttackFramesHook(UnitsAttackFramesHook hook) { sAttackFrames = hook; }
-
 std::int32_t UnitsGetWeaponAttackFrames(Unit* unit, Unit* weapon)
 {
     if (!weapon)
         return kUnarmedAttackFrames;
-    return sAttackFrames ? sAttackFrames(unit, weapon) : 0;
+    return ItemsGetAttackFrames(unit, weapon);
 }

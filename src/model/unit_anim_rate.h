@@ -52,12 +52,6 @@ void UnitsSetAnimSpeed(Unit* unit, std::int32_t speed);
 
 Unit* UnitsGetWeaponInUse(Unit* unit, int alternate);
 Unit* UnitsGetMonsterHandWeapon(Unit* unit);
-// The usable weapon at the first hand slot, else the second; null when neither.
-Unit* UnitsGetHandWeapon(Unit* unit);
 void UnitsSelectStrikingWeaponStats(Unit* unit, int alternate);
 
-// The attack frames of a weapon belong to the weapon timing code, which installs this;
-// without it every weapon reads as 0 (no factor).
-using UnitsAttackFramesHook = std::int32_t (*)(Unit* unit, Unit* weapon);
-void UnitsSetAttackFramesHook(UnitsAttackFramesHook hook);
 std::int32_t UnitsGetWeaponAttackFrames(Unit* unit, Unit* weapon);

@@ -13,7 +13,8 @@
 #include "model/stat_list.h"
 #include "model/stat_ops.h"
 #include "model/unit.h"
-#include "model/unit_code_hooks.h"
+#include "model/skill_calc.h"
+#include "model/unit_anim_rate.h"
 #include "model/unit_states.h"
 #include "platform/process.h"
 #include "tables/general_tables.h"
@@ -124,9 +125,8 @@ std::int32_t UnitsGetStat31WithBonuses(Unit* unit)
             const std::int32_t s = StatsGetListStatValue(list, 350, 0);
             const std::int32_t v = StatsGetListStatValue(list, 351, 0);
             const SkillsRecord* skill = s > 0 ? DataTblsGetSkillsRecord(s) : nullptr;
-            const auto& hooks = UnitsGetCodeHooks();
-            if (v > 0 && skill && HoldsShield(unit) && hooks.evaluateCalc)
-                p += hooks.evaluateCalc(unit, skill->nCalc[0], s, v);
+            if (v > 0 && skill && HoldsShield(unit))
+                p += SkillsEvaluateCalc(unit, skill->nCalc[0], s, v);
         }
     const std::int32_t base = Stat(unit, 31) + Stat(unit, 2) / 4;
     const std::int32_t t = static_cast<std::int32_t>(std::int64_t(p) * base / 100);
@@ -148,8 +148,7 @@ std::int32_t UnitsGetHitClass(Unit* unit)
     }
     if (unit->unitType == UNIT_PLAYER)
     {
-        const auto& hooks = UnitsGetCodeHooks();
-        Unit* weapon = hooks.weaponInUse ? hooks.weaponInUse(unit, 0) : nullptr;
+        Unit* weapon = UnitsGetWeaponInUse(unit, 0);
         return weapon ? ItemsGetHitClass(weapon) : 1;
     }
     return 0;
@@ -157,8 +156,7 @@ std::int32_t UnitsGetHitClass(Unit* unit)
 
 std::int32_t UnitsGetWeaponClassOfHand(Unit* unit)
 {
-    const auto& hooks = UnitsGetCodeHooks();
-    Unit* weapon = unit && hooks.weaponInUse ? hooks.weaponInUse(unit, 1) : nullptr;
+    Unit* weapon = unit ? UnitsGetWeaponInUse(unit, 1) : nullptr;
     return weapon ? ItemsGetWeaponClass(weapon) : 0;
 }
 
@@ -181,10 +179,9 @@ std::int32_t UnitsGetComponentForItem(Unit* unit, Unit* item)
     if (unit && unit->inventory && (location == INVENTORY_RIGHT_HAND || location == INVENTORY_LEFT_HAND))
     {
         Unit *right = nullptr, *left = nullptr;
-        const auto& hooks = UnitsGetCodeHooks();
         if (UsableAt(unit->inventory, INVENTORY_RIGHT_HAND, &right) &&
             UsableAt(unit->inventory, INVENTORY_LEFT_HAND, &left) && !ItemsIsTwoHanded(right) &&
-            !ItemsIsTwoHanded(left) && hooks.isDualWieldClass && hooks.isDualWieldClass(unit) &&
+            !ItemsIsTwoHanded(left) && UnitsIsDualWieldClass(unit) &&
             item != InventoryGetActiveWeapon(unit->inventory))
             return kSecondWeaponComponent;
     }

@@ -16,17 +16,14 @@
 namespace
 {
 constexpr std::int32_t kAlignedWithPlayers = 2;
-UnitAlignmentHook g_alignment = nullptr;
 
 bool CountsAsPlayer(Unit* unit)
 {
     if (unit->unitType != UNIT_MONSTER)
         return unit->unitType == UNIT_PLAYER;
-    return (g_alignment ? g_alignment(unit) : StatsGetUnitAlignment(unit)) == kAlignedWithPlayers;
+    return StatsGetUnitAlignment(unit) == kAlignedWithPlayers;
 }
 } // namespace
-
-void UnitsSetAlignmentHook(UnitAlignmentHook hook) { g_alignment = hook; }
 
 StaticPosition* UnitsGetStaticPosition(Unit* unit)
 {

@@ -59,8 +59,3 @@ void UnitsRemoveFromUpdatedList(Unit* unit);
 void UnitsClearUpdatedList(DungeonRoom* room);
 int UnitsIsInRoomList(DungeonRoom* room, Unit* unit);
 void UnitsSortRoomUnits(DungeonRoom* room);
-
-// Alignment of a monster (2 counts with the players of a room): the unit states' alignment
-// unless a test installs its own; null puts that back.
-using UnitAlignmentHook = std::int32_t (*)(Unit* unit);
-void UnitsSetAlignmentHook(UnitAlignmentHook hook);

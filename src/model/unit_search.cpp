@@ -10,7 +10,7 @@
 #include "model/monster_class.h"
 #include "model/room_hooks.h"
 #include "model/unit.h"
-#include "model/unit_code_hooks.h"
+#include "model/equipment_rules.h"
 #include "model/unit_position.h"
 #include "platform/process.h"
 #include "tables/composit.h"
@@ -415,8 +415,9 @@ std::int32_t UnitsGetMeleeRange(Unit* unit)
     }
     if (unit->unitType == UNIT_PLAYER)
     {
-        const auto& hooks = UnitsGetCodeHooks();
-        Unit* weapon = hooks.handWeapon ? hooks.handWeapon(unit) : nullptr;
+        Unit* weapon = nullptr;
+        if (unit->inventory)
+            InventoryGetHandWeapon(unit->inventory, &weapon, nullptr, nullptr);
         const ItemsRecord* row = weapon ? DataTblsGetItemRecord(weapon->classId) : nullptr;
         return row ? row->nRangeAdder : 0;
     }

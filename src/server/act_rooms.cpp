@@ -10,6 +10,7 @@
 #include "model/line_trace.h"
 #include "model/path_move.h"
 #include "model/room_hooks.h"
+#include "model/stat_ops.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "platform/process.h"
@@ -53,6 +54,26 @@ void sPlayers(DungeonRoom* room, std::int32_t delta)
         DungeonDecRoomCounter(room);
 }
 bool sIsClientRoom(DungeonRoom* room) { return (room->flags & DUNGEON_ROOM_CLIENT) != 0; }
+// Level 0 is no level: a room outside generation answers -1 and its act from the act it is in.
+std::int32_t sLevelId(DungeonRoom* room)
+{
+    const std::int32_t level = DungeonGetLevelIdOfRoom(room);
+    return level > 0 ? level : -1;
+}
+std::int32_t sActIndex(DungeonRoom* room)
+{
+    const std::int32_t level = sLevelId(room);
+    if (level > 0)
+        return DrlgGetActFromLevelId(level);
+    return room->act ? DungeonGetActNo(room->act) : -1;
+}
+int sTimeOfDay(DungeonAct* act, int* units)
+{
+    std::uint32_t u = 0;
+    const std::uint32_t phase = EnvGetTimeOfDay(act, &u);
+    *units = static_cast<int>(u);
+    return static_cast<int>(phase);
+}
 
 bool sIsNear(DungeonRoom* of, DungeonRoom* room)
 {
@@ -73,9 +94,12 @@ void sForActRooms(SGAMEDATA* game, Fn fn)
 
 void LevelInstallRoomHooks()
 {
-    static const RoomHooks hooks{sGetMap, sSetMap,   sGetCoords,   sNear,    nullptr,
-                                 sIsTown, sUnitHead, sUpdatedHead, sPlayers, sIsClientRoom};
+    static const RoomHooks hooks{sGetMap,  sSetMap,   sGetCoords,           sNear,    nullptr,
+                                 sIsTown,  sUnitHead, sUpdatedHead,         sPlayers, sIsClientRoom,
+                                 sLevelId, sActIndex, DungeonAddRoomUnitRef};
     RoomSetHooks(&hooks);
+    // The stats' time-of-day operations read the act's environment.
+    StatsSetTimeOfDayHook(sTimeOfDay);
 }
 
 int LevelEnsureAct(SGAMEDATA* game, std::uint8_t act)

@@ -14,7 +14,8 @@ inline constexpr std::int32_t ACT_CHANGE_SPOT_STEP = 3;
 // How far from a level's start a player may be put when the start itself is taken.
 inline constexpr std::int32_t ACT_CHANGE_SPOT_RADIUS = 40;
 
-// Puts the level library's rooms behind the object model's room hooks; once at start-up.
+// Puts the level library's rooms and acts behind the object model's room and time-of-day
+// hooks; once at start-up.
 void LevelInstallRoomHooks();
 
 // 0 when the act cannot be made (its data is missing): the reason is logged.

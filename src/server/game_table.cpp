@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/registry.h"
+#include "levels/preset_file.h"
 #include "model/unit.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -137,6 +138,7 @@ void GameSetGameTable(GameTable* table, void* companion)
 
 int GameServerInit()
 {
+    PresetInitLock(); // before a hosted game's tables load: they need the preset loader
     DWORD value = 0;
     sServer.playerPos = ZRegLoadValue("Morvex II", "PlayerPos", 0, &value) ? value : 0;
     sServer.numbers[1] = 0;

@@ -720,6 +720,14 @@ const std::int32_t* DataTblsGetPortalLevels(std::int32_t* count)
     return sState.portalLevels;
 }
 
+std::uint32_t DataTblsGetPortalLevelBit(std::int32_t levelId)
+{
+    for (std::int32_t i = 0; sState.portalLevels && i < sState.portalCount && i < 32; ++i)
+        if (sState.portalLevels[i] == levelId)
+            return 1u << i;
+    return 0;
+}
+
 const LvlTypesRecord* DataTblsGetLvlTypesRecord(std::int32_t levelType)
 {
     if (!sState.lvlTypes)

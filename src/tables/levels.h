@@ -344,6 +344,8 @@ std::int32_t DataTblsGetLevelMonsterLevel(std::int32_t levelId, std::uint8_t dif
 const LevelDefsRecord* DataTblsGetLevelDefRecord(std::int32_t levelId);
 // The level ids whose `Portal` is set, in row order.
 const std::int32_t* DataTblsGetPortalLevels(std::int32_t* count);
+// The bit of a level among the first 32 portal levels; 0 for any other level.
+std::uint32_t DataTblsGetPortalLevelBit(std::int32_t levelId);
 
 // Null (logged, last error set) before the load or for a type outside the table.
 const LvlTypesRecord* DataTblsGetLvlTypesRecord(std::int32_t levelType);

@@ -248,3 +248,28 @@ TEST_F(PathFixture, MissileBlockedOnlyByWallBits)
     EXPECT_EQ(PathGetX(m.path), 9);
 }
 } // namespace
+
+TEST_F(PathFixture, OnlyAUnitInAMovingModeReportsItsStep)
+{
+    DungeonRoom* room = rooms.add(0, 0, 40, 40);
+    Walker player = make(UNIT_PLAYER, room, 10, 10);
+    Walker missile = make(UNIT_MISSILE, room, 20, 20);
+    for (Walker* w : {&player, &missile})
+    {
+        give(w->path, {{30, 10}});
+        w->path->stepX = 6 << 11;
+        w->path->stepY = 2 << 11;
+        w->unit->mode = 2; // walking
+    }
+    std::int32_t x = -1, y = -1;
+    PathGetMoveDelta(player.unit, &x, &y);
+    EXPECT_EQ(x, (6 - 2) >> 1);
+    EXPECT_EQ(y, (6 + 2) >> 2);
+    player.unit->mode = 1; // standing
+    PathGetMoveDelta(player.unit, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    PathGetMoveDelta(missile.unit, &x, &y);
+    EXPECT_EQ(x, 0) << "a missile has no walking mode";
+    EXPECT_EQ(y, 0);
+}

@@ -9,7 +9,6 @@
 
 #include "model/missile_calc.h"
 #include "model/missile_data.h"
-#include "model/unit_code_hooks.h"
 #include "model_tables.h"
 #include "model_units.h"
 #include "tables/missiles.h"
@@ -62,9 +61,6 @@ class Missiles : public ModelTables
     {
         ModelTables::SetUp();
         loadTables({});
-        UnitCodeHooks hooks{};
-        hooks.sumLevelBrackets = Brackets;
-        UnitsSetCodeHooks(&hooks);
         MissilesRecord rows[6]{};
         for (MissilesRecord& r : rows)
         {
@@ -102,7 +98,6 @@ class Missiles : public ModelTables
     {
         for (Unit* missile : missiles_)
             MissileFreeData(missile);
-        UnitsSetCodeHooks(nullptr);
         DataTblsFreeMissiles();
         ModelTables::TearDown();
     }
@@ -137,6 +132,13 @@ TEST_F(Missiles, DamageOfAClassByLevel)
     // 10 + (7 + 16 + 18 + 24 + 10) brackets at level 30, then 50 percent on top.
     EXPECT_EQ(MissileGetMinDamage(nullptr, nullptr, BRACKETS, 30), 85 + 42);
     EXPECT_EQ(MissileGetMinDamage(nullptr, nullptr, BRACKETS, 1), 15);
+    // The skill code's bracket sum against a level-by-level count, past every bracket edge.
+    const std::int32_t lev[5] = {1, 2, 3, 4, 5};
+    for (int level = 1; level <= 40; ++level)
+    {
+        const std::int32_t base = 10 + Brackets(level, lev);
+        EXPECT_EQ(MissileGetMinDamage(nullptr, nullptr, BRACKETS, level), base + base / 2) << level;
+    }
     EXPECT_EQ(MissileGetElemMaxDamage(nullptr, nullptr, BRACKETS, 9), 3 + 7 * 2 + 4);
     EXPECT_EQ(MissileGetElemLength(nullptr, nullptr, BRACKETS, 17), 10 + 7 + 16 + 3);
     EXPECT_EQ(MissileGetElemLength(nullptr, nullptr, BRACKETS, 0), 10);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/dynamic_path.h"
+#include "model/item_queries.h"
 #include "model/unit_modes.h"
 #include "model/skill_calc.h"
 #include "model/skill_targets.h"
@@ -10,8 +11,10 @@
 #include "model/stat_chains.h"
 #include "model/unit_anim_rate.h"
 #include "model/unit_states.h"
+#include "model/weapon_timing.h"
 #include "room_fixture.h"
 #include "skill_fixture.h"
+#include "tables/items.h"
 #include "tables/monster_looks.h"
 #include "tables/monsters.h"
 
@@ -149,11 +152,16 @@ TEST_F(SkillUse, RangeKindsAndRangedMissiles)
     StatsSetUnitStat(monster, 157, 4, 0);
     EXPECT_EQ(SkillsGetRangedMissile(monster, &value), 27);
     EXPECT_EQ(value, 4);
-    SkillsSetWeaponClassHook([](Unit*) { return 7; });
+    // A player shoots by the weapon class of the hand it strikes with.
+    EXPECT_EQ(SkillsGetRangedMissile(player, &value), -1) << "empty hands";
+    Unit* crossbow = item("sbw", 90);
+    const_cast<ItemsRecord*>(ItemsGetBaseRecord(crossbow))->dwWClass = ExcelMakeCode("xbw");
+    equip(player, crossbow, 4);
     EXPECT_EQ(SkillsGetRangedMissile(player, &value), 31) << "a crossbow without bolts";
-    SkillsSetWeaponClassHook([](Unit*) { return 2; });
-    EXPECT_EQ(SkillsGetRangedMissile(player, &value), -1);
-    SkillsSetWeaponClassHook(nullptr);
+    Unit* fighter = make(UNIT_PLAYER, 0);
+    equip(fighter, item("ssd", 91), 4);
+    StatsSetUnitStat(fighter, 157, 4, 0);
+    EXPECT_EQ(SkillsGetRangedMissile(fighter, &value), -1) << "a sword shoots nothing";
 }
 
 TEST_F(SkillUse, CorpsesAreDeadSelectableAndNotUsedUp)
@@ -270,9 +278,6 @@ TEST_F(SkillUse, LeapLandsTwoSubtilesPastTheTarget)
     Unit* target = make(UNIT_MONSTER, 0, 2);
     leaper->position = PathAlloc(0, room, 10, 10, leaper, 0);
     target->position = PathAlloc(0, room, 20, 10, target, 0);
-    const SkillTargetHooks hooks{[](Unit*, Unit*, std::int32_t) { return 0; },
-                                 [](Unit* u, std::int32_t x, std::int32_t) { return x - UnitsGetX(u); }};
-    SkillsSetTargetHooks(&hooks);
     std::int32_t x = 0, y = 0;
     EXPECT_TRUE(SkillsFindTargetSpot(leaper, target, &x, &y));
     EXPECT_EQ(x, 22);
@@ -286,8 +291,11 @@ TEST_F(SkillUse, LeapLandsTwoSubtilesPastTheTarget)
     rooms.draw(room, 15, 10, {"#"}, 0x4);
     EXPECT_FALSE(SkillsTraceLineToUnit(10, 10, target, 0x4));
     EXPECT_FALSE(SkillsFindTargetSpot(leaper, target, &x, &y)) << "a wall on the way";
-    SkillsSetTargetHooks(nullptr);
-    EXPECT_FALSE(SkillsFindTargetSpot(leaper, target, &x, &y)) << "no distance: no spot";
+    Unit* near = make(UNIT_MONSTER, 0, 3);
+    near->position = PathAlloc(0, room, 11, 10, near, 0);
+    EXPECT_FALSE(SkillsFindTargetSpot(leaper, near, &x, &y)) << "a target in melee reach needs no leap";
+    PathFree(0, static_cast<DynamicPath*>(near->position));
+    near->position = nullptr;
     PathFree(0, static_cast<DynamicPath*>(leaper->position));
     PathFree(0, static_cast<DynamicPath*>(target->position));
     leaper->position = target->position = nullptr;
@@ -390,12 +398,7 @@ TEST_F(SkillUse, AMeleeOnlyDisguiseTimesAttacksByTheWeaponsAttackFrames)
 
     Unit* sword = item("ssd", 85);
     equip(player, sword, 4);
-    UnitsSetAttackFramesHook([](Unit*, Unit*) { return 0; });
-    EXPECT_EQ(SkillsGetDisguiseAnimFactor(player), 0) << "no attack frames: no factor";
-    UnitsSetAnimMode(player, 1);
-    UnitsSetAnimMode(player, 7);
-    EXPECT_EQ(static_cast<std::uint32_t>(player->animSpeed),
-              std::min<std::uint32_t>(player->animData->dwSpeed, 32767))
-        << "the animation's own rate";
-    UnitsSetAttackFramesHook(nullptr);
+    const std::int32_t swing = ItemsGetAttackFrames(player, sword);
+    ASSERT_GT(swing, 0);
+    EXPECT_EQ(SkillsGetDisguiseAnimFactor(player), frames / swing) << "the sword's own swing";
 }

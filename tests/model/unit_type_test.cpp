@@ -16,9 +16,9 @@
 #include "model/inventory.h"
 #include "model/inventory_fit.h"
 #include "model/monster_class.h"
+#include "model/inventory_fit.h"
 #include "model/object_data.h"
 #include "model/player_data.h"
-#include "model/unit_code_hooks.h"
 #include "model/unit_derived.h"
 #include "model/unit_position.h"
 #include "model/unit_states.h"
@@ -51,7 +51,6 @@ class SampleUnits : public TableFolder
     }
     void TearDown() override
     {
-        UnitsSetCodeHooks(nullptr);
         DataTblsFreeAllTables();
         if (archive_)
             ZFileCloseArchive(archive_);
@@ -70,11 +69,6 @@ class SampleUnits : public TableFolder
 
 // ---- player data ----
 
-Skill* const kRightSkill = reinterpret_cast<Skill*>(0x10);
-Skill* const kLeftSkill = reinterpret_cast<Skill*>(0x20);
-std::int32_t FakeSkillId(Skill* skill) { return skill == kRightSkill ? 36 : 54; }
-std::uint32_t FakeOwner(Skill* skill) { return skill == kRightSkill ? 0xFFFFFFFFu : 77; }
-
 TEST_F(SampleUnits, PlayerDataStartsEmptyAndKeepsNamesAndSavedSkills)
 {
     Unit* player = units_.make(UNIT_PLAYER, next_++);
@@ -90,10 +84,6 @@ TEST_F(SampleUnits, PlayerDataStartsEmptyAndKeepsNamesAndSavedSkills)
     EXPECT_STREQ(UnitsGetPlayerName(player), "Abcdefghijklmno");
 
     // A weapon-set swap: take both alt pairs, then store the current hands in them.
-    UnitCodeHooks hooks{};
-    hooks.skillId = FakeSkillId;
-    hooks.skillOwnerId = FakeOwner;
-    UnitsSetCodeHooks(&hooks);
     UnitsSetUsedSkill(player, nullptr);
     data->rightSkill = 5, data->rightSkillOwner = 6, data->leftSkill = 7, data->leftSkillOwner = 8;
     UnitsSetSavedLeftSkillAlt(player, 11, 12);
