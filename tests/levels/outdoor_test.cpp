@@ -1,0 +1,227 @@
+// Outdoor levels on the sample tables: the cell grid and its rooms, the placement
+// primitives, the borders along the outline, and generation that two threads run at once.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+
+#include "level_fixture.h"
+#include "levels/drlg_grid.h"
+#include "levels/drlg_memory.h"
+#include "levels/outdoor.h"
+#include "levels/outdoor_room.h"
+#include "levels/preset_area.h"
+#include "levels/preset_room.h"
+
+using namespace level_fixture;
+
+namespace
+{
+class Outdoor : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string error;
+        PresetInitLock();
+        ASSERT_TRUE(world_.open(&error)) << error;
+        DrlgSetLevelGenerator(DRLG_TYPE_PRESET, &PRESET_LEVEL_GENERATOR);
+        DrlgSetLevelGenerator(DRLG_TYPE_OUTDOOR, &OUTDOOR_LEVEL_GENERATOR);
+        DrlgSetRoomKind(DRLG_ROOM_OUTDOOR, &OUTDOOR_ROOM_KIND);
+        DrlgSetRoomKind(DRLG_ROOM_PRESET, &PRESET_ROOM_KIND);
+    }
+    void TearDown() override
+    {
+        DrlgSetRoomKind(DRLG_ROOM_OUTDOOR, &OUTDOOR_ROOM_KIND);
+        world_.close();
+        PresetFreeLock();
+        DataTblsSetLevelPresetHooks(nullptr);
+    }
+    // An act whose level has its grids but no act generator has touched them.
+    DrlgLevel* bare(std::uint32_t seed, std::int32_t levelId)
+    {
+        act_ = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+        EXPECT_NE(act_, nullptr);
+        DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
+        EXPECT_TRUE(DrlgInitLevel(level)) << DrlgGetActError(act_->drlg);
+        return level;
+    }
+    void drop()
+    {
+        if (act_)
+            DungeonFreeAct(act_);
+        act_ = nullptr;
+    }
+    World world_;
+    DungeonAct* act_ = nullptr;
+};
+
+// Every room of a level as one line: rectangle, kind and flags, in creation order.
+std::string sShape(DrlgLevel* level)
+{
+    std::string out;
+    for (const DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+        out += std::to_string(room->tileRect.x) + "," + std::to_string(room->tileRect.y) + " " +
+               std::to_string(room->kind) + " " + std::to_string(room->flags & ~DRLG_ROOM_CLIENT) + " " +
+               std::to_string(room->seed.low) + "\n";
+    return out;
+}
+} // namespace
+
+// Without an act generator every cell inside the outline is one 8 x 8 outdoor room carrying
+// the preset-outdoors flag and the level type's tile file mask.
+TEST_F(Outdoor, EveryFreeCellBecomesAnOutdoorRoom)
+{
+    DrlgLevel* level = bare(3, 2);
+    const DrlgOutdoor* o = OutdoorsGet(level);
+    ASSERT_EQ(o->width, level->tileRect.width / 8);
+    ASSERT_EQ(o->height, level->tileRect.height / 8);
+    EXPECT_EQ(level->roomCount, std::uint32_t(o->width * o->height));
+    std::set<std::pair<int, int>> cells;
+    for (const DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+    {
+        EXPECT_EQ(room->kind, DRLG_ROOM_OUTDOOR);
+        EXPECT_EQ(room->tileRect.width, 8);
+        EXPECT_TRUE(room->flags & DRLG_ROOM_PRESET_OUTDOORS);
+        EXPECT_EQ(room->tileFileMask & 0x44103u, 0x44103u) << "level type 2";
+        cells.insert({room->tileRect.x / 8, room->tileRect.y / 8});
+    }
+    EXPECT_EQ(cells.size(), level->roomCount);
+    const std::string shape = sShape(level);
+    drop();
+    EXPECT_EQ(sShape(bare(3, 2)), shape) << "the seed alone decides";
+    drop();
+    EXPECT_NE(sShape(bare(4, 2)), shape);
+    drop();
+}
+
+TEST_F(Outdoor, PresetsFitOnlyOnFreeCellsInsideTheGrid)
+{
+    DrlgLevel* level = bare(1, 2);
+    DrlgOutdoor* o = OutdoorsGet(level);
+    const std::int32_t piece = 24; // 16 x 16 tiles, three files
+    ASSERT_EQ(PresetGetSizeX(piece), 16);
+    EXPECT_TRUE(OutdoorsPresetFits(level, 0, 0, piece, 0, 15));
+    EXPECT_FALSE(OutdoorsPresetFits(level, 0, 0, piece, 1, 15)) << "the margin ring leaves the grid";
+    EXPECT_TRUE(OutdoorsPresetFits(level, 1, 1, piece, 1, 15));
+    EXPECT_FALSE(OutdoorsPresetFits(level, o->width - 1, 0, piece, 0, 0)) << "the footprint leaves the grid";
+
+    ASSERT_TRUE(OutdoorsPlacePreset(level, 2, 2, piece, -1, 0));
+    const std::uint32_t first = (DrlgGridGet(&o->cellFlagGrid, 2, 2) >> 16) & 15;
+    for (int y = 2; y < 4; ++y)
+        for (int x = 2; x < 4; ++x)
+        {
+            EXPECT_TRUE(DrlgGridGet(&o->cellFlagGrid, x, y) & OUTDOOR_CELL_PRESET);
+            EXPECT_EQ(DrlgGridGet(&o->presetGrid, x, y), x == 2 && y == 2 ? 24u : 0u) << "id only at the origin";
+            EXPECT_FALSE(OutdoorsCellFree(level, x, y));
+        }
+    EXPECT_FALSE(OutdoorsPresetFits(level, 3, 3, piece, 0, 0));
+    EXPECT_EQ(OutdoorsCellPresetId(level, 2, 2), 24);
+    ASSERT_TRUE(OutdoorsPlacePreset(level, 6, 2, piece, -1, 0));
+    EXPECT_EQ((DrlgGridGet(&o->cellFlagGrid, 6, 2) >> 16) & 15, (first + 1) % 3) << "the files cycle";
+
+    EXPECT_FALSE(OutdoorsPlacePreset(level, 1, 1, 99999, -1, 0)) << "a row the table lacks";
+    EXPECT_NE(std::string(DrlgGetActError(act_->drlg)).find("99999"), std::string::npos);
+    drop();
+}
+
+// A rectangular level gets a straight piece on every boundary cell and a corner piece at each
+// corner; nothing is left outside, and the waypoint and shrines go to free interior cells.
+TEST_F(Outdoor, BordersFenceTheOutline)
+{
+    DrlgLevel* level = bare(5, 3);
+    DrlgOutdoor* o = OutdoorsGet(level);
+    int vertices = 0;
+    for (DrlgVertex* v = o->outline; v && (vertices == 0 || v != o->outline); v = v->next)
+        ++vertices;
+    EXPECT_EQ(vertices, 4);
+    OutdoorsBuildBorders(level);
+    ASSERT_FALSE(DrlgActFailed(act_->drlg)) << DrlgGetActError(act_->drlg);
+    std::set<std::int32_t> corners;
+    for (int y = 0; y < o->height; ++y)
+        for (int x = 0; x < o->width; ++x)
+        {
+            const std::uint32_t f = DrlgGridGet(&o->cellFlagGrid, x, y);
+            const bool boundary = x == 0 || y == 0 || x == o->width - 1 || y == o->height - 1;
+            EXPECT_EQ((f & OUTDOOR_CELL_EDGE) != 0, boundary) << x << "," << y;
+            EXPECT_FALSE(f & OUTDOOR_CELL_OUTSIDE);
+            const std::int32_t id = std::int32_t(DrlgGridGet(&o->presetGrid, x, y));
+            if (!boundary)
+                continue;
+            EXPECT_TRUE(id >= 4 && id <= 15) << x << "," << y << " " << id;
+            if ((x == 0 || x == o->width - 1) && (y == 0 || y == o->height - 1))
+                corners.insert(id);
+            else
+                EXPECT_LE(id, 7) << "a straight piece";
+        }
+    EXPECT_EQ(corners.size(), 4u) << "each corner its own piece";
+    for (std::int32_t id : corners)
+        EXPECT_GE(id, 8);
+    OutdoorsMarkWaypointSpot(level);
+    OutdoorsMarkShrineSpots(level, 5);
+    int waypoints = 0, shrines = 0;
+    for (int y = 1; y < o->height - 1; ++y)
+        for (int x = 1; x < o->width - 1; ++x)
+        {
+            waypoints += (DrlgGridGet(&o->roomFlagGrid, x, y) & DRLG_ROOM_SPECIALS) != 0;
+            shrines += (DrlgGridGet(&o->roomFlagGrid, x, y) & 0xF000) != 0;
+        }
+    EXPECT_EQ(waypoints, 1);
+    EXPECT_EQ(shrines, 5);
+    drop();
+}
+
+TEST(OutdoorBorders, PieceTables)
+{
+    struct Case
+    {
+        std::int32_t inX, inY, outX, outY, column, id;
+    } cases[] = {
+        {2, 0, 0, 2, 1, 10},  // east then south
+        {0, 2, -2, 0, 1, 11}, // south then west
+        {0, -2, 2, 0, 1, 9},  // north then east
+        {-2, 0, 0, -2, 1, 8}, // west then north
+        {1, 0, 0, 2, 1, 7},   // an open link arriving takes the single-step column
+        {2, 0, 0, 2, 2, 370}, // the second family
+        {2, 0, -2, 0, 1, 0},  // a reversal has no corner
+        {2, 0, 0, 2, 9, 0},   // no such family
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutdoorsCornerPieceId(c.inX, c.inY, c.outX, c.outY, c.column), c.id)
+            << c.inX << "," << c.inY << " -> " << c.outX << "," << c.outY;
+    EXPECT_EQ(OutdoorsBorderPieceId(-1, 0, 1), 4);
+    EXPECT_EQ(OutdoorsBorderPieceId(0, 1, 1), 7);
+    EXPECT_EQ(OutdoorsBorderPieceId(0, -1, 0), 16);
+}
+
+// Generation touches only its own act: a server's and a client's act made from one seed on
+// two threads come out the same.
+TEST_F(Outdoor, TwoThreadsGenerateTheSameAct)
+{
+    auto run = [](std::uint32_t isClient, std::string* out)
+    {
+        DungeonAct* act = DungeonAllocAct(0, 42, isClient, nullptr, 0, 0, 0, nullptr, nullptr);
+        for (int repeat = 0; repeat < 20; ++repeat)
+            for (std::int32_t id : {2, 3, 4})
+            {
+                DrlgLevel* level = DrlgGetLevel(act->drlg, id);
+                if (level->firstRoom)
+                    DrlgFreeLevelData(act->drlg->pool, level, 1);
+                if (!DrlgInitLevel(level))
+                    *out += DrlgGetActError(act->drlg);
+                if (repeat == 19)
+                    *out += sShape(level);
+            }
+        DungeonFreeAct(act);
+    };
+    std::string server, client;
+    std::thread a(run, 0u, &server), b(run, 1u, &client);
+    a.join();
+    b.join();
+    EXPECT_FALSE(server.empty());
+    EXPECT_EQ(client, server);
+    std::string s;
+    run(0, &s);
+    EXPECT_EQ(s, server);
+}
