@@ -163,6 +163,14 @@ DrlgOutdoor* OutdoorsGet(const DrlgLevel* level)
     return static_cast<DrlgOutdoor*>(level->kindData);
 }
 
+DrlgOutdoor* OutdoorsFind(const DrlgLevel* level)
+{
+    if (!level || level->drlgType != DRLG_TYPE_OUTDOOR || !level->kindData ||
+        DrlgGetLevelGenerator(DRLG_TYPE_OUTDOOR) != &OUTDOOR_LEVEL_GENERATOR)
+        return nullptr;
+    return static_cast<DrlgOutdoor*>(level->kindData);
+}
+
 std::uint32_t OutdoorsRandom(DrlgLevel* level, std::int32_t n)
 {
     return std::uint32_t(SeedRandom(&level->seed, n));

@@ -58,6 +58,8 @@ struct DrlgOutdoor
 
 // The level's outdoor record; a fatal check for a level of another type.
 DrlgOutdoor* OutdoorsGet(const DrlgLevel* level);
+// The same, or null for a level that is not an outdoor level of this generator.
+DrlgOutdoor* OutdoorsFind(const DrlgLevel* level);
 
 void OutdoorsAlloc(DrlgLevel* level);
 // False refuses the level (the reason is on the act).

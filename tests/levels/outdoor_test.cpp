@@ -2,6 +2,7 @@
 // primitives, the borders along the outline, and generation that two threads run at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "levels/drlg_grid.h"
 #include "levels/drlg_memory.h"
 #include "levels/outdoor.h"
+#include "levels/outdoor_layout.h"
 #include "levels/outdoor_room.h"
 #include "levels/preset_area.h"
 #include "levels/preset_room.h"
@@ -126,11 +128,12 @@ TEST_F(Outdoor, PresetsFitOnlyOnFreeCellsInsideTheGrid)
     drop();
 }
 
-// A rectangular level gets a straight piece on every boundary cell and a corner piece at each
-// corner; nothing is left outside, and the waypoint and shrines go to free interior cells.
+// A rectangular level without neighbours gets a straight piece on every boundary cell and a
+// corner piece at each corner; nothing is left outside, and the waypoint and shrines go to
+// free interior cells.
 TEST_F(Outdoor, BordersFenceTheOutline)
 {
-    DrlgLevel* level = bare(5, 3);
+    DrlgLevel* level = bare(5, 39);
     DrlgOutdoor* o = OutdoorsGet(level);
     int vertices = 0;
     for (DrlgVertex* v = o->outline; v && (vertices == 0 || v != o->outline); v = v->next)
@@ -150,6 +153,7 @@ TEST_F(Outdoor, BordersFenceTheOutline)
             if (!boundary)
                 continue;
             EXPECT_TRUE(id >= 4 && id <= 15) << x << "," << y << " " << id;
+            EXPECT_FALSE(f & OUTDOOR_CELL_EXIT);
             if ((x == 0 || x == o->width - 1) && (y == 0 || y == o->height - 1))
                 corners.insert(id);
             else
@@ -224,4 +228,122 @@ TEST_F(Outdoor, TwoThreadsGenerateTheSameAct)
     std::string s;
     run(0, &s);
     EXPECT_EQ(s, server);
+}
+
+namespace
+{
+bool sTouch(const DrlgRect& a, const DrlgRect& b) { return DrlgAdjacentDirection(&a, &b) >= 0; }
+bool sOverlap(const DrlgRect& a, const DrlgRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+bool sSees(DrlgAct* act, std::int32_t a, std::int32_t b)
+{
+    std::int32_t vis[DRLG_LINK_DIRECTIONS];
+    DrlgGetLevelLinks(act, a, vis);
+    return std::find(vis, vis + DRLG_LINK_DIRECTIONS, b) != vis + DRLG_LINK_DIRECTIONS;
+}
+} // namespace
+
+// Act 0's layout: each level touches the level it was attached to without overlapping any
+// other, the two see each other, outdoor levels get a level link per touching visible level
+// in the right direction, level 2 takes its forced shape, and one seed gives one layout.
+TEST_F(Outdoor, ActZeroLayoutAttachesEachLevelToItsParent)
+{
+    const std::pair<int, int> parents[] = {{3, 4}, {2, 3}, {1, 2}, {17, 3}, {7, 26}, {6, 7}, {5, 6}};
+    const int ids[] = {1, 2, 3, 4, 5, 6, 7, 17, 26, 39};
+    for (std::uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        DungeonAct* act = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+        ASSERT_NE(act, nullptr) << DungeonGetLastError();
+        DrlgAct* drlg = act->drlg;
+        ASSERT_FALSE(DrlgActFailed(drlg)) << DrlgGetActError(drlg);
+        std::string layout;
+        for (int a : ids)
+        {
+            const DrlgRect& r = DrlgGetLevel(drlg, a)->tileRect;
+            layout += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
+            for (int b : ids)
+                EXPECT_TRUE(a == b || !sOverlap(r, DrlgGetLevel(drlg, b)->tileRect))
+                    << seed << ": " << a << "/" << b;
+        }
+        for (auto [child, parent] : parents)
+        {
+            EXPECT_TRUE(sTouch(DrlgGetLevel(drlg, child)->tileRect, DrlgGetLevel(drlg, parent)->tileRect))
+                << seed << ": " << child << " by " << parent;
+            EXPECT_TRUE(sSees(drlg, child, parent) && sSees(drlg, parent, child)) << seed << ": " << child;
+        }
+        const DrlgRect& two = DrlgGetLevel(drlg, 2)->tileRect;
+        EXPECT_TRUE((two.width == 96 && two.height == 56) || (two.width == 56 && two.height == 96));
+        for (int id : {2, 3, 4, 5, 6, 7, 17})
+        {
+            DrlgLevel* level = DrlgGetLevel(drlg, id);
+            int links = 0;
+            for (const DrlgLevelLink* l = OutdoorsGet(level)->levelLinks; l; l = l->next, ++links)
+            {
+                const auto* other = static_cast<const DrlgLevel*>(l->target);
+                EXPECT_EQ(int(l->direction), DrlgAdjacentDirection(&level->tileRect, &other->tileRect));
+                EXPECT_EQ(l->open, other->drlgType == DRLG_TYPE_PRESET ? 1u : 0u);
+            }
+            EXPECT_GE(links, 1) << seed << ": level " << id;
+        }
+        DungeonFreeAct(act);
+        DungeonAct* again = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+        std::string second;
+        for (int a : ids)
+        {
+            const DrlgRect& r = DrlgGetLevel(again->drlg, a)->tileRect;
+            second += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
+        }
+        EXPECT_EQ(second, layout);
+        DungeonFreeAct(again);
+    }
+}
+
+// The middle cell of each edge shared with a linked level is an exit of file index 3, and
+// keeps the straight piece laid there.
+TEST_F(Outdoor, LinkedEdgesGetOneExitInTheirMiddle)
+{
+    DrlgLevel* level = bare(9, 3);
+    DrlgOutdoor* o = OutdoorsGet(level);
+    int openings = 0;
+    for (DrlgVertex* v = o->outline; v && (openings == 0 || v != o->outline); v = v->next)
+        openings += (v->flags & DRLG_VERTEX_OPENING) != 0;
+    int links = 0;
+    for (const DrlgLevelLink* l = o->levelLinks; l; l = l->next)
+        ++links;
+    ASSERT_GE(links, 2);
+    OutdoorsMarkLinkedEdges(level);
+    OutdoorsBuildBorders(level);
+    int exits = 0, linkedCells = 0;
+    for (int y = 0; y < o->height; ++y)
+        for (int x = 0; x < o->width; ++x)
+        {
+            const std::uint32_t f = DrlgGridGet(&o->cellFlagGrid, x, y);
+            linkedCells += (DrlgGridGet(&o->roomFlagGrid, x, y) & DRLG_ROOM_LINK_FLAGS) != 0;
+            if (!(f & OUTDOOR_CELL_EXIT))
+                continue;
+            ++exits;
+            EXPECT_EQ((f >> 16) & 15, 3u);
+            EXPECT_TRUE(f & OUTDOOR_CELL_PRESET) << "the straight piece stays";
+        }
+    EXPECT_GE(exits, 1);
+    EXPECT_LE(exits, links);
+    EXPECT_GT(linkedCells, 0) << "cells on a shared edge name their neighbour";
+    drop();
+}
+
+TEST(OutdoorLayout, TheTownTableAllowsFewSides)
+{
+    int allowed = 0;
+    for (int pv = 0; pv < 2; ++pv)
+        for (int ps = 0; ps < 4; ++ps)
+            for (int v = 0; v < 2; ++v)
+                for (int s = 0; s < 4; ++s)
+                    allowed += LayoutAct0TownAllowed(pv, ps, v, s);
+    EXPECT_EQ(allowed, 16);
+    EXPECT_TRUE(LayoutAct0TownAllowed(0, 0, 0, 0));
+    EXPECT_TRUE(LayoutAct0TownAllowed(1, 3, 1, 3));
+    EXPECT_FALSE(LayoutAct0TownAllowed(0, 0, 1, 0));
+    EXPECT_FALSE(LayoutAct0TownAllowed(-1, 0, 0, 0));
 }
