@@ -20,6 +20,8 @@ std::uint32_t sPool(const DrlgLevel* level) { return level->act->pool; }
 
 struct OutdoorsActGenerators
 {
+    // The act-0 generator is switched on with OutdoorsSetActGenerator once the sample data
+    // holds grid substitution maps for its border passes.
     OutdoorsActGenerator byAct[DRLG_ACTS] = {};
 };
 OutdoorsActGenerators sActGenerators;

@@ -110,4 +110,11 @@ std::int32_t OutdoorsBorderColumn(const DrlgLevel* level, std::uint8_t kind);
 using OutdoorsActGenerator = bool (*)(DrlgLevel* level);
 OutdoorsActGenerator OutdoorsSetActGenerator(int actIndex, OutdoorsActGenerator generator);
 
+// Act index 0.
+bool OutdoorsGenerateAct0(DrlgLevel* level);
+bool OutdoorsColumnFree(DrlgLevel* level, std::int32_t column);
+void OutdoorsPlaceRiver(DrlgLevel* level, std::int32_t column);
+int OutdoorsPlaceCliffLandmark(DrlgLevel* level, std::int32_t x, std::int32_t y);
+void OutdoorsPlaceRoadPair(DrlgLevel* level, std::int32_t id, int allowSecond);
+
 extern const DrlgLevelGenerator OUTDOOR_LEVEL_GENERATOR;

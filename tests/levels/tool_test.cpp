@@ -56,7 +56,8 @@ TEST(LevelTool, ActZeroGeneratesForEverySeed)
     {
         const ToolRun run = RunMxtool(dir, "level gen --act 0 --seed " + std::to_string(seed) + " " + sArchive());
         ASSERT_EQ(run.status, 0) << seed << run.out;
-        for (const char* level : {"level 1 type 1 drlg 2 ", "level 8 type 3 drlg 1 ", "level 10 type 3 drlg 1 "})
+        for (const char* level : {"level 1 type 1 drlg 2 ", "level 2 type 2 drlg 3 ", "level 8 type 3 drlg 1 ",
+                                  "level 10 type 3 drlg 1 ", "level 39 type 2 drlg 3 "})
             EXPECT_NE(run.out.find(level), std::string::npos) << seed;
         digests.insert(run.out.substr(run.out.rfind("digest ")));
     }
