@@ -347,3 +347,31 @@ TEST(OutdoorLayout, TheTownTableAllowsFewSides)
     EXPECT_FALSE(LayoutAct0TownAllowed(0, 0, 1, 0));
     EXPECT_FALSE(LayoutAct0TownAllowed(-1, 0, 0, 0));
 }
+
+// The act-0 generator on a level whose passes the sample data meets: level 17 is fenced, gets
+// its exit, and holds its fixed piece at cell (1, 1).
+TEST_F(Outdoor, ActZeroGeneratorFencesLevel17AndPlacesItsPiece)
+{
+    const OutdoorsActGenerator saved = OutdoorsSetActGenerator(0, OutdoorsGenerateAct0);
+    DrlgLevel* level = bare(11, 17);
+    OutdoorsSetActGenerator(0, saved);
+    const DrlgOutdoor* o = OutdoorsGet(level);
+    EXPECT_EQ(DrlgGridGet(&o->presetGrid, 1, 1), 108u);
+    int presetRooms = 0, exits = 0;
+    for (const DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+        presetRooms += room->kind == DRLG_ROOM_PRESET;
+    for (int y = 0; y < o->height; ++y)
+        for (int x = 0; x < o->width; ++x)
+            if (DrlgGridGet(&o->cellFlagGrid, x, y) & OUTDOOR_CELL_EXIT)
+            {
+                ++exits;
+                EXPECT_EQ((DrlgGridGet(&o->cellFlagGrid, x, y) >> 16) & 15, 4u) << "level 17's exits";
+            }
+    EXPECT_EQ(exits, 1) << "level 17 touches level 3 only";
+    EXPECT_GT(presetRooms, o->width * 2) << "the border pieces and the fixed piece";
+    const DrlgRoomRecord* inPiece =
+        DrlgFindRoomInLevelOrNull(level, level->tileRect.x + 12, level->tileRect.y + 12);
+    ASSERT_NE(inPiece, nullptr);
+    EXPECT_EQ(inPiece->kind, DRLG_ROOM_PRESET) << "the piece's cells are its area's rooms";
+    drop();
+}
