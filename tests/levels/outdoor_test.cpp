@@ -375,3 +375,35 @@ TEST_F(Outdoor, ActZeroGeneratorFencesLevel17AndPlacesItsPiece)
     EXPECT_EQ(inPiece->kind, DRLG_ROOM_PRESET) << "the piece's cells are its area's rooms";
     drop();
 }
+
+namespace
+{
+int sNeverFits(const LayoutState*, const LayoutRow*, std::int32_t k) { return k == 0; }
+int sRootForTest(LayoutState* s, const LayoutRow*)
+{
+    s->rect[s->row] = DrlgRect{0, 0, 64, 64};
+    return 1;
+}
+int sAnySideForTest(LayoutState* s, const LayoutRow*)
+{
+    // Four sides, then none left; the loop then backs up to the root and starts again.
+    const std::int32_t k = s->row;
+    if (s->firstSide[k] == -1)
+        return s->side[k] = s->firstSide[k] = 0, 1;
+    s->side[k] = (s->side[k] + 1) % 4;
+    return s->side[k] != s->firstSide[k];
+}
+} // namespace
+
+// A table whose rows never fit is refused with its reason after a bounded search instead of
+// backtracking for ever.
+TEST_F(Outdoor, ALayoutThatNeverFitsIsRefused)
+{
+    act_ = DungeonAllocAct(0, 1, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+    ASSERT_NE(act_, nullptr);
+    const LayoutRow rows[] = {{sRootForTest, 4, -1, -1}, {sAnySideForTest, 3, 0, -1}, {nullptr, 0, -1, -1}};
+    EXPECT_FALSE(LayoutRunTable(act_->drlg, rows, sNeverFits, nullptr));
+    EXPECT_NE(std::string(DrlgGetActError(act_->drlg)).find("no arrangement"), std::string::npos)
+        << DrlgGetActError(act_->drlg);
+    drop();
+}
