@@ -4,6 +4,8 @@
 // entries as the level holds, plainly; the ratio says what choosing and linking cost.
 // Maze levels: a cave level of the sample data grown, converted to preset rooms and every
 // room built, with the building of the hand-made level of the same room count as reference.
+// Outdoor levels: each outdoor level of an act laid out and generated again from its seed
+// (the slowest level is reported), and a whole act created and every level generated.
 // Run from the build's bin folder: the tables come from the sample archive beside it.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,8 @@
 #include "../tests/levels/level_fixture.h"
 #include "levels/drlg_status.h"
 #include "levels/maze.h"
+#include "levels/outdoor.h"
+#include "levels/outdoor_room.h"
 #include "levels/preset_area.h"
 #include "levels/preset_room.h"
 #include "preset_writer.h"
@@ -131,7 +135,7 @@ void BM_LevelAgainstPlainWrites(benchmark::State& state)
     state.counters["ratio_to_plain"] = plainTime > 0 ? levelTime / plainTime : 0;
 }
 BENCHMARK(BM_LevelAgainstPlainWrites)->Unit(benchmark::kMillisecond);
-// The real maze and preset generators over the sample cave presets, written into the
+// The real maze and preset generators over the sample act 1 presets, written into the
 // world's folder once; the hand-made generators come back after each run.
 struct MazeScope
 {
@@ -146,8 +150,10 @@ struct MazeScope
             const std::string folder = std::string(DRLG_ROOM_TILE_FILES[0]).substr(0, 18);
             sWorld().writeTiles(folder + "Act1\\Caves\\Stairs.dt1", DefaultFloorTiles());
             const fs::path root = fs::path(__FILE__).parent_path() / "../data/sample/presets";
-            for (const auto& entry : fs::recursive_directory_iterator(root / "Act1/Caves"))
+            for (const auto& entry : fs::recursive_directory_iterator(root / "Act1"))
             {
+                if (entry.path().extension() != ".txt")
+                    continue;
                 std::ifstream in(entry.path());
                 std::stringstream text;
                 text << in.rdbuf();
@@ -218,4 +224,76 @@ void BM_MazeLevel(benchmark::State& state)
     state.counters["ratio_to_hand_level"] = handTime > 0 ? mazeTime / handTime : 0;
 }
 BENCHMARK(BM_MazeLevel)->Unit(benchmark::kMillisecond);
+
+// The real generators for every type while it lives.
+struct OutdoorScope
+{
+    MazeScope maze;
+    const DrlgLevelGenerator* saved = DrlgSetLevelGenerator(DRLG_TYPE_OUTDOOR, &OUTDOOR_LEVEL_GENERATOR);
+    const DrlgRoomKind* savedKind = DrlgSetRoomKind(DRLG_ROOM_OUTDOOR, &OUTDOOR_ROOM_KIND);
+    ~OutdoorScope()
+    {
+        DrlgSetLevelGenerator(DRLG_TYPE_OUTDOOR, saved);
+        DrlgSetRoomKind(DRLG_ROOM_OUTDOOR, savedKind);
+    }
+};
+
+// Each outdoor level of act 0 generated again and again from its seed; the slowest level's
+// time per generation is the counter.
+void BM_OutdoorLevels(benchmark::State& state)
+{
+    sWorld();
+    OutdoorScope scope;
+    DungeonAct* act = DungeonAllocAct(0, 7, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+    std::vector<DrlgLevel*> levels;
+    for (std::int32_t id = 1; id < DataTblsGetLevelsCount() && DrlgGetActFromLevelId(id) == 0; ++id)
+        if (const LevelDefsRecord* defs = DataTblsGetLevelDefRecord(id);
+            defs && defs->nDrlgType == DRLG_TYPE_OUTDOOR)
+            levels.push_back(DrlgGetLevel(act->drlg, id));
+    std::vector<double> seconds(levels.size());
+    for (auto _ : state)
+        for (std::size_t i = 0; i < levels.size(); ++i)
+        {
+            auto t0 = std::chrono::steady_clock::now();
+            if (levels[i]->firstRoom)
+                DrlgFreeLevelData(act->drlg->pool, levels[i], 1);
+            if (!DrlgInitLevel(levels[i]))
+                std::fprintf(stderr, "level_gen: %s\n", DrlgGetActError(act->drlg)), std::exit(1);
+            seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+    double slowest = 0;
+    std::int32_t slowestId = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (seconds[i] > slowest)
+            slowest = seconds[i], slowestId = levels[i]->levelId;
+    state.counters["levels"] = double(levels.size());
+    state.counters["slowest_level_ms"] = slowest * 1000 / double(state.iterations());
+    state.counters["slowest_level_id"] = slowestId;
+    DungeonFreeAct(act);
+}
+BENCHMARK(BM_OutdoorLevels)->Unit(benchmark::kMillisecond);
+
+// A whole act: created with its layout, then every level of it generated.
+void BM_WholeActZero(benchmark::State& state)
+{
+    sWorld();
+    OutdoorScope scope;
+    std::uint32_t seed = 1, rooms = 0;
+    for (auto _ : state)
+    {
+        DungeonAct* act = DungeonAllocAct(0, seed++, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+        rooms = 0;
+        for (std::int32_t id = 1; id < DataTblsGetLevelsCount() && DrlgGetActFromLevelId(id) == 0; ++id)
+            if (DataTblsGetLevelDefRecord(id))
+            {
+                DrlgLevel* level = DrlgGetLevel(act->drlg, id);
+                if (!DrlgInitLevel(level))
+                    std::fprintf(stderr, "level_gen: %s\n", DrlgGetActError(act->drlg)), std::exit(1);
+                rooms += level->roomCount;
+            }
+        DungeonFreeAct(act);
+    }
+    state.counters["rooms"] = rooms;
+}
+BENCHMARK(BM_WholeActZero)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,6 +2,7 @@
 // seed; a level's content from its own seed, which depends only on the act seed and
 // the level id and is reset before each generation.
 #include "levels/drlg.h"
+#include "levels/outdoor_layout.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -175,7 +176,8 @@ DrlgAct* DrlgAllocAct(DungeonAct* dungeonAct, std::uint8_t actIndex, std::uint32
     if (actIndex <= 2 && !TileProjectsAddTileFile(act->tileProjects, DRLG_ACT_TILE_FILES[actIndex]))
         DrlgActFail(act, "act %d: %s", actIndex, TileProjectsGetLastError());
     DrlgActInitStatusLists(act);
-    // The outdoor generator's act layout arrives with the outdoor generator.
+    if (!DrlgActFailed(act))
+        OutdoorsLayoutAct(act, actIndex);
     if (firstLevelId != 0 && !DrlgActFailed(act))
         DrlgInitLevel(DrlgGetLevel(act, firstLevelId));
     return act;

@@ -1,24 +1,23 @@
 #include "levels/drlg_generators.h"
 
 #include "levels/maze.h"
+#include "levels/outdoor.h"
+#include "levels/outdoor_room.h"
 #include "levels/preset_area.h"
 #include "levels/preset_room.h"
 #include "platform/process.h"
 
 namespace
 {
-// The outdoor generator is not built yet: a name and nothing else.
-constexpr DrlgLevelGenerator kPendingOutdoor{"outdoor", nullptr, nullptr, nullptr};
-
 struct DrlgGeneratorsState
 {
     const DrlgLevelGenerator* generators[4] = {
-        nullptr,                 // 0: none
-        &MAZE_LEVEL_GENERATOR,   // 1
-        &PRESET_LEVEL_GENERATOR, // 2
-        &kPendingOutdoor,        // 3
+        nullptr,                  // 0: none
+        &MAZE_LEVEL_GENERATOR,    // 1
+        &PRESET_LEVEL_GENERATOR,  // 2
+        &OUTDOOR_LEVEL_GENERATOR, // 3
     };
-    const DrlgRoomKind* kinds[3] = {nullptr, nullptr, &PRESET_ROOM_KIND};
+    const DrlgRoomKind* kinds[3] = {nullptr, &OUTDOOR_ROOM_KIND, &PRESET_ROOM_KIND};
 };
 DrlgGeneratorsState sDrlgGeneratorsState;
 } // namespace

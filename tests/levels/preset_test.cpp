@@ -233,8 +233,8 @@ TEST_F(PresetLevels, TheTownIsOnePresetAreaOfItsVariant)
         ASSERT_EQ(level->entryCount, 2u) << "the two entry markers";
         EXPECT_EQ(level->entries[0].kind, 0u);
         EXPECT_EQ(level->entries[1].kind, 5u);
-        EXPECT_EQ(level->entries[0].x, 25);
-        EXPECT_EQ(level->entries[0].y, 20);
+        EXPECT_EQ(level->entries[0].x - level->tileRect.x, 25);
+        EXPECT_EQ(level->entries[0].y - level->tileRect.y, 20);
         auto* data = static_cast<PresetLevelData*>(level->kindData);
         variants.insert(data->fileIndex);
         int units = 0;

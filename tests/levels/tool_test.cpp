@@ -34,8 +34,8 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     EXPECT_EQ(run.out.substr(last), "digest " + sSha1Sum(dir, run.out.substr(0, last)) + "\n");
     EXPECT_EQ(run.out.rfind("act 0 seed 7 ", 0), 0u) << run.out.substr(0, 80);
     EXPECT_NE(run.out.find("level 1 type 1 drlg 2 "), std::string::npos);
-    EXPECT_NE(run.out.find("generator outdoor pending"), std::string::npos) << "levels say what they wait for";
-    EXPECT_NE(run.out.find("level 1 type 1 drlg 2 rect 0 0 56 40 rooms 35 "), std::string::npos);
+    EXPECT_NE(run.out.find("level 2 type 2 drlg 3 rect "), std::string::npos) << "outdoor cells";
+    EXPECT_NE(run.out.find(" 56 40 rooms 35 "), std::string::npos) << "the town where the act layout put it";
     EXPECT_NE(run.out.find("level 8 type 3 drlg 1 "), std::string::npos);
     EXPECT_EQ(RunMxtool(dir, "level gen --seed 7 " + sArchive()).out, run.out);
     EXPECT_NE(RunMxtool(dir, "level gen --seed 8 " + sArchive()).out, run.out);
@@ -56,7 +56,8 @@ TEST(LevelTool, ActZeroGeneratesForEverySeed)
     {
         const ToolRun run = RunMxtool(dir, "level gen --act 0 --seed " + std::to_string(seed) + " " + sArchive());
         ASSERT_EQ(run.status, 0) << seed << run.out;
-        for (const char* level : {"level 1 type 1 drlg 2 ", "level 8 type 3 drlg 1 ", "level 10 type 3 drlg 1 "})
+        for (const char* level : {"level 1 type 1 drlg 2 ", "level 2 type 2 drlg 3 ", "level 8 type 3 drlg 1 ",
+                                  "level 10 type 3 drlg 1 ", "level 39 type 2 drlg 3 "})
             EXPECT_NE(run.out.find(level), std::string::npos) << seed;
         digests.insert(run.out.substr(run.out.rfind("digest ")));
     }
