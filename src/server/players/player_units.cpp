@@ -28,6 +28,8 @@
 #include "server/game_table.h"
 #include "server/players/char_image.h"
 #include "server/players/class_stats.h"
+#include "server/players/player_events.h"
+#include "server/move_messages.h"
 #include "server/server_units.h"
 #include "tables/general_tables.h"
 #include "tables/quest_record.h"
@@ -216,9 +218,20 @@ void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit)
         UnitsFreePlayerData(unit->pool, unit);
 }
 
+namespace
+{
+// A placed player starts its regeneration and periodic events; each frame a client that sees
+// it hears of a mode it changed to.
+void sPlaced(SGAMEDATA* game, Unit* unit, DungeonRoom*) { PlrModesQueueFirstEvents(game, unit); }
+void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int)
+{
+    PlrMsgSendModeUpdate(game, unit, client);
+}
+} // namespace
+
 void PlayerInstallUnitHooks()
 {
-    static const SUnitTypeHooks hooks{PlayerInitUnit, nullptr, PlayerFreePlayerData, nullptr, nullptr};
+    static const SUnitTypeHooks hooks{PlayerInitUnit, sPlaced, PlayerFreePlayerData, nullptr, sSendUpdate};
     SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
 }
 

@@ -30,6 +30,8 @@ using PlayerImage = CharImage;
 #include "server/frame_fixture.h"
 #include "server/game_flow_messages.h"
 #include "server/host_messages.h"
+#include "server/move_messages.h"
+#include "server/players/client_commands.h"
 #include "server/server_frame.h"
 #include "net/net_core.h"
 
@@ -218,5 +220,25 @@ TEST_F(PlayerJoin, LeavingAHostedGameSendsTheFinalSaveBack)
     ASSERT_EQ(CharImageRead(file.data(), std::uint32_t(file.size()), rules, &back, &why), 0u) << why;
     EXPECT_STREQ(back.name, "Berit");
     EXPECT_EQ(back.level, 7);
+}
+
+TEST_F(PlayerJoin, AnotherClientSeesAPlayerStartToWalk)
+{
+    Unit* walker = Join(2, "Berit", 3);
+    Unit* watcher = Join(3, "Oskar", 0);
+    ASSERT_TRUE(walker && watcher);
+    for (int frame = 0; frame < 3; ++frame)
+        GameRunLocalFrame();
+    net_.sent.clear();
+    const std::int32_t x = UnitsGetX(walker) + 4, y = UnitsGetY(walker) + 2;
+    const std::uint8_t walk[5] = {0x01, std::uint8_t(x), std::uint8_t(x >> 8), std::uint8_t(y),
+                                  std::uint8_t(y >> 8)};
+    PlrMsgRunCommand(Game(), walker, walk, sizeof walk);
+    GameRunLocalFrame();
+    bool seen = false;
+    for (const auto& m : MessagesTo(3))
+        seen |= m[0] >= SCMD_UNIT_MODE_BYTES && m[0] <= SCMD_UNIT_MODE_TO_UNIT_RESYNC && m.size() >= 6 &&
+                m[1] == UNIT_PLAYER && ReadLe32(&m[2]) == walker->unitId;
+    EXPECT_TRUE(seen) << "the watcher hears of the walker's new mode";
 }
 } // namespace
