@@ -263,6 +263,10 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
     {
         for (const CharStat& s : image.stats)
             StatsSetUnitStat(unit, s.stat, s.value, s.layer);
+        // The speed percentages are not saved; a loaded character moves, swings and casts at
+        // the full rate, as a new one does.
+        for (std::int32_t stat : {67, 68, 69})
+            StatsSetUnitStat(unit, stat, 100, 0);
         sSetSkills(unit, image);
         for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
         {

@@ -163,6 +163,8 @@ TEST_F(PlayerJoin, ASavedCharacterLeavesAndLoadsBackAsItWas)
     PlayerImage after;
     PlayerTakeImage(Game(), Client(3), back, &after);
     EXPECT_EQ(Stat(back, 12), 12);
+    for (std::int32_t speed : {67, 68, 69})
+        EXPECT_EQ(Stat(back, speed), 100) << "stat " << speed;
     EXPECT_TRUE(QuestRecordTestFlag(UnitsGetTypeData(back)->quests[1], 5, 2));
     EXPECT_TRUE(WaypointTestFlag(UnitsGetTypeData(back)->waypoints[0], 3));
     EXPECT_EQ(Client(3)->hotkeys[2].side, 1);
