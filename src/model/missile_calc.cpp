@@ -257,27 +257,7 @@ std::int32_t MissileGetElemLength(Unit*, Unit*, std::int32_t classId, std::int32
 
 std::int32_t MissileGetElemMastery(Unit* unit, std::int32_t elemType, std::int32_t value)
 {
-    std::int32_t stat = 0;
-    switch (elemType)
-    {
-    case 1:
-        stat = 329;
-        break;
-    case 2:
-        stat = 330;
-        break;
-    case 4:
-    case 12:
-        stat = 331;
-        break;
-    case 5:
-        stat = 332;
-        break;
-    default:
-        return 0;
-    }
-    const std::int32_t m = Stat(unit, stat);
-    return m ? ScalePercent(value, m) : 0;
+    return unit ? SkillsGetElemMastery(unit, elemType, value) : 0;
 }
 
 int MissileRollSpecialHit(Unit* unit, Unit* weapon)
