@@ -401,7 +401,8 @@ TEST_F(SampleUnits, DifficultyScalingComponentsAndLevelClasses)
     DungeonRoom* fields = rooms.add(0, 0, 40, 40);
     DungeonRoom* town = rooms.add(40, 0, 40, 40);
     RoomHooks hooks = RoomGetHooks();
-    static DungeonRoom* s_town = town;
+    static DungeonRoom* s_town;
+    s_town = town; // each run has its own rooms
     hooks.getLevelId = [](DungeonRoom* r) { return r == s_town ? 1 : 2; };
     RoomSetHooks(&hooks);
     EXPECT_EQ(MonstersResolveClassForLevel(fields, 1), 0) << "the fields list the shambler";

@@ -11,14 +11,26 @@
 #include "model/unit_position.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_modes.h"
-#include "support/sample_tables.h"
+#include "support/program_folder.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "util/library.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 class CommandTest : public FrameTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SampleTablesBesideProgram());
+        // The sample tables, loaded and freed per test so the program runs as one process.
+        const char* bin = std::getenv("MX_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        ASSERT_TRUE(folder_.moveTo((std::filesystem::path(bin).parent_path() / "sample" / "game_data").string()));
+        UtilLibraryInit(0, 0);
+        DataTblsSetTextMode(1);
+        ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
         FrameTest::SetUp();
         static const SUnitTypeHooks hooks{[](SGAMEDATA*, Unit* u)
                                           {
@@ -47,7 +59,9 @@ class CommandTest : public FrameTest
         for (DungeonRoom* r : rooms_)
             CollisnFreeRoomMap(0, r);
         SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
+        DataTblsFreeAllTables();
     }
+    ProgramFolderScope folder_;
 
     // A standing player of the class at (x, y) with full stamina, the client's own when given.
     Unit* MakePlayer(int x, int y, GameClient* client = nullptr, std::uint32_t cls = 1)
