@@ -76,13 +76,7 @@ bool ZWaveParse(ZFileRecord* file, ZWaveInfo* info)
     if (!in.read(fmt, sizeof fmt))
         return false;
     WAVEFORMATEX& f = info->format;
-    f = WAVEFORMATEX{};
-    f.wFormatTag = ReadLe16(fmt);
-    f.nChannels = ReadLe16(fmt + 2);
-    f.nSamplesPerSec = ReadLe32(fmt + 4);
-    f.nAvgBytesPerSec = ReadLe32(fmt + 8);
-    f.nBlockAlign = ReadLe16(fmt + 12);
-    f.wBitsPerSample = ReadLe16(fmt + 14);
+    f = ZWaveReadFormat(fmt);
     // The byte rate paces every deadline; a stream without one could never be scheduled.
     if (f.nAvgBytesPerSec == 0 || f.nBlockAlign == 0 || f.nChannels == 0)
         return false;
@@ -92,4 +86,16 @@ bool ZWaveParse(ZFileRecord* file, ZWaveInfo* info)
     // A data chunk that claims more than the file holds plays what is there.
     info->dataSize = std::min(size, in.fileSize - in.position);
     return info->dataSize != 0;
+}
+
+WAVEFORMATEX ZWaveReadFormat(const BYTE* fmt)
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = ReadLe16(fmt);
+    f.nChannels = ReadLe16(fmt + 2);
+    f.nSamplesPerSec = ReadLe32(fmt + 4);
+    f.nAvgBytesPerSec = ReadLe32(fmt + 8);
+    f.nBlockAlign = ReadLe16(fmt + 12);
+    f.wBitsPerSample = ReadLe16(fmt + 14);
+    return f;
 }

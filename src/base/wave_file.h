@@ -15,3 +15,6 @@ struct ZWaveInfo
 // False for a file that is no RIFF/WAVE, has no byte rate, block align or channels, has
 // no data, or a chunk past its end; a data chunk longer than the file gives what is there.
 bool ZWaveParse(ZFileRecord* file, ZWaveInfo* info);
+
+// The first 16 bytes of a "fmt " chunk, field by field; cbSize is 0.
+WAVEFORMATEX ZWaveReadFormat(const BYTE* fmt);

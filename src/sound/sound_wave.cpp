@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/wave_file.h"
 #include "platform/byte_order.h"
 
 const BYTE* VrSoundFindChunk(const BYTE* data, DWORD* remaining, const char id[4], DWORD* chunkSize)
@@ -43,14 +44,7 @@ const BYTE* VrSoundParseWave(const BYTE* image, DWORD* size, WAVEFORMATEX* forma
     if (!fmt || fmtSize < SOUND_WAVE_FORMAT_BYTES || fmtSize > remaining)
         return nullptr;
     remaining -= fmtSize;
-    WAVEFORMATEX f{};
-    f.wFormatTag = ReadLe16(fmt);
-    f.nChannels = ReadLe16(fmt + 2);
-    f.nSamplesPerSec = ReadLe32(fmt + 4);
-    f.nAvgBytesPerSec = ReadLe32(fmt + 8);
-    f.nBlockAlign = ReadLe16(fmt + 12);
-    f.wBitsPerSample = ReadLe16(fmt + 14);
-    f.cbSize = 0;
+    WAVEFORMATEX f = ZWaveReadFormat(fmt);
     const BYTE* next = fmt + fmtSize;
     if ((fmtSize & 1) && remaining > 0)
     {

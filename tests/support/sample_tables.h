@@ -3,6 +3,7 @@
 // CTest's environment. The program folder moves there for good.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -30,4 +31,22 @@ inline bool SampleTablesBesideProgram()
         return DataTblsLoadAll(nullptr, 0, 0) == 1;
     }();
     return ready;
+}
+
+// For tests run by CTest: the staged sample folder beside the programs (MX_BIN_DIR), empty
+// when that is not set, and a load of its tables from their text sources (the loader's
+// result, 1 when loaded). Tests free them again, so a program runs as one process.
+inline std::string SampleDataFolderOfTests()
+{
+    const char* bin = std::getenv("MX_BIN_DIR");
+    if (!bin)
+        return {};
+    return (std::filesystem::path(bin).parent_path() / "sample" / "game_data").string();
+}
+
+inline int SampleTablesLoadText()
+{
+    UtilLibraryInit(0, 0);
+    DataTblsSetTextMode(1);
+    return DataTblsLoadAll(nullptr, 0, 0);
 }

@@ -2,6 +2,8 @@
 // its item codes, and characters built from them: a new one and one that fills every section.
 #pragma once
 
+#include "support/sample_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,13 +30,7 @@
 #include "util/library.h"
 
 // The staged sample game data beside the test programs.
-inline std::string CharSampleDataFolder()
-{
-    const char* bin = std::getenv("MX_BIN_DIR");
-    if (!bin)
-        return {};
-    return (std::filesystem::path(bin).parent_path() / "sample" / "game_data").string();
-}
+inline std::string CharSampleDataFolder() { return SampleDataFolderOfTests(); }
 
 // The size and checksum fields made right again after a test changed the bytes.
 inline void CharReseal(std::vector<std::uint8_t>& image)
@@ -51,9 +47,7 @@ class CharTables : public testing::Test
         const std::string data = CharSampleDataFolder();
         ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
         ASSERT_TRUE(folder_.moveTo(data));
-        UtilLibraryInit(0, 0);
-        DataTblsSetTextMode(1);
-        ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
     }
     void TearDown() override
     {

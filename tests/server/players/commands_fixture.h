@@ -12,6 +12,7 @@
 #include "server/players/client_commands.h"
 #include "server/players/player_modes.h"
 #include "support/program_folder.h"
+#include "support/sample_tables.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "util/library.h"
@@ -24,13 +25,10 @@ class CommandTest : public FrameTest
   protected:
     void SetUp() override
     {
-        // The sample tables, loaded and freed per test so the program runs as one process.
-        const char* bin = std::getenv("MX_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        ASSERT_TRUE(folder_.moveTo((std::filesystem::path(bin).parent_path() / "sample" / "game_data").string()));
-        UtilLibraryInit(0, 0);
-        DataTblsSetTextMode(1);
-        ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+        const std::string data = SampleDataFolderOfTests();
+        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
+        ASSERT_TRUE(folder_.moveTo(data));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
         FrameTest::SetUp();
         static const SUnitTypeHooks hooks{[](SGAMEDATA*, Unit* u)
                                           {

@@ -15,6 +15,7 @@
 #include "server/players/class_stats.h"
 #include "server/players/player_units.h"
 #include "support/program_folder.h"
+#include "support/sample_tables.h"
 #include "support/temp_dir.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
@@ -42,12 +43,10 @@ class PlayerJoin : public FrameTest
   protected:
     void SetUp() override
     {
-        const char* bin = std::getenv("MX_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        ASSERT_TRUE(folder_.moveTo((std::filesystem::path(bin).parent_path() / "sample" / "game_data").string()));
-        UtilLibraryInit(0, 0);
-        DataTblsSetTextMode(1);
-        ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+        const std::string data = SampleDataFolderOfTests();
+        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
+        ASSERT_TRUE(folder_.moveTo(data));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
         FrameTest::SetUp();
         Game()->expansion = 1;
         MakeRooms(3);
