@@ -2,17 +2,21 @@
 // and writes the fields one by one; the lengths agree with the transport's table.
 #include "server/stat_messages.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "model/dynamic_path.h"
+#include "model/stat_chains.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "platform/byte_order.h"
 #include "platform/process.h"
 #include "server/clients.h"
+#include "server/game_table.h"
 #include "server/message_blocks.h"
+#include "tables/general_tables.h"
 #include "util/bit_buffer.h"
 
 namespace
@@ -31,6 +35,8 @@ static_assert(sizeof(PlrMsgStatusCache) == sizeof(GameClient::statusCache));
 // A skip count this high sends a standing player's position only when it moved.
 constexpr std::int32_t kStatusSkipSteps = 4;
 constexpr int kLifeChangePercent = 10;
+constexpr std::uint32_t kStateHealing = 100;      // a potion's heal over time
+constexpr std::uint32_t kStateManaRecovery = 106; // a potion's mana over time
 
 void sPacked(GameClient* client, std::uint8_t id, const PlayerStatusFields& f)
 {
@@ -86,6 +92,45 @@ void sTypeIdWord(GameClient* client, std::uint8_t id, std::uint8_t unitType, std
 }
 
 std::uint32_t sStat(Unit* unit, int stat) { return static_cast<std::uint32_t>(StatsGetUnitStat(unit, stat, 0)); }
+
+// Percents travel in 7 bits; an expired list or a drain must not wrap into a large value.
+std::uint8_t sClampPercent(std::int64_t percent)
+{
+    return static_cast<std::uint8_t>(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+}
+
+std::int64_t sFramesLeft(SGAMEDATA* game, const StatList* list)
+{
+    const std::uint32_t now = game ? game->frameCount : 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(StatsGetExpireFrame(list)) - now);
+}
+
+// Life the running heal will have restored when it ends, as a percent of the maximum.
+std::uint8_t sLifePercentAfterHealing(SGAMEDATA* game, Unit* player, std::uint32_t maxLife)
+{
+    const StatList* heal = StatsGetModifierList(player, kStateHealing);
+    if (!heal || maxLife == 0)
+        return 0;
+    const std::int64_t projected =
+        (static_cast<std::int64_t>(StatsGetListStat(heal, 74, 0)) * sFramesLeft(game, heal) + sStat(player, 6)) >>
+        8;
+    return sClampPercent(projected * 100 / maxLife);
+}
+
+// Mana the running recovery will have restored when it ends, as a percent of the maximum.
+std::uint8_t sManaPercentAfterRecovery(SGAMEDATA* game, Unit* player)
+{
+    const StatList* recovery = StatsGetModifierList(player, kStateManaRecovery);
+    const std::int64_t maxMana = sStat(player, 9);
+    const CharStatsRecord* row = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(player->classId));
+    if (!recovery || maxMana == 0 || !row)
+        return 0;
+    const std::int64_t period = row->nManaRegen ? row->nManaRegen * 25 : 7500;
+    const std::int64_t perFrame = (static_cast<std::int64_t>(static_cast<std::int32_t>(sStat(player, 27))) + 100) *
+                                      std::max<std::int64_t>(1, maxMana / period) / 100 +
+                                  static_cast<std::int32_t>(sStat(player, 26));
+    return sClampPercent((sFramesLeft(game, recovery) * perFrame + sStat(player, 8)) * 100 / maxMana);
+}
 } // namespace
 
 void SCmdSendPlayerStatusPacked(GameClient* client, const PlayerStatusFields& f)
@@ -287,7 +332,7 @@ void SCmdSendUnitPlaySound(GameClient* client, std::uint8_t unitType, std::uint3
     sTypeIdWord(client, SCMD_UNIT_PLAY_SOUND, unitType, unitId, sound);
 }
 
-int PlrMsgSendPlayerState(SGAMEDATA*, GameClient* client, Unit* player, int forced)
+int PlrMsgSendPlayerState(SGAMEDATA* game, GameClient* client, Unit* player, int forced)
 {
     if (!client || !player)
         return 0;
@@ -317,8 +362,8 @@ int PlrMsgSendPlayerState(SGAMEDATA*, GameClient* client, Unit* player, int forc
         f.dx = static_cast<std::uint8_t>(f.x - path->targetX);
         f.dy = static_cast<std::uint8_t>(f.y - path->targetY);
     }
-    // The percents after healing and recovery need the timed stat lists, which the state
-    // code keeps; until it reports them they travel as 0.
+    f.lifePercent = sLifePercentAfterHealing(game, player, maxLife);
+    f.manaPercent = sManaPercentAfterRecovery(game, player);
     bool sent = true;
     if (f.lifePercent != cache.lifePercent || f.manaPercent != cache.manaPercent)
         SCmdSendPlayerStatusPacked(client, f);
