@@ -9,6 +9,7 @@
 struct SGAMEDATA;
 struct GameClient;
 struct Unit;
+struct PlrSocialRecord;
 
 inline constexpr std::uint16_t PARTY_NONE = 65535;
 inline constexpr std::uint16_t PARTY_FIRST_ID = 3;
@@ -70,6 +71,8 @@ void PartyDissolve(SGAMEDATA* game, std::uint16_t partyId);
 
 PartyRecord* PartyFind(SGAMEDATA* game, std::uint16_t partyId);
 std::uint16_t PartyGetPartyId(SGAMEDATA* game, Unit* player);
+// The same for a unit of a game: PARTY_NONE when none or not a player.
+std::uint16_t SUnitGetPartyId(Unit* unit);
 // -1 when there is no such party.
 int PartyCountRecordMembers(SGAMEDATA* game, std::uint16_t partyId);
 
@@ -97,9 +100,10 @@ void PartyDeclareHostile(SGAMEDATA* game, Unit* player, Unit* other);
 
 // A leaving player: out of its party, its relations dropped by everyone.
 void PartyPlayerLeaves(SGAMEDATA* game, Unit* player);
+void PartyFreeMemberCache(PlrSocialRecord* record);
 
 // 0x8D about the player (its current party) to every player of the game.
 void SCmdBroadcastAssignPlayerToParty(SGAMEDATA* game, Unit* player);
 void SCmdSendAssignPlayerToParty(GameClient* client, std::uint32_t playerId, std::uint16_t partyId);
 // The throttled 0x7F about a party member or the client's own pet, and 0x90 for a far member.
-void SCmdSendPartyMemberUpdate(SGAMEDATA* game, GameClient* client, Unit* unit);
+void SCmdSendPartyMemberUpdate(GameClient* client, Unit* unit);
