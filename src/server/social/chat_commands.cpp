@@ -107,7 +107,9 @@ const ChatText* PlayerChatGetOverheadText(SGAMEDATA* game, Unit* player)
 
 int PlrMsgOverheadChat(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size)
 {
-    if (!packet || size < CCMD_OVERHEAD_MIN || size > CCMD_OVERHEAD_MAX)
+    int measured = 0;
+    if (!packet || size < CCMD_OVERHEAD_MIN || size > CCMD_OVERHEAD_MAX ||
+        NetClientPacketLength(packet, static_cast<std::size_t>(size), &measured) <= 0 || measured != size)
         return CCMD_REFUSED;
     const int length = sString(packet, size, 3);
     if (length < 1 || length > CHAT_LINE_MAX || sHasMark(packet + 3, length))

@@ -179,7 +179,7 @@ TEST_F(ChatTest, EachClientIsBoundInRate)
         ++Game()->frameCount; // the per-frame command bound is another matter
     }
     EXPECT_EQ(Say(0, "spam"), CCMD_REFUSED);
-    EXPECT_EQ(Run(P(0), {CCMD_OVERHEAD_CHAT, 0, 0, 'x', 0, 0}), CCMD_REFUSED) << "overhead lines count too";
+    EXPECT_EQ(Run(P(0), {CCMD_OVERHEAD_CHAT, 0, 0, 'x', 0, 0, 0}), CCMD_REFUSED) << "overhead lines count too";
     EXPECT_EQ(LinesOf(1).size(), CHAT_RATE_LINES);
     EXPECT_EQ(Say(1, "my turn"), CCMD_DONE) << "per client";
     net_.now += CHAT_RATE_WINDOW_MS;
