@@ -386,6 +386,18 @@ void PartyFreeMemberCache(PlrSocialRecord* record)
     }
 }
 
+void PartyForgetMember(PlrSocialRecord* record, std::uint32_t unitId)
+{
+    for (PartyMemberCacheNode** at = &record->memberCache; *at; at = &(*at)->next)
+        if ((*at)->observedId == unitId)
+        {
+            PartyMemberCacheNode* gone = *at;
+            *at = gone->next;
+            delete gone;
+            return;
+        }
+}
+
 void SCmdBroadcastAssignPlayerToParty(SGAMEDATA* game, Unit* player)
 {
     const std::uint16_t partyId = PartyGetPartyId(game, player);

@@ -101,6 +101,8 @@ void PartyDeclareHostile(SGAMEDATA* game, Unit* player, Unit* other);
 // A leaving player: out of its party, its relations dropped by everyone.
 void PartyPlayerLeaves(SGAMEDATA* game, Unit* player);
 void PartyFreeMemberCache(PlrSocialRecord* record);
+// The observer's cache drops what it knew of a unit that left.
+void PartyForgetMember(PlrSocialRecord* record, std::uint32_t unitId);
 
 // 0x8D about the player (its current party) to every player of the game.
 void SCmdBroadcastAssignPlayerToParty(SGAMEDATA* game, Unit* player);

@@ -265,7 +265,7 @@ int sHandle(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size,
 {
     if (!packet || size != expected || size != PlrMsgCommandLength(packet[0]))
         return CCMD_REFUSED;
-    if (ArenaTestFlags(game, PARTY_ARENA_NO_PARTIES))
+    if (game->arena && ArenaTestFlags(game, PARTY_ARENA_NO_PARTIES))
         return CCMD_REFUSED;
     const std::uint8_t command = packet[1];
     if (command > PARTYCMD_LAST)

@@ -126,6 +126,8 @@ void PlayerListFreeRelations(SGAMEDATA* game, Unit* player)
     if (!game || !player)
         return;
     for (PlrSocialRecord* s = game->socialPlayers; s; s = s->next)
+    {
+        PartyForgetMember(s, player->unitId);
         for (RelationRecord** at = &s->relations; *at;)
             if ((*at)->other == player->unitId)
             {
@@ -135,6 +137,7 @@ void PlayerListFreeRelations(SGAMEDATA* game, Unit* player)
             }
             else
                 at = &(*at)->next;
+    }
     for (PlrSocialRecord** at = &game->socialPlayers; *at; at = &(*at)->next)
         if ((*at)->playerId == player->unitId)
         {

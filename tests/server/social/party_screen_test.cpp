@@ -1,5 +1,6 @@
 #include "social_fixture.h"
 
+#include "server/arena.h"
 #include "server/stat_messages.h"
 
 namespace
@@ -79,6 +80,10 @@ TEST_F(SocialTest, CommandsThatOnlyResendOrAreRefused)
     }
     EXPECT_EQ(PlayerListGetState(P(0), P(1)), PARTYSTATE_INVITING) << "the invitation stands";
     EXPECT_EQ(PlayerListFindRelation(P(0), P(0)), nullptr);
+    // A game whose arena rules have no parties refuses the screen.
+    g->arena->optionWord |= PARTY_ARENA_NO_PARTIES;
+    EXPECT_EQ(Action(1, PARTYCMD_ACCEPT_INVITE, Id(0)), CCMD_REFUSED);
+    EXPECT_EQ(PartyGetPartyId(g, P(1)), PARTY_NONE);
 }
 
 TEST_F(SocialTest, CancellingAnInvitation)
