@@ -205,3 +205,55 @@ TEST_F(ChatTest, OverheadTextStaysItsTimeThenGoes)
     EXPECT_EQ(PlayerChatGetOverheadText(g, P(0)), nullptr);
 }
 } // namespace
+
+namespace
+{
+// Two clients talk through the transport: commands in as the network hands them over,
+// messages out through each client's upkeep.
+TEST_F(ChatTest, ChatAndInvitationsTravelTheTransport)
+{
+    for (int i = 2; i <= 3; ++i)
+        net_.data[i] = Game()->handle;
+    auto send = [&](std::int32_t client, const std::vector<std::uint8_t>& m)
+    {
+        std::vector<std::uint8_t> packet(4 + m.size());
+        Put32(packet, 0, static_cast<std::uint32_t>(client));
+        std::memcpy(packet.data() + 4, m.data(), m.size());
+        CCmdHandleGameCommand(packet.data(), static_cast<int>(packet.size()));
+    };
+    net_.sent.clear();
+    send(1, ChatPacket("meet at the well", "Berit"));
+    std::vector<std::uint8_t> invite(6, 0);
+    invite[0] = CCMD_PARTY_ACTION;
+    invite[1] = PARTYCMD_INVITE;
+    Put32(invite, 2, Id(1));
+    send(1, invite);
+    for (int i = 0; i < 3; ++i)
+        GameClientUpkeep(Game(), C(i));
+    auto find = [&](std::int32_t client, auto match)
+    {
+        int n = 0;
+        for (auto& m : MessagesTo(client))
+            n += match(m) ? 1 : 0;
+        return n;
+    };
+    auto chat = [](int type, const char* name)
+    {
+        return [=](const std::vector<std::uint8_t>& m) {
+            return m[0] == SCMD_CHAT_TEXT && m[1] == type &&
+                   std::string(reinterpret_cast<const char*>(&m[10])) == name;
+        };
+    };
+    EXPECT_EQ(find(2, chat(CHAT_TYPE_WHISPER, "Aldric")), 1);
+    EXPECT_EQ(find(1, chat(CHAT_TYPE_WHISPER_ECHO, "Berit")), 1);
+    EXPECT_EQ(find(3, [](auto& m) { return m[0] == SCMD_CHAT_TEXT; }), 0);
+    EXPECT_EQ(find(2,
+                   [&](auto& m) {
+        return m[0] == SCMD_PLAYER_EVENT && m[1] == PLAYER_EVENT_PARTY && m[7] == 5 && U32(m, 3) == Id(0);
+              }),
+              1);
+    // The invited client's own view of the inviter.
+    EXPECT_EQ(find(2, [&](auto& m) { return m[0] == SCMD_PLAYER_PARTY_STATE && U32(m, 1) == Id(0) && m[5] == 2; }),
+              1);
+}
+} // namespace
