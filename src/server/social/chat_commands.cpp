@@ -9,6 +9,7 @@
 #include "net/net_core.h"
 #include "model/unit.h"
 #include "server/clients.h"
+#include "server/game_flow_messages.h"
 #include "server/game_table.h"
 #include "server/players/client_commands.h"
 #include "server/server_env.h"
@@ -97,6 +98,27 @@ int PlayerChatTakeLine(SGAMEDATA* game, Unit* player)
         return 0;
     ++s->chatLines;
     return 1;
+}
+
+void SUnitMsgSendOverheadText(SGAMEDATA* game, Unit* unit, GameClient* client)
+{
+    if (!game || !unit || !client || unit->unitType != UNIT_PLAYER)
+        return;
+    const PlrSocialRecord* s = PlayerListGetRecord(game, unit, 0);
+    if (!s || !s->overhead)
+    {
+        SCmdSendUnitRef(client, SCMD_CLEAR_OVERHEAD_TEXT, static_cast<std::uint8_t>(unit->unitType), unit->unitId);
+        return;
+    }
+    if (client->playerUnit && client->playerUnit != unit && !sHears(unit, client->playerUnit))
+        return;
+    ChatMessageRecord line{};
+    line.head[1] = CHAT_TYPE_OVERHEAD;
+    line.head[2] = ChatGetTag(s->overhead);
+    line.head[3] = static_cast<std::uint8_t>(unit->unitType);
+    line.unitId = unit->unitId;
+    ChatCopyText(s->overhead, line.text);
+    SCmdSendChatText(client, &line);
 }
 
 const ChatText* PlayerChatGetOverheadText(SGAMEDATA* game, Unit* player)

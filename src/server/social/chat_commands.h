@@ -8,6 +8,7 @@
 struct SGAMEDATA;
 struct Unit;
 struct ChatText;
+struct GameClient;
 
 inline constexpr std::uint8_t CCMD_OVERHEAD_CHAT = 0x14;
 inline constexpr std::uint8_t CCMD_CHAT_MESSAGE = 0x15;
@@ -23,6 +24,10 @@ inline constexpr std::uint32_t CHAT_OVERHEAD_EVENT = 6;
 
 int PlrMsgOverheadChat(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 int PlrMsgChatMessage(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+
+// A player's overhead line to a client that sees it (0x26 type 5), unless one of them
+// hides the other's chat; without a line, the client takes it down (0x76).
+void SUnitMsgSendOverheadText(SGAMEDATA* game, Unit* unit, GameClient* client);
 
 // The line shown over the player's head, or null.
 const ChatText* PlayerChatGetOverheadText(SGAMEDATA* game, Unit* player);

@@ -196,6 +196,23 @@ TEST_F(ChatTest, OverheadTextStaysItsTimeThenGoes)
     EXPECT_EQ(ChatGetTag(line), 9);
     EXPECT_NE(P(0)->flags & UNITFLAG_REFRESH, 0u);
     const std::uint32_t end = ChatGetEndTime(line);
+    // Those who see the player get the line, unless they hide its chat.
+    SGAMEDATA* game = Game();
+    PlayerListAddRelation(game, P(2), P(0));
+    PlayerListChangeFlags(game, P(2), P(0), RELATION_HIDE_CHAT, 1);
+    Clear();
+    for (int i = 0; i < 3; ++i)
+        SUnitMsgSendOverheadText(game, P(0), C(i));
+    auto shown = Got(1, SCMD_CHAT_TEXT);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].size(), 12u + 2);
+    EXPECT_EQ(shown[0][1], CHAT_TYPE_OVERHEAD);
+    EXPECT_EQ(shown[0][2], 9) << "the tag";
+    EXPECT_EQ(shown[0][3], UNIT_PLAYER);
+    EXPECT_EQ(U32(shown[0], 4), Id(0));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&shown[0][11])), "hi");
+    EXPECT_EQ(Got(0, SCMD_CHAT_TEXT).size(), 1u);
+    EXPECT_TRUE(Got(2, SCMD_CHAT_TEXT).empty());
     // A colour mark or an empty text changes nothing.
     EXPECT_EQ(Run(P(0), {CCMD_OVERHEAD_CHAT, 0, 0, 0xFF, 0, 0, 0}), CCMD_DONE);
     EXPECT_EQ(PlayerChatGetOverheadText(g, P(0)), line);
@@ -203,6 +220,9 @@ TEST_F(ChatTest, OverheadTextStaysItsTimeThenGoes)
     EXPECT_EQ(PlayerChatGetOverheadText(g, P(0)), line);
     Frames(2);
     EXPECT_EQ(PlayerChatGetOverheadText(g, P(0)), nullptr);
+    Clear();
+    SUnitMsgSendOverheadText(g, P(0), C(1));
+    ASSERT_EQ(Got(1, SCMD_CLEAR_OVERHEAD_TEXT).size(), 1u);
 }
 } // namespace
 
