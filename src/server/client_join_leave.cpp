@@ -13,6 +13,7 @@
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 #include "server/unit_messages.h"
 #include "util/log_thread.h"
 
@@ -30,7 +31,7 @@ RosterPlayer sRosterOf(GameClient* client)
 {
     Unit* p = client->playerUnit;
     const auto level = static_cast<std::uint16_t>(p->stats ? StatsGetUnitStat(p, 12, 0) : 1);
-    return RosterPlayer{p->unitId, client->charClass, client->charName, level, 65535, 0, 0};
+    return RosterPlayer{p->unitId, client->charClass, client->charName, level, SUnitGetPartyId(p), 0, 0};
 }
 } // namespace
 

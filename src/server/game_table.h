@@ -14,6 +14,8 @@ struct GameArena;
 struct TargetNode;
 struct Unit;
 struct DungeonAct;
+struct PartyList;
+struct PlrSocialRecord;
 
 using HSGAMEDATA = std::uint32_t;
 
@@ -73,6 +75,8 @@ struct SGAMEDATA
     std::uint32_t unitSeedCounter;   // unit seeds drawn without a source seed
     std::uint32_t presetObjectCount; // objects of the one level that skips one of its presets
     std::uint32_t pendingSaves;      // players saved by the autosave, for the host's report
+    PartyList* partyList;            // server/social/party.h
+    PlrSocialRecord* socialPlayers;  // relations and chat state per player, server/social/relations.h
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

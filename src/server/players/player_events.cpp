@@ -7,6 +7,7 @@
 #include "server/game_table.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
 
@@ -24,7 +25,8 @@ std::uint32_t sModeEvent(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b
 std::uint32_t sEndMode(SGAMEDATA* g, Unit* u, std::uint32_t, std::uint32_t) { return PlrModesEndMode(g, u); }
 std::uint32_t sPeriodic(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b)
 {
-    // Party updates and the pet check join here with their subsystems.
+    // The pet check joins here with its subsystem.
+    PartySendMemberUpdates(g, u);
     EventAddUnitEvent(g, u, PLREVENT_PERIODIC, g->frameCount + PLREVENT_PERIODIC_FRAMES, a, b);
     return 1;
 }

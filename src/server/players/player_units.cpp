@@ -31,6 +31,8 @@
 #include "server/players/player_events.h"
 #include "server/move_messages.h"
 #include "server/server_units.h"
+#include "server/social/chat_commands.h"
+#include "server/social/party.h"
 #include "tables/general_tables.h"
 #include "tables/quest_record.h"
 #include "tables/skills.h"
@@ -205,6 +207,7 @@ void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit)
 {
     MX_CHECK(unit);
     sPlayers.kept.erase(unit);
+    PartyPlayerLeaves(game, unit);
     if (unit->inventory)
     {
         while (Unit* item = InventoryGetFirstItem(unit->inventory))
@@ -226,6 +229,8 @@ void sPlaced(SGAMEDATA* game, Unit* unit, DungeonRoom*) { PlrModesQueueFirstEven
 void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int)
 {
     PlrMsgSendModeUpdate(game, unit, client);
+    if (unit->flags & UNITFLAG_REFRESH)
+        SUnitMsgSendOverheadText(game, unit, client);
 }
 } // namespace
 

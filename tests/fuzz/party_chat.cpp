@@ -1,0 +1,189 @@
+// Party-screen and chat commands from three hostile clients of one game: the input is a
+// script of {player, op, length, bytes} records; ops send one command, move the clock, run
+// the frame's events or let a player leave. Nothing may crash or leak, no player may be in
+// two parties or keep a relation about itself, and every message the clients get must be
+// one the transport can measure.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "levels/drlg_types.h"
+#include "model/inventory.h"
+#include "model/player_data.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "net/net_core.h"
+#include "platform/byte_order.h"
+#include "server/act_rooms.h"
+#include "server/message_blocks.h"
+#include "server/players/client_commands.h"
+#include "server/players/player_modes.h"
+#include "server/server_units.h"
+#include "server/social/party.h"
+#include "server/social/relations.h"
+#include "server/timed_events.h"
+#include "server_fuzz.h"
+#include "support/sample_tables.h"
+#include "support/server_rooms.h"
+
+namespace
+{
+constexpr int kPlayers = 3;
+constexpr std::uint8_t kCommands[] = {0x14, 0x15, 0x5D, 0x5E};
+
+int sInit(SGAMEDATA*, Unit* u)
+{
+    UnitsAllocPlayerData(u);
+    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
+    u->inventory = InventoryAlloc(0, u);
+    return 1;
+}
+void sFree(SGAMEDATA*, Unit* u)
+{
+    PartyPlayerLeaves(u->game, u);
+    InventoryFree(u->inventory);
+    u->inventory = nullptr;
+    UnitsFreePlayerData(0, u);
+}
+
+void sCheck(SGAMEDATA* game)
+{
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+    {
+        int parties = 0;
+        if (c->playerUnit)
+            for (PartyRecord* p = game->partyList ? game->partyList->parties : nullptr; p; p = p->next)
+            {
+                if (p->partyId < PARTY_FIRST_ID || p->partyId == PARTY_NONE)
+                    __builtin_trap();
+                for (PartyMember* m = p->members; m; m = m->next)
+                    parties += m->playerId == c->playerUnit->unitId ? 1 : 0;
+            }
+        if (parties > 1 || (c->playerUnit && PlayerListFindRelation(c->playerUnit, c->playerUnit)))
+            __builtin_trap();
+        // Every queued message is whole and measurable.
+        std::uint8_t all[1 << 16];
+        std::size_t used = 0;
+        for (SCmdOutputBlock* b = c->firstBlock; b && used + b->used <= sizeof all; b = b->next)
+        {
+            std::memcpy(all + used, b->data, b->used);
+            used += b->used;
+        }
+        for (std::size_t at = 0; at < used;)
+        {
+            int length = 0;
+            if (NetServerPacketLength(all + at, used - at, &length) != 1 || length < 1 ||
+                static_cast<std::size_t>(length) > used - at)
+                __builtin_trap();
+            at += static_cast<std::size_t>(length);
+        }
+        SCmdFreeBlocks(c);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!SampleTablesBesideProgram())
+        return 0;
+    server_fuzz::Session session;
+    std::uint8_t create[46] = {0x67, 'F', 'u', 'z', 'z'};
+    create[17] = 1;
+    create[18] = 1;
+    std::memcpy(create + 21, "Aldric", 6);
+    create[39] = 4;
+    session.Host(1, create, sizeof create);
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    if (!game)
+        return 0;
+    ServerTestRooms world;
+    world.Make(2, 40);
+    DrlgLevel town{};
+    town.levelId = 1;
+    DrlgRoomRecord townRoom{};
+    townRoom.level = &town;
+    world.rooms[0]->drlgRoom = &townRoom;
+    game->acts[0] = world.act.get();
+    static const SUnitTypeHooks hooks{sInit, nullptr, sFree, nullptr, nullptr};
+    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+
+    const char* names[kPlayers] = {"Aldric", "Berit", "Cato"};
+    Unit* players[kPlayers] = {};
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        GameClient* c = i == 0 ? ClientsFindInGame(game, 1) : ClientsNewClient(game, i + 1, 1, names[i], "", 0, 0);
+        if (!c)
+            continue;
+        Unit* u = SUnitCreateUnit(UNIT_PLAYER, 1, 5 + 30 * i, 10, game, world.rooms[i == 2 ? 1 : 0].get(),
+                                  SUNIT_CREATE_PLACE, PLRMODE_STAND, 0);
+        if (!u)
+            continue;
+        StatsSetUnitStat(u, 12, 9 + i, 0);
+        StatsSetUnitStat(u, 7, 100 << 8, 0);
+        StatsSetUnitStat(u, 6, 50 << 8, 0);
+        c->playerUnit = u;
+        c->state = CLIENT_IN_GAME;
+        players[i] = u;
+        PlayerListIntroducePlayer(game, u);
+    }
+
+    std::size_t at = 0;
+    while (at + 3 <= size)
+    {
+        const int who = data[at] % kPlayers;
+        const std::uint8_t op = data[at + 1];
+        std::size_t length = data[at + 2];
+        at += 3;
+        if (length > size - at)
+            length = size - at;
+        Unit* player = players[who];
+        switch (op & 7)
+        {
+        case 4:
+            server_fuzz::gNow += 1000u * length;
+            break;
+        case 5:
+            ++game->frameCount;
+            EventsRunFrame(game);
+            if (player)
+                PartySendMemberUpdates(game, player);
+            break;
+        case 6:
+            if (player && length == 0)
+            {
+                ClientsRemoveClient(game, who + 1, 0);
+                players[who] = nullptr;
+            }
+            break;
+        default:
+            if (player)
+            {
+                // The command id, then the input's bytes; an other-player id may be
+                // patched in from the op's high bits so that commands name real players.
+                std::uint8_t packet[1 + 255] = {kCommands[op & 3]};
+                std::memcpy(packet + 1, data + at, length);
+                Unit* named = players[((op >> 5) & 3) % kPlayers];
+                const std::size_t where = packet[0] == 0x5D ? 3 : 2;
+                if ((op & 0x80) && named && where + 4 <= length + 1)
+                    WriteLe32(packet + where, named->unitId);
+                PlrMsgRunCommand(game, player, packet, static_cast<int>(length + 1));
+            }
+            break;
+        }
+        at += length;
+        sCheck(game);
+    }
+
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+    {
+        ClientsChangeRooms(game, c, nullptr);
+        c->playerUnit = nullptr;
+    }
+    SUnitRemoveAllUnits(game);
+    LevelFreeRoomUnitRefs(game);
+    world.rooms[0]->drlgRoom = nullptr;
+    game->acts[0] = nullptr;
+    GameUnlockGame(game);
+    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
+    return 0;
+}
