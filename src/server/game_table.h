@@ -70,9 +70,11 @@ struct SGAMEDATA
     std::uint32_t createdAt;
     HSGAMEDATA handle; // the record's own key, for the code that holds only the record
     // Counters a game owns rather than the process: two games never share them.
-    std::uint32_t unitSeedCounter;   // unit seeds drawn without a source seed
-    std::uint32_t presetObjectCount; // objects of the one level that skips one of its presets
-    std::uint32_t pendingSaves;      // players saved by the autosave, for the host's report
+    std::uint32_t unitSeedCounter;    // unit seeds drawn without a source seed
+    std::uint32_t presetObjectCount;  // objects of the one level that skips one of its presets
+    std::uint32_t pendingSaves;       // players saved by the autosave, for the host's report
+    std::uint8_t hitMarkCounter;      // rotates the element mark of hit classes
+    struct DamageRecord* eventDamage; // the record of the hit whose unit events run
 };
 
 // The table object the client module owns; its lock is taken only by its own operations
