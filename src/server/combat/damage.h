@@ -199,10 +199,6 @@ int SUnitDmgHitUnitsAround(SGAMEDATA* game, Unit* source, std::int32_t x, std::i
                            DamageRecord* record, int hitLinked, int hitLinkedLinked, SUnitDmgAreaFilter filter,
                            std::uint32_t searchFlags);
 
-// Lands a record on a unit for the area hit; the missile code installs its own.
-using SUnitDmgDeliverHitFn = void (*)(SGAMEDATA* game, Unit* source, Unit* unit, DamageRecord* record);
-void SUnitDmgSetDeliverHit(SUnitDmgDeliverHitFn fn);
-
 // ---- applying damage and status effects ----
 
 void SUnitDmgApplyDamage(SGAMEDATA* game, Unit* attacker, Unit* defender, int applyModifiers,
