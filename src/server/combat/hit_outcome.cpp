@@ -210,7 +210,7 @@ void sMonsterReaction(SGAMEDATA* game, Unit* attacker, Unit* defender, DamageRec
         sModsOnOutcome(game, defender, attacker);
         return;
     }
-    if ((f & HitResultFlags::Hit) && r->total >= 256)
+    if ((f & HitResultFlags::Hit) && r->total >= 1)
     {
         const std::int32_t max = St(defender, kMaxLife);
         const std::int32_t now =
