@@ -77,6 +77,10 @@ struct SGAMEDATA
     std::uint32_t pendingSaves;      // players saved by the autosave, for the host's report
     PartyList* partyList;            // server/social/party.h
     PlrSocialRecord* socialPlayers;  // relations and chat state per player, server/social/relations.h
+    // The element mark of hit classes rotates with this; the record of the hit whose unit
+    // events run is reachable from them.
+    std::uint8_t hitMarkCounter;
+    struct DamageRecord* eventDamage;
 };
 
 // The table object the client module owns; its lock is taken only by its own operations
