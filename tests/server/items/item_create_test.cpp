@@ -297,18 +297,32 @@ TEST_F(ItemsTest, SeededRunsMakeTheSameItems)
         std::int32_t level;
         std::uint32_t quality;
         std::uint64_t digest;
+        std::uint32_t forced = 0;
     };
     const Pinned pinned[] = {
-        {1, "lsd", 10, 2, 0x866c8e2b8c39c15cull}, {2, "lsd", 40, 2, 0x37ae6db53f3ff1f5ull},
-        {3, "cap", 20, 2, 0xfb92f14ccdddcac3ull}, {4, "rin", 30, 4, 0x8938be212c63ff4bull},
-        {5, "amu", 60, 4, 0x54f6c60131034cb0ull}, {6, "sbw", 5, 2, 0x760258eaf9ee5e85ull},
-        {7, "buc", 85, 3, 0x8e3c9cf7133be434ull}, {8, "hp1", 3, 2, 0x244a091845690d6dull},
-        {9, "jav", 12, 4, 0x0503c5993cec6a65ull}, {10, "ssd", 25, 2, 0x3e395cb0f7ac62f3ull},
+        {1, "lsd", 10, 2, 0x866c8e2b8c39c15cull},
+        {2, "lsd", 40, 2, 0x37ae6db53f3ff1f5ull},
+        {3, "cap", 20, 2, 0xfb92f14ccdddcac3ull},
+        {4, "rin", 30, 4, 0x8938be212c63ff4bull},
+        {5, "amu", 60, 4, 0x54f6c60131034cb0ull},
+        {6, "sbw", 5, 2, 0x760258eaf9ee5e85ull},
+        {7, "buc", 85, 3, 0x8e3c9cf7133be434ull},
+        {8, "hp1", 3, 2, 0x244a091845690d6dull},
+        {9, "jav", 12, 4, 0x0503c5993cec6a65ull},
+        {10, "ssd", 25, 2, 0x3e395cb0f7ac62f3ull},
+        // Qualities that ten random draws do not reach, forced.
+        {11, "lsd", 40, 6, 0x018c8a70418a5a74ull, ITEM_QUALITY_RARE},
+        {12, "cap", 20, 5, 0xf557a5eff22c7b59ull, ITEM_QUALITY_SET},
+        {13, "ssd", 20, 7, 0x368cfde952219c63ull, ITEM_QUALITY_UNIQUE},
+        {14, "lsd", 60, 8, 0x1f8a39a4c1af1e29ull, ITEM_QUALITY_CRAFTED},
+        {15, "lsd", 20, 1, 0xbc14ae61dccd6396ull, ITEM_QUALITY_LOW},
+        {16, "lsd", 30, 3, 0x6826ef8799c32930ull, ITEM_QUALITY_SUPERIOR},
+        {17, "lsd", 50, 4, 0xc2ebc0dfec5dbb9dull, ITEM_QUALITY_MAGIC},
     };
     for (const Pinned& p : pinned)
     {
         SeedInitLow(&game_->seed, p.seed);
-        ItemCreateParams block = Block(p.code, p.level);
+        ItemCreateParams block = Block(p.code, p.level, p.forced);
         Unit* item = ItemsCreateItem(game_, &block, 0);
         ASSERT_NE(item, nullptr) << p.code;
         EXPECT_EQ(ItemsGetQuality(item), p.quality) << "seed " << p.seed << " " << p.code;
