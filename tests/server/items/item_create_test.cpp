@@ -225,6 +225,18 @@ TEST_F(ItemsTest, CreationsThatCannotBeMadeAreRefused)
     noGame.game = nullptr;
     EXPECT_EQ(ItemsCreateItem(nullptr, &noGame, 0), nullptr);
 
+    // A roll without a game finds no ratio row; a stack below zero cannot be described.
+    Unit* sword = Make("lsd", 5, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(sword, nullptr);
+    ItemCreateParams lost = Block("lsd", 5);
+    lost.game = nullptr;
+    EXPECT_EQ(ItemsRollQuality(sword, &lost), 0u);
+    Unit* javelins = Make("jav", 5, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(javelins, nullptr);
+    StatsSetUnitStat(javelins, ITEM_STAT_QUANTITY, -5, 0);
+    ItemCreateParams copy{};
+    EXPECT_EQ(ItemsFillBlockFromItem(javelins, &copy, game_), 0);
+
     // Below level 1 the level becomes 1 and is written back.
     ItemCreateParams zero = Block("lsd", -4);
     ASSERT_NE(ItemsCreateItem(game_, &zero, 0), nullptr);

@@ -166,6 +166,21 @@ TEST_F(ItemMessagesTest, SocketedItemsFollowUnlessTheItemLeaves)
     }
     SCmdSendItemActionOwned(ownerClient_, owner_, sword, ITEM_ACTION_UNEQUIPPED, ITEM_EXTRA_LEAVING);
     EXPECT_EQ(Take(ownerClient_).size(), 1u);
+
+    // A copy with its socketed items holds copies of both; one without holds none.
+    Unit* copy = ItemsDuplicateItem(game_, sword, 1);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->inventory, nullptr);
+    EXPECT_EQ(InventoryGetSocketedCount(copy->inventory), 2);
+    for (Unit* inner = InventoryGetFirstItem(copy->inventory); inner; inner = InventoryGetNextItem(inner))
+    {
+        EXPECT_EQ(inner->mode, ITEM_MODE_SOCKETED);
+        EXPECT_NE(inner, gems[0]);
+        EXPECT_NE(inner, gems[1]);
+    }
+    Unit* bare = ItemsDuplicateItem(game_, sword, 0);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(ItemsHasSocketedItems(bare), 0);
 }
 
 TEST_F(ItemMessagesTest, SmallMessagesHaveTheTransportsLengths)
