@@ -1,4 +1,5 @@
 #include "server/game_table.h"
+#include "server/items/item_units.h"
 
 #include <cstring>
 
@@ -150,6 +151,7 @@ int GameServerInit()
     ClientsInitTables();
     LevelInstallRoomHooks();
     CharPlayersInstall();
+    ItemsInstallUnitHooks();
     PlrMsgInstallCommands();
     return 1;
 }

@@ -81,6 +81,7 @@ struct SGAMEDATA
     // events run is reachable from them.
     std::uint8_t hitMarkCounter;
     struct DamageRecord* eventDamage;
+    std::uint32_t foundUniques[129]; // unique item rows found in this game, a bit each (4,097)
 };
 
 // The table object the client module owns; its lock is taken only by its own operations
