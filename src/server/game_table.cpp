@@ -10,6 +10,7 @@
 #include "server/act_rooms.h"
 #include "server/arena.h"
 #include "server/clients.h"
+#include "server/items/item_events.h"
 #include "server/players/client_commands.h"
 #include "server/game_flow_messages.h"
 #include "server/game_tasks.h"
@@ -149,6 +150,7 @@ int GameServerInit()
     LevelInstallRoomHooks();
     CharPlayersInstall();
     PlrMsgInstallCommands();
+    ItemModeInstallEvents();
     return 1;
 }
 

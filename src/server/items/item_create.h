@@ -50,7 +50,7 @@ struct ItemCreateParams
     DungeonRoom* room;
     std::uint16_t createFlag; // passed to the unit creation
     std::uint16_t itemVersion;
-    std::uint32_t copy; // non-zero: an existing item is made again from the values below
+    std::uint32_t copy;    // non-zero: an existing item is made again from the values below
     std::uint32_t quality; // 0 rolls
     std::int32_t quantity; // copy: stat 70, or the gold amount
     std::int32_t durability;
