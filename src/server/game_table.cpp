@@ -1,4 +1,5 @@
 #include "server/game_table.h"
+#include "server/items/item_units.h"
 
 #include <cstring>
 
@@ -149,6 +150,7 @@ int GameServerInit()
     ClientsInitTables();
     LevelInstallRoomHooks();
     CharPlayersInstall();
+    ItemsInstallUnitHooks();
     PlrMsgInstallCommands();
     ItemModeInstallEvents();
     return 1;

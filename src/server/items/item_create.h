@@ -82,9 +82,9 @@ int ItemsNormalQuality(SGAMEDATA* game, Unit* item, ItemCreateParams* params);
 int ItemsMakeMagic(Unit* item, ItemCreateParams* params);
 // 1, or 0 when no affix could be found (logged).
 int ItemsForceMagicAffixes(Unit* item, ItemCreateParams* params);
-int ItemsFallbackNormal(SGAMEDATA* game, Unit* item, ItemCreateParams* params, std::uint32_t seedValue);
-int ItemsFallbackMagic(SGAMEDATA* game, Unit* item, ItemCreateParams* params, std::uint32_t seedValue);
-int ItemsFallbackSuperior(SGAMEDATA* game, Unit* item, ItemCreateParams* params, std::uint32_t seedValue);
+int ItemsFallbackNormal(SGAMEDATA* game, Unit* item, ItemCreateParams* params, std::uint32_t* notedSeed);
+int ItemsFallbackMagic(SGAMEDATA* game, Unit* item, ItemCreateParams* params, std::uint32_t* notedSeed);
+int ItemsFallbackSuperior(SGAMEDATA* game, Unit* item, ItemCreateParams* params, std::uint32_t* notedSeed);
 
 // The item part of creating a unit of the item type (the server's type hook).
 void ItemsInitNewItemUnit(Unit* item, SGAMEDATA* game, std::uint32_t unitId);

@@ -76,8 +76,11 @@ Unit* sNewItem(SGAMEDATA* game, const std::uint8_t* bytes, std::uint32_t size, s
     Unit* item = SUnitCreateUnit(UNIT_ITEM, 0, 0, 0, game, nullptr, 0, 0, 0);
     if (!item)
         return nullptr;
-    ItemsAllocData(item->pool, item);
-    StatsAllocUnitStatsEx(item, 0, nullptr, nullptr);
+    // The item type's unit hook may have given it its data already.
+    if (!ItemsData(item))
+        ItemsAllocData(item->pool, item);
+    if (!item->stats)
+        StatsAllocUnitStatsEx(item, 0, nullptr, nullptr);
     int error = 1;
     *used = ItemsReadFromBuffer(item, bytes, size, 1, inner, version, &error);
     if (error || *used == 0 || *used > size || !ItemsGetBaseRecord(item))
