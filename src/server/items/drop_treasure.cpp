@@ -225,6 +225,7 @@ int ItemsWalkTreasureClass(const ItemDropWalk& walk, const TreasureClass* treasu
     const std::int32_t magicFind = sMagicFind(walk.killer);
     const std::int32_t fallback = expansion ? -1 : ItemsClassOfCode("lsd ");
     int throwableRetries = 0;
+    int framesPushed = 0;
 
     Frame stack[ITEM_DROP_STACK_DEPTH];
     int depth = 0;
@@ -307,6 +308,12 @@ int ItemsWalkTreasureClass(const ItemDropWalk& walk, const TreasureClass* treasu
             return 1;
         if (push)
         {
+            if (++framesPushed > ITEM_DROP_FRAMES_MAX)
+            {
+                LogMessage("Item drop stopped: treasure classes loop through more than %d classes",
+                           ITEM_DROP_FRAMES_MAX);
+                return 0;
+            }
             if (depth >= ITEM_DROP_STACK_DEPTH)
             {
                 LogMessage("Item drop stopped: treasure classes nest deeper than %d", ITEM_DROP_STACK_DEPTH);

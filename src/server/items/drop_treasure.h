@@ -12,6 +12,9 @@ struct TreasureClass;
 
 // Nested classes deeper than this are a broken table: the walk stops there.
 inline constexpr int ITEM_DROP_STACK_DEPTH = 64;
+// A class that names itself as its last pick never deepens the stack; a walk that works
+// more frames than this is a loop of the table and is stopped.
+inline constexpr int ITEM_DROP_FRAMES_MAX = 4096;
 // Items of one drop when the caller keeps no list and names no maximum.
 inline constexpr int ITEM_DROP_DEFAULT_MAX = 6;
 // A classic game gives a throwable pick back this many times, then drops the fallback item.
@@ -59,7 +62,7 @@ struct ItemDropWalk
 };
 
 // Walks the class: 1 when it ran to its end or the maker said full, 0 when it was refused
-// (no game or source, or a nesting deeper than 64; logged). Items made before a refusal stay.
+// (no game or source, a nesting deeper than 64 or a loop of classes; logged). Items made before a refusal stay.
 int ItemsWalkTreasureClass(const ItemDropWalk& walk, const TreasureClass* treasureClass, ItemDropMaker maker,
                            void* context);
 

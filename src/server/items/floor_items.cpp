@@ -18,6 +18,7 @@
 #include "server/game_table.h"
 #include "server/items/item_effects.h"
 #include "server/items/item_events.h"
+#include "server/items/item_units.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/items.h"
@@ -242,7 +243,7 @@ void ItemsWearDurability(SGAMEDATA* game, Unit* owner, Unit* item)
     {
         const std::int32_t most = StatsGetUnitStat(item, kStatMaxDurability, 0);
         StatsSetUnitStat(item, kStatDurability, worn < most ? worn : most, 0);
-        ItemModeQueueReplenish(game, item);
+        ItemsQueueRegenEvents(game, item);
         ItemModeSendItemStat(game, owner, item, kStatDurability);
         return;
     }
@@ -268,7 +269,7 @@ void ItemsWearDurability(SGAMEDATA* game, Unit* owner, Unit* item)
     ItemModeSendItemStat(game, owner, item, kStatDurability);
     ItemModeSendItemStat(game, owner, item, kStatQuantity);
     if (ItemsGetMaxStack(item) >= 1)
-        ItemModeQueueReplenish(game, item);
+        ItemsQueueRegenEvents(game, item);
 }
 
 void ItemsClearRuneword(SGAMEDATA* game, Unit* item)

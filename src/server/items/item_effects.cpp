@@ -17,6 +17,7 @@
 #include "model/unit_anim_rate.h"
 #include "model/unit_states.h"
 #include "server/items/item_events.h"
+#include "server/items/item_messages.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/items.h"
@@ -251,8 +252,8 @@ void ItemModeRefreshItems(SGAMEDATA* game, Unit* unit, int notify)
 
     ItemModeRestoreActiveSkills(unit, &snapshot);
     UnitsSetInventoryChanged(unit, 1);
-    // The refresh message to the owner's client comes with the unit messages of the items.
-    (void)notify;
+    if (GameClient* client = notify ? ItemModeGetOwnerClient(unit) : nullptr)
+        SCmdSendUnitRefreshB(client, unit, 0);
 }
 
 void ItemModeRefreshUnitItems(SGAMEDATA* game, Unit* unit, int notify)

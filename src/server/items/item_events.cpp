@@ -15,6 +15,7 @@
 #include "model/unit_states.h"
 #include "server/game_table.h"
 #include "server/items/item_effects.h"
+#include "server/items/item_messages.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
 #include "server/timed_events.h"
@@ -158,28 +159,11 @@ int ItemModeReplenishStat(SGAMEDATA* game, Unit* item, std::int32_t rateStat, st
     return 1;
 }
 
-void ItemModeQueueReplenish(SGAMEDATA* game, Unit* item)
-{
-    if (!game || !item)
-        return;
-    std::int32_t rate = StatsGetUnitStat(item, kStatDurabilityRate, 0);
-    if (rate == 0)
-        rate = StatsGetUnitStat(item, kStatQuantityRate, 0);
-    if (rate == 0 || EventGetUnitEventFrame(game, item, ITEM_EVENT_REPLENISH) != EVENT_NO_FRAME)
-        return;
-    const std::uint32_t wait = std::max(kReplenishPeriod / static_cast<std::uint32_t>(rate < 0 ? -rate : rate) + 1,
-                                        ITEM_REPLENISH_MIN_FRAMES);
-    EventAddUnitEvent(game, item, ITEM_EVENT_REPLENISH, game->frameCount + wait, 0, 0);
-}
-
 void ItemModeSendItemStat(SGAMEDATA* game, Unit* owner, Unit* item, std::int32_t stat)
 {
-    // The item-stat message belongs to the item messages; until they are built the client
-    // learns of the new value with the item's next full message.
-    (void)game;
-    (void)owner;
-    (void)item;
-    (void)stat;
+    if (GameClient* client = SUnitGetPlayerClient(game, owner); client && item)
+        SCmdSendUpdateItemStat(client, item, 0, stat, static_cast<std::uint32_t>(StatsGetUnitStat(item, stat, 0)),
+                               0);
 }
 
 void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, std::uint32_t key,

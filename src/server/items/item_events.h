@@ -25,8 +25,6 @@ int ItemModeRunEvent(SGAMEDATA* game, Unit* item, std::uint32_t eventType);
 // (also when the stat is full, which ends the replenishing).
 int ItemModeReplenishStat(SGAMEDATA* game, Unit* item, std::int32_t rateStat, std::int32_t stat,
                           std::int32_t maximum);
-// Queues the replenish event of an item with a durability or quantity rate.
-void ItemModeQueueReplenish(SGAMEDATA* game, Unit* item);
 
 void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, std::uint32_t key,
                                  std::int32_t oldValue, std::int32_t newValue);
