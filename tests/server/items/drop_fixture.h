@@ -7,6 +7,8 @@
 #include "model/item_data.h"
 #include "model/item_queries.h"
 #include "model/skill_list.h"
+#include "model/stat_chains.h"
+#include "model/unit_states.h"
 #include "server/items/drop_classes.h"
 #include "server/items/item_create.h"
 #include "server/items/item_events.h"
@@ -36,13 +38,14 @@ class DropTest : public CommandTest
         SUnitSetTypeHooks(UNIT_ITEM, nullptr);
     }
 
-    // A player whose stat changes run the item callback, with a skill list and a level.
+    // A player whose stat changes run the item callback, of level 10.
     Unit* MakeOwner(int x, int y, GameClient* client = nullptr)
     {
         Unit* p = MakePlayer(x, y, client);
         p->stats->changeCallback = ItemModeStatChangeCallback;
         p->stats->callbackArgument = Game();
         StatsSetUnitStat(p, 12, 10, 0);
+        StatsSetUnitStat(p, 2, 50, 0); // dexterity enough for everything the tests wear
         return p;
     }
 
