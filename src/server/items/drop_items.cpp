@@ -316,7 +316,7 @@ namespace
 {
 std::uint32_t sPotionCode(Unit* unit, const char* const codes[4])
 {
-    DungeonRoom* room = UnitsGetRoom(unit);
+    DungeonRoom* room = unit ? UnitsGetRoom(unit) : nullptr;
     std::int32_t index = room ? RoomGetActIndex(room) : 0;
     if (unit && unit->game && unit->game->difficulty != 0)
         index += 2;

@@ -46,6 +46,7 @@ class DropTest : public CommandTest
         p->stats->callbackArgument = Game();
         StatsSetUnitStat(p, 12, 10, 0);
         StatsSetUnitStat(p, 2, 50, 0); // dexterity enough for everything the tests wear
+        SeedSet(&p->seed, 1000u + static_cast<std::uint32_t>(x), 666); // players take theirs from the save
         return p;
     }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "drop_fixture.h"
+#include "model/line_trace.h"
 #include "server/items/drop_items.h"
 #include "server/items/drop_treasure.h"
 
@@ -304,4 +305,40 @@ TEST_F(DropTest, TreasureItemsLandOnTheFloorWithGoldMultipliersAndGoldFind)
     EXPECT_EQ(ItemsDropLevelTreasure(Game(), source, nullptr, 60000, 0, 0, 0, out, &count, 4), 0);
     EXPECT_EQ(ItemsDropTreasureClass(Game(), source, nullptr, sClass("Gold"), 0, 0, 0, out, &count, 0), 0);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(DropTest, ObjectDropsEarsAndPotionCodes)
+{
+    Game()->expansion = 1;
+    const CollisnPoint at{20, 20};
+    Unit* gold = ItemsDropRandomGold(Game(), rooms_[0], &at);
+    ASSERT_NE(gold, nullptr);
+    EXPECT_TRUE(ItemsCheckItemType(gold, ITEM_TYPE_GOLD));
+    EXPECT_EQ(gold->mode, ITEM_MODE_FLOOR);
+    EXPECT_FALSE(ItemsTestFlag(gold, ITEMFLAG_NEW));
+    EXPECT_GT(StatsGetUnitStat(gold, 14, 0), 0);
+    EXPECT_EQ(ItemsDropRandomGold(Game(), nullptr, &at), nullptr);
+
+    Unit* player = MakeOwner(30, 20);
+    Unit* ear = ItemsDropPlayerEar(Game(), player);
+    ASSERT_NE(ear, nullptr);
+    EXPECT_TRUE(ItemsCheckItemType(ear, ITEM_TYPE_EAR));
+    EXPECT_EQ(ear->mode, ITEM_MODE_FLOOR);
+    EXPECT_EQ(ItemsDropPlayerEar(Game(), MakeMonster(40, 20)), nullptr) << "only players have ears";
+
+    // A unit that carries an item code drops that item; an unknown code is refused.
+    Unit* carrier = MakeMonster(50, 20);
+    carrier->dropItemCode = ExcelMakeCode("key");
+    Unit* key = ItemsCreateDropByCode(Game(), carrier, 0, nullptr, nullptr, ITEM_DROP_ANY_TYPE, 0);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(ItemsGetCode(key), ExcelMakeCode("key"));
+    carrier->dropItemCode = ExcelMakeCode("zzz");
+    EXPECT_EQ(ItemsCreateDropByCode(Game(), carrier, 0, nullptr, nullptr, ITEM_DROP_ANY_TYPE, 0), nullptr);
+
+    // Act 1: the first potions on normal, two steps up on the harder difficulties.
+    EXPECT_EQ(ItemsGetHealthPotionCode(player), ExcelMakeCode("hp1"));
+    EXPECT_EQ(ItemsGetManaPotionCode(player), ExcelMakeCode("mp1"));
+    Game()->difficulty = 2;
+    EXPECT_EQ(ItemsGetHealthPotionCode(player), ExcelMakeCode("hp3"));
+    EXPECT_EQ(ItemsGetManaPotionCode(nullptr), ExcelMakeCode("mp1")) << "no unit, no room: act 1, normal";
 }

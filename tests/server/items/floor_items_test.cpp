@@ -2,8 +2,11 @@
 // server frame's every-1,500-frames step), and the look-ups and removals of items.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "drop_fixture.h"
 #include "server/items/floor_items.h"
+#include "server/items/item_effects.h"
 #include "server/server_frame.h"
 
 namespace
@@ -98,4 +101,30 @@ TEST_F(DropTest, LookUpsAndRemovalFindItemsWhereverThePlayerHoldsThem)
     EXPECT_EQ(InventoryGetFirstItem(player->inventory), nullptr);
     for (Unit* head : Game()->unitHash[UNIT_ITEM])
         EXPECT_EQ(head, nullptr);
+}
+
+TEST_F(DropTest, WearTakesDurabilityAndAWornOutArmourStopsCounting)
+{
+    Unit* player = MakeOwner(10, 10);
+    StatsSetUnitStat(player, 0, 50, 0);
+    Unit* helm = MakeItem("hlm", player);
+    Wear(player, helm, 1);
+    // Armour wears on one hit in ten.
+    constexpr int kHits = 4000;
+    StatsSetUnitStat(helm, 73, kHits + 1, 0);
+    StatsSetUnitStat(helm, 72, kHits + 1, 0);
+    for (int i = 0; i < kHits; ++i)
+        ItemsWearDurability(Game(), player, helm);
+    const double worn = kHits + 1 - StatsGetUnitStat(helm, 72, 0);
+    EXPECT_NEAR(worn, kHits * 0.1, 5 * std::sqrt(kHits * 0.1 * 0.9));
+
+    StatsSetUnitStat(helm, 72, 1, 0);
+    ItemModeRefreshItems(Game(), player, 0);
+    ASSERT_EQ(StatsGetOwnerUnitOfList(helm, nullptr), player);
+    for (int i = 0; i < 400 && !ItemsTestFlag(helm, ITEMFLAG_BROKEN); ++i)
+        ItemsWearDurability(Game(), player, helm);
+    EXPECT_TRUE(ItemsTestFlag(helm, ITEMFLAG_BROKEN));
+    EXPECT_EQ(StatsGetUnitStat(helm, 72, 0), 0);
+    EXPECT_NE(StatsGetOwnerUnitOfList(helm, nullptr), player) << "a worn-out armour stops counting";
+    ItemsWearDurability(Game(), player, MakeItem("amu", player)); // no durability: nothing
 }
