@@ -158,6 +158,9 @@ void ItemsRemoveItem(SGAMEDATA* game, Unit* item)
 {
     if (!game || !item)
         return;
+    // The unit removal leaves an item's footprint; a floor item must not block the spot after it.
+    if (UnitsGetRoom(item))
+        UnitsClearCollision(item);
     sTakeFromPlayers(game, item);
     SUnitRemoveUnit(game, item);
 }

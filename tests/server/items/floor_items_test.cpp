@@ -93,6 +93,14 @@ TEST_F(DropTest, LookUpsAndRemovalFindItemsWhereverThePlayerHoldsThem)
     EXPECT_EQ(ItemsFindUnitItemByCode(Game(), player, ExcelMakeCode("key")), key);
     EXPECT_EQ(ItemsFindUnitItemByCode(Game(), player, ExcelMakeCode("amu")), nullptr);
 
+    // A floor item's footprint goes with it, so the spot is free for the next drop.
+    Unit* floor = MakeItem("hlm", player);
+    ItemsPlaceItemOnFloor(Game(), player, floor, rooms_[0], 30, 30);
+    const std::uint16_t marked = CollisnGetMaskAt(rooms_[0], 30, 30, 0xFFFF);
+    ItemsRemoveItem(Game(), floor);
+    EXPECT_NE(marked, 0);
+    EXPECT_EQ(CollisnGetMaskAt(rooms_[0], 30, 30, 0xFFFF), 0);
+
     const std::uint32_t keyId = key->unitId;
     ItemsRemoveItem(Game(), key);
     EXPECT_EQ(InventoryGetCursorItem(player->inventory), nullptr);
