@@ -426,6 +426,8 @@ Unit* ItemsCreateItem(SGAMEDATA* game, ItemCreateParams* params, int seedsGiven)
         LogMessage("Items: an item was asked for without a game");
         return nullptr;
     }
+    if (!params->game)
+        params->game = game;
     const ItemsTable* table = DataTblsGetItemsTable();
     if (!table || !table->rows || table->count <= 0)
     {
