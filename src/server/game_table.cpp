@@ -11,6 +11,7 @@
 #include "server/act_rooms.h"
 #include "server/arena.h"
 #include "server/clients.h"
+#include "server/items/item_events.h"
 #include "server/players/client_commands.h"
 #include "server/game_flow_messages.h"
 #include "server/game_tasks.h"
@@ -153,6 +154,7 @@ int GameServerInit()
     CharPlayersInstall();
     ItemsInstallUnitHooks();
     PlrMsgInstallCommands();
+    ItemModeInstallEvents();
     return 1;
 }
 

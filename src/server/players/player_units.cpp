@@ -24,6 +24,7 @@
 #include "model/unit_anim_rate.h"
 #include "model/unit_position.h"
 #include "platform/process.h"
+#include "server/items/item_events.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/players/char_image.h"
@@ -200,8 +201,8 @@ int PlayerInitUnit(SGAMEDATA* game, Unit* unit)
     unit->inventory = InventoryAlloc(unit->pool, unit);
     unit->skills = SkillsAllocList(unit->pool);
     SkillsInitDefaultSkills(unit);
-    // The item effects on the owner's stats belong to the item code; until then no callback.
-    StatsAllocUnitStatsEx(unit, 0, nullptr, game);
+    // Stat changes reach item events, derived maximums and item skills through the item code.
+    StatsAllocUnitStatsEx(unit, 0, ItemModeStatChangeCallback, game);
     UnitsAllocPlayerData(unit);
     return unit->inventory != nullptr;
 }
