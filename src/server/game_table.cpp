@@ -14,6 +14,7 @@
 #include "server/game_flow_messages.h"
 #include "server/game_tasks.h"
 #include "server/message_blocks.h"
+#include "server/missiles/missile_create.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
@@ -149,6 +150,7 @@ int GameServerInit()
     LevelInstallRoomHooks();
     CharPlayersInstall();
     PlrMsgInstallCommands();
+    MissilesInstall();
     return 1;
 }
 

@@ -75,6 +75,7 @@ struct SGAMEDATA
     std::uint32_t pendingSaves;       // players saved by the autosave, for the host's report
     std::uint8_t hitMarkCounter;      // rotates the element mark of hit classes
     struct DamageRecord* eventDamage; // the record of the hit whose unit events run
+    std::uint32_t missileCount;       // live missile units; creation stops at a cap
 };
 
 // The table object the client module owns; its lock is taken only by its own operations
