@@ -17,6 +17,7 @@
 #include "server/missiles/missile_create.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 #include "server/timed_events.h"
 #include "server/players/char_save.h"
 #include "util/cached_time.h"
@@ -121,6 +122,7 @@ void sFreeGameData(SGAMEDATA* game)
     SUnitRemoveAllUnits(game);
     EventTableFree(game);
     TargetsFreeAll(game);
+    PartyFree(game);
     ArenaFree(game);
     for (int act = 0; act < GAME_ACTS; ++act)
         if (game->acts[act] && sServer.hooks.freeAct)
@@ -321,6 +323,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         if (gameType == GAME_TYPE_HOSTED_OWNER)
             ClientsMarkOwner(client);
     }
+    PartyInit(game);
     // The object region draws its seed from the game's; the region itself is not built yet.
     game->objectSeed = SeedStep(&game->seed);
     if (sServer.hooks.create)

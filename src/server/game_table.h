@@ -14,6 +14,8 @@ struct GameArena;
 struct TargetNode;
 struct Unit;
 struct DungeonAct;
+struct PartyList;
+struct PlrSocialRecord;
 
 using HSGAMEDATA = std::uint32_t;
 
@@ -70,12 +72,16 @@ struct SGAMEDATA
     std::uint32_t createdAt;
     HSGAMEDATA handle; // the record's own key, for the code that holds only the record
     // Counters a game owns rather than the process: two games never share them.
-    std::uint32_t unitSeedCounter;    // unit seeds drawn without a source seed
-    std::uint32_t presetObjectCount;  // objects of the one level that skips one of its presets
-    std::uint32_t pendingSaves;       // players saved by the autosave, for the host's report
-    std::uint8_t hitMarkCounter;      // rotates the element mark of hit classes
-    struct DamageRecord* eventDamage; // the record of the hit whose unit events run
-    std::uint32_t missileCount;       // live missile units; creation stops at a cap
+    std::uint32_t unitSeedCounter;   // unit seeds drawn without a source seed
+    std::uint32_t presetObjectCount; // objects of the one level that skips one of its presets
+    std::uint32_t pendingSaves;      // players saved by the autosave, for the host's report
+    PartyList* partyList;            // server/social/party.h
+    PlrSocialRecord* socialPlayers;  // relations and chat state per player, server/social/relations.h
+    // The element mark of hit classes rotates with this; the record of the hit whose unit
+    // events run is reachable from them.
+    std::uint8_t hitMarkCounter;
+    struct DamageRecord* eventDamage;
+    std::uint32_t missileCount; // live missile units; creation stops at a cap
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

@@ -9,6 +9,7 @@
 #include "server/host_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "server/social/relations.h"
 #include "levels/dungeon.h"
 #include "platform/byte_order.h"
 #include "levels/environment.h"
@@ -111,6 +112,7 @@ void sServeClients(SGAMEDATA* game)
                 if (joining)
                 {
                     GamePlayerEntered(game, c);
+                    PlayerListIntroducePlayer(game, c->playerUnit);
                     if (sFrame.hooks.playerEntered)
                         sFrame.hooks.playerEntered(game, c);
                     PlrMsgBroadcastPlayerEvent(game, 2, c->charName, c->accountName);

@@ -1,4 +1,4 @@
-// What the damage code needs of the monster, skill, pet, party and quest code, which sit
+// What the damage code needs of the monster, skill, pet and quest code, which sit
 // beside or above it. Each hook is optional: without it the damage code does the least
 // that stays honest (named per hook below) and the game goes on.
 #pragma once
@@ -20,10 +20,6 @@ struct CombatHooks
     // 1 when the monster is among the player's pets; without: never.
     int (*isPetOf)(SGAMEDATA* game, Unit* player, Unit* monster);
     void (*onPetDeath)(SGAMEDATA* game, Unit* player, Unit* pet);
-    // The party id, 65535 for none; without: nobody is in a party.
-    std::uint16_t (*partyId)(SGAMEDATA* game, Unit* player);
-    // Calls fn for each member of the player's party; without: the player alone.
-    void (*forEachPartyMember)(SGAMEDATA* game, Unit* player, void (*fn)(SGAMEDATA*, Unit*, void*), void* arg);
     // Monster modifiers.
     void (*monsterModsOnDamage)(SGAMEDATA* game, Unit* attacker);
     void (*monsterModsOnHitOutcome)(SGAMEDATA* game, Unit* defender, Unit* attacker);

@@ -9,13 +9,13 @@
 #include "server/game_table.h"
 #include "server/players/class_stats.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 #include "tables/general_tables.h"
 
 using namespace combat;
 
 namespace
 {
-constexpr std::uint16_t kNoParty = 65535;
 constexpr std::int32_t kHirelingPetType = 7;
 constexpr std::int64_t kPartyRangeSquared = 6400;
 constexpr std::int32_t kExperienceCap = 0x7FFFFF;
@@ -110,15 +110,15 @@ void SUnitDmgShareKillExperience(SGAMEDATA* game, Unit* killer, Unit* victim)
         SUnitDmgGiveHirelingExperience(game, receiver, hireling, level, e);
     }
     const std::int32_t P = BaseSt(receiver, kLevel);
-    const std::uint16_t party = h.partyId ? h.partyId(game, receiver) : kNoParty;
-    if (party == kNoParty || !h.forEachPartyMember)
+    const std::uint16_t party = SUnitGetPartyId(receiver);
+    if (party == PARTY_NONE)
     {
         SUnitDmgGivePlayerExperience(game, receiver, P, SUnitDmgScaleExperience(game, receiver, P, V, E));
         return;
     }
     KillPartyRecord rec{};
     rec.victim = victim;
-    h.forEachPartyMember(game, receiver, SUnitDmgCollectPartyMember, &rec);
+    PartyForEachMember(game, party, SUnitDmgCollectPartyMember, &rec);
     if (rec.count == 0 || rec.levelSum <= 0)
         return;
     if (rec.count == 1)
