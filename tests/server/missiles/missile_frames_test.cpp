@@ -82,7 +82,15 @@ TEST_F(MissileTest, NotYetActivePassesThrough)
 TEST_F(MissileTest, RangeAndLevelEndCleanly)
 {
     Unit* player = MakePlayer(10, 20);
-    Unit* m = Fire(player, "mbolt", 10, 60, MISSILE_CREATE_TARGET_POINT); // south, out of every room
+    MissileCreateParams p{};
+    p.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT; // south, out of every room
+    p.owner = p.source = player;
+    p.classId = Class("mbolt");
+    p.sourceX = p.targetX = 10;
+    p.sourceY = 36;
+    p.targetY = 60;
+    Unit* m = MissilesCreateMissile(Game(), &p);
+    ASSERT_NE(m, nullptr);
     const std::uint32_t out = m->unitId;
     Unit* still = Fire(player, "mstill", 0, 0, MISSILE_CREATE_TARGET_OFFSET);
     const std::uint32_t standing = still->unitId;

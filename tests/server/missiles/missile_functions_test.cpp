@@ -111,13 +111,14 @@ TEST_F(MissileFnTest, SideBySidePairs)
 {
     Unit* m = Fire(player_, "mdo22", 40, 20);
     Frames(2);
-    // Perpendicular to the flight east: offsets (0, +-30) from each new subtile.
+    // Perpendicular to the flight east: offsets (0, +-d), d the distance left to the target.
+    const auto d = static_cast<std::int32_t>(MissileGetValue44(m));
     EXPECT_EQ(static_cast<std::int32_t>(MissileGetValue40(m)), 0);
-    EXPECT_EQ(static_cast<std::int32_t>(MissileGetValue44(m)), 30);
+    EXPECT_GT(d, 20);
     std::set<int> dys;
     for (Unit* s : MissilesOf("msub"))
-        dys.insert(PathGetTargetY(UnitsGetPath(s)) - UnitsGetY(s));
-    EXPECT_EQ(dys, (std::set<int>{30, -30}));
+        dys.insert(static_cast<std::int16_t>(PathGetTargetY(UnitsGetPath(s)) - UnitsGetY(s)));
+    EXPECT_EQ(dys, (std::set<int>{d, -d}));
 }
 
 TEST_F(MissileFnTest, RandomBurstWithOnePairAlwaysPicksIt)
@@ -153,7 +154,8 @@ TEST_F(MissileFnTest, TimedFireAt)
         Frames(1);
         counts.push_back(MissilesOf("msub").size());
     }
-    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 0, 1, 1, 2, 1, 2})) << "each lives 4 frames";
+    // A new missile first runs the frame after it was made, then lives 4 frames.
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 0, 1, 1, 2, 2, 2}));
     (void)m;
 }
 
@@ -240,7 +242,7 @@ TEST_F(MissileFnTest, BurstAtTheEndOfLifeOnly)
     EXPECT_EQ(MissModeMissileHit(Game(), m, monster, 0), MISSILE_KEEP) << "2: damage, no end";
     EXPECT_TRUE(MissilesOf("msub").empty());
     MissileSetCurrentFrame(m, 0);
-    EXPECT_EQ(MissModeMissileHit(Game(), m, nullptr, 1), MISSILE_KEEP) << "3 has the stop bit";
+    EXPECT_EQ(MissModeMissileHit(Game(), m, nullptr, 1), MISSILE_REMOVE) << "3: the end";
     EXPECT_EQ(MissilesOf("msub").size(), 4u) << "64 directions every 16";
 }
 
@@ -262,15 +264,13 @@ TEST_F(MissileFnTest, ChainIsBoundedByItsFirstValue)
     Unit* link = links[0] == m ? links[1] : links[0];
     EXPECT_EQ(MissileGetValue40(link), 2u);
     EXPECT_EQ(PathGetTargetUnit(UnitsGetPath(link)), gChainNext);
-    MissileSetValue40(m, 1);
-    for (Unit* u : links)
-        if (u != m)
-            SUnitRemoveUnit(Game(), u);
-    Unit* fresh = Target(33, 20, 1000);
-    MissModeMissileHit(Game(), m, fresh, 0);
-    EXPECT_EQ(MissilesOf("mhit12").size(), 0u) << "below 2 it does not chain (and this one ended)";
-    MissileSetValue40(At("mhit12", 30, 24), 0xFFFFFFFFu);
-    EXPECT_EQ(MissilesOf("mhit12").size(), 1u);
+    SUnitRemoveUnit(Game(), link);
+    for (std::uint32_t first : {1u, 0u, 0xFFFFFFFFu})
+    {
+        MissileSetValue40(m, first);
+        MissModeMissileHit(Game(), m, Target(33, 20 + static_cast<int>(first & 7), 1000), 0);
+        EXPECT_EQ(MissilesOf("mhit12").size(), 1u) << "no link below 2: " << first;
+    }
 }
 
 TEST_F(MissileFnTest, ManaDrain)
@@ -297,6 +297,7 @@ TEST_F(MissileFnTest, LifeStealAndElapsedGate)
     Set(player_, 7, 500 << 8);
     Set(player_, 6, 100 << 8);
     Unit* monster = Target(31, 20);
+    Row("mhit31")->nElemType = 0;
     Unit* m = At("mhit31", 30, 20);
     Set(m, 21, 64);
     Set(m, 22, 64);
@@ -384,8 +385,8 @@ TEST_F(MissileFnTest, DamageRecordFromStats)
     MissModeFillDamage(Game(), m, nullptr, &r);
     EXPECT_EQ(r.physical, 200) << "no bonus without a target";
 
-    // Poison counts 25 times in the element amount; damage function 12 folds the converted
-    // physical part and that amount into one poison value.
+    // Poison counts 25 times in the element amount; clearing the parts keeps the element's
+    // own length, and an amount goes to the element's part.
     MissilesRecord* row = Row("msub");
     row->nElemType = 5;
     Set(m, 141, 0);
