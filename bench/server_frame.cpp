@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -131,6 +134,21 @@ void sReportFrames(benchmark::State& state, std::vector<double>& us)
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
+
+// Players with their data and stats, for the benchmarks that need them.
+const SUnitTypeHooks& sPlayerHooks()
+{
+    static const SUnitTypeHooks hooks{[](SGAMEDATA*, Unit* u)
+                                      {
+        UnitsAllocPlayerData(u);
+        StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
+        return 1;
+                                      },
+                                      nullptr, [](SGAMEDATA*, Unit* u) { UnitsFreePlayerData(0, u); }, nullptr,
+                                      nullptr};
+    return hooks;
+}
+
 } // namespace
 
 static void BM_ServerFrame8Players300Units(benchmark::State& state)
@@ -164,15 +182,7 @@ static void BM_ServerFrame8PlayersWalking(benchmark::State& state)
         state.SkipWithError("no sample tables beside the program");
         return;
     }
-    static const SUnitTypeHooks hooks{[](SGAMEDATA*, Unit* u)
-                                      {
-        UnitsAllocPlayerData(u);
-        StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
-        return 1;
-                                      },
-                                      nullptr, [](SGAMEDATA*, Unit* u) { UnitsFreePlayerData(0, u); }, nullptr,
-                                      nullptr};
-    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    SUnitSetTypeHooks(UNIT_PLAYER, &sPlayerHooks());
     {
         World world;
         SGAMEDATA* game = world.game;
@@ -231,6 +241,24 @@ Unit* sFireBolt(SGAMEDATA* game, Unit* owner, std::int32_t classId, int i)
     return MissilesCreateMissile(game, &p);
 }
 
+// A missile row by its name in the staged text of the table (compiled rows keep no names).
+std::int32_t sMissileRow(const char* name)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return -1;
+    self[n] = 0;
+    std::ifstream in(std::filesystem::path(self).parent_path().parent_path() / "sample" / "game_data" / "data" /
+                     "global" / "excel" / "missiles.txt");
+    std::string line;
+    std::getline(in, line);
+    for (std::int32_t row = 0; std::getline(in, line); ++row)
+        if (line.substr(0, line.find('\t')) == name)
+            return row;
+    return -1;
+}
+
 double sMedian(std::vector<double> us)
 {
     std::sort(us.begin(), us.end());
@@ -245,15 +273,7 @@ static void BM_ServerFrame300Missiles(benchmark::State& state)
         state.SkipWithError("no sample tables beside the program");
         return;
     }
-    static const SUnitTypeHooks hooks{[](SGAMEDATA*, Unit* u)
-                                      {
-        UnitsAllocPlayerData(u);
-        StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
-        return 1;
-                                      },
-                                      nullptr, [](SGAMEDATA*, Unit* u) { UnitsFreePlayerData(0, u); }, nullptr,
-                                      nullptr};
-    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    SUnitSetTypeHooks(UNIT_PLAYER, &sPlayerHooks());
     {
         World world;
         SGAMEDATA* game = world.game;
@@ -262,7 +282,7 @@ static void BM_ServerFrame300Missiles(benchmark::State& state)
         std::vector<Unit*> players;
         for (GameClient* c = game->clientList; c; c = c->nextInGame)
             players.push_back(c->playerUnit);
-        const std::int32_t bolt = DataTblsFindMissile("mbolt");
+        const std::int32_t bolt = sMissileRow("mbolt");
         auto frame = [&]
         {
             const auto t0 = std::chrono::steady_clock::now();
@@ -274,15 +294,23 @@ static void BM_ServerFrame300Missiles(benchmark::State& state)
         std::vector<double> reference;
         for (int i = 0; i < 500; ++i)
             reference.push_back(frame());
+        if (bolt < 0)
+        {
+            state.SkipWithError("no mbolt row in the sample tables");
+            return;
+        }
         std::vector<double> us;
         int next = 0;
+        double live = 0;
         for (auto _ : state)
         {
             while (game->missileCount < 300)
                 if (!sFireBolt(game, players[next % players.size()], bolt, next++))
                     break;
+            live += game->missileCount;
             us.push_back(frame());
         }
+        state.counters["missiles"] = us.empty() ? 0 : live / static_cast<double>(us.size());
         state.counters["median_us"] = sMedian(us);
         state.counters["reference_us"] = sMedian(reference);
         state.counters["ratio"] = sMedian(reference) > 0 ? sMedian(us) / sMedian(reference) : 0;
@@ -308,10 +336,10 @@ static void BM_MissileNovaOneFrame(benchmark::State& state)
     for (DungeonRoom* r : world.rooms)
         CollisnAllocRoomMap(0, r);
     Unit* owner = game->clientList->playerUnit;
-    auto* nova = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(DataTblsFindMissile("mhit5")));
+    auto* nova = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(sMissileRow("mhit5")));
     const MissilesRecord saved = *nova;
     nova->nSrvHitParam[0] = 1;
-    nova->wHitSubMissile[0] = static_cast<std::uint16_t>(DataTblsFindMissile("mbolt"));
+    nova->wHitSubMissile[0] = static_cast<std::uint16_t>(sMissileRow("mbolt"));
     auto burst = [&](std::int32_t classId)
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -338,10 +366,10 @@ static void BM_MissileNovaOneFrame(benchmark::State& state)
     };
     std::vector<double> reference;
     for (int i = 0; i < 200; ++i)
-        reference.push_back(burst(DataTblsFindMissile("mbolt")));
+        reference.push_back(burst(sMissileRow("mbolt")));
     std::vector<double> us;
     for (auto _ : state)
-        us.push_back(burst(DataTblsFindMissile("mhit5")));
+        us.push_back(burst(sMissileRow("mhit5")));
     state.counters["median_us"] = sMedian(us);
     state.counters["ratio"] = sMedian(reference) > 0 ? sMedian(us) / sMedian(reference) : 0;
     *nova = saved;

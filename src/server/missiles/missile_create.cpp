@@ -121,7 +121,7 @@ Unit* MissilesCreateMissile(SGAMEDATA* game, const MissileCreateParams* p)
     if (p->flags & MISSILE_CREATE_VELOCITY)
         v = (p->flags & MISSILE_CREATE_FINE_VELOCITY) ? p->velocity : std::int64_t{p->velocity} * 256;
     else
-        v = std::int64_t{row->nVel + row->nVelLev * p->level / MISSILES_VELOCITY_LEVEL_DIVISOR} * 256;
+        v = std::int64_t{DataTblsGetMissileVelocity(p->classId, p->level)} * 256;
     if ((row->wFlags & MISSILES_FLAG_CAN_SLOW) && StatsTestStateBit(owner, MISSILE_STATE_SLOWED))
         if (StatList* slow = StatsGetModifierList(owner, MISSILE_STATE_SLOWED))
             v = v * StatsGetListStat(slow, kStatSlow, 0) / 100;

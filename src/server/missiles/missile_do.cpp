@@ -39,21 +39,6 @@ bool sEntered(Unit* missile)
 
 bool sInTown(DungeonRoom* room) { return room && RoomGetHooks().isTownRoom && RoomGetHooks().isTownRoom(room); }
 
-// The skill's fire-at: a missile of the class standing at (x, y) for the owner.
-Unit* sFireAt(SGAMEDATA* game, Unit* missile, std::int32_t classId)
-{
-    Unit* owner = MissModeGetOwner(game, missile);
-    if (!owner)
-        return nullptr;
-    const std::int32_t x = UnitsGetX(missile), y = UnitsGetY(missile);
-    if (const auto& hooks = MissilesGetServiceHooks(); hooks.fireMissileAt)
-        return hooks.fireMissileAt(game, owner, classId, x, y, MissileGetSkill(missile), MissileGetLevel(missile));
-    MissileCreateParams p = MissModeMakeParams(game, missile, classId, MISSILE_CREATE_AT_POINT);
-    p.sourceX = x;
-    p.sourceY = y;
-    return MissilesCreateMissile(game, &p);
-}
-
 // A roll of (low word mod (2r + 1)) - r; -r without a step when 2r + 1 < 1.
 std::int32_t sSpread(Seed* seed, std::int32_t r)
 {
@@ -331,7 +316,7 @@ int sDo21(SGAMEDATA* game, Unit* m)
 {
     const std::int32_t sub = MissModeSub(MissModeGetRow(m), 0);
     if (sEntered(m) && sub != 0)
-        sFireAt(game, m, sub);
+        MissModeFireAt(game, m, sub);
     return MissModeFollowOwner(game, m);
 }
 
@@ -383,7 +368,7 @@ int sDo26(SGAMEDATA* game, Unit* m)
     if (MissModeSub(row, 0) == 0)
         return MISSILE_REMOVE;
     if (MissModeEvery(MissileGetElapsedFrames(m), std::max(row->nParam[0], 1)))
-        sFireAt(game, m, MissModeSub(row, 0));
+        MissModeFireAt(game, m, MissModeSub(row, 0));
     return MissModeStep(game, m);
 }
 
@@ -582,7 +567,7 @@ int sDo37(SGAMEDATA* game, Unit* m)
     const std::int32_t elapsed = MissileGetElapsedFrames(m);
     for (int i = 0; i < 3; ++i)
         if (MissModeSub(row, i) > 0 && elapsed == row->nParam[i])
-            sFireAt(game, m, MissModeSub(row, i));
+            MissModeFireAt(game, m, MissModeSub(row, i));
     return MissModeStep(game, m);
 }
 

@@ -95,15 +95,6 @@ Unit* sCreateFrom(SGAMEDATA* game, Unit* m, std::int32_t classId, std::uint32_t 
     return MissilesCreateMissile(game, &p);
 }
 
-Unit* sFireAt(SGAMEDATA* game, Unit* m, std::int32_t classId)
-{
-    Unit* owner = MissModeGetOwner(game, m);
-    if (const auto& hooks = MissilesGetServiceHooks(); hooks.fireMissileAt && owner)
-        return hooks.fireMissileAt(game, owner, classId, UnitsGetX(m), UnitsGetY(m), MissileGetSkill(m),
-                                   MissileGetLevel(m));
-    return sCreateFrom(game, m, classId, MISSILE_CREATE_AT_POINT);
-}
-
 void sHitNow(SGAMEDATA* game, Unit* made, Unit* target)
 {
     if (made && MissModeMissileHit(game, made, target, 1) == MISSILE_REMOVE)
@@ -130,23 +121,18 @@ int sBurst(SGAMEDATA* game, Unit* m, Unit* target, int result) // 4, 11
 int sHit4(SGAMEDATA* game, Unit* m, Unit* t) { return sBurst(game, m, t, 3); }
 int sHit11(SGAMEDATA* game, Unit* m, Unit* t) { return sBurst(game, m, t, 1); }
 
-int sHit1(SGAMEDATA* game, Unit* m, Unit* t)
+// Area damage of the element part (1) or the full record (24) over r(sHitPar1, calc1).
+int sCalc1Area(SGAMEDATA* game, Unit* m, Unit* t, bool full)
 {
     if (!MissModeGetOwner(game, m))
         return 1;
     const SkillsRecord* skill = MissModeSkillRow(m);
-    sElemArea(game, m, t, sR(game, m, sPar(m, 0), skill ? skill->nCalc[0] : -1));
+    const std::int32_t r = sR(game, m, sPar(m, 0), skill ? skill->nCalc[0] : -1);
+    (full ? sFullArea : sElemArea)(game, m, t, r);
     return 1;
 }
-
-int sHit24(SGAMEDATA* game, Unit* m, Unit* t)
-{
-    if (!MissModeGetOwner(game, m))
-        return 1;
-    const SkillsRecord* skill = MissModeSkillRow(m);
-    sFullArea(game, m, t, sR(game, m, sPar(m, 0), skill ? skill->nCalc[0] : -1));
-    return 1;
-}
+int sHit1(SGAMEDATA* game, Unit* m, Unit* t) { return sCalc1Area(game, m, t, false); }
+int sHit24(SGAMEDATA* game, Unit* m, Unit* t) { return sCalc1Area(game, m, t, true); }
 
 int sHit2(SGAMEDATA* game, Unit* m, Unit* t)
 {
@@ -617,7 +603,7 @@ int sHit36(SGAMEDATA* game, Unit* m, Unit* t)
         return 1;
     if (t)
         return 0;
-    if (Unit* made = sFireAt(game, m, sSub(m, 0)))
+    if (Unit* made = MissModeFireAt(game, m, sSub(m, 0)))
         MissileSetValue40(made, MissileGetValue40(m));
     return 1;
 }
@@ -806,7 +792,7 @@ int sHit56(SGAMEDATA* game, Unit* m, Unit*)
     const SkillsRecord* skill = MissModeSkillRow(m);
     sFullArea(game, m, nullptr, sR(game, m, sPar(m, 0), skill ? skill->nAurarangecalc : -1));
     if (sSub(m, 0) >= 0)
-        sFireAt(game, m, sSub(m, 0));
+        MissModeFireAt(game, m, sSub(m, 0));
     return 1;
 }
 

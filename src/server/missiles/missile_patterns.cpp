@@ -58,6 +58,24 @@ namespace
 Unit* sCreate(SGAMEDATA* game, MissileCreateParams* p) { return MissilesCreateMissile(game, p); }
 
 bool sValidClass(std::int32_t classId) { return DataTblsGetMissilesRecord(classId) != nullptr; }
+
+// Ring members start at the centre and fly toward their offset at the class's Param1 in halves.
+MissileCreateParams sRingParams(Unit* owner, Unit* centre, std::int32_t classId, std::int32_t skill,
+                                std::int32_t level, const MissilesRecord* row)
+{
+    MissileCreateParams p{};
+    p.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET | MISSILE_CREATE_VELOCITY |
+              MISSILE_CREATE_FINE_VELOCITY;
+    p.owner = owner;
+    p.source = centre;
+    p.classId = classId;
+    p.skill = skill;
+    p.level = level;
+    p.sourceX = UnitsGetX(centre);
+    p.sourceY = UnitsGetY(centre);
+    p.velocity = row->nParam[0] * 128;
+    return p;
+}
 } // namespace
 
 MissileCreateParams MissModeMakeParams(SGAMEDATA* game, Unit* missile, std::int32_t classId, std::uint32_t flags)
@@ -78,6 +96,17 @@ Unit* MissModeCreateAtMissile(SGAMEDATA* game, Unit* missile, std::int32_t class
     p.sourceX = p.targetX = UnitsGetX(missile);
     p.sourceY = p.targetY = UnitsGetY(missile);
     return sCreate(game, &p);
+}
+
+Unit* MissModeFireAt(SGAMEDATA* game, Unit* missile, std::int32_t classId)
+{
+    Unit* owner = MissModeGetOwner(game, missile);
+    if (!owner)
+        return nullptr;
+    const std::int32_t x = UnitsGetX(missile), y = UnitsGetY(missile);
+    if (const auto& hooks = MissilesGetServiceHooks(); hooks.fireMissileAt)
+        return hooks.fireMissileAt(game, owner, classId, x, y, MissileGetSkill(missile), MissileGetLevel(missile));
+    return MissModeCreateAtMissile(game, missile, classId, 0);
 }
 
 void MissModeCreateTrail(SGAMEDATA* game, Unit* missile, std::int32_t classId, std::int32_t lifetime,
@@ -147,22 +176,12 @@ void MissModeCreateRing16(SGAMEDATA* game, Unit* owner, Unit* centre, std::int32
     const MissilesRecord* row = DataTblsGetMissilesRecord(classId);
     if (!owner || !centre || !row)
         return;
-    MissileCreateParams p{};
-    p.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET | MISSILE_CREATE_VELOCITY |
-              MISSILE_CREATE_FINE_VELOCITY;
+    MissileCreateParams p = sRingParams(owner, centre, classId, skill, level, row);
     if (loopCount > 0)
     {
         p.flags |= MISSILE_CREATE_LOOPS;
         p.loopCount = loopCount;
     }
-    p.owner = owner;
-    p.source = centre;
-    p.classId = classId;
-    p.skill = skill;
-    p.level = level;
-    p.sourceX = UnitsGetX(centre);
-    p.sourceY = UnitsGetY(centre);
-    p.velocity = row->nParam[0] * 128;
     const std::int32_t s = std::max(firstStep, 1);
     for (std::int32_t i = 0; i < MISSILE_RING16_COUNT; i += s)
     {
@@ -189,18 +208,9 @@ void MissModeCreateRing8(SGAMEDATA* game, Unit* owner, Unit* centre, std::int32_
     const MissilesRecord* row = DataTblsGetMissilesRecord(classId);
     if (!owner || !centre || !row)
         return;
-    MissileCreateParams p{};
-    p.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET | MISSILE_CREATE_VELOCITY |
-              MISSILE_CREATE_LOOPS | MISSILE_CREATE_FINE_VELOCITY;
-    p.owner = owner;
-    p.source = centre;
-    p.classId = classId;
-    p.skill = skill;
-    p.level = level;
+    MissileCreateParams p = sRingParams(owner, centre, classId, skill, level, row);
+    p.flags |= MISSILE_CREATE_LOOPS;
     p.loopCount = level - 1;
-    p.sourceX = UnitsGetX(centre);
-    p.sourceY = UnitsGetY(centre);
-    p.velocity = row->nParam[0] * 128;
     const std::int32_t s = std::max(step, 1);
     for (std::int32_t i = 0; i < MISSILE_RING8_COUNT; i += s)
     {

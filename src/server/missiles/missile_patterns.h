@@ -33,6 +33,10 @@ MissileCreateParams MissModeMakeParams(SGAMEDATA* game, Unit* missile, std::int3
 // A missile of the class standing at this missile's subtile (flag 0x1, target = start).
 Unit* MissModeCreateAtMissile(SGAMEDATA* game, Unit* missile, std::int32_t classId, std::uint32_t extraFlags);
 
+// The owner fires the class at the missile's subtile (the skill code's fire-at when it is
+// installed; else a missile of the class made there).
+Unit* MissModeFireAt(SGAMEDATA* game, Unit* missile, std::int32_t classId);
+
 void MissModeCreateTrail(SGAMEDATA* game, Unit* missile, std::int32_t classId, std::int32_t lifetime,
                          std::int32_t loopValue);
 void MissModeSpawnAround(SGAMEDATA* game, Unit* missile, std::int32_t halfSize, std::int32_t period,

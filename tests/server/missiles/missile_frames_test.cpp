@@ -160,13 +160,20 @@ TEST_F(MissileTest, TownRules)
     Unit* mine = Fire(player, "mbolt", 30, 20);
     Unit* monsterShot = Fire(monster, "mbolt", 90, 20);
     Unit* monsterSrcTown = Fire(monster, "mslowtown", 90, 20);
-    const std::uint32_t a = mine->unitId, b = monsterShot->unitId, c = monsterSrcTown->unitId;
+    MissileCreateParams p{};
+    p.flags = MISSILE_CREATE_AT_POINT;
+    p.owner = p.source = monster;
+    p.classId = Class("mnotown");
+    p.sourceX = 10;
+    p.sourceY = 30;
+    Unit* inTown = MissilesCreateMissile(Game(), &p); // its row lacks Town
+    ASSERT_NE(inTown, nullptr);
+    const std::uint32_t a = mine->unitId, b = monsterShot->unitId, c = monsterSrcTown->unitId, d = inTown->unitId;
     Frames(1);
     EXPECT_FALSE(Alive(mine, a)) << "a player's missile in town ends at once";
     EXPECT_TRUE(Alive(monsterShot, b));
     EXPECT_TRUE(Alive(monsterSrcTown, c)) << "the monster is not in town";
-    Unit* inTown = Fire(monster, "mnotown", 10, 30, MISSILE_CREATE_AT_POINT);
-    (void)inTown;
+    EXPECT_FALSE(Alive(inTown, d)) << "a missile of a row without Town ends in town";
     RoomSetHooks(&saved);
 }
 
