@@ -304,8 +304,8 @@ static void BM_ServerFrame300Missiles(benchmark::State& state)
         double live = 0;
         for (auto _ : state)
         {
-            while (game->missileCount < 300)
-                if (!sFireBolt(game, players[next % players.size()], bolt, next++))
+            for (; game->missileCount < 300; ++next)
+                if (!sFireBolt(game, players[next % players.size()], bolt, next))
                     break;
             live += game->missileCount;
             us.push_back(frame());

@@ -408,3 +408,37 @@ TEST_F(MissileFnTest, DamageRecordFromStats)
     EXPECT_EQ(r.cold, 9) << "freezing sets the cold part";
 }
 } // namespace
+
+namespace
+{
+// Every do and hit row of the sample set lives out its life next to a monster without any
+// service of the subsystems above installed: nothing crashes, and every missile but those
+// that follow their owner ends, leaving the game's count at the ones still following.
+TEST_F(MissileFnTest, EveryRowLivesAndEnds)
+{
+    Target(16, 20, 100000);
+    std::vector<std::string> names;
+    for (int n = 1; n <= 37; ++n)
+        if (n != 4)
+            names.push_back("mdo" + std::to_string(n));
+    for (int n = 1; n <= 59; ++n)
+        if (MissModeGetHitFunction(n))
+            names.push_back("mhit" + std::to_string(n));
+    for (const std::string& name : names)
+    {
+        MissileSetSkill(Fire(player_, name.c_str(), 40, 20), 1);
+        Frames(80);
+        std::size_t left = 0;
+        for (Unit* u : Missiles())
+        {
+            const MissilesRecord* row = DataTblsGetMissilesRecord(static_cast<std::int32_t>(u->classId));
+            if (row->wSrvDoFunc == 20 || row->wSrvDoFunc == 21)
+                SUnitRemoveUnit(Game(), u);
+            else
+                ++left;
+        }
+        EXPECT_EQ(left, 0u) << name;
+        EXPECT_EQ(Game()->missileCount, left) << name;
+    }
+}
+} // namespace
