@@ -217,8 +217,7 @@ void SUnitDmgGivePlayerExperience(SGAMEDATA* game, Unit* player, std::int32_t le
     const std::uint32_t old = static_cast<std::uint32_t>(BaseSt(player, kExperience));
     const std::uint32_t cap =
         DataTblsGetLevelExperience(cls, static_cast<std::int32_t>(DataTblsGetMaxLevel(cls)) - 1);
-    const std::uint64_t sum = std::uint64_t(old) + static_cast<std::uint32_t>(amount);
-    const std::uint32_t now = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, cap));
+    const std::uint32_t now = std::min(old + static_cast<std::uint32_t>(amount), cap);
     StatsSetUnitStat(player, kExpDelta, static_cast<std::int32_t>(now - old), 0);
     StatsSetUnitStat(player, kExperience, static_cast<std::int32_t>(now), 0);
     if (DataTblsGetLevelFromExperience(cls, now) != level)

@@ -13,6 +13,8 @@
 #include "server/game_table.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
+#include "server/unit_anim_events.h"
+#include "model/unit_modes.h"
 #include "tables/monster_looks.h"
 #include "tables/monsters.h"
 #include "tables/skills.h"
@@ -84,11 +86,27 @@ std::int32_t sStateSkill(Unit* unit, std::int32_t state)
     return skill >= 0 && skill < DataTblsGetSkillsCount() ? skill : -1;
 }
 
+// A player's reaction mode, towards the attacker where the mode takes a target, else in
+// place. Death has no start of its own in the player modes yet: it is set in place.
+void sPlayerMode(SGAMEDATA* game, Unit* player, Skill* skill, std::uint32_t mode, Unit* attacker, int forced)
+{
+    const PlrModeStartRow& row = PlrModeStartTable[mode];
+    if (row.toUnit && attacker)
+        StartModeID(game, player, skill, mode, attacker->unitType, attacker->unitId, forced);
+    else if (row.toXY)
+        PlrModesStartModeXY(game, player, skill, mode, -1, 0, forced);
+    else if (PlrModesCanChangeMode(game, player, mode))
+    {
+        SUnitRemoveModeEvents(game, player);
+        UnitsSetAnimMode(player, mode);
+        SUnitQueueAnimEvents(game, player);
+        UnitsMarkUpdated(player);
+    }
+}
+
 void sPlayerReaction(SGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* r)
 {
     const std::uint32_t f = r->resultFlags;
-    const std::uint32_t targetType = attacker ? attacker->unitType : UNIT_NO_TYPE;
-    const std::uint32_t targetId = attacker ? attacker->unitId : UNIT_NO_ID;
     if (f & (HitResultFlags::Dodged | HitResultFlags::Avoided))
     {
         const std::int32_t skill = sStateSkill(defender, f & HitResultFlags::Dodged ? 65 : 66);
@@ -98,7 +116,7 @@ void sPlayerReaction(SGAMEDATA* game, Unit* attacker, Unit* defender, DamageReco
             if (s)
             {
                 SkillsSetFlags(s, SkillsGetFlags(s) | 4);
-                StartModeID(game, defender, s, 13, targetType, targetId, 0);
+                sPlayerMode(game, defender, s, 13, attacker, 0);
             }
         }
         return;
@@ -119,7 +137,7 @@ void sPlayerReaction(SGAMEDATA* game, Unit* attacker, Unit* defender, DamageReco
         const std::int64_t since = std::int64_t(game ? game->frameCount : 0) - St(defender, kLastBlock);
         if (since > St(defender, kBlockSpeed) / 8 + 15)
         {
-            StartModeID(game, defender, nullptr, PLRMODE_BLOCK, targetType, targetId, 0);
+            sPlayerMode(game, defender, nullptr, PLRMODE_BLOCK, attacker, 0);
             StatsSetUnitStat(defender, kLastBlock, static_cast<std::int32_t>(game ? game->frameCount : 0), 0);
         }
         return;
@@ -127,18 +145,18 @@ void sPlayerReaction(SGAMEDATA* game, Unit* attacker, Unit* defender, DamageReco
     if (f & HitResultFlags::Killed)
     {
         if (defender->mode != PLRMODE_DYING && defender->mode != PLRMODE_DEAD)
-            StartModeID(game, defender, nullptr, PLRMODE_DYING, targetType, targetId, 1);
+            sPlayerMode(game, defender, nullptr, PLRMODE_DYING, attacker, 1);
         return;
     }
     if (f & HitResultFlags::Knockback)
     {
-        StartModeID(game, defender, nullptr, PLRMODE_KNOCKBACK, targetType, targetId, 0);
+        sPlayerMode(game, defender, nullptr, PLRMODE_KNOCKBACK, attacker, 0);
         return;
     }
     if (f & HitResultFlags::Interrupt)
     {
         if (StatsGetModifierList(defender, kStunned) || !SUnitDmgSkipsHitRecovery(defender, r, r->hitClass))
-            StartModeID(game, defender, nullptr, PLRMODE_GET_HIT, targetType, targetId, 0);
+            sPlayerMode(game, defender, nullptr, PLRMODE_GET_HIT, attacker, 0);
         else
             sFlash(defender);
         return;
@@ -192,7 +210,7 @@ void sMonsterReaction(SGAMEDATA* game, Unit* attacker, Unit* defender, DamageRec
         sModsOnOutcome(game, defender, attacker);
         return;
     }
-    if ((f & HitResultFlags::Hit) && r->total >= 256)
+    if ((f & HitResultFlags::Hit) && r->total >= 1)
     {
         const std::int32_t max = St(defender, kMaxLife);
         const std::int32_t now =
