@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "server/game_table.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "server/missiles/missile_create.h"
+#include "server/missiles/missile_modes.h"
 #include "server/server_frame.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
@@ -29,6 +34,7 @@
 #include "server/players/client_commands.h"
 #include "server/players/player_modes.h"
 #include "support/sample_tables.h"
+#include "tables/missiles.h"
 
 namespace
 {
@@ -128,6 +134,21 @@ void sReportFrames(benchmark::State& state, std::vector<double>& us)
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
+
+// Players with their data and stats, for the benchmarks that need them.
+const SUnitTypeHooks& sPlayerHooks()
+{
+    static const SUnitTypeHooks hooks{[](SGAMEDATA*, Unit* u)
+                                      {
+        UnitsAllocPlayerData(u);
+        StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
+        return 1;
+                                      },
+                                      nullptr, [](SGAMEDATA*, Unit* u) { UnitsFreePlayerData(0, u); }, nullptr,
+                                      nullptr};
+    return hooks;
+}
+
 } // namespace
 
 static void BM_ServerFrame8Players300Units(benchmark::State& state)
@@ -161,15 +182,7 @@ static void BM_ServerFrame8PlayersWalking(benchmark::State& state)
         state.SkipWithError("no sample tables beside the program");
         return;
     }
-    static const SUnitTypeHooks hooks{[](SGAMEDATA*, Unit* u)
-                                      {
-        UnitsAllocPlayerData(u);
-        StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
-        return 1;
-                                      },
-                                      nullptr, [](SGAMEDATA*, Unit* u) { UnitsFreePlayerData(0, u); }, nullptr,
-                                      nullptr};
-    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    SUnitSetTypeHooks(UNIT_PLAYER, &sPlayerHooks());
     {
         World world;
         SGAMEDATA* game = world.game;
@@ -209,3 +222,158 @@ static void BM_ServerFrame8PlayersWalking(benchmark::State& state)
     SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
 }
 BENCHMARK(BM_ServerFrame8PlayersWalking)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// Missiles in flight: 300 bolts from the players crossing their rooms, refilled outside the
+// timing as they end, then one frame of the game. The same frame without missiles is timed
+// in the same run as the reference. Counters: median frame time and its ratio to that.
+namespace
+{
+Unit* sFireBolt(SGAMEDATA* game, Unit* owner, std::int32_t classId, int i)
+{
+    MissileCreateParams p{};
+    p.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT;
+    p.owner = p.source = owner;
+    p.classId = classId;
+    p.sourceX = UnitsGetX(owner) - 15 + i % 30;
+    p.sourceY = 2 + (i * 7) % 36;
+    p.targetX = p.sourceX + (i % 2 ? 30 : -30);
+    p.targetY = p.sourceY + (i % 3) - 1;
+    return MissilesCreateMissile(game, &p);
+}
+
+// A missile row by its name in the staged text of the table (compiled rows keep no names).
+std::int32_t sMissileRow(const char* name)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return -1;
+    self[n] = 0;
+    std::ifstream in(std::filesystem::path(self).parent_path().parent_path() / "sample" / "game_data" / "data" /
+                     "global" / "excel" / "missiles.txt");
+    std::string line;
+    std::getline(in, line);
+    for (std::int32_t row = 0; std::getline(in, line); ++row)
+        if (line.substr(0, line.find('\t')) == name)
+            return row;
+    return -1;
+}
+
+double sMedian(std::vector<double> us)
+{
+    std::sort(us.begin(), us.end());
+    return us.empty() ? 0 : us[us.size() / 2];
+}
+} // namespace
+
+static void BM_ServerFrame300Missiles(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    SUnitSetTypeHooks(UNIT_PLAYER, &sPlayerHooks());
+    {
+        World world;
+        SGAMEDATA* game = world.game;
+        for (DungeonRoom* r : world.rooms)
+            CollisnAllocRoomMap(0, r);
+        std::vector<Unit*> players;
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+            players.push_back(c->playerUnit);
+        const std::int32_t bolt = sMissileRow("mbolt");
+        auto frame = [&]
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            GameRunFrame(game);
+            for (GameClient* c = game->clientList; c; c = c->nextInGame)
+                GameClientUpkeep(game, c);
+            return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        };
+        std::vector<double> reference;
+        for (int i = 0; i < 500; ++i)
+            reference.push_back(frame());
+        if (bolt < 0)
+        {
+            state.SkipWithError("no mbolt row in the sample tables");
+            return;
+        }
+        std::vector<double> us;
+        int next = 0;
+        double live = 0;
+        for (auto _ : state)
+        {
+            for (; game->missileCount < 300; ++next)
+                if (!sFireBolt(game, players[next % players.size()], bolt, next))
+                    break;
+            live += game->missileCount;
+            us.push_back(frame());
+        }
+        state.counters["missiles"] = us.empty() ? 0 : live / static_cast<double>(us.size());
+        state.counters["median_us"] = sMedian(us);
+        state.counters["reference_us"] = sMedian(reference);
+        state.counters["ratio"] = sMedian(reference) > 0 ? sMedian(us) / sMedian(reference) : 0;
+        SUnitRemoveAllUnits(game);
+        for (DungeonRoom* r : world.rooms)
+            CollisnFreeRoomMap(0, r);
+    }
+    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
+}
+BENCHMARK(BM_ServerFrame300Missiles)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The worst nova: a ring of 64 directions at step 1 bursting from one missile's end, then
+// the frame that moves all 64. Reference: one plain bolt created and ended in the same way.
+static void BM_MissileNovaOneFrame(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    World world;
+    SGAMEDATA* game = world.game;
+    for (DungeonRoom* r : world.rooms)
+        CollisnAllocRoomMap(0, r);
+    Unit* owner = game->clientList->playerUnit;
+    auto* nova = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(sMissileRow("mhit5")));
+    const MissilesRecord saved = *nova;
+    nova->nSrvHitParam[0] = 1;
+    nova->wHitSubMissile[0] = static_cast<std::uint16_t>(sMissileRow("mbolt"));
+    auto burst = [&](std::int32_t classId)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        MissileCreateParams p{};
+        p.flags = MISSILE_CREATE_AT_POINT;
+        p.owner = p.source = owner;
+        p.classId = classId;
+        p.sourceX = p.targetX = UnitsGetX(owner) + 5;
+        p.sourceY = p.targetY = 20;
+        if (Unit* m = MissilesCreateMissile(game, &p))
+            if (MissModeMissileHit(game, m, nullptr, 1) == MISSILE_REMOVE)
+                SUnitRemoveUnit(game, m);
+        GameRunFrame(game);
+        const double t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        while (Unit* head = [&]() -> Unit*
+               {
+            for (Unit* h : game->unitHash[UNIT_MISSILE])
+                if (h)
+                    return h;
+            return nullptr;
+        }())
+            SUnitRemoveUnit(game, head);
+        return t;
+    };
+    std::vector<double> reference;
+    for (int i = 0; i < 200; ++i)
+        reference.push_back(burst(sMissileRow("mbolt")));
+    std::vector<double> us;
+    for (auto _ : state)
+        us.push_back(burst(sMissileRow("mhit5")));
+    state.counters["median_us"] = sMedian(us);
+    state.counters["ratio"] = sMedian(reference) > 0 ? sMedian(us) / sMedian(reference) : 0;
+    *nova = saved;
+    for (DungeonRoom* r : world.rooms)
+        CollisnFreeRoomMap(0, r);
+}
+BENCHMARK(BM_MissileNovaOneFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);

@@ -16,6 +16,7 @@
 #include "server/game_flow_messages.h"
 #include "server/game_tasks.h"
 #include "server/message_blocks.h"
+#include "server/missiles/missile_create.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
@@ -155,6 +156,7 @@ int GameServerInit()
     ItemsInstallUnitHooks();
     PlrMsgInstallCommands();
     ItemModeInstallEvents();
+    MissilesInstall();
     return 1;
 }
 
