@@ -14,6 +14,8 @@
 #include "server/game_flow_messages.h"
 #include "server/game_tasks.h"
 #include "server/message_blocks.h"
+#include "server/objects/object_region.h"
+#include "server/objects/objects.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
@@ -118,6 +120,7 @@ void sFreeGameData(SGAMEDATA* game)
         sServer.hooks.free(game);
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
+    ObjRgnFree(game);
     EventTableFree(game);
     TargetsFreeAll(game);
     ArenaFree(game);
@@ -149,6 +152,7 @@ int GameServerInit()
     LevelInstallRoomHooks();
     CharPlayersInstall();
     PlrMsgInstallCommands();
+    ObjectsInstall();
     return 1;
 }
 
@@ -319,8 +323,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         if (gameType == GAME_TYPE_HOSTED_OWNER)
             ClientsMarkOwner(client);
     }
-    // The object region draws its seed from the game's; the region itself is not built yet.
-    game->objectSeed = SeedStep(&game->seed);
+    game->objectSeed = ObjRgnCreate(game);
     if (sServer.hooks.create)
         sServer.hooks.create(game);
     EnterCriticalSection(&sServer.numberLock);

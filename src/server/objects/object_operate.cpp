@@ -1,0 +1,611 @@
+// Operate requests and the operate functions of plain objects (containers, doors, switches).
+#include "server/objects/object_operate.h"
+
+#include <cstdlib>
+
+#include "levels/dungeon.h"
+#include "model/inventory.h"
+#include "model/player_data.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "model/unit_search.h"
+#include "platform/clock.h"
+#include "server/game_table.h"
+#include "server/objects/object_events.h"
+#include "server/objects/object_placeholders.h"
+#include "server/objects/object_region.h"
+#include "server/objects/object_shrines.h"
+#include "server/objects/object_traps.h"
+#include "server/objects/object_travel.h"
+#include "server/objects/objects.h"
+#include "server/players/player_units.h"
+#include "server/server_units.h"
+#include "tables/levels.h"
+#include "tables/objects.h"
+#include "tables/treasure_classes.h"
+#include "util/transport/net_log.h"
+
+namespace
+{
+constexpr std::uint32_t kStashClass = 267;
+constexpr std::uint32_t kSpecialChestClass = 397;
+constexpr std::uint32_t kClaimClass = 337;
+constexpr std::uint32_t kNoKeyClass = 6; // the player class that opens locks without a key
+constexpr std::uint32_t kSoundNoKey = 22;
+constexpr std::uint32_t kSoundUnlock = 11;
+constexpr std::uint32_t kQualityMagic = 4, kQualityRare = 6;
+
+std::uint32_t (*sTicks)() = nullptr;
+std::uint32_t sNow() { return sTicks ? sTicks() : GetTickCount(); }
+
+using OperateFn = std::uint32_t (*)(const ObjectOperateParams& p);
+
+const ObjectsRecord* sRow(const ObjectOperateParams& p) { return ObjectsGetRow(p.object); }
+
+void sClearCollisionUnless(const ObjectOperateParams& p)
+{
+    if (!sRow(p)->nHasCollision[1])
+        UnitsClearCollision(p.object);
+}
+
+void sArmTrap(const ObjectOperateParams& p) { ObjModeArmTrap(p, ObjectsGetState(p.object) & 0x7F); }
+
+void sOpen(const ObjectOperateParams& p)
+{
+    ObjectsSetMode(p.object, 1);
+    ObjectsClearSelectable(p.object);
+    ObjectsQueueOpeningEvent(p.game, p.object);
+}
+
+void sAmbushRoll(const ObjectOperateParams& p)
+{
+    if (SeedStep(p.seed) % 10000 >= 8192)
+        ObjModeSpawnAmbushMonster(p, ObjRgnGetAmbushClass(p));
+}
+
+std::uint32_t sContainer(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0 || !ObjModeDropObjectItems(p, 0))
+        return 0;
+    sOpen(p);
+    sAmbushRoll(p);
+    sClearCollisionUnless(p);
+    sArmTrap(p);
+    return 1;
+}
+
+std::uint32_t sUrn(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    sOpen(p);
+    ObjModeMaybeDrop(p);
+    sClearCollisionUnless(p);
+    sArmTrap(p);
+    return 1;
+}
+
+// Drops with the quality, counting items of magic quality or better; returns the items made.
+int sDropCounting(const ObjectOperateParams& p, std::uint32_t quality, int* magic)
+{
+    Unit* item = ObjModeDropObjectItems(p, quality);
+    if (item && ObjPlaceholderIsMagicOrBetter(item))
+        ++*magic;
+    return item ? 1 : 0;
+}
+
+void sGoldNearChest(const ObjectOperateParams& p, const char* code, int count)
+{
+    const std::uint32_t c = static_cast<std::uint32_t>(code[0]) | static_cast<std::uint32_t>(code[1]) << 8 |
+                            static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
+    for (int i = 0; i < count; ++i)
+        ObjPlaceholderDropByCode(p.game, p.object, c, 0);
+}
+
+void sSpecialChest(const ObjectOperateParams& p)
+{
+    const std::uint32_t r = SeedStep(p.seed) % 10000;
+    int magic = 0;
+    bool filler = false;
+    if (r < 1200)
+    {
+        const std::uint32_t q = r < 200 ? 7 : r < 600 ? 5 : 6;
+        sDropCounting(p, q, &magic);
+        sDropCounting(p, q, &magic);
+        filler = magic == 0;
+    }
+    else if (r < 3200)
+    {
+        int made = 0;
+        for (int i = 0; i < 10 && magic < 3; ++i)
+            made += sDropCounting(p, kQualityMagic, &magic);
+        filler = made == 0;
+    }
+    else if (r < 6200)
+    {
+        int made = 0;
+        for (int i = 0; i < 10 && magic < 2; ++i)
+            made += sDropCounting(p, kQualityMagic, &magic);
+        int n = made - magic;
+        if (n == 0)
+            n = ObjModeDropObjectItems(p, 0) ? 1 : 0;
+        if (n <= 6)
+            sGoldNearChest(p, "gld ", 7 - n);
+    }
+    else
+        filler = true;
+    if (!filler)
+        return;
+    int n = 0;
+    for (int i = 0; i < 10 && magic == 0; ++i)
+    {
+        const int before = magic;
+        const int made = sDropCounting(p, kQualityMagic, &magic);
+        if (made && magic == before)
+            ++n;
+    }
+    for (int i = n; i < 4; ++i)
+        ObjModeDropObjectItems(p, 0);
+    sGoldNearChest(p, "gld ", 5);
+    sGoldNearChest(p, "hp3 ", 2);
+    sGoldNearChest(p, "mp3 ", 2);
+}
+
+std::uint32_t sChest(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    const bool locked = ObjectsGetState(p.object) & OBJECT_STATE_LOCKED;
+    if (locked)
+    {
+        const bool noKeyNeeded = p.operator_ && p.operator_->classId == kNoKeyClass;
+        if (!noKeyNeeded && !ObjPlaceholderUseKey(p.game, p.operator_))
+        {
+            ObjPlaceholderQueueSound(p.operator_, kSoundNoKey);
+            return 0;
+        }
+        ObjPlaceholderQueueSound(p.operator_, kSoundUnlock);
+    }
+    const bool magicChest = p.object->interactType & 1;
+    std::uint32_t quality = 0;
+    if (magicChest)
+        quality = SeedStep(p.seed) % 100 < 5 ? kQualityRare : kQualityMagic;
+    if (p.classId == kSpecialChestClass)
+        sSpecialChest(p);
+    else
+    {
+        const bool empty = SeedStep(p.seed) % 100 < 25;
+        if (magicChest || locked || !empty)
+        {
+            int magic = 0;
+            for (int i = 0; i < (locked ? 2 : 1); ++i)
+                sDropCounting(p, quality, &magic);
+            for (int i = 0; magicChest && magic == 0 && i < 10; ++i)
+                sDropCounting(p, quality, &magic);
+        }
+    }
+    if (sRow(p)->nMode[1])
+    {
+        ObjectsSetMode(p.object, 1);
+        ObjectsQueueOpeningEvent(p.game, p.object);
+    }
+    else
+        ObjectsSetMode(p.object, 2);
+    ObjectsClearSelectable(p.object);
+    if (p.object->dropItemCode)
+        ObjPlaceholderDropByCode(p.game, p.object, p.object->dropItemCode, 2);
+    sArmTrap(p);
+    return 1;
+}
+
+std::uint32_t sBreakable(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    ObjectsSetMode(p.object, 1);
+    ObjectsClearSelectable(p.object);
+    UnitsClearCollision(p.object);
+    sAmbushRoll(p);
+    ObjModeMaybeDrop(p);
+    ObjectsQueueOpeningEvent(p.game, p.object);
+    return 0;
+}
+
+bool sTooSoon(Unit* object)
+{
+    const ObjectServerData* data = ObjectsGetData(object);
+    return data->lastChange != 0 && sNow() - data->lastChange < OBJECT_DOOR_CHANGE_MS;
+}
+
+void sStamp(Unit* object)
+{
+    const std::uint32_t now = sNow();
+    ObjectsGetData(object)->lastChange = now ? now : 1;
+}
+
+void sShut(const ObjectOperateParams& p)
+{
+    if (DungeonRoom* room = UnitsGetRoom(p.object); room && DungeonGetRoomCollisionMap(room))
+        UnitsSetCollision(p.object, room, UnitsGetX(p.object), UnitsGetY(p.object));
+    ObjectsSetMode(p.object, 0);
+}
+
+std::uint32_t sDoor(const ObjectOperateParams& p)
+{
+    Unit* door = p.object;
+    if (sTooSoon(door) || door->mode > 6)
+        return 0;
+    switch (door->mode)
+    {
+    case 6:
+        if (!ObjPlaceholderUseKey(p.game, p.operator_))
+        {
+            ObjPlaceholderQueueSound(p.operator_, kSoundNoKey);
+            return 0;
+        }
+        [[fallthrough]];
+    case 0:
+        UnitsClearCollision(door);
+        ObjectsSetMode(door, 2);
+        break;
+    case 2:
+    case 5:
+        if (ObjModeFootprintOccupied(door, 0x8180))
+        {
+            const std::uint32_t next = ObjModeFootprintOccupied(door, 0x8000) ? 4 : 5;
+            if (door->mode == next && next == 5)
+                return 0;
+            ObjectsSetMode(door, next);
+        }
+        else
+            sShut(p);
+        break;
+    default:
+        return 0;
+    }
+    sStamp(door);
+    return 1;
+}
+
+std::uint32_t sToggle(const ObjectOperateParams& p)
+{
+    if (p.object->mode == 1 || p.object->mode == 2)
+        ObjectsSetMode(p.object, 0);
+    else if (p.object->mode == 0)
+        ObjectsSetMode(p.object, 1);
+    ObjectsClearSelectable(p.object);
+    return 1;
+}
+
+std::uint32_t sSwitch(const ObjectOperateParams& p)
+{
+    if (p.object->mode == 1)
+        ObjectsSetMode(p.object, 0);
+    else if (p.object->mode == 0)
+        ObjectsSetMode(p.object, 1);
+    return 1;
+}
+
+std::uint32_t sDropOnce(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    ObjModeDropObjectItems(p, 0);
+    sOpen(p);
+    sClearCollisionUnless(p);
+    sArmTrap(p);
+    return 1;
+}
+
+std::uint32_t sOpenOnly(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    sOpen(p);
+    UnitsClearCollision(p.object);
+    return 1;
+}
+
+std::uint32_t sRack(const ObjectOperateParams& p, int weapon)
+{
+    if (p.object->mode != 0)
+        return 0;
+    ObjPlaceholderDropRandomKind(p.game, p.object, weapon);
+    ObjectsSetMode(p.object, 2);
+    ObjectsClearSelectable(p.object);
+    return 1;
+}
+std::uint32_t sArmorStand(const ObjectOperateParams& p) { return sRack(p, 0); }
+std::uint32_t sWeaponRack(const ObjectOperateParams& p) { return sRack(p, 1); }
+
+std::uint32_t sOpenCollision(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    ObjectsSetMode(p.object, 1);
+    UnitsClearCollision(p.object);
+    if (sRow(p)->nSelectable[1])
+        p.object->flags |= OBJFLAG_SELECTABLE;
+    else
+        p.object->flags &= ~OBJFLAG_SELECTABLE;
+    if (sRow(p)->nMode[2])
+        ObjectsQueueOpeningEvent(p.game, p.object);
+    return 1;
+}
+
+std::uint32_t sStash(const ObjectOperateParams& p)
+{
+    // The stash panel belongs to the player code's item screens, which are not built yet.
+    const bool town =
+        p.operator_ && DungeonIsTownRoom(UnitsGetRoom(p.operator_)) && DungeonIsTownRoom(UnitsGetRoom(p.object));
+    return p.classId == kStashClass && p.operator_ && p.operator_->unitType == UNIT_PLAYER && town ? 1 : 0;
+}
+
+std::uint32_t sBookshelf(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    ObjectsSetMode(p.object, 2);
+    ObjectsClearSelectable(p.object);
+    const bool scroll = SeedStep(p.seed) % 20 < 13;
+    const bool even = (SeedStep(p.seed) & 1) == 0;
+    const char* code = scroll ? (even ? "tsc " : "isc ") : (even ? "tbk " : "ibk ");
+    p.object->dropItemCode = static_cast<std::uint32_t>(code[0]) | static_cast<std::uint32_t>(code[1]) << 8 |
+                             static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
+    ObjPlaceholderDropByCode(p.game, p.object, p.object->dropItemCode, 2);
+    return 1;
+}
+
+std::uint32_t sBurnable(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    if (SeedStep(p.seed) % 100 > 89)
+    {
+        ObjectsSetMode(p.object, 1);
+        ObjectsQueueOpeningEvent(p.game, p.object);
+        ObjectsQueueEvent(p.game, p.object, OBJEVENT_BURN, 20);
+    }
+    else if (ObjModeDropObjectItems(p, 0))
+        ObjectsSetMode(p.object, 5);
+    return 1;
+}
+
+std::uint32_t sDelayedDrop(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0)
+        return 0;
+    sOpen(p);
+    const std::int32_t delay = sRow(p)->dwParm[1];
+    ObjectsQueueEvent(p.game, p.object, OBJEVENT_DELAYED_DROP,
+                      static_cast<std::uint32_t>(delay > 0 ? delay : 0) + 1);
+    sClearCollisionUnless(p);
+    sArmTrap(p);
+    ObjectsSetLinkedObjectId(p.object, p.operator_ ? p.operator_->unitId : OBJECT_NO_ID);
+    return 1;
+}
+
+std::uint32_t sGate(const ObjectOperateParams& p)
+{
+    if (sTooSoon(p.object))
+        return 0;
+    if (p.object->mode == 2)
+        sShut(p);
+    else if (p.object->mode == 0)
+    {
+        UnitsClearCollision(p.object);
+        ObjectsSetMode(p.object, 1);
+        ObjectsQueueOpeningEvent(p.game, p.object);
+    }
+    else
+        return 0;
+    sStamp(p.object);
+    return 1;
+}
+
+std::uint32_t sUniqueSpawn(const ObjectOperateParams& p)
+{
+    if (p.object->mode != 0 || !ObjModeDropObjectItems(p, 0))
+        return 0;
+    sOpen(p);
+    // The unique monster roll needs the monster code's level regions (not built yet); the draw
+    // is made so that the region seed runs as it will.
+    SeedStep(p.seed);
+    sClearCollisionUnless(p);
+    sArmTrap(p);
+    return 1;
+}
+
+// Slots without a function of this system's families (quests, empty) stay null.
+constexpr OperateFn kOperateTable[OBJECT_OPERATE_FUNCTIONS] = {
+    /*0*/ nullptr,
+    sContainer,
+    ObjOperateShrine,
+    sUrn,
+    sChest,
+    sBreakable,
+    nullptr,
+    ObjOperateExplodingBarrel,
+    /*8*/ sDoor,
+    nullptr,
+    nullptr,
+    sToggle,
+    nullptr,
+    sSwitch,
+    sDropOnce,
+    ObjOperatePortal,
+    ObjOperateHoleWarp,
+    /*17*/ nullptr,
+    sOpenOnly,
+    sArmorStand,
+    sWeaponRack,
+    nullptr,
+    ObjOperateWell,
+    ObjOperateWaypoint,
+    nullptr,
+    /*25*/ nullptr,
+    sBookshelf,
+    ObjOperateTeleportPad,
+    nullptr,
+    sOpenCollision,
+    ObjOperateHurtUser,
+    nullptr,
+    /*32*/ sStash,
+    nullptr,
+    ObjOperateLevelLink,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    /*42*/ nullptr,
+    ObjOperateLevelTravel,
+    nullptr,
+    nullptr,
+    nullptr,
+    ObjOperateEntrance,
+    sBurnable,
+    nullptr,
+    /*50*/ ObjOperateEntranceIfOpen,
+    sDelayedDrop,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    /*59*/ nullptr,
+    nullptr,
+    sGate,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    sUniqueSpawn};
+
+// Monster levels of each act's first and last level, for the chest treasure kind.
+constexpr std::int32_t kActLevels[5][2] = {{2, 37}, {41, 73}, {76, 102}, {104, 108}, {109, 136}};
+} // namespace
+
+void ObjModeSetTickSource(std::uint32_t (*ticks)()) { sTicks = ticks; }
+
+int ObjModeOperateObject(SGAMEDATA* game, Unit* operator_, std::uint32_t objectType, std::uint32_t objectId)
+{
+    Unit* object = objectType == UNIT_OBJECT ? SUnitFindUnit(game, objectType, objectId) : nullptr;
+    if (!object || !object->typeData)
+        return 0;
+    if (operator_)
+    {
+        if (operator_->unitType == UNIT_MONSTER && !ObjectsGetRow(object)->nMonsterOK)
+            return 1;
+        // A request names an object in reach: the same act, and within the operating range.
+        if (operator_->act != object->act || !UnitsIsInObjectRange(operator_, object))
+            return 1;
+    }
+    int out = 0;
+    ObjModeRunOperateFunc(game, operator_, objectType, objectId, &out);
+    return 1;
+}
+
+std::uint32_t ObjModeRunOperateFunc(SGAMEDATA* game, Unit* operator_, std::uint32_t objectType,
+                                    std::uint32_t objectId, int* out)
+{
+    if (out)
+        *out = 1;
+    Unit* object = objectType == UNIT_OBJECT ? SUnitFindUnit(game, objectType, objectId) : nullptr;
+    if (!object || !object->typeData)
+        return 0;
+    if (operator_ && operator_->unitType == UNIT_PLAYER)
+    {
+        std::uint32_t type = 0, id = 0;
+        if (SUnitGetOperateRequest(operator_, &type, &id))
+            return 0;
+        if (operator_->typeData && UnitsGetTypeData(operator_)->busy)
+            return 0;
+        if (operator_->inventory && InventoryGetCursorItem(operator_->inventory) && object->classId != kStashClass)
+            return 0;
+    }
+    const ObjectsRecord* row = ObjectsGetRow(object);
+    if (row->nOperateFn >= OBJECT_OPERATE_FUNCTIONS)
+    {
+        NetLogLine("[OBJECTS] class %u names operate function %u; refused", object->classId, row->nOperateFn);
+        return 0;
+    }
+    if (object->classId == 121 || object->classId == 122 || object->classId == 22)
+        return 0;
+    const OperateFn fn =
+        row->nOperateFn < sizeof kOperateTable / sizeof *kOperateTable ? kOperateTable[row->nOperateFn] : nullptr;
+    if (!fn)
+        return 0;
+    const ObjectOperateParams p{game, object, operator_, ObjRgnGetSeed(game), object->classId};
+    return fn(p);
+}
+
+Unit* ObjModeDropObjectItems(const ObjectOperateParams& p, std::uint32_t quality)
+{
+    DungeonRoom* room = UnitsGetRoom(p.object);
+    if (!room || !room->drlgRoom)
+        return nullptr;
+    const std::int32_t level = DungeonGetLevelIdOfRoom(room);
+    const LevelsRecord* row = DataTblsGetLevelRecord(level);
+    if (!row)
+        return nullptr;
+    const std::int32_t act = row->nAct < 5 ? row->nAct : 0;
+    const std::int32_t m = DataTblsGetLevelMonsterLevel(level, p.game->difficulty, p.game->expansion);
+    const std::int32_t lo =
+        DataTblsGetLevelMonsterLevel(kActLevels[act][0], p.game->difficulty, p.game->expansion);
+    const std::int32_t hi =
+        DataTblsGetLevelMonsterLevel(kActLevels[act][1], p.game->difficulty, p.game->expansion);
+    const std::int32_t third = (std::abs(hi - lo) + 1) / 3;
+    const std::int32_t kind = m < lo + third ? 0 : m < lo + 2 * third ? 1 : 2;
+    const TreasureClass* tc = DataTblsGetActChestTreasureClass(p.game->difficulty, act, kind);
+    if (!tc)
+        return nullptr;
+    return ObjPlaceholderDropTreasureClass(p.game, p.object, p.operator_, tc, kind, quality);
+}
+
+void ObjModeMaybeDrop(const ObjectOperateParams& p)
+{
+    if (SeedStep(p.seed) % 100 <= 20)
+        ObjModeDropObjectItems(p, 0);
+}
+
+void ObjEventDelayedDrop(SGAMEDATA* game, Unit* object)
+{
+    const std::uint32_t id = ObjectsGetLinkedObjectId(object);
+    Unit* player = id != OBJECT_NO_ID ? SUnitFindUnit(game, UNIT_PLAYER, id) : nullptr;
+    const ObjectOperateParams p{game, object, player, ObjRgnGetSeed(game), object->classId};
+    ObjModeDropObjectItems(p, 0);
+}
+
+void ObjModeReleaseClaim(SGAMEDATA*, Unit* player, Unit* object)
+{
+    if (!object || object->classId != kClaimClass || !object->objectList || !object->objectList->first)
+        return;
+    ObjectIdNode* node = object->objectList->first;
+    if (player && node->value != player->unitId)
+        return;
+    node->value = OBJECT_NO_ID;
+}
+
+void ObjModeOperatorGone(SGAMEDATA* game, Unit* object)
+{
+    if (object->classId == kClaimClass)
+        ObjModeReleaseClaim(game, nullptr, object);
+    else
+        ObjectsSetMode(object, 0);
+}
+
+void ObjModeCancelObjectUse(SGAMEDATA* game, Unit* player, Unit* object)
+{
+    if (object && (object->classId == 152 || object->classId == 80 || object->classId == 90))
+        ObjectsSetMode(object, 0);
+    else if (object && object->classId == kClaimClass)
+        ObjModeReleaseClaim(game, player, object);
+    SUnitClearOperateRequest(player);
+}

@@ -1,0 +1,35 @@
+// Operating objects: the request and its checks, the operate function table, containers,
+// doors, switches and the other plain objects, and what operated objects drop.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+struct Seed;
+
+inline constexpr std::uint32_t OBJECT_OPERATE_FUNCTIONS = 101;
+inline constexpr std::uint32_t OBJECT_DOOR_CHANGE_MS = 500;
+
+struct ObjectOperateParams
+{
+    SGAMEDATA* game;
+    Unit* object;
+    Unit* operator_; // a player or a monster; may be none
+    Seed* seed;      // the object region's
+    std::uint32_t classId;
+};
+
+// 0 when no such unit exists, else 1 (also when the operator is out of reach or refused).
+int ObjModeOperateObject(SGAMEDATA* game, Unit* operator_, std::uint32_t objectType, std::uint32_t objectId);
+// The operate function's result, 0 when refused; out is always set to 1.
+std::uint32_t ObjModeRunOperateFunc(SGAMEDATA* game, Unit* operator_, std::uint32_t objectType,
+                                    std::uint32_t objectId, int* out);
+Unit* ObjModeDropObjectItems(const ObjectOperateParams& p, std::uint32_t quality);
+void ObjModeMaybeDrop(const ObjectOperateParams& p);
+void ObjModeOperatorGone(SGAMEDATA* game, Unit* object);
+void ObjModeReleaseClaim(SGAMEDATA* game, Unit* player, Unit* object);
+void ObjModeCancelObjectUse(SGAMEDATA* game, Unit* player, Unit* object);
+void ObjEventDelayedDrop(SGAMEDATA* game, Unit* object);
+// A tick source for the doors' change limit; tests replace it. Null restores the clock.
+void ObjModeSetTickSource(std::uint32_t (*ticks)());
