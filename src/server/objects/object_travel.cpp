@@ -2,6 +2,8 @@
 // only ever taken to a level it may reach: a waypoint it has activated, a portal's own level.
 #include "server/objects/object_travel.h"
 
+#include <algorithm>
+
 #include "levels/drlg.h"
 #include "levels/dungeon.h"
 #include "model/line_trace.h"
@@ -112,7 +114,24 @@ std::uint32_t sUseWarp(const ObjectOperateParams& p, Unit* warp)
         return 0;
     return LevelWarpPlayerToLevel(p.game, p.operator_, level, 0) ? 1 : 0;
 }
+std::uint32_t sLevelCount() { return static_cast<std::uint32_t>(std::max(DataTblsGetLevelsCount(), 0)); }
+
+bool sLevelWaypoint(std::uint32_t levelId, std::uint8_t* waypoint)
+{
+    const LevelsRecord* row =
+        levelId < sLevelCount() ? DataTblsGetLevelRecord(static_cast<std::int32_t>(levelId)) : nullptr;
+    if (!row)
+        return false;
+    *waypoint = row->nWaypoint;
+    return true;
+}
 } // namespace
+
+void ObjectsInstallWaypointLevels()
+{
+    static const WaypointLevelSource source{sLevelCount, sLevelWaypoint};
+    WaypointSetLevelSource(&source);
+}
 
 void ObjInitWaypoint(const ObjectInitParams& p)
 {

@@ -11,6 +11,8 @@ struct ObjectInitParams;
 inline constexpr std::uint8_t SCMD_WAYPOINT_MENU = 0x63;
 inline constexpr std::uint32_t SCMD_WAYPOINT_MENU_SIZE = 21;
 
+// The waypoint lookups read each level's waypoint from the levels table; once at start-up.
+void ObjectsInstallWaypointLevels();
 void ObjInitWaypoint(const ObjectInitParams& p);
 void ObjInitLevelPortal(const ObjectInitParams& p);
 void ObjEventOpenPortalPartner(SGAMEDATA* game, Unit* object);

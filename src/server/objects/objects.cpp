@@ -10,6 +10,7 @@
 #include "server/objects/object_events.h"
 #include "server/objects/object_populate.h"
 #include "server/objects/object_region.h"
+#include "server/objects/object_travel.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/chat_text.h"
@@ -180,4 +181,5 @@ void ObjectsInstall()
     SUnitSetTypeHooks(UNIT_OBJECT, &hooks);
     EventSetClassHandler(EVENT_CLASS_OBJECTS, sRunEvent);
     ObjectsInstallPresetHooks();
+    ObjectsInstallWaypointLevels();
 }
