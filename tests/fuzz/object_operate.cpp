@@ -15,6 +15,7 @@
 #include "server/objects/object_travel.h"
 #include "server/objects/objects.h"
 #include "server/server_units.h"
+#include "server/act_rooms.h"
 #include "server/host_messages.h"
 #include "server/timed_events.h"
 #include "server_fuzz.h"
@@ -134,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     SUnitRemoveAllUnits(game);
+    LevelFreeRoomUnitRefs(game);
     game->acts[0] = nullptr;
     GameUnlockGame(game);
     for (auto& r : world.rooms)

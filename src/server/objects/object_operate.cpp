@@ -575,6 +575,25 @@ void ObjModeMaybeDrop(const ObjectOperateParams& p)
         ObjModeDropObjectItems(p, 0);
 }
 
+void ObjModeBreakByMissile(const ObjectOperateParams& p)
+{
+    if (!p.object || p.object->mode != 0)
+        return;
+    for (int i = 0; i < 3; ++i)
+        ObjModeDropObjectItems(p, kQualityMagic);
+    // The act's potion codes come from the item code; two of each kind.
+    for (int i = 0; i < 4; ++i)
+        ObjPlaceholderDropByCode(p.game, p.object, 0, 0);
+    if (sRow(p)->nMode[1])
+    {
+        ObjectsSetMode(p.object, 1);
+        ObjectsQueueOpeningEvent(p.game, p.object);
+    }
+    else
+        ObjectsSetMode(p.object, 2);
+    ObjectsClearSelectable(p.object);
+}
+
 void ObjEventDelayedDrop(SGAMEDATA* game, Unit* object)
 {
     const std::uint32_t id = ObjectsGetLinkedObjectId(object);

@@ -27,6 +27,8 @@ std::uint32_t ObjModeRunOperateFunc(SGAMEDATA* game, Unit* operator_, std::uint3
                                     std::uint32_t objectId, int* out);
 Unit* ObjModeDropObjectItems(const ObjectOperateParams& p, std::uint32_t quality);
 void ObjModeMaybeDrop(const ObjectOperateParams& p);
+// A missile broke the object open: magic drops and potions, then it opens.
+void ObjModeBreakByMissile(const ObjectOperateParams& p);
 void ObjModeOperatorGone(SGAMEDATA* game, Unit* object);
 void ObjModeReleaseClaim(SGAMEDATA* game, Unit* player, Unit* object);
 void ObjModeCancelObjectUse(SGAMEDATA* game, Unit* player, Unit* object);

@@ -88,11 +88,13 @@ bool sTeleportNear(SGAMEDATA* game, Unit* player, DungeonRoom* room, std::int32_
     return at && SUnitTeleport(game, player, at, point.x, point.y, 0, 1);
 }
 
+// The removal tells the room's clients that the portal went; its room may be freed again.
 void sClosePortal(SGAMEDATA* game, Unit* portal)
 {
-    if (DungeonRoom* room = UnitsGetRoom(portal))
-        DungeonAddRoomUnitRef(room, UNIT_OBJECT, portal->unitId);
+    DungeonRoom* room = UnitsGetRoom(portal);
     SUnitRemoveUnit(game, portal);
+    if (room && room->drlgRoom)
+        DungeonSetRoomStatusFlag(room, 1);
 }
 
 Unit* sFindWarpIn(DungeonRoom* room)
