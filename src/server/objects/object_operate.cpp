@@ -5,12 +5,16 @@
 
 #include "levels/dungeon.h"
 #include "model/inventory.h"
+#include "model/item_queries.h"
 #include "model/player_data.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "model/unit_search.h"
+#include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "server/clients.h"
 #include "server/game_table.h"
+#include "server/message_blocks.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_placeholders.h"
 #include "server/objects/object_region.h"
@@ -20,6 +24,7 @@
 #include "server/objects/objects.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
+#include "tables/items.h"
 #include "tables/levels.h"
 #include "tables/objects.h"
 #include "tables/treasure_classes.h"
@@ -34,6 +39,9 @@ constexpr std::uint32_t kNoKeyClass = 6; // the player class that opens locks wi
 constexpr std::uint32_t kSoundNoKey = 22;
 constexpr std::uint32_t kSoundUnlock = 11;
 constexpr std::uint32_t kQualityMagic = 4, kQualityRare = 6;
+constexpr std::int32_t kGemItemType = 20;
+constexpr std::uint32_t kSoundNoGem = 19;
+constexpr std::uint32_t kQuestSocketClass = 152;
 
 std::uint32_t (*sTicks)() = nullptr;
 std::uint32_t sNow() { return sTicks ? sTicks() : GetTickCount(); }
@@ -416,77 +424,61 @@ std::uint32_t sUniqueSpawn(const ObjectOperateParams& p)
     return 1;
 }
 
+void sSendUseItemUi(SGAMEDATA* game, Unit* player, Unit* object, std::uint8_t result, std::uint8_t value)
+{
+    GameClient* client = SUnitGetPlayerClient(game, player);
+    if (!client)
+        return;
+    std::uint8_t m[7] = {SCMD_USE_ITEM_UI};
+    WriteLe32(m + 1, object->unitId);
+    m[5] = result;
+    m[6] = value;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+std::uint32_t sGemSocket(const ObjectOperateParams& p)
+{
+    Unit* player = p.operator_;
+    if (!player || player->unitType != UNIT_PLAYER)
+        return 0;
+    if (p.object->mode == 3)
+    {
+        std::uint32_t type = 0, id = 0;
+        if (SUnitGetOperateRequest(player, &type, &id) && type == UNIT_OBJECT && id == p.object->unitId)
+        {
+            SUnitClearOperateRequest(player);
+            ObjectsSetMode(p.object, 1);
+        }
+        return 0;
+    }
+    if (p.object->mode != 0 || PlayerIsBusy(player) || !player->inventory)
+        return 0;
+    bool gem = false;
+    for (Unit* item = InventoryGetFirstItem(player->inventory); item && !gem; item = InventoryGetNextItem(item))
+        gem = ItemsCheckItemType(item, kGemItemType) != 0;
+    if (!gem)
+    {
+        ObjPlaceholderQueueSound(player, kSoundNoGem);
+        return 0;
+    }
+    SUnitSetOperateRequest(player, UNIT_OBJECT, p.object->unitId);
+    ObjectsSetMode(p.object, 3);
+    sSendUseItemUi(p.game, player, p.object, 0, 0);
+    return 0;
+}
+
 // Slots without a function of this system's families (quests, empty) stay null.
+// clang-format off
 constexpr OperateFn kOperateTable[OBJECT_OPERATE_FUNCTIONS] = {
-    /*0*/ nullptr,
-    sContainer,
-    ObjOperateShrine,
-    sUrn,
-    sChest,
-    sBreakable,
-    nullptr,
-    ObjOperateExplodingBarrel,
-    /*8*/ sDoor,
-    nullptr,
-    nullptr,
-    sToggle,
-    nullptr,
-    sSwitch,
-    sDropOnce,
-    ObjOperatePortal,
-    ObjOperateHoleWarp,
-    /*17*/ nullptr,
-    sOpenOnly,
-    sArmorStand,
-    sWeaponRack,
-    nullptr,
-    ObjOperateWell,
-    ObjOperateWaypoint,
-    nullptr,
-    /*25*/ nullptr,
-    sBookshelf,
-    ObjOperateTeleportPad,
-    nullptr,
-    sOpenCollision,
-    ObjOperateHurtUser,
-    nullptr,
-    /*32*/ sStash,
-    nullptr,
-    ObjOperateLevelLink,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    /*42*/ nullptr,
-    ObjOperateLevelTravel,
-    nullptr,
-    nullptr,
-    nullptr,
-    ObjOperateEntrance,
-    sBurnable,
-    nullptr,
-    /*50*/ ObjOperateEntranceIfOpen,
-    sDelayedDrop,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    /*59*/ nullptr,
-    nullptr,
-    sGate,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    sUniqueSpawn};
+    /*0*/  nullptr, sContainer, ObjOperateShrine, sUrn, sChest, sBreakable, nullptr, ObjOperateExplodingBarrel,
+    /*8*/  sDoor, nullptr, nullptr, sToggle, nullptr, sSwitch, sDropOnce, ObjOperatePortal, ObjOperateHoleWarp,
+    /*17*/ sGemSocket, sOpenOnly, sArmorStand, sWeaponRack, nullptr, ObjOperateWell, ObjOperateWaypoint, nullptr,
+    /*25*/ nullptr, sBookshelf, ObjOperateTeleportPad, nullptr, sOpenCollision, ObjOperateHurtUser, nullptr,
+    /*32*/ sStash, nullptr, ObjOperateLevelLink, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*42*/ nullptr, ObjOperateLevelTravel, nullptr, nullptr, nullptr, ObjOperateEntrance, sBurnable, nullptr,
+    /*50*/ ObjOperateEntranceIfOpen, sDelayedDrop, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*59*/ nullptr, nullptr, sGate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sUniqueSpawn};
+// clang-format on
 
 // Monster levels of each act's first and last level, for the chest treasure kind.
 constexpr std::int32_t kActLevels[5][2] = {{2, 37}, {41, 73}, {76, 102}, {104, 108}, {109, 136}};
@@ -499,14 +491,11 @@ int ObjModeOperateObject(SGAMEDATA* game, Unit* operator_, std::uint32_t objectT
     Unit* object = objectType == UNIT_OBJECT ? SUnitFindUnit(game, objectType, objectId) : nullptr;
     if (!object || !object->typeData)
         return 0;
-    if (operator_)
-    {
-        if (operator_->unitType == UNIT_MONSTER && !ObjectsGetRow(object)->nMonsterOK)
-            return 1;
-        // A request names an object in reach: the same act, and within the operating range.
-        if (operator_->act != object->act || !UnitsIsInObjectRange(operator_, object))
-            return 1;
-    }
+    // A request names an object in reach: the same act, and within the operating range.
+    if (!operator_ || operator_->act != object->act || !UnitsIsInObjectRange(operator_, object))
+        return 1;
+    if (operator_->unitType == UNIT_MONSTER && !ObjectsGetRow(object)->nMonsterOK)
+        return 1;
     int out = 0;
     ObjModeRunOperateFunc(game, operator_, objectType, objectId, &out);
     return 1;
@@ -600,6 +589,47 @@ void ObjEventDelayedDrop(SGAMEDATA* game, Unit* object)
     Unit* player = id != OBJECT_NO_ID ? SUnitFindUnit(game, UNIT_PLAYER, id) : nullptr;
     const ObjectOperateParams p{game, object, player, ObjRgnGetSeed(game), object->classId};
     ObjModeDropObjectItems(p, 0);
+}
+
+void ObjModeUseItemOnObject(SGAMEDATA* game, std::uint32_t playerId, std::uint32_t objectId, std::uint32_t itemId,
+                            std::uint32_t action)
+{
+    Unit* object = SUnitFindUnit(game, UNIT_OBJECT, objectId);
+    Unit* player = SUnitFindUnit(game, UNIT_PLAYER, playerId);
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, itemId);
+    if (!object || !player || !object->typeData)
+        return;
+    if (action == OBJUSE_CANCEL)
+    {
+        sSendUseItemUi(game, player, object, 1, 0);
+        ObjectsSetMode(object, 0);
+        SUnitClearOperateRequest(player);
+        return;
+    }
+    if (action != OBJUSE_PLACE)
+        return;
+    // The item must be the one on the player's cursor; it leaves the game as it is placed.
+    const bool onCursor = item && player->inventory && InventoryGetCursorItem(player->inventory) == item;
+    if (!onCursor || object->classId == kQuestSocketClass || !ObjPlaceholderDestroyCursorItem(game, player, item))
+    {
+        sSendUseItemUi(game, player, object, 4, 0);
+        return;
+    }
+    SUnitClearOperateRequest(player);
+    static constexpr std::uint8_t kChance[21] = {100, 100, 100, 5,  10,  15,  5,   10, 15, 5, 10,
+                                                 15,  5,   10,  15, 100, 100, 100, 3,  6,  10};
+    const ItemsRecord* base = ItemsGetBaseRecord(item);
+    std::uint8_t value = 0;
+    if (base && base->nSubType < 21 && SeedStep(&player->seed) % 100 < kChance[base->nSubType])
+        value = 1; // the stat effects belong to the stat code of the player, not built yet
+    sSendUseItemUi(game, player, object, 5, value);
+    if (value != 1)
+        ObjectsSetMode(object, 0);
+    else
+    {
+        ObjectsSetMode(object, 1);
+        ObjectsQueueOpeningEvent(game, object);
+    }
 }
 
 void ObjModeReleaseClaim(SGAMEDATA*, Unit* player, Unit* object)

@@ -29,6 +29,11 @@ Unit* ObjModeDropObjectItems(const ObjectOperateParams& p, std::uint32_t quality
 void ObjModeMaybeDrop(const ObjectOperateParams& p);
 // A missile broke the object open: magic drops and potions, then it opens.
 void ObjModeBreakByMissile(const ObjectOperateParams& p);
+inline constexpr std::uint8_t SCMD_USE_ITEM_UI = 0x58;
+inline constexpr std::uint32_t OBJUSE_CANCEL = 2, OBJUSE_PLACE = 3;
+// The object part of a player's use of an item on an object (a gem placed in a socket).
+void ObjModeUseItemOnObject(SGAMEDATA* game, std::uint32_t playerId, std::uint32_t objectId, std::uint32_t itemId,
+                            std::uint32_t action);
 void ObjModeOperatorGone(SGAMEDATA* game, Unit* object);
 void ObjModeReleaseClaim(SGAMEDATA* game, Unit* player, Unit* object);
 void ObjModeCancelObjectUse(SGAMEDATA* game, Unit* player, Unit* object);

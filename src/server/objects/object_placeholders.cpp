@@ -15,3 +15,4 @@ Unit* ObjPlaceholderSpawnMonster(SGAMEDATA*, DungeonRoom*, std::uint32_t, std::i
 }
 void ObjPlaceholderQueueSound(Unit*, std::uint32_t) {}
 void ObjPlaceholderApplyDamage(SGAMEDATA*, Unit*, Unit*, std::uint32_t, std::int32_t) {}
+int ObjPlaceholderDestroyCursorItem(SGAMEDATA*, Unit*, Unit*) { return 0; }

@@ -24,3 +24,5 @@ void ObjPlaceholderQueueSound(Unit* unit, std::uint32_t sound);
 // Hands an object's damage value to the damage code.
 void ObjPlaceholderApplyDamage(SGAMEDATA* game, Unit* object, Unit* target, std::uint32_t kind,
                                std::int32_t value);
+// Takes the player's cursor item out of the game: 1 when it was destroyed.
+int ObjPlaceholderDestroyCursorItem(SGAMEDATA* game, Unit* player, Unit* item);
