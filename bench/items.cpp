@@ -1,6 +1,8 @@
 // Items through the stream: a rare sword with sockets, durability and a dozen properties
 // written and read back, per second, beside a raw copy of its bytes as the reference; and
-// one item's full property-to-stats pass (an affix row of three triples and a unique row).
+// one item's full property-to-stats pass (an affix row of three triples and a unique row);
+// and treasure-class drops of the sample tables made on the floor, per item, beside the
+// walk that only decides them as the reference.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +26,19 @@
 #include "model/unit.h"
 #include "model/unit_static_position.h"
 #include "platform/path.h"
+#include "server/act_rooms.h"
+#include "server/game_table.h"
+#include "server/items/drop_items.h"
+#include "server/items/drop_treasure.h"
+#include "server/items/floor_items.h"
+#include "server/items/item_units.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "support/sample_tables.h"
+#include "support/server_rooms.h"
+#include "model/collision_map.h"
+#include "tables/treasure_classes.h"
+#include "util/excel_index.h"
 #include "tables/layout_tables.h"
 #include "util/library.h"
 
@@ -242,4 +257,84 @@ void BM_InventoryFitFullGrid(benchmark::State& state)
     UnitsFree(owner);
 }
 BENCHMARK(BM_InventoryFitFullGrid);
+
+// ---- treasure-class drops (the sample tables; these run after the benchmarks above, whose
+// own small tables they replace) ----
+
+struct DropWorld
+{
+    SGAMEDATA game{};
+    ServerTestRooms rooms;
+    Unit* source = nullptr;
+    const TreasureClass* boss = nullptr;
+};
+
+DropWorld* sDropWorld()
+{
+    static DropWorld* world = []() -> DropWorld*
+    {
+        if (!SampleTablesBesideProgram())
+            return nullptr;
+        auto* w = new DropWorld;
+        w->game.expansion = 1;
+        SeedInitLow(&w->game.seed, 99);
+        EventTableCreate(&w->game);
+        w->rooms.Make(1, 40);
+        w->game.acts[0] = w->rooms.act.get();
+        LevelInstallRoomHooks();
+        CollisnAllocRoomMap(0, w->rooms.rooms[0].get());
+        ItemsInstallUnitHooks();
+        w->source =
+            SUnitCreateUnit(UNIT_MONSTER, 0, 20, 20, &w->game, w->rooms.rooms[0].get(), SUNIT_CREATE_PLACE, 1, 0);
+        w->boss = DataTblsGetTreasureClass(ExcelCodeIndexFind(DataTblsGetTreasureClassIndex(), "Act 1 Boss"));
+        return w->source && w->boss ? w : nullptr;
+    }();
+    return world;
+}
+
+int sCountPick(void* context, const ItemDropPick&)
+{
+    ++*static_cast<std::int64_t*>(context);
+    return ITEMDROP_MADE;
+}
+
+void BM_TreasureDropCreate(benchmark::State& state)
+{
+    DropWorld* w = sDropWorld();
+    if (!w)
+    {
+        state.SkipWithError("sample tables not staged beside the program");
+        return;
+    }
+    std::int64_t made = 0;
+    for (auto _ : state)
+    {
+        Unit* items[ITEM_DROP_DEFAULT_MAX] = {};
+        int count = 0;
+        made += ItemsDropTreasureClass(&w->game, w->source, nullptr, w->boss, 0, 0, 1, items, &count,
+                                       ITEM_DROP_DEFAULT_MAX);
+        for (int i = 0; i < count; ++i)
+            ItemsRemoveItem(&w->game, items[i]);
+        LevelFreeRoomUnitRefs(&w->game);
+    }
+    state.counters["items_per_s"] = benchmark::Counter(static_cast<double>(made), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TreasureDropCreate);
+
+// The reference: the same walk deciding the same picks without making them.
+void BM_TreasureDropWalkOnly(benchmark::State& state)
+{
+    DropWorld* w = sDropWorld();
+    if (!w)
+    {
+        state.SkipWithError("sample tables not staged beside the program");
+        return;
+    }
+    const ItemDropWalk walk{&w->game, w->source, nullptr, 0, 10, 1};
+    std::int64_t picks = 0;
+    for (auto _ : state)
+        ItemsWalkTreasureClass(walk, w->boss, sCountPick, &picks);
+    state.counters["items_per_s"] = benchmark::Counter(static_cast<double>(picks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TreasureDropWalkOnly);
 } // namespace

@@ -1,4 +1,5 @@
 #include "server/game_table.h"
+#include "server/items/item_units.h"
 
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "server/act_rooms.h"
 #include "server/arena.h"
 #include "server/clients.h"
+#include "server/items/item_events.h"
 #include "server/players/client_commands.h"
 #include "server/game_flow_messages.h"
 #include "server/game_tasks.h"
@@ -151,8 +153,10 @@ int GameServerInit()
     ClientsInitTables();
     LevelInstallRoomHooks();
     CharPlayersInstall();
+    ItemsInstallUnitHooks();
     PlrMsgInstallCommands();
     ObjectsInstall();
+    ItemModeInstallEvents();
     return 1;
 }
 

@@ -73,6 +73,7 @@ struct SGAMEDATA
     std::uint32_t unitSeedCounter;   // unit seeds drawn without a source seed
     std::uint32_t presetObjectCount; // objects of the one level that skips one of its presets
     std::uint32_t pendingSaves;      // players saved by the autosave, for the host's report
+    std::uint32_t foundUniques[129]; // unique item rows found in this game, a bit each (4,097)
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

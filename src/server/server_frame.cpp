@@ -1,6 +1,7 @@
 #include "server/server_frame.h"
 
 #include "net/net_server.h"
+#include "server/items/floor_items.h"
 #include "server/arena.h"
 #include "server/client_join_leave.h"
 #include "server/clients.h"
@@ -324,8 +325,11 @@ void GameRunFrame(SGAMEDATA* game)
     {
         ++sFrame.stats.cleanupPasses;
         for (int a = 0; a < GAME_ACTS; ++a)
+        {
+            ItemsCleanupActRooms(game, a);
             if (sFrame.hooks.cleanupAct)
                 sFrame.hooks.cleanupAct(game, a);
+        }
     }
 }
 

@@ -3,11 +3,13 @@
 
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
+#include "model/line_trace.h"
 #include "model/unit.h"
 #include "model/unit_modes.h"
 #include "model/unit_position.h"
 #include "platform/fatal.h"
 #include "server/game_table.h"
+#include "server/items/drop_items.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_placeholders.h"
 #include "server/objects/object_region.h"
@@ -187,7 +189,10 @@ void sInitItemScatter(const ObjectInitParams& p)
         const std::int32_t x = static_cast<std::int32_t>(p.x) + SeedRandom(p.seed, 4);
         const std::int32_t y = static_cast<std::int32_t>(p.y) + SeedRandom(p.seed, 4);
         if (sInOwnRoom(p, x, y) && !CollisnGetMaskInRect(p.room, x, y, 1, 1, 0x3F11))
-            ObjPlaceholderDropRandomGold(p.game, p.room, x, y);
+        {
+            const CollisnPoint at{x, y};
+            ItemsDropRandomGold(p.game, p.room, &at);
+        }
     }
 }
 

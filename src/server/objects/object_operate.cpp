@@ -5,8 +5,11 @@
 
 #include "levels/dungeon.h"
 #include "model/inventory.h"
+#include "model/item_data.h"
+#include "model/line_trace.h"
 #include "model/item_queries.h"
 #include "model/player_data.h"
+#include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "model/unit_search.h"
@@ -14,6 +17,8 @@
 #include "platform/clock.h"
 #include "server/clients.h"
 #include "server/game_table.h"
+#include "server/items/drop_items.h"
+#include "server/items/item_placement.h"
 #include "server/message_blocks.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_placeholders.h"
@@ -97,17 +102,31 @@ std::uint32_t sUrn(const ObjectOperateParams& p)
 int sDropCounting(const ObjectOperateParams& p, std::uint32_t quality, int* magic)
 {
     Unit* item = ObjModeDropObjectItems(p, quality);
-    if (item && ObjPlaceholderIsMagicOrBetter(item))
+    if (item && ItemsIsMagicOrBetter(item))
         ++*magic;
     return item ? 1 : 0;
 }
 
+std::uint32_t sCode(const char* code)
+{
+    return static_cast<std::uint32_t>(code[0]) | static_cast<std::uint32_t>(code[1]) << 8 |
+           static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
+}
+
+// An item of the code at the object; the object's own drop item code is kept.
+Unit* sDropCode(const ObjectOperateParams& p, std::uint32_t code, std::uint32_t quality, int noRarity)
+{
+    const std::uint32_t kept = p.object->dropItemCode;
+    p.object->dropItemCode = code;
+    Unit* item = code ? ItemsCreateDropByCode(p.game, p.object, quality, nullptr, nullptr, -1, noRarity) : nullptr;
+    p.object->dropItemCode = kept;
+    return item;
+}
+
 void sGoldNearChest(const ObjectOperateParams& p, const char* code, int count)
 {
-    const std::uint32_t c = static_cast<std::uint32_t>(code[0]) | static_cast<std::uint32_t>(code[1]) << 8 |
-                            static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
     for (int i = 0; i < count; ++i)
-        ObjPlaceholderDropByCode(p.game, p.object, c, 0);
+        sDropCode(p, sCode(code), 0, 0);
 }
 
 void sSpecialChest(const ObjectOperateParams& p)
@@ -201,7 +220,7 @@ std::uint32_t sChest(const ObjectOperateParams& p)
         ObjectsSetMode(p.object, 2);
     ObjectsClearSelectable(p.object);
     if (p.object->dropItemCode)
-        ObjPlaceholderDropByCode(p.game, p.object, p.object->dropItemCode, 2);
+        sDropCode(p, p.object->dropItemCode, 2, 1);
     sArmTrap(p);
     return 1;
 }
@@ -318,7 +337,11 @@ std::uint32_t sRack(const ObjectOperateParams& p, int weapon)
 {
     if (p.object->mode != 0)
         return 0;
-    ObjPlaceholderDropRandomKind(p.game, p.object, weapon);
+    const CollisnPoint at{UnitsGetX(p.object), UnitsGetY(p.object)};
+    if (weapon)
+        ItemsDropRandomWeapon(p.game, UnitsGetRoom(p.object), &at, -1, 0, p.object);
+    else
+        ItemsDropRandomArmor(p.game, UnitsGetRoom(p.object), &at, -1, 0, p.object);
     ObjectsSetMode(p.object, 2);
     ObjectsClearSelectable(p.object);
     return 1;
@@ -357,10 +380,8 @@ std::uint32_t sBookshelf(const ObjectOperateParams& p)
     ObjectsClearSelectable(p.object);
     const bool scroll = SeedStep(p.seed) % 20 < 13;
     const bool even = (SeedStep(p.seed) & 1) == 0;
-    const char* code = scroll ? (even ? "tsc " : "isc ") : (even ? "tbk " : "ibk ");
-    p.object->dropItemCode = static_cast<std::uint32_t>(code[0]) | static_cast<std::uint32_t>(code[1]) << 8 |
-                             static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
-    ObjPlaceholderDropByCode(p.game, p.object, p.object->dropItemCode, 2);
+    p.object->dropItemCode = sCode(scroll ? (even ? "tsc " : "isc ") : (even ? "tbk " : "ibk "));
+    sDropCode(p, p.object->dropItemCode, 2, 0);
     return 1;
 }
 
@@ -421,6 +442,32 @@ std::uint32_t sUniqueSpawn(const ObjectOperateParams& p)
     SeedStep(p.seed);
     sClearCollisionUnless(p);
     sArmTrap(p);
+    return 1;
+}
+
+// What a placed gem does by its subtype: raise a maximum or add to a stat.
+struct GemEffect
+{
+    std::int8_t stat; // -1 max mana, -2 max life, else the stat raised
+    std::uint8_t chance;
+    std::uint8_t value;
+};
+constexpr GemEffect kGemEffects[21] = {
+    {-1, 100, 1}, {-1, 100, 1}, {-1, 100, 2}, {1, 5, 1},    {1, 10, 1}, {1, 15, 1}, {2, 5, 1},
+    {2, 10, 1},   {2, 15, 1},   {3, 5, 1},    {3, 10, 1},   {3, 15, 1}, {0, 5, 1},  {0, 10, 1},
+    {0, 15, 1},   {-2, 100, 1}, {-2, 100, 1}, {-2, 100, 2}, {5, 3, 1},  {5, 6, 1},  {5, 10, 1}};
+
+std::uint8_t sGemEffect(Unit* player, const GemEffect& e)
+{
+    if (e.stat < 0)
+    {
+        const bool mana = e.stat == -1;
+        const std::int32_t top = (mana ? StatsGetUnitStat9(player) : StatsGetUnitStat7(player)) + e.value * 256;
+        StatsSetUnitStat(player, mana ? 8 : 6, top, 0);
+        StatsSetUnitStat(player, mana ? 9 : 7, top, 0);
+    }
+    else
+        StatsAddUnitStat(player, e.stat, e.value, 0);
     return 1;
 }
 
@@ -555,7 +602,10 @@ Unit* ObjModeDropObjectItems(const ObjectOperateParams& p, std::uint32_t quality
     const TreasureClass* tc = DataTblsGetActChestTreasureClass(p.game->difficulty, act, kind);
     if (!tc)
         return nullptr;
-    return ObjPlaceholderDropTreasureClass(p.game, p.object, p.operator_, tc, kind, quality);
+    Unit* items[6] = {};
+    int count = 0;
+    ItemsDropTreasureClass(p.game, p.object, p.operator_, tc, quality, kind, 0, items, &count, 6);
+    return count > 0 ? items[0] : nullptr;
 }
 
 void ObjModeMaybeDrop(const ObjectOperateParams& p)
@@ -570,9 +620,12 @@ void ObjModeBreakByMissile(const ObjectOperateParams& p)
         return;
     for (int i = 0; i < 3; ++i)
         ObjModeDropObjectItems(p, kQualityMagic);
-    // The act's potion codes come from the item code; two of each kind.
-    for (int i = 0; i < 4; ++i)
-        ObjPlaceholderDropByCode(p.game, p.object, 0, 0);
+    for (const std::uint32_t code : {ItemsGetHealthPotionCode(p.object), ItemsGetManaPotionCode(p.object)})
+    {
+        p.object->dropItemCode = code;
+        for (int i = 0; i < 2; ++i)
+            ItemsCreateDropByCode(p.game, p.object, 0, nullptr, nullptr, -1, 0);
+    }
     if (sRow(p)->nMode[1])
     {
         ObjectsSetMode(p.object, 1);
@@ -609,19 +662,17 @@ void ObjModeUseItemOnObject(SGAMEDATA* game, std::uint32_t playerId, std::uint32
     if (action != OBJUSE_PLACE)
         return;
     // The item must be the one on the player's cursor; it leaves the game as it is placed.
-    const bool onCursor = item && player->inventory && InventoryGetCursorItem(player->inventory) == item;
-    if (!onCursor || object->classId == kQuestSocketClass || !ObjPlaceholderDestroyCursorItem(game, player, item))
+    const ItemsRecord* base = item ? ItemsGetBaseRecord(item) : nullptr;
+    const std::int32_t subtype = base ? base->nSubType : 255;
+    if (object->classId == kQuestSocketClass || !ItemModeDestroyCursorItem(game, player, item))
     {
         sSendUseItemUi(game, player, object, 4, 0);
         return;
     }
     SUnitClearOperateRequest(player);
-    static constexpr std::uint8_t kChance[21] = {100, 100, 100, 5,  10,  15,  5,   10, 15, 5, 10,
-                                                 15,  5,   10,  15, 100, 100, 100, 3,  6,  10};
-    const ItemsRecord* base = ItemsGetBaseRecord(item);
     std::uint8_t value = 0;
-    if (base && base->nSubType < 21 && SeedStep(&player->seed) % 100 < kChance[base->nSubType])
-        value = 1; // the stat effects belong to the stat code of the player, not built yet
+    if (subtype < 21 && SeedStep(&player->seed) % 100 < kGemEffects[subtype].chance)
+        value = sGemEffect(player, kGemEffects[subtype]);
     sSendUseItemUi(game, player, object, 5, value);
     if (value != 1)
         ObjectsSetMode(object, 0);

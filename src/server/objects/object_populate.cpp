@@ -7,10 +7,12 @@
 #include "levels/dungeon.h"
 #include "levels/preset_room.h"
 #include "model/collision_map.h"
+#include "model/line_trace.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "platform/fatal.h"
 #include "server/game_table.h"
+#include "server/items/drop_items.h"
 #include "server/objects/object_init.h"
 #include "server/objects/object_placeholders.h"
 #include "server/objects/object_region.h"
@@ -481,7 +483,8 @@ int sThemeItemField(const Pop& p)
             if (r.width >= 2 && r.height >= 2 && x > r.x + 2 && y > r.y + 2 && x < r.x + r.width - 1 &&
                 y < r.y + r.height - 1 && sClear(p.room, x, y, 3, 3, kMaskUsual))
             {
-                ObjPlaceholderDropRandomGold(p.game, p.room, x, y); // stands in for a random item
+                const CollisnPoint at{x, y};
+                ItemsDropRandomItem(p.game, p.room, &at, nullptr);
                 if (++dropped == 32)
                     return 1;
             }

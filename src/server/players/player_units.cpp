@@ -24,6 +24,7 @@
 #include "model/unit_anim_rate.h"
 #include "model/unit_position.h"
 #include "platform/process.h"
+#include "server/items/item_events.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/players/char_image.h"
@@ -75,8 +76,11 @@ Unit* sNewItem(SGAMEDATA* game, const std::uint8_t* bytes, std::uint32_t size, s
     Unit* item = SUnitCreateUnit(UNIT_ITEM, 0, 0, 0, game, nullptr, 0, 0, 0);
     if (!item)
         return nullptr;
-    ItemsAllocData(item->pool, item);
-    StatsAllocUnitStatsEx(item, 0, nullptr, nullptr);
+    // The item type's unit hook may have given it its data already.
+    if (!ItemsData(item))
+        ItemsAllocData(item->pool, item);
+    if (!item->stats)
+        StatsAllocUnitStatsEx(item, 0, nullptr, nullptr);
     int error = 1;
     *used = ItemsReadFromBuffer(item, bytes, size, 1, inner, version, &error);
     if (error || *used == 0 || *used > size || !ItemsGetBaseRecord(item))
@@ -195,8 +199,8 @@ int PlayerInitUnit(SGAMEDATA* game, Unit* unit)
     unit->inventory = InventoryAlloc(unit->pool, unit);
     unit->skills = SkillsAllocList(unit->pool);
     SkillsInitDefaultSkills(unit);
-    // The item effects on the owner's stats belong to the item code; until then no callback.
-    StatsAllocUnitStatsEx(unit, 0, nullptr, game);
+    // Stat changes reach item events, derived maximums and item skills through the item code.
+    StatsAllocUnitStatsEx(unit, 0, ItemModeStatChangeCallback, game);
     UnitsAllocPlayerData(unit);
     return unit->inventory != nullptr;
 }

@@ -34,6 +34,49 @@ TEST_F(ObjectsTest, AChestOpensWhenOperatedInReachAndFinishesOpeningOnTime)
     EXPECT_EQ(chest->mode, 2u);
 }
 
+TEST_F(ObjectsTest, ChestsDropFromTheActsChestTreasureClassAndAChestOpenedFromItsLockDropsTwice)
+{
+    InLevel(0, 8);
+    Unit* player = MakePlayer(20, 20);
+    auto items = [&]
+    {
+        int n = 0;
+        for (Unit* head : Game()->unitHash[UNIT_ITEM])
+            for (Unit* u = head; u; u = u->nextInHash)
+                ++n;
+        return n;
+    };
+    int plainDrops = 0, lockedDrops = 0;
+    constexpr int kChests = 200;
+    for (int i = 0; i < kChests; ++i)
+    {
+        Unit* chest = Make(kChest, 20, 18);
+        const bool wasLocked = i % 4 == 0;
+        ObjectsSetState(chest, wasLocked ? OBJECT_STATE_LOCKED : 0);
+        Unit* opener = wasLocked ? MakePlayer(21, 20, nullptr, 6) : player;
+        const int before = items();
+        ASSERT_EQ(Operate(opener, chest), 1);
+        const int made = items() - before;
+        (wasLocked ? lockedDrops : plainDrops) += made > 0;
+        for (Unit* head : Game()->unitHash[UNIT_ITEM])
+            for (Unit* u = head; u; u = u->nextInHash)
+            {
+                EXPECT_EQ(u->mode, 3u) << "on the floor";
+                EXPECT_LE(std::abs(UnitsGetX(u) - 20) + std::abs(UnitsGetY(u) - 18), 12) << "next to the chest";
+            }
+        for (Unit*& head : Game()->unitHash[UNIT_ITEM])
+            while (head)
+                SUnitRemoveUnit(Game(), head);
+        SUnitRemoveUnit(Game(), chest);
+        if (opener != player)
+            SUnitRemoveUnit(Game(), opener);
+    }
+    // A plain chest is empty a quarter of the time before its treasure class is asked; one
+    // opened from its lock always asks it, twice.
+    EXPECT_GT(plainDrops, 0);
+    EXPECT_GT(lockedDrops * 3, plainDrops) << lockedDrops << " of 50 against " << plainDrops << " of 150";
+}
+
 TEST_F(ObjectsTest, OperateRequestsAreRefusedOutOfReachBusyOrForNoObject)
 {
     InLevel(0, 8);

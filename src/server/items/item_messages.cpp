@@ -1,0 +1,276 @@
+#include "server/items/item_messages.h"
+
+#include <cstring>
+
+#include "model/inventory.h"
+#include "model/item_data.h"
+#include "model/item_queries.h"
+#include "model/item_stream.h"
+#include "model/unit.h"
+#include "model/unit_derived.h"
+#include "model/unit_position.h"
+#include "model/unit_static_position.h"
+#include "platform/byte_order.h"
+#include "server/clients.h"
+#include "server/message_blocks.h"
+#include "util/bit_buffer.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr std::uint8_t kNoUnitType = 6;
+constexpr std::uint32_t kNoUnitId = 0xFFFFFFFFu;
+constexpr int kStoreVisible = 56;
+constexpr int kStorePage = 57;
+
+std::uint8_t sComponent(Unit* unit, Unit* item)
+{
+    return ItemsGetBaseRecord(item) ? std::uint8_t(UnitsGetComponentForItem(unit, item)) : 0;
+}
+
+// The stream written with the extra flags on the item for that moment only.
+std::uint32_t sWriteStream(Unit* item, std::uint8_t* out, std::uint32_t room, std::uint32_t extraFlags,
+                           int streamArgument)
+{
+    ItemData* data = ItemsData(item);
+    const std::uint32_t saved = data->itemFlags;
+    data->itemFlags = saved | extraFlags;
+    const std::uint32_t used = ItemsWriteToBuffer(item, out, room, 0, 0, streamArgument);
+    data->itemFlags = saved;
+    return used;
+}
+
+bool sSendable(GameClient* client, Unit* item) { return client && ItemsData(item) && ItemsGetBaseRecord(item); }
+
+bool sIsClientOf(GameClient* client, Unit* player) { return client && player && client->playerUnit == player; }
+
+// Actions whose world message goes only to the client of the player named.
+bool sOwnClientOnly(std::uint8_t action)
+{
+    switch (action)
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+    case 13:
+    case 14:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Sends with the item shown on its saved page.
+template <typename Send>
+int sOnSavedPage(Unit* item, Send send)
+{
+    const std::uint8_t page = ItemsGetInvPage(item);
+    ItemsSetInvPage(item, ItemsGetSavedPage(item));
+    const int sent = send();
+    ItemsSetInvPage(item, page);
+    return sent;
+}
+
+// A value of the item-stat stream: 8, 16 or 32 bits behind a one- or two-bit size.
+void sPutSized(BitBuffer* b, std::uint32_t value)
+{
+    if (value <= 0xFF)
+    {
+        BitBufferWriteBits(b, 0, 1);
+        BitBufferWriteBits(b, value, 8);
+    }
+    else if (value <= 0xFFFF)
+    {
+        BitBufferWriteBits(b, 1, 1);
+        BitBufferWriteBits(b, 0, 1);
+        BitBufferWriteBits(b, value, 16);
+    }
+    else
+    {
+        BitBufferWriteBits(b, 1, 1);
+        BitBufferWriteBits(b, 1, 1);
+        BitBufferWriteBits(b, value, 32);
+    }
+}
+
+void sSendUnitRef(GameClient* client, std::uint8_t id, const Unit* unit)
+{
+    std::uint8_t m[ITEM_UNIT_REF_SIZE] = {id, unit ? std::uint8_t(unit->unitType) : kNoUnitType};
+    WriteLe32(m + 2, unit ? unit->unitId : 0);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void sSendRefresh(GameClient* client, std::uint8_t id, const Unit* unit, std::uint8_t value)
+{
+    std::uint8_t m[ITEM_UNIT_REFRESH_SIZE] = {id, unit ? std::uint8_t(unit->unitType) : kNoUnitType, value};
+    WriteLe32(m + 3, unit ? unit->unitId : 0);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+} // namespace
+
+int SCmdSendItemActionWorldCore(GameClient* client, Unit* item, std::uint8_t action, std::uint32_t extraFlags,
+                                int streamArgument)
+{
+    if (!sSendable(client, item) || !client->playerUnit)
+        return 0;
+    std::uint8_t m[ITEM_ACTION_WORLD_HEAD + ITEM_ACTION_WORLD_STREAM_MAX] = {};
+    const std::uint32_t used =
+        sWriteStream(item, m + ITEM_ACTION_WORLD_HEAD, ITEM_ACTION_WORLD_STREAM_MAX, extraFlags, streamArgument);
+    if (used == 0)
+    {
+        LogMessage("Items: item %u does not fit an item message; not sent", item->unitId);
+        return 0;
+    }
+    m[0] = SCMD_ITEM_ACTION_WORLD;
+    m[1] = action;
+    m[2] = std::uint8_t(used + ITEM_ACTION_WORLD_HEAD);
+    m[3] = sComponent(client->playerUnit, item);
+    WriteLe32(m + 4, item->unitId);
+    SCmdQueueMessage(client, m, used + ITEM_ACTION_WORLD_HEAD);
+    SCmdSendSocketedItems(client, item, extraFlags);
+    return 1;
+}
+
+int SCmdSendItemActionOwnedCore(GameClient* client, Unit* owner, Unit* item, std::uint8_t action,
+                                std::uint32_t extraFlags, int streamArgument)
+{
+    if (!sSendable(client, item))
+        return 0;
+    std::uint8_t m[ITEM_ACTION_OWNED_HEAD + ITEM_ACTION_OWNED_STREAM_MAX] = {};
+    const std::uint32_t used =
+        sWriteStream(item, m + ITEM_ACTION_OWNED_HEAD, ITEM_ACTION_OWNED_STREAM_MAX, extraFlags, streamArgument);
+    if (used == 0)
+    {
+        LogMessage("Items: item %u does not fit an item message; not sent", item->unitId);
+        return 0;
+    }
+    m[0] = SCMD_ITEM_ACTION_OWNED;
+    m[1] = action;
+    m[2] = std::uint8_t(used + ITEM_ACTION_OWNED_HEAD);
+    m[3] = sComponent(owner, item);
+    WriteLe32(m + 4, item->unitId);
+    m[8] = owner ? std::uint8_t(owner->unitType) : kNoUnitType;
+    WriteLe32(m + 9, owner ? owner->unitId : kNoUnitId);
+    SCmdQueueMessage(client, m, used + ITEM_ACTION_OWNED_HEAD);
+    SCmdSendSocketedItems(client, item, extraFlags);
+    return 1;
+}
+
+int SCmdSendItemActionWorld(GameClient* client, Unit* player, Unit* item, std::uint8_t action,
+                            std::uint32_t extraFlags)
+{
+    if (sOwnClientOnly(action) && !sIsClientOf(client, player))
+        return 0;
+    if (action == ITEM_ACTION_DROP_SELF && item && item->position)
+    {
+        UnitsSetStaticX(item, 0);
+        UnitsSetStaticY(item, 0);
+    }
+    return SCmdSendItemActionWorldCore(client, item, action, extraFlags, 0);
+}
+
+int SCmdSendItemActionOwned(GameClient* client, Unit* owner, Unit* item, std::uint8_t action,
+                            std::uint32_t extraFlags)
+{
+    if (action == ITEM_ACTION_TAKEN)
+    {
+        if (!sIsClientOf(client, owner))
+            return 0;
+        return sOnSavedPage(item, [&]
+                            { return SCmdSendItemActionOwnedCore(client, owner, item, action, extraFlags, 0); });
+    }
+    return SCmdSendItemActionOwnedCore(client, owner, item, action, extraFlags, 0);
+}
+
+int SCmdSendStoreItemAction(GameClient* client, Unit* item, int kind)
+{
+    if (kind == kStoreVisible)
+    {
+        const int hidden = ItemsIsMagicOrBetter(item) && !ItemsTestFlag(item, ITEMFLAG_IDENTIFIED) ? 1 : 0;
+        return SCmdSendItemActionWorldCore(client, item, ITEM_ACTION_STORE, 0, hidden);
+    }
+    if (kind == kStorePage)
+        return sOnSavedPage(item, [&]
+                            { return SCmdSendItemActionWorldCore(client, item, ITEM_ACTION_STORE_PAGE, 0, 0); });
+    return 0;
+}
+
+void SCmdSendSocketedItems(GameClient* client, Unit* item, std::uint32_t extraFlags)
+{
+    if ((extraFlags & ITEM_EXTRA_LEAVING) || !ItemsHasInventory(item) || !item->inventory)
+        return;
+    for (Unit* inner = InventoryGetFirstItem(item->inventory); inner; inner = InventoryGetNextItem(inner))
+        SCmdSendItemActionOwnedCore(client, item, inner, ITEM_ACTION_SOCKETED, extraFlags | ITEM_EXTRA_SOCKETED,
+                                    0);
+}
+
+void SCmdSendUpdateItemStat(GameClient* client, Unit* item, int flag, std::int32_t stat, std::uint32_t value,
+                            std::uint32_t secondValue)
+{
+    if (!client || !item)
+        return;
+    std::uint8_t m[2 + UPDATE_ITEM_STAT_AREA] = {SCMD_UPDATE_ITEM_STAT};
+    BitBuffer b;
+    BitBufferInit(&b, m + 2, UPDATE_ITEM_STAT_AREA);
+    sPutSized(&b, item->unitId);
+    BitBufferWriteBits(&b, flag ? 1 : 0, 1);
+    BitBufferWriteBits(&b, std::uint32_t(stat), 9);
+    sPutSized(&b, value);
+    const bool wide = secondValue > 0xFF;
+    BitBufferWriteBits(&b, wide ? 1 : 0, 1);
+    BitBufferWriteBits(&b, secondValue, wide ? 16 : 8);
+    const std::uint32_t length = BitBufferGetBytesUsed(&b) + 2;
+    m[1] = std::uint8_t(length);
+    SCmdQueueMessage(client, m, length);
+}
+
+void SCmdSendItemCursorUpdate(GameClient* client, Unit* item, std::int32_t slot, int noSlot, int,
+                              std::int32_t value)
+{
+    std::uint8_t m[ITEM_CURSOR_UPDATE_SIZE] = {SCMD_ITEM_CURSOR_UPDATE,
+                                               noSlot ? std::uint8_t(0xFF) : std::uint8_t(slot)};
+    WriteLe32(m + 2, item ? item->unitId : 0);
+    WriteLe16(m + 6, noSlot ? std::uint16_t(0xFFFF) : std::uint16_t(value));
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendClearCursorItem(GameClient* client, Unit* unit)
+{
+    sSendUnitRef(client, SCMD_CLEAR_CURSOR_ITEM, unit);
+}
+
+void SCmdSendUnitRefreshA(GameClient* client, Unit* unit) { sSendRefresh(client, SCMD_UNIT_REFRESH_A, unit, 0); }
+
+void SCmdSendUnitRefreshB(GameClient* client, Unit* unit, std::uint8_t value)
+{
+    sSendRefresh(client, SCMD_UNIT_REFRESH_B, unit, value);
+}
+
+void SCmdSendItemConsumed(GameClient* client, Unit* item) { sSendUnitRef(client, SCMD_ITEM_CONSUMED, item); }
+
+void SCmdSendItemOwnerUpdate(GameClient* client, Unit* owner, Unit* item, std::uint32_t flag, std::uint32_t value)
+{
+    std::uint8_t m[ITEM_OWNER_UPDATE_SIZE] = {SCMD_ITEM_OWNER_UPDATE,
+                                              owner ? std::uint8_t(owner->unitType) : kNoUnitType};
+    WriteLe32(m + 2, owner ? owner->unitId : kNoUnitId);
+    WriteLe32(m + 6, item ? item->unitId : kNoUnitId);
+    WriteLe32(m + 10, flag);
+    WriteLe32(m + 14, value);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void ItemModeSendFloorItem(Unit* item, GameClient* client)
+{
+    if (!item || item->mode != 3 || (item->flags & UNITFLAG_NEW))
+        return;
+    const std::uint8_t action = (item->flags & UNITFLAG_ON_FLOOR) ? ITEM_ACTION_DROPPED : ITEM_ACTION_ON_FLOOR;
+    SCmdSendItemActionWorldCore(client, item, action, 0, 0);
+}
+
+void ItemModeSendFloorItemIfUpdated(Unit* item, GameClient* client)
+{
+    if (item && (item->flags & UNITFLAG_MODE_CHANGED))
+        ItemModeSendFloorItem(item, client);
+}
