@@ -3,6 +3,7 @@
 #include "server/act_rooms.h"
 #include "server/client_join_leave.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 
 #include <cstring>
 #include <strings.h>
@@ -263,6 +264,7 @@ void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
     if (c->playerUnit)
     {
         GameTellPlayerLeft(game, c);
+        PartyPlayerLeaves(game, c->playerUnit);
         // Parties, pets, stores, quests and trade let go of the player through their hooks.
         ClientsRunLeaveHooks(game, c, c->playerUnit);
         SUnitRemoveUnit(game, c->playerUnit);

@@ -20,6 +20,7 @@
 #include "server/objects/objects.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 #include "server/timed_events.h"
 #include "server/players/char_save.h"
 #include "util/cached_time.h"
@@ -125,6 +126,7 @@ void sFreeGameData(SGAMEDATA* game)
     ObjRgnFree(game);
     EventTableFree(game);
     TargetsFreeAll(game);
+    PartyFree(game);
     ArenaFree(game);
     for (int act = 0; act < GAME_ACTS; ++act)
         if (game->acts[act] && sServer.hooks.freeAct)
@@ -327,6 +329,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         if (gameType == GAME_TYPE_HOSTED_OWNER)
             ClientsMarkOwner(client);
     }
+    PartyInit(game);
     game->objectSeed = ObjRgnCreate(game);
     if (sServer.hooks.create)
         sServer.hooks.create(game);

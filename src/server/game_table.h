@@ -14,6 +14,8 @@ struct GameArena;
 struct TargetNode;
 struct Unit;
 struct DungeonAct;
+struct PartyList;
+struct PlrSocialRecord;
 
 using HSGAMEDATA = std::uint32_t;
 
@@ -74,6 +76,12 @@ struct SGAMEDATA
     std::uint32_t presetObjectCount; // objects of the one level that skips one of its presets
     std::uint32_t pendingSaves;      // players saved by the autosave, for the host's report
     std::uint32_t foundUniques[129]; // unique item rows found in this game, a bit each (4,097)
+    PartyList* partyList;            // server/social/party.h
+    PlrSocialRecord* socialPlayers;  // relations and chat state per player, server/social/relations.h
+    // The element mark of hit classes rotates with this; the record of the hit whose unit
+    // events run is reachable from them.
+    std::uint8_t hitMarkCounter;
+    struct DamageRecord* eventDamage;
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

@@ -11,6 +11,7 @@
 #include "server/message_blocks.h"
 #include "server/objects/object_populate.h"
 #include "server/server_env.h"
+#include "server/social/relations.h"
 #include "levels/dungeon.h"
 #include "platform/byte_order.h"
 #include "levels/environment.h"
@@ -113,6 +114,7 @@ void sServeClients(SGAMEDATA* game)
                 if (joining)
                 {
                     GamePlayerEntered(game, c);
+                    PlayerListIntroducePlayer(game, c->playerUnit);
                     if (sFrame.hooks.playerEntered)
                         sFrame.hooks.playerEntered(game, c);
                     PlrMsgBroadcastPlayerEvent(game, 2, c->charName, c->accountName);

@@ -3,6 +3,8 @@
 // their units in descending id order, so a lookup stops at the first lower id.
 #include "server/server_units.h"
 
+#include "server/combat/damage.h"
+
 #include "levels/dungeon.h"
 #include "model/dynamic_path.h"
 #include "model/stat_list.h"
@@ -242,6 +244,7 @@ void SUnitRemoveUnit(SGAMEDATA* game, Unit* unit)
     EventRemoveAllUnitEvents(game, unit);
     EventClearUnitEvents(game, unit);
     SUnitEventFreeAll(game, unit);
+    SUnitDmgFreePendingHits(game, unit);
     SUnitMsgFreeQueued(unit);
     if (UnitsIsStaticType(unit->unitType))
         UnitsFreeStaticPosition(unit);

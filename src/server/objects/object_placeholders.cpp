@@ -6,4 +6,3 @@ Unit* ObjPlaceholderSpawnMonster(SGAMEDATA*, DungeonRoom*, std::uint32_t, std::i
     return nullptr;
 }
 void ObjPlaceholderQueueSound(Unit*, std::uint32_t) {}
-void ObjPlaceholderApplyDamage(SGAMEDATA*, Unit*, Unit*, std::uint32_t, std::int32_t) {}

@@ -9,6 +9,8 @@
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "model/unit_search.h"
+#include "model/unit_states.h"
+#include "server/combat/damage.h"
 #include "server/game_table.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_operate.h"
@@ -24,6 +26,7 @@ namespace
 constexpr std::uint32_t kSoundTrap = 13;
 constexpr std::uint32_t kTrapDelay = 35;
 constexpr std::int32_t kDefaultAmbush = 234;
+constexpr std::int32_t kStateNoInterrupt = 54;
 
 bool sHurtable(Unit* u)
 {
@@ -91,7 +94,29 @@ std::int32_t ObjDamageUnit(SGAMEDATA* game, Unit* object, Unit* target, std::uin
     if (scaled < 100)
         return 0;
     const std::int32_t value = static_cast<std::int32_t>(scaled / 100);
-    ObjPlaceholderApplyDamage(game, object, target, kind, value);
+    DamageRecord record{};
+    switch (kind)
+    {
+    case OBJDAMAGE_FIRE:
+        record.fire = value, record.hitClass = 0x20;
+        break;
+    case OBJDAMAGE_LIGHTNING:
+        record.lightning = value, record.hitClass = 0x40;
+        break;
+    case OBJDAMAGE_COLD:
+        record.cold = value, record.hitClass = 0x30;
+        break;
+    default:
+        record.physical = value;
+        break;
+    }
+    // Objects stand on no side: their damage applies to whoever they reach.
+    record.flags = DamageInputFlags::Forced;
+    record.resultFlags =
+        HitResultFlags::Hit | (StatsTestStateBit(target, kStateNoInterrupt) ? 0 : HitResultFlags::Interrupt);
+    SUnitDmgApplyDefenseModifiers(game, object, target, &record);
+    SUnitDmgApplyDamage(game, object, target, 0, &record);
+    SUnitDmgResolveHitOutcome(game, object, target, &record);
     return value;
 }
 

@@ -27,6 +27,8 @@
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
+#include "server/social/chat_commands.h"
+#include "server/social/party_screen.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
 #include "tables/skills.h"
@@ -416,7 +418,8 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*0B*/ sRow(sNothing),
     /*0C*/ sRow(sSkillCmd<false, false>), sRow(sSkillCmd<false, true>), sRow(sSkillCmd<false, true>),
     /*0F*/ sRow(sSkillCmd<false, false>), sRow(sSkillCmd<false, true>), sRow(sSkillCmd<false, true>),
-    /*12*/ sRow(sClearState12), sRow(sInteractCommand), sRow(sNotYet), sRow(sNotYet), sRow(sInteractCommand),
+    /*12*/ sRow(sClearState12), sRow(sInteractCommand), sRow(PlrMsgOverheadChat), sRow(PlrMsgChatMessage),
+    /*16*/ sRow(sInteractCommand),
     /*17*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
     /*1D*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
     /*23*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
@@ -429,7 +432,7 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sNotYet), sRow(sNotYet),
     /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
     /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
-    /*5C*/ sRow(nullptr), sRow(sNotYet), sRow(sNotYet), sRow(sResync), sRow(sNotYet), sRow(sNotYet),
+    /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(sNotYet), sRow(sNotYet),
     /*62*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(nullptr), sRow(sNothing),
 };
 // clang-format on

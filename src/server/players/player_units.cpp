@@ -32,6 +32,7 @@
 #include "server/players/player_events.h"
 #include "server/move_messages.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 #include "tables/general_tables.h"
 #include "tables/quest_record.h"
 #include "tables/skills.h"
@@ -209,6 +210,7 @@ void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit)
 {
     MX_CHECK(unit);
     sPlayers.kept.erase(unit);
+    PartyPlayerLeaves(game, unit);
     if (unit->inventory)
     {
         while (Unit* item = InventoryGetFirstItem(unit->inventory))

@@ -231,9 +231,12 @@ TEST_F(ObjectsTest, ObjectDamageComesFromTheTargetsLifeScaledByTheRow)
     Unit* player = MakePlayer(20, 20);
     StatsSetUnitStat(player, 6, 1000 << 8, 0);
     int hits = 0;
+    const std::int32_t full = 1000 << 8;
     for (int i = 0; i < 400; ++i)
-        if (const std::int32_t v = ObjDamageUnit(Game(), barrel, player, OBJDAMAGE_FIRE))
+        if (StatsSetUnitStat(player, 6, full, 0);
+            const std::int32_t v = ObjDamageUnit(Game(), barrel, player, OBJDAMAGE_FIRE))
         {
+            EXPECT_LT(StatsGetUnitStat(player, 6, 0), full) << "the damage is applied";
             ++hits;
             EXPECT_GE(v, 4000);
             EXPECT_LE(v, 16127);
@@ -242,7 +245,10 @@ TEST_F(ObjectsTest, ObjectDamageComesFromTheTargetsLifeScaledByTheRow)
     StatsSetUnitStat(player, 31, 500, 0);
     hits = 0;
     for (int i = 0; i < 2000; ++i)
+    {
+        StatsSetUnitStat(player, 6, full, 0);
         hits += ObjDamageUnit(Game(), barrel, player, OBJDAMAGE_PHYSICAL) != 0;
+    }
     EXPECT_NEAR(hits, 1300, 100) << "the hit chance never drops below 65 percent";
     InLevel(1, 1);
     Unit* townie = MakePlayer(60, 20);
