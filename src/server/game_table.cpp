@@ -17,6 +17,8 @@
 #include "server/game_tasks.h"
 #include "server/message_blocks.h"
 #include "server/missiles/missile_create.h"
+#include "server/objects/object_region.h"
+#include "server/objects/objects.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
@@ -122,6 +124,7 @@ void sFreeGameData(SGAMEDATA* game)
         sServer.hooks.free(game);
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
+    ObjRgnFree(game);
     EventTableFree(game);
     TargetsFreeAll(game);
     PartyFree(game);
@@ -155,6 +158,7 @@ int GameServerInit()
     CharPlayersInstall();
     ItemsInstallUnitHooks();
     PlrMsgInstallCommands();
+    ObjectsInstall();
     ItemModeInstallEvents();
     MissilesInstall();
     return 1;
@@ -328,8 +332,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
             ClientsMarkOwner(client);
     }
     PartyInit(game);
-    // The object region draws its seed from the game's; the region itself is not built yet.
-    game->objectSeed = SeedStep(&game->seed);
+    game->objectSeed = ObjRgnCreate(game);
     if (sServer.hooks.create)
         sServer.hooks.create(game);
     EnterCriticalSection(&sServer.numberLock);

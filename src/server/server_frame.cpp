@@ -9,6 +9,7 @@
 #include "server/game_tasks.h"
 #include "server/host_messages.h"
 #include "server/message_blocks.h"
+#include "server/objects/object_populate.h"
 #include "server/server_env.h"
 #include "server/social/relations.h"
 #include "levels/dungeon.h"
@@ -258,6 +259,11 @@ void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room)
 {
     if ((room->flags & DUNGEON_ROOM_POPULATED_ONCE) && (room->flags & DUNGEON_ROOM_POPULATED))
         return;
+    if (!(room->flags & DUNGEON_ROOM_POPULATED_ONCE))
+    {
+        ObjectsSpawnRoomPresets(game, room);
+        ObjectsPopulateRoom(game, room);
+    }
     if (sFrame.hooks.populateRoom)
         sFrame.hooks.populateRoom(game, room);
     room->flags |= DUNGEON_ROOM_POPULATED_ONCE | DUNGEON_ROOM_POPULATED;

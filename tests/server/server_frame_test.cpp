@@ -25,6 +25,7 @@ TEST_F(UnitsTest, IdsWrapToOneAndChainsDescend)
     EXPECT_EQ(SUnitNewUnitId(game, UNIT_ITEM), 1u);
     EXPECT_EQ(SUnitNewUnitId(game, UNIT_OBJECT), 1u); // per type
 
+    SUnitSetTypeHooks(UNIT_OBJECT, nullptr); // bare units: the object code wants its table
     MakeRooms(1);
     std::vector<Unit*> made;
     for (std::uint32_t id : {2u, 258u, 130u})
@@ -51,6 +52,7 @@ TEST_F(UnitsTest, IdsWrapToOneAndChainsDescend)
 TEST_F(FrameTest, AClientSeesUnitsEnterAndLeaveItsRooms)
 {
     MakeRooms(4);
+    SUnitSetTypeHooks(UNIT_OBJECT, nullptr); // bare units: the object code wants its table
     GameClient* c = Client(1);
     c->state = CLIENT_IN_GAME;
     ClientsChangeRooms(Game(), c, rooms_[0]); // knows rooms 0 and 1

@@ -21,6 +21,9 @@
 #include "server/game_table.h"
 #include "server/host_messages.h"
 #include "server/move_messages.h"
+#include "server/objects/object_events.h"
+#include "server/objects/object_operate.h"
+#include "server/objects/object_travel.h"
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
@@ -347,6 +350,33 @@ int sTargetObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size
         return CCMD_OUT_OF_RANGE;
     if (sAxis(player, UnitsGetX(object), UnitsGetY(object)) > CCMD_ITEM_RANGE)
         return CCMD_NOT_FOUND;
+    ObjModeTargetObject(game, player, object->unitId);
+    return CCMD_DONE;
+}
+
+int sWaypointTravel(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t id = ReadLe32(p + 1), level = ReadLe32(p + 5);
+    auto fail = [&](int status)
+    {
+        std::uint32_t type = 0, target = 0;
+        if (SUnitGetOperateRequest(player, &type, &target) && type == UNIT_OBJECT && target == id)
+            SUnitClearOperateRequest(player);
+        return status;
+    };
+    Unit* waypoint = SUnitFindUnit(game, UNIT_OBJECT, id);
+    if (!waypoint)
+        return fail(CCMD_NOT_FOUND);
+    if (waypoint->act != player->act)
+        return fail(CCMD_OUT_OF_RANGE);
+    if (sAxis(player, UnitsGetX(waypoint), UnitsGetY(waypoint)) > (player->classId == 1 ? 22 : CCMD_ITEM_RANGE))
+        return fail(CCMD_NOT_FOUND);
+    if (level != 0 && !ObjModeUseWaypoint(game, player, id, level))
+        return fail(CCMD_OUT_OF_RANGE);
+    if (level == 0)
+        ObjModeUseWaypoint(game, player, id, 0);
     return CCMD_DONE;
 }
 
@@ -398,7 +428,7 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*34*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sAlwaysRefused),
     /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),
     /*3F*/ sRow(sNotYet), sRow(sNotYet), sRow(sRevive), sRow(sNothing), sRow(sNothing), sRow(sNotYet),
-    /*45*/ sRow(sAlwaysRefused), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(nullptr),
+    /*45*/ sRow(sAlwaysRefused), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sWaypointTravel), sRow(nullptr),
     /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sNotYet), sRow(sNotYet),
     /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
     /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
@@ -525,7 +555,9 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
         UnitsSetPlayerPendingMode(player, flag ? 0xFFFFFFFEu : 0xFFFFFFFFu, type, id);
         return CCMD_DONE;
     }
-    // Trades, corpses, NPC talk, objects, pick-ups and warps act here with their subsystems.
+    if (type == UNIT_OBJECT)
+        ObjModeOperateObject(game, player, type, id);
+    // Trades, corpses, NPC talk, pick-ups and warps act here with their subsystems.
     return CCMD_DONE;
 }
 

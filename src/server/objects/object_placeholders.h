@@ -1,0 +1,15 @@
+// Stand-ins for the operations objects need from code that is not built yet (keys, sounds,
+// monster spawns). Each does nothing and reports that nothing happened.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+struct DungeonRoom;
+
+// A key from the operator's inventory: 1 when one was used.
+int ObjPlaceholderUseKey(SGAMEDATA* game, Unit* player);
+Unit* ObjPlaceholderSpawnMonster(SGAMEDATA* game, DungeonRoom* room, std::uint32_t monsterClass, std::int32_t x,
+                                 std::int32_t y);
+void ObjPlaceholderQueueSound(Unit* unit, std::uint32_t sound);

@@ -1,0 +1,28 @@
+// Objects that carry players: waypoints, portals, holes, pads and level links.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+struct ObjectOperateParams;
+struct ObjectInitParams;
+
+inline constexpr std::uint8_t SCMD_WAYPOINT_MENU = 0x63;
+inline constexpr std::uint32_t SCMD_WAYPOINT_MENU_SIZE = 21;
+
+// The waypoint lookups read each level's waypoint from the levels table; once at start-up.
+void ObjectsInstallWaypointLevels();
+void ObjInitWaypoint(const ObjectInitParams& p);
+void ObjInitLevelPortal(const ObjectInitParams& p);
+void ObjEventOpenPortalPartner(SGAMEDATA* game, Unit* object);
+std::uint32_t ObjOperateWaypoint(const ObjectOperateParams& p);
+std::uint32_t ObjOperatePortal(const ObjectOperateParams& p);
+std::uint32_t ObjOperateHoleWarp(const ObjectOperateParams& p);
+std::uint32_t ObjOperateEntrance(const ObjectOperateParams& p);
+std::uint32_t ObjOperateEntranceIfOpen(const ObjectOperateParams& p);
+std::uint32_t ObjOperateTeleportPad(const ObjectOperateParams& p);
+std::uint32_t ObjOperateLevelLink(const ObjectOperateParams& p);
+std::uint32_t ObjOperateLevelTravel(const ObjectOperateParams& p);
+// 1 when the player was taken to the level; nothing but clearing the request otherwise.
+int ObjModeUseWaypoint(SGAMEDATA* game, Unit* player, std::uint32_t waypointId, std::uint32_t levelId);

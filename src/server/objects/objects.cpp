@@ -1,0 +1,185 @@
+// Object records, id lists, creation and freeing; the common set-up is in object_init.cpp.
+#include "server/objects/objects.h"
+
+#include "levels/dungeon.h"
+#include "model/unit.h"
+#include "model/unit_modes.h"
+#include "model/unit_position.h"
+#include "platform/fatal.h"
+#include "server/game_table.h"
+#include "server/objects/object_events.h"
+#include "server/objects/object_populate.h"
+#include "server/objects/object_region.h"
+#include "server/objects/object_travel.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "tables/chat_text.h"
+#include "tables/objects.h"
+#include "util/mem.h"
+#include "util/transport/net_log.h"
+
+ObjectServerData* ObjectsGetData(Unit* object)
+{
+    MX_CHECK(object && object->unitType == UNIT_OBJECT && object->typeData);
+    return reinterpret_cast<ObjectServerData*>(object->typeData);
+}
+
+const ObjectsRecord* ObjectsGetRow(Unit* object) { return ObjectsGetData(object)->base.row; }
+std::uint8_t ObjectsGetState(Unit* object) { return ObjectsGetData(object)->state; }
+void ObjectsSetState(Unit* object, std::uint8_t state) { ObjectsGetData(object)->state = state; }
+
+ObjectIdList* ObjectsAllocIdList(SGAMEDATA*)
+{
+    auto* head = static_cast<ObjectIdList*>(POOL_ALLOC(0, sizeof(ObjectIdList), 0));
+    auto* node = static_cast<ObjectIdNode*>(POOL_ALLOC(0, sizeof(ObjectIdNode), 0));
+    *node = ObjectIdNode{OBJECT_NO_ID, nullptr};
+    *head = ObjectIdList{node, OBJECT_NO_ID};
+    return head;
+}
+
+void ObjectsFreeIdList(SGAMEDATA*, ObjectIdList* head)
+{
+    if (!head)
+        return;
+    for (ObjectIdNode* node = head->first; node;)
+    {
+        ObjectIdNode* next = node->next;
+        POOL_FREE(0, node);
+        node = next;
+    }
+    POOL_FREE(0, head);
+}
+
+void ObjectsSetLinkedObjectId(Unit* object, std::uint32_t id)
+{
+    if (object && object->objectList)
+        object->objectList->linkedId = id;
+}
+
+std::uint32_t ObjectsGetLinkedObjectId(Unit* object)
+{
+    return object && object->objectList ? object->objectList->linkedId : OBJECT_NO_ID;
+}
+
+Unit* ObjectsCreateObject(SGAMEDATA* game, DungeonRoom* room, std::uint32_t classId, std::int32_t x,
+                          std::int32_t y, std::uint32_t mode)
+{
+    MX_CHECK(game);
+    if (!room)
+        return nullptr;
+    return SUnitCreateUnit(UNIT_OBJECT, classId, x, y, game, room, SUNIT_CREATE_PLACE, mode, 0);
+}
+
+void ObjectsFreeObjectData(SGAMEDATA* game, Unit* object)
+{
+    if (!object || !object->typeData)
+        return;
+    if (object->chatText)
+    {
+        ChatFreeText(0, reinterpret_cast<ChatText*>(object->chatText));
+        object->chatText = nullptr;
+    }
+    ObjectsFreeIdList(game, object->objectList);
+    object->objectList = nullptr;
+    EventRemoveAllUnitEvents(game, object);
+    POOL_FREE(0, object->typeData);
+    object->typeData = nullptr;
+}
+
+void ObjectsFreeAllObjects(SGAMEDATA* game)
+{
+    for (Unit*& head : game->unitHash[UNIT_OBJECT])
+        for (Unit* u = head; u;)
+        {
+            Unit* next = u->nextInHash;
+            SUnitRemoveUnit(game, u);
+            u = next;
+        }
+}
+
+void ObjectsSetMode(Unit* object, std::uint32_t mode)
+{
+    if (mode >= OBJECT_MODE_LIMIT)
+        return;
+    UnitsSetAnimMode(object, mode);
+}
+
+void ObjectsClearSelectable(Unit* object) { object->flags &= ~OBJFLAG_SELECTABLE; }
+
+void ObjectsQueueEvent(SGAMEDATA* game, Unit* object, std::uint32_t type, std::uint32_t afterFrames)
+{
+    EventAddUnitEvent(game, object, type, game->frameCount + afterFrames, 0, 0);
+}
+
+void ObjectsQueueOpeningEvent(SGAMEDATA* game, Unit* object)
+{
+    const ObjectsRecord* row = ObjectsGetRow(object);
+    const std::int32_t frames = row->dwFrameCnt[1] >> 8;
+    ObjectsQueueEvent(game, object, OBJEVENT_OPENED, static_cast<std::uint32_t>(frames > 0 ? frames : 0) + 1);
+}
+
+std::int32_t ObjectsGetLevelId(Unit* object)
+{
+    DungeonRoom* room = UnitsGetRoom(object);
+    return room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0;
+}
+
+Seed* ObjectsRegionSeed(SGAMEDATA* game) { return ObjRgnGetSeed(game); }
+
+namespace
+{
+// The record exists before the unit has a place; the set-up waits for the first placement,
+// which knows the room.
+int sInit(SGAMEDATA*, Unit* unit)
+{
+    const ObjectsRecord* row = unit->classId < OBJECT_CLASS_LIMIT
+                                   ? DataTblsGetObjectRecord(static_cast<std::int32_t>(unit->classId))
+                                   : nullptr;
+    if (!row)
+    {
+        NetLogLine("[OBJECTS] class %u is not in the objects table; nothing is created", unit->classId);
+        return 0;
+    }
+    if (unit->mode >= OBJECT_MODE_LIMIT)
+    {
+        NetLogLine("[OBJECTS] class %u asked for mode %u; nothing is created", unit->classId, unit->mode);
+        return 0;
+    }
+    auto* data = static_cast<ObjectServerData*>(POOL_ALLOC(0, sizeof(ObjectServerData), 0));
+    *data = ObjectServerData{};
+    data->base.row = row;
+    unit->typeData = &data->base;
+    return 1;
+}
+
+void sPlaced(SGAMEDATA* game, Unit* unit, DungeonRoom* room)
+{
+    ObjectServerData* data = ObjectsGetData(unit);
+    if (data->initialised)
+        return;
+    data->initialised = 1;
+    const std::int32_t x = UnitsGetX(unit), y = UnitsGetY(unit);
+    if (room && DungeonGetRoomCollisionMap(room) && data->base.row->nHasCollision[unit->mode])
+        UnitsSetCollision(unit, room, x, y);
+    ObjectsInitObject(game, unit, unit->unitId, room, x, y);
+}
+
+void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int)
+{
+    ObjModeSendObjectUpdate(game, unit, client);
+}
+
+void sRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t param1, std::uint32_t param2)
+{
+    ObjModeRunEvent(game, unit, type, param1, param2);
+}
+} // namespace
+
+void ObjectsInstall()
+{
+    static const SUnitTypeHooks hooks{sInit, sPlaced, ObjectsFreeObjectData, nullptr, sSendUpdate};
+    SUnitSetTypeHooks(UNIT_OBJECT, &hooks);
+    EventSetClassHandler(EVENT_CLASS_OBJECTS, sRunEvent);
+    ObjectsInstallPresetHooks();
+    ObjectsInstallWaypointLevels();
+}
