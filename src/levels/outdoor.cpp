@@ -20,7 +20,7 @@ std::uint32_t sPool(const DrlgLevel* level) { return level->act->pool; }
 
 struct OutdoorsActGenerators
 {
-    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0};
+    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0, OutdoorsGenerateAct1};
 };
 OutdoorsActGenerators sActGenerators;
 

@@ -133,4 +133,12 @@ void OutdoorsPlaceRiver(DrlgLevel* level, std::int32_t column);
 int OutdoorsPlaceCliffLandmark(DrlgLevel* level, std::int32_t x, std::int32_t y);
 void OutdoorsPlaceRoadPair(DrlgLevel* level, std::int32_t id, int allowSecond);
 
+// Act index 1 and level 134 (outdoor_act1.cpp). The gate and camp steps refuse the level
+// (false, reason on the act) when their piece cannot be placed.
+bool OutdoorsGenerateAct1(DrlgLevel* level);
+void OutdoorsAct1BorderSubst(DrlgLevel* level);
+bool OutdoorsAct1PlaceGate(DrlgLevel* level);
+bool OutdoorsAct1PlaceCamp(DrlgLevel* level);
+void OutdoorsAct1PlaceRuins(DrlgLevel* level);
+
 extern const DrlgLevelGenerator OUTDOOR_LEVEL_GENERATOR;
