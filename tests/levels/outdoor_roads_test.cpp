@@ -302,3 +302,95 @@ TEST_F(Outdoor, LandmarksAndCliffRunsByLevel)
             drop();
         }
 }
+
+namespace
+{
+std::vector<std::pair<int, int>> sCellsOf(const DrlgOutdoor* o, std::uint32_t id)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < o->height; ++y)
+        for (int x = 0; x < o->width; ++x)
+            if (DrlgGridGet(&o->presetGrid, x, y) == id)
+                out.emplace_back(x, y);
+    return out;
+}
+std::uint32_t sFileAt(const DrlgOutdoor* o, int x, int y)
+{
+    return (DrlgGridGet(&o->cellFlagGrid, x, y) >> OUTDOOR_CELL_FILE_SHIFT) & 15;
+}
+} // namespace
+
+// Act index 1: each of levels 41-45 holds its gate once, 42-44 one of the eight camp rows, 46
+// its fixed frame of pieces round 394, and 43 the preset 395 with every one of its files.
+TEST_F(Outdoor, ActOneLevelsHoldTheirGatesCampsAndPieces)
+{
+    const std::map<std::int32_t, std::uint32_t> gates{{41, 388}, {42, 388}, {43, 390}, {44, 412}, {45, 389}};
+    for (std::uint32_t seed = 1; seed <= 4; ++seed)
+        for (std::int32_t id : {41, 42, 43, 44, 45, 46})
+        {
+            DrlgLevel* level = generated(seed, id);
+            ASSERT_NE(level, nullptr);
+            const DrlgOutdoor* o = OutdoorsGet(level);
+            if (gates.count(id))
+            {
+                EXPECT_EQ(sCellsOf(o, gates.at(id)).size(), 1u) << seed << " " << id;
+            }
+            if (id >= 42 && id <= 44)
+            {
+                const bool across = DrlgGridGet(&o->presetGrid, 0, 4) == 376;
+                const bool down = DrlgGridGet(&o->presetGrid, 4, 0) == 379;
+                const bool cross = !across && !down && DrlgGridGet(&o->presetGrid, 4, 4) == 382;
+                EXPECT_TRUE(across || down || cross) << seed << " " << id;
+                if (across)
+                {
+                    EXPECT_EQ(sFileAt(o, 0, 4), 1u);
+                    EXPECT_EQ(DrlgGridGet(&o->presetGrid, 8, 4), 376u);
+                    EXPECT_EQ(sFileAt(o, 8, 4), 2u);
+                    EXPECT_EQ(sCellsOf(o, 378).size(), 1u) << "one tent in the row";
+                }
+                if (down || cross)
+                {
+                    EXPECT_EQ(DrlgGridGet(&o->presetGrid, 4, 8), 379u);
+                    EXPECT_EQ(sFileAt(o, 4, 8), 2u);
+                }
+            }
+            if (id == 46)
+            {
+                const std::uint32_t frame[][4] = {{384, 8, 0, 0}, {383, 6, 0, 2}, {383, 4, 0, 1}, {383, 2, 0, 0},
+                                                  {387, 0, 0, 0}, {385, 0, 2, 0}, {385, 0, 4, 1}, {385, 0, 6, 2},
+                                                  {386, 0, 8, 0}, {394, 4, 4, 99}};
+                for (const auto& f : frame)
+                {
+                    EXPECT_EQ(DrlgGridGet(&o->presetGrid, int(f[1]), int(f[2])), f[0]) << f[1] << "," << f[2];
+                    if (f[3] != 99)
+                    {
+                        EXPECT_EQ(sFileAt(o, int(f[1]), int(f[2])), f[3]) << f[1] << "," << f[2];
+                    }
+                }
+            }
+            if (id == 43)
+            {
+                std::set<std::uint32_t> files;
+                for (const auto& [x, y] : sCellsOf(o, 395))
+                    files.insert(sFileAt(o, x, y));
+                EXPECT_EQ(files, (std::set<std::uint32_t>{0, 1, 2})) << seed;
+            }
+            drop();
+        }
+}
+
+// The gate is required: a level whose gate fits nowhere, or a level that has none, is refused
+// with its reason instead of stopping the process.
+TEST_F(Outdoor, AnActOneGateThatFitsNowhereRefusesTheLevel)
+{
+    DrlgLevel* level = bare(2, 45);
+    sTakeAllBut(OutdoorsGet(level), {});
+    EXPECT_FALSE(OutdoorsAct1PlaceGate(level));
+    EXPECT_NE(std::string(DrlgGetActError(act_->drlg)).find("gate 389 fits nowhere"), std::string::npos)
+        << DrlgGetActError(act_->drlg);
+    drop();
+    level = bare(2, 46);
+    EXPECT_FALSE(OutdoorsAct1PlaceGate(level));
+    EXPECT_NE(std::string(DrlgGetActError(act_->drlg)).find("no gate"), std::string::npos);
+    drop();
+}

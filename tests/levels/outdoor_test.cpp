@@ -178,59 +178,79 @@ bool sSees(DrlgAct* act, std::int32_t a, std::int32_t b)
 }
 } // namespace
 
-// Act 0's layout: each level touches the level it was attached to without overlapping any
-// other, the two see each other, outdoor levels get a level link per touching visible level
-// in the right direction, level 2 takes its forced shape, and one seed gives one layout.
-TEST_F(Outdoor, ActZeroLayoutAttachesEachLevelToItsParent)
+// The layouts of acts 0 and 1: each level touches the level it was attached to without
+// overlapping any other, the two see each other, outdoor levels get a level link per touching
+// visible level in the right direction, act 0's level 2 takes its forced shape, and one seed
+// gives one layout.
+TEST_F(Outdoor, ActLayoutsAttachEachLevelToItsParent)
 {
-    const std::pair<int, int> parents[] = {{3, 4}, {2, 3}, {1, 2}, {17, 3}, {7, 26}, {6, 7}, {5, 6}};
-    const int ids[] = {1, 2, 3, 4, 5, 6, 7, 17, 26, 39};
-    for (std::uint32_t seed = 1; seed <= 40; ++seed)
+    struct ActLayout
     {
-        DungeonAct* act = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
-        ASSERT_NE(act, nullptr) << DungeonGetLastError();
-        DrlgAct* drlg = act->drlg;
-        ASSERT_FALSE(DrlgActFailed(drlg)) << DrlgGetActError(drlg);
-        std::string layout;
-        for (int a : ids)
+        std::uint8_t act;
+        std::vector<std::pair<int, int>> parents; // child, the level it was attached to
+        std::vector<int> ids;
+        std::vector<int> linked; // outdoor levels with at least one level link
+    };
+    const ActLayout layouts[] = {
+        {0,
+         {{3, 4}, {2, 3}, {1, 2}, {17, 3}, {7, 26}, {6, 7}, {5, 6}},
+         {1, 2, 3, 4, 5, 6, 7, 17, 26, 39},
+         {2, 3, 4, 5, 6, 7, 17}},
+        {1,
+         {{41, 40}, {42, 41}, {43, 42}, {44, 43}, {45, 44}},
+         {40, 41, 42, 43, 44, 45, 46},
+         {41, 42, 43, 44, 45}},
+    };
+    for (const ActLayout& t : layouts)
+        for (std::uint32_t seed = 1; seed <= 40; ++seed)
         {
-            const DrlgRect& r = DrlgGetLevel(drlg, a)->tileRect;
-            layout += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
-            for (int b : ids)
-                EXPECT_TRUE(a == b || !sOverlap(r, DrlgGetLevel(drlg, b)->tileRect))
-                    << seed << ": " << a << "/" << b;
-        }
-        for (auto [child, parent] : parents)
-        {
-            EXPECT_TRUE(sTouch(DrlgGetLevel(drlg, child)->tileRect, DrlgGetLevel(drlg, parent)->tileRect))
-                << seed << ": " << child << " by " << parent;
-            EXPECT_TRUE(sSees(drlg, child, parent) && sSees(drlg, parent, child)) << seed << ": " << child;
-        }
-        const DrlgRect& two = DrlgGetLevel(drlg, 2)->tileRect;
-        EXPECT_TRUE((two.width == 96 && two.height == 56) || (two.width == 56 && two.height == 96));
-        for (int id : {2, 3, 4, 5, 6, 7, 17})
-        {
-            DrlgLevel* level = DrlgGetLevel(drlg, id);
-            int links = 0;
-            for (const DrlgLevelLink* l = OutdoorsGet(level)->levelLinks; l; l = l->next, ++links)
+            DungeonAct* act = DungeonAllocAct(t.act, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+            ASSERT_NE(act, nullptr) << DungeonGetLastError();
+            DrlgAct* drlg = act->drlg;
+            ASSERT_FALSE(DrlgActFailed(drlg)) << DrlgGetActError(drlg);
+            std::string layout;
+            for (int a : t.ids)
             {
-                const auto* other = static_cast<const DrlgLevel*>(l->target);
-                EXPECT_EQ(int(l->direction), DrlgAdjacentDirection(&level->tileRect, &other->tileRect));
-                EXPECT_EQ(l->open, other->drlgType == DRLG_TYPE_PRESET ? 1u : 0u);
+                const DrlgRect& r = DrlgGetLevel(drlg, a)->tileRect;
+                layout += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
+                for (int b : t.ids)
+                    EXPECT_TRUE(a == b || !sOverlap(r, DrlgGetLevel(drlg, b)->tileRect))
+                        << seed << ": " << a << "/" << b;
             }
-            EXPECT_GE(links, 1) << seed << ": level " << id;
+            for (auto [child, parent] : t.parents)
+            {
+                EXPECT_TRUE(sTouch(DrlgGetLevel(drlg, child)->tileRect, DrlgGetLevel(drlg, parent)->tileRect))
+                    << seed << ": " << child << " by " << parent;
+                EXPECT_TRUE(sSees(drlg, child, parent) && sSees(drlg, parent, child)) << seed << ": " << child;
+            }
+            if (t.act == 0)
+            {
+                const DrlgRect& two = DrlgGetLevel(drlg, 2)->tileRect;
+                EXPECT_TRUE((two.width == 96 && two.height == 56) || (two.width == 56 && two.height == 96));
+            }
+            for (int id : t.linked)
+            {
+                DrlgLevel* level = DrlgGetLevel(drlg, id);
+                int links = 0;
+                for (const DrlgLevelLink* l = OutdoorsGet(level)->levelLinks; l; l = l->next, ++links)
+                {
+                    const auto* other = static_cast<const DrlgLevel*>(l->target);
+                    EXPECT_EQ(int(l->direction), DrlgAdjacentDirection(&level->tileRect, &other->tileRect));
+                    EXPECT_EQ(l->open, other->drlgType == DRLG_TYPE_PRESET ? 1u : 0u);
+                }
+                EXPECT_GE(links, 1) << seed << ": level " << id;
+            }
+            DungeonFreeAct(act);
+            DungeonAct* again = DungeonAllocAct(t.act, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+            std::string second;
+            for (int a : t.ids)
+            {
+                const DrlgRect& r = DrlgGetLevel(again->drlg, a)->tileRect;
+                second += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
+            }
+            EXPECT_EQ(second, layout);
+            DungeonFreeAct(again);
         }
-        DungeonFreeAct(act);
-        DungeonAct* again = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
-        std::string second;
-        for (int a : ids)
-        {
-            const DrlgRect& r = DrlgGetLevel(again->drlg, a)->tileRect;
-            second += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
-        }
-        EXPECT_EQ(second, layout);
-        DungeonFreeAct(again);
-    }
 }
 
 // The middle cell of each edge shared with a linked level is an exit of file index 3, and
