@@ -150,7 +150,7 @@ struct MazeScope
             const std::string folder = std::string(DRLG_ROOM_TILE_FILES[0]).substr(0, 18);
             sWorld().writeTiles(folder + "Act1\\Caves\\Stairs.dt1", DefaultFloorTiles());
             const fs::path root = fs::path(__FILE__).parent_path() / "../data/sample/presets";
-            for (const auto& entry : fs::recursive_directory_iterator(root / "Act1"))
+            for (const auto& entry : fs::recursive_directory_iterator(root))
             {
                 if (entry.path().extension() != ".txt")
                     continue;
@@ -238,18 +238,21 @@ struct OutdoorScope
     }
 };
 
-// Each outdoor level of act 0 generated again and again from its seed; the slowest level's
+// Each outdoor level of an act generated again and again from its seed; the slowest level's
 // time per generation is the counter.
 void BM_OutdoorLevels(benchmark::State& state)
 {
     sWorld();
     OutdoorScope scope;
-    DungeonAct* act = DungeonAllocAct(0, 7, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+    const auto actIndex = std::uint8_t(state.range(0));
+    DungeonAct* act = DungeonAllocAct(actIndex, 7, 0, nullptr, 0, 0, 0, nullptr, nullptr);
     std::vector<DrlgLevel*> levels;
-    for (std::int32_t id = 1; id < DataTblsGetLevelsCount() && DrlgGetActFromLevelId(id) == 0; ++id)
-        if (const LevelDefsRecord* defs = DataTblsGetLevelDefRecord(id);
-            defs && defs->nDrlgType == DRLG_TYPE_OUTDOOR)
+    for (std::int32_t id = 1; id < DataTblsGetLevelsCount(); ++id)
+    {
+        const LevelDefsRecord* defs = DataTblsGetLevelDefRecord(id);
+        if (DrlgGetActFromLevelId(id) == actIndex && defs && defs->nDrlgType == DRLG_TYPE_OUTDOOR)
             levels.push_back(DrlgGetLevel(act->drlg, id));
+    }
     std::vector<double> seconds(levels.size());
     for (auto _ : state)
         for (std::size_t i = 0; i < levels.size(); ++i)
@@ -271,20 +274,21 @@ void BM_OutdoorLevels(benchmark::State& state)
     state.counters["slowest_level_id"] = slowestId;
     DungeonFreeAct(act);
 }
-BENCHMARK(BM_OutdoorLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutdoorLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A whole act: created with its layout, then every level of it generated.
-void BM_WholeActZero(benchmark::State& state)
+void BM_WholeAct(benchmark::State& state)
 {
     sWorld();
     OutdoorScope scope;
+    const auto actIndex = std::uint8_t(state.range(0));
     std::uint32_t seed = 1, rooms = 0;
     for (auto _ : state)
     {
-        DungeonAct* act = DungeonAllocAct(0, seed++, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+        DungeonAct* act = DungeonAllocAct(actIndex, seed++, 0, nullptr, 0, 0, 0, nullptr, nullptr);
         rooms = 0;
-        for (std::int32_t id = 1; id < DataTblsGetLevelsCount() && DrlgGetActFromLevelId(id) == 0; ++id)
-            if (DataTblsGetLevelDefRecord(id))
+        for (std::int32_t id = 1; id < DataTblsGetLevelsCount(); ++id)
+            if (DrlgGetActFromLevelId(id) == actIndex && DataTblsGetLevelDefRecord(id))
             {
                 DrlgLevel* level = DrlgGetLevel(act->drlg, id);
                 if (!DrlgInitLevel(level))
@@ -295,5 +299,5 @@ void BM_WholeActZero(benchmark::State& state)
     }
     state.counters["rooms"] = rooms;
 }
-BENCHMARK(BM_WholeActZero)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeAct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,75 +1,8 @@
 // Outdoor levels on the sample tables: the cell grid and its rooms, the placement
 // primitives, the borders along the outline, and generation that two threads run at once.
-#include <gtest/gtest.h>
+#include "outdoor_fixture.h"
 
-#include <algorithm>
-#include <set>
-#include <string>
-#include <thread>
-
-#include "level_fixture.h"
-#include "levels/drlg_grid.h"
-#include "levels/drlg_memory.h"
-#include "levels/outdoor.h"
-#include "levels/outdoor_layout.h"
-#include "levels/outdoor_room.h"
-#include "levels/preset_area.h"
-#include "levels/preset_room.h"
-
-using namespace level_fixture;
-
-namespace
-{
-class Outdoor : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        std::string error;
-        PresetInitLock();
-        ASSERT_TRUE(world_.open(&error)) << error;
-        DrlgSetLevelGenerator(DRLG_TYPE_PRESET, &PRESET_LEVEL_GENERATOR);
-        DrlgSetLevelGenerator(DRLG_TYPE_OUTDOOR, &OUTDOOR_LEVEL_GENERATOR);
-        DrlgSetRoomKind(DRLG_ROOM_OUTDOOR, &OUTDOOR_ROOM_KIND);
-        DrlgSetRoomKind(DRLG_ROOM_PRESET, &PRESET_ROOM_KIND);
-    }
-    void TearDown() override
-    {
-        DrlgSetRoomKind(DRLG_ROOM_OUTDOOR, &OUTDOOR_ROOM_KIND);
-        world_.close();
-        PresetFreeLock();
-        DataTblsSetLevelPresetHooks(nullptr);
-    }
-    // An act whose level has its grids but no act generator has touched them.
-    DrlgLevel* bare(std::uint32_t seed, std::int32_t levelId)
-    {
-        act_ = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
-        EXPECT_NE(act_, nullptr);
-        DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
-        EXPECT_TRUE(DrlgInitLevel(level)) << DrlgGetActError(act_->drlg);
-        return level;
-    }
-    void drop()
-    {
-        if (act_)
-            DungeonFreeAct(act_);
-        act_ = nullptr;
-    }
-    World world_;
-    DungeonAct* act_ = nullptr;
-};
-
-// Every room of a level as one line: rectangle, kind and flags, in creation order.
-std::string sShape(DrlgLevel* level)
-{
-    std::string out;
-    for (const DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
-        out += std::to_string(room->tileRect.x) + "," + std::to_string(room->tileRect.y) + " " +
-               std::to_string(room->kind) + " " + std::to_string(room->flags & ~DRLG_ROOM_CLIENT) + " " +
-               std::to_string(room->seed.low) + "\n";
-    return out;
-}
-} // namespace
+using namespace outdoor_fixture;
 
 // Without an act generator every cell inside the outline is one 8 x 8 outdoor room carrying
 // the preset-outdoors flag and the level type's tile file mask.
@@ -102,7 +35,7 @@ TEST_F(Outdoor, PresetsFitOnlyOnFreeCellsInsideTheGrid)
 {
     DrlgLevel* level = bare(1, 2);
     DrlgOutdoor* o = OutdoorsGet(level);
-    const std::int32_t piece = 24; // 16 x 16 tiles, three files
+    const std::int32_t piece = 29; // 16 x 16 tiles, three files
     ASSERT_EQ(PresetGetSizeX(piece), 16);
     EXPECT_TRUE(OutdoorsPresetFits(level, 0, 0, piece, 0, 15));
     EXPECT_FALSE(OutdoorsPresetFits(level, 0, 0, piece, 1, 15)) << "the margin ring leaves the grid";
@@ -115,11 +48,11 @@ TEST_F(Outdoor, PresetsFitOnlyOnFreeCellsInsideTheGrid)
         for (int x = 2; x < 4; ++x)
         {
             EXPECT_TRUE(DrlgGridGet(&o->cellFlagGrid, x, y) & OUTDOOR_CELL_PRESET);
-            EXPECT_EQ(DrlgGridGet(&o->presetGrid, x, y), x == 2 && y == 2 ? 24u : 0u) << "id only at the origin";
+            EXPECT_EQ(DrlgGridGet(&o->presetGrid, x, y), x == 2 && y == 2 ? 29u : 0u) << "id only at the origin";
             EXPECT_FALSE(OutdoorsCellFree(level, x, y));
         }
     EXPECT_FALSE(OutdoorsPresetFits(level, 3, 3, piece, 0, 0));
-    EXPECT_EQ(OutdoorsCellPresetId(level, 2, 2), 24);
+    EXPECT_EQ(OutdoorsCellPresetId(level, 2, 2), 29);
     ASSERT_TRUE(OutdoorsPlacePreset(level, 6, 2, piece, -1, 0));
     EXPECT_EQ((DrlgGridGet(&o->cellFlagGrid, 6, 2) >> 16) & 15, (first + 1) % 3) << "the files cycle";
 
@@ -245,59 +178,79 @@ bool sSees(DrlgAct* act, std::int32_t a, std::int32_t b)
 }
 } // namespace
 
-// Act 0's layout: each level touches the level it was attached to without overlapping any
-// other, the two see each other, outdoor levels get a level link per touching visible level
-// in the right direction, level 2 takes its forced shape, and one seed gives one layout.
-TEST_F(Outdoor, ActZeroLayoutAttachesEachLevelToItsParent)
+// The layouts of acts 0 and 1: each level touches the level it was attached to without
+// overlapping any other, the two see each other, outdoor levels get a level link per touching
+// visible level in the right direction, act 0's level 2 takes its forced shape, and one seed
+// gives one layout.
+TEST_F(Outdoor, ActLayoutsAttachEachLevelToItsParent)
 {
-    const std::pair<int, int> parents[] = {{3, 4}, {2, 3}, {1, 2}, {17, 3}, {7, 26}, {6, 7}, {5, 6}};
-    const int ids[] = {1, 2, 3, 4, 5, 6, 7, 17, 26, 39};
-    for (std::uint32_t seed = 1; seed <= 40; ++seed)
+    struct ActLayout
     {
-        DungeonAct* act = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
-        ASSERT_NE(act, nullptr) << DungeonGetLastError();
-        DrlgAct* drlg = act->drlg;
-        ASSERT_FALSE(DrlgActFailed(drlg)) << DrlgGetActError(drlg);
-        std::string layout;
-        for (int a : ids)
+        std::uint8_t act;
+        std::vector<std::pair<int, int>> parents; // child, the level it was attached to
+        std::vector<int> ids;
+        std::vector<int> linked; // outdoor levels with at least one level link
+    };
+    const ActLayout layouts[] = {
+        {0,
+         {{3, 4}, {2, 3}, {1, 2}, {17, 3}, {7, 26}, {6, 7}, {5, 6}},
+         {1, 2, 3, 4, 5, 6, 7, 17, 26, 39},
+         {2, 3, 4, 5, 6, 7, 17}},
+        {1,
+         {{41, 40}, {42, 41}, {43, 42}, {44, 43}, {45, 44}},
+         {40, 41, 42, 43, 44, 45, 46},
+         {41, 42, 43, 44, 45}},
+    };
+    for (const ActLayout& t : layouts)
+        for (std::uint32_t seed = 1; seed <= 40; ++seed)
         {
-            const DrlgRect& r = DrlgGetLevel(drlg, a)->tileRect;
-            layout += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
-            for (int b : ids)
-                EXPECT_TRUE(a == b || !sOverlap(r, DrlgGetLevel(drlg, b)->tileRect))
-                    << seed << ": " << a << "/" << b;
-        }
-        for (auto [child, parent] : parents)
-        {
-            EXPECT_TRUE(sTouch(DrlgGetLevel(drlg, child)->tileRect, DrlgGetLevel(drlg, parent)->tileRect))
-                << seed << ": " << child << " by " << parent;
-            EXPECT_TRUE(sSees(drlg, child, parent) && sSees(drlg, parent, child)) << seed << ": " << child;
-        }
-        const DrlgRect& two = DrlgGetLevel(drlg, 2)->tileRect;
-        EXPECT_TRUE((two.width == 96 && two.height == 56) || (two.width == 56 && two.height == 96));
-        for (int id : {2, 3, 4, 5, 6, 7, 17})
-        {
-            DrlgLevel* level = DrlgGetLevel(drlg, id);
-            int links = 0;
-            for (const DrlgLevelLink* l = OutdoorsGet(level)->levelLinks; l; l = l->next, ++links)
+            DungeonAct* act = DungeonAllocAct(t.act, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+            ASSERT_NE(act, nullptr) << DungeonGetLastError();
+            DrlgAct* drlg = act->drlg;
+            ASSERT_FALSE(DrlgActFailed(drlg)) << DrlgGetActError(drlg);
+            std::string layout;
+            for (int a : t.ids)
             {
-                const auto* other = static_cast<const DrlgLevel*>(l->target);
-                EXPECT_EQ(int(l->direction), DrlgAdjacentDirection(&level->tileRect, &other->tileRect));
-                EXPECT_EQ(l->open, other->drlgType == DRLG_TYPE_PRESET ? 1u : 0u);
+                const DrlgRect& r = DrlgGetLevel(drlg, a)->tileRect;
+                layout += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
+                for (int b : t.ids)
+                    EXPECT_TRUE(a == b || !sOverlap(r, DrlgGetLevel(drlg, b)->tileRect))
+                        << seed << ": " << a << "/" << b;
             }
-            EXPECT_GE(links, 1) << seed << ": level " << id;
+            for (auto [child, parent] : t.parents)
+            {
+                EXPECT_TRUE(sTouch(DrlgGetLevel(drlg, child)->tileRect, DrlgGetLevel(drlg, parent)->tileRect))
+                    << seed << ": " << child << " by " << parent;
+                EXPECT_TRUE(sSees(drlg, child, parent) && sSees(drlg, parent, child)) << seed << ": " << child;
+            }
+            if (t.act == 0)
+            {
+                const DrlgRect& two = DrlgGetLevel(drlg, 2)->tileRect;
+                EXPECT_TRUE((two.width == 96 && two.height == 56) || (two.width == 56 && two.height == 96));
+            }
+            for (int id : t.linked)
+            {
+                DrlgLevel* level = DrlgGetLevel(drlg, id);
+                int links = 0;
+                for (const DrlgLevelLink* l = OutdoorsGet(level)->levelLinks; l; l = l->next, ++links)
+                {
+                    const auto* other = static_cast<const DrlgLevel*>(l->target);
+                    EXPECT_EQ(int(l->direction), DrlgAdjacentDirection(&level->tileRect, &other->tileRect));
+                    EXPECT_EQ(l->open, other->drlgType == DRLG_TYPE_PRESET ? 1u : 0u);
+                }
+                EXPECT_GE(links, 1) << seed << ": level " << id;
+            }
+            DungeonFreeAct(act);
+            DungeonAct* again = DungeonAllocAct(t.act, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+            std::string second;
+            for (int a : t.ids)
+            {
+                const DrlgRect& r = DrlgGetLevel(again->drlg, a)->tileRect;
+                second += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
+            }
+            EXPECT_EQ(second, layout);
+            DungeonFreeAct(again);
         }
-        DungeonFreeAct(act);
-        DungeonAct* again = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
-        std::string second;
-        for (int a : ids)
-        {
-            const DrlgRect& r = DrlgGetLevel(again->drlg, a)->tileRect;
-            second += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
-        }
-        EXPECT_EQ(second, layout);
-        DungeonFreeAct(again);
-    }
 }
 
 // The middle cell of each edge shared with a linked level is an exit of file index 3, and
@@ -352,9 +305,7 @@ TEST(OutdoorLayout, TheTownTableAllowsFewSides)
 // its exit, and holds its fixed piece at cell (1, 1).
 TEST_F(Outdoor, ActZeroGeneratorFencesLevel17AndPlacesItsPiece)
 {
-    const OutdoorsActGenerator saved = OutdoorsSetActGenerator(0, OutdoorsGenerateAct0);
-    DrlgLevel* level = bare(11, 17);
-    OutdoorsSetActGenerator(0, saved);
+    DrlgLevel* level = generated(11, 17);
     const DrlgOutdoor* o = OutdoorsGet(level);
     EXPECT_EQ(DrlgGridGet(&o->presetGrid, 1, 1), 108u);
     int presetRooms = 0, exits = 0;
@@ -406,4 +357,30 @@ TEST_F(Outdoor, ALayoutThatNeverFitsIsRefused)
     EXPECT_NE(std::string(DrlgGetActError(act_->drlg)).find("no arrangement"), std::string::npos)
         << DrlgGetActError(act_->drlg);
     drop();
+}
+
+// With act 0's generator on, the town of every act-0 layout has the start room a joining
+// player is placed in, and the outdoor levels next to it generate.
+TEST_F(Outdoor, TheActZeroTownHasAStartForEverySeed)
+{
+    // The town's map is read from the archive.
+    HZARCHIVE archive = nullptr;
+    ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(ToolBinDir() + "/Morvex II Game Data").c_str(), 100, 0, &archive));
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        act_ = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 1, nullptr, nullptr);
+        ASSERT_NE(act_, nullptr) << seed << DungeonGetLastError();
+        std::int32_t x = -1, y = -1;
+        DungeonRoom* room = DungeonFindLevelStartRoom(act_, 1, 0, &x, &y);
+        ASSERT_NE(room, nullptr) << seed << DrlgGetActError(act_->drlg);
+        EXPECT_EQ(room->drlgRoom->level->levelId, 1) << seed;
+        EXPECT_TRUE(DrlgRectContains(&room->drlgRoom->tileRect, x, y)) << seed << " " << x << "," << y;
+        for (std::int32_t id : {2, 3, 4})
+        {
+            DrlgLevel* level = DrlgGetLevel(act_->drlg, id);
+            EXPECT_TRUE(level->firstRoom || DrlgInitLevel(level)) << seed << DrlgGetActError(act_->drlg);
+        }
+        drop();
+    }
+    ZFileCloseArchive(archive);
 }

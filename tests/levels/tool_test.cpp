@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "support/tool_run.h"
 
@@ -46,22 +47,33 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     EXPECT_EQ(one.out.find("level 41 "), std::string::npos);
 }
 
-// Act 0's town and cave mazes generate for a run of seeds, each seed its own digest (the
-// whole run of 1-500 is the release check; this is its sample).
-TEST(LevelTool, ActZeroGeneratesForEverySeed)
+// Acts 0 and 1 generate for a run of seeds, each seed its own digest (the whole run of 1-1000
+// is the release check; this is its sample).
+TEST(LevelTool, OutdoorActsGenerateForEverySeed)
 {
     TempDir dir;
-    std::set<std::string> digests;
-    for (int seed = 1; seed <= 12; ++seed)
+    const std::vector<std::pair<int, std::vector<const char*>>> acts = {
+        {0,
+         {"level 1 type 1 drlg 2 ", "level 2 type 2 drlg 3 ", "level 8 type 3 drlg 1 ", "level 10 type 3 drlg 1 ",
+          "level 39 type 2 drlg 3 "}},
+        {1,
+         {"level 40 type 12 drlg 2 ", "level 41 type 16 drlg 3 ", "level 44 type 16 drlg 3 ",
+          "level 46 type 16 drlg 3 "}},
+    };
+    for (const auto& [act, levels] : acts)
     {
-        const ToolRun run = RunMxtool(dir, "level gen --act 0 --seed " + std::to_string(seed) + " " + sArchive());
-        ASSERT_EQ(run.status, 0) << seed << run.out;
-        for (const char* level : {"level 1 type 1 drlg 2 ", "level 2 type 2 drlg 3 ", "level 8 type 3 drlg 1 ",
-                                  "level 10 type 3 drlg 1 ", "level 39 type 2 drlg 3 "})
-            EXPECT_NE(run.out.find(level), std::string::npos) << seed;
-        digests.insert(run.out.substr(run.out.rfind("digest ")));
+        std::set<std::string> digests;
+        for (int seed = 1; seed <= 12; ++seed)
+        {
+            const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act) + " --seed " +
+                                                   std::to_string(seed) + " " + sArchive());
+            ASSERT_EQ(run.status, 0) << act << " " << seed << run.out;
+            for (const char* level : levels)
+                EXPECT_NE(run.out.find(level), std::string::npos) << act << " " << seed << " " << level;
+            digests.insert(run.out.substr(run.out.rfind("digest ")));
+        }
+        EXPECT_EQ(digests.size(), 12u) << act;
     }
-    EXPECT_EQ(digests.size(), 12u);
 }
 
 TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
