@@ -13,6 +13,7 @@
 
 #include "base/archive.h"
 #include "command.h"
+#include "game_bot.h"
 #include "host_path.h"
 #include "net/huffman.h"
 #include "net/net_core.h"
@@ -175,10 +176,16 @@ int sGame(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "host") == 0)
         return sHost(argc, argv);
-    std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR]\n");
+    if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
+        return MxGameBot(argc, argv);
+    std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR]\n"
+                         "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
+                         "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
 }
 } // namespace
 
 MX_COMMAND(game, "game",
-           "game host PORT [--seconds N] [--seed S] [--save-dir DIR]: a hosted game's server on 127.0.0.1", sGame);
+           "game host PORT [--seconds N] [--seed S] [--save-dir DIR]: a hosted game's server on 127.0.0.1; "
+           "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
+           sGame);
