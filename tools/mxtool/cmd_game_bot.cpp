@@ -28,6 +28,7 @@
 #include "server/server_frame.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
+#include "tables/seed.h"
 #include "tool_files.h"
 #include "util/bit_buffer.h"
 
@@ -44,6 +45,8 @@ constexpr int kPingFrames = 125;
 constexpr std::int32_t kProbeDistance = 200; // beyond the command range: answered with the true position
 constexpr int kProbeQuietFrames = 30;        // the server resends a position only after a quiet while
 constexpr std::uint8_t kStandEvent = 7;
+constexpr std::uint8_t kLostEvent = 0, kLeftEvent = 3;
+constexpr int kNoisePerFrame = 50; // above the server's per-frame bound, so the bound is met too
 
 struct ScriptLine
 {
@@ -54,6 +57,7 @@ struct ScriptLine
 
 struct SeenPlayer
 {
+    bool gone = false;
     std::string name;
     int charClass = 0;
     int x = 0, y = 0;
@@ -99,6 +103,10 @@ struct Bot
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
+
+    Seed noiseSeed{};
+    int noiseLeft = 0;
+    std::uint32_t noiseSent = 0;
 };
 
 void sLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -305,13 +313,22 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         if (!sSized(m, length, 6))
             return;
         if (m[1] == UNIT_PLAYER)
-            bot.players.erase(ReadLe32(m + 2));
+            if (auto it = bot.players.find(ReadLe32(m + 2)); it != bot.players.end())
+                it->second.gone = true;
         sLine("unit removed %u %u", m[1], ReadLe32(m + 2));
         return;
     case SCMD_PLAYER_EVENT:
-        if (sSized(m, length, 40))
-            sLine("player event %u %s", m[1], sName(m + 8).c_str());
+    {
+        if (!sSized(m, length, 40))
+            return;
+        const std::string who = sName(m + 8);
+        sLine("player event %u %s", m[1], who.c_str());
+        if (m[1] == kLeftEvent || m[1] == kLostEvent)
+            for (auto& [id, p] : bot.players)
+                if (p.name == who)
+                    p.gone = true;
         return;
+    }
     case SCMD_UNIT_MODE_TO_XY:
     case SCMD_UNIT_MODE_TO_UNIT:
     case SCMD_UNIT_MODE_TO_XY_RESYNC:
@@ -334,6 +351,11 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return sPlayerStatus(bot, m, length);
     case SCMD_LEAVE_GAME_DONE:
         sLine("leave done");
+        if (bot.phase != Phase::Leaving)
+        {
+            sLine("the game ended before the script did");
+            ++bot.failures;
+        }
         bot.leftCleanly = true;
         sSetPhase(bot, Phase::Done);
         return;
@@ -414,8 +436,11 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v >= 0;
     if (line.verb == "arrive")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v > 0));
-    if (line.verb == "see")
+    if (line.verb == "see" || line.verb == "gone")
         return n >= 1 && n <= 2 && (n == 1 || (sNumber(line.args[1], &v, nullptr) && v > 0));
+    if (line.verb == "noise")
+        return n >= 1 && n <= 2 && sNumber(line.args[0], &v, nullptr) && v > 0 &&
+               (n == 1 || sNumber(line.args[1], &v, nullptr));
     if (line.verb == "where" || line.verb == "leave")
         return n == 0;
     return false;
@@ -470,9 +495,45 @@ bool sReadScript(const char* path, std::vector<ScriptLine>* out)
 const SeenPlayer* sFindPlayer(const Bot& bot, const std::string& name)
 {
     for (const auto& [id, p] : bot.players)
-        if (p.name == name)
+        if (p.name == name && !p.gone)
             return &p;
     return nullptr;
+}
+
+bool sSawLeave(const Bot& bot, const std::string& name)
+{
+    for (const auto& [id, p] : bot.players)
+        if (p.name == name && p.gone)
+            return !sFindPlayer(bot, name);
+    return false;
+}
+
+// Game commands of every fixed-length id, and the one variable form the transport measures by
+// a word, with random bytes after the id: what a broken or hostile client might send.
+void sSendNoise(Bot& bot, int count)
+{
+    for (int i = 0; i < count; ++i, ++bot.noiseSent)
+    {
+        const auto id = static_cast<std::uint8_t>(1 + bot.noiseSent % (CCMD_SYS_CREATE_GAME - 1));
+        if (id == 0x14 || id == 0x15)
+            continue; // texts: measured by their terminators, not worth a random form
+        int length = 0;
+        Bytes m;
+        if (id == 0x66)
+        {
+            const std::uint16_t words = static_cast<std::uint16_t>(SeedStep(&bot.noiseSeed) % 9);
+            m.resize(3 + words);
+            WriteLe16(&m[1], words);
+        }
+        else if (NetClientPacketLength(&id, 1, &length) > 0 && length > 0 && length <= NET_MAX_PACKET)
+            m.resize(static_cast<std::size_t>(length));
+        else
+            continue;
+        m[0] = id;
+        for (std::size_t b = id == 0x66 ? 3 : 1; b < m.size(); ++b)
+            m[b] = static_cast<std::uint8_t>(SeedStep(&bot.noiseSeed) >> 24);
+        sSend(m);
+    }
 }
 
 void sLeave(Bot& bot)
@@ -570,6 +631,40 @@ void sStepScript(Bot& bot)
                 sLine("does not see %s", line.args[0].c_str());
                 ++bot.failures;
             }
+        }
+        else if (line.verb == "gone")
+        {
+            const int limit = line.args.size() > 1 ? std::atoi(line.args[1].c_str()) : kStepFrames;
+            if (bot.stepDeadline == 0)
+                bot.stepDeadline = bot.frame + limit;
+            const bool gone = sSawLeave(bot, line.args[0]);
+            if (!gone && bot.frame < bot.stepDeadline)
+                return;
+            bot.stepDeadline = 0;
+            if (gone)
+                sLine("saw %s leave", line.args[0].c_str());
+            else
+            {
+                sLine("did not see %s leave", line.args[0].c_str());
+                ++bot.failures;
+            }
+        }
+        else if (line.verb == "noise")
+        {
+            if (bot.noiseLeft == 0)
+            {
+                bot.noiseLeft = std::atoi(line.args[0].c_str());
+                SeedInitLow(&bot.noiseSeed, line.args.size() > 1
+                                                ? static_cast<std::uint32_t>(std::atoi(line.args[1].c_str()))
+                                                : 1);
+                sLine("sending %d random commands", bot.noiseLeft);
+            }
+            const int now = std::min(bot.noiseLeft, kNoisePerFrame);
+            sSendNoise(bot, now);
+            bot.noiseLeft -= now;
+            if (bot.noiseLeft > 0)
+                return;
+            bot.lastMoveFrame = bot.frame; // random walks among them
         }
         else if (line.verb == "leave")
             return sLeave(bot);
