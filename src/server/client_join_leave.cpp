@@ -4,6 +4,7 @@
 
 #include "levels/dungeon.h"
 #include "model/line_trace.h"
+#include "model/room_hooks.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
@@ -83,8 +84,10 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
         CollisnPoint spot{tx * 5 + 3, ty * 5 + 3};
         if (room)
             room = CollisnFindFreeSpot(room, &spot, UnitsGetSizeX(player), kStartFreeMask, 0);
-        // Level data comes from the data set: a start that is missing refuses the join.
-        if (!room)
+        // Level data comes from the data set: a start that is missing, or lies where no
+        // position can be sent, refuses the join.
+        if (!room || spot.x < 0 || spot.y < 0 || spot.x > 0xFFFF || spot.y > 0xFFFF ||
+            !RoomHoldsSubtile(room, spot.x, spot.y))
         {
             LogMessage("Game: no start position in act %u for %s", client->act, client->charName);
             return 0;

@@ -97,6 +97,7 @@ struct Bot
     int waitUntil = -1;
     int targetX = 0, targetY = 0;
     int lastMoveFrame = -1000;
+    int positionChangedAt = 0;
     bool probing = false;
     int probeSentAt = 0;
     int stepDeadline = 0;
@@ -206,6 +207,8 @@ bool sSized(const std::uint8_t* m, int length, int expected)
 void sOwnPosition(Bot& bot, int x, int y, const char* how)
 {
     const bool changed = !bot.havePosition || x != bot.x || y != bot.y;
+    if (changed)
+        bot.positionChangedAt = bot.frame;
     bot.havePosition = true;
     bot.x = x;
     bot.y = y;
@@ -434,7 +437,7 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n == 2 && sNumber(line.args[0], &v, nullptr) && sNumber(line.args[1], &v, nullptr);
     if (line.verb == "wait")
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v >= 0;
-    if (line.verb == "arrive")
+    if (line.verb == "arrive" || line.verb == "stop")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v > 0));
     if (line.verb == "see" || line.verb == "gone")
         return n >= 1 && n <= 2 && (n == 1 || (sNumber(line.args[1], &v, nullptr) && v > 0));
@@ -582,18 +585,18 @@ void sStepScript(Bot& bot)
             sSendMove(line.verb == "walk" ? 0x01 : 0x03, bot.targetX, bot.targetY);
             bot.lastMoveFrame = bot.frame;
         }
-        else if (line.verb == "arrive" || line.verb == "where")
+        else if (line.verb == "arrive" || line.verb == "stop" || line.verb == "where")
         {
             // The status the server sends skips steps of one subtile, so the last position
-            // is asked for once the player has had time to stop.
+            // is asked for once the player has been still for a while.
             const bool arrive = line.verb == "arrive";
             const int limit = line.args.empty() ? kStepFrames : std::atoi(line.args[0].c_str());
             if (bot.stepDeadline == 0)
                 bot.stepDeadline = bot.frame + limit;
             const bool near =
                 bot.havePosition && std::abs(bot.x - bot.targetX) <= 2 && std::abs(bot.y - bot.targetY) <= 2;
-            if (!bot.probing && bot.probeSentAt <= bot.lastMoveFrame &&
-                bot.frame - bot.lastMoveFrame >= kProbeQuietFrames &&
+            const int quiet = bot.frame - std::max(bot.lastMoveFrame, bot.positionChangedAt);
+            if (!bot.probing && bot.probeSentAt <= bot.lastMoveFrame && quiet >= kProbeQuietFrames &&
                 (!arrive || near || bot.frame >= bot.stepDeadline))
                 sProbe(bot);
             const bool answered = !bot.probing && bot.probeSentAt > bot.lastMoveFrame;
@@ -610,7 +613,10 @@ void sStepScript(Bot& bot)
                 ++bot.failures;
             }
             else
-                sLine(arrive ? "arrived at %d %d" : "stands at %d %d", bot.x, bot.y);
+                sLine(arrive                ? "arrived at %d %d"
+                      : line.verb == "stop" ? "stopped at %d %d"
+                                            : "stands at %d %d",
+                      bot.x, bot.y);
             bot.stepDeadline = 0;
             bot.lastMoveFrame = bot.frame; // the next question needs its own answer
             bot.probeSentAt = bot.frame - 1;

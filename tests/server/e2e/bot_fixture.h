@@ -53,8 +53,9 @@ class BotGameTest : public ::testing::Test
         hostPid_ = host + ".pid";
         hostRc_ = host + ".rc";
         const std::string command = "sh -c '" + MxtoolPath() + " game host " + std::to_string(port_) +
-                                    " --seconds 240 --no-ban --save-dir " + dir_.file("saves") + " >" + hostOut_ +
-                                    " 2>&1 & echo $! >" + hostPid_ + "; wait $!; echo $? >" + hostRc_ + "' &";
+                                    " --seconds 240 --seed 2 --no-ban --save-dir " + dir_.file("saves") + " >" +
+                                    hostOut_ + " 2>&1 & echo $! >" + hostPid_ + "; wait $!; echo $? >" + hostRc_ +
+                                    "' &";
         ASSERT_EQ(RunShell(command), 0);
         hostRunning_ = true;
         for (int i = 0; i < 600 && SlurpFile(hostOut_).find("hosting on") == std::string::npos; ++i)
@@ -156,6 +157,20 @@ class BotGameTest : public ::testing::Test
     }
 
     static std::vector<Point> Arrivals(const std::string& out) { return Points(out, "arrived at "); }
+    static std::vector<Point> Stops(const std::string& out) { return Points(out, "stopped at "); }
+    // The points the bot sent its player to, walking or running.
+    static std::vector<Point> Targets(const std::string& out)
+    {
+        std::vector<Point> walks = Points(out, "walk to "), runs = Points(out, "run to "), all;
+        for (const std::string& line : OutLines(out))
+            if (line.rfind("walk to ", 0) == 0 || line.rfind("run to ", 0) == 0)
+            {
+                std::vector<Point>& from = line[0] == 'w' ? walks : runs;
+                all.push_back(from.front());
+                from.erase(from.begin());
+            }
+        return all;
+    }
 
     // Where another client saw the player stop, and the points it saw it head for.
     static std::vector<Point> StopsSeen(const std::string& out, long id)

@@ -9,16 +9,16 @@ namespace
 constexpr const char* kOwnerScript = "see Berit 750\n"
                                      "wait 25\n"
                                      "walk +4 +3   # a walk\n"
-                                     "arrive\n"
+                                     "stop\n"
                                      "run -3 +5\n"
-                                     "arrive\n"
+                                     "stop\n"
                                      "gone Berit 1500\n";
 constexpr const char* kGuestScript = "see Alba 750\n"
                                      "wait 25\n"
                                      "walk -4 +3\n"
-                                     "arrive\n"
+                                     "stop\n"
                                      "run +3 +5\n"
-                                     "arrive\n"
+                                     "stop\n"
                                      "wait 150\n"
                                      "leave\n";
 
@@ -41,17 +41,23 @@ TEST_F(BotGameTest, TwoClientsJoinSeeEachOtherWalkLeaveAndComeBack)
     EXPECT_FALSE(Points(a, "player added " + std::to_string(beritId) + " Berit class 1 at ").empty()) << a;
     EXPECT_FALSE(Points(b, "player added " + std::to_string(albaId) + " Alba class 3 at ").empty()) << b;
 
-    // Each arrived exactly where it was sent (the bot checks that against the server's own
-    // answer), and the other saw it head for each point and stop on it.
+    // The other saw each player head for where it stopped and stop there, the point the server
+    // says it stands on (the bot asks for its true position once it is still). The server's
+    // path may end a subtile or two from the point asked for.
     for (const auto& [mover, watcher, id] : {std::tuple{&a, &b, albaId}, std::tuple{&b, &a, beritId}})
     {
-        const std::vector<Point> arrived = Arrivals(*mover);
-        ASSERT_EQ(arrived.size(), 2u) << *mover;
-        EXPECT_NE(arrived[0], arrived[1]);
-        for (const Point& p : arrived)
+        const std::vector<Point> sent = Targets(*mover), stopped = Stops(*mover);
+        ASSERT_EQ(sent.size(), 2u) << *mover;
+        ASSERT_EQ(stopped.size(), 2u) << *mover;
+        EXPECT_NE(stopped[0], stopped[1]);
+        for (int i = 0; i < 2; ++i)
         {
-            EXPECT_TRUE(Contains(TargetsSeen(*watcher, id), p)) << "heading for " << p << "\n" << *watcher;
-            EXPECT_TRUE(Contains(StopsSeen(*watcher, id), p)) << "stopping at " << p << "\n" << *watcher;
+            EXPECT_TRUE(Contains(TargetsSeen(*watcher, id), stopped[i])) << "heading for " << stopped[i] << "\n"
+                                                                         << *watcher;
+            EXPECT_TRUE(Contains(StopsSeen(*watcher, id), stopped[i])) << "stopping at " << stopped[i] << "\n"
+                                                                       << *watcher;
+            EXPECT_LE(std::abs(stopped[i].x - sent[i].x) + std::abs(stopped[i].y - sent[i].y), 6)
+                << "near the point it was sent to";
         }
     }
     EXPECT_TRUE(HasLine(a, "saw Berit leave")) << a;

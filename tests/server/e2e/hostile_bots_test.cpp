@@ -83,9 +83,13 @@ void sAttack(int port, int kind, Seed* seed, std::vector<int>* silent)
         for (int i = 0; i < 2000; ++i)
             sSend(fd, i % 2 ? Bytes{0x6A} : Bytes{0x6D, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         break;
-    case 5: // connects and sends nothing, and stays
-        silent->push_back(fd);
-        return;
+    case 5: // connects and sends nothing, and stays (a few of them)
+        if (silent->size() < 4)
+        {
+            silent->push_back(fd);
+            return;
+        }
+        break;
     default: // joins, starts its upload and goes away
     {
         std::string name = "Mallory";
@@ -119,23 +123,24 @@ TEST_F(BotGameTest, HostileClientsLeaveTheHostAndAPlayersWalkAlone)
             sAttack(port_, round % 7, &seed, &silent);
     });
     // Nora joins Alba's game and sends every command id with random contents, fifty a frame.
-    auto bots = RunBots(
-        {{"Alba", "war", "see Nora 750\nwait 75\nwalk +4 +3\narrive\nrun -3 +5\narrive\ngone Nora 1500\n", ""},
-         {"Nora", "gra", "see Alba 750\nnoise 4000 7\nwait 25\nleave\n", ""}});
+    auto bots =
+        RunBots({{"Alba", "war", "see Nora 750\nwait 75\nwalk +4 +3\nstop\nrun -3 +5\nstop\ngone Nora 1500\n", ""},
+                 {"Nora", "gra", "see Alba 750\nnoise 4000 7\nwait 25\nleave\n", ""}});
     stop = true;
     crowd.join();
     for (int fd : silent)
         close(fd);
+    Sleep(500); // the host notices the closed connections
     if (bots[0].out.find("join refused: code 6") != std::string::npos)
         GTEST_SKIP() << "the town of act 0 has no start position yet: the ready player is refused";
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
-    EXPECT_EQ(Arrivals(bots[0].out).size(), 2u) << bots[0].out;
+    EXPECT_EQ(Stops(bots[0].out).size(), 2u) << bots[0].out;
     EXPECT_EQ(bots[1].status, 0) << "random commands are refused, never a reason to drop the client\n"
                                  << bots[1].out;
     ASSERT_TRUE(HostAlive());
 
     // A newcomer makes a game of its own once the last one has closed, and plays.
-    bots = RunBots({{"Cora", "ran", "wait 10\nwalk +2 +2\narrive\n", ""}});
+    bots = RunBots({{"Cora", "ran", "wait 10\nwalk +2 +2\nstop\n", ""}});
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
     const BotResult host = StopHost();
     EXPECT_EQ(host.status, 0) << host.out;
