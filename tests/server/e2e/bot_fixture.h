@@ -132,6 +132,16 @@ class BotGameTest : public ::testing::Test
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
+    // The number of the first line "PREFIX N", -1 when there is none.
+    static long Number(const std::string& out, const std::string& prefix)
+    {
+        for (const std::string& line : OutLines(out))
+            if (long n = 0; line.compare(0, prefix.size(), prefix) == 0 &&
+                            std::sscanf(line.c_str() + prefix.size(), "%ld", &n) == 1)
+                return n;
+        return -1;
+    }
+
     static long OwnId(const std::string& out)
     {
         for (const std::string& line : OutLines(out))

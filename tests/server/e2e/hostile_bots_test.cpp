@@ -119,7 +119,8 @@ TEST_F(BotGameTest, HostileClientsLeaveTheHostAndAPlayersWalkAlone)
         Seed seed;
         SeedInitLow(&seed, 2026);
         Sleep(2000); // the player's game exists by then
-        for (int round = 0; !stop; ++round)
+        // Paced below the host's reconnect bound for one address, which every test client shares.
+        for (int round = 0; !stop; ++round, Sleep(150))
             sAttack(port_, round % 7, &seed, &silent);
     });
     // Nora joins Alba's game and sends every command id with random contents, fifty a frame.
@@ -144,5 +145,8 @@ TEST_F(BotGameTest, HostileClientsLeaveTheHostAndAPlayersWalkAlone)
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
     const BotResult host = StopHost();
     EXPECT_EQ(host.status, 0) << host.out;
-    EXPECT_NE(host.out.find("clients joined: 3"), std::string::npos) << host.out;
+    // The half-joined attackers count as joined; every joined client was let go again.
+    const long joined = Number(host.out, "clients joined: ");
+    EXPECT_GE(joined, 3) << host.out;
+    EXPECT_EQ(joined, Number(host.out, "clients left: ")) << host.out;
 }
