@@ -20,9 +20,7 @@ std::uint32_t sPool(const DrlgLevel* level) { return level->act->pool; }
 
 struct OutdoorsActGenerators
 {
-    // The act-0 generator is switched on with OutdoorsSetActGenerator once the sample data
-    // holds grid substitution maps for its border passes.
-    OutdoorsActGenerator byAct[DRLG_ACTS] = {};
+    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0};
 };
 OutdoorsActGenerators sActGenerators;
 

@@ -110,8 +110,24 @@ std::int32_t OutdoorsBorderColumn(const DrlgLevel* level, std::uint8_t kind);
 using OutdoorsActGenerator = bool (*)(DrlgLevel* level);
 OutdoorsActGenerator OutdoorsSetActGenerator(int actIndex, OutdoorsActGenerator generator);
 
+// Roads of act index 0 (outdoor_roads.cpp): ends from the level links and the marked
+// pieces, one hub, a bounded cell search per road; road cells get OUTDOOR_CELL_ROAD. Each
+// build has its own search pool, so generations on several threads share nothing.
+void OutdoorsBuildRoads(DrlgLevel* level);
+// The point one cell beyond a point in the direction of its kind (0 east, 1 south, 2 west,
+// 3 north; 4 stays).
+void OutdoorsRoadStepPoint(const DrlgLevel* level, const OutdoorPoint* point, OutdoorPoint* out);
+// 1 with road i's cell list built (hub side first), 0 when no path was found.
+int OutdoorsFindRoadPath(DrlgLevel* level, std::int32_t road);
+// The bridge cell (preset 28, file 1) in rows 1 to height - 2 of a column; -1, -1 without.
+bool OutdoorsFindBridge(DrlgLevel* level, std::int32_t column, std::int32_t* x, std::int32_t* y);
+// Draws the level's roads into an outdoor room's road grid and sets its road floor cells.
+void OutdoorsDrawRoomRoads(DrlgLevel* level, DrlgRoomRecord* room);
+
 // Act index 0.
 bool OutdoorsGenerateAct0(DrlgLevel* level);
+// Outline vertices of north-east staircases become cliff runs (kind 1).
+void OutdoorsMarkCliffRuns(DrlgLevel* level);
 bool OutdoorsColumnFree(DrlgLevel* level, std::int32_t column);
 void OutdoorsPlaceRiver(DrlgLevel* level, std::int32_t column);
 int OutdoorsPlaceCliffLandmark(DrlgLevel* level, std::int32_t x, std::int32_t y);

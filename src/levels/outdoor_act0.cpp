@@ -70,7 +70,108 @@ bool sFixedPresets(DrlgLevel* level)
     }
     return !DrlgActFailed(level->act);
 }
+enum class Edge
+{
+    East,
+    South,
+    West,
+    North,
+    None,
+};
+
+Edge sEdge(const DrlgVertex* a, const DrlgVertex* b)
+{
+    if (b->x > a->x)
+        return Edge::East;
+    if (b->x < a->x)
+        return Edge::West;
+    if (b->y < a->y)
+        return Edge::North;
+    return b->y > a->y ? Edge::South : Edge::None;
+}
+
+bool sBlocks(const DrlgVertex* v) { return v->flags & DRLG_VERTEX_OPENING; }
 } // namespace
+
+void OutdoorsMarkCliffRuns(DrlgLevel* level)
+{
+    DrlgOutdoor* o = OutdoorsGet(level);
+    DrlgVertex* head = o->outline;
+    if (!head || head->next == head)
+        return;
+    std::int32_t ringSize = 0;
+    DrlgVertex* prev = head;
+    do
+        ++ringSize, prev = prev->next;
+    while (prev->next != head);
+    DrlgVertex* cur = head;
+    // Every resume point lies after the last start, so one lap ends the walk; the count is a
+    // guard of our own.
+    for (std::int32_t visits = 0; visits <= 2 * ringSize; ++visits)
+    {
+        DrlgVertex* next = cur->next;
+        const Edge out = sEdge(cur, next);
+        const bool starts = !sBlocks(cur) && !sBlocks(prev) &&
+                            ((out == Edge::East && prev->y > cur->y) || (out == Edge::North && prev->x > cur->x));
+        if (!starts)
+        {
+            prev = cur, cur = next;
+            if (cur == head)
+                return;
+            continue;
+        }
+        DrlgVertex* s = cur;
+        DrlgVertex *a = s, *b = s->next, *r = s, *q = nullptr;
+        bool overHead = s == head;
+        enum class Stop
+        {
+            WestOrBlock,
+            BackToStart,
+            NextSouth,
+        } stop;
+        for (;;)
+        {
+            const Edge e = sEdge(a, b);
+            if (e == Edge::West || sBlocks(a) || sBlocks(b))
+            {
+                stop = Stop::WestOrBlock;
+                break;
+            }
+            const Edge after = sEdge(b, b->next);
+            if (!((e == Edge::East && after == Edge::South) || (e == Edge::North && after == Edge::East)))
+                r = q;
+            if (b == s)
+            {
+                stop = Stop::BackToStart;
+                break;
+            }
+            overHead |= b == head;
+            if (after == Edge::South)
+            {
+                stop = Stop::NextSouth;
+                break;
+            }
+            q = r, r = b, a = b, b = b->next;
+        }
+        DrlgVertex* end = stop == Stop::WestOrBlock ? q : r;
+        if (end)
+        {
+            for (DrlgVertex* v = s;; v = v->next)
+            {
+                v->kind = 1;
+                if (v == end)
+                    break;
+            }
+            o->flags |= OUTDOOR_CLIFF_RUNS;
+        }
+        if (overHead)
+            return;
+        DrlgVertex* from = stop == Stop::WestOrBlock ? (r ? r : s) : stop == Stop::BackToStart ? s : b;
+        prev = from, cur = from->next;
+        if (cur == head)
+            return;
+    }
+}
 
 bool OutdoorsColumnFree(DrlgLevel* level, std::int32_t column)
 {
@@ -131,8 +232,8 @@ bool OutdoorsGenerateAct0(DrlgLevel* level)
 {
     DrlgOutdoor* o = OutdoorsGet(level);
     const std::int32_t id = level->levelId;
-    // Cliff runs of the outline are marked here once that pass exists; until then every
-    // outline vertex stays plain.
+    if (id != 2 && id != 3 && id != 17)
+        OutdoorsMarkCliffRuns(level);
     OutdoorsMarkLinkedEdges(level);
     if (OutdoorsBorderColumn(level, 0) >= 0)
         OutdoorsBuildBorders(level);
@@ -190,8 +291,7 @@ bool OutdoorsGenerateAct0(DrlgLevel* level)
             o->flags |= OUTDOOR_LANDMARK_PLACED;
         }
         OutdoorsSubstituteBorders(level, 3, 4);
-        // Roads are built here once the road builder exists; presets by a road then fall
-        // back to random places.
+        OutdoorsBuildRoads(level);
     }
     if (id == 39)
         for (std::int32_t type = 0; type < 4; ++type)

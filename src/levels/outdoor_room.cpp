@@ -5,6 +5,7 @@
 #include "levels/drlg_memory.h"
 #include "levels/drlg_regions.h"
 #include "levels/drlg_room.h"
+#include "levels/outdoor.h"
 #include "levels/room_tiles.h"
 #include "levels/tile_subst.h"
 #include "platform/process.h"
@@ -108,7 +109,8 @@ void OutdoorRoomPrepareTiles(DrlgRoomRecord* room)
     for (std::int32_t ty = 0; ty < h; ++ty)
         for (std::int32_t tx = 0; tx < w; ++tx)
             DrlgGridApply(&d->floorGrid, tx, ty, kPlainFloor, DRLG_OP_SET);
-    // Roads of act index 0 are painted here once the road builder exists.
+    if (DrlgGetActFromLevelId(room->level->levelId) == 0 && OutdoorsFind(room->level))
+        OutdoorsDrawRoomRoads(room->level, room);
     RoomTilesAlloc(room);
     const LevelDefsRecord* defs = DataTblsGetLevelDefRecord(room->level->levelId);
     if (waypoint && defs)

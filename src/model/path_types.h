@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "util/direction_rows.h"
+
 struct DungeonRoom;
 struct DynamicPath;
 struct Unit;
@@ -36,10 +38,7 @@ void PathCheckPointsInRoom(DynamicPath* path);
 void PathOffsetTargetByFacing(DynamicPath* path);
 void PathExtendShortMove(PathRequest* request);
 
-std::int32_t PathGetDirectionClass(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by);
-const std::int32_t* PathGetDirectionRow(std::int32_t directionClass);
 const std::int32_t* PathGetAxisDirections(std::int32_t directionClass); // PATH_NO_DIRECTION pads
-std::int32_t PathLookupDirectionRow(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by);
 
 // Installs the method of a path type (the searches and walks register theirs).
 void PathSetMethod(std::int32_t type, PathMethod method);

@@ -15,6 +15,7 @@
 #include "levels/outdoor_room.h"
 #include "levels/preset_area.h"
 #include "levels/preset_room.h"
+#include "support/tool_run.h"
 
 using namespace level_fixture;
 
@@ -46,7 +47,21 @@ class Outdoor : public ::testing::Test
         act_ = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 0, nullptr, nullptr);
         EXPECT_NE(act_, nullptr);
         DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
+        const OutdoorsActGenerator saved = OutdoorsSetActGenerator(DrlgGetActFromLevelId(levelId), nullptr);
         EXPECT_TRUE(DrlgInitLevel(level)) << DrlgGetActError(act_->drlg);
+        OutdoorsSetActGenerator(DrlgGetActFromLevelId(levelId), saved);
+        return level;
+    }
+    // The act's level made by its act generator.
+    DrlgLevel* generated(std::uint32_t seed, std::int32_t levelId)
+    {
+        act_ = DungeonAllocAct(std::uint8_t(DrlgGetActFromLevelId(levelId)), seed, 0, nullptr, 0, 0, 0, nullptr,
+                               nullptr);
+        EXPECT_NE(act_, nullptr) << DungeonGetLastError();
+        if (!act_)
+            return nullptr;
+        DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
+        EXPECT_TRUE(DrlgInitLevel(level)) << seed << " " << DrlgGetActError(act_->drlg);
         return level;
     }
     void drop()
@@ -102,7 +117,7 @@ TEST_F(Outdoor, PresetsFitOnlyOnFreeCellsInsideTheGrid)
 {
     DrlgLevel* level = bare(1, 2);
     DrlgOutdoor* o = OutdoorsGet(level);
-    const std::int32_t piece = 24; // 16 x 16 tiles, three files
+    const std::int32_t piece = 29; // 16 x 16 tiles, three files
     ASSERT_EQ(PresetGetSizeX(piece), 16);
     EXPECT_TRUE(OutdoorsPresetFits(level, 0, 0, piece, 0, 15));
     EXPECT_FALSE(OutdoorsPresetFits(level, 0, 0, piece, 1, 15)) << "the margin ring leaves the grid";
@@ -115,11 +130,11 @@ TEST_F(Outdoor, PresetsFitOnlyOnFreeCellsInsideTheGrid)
         for (int x = 2; x < 4; ++x)
         {
             EXPECT_TRUE(DrlgGridGet(&o->cellFlagGrid, x, y) & OUTDOOR_CELL_PRESET);
-            EXPECT_EQ(DrlgGridGet(&o->presetGrid, x, y), x == 2 && y == 2 ? 24u : 0u) << "id only at the origin";
+            EXPECT_EQ(DrlgGridGet(&o->presetGrid, x, y), x == 2 && y == 2 ? 29u : 0u) << "id only at the origin";
             EXPECT_FALSE(OutdoorsCellFree(level, x, y));
         }
     EXPECT_FALSE(OutdoorsPresetFits(level, 3, 3, piece, 0, 0));
-    EXPECT_EQ(OutdoorsCellPresetId(level, 2, 2), 24);
+    EXPECT_EQ(OutdoorsCellPresetId(level, 2, 2), 29);
     ASSERT_TRUE(OutdoorsPlacePreset(level, 6, 2, piece, -1, 0));
     EXPECT_EQ((DrlgGridGet(&o->cellFlagGrid, 6, 2) >> 16) & 15, (first + 1) % 3) << "the files cycle";
 
@@ -352,9 +367,7 @@ TEST(OutdoorLayout, TheTownTableAllowsFewSides)
 // its exit, and holds its fixed piece at cell (1, 1).
 TEST_F(Outdoor, ActZeroGeneratorFencesLevel17AndPlacesItsPiece)
 {
-    const OutdoorsActGenerator saved = OutdoorsSetActGenerator(0, OutdoorsGenerateAct0);
-    DrlgLevel* level = bare(11, 17);
-    OutdoorsSetActGenerator(0, saved);
+    DrlgLevel* level = generated(11, 17);
     const DrlgOutdoor* o = OutdoorsGet(level);
     EXPECT_EQ(DrlgGridGet(&o->presetGrid, 1, 1), 108u);
     int presetRooms = 0, exits = 0;
@@ -406,4 +419,30 @@ TEST_F(Outdoor, ALayoutThatNeverFitsIsRefused)
     EXPECT_NE(std::string(DrlgGetActError(act_->drlg)).find("no arrangement"), std::string::npos)
         << DrlgGetActError(act_->drlg);
     drop();
+}
+
+// With act 0's generator on, the town of every act-0 layout has the start room a joining
+// player is placed in, and the outdoor levels next to it generate.
+TEST_F(Outdoor, TheActZeroTownHasAStartForEverySeed)
+{
+    // The town's map is read from the archive.
+    HZARCHIVE archive = nullptr;
+    ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(ToolBinDir() + "/Morvex II Game Data").c_str(), 100, 0, &archive));
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        act_ = DungeonAllocAct(0, seed, 0, nullptr, 0, 0, 1, nullptr, nullptr);
+        ASSERT_NE(act_, nullptr) << seed << DungeonGetLastError();
+        std::int32_t x = -1, y = -1;
+        DungeonRoom* room = DungeonFindLevelStartRoom(act_, 1, 0, &x, &y);
+        ASSERT_NE(room, nullptr) << seed << DrlgGetActError(act_->drlg);
+        EXPECT_EQ(room->drlgRoom->level->levelId, 1) << seed;
+        EXPECT_TRUE(DrlgRectContains(&room->drlgRoom->tileRect, x, y)) << seed << " " << x << "," << y;
+        for (std::int32_t id : {2, 3, 4})
+        {
+            DrlgLevel* level = DrlgGetLevel(act_->drlg, id);
+            EXPECT_TRUE(level->firstRoom || DrlgInitLevel(level)) << seed << DrlgGetActError(act_->drlg);
+        }
+        drop();
+    }
+    ZFileCloseArchive(archive);
 }

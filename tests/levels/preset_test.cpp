@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "level_fixture.h"
 #include "levels/drlg_memory.h"
@@ -316,31 +317,40 @@ void sNote(std::int32_t x, std::int32_t y, int* counter)
 }
 } // namespace
 
-// The sample type-0 rows (two pieces each, border type 1) substitute once per group on a
-// level grid whose callbacks accept everything, every call inside the bounds.
+// The sample grid rows on a level grid whose callbacks accept everything: a row of border
+// type 0 substitutes one of its groups once, one of type 1 each group once, and every call
+// stays inside the bounds.
 TEST_F(PresetLevels, GridSubstitutionTakesEachGroupOnce)
 {
     DungeonAct* act = DungeonAllocAct(0, 3, 0, nullptr, 0, 0, 1, nullptr, nullptr);
     DrlgLevel* level = DrlgGetLevel(act->drlg, 2);
     DrlgGrid values{};
     DrlgGridAlloc(0, &values, 20, 20);
-    TileSubstGridContext c{};
-    c.level = level;
-    c.bounds = {0, 0, 20, 20};
-    c.values = &values;
-    c.excludedMain = -1;
-    c.substType = 0;
-    c.wallTest = [](DrlgLevel*, std::int32_t, std::int32_t) { return 1; };
-    c.floorTest = [](DrlgLevel*, std::int32_t, std::int32_t, int, int, int) { return 1; };
-    c.floorMark = [](DrlgLevel*, std::int32_t x, std::int32_t y) { sNote(x, y, &sCalls.marked); };
-    c.clear = [](DrlgLevel*, std::int32_t x, std::int32_t y) { sNote(x, y, &sCalls.cleared); };
-    c.set = [](DrlgLevel*, std::int32_t x, std::int32_t y, std::int32_t, int, int) { sNote(x, y, &sCalls.set); };
-    sCalls = {};
-    TileSubstApplyGrid(&c);
-    EXPECT_EQ(c.excludedMain, 62);
-    // Two rows of two 3 x 3 groups: each cell of each piece calls one callback.
-    EXPECT_EQ(sCalls.set + sCalls.marked + sCalls.cleared, 2 * 2 * 9);
-    EXPECT_EQ(sCalls.outside, 0);
+    // type, pieces set, cells marked as floor: one of four pieces; each of eight corners; one floor
+    for (const auto& [type, set, marked] : {std::tuple{0, 1, 0}, {1, 8, 0}, {3, 0, 1}})
+    {
+        TileSubstGridContext c{};
+        c.level = level;
+        c.bounds = {0, 0, 20, 20};
+        c.values = &values;
+        c.excludedMain = -1;
+        c.substType = type;
+        c.wallTest = [](DrlgLevel*, std::int32_t, std::int32_t) { return 1; };
+        c.floorTest = [](DrlgLevel*, std::int32_t, std::int32_t, int, int, int) { return 1; };
+        c.check = [](DrlgLevel*, std::int32_t, std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t)
+        { return 1; };
+        c.floorMark = [](DrlgLevel*, std::int32_t x, std::int32_t y) { sNote(x, y, &sCalls.marked); };
+        c.clear = [](DrlgLevel*, std::int32_t x, std::int32_t y) { sNote(x, y, &sCalls.cleared); };
+        c.set = [](DrlgLevel*, std::int32_t x, std::int32_t y, std::int32_t, int, int)
+        { sNote(x, y, &sCalls.set); };
+        sCalls = {};
+        TileSubstApplyGrid(&c);
+        EXPECT_EQ(c.excludedMain, 62);
+        EXPECT_EQ(sCalls.set, set) << type;
+        EXPECT_EQ(sCalls.marked, marked) << type;
+        EXPECT_EQ(sCalls.cleared, 0) << type;
+        EXPECT_EQ(sCalls.outside, 0) << type;
+    }
     DrlgGridFree(0, &values);
     DungeonFreeAct(act);
 }
