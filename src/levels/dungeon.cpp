@@ -49,11 +49,16 @@ void sSortClients(DungeonRoom* room)
     }
 }
 
+// The collision code sits above the levels: it makes and frees the rooms' maps through these.
+DungeonRoomMapFn sAllocRoomMap = nullptr;
+DungeonRoomMapFn sFreeRoomMap = nullptr;
+
 void sFreeRoomRecord(DungeonAct* act, DungeonRoom* room)
 {
     // Units leave with the room once rooms hold them (the unit code detaches them here).
     MX_CHECK(room->units == nullptr);
-    // The collision map is freed here once rooms have one.
+    if (sFreeRoomMap && room->collisionMap)
+        sFreeRoomMap(act->pool, room);
     DungeonFreeRoomUnitRefs(room);
     if (room->clients)
         POOL_FREE(act->pool, room->clients);
@@ -94,6 +99,12 @@ DungeonAct* DungeonAllocAct(std::uint8_t actIndex, std::uint32_t seed, std::uint
         return nullptr;
     }
     return act;
+}
+
+void DungeonSetRoomMapHooks(DungeonRoomMapFn alloc, DungeonRoomMapFn free)
+{
+    sAllocRoomMap = alloc;
+    sFreeRoomMap = free;
 }
 
 void DungeonFreeAct(DungeonAct* act)
@@ -173,7 +184,8 @@ DungeonRoom* DungeonAllocRoom(DungeonAct* act, DrlgRoomRecord* drlgRoom, const D
         if (other != room)
             sFillNear(other);
     }
-    // The collision map is made here once rooms have one.
+    if (sAllocRoomMap)
+        sAllocRoomMap(act->pool, room);
     if (act->newRoomCallback)
         act->newRoomCallback(room);
     return room;

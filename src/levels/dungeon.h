@@ -16,6 +16,10 @@ DungeonAct* DungeonAllocAct(std::uint8_t actIndex, std::uint32_t seed, std::uint
                             std::uint8_t difficulty, std::uint32_t pool, std::uint32_t startLevelId,
                             DrlgRoomRevealedFn roomRevealedCallback, DrlgTownFn townCallback);
 void DungeonFreeAct(DungeonAct* act);
+// Every public room gets its collision map as it is made and loses it when freed; the
+// collision code installs both (null: rooms have no map).
+using DungeonRoomMapFn = void (*)(std::uint32_t pool, DungeonRoom* room);
+void DungeonSetRoomMapHooks(DungeonRoomMapFn alloc, DungeonRoomMapFn free);
 const char* DungeonGetLastError();
 std::uint32_t DungeonGetActPool(const DungeonAct* act);
 DrlgAct* DungeonGetActDrlg(const DungeonAct* act);

@@ -6,6 +6,7 @@
 #include "levels/drlg.h"
 #include "levels/dungeon.h"
 #include "levels/environment.h"
+#include "model/collision_map.h"
 #include "model/dynamic_path.h"
 #include "model/line_trace.h"
 #include "model/path_move.h"
@@ -98,6 +99,7 @@ void LevelInstallRoomHooks()
                                  sIsTown,  sUnitHead, sUpdatedHead,         sPlayers, sIsClientRoom,
                                  sLevelId, sActIndex, DungeonAddRoomUnitRef};
     RoomSetHooks(&hooks);
+    DungeonSetRoomMapHooks(CollisnAllocRoomMap, CollisnFreeRoomMap);
     // The stats' time-of-day operations read the act's environment.
     StatsSetTimeOfDayHook(sTimeOfDay);
 }
@@ -169,6 +171,9 @@ void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room)
     auto* old = static_cast<DungeonRoom*>(client->currentRoom);
     if (old == room)
         return;
+    // The references come first: they build the new room's near rooms that were not built.
+    DungeonMoveRoomRef(old, room);
+    DungeonMoveLevelRef(old, room);
     for (std::uint32_t i = 0; room && i < room->nearCount; ++i)
         if (!sIsNear(old, room->nearRooms[i]))
             LevelAddRoomToClient(game, room->nearRooms[i], client);

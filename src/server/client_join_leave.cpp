@@ -3,6 +3,8 @@
 #include "server/client_join_leave.h"
 
 #include "levels/dungeon.h"
+#include "model/line_trace.h"
+#include "model/room_hooks.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
@@ -19,6 +21,9 @@
 
 namespace
 {
+// What a player may not start on: walls and the units standing there.
+constexpr std::uint32_t kStartFreeMask = 0x1C09;
+
 struct JoinLeaveState
 {
     PlayerSaveFn save = nullptr;
@@ -76,14 +81,20 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
         room = act && act->drlg ? DungeonFindLevelStartRoom(
                                       act, static_cast<std::int32_t>(DungeonGetActStartLevel(act)), 0, &tx, &ty)
                                 : nullptr;
-        // Level data comes from the data set: a start that is missing refuses the join.
-        if (!room)
+        // The start is a tile: the player stands on a free subtile near its middle.
+        CollisnPoint spot{tx * 5 + 3, ty * 5 + 3};
+        if (room)
+            room = CollisnFindFreeSpot(room, &spot, UnitsGetSizeX(player), kStartFreeMask, 0);
+        // Level data comes from the data set: a start that is missing, or lies where no
+        // position can be sent, refuses the join.
+        if (!room || spot.x < 0 || spot.y < 0 || spot.x > 0xFFFF || spot.y > 0xFFFF ||
+            !RoomHoldsSubtile(room, spot.x, spot.y))
         {
             LogMessage("Game: no start position in act %u for %s", client->act, client->charName);
             return 0;
         }
-        x = tx;
-        y = ty;
+        x = spot.x;
+        y = spot.y;
     }
     client->recordFlags &= static_cast<std::uint8_t>(~CLIENT_FLAG_CACHED_PLAYER);
     SUnitPlaceInRoom(player, x, y, game, room, 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/registry.h"
+#include "levels/dungeon.h"
 #include "levels/preset_file.h"
 #include "model/unit.h"
 #include "platform/clock.h"
@@ -129,10 +130,14 @@ void sFreeGameData(SGAMEDATA* game)
     TargetsFreeAll(game);
     PartyFree(game);
     ArenaFree(game);
+    // The acts LevelEnsureAct made go with the game unless a later subsystem frees its own.
     for (int act = 0; act < GAME_ACTS; ++act)
-        if (game->acts[act] && sServer.hooks.freeAct)
+        if (game->acts[act])
         {
-            sServer.hooks.freeAct(game, act);
+            if (sServer.hooks.freeAct)
+                sServer.hooks.freeAct(game, act);
+            else
+                DungeonFreeAct(game->acts[act]);
             game->acts[act] = nullptr;
         }
 }

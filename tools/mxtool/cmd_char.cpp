@@ -11,6 +11,7 @@
 
 #include "base/archive.h"
 #include "command.h"
+#include "game_bot.h"
 #include "host_path.h"
 #include "platform/path.h"
 #include "server/players/char_image.h"
@@ -43,7 +44,9 @@ int sUsage()
     return 2;
 }
 
-int sClassOf(const char* code)
+} // namespace
+
+int MxCharClassOf(const char* code)
 {
     for (int c = 0; c < CHAR_CLASSES; ++c)
         if (!std::strcmp(code, kClassCodes[c][0]) || !std::strcmp(code, kClassCodes[c][1]))
@@ -51,11 +54,13 @@ int sClassOf(const char* code)
     return -1;
 }
 
+namespace
+{
 int sNew(int argc, char** argv)
 {
     if (argc != 5)
         return sUsage();
-    const int charClass = sClassOf(argv[3]);
+    const int charClass = MxCharClassOf(argv[3]);
     if (charClass < 0)
         return std::fprintf(stderr, "refused: %s is not a character class\n", argv[3]), 1;
     if (!CharNameIsValid(argv[2]))

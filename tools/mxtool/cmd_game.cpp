@@ -13,6 +13,7 @@
 
 #include "base/archive.h"
 #include "command.h"
+#include "game_bot.h"
 #include "host_path.h"
 #include "net/huffman.h"
 #include "net/net_core.h"
@@ -83,6 +84,7 @@ int sHost(int argc, char** argv)
 {
     long port = 0, seconds = -1, seed = -1;
     const char* saveDir = nullptr;
+    bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
     if (argc < 3 || !sParseNumber(argv[2], 1, 65535, &port))
     {
         std::fprintf(stderr, "mxtool game host: need a port from 1 to 65535\n");
@@ -102,6 +104,8 @@ int sHost(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--save-dir") == 0 && i + 1 < argc)
             saveDir = argv[++i];
+        else if (std::strcmp(argv[i], "--no-ban") == 0)
+            noBan = true;
         else
             return std::fprintf(stderr, "mxtool game host: unknown option '%s'\n", argv[i]), 2;
     }
@@ -121,8 +125,8 @@ int sHost(int argc, char** argv)
     NetSetServerPort(static_cast<std::uint16_t>(port));
     if (!NetServerCreate(NET_MODE_REMOTE, 1))
         return std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port), 1;
-    NetServerSetMaxConnectionsPerAddress(8);
-    NetServerEnableHackList(1);
+    NetServerSetMaxConnectionsPerAddress(noBan ? 64 : 8);
+    NetServerEnableHackList(noBan ? 0 : 1);
     ServerSetTransport(nullptr);
     ServerResetCounters();
     GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
@@ -175,10 +179,17 @@ int sGame(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "host") == 0)
         return sHost(argc, argv);
-    std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR]\n");
+    if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
+        return MxGameBot(argc, argv);
+    std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
+                         "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
+                         "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
 }
 } // namespace
 
-MX_COMMAND(game, "game",
-           "game host PORT [--seconds N] [--seed S] [--save-dir DIR]: a hosted game's server on 127.0.0.1", sGame);
+MX_COMMAND(
+    game, "game",
+    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]: a hosted game's server on 127.0.0.1; "
+    "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
+    sGame);

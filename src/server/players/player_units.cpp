@@ -30,7 +30,10 @@
 #include "server/players/char_image.h"
 #include "server/players/class_stats.h"
 #include "server/players/player_events.h"
+#include "server/game_flow_messages.h"
 #include "server/move_messages.h"
+#include "server/unit_messages.h"
+#include "server/unit_state_messages.h"
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
 #include "server/social/party.h"
@@ -236,11 +239,24 @@ void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int)
     if (unit->flags & UNITFLAG_REFRESH)
         SUnitMsgSendOverheadText(game, unit, client);
 }
+// A client that starts to see a player: who and where it is, its states, what it is doing
+// and its waiting news. Its base stats and equipment follow once their senders exist.
+void sSendWhole(SGAMEDATA* game, Unit* unit, GameClient* client)
+{
+    const auto level = static_cast<std::uint16_t>(unit->stats ? StatsGetUnitStat(unit, 12, 0) : 1);
+    const RosterPlayer player{
+        unit->unitId, static_cast<std::uint8_t>(unit->classId), UnitsGetPlayerName(unit), level, 65535, 0, 0};
+    SCmdSendAddPlayer(client, player, static_cast<std::uint16_t>(UnitsGetX(unit)),
+                      static_cast<std::uint16_t>(UnitsGetY(unit)));
+    SUnitMsgSendStateUpdate(unit, client, 1);
+    PlrMsgSendModeMessage(game, unit, client);
+    SUnitMsgSendQueued(game, unit, client);
+}
 } // namespace
 
 void PlayerInstallUnitHooks()
 {
-    static const SUnitTypeHooks hooks{PlayerInitUnit, sPlaced, PlayerFreePlayerData, nullptr, sSendUpdate};
+    static const SUnitTypeHooks hooks{PlayerInitUnit, sPlaced, PlayerFreePlayerData, sSendWhole, sSendUpdate};
     SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
 }
 

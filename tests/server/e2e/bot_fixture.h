@@ -1,0 +1,207 @@
+// A hosted game as a player meets it: `mxtool game host` in its own process on a free
+// 127.0.0.1 port, and `mxtool game bot` clients run beside it with their scripts. What
+// each printed is the evidence; the readers below pick out the lines the tests compare.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/thread.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+struct BotSpec
+{
+    std::string name, charClass, script;
+    std::string extra; // more options: --char, --save, --seconds
+};
+
+struct BotResult
+{
+    int status = -1;
+    std::string out;
+};
+
+struct Point
+{
+    int x = -1, y = -1;
+    bool operator==(const Point&) const = default;
+};
+
+class BotGameTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        if (hostRunning_)
+            StopHost();
+    }
+
+    // Starts the host and waits until it listens.
+    void StartHost()
+    {
+        port_ = FreeLoopbackPort();
+        std::filesystem::create_directories(dir_.path() / "saves");
+        const std::string host = dir_.file("host" + std::to_string(round_));
+        hostOut_ = host + ".txt";
+        hostPid_ = host + ".pid";
+        hostRc_ = host + ".rc";
+        const std::string command = "sh -c '" + MxtoolPath() + " game host " + std::to_string(port_) +
+                                    " --seconds 240 --seed 2 --no-ban --save-dir " + dir_.file("saves") + " >" +
+                                    hostOut_ + " 2>&1 & echo $! >" + hostPid_ + "; wait $!; echo $? >" + hostRc_ +
+                                    "' &";
+        ASSERT_EQ(RunShell(command), 0);
+        hostRunning_ = true;
+        for (int i = 0; i < 600 && SlurpFile(hostOut_).find("hosting on") == std::string::npos; ++i)
+            Sleep(50);
+        ASSERT_NE(SlurpFile(hostOut_).find("hosting on"), std::string::npos) << SlurpFile(hostOut_);
+        ++round_;
+    }
+
+    // Asks the host to end (as an interrupt does) and waits for its summary.
+    BotResult StopHost()
+    {
+        hostRunning_ = false;
+        const std::string pid = SlurpFile(hostPid_);
+        if (!pid.empty())
+            RunShell("kill -TERM " + pid.substr(0, pid.find('\n')) + " 2>/dev/null");
+        for (int i = 0; i < 600 && SlurpFile(hostRc_).empty(); ++i)
+            Sleep(50);
+        const std::string rc = SlurpFile(hostRc_);
+        return {rc.empty() ? -1 : std::atoi(rc.c_str()), SlurpFile(hostOut_)};
+    }
+
+    bool HostAlive() const
+    {
+        const std::string pid = SlurpFile(hostPid_);
+        return !pid.empty() && SlurpFile(hostRc_).empty() &&
+               RunShell("kill -0 " + pid.substr(0, pid.find('\n')) + " 2>/dev/null") == 0;
+    }
+
+    std::string BotCommand(const BotSpec& bot, const std::string& base)
+    {
+        std::ofstream(base + ".script") << bot.script;
+        return MxtoolPath() + " game bot " + std::to_string(port_) + " --name " + bot.name + " --class " +
+               bot.charClass + " --script " + base + ".script --seconds 90 " + bot.extra + " >" + base +
+               ".txt 2>&1";
+    }
+
+    // Runs the bots side by side, each started a little after the one before.
+    std::vector<BotResult> RunBots(const std::vector<BotSpec>& bots)
+    {
+        std::string command;
+        for (std::size_t i = 0; i < bots.size(); ++i)
+        {
+            const std::string base = dir_.file("bot" + std::to_string(round_) + "_" + bots[i].name);
+            command += "(sleep " + std::to_string(i) + "; " + BotCommand(bots[i], base) + "; echo $? >" + base +
+                       ".rc) & ";
+        }
+        RunShell(command + "wait");
+        std::vector<BotResult> results;
+        for (const BotSpec& bot : bots)
+        {
+            const std::string base = dir_.file("bot" + std::to_string(round_) + "_" + bot.name);
+            const std::string rc = SlurpFile(base + ".rc");
+            results.push_back({rc.empty() ? -1 : std::atoi(rc.c_str()), SlurpFile(base + ".txt")});
+        }
+        return results;
+    }
+
+    static std::vector<std::string> OutLines(const std::string& out)
+    {
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (at < out.size())
+        {
+            const std::size_t end = std::min(out.find('\n', at), out.size());
+            lines.push_back(out.substr(at, end - at));
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    static bool HasLine(const std::string& out, const std::string& line)
+    {
+        const std::vector<std::string> lines = OutLines(out);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    // The number of the first line "PREFIX N", -1 when there is none.
+    static long Number(const std::string& out, const std::string& prefix)
+    {
+        for (const std::string& line : OutLines(out))
+            if (long n = 0; line.compare(0, prefix.size(), prefix) == 0 &&
+                            std::sscanf(line.c_str() + prefix.size(), "%ld", &n) == 1)
+                return n;
+        return -1;
+    }
+
+    static long OwnId(const std::string& out)
+    {
+        for (const std::string& line : OutLines(out))
+            if (unsigned long id = 0; std::sscanf(line.c_str(), "own unit %lu", &id) == 1)
+                return static_cast<long>(id);
+        return -1;
+    }
+
+    // The points of the lines "PREFIX X Y" (PREFIX ends in a space).
+    static std::vector<Point> Points(const std::string& out, const std::string& prefix)
+    {
+        std::vector<Point> points;
+        for (const std::string& line : OutLines(out))
+        {
+            Point p;
+            char tail = 0;
+            if (line.compare(0, prefix.size(), prefix) == 0 &&
+                std::sscanf(line.c_str() + prefix.size(), "%d %d%c", &p.x, &p.y, &tail) >= 2 &&
+                (tail == 0 || tail == ' '))
+                points.push_back(p);
+        }
+        return points;
+    }
+
+    static std::vector<Point> Arrivals(const std::string& out) { return Points(out, "arrived at "); }
+    static std::vector<Point> Stops(const std::string& out) { return Points(out, "stopped at "); }
+    // The points the bot sent its player to, walking or running.
+    static std::vector<Point> Targets(const std::string& out)
+    {
+        std::vector<Point> walks = Points(out, "walk to "), runs = Points(out, "run to "), all;
+        for (const std::string& line : OutLines(out))
+            if (line.rfind("walk to ", 0) == 0 || line.rfind("run to ", 0) == 0)
+            {
+                std::vector<Point>& from = line[0] == 'w' ? walks : runs;
+                all.push_back(from.front());
+                from.erase(from.begin());
+            }
+        return all;
+    }
+
+    // Where another client saw the player stop, and the points it saw it head for.
+    static std::vector<Point> StopsSeen(const std::string& out, long id)
+    {
+        return Points(out, "unit 0 " + std::to_string(id) + " stands at ");
+    }
+    static std::vector<Point> TargetsSeen(const std::string& out, long id)
+    {
+        return Points(out, "unit 0 " + std::to_string(id) + " moves to ");
+    }
+
+    static bool Contains(const std::vector<Point>& points, const Point& p)
+    {
+        return std::find(points.begin(), points.end(), p) != points.end();
+    }
+
+    TempDir dir_;
+    int port_ = 0;
+    int round_ = 0;
+    bool hostRunning_ = false;
+    std::string hostOut_, hostPid_, hostRc_;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Point& p) { return os << p.x << "," << p.y; }

@@ -1,0 +1,878 @@
+// mxtool game bot: a scripted test client. It speaks the client side of the join over the
+// project's transport (create or join, the character upload, player-ready), runs a short
+// script of moves and checks, prints one line per thing it sees and leaves cleanly. It
+// keeps only what a test needs to know (units, positions); it draws and predicts nothing.
+#include "game_bot.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/unit.h"
+#include "net/huffman.h"
+#include "net/net_client.h"
+#include "net/net_core.h"
+#include "platform/byte_order.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+#include "server/game_flow_messages.h"
+#include "server/game_table.h"
+#include "server/host_messages.h"
+#include "server/move_messages.h"
+#include "server/players/char_image.h"
+#include "server/players/char_save.h"
+#include "server/server_frame.h"
+#include "server/stat_messages.h"
+#include "server/unit_messages.h"
+#include "tables/seed.h"
+#include "tool_files.h"
+#include "util/bit_buffer.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr DWORD kFrameMs = 40;
+constexpr int kFramesPerSecond = 25;
+constexpr int kChunk = 255;
+constexpr int kConnectFrames = 125;
+constexpr int kStepFrames = 250; // how long a join step or a leave may take
+constexpr int kPingFrames = 125;
+constexpr std::int32_t kProbeDistance = 200; // beyond the command range: answered with the true position
+constexpr int kProbeQuietFrames = 30;        // the server resends a position only after a quiet while
+constexpr std::uint8_t kStandEvent = 7;
+constexpr std::uint8_t kLostEvent = 0, kLeftEvent = 3;
+constexpr int kNoisePerFrame = 50; // above the server's per-frame bound, so the bound is met too
+
+struct ScriptLine
+{
+    int number;
+    std::string verb;
+    std::vector<std::string> args;
+};
+
+struct SeenPlayer
+{
+    bool gone = false;
+    std::string name;
+    int charClass = 0;
+    int x = 0, y = 0;
+};
+
+enum class Phase
+{
+    Connecting,
+    AskingGames,
+    Joining,
+    Placing,
+    Playing,
+    Leaving,
+    Done,
+};
+
+struct Bot
+{
+    std::string name;
+    int charClass = 0;
+    Bytes image;
+    const char* saveOut = nullptr;
+    std::vector<ScriptLine> script;
+
+    Phase phase = Phase::Connecting;
+    int frame = 0, phaseFrame = 0;
+    bool gameListed = false, gameExists = false, created = false;
+    std::uint32_t ownId = 0;
+    bool haveOwn = false, havePosition = false;
+    int x = 0, y = 0;
+    std::map<std::uint32_t, SeenPlayer> players;
+    int failures = 0;
+    bool leftCleanly = false;
+
+    // Script progress.
+    std::size_t pc = 0;
+    int waitUntil = -1;
+    int targetX = 0, targetY = 0;
+    int lastMoveFrame = -1000;
+    int positionChangedAt = 0;
+    bool probing = false;
+    int probeSentAt = 0;
+    int stepDeadline = 0;
+
+    Bytes saveFile;
+    std::uint32_t saveTotal = 0;
+
+    Seed noiseSeed{};
+    int noiseLeft = 0;
+    std::uint32_t noiseSent = 0;
+};
+
+void sLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void sLine(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void sSend(const Bytes& m) { NetSendToServer(static_cast<int>(m.size()), 0, m.data()); }
+
+void sPutName(Bytes& m, std::size_t at, const std::string& name)
+{
+    std::memcpy(&m[at], name.data(), std::min<std::size_t>(name.size(), 15));
+}
+
+void sSendCreate(const Bot& bot)
+{
+    Bytes m(CCMD_SYS_CREATE_GAME_SIZE, 0);
+    m[0] = CCMD_SYS_CREATE_GAME;
+    sPutName(m, 1, "Bots");
+    m[17] = 1;
+    m[18] = static_cast<std::uint8_t>(bot.charClass);
+    sPutName(m, 21, bot.name);
+    WriteLe32(&m[39], 0x4 | GAME_OPTION_EXPANSION);
+    sSend(m);
+}
+
+void sSendJoin(const Bot& bot)
+{
+    Bytes m(CCMD_SYS_JOIN_GAME_SIZE, 0);
+    m[0] = CCMD_SYS_JOIN_GAME;
+    WriteLe16(&m[5], 1);
+    m[7] = static_cast<std::uint8_t>(bot.charClass);
+    WriteLe32(&m[8], CLIENT_VERSION);
+    sPutName(m, 21, bot.name);
+    sSend(m);
+}
+
+void sUpload(const Bot& bot)
+{
+    const std::size_t total = bot.image.size();
+    for (std::size_t at = 0; at < total; at += kChunk)
+    {
+        const std::size_t n = std::min<std::size_t>(kChunk, total - at);
+        Bytes m(CCMD_SYS_SAVE_CHUNK_HEADER + n + 1, 0); // the transport measures one byte past the data
+        m[0] = CCMD_SYS_SAVE_CHUNK;
+        m[1] = static_cast<std::uint8_t>(n);
+        WriteLe32(&m[2], static_cast<std::uint32_t>(total));
+        std::memcpy(&m[CCMD_SYS_SAVE_CHUNK_HEADER], bot.image.data() + at, n);
+        sSend(m);
+    }
+    sSend({CCMD_SYS_PLAYER_READY});
+}
+
+void sSendMove(std::uint8_t id, int x, int y)
+{
+    Bytes m(5);
+    m[0] = id;
+    WriteLe16(&m[1], static_cast<std::uint16_t>(x));
+    WriteLe16(&m[3], static_cast<std::uint16_t>(y));
+    sSend(m);
+}
+
+void sSendPing()
+{
+    Bytes m(CCMD_SYS_PING_SIZE, 0);
+    m[0] = CCMD_SYS_PING;
+    WriteLe32(&m[1], GetTickCount());
+    sSend(m);
+}
+
+void sSetPhase(Bot& bot, Phase phase)
+{
+    bot.phase = phase;
+    bot.phaseFrame = bot.frame;
+}
+
+std::string sName(const std::uint8_t* field)
+{
+    return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), 15));
+}
+
+// What a message must measure for the bot to read its fields.
+bool sSized(const std::uint8_t* m, int length, int expected)
+{
+    if (length >= expected)
+        return true;
+    sLine("could not decode 0x%02x: %d bytes, %d expected", m[0], length, expected);
+    return false;
+}
+
+void sOwnPosition(Bot& bot, int x, int y, const char* how)
+{
+    const bool changed = !bot.havePosition || x != bot.x || y != bot.y;
+    if (changed)
+        bot.positionChangedAt = bot.frame;
+    bot.havePosition = true;
+    bot.x = x;
+    bot.y = y;
+    if (changed && how)
+        sLine("own position %d %d (%s)", x, y, how);
+}
+
+void sPlayerStatus(Bot& bot, const std::uint8_t* m, int length)
+{
+    std::uint8_t copy[NET_MAX_PACKET] = {};
+    std::memcpy(copy, m, static_cast<std::size_t>(length));
+    BitBuffer bits;
+    BitBufferInit(&bits, copy, static_cast<std::uint32_t>(length));
+    const std::uint32_t id = BitBufferReadBits(&bits, 8);
+    if (id != SCMD_PLAYER_STAMINA_PACKED)
+        BitBufferReadBits(&bits, 30); // life and mana
+    BitBufferReadBits(&bits, 15);     // stamina
+    if (id == SCMD_PLAYER_STATUS_PACKED)
+        BitBufferReadBits(&bits, 14); // the two percents
+    const int x = static_cast<int>(BitBufferReadBits(&bits, 16));
+    const int y = static_cast<int>(BitBufferReadBits(&bits, 16));
+    if (bits.overflow)
+        return (void)sLine("could not decode 0x%02x: %d bytes", m[0], length);
+    sOwnPosition(bot, x, y, nullptr);
+}
+
+// Another unit's mode: where it heads, or where it now stands.
+void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
+{
+    const std::uint8_t id = m[0];
+    const int expected = id == SCMD_UNIT_MODE_TO_XY ? 13 : id == SCMD_UNIT_MODE_TO_UNIT ? 12 : 16;
+    if (!sSized(m, length, expected))
+        return;
+    const std::uint8_t type = m[1];
+    const std::uint32_t unitId = ReadLe32(m + 2);
+    const std::uint8_t event = m[6];
+    if (id == SCMD_UNIT_MODE_TO_XY)
+    {
+        const int x = ReadLe16(m + 7), y = ReadLe16(m + 9);
+        if (type == UNIT_PLAYER)
+            if (auto it = bot.players.find(unitId); it != bot.players.end())
+                it->second.x = x, it->second.y = y;
+        if (event == kStandEvent)
+            sLine("unit %u %u stands at %d %d", type, unitId, x, y);
+        else
+            sLine("unit %u %u mode event %u at %d %d", type, unitId, event, x, y);
+    }
+    else if (id == SCMD_UNIT_MODE_TO_XY_RESYNC)
+        sLine("unit %u %u moves to %d %d from %d %d", type, unitId, ReadLe16(m + 7), ReadLe16(m + 9),
+              ReadLe16(m + 12), ReadLe16(m + 14));
+    else if (id == SCMD_UNIT_MODE_TO_UNIT_RESYNC)
+        sLine("unit %u %u moves to unit %u %u from %d %d", type, unitId, m[7], ReadLe32(m + 8), ReadLe16(m + 12),
+              ReadLe16(m + 14));
+    else
+        sLine("unit %u %u moves to unit %u %u", type, unitId, m[7], ReadLe32(m + 8));
+}
+
+void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
+{
+    switch (m[0])
+    {
+    case SCMD_JOIN_ACCEPTED:
+        if (bot.phase == Phase::Joining)
+        {
+            sLine("join accepted: uploading %zu bytes of character", bot.image.size());
+            sUpload(bot);
+            sSetPhase(bot, Phase::Placing);
+        }
+        return;
+    case SCMD_PLAYER_ASSIGNED:
+        if (!sSized(m, length, 6))
+            return;
+        bot.ownId = ReadLe32(m + 2);
+        bot.haveOwn = true;
+        sLine("own unit %u", bot.ownId);
+        return;
+    case SCMD_LOAD_ACT:
+        if (sSized(m, length, 2))
+            sLine("act %u", m[1]);
+        return;
+    case SCMD_LOAD_COMPLETE:
+        if (bot.phase == Phase::Placing)
+        {
+            sLine("in game");
+            sSetPhase(bot, Phase::Playing);
+        }
+        return;
+    case SCMD_ADD_PLAYER:
+    {
+        if (!sSized(m, length, 26))
+            return;
+        SeenPlayer& p = bot.players[ReadLe32(m + 1)];
+        p.charClass = m[5];
+        p.name = sName(m + 6);
+        p.x = ReadLe16(m + 22);
+        p.y = ReadLe16(m + 24);
+        sLine("player added %u %s class %d at %d %d", ReadLe32(m + 1), p.name.c_str(), p.charClass, p.x, p.y);
+        return;
+    }
+    case SCMD_ROSTER_ADD_PLAYER:
+        if (sSized(m, length, 36))
+            sLine("roster player %u %s class %u", ReadLe32(m + 3), sName(m + 8).c_str(), m[7]);
+        return;
+    case SCMD_REMOVE_UNIT:
+        if (!sSized(m, length, 6))
+            return;
+        if (m[1] == UNIT_PLAYER)
+            if (auto it = bot.players.find(ReadLe32(m + 2)); it != bot.players.end())
+                it->second.gone = true;
+        sLine("unit removed %u %u", m[1], ReadLe32(m + 2));
+        return;
+    case SCMD_PLAYER_EVENT:
+    {
+        if (!sSized(m, length, 40))
+            return;
+        const std::string who = sName(m + 8);
+        sLine("player event %u %s", m[1], who.c_str());
+        if (m[1] == kLeftEvent || m[1] == kLostEvent)
+            for (auto& [id, p] : bot.players)
+                if (p.name == who)
+                    p.gone = true;
+        return;
+    }
+    case SCMD_UNIT_MODE_TO_XY:
+    case SCMD_UNIT_MODE_TO_UNIT:
+    case SCMD_UNIT_MODE_TO_XY_RESYNC:
+    case SCMD_UNIT_MODE_TO_UNIT_RESYNC:
+        return sUnitMode(bot, m, length);
+    case SCMD_UNIT_SET_POSITION:
+        if (!sSized(m, length, 11))
+            return;
+        if (m[1] == UNIT_PLAYER && bot.haveOwn && ReadLe32(m + 2) == bot.ownId)
+        {
+            sOwnPosition(bot, ReadLe16(m + 6), ReadLe16(m + 8), "told by the server");
+            bot.probing = false;
+        }
+        else
+            sLine("unit %u %u set at %d %d", m[1], ReadLe32(m + 2), ReadLe16(m + 6), ReadLe16(m + 8));
+        return;
+    case SCMD_PLAYER_STATUS_PACKED:
+    case SCMD_PLAYER_STATUS_PACKED2:
+    case SCMD_PLAYER_STAMINA_PACKED:
+        return sPlayerStatus(bot, m, length);
+    case SCMD_LEAVE_GAME_DONE:
+        sLine("leave done");
+        if (bot.phase != Phase::Leaving)
+        {
+            sLine("the game ended before the script did");
+            ++bot.failures;
+        }
+        bot.leftCleanly = true;
+        sSetPhase(bot, Phase::Done);
+        return;
+    default:
+        return; // stats, rooms, skills and the rest carry nothing the script checks
+    }
+}
+
+void sSystemMessage(Bot& bot, const std::uint8_t* m, int length)
+{
+    switch (m[0])
+    {
+    case SCMD_SYS_CONNECT_INFO:
+        if (bot.phase == Phase::Connecting)
+        {
+            sSend({CCMD_SYS_GAME_INFO_REQUEST});
+            sSetPhase(bot, Phase::AskingGames);
+        }
+        return;
+    case SCMD_SYS_GAME_INFO:
+        if (!sSized(m, length, 53))
+            return;
+        if (static_cast<std::int16_t>(ReadLe16(m + 51)) >= 0)
+        {
+            bot.gameExists = true;
+            sLine("game %d \"%s\" with %u clients", static_cast<std::int16_t>(ReadLe16(m + 51)),
+                  sName(m + 1).c_str(), ReadLe16(m + 49));
+        }
+        else
+            bot.gameListed = true;
+        return;
+    case SCMD_SYS_JOIN_ERROR:
+        if (sSized(m, length, 5))
+            sLine("join refused: code %u", ReadLe32(m + 1));
+        ++bot.failures;
+        sSetPhase(bot, Phase::Done);
+        return;
+    case SCMD_SYS_CHAR_FILE_CHUNK:
+    {
+        if (!sSized(m, length, 7) || !sSized(m, length, 7 + m[1]))
+            return;
+        if (m[2])
+            bot.saveFile.clear();
+        bot.saveTotal = ReadLe32(m + 3);
+        bot.saveFile.insert(bot.saveFile.end(), m + 7, m + 7 + m[1]);
+        if (bot.saveFile.size() == bot.saveTotal)
+            sLine("character file back: %zu bytes", bot.saveFile.size());
+        return;
+    }
+    case SCMD_SYS_SERVER_CLOSING:
+        sLine("server closing");
+        return;
+    default:
+        return;
+    }
+}
+
+bool sNumber(const std::string& text, int* out, bool* relative)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < -65535 || v > 65535)
+        return false;
+    if (relative)
+        *relative = text[0] == '+' || text[0] == '-';
+    *out = static_cast<int>(v);
+    return true;
+}
+
+// One line of the script: false when the script must stop (a failed check is counted).
+bool sCheckScriptLine(const ScriptLine& line)
+{
+    const std::size_t n = line.args.size();
+    int v = 0;
+    if (line.verb == "walk" || line.verb == "run")
+        return n == 2 && sNumber(line.args[0], &v, nullptr) && sNumber(line.args[1], &v, nullptr);
+    if (line.verb == "wait")
+        return n == 1 && sNumber(line.args[0], &v, nullptr) && v >= 0;
+    if (line.verb == "arrive" || line.verb == "stop")
+        return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v > 0));
+    if (line.verb == "see" || line.verb == "gone")
+        return n >= 1 && n <= 2 && (n == 1 || (sNumber(line.args[1], &v, nullptr) && v > 0));
+    if (line.verb == "noise")
+        return n >= 1 && n <= 2 && sNumber(line.args[0], &v, nullptr) && v > 0 &&
+               (n == 1 || sNumber(line.args[1], &v, nullptr));
+    if (line.verb == "where" || line.verb == "leave")
+        return n == 0;
+    return false;
+}
+
+bool sReadScript(const char* path, std::vector<ScriptLine>* out)
+{
+    std::string text;
+    if (!MxReadFile(path, &text))
+        return std::fprintf(stderr, "mxtool game bot: cannot read %s\n", path), false;
+    int number = 0;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string raw = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        if (const std::size_t hash = raw.find('#'); hash != std::string::npos)
+            raw.resize(hash);
+        ScriptLine line{number, {}, {}};
+        std::size_t p = 0;
+        while (p < raw.size())
+        {
+            while (p < raw.size() && (raw[p] == ' ' || raw[p] == '\t' || raw[p] == '\r'))
+                ++p;
+            std::size_t q = p;
+            while (q < raw.size() && raw[q] != ' ' && raw[q] != '\t' && raw[q] != '\r')
+                ++q;
+            if (q > p)
+            {
+                if (line.verb.empty())
+                    line.verb = raw.substr(p, q - p);
+                else
+                    line.args.push_back(raw.substr(p, q - p));
+            }
+            p = q;
+        }
+        if (line.verb.empty())
+            continue;
+        if (!sCheckScriptLine(line))
+            return std::fprintf(stderr, "mxtool game bot: %s:%d: cannot read '%s'\n", path, number,
+                                line.verb.c_str()),
+                   false;
+        out->push_back(line);
+    }
+    return true;
+}
+
+const SeenPlayer* sFindPlayer(const Bot& bot, const std::string& name)
+{
+    for (const auto& [id, p] : bot.players)
+        if (p.name == name && !p.gone)
+            return &p;
+    return nullptr;
+}
+
+bool sSawLeave(const Bot& bot, const std::string& name)
+{
+    for (const auto& [id, p] : bot.players)
+        if (p.name == name && p.gone)
+            return !sFindPlayer(bot, name);
+    return false;
+}
+
+// Game commands of every fixed-length id, and the one variable form the transport measures by
+// a word, with random bytes after the id: what a broken or hostile client might send.
+void sSendNoise(Bot& bot, int count)
+{
+    for (int i = 0; i < count; ++i, ++bot.noiseSent)
+    {
+        const auto id = static_cast<std::uint8_t>(1 + bot.noiseSent % (CCMD_SYS_CREATE_GAME - 1));
+        if (id == 0x14 || id == 0x15)
+            continue; // texts: measured by their terminators, not worth a random form
+        int length = 0;
+        Bytes m;
+        if (id == 0x66)
+        {
+            const std::uint16_t words = static_cast<std::uint16_t>(SeedStep(&bot.noiseSeed) % 9);
+            m.resize(3 + words);
+            WriteLe16(&m[1], words);
+        }
+        else if (NetClientPacketLength(&id, 1, &length) > 0 && length > 0 && length <= NET_MAX_PACKET)
+            m.resize(static_cast<std::size_t>(length));
+        else
+            continue;
+        m[0] = id;
+        for (std::size_t b = id == 0x66 ? 3 : 1; b < m.size(); ++b)
+            m[b] = static_cast<std::uint8_t>(SeedStep(&bot.noiseSeed) >> 24);
+        sSend(m);
+    }
+}
+
+void sLeave(Bot& bot)
+{
+    sLine("leaving");
+    sSend({CCMD_SYS_LEAVE_GAME});
+    sSetPhase(bot, Phase::Leaving);
+}
+
+// Asks the server where the player stands: a point out of range is refused with the true
+// position once the player has been quiet a while.
+void sProbe(Bot& bot)
+{
+    bot.probing = true;
+    bot.probeSentAt = bot.frame;
+    sSendMove(0x01, bot.x + kProbeDistance, bot.y);
+}
+
+// Runs the script as far as it goes this frame.
+void sStepScript(Bot& bot)
+{
+    while (bot.phase == Phase::Playing)
+    {
+        if (bot.pc >= bot.script.size())
+            return sLeave(bot);
+        const ScriptLine& line = bot.script[bot.pc];
+        if (line.verb == "wait")
+        {
+            if (bot.waitUntil < 0)
+                bot.waitUntil = bot.frame + std::atoi(line.args[0].c_str());
+            if (bot.frame < bot.waitUntil)
+                return;
+            bot.waitUntil = -1;
+        }
+        else if (line.verb == "walk" || line.verb == "run")
+        {
+            int x = 0, y = 0;
+            bool relX = false, relY = false;
+            sNumber(line.args[0], &x, &relX);
+            sNumber(line.args[1], &y, &relY);
+            if ((relX || relY) && !bot.havePosition)
+                return; // a relative point waits for the first position
+            bot.targetX = relX ? bot.x + x : x;
+            bot.targetY = relY ? bot.y + y : y;
+            sLine("%s to %d %d", line.verb.c_str(), bot.targetX, bot.targetY);
+            sSendMove(line.verb == "walk" ? 0x01 : 0x03, bot.targetX, bot.targetY);
+            bot.lastMoveFrame = bot.frame;
+        }
+        else if (line.verb == "arrive" || line.verb == "stop" || line.verb == "where")
+        {
+            // The status the server sends skips steps of one subtile, so the last position
+            // is asked for once the player has been still for a while.
+            const bool arrive = line.verb == "arrive";
+            const int limit = line.args.empty() ? kStepFrames : std::atoi(line.args[0].c_str());
+            if (bot.stepDeadline == 0)
+                bot.stepDeadline = bot.frame + limit;
+            const bool near =
+                bot.havePosition && std::abs(bot.x - bot.targetX) <= 2 && std::abs(bot.y - bot.targetY) <= 2;
+            const int quiet = bot.frame - std::max(bot.lastMoveFrame, bot.positionChangedAt);
+            if (!bot.probing && bot.probeSentAt <= bot.lastMoveFrame && quiet >= kProbeQuietFrames &&
+                (!arrive || near || bot.frame >= bot.stepDeadline))
+                sProbe(bot);
+            const bool answered = !bot.probing && bot.probeSentAt > bot.lastMoveFrame;
+            if (!answered)
+            {
+                if (bot.frame < bot.stepDeadline + kStepFrames)
+                    return;
+                sLine("no position from the server");
+                ++bot.failures;
+            }
+            else if (arrive && (bot.x != bot.targetX || bot.y != bot.targetY))
+            {
+                sLine("did not arrive at %d %d: stands at %d %d", bot.targetX, bot.targetY, bot.x, bot.y);
+                ++bot.failures;
+            }
+            else
+                sLine(arrive                ? "arrived at %d %d"
+                      : line.verb == "stop" ? "stopped at %d %d"
+                                            : "stands at %d %d",
+                      bot.x, bot.y);
+            bot.stepDeadline = 0;
+            bot.lastMoveFrame = bot.frame; // the next question needs its own answer
+            bot.probeSentAt = bot.frame - 1;
+        }
+        else if (line.verb == "see")
+        {
+            const int limit = line.args.size() > 1 ? std::atoi(line.args[1].c_str()) : kStepFrames;
+            if (bot.stepDeadline == 0)
+                bot.stepDeadline = bot.frame + limit;
+            const SeenPlayer* p = sFindPlayer(bot, line.args[0]);
+            if (!p && bot.frame < bot.stepDeadline)
+                return;
+            bot.stepDeadline = 0;
+            if (p)
+                sLine("sees %s at %d %d", p->name.c_str(), p->x, p->y);
+            else
+            {
+                sLine("does not see %s", line.args[0].c_str());
+                ++bot.failures;
+            }
+        }
+        else if (line.verb == "gone")
+        {
+            const int limit = line.args.size() > 1 ? std::atoi(line.args[1].c_str()) : kStepFrames;
+            if (bot.stepDeadline == 0)
+                bot.stepDeadline = bot.frame + limit;
+            const bool gone = sSawLeave(bot, line.args[0]);
+            if (!gone && bot.frame < bot.stepDeadline)
+                return;
+            bot.stepDeadline = 0;
+            if (gone)
+                sLine("saw %s leave", line.args[0].c_str());
+            else
+            {
+                sLine("did not see %s leave", line.args[0].c_str());
+                ++bot.failures;
+            }
+        }
+        else if (line.verb == "noise")
+        {
+            if (bot.noiseLeft == 0)
+            {
+                bot.noiseLeft = std::atoi(line.args[0].c_str());
+                SeedInitLow(&bot.noiseSeed, line.args.size() > 1
+                                                ? static_cast<std::uint32_t>(std::atoi(line.args[1].c_str()))
+                                                : 1);
+                sLine("sending %d random commands", bot.noiseLeft);
+            }
+            const int now = std::min(bot.noiseLeft, kNoisePerFrame);
+            sSendNoise(bot, now);
+            bot.noiseLeft -= now;
+            if (bot.noiseLeft > 0)
+                return;
+            bot.lastMoveFrame = bot.frame; // random walks among them
+        }
+        else if (line.verb == "leave")
+            return sLeave(bot);
+        ++bot.pc;
+    }
+}
+
+void sDrain(Bot& bot)
+{
+    std::uint8_t m[NET_MAX_PACKET];
+    int length = 0;
+    while (bot.phase != Phase::Done && (length = NetClientPopSystemPacket(m, sizeof m)) > 0)
+        sSystemMessage(bot, m, std::min(length, NET_MAX_PACKET));
+    while (bot.phase != Phase::Done && (length = NetClientPopGamePacket(m, sizeof m)) > 0)
+        sGameMessage(bot, m, std::min(length, NET_MAX_PACKET));
+}
+
+// One frame of the join and the script; false when the bot gives up.
+bool sFrame(Bot& bot)
+{
+    sDrain(bot);
+    const int inPhase = bot.frame - bot.phaseFrame;
+    switch (bot.phase)
+    {
+    case Phase::Connecting:
+        if (inPhase > kConnectFrames)
+            return sLine("no answer from the server"), false;
+        return true;
+    case Phase::AskingGames:
+        if (bot.gameExists || (bot.gameListed && bot.created))
+        {
+            sLine("joining game 1");
+            sSendJoin(bot);
+            sSetPhase(bot, Phase::Joining);
+        }
+        else if (bot.gameListed)
+        {
+            sLine("creating game 1");
+            sSendCreate(bot);
+            bot.created = true;
+            sSetPhase(bot, Phase::Joining);
+        }
+        return inPhase <= kStepFrames || (sLine("no game list from the server"), false);
+    case Phase::Joining:
+        // A create that lost the race against another client's is refused without an answer:
+        // the list is asked for again and the game joined.
+        if (inPhase > kStepFrames / 5 && bot.created && !bot.gameExists)
+        {
+            bot.gameListed = false;
+            sSend({CCMD_SYS_GAME_INFO_REQUEST});
+            sSetPhase(bot, Phase::AskingGames);
+        }
+        return inPhase <= kStepFrames || (sLine("no join answer from the server"), false);
+    case Phase::Placing:
+        return inPhase <= kStepFrames || (sLine("the player was not placed"), false);
+    case Phase::Playing:
+        if (!NetClientIsConnected())
+            return sLine("connection lost"), false;
+        if ((bot.frame - bot.phaseFrame) % kFramesPerSecond == 0 && bot.havePosition)
+            sLine("position %d %d", bot.x, bot.y);
+        if (bot.frame % kPingFrames == 0)
+            sSendPing();
+        sStepScript(bot);
+        return true;
+    case Phase::Leaving:
+        return inPhase <= kStepFrames || (sLine("the leave was not finished"), false);
+    case Phase::Done:
+        return true;
+    }
+    return true;
+}
+
+constexpr const char* kUsage =
+    "usage: mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
+    "                          [--char FILE.vrs] [--save FILE.vrs]\n";
+
+bool sParse(long* value, const char* text, long lo, long hi)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < lo || v > hi)
+        return false;
+    *value = v;
+    return true;
+}
+} // namespace
+
+int MxGameBot(int argc, char** argv)
+{
+    Bot bot;
+    long port = 0, seconds = 120;
+    const char* scriptPath = nullptr;
+    const char* charPath = nullptr;
+    const char* className = nullptr;
+    if (argc < 3 || !sParse(&port, argv[2], 1, 65535))
+        return std::fputs(kUsage, stderr), 2;
+    for (int i = 3; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return std::fprintf(stderr, "mxtool game bot: %s needs a value\n", argv[i]), 2;
+        const char* value = argv[++i];
+        if (option == "--name")
+            bot.name = value;
+        else if (option == "--class")
+            className = value;
+        else if (option == "--script")
+            scriptPath = value;
+        else if (option == "--char")
+            charPath = value;
+        else if (option == "--save")
+            bot.saveOut = value;
+        else if (option == "--seconds")
+        {
+            if (!sParse(&seconds, value, 1, 24 * 3600))
+                return std::fprintf(stderr, "mxtool game bot: bad --seconds\n"), 2;
+        }
+        else
+            return std::fprintf(stderr, "mxtool game bot: unknown option '%s'\n", option.c_str()), 2;
+    }
+    if (!CharNameIsValid(bot.name.c_str()))
+        return std::fprintf(stderr, "mxtool game bot: need a character --name\n"), 2;
+    bot.charClass = className ? MxCharClassOf(className) : -1;
+    if (bot.charClass < 0)
+        return std::fprintf(stderr, "mxtool game bot: need a --class of ran ele gra war ber shp shd\n"), 2;
+    if (scriptPath && !sReadScript(scriptPath, &bot.script))
+        return 2;
+    if (charPath)
+    {
+        std::string bytes;
+        if (!MxReadFile(charPath, &bytes) || bytes.empty())
+            return std::fprintf(stderr, "mxtool game bot: cannot read %s\n", charPath), 2;
+        bot.image.assign(bytes.begin(), bytes.end());
+    }
+    else
+    {
+        std::uint32_t code = 0;
+        bot.image =
+            CharImageWriteVector(CharNewCharacter(bot.name.c_str(), std::uint8_t(bot.charClass), true), 0, &code);
+        if (bot.image.empty())
+            return std::fprintf(stderr, "mxtool game bot: the new character was not built (%u)\n", code), 1;
+    }
+
+    HuffmanInit();
+    NetSetServerPort(static_cast<std::uint16_t>(port));
+    if (!NetClientInit(NET_MODE_REMOTE, "127.0.0.1"))
+        return std::fprintf(stderr, "mxtool game bot: cannot start the connection\n"), 1;
+    int started = NET_START_PENDING;
+    for (int i = 0; i < 50 && started == NET_START_PENDING; ++i)
+        started = NetClientStartReceiveThread();
+    if (started != NET_START_READY)
+    {
+        NetClientShutdown();
+        return std::fprintf(stderr, "mxtool game bot: cannot connect to 127.0.0.1:%ld\n", port), 1;
+    }
+    sLine("connected to 127.0.0.1:%ld as %s", port, bot.name.c_str());
+
+    bool ok = true;
+    const int lastFrame = static_cast<int>(seconds) * kFramesPerSecond;
+    DWORD next = GetTickCount();
+    for (; bot.phase != Phase::Done && ok; ++bot.frame)
+    {
+        if (bot.frame >= lastFrame)
+        {
+            if (bot.phase != Phase::Playing)
+            {
+                sLine("out of time");
+                ok = false;
+                break;
+            }
+            sLine("out of time: the script is cut short");
+            ++bot.failures;
+            sLeave(bot);
+        }
+        ok = sFrame(bot);
+        next += kFrameMs;
+        const DWORD now = GetTickCount();
+        if (static_cast<std::int32_t>(next - now) > 0)
+            Sleep(next - now);
+        else
+            next = now;
+    }
+    // What is still on the way (the character file, the server's closing) after the leave.
+    Sleep(200);
+    sDrain(bot);
+    NetClientShutdown();
+    if (bot.saveOut)
+    {
+        if (bot.saveFile.empty() || bot.saveFile.size() != bot.saveTotal)
+        {
+            sLine("no whole character file came back");
+            ++bot.failures;
+        }
+        else if (!MxWriteFile(bot.saveOut, bot.saveFile))
+        {
+            sLine("cannot write %s", bot.saveOut);
+            ++bot.failures;
+        }
+        else
+            sLine("character saved to %s", bot.saveOut);
+    }
+    const bool clean = ok && bot.leftCleanly && bot.failures == 0;
+    sLine(clean ? "done" : "failed");
+    return clean ? 0 : 1;
+}
