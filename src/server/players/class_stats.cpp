@@ -10,6 +10,7 @@
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 #include "tables/general_tables.h"
 
 namespace
@@ -50,7 +51,7 @@ void sTellLevel(SGAMEDATA* game, Unit* unit)
                             static_cast<std::uint8_t>(unit->classId),
                             own ? own->charName : "",
                             static_cast<std::uint16_t>(sBase(unit, 12)),
-                            65535,
+                            SUnitGetPartyId(unit),
                             0,
                             0};
     for (GameClient* c = game ? game->clientList : nullptr; c; c = c->nextInGame)
