@@ -8,12 +8,12 @@
 #include "model/unit_anim_rate.h"
 #include "model/unit_position.h"
 #include "model/unit_states.h"
-#include "platform/fatal.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
+#include "tables/common_log.h"
 #include "tables/general_tables.h"
 #include "tables/monster_looks.h"
 #include "tables/monsters.h"
@@ -115,7 +115,13 @@ void sFreeze(SGAMEDATA* game, Unit* attacker, Unit* defender, std::int32_t lengt
     if (!IsMonster(defender) || SUnitDmgGetColdEffect(game, defender) >= 0)
         return;
     const DifficultyLevelsRecord* diff = Difficulty(game);
-    MX_CHECK(diff && diff->nMonsterFreezeDivisor != 0);
+    if (!diff || diff->nMonsterFreezeDivisor == 0)
+    {
+        // Table data, not our own state: the freeze is refused and the game goes on.
+        LoggingWrite(0, 0, 0, 0, "VrGame/COMBAT/Damage", __LINE__,
+                     "freeze refused: the difficulty has no MonsterFreezeDivisor");
+        return;
+    }
     length /= diff->nMonsterFreezeDivisor;
     const std::uint32_t expiry = sExpiry(game, length);
     if (StatList* list = StatsGetModifierList(defender, kFrozen))
