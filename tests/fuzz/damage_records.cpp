@@ -1,8 +1,8 @@
 // Random damage records on units of the sample tables: the bytes choose the attacker and
-// defender kinds, the defender's resistances, absorbs and reductions, the difficulty, and
-// every field of the record; the record then passes the defender's modifiers, the
-// application and the reaction, and the game runs on until its timed states end. Nothing
-// may crash, overflow or leak.
+// defender kinds, their resistances, absorbs, reductions and damage stats, the difficulty,
+// and every field of the record. The record then passes the attack roll and the pending
+// hit of a swing, or the defender's modifiers, the application and the reaction; the game
+// runs on until its timed states end. Nothing may crash, overflow or leak.
 #include <cstdint>
 #include <cstring>
 
@@ -81,6 +81,12 @@ Unit* sMake(SGAMEDATA* game, DungeonRoom* room, Bytes& in, int x)
     for (std::int32_t stat : kStats)
         StatsSetUnitStat(u, stat, in.Small(), 0);
     StatsSetUnitStat(u, 13, in.I32(), 0);
+    // The attacker's side: damage ranges, percentages, lengths, leech and chances.
+    static const std::int32_t kAttack[] = {17,  18,  19,  21,  22,  23,  24,  25,  48,  49,  50,  51,  52,  53,
+                                           54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  101,
+                                           111, 120, 121, 122, 141, 315, 316, 317, 326, 329, 330, 331, 332, 337};
+    for (std::int32_t stat : kAttack)
+        StatsSetUnitStat(u, stat, in.U8() & 1 ? in.I32() : in.Small(), 0);
     return u;
 }
 } // namespace
@@ -121,10 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::int32_t& f : fields)
                 f = in.I32();
             std::memcpy(&r, fields, sizeof r);
-            if (op & 1)
-                SUnitDmgApplyDefenseModifiers(game, attacker, defender, &r);
-            SUnitDmgApplyDamage(game, (op & 2) ? nullptr : attacker, defender, (op >> 2) & 1, &r);
-            SUnitDmgResolveHitOutcome(game, attacker, defender, &r);
+            if (op & 8)
+            {
+                // A melee swing: computed when queued, landed at once.
+                SUnitDmgQueuePendingHit(game, attacker, defender, &r, static_cast<std::uint8_t>(op));
+                SUnitDmgResolvePendingHit(game, attacker, defender);
+            }
+            else
+            {
+                if (op & 1)
+                    SUnitDmgApplyDefenseModifiers(game, attacker, defender, &r);
+                SUnitDmgApplyDamage(game, (op & 2) ? nullptr : attacker, defender, (op >> 2) & 1, &r);
+                SUnitDmgResolveHitOutcome(game, attacker, defender, &r);
+            }
             for (int i = 0; i < (op >> 4); ++i)
             {
                 ++game->frameCount;

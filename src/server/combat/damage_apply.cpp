@@ -8,12 +8,12 @@
 #include "model/unit_anim_rate.h"
 #include "model/unit_position.h"
 #include "model/unit_states.h"
-#include "platform/fatal.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
+#include "tables/common_log.h"
 #include "tables/general_tables.h"
 #include "tables/monster_looks.h"
 #include "tables/monsters.h"
@@ -45,6 +45,14 @@ SGAMEDATA* sGameOf(Unit* a, Unit* b)
 }
 
 std::uint32_t sFrame(SGAMEDATA* game) { return game ? game->frameCount : 0; }
+
+// The frame a state of a length ends; a length that would carry the expiry past what a
+// stat list holds ends at the last frame it can hold.
+std::uint32_t sExpiry(SGAMEDATA* game, std::int32_t length)
+{
+    const std::int64_t end = std::int64_t(sFrame(game)) + std::max(length, 0);
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(end, 0x7FFFFFFE));
+}
 
 // A timed state list owned by the attacker (type 6, id -1 without one), attached and
 // flagged, with its expiry event.
@@ -84,7 +92,7 @@ void sStun(SGAMEDATA* game, Unit* attacker, Unit* defender, std::int32_t length)
     }
     if (length < 1)
         return;
-    const std::uint32_t expiry = sFrame(game) + static_cast<std::uint32_t>(std::min(length, kMaxStun));
+    const std::uint32_t expiry = sExpiry(game, std::min(length, kMaxStun));
     if (StatList* list = StatsGetModifierList(defender, kStunned))
     {
         StatsSetExpireFrame(list, static_cast<std::int32_t>(expiry));
@@ -107,9 +115,15 @@ void sFreeze(SGAMEDATA* game, Unit* attacker, Unit* defender, std::int32_t lengt
     if (!IsMonster(defender) || SUnitDmgGetColdEffect(game, defender) >= 0)
         return;
     const DifficultyLevelsRecord* diff = Difficulty(game);
-    MX_CHECK(diff && diff->nMonsterFreezeDivisor != 0);
+    if (!diff || diff->nMonsterFreezeDivisor == 0)
+    {
+        // Table data, not our own state: the freeze is refused and the game goes on.
+        LoggingWrite(0, 0, 0, 0, "VrGame/COMBAT/Damage", __LINE__,
+                     "freeze refused: the difficulty has no MonsterFreezeDivisor");
+        return;
+    }
     length /= diff->nMonsterFreezeDivisor;
-    const std::uint32_t expiry = sFrame(game) + static_cast<std::uint32_t>(std::max(length, 0));
+    const std::uint32_t expiry = sExpiry(game, length);
     if (StatList* list = StatsGetModifierList(defender, kFrozen))
     {
         if (static_cast<std::int32_t>(expiry) > StatsGetExpireFrame(list))
@@ -129,7 +143,7 @@ void sDamageOverTime(SGAMEDATA* game, Unit* attacker, Unit* defender, std::int32
 {
     if (IsMonster(defender))
         sRequeueRegen(game, defender);
-    const std::uint32_t expiry = sFrame(game) + static_cast<std::uint32_t>(length);
+    const std::uint32_t expiry = sExpiry(game, length);
     if (StatList* list = StatsGetModifierList(defender, static_cast<std::uint32_t>(state)))
     {
         if (perFrame >= -StatsGetListStat(list, kPerFrameLife, 0))
@@ -274,7 +288,7 @@ void SUnitDmgApplyChill(Unit* attacker, Unit* defender, std::int32_t length)
     if (IsMonster(defender) && ce < 0)
         if (const DifficultyLevelsRecord* d = Difficulty(game); d && d->nMonsterColdDivisor)
             length /= d->nMonsterColdDivisor;
-    const std::uint32_t expiry = sFrame(game) + static_cast<std::uint32_t>(std::max(length, 1));
+    const std::uint32_t expiry = sExpiry(game, std::max(length, 1));
     if (StatList* list = StatsGetModifierList(defender, kChilled))
     {
         if (static_cast<std::int32_t>(expiry) > StatsGetExpireFrame(list))

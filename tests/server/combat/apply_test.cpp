@@ -195,3 +195,37 @@ TEST_F(ApplyDamage, BurningUsesItsOwnState)
     EXPECT_FALSE(StatesHasState(m, 115));
 }
 } // namespace
+
+namespace
+{
+TEST_F(ApplyDamage, AHugeLengthStillEnds)
+{
+    Unit* a = MakePlayer(10, 10);
+    Unit* m = MakeMonster(12, 10);
+    Game()->frameCount = 1000;
+    DamageRecord r{};
+    r.resultFlags = HitResultFlags::Hit;
+    r.poison = 5;
+    r.poisonLength = 0x7FFFFFFF;
+    SUnitDmgApplyDamage(Game(), a, m, 0, &r);
+    StatList* list = StatsGetModifierList(m, 2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(StatsGetExpireFrame(list), 1000);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ApplyDamage, AFreezeWithoutADivisorIsRefused)
+{
+    Row(kShambler)->nColdEffect[0] = static_cast<std::uint8_t>(-30);
+    const_cast<DifficultyLevelsRecord*>(DataTblsGetDifficultyLevelRecord(0))->nMonsterFreezeDivisor = 0;
+    Unit* a = MakePlayer(10, 10);
+    Unit* m = MakeMonster(12, 10);
+    DamageRecord r{};
+    r.resultFlags = HitResultFlags::Hit;
+    r.freezeLength = 20;
+    SUnitDmgApplyDamage(Game(), a, m, 0, &r);
+    EXPECT_FALSE(StatesHasState(m, 1));
+}
+} // namespace

@@ -2,6 +2,7 @@
 #include "combat_fixture.h"
 
 #include "model/unit_derived.h"
+#include "model/unit_search.h"
 
 namespace
 {
@@ -172,5 +173,23 @@ TEST_F(PendingHits, AreaHitNeedsALinkedUnit)
     r.physical = 10 << 8;
     EXPECT_EQ(SUnitDmgHitUnitsAround(Game(), source, 11, 10, 3, &r, 0, 0, nullptr, 0), 0);
     EXPECT_EQ(Get(p, 6), 100 << 8);
+
+    // Linked to a player: the monsters in reach are hit, the player itself is skipped.
+    Unit* owner = MakePlayer(30, 10);
+    Unit* near = MakeMonster(12, 10);
+    Unit* far = MakeMonster(25, 10);
+    UnitsSetOwner(source, owner);
+    EXPECT_EQ(
+        SUnitDmgHitUnitsAround(Game(), source, 11, 10, 3, &r, 0, 0, nullptr, UNITFIND_MONSTERS | UNITFIND_PLAYERS),
+        1);
+    EXPECT_EQ(Get(near, 6), 90 << 8);
+    EXPECT_EQ(Get(far, 6), 100 << 8);
+    EXPECT_EQ(Get(p, 6), 100 << 8); // players may not attack each other here
+    // A filter may refuse a unit.
+    EXPECT_EQ(
+        SUnitDmgHitUnitsAround(
+            Game(), source, 11, 10, 3, &r, 0, 0, [](SGAMEDATA*, Unit*, Unit*) { return 0; }, UNITFIND_MONSTERS),
+        0);
+    EXPECT_EQ(Get(near, 6), 90 << 8);
 }
 } // namespace
