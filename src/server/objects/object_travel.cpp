@@ -24,6 +24,7 @@
 #include "server/objects/objects.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
+#include "server/social/party.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
 #include "tables/levels.h"
@@ -38,6 +39,7 @@ constexpr std::uint32_t kArrivalWaypoint = 13;
 constexpr std::uint32_t kSoundRefused = 19;
 constexpr std::uint32_t kFixedPortalClass = 60;
 constexpr std::uint32_t kFreeSpotMask = 0x1C09;
+constexpr std::uint16_t kNoParty = 0xFFFF;
 
 WaypointRecord* sWaypoints(SGAMEDATA* game, Unit* player)
 {
@@ -254,12 +256,17 @@ std::uint32_t ObjOperatePortal(const ObjectOperateParams& p)
     Unit* player = p.operator_;
     if (!sIsPlayer(player) || PlayerIsBusy(player))
         return 0;
-    // Parties are not built: a portal with an owner takes only its owner.
-    const std::uint32_t owner = ObjectsGetLinkedObjectId(p.object);
-    if (owner != OBJECT_NO_ID && owner != player->unitId)
+    // Another player's portal takes only the members of the owner's party.
+    const std::uint32_t ownerId = ObjectsGetLinkedObjectId(p.object);
+    if (ownerId != OBJECT_NO_ID && ownerId != player->unitId)
     {
-        ObjPlaceholderQueueSound(player, kSoundRefused);
-        return 0;
+        Unit* owner = SUnitFindUnit(p.game, UNIT_PLAYER, ownerId);
+        const std::uint16_t party = SUnitGetPartyId(player);
+        if (party == kNoParty || (owner && SUnitGetPartyId(owner) != party))
+        {
+            ObjPlaceholderQueueSound(player, kSoundRefused);
+            return 0;
+        }
     }
     Unit* partner = SUnitGetInteractUnit(p.game, p.object);
     if (partner && partner->unitType != UNIT_OBJECT)

@@ -320,6 +320,24 @@ TEST_F(ObjectsTest, AWaypointRecordsItsLevelAndOffersOnlyLevelsThePlayerKnows)
     EXPECT_EQ(UnitsGetX(player), 12) << "the player stays";
 }
 
+TEST_F(ObjectsTest, AnotherPlayersPortalTakesOnlyItsOwnersParty)
+{
+    InLevel(0, 8);
+    Unit* portal = Make(59, 10, 10);
+    ASSERT_NE(portal, nullptr);
+    ObjectsSetState(portal, 1);
+    Unit* owner = MakePlayer(30, 30);
+    Unit* stranger = MakePlayer(12, 10);
+    ObjectsSetLinkedObjectId(portal, owner->unitId);
+    EXPECT_EQ(Operate(stranger, portal), 0u);
+    EXPECT_EQ(UnitsGetX(stranger), 12) << "refused: not in the owner's party";
+    EXPECT_EQ(UnitsGetObjectFlags(portal), 0) << "and the portal is left as it was";
+    ObjectsSetState(portal, 0);
+    ObjectsSetLinkedObjectId(portal, OBJECT_NO_ID);
+    EXPECT_EQ(Operate(stranger, portal), 0u);
+    EXPECT_EQ(UnitsGetObjectFlags(portal), 0) << "a portal to no level takes nobody";
+}
+
 TEST_F(ObjectsTest, ATorchFollowsTheTimeOfDayAndRenewsItsEvent)
 {
     InLevel(0, 8);
