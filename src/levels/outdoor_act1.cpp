@@ -103,6 +103,24 @@ void OutdoorsAct1PlaceRuins(DrlgLevel* level)
     sList(level, {392, 393}, 1);
 }
 
+namespace
+{
+// The first steps of the camp levels 42-44.
+bool sCampAndGate(DrlgLevel* level)
+{
+    if (!OutdoorsAct1PlaceCamp(level))
+        return false;
+    OutdoorsAct1BorderSubst(level);
+    return OutdoorsAct1PlaceGate(level);
+}
+
+void sWaypointAndShrines(DrlgLevel* level)
+{
+    OutdoorsMarkWaypointSpot(level);
+    OutdoorsMarkShrineSpots(level, 5);
+}
+} // namespace
+
 bool OutdoorsGenerateAct1(DrlgLevel* level)
 {
     OutdoorsMarkLinkedEdges(level);
@@ -122,38 +140,26 @@ bool OutdoorsGenerateAct1(DrlgLevel* level)
         sList(level, {395, 411, 401, 402, 399, 398, 403}, 0);
         break;
     case 42:
-        if (!OutdoorsAct1PlaceCamp(level))
+        if (!sCampAndGate(level))
             return false;
-        OutdoorsAct1BorderSubst(level);
-        if (!OutdoorsAct1PlaceGate(level))
-            return false;
-        OutdoorsMarkWaypointSpot(level);
-        OutdoorsMarkShrineSpots(level, 5);
+        sWaypointAndShrines(level);
         sList(level, {395, 411, 400, 398}, 0);
         sList(level, {404, 405, 406, 407}, 1);
         break;
     case 43:
-        if (!OutdoorsAct1PlaceCamp(level))
-            return false;
-        OutdoorsAct1BorderSubst(level);
-        if (!OutdoorsAct1PlaceGate(level))
+        if (!sCampAndGate(level))
             return false;
         sList(level, {396, 397}, 0);
-        OutdoorsMarkWaypointSpot(level);
-        OutdoorsMarkShrineSpots(level, 5);
+        sWaypointAndShrines(level);
         sList(level, {411, 399, 398, 403}, 0);
         sList(level, {395}, 1);
         sList(level, {395}, 1);
         break;
     case 44:
-        if (!OutdoorsAct1PlaceCamp(level))
-            return false;
-        OutdoorsAct1BorderSubst(level);
-        if (!OutdoorsAct1PlaceGate(level))
+        if (!sCampAndGate(level))
             return false;
         sList(level, {413, 408, 409, 410}, 0);
-        OutdoorsMarkWaypointSpot(level);
-        OutdoorsMarkShrineSpots(level, 5);
+        sWaypointAndShrines(level);
         sList(level, {395, 400, 398, 404, 405}, 0);
         sList(level, {411}, 1);
         sList(level, {411}, 1);

@@ -133,34 +133,44 @@ TEST(OutdoorBorders, PieceTables)
 }
 
 // Generation touches only its own act: a server's and a client's act made from one seed on
-// two threads come out the same.
+// two threads come out the same, roads and all.
 TEST_F(Outdoor, TwoThreadsGenerateTheSameAct)
 {
-    auto run = [](std::uint32_t isClient, std::string* out)
+    for (const auto& [actIndex, ids] : {std::pair{0, std::vector<std::int32_t>{2, 3, 4, 5}},
+                                        std::pair{1, std::vector<std::int32_t>{41, 42, 43, 46}}})
     {
-        DungeonAct* act = DungeonAllocAct(0, 42, isClient, nullptr, 0, 0, 0, nullptr, nullptr);
-        for (int repeat = 0; repeat < 20; ++repeat)
-            for (std::int32_t id : {2, 3, 4})
-            {
-                DrlgLevel* level = DrlgGetLevel(act->drlg, id);
-                if (level->firstRoom)
-                    DrlgFreeLevelData(act->drlg->pool, level, 1);
-                if (!DrlgInitLevel(level))
-                    *out += DrlgGetActError(act->drlg);
-                if (repeat == 19)
+        auto run = [actIndex = actIndex, ids = ids](std::uint32_t isClient, std::string* out)
+        {
+            DungeonAct* act =
+                DungeonAllocAct(std::uint8_t(actIndex), 42, isClient, nullptr, 0, 0, 0, nullptr, nullptr);
+            for (int repeat = 0; repeat < 20; ++repeat)
+                for (std::int32_t id : ids)
+                {
+                    DrlgLevel* level = DrlgGetLevel(act->drlg, id);
+                    if (level->firstRoom)
+                        DrlgFreeLevelData(act->drlg->pool, level, 1);
+                    if (!DrlgInitLevel(level))
+                        *out += DrlgGetActError(act->drlg);
+                    if (repeat != 19)
+                        continue;
                     *out += sShape(level);
-            }
-        DungeonFreeAct(act);
-    };
-    std::string server, client;
-    std::thread a(run, 0u, &server), b(run, 1u, &client);
-    a.join();
-    b.join();
-    EXPECT_FALSE(server.empty());
-    EXPECT_EQ(client, server);
-    std::string s;
-    run(0, &s);
-    EXPECT_EQ(s, server);
+                    const DrlgOutdoor* o = OutdoorsGet(level);
+                    for (int i = 0; i < o->roadCount; ++i)
+                        for (const DrlgVertex* v = o->roads[i]; v; v = v->next)
+                            *out += std::to_string(v->x) + "," + std::to_string(v->y) + (v->next ? " " : "\n");
+                }
+            DungeonFreeAct(act);
+        };
+        std::string server, client;
+        std::thread a(run, 0u, &server), b(run, 1u, &client);
+        a.join();
+        b.join();
+        EXPECT_FALSE(server.empty());
+        EXPECT_EQ(client, server) << actIndex;
+        std::string s;
+        run(0, &s);
+        EXPECT_EQ(s, server) << actIndex;
+    }
 }
 
 namespace
