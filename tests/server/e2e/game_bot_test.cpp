@@ -8,17 +8,17 @@ namespace
 // Each walks, then runs, relative to where it starts; the owner waits for the other to leave.
 constexpr const char* kOwnerScript = "see Berit 750\n"
                                      "wait 25\n"
-                                     "walk +4 +3   # a walk\n"
-                                     "stop\n"
-                                     "run -3 +5\n"
-                                     "stop\n"
+                                     "walk +7 +3   # moves of 4 or less are stretched to 5\n"
+                                     "arrive\n"
+                                     "run -2 +6\n"
+                                     "arrive\n"
                                      "gone Berit 1500\n";
 constexpr const char* kGuestScript = "see Alba 750\n"
                                      "wait 25\n"
-                                     "walk -4 +3\n"
-                                     "stop\n"
-                                     "run +3 +5\n"
-                                     "stop\n"
+                                     "walk -7 +3\n"
+                                     "arrive\n"
+                                     "run +2 +6\n"
+                                     "arrive\n"
                                      "wait 150\n"
                                      "leave\n";
 
@@ -41,23 +41,17 @@ TEST_F(BotGameTest, TwoClientsJoinSeeEachOtherWalkLeaveAndComeBack)
     EXPECT_FALSE(Points(a, "player added " + std::to_string(beritId) + " Berit class 1 at ").empty()) << a;
     EXPECT_FALSE(Points(b, "player added " + std::to_string(albaId) + " Alba class 3 at ").empty()) << b;
 
-    // The other saw each player head for where it stopped and stop there, the point the server
-    // says it stands on (the bot asks for its true position once it is still). The server's
-    // path may end a subtile or two from the point asked for.
+    // Each arrived exactly where it was sent (the bot checks that against the server's own
+    // answer), and the other saw it head for each point and stop on it.
     for (const auto& [mover, watcher, id] : {std::tuple{&a, &b, albaId}, std::tuple{&b, &a, beritId}})
     {
-        const std::vector<Point> sent = Targets(*mover), stopped = Stops(*mover);
+        const std::vector<Point> sent = Targets(*mover), arrived = Arrivals(*mover);
         ASSERT_EQ(sent.size(), 2u) << *mover;
-        ASSERT_EQ(stopped.size(), 2u) << *mover;
-        EXPECT_NE(stopped[0], stopped[1]);
-        for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(arrived, sent) << *mover;
+        for (const Point& p : arrived)
         {
-            EXPECT_TRUE(Contains(TargetsSeen(*watcher, id), stopped[i])) << "heading for " << stopped[i] << "\n"
-                                                                         << *watcher;
-            EXPECT_TRUE(Contains(StopsSeen(*watcher, id), stopped[i])) << "stopping at " << stopped[i] << "\n"
-                                                                       << *watcher;
-            EXPECT_LE(std::abs(stopped[i].x - sent[i].x) + std::abs(stopped[i].y - sent[i].y), 6)
-                << "near the point it was sent to";
+            EXPECT_TRUE(Contains(TargetsSeen(*watcher, id), p)) << "heading for " << p << "\n" << *watcher;
+            EXPECT_TRUE(Contains(StopsSeen(*watcher, id), p)) << "stopping at " << p << "\n" << *watcher;
         }
     }
     EXPECT_TRUE(HasLine(a, "saw Berit leave")) << a;

@@ -124,9 +124,9 @@ TEST_F(BotGameTest, HostileClientsLeaveTheHostAndAPlayersWalkAlone)
             sAttack(port_, round % 7, &seed, &silent);
     });
     // Nora joins Alba's game and sends every command id with random contents, fifty a frame.
-    auto bots =
-        RunBots({{"Alba", "war", "see Nora 750\nwait 75\nwalk +4 +3\nstop\nrun -3 +5\nstop\ngone Nora 1500\n", ""},
-                 {"Nora", "gra", "see Alba 750\nnoise 4000 7\nwait 25\nleave\n", ""}});
+    auto bots = RunBots(
+        {{"Alba", "war", "see Nora 750\nwait 75\nwalk +7 +3\narrive\nrun -2 +6\narrive\ngone Nora 1500\n", ""},
+         {"Nora", "gra", "see Alba 750\nnoise 4000 7\nwait 25\nleave\n", ""}});
     stop = true;
     crowd.join();
     for (int fd : silent)
@@ -135,7 +135,7 @@ TEST_F(BotGameTest, HostileClientsLeaveTheHostAndAPlayersWalkAlone)
     if (bots[0].out.find("join refused: code 6") != std::string::npos)
         GTEST_SKIP() << "the town of act 0 has no start position yet: the ready player is refused";
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
-    EXPECT_EQ(Stops(bots[0].out).size(), 2u) << bots[0].out;
+    EXPECT_EQ(Arrivals(bots[0].out), Targets(bots[0].out)) << "exactly where it was sent\n" << bots[0].out;
     EXPECT_EQ(bots[1].status, 0) << "random commands are refused, never a reason to drop the client\n"
                                  << bots[1].out;
     ASSERT_TRUE(HostAlive());
