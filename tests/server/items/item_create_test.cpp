@@ -132,7 +132,9 @@ TEST_F(ItemsTest, AUniqueRowIsFoundOncePerGame)
     EXPECT_EQ(ItemsCheckUniqueFound(game_, first), 1);
 
     // The only row of its code is taken: the next one ends rare, durability tripled.
-    Unit* second = Make("ssd", 10, ITEM_QUALITY_UNIQUE);
+    ItemCreateParams again = Block("ssd", 10, ITEM_QUALITY_UNIQUE);
+    again.creationFlags = ITEMCREATE_NO_ETHEREAL;
+    Unit* second = ItemsCreateItem(game_, &again, 0);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(ItemsGetQuality(second), ITEM_QUALITY_RARE);
     const std::int32_t d = ItemsGetBaseRecord(second)->nDurability;

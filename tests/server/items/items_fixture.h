@@ -34,6 +34,7 @@ class ItemsTest : public FrameTest
         ASSERT_NE(game_, nullptr);
         game_->expansion = 1;
         game_->itemVersion = 101;
+        SeedInitLow(&game_->seed, 20261219); // a game's own seed is drawn per game
     }
     void TearDown() override
     {
