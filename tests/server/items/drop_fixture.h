@@ -56,6 +56,9 @@ class DropTest : public CommandTest
         Unit* m = SUnitCreateUnit(UNIT_MONSTER, 0, x, y, Game(), RoomAt(x), SUNIT_CREATE_PLACE, 1, 0);
         if (m && !m->stats)
             StatsAllocUnitStatsEx(m, 0, nullptr, nullptr);
+        // A seed of its own: a game draws its seed per game, and the draws must repeat.
+        if (m)
+            SeedSet(&m->seed, 7000u + static_cast<std::uint32_t>(x), 666);
         return m;
     }
 

@@ -342,3 +342,22 @@ TEST_F(DropTest, ObjectDropsEarsAndPotionCodes)
     EXPECT_EQ(ItemsGetHealthPotionCode(player), ExcelMakeCode("hp3"));
     EXPECT_EQ(ItemsGetManaPotionCode(nullptr), ExcelMakeCode("mp1")) << "no unit, no room: act 1, normal";
 }
+
+TEST_F(DropTest, ClassicGamesTradeAThrowablePickForTheFallbackSword)
+{
+    const std::int32_t knives = Class("tkf");
+    TreasureClass* tc = DataTblsAddTreasureClass("Test Throwing");
+    DataTblsSetTreasureClassEntryCount(tc, 1);
+    tc->entries[0].wItem = static_cast<std::uint16_t>(knives);
+    DataTblsSetTreasureClassEntryChance(tc, 0, 1, false);
+    Unit* source = MakeMonster(10, 10);
+    const ItemDropWalk walk{Game(), source, nullptr, ITEM_QUALITY_NORMAL, 10, 0};
+    for (const auto& [expansion, want] : {std::pair{1u, knives}, {0u, Class("lsd")}})
+    {
+        Game()->expansion = expansion;
+        Recorder r;
+        ASSERT_EQ(ItemsWalkTreasureClass(walk, tc, sRecord, &r), 1);
+        ASSERT_EQ(r.picks.size(), 1u) << "the pick given back is counted once";
+        EXPECT_EQ(r.picks[0].itemClass, want) << "expansion " << expansion;
+    }
+}
