@@ -91,7 +91,9 @@ void SUnitDmgCollectPartyMember(SGAMEDATA*, Unit* unit, void* arg)
 
 void SUnitDmgShareKillExperience(SGAMEDATA* game, Unit* killer, Unit* victim)
 {
-    if (!killer || !victim || !(IsPlayer(killer) || IsMonster(killer)))
+    // A player's stat 13 is the experience it has earned, not a reward for killing it: two
+    // players taking turns would otherwise hand each other their whole totals.
+    if (!killer || !victim || !(IsPlayer(killer) || IsMonster(killer)) || IsPlayer(victim))
         return;
     const std::int32_t E = BaseSt(victim, kExperience);
     if (E <= 0)

@@ -131,6 +131,10 @@ TEST_F(Outcome, KilledMonsterDiesAndItsKillerGetsTheExperience)
     SUnitDmgKillUnit(Game(), m2, p, 1);
     EXPECT_EQ(m2->mode, 0u);
     EXPECT_EQ(Get(p, 13), 100);
+    // A player's own experience total is no reward for killing it.
+    Unit* rich = Player(16, 30);
+    SUnitDmgShareKillExperience(Game(), p, rich);
+    EXPECT_EQ(Get(p, 13), 100);
 }
 
 TEST_F(Outcome, ExperienceScaling)
