@@ -104,6 +104,12 @@ struct World
             items.push_back(Drop(i));
     }
 
+    void AllocRoomMaps()
+    {
+        for (DungeonRoom* r : rooms)
+            CollisnAllocRoomMap(0, r);
+    }
+
     Unit* Drop(int i)
     {
         return SUnitCreateUnit(UNIT_ITEM, 1, (i % kRooms) * kRoomSize + 2 + (i * 3) % 36, 2 + (i * 11) % 36, game,
@@ -125,6 +131,14 @@ struct World
         ServerSetTransport(nullptr);
     }
 };
+
+bool sSampleTablesOrSkip(benchmark::State& state)
+{
+    if (SampleTablesBesideProgram())
+        return true;
+    state.SkipWithError("no sample tables beside the program");
+    return false;
+}
 
 void sReportFrames(benchmark::State& state, std::vector<double>& us)
 {
@@ -177,17 +191,13 @@ BENCHMARK(BM_ServerFrame8Players300Units)->Iterations(5000)->Unit(benchmark::kMi
 // a walk command as soon as it stands: paths, steps and the player events every frame.
 static void BM_ServerFrame8PlayersWalking(benchmark::State& state)
 {
-    if (!SampleTablesBesideProgram())
-    {
-        state.SkipWithError("no sample tables beside the program");
+    if (!sSampleTablesOrSkip(state))
         return;
-    }
     SUnitSetTypeHooks(UNIT_PLAYER, &sPlayerHooks());
     {
         World world;
         SGAMEDATA* game = world.game;
-        for (DungeonRoom* r : world.rooms)
-            CollisnAllocRoomMap(0, r);
+        world.AllocRoomMaps();
         std::vector<Unit*> players;
         for (GameClient* c = game->clientList; c; c = c->nextInGame)
         {
@@ -268,17 +278,13 @@ double sMedian(std::vector<double> us)
 
 static void BM_ServerFrame300Missiles(benchmark::State& state)
 {
-    if (!SampleTablesBesideProgram())
-    {
-        state.SkipWithError("no sample tables beside the program");
+    if (!sSampleTablesOrSkip(state))
         return;
-    }
     SUnitSetTypeHooks(UNIT_PLAYER, &sPlayerHooks());
     {
         World world;
         SGAMEDATA* game = world.game;
-        for (DungeonRoom* r : world.rooms)
-            CollisnAllocRoomMap(0, r);
+        world.AllocRoomMaps();
         std::vector<Unit*> players;
         for (GameClient* c = game->clientList; c; c = c->nextInGame)
             players.push_back(c->playerUnit);
@@ -326,15 +332,11 @@ BENCHMARK(BM_ServerFrame300Missiles)->Iterations(3000)->Unit(benchmark::kMicrose
 // the frame that moves all 64. Reference: one plain bolt created and ended in the same way.
 static void BM_MissileNovaOneFrame(benchmark::State& state)
 {
-    if (!SampleTablesBesideProgram())
-    {
-        state.SkipWithError("no sample tables beside the program");
+    if (!sSampleTablesOrSkip(state))
         return;
-    }
     World world;
     SGAMEDATA* game = world.game;
-    for (DungeonRoom* r : world.rooms)
-        CollisnAllocRoomMap(0, r);
+    world.AllocRoomMaps();
     Unit* owner = game->clientList->playerUnit;
     auto* nova = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(sMissileRow("mhit5")));
     const MissilesRecord saved = *nova;
