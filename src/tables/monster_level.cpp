@@ -43,7 +43,7 @@ std::int32_t sScaled(const std::int16_t (&column)[MONSTATS_DIFFICULTIES], int di
                      std::int32_t percent)
 {
     const std::int32_t base = column[difficulty];
-    return raw ? base : PercentOf(base, percent);
+    return raw ? base : tables::PercentOf(base, percent);
 }
 } // namespace
 

@@ -63,7 +63,10 @@ enum MonsterStatsIndex : int
 };
 
 // value x percent / 100 in wrapping 32-bit arithmetic; percentages above PERCENT_OF_LARGE
-// are divided by 100 first.
+// are divided by 100 first. Its own namespace: the damage code has a capped rule of the same
+// name, and two inline functions of one signature must not differ.
+namespace tables
+{
 constexpr std::int32_t PercentOf(std::int32_t value, std::int32_t percent)
 {
     if (percent <= PERCENT_OF_LARGE)
@@ -72,6 +75,7 @@ constexpr std::int32_t PercentOf(std::int32_t value, std::int32_t percent)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(percent / 100) *
                                      static_cast<std::uint32_t>(value));
 }
+} // namespace tables
 
 int DataTblsLoadMonLvl(HZARCHIVE archive);
 void DataTblsFreeMonLvl();

@@ -582,7 +582,7 @@ TEST(PercentOf, Rule)
         {100000, 1000000, 12157521},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PercentOf(c.value, c.percent), c.expected) << c.value << " " << c.percent;
+        EXPECT_EQ(tables::PercentOf(c.value, c.percent), c.expected) << c.value << " " << c.percent;
 }
 
 class MonsterLevels : public MonsterTables
