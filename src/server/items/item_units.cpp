@@ -3,6 +3,7 @@
 #include "model/inventory.h"
 #include "model/item_data.h"
 #include "model/unit.h"
+#include "server/items/floor_items.h"
 #include "server/items/item_create.h"
 #include "server/items/item_messages.h"
 #include "server/server_units.h"
@@ -18,16 +19,7 @@ int sInit(SGAMEDATA* game, Unit* unit)
 // An item goes with the items in its sockets.
 void sFree(SGAMEDATA* game, Unit* unit)
 {
-    if (unit->inventory)
-    {
-        while (Unit* inner = InventoryGetFirstItem(unit->inventory))
-        {
-            InventoryRemoveItem(unit->inventory, inner);
-            SUnitRemoveUnit(game, inner);
-        }
-        InventoryFree(unit->inventory);
-        unit->inventory = nullptr;
-    }
+    ItemsFreeItemData(game, unit);
     ItemsFreeData(unit->pool, unit);
 }
 
