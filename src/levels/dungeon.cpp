@@ -478,6 +478,17 @@ std::int32_t DungeonGetLevelIdOfRoom(const DungeonRoom* room)
 
 std::int32_t DungeonGetRoomLevelIdEx(const DungeonRoom* room) { return DrlgRoomGetPopulateLevelId(sDrlg(room)); }
 
+DungeonRoom* DungeonGetWarpDestination(DungeonRoom* room, std::int32_t warpId, std::int32_t* destWarpId,
+                                       const LvlWarpRecord** destWarpRecord)
+{
+    if (destWarpId)
+        *destWarpId = -1;
+    if (destWarpRecord)
+        *destWarpRecord = nullptr;
+    DrlgRoomRecord* drlg = room ? room->drlgRoom : nullptr;
+    return drlg ? DrlgGetWarpDestination(drlg, warpId, destWarpId, destWarpRecord) : nullptr;
+}
+
 std::int32_t DungeonGetRoomWarpLevelId(DungeonRoom* room, std::int32_t warpId)
 {
     if (!room)

@@ -78,6 +78,10 @@ void DungeonSetRoomCollisionMap(DungeonRoom* room, CollisionMap* map);
 std::int32_t DungeonGetLevelIdOfRoom(const DungeonRoom* room);
 std::int32_t DungeonGetRoomLevelIdEx(const DungeonRoom* room);
 std::int32_t DungeonGetRoomWarpLevelId(DungeonRoom* room, std::int32_t warpId);
+// The built room across the room's warp of this id, with the id and record of the warp back
+// there (the unit that stands for it is the server's to find); null for no such link.
+DungeonRoom* DungeonGetWarpDestination(DungeonRoom* room, std::int32_t warpId, std::int32_t* destWarpId,
+                                       const LvlWarpRecord** destWarpRecord);
 void DungeonGetRoomLevelLight(const DungeonRoom* room, std::uint8_t* intensity, std::uint8_t* red,
                               std::uint8_t* green, std::uint8_t* blue);
 bool DungeonIsTownLevel(std::int32_t levelId);

@@ -2,6 +2,7 @@
 
 #include "net/net_server.h"
 #include "server/items/floor_items.h"
+#include "server/items/item_effects.h"
 #include "server/arena.h"
 #include "server/client_join_leave.h"
 #include "server/clients.h"
@@ -66,8 +67,14 @@ void sEnvironment(SGAMEDATA* game)
         std::int32_t time = 0;
         EnvGetState(act, &period, &time, &alternate);
         for (GameClient* c = game->clientList; c; c = c->nextInGame)
-            if (c->state == CLIENT_IN_GAME && c->act == a && c->playerUnit)
+        {
+            if (!c->playerUnit)
+                continue;
+            // Items whose effects hang on the time of day are re-sent with it.
+            ItemModeUpdateInventory(game, c->playerUnit, 1);
+            if (c->state == CLIENT_IN_GAME && c->act == a)
                 SCmdSendEnvTime(c, period, static_cast<std::uint32_t>(time), static_cast<std::uint8_t>(alternate));
+        }
     }
 }
 

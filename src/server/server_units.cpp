@@ -7,6 +7,8 @@
 
 #include "levels/dungeon.h"
 #include "model/dynamic_path.h"
+#include "model/inventory.h"
+#include "model/stat_chains.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
@@ -15,6 +17,7 @@
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
+#include "server/items/item_effects.h"
 #include "server/server_env.h"
 #include "server/timed_events.h"
 #include "server/unit_events.h"
@@ -406,4 +409,56 @@ Unit* SUnitGetKiller(SGAMEDATA* game, Unit* unit)
     if (!unit || !(unit->flagsEx & UNITFLAGEX_HAS_ATTACKER))
         return nullptr;
     return SUnitFindUnit(game, unit->lastAttackerType, unit->lastAttackerId);
+}
+
+void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion)
+{
+    (void)updateRegion; // the monster regions' side counts come with the monster code
+    if (!unit || side > 2 || !StatsIsExtended(unit->stats))
+        return;
+    StatList* list = StatsFindListByState(unit->stats, STATE_ALIGNMENT);
+    if (!list)
+    {
+        list = StatsAllocList(unit->pool, 2, 0, unit->unitType, unit->unitId);
+        if (!list)
+            return;
+        StatsSetState(list, STATE_ALIGNMENT);
+        StatsAddListToUnit(unit, list, 1);
+    }
+    StatsSetStatInList(list, SUNIT_ALIGNMENT_STAT, static_cast<std::int32_t>(side), 0);
+}
+
+void SUnitSetDeferDeathState(SGAMEDATA* game, Unit* unit, int on)
+{
+    if (!unit)
+        return;
+    StatesSetUnitState(unit, SUNIT_STATE_MOVE_SKILL, on ? 1 : 0);
+    if (on)
+        return;
+    if (unit->unitType == UNIT_MONSTER)
+        EventRemoveUnitEvents(game, unit, SUNIT_EVENT_AI, 0);
+    // A kill that landed while the movement skill ran is carried out now.
+    if (!StatesHasState(unit, SUNIT_STATE_DEFERRED_DEATH))
+        return;
+    StatesSetUnitState(unit, SUNIT_STATE_DEFERRED_DEATH, 0);
+    SUnitDmgKillUnit(game, unit, SUnitGetKiller(game, unit), 0);
+}
+
+void SUnitFreeInventoryItems(SGAMEDATA* game, Unit* unit)
+{
+    Inventory* inventory = unit ? unit->inventory : nullptr;
+    if (!game || !inventory)
+        return;
+    while (Unit* item = InventoryGetFirstItem(inventory))
+    {
+        ItemModeRemoveItemEffects(game, item, unit, 1, 0);
+        // The chain is ours: an item it holds that will not come out is our bug.
+        MX_CHECK(InventoryRemoveItem(inventory, item));
+        SUnitRemoveUnit(game, item);
+    }
+    if (Unit* cursor = InventoryGetCursorItem(inventory))
+    {
+        InventorySetCursorItem(inventory, nullptr);
+        SUnitRemoveUnit(game, cursor);
+    }
 }

@@ -63,3 +63,16 @@ std::uint32_t SUnitGetOperateRequest(Unit* unit, std::uint32_t* outType, std::ui
 Unit* SUnitGetOperateTarget(SGAMEDATA* game, Unit* unit);
 Unit* SUnitGetInteractUnit(SGAMEDATA* game, Unit* unit);
 Unit* SUnitGetKiller(SGAMEDATA* game, Unit* unit);
+
+inline constexpr std::int32_t SUNIT_ALIGNMENT_STAT = 172;
+inline constexpr std::int32_t SUNIT_STATE_MOVE_SKILL = 54;     // held while a movement skill runs
+inline constexpr std::int32_t SUNIT_STATE_DEFERRED_DEATH = 92; // killed during one
+inline constexpr std::uint32_t SUNIT_EVENT_AI = 2;
+// Side 0-2 into the unit's alignment list (made when missing); other sides change nothing.
+void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion);
+// Sets or clears the movement-skill state; clearing drops a monster's queued AI events
+// and carries out a death deferred meanwhile.
+void SUnitSetDeferDeathState(SGAMEDATA* game, Unit* unit, int on);
+// Takes every item of the unit's inventory (effects off, out of the chain) and the cursor
+// item away and removes their units.
+void SUnitFreeInventoryItems(SGAMEDATA* game, Unit* unit);

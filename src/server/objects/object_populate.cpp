@@ -17,6 +17,7 @@
 #include "server/objects/object_placeholders.h"
 #include "server/objects/object_region.h"
 #include "server/objects/objects.h"
+#include "server/server_units.h"
 #include "tables/levels.h"
 #include "tables/objects.h"
 #include "tables/seed.h"
@@ -754,7 +755,17 @@ void ObjectsSpawnRoomPresets(SGAMEDATA* game, DungeonRoom* room)
     const std::int32_t levelId = DungeonGetLevelIdOfRoom(room);
     for (PresetUnit* u = DungeonTakeRoomPresetUnits(room); u; u = u->next)
     {
-        if (u->unitType != UNIT_OBJECT || (u->flags & kPresetRefused) || u->classId < 0)
+        if ((u->flags & kPresetRefused) || u->classId < 0)
+            continue;
+        if (u->unitType == UNIT_TILE) // warps: their class is the warp's id
+        {
+            if (Unit* tile =
+                    SUnitCreateUnit(UNIT_TILE, static_cast<std::uint32_t>(u->classId), room->subtileRect.x + u->x,
+                                    room->subtileRect.y + u->y, game, room, SUNIT_CREATE_PLACE, 0, 0))
+                tile->flags |= OBJFLAG_FROM_PRESET;
+            continue;
+        }
+        if (u->unitType != UNIT_OBJECT)
             continue;
         const auto cls = static_cast<std::uint32_t>(u->classId);
         if (sSkipPreset(game, levelId, cls))

@@ -31,6 +31,7 @@
 #include "server/social/party_screen.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
+#include "server/unit_warps.h"
 #include "tables/skills.h"
 #include "util/cached_time.h"
 
@@ -557,6 +558,8 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
     }
     if (type == UNIT_OBJECT)
         ObjModeOperateObject(game, player, type, id);
+    else if (type == UNIT_TILE)
+        SUnitUseWarp(game, player, target);
     // Trades, corpses, NPC talk, pick-ups and warps act here with their subsystems.
     return CCMD_DONE;
 }

@@ -18,6 +18,7 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
+#include "server/unit_warps.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
 #include "tables/common_log.h"
@@ -40,7 +41,7 @@ bool sWithinChainFrames(SGAMEDATA* game, Unit* unit)
 void sSetMode(SGAMEDATA* game, Unit* unit, std::uint32_t mode)
 {
     SUnitRemoveModeEvents(game, unit);
-    UnitsSetAnimMode(unit, mode);
+    SUnitSetMode(game, unit, mode);
 }
 
 std::uint32_t sStartMoveXY(SGAMEDATA* game, Unit* unit, std::uint32_t mode, std::int32_t x, std::int32_t y)

@@ -1,0 +1,23 @@
+// Warps of server units and their mode changes.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+struct DungeonRoom;
+struct LvlWarpRecord;
+
+// The first warp unit of the class in the room, or null.
+Unit* SUnitFindTileUnit(DungeonRoom* room, std::uint32_t classId);
+// The warp unit across the warp's link (its room is populated first) and the record of that
+// warp; null when the link leads nowhere the player can go.
+Unit* SUnitGetWarpDestination(SGAMEDATA* game, Unit* warp, const LvlWarpRecord** destRecord);
+// 1 when the player now stands beside the warp across and walks out of it; its client is told.
+int SUnitUseWarp(SGAMEDATA* game, Unit* player, Unit* warp);
+// Drops the unit's pending hits as attacker, then sets the animation mode.
+int SUnitSetMode(SGAMEDATA* game, Unit* unit, std::uint32_t mode);
+inline constexpr std::uint32_t SUNIT_PLAYER_SEQUENCE_MODE = 18;
+inline constexpr std::uint32_t SUNIT_MONSTER_SEQUENCE_MODE = 14;
+// A skill's sequence restarts; any other mode's animation starts again from frame 0.
+void SUnitResetAnimation(Unit* unit);

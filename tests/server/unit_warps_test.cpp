@@ -1,0 +1,152 @@
+// Warps on a generated act: the sample caves are linked by warps, whose units come from
+// the rooms' presets when a room is populated.
+#include "levels/drlg.h"
+#include "levels/drlg_room.h"
+#include "levels/drlg_status.h"
+#include "model/unit_modes.h"
+#include "model/unit_search.h"
+#include "platform/byte_order.h"
+#include "players/commands_fixture.h"
+#include "server/game_flow_messages.h"
+#include "server/message_blocks.h"
+#include "server/move_messages.h"
+#include "server/server_frame.h"
+#include "server/unit_warps.h"
+#include "tables/levels.h"
+
+namespace
+{
+class WarpTest : public CommandTest
+{
+  protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        Game()->acts[0] = nullptr;
+        ASSERT_TRUE(LevelEnsureAct(Game(), 0));
+        act_ = Game()->acts[0];
+    }
+    void TearDown() override
+    {
+        SGAMEDATA* game = Game();
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        {
+            ClientsChangeRooms(game, c, nullptr);
+            c->playerUnit = nullptr;
+        }
+        SUnitRemoveAllUnits(game);
+        LevelFreeRoomUnitRefs(game);
+        DungeonFreeAct(act_);
+        game->acts[0] = world_.act.get();
+        CommandTest::TearDown();
+    }
+
+    // The sample caves' rooms carry neither link marks nor warp pieces, so the first rooms
+    // of two linked levels get them here: each room's link mark toward the other level and
+    // a warp unit preset for its warp, as laying a warp cell makes. Returns the first room,
+    // built and populated; the warp ids out.
+    DungeonRoom* LinkLevels(std::int32_t from, std::int32_t to, std::int32_t* warpId, std::int32_t* backId)
+    {
+        DrlgRoomRecord* a = Mark(from, to, warpId);
+        DrlgRoomRecord* b = Mark(to, from, backId);
+        if (!a || !b || !DrlgComputeNearRooms(act_->pool, a) || !DrlgComputeNearRooms(act_->pool, b))
+            return nullptr;
+        DungeonRoom* room = DrlgRoomEnsureBuilt(a);
+        if (room)
+            GamePopulateRoom(Game(), room);
+        return room;
+    }
+    DrlgRoomRecord* Mark(std::int32_t levelId, std::int32_t toLevel, std::int32_t* warpId)
+    {
+        DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
+        if (!level || (!level->firstRoom && !DrlgInitLevel(level)))
+            return nullptr;
+        std::int32_t links[DRLG_LINK_DIRECTIONS];
+        DrlgGetLevelLinks(act_->drlg, levelId, links);
+        for (int k = 0; k < DRLG_LINK_DIRECTIONS; ++k)
+            if (links[k] == toLevel && DrlgGetLevelWarpId(level, k) != DRLG_NO_WARP)
+            {
+                DrlgRoomRecord* room = level->firstRoom;
+                room->flags |= DRLG_ROOM_LINK_FLAG0 << k;
+                *warpId = DrlgGetLevelWarpId(level, k);
+                PresetUnitNew(room, act_->pool, UNIT_TILE, *warpId, 0, kWarpAt, kWarpAt);
+                return room;
+            }
+        return nullptr;
+    }
+    static constexpr std::int32_t kWarpAt = 20;
+
+    // A standing player of client 1 in a generated room.
+    Unit* PlayerAt(DungeonRoom* room, std::int32_t x, std::int32_t y)
+    {
+        Unit* u = SUnitCreateUnit(UNIT_PLAYER, 1, x, y, Game(), room, SUNIT_CREATE_PLACE, PLRMODE_STAND, 0);
+        if (!u)
+            return nullptr;
+        StatsSetUnitStat(u, kVelocityPercent, 100, 0);
+        StatsSetUnitStat(u, 6, 100 << 8, 0);
+        StatsSetUnitStat(u, 7, 100 << 8, 0);
+        GameClient* client = Client(1);
+        client->playerUnit = u;
+        client->state = CLIENT_IN_GAME;
+        return u;
+    }
+
+    DungeonAct* act_ = nullptr;
+};
+
+TEST_F(WarpTest, APlayerTakesACaveWarpAndWalksOutBesideTheWarpBack)
+{
+    std::int32_t warpId = 0, backId = 0;
+    DungeonRoom* room = LinkLevels(8, 9, &warpId, &backId);
+    ASSERT_NE(room, nullptr) << DungeonGetLastError();
+    Unit* warp = SUnitFindTileUnit(room, static_cast<std::uint32_t>(warpId));
+    ASSERT_NE(warp, nullptr) << "the warp's unit is spawned from the room's presets";
+
+    Unit* player = PlayerAt(room, UnitsGetX(warp), UnitsGetY(warp) + 2);
+    ASSERT_NE(player, nullptr);
+    net_.sent.clear();
+    EXPECT_EQ(PlrMsgInteractWithUnit(player, UNIT_TILE, warp->unitId, 0, Game()), CCMD_DONE);
+    DungeonRoom* now = UnitsGetRoom(player);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(DungeonGetLevelIdOfRoom(now), 9);
+    const LvlWarpRecord* back = nullptr;
+    Unit* across = SUnitGetWarpDestination(Game(), warp, &back);
+    ASSERT_NE(across, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(across->classId, static_cast<std::uint32_t>(backId));
+    EXPECT_EQ(back->nId, backId);
+    EXPECT_EQ(UnitsGetRoom(across), now);
+    EXPECT_LE(UnitsGetDistanceToPoint(player, UnitsGetX(across), UnitsGetY(across)), 3);
+    EXPECT_EQ(player->mode, static_cast<std::uint32_t>(PLRMODE_WALK));
+
+    // The client hears of the new room and of the walk out, toward the exit direction.
+    SCmdSendQueuedBlocks(Game(), Client(1));
+    bool addRoom = false, walk = false;
+    for (const auto& m : MessagesTo(1))
+    {
+        addRoom |= m[0] == SCMD_ADD_ROOM;
+        if (m[0] == SCMD_UNIT_MODE_TO_XY && m.size() == 13 && ReadLe32(m.data() + 2) == player->unitId)
+            walk = (m[7] | m[8] << 8) == UnitsGetX(player) + back->nExitWalkX &&
+                   (m[9] | m[10] << 8) == UnitsGetY(player) + back->nExitWalkY;
+    }
+    EXPECT_TRUE(addRoom);
+    EXPECT_TRUE(walk);
+}
+
+TEST_F(WarpTest, AWarpThatLeadsNowhereIsRefusedAndThePlayerStays)
+{
+    std::int32_t warpId = 0, backId = 0;
+    DungeonRoom* room = LinkLevels(8, 9, &warpId, &backId);
+    ASSERT_NE(room, nullptr) << DungeonGetLastError();
+    const std::int32_t x = room->subtileRect.x + 10, y = room->subtileRect.y + 10;
+    // A warp unit of an id the room has no link for.
+    Unit* stray = SUnitCreateUnit(UNIT_TILE, 255, x, y, Game(), room, SUNIT_CREATE_PLACE, 0, 0);
+    ASSERT_NE(stray, nullptr);
+    Unit* player = PlayerAt(room, x, y + 2);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(SUnitUseWarp(Game(), player, stray), 0);
+    EXPECT_EQ(UnitsGetRoom(player), room);
+    EXPECT_EQ(SUnitUseWarp(Game(), player, nullptr), 0);
+    EXPECT_EQ(SUnitUseWarp(Game(), player, player), 0) << "only a warp unit warps";
+}
+} // namespace
