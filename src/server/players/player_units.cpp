@@ -37,6 +37,7 @@
 #include "server/unit_state_messages.h"
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
+#include "levels/dungeon.h"
 #include "server/social/party.h"
 #include "server/social/relations.h"
 #include "tables/general_tables.h"
@@ -459,4 +460,31 @@ int PlayerSetSkillHotkey(SGAMEDATA*, Unit* unit, std::int32_t slot, std::int32_t
         return 0;
     client->hotkeys[slot] = {static_cast<std::uint16_t>(skill), side, itemId};
     return 1;
+}
+
+namespace
+{
+constexpr std::uint32_t kPortalObjectClass = 59;
+
+// The removal tells the room's clients; the room may be freed again.
+void sClosePortal(SGAMEDATA* game, Unit* portal)
+{
+    DungeonRoom* room = UnitsGetRoom(portal);
+    SUnitRemoveUnit(game, portal);
+    if (room && room->drlgRoom)
+        DungeonSetRoomStatusFlag(room, 1);
+}
+} // namespace
+
+void PlayerRemovePortal(SGAMEDATA* game, Unit* unit)
+{
+    MX_CHECK(unit && UnitsGetTypeData(unit));
+    Unit* portal = SUnitFindUnit(game, UNIT_OBJECT, UnitsGetTypeData(unit)->portalObjectId);
+    if (!portal || portal->classId != kPortalObjectClass)
+        return;
+    // The quest code's count of closed portals waits for the quest subsystem.
+    Unit* partner = SUnitGetInteractUnit(game, portal);
+    sClosePortal(game, portal);
+    if (partner && partner->unitType == UNIT_OBJECT && partner->classId == kPortalObjectClass)
+        sClosePortal(game, partner);
 }

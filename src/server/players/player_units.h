@@ -43,3 +43,6 @@ int PlayerHasHostilePlayer(SGAMEDATA* game, Unit* unit);
 // the slot or skill is outside the client's range, else 1.
 int PlayerSetSkillHotkey(SGAMEDATA* game, Unit* unit, std::int32_t slot, std::int32_t skill, std::uint8_t side,
                          std::uint32_t itemId);
+// Closes the portal pair the player opened: the stored object, when it still is a portal,
+// and its partner.
+void PlayerRemovePortal(SGAMEDATA* game, Unit* unit);

@@ -292,6 +292,27 @@ TEST_F(PlayerJoin, HostilityAndHotkeysOfAPlayer)
     }
 }
 
+TEST_F(PlayerJoin, ThePlayersPortalPairCloses)
+{
+    Unit* p = Join(2, "Berit", 3);
+    ASSERT_NE(p, nullptr);
+    Unit* town = SUnitCreateUnit(UNIT_OBJECT, 59, 20, 20, Game(), rooms_[0], 0, 0, 0);
+    Unit* field = SUnitCreateUnit(UNIT_OBJECT, 59, 20, 20, Game(), rooms_[1], 0, 0, 0);
+    Unit* other = SUnitCreateUnit(UNIT_OBJECT, 59, 24, 20, Game(), rooms_[0], 0, 0, 0);
+    ASSERT_TRUE(town && field && other);
+    const std::uint32_t ids[3] = {town->unitId, field->unitId, other->unitId};
+    town->flagsEx |= UNITFLAGEX_HAS_OWNER;
+    town->ownerType = UNIT_OBJECT;
+    town->ownerId = field->unitId;
+    PlayerSetPortalObjectId(p, ids[2] + 100);
+    PlayerRemovePortal(Game(), p); // a portal that went already
+    PlayerSetPortalObjectId(p, ids[0]);
+    PlayerRemovePortal(Game(), p);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, ids[0]), nullptr);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, ids[1]), nullptr) << "its partner goes with it";
+    EXPECT_NE(SUnitFindUnit(Game(), UNIT_OBJECT, ids[2]), nullptr);
+}
+
 TEST_F(PlayerJoin, ASavedCharacterLeavesAndLoadsBackAsItWas)
 {
     // A played character: levels, a spent point, a quest flag, a waypoint and a hotkey.
