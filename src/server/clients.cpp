@@ -3,6 +3,7 @@
 #include "server/act_rooms.h"
 #include "server/client_join_leave.h"
 #include "server/server_units.h"
+#include "server/players/player_items.h"
 #include "server/social/party.h"
 
 #include <cstring>
@@ -556,7 +557,9 @@ std::uint32_t ClientAddPlayerToGame(GameClient* client, SGAMEDATA* game, int loa
     client->playerUnitType = 0;
     client->playerUnitId = player->unitId;
     SCmdSendUnitRef(client, SCMD_PLAYER_ASSIGNED, 0, player->unitId);
-    // The portal mask, stats, items, hotkeys and active skills follow from the player code.
+    if (player->inventory)
+        PlayerSendItemsToClient(player, client);
+    // The portal mask, stats, hotkeys and active skills follow from the player code.
     return 0;
 }
 

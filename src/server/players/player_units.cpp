@@ -30,13 +30,16 @@
 #include "server/players/char_image.h"
 #include "server/players/class_stats.h"
 #include "server/players/player_events.h"
+#include "server/players/player_items.h"
 #include "server/game_flow_messages.h"
 #include "server/move_messages.h"
 #include "server/unit_messages.h"
 #include "server/unit_state_messages.h"
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
+#include "levels/dungeon.h"
 #include "server/social/party.h"
+#include "server/social/relations.h"
 #include "tables/general_tables.h"
 #include "tables/quest_record.h"
 #include "tables/skills.h"
@@ -239,8 +242,9 @@ void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int)
     if (unit->flags & UNITFLAG_REFRESH)
         SUnitMsgSendOverheadText(game, unit, client);
 }
-// A client that starts to see a player: who and where it is, its states, what it is doing
-// and its waiting news. Its base stats and equipment follow once their senders exist.
+// A client that starts to see a player: who and where it is, its items (only the equipment
+// unless it is the client's own), its states, what it is doing and its waiting news. Its
+// base stats follow once their sender exists.
 void sSendWhole(SGAMEDATA* game, Unit* unit, GameClient* client)
 {
     const auto level = static_cast<std::uint16_t>(unit->stats ? StatsGetUnitStat(unit, 12, 0) : 1);
@@ -248,6 +252,8 @@ void sSendWhole(SGAMEDATA* game, Unit* unit, GameClient* client)
         unit->unitId, static_cast<std::uint8_t>(unit->classId), UnitsGetPlayerName(unit), level, 65535, 0, 0};
     SCmdSendAddPlayer(client, player, static_cast<std::uint16_t>(UnitsGetX(unit)),
                       static_cast<std::uint16_t>(UnitsGetY(unit)));
+    if (unit->inventory)
+        PlayerSendItemsToClient(unit, client);
     SUnitMsgSendStateUpdate(unit, client, 1);
     PlrMsgSendModeMessage(game, unit, client);
     SUnitMsgSendQueued(game, unit, client);
@@ -258,6 +264,7 @@ void PlayerInstallUnitHooks()
 {
     static const SUnitTypeHooks hooks{PlayerInitUnit, sPlaced, PlayerFreePlayerData, sSendWhole, sSendUpdate};
     SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    PlayerInstallCombatHooks();
 }
 
 void PlayerFreeAllPlayers(SGAMEDATA* game)
@@ -283,6 +290,7 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
         const CharStatsRecord* row = DataTblsGetCharStatsRecord(image.charClass);
         if (act == 0 && row && row->wStartSkill && SkillsGetSkillById(unit, row->wStartSkill))
             SkillsSetRightSkill(unit, row->wStartSkill, SKILLS_OWN);
+        PlayerGiveStartItems(unit, game);
     }
     else
     {
@@ -307,7 +315,6 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
                 return nullptr;
             }
     }
-    // The starting items of a new character wait for item creation.
     sSetHotkeys(client, image);
     CharImage& kept = sPlayers.kept[unit];
     kept = image;
@@ -413,4 +420,71 @@ std::uint32_t PlayerGetPlayerCount(SGAMEDATA* game)
     if (game->gameType >= GAME_TYPE_HOSTED_OWNER && game->gameType <= GAME_TYPE_SINGLE)
         count = std::max(count, sPlayers.minPlayers);
     return count;
+}
+
+namespace
+{
+constexpr std::uint32_t kHostileRelation = 8;
+
+struct HostileSearch
+{
+    Unit* target;
+    bool found;
+};
+} // namespace
+
+int PlayerHasHostilePlayer(SGAMEDATA* game, Unit* unit)
+{
+    if (!game || !unit || unit->unitType != UNIT_PLAYER)
+        return 0;
+    HostileSearch search{unit, false};
+    SUnitForEachPlayer(
+        game,
+        [](SGAMEDATA*, Unit* u, void* a)
+        {
+        auto* s = static_cast<HostileSearch*>(a);
+        s->found = s->found || (u != s->target && PlayerListTestRelation(u, s->target, kHostileRelation));
+        },
+        &search);
+    return search.found ? 1 : 0;
+}
+
+int PlayerSetSkillHotkey(SGAMEDATA*, Unit* unit, std::int32_t slot, std::int32_t skill, std::uint8_t side,
+                         std::uint32_t itemId)
+{
+    PlayerData* data = unit && unit->unitType == UNIT_PLAYER ? UnitsGetTypeData(unit) : nullptr;
+    GameClient* client = data ? data->client : nullptr;
+    // Slot and skill come from the client; 65535 clears the slot.
+    if (!client || slot < 0 || slot >= CLIENT_HOTKEYS ||
+        (skill != 65535 && (skill < 0 || skill >= DataTblsGetSkillsCount())))
+        return 0;
+    client->hotkeys[slot] = {static_cast<std::uint16_t>(skill), side, itemId};
+    return 1;
+}
+
+namespace
+{
+constexpr std::uint32_t kPortalObjectClass = 59;
+
+// The removal tells the room's clients; the room may be freed again.
+void sClosePortal(SGAMEDATA* game, Unit* portal)
+{
+    DungeonRoom* room = UnitsGetRoom(portal);
+    SUnitRemoveUnit(game, portal);
+    if (room && room->drlgRoom)
+        DungeonSetRoomStatusFlag(room, 1);
+}
+} // namespace
+
+void PlayerRemovePortal(SGAMEDATA* game, Unit* unit)
+{
+    MX_CHECK(unit && UnitsGetTypeData(unit));
+    Unit* portal = SUnitFindUnit(game, UNIT_OBJECT, UnitsGetTypeData(unit)->portalObjectId);
+    if (!portal || portal->classId != kPortalObjectClass)
+        return;
+    // The quest code's count of closed portals waits for the quest subsystem.
+    Unit* partner = SUnitGetInteractUnit(game, portal);
+    sClosePortal(game, portal);
+    if (partner && partner->unitType == UNIT_OBJECT && partner->classId == kPortalObjectClass)
+        sClosePortal(game, partner);
 }

@@ -36,3 +36,13 @@ std::uint32_t PlayerGetPortalObjectId(Unit* unit);
 // 0 to 8; larger values are ignored.
 void PlayerSetMinPlayerCount(std::uint32_t count);
 std::uint32_t PlayerGetPlayerCount(SGAMEDATA* game);
+
+// 1 when any player of the game has declared itself hostile to this one.
+int PlayerHasHostilePlayer(SGAMEDATA* game, Unit* unit);
+// Stores a hotkey slot in the player's client record: 0 when the player has no client or
+// the slot or skill is outside the client's range, else 1.
+int PlayerSetSkillHotkey(SGAMEDATA* game, Unit* unit, std::int32_t slot, std::int32_t skill, std::uint8_t side,
+                         std::uint32_t itemId);
+// Closes the portal pair the player opened: the stored object, when it still is a portal,
+// and its partner.
+void PlayerRemovePortal(SGAMEDATA* game, Unit* unit);

@@ -4,8 +4,12 @@
 // that leaves a hosted game gets its final save back before the host lets it go.
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
+#include "model/inventory.h"
+#include "model/item_data.h"
+#include "model/item_queries.h"
 #include "model/player_data.h"
 #include "platform/byte_order.h"
 #include "model/stat_list.h"
@@ -32,6 +36,15 @@ using PlayerImage = CharImage;
 #include "server/game_flow_messages.h"
 #include "server/host_messages.h"
 #include "server/move_messages.h"
+#include "model/inventory_fit.h"
+#include "model/inventory_weapons.h"
+#include "model/skill_list.h"
+#include "model/stat_chains.h"
+#include "server/combat/combat_hooks.h"
+#include "server/items/item_create.h"
+#include "server/items/item_messages.h"
+#include "server/social/relations.h"
+#include "tables/skills.h"
 #include "server/players/client_commands.h"
 #include "server/server_frame.h"
 #include "net/net_core.h"
@@ -134,6 +147,172 @@ TEST_F(PlayerJoin, ANewCharacterOfEveryClassEntersTheGame)
     }
 }
 
+// Each class's kit as its charstats row names it: equipped, belted or stored, the first
+// entry carrying the start skill. Its own client hears of every item, another client of
+// its equipment only.
+TEST_F(PlayerJoin, ANewCharacterGetsItsKitAndClientsHearOfIt)
+{
+    const char* names[7] = {"Ranga", "Aldric", "Grava", "Warda", "Berse", "Shapa", "Shada"};
+    std::vector<Unit*> players(7);
+    for (std::uint8_t c = 0; c < 7; ++c)
+        ASSERT_NE(players[c] = Join(c == 1 ? 1 : 2 + c, names[c], c, c != 1), nullptr) << names[c];
+    for (int frame = 0; frame < 3; ++frame)
+        GameRunLocalFrame();
+    // Who heard of which item with which action: (client, action | world << 8) -> item ids.
+    std::map<std::pair<std::int32_t, int>, std::set<std::uint32_t>> heard;
+    for (std::int32_t id : {1, 2, 4, 5, 6, 7, 8})
+        for (const auto& m : MessagesTo(id))
+            if ((m[0] == SCMD_ITEM_ACTION_OWNED || m[0] == SCMD_ITEM_ACTION_WORLD) && m.size() >= 8)
+                heard[{id, m[1] | (m[0] == SCMD_ITEM_ACTION_WORLD) << 8}].insert(ReadLe32(&m[4]));
+    auto got = [&](std::int32_t client, int action, std::uint32_t id) {
+        return heard[{client, action}].count(id) > 0;
+    };
+    for (std::uint8_t c = 0; c < 7; ++c)
+    {
+        SCOPED_TRACE(names[c]);
+        Unit* p = players[c];
+        const std::int32_t own = c == 1 ? 1 : 2 + c, other = c == 0 ? 1 : 2;
+        const CharStatsRecord* row = DataTblsGetCharStatsRecord(c);
+        std::set<std::uint32_t> worn, stored, belted;
+        std::map<std::uint32_t, int> count;
+        for (Unit* item = InventoryGetFirstItem(p->inventory); item; item = InventoryGetNextItem(item))
+        {
+            ++count[ItemsGetCode(item)];
+            EXPECT_TRUE(ItemsTestFlag(item, ITEMFLAG_START_ITEM));
+            const std::uint8_t kind = InventoryGetItemNodeKind(item);
+            (kind == INVNODE_BODY ? worn : kind == INVNODE_BELT ? belted : stored).insert(item->unitId);
+            const bool first = ItemsGetCode(item) == row->items[0].dwCode;
+            EXPECT_EQ(StatsGetUnitStat(item, 107, row->wStartSkill), first ? 1 : 0);
+            if (kind != INVNODE_BELT && !ItemsCheckItemType(item, 5))
+                EXPECT_EQ(StatsGetUnitStat(item, 72, 0), StatsGetUnitStat(item, 73, 0));
+        }
+        for (const CharStatsItem& entry : row->items)
+        {
+            if (!entry.nCount)
+                continue;
+            EXPECT_EQ(count[entry.dwCode], entry.nCount)
+                << std::string(reinterpret_cast<const char*>(&entry.dwCode), 4);
+            if (entry.nLoc)
+            {
+                Unit* at = InventoryGetItemAtBodyLoc(p->inventory, entry.nLoc);
+                ASSERT_NE(at, nullptr) << int(entry.nLoc);
+                EXPECT_EQ(ItemsGetCode(at), entry.dwCode);
+                EXPECT_EQ(at->mode, 1u);
+                if (ItemsCheckItemType(at, 5))
+                    EXPECT_EQ(StatsGetUnitStat(at, 70, 0), 250);
+            }
+        }
+        EXPECT_EQ(belted.size(), 4u) << "the four potions";
+        EXPECT_EQ(stored.size(), 2u) << "the two scrolls";
+        for (std::uint32_t id : worn)
+        {
+            EXPECT_TRUE(got(own, ITEM_ACTION_EQUIPPED, id));
+            EXPECT_TRUE(got(other, ITEM_ACTION_EQUIPPED, id)) << "others see the equipment";
+        }
+        for (std::uint32_t id : stored)
+        {
+            EXPECT_TRUE(got(own, ITEM_ACTION_PLACED | 0x100, id));
+            EXPECT_FALSE(got(other, ITEM_ACTION_PLACED | 0x100, id)) << "but not the pack";
+        }
+        for (std::uint32_t id : belted)
+        {
+            EXPECT_TRUE(got(own, ITEM_ACTION_UPDATE | 0x100, id));
+            EXPECT_FALSE(got(other, ITEM_ACTION_UPDATE | 0x100, id)) << "nor the belt";
+        }
+    }
+}
+
+// Around an attack with both hands: a one-weapon class withholds its weapon's list and gets it
+// back; a two-weapon class strikes with the hand its skill selects and ends on the active one.
+TEST_F(PlayerJoin, AnAttackSwitchesTheWeaponListsOfTheHands)
+{
+    auto disabled = [](Unit* item) { return (item->stats->flags & STATLIST_DISABLED) != 0; };
+    Unit* warden = Join(2, "Warda", 3);
+    ASSERT_NE(warden, nullptr);
+    Unit* sword = InventoryGetItemAtBodyLoc(warden->inventory, INVENTORY_RIGHT_HAND);
+    Unit* shield = InventoryGetItemAtBodyLoc(warden->inventory, INVENTORY_LEFT_HAND);
+    ASSERT_TRUE(sword && shield);
+    const CombatHooks& hooks = CombatGetHooks();
+    ASSERT_TRUE(hooks.selectAttackWeapon && hooks.restoreWeapon);
+    hooks.selectAttackWeapon(warden, 1);
+    EXPECT_TRUE(disabled(sword));
+    EXPECT_FALSE(disabled(shield)) << "a shield is no weapon";
+    hooks.restoreWeapon(warden, 1);
+    EXPECT_FALSE(disabled(sword));
+
+    Unit* blade = Join(3, "Shada", 6);
+    ASSERT_NE(blade, nullptr);
+    Unit* right = InventoryGetItemAtBodyLoc(blade->inventory, INVENTORY_RIGHT_HAND);
+    ASSERT_NE(right, nullptr);
+    Unit* left = ItemsCreateItemFromClass(blade, std::int32_t(right->classId), Game(), ITEM_MODE_STORED,
+                                          ITEM_QUALITY_NORMAL, 1, 1, 0, 0, 0, 0);
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(InventoryPlaceAtBodyLoc(blade->inventory, left, INVENTORY_LEFT_HAND), 1);
+    left->mode = ITEM_MODE_WORN;
+    ItemsSetBodyLoc(left, INVENTORY_LEFT_HAND);
+    StatsSetItemListEnabled(blade, left, 1);
+    ASSERT_EQ(InventoryGetActiveWeapon(blade->inventory), right);
+    // Both hands held the same blade: whichever the skill strikes with counts alone.
+    SkillsListSetInUse(blade->skills, SkillsGetSkillById(blade, DataTblsFindSkill("Throw")));
+    Unit* weapon = PlayerGetAttackWeapon(blade);
+    ASSERT_TRUE(weapon == left || weapon == right);
+    Unit* idle = weapon == left ? right : left;
+    StatsSetItemListEnabled(blade, idle, 1);
+    hooks.selectAttackWeapon(blade, 1);
+    EXPECT_FALSE(disabled(weapon));
+    EXPECT_TRUE(disabled(idle));
+    hooks.restoreWeapon(blade, 1);
+    EXPECT_FALSE(disabled(right));
+    EXPECT_TRUE(disabled(left)) << "between attacks only the active weapon counts";
+}
+
+TEST_F(PlayerJoin, HostilityAndHotkeysOfAPlayer)
+{
+    Unit* a = Join(2, "Berit", 3);
+    Unit* b = Join(3, "Oskar", 0);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(PlayerHasHostilePlayer(Game(), a), 0);
+    PlayerListAddRelation(Game(), b, a);
+    PlayerListChangeFlags(Game(), b, a, 8, 1);
+    EXPECT_EQ(PlayerHasHostilePlayer(Game(), a), 1) << "b declared itself hostile to a";
+    EXPECT_EQ(PlayerHasHostilePlayer(Game(), b), 0) << "hostility is one-sided until answered";
+
+    // Slot, skill: what a client may name and what it may not.
+    const struct
+    {
+        std::int32_t slot, skill;
+        int stored;
+    } cases[] = {{0, 0, 1}, {15, 65535, 1}, {16, 0, 0}, {-1, 0, 0}, {3, DataTblsGetSkillsCount(), 0}, {3, -2, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.slot << " " << c.skill);
+        EXPECT_EQ(PlayerSetSkillHotkey(Game(), a, c.slot, c.skill, 1, 0xFFFFFFFF), c.stored);
+        if (c.stored)
+            EXPECT_EQ(Client(2)->hotkeys[c.slot].skill, c.skill);
+    }
+}
+
+TEST_F(PlayerJoin, ThePlayersPortalPairCloses)
+{
+    Unit* p = Join(2, "Berit", 3);
+    ASSERT_NE(p, nullptr);
+    Unit* town = SUnitCreateUnit(UNIT_OBJECT, 59, 20, 20, Game(), rooms_[0], 0, 0, 0);
+    Unit* field = SUnitCreateUnit(UNIT_OBJECT, 59, 20, 20, Game(), rooms_[1], 0, 0, 0);
+    Unit* other = SUnitCreateUnit(UNIT_OBJECT, 59, 24, 20, Game(), rooms_[0], 0, 0, 0);
+    ASSERT_TRUE(town && field && other);
+    const std::uint32_t ids[3] = {town->unitId, field->unitId, other->unitId};
+    town->flagsEx |= UNITFLAGEX_HAS_OWNER;
+    town->ownerType = UNIT_OBJECT;
+    town->ownerId = field->unitId;
+    PlayerSetPortalObjectId(p, ids[2] + 100);
+    PlayerRemovePortal(Game(), p); // a portal that went already
+    PlayerSetPortalObjectId(p, ids[0]);
+    PlayerRemovePortal(Game(), p);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, ids[0]), nullptr);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, ids[1]), nullptr) << "its partner goes with it";
+    EXPECT_NE(SUnitFindUnit(Game(), UNIT_OBJECT, ids[2]), nullptr);
+}
+
 TEST_F(PlayerJoin, ASavedCharacterLeavesAndLoadsBackAsItWas)
 {
     // A played character: levels, a spent point, a quest flag, a waypoint and a hotkey.
@@ -149,6 +328,7 @@ TEST_F(PlayerJoin, ASavedCharacterLeavesAndLoadsBackAsItWas)
     Client(2)->flagWord |= 0x0300; // progress the client record keeps
     PlayerImage before;
     PlayerTakeImage(Game(), Client(2), p, &before);
+    EXPECT_EQ(before.items.size(), 8u) << "a Warden's kit: two hands, four potions, two scrolls";
     before.status = (before.status & 0xFFFF0000u) | Client(2)->flagWord;
 
     // A local game keeps the character in its save file.

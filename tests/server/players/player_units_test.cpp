@@ -1,6 +1,7 @@
 // Player units built from played characters: every section of the image reaches the unit
 // or stays beside it, the items land where their records say, and the next save writes
 // the same character again.
+#include "server/items/item_units.h"
 #include <algorithm>
 #include <set>
 
@@ -25,6 +26,7 @@ class PlayerUnits : public CharTables
     {
         CharTables::SetUp();
         CharPlayersInstall();
+        ItemsInstallUnitHooks(); // a new character's kit is made through item creation
         game_.gameType = GAME_TYPE_HOSTED;
         game_.expansion = 1;
         std::snprintf(client_.charName, sizeof client_.charName, "Aldric");
@@ -37,6 +39,7 @@ class PlayerUnits : public CharTables
         ClientsSetPlayerSaver(nullptr);
         ClientsSetImageCrcHook(nullptr);
         SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
+        SUnitSetTypeHooks(UNIT_ITEM, nullptr);
         CharTables::TearDown();
     }
     // The uploaded image read into a player unit: 0 and the unit, or the code.
