@@ -20,7 +20,7 @@ std::uint32_t sPool(const DrlgLevel* level) { return level->act->pool; }
 
 struct OutdoorsActGenerators
 {
-    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0, OutdoorsGenerateAct1};
+    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0, OutdoorsGenerateAct1, OutdoorsGenerateAct2};
 };
 OutdoorsActGenerators sActGenerators;
 
@@ -259,6 +259,8 @@ void OutdoorsFree(DrlgLevel* level, int keep)
     if (keep)
         return;
     DrlgFreeLinkList(pool, &o->levelLinks);
+    if (o->outdoorGrid)
+        POOL_FREE(pool, o->outdoorGrid);
     POOL_FREE(pool, o);
     level->kindData = nullptr;
 }

@@ -54,6 +54,8 @@ struct DrlgOutdoor
     OutdoorPoint hubs[OUTDOOR_ROADS];
     std::int32_t roadCount;
     DrlgLevelLink* levelLinks;
+    std::int32_t* outdoorGrid; // jungle block ids, rows of the level's block columns
+    std::int32_t outdoorKind;  // special blocks among them
 };
 
 // The level's outdoor record; a fatal check for a level of another type.
@@ -140,5 +142,11 @@ void OutdoorsAct1BorderSubst(DrlgLevel* level);
 bool OutdoorsAct1PlaceGate(DrlgLevel* level);
 bool OutdoorsAct1PlaceCamp(DrlgLevel* level);
 void OutdoorsAct1PlaceRuins(DrlgLevel* level);
+
+// Act index 2 (outdoor_act2.cpp): the jungle blocks of levels 76-78 and the city of 79-83.
+bool OutdoorsGenerateAct2(DrlgLevel* level);
+bool OutdoorsJungleFill(DrlgLevel* level);
+bool OutdoorsCityBuild(DrlgLevel* level);
+void OutdoorsScatter(DrlgLevel* level, std::int32_t firstId, std::int32_t lastId, std::int32_t maxCount);
 
 extern const DrlgLevelGenerator OUTDOOR_LEVEL_GENERATOR;

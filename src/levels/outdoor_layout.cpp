@@ -499,9 +499,7 @@ bool OutdoorsLayoutAct(DrlgAct* act, int actIndex)
         LayoutAddLevelLinks(act, 40, 46);
         return true;
     case 2:
-        // The jungle has a layout of its own, built by a later unit; its levels stay where
-        // their leveldefs rows put them.
-        return true;
+        return OutdoorsLayoutJungle(act);
     case 3:
     {
         if (!LayoutRunTable(act, kAct3First, sFitsApart, sNoteLevel104) ||

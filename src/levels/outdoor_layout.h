@@ -44,6 +44,12 @@ bool LayoutRunTable(DrlgAct* act, const LayoutRow* rows, LayoutFitFn fit, Layout
 void LayoutLinkTouching(DrlgAct* act, std::int32_t first, std::int32_t last);
 void LayoutAddLevelLinks(DrlgAct* act, std::int32_t first, std::int32_t last);
 
+// Act index 2: the town, three jungle levels on a random walk above it with their block
+// grids, and the city levels stacked above the northernmost. Each retry loop is bounded
+// (JUNGLE_MAX_TRIES) and refuses the act with its reason.
+inline constexpr int JUNGLE_MAX_TRIES = 1000;
+bool OutdoorsLayoutJungle(DrlgAct* act);
+
 // The act-0 town table: whether level 1 may attach with its variant and side to level 2's.
 bool LayoutAct0TownAllowed(std::int32_t parentVariant, std::int32_t parentSide, std::int32_t variant,
                            std::int32_t side);

@@ -137,7 +137,8 @@ TEST(OutdoorBorders, PieceTables)
 TEST_F(Outdoor, TwoThreadsGenerateTheSameAct)
 {
     for (const auto& [actIndex, ids] : {std::pair{0, std::vector<std::int32_t>{2, 3, 4, 5}},
-                                        std::pair{1, std::vector<std::int32_t>{41, 42, 43, 46}}})
+                                        std::pair{1, std::vector<std::int32_t>{41, 42, 43, 46}},
+                                        std::pair{2, std::vector<std::int32_t>{76, 77, 78, 79, 83}}})
     {
         auto run = [actIndex = actIndex, ids = ids](std::uint32_t isClient, std::string* out)
         {

@@ -59,6 +59,9 @@ TEST(LevelTool, OutdoorActsGenerateForEverySeed)
         {1,
          {"level 40 type 12 drlg 2 ", "level 41 type 16 drlg 3 ", "level 44 type 16 drlg 3 ",
           "level 46 type 16 drlg 3 "}},
+        {2,
+         {"level 75 type 20 drlg 2 ", "level 76 type 16 drlg 3 ", "level 78 type 16 drlg 3 ",
+          "level 83 type 16 drlg 3 "}},
     };
     for (const auto& [act, levels] : acts)
     {
