@@ -10,6 +10,7 @@
 #include "model/inventory.h"
 #include "model/inventory_fit.h"
 #include "model/item_data.h"
+#include "model/item_queries.h"
 #include "model/player_data.h"
 #include "model/stat_list.h"
 #include "model/unit.h"

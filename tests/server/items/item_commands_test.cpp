@@ -211,12 +211,14 @@ TEST_F(ItemOpsTest, PickingUpGoldKeepsTheLimitAndDropsTheRest)
 
 TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
 {
+    Game()->expansion = 1;
     Unit* a = MakeHolder(20);
     Unit* b = MakeHolder(22);
     std::vector<std::uint32_t> ids;
     for (Unit* p : {a, b})
     {
-        for (const char* code : {"hlm", "cap", "hax", "buc", "rin", "amu", "key", "key", "aqv", "box"})
+        for (const char* code :
+             {"hlm", "cap", "hax", "buc", "rin", "amu", "key", "key", "aqv", "box", "hp1", "hp1", "mp1", "lbl"})
             EXPECT_NE(Stored(p, code), nullptr) << code;
         StatsSetUnitStat(p, 14, 5000, 0);
     }
@@ -231,14 +233,28 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
     ASSERT_TRUE(CheckPlaces({a, b}, &start));
     Seed seed{};
     SeedInitLow(&seed, 77);
-    const std::uint8_t kinds[] = {0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1F, 0x21, 0x22, 0x60, 0x13};
-    for (int step = 0; step < 4000; ++step)
+    const std::uint8_t kinds[] = {0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1F, 0x21,
+                                  0x22, 0x60, 0x13, 0x23, 0x24, 0x25, 0x63};
+    std::map<std::uint32_t, std::pair<std::uint32_t, const void*>> last;
+    int moves = 0;
+    for (int step = 0; step < 20000; ++step)
     {
         Unit* p = SeedStep(&seed) % 2 ? a : b;
         auto pick = [&]() -> std::uint32_t
         {
             const std::uint32_t r = SeedStep(&seed);
-            return r % 8 == 0 ? r : ids[r % ids.size()]; // now and then an id that names nothing
+            Unit* cursor = InventoryGetCursorItem(p->inventory);
+            if (r % 3 == 0 && cursor)
+                return cursor->unitId;
+            if (r % 3 == 1)
+            {
+                std::vector<std::uint32_t> own;
+                for (Unit* u = InventoryGetFirstItem(p->inventory); u; u = InventoryGetNextItem(u))
+                    own.push_back(u->unitId);
+                if (!own.empty())
+                    return own[(r >> 8) % own.size()];
+            }
+            return r % 8 == 1 ? r : ids[r % ids.size()]; // now and then an id that names nothing
         };
         const std::uint8_t kind = kinds[SeedStep(&seed) % std::size(kinds)];
         std::vector<std::uint8_t> cmd;
@@ -247,6 +263,8 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
         case 0x17:
         case 0x19:
         case 0x22:
+        case 0x24:
+        case 0x63:
             cmd = sCmd(kind, {pick()});
             break;
         case 0x18:
@@ -263,7 +281,11 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
             cmd = sCmd(kind, {pick(), pick(), SeedStep(&seed) % 12, SeedStep(&seed) % 6});
             break;
         case 0x21:
+        case 0x25:
             cmd = sCmd(kind, {pick(), pick()});
+            break;
+        case 0x23:
+            cmd = sCmd(kind, {pick(), SeedStep(&seed) % 3 == 0 ? 0xFFFFFFFFu : SeedStep(&seed) % 20});
             break;
         case 0x60:
             cmd = sCmd(kind, {});
@@ -272,13 +294,23 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
             cmd = sCmd(kind, {UNIT_ITEM, pick()});
             break;
         }
-        sRun(Game(), p, cmd);
+        const int status = sRun(Game(), p, cmd);
+        if (getenv("MX_ITEMOPS_TRACE"))
+            std::printf("%x %d\n", kind, status);
         Tally now;
         ASSERT_TRUE(CheckPlaces({a, b}, &now)) << "step " << step << " command 0x" << std::hex << int(kind);
         ASSERT_EQ(now.gold, start.gold) << "step " << step;
         ASSERT_EQ(now.quantities, start.quantities) << "step " << step;
+        for (std::uint32_t id : ids)
+            if (Unit* u = SUnitFindUnit(Game(), UNIT_ITEM, id))
+            {
+                const std::pair<std::uint32_t, const void*> place{u->mode, ItemsData(u)->holder};
+                moves += last.count(id) && last[id] != place;
+                last[id] = place;
+            }
         if (step % 50 == 0)
             for (Unit* q : {a, b})
                 InvModeResetChangedItems(Game(), q);
     }
+    EXPECT_GT(moves, 300); // the sequence does move items, not only get refused
 }
