@@ -4,6 +4,7 @@
 // every command each item is in exactly one place.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "model/collision_map.h"
@@ -153,11 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 StatsSetUnitStat(item, 70, static_cast<std::int32_t>(in.Take(2) % 600), 0);
         }
         sPlaces(game, players);
-        const std::uint8_t kinds[] = {0x13, 0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1F, 0x21, 0x22, 0x60};
+        const std::uint8_t kinds[] = {0x13, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D,
+                                      0x1F, 0x21, 0x22, 0x23, 0x24, 0x25, 0x60, 0x63};
         while (in.left)
         {
             const std::uint32_t op = in.Take(1);
-            std::vector<std::uint8_t> cmd{kinds[op % 11]};
+            std::vector<std::uint8_t> cmd{kinds[op % std::size(kinds)]};
             const int length = PlrMsgCommandLength(cmd[0]);
             for (int i = 1; i < length; i += 4)
             {

@@ -40,16 +40,6 @@ bool sInBelt(Unit* player, Unit* item)
            InventoryGetBeltItem(player->inventory, sSlot(item)) == item;
 }
 
-void sSettle(SGAMEDATA* game, Unit* player, Unit* item, std::uint32_t pending)
-{
-    item->flags &= ~(ITEM_UNITFLAG_ON_FLOOR | ITEM_UNITFLAG_FLOOR_MARK);
-    if (ItemsIsUsableType13(item, player))
-        ItemModeApplyItemEffects(game, item, player, 0);
-    item->mode = ITEM_MODE_BELT;
-    ItemsSetInvPage(item, ITEM_NO_PAGE);
-    ItemOpsMark(player, item, pending);
-}
-
 void sToCursor(SGAMEDATA* game, Unit* player, Unit* item, std::uint32_t pending)
 {
     ItemModeRemoveItemEffects(game, item, player, 0, 1);
@@ -59,6 +49,16 @@ void sToCursor(SGAMEDATA* game, Unit* player, Unit* item, std::uint32_t pending)
     ItemOpsMark(player, item, pending);
 }
 } // namespace
+
+void ItemModeSettleInBelt(SGAMEDATA* game, Unit* player, Unit* item, std::uint32_t pending)
+{
+    item->flags &= ~(ITEM_UNITFLAG_ON_FLOOR | ITEM_UNITFLAG_FLOOR_MARK);
+    if (ItemsIsUsableType13(item, player))
+        ItemModeApplyItemEffects(game, item, player, 0);
+    item->mode = ITEM_MODE_BELT;
+    ItemsSetInvPage(item, ITEM_NO_PAGE);
+    ItemOpsMark(player, item, pending);
+}
 
 std::int32_t ItemModeBeltSlotCount(Unit* belt)
 {
@@ -92,7 +92,7 @@ int ItemModePlaceInBelt(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std
                                  : InventoryPlaceBeltItem(player->inventory, item, slot);
     if (placed != 1)
         return 0;
-    sSettle(game, player, item, ITEMPEND_BELT_ROW);
+    ItemModeSettleInBelt(game, player, item, ITEMPEND_BELT_ROW);
     return 1;
 }
 
@@ -139,7 +139,7 @@ int ItemModeSwapBeltItem(SGAMEDATA* game, Unit* player, std::uint32_t cursorId, 
         InventoryPlaceInBeltSlot(player->inventory, item, slot);
         return 0;
     }
-    sSettle(game, player, cursor, ITEMPEND_GRID_MOVE);
+    ItemModeSettleInBelt(game, player, cursor, ITEMPEND_GRID_MOVE);
     sToCursor(game, player, item, ITEMPEND_GRID_MOVE);
     ItemModeRefreshItems(game, player, 1);
     return 1;
@@ -206,6 +206,6 @@ int ItemModeMoveGridItemToBelt(SGAMEDATA* game, Unit* player, Unit* item)
         return 0;
     if (InventoryAutoPlaceInBelt(player->inventory, item) != 1)
         return 0;
-    sSettle(game, player, item, ITEMPEND_BELT_ROW);
+    ItemModeSettleInBelt(game, player, item, ITEMPEND_BELT_ROW);
     return 1;
 }

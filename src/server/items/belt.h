@@ -17,5 +17,7 @@ int ItemModeSwapBeltItem(SGAMEDATA* game, Unit* player, std::uint32_t cursorId, 
                          int* outReason);
 void ItemModeCompactBeltColumn(SGAMEDATA* game, Unit* player, std::int32_t slot);
 void ItemModeFitBeltContents(SGAMEDATA* game, Unit* player, Unit* belt);
+// The state of an item just placed in a belt slot: mode, page, charm effects and marks.
+void ItemModeSettleInBelt(SGAMEDATA* game, Unit* player, Unit* item, std::uint32_t pending);
 // 1 when the grid item moved into a free belt slot.
 int ItemModeMoveGridItemToBelt(SGAMEDATA* game, Unit* player, Unit* item);

@@ -126,6 +126,53 @@ int ItemModeEquipItem(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, std::in
     return 1;
 }
 
+int ItemModeEquipItemB(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, std::int32_t location,
+                       int ignoreRequirements, int* outReason)
+{
+    sReason(outReason, 0);
+    if (!game || !unit || !unit->inventory)
+        return 0;
+    ItemModeClearRequestFlags(unit);
+    Unit* item = sCursorItem(game, unit, itemId);
+    const std::int32_t otherLoc = location == INVENTORY_RIGHT_HAND ? INVENTORY_LEFT_HAND : INVENTORY_RIGHT_HAND;
+    Unit* other = InventoryGetItemAtBodyLoc(unit->inventory, otherLoc);
+    if (!item || (location != INVENTORY_RIGHT_HAND && location != INVENTORY_LEFT_HAND) || !other ||
+        other->mode != ITEM_MODE_WORN ||
+        InventoryCanEquipAt(unit, location, item, ignoreRequirements) != EQUIP_OTHER_HAND_BLOCKS)
+    {
+        sReason(outReason, 1);
+        return 0;
+    }
+    ItemModeRemoveItemEffects(game, other, unit, 0, 1);
+    if (!sMeets(unit, item, ignoreRequirements))
+    {
+        ItemModeApplyItemEffects(game, other, unit, 0);
+        return 0;
+    }
+    sRememberSkillItem(unit, location);
+    // The other hand's item leaves first; the new item takes the hand, and only then does
+    // the cursor take the other item, or the other item goes back.
+    InventoryOnWeaponRemoved(unit->inventory, other);
+    InventoryUnlinkItem(other);
+    if (!sPutOn(game, unit, item, location))
+    {
+        InventoryPlaceAtBodyLoc(unit->inventory, other, otherLoc);
+        InventoryOnWeaponEquipped(unit->inventory, other);
+        ItemModeApplyItemEffects(game, other, unit, 0);
+        sReason(outReason, 1);
+        return 0;
+    }
+    InventorySetCursorItem(unit->inventory, other);
+    other->flags &= ~ITEM_UNITFLAG_ON_FLOOR;
+    other->mode = ITEM_MODE_CURSOR;
+    ItemsSetInvPage(other, ITEM_NO_PAGE);
+    ItemOpsMark(unit, other, ITEMPEND_UNEQUIPPED);
+    ItemOpsMark(unit, item, ITEMPEND_SWAPPED_ON);
+    ItemsSetFlag(item, ITEMFLAG_CHANGED, 1);
+    sFinish(game, unit);
+    return 1;
+}
+
 int ItemModeUnequipToCursor(SGAMEDATA* game, Unit* unit, std::int32_t location, int leaving, int* outReason)
 {
     sReason(outReason, 0);

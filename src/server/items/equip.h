@@ -17,6 +17,9 @@ inline constexpr std::int32_t BODYLOC_ALT_LEFT = 12;
 // something absent or in another state.
 int ItemModeEquipItem(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, std::int32_t location,
                       int ignoreRequirements, int* outReason);
+// Into hand 4 or 5 while the other hand's item goes to the cursor.
+int ItemModeEquipItemB(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, std::int32_t location,
+                       int ignoreRequirements, int* outReason);
 int ItemModeUnequipToCursor(SGAMEDATA* game, Unit* unit, std::int32_t location, int leaving, int* outReason);
 int ItemModeSwapEquippedItem(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, std::int32_t location,
                              int ignoreRequirements, int* outReason);

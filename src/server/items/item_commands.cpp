@@ -46,6 +46,15 @@ Unit* sStored(SGAMEDATA* game, Unit* player, std::uint32_t id)
     return item && item != ItemOpsCursorItem(player) ? item : nullptr;
 }
 
+// A taken cursor refuses a command that would fill it, with a notice to the player.
+bool sCursorTaken(SGAMEDATA* game, Unit* player)
+{
+    if (!ItemOpsCursorItem(player))
+        return false;
+    PlrMsgSendRefusedNotice(game, SUnitGetPlayerClient(game, player));
+    return true;
+}
+
 // Trade engagement is decided by the trade code; until a player can be engaged, no one is.
 bool sEngaged(Unit*) { return false; }
 } // namespace
@@ -96,11 +105,8 @@ int CCmdPickItemFromGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, i
     Unit* item = sStored(game, player, ReadLe32(p + 1));
     if (!item)
         return CCMD_NOT_FOUND;
-    if (ItemOpsCursorItem(player))
-    {
-        PlrMsgSendRefusedNotice(game, SUnitGetPlayerClient(game, player));
+    if (sCursorTaken(game, player))
         return CCMD_OUT_OF_RANGE;
-    }
     if (ItemsGetInvPage(item) == kPageTradeIn)
         return CCMD_REFUSED;
     int reason = 0;
@@ -128,6 +134,11 @@ int sEquipCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size
 int CCmdEquipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
     return sEquipCommand<ItemModeEquipItem>(game, player, p, size, false);
+}
+
+int CCmdEquipItemB(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    return sEquipCommand<ItemModeEquipItemB>(game, player, p, size, false);
 }
 
 int CCmdSwapEquippedItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
@@ -235,11 +246,8 @@ int CCmdMoveItemToBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int
     Unit* item = sStored(game, player, ReadLe32(p + 1));
     if (!item)
         return CCMD_NOT_FOUND;
-    if (ItemOpsCursorItem(player))
-    {
-        PlrMsgSendRefusedNotice(game, SUnitGetPlayerClient(game, player));
+    if (sCursorTaken(game, player))
         return CCMD_OUT_OF_RANGE;
-    }
     if (!ItemsIsBeltable(item))
         return CCMD_OUT_OF_RANGE;
     if (ItemsGetInvPage(item) != kPageMain)

@@ -12,6 +12,7 @@ int CCmdDropCursorItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int
 int CCmdPutItemInGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdPickItemFromGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdEquipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
+int CCmdEquipItemB(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdUnequipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdSwapEquippedItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdSwapGridItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);

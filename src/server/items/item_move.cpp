@@ -17,6 +17,7 @@
 #include "model/unit_static_position.h"
 #include "server/clients.h"
 #include "server/game_table.h"
+#include "server/items/belt.h"
 #include "server/items/floor_items.h"
 #include "server/items/gold.h"
 #include "server/items/item_create.h"
@@ -321,12 +322,7 @@ int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int*
         InventoryAutoPlaceInBelt(player->inventory, item) == 1)
     {
         DungeonAddRoomUnitRef(room, UNIT_ITEM, item->unitId);
-        item->flags &= ~(ITEM_UNITFLAG_ON_FLOOR | ITEM_UNITFLAG_FLOOR_MARK);
-        if (ItemsIsUsableType13(item, player))
-            ItemModeApplyItemEffects(game, item, player, 0);
-        item->mode = ITEM_MODE_BELT;
-        ItemsSetInvPage(item, ITEM_NO_PAGE);
-        ItemOpsMark(player, item, ITEMPEND_UPDATE);
+        ItemModeSettleInBelt(game, player, item, ITEMPEND_UPDATE);
         return 1;
     }
     const std::int32_t layout = UnitsGetInventoryRecordIndex(player, 0, game->expansion != 0);

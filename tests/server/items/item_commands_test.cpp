@@ -132,6 +132,30 @@ TEST_F(ItemOpsTest, GridSwapAndPlacementKeepEveryItemWhenTheCellDoesNotFit)
     EXPECT_TRUE(CheckPlaces({p}, &t));
 }
 
+TEST_F(ItemOpsTest, DroppingTheBoxEmptiesItsPageIntoTheGridAndNeverLosesAnItem)
+{
+    Unit* p = MakeHolder(20);
+    Unit* box = Cursor(p, "box");
+    ASSERT_NE(box, nullptr);
+    InventorySetCursorItem(p->inventory, nullptr); // the box is held in the grid, not on the cursor
+    ASSERT_EQ(InventoryPlaceInFreeSpot(p->inventory, box, UnitsGetInventoryRecordIndex(p, 0, 1), 0), 1);
+    box->mode = ITEM_MODE_STORED;
+    ItemsSetInvPage(box, 0);
+    Unit* inBox[] = {InGrid(p, "rin", 0, 0, 3), InGrid(p, "amu", 1, 0, 3)};
+    ASSERT_TRUE(inBox[0] && inBox[1]);
+    ASSERT_EQ(sRun(Game(), p, sCmd(0x19, {box->unitId})), CCMD_DONE);
+    ASSERT_EQ(InventoryGetCursorItem(p->inventory), box);
+    EXPECT_EQ(sRun(Game(), p, sCmd(0x17, {box->unitId})), CCMD_DONE);
+    EXPECT_EQ(box->mode, ITEM_MODE_FLOOR);
+    for (Unit* u : inBox)
+    {
+        EXPECT_TRUE(u->mode == ITEM_MODE_FLOOR || (u->mode == ITEM_MODE_STORED && ItemsGetInvPage(u) == 0))
+            << "mode " << u->mode << " page " << int(ItemsGetInvPage(u));
+    }
+    Tally t;
+    EXPECT_TRUE(CheckPlaces({p}, &t));
+}
+
 TEST_F(ItemOpsTest, WeaponSwitchTradesBothSetsAndTogglesTheSwitch)
 {
     Game()->expansion = 1;
@@ -217,8 +241,8 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
     std::vector<std::uint32_t> ids;
     for (Unit* p : {a, b})
     {
-        for (const char* code :
-             {"hlm", "cap", "hax", "buc", "rin", "amu", "key", "key", "aqv", "box", "hp1", "hp1", "mp1", "lbl"})
+        for (const char* code : {"hlm", "cap", "hax", "buc", "2ax", "rin", "amu", "key", "key", "aqv", "box",
+                                 "hp1", "hp1", "mp1", "lbl"})
             EXPECT_NE(Stored(p, code), nullptr) << code;
         StatsSetUnitStat(p, 14, 5000, 0);
     }
@@ -234,7 +258,7 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
     Seed seed{};
     SeedInitLow(&seed, 77);
     const std::uint8_t kinds[] = {0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1F, 0x21,
-                                  0x22, 0x60, 0x13, 0x23, 0x24, 0x25, 0x63};
+                                  0x22, 0x60, 0x13, 0x23, 0x24, 0x25, 0x63, 0x1B};
     std::map<std::uint32_t, std::pair<std::uint32_t, const void*>> last;
     int moves = 0;
     for (int step = 0; step < 20000; ++step)
@@ -271,6 +295,7 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
             cmd = sCmd(kind, {pick(), SeedStep(&seed) % 12, SeedStep(&seed) % 6, SeedStep(&seed) % 5});
             break;
         case 0x1A:
+        case 0x1B:
         case 0x1D:
             cmd = sCmd(kind, {pick(), SeedStep(&seed) % 12});
             break;
