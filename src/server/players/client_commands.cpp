@@ -20,6 +20,7 @@
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/host_messages.h"
+#include "server/items/item_commands.h"
 #include "server/move_messages.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_operate.h"
@@ -421,9 +422,11 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*0F*/ sRow(sSkillCmd<false, false>), sRow(sSkillCmd<false, true>), sRow(sSkillCmd<false, true>),
     /*12*/ sRow(sClearState12), sRow(sInteractCommand), sRow(PlrMsgOverheadChat), sRow(PlrMsgChatMessage),
     /*16*/ sRow(sInteractCommand),
-    /*17*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
-    /*1D*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
-    /*23*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
+    /*17*/ sRow(CCmdDropCursorItem), sRow(CCmdPutItemInGrid), sRow(CCmdPickItemFromGrid), sRow(CCmdEquipItem),
+    /*1B*/ sRow(CCmdEquipItemB), sRow(CCmdUnequipItem),
+    /*1D*/ sRow(CCmdSwapEquippedItem), sRow(sNotYet), sRow(CCmdSwapGridItem), sRow(sNotYet), sRow(CCmdStackItem),
+    /*22*/ sRow(CCmdItemCmd22),
+    /*23*/ sRow(CCmdPutItemInBelt), sRow(CCmdTakeItemFromBelt), sRow(CCmdSwapBeltItem), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
     /*29*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
     /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
     /*34*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sAlwaysRefused),
@@ -433,8 +436,8 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sNotYet), sRow(sNotYet),
     /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
     /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
-    /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(sNotYet), sRow(sNotYet),
-    /*62*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(nullptr), sRow(sNothing),
+    /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(CCmdSwitchWeapons), sRow(sNotYet),
+    /*62*/ sRow(sNotYet), sRow(CCmdMoveItemToBelt), sRow(nullptr), sRow(nullptr), sRow(sNothing),
 };
 // clang-format on
 
@@ -560,7 +563,9 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
         ObjModeOperateObject(game, player, type, id);
     else if (type == UNIT_TILE)
         SUnitUseWarp(game, player, target);
-    // Trades, corpses, NPC talk, pick-ups and warps act here with their subsystems.
+    else if (type == UNIT_ITEM)
+        return ItemCmdPickupFloorItem(game, player, id);
+    // Trades, corpses and NPC talk act here with their subsystems.
     return CCMD_DONE;
 }
 

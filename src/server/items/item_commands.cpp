@@ -1,0 +1,282 @@
+#include "server/items/item_commands.h"
+
+#include "levels/dungeon.h"
+#include "model/inventory.h"
+#include "model/item_data.h"
+#include "model/item_queries.h"
+#include "model/inventory_fit.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "platform/byte_order.h"
+#include "server/game_table.h"
+#include "server/items/belt.h"
+#include "server/items/equip.h"
+#include "server/items/item_create.h"
+#include "server/items/item_move.h"
+#include "server/items/item_ops_common.h"
+#include "server/items/item_placement.h"
+#include "server/players/client_commands.h"
+#include "server/players/player_modes.h"
+#include "server/players/player_units.h"
+#include "server/server_units.h"
+#include "server/social/chat_messages.h"
+
+namespace
+{
+constexpr std::uint32_t kPageMain = 0, kPageTradeIn = 1, kPageOffer = 2, kPageBox = 3, kPageStash = 4;
+constexpr std::int32_t kLastCommandLoc = 10;
+
+bool sSized(const std::uint8_t* p, int size) { return p && size > 0 && size == PlrMsgCommandLength(p[0]); }
+
+// Operations report reason 1 for a request that named something absent or in another state.
+int sStatus(int reason) { return reason == 1 ? CCMD_REFUSED : CCMD_DONE; }
+
+bool sLoc(std::uint32_t loc) { return loc >= 1 && loc <= static_cast<std::uint32_t>(kLastCommandLoc); }
+
+Unit* sCursor(SGAMEDATA* game, Unit* player, std::uint32_t id)
+{
+    Unit* item = ItemOpsHeldItem(game, player, id);
+    return item && item == ItemOpsCursorItem(player) ? item : nullptr;
+}
+
+// An item of the player's inventory (not the cursor).
+Unit* sStored(SGAMEDATA* game, Unit* player, std::uint32_t id)
+{
+    Unit* item = ItemOpsHeldItem(game, player, id);
+    return item && item != ItemOpsCursorItem(player) ? item : nullptr;
+}
+
+// A taken cursor refuses a command that would fill it, with a notice to the player.
+bool sCursorTaken(SGAMEDATA* game, Unit* player)
+{
+    if (!ItemOpsCursorItem(player))
+        return false;
+    PlrMsgSendRefusedNotice(game, SUnitGetPlayerClient(game, player));
+    return true;
+}
+
+// Trade engagement is decided by the trade code; until a player can be engaged, no one is.
+bool sEngaged(Unit*) { return false; }
+} // namespace
+
+int CCmdDropCursorItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    if (!sCursor(game, player, ReadLe32(p + 1)))
+        return CCMD_NOT_FOUND;
+    if (PlayerIsBusy(player) && sEngaged(player))
+        return CCMD_REFUSED;
+    ItemModeDropCursorItem(game, player, ReadLe32(p + 1));
+    return CCMD_DONE;
+}
+
+int CCmdPutItemInGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t id = ReadLe32(p + 1), page = ReadLe32(p + 13);
+    const auto x = static_cast<std::int32_t>(ReadLe32(p + 5)), y = static_cast<std::int32_t>(ReadLe32(p + 9));
+    Unit* item = sCursor(game, player, id);
+    if (!item)
+        return CCMD_NOT_FOUND;
+    if (page != kPageMain && page != kPageOffer && page != kPageBox && page != kPageStash)
+        return CCMD_OUT_OF_RANGE;
+    if (page == kPageStash && !DungeonIsTownRoom(UnitsGetRoom(player)))
+        return CCMD_REFUSED;
+    if (page == kPageOffer && !sEngaged(player))
+        return CCMD_REFUSED;
+    if (page == kPageBox && !ItemOpsHasBox(player))
+        return CCMD_REFUSED;
+    const std::uint8_t before = ItemsGetInvPage(item);
+    ItemsSetInvPage(item, static_cast<std::uint8_t>(page));
+    if (ItemModePlaceInInventory(__FILE__, __LINE__, game, player, id, x, y, 0, 1, nullptr) != 1)
+    {
+        ItemsSetInvPage(item, before);
+        return CCMD_REFUSED;
+    }
+    return CCMD_DONE;
+}
+
+int CCmdPickItemFromGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    Unit* item = sStored(game, player, ReadLe32(p + 1));
+    if (!item)
+        return CCMD_NOT_FOUND;
+    if (sCursorTaken(game, player))
+        return CCMD_OUT_OF_RANGE;
+    if (ItemsGetInvPage(item) == kPageTradeIn)
+        return CCMD_REFUSED;
+    int reason = 0;
+    ItemModeTakeToCursor(game, player, item->unitId, &reason, 1, 0, nullptr, 0);
+    return sStatus(reason);
+}
+
+template <int (*Op)(SGAMEDATA*, Unit*, std::uint32_t, std::int32_t, int, int*)>
+int sEquipCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool needsWorn)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t id = ReadLe32(p + 1), loc = p[5];
+    if (!sCursor(game, player, id))
+        return CCMD_NOT_FOUND;
+    if (!sLoc(loc))
+        return CCMD_OUT_OF_RANGE;
+    if (needsWorn && !InventoryGetItemAtBodyLoc(player->inventory, static_cast<std::int32_t>(loc)))
+        return CCMD_NOT_FOUND;
+    int reason = 0;
+    Op(game, player, id, static_cast<std::int32_t>(loc), 0, &reason);
+    return sStatus(reason);
+}
+
+int CCmdEquipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    return sEquipCommand<ItemModeEquipItem>(game, player, p, size, false);
+}
+
+int CCmdEquipItemB(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    return sEquipCommand<ItemModeEquipItemB>(game, player, p, size, false);
+}
+
+int CCmdSwapEquippedItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    return sEquipCommand<ItemModeSwapEquippedItem>(game, player, p, size, true);
+}
+
+int CCmdUnequipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t loc = ReadLe16(p + 1);
+    if (!sLoc(loc))
+        return CCMD_OUT_OF_RANGE;
+    int reason = 0;
+    ItemModeUnequipToCursor(game, player, static_cast<std::int32_t>(loc), 0, &reason);
+    return sStatus(reason);
+}
+
+int CCmdSwapGridItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t cursorId = ReadLe32(p + 1), gridId = ReadLe32(p + 5);
+    const auto x = static_cast<std::int32_t>(ReadLe32(p + 9)), y = static_cast<std::int32_t>(ReadLe32(p + 13));
+    if (!sCursor(game, player, cursorId))
+        return CCMD_NOT_FOUND;
+    Unit* grid = sStored(game, player, gridId);
+    if (!grid)
+        return CCMD_OUT_OF_RANGE;
+    const std::uint8_t page = ItemsGetInvPage(grid);
+    if (page == kPageTradeIn || page == kPageOffer)
+        return CCMD_REFUSED;
+    int reason = 0;
+    ItemModeSwapGridItem(game, player, cursorId, gridId, x, y, &reason);
+    return sStatus(reason);
+}
+
+int CCmdStackItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t id = ReadLe32(p + 1), target = ReadLe32(p + 5);
+    if (!ItemOpsHeldItem(game, player, id) || !ItemOpsHeldItem(game, player, target))
+        return CCMD_NOT_FOUND;
+    if (id == target)
+        return CCMD_REFUSED;
+    int reason = 0;
+    ItemModeStackItem(game, player, id, target, &reason);
+    return sStatus(reason);
+}
+
+int CCmdItemCmd22(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    return ItemOpsHeldItem(game, player, ReadLe32(p + 1)) ? CCMD_DONE : CCMD_NOT_FOUND;
+}
+
+int CCmdPutItemInBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t id = ReadLe32(p + 1), slot = ReadLe32(p + 5);
+    if (!sCursor(game, player, id))
+        return CCMD_NOT_FOUND;
+    int reason = 0;
+    const bool none = slot == 0xFFFFFFFFu;
+    ItemModePlaceInBelt(game, player, id, none ? 0 : static_cast<std::int32_t>(slot & 0xFF), none ? 1 : 0,
+                        &reason);
+    return sStatus(reason);
+}
+
+int CCmdTakeItemFromBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    Unit* item = sStored(game, player, ReadLe32(p + 1));
+    if (!item || item->mode != ITEM_MODE_BELT)
+        return CCMD_NOT_FOUND;
+    if (ItemOpsCursorItem(player))
+        return CCMD_OUT_OF_RANGE;
+    int reason = 0;
+    ItemModeTakeItemFromBelt(game, player, item->unitId, &reason);
+    return sStatus(reason);
+}
+
+int CCmdSwapBeltItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t cursorId = ReadLe32(p + 1), beltId = ReadLe32(p + 5);
+    Unit* belt = sStored(game, player, beltId);
+    if (!sCursor(game, player, cursorId) || !belt || belt->mode != ITEM_MODE_BELT)
+        return CCMD_NOT_FOUND;
+    int reason = 0;
+    ItemModeSwapBeltItem(game, player, cursorId, beltId, &reason);
+    return sStatus(reason);
+}
+
+int CCmdMoveItemToBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    Unit* item = sStored(game, player, ReadLe32(p + 1));
+    if (!item)
+        return CCMD_NOT_FOUND;
+    if (sCursorTaken(game, player))
+        return CCMD_OUT_OF_RANGE;
+    if (!ItemsIsBeltable(item))
+        return CCMD_OUT_OF_RANGE;
+    if (ItemsGetInvPage(item) != kPageMain)
+        return CCMD_REFUSED;
+    std::int32_t slot = 0;
+    if (!InventoryGetFreeBeltSlot(player->inventory, item, &slot))
+        return CCMD_DONE;
+    if (item->mode != ITEM_MODE_STORED)
+        return CCMD_OUT_OF_RANGE;
+    ItemModeMoveGridItemToBelt(game, player, item);
+    return CCMD_DONE;
+}
+
+int CCmdSwitchWeapons(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    if (!game->expansion)
+        return CCMD_REFUSED;
+    if (player->mode == PLRMODE_DEAD || player->mode == PLRMODE_DYING || player->mode == PLRMODE_CAST)
+        return CCMD_DONE;
+    int reason = 0;
+    ItemModeSwitchWeapons(game, player, &reason);
+    return sStatus(reason);
+}
+
+int ItemCmdPickupFloorItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId)
+{
+    int reason = 0;
+    ItemModePickupItem(game, player, itemId, &reason);
+    return sStatus(reason);
+}

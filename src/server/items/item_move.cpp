@@ -1,0 +1,340 @@
+#include "server/items/item_move.h"
+
+#include <algorithm>
+
+#include "levels/dungeon.h"
+#include "model/inventory.h"
+#include "model/inventory_fit.h"
+#include "model/item_data.h"
+#include "model/item_queries.h"
+#include "model/item_requirements.h"
+#include "model/line_trace.h"
+#include "model/item_sockets.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_derived.h"
+#include "model/unit_position.h"
+#include "model/unit_static_position.h"
+#include "server/clients.h"
+#include "server/game_table.h"
+#include "server/items/belt.h"
+#include "server/items/floor_items.h"
+#include "server/items/gold.h"
+#include "server/items/item_create.h"
+#include "server/items/item_effects.h"
+#include "server/items/item_messages.h"
+#include "server/items/item_ops_common.h"
+#include "server/items/item_placement.h"
+#include "server/players/player_units.h"
+#include "server/server_units.h"
+#include "server/social/party.h"
+#include "util/excel_index.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr std::int32_t kStatGold = 14, kStatQuantity = 70, kStatDurability = 72;
+constexpr std::uint8_t kPageTradeIn = 1, kPageOffer = 2, kPageBox = 3;
+constexpr std::uint16_t kNoParty = 65535;
+
+void sReason(int* out, int value)
+{
+    if (out)
+        *out = value;
+}
+
+bool sIsBox(const Unit* item) { return ItemsGetCode(item) == ExcelMakeCode("box "); }
+
+std::int32_t sStat(Unit* unit, std::int32_t stat) { return StatsGetUnitStat(unit, stat, 0); }
+
+// The item leaves the game for good: its room, its holder and the unit table.
+void sRemoveFromGame(SGAMEDATA* game, Unit* item)
+{
+    if (DungeonRoom* room = UnitsGetRoom(item))
+    {
+        DungeonAddRoomUnitRef(room, UNIT_ITEM, item->unitId);
+        UnitsClearCollision(item);
+        UnitsRemoveFromRoom(item);
+    }
+    InventoryUnlinkItem(item);
+    SUnitRemoveUnit(game, item);
+}
+
+void sSendStat(SGAMEDATA* game, Unit* player, Unit* item, std::int32_t stat)
+{
+    if (GameClient* client = SUnitGetPlayerClient(game, player))
+        SCmdSendUpdateItemStat(client, item, 0, stat, static_cast<std::uint32_t>(sStat(item, stat)), 0);
+}
+
+// Lays the item on a free floor spot near the player; false, and the item untouched, when
+// there is none.
+bool sDropNear(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    DungeonRoom* room = UnitsGetRoom(player);
+    if (!room)
+        return false;
+    const CollisnPoint at{UnitsGetX(player), UnitsGetY(player)};
+    CollisnPoint spot{};
+    DungeonRoom* spotRoom = ItemsFindFloorPosition(room, &at, &spot, 1, 0);
+    if (!spotRoom)
+        return false;
+    InventoryUnlinkItem(item);
+    ItemsPlaceItemOnFloor(game, player, item, spotRoom, spot.x, spot.y);
+    return true;
+}
+} // namespace
+
+void ItemModePickupGold(SGAMEDATA* game, Unit* player, Unit* gold)
+{
+    if (!game || !player || !gold)
+        return;
+    const std::int64_t limit = UnitsGetStat12Times10000(player);
+    const std::int64_t carried = sStat(player, kStatGold);
+    const std::int64_t amount = std::max<std::int64_t>(0, sStat(gold, kStatGold));
+    const std::int64_t room = std::max<std::int64_t>(0, limit - carried);
+    std::int64_t taken = std::min(amount, room);
+    std::int64_t excess = amount - taken;
+    Unit* owner = SUnitGetInteractUnit(game, gold);
+    if ((!owner || owner->unitType != UNIT_PLAYER) && SUnitGetPartyId(player) != kNoParty)
+    {
+        excess =
+            PartyShareGold(game, player, static_cast<std::int32_t>(std::min<std::int64_t>(amount, INT32_MAX)));
+        taken = 0;
+    }
+    else
+        StatsSetUnitStat(player, kStatGold, static_cast<std::int32_t>(std::max<std::int64_t>(0, carried + taken)),
+                         0);
+    sRemoveFromGame(game, gold);
+    if (excess > 0)
+        ItemsDropGoldAtUnit(game, player, excess);
+}
+
+void ItemModePickupToCursor(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int* outReason)
+{
+    sReason(outReason, 0);
+    if (!game || !player || !player->inventory || ItemOpsCursorItem(player) || PlayerIsBusy(player))
+        return;
+    ItemModeClearRequestFlags(player);
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, itemId);
+    if (!item || !ItemsData(item))
+        return;
+    if (item->mode != ITEM_MODE_FLOOR || !UnitsGetRoom(item))
+    {
+        sReason(outReason, 1);
+        return;
+    }
+    DungeonRoom* room = UnitsGetRoom(item);
+    DungeonAddRoomUnitRef(room, UNIT_ITEM, item->unitId);
+    if (ItemsCheckItemType(item, ITEM_TYPE_GOLD))
+    {
+        ItemModePickupGold(game, player, item);
+        return;
+    }
+    UnitsClearCollision(item);
+    UnitsRemoveFromRoom(item);
+    InventorySetCursorItem(player->inventory, item);
+    item->flags &= ~(ITEM_UNITFLAG_ON_FLOOR | ITEM_UNITFLAG_FLOOR_MARK);
+    item->mode = ITEM_MODE_CURSOR;
+    ItemsSetInvPage(item, ITEM_NO_PAGE);
+    ItemOpsMark(player, item, ITEMPEND_DROP_SELF);
+}
+
+int ItemModeDropCursorItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId)
+{
+    if (!game || !player || !player->inventory)
+        return 0;
+    ItemModeClearRequestFlags(player);
+    Unit* item = ItemOpsCursorItem(player);
+    if (!item || item->unitId != itemId || item->mode != ITEM_MODE_CURSOR)
+        return 0;
+    if (!sDropNear(game, player, item))
+        return 0;
+    if (ItemsHasSocketedItems(item))
+        ItemsSetFlag(item, ITEMFLAG_CHANGED, 1);
+    ItemsSetFlag(item, ITEMFLAG_REQS_UNMET, 0);
+    if (!sIsBox(item))
+        return 1;
+    // The box's own page empties into the main grid, and what does not fit onto the floor;
+    // an item that finds neither stays on the box page rather than being lost.
+    const std::int32_t layout = UnitsGetInventoryRecordIndex(player, 0, game->expansion != 0);
+    Unit* next = nullptr;
+    for (Unit* held = InventoryGetFirstItem(player->inventory); held; held = next)
+    {
+        next = InventoryGetNextItem(held);
+        if (held->mode != ITEM_MODE_STORED || ItemsGetInvPage(held) != kPageBox)
+            continue;
+        if (layout >= 0 && InventoryPlaceInFreeSpot(player->inventory, held, layout, 0) == 1)
+        {
+            ItemsSetInvPage(held, 0);
+            ItemOpsMark(player, held, ITEMPEND_PLACED);
+        }
+        else if (sDropNear(game, player, held))
+            ItemsSetInvPage(held, ITEM_NO_PAGE);
+        else
+            LogMessage("Items: item %u stays in the box page: no room and no floor", held->unitId);
+    }
+    return 1;
+}
+
+int ItemModeSwapGridItem(SGAMEDATA* game, Unit* player, std::uint32_t cursorId, std::uint32_t gridId,
+                         std::int32_t x, std::int32_t y, int* outReason)
+{
+    sReason(outReason, 0);
+    if (!game || !player || !player->inventory)
+        return 0;
+    ItemModeClearRequestFlags(player);
+    Inventory* inv = player->inventory;
+    Unit* cursor = ItemOpsCursorItem(player);
+    Unit* grid = ItemOpsHeldItem(game, player, gridId);
+    if (!cursor || cursor->unitId != cursorId || cursor->mode != ITEM_MODE_CURSOR || !grid || grid == cursor)
+        return 0;
+    const std::uint8_t page = ItemsGetInvPage(grid);
+    if (page == kPageOffer || page == kPageTradeIn)
+    {
+        sReason(outReason, 1);
+        return 0;
+    }
+    if ((page == kPageBox && sIsBox(cursor)) || grid->mode != ITEM_MODE_STORED)
+        return 0;
+    const std::int32_t layout = UnitsGetInventoryRecordIndex(player, page, game->expansion != 0);
+    if (layout < 0)
+        return 0;
+    // The grid item leaves its cells first so the cursor item can take them; should the
+    // cursor item still not fit, the grid item goes back where it was.
+    const auto sx = static_cast<std::int32_t>(UnitsGetStaticX(grid));
+    const auto sy = static_cast<std::int32_t>(UnitsGetStaticY(grid));
+    const bool charm = ItemsIsUsableType13(grid, player);
+    if (charm)
+        ItemModeRemoveItemEffects(game, grid, player, 0, 1);
+    InventoryUnlinkItem(grid);
+    if (InventoryPlaceItemAt(inv, cursor, x, y, layout, 0, page) != 1)
+    {
+        InventoryPlaceItemAt(inv, grid, sx, sy, layout, 0, page);
+        if (charm)
+            ItemModeApplyItemEffects(game, grid, player, 0);
+        sReason(outReason, 1);
+        return 0;
+    }
+    cursor->mode = ITEM_MODE_STORED;
+    ItemsSetInvPage(cursor, page);
+    ItemsSetInvPage2(cursor, 0);
+    cursor->flags &= ~ITEM_UNITFLAG_FLOOR_MARK;
+    if (ItemsIsUsableType13(cursor, player))
+        ItemModeApplyItemEffects(game, cursor, player, 0);
+    ItemOpsMark(player, cursor, ITEMPEND_QUIET);
+    InventorySetCursorItem(inv, grid);
+    grid->mode = ITEM_MODE_CURSOR;
+    ItemsSetInvPage(grid, ITEM_NO_PAGE);
+    ItemsSetInvPage2(grid, page);
+    grid->flags &= ~ITEM_UNITFLAG_FLOOR_MARK;
+    ItemOpsMark(player, grid, ITEMPEND_QUIET);
+    if (charm)
+        ItemModeRefreshItems(game, player, 1);
+    return 1;
+}
+
+int ItemModeStackItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std::uint32_t targetId, int* outReason)
+{
+    sReason(outReason, 0);
+    if (!game || !player || !player->inventory)
+        return 0;
+    ItemModeClearRequestFlags(player);
+    Unit* item = ItemOpsHeldItem(game, player, itemId);
+    Unit* target = ItemOpsHeldItem(game, player, targetId);
+    if (itemId == targetId || !item || !target || ItemsGetInvPage(target) == kPageOffer)
+    {
+        sReason(outReason, 1);
+        return 0;
+    }
+    if (!ItemsCanStackTogether(item, target))
+        return 0;
+    const std::int32_t have = sStat(target, kStatQuantity);
+    const std::int32_t add = sStat(item, kStatQuantity);
+    const std::int32_t most = ItemsGetMaxStack(target);
+    if (have + add <= most)
+    {
+        if (ItemsHasDurability(item) && sStat(item, kStatDurability) < sStat(target, kStatDurability))
+        {
+            StatsSetUnitStat(target, kStatDurability, sStat(item, kStatDurability), 0);
+            sSendStat(game, player, target, kStatDurability);
+        }
+        StatsSetUnitStat(target, kStatQuantity, have + add, 0);
+        sSendStat(game, player, target, kStatQuantity);
+        if (ItemOpsCursorItem(player) == item)
+            ItemModeDestroyCursorItem(game, player, item);
+        else
+            ItemModeDestroyInventoryItem(game, player, item, 1);
+    }
+    else
+    {
+        StatsSetUnitStat(target, kStatQuantity, most, 0);
+        sSendStat(game, player, target, kStatQuantity);
+        StatsSetUnitStat(item, kStatQuantity, have + add - most, 0);
+        sSendStat(game, player, item, kStatQuantity);
+        ItemsSetFlag(target, ITEMFLAG_STACKED_SWAP, 1);
+    }
+    ItemOpsMark(player, target, ITEMPEND_CURSOR_DROP);
+    return 1;
+}
+
+int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int* outReason)
+{
+    sReason(outReason, 0);
+    if (!game || !player || !player->inventory || ItemOpsCursorItem(player) || PlayerIsBusy(player))
+        return 0;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, itemId);
+    if (!item || !ItemsData(item))
+        return 0;
+    DungeonRoom* room = UnitsGetRoom(item);
+    if (item->mode != ITEM_MODE_FLOOR || !room)
+    {
+        sReason(outReason, 1);
+        return 0;
+    }
+    ItemModeClearRequestFlags(player);
+    if (ItemsCheckItemType(item, ITEM_TYPE_GOLD))
+    {
+        ItemModePickupGold(game, player, item);
+        return 1;
+    }
+    // Stackable items of an autostack type fill the main grid's stacks first.
+    for (Unit* stack = nullptr; ItemsIsAutoStack(item) && sStat(item, kStatQuantity) > 0;)
+    {
+        stack = InventoryFindStackableItem(player->inventory, item, stack);
+        if (!stack)
+            break;
+        const std::int32_t have = sStat(stack, kStatQuantity), add = sStat(item, kStatQuantity);
+        const std::int32_t most = ItemsGetMaxStack(stack);
+        if (have >= most)
+            continue;
+        const std::int32_t moved = std::min(add, most - have);
+        StatsSetUnitStat(stack, kStatQuantity, have + moved, 0);
+        sSendStat(game, player, stack, kStatQuantity);
+        ItemOpsMark(player, stack, ITEMPEND_CURSOR_DROP);
+        if (moved == add)
+        {
+            sRemoveFromGame(game, item);
+            return 0;
+        }
+        StatsSetUnitStat(item, kStatQuantity, add - moved, 0);
+    }
+    if (ItemsIsBeltable(item) && ItemsCanAutoBelt(player->inventory, item) &&
+        InventoryAutoPlaceInBelt(player->inventory, item) == 1)
+    {
+        DungeonAddRoomUnitRef(room, UNIT_ITEM, item->unitId);
+        ItemModeSettleInBelt(game, player, item, ITEMPEND_UPDATE);
+        return 1;
+    }
+    const std::int32_t layout = UnitsGetInventoryRecordIndex(player, 0, game->expansion != 0);
+    if (layout >= 0 && InventoryPlaceInFreeSpot(player->inventory, item, layout, 0) == 1)
+    {
+        // Placing took the item from its room; the room keeps a reference for its viewers.
+        DungeonAddRoomUnitRef(room, UNIT_ITEM, item->unitId);
+        item->flags &= ~(ITEM_UNITFLAG_ON_FLOOR | ITEM_UNITFLAG_FLOOR_MARK);
+        item->mode = ITEM_MODE_STORED;
+        ItemsSetInvPage(item, 0);
+        ItemOpsMark(player, item, ITEMPEND_AUTO_PLACED);
+        return 1;
+    }
+    return 0;
+}

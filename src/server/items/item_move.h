@@ -1,0 +1,20 @@
+// Moving items between the floor, the cursor and a player's grid pages: picking up,
+// dropping, exchanging with a grid item and merging stacks. An item is placed at its new
+// spot before it leaves the old one, so a move that cannot finish changes nothing.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+
+void ItemModePickupToCursor(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int* outReason);
+void ItemModePickupGold(SGAMEDATA* game, Unit* player, Unit* gold);
+// 1 when the item left the cursor for the floor.
+int ItemModeDropCursorItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId);
+int ItemModeSwapGridItem(SGAMEDATA* game, Unit* player, std::uint32_t cursorId, std::uint32_t gridId,
+                         std::int32_t x, std::int32_t y, int* outReason);
+int ItemModeStackItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std::uint32_t targetId, int* outReason);
+// 1 when the floor item went into the player's inventory; gold, stacks merged into and
+// refusals give 0. A refused item stays on the floor.
+int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int* outReason);
