@@ -1,4 +1,5 @@
 #include "server/game_table.h"
+#include "server/town/store_stock.h"
 #include "server/items/item_units.h"
 
 #include <cstring>
@@ -123,6 +124,7 @@ void sFreeGameData(SGAMEDATA* game)
     LeaveCriticalSection(&sServer.numberLock);
     if (sServer.hooks.free)
         sServer.hooks.free(game);
+    NpcStoreFreeTable(game);
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
     ObjRgnFree(game);
@@ -166,11 +168,13 @@ int GameServerInit()
     ObjectsInstall();
     ItemModeInstallEvents();
     MissilesInstall();
+    NpcStoreBuildVendorLists();
     return 1;
 }
 
 int GameServerShutdown()
 {
+    NpcStoreFreeVendorLists();
     ClientsFreeTables();
     if (sServer.numberLockReady)
         DeleteCriticalSection(&sServer.numberLock);
@@ -338,6 +342,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
     }
     PartyInit(game);
     game->objectSeed = ObjRgnCreate(game);
+    NpcStoreCreateTable(game);
     if (sServer.hooks.create)
         sServer.hooks.create(game);
     EnterCriticalSection(&sServer.numberLock);

@@ -30,6 +30,7 @@
 #include "server/social/chat_commands.h"
 #include "server/social/party_screen.h"
 #include "server/timed_events.h"
+#include "server/town/npc_commands.h"
 #include "server/unit_anim_events.h"
 #include "tables/skills.h"
 #include "util/cached_time.h"
@@ -424,8 +425,8 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*1D*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
     /*23*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
     /*29*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
-    /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
-    /*34*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sAlwaysRefused),
+    /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(CCmdNpcBuy), sRow(CCmdNpcSell),
+    /*34*/ sRow(CCmdNpcIdentifyAll), sRow(CCmdNpcRepair), sRow(CCmdNpcHire), sRow(CCmdIdentifyItem), sRow(sNotYet), sRow(sAlwaysRefused),
     /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),
     /*3F*/ sRow(sNotYet), sRow(sNotYet), sRow(sRevive), sRow(sNothing), sRow(sNothing), sRow(sNotYet),
     /*45*/ sRow(sAlwaysRefused), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sWaypointTravel), sRow(nullptr),
