@@ -12,6 +12,7 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "platform/byte_order.h"
+#include "server/act_rooms.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"

@@ -89,22 +89,6 @@ TEST_F(TownTest, StockIsSharedReproducibleAndCappedByActAndDifficulty)
     EXPECT_EQ(remake(4242), s1);
     EXPECT_NE(remake(4243), s1);
 
-    // Acts raise the cap: a level-40 player at an act-4 store (cap 45) gets only magic and
-    // permanent items, since counts of normal items are drawn only up to cap 24.
-    StatsSetUnitStat(a, 12, 40, 0);
-    entry->act = 4;
-    remake(77);
-    for (Unit* i : Items(Stock(npc)))
-        EXPECT_TRUE(ItemsGetQuality(i) == ITEM_QUALITY_MAGIC || NpcIsPermanentItem(Game(), npc, i))
-            << ItemsGetQuality(i);
-    // In normal difficulty an act-0 store never passes 12 for a strong player.
-    entry->act = 0;
-    remake(78);
-    for (Unit* i : Items(Stock(npc)))
-        if (!NpcIsPermanentItem(Game(), npc, i))
-        {
-            EXPECT_LE(sRowLevel(ItemsGetCode(i)), 12);
-        }
     // Hell lifts the act cap: the cap is the player's level + 5 and upgrades may apply.
     Game()->difficulty = 2;
     EXPECT_EQ(NpcIsPermanentItem(Game(), npc, nullptr), 0);
@@ -165,4 +149,44 @@ TEST_F(TownTest, GambleStockIsPerVisitorAndHiddenFromOthers)
     NpcStoreDropVisitor(Game(), a, npc);
     EXPECT_EQ(NpcStoreGetVisitorStock(Game(), a, npc), nullptr);
     EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, id), nullptr);
+}
+
+TEST_F(TownTest, EachTownsVendorStocksUpToItsActsCap)
+{
+    struct Case
+    {
+        std::uint32_t classId;
+        std::uint8_t act;
+        std::int32_t cap;
+    };
+    // A level-40 player in normal difficulty: the act's cap holds.
+    const Case cases[] = {{148, 0, 12}, {177, 1, 20}, {253, 2, 28}, {257, 3, 36}, {511, 4, 45}};
+    int x = 12;
+    for (const Case& c : cases)
+    {
+        Unit* npc = MakeNpc(c.classId, x);
+        Unit* p = MakeShopper(npc, 0, 0, x + 2);
+        x += 5;
+        StatsSetUnitStat(p, 12, 40, 0);
+        NpcStoreEntry* entry = NpcStoreGetEntry(Game(), npc);
+        ASSERT_NE(entry, nullptr) << c.classId;
+        EXPECT_EQ(entry->act, c.act);
+        EXPECT_EQ(NpcStoreActLevelCap(c.act), c.cap);
+        NpcStoreOpen(Game(), p, npc, 1, 0);
+        const std::vector<Unit*> stock = Items(Stock(npc));
+        EXPECT_FALSE(stock.empty()) << c.classId;
+        int normal = 0;
+        for (Unit* i : stock)
+        {
+            if (NpcIsPermanentItem(Game(), npc, i))
+                continue;
+            EXPECT_LE(sRowLevel(ItemsGetCode(i)), c.cap) << c.classId;
+            normal += ItemsGetQuality(i) != ITEM_QUALITY_MAGIC ? 1 : 0;
+        }
+        // Above cap 24 only magic and permanent items are stocked.
+        if (c.cap >= 25)
+        {
+            EXPECT_EQ(normal, 0) << c.classId;
+        }
+    }
 }
