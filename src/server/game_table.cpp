@@ -1,4 +1,5 @@
 #include "server/game_table.h"
+#include "server/town/npc_intro.h"
 #include "server/town/store_stock.h"
 #include "server/items/item_units.h"
 
@@ -125,6 +126,7 @@ void sFreeGameData(SGAMEDATA* game)
     if (sServer.hooks.free)
         sServer.hooks.free(game);
     NpcStoreFreeTable(game);
+    PlrIntroFreeAll(game);
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
     ObjRgnFree(game);
