@@ -1,4 +1,6 @@
 #include "server/game_table.h"
+#include "server/town/npc_intro.h"
+#include "server/town/store_stock.h"
 #include "server/items/item_units.h"
 
 #include <cstring>
@@ -123,6 +125,8 @@ void sFreeGameData(SGAMEDATA* game)
     LeaveCriticalSection(&sServer.numberLock);
     if (sServer.hooks.free)
         sServer.hooks.free(game);
+    NpcStoreFreeTable(game);
+    PlrIntroFreeAll(game);
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
     ObjRgnFree(game);
@@ -166,11 +170,13 @@ int GameServerInit()
     ObjectsInstall();
     ItemModeInstallEvents();
     MissilesInstall();
+    NpcStoreBuildVendorLists();
     return 1;
 }
 
 int GameServerShutdown()
 {
+    NpcStoreFreeVendorLists();
     ClientsFreeTables();
     if (sServer.numberLockReady)
         DeleteCriticalSection(&sServer.numberLock);
@@ -338,6 +344,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
     }
     PartyInit(game);
     game->objectSeed = ObjRgnCreate(game);
+    NpcStoreCreateTable(game);
     if (sServer.hooks.create)
         sServer.hooks.create(game);
     EnterCriticalSection(&sServer.numberLock);

@@ -83,6 +83,8 @@ struct SGAMEDATA
     struct DamageRecord* eventDamage;
     std::uint32_t foundUniques[129]; // unique item rows found in this game, a bit each (4,097)
     std::uint32_t missileCount;      // live missile units; creation stops at a cap
+    struct NpcStoreTable* npcStores; // server/town/store_stock.h
+    struct PlrIntroNode* npcIntros;  // server/town/npc_intro.h
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

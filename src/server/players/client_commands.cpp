@@ -31,6 +31,9 @@
 #include "server/social/chat_commands.h"
 #include "server/social/party_screen.h"
 #include "server/timed_events.h"
+#include "server/town/npc_commands.h"
+#include "server/town/npc_intro.h"
+#include "server/town/npc_services.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_warps.h"
 #include "tables/skills.h"
@@ -428,12 +431,12 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*22*/ sRow(CCmdItemCmd22),
     /*23*/ sRow(CCmdPutItemInBelt), sRow(CCmdTakeItemFromBelt), sRow(CCmdSwapBeltItem), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
     /*29*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
-    /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
-    /*34*/ sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sAlwaysRefused),
+    /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(CCmdNpcBuy), sRow(CCmdNpcSell),
+    /*34*/ sRow(CCmdNpcIdentifyAll), sRow(CCmdNpcRepair), sRow(CCmdNpcHire), sRow(CCmdIdentifyItem), sRow(CCmdNpcMenuAction), sRow(sAlwaysRefused),
     /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),
     /*3F*/ sRow(sNotYet), sRow(sNotYet), sRow(sRevive), sRow(sNothing), sRow(sNothing), sRow(sNotYet),
     /*45*/ sRow(sAlwaysRefused), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sWaypointTravel), sRow(nullptr),
-    /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sNotYet), sRow(sNotYet),
+    /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(CCmdNpcMenuChoice), sRow(nullptr), sRow(sNotYet), sRow(sNotYet),
     /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
     /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
     /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(CCmdSwitchWeapons), sRow(sNotYet),

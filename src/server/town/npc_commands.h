@@ -1,0 +1,15 @@
+// The client's store and hireling commands: each checks its exact length, then hands the
+// fields to the store and hiring code, which checks the NPC and everything named.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+
+int CCmdNpcBuy(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+int CCmdNpcSell(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+int CCmdNpcIdentifyAll(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+int CCmdNpcRepair(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+int CCmdNpcHire(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+int CCmdIdentifyItem(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);

@@ -1,0 +1,230 @@
+// NPC menu choices and services; see npc_services.h.
+#include "server/town/npc_services.h"
+
+#include <algorithm>
+
+#include "model/inventory.h"
+#include "model/item_data.h"
+#include "model/item_sockets.h"
+#include "model/player_data.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "platform/byte_order.h"
+#include "server/game_table.h"
+#include "server/items/item_create.h"
+#include "server/items/item_placement.h"
+#include "server/message_blocks.h"
+#include "server/players/client_commands.h"
+#include "server/server_units.h"
+#include "server/town/hire.h"
+#include "server/town/npc_store.h"
+#include "server/town/store_stock.h"
+#include "tables/monsters.h"
+#include "tables/quest_record.h"
+
+namespace
+{
+constexpr std::uint32_t kGamblers[] = {147, 199, 254, 405, 512, 514};
+constexpr std::uint32_t kTraders[] = {147, 148, 154, 177, 178, 199, 202, 252,
+                                      253, 254, 255, 257, 405, 511, 512, 513};
+constexpr std::uint32_t kHealers[] = {148, 176, 178, 255, 405, 513};
+
+template <std::size_t N>
+bool sIn(std::uint32_t v, const std::uint32_t (&list)[N])
+{
+    return std::find(list, list + N, v) != list + N;
+}
+
+void sAnswer(Unit* player, std::uint32_t npcId, std::uint8_t result)
+{
+    PlayerData* data = player->unitType == UNIT_PLAYER ? UnitsGetTypeData(player) : nullptr;
+    if (!data || !data->client)
+        return;
+    std::uint8_t m[7] = {SCMD_USE_ITEM_UI};
+    WriteLe32(m + 1, npcId);
+    m[5] = result;
+    SCmdQueueMessage(data->client, m, sizeof m);
+}
+
+bool sQuestFlag(SGAMEDATA* game, Unit* player, unsigned quest, unsigned flag)
+{
+    PlayerData* data = UnitsGetTypeData(player);
+    const QuestRecord* q =
+        data && game->difficulty < PLAYER_DIFFICULTIES ? data->quests[game->difficulty] : nullptr;
+    return q && QuestRecordTestFlag(q, quest, flag);
+}
+
+// Puts the new item where the old one was taken from: inventory page 0, else the cursor.
+void sHandOver(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    ItemsSetFlag(item, NPC_ITEMFLAG_IDENTIFIED, 1);
+    ItemsSetInvPage(item, 0);
+    ItemModePutOnCursor(game, player, item);
+    if (ItemModePlaceInInventory(__FILE__, __LINE__, game, player, item->unitId, 0, 0, 1, 1, nullptr))
+        return;
+    // The floor placement comes with the item operations; the cursor that the old item
+    // left keeps the new one meanwhile.
+    InventorySetCursorItem(player->inventory, item);
+}
+
+Unit* sMakeImbued(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    if (!ItemsCanBeMadeMagic(item))
+        return nullptr;
+    ItemCreateParams p{};
+    if (!ItemsFillBlockFromItem(item, &p, game))
+        return nullptr;
+    p.copy = 0;
+    p.game = game;
+    p.seed = &player->seed;
+    p.creationFlags =
+        ((ItemsGetFlags(item) & 0x400000) ? ITEMCREATE_ETHEREAL : ITEMCREATE_NO_ETHEREAL) | ITEMCREATE_SKILL_BONUS;
+    p.itemVersion = game->itemVersion;
+    p.quality = ITEM_QUALITY_RARE;
+    std::int32_t level = ItemsGetUnitLevel(game, player, 0);
+    p.itemLevel = level > 5 ? level + 4 : level;
+    p.mode = ITEM_MODE_CURSOR;
+    p.qualityIndex = 0;
+    Unit* made = ItemsCreateItem(game, &p, 0);
+    if (made && (ItemsGetFlags(item) & 0x1000000))
+    {
+        ItemsSetFlag(made, 0x1000000, 1);
+        ItemsSetName(made, ItemsData(item)->name);
+    }
+    return made;
+}
+
+Unit* sMakeSocketed(SGAMEDATA* game, Unit*, Unit* item)
+{
+    if (!ItemsCanAddSockets(item))
+        return nullptr;
+    Unit* copy = ItemsDuplicateItem(game, item, 0);
+    if (!copy)
+        return nullptr;
+    const std::int32_t max = ItemsGetMaxSockets(copy);
+    const std::uint32_t quality = ItemsGetQuality(copy);
+    std::int32_t n = max;
+    if (quality >= ITEM_QUALITY_SET)
+        n = max > 0 ? 1 : 0;
+    else if (quality == ITEM_QUALITY_MAGIC)
+        n = 1 + SeedRandom(&copy->seed, std::min(max, 2));
+    ItemsSetFlag(copy, ITEMFLAG_SOCKETED, 1);
+    ItemsSetSocketCount(copy, std::min(n, max));
+    return copy;
+}
+
+Unit* sMakeNamed(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    if (!ItemsCanBeNamed(item))
+        return nullptr;
+    Unit* copy = ItemsDuplicateItem(game, item, 1);
+    if (!copy)
+        return nullptr;
+    ItemsSetFlag(copy, 0x1000000, 1);
+    ItemsSetName(copy, UnitsGetPlayerName(player));
+    return copy;
+}
+
+int sItemService(SGAMEDATA* game, Unit* player, Unit* npc, std::uint32_t itemId, bool allowed,
+                 Unit* (*make)(SGAMEDATA*, Unit*, Unit*))
+{
+    Unit* item = player->inventory ? InventoryGetCursorItem(player->inventory) : nullptr;
+    if (!item || item->unitId != itemId)
+        return 3;
+    // The new item exists before the old one goes; a refusal leaves the old one untouched.
+    Unit* made = allowed ? make(game, player, item) : nullptr;
+    if (!made)
+    {
+        sAnswer(player, npc->unitId, NPC_SERVICE_REFUSED);
+        return 0;
+    }
+    if (!ItemModeDestroyCursorItem(game, player, item))
+    {
+        SUnitRemoveUnit(game, made);
+        sAnswer(player, npc->unitId, NPC_SERVICE_REFUSED);
+        return 0;
+    }
+    NpcRepairItem(game, made, player);
+    sHandOver(game, player, made);
+    sAnswer(player, npc->unitId, NPC_SERVICE_DONE);
+    return 0;
+}
+} // namespace
+
+int NpcHealPlayer(SGAMEDATA* game, Unit* player, Unit* npc)
+{
+    if (!npc || NpcGetTalkTarget(game, player, npc->unitId) != npc)
+        return 0;
+    int changed = 0;
+    for (std::int32_t stat : {6, 8, 10})
+    {
+        const std::int32_t max = StatsGetUnitStat(player, stat + 1, 0);
+        if (StatsGetUnitStat(player, stat, 0) < max)
+        {
+            StatsSetUnitStat(player, stat, max, 0);
+            changed = 1;
+        }
+    }
+    // Curable states, pets and the healer's sound come with states, pets and the monster AI.
+    return changed;
+}
+
+void NpcHealVisitor(SGAMEDATA* game, Unit* player, Unit* npc)
+{
+    if (npc && sIn(npc->classId, kHealers))
+        NpcHealPlayer(game, player, npc);
+}
+
+int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint32_t npcId, std::uint32_t itemId)
+{
+    Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, npcId);
+    const MonStatsRecord* row = npc ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(npc->classId)) : nullptr;
+    if (!player || !row || !(row->dwFlags & MONSTATS_FLAG_INTERACT))
+        return 0;
+    // Without the monster AI's visitor list a store is remade only when marked.
+    const int onlyVisitor = 1;
+    switch (choice)
+    {
+    case 3:
+        NpcHireSendOffers(game, UnitsGetTypeData(player)->client, npc);
+        return 0;
+    case 2:
+        if (sIn(npc->classId, kGamblers))
+            NpcStoreOpen(game, player, npc, onlyVisitor, 1);
+        return 0;
+    case 1:
+        if (sIn(npc->classId, kTraders))
+            NpcStoreOpen(game, player, npc, onlyVisitor, 0);
+        return 0;
+    default:
+        break;
+    }
+    switch (npc->classId)
+    {
+    case 154:
+        return sItemService(game, player, npc, itemId, sQuestFlag(game, player, 3, 1), sMakeImbued);
+    case 511:
+        return sItemService(game, player, npc, itemId, sQuestFlag(game, player, 35, 1), sMakeSocketed);
+    case 512:
+        return sItemService(game, player, npc, itemId, sQuestFlag(game, player, 38, 1), sMakeNamed);
+    default:
+        // Resets and travel come with the quest subsystem.
+        return 0;
+    }
+}
+
+int CCmdNpcMenuAction(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!p || size != 13)
+        return CCMD_REFUSED;
+    Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, ReadLe32(p + 5));
+    if (!npc)
+        return CCMD_NOT_FOUND;
+    if (npc->act != player->act)
+        return CCMD_OUT_OF_RANGE;
+    const std::int32_t dx = UnitsGetX(npc) - UnitsGetX(player), dy = UnitsGetY(npc) - UnitsGetY(player);
+    if (dx > CCMD_TARGET_RANGE || dx < -CCMD_TARGET_RANGE || dy > CCMD_TARGET_RANGE || dy < -CCMD_TARGET_RANGE)
+        return CCMD_NOT_FOUND;
+    return NpcRunService(game, player, ReadLe32(p + 1), npc->unitId, ReadLe32(p + 9));
+}

@@ -1,0 +1,21 @@
+// The choices of an NPC's menu: trading, gambling, the hireling list, and the class
+// services (healing, imbuing, sockets, personalizing). An item service makes the new item
+// before the old one goes, so a failure never costs the player the item.
+#pragma once
+
+#include <cstdint>
+
+#include "server/objects/object_operate.h" // SCMD_USE_ITEM_UI
+
+struct SGAMEDATA;
+struct Unit;
+
+inline constexpr std::uint8_t NPC_SERVICE_DONE = 6;
+inline constexpr std::uint8_t NPC_SERVICE_REFUSED = 7;
+
+int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint32_t npcId, std::uint32_t itemId);
+// Life, mana and stamina to their maximums when the NPC heals and is the player's target;
+// 1 when anything changed.
+int NpcHealPlayer(SGAMEDATA* game, Unit* player, Unit* npc);
+void NpcHealVisitor(SGAMEDATA* game, Unit* player, Unit* npc);
+int CCmdNpcMenuAction(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);

@@ -1,0 +1,170 @@
+// Store and hireling commands from two hostile clients at four town NPCs: the input is a
+// script of {player, op, length, bytes} records; ops open a store, talk to an NPC, or send
+// one command whose item and NPC ids may be patched to real ones. Nothing may crash or
+// leak, and no item may ever be held by both a store and a player.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "model/inventory.h"
+#include "model/player_data.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "platform/byte_order.h"
+#include "server/act_rooms.h"
+#include "server/players/client_commands.h"
+#include "server/players/player_modes.h"
+#include "server/server_units.h"
+#include "server/town/store_stock.h"
+#include "server_fuzz.h"
+#include "support/sample_tables.h"
+#include "support/server_rooms.h"
+
+namespace
+{
+constexpr int kPlayers = 2;
+constexpr std::uint32_t kNpcClasses[] = {148, 154, 150, 265, 147};
+constexpr std::uint8_t kCommands[] = {0x32, 0x33, 0x34, 0x35, 0x36, 0x37};
+
+int sInit(SGAMEDATA*, Unit* u)
+{
+    UnitsAllocPlayerData(u);
+    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
+    u->inventory = InventoryAlloc(0, u);
+    return 1;
+}
+void sFree(SGAMEDATA*, Unit* u)
+{
+    InventoryFree(u->inventory);
+    u->inventory = nullptr;
+    UnitsFreePlayerData(0, u);
+}
+
+void sCollect(Inventory* inv, std::set<std::uint32_t>* ids)
+{
+    for (Unit* i = inv ? InventoryGetFirstItem(inv) : nullptr; i; i = InventoryGetNextItem(i))
+        if (!ids->insert(i->unitId).second)
+            __builtin_trap();
+}
+
+// The id of some item of the inventory chosen by the byte, or 0.
+std::uint32_t sPick(Inventory* inv, std::uint8_t which)
+{
+    int n = 0;
+    for (Unit* i = inv ? InventoryGetFirstItem(inv) : nullptr; i; i = InventoryGetNextItem(i))
+        ++n;
+    if (n == 0)
+        return 0;
+    int k = which % n;
+    for (Unit* i = InventoryGetFirstItem(inv); i; i = InventoryGetNextItem(i))
+        if (k-- == 0)
+            return i->unitId;
+    return 0;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!SampleTablesBesideProgram())
+        return 0;
+    server_fuzz::Session session;
+    std::uint8_t create[46] = {0x67, 'F', 'u', 'z', 'z'};
+    create[17] = 1;
+    create[18] = 1;
+    std::memcpy(create + 21, "Aldric", 6);
+    create[39] = 4;
+    session.Host(1, create, sizeof create);
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    if (!game)
+        return 0;
+    ServerTestRooms world;
+    world.Make(1, 40);
+    game->acts[0] = world.act.get();
+    static const SUnitTypeHooks hooks{sInit, nullptr, sFree, nullptr, nullptr};
+    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    NpcStoreCreateTable(game);
+
+    Unit* npcs[5] = {};
+    for (int i = 0; i < 5; ++i)
+    {
+        npcs[i] = SUnitCreateUnit(UNIT_MONSTER, kNpcClasses[i], 10 + 4 * i, 20, game, world.rooms[0].get(),
+                                  SUNIT_CREATE_PLACE, 1, 0);
+        if (npcs[i] && !npcs[i]->stats)
+            StatsAllocUnitStatsEx(npcs[i], 0, nullptr, nullptr);
+    }
+    Unit* players[kPlayers] = {};
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        Unit* u = SUnitCreateUnit(UNIT_PLAYER, 1, 12 + 6 * i, 24, game, world.rooms[0].get(), SUNIT_CREATE_PLACE,
+                                  PLRMODE_STAND, 0);
+        if (!u)
+            continue;
+        StatsSetUnitStat(u, 12, 5 + 20 * i, 0);
+        StatsSetUnitStat(u, 14, 40000, 0);
+        StatsSetUnitStat(u, 15, 100000, 0);
+        players[i] = u;
+    }
+
+    std::size_t at = 0;
+    while (at + 3 <= size)
+    {
+        Unit* player = players[data[at] % kPlayers];
+        const std::uint8_t op = data[at + 1];
+        std::size_t length = data[at + 2];
+        at += 3;
+        if (length > size - at)
+            length = size - at;
+        Unit* npc = npcs[(op >> 4) % 5];
+        if (player && npc)
+        {
+            switch (op & 3)
+            {
+            case 0:
+                player->operatePending = 0;
+                SUnitSetOperateRequest(player, UNIT_MONSTER, npc->unitId);
+                break;
+            case 1:
+                NpcStoreOpen(game, player, npc, length & 1, (length >> 1) & 1);
+                break;
+            default:
+            {
+                // The command id, then the input's bytes; ids patched to real units.
+                std::uint8_t packet[1 + 255] = {kCommands[op % 6]};
+                std::memcpy(packet + 1, data + at, length);
+                const bool sell = packet[0] == 0x33 || packet[0] == 0x35 || packet[0] == 0x37;
+                if ((op & 4) && length >= 4)
+                    WriteLe32(packet + 1, npc->unitId);
+                if ((op & 8) && length >= 8 && packet[0] != 0x37)
+                {
+                    Inventory* from = sell ? player->inventory : NpcStoreGetSharedInventory(game, npc->classId);
+                    WriteLe32(packet + 5, sPick(from, packet[5]));
+                }
+                PlrMsgRunCommand(game, player, packet, static_cast<int>(length + 1));
+                break;
+            }
+            }
+        }
+        at += length;
+        std::set<std::uint32_t> ids;
+        for (Unit* p : players)
+            if (p)
+                sCollect(p->inventory, &ids);
+        for (Unit* n : npcs)
+            if (n)
+                sCollect(NpcStoreGetSharedInventory(game, n->classId), &ids);
+    }
+
+    NpcStoreFreeTable(game);
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+    {
+        ClientsChangeRooms(game, c, nullptr);
+        c->playerUnit = nullptr;
+    }
+    SUnitRemoveAllUnits(game);
+    LevelFreeRoomUnitRefs(game);
+    game->acts[0] = nullptr;
+    GameUnlockGame(game);
+    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
+    return 0;
+}
