@@ -1,4 +1,5 @@
 #include "server/game_table.h"
+#include "server/trade/player_trade.h"
 #include "server/items/item_units.h"
 
 #include <cstring>
@@ -129,6 +130,7 @@ void sFreeGameData(SGAMEDATA* game)
     EventTableFree(game);
     TargetsFreeAll(game);
     PartyFree(game);
+    PlrTradeFreeGame(game);
     ArenaFree(game);
     // The acts LevelEnsureAct made go with the game unless a later subsystem frees its own.
     for (int act = 0; act < GAME_ACTS; ++act)

@@ -82,7 +82,8 @@ struct SGAMEDATA
     std::uint8_t hitMarkCounter;
     struct DamageRecord* eventDamage;
     std::uint32_t foundUniques[129]; // unique item rows found in this game, a bit each (4,097)
-    std::uint32_t missileCount; // live missile units; creation stops at a cap
+    std::uint32_t missileCount;      // live missile units; creation stops at a cap
+    struct TradeBook* tradeBook;     // open trades' records, server/trade/player_trade.h
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

@@ -30,6 +30,8 @@
 #include "server/social/chat_commands.h"
 #include "server/social/party_screen.h"
 #include "server/timed_events.h"
+#include "server/trade/player_death.h"
+#include "server/trade/player_trade.h"
 #include "server/unit_anim_events.h"
 #include "tables/skills.h"
 #include "util/cached_time.h"
@@ -429,7 +431,7 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),
     /*3F*/ sRow(sNotYet), sRow(sNotYet), sRow(sRevive), sRow(sNothing), sRow(sNothing), sRow(sNotYet),
     /*45*/ sRow(sAlwaysRefused), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sWaypointTravel), sRow(nullptr),
-    /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sNotYet), sRow(sNotYet),
+    /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(PlrMsgTradeAction), sRow(sNotYet),
     /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
     /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
     /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(sNotYet), sRow(sNotYet),
@@ -557,6 +559,16 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
     }
     if (type == UNIT_OBJECT)
         ObjModeOperateObject(game, player, type, id);
+    else if (type == UNIT_PLAYER && target != player)
+    {
+        if (target->mode == PLRMODE_DEAD && StatesHasState(target, CORPSE_STATE))
+        {
+            if (!PlrTradeIsEngagedWithPlayer(game, player))
+                PlrModesTakeCorpse(game, player, target);
+        }
+        else
+            PlrTradeRequest(game, player, target);
+    }
     // Trades, corpses, NPC talk, pick-ups and warps act here with their subsystems.
     return CCMD_DONE;
 }
