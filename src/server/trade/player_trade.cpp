@@ -218,6 +218,10 @@ void PlrTradeRequest(SGAMEDATA* game, Unit* player, Unit* target)
         return;
     if (sWord(player, kState) != TRADE_NONE || !sInTown(player) || !sInTown(target))
         return;
+    // A player already operating something (a stash, the cube, another trade) is busy.
+    std::uint32_t type = 0, id = 0;
+    if (SUnitGetOperateRequest(player, &type, &id) || SUnitGetOperateRequest(target, &type, &id))
+        return;
     SUnitSetOperateRequest(player, UNIT_PLAYER, target->unitId);
     SUnitSetOperateRequest(target, UNIT_PLAYER, player->unitId);
     sSendAction(game, player, kActAsked);

@@ -1,5 +1,7 @@
 #include "trade_fixture.h"
 
+#include "levels/dungeon.h"
+#include "model/unit_position.h"
 #include "net/net_core.h"
 #include "server/items/gold.h"
 
@@ -211,5 +213,101 @@ TEST_F(PlayerTradeTest, RequestsThatMustNotOpenATrade)
     Clear();
     ASSERT_EQ(Act(2, TRADEACT_ACCEPT), CCMD_DONE);
     EXPECT_EQ(Actions(2), (std::vector<int>{12}));
+}
+TEST_F(PlayerTradeTest, RandomAndHostileSequencesNeitherMakeNorLoseAnything)
+{
+    Unit* helm = MakeItem("hlm", P(0));
+    Unit* cap = MakeItem("hlm", P(1));
+    Wear(P(0), helm, 1);
+    Wear(P(1), cap, 1);
+    const std::vector<std::uint32_t> ids{helm->unitId, cap->unitId};
+    const std::uint32_t actions[] = {2, 3, 4, 5, 6, 7, 8, 18, 19, 20, 23, 24, 0xFFFF};
+    const std::uint32_t values[] = {0, 1, 500, 29999, 30000, 95000, 0x7FFFFFFF, 0xFFFFFFFF};
+    for (std::uint32_t run = 1; run <= 40; ++run)
+    {
+        Seed seed{};
+        SeedInitLow(&seed, run);
+        const std::int64_t total = AllGold();
+        for (int n = 0; n < 60; ++n)
+        {
+            const int who = SeedRandom(&seed, 2);
+            switch (SeedRandom(&seed, 5))
+            {
+            case 0:
+                Rewind();
+                PlrTradeRequest(Game(), P(who), P(SeedRandom(&seed, 3)));
+                break;
+            case 1:
+                for (Unit* p : players_)
+                    PlrTradeStep(Game(), p);
+                break;
+            default:
+                Act(who, static_cast<std::uint16_t>(actions[SeedRandom(&seed, 13)]), values[SeedRandom(&seed, 8)]);
+                break;
+            }
+            ASSERT_EQ(AllGold(), total) << "run " << run << " step " << n;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_LE(Stat(P(i), PLRSTAT_GOLD), PlayerCarriedGoldLimit(P(i)));
+        }
+        ExpectEachItemOnce(ids, {P(0), P(1), P(2)});
+        PlrTradeCancel(Game(), P(0));
+        PlrTradeCancel(Game(), P(1));
+        Settle();
+        Clear();
+    }
+}
+TEST_F(PlayerTradeTest, TheStashKeepsGoldWithinBothLimits)
+{
+    Unit* stash =
+        SUnitCreateUnit(UNIT_OBJECT, STASH_OBJECT_CLASS, 20, 20, Game(), rooms_[0], SUNIT_CREATE_PLACE, 0, 0);
+    ASSERT_NE(stash, nullptr);
+    EXPECT_EQ(PlrTradeAction(Game(), P(0), TRADEACT_STASH_PUT, 10), 0u);
+    EXPECT_EQ(Actions(0), (std::vector<int>{12})) << "no stash open";
+    SUnitSetOperateRequest(P(0), UNIT_OBJECT, stash->unitId);
+    const struct
+    {
+        const char* what;
+        std::uint32_t action, value;
+        std::int32_t carried, kept; // before
+        std::int64_t carriedAfter, keptAfter;
+    } cases[] = {
+        {"put all", TRADEACT_STASH_PUT, 1000, 1000, 0, 0, 1000},
+        {"put up to the stash's limit", TRADEACT_STASH_PUT, 1000, 1000, 2499500, 500, 2500000},
+        {"put into a full stash", TRADEACT_STASH_PUT, 1000, 1000, 2500000, 1000, 2500000},
+        {"put more than carried", TRADEACT_STASH_PUT, 1001, 1000, 0, 1000, 0},
+        {"put nothing", TRADEACT_STASH_PUT, 0, 1000, 0, 1000, 0},
+        {"take", TRADEACT_STASH_TAKE, 400, 1000, 500, 1400, 100},
+        {"take beyond the carrying limit", TRADEACT_STASH_TAKE, 5000, 96000, 9000, 96000, 9000},
+        {"take more than kept", TRADEACT_STASH_TAKE, 501, 0, 500, 0, 500},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetGold(P(0), 10, c.carried, c.kept);
+        EXPECT_EQ(PlrTradeAction(Game(), P(0), c.action, c.value), 0u);
+        EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), c.carriedAfter);
+        EXPECT_EQ(Stat(P(0), PLRSTAT_STASH_GOLD), c.keptAfter);
+    }
+    // Outside town the stash does nothing.
+    Unit* far =
+        SUnitCreateUnit(UNIT_OBJECT, STASH_OBJECT_CLASS, 60, 20, Game(), rooms_[1], SUNIT_CREATE_PLACE, 0, 0);
+    ASSERT_NE(far, nullptr);
+    ASSERT_EQ(UnitsGetRoom(far), rooms_[1]);
+    ASSERT_FALSE(DungeonIsTownRoom(UnitsGetRoom(far)));
+    SUnitClearOperateRequest(P(0));
+    SUnitSetOperateRequest(P(0), UNIT_OBJECT, far->unitId);
+    SetGold(P(0), 10, 1000, 0);
+    EXPECT_EQ(PlrTradeAction(Game(), P(0), TRADEACT_STASH_PUT, 1000), 0u);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_STASH_GOLD), 0);
+    // A player action with an object as the target.
+    EXPECT_EQ(PlrTradeAction(Game(), P(0), TRADEACT_ACCEPT, 0), 3u);
+    EXPECT_EQ(PlrTradeAction(Game(), P(0), TRADEACT_CUBE_CLOSE, 0), 3u);
+    EXPECT_EQ(PlrTradeAction(Game(), nullptr, TRADEACT_ACCEPT, 0), 1u);
+    SUnitClearOperateRequest(P(0));
+    SUnitSetOperateRequest(P(0), UNIT_OBJECT, stash->unitId);
+    EXPECT_EQ(PlrTradeAction(Game(), P(0), TRADEACT_STASH_CLOSE, 0), 0u);
+    EXPECT_EQ(PlrTradeIsEngagedWithPlayer(Game(), P(0)), 0);
+    std::uint32_t type = 0, id = 0;
+    EXPECT_EQ(SUnitGetOperateRequest(P(0), &type, &id), 0u);
 }
 } // namespace
