@@ -310,4 +310,17 @@ TEST_F(PlayerTradeTest, TheStashKeepsGoldWithinBothLimits)
     std::uint32_t type = 0, id = 0;
     EXPECT_EQ(SUnitGetOperateRequest(P(0), &type, &id), 0u);
 }
+TEST_F(PlayerTradeTest, APartnerLeavingTheGameEndsTheTrade)
+{
+    Open();
+    ASSERT_EQ(Act(1, TRADEACT_GOLD, 3000), CCMD_DONE);
+    ASSERT_EQ(Act(0, TRADEACT_ACCEPT), CCMD_DONE);
+    Clear();
+    ClientsRemoveClient(Game(), C(1)->clientId, 0);
+    players_[1] = nullptr;
+    clients_[1] = nullptr;
+    EXPECT_EQ(PlrTradeIsEngagedWithPlayer(Game(), P(0)), 0);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), 30000);
+    EXPECT_EQ(Actions(0), (std::vector<int>{12}));
+}
 } // namespace
