@@ -250,7 +250,9 @@ std::uint32_t PlrModesStartDead(SGAMEDATA* game, Unit* unit, std::uint32_t mode,
 
 Unit* PlrModesCreateCorpse(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int32_t y, DungeonRoom* room)
 {
-    MX_CHECK(game && unit && unit->unitType == UNIT_PLAYER && unit->inventory);
+    MX_CHECK(game && unit && unit->unitType == UNIT_PLAYER);
+    if (!unit->inventory)
+        return nullptr;
     sRemoveLostCorpseNodes(game, unit);
     const std::vector<Unit*> items = sCarriedForCorpse(unit);
     const std::int64_t gold = sStat(unit, PLRSTAT_GOLD);
@@ -332,7 +334,9 @@ std::uint32_t PlrModesTakeCorpse(SGAMEDATA* game, Unit* taker, Unit* corpse)
 {
     if (!corpse || !StatesHasState(corpse, CORPSE_STATE) || !corpse->inventory)
         return 0;
-    MX_CHECK(taker && taker->unitType == UNIT_PLAYER && taker->inventory);
+    MX_CHECK(taker && taker->unitType == UNIT_PLAYER);
+    if (!taker->inventory)
+        return 0;
     const std::uint32_t ownerId = InventoryGetOwnerId(corpse->inventory);
     // Another player's corpse waits for a relation that lets others loot it.
     if (ownerId != taker->unitId)

@@ -1,6 +1,7 @@
 #include "trade_fixture.h"
 
 #include "model/unit_states.h"
+#include "server/players/player_events.h"
 #include "server/players/player_modes.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
@@ -105,7 +106,7 @@ TEST_F(TradeTest, DyingThenDeadLeavesACorpseWithTheItemsAndTheWayBack)
     EXPECT_EQ(P(0)->mode, PLRMODE_DYING);
     EXPECT_EQ(Stat(P(0), PLRSTAT_LIFE), 0);
     C(0)->lostExperience = 4000;
-    PlrModesStartModeXY(Game(), P(0), nullptr, PLRMODE_DEAD, 0, 0, 1);
+    PlrModesEndMode(Game(), P(0));
     EXPECT_EQ(P(0)->mode, PLRMODE_DEAD);
     ASSERT_EQ(PlayerCountCorpses(Game(), P(0)), 1);
     Unit* corpse =
