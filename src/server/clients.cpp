@@ -1,4 +1,5 @@
 #include "server/clients.h"
+#include "server/trade/player_trade.h"
 
 #include "server/act_rooms.h"
 #include "server/client_join_leave.h"
@@ -266,6 +267,7 @@ void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
     {
         GameTellPlayerLeft(game, c);
         PartyPlayerLeaves(game, c->playerUnit);
+        PlrTradeCancel(game, c->playerUnit);
         // Parties, pets, stores, quests and trade let go of the player through their hooks.
         ClientsRunLeaveHooks(game, c, c->playerUnit);
         SUnitRemoveUnit(game, c->playerUnit);

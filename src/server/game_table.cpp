@@ -1,6 +1,7 @@
 #include "server/game_table.h"
 #include "server/town/npc_intro.h"
 #include "server/town/store_stock.h"
+#include "server/trade/player_trade.h"
 #include "server/items/item_units.h"
 
 #include <cstring>
@@ -133,6 +134,7 @@ void sFreeGameData(SGAMEDATA* game)
     EventTableFree(game);
     TargetsFreeAll(game);
     PartyFree(game);
+    PlrTradeFreeGame(game);
     ArenaFree(game);
     // The acts LevelEnsureAct made go with the game unless a later subsystem frees its own.
     for (int act = 0; act < GAME_ACTS; ++act)

@@ -85,6 +85,7 @@ struct SGAMEDATA
     std::uint32_t missileCount;      // live missile units; creation stops at a cap
     struct NpcStoreTable* npcStores; // server/town/store_stock.h
     struct PlrIntroNode* npcIntros;  // server/town/npc_intro.h
+    struct TradeBook* tradeBook;     // open trades' records, server/trade/player_trade.h
 };
 
 // The table object the client module owns; its lock is taken only by its own operations

@@ -61,23 +61,7 @@ void sCheck(SGAMEDATA* game)
             }
         if (parties > 1 || (c->playerUnit && PlayerListFindRelation(c->playerUnit, c->playerUnit)))
             __builtin_trap();
-        // Every queued message is whole and measurable.
-        std::uint8_t all[1 << 16];
-        std::size_t used = 0;
-        for (SCmdOutputBlock* b = c->firstBlock; b && used + b->used <= sizeof all; b = b->next)
-        {
-            std::memcpy(all + used, b->data, b->used);
-            used += b->used;
-        }
-        for (std::size_t at = 0; at < used;)
-        {
-            int length = 0;
-            if (NetServerPacketLength(all + at, used - at, &length) != 1 || length < 1 ||
-                static_cast<std::size_t>(length) > used - at)
-                __builtin_trap();
-            at += static_cast<std::size_t>(length);
-        }
-        SCmdFreeBlocks(c);
+        server_fuzz::CheckQueuedMessages(c);
     }
 }
 } // namespace

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "net/net_core.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/host_messages.h"
+#include "server/message_blocks.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
 
@@ -60,4 +62,25 @@ struct Session
     }
     GameTable table;
 };
+
+// Traps unless every message queued for the client is whole and measurable; frees them.
+inline void CheckQueuedMessages(GameClient* c)
+{
+    static std::uint8_t all[1 << 16];
+    std::size_t used = 0;
+    for (SCmdOutputBlock* b = c->firstBlock; b && used + b->used <= sizeof all; b = b->next)
+    {
+        std::memcpy(all + used, b->data, b->used);
+        used += b->used;
+    }
+    for (std::size_t at = 0; at < used;)
+    {
+        int length = 0;
+        if (NetServerPacketLength(all + at, used - at, &length) != 1 || length < 1 ||
+            static_cast<std::size_t>(length) > used - at)
+            __builtin_trap();
+        at += static_cast<std::size_t>(length);
+    }
+    SCmdFreeBlocks(c);
+}
 } // namespace server_fuzz

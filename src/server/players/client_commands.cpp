@@ -34,6 +34,8 @@
 #include "server/town/npc_commands.h"
 #include "server/town/npc_intro.h"
 #include "server/town/npc_services.h"
+#include "server/trade/player_death.h"
+#include "server/trade/player_trade.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_warps.h"
 #include "tables/skills.h"
@@ -436,7 +438,7 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),
     /*3F*/ sRow(sNotYet), sRow(sNotYet), sRow(sRevive), sRow(sNothing), sRow(sNothing), sRow(sNotYet),
     /*45*/ sRow(sAlwaysRefused), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sWaypointTravel), sRow(nullptr),
-    /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(CCmdNpcMenuChoice), sRow(nullptr), sRow(sNotYet), sRow(sNotYet),
+    /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(CCmdNpcMenuChoice), sRow(nullptr), sRow(PlrMsgTradeAction), sRow(sNotYet),
     /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
     /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
     /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(CCmdSwitchWeapons), sRow(sNotYet),
@@ -568,7 +570,17 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
         SUnitUseWarp(game, player, target);
     else if (type == UNIT_ITEM)
         return ItemCmdPickupFloorItem(game, player, id);
-    // Trades, corpses and NPC talk act here with their subsystems.
+    else if (type == UNIT_PLAYER && target != player)
+    {
+        if (target->mode == PLRMODE_DEAD && StatesHasState(target, CORPSE_STATE))
+        {
+            if (!PlrTradeIsEngagedWithPlayer(game, player))
+                PlrModesTakeCorpse(game, player, target);
+        }
+        else
+            PlrTradeRequest(game, player, target);
+    }
+    // NPC talk acts here with the monster code.
     return CCMD_DONE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/stat_list.h"
 #include "model/unit.h"
+#include "model/unit_position.h"
 #include "server/game_table.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
@@ -116,8 +117,9 @@ std::uint32_t PlrModesEndMode(SGAMEDATA* game, Unit* unit)
     switch (unit->mode)
     {
     case PLRMODE_DYING:
-        // Death arrives with the damage code; the corpse stands in the dead mode.
+        // The end of the death animation leaves the corpse.
         UnitsSetUsedSkill(unit, nullptr);
+        PlrModesStartModeXY(game, unit, nullptr, PLRMODE_DEAD, UnitsGetX(unit), UnitsGetY(unit), 1);
         unit->mode = PLRMODE_DEAD;
         return 1;
     case PLRMODE_KNOCKBACK:

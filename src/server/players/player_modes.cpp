@@ -17,6 +17,7 @@
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
+#include "server/trade/player_death.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_warps.h"
 #include "tables/data_tbls.h"
@@ -108,7 +109,7 @@ std::uint32_t sStartSkillOnUnit(SGAMEDATA* game, Unit* unit, std::uint32_t mode,
 
 // clang-format off
 const PlrModeStartRow PlrModeStartTable[PLRMODE_COUNT] = {
-    {nullptr, nullptr},                 {sNeutralXY, nullptr},
+    {PlrModesStartDeathXY, PlrModesStartDeath}, {sNeutralXY, nullptr},
     {sStartMoveXY, sStartMoveToUnit},   {sStartMoveXY, sStartMoveToUnit},
     {sStartInPlace, nullptr},           {sNeutralXY, nullptr},
     {sStartMoveXY, sStartMoveToUnit},   {sStartSkillXY, sStartSkillOnUnit},
@@ -116,7 +117,7 @@ const PlrModeStartRow PlrModeStartTable[PLRMODE_COUNT] = {
     {sStartSkillXY, sStartSkillOnUnit}, {sStartSkillXY, sStartSkillOnUnit},
     {sStartSkillXY, sStartSkillOnUnit}, {sStartSkillXY, sStartSkillOnUnit},
     {sStartSkillXY, sStartSkillOnUnit}, {sStartSkillXY, sStartSkillOnUnit},
-    {sStartSkillXY, sStartSkillOnUnit}, {nullptr, nullptr},
+    {sStartSkillXY, sStartSkillOnUnit}, {PlrModesStartDead, nullptr},
     {sStartSkillXY, sStartSkillOnUnit}, {sStartMoveXY, sStartMoveToUnit},
 };
 const PlrModeStepFn PlrModeEventTable[PLRMODE_COUNT] = {

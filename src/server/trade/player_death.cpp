@@ -1,0 +1,377 @@
+#include "server/trade/player_death.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "levels/dungeon.h"
+#include "model/inventory.h"
+#include "model/item_data.h"
+#include "model/line_trace.h"
+#include "model/player_data.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_modes.h"
+#include "model/unit_position.h"
+#include "model/unit_states.h"
+#include "platform/fatal.h"
+#include "server/clients.h"
+#include "server/combat/damage.h"
+#include "server/game_table.h"
+#include "server/items/floor_items.h"
+#include "server/items/gold.h"
+#include "server/players/player_modes.h"
+#include "server/server_units.h"
+#include "server/trade/player_trade.h"
+#include "server/unit_anim_events.h"
+#include "tables/data_tbls.h"
+#include "tables/general_tables.h"
+
+namespace
+{
+constexpr std::int32_t kBodyLocations = 13;
+constexpr std::int32_t kExperienceBackPercent = 75;
+
+std::int64_t sStat(Unit* unit, std::int32_t stat) { return StatsGetUnitStat(unit, stat, 0); }
+
+// A killer that is a player other than the victim; a monster's master is not known here yet.
+bool sByPlayer(Unit* victim, Unit* killer)
+{
+    return killer && killer != victim && killer->unitType == UNIT_PLAYER;
+}
+
+// Puts an item from nowhere onto the floor beside the unit; false when no floor takes it.
+bool sToFloor(SGAMEDATA* game, Unit* unit, Unit* item)
+{
+    DungeonRoom* room = UnitsGetRoom(unit);
+    if (!room)
+        return false;
+    const CollisnPoint at{UnitsGetX(unit), UnitsGetY(unit)};
+    CollisnPoint spot{};
+    DungeonRoom* spotRoom = ItemsFindFloorPosition(room, &at, &spot, 1, 0);
+    if (!spotRoom)
+        return false;
+    item->mode = ITEM_MODE_ON_FLOOR;
+    ItemsPlaceItemOnFloor(game, unit, item, spotRoom, spot.x, spot.y);
+    return true;
+}
+
+// The equipped and cursor items of the player, the cursor item first.
+std::vector<Unit*> sCarriedForCorpse(Unit* unit)
+{
+    std::vector<Unit*> out;
+    if (!unit->inventory)
+        return out;
+    if (Unit* cursor = InventoryGetCursorItem(unit->inventory))
+        out.push_back(cursor);
+    for (std::int32_t loc = 0; loc < kBodyLocations; ++loc)
+        if (Unit* item = InventoryGetItemAtBodyLoc(unit->inventory, loc))
+            if (std::find(out.begin(), out.end(), item) == out.end())
+                out.push_back(item);
+    return out;
+}
+
+// Takes the item out of the player without destroying it.
+void sRelease(Unit* unit, Unit* item)
+{
+    if (InventoryGetCursorItem(unit->inventory) == item)
+        InventorySetCursorItem(unit->inventory, nullptr);
+    else
+        InventoryRemoveItem(unit->inventory, item);
+    InventoryAddChangedItem(unit->inventory, item);
+}
+
+void sRemoveLostCorpseNodes(SGAMEDATA* game, Unit* unit)
+{
+    std::vector<std::uint32_t> gone;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(unit->inventory); n; n = InventoryUnitNodeNext(n))
+        if (InventoryUnitNodeGetKind(n) == CORPSE_NODE_KIND &&
+            !SUnitFindUnit(game, UNIT_PLAYER, InventoryUnitNodeGetId(n)))
+            gone.push_back(InventoryUnitNodeGetId(n));
+    for (std::uint32_t id : gone)
+        InventoryRemoveUnitNode(unit->inventory, id, CORPSE_NODE_KIND);
+}
+} // namespace
+
+std::int32_t PlayerCarriedGoldLimit(Unit* unit)
+{
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(sStat(unit, PLRSTAT_LEVEL) * GOLD_PER_LEVEL, INT32_MAX));
+}
+
+void PlayerSetCarriedGold(Unit* unit, std::int64_t value)
+{
+    if (value < 0 || value > PlayerCarriedGoldLimit(unit))
+        value = 0;
+    StatsSetUnitStat(unit, PLRSTAT_GOLD, static_cast<std::int32_t>(value), 0);
+}
+
+void PlayerSetStashGold(Unit* unit, std::int64_t value)
+{
+    if (value < 0 || value > PLAYER_STASH_GOLD_MAX)
+        value = 0;
+    StatsSetUnitStat(unit, PLRSTAT_STASH_GOLD, static_cast<std::int32_t>(value), 0);
+}
+
+std::int32_t PlayerCountCorpses(SGAMEDATA* game, Unit* unit)
+{
+    if (!unit || !unit->inventory)
+        return 0;
+    std::int32_t count = 0;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(unit->inventory); n; n = InventoryUnitNodeNext(n))
+        if (InventoryUnitNodeGetKind(n) == CORPSE_NODE_KIND &&
+            SUnitFindUnit(game, UNIT_PLAYER, InventoryUnitNodeGetId(n)))
+            ++count;
+    return count;
+}
+
+int PlayerDropGold(SGAMEDATA* game, Unit* unit, std::uint32_t unitId, std::int64_t amount)
+{
+    if (!unit || unit->unitId != unitId || amount < 0 || amount > sStat(unit, PLRSTAT_GOLD) ||
+        amount > PlayerCarriedGoldLimit(unit))
+        return 0;
+    if (amount == 0)
+        return 1;
+    Unit* piles[GOLD_DROP_PILES_MAX] = {};
+    int count = 0;
+    ItemsDropGold(game, unit, std::min<std::int64_t>(amount, GOLD_PILE_MAX), piles, &count, GOLD_DROP_PILES_MAX);
+    std::int64_t gold = sStat(unit, PLRSTAT_GOLD);
+    for (int i = 0; i < count; ++i)
+    {
+        ItemsSetOwnerId(piles[i], unit->unitId);
+        gold -= sStat(piles[i], PLRSTAT_GOLD);
+    }
+    PlayerSetCarriedGold(unit, gold);
+    return 1;
+}
+
+void PlayerApplyDeathPenalty(SGAMEDATA* game, Unit* unit, Unit* killer)
+{
+    const std::int64_t level = sStat(unit, PLRSTAT_LEVEL), gold = sStat(unit, PLRSTAT_GOLD),
+                       stash = sStat(unit, PLRSTAT_STASH_GOLD), total = gold + stash;
+    const bool byPlayer = sByPlayer(unit, killer);
+    std::int64_t loss = std::min<std::int64_t>(level, 20) * total / 100;
+    if (game->gameType == GAME_TYPE_SINGLE)
+    {
+        if (total - loss < level * 500)
+            loss = std::max<std::int64_t>(total - level * 500, 0);
+        loss = std::min(loss, gold);
+    }
+    if (byPlayer)
+    {
+        if (loss > gold)
+        {
+            PlayerSetStashGold(unit, stash - (loss - gold));
+            PlayerSetCarriedGold(unit, loss);
+        }
+        PlayerDropGold(game, unit, unit->unitId, loss);
+    }
+    else if (loss <= gold)
+    {
+        PlayerDropGold(game, unit, unit->unitId, gold - loss);
+        PlayerSetCarriedGold(unit, 0);
+    }
+    else
+    {
+        PlayerSetCarriedGold(unit, 0);
+        PlayerSetStashGold(unit, std::max<std::int64_t>(stash - (loss - gold), 0));
+    }
+    StatsSetUnitStat(unit, PLRSTAT_GOLD_LOST, static_cast<std::int32_t>(std::max<std::int64_t>(loss, 0)), 0);
+
+    if (killer && (killer == unit || killer->unitType == UNIT_PLAYER))
+        return;
+    if (level < 2)
+        return;
+    const DifficultyLevelsRecord* diff = DataTblsGetDifficultyLevelRecord(game->difficulty);
+    const std::int64_t percent = diff ? diff->nDeathExpPenalty : 0;
+    const auto cls = static_cast<std::int32_t>(unit->classId);
+    const std::int64_t t0 = DataTblsGetLevelExperience(cls, static_cast<std::int32_t>(level - 1));
+    const std::int64_t band = std::int64_t(DataTblsGetLevelExperience(cls, static_cast<std::int32_t>(level))) - t0;
+    if (band * percent < 100)
+        return;
+    const std::int64_t penalty = band * percent / 100, exp = sStat(unit, PLRSTAT_EXPERIENCE);
+    std::int64_t lost = penalty, next = exp - penalty;
+    if (next <= t0)
+    {
+        next = t0 + 1;
+        lost = std::max<std::int64_t>(exp - t0, 0);
+    }
+    if (GameClient* client = SUnitGetPlayerClient(game, unit))
+        client->lostExperience = static_cast<std::uint32_t>(lost);
+    StatsSetUnitStat(unit, PLRSTAT_EXPERIENCE, static_cast<std::int32_t>(next), 0);
+}
+
+void PlrModesClearOnDeath(SGAMEDATA* game, Unit* unit)
+{
+    StatsSetUnitStat(unit, PLRSTAT_LIFE, 0, 0);
+    SUnitRemoveModeEvents(game, unit);
+    SUnitClearOperateRequest(unit);
+}
+
+void PlayerCancelInteractionOnDeath(SGAMEDATA* game, Unit* unit)
+{
+    std::uint32_t type = 0, id = 0;
+    if (!SUnitGetOperateRequest(unit, &type, &id))
+        return;
+    Unit* target = SUnitFindUnit(game, type, id);
+    if (target && type == UNIT_PLAYER)
+        PlrTradeCancel(game, unit);
+    else if (target && type == UNIT_ITEM)
+        PlrTradeCloseCube(game, unit);
+    // NPC and object interactions end with their own subsystems.
+}
+
+std::uint32_t PlrModesStartDeath(SGAMEDATA* game, Unit* unit, std::uint32_t mode, Unit* killer)
+{
+    PlayerApplyDeathPenalty(game, unit, killer);
+    PlayerCancelInteractionOnDeath(game, unit);
+    PlrModesClearOnDeath(game, unit);
+    UnitsSetAnimMode(unit, mode);
+    if (!StatesHasState(unit, CORPSE_STATE))
+        unit->flags &= ~UNITFLAG_SELECTABLE;
+    SUnitQueueAnimEvents(game, unit);
+    UnitsMarkUpdated(unit);
+    return 1;
+}
+
+std::uint32_t PlrModesStartDeathXY(SGAMEDATA* game, Unit* unit, std::uint32_t mode, std::int32_t, std::int32_t)
+{
+    return PlrModesStartDeath(game, unit, mode, nullptr);
+}
+
+std::uint32_t PlrModesStartDead(SGAMEDATA* game, Unit* unit, std::uint32_t mode, std::int32_t, std::int32_t)
+{
+    PlrModesCreateCorpse(game, unit, UnitsGetX(unit), UnitsGetY(unit), UnitsGetRoom(unit));
+    PlrModesClearOnDeath(game, unit);
+    UnitsSetAnimMode(unit, mode);
+    UnitsMarkUpdated(unit);
+    return 1;
+}
+
+Unit* PlrModesCreateCorpse(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int32_t y, DungeonRoom* room)
+{
+    MX_CHECK(game && unit && unit->unitType == UNIT_PLAYER);
+    if (!unit->inventory)
+        return nullptr;
+    sRemoveLostCorpseNodes(game, unit);
+    const std::vector<Unit*> items = sCarriedForCorpse(unit);
+    const std::int64_t gold = sStat(unit, PLRSTAT_GOLD);
+    if (PlayerCountCorpses(game, unit) >= PLAYER_CORPSES_MAX || !room)
+    {
+        for (Unit* item : items)
+        {
+            sRelease(unit, item);
+            if (!sToFloor(game, unit, item))
+                ItemsRemoveItem(game, item);
+        }
+        PlayerDropGold(game, unit, unit->unitId, gold);
+        PlayerSetCarriedGold(unit, 0);
+        return nullptr;
+    }
+    Unit* corpse =
+        SUnitCreateUnit(UNIT_PLAYER, unit->classId, x, y, game, room, SUNIT_CREATE_PLACE, PLRMODE_DEAD, 0);
+    if (!corpse || !corpse->inventory)
+        return nullptr;
+    MX_CHECK(corpse != unit);
+    corpse->flags |= UNITFLAG_SELECTABLE;
+    corpse->flags &= ~UNITFLAG_TARGETABLE;
+    corpse->flagsEx |= CORPSE_FLAG_EX;
+    StatesSetUnitState(corpse, CORPSE_STATE, 1);
+    GameClient* client = SUnitGetPlayerClient(game, unit);
+    PlayerData* own = UnitsGetTypeData(unit);
+    PlayerData* data = UnitsGetTypeData(corpse);
+    if (data && own)
+    {
+        std::memcpy(data->name, own->name, sizeof data->name);
+        data->client = client;
+    }
+    std::uint64_t back = client ? client->lostExperience : 0;
+    back = back <= 1048576 ? back * kExperienceBackPercent / 100 : back / 100 * kExperienceBackPercent;
+    StatsSetUnitStat(corpse, PLRSTAT_EXPERIENCE, static_cast<std::int32_t>(back), 0);
+    if (client)
+        client->lostExperience = 0;
+    InventoryAddUnitNode(unit->inventory, corpse->unitId, 0, CORPSE_NODE_KIND);
+    InventorySetOwnerId(corpse->inventory, unit->unitId);
+
+    // The items move themselves, not copies, so nothing the player carried can be lost.
+    for (Unit* item : items)
+    {
+        const bool cursor = InventoryGetCursorItem(unit->inventory) == item;
+        sRelease(unit, item);
+        bool placed = false;
+        if (!cursor)
+        {
+            const auto loc = static_cast<std::int32_t>(ItemsGetBodyLoc(item));
+            placed = InventoryPlaceItem(corpse->inventory, item, loc, 0, INVENTORY_BODY_GRID, 0) == 1;
+        }
+        else if (!InventoryGetCursorItem(corpse->inventory))
+        {
+            InventorySetCursorItem(corpse->inventory, item);
+            placed = true;
+        }
+        if (placed)
+            ItemsSetOwnerId(item, corpse->unitId);
+        else if (!sToFloor(game, unit, item))
+            ItemsRemoveItem(game, item);
+    }
+    PlayerSetCarriedGold(unit, 0);
+    PlrModesDropCorpseGold(game, unit, corpse, gold);
+    return corpse;
+}
+
+void PlrModesDropCorpseGold(SGAMEDATA* game, Unit* unit, Unit* corpse, std::int64_t amount)
+{
+    if (amount <= 0)
+        return;
+    Unit* piles[GOLD_DROP_PILES_MAX] = {};
+    int count = 0;
+    ItemsDropGold(game, corpse, amount, piles, &count, GOLD_DROP_PILES_MAX);
+    for (int i = 0; i < count; ++i)
+        ItemsSetOwnerId(piles[i], unit->unitId);
+}
+
+std::uint32_t PlrModesTakeCorpse(SGAMEDATA* game, Unit* taker, Unit* corpse)
+{
+    if (!corpse || !StatesHasState(corpse, CORPSE_STATE) || !corpse->inventory)
+        return 0;
+    MX_CHECK(taker && taker->unitType == UNIT_PLAYER);
+    if (!taker->inventory)
+        return 0;
+    const std::uint32_t ownerId = InventoryGetOwnerId(corpse->inventory);
+    // Another player's corpse waits for a relation that lets others loot it.
+    if (ownerId != taker->unitId)
+        return 0;
+    if (const std::int64_t back = sStat(corpse, PLRSTAT_EXPERIENCE); back != 0)
+    {
+        StatsSetUnitStat(corpse, PLRSTAT_EXPERIENCE, 0, 0);
+        SUnitDmgGiveExperience(game, taker, static_cast<std::int32_t>(back));
+    }
+    std::vector<Unit*> items = sCarriedForCorpse(corpse);
+    bool moved = false;
+    for (Unit* item : items)
+    {
+        const bool cursor = InventoryGetCursorItem(corpse->inventory) == item;
+        const auto loc = static_cast<std::int32_t>(ItemsGetBodyLoc(item));
+        if (cursor ? InventoryGetCursorItem(taker->inventory) != nullptr
+                   : InventoryGetItemAtBodyLoc(taker->inventory, loc) != nullptr)
+            continue; // stays in the corpse until its place is free
+        sRelease(corpse, item);
+        if (cursor)
+            InventorySetCursorItem(taker->inventory, item);
+        else if (InventoryPlaceItem(taker->inventory, item, loc, 0, INVENTORY_BODY_GRID, 0) != 1)
+        {
+            InventoryPlaceItem(corpse->inventory, item, loc, 0, INVENTORY_BODY_GRID, 0);
+            continue;
+        }
+        ItemsSetOwnerId(item, taker->unitId);
+        InventoryAddChangedItem(taker->inventory, item);
+        moved = true;
+    }
+    if (sCarriedForCorpse(corpse).empty())
+    {
+        InventoryRemoveUnitNode(taker->inventory, corpse->unitId, CORPSE_NODE_KIND);
+        SUnitRemoveUnit(game, corpse);
+        moved = true;
+    }
+    return moved ? 1 : 0;
+}

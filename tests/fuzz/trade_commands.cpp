@@ -1,0 +1,189 @@
+// Trade commands from three hostile clients of one game: the input is a script of
+// {player, op, length, bytes} records; ops send a trade command, ask another player to
+// trade, step the players' trade states, let time pass or let a player leave. Nothing may
+// crash or leak, the gold the players carry never changes in sum, no player trades with
+// itself, and every message the clients get must be one the transport can measure.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "levels/drlg_types.h"
+#include "model/inventory.h"
+#include "model/player_data.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "net/net_core.h"
+#include "platform/byte_order.h"
+#include "server/act_rooms.h"
+#include "server/message_blocks.h"
+#include "server/players/client_commands.h"
+#include "server/players/player_modes.h"
+#include "server/server_units.h"
+#include "server/social/party.h"
+#include "server/social/relations.h"
+#include "server/timed_events.h"
+#include "server/trade/player_death.h"
+#include "server/trade/player_trade.h"
+#include "server_fuzz.h"
+#include "support/sample_tables.h"
+#include "support/server_rooms.h"
+
+namespace
+{
+constexpr int kPlayers = 3;
+
+int sInit(SGAMEDATA*, Unit* u)
+{
+    UnitsAllocPlayerData(u);
+    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
+    u->inventory = InventoryAlloc(0, u);
+    return 1;
+}
+void sFree(SGAMEDATA*, Unit* u)
+{
+    PlrTradeCancel(u->game, u);
+    PartyPlayerLeaves(u->game, u);
+    InventoryFree(u->inventory);
+    u->inventory = nullptr;
+    UnitsFreePlayerData(0, u);
+}
+
+std::int64_t sGold(Unit* const* players)
+{
+    std::int64_t sum = 0;
+    for (int i = 0; i < kPlayers; ++i)
+        if (players[i])
+            sum += StatsGetUnitStat(players[i], PLRSTAT_GOLD, 0);
+    return sum;
+}
+
+void sCheck(SGAMEDATA* game)
+{
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+    {
+        if (Unit* u = c->playerUnit)
+        {
+            std::uint32_t type = 0, id = 0;
+            if (SUnitGetOperateRequest(u, &type, &id) && type == UNIT_PLAYER && id == u->unitId)
+                __builtin_trap();
+        }
+        server_fuzz::CheckQueuedMessages(c);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!SampleTablesBesideProgram())
+        return 0;
+    server_fuzz::Session session;
+    std::uint8_t create[46] = {0x67, 'F', 'u', 'z', 'z'};
+    create[17] = 1;
+    create[18] = 1;
+    std::memcpy(create + 21, "Aldric", 6);
+    create[39] = 4;
+    session.Host(1, create, sizeof create);
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    if (!game)
+        return 0;
+    ServerTestRooms world;
+    world.Make(2, 40);
+    DrlgLevel town{};
+    town.levelId = 1;
+    DrlgRoomRecord townRoom{};
+    townRoom.level = &town;
+    world.rooms[0]->drlgRoom = &townRoom;
+    game->acts[0] = world.act.get();
+    static const SUnitTypeHooks hooks{sInit, nullptr, sFree, nullptr, nullptr};
+    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+
+    const char* names[kPlayers] = {"Aldric", "Berit", "Cato"};
+    Unit* players[kPlayers] = {};
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        GameClient* c = i == 0 ? ClientsFindInGame(game, 1) : ClientsNewClient(game, i + 1, 1, names[i], "", 0, 0);
+        if (!c)
+            continue;
+        Unit* u = SUnitCreateUnit(UNIT_PLAYER, 1, 5 + 10 * i, 10, game, world.rooms[0].get(), SUNIT_CREATE_PLACE,
+                                  PLRMODE_STAND, 0);
+        if (!u)
+            continue;
+        StatsSetUnitStat(u, 12, 9 + i, 0);
+        StatsSetUnitStat(u, PLRSTAT_GOLD, 40000 * (i + 1), 0);
+        StatsSetUnitStat(u, 7, 100 << 8, 0);
+        StatsSetUnitStat(u, 6, 50 << 8, 0);
+        c->playerUnit = u;
+        c->state = CLIENT_IN_GAME;
+        players[i] = u;
+        PlayerListIntroducePlayer(game, u);
+    }
+
+    std::int64_t gold = sGold(players);
+    std::size_t at = 0;
+    while (at + 3 <= size)
+    {
+        const int who = data[at] % kPlayers;
+        const std::uint8_t op = data[at + 1];
+        std::size_t length = data[at + 2];
+        at += 3;
+        if (length > size - at)
+            length = size - at;
+        Unit* player = players[who];
+        Unit* other = players[((op >> 5) & 3) % kPlayers];
+        switch (op & 7)
+        {
+        case 1:
+            if (player && other)
+                PlrTradeRequest(game, player, other);
+            break;
+        case 2:
+            if (player && other)
+                PlrMsgInteractWithUnit(player, UNIT_PLAYER, other->unitId, 0, game);
+            break;
+        case 3:
+            for (Unit* p : players)
+                if (p)
+                    PlrTradeStep(game, p);
+            break;
+        case 4:
+            // The five-second rule runs on the real clock; the script moves the marks back.
+            for (Unit* p : players)
+                if (p)
+                    UnitsGetTypeData(p)->trade[2] -= 1000u * length;
+            break;
+        case 6:
+            if (player && length == 0)
+            {
+                gold -= StatsGetUnitStat(player, PLRSTAT_GOLD, 0);
+                ClientsRemoveClient(game, who + 1, 0);
+                players[who] = nullptr;
+            }
+            break;
+        default:
+            if (player)
+            {
+                std::uint8_t packet[1 + 255] = {CCMD_TRADE_ACTION};
+                std::memcpy(packet + 1, data + at, length);
+                PlrMsgRunCommand(game, player, packet, static_cast<int>(length + 1));
+            }
+            break;
+        }
+        at += length;
+        if (sGold(players) != gold)
+            __builtin_trap();
+        sCheck(game);
+    }
+
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+    {
+        ClientsChangeRooms(game, c, nullptr);
+        c->playerUnit = nullptr;
+    }
+    SUnitRemoveAllUnits(game);
+    LevelFreeRoomUnitRefs(game);
+    world.rooms[0]->drlgRoom = nullptr;
+    game->acts[0] = nullptr;
+    GameUnlockGame(game);
+    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "trade_fixture.h"
+
+#include "model/unit_states.h"
+#include "server/players/player_events.h"
+#include "server/players/player_modes.h"
+#include "tables/data_tbls.h"
+#include "tables/general_tables.h"
+
+namespace
+{
+TEST_F(TradeTest, GoldLostAtDeathFollowsTheKillerAndTheGameType)
+{
+    const struct
+    {
+        const char* what;
+        std::uint8_t gameType;
+        bool byPlayer;
+        std::int32_t level, gold, stash;
+        std::int64_t carried, stashAfter, floor, lost;
+    } cases[] = {
+        {"monster, hosted: the part not lost is dropped", 0, false, 25, 10000, 0, 0, 0, 8000, 2000},
+        {"single player keeps level x 500", GAME_TYPE_SINGLE, false, 25, 3000, 0, 0, 0, 3000, 0},
+        {"monster, loss beyond the carried gold comes from the stash", 0, false, 20, 1000, 100000, 0, 80800, 0,
+         20200},
+        {"player killer: the loss is dropped for others", 0, true, 10, 5000, 0, 4500, 0, 500, 500},
+        {"player killer, loss above the carried gold", 0, true, 20, 1000, 100000, 0, 80800, 20200, 20200},
+        {"nothing to lose", 0, false, 5, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Game()->gameType = c.gameType;
+        SetGold(P(0), c.level, c.gold, c.stash);
+        SetGold(P(1), 30, 0, 0);
+        const std::int64_t before = FloorGold();
+        PlayerApplyDeathPenalty(Game(), P(0), c.byPlayer ? P(1) : nullptr);
+        EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), c.carried);
+        EXPECT_EQ(Stat(P(0), PLRSTAT_STASH_GOLD), c.stashAfter);
+        EXPECT_EQ(FloorGold() - before, c.floor);
+        EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD_LOST), c.lost);
+    }
+}
+
+TEST_F(TradeTest, ExperienceLossNeverLeavesTheCurrentLevel)
+{
+    Game()->difficulty = 2;
+    const DifficultyLevelsRecord* diff = DataTblsGetDifficultyLevelRecord(2);
+    ASSERT_NE(diff, nullptr);
+    ASSERT_GT(diff->nDeathExpPenalty, 0);
+    const auto cls = static_cast<std::int32_t>(P(0)->classId);
+    const std::int64_t t0 = DataTblsGetLevelExperience(cls, 9), t1 = DataTblsGetLevelExperience(cls, 10);
+    const std::int64_t penalty = (t1 - t0) * diff->nDeathExpPenalty / 100;
+    ASSERT_GT(penalty, 0);
+    SetGold(P(0), 10, 0, 0);
+
+    StatsSetUnitStat(P(0), PLRSTAT_EXPERIENCE, static_cast<std::int32_t>(t1 - 1), 0);
+    PlayerApplyDeathPenalty(Game(), P(0), nullptr);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_EXPERIENCE), t1 - 1 - penalty);
+    EXPECT_EQ(C(0)->lostExperience, std::uint32_t(penalty));
+
+    StatsSetUnitStat(P(0), PLRSTAT_EXPERIENCE, static_cast<std::int32_t>(t0 + 2), 0);
+    PlayerApplyDeathPenalty(Game(), P(0), nullptr);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_EXPERIENCE), t0 + 1);
+    EXPECT_EQ(C(0)->lostExperience, 2u);
+
+    C(0)->lostExperience = 0;
+    StatsSetUnitStat(P(0), PLRSTAT_EXPERIENCE, static_cast<std::int32_t>(t1 - 1), 0);
+    PlayerApplyDeathPenalty(Game(), P(0), P(1));
+    EXPECT_EQ(Stat(P(0), PLRSTAT_EXPERIENCE), t1 - 1) << "a player killer takes no experience";
+    EXPECT_EQ(C(0)->lostExperience, 0u);
+}
+
+TEST_F(TradeTest, DroppingGoldIsRefusedOutsideItsBounds)
+{
+    SetGold(P(0), 2, 15000, 0);
+    EXPECT_EQ(PlayerDropGold(Game(), P(0), Id(1), 10), 0) << "another unit's id";
+    EXPECT_EQ(PlayerDropGold(Game(), P(0), Id(0), -1), 0);
+    EXPECT_EQ(PlayerDropGold(Game(), P(0), Id(0), 15001), 0);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), 15000);
+    EXPECT_EQ(PlayerDropGold(Game(), P(0), Id(0), 0), 1);
+    EXPECT_EQ(PlayerDropGold(Game(), P(0), Id(0), 700), 1);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), 14300);
+    EXPECT_EQ(FloorGold(), 700);
+    // Carried and stash gold outside their limits are stored as 0.
+    PlayerSetCarriedGold(P(0), 20001);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), 0);
+    PlayerSetStashGold(P(0), PLAYER_STASH_GOLD_MAX + 1);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_STASH_GOLD), 0);
+}
+
+TEST_F(TradeTest, DyingThenDeadLeavesACorpseWithTheItemsAndTheWayBack)
+{
+    Unit* helm = MakeItem("hlm", P(0));
+    Unit* held = MakeItem("hlm", P(0));
+    ASSERT_TRUE(helm && held);
+    Wear(P(0), helm, 1);
+    InventorySetCursorItem(P(0)->inventory, held);
+    const std::vector<std::uint32_t> ids{helm->unitId, held->unitId};
+    SetGold(P(0), 10, 4000, 0);
+    StatsSetUnitStat(P(0), PLRSTAT_EXPERIENCE, 100000, 0);
+    C(0)->lostExperience = 0;
+    const std::int64_t gold = AllGold();
+
+    // Through the mode starters, as the damage code and the death animation's end start them.
+    PlrModesStartModeXY(Game(), P(0), nullptr, PLRMODE_DYING, 0, 0, 1);
+    EXPECT_EQ(P(0)->mode, PLRMODE_DYING);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_LIFE), 0);
+    C(0)->lostExperience = 4000;
+    PlrModesEndMode(Game(), P(0));
+    EXPECT_EQ(P(0)->mode, PLRMODE_DEAD);
+    ASSERT_EQ(PlayerCountCorpses(Game(), P(0)), 1);
+    Unit* corpse =
+        SUnitFindUnit(Game(), UNIT_PLAYER, InventoryUnitNodeGetId(InventoryGetFirstUnitNode(P(0)->inventory)));
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_NE(corpse, P(0));
+    EXPECT_EQ(corpse->mode, PLRMODE_DEAD);
+    EXPECT_TRUE(StatesHasState(corpse, CORPSE_STATE));
+    EXPECT_EQ(InventoryGetOwnerId(corpse->inventory), Id(0));
+    EXPECT_EQ(Stat(corpse, PLRSTAT_EXPERIENCE), 3000) << "three quarters of the recorded loss";
+    EXPECT_EQ(C(0)->lostExperience, 0u);
+    EXPECT_EQ(InventoryGetItemAtBodyLoc(corpse->inventory, 1), helm);
+    EXPECT_EQ(InventoryGetCursorItem(corpse->inventory), held);
+    EXPECT_EQ(InventoryGetItemAtBodyLoc(P(0)->inventory, 1), nullptr);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), 0);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD_LOST), 400);
+    EXPECT_EQ(AllGold(), gold - 400) << "only the loss is gone; the rest lies on the floor";
+    ExpectEachItemOnce(ids, {P(0), corpse});
+
+    // Another player may not take it; the owner, revived, takes it back.
+    EXPECT_EQ(PlrModesTakeCorpse(Game(), P(1), corpse), 0u);
+    EXPECT_EQ(InventoryGetItemAtBodyLoc(corpse->inventory, 1), helm);
+    const std::int64_t exp = Stat(P(0), PLRSTAT_EXPERIENCE);
+    P(0)->mode = PLRMODE_STAND;
+    const std::uint32_t corpseId = corpse->unitId;
+    EXPECT_EQ(PlrModesTakeCorpse(Game(), P(0), corpse), 1u);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_PLAYER, corpseId), nullptr);
+    EXPECT_EQ(PlayerCountCorpses(Game(), P(0)), 0);
+    EXPECT_EQ(InventoryGetItemAtBodyLoc(P(0)->inventory, 1), helm);
+    EXPECT_EQ(InventoryGetCursorItem(P(0)->inventory), held);
+    EXPECT_GT(Stat(P(0), PLRSTAT_EXPERIENCE), exp);
+    ExpectEachItemOnce(ids, {P(0)});
+}
+
+TEST_F(TradeTest, AnOccupiedPlaceKeepsTheItemInTheCorpse)
+{
+    Unit* first = MakeItem("hlm", P(0));
+    Wear(P(0), first, 1);
+    SetGold(P(0), 10, 2500, 0);
+    Unit* corpse = PlrModesCreateCorpse(Game(), P(0), UnitsGetX(P(0)), UnitsGetY(P(0)), UnitsGetRoom(P(0)));
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), 0);
+    EXPECT_EQ(FloorGold(), 2500) << "the carried gold is dropped at the corpse";
+    Unit* second = MakeItem("hlm", P(0));
+    Wear(P(0), second, 1);
+    EXPECT_EQ(PlrModesTakeCorpse(Game(), P(0), corpse), 0u) << "nothing could move";
+    EXPECT_EQ(InventoryGetItemAtBodyLoc(corpse->inventory, 1), first);
+    ExpectEachItemOnce({first->unitId, second->unitId}, {P(0), corpse});
+}
+
+TEST_F(TradeTest, TheSeventeenthDeathLeavesItemsAndGoldOnTheFloor)
+{
+    for (int i = 0; i < PLAYER_CORPSES_MAX; ++i)
+        ASSERT_NE(PlrModesCreateCorpse(Game(), P(0), UnitsGetX(P(0)), UnitsGetY(P(0)), UnitsGetRoom(P(0))),
+                  nullptr);
+    EXPECT_EQ(PlayerCountCorpses(Game(), P(0)), PLAYER_CORPSES_MAX);
+    Unit* helm = MakeItem("hlm", P(0));
+    Wear(P(0), helm, 1);
+    SetGold(P(0), 10, 900, 0);
+    const std::int64_t floor = FloorGold();
+    EXPECT_EQ(PlrModesCreateCorpse(Game(), P(0), UnitsGetX(P(0)), UnitsGetY(P(0)), UnitsGetRoom(P(0))), nullptr);
+    EXPECT_EQ(helm->mode, ITEM_MODE_ON_FLOOR);
+    EXPECT_EQ(FloorGold() - floor, 900);
+    EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), 0);
+}
+} // namespace
