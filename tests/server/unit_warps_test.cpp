@@ -23,6 +23,7 @@ class WarpTest : public CommandTest
     {
         CommandTest::SetUp();
         Game()->acts[0] = nullptr;
+        Game()->initSeed = 0x2F1D; // one layout on every run
         ASSERT_TRUE(LevelEnsureAct(Game(), 0));
         act_ = Game()->acts[0];
     }
@@ -103,6 +104,8 @@ TEST_F(WarpTest, APlayerTakesACaveWarpAndWalksOutBesideTheWarpBack)
     ASSERT_NE(warp, nullptr) << "the warp's unit is spawned from the room's presets";
 
     Unit* player = PlayerAt(room, UnitsGetX(warp), UnitsGetY(warp) + 2);
+    ASSERT_NE(player, nullptr);
+    ASSERT_LT(UnitsGetDistanceToPoint(player, UnitsGetX(warp), UnitsGetY(warp)), 5) << "near enough to use it";
     ASSERT_NE(player, nullptr);
     net_.sent.clear();
     EXPECT_EQ(PlrMsgInteractWithUnit(player, UNIT_TILE, warp->unitId, 0, Game()), CCMD_DONE);
