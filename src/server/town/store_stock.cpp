@@ -26,6 +26,7 @@
 #include "tables/item_lists.h"
 #include "tables/monsters.h"
 #include "util/excel_index.h"
+#include "util/log_thread.h"
 
 namespace
 {
@@ -312,7 +313,13 @@ void NpcStoreCreateTable(SGAMEDATA* game)
         const MonStatsRecord* row = DataTblsGetMonStatsRecord(c);
         if (!row || !(row->dwFlags & MONSTATS_FLAG_INTERACT))
             continue;
-        MX_CHECK(table->count < NPC_STORE_ENTRIES);
+        // A modder's table may name more talking classes than the stores hold.
+        if (table->count >= NPC_STORE_ENTRIES)
+        {
+            LogMessage("Stores: more than %d interacting NPC classes; class %d gets no store", NPC_STORE_ENTRIES,
+                       c);
+            break;
+        }
         NpcStoreEntry& e = table->entries[table->count++];
         e.classId = static_cast<std::uint32_t>(c);
         e.stock = InventoryAlloc(0, nullptr);
