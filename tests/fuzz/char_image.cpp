@@ -9,6 +9,7 @@
 
 #include "platform/byte_order.h"
 #include "server/game_table.h"
+#include "server/items/item_units.h"
 #include "server/players/char_image.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static SGAMEDATA* game = []
     {
         PlayerInstallUnitHooks();
+        ItemsInstallUnitHooks(); // a new character's kit is made through item creation
         return new SGAMEDATA{};
     }();
     if (Unit* player = PlayerCreateFromImage(game, nullptr, read))

@@ -184,7 +184,9 @@ TEST_F(PlayerJoin, ANewCharacterGetsItsKitAndClientsHearOfIt)
             const bool first = ItemsGetCode(item) == row->items[0].dwCode;
             EXPECT_EQ(StatsGetUnitStat(item, 107, row->wStartSkill), first ? 1 : 0);
             if (kind != INVNODE_BELT && !ItemsCheckItemType(item, 5))
+            {
                 EXPECT_EQ(StatsGetUnitStat(item, 72, 0), StatsGetUnitStat(item, 73, 0));
+            }
         }
         for (const CharStatsItem& entry : row->items)
         {
@@ -199,7 +201,9 @@ TEST_F(PlayerJoin, ANewCharacterGetsItsKitAndClientsHearOfIt)
                 EXPECT_EQ(ItemsGetCode(at), entry.dwCode);
                 EXPECT_EQ(at->mode, 1u);
                 if (ItemsCheckItemType(at, 5))
+                {
                     EXPECT_EQ(StatsGetUnitStat(at, 70, 0), 250);
+                }
             }
         }
         EXPECT_EQ(belted.size(), 4u) << "the four potions";
@@ -288,7 +292,9 @@ TEST_F(PlayerJoin, HostilityAndHotkeysOfAPlayer)
         SCOPED_TRACE(testing::Message() << c.slot << " " << c.skill);
         EXPECT_EQ(PlayerSetSkillHotkey(Game(), a, c.slot, c.skill, 1, 0xFFFFFFFF), c.stored);
         if (c.stored)
+        {
             EXPECT_EQ(Client(2)->hotkeys[c.slot].skill, c.skill);
+        }
     }
 }
 
