@@ -2,6 +2,7 @@
 // layout left them; the city levels get walls by fixed rules, their pieces and scattered
 // dressing; level 83 is six fixed pieces. There is no border builder.
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,21 @@ bool sRandom(DrlgLevel* level, std::int32_t id, std::int32_t file)
     if (!DrlgActFailed(level->act))
         DrlgActFail(level->act, "level %d: preset %d fits nowhere", level->levelId, id);
     return false;
+}
+// Walls, a gate piece in each upper (or lower) corner, a pair of pieces and the dressing:
+// the scattered ids are a single id up to four times, a range, and a single id.
+bool sCityGate(DrlgLevel* level, const WallSet& walls, std::int32_t gate, std::int32_t y, std::int32_t pair,
+               std::initializer_list<std::int32_t> scatter)
+{
+    const std::int32_t w = OutdoorsGet(level)->width;
+    if (!sWalls(level, walls) || !sPlace(level, gate, 3, y, 0) || !sPlace(level, gate, w - 4, y, 1) ||
+        !sRandom(level, pair, 0) || !sRandom(level, pair, 1) || !sRandom(level, 631, 0))
+        return false;
+    const std::int32_t* ids = scatter.begin();
+    OutdoorsScatter(level, ids[0], ids[0], 4);
+    OutdoorsScatter(level, ids[1], ids[2], 0);
+    OutdoorsScatter(level, ids[3], ids[3], 0);
+    return !DrlgActFailed(level->act);
 }
 } // namespace
 
@@ -179,7 +195,7 @@ void OutdoorsScatter(DrlgLevel* level, std::int32_t firstId, std::int32_t lastId
 bool OutdoorsCityBuild(DrlgLevel* level)
 {
     const DrlgOutdoor* o = OutdoorsGet(level);
-    const std::int32_t w = o->width, h = o->height;
+    const std::int32_t h = o->height;
     static constexpr WallSet k79{605, 613, 606, 614, 608, 607, {610, 609, 612, 611}, 2, 1};
     static constexpr WallSet k80{619, 627, 620, 628, 622, 621, {624, 623, 626, 625}, 3, 2};
     static constexpr WallSet k81{636, 644, 637, 645, 639, 638, {641, 640, 643, 642}, 1, 3};
@@ -193,21 +209,9 @@ bool OutdoorsCityBuild(DrlgLevel* level)
         OutdoorsScatter(level, 615, 615, 0);
         break;
     case 80:
-        if (!sWalls(level, k80) || !sPlace(level, 629, 3, 3, 0) || !sPlace(level, 629, w - 4, 3, 1) ||
-            !sRandom(level, 630, 0) || !sRandom(level, 630, 1) || !sRandom(level, 631, 0))
-            return false;
-        OutdoorsScatter(level, 635, 635, 4);
-        OutdoorsScatter(level, 633, 634, 0);
-        OutdoorsScatter(level, 632, 632, 0);
-        break;
+        return sCityGate(level, k80, 629, 3, 630, {635, 633, 634, 632});
     case 81:
-        if (!sWalls(level, k81) || !sPlace(level, 646, 3, h - 4, 0) || !sPlace(level, 646, w - 4, h - 4, 1) ||
-            !sRandom(level, 647, 0) || !sRandom(level, 647, 1) || !sRandom(level, 631, 0))
-            return false;
-        OutdoorsScatter(level, 651, 651, 4);
-        OutdoorsScatter(level, 649, 650, 0);
-        OutdoorsScatter(level, 648, 648, 0);
-        break;
+        return sCityGate(level, k81, 646, h - 4, 647, {651, 649, 650, 648});
     case 82:
         return sPlace(level, 652, 0, 0, 0);
     default:
