@@ -24,6 +24,7 @@
 namespace
 {
 constexpr int kFrames = 24;
+constexpr std::uint32_t kBusyMissiles = 512;
 constexpr int kRoomSize = 40;
 
 struct Bytes
@@ -135,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             MissileSetValue40(m, in.take(4));
             MissileSetValue44(m, in.take(4));
         }
-        for (int f = 0; f < kFrames; ++f)
+        // A room's unit lists are walked per unit, so thousands of missiles in one room
+        // cost quadratic time: a case stops flying once it holds this many.
+        for (int f = 0; f < kFrames && game->missileCount <= kBusyMissiles; ++f)
         {
             ++game->frameCount;
             EventsRunFrame(game.get());

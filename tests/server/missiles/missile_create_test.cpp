@@ -69,6 +69,10 @@ TEST_F(MissileTest, RefusedRequestsCreateNothing)
         EXPECT_EQ(MissilesCreateMissile(Game(), &p), nullptr) << c.what;
     }
     EXPECT_EQ(Game()->missileCount, before);
+    // A game that holds its cap of live missiles makes no more.
+    Game()->missileCount = MISSILE_MAX_PER_GAME;
+    EXPECT_EQ(Fire(player, "mbolt", 30, 20), nullptr);
+    Game()->missileCount = before;
     EXPECT_NE(Fire(player, "mbolt", 109, 20), nullptr) << "99 subtiles is in range";
     EXPECT_NE(Fire(monster, "mbolt", 10, 20), nullptr) << "monsters fire too";
 }
