@@ -2,6 +2,7 @@
 // moves, a fresh game table; everything is closed and freed again at the end.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -50,6 +51,17 @@ struct Session
         if (HSGAMEDATA h = GameNumberToHandle(1))
             GameCloseGame(h);
         GameServerShutdown();
+    }
+    // Client 1 creates game "Fuzz" with a new character of the name; the game, locked, or null.
+    SGAMEDATA* HostGame(const char* player)
+    {
+        std::uint8_t create[46] = {0x67, 'F', 'u', 'z', 'z'};
+        create[17] = 1;
+        create[18] = 1;
+        std::memcpy(create + 21, player, std::min<std::size_t>(std::strlen(player), 15));
+        create[39] = 4;
+        Host(1, create, sizeof create);
+        return GameLockGame(GameNumberToHandle(1));
     }
     // One host message from client id, as the transport hands it over.
     void Host(std::uint8_t id, const std::uint8_t* message, std::size_t size)

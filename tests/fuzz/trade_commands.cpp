@@ -77,13 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!SampleTablesBesideProgram())
         return 0;
     server_fuzz::Session session;
-    std::uint8_t create[46] = {0x67, 'F', 'u', 'z', 'z'};
-    create[17] = 1;
-    create[18] = 1;
-    std::memcpy(create + 21, "Aldric", 6);
-    create[39] = 4;
-    session.Host(1, create, sizeof create);
-    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    SGAMEDATA* game = session.HostGame("Aldric");
     if (!game)
         return 0;
     ServerTestRooms world;
