@@ -31,32 +31,8 @@
 
 namespace
 {
-struct Reader
-{
-    const std::uint8_t* p;
-    std::size_t left;
-    std::uint32_t Take(int bytes)
-    {
-        std::uint32_t v = 0;
-        for (int i = 0; i < bytes && left; ++i, --left)
-            v |= std::uint32_t(*p++) << (8 * i);
-        return v;
-    }
-};
+using server_fuzz::Reader;
 
-int sPlayerInit(SGAMEDATA*, Unit* u)
-{
-    UnitsAllocPlayerData(u);
-    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
-    u->inventory = InventoryAlloc(0, u);
-    return 1;
-}
-void sPlayerFree(SGAMEDATA*, Unit* u)
-{
-    InventoryFree(u->inventory);
-    u->inventory = nullptr;
-    UnitsFreePlayerData(0, u);
-}
 
 void sPlaces(SGAMEDATA* game, Unit* const* players)
 {
@@ -93,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!game)
         return 0;
     game->expansion = 1;
-    static const SUnitTypeHooks playerHooks{sPlayerInit, nullptr, sPlayerFree, nullptr, nullptr};
+    static const SUnitTypeHooks playerHooks{server_fuzz::InitBarePlayer, nullptr, server_fuzz::FreeBarePlayer,
+                                            nullptr, nullptr};
     SUnitSetTypeHooks(UNIT_PLAYER, &playerHooks);
     ItemsInstallUnitHooks();
     ServerTestRooms world;

@@ -27,19 +27,6 @@ constexpr int kPlayers = 2;
 constexpr std::uint32_t kNpcClasses[] = {148, 154, 150, 265, 147};
 constexpr std::uint8_t kCommands[] = {0x32, 0x33, 0x34, 0x35, 0x36, 0x37};
 
-int sInit(SGAMEDATA*, Unit* u)
-{
-    UnitsAllocPlayerData(u);
-    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
-    u->inventory = InventoryAlloc(0, u);
-    return 1;
-}
-void sFree(SGAMEDATA*, Unit* u)
-{
-    InventoryFree(u->inventory);
-    u->inventory = nullptr;
-    UnitsFreePlayerData(0, u);
-}
 
 void sCollect(Inventory* inv, std::set<std::uint32_t>* ids)
 {
@@ -75,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ServerTestRooms world;
     world.Make(1, 40);
     game->acts[0] = world.act.get();
-    static const SUnitTypeHooks hooks{sInit, nullptr, sFree, nullptr, nullptr};
+    static const SUnitTypeHooks hooks{server_fuzz::InitBarePlayer, nullptr, server_fuzz::FreeBarePlayer, nullptr,
+                                      nullptr};
     SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
     NpcStoreCreateTable(game);
 

@@ -24,32 +24,8 @@
 
 namespace
 {
-struct Reader
-{
-    const std::uint8_t* p;
-    std::size_t left;
-    std::uint32_t Take(int bytes)
-    {
-        std::uint32_t v = 0;
-        for (int i = 0; i < bytes && left; ++i, --left)
-            v |= std::uint32_t(*p++) << (8 * i);
-        return v;
-    }
-};
+using server_fuzz::Reader;
 
-int sPlayerInit(SGAMEDATA*, Unit* u)
-{
-    UnitsAllocPlayerData(u);
-    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
-    u->inventory = InventoryAlloc(0, u);
-    return 1;
-}
-void sPlayerFree(SGAMEDATA*, Unit* u)
-{
-    InventoryFree(u->inventory);
-    u->inventory = nullptr;
-    UnitsFreePlayerData(0, u);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -66,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
     if (!game)
         return 0;
-    static const SUnitTypeHooks playerHooks{sPlayerInit, nullptr, sPlayerFree, nullptr, nullptr};
+    static const SUnitTypeHooks playerHooks{server_fuzz::InitBarePlayer, nullptr, server_fuzz::FreeBarePlayer,
+                                            nullptr, nullptr};
     SUnitSetTypeHooks(UNIT_PLAYER, &playerHooks);
     ServerTestRooms world;
     world.Make(3, 40);

@@ -31,19 +31,10 @@ namespace
 constexpr int kPlayers = 3;
 constexpr std::uint8_t kCommands[] = {0x14, 0x15, 0x5D, 0x5E};
 
-int sInit(SGAMEDATA*, Unit* u)
-{
-    UnitsAllocPlayerData(u);
-    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
-    u->inventory = InventoryAlloc(0, u);
-    return 1;
-}
-void sFree(SGAMEDATA*, Unit* u)
+void sFree(SGAMEDATA* game, Unit* u)
 {
     PartyPlayerLeaves(u->game, u);
-    InventoryFree(u->inventory);
-    u->inventory = nullptr;
-    UnitsFreePlayerData(0, u);
+    server_fuzz::FreeBarePlayer(game, u);
 }
 
 void sCheck(SGAMEDATA* game)
@@ -82,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     townRoom.level = &town;
     world.rooms[0]->drlgRoom = &townRoom;
     game->acts[0] = world.act.get();
-    static const SUnitTypeHooks hooks{sInit, nullptr, sFree, nullptr, nullptr};
+    static const SUnitTypeHooks hooks{server_fuzz::InitBarePlayer, nullptr, sFree, nullptr, nullptr};
     SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
 
     const char* names[kPlayers] = {"Aldric", "Berit", "Cato"};

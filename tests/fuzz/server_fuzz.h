@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/inventory.h"
+#include "model/player_data.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
 #include "net/net_core.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -95,4 +99,33 @@ inline void CheckQueuedMessages(GameClient* c)
     }
     SCmdFreeBlocks(c);
 }
+// Little-endian integers from the fuzz bytes, 0 past their end.
+struct Reader
+{
+    const std::uint8_t* p;
+    std::size_t left;
+    std::uint32_t Take(int bytes)
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes && left; ++i, --left)
+            v |= std::uint32_t(*p++) << (8 * i);
+        return v;
+    }
+};
+
+// The least a player unit needs here: player data, an extended stat list, an inventory.
+inline int InitBarePlayer(SGAMEDATA*, Unit* u)
+{
+    UnitsAllocPlayerData(u);
+    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
+    u->inventory = InventoryAlloc(0, u);
+    return 1;
+}
+inline void FreeBarePlayer(SGAMEDATA*, Unit* u)
+{
+    InventoryFree(u->inventory);
+    u->inventory = nullptr;
+    UnitsFreePlayerData(0, u);
+}
+
 } // namespace server_fuzz

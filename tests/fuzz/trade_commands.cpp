@@ -32,20 +32,11 @@ namespace
 {
 constexpr int kPlayers = 3;
 
-int sInit(SGAMEDATA*, Unit* u)
-{
-    UnitsAllocPlayerData(u);
-    StatsAllocUnitStatsEx(u, 0, nullptr, nullptr);
-    u->inventory = InventoryAlloc(0, u);
-    return 1;
-}
-void sFree(SGAMEDATA*, Unit* u)
+void sFree(SGAMEDATA* game, Unit* u)
 {
     PlrTradeCancel(u->game, u);
     PartyPlayerLeaves(u->game, u);
-    InventoryFree(u->inventory);
-    u->inventory = nullptr;
-    UnitsFreePlayerData(0, u);
+    server_fuzz::FreeBarePlayer(game, u);
 }
 
 std::int64_t sGold(Unit* const* players)
@@ -88,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     townRoom.level = &town;
     world.rooms[0]->drlgRoom = &townRoom;
     game->acts[0] = world.act.get();
-    static const SUnitTypeHooks hooks{sInit, nullptr, sFree, nullptr, nullptr};
+    static const SUnitTypeHooks hooks{server_fuzz::InitBarePlayer, nullptr, sFree, nullptr, nullptr};
     SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
 
     const char* names[kPlayers] = {"Aldric", "Berit", "Cato"};
