@@ -5,6 +5,7 @@
 #include "model/item_data.h"
 #include "model/item_queries.h"
 #include "model/inventory_fit.h"
+#include "model/inventory_weapons.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "platform/byte_order.h"
@@ -55,8 +56,13 @@ bool sCursorTaken(SGAMEDATA* game, Unit* player)
     return true;
 }
 
-// Trade engagement is decided by the trade code; until a player can be engaged, no one is.
-bool sEngaged(Unit*) { return false; }
+bool sEngaged(SGAMEDATA* game, Unit* player) { return ItemOpsEngagedWithPlayer(game, player) != 0; }
+
+// The belt holds items of its own, so it stays on while a deal with a player is open.
+bool sBeltLocked(SGAMEDATA* game, Unit* player, std::uint32_t loc)
+{
+    return loc == INVENTORY_BELT_ITEM_LOC && !ItemOpsTradeAllowsEquipChange(game, player);
+}
 } // namespace
 
 int CCmdDropCursorItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
@@ -65,7 +71,7 @@ int CCmdDropCursorItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int
         return CCMD_REFUSED;
     if (!sCursor(game, player, ReadLe32(p + 1)))
         return CCMD_NOT_FOUND;
-    if (PlayerIsBusy(player) && sEngaged(player))
+    if (PlayerIsBusy(player) && sEngaged(game, player))
         return CCMD_REFUSED;
     ItemModeDropCursorItem(game, player, ReadLe32(p + 1));
     return CCMD_DONE;
@@ -84,7 +90,7 @@ int CCmdPutItemInGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int 
         return CCMD_OUT_OF_RANGE;
     if (page == kPageStash && !DungeonIsTownRoom(UnitsGetRoom(player)))
         return CCMD_REFUSED;
-    if (page == kPageOffer && !sEngaged(player))
+    if (page == kPageOffer && !sEngaged(game, player))
         return CCMD_REFUSED;
     if (page == kPageBox && !ItemOpsHasBox(player))
         return CCMD_REFUSED;
@@ -109,13 +115,15 @@ int CCmdPickItemFromGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, i
         return CCMD_OUT_OF_RANGE;
     if (ItemsGetInvPage(item) == kPageTradeIn)
         return CCMD_REFUSED;
+    if (!ItemOpsDealingCheck(game, player, item))
+        return CCMD_DONE;
     int reason = 0;
     ItemModeTakeToCursor(game, player, item->unitId, &reason, 1, 0, nullptr, 0);
     return sStatus(reason);
 }
 
 template <int (*Op)(SGAMEDATA*, Unit*, std::uint32_t, std::int32_t, int, int*)>
-int sEquipCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool needsWorn)
+int sEquipCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
     if (!sSized(p, size))
         return CCMD_REFUSED;
@@ -124,26 +132,58 @@ int sEquipCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size
         return CCMD_NOT_FOUND;
     if (!sLoc(loc))
         return CCMD_OUT_OF_RANGE;
-    if (needsWorn && !InventoryGetItemAtBodyLoc(player->inventory, static_cast<std::int32_t>(loc)))
-        return CCMD_NOT_FOUND;
     int reason = 0;
     Op(game, player, id, static_cast<std::int32_t>(loc), 0, &reason);
     return sStatus(reason);
 }
 
+// The exchanges with a worn item: the location must hold one, and the dealing check and
+// the belt rule apply to it.
+int sSwapCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool handsOnly)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t id = ReadLe32(p + 1), loc = p[5];
+    if (!sCursor(game, player, id))
+        return CCMD_NOT_FOUND;
+    if (!sLoc(loc))
+        return CCMD_OUT_OF_RANGE;
+    if (handsOnly && loc != static_cast<std::uint32_t>(INVENTORY_RIGHT_HAND) &&
+        loc != static_cast<std::uint32_t>(INVENTORY_LEFT_HAND))
+        return CCMD_REFUSED;
+    Unit* worn = InventoryGetItemAtBodyLoc(player->inventory, static_cast<std::int32_t>(loc));
+    if (!worn)
+        return CCMD_NOT_FOUND;
+    if (!handsOnly && sBeltLocked(game, player, loc))
+        return CCMD_DONE;
+    if (!ItemOpsDealingCheck(game, player, worn))
+        return CCMD_DONE;
+    int reason = 0;
+    if (handsOnly)
+        ItemModeSwapEquippedItemB(game, player, id, static_cast<std::int32_t>(loc), &reason);
+    else
+        ItemModeSwapEquippedItem(game, player, id, static_cast<std::int32_t>(loc), 0, &reason);
+    return sStatus(reason);
+}
+
 int CCmdEquipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    return sEquipCommand<ItemModeEquipItem>(game, player, p, size, false);
+    return sEquipCommand<ItemModeEquipItem>(game, player, p, size);
 }
 
 int CCmdEquipItemB(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    return sEquipCommand<ItemModeEquipItemB>(game, player, p, size, false);
+    return sEquipCommand<ItemModeEquipItemB>(game, player, p, size);
 }
 
 int CCmdSwapEquippedItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
-    return sEquipCommand<ItemModeSwapEquippedItem>(game, player, p, size, true);
+    return sSwapCommand(game, player, p, size, false);
+}
+
+int CCmdSwapEquippedItemB(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    return sSwapCommand(game, player, p, size, true);
 }
 
 int CCmdUnequipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
@@ -153,6 +193,11 @@ int CCmdUnequipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int si
     const std::uint32_t loc = ReadLe16(p + 1);
     if (!sLoc(loc))
         return CCMD_OUT_OF_RANGE;
+    Unit* worn = InventoryGetItemAtBodyLoc(player->inventory, static_cast<std::int32_t>(loc));
+    if (worn && !ItemOpsDealingCheck(game, player, worn))
+        return CCMD_DONE;
+    if (sBeltLocked(game, player, loc))
+        return CCMD_DONE;
     int reason = 0;
     ItemModeUnequipToCursor(game, player, static_cast<std::int32_t>(loc), 0, &reason);
     return sStatus(reason);
@@ -172,6 +217,8 @@ int CCmdSwapGridItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
     const std::uint8_t page = ItemsGetInvPage(grid);
     if (page == kPageTradeIn || page == kPageOffer)
         return CCMD_REFUSED;
+    if (!ItemOpsDealingCheck(game, player, grid))
+        return CCMD_DONE;
     int reason = 0;
     ItemModeSwapGridItem(game, player, cursorId, gridId, x, y, &reason);
     return sStatus(reason);
@@ -219,6 +266,8 @@ int CCmdTakeItemFromBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, i
     Unit* item = sStored(game, player, ReadLe32(p + 1));
     if (!item || item->mode != ITEM_MODE_BELT)
         return CCMD_NOT_FOUND;
+    if (!ItemOpsDealingCheck(game, player, item))
+        return CCMD_DONE;
     if (ItemOpsCursorItem(player))
         return CCMD_OUT_OF_RANGE;
     int reason = 0;
@@ -253,7 +302,7 @@ int CCmdMoveItemToBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int
     if (ItemsGetInvPage(item) != kPageMain)
         return CCMD_REFUSED;
     std::int32_t slot = 0;
-    if (!InventoryGetFreeBeltSlot(player->inventory, item, &slot))
+    if (!InventoryGetFreeBeltSlot(player->inventory, item, &slot) || !ItemOpsDealingCheck(game, player, item))
         return CCMD_DONE;
     if (item->mode != ITEM_MODE_STORED)
         return CCMD_OUT_OF_RANGE;

@@ -15,6 +15,7 @@ int CCmdEquipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size
 int CCmdEquipItemB(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdUnequipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdSwapEquippedItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
+int CCmdSwapEquippedItemB(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdSwapGridItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdStackItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);
 int CCmdItemCmd22(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size);

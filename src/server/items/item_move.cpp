@@ -4,12 +4,16 @@
 
 #include "levels/dungeon.h"
 #include "model/inventory.h"
+#include "model/equipment_rules.h"
 #include "model/inventory_fit.h"
 #include "model/item_data.h"
 #include "model/item_queries.h"
 #include "model/item_requirements.h"
 #include "model/line_trace.h"
 #include "model/item_sockets.h"
+#include "model/player_data.h"
+#include "tables/item_affixes.h"
+#include "tables/items.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_derived.h"
@@ -18,6 +22,7 @@
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/items/belt.h"
+#include "server/items/equip.h"
 #include "server/items/floor_items.h"
 #include "server/items/gold.h"
 #include "server/items/item_create.h"
@@ -36,6 +41,8 @@ namespace
 constexpr std::int32_t kStatGold = 14, kStatQuantity = 70, kStatDurability = 72;
 constexpr std::uint8_t kPageTradeIn = 1, kPageOffer = 2, kPageBox = 3;
 constexpr std::uint16_t kNoParty = 65535;
+constexpr std::uint16_t kSoundPickup = 1, kSoundCannotTake = 19, kSoundNoRoom = 23;
+constexpr std::uint32_t kUnitFlagJustDropped = 0x1000;
 
 void sReason(int* out, int value)
 {
@@ -82,6 +89,64 @@ bool sDropNear(SGAMEDATA* game, Unit* player, Unit* item)
     ItemsPlaceItemOnFloor(game, player, item, spotRoom, spot.x, spot.y);
     return true;
 }
+
+std::uint32_t sCode(const char* code) { return ExcelMakeCode(code); }
+
+bool sCarryOnce(const Unit* item)
+{
+    if (ItemsGetQuality(item) != ITEM_QUALITY_UNIQUE)
+        return false;
+    const UniqueItemsRecord* row =
+        DataTblsGetUniqueItemsRecord(static_cast<std::int32_t>(ItemsGetQualityIndex(item)));
+    return row && (row->dwFlags & UNIQUE_ITEMS_FLAG_CARRY1);
+}
+
+// Quest items that stand for one another: holding one forbids taking the other.
+bool sEquivalentQuestCodes(std::uint32_t a, std::uint32_t b)
+{
+    if (a == b)
+        return true;
+    static const char* const kPairs[][2] = {{"bks ", "bkd "}, {"d33 ", "g33 "}, {"g34 ", "j34 "}, {"hst ", "msf "},
+                                            {"hst ", "vip "}, {"qf2 ", "qf1 "}, {"qf2 ", "qey "}, {"qf2 ", "qbr "},
+                                            {"qf2 ", "qhr "}, {"qf1 ", "qhr "}};
+    for (const auto& pair : kPairs)
+        if ((a == sCode(pair[0]) && b == sCode(pair[1])) || (a == sCode(pair[1]) && b == sCode(pair[0])))
+            return true;
+    return false;
+}
+
+int sQuestFlag(const QuestRecord* quests, unsigned quest, unsigned flag)
+{
+    return quests ? QuestRecordTestFlag(quests, quest, flag) : 0;
+}
+
+// The quest progress rules of one quest item; true when the player may take it.
+bool sQuestAllows(SGAMEDATA* game, Unit* player, Unit* item, std::int32_t column)
+{
+    const PlayerData* data = static_cast<const PlayerData*>(player->typeData);
+    const QuestRecord* q =
+        data && game->difficulty < PLAYER_DIFFICULTIES ? data->quests[game->difficulty] : nullptr;
+    const std::uint32_t code = ItemsGetCode(item);
+    if (code == sCode("tr2 ") && (!sQuestFlag(q, 37, 8) || sQuestFlag(q, 37, 7)))
+        return false;
+    if (code == sCode("g33 ") && (sQuestFlag(q, 19, 7) || sQuestFlag(q, 19, 8)))
+        return false;
+    if (code == sCode("j34 ") && sQuestFlag(q, 20, 0))
+        return false;
+    if (code == sCode("ass ") && !sQuestFlag(q, 9, 5))
+        return false;
+    if (code == sCode("xyz ") && !sQuestFlag(q, 20, 5))
+        return false;
+    if (column == 5 && code != sCode("leg ") && sQuestFlag(q, 4, 0))
+        return false;
+    if (column == 10 && code != sCode("box ") && sQuestFlag(q, 10, 0))
+        return false;
+    static const std::int32_t kColumnQuest[][2] = {{4, 3}, {17, 18}, {18, 19}, {25, 27}};
+    for (const auto& rule : kColumnQuest)
+        if (column == rule[0] && sQuestFlag(q, static_cast<unsigned>(rule[1]), 0))
+            return false;
+    return true;
+}
 } // namespace
 
 void ItemModePickupGold(SGAMEDATA* game, Unit* player, Unit* gold)
@@ -123,8 +188,14 @@ void ItemModePickupToCursor(SGAMEDATA* game, Unit* player, std::uint32_t itemId,
         sReason(outReason, 1);
         return;
     }
+    if (!ItemModeCanTakeItem(game, player, item))
+    {
+        ItemModeRefusePickup(game, player, item, kSoundCannotTake);
+        return;
+    }
     DungeonRoom* room = UnitsGetRoom(item);
     DungeonAddRoomUnitRef(room, UNIT_ITEM, item->unitId);
+    ItemOpsQueueSound(game, player, kSoundPickup);
     if (ItemsCheckItemType(item, ITEM_TYPE_GOLD))
     {
         ItemModePickupGold(game, player, item);
@@ -292,6 +363,12 @@ int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int*
         return 0;
     }
     ItemModeClearRequestFlags(player);
+    if (!ItemModeCanTakeItem(game, player, item))
+    {
+        ItemModeRefusePickup(game, player, item, kSoundCannotTake);
+        return 0;
+    }
+    ItemOpsQueueSound(game, player, kSoundPickup);
     if (ItemsCheckItemType(item, ITEM_TYPE_GOLD))
     {
         ItemModePickupGold(game, player, item);
@@ -318,6 +395,18 @@ int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int*
         }
         StatsSetUnitStat(item, kStatQuantity, add - moved, 0);
     }
+    std::int32_t location = 0;
+    if (ItemModeFindFreeBodyLoc(player, item, &location, 0))
+    {
+        if (InventoryCanEquipAt(player, location, item, 0) != EQUIP_FREE)
+        {
+            sReason(outReason, 1);
+            return 0;
+        }
+        // Wearing it takes it from its room; the room keeps a reference for its viewers.
+        DungeonAddRoomUnitRef(room, UNIT_ITEM, item->unitId);
+        return ItemModeAutoEquip(game, player, item, 0);
+    }
     if (ItemsIsBeltable(item) && ItemsCanAutoBelt(player->inventory, item) &&
         InventoryAutoPlaceInBelt(player->inventory, item) == 1)
     {
@@ -336,5 +425,67 @@ int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int*
         ItemOpsMark(player, item, ITEMPEND_AUTO_PLACED);
         return 1;
     }
+    ItemModeRefusePickup(game, player, item, kSoundNoRoom);
     return 0;
+}
+
+int ItemModeHasConflictingItem(Unit* item, Unit* chain)
+{
+    const ItemsRecord* base = ItemsGetBaseRecord(item);
+    if (!base)
+        return 0;
+    const bool once = sCarryOnce(item);
+    if (!once && base->nQuest == 0)
+        return 0;
+    const std::uint32_t code = ItemsGetCode(item);
+    for (Unit* other = chain; other && other != item; other = InventoryGetNextItem(other))
+    {
+        const ItemsRecord* otherBase = ItemsGetBaseRecord(other);
+        if (!otherBase || ItemsGetInvPage(other) == kPageTradeIn)
+            continue;
+        if (once && ItemsGetQuality(other) == ITEM_QUALITY_UNIQUE &&
+            ItemsGetQualityIndex(other) == ItemsGetQualityIndex(item))
+            return 1;
+        if (base->nQuest != 0 && otherBase->nQuest == base->nQuest &&
+            sEquivalentQuestCodes(code, ItemsGetCode(other)))
+            return 1;
+    }
+    return 0;
+}
+
+int ItemModeCanTakeItem(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    if (!game || !player || !player->inventory || !ItemsGetBaseRecord(item))
+        return 0;
+    if (sCarryOnce(item) && ItemModeHasConflictingItem(item, InventoryGetFirstItem(player->inventory)))
+        return 0;
+    const std::int32_t column = ItemsGetBaseRecord(item)->nQuest;
+    if (column == 0)
+        return 1;
+    if (player->unitType != UNIT_PLAYER || !sQuestAllows(game, player, item, column))
+        return 0;
+    if (ItemModeHasConflictingItem(item, InventoryGetFirstItem(player->inventory)))
+        return 0;
+    // Items left on the player's corpses still count as the player's.
+    for (InventoryUnitNode* node = InventoryGetFirstUnitNode(player->inventory); node;
+         node = InventoryUnitNodeNext(node))
+    {
+        Unit* corpse = SUnitFindUnit(game, UNIT_PLAYER, InventoryUnitNodeGetId(node));
+        if (corpse && corpse != player && corpse->inventory &&
+            ItemModeHasConflictingItem(item, InventoryGetFirstItem(corpse->inventory)))
+            return 0;
+    }
+    return 1;
+}
+
+void ItemModeRefusePickup(SGAMEDATA* game, Unit* player, Unit* item, std::uint16_t sound)
+{
+    if (!item)
+        return;
+    if (DungeonRoom* room = UnitsGetRoom(item))
+        DungeonAddRoomUnitRef(room, UNIT_ITEM, item->unitId);
+    ItemsSetInvPage(item, ITEM_NO_PAGE);
+    item->flags |= kUnitFlagJustDropped;
+    item->mode = ITEM_MODE_FLOOR;
+    ItemOpsQueueSound(game, player, sound);
 }

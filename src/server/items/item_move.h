@@ -18,3 +18,11 @@ int ItemModeStackItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std::
 // 1 when the floor item went into the player's inventory; gold, stacks merged into and
 // refusals give 0. A refused item stays on the floor.
 int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int* outReason);
+
+// 1 when the player may take the item: a unique that may be carried once, and the quest
+// items the player's quest progress does not allow, are refused.
+int ItemModeCanTakeItem(SGAMEDATA* game, Unit* player, Unit* item);
+// 1 when the chain (up to the item itself) holds an item that forbids taking this one.
+int ItemModeHasConflictingItem(Unit* item, Unit* chain);
+// The item stays on the floor and is sent again; the player hears the sound.
+void ItemModeRefusePickup(SGAMEDATA* game, Unit* player, Unit* item, std::uint16_t sound);

@@ -4,6 +4,8 @@
 #include "model/item_data.h"
 #include "model/unit.h"
 #include "server/items/item_placement.h"
+#include "server/stat_messages.h"
+#include "server/trade/player_trade.h"
 #include "server/server_units.h"
 #include "model/item_queries.h"
 #include "util/excel_index.h"
@@ -46,4 +48,23 @@ bool ItemOpsHasBox(Unit* unit)
         if (ItemsGetCode(item) == box && ItemsGetInvPage(item) != 3)
             return true;
     return false;
+}
+
+int ItemOpsDealingCheck(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    return ItemOpsTradeAllowsMove(game, player, item);
+}
+
+int ItemOpsTradeAllowsMove(SGAMEDATA*, Unit*, Unit*) { return 1; }
+
+int ItemOpsTradeAllowsEquipChange(SGAMEDATA*, Unit*) { return 1; }
+
+int ItemOpsEngagedWithPlayer(SGAMEDATA* game, Unit* player) { return PlrTradeIsEngagedWithPlayer(game, player); }
+
+void ItemOpsQueueSound(SGAMEDATA* game, Unit* unit, std::uint16_t sound)
+{
+    if (!unit || unit->unitType != UNIT_PLAYER)
+        return;
+    if (GameClient* client = SUnitGetPlayerClient(game, unit))
+        SCmdSendUnitPlaySound(client, static_cast<std::uint8_t>(unit->unitType), unit->unitId, sound);
 }

@@ -162,8 +162,11 @@ void InvModeResetChangedItems(SGAMEDATA* game, Unit* unit)
         Unit* item = sItem(game, InventoryChangedNodeGetId(node));
         if (!item)
             continue;
-        if (sPending(item, ITEMPEND_UNEQUIPPED | ITEMPEND_REQS) ||
-            (sPending(item, ITEMPEND_SWAPPED_OFF) && ItemsTestFlag(item, ITEMFLAG_SWAP_B)))
+        // An item taken off and worn again within one frame keeps its location.
+        const std::uint8_t kind = InventoryGetItemNodeKind(item);
+        const bool worn = InventoryContainsItem(inv, item) && (kind == INVNODE_BODY || kind == INVNODE_BODY_ALT);
+        if (!worn && (sPending(item, ITEMPEND_UNEQUIPPED | ITEMPEND_REQS) ||
+                      (sPending(item, ITEMPEND_SWAPPED_OFF) && ItemsTestFlag(item, ITEMFLAG_SWAP_B))))
             ItemsSetBodyLoc(item, 0);
         InvModeClearItemFlags(item);
         if ((item->flagsEx & ITEM_UNITFLAGEX_OWN_CHANGED) && item->inventory)

@@ -429,7 +429,7 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*16*/ sRow(sInteractCommand),
     /*17*/ sRow(CCmdDropCursorItem), sRow(CCmdPutItemInGrid), sRow(CCmdPickItemFromGrid), sRow(CCmdEquipItem),
     /*1B*/ sRow(CCmdEquipItemB), sRow(CCmdUnequipItem),
-    /*1D*/ sRow(CCmdSwapEquippedItem), sRow(sNotYet), sRow(CCmdSwapGridItem), sRow(sNotYet), sRow(CCmdStackItem),
+    /*1D*/ sRow(CCmdSwapEquippedItem), sRow(CCmdSwapEquippedItemB), sRow(CCmdSwapGridItem), sRow(sNotYet), sRow(CCmdStackItem),
     /*22*/ sRow(CCmdItemCmd22),
     /*23*/ sRow(CCmdPutItemInBelt), sRow(CCmdTakeItemFromBelt), sRow(CCmdSwapBeltItem), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
     /*29*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),

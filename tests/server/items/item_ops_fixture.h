@@ -1,6 +1,7 @@
 // Players with full inventories for the item operation tests, and the one invariant they
 // all check: every item is in exactly one place (a holder's chain or cursor, or the floor),
-// and gold and stack quantities add up to what the test started with.
+// gold and stack quantities add up to what the test started with, and each player's stats
+// are its own plus those of exactly the items that should act on it.
 #pragma once
 
 #include <map>
@@ -9,10 +10,14 @@
 
 #include "drop_fixture.h"
 #include "model/inventory_fit.h"
+#include "model/item_requirements.h"
+#include "model/stat_chains.h"
 #include "model/stat_list.h"
 #include "model/unit_position.h"
 #include "server/items/floor_items.h"
+#include "server/items/item_effects.h"
 #include "server/items/item_placement.h"
+#include "tables/item_stats.h"
 
 class ItemOpsTest : public DropTest
 {
@@ -83,6 +88,92 @@ class ItemOpsTest : public DropTest
 
     static std::int32_t Stat(Unit* u, std::int32_t stat) { return StatsGetUnitStat(u, stat, 0); }
 
+    // The items that act on the player are those worn in the active set whose requirements
+    // are met (flag 0x4000 says which are not) and the usable charms of the grid; the second
+    // set, the belt, the cursor and other grid items never do. Each stat an acting item or
+    // the player carries equals the player's own value plus the acting items' values: the
+    // same sum the stat code keeps, recomputed from the lists themselves.
+    static ::testing::AssertionResult CheckStats(Unit* p)
+    {
+        std::vector<std::pair<Unit*, bool>> acting; // item, enabled
+        for (Unit* u = InventoryGetFirstItem(p->inventory); u; u = InventoryGetNextItem(u))
+        {
+            const std::uint8_t kind = InventoryGetItemNodeKind(u);
+            const auto loc = static_cast<std::int32_t>(ItemsGetBodyLoc(u));
+            bool should = false;
+            if (kind == INVNODE_BODY || kind == INVNODE_BODY_ALT)
+            {
+                if (u->mode != ITEM_MODE_WORN || InventoryGetItemAtBodyLoc(p->inventory, loc) != u ||
+                    (kind == INVNODE_BODY_ALT) != (loc == 11 || loc == 12))
+                    return ::testing::AssertionFailure()
+                           << "worn item " << u->unitId << " mode " << u->mode << " says location " << loc;
+                if (kind == INVNODE_BODY && !ItemsTestFlag(u, ITEMFLAG_BROKEN))
+                {
+                    should = ItemModeMeetsRequirements(p, u) != 0;
+                    if ((ItemsTestFlag(u, ITEMFLAG_REQS_UNMET) != 0) == should)
+                        return ::testing::AssertionFailure()
+                               << "worn item " << u->unitId << " at " << loc
+                               << " meets its requirements: " << should << " but its flag says otherwise";
+                }
+            }
+            else if (kind == INVNODE_PAGE)
+                should = ItemsIsUsableType13(u, p);
+            int enabled = 0;
+            Unit* owner = StatsGetOwnerUnitOfList(u, &enabled);
+            if ((owner == p) != should)
+                return ::testing::AssertionFailure()
+                       << "item " << u->unitId << " (node " << int(kind) << ", location " << loc
+                       << ") acts on the player: " << (owner == p) << ", should: " << should;
+            if (should)
+                acting.emplace_back(u, enabled != 0);
+        }
+        if (Unit* cursor = InventoryGetCursorItem(p->inventory);
+            cursor && StatsGetOwnerUnitOfList(cursor, nullptr))
+            return ::testing::AssertionFailure() << "the cursor item " << cursor->unitId << " acts on a unit";
+        std::set<std::uint32_t> keys;
+        auto collect = [&keys](const StatList* list)
+        {
+            StatEntry entries[256];
+            const std::int32_t n = StatsGetListEntries(list, entries, 256);
+            for (std::int32_t i = 0; i < n; ++i)
+                keys.insert(entries[i].key);
+        };
+        // Lists of states and modifiers count as they are; the items are recomputed above.
+        std::vector<const StatList*> others;
+        if (StatsIsExtended(p->stats))
+            for (const StatList* l = StatsAsExtended(p->stats)->activeChain; l; l = l->next)
+            {
+                const bool itemList = StatsIsExtended(l) && static_cast<const StatListEx*>(l)->ownerUnit &&
+                                      static_cast<const StatListEx*>(l)->ownerUnit->unitType == UNIT_ITEM;
+                if (!itemList && !(l->flags & STATLIST_INACTIVE))
+                    others.push_back(l);
+            }
+        collect(p->stats);
+        for (const auto& [item, enabled] : acting)
+            collect(item->stats);
+        for (std::uint32_t key : keys)
+        {
+            const std::int32_t stat = StatsKeyStat(key);
+            const std::uint16_t layer = StatsKeyLayer(key);
+            const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(stat);
+            // Derived stats and the current life, mana and stamina follow rules of their own.
+            if (!row || row->nOp != 0 || stat == 6 || stat == 8 || stat == 10)
+                continue;
+            std::int64_t expected = StatsGetListBaseStat(p->stats, stat, layer);
+            for (const auto& [item, enabled] : acting)
+                if (enabled || !(row->dwFlags & ITEM_STAT_FLAG_DAMAGE_RELATED))
+                    expected += StatsGetListStat(item->stats, stat, layer);
+            for (const StatList* l : others)
+                if (!(l->flags & STATLIST_DISABLED) || !(row->dwFlags & ITEM_STAT_FLAG_DAMAGE_RELATED))
+                    expected += StatsGetListStat(l, stat, layer);
+            const std::int32_t actual = StatsGetListStat(p->stats, stat, layer);
+            if (actual != expected)
+                return ::testing::AssertionFailure() << "stat " << stat << " layer " << layer << " is " << actual
+                                                     << ", its items and base give " << expected;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // Every live item unit of the game is in exactly one place; gold is carried or lying.
     struct Tally
     {
@@ -98,6 +189,8 @@ class ItemOpsTest : public DropTest
         {
             if (!InventoryCheck(p->inventory))
                 return ::testing::AssertionFailure() << "inventory of " << p->unitId << " is inconsistent";
+            if (::testing::AssertionResult r = CheckStats(p); !r)
+                return r;
             tally->gold += Stat(p, 14);
         }
         for (Unit* head : Game()->unitHash[UNIT_ITEM])
