@@ -1,6 +1,7 @@
 // The item commands on a table of inventories, and random and hostile sequences of them
 // on one player and on two players with the floor between them: after every step each
-// item is in exactly one place and gold and stack quantities add up.
+// item is in exactly one place, gold and stack quantities add up and the players' stats
+// are those of the items that act on them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -241,11 +242,17 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
     std::vector<std::uint32_t> ids;
     for (Unit* p : {a, b})
     {
-        for (const char* code : {"hlm", "cap", "hax", "buc", "2ax", "rin", "amu", "key", "key", "aqv", "box",
+        for (const char* code : {"cap", "hax", "buc", "2ax", "lax", "rin", "amu", "key", "key", "aqv", "box",
                                  "hp1", "hp1", "mp1", "lbl"})
             EXPECT_NE(Stored(p, code), nullptr) << code;
         StatsSetUnitStat(p, 14, 5000, 0);
     }
+    // One player is strong enough for the double axe only while it wears a strength ring,
+    // so taking the ring off must switch the axe off and putting it on again back on.
+    StatsSetUnitStat(b, 0, 15, 0);
+    Unit* strong = Stored(b, "rin");
+    ASSERT_NE(strong, nullptr);
+    StatsSetUnitStat(strong, 0, 10, 0);
     for (int i = 0; i < 6; ++i)
         if (Unit* f = OnFloor(a, i % 3 == 0 ? "gld" : i % 3 == 1 ? "key" : "rin", 21, 20 + i))
             if (i % 3 == 0)
@@ -257,8 +264,8 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
     ASSERT_TRUE(CheckPlaces({a, b}, &start));
     Seed seed{};
     SeedInitLow(&seed, 77);
-    const std::uint8_t kinds[] = {0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1F, 0x21,
-                                  0x22, 0x60, 0x13, 0x23, 0x24, 0x25, 0x63, 0x1B};
+    const std::uint8_t kinds[] = {0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1F, 0x21, 0x22,
+                                  0x60, 0x13, 0x23, 0x24, 0x25, 0x63, 0x1B, 0x1E};
     std::map<std::uint32_t, std::pair<std::uint32_t, const void*>> last;
     int moves = 0;
     for (int step = 0; step < 20000; ++step)
@@ -297,8 +304,20 @@ TEST_F(ItemOpsTest, RandomAndHostileCommandSequencesNeverLoseOrCopyAnItem)
         case 0x1A:
         case 0x1B:
         case 0x1D:
-            cmd = sCmd(kind, {pick(), SeedStep(&seed) % 12});
+        case 0x1E:
+        {
+            // Half the time a location the cursor item could be worn at, so that items
+            // do get worn together and take each other's bonuses along.
+            std::uint32_t loc = SeedStep(&seed) % 12;
+            if (Unit* cursor = InventoryGetCursorItem(p->inventory); cursor && SeedStep(&seed) % 2)
+            {
+                std::int32_t one = 0, two = 0;
+                ItemsGetTypeBodyLocs(cursor, &one, &two);
+                loc = static_cast<std::uint32_t>(SeedStep(&seed) % 2 ? one : two);
+            }
+            cmd = sCmd(kind, {pick(), loc});
             break;
+        }
         case 0x1C:
             cmd = sCmd(kind, {SeedStep(&seed) % 12}, 2);
             break;
