@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 StatsSetUnitStat(item, 70, static_cast<std::int32_t>(in.Take(2) % 600), 0);
         }
         sPlaces(game, players);
-        const std::uint8_t kinds[] = {0x13, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D,
+        const std::uint8_t kinds[] = {0x13, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E,
                                       0x1F, 0x21, 0x22, 0x23, 0x24, 0x25, 0x60, 0x63};
         while (in.left)
         {

@@ -122,16 +122,26 @@ int CCmdPickItemFromGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, i
     return sStatus(reason);
 }
 
-template <int (*Op)(SGAMEDATA*, Unit*, std::uint32_t, std::int32_t, int, int*)>
-int sEquipCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+// The cursor item and body location an equip packet names: -1 when both are good, else
+// the status that refuses the command.
+int sEquipRequest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, std::uint32_t* id,
+                  std::uint32_t* loc)
 {
     if (!sSized(p, size))
         return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1), loc = p[5];
-    if (!sCursor(game, player, id))
+    *id = ReadLe32(p + 1);
+    *loc = p[5];
+    if (!sCursor(game, player, *id))
         return CCMD_NOT_FOUND;
-    if (!sLoc(loc))
-        return CCMD_OUT_OF_RANGE;
+    return sLoc(*loc) ? -1 : CCMD_OUT_OF_RANGE;
+}
+
+template <int (*Op)(SGAMEDATA*, Unit*, std::uint32_t, std::int32_t, int, int*)>
+int sEquipCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    std::uint32_t id = 0, loc = 0;
+    if (const int refused = sEquipRequest(game, player, p, size, &id, &loc); refused >= 0)
+        return refused;
     int reason = 0;
     Op(game, player, id, static_cast<std::int32_t>(loc), 0, &reason);
     return sStatus(reason);
@@ -141,13 +151,9 @@ int sEquipCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size
 // the belt rule apply to it.
 int sSwapCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool handsOnly)
 {
-    if (!sSized(p, size))
-        return CCMD_REFUSED;
-    const std::uint32_t id = ReadLe32(p + 1), loc = p[5];
-    if (!sCursor(game, player, id))
-        return CCMD_NOT_FOUND;
-    if (!sLoc(loc))
-        return CCMD_OUT_OF_RANGE;
+    std::uint32_t id = 0, loc = 0;
+    if (const int refused = sEquipRequest(game, player, p, size, &id, &loc); refused >= 0)
+        return refused;
     if (handsOnly && loc != static_cast<std::uint32_t>(INVENTORY_RIGHT_HAND) &&
         loc != static_cast<std::uint32_t>(INVENTORY_LEFT_HAND))
         return CCMD_REFUSED;

@@ -6,6 +6,7 @@
 #include "model/inventory.h"
 #include "model/equipment_rules.h"
 #include "model/inventory_fit.h"
+#include "model/inventory_weapons.h"
 #include "model/item_data.h"
 #include "model/item_queries.h"
 #include "model/item_requirements.h"
@@ -13,6 +14,7 @@
 #include "model/item_sockets.h"
 #include "model/player_data.h"
 #include "tables/item_affixes.h"
+#include "tables/item_types.h"
 #include "tables/items.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
@@ -374,10 +376,19 @@ int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int*
         ItemModePickupGold(game, player, item);
         return 1;
     }
-    // Stackable items of an autostack type fill the main grid's stacks first.
+    // Stackable items of an autostack type fill stacks first: ammunition the worn stacks
+    // before those of the main grid.
+    const std::int32_t quiver = ItemsGetQuiverType(item);
+    bool worn = quiver > 0 && quiver < DataTblsGetItemTypesCount();
     for (Unit* stack = nullptr; ItemsIsAutoStack(item) && sStat(item, kStatQuantity) > 0;)
     {
-        stack = InventoryFindStackableItem(player->inventory, item, stack);
+        stack = worn ? InventoryFindStackableEquipped(player->inventory, item, stack)
+                     : InventoryFindStackableItem(player->inventory, item, stack);
+        if (!stack && worn)
+        {
+            worn = false;
+            continue;
+        }
         if (!stack)
             break;
         const std::int32_t have = sStat(stack, kStatQuantity), add = sStat(item, kStatQuantity);
@@ -390,6 +401,11 @@ int ItemModePickupItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int*
         ItemOpsMark(player, stack, ITEMPEND_CURSOR_DROP);
         if (moved == add)
         {
+            if (ItemsHasDurability(item) && sStat(item, kStatDurability) < sStat(stack, kStatDurability))
+            {
+                StatsSetUnitStat(stack, kStatDurability, sStat(item, kStatDurability), 0);
+                sSendStat(game, player, stack, kStatDurability);
+            }
             sRemoveFromGame(game, item);
             return 0;
         }
@@ -488,4 +504,52 @@ void ItemModeRefusePickup(SGAMEDATA* game, Unit* player, Unit* item, std::uint16
     item->flags |= kUnitFlagJustDropped;
     item->mode = ITEM_MODE_FLOOR;
     ItemOpsQueueSound(game, player, sound);
+}
+
+void ItemModeStripInventory(SGAMEDATA* game, Unit* unit)
+{
+    if (!game || !unit || !unit->inventory)
+        return;
+    Inventory* inv = unit->inventory;
+    Unit* next = nullptr;
+    for (Unit* item = InventoryGetFirstItem(inv); item; item = next)
+    {
+        next = InventoryGetNextItem(item);
+        const bool charm = InventoryGetItemNodeKind(item) == INVNODE_PAGE && ItemsIsUsableType13(item, unit);
+        if (item->mode != ITEM_MODE_WORN && !charm)
+            continue;
+        InventoryOnWeaponRemoved(inv, item);
+        InventoryUnlinkItem(item);
+        ItemModeRemoveItemEffects(game, item, unit, 0, 1);
+        ItemModeRefreshItems(game, unit, 0);
+    }
+    InventoryRemoveAllItems(inv);
+}
+
+int ItemModeCopySocketedItems(SGAMEDATA* game, Unit* player, Unit* source, Unit* target, int flag)
+{
+    (void)player;
+    (void)flag;
+    if (!game || !source || !target || !source->inventory || !ItemsHasInventory(target))
+        return source && !source->inventory ? 1 : 0;
+    if (!target->inventory)
+        target->inventory = InventoryAlloc(target->pool, target);
+    if (!target->inventory)
+        return 0;
+    for (Unit* gem = InventoryGetFirstItem(source->inventory); gem; gem = InventoryGetNextItem(gem))
+    {
+        Unit* copy = ItemsDuplicateItem(game, gem, 0);
+        if (!copy)
+            return 0;
+        // The socket index comes with the insertion, in the order of the source's sockets.
+        copy->mode = ITEM_MODE_CURSOR;
+        if (InventoryAddSocketedItem(target->inventory, copy) != 1)
+        {
+            ItemsRemoveItem(game, copy);
+            return 0;
+        }
+        copy->mode = ITEM_MODE_SOCKETED;
+        ItemModeApplyItemEffects(game, copy, target, 0);
+    }
+    return 1;
 }

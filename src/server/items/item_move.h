@@ -26,3 +26,10 @@ int ItemModeCanTakeItem(SGAMEDATA* game, Unit* player, Unit* item);
 int ItemModeHasConflictingItem(Unit* item, Unit* chain);
 // The item stays on the floor and is sent again; the player hears the sound.
 void ItemModeRefusePickup(SGAMEDATA* game, Unit* player, Unit* item, std::uint16_t sound);
+
+// Takes every item out of the unit's inventory, the effects of worn items and charms off
+// first. The caller holds the items afterwards and must place each one again.
+void ItemModeStripInventory(SGAMEDATA* game, Unit* unit);
+// Copies of the source item's socketed items go into the target's sockets; 0 when one does
+// not fit (the copies made so far stay in the target).
+int ItemModeCopySocketedItems(SGAMEDATA* game, Unit* player, Unit* source, Unit* target, int flag);

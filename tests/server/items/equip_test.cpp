@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "item_ops_fixture.h"
+#include "model/item_sockets.h"
 #include "model/player_data.h"
 #include "platform/byte_order.h"
 #include "server/items/equip.h"
@@ -77,7 +78,9 @@ TEST_F(EquipTest, PickingUpWearsArmourWhereItFitsAndStoresEverythingElse)
         Unit* p = MakeHolder(x);
         players.push_back(p);
         if (c.worn)
+        {
             ASSERT_NE(WornActive(p, c.worn, c.wornAt), nullptr);
+        }
         Unit* item = OnFloor(p, c.floor, x + 1, 20);
         ASSERT_NE(item, nullptr);
         ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, c.identified ? 1 : 0);
@@ -308,5 +311,52 @@ TEST_F(EquipTest, AnItemWornThroughARingsStrengthStopsActingWhenTheRingComesOff)
     ASSERT_EQ(equip(ring, ringLoc), 1);
     EXPECT_EQ(ItemsTestFlag(axe, ITEMFLAG_REQS_UNMET), 0u);
     EXPECT_EQ(Stat(p, 2), dexterity);
+    EXPECT_TRUE(CheckPlaces({p}, &t));
+}
+
+TEST_F(EquipTest, StrippingTakesEveryItemOutAndCopyingSocketsMakesNewItems)
+{
+    Unit* p = MakeHolder(20);
+    const std::int32_t own = Stat(p, 2);
+    Unit* helm = MakeItem("cap", p);
+    ASSERT_NE(helm, nullptr);
+    StatsSetUnitStat(helm, 2, 4, 0);
+    InventorySetCursorItem(p->inventory, helm);
+    helm->mode = ITEM_MODE_CURSOR;
+    ASSERT_EQ(ItemModeEquipItem(Game(), p, helm->unitId, kHead, 0, nullptr), 1);
+    ASSERT_EQ(Stat(p, 2), own + 4);
+    Unit* axe = Stored(p, "hax");
+    ASSERT_NE(axe, nullptr);
+    // A gem in the axe's socket, then a copy of the socket into another axe.
+    ItemsSetSocketCount(axe, 2);
+    Unit* gem = MakeItem("gcv", p);
+    ASSERT_NE(gem, nullptr);
+    if (!axe->inventory)
+        axe->inventory = InventoryAlloc(axe->pool, axe);
+    ASSERT_EQ(InventoryAddSocketedItem(axe->inventory, gem), 1);
+    gem->mode = ITEM_MODE_SOCKETED;
+    Unit* other = Stored(p, "hax");
+    ASSERT_NE(other, nullptr);
+    ItemsSetSocketCount(other, 2);
+    ASSERT_EQ(ItemModeCopySocketedItems(Game(), p, axe, other, 0), 1);
+    ASSERT_NE(other->inventory, nullptr);
+    Unit* copy = InventoryGetFirstItem(other->inventory);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->unitId, gem->unitId);
+    EXPECT_EQ(ItemsGetCode(copy), ItemsGetCode(gem));
+    EXPECT_EQ(InventoryGetFirstItem(axe->inventory), gem); // the source keeps its own
+    Tally t;
+    EXPECT_TRUE(CheckPlaces({p}, &t));
+
+    ItemModeStripInventory(Game(), p);
+    EXPECT_EQ(InventoryGetFirstItem(p->inventory), nullptr);
+    EXPECT_EQ(Stat(p, 2), own); // the helm acts no more
+    for (Unit* u : {helm, axe, other})
+    {
+        EXPECT_EQ(ItemsData(u)->holder, nullptr);
+        EXPECT_EQ(StatsGetOwnerUnitOfList(u, nullptr), nullptr);
+        // The caller places what it stripped: here the floor.
+        ItemsPlaceItemOnFloor(Game(), p, u, RoomAt(21), 21, 20);
+    }
     EXPECT_TRUE(CheckPlaces({p}, &t));
 }
