@@ -10,6 +10,9 @@
 #include "server/items/equip.h"
 #include "server/items/item_move.h"
 #include "server/message_blocks.h"
+#include "server/stat_messages.h"
+#include "server/unit_messages.h"
+#include "model/skill_list.h"
 #include "server/players/client_commands.h"
 #include "tables/item_affixes.h"
 
@@ -359,4 +362,34 @@ TEST_F(EquipTest, StrippingTakesEveryItemOutAndCopyingSocketsMakesNewItems)
         ItemsPlaceItemOnFloor(Game(), p, u, RoomAt(21), 21, 20);
     }
     EXPECT_TRUE(CheckPlaces({p}, &t));
+}
+
+TEST_F(EquipTest, WeaponSwitchBringsBackTheHandSkillsOfTheOtherSet)
+{
+    Game()->expansion = 1;
+    Unit* p = MakeHolder(20);
+    p->skills = SkillsAllocList(0);
+    for (std::int32_t skill : {0, 1, 3})
+        ASSERT_NE(SkillsAddSkillRecord(p, skill), nullptr) << skill;
+    ASSERT_NE(SkillsSetLeftSkill(p, 1, SKILLS_OWN), nullptr);
+    UnitsSetSavedLeftSkillAlt(p, 3, SKILLS_OWN);
+    SUnitMsgFreeQueued(p);
+    ASSERT_EQ(ItemModeSwitchWeapons(Game(), p, nullptr), 1);
+    ASSERT_NE(UnitsGetLeftSkill(p), nullptr);
+    EXPECT_EQ(SkillsGetSkillId(UnitsGetLeftSkill(p)), 3);
+    // The client learns both hands' skills.
+    int left = 0, right = 0;
+    for (const SUnitMsgRecord* r = p->queuedMsgs; r; r = r->next)
+        if (r->kind == SCMD_SET_ACTIVE_SKILL)
+        {
+            left += r->extra == 1 && r->skill == 3;
+            right += r->extra == 0;
+        }
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 1);
+    // And back: the skill chosen with the first set returns with it.
+    ASSERT_EQ(ItemModeSwitchWeapons(Game(), p, nullptr), 1);
+    EXPECT_EQ(SkillsGetSkillId(UnitsGetLeftSkill(p)), 1);
+    SUnitMsgFreeQueued(p);
+    SkillsFreeList(p);
 }
