@@ -40,22 +40,6 @@ bool sByPlayer(Unit* victim, Unit* killer)
     return killer && killer != victim && killer->unitType == UNIT_PLAYER;
 }
 
-// Puts an item from nowhere onto the floor beside the unit; false when no floor takes it.
-bool sToFloor(SGAMEDATA* game, Unit* unit, Unit* item)
-{
-    DungeonRoom* room = UnitsGetRoom(unit);
-    if (!room)
-        return false;
-    const CollisnPoint at{UnitsGetX(unit), UnitsGetY(unit)};
-    CollisnPoint spot{};
-    DungeonRoom* spotRoom = ItemsFindFloorPosition(room, &at, &spot, 1, 0);
-    if (!spotRoom)
-        return false;
-    item->mode = ITEM_MODE_ON_FLOOR;
-    ItemsPlaceItemOnFloor(game, unit, item, spotRoom, spot.x, spot.y);
-    return true;
-}
-
 // The equipped and cursor items of the player, the cursor item first.
 std::vector<Unit*> sCarriedForCorpse(Unit* unit)
 {
@@ -92,6 +76,21 @@ void sRemoveLostCorpseNodes(SGAMEDATA* game, Unit* unit)
         InventoryRemoveUnitNode(unit->inventory, id, CORPSE_NODE_KIND);
 }
 } // namespace
+
+bool PlayerPutItemOnFloor(SGAMEDATA* game, Unit* unit, Unit* item)
+{
+    DungeonRoom* room = UnitsGetRoom(unit);
+    if (!room)
+        return false;
+    const CollisnPoint at{UnitsGetX(unit), UnitsGetY(unit)};
+    CollisnPoint spot{};
+    DungeonRoom* spotRoom = ItemsFindFloorPosition(room, &at, &spot, 1, 0);
+    if (!spotRoom)
+        return false;
+    item->mode = ITEM_MODE_ON_FLOOR;
+    ItemsPlaceItemOnFloor(game, unit, item, spotRoom, spot.x, spot.y);
+    return true;
+}
 
 std::int32_t PlayerCarriedGoldLimit(Unit* unit)
 {
@@ -261,7 +260,7 @@ Unit* PlrModesCreateCorpse(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int
         for (Unit* item : items)
         {
             sRelease(unit, item);
-            if (!sToFloor(game, unit, item))
+            if (!PlayerPutItemOnFloor(game, unit, item))
                 ItemsRemoveItem(game, item);
         }
         PlayerDropGold(game, unit, unit->unitId, gold);
@@ -311,7 +310,7 @@ Unit* PlrModesCreateCorpse(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int
         }
         if (placed)
             ItemsSetOwnerId(item, corpse->unitId);
-        else if (!sToFloor(game, unit, item))
+        else if (!PlayerPutItemOnFloor(game, unit, item))
             ItemsRemoveItem(game, item);
     }
     PlayerSetCarriedGold(unit, 0);

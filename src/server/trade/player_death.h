@@ -22,6 +22,8 @@ inline constexpr std::uint32_t CORPSE_FLAG_EX = 0x1000;
 inline constexpr std::int32_t CORPSE_TAKE_RANGE = 9;
 
 std::int32_t PlayerCarriedGoldLimit(Unit* unit);
+// Puts an item held by no inventory onto the floor beside the unit; false when no floor takes it.
+bool PlayerPutItemOnFloor(SGAMEDATA* game, Unit* unit, Unit* item);
 // Both store 0 for a value that is negative or above the limit.
 void PlayerSetCarriedGold(Unit* unit, std::int64_t value);
 void PlayerSetStashGold(Unit* unit, std::int64_t value);
