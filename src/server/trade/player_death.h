@@ -42,5 +42,8 @@ void PlrModesClearOnDeath(SGAMEDATA* game, Unit* unit);
 // 1 when the corpse's items went to the taker; the corpse is gone then.
 std::uint32_t PlrModesTakeCorpse(SGAMEDATA* game, Unit* taker, Unit* corpse);
 void PlayerCancelInteractionOnDeath(SGAMEDATA* game, Unit* unit);
+// Moves a corpse that came back with its owner's character to a free spot near the
+// position, dead and linked to its owner again.
+void PlayerPlaceCorpse(SGAMEDATA* game, DungeonRoom* room, std::uint32_t corpseId, std::int32_t x, std::int32_t y);
 // The corpses the player's inventory still names.
 std::int32_t PlayerCountCorpses(SGAMEDATA* game, Unit* unit);
