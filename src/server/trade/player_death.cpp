@@ -81,18 +81,12 @@ void sSendKilledBy(SGAMEDATA* game, Unit* killer, Unit* victim)
     record.subCode = 4;
     record.unitId = counted ? counted->unitId : 0xFFFFFFFFu;
     record.code = static_cast<std::uint8_t>(counted ? counted->unitType : 6);
-    GameClient* client = SUnitGetPlayerClient(game, victim);
-    const char* name = UnitsGetPlayerName(victim);
-    if ((!name || !*name) && client)
-        name = ClientsGetName(client);
+    const char* name = PlayerKnownName(game, victim);
     for (int i = 0; name && i < 15 && name[i]; ++i)
         record.name[i] = name[i];
     if (counted && counted->unitType == UNIT_PLAYER)
     {
-        const char* by = UnitsGetPlayerName(counted);
-        GameClient* byClient = SUnitGetPlayerClient(game, counted);
-        if ((!by || !*by) && byClient)
-            by = ClientsGetName(byClient);
+        const char* by = PlayerKnownName(game, counted);
         for (int i = 0; by && i < 15 && by[i]; ++i)
             record.second[i] = static_cast<std::uint8_t>(by[i]);
     }
@@ -135,6 +129,13 @@ void sRemoveLostCorpseNodes(SGAMEDATA* game, Unit* unit)
         InventoryRemoveUnitNode(unit->inventory, id, CORPSE_NODE_KIND);
 }
 } // namespace
+
+const char* PlayerKnownName(SGAMEDATA* game, Unit* player)
+{
+    const char* name = UnitsGetPlayerName(player);
+    GameClient* client = SUnitGetPlayerClient(game, player);
+    return (!name || !*name) && client ? ClientsGetName(client) : name;
+}
 
 bool PlayerPutItemOnFloor(SGAMEDATA* game, Unit* unit, Unit* item)
 {

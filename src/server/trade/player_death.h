@@ -22,6 +22,8 @@ inline constexpr std::uint32_t CORPSE_FLAG_EX = 0x1000;
 inline constexpr std::int32_t CORPSE_TAKE_RANGE = 9;
 
 std::int32_t PlayerCarriedGoldLimit(Unit* unit);
+// The name other players know: the unit's own, else its client's character name.
+const char* PlayerKnownName(SGAMEDATA* game, Unit* player);
 // Puts an item held by no inventory onto the floor beside the unit; false when no floor takes it.
 bool PlayerPutItemOnFloor(SGAMEDATA* game, Unit* unit, Unit* item);
 // Both store 0 for a value that is negative or above the limit.

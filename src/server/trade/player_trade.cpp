@@ -94,14 +94,6 @@ void sDropOffer(SGAMEDATA* game, Unit* player)
 
 std::int64_t sGold(Unit* u) { return StatsGetUnitStat(u, PLRSTAT_GOLD, 0); }
 
-// The name the other players know: the unit's own, else its client's character name.
-const char* sName(SGAMEDATA* game, Unit* player)
-{
-    const char* name = UnitsGetPlayerName(player);
-    GameClient* client = SUnitGetPlayerClient(game, player);
-    return (!name || !*name) && client ? ClientsGetName(client) : name;
-}
-
 
 void sSendAction(SGAMEDATA* game, Unit* player, std::uint8_t code)
 {
@@ -126,7 +118,7 @@ void sSendRequest(SGAMEDATA* game, Unit* player, Unit* other)
     if (!c)
         return;
     std::uint8_t m[SCMD_TRADE_REQUEST_SIZE] = {SCMD_TRADE_REQUEST};
-    const char* name = sName(game, other);
+    const char* name = PlayerKnownName(game, other);
     for (int i = 0; name && i < 15 && name[i]; ++i)
         m[1 + i] = static_cast<std::uint8_t>(name[i]);
     WriteLe32(m + 17, other->unitId);
@@ -498,7 +490,7 @@ void PlrTradeRequest(SGAMEDATA* game, Unit* player, Unit* target)
         if (now - notice >= kBusyNoticeMs)
         {
             notice = now;
-            PlrTradeSendEvent(game, player, PLAYER_EVENT_TRADE_BUSY, sName(game, target));
+            PlrTradeSendEvent(game, player, PLAYER_EVENT_TRADE_BUSY, PlayerKnownName(game, target));
         }
         return;
     }
@@ -507,7 +499,7 @@ void PlrTradeRequest(SGAMEDATA* game, Unit* player, Unit* target)
         if (now - notice >= kSoonNoticeMs)
         {
             notice = now;
-            PlrTradeSendEvent(game, player, PLAYER_EVENT_TRADE_TOO_SOON, sName(game, target));
+            PlrTradeSendEvent(game, player, PLAYER_EVENT_TRADE_TOO_SOON, PlayerKnownName(game, target));
         }
         return;
     }

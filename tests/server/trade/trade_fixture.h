@@ -166,34 +166,23 @@ class PlayerTradeTest : public TradeTest
         InvModeResetChangedItems(Game(), P(i));
         return item;
     }
-    // Player i moves an item from its main page into its offer, as the client asks it.
-    bool Offer(int i, Unit* item)
+    // Player i moves an item to another of its pages, as the client asks it: onto the
+    // cursor, then into the page.
+    bool Move(int i, Unit* item, std::uint8_t page)
     {
         if (!PlrTradeItemMoveAllowed(Game(), P(i), item))
             return false;
         int reason = 0;
         if (ItemModeTakeToCursor(Game(), P(i), item->unitId, &reason, 1, 0, nullptr, 0) != 1)
             return false;
-        ItemsSetInvPage(item, TRADE_PAGE_OFFER);
+        ItemsSetInvPage(item, page);
         const int placed =
             ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr);
         Settle();
         return placed == 1;
     }
-    // Player i takes an offered item back into its main page.
-    bool Withdraw(int i, Unit* item)
-    {
-        if (!PlrTradeItemMoveAllowed(Game(), P(i), item))
-            return false;
-        int reason = 0;
-        if (ItemModeTakeToCursor(Game(), P(i), item->unitId, &reason, 1, 0, nullptr, 0) != 1)
-            return false;
-        ItemsSetInvPage(item, 0);
-        const int placed =
-            ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr);
-        Settle();
-        return placed == 1;
-    }
+    bool Offer(int i, Unit* item) { return Move(i, item, TRADE_PAGE_OFFER); }
+    bool Withdraw(int i, Unit* item) { return Move(i, item, 0); }
     static std::vector<Unit*> Page(Unit* p, std::uint8_t page)
     {
         std::vector<Unit*> out;
