@@ -432,4 +432,39 @@ TEST_F(TradeItemsTest, RandomAndHostileSequencesKeepEveryItemOnceAndTheGold)
         Clear();
     }
 }
+TEST_F(TradeItemsTest, RefusedRequestsAreNoticedOnceASecond)
+{
+    Open();
+    ASSERT_EQ(Act(0, TRADEACT_LEAVE), CCMD_DONE);
+    Settle();
+    sClock += 3000;
+    Clear();
+    // Its partner traded three seconds ago: notice 9 with its name, at most once a second.
+    PlrTradeRequest(Game(), P(2), P(1));
+    PlrTradeRequest(Game(), P(2), P(1));
+    auto events = Got(2, SCMD_PLAYER_EVENT);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0][1], PLAYER_EVENT_TRADE_TOO_SOON);
+    EXPECT_STREQ(reinterpret_cast<const char*>(events[0].data() + 8), "Berit");
+    sClock += 1000;
+    PlrTradeRequest(Game(), P(2), P(1));
+    EXPECT_EQ(Got(2, SCMD_PLAYER_EVENT).size(), 2u);
+    // The asker itself traded too recently: the notice names no one.
+    PlrTradeRequest(Game(), P(1), P(2));
+    events = Got(1, SCMD_PLAYER_EVENT);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0][1], PLAYER_EVENT_TRADE_TOO_SOON);
+    EXPECT_EQ(events[0][8], 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(PlrTradeGetState(P(i)), TRADE_NONE);
+    // An asked player holding an item on its cursor is busy.
+    sClock += TRADE_PAUSE_MS;
+    InventorySetCursorItem(P(1)->inventory, MakeItem("rin", P(1)));
+    Clear();
+    PlrTradeRequest(Game(), P(2), P(1));
+    events = Got(2, SCMD_PLAYER_EVENT);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0][1], PLAYER_EVENT_TRADE_BUSY);
+    EXPECT_EQ(PlrTradeGetState(P(2)), TRADE_NONE);
+}
 } // namespace
