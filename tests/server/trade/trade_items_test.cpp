@@ -467,4 +467,40 @@ TEST_F(TradeItemsTest, RefusedRequestsAreNoticedOnceASecond)
     EXPECT_EQ(events[0][1], PLAYER_EVENT_TRADE_BUSY);
     EXPECT_EQ(PlrTradeGetState(P(2)), TRADE_NONE);
 }
+TEST_F(TradeItemsTest, TheTradeSettlesThroughThePlayersEvents)
+{
+    Unit* ring = Give(0, "rin");
+    Open();
+    // An offer and its taking back, each ended by the frame's sending, then only frames.
+    for (std::uint8_t page : {TRADE_PAGE_OFFER, std::uint8_t{0}})
+    {
+        ASSERT_EQ(PlrTradeItemMoveAllowed(Game(), P(0), ring), 1);
+        int reason = 0;
+        ASSERT_EQ(ItemModeTakeToCursor(Game(), P(0), ring->unitId, &reason, 1, 0, nullptr, 0), 1);
+        ItemsSetInvPage(ring, page);
+        ASSERT_EQ(ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr),
+                  1);
+        for (Unit* p : players_)
+            InvModeResetChangedItems(Game(), p);
+        Frames(3);
+    }
+    EXPECT_EQ(PlrTradeGetState(P(0)), TRADE_LOCKED);
+    EXPECT_EQ(PlrTradeGetState(P(1)), TRADE_LOCKED);
+    sClock += TRADE_LOCK_MS;
+    Frames(160);
+    EXPECT_EQ(PlrTradeGetState(P(0)), TRADE_OPEN);
+    EXPECT_EQ(PlrTradeGetState(P(1)), TRADE_OPEN);
+    EXPECT_EQ(P(0)->flagsEx & (TRADE_FLAG_MOVED | TRADE_FLAG_SETTLING), 0u);
+    ASSERT_EQ(Act(0, TRADEACT_ACCEPT), CCMD_DONE);
+    ASSERT_EQ(Act(1, TRADEACT_ACCEPT), CCMD_DONE);
+    EXPECT_EQ(PlrTradeGetState(P(0)), TRADE_ENDED);
+    EXPECT_NE(P(0)->flagsEx & TRADE_FLAG_SETTLING, 0u);
+    Frames(3);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(PlrTradeGetState(P(i)), TRADE_NONE);
+        EXPECT_EQ(P(i)->flagsEx & TRADE_FLAG_SETTLING, 0u);
+    }
+    EXPECT_TRUE(Holds(P(0), ring, 0));
+}
 } // namespace
