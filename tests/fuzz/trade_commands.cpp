@@ -1,11 +1,14 @@
 // Trade commands from three hostile clients of one game: the input is a script of
 // {player, op, length, bytes} records; ops send a trade command, ask another player to
-// trade, step the players' trade states, let time pass or let a player leave. Nothing may
-// crash or leak, the gold the players carry never changes in sum, no player trades with
-// itself, and every message the clients get must be one the transport can measure.
+// trade, step the players' trade states, let time pass, move an item into or out of the
+// offer page or let a player leave. Nothing may crash or leak, the gold the players carry
+// never changes in sum, each of the players' own items stays held exactly once, no copy
+// shown to a partner outlives its offer, no player trades with itself, and every message
+// the clients get must be one the transport can measure.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "levels/drlg_types.h"
 #include "model/inventory.h"
@@ -14,7 +17,11 @@
 #include "model/unit.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
+#include "model/item_data.h"
 #include "server/act_rooms.h"
+#include "server/items/drop_classes.h"
+#include "server/items/item_create.h"
+#include "server/items/item_placement.h"
 #include "server/message_blocks.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_modes.h"
@@ -46,6 +53,56 @@ std::int64_t sGold(Unit* const* players)
         if (players[i])
             sum += StatsGetUnitStat(players[i], PLRSTAT_GOLD, 0);
     return sum;
+}
+
+std::vector<Unit*> sPage(Unit* u, std::uint8_t page)
+{
+    std::vector<Unit*> out;
+    for (Unit* item = InventoryGetFirstItem(u->inventory); item; item = InventoryGetNextItem(item))
+        if (InventoryGetItemNodeKind(item) == INVNODE_PAGE && ItemsGetInvPage(item) == page)
+            out.push_back(item);
+    return out;
+}
+
+// Each owned item in exactly one player's inventory or cursor; a view page only while its
+// holder trades.
+void sCheckItems(SGAMEDATA* game, Unit* const* players, const std::vector<std::uint32_t>& ids)
+{
+    for (std::uint32_t id : ids)
+    {
+        Unit* item = SUnitFindUnit(game, UNIT_ITEM, id);
+        if (!item)
+            continue; // left the game with its leaving owner
+        int held = item->mode == ITEM_MODE_ON_FLOOR ? 1 : 0;
+        for (int i = 0; i < kPlayers; ++i)
+            if (players[i] && (InventoryContainsItem(players[i]->inventory, item) ||
+                               InventoryGetCursorItem(players[i]->inventory) == item))
+                ++held;
+        if (held != 1)
+            __builtin_trap();
+    }
+    for (int i = 0; i < kPlayers; ++i)
+        if (players[i] && !PlrTradeIsEngagedWithPlayer(game, players[i]) &&
+            !sPage(players[i], TRADE_PAGE_VIEW).empty())
+            __builtin_trap();
+}
+
+// The client's two steps of moving an item: onto the cursor, then into the other page.
+void sMoveItem(SGAMEDATA* game, Unit* u, std::uint8_t from, std::uint8_t to, std::uint8_t pick)
+{
+    const std::vector<Unit*> items = sPage(u, from);
+    if (items.empty() || !PlrTradeItemMoveAllowed(game, u, nullptr))
+        return;
+    Unit* item = items[pick % items.size()];
+    int reason = 0;
+    if (ItemModeTakeToCursor(game, u, item->unitId, &reason, 1, 0, nullptr, 0) != 1)
+        return;
+    ItemsSetInvPage(item, to);
+    if (ItemModePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr) != 1)
+    {
+        ItemsSetInvPage(item, from);
+        ItemModePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr);
+    }
 }
 
 void sCheck(SGAMEDATA* game)
@@ -102,6 +159,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         players[i] = u;
         PlayerListIntroducePlayer(game, u);
     }
+    std::vector<std::uint32_t> ids;
+    for (Unit* u : players)
+        for (const char* code : {"hlm", "rin", "amu"})
+        {
+            const std::int32_t cls = u ? ItemsClassOfCode(code) : -1;
+            Unit* item = cls >= 0 ? ItemsCreateItemFromClass(u, cls, game, ITEM_MODE_CURSOR, ITEM_QUALITY_NORMAL,
+                                                             1, 1, 1, 0, 0, 0)
+                                  : nullptr;
+            if (!item)
+                continue;
+            ItemsSetInvPage(item, 0);
+            if (ItemModePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr) == 1)
+                ids.push_back(item->unitId);
+            InvModeResetChangedItems(game, u);
+        }
 
     std::int64_t gold = sGold(players);
     std::size_t at = 0;
@@ -128,7 +200,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 3:
             for (Unit* p : players)
                 if (p)
+                {
+                    InvModeResetChangedItems(game, p);
                     PlrTradeStep(game, p);
+                }
+            break;
+        case 5:
+            if (player)
+            {
+                const std::uint8_t pick = length ? data[at] : 0;
+                if (op & 8)
+                    sMoveItem(game, player, TRADE_PAGE_OFFER, 0, pick);
+                else
+                    sMoveItem(game, player, 0, TRADE_PAGE_OFFER, pick);
+            }
             break;
         case 4:
             // The five-second rule runs on the real clock; the script moves the marks back.
@@ -139,6 +224,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6:
             if (player && length == 0)
             {
+                std::erase_if(ids,
+                              [&](std::uint32_t id)
+                              {
+                    Unit* item = SUnitFindUnit(game, UNIT_ITEM, id);
+                    return item && (InventoryContainsItem(player->inventory, item) ||
+                                    InventoryGetCursorItem(player->inventory) == item);
+                });
                 gold -= StatsGetUnitStat(player, PLRSTAT_GOLD, 0);
                 ClientsRemoveClient(game, who + 1, 0);
                 players[who] = nullptr;
@@ -157,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sGold(players) != gold)
             __builtin_trap();
         sCheck(game);
+        sCheckItems(game, players, ids);
     }
 
     for (GameClient* c = game->clientList; c; c = c->nextInGame)

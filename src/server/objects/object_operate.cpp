@@ -29,6 +29,7 @@
 #include "server/objects/objects.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
+#include "server/trade/player_trade.h"
 #include "tables/items.h"
 #include "tables/levels.h"
 #include "tables/objects.h"
@@ -364,13 +365,7 @@ std::uint32_t sOpenCollision(const ObjectOperateParams& p)
     return 1;
 }
 
-std::uint32_t sStash(const ObjectOperateParams& p)
-{
-    // The stash panel belongs to the player code's item screens, which are not built yet.
-    const bool town =
-        p.operator_ && DungeonIsTownRoom(UnitsGetRoom(p.operator_)) && DungeonIsTownRoom(UnitsGetRoom(p.object));
-    return p.classId == kStashClass && p.operator_ && p.operator_->unitType == UNIT_PLAYER && town ? 1 : 0;
-}
+std::uint32_t sStash(const ObjectOperateParams& p) { return PlrTradeOperateStash(p); }
 
 std::uint32_t sBookshelf(const ObjectOperateParams& p)
 {

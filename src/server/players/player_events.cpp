@@ -10,6 +10,7 @@
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/timed_events.h"
+#include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
 
 namespace
@@ -89,12 +90,17 @@ void sRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t a,
     if (unit && unit->unitType == UNIT_PLAYER)
         PlrModesRunEvent(game, unit, type, a, b);
 }
+std::uint32_t sTradeStep(SGAMEDATA* g, Unit* u, std::uint32_t, std::uint32_t)
+{
+    PlrTradeStep(g, u);
+    return 1;
+}
 } // namespace
 
 // Skill, aura, state-skill, overhead-text and trade events join with their subsystems.
 const PlayerEventFn PlayerEventTable[15] = {
-    sModeEvent, sEndMode, nullptr, PlrModesRegenerate, nullptr, nullptr, nullptr, nullptr,
-    nullptr,    nullptr,  nullptr, sPeriodic,          nullptr, nullptr, nullptr,
+    sModeEvent, sEndMode, nullptr, PlrModesRegenerate, nullptr, nullptr,    nullptr, nullptr,
+    nullptr,    nullptr,  nullptr, sPeriodic,          nullptr, sTradeStep, nullptr,
 };
 
 void PlrModesRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t value1, std::uint32_t value2)

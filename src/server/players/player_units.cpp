@@ -36,6 +36,7 @@
 #include "server/unit_messages.h"
 #include "server/unit_state_messages.h"
 #include "server/server_units.h"
+#include "server/trade/player_trade.h"
 #include "server/social/chat_commands.h"
 #include "levels/dungeon.h"
 #include "server/social/party.h"
@@ -348,7 +349,9 @@ void PlayerTakeImage(SGAMEDATA*, GameClient* client, Unit* unit, CharImage* out)
     }
     CharTakeStats(unit, &out->stats);
     sTakeSkills(unit, out);
-    CharTakeInventoryItems(unit, &out->items);
+    // A trading player's offers are not its own yet: it saves the items it had at the opening.
+    if (!PlrTradeGetRollbackItems(unit, &out->items))
+        CharTakeInventoryItems(unit, &out->items);
 }
 
 Unit* PlayerGetAttackWeapon(Unit* unit)

@@ -7,6 +7,7 @@
 #include "levels/dungeon.h"
 #include "model/inventory.h"
 #include "model/item_data.h"
+#include "model/dynamic_path.h"
 #include "model/line_trace.h"
 #include "model/player_data.h"
 #include "model/stat_list.h"
@@ -15,15 +16,24 @@
 #include "model/unit_position.h"
 #include "model/unit_states.h"
 #include "platform/fatal.h"
+#include "server/arena.h"
+#include "server/client_join_leave.h"
 #include "server/clients.h"
+#include "server/combat/combat_hooks.h"
 #include "server/combat/damage.h"
 #include "server/game_table.h"
+#include "server/game_flow_messages.h"
+#include "server/items/drop_items.h"
 #include "server/items/floor_items.h"
 #include "server/items/gold.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
-#include "server/trade/player_trade.h"
+#include "server/stat_messages.h"
 #include "server/unit_anim_events.h"
+#include "server/social/chat_messages.h"
+#include "server/social/relations.h"
+#include "server/timed_events.h"
+#include "server/trade/player_trade.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
 
@@ -31,29 +41,56 @@ namespace
 {
 constexpr std::int32_t kBodyLocations = 13;
 constexpr std::int32_t kExperienceBackPercent = 75;
+constexpr std::uint32_t kEventSkill = 8, kEventSkillEnd = 9;
+constexpr std::uint16_t kSoundCorpseTaken = 93, kSoundNothing = 23;
+constexpr std::uint8_t kEventKilled = 6;
+constexpr std::uint32_t kCorpseSpotMask = 0x9C19;
+constexpr std::int32_t kCorpseSpotSize = 2, kCorpseSpotSpacing = 4;
 
 std::int64_t sStat(Unit* unit, std::int32_t stat) { return StatsGetUnitStat(unit, stat, 0); }
 
-// A killer that is a player other than the victim; a monster's master is not known here yet.
-bool sByPlayer(Unit* victim, Unit* killer)
+// The player a killer counts for: itself, or the player a monster's AI names as its
+// leader (as far as the monster code tells); null for anyone else.
+Unit* sKillerPlayer(Unit* killer)
 {
-    return killer && killer != victim && killer->unitType == UNIT_PLAYER;
+    if (!killer)
+        return nullptr;
+    if (killer->unitType == UNIT_PLAYER)
+        return killer;
+    const CombatHooks& hooks = CombatGetHooks();
+    Unit* leader = killer->unitType == UNIT_MONSTER && hooks.aiTarget ? hooks.aiTarget(killer) : nullptr;
+    return leader && leader->unitType == UNIT_PLAYER ? leader : nullptr;
 }
 
-// Puts an item from nowhere onto the floor beside the unit; false when no floor takes it.
-bool sToFloor(SGAMEDATA* game, Unit* unit, Unit* item)
+bool sByPlayer(Unit* victim, Unit* killer) { return killer && killer != victim && sKillerPlayer(killer); }
+
+void sLinkCorpse(SGAMEDATA* game, std::uint32_t ownerId, Unit* corpse, std::uint8_t linked)
 {
-    DungeonRoom* room = UnitsGetRoom(unit);
-    if (!room)
-        return false;
-    const CollisnPoint at{UnitsGetX(unit), UnitsGetY(unit)};
-    CollisnPoint spot{};
-    DungeonRoom* spotRoom = ItemsFindFloorPosition(room, &at, &spot, 1, 0);
-    if (!spotRoom)
-        return false;
-    item->mode = ITEM_MODE_ON_FLOOR;
-    ItemsPlaceItemOnFloor(game, unit, item, spotRoom, spot.x, spot.y);
-    return true;
+    SCmdBroadcastRosterLink(game, linked, ownerId, corpse->unitId);
+}
+
+// Every client hears who fell and to whom.
+void sSendKilledBy(SGAMEDATA* game, Unit* killer, Unit* victim)
+{
+    Unit* counted = killer;
+    if (killer && killer->unitType == UNIT_MONSTER)
+        if (Unit* leader = sKillerPlayer(killer))
+            counted = leader;
+    PlayerEventRecord record{};
+    record.event = kEventKilled;
+    record.subCode = 4;
+    record.unitId = counted ? counted->unitId : 0xFFFFFFFFu;
+    record.code = static_cast<std::uint8_t>(counted ? counted->unitType : 6);
+    const char* name = PlayerKnownName(game, victim);
+    for (int i = 0; name && i < 15 && name[i]; ++i)
+        record.name[i] = name[i];
+    if (counted && counted->unitType == UNIT_PLAYER)
+    {
+        const char* by = PlayerKnownName(game, counted);
+        for (int i = 0; by && i < 15 && by[i]; ++i)
+            record.second[i] = static_cast<std::uint8_t>(by[i]);
+    }
+    PlrMsgBroadcastPlayerEventRecord(game, record);
 }
 
 // The equipped and cursor items of the player, the cursor item first.
@@ -92,6 +129,28 @@ void sRemoveLostCorpseNodes(SGAMEDATA* game, Unit* unit)
         InventoryRemoveUnitNode(unit->inventory, id, CORPSE_NODE_KIND);
 }
 } // namespace
+
+const char* PlayerKnownName(SGAMEDATA* game, Unit* player)
+{
+    const char* name = UnitsGetPlayerName(player);
+    GameClient* client = SUnitGetPlayerClient(game, player);
+    return (!name || !*name) && client ? ClientsGetName(client) : name;
+}
+
+bool PlayerPutItemOnFloor(SGAMEDATA* game, Unit* unit, Unit* item)
+{
+    DungeonRoom* room = UnitsGetRoom(unit);
+    if (!room)
+        return false;
+    const CollisnPoint at{UnitsGetX(unit), UnitsGetY(unit)};
+    CollisnPoint spot{};
+    DungeonRoom* spotRoom = ItemsFindFloorPosition(room, &at, &spot, 1, 0);
+    if (!spotRoom)
+        return false;
+    item->mode = ITEM_MODE_ON_FLOOR;
+    ItemsPlaceItemOnFloor(game, unit, item, spotRoom, spot.x, spot.y);
+    return true;
+}
 
 std::int32_t PlayerCarriedGoldLimit(Unit* unit)
 {
@@ -178,7 +237,7 @@ void PlayerApplyDeathPenalty(SGAMEDATA* game, Unit* unit, Unit* killer)
     }
     StatsSetUnitStat(unit, PLRSTAT_GOLD_LOST, static_cast<std::int32_t>(std::max<std::int64_t>(loss, 0)), 0);
 
-    if (killer && (killer == unit || killer->unitType == UNIT_PLAYER))
+    if (killer && (killer == unit || sKillerPlayer(killer)))
         return;
     if (level < 2)
         return;
@@ -204,6 +263,10 @@ void PlayerApplyDeathPenalty(SGAMEDATA* game, Unit* unit, Unit* killer)
 void PlrModesClearOnDeath(SGAMEDATA* game, Unit* unit)
 {
     StatsSetUnitStat(unit, PLRSTAT_LIFE, 0, 0);
+    StatesDropOnDeath(unit, 0);
+    PathSetDeathFootprint(unit, 0);
+    for (std::uint32_t type : {kEventSkill, kEventSkillEnd})
+        EventRemoveUnitEvents(game, unit, type, 0);
     SUnitRemoveModeEvents(game, unit);
     SUnitClearOperateRequest(unit);
 }
@@ -224,13 +287,24 @@ void PlayerCancelInteractionOnDeath(SGAMEDATA* game, Unit* unit)
 std::uint32_t PlrModesStartDeath(SGAMEDATA* game, Unit* unit, std::uint32_t mode, Unit* killer)
 {
     PlayerApplyDeathPenalty(game, unit, killer);
+    // The interaction ends first: clearing the unit below drops its operate request.
     PlayerCancelInteractionOnDeath(game, unit);
+    if (GameClient* client = SUnitGetPlayerClient(game, unit))
+        client->flagWord |= CLIENT_CHAR_DEAD;
     PlrModesClearOnDeath(game, unit);
     UnitsSetAnimMode(unit, mode);
     if (!StatesHasState(unit, CORPSE_STATE))
         unit->flags &= ~UNITFLAG_SELECTABLE;
     SUnitQueueAnimEvents(game, unit);
     UnitsMarkUpdated(unit);
+    Unit* counted = sKillerPlayer(killer);
+    if (unit->unitType == UNIT_PLAYER && counted && counted != unit)
+        ItemsDropPlayerEar(game, unit);
+    if (killer)
+    {
+        sSendKilledBy(game, killer, unit);
+        ArenaScoreKill(game, killer, unit);
+    }
     return 1;
 }
 
@@ -242,6 +316,12 @@ std::uint32_t PlrModesStartDeathXY(SGAMEDATA* game, Unit* unit, std::uint32_t mo
 std::uint32_t PlrModesStartDead(SGAMEDATA* game, Unit* unit, std::uint32_t mode, std::int32_t, std::int32_t)
 {
     PlrModesCreateCorpse(game, unit, UnitsGetX(unit), UnitsGetY(unit), UnitsGetRoom(unit));
+    // Pets learn of their owner's death with their own subsystem.
+    if (GameClient* client = SUnitGetPlayerClient(game, unit))
+    {
+        client->flagWord |= CLIENT_CHAR_DEAD;
+        ClientsSavePlayer(game, client, 0);
+    }
     PlrModesClearOnDeath(game, unit);
     UnitsSetAnimMode(unit, mode);
     UnitsMarkUpdated(unit);
@@ -261,7 +341,7 @@ Unit* PlrModesCreateCorpse(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int
         for (Unit* item : items)
         {
             sRelease(unit, item);
-            if (!sToFloor(game, unit, item))
+            if (!PlayerPutItemOnFloor(game, unit, item))
                 ItemsRemoveItem(game, item);
         }
         PlayerDropGold(game, unit, unit->unitId, gold);
@@ -311,11 +391,12 @@ Unit* PlrModesCreateCorpse(SGAMEDATA* game, Unit* unit, std::int32_t x, std::int
         }
         if (placed)
             ItemsSetOwnerId(item, corpse->unitId);
-        else if (!sToFloor(game, unit, item))
+        else if (!PlayerPutItemOnFloor(game, unit, item))
             ItemsRemoveItem(game, item);
     }
     PlayerSetCarriedGold(unit, 0);
     PlrModesDropCorpseGold(game, unit, corpse, gold);
+    sLinkCorpse(game, unit->unitId, corpse, 1);
     return corpse;
 }
 
@@ -338,10 +419,15 @@ std::uint32_t PlrModesTakeCorpse(SGAMEDATA* game, Unit* taker, Unit* corpse)
     if (!taker->inventory)
         return 0;
     const std::uint32_t ownerId = InventoryGetOwnerId(corpse->inventory);
-    // Another player's corpse waits for a relation that lets others loot it.
-    if (ownerId != taker->unitId)
-        return 0;
-    if (const std::int64_t back = sStat(corpse, PLRSTAT_EXPERIENCE); back != 0)
+    const bool own = ownerId == taker->unitId;
+    if (!own)
+    {
+        // Another player's corpse only for those its owner allows to loot it.
+        Unit* owner = SUnitFindUnit(game, UNIT_PLAYER, ownerId);
+        if (!owner || owner == corpse || !PlayerListTestRelation(owner, taker, RELATION_LOOT))
+            return 0;
+    }
+    if (const std::int64_t back = own ? sStat(corpse, PLRSTAT_EXPERIENCE) : 0; back != 0)
     {
         StatsSetUnitStat(corpse, PLRSTAT_EXPERIENCE, 0, 0);
         SUnitDmgGiveExperience(game, taker, static_cast<std::int32_t>(back));
@@ -369,9 +455,36 @@ std::uint32_t PlrModesTakeCorpse(SGAMEDATA* game, Unit* taker, Unit* corpse)
     }
     if (sCarriedForCorpse(corpse).empty())
     {
-        InventoryRemoveUnitNode(taker->inventory, corpse->unitId, CORPSE_NODE_KIND);
+        // The node sits with the owner, who need not be the taker.
+        if (Unit* owner = SUnitFindUnit(game, UNIT_PLAYER, ownerId); owner && owner->inventory)
+            InventoryRemoveUnitNode(owner->inventory, corpse->unitId, CORPSE_NODE_KIND);
+        sLinkCorpse(game, ownerId, corpse, 0);
         SUnitRemoveUnit(game, corpse);
         moved = true;
     }
+    SCmdSendUnitPlaySound(SUnitGetPlayerClient(game, taker), UNIT_PLAYER, taker->unitId,
+                          moved ? kSoundCorpseTaken : kSoundNothing);
     return moved ? 1 : 0;
+}
+
+void PlayerPlaceCorpse(SGAMEDATA* game, DungeonRoom* room, std::uint32_t corpseId, std::int32_t x, std::int32_t y)
+{
+    Unit* corpse = game ? SUnitFindUnit(game, UNIT_PLAYER, corpseId) : nullptr;
+    if (!corpse || !room)
+        return;
+    CollisnPoint spot{x, y};
+    DungeonRoom* spotRoom =
+        CollisnFindFreeSpotSpaced(room, &spot, kCorpseSpotSize, kCorpseSpotMask, kCorpseSpotSpacing);
+    if (spotRoom)
+        SUnitTeleport(game, corpse, spotRoom, spot.x, spot.y, 1, 0);
+    corpse->flags |= UNITFLAG_SELECTABLE;
+    corpse->flags &= ~UNITFLAG_TARGETABLE2;
+    corpse->flags |= UNITFLAG_NEW;
+    UnitsSetAnimMode(corpse, PLRMODE_DEAD);
+    StatesSetUnitState(corpse, CORPSE_STATE, 1);
+    for (std::uint32_t type : {3u, 4u, 6u})
+        EventRemoveUnitEvents(game, corpse, type, 0);
+    if (corpse->inventory)
+        if (const std::uint32_t owner = InventoryGetOwnerId(corpse->inventory); owner && owner != corpse->unitId)
+            sLinkCorpse(game, owner, corpse, 1);
 }

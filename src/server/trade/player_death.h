@@ -22,6 +22,10 @@ inline constexpr std::uint32_t CORPSE_FLAG_EX = 0x1000;
 inline constexpr std::int32_t CORPSE_TAKE_RANGE = 9;
 
 std::int32_t PlayerCarriedGoldLimit(Unit* unit);
+// The name other players know: the unit's own, else its client's character name.
+const char* PlayerKnownName(SGAMEDATA* game, Unit* player);
+// Puts an item held by no inventory onto the floor beside the unit; false when no floor takes it.
+bool PlayerPutItemOnFloor(SGAMEDATA* game, Unit* unit, Unit* item);
 // Both store 0 for a value that is negative or above the limit.
 void PlayerSetCarriedGold(Unit* unit, std::int64_t value);
 void PlayerSetStashGold(Unit* unit, std::int64_t value);
@@ -40,5 +44,8 @@ void PlrModesClearOnDeath(SGAMEDATA* game, Unit* unit);
 // 1 when the corpse's items went to the taker; the corpse is gone then.
 std::uint32_t PlrModesTakeCorpse(SGAMEDATA* game, Unit* taker, Unit* corpse);
 void PlayerCancelInteractionOnDeath(SGAMEDATA* game, Unit* unit);
+// Moves a corpse that came back with its owner's character to a free spot near the
+// position, dead and linked to its owner again.
+void PlayerPlaceCorpse(SGAMEDATA* game, DungeonRoom* room, std::uint32_t corpseId, std::int32_t x, std::int32_t y);
 // The corpses the player's inventory still names.
 std::int32_t PlayerCountCorpses(SGAMEDATA* game, Unit* unit);

@@ -1,16 +1,43 @@
-// Trade between two players in town, the stash's gold and closing the cube, all through the
-// one trade command (an action code and a value). An exchange either completes for both
-// players or changes nothing for either: every check runs before anything moves.
+// Trade between two players in town, the stash and closing the cube, all through the one
+// trade command (an action code and a value). Each player puts items into its own offer
+// page (2); a copy of each is shown in the partner's view page (1). An exchange either
+// completes for both players or changes nothing for either: every check runs and every
+// item's new place is found before anything is final, and a failed step puts every item
+// back. The offered items themselves change hands (their ids stay), never copies.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct SGAMEDATA;
 struct Unit;
+struct CharItem;
+struct ObjectOperateParams;
 
 inline constexpr std::uint8_t CCMD_TRADE_ACTION = 0x4F;
 inline constexpr std::uint8_t SCMD_TRADE_ACTION = 0x77;
 inline constexpr std::uint8_t SCMD_TRADE_GOLD = 0x79;
+inline constexpr std::uint8_t SCMD_TRADE_REQUEST = 0x78;
+inline constexpr int SCMD_TRADE_REQUEST_SIZE = 21;
+
+// Inventory pages of a trade.
+inline constexpr std::uint8_t TRADE_PAGE_VIEW = 1;  // copies of the partner's offer
+inline constexpr std::uint8_t TRADE_PAGE_OFFER = 2; // the player's own offer
+inline constexpr std::uint8_t TRADE_PAGE_CUBE = 3;
+
+// Second flag word of a trading player: it moved an item, or the trade is being settled.
+// Either makes the player's items count as still moving.
+inline constexpr std::uint32_t TRADE_FLAG_MOVED = 0x00400000;
+inline constexpr std::uint32_t TRADE_FLAG_SETTLING = 0x00800000;
+
+// The player's trade event, run by the frame's event table.
+inline constexpr std::uint32_t PLREVENT_TRADE = 13;
+inline constexpr std::uint32_t TRADE_LOCK_MS = 10000;
+
+// Player events of a refused request or move.
+inline constexpr std::uint8_t PLAYER_EVENT_TRADE_BUSY = 8;
+inline constexpr std::uint8_t PLAYER_EVENT_TRADE_TOO_SOON = 9;
+inline constexpr std::uint8_t PLAYER_EVENT_TRADE_CUBE_FULL = 10;
 
 enum TradeState : std::uint32_t
 {
@@ -19,10 +46,18 @@ enum TradeState : std::uint32_t
     TRADE_ASKED = 2,
     TRADE_OPEN = 3,
     TRADE_ACCEPTED = 4,
+    TRADE_FAILED = 5,
+    TRADE_FAILED2 = 6,
+    TRADE_MOVED = 7,
+    TRADE_MOVED2 = 8,
     TRADE_ENDED = 9,
     TRADE_ENDED2 = 10,
+    TRADE_LOCKED = 11,
     TRADE_REFUSED = 12,
     TRADE_REFUSED2 = 13,
+    TRADE_LATE = 14,
+    TRADE_LATE2 = 15,
+    TRADE_LATE3 = 16,
 };
 
 enum TradeAction : std::uint32_t
@@ -56,3 +91,21 @@ void PlrTradeCloseCube(SGAMEDATA* game, Unit* player);
 int PlrMsgTradeAction(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 // Frees the trade records of a closing game.
 void PlrTradeFreeGame(SGAMEDATA* game);
+
+// The item code tells the trade of an item put into or taken out of the offer page.
+void PlrTradeOnItemPlaced(SGAMEDATA* game, Unit* player, Unit* item);
+void PlrTradeOnItemRemoved(SGAMEDATA* game, Unit* player, Unit* item);
+// 0 or 1: whether a trading player may move the item (null for any move) now.
+int PlrTradeItemMoveAllowed(SGAMEDATA* game, Unit* player, Unit* item);
+// 0 while a trade is open and the belt holds anything: the belt may not come off then.
+int PlrTradeMayChangeEquipment(SGAMEDATA* game, Unit* player);
+// The player's items as they were when its trade opened, as the save writes them; false
+// outside a trade. A save during a trade keeps these, not the offers' current places.
+bool PlrTradeGetRollbackItems(Unit* player, std::vector<CharItem>* out);
+// Milliseconds of the accept lock left; 0 when not locked or not trading.
+std::uint32_t PlrTradeGetLockLeft(SGAMEDATA* game, Unit* player);
+// The stash object's operate function: always 0.
+std::uint32_t PlrTradeOperateStash(const ObjectOperateParams& params);
+void PlrTradeSendEvent(SGAMEDATA* game, Unit* player, std::uint8_t event, const char* name);
+// The millisecond clock of the trade's pauses and locks; null for the system's.
+void PlrTradeSetTickSource(std::uint32_t (*ticks)());

@@ -1,6 +1,9 @@
 #include "trade_fixture.h"
 
 #include "model/unit_states.h"
+#include "server/client_join_leave.h"
+#include "server/combat/combat_hooks.h"
+#include "server/game_flow_messages.h"
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
 #include "tables/data_tbls.h"
@@ -173,3 +176,164 @@ TEST_F(TradeTest, TheSeventeenthDeathLeavesItemsAndGoldOnTheFloor)
     EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), 0);
 }
 } // namespace
+
+namespace
+{
+int sSaves = 0;
+int sCountSave(SGAMEDATA*, GameClient*, int)
+{
+    ++sSaves;
+    return 1;
+}
+Unit* sLeader = nullptr;
+Unit* sAiLeader(Unit*) { return sLeader; }
+
+// Messages of one id to player i as (byte 1, u32 at 2, u32 at 6): the roster links.
+std::vector<std::uint8_t> sFlags(const std::vector<std::vector<std::uint8_t>>& got)
+{
+    std::vector<std::uint8_t> out;
+    for (auto& m : got)
+        out.push_back(m[1]);
+    return out;
+}
+} // namespace
+
+TEST_F(TradeTest, ADeathByAnotherPlayerIsToldSavedAndLeavesAnEar)
+{
+    sSaves = 0;
+    ClientsSetPlayerSaver(sCountSave);
+    const std::int32_t ear = ItemsClassOfCode("ear ");
+    auto ears = [&]
+    {
+        int n = 0;
+        for (Unit* u : Items())
+            if (u->mode == ITEM_MODE_ON_FLOOR && static_cast<std::int32_t>(u->classId) == ear)
+                ++n;
+        return n;
+    };
+    Clear();
+    PlrModesStartDeath(Game(), P(0), PLRMODE_DYING, P(1));
+    EXPECT_EQ(ears(), 1);
+    EXPECT_NE(C(0)->flagWord & CLIENT_CHAR_DEAD, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto events = Got(i, SCMD_PLAYER_EVENT);
+        ASSERT_EQ(events.size(), 1u) << "player " << i;
+        EXPECT_EQ(events[0][1], 6);
+        EXPECT_EQ(U32(events[0], 3), Id(1));
+        EXPECT_EQ(events[0][7], UNIT_PLAYER);
+        EXPECT_STREQ(reinterpret_cast<const char*>(events[0].data() + 8), "Aldric");
+        EXPECT_STREQ(reinterpret_cast<const char*>(events[0].data() + 24), "Berit");
+    }
+    PlrModesEndMode(Game(), P(0));
+    EXPECT_EQ(sSaves, 1) << "the dead player is saved";
+    ASSERT_EQ(PlayerCountCorpses(Game(), P(0)), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sFlags(Got(i, SCMD_ROSTER_LINK)), (std::vector<std::uint8_t>{1})) << "player " << i;
+
+    // Dying to nobody, or to oneself, leaves no ear.
+    P(1)->mode = PLRMODE_STAND;
+    PlrModesStartDeath(Game(), P(1), PLRMODE_DYING, nullptr);
+    P(2)->mode = PLRMODE_STAND;
+    PlrModesStartDeath(Game(), P(2), PLRMODE_DYING, P(2));
+    EXPECT_EQ(ears(), 1);
+    ClientsSetPlayerSaver(nullptr);
+}
+
+TEST_F(TradeTest, AMonsterCountsForThePlayerItsAiNames)
+{
+    Unit* monster = SUnitCreateUnit(UNIT_MONSTER, 0, 12, 12, Game(), rooms_[0], SUNIT_CREATE_PLACE, 0, 0);
+    if (!monster)
+        GTEST_SKIP() << "no monster of class 0 in the sample tables";
+    CombatHooks hooks{};
+    hooks.aiTarget = sAiLeader;
+    CombatSetHooks(&hooks);
+    Game()->difficulty = 2; // a difficulty whose death costs experience
+    const std::int32_t level = 10;
+    const std::int64_t t0 = DataTblsGetLevelExperience(static_cast<std::int32_t>(P(0)->classId), level - 1);
+    const std::int64_t t1 = DataTblsGetLevelExperience(static_cast<std::int32_t>(P(0)->classId), level);
+    const auto middle = static_cast<std::int32_t>((t0 + t1) / 2);
+    const struct
+    {
+        Unit* leader;
+        bool costsExperience;
+        std::int64_t floor; // the gold dropped: the part not lost, or the loss for a player's side
+    } cases[] = {{nullptr, true, 9000}, {P(2), false, 1000}, {P(0), false, 1000}};
+    for (const auto& c : cases)
+    {
+        SetGold(P(0), level, 10000, 0);
+        StatsSetUnitStat(P(0), PLRSTAT_EXPERIENCE, middle, 0);
+        sLeader = c.leader;
+        const std::int64_t floor = FloorGold();
+        PlayerApplyDeathPenalty(Game(), P(0), monster);
+        EXPECT_EQ(Stat(P(0), PLRSTAT_EXPERIENCE) < middle, c.costsExperience);
+        EXPECT_EQ(FloorGold() - floor, c.floor);
+    }
+    CombatSetHooks(nullptr);
+}
+
+TEST_F(TradeTest, OnlyTheOwnerOrAPlayerItAllowsTakesACorpse)
+{
+    Unit* helm = MakeItem("hlm", P(0));
+    Wear(P(0), helm, 1);
+    C(0)->lostExperience = 4000;
+    Unit* corpse = PlrModesCreateCorpse(Game(), P(0), UnitsGetX(P(0)), UnitsGetY(P(0)), UnitsGetRoom(P(0)));
+    ASSERT_NE(corpse, nullptr);
+    const std::uint32_t corpseId = corpse->unitId;
+    EXPECT_EQ(PlrModesTakeCorpse(Game(), P(1), corpse), 0u);
+    EXPECT_EQ(InventoryGetItemAtBodyLoc(corpse->inventory, 1), helm);
+    // The relation is the owner's: the taker allowing itself changes nothing.
+    PlayerListAddRelation(Game(), P(0), P(1));
+    PlayerListAddRelation(Game(), P(1), P(0));
+    PlayerListChangeFlags(Game(), P(1), P(0), RELATION_LOOT, 1);
+    EXPECT_EQ(PlrModesTakeCorpse(Game(), P(1), corpse), 0u);
+    PlayerListChangeFlags(Game(), P(0), P(1), RELATION_LOOT, 1);
+    ASSERT_NE(PlayerListTestRelation(P(0), P(1), RELATION_LOOT), 0u);
+    Clear();
+    const std::int64_t exp = Stat(P(1), PLRSTAT_EXPERIENCE);
+    EXPECT_EQ(PlrModesTakeCorpse(Game(), P(1), corpse), 1u);
+    EXPECT_EQ(InventoryGetItemAtBodyLoc(P(1)->inventory, 1), helm);
+    EXPECT_EQ(Stat(P(1), PLRSTAT_EXPERIENCE), exp) << "the experience is the owner's alone";
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_PLAYER, corpseId), nullptr);
+    EXPECT_EQ(PlayerCountCorpses(Game(), P(0)), 0) << "the owner's node goes";
+    EXPECT_EQ(InventoryGetUnitNodeCount(P(0)->inventory), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sFlags(Got(i, SCMD_ROSTER_LINK)), (std::vector<std::uint8_t>{0})) << "player " << i;
+    ExpectEachItemOnce({helm->unitId}, {P(0), P(1)});
+
+    // A corpse whose owner left the game waits for the owner.
+    Unit* cap = MakeItem("hlm", P(2));
+    Wear(P(2), cap, 1);
+    PlayerListAddRelation(Game(), P(2), P(0));
+    PlayerListChangeFlags(Game(), P(2), P(0), RELATION_LOOT, 1);
+    Unit* left = PlrModesCreateCorpse(Game(), P(2), UnitsGetX(P(2)), UnitsGetY(P(2)), UnitsGetRoom(P(2)));
+    ASSERT_NE(left, nullptr);
+    const std::uint32_t leftId = left->unitId;
+    ClientsRemoveClient(Game(), C(2)->clientId, 0);
+    players_[2] = nullptr;
+    clients_[2] = nullptr;
+    left = SUnitFindUnit(Game(), UNIT_PLAYER, leftId);
+    if (left)
+    {
+        EXPECT_EQ(PlrModesTakeCorpse(Game(), P(0), left), 0u);
+    }
+}
+
+TEST_F(TradeTest, APlacedCorpseLiesDeadNearItsPositionAndLinked)
+{
+    Unit* corpse = PlrModesCreateCorpse(Game(), P(0), UnitsGetX(P(0)), UnitsGetY(P(0)), UnitsGetRoom(P(0)));
+    ASSERT_NE(corpse, nullptr);
+    StatesSetUnitState(corpse, CORPSE_STATE, 0);
+    Clear();
+    PlayerPlaceCorpse(Game(), rooms_[0], corpse->unitId, 20, 14);
+    EXPECT_LE(std::abs(UnitsGetX(corpse) - 20) + std::abs(UnitsGetY(corpse) - 14), 12);
+    EXPECT_EQ(corpse->mode, PLRMODE_DEAD);
+    EXPECT_TRUE(StatesHasState(corpse, CORPSE_STATE));
+    EXPECT_NE(corpse->flags & UNITFLAG_SELECTABLE, 0u);
+    auto links = Got(1, SCMD_ROSTER_LINK);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0][1], 1);
+    EXPECT_EQ(U32(links[0], 2), Id(0));
+    EXPECT_EQ(U32(links[0], 6), corpse->unitId);
+    PlayerPlaceCorpse(Game(), rooms_[0], 0xFFFFFF, 20, 14); // no such corpse: nothing
+}

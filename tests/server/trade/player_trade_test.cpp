@@ -9,47 +9,6 @@
 
 namespace
 {
-class PlayerTradeTest : public TradeTest
-{
-  protected:
-    void SetUp() override
-    {
-        TradeTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        SetGold(P(0), 10, 30000, 0);
-        SetGold(P(1), 10, 5000, 0);
-        Clear();
-    }
-    int Act(int i, std::uint16_t action, std::uint32_t value = 0)
-    {
-        return Run(P(i), TradeCommand(action, value));
-    }
-    // The five-second rule counts from the last trade step; the tests move it back.
-    void Rewind()
-    {
-        for (Unit* p : players_)
-            UnitsGetTypeData(p)->trade[2] -= TRADE_PAUSE_MS + 1;
-    }
-    // Player 0 asks player 1 and player 1 opens the trade screen.
-    void Open()
-    {
-        Rewind();
-        PlrTradeRequest(Game(), P(0), P(1));
-        ASSERT_EQ(PlrTradeGetState(P(0)), TRADE_ASKING);
-        ASSERT_EQ(PlrTradeGetState(P(1)), TRADE_ASKED);
-        ASSERT_EQ(Act(1, TRADEACT_OPEN), CCMD_DONE);
-        ASSERT_EQ(PlrTradeGetState(P(0)), TRADE_OPEN);
-        ASSERT_EQ(PlrTradeGetState(P(1)), TRADE_OPEN);
-    }
-    void Settle()
-    {
-        for (int n = 0; n < 3; ++n)
-            for (Unit* p : players_)
-                PlrTradeStep(Game(), p);
-    }
-};
-
 TEST_F(PlayerTradeTest, TheMessagesHaveTheTransportLengths)
 {
     EXPECT_EQ(PlrMsgCommandLength(CCMD_TRADE_ACTION), 7);
@@ -174,9 +133,11 @@ TEST_F(PlayerTradeTest, AnExchangeThatCannotCompleteMovesNothingForEither)
         EXPECT_EQ(Stat(P(0), PLRSTAT_GOLD), c.player0After);
         EXPECT_EQ(Stat(P(1), PLRSTAT_GOLD), c.player1After);
         EXPECT_EQ(PlrTradeGetGoldOffer(Game(), P(0)), 0u) << "the offers are cleared";
+        EXPECT_EQ(PlrTradeGetState(P(0)), TRADE_FAILED);
+        const std::vector<int> got0 = Actions(0), got1 = Actions(1);
+        Settle();
         EXPECT_EQ(PlrTradeGetState(P(0)), TRADE_OPEN) << "the trade goes on";
         EXPECT_EQ(PlrTradeGetState(P(1)), TRADE_OPEN);
-        const std::vector<int> got0 = Actions(0), got1 = Actions(1);
         for (int code : c.to0)
             EXPECT_NE(std::count(got0.begin(), got0.end(), code), 0) << code;
         for (int code : c.to1)
