@@ -1,5 +1,6 @@
 // Server unit services: freeing a unit's items, restarting its animation, its side, queued
 // sounds, the nearest-players list and the quest hook of warps.
+#include "levels/environment.h"
 #include "model/inventory.h"
 #include "model/item_data.h"
 #include "model/stat_chains.h"
@@ -168,5 +169,39 @@ TEST_F(UnitServicesTest, OnlyTheQuestLevelsGoToTheWarpHook)
         EXPECT_TRUE(SUnitIsQuestWarpLevel(level)) << level;
     for (std::int32_t level : {0, 1, 8, 72, 74, 133})
         EXPECT_FALSE(SUnitIsQuestWarpLevel(level)) << level;
+}
+
+TEST_F(UnitServicesTest, ATimeOfDayChangeRefreshesItemsThenTellsTheActsClients)
+{
+    Host(2, JoinMessage({1, 1, 14, 0, "Elsewhere"}));
+    GameClient* here = Client(1);
+    GameClient* away = Client(2);
+    ASSERT_NE(away, nullptr);
+    Unit* p = MakePlayer(10, 10, here);
+    Unit* q = MakePlayer(50, 10, away);
+    away->act = 1; // its player counts as elsewhere for the act's clock
+    world_.act->env = EnvAlloc(0);
+    // One tick before the afternoon begins.
+    world_.act->env->time = static_cast<std::int32_t>(ENV_NORMAL_DAY[3].start * world_.act->env->ticksPerUnit) - 1;
+    p->flagsEx &= ~UNITFLAGEX_INVENTORY_CHANGED;
+    q->flagsEx &= ~UNITFLAGEX_INVENTORY_CHANGED;
+    net_.sent.clear();
+    auto told = [&](std::int32_t id)
+    {
+        int n = 0;
+        for (const auto& m : MessagesTo(id))
+            n += m[0] == SCMD_ENV_TIME;
+        return n;
+    };
+    // The new period: every player's items are refreshed, the act's clients told.
+    GameRunFrame(Game());
+    for (GameClient* c : {here, away})
+        GameClientUpkeep(Game(), c);
+    EXPECT_TRUE(p->flagsEx & UNITFLAGEX_INVENTORY_CHANGED);
+    EXPECT_TRUE(q->flagsEx & UNITFLAGEX_INVENTORY_CHANGED);
+    EXPECT_EQ(told(1), 1);
+    EXPECT_EQ(told(2), 0);
+    EnvFree(0, world_.act->env);
+    world_.act->env = nullptr;
 }
 } // namespace

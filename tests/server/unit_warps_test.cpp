@@ -6,7 +6,7 @@
 #include "model/unit_modes.h"
 #include "model/unit_search.h"
 #include "platform/byte_order.h"
-#include "players/commands_fixture.h"
+#include "players/generated_act_fixture.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/move_messages.h"
@@ -16,32 +16,9 @@
 
 namespace
 {
-class WarpTest : public CommandTest
+class WarpTest : public GeneratedActTest
 {
   protected:
-    void SetUp() override
-    {
-        CommandTest::SetUp();
-        Game()->acts[0] = nullptr;
-        Game()->initSeed = 0x2F1D; // one layout on every run
-        ASSERT_TRUE(LevelEnsureAct(Game(), 0));
-        act_ = Game()->acts[0];
-    }
-    void TearDown() override
-    {
-        SGAMEDATA* game = Game();
-        for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        {
-            ClientsChangeRooms(game, c, nullptr);
-            c->playerUnit = nullptr;
-        }
-        SUnitRemoveAllUnits(game);
-        LevelFreeRoomUnitRefs(game);
-        DungeonFreeAct(act_);
-        game->acts[0] = world_.act.get();
-        CommandTest::TearDown();
-    }
-
     // The room of a level that its generator marked with the link towards the other level
     // (the caves' special rooms carry a marked warp cell), built and populated, so that its
     // warp unit exists; the ids of the warp and of the warp back out.
@@ -98,8 +75,6 @@ class WarpTest : public CommandTest
         client->state = CLIENT_IN_GAME;
         return u;
     }
-
-    DungeonAct* act_ = nullptr;
 };
 
 TEST_F(WarpTest, APlayerTakesACaveWarpAndWalksOutBesideTheWarpBack)

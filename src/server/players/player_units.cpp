@@ -525,7 +525,7 @@ void PlrModesSendUnitRefresh(SGAMEDATA* game, Unit* unit, GameClient* client, in
     const bool reset = unit->flagsEx & UNITFLAGEX_RESEND_POSITION;
     if (reset || ((unit->flagsEx & PLAYER_UNITFLAGEX_TELEPORTED) && unit != viewer))
         PlrMsgSendPosition(unit, client, reset ? 1 : 0);
-    if (!skipItems && (unit->flagsEx & PLAYER_UNITFLAGEX_ITEMS_CHANGED))
+    if (!skipItems && (unit->flagsEx & UNITFLAGEX_INVENTORY_CHANGED))
     {
         InvModeSendItemsToClient(game, unit, client, nullptr);
         SCmdSendUnitRefreshA(client, unit);
@@ -595,7 +595,6 @@ void SCmdSendNpcMenuOpen(GameClient* client, std::uint8_t kind, std::uint32_t np
 
 void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit)
 {
-    constexpr std::uint32_t kTradeCancel = 6;
     constexpr std::uint8_t kMenuNpc = 1, kMenuObject = 2, kMenuCube = 4, kMenuNone = 6;
     if (!game || !unit || unit->unitType != UNIT_PLAYER)
         return;
@@ -606,8 +605,9 @@ void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit)
     switch (target ? type : UNIT_NO_TYPE)
     {
     case UNIT_PLAYER:
-        // The trade code answers both players itself.
-        PlrTradeAction(game, unit, kTradeCancel, 0);
+        // The trade command has no action that ends a trade from outside; the cancel the
+        // death and leaving paths use ends it for both and tells them.
+        PlrTradeCancel(game, unit);
         return;
     case UNIT_MONSTER:
         // The visitor list of the NPC's AI is the monster code's to leave.

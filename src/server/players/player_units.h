@@ -45,9 +45,8 @@ int PlayerSetSkillHotkey(SGAMEDATA* game, Unit* unit, std::int32_t slot, std::in
                          std::uint32_t itemId);
 // What changed about a player for a client that sees it; skipItems when it was just sent whole.
 void PlrModesSendUnitRefresh(SGAMEDATA* game, Unit* unit, GameClient* client, int skipItems);
-// Second flag word bits of a player: teleported this frame, items changed.
+// Second flag word bit of a player teleported this frame (told to the other clients).
 inline constexpr std::uint32_t PLAYER_UNITFLAGEX_TELEPORTED = 0x800;
-inline constexpr std::uint32_t PLAYER_UNITFLAGEX_ITEMS_CHANGED = 0x1;
 
 // May the player move an item now: not while busy outside an NPC visit, and not once a trade
 // has gone too far (the trade code's rule, installed with PlayerSetItemMoveTradeRule).

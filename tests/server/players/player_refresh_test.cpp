@@ -205,5 +205,12 @@ TEST_F(RefreshTest, CancellingAnInteractionClosesItsMenu)
     EXPECT_EQ(m[1], 1);
     EXPECT_EQ(ReadLe32(m.data() + 2), npc->unitId);
     EXPECT_EQ(SUnitGetOperateRequest(p, &type, &id), 0u);
+
+    // Another player: the trade ends through the trade code, which tells them; no menu closes.
+    Unit* other = MakePlayer(16, 10);
+    SUnitSetOperateRequest(p, UNIT_PLAYER, other->unitId);
+    PlayerCancelInteraction(Game(), p);
+    EXPECT_TRUE(menu().empty());
+    EXPECT_EQ(SUnitGetOperateRequest(p, &type, &id), 0u);
 }
 } // namespace

@@ -1,6 +1,6 @@
 // On a generated act: reviving a dead player (it goes back to its act's town, whole; a
 // hardcore character leaves the game instead) and a portal whose partner's room is gone.
-#include "commands_fixture.h"
+#include "generated_act_fixture.h"
 
 #include "levels/drlg.h"
 #include "levels/drlg_room.h"
@@ -12,32 +12,9 @@
 
 namespace
 {
-class ReviveTest : public CommandTest
+class ReviveTest : public GeneratedActTest
 {
   protected:
-    void SetUp() override
-    {
-        CommandTest::SetUp();
-        Game()->acts[0] = nullptr;
-        Game()->initSeed = 0x2F1D; // one layout on every run
-        ASSERT_TRUE(LevelEnsureAct(Game(), 0));
-        act_ = Game()->acts[0];
-    }
-    void TearDown() override
-    {
-        SGAMEDATA* game = Game();
-        for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        {
-            ClientsChangeRooms(game, c, nullptr);
-            c->playerUnit = nullptr;
-        }
-        SUnitRemoveAllUnits(game);
-        LevelFreeRoomUnitRefs(game);
-        DungeonFreeAct(act_);
-        game->acts[0] = world_.act.get();
-        CommandTest::TearDown();
-    }
-
     // A dead player of client 1 in the first room of a cave level.
     Unit* DeadInCaves()
     {
@@ -64,8 +41,6 @@ class ReviveTest : public CommandTest
         return u;
     }
     static constexpr std::int32_t kCave = 8;
-
-    DungeonAct* act_ = nullptr;
 };
 
 TEST_F(ReviveTest, ADeadPlayerWakesInItsActsTownWithFullLifeManaAndStamina)
