@@ -98,7 +98,8 @@ struct World
         {
             Unit* u = SUnitCreateUnit(UNIT_OBJECT, 1, (i % kRooms) * kRoomSize + 1 + (i / kRooms) % 38,
                                       1 + (i * 7) % 38, game, rooms[i % kRooms], SUNIT_CREATE_PLACE, 0, 0);
-            EventAddUnitEventCallback(game, u, 3, 1 + i % 8, sObjectTick, static_cast<std::uint32_t>(i), 0);
+            if (u) // an object needs its class's row
+                EventAddUnitEventCallback(game, u, 3, 1 + i % 8, sObjectTick, static_cast<std::uint32_t>(i), 0);
         }
         for (int i = 0; i < kItems; ++i)
             items.push_back(Drop(i));
@@ -167,6 +168,9 @@ const SUnitTypeHooks& sPlayerHooks()
 
 static void BM_ServerFrame8Players300Units(benchmark::State& state)
 {
+    // Objects are made from their class's row.
+    if (!sSampleTablesOrSkip(state))
+        return;
     World world;
     SGAMEDATA* game = world.game;
     std::vector<double> us;

@@ -170,6 +170,8 @@ struct Unit
     SUnitMsgRecord* queuedMsgsTail;
     UnitEvent* unitEvents;       // server: callbacks other code attaches to the unit
     std::int32_t animStartFrame; // server: game frame x 256 at which the mode's animation began
+    std::uint16_t pendingSound;  // server: the sound queued for the next update
+    std::uint32_t soundSourceId; // server: the player whose client alone hears it; all ones for any
 };
 
 // ---- lifecycle ----

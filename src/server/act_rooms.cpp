@@ -279,7 +279,9 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     DungeonAct* target = game->acts[act];
     DungeonRoom* room =
         target->drlg ? DungeonFindLevelStartRoom(target, levelId, warpPosition, &tileX, &tileY) : nullptr;
-    CollisnPoint spot{tileX, tileY};
+    // The start is a tile; the player stands near the subtile at its middle.
+    const CollisnPoint start{tileX * SUBTILES_PER_TILE + 3, tileY * SUBTILES_PER_TILE + 3};
+    CollisnPoint spot = start;
     DungeonRoom* free = room ? CollisnFindFreeSpotSpaced(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK,
                                                          ACT_CHANGE_SPOT_STEP)
                              : nullptr;
@@ -287,7 +289,7 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     // rather than leaving the client waiting for rooms that never come.
     if (room && !free)
     {
-        spot = {tileX, tileY};
+        spot = start;
         free = CollisnFindFreeSpotInRadius(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK, 0,
                                            ACT_CHANGE_SPOT_RADIUS);
     }
@@ -339,5 +341,6 @@ int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, 
     DungeonAct* act = game->acts[client->act];
     std::int32_t x = 0, y = 0;
     DungeonRoom* room = act && act->drlg ? DungeonFindLevelStartRoom(act, levelId, warpPosition, &x, &y) : nullptr;
-    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
+    return room ? SUnitTeleport(game, player, room, x * SUBTILES_PER_TILE + 3, y * SUBTILES_PER_TILE + 3, 0, 1)
+                : 0;
 }

@@ -101,7 +101,9 @@ void ArenaScore(SGAMEDATA* game, Unit* player, Unit* other, int event)
         record->score += value;
     record->changed = 1;
     arena->optionWord |= ARENA_SCORES_CHANGED;
-    // Marking the other unit updated belongs to the unit code, not built yet.
+    // The other side's clients hear of the score with its next update.
+    if (other)
+        UnitsMarkUpdated(other);
 }
 
 void ArenaScoreKill(SGAMEDATA* game, Unit* killer, Unit* victim)

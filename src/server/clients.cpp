@@ -7,10 +7,15 @@
 #include "server/players/player_items.h"
 #include "server/social/party.h"
 
+#include <algorithm>
+#include <iterator>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "model/unit.h"
+#include "model/unit_position.h"
+#include "levels/drlg_types.h"
 #include "platform/byte_order.h"
 #include "platform/process.h"
 #include "platform/sync.h"
@@ -570,4 +575,33 @@ void GameSendGameStart(SGAMEDATA* game, GameClient* client)
     SCmdSendGameFlags(game, client);
     SCmdQueueByteMessage(client, SCMD_GAME_LOADING);
     ClientsSetState(client, CLIENT_JOINED);
+}
+
+void ClientsPickNearPlayers(GameClient* client, std::uint32_t count)
+{
+    client->positionCount = 0;
+    Unit* own = client->playerUnit;
+    auto* room = static_cast<DungeonRoom*>(client->currentRoom);
+    if (!own || !room)
+        return;
+    struct Candidate
+    {
+        std::int32_t distance;
+        Unit* unit;
+    };
+    Candidate found[CLIENT_POSITION_ENTRIES * 4];
+    std::uint32_t n = 0;
+    const std::int32_t ox = UnitsGetX(own), oy = UnitsGetY(own);
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+        for (Unit* u = room->nearRooms[i]->units; u && n < std::size(found); u = u->nextInRoom)
+            if (u->unitType == UNIT_PLAYER && u != own)
+                found[n++] = {std::abs(UnitsGetX(u) - ox) + std::abs(UnitsGetY(u) - oy), u};
+    std::stable_sort(found, found + n,
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    count = std::min({count, n, static_cast<std::uint32_t>(CLIENT_POSITION_ENTRIES)});
+    for (std::uint32_t i = 0; i < count; ++i)
+        client->positions[i] = {UNIT_PLAYER, found[i].unit->unitId,
+                                static_cast<std::uint16_t>(UnitsGetX(found[i].unit)),
+                                static_cast<std::uint16_t>(UnitsGetY(found[i].unit))};
+    client->positionCount = count;
 }

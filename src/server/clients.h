@@ -158,6 +158,9 @@ void ClientsSetImageCrcHook(std::uint32_t (*crc)(const std::uint8_t* image, std:
 void ClientsRecordPing(std::int32_t id, std::uint32_t tick, std::uint32_t half);
 
 void ClientsNoteItemPickup(SGAMEDATA* game, GameClient* client);
+// Fills the client's position list with up to count other players of its rooms, nearest to
+// its own player first (city-block distance; ties keep room order).
+void ClientsPickNearPlayers(GameClient* client, std::uint32_t count);
 bool ClientsItemSlotsBusy(SGAMEDATA* game, GameClient* client);
 
 // Join refusals; load errors come from the player loader.

@@ -66,8 +66,8 @@ void SCmdSendMonsterValue(GameClient* client, std::uint32_t monsterId, std::uint
 void SCmdSendReloadActGfx(GameClient* client);
 void SCmdSendPong(GameClient* client);
 
-// What the roster messages say about a player; the relation words come from the
-// relations code, which is not built yet (0 and, for oneself, 1).
+// What the roster messages say about a player; the relation words are the receiver's flags
+// and state about it (server/social/relations.h).
 struct RosterPlayer
 {
     std::uint32_t playerId;
@@ -82,7 +82,7 @@ void SCmdSendRosterPlayerInfo(GameClient* client, const RosterPlayer& player);
 void SCmdSendAddPlayer(GameClient* client, const RosterPlayer& player, std::uint16_t x, std::uint16_t y);
 // The save word, dword and text come from the described player's client record.
 void SCmdSendRosterAddPlayer(GameClient* client, const RosterPlayer& player, const GameClient* playersClient);
-// The object fields come from the object code, which is not built yet.
+// The object's class, position, mode and interaction byte (server/objects).
 void SCmdSendAddObject(GameClient* client, std::uint32_t objectId, std::uint16_t objectClass, std::uint16_t x,
                        std::uint16_t y, std::uint8_t mode, std::uint8_t interaction);
 void SCmdSendObjectOwnerState(GameClient* client, std::uint8_t flagByte, std::uint8_t ownerState,

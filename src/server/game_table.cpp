@@ -196,6 +196,7 @@ void GameSetStartAct(std::uint32_t act) { sServer.startAct = act < GAME_ACTS ? a
 std::uint32_t GameGetStartAct() { return sServer.startAct; }
 
 std::uint32_t GameGetPlayerPosEnabled() { return sServer.playerPos; }
+void GameSetPlayerPosEnabled(std::uint32_t on) { sServer.playerPos = on; }
 
 void GameSetServerGameType(std::uint8_t type)
 {

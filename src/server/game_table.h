@@ -116,6 +116,8 @@ void GameSetFixedSeed(std::uint32_t value); // all ones: a seed drawn per game
 void GameSetStartAct(std::uint32_t act);
 std::uint32_t GameGetStartAct();
 std::uint32_t GameGetPlayerPosEnabled();
+// Overrides the "PlayerPos" preference until the next server start.
+void GameSetPlayerPosEnabled(std::uint32_t on);
 
 // The game type new games get. The request's own byte is not trusted: a remote client
 // must not choose a type that reads or writes the host's save files. Default: hosted.

@@ -13,6 +13,7 @@
 #include "server/clients.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
+#include "server/stat_messages.h"
 #include "server/unit_messages.h"
 
 namespace
@@ -174,6 +175,186 @@ void SCmdSendCastOnUnit(GameClient* client, std::uint8_t casterType, std::uint32
     SCmdQueueMessage(client, m, sizeof m);
 }
 
+namespace
+{
+constexpr std::int32_t kPathRun = 8, kPathRunSent = 11;
+constexpr std::int32_t kPathSidestepA = 5, kPathSidestepB = 6;
+constexpr std::int32_t kStatSpeed = 67;
+constexpr std::int32_t kStatDying = 175;
+
+struct MonsterPathFields
+{
+    std::uint8_t pathType;
+    std::int16_t speed;
+    std::uint8_t stepLimit;
+    bool sidestep;
+};
+
+// Null when the client's game no longer has the monster or it has no path.
+DynamicPath* sMonsterPath(GameClient* client, std::uint32_t monsterId, MonsterPathFields* out)
+{
+    Unit* monster = client && client->game ? SUnitFindUnit(client->game, UNIT_MONSTER, monsterId) : nullptr;
+    DynamicPath* path = monster ? UnitsGetPath(monster) : nullptr;
+    if (!path)
+        return nullptr;
+    const std::int32_t type = PathGetType(path);
+    out->sidestep = type == kPathSidestepA || type == kPathSidestepB;
+    out->pathType = static_cast<std::uint8_t>(type == kPathRun ? kPathRunSent : type);
+    out->speed = static_cast<std::int16_t>(std::clamp(StatsGetUnitStat(monster, kStatSpeed, 0), -32768, 32767));
+    out->stepLimit = static_cast<std::uint8_t>(PathGetBaseStepLimit(path));
+    return path;
+}
+
+void sMonsterPathToXY(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                      std::uint16_t x, std::uint16_t y, std::uint8_t parameter, const std::uint8_t* extra,
+                      std::uint8_t stepLimit)
+{
+    MonsterPathFields f{};
+    DynamicPath* path = sMonsterPath(client, monsterId, &f);
+    if (!path)
+        return;
+    if (f.sidestep)
+    {
+        f.pathType = 1;
+        x = static_cast<std::uint16_t>(PathGetEndPointX(path));
+        y = static_cast<std::uint16_t>(PathGetEndPointY(path));
+    }
+    std::uint8_t m[16] = {id};
+    WriteLe32(m + 1, monsterId);
+    m[5] = mode;
+    WriteLe16(m + 6, x);
+    WriteLe16(m + 8, y);
+    m[10] = parameter;
+    m[11] = extra ? *extra : 0;
+    m[12] = f.pathType;
+    WriteLe16(m + 13, static_cast<std::uint16_t>(f.speed));
+    m[15] = extra ? stepLimit : f.stepLimit;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void sMonsterPathToUnit(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                        std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter,
+                        const std::uint8_t* extra, std::uint8_t stepLimit)
+{
+    MonsterPathFields f{};
+    DynamicPath* path = sMonsterPath(client, monsterId, &f);
+    if (!path)
+        return;
+    // Only the plain form folds the sidestep types into one.
+    if (f.sidestep && !extra)
+        f.pathType = 2;
+    std::uint8_t m[21] = {id};
+    WriteLe32(m + 1, monsterId);
+    m[5] = mode;
+    WriteLe16(m + 6, static_cast<std::uint16_t>(PathGetX(path)));
+    WriteLe16(m + 8, static_cast<std::uint16_t>(PathGetY(path)));
+    m[10] = targetType;
+    WriteLe32(m + 11, targetId);
+    m[15] = parameter;
+    m[16] = extra ? *extra : 0;
+    m[17] = f.pathType;
+    WriteLe16(m + 18, static_cast<std::uint16_t>(f.speed));
+    m[20] = extra ? stepLimit : f.stepLimit;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void sMonsterHead(std::uint8_t* m, std::uint8_t id, std::uint32_t monsterId, std::uint8_t event)
+{
+    m[0] = id;
+    WriteLe32(m + 1, monsterId);
+    m[5] = event;
+}
+} // namespace
+
+void SCmdSendMonsterModeA(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                          std::uint16_t x, std::uint16_t y, std::uint8_t parameter)
+{
+    sMonsterPathToXY(client, id, monsterId, mode, x, y, parameter, nullptr, 0);
+}
+
+void SCmdSendMonsterModeAEx(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                            std::uint16_t x, std::uint16_t y, std::uint8_t parameter, std::uint8_t extra,
+                            std::uint8_t stepLimit)
+{
+    sMonsterPathToXY(client, id, monsterId, mode, x, y, parameter, &extra, stepLimit);
+}
+
+void SCmdSendMonsterModeB(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                          std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter)
+{
+    sMonsterPathToUnit(client, id, monsterId, mode, targetType, targetId, parameter, nullptr, 0);
+}
+
+void SCmdSendMonsterModeBEx(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                            std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter,
+                            std::uint8_t extra, std::uint8_t stepLimit)
+{
+    sMonsterPathToUnit(client, id, monsterId, mode, targetType, targetId, parameter, &extra, stepLimit);
+}
+
+void SCmdSendMonsterModeToXY(GameClient* client, std::uint32_t monsterId, std::uint8_t event, std::uint16_t x,
+                             std::uint16_t y, std::uint8_t parameter, std::uint8_t second)
+{
+    std::uint8_t m[12] = {};
+    sMonsterHead(m, SCMD_MONSTER_MODE_TO_XY, monsterId, event);
+    WriteLe16(m + 6, x);
+    WriteLe16(m + 8, y);
+    m[10] = parameter;
+    m[11] = second;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendMonsterModeToUnit(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
+                               std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter)
+{
+    std::uint8_t m[12] = {};
+    sMonsterHead(m, SCMD_MONSTER_MODE_TO_UNIT, monsterId, event);
+    m[6] = targetType;
+    WriteLe32(m + 7, targetId);
+    m[11] = parameter;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendMonsterModeToXYResync(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
+                                   std::uint16_t x, std::uint16_t y, std::uint8_t parameter, std::uint8_t second,
+                                   std::uint16_t curX, std::uint16_t curY)
+{
+    std::uint8_t m[16] = {};
+    sMonsterHead(m, SCMD_MONSTER_MODE_TO_XY_RESYNC, monsterId, event);
+    WriteLe16(m + 6, x);
+    WriteLe16(m + 8, y);
+    m[10] = parameter;
+    m[11] = second;
+    WriteLe16(m + 12, curX);
+    WriteLe16(m + 14, curY);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendMonsterModeToUnitResync(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
+                                     std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter,
+                                     std::uint16_t curX, std::uint16_t curY)
+{
+    std::uint8_t m[16] = {};
+    sMonsterHead(m, SCMD_MONSTER_MODE_TO_UNIT_RESYNC, monsterId, event);
+    m[6] = targetType;
+    WriteLe32(m + 7, targetId);
+    m[11] = parameter;
+    WriteLe16(m + 12, curX);
+    WriteLe16(m + 14, curY);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendMonsterMode7(GameClient* client, std::uint32_t monsterId, std::uint16_t x, std::uint16_t y,
+                          std::uint8_t life128)
+{
+    std::uint8_t m[10] = {SCMD_MONSTER_MODE7};
+    WriteLe32(m + 1, monsterId);
+    WriteLe16(m + 5, x);
+    WriteLe16(m + 7, y);
+    m[9] = life128;
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
 std::uint8_t PlrMsgLifePercent(Unit* unit)
 {
     const std::int64_t max = StatsGetUnitStat7(unit);
@@ -199,8 +380,10 @@ void PlrMsgSendModeMessage(SGAMEDATA* game, Unit* player, GameClient* client)
     case PLRMSG_SENDER_DYING:
         SCmdSendUnitModeToXY(client, SCMD_UNIT_MODE_TO_XY, UNIT_PLAYER, player->unitId, row.eventA, sX(player),
                              sY(player), player->frameEvent, PlrMsgLifePercent(player));
-        // The dying player's own client also hears stat 175; the stat sender arrives with
-        // the player stat messages.
+        // The dying player's own client also hears stat 175 (once, with its own message).
+        if (row.sender == PLRMSG_SENDER_DYING && own && player->stats)
+            PlrMsgSendStat(player, kStatDying, static_cast<std::uint32_t>(StatsGetUnitStat(player, kStatDying, 0)),
+                           player);
         return;
     case PLRMSG_SENDER_MOVE:
     {

@@ -18,6 +18,13 @@ inline constexpr std::uint8_t SCMD_UNIT_CAST_ON_UNIT = 0x4C;
 inline constexpr std::uint8_t SCMD_UNIT_CAST_AT_XY = 0x4D;
 inline constexpr std::uint8_t SCMD_SKILL_CAST_ON_UNIT = 0x99;
 inline constexpr std::uint8_t SCMD_SKILL_CAST_AT_XY = 0x9A;
+inline constexpr std::uint8_t SCMD_MONSTER_PATH_TO_XY = 0x67;
+inline constexpr std::uint8_t SCMD_MONSTER_PATH_TO_UNIT = 0x68;
+inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_XY = 0x69;
+inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_UNIT = 0x6A;
+inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_XY_RESYNC = 0x6B;
+inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_UNIT_RESYNC = 0x6C;
+inline constexpr std::uint8_t SCMD_MONSTER_MODE7 = 0x6D;
 
 void SCmdSendUnitModeBytes(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t event,
                            std::uint8_t first, std::uint8_t second);
@@ -39,6 +46,33 @@ void SCmdSendCastOnUnit(GameClient* client, std::uint8_t casterType, std::uint32
                         std::uint8_t level, int queued);
 void SCmdSendCastAtXY(GameClient* client, std::uint8_t casterType, std::uint32_t casterId, std::uint16_t x,
                       std::uint16_t y, std::uint32_t skill, std::uint16_t extra, std::uint8_t level, int queued);
+
+// Monster path forms: the path type, speed and step limit come from the monster itself,
+// looked up in the client's game (nothing is sent when it is gone). The point form aims
+// a sidestep path at its last point; the plain forms send the path's own step limit, the
+// extra-byte forms the caller's with its extra byte.
+void SCmdSendMonsterModeA(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                          std::uint16_t x, std::uint16_t y, std::uint8_t parameter);
+void SCmdSendMonsterModeAEx(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                            std::uint16_t x, std::uint16_t y, std::uint8_t parameter, std::uint8_t extra,
+                            std::uint8_t stepLimit);
+void SCmdSendMonsterModeB(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                          std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter);
+void SCmdSendMonsterModeBEx(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
+                            std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter,
+                            std::uint8_t extra, std::uint8_t stepLimit);
+void SCmdSendMonsterModeToXY(GameClient* client, std::uint32_t monsterId, std::uint8_t event, std::uint16_t x,
+                             std::uint16_t y, std::uint8_t parameter, std::uint8_t second);
+void SCmdSendMonsterModeToUnit(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
+                               std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter);
+void SCmdSendMonsterModeToXYResync(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
+                                   std::uint16_t x, std::uint16_t y, std::uint8_t parameter, std::uint8_t second,
+                                   std::uint16_t curX, std::uint16_t curY);
+void SCmdSendMonsterModeToUnitResync(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
+                                     std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter,
+                                     std::uint16_t curX, std::uint16_t curY);
+void SCmdSendMonsterMode7(GameClient* client, std::uint32_t monsterId, std::uint16_t x, std::uint16_t y,
+                          std::uint8_t life128);
 
 struct PlrModeMessageRow
 {

@@ -192,8 +192,12 @@ void GamePumpServerMessages()
 
 void GameClientUpkeep(SGAMEDATA* game, GameClient* client)
 {
-    if (client->state == CLIENT_IN_GAME && GameGetPlayerPosEnabled())
+    if (client->state == CLIENT_IN_GAME && GameGetPlayerPosEnabled() && client->firstBlock && client->playerUnit &&
+        client->framesSinceState >= kStateForcePendingFrames)
+    {
+        ClientsPickNearPlayers(client, CLIENT_POSITION_ENTRIES);
         SCmdSendPositionList(client);
+    }
     if (client->state == CLIENT_IN_GAME && client->playerUnit)
     {
         const bool forced = client->framesSinceState >= kStateForceFrames ||

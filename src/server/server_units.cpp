@@ -18,7 +18,10 @@
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
 #include "server/items/item_effects.h"
+#include "server/objects/objects.h"
 #include "server/server_env.h"
+#include "server/server_frame.h"
+#include "levels/drlg.h"
 #include "server/timed_events.h"
 #include "server/unit_events.h"
 #include "server/unit_messages.h"
@@ -313,12 +316,17 @@ void SUnitEndFrameUpdate(SGAMEDATA* game, Unit* unit)
 {
     (void)game;
     MX_CHECK(unit);
+    // The frame's changed stats have gone out with its updates.
+    StatsFreeChangedStats(unit);
     SUnitMsgFreeQueued(unit);
     unit->flags &= ~static_cast<std::uint32_t>(UNITFLAG_MODE_CHANGED | UNITFLAG_NEW | UNITFLAG_SOUND_QUEUED |
                                                UNITFLAG_HIT | UNITFLAG_REFRESH);
     unit->flagsEx &= ~static_cast<std::uint32_t>(0x800 | 0x1000 | UNITFLAGEX_RESEND_POSITION | 0x200000);
     UnitsSetRoomChanged(unit, 0);
     StatesClearChanged(unit);
+    // Emptying the overlay list can mark the stats changed once more.
+    for (int i = 0; i < 2 && StatsIsChanged(unit); ++i)
+        StatsClearChangedAndFlag80List(unit);
 }
 
 Unit* SUnitFindPlayerOrMonster(SGAMEDATA* game, std::uint32_t kind, void* argument,
@@ -409,6 +417,58 @@ Unit* SUnitGetKiller(SGAMEDATA* game, Unit* unit)
     if (!unit || !(unit->flagsEx & UNITFLAGEX_HAS_ATTACKER))
         return nullptr;
     return SUnitFindUnit(game, unit->lastAttackerType, unit->lastAttackerId);
+}
+
+Unit* SUnitFetchInteractUnit(SGAMEDATA* game, Unit* object)
+{
+    constexpr std::uint32_t kPortalClass = 59;
+    if (!game || !object)
+        return nullptr;
+    const ObjectServerData* data =
+        object->unitType == UNIT_OBJECT && object->classId == kPortalClass ? ObjectsGetData(object) : nullptr;
+    if (data && data->partnerLevel > 0)
+    {
+        // The partner's room may have gone back to the generator since it was opened.
+        const std::int32_t actNo = DrlgGetActFromLevelId(data->partnerLevel);
+        DungeonAct* act = actNo >= 0 && actNo < GAME_ACTS ? game->acts[actNo] : nullptr;
+        if (act && act->drlg && !DungeonFindRoomInAct(act, data->partnerX, data->partnerY))
+            if (DungeonRoom* room = DungeonGetRoomAtPos(act, data->partnerRoomX, data->partnerRoomY))
+                GamePopulateRoom(game, room);
+    }
+    return SUnitGetInteractUnit(game, object);
+}
+
+void SUnitExchangePositions(Unit* a, Unit* b)
+{
+    if (!a || !b || a->unitType != UNIT_OBJECT || b->unitType != UNIT_OBJECT)
+        return;
+    auto record = [](Unit* self, Unit* other)
+    {
+        ObjectServerData* data = ObjectsGetData(self);
+        DungeonRoom* room = UnitsGetRoom(other);
+        if (!data || !room)
+            return;
+        DungeonRoomCoords coords{};
+        DungeonGetRoomCoords(room, &coords);
+        data->partnerLevel = room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0;
+        data->partnerX = UnitsGetX(other);
+        data->partnerY = UnitsGetY(other);
+        data->partnerRoomX = coords.tileX;
+        data->partnerRoomY = coords.tileY;
+    };
+    record(a, b);
+    record(b, a);
+}
+
+void SUnitQueueSound(Unit* unit, std::uint16_t soundId, Unit* sourcePlayer)
+{
+    if (!unit)
+        return;
+    unit->pendingSound = soundId;
+    unit->soundSourceId =
+        sourcePlayer && sourcePlayer->unitType == UNIT_PLAYER ? sourcePlayer->unitId : UNIT_NO_ID;
+    unit->flags |= UNITFLAG_SOUND_QUEUED;
+    UnitsMarkUpdated(unit);
 }
 
 void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion)

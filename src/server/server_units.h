@@ -63,6 +63,14 @@ std::uint32_t SUnitGetOperateRequest(Unit* unit, std::uint32_t* outType, std::ui
 Unit* SUnitGetOperateTarget(SGAMEDATA* game, Unit* unit);
 Unit* SUnitGetInteractUnit(SGAMEDATA* game, Unit* unit);
 Unit* SUnitGetKiller(SGAMEDATA* game, Unit* unit);
+// The partner of a portal object, its room made and populated first when the act holds no
+// room at the partner's recorded place; other units: as SUnitGetInteractUnit.
+Unit* SUnitFetchInteractUnit(SGAMEDATA* game, Unit* object);
+// Two linked portal objects record each other's level, position and room origin.
+void SUnitExchangePositions(Unit* a, Unit* b);
+// The unit plays the sound with its next update: for the source player's client alone when
+// one is given, else for every client that sees the unit.
+void SUnitQueueSound(Unit* unit, std::uint16_t soundId, Unit* sourcePlayer);
 
 inline constexpr std::int32_t SUNIT_ALIGNMENT_STAT = 172;
 inline constexpr std::int32_t SUNIT_STATE_MOVE_SKILL = 54;     // held while a movement skill runs

@@ -16,6 +16,7 @@
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/message_blocks.h"
+#include "server/server_units.h"
 #include "tables/general_tables.h"
 #include "util/bit_buffer.h"
 
@@ -214,6 +215,26 @@ void SCmdSendSetPlayerStat(GameClient* client, std::uint32_t playerId, std::uint
     m[5] = stat;
     WriteLe32(m + 6, value);
     SCmdQueueMessage(client, m, sizeof m);
+}
+
+void PlrMsgSendStat(Unit* unit, std::int32_t stat, std::uint32_t value, Unit* receiver)
+{
+    GameClient* client = receiver ? SUnitGetPlayerClient(receiver->game, receiver) : nullptr;
+    if (!unit || !client || stat < 0 || stat >= 255)
+        return;
+    if (unit == receiver)
+        SCmdSendPlayerStat(client, static_cast<std::uint8_t>(stat), value);
+    else
+        SCmdSendSetPlayerStat(client, unit->unitId, static_cast<std::uint8_t>(stat), value);
+}
+
+void PlrMsgSendBaseStats(Unit* player, GameClient* client)
+{
+    if (!player || !client || !client->playerUnit || client->playerUnit == player || !player->stats)
+        return;
+    for (std::int32_t stat : {67, 68, 12, 0, 2})
+        SCmdSendSetPlayerStat(client, player->unitId, static_cast<std::uint8_t>(stat),
+                              static_cast<std::uint32_t>(StatsGetUnitBaseStat(player, stat, 0)));
 }
 
 void SCmdSendUnitStat(GameClient* client, const Unit* unit, std::uint8_t stat, std::uint32_t value)

@@ -81,6 +81,12 @@ void SCmdSendUnitLife(GameClient* client, std::uint8_t unitType, std::uint32_t u
 void SCmdSendUnitOverlay(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t overlay);
 void SCmdSendUnitPlaySound(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t sound);
 
+// A stat of the unit for the receiving player's client: its own form when the unit is that
+// player, else 0x20 about the unit. Nothing when the receiver has no client.
+void PlrMsgSendStat(Unit* unit, std::int32_t stat, std::uint32_t value, Unit* receiver);
+// Another player's base stats (speed, level, strength, energy) for a client that starts to see it.
+void PlrMsgSendBaseStats(Unit* player, GameClient* client);
+
 // The own player's status when it changed enough, then gold and experience deltas.
 // 1 when it ran to the end, 0 when it sent nothing.
 int PlrMsgSendPlayerState(SGAMEDATA* game, GameClient* client, Unit* player, int forced);

@@ -13,6 +13,12 @@
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
+#include "model/stat_chains.h"
+#include "model/stat_list.h"
+#include "tables/overlay.h"
+#include "tables/objects.h"
+#include "model/player_data.h"
+#include "server/objects/objects.h"
 
 namespace
 {
@@ -154,6 +160,27 @@ void SUnitMsgSendQueued(SGAMEDATA* game, Unit* unit, GameClient* client)
         }
 }
 
+namespace
+{
+// Objects that show whose they are: the owner state, and for a portal its opener's name and
+// the portal across.
+void sSendObjectOwner(SGAMEDATA* game, Unit* object, GameClient* client)
+{
+    constexpr std::uint32_t kPortalClass = 59;
+    const ObjectsRecord* row = object->typeData ? ObjectsGetRow(object) : nullptr;
+    if (!row || !(row->nSubClass & 0x4))
+        return;
+    SCmdSendObjectOwnerState(client, UnitsGetObjectFlags(object), ObjectsGetState(object), object->unitId);
+    if (object->classId != kPortalClass)
+        return;
+    const std::uint32_t ownerId = ObjectsGetLinkedObjectId(object);
+    Unit* owner = SUnitFindUnit(game, UNIT_PLAYER, ownerId);
+    Unit* partner = SUnitGetInteractUnit(game, object);
+    SCmdSendObjectOwnerName(client, ownerId, owner ? UnitsGetPlayerName(owner) : "", object->unitId,
+                            partner ? partner->unitId : UNIT_NO_ID);
+}
+} // namespace
+
 void SUnitMsgSendUnit(SGAMEDATA* game, Unit* unit, GameClient* client)
 {
     if (!unit || !client)
@@ -169,6 +196,7 @@ void SUnitMsgSendUnit(SGAMEDATA* game, Unit* unit, GameClient* client)
     case UNIT_OBJECT:
         SCmdSendAddObject(client, unit->unitId, static_cast<std::uint16_t>(unit->classId), x, y,
                           static_cast<std::uint8_t>(unit->mode), unit->interactType);
+        sSendObjectOwner(game, unit, client);
         break;
     case UNIT_TILE:
         SCmdSendAddTileUnit(client, UNIT_TILE, unit->unitId, static_cast<std::uint8_t>(unit->classId), x, y);
@@ -183,6 +211,33 @@ void SUnitMsgSendRemoveUnit(Unit* unit, GameClient* client)
 {
     if (unit && client)
         SCmdSendRemoveUnit(client, static_cast<std::uint8_t>(unit->unitType), unit->unitId);
+}
+
+void SUnitMsgSendUnitSound(SGAMEDATA* game, Unit* unit, GameClient* client)
+{
+    if (!unit || !client || !(unit->flags & UNITFLAG_SOUND_QUEUED))
+        return;
+    if (unit->soundSourceId != UNIT_NO_ID)
+    {
+        // A sound the player plays for itself reaches its own client, whichever client asks.
+        client = SUnitGetPlayerClient(game, SUnitFindUnit(game, UNIT_PLAYER, unit->soundSourceId));
+        if (!client)
+            return;
+    }
+    SCmdSendUnitPlaySound(client, static_cast<std::uint8_t>(unit->unitType), unit->unitId, unit->pendingSound);
+}
+
+void SUnitMsgSendOverlay(Unit* unit, GameClient* client)
+{
+    constexpr std::uint32_t kOverlayListFlag = 128;
+    constexpr std::int32_t kOverlayStat = 178;
+    StatList* list = unit && client ? StatsGetModifierListByFlags(unit, kOverlayListFlag) : nullptr;
+    if (!list)
+        return;
+    const std::int32_t overlay = StatsGetListStat(list, kOverlayStat, 0);
+    if (overlay >= 0 && overlay < DataTblsGetOverlayCount())
+        SCmdSendUnitOverlay(client, static_cast<std::uint8_t>(unit->unitType), unit->unitId,
+                            static_cast<std::uint16_t>(overlay));
 }
 
 void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,

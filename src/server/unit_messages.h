@@ -37,6 +37,10 @@ void SUnitMsgFreeQueued(Unit* unit);
 void SUnitMsgSendQueued(SGAMEDATA* game, Unit* unit, GameClient* client);
 void SUnitMsgSendUnit(SGAMEDATA* game, Unit* unit, GameClient* client);
 void SUnitMsgSendRemoveUnit(Unit* unit, GameClient* client);
+// The queued sound: to the client whose player queued it, or to this client when nobody did.
+void SUnitMsgSendUnitSound(SGAMEDATA* game, Unit* unit, GameClient* client);
+// The overlay index of the unit's overlay list, when the overlay table has it.
+void SUnitMsgSendOverlay(Unit* unit, GameClient* client);
 
 // Whether the attacker may hurt the defender: missiles and monsters stand for their owners;
 // between two players the relations code decides through its hook (without it: never);

@@ -17,6 +17,21 @@
 #include "server/unit_anim_events.h"
 #include "tables/levels.h"
 
+namespace
+{
+SUnitWarpQuestHook sWarpQuestHook = nullptr;
+} // namespace
+
+void SUnitSetWarpQuestHook(SUnitWarpQuestHook hook) { sWarpQuestHook = hook; }
+
+bool SUnitIsQuestWarpLevel(std::int32_t levelId)
+{
+    for (std::int32_t level : {73, 100, 118, 128, 132})
+        if (levelId == level)
+            return true;
+    return false;
+}
+
 Unit* SUnitFindTileUnit(DungeonRoom* room, std::uint32_t classId)
 {
     for (Unit* u = room ? room->units : nullptr; u; u = u->nextInRoom)
@@ -53,8 +68,12 @@ int SUnitUseWarp(SGAMEDATA* game, Unit* player, Unit* warp)
     CollisnPoint spot{UnitsGetX(dest), UnitsGetY(dest)};
     DungeonRoom* room =
         CollisnFindFreeSpot(UnitsGetRoom(dest), &spot, UnitsGetSizeX(player), TELEPORT_FREE_MASK, 0);
-    // The quest levels that may take a warp over have no quest code yet: they warp plainly.
-    if (!room || !SUnitTeleport(game, player, room, spot.x, spot.y, 1, 1))
+    if (!room)
+        return 0;
+    const std::int32_t destLevel = UnitsGetRoom(dest)->drlgRoom ? DungeonGetLevelIdOfRoom(UnitsGetRoom(dest)) : 0;
+    if (sWarpQuestHook && SUnitIsQuestWarpLevel(destLevel) && sWarpQuestHook(game, player, warp, destLevel))
+        return 1;
+    if (!SUnitTeleport(game, player, room, spot.x, spot.y, 1, 1))
         return 0;
     const std::int32_t x = spot.x + (record ? record->nExitWalkX : 0);
     const std::int32_t y = spot.y + (record ? record->nExitWalkY : 0);

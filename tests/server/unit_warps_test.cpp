@@ -1,12 +1,12 @@
-// Warps on a generated act: the sample caves are linked by warps, whose units come from
-// the rooms' presets when a room is populated.
+// Warps on a generated act: the sample caves are linked by warps, whose units the special
+// rooms' warp cells make and which appear when a room is populated.
 #include "levels/drlg.h"
 #include "levels/drlg_room.h"
 #include "levels/drlg_status.h"
 #include "model/unit_modes.h"
 #include "model/unit_search.h"
 #include "platform/byte_order.h"
-#include "players/commands_fixture.h"
+#include "players/generated_act_fixture.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/move_messages.h"
@@ -16,66 +16,50 @@
 
 namespace
 {
-class WarpTest : public CommandTest
+class WarpTest : public GeneratedActTest
 {
   protected:
-    void SetUp() override
-    {
-        CommandTest::SetUp();
-        Game()->acts[0] = nullptr;
-        Game()->initSeed = 0x2F1D; // one layout on every run
-        ASSERT_TRUE(LevelEnsureAct(Game(), 0));
-        act_ = Game()->acts[0];
-    }
-    void TearDown() override
-    {
-        SGAMEDATA* game = Game();
-        for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        {
-            ClientsChangeRooms(game, c, nullptr);
-            c->playerUnit = nullptr;
-        }
-        SUnitRemoveAllUnits(game);
-        LevelFreeRoomUnitRefs(game);
-        DungeonFreeAct(act_);
-        game->acts[0] = world_.act.get();
-        CommandTest::TearDown();
-    }
-
-    // The sample caves' rooms carry neither link marks nor warp pieces, so the first rooms
-    // of two linked levels get them here: each room's link mark toward the other level and
-    // a warp unit preset for its warp, as laying a warp cell makes. Returns the first room,
-    // built and populated; the warp ids out.
+    // The room of a level that its generator marked with the link towards the other level
+    // (the caves' special rooms carry a marked warp cell), built and populated, so that its
+    // warp unit exists; the ids of the warp and of the warp back out.
     DungeonRoom* LinkLevels(std::int32_t from, std::int32_t to, std::int32_t* warpId, std::int32_t* backId)
     {
-        DrlgRoomRecord* a = Mark(from, to, warpId);
-        DrlgRoomRecord* b = Mark(to, from, backId);
-        if (!a || !b || !DrlgComputeNearRooms(act_->pool, a) || !DrlgComputeNearRooms(act_->pool, b))
+        const int k = Slot(from, to, warpId);
+        const int back = Slot(to, from, backId);
+        if (k < 0 || back < 0)
             return nullptr;
-        DungeonRoom* room = DrlgRoomEnsureBuilt(a);
-        if (room)
-            GamePopulateRoom(Game(), room);
-        return room;
+        // The rooms across get their links as the act's status update would, once near a client.
+        for (DrlgRoomRecord* r = DrlgGetLevel(act_->drlg, to)->firstRoom; r; r = r->nextInLevel)
+            if ((r->flags & (DRLG_ROOM_LINK_FLAG0 << back)) && !DrlgComputeNearRooms(act_->pool, r))
+                return nullptr;
+        for (DrlgRoomRecord* r = DrlgGetLevel(act_->drlg, from)->firstRoom; r; r = r->nextInLevel)
+            if (r->flags & (DRLG_ROOM_LINK_FLAG0 << k))
+            {
+                if (!DrlgComputeNearRooms(act_->pool, r))
+                    return nullptr;
+                DungeonRoom* room = DrlgRoomEnsureBuilt(r);
+                if (room)
+                    GamePopulateRoom(Game(), room);
+                return room;
+            }
+        return nullptr;
     }
-    DrlgRoomRecord* Mark(std::int32_t levelId, std::int32_t toLevel, std::int32_t* warpId)
+    // The level's link slot towards the other level that has a warp, or -1.
+    int Slot(std::int32_t levelId, std::int32_t toLevel, std::int32_t* warpId)
     {
         DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
         if (!level || (!level->firstRoom && !DrlgInitLevel(level)))
-            return nullptr;
+            return -1;
         std::int32_t links[DRLG_LINK_DIRECTIONS];
         DrlgGetLevelLinks(act_->drlg, levelId, links);
         for (int k = 0; k < DRLG_LINK_DIRECTIONS; ++k)
             if (links[k] == toLevel && DrlgGetLevelWarpId(level, k) != DRLG_NO_WARP)
             {
-                DrlgRoomRecord* room = level->firstRoom;
-                room->flags |= DRLG_ROOM_LINK_FLAG0 << k;
                 *warpId = DrlgGetLevelWarpId(level, k);
-                PresetUnitNew(room, act_->pool, UNIT_TILE, *warpId, 0, kWarpAt, kWarpAt);
-                return room;
+                return k;
             }
-        return nullptr;
+        return -1;
     }
-    static constexpr std::int32_t kWarpAt = 20;
 
     // A standing player of client 1 in a generated room.
     Unit* PlayerAt(DungeonRoom* room, std::int32_t x, std::int32_t y)
@@ -91,8 +75,6 @@ class WarpTest : public CommandTest
         client->state = CLIENT_IN_GAME;
         return u;
     }
-
-    DungeonAct* act_ = nullptr;
 };
 
 TEST_F(WarpTest, APlayerTakesACaveWarpAndWalksOutBesideTheWarpBack)
@@ -151,5 +133,24 @@ TEST_F(WarpTest, AWarpThatLeadsNowhereIsRefusedAndThePlayerStays)
     EXPECT_EQ(UnitsGetRoom(player), room);
     EXPECT_EQ(SUnitUseWarp(Game(), player, nullptr), 0);
     EXPECT_EQ(SUnitUseWarp(Game(), player, player), 0) << "only a warp unit warps";
+}
+
+TEST_F(WarpTest, EveryCaveWarpLeadsToTheWarpBack)
+{
+    const std::int32_t pairs[][2] = {{8, 9}, {9, 8}, {9, 10}, {10, 9}};
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(std::to_string(pair[0]) + " to " + std::to_string(pair[1]));
+        std::int32_t warpId = 0, backId = 0;
+        DungeonRoom* room = LinkLevels(pair[0], pair[1], &warpId, &backId);
+        ASSERT_NE(room, nullptr) << DungeonGetLastError();
+        Unit* warp = SUnitFindTileUnit(room, static_cast<std::uint32_t>(warpId));
+        ASSERT_NE(warp, nullptr);
+        const LvlWarpRecord* back = nullptr;
+        Unit* across = SUnitGetWarpDestination(Game(), warp, &back);
+        ASSERT_NE(across, nullptr);
+        EXPECT_EQ(across->classId, static_cast<std::uint32_t>(backId));
+        EXPECT_EQ(DungeonGetLevelIdOfRoom(UnitsGetRoom(across)), pair[1]);
+    }
 }
 } // namespace

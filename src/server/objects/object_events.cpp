@@ -152,9 +152,10 @@ void ObjModeSendObjectUpdate(SGAMEDATA* game, Unit* object, GameClient* client)
 {
     if (object->flags & OBJFLAG_CHANGED)
         ObjModeSendObjectState(object, client);
-    // Queued sounds, overhead texts and an object's items go out through the unit messages of
-    // their own code once it is built; the queued unit messages go now.
+    // Overhead texts and an object's items go out through the unit messages of their own
+    // code once it is built.
     SUnitMsgSendQueued(game, object, client);
+    SUnitMsgSendUnitSound(game, object, client);
 }
 
 bool ObjModeFootprintOccupied(Unit* object, std::uint32_t mask)

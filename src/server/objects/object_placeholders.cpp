@@ -1,8 +1,16 @@
 #include "server/objects/object_placeholders.h"
 
+#include "model/unit.h"
+#include "server/server_units.h"
+
 int ObjPlaceholderUseKey(SGAMEDATA*, Unit*) { return 0; }
 Unit* ObjPlaceholderSpawnMonster(SGAMEDATA*, DungeonRoom*, std::uint32_t, std::int32_t, std::int32_t)
 {
     return nullptr;
 }
-void ObjPlaceholderQueueSound(Unit*, std::uint32_t) {}
+// A player hears its own sounds alone; an object's sound reaches every client that sees it.
+void ObjPlaceholderQueueSound(Unit* unit, std::uint32_t sound)
+{
+    if (unit)
+        SUnitQueueSound(unit, static_cast<std::uint16_t>(sound), unit->unitType == UNIT_PLAYER ? unit : nullptr);
+}

@@ -1,5 +1,6 @@
-// Stand-ins for the operations objects need from code that is not built yet (keys, sounds,
-// monster spawns). Each does nothing and reports that nothing happened.
+// Stand-ins for the operations objects need from code that is not built yet (keys, monster
+// spawns). Each does nothing and reports that nothing happened. The sound one queues the
+// unit's sound through the server units.
 #pragma once
 
 #include <cstdint>

@@ -54,6 +54,8 @@ struct ObjectServerData
     std::uint32_t lastChange; // doors and gates: tick of the last change
     std::uint32_t initMode;   // mode before the init function ran
     std::uint8_t initialised; // the common set-up ran (it runs once, on the first placement)
+    // A portal's partner: its level (0: not recorded), subtile position and room tile origin.
+    std::int32_t partnerLevel, partnerX, partnerY, partnerRoomX, partnerRoomY;
 };
 
 ObjectServerData* ObjectsGetData(Unit* object);

@@ -2,6 +2,8 @@
 // experience table, so a class outside the table changes nothing.
 #include "server/players/class_stats.h"
 
+#include "server/social/relations.h"
+
 #include <algorithm>
 
 #include "model/stat_list.h"
@@ -44,19 +46,14 @@ void sMoveAttributePoints(Unit* unit, std::int32_t stat, std::int32_t n)
     UnitsMarkUpdated(unit);
 }
 
+constexpr std::uint16_t kLevelUpSound = 2;
+
+// Every player hears the new level with its own relation words about this one.
 void sTellLevel(SGAMEDATA* game, Unit* unit)
 {
-    GameClient* own = SUnitGetPlayerClient(game, unit);
-    const RosterPlayer info{unit->unitId,
-                            static_cast<std::uint8_t>(unit->classId),
-                            own ? own->charName : "",
-                            static_cast<std::uint16_t>(sBase(unit, 12)),
-                            SUnitGetPartyId(unit),
-                            0,
-                            0};
     for (GameClient* c = game ? game->clientList : nullptr; c; c = c->nextInGame)
         if (c->playerUnit)
-            SCmdSendRosterPlayerInfo(c, info);
+            SCmdSendRelationRoster(game, c->playerUnit, unit);
 }
 } // namespace
 
@@ -123,8 +120,7 @@ void PlayerUpdateLevel(SGAMEDATA* game, Unit* unit)
     sSet(unit, 10, StatsGetUnitStat11(unit));
     sSet(unit, 4, sBase(unit, 4) + static_cast<std::int8_t>(row->nStatPerLevel) * gained);
     sSet(unit, 5, sBase(unit, 5) + gained);
-    unit->flags |= UNITFLAG_SOUND_QUEUED;
-    UnitsMarkUpdated(unit);
+    SUnitQueueSound(unit, kLevelUpSound, nullptr);
     sTellLevel(game, unit);
 }
 

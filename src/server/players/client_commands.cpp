@@ -17,7 +17,12 @@
 #include "model/unit_states.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
+#include "server/arena.h"
+#include "server/act_rooms.h"
 #include "server/clients.h"
+#include "server/stat_messages.h"
+#include "levels/drlg.h"
+#include "levels/dungeon.h"
 #include "server/game_table.h"
 #include "server/host_messages.h"
 #include "server/items/item_commands.h"
@@ -190,22 +195,48 @@ int sSelectSkill(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
     return CCMD_DONE;
 }
 
+// The passive skills' states come with the skill code; a revived player has none meanwhile.
+void sApplyPassiveStates(SGAMEDATA*, Unit*) {}
+
+void sRehand(Unit* player, Skill* skill, bool left)
+{
+    if (!skill)
+        return;
+    const std::int32_t id = SkillsGetSkillId(skill);
+    const std::uint32_t owner = SkillsGetOwnerIdChecked(skill);
+    if (left)
+        SkillsSetLeftSkill(player, id, owner);
+    else
+        SkillsSetRightSkill(player, id, owner);
+}
+
+// A dead player goes back to its act's town, whole; a hardcore character leaves the game.
 int sRevive(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
+    constexpr std::uint16_t kHardcoreFlag = 4;
+    constexpr std::uint32_t kDropHardcore = 3;
     if (!sSized(p, size))
         return CCMD_REFUSED;
     GameClient* client = sClient(game, player);
-    if (client && (client->flagWord & 4))
+    if (client && (client->flagWord & kHardcoreFlag))
     {
-        GameDropClient(game, client, 3);
+        GameDropClient(game, client, kDropHardcore);
         return CCMD_DONE;
     }
-    StatsSetUnitStat(player, 6, StatsGetUnitStat7(player), 0);
-    StatsSetUnitStat(player, 8, StatsGetUnitStat9(player), 0);
-    StatsSetUnitStat(player, 10, StatsGetUnitStat11(player), 0);
+    sApplyPassiveStates(game, player);
+    for (std::int32_t stat : {6, 8, 10})
+    {
+        const std::int32_t max = StatsGetUnitStat(player, stat + 1, 0);
+        StatsSetUnitStat(player, stat, max, 0);
+        PlrMsgSendStat(player, stat, static_cast<std::uint32_t>(max), player);
+    }
     player->flags |= UNITFLAG_SELECTABLE;
-    // The trip to the act's town arrives with the level travel of the services.
-    PlrModesStartModeXY(game, player, nullptr, PLRMODE_STAND, 0, 0, 1);
+    StatesSetUnitState(player, PLRSTATE_NO_ACT, 1);
+    StatesSetUnitState(player, PLRSTATE_NO_ACT, 0);
+    PlrMsgTravelToLevel(game, player, 0, static_cast<std::uint32_t>(ArenaQueryZero()));
+    PlrModesStartModeXY(game, player, nullptr, PLRMODE_STAND, UnitsGetX(player), UnitsGetY(player), 1);
+    sRehand(player, UnitsGetLeftSkill(player), true);
+    sRehand(player, UnitsGetRightSkill(player), false);
     return CCMD_DONE;
 }
 
@@ -589,4 +620,16 @@ void PlrMsgInstallCommands()
     CCmdSetCommandHandler(sCommandEntry);
     PlrModesSetInteractHook(sRetryInteract);
     PlrModesInstallEvents();
+}
+
+int PlrMsgTravelToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t arrival)
+{
+    GameClient* client = game && player ? SUnitGetPlayerClient(game, player) : nullptr;
+    if (!client)
+        return 0;
+    if (levelId == 0)
+        levelId = DungeonGetTownLevelId(static_cast<std::int32_t>(client->act));
+    else if (DrlgGetActFromLevelId(levelId) == static_cast<std::int32_t>(client->act))
+        return 0; // a portal pair within the act is opened by the skill code
+    return LevelWarpPlayerToLevel(game, player, levelId, arrival);
 }

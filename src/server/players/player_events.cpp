@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "model/stat_chains.h"
 #include "model/stat_list.h"
+#include "model/unit_states.h"
+#include "tables/general_tables.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "server/game_table.h"
@@ -19,6 +22,22 @@ constexpr std::int32_t kLifePerFrame = 74;
 constexpr std::int32_t kStaminaRegen = 28;
 constexpr std::int32_t kLifeSent = 352;
 constexpr std::int32_t kMinLife = 256;
+constexpr std::uint32_t kStateHealing = 100;  // a running heal's list
+constexpr std::uint32_t kStateManaFill = 106; // a running mana recovery's list
+constexpr std::int32_t kStateNoManaRegen = 85;
+constexpr std::int32_t kManaPerFrame = 26, kManaRegenPercent = 27;
+constexpr std::int32_t kStatMana = 8;
+constexpr std::int64_t kDefaultManaPeriod = 7500; // frames to refill a class without its own period
+
+// A running potion is over once its stat is full.
+void sEndRunningList(Unit* unit, std::uint32_t state)
+{
+    if (StatList* list = StatsGetModifierList(unit, state))
+    {
+        StatsUnlinkList(list);
+        StatsFreeList(list);
+    }
+}
 
 std::uint32_t sModeEvent(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b)
 {
@@ -40,7 +59,12 @@ void sRegenerateLife(Unit* unit)
         return;
     const std::int64_t max = StatsGetUnitStat7(unit);
     std::int64_t life = std::int64_t{StatsGetUnitStat(unit, PLRSTAT_LIFE, 0)} + add;
-    life = std::max<std::int64_t>(std::min(life, max), kMinLife);
+    if (life > max)
+    {
+        sEndRunningList(unit, kStateHealing);
+        life = max;
+    }
+    life = std::max<std::int64_t>(life, kMinLife);
     StatsSetUnitStat(unit, PLRSTAT_LIFE, static_cast<std::int32_t>(life), 0);
     const std::uint8_t now = PlrModesGetLifeIn128ths(unit);
     const int sent = StatsGetUnitStat(unit, kLifeSent, 0) & 0xFF;
@@ -83,6 +107,40 @@ void sRegenerateStamina(Unit* unit)
         amount += amount * bonus / 100;
     StatsSetUnitStat(unit, PLRSTAT_STAMINA,
                      static_cast<std::int32_t>(std::min<std::int64_t>(stamina + amount, max)), 0);
+}
+
+// Base mana per frame: the class refills its maximum over its period, scaled by the
+// regeneration percent without overflowing.
+std::int64_t sManaAmount(Unit* unit)
+{
+    if (StatesHasState(unit, kStateNoManaRegen))
+        return 0;
+    const CharStatsRecord* row = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(unit->classId));
+    if (!row)
+        return -1;
+    const std::int64_t period = row->nManaRegen ? std::int64_t{row->nManaRegen} * 25 : kDefaultManaPeriod;
+    const std::int64_t base = std::max<std::int64_t>(StatsGetUnitStat9(unit) / period, 1);
+    const std::int64_t percent = std::int64_t{StatsGetUnitStat(unit, kManaRegenPercent, 0)} + 100;
+    if (base >= 1048577 && base / 16 > 99)
+        return base / 100 * percent;
+    if (percent >= 65537 && percent / 16 > 99)
+        return percent / 100 * base;
+    return base * percent / 100;
+}
+
+void sRegenerateMana(Unit* unit)
+{
+    std::int64_t amount = sManaAmount(unit);
+    if (amount < 0)
+        return; // a class outside the table
+    amount += StatsGetUnitStat(unit, kManaPerFrame, 0);
+    const std::int64_t mana = StatsGetUnitStat(unit, kStatMana, 0);
+    const std::int64_t max = StatsGetUnitStat9(unit);
+    if (mana >= max && amount > 0)
+        sEndRunningList(unit, kStateManaFill);
+    amount = std::clamp(amount, -mana, std::max<std::int64_t>(max - mana, -mana));
+    if (amount != 0)
+        StatsSetUnitStat(unit, kStatMana, static_cast<std::int32_t>(mana + amount), 0);
 }
 
 void sRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t a, std::uint32_t b)
@@ -142,7 +200,7 @@ std::uint32_t PlrModesRegenerate(SGAMEDATA* game, Unit* unit, std::uint32_t valu
         return 1;
     sRegenerateLife(unit);
     sRegenerateStamina(unit);
-    // Mana regeneration needs the class's mana period from the class stats code.
+    sRegenerateMana(unit);
     return 1;
 }
 

@@ -35,6 +35,16 @@
 #include "server/move_messages.h"
 #include "server/unit_messages.h"
 #include "server/unit_state_messages.h"
+#include "server/stat_messages.h"
+#include "server/items/item_messages.h"
+#include "server/items/item_placement.h"
+#include "server/objects/object_operate.h"
+#include "server/trade/player_trade.h"
+#include "model/unit_states.h"
+#include "model/item_queries.h"
+#include "platform/byte_order.h"
+#include "util/excel_index.h"
+#include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/trade/player_trade.h"
 #include "server/social/chat_commands.h"
@@ -237,27 +247,37 @@ namespace
 // A placed player starts its regeneration and periodic events; each frame a client that sees
 // it hears of a mode it changed to.
 void sPlaced(SGAMEDATA* game, Unit* unit, DungeonRoom*) { PlrModesQueueFirstEvents(game, unit); }
-void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int)
+void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int sentWhole)
 {
-    PlrMsgSendModeUpdate(game, unit, client);
-    if (unit->flags & UNITFLAG_REFRESH)
-        SUnitMsgSendOverheadText(game, unit, client);
+    PlrModesSendUnitRefresh(game, unit, client, sentWhole);
 }
-// A client that starts to see a player: who and where it is, its items (only the equipment
-// unless it is the client's own), its states, what it is doing and its waiting news. Its
-// base stats follow once their sender exists.
+// A client that starts to see a player: who and where it is, its base stats, its items (only
+// the equipment unless it is the client's own; a corpse only names its owner), its states,
+// what it is doing, its waiting news and its overhead text.
 void sSendWhole(SGAMEDATA* game, Unit* unit, GameClient* client)
 {
+    constexpr std::uint32_t kCorpseLinkFlag = 0x1000;
+    Unit* viewer = client->playerUnit;
     const auto level = static_cast<std::uint16_t>(unit->stats ? StatsGetUnitStat(unit, 12, 0) : 1);
-    const RosterPlayer player{
-        unit->unitId, static_cast<std::uint8_t>(unit->classId), UnitsGetPlayerName(unit), level, 65535, 0, 0};
+    const RosterPlayer player{unit->unitId,
+                              static_cast<std::uint8_t>(unit->classId),
+                              UnitsGetPlayerName(unit),
+                              level,
+                              SUnitGetPartyId(unit),
+                              viewer ? PlayerListGetFlags(viewer, unit) : std::uint16_t(0),
+                              static_cast<std::uint16_t>(viewer ? PlayerListGetState(viewer, unit) : 0)};
     SCmdSendAddPlayer(client, player, static_cast<std::uint16_t>(UnitsGetX(unit)),
                       static_cast<std::uint16_t>(UnitsGetY(unit)));
-    if (unit->inventory)
+    PlrMsgSendBaseStats(unit, client);
+    if (SUnitIsDead(unit) && StatesHasState(unit, RELATION_CORPSE_STATE))
+        SCmdSendLinkUnits(client, (unit->flagsEx & kCorpseLinkFlag) ? 1 : 0,
+                          unit->inventory ? InventoryGetOwnerId(unit->inventory) : UNIT_NO_ID, unit->unitId);
+    else if (unit->inventory)
         PlayerSendItemsToClient(unit, client);
     SUnitMsgSendStateUpdate(unit, client, 1);
     PlrMsgSendModeMessage(game, unit, client);
     SUnitMsgSendQueued(game, unit, client);
+    SUnitMsgSendOverheadText(game, unit, client);
 }
 } // namespace
 
@@ -486,8 +506,134 @@ void PlayerRemovePortal(SGAMEDATA* game, Unit* unit)
     if (!portal || portal->classId != kPortalObjectClass)
         return;
     // The quest code's count of closed portals waits for the quest subsystem.
-    Unit* partner = SUnitGetInteractUnit(game, portal);
+    Unit* partner = SUnitFetchInteractUnit(game, portal);
     sClosePortal(game, portal);
     if (partner && partner->unitType == UNIT_OBJECT && partner->classId == kPortalObjectClass)
         sClosePortal(game, partner);
+}
+
+namespace
+{
+void sSendStat(Unit* unit, std::int32_t stat, std::int32_t value, Unit* viewer)
+{
+    PlrMsgSendStat(unit, stat, static_cast<std::uint32_t>(value), viewer);
+}
+} // namespace
+
+void PlrModesSendUnitRefresh(SGAMEDATA* game, Unit* unit, GameClient* client, int skipItems)
+{
+    if (!unit || !client)
+        return;
+    Unit* viewer = client->playerUnit;
+    const bool reset = unit->flagsEx & UNITFLAGEX_RESEND_POSITION;
+    if (reset || ((unit->flagsEx & PLAYER_UNITFLAGEX_TELEPORTED) && unit != viewer))
+        PlrMsgSendPosition(unit, client, reset ? 1 : 0);
+    if (!skipItems && (unit->flagsEx & UNITFLAGEX_INVENTORY_CHANGED))
+    {
+        InvModeSendItemsToClient(game, unit, client, nullptr);
+        SCmdSendUnitRefreshA(client, unit);
+        SCmdSendUnitRefreshB(client, unit, 0);
+    }
+    if (unit->flags & UNITFLAG_MODE_CHANGED)
+        PlrMsgSendModeMessage(game, unit, client);
+    SUnitMsgSendQueued(game, unit, client);
+    if (unit->flags & UNITFLAG_SOUND_QUEUED)
+        SUnitMsgSendUnitSound(game, unit, client);
+    if (unit->flags & UNITFLAG_REFRESH)
+        SUnitMsgSendOverheadText(game, unit, client);
+    if (unit->flags & UNITFLAG_HIT)
+        PlrMsgSendModeEvent19(unit, client);
+    if (StatesHasAnyChanged(unit))
+        SUnitMsgSendStateUpdate(unit, client, 0);
+    if (StatsIsChanged(unit))
+        SUnitMsgSendOverlay(unit, client);
+    if (viewer)
+        for (std::int32_t stat : {67, 68, 12, 0, 2})
+            StatsSendStatIfChanged(unit, viewer, stat, sSendStat);
+}
+
+namespace
+{
+int (*sTradeMoveRule)(SGAMEDATA*, Unit*, Unit*) = nullptr;
+
+// Without the trade code's own rule: no item moves once an exchange is past its accepting.
+int sTradeAllowsMove(SGAMEDATA* game, Unit* unit, Unit* item)
+{
+    if (sTradeMoveRule)
+        return sTradeMoveRule(game, unit, item);
+    return PlrTradeGetState(unit) < 5 ? 1 : 0;
+}
+} // namespace
+
+void PlayerSetItemMoveTradeRule(int (*rule)(SGAMEDATA* game, Unit* unit, Unit* item)) { sTradeMoveRule = rule; }
+
+int PlayerMayMoveItems(SGAMEDATA* game, Unit* unit, Unit* item)
+{
+    if (!game || !unit || unit->unitType != UNIT_PLAYER)
+        return 0;
+    std::uint32_t type = 0, id = 0;
+    if (SUnitGetOperateRequest(unit, &type, &id))
+    {
+        Unit* target = SUnitFindUnit(game, type, id);
+        if (!target)
+        {
+            SUnitClearOperateRequest(unit);
+            return 0;
+        }
+        // The talk the request names is the NPC's visit; the monster AI keeps no list of its own yet.
+        if (type == UNIT_MONSTER)
+            return 1;
+    }
+    else if (UnitsGetTypeData(unit)->busy)
+        return 0;
+    return sTradeAllowsMove(game, unit, item);
+}
+
+void SCmdSendNpcMenuOpen(GameClient* client, std::uint8_t kind, std::uint32_t npcId)
+{
+    std::uint8_t m[7] = {SCMD_NPC_MENU_OPEN, kind};
+    WriteLe32(m + 2, npcId);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit)
+{
+    constexpr std::uint8_t kMenuNpc = 1, kMenuObject = 2, kMenuCube = 4, kMenuNone = 6;
+    if (!game || !unit || unit->unitType != UNIT_PLAYER)
+        return;
+    std::uint8_t kind = kMenuNone;
+    std::uint32_t shownId = 0;
+    std::uint32_t type = 0, id = 0;
+    Unit* target = SUnitGetOperateRequest(unit, &type, &id) ? SUnitFindUnit(game, type, id) : nullptr;
+    switch (target ? type : UNIT_NO_TYPE)
+    {
+    case UNIT_PLAYER:
+        // The trade command has no action that ends a trade from outside; the cancel the
+        // death and leaving paths use ends it for both and tells them.
+        PlrTradeCancel(game, unit);
+        return;
+    case UNIT_MONSTER:
+        // The visitor list of the NPC's AI is the monster code's to leave.
+        SUnitClearOperateRequest(unit);
+        kind = kMenuNpc;
+        shownId = target->unitId;
+        break;
+    case UNIT_OBJECT:
+        ObjModeCancelObjectUse(game, unit, target);
+        kind = kMenuObject;
+        shownId = target->unitId;
+        break;
+    case UNIT_ITEM:
+        if (ItemsGetCode(target) == ExcelMakeCode("box "))
+        {
+            PlrTradeCloseCube(game, unit);
+            kind = kMenuCube;
+            shownId = target->unitId;
+        }
+        break;
+    default:
+        break;
+    }
+    if (GameClient* client = SUnitGetPlayerClient(game, unit))
+        SCmdSendNpcMenuOpen(client, kind, shownId);
 }

@@ -43,6 +43,21 @@ int PlayerHasHostilePlayer(SGAMEDATA* game, Unit* unit);
 // the slot or skill is outside the client's range, else 1.
 int PlayerSetSkillHotkey(SGAMEDATA* game, Unit* unit, std::int32_t slot, std::int32_t skill, std::uint8_t side,
                          std::uint32_t itemId);
+// What changed about a player for a client that sees it; skipItems when it was just sent whole.
+void PlrModesSendUnitRefresh(SGAMEDATA* game, Unit* unit, GameClient* client, int skipItems);
+// Second flag word bit of a player teleported this frame (told to the other clients).
+inline constexpr std::uint32_t PLAYER_UNITFLAGEX_TELEPORTED = 0x800;
+
+// May the player move an item now: not while busy outside an NPC visit, and not once a trade
+// has gone too far (the trade code's rule, installed with PlayerSetItemMoveTradeRule).
+int PlayerMayMoveItems(SGAMEDATA* game, Unit* unit, Unit* item);
+void PlayerSetItemMoveTradeRule(int (*rule)(SGAMEDATA* game, Unit* unit, Unit* item));
+// Ends what the player is doing with another unit (a trade, an NPC, an object, the cube) and
+// tells its client which menu closed.
+void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit);
+inline constexpr std::uint8_t SCMD_NPC_MENU_OPEN = 0x62;
+void SCmdSendNpcMenuOpen(GameClient* client, std::uint8_t kind, std::uint32_t npcId);
+
 // Closes the portal pair the player opened: the stored object, when it still is a portal,
 // and its partner.
 void PlayerRemovePortal(SGAMEDATA* game, Unit* unit);
