@@ -6,6 +6,7 @@
 #include "server/items/item_placement.h"
 #include "server/stat_messages.h"
 #include "server/trade/player_trade.h"
+#include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "model/item_queries.h"
 #include "util/excel_index.h"
@@ -50,21 +51,19 @@ bool ItemOpsHasBox(Unit* unit)
     return false;
 }
 
-int ItemOpsDealingCheck(SGAMEDATA* game, Unit* player, Unit* item)
+int ItemOpsDealingCheck(SGAMEDATA* game, Unit* player, Unit* item) { return PlayerMayMoveItems(game, player, item); }
+
+int ItemOpsTradeAllowsMove(SGAMEDATA* game, Unit* player, Unit* item)
 {
-    return ItemOpsTradeAllowsMove(game, player, item);
+    return PlrTradeItemMoveAllowed(game, player, item);
 }
 
-int ItemOpsTradeAllowsMove(SGAMEDATA*, Unit*, Unit*) { return 1; }
-
-int ItemOpsTradeAllowsEquipChange(SGAMEDATA*, Unit*) { return 1; }
+int ItemOpsTradeAllowsEquipChange(SGAMEDATA* game, Unit* player) { return PlrTradeMayChangeEquipment(game, player); }
 
 int ItemOpsEngagedWithPlayer(SGAMEDATA* game, Unit* player) { return PlrTradeIsEngagedWithPlayer(game, player); }
 
-void ItemOpsQueueSound(SGAMEDATA* game, Unit* unit, std::uint16_t sound)
+void ItemOpsQueueSound(SGAMEDATA*, Unit* unit, std::uint16_t sound)
 {
-    if (!unit || unit->unitType != UNIT_PLAYER)
-        return;
-    if (GameClient* client = SUnitGetPlayerClient(game, unit))
-        SCmdSendUnitPlaySound(client, static_cast<std::uint8_t>(unit->unitType), unit->unitId, sound);
+    if (unit && unit->unitType == UNIT_PLAYER)
+        SUnitQueueSound(unit, sound, unit);
 }

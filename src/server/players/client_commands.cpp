@@ -223,6 +223,9 @@ int sRevive(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
         GameDropClient(game, client, kDropHardcore);
         return CCMD_DONE;
     }
+    // Death marks the client record dead; a revived character must not save as dead.
+    if (client)
+        client->flagWord &= static_cast<std::uint16_t>(~CLIENT_CHAR_DEAD);
     sApplyPassiveStates(game, player);
     for (std::int32_t stat : {6, 8, 10})
     {

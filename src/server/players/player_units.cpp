@@ -46,7 +46,6 @@
 #include "util/excel_index.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
-#include "server/trade/player_trade.h"
 #include "server/social/chat_commands.h"
 #include "levels/dungeon.h"
 #include "server/social/party.h"
@@ -556,12 +555,12 @@ namespace
 {
 int (*sTradeMoveRule)(SGAMEDATA*, Unit*, Unit*) = nullptr;
 
-// Without the trade code's own rule: no item moves once an exchange is past its accepting.
+// Tests may put another rule in place of the trade code's.
 int sTradeAllowsMove(SGAMEDATA* game, Unit* unit, Unit* item)
 {
     if (sTradeMoveRule)
         return sTradeMoveRule(game, unit, item);
-    return PlrTradeGetState(unit) < 5 ? 1 : 0;
+    return PlrTradeItemMoveAllowed(game, unit, item);
 }
 } // namespace
 

@@ -49,7 +49,9 @@ TEST_F(ReviveTest, ADeadPlayerWakesInItsActsTownWithFullLifeManaAndStamina)
     ASSERT_NE(p, nullptr) << DungeonGetLastError();
     ASSERT_EQ(DungeonGetLevelIdOfRoom(UnitsGetRoom(p)), kCave);
     SCmdFreeBlocks(Client(1));
+    Client(1)->flagWord |= CLIENT_CHAR_DEAD; // as the death left it
     EXPECT_EQ(Run(p, {0x41}), 0);
+    EXPECT_FALSE(Client(1)->flagWord & CLIENT_CHAR_DEAD) << "a revived character saves as alive";
     ASSERT_NE(UnitsGetRoom(p), nullptr);
     EXPECT_EQ(DungeonGetLevelIdOfRoom(UnitsGetRoom(p)), DungeonGetTownLevelId(0));
     EXPECT_EQ(p->mode, static_cast<std::uint32_t>(PLRMODE_TOWN_STAND)) << "standing, the town's way";
