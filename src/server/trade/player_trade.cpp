@@ -17,6 +17,7 @@
 #include "server/players/client_commands.h"
 #include "server/server_units.h"
 #include "server/trade/player_death.h"
+#include "server/trade/cube.h"
 
 // What a player offers while a trade is open; the gold at the start lets a failed exchange
 // be told apart from one that never began.
@@ -252,6 +253,8 @@ std::uint32_t PlrTradeAction(SGAMEDATA* game, Unit* player, std::uint32_t action
             return 3;
         if (action == TRADEACT_CUBE_CLOSE)
             PlrTradeCloseCube(game, player);
+        else
+            PlrTradeTransmute(game, player);
         return 0;
     default:
         break;
