@@ -235,6 +235,23 @@ TEST_F(CubeTest, ExpansionRecipesNeedAnExpansionGame)
     EXPECT_EQ(Cube(), (std::multiset<std::string>{"r01", "r01", "r01"}));
 }
 
+TEST_F(CubeTest, ADatedRecipeRunsOnItsDayOnly)
+{
+    static int weekday = 0;
+    CubeSetClock([] { return CubeLocalDay{15, weekday}; });
+    InCube("key ");
+    InCube("key ");
+    for (int day : {3, 6})
+    {
+        weekday = day;
+        EXPECT_EQ(PlrTradeTransmute(Game(), P(0)), 0) << day;
+    }
+    weekday = 0;
+    EXPECT_EQ(PlrTradeTransmute(Game(), P(0)), 1);
+    EXPECT_EQ(Cube(), std::multiset<std::string>{"r02"});
+    CubeSetClock(nullptr);
+}
+
 // Hand-made recipes for the input rules the sample table does not carry.
 CubeMainRecord Recipe(std::uint8_t inputs)
 {
