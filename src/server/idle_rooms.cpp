@@ -409,7 +409,10 @@ void sRestoreOther(SGAMEDATA* game, DungeonRoom* room, const StoredOther& o)
     }
     if (o.unitType != UNIT_OBJECT)
     {
-        if (!SUnitCreateUnit(o.unitType, o.classId, o.x, o.y, game, room, SUNIT_CREATE_PLACE, o.mode, 0))
+        if (Unit* unit =
+                SUnitCreateUnit(o.unitType, o.classId, o.x, o.y, game, room, SUNIT_CREATE_PLACE, o.mode, 0))
+            unit->flags |= o.flags & INACTIVE_RESTORED;
+        else
             LogMessage("Rooms: stored unit of type %u class %u could not be made again", o.unitType, o.classId);
         return;
     }
@@ -419,6 +422,7 @@ void sRestoreOther(SGAMEDATA* game, DungeonRoom* room, const StoredOther& o)
         LogMessage("Rooms: stored object of class %u could not be made again", o.classId);
         return;
     }
+    object->flags |= o.flags & INACTIVE_RESTORED;
     const ObjectsRecord* row = ObjectsGetRow(object);
     const std::uint32_t frame = (o.values[0] << 16) | (o.values[1] & 0xFFFF);
     if (row && (row->nSubClass & kSubClassShrine) && frame != 0)

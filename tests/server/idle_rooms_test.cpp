@@ -120,7 +120,7 @@ class IdleRoomTest : public CommandTest
     {
         std::multiset<std::tuple<std::uint32_t, std::uint32_t, std::int32_t, std::int32_t>> out;
         for (Unit* u = room_->units; u; u = u->nextInRoom)
-            if (u->unitType != UNIT_TILE && !(u->unitType == UNIT_OBJECT && u->classId >= OBJECT_CLASS_LIMIT))
+            if (!(u->unitType == UNIT_OBJECT && u->classId >= OBJECT_CLASS_LIMIT))
                 out.insert({u->unitType, u->classId, UnitsGetX(u), UnitsGetY(u)});
         return out;
     }
