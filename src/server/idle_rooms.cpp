@@ -155,7 +155,7 @@ const MonStats2Record* sLooks(std::uint32_t classId)
 }
 
 // Whether a monster is stored; the target lists and the pet code decide more once they exist.
-bool sStoreMonster(SGAMEDATA* game, Unit* monster)
+bool sStoreMonster(Unit* monster)
 {
     DungeonRoom* room = UnitsGetRoom(monster);
     bool store = sKeep(monster);
@@ -171,7 +171,6 @@ bool sStoreMonster(SGAMEDATA* game, Unit* monster)
         store = false;
     const MonStats2Record* looks = sLooks(monster->classId);
     const std::uint8_t restore = looks ? looks->nRestore : 0;
-    (void)game;
     return restore == 2 || (restore == 1 && store);
 }
 
@@ -536,7 +535,7 @@ void SUnitInactiveStoreUnit(SGAMEDATA* game, Unit* unit)
         SUnitRemoveUnit(game, unit);
         break;
     case UNIT_MONSTER:
-        if (sStoreMonster(game, unit))
+        if (sStoreMonster(unit))
             SUnitInactiveStoreRecord(game, unit);
         SUnitRemoveUnit(game, unit);
         break;

@@ -59,10 +59,8 @@ CubeLocalDay sClockNow()
 CubeLocalDay (*sClock)() = sClockNow;
 
 // The meadow portal needs the quest records, which do not exist yet: it is refused.
-int sMeadowPortal(SGAMEDATA* game, Unit* player)
+int sMeadowPortal(SGAMEDATA*, Unit* player)
 {
-    (void)DungeonGetLevelIdOfRoom(UnitsGetRoom(player));
-    (void)game;
     ObjPlaceholderQueueSound(player, CUBE_SOUND_PORTAL_REFUSED);
     return 0;
 }
@@ -429,7 +427,7 @@ void sFinishItem(SGAMEDATA* game, Unit* player, Unit* item, const CubeOutput& ou
 
 // Whether every made item fits the cube's grid once it is empty: tried on a scratch grid,
 // so the player's inventory is not touched until the outcome is known.
-bool sAllFit(SGAMEDATA* game, Unit* player, const Made& made, std::int32_t layout)
+bool sAllFit(Unit* player, const Made& made, std::int32_t layout)
 {
     // Without an owner: an owned inventory would become the player's own.
     Inventory* scratch = InventoryAlloc(player->pool, nullptr);
@@ -450,7 +448,6 @@ bool sAllFit(SGAMEDATA* game, Unit* player, const Made& made, std::int32_t layou
     for (Unit* u : placed)
         InventoryRemoveItem(scratch, u);
     InventoryFree(scratch);
-    (void)game;
     return fit;
 }
 
@@ -597,8 +594,7 @@ int PlrTradeMakeCubeOutputs(SGAMEDATA* game, Unit* player, const CubeMainRecord*
         made.anything = true;
     }
     const std::int32_t layout = UnitsGetInventoryRecordIndex(player, CUBE_PAGE, game->expansion != 0);
-    if (made.failed || !made.anything || (!made.items.empty() && layout < 0) ||
-        !sAllFit(game, player, made, layout))
+    if (made.failed || !made.anything || (!made.items.empty() && layout < 0) || !sAllFit(player, made, layout))
     {
         sFreeMade(game, &made);
         return 0;

@@ -364,6 +364,32 @@ TEST_F(CubeTest, AnOutputThatCannotBeMadeOrPlacedLeavesTheInputsWhole)
     }
 }
 
+TEST_F(CubeTest, SocketOutputsAreCappedByQuality)
+{
+    struct Case
+    {
+        std::uint32_t quality;
+        std::int32_t cap;
+    };
+    for (const Case& c : {Case{ITEM_QUALITY_NORMAL, 6}, Case{ITEM_QUALITY_MAGIC, 3}, Case{ITEM_QUALITY_UNIQUE, 1}})
+    {
+        SCOPED_TRACE(c.quality);
+        Unit* axe = InCube("hax ", c.quality);
+        const std::int32_t most = ItemsGetMaxSockets(axe);
+        ASSERT_GT(most, 1);
+        CubeMainRecord r = Recipe(1);
+        r.outputs[0].nKind = CUBE_KIND_USE_ITEM;
+        r.outputs[0].nFlags = CUBE_OUTPUT_SOCK;
+        r.outputs[0].nQuantity = 6;
+        CubeMatchResult results[CUBE_OUTPUTS] = {{axe, -1, 1}, {axe, -1, 1}, {axe, -1, 1}};
+        ASSERT_EQ(PlrTradeMakeCubeOutputs(Game(), P(0), &r, results, 1), 1);
+        Unit* made = CubeItem("hax");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(Stat(made, ITEM_STAT_SOCKETS), std::min(most, c.cap));
+        ItemModeDestroyInventoryItem(Game(), P(0), made, 0);
+    }
+}
+
 TEST_F(CubeTest, SpecialOutputsAloneMakeNothing)
 {
     Unit* a = InCube("gcr ");
