@@ -28,6 +28,7 @@
 #include "server/social/party.h"
 #include "server/timed_events.h"
 #include "server/players/char_save.h"
+#include "server/idle_rooms.h"
 #include "util/cached_time.h"
 
 SGAMEDATA* GameTable::NewLocked(HSGAMEDATA* handle)
@@ -130,6 +131,7 @@ void sFreeGameData(SGAMEDATA* game)
     PlrIntroFreeAll(game);
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
+    SUnitInactiveFreeAll(game);
     ObjRgnFree(game);
     EventTableFree(game);
     TargetsFreeAll(game);
@@ -173,6 +175,7 @@ int GameServerInit()
     ItemModeInstallEvents();
     MissilesInstall();
     NpcStoreBuildVendorLists();
+    SUnitInactiveInstall();
     return 1;
 }
 

@@ -22,6 +22,7 @@
 #include "server/stat_messages.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
+#include "server/idle_rooms.h"
 #include "util/transport/qserver.h"
 
 #include <chrono>
@@ -164,6 +165,8 @@ void GameSetServerQueues(const ServerQueues* queues) { sFrame.queues = queues ? 
 
 void GameSetFrameHooks(const ServerFrameHooks* hooks) { sFrame.hooks = hooks ? *hooks : ServerFrameHooks{}; }
 
+ServerFrameHooks GameGetFrameHooks() { return sFrame.hooks; }
+
 ServerFrameStats& ServerGetFrameStats() { return sFrame.stats; }
 
 void GameResetFrameDriver()
@@ -275,6 +278,8 @@ void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room)
         ObjectsSpawnRoomPresets(game, room);
         ObjectsPopulateRoom(game, room);
     }
+    else
+        SUnitInactiveRestoreRoom(game, room);
     if (sFrame.hooks.populateRoom)
         sFrame.hooks.populateRoom(game, room);
     room->flags |= DUNGEON_ROOM_POPULATED_ONCE | DUNGEON_ROOM_POPULATED;
@@ -340,6 +345,7 @@ void GameRunFrame(SGAMEDATA* game)
         for (int a = 0; a < GAME_ACTS; ++a)
         {
             ItemsCleanupActRooms(game, a);
+            SUnitInactivePurgeAct(game, a);
             if (sFrame.hooks.cleanupAct)
                 sFrame.hooks.cleanupAct(game, a);
         }

@@ -41,6 +41,7 @@ struct ServerFrameHooks
     void (*playerEntered)(SGAMEDATA* game, GameClient* client); // relations of a new player
 };
 void GameSetFrameHooks(const ServerFrameHooks* hooks);
+ServerFrameHooks GameGetFrameHooks(); // so that one hook can be set without clearing the others
 
 // How often each periodic step ran, for tests and the host's report.
 struct ServerFrameStats

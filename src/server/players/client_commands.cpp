@@ -39,6 +39,7 @@
 #include "server/town/npc_commands.h"
 #include "server/town/npc_intro.h"
 #include "server/town/npc_services.h"
+#include "server/trade/cube.h"
 #include "server/trade/player_death.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_anim_events.h"
@@ -466,7 +467,7 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*1D*/ sRow(CCmdSwapEquippedItem), sRow(CCmdSwapEquippedItemB), sRow(CCmdSwapGridItem), sRow(sNotYet), sRow(CCmdStackItem),
     /*22*/ sRow(CCmdItemCmd22),
     /*23*/ sRow(CCmdPutItemInBelt), sRow(CCmdTakeItemFromBelt), sRow(CCmdSwapBeltItem), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
-    /*29*/ sRow(sNotYet), sRow(sNotYet), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
+    /*29*/ sRow(sNotYet), sRow(CCmdItemCmd2A), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
     /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(CCmdNpcBuy), sRow(CCmdNpcSell),
     /*34*/ sRow(CCmdNpcIdentifyAll), sRow(CCmdNpcRepair), sRow(CCmdNpcHire), sRow(CCmdIdentifyItem), sRow(CCmdNpcMenuAction), sRow(sAlwaysRefused),
     /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),

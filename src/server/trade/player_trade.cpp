@@ -34,6 +34,7 @@
 #include "server/players/client_commands.h"
 #include "server/server_units.h"
 #include "server/trade/player_death.h"
+#include "server/trade/cube.h"
 
 // One item of the player's offer and the copy of it shown in the partner's view page.
 struct TradeNode
@@ -589,6 +590,8 @@ std::uint32_t PlrTradeAction(SGAMEDATA* game, Unit* player, std::uint32_t action
             return 3;
         if (action == TRADEACT_CUBE_CLOSE)
             PlrTradeCloseCube(game, player);
+        else
+            PlrTradeTransmute(game, player);
         return 0;
     default:
         break;
