@@ -28,6 +28,7 @@
 #include "server/social/party.h"
 #include "server/timed_events.h"
 #include "server/players/char_save.h"
+#include "server/players/pets.h"
 #include "util/cached_time.h"
 
 SGAMEDATA* GameTable::NewLocked(HSGAMEDATA* handle)
@@ -172,6 +173,7 @@ int GameServerInit()
     ObjectsInstall();
     ItemModeInstallEvents();
     MissilesInstall();
+    PlayerPetsInstall();
     NpcStoreBuildVendorLists();
     return 1;
 }

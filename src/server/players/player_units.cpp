@@ -40,6 +40,7 @@
 #include "levels/dungeon.h"
 #include "server/social/party.h"
 #include "server/social/relations.h"
+#include "server/players/pets.h"
 #include "tables/general_tables.h"
 #include "tables/quest_record.h"
 #include "tables/skills.h"
@@ -218,6 +219,7 @@ void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit)
     MX_CHECK(unit);
     sPlayers.kept.erase(unit);
     PartyPlayerLeaves(game, unit);
+    PlayerPetsFreeLists(game, unit);
     if (unit->inventory)
     {
         while (Unit* item = InventoryGetFirstItem(unit->inventory))
