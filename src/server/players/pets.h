@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
+#include "server/players/pet_trade_messages.h"
+
 struct SGAMEDATA;
 struct Unit;
-struct GameClient;
 
 inline constexpr std::int32_t PET_TYPE_HIRELING = 7;
 inline constexpr std::uint32_t PETNODE_DEAD = 0x1;
@@ -20,9 +21,6 @@ inline constexpr std::uint32_t UNITFLAGEX_NO_DISMISS = 0x00000100;
 // A range pet dies at this squared distance from its owner after the owner moved.
 inline constexpr std::int64_t PET_RANGE_LIMIT_SQUARED = 1601;
 
-inline constexpr std::uint8_t SCMD_PET_INFO = 0x7A;
-inline constexpr std::uint8_t SCMD_ADD_PET = 0x81;
-inline constexpr std::uint8_t SCMD_NPC_MERCHANT_VALUE = 0x9B;
 
 // Node data of a hireling: the offer's seed, its name id and the hireling row id.
 enum PetData : int
@@ -53,15 +51,6 @@ struct PlayerPets
     PetListEntry* lists;
     std::int32_t typeCount;
 };
-
-// ---- messages ----
-
-void SCmdSendPetInfo(GameClient* client, int added, std::uint8_t petType, std::uint16_t monsterClass,
-                     std::uint32_t ownerId, std::uint32_t monsterId);
-void SCmdSendAddPet(GameClient* client, std::uint8_t petType, std::uint16_t monsterClass, std::uint32_t ownerId,
-                    std::uint32_t monsterId, std::uint32_t data0, std::uint32_t data1);
-// nameId -1 (65535) says the player has a living hireling again; the cost is then 0.
-void SCmdSendNpcMerchantValue(GameClient* client, std::uint16_t nameId, std::uint32_t amount);
 
 // ---- lists ----
 

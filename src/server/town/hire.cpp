@@ -289,6 +289,23 @@ void sRemoveOtherHirelings(SGAMEDATA* game, Unit* player, Unit* keep)
             SUnitRemoveUnit(game, other);
     }
 }
+// The offer's values as the seed rolls them, or the row's own when no roll matches; the
+// row id is always the row's.
+HirelingOffer sRollOrRow(SGAMEDATA* game, Unit* player, std::uint32_t seed, std::int32_t key,
+                         const HirelingRecord* row)
+{
+    HirelingOffer offer{};
+    if (!MonstersRollHireling(game->expansion ? 1 : 0, player, seed, key, game->difficulty, &offer))
+    {
+        offer.level = row->dwLevel;
+        offer.life = row->dwHp;
+        offer.strength = row->dwStr;
+        offer.dexterity = row->dwDex;
+        offer.defense = row->dwDefense;
+    }
+    offer.id = row->dwId;
+    return offer;
+}
 } // namespace
 
 void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t value, std::uint16_t word)
@@ -427,17 +444,7 @@ Unit* NpcRestoreHireling(SGAMEDATA* game, Unit* player, std::uint16_t nameId, st
         if (o.nameId == nameId && !o.offered)
             o.hired = 1;
     }
-    HirelingOffer offer{};
-    if (!MonstersRollHireling(expansion, player, seed, row->dwAct - 1, game->difficulty, &offer))
-    {
-        offer.id = row->dwId;
-        offer.level = row->dwLevel;
-        offer.life = row->dwHp;
-        offer.strength = row->dwStr;
-        offer.dexterity = row->dwDex;
-        offer.defense = row->dwDefense;
-    }
-    offer.id = row->dwId;
+    HirelingOffer offer = sRollOrRow(game, player, seed, row->dwAct - 1, row);
     const std::int32_t cls = classOverride >= 0 ? classOverride : row->dwClass;
     DungeonRoom* room = UnitsGetRoom(player);
     Unit* monster = room ? SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), UnitsGetX(player),
@@ -481,14 +488,8 @@ void NpcGrantHireling(SGAMEDATA* game, Unit* player, std::uint32_t classId)
             continue;
         SCmdSendGameEvent(sClient(player), 2, 0, o.nameId);
         o.hired = 1;
-        HirelingOffer rolled{};
-        const std::int32_t key = MonstersGetHirelingAct(expansion, row->dwClass, o.nameId);
-        if (!MonstersRollHireling(expansion, player, o.seed, key, game->difficulty, &rolled))
-        {
-            rolled.id = row->dwId;
-            rolled.level = row->dwLevel;
-            rolled.life = row->dwHp;
-        }
+        const HirelingOffer rolled =
+            sRollOrRow(game, player, o.seed, MonstersGetHirelingAct(expansion, row->dwClass, o.nameId), row);
         if (Unit* monster = sSpawnBeside(game, player, row->dwClass))
             if (!NpcHireBindHireling(game, player, monster, &rolled, o.seed, o.nameId, 0))
                 SUnitRemoveUnit(game, monster);

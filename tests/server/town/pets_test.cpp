@@ -479,3 +479,69 @@ TEST_F(PetsTest, GoldAndItemsAreConservedOverRandomHirelingCommands)
     EXPECT_GT(paid, 3);
     EXPECT_GT(onHireling, 0);
 }
+
+TEST_F(PetsTest, RestoredAndGrantedHirelingsAreBoundWithoutPay)
+{
+    Game()->expansion = 0;
+    Unit* npc = MakeNpc(150);
+    Unit* p = Customer(npc, 1000, 0);
+    std::int32_t first = 0, last = 0, cls = 0;
+    ASSERT_GT(NpcHireGetNameRange(Game(), 150, &first, &last, &cls), 0);
+
+    // A classic character keeps only a hireling of its own act; a name outside the row
+    // becomes the row's first.
+    Client(1)->act = 1;
+    EXPECT_EQ(NpcRestoreHireling(Game(), p, static_cast<std::uint16_t>(first), 5, 0xFFFF, -1, 0), nullptr);
+    Client(1)->act = 0;
+    Unit* h = NpcRestoreHireling(Game(), p, static_cast<std::uint16_t>(last + 1), 5, 0xFFFF, -1, 1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->classId, static_cast<std::uint32_t>(cls));
+    const std::uint32_t* data = PlayerPetsFindPetNode(p, h->unitId);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[PETDATA_SEED], 5u);
+    EXPECT_EQ(data[PETDATA_NAME], static_cast<std::uint32_t>(first));
+    // Restored dead, it waits to be revived.
+    EXPECT_EQ(PlayerPetsFindPet(Game(), p, PET_TYPE_HIRELING, 0), nullptr);
+    EXPECT_EQ(PlayerPetsFindPet(Game(), p, PET_TYPE_HIRELING, 1), h);
+
+    // A quest's grant: the first name on offer, free, announced as event 2.
+    NpcHireMakeOffers(Game(), 150, NpcStoreGetEntry(Game(), npc));
+    NpcGrantHireling(Game(), p, 150);
+    Unit* granted = PlayerPetsFindPet(Game(), p, PET_TYPE_HIRELING, 0);
+    ASSERT_NE(granted, nullptr);
+    EXPECT_NE(granted, h);
+    EXPECT_EQ(Gold(p), 1000);
+    auto events = Of(Client(1), SCMD_GAME_EVENT);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0][1], 2);
+    EXPECT_EQ(static_cast<std::uint32_t>(events[0][3] | events[0][4] << 8),
+              PlayerPetsFindPetNode(p, granted->unitId)[PETDATA_NAME]);
+    // With a living hireling a classic player gets no second one.
+    NpcGrantHireling(Game(), p, 150);
+    EXPECT_EQ(PlayerPetsFindPet(Game(), p, PET_TYPE_HIRELING, 0), granted);
+    EXPECT_EQ(Of(Client(1), SCMD_GAME_EVENT).size(), 1u);
+}
+
+TEST_F(PetsTest, PetAndTradeMessagesHaveTheTransportsLengths)
+{
+    GameClient* c = Client(1);
+    SCmdSendPetInfo(c, 1, 7, 271, 0x01020304, 0x0A0B0C0D);
+    SCmdSendAddPet(c, 7, 359, 5, 6, 0xAABBCCDD, 42);
+    SCmdSendNpcMerchantValue(c, 0xFFFF, 0);
+    SCmdSendTradeRequest(c, "AVeryLongCharacterName", 99);
+    // Queued() also checks that the transport measures each message as sent.
+    auto all = Queued(c);
+    ASSERT_GE(all.size(), 4u);
+    all.erase(all.begin(), all.end() - 4);
+    const std::vector<std::uint8_t> pet = {0x7A, 1, 7, 0x0F, 0x01, 4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A};
+    EXPECT_EQ(all[0], pet);
+    EXPECT_EQ(all[1].size(), 20u);
+    EXPECT_EQ(all[1][2] | all[1][3] << 8, 359);
+    EXPECT_EQ(Le32(all[1], 12), 0xAABBCCDDu);
+    EXPECT_EQ(Le32(all[1], 16), 42u);
+    EXPECT_EQ(all[2], (std::vector<std::uint8_t>{0x9B, 0xFF, 0xFF, 0, 0, 0, 0}));
+    ASSERT_EQ(all[3].size(), 21u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(all[3].data() + 1)), "AVeryLongCharac");
+    EXPECT_EQ(all[3][16], 0);
+    EXPECT_EQ(Le32(all[3], 17), 99u);
+}
