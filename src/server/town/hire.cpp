@@ -486,13 +486,19 @@ void NpcGrantHireling(SGAMEDATA* game, Unit* player, std::uint32_t classId)
         NpcHireOffer& o = entry->hireOffers[i];
         if (!o.offered || o.hired)
             continue;
-        SCmdSendGameEvent(sClient(player), 2, 0, o.nameId);
-        o.hired = 1;
+        // The offer is given away only once its hireling stands beside the player.
         const HirelingOffer rolled =
             sRollOrRow(game, player, o.seed, MonstersGetHirelingAct(expansion, row->dwClass, o.nameId), row);
-        if (Unit* monster = sSpawnBeside(game, player, row->dwClass))
-            if (!NpcHireBindHireling(game, player, monster, &rolled, o.seed, o.nameId, 0))
-                SUnitRemoveUnit(game, monster);
+        Unit* monster = sSpawnBeside(game, player, row->dwClass);
+        if (!monster)
+            break;
+        if (!NpcHireBindHireling(game, player, monster, &rolled, o.seed, o.nameId, 0))
+        {
+            SUnitRemoveUnit(game, monster);
+            break;
+        }
+        SCmdSendGameEvent(sClient(player), 2, 0, o.nameId);
+        o.hired = 1;
         break;
     }
     NpcHireRefreshOffers(game, classId, entry);
