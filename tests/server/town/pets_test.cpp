@@ -545,3 +545,27 @@ TEST_F(PetsTest, PetAndTradeMessagesHaveTheTransportsLengths)
     EXPECT_EQ(all[3][16], 0);
     EXPECT_EQ(Le32(all[3], 17), 99u);
 }
+
+TEST_F(PetsTest, ALeavingPlayerTakesItsHirelingAndItsEquipmentAlong)
+{
+    GameClient* joiner = ClientsNewClient(Game(), 2, 2, "Berit", "acct", 0, 0);
+    ASSERT_NE(joiner, nullptr);
+    Unit* p = MakeOwner(20, 20, joiner);
+    Unit* h = MakeHireling(p, 271);
+    Unit* cap = Item("cap", p);
+    ToCursor(p, cap);
+    ASSERT_EQ(Run(p, Equip(0)), CCMD_DONE);
+    ASSERT_EQ(InventoryGetItemAtBodyLoc(h->inventory, HirelingItemBodyLoc(271, cap)), cap);
+    const std::uint32_t hirelingId = h->unitId, capId = cap->unitId;
+    Unit* stays = MakeOwner(30, 20, Client(1));
+    MakeHireling(stays, 271, 30, 32);
+    ClientsRemoveClient(Game(), 2, 0);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, hirelingId), nullptr);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, capId), nullptr);
+    // The other player's hireling is untouched, and the remaining client heard of the removal.
+    EXPECT_NE(PlayerPetsFindPet(Game(), stays, PET_TYPE_HIRELING, 0), nullptr);
+    bool told = false;
+    for (auto& m : Of(Client(1), SCMD_PET_INFO))
+        told |= m[1] == 0 && Le32(m, 9) == hirelingId;
+    EXPECT_TRUE(told);
+}
