@@ -103,6 +103,7 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
     SCmdSendUnitSetPosition(client, UNIT_PLAYER, player->unitId, static_cast<std::uint16_t>(UnitsGetX(player)),
                             static_cast<std::uint16_t>(UnitsGetY(player)), 1);
     SCmdSendReloadActGfx(client);
+    NpcHireRestoreFromNodes(game, player);
     NpcHireMoveWithOwner(game, player);
     return 1;
 }

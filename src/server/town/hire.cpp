@@ -23,6 +23,7 @@
 #include "tables/hirelings.h"
 #include "tables/quest_record.h"
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -508,4 +509,21 @@ void NpcHireMoveWithOwner(SGAMEDATA* game, Unit* player)
 {
     if (game && player && PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 0))
         PlayerPetsMoveWithOwner(game, player, UnitsGetX(player), UnitsGetY(player));
+}
+
+void NpcHireRestoreFromNodes(SGAMEDATA* game, Unit* player)
+{
+    if (!game || !player || !player->inventory)
+        return;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> saved;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(player->inventory); n; n = InventoryUnitNodeNext(n))
+        if (InventoryUnitNodeGetKind(n) == NPC_HIRE_NODE_KIND)
+            saved.emplace_back(InventoryUnitNodeGetId(n), InventoryUnitNodeGetValue(n));
+    for (const auto& [seed, value] : saved)
+    {
+        InventoryRemoveUnitNode(player->inventory, seed, NPC_HIRE_NODE_KIND);
+        const auto nameId = static_cast<std::uint16_t>(value & 0xFFFF);
+        if (seed != 0 && nameId != 0)
+            NpcRestoreHireling(game, player, nameId, seed, 0xFFFF, -1, 0);
+    }
 }

@@ -50,6 +50,10 @@ Unit* NpcRestoreHireling(SGAMEDATA* game, Unit* player, std::uint16_t nameId, st
 // The first offer of the NPC class, free (a quest's reward).
 void NpcGrantHireling(SGAMEDATA* game, Unit* player, std::uint32_t classId);
 void NpcHireMoveWithOwner(SGAMEDATA* game, Unit* player);
+// A placed player's inventory nodes of kind 0 name hirelings its save brought along
+// {seed, name id}: each node goes, and its hireling is re-created alive beside the player.
+inline constexpr std::uint32_t NPC_HIRE_NODE_KIND = 0;
+void NpcHireRestoreFromNodes(SGAMEDATA* game, Unit* player);
 
 inline constexpr std::uint8_t SCMD_GAME_EVENT = 0x50;
 void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t value, std::uint16_t word);

@@ -569,3 +569,27 @@ TEST_F(PetsTest, ALeavingPlayerTakesItsHirelingAndItsEquipmentAlong)
         told |= m[1] == 0 && Le32(m, 9) == hirelingId;
     EXPECT_TRUE(told);
 }
+
+TEST_F(PetsTest, APlacedPlayersSavedHirelingNodesStandUpBesideIt)
+{
+    Game()->expansion = 0;
+    Unit* p = MakeOwner(20, 20, Client(1));
+    UnitsGetTypeData(p)->client = Client(1);
+    // Kind 0 is a hireling {seed, name}; a node without a name is only dropped, and other
+    // kinds (corpses) stay.
+    InventoryAddUnitNode(p->inventory, 0, 0, NPC_HIRE_NODE_KIND);
+    InventoryAddUnitNode(p->inventory, 31337, 5, NPC_HIRE_NODE_KIND);
+    InventoryAddUnitNode(p->inventory, 4444, 0, 1);
+    NpcHireRestoreFromNodes(Game(), p);
+    int nodes = 0;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(p->inventory); n; n = InventoryUnitNodeNext(n))
+    {
+        ++nodes;
+        EXPECT_EQ(InventoryUnitNodeGetKind(n), 1u);
+    }
+    EXPECT_EQ(nodes, 1);
+    Unit* h = PlayerPetsFindPet(Game(), p, PET_TYPE_HIRELING, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(PlayerPetsFindPetNode(p, h->unitId)[PETDATA_SEED], 31337u);
+    EXPECT_EQ(PlayerPetsCountPets(p), 1);
+}
