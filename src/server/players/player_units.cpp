@@ -211,6 +211,7 @@ int PlayerInitUnit(SGAMEDATA* game, Unit* unit)
     // Stat changes reach item events, derived maximums and item skills through the item code.
     StatsAllocUnitStatsEx(unit, 0, ItemModeStatChangeCallback, game);
     UnitsAllocPlayerData(unit);
+    PlayerPetsAllocLists(game, unit);
     return unit->inventory != nullptr;
 }
 
