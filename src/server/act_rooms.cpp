@@ -22,6 +22,8 @@
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_messages.h"
+#include "server/town/store_stock.h"
+#include "server/players/pets.h"
 
 namespace
 {
@@ -299,6 +301,8 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
         return 0;
     }
     ClientsSetState(client, CLIENT_CHANGING_ACT);
+    if (!game->expansion)
+        PlayerPetsOnOwnerDeath(game, player);
     DungeonRoom* oldRoom = UnitsGetRoom(player);
     PathRemoveUnitCollisionIfAny(player, 1);
     UnitsDetachFromRoom(player);
@@ -314,17 +318,8 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     ClientsChangeRooms(game, client, free);
     UnitsMarkUpdated(player);
     player->flagsEx |= UNITFLAGEX_RESEND_POSITION;
+    PlayerPetsMoveWithOwner(game, player, UnitsGetX(player), UnitsGetY(player));
     return 1;
-}
-
-namespace
-{
-void (*sStoreLevelHook)(SGAMEDATA*, Unit*, std::int32_t, std::int32_t) = nullptr;
-}
-
-void LevelSetStoreLevelHook(void (*onLevelChange)(SGAMEDATA*, Unit*, std::int32_t, std::int32_t))
-{
-    sStoreLevelHook = onLevelChange;
 }
 
 int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition)
@@ -334,8 +329,7 @@ int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, 
     if (DrlgGetActFromLevelId(levelId) != client->act)
     {
         DungeonRoom* room = UnitsGetRoom(player);
-        if (sStoreLevelHook)
-            sStoreLevelHook(game, player, room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0, levelId);
+        NpcStoreOnLevelChange(game, player, room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0, levelId);
         return LevelChangeAct(game, client, levelId, warpPosition);
     }
     DungeonAct* act = game->acts[client->act];

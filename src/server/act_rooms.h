@@ -40,5 +40,3 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
 // Another act: the stores hear of the level change, then LevelChangeAct. The same act: a
 // teleport to the level's start; without one nothing happens. 1 when the player moved.
 int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition);
-void LevelSetStoreLevelHook(void (*onLevelChange)(SGAMEDATA* game, Unit* player, std::int32_t oldLevel,
-                                                  std::int32_t newLevel));

@@ -17,6 +17,7 @@
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/unit_messages.h"
+#include "server/town/hire.h"
 #include "util/log_thread.h"
 
 namespace
@@ -102,6 +103,8 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
     SCmdSendUnitSetPosition(client, UNIT_PLAYER, player->unitId, static_cast<std::uint16_t>(UnitsGetX(player)),
                             static_cast<std::uint16_t>(UnitsGetY(player)), 1);
     SCmdSendReloadActGfx(client);
+    NpcHireRestoreFromNodes(game, player);
+    NpcHireMoveWithOwner(game, player);
     return 1;
 }
 

@@ -23,6 +23,8 @@
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "server/town/store_stock.h"
+#include "server/players/pets.h"
 #include "util/names.h"
 #include "util/transport/net_log.h"
 
@@ -272,6 +274,8 @@ void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
     {
         GameTellPlayerLeft(game, c);
         PartyPlayerLeaves(game, c->playerUnit);
+        PlayerPetsFreeLists(game, c->playerUnit);
+        NpcStoreOnPlayerLeave(game, c->playerUnit);
         PlrTradeCancel(game, c->playerUnit);
         // Parties, pets, stores, quests and trade let go of the player through their hooks.
         ClientsRunLeaveHooks(game, c, c->playerUnit);

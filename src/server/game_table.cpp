@@ -29,6 +29,7 @@
 #include "server/timed_events.h"
 #include "server/players/char_save.h"
 #include "server/idle_rooms.h"
+#include "server/players/pets.h"
 #include "util/cached_time.h"
 
 SGAMEDATA* GameTable::NewLocked(HSGAMEDATA* handle)
@@ -174,6 +175,7 @@ int GameServerInit()
     ObjectsInstall();
     ItemModeInstallEvents();
     MissilesInstall();
+    PlayerPetsInstall();
     NpcStoreBuildVendorLists();
     SUnitInactiveInstall();
     return 1;

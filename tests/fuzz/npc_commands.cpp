@@ -1,21 +1,28 @@
-// Store and hireling commands from two hostile clients at four town NPCs: the input is a
-// script of {player, op, length, bytes} records; ops open a store, talk to an NPC, or send
-// one command whose item and NPC ids may be patched to real ones. Nothing may crash or
-// leak, and no item may ever be held by both a store and a player.
+// Store and hireling commands from two hostile clients at five town NPCs: the input is a
+// script of {player, op, length, bytes} records; ops open a store, talk to an NPC, send one
+// command whose item and NPC ids may be patched to real ones, or (op bit 7) hire, dress,
+// kill and revive a hireling. Nothing may crash or leak, and no item may ever be held by
+// two of the stores, the players and the hirelings.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <set>
 
 #include "model/inventory.h"
+#include "model/item_data.h"
 #include "model/player_data.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "platform/byte_order.h"
 #include "server/act_rooms.h"
+#include "server/items/drop_classes.h"
+#include "server/items/item_create.h"
+#include "server/items/item_placement.h"
 #include "server/players/client_commands.h"
+#include "server/players/pets.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
+#include "server/town/hire.h"
 #include "server/town/store_stock.h"
 #include "server_fuzz.h"
 #include "support/sample_tables.h"
@@ -33,6 +40,9 @@ void sCollect(Inventory* inv, std::set<std::uint32_t>* ids)
     for (Unit* i = inv ? InventoryGetFirstItem(inv) : nullptr; i; i = InventoryGetNextItem(i))
         if (!ids->insert(i->unitId).second)
             __builtin_trap();
+    if (Unit* c = inv ? InventoryGetCursorItem(inv) : nullptr)
+        if (!ids->insert(c->unitId).second)
+            __builtin_trap();
 }
 
 // The id of some item of the inventory chosen by the byte, or 0.
@@ -48,6 +58,60 @@ std::uint32_t sPick(Inventory* inv, std::uint8_t which)
         if (k-- == 0)
             return i->unitId;
     return 0;
+}
+// Hireling steps by the op's bits 2-3: hire the first name on offer, the equip command (the
+// first byte odd: an item of the grid goes to the cursor first), the revive command, or the
+// hireling's or the owner's death or the hireling's dismissal.
+void sHirelingStep(SGAMEDATA* game, Unit* player, Unit* npc, std::uint8_t op, const std::uint8_t* bytes,
+                   std::size_t length)
+{
+    switch ((op >> 2) & 3)
+    {
+    case 0:
+        if (NpcStoreEntry* entry = NpcStoreGetEntry(game, npc))
+        {
+            NpcHireMakeOffers(game, npc->classId, entry);
+            for (int i = 0; entry->hireOffers && i < NPC_STORE_HIRE_OFFERS; ++i)
+                if (entry->hireOffers[i].offered && !entry->hireOffers[i].hired)
+                {
+                    NpcHireRequest(game, player, npc->unitId, entry->hireOffers[i].nameId);
+                    break;
+                }
+        }
+        break;
+    case 1:
+    {
+        std::uint8_t packet[3] = {0x61};
+        std::memcpy(packet + 1, bytes, length < 2 ? length : 2);
+        if (length >= 1 && (bytes[0] & 1) && !InventoryGetCursorItem(player->inventory))
+            if (std::uint32_t id = sPick(player->inventory, bytes[0] >> 1))
+                ItemModeTakeToCursor(game, player, id, nullptr, 1, 0, player->inventory, 0);
+        PlrMsgRunCommand(game, player, packet, length >= 3 ? 3 : static_cast<int>(length + 1));
+        break;
+    }
+    case 2:
+    {
+        std::uint8_t packet[5] = {0x62};
+        WriteLe32(packet + 1, npc->unitId);
+        PlrMsgRunCommand(game, player, packet, sizeof packet);
+        break;
+    }
+    default:
+    {
+        Unit* hireling = PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 0);
+        const int which = length ? bytes[0] % 3 : 0;
+        if (which == 0 && hireling)
+        {
+            hireling->mode = 12;
+            PlayerPetsOnPetDeath(game, player, hireling);
+        }
+        else if (which == 1)
+            PlayerPetsOnOwnerDeath(game, player);
+        else if (hireling)
+            PlayerPetsRemovePet(game, player, hireling->unitId, 1);
+        break;
+    }
+    }
 }
 } // namespace
 
@@ -66,6 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       nullptr};
     SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
     NpcStoreCreateTable(game);
+    PlayerPetsInstall();
+    game->expansion = 1;
 
     Unit* npcs[5] = {};
     for (int i = 0; i < 5; ++i)
@@ -85,6 +151,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StatsSetUnitStat(u, 12, 5 + 20 * i, 0);
         StatsSetUnitStat(u, 14, 40000, 0);
         StatsSetUnitStat(u, 15, 100000, 0);
+        // Something to dress a hireling with.
+        for (const char* code : {"cap", "qui", "sbw"})
+            if (Unit* item = ItemsCreateItemFromClass(u, ItemsClassOfCode(code), game, ITEM_MODE_CURSOR,
+                                                      ITEM_QUALITY_NORMAL, 1, 1, 1, 0, 0, 0))
+            {
+                ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+                ItemsSetInvPage(item, 0);
+                InventorySetCursorItem(u->inventory, item);
+                ItemModePutOnCursor(game, u, item);
+                if (!ItemModePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 0, nullptr))
+                    ItemModeDestroyCursorItem(game, u, item);
+            }
         players[i] = u;
     }
 
@@ -100,8 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Unit* npc = npcs[(op >> 4) % 5];
         if (player && npc)
         {
-            switch (op & 3)
+            switch ((op & 0x80) && (op & 3) == 3 ? 4 : op & 3)
             {
+            case 4:
+                sHirelingStep(game, player, npc, op, data + at, length);
+                break;
             case 0:
                 player->operatePending = 0;
                 SUnitSetOperateRequest(player, UNIT_MONSTER, npc->unitId);
@@ -135,7 +216,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (Unit* n : npcs)
             if (n)
                 sCollect(NpcStoreGetSharedInventory(game, n->classId), &ids);
+        for (Unit* head : game->unitHash[UNIT_MONSTER])
+            for (Unit* m = head; m; m = m->nextInHash)
+                sCollect(m->inventory, &ids);
     }
+    for (Unit* p : players)
+        if (p)
+            PlayerPetsFreeLists(game, p);
 
     NpcStoreFreeTable(game);
     for (GameClient* c = game->clientList; c; c = c->nextInGame)

@@ -32,6 +32,7 @@
 #include "server/objects/object_travel.h"
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
+#include "server/players/pets_equip.h"
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
 #include "server/social/party_screen.h"
@@ -476,8 +477,8 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(CCmdNpcMenuChoice), sRow(nullptr), sRow(PlrMsgTradeAction), sRow(sNotYet),
     /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
     /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
-    /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(CCmdSwitchWeapons), sRow(sNotYet),
-    /*62*/ sRow(sNotYet), sRow(CCmdMoveItemToBelt), sRow(nullptr), sRow(nullptr), sRow(sNothing),
+    /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(CCmdSwitchWeapons), sRow(CCmdHirelingEquip),
+    /*62*/ sRow(CCmdNpcReviveHireling), sRow(CCmdMoveItemToBelt), sRow(nullptr), sRow(nullptr), sRow(sNothing),
 };
 // clang-format on
 

@@ -15,6 +15,7 @@
 #include "server/timed_events.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
+#include "server/players/pets.h"
 
 namespace
 {
@@ -46,8 +47,8 @@ std::uint32_t sModeEvent(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b
 std::uint32_t sEndMode(SGAMEDATA* g, Unit* u, std::uint32_t, std::uint32_t) { return PlrModesEndMode(g, u); }
 std::uint32_t sPeriodic(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b)
 {
-    // The pet check joins here with its subsystem.
     PartySendMemberUpdates(g, u);
+    PlayerPetsPeriodicCheck(g, u);
     EventAddUnitEvent(g, u, PLREVENT_PERIODIC, g->frameCount + PLREVENT_PERIODIC_FRAMES, a, b);
     return 1;
 }

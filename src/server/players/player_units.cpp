@@ -50,6 +50,7 @@
 #include "levels/dungeon.h"
 #include "server/social/party.h"
 #include "server/social/relations.h"
+#include "server/players/pets.h"
 #include "tables/general_tables.h"
 #include "tables/quest_record.h"
 #include "tables/skills.h"
@@ -220,6 +221,7 @@ int PlayerInitUnit(SGAMEDATA* game, Unit* unit)
     // Stat changes reach item events, derived maximums and item skills through the item code.
     StatsAllocUnitStatsEx(unit, 0, ItemModeStatChangeCallback, game);
     UnitsAllocPlayerData(unit);
+    PlayerPetsAllocLists(game, unit);
     return unit->inventory != nullptr;
 }
 
@@ -228,6 +230,7 @@ void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit)
     MX_CHECK(unit);
     sPlayers.kept.erase(unit);
     PartyPlayerLeaves(game, unit);
+    PlayerPetsFreeLists(game, unit);
     if (unit->inventory)
     {
         while (Unit* item = InventoryGetFirstItem(unit->inventory))

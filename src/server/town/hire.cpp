@@ -13,8 +13,18 @@
 #include "server/server_units.h"
 #include "server/town/npc_store.h"
 #include "server/town/store_stock.h"
+#include "model/inventory.h"
+#include "model/monster_class.h"
+#include "model/unit_states.h"
+#include "server/clients.h"
+#include "server/items/item_effects.h"
+#include "server/items/item_events.h"
+#include "server/players/pets.h"
 #include "tables/hirelings.h"
 #include "tables/quest_record.h"
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -190,6 +200,14 @@ int sHire(SGAMEDATA* game, Unit* player, Unit* npc, std::uint32_t nameId)
         NpcSendResult(player, NPC_RESULT_NO_GOLD, NPC_NO_UNIT, NPC_KIND_NONE);
         return 3;
     }
+    if (!data || !data->pets)
+        PlayerPetsAllocLists(game, player);
+    if (PlayerPetsGetLimit(player, PET_TYPE_HIRELING) < 1)
+    {
+        LogMessage("Hirelings: the pet types allow no hireling");
+        NpcSendResult(player, NPC_RESULT_NO_HIRE_PLACE, NPC_NO_UNIT, NPC_KIND_NONE);
+        return 3;
+    }
     // The gold goes only once the hireling stands in the world.
     Unit* monster = sSpawnBeside(game, npc, hirelingClass);
     if (!monster)
@@ -206,9 +224,9 @@ int sHire(SGAMEDATA* game, Unit* player, Unit* npc, std::uint32_t nameId)
         return 3;
     }
     offer->hired = 1;
-    // The monster AI binds the hireling once it exists; until then the owner marks it.
-    UnitsSetOwner(monster, player);
+    NpcHireBindHireling(game, player, monster, &rolled, offer->seed, static_cast<std::uint16_t>(nameId), 0);
     NpcHireSendOffers(game, data ? data->client : nullptr, npc);
+    SCmdSendNpcMerchantValue(data ? data->client : nullptr, 0xFFFF, 0);
     NpcSendResult(player, NPC_RESULT_HIRED, monster->unitId, NPC_KIND_NONE);
     NpcHireRefreshOffers(game, npc->classId, entry);
     return 0;
@@ -224,4 +242,288 @@ int NpcHireRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint
         return 1;
     }
     return sHire(game, player, npc, nameId);
+}
+
+namespace
+{
+constexpr std::uint32_t kReviveClasses[] = {150, 198, 252, 367, 515};
+constexpr std::int32_t kStatStrength = 0;
+constexpr std::int32_t kStatDexterity = 2;
+constexpr std::int32_t kStatLife = 6;
+constexpr std::int32_t kStatMaxLife = 7;
+constexpr std::int32_t kStatLevel = 12;
+constexpr std::int32_t kStatExperience = 13;
+constexpr std::int32_t kStatDefense = 31;
+// Life is held in 256ths.
+constexpr int kLifeShift = 8;
+constexpr std::uint32_t kRevivedFlags = 0x0402000E;
+constexpr std::uint32_t kRevivedFlagsExCleared = 0x00040000;
+constexpr std::int32_t kRevivedStatesCleared[] = {1, 107, 154};
+
+bool sRevives(std::uint32_t classId)
+{
+    for (std::uint32_t c : kReviveClasses)
+        if (c == classId)
+            return true;
+    return false;
+}
+
+GameClient* sClient(Unit* player) { return player ? UnitsGetTypeData(player)->client : nullptr; }
+
+bool sCanPay(Unit* player, std::int32_t price)
+{
+    return price >= 0 && std::int64_t{StatsGetUnitStat(player, 14, 0)} + StatsGetUnitStat(player, 15, 0) >= price;
+}
+
+// Any other living hireling of the player leaves the game.
+void sRemoveOtherHirelings(SGAMEDATA* game, Unit* player, Unit* keep)
+{
+    std::vector<std::uint32_t> others;
+    const PetListEntry* list = PlayerPetsGetList(player, PET_TYPE_HIRELING);
+    for (const PetNode* node = list ? list->first : nullptr; node; node = node->next)
+        if (node->monsterId != keep->unitId && !(node->flags & PETNODE_DEAD))
+            others.push_back(node->monsterId);
+    for (std::uint32_t id : others)
+    {
+        PlayerPetsRemovePet(game, player, id, 0);
+        if (Unit* other = SUnitFindUnit(game, UNIT_MONSTER, id))
+            SUnitRemoveUnit(game, other);
+    }
+}
+// The offer's values as the seed rolls them, or the row's own when no roll matches; the
+// row id is always the row's.
+HirelingOffer sRollOrRow(SGAMEDATA* game, Unit* player, std::uint32_t seed, std::int32_t key,
+                         const HirelingRecord* row)
+{
+    HirelingOffer offer{};
+    if (!MonstersRollHireling(game->expansion ? 1 : 0, player, seed, key, game->difficulty, &offer))
+    {
+        offer.level = row->dwLevel;
+        offer.life = row->dwHp;
+        offer.strength = row->dwStr;
+        offer.dexterity = row->dwDex;
+        offer.defense = row->dwDefense;
+    }
+    offer.id = row->dwId;
+    return offer;
+}
+} // namespace
+
+void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t value, std::uint16_t word)
+{
+    if (!client)
+        return;
+    std::uint8_t m[15] = {SCMD_GAME_EVENT, event, value};
+    WriteLe16(m + 3, word);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+int NpcHireBindHireling(SGAMEDATA* game, Unit* player, Unit* monster, const HirelingOffer* offer,
+                        std::uint32_t seed, std::uint16_t nameId, int dead)
+{
+    if (!game || !player || !monster || !offer)
+        return 0;
+    if (!monster->stats)
+        StatsAllocUnitStatsEx(monster, 0, ItemModeStatChangeCallback, game);
+    if (!monster->inventory)
+        monster->inventory = InventoryAlloc(monster->pool, monster);
+    StatsSetUnitStat(monster, kStatLevel, offer->level, 0);
+    StatsSetUnitStat(monster, kStatExperience, offer->experience, 0);
+    StatsSetUnitStat(monster, kStatStrength, offer->strength, 0);
+    StatsSetUnitStat(monster, kStatDexterity, offer->dexterity, 0);
+    StatsSetUnitStat(monster, kStatDefense, offer->defense, 0);
+    const std::int32_t life =
+        offer->life > 0 && offer->life < (1 << 22) ? offer->life << kLifeShift : 1 << kLifeShift;
+    StatsSetUnitStat(monster, kStatMaxLife, life, 0);
+    StatsSetUnitStat(monster, kStatLife, dead ? 0 : life, 0);
+    UnitsSetOwner(monster, player);
+    monster->flags |= UNITFLAG_HIRED;
+    const std::uint32_t data[PET_DATA_VALUES] = {seed, nameId, static_cast<std::uint32_t>(offer->id)};
+    if (!PlayerPetsAddHireling(game, player, monster, PET_TYPE_HIRELING, data))
+        return 0;
+    if (dead)
+        PlayerPetsOnPetDeath(game, player, monster);
+    return 1;
+}
+
+void NpcHireRefreshItemStats(SGAMEDATA* game, Unit* hireling)
+{
+    if (hireling && hireling->inventory)
+        ItemModeRefreshItems(game, hireling, 0);
+}
+
+int NpcHirePlaceRevived(SGAMEDATA* game, Unit* player, Unit* hireling)
+{
+    if (!game || !player || !hireling)
+        return 0;
+    // It must stand beside the player before it counts as alive.
+    if (!PlayerPetsWarpPet(game, player, hireling, UnitsGetX(player), UnitsGetY(player)))
+        return 0;
+    sRemoveOtherHirelings(game, player, hireling);
+    PlayerPetsReviveHireling(game, player, hireling);
+    hireling->mode = 1;
+    StatsSetUnitStat(hireling, kStatLife, StatsGetUnitStat(hireling, kStatMaxLife, 0), 0);
+    for (std::int32_t state : kRevivedStatesCleared)
+        StatesSetUnitState(hireling, state, 0);
+    hireling->flags = (hireling->flags & ~UNITFLAG_REMOVED) | kRevivedFlags;
+    hireling->flags &= ~UNITFLAG_PET_DISMISSED;
+    hireling->flagsEx &= ~kRevivedFlagsExCleared;
+    NpcHireRefreshItemStats(game, hireling);
+    if (UnitsGetRoom(hireling))
+        UnitsMarkUpdated(hireling);
+    if (const std::uint32_t* data = PlayerPetsFindPetNode(player, hireling->unitId))
+        for (GameClient* c = game->clientList; c; c = c->nextInGame)
+            if (c->state == CLIENT_IN_GAME)
+                SCmdSendAddPet(c, PET_TYPE_HIRELING, static_cast<std::uint16_t>(hireling->classId), player->unitId,
+                               hireling->unitId, data[PETDATA_SEED], data[PETDATA_NAME]);
+    return 1;
+}
+
+int NpcReviveHireling(SGAMEDATA* game, Unit* player, std::uint32_t npcId)
+{
+    Unit* npc = NpcGetTalkTarget(game, player, npcId);
+    Unit* hireling =
+        npc && sRevives(npc->classId) ? PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 1) : nullptr;
+    PetNode* node = hireling ? PlayerPetsFindNode(player, PET_TYPE_HIRELING, hireling->unitId) : nullptr;
+    // Only a dead hireling is revived: a living one is not paid for again.
+    if (!node || !((node->flags & PETNODE_DEAD) || SUnitIsDead(hireling)))
+    {
+        NpcSendResult(player, NPC_RESULT_REFUSED, NPC_NO_UNIT, NPC_KIND_NONE);
+        return 3;
+    }
+    const std::int32_t price = MonstersGetStat12Cost(hireling);
+    if (!sCanPay(player, price))
+    {
+        NpcSendResult(player, NPC_RESULT_NO_GOLD, NPC_NO_UNIT, NPC_KIND_NONE);
+        return 3;
+    }
+    const std::uint32_t mode = hireling->mode;
+    if (!NpcHirePlaceRevived(game, player, hireling))
+    {
+        NpcSendResult(player, NPC_RESULT_NO_HIRE_PLACE, NPC_NO_UNIT, NPC_KIND_NONE);
+        return 3;
+    }
+    if (!NpcPayGold(player, price))
+    {
+        // Back as it was: dead, and nothing paid.
+        hireling->mode = mode;
+        StatsSetUnitStat(hireling, kStatLife, 0, 0);
+        PlayerPetsOnPetDeath(game, player, hireling);
+        NpcSendResult(player, NPC_RESULT_NO_GOLD, NPC_NO_UNIT, NPC_KIND_NONE);
+        return 3;
+    }
+    SCmdSendNpcMerchantValue(sClient(player), 0xFFFF, 0);
+    NpcSendResult(player, NPC_RESULT_HIRED, hireling->unitId, NPC_KIND_NONE);
+    return 0;
+}
+
+Unit* NpcRestoreHireling(SGAMEDATA* game, Unit* player, std::uint16_t nameId, std::uint32_t seed,
+                         std::uint32_t hirelingId, std::int32_t classOverride, int dead)
+{
+    if (!game || !player)
+        return nullptr;
+    const int expansion = game->expansion ? 1 : 0;
+    const std::int32_t key = MonstersGetHirelingAct(expansion, -1, nameId);
+    if (!expansion)
+    {
+        GameClient* client = sClient(player);
+        const std::int32_t act = client ? static_cast<std::int32_t>(client->act) : player->actNo;
+        if (key < 0 || key != act)
+            return nullptr;
+    }
+    const HirelingRecord* row =
+        hirelingId < 0xFFFF ? DataTblsGetHirelingRecord(expansion, static_cast<std::int32_t>(hirelingId), 1)
+                            : DataTblsFindHirelingRecord(expansion, key, game->difficulty, nullptr);
+    if (!row)
+        return nullptr;
+    if (nameId < row->wNameFirst || nameId > row->wNameLast)
+        nameId = row->wNameFirst;
+    if (NpcStoreEntry* entry = NpcStoreFindEntry(game, static_cast<std::uint32_t>(row->dwSeller), nullptr);
+        entry && entry->hireOffers)
+    {
+        NpcHireOffer& o = entry->hireOffers[(nameId - row->wNameFirst) % NPC_STORE_HIRE_OFFERS];
+        if (o.nameId == nameId && !o.offered)
+            o.hired = 1;
+    }
+    HirelingOffer offer = sRollOrRow(game, player, seed, row->dwAct - 1, row);
+    const std::int32_t cls = classOverride >= 0 ? classOverride : row->dwClass;
+    DungeonRoom* room = UnitsGetRoom(player);
+    Unit* monster = room ? SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(cls), UnitsGetX(player),
+                                           UnitsGetY(player), game, room, SUNIT_CREATE_PLACE, dead ? 12 : 1, 0)
+                         : nullptr;
+    if (!monster)
+        return nullptr;
+    if (!NpcHireBindHireling(game, player, monster, &offer, seed, nameId, dead))
+    {
+        SUnitRemoveUnit(game, monster);
+        return nullptr;
+    }
+    return monster;
+}
+
+void NpcGrantHireling(SGAMEDATA* game, Unit* player, std::uint32_t classId)
+{
+    NpcStoreEntry* entry = game ? NpcStoreFindEntry(game, classId, nullptr) : nullptr;
+    if (!entry || !entry->hireOffers || !player)
+        return;
+    Unit* living = PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 0);
+    if (!game->expansion && living)
+        return;
+    if (game->expansion && PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 1))
+    {
+        NpcHireRefreshOffers(game, classId, entry);
+        return;
+    }
+    const int expansion = game->expansion ? 1 : 0;
+    const HirelingRecord* row =
+        DataTblsFindHirelingRecordEx(expansion, static_cast<std::int32_t>(classId), game->difficulty, nullptr);
+    if (!row)
+    {
+        LogMessage("Hirelings: no hireling row of seller %u to grant", classId);
+        return;
+    }
+    for (int i = 0; i < NPC_STORE_HIRE_OFFERS; ++i)
+    {
+        NpcHireOffer& o = entry->hireOffers[i];
+        if (!o.offered || o.hired)
+            continue;
+        // The offer is given away only once its hireling stands beside the player.
+        const HirelingOffer rolled =
+            sRollOrRow(game, player, o.seed, MonstersGetHirelingAct(expansion, row->dwClass, o.nameId), row);
+        Unit* monster = sSpawnBeside(game, player, row->dwClass);
+        if (!monster)
+            break;
+        if (!NpcHireBindHireling(game, player, monster, &rolled, o.seed, o.nameId, 0))
+        {
+            SUnitRemoveUnit(game, monster);
+            break;
+        }
+        SCmdSendGameEvent(sClient(player), 2, 0, o.nameId);
+        o.hired = 1;
+        break;
+    }
+    NpcHireRefreshOffers(game, classId, entry);
+}
+
+void NpcHireMoveWithOwner(SGAMEDATA* game, Unit* player)
+{
+    if (game && player && PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 0))
+        PlayerPetsMoveWithOwner(game, player, UnitsGetX(player), UnitsGetY(player));
+}
+
+void NpcHireRestoreFromNodes(SGAMEDATA* game, Unit* player)
+{
+    if (!game || !player || !player->inventory)
+        return;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> saved;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(player->inventory); n; n = InventoryUnitNodeNext(n))
+        if (InventoryUnitNodeGetKind(n) == NPC_HIRE_NODE_KIND)
+            saved.emplace_back(InventoryUnitNodeGetId(n), InventoryUnitNodeGetValue(n));
+    for (const auto& [seed, value] : saved)
+    {
+        InventoryRemoveUnitNode(player->inventory, seed, NPC_HIRE_NODE_KIND);
+        const auto nameId = static_cast<std::uint16_t>(value & 0xFFFF);
+        if (seed != 0 && nameId != 0)
+            NpcRestoreHireling(game, player, nameId, seed, 0xFFFF, -1, 0);
+    }
 }

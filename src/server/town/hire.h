@@ -1,6 +1,8 @@
 // Hire offers of the town NPCs that offer hirelings: each offer is a name of the NPC's
 // hireling row and a seed that fixes the hireling's rolled values. At most ten names are on
 // offer at once; when every offer was taken the list is drawn anew from the store seed.
+// A hireling is a monster unit bound to its player as the pet of type 7 (players/pets.h);
+// it is paid for only once it stands in the world, and a dead one is revived for gold.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@ struct SGAMEDATA;
 struct Unit;
 struct GameClient;
 struct NpcStoreEntry;
+struct HirelingOffer;
 
 inline constexpr int NPC_HIRE_ON_OFFER = 10;
 inline constexpr std::uint8_t SCMD_NPC_HIRE_INFO = 0x4E;
@@ -29,3 +32,28 @@ void NpcHireRefreshOffers(SGAMEDATA* game, std::uint32_t classId, NpcStoreEntry*
 std::int32_t NpcHireCountAvailable(const NpcStoreEntry* entry);
 void NpcHireSendOffers(SGAMEDATA* game, GameClient* client, Unit* npc);
 int NpcHireRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint32_t nameId);
+
+// Binds the monster as the player's hireling: owner, the rolled level and values, an inventory
+// for its equipment and the pet node {seed, name, row id}; dead ones wait to be revived. The
+// hireling's AI comes with the monster code. 0 (nothing bound) when the pet list takes none.
+int NpcHireBindHireling(SGAMEDATA* game, Unit* player, Unit* monster, const HirelingOffer* offer,
+                        std::uint32_t seed, std::uint16_t nameId, int dead);
+// Revives the player's dead hireling at an NPC that revives (expansion games): paid once, and
+// only when the hireling stands beside the player again.
+int NpcReviveHireling(SGAMEDATA* game, Unit* player, std::uint32_t npcId);
+// Brings the hireling back to life at the player; 0 (it stays dead) when no spot takes it.
+int NpcHirePlaceRevived(SGAMEDATA* game, Unit* player, Unit* hireling);
+void NpcHireRefreshItemStats(SGAMEDATA* game, Unit* hireling);
+// Re-creates a hireling of a loaded character; null when its row is gone or no spot takes it.
+Unit* NpcRestoreHireling(SGAMEDATA* game, Unit* player, std::uint16_t nameId, std::uint32_t seed,
+                         std::uint32_t hirelingId, std::int32_t classOverride, int dead);
+// The first offer of the NPC class, free (a quest's reward).
+void NpcGrantHireling(SGAMEDATA* game, Unit* player, std::uint32_t classId);
+void NpcHireMoveWithOwner(SGAMEDATA* game, Unit* player);
+// A placed player's inventory nodes of kind 0 name hirelings its save brought along
+// {seed, name id}: each node goes, and its hireling is re-created alive beside the player.
+inline constexpr std::uint32_t NPC_HIRE_NODE_KIND = 0;
+void NpcHireRestoreFromNodes(SGAMEDATA* game, Unit* player);
+
+inline constexpr std::uint8_t SCMD_GAME_EVENT = 0x50;
+void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t value, std::uint16_t word);

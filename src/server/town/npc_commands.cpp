@@ -3,6 +3,7 @@
 
 #include "model/unit.h"
 #include "platform/byte_order.h"
+#include "server/game_table.h"
 #include "server/players/client_commands.h"
 #include "server/server_units.h"
 #include "server/town/hire.h"
@@ -53,6 +54,14 @@ int CCmdNpcHire(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
     if (!sSized(p, size, 9))
         return CCMD_REFUSED;
     NpcHireRequest(game, player, ReadLe32(p + 1), ReadLe32(p + 5));
+    return CCMD_DONE;
+}
+
+int CCmdNpcReviveHireling(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size, 5) || !game->expansion)
+        return CCMD_REFUSED;
+    NpcReviveHireling(game, player, ReadLe32(p + 1));
     return CCMD_DONE;
 }
 

@@ -11,5 +11,7 @@ int CCmdNpcBuy(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int si
 int CCmdNpcSell(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 int CCmdNpcIdentifyAll(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 int CCmdNpcRepair(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+// 0x62 {u32 NPC id}: revives the player's dead hireling.
+int CCmdNpcReviveHireling(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 int CCmdNpcHire(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 int CCmdIdentifyItem(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);

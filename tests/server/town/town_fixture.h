@@ -8,6 +8,7 @@
 #include "model/item_prices.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_placement.h"
+#include "server/players/pets.h"
 #include "server/server_units.h"
 #include "server/town/hire.h"
 #include "server/town/npc_store.h"
@@ -28,9 +29,15 @@ class TownTest : public DropTest
     }
     void TearDown() override
     {
-        // The stores go before the fixture's own unit sweep, as at game closing.
+        // The stores go before the fixture's own unit sweep, as at game closing. The
+        // fixture's players are freed without the player code, which frees the pet lists.
         if (Game())
+        {
             NpcStoreFreeTable(Game());
+            for (Unit* head : Game()->unitHash[UNIT_PLAYER])
+                for (Unit* u = head; u; u = u->nextInHash)
+                    PlayerPetsFreeLists(Game(), u);
+        }
         DropTest::TearDown();
     }
 

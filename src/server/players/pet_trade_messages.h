@@ -1,0 +1,20 @@
+// Messages about pets and trades that their callers fill: which monsters are whose pets, a
+// dead hireling's revive cost, and a trade request naming the other player.
+#pragma once
+
+#include <cstdint>
+
+struct GameClient;
+
+inline constexpr std::uint8_t SCMD_TRADE_REQUEST = 0x78;
+inline constexpr std::uint8_t SCMD_PET_INFO = 0x7A;
+inline constexpr std::uint8_t SCMD_ADD_PET = 0x81;
+inline constexpr std::uint8_t SCMD_NPC_MERCHANT_VALUE = 0x9B;
+
+void SCmdSendPetInfo(GameClient* client, int added, std::uint8_t petType, std::uint16_t monsterClass,
+                     std::uint32_t ownerId, std::uint32_t monsterId);
+void SCmdSendAddPet(GameClient* client, std::uint8_t petType, std::uint16_t monsterClass, std::uint32_t ownerId,
+                    std::uint32_t monsterId, std::uint32_t data0, std::uint32_t data1);
+// nameId 65535 says the player has a living hireling again; the cost is then 0.
+void SCmdSendNpcMerchantValue(GameClient* client, std::uint16_t nameId, std::uint32_t amount);
+void SCmdSendTradeRequest(GameClient* client, const char* otherName, std::uint32_t otherId);
