@@ -1,6 +1,8 @@
 #include "server/objects/object_placeholders.h"
 
-int ObjPlaceholderUseKey(SGAMEDATA*, Unit*) { return 0; }
+#include "server/items/item_use.h"
+
+int ObjPlaceholderUseKey(SGAMEDATA* game, Unit* player) { return ItemModeUseKey(game, player); }
 Unit* ObjPlaceholderSpawnMonster(SGAMEDATA*, DungeonRoom*, std::uint32_t, std::int32_t, std::int32_t)
 {
     return nullptr;
