@@ -15,6 +15,8 @@
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "model/unit_states.h"
+#include "model/line_trace.h"
+#include "model/inventory_fit.h"
 #include "model/unit_static_position.h"
 #include "platform/byte_order.h"
 #include "server/combat/combat_hooks.h"
@@ -33,6 +35,7 @@
 #include "server/trade/player_trade.h"
 #include "tables/item_lists.h"
 #include "tables/item_stats.h"
+#include "tables/items.h"
 #include "tables/quest_record.h"
 #include "tables/skills.h"
 #include "util/excel_index.h"
@@ -426,6 +429,77 @@ int ItemModeRefillItemCharges(SGAMEDATA* game, Unit* owner, Unit* item)
                                    static_cast<std::uint32_t>((value & ~0xFF) | maximum), layer);
     }
     return refilled;
+}
+
+int ItemModeTransmogrifyItem(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    if (!game || !player || !player->inventory || !item || item->unitType != UNIT_ITEM)
+        return 0;
+    const ItemsRecord* record = ItemsGetBaseRecord(item);
+    if (!record || !record->nTransmogrify || item->mode != ITEM_MODE_STORED ||
+        !InventoryContainsItem(player->inventory, item))
+        return 0;
+    const std::int32_t newClass = DataTblsGetItemIndexFromCode(record->dwTMogType);
+    if (newClass < 0)
+    {
+        LogMessage("Items: item %u transmogrifies into an unknown item", item->unitId);
+        return 0;
+    }
+    const std::int32_t x = static_cast<std::int32_t>(UnitsGetStaticX(item));
+    const std::int32_t y = static_cast<std::int32_t>(UnitsGetStaticY(item));
+    const std::uint8_t page = ItemsGetInvPage(item);
+    ItemCreateParams params{};
+    params.game = game;
+    params.seed = &item->seed;
+    params.itemLevel = std::max<std::int32_t>(1, static_cast<std::int32_t>(ItemsGetItemLevel(item)));
+    params.itemClass = newClass;
+    params.mode = ITEM_MODE_CURSOR;
+    params.x = static_cast<std::uint32_t>(x);
+    params.y = static_cast<std::uint32_t>(y);
+    params.createFlag = 1;
+    params.itemVersion = game->itemVersion;
+    params.quality = ITEM_QUALITY_NORMAL;
+    params.unitSeed = item->initSeed;
+    params.itemSeed = ItemsGetInitSeed(item);
+    Unit* made = ItemsCreateItem(game, &params, 1);
+    if (!made)
+    {
+        LogMessage("Items: item %u could not be transmogrified", item->unitId);
+        return 0;
+    }
+    std::int32_t quantity = 0;
+    if (record->nTMogMin > 0 && record->nTMogMax > 0)
+    {
+        const std::int32_t span = record->nTMogMax - record->nTMogMin;
+        quantity = record->nTMogMin + (span > 0 ? static_cast<std::int32_t>(SeedStep(&player->seed) % span) : 0);
+    }
+    StatsSetUnitStat(made, ITEM_STAT_QUANTITY, quantity, 0);
+    ItemsSetInvPage(made, 0);
+    // The old item gives up its cells for the new one and returns to them when the new one
+    // finds no place at all.
+    InventoryUnlinkItem(item);
+    const std::uint32_t id = made->unitId;
+    bool placed = ItemModePlaceInInventory(__FILE__, __LINE__, game, player, id, x, y, 0, 1, nullptr) == 1 ||
+                  ItemModePlaceInInventory(__FILE__, __LINE__, game, player, id, 0, 0, 1, 1, nullptr) == 1;
+    if (!placed)
+        if (DungeonRoom* room = UnitsGetRoom(player))
+        {
+            const CollisnPoint at{UnitsGetX(player), UnitsGetY(player)};
+            CollisnPoint spot{};
+            if (DungeonRoom* spotRoom = ItemsFindFloorPosition(room, &at, &spot, 1, 0))
+                placed = ItemsPlaceItemOnFloor(game, player, made, spotRoom, spot.x, spot.y) != 0 ||
+                         made->mode == ITEM_MODE_FLOOR;
+        }
+    if (!placed)
+    {
+        const std::int32_t layout = UnitsGetInventoryRecordIndex(player, page, game->expansion != 0);
+        InventoryPlaceItemAt(player->inventory, item, x, y, layout, 0, page);
+        ItemsRemoveItem(game, made);
+        LogMessage("Items: the transmogrified item %u found no place; the old one stays", id);
+        return 0;
+    }
+    ItemModeConsumeInventoryItem(game, player, item);
+    return 1;
 }
 
 void ItemModeAddToTome(SGAMEDATA*, Unit* player, Unit* tome, std::int32_t amount)

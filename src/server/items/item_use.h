@@ -32,6 +32,11 @@ int ItemModeUseKey(SGAMEDATA* game, Unit* unit);
 // 1 when at least one charged skill of the item was refilled.
 int ItemModeRefillItemCharges(SGAMEDATA* game, Unit* owner, Unit* item);
 
+// Replaces a grid item whose base record transmogrifies by a new item of its target kind,
+// at the old spot, else a free spot, else the floor next to the player. The new item is
+// made and placed before the old one goes; 1 when replaced, 0 and nothing changed otherwise.
+int ItemModeTransmogrifyItem(SGAMEDATA* game, Unit* player, Unit* item);
+
 // A scroll on the cursor or the floor goes into a tome of its kind in the grid.
 int ItemModeAddScrollToTome(SGAMEDATA* game, Unit* player, std::uint32_t scrollId, std::uint32_t tomeId,
                             int* outReason);

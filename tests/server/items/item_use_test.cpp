@@ -264,3 +264,30 @@ TEST_F(ItemUseTest, ChargesRefillOnlyLayersBelowTheirMaximum)
     Unit* plain = Stored(p, "cap");
     EXPECT_EQ(ItemModeRefillItemCharges(Game(), p, plain), 0) << "no charges";
 }
+
+TEST_F(ItemUseTest, TransmogrifyingMakesTheNewItemBeforeTheOldOneGoes)
+{
+    Unit* p = MakeUser(20);
+    Unit* old = InGrid(p, "hp1", 3, 1);
+    ASSERT_NE(old, nullptr);
+    auto* record = const_cast<ItemsRecord*>(ItemsGetBaseRecord(old));
+    EXPECT_EQ(ItemModeTransmogrifyItem(Game(), p, old), 0) << "the sample potion does not transmogrify";
+    record->nTransmogrify = 1;
+    record->dwTMogType = 0x20202020; // names no item
+    EXPECT_EQ(ItemModeTransmogrifyItem(Game(), p, old), 0);
+    EXPECT_TRUE(Alive(old->unitId));
+    record->dwTMogType = Code(Class("mp1"));
+    record->nTMogMin = 2;
+    record->nTMogMax = 5;
+    const std::uint32_t oldId = old->unitId;
+    EXPECT_EQ(ItemModeTransmogrifyItem(Game(), p, old), 1);
+    EXPECT_FALSE(Alive(oldId));
+    std::int32_t cx = -1, cy = -1;
+    Unit* made = InventoryGetItemAtCell(p->inventory, 3, 1, &cx, &cy, UnitsGetInventoryRecordIndex(p, 0, 1), 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->classId, static_cast<std::uint32_t>(Class("mp1")));
+    EXPECT_GE(Stat(made, 70), 2);
+    EXPECT_LT(Stat(made, 70), 5);
+    Tally tally;
+    EXPECT_TRUE(CheckPlaces({p}, &tally));
+}
