@@ -2,10 +2,14 @@
 // scrolls into tomes with their skill uses, keys, quest items and charge refills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "item_use_fixture.h"
 #include "model/item_props.h"
 #include "server/items/belt.h"
+#include "server/items/item_messages.h"
 #include "server/items/item_use.h"
+#include "server/message_blocks.h"
 #include "server/objects/object_placeholders.h"
 #include "tables/item_stats.h"
 #include "tables/quest_record.h"
@@ -290,4 +294,59 @@ TEST_F(ItemUseTest, TransmogrifyingMakesTheNewItemBeforeTheOldOneGoes)
     EXPECT_LT(Stat(made, 70), 5);
     Tally tally;
     EXPECT_TRUE(CheckPlaces({p}, &tally));
+}
+
+TEST_F(ItemUseTest, TheOwnerHearsOfEachItemUsedUpOrCountedDown)
+{
+    GameClient* client = Client(1);
+    ASSERT_NE(client, nullptr);
+    GiveBooksSkills();
+    Unit* p = MakeUser(20);
+    client->playerUnit = p;
+    Unit* potion = Stored(p, "hp1");
+    Unit* belt = InBelt(p, "hp1", 0);
+    Unit* tome = Stored(p, "ibk");
+    Unit* ring = Stored(p, "rin");
+    Unit* quest = Stored(p, "xyz");
+    ASSERT_TRUE(potion && belt && tome && ring && quest);
+    StatsSetUnitStat(tome, 70, 4, 0);
+    ItemModeAddItemSkillQuantity(p, tome);
+    ItemsSetFlag(ring, ITEMFLAG_IDENTIFIED, 0);
+    QuestRecordSetFlag(UnitsGetTypeData(p)->quests[Game()->difficulty], 20, 5);
+    SCmdFreeBlocks(client);
+    auto ids = [&]
+    {
+        std::vector<std::uint8_t> out;
+        for (const auto& m : Queued(client))
+            out.push_back(m[0]);
+        SCmdFreeBlocks(client);
+        return out;
+    };
+    int reason = 0;
+    StatsSetUnitStat(p, kLife, 10 << 8, 0);
+    ASSERT_EQ(ItemModeUseInventoryItem(Game(), p, potion->unitId, 20, 20, &reason), 1);
+    // The use ends the item's in-use mark first (a cursor update), then the item leaves.
+    auto first = [&](std::uint8_t id)
+    {
+        std::vector<std::vector<std::uint8_t>> sent = Queued(client);
+        SCmdFreeBlocks(client);
+        const auto m = std::find_if(sent.begin(), sent.end(), [id](const auto& x) { return x[0] == id; });
+        return m == sent.end() ? std::vector<std::uint8_t>{} : *m;
+    };
+    std::vector<std::uint8_t> sent = first(SCMD_ITEM_ACTION_OWNED);
+    ASSERT_GT(sent.size(), 1u);
+    EXPECT_EQ(sent[1], ITEM_ACTION_TAKEN);
+    ASSERT_EQ(ItemModeUseBeltItem(Game(), p, belt->unitId, 20, 20, &reason, 0), 1);
+    sent = first(SCMD_ITEM_ACTION_WORLD);
+    ASSERT_GT(sent.size(), 1u);
+    EXPECT_EQ(sent[1], ITEM_ACTION_BELT_MOVE);
+    ItemModeApplyItemToItem(Game(), p, ring->unitId, tome->unitId, &reason); // arms
+    ids();
+    ASSERT_EQ(ItemModeApplyItemToItem(Game(), p, ring->unitId, tome->unitId, &reason), 1);
+    const std::vector<std::uint8_t> tomeIds = ids();
+    for (std::uint8_t id : {SCMD_UPDATE_ITEM_STAT, std::uint8_t(0x22), SCMD_ITEM_CONSUMED})
+        EXPECT_NE(std::find(tomeIds.begin(), tomeIds.end(), id), tomeIds.end()) << int(id);
+    ASSERT_EQ(ItemModeUseInventoryItem(Game(), p, quest->unitId, 20, 20, &reason), 1);
+    EXPECT_EQ((std::vector<std::uint8_t>{0x5D, 18, 2, 0, 0, 0}), first(0x5D));
+    client->playerUnit = nullptr;
 }
