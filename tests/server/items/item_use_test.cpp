@@ -346,6 +346,12 @@ TEST_F(ItemUseTest, TheOwnerHearsOfEachItemUsedUpOrCountedDown)
     const std::vector<std::uint8_t> tomeIds = ids();
     for (std::uint8_t id : {SCMD_UPDATE_ITEM_STAT, std::uint8_t(0x22), SCMD_ITEM_CONSUMED})
         EXPECT_NE(std::find(tomeIds.begin(), tomeIds.end(), id), tomeIds.end()) << int(id);
+    // The identified ring goes out refreshed with the frame's changed items.
+    InvModeSendItemsToClient(Game(), p, client, nullptr);
+    sent = first(SCMD_ITEM_ACTION_OWNED);
+    ASSERT_GT(sent.size(), 1u);
+    EXPECT_EQ(sent[1], ITEM_ACTION_REFRESH);
+    InvModeResetChangedItems(Game(), p);
     ASSERT_EQ(ItemModeUseInventoryItem(Game(), p, quest->unitId, 20, 20, &reason), 1);
     EXPECT_EQ((std::vector<std::uint8_t>{0x5D, 18, 2, 0, 0, 0}), first(0x5D));
     client->playerUnit = nullptr;
