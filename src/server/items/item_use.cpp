@@ -238,13 +238,12 @@ int ItemModeUseInventoryItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId
         return sUseByCode(game, player, item);
     if (sTome(item))
     {
-        const std::int32_t skill = ItemModeGetUseSkill(item);
-        if (skill < 0 || sQuantity(item) < 1)
+        // A use is paid for even by a tome whose books row names no skill.
+        if (sQuantity(item) < 1)
             return 1;
         sTakeTomeUse(player, item);
         sSendConsumed(player, item);
-        if (SkillsGetSkillById(player, skill))
-            ItemModeDecrementSkillQuantity(player, skill);
+        sUseSkillQuantity(player, item);
         return 1;
     }
     sUseSkillQuantity(player, item);

@@ -1,5 +1,6 @@
-// Stand-ins for the operations objects need from code that is not built yet (keys, sounds,
-// monster spawns). Each does nothing and reports that nothing happened.
+// Stand-ins for the operations objects need from code that is not built yet (sounds,
+// monster spawns). Each does nothing and reports that nothing happened; the key use
+// already goes to the item code.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@ struct SGAMEDATA;
 struct Unit;
 struct DungeonRoom;
 
-// A key from the operator's inventory: 1 when one was used.
+// A key from the operator's main grid: 1 when one was used (its count lowered, the last removed).
 int ObjPlaceholderUseKey(SGAMEDATA* game, Unit* player);
 Unit* ObjPlaceholderSpawnMonster(SGAMEDATA* game, DungeonRoom* room, std::uint32_t monsterClass, std::int32_t x,
                                  std::int32_t y);
