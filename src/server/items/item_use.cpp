@@ -185,6 +185,29 @@ bool sInBelt(Unit* player, Unit* item)
     return item->mode == ITEM_MODE_BELT &&
            InventoryGetBeltItem(player->inventory, static_cast<std::int32_t>(UnitsGetStaticX(item))) == item;
 }
+// The item the player uses by itself: held, no cursor item, usable, in the grid or the
+// belt as asked. Null when refused.
+Unit* sUsable(SGAMEDATA* game, Unit* player, std::uint32_t itemId, int* outReason, bool belt)
+{
+    sReason(outReason, 0);
+    if (!game || !player || !player->inventory)
+        return nullptr;
+    ItemModeClearRequestFlags(player);
+    Unit* item = ItemOpsHeldItem(game, player, itemId);
+    if (!item)
+    {
+        sReason(outReason, 1);
+        return nullptr;
+    }
+    if (ItemOpsCursorItem(player))
+        return nullptr;
+    if (!(belt ? sInBelt(player, item) : item->mode == ITEM_MODE_STORED) || !ItemsIsUseable(item))
+    {
+        sReason(outReason, 1);
+        return nullptr;
+    }
+    return item;
+}
 } // namespace
 
 std::int32_t ItemModeGetUseSkill(Unit* item)
@@ -215,24 +238,8 @@ void ItemModeConsumeInventoryItem(SGAMEDATA* game, Unit* player, Unit* item)
 int ItemModeUseInventoryItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std::int32_t x, std::int32_t y,
                              int* outReason)
 {
-    sReason(outReason, 0);
-    if (!game || !player || !player->inventory)
-        return 0;
-    ItemModeClearRequestFlags(player);
-    Unit* item = ItemOpsHeldItem(game, player, itemId);
-    if (!item)
-    {
-        sReason(outReason, 1);
-        return 0;
-    }
-    if (ItemOpsCursorItem(player))
-        return 0;
-    if (item->mode != ITEM_MODE_STORED || !ItemsIsUseable(item))
-    {
-        sReason(outReason, 1);
-        return 0;
-    }
-    if ((sTome(item) && sQuantity(item) < 1) || PlrTradeIsEngagedWithPlayer(game, player))
+    Unit* item = sUsable(game, player, itemId, outReason, false);
+    if (!item || (sTome(item) && sQuantity(item) < 1) || PlrTradeIsEngagedWithPlayer(game, player))
         return 0;
     if (!SkillItemUseItem(game, player, item, item, x, y))
         return sUseByCode(game, player, item);
@@ -255,24 +262,8 @@ int ItemModeUseInventoryItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId
 int ItemModeUseBeltItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std::int32_t x, std::int32_t y,
                         int* outReason, int onHireling)
 {
-    sReason(outReason, 0);
-    if (!game || !player || !player->inventory)
-        return 0;
-    ItemModeClearRequestFlags(player);
-    Unit* item = ItemOpsHeldItem(game, player, itemId);
-    if (!item)
-    {
-        sReason(outReason, 1);
-        return 0;
-    }
-    if (ItemOpsCursorItem(player))
-        return 0;
-    if (!sInBelt(player, item) || !ItemsIsUseable(item))
-    {
-        sReason(outReason, 1);
-        return 0;
-    }
-    if (PlrTradeIsEngagedWithPlayer(game, player))
+    Unit* item = sUsable(game, player, itemId, outReason, true);
+    if (!item || PlrTradeIsEngagedWithPlayer(game, player))
         return 0;
     Unit* user = player;
     if (onHireling && game->expansion)
