@@ -6,6 +6,7 @@
 
 #include "item_use_fixture.h"
 #include "model/item_props.h"
+#include "server/combat/combat_hooks.h"
 #include "server/items/belt.h"
 #include "server/items/item_messages.h"
 #include "server/items/item_use.h"
@@ -355,4 +356,25 @@ TEST_F(ItemUseTest, TheOwnerHearsOfEachItemUsedUpOrCountedDown)
     ASSERT_EQ(ItemModeUseInventoryItem(Game(), p, quest->unitId, 20, 20, &reason), 1);
     EXPECT_EQ((std::vector<std::uint8_t>{0x5D, 18, 2, 0, 0, 0}), first(0x5D));
     client->playerUnit = nullptr;
+}
+
+TEST_F(ItemUseTest, APotionUsedOnTheHirelingHealsTheHireling)
+{
+    Game()->expansion = 1;
+    Unit* p = MakeUser(20);
+    static Unit* hireling = nullptr;
+    hireling = MakeMonster(22, 20);
+    ASSERT_NE(hireling, nullptr);
+    StatsSetUnitStat(hireling, kMaxLife, 200 << 8, 0);
+    StatsSetUnitStat(hireling, kLife, 20 << 8, 0);
+    StatsSetUnitStat(p, kLife, 10 << 8, 0);
+    CombatHooks hooks{};
+    hooks.findPet = [](SGAMEDATA*, Unit*, std::int32_t type) { return type == 7 ? hireling : nullptr; };
+    CombatSetHooks(&hooks);
+    Unit* potion = InBelt(p, "hp1", 0);
+    int reason = -1;
+    EXPECT_EQ(ItemModeUseBeltItem(Game(), p, potion->unitId, 20, 20, &reason, 1), 1);
+    CombatSetHooks(nullptr);
+    EXPECT_EQ(Stat(hireling, kLife), 200 << 8);
+    EXPECT_EQ(Stat(p, kLife), 10 << 8) << "the player drank nothing";
 }
