@@ -1,7 +1,8 @@
 // Item commands with hostile bytes: two players in a game of hand-made rooms hold items in
-// their grids, bodies and cursors and more lie on the floor; the input picks commands, ids
-// (held, another's, absent) and values. Nothing may crash or reach a fatal check, and after
-// every command each item is in exactly one place.
+// their grids, bodies, belts and cursors and more lie on the floor, identified or not, with
+// sockets and charges; the input picks commands (moving and using items), ids (held,
+// another's, absent) and values. Nothing may crash or reach a fatal check, and after every
+// command each item is in exactly one place and no quantity or socket count leaves its range.
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -12,10 +13,12 @@
 #include "model/inventory_fit.h"
 #include "model/item_data.h"
 #include "model/item_queries.h"
+#include "model/item_sockets.h"
 #include "model/player_data.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
+#include "model/unit_static_position.h"
 #include "server/act_rooms.h"
 #include "server/host_messages.h"
 #include "server/items/floor_items.h"
@@ -46,12 +49,17 @@ void sPlaces(SGAMEDATA* game, Unit* const* players)
             if (!d)
                 continue;
             const int places = (u->mode == ITEM_MODE_FLOOR && UnitsGetRoom(u) ? 1 : 0) + (d->holder ? 1 : 0);
-            if (places != 1)
+            // Starting quantities may lie above the maximum stack; none may go below 0.
+            if (places != 1 || StatsGetUnitStat(u, 70, 0) < 0)
+                std::abort();
+            if (u->inventory && ItemsTestFlag(u, ITEMFLAG_SOCKETED) &&
+                InventoryGetSocketedCount(u->inventory) > ItemsGetSocketCount(u))
                 std::abort();
         }
 }
 
-const char* const kCodes[] = {"hlm", "cap", "hax", "buc", "rin", "amu", "key", "aqv", "box", "gld", "hp1"};
+const char* const kCodes[] = {"hlm", "cap", "hax", "buc", "rin", "amu", "key", "aqv", "box", "gld", "hp1",
+                              "mp1", "rvs", "isc", "tsc", "ibk", "tbk", "gcv", "r01", "r04", "xyz", "jew"};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -94,14 +102,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             const std::uint32_t pick = in.Take(1);
             Unit* owner = players[pick & 1];
-            const std::int32_t cls = DataTblsGetItemIndexFromCode(ExcelMakeCode(kCodes[(pick >> 1) % 11]));
+            const std::int32_t cls =
+                DataTblsGetItemIndexFromCode(ExcelMakeCode(kCodes[(pick >> 1) % std::size(kCodes)]));
             Unit* item = ItemsCreateItemFromClass(owner, cls, game, ITEM_MODE_CURSOR, 2, 1, 1, 1, 0, 0, 0);
             if (!item)
                 continue;
             ids.push_back(item->unitId);
             const std::uint32_t where = in.Take(1);
+            const std::uint32_t state = in.Take(1);
+            ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, (state & 0x80) ? 0 : 1);
+            if (state & 0x40)
+                ItemsSetSocketCountRaw(item, 1 + static_cast<std::int32_t>(state % 3));
+            if (state & 0x20)
+                StatsSetUnitStat(item, 204, static_cast<std::int32_t>(in.Take(2)),
+                                 static_cast<std::uint16_t>(in.Take(2)));
             bool placed = false;
-            switch (where % 4)
+            switch (where % 5)
             {
             case 0:
                 placed = InventoryPlaceInFreeSpot(owner->inventory, item,
@@ -115,6 +131,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ItemsSetBodyLoc(item, 1 + (where >> 2) % 12);
                 item->mode = ITEM_MODE_WORN;
                 break;
+            case 3:
+            {
+                const std::int32_t slot = static_cast<std::int32_t>(where >> 3) % 8;
+                placed = InventoryPlaceBeltItem(owner->inventory, item, slot) == 1;
+                UnitsSetStaticX(item, static_cast<std::uint32_t>(slot));
+                item->mode = ITEM_MODE_BELT;
+                ItemsSetInvPage(item, ITEM_NO_PAGE);
+                break;
+            }
             case 2:
                 if (!InventoryGetCursorItem(owner->inventory))
                 {
@@ -131,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 StatsSetUnitStat(item, 70, static_cast<std::int32_t>(in.Take(2) % 600), 0);
         }
         sPlaces(game, players);
-        const std::uint8_t kinds[] = {0x13, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E,
-                                      0x1F, 0x21, 0x22, 0x23, 0x24, 0x25, 0x60, 0x63};
+        const std::uint8_t kinds[] = {0x13, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1F, 0x21, 0x22,
+                                      0x23, 0x24, 0x25, 0x60, 0x63, 0x20, 0x26, 0x27, 0x28, 0x29, 0x1E};
         while (in.left)
         {
             const std::uint32_t op = in.Take(1);

@@ -209,3 +209,21 @@ int ItemModeMoveGridItemToBelt(SGAMEDATA* game, Unit* player, Unit* item)
     ItemModeSettleInBelt(game, player, item, ITEMPEND_BELT_ROW);
     return 1;
 }
+
+void ItemModeConsumeBeltItem(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    if (!game || !player || !item)
+        return;
+    if (GameClient* client = SUnitGetPlayerClient(game, player))
+        SCmdSendItemActionWorld(client, player, item, ITEM_ACTION_BELT_MOVE, ITEM_EXTRA_LEAVING);
+    ItemModeRemoveBeltItem(game, player, item);
+}
+
+void ItemModeRemoveBeltItem(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    if (!game || !player || !item || !sInBelt(player, item))
+        return;
+    item->flags &= ~ITEM_UNITFLAG_ON_FLOOR;
+    InventoryUnlinkItem(item);
+    ItemsRemoveItem(game, item);
+}

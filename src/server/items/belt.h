@@ -21,3 +21,6 @@ void ItemModeFitBeltContents(SGAMEDATA* game, Unit* player, Unit* belt);
 void ItemModeSettleInBelt(SGAMEDATA* game, Unit* player, Unit* item, std::uint32_t pending);
 // 1 when the grid item moved into a free belt slot.
 int ItemModeMoveGridItemToBelt(SGAMEDATA* game, Unit* player, Unit* item);
+// A used-up belt item: the client is told it leaves, then it is removed from the game.
+void ItemModeConsumeBeltItem(SGAMEDATA* game, Unit* player, Unit* item);
+void ItemModeRemoveBeltItem(SGAMEDATA* game, Unit* player, Unit* item);

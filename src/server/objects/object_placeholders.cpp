@@ -1,9 +1,10 @@
 #include "server/objects/object_placeholders.h"
 
 #include "model/unit.h"
+#include "server/items/item_use.h"
 #include "server/server_units.h"
 
-int ObjPlaceholderUseKey(SGAMEDATA*, Unit*) { return 0; }
+int ObjPlaceholderUseKey(SGAMEDATA* game, Unit* player) { return ItemModeUseKey(game, player); }
 Unit* ObjPlaceholderSpawnMonster(SGAMEDATA*, DungeonRoom*, std::uint32_t, std::int32_t, std::int32_t)
 {
     return nullptr;

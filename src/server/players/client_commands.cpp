@@ -26,6 +26,7 @@
 #include "server/game_table.h"
 #include "server/host_messages.h"
 #include "server/items/item_commands.h"
+#include "server/items/item_use_commands.h"
 #include "server/move_messages.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_operate.h"
@@ -465,10 +466,10 @@ const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
     /*16*/ sRow(sInteractCommand),
     /*17*/ sRow(CCmdDropCursorItem), sRow(CCmdPutItemInGrid), sRow(CCmdPickItemFromGrid), sRow(CCmdEquipItem),
     /*1B*/ sRow(CCmdEquipItemB), sRow(CCmdUnequipItem),
-    /*1D*/ sRow(CCmdSwapEquippedItem), sRow(CCmdSwapEquippedItemB), sRow(CCmdSwapGridItem), sRow(sNotYet), sRow(CCmdStackItem),
+    /*1D*/ sRow(CCmdSwapEquippedItem), sRow(CCmdSwapEquippedItemB), sRow(CCmdSwapGridItem), sRow(CCmdUseItem), sRow(CCmdStackItem),
     /*22*/ sRow(CCmdItemCmd22),
-    /*23*/ sRow(CCmdPutItemInBelt), sRow(CCmdTakeItemFromBelt), sRow(CCmdSwapBeltItem), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet),
-    /*29*/ sRow(sNotYet), sRow(CCmdItemCmd2A), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
+    /*23*/ sRow(CCmdPutItemInBelt), sRow(CCmdTakeItemFromBelt), sRow(CCmdSwapBeltItem), sRow(CCmdUseBeltItem), sRow(CCmdApplyItemToItem), sRow(CCmdInsertSocket),
+    /*29*/ sRow(CCmdItemCmd29), sRow(CCmdItemCmd2A), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
     /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(CCmdNpcBuy), sRow(CCmdNpcSell),
     /*34*/ sRow(CCmdNpcIdentifyAll), sRow(CCmdNpcRepair), sRow(CCmdNpcHire), sRow(CCmdIdentifyItem), sRow(CCmdNpcMenuAction), sRow(sAlwaysRefused),
     /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),

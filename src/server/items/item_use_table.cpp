@@ -1,0 +1,222 @@
+#include "server/items/item_use_table.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "model/inventory.h"
+#include "model/item_calc.h"
+#include "model/item_data.h"
+#include "model/item_queries.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "server/game_table.h"
+#include "server/items/item_messages.h"
+#include "server/items/item_placement.h"
+#include "server/items/item_use.h"
+#include "server/players/player_events.h"
+#include "server/server_units.h"
+#include "server/trade/player_trade.h"
+#include "server/unit_messages.h"
+#include "tables/item_lists.h"
+#include "tables/item_stats.h"
+#include "tables/items.h"
+#include "tables/seed.h"
+
+namespace
+{
+constexpr std::int32_t kStatEnergy = 1, kStatVitality = 3;
+constexpr std::int32_t kStatLife = 6, kStatMana = 8, kStatManaRegen = 26, kStatLifeRegen = 74;
+constexpr std::int32_t kStatLifeShown = 352;
+constexpr std::uint16_t kNoStat = 0xFFFF;
+
+using UseFunc = int (*)(SGAMEDATA*, Unit*, Unit* item, Unit* target, std::int32_t x, std::int32_t y,
+                        std::int32_t skill);
+
+// Arms the item: the client now picks the item it is used on.
+int sArmTargeting(SGAMEDATA* game, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t skill)
+{
+    ItemsSetFlag(item, ITEMFLAG_IN_USE, 1);
+    const std::int32_t icon = ItemsGetSpellIcon(item);
+    if (icon >= 0)
+        if (GameClient* client = SUnitGetPlayerClient(game, unit))
+            SCmdSendItemCursorUpdate(client, item, icon, 0, 1, skill);
+    return 1;
+}
+
+int sIdentify(SGAMEDATA* game, Unit* unit, Unit*, Unit* target, std::int32_t, std::int32_t, std::int32_t)
+{
+    if (!target || !unit->inventory || PlrTradeIsEngagedWithPlayer(game, unit) ||
+        ItemsTestFlag(target, ITEMFLAG_IDENTIFIED) || !InventoryContainsItem(unit->inventory, target))
+        return 0;
+    ItemModeIdentifyItem(game, unit, target);
+    return 1;
+}
+
+const ItemStatCostRecord* sStatRow(std::int32_t stat)
+{
+    const ItemStatCostRecord* rows = DataTblsGetItemStatCostRows();
+    return rows && stat >= 0 && stat < DataTblsGetItemStatCostCount() ? &rows[stat] : nullptr;
+}
+
+std::int32_t sCapOf(Unit* unit, const ItemStatCostRecord* row)
+{
+    const std::int32_t cap = row->wMaxStat;
+    return cap != kNoStat && sStatRow(cap) ? StatsGetUnitStat(unit, cap, 0) : INT32_MAX;
+}
+
+// The amount a potion gives for one of its stats, before its shift.
+std::int64_t sPotionAmount(Unit* unit, std::int32_t kind, std::int32_t stat, std::int64_t amount)
+{
+    const bool lifeKind = stat == kStatLife || stat == kStatLifeRegen;
+    const bool manaKind = stat == kStatMana || stat == kStatManaRegen;
+    if (stat == kStatLifeRegen || stat == kStatManaRegen)
+        amount *= 256;
+    if (kind != ITEMUSE_POTION || !(lifeKind || manaKind))
+        return amount;
+    amount = lifeKind ? ItemsClassScaleA(unit, static_cast<std::int32_t>(amount))
+                      : ItemsClassScaleB(unit, static_cast<std::int32_t>(amount));
+    const std::int32_t base = StatsGetUnitStat(unit, lifeKind ? kStatVitality : kStatEnergy, 0);
+    if (base >= 1)
+    {
+        const std::uint32_t r1 = SeedStep(&unit->seed) % static_cast<std::uint32_t>(base);
+        const std::uint32_t r2 = SeedStep(&unit->seed) % 100;
+        if (r2 < r1 / 2)
+            amount *= 2;
+    }
+    return amount;
+}
+
+void sRefreshLifeShown(Unit* unit, bool always)
+{
+    if (unit->unitType != UNIT_PLAYER)
+        return;
+    const std::uint8_t life = PlrModesGetLifeIn128ths(unit);
+    const std::int32_t shown = StatsGetUnitStat(unit, kStatLifeShown, 0) & 0xFF;
+    if (always || std::abs(static_cast<int>(life) - shown) >= 5)
+    {
+        SUnitMsgQueueUnitLife(unit, life);
+        StatsSetUnitStat(unit, kStatLifeShown, life, 0);
+    }
+}
+
+// The instant potions. Effects over time need the state machinery of the skills, so a
+// potion with a duration is not used (and not consumed) until that exists.
+int sPotion(Unit* unit, Unit* item, std::int32_t kind)
+{
+    const ItemsRecord* record = ItemsGetBaseRecord(item);
+    if (!record || ItemsEvaluateCalc(unit, 0, record->nLen) > 0)
+        return 0;
+    bool applied = false, life = false;
+    for (int i = 0; i < ITEMS_STAT_COUNT; ++i)
+    {
+        const std::int32_t stat = record->wStat[i];
+        const ItemStatCostRecord* row = stat == kNoStat ? nullptr : sStatRow(stat);
+        if (!row)
+            break;
+        const std::int32_t cap = sCapOf(unit, row);
+        std::int64_t amount = ItemsEvaluateCalc(unit, 0, record->nCalc[i]);
+        if (kind == ITEMUSE_PERCENT_POTION)
+            // A percent of the maximum, which is already in the stat's own units.
+            amount = cap == INT32_MAX ? 0 : amount == 100 ? cap : amount * cap / 100;
+        else
+            amount = sPotionAmount(unit, kind, stat, amount) << std::min<int>(row->nValShift, 31);
+        if (amount <= 0)
+            continue;
+        const std::int64_t now = StatsGetUnitStat(unit, stat, 0);
+        const std::int64_t next = std::min<std::int64_t>(now + amount, std::max<std::int64_t>(now, cap));
+        StatsSetUnitStat(unit, stat, static_cast<std::int32_t>(next), 0);
+        applied = true;
+        life = life || stat == kStatLife;
+    }
+    if (life)
+        sRefreshLifeShown(unit, kind == ITEMUSE_PERCENT_POTION);
+    return applied ? 1 : 0;
+}
+
+int sUsePotion(SGAMEDATA*, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
+{
+    return sPotion(unit, item, ITEMUSE_POTION);
+}
+int sUsePlainPotion(SGAMEDATA*, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
+{
+    return sPotion(unit, item, ITEMUSE_PLAIN_POTION);
+}
+int sUsePercentPotion(SGAMEDATA*, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
+{
+    return sPotion(unit, item, ITEMUSE_PERCENT_POTION);
+}
+
+// Portals, cures, timed states, panels, permanent stats and casts belong to the skills of
+// the server; until they exist the use does not happen.
+int sPlaceholderSkillUse(SGAMEDATA*, Unit*, Unit*, Unit*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+
+struct UseRow
+{
+    UseFunc check;
+    UseFunc use;
+};
+constexpr UseRow kTable[ITEMUSE_KIND_COUNT] = {
+    {nullptr, nullptr},
+    {sArmTargeting, sIdentify},
+    {nullptr, sPlaceholderSkillUse},
+    {nullptr, sUsePotion},
+    {nullptr, sUsePlainPotion},
+    {nullptr, sUsePercentPotion},
+    {nullptr, sPlaceholderSkillUse},
+    {nullptr, sPlaceholderSkillUse},
+    {nullptr, sPlaceholderSkillUse},
+    {nullptr, sPlaceholderSkillUse},
+    {nullptr, sPlaceholderSkillUse},
+    {nullptr, sPlaceholderSkillUse},
+};
+
+void sFailed(SGAMEDATA* game, Unit* unit, Unit* item)
+{
+    ItemModeClearRequestFlags(unit);
+    if (GameClient* client = SUnitGetPlayerClient(game, unit))
+        SCmdSendItemConsumed(client, item);
+}
+} // namespace
+
+std::int32_t SkillItemGetUseKind(Unit* item, std::int32_t* skillId)
+{
+    if (skillId)
+        *skillId = -1;
+    const ItemsRecord* record = ItemsGetBaseRecord(item);
+    if (!record)
+        return 0;
+    if (ItemsCheckItemType(item, ITEM_TYPE_BOOK) || ItemsCheckItemType(item, ITEM_TYPE_SCROLL))
+        if (const BooksRecord* book = DataTblsGetBookRecord(ItemsGetSuffix(item, 0)); book && book->nPSpell > 0)
+        {
+            if (skillId)
+                *skillId = book->nBookSkill;
+            return book->nPSpell;
+        }
+    return record->nPSpell;
+}
+
+int SkillItemUseItem(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std::int32_t x, std::int32_t y)
+{
+    if (!game || !unit || (unit->unitType != UNIT_PLAYER && unit->unitType != UNIT_MONSTER) || !item ||
+        item->unitType != UNIT_ITEM || !ItemsData(item))
+        return 0;
+    std::int32_t skill = -1;
+    const std::int32_t kind = SkillItemGetUseKind(item, &skill);
+    if (kind < 1 || kind >= ITEMUSE_KIND_COUNT)
+        return 0;
+    const UseRow& row = kTable[kind];
+    if (row.check && !ItemsTestFlag(item, ITEMFLAG_IN_USE))
+    {
+        if (!row.check(game, unit, item, target, x, y, skill))
+            sFailed(game, unit, item);
+        return 0;
+    }
+    ItemsSetFlag(item, ITEMFLAG_IN_USE, 1);
+    const int result = row.use(game, unit, item, target, x, y, skill);
+    if (result)
+        return result;
+    sFailed(game, unit, item);
+    return 0;
+}
+
+void ItemUsePlaceholderQueueSound(Unit*, std::uint32_t) {}
