@@ -3,6 +3,7 @@
 
 #include "platform/byte_order.h"
 #include "server/message_blocks.h"
+#include "server/trade/player_trade.h"
 
 void SCmdSendPetInfo(GameClient* client, int added, std::uint8_t petType, std::uint16_t monsterClass,
                      std::uint32_t ownerId, std::uint32_t monsterId)
@@ -44,7 +45,7 @@ void SCmdSendTradeRequest(GameClient* client, const char* otherName, std::uint32
 {
     if (!client)
         return;
-    std::uint8_t m[21] = {SCMD_TRADE_REQUEST};
+    std::uint8_t m[SCMD_TRADE_REQUEST_SIZE] = {SCMD_TRADE_REQUEST};
     // At most 15 characters: the name's last byte stays 0.
     for (int i = 0; otherName && i < 15 && otherName[i]; ++i)
         m[1 + i] = static_cast<std::uint8_t>(otherName[i]);

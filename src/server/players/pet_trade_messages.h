@@ -6,7 +6,6 @@
 
 struct GameClient;
 
-inline constexpr std::uint8_t SCMD_TRADE_REQUEST = 0x78;
 inline constexpr std::uint8_t SCMD_PET_INFO = 0x7A;
 inline constexpr std::uint8_t SCMD_ADD_PET = 0x81;
 inline constexpr std::uint8_t SCMD_NPC_MERCHANT_VALUE = 0x9B;
@@ -17,4 +16,5 @@ void SCmdSendAddPet(GameClient* client, std::uint8_t petType, std::uint16_t mons
                     std::uint32_t monsterId, std::uint32_t data0, std::uint32_t data1);
 // nameId 65535 says the player has a living hireling again; the cost is then 0.
 void SCmdSendNpcMerchantValue(GameClient* client, std::uint16_t nameId, std::uint32_t amount);
+// The trade request (0x78, SCMD_TRADE_REQUEST of the trade code), naming the other player.
 void SCmdSendTradeRequest(GameClient* client, const char* otherName, std::uint32_t otherId);

@@ -24,6 +24,7 @@
 #include "server/items/item_placement.h"
 #include "server/objects/object_operate.h"
 #include "server/players/char_image.h"
+#include "server/players/pet_trade_messages.h"
 #include "server/players/player_units.h"
 #include "server/social/chat_messages.h"
 #include "server/stat_messages.h"
@@ -115,15 +116,7 @@ void sSendGold(SGAMEDATA* game, Unit* player, std::uint8_t side, std::uint32_t a
 }
 void sSendRequest(SGAMEDATA* game, Unit* player, Unit* other)
 {
-    GameClient* c = SUnitGetPlayerClient(game, player);
-    if (!c)
-        return;
-    std::uint8_t m[SCMD_TRADE_REQUEST_SIZE] = {SCMD_TRADE_REQUEST};
-    const char* name = PlayerKnownName(game, other);
-    for (int i = 0; name && i < 15 && name[i]; ++i)
-        m[1 + i] = static_cast<std::uint8_t>(name[i]);
-    WriteLe32(m + 17, other->unitId);
-    SCmdQueueMessage(c, m, sizeof m);
+    SCmdSendTradeRequest(SUnitGetPlayerClient(game, player), PlayerKnownName(game, other), other->unitId);
 }
 // Both offers read 0 again on both screens.
 void sClearGold(SGAMEDATA* game, Unit* a, Unit* b)
