@@ -20,7 +20,8 @@ std::uint32_t sPool(const DrlgLevel* level) { return level->act->pool; }
 
 struct OutdoorsActGenerators
 {
-    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0, OutdoorsGenerateAct1, OutdoorsGenerateAct2};
+    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0, OutdoorsGenerateAct1, OutdoorsGenerateAct2,
+                                             OutdoorsGenerateAct3, OutdoorsGenerateAct4};
 };
 OutdoorsActGenerators sActGenerators;
 
