@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "levels/maze.h"
 #include "levels/tile_subst.h"
 
 using namespace outdoor_fixture;
@@ -80,6 +81,24 @@ TEST_F(Outdoor, ActThreeLevelsHoldTheirPieces)
         }
     }
     EXPECT_EQ(edgeRows.size(), 2u) << "both sides occur";
+}
+
+// The lava maze 107 is moved to stand right below level 108, under its span.
+TEST_F(Outdoor, TheLavaMazeStandsBelowTheCourt)
+{
+    const DrlgLevelGenerator* saved = DrlgSetLevelGenerator(DRLG_TYPE_MAZE, &MAZE_LEVEL_GENERATOR);
+    for (std::uint32_t seed : {1u, 2u, 3u})
+    {
+        DrlgLevel* maze = generated(seed, 107);
+        ASSERT_NE(maze, nullptr);
+        const DrlgRect& m = maze->tileRect;
+        const DrlgRect& court = DrlgGetLevel(maze->act, 108)->tileRect;
+        EXPECT_EQ(m.y, court.y + court.height) << seed;
+        EXPECT_TRUE(m.x < court.x + court.width && court.x < m.x + m.width) << seed;
+        EXPECT_GT(maze->roomCount, 0u);
+        drop();
+    }
+    DrlgSetLevelGenerator(DRLG_TYPE_MAZE, saved);
 }
 
 // Level 110 is the fifteen pieces laid right to left along its top; the other act-4 levels

@@ -64,7 +64,7 @@ TEST(LevelTool, OutdoorActsGenerateForEverySeed)
           "level 83 type 16 drlg 3 "}},
         {3,
          {"level 103 type 26 drlg 2 ", "level 104 type 27 drlg 3 ", "level 106 type 27 drlg 3 ",
-          "level 108 type 27 drlg 3 "}},
+          "level 107 type 28 drlg 1 ", "level 108 type 27 drlg 3 "}},
         {4,
          {"level 109 type 29 drlg 2 ", "level 110 type 31 drlg 3 ", "level 111 type 31 drlg 3 ",
           "level 117 type 31 drlg 3 ", "level 134 type 16 drlg 3 "}},
