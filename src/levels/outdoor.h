@@ -87,6 +87,10 @@ void OutdoorsPlacePresetList(DrlgLevel* level, const std::int32_t* ids, std::int
 void OutdoorsMarkWaypointSpot(DrlgLevel* level);
 void OutdoorsMarkShrineSpots(DrlgLevel* level, std::int32_t count);
 void OutdoorsSubstituteBorders(DrlgLevel* level, std::int32_t lvlsubType, std::int32_t baseId);
+// The grid substitution over the level's cells as the border passes run it: presets for
+// values, the placement primitives as callbacks, no check or value callback.
+struct TileSubstGridContext;
+void OutdoorsSubstContext(DrlgLevel* level, std::int32_t lvlsubType, std::int32_t baseId, TileSubstGridContext* c);
 void OutdoorsMarkLinkedEdges(DrlgLevel* level);
 std::uint32_t OutdoorsLevelLinkBit(const DrlgLevel* level, const DrlgLevel* otherLevel);
 

@@ -228,33 +228,14 @@ int sCellCheck(DrlgLevel* level, std::int32_t x, std::int32_t y, std::uint32_t v
     return OutdoorsAct4CellTest(level, x, y, std::int32_t(value), floor, wall);
 }
 
-int sNoTest(DrlgLevel*, std::int32_t, std::int32_t, int, int, int) { return 0; }
-
-void sSetCb(DrlgLevel* level, std::int32_t x, std::int32_t y, std::int32_t id, int, int)
-{
-    OutdoorsPlacePreset(level, x, y, id, 0, 1);
-}
-
+// Every cell is decided by the code table's check; the border passes' wall and floor tests
+// are never asked.
 void sSubstitute(DrlgLevel* level)
 {
-    DrlgOutdoor* o = OutdoorsGet(level);
-    TileSubstGridContext c{};
-    c.level = level;
-    c.bounds = o->cellRect;
-    c.values = &o->presetGrid;
-    c.third = &o->cellFlagGrid;
-    c.baseValue = 0;
-    c.excludedMain = -1;
-    c.substType = 12;
-    // The check callback decides every cell; the wall and floor tests are never asked.
-    c.wallTest = OutdoorsCellNotExit;
-    c.floorTest = sNoTest;
+    TileSubstGridContext c;
+    OutdoorsSubstContext(level, 12, 0, &c);
     c.check = sCellCheck;
     c.value = sCodeValue;
-    c.floorMark = OutdoorsClearCell;
-    c.clear = OutdoorsClearCellOutside;
-    c.set = sSetCb;
-    c.outdoorFlags = o->flags;
     TileSubstApplyGrid(&c);
 }
 
