@@ -143,6 +143,21 @@ TEST_F(Outdoor, ActFourLevelsBuildTheirRings)
             const bool narrow = level->tileRect.width < level->tileRect.height;
             const std::int32_t required = narrow ? 955 : 956;
             EXPECT_EQ(counts[required], 1) << id;
+            // Each edge shared with a linked level holds the exit of its side (level 111's
+            // east side gets its corner pieces over it).
+            for (const DrlgLevelLink* l = o->levelLinks; l; l = l->next)
+            {
+                if (id == 111 && l->direction == 2)
+                    continue;
+                static constexpr std::int32_t kExits[4] = {910, 909, 907, 908}; // west, north, east, south
+                const std::int32_t exit = kExits[l->direction & 3];
+                const bool column = l->direction == 0 || l->direction == 2;
+                bool found = false;
+                for (std::int32_t k = 0; k < (column ? h : w); ++k)
+                    found = found || sAt(o, column ? (l->direction == 0 ? 0 : w - 2) : k,
+                                         column ? k : (l->direction == 1 ? 0 : h - 2)) == exit;
+                EXPECT_TRUE(found) << seed << " level " << id << " side " << l->direction;
+            }
             if (id == 111)
             {
                 int turned = 0;
