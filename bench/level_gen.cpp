@@ -274,7 +274,7 @@ void BM_OutdoorLevels(benchmark::State& state)
     state.counters["slowest_level_id"] = slowestId;
     DungeonFreeAct(act);
 }
-BENCHMARK(BM_OutdoorLevels)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutdoorLevels)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // A whole act: created with its layout, then every level of it generated.
 void BM_WholeAct(benchmark::State& state)
@@ -299,5 +299,5 @@ void BM_WholeAct(benchmark::State& state)
     }
     state.counters["rooms"] = rooms;
 }
-BENCHMARK(BM_WholeAct)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeAct)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -20,7 +20,8 @@ std::uint32_t sPool(const DrlgLevel* level) { return level->act->pool; }
 
 struct OutdoorsActGenerators
 {
-    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0, OutdoorsGenerateAct1, OutdoorsGenerateAct2};
+    OutdoorsActGenerator byAct[DRLG_ACTS] = {OutdoorsGenerateAct0, OutdoorsGenerateAct1, OutdoorsGenerateAct2,
+                                             OutdoorsGenerateAct3, OutdoorsGenerateAct4};
 };
 OutdoorsActGenerators sActGenerators;
 
@@ -483,23 +484,29 @@ void OutdoorsMarkShrineSpots(DrlgLevel* level, std::int32_t count)
     }
 }
 
-void OutdoorsSubstituteBorders(DrlgLevel* level, std::int32_t lvlsubType, std::int32_t baseId)
+void OutdoorsSubstContext(DrlgLevel* level, std::int32_t lvlsubType, std::int32_t baseId, TileSubstGridContext* c)
 {
     DrlgOutdoor* o = OutdoorsGet(level);
-    TileSubstGridContext c{};
-    c.level = level;
-    c.bounds = o->cellRect;
-    c.values = &o->presetGrid;
-    c.third = &o->cellFlagGrid;
-    c.baseValue = baseId;
-    c.excludedMain = -1;
-    c.substType = lvlsubType;
-    c.wallTest = OutdoorsCellNotExit;
-    c.floorTest = sPresetFitsCb;
-    c.floorMark = OutdoorsClearCell;
-    c.clear = OutdoorsClearCellOutside;
-    c.set = sPlacePresetCb;
-    c.outdoorFlags = o->flags;
+    *c = TileSubstGridContext{};
+    c->level = level;
+    c->bounds = o->cellRect;
+    c->values = &o->presetGrid;
+    c->third = &o->cellFlagGrid;
+    c->baseValue = baseId;
+    c->excludedMain = -1;
+    c->substType = lvlsubType;
+    c->wallTest = OutdoorsCellNotExit;
+    c->floorTest = sPresetFitsCb;
+    c->floorMark = OutdoorsClearCell;
+    c->clear = OutdoorsClearCellOutside;
+    c->set = sPlacePresetCb;
+    c->outdoorFlags = o->flags;
+}
+
+void OutdoorsSubstituteBorders(DrlgLevel* level, std::int32_t lvlsubType, std::int32_t baseId)
+{
+    TileSubstGridContext c;
+    OutdoorsSubstContext(level, lvlsubType, baseId, &c);
     TileSubstApplyGrid(&c);
 }
 

@@ -87,6 +87,10 @@ void OutdoorsPlacePresetList(DrlgLevel* level, const std::int32_t* ids, std::int
 void OutdoorsMarkWaypointSpot(DrlgLevel* level);
 void OutdoorsMarkShrineSpots(DrlgLevel* level, std::int32_t count);
 void OutdoorsSubstituteBorders(DrlgLevel* level, std::int32_t lvlsubType, std::int32_t baseId);
+// The grid substitution over the level's cells as the border passes run it: presets for
+// values, the placement primitives as callbacks, no check or value callback.
+struct TileSubstGridContext;
+void OutdoorsSubstContext(DrlgLevel* level, std::int32_t lvlsubType, std::int32_t baseId, TileSubstGridContext* c);
 void OutdoorsMarkLinkedEdges(DrlgLevel* level);
 std::uint32_t OutdoorsLevelLinkBit(const DrlgLevel* level, const DrlgLevel* otherLevel);
 
@@ -148,5 +152,23 @@ bool OutdoorsGenerateAct2(DrlgLevel* level);
 bool OutdoorsJungleFill(DrlgLevel* level);
 bool OutdoorsCityBuild(DrlgLevel* level);
 void OutdoorsScatter(DrlgLevel* level, std::int32_t firstId, std::int32_t lastId, std::int32_t maxCount);
+
+// Act index 3 (outdoor_act3.cpp): borders, the border substitutions and random presets;
+// level 108 is a fixed 5 x 5 arrangement.
+bool OutdoorsGenerateAct3(DrlgLevel* level);
+
+// Act index 4 (outdoor_act4.cpp): borders on even cells with an inner ring, exits, a
+// code-table substitution, level 111's lava and the random presets; level 110 is a row of
+// fixed pieces. A required piece that fits nowhere refuses the level (reason on the act).
+bool OutdoorsGenerateAct4(DrlgLevel* level);
+// 1 with the exit piece placed when the cell is marked as an exit.
+int OutdoorsAct4Exit(DrlgLevel* level, DrlgOutdoor* outdoor, std::int32_t x, std::int32_t y, std::int32_t id);
+// 1 when the cell's piece was a lava piece (915-922) and is now its turned form.
+int OutdoorsAct4Lava(DrlgLevel* level, std::int32_t x, std::int32_t y);
+// The preset id a substitution code stands for (0 none, TILE_SUBST_NO_VALUE any); a code not
+// in the table refuses the level and gives TILE_SUBST_NO_VALUE.
+std::int32_t OutdoorsAct4CodeToId(DrlgLevel* level, std::int32_t main, std::int32_t sub);
+int OutdoorsAct4CellTest(DrlgLevel* level, std::int32_t x, std::int32_t y, std::int32_t presetId,
+                         std::uint32_t floorCell, std::uint32_t wallCell);
 
 extern const DrlgLevelGenerator OUTDOOR_LEVEL_GENERATOR;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -190,6 +191,23 @@ class World
             return *error = "cannot open " + archivePath.string(), false;
         DataTblsSetTextMode(1);
         const int loaded = DataTblsLoadAll(archive, 0, 0);
+        // A substitution map loads when first used: the maps come along into the program folder.
+        const LvlSubRecord* sub = loaded ? DataTblsGetLvlSubRecord(0) : nullptr;
+        for (std::int32_t i = 0; sub && i < DataTblsGetLvlSubCount(); ++i)
+        {
+            void* bytes = nullptr;
+            DWORD size = 0;
+            if (!sub[i].szFile[0] || !ZFileLoadFile(sub[i].szFile, &bytes, &size, 0, nullptr))
+                continue;
+            const auto* b = static_cast<const std::uint8_t*>(bytes);
+            // One spelling of the tile folder, the one the act's tile files are written under.
+            std::string name = sub[i].szFile;
+            const std::string folder = "DATA\\GLOBAL\\Tiles\\";
+            if (name.size() > folder.size() && strncasecmp(name.c_str(), folder.c_str(), folder.size()) == 0)
+                name.replace(0, folder.size(), folder);
+            writeBytes(name, std::vector<std::uint8_t>(b, b + size));
+            ZFileUnloadFile(bytes);
+        }
         // The tables stay in memory; tile files then come from the program folder.
         ZFileCloseArchive(archive);
         if (!loaded)

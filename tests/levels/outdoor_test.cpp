@@ -138,7 +138,9 @@ TEST_F(Outdoor, TwoThreadsGenerateTheSameAct)
 {
     for (const auto& [actIndex, ids] : {std::pair{0, std::vector<std::int32_t>{2, 3, 4, 5}},
                                         std::pair{1, std::vector<std::int32_t>{41, 42, 43, 46}},
-                                        std::pair{2, std::vector<std::int32_t>{76, 77, 78, 79, 83}}})
+                                        std::pair{2, std::vector<std::int32_t>{76, 77, 78, 79, 83}},
+                                        std::pair{3, std::vector<std::int32_t>{104, 105, 106, 108}},
+                                        std::pair{4, std::vector<std::int32_t>{110, 111, 112, 117, 134}}})
     {
         auto run = [actIndex = actIndex, ids = ids](std::uint32_t isClient, std::string* out)
         {
@@ -189,7 +191,7 @@ bool sSees(DrlgAct* act, std::int32_t a, std::int32_t b)
 }
 } // namespace
 
-// The layouts of acts 0 and 1: each level touches the level it was attached to without
+// The layouts of acts 0, 1, 3 and 4: each level touches the level it was attached to without
 // overlapping any other, the two see each other, outdoor levels get a level link per touching
 // visible level in the right direction, act 0's level 2 takes its forced shape, and one seed
 // gives one layout.
@@ -211,6 +213,8 @@ TEST_F(Outdoor, ActLayoutsAttachEachLevelToItsParent)
          {{41, 40}, {42, 41}, {43, 42}, {44, 43}, {45, 44}},
          {40, 41, 42, 43, 44, 45, 46},
          {41, 42, 43, 44, 45}},
+        {3, {{104, 103}, {105, 104}, {106, 105}}, {103, 104, 105, 106, 108}, {104, 105, 106}},
+        {4, {{110, 109}, {111, 110}, {112, 111}}, {109, 110, 111, 112, 117, 134}, {111, 112}},
     };
     for (const ActLayout& t : layouts)
         for (std::uint32_t seed = 1; seed <= 40; ++seed)

@@ -47,7 +47,7 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     EXPECT_EQ(one.out.find("level 41 "), std::string::npos);
 }
 
-// Acts 0 and 1 generate for a run of seeds, each seed its own digest (the whole run of 1-1000
+// Every act generates for a run of seeds, each seed its own digest (the whole run of 1-1000
 // is the release check; this is its sample).
 TEST(LevelTool, OutdoorActsGenerateForEverySeed)
 {
@@ -62,6 +62,12 @@ TEST(LevelTool, OutdoorActsGenerateForEverySeed)
         {2,
          {"level 75 type 20 drlg 2 ", "level 76 type 16 drlg 3 ", "level 78 type 16 drlg 3 ",
           "level 83 type 16 drlg 3 "}},
+        {3,
+         {"level 103 type 26 drlg 2 ", "level 104 type 27 drlg 3 ", "level 106 type 27 drlg 3 ",
+          "level 107 type 28 drlg 1 ", "level 108 type 27 drlg 3 "}},
+        {4,
+         {"level 109 type 29 drlg 2 ", "level 110 type 31 drlg 3 ", "level 111 type 31 drlg 3 ",
+          "level 117 type 31 drlg 3 ", "level 134 type 16 drlg 3 "}},
     };
     for (const auto& [act, levels] : acts)
     {
