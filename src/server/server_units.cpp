@@ -17,7 +17,10 @@
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
+#include "server/arena.h"
 #include "server/items/item_effects.h"
+#include "server/items/item_placement.h"
+#include "model/item_data.h"
 #include "server/objects/objects.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
@@ -314,7 +317,6 @@ void SUnitUpdateRoom(SGAMEDATA* game, Unit* unit, DungeonRoom* oldRoom)
 
 void SUnitEndFrameUpdate(SGAMEDATA* game, Unit* unit)
 {
-    (void)game;
     MX_CHECK(unit);
     // The frame's changed stats have gone out with its updates.
     StatsFreeChangedStats(unit);
@@ -324,9 +326,29 @@ void SUnitEndFrameUpdate(SGAMEDATA* game, Unit* unit)
     unit->flagsEx &= ~static_cast<std::uint32_t>(0x800 | 0x1000 | UNITFLAGEX_RESEND_POSITION | 0x200000);
     UnitsSetRoomChanged(unit, 0);
     StatesClearChanged(unit);
+    // The frame's item changes have gone out too; items marked for removal leave here.
+    InvModeResetChangedItems(game, unit);
     // Emptying the overlay list can mark the stats changed once more.
     for (int i = 0; i < 2 && StatsIsChanged(unit); ++i)
         StatsClearChangedAndFlag80List(unit);
+    constexpr std::uint32_t kFrameMark = 0x100;
+    switch (unit->unitType)
+    {
+    case UNIT_PLAYER:
+        unit->flags &= ~kFrameMark;
+        if (game && game->arena)
+            ArenaClearPlayerChanged(game, unit);
+        break;
+    case UNIT_MONSTER:
+    case UNIT_OBJECT:
+        unit->flags &= ~kFrameMark;
+        break;
+    case UNIT_ITEM:
+        ItemsSetFlag(unit, 32 | 8192, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 Unit* SUnitFindPlayerOrMonster(SGAMEDATA* game, std::uint32_t kind, void* argument,

@@ -13,6 +13,8 @@
 #include "server/server_frame.h"
 #include "server/items/drop_classes.h"
 #include "server/items/item_create.h"
+#include "server/items/item_ops_common.h"
+#include "server/items/item_placement.h"
 #include "server/message_blocks.h"
 #include "server/objects/object_placeholders.h"
 #include "server/objects/objects.h"
@@ -50,6 +52,27 @@ TEST_F(UnitServicesTest, FreeingInventoryItemsRemovesEveryItemAndTheCursorItem)
         EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, id), nullptr) << id;
     SUnitFreeInventoryItems(Game(), p); // an empty inventory: nothing to do
     SUnitFreeInventoryItems(Game(), nullptr);
+}
+
+TEST_F(UnitServicesTest, TheFrameEndClearsItemMarksAndRemovesItemsMarkedToGo)
+{
+    Unit* p = MakePlayer(10, 10, Client(1));
+    Unit* kept = Helm(p);
+    Unit* used = Helm(p);
+    ASSERT_TRUE(kept && used);
+    ASSERT_EQ(InventoryPlaceItem(p->inventory, kept, 0, 0, INVENTORY_PAGE_GRID, 0), 1);
+    ASSERT_EQ(InventoryPlaceItem(p->inventory, used, 2, 0, INVENTORY_PAGE_GRID, 0), 1);
+    ItemOpsMark(p, kept, ITEMPEND_CURSOR_DROP);
+    ItemOpsMark(p, used, ITEMPEND_REMOVE);
+    const std::uint32_t usedId = used->unitId;
+    ASSERT_TRUE(InvModeHasChangedItems(Game(), p));
+    SUnitEndFrameUpdate(Game(), p);
+    EXPECT_FALSE(InvModeHasChangedItems(Game(), p));
+    EXPECT_FALSE(p->flagsEx & UNITFLAGEX_INVENTORY_CHANGED);
+    EXPECT_TRUE(p->flagsEx & UNITFLAGEX_INVENTORY_UNSAVED) << "kept for the next save";
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, usedId), nullptr);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, kept->unitId), kept);
+    EXPECT_TRUE(InventoryContainsItem(p->inventory, kept));
 }
 
 TEST_F(UnitServicesTest, ResettingAnAnimationStartsItAgainAndDropsAStaleSequence)
@@ -183,8 +206,9 @@ TEST_F(UnitServicesTest, ATimeOfDayChangeRefreshesItemsThenTellsTheActsClients)
     world_.act->env = EnvAlloc(0);
     // One tick before the afternoon begins.
     world_.act->env->time = static_cast<std::int32_t>(ENV_NORMAL_DAY[3].start * world_.act->env->ticksPerUnit) - 1;
-    p->flagsEx &= ~UNITFLAGEX_INVENTORY_CHANGED;
-    q->flagsEx &= ~UNITFLAGEX_INVENTORY_CHANGED;
+    // The frame's end clears the per-frame mark; the unsaved mark shows the refresh.
+    for (Unit* u : {p, q})
+        u->flagsEx &= ~static_cast<std::uint32_t>(UNITFLAGEX_INVENTORY_CHANGED | UNITFLAGEX_INVENTORY_UNSAVED);
     net_.sent.clear();
     auto told = [&](std::int32_t id)
     {
@@ -197,8 +221,8 @@ TEST_F(UnitServicesTest, ATimeOfDayChangeRefreshesItemsThenTellsTheActsClients)
     GameRunFrame(Game());
     for (GameClient* c : {here, away})
         GameClientUpkeep(Game(), c);
-    EXPECT_TRUE(p->flagsEx & UNITFLAGEX_INVENTORY_CHANGED);
-    EXPECT_TRUE(q->flagsEx & UNITFLAGEX_INVENTORY_CHANGED);
+    EXPECT_TRUE(p->flagsEx & UNITFLAGEX_INVENTORY_UNSAVED);
+    EXPECT_TRUE(q->flagsEx & UNITFLAGEX_INVENTORY_UNSAVED);
     EXPECT_EQ(told(1), 1);
     EXPECT_EQ(told(2), 0);
     EnvFree(0, world_.act->env);
