@@ -339,5 +339,9 @@ int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, 
     DungeonAct* act = game->acts[client->act];
     std::int32_t x = 0, y = 0;
     DungeonRoom* room = act && act->drlg ? DungeonFindLevelStartRoom(act, levelId, warpPosition, &x, &y) : nullptr;
-    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
+    // The start is a tile: the player goes to a free subtile near its middle.
+    CollisnPoint spot{x * 5 + 3, y * 5 + 3};
+    if (room)
+        room = CollisnFindFreeSpot(room, &spot, UnitsGetSizeX(player), 0x1C09, 0);
+    return room ? SUnitTeleport(game, player, room, spot.x, spot.y, 0, 1) : 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "server/act_rooms.h"
 #include "server/arena.h"
+#include "server/audit.h"
 #include "server/clients.h"
 #include "server/items/item_events.h"
 #include "server/players/client_commands.h"
@@ -130,6 +131,7 @@ void sFreeGameData(SGAMEDATA* game)
     PlrIntroFreeAll(game);
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
+    AuditGameClosed(game);
     ObjRgnFree(game);
     EventTableFree(game);
     TargetsFreeAll(game);
@@ -335,6 +337,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         SeedStep(&game->seed);
         game->initSeed = SeedFromTime(game->seed.low);
     }
+    AuditGameOpened(game);
     ArenaCreate(game, optionWord, startByte);
     EventTableCreate(game);
     GameClient* client = ClientsNewClient(game, clientId, charClass, charName, "", 0, localeByte);

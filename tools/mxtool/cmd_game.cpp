@@ -20,6 +20,7 @@
 #include "net/net_server.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "server/audit.h"
 #include "server/game_table.h"
 #include "server/players/char_save.h"
 #include "server/server_env.h"
@@ -85,6 +86,7 @@ int sHost(int argc, char** argv)
     long port = 0, seconds = -1, seed = -1;
     const char* saveDir = nullptr;
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
+    const char* auditPath = nullptr;
     if (argc < 3 || !sParseNumber(argv[2], 1, 65535, &port))
     {
         std::fprintf(stderr, "mxtool game host: need a port from 1 to 65535\n");
@@ -106,6 +108,8 @@ int sHost(int argc, char** argv)
             saveDir = argv[++i];
         else if (std::strcmp(argv[i], "--no-ban") == 0)
             noBan = true;
+        else if (std::strcmp(argv[i], "--audit") == 0 && i + 1 < argc)
+            auditPath = argv[++i];
         else
             return std::fprintf(stderr, "mxtool game host: unknown option '%s'\n", argv[i]), 2;
     }
@@ -120,6 +124,8 @@ int sHost(int argc, char** argv)
         CharSaveSetFolder(std::string(saveDir) + "/");
         std::printf("save folder %s: a hosted game sends its characters back to their clients\n", saveDir);
     }
+    if (auditPath && !AuditOpen(auditPath))
+        return std::fprintf(stderr, "mxtool game host: cannot write the audit to %s\n", auditPath), 2;
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(static_cast<std::uint16_t>(port));
@@ -163,6 +169,7 @@ int sHost(int argc, char** argv)
     GameHousekeeping(1);
     GameServerShutdown();
     NetServerShutdown();
+    AuditClose();
     if (tablesLoaded)
         DataTblsFreeAllTables();
     if (archive)
@@ -182,6 +189,7 @@ int sGame(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
         return MxGameBot(argc, argv);
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
+                         "                        [--audit FILE]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
@@ -190,6 +198,7 @@ int sGame(int argc, char** argv)
 
 MX_COMMAND(
     game, "game",
-    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]: a hosted game's server on 127.0.0.1; "
+    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE]: a hosted game's server on "
+    "127.0.0.1; "
     "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
     sGame);
