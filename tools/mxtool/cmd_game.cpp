@@ -32,7 +32,7 @@
 
 namespace
 {
-constexpr DWORD kFrameMs = 40;
+constexpr long kFrameMs = 40;
 constexpr const char* kSampleArchive = "Morvex II Game Data";
 
 // The sample data set beside the program, when the build made it: its tables are loaded
@@ -87,6 +87,7 @@ int sHost(int argc, char** argv)
     const char* saveDir = nullptr;
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
     const char* auditPath = nullptr;
+    long framePeriod = kFrameMs; // a soak runs the game's frames on a faster clock
     if (argc < 3 || !sParseNumber(argv[2], 1, 65535, &port))
     {
         std::fprintf(stderr, "mxtool game host: need a port from 1 to 65535\n");
@@ -110,6 +111,11 @@ int sHost(int argc, char** argv)
             noBan = true;
         else if (std::strcmp(argv[i], "--audit") == 0 && i + 1 < argc)
             auditPath = argv[++i];
+        else if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
+        {
+            if (!sParseNumber(argv[++i], 1, kFrameMs, &framePeriod))
+                return std::fprintf(stderr, "mxtool game host: bad --frame-ms (1-40)\n"), 2;
+        }
         else
             return std::fprintf(stderr, "mxtool game host: unknown option '%s'\n", argv[i]), 2;
     }
@@ -158,7 +164,7 @@ int sHost(int argc, char** argv)
         GameHousekeeping(0);
         const auto t1 = std::chrono::steady_clock::now();
         frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        next += kFrameMs;
+        next += static_cast<DWORD>(framePeriod);
         const DWORD now = GetTickCount();
         if (static_cast<std::int32_t>(next - now) > 0)
             Sleep(next - now);
@@ -189,7 +195,7 @@ int sGame(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
         return MxGameBot(argc, argv);
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
-                         "                        [--audit FILE]\n"
+                         "                        [--audit FILE] [--frame-ms N]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
@@ -198,7 +204,8 @@ int sGame(int argc, char** argv)
 
 MX_COMMAND(
     game, "game",
-    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE]: a hosted game's server on "
+    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N]: a hosted game's "
+    "server on "
     "127.0.0.1; "
     "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
     sGame);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -43,7 +44,7 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr DWORD kFrameMs = 40;
+constexpr long kFrameMs = 40;
 constexpr int kFramesPerSecond = 25;
 constexpr int kChunk = 255;
 constexpr int kConnectFrames = 125;
@@ -57,6 +58,7 @@ constexpr int kNoisePerFrame = 50; // above the server's per-frame bound, so the
 constexpr std::uint8_t kStatGold = 14;
 constexpr std::uint16_t kWaypointClass = 119; // the one waypoint class the sample data places
 constexpr int kInteractRetryFrames = 50;
+constexpr int kInteractNear = 20; // subtiles on either axis
 constexpr std::uint8_t CCMD_INTERACT = 0x13, CCMD_WAYPOINT_TRAVEL = 0x49;
 
 struct ScriptLine
@@ -116,6 +118,7 @@ struct Bot
     std::map<std::uint32_t, SeenObject> objects;
     std::map<std::pair<int, int>, int> rooms; // tile origin -> level
     std::vector<HeardLine> heard;
+    std::set<std::string> leftNames;
     std::vector<std::string> refusedNames; // whispers the server could not deliver
     std::uint32_t menuFrom = 0;            // the waypoint whose menu came last
     std::uint32_t gold = 0;
@@ -141,6 +144,7 @@ struct Bot
     Seed noiseSeed{};
     int noiseLeft = 0;
     std::uint32_t noiseSent = 0;
+    int frameScale = 1; // frames of the bot's clock to one 40 ms frame
 };
 
 void sLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -408,8 +412,10 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     }
     case SCMD_ROSTER_ADD_PLAYER:
-        if (sSized(m, length, 36))
-            sLine("roster player %u %s class %u", ReadLe32(m + 3), sName(m + 8).c_str(), m[7]);
+        if (!sSized(m, length, 36))
+            return;
+        bot.leftNames.erase(sName(m + 8)); // back again
+        sLine("roster player %u %s class %u", ReadLe32(m + 3), sName(m + 8).c_str(), m[7]);
         return;
     case SCMD_REMOVE_UNIT:
         if (!sSized(m, length, 6))
@@ -430,9 +436,12 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         if (m[1] == PLAYER_EVENT_NO_SUCH_PLAYER || m[1] == PLAYER_EVENT_WHISPER_REFUSED)
             bot.refusedNames.push_back(who);
         if (m[1] == kLeftEvent || m[1] == kLostEvent)
+        {
+            bot.leftNames.insert(who); // a player out of sight leaves too
             for (auto& [id, p] : bot.players)
                 if (p.name == who)
                     p.gone = true;
+        }
         return;
     }
     case SCMD_UNIT_MODE_TO_XY:
@@ -624,10 +633,7 @@ const SeenPlayer* sFindPlayer(const Bot& bot, const std::string& name)
 
 bool sSawLeave(const Bot& bot, const std::string& name)
 {
-    for (const auto& [id, p] : bot.players)
-        if (p.name == name && p.gone)
-            return !sFindPlayer(bot, name);
-    return false;
+    return bot.leftNames.count(name) && !sFindPlayer(bot, name);
 }
 
 // Game commands of every fixed-length id, and the one variable form the transport measures by
@@ -804,10 +810,16 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
         {
             if (bot.menuFrom != bot.waypointId)
             {
-                // The server runs the player to it and operates it; a first touch only opens it.
+                // Near it, the server runs the player to it and operates it; from further
+                // off (the interaction's range) the player first runs up to it.
                 if (bot.frame - bot.interactAt >= kInteractRetryFrames)
                 {
-                    sSendUnitCommand(CCMD_INTERACT, UNIT_OBJECT, bot.waypointId);
+                    const auto it = bot.objects.find(bot.waypointId);
+                    if (it != bot.objects.end() &&
+                        std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kInteractNear)
+                        sSendMove(0x03, it->second.x, it->second.y + 4);
+                    else
+                        sSendUnitCommand(CCMD_INTERACT, UNIT_OBJECT, bot.waypointId);
                     bot.interactAt = bot.frame;
                 }
                 if (waiting)
@@ -1007,7 +1019,8 @@ void sDrain(Bot& bot)
 bool sFrame(Bot& bot)
 {
     sDrain(bot);
-    const int inPhase = bot.frame - bot.phaseFrame;
+    // The join and the leave take real time: their limits stay in 40 ms frames.
+    const int inPhase = (bot.frame - bot.phaseFrame) / bot.frameScale;
     switch (bot.phase)
     {
     case Phase::Connecting:
@@ -1060,7 +1073,8 @@ bool sFrame(Bot& bot)
 
 constexpr const char* kUsage =
     "usage: mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
-    "                          [--char FILE.vrs] [--save FILE.vrs] [--waypoints N,...]\n";
+    "                          [--char FILE.vrs] [--save FILE.vrs] [--waypoints N,...]\n"
+    "                          [--frame-ms N]\n";
 
 // The character of a saved file has touched these waypoints (by number) in every difficulty:
 // the bits are set in its waypoint section and the file's sum made again. A new character
@@ -1110,6 +1124,7 @@ int MxGameBot(int argc, char** argv)
     const char* charPath = nullptr;
     const char* className = nullptr;
     const char* waypoints = nullptr;
+    long frameMs = kFrameMs; // the host's frame period, when it runs a faster clock
     if (argc < 3 || !sParse(&port, argv[2], 1, 65535))
         return std::fputs(kUsage, stderr), 2;
     for (int i = 3; i < argc; ++i)
@@ -1130,6 +1145,11 @@ int MxGameBot(int argc, char** argv)
             bot.saveOut = value;
         else if (option == "--waypoints")
             waypoints = value;
+        else if (option == "--frame-ms")
+        {
+            if (!sParse(&frameMs, value, 1, kFrameMs))
+                return std::fprintf(stderr, "mxtool game bot: bad --frame-ms (1-40)\n"), 2;
+        }
         else if (option == "--seconds")
         {
             if (!sParse(&seconds, value, 1, 24 * 3600))
@@ -1165,6 +1185,7 @@ int MxGameBot(int argc, char** argv)
                                     "of a character that has played\n"),
                2;
 
+    bot.frameScale = static_cast<int>(kFrameMs / frameMs);
     HuffmanInit();
     NetSetServerPort(static_cast<std::uint16_t>(port));
     if (!NetClientInit(NET_MODE_REMOTE, "127.0.0.1"))
@@ -1180,7 +1201,7 @@ int MxGameBot(int argc, char** argv)
     sLine("connected to 127.0.0.1:%ld as %s", port, bot.name.c_str());
 
     bool ok = true;
-    const int lastFrame = static_cast<int>(seconds) * kFramesPerSecond;
+    const int lastFrame = static_cast<int>(seconds * 1000 / frameMs);
     DWORD next = GetTickCount();
     for (; bot.phase != Phase::Done && ok; ++bot.frame)
     {
@@ -1197,7 +1218,7 @@ int MxGameBot(int argc, char** argv)
             sLeave(bot);
         }
         ok = sFrame(bot);
-        next += kFrameMs;
+        next += static_cast<DWORD>(frameMs);
         const DWORD now = GetTickCount();
         if (static_cast<std::int32_t>(next - now) > 0)
             Sleep(next - now);
