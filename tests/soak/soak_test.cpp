@@ -6,12 +6,10 @@
 // MX_SOAK_FRAMES sets the length (a short run by default), MX_SOAK_FRAME_MS the host's clock.
 #include "server/e2e/bot_fixture.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace
 {
@@ -195,18 +193,7 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     StopHost();
 
     StartHost();
-    std::atomic<bool> stop{false};
-    std::vector<int> silent;
-    std::thread crowd(
-        [&]
-        {
-        Seed seed;
-        SeedInitLow(&seed, 37);
-        Sleep(2000);
-        // Paced below the host's reconnect bound for one address, which every test client shares.
-        for (int round = 0; !stop; ++round, Sleep(150))
-            HostileAttack(port_, round % 7, &seed, &silent);
-    });
+    HostileCrowd crowd(port_, 37);
     std::vector<BotSpec> players;
     for (int i = 0; i < kBots; ++i)
     {
@@ -216,11 +203,7 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
                                dir_.file(name + ".vrs") + " --seconds " + std::to_string(seconds) + clock});
     }
     const std::vector<BotResult> played = RunBots(players);
-    stop = true;
-    crowd.join();
-    for (int fd : silent)
-        close(fd);
-    Sleep(500);
+    crowd.Stop();
     ASSERT_TRUE(HostAlive());
     const BotResult host = StopHost();
     for (const BotResult& bot : played)

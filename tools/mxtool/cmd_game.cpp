@@ -72,6 +72,21 @@ bool sParseNumber(const char* text, long lo, long hi, long* out)
     return true;
 }
 
+// The process's resident memory in kB: now, or at its peak.
+long sMemoryKb(const char* field)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = 0;
+    const std::size_t n = std::strlen(field);
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0)
+            kb = std::strtol(line + n, nullptr, 10);
+    if (f)
+        std::fclose(f);
+    return kb;
+}
+
 double sPercentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -150,6 +165,7 @@ int sHost(int argc, char** argv)
     GameServerInit();
     std::signal(SIGINT, [](int) { sInterrupted = 1; });
     std::signal(SIGTERM, [](int) { sInterrupted = 1; });
+    const long memoryBefore = sMemoryKb("VmRSS:");
     std::printf("hosting on 127.0.0.1:%ld\n", port);
     std::fflush(stdout);
 
@@ -181,10 +197,13 @@ int sHost(int argc, char** argv)
     if (archive)
         ZFileCloseArchive(archive);
     const ServerCounters c = ServerGetCounters();
+    const double ranSeconds = static_cast<double>(GetTickCount() - start) / 1000.0;
     std::printf("clients joined: %u\nclients left: %u\ncommands taken: %u\ncommands refused: %u\n"
-                "frames run: %zu\nframe time median: %.3f ms\nframe time 99th percentile: %.3f ms\n",
+                "frames run: %zu\nframe time median: %.3f ms\nframe time 99th percentile: %.3f ms\n"
+                "messages sent: %u (%.0f a second)\nmemory: %ld kB before the games, %ld kB at the peak\n",
                 c.clientsJoined, c.clientsLeft, c.messagesTaken, c.messagesRefused, frameMs.size(),
-                sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99));
+                sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99), c.messagesSent,
+                ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0, memoryBefore, sMemoryKb("VmHWM:"));
     return 0;
 }
 

@@ -59,6 +59,7 @@ constexpr std::uint8_t kStatGold = 14;
 constexpr std::uint16_t kWaypointClass = 119; // the one waypoint class the sample data places
 constexpr int kInteractRetryFrames = 50;
 constexpr int kInteractNear = 20; // subtiles on either axis
+constexpr std::size_t kHeardKept = 256;
 constexpr std::uint8_t CCMD_INTERACT = 0x13, CCMD_WAYPOINT_TRAVEL = 0x49;
 
 struct ScriptLine
@@ -326,6 +327,8 @@ void sChatLine(Bot& bot, const std::uint8_t* m, int length)
         sLine("whisper to %s delivered: %s", line.name.c_str(), line.text.c_str());
     else
         return; // overhead lines belong to the unit, not the chat
+    if (bot.heard.size() >= kHeardKept)
+        bot.heard.erase(bot.heard.begin()); // a long run keeps the latest lines
     bot.heard.push_back(line);
 }
 
@@ -684,12 +687,17 @@ void sSendChat(const std::string& text, const std::string& name)
     sSend(m);
 }
 
+// A command of words (ids, types, levels) at its fixed length; words past it are left out.
 void sSendUnitCommand(std::uint8_t id, std::uint32_t first, std::uint32_t second)
 {
-    Bytes m(9);
+    int length = 0;
+    if (NetClientPacketLength(&id, 1, &length) <= 0 || length < 5)
+        return;
+    Bytes m(static_cast<std::size_t>(length), 0);
     m[0] = id;
     WriteLe32(&m[1], first);
-    WriteLe32(&m[5], second);
+    if (length >= 9)
+        WriteLe32(&m[5], second);
     sSend(m);
 }
 
@@ -746,7 +754,10 @@ bool sStepEnd(Bot& bot, bool ok, const std::string& what)
     return ok;
 }
 
-// A step that waits: true while it still waits this frame.
+constexpr std::size_t kNoLimit = ~std::size_t{0};
+
+// A step that waits (up to the frames of its argument limitArg, when it has one): true while
+// it still waits this frame.
 bool sWaiting(Bot& bot, const ScriptLine& line, std::size_t limitArg)
 {
     if (bot.stepDeadline == 0)
@@ -779,7 +790,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
                 }
         if (sTakeHeard(bot, {whisper ? CHAT_TYPE_WHISPER_ECHO : CHAT_TYPE_NORMAL}, whisper ? to : bot.name, text))
             return sStepEnd(bot, true, whisper ? "whispered to " + to : "said it"), true;
-        if (sWaiting(bot, line, 99))
+        if (sWaiting(bot, line, kNoLimit))
             return false;
         return sStepEnd(bot, false, "the server did not take the line: " + text), true;
     }
@@ -788,14 +799,14 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
         const std::string text = sJoined(a, 1);
         if (sTakeHeard(bot, {CHAT_TYPE_NORMAL, CHAT_TYPE_WHISPER}, a[0], text))
             return sStepEnd(bot, true, "heard it from " + a[0]), true;
-        if (sWaiting(bot, line, 99))
+        if (sWaiting(bot, line, kNoLimit))
             return false;
         return sStepEnd(bot, false, "did not hear " + a[0] + " say: " + text), true;
     }
     if (line.verb == "waypoint")
     {
         const int level = std::atoi(a[0].c_str());
-        const bool waiting = sWaiting(bot, line, 99) || bot.frame < bot.stepDeadline + kStepFrames;
+        const bool waiting = sWaiting(bot, line, kNoLimit) || bot.frame < bot.stepDeadline + kStepFrames;
         if (bot.waypointId == 0)
         {
             const auto* wp = sNearestWaypoint(bot);
@@ -849,7 +860,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
     if (line.verb == "level")
     {
         const int level = std::atoi(a[0].c_str()), here = sLevelHere(bot);
-        if (here != level && sWaiting(bot, line, 99))
+        if (here != level && sWaiting(bot, line, kNoLimit))
             return false;
         return sStepEnd(bot, here == level, "on level " + std::to_string(here)), true;
     }

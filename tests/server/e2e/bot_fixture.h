@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -310,3 +312,37 @@ inline void HostileAttack(int port, int kind, Seed* seed, std::vector<int>* sile
     Sleep(20);
     close(fd);
 }
+
+// A stream of attacks on the host from a thread of its own until Stop, paced below the host's
+// reconnect bound for one address, which every test client shares.
+class HostileCrowd
+{
+  public:
+    HostileCrowd(int port, std::uint32_t seed) : thread_([this, port, seed] { Run(port, seed); }) {}
+    ~HostileCrowd() { Stop(); }
+    void Stop()
+    {
+        if (!thread_.joinable())
+            return;
+        stop_ = true;
+        thread_.join();
+        for (int fd : silent_)
+            close(fd);
+        silent_.clear();
+        Sleep(500); // the host notices the closed connections
+    }
+
+  private:
+    void Run(int port, std::uint32_t seedValue)
+    {
+        Seed seed;
+        SeedInitLow(&seed, seedValue);
+        Sleep(2000); // the players' game exists by then
+        for (int round = 0; !stop_; ++round, Sleep(150))
+            HostileAttack(port, round % 7, &seed, &silent_);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::vector<int> silent_;
+    std::thread thread_; // last: it starts once the rest is made
+};

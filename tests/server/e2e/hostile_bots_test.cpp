@@ -4,35 +4,15 @@
 // The host keeps running, the player's walk ends where it should, and a newcomer gets in.
 #include "bot_fixture.h"
 
-#include <atomic>
-#include <thread>
-#include <unistd.h>
-
-
 TEST_F(BotGameTest, HostileClientsLeaveTheHostAndAPlayersWalkAlone)
 {
     StartHost();
-    std::atomic<bool> stop{false};
-    std::vector<int> silent;
-    std::thread crowd(
-        [&]
-        {
-        Seed seed;
-        SeedInitLow(&seed, 2026);
-        Sleep(2000); // the player's game exists by then
-        // Paced below the host's reconnect bound for one address, which every test client shares.
-        for (int round = 0; !stop; ++round, Sleep(150))
-            HostileAttack(port_, round % 7, &seed, &silent);
-    });
+    HostileCrowd crowd(port_, 2026);
     // Nora joins Alba's game and sends every command id with random contents, fifty a frame.
     auto bots = RunBots(
         {{"Alba", "war", "see Nora 750\nwait 75\nwalk +7 +3\narrive\nrun -2 +6\narrive\ngone Nora 1500\n", ""},
          {"Nora", "gra", "see Alba 750\nnoise 4000 7\nwait 25\nleave\n", ""}});
-    stop = true;
-    crowd.join();
-    for (int fd : silent)
-        close(fd);
-    Sleep(500); // the host notices the closed connections
+    crowd.Stop();
     if (bots[0].out.find("join refused: code 6") != std::string::npos)
         GTEST_SKIP() << "the town of act 0 has no start position yet: the ready player is refused";
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
