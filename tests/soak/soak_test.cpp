@@ -53,14 +53,17 @@ std::string sRandomScript(int bot, int frames)
         case 0:
         case 1:
         case 2:
-            s << "walk " << delta() << " " << delta() << "\nstop 150\n";
-            spent += 60;
-            break;
         case 3:
         case 4:
-            s << "run " << delta() << " " << delta() << "\nstop 150\n";
-            spent += 45;
+        {
+            // Out and back again, so that a long run stays near the waypoint it came by.
+            const std::string verb = pick(5) < 3 ? "walk " : "run ", dx = delta(), dy = delta();
+            const auto back = [](const std::string& d) { return (d[0] == '+' ? "-" : "+") + d.substr(1); };
+            s << verb << dx << " " << dy << "\nstop 150\n"
+              << verb << back(dx) << " " << back(dy) << "\nstop 150\n";
+            spent += 100;
             break;
+        }
         case 5:
             s << "say line " << ++lines << " of " << kNames[bot] << "\nwait 30\n";
             spent += 35;

@@ -931,9 +931,12 @@ void sStepScript(Bot& bot)
                 bot.stepDeadline = bot.frame + limit;
             const bool near =
                 bot.havePosition && std::abs(bot.x - bot.targetX) <= 2 && std::abs(bot.y - bot.targetY) <= 2;
+            // The server's quiet while is real time; a probe it let pass is asked again.
             const int quiet = bot.frame - std::max(bot.lastMoveFrame, bot.positionChangedAt);
-            if (!bot.probing && bot.probeSentAt <= bot.lastMoveFrame && quiet >= kProbeQuietFrames &&
-                (!arrive || near || bot.frame >= bot.stepDeadline))
+            const int quietFrames = kProbeQuietFrames * bot.frameScale;
+            if (((!bot.probing && bot.probeSentAt <= bot.lastMoveFrame) ||
+                 (bot.probing && bot.frame - bot.probeSentAt > 2 * quietFrames)) &&
+                quiet >= quietFrames && (!arrive || near || bot.frame >= bot.stepDeadline))
                 sProbe(bot);
             const bool answered = !bot.probing && bot.probeSentAt > bot.lastMoveFrame;
             if (!answered)
