@@ -9,17 +9,23 @@ function(mx_library name folder)
 endfunction()
 
 # One test executable per source folder under tests/, each source a group of cases.
+# Optional LABEL name gives its cases a ctest label of their own.
 function(mx_tests folder)
+  cmake_parse_arguments(MX_TESTS "" "LABEL" "" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   string(REPLACE "/" "_" exe "test_${folder}")
   add_executable(${exe} ${srcs})
-  target_link_libraries(${exe} PRIVATE mx_test_support GTest::gtest GTest::gmock ${ARGN})
+  target_link_libraries(${exe} PRIVATE mx_test_support GTest::gtest GTest::gmock ${MX_TESTS_UNPARSED_ARGUMENTS})
   # The environment goes through an env launcher: gtest_discover_tests splits a
   # list-valued ENVIRONMENT property into separate arguments and keeps only the first.
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;MX_SOURCE_DIR=${PROJECT_SOURCE_DIR};MX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+  if(MX_TESTS_LABEL)
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${MX_TESTS_LABEL})
+  else()
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "server/act_rooms.h"
 #include "server/arena.h"
+#include "server/audit.h"
 #include "server/clients.h"
 #include "server/items/item_events.h"
 #include "server/players/client_commands.h"
@@ -133,6 +134,7 @@ void sFreeGameData(SGAMEDATA* game)
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
     SUnitInactiveFreeAll(game);
+    AuditGameClosed(game);
     ObjRgnFree(game);
     EventTableFree(game);
     TargetsFreeAll(game);
@@ -341,6 +343,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
         SeedStep(&game->seed);
         game->initSeed = SeedFromTime(game->seed.low);
     }
+    AuditGameOpened(game);
     ArenaCreate(game, optionWord, startByte);
     EventTableCreate(game);
     GameClient* client = ClientsNewClient(game, clientId, charClass, charName, "", 0, localeByte);

@@ -22,6 +22,7 @@ void SCmdQueueMessage(GameClient* client, const std::uint8_t* bytes, std::uint32
     if (!client)
         return;
     MX_CHECK(size >= 1 && size <= OUTPUT_BLOCK_DATA);
+    ++ServerGetCounters().messagesSent;
     SCmdOutputBlock* tail = client->lastBlock;
     if (!tail || tail->used + size > OUTPUT_BLOCK_DATA)
     {

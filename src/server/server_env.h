@@ -43,6 +43,7 @@ struct ServerCounters
     std::uint32_t messagesTaken;
     std::uint32_t messagesRefused;
     std::uint32_t framesRun;
+    std::uint32_t messagesSent; // queued on clients
 };
 ServerCounters& ServerGetCounters();
 void ServerResetCounters();

@@ -4,6 +4,7 @@
 #include "server/items/floor_items.h"
 #include "server/items/item_effects.h"
 #include "server/arena.h"
+#include "server/audit.h"
 #include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -350,6 +351,7 @@ void GameRunFrame(SGAMEDATA* game)
                 sFrame.hooks.cleanupAct(game, a);
         }
     }
+    AuditFrame(game);
 }
 
 void GameRunLocalFrame()

@@ -14,6 +14,7 @@
 #include "model/unit_position.h"
 #include "model/unit_states.h"
 #include "platform/process.h"
+#include "server/audit.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
@@ -185,6 +186,8 @@ Unit* SUnitCreateUnit(std::uint32_t unitType, std::uint32_t classId, std::int32_
         UnitsFree(unit);
         return nullptr;
     }
+    if (unitType == UNIT_ITEM)
+        AuditItemCreated(game, unit);
     if (createFlags & SUNIT_CREATE_PLACE)
         SUnitPlaceInRoom(unit, x, y, game, room, 1);
     else
@@ -237,6 +240,8 @@ void SUnitPlaceInRoom(Unit* unit, std::int32_t x, std::int32_t y, SGAMEDATA* gam
 void SUnitRemoveUnit(SGAMEDATA* game, Unit* unit)
 {
     MX_CHECK(game && unit && unit->unitType < UNIT_TYPE_COUNT);
+    if (unit->unitType == UNIT_ITEM)
+        AuditItemDestroyed(game, unit);
     SUnitClearOperateRequest(unit);
     if (unit->unitType != UNIT_ITEM && unit->unitType != UNIT_TILE)
         PathRemoveUnitCollisionIfAny(unit, 1);

@@ -20,6 +20,7 @@
 #include "net/net_server.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "server/audit.h"
 #include "server/game_table.h"
 #include "server/players/char_save.h"
 #include "server/server_env.h"
@@ -31,7 +32,7 @@
 
 namespace
 {
-constexpr DWORD kFrameMs = 40;
+constexpr long kFrameMs = 40;
 constexpr const char* kSampleArchive = "Morvex II Game Data";
 
 // The sample data set beside the program, when the build made it: its tables are loaded
@@ -71,6 +72,21 @@ bool sParseNumber(const char* text, long lo, long hi, long* out)
     return true;
 }
 
+// The process's resident memory in kB: now, or at its peak.
+long sMemoryKb(const char* field)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = 0;
+    const std::size_t n = std::strlen(field);
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0)
+            kb = std::strtol(line + n, nullptr, 10);
+    if (f)
+        std::fclose(f);
+    return kb;
+}
+
 double sPercentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -85,6 +101,8 @@ int sHost(int argc, char** argv)
     long port = 0, seconds = -1, seed = -1;
     const char* saveDir = nullptr;
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
+    const char* auditPath = nullptr;
+    long framePeriod = kFrameMs; // a soak runs the game's frames on a faster clock
     if (argc < 3 || !sParseNumber(argv[2], 1, 65535, &port))
     {
         std::fprintf(stderr, "mxtool game host: need a port from 1 to 65535\n");
@@ -106,6 +124,13 @@ int sHost(int argc, char** argv)
             saveDir = argv[++i];
         else if (std::strcmp(argv[i], "--no-ban") == 0)
             noBan = true;
+        else if (std::strcmp(argv[i], "--audit") == 0 && i + 1 < argc)
+            auditPath = argv[++i];
+        else if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
+        {
+            if (!sParseNumber(argv[++i], 1, kFrameMs, &framePeriod))
+                return std::fprintf(stderr, "mxtool game host: bad --frame-ms (1-40)\n"), 2;
+        }
         else
             return std::fprintf(stderr, "mxtool game host: unknown option '%s'\n", argv[i]), 2;
     }
@@ -120,6 +145,8 @@ int sHost(int argc, char** argv)
         CharSaveSetFolder(std::string(saveDir) + "/");
         std::printf("save folder %s: a hosted game sends its characters back to their clients\n", saveDir);
     }
+    if (auditPath && !AuditOpen(auditPath))
+        return std::fprintf(stderr, "mxtool game host: cannot write the audit to %s\n", auditPath), 2;
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(static_cast<std::uint16_t>(port));
@@ -138,6 +165,7 @@ int sHost(int argc, char** argv)
     GameServerInit();
     std::signal(SIGINT, [](int) { sInterrupted = 1; });
     std::signal(SIGTERM, [](int) { sInterrupted = 1; });
+    const long memoryBefore = sMemoryKb("VmRSS:");
     std::printf("hosting on 127.0.0.1:%ld\n", port);
     std::fflush(stdout);
 
@@ -152,7 +180,7 @@ int sHost(int argc, char** argv)
         GameHousekeeping(0);
         const auto t1 = std::chrono::steady_clock::now();
         frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        next += kFrameMs;
+        next += static_cast<DWORD>(framePeriod);
         const DWORD now = GetTickCount();
         if (static_cast<std::int32_t>(next - now) > 0)
             Sleep(next - now);
@@ -163,15 +191,19 @@ int sHost(int argc, char** argv)
     GameHousekeeping(1);
     GameServerShutdown();
     NetServerShutdown();
+    AuditClose();
     if (tablesLoaded)
         DataTblsFreeAllTables();
     if (archive)
         ZFileCloseArchive(archive);
     const ServerCounters c = ServerGetCounters();
+    const double ranSeconds = static_cast<double>(GetTickCount() - start) / 1000.0;
     std::printf("clients joined: %u\nclients left: %u\ncommands taken: %u\ncommands refused: %u\n"
-                "frames run: %zu\nframe time median: %.3f ms\nframe time 99th percentile: %.3f ms\n",
+                "frames run: %zu\nframe time median: %.3f ms\nframe time 99th percentile: %.3f ms\n"
+                "messages sent: %u (%.0f a second)\nmemory: %ld kB before the games, %ld kB at the peak\n",
                 c.clientsJoined, c.clientsLeft, c.messagesTaken, c.messagesRefused, frameMs.size(),
-                sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99));
+                sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99), c.messagesSent,
+                ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0, memoryBefore, sMemoryKb("VmHWM:"));
     return 0;
 }
 
@@ -182,6 +214,7 @@ int sGame(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
         return MxGameBot(argc, argv);
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
+                         "                        [--audit FILE] [--frame-ms N]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
@@ -190,6 +223,8 @@ int sGame(int argc, char** argv)
 
 MX_COMMAND(
     game, "game",
-    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]: a hosted game's server on 127.0.0.1; "
+    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N]: a hosted game's "
+    "server on "
+    "127.0.0.1; "
     "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
     sGame);

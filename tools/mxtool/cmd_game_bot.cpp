@@ -4,12 +4,16 @@
 // keeps only what a test needs to know (units, positions); it draws and predicts nothing.
 #include "game_bot.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "model/unit.h"
@@ -25,10 +29,14 @@
 #include "server/move_messages.h"
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
+#include "server/objects/object_travel.h"
 #include "server/server_frame.h"
+#include "server/social/chat_commands.h"
+#include "server/social/chat_messages.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
 #include "tables/seed.h"
+#include "tables/waypoint.h"
 #include "tool_files.h"
 #include "util/bit_buffer.h"
 
@@ -36,7 +44,7 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr DWORD kFrameMs = 40;
+constexpr long kFrameMs = 40;
 constexpr int kFramesPerSecond = 25;
 constexpr int kChunk = 255;
 constexpr int kConnectFrames = 125;
@@ -47,6 +55,12 @@ constexpr int kProbeQuietFrames = 30;        // the server resends a position on
 constexpr std::uint8_t kStandEvent = 7;
 constexpr std::uint8_t kLostEvent = 0, kLeftEvent = 3;
 constexpr int kNoisePerFrame = 50; // above the server's per-frame bound, so the bound is met too
+constexpr std::uint8_t kStatGold = 14;
+constexpr std::uint16_t kWaypointClass = 119; // the one waypoint class the sample data places
+constexpr int kInteractRetryFrames = 50;
+constexpr int kInteractNear = 20; // subtiles on either axis
+constexpr std::size_t kHeardKept = 256;
+constexpr std::uint8_t CCMD_INTERACT = 0x13, CCMD_WAYPOINT_TRAVEL = 0x49;
 
 struct ScriptLine
 {
@@ -61,6 +75,19 @@ struct SeenPlayer
     std::string name;
     int charClass = 0;
     int x = 0, y = 0;
+};
+
+struct SeenObject
+{
+    std::uint16_t classId = 0;
+    int x = 0, y = 0;
+};
+
+// A chat line as the bot heard it: type 1 the game's, 2 a whisper to it, 6 the echo of its own.
+struct HeardLine
+{
+    std::uint8_t type = 0;
+    std::string name, text;
 };
 
 enum class Phase
@@ -89,6 +116,13 @@ struct Bot
     bool haveOwn = false, havePosition = false;
     int x = 0, y = 0;
     std::map<std::uint32_t, SeenPlayer> players;
+    std::map<std::uint32_t, SeenObject> objects;
+    std::map<std::pair<int, int>, int> rooms; // tile origin -> level
+    std::vector<HeardLine> heard;
+    std::set<std::string> leftNames;
+    std::vector<std::string> refusedNames; // whispers the server could not deliver
+    std::uint32_t menuFrom = 0;            // the waypoint whose menu came last
+    std::uint32_t gold = 0;
     int failures = 0;
     bool leftCleanly = false;
 
@@ -101,6 +135,9 @@ struct Bot
     bool probing = false;
     int probeSentAt = 0;
     int stepDeadline = 0;
+    bool stepSent = false;
+    int interactAt = 0;
+    std::uint32_t waypointId = 0;
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
@@ -108,6 +145,7 @@ struct Bot
     Seed noiseSeed{};
     int noiseLeft = 0;
     std::uint32_t noiseSent = 0;
+    int frameScale = 1; // frames of the bot's clock to one 40 ms frame
 };
 
 void sLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -266,10 +304,78 @@ void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
         sLine("unit %u %u moves to unit %u %u", type, unitId, m[7], ReadLe32(m + 8));
 }
 
+// A NUL-terminated field at offset, cut at the message's end.
+std::string sText(const std::uint8_t* m, int length, int at)
+{
+    if (at >= length)
+        return {};
+    return std::string(reinterpret_cast<const char*>(m + at),
+                       strnlen(reinterpret_cast<const char*>(m + at), static_cast<std::size_t>(length - at)));
+}
+
+void sChatLine(Bot& bot, const std::uint8_t* m, int length)
+{
+    if (!sSized(m, length, 12))
+        return;
+    HeardLine line{m[1], sText(m, length, 10), {}};
+    line.text = sText(m, length, 11 + static_cast<int>(line.name.size()));
+    if (line.type == CHAT_TYPE_NORMAL)
+        sLine("heard %s: %s", line.name.c_str(), line.text.c_str());
+    else if (line.type == CHAT_TYPE_WHISPER)
+        sLine("whisper from %s: %s", line.name.c_str(), line.text.c_str());
+    else if (line.type == CHAT_TYPE_WHISPER_ECHO)
+        sLine("whisper to %s delivered: %s", line.name.c_str(), line.text.c_str());
+    else
+        return; // overhead lines belong to the unit, not the chat
+    if (bot.heard.size() >= kHeardKept)
+        bot.heard.erase(bot.heard.begin()); // a long run keeps the latest lines
+    bot.heard.push_back(line);
+}
+
+void sGoldStat(Bot& bot, std::uint32_t value, bool add) { bot.gold = add ? bot.gold + value : value; }
+
 void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
 {
     switch (m[0])
     {
+    case SCMD_CHAT_TEXT:
+        return sChatLine(bot, m, length);
+    case SCMD_ADD_OBJECT:
+        if (!sSized(m, length, 14))
+            return;
+        bot.objects[ReadLe32(m + 2)] = {ReadLe16(m + 6), ReadLe16(m + 8), ReadLe16(m + 10)};
+        if (ReadLe16(m + 6) == kWaypointClass)
+            sLine("waypoint %u at %d %d", ReadLe32(m + 2), ReadLe16(m + 8), ReadLe16(m + 10));
+        return;
+    case SCMD_ADD_ROOM:
+    case SCMD_REMOVE_ROOM:
+        if (!sSized(m, length, 6))
+            return;
+        if (m[0] == SCMD_ADD_ROOM)
+            bot.rooms[{ReadLe16(m + 1), ReadLe16(m + 3)}] = m[5];
+        else
+            bot.rooms.erase({ReadLe16(m + 1), ReadLe16(m + 3)});
+        return;
+    case SCMD_WAYPOINT_MENU:
+        if (!sSized(m, length, static_cast<int>(SCMD_WAYPOINT_MENU_SIZE)))
+            return;
+        bot.menuFrom = ReadLe32(m + 1);
+        sLine("waypoint menu of %u", bot.menuFrom);
+        return;
+    case SCMD_STAT14_ADD_BYTE:
+        if (sSized(m, length, 2))
+            sGoldStat(bot, m[1], true);
+        return;
+    case SCMD_PLAYER_STAT_BYTE:
+    case SCMD_PLAYER_STAT_WORD:
+    case SCMD_PLAYER_STAT_DWORD:
+    {
+        const int size = m[0] == SCMD_PLAYER_STAT_BYTE ? 3 : m[0] == SCMD_PLAYER_STAT_WORD ? 4 : 6;
+        if (!sSized(m, length, size) || m[1] != kStatGold)
+            return;
+        sGoldStat(bot, size == 3 ? m[2] : size == 4 ? ReadLe16(m + 2) : ReadLe32(m + 2), false);
+        return;
+    }
     case SCMD_JOIN_ACCEPTED:
         if (bot.phase == Phase::Joining)
         {
@@ -309,8 +415,10 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     }
     case SCMD_ROSTER_ADD_PLAYER:
-        if (sSized(m, length, 36))
-            sLine("roster player %u %s class %u", ReadLe32(m + 3), sName(m + 8).c_str(), m[7]);
+        if (!sSized(m, length, 36))
+            return;
+        bot.leftNames.erase(sName(m + 8)); // back again
+        sLine("roster player %u %s class %u", ReadLe32(m + 3), sName(m + 8).c_str(), m[7]);
         return;
     case SCMD_REMOVE_UNIT:
         if (!sSized(m, length, 6))
@@ -318,6 +426,8 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         if (m[1] == UNIT_PLAYER)
             if (auto it = bot.players.find(ReadLe32(m + 2)); it != bot.players.end())
                 it->second.gone = true;
+        if (m[1] == UNIT_OBJECT)
+            bot.objects.erase(ReadLe32(m + 2));
         sLine("unit removed %u %u", m[1], ReadLe32(m + 2));
         return;
     case SCMD_PLAYER_EVENT:
@@ -326,10 +436,15 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
             return;
         const std::string who = sName(m + 8);
         sLine("player event %u %s", m[1], who.c_str());
+        if (m[1] == PLAYER_EVENT_NO_SUCH_PLAYER || m[1] == PLAYER_EVENT_WHISPER_REFUSED)
+            bot.refusedNames.push_back(who);
         if (m[1] == kLeftEvent || m[1] == kLostEvent)
+        {
+            bot.leftNames.insert(who); // a player out of sight leaves too
             for (auto& [id, p] : bot.players)
                 if (p.name == who)
                     p.gone = true;
+        }
         return;
     }
     case SCMD_UNIT_MODE_TO_XY:
@@ -446,6 +561,22 @@ bool sCheckScriptLine(const ScriptLine& line)
                (n == 1 || sNumber(line.args[1], &v, nullptr));
     if (line.verb == "where" || line.verb == "leave")
         return n == 0;
+    // Chat text is what the server takes: at most 255 bytes, no colour mark.
+    const auto chatText = [&](std::size_t from)
+    {
+        std::string text;
+        for (std::size_t i = from; i < n; ++i)
+            text += (i > from ? " " : "") + line.args[i];
+        return !text.empty() && text.size() <= CHAT_LINE_MAX && text.find('\xFF') == std::string::npos;
+    };
+    if (line.verb == "say")
+        return chatText(0);
+    if (line.verb == "whisper" || line.verb == "hear")
+        return n >= 2 && CharNameIsValid(line.args[0].c_str()) && chatText(1);
+    if (line.verb == "waypoint" || line.verb == "level")
+        return n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0 && v < 256;
+    if (line.verb == "gold")
+        return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v >= 0));
     return false;
 }
 
@@ -505,10 +636,7 @@ const SeenPlayer* sFindPlayer(const Bot& bot, const std::string& name)
 
 bool sSawLeave(const Bot& bot, const std::string& name)
 {
-    for (const auto& [id, p] : bot.players)
-        if (p.name == name && p.gone)
-            return !sFindPlayer(bot, name);
-    return false;
+    return bot.leftNames.count(name) && !sFindPlayer(bot, name);
 }
 
 // Game commands of every fixed-length id, and the one variable form the transport measures by
@@ -537,6 +665,214 @@ void sSendNoise(Bot& bot, int count)
             m[b] = static_cast<std::uint8_t>(SeedStep(&bot.noiseSeed) >> 24);
         sSend(m);
     }
+}
+
+std::string sJoined(const std::vector<std::string>& args, std::size_t from)
+{
+    std::string text;
+    for (std::size_t i = from; i < args.size(); ++i)
+        text += (i > from ? " " : "") + args[i];
+    return text;
+}
+
+// A chat line to the game, or a whisper when a name is given.
+void sSendChat(const std::string& text, const std::string& name)
+{
+    Bytes m{CCMD_CHAT_MESSAGE, 1, 0};
+    m.insert(m.end(), text.begin(), text.end());
+    m.push_back(0);
+    m.insert(m.end(), name.begin(), name.end());
+    m.push_back(0);
+    m.push_back(0); // no extra bytes
+    sSend(m);
+}
+
+// A command of words (ids, types, levels) at its fixed length; words past it are left out.
+void sSendUnitCommand(std::uint8_t id, std::uint32_t first, std::uint32_t second)
+{
+    int length = 0;
+    if (NetClientPacketLength(&id, 1, &length) <= 0 || length < 5)
+        return;
+    Bytes m(static_cast<std::size_t>(length), 0);
+    m[0] = id;
+    WriteLe32(&m[1], first);
+    if (length >= 9)
+        WriteLe32(&m[5], second);
+    sSend(m);
+}
+
+// The first heard line of the type from the name with the text, taken out of what was heard.
+bool sTakeHeard(Bot& bot, std::initializer_list<std::uint8_t> types, const std::string& name,
+                const std::string& text)
+{
+    for (auto it = bot.heard.begin(); it != bot.heard.end(); ++it)
+        if (std::find(types.begin(), types.end(), it->type) != types.end() && it->text == text &&
+            strncasecmp(it->name.c_str(), name.c_str(), 16) == 0)
+        {
+            bot.heard.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// The level of the room the player stands in: the nearest room corner at or before its tile
+// (the messages carry no room sizes); 0 while none is known.
+int sLevelHere(const Bot& bot)
+{
+    if (!bot.havePosition)
+        return 0;
+    const int tx = bot.x / 5, ty = bot.y / 5;
+    int best = -1, level = 0;
+    for (const auto& [at, id] : bot.rooms)
+    {
+        const int dx = tx - at.first, dy = ty - at.second;
+        if (dx >= 0 && dy >= 0 && dx < 64 && dy < 64 && (best < 0 || dx + dy < best))
+            best = dx + dy, level = id;
+    }
+    return level;
+}
+
+const std::pair<const std::uint32_t, SeenObject>* sNearestWaypoint(const Bot& bot)
+{
+    const std::pair<const std::uint32_t, SeenObject>* found = nullptr;
+    int best = 0;
+    for (const auto& entry : bot.objects)
+        if (const int d = std::abs(entry.second.x - bot.x) + std::abs(entry.second.y - bot.y);
+            entry.second.classId == kWaypointClass && (!found || d < best))
+            found = &entry, best = d;
+    return found;
+}
+
+// Ends a waiting step: false (and counted) when it failed.
+bool sStepEnd(Bot& bot, bool ok, const std::string& what)
+{
+    bot.stepDeadline = 0;
+    bot.stepSent = false;
+    sLine("%s", what.c_str());
+    if (!ok)
+        ++bot.failures;
+    return ok;
+}
+
+constexpr std::size_t kNoLimit = ~std::size_t{0};
+
+// A step that waits (up to the frames of its argument limitArg, when it has one): true while
+// it still waits this frame.
+bool sWaiting(Bot& bot, const ScriptLine& line, std::size_t limitArg)
+{
+    if (bot.stepDeadline == 0)
+        bot.stepDeadline =
+            bot.frame + (line.args.size() > limitArg ? std::atoi(line.args[limitArg].c_str()) : kStepFrames);
+    return bot.frame < bot.stepDeadline;
+}
+
+// The chat, waypoint, level and gold verbs; false while the verb waits.
+bool sStepSocial(Bot& bot, const ScriptLine& line)
+{
+    const std::vector<std::string>& a = line.args;
+    if (line.verb == "say" || line.verb == "whisper")
+    {
+        const bool whisper = line.verb == "whisper";
+        const std::string text = sJoined(a, whisper ? 1 : 0), to = whisper ? a[0] : "";
+        if (!bot.stepSent)
+        {
+            sLine("%s%s: %s", whisper ? "whisper to " : "say", to.c_str(), text.c_str());
+            sSendChat(text, to);
+            bot.stepSent = true;
+        }
+        // A line comes back to its speaker; a whisper comes back as its echo or a refusal.
+        if (whisper)
+            for (auto it = bot.refusedNames.begin(); it != bot.refusedNames.end(); ++it)
+                if (strncasecmp(it->c_str(), to.c_str(), 16) == 0)
+                {
+                    bot.refusedNames.erase(it);
+                    return sStepEnd(bot, false, "the whisper to " + to + " was not delivered"), true;
+                }
+        if (sTakeHeard(bot, {whisper ? CHAT_TYPE_WHISPER_ECHO : CHAT_TYPE_NORMAL}, whisper ? to : bot.name, text))
+            return sStepEnd(bot, true, whisper ? "whispered to " + to : "said it"), true;
+        if (sWaiting(bot, line, kNoLimit))
+            return false;
+        return sStepEnd(bot, false, "the server did not take the line: " + text), true;
+    }
+    if (line.verb == "hear")
+    {
+        const std::string text = sJoined(a, 1);
+        if (sTakeHeard(bot, {CHAT_TYPE_NORMAL, CHAT_TYPE_WHISPER}, a[0], text))
+            return sStepEnd(bot, true, "heard it from " + a[0]), true;
+        if (sWaiting(bot, line, kNoLimit))
+            return false;
+        return sStepEnd(bot, false, "did not hear " + a[0] + " say: " + text), true;
+    }
+    if (line.verb == "waypoint")
+    {
+        const int level = std::atoi(a[0].c_str());
+        const bool waiting = sWaiting(bot, line, kNoLimit) || bot.frame < bot.stepDeadline + kStepFrames;
+        if (bot.waypointId == 0)
+        {
+            const auto* wp = sNearestWaypoint(bot);
+            if (!wp)
+                return waiting ? false : (sStepEnd(bot, false, "no waypoint in sight"), true);
+            bot.waypointId = wp->first;
+            bot.menuFrom = 0;
+            bot.interactAt = bot.frame - kInteractRetryFrames;
+            sLine("heading for waypoint %u at %d %d", wp->first, wp->second.x, wp->second.y);
+        }
+        if (!bot.stepSent)
+        {
+            if (bot.menuFrom != bot.waypointId)
+            {
+                // Near it, the server runs the player to it and operates it; from further
+                // off (the interaction's range) the player first runs up to it.
+                if (bot.frame - bot.interactAt >= kInteractRetryFrames)
+                {
+                    const auto it = bot.objects.find(bot.waypointId);
+                    if (it != bot.objects.end() &&
+                        std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kInteractNear)
+                        sSendMove(0x03, it->second.x, it->second.y + 4);
+                    else
+                        sSendUnitCommand(CCMD_INTERACT, UNIT_OBJECT, bot.waypointId);
+                    bot.interactAt = bot.frame;
+                }
+                if (waiting)
+                    return false;
+                bot.waypointId = 0;
+                return sStepEnd(bot, false, "the waypoint sent no menu"), true;
+            }
+            sLine("asking the waypoint for level %d", level);
+            sSendUnitCommand(CCMD_WAYPOINT_TRAVEL, bot.waypointId, static_cast<std::uint32_t>(level));
+            bot.stepSent = true;
+            bot.lastMoveFrame = bot.frame;
+        }
+        if (sLevelHere(bot) == level && bot.frame - bot.lastMoveFrame > 5)
+        {
+            bot.waypointId = 0;
+            bot.lastMoveFrame = bot.frame;
+            return sStepEnd(bot, true, "took the waypoint to level " + a[0]), true;
+        }
+        if (waiting)
+            return false;
+        bot.waypointId = 0;
+        return sStepEnd(bot, false,
+                        "the waypoint did not take the player to level " + a[0] + ": on level " +
+                            std::to_string(sLevelHere(bot))),
+               true;
+    }
+    if (line.verb == "level")
+    {
+        const int level = std::atoi(a[0].c_str()), here = sLevelHere(bot);
+        if (here != level && sWaiting(bot, line, kNoLimit))
+            return false;
+        return sStepEnd(bot, here == level, "on level " + std::to_string(here)), true;
+    }
+    if (line.verb == "gold")
+    {
+        sLine("gold %u", bot.gold);
+        bot.stepDeadline = 0;
+        if (!a.empty() && bot.gold != static_cast<std::uint32_t>(std::atoi(a[0].c_str())))
+            return sStepEnd(bot, false, "gold is not " + a[0]), true;
+        return true;
+    }
+    return true;
 }
 
 void sLeave(Bot& bot)
@@ -595,9 +931,12 @@ void sStepScript(Bot& bot)
                 bot.stepDeadline = bot.frame + limit;
             const bool near =
                 bot.havePosition && std::abs(bot.x - bot.targetX) <= 2 && std::abs(bot.y - bot.targetY) <= 2;
+            // The server's quiet while is real time; a probe it let pass is asked again.
             const int quiet = bot.frame - std::max(bot.lastMoveFrame, bot.positionChangedAt);
-            if (!bot.probing && bot.probeSentAt <= bot.lastMoveFrame && quiet >= kProbeQuietFrames &&
-                (!arrive || near || bot.frame >= bot.stepDeadline))
+            const int quietFrames = kProbeQuietFrames * bot.frameScale;
+            if (((!bot.probing && bot.probeSentAt <= bot.lastMoveFrame) ||
+                 (bot.probing && bot.frame - bot.probeSentAt > 2 * quietFrames)) &&
+                quiet >= quietFrames && (!arrive || near || bot.frame >= bot.stepDeadline))
                 sProbe(bot);
             const bool answered = !bot.probing && bot.probeSentAt > bot.lastMoveFrame;
             if (!answered)
@@ -674,6 +1013,8 @@ void sStepScript(Bot& bot)
         }
         else if (line.verb == "leave")
             return sLeave(bot);
+        else if (!sStepSocial(bot, line))
+            return;
         ++bot.pc;
     }
 }
@@ -692,7 +1033,8 @@ void sDrain(Bot& bot)
 bool sFrame(Bot& bot)
 {
     sDrain(bot);
-    const int inPhase = bot.frame - bot.phaseFrame;
+    // The join and the leave take real time: their limits stay in 40 ms frames.
+    const int inPhase = (bot.frame - bot.phaseFrame) / bot.frameScale;
     switch (bot.phase)
     {
     case Phase::Connecting:
@@ -745,7 +1087,37 @@ bool sFrame(Bot& bot)
 
 constexpr const char* kUsage =
     "usage: mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
-    "                          [--char FILE.vrs] [--save FILE.vrs]\n";
+    "                          [--char FILE.vrs] [--save FILE.vrs] [--waypoints N,...]\n"
+    "                          [--frame-ms N]\n";
+
+// The character of a saved file has touched these waypoints (by number) in every difficulty:
+// the bits are set in its waypoint section and the file's sum made again. A new character
+// has no such section (the server gives it fresh records).
+bool sKnowWaypoints(Bytes* image, const char* list)
+{
+    constexpr std::size_t kAt = CHAR_HEADER_BYTES + CHAR_QUEST_BYTES, kChecksumAt = 12;
+    if (image->size() < kAt + CHAR_WAYPOINT_BYTES || std::memcmp(image->data() + kAt, "WS", 2) != 0)
+        return false;
+    std::string text = list;
+    for (std::size_t at = 0; at <= text.size();)
+    {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        int n = 0;
+        if (!sNumber(text.substr(at, end - at), &n, nullptr) || n < 1 || n >= WAYPOINT_COUNT)
+            return false;
+        for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
+        {
+            std::uint8_t* record = image->data() + kAt + 8 + 24 * d;
+            if (ReadLe16(record) != WAYPOINT_HEADER_VALID)
+                return false;
+            record[2 + n / 8] |= static_cast<std::uint8_t>(1u << (n & 7));
+        }
+        at = end + 1;
+    }
+    WriteLe32(image->data() + kChecksumAt,
+              CharImageChecksum(image->data(), static_cast<std::uint32_t>(image->size())));
+    return true;
+}
 
 bool sParse(long* value, const char* text, long lo, long hi)
 {
@@ -765,6 +1137,8 @@ int MxGameBot(int argc, char** argv)
     const char* scriptPath = nullptr;
     const char* charPath = nullptr;
     const char* className = nullptr;
+    const char* waypoints = nullptr;
+    long frameMs = kFrameMs; // the host's frame period, when it runs a faster clock
     if (argc < 3 || !sParse(&port, argv[2], 1, 65535))
         return std::fputs(kUsage, stderr), 2;
     for (int i = 3; i < argc; ++i)
@@ -783,6 +1157,13 @@ int MxGameBot(int argc, char** argv)
             charPath = value;
         else if (option == "--save")
             bot.saveOut = value;
+        else if (option == "--waypoints")
+            waypoints = value;
+        else if (option == "--frame-ms")
+        {
+            if (!sParse(&frameMs, value, 1, kFrameMs))
+                return std::fprintf(stderr, "mxtool game bot: bad --frame-ms (1-40)\n"), 2;
+        }
         else if (option == "--seconds")
         {
             if (!sParse(&seconds, value, 1, 24 * 3600))
@@ -813,7 +1194,12 @@ int MxGameBot(int argc, char** argv)
         if (bot.image.empty())
             return std::fprintf(stderr, "mxtool game bot: the new character was not built (%u)\n", code), 1;
     }
+    if (waypoints && !sKnowWaypoints(&bot.image, waypoints))
+        return std::fprintf(stderr, "mxtool game bot: --waypoints takes numbers 1-111 by commas and the --char "
+                                    "of a character that has played\n"),
+               2;
 
+    bot.frameScale = static_cast<int>(kFrameMs / frameMs);
     HuffmanInit();
     NetSetServerPort(static_cast<std::uint16_t>(port));
     if (!NetClientInit(NET_MODE_REMOTE, "127.0.0.1"))
@@ -829,7 +1215,7 @@ int MxGameBot(int argc, char** argv)
     sLine("connected to 127.0.0.1:%ld as %s", port, bot.name.c_str());
 
     bool ok = true;
-    const int lastFrame = static_cast<int>(seconds) * kFramesPerSecond;
+    const int lastFrame = static_cast<int>(seconds * 1000 / frameMs);
     DWORD next = GetTickCount();
     for (; bot.phase != Phase::Done && ok; ++bot.frame)
     {
@@ -846,7 +1232,7 @@ int MxGameBot(int argc, char** argv)
             sLeave(bot);
         }
         ok = sFrame(bot);
-        next += kFrameMs;
+        next += static_cast<DWORD>(frameMs);
         const DWORD now = GetTickCount();
         if (static_cast<std::int32_t>(next - now) > 0)
             Sleep(next - now);

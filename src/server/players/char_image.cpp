@@ -14,6 +14,7 @@
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "platform/byte_order.h"
+#include "server/audit.h"
 #include "server/players/char_versions.h"
 #include "tables/item_stats.h"
 #include "tables/items.h"
@@ -664,7 +665,10 @@ void CharTakeInventoryItems(Unit* owner, std::vector<CharItem>* out)
     {
         CharItem record;
         if (item && !(item->flagsEx & kNeverSaved) && CharItemFromUnit(item, &record))
+        {
             out->push_back(std::move(record));
+            AuditItemSaved(owner, item);
+        }
     };
     Unit* right = InventoryGetItemAtBodyLoc(inventory, INVENTORY_RIGHT_HAND);
     Unit* left = InventoryGetItemAtBodyLoc(inventory, INVENTORY_LEFT_HAND);

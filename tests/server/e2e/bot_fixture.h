@@ -6,13 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/thread.h"
+#include "tables/seed.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -53,9 +61,9 @@ class BotGameTest : public ::testing::Test
         hostPid_ = host + ".pid";
         hostRc_ = host + ".rc";
         const std::string command = "sh -c '" + MxtoolPath() + " game host " + std::to_string(port_) +
-                                    " --seconds 240 --seed 2 --no-ban --save-dir " + dir_.file("saves") + " >" +
-                                    hostOut_ + " 2>&1 & echo $! >" + hostPid_ + "; wait $!; echo $? >" + hostRc_ +
-                                    "' &";
+                                    " --seconds 240 --seed 2 --no-ban --save-dir " + dir_.file("saves") + " " +
+                                    hostExtra_ + " >" + hostOut_ + " 2>&1 & echo $! >" + hostPid_ +
+                                    "; wait $!; echo $? >" + hostRc_ + "' &";
         ASSERT_EQ(RunShell(command), 0);
         hostRunning_ = true;
         for (int i = 0; i < 600 && SlurpFile(hostOut_).find("hosting on") == std::string::npos; ++i)
@@ -202,6 +210,139 @@ class BotGameTest : public ::testing::Test
     int round_ = 0;
     bool hostRunning_ = false;
     std::string hostOut_, hostPid_, hostRc_;
+    std::string hostExtra_; // more host options; a later one overrides the defaults
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Point& p) { return os << p.x << "," << p.y; }
+
+// Raw connections that attack the host.
+namespace hostile
+{
+using Bytes = std::vector<std::uint8_t>;
+
+inline int Connect(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+inline void Send(int fd, const Bytes& b) { (void)!send(fd, b.data(), b.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
+
+inline Bytes RandomBytes(Seed* seed, std::size_t n)
+{
+    Bytes b(n);
+    for (auto& v : b)
+        v = static_cast<std::uint8_t>(SeedStep(seed) >> 24);
+    return b;
+}
+
+inline Bytes JoinPacket(const char* name)
+{
+    Bytes m(37, 0);
+    m[0] = 0x68;
+    m[5] = 1;
+    m[7] = 1;
+    m[8] = 14;
+    std::memcpy(&m[21], name, std::strlen(name));
+    return m;
+}
+} // namespace hostile
+
+// One attacker's round of kind 0-6: a cut join, a mis-measured chunk, an oversized packet,
+// random bytes, a ping flood, a silent connection (kept in silent, at most four) or an upload
+// given up half way. Each kind ends its own connection, but for the silent one.
+inline void HostileAttack(int port, int kind, Seed* seed, std::vector<int>* silent)
+{
+    using hostile::Bytes;
+    const int fd = hostile::Connect(port);
+    if (fd < 0)
+        return;
+    switch (kind)
+    {
+    case 0: // a join cut in the middle
+    {
+        Bytes join = hostile::JoinPacket("Mallory");
+        join.resize(1 + SeedStep(seed) % 36);
+        hostile::Send(fd, join);
+        break;
+    }
+    case 1: // a character chunk that says it is longer than it is, then another id
+        hostile::Send(fd, {0x6C, 200, 0x58, 0x02, 0, 0, 1, 2, 3, 0x6B});
+        break;
+    case 2: // a word-measured command far over the packet limit
+        hostile::Send(fd, {0x66, 0xA0, 0x0F});
+        hostile::Send(fd, hostile::RandomBytes(seed, 600));
+        break;
+    case 3: // random bytes
+        for (int i = 0; i < 20; ++i)
+            hostile::Send(fd, hostile::RandomBytes(seed, 1 + SeedStep(seed) % 300));
+        break;
+    case 4: // a flood of pings and game-info requests
+        for (int i = 0; i < 2000; ++i)
+            hostile::Send(fd, i % 2 ? Bytes{0x6A} : Bytes{0x6D, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        break;
+    case 5: // connects and sends nothing, and stays (a few of them)
+        if (silent->size() < 4)
+        {
+            silent->push_back(fd);
+            return;
+        }
+        break;
+    default: // joins, starts its upload and goes away
+    {
+        std::string name = "Mallory";
+        name += static_cast<char>('a' + SeedStep(seed) % 26);
+        hostile::Send(fd, hostile::JoinPacket(name.c_str()));
+        Sleep(100);
+        Bytes chunk{0x6C, 100, 0x2C, 0x01, 0, 0};
+        const Bytes data = hostile::RandomBytes(seed, 101);
+        chunk.insert(chunk.end(), data.begin(), data.end());
+        hostile::Send(fd, chunk);
+        break;
+    }
+    }
+    Sleep(20);
+    close(fd);
+}
+
+// A stream of attacks on the host from a thread of its own until Stop, paced below the host's
+// reconnect bound for one address, which every test client shares.
+class HostileCrowd
+{
+  public:
+    HostileCrowd(int port, std::uint32_t seed) : thread_([this, port, seed] { Run(port, seed); }) {}
+    ~HostileCrowd() { Stop(); }
+    void Stop()
+    {
+        if (!thread_.joinable())
+            return;
+        stop_ = true;
+        thread_.join();
+        for (int fd : silent_)
+            close(fd);
+        silent_.clear();
+        Sleep(500); // the host notices the closed connections
+    }
+
+  private:
+    void Run(int port, std::uint32_t seedValue)
+    {
+        Seed seed;
+        SeedInitLow(&seed, seedValue);
+        Sleep(2000); // the players' game exists by then
+        for (int round = 0; !stop_; ++round, Sleep(150))
+            HostileAttack(port, round % 7, &seed, &silent_);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::vector<int> silent_;
+    std::thread thread_; // last: it starts once the rest is made
+};

@@ -94,6 +94,13 @@ TEST_F(BotGameTest, ScriptsAndOptionsThatCannotRunAreRefusedBeforeConnecting)
         {"--name Alba --class war", "fly 1 2\n"},
         {"--name Alba --class war", "wait -5\n"},
         {"--name Alba --class war --bogus 1", ""},
+        {"--name Alba --class war", "say\n"},
+        {"--name Alba --class war", "whisper Alba\n"},
+        {"--name Alba --class war", "hear A1 hello\n"},
+        {"--name Alba --class war", "waypoint 0\n"},
+        {"--name Alba --class war", "level 3 4\n"},
+        {"--name Alba --class war", "gold -1\n"},
+        {"--name Alba --class war --waypoints 1", ""}, // a new character has no waypoints to add to
     };
     for (const Case& c : cases)
     {

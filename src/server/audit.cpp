@@ -1,0 +1,182 @@
+// The item and gold audit: a line file written under one lock (the games' frames and the
+// saves of leaving players may run on different threads).
+#include "server/audit.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "model/item_data.h"
+#include "model/player_data.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "server/game_table.h"
+
+namespace
+{
+constexpr std::int32_t kGoldStats[] = {14, 15}; // carried, stored
+constexpr std::uint32_t kModeOnFloor = 3;
+constexpr std::uint64_t kOwnerNone = ~0ull, kOwnerFloor = ~1ull;
+
+struct GameAudit
+{
+    std::uint32_t serial = 0;
+    std::map<std::uint32_t, std::uint64_t> owners; // item id -> holder
+    std::map<std::pair<std::uint32_t, std::int32_t>, std::int32_t> gold;
+};
+
+struct Audit
+{
+    std::mutex lock;
+    std::FILE* out = nullptr;
+    std::uint32_t nextSerial = 1;
+    std::map<SGAMEDATA*, GameAudit> games;
+};
+
+Audit& sAudit()
+{
+    static Audit audit;
+    return audit;
+}
+
+GameAudit& sGame(Audit& a, SGAMEDATA* game)
+{
+    GameAudit& g = a.games[game];
+    if (g.serial == 0)
+        g.serial = a.nextSerial++;
+    return g;
+}
+
+std::uint64_t sOwner(Unit* item)
+{
+    if (item->mode == kModeOnFloor)
+        return kOwnerFloor;
+    if (!item->typeData)
+        return kOwnerNone;
+    const std::uint32_t id = ItemsGetOwnerId(item);
+    return id == UNIT_NO_ID ? kOwnerNone : id;
+}
+
+void sPrintOwner(std::FILE* out, std::uint32_t serial, std::uint32_t id, std::uint64_t owner)
+{
+    if (owner == kOwnerFloor)
+        std::fprintf(out, "owner %u %u floor\n", serial, id);
+    else if (owner == kOwnerNone)
+        std::fprintf(out, "owner %u %u none\n", serial, id);
+    else
+        std::fprintf(out, "owner %u %u %llu\n", serial, id, static_cast<unsigned long long>(owner));
+}
+} // namespace
+
+bool AuditOpen(const char* path)
+{
+    Audit& a = sAudit();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (a.out)
+        std::fclose(a.out);
+    a.out = std::fopen(path, "w");
+    return a.out != nullptr;
+}
+
+void AuditClose()
+{
+    Audit& a = sAudit();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (a.out)
+        std::fclose(a.out);
+    a.out = nullptr;
+    a.games.clear();
+}
+
+bool AuditIsOn() { return sAudit().out != nullptr; }
+
+void AuditGameOpened(SGAMEDATA* game)
+{
+    Audit& a = sAudit();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (!a.out || !game)
+        return;
+    a.games.erase(game); // a game record used again is a new game
+    std::fprintf(a.out, "game open %u\n", sGame(a, game).serial);
+}
+
+void AuditGameClosed(SGAMEDATA* game)
+{
+    Audit& a = sAudit();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (!a.out || !game)
+        return;
+    std::fprintf(a.out, "game close %u\n", sGame(a, game).serial);
+    std::fflush(a.out);
+    a.games.erase(game);
+}
+
+void AuditItemCreated(SGAMEDATA* game, Unit* item)
+{
+    Audit& a = sAudit();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (!a.out || !game || !item)
+        return;
+    GameAudit& g = sGame(a, game);
+    g.owners[item->unitId] = kOwnerNone;
+    std::fprintf(a.out, "create %u %u %u\n", g.serial, item->unitId, item->classId);
+}
+
+void AuditItemDestroyed(SGAMEDATA* game, Unit* item)
+{
+    Audit& a = sAudit();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (!a.out || !game || !item)
+        return;
+    GameAudit& g = sGame(a, game);
+    g.owners.erase(item->unitId);
+    std::fprintf(a.out, "destroy %u %u\n", g.serial, item->unitId);
+}
+
+void AuditItemSaved(Unit* owner, Unit* item)
+{
+    Audit& a = sAudit();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (!a.out || !item || !item->game)
+        return;
+    const char* name = owner && owner->unitType == UNIT_PLAYER && owner->typeData ? UnitsGetPlayerName(owner) : "";
+    std::fprintf(a.out, "save %u %u %s\n", sGame(a, item->game).serial, item->unitId, name ? name : "");
+}
+
+void AuditFrame(SGAMEDATA* game)
+{
+    Audit& a = sAudit();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (!a.out || !game)
+        return;
+    GameAudit& g = sGame(a, game);
+    for (Unit* head : game->unitHash[UNIT_ITEM])
+        for (Unit* item = head; item; item = item->nextInHash)
+        {
+            const std::uint64_t owner = sOwner(item);
+            auto [at, added] = g.owners.emplace(item->unitId, owner);
+            if (added || at->second != owner)
+            {
+                at->second = owner;
+                sPrintOwner(a.out, g.serial, item->unitId, owner);
+            }
+        }
+    for (Unit* head : game->unitHash[UNIT_PLAYER])
+        for (Unit* player = head; player; player = player->nextInHash)
+            for (const std::int32_t stat : kGoldStats)
+            {
+                if (!player->stats)
+                    continue;
+                const std::int32_t value = StatsGetUnitBaseStat(player, stat, 0);
+                auto [at, added] = g.gold.emplace(std::pair{player->unitId, stat}, value);
+                if (added)
+                    std::fprintf(a.out, "gold %u %u %d new %d\n", g.serial, player->unitId, stat, value);
+                else if (at->second != value)
+                {
+                    std::fprintf(a.out, "gold %u %u %d %d %d\n", g.serial, player->unitId, stat, at->second,
+                                 value);
+                    at->second = value;
+                }
+            }
+}

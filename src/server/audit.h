@@ -1,0 +1,26 @@
+// The item and gold audit of a hosted game: one line per item created, handed to another
+// owner, destroyed or saved, and per change of a player's gold. Off (every call a no-op)
+// until a file is opened; a soak run reads the lines back to prove nothing was copied or lost.
+//
+//   game open G | game close G
+//   create G ID CLASS        destroy G ID        save G ID NAME
+//   owner G ID OWNER         (OWNER: floor, none, or the holder's unit id)
+//   gold G PLAYER STAT FROM TO
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+
+bool AuditOpen(const char* path);
+void AuditClose();
+bool AuditIsOn();
+
+void AuditGameOpened(SGAMEDATA* game);
+void AuditGameClosed(SGAMEDATA* game);
+void AuditItemCreated(SGAMEDATA* game, Unit* item);
+void AuditItemDestroyed(SGAMEDATA* game, Unit* item);
+void AuditItemSaved(Unit* owner, Unit* item);
+// Once a frame: items whose holder changed and players whose gold changed since the last one.
+void AuditFrame(SGAMEDATA* game);
