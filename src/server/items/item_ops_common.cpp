@@ -51,14 +51,20 @@ bool ItemOpsHasBox(Unit* unit)
     return false;
 }
 
-int ItemOpsDealingCheck(SGAMEDATA* game, Unit* player, Unit* item) { return PlayerMayMoveItems(game, player, item); }
+int ItemOpsDealingCheck(SGAMEDATA* game, Unit* player, Unit* item)
+{
+    return PlayerMayMoveItems(game, player, item);
+}
 
 int ItemOpsTradeAllowsMove(SGAMEDATA* game, Unit* player, Unit* item)
 {
     return PlrTradeItemMoveAllowed(game, player, item);
 }
 
-int ItemOpsTradeAllowsEquipChange(SGAMEDATA* game, Unit* player) { return PlrTradeMayChangeEquipment(game, player); }
+int ItemOpsTradeAllowsEquipChange(SGAMEDATA* game, Unit* player)
+{
+    return PlrTradeMayChangeEquipment(game, player);
+}
 
 int ItemOpsEngagedWithPlayer(SGAMEDATA* game, Unit* player) { return PlrTradeIsEngagedWithPlayer(game, player); }
 
