@@ -191,14 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             server_fuzz::CheckQueuedMessages(c);
     }
 
-    for (GameClient* c = game->clientList; c; c = c->nextInGame)
-    {
-        ClientsChangeRooms(game, c, nullptr);
-        c->playerUnit = nullptr;
-    }
-    SUnitRemoveAllUnits(game);
-    LevelFreeRoomUnitRefs(game);
-    game->acts[0] = nullptr;
+    server_fuzz::ReleaseGameWorld(game);
     GameUnlockGame(game);
     SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
     return 0;

@@ -151,14 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++game->frameCount;
             EventsRunFrame(game);
         }
-        for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        {
-            ClientsChangeRooms(game, c, nullptr);
-            c->playerUnit = nullptr;
-        }
-        SUnitRemoveAllUnits(game);
-        LevelFreeRoomUnitRefs(game);
-        game->acts[0] = nullptr;
+        server_fuzz::ReleaseGameWorld(game);
     }
     SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
     SUnitSetTypeHooks(UNIT_MONSTER, nullptr);

@@ -143,15 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sCheck(game);
     }
 
-    for (GameClient* c = game->clientList; c; c = c->nextInGame)
-    {
-        ClientsChangeRooms(game, c, nullptr);
-        c->playerUnit = nullptr;
-    }
-    SUnitRemoveAllUnits(game);
-    LevelFreeRoomUnitRefs(game);
+    server_fuzz::ReleaseGameWorld(game);
     world.rooms[0]->drlgRoom = nullptr;
-    game->acts[0] = nullptr;
     GameUnlockGame(game);
     SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
     return 0;

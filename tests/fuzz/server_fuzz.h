@@ -11,12 +11,14 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "net/net_core.h"
+#include "server/act_rooms.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/host_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
+#include "server/server_units.h"
 
 namespace server_fuzz
 {
@@ -126,6 +128,20 @@ inline void FreeBarePlayer(SGAMEDATA*, Unit* u)
     InventoryFree(u->inventory);
     u->inventory = nullptr;
     UnitsFreePlayerData(0, u);
+}
+
+// Takes every client out of its rooms and every unit out of the game, then lets go of the
+// test act the input borrowed as act 0.
+inline void ReleaseGameWorld(SGAMEDATA* game)
+{
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+    {
+        ClientsChangeRooms(game, c, nullptr);
+        c->playerUnit = nullptr;
+    }
+    SUnitRemoveAllUnits(game);
+    LevelFreeRoomUnitRefs(game);
+    game->acts[0] = nullptr;
 }
 
 } // namespace server_fuzz

@@ -3,7 +3,7 @@
 #include "levels/drlg_status.h"
 #include "model/item_data.h"
 #include "model/unit_states.h"
-#include "players/commands_fixture.h"
+#include "players/generated_act_fixture.h"
 #include "server/idle_rooms.h"
 #include "server/items/drop_classes.h"
 #include "server/items/floor_items.h"
@@ -23,7 +23,7 @@ namespace
 {
 // A generated cave room of the sample act, built and populated, with the units the tests
 // put into it; a room goes inactive and is built again as the level code does it.
-class IdleRoomTest : public CommandTest
+class IdleRoomTest : public GeneratedActTest
 {
   protected:
     static constexpr std::int32_t kLevel = 8; // a cave level that keeps its monsters
@@ -31,7 +31,7 @@ class IdleRoomTest : public CommandTest
 
     void SetUp() override
     {
-        CommandTest::SetUp();
+        GeneratedActTest::SetUp();
         if (HasFatalFailure())
             return;
         ObjectsInstall();
@@ -43,28 +43,13 @@ class IdleRoomTest : public CommandTest
                                              },
                                              nullptr, nullptr, nullptr, nullptr};
         SUnitSetTypeHooks(UNIT_MONSTER, &monsters);
-        Game()->acts[0] = nullptr;
-        Game()->initSeed = 0x2F1D;
-        ASSERT_TRUE(LevelEnsureAct(Game(), 0));
-        act_ = Game()->acts[0];
         room_ = Build();
         ASSERT_NE(room_, nullptr);
     }
     void TearDown() override
     {
-        SGAMEDATA* game = Game();
-        for (GameClient* c = game->clientList; c; c = c->nextInGame)
-        {
-            ClientsChangeRooms(game, c, nullptr);
-            c->playerUnit = nullptr;
-        }
-        SUnitRemoveAllUnits(game);
-        SUnitInactiveFreeAll(game);
-        LevelFreeRoomUnitRefs(game);
-        DungeonFreeAct(act_);
-        game->acts[0] = world_.act.get();
+        GeneratedActTest::TearDown();
         SUnitSetTypeHooks(UNIT_MONSTER, nullptr);
-        CommandTest::TearDown();
     }
     // The level's first room, its level made again when it was freed meanwhile.
     DungeonRoom* Build()
@@ -139,7 +124,6 @@ class IdleRoomTest : public CommandTest
         return n;
     }
 
-    DungeonAct* act_ = nullptr;
     DrlgRoomRecord* drlg_ = nullptr;
     DungeonRoom* room_ = nullptr;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "commands_fixture.h"
+#include "server/idle_rooms.h"
 
 class GeneratedActTest : public CommandTest
 {
@@ -23,6 +24,7 @@ class GeneratedActTest : public CommandTest
             c->playerUnit = nullptr;
         }
         SUnitRemoveAllUnits(game);
+        SUnitInactiveFreeAll(game);
         LevelFreeRoomUnitRefs(game);
         DungeonFreeAct(act_);
         game->acts[0] = world_.act.get();
