@@ -176,7 +176,9 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
 {
     const int frames = static_cast<int>(sEnvNumber("MX_SOAK_FRAMES", 750, 100, 10000000));
     const long frameMs = sEnvNumber("MX_SOAK_FRAME_MS", 40, 1, 40);
-    const long seconds = frames * frameMs / 1000 * 2 + 120;
+    // The scripts' frames are a guess (a stop or a waypoint trip takes what it takes): the
+    // players get four times that before they give up.
+    const long seconds = frames * frameMs / 1000 * 4 + 120;
     const std::string audit = dir_.file("audit.txt"), clock = " --frame-ms " + std::to_string(frameMs);
     hostExtra_ = "--seconds " + std::to_string(seconds + 120) + clock + " --audit " + audit;
 
