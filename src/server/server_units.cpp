@@ -349,6 +349,7 @@ void SUnitEndFrameUpdate(SGAMEDATA* game, Unit* unit)
         unit->flags &= ~kFrameMark;
         break;
     case UNIT_ITEM:
+        unit->flags &= ~static_cast<std::uint32_t>(UNITFLAG_ON_FLOOR); // dropped only in its first frame
         ItemsSetFlag(unit, 32 | 8192, 0);
         break;
     default:

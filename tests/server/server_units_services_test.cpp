@@ -12,7 +12,9 @@
 #include "server/move_messages.h"
 #include "server/server_frame.h"
 #include "server/items/drop_classes.h"
+#include "server/items/floor_items.h"
 #include "server/items/item_create.h"
+#include "server/items/item_messages.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
 #include "server/message_blocks.h"
@@ -73,6 +75,32 @@ TEST_F(UnitServicesTest, TheFrameEndClearsItemMarksAndRemovesItemsMarkedToGo)
     EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, usedId), nullptr);
     EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, kept->unitId), kept);
     EXPECT_TRUE(InventoryContainsItem(p->inventory, kept));
+}
+
+TEST_F(UnitServicesTest, AFloorItemReachesAViewerAsDroppedInItsFirstFrameAndAsLyingThere)
+{
+    GameClient* own = Client(1);
+    Unit* p = MakePlayer(10, 10, own);
+    Unit* helm = Helm(p);
+    ASSERT_NE(helm, nullptr);
+    ASSERT_NE(ItemsPlaceItemOnFloor(Game(), p, helm, UnitsGetRoom(p), 12, 10), 0u);
+    ASSERT_EQ(helm->mode, ITEM_MODE_FLOOR);
+    auto actions = [&]
+    {
+        std::vector<int> seen;
+        for (const auto& m : Queued(own))
+            if (m[0] == SCMD_ITEM_ACTION_WORLD && ReadLe32(m.data() + 4) == helm->unitId)
+                seen.push_back(m[1]);
+        SCmdFreeBlocks(own);
+        return seen;
+    };
+    SCmdFreeBlocks(own);
+    helm->flags |= UNITFLAG_NEW | UNITFLAG_ON_FLOOR; // as made and dropped this frame
+    SUnitMsgSendUnit(Game(), helm, own);
+    EXPECT_EQ(actions(), std::vector<int>{ITEM_ACTION_DROPPED});
+    SUnitEndFrameUpdate(Game(), helm);
+    SUnitMsgSendUnit(Game(), helm, own); // its room comes into view later
+    EXPECT_EQ(actions(), std::vector<int>{ITEM_ACTION_ON_FLOOR});
 }
 
 TEST_F(UnitServicesTest, ResettingAnAnimationStartsItAgainAndDropsAStaleSequence)

@@ -23,7 +23,18 @@ void sFree(SGAMEDATA* game, Unit* unit)
     ItemsFreeData(unit->pool, unit);
 }
 
-void sSendWhole(SGAMEDATA*, Unit* unit, GameClient* client) { ItemModeSendFloorItem(unit, client); }
+// An item made this frame comes as dropped (on the floor) or in view; an older one, seen
+// because its room came into view, as the floor item it is.
+void sSendWhole(SGAMEDATA*, Unit* unit, GameClient* client)
+{
+    if (!(unit->flags & UNITFLAG_NEW))
+    {
+        ItemModeSendFloorItem(unit, client);
+        return;
+    }
+    const bool dropped = unit->mode == ITEM_MODE_FLOOR && (unit->flags & UNITFLAG_ON_FLOOR);
+    SCmdSendItemActionWorldCore(client, unit, dropped ? ITEM_ACTION_DROPPED : ITEM_ACTION_IN_VIEW, 0, 0);
+}
 
 void sSendUpdate(SGAMEDATA*, Unit* unit, GameClient* client, int sentWhole)
 {
