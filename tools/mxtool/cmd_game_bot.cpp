@@ -5,6 +5,7 @@
 #include "game_bot.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <strings.h>
 #include <vector>
 
+#include "model/inventory.h"
+#include "model/item_data.h"
 #include "model/unit.h"
 #include "net/huffman.h"
 #include "net/net_client.h"
@@ -32,8 +35,10 @@
 #include "server/objects/object_travel.h"
 #include "server/server_frame.h"
 #include "server/social/chat_commands.h"
+#include "server/items/item_messages.h"
 #include "server/social/chat_messages.h"
 #include "server/stat_messages.h"
+#include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
 #include "tables/seed.h"
 #include "tables/waypoint.h"
@@ -61,6 +66,22 @@ constexpr int kInteractRetryFrames = 50;
 constexpr int kInteractNear = 20; // subtiles on either axis
 constexpr std::size_t kHeardKept = 256;
 constexpr std::uint8_t CCMD_INTERACT = 0x13, CCMD_WAYPOINT_TRAVEL = 0x49;
+constexpr std::uint8_t CCMD_DROP_CURSOR_ITEM = 0x17, CCMD_PUT_IN_GRID = 0x18, CCMD_PICK_FROM_GRID = 0x19;
+constexpr std::uint8_t kItemModeStored = 0, kItemModeWorn = 1, kItemModeBelt = 2, kItemModeCursor = 4;
+constexpr std::uint32_t kItemLeaving = ITEM_EXTRA_LEAVING;
+constexpr int kPlaceRetryFrames = 25; // an item still on the cursor after this was refused its cell
+constexpr int kCheckFrames = 50;      // how long has / hasnot wait for the server's item messages
+// The trade notices (0x77) the bot acts on.
+constexpr std::uint8_t kTradeAsked = 0, kTradeBeingAsked = 1, kTradeChanged = 6, kTradeClosed = 12,
+                       kTradeDone = 13;
+
+// An item as its message's stream head tells it: the base code and where it lies.
+struct SeenItem
+{
+    std::string code;
+    std::uint8_t mode = 0, page = 0, bodyLoc = 0; // page: the page field minus 1
+    int x = 0, y = 0;
+};
 
 struct ScriptLine
 {
@@ -123,6 +144,13 @@ struct Bot
     std::vector<std::string> refusedNames; // whispers the server could not deliver
     std::uint32_t menuFrom = 0;            // the waypoint whose menu came last
     std::uint32_t gold = 0;
+    std::map<std::uint32_t, SeenItem> held;       // the player's own items, by id
+    std::map<std::uint32_t, SeenItem> floorItems; // items on the ground it was told of
+    std::array<int, 32> tradeNotices{};           // 0x77 codes heard, by code
+    std::array<int, 32> noticesAtStep{};          // the same when the running step began
+    int tradeScreens = 0;                         // 0x78: the trade screen opened
+    int ownGoldOffers = 0;                        // 0x79 of side 1: the server took our offer
+    std::uint32_t ownGoldOffer = 0;
     int failures = 0;
     bool leftCleanly = false;
 
@@ -138,6 +166,11 @@ struct Bot
     bool stepSent = false;
     int interactAt = 0;
     std::uint32_t waypointId = 0;
+    std::uint32_t stepUnit = 0; // the item or player a step acts on
+    int stepCount = 0;          // a count the step began with
+    int cell = 0;               // the next offer cell to try
+    int doneSeen = 0;           // trade completions a script step has taken
+    int requestsTaken = 0;      // trade requests to it the script answered
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
@@ -334,12 +367,139 @@ void sChatLine(Bot& bot, const std::uint8_t* m, int length)
 
 void sGoldStat(Bot& bot, std::uint32_t value, bool add) { bot.gold = add ? bot.gold + value : value; }
 
+// The head of an item stream: flags, mode, place and code (the rest needs the item tables).
+bool sItemHead(const std::uint8_t* stream, int length, SeenItem* out, std::uint32_t* flags)
+{
+    std::uint8_t copy[NET_MAX_PACKET] = {};
+    std::memcpy(copy, stream, static_cast<std::size_t>(length));
+    BitBuffer bits;
+    BitBufferInit(&bits, copy, static_cast<std::uint32_t>(length));
+    *flags = BitBufferReadBits(&bits, 32);
+    BitBufferReadBits(&bits, 10);
+    out->mode = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 3));
+    if (out->mode == ITEM_MODE_ON_FLOOR || out->mode == 5)
+    {
+        out->x = static_cast<int>(BitBufferReadBits(&bits, 16));
+        out->y = static_cast<int>(BitBufferReadBits(&bits, 16));
+    }
+    else
+    {
+        out->bodyLoc = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 4));
+        out->x = static_cast<int>(BitBufferReadBits(&bits, 4));
+        out->y = static_cast<int>(BitBufferReadBits(&bits, 4));
+        out->page = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 3) - 1);
+    }
+    std::uint32_t code = 'e' | 'a' << 8 | 'r' << 16 | ' ' << 24;
+    if (!(*flags & ITEMFLAG_EAR) || !(*flags & ITEMFLAG_COMPACT))
+        code = BitBufferReadBits(&bits, 32);
+    out->code.clear();
+    for (int i = 0; i < 4 && (code >> 8 * i & 0xFF) > ' '; ++i)
+        out->code += static_cast<char>(code >> 8 * i);
+    return !bits.overflow;
+}
+
+std::string sPlace(const SeenItem& item)
+{
+    char text[48];
+    if (item.mode == ITEM_MODE_ON_FLOOR || item.mode == 5)
+        std::snprintf(text, sizeof text, "floor %d %d", item.x, item.y);
+    else if (item.mode == kItemModeWorn)
+        std::snprintf(text, sizeof text, "body %u", item.bodyLoc);
+    else if (item.mode == kItemModeBelt)
+        std::snprintf(text, sizeof text, "belt %d", item.x);
+    else if (item.mode == kItemModeCursor)
+        std::snprintf(text, sizeof text, "cursor");
+    else
+        std::snprintf(text, sizeof text, "page %u %d %d", item.page, item.x, item.y);
+    return text;
+}
+
+// 0x9C (an item in the world or the player's own hands) and 0x9D (an item a unit holds).
+void sItemMessage(Bot& bot, const std::uint8_t* m, int length)
+{
+    const bool owned = m[0] == SCMD_ITEM_ACTION_OWNED;
+    const int head = owned ? ITEM_ACTION_OWNED_HEAD : ITEM_ACTION_WORLD_HEAD;
+    if (!sSized(m, length, head + 6))
+        return;
+    const std::uint32_t id = ReadLe32(m + 4);
+    SeenItem item;
+    std::uint32_t flags = 0;
+    if (!sItemHead(m + head, std::min<int>(length, m[2]) - head, &item, &flags))
+        return (void)sLine("could not decode 0x%02x: its item stream ends early", m[0]);
+    if (owned && (m[8] != UNIT_PLAYER || ReadLe32(m + 9) != bot.ownId))
+    {
+        if (m[8] != UNIT_ITEM) // a socketed item stays with its socket
+            bot.held.erase(id), bot.floorItems.erase(id);
+        return;
+    }
+    if (item.mode == ITEM_MODE_ON_FLOOR || item.mode == 5)
+    {
+        bot.held.erase(id);
+        const auto it = bot.floorItems.find(id);
+        if (it == bot.floorItems.end() || it->second.x != item.x || it->second.y != item.y)
+            sLine("floor item %u %s at %d %d", id, item.code.c_str(), item.x, item.y);
+        bot.floorItems[id] = item;
+        return;
+    }
+    bot.floorItems.erase(id);
+    if (flags & kItemLeaving)
+    {
+        if (bot.held.erase(id))
+            sLine("item %u %s leaves", id, item.code.c_str());
+        return;
+    }
+    const auto it = bot.held.find(id);
+    if (it == bot.held.end() || sPlace(it->second) != sPlace(item))
+        sLine("item %u %s %s", id, item.code.c_str(), sPlace(item).c_str());
+    bot.held[id] = item;
+}
+
+void sTradeMessage(Bot& bot, const std::uint8_t* m, int length)
+{
+    if (m[0] == SCMD_TRADE_ACTION)
+    {
+        if (!sSized(m, length, 2))
+            return;
+        ++bot.tradeNotices[m[1] & 31];
+        sLine("trade notice %u", m[1]);
+        // A closed or finished trade shows nothing of the partner's any more; the server does
+        // not remove every copy it told of.
+        if (m[1] == kTradeClosed || m[1] == kTradeDone)
+            std::erase_if(bot.held, [](const auto& e)
+                          { return e.second.mode == kItemModeStored && e.second.page == TRADE_PAGE_VIEW; });
+    }
+    else if (m[0] == SCMD_TRADE_REQUEST)
+    {
+        if (!sSized(m, length, SCMD_TRADE_REQUEST_SIZE))
+            return;
+        ++bot.tradeScreens;
+        sLine("trade screen with %s", sName(m + 1).c_str());
+    }
+    else if (sSized(m, length, 6))
+    {
+        sLine("trade gold %s %u", m[1] ? "offered" : "asked", ReadLe32(m + 2));
+        if (m[1])
+            ++bot.ownGoldOffers, bot.ownGoldOffer = ReadLe32(m + 2);
+    }
+}
+
 void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
 {
     switch (m[0])
     {
     case SCMD_CHAT_TEXT:
         return sChatLine(bot, m, length);
+    case SCMD_ITEM_ACTION_WORLD:
+    case SCMD_ITEM_ACTION_OWNED:
+        return sItemMessage(bot, m, length);
+    case SCMD_TRADE_ACTION:
+    case SCMD_TRADE_REQUEST:
+    case SCMD_TRADE_GOLD:
+        return sTradeMessage(bot, m, length);
+    case SCMD_ITEM_CONSUMED:
+        if (sSized(m, length, 6) && m[1] == UNIT_ITEM)
+            bot.held.erase(ReadLe32(m + 2));
+        return;
     case SCMD_ADD_OBJECT:
         if (!sSized(m, length, 14))
             return;
@@ -428,6 +588,8 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
                 it->second.gone = true;
         if (m[1] == UNIT_OBJECT)
             bot.objects.erase(ReadLe32(m + 2));
+        if (m[1] == UNIT_ITEM)
+            bot.held.erase(ReadLe32(m + 2)), bot.floorItems.erase(ReadLe32(m + 2));
         sLine("unit removed %u %u", m[1], ReadLe32(m + 2));
         return;
     case SCMD_PLAYER_EVENT:
@@ -577,6 +739,20 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0 && v < 256;
     if (line.verb == "gold")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v >= 0));
+    const auto frames = [&](std::size_t at) { return n <= at || (sNumber(line.args[at], &v, nullptr) && v > 0); };
+    const bool code = n >= 1 && !line.args[0].empty() && line.args[0].size() <= 4;
+    if (line.verb == "items" || line.verb == "confirm" || line.verb == "cancel")
+        return n == 0;
+    if (line.verb == "drop" || line.verb == "offer")
+        return n == 1 && code;
+    if (line.verb == "pickup" || line.verb == "has" || line.verb == "hasnot")
+        return n <= 2 && code && frames(1);
+    if (line.verb == "trade")
+        return n >= 1 && n <= 2 && CharNameIsValid(line.args[0].c_str()) && frames(1);
+    if (line.verb == "accepttrade" || line.verb == "tradedone")
+        return n <= 1 && frames(0);
+    if (line.verb == "offergold")
+        return n == 1 && sNumber(line.args[0], &v, nullptr) && v >= 0;
     return false;
 }
 
@@ -766,6 +942,264 @@ bool sWaiting(Bot& bot, const ScriptLine& line, std::size_t limitArg)
     return bot.frame < bot.stepDeadline;
 }
 
+// The first of the player's own items of the code (its main page only, when pageOnly);
+// 0 when it holds none. The copies shown of a partner's offer are not its own.
+std::uint32_t sHeldItem(const Bot& bot, const std::string& code, bool pageOnly)
+{
+    for (const auto& [id, item] : bot.held)
+        if (item.code == code && (pageOnly ? item.mode == kItemModeStored && item.page == 0
+                                           : item.mode != kItemModeStored || item.page != TRADE_PAGE_VIEW))
+            return id;
+    return 0;
+}
+
+void sSendTradeAction(std::uint16_t action, std::uint32_t value)
+{
+    Bytes m(7, 0);
+    m[0] = CCMD_TRADE_ACTION;
+    WriteLe16(&m[1], action);
+    WriteLe32(&m[3], value);
+    sSend(m);
+}
+
+// The item on the cursor into a cell of the offer page; the cells the player's own offered
+// items start at are skipped (a wider item refused its cell tries the next one).
+void sSendOfferCell(Bot& bot)
+{
+    constexpr int kColumns = 10, kRows = 4;
+    for (; bot.cell < kColumns * kRows; ++bot.cell)
+    {
+        const int x = bot.cell % kColumns, y = bot.cell / kColumns;
+        const bool taken = std::any_of(bot.held.begin(), bot.held.end(),
+                                       [&](const auto& e)
+                                       {
+            return e.second.mode == kItemModeStored && e.second.page == TRADE_PAGE_OFFER && e.second.x == x &&
+                   e.second.y == y;
+        });
+        if (taken)
+            continue;
+        Bytes m(17, 0);
+        m[0] = CCMD_PUT_IN_GRID;
+        WriteLe32(&m[1], bot.stepUnit);
+        WriteLe32(&m[5], static_cast<std::uint32_t>(x));
+        WriteLe32(&m[9], static_cast<std::uint32_t>(y));
+        WriteLe32(&m[13], TRADE_PAGE_OFFER);
+        sSend(m);
+        ++bot.cell;
+        break;
+    }
+    bot.interactAt = bot.frame;
+}
+
+// Trade notices of the code heard since the running step began.
+int sNoticesSince(const Bot& bot, std::uint8_t code) { return bot.tradeNotices[code] - bot.noticesAtStep[code]; }
+
+// The item and trade verbs; false while the verb waits.
+bool sStepItems(Bot& bot, const ScriptLine& line)
+{
+    const std::vector<std::string>& a = line.args;
+    const bool first = bot.stepDeadline == 0;
+    if (first)
+        bot.noticesAtStep = bot.tradeNotices;
+    if (line.verb == "items")
+    {
+        for (const auto& [id, item] : bot.held)
+            sLine("holds %u %s %s", id, item.code.c_str(), sPlace(item).c_str());
+        return true;
+    }
+    if (line.verb == "has" || line.verb == "hasnot")
+    {
+        // The server's item messages come at the end of its frame: a short wait for them.
+        const bool want = line.verb == "has", holds = sHeldItem(bot, a[0], false) != 0;
+        if (first)
+            bot.stepDeadline = bot.frame + (a.size() > 1 ? std::atoi(a[1].c_str()) : kCheckFrames);
+        if (holds != want && bot.frame < bot.stepDeadline)
+            return false;
+        return sStepEnd(bot, holds == want, (holds ? "holds " : "holds no ") + a[0]), true;
+    }
+    if (line.verb == "drop")
+    {
+        if (!bot.stepSent)
+        {
+            bot.stepUnit = sHeldItem(bot, a[0], true);
+            if (!bot.stepUnit)
+                return sStepEnd(bot, false, "holds no " + a[0] + " in its main page to drop"), true;
+            sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0);
+            sSendUnitCommand(CCMD_DROP_CURSOR_ITEM, bot.stepUnit, 0);
+            bot.stepSent = true;
+        }
+        if (const auto it = bot.floorItems.find(bot.stepUnit); it != bot.floorItems.end())
+            return sStepEnd(bot, true,
+                            "dropped " + a[0] + " " + std::to_string(bot.stepUnit) + " at " +
+                                std::to_string(it->second.x) + " " + std::to_string(it->second.y)),
+                   true;
+        if (sWaiting(bot, line, kNoLimit))
+            return false;
+        return sStepEnd(bot, false, "the server did not drop " + a[0]), true;
+    }
+    if (line.verb == "pickup")
+    {
+        const bool waiting = sWaiting(bot, line, 1);
+        if (!bot.stepSent)
+        {
+            for (const auto& [id, item] : bot.floorItems)
+                if (item.code == a[0])
+                {
+                    bot.stepUnit = id;
+                    break;
+                }
+            if (!bot.floorItems.count(bot.stepUnit))
+                return waiting ? false : (sStepEnd(bot, false, "no " + a[0] + " on the floor in sight"), true);
+            bot.stepSent = true;
+            bot.interactAt = bot.frame - kInteractRetryFrames;
+        }
+        if (const auto it = bot.held.find(bot.stepUnit); it != bot.held.end())
+            return sStepEnd(bot, true,
+                            "picked up " + a[0] + " " + std::to_string(bot.stepUnit) + " to " +
+                                sPlace(it->second)),
+                   true;
+        if (const auto it = bot.floorItems.find(bot.stepUnit);
+            it != bot.floorItems.end() && bot.frame - bot.interactAt >= kInteractRetryFrames)
+        {
+            // From further off than the interaction's range the player first runs up to it.
+            if (std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kInteractNear)
+                sSendMove(0x03, it->second.x, it->second.y);
+            else
+                sSendUnitCommand(CCMD_INTERACT, UNIT_ITEM, bot.stepUnit);
+            bot.interactAt = bot.frame;
+            bot.lastMoveFrame = bot.frame;
+        }
+        if (waiting)
+            return false;
+        return sStepEnd(bot, false, "did not pick up " + a[0]), true;
+    }
+    if (line.verb == "trade" || line.verb == "accepttrade")
+    {
+        const bool asking = line.verb == "trade";
+        const bool waiting = sWaiting(bot, line, asking ? 1 : 0);
+        if (first)
+            bot.stepCount = bot.tradeScreens;
+        if (bot.tradeScreens > bot.stepCount)
+            return sStepEnd(bot, true, "the trade screen is open"), true;
+        if (sNoticesSince(bot, kTradeClosed))
+            return sStepEnd(bot, false, "the trade was closed before it opened"), true;
+        if (asking && !sNoticesSince(bot, kTradeAsked) && bot.frame - bot.interactAt >= kInteractRetryFrames)
+        {
+            // The server lets a player ask only five seconds after its last trade: asked again.
+            bot.stepUnit = 0;
+            for (const auto& [id, p] : bot.players)
+                if (p.name == a[0] && !p.gone)
+                    bot.stepUnit = id;
+            if (!bot.stepUnit)
+                return waiting ? false : (sStepEnd(bot, false, "does not see " + a[0]), true);
+            sSendUnitCommand(CCMD_INTERACT, UNIT_PLAYER, bot.stepUnit);
+            bot.interactAt = bot.frame;
+        }
+        if (!asking && !bot.stepSent && bot.tradeNotices[kTradeBeingAsked] > bot.requestsTaken)
+        {
+            bot.requestsTaken = bot.tradeNotices[kTradeBeingAsked];
+            sSendTradeAction(TRADEACT_OPEN, 0);
+            bot.stepSent = true;
+        }
+        if (waiting)
+            return false;
+        return sStepEnd(bot, false, asking ? a[0] + " did not open the trade" : "no trade was opened"), true;
+    }
+    if (line.verb == "offer")
+    {
+        if (!bot.stepSent)
+        {
+            bot.stepUnit = sHeldItem(bot, a[0], true);
+            if (!bot.stepUnit)
+                return sStepEnd(bot, false, "holds no " + a[0] + " in its main page to offer"), true;
+            sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0);
+            bot.cell = 0;
+            sSendOfferCell(bot);
+            bot.stepSent = true;
+        }
+        const auto it = bot.held.find(bot.stepUnit);
+        if (it != bot.held.end() && it->second.mode == kItemModeStored && it->second.page == TRADE_PAGE_OFFER)
+            return sStepEnd(bot, true,
+                            "offered " + a[0] + " " + std::to_string(bot.stepUnit) + " at " + sPlace(it->second)),
+                   true;
+        if (it != bot.held.end() && it->second.mode == kItemModeCursor &&
+            bot.frame - bot.interactAt >= kPlaceRetryFrames)
+            sSendOfferCell(bot);
+        if (sWaiting(bot, line, kNoLimit))
+            return false;
+        return sStepEnd(bot, false, "the server did not take " + a[0] + " into the offer"), true;
+    }
+    if (line.verb == "offergold")
+    {
+        const std::uint32_t amount = static_cast<std::uint32_t>(std::atoi(a[0].c_str()));
+        if (!bot.stepSent)
+        {
+            bot.stepCount = bot.ownGoldOffers;
+            sSendTradeAction(TRADEACT_GOLD, amount);
+            bot.stepSent = true;
+        }
+        if (bot.ownGoldOffers > bot.stepCount)
+            return sStepEnd(bot, bot.ownGoldOffer == amount,
+                            "the offer holds " + std::to_string(bot.ownGoldOffer) + " gold"),
+                   true;
+        if (sNoticesSince(bot, kTradeClosed))
+            return sStepEnd(bot, false, "the trade was closed on the gold offer"), true;
+        if (sWaiting(bot, line, kNoLimit))
+            return false;
+        return sStepEnd(bot, false, "the server did not take the gold offer"), true;
+    }
+    if (line.verb == "confirm")
+    {
+        // An acceptance the server takes is answered to the partner only; a refused one (an
+        // item still moving) is answered with a changed-offer notice and is sent again.
+        if (!bot.stepSent ||
+            (sNoticesSince(bot, kTradeChanged) && bot.frame - bot.interactAt >= kPlaceRetryFrames))
+        {
+            bot.noticesAtStep = bot.tradeNotices;
+            sSendTradeAction(TRADEACT_ACCEPT, 0);
+            bot.interactAt = bot.frame;
+            bot.stepSent = true;
+        }
+        if (sNoticesSince(bot, kTradeClosed))
+            return sStepEnd(bot, false, "the trade was closed on the acceptance"), true;
+        if (sNoticesSince(bot, kTradeDone) ||
+            (!sNoticesSince(bot, kTradeChanged) && bot.frame - bot.interactAt >= kPlaceRetryFrames))
+            return sStepEnd(bot, true, "accepted the trade"), true;
+        if (sWaiting(bot, line, kNoLimit))
+            return false;
+        return sStepEnd(bot, false, "the server did not take the acceptance"), true;
+    }
+    if (line.verb == "tradedone")
+    {
+        const bool waiting = sWaiting(bot, line, 0);
+        // The completion may have come with the acceptance of the step before.
+        if (bot.tradeNotices[kTradeDone] > bot.doneSeen)
+        {
+            bot.doneSeen = bot.tradeNotices[kTradeDone];
+            return sStepEnd(bot, true, "the trade completed"), true;
+        }
+        if (sNoticesSince(bot, kTradeClosed))
+            return sStepEnd(bot, false, "the trade was closed, not completed"), true;
+        if (waiting)
+            return false;
+        return sStepEnd(bot, false, "the trade did not complete"), true;
+    }
+    if (line.verb == "cancel")
+    {
+        if (!bot.stepSent)
+        {
+            sSendTradeAction(TRADEACT_LEAVE, 0);
+            bot.stepSent = true;
+        }
+        if (sNoticesSince(bot, kTradeClosed))
+            return sStepEnd(bot, true, "left the trade"), true;
+        if (sWaiting(bot, line, kNoLimit))
+            return false;
+        return sStepEnd(bot, false, "the trade was not closed"), true;
+    }
+    return true;
+}
+
 // The chat, waypoint, level and gold verbs; false while the verb waits.
 bool sStepSocial(Bot& bot, const ScriptLine& line)
 {
@@ -872,7 +1306,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
             return sStepEnd(bot, false, "gold is not " + a[0]), true;
         return true;
     }
-    return true;
+    return sStepItems(bot, line);
 }
 
 void sLeave(Bot& bot)

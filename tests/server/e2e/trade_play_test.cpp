@@ -1,0 +1,178 @@
+// Scripted clients handing items to each other in the town of a hosted game: a trade with
+// items both ways and gold, a trade left after the offers, and an item dropped by one player
+// and picked up by the other. The characters the host saves afterwards must load again.
+#include "bot_fixture.h"
+
+#include "server/players/char_image.h"
+#include "support/sample_tables.h"
+
+namespace
+{
+constexpr std::uint16_t kStatGold = 14;
+
+class TradePlayTest : public BotGameTest
+{
+  protected:
+    // Characters that have played once (a new one has no stats to carry gold), saved beside
+    // the test; the host stays up.
+    void PlayOnce(const std::vector<std::string>& names)
+    {
+        StartHost();
+        std::vector<BotSpec> bots;
+        for (const std::string& name : names)
+            bots.push_back({name, "war", "wait 10\n", "--save " + Save(name)});
+        for (const BotResult& bot : RunBots(bots))
+        {
+            if (bot.out.find("join refused: code 6") != std::string::npos)
+                GTEST_SKIP() << "the town of act 0 has no start position yet";
+            ASSERT_EQ(bot.status, 0) << bot.out;
+        }
+    }
+
+    // The text from the first FROM up to the next TO after it.
+    static std::string Section(const std::string& out, const std::string& from, const std::string& to)
+    {
+        const std::size_t at = out.find(from);
+        if (at == std::string::npos)
+            return {};
+        return out.substr(at, out.find(to, at) - at);
+    }
+
+    std::string Save(const std::string& name) const { return dir_.file(name + ".vrs"); }
+
+    // Sets the gold a saved character carries, read and written as the server does.
+    static void GiveGold(const std::string& path, std::int32_t gold)
+    {
+        ASSERT_TRUE(SampleTablesBesideProgram());
+        const std::string bytes = SlurpFile(path);
+        ASSERT_FALSE(bytes.empty()) << path;
+        CharImage c;
+        CharReadRules rules;
+        rules.expansionGame = true;
+        std::string why;
+        ASSERT_EQ(CharImageRead(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                static_cast<std::uint32_t>(bytes.size()), rules, &c, &why),
+                  0u)
+            << why;
+        std::erase_if(c.stats, [](const CharStat& s) { return s.stat == kStatGold && s.layer == 0; });
+        const auto at =
+            std::find_if(c.stats.begin(), c.stats.end(), [](const CharStat& s) { return s.stat > kStatGold; });
+        c.stats.insert(at, CharStat{kStatGold, 0, gold});
+        std::uint32_t code = 0;
+        const std::vector<std::uint8_t> out = CharImageWriteVector(c, 0, &code);
+        ASSERT_FALSE(out.empty()) << code;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    }
+
+    // `mxtool char dump` of a save, which must pass `char check` first.
+    static std::string CheckedDump(const std::string& path)
+    {
+        const std::string out = path + ".dump";
+        EXPECT_EQ(RunShell(MxtoolPath() + " char check " + path + " >" + out + " 2>&1"), 0) << SlurpFile(out);
+        RunShell(MxtoolPath() + " char dump " + path + " >" + out + " 2>&1");
+        return SlurpFile(out);
+    }
+
+    // The items of a code in the character's own list of a dump.
+    static int CountItems(const std::string& dump, const std::string& code)
+    {
+        int n = 0;
+        bool own = false;
+        for (const std::string& line : OutLines(dump))
+        {
+            if (line.rfind("items ", 0) == 0)
+                own = true;
+            else if (line.rfind("  ", 0) != 0)
+                own = false;
+            else if (own && line.rfind("  item ", 0) == 0 && line.find(" " + code + " ") != std::string::npos)
+                ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(TradePlayTest, ItemsAndGoldChangeHandsOnceBothAcceptAndALeftTradeKeepsEveryItem)
+{
+    PlayOnce({"Alba", "Berit"});
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    GiveGold(Save("Alba"), 1000);
+    GiveGold(Save("Berit"), 200);
+    if (HasFatalFailure())
+        return;
+    // Both offer, Alba accepts and then leaves: every item stays with its owner. Then the
+    // same offers with gold on both sides, accepted by both.
+    auto bots = RunBots({{"Alba", "war",
+                          "see Berit 750\ngold 1000\ntrade Berit 750\noffer tsc\nsay offered\n"
+                          "hear Berit offered\nconfirm\ncancel\nitems\nsay again\n"
+                          "trade Berit 750\noffer tsc\noffergold 300\nsay offered\nhear Berit offered\n"
+                          "confirm\ntradedone\nhasnot tsc\nhas isc\nitems\n"
+                          "hear Berit bye\n",
+                          "--char " + Save("Alba") + " --save " + Save("Alba")},
+                         {"Berit", "ele",
+                          "see Alba 750\naccepttrade 750\noffer isc\nhear Alba offered\nsay offered\n"
+                          "hear Alba again\nitems\naccepttrade 750\noffer isc\n"
+                          "offergold 50\nhear Alba offered\nsay offered\nconfirm\ntradedone\nhas tsc\n"
+                          "hasnot isc\nitems\nsay bye\n",
+                          "--char " + Save("Berit") + " --save " + Save("Berit")}});
+    const std::string &a = bots[0].out, &b = bots[1].out;
+    // A failed step of one side is best read beside the other's.
+    ASSERT_EQ(bots[0].status, 0) << a << "\n--- Berit:\n" << b;
+    ASSERT_EQ(bots[1].status, 0) << b << "\n--- Alba:\n" << a;
+    // After the leave each holds its own offer in its main page again, and no copy.
+    const std::string left = Section(a, "left the trade", "trade screen with Berit"),
+                      closed = Section(b, "trade notice 12", "trade screen with Alba");
+    for (const std::string* s : {&left, &closed})
+    {
+        EXPECT_EQ(s->find(" page 2 "), std::string::npos) << *s;
+        EXPECT_EQ(s->find(" page 1 "), std::string::npos) << *s;
+    }
+
+    // The offered items themselves changed hands: their ids are now the partner's.
+    const long scroll = Number(a, "offered tsc "), other = Number(b, "offered isc ");
+    ASSERT_GT(scroll, 0) << a;
+    ASSERT_GT(other, 0) << b;
+    EXPECT_NE(left.find("holds " + std::to_string(scroll) + " tsc page 0 "), std::string::npos) << left;
+    EXPECT_NE(closed.find("holds " + std::to_string(other) + " isc page 0 "), std::string::npos) << closed;
+    const std::string albaEnd = a.substr(a.rfind("the trade completed")),
+                      beritEnd = b.substr(b.rfind("the trade completed"));
+    EXPECT_NE(beritEnd.find("holds " + std::to_string(scroll) + " tsc page 0 "), std::string::npos) << b;
+    EXPECT_NE(albaEnd.find("holds " + std::to_string(other) + " isc page 0 "), std::string::npos) << a;
+    EXPECT_EQ(albaEnd.find("holds " + std::to_string(scroll) + " "), std::string::npos) << a;
+    EXPECT_EQ(beritEnd.find("holds " + std::to_string(other) + " "), std::string::npos) << b;
+
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    const std::string alba = CheckedDump(Save("Alba")), berit = CheckedDump(Save("Berit"));
+    EXPECT_EQ(CountItems(alba, "tsc"), 0) << alba;
+    EXPECT_EQ(CountItems(alba, "isc"), 2) << alba;
+    EXPECT_EQ(CountItems(berit, "tsc"), 2) << berit;
+    EXPECT_EQ(CountItems(berit, "isc"), 0) << berit;
+    EXPECT_NE(alba.find("stat 14 layer 0 value 750\n"), std::string::npos) << alba;
+    EXPECT_NE(berit.find("stat 14 layer 0 value 450\n"), std::string::npos) << berit;
+}
+
+TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
+{
+    PlayOnce({"Cora", "Dora"});
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto bots = RunBots({{"Cora", "war", "see Dora 750\ndrop tsc\nhasnot tsc\nsay dropped\nhear Dora got it\n",
+                          "--char " + Save("Cora")},
+                         {"Dora", "war", "see Cora 750\nhear Cora dropped\npickup tsc\nitems\nsay got it\n",
+                          "--char " + Save("Dora")}});
+    const std::string &c = bots[0].out, &d = bots[1].out;
+    ASSERT_EQ(bots[0].status, 0) << c;
+    ASSERT_EQ(bots[1].status, 0) << d;
+    const long dropped = Number(c, "dropped tsc ");
+    ASSERT_GT(dropped, 0) << c;
+    EXPECT_EQ(Number(d, "picked up tsc "), dropped) << d;
+    EXPECT_NE(d.find("holds " + std::to_string(dropped) + " tsc page 0 "), std::string::npos) << d;
+    // A script step that cannot be done fails the bot with the reason.
+    bots = RunBots({{"Cora", "war", "drop rin\n", "--char " + Save("Cora")}});
+    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "holds no rin in its main page to drop")) << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+} // namespace
