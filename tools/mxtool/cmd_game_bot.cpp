@@ -1078,20 +1078,20 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
         const bool asking = line.verb == "trade";
         const bool waiting = sWaiting(bot, line, asking ? 1 : 0);
         if (first)
-            bot.stepCount = bot.tradeScreens;
+            bot.stepCount = bot.tradeScreens, bot.interactAt = bot.frame - kInteractRetryFrames;
         if (bot.tradeScreens > bot.stepCount)
             return sStepEnd(bot, true, "the trade screen is open"), true;
         if (sNoticesSince(bot, kTradeClosed))
             return sStepEnd(bot, false, "the trade was closed before it opened"), true;
-        if (asking && !sNoticesSince(bot, kTradeAsked) && bot.frame - bot.interactAt >= kInteractRetryFrames)
+        bot.stepUnit = 0;
+        for (const auto& [id, p] : bot.players)
+            if (asking && p.name == a[0] && !p.gone)
+                bot.stepUnit = id;
+        if (asking && !bot.stepUnit && !waiting)
+            return sStepEnd(bot, false, "does not see " + a[0]), true;
+        // The server lets a player ask only five seconds after its last trade: asked again.
+        if (bot.stepUnit && !sNoticesSince(bot, kTradeAsked) && bot.frame - bot.interactAt >= kInteractRetryFrames)
         {
-            // The server lets a player ask only five seconds after its last trade: asked again.
-            bot.stepUnit = 0;
-            for (const auto& [id, p] : bot.players)
-                if (p.name == a[0] && !p.gone)
-                    bot.stepUnit = id;
-            if (!bot.stepUnit)
-                return waiting ? false : (sStepEnd(bot, false, "does not see " + a[0]), true);
             sSendUnitCommand(CCMD_INTERACT, UNIT_PLAYER, bot.stepUnit);
             bot.interactAt = bot.frame;
         }

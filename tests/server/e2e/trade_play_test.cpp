@@ -101,28 +101,32 @@ TEST_F(TradePlayTest, ItemsAndGoldChangeHandsOnceBothAcceptAndALeftTradeKeepsEve
     GiveGold(Save("Berit"), 200);
     if (HasFatalFailure())
         return;
-    // Both offer, Alba accepts and then leaves: every item stays with its owner. Then the
-    // same offers with gold on both sides, accepted by both.
-    auto bots = RunBots({{"Alba", "war",
-                          "see Berit 750\ngold 1000\ntrade Berit 750\noffer tsc\nsay offered\n"
-                          "hear Berit offered\nconfirm\ncancel\nitems\nsay again\n"
-                          "trade Berit 750\noffer tsc\noffergold 300\nsay offered\nhear Berit offered\n"
-                          "confirm\ntradedone\nhasnot tsc\nhas isc\nitems\n"
-                          "hear Berit bye\n",
-                          "--char " + Save("Alba") + " --save " + Save("Alba")},
-                         {"Berit", "ele",
-                          "see Alba 750\naccepttrade 750\noffer isc\nhear Alba offered\nsay offered\n"
-                          "hear Alba again\nitems\naccepttrade 750\noffer isc\n"
-                          "offergold 50\nhear Alba offered\nsay offered\nconfirm\ntradedone\nhas tsc\n"
-                          "hasnot isc\nitems\nsay bye\n",
-                          "--char " + Save("Berit") + " --save " + Save("Berit")}});
+    // Berit leaves a trade just opened; then both offer, Alba offers gold and accepts and
+    // then leaves: every item stays with its owner, the gold does not move. Then the same
+    // offers with gold on both sides, accepted by both.
+    auto bots =
+        RunBots({{"Alba", "war",
+                  "see Berit 750\ngold 1000\ntrade Berit 750\nhear Berit left\ntrade Berit 750\noffer tsc\n"
+                  "offergold 100\nsay offered\n"
+                  "hear Berit offered\nconfirm\ncancel\nitems\nsay again\n"
+                  "trade Berit 750\noffer tsc\noffergold 300\nsay offered\nhear Berit offered\n"
+                  "confirm\ntradedone\nhasnot tsc\nhas isc\nitems\n"
+                  "hear Berit bye\n",
+                  "--char " + Save("Alba") + " --save " + Save("Alba")},
+                 {"Berit", "ele",
+                  "see Alba 750\naccepttrade 750\ncancel\nsay left\naccepttrade 750\noffer isc\n"
+                  "hear Alba offered\nsay offered\n"
+                  "hear Alba again\nitems\naccepttrade 750\noffer isc\n"
+                  "offergold 50\nhear Alba offered\nsay offered\nconfirm\ntradedone\nhas tsc\n"
+                  "hasnot isc\nitems\nsay bye\n",
+                  "--char " + Save("Berit") + " --save " + Save("Berit")}});
     const std::string &a = bots[0].out, &b = bots[1].out;
     // A failed step of one side is best read beside the other's.
     ASSERT_EQ(bots[0].status, 0) << a << "\n--- Berit:\n" << b;
     ASSERT_EQ(bots[1].status, 0) << b << "\n--- Alba:\n" << a;
     // After the leave each holds its own offer in its main page again, and no copy.
     const std::string left = Section(a, "left the trade", "trade screen with Berit"),
-                      closed = Section(b, "trade notice 12", "trade screen with Alba");
+                      closed = Section(b, "heard Alba: again", "trade screen with Alba");
     for (const std::string* s : {&left, &closed})
     {
         EXPECT_EQ(s->find(" page 2 "), std::string::npos) << *s;
@@ -169,10 +173,23 @@ TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
     ASSERT_GT(dropped, 0) << c;
     EXPECT_EQ(Number(d, "picked up tsc "), dropped) << d;
     EXPECT_NE(d.find("holds " + std::to_string(dropped) + " tsc page 0 "), std::string::npos) << d;
-    // A script step that cannot be done fails the bot with the reason.
-    bots = RunBots({{"Cora", "war", "drop rin\n", "--char " + Save("Cora")}});
-    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
-    EXPECT_TRUE(HasLine(bots[0].out, "holds no rin in its main page to drop")) << bots[0].out;
+    // A step that cannot be done fails the bot with the reason.
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"drop rin\n", "holds no rin in its main page to drop"},
+        {"offer rin\n", "holds no rin in its main page to offer"},
+        {"confirm\n", "the trade was closed on the acceptance"},
+        {"trade Nobody 25\n", "does not see Nobody"},
+        {"pickup rin 25\n", "no rin on the floor in sight"},
+    };
+    std::vector<BotSpec> specs;
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        specs.push_back({std::string("Eda") + char('a' + i), "war", refused[i].first, ""});
+    bots = RunBots(specs);
+    for (std::size_t i = 0; i < refused.size(); ++i)
+    {
+        EXPECT_EQ(bots[i].status, 1) << bots[i].out;
+        EXPECT_TRUE(HasLine(bots[i].out, refused[i].second)) << bots[i].out;
+    }
     EXPECT_EQ(StopHost().status, 0);
 }
 } // namespace
