@@ -424,7 +424,9 @@ void sItemMessage(Bot& bot, const std::uint8_t* m, int length)
     const std::uint32_t id = ReadLe32(m + 4);
     SeenItem item;
     std::uint32_t flags = 0;
-    if (!sItemHead(m + head, std::min<int>(length, m[2]) - head, &item, &flags))
+    // The message says how long it is; a length short of its own head carries no item.
+    const int streamBytes = std::min<int>(length, m[2]) - head;
+    if (streamBytes <= 0 || !sItemHead(m + head, streamBytes, &item, &flags))
         return (void)sLine("could not decode 0x%02x: its item stream ends early", m[0]);
     if (owned && (m[8] != UNIT_PLAYER || ReadLe32(m + 9) != bot.ownId))
     {
@@ -991,6 +993,17 @@ void sSendOfferCell(Bot& bot)
     bot.interactAt = bot.frame;
 }
 
+// Takes the first item of the code in the main page onto the cursor; false (the step failed)
+// when there is none.
+bool sLiftToCursor(Bot& bot, const std::string& code, const char* toDo)
+{
+    bot.stepUnit = sHeldItem(bot, code, true);
+    if (!bot.stepUnit)
+        return sStepEnd(bot, false, "holds no " + code + " in its main page to " + toDo);
+    sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0);
+    return true;
+}
+
 // Trade notices of the code heard since the running step began.
 int sNoticesSince(const Bot& bot, std::uint8_t code) { return bot.tradeNotices[code] - bot.noticesAtStep[code]; }
 
@@ -1021,10 +1034,8 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
     {
         if (!bot.stepSent)
         {
-            bot.stepUnit = sHeldItem(bot, a[0], true);
-            if (!bot.stepUnit)
-                return sStepEnd(bot, false, "holds no " + a[0] + " in its main page to drop"), true;
-            sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0);
+            if (!sLiftToCursor(bot, a[0], "drop"))
+                return true;
             sSendUnitCommand(CCMD_DROP_CURSOR_ITEM, bot.stepUnit, 0);
             bot.stepSent = true;
         }
@@ -1109,10 +1120,8 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
     {
         if (!bot.stepSent)
         {
-            bot.stepUnit = sHeldItem(bot, a[0], true);
-            if (!bot.stepUnit)
-                return sStepEnd(bot, false, "holds no " + a[0] + " in its main page to offer"), true;
-            sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0);
+            if (!sLiftToCursor(bot, a[0], "offer"))
+                return true;
             bot.cell = 0;
             sSendOfferCell(bot);
             bot.stepSent = true;
