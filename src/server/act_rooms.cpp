@@ -1,6 +1,8 @@
 // Acts and the rooms of a client. A client knows exactly the near rooms of its current
 // room: moving it adds the rooms it now sees (with their units) and removes the others.
 #include "server/act_rooms.h"
+#include "model/stat_list.h"
+#include "server/stat_messages.h"
 
 #include "util/log_thread.h"
 #include "levels/drlg.h"
@@ -192,6 +194,12 @@ void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client)
         LevelSendRemovedUnits(room, client);
         LevelSendRoomUpdates(game, room, client);
     }
+    // The player's own changed stats (gold, experience ...) go to its own client.
+    if (Unit* own = client->playerUnit)
+        StatsForEachSentStat(own, own,
+                             [](Unit* unit, std::int32_t stat, std::int32_t value, void* receiver) {
+            PlrMsgSendStat(unit, stat, static_cast<std::uint32_t>(value), static_cast<Unit*>(receiver));
+        });
     ++client->framesSinceState;
     if (client->playerUnit)
     {

@@ -22,6 +22,7 @@
 #include "server/objects/objects.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
+#include "server/trade/player_death.h"
 #include "server/unit_warps.h"
 
 namespace
@@ -101,6 +102,31 @@ TEST_F(UnitServicesTest, AFloorItemReachesAViewerAsDroppedInItsFirstFrameAndAsLy
     SUnitEndFrameUpdate(Game(), helm);
     SUnitMsgSendUnit(Game(), helm, own); // its room comes into view later
     EXPECT_EQ(actions(), std::vector<int>{ITEM_ACTION_ON_FLOOR});
+}
+
+TEST_F(UnitServicesTest, APlayersChangedStatsAndGoldReachItsOwnClient)
+{
+    GameClient* own = Client(1);
+    Unit* p = MakePlayer(10, 10, own);
+    ClientsChangeRooms(Game(), own, UnitsGetRoom(p));
+    SUnitEndFrameUpdate(Game(), p); // the set-up's changes are not news
+    SCmdFreeBlocks(own);
+    auto told = [&](int stat)
+    {
+        int n = 0;
+        for (const auto& m : Queued(own))
+            n += m[0] >= 0x1D && m[0] <= 0x1F && m[1] == stat;
+        return n;
+    };
+    StatsSetUnitStat(p, 0, 33, 0); // strength: sent with the frame's rooms
+    EXPECT_EQ(told(0), 0);
+    ClientsUpdateRooms(Game(), own);
+    EXPECT_EQ(told(0), 1);
+    SCmdFreeBlocks(own);
+    PlayerSetCarriedGold(p, 750); // money: sent where it changes
+    PlayerSetStashGold(p, 20);
+    EXPECT_EQ(told(14), 1);
+    EXPECT_EQ(told(15), 1);
 }
 
 TEST_F(UnitServicesTest, ResettingAnAnimationStartsItAgainAndDropsAStaleSequence)

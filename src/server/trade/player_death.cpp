@@ -163,6 +163,8 @@ void PlayerSetCarriedGold(Unit* unit, std::int64_t value)
     if (value < 0 || value > PlayerCarriedGoldLimit(unit))
         value = 0;
     StatsSetUnitStat(unit, PLRSTAT_GOLD, static_cast<std::int32_t>(value), 0);
+    // Money is not among the changed stats the frame sends: its own client hears of it here.
+    PlrMsgSendStat(unit, PLRSTAT_GOLD, static_cast<std::uint32_t>(value), unit);
 }
 
 void PlayerSetStashGold(Unit* unit, std::int64_t value)
@@ -170,6 +172,7 @@ void PlayerSetStashGold(Unit* unit, std::int64_t value)
     if (value < 0 || value > PLAYER_STASH_GOLD_MAX)
         value = 0;
     StatsSetUnitStat(unit, PLRSTAT_STASH_GOLD, static_cast<std::int32_t>(value), 0);
+    PlrMsgSendStat(unit, PLRSTAT_STASH_GOLD, static_cast<std::uint32_t>(value), unit);
 }
 
 std::int32_t PlayerCountCorpses(SGAMEDATA* game, Unit* unit)
