@@ -3,6 +3,7 @@
 #include "server/audit.h"
 
 #include <cstdio>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -29,6 +30,7 @@ struct GameAudit
 struct Audit
 {
     std::mutex lock;
+    std::atomic<bool> on{false}; // read without the lock: every call is a no-op while off
     std::FILE* out = nullptr;
     std::uint32_t nextSerial = 1;
     std::map<SGAMEDATA*, GameAudit> games;
@@ -76,6 +78,7 @@ bool AuditOpen(const char* path)
     if (a.out)
         std::fclose(a.out);
     a.out = std::fopen(path, "w");
+    a.on = a.out != nullptr;
     return a.out != nullptr;
 }
 
@@ -86,14 +89,17 @@ void AuditClose()
     if (a.out)
         std::fclose(a.out);
     a.out = nullptr;
+    a.on = false;
     a.games.clear();
 }
 
-bool AuditIsOn() { return sAudit().out != nullptr; }
+bool AuditIsOn() { return sAudit().on.load(std::memory_order_relaxed); }
 
 void AuditGameOpened(SGAMEDATA* game)
 {
     Audit& a = sAudit();
+    if (!a.on.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> hold(a.lock);
     if (!a.out || !game)
         return;
@@ -104,6 +110,8 @@ void AuditGameOpened(SGAMEDATA* game)
 void AuditGameClosed(SGAMEDATA* game)
 {
     Audit& a = sAudit();
+    if (!a.on.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> hold(a.lock);
     if (!a.out || !game)
         return;
@@ -115,6 +123,8 @@ void AuditGameClosed(SGAMEDATA* game)
 void AuditItemCreated(SGAMEDATA* game, Unit* item)
 {
     Audit& a = sAudit();
+    if (!a.on.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> hold(a.lock);
     if (!a.out || !game || !item)
         return;
@@ -126,6 +136,8 @@ void AuditItemCreated(SGAMEDATA* game, Unit* item)
 void AuditItemDestroyed(SGAMEDATA* game, Unit* item)
 {
     Audit& a = sAudit();
+    if (!a.on.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> hold(a.lock);
     if (!a.out || !game || !item)
         return;
@@ -137,6 +149,8 @@ void AuditItemDestroyed(SGAMEDATA* game, Unit* item)
 void AuditItemSaved(Unit* owner, Unit* item)
 {
     Audit& a = sAudit();
+    if (!a.on.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> hold(a.lock);
     if (!a.out || !item || !item->game)
         return;
@@ -147,6 +161,8 @@ void AuditItemSaved(Unit* owner, Unit* item)
 void AuditFrame(SGAMEDATA* game)
 {
     Audit& a = sAudit();
+    if (!a.on.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> hold(a.lock);
     if (!a.out || !game)
         return;

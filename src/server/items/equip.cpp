@@ -104,6 +104,22 @@ Unit* sWornAt(Unit* unit, std::int32_t loc, std::int32_t answer)
     return item;
 }
 
+// Takes `off` out of its body cell so that `item` can go on at the location; when it cannot,
+// `off` goes back to its cell with its effects and the reason is 1.
+bool sExchangeOnBody(SGAMEDATA* game, Unit* unit, Unit* item, std::int32_t location, Unit* off,
+                     std::int32_t offLoc, int* outReason)
+{
+    InventoryOnWeaponRemoved(unit->inventory, off);
+    InventoryUnlinkItem(off);
+    if (sPutOn(game, unit, item, location))
+        return true;
+    InventoryPlaceAtBodyLoc(unit->inventory, off, offLoc);
+    InventoryOnWeaponEquipped(unit->inventory, off);
+    ItemModeApplyItemEffects(game, off, unit, 0);
+    sReason(outReason, 1);
+    return false;
+}
+
 // The cursor item named by the request, or null.
 Unit* sCursorItem(SGAMEDATA* game, Unit* unit, std::uint32_t itemId)
 {
@@ -167,16 +183,8 @@ int ItemModeEquipItemB(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, std::i
     sRememberSkillItem(unit, location);
     // The other hand's item leaves first; the new item takes the hand, and only then does
     // the cursor take the other item, or the other item goes back.
-    InventoryOnWeaponRemoved(unit->inventory, other);
-    InventoryUnlinkItem(other);
-    if (!sPutOn(game, unit, item, location))
-    {
-        InventoryPlaceAtBodyLoc(unit->inventory, other, otherLoc);
-        InventoryOnWeaponEquipped(unit->inventory, other);
-        ItemModeApplyItemEffects(game, other, unit, 0);
-        sReason(outReason, 1);
+    if (!sExchangeOnBody(game, unit, item, location, other, otherLoc, outReason))
         return 0;
-    }
     InventorySetCursorItem(unit->inventory, other);
     other->flags &= ~ITEM_UNITFLAG_ON_FLOOR;
     other->mode = ITEM_MODE_CURSOR;
@@ -253,16 +261,8 @@ int ItemModeSwapEquippedItem(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, 
     const std::int32_t oldLoc = static_cast<std::int32_t>(ItemsGetBodyLoc(old));
     // The old item leaves its cell first so that the new one can take it; until the new
     // one is on, the old one is kept beside (neither on the cursor nor lost).
-    InventoryOnWeaponRemoved(unit->inventory, old);
-    InventoryUnlinkItem(old);
-    if (!sPutOn(game, unit, item, location))
-    {
-        InventoryPlaceAtBodyLoc(unit->inventory, old, oldLoc);
-        InventoryOnWeaponEquipped(unit->inventory, old);
-        ItemModeApplyItemEffects(game, old, unit, 0);
-        sReason(outReason, 1);
+    if (!sExchangeOnBody(game, unit, item, location, old, oldLoc, outReason))
         return 0;
-    }
     // The new item left the cursor when it was placed, so the old one takes it alone.
     InventorySetCursorItem(unit->inventory, old);
     old->mode = ITEM_MODE_CURSOR;
@@ -325,14 +325,8 @@ int ItemModeSwapEquippedItemB(SGAMEDATA* game, Unit* unit, std::uint32_t itemId,
     ItemsSetInvPage(other, 0);
     ItemsSetFlag(other, ITEMFLAG_CHANGED, 1);
     ItemOpsMark(unit, other, ITEMPEND_REQS);
-    InventoryOnWeaponRemoved(inv, old);
-    InventoryUnlinkItem(old);
-    if (!sPutOn(game, unit, item, location))
+    if (!sExchangeOnBody(game, unit, item, location, old, location, outReason))
     {
-        InventoryPlaceAtBodyLoc(inv, old, location);
-        InventoryOnWeaponEquipped(inv, old);
-        ItemModeApplyItemEffects(game, old, unit, 0);
-        sReason(outReason, 1);
         sFinish(game, unit);
         return 0;
     }
