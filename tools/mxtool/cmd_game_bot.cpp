@@ -4,6 +4,8 @@
 // keeps only what a test needs to know (units, positions); it draws and predicts nothing.
 #include "game_bot.h"
 
+#include "bot_nav.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdarg>
@@ -487,6 +489,7 @@ void sTradeMessage(Bot& bot, const std::uint8_t* m, int length)
 
 void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
 {
+    BotNavSeeMessage(m, length);
     switch (m[0])
     {
     case SCMD_CHAT_TEXT:
@@ -712,6 +715,8 @@ bool sCheckScriptLine(const ScriptLine& line)
 {
     const std::size_t n = line.args.size();
     int v = 0;
+    if (BotNavIsVerb(line.verb))
+        return BotNavCheckArgs(line.verb, line.args);
     if (line.verb == "walk" || line.verb == "run")
         return n == 2 && sNumber(line.args[0], &v, nullptr) && sNumber(line.args[1], &v, nullptr);
     if (line.verb == "wait")
@@ -1334,6 +1339,33 @@ void sProbe(Bot& bot)
     sSendMove(0x01, bot.x + kProbeDistance, bot.y);
 }
 
+// The navigation verbs (bot_nav.h): false while the verb waits.
+bool sStepNav(Bot& bot, const ScriptLine& line)
+{
+    BotNavContext c;
+    c.frame = bot.frame;
+    c.havePosition = bot.havePosition;
+    c.x = bot.x, c.y = bot.y;
+    c.level = sLevelHere(bot);
+    c.frameScale = bot.frameScale;
+    c.owner = &bot;
+    c.run = [](void* owner, int x, int y)
+    {
+        sSendMove(0x03, x, y);
+        static_cast<Bot*>(owner)->lastMoveFrame = static_cast<Bot*>(owner)->frame;
+    };
+    c.useWarp = [](void* owner, std::uint32_t unitId)
+    {
+        sSendUnitCommand(CCMD_INTERACT, UNIT_TILE, unitId);
+        static_cast<Bot*>(owner)->lastMoveFrame = static_cast<Bot*>(owner)->frame;
+    };
+    c.line = [](void*, const std::string& text) { sLine("%s", text.c_str()); };
+    const BotNavResult r = BotNavStep(line.verb, line.args, c);
+    if (r == BotNavResult::Failed)
+        ++bot.failures;
+    return r != BotNavResult::Waiting;
+}
+
 // Runs the script as far as it goes this frame.
 void sStepScript(Bot& bot)
 {
@@ -1456,6 +1488,11 @@ void sStepScript(Bot& bot)
         }
         else if (line.verb == "leave")
             return sLeave(bot);
+        else if (BotNavIsVerb(line.verb))
+        {
+            if (!sStepNav(bot, line))
+                return;
+        }
         else if (!sStepSocial(bot, line))
             return;
         ++bot.pc;
@@ -1531,7 +1568,10 @@ bool sFrame(Bot& bot)
 constexpr const char* kUsage =
     "usage: mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
     "                          [--char FILE.vrs] [--save FILE.vrs] [--waypoints N,...]\n"
-    "                          [--frame-ms N]\n";
+    "                          [--frame-ms N]\n"
+    "navigation verbs: towarp LEVEL [FRAMES] (walk to the warp of this level to LEVEL),\n"
+    "takewarp [FRAMES] (use the warp it stands by and wait to be across), cross [FRAMES] (walk to\n"
+    "the level's warp onward, not the one back, and take it)\n";
 
 // The character of a saved file has touched these waypoints (by number) in every difficulty:
 // the bits are set in its waypoint section and the file's sum made again. A new character
@@ -1686,6 +1726,7 @@ int MxGameBot(int argc, char** argv)
     Sleep(200);
     sDrain(bot);
     NetClientShutdown();
+    BotNavClose();
     if (bot.saveOut)
     {
         if (bot.saveFile.empty() || bot.saveFile.size() != bot.saveTotal)

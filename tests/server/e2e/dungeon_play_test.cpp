@@ -1,0 +1,73 @@
+// A scripted client goes down into the caves: by waypoint from the town to the cave level
+// that has one, across it by a path found on the act it rebuilt from the server's seed, through
+// warps both ways, and back into the game by its saved character, which starts in the town.
+#include "bot_fixture.h"
+
+namespace
+{
+class DungeonPlayTest : public BotGameTest
+{
+  protected:
+    // The point of the first line "PREFIX ... at X Y" (or "PREFIX ...: at X Y").
+    static Point At(const std::string& out, const std::string& prefix)
+    {
+        for (const std::string& line : OutLines(out))
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                if (const std::size_t at = line.rfind(" at "); at != std::string::npos)
+                {
+                    Point p;
+                    if (std::sscanf(line.c_str() + at + 4, "%d %d", &p.x, &p.y) == 2)
+                        return p;
+                }
+        return {};
+    }
+};
+
+int sAxis(Point a, Point b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+
+TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
+{
+    StartHost();
+    const std::string first = dir_.file("Alba.vrs"), played = dir_.file("Alba2.vrs");
+    auto bots = RunBots({{"Alba", "war", "wait 10\n", "--save " + first}});
+    ASSERT_EQ(bots[0].status, 0) << bots[0].out;
+
+    // The second cave level's waypoint (2) is known: down to it, across to the third level and
+    // back, then across the second to the first.
+    bots = RunBots({{"Alba", "war",
+                     "wait 25\nwaypoint 9\nlevel 9\ntowarp 10\ntakewarp\nlevel 10\ntowarp 9\ntakewarp\nlevel 9\n"
+                     "cross\nlevel 8\n",
+                     "--char " + first + " --waypoints 2 --save " + played + " --seconds 150"}});
+    const std::string& a = bots[0].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    for (const char* line : {"took the waypoint to level 9", "on level 10", "on level 9", "on level 8"})
+        EXPECT_TRUE(HasLine(a, line)) << line << "\n" << a;
+    // The way across level 9 was walked by legs, not in one line.
+    EXPECT_GT(Number(a, "path of "), 1) << a;
+    // Each warp sets the player down beside the warp back, where the rebuilt act has it.
+    const Point into10 = At(a, "took the warp from level 9 to level 10"),
+                warpBack = At(a, "heading for warp 2 to level 9"),
+                into9 = At(a, "took the warp from level 10 to level 9"),
+                warpTo10 = At(a, "heading for warp 3 to level 10");
+    ASSERT_NE(into10, Point{}) << a;
+    ASSERT_NE(into9, Point{}) << a;
+    EXPECT_LE(sAxis(into10, warpBack), 6) << into10 << " " << warpBack;
+    EXPECT_LE(sAxis(into9, warpTo10), 6) << into9 << " " << warpTo10;
+    EXPECT_TRUE(HasLine(a, "character saved to " + played)) << a;
+
+    // The played character joins again in its act's town, wherever it left.
+    bots = RunBots({{"Alba", "war", "wait 25\nlevel 1\n", "--char " + played}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+
+    // A warp the level lacks fails the script with the reason; a bad verb is refused unrun.
+    bots = RunBots({{"Berit", "ele", "wait 25\ntowarp 2\ntakewarp\n", ""}, {"Cora", "ran", "towarp\n", ""}});
+    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "level 1 has no warp to level 2")) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "level 1 has no warp")) << bots[0].out;
+    EXPECT_EQ(bots[1].status, 2) << bots[1].out;
+
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    EXPECT_EQ(Number(host.out, "clients joined: "), Number(host.out, "clients left: ")) << host.out;
+}
+} // namespace

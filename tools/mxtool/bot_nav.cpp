@@ -1,0 +1,480 @@
+// The test client's navigation (see bot_nav.h). The act is rebuilt here from the seed of the
+// server's act message with the level library, as a client builds the world it draws; only
+// the layout is read (rooms, their collision maps, the warp units their presets name), so no
+// unit is ever made. Paths are searched on the grid the rooms' maps make, and walked by legs.
+#include "bot_nav.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "base/archive.h"
+#include "host_path.h"
+#include "levels/drlg.h"
+#include "levels/drlg_memory.h"
+#include "levels/drlg_status.h"
+#include "levels/dungeon.h"
+#include "levels/preset_file.h"
+#include "levels/tile_projects.h"
+#include "model/collision_map.h"
+#include "platform/byte_order.h"
+#include "server/act_rooms.h"
+#include "server/game_flow_messages.h"
+#include "server/unit_messages.h"
+#include "tables/master_load.h"
+#include "util/library.h"
+
+namespace
+{
+constexpr const char* kSampleArchive = "Morvex II Game Data";
+constexpr std::uint8_t kTileUnit = 5;
+constexpr std::uint16_t kWalkBlock = 0x1C09; // what stops a walking player, as the server's moves test it
+constexpr int kNavFrames = 2000;             // how long a verb may take by default
+constexpr int kWarpNear = 5;                 // subtiles on either axis: near enough to use a warp
+constexpr int kLegNear = 2;                  // a leg's end counts as reached this close
+constexpr int kMaxLeg = 16;                  // subtiles of one straight leg
+constexpr int kStuckFrames = 50;             // no progress this long: the path is searched again
+constexpr int kUseRetryFrames = 50;
+constexpr int kMaxReplans = 20;
+
+struct SeenTile
+{
+    int classId = 0;
+    BotNavPoint at;
+};
+
+// The running verb's progress.
+struct NavStep
+{
+    bool active = false;
+    int deadline = 0;
+    bool haveTarget = false;
+    BotNavWarp target;
+    std::vector<BotNavPoint> legs;
+    std::size_t leg = 0;
+    int legSentAt = -1000;
+    BotNavPoint progressAt;
+    int progressFrame = 0;
+    int replans = 0;
+    int fromLevel = 0;
+    int useSentAt = -1000;
+    bool walked = false; // cross: the walk to the warp is over, its use runs
+};
+
+struct BotNavState
+{
+    bool actKnown = false;
+    int actIndex = 0, startLevel = 0;
+    std::uint32_t seed = 0;
+
+    bool dataTried = false, dataReady = false;
+    HZARCHIVE archive = nullptr;
+    DungeonAct* act = nullptr;
+    int builtAct = -1;
+    std::uint32_t builtSeed = 0;
+    std::string error;
+    std::map<int, BotNavGrid> grids;
+    std::map<int, std::vector<BotNavWarp>> warps;
+
+    std::map<std::uint32_t, SeenTile> tiles; // warp units in view, by unit id
+    int cameFrom = 0;                        // the level the last warp was taken from
+    BotNavWarp lastWarp;                     // the warp the last walk went to
+    bool haveLastWarp = false;
+    NavStep step;
+};
+
+BotNavState sNav;
+
+std::string sPointText(BotNavPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+// The sample data beside the program, its tables and the room hooks that give rooms their
+// collision maps; false (the reason kept) when any is missing.
+bool sOpenData()
+{
+    if (sNav.dataTried)
+        return sNav.dataReady;
+    sNav.dataTried = true;
+    std::error_code ec;
+    const std::filesystem::path path =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kSampleArchive;
+    if (ec || !std::filesystem::is_regular_file(path, ec))
+        return sNav.error = "no sample data beside the program", false;
+    UtilLibraryInit(0, 0);
+    if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &sNav.archive))
+        return sNav.error = "the sample data does not open", false;
+    PresetInitLock();
+    if (!DataTblsLoadAll(sNav.archive, 0, 0))
+        return sNav.error = "the sample data tables were refused", false;
+    LevelInstallRoomHooks();
+    return sNav.dataReady = true;
+}
+
+void sFreeAct()
+{
+    if (sNav.act)
+        DungeonFreeAct(sNav.act);
+    sNav.act = nullptr;
+    sNav.builtAct = -1;
+    sNav.grids.clear();
+    sNav.warps.clear();
+}
+
+// The act of the server's last act message, built once per act and seed. The server's own
+// start level is used, so the levels come out exactly as it made them.
+DungeonAct* sAct()
+{
+    if (!sNav.actKnown || !sOpenData())
+        return nullptr;
+    if (sNav.act && sNav.builtAct == sNav.actIndex && sNav.builtSeed == sNav.seed)
+        return sNav.act;
+    sFreeAct();
+    sNav.act = DungeonAllocAct(static_cast<std::uint8_t>(sNav.actIndex), sNav.seed, 0, nullptr, 0, 0,
+                               static_cast<std::uint32_t>(sNav.startLevel), nullptr, nullptr);
+    if (!sNav.act)
+        return sNav.error = std::string("the act was not built: ") + DungeonGetLastError(), nullptr;
+    sNav.builtAct = sNav.actIndex;
+    sNav.builtSeed = sNav.seed;
+    return sNav.act;
+}
+
+// Every room of the level built; false (the reason kept) when the level is refused.
+bool sBuildLevel(int levelId, DrlgLevel** out)
+{
+    DungeonAct* act = sAct();
+    if (!act)
+        return false;
+    DrlgAct* drlg = DungeonGetActDrlg(act);
+    if (DrlgGetActFromLevelId(levelId) != sNav.actIndex)
+        return sNav.error = "level " + std::to_string(levelId) + " is not in the act", false;
+    DrlgLevel* level = DrlgGetLevel(drlg, levelId);
+    if (!level || (!level->firstRoom && !DrlgInitLevel(level)))
+        return sNav.error = "level " + std::to_string(levelId) + " was refused: " + DrlgGetActError(drlg), false;
+    for (DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+        if (!DrlgRoomEnsureBuilt(room) || DrlgActFailed(drlg))
+            return sNav.error =
+                       "a room of level " + std::to_string(levelId) + " was refused: " + DrlgGetActError(drlg),
+                   false;
+    *out = level;
+    return true;
+}
+
+// The level's walk grid: a subtile is open when its room's map lets a walker stand there and
+// none of its neighbours lies outside every room (a player is wider than one subtile).
+const BotNavGrid* sGrid(int levelId)
+{
+    if (const auto it = sNav.grids.find(levelId); it != sNav.grids.end())
+        return &it->second;
+    DrlgLevel* level = nullptr;
+    if (!sBuildLevel(levelId, &level))
+        return nullptr;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+    {
+        const DrlgRect& t = r->tileRect;
+        const int ax = t.x * SUBTILES_PER_TILE, ay = t.y * SUBTILES_PER_TILE;
+        const int bx = ax + t.width * SUBTILES_PER_TILE, by = ay + t.height * SUBTILES_PER_TILE;
+        x0 = first ? ax : std::min(x0, ax), y0 = first ? ay : std::min(y0, ay);
+        x1 = first ? bx : std::max(x1, bx), y1 = first ? by : std::max(y1, by);
+        first = false;
+    }
+    BotNavGrid inside;
+    inside.x0 = x0, inside.y0 = y0, inside.width = x1 - x0, inside.height = y1 - y0;
+    inside.open.assign(static_cast<std::size_t>(inside.width) * static_cast<std::size_t>(inside.height), 0);
+    BotNavGrid walk = inside;
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+    {
+        const DungeonRoom* room = r->publicRoom;
+        const CollisionMap* map = room ? DungeonGetRoomCollisionMap(room) : nullptr;
+        const DrlgRect& t = r->tileRect;
+        for (int y = 0; y < t.height * SUBTILES_PER_TILE; ++y)
+            for (int x = 0; x < t.width * SUBTILES_PER_TILE; ++x)
+            {
+                const int gx = t.x * SUBTILES_PER_TILE + x - x0, gy = t.y * SUBTILES_PER_TILE + y - y0;
+                const std::size_t at = static_cast<std::size_t>(gy) * static_cast<std::size_t>(inside.width) + gx;
+                inside.open[at] = 1;
+                const bool inMap = map && map->masks && x < map->subW && y < map->subH;
+                walk.open[at] = !inMap || (map->masks[y * map->subW + x] & kWalkBlock) == 0;
+            }
+    }
+    for (int y = 0; y < walk.height; ++y)
+        for (int x = 0; x < walk.width; ++x)
+        {
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx)
+                    edge = !inside.Open(x0 + x + dx, y0 + y + dy);
+            if (edge)
+                walk.open[static_cast<std::size_t>(y) * static_cast<std::size_t>(walk.width) + x] = 0;
+        }
+    return &(sNav.grids[levelId] = std::move(walk));
+}
+
+// The level's warps: each warp unit its rooms' presets name, with the level its link leads to.
+const std::vector<BotNavWarp>* sWarps(int levelId)
+{
+    if (const auto it = sNav.warps.find(levelId); it != sNav.warps.end())
+        return &it->second;
+    DrlgLevel* level = nullptr;
+    if (!sBuildLevel(levelId, &level))
+        return nullptr;
+    std::int32_t links[DRLG_LINK_DIRECTIONS];
+    DrlgGetLevelLinks(DungeonGetActDrlg(sNav.act), levelId, links);
+    std::vector<BotNavWarp> found;
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+        for (const PresetUnit* u = r->presetUnits; u; u = u->next)
+        {
+            if (u->unitType != kTileUnit)
+                continue;
+            BotNavWarp w;
+            w.warpId = u->classId;
+            w.at = {r->tileRect.x * SUBTILES_PER_TILE + u->x, r->tileRect.y * SUBTILES_PER_TILE + u->y};
+            for (int k = 0; k < DRLG_LINK_DIRECTIONS; ++k)
+                if (links[k] != 0 && DrlgGetLevelWarpId(level, k) == u->classId)
+                    w.toLevel = links[k];
+            found.push_back(w);
+        }
+    return &(sNav.warps[levelId] = std::move(found));
+}
+
+// The open point nearest to p within a few subtiles (a reported position may sit on an edge).
+bool sNearestOpen(const BotNavGrid& grid, BotNavPoint* p)
+{
+    for (int r = 0; r <= 4; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (std::max(std::abs(dx), std::abs(dy)) == r && grid.Open(p->x + dx, p->y + dy))
+                {
+                    *p = {p->x + dx, p->y + dy};
+                    return true;
+                }
+    return false;
+}
+
+void sPrint(const BotNavContext& c, const std::string& text)
+{
+    if (c.line)
+        c.line(c.owner, text);
+}
+
+BotNavResult sEnd(const BotNavContext& c, bool ok, const std::string& text)
+{
+    sNav.step = {};
+    sPrint(c, text);
+    return ok ? BotNavResult::Done : BotNavResult::Failed;
+}
+
+// The warp of the bot's level the verb heads for: the one to toLevel, or (toLevel 0) the one
+// that does not lead back where the player came from, the farthest from it when several do.
+bool sChooseWarp(const BotNavContext& c, int toLevel, BotNavWarp* out, std::string* why)
+{
+    const std::vector<BotNavWarp>* warps = sWarps(c.level);
+    if (!warps)
+        return *why = sNav.error, false;
+    bool found = false;
+    int best = -1;
+    for (const BotNavWarp& w : *warps)
+    {
+        const int d = BotNavAxisDistance(w.at, {c.x, c.y});
+        const bool fits = toLevel ? w.toLevel == toLevel : w.toLevel != sNav.cameFrom && d > kWarpNear;
+        if (fits && (!found || (toLevel ? d < best : d > best)))
+            *out = w, best = d, found = true;
+    }
+    if (!found)
+        *why = "level " + std::to_string(c.level) + " has no warp " +
+               (toLevel ? "to level " + std::to_string(toLevel) : std::string("onward"));
+    return found;
+}
+
+// Walks toward the step's target: Done once near it.
+BotNavResult sWalk(const BotNavContext& c, int toLevel)
+{
+    NavStep& s = sNav.step;
+    if (!c.havePosition || c.level == 0)
+        return c.frame < s.deadline ? BotNavResult::Waiting : sEnd(c, false, "the player's level is not known");
+    if (!s.haveTarget)
+    {
+        std::string why;
+        if (!sChooseWarp(c, toLevel, &s.target, &why))
+            return sEnd(c, false, why);
+        s.haveTarget = true;
+        s.progressAt = {c.x, c.y};
+        s.progressFrame = c.frame;
+        sPrint(c, "heading for warp " + std::to_string(s.target.warpId) + " to level " +
+                      std::to_string(s.target.toLevel) + " at " + sPointText(s.target.at));
+    }
+    const BotNavPoint here{c.x, c.y};
+    if (BotNavAxisDistance(here, s.target.at) <= kWarpNear)
+    {
+        sNav.lastWarp = s.target, sNav.haveLastWarp = true;
+        return BotNavResult::Done;
+    }
+    if (c.frame >= s.deadline)
+        return sEnd(c, false,
+                    "did not reach the warp to level " + std::to_string(s.target.toLevel) + ": stands at " +
+                        sPointText(here));
+    if (BotNavAxisDistance(here, s.progressAt) > kLegNear)
+        s.progressAt = here, s.progressFrame = c.frame;
+    const bool stuck = c.frame - s.progressFrame >= kStuckFrames * c.frameScale;
+    if (s.legs.empty() || s.leg >= s.legs.size() || stuck)
+    {
+        if (++s.replans > kMaxReplans)
+            return sEnd(c, false, "gave up on the way to the warp: stands at " + sPointText(here));
+        const BotNavGrid* grid = sGrid(c.level);
+        if (!grid)
+            return sEnd(c, false, sNav.error);
+        BotNavPoint start = here;
+        if (!sNearestOpen(*grid, &start))
+            start = here;
+        s.legs = BotNavFindLegs(*grid, start, s.target.at, kWarpNear - kLegNear, kMaxLeg);
+        s.leg = 0;
+        s.legSentAt = -1000;
+        s.progressAt = here, s.progressFrame = c.frame;
+        if (s.legs.empty())
+            return sEnd(c, false,
+                        "no way from " + sPointText(here) + " to the warp at " + sPointText(s.target.at));
+        if (s.replans == 1)
+            sPrint(c, "path of " + std::to_string(s.legs.size()) + " legs");
+    }
+    while (s.leg + 1 < s.legs.size() && BotNavAxisDistance(here, s.legs[s.leg]) <= kLegNear)
+        ++s.leg, s.legSentAt = -1000;
+    if (c.frame - s.legSentAt >= kStuckFrames * c.frameScale)
+    {
+        c.run(c.owner, s.legs[s.leg].x, s.legs[s.leg].y);
+        s.legSentAt = c.frame;
+    }
+    return BotNavResult::Waiting;
+}
+
+// Uses the warp the last walk reached (or the nearest the level has) and waits to be across.
+BotNavResult sUse(const BotNavContext& c)
+{
+    NavStep& s = sNav.step;
+    if (!s.fromLevel)
+    {
+        if (!c.havePosition || c.level == 0)
+            return c.frame < s.deadline ? BotNavResult::Waiting
+                                        : sEnd(c, false, "the player's level is not known");
+        s.fromLevel = c.level;
+        if (!sNav.haveLastWarp || BotNavAxisDistance(sNav.lastWarp.at, {c.x, c.y}) > 2 * kWarpNear)
+        {
+            std::string why;
+            const std::vector<BotNavWarp>* warps = sWarps(c.level);
+            if (!warps || warps->empty())
+                return sEnd(c, false, warps ? "level " + std::to_string(c.level) + " has no warp" : sNav.error);
+            sNav.lastWarp = *std::min_element(warps->begin(), warps->end(),
+                                              [&](const BotNavWarp& a, const BotNavWarp& b) {
+                return BotNavAxisDistance(a.at, {c.x, c.y}) < BotNavAxisDistance(b.at, {c.x, c.y});
+            });
+        }
+    }
+    if (c.level != s.fromLevel && c.level != 0)
+    {
+        const int to = sNav.lastWarp.toLevel, from = s.fromLevel;
+        sNav.cameFrom = from;
+        sNav.haveLastWarp = false;
+        if (c.level != to)
+            return sEnd(c, false,
+                        "the warp took the player to level " + std::to_string(c.level) + ", not " +
+                            std::to_string(to));
+        return sEnd(c, true,
+                    "took the warp from level " + std::to_string(from) + " to level " + std::to_string(c.level) +
+                        ": at " + sPointText({c.x, c.y}));
+    }
+    std::uint32_t unit = 0;
+    for (const auto& [id, tile] : sNav.tiles)
+        if (tile.classId == sNav.lastWarp.warpId && BotNavAxisDistance(tile.at, sNav.lastWarp.at) <= 2)
+            unit = id;
+    if (unit && c.frame - s.useSentAt >= kUseRetryFrames * c.frameScale)
+    {
+        c.useWarp(c.owner, unit);
+        s.useSentAt = c.frame;
+    }
+    if (c.frame < s.deadline)
+        return BotNavResult::Waiting;
+    return sEnd(c, false,
+                unit ? "the warp did not move the player: on level " + std::to_string(c.level) + " at " +
+                           sPointText({c.x, c.y})
+                     : "the warp at " + sPointText(sNav.lastWarp.at) + " is not in sight");
+}
+} // namespace
+
+void BotNavSeeMessage(const std::uint8_t* m, int length)
+{
+    if (m[0] == SCMD_LOAD_ACT && length >= 8)
+    {
+        sNav.actKnown = true;
+        sNav.actIndex = m[1];
+        sNav.seed = ReadLe32(m + 2);
+        sNav.startLevel = ReadLe16(m + 6);
+        sNav.tiles.clear();
+    }
+    else if (m[0] == SCMD_ADD_TILE_UNIT && length >= 11 && m[1] == kTileUnit)
+        sNav.tiles[ReadLe32(m + 2)] = {m[6], {ReadLe16(m + 7), ReadLe16(m + 9)}};
+    else if (m[0] == SCMD_REMOVE_UNIT && length >= 6 && m[1] == kTileUnit)
+        sNav.tiles.erase(ReadLe32(m + 2));
+}
+
+bool BotNavIsVerb(const std::string& verb) { return verb == "towarp" || verb == "takewarp" || verb == "cross"; }
+
+bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args)
+{
+    const auto positive = [](const std::string& text, long hi)
+    {
+        char* end = nullptr;
+        const long v = std::strtol(text.c_str(), &end, 10);
+        return !text.empty() && !*end && v > 0 && v <= hi;
+    };
+    if (verb == "towarp")
+        return !args.empty() && args.size() <= 2 && positive(args[0], 255) &&
+               (args.size() == 1 || positive(args[1], 1 << 24));
+    return args.size() <= 1 && (args.empty() || positive(args[0], 1 << 24));
+}
+
+BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>& args, const BotNavContext& c)
+{
+    NavStep& s = sNav.step;
+    const std::size_t limitAt = verb == "towarp" ? 1 : 0;
+    if (!s.active)
+    {
+        s = {};
+        s.active = true;
+        s.deadline = c.frame + (args.size() > limitAt ? std::atoi(args[limitAt].c_str()) : kNavFrames);
+    }
+    if (verb == "towarp")
+    {
+        const int toLevel = std::atoi(args[0].c_str());
+        const BotNavResult r = sWalk(c, toLevel);
+        if (r == BotNavResult::Done)
+            return sEnd(c, true, "at the warp to level " + args[0] + ": stands at " + sPointText({c.x, c.y}));
+        return r;
+    }
+    if (verb == "takewarp")
+        return sUse(c);
+    // cross: the walk to the level's other warp, then its use.
+    if (!s.walked)
+    {
+        const BotNavResult r = sWalk(c, 0);
+        if (r != BotNavResult::Done)
+            return r;
+        s.walked = true;
+        sPrint(c, "at the warp to level " + std::to_string(sNav.lastWarp.toLevel));
+    }
+    return sUse(c);
+}
+
+void BotNavClose()
+{
+    sFreeAct();
+    if (sNav.dataReady)
+    {
+        TileProjectsFreeAll();
+        DataTblsFreeAllTables();
+        PresetFreeLock();
+    }
+    if (sNav.archive)
+        ZFileCloseArchive(sNav.archive);
+    sNav = {};
+}

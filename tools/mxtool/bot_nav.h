@@ -1,0 +1,51 @@
+// The test client's way through a level: the act rebuilt from the seed the server sent, as a
+// client builds it, the level's rooms joined into one walk grid from their collision maps, a
+// shortest path to a warp and the straight legs the client walks it by. The bot (see
+// cmd_game_bot.cpp) feeds it the server's messages and runs its verbs through BotNavStep.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+
+#include "bot_nav_path.h"
+
+// One warp of a level: its id (the class of its tile unit), where its unit stands and the
+// level it leads to.
+struct BotNavWarp
+{
+    int warpId = 0;
+    BotNavPoint at;
+    int toLevel = 0;
+};
+
+// What the bot tells the navigation of itself each step, and what it may ask of the bot.
+struct BotNavContext
+{
+    int frame = 0;
+    bool havePosition = false;
+    int x = 0, y = 0;
+    int level = 0;         // the level the bot stands on, 0 while unknown
+    int frameScale = 1;    // frames of the bot's clock to one 40 ms frame
+    void* owner = nullptr; // handed back to the calls below
+    void (*run)(void* owner, int x, int y) = nullptr;
+    void (*useWarp)(void* owner, std::uint32_t unitId) = nullptr;
+    void (*line)(void* owner, const std::string& text) = nullptr;
+};
+
+enum class BotNavResult
+{
+    Waiting,
+    Done,
+    Failed,
+};
+
+// Every server message the bot reads passes here first (the act's seed, warp units in view).
+void BotNavSeeMessage(const std::uint8_t* m, int length);
+// The verbs: towarp LEVEL [FRAMES], takewarp [FRAMES], cross [FRAMES].
+bool BotNavIsVerb(const std::string& verb);
+bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args);
+BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>& args, const BotNavContext& c);
+// Frees the rebuilt act and the tables it needed.
+void BotNavClose();
