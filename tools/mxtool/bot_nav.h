@@ -1,5 +1,5 @@
 // The test client's way through a level: the act rebuilt from the seed the server sent, as a
-// client builds it, the level's rooms joined into one walk grid from their collision maps, a
+// client rebuilds the world it draws, the level's rooms joined into one walk grid from their collision maps, a
 // shortest path to a warp and the straight legs the client walks it by. The bot (see
 // cmd_game_bot.cpp) feeds it the server's messages and runs its verbs through BotNavStep.
 #pragma once
@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
 
 #include "bot_nav_path.h"
 
