@@ -109,3 +109,11 @@ int ItemModeInsertIntoSocket(SGAMEDATA* game, Unit* player, std::uint32_t filler
     }
     return 1;
 }
+
+int ItemModeInsertCopiedFiller(SGAMEDATA* game, Unit* filler, Unit* target)
+{
+    if (!game || !filler || !target)
+        return 0;
+    filler->mode = ITEM_MODE_CURSOR;
+    return ItemModeInsertIntoSocket(game, nullptr, filler->unitId, target->unitId, nullptr, 0, 0, 0, 0);
+}

@@ -15,3 +15,8 @@ struct Unit;
 // the target's charges.
 int ItemModeInsertIntoSocket(SGAMEDATA* game, Unit* player, std::uint32_t fillerId, std::uint32_t targetId,
                              int* outReason, int mark, int clearCursor, int gridOrWornOnly, int refill);
+
+// A copied filler (not yet held anywhere) into target's sockets, ending as a real insert
+// does: linked, its table row's properties given, its stats acting on the target, a runes
+// word formed. No player, cursor or charge refill takes part. 1 when inserted.
+int ItemModeInsertCopiedFiller(SGAMEDATA* game, Unit* filler, Unit* target);
