@@ -923,7 +923,7 @@ Unit* ItemsDuplicateItem(SGAMEDATA* game, Unit* item, int withSocketed)
         Unit* gem = at < size ? ItemsCreateItemFromBuffer(game, room, buffer + at, size - at, 1, &innerHead,
                                                           &innerUsed, ITEM_STREAM_VERSION)
                               : nullptr;
-        if (!gem || ItemModeInsertCopiedFiller(game, gem, copy) != 1)
+        if (!gem || ItemModeInsertNewFiller(game, gem, copy) != 1)
         {
             // A copy that cannot hold its socketed items is not made.
             LogMessage("Items: the socketed items of item %u could not be copied", item->unitId);

@@ -543,7 +543,7 @@ int ItemModeCopySocketedItems(SGAMEDATA* game, Unit* player, Unit* source, Unit*
         if (!copy)
             return 0;
         // In the order of the source's sockets, each as a real insert leaves it.
-        if (ItemModeInsertCopiedFiller(game, copy, target) != 1)
+        if (ItemModeInsertNewFiller(game, copy, target) != 1)
         {
             ItemsRemoveItem(game, copy);
             return 0;
