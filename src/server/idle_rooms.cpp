@@ -20,6 +20,7 @@
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
 #include "server/items/item_units.h"
+#include "server/items/sockets.h"
 #include "server/objects/object_events.h"
 #include "server/objects/objects.h"
 #include "server/server_frame.h"
@@ -303,9 +304,7 @@ Unit* sRestoreItem(SGAMEDATA* game, DungeonRoom* room, const StoredItem& s)
         Unit* gem = at < size ? ItemsCreateItemFromBuffer(game, nullptr, s.stream.data() + at, size - at, 1,
                                                           nullptr, &innerUsed, ITEM_STREAM_VERSION)
                               : nullptr;
-        if (gem && !item->inventory)
-            InventoryAlloc(item->pool, item);
-        if (!gem || !item->inventory || InventoryAddSocketedItem(item->inventory, gem) != 1)
+        if (!gem || ItemModeInsertNewFiller(game, gem, item) != 1)
         {
             // The item comes back without what it cannot hold.
             LogMessage("Rooms: a socketed item of item %u could not be made again", item->unitId);
@@ -313,7 +312,6 @@ Unit* sRestoreItem(SGAMEDATA* game, DungeonRoom* room, const StoredItem& s)
                 ItemsRemoveItem(game, gem);
             break;
         }
-        gem->mode = ITEM_MODE_SOCKETED;
         at += innerUsed;
     }
     ItemsPlaceItemOnFloor(game, nullptr, item, room, s.x, s.y);

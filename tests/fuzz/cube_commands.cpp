@@ -25,7 +25,7 @@
 #include "server/server_units.h"
 #include "server/trade/cube.h"
 #include "server/trade/player_trade.h"
-#include "server_fuzz.h"
+#include "hosted_world.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 
@@ -94,18 +94,12 @@ bool sOnePlace(SGAMEDATA* game, Unit* const* players, std::set<std::uint32_t>* i
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!SampleTablesBesideProgram())
-        return 0;
-    server_fuzz::Session session;
-    SGAMEDATA* game = session.HostGame("Aldric");
+    server_fuzz::HostedWorld hosted(1, sFree);
+    SGAMEDATA* game = hosted.game;
     if (!game)
         return 0;
     game->expansion = 1;
-    ServerTestRooms world;
-    world.Make(1, 40);
-    game->acts[0] = world.act.get();
-    static const SUnitTypeHooks hooks{server_fuzz::InitBarePlayer, nullptr, sFree, nullptr, nullptr};
-    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    ServerTestRooms& world = hosted.rooms;
 
     Unit* players[kPlayers] = {};
     for (int i = 0; i < kPlayers; ++i)
@@ -191,8 +185,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             server_fuzz::CheckQueuedMessages(c);
     }
 
-    server_fuzz::ReleaseGameWorld(game);
-    GameUnlockGame(game);
-    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
     return 0;
 }

@@ -67,13 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!SampleTablesBesideProgram() || size > 4096)
         return 0;
     server_fuzz::Session session;
-    std::uint8_t message[46] = {CCMD_SYS_CREATE_GAME, 'F', 'u', 'z', 'z'};
-    message[17] = 1;
-    message[18] = 1;
-    message[21] = 'A';
-    message[39] = 0x4;
-    session.Host(1, message, sizeof message);
-    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    SGAMEDATA* game = session.HostGame("A");
     if (!game)
         return 0;
     game->expansion = 1;

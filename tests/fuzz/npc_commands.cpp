@@ -24,7 +24,7 @@
 #include "server/server_units.h"
 #include "server/town/hire.h"
 #include "server/town/store_stock.h"
-#include "server_fuzz.h"
+#include "hosted_world.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 
@@ -117,18 +117,11 @@ void sHirelingStep(SGAMEDATA* game, Unit* player, Unit* npc, std::uint8_t op, co
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!SampleTablesBesideProgram())
-        return 0;
-    server_fuzz::Session session;
-    SGAMEDATA* game = session.HostGame("Aldric");
+    server_fuzz::HostedWorld hosted(1, server_fuzz::FreeBarePlayer);
+    SGAMEDATA* game = hosted.game;
     if (!game)
         return 0;
-    ServerTestRooms world;
-    world.Make(1, 40);
-    game->acts[0] = world.act.get();
-    static const SUnitTypeHooks hooks{server_fuzz::InitBarePlayer, nullptr, server_fuzz::FreeBarePlayer, nullptr,
-                                      nullptr};
-    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    ServerTestRooms& world = hosted.rooms;
     NpcStoreCreateTable(game);
     PlayerPetsInstall();
     game->expansion = 1;
@@ -225,8 +218,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             PlayerPetsFreeLists(game, p);
 
     NpcStoreFreeTable(game);
-    server_fuzz::ReleaseGameWorld(game);
-    GameUnlockGame(game);
-    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
     return 0;
 }

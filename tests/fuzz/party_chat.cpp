@@ -22,7 +22,7 @@
 #include "server/social/party.h"
 #include "server/social/relations.h"
 #include "server/timed_events.h"
-#include "server_fuzz.h"
+#include "hosted_world.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 
@@ -59,42 +59,18 @@ void sCheck(SGAMEDATA* game)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!SampleTablesBesideProgram())
-        return 0;
-    server_fuzz::Session session;
-    SGAMEDATA* game = session.HostGame("Aldric");
+    server_fuzz::HostedWorld hosted(2, sFree);
+    SGAMEDATA* game = hosted.game;
     if (!game)
         return 0;
-    ServerTestRooms world;
-    world.Make(2, 40);
-    DrlgLevel town{};
-    town.levelId = 1;
-    DrlgRoomRecord townRoom{};
-    townRoom.level = &town;
-    world.rooms[0]->drlgRoom = &townRoom;
-    game->acts[0] = world.act.get();
-    static const SUnitTypeHooks hooks{server_fuzz::InitBarePlayer, nullptr, sFree, nullptr, nullptr};
-    SUnitSetTypeHooks(UNIT_PLAYER, &hooks);
+    hosted.LendTownLevel();
+    ServerTestRooms& world = hosted.rooms;
 
     const char* names[kPlayers] = {"Aldric", "Berit", "Cato"};
     Unit* players[kPlayers] = {};
     for (int i = 0; i < kPlayers; ++i)
-    {
-        GameClient* c = i == 0 ? ClientsFindInGame(game, 1) : ClientsNewClient(game, i + 1, 1, names[i], "", 0, 0);
-        if (!c)
-            continue;
-        Unit* u = SUnitCreateUnit(UNIT_PLAYER, 1, 5 + 30 * i, 10, game, world.rooms[i == 2 ? 1 : 0].get(),
-                                  SUNIT_CREATE_PLACE, PLRMODE_STAND, 0);
-        if (!u)
-            continue;
-        StatsSetUnitStat(u, 12, 9 + i, 0);
-        StatsSetUnitStat(u, 7, 100 << 8, 0);
-        StatsSetUnitStat(u, 6, 50 << 8, 0);
-        c->playerUnit = u;
-        c->state = CLIENT_IN_GAME;
-        players[i] = u;
-        PlayerListIntroducePlayer(game, u);
-    }
+        players[i] = server_fuzz::JoinStandingPlayer(game, static_cast<std::uint8_t>(i + 1), names[i],
+                                                     world.rooms[i == 2 ? 1 : 0].get(), 5 + 30 * i, 10, 9 + i);
 
     std::size_t at = 0;
     while (at + 3 <= size)
@@ -143,9 +119,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sCheck(game);
     }
 
-    server_fuzz::ReleaseGameWorld(game);
-    world.rooms[0]->drlgRoom = nullptr;
-    GameUnlockGame(game);
-    SUnitSetTypeHooks(UNIT_PLAYER, nullptr);
     return 0;
 }

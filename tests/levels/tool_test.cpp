@@ -99,6 +99,23 @@ TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
     }
 }
 
+// The staging folder the archive is packed from, read as loose files, gives every act the
+// same dump: the lookup ignores case, so two spellings of one folder would hide one of them.
+TEST(LevelTool, EveryActReadsTheSameFromTheLooseFolder)
+{
+    TempDir dir;
+    const std::string loose = "\"" + ToolBinDir() + "/../sample/game_data\"";
+    for (int act = 0; act < kSampleActs; ++act)
+    {
+        const std::string gen = "level gen --act " + std::to_string(act) + " --seed 3 ";
+        const ToolRun packed = RunMxtool(dir, gen + sArchive());
+        const ToolRun folder = RunMxtool(dir, gen + loose);
+        ASSERT_EQ(packed.status, 0) << act << packed.out;
+        EXPECT_EQ(folder.status, 0) << act << folder.out.substr(0, 200);
+        EXPECT_EQ(folder.out, packed.out) << act;
+    }
+}
+
 TEST(LevelTool, GenRefusesInOneLine)
 {
     TempDir dir;

@@ -1,7 +1,11 @@
 #include "levels/drlg.h"
 #include "levels/drlg_room.h"
 #include "levels/drlg_status.h"
+#include "model/inventory.h"
 #include "model/item_data.h"
+#include "model/item_sockets.h"
+#include "model/stat_chains.h"
+#include "model/stat_list.h"
 #include "model/unit_states.h"
 #include "players/generated_act_fixture.h"
 #include "server/idle_rooms.h"
@@ -9,6 +13,7 @@
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
 #include "server/items/item_units.h"
+#include "server/items/sockets.h"
 #include "server/objects/object_events.h"
 #include "server/objects/objects.h"
 #include "server/server_frame.h"
@@ -313,3 +318,30 @@ TEST_F(IdleRoomTest, TheFrameReleasesARoomNoOneSawForElevenChecks)
     EXPECT_NE(FirstOf(UNIT_ITEM, std::uint32_t(ItemsClassOfCode("rin "))), nullptr);
 }
 } // namespace
+
+// A stored item's gem comes back acting on it as the insert left it: compact gems keep no
+// stats of their own, so the restore must give the gem's row again.
+TEST_F(IdleRoomTest, ASocketedFloorItemComesBackWithItsGemActing)
+{
+    Unit* axe = Floor("hax ", 9, 9);
+    ASSERT_NE(axe, nullptr);
+    ItemsSetFlag(axe, ITEMFLAG_IDENTIFIED, 1);
+    ItemsSetSocketCountRaw(axe, 2);
+    const std::int32_t own = StatsGetUnitStat(axe, 0, 0);
+    Unit* gem = ItemsCreateItemFromClass(nullptr, ItemsClassOfCode("gcv "), Game(), ITEM_MODE_CURSOR,
+                                         ITEM_QUALITY_NORMAL, 1, 1, 1, 0, 0, 0);
+    ASSERT_NE(gem, nullptr);
+    ItemsSetFlag(gem, ITEMFLAG_IDENTIFIED, 1);
+    ASSERT_EQ(ItemModeInsertIntoSocket(Game(), nullptr, gem->unitId, axe->unitId, nullptr, 1, 0, 0, 0), 1);
+    ASSERT_GE(StatsGetUnitStat(axe, 0, 0), own + 2);
+    Cycle();
+    Unit* back = FirstOf(UNIT_ITEM, std::uint32_t(ItemsClassOfCode("hax ")));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->inventory, nullptr);
+    Unit* filler = InventoryGetFirstItem(back->inventory);
+    ASSERT_NE(filler, nullptr);
+    EXPECT_EQ(filler->mode, ITEM_MODE_SOCKETED);
+    EXPECT_EQ(StatsGetOwnerUnitOfList(filler, nullptr), back);
+    EXPECT_GE(StatsGetUnitStat(back, 0, 0), own + 2);
+    EXPECT_LE(StatsGetUnitStat(back, 0, 0), own + 3);
+}

@@ -20,6 +20,7 @@
 #include "server/game_table.h"
 #include "server/items/item_affixes.h"
 #include "server/items/item_units.h"
+#include "server/items/sockets.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/item_affixes.h"
@@ -922,13 +923,7 @@ Unit* ItemsDuplicateItem(SGAMEDATA* game, Unit* item, int withSocketed)
         Unit* gem = at < size ? ItemsCreateItemFromBuffer(game, room, buffer + at, size - at, 1, &innerHead,
                                                           &innerUsed, ITEM_STREAM_VERSION)
                               : nullptr;
-        if (gem)
-        {
-            gem->mode = ITEM_MODE_CURSOR;
-            if (!copy->inventory)
-                copy->inventory = InventoryAlloc(copy->pool, copy);
-        }
-        if (!gem || !copy->inventory || InventoryAddSocketedItem(copy->inventory, gem) != 1)
+        if (!gem || ItemModeInsertNewFiller(game, gem, copy) != 1)
         {
             // A copy that cannot hold its socketed items is not made.
             LogMessage("Items: the socketed items of item %u could not be copied", item->unitId);
@@ -937,7 +932,6 @@ Unit* ItemsDuplicateItem(SGAMEDATA* game, Unit* item, int withSocketed)
             sRemove(game, copy);
             return nullptr;
         }
-        gem->mode = ITEM_MODE_SOCKETED;
         ItemsSetFlag(gem, ITEMFLAG_CREATED, 1);
         ItemsSetFlag(gem, ITEMFLAG_NEW, 0);
         ItemsSetActionFlag(gem, kFirstActionFlag, 0);

@@ -32,6 +32,7 @@
 #include "server/items/item_messages.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
+#include "server/items/sockets.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
@@ -324,6 +325,10 @@ int ItemModeStackItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std::
     const std::int32_t have = sStat(target, kStatQuantity);
     const std::int32_t add = sStat(item, kStatQuantity);
     const std::int32_t most = ItemsGetMaxStack(target);
+    // A target at or above its maximum (a bonus to it can end) takes nothing: filling it
+    // "to the maximum" would shift its surplus onto the held item, past that item's own.
+    if (have >= most || have < 0 || add < 0)
+        return 0;
     if (have + add <= most)
     {
         if (ItemsHasDurability(item) && sStat(item, kStatDurability) < sStat(target, kStatDurability))
@@ -532,24 +537,17 @@ int ItemModeCopySocketedItems(SGAMEDATA* game, Unit* player, Unit* source, Unit*
     (void)flag;
     if (!game || !source || !target || !source->inventory || !ItemsHasInventory(target))
         return source && !source->inventory ? 1 : 0;
-    if (!target->inventory)
-        target->inventory = InventoryAlloc(target->pool, target);
-    if (!target->inventory)
-        return 0;
     for (Unit* gem = InventoryGetFirstItem(source->inventory); gem; gem = InventoryGetNextItem(gem))
     {
         Unit* copy = ItemsDuplicateItem(game, gem, 0);
         if (!copy)
             return 0;
-        // The socket index comes with the insertion, in the order of the source's sockets.
-        copy->mode = ITEM_MODE_CURSOR;
-        if (InventoryAddSocketedItem(target->inventory, copy) != 1)
+        // In the order of the source's sockets, each as a real insert leaves it.
+        if (ItemModeInsertNewFiller(game, copy, target) != 1)
         {
             ItemsRemoveItem(game, copy);
             return 0;
         }
-        copy->mode = ITEM_MODE_SOCKETED;
-        ItemModeApplyItemEffects(game, copy, target, 0);
     }
     return 1;
 }

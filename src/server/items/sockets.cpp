@@ -109,3 +109,20 @@ int ItemModeInsertIntoSocket(SGAMEDATA* game, Unit* player, std::uint32_t filler
     }
     return 1;
 }
+
+int ItemModeInsertNewFiller(SGAMEDATA* game, Unit* filler, Unit* target)
+{
+    if (!game || !filler || !target)
+        return 0;
+    filler->mode = ITEM_MODE_CURSOR;
+    if (ItemModeInsertIntoSocket(game, nullptr, filler->unitId, target->unitId, nullptr, 0, 0, 0, 0) == 1)
+        return 1;
+    if (!target->inventory)
+        target->inventory = InventoryAlloc(target->pool, target);
+    if (!target->inventory || InventoryAddSocketedItem(target->inventory, filler) != 1)
+        return 0;
+    LogMessage("Items: item %u holds item %u against the socket rules; it stays without its effects",
+               target->unitId, filler->unitId);
+    filler->mode = ITEM_MODE_SOCKETED;
+    return 1;
+}

@@ -15,3 +15,10 @@ struct Unit;
 // the target's charges.
 int ItemModeInsertIntoSocket(SGAMEDATA* game, Unit* player, std::uint32_t fillerId, std::uint32_t targetId,
                              int* outReason, int mark, int clearCursor, int gridOrWornOnly, int refill);
+
+// A filler just made (copied, loaded or restored) and held nowhere, into target's sockets,
+// ending as a real insert does: its table row's properties given (compact fillers carry
+// none of their own), its stats acting on the target, a runes word formed. No player,
+// cursor or charge refill takes part. A target that breaks the insert's rules (read from
+// elsewhere) still gets the filler linked, so nothing it held is lost. 1 when linked.
+int ItemModeInsertNewFiller(SGAMEDATA* game, Unit* filler, Unit* target);

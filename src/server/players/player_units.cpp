@@ -38,6 +38,7 @@
 #include "server/stat_messages.h"
 #include "server/items/item_messages.h"
 #include "server/items/item_placement.h"
+#include "server/items/sockets.h"
 #include "server/objects/object_operate.h"
 #include "server/trade/player_trade.h"
 #include "model/unit_states.h"
@@ -160,9 +161,7 @@ bool sLoadItem(SGAMEDATA* game, Unit* owner, const CharItem& record, std::uint32
     {
         std::uint32_t innerUsed = 0, deeper = 0;
         Unit* gem = sNewItem(game, bytes + at, size - at, version, &innerUsed, &deeper);
-        if (!item->inventory)
-            item->inventory = InventoryAlloc(item->pool, item);
-        if (!gem || deeper || InventoryAddSocketedItem(item->inventory, gem) != 1)
+        if (!gem || deeper || ItemModeInsertNewFiller(game, gem, item) != 1)
         {
             if (gem)
                 sFreeItem(game, gem);

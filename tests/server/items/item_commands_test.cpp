@@ -187,34 +187,61 @@ TEST_F(ItemOpsTest, WeaponSwitchTradesBothSetsAndTogglesTheSwitch)
     EXPECT_TRUE(CheckPlaces({p}, &t));
 }
 
+// A table of stack sizes around the target's maximum (its base plus stat 254): whatever the
+// command does, the quantities of the class add up as before and no stack passes its maximum
+// unless it started there; a full target takes nothing.
 TEST_F(ItemOpsTest, StackingMergesOrFillsAndQuantitiesAddUp)
 {
     Unit* p = MakeHolder(20);
     Unit* a = InGrid(p, "key", 0, 0);
-    Unit* b = Cursor(p, "key");
-    ASSERT_TRUE(a && b);
+    ASSERT_NE(a, nullptr);
     const std::int32_t most = ItemsGetMaxStack(a);
+    ASSERT_GT(most, 4);
     struct Case
     {
-        std::int32_t have, add, after, left;
+        const char* held;
+        std::int32_t have, add, bonus; // bonus: the target's stat 254
+        std::int32_t after, left;      // left -1: the held item is gone
     };
-    const Case cases[] = {{1, 2, 3, 0}, {most - 1, 3, most, 2}};
+    const Case cases[] = {
+        {"key", 1, 2, 0, 3, -1},               // merged
+        {"key", most - 1, 3, 0, most, 2},      // filled, the rest stays held
+        {"key", 0, most, 0, most, -1},         // an empty target takes a whole stack
+        {"key", most - 2, 0, 0, most - 2, -1}, // an empty held stack merges away
+        {"key", 2, most + 4, 0, most, 6},      // an overfull held stack gives what fits
+        {"key", most, 1, 0, most, 1},          // full: nothing moves
+        {"key", most, most, 0, most, most},    // full, both at the maximum
+        {"key", most + 3, 2, 0, most + 3, 2},  // above: nothing moves, nothing lands on the held
+        {"key", most + 3, 2, 5, most + 5, -1}, // a bonus raises the maximum: merged
+        {"key", most + 3, 2, -2, most + 3, 2}, // a lowered maximum: the target is over it
+        {"aqv", 1, 2, 0, 1, 2},                // another class never stacks
+    };
     for (const Case& c : cases)
     {
-        if (!b)
-            b = Cursor(p, "key");
+        SCOPED_TRACE(testing::Message() << c.held << " " << c.have << "+" << c.add << " bonus " << c.bonus);
+        Unit* b = Cursor(p, c.held);
+        ASSERT_NE(b, nullptr);
         StatsSetUnitStat(a, 70, c.have, 0);
+        StatsSetUnitStat(a, 254, c.bonus, 0);
         StatsSetUnitStat(b, 70, c.add, 0);
+        const std::int32_t cap = ItemsGetMaxStack(a);
+        Tally before, after;
+        ASSERT_TRUE(CheckPlaces({p}, &before));
         const std::uint32_t bid = b->unitId;
         EXPECT_EQ(sRun(Game(), p, sCmd(0x21, {bid, a->unitId})), CCMD_DONE);
+        ASSERT_TRUE(CheckPlaces({p}, &after));
+        EXPECT_EQ(after.quantities, before.quantities);
         EXPECT_EQ(Stat(a, 70), c.after);
-        if (c.left == 0)
+        EXPECT_TRUE(Stat(a, 70) <= cap || c.have > cap);
+        if (c.left < 0)
         {
             EXPECT_EQ(InventoryGetCursorItem(p->inventory), nullptr);
-            b = nullptr;
+            EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, bid), nullptr);
+            continue;
         }
-        else
-            EXPECT_EQ(Stat(b, 70), c.left);
+        ASSERT_EQ(InventoryGetCursorItem(p->inventory), b);
+        EXPECT_EQ(Stat(b, 70), c.left);
+        ASSERT_EQ(ItemModeDropCursorItem(Game(), p, bid), 1);
     }
 }
 

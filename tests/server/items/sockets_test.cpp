@@ -3,7 +3,12 @@
 // word forms only where its server column allows.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "item_use_fixture.h"
+#include "server/items/item_create.h"
+#include "server/items/item_move.h"
 #include "server/items/sockets.h"
 #include "tables/item_affixes.h"
 
@@ -114,4 +119,75 @@ TEST_F(ItemUseTest, ARunesWordFormsOnlyWhereItsServerColumnAllows)
             EXPECT_EQ(ItemsTestFlag(axe, ITEMFLAG_RUNES_WORD) != 0, !serverOnly || ladder)
                 << "server " << serverOnly << " ladder " << ladder;
         }
+}
+
+// A copy of a socketed item, whole or with its fillers copied in afterwards, holds new fillers
+// that act on it as the inserted ones act on the original: the same stats, a runes word kept
+// once, and a gem's table row given again (compact fillers carry no stats of their own).
+TEST_F(ItemUseTest, CopiedFillersEndAsARealInsertLeavesThem)
+{
+    const RunesTable* runes = DataTblsGetRunesTable();
+    ASSERT_TRUE(runes && runes->count > 0);
+    const_cast<RunesRecord*>(&runes->rows[0])->nServer = 0; // the axe word of r01 and r04
+    Unit* p = MakeUser(20);
+    Unit* word = Socketed(p, "hax", 2);
+    Unit* gemmed = Socketed(p, "hax", 2);
+    ASSERT_TRUE(word && gemmed);
+    const std::int32_t base = Stat(gemmed, kStrength);
+    for (const auto& [target, code] : {std::pair{word, "r01"}, {word, "r04"}, {gemmed, "gcv"}})
+    {
+        Unit* filler = CursorIdentified(p, code);
+        ASSERT_EQ(Send(p, Cmd(0x28, {filler->unitId, target->unitId})), CCMD_DONE) << code;
+    }
+    ASSERT_TRUE(ItemsTestFlag(word, ITEMFLAG_RUNES_WORD));
+
+    auto keep = [&](Unit* copy)
+    {
+        const std::int32_t layout = UnitsGetInventoryRecordIndex(p, 0, 1);
+        EXPECT_EQ(InventoryPlaceInFreeSpot(p->inventory, copy, layout, 0), 1);
+        copy->mode = ITEM_MODE_STORED;
+        ItemsSetInvPage(copy, 0);
+    };
+    auto fillers = [](Unit* item)
+    {
+        std::vector<Unit*> out;
+        for (Unit* f = item->inventory ? InventoryGetFirstItem(item->inventory) : nullptr; f;
+             f = InventoryGetNextItem(f))
+            out.push_back(f);
+        return out;
+    };
+    for (Unit* original : {word, gemmed})
+    {
+        Unit* whole = ItemsDuplicateItem(Game(), original, 1);
+        Unit* bare = ItemsDuplicateItem(Game(), original, 0);
+        ASSERT_TRUE(whole && bare);
+        keep(whole);
+        keep(bare);
+        EXPECT_EQ(sSocketed(bare), 0);
+        ASSERT_EQ(ItemModeCopySocketedItems(Game(), p, original, bare, 0), 1);
+        for (Unit* copy : {whole, bare})
+        {
+            const std::vector<Unit*> mine = fillers(original), theirs = fillers(copy);
+            ASSERT_EQ(theirs.size(), mine.size());
+            for (std::size_t i = 0; i < mine.size(); ++i)
+            {
+                EXPECT_NE(theirs[i]->unitId, mine[i]->unitId);
+                EXPECT_EQ(ItemsGetCode(theirs[i]), ItemsGetCode(mine[i]));
+                EXPECT_EQ(theirs[i]->mode, ITEM_MODE_SOCKETED);
+                EXPECT_EQ(StatsGetOwnerUnitOfList(theirs[i], nullptr), copy) << i;
+            }
+            if (original == gemmed)
+            {
+                // The gem's strength is rolled again for the copy: two or three.
+                EXPECT_GE(Stat(copy, kStrength), base + 2);
+                EXPECT_LE(Stat(copy, kStrength), base + 3);
+                continue;
+            }
+            EXPECT_TRUE(ItemsTestFlag(copy, ITEMFLAG_RUNES_WORD));
+            for (std::int32_t stat = 0; stat < DataTblsGetItemStatCostCount(); ++stat)
+                EXPECT_EQ(Stat(copy, stat), Stat(original, stat)) << "stat " << stat;
+        }
+    }
+    Tally tally;
+    EXPECT_TRUE(CheckPlaces({p}, &tally));
 }

@@ -14,6 +14,7 @@
 
 #include "model/inventory.h"
 #include "model/item_data.h"
+#include "model/item_sockets.h"
 #include "model/item_stream.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
@@ -97,6 +98,8 @@ class CharTables : public testing::Test
         if (!holder->inventory)
             holder->inventory = InventoryAlloc(0, holder);
         gem->mode = 6;
+        // The holder has a socket for it, as every holder of a played save does.
+        ItemsSetSocketCountRaw(holder, InventoryGetSocketedCount(holder->inventory) + 1);
         ASSERT_EQ(InventoryAddSocketedItem(holder->inventory, gem), 1);
     }
     // The item's save record with its socketed items, as a player's save holds it.

@@ -10,6 +10,7 @@
 #include "model/inventory_fit.h"
 #include "model/player_data.h"
 #include "model/skill_list.h"
+#include "model/stat_chains.h"
 #include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -89,6 +90,11 @@ TEST_F(PlayerUnits, APlayedCharacterOfEveryClassLoadsAndSavesTheSameCharacter)
         ASSERT_NE(weapon, nullptr);
         ASSERT_NE(weapon->inventory, nullptr);
         EXPECT_EQ(InventoryGetSocketedCount(weapon->inventory), 1);
+        // The gem acts on its weapon as an inserted one does: a chipped amethyst gives two or
+        // three strength to weapons.
+        EXPECT_EQ(StatsGetOwnerUnitOfList(InventoryGetFirstItem(weapon->inventory), nullptr), weapon);
+        EXPECT_GE(StatsGetUnitStat(weapon, 0, 0), 2);
+        EXPECT_LE(StatsGetUnitStat(weapon, 0, 0), 3);
         EXPECT_NE(InventoryGetItemAtBodyLoc(inv, 6), nullptr);
         EXPECT_NE(InventoryGetBeltItem(inv, 3), nullptr);
         EXPECT_NE(InventoryGetCursorItem(inv), nullptr);
