@@ -19,7 +19,6 @@
 
 #include "bench_frames.h"
 #include "model/inventory.h"
-#include "model/item_data.h"
 #include "model/unit.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
@@ -28,6 +27,7 @@
 #include "server/host_messages.h"
 #include "server/items/item_messages.h"
 #include "server/objects/object_operate.h"
+#include "server/objects/object_travel.h"
 #include "server/players/char_image.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
@@ -35,8 +35,8 @@
 #include "server/stat_messages.h"
 #include "server/trade/player_trade.h"
 #include "tables/seed.h"
+#include "tables/waypoint.h"
 #include "util/bit_buffer.h"
-#include "util/transport/qserver.h"
 
 namespace
 {
@@ -50,24 +50,27 @@ constexpr std::uint8_t CCMD_WALK = 0x01, CCMD_RUN = 0x03, CCMD_INTERACT = 0x13, 
                        CCMD_PUT_IN_GRID = 0x18, CCMD_PICK_FROM_GRID = 0x19;
 constexpr std::uint8_t kModeStored = 0, kModeCursor = 4;
 constexpr std::uint8_t kTradeBeingAsked = 1, kTradeClosed = 12, kTradeDone = 13;
+constexpr std::uint16_t kWaypointClass = 119; // the one waypoint class the sample data places
+constexpr int kTownLevel = 1, kFieldLevel = 3, kFieldWaypoint = 1;
+constexpr std::uint8_t CCMD_WAYPOINT_TRAVEL = 0x49;
 constexpr const char* kNames[kPlayers] = {"Alba", "Berit", "Cora", "Dora", "Edda", "Frida", "Gerda", "Hilde"};
 
 struct HeldItem
 {
     std::uint8_t mode = 0, page = 0;
     int x = 0, y = 0;
-    std::uint32_t code = 0;
 };
 
 // What a client is doing over several frames; Idle picks the next thing.
 enum class Task
 {
     Idle,
-    Drop,      // lifted to the cursor, the drop follows
-    Pickup,    // waits for the dropped item on the floor, then asks for it
-    Move,      // lifted to the cursor, put back into its cell
-    TradeAsk,  // asked the partner, waits for the screen
-    TradeOffer // the screen is open: one item into the offer, then accept
+    Drop,       // lifted to the cursor, the drop follows
+    Pickup,     // waits for the dropped item on the floor, then asks for it
+    Move,       // lifted to the cursor, put back into its cell
+    TradeAsk,   // asked the partner, waits for the screen
+    TradeOffer, // the screen is open: one item into the offer, then accept
+    Waypoint    // to the nearest waypoint, its menu, the trip to the other level
 };
 
 struct PlayClient
@@ -88,10 +91,16 @@ struct PlayClient
     std::uint32_t taskItem = 0;
     int taskFrame = 0, busyUntil = 0;
     int cellX = 0, cellY = 0; // where the lifted item came from
+    std::uint32_t waypointId = 0;
     bool walkedOut = false;
     Seed seed{};
-    Bytes inbox[2];                    // what the server sent, drained at the client's turn
+    Bytes inbox;                       // the game packets the server sent, drained at the client's turn
     std::uint32_t connectionValue = 0; // what the server keeps with the connection
+    Bytes saveFile;                    // the character file the server sends back
+    std::map<std::uint32_t, std::pair<int, int>> waypoints;
+    std::uint32_t menuFrom = 0; // the waypoint whose menu came last
+    int level = kTownLevel;
+    bool moved = false; // a jump of the position: the trip arrived
 };
 
 // The three queues a connection's messages go into, in the transport's order.
@@ -118,16 +127,26 @@ struct HostedPlay
     std::vector<std::unique_ptr<PlayClient>> clients;
     PlayFigures figures;
     int frame = 0;
-    int pickups = 0, drops = 0, unseenDrops = 0, moves = 0, chats = 0, walks = 0, tradesDone = 0;
+    int pickups = 0, drops = 0, unseenDrops = 0, moves = 0, chats = 0, walks = 0, tradesDone = 0, trips = 0;
+    bool knowsField = false; // the characters have touched the field's waypoint
+    bool ended = false;
 
     static int Send(int mode, std::int32_t id, const std::uint8_t* data, int length)
     {
         sHost->figures.bytesSent += static_cast<std::uint64_t>(length);
         ++sHost->figures.packetsSent;
-        if (id >= 1 && id <= static_cast<std::int32_t>(sHost->clients.size()) && mode >= 0 && mode <= 1)
+        PlayClient* c = sHost->ClientOf(id);
+        if (!c || length <= 0)
+            return length;
+        if (mode == 1)
+            c->inbox.insert(c->inbox.end(), data, data + length);
+        else if (mode == 0 && data[0] == SCMD_SYS_JOIN_ERROR)
+            c->failed = true;
+        else if (mode == 0 && data[0] == SCMD_SYS_CHAR_FILE_CHUNK && length >= 7 && length >= 7 + data[1])
         {
-            Bytes& in = sHost->clients[id - 1]->inbox[mode];
-            in.insert(in.end(), data, data + length);
+            if (data[2])
+                c->saveFile.clear();
+            c->saveFile.insert(c->saveFile.end(), data + 7, data + 7 + data[1]);
         }
         return length;
     }
@@ -152,25 +171,28 @@ struct HostedPlay
         return length;
     }
 
-    explicit HostedPlay(std::uint32_t seed)
+    static void Close(std::int32_t id)
+    {
+        if (PlayClient* c = sHost->ClientOf(id))
+            c->failed = true;
+    }
+    static void SetValue(std::int32_t id, std::uint32_t value)
+    {
+        if (PlayClient* c = sHost->ClientOf(id))
+            c->connectionValue = value;
+    }
+    static std::uint32_t Value(std::int32_t id)
+    {
+        PlayClient* c = sHost->ClientOf(id);
+        return c ? c->connectionValue : 0;
+    }
+    static void NoHackList(std::int32_t, const char*, int) {}
+
+    // New characters, or the images of played ones.
+    explicit HostedPlay(std::uint32_t seed, const std::vector<Bytes>& images = {})
     {
         sHost = this;
-        static const ServerTransport transport{Send, [](std::int32_t, const char*, int) {},
-                                               [](std::int32_t id)
-                                               {
-            if (id >= 1 && id <= static_cast<std::int32_t>(sHost->clients.size()))
-                sHost->clients[id - 1]->failed = true;
-                                               },
-                                               [](std::int32_t id, std::uint32_t value)
-                                               {
-            if (PlayClient* c = sHost->ClientOf(id))
-                c->connectionValue = value;
-        },
-            [](std::int32_t id) -> std::uint32_t
-        {
-            PlayClient* c = sHost->ClientOf(id);
-            return c ? c->connectionValue : 0;
-            }};
+        static const ServerTransport transport{Send, NoHackList, Close, SetValue, Value};
         static const ServerQueues queues{{Pop<0>, Pop<1>, Pop<2>}};
         ServerSetTransport(&transport);
         ServerSetClock(sClock);
@@ -184,6 +206,7 @@ struct HostedPlay
         GameSetFixedSeed(seed);
         GameSetGameTable(&table, &table);
         GameServerInit();
+        knowsField = images.size() == kPlayers;
         for (int i = 0; i < kPlayers; ++i)
         {
             auto c = std::make_unique<PlayClient>();
@@ -191,14 +214,20 @@ struct HostedPlay
             c->name = kNames[i];
             SeedInitLow(&c->seed, seed * 31 + static_cast<std::uint32_t>(i));
             std::uint32_t code = 0;
-            c->image = CharImageWriteVector(
-                CharNewCharacter(c->name.c_str(), static_cast<std::uint8_t>(i % 7), true), 0, &code);
+            c->image = knowsField ? images[i]
+                                  : CharImageWriteVector(
+                                        CharNewCharacter(c->name.c_str(), static_cast<std::uint8_t>(i % 7), true),
+                                        0, &code);
             clients.push_back(std::move(c));
         }
     }
 
-    ~HostedPlay()
+    // The game ends as the host ends it: every player saved and its character sent back.
+    void End()
     {
+        if (ended)
+            return;
+        ended = true;
         GameEndLocalGame();
         GameHousekeeping(1);
         GameServerShutdown();
@@ -207,6 +236,11 @@ struct HostedPlay
         PlrTradeSetTickSource(nullptr);
         ObjModeSetTickSource(nullptr);
         ServerSetClock(nullptr);
+    }
+
+    ~HostedPlay()
+    {
+        End();
         sHost = nullptr;
     }
 
@@ -363,11 +397,7 @@ struct HostedPlay
 
     void Drain(PlayClient& c)
     {
-        Bytes& sys = c.inbox[0];
-        if (!sys.empty() && sys[0] == SCMD_SYS_JOIN_ERROR)
-            c.failed = true;
-        sys.clear();
-        const Bytes& in = c.inbox[1];
+        const Bytes& in = c.inbox;
         for (std::size_t at = 0; at < in.size();)
         {
             int length = 0;
@@ -376,7 +406,7 @@ struct HostedPlay
             Message(c, in.data() + at, length);
             at += static_cast<std::size_t>(length);
         }
-        c.inbox[1].clear();
+        c.inbox.clear();
     }
 
     void Message(PlayClient& c, const std::uint8_t* m, int length)
@@ -413,6 +443,18 @@ struct HostedPlay
         case SCMD_TRADE_REQUEST:
             ++c.tradeScreens;
             return;
+        case SCMD_ADD_OBJECT:
+            if (length >= 14 && ReadLe16(m + 6) == kWaypointClass)
+                c.waypoints[ReadLe32(m + 2)] = {ReadLe16(m + 8), ReadLe16(m + 10)};
+            return;
+        case SCMD_REMOVE_UNIT:
+            if (length >= 6 && m[1] == UNIT_OBJECT)
+                c.waypoints.erase(ReadLe32(m + 2));
+            return;
+        case SCMD_WAYPOINT_MENU:
+            if (length >= static_cast<int>(SCMD_WAYPOINT_MENU_SIZE))
+                c.menuFrom = ReadLe32(m + 1);
+            return;
         default:
             return;
         }
@@ -420,8 +462,9 @@ struct HostedPlay
 
     static void Status(PlayClient& c, const std::uint8_t* m, int length)
     {
+        length = std::min(length, NET_MAX_PACKET);
         std::uint8_t copy[NET_MAX_PACKET] = {};
-        std::memcpy(copy, m, static_cast<std::size_t>(std::min(length, NET_MAX_PACKET)));
+        std::memcpy(copy, m, static_cast<std::size_t>(length));
         BitBuffer bits;
         BitBufferInit(&bits, copy, static_cast<std::uint32_t>(length));
         const std::uint32_t id = BitBufferReadBits(&bits, 8);
@@ -436,6 +479,8 @@ struct HostedPlay
             return;
         if (!c.havePosition)
             c.homeX = x, c.homeY = y;
+        else if (std::abs(x - c.x) > 40 || std::abs(y - c.y) > 40)
+            c.moved = true;
         c.havePosition = true;
         c.x = x;
         c.y = y;
@@ -471,8 +516,6 @@ struct HostedPlay
             item.y = static_cast<int>(BitBufferReadBits(&bits, 4));
             item.page = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 3) - 1);
         }
-        if (!(flags & ITEMFLAG_EAR) || !(flags & ITEMFLAG_COMPACT))
-            item.code = BitBufferReadBits(&bits, 32);
         if (bits.overflow)
             return;
         if (owned && (m[8] != UNIT_PLAYER || ReadLe32(m + 9) != c.ownId))
@@ -516,6 +559,46 @@ struct HostedPlay
     {
         const auto it = c.held.find(c.taskItem);
         return it != c.held.end() && it->second.mode == kModeStored && it->second.page == 0;
+    }
+
+    // A waypoint trip: up to the nearest waypoint, its menu, the other level, and off the
+    // waypoint on arrival, where the player's walks now start.
+    void Trip(PlayClient& c, int inTask)
+    {
+        if (!c.waypointId)
+        {
+            int best = 1 << 30;
+            for (const auto& [id, at] : c.waypoints)
+                if (const int d = std::abs(at.first - c.x) + std::abs(at.second - c.y); d < best)
+                    best = d, c.waypointId = id;
+            c.menuFrom = 0;
+            c.moved = false;
+        }
+        const auto it = c.waypoints.find(c.waypointId);
+        if (c.moved)
+        {
+            ++trips;
+            c.level = c.level == kTownLevel ? kFieldLevel : kTownLevel;
+            c.homeX = c.x + 6, c.homeY = c.y + 6;
+            Move(c, CCMD_WALK, c.homeX, c.homeY);
+            c.task = Task::Idle;
+            c.busyUntil = frame + 25;
+        }
+        else if (c.menuFrom == c.waypointId && c.menuFrom)
+        {
+            Command(c, CCMD_WAYPOINT_TRAVEL, c.waypointId, c.level == kTownLevel ? kFieldLevel : kTownLevel);
+            c.menuFrom = 0;
+        }
+        else if (it != c.waypoints.end() && inTask % 50 == 0)
+        {
+            // From further off than the interaction's range the player first runs up to it.
+            if (std::max(std::abs(it->second.first - c.x), std::abs(it->second.second - c.y)) > 20)
+                Move(c, CCMD_RUN, it->second.first, it->second.second + 4);
+            else
+                Command(c, CCMD_INTERACT, UNIT_OBJECT, c.waypointId);
+        }
+        if (c.task == Task::Waypoint && inTask > 500)
+            c.task = Task::Idle;
     }
 
     void Play(PlayClient& c)
@@ -586,6 +669,8 @@ struct HostedPlay
                 c.busyUntil = frame + 150; // the server's pause between trades
             }
             return;
+        case Task::Waypoint:
+            return Trip(c, inTask);
         }
         // Being asked to trade comes before the next thing of its own.
         if (c.tradeNotices[kTradeBeingAsked] > 0)
@@ -628,6 +713,12 @@ struct HostedPlay
             c.task = pick < 78 ? Task::Drop : Task::Move;
             c.taskFrame = frame;
         }
+        else if (c.id > 2 && pick >= 96 && !c.waypoints.empty() && knowsField)
+        {
+            c.task = Task::Waypoint;
+            c.taskFrame = frame;
+            c.waypointId = 0;
+        }
         else if (PlayClient* p = Partner(c); p && c.id == 1 && p->inGame && c.players.count(p->name))
         {
             Command(c, CCMD_INTERACT, UNIT_PLAYER, c.players[p->name]);
@@ -636,6 +727,41 @@ struct HostedPlay
         }
     }
 };
+
+// Characters that have played one short game and touched the field's waypoint, so that the
+// players can take the waypoints; made once. Empty when that game failed.
+const std::vector<Bytes>& sPlayedCharacters()
+{
+    static const std::vector<Bytes> images = []
+    {
+        std::vector<Bytes> out;
+        HostedPlay first(77);
+        if (!first.JoinAll())
+            return out;
+        first.End();
+        CharReadRules rules;
+        rules.expansionGame = true;
+        for (const auto& c : first.clients)
+        {
+            CharImage image;
+            if (CharImageRead(c->saveFile.data(), static_cast<std::uint32_t>(c->saveFile.size()), rules, &image,
+                              nullptr) != 0)
+                return std::vector<Bytes>{};
+            for (auto& difficulty : image.waypoints)
+            {
+                WaypointRecord record{};
+                if (!WaypointReadImage(&record, difficulty))
+                    return std::vector<Bytes>{};
+                WaypointSetFlag(&record, kFieldWaypoint);
+                WaypointWriteImage(&record, difficulty);
+            }
+            std::uint32_t code = 0;
+            out.push_back(CharImageWriteVector(image, 0, &code));
+        }
+        return out;
+    }();
+    return images;
+}
 
 // The process's resident bytes and the heap's allocated bytes.
 struct MemoryNow
@@ -656,7 +782,7 @@ MemoryNow sMemory()
     return {static_cast<double>(resident) * 4096.0, static_cast<double>(heap.uordblks + heap.hblkhd)};
 }
 
-constexpr int kPlayFrames = 3000;
+constexpr int kPlayFrames = 10000; // past the autosave at the game's 8,192nd frame
 } // namespace
 
 // Frame time of the hosted game with its 8 players playing; the reference is the same game
@@ -665,7 +791,9 @@ static void BM_HostedGame8PlayersPlaying(benchmark::State& state)
 {
     if (!BenchSampleTablesOrSkip(state))
         return;
-    HostedPlay play(4321);
+    if (sPlayedCharacters().empty())
+        return state.SkipWithError("the characters of a first game did not come back");
+    HostedPlay play(4321, sPlayedCharacters());
     if (!play.JoinAll())
         return state.SkipWithError("the eight players did not all join");
     std::vector<double> reference, us;
@@ -682,6 +810,7 @@ static void BM_HostedGame8PlayersPlaying(benchmark::State& state)
     }
     BenchReportRatio(state, us, reference);
     BenchReportFrames(state, us);
+    state.counters["max_us"] = BenchPercentile(us, 100);
     const double frames = static_cast<double>(us.size());
     const ServerCounters after = ServerGetCounters();
     state.counters["commands"] = (after.messagesTaken - before.messagesTaken) / frames;
@@ -694,6 +823,7 @@ static void BM_HostedGame8PlayersPlaying(benchmark::State& state)
     state.counters["moves"] = play.moves;
     state.counters["chats"] = play.chats;
     state.counters["trades"] = play.tradesDone;
+    state.counters["waypoint_trips"] = play.trips;
 }
 BENCHMARK(BM_HostedGame8PlayersPlaying)->Iterations(kPlayFrames)->Unit(benchmark::kMicrosecond);
 
@@ -703,7 +833,7 @@ static void BM_HostedGameMessagesSent(benchmark::State& state)
 {
     if (!BenchSampleTablesOrSkip(state))
         return;
-    HostedPlay play(4321);
+    HostedPlay play(4321, sPlayedCharacters());
     if (!play.JoinAll())
         return state.SkipWithError("the eight players did not all join");
     const std::uint32_t messages = ServerGetCounters().messagesSent;
@@ -736,6 +866,7 @@ static void BM_HostedGameMemory(benchmark::State& state)
 {
     if (!BenchSampleTablesOrSkip(state))
         return;
+    const std::vector<Bytes>& characters = sPlayedCharacters(); // before the first measure
     const int games = static_cast<int>(state.range(0));
     double peakHeap = 0, peakResident = 0, left = 0;
     for (auto _ : state)
@@ -745,7 +876,7 @@ static void BM_HostedGameMemory(benchmark::State& state)
         {
             const MemoryNow before = sMemory();
             {
-                HostedPlay play(100 + static_cast<std::uint32_t>(g));
+                HostedPlay play(100 + static_cast<std::uint32_t>(g), characters);
                 if (!play.JoinAll())
                     return state.SkipWithError("the eight players did not all join");
                 for (int f = 0; f < 400; ++f)
