@@ -20,7 +20,9 @@
 #include "bench_frames.h"
 #include "model/inventory.h"
 #include "model/unit.h"
+#include "net/huffman.h"
 #include "net/net_core.h"
+#include "net/net_server.h"
 #include "platform/byte_order.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
@@ -112,7 +114,7 @@ struct QueuedPacket
 
 struct PlayFigures
 {
-    std::uint64_t bytesSent = 0, packetsSent = 0;
+    std::uint64_t bytesSent = 0, packetsSent = 0, wireBytes = 0;
 };
 
 struct HostedPlay;
@@ -135,6 +137,13 @@ struct HostedPlay
     {
         sHost->figures.bytesSent += static_cast<std::uint64_t>(length);
         ++sHost->figures.packetsSent;
+        // Framed and compressed as the network sends it, so the frame pays for that too.
+        std::uint8_t frame[NET_MAX_FRAME];
+        sHost->figures.wireBytes +=
+            static_cast<std::uint64_t>(mode == NET_SEND_PLAIN || (mode == NET_SEND_COMPRESS_BUT_CONNECT_INFO &&
+                                                                  data[0] == SCMD_SYS_CONNECT_INFO)
+                                           ? length
+                                           : NetServerBuildFrame(data, length, frame));
         PlayClient* c = sHost->ClientOf(id);
         if (!c || length <= 0)
             return length;
@@ -205,6 +214,7 @@ struct HostedPlay
         GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
         GameSetFixedSeed(seed);
         GameSetGameTable(&table, &table);
+        HuffmanInit();
         GameServerInit();
         knowsField = images.size() == kPlayers;
         for (int i = 0; i < kPlayers; ++i)
@@ -852,6 +862,8 @@ static void BM_HostedGameMessagesSent(benchmark::State& state)
     state.counters["messages_per_s"] = perFrame * fps;
     state.counters["bytes_per_frame"] = bytesPerFrame;
     state.counters["bytes_per_s"] = bytesPerFrame * fps;
+    state.counters["wire_bytes_per_s"] =
+        static_cast<double>(play.figures.wireBytes - sent.wireBytes) / frames * fps;
     state.counters["packets_per_s"] =
         static_cast<double>(play.figures.packetsSent - sent.packetsSent) / frames * fps;
     state.counters["in_game"] = play.InGame();
