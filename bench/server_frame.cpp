@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_frames.h"
 #include "levels/drlg_types.h"
 #include "model/unit.h"
 #include "server/act_rooms.h"
@@ -133,23 +134,6 @@ struct World
     }
 };
 
-bool sSampleTablesOrSkip(benchmark::State& state)
-{
-    if (SampleTablesBesideProgram())
-        return true;
-    state.SkipWithError("no sample tables beside the program");
-    return false;
-}
-
-void sReportFrames(benchmark::State& state, std::vector<double>& us)
-{
-    std::sort(us.begin(), us.end());
-    if (us.empty())
-        return;
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
-
 // Players with their data and stats, for the benchmarks that need them.
 const SUnitTypeHooks& sPlayerHooks()
 {
@@ -169,7 +153,7 @@ const SUnitTypeHooks& sPlayerHooks()
 static void BM_ServerFrame8Players300Units(benchmark::State& state)
 {
     // Objects are made from their class's row.
-    if (!sSampleTablesOrSkip(state))
+    if (!BenchSampleTablesOrSkip(state))
         return;
     World world;
     SGAMEDATA* game = world.game;
@@ -187,7 +171,7 @@ static void BM_ServerFrame8Players300Units(benchmark::State& state)
             GameClientUpkeep(game, c);
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
-    sReportFrames(state, us);
+    BenchReportFrames(state, us);
 }
 BENCHMARK(BM_ServerFrame8Players300Units)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
@@ -195,7 +179,7 @@ BENCHMARK(BM_ServerFrame8Players300Units)->Iterations(5000)->Unit(benchmark::kMi
 // a walk command as soon as it stands: paths, steps and the player events every frame.
 static void BM_ServerFrame8PlayersWalking(benchmark::State& state)
 {
-    if (!sSampleTablesOrSkip(state))
+    if (!BenchSampleTablesOrSkip(state))
         return;
     SUnitSetTypeHooks(UNIT_PLAYER, &sPlayerHooks());
     {
@@ -227,7 +211,7 @@ static void BM_ServerFrame8PlayersWalking(benchmark::State& state)
                 GameClientUpkeep(game, c);
             us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         }
-        sReportFrames(state, us);
+        BenchReportFrames(state, us);
         state.counters["walks"] = static_cast<double>(walks);
         // The maps go before the rooms; units leaving a room without one touch no map.
         for (DungeonRoom* r : world.rooms)
@@ -272,17 +256,11 @@ std::int32_t sMissileRow(const char* name)
             return row;
     return -1;
 }
-
-double sMedian(std::vector<double> us)
-{
-    std::sort(us.begin(), us.end());
-    return us.empty() ? 0 : us[us.size() / 2];
-}
 } // namespace
 
 static void BM_ServerFrame300Missiles(benchmark::State& state)
 {
-    if (!sSampleTablesOrSkip(state))
+    if (!BenchSampleTablesOrSkip(state))
         return;
     SUnitSetTypeHooks(UNIT_PLAYER, &sPlayerHooks());
     {
@@ -321,9 +299,7 @@ static void BM_ServerFrame300Missiles(benchmark::State& state)
             us.push_back(frame());
         }
         state.counters["missiles"] = us.empty() ? 0 : live / static_cast<double>(us.size());
-        state.counters["median_us"] = sMedian(us);
-        state.counters["reference_us"] = sMedian(reference);
-        state.counters["ratio"] = sMedian(reference) > 0 ? sMedian(us) / sMedian(reference) : 0;
+        BenchReportRatio(state, us, reference);
         SUnitRemoveAllUnits(game);
         for (DungeonRoom* r : world.rooms)
             CollisnFreeRoomMap(0, r);
@@ -336,7 +312,7 @@ BENCHMARK(BM_ServerFrame300Missiles)->Iterations(3000)->Unit(benchmark::kMicrose
 // the frame that moves all 64. Reference: one plain bolt created and ended in the same way.
 static void BM_MissileNovaOneFrame(benchmark::State& state)
 {
-    if (!sSampleTablesOrSkip(state))
+    if (!BenchSampleTablesOrSkip(state))
         return;
     World world;
     SGAMEDATA* game = world.game;
@@ -376,8 +352,7 @@ static void BM_MissileNovaOneFrame(benchmark::State& state)
     std::vector<double> us;
     for (auto _ : state)
         us.push_back(burst(sMissileRow("mhit5")));
-    state.counters["median_us"] = sMedian(us);
-    state.counters["ratio"] = sMedian(reference) > 0 ? sMedian(us) / sMedian(reference) : 0;
+    BenchReportRatio(state, us, reference);
     *nova = saved;
     for (DungeonRoom* r : world.rooms)
         CollisnFreeRoomMap(0, r);

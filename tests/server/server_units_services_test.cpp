@@ -15,6 +15,7 @@
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
 #include "server/items/item_messages.h"
+#include "server/items/item_move.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
 #include "server/message_blocks.h"
@@ -102,6 +103,26 @@ TEST_F(UnitServicesTest, AFloorItemReachesAViewerAsDroppedInItsFirstFrameAndAsLy
     SUnitEndFrameUpdate(Game(), helm);
     SUnitMsgSendUnit(Game(), helm, own); // its room comes into view later
     EXPECT_EQ(actions(), std::vector<int>{ITEM_ACTION_ON_FLOOR});
+}
+
+TEST_F(UnitServicesTest, AnOlderItemDroppedAgainReachesItsViewersAsDropped)
+{
+    GameClient* own = Client(1);
+    Unit* p = MakePlayer(10, 10, own);
+    ClientsChangeRooms(Game(), own, UnitsGetRoom(p));
+    Unit* helm = Helm(p);
+    ASSERT_NE(helm, nullptr);
+    InventorySetCursorItem(p->inventory, helm);
+    helm->flags &= ~static_cast<std::uint32_t>(UNITFLAG_NEW); // picked up in an earlier frame
+    SUnitEndFrameUpdate(Game(), p);
+    SCmdFreeBlocks(own);
+    ASSERT_EQ(ItemModeDropCursorItem(Game(), p, helm->unitId), 1);
+    ClientsUpdateRooms(Game(), own);
+    std::vector<int> seen;
+    for (const auto& m : Queued(own))
+        if (m[0] == SCMD_ITEM_ACTION_WORLD && ReadLe32(m.data() + 4) == helm->unitId)
+            seen.push_back(m[1]);
+    EXPECT_EQ(seen, std::vector<int>{ITEM_ACTION_DROPPED});
 }
 
 TEST_F(UnitServicesTest, APlayersChangedStatsAndGoldReachItsOwnClient)

@@ -114,7 +114,8 @@ std::uint32_t ItemsPlaceItemOnFloor(SGAMEDATA* game, Unit* dropper, Unit* item, 
         return 0;
     item->mode = kFloorMode;
     SUnitPlaceInRoom(item, x, y, game, room, 1);
-    item->flags |= kDroppedFlags;
+    // An item older than this frame reaches its viewers through its mode change.
+    item->flags |= kDroppedFlags | UNITFLAG_MODE_CHANGED;
     ItemsSetInvPage(item, ITEM_NO_PAGE);
     data->expireFrame = ItemsGetFloorExpiryFrame(game, item);
     // The quests learn of items a unit dropped once the quest framework is on the server.
