@@ -109,8 +109,12 @@ class TradeViewsTest : public PlayerTradeTest
     void ExpectViewsTrue(const char* when)
     {
         for (int i = 0; i < 2; ++i)
+        {
             if (C(i))
+            {
                 EXPECT_EQ(view_[i], ServerItems(i)) << "client " << i << " " << when;
+            }
+        }
     }
     // Player i moves an item into a page through its cursor, a frame for each step.
     void Move(int i, Unit* item, std::uint8_t page)
