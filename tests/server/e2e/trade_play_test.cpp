@@ -77,10 +77,10 @@ class TradePlayTest : public BotGameTest
         return SlurpFile(out);
     }
 
-    // The items of a code in the character's own list of a dump.
-    static int CountItems(const std::string& dump, const std::string& code)
+    // The item lines of the character's own list in a dump.
+    static std::vector<std::string> OwnItemLines(const std::string& dump)
     {
-        int n = 0;
+        std::vector<std::string> out;
         bool own = false;
         for (const std::string& line : OutLines(dump))
         {
@@ -88,9 +88,18 @@ class TradePlayTest : public BotGameTest
                 own = true;
             else if (line.rfind("  ", 0) != 0)
                 own = false;
-            else if (own && line.rfind("  item ", 0) == 0 && line.find(" " + code + " ") != std::string::npos)
-                ++n;
+            else if (own && line.rfind("  item ", 0) == 0)
+                out.push_back(line);
         }
+        return out;
+    }
+
+    // The items of a code in the character's own list of a dump.
+    static int CountItems(const std::string& dump, const std::string& code)
+    {
+        int n = 0;
+        for (const std::string& line : OwnItemLines(dump))
+            n += line.find(" " + code + " ") != std::string::npos;
         return n;
     }
 
@@ -121,27 +130,19 @@ class TradePlayTest : public BotGameTest
     static std::vector<std::string> DumpListing(const std::string& dump)
     {
         std::vector<std::string> out;
-        bool own = false;
-        for (const std::string& line : OutLines(dump))
+        for (const std::string& line : OwnItemLines(dump))
         {
-            if (line.rfind("items ", 0) == 0)
-                own = true;
-            else if (line.rfind("  ", 0) != 0)
-                own = false;
-            else if (own && line.rfind("  item ", 0) == 0)
-            {
-                char code[8] = {};
-                unsigned a = 0, b = 0, c = 0;
-                std::string place = "cursor";
-                const char* at = line.c_str();
-                if (std::sscanf(at, "  item %*u %7s grid page %u at %u,%u", code, &a, &b, &c) == 4)
-                    place = "page " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
-                else if (std::sscanf(at, "  item %*u %7s worn at body location %u", code, &a) == 2)
-                    place = "body " + std::to_string(a);
-                else if (std::sscanf(at, "  item %*u %7s belt slot %u", code, &a) == 2)
-                    place = "belt " + std::to_string(a);
-                out.push_back(std::string(code) + " " + place);
-            }
+            char code[8] = {};
+            unsigned a = 0, b = 0, c = 0;
+            std::string place = "cursor";
+            const char* at = line.c_str();
+            if (std::sscanf(at, "  item %*u %7s grid page %u at %u,%u", code, &a, &b, &c) == 4)
+                place = "page " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
+            else if (std::sscanf(at, "  item %*u %7s worn at body location %u", code, &a) == 2)
+                place = "body " + std::to_string(a);
+            else if (std::sscanf(at, "  item %*u %7s belt slot %u", code, &a) == 2)
+                place = "belt " + std::to_string(a);
+            out.push_back(std::string(code) + " " + place);
         }
         std::sort(out.begin(), out.end());
         return out;
