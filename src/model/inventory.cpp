@@ -504,6 +504,22 @@ ChangedItemNode* InventoryGetFirstChangedNode(const Inventory* inventory)
 ChangedItemNode* InventoryChangedNodeNext(const ChangedItemNode* node) { return node ? node->next : nullptr; }
 std::uint32_t InventoryChangedNodeGetId(const ChangedItemNode* node) { return node ? node->itemId : 0; }
 
+void InventoryRemoveChangedItem(Inventory* inventory, std::uint32_t itemId)
+{
+    if (!sValid(inventory))
+        return;
+    ChangedItemNode* prev = nullptr;
+    for (ChangedItemNode* node = inventory->changedHead; node; prev = node, node = node->next)
+        if (node->itemId == itemId)
+        {
+            (prev ? prev->next : inventory->changedHead) = node->next;
+            if (inventory->changedTail == node)
+                inventory->changedTail = prev;
+            sFree(inventory, node);
+            return;
+        }
+}
+
 void InventoryFreeChangedList(Inventory* inventory)
 {
     if (!sValid(inventory))

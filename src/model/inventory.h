@@ -124,6 +124,8 @@ void InventoryAddChangedItem(Inventory* inventory, const Unit* item);
 ChangedItemNode* InventoryGetFirstChangedNode(const Inventory* inventory);
 ChangedItemNode* InventoryChangedNodeNext(const ChangedItemNode* node);
 std::uint32_t InventoryChangedNodeGetId(const ChangedItemNode* node);
+// Forgets one item's change, so the holder's client is not told of it.
+void InventoryRemoveChangedItem(Inventory* inventory, std::uint32_t itemId);
 void InventoryFreeChangedList(Inventory* inventory);
 
 // ---- unit nodes ----

@@ -173,6 +173,7 @@ struct Bot
     int cell = 0;               // the next offer cell to try
     int doneSeen = 0;           // trade completions a script step has taken
     int requestsTaken = 0;      // trade requests to it the script answered
+    int closedSeen = 0;         // trade closures a script step has taken
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
@@ -466,11 +467,6 @@ void sTradeMessage(Bot& bot, const std::uint8_t* m, int length)
             return;
         ++bot.tradeNotices[m[1] & 31];
         sLine("trade notice %u", m[1]);
-        // A closed or finished trade shows nothing of the partner's any more; the server does
-        // not remove every copy it told of.
-        if (m[1] == kTradeClosed || m[1] == kTradeDone)
-            std::erase_if(bot.held, [](const auto& e)
-                          { return e.second.mode == kItemModeStored && e.second.page == TRADE_PAGE_VIEW; });
     }
     else if (m[0] == SCMD_TRADE_REQUEST)
     {
@@ -760,6 +756,10 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n <= 1 && frames(0);
     if (line.verb == "offergold")
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v >= 0;
+    if (line.verb == "ask")
+        return n >= 1 && n <= 2 && CharNameIsValid(line.args[0].c_str()) && frames(1);
+    if (line.verb == "decline" || line.verb == "closed")
+        return n <= 1 && frames(0);
     return false;
 }
 
@@ -1012,6 +1012,67 @@ bool sLiftToCursor(Bot& bot, const std::string& code, const char* toDo)
 // Trade notices of the code heard since the running step began.
 int sNoticesSince(const Bot& bot, std::uint8_t code) { return bot.tradeNotices[code] - bot.noticesAtStep[code]; }
 
+// A request and its end without a trade screen: `ask` asks and waits until the server says it
+// asked; `decline` waits until it is asked and refuses; `closed` waits until the server ends
+// the request or trade. A closure or request older than the step is not taken for a new one.
+bool sStepRequest(Bot& bot, const ScriptLine& line, bool first)
+{
+    const std::vector<std::string>& a = line.args;
+    const int closures = bot.tradeNotices[kTradeClosed];
+    if (line.verb == "ask")
+    {
+        const bool waiting = sWaiting(bot, line, 1);
+        if (first)
+            bot.closedSeen = closures, bot.interactAt = bot.frame - kInteractRetryFrames;
+        if (sNoticesSince(bot, kTradeAsked))
+            return sStepEnd(bot, true, "asked " + a[0] + " to trade"), true;
+        bot.stepUnit = 0;
+        for (const auto& [id, p] : bot.players)
+            if (p.name == a[0] && !p.gone)
+                bot.stepUnit = id;
+        if (!bot.stepUnit && !waiting)
+            return sStepEnd(bot, false, "does not see " + a[0]), true;
+        // Asked again while the five seconds after its last trade run.
+        if (bot.stepUnit && bot.frame - bot.interactAt >= kInteractRetryFrames)
+        {
+            sSendUnitCommand(CCMD_INTERACT, UNIT_PLAYER, bot.stepUnit);
+            bot.interactAt = bot.frame;
+        }
+        if (waiting)
+            return false;
+        return sStepEnd(bot, false, a[0] + " was not asked"), true;
+    }
+    const bool waiting = sWaiting(bot, line, 0);
+    if (line.verb == "decline")
+    {
+        if (!bot.stepSent && bot.tradeNotices[kTradeBeingAsked] > bot.requestsTaken)
+        {
+            bot.requestsTaken = bot.tradeNotices[kTradeBeingAsked];
+            bot.closedSeen = closures;
+            sSendTradeAction(TRADEACT_LEAVE, 0);
+            bot.stepSent = true;
+        }
+        if (bot.stepSent && closures > bot.closedSeen)
+        {
+            bot.closedSeen = closures;
+            return sStepEnd(bot, true, "declined the trade"), true;
+        }
+        if (waiting)
+            return false;
+        return sStepEnd(bot, false, bot.stepSent ? "the refusal closed nothing" : "was not asked to trade"), true;
+    }
+    if (closures > bot.closedSeen)
+    {
+        bot.closedSeen = closures;
+        // A request that ended unanswered is not there to be answered later.
+        bot.requestsTaken = bot.tradeNotices[kTradeBeingAsked];
+        return sStepEnd(bot, true, "the trade was closed"), true;
+    }
+    if (waiting)
+        return false;
+    return sStepEnd(bot, false, "the trade was not closed"), true;
+}
+
 // The item and trade verbs; false while the verb waits.
 bool sStepItems(Bot& bot, const ScriptLine& line)
 {
@@ -1095,6 +1156,8 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
         const bool waiting = sWaiting(bot, line, asking ? 1 : 0);
         if (first)
             bot.stepCount = bot.tradeScreens, bot.interactAt = bot.frame - kInteractRetryFrames;
+        if (first)
+            bot.closedSeen = bot.tradeNotices[kTradeClosed];
         if (bot.tradeScreens > bot.stepCount)
             return sStepEnd(bot, true, "the trade screen is open"), true;
         if (sNoticesSince(bot, kTradeClosed))
@@ -1206,11 +1269,13 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
             bot.stepSent = true;
         }
         if (sNoticesSince(bot, kTradeClosed))
-            return sStepEnd(bot, true, "left the trade"), true;
+            return bot.closedSeen = bot.tradeNotices[kTradeClosed], sStepEnd(bot, true, "left the trade"), true;
         if (sWaiting(bot, line, kNoLimit))
             return false;
         return sStepEnd(bot, false, "the trade was not closed"), true;
     }
+    if (line.verb == "ask" || line.verb == "decline" || line.verb == "closed")
+        return sStepRequest(bot, line, first);
     return true;
 }
 

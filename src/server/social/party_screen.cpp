@@ -14,6 +14,7 @@
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/players/client_commands.h"
+#include "server/players/player_units.h"
 #include "server/server_env.h"
 #include "server/social/chat_messages.h"
 #include "server/social/party.h"
@@ -160,7 +161,8 @@ void sHostility(SGAMEDATA* game, Unit* player, Unit* other, std::uint8_t value, 
         for (Unit* m : sMembers(game, theirParty))
             if (m != player && sBaseLevel(m) >= PARTY_HOSTILE_MIN_LEVEL)
                 sDeclareBoth(game, player, m);
-    // The player's open portal would be closed here; portals belong to the object code.
+    // A portal home is no way out for a player who has just declared hostility.
+    PlayerRemovePortal(game, player);
     if (theirParty != PARTY_NONE && PartyGetPartyId(game, player) == theirParty)
     {
         for (Unit* m : sMembers(game, theirParty))

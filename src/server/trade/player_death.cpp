@@ -7,6 +7,7 @@
 #include "levels/dungeon.h"
 #include "model/inventory.h"
 #include "model/item_data.h"
+#include "model/item_queries.h"
 #include "model/dynamic_path.h"
 #include "model/line_trace.h"
 #include "model/player_data.h"
@@ -26,6 +27,7 @@
 #include "server/items/drop_items.h"
 #include "server/items/floor_items.h"
 #include "server/items/gold.h"
+#include "server/objects/object_operate.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
@@ -36,6 +38,7 @@
 #include "server/trade/player_trade.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
+#include "util/excel_index.h"
 
 namespace
 {
@@ -280,11 +283,16 @@ void PlayerCancelInteractionOnDeath(SGAMEDATA* game, Unit* unit)
     if (!SUnitGetOperateRequest(unit, &type, &id))
         return;
     Unit* target = SUnitFindUnit(game, type, id);
-    if (target && type == UNIT_PLAYER)
+    if (!target)
+        return;
+    if (type == UNIT_PLAYER)
         PlrTradeCancel(game, unit);
-    else if (target && type == UNIT_ITEM)
+    else if (type == UNIT_OBJECT)
+        ObjModeCancelObjectUse(game, unit, target); // a claimed or half-used object is let go
+    else if (type == UNIT_ITEM && ItemsGetCode(target) == ExcelMakeCode("box "))
         PlrTradeCloseCube(game, unit);
-    // NPC and object interactions end with their own subsystems.
+    else if (type == UNIT_MONSTER)
+        SUnitClearOperateRequest(unit); // the NPC's visitor list is the monster AI's to leave
 }
 
 std::uint32_t PlrModesStartDeath(SGAMEDATA* game, Unit* unit, std::uint32_t mode, Unit* killer)

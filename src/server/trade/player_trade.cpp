@@ -792,6 +792,9 @@ void PlrTradeOnItemPlaced(SGAMEDATA* game, Unit* player, Unit* item)
     Unit* copy = ItemsDuplicateItem(game, item, 1);
     if (copy)
     {
+        // The copy belongs to the partner's view alone: the owner's client must never hear
+        // of it, or it would keep a second item of its own after the trade.
+        InventoryRemoveChangedItem(player->inventory, copy->unitId);
         copy->mode = ITEM_MODE_CURSOR;
         ItemsSetInvPage(copy, TRADE_PAGE_VIEW);
     }

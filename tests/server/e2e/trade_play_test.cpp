@@ -1,10 +1,13 @@
 // Scripted clients handing items to each other in the town of a hosted game: a trade with
-// items both ways and gold, a trade left after the offers, and an item dropped by one player
-// and picked up by the other. The characters the host saves afterwards must load again.
+// items both ways and gold, a trade left after the offers, requests taken back, declined or
+// left unanswered, and an item dropped by one player and picked up by the other. The
+// characters the host saves afterwards must load again and hold what each client was shown.
 #include "bot_fixture.h"
 
 #include "server/players/char_image.h"
 #include "support/sample_tables.h"
+
+#include <cctype>
 
 namespace
 {
@@ -74,10 +77,10 @@ class TradePlayTest : public BotGameTest
         return SlurpFile(out);
     }
 
-    // The items of a code in the character's own list of a dump.
-    static int CountItems(const std::string& dump, const std::string& code)
+    // The item lines of the character's own list in a dump.
+    static std::vector<std::string> OwnItemLines(const std::string& dump)
     {
-        int n = 0;
+        std::vector<std::string> out;
         bool own = false;
         for (const std::string& line : OutLines(dump))
         {
@@ -85,10 +88,64 @@ class TradePlayTest : public BotGameTest
                 own = true;
             else if (line.rfind("  ", 0) != 0)
                 own = false;
-            else if (own && line.rfind("  item ", 0) == 0 && line.find(" " + code + " ") != std::string::npos)
-                ++n;
+            else if (own && line.rfind("  item ", 0) == 0)
+                out.push_back(line);
         }
+        return out;
+    }
+
+    // The items of a code in the character's own list of a dump.
+    static int CountItems(const std::string& dump, const std::string& code)
+    {
+        int n = 0;
+        for (const std::string& line : OwnItemLines(dump))
+            n += line.find(" " + code + " ") != std::string::npos;
         return n;
+    }
+
+    // Each `items` listing of a bot as its sorted lines "CODE PLACE", in order.
+    static std::vector<std::vector<std::string>> Listings(const std::string& out)
+    {
+        std::vector<std::vector<std::string>> lists;
+        bool in = false;
+        for (const std::string& line : OutLines(out))
+        {
+            // `has` says "holds CODE" too; a listing line has the item's id.
+            const bool held = line.rfind("holds ", 0) == 0 && line.size() > 6 && std::isdigit(line[6]);
+            if (held && !in)
+                lists.emplace_back();
+            if (held)
+            {
+                // "holds ID CODE PLACE": the id goes, a copy has one of its own.
+                const std::size_t code = line.find(' ', 6) + 1;
+                lists.back().push_back(line.substr(code));
+            }
+            in = held;
+        }
+        for (auto& list : lists)
+            std::sort(list.begin(), list.end());
+        return lists;
+    }
+    // The items of a dump in the same form.
+    static std::vector<std::string> DumpListing(const std::string& dump)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : OwnItemLines(dump))
+        {
+            char code[8] = {};
+            unsigned a = 0, b = 0, c = 0;
+            std::string place = "cursor";
+            const char* at = line.c_str();
+            if (std::sscanf(at, "  item %*u %7s grid page %u at %u,%u", code, &a, &b, &c) == 4)
+                place = "page " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
+            else if (std::sscanf(at, "  item %*u %7s worn at body location %u", code, &a) == 2)
+                place = "body " + std::to_string(a);
+            else if (std::sscanf(at, "  item %*u %7s belt slot %u", code, &a) == 2)
+                place = "belt " + std::to_string(a);
+            out.push_back(std::string(code) + " " + place);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
     }
 };
 
@@ -155,6 +212,12 @@ TEST_F(TradePlayTest, ItemsAndGoldChangeHandsOnceBothAcceptAndALeftTradeKeepsEve
     EXPECT_EQ(CountItems(berit, "isc"), 0) << berit;
     EXPECT_NE(alba.find("stat 14 layer 0 value 750\n"), std::string::npos) << alba;
     EXPECT_NE(berit.find("stat 14 layer 0 value 450\n"), std::string::npos) << berit;
+    // Each client's last picture of its items is what the server saved: no copy of an offer
+    // outlived either trade.
+    ASSERT_FALSE(Listings(a).empty()) << a;
+    ASSERT_FALSE(Listings(b).empty()) << b;
+    EXPECT_EQ(Listings(a).back(), DumpListing(alba)) << a;
+    EXPECT_EQ(Listings(b).back(), DumpListing(berit)) << b;
 }
 
 TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
@@ -191,5 +254,45 @@ TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
         EXPECT_TRUE(HasLine(bots[i].out, refused[i].second)) << bots[i].out;
     }
     EXPECT_EQ(StopHost().status, 0);
+}
+TEST_F(TradePlayTest, ARequestCancelledOrDeclinedEndsForBothAndTheyTradeAfterwards)
+{
+    PlayOnce({"Cyra", "Dana"});
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Cyra asks and takes it back before Dana answers; Dana asks and Cyra declines; then a
+    // trade completes; at last Cyra asks and leaves the game before an answer. Each lists its
+    // items after every end.
+    auto bots = RunBots({{"Cyra", "war",
+                          "see Dana 750\nitems\nask Dana 750\ncancel\nitems\nsay cancelled\ndecline 750\nitems\n"
+                          "say declined\ntrade Dana 750\noffer tsc\nsay offered\nhear Dana offered\nconfirm\n"
+                          "tradedone\nitems\nask Dana 750\nleave\n",
+                          "--char " + Save("Cyra") + " --save " + Save("Cyra")},
+                         {"Dana", "ele",
+                          "see Cyra 750\nitems\nclosed 750\nitems\nhear Cyra cancelled\nask Cyra 750\nclosed 750\n"
+                          "items\nhear Cyra declined\naccepttrade 750\nhear Cyra offered\nsay offered\nconfirm\n"
+                          "tradedone\nitems\nclosed 750\nitems\n",
+                          "--char " + Save("Dana") + " --save " + Save("Dana")}});
+    const std::string &c = bots[0].out, &d = bots[1].out;
+    ASSERT_EQ(bots[0].status, 0) << c << "\n--- Dana:\n" << d;
+    ASSERT_EQ(bots[1].status, 0) << d << "\n--- Cyra:\n" << c;
+    EXPECT_TRUE(HasLine(c, "declined the trade")) << c;
+    const auto cyra = Listings(c), dana = Listings(d);
+    ASSERT_EQ(cyra.size(), 4u) << c;
+    ASSERT_EQ(dana.size(), 5u) << d;
+    // Nothing moved while no trade screen was open.
+    EXPECT_EQ(cyra[1], cyra[0]) << c;
+    EXPECT_EQ(cyra[2], cyra[0]) << c;
+    EXPECT_EQ(dana[1], dana[0]) << d;
+    EXPECT_EQ(dana[2], dana[0]) << d;
+    EXPECT_EQ(dana[4], dana[3]) << d;
+    EXPECT_NE(cyra[3], cyra[0]) << "the scroll went";
+
+    // What each client holds is what the server saved for it.
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+    const std::string cyraDump = CheckedDump(Save("Cyra")), danaDump = CheckedDump(Save("Dana"));
+    EXPECT_EQ(cyra[3], DumpListing(cyraDump)) << c << cyraDump;
+    EXPECT_EQ(dana[4], DumpListing(danaDump)) << d << danaDump;
 }
 } // namespace

@@ -1,4 +1,9 @@
+// Before the server fixture, whose image maker shares the image record's name.
+#include "server/players/char_image.h"
+#include "server/players/player_units.h"
+// clang-format off
 #include "social_fixture.h"
+// clang-format on
 
 #include "server/arena.h"
 #include "server/stat_messages.h"
@@ -130,6 +135,19 @@ TEST_F(SocialTest, HostilityNeedsTownAndLevel)
     EXPECT_TRUE(Got(2, SCMD_PLAYER_RELATION).empty());
     EXPECT_EQ(Relation(0, PARTYCMD_HOSTILITY, 1, Id(1)), CCMD_DONE) << "level 9 in town";
     EXPECT_NE(PlayerListTestRelation(P(0), P(1), RELATION_HOSTILE), 0u);
+}
+
+TEST_F(SocialTest, DeclaringHostilityClosesThePlayersOpenPortal)
+{
+    Unit* mine = SUnitCreateUnit(UNIT_OBJECT, 59, 20, 20, Game(), rooms_[0], 0, 0, 0);
+    Unit* theirs = SUnitCreateUnit(UNIT_OBJECT, 59, 24, 20, Game(), rooms_[0], 0, 0, 0);
+    ASSERT_TRUE(mine && theirs);
+    const std::uint32_t mineId = mine->unitId, theirsId = theirs->unitId;
+    PlayerSetPortalObjectId(P(0), mineId);
+    PlayerSetPortalObjectId(P(1), theirsId);
+    ASSERT_EQ(Relation(0, PARTYCMD_HOSTILITY, 1, Id(1)), CCMD_DONE);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, mineId), nullptr);
+    EXPECT_NE(SUnitFindUnit(Game(), UNIT_OBJECT, theirsId), nullptr) << "only the declaring player's";
 }
 
 TEST_F(SocialTest, HostilityBothWaysEndedOneWayAndNotAgainTooSoon)

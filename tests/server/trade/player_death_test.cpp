@@ -4,6 +4,7 @@
 #include "server/client_join_leave.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"
+#include "server/objects/objects.h"
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
 #include "tables/data_tbls.h"
@@ -336,4 +337,17 @@ TEST_F(TradeTest, APlacedCorpseLiesDeadNearItsPositionAndLinked)
     EXPECT_EQ(U32(links[0], 2), Id(0));
     EXPECT_EQ(U32(links[0], 6), corpse->unitId);
     PlayerPlaceCorpse(Game(), rooms_[0], 0xFFFFFF, 20, 14); // no such corpse: nothing
+}
+
+TEST_F(TradeTest, DyingLetsGoOfTheObjectInUse)
+{
+    // A half-used object (its use shown as mode 1) goes back to rest when its user dies.
+    Unit* object = ObjectsCreateObject(Game(), UnitsGetRoom(P(0)), 152, 6, 12, 0);
+    ASSERT_NE(object, nullptr) << "object class 152 in the sample objects";
+    ObjectsSetMode(object, 1);
+    SUnitSetOperateRequest(P(0), UNIT_OBJECT, object->unitId);
+    PlrModesStartDeath(Game(), P(0), PLRMODE_DYING, nullptr);
+    EXPECT_EQ(object->mode, 0u);
+    std::uint32_t type = 0, id = 0;
+    EXPECT_EQ(SUnitGetOperateRequest(P(0), &type, &id), 0u);
 }
