@@ -178,7 +178,9 @@ struct Bot
     Seed noiseSeed{};
     int noiseLeft = 0;
     std::uint32_t noiseSent = 0;
-    int frameScale = 1; // frames of the bot's clock to one 40 ms frame
+    int frameScale = 1;                      // frames of the bot's clock to one 40 ms frame
+    std::size_t watchedPc = ~std::size_t{0}; // the step the stuck-step bound watches
+    int watchedSince = 0;
 };
 
 void sLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -569,6 +571,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         if (!sSized(m, length, 26))
             return;
         SeenPlayer& p = bot.players[ReadLe32(m + 1)];
+        p.gone = false; // back in sight after it was removed
         p.charClass = m[5];
         p.name = sName(m + 6);
         p.x = ReadLe16(m + 22);
@@ -755,6 +758,9 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n <= 1 && frames(0);
     if (line.verb == "offergold")
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v >= 0;
+    if (line.verb == "await")
+        return n >= 3 && CharNameIsValid(line.args[0].c_str()) && sNumber(line.args[1], &v, nullptr) && v > 0 &&
+               chatText(2);
     return false;
 }
 
@@ -1334,6 +1340,18 @@ void sProbe(Bot& bot)
     sSendMove(0x01, bot.x + kProbeDistance, bot.y);
 }
 
+// await NAME FRAMES TEXT: hear NAME say or whisper TEXT within FRAMES; where two scripts
+// meet whose steps before take different times.
+bool sStepAwait(Bot& bot, const ScriptLine& line)
+{
+    const std::string text = sJoined(line.args, 2);
+    if (sTakeHeard(bot, {CHAT_TYPE_NORMAL, CHAT_TYPE_WHISPER}, line.args[0], text))
+        return sStepEnd(bot, true, "heard it from " + line.args[0]), true;
+    if (sWaiting(bot, line, 1))
+        return false;
+    return sStepEnd(bot, false, "did not hear " + line.args[0] + " say: " + text), true;
+}
+
 // Runs the script as far as it goes this frame.
 void sStepScript(Bot& bot)
 {
@@ -1456,6 +1474,11 @@ void sStepScript(Bot& bot)
         }
         else if (line.verb == "leave")
             return sLeave(bot);
+        else if (line.verb == "await")
+        {
+            if (!sStepAwait(bot, line))
+                return;
+        }
         else if (!sStepSocial(bot, line))
             return;
         ++bot.pc;
@@ -1559,6 +1582,33 @@ bool sKnowWaypoints(Bytes* image, const char* list)
     }
     WriteLe32(image->data() + kChecksumAt,
               CharImageChecksum(image->data(), static_cast<std::uint32_t>(image->size())));
+    return true;
+}
+
+// Every step ends by its own limit, so a script's length follows what the host takes to do
+// it. One that outlives its limit by far is stuck (a fault of the bot's): the script is cut
+// short so that the bot still ends. The bound is the line's largest number (the frames it may
+// wait, when it takes any) and a generous margin.
+constexpr int kStuckMarginFrames = 4 * kStepFrames;
+
+bool sStepStuck(Bot& bot)
+{
+    if (bot.phase != Phase::Playing || bot.pc >= bot.script.size())
+        return false;
+    if (bot.pc != bot.watchedPc)
+    {
+        bot.watchedPc = bot.pc;
+        bot.watchedSince = bot.frame;
+        return false;
+    }
+    const ScriptLine& line = bot.script[bot.pc];
+    int bound = kStuckMarginFrames * bot.frameScale;
+    for (const std::string& arg : line.args)
+        if (int v = 0; sNumber(arg, &v, nullptr) && v > 0)
+            bound = std::max(bound, v + kStuckMarginFrames * bot.frameScale);
+    if (bot.frame - bot.watchedSince <= bound)
+        return false;
+    sLine("step %d (%s) is stuck: the script is cut short", line.number, line.verb.c_str());
     return true;
 }
 
@@ -1671,6 +1721,11 @@ int MxGameBot(int argc, char** argv)
                 break;
             }
             sLine("out of time: the script is cut short");
+            ++bot.failures;
+            sLeave(bot);
+        }
+        else if (sStepStuck(bot))
+        {
             ++bot.failures;
             sLeave(bot);
         }
