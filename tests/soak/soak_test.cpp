@@ -1,9 +1,10 @@
 // Eight scripted players in one hosted game with seeded random play (walks, runs, chat,
 // waypoint trips, random commands) and pairs meeting in town to drop and pick up each
-// other's items and to trade items and gold (some trades left half way), while raw
-// connections attack the host; then every player leaves. The host's item and gold audit
-// must show every item created, held, saved and destroyed in order and no gold made or lost
-// in any frame; each saved character loads and joins again holding what it ended with.
+// other's items, to trade items and gold (some trades left half way) and to put items into
+// their stashes, while raw connections attack the host; then every player leaves. The
+// host's item and gold audit must show every item created, held, saved and destroyed in
+// order and no gold made or lost in any frame; each saved character loads and joins again
+// holding what it ended with.
 // MX_SOAK_FRAMES sets the length (a short run by default), MX_SOAK_FRAME_MS the host's clock.
 #include "server/e2e/bot_fixture.h"
 #include "server/e2e/char_gold.h"
@@ -47,7 +48,8 @@ constexpr const char* kCodes[] = {"tsc", "isc"}; // in every class's main page a
 // What a player holds by the end of the part of its script written so far.
 struct Holdings
 {
-    std::map<std::string, int> items{{"tsc", 1}, {"isc", 1}};
+    std::map<std::string, int> items{{"tsc", 1}, {"isc", 1}}; // in the main page
+    std::map<std::string, int> stashed{{"tsc", 0}, {"isc", 0}};
     long gold = 0;
 };
 
@@ -58,7 +60,7 @@ std::string sChecks(const Holdings& h, int frames)
 {
     std::ostringstream s;
     for (const char* code : kCodes)
-        s << (h.items.at(code) ? "has " : "hasnot ") << code << " " << frames << "\n";
+        s << (h.items.at(code) + h.stashed.at(code) ? "has " : "hasnot ") << code << " " << frames << "\n";
     s << "gold " << h.gold << "\n";
     return s.str();
 }
@@ -97,7 +99,11 @@ class SoakScripts
         return script + "leave\n";
     }
     const Holdings& Held(int bot) const { return holdings_[bot]; }
-    int Trades() const { return trades_; }
+    std::string Counts() const
+    {
+        return std::to_string(trades_) + " trades completed, " + std::to_string(left_) + " left, " +
+               std::to_string(drops_) + " items dropped and picked up, " + std::to_string(stashed_) + " stashed";
+    }
 
   private:
     int Pick(Seed* seed, int n) { return static_cast<int>(SeedStep(seed) % static_cast<std::uint32_t>(n)); }
@@ -187,7 +193,8 @@ class SoakScripts
         Gather(a, k);
         Gather(b, k);
         const std::string code = kDropCodes[p];
-        const int kind = Pick(seed, 4);
+        // The first meetings go through every kind, so that a short run has them all.
+        const int kind = k < 4 ? (k + 2 * p) % 4 : Pick(seed, 4);
         int giver = Pick(seed, 2) ? a : b;
         if (!code.empty() && !holdings_[giver].items[code])
             giver ^= 1;
@@ -196,9 +203,25 @@ class SoakScripts
         else
             Trade(p, k, kind == 1 ? 1 + Pick(seed, 3) : 0);
         for (int bot : {a, b})
+            Stash(bot, seed);
+        for (int bot : {a, b})
         {
             Sync(bot, "end", k);
             scripts_[bot] << sChecks(holdings_[bot], 2 * 25 * scale_);
+        }
+    }
+
+    // Now and then an item into the stash (the town has no stash object to take it out).
+    void Stash(int bot, Seed* seed)
+    {
+        const std::string code = kCodes[Pick(seed, 2)];
+        Holdings& h = holdings_[bot];
+        if (Pick(seed, 6) == 0 && h.items[code])
+        {
+            scripts_[bot] << "stash " << code << " " << Frames(5) << "\n";
+            --h.items[code];
+            ++h.stashed[code];
+            ++stashed_;
         }
     }
 
@@ -212,6 +235,7 @@ class SoakScripts
           << Frames(20) << "\nwhisper " << kNames[giver] << " got " << k << "\n";
         --holdings_[giver].items[code];
         ++holdings_[taker].items[code];
+        ++drops_;
     }
 
     // A trade asked by one of the pair: left right after it opened (leftAt 1), after the
@@ -225,6 +249,7 @@ class SoakScripts
         scripts_[asker ^ 1] << "accepttrade " << Frames(20) << "\n";
         const auto leave = [&](const char* before)
         {
+            ++left_;
             scripts_[leaver] << before << "cancel\nwhisper " << kNames[leaver ^ 1] << " left " << k << "\n";
             scripts_[leaver ^ 1] << "await " << kNames[leaver] << " " << Frames(60) << " left " << k << "\n";
         };
@@ -271,7 +296,7 @@ class SoakScripts
     Holdings holdings_[kBots];
     int level_[kBots] = {1, 1, 1, 1, 1, 1, 1, 1}, lines_[kBots] = {};
     bool travelled_[kBots] = {};
-    int trades_ = 0;
+    int trades_ = 0, left_ = 0, drops_ = 0, stashed_ = 0;
 };
 
 // What the audit showed; faults holds every line that broke a rule.
@@ -385,7 +410,7 @@ class SoakTest : public BotGameTest
 
 TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
 {
-    const int frames = static_cast<int>(sEnvNumber("MX_SOAK_FRAMES", 750, 100, 10000000));
+    const int frames = static_cast<int>(sEnvNumber("MX_SOAK_FRAMES", 450, 100, 10000000));
     const long frameMs = sEnvNumber("MX_SOAK_FRAME_MS", 40, 1, 40);
     const int scale = static_cast<int>(40 / frameMs);
     // Each step of a script ends by its own limit, so the scripts take what the host takes;
@@ -452,9 +477,9 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     for (std::size_t i = 0; i < a.faults.size() && i < 20; ++i)
         ADD_FAILURE() << a.faults[i];
     std::printf("audit: %ld created, %ld destroyed, %ld owner changes, %ld saved, %ld gold lines in %ld frames of "
-                "gold changes, %zu faults; %d trades completed\n",
+                "gold changes, %zu faults; %s\n",
                 a.creates, a.destroys, a.owners, a.saves, a.golds, a.goldFrames, a.faults.size(),
-                scripts.Trades());
+                scripts.Counts().c_str());
 
     // Every character the host sent back loads and joins a new game with what it ended with.
     for (int i = 0; i < kBots; ++i)
@@ -468,10 +493,22 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     std::vector<BotSpec> again;
     for (int i = 0; i < kBots; ++i)
         again.push_back({kNames[i], kClasses[i],
-                         sScript(i, "wait 25\nwhere\n" + sChecks(scripts.Held(i), 50 * scale)),
+                         sScript(i, "wait 25\nwhere\n" + sChecks(scripts.Held(i), 50 * scale) + "items\n"),
                          "--char " + dir_.file(std::string(kNames[i]) + ".vrs") + clock});
-    for (const BotResult& bot : RunBots(again))
-        EXPECT_EQ(bot.status, 0) << bot.out;
+    const std::vector<BotResult> back = RunBots(again);
+    for (int i = 0; i < kBots; ++i)
+    {
+        EXPECT_EQ(back[i].status, 0) << back[i].out;
+        for (const char* code : kCodes)
+        {
+            int inStash = 0;
+            for (const std::string& line : OutLines(back[i].out))
+                inStash += line.rfind("holds ", 0) == 0 &&
+                           line.find(std::string(" ") + code + " page 4 ") != std::string::npos;
+            EXPECT_EQ(inStash, scripts.Held(i).stashed.at(code)) << kNames[i] << " " << code << "\n"
+                                                                 << back[i].out;
+        }
+    }
     EXPECT_EQ(StopHost().status, 0);
 }
 } // namespace

@@ -710,6 +710,15 @@ bool sNumber(const std::string& text, int* out, bool* relative)
     return true;
 }
 
+// A step's limit in frames (a long run's last player may wait for hours of a fast clock);
+// 0 when the text is none.
+int sFrameCount(const std::string& text)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    return text.empty() || *end || v < 1 || v > 100'000'000 ? 0 : static_cast<int>(v);
+}
+
 // One line of the script: false when the script must stop (a failed check is counted).
 bool sCheckScriptLine(const ScriptLine& line)
 {
@@ -722,7 +731,7 @@ bool sCheckScriptLine(const ScriptLine& line)
     if (line.verb == "arrive" || line.verb == "stop")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v > 0));
     if (line.verb == "see" || line.verb == "gone")
-        return n >= 1 && n <= 2 && (n == 1 || (sNumber(line.args[1], &v, nullptr) && v > 0));
+        return n >= 1 && n <= 2 && (n == 1 || sFrameCount(line.args[1]) > 0);
     if (line.verb == "noise")
         return n >= 1 && n <= 2 && sNumber(line.args[0], &v, nullptr) && v > 0 &&
                (n == 1 || sNumber(line.args[1], &v, nullptr));
@@ -758,9 +767,10 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n <= 1 && frames(0);
     if (line.verb == "offergold")
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v >= 0;
+    if (line.verb == "stash")
+        return n <= 2 && code && frames(1);
     if (line.verb == "await")
-        return n >= 3 && CharNameIsValid(line.args[0].c_str()) && sNumber(line.args[1], &v, nullptr) && v > 0 &&
-               chatText(2);
+        return n >= 3 && CharNameIsValid(line.args[0].c_str()) && sFrameCount(line.args[1]) > 0 && chatText(2);
     return false;
 }
 
@@ -970,19 +980,16 @@ void sSendTradeAction(std::uint16_t action, std::uint32_t value)
     sSend(m);
 }
 
-// The item on the cursor into a cell of the offer page; the cells the player's own offered
-// items start at are skipped (a wider item refused its cell tries the next one).
-void sSendOfferCell(Bot& bot)
+// The item on the cursor into the next cell of a page of columns x rows; the cells the
+// player's own items of the page start at are skipped (a refused cell is followed by the next).
+void sSendPageCell(Bot& bot, std::uint32_t page, int columns, int rows)
 {
-    constexpr int kColumns = 10, kRows = 4;
-    for (; bot.cell < kColumns * kRows; ++bot.cell)
+    for (; bot.cell < columns * rows; ++bot.cell)
     {
-        const int x = bot.cell % kColumns, y = bot.cell / kColumns;
+        const int x = bot.cell % columns, y = bot.cell / columns;
         const bool taken = std::any_of(bot.held.begin(), bot.held.end(),
-                                       [&](const auto& e)
-                                       {
-            return e.second.mode == kItemModeStored && e.second.page == TRADE_PAGE_OFFER && e.second.x == x &&
-                   e.second.y == y;
+                                       [&](const auto& e) {
+            return e.second.mode == kItemModeStored && e.second.page == page && e.second.x == x && e.second.y == y;
         });
         if (taken)
             continue;
@@ -991,13 +998,17 @@ void sSendOfferCell(Bot& bot)
         WriteLe32(&m[1], bot.stepUnit);
         WriteLe32(&m[5], static_cast<std::uint32_t>(x));
         WriteLe32(&m[9], static_cast<std::uint32_t>(y));
-        WriteLe32(&m[13], TRADE_PAGE_OFFER);
+        WriteLe32(&m[13], page);
         sSend(m);
         ++bot.cell;
         break;
     }
     bot.interactAt = bot.frame;
 }
+
+// The item on the cursor into a cell of the offer page (a wider item refused its cell tries
+// the next one).
+void sSendOfferCell(Bot& bot) { sSendPageCell(bot, TRADE_PAGE_OFFER, 10, 4); }
 
 // Takes the first item of the code in the main page onto the cursor; false (the step failed)
 // when there is none.
@@ -1352,6 +1363,40 @@ bool sStepAwait(Bot& bot, const ScriptLine& line)
     return sStepEnd(bot, false, "did not hear " + line.args[0] + " say: " + text), true;
 }
 
+// The stash is a page of the player's own that takes items in town (taking them out needs
+// the stash object open).
+constexpr std::uint8_t kStashPage = 4;
+constexpr int kStashColumns = 6, kStashRows = 8;
+
+// stash CODE [FRAMES]: the first of the code from the main page into the stash.
+bool sStepStash(Bot& bot, const ScriptLine& line)
+{
+    const std::string& code = line.args[0];
+    if (!bot.stepSent)
+    {
+        if (!sLiftToCursor(bot, code, "stash"))
+            return true;
+        bot.cell = 0;
+        sSendPageCell(bot, kStashPage, kStashColumns, kStashRows);
+        bot.stepSent = true;
+    }
+    const auto it = bot.held.find(bot.stepUnit);
+    if (it != bot.held.end() && it->second.mode == kItemModeStored && it->second.page == kStashPage)
+        return sStepEnd(bot, true,
+                        "stashed " + code + " " + std::to_string(bot.stepUnit) + " to " + sPlace(it->second)),
+               true;
+    if (it != bot.held.end() && bot.frame - bot.interactAt >= kPlaceRetryFrames)
+    {
+        // Just after a trade the server lets no item move for a few frames: lifted again.
+        if (it->second.mode != kItemModeCursor)
+            sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0), bot.cell = 0;
+        sSendPageCell(bot, kStashPage, kStashColumns, kStashRows);
+    }
+    if (sWaiting(bot, line, 1))
+        return false;
+    return sStepEnd(bot, false, "the server did not take " + code + " into the stash"), true;
+}
+
 // Runs the script as far as it goes this frame.
 void sStepScript(Bot& bot)
 {
@@ -1479,6 +1524,11 @@ void sStepScript(Bot& bot)
             if (!sStepAwait(bot, line))
                 return;
         }
+        else if (line.verb == "stash")
+        {
+            if (!sStepStash(bot, line))
+                return;
+        }
         else if (!sStepSocial(bot, line))
             return;
         ++bot.pc;
@@ -1604,7 +1654,7 @@ bool sStepStuck(Bot& bot)
     const ScriptLine& line = bot.script[bot.pc];
     int bound = kStuckMarginFrames * bot.frameScale;
     for (const std::string& arg : line.args)
-        if (int v = 0; sNumber(arg, &v, nullptr) && v > 0)
+        if (const int v = sFrameCount(arg); v > 0)
             bound = std::max(bound, v + kStuckMarginFrames * bot.frameScale);
     if (bot.frame - bot.watchedSince <= bound)
         return false;
