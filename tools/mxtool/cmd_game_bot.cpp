@@ -757,7 +757,9 @@ bool sCheckScriptLine(const ScriptLine& line)
     const bool code = n >= 1 && !line.args[0].empty() && line.args[0].size() <= 4;
     if (line.verb == "items" || line.verb == "confirm" || line.verb == "cancel")
         return n == 0;
-    if (line.verb == "drop" || line.verb == "offer")
+    if (line.verb == "drop")
+        return n <= 2 && code && frames(1);
+    if (line.verb == "offer")
         return n == 1 && code;
     if (line.verb == "pickup" || line.verb == "has" || line.verb == "hasnot")
         return n <= 2 && code && frames(1);
@@ -1021,6 +1023,24 @@ bool sLiftToCursor(Bot& bot, const std::string& code, const char* toDo)
     return true;
 }
 
+// A drop the floor near the player has no room for leaves the item on the cursor: the player
+// steps aside and drops it again.
+void sRetryDrop(Bot& bot)
+{
+    const auto it = bot.held.find(bot.stepUnit);
+    if (it == bot.held.end() || it->second.mode != kItemModeCursor ||
+        bot.frame - bot.interactAt < kInteractRetryFrames)
+        return;
+    if (++bot.stepCount % 2)
+    {
+        sSendMove(0x01, bot.x + 4, bot.y + 4);
+        bot.lastMoveFrame = bot.frame;
+    }
+    else
+        sSendUnitCommand(CCMD_DROP_CURSOR_ITEM, bot.stepUnit, 0);
+    bot.interactAt = bot.frame;
+}
+
 // Trade notices of the code heard since the running step began.
 int sNoticesSince(const Bot& bot, std::uint8_t code) { return bot.tradeNotices[code] - bot.noticesAtStep[code]; }
 
@@ -1055,13 +1075,16 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
                 return true;
             sSendUnitCommand(CCMD_DROP_CURSOR_ITEM, bot.stepUnit, 0);
             bot.stepSent = true;
+            bot.interactAt = bot.frame;
+            bot.stepCount = 0;
         }
+        sRetryDrop(bot);
         if (const auto it = bot.floorItems.find(bot.stepUnit); it != bot.floorItems.end())
             return sStepEnd(bot, true,
                             "dropped " + a[0] + " " + std::to_string(bot.stepUnit) + " at " +
                                 std::to_string(it->second.x) + " " + std::to_string(it->second.y)),
                    true;
-        if (sWaiting(bot, line, kNoLimit))
+        if (sWaiting(bot, line, 1))
             return false;
         return sStepEnd(bot, false, "the server did not drop " + a[0]), true;
     }
