@@ -229,8 +229,8 @@ class SoakScripts
     {
         const int taker = giver ^ 1;
         std::ostringstream &g = scripts_[giver], &t = scripts_[taker];
-        g << "drop " << code << " " << Frames(10) << "\nwhisper " << kNames[taker] << " dropped "
-          << k << "\nawait " << kNames[taker] << " " << Frames(60) << " got " << k << "\n";
+        g << "drop " << code << " " << Frames(10) << "\nwhisper " << kNames[taker] << " dropped " << k
+          << "\nawait " << kNames[taker] << " " << Frames(60) << " got " << k << "\n";
         t << "await " << kNames[giver] << " " << Frames(60) << " dropped " << k << "\npickup " << code << " "
           << Frames(20) << "\nwhisper " << kNames[giver] << " got " << k << "\n";
         --holdings_[giver].items[code];
