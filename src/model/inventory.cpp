@@ -451,6 +451,9 @@ void InventorySetCursorItem(Inventory* inventory, Unit* item)
         InventoryUnlinkItem(inventory->cursorItem);
     inventory->cursorItem = item;
     node->holder = inventory;
+    // A player's cursor item is still the player's, as its grid items are.
+    node->ownerId =
+        inventory->owner && inventory->owner->unitType == UNIT_PLAYER ? inventory->owner->unitId : UNIT_NO_ID;
 }
 
 std::uint32_t InventoryGetOwnerId(const Inventory* inventory)

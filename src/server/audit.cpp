@@ -8,17 +8,19 @@
 #include <mutex>
 #include <utility>
 
+#include "model/inventory.h"
 #include "model/item_data.h"
 #include "model/player_data.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "server/game_table.h"
+#include "server/trade/player_trade.h"
 
 namespace
 {
 constexpr std::int32_t kGoldStats[] = {14, 15}; // carried, stored
 constexpr std::uint32_t kModeOnFloor = 3;
-constexpr std::uint64_t kOwnerNone = ~0ull, kOwnerFloor = ~1ull;
+constexpr std::uint64_t kOwnerNone = ~0ull, kOwnerFloor = ~1ull, kOwnerView = ~2ull;
 
 struct GameAudit
 {
@@ -56,18 +58,36 @@ std::uint64_t sOwner(Unit* item)
         return kOwnerFloor;
     if (!item->typeData)
         return kOwnerNone;
+    // The copies a trade shows of the partner's offer are the game's own, never saved.
+    const ItemData* data = ItemsData(item);
+    if (data->nodeKind == INVNODE_PAGE && data->gridNo && ItemsGetInvPage(item) == TRADE_PAGE_VIEW)
+        return kOwnerView;
     const std::uint32_t id = ItemsGetOwnerId(item);
     return id == UNIT_NO_ID ? kOwnerNone : id;
 }
 
-void sPrintOwner(std::FILE* out, std::uint32_t serial, std::uint32_t id, std::uint64_t owner)
+void sPrintOwner(std::FILE* out, std::uint32_t serial, std::uint32_t id, std::uint64_t owner, std::uint32_t frame)
 {
     if (owner == kOwnerFloor)
-        std::fprintf(out, "owner %u %u floor\n", serial, id);
+        std::fprintf(out, "owner %u %u floor %u\n", serial, id, frame);
     else if (owner == kOwnerNone)
-        std::fprintf(out, "owner %u %u none\n", serial, id);
+        std::fprintf(out, "owner %u %u none %u\n", serial, id, frame);
+    else if (owner == kOwnerView)
+        std::fprintf(out, "owner %u %u view %u\n", serial, id, frame);
     else
-        std::fprintf(out, "owner %u %u %llu\n", serial, id, static_cast<unsigned long long>(owner));
+        std::fprintf(out, "owner %u %u %llu %u\n", serial, id, static_cast<unsigned long long>(owner), frame);
+}
+
+// Writes the item's holder when it changed since it was last written.
+void sNoteOwner(std::FILE* out, GameAudit& g, SGAMEDATA* game, Unit* item)
+{
+    const std::uint64_t owner = sOwner(item);
+    auto [at, added] = g.owners.emplace(item->unitId, owner);
+    if (added || at->second != owner)
+    {
+        at->second = owner;
+        sPrintOwner(out, g.serial, item->unitId, owner, game->frameCount);
+    }
 }
 } // namespace
 
@@ -155,7 +175,12 @@ void AuditItemSaved(Unit* owner, Unit* item)
     if (!a.out || !item || !item->game)
         return;
     const char* name = owner && owner->unitType == UNIT_PLAYER && owner->typeData ? UnitsGetPlayerName(owner) : "";
-    std::fprintf(a.out, "save %u %u %s\n", sGame(a, item->game).serial, item->unitId, name ? name : "");
+    // A change of holder earlier in this frame is written first, so that the line after it
+    // can be read against the holder the item has now.
+    GameAudit& g = sGame(a, item->game);
+    sNoteOwner(a.out, g, item->game, item);
+    std::fprintf(a.out, "save %u %u %s %u\n", g.serial, item->unitId, name && *name ? name : "-",
+                 owner ? owner->unitId : UNIT_NO_ID);
 }
 
 void AuditFrame(SGAMEDATA* game)
@@ -169,15 +194,7 @@ void AuditFrame(SGAMEDATA* game)
     GameAudit& g = sGame(a, game);
     for (Unit* head : game->unitHash[UNIT_ITEM])
         for (Unit* item = head; item; item = item->nextInHash)
-        {
-            const std::uint64_t owner = sOwner(item);
-            auto [at, added] = g.owners.emplace(item->unitId, owner);
-            if (added || at->second != owner)
-            {
-                at->second = owner;
-                sPrintOwner(a.out, g.serial, item->unitId, owner);
-            }
-        }
+            sNoteOwner(a.out, g, game, item);
     for (Unit* head : game->unitHash[UNIT_PLAYER])
         for (Unit* player = head; player; player = player->nextInHash)
             for (const std::int32_t stat : kGoldStats)
@@ -187,11 +204,12 @@ void AuditFrame(SGAMEDATA* game)
                 const std::int32_t value = StatsGetUnitBaseStat(player, stat, 0);
                 auto [at, added] = g.gold.emplace(std::pair{player->unitId, stat}, value);
                 if (added)
-                    std::fprintf(a.out, "gold %u %u %d new %d\n", g.serial, player->unitId, stat, value);
+                    std::fprintf(a.out, "gold %u %u %d new %d %u\n", g.serial, player->unitId, stat, value,
+                                 game->frameCount);
                 else if (at->second != value)
                 {
-                    std::fprintf(a.out, "gold %u %u %d %d %d\n", g.serial, player->unitId, stat, at->second,
-                                 value);
+                    std::fprintf(a.out, "gold %u %u %d %d %d %u\n", g.serial, player->unitId, stat, at->second,
+                                 value, game->frameCount);
                     at->second = value;
                 }
             }

@@ -223,7 +223,18 @@ void PlrMsgSendStat(Unit* unit, std::int32_t stat, std::uint32_t value, Unit* re
     if (!unit || !client || stat < 0 || stat >= 255)
         return;
     if (unit == receiver)
+    {
         SCmdSendPlayerStat(client, static_cast<std::uint8_t>(stat), value);
+        // The client now holds this gold: the player state must not send the change again
+        // as an amount added to it.
+        if (stat == 14)
+        {
+            PlrMsgStatusCache cache;
+            std::memcpy(&cache, client->statusCache, sizeof cache);
+            cache.gold = value;
+            std::memcpy(client->statusCache, &cache, sizeof cache);
+        }
+    }
     else
         SCmdSendSetPlayerStat(client, unit->unitId, static_cast<std::uint8_t>(stat), value);
 }

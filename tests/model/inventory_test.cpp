@@ -134,6 +134,16 @@ TEST_F(InventoryTest, UnlinkFixesHeadTailWeaponAndCursor)
     EXPECT_EQ(InventoryGetCursorItem(inventory), a);
     EXPECT_TRUE(InventoryContainsItem(inventory, a));
     EXPECT_TRUE(Chain(inventory).empty());
+    EXPECT_EQ(ItemsGetOwnerId(a), 7u) << "the player's cursor item is still the player's";
+    InventorySetCursorItem(inventory, nullptr);
+    EXPECT_EQ(ItemsGetOwnerId(a), UNIT_NO_ID) << "a cleared cursor item has no holder";
+    Inventory* chest = InventoryAlloc(0, nullptr);
+    InventorySetCursorItem(chest, a);
+    EXPECT_EQ(ItemsGetOwnerId(a), UNIT_NO_ID) << "no player owns a temporary inventory";
+    InventorySetCursorItem(inventory, a);
+    EXPECT_EQ(InventoryGetCursorItem(chest), nullptr);
+    EXPECT_EQ(ItemsGetOwnerId(a), 7u);
+    InventoryFree(chest);
     ASSERT_EQ(InventoryPlaceItemInLayout(inventory, a, 2, 0, 1, nullptr), 1);
     EXPECT_EQ(InventoryGetCursorItem(inventory), nullptr);
     InventorySetCursorItem(inventory, a);

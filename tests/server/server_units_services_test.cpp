@@ -150,6 +150,29 @@ TEST_F(UnitServicesTest, APlayersChangedStatsAndGoldReachItsOwnClient)
     EXPECT_EQ(told(15), 1);
 }
 
+// The client adds 0x19's amount to the gold it holds and takes the own-stat messages as the
+// new value: told of a change both ways, it would count the change twice.
+TEST_F(UnitServicesTest, GoldSetWhereItChangesIsNotAddedAgainByThePlayerState)
+{
+    GameClient* own = Client(1);
+    Unit* p = MakePlayer(10, 10, own);
+    StatsSetUnitStat(p, 7, 100 << 8, 0); // a life to report
+    StatsSetUnitStat(p, 12, 1, 0);       // the level that may carry it
+    std::uint32_t seen = 0;              // the client's gold
+    for (const std::int32_t gold : {700, 742, 1000, 990})
+    {
+        SCmdFreeBlocks(own);
+        PlayerSetCarriedGold(p, gold);
+        PlrMsgSendPlayerState(Game(), own, p, 1);
+        for (const auto& m : Queued(own))
+            if (m[0] == SCMD_STAT14_ADD_BYTE)
+                seen += m[1];
+            else if (m[0] >= 0x1D && m[0] <= 0x1F && m[1] == 14)
+                seen = m[0] == 0x1D ? m[2] : m[0] == 0x1E ? ReadLe16(&m[2]) : ReadLe32(&m[2]);
+        EXPECT_EQ(seen, static_cast<std::uint32_t>(gold));
+    }
+}
+
 TEST_F(UnitServicesTest, ResettingAnAnimationStartsItAgainAndDropsAStaleSequence)
 {
     Unit* p = MakePlayer(10, 10);

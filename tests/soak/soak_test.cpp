@@ -1,11 +1,15 @@
 // Eight scripted players in one hosted game with seeded random play (walks, runs, chat,
-// waypoint trips, random commands) while raw connections attack the host, for a fixed
-// number of frames; then every player leaves. Each saved character loads and joins again,
-// the host's counts agree, and the host's item and gold audit shows every item created,
-// held, destroyed and saved in order: none live twice, none saved that was not made.
+// waypoint trips, random commands) and pairs meeting in town to drop and pick up each
+// other's items, to trade items and gold (some trades left half way) and to put items into
+// their stashes, while raw connections attack the host; then every player leaves. The
+// host's item and gold audit must show every item created, held, saved and destroyed in
+// order and no gold made or lost in any frame; each saved character loads and joins again
+// holding what it ended with.
 // MX_SOAK_FRAMES sets the length (a short run by default), MX_SOAK_FRAME_MS the host's clock.
 #include "server/e2e/bot_fixture.h"
+#include "server/e2e/char_gold.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -35,75 +39,285 @@ std::string sScript(int bot, const std::string& body)
     return script;
 }
 
-// A seeded random script of about the given number of frames, ending in a leave.
-std::string sRandomScript(int bot, int frames)
+// Players that meet in pairs to hand items over; the last two stay apart and make noise.
+// Each pair's floor drops use a code no other pair drops, so a pickup takes its partner's.
+constexpr int kPairs = 3;
+constexpr const char* kDropCodes[kPairs] = {"tsc", "isc", ""};
+constexpr const char* kCodes[] = {"tsc", "isc"}; // in every class's main page at the start
+
+// What a player holds by the end of the part of its script written so far.
+struct Holdings
 {
-    Seed seed;
-    SeedInitLow(&seed, 7000 + static_cast<std::uint32_t>(bot));
-    auto pick = [&](int n) { return static_cast<int>(SeedStep(&seed) % static_cast<std::uint32_t>(n)); };
-    // Moves of 5 to 12 subtiles either way: shorter ones are stretched by the server.
-    auto delta = [&] { return (pick(2) ? "+" : "-") + std::to_string(5 + pick(8)); };
-    const bool noisy = bot >= kBots - kNoiseBots;
+    std::map<std::string, int> items{{"tsc", 1}, {"isc", 1}}; // in the main page
+    std::map<std::string, int> stashed{{"tsc", 0}, {"isc", 0}};
+    long gold = 0;
+};
+
+long sStartGold(int bot) { return bot < 2 * kPairs ? 500 + 100 * bot : 0; }
+
+// The steps that check a player's items and gold against what it should hold.
+std::string sChecks(const Holdings& h, int frames)
+{
     std::ostringstream s;
-    int level = 1, spent = 0, lines = 0;
-    while (spent < frames)
+    for (const char* code : kCodes)
+        s << (h.items.at(code) + h.stashed.at(code) ? "has " : "hasnot ") << code << " " << frames << "\n";
+    s << "gold " << h.gold << "\n";
+    return s.str();
+}
+
+// Seeded scripts for the whole game: each player's own random play (walks, runs, chat,
+// waypoint trips, random commands), broken by meetings of each pair in town where one drops
+// an item the other picks up, or the two trade items and gold, a trade left at a random step
+// now and then. holdings receives what each should hold at the end.
+class SoakScripts
+{
+  public:
+    SoakScripts(int frames, int frameScale) : scale_(frameScale)
     {
-        switch (pick(10))
+        for (int i = 0; i < kBots; ++i)
         {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        {
-            // Out and back again, so that a long run stays near the waypoint it came by.
-            const std::string verb = pick(5) < 3 ? "walk " : "run ", dx = delta(), dy = delta();
-            const auto back = [](const std::string& d) { return (d[0] == '+' ? "-" : "+") + d.substr(1); };
-            s << verb << dx << " " << dy << "\nstop 150\n"
-              << verb << back(dx) << " " << back(dy) << "\nstop 150\n";
-            spent += 100;
-            break;
+            SeedInitLow(&seeds_[i], 7000 + static_cast<std::uint32_t>(i));
+            holdings_[i].gold = sStartGold(i);
         }
-        case 5:
-            s << "say line " << ++lines << " of " << kNames[bot] << "\nwait 30\n";
-            spent += 35;
-            break;
-        case 6:
-            s << "wait " << 10 + pick(50) << "\n";
-            spent += 35;
-            break;
-        case 7:
-            s << "where\ngold\n";
-            spent += 35;
-            break;
-        default:
-            if (noisy)
-                s << "noise " << 100 + pick(200) << " " << pick(60000) << "\nwait 10\nstop 150\n";
-            else
-            {
-                // Arrivals stand on the waypoint: each steps off it again for the next one.
-                level = level == 1 ? 3 : 1;
-                s << "waypoint " << level << "\nwalk " << delta() << " " << delta() << "\nstop 150\n";
-            }
-            spent += 100;
-            break;
+        for (int p = 0; p < kPairs; ++p)
+            SeedInitLow(&pairSeeds_[p], 8000 + static_cast<std::uint32_t>(p));
+        const int meetings = std::max(3, frames / 1500);
+        for (int k = 0; k <= meetings; ++k)
+        {
+            for (int i = 0; i < kBots; ++i)
+                Solo(i, frames / (meetings + 1));
+            for (int p = 0; k < meetings && p < kPairs; ++p)
+                Meet(p, k);
         }
     }
-    return sScript(bot, s.str()) + "leave\n";
-}
+
+    std::string Script(int bot, int goneFrames) const
+    {
+        std::string script = scripts_[bot].str();
+        for (int i = 1; bot == 0 && i < kBots; ++i)
+            script += std::string("gone ") + kNames[i] + " " + std::to_string(goneFrames) + "\n";
+        return script + "leave\n";
+    }
+    const Holdings& Held(int bot) const { return holdings_[bot]; }
+    std::string Counts() const
+    {
+        return std::to_string(trades_) + " trades completed, " + std::to_string(left_) + " left, " +
+               std::to_string(drops_) + " items dropped and picked up, " + std::to_string(stashed_) + " stashed";
+    }
+
+  private:
+    int Pick(Seed* seed, int n) { return static_cast<int>(SeedStep(seed) % static_cast<std::uint32_t>(n)); }
+
+    void Solo(int bot, int frames)
+    {
+        Seed* seed = &seeds_[bot];
+        std::ostringstream& s = scripts_[bot];
+        // Moves of 5 to 12 subtiles either way: shorter ones are stretched by the server.
+        auto delta = [&] { return (Pick(seed, 2) ? "+" : "-") + std::to_string(5 + Pick(seed, 8)); };
+        const bool noisy = bot >= kBots - kNoiseBots;
+        for (int spent = 0; spent < frames;)
+            switch (Pick(seed, 10))
+            {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            {
+                // Out and back again, so that a long run stays near the waypoint it came by.
+                const std::string verb = Pick(seed, 5) < 3 ? "walk " : "run ", dx = delta(), dy = delta();
+                const auto back = [](const std::string& d) { return (d[0] == '+' ? "-" : "+") + d.substr(1); };
+                s << verb << dx << " " << dy << "\nstop 150\n"
+                  << verb << back(dx) << " " << back(dy) << "\nstop 150\n";
+                spent += 100;
+                break;
+            }
+            case 5:
+                s << "say line " << ++lines_[bot] << " of " << kNames[bot] << "\nwait 30\n";
+                spent += 35;
+                break;
+            case 6:
+                s << "wait " << 10 + Pick(seed, 50) << "\n";
+                spent += 35;
+                break;
+            case 7:
+                s << "where\ngold\n";
+                spent += 35;
+                break;
+            default:
+                if (noisy)
+                    s << "noise " << 100 + Pick(seed, 200) << " " << Pick(seed, 60000) << "\nwait 10\nstop 150\n";
+                else
+                    Travel(bot, level_[bot] == 1 ? 3 : 1, delta);
+                spent += 100;
+                break;
+            }
+    }
+
+    // Arrivals stand on the waypoint: each steps off it again for the next one.
+    template <class Delta>
+    void Travel(int bot, int level, Delta delta)
+    {
+        level_[bot] = level;
+        travelled_[bot] = true;
+        scripts_[bot] << "waypoint " << level << "\nwalk " << delta() << " " << delta() << "\nstop 150\n";
+    }
+
+    // Both go to the town's waypoint and wait for each other there.
+    void Gather(int bot, int k)
+    {
+        Seed* seed = &seeds_[bot];
+        auto delta = [&] { return (Pick(seed, 2) ? "+" : "-") + std::to_string(5 + Pick(seed, 8)); };
+        if (!travelled_[bot])
+            Travel(bot, 3, delta);
+        if (level_[bot] != 1)
+            Travel(bot, 1, delta);
+        Sync(bot, "meet", k);
+    }
+
+    // A whisper to the partner and the wait for the partner's.
+    void Sync(int bot, const char* what, int k)
+    {
+        const int other = bot ^ 1;
+        scripts_[bot] << "whisper " << kNames[other] << " " << what << " " << k << "\nawait " << kNames[other]
+                      << " " << Frames(60) << " " << what << " " << k << "\n";
+    }
+
+    // Frames of the bot's clock in the seconds of real time.
+    int Frames(int seconds) const { return seconds * 25 * scale_; }
+
+    void Meet(int p, int k)
+    {
+        const int a = 2 * p, b = a + 1;
+        Seed* seed = &pairSeeds_[p];
+        Gather(a, k);
+        Gather(b, k);
+        const std::string code = kDropCodes[p];
+        // The first meetings go through every kind, so that a short run has them all.
+        const int kind = k < 4 ? (k + 2 * p) % 4 : Pick(seed, 4);
+        int giver = Pick(seed, 2) ? a : b;
+        if (!code.empty() && !holdings_[giver].items[code])
+            giver ^= 1;
+        if (kind == 0 && !code.empty() && holdings_[giver].items[code])
+            Drop(giver, code, k);
+        else
+            Trade(p, k, kind == 1 ? 1 + Pick(seed, 3) : 0);
+        for (int bot : {a, b})
+            Stash(bot, seed);
+        for (int bot : {a, b})
+        {
+            Sync(bot, "end", k);
+            scripts_[bot] << sChecks(holdings_[bot], 2 * 25 * scale_);
+        }
+    }
+
+    // Now and then an item into the stash (the town has no stash object to take it out).
+    void Stash(int bot, Seed* seed)
+    {
+        const std::string code = kCodes[Pick(seed, 2)];
+        Holdings& h = holdings_[bot];
+        if (Pick(seed, 6) == 0 && h.items[code])
+        {
+            scripts_[bot] << "stash " << code << " " << Frames(5) << "\n";
+            --h.items[code];
+            ++h.stashed[code];
+            ++stashed_;
+        }
+    }
+
+    void Drop(int giver, const std::string& code, int k)
+    {
+        const int taker = giver ^ 1;
+        std::ostringstream &g = scripts_[giver], &t = scripts_[taker];
+        g << "drop " << code << " " << Frames(10) << "\nwhisper " << kNames[taker] << " dropped " << k
+          << "\nawait " << kNames[taker] << " " << Frames(60) << " got " << k << "\n";
+        t << "await " << kNames[giver] << " " << Frames(60) << " dropped " << k << "\npickup " << code << " "
+          << Frames(20) << "\nwhisper " << kNames[giver] << " got " << k << "\n";
+        --holdings_[giver].items[code];
+        ++holdings_[taker].items[code];
+        ++drops_;
+    }
+
+    // A trade asked by one of the pair: left right after it opened (leftAt 1), after the
+    // offers (2) or after one side's acceptance (3), or accepted by both (0).
+    void Trade(int p, int k, int leftAt)
+    {
+        const int a = 2 * p, b = a + 1;
+        Seed* seed = &pairSeeds_[p];
+        const int asker = Pick(seed, 2) ? a : b, leaver = Pick(seed, 2) ? a : b;
+        scripts_[asker] << "trade " << kNames[asker ^ 1] << " " << Frames(20) << "\n";
+        scripts_[asker ^ 1] << "accepttrade " << Frames(20) << "\n";
+        const auto leave = [&](const char* before)
+        {
+            ++left_;
+            scripts_[leaver] << before << "cancel\nwhisper " << kNames[leaver ^ 1] << " left " << k << "\n";
+            scripts_[leaver ^ 1] << "await " << kNames[leaver] << " " << Frames(60) << " left " << k << "\n";
+        };
+        if (leftAt == 1)
+            return leave("");
+        std::map<std::string, int> offered[2];
+        long gold[2] = {0, 0};
+        for (int side = 0; side < 2; ++side)
+        {
+            const int bot = a + side;
+            std::ostringstream& s = scripts_[bot];
+            for (const char* code : kCodes)
+                for (int n = holdings_[bot].items[code]; n > 0; --n)
+                    if (Pick(seed, 2))
+                        s << "offer " << code << "\n", ++offered[side][code];
+            if (holdings_[bot].gold > 0 && Pick(seed, 3))
+            {
+                gold[side] = 1 + Pick(seed, static_cast<int>(holdings_[bot].gold));
+                s << "offergold " << gold[side] << "\n";
+            }
+        }
+        for (int bot : {a, b})
+            Sync(bot, "offered", k);
+        if (leftAt == 2)
+            return leave("");
+        if (leftAt == 3)
+            return leave("confirm\n");
+        for (int bot : {a, b})
+            scripts_[bot] << "confirm\ntradedone " << Frames(20) << "\n";
+        for (int side = 0; side < 2; ++side)
+        {
+            Holdings &mine = holdings_[a + side], &theirs = holdings_[a + 1 - side];
+            for (const auto& [code, n] : offered[side])
+                mine.items[code] -= n, theirs.items[code] += n;
+            mine.gold -= gold[side];
+            theirs.gold += gold[side];
+        }
+        ++trades_;
+    }
+
+    int scale_;
+    Seed seeds_[kBots]{}, pairSeeds_[kPairs]{};
+    std::ostringstream scripts_[kBots];
+    Holdings holdings_[kBots];
+    int level_[kBots] = {1, 1, 1, 1, 1, 1, 1, 1}, lines_[kBots] = {};
+    bool travelled_[kBots] = {};
+    int trades_ = 0, left_ = 0, drops_ = 0, stashed_ = 0;
+};
 
 // What the audit showed; faults holds every line that broke a rule.
 struct AuditSummary
 {
-    long creates = 0, destroys = 0, owners = 0, saves = 0, golds = 0, games = 0;
+    long creates = 0, destroys = 0, owners = 0, saves = 0, golds = 0, games = 0, goldFrames = 0;
     std::vector<std::string> faults;
 };
 
+// Every item is made once, held, saved and destroyed only while live, saved only by the
+// player who holds it, and gone with its holder's save (or from the floor, or as a trade's
+// copy of an offer, which is never saved); the gold of all players together changes in no
+// frame but by the gold a player brings.
 AuditSummary sReadAudit(const std::string& text)
 {
     AuditSummary a;
     std::map<unsigned, std::set<unsigned>> live, made;
+    std::map<std::pair<unsigned, unsigned>, std::string> holder; // item -> holder as written
+    std::set<std::pair<unsigned, unsigned>> savedByHolder;       // items saved since they last moved
     std::map<std::string, long> gold;
+    std::map<std::pair<unsigned, unsigned long>, long> goldChange; // game, frame -> sum of changes
     std::istringstream in(text);
     std::string line;
     auto fault = [&](const std::string& why) { a.faults.push_back(why + ": " + line); };
@@ -124,6 +338,7 @@ AuditSummary sReadAudit(const std::string& text)
             continue;
         }
         f >> game >> id;
+        const std::pair<unsigned, unsigned> key{game, id};
         if (!f)
             fault("unreadable");
         else if (kind == "create")
@@ -138,32 +353,53 @@ AuditSummary sReadAudit(const std::string& text)
             ++a.destroys;
             if (!live[game].erase(id))
                 fault("an item destroyed that was not live");
+            const std::string& h = holder[key];
+            if (h != "floor" && h != "none" && h != "view" && !h.empty() && !savedByHolder.count(key))
+                fault("an item gone with its holder " + h + " unsaved");
         }
         else if (kind == "owner")
         {
             ++a.owners;
             if (!live[game].count(id))
                 fault("an item held that was not live");
+            f >> holder[key];
+            savedByHolder.erase(key);
         }
         else if (kind == "save")
         {
             ++a.saves;
+            std::string name, by;
+            f >> name >> by;
             if (!live[game].count(id) || !made[game].count(id))
                 fault("an item saved that was not made or not live");
+            else if (holder[key] != by && holder[key] != "none")
+                fault("an item saved by a player who does not hold it (held by " + holder[key] + ")");
+            else
+                savedByHolder.insert(key);
         }
         else if (kind == "gold")
         {
             ++a.golds;
             std::string stat, from;
             long to = 0;
-            f >> stat >> from >> to;
-            const std::string key = std::to_string(game) + " " + std::to_string(id) + " " + stat;
-            if (!f || to < 0 || (from != "new" && gold.count(key) && std::to_string(gold[key]) != from))
+            unsigned long frame = 0;
+            f >> stat >> from >> to >> frame;
+            const std::string player = std::to_string(game) + " " + std::to_string(id) + " " + stat;
+            if (!f || to < 0 || (from != "new" && gold.count(player) && std::to_string(gold[player]) != from))
                 fault("a gold change from a value the audit never saw");
-            gold[key] = to;
+            if (from != "new")
+                goldChange[{game, frame}] += to - std::atol(from.c_str());
+            gold[player] = to;
         }
         else
             fault("an unknown line");
+    }
+    for (const auto& [at, change] : goldChange)
+    {
+        ++a.goldFrames;
+        if (change != 0)
+            a.faults.push_back("the players' gold changed by " + std::to_string(change) + " in frame " +
+                               std::to_string(at.second) + " of game " + std::to_string(at.first));
     }
     return a;
 }
@@ -174,13 +410,14 @@ class SoakTest : public BotGameTest
 
 TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
 {
-    const int frames = static_cast<int>(sEnvNumber("MX_SOAK_FRAMES", 750, 100, 10000000));
+    const int frames = static_cast<int>(sEnvNumber("MX_SOAK_FRAMES", 450, 100, 10000000));
     const long frameMs = sEnvNumber("MX_SOAK_FRAME_MS", 40, 1, 40);
-    // The scripts' frames are a guess (a stop or a waypoint trip takes what it takes): the
-    // players get four times that before they give up.
-    const long seconds = frames * frameMs / 1000 * 4 + 120;
+    const int scale = static_cast<int>(40 / frameMs);
+    // Each step of a script ends by its own limit, so the scripts take what the host takes;
+    // these bounds are only for a run that hangs.
+    const long seconds = frames * frameMs / 1000 * 30 + 600;
     const std::string audit = dir_.file("audit.txt"), clock = " --frame-ms " + std::to_string(frameMs);
-    hostExtra_ = "--seconds " + std::to_string(seconds + 120) + clock + " --audit " + audit;
+    hostExtra_ = "--seconds " + std::to_string(seconds + 300) + clock + " --audit " + audit;
 
     // The players first play a moment each, so that they come back as characters that
     // have played, and have touched Thornwood's waypoint.
@@ -196,14 +433,21 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
         ASSERT_EQ(bot.status, 0) << bot.out;
     }
     StopHost();
+    for (int i = 0; i < kBots; ++i)
+        if (sStartGold(i))
+            GiveCharacterGold(dir_.file(std::string(kNames[i]) + "0.vrs"),
+                              static_cast<std::int32_t>(sStartGold(i)));
+    if (HasFatalFailure())
+        return;
 
     StartHost();
     HostileCrowd crowd(port_, 37);
+    const SoakScripts scripts(frames, scale);
     std::vector<BotSpec> players;
     for (int i = 0; i < kBots; ++i)
     {
         const std::string name = kNames[i];
-        players.push_back({name, kClasses[i], sRandomScript(i, frames),
+        players.push_back({name, kClasses[i], scripts.Script(i, std::max(30000, frames * 4 * scale)),
                            "--char " + dir_.file(name + "0.vrs") + " --waypoints 1 --save " +
                                dir_.file(name + ".vrs") + " --seconds " + std::to_string(seconds) + clock});
     }
@@ -211,8 +455,13 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     crowd.Stop();
     ASSERT_TRUE(HostAlive());
     const BotResult host = StopHost();
-    for (const BotResult& bot : played)
-        EXPECT_EQ(bot.status, 0) << bot.out.substr(bot.out.size() > 6000 ? bot.out.size() - 6000 : 0);
+    for (std::size_t i = 0; i < played.size(); ++i)
+    {
+        const std::string& out = played[i].out;
+        EXPECT_EQ(played[i].status, 0) << kNames[i] << "\n"
+                                       << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+        std::printf("%s: exit %d\n", kNames[i], played[i].status);
+    }
     EXPECT_EQ(host.status, 0) << host.out;
     const long joined = Number(host.out, "clients joined: ");
     EXPECT_GE(joined, kBots) << host.out;
@@ -224,12 +473,15 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     EXPECT_GT(a.creates, 0);
     EXPECT_GE(a.saves, kBots) << "each player's kit was saved on leaving";
     EXPECT_EQ(a.creates, a.destroys) << "every item went with the game";
+    EXPECT_GT(a.goldFrames, 0) << "gold changed hands";
     for (std::size_t i = 0; i < a.faults.size() && i < 20; ++i)
         ADD_FAILURE() << a.faults[i];
-    std::printf("audit: %ld created, %ld destroyed, %ld owner changes, %ld saved, %ld gold lines\n", a.creates,
-                a.destroys, a.owners, a.saves, a.golds);
+    std::printf("audit: %ld created, %ld destroyed, %ld owner changes, %ld saved, %ld gold lines in %ld frames of "
+                "gold changes, %zu faults; %s\n",
+                a.creates, a.destroys, a.owners, a.saves, a.golds, a.goldFrames, a.faults.size(),
+                scripts.Counts().c_str());
 
-    // Every character the host sent back loads and joins a new game.
+    // Every character the host sent back loads and joins a new game with what it ended with.
     for (int i = 0; i < kBots; ++i)
     {
         TempDir check;
@@ -240,10 +492,23 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     StartHost();
     std::vector<BotSpec> again;
     for (int i = 0; i < kBots; ++i)
-        again.push_back({kNames[i], kClasses[i], sScript(i, "wait 25\nwhere\n"),
+        again.push_back({kNames[i], kClasses[i],
+                         sScript(i, "wait 25\nwhere\n" + sChecks(scripts.Held(i), 50 * scale) + "items\n"),
                          "--char " + dir_.file(std::string(kNames[i]) + ".vrs") + clock});
-    for (const BotResult& bot : RunBots(again))
-        EXPECT_EQ(bot.status, 0) << bot.out;
+    const std::vector<BotResult> back = RunBots(again);
+    for (int i = 0; i < kBots; ++i)
+    {
+        EXPECT_EQ(back[i].status, 0) << back[i].out;
+        for (const char* code : kCodes)
+        {
+            int inStash = 0;
+            for (const std::string& line : OutLines(back[i].out))
+                inStash += line.rfind("holds ", 0) == 0 &&
+                           line.find(std::string(" ") + code + " page 4 ") != std::string::npos;
+            EXPECT_EQ(inStash, scripts.Held(i).stashed.at(code)) << kNames[i] << " " << code << "\n"
+                                                                 << back[i].out;
+        }
+    }
     EXPECT_EQ(StopHost().status, 0);
 }
 } // namespace

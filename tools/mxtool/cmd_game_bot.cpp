@@ -181,7 +181,9 @@ struct Bot
     Seed noiseSeed{};
     int noiseLeft = 0;
     std::uint32_t noiseSent = 0;
-    int frameScale = 1; // frames of the bot's clock to one 40 ms frame
+    int frameScale = 1;                      // frames of the bot's clock to one 40 ms frame
+    std::size_t watchedPc = ~std::size_t{0}; // the step the stuck-step bound watches
+    int watchedSince = 0;
 };
 
 void sLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -568,6 +570,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         if (!sSized(m, length, 26))
             return;
         SeenPlayer& p = bot.players[ReadLe32(m + 1)];
+        p.gone = false; // back in sight after it was removed
         p.charClass = m[5];
         p.name = sName(m + 6);
         p.x = ReadLe16(m + 22);
@@ -706,6 +709,15 @@ bool sNumber(const std::string& text, int* out, bool* relative)
     return true;
 }
 
+// A step's limit in frames (a long run's last player may wait for hours of a fast clock);
+// 0 when the text is none.
+int sFrameCount(const std::string& text)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    return text.empty() || *end || v < 1 || v > 100'000'000 ? 0 : static_cast<int>(v);
+}
+
 // One line of the script: false when the script must stop (a failed check is counted).
 bool sCheckScriptLine(const ScriptLine& line)
 {
@@ -720,7 +732,7 @@ bool sCheckScriptLine(const ScriptLine& line)
     if (line.verb == "arrive" || line.verb == "stop")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v > 0));
     if (line.verb == "see" || line.verb == "gone")
-        return n >= 1 && n <= 2 && (n == 1 || (sNumber(line.args[1], &v, nullptr) && v > 0));
+        return n >= 1 && n <= 2 && (n == 1 || sFrameCount(line.args[1]) > 0);
     if (line.verb == "noise")
         return n >= 1 && n <= 2 && sNumber(line.args[0], &v, nullptr) && v > 0 &&
                (n == 1 || sNumber(line.args[1], &v, nullptr));
@@ -746,7 +758,9 @@ bool sCheckScriptLine(const ScriptLine& line)
     const bool code = n >= 1 && !line.args[0].empty() && line.args[0].size() <= 4;
     if (line.verb == "items" || line.verb == "confirm" || line.verb == "cancel")
         return n == 0;
-    if (line.verb == "drop" || line.verb == "offer")
+    if (line.verb == "drop")
+        return n <= 2 && code && frames(1);
+    if (line.verb == "offer")
         return n == 1 && code;
     if (line.verb == "pickup" || line.verb == "has" || line.verb == "hasnot")
         return n <= 2 && code && frames(1);
@@ -760,6 +774,10 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n >= 1 && n <= 2 && CharNameIsValid(line.args[0].c_str()) && frames(1);
     if (line.verb == "decline" || line.verb == "closed")
         return n <= 1 && frames(0);
+    if (line.verb == "stash")
+        return n <= 2 && code && frames(1);
+    if (line.verb == "await")
+        return n >= 3 && CharNameIsValid(line.args[0].c_str()) && sFrameCount(line.args[1]) > 0 && chatText(2);
     return false;
 }
 
@@ -969,19 +987,16 @@ void sSendTradeAction(std::uint16_t action, std::uint32_t value)
     sSend(m);
 }
 
-// The item on the cursor into a cell of the offer page; the cells the player's own offered
-// items start at are skipped (a wider item refused its cell tries the next one).
-void sSendOfferCell(Bot& bot)
+// The item on the cursor into the next cell of a page of columns x rows; the cells the
+// player's own items of the page start at are skipped (a refused cell is followed by the next).
+void sSendPageCell(Bot& bot, std::uint32_t page, int columns, int rows)
 {
-    constexpr int kColumns = 10, kRows = 4;
-    for (; bot.cell < kColumns * kRows; ++bot.cell)
+    for (; bot.cell < columns * rows; ++bot.cell)
     {
-        const int x = bot.cell % kColumns, y = bot.cell / kColumns;
+        const int x = bot.cell % columns, y = bot.cell / columns;
         const bool taken = std::any_of(bot.held.begin(), bot.held.end(),
-                                       [&](const auto& e)
-                                       {
-            return e.second.mode == kItemModeStored && e.second.page == TRADE_PAGE_OFFER && e.second.x == x &&
-                   e.second.y == y;
+                                       [&](const auto& e) {
+            return e.second.mode == kItemModeStored && e.second.page == page && e.second.x == x && e.second.y == y;
         });
         if (taken)
             continue;
@@ -990,13 +1005,17 @@ void sSendOfferCell(Bot& bot)
         WriteLe32(&m[1], bot.stepUnit);
         WriteLe32(&m[5], static_cast<std::uint32_t>(x));
         WriteLe32(&m[9], static_cast<std::uint32_t>(y));
-        WriteLe32(&m[13], TRADE_PAGE_OFFER);
+        WriteLe32(&m[13], page);
         sSend(m);
         ++bot.cell;
         break;
     }
     bot.interactAt = bot.frame;
 }
+
+// The item on the cursor into a cell of the offer page (a wider item refused its cell tries
+// the next one).
+void sSendOfferCell(Bot& bot) { sSendPageCell(bot, TRADE_PAGE_OFFER, 10, 4); }
 
 // Takes the first item of the code in the main page onto the cursor; false (the step failed)
 // when there is none.
@@ -1007,6 +1026,24 @@ bool sLiftToCursor(Bot& bot, const std::string& code, const char* toDo)
         return sStepEnd(bot, false, "holds no " + code + " in its main page to " + toDo);
     sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0);
     return true;
+}
+
+// A drop the floor near the player has no room for leaves the item on the cursor: the player
+// steps aside and drops it again.
+void sRetryDrop(Bot& bot)
+{
+    const auto it = bot.held.find(bot.stepUnit);
+    if (it == bot.held.end() || it->second.mode != kItemModeCursor ||
+        bot.frame - bot.interactAt < kInteractRetryFrames)
+        return;
+    if (++bot.stepCount % 2)
+    {
+        sSendMove(0x01, bot.x + 4, bot.y + 4);
+        bot.lastMoveFrame = bot.frame;
+    }
+    else
+        sSendUnitCommand(CCMD_DROP_CURSOR_ITEM, bot.stepUnit, 0);
+    bot.interactAt = bot.frame;
 }
 
 // Trade notices of the code heard since the running step began.
@@ -1104,13 +1141,16 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
                 return true;
             sSendUnitCommand(CCMD_DROP_CURSOR_ITEM, bot.stepUnit, 0);
             bot.stepSent = true;
+            bot.interactAt = bot.frame;
+            bot.stepCount = 0;
         }
+        sRetryDrop(bot);
         if (const auto it = bot.floorItems.find(bot.stepUnit); it != bot.floorItems.end())
             return sStepEnd(bot, true,
                             "dropped " + a[0] + " " + std::to_string(bot.stepUnit) + " at " +
                                 std::to_string(it->second.x) + " " + std::to_string(it->second.y)),
                    true;
-        if (sWaiting(bot, line, kNoLimit))
+        if (sWaiting(bot, line, 1))
             return false;
         return sStepEnd(bot, false, "the server did not drop " + a[0]), true;
     }
@@ -1431,6 +1471,52 @@ bool sStepNav(Bot& bot, const ScriptLine& line)
     return r != BotNavResult::Waiting;
 }
 
+// await NAME FRAMES TEXT: hear NAME say or whisper TEXT within FRAMES; where two scripts
+// meet whose steps before take different times.
+bool sStepAwait(Bot& bot, const ScriptLine& line)
+{
+    const std::string text = sJoined(line.args, 2);
+    if (sTakeHeard(bot, {CHAT_TYPE_NORMAL, CHAT_TYPE_WHISPER}, line.args[0], text))
+        return sStepEnd(bot, true, "heard it from " + line.args[0]), true;
+    if (sWaiting(bot, line, 1))
+        return false;
+    return sStepEnd(bot, false, "did not hear " + line.args[0] + " say: " + text), true;
+}
+
+// The stash is a page of the player's own that takes items in town (taking them out needs
+// the stash object open).
+constexpr std::uint8_t kStashPage = 4;
+constexpr int kStashColumns = 6, kStashRows = 8;
+
+// stash CODE [FRAMES]: the first of the code from the main page into the stash.
+bool sStepStash(Bot& bot, const ScriptLine& line)
+{
+    const std::string& code = line.args[0];
+    if (!bot.stepSent)
+    {
+        if (!sLiftToCursor(bot, code, "stash"))
+            return true;
+        bot.cell = 0;
+        sSendPageCell(bot, kStashPage, kStashColumns, kStashRows);
+        bot.stepSent = true;
+    }
+    const auto it = bot.held.find(bot.stepUnit);
+    if (it != bot.held.end() && it->second.mode == kItemModeStored && it->second.page == kStashPage)
+        return sStepEnd(bot, true,
+                        "stashed " + code + " " + std::to_string(bot.stepUnit) + " to " + sPlace(it->second)),
+               true;
+    if (it != bot.held.end() && bot.frame - bot.interactAt >= kPlaceRetryFrames)
+    {
+        // Just after a trade the server lets no item move for a few frames: lifted again.
+        if (it->second.mode != kItemModeCursor)
+            sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0), bot.cell = 0;
+        sSendPageCell(bot, kStashPage, kStashColumns, kStashRows);
+    }
+    if (sWaiting(bot, line, 1))
+        return false;
+    return sStepEnd(bot, false, "the server did not take " + code + " into the stash"), true;
+}
+
 // Runs the script as far as it goes this frame.
 void sStepScript(Bot& bot)
 {
@@ -1558,6 +1644,16 @@ void sStepScript(Bot& bot)
             if (!sStepNav(bot, line))
                 return;
         }
+        else if (line.verb == "await")
+        {
+            if (!sStepAwait(bot, line))
+                return;
+        }
+        else if (line.verb == "stash")
+        {
+            if (!sStepStash(bot, line))
+                return;
+        }
         else if (!sStepSocial(bot, line))
             return;
         ++bot.pc;
@@ -1664,6 +1760,33 @@ bool sKnowWaypoints(Bytes* image, const char* list)
     }
     WriteLe32(image->data() + kChecksumAt,
               CharImageChecksum(image->data(), static_cast<std::uint32_t>(image->size())));
+    return true;
+}
+
+// Every step ends by its own limit, so a script's length follows what the host takes to do
+// it. One that outlives its limit by far is stuck (a fault of the bot's): the script is cut
+// short so that the bot still ends. The bound is the line's largest number (the frames it may
+// wait, when it takes any) and a generous margin.
+constexpr int kStuckMarginFrames = 4 * kStepFrames;
+
+bool sStepStuck(Bot& bot)
+{
+    if (bot.phase != Phase::Playing || bot.pc >= bot.script.size())
+        return false;
+    if (bot.pc != bot.watchedPc)
+    {
+        bot.watchedPc = bot.pc;
+        bot.watchedSince = bot.frame;
+        return false;
+    }
+    const ScriptLine& line = bot.script[bot.pc];
+    int bound = kStuckMarginFrames * bot.frameScale;
+    for (const std::string& arg : line.args)
+        if (const int v = sFrameCount(arg); v > 0)
+            bound = std::max(bound, v + kStuckMarginFrames * bot.frameScale);
+    if (bot.frame - bot.watchedSince <= bound)
+        return false;
+    sLine("step %d (%s) is stuck: the script is cut short", line.number, line.verb.c_str());
     return true;
 }
 
@@ -1776,6 +1899,11 @@ int MxGameBot(int argc, char** argv)
                 break;
             }
             sLine("out of time: the script is cut short");
+            ++bot.failures;
+            sLeave(bot);
+        }
+        else if (sStepStuck(bot))
+        {
             ++bot.failures;
             sLeave(bot);
         }

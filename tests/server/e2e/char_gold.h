@@ -1,0 +1,39 @@
+// Sets the gold a saved character carries, read and written as the server does (a new
+// character has no stats to carry it: the file must be of one that has played).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "server/players/char_image.h"
+#include "support/sample_tables.h"
+#include "support/tool_run.h"
+
+inline void GiveCharacterGold(const std::string& path, std::int32_t gold)
+{
+    constexpr std::uint16_t kStatGold = 14;
+    ASSERT_TRUE(SampleTablesBesideProgram());
+    const std::string bytes = SlurpFile(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    CharImage c;
+    CharReadRules rules;
+    rules.expansionGame = true;
+    std::string why;
+    ASSERT_EQ(CharImageRead(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                            static_cast<std::uint32_t>(bytes.size()), rules, &c, &why),
+              0u)
+        << why;
+    std::erase_if(c.stats, [](const CharStat& s) { return s.stat == kStatGold && s.layer == 0; });
+    const auto at =
+        std::find_if(c.stats.begin(), c.stats.end(), [](const CharStat& s) { return s.stat > kStatGold; });
+    c.stats.insert(at, CharStat{kStatGold, 0, gold});
+    std::uint32_t code = 0;
+    const std::vector<std::uint8_t> out = CharImageWriteVector(c, 0, &code);
+    ASSERT_FALSE(out.empty()) << code;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
