@@ -1017,6 +1017,17 @@ void sSendPageCell(Bot& bot, std::uint32_t page, int columns, int rows)
 // the next one).
 void sSendOfferCell(Bot& bot) { sSendPageCell(bot, TRADE_PAGE_OFFER, 10, 4); }
 
+// A step that lifted an item and failed puts it back into the main page: while an item is on
+// the cursor the server lets the player operate nothing.
+void sPutBackLifted(Bot& bot)
+{
+    const auto it = bot.held.find(bot.stepUnit);
+    if (it == bot.held.end() || it->second.mode != kItemModeCursor)
+        return;
+    bot.cell = 0;
+    sSendPageCell(bot, 0, 10, 4);
+}
+
 // Takes the first item of the code in the main page onto the cursor; false (the step failed)
 // when there is none.
 bool sLiftToCursor(Bot& bot, const std::string& code, const char* toDo)
@@ -1244,6 +1255,7 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
             sSendOfferCell(bot);
         if (sWaiting(bot, line, kNoLimit))
             return false;
+        sPutBackLifted(bot);
         return sStepEnd(bot, false, "the server did not take " + a[0] + " into the offer"), true;
     }
     if (line.verb == "offergold")
@@ -1514,6 +1526,7 @@ bool sStepStash(Bot& bot, const ScriptLine& line)
     }
     if (sWaiting(bot, line, 1))
         return false;
+    sPutBackLifted(bot);
     return sStepEnd(bot, false, "the server did not take " + code + " into the stash"), true;
 }
 

@@ -243,6 +243,8 @@ TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
         {"confirm\n", "the trade was closed on the acceptance"},
         {"trade Nobody 25\n", "does not see Nobody"},
         {"pickup rin 25\n", "no rin on the floor in sight"},
+        // No trade is open: the lifted item goes back, or the player could operate nothing.
+        {"offer tsc\nwait 25\nitems\n", "the server did not take tsc into the offer"},
     };
     std::vector<BotSpec> specs;
     for (std::size_t i = 0; i < refused.size(); ++i)
@@ -253,6 +255,10 @@ TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
         EXPECT_EQ(bots[i].status, 1) << bots[i].out;
         EXPECT_TRUE(HasLine(bots[i].out, refused[i].second)) << bots[i].out;
     }
+    const std::string& offered = bots.back().out;
+    const std::string listed = offered.substr(offered.find(refused.back().second));
+    EXPECT_EQ(listed.find(" tsc cursor"), std::string::npos) << offered;
+    EXPECT_NE(listed.find(" tsc page 0 "), std::string::npos) << offered;
     EXPECT_EQ(StopHost().status, 0);
 }
 TEST_F(TradePlayTest, ARequestCancelledOrDeclinedEndsForBothAndTheyTradeAfterwards)
