@@ -6,18 +6,20 @@
 #include "levels/tile_projects.h"
 #include "players/generated_act_fixture.h"
 
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace
 {
 class RoomWallsTest : public GeneratedActTest
 {
   protected:
-    // Every room of the act's town, built with its near rooms.
-    std::vector<DungeonRoom*> TownRooms()
+    // Every room of the level, built with its near rooms.
+    std::vector<DungeonRoom*> LevelRooms(std::int32_t levelId)
     {
         std::vector<DungeonRoom*> rooms;
-        DrlgLevel* level = DrlgGetLevel(act_->drlg, DungeonGetTownLevelId(0));
+        DrlgLevel* level = DrlgGetLevel(act_->drlg, levelId);
         if (!level || (!level->firstRoom && !DrlgInitLevel(level)))
             return rooms;
         for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
@@ -28,35 +30,73 @@ class RoomWallsTest : public GeneratedActTest
                 rooms.push_back(room);
         return rooms;
     }
-    static bool Walled(DungeonRoom* room, std::int32_t x, std::int32_t y)
+
+    // What the rooms' tile entries alone say each subtile holds, by level subtile, read
+    // from the tile data and never from a collision map.
+    using TileBits = std::map<std::pair<std::int32_t, std::int32_t>, std::uint8_t>;
+    static TileBits FromTiles(const std::vector<DungeonRoom*>& rooms)
     {
-        return CollisnGetMaskAt(room, x, y, 0x01) != 0;
-    }
-    struct Crossing
-    {
-        DungeonRoom* room;
-        std::int32_t fromX, toX, y;
-    };
-    // A row where a free stretch meets a wall at least two subtiles thick with free ground
-    // beyond it: walking straight along the row would cross the wall.
-    static std::optional<Crossing> FindCrossing(const std::vector<DungeonRoom*>& rooms)
-    {
+        TileBits bits;
+        using ListFn = TileEntry* (*)(const DungeonRoom*, std::uint32_t*);
         for (DungeonRoom* room : rooms)
         {
             const DrlgRect& s = room->subtileRect;
-            for (std::int32_t y = s.y + 2; y < s.y + s.height - 2; ++y)
-                for (std::int32_t x = s.x + 3; x < s.x + s.width - 1; ++x)
+            for (std::int32_t y = s.y; y < s.y + s.height; ++y)
+                for (std::int32_t x = s.x; x < s.x + s.width; ++x)
+                    bits.emplace(std::pair{x, y}, 0);
+            for (ListFn list : {ListFn{DungeonGetRoomTileList1}, ListFn{DungeonGetRoomTileList2},
+                                ListFn{DungeonGetRoomTileList3}})
+            {
+                std::uint32_t count = 0;
+                const TileEntry* entries = list(room, &count);
+                for (std::uint32_t i = 0; i < count; ++i)
                 {
-                    if (Walled(room, x - 1, y) || Walled(room, x - 2, y) || Walled(room, x - 3, y) ||
-                        !Walled(room, x, y) || !Walled(room, x + 1, y))
-                        continue;
-                    std::int32_t beyond = x + 2;
-                    while (beyond < x + 20 && Walled(room, beyond, y))
-                        ++beyond;
-                    if (!Walled(room, beyond, y) && !Walled(room, beyond + 1, y) &&
-                        CollisnGetMaskAt(room, beyond + 1, y, 0xFFFF) != COLLISN_OUTSIDE)
-                        return Crossing{room, x - 3, beyond + 1, y};
+                    const TileEntry& e = entries[i];
+                    const std::uint8_t* flags = e.tile ? TileProjectsGetSubtileFlags(e.tile) : nullptr;
+                    std::uint8_t whole = 0;
+                    whole |= (e.flags & 0x02) ? 0x10 : 0;
+                    whole |= (e.flags & 0x40) ? 0x01 : 0;
+                    whole |= (e.flags & 0x80) ? 0x04 : 0;
+                    for (int r = 0; r < 5; ++r)
+                        for (int c = 0; c < 5; ++c)
+                        {
+                            const std::int32_t x = (room->tileRect.x + e.tileX) * 5 + c;
+                            const std::int32_t y = (room->tileRect.y + e.tileY) * 5 + r;
+                            if (x < s.x || y < s.y || x >= s.x + s.width || y >= s.y + s.height)
+                                continue;
+                            bits[{x, y}] |=
+                                static_cast<std::uint8_t>((flags ? flags[(4 - r) * 5 + c] : 0) | whole);
+                        }
                 }
+            }
+        }
+        return bits;
+    }
+    static bool Walled(const TileBits& bits, std::int32_t x, std::int32_t y)
+    {
+        const auto at = bits.find({x, y});
+        return at == bits.end() || (at->second & 0x01);
+    }
+
+    struct Crossing
+    {
+        std::int32_t fromX, wallX, toX, y;
+    };
+    // A row where free ground meets a wall at least two subtiles thick with free ground
+    // beyond it: a straight walk along the row would cross the wall.
+    static std::optional<Crossing> FindCrossing(const TileBits& bits)
+    {
+        for (const auto& [at, b] : bits)
+        {
+            const auto [x, y] = at;
+            if (Walled(bits, x - 1, y) || Walled(bits, x - 2, y) || Walled(bits, x - 3, y) ||
+                !Walled(bits, x, y) || !Walled(bits, x + 1, y) || bits.find({x, y}) == bits.end())
+                continue;
+            std::int32_t beyond = x + 2;
+            while (beyond < x + 20 && Walled(bits, beyond, y) && bits.count({beyond, y}))
+                ++beyond;
+            if (!Walled(bits, beyond, y) && !Walled(bits, beyond + 1, y))
+                return Crossing{x - 3, x, beyond + 1, y};
         }
         return std::nullopt;
     }
@@ -64,66 +104,37 @@ class RoomWallsTest : public GeneratedActTest
 
 TEST_F(RoomWallsTest, EachRoomsMapHoldsItsTilesFlagsAndOnlyThose)
 {
-    const std::vector<DungeonRoom*> rooms = TownRooms();
-    ASSERT_FALSE(rooms.empty()) << DungeonGetLastError();
-    int walled = 0;
-    for (DungeonRoom* room : rooms)
+    // The town (a preset) and a cave level (a maze) of the sample act.
+    for (std::int32_t levelId : {DungeonGetTownLevelId(0), 8})
     {
-        const CollisionMap* map = DungeonGetRoomCollisionMap(room);
-        ASSERT_NE(map, nullptr);
-        // What the tile lists say each subtile of the room holds, from the tile data alone.
-        std::vector<std::uint8_t> expected(static_cast<std::size_t>(map->subW * map->subH), 0);
-        using ListFn = TileEntry* (*)(const DungeonRoom*, std::uint32_t*);
-        for (ListFn list :
-             {ListFn{DungeonGetRoomTileList1}, ListFn{DungeonGetRoomTileList2}, ListFn{DungeonGetRoomTileList3}})
+        SCOPED_TRACE(levelId);
+        const std::vector<DungeonRoom*> rooms = LevelRooms(levelId);
+        ASSERT_FALSE(rooms.empty()) << DungeonGetLastError();
+        const TileBits bits = FromTiles(rooms);
+        int walled = 0;
+        for (const auto& [at, want] : bits)
         {
-            std::uint32_t count = 0;
-            const TileEntry* entries = list(room, &count);
-            for (std::uint32_t i = 0; i < count; ++i)
-            {
-                const TileEntry& e = entries[i];
-                const std::uint8_t* flags = e.tile ? TileProjectsGetSubtileFlags(e.tile) : nullptr;
-                std::uint8_t whole = 0;
-                if (e.flags & 0x02)
-                    whole |= 0x10;
-                if (e.flags & 0x40)
-                    whole |= 0x01;
-                if (e.flags & 0x80)
-                    whole |= 0x04;
-                for (int r = 0; r < 5; ++r)
-                    for (int c = 0; c < 5; ++c)
-                    {
-                        const std::int32_t x = (room->tileRect.x + e.tileX) * 5 + c - map->subX;
-                        const std::int32_t y = (room->tileRect.y + e.tileY) * 5 + r - map->subY;
-                        if (x < 0 || y < 0 || x >= map->subW || y >= map->subH)
-                            continue;
-                        expected[static_cast<std::size_t>(y * map->subW + x)] |=
-                            static_cast<std::uint8_t>((flags ? flags[(4 - r) * 5 + c] : 0) | whole);
-                    }
-            }
+            DungeonRoom* room = DungeonFindRoomInAct(act_, at.first, at.second);
+            ASSERT_NE(room, nullptr);
+            ASSERT_NE(DungeonGetRoomCollisionMap(room), nullptr);
+            // No units stand here: the tiles' bits are the whole mask.
+            ASSERT_EQ(CollisnGetMaskAt(room, at.first, at.second, 0xFFFF), want)
+                << "subtile " << at.first << "," << at.second;
+            walled += (want & 0x01) != 0;
         }
-        for (std::int32_t y = 0; y < map->subH; ++y)
-            for (std::int32_t x = 0; x < map->subW; ++x)
-            {
-                const std::uint8_t want = expected[static_cast<std::size_t>(y * map->subW + x)];
-                // Units may have stamped the high byte and 0x80; the tiles' bits are the rest.
-                const std::uint16_t got =
-                    CollisnGetMaskAt(room, map->subX + x, map->subY + y, 0x7F) & static_cast<std::uint16_t>(0x7F);
-                ASSERT_EQ(got, want & 0x7F) << "subtile " << map->subX + x << "," << map->subY + y;
-                walled += (want & 0x01) != 0;
-            }
+        EXPECT_GT(walled, 0) << "the sample level has walls";
     }
-    EXPECT_GT(walled, 0) << "the sample town has walls";
 }
 
 TEST_F(RoomWallsTest, APlayerWalkingAtAWallNeverStandsInIt)
 {
-    const std::vector<DungeonRoom*> rooms = TownRooms();
+    const std::vector<DungeonRoom*> rooms = LevelRooms(DungeonGetTownLevelId(0));
     ASSERT_FALSE(rooms.empty()) << DungeonGetLastError();
-    const std::optional<Crossing> crossing = FindCrossing(rooms);
+    const TileBits bits = FromTiles(rooms);
+    const std::optional<Crossing> crossing = FindCrossing(bits);
     ASSERT_TRUE(crossing) << "the sample town has a wall with ground on both sides";
-    DungeonRoom* room = crossing->room;
-    Unit* p = SUnitCreateUnit(UNIT_PLAYER, 1, crossing->fromX, crossing->y, Game(), room, SUNIT_CREATE_PLACE,
+    Unit* p = SUnitCreateUnit(UNIT_PLAYER, 1, crossing->fromX, crossing->y, Game(),
+                              DungeonFindRoomInAct(act_, crossing->fromX, crossing->y), SUNIT_CREATE_PLACE,
                               PLRMODE_STAND, 0);
     ASSERT_NE(p, nullptr);
     StatsSetUnitStat(p, kVelocityPercent, 100, 0);
@@ -132,19 +143,17 @@ TEST_F(RoomWallsTest, APlayerWalkingAtAWallNeverStandsInIt)
     GameClient* client = Client(1);
     client->playerUnit = p;
     client->state = CLIENT_IN_GAME;
-    ASSERT_FALSE(Walled(UnitsGetRoom(p), UnitsGetX(p), UnitsGetY(p)));
+    ASSERT_EQ(UnitsGetX(p), crossing->fromX);
 
     Run(p, Point(0x01, crossing->toX, crossing->y));
     for (int frame = 0; frame < 400; ++frame)
     {
         Frames(1);
-        ASSERT_FALSE(Walled(UnitsGetRoom(p), UnitsGetX(p), UnitsGetY(p)))
+        ASSERT_FALSE(Walled(bits, UnitsGetX(p), UnitsGetY(p)))
             << "frame " << frame << " at " << UnitsGetX(p) << "," << UnitsGetY(p);
     }
-    // Either the path went round the wall or the walk stopped on this side of it.
+    // The path went round the wall, or the walk stopped on this side of it.
     const bool arrived = UnitsGetX(p) == crossing->toX && UnitsGetY(p) == crossing->y;
-    const bool short_of_wall = UnitsGetX(p) < crossing->fromX + 3;
-    EXPECT_TRUE(arrived || short_of_wall || UnitsGetY(p) != crossing->y)
-        << "ended at " << UnitsGetX(p) << "," << UnitsGetY(p);
+    EXPECT_TRUE(arrived || UnitsGetX(p) < crossing->wallX) << "ended at " << UnitsGetX(p) << "," << UnitsGetY(p);
 }
 } // namespace
