@@ -8,6 +8,7 @@
 #include "levels/drlg.h"
 #include "levels/dungeon.h"
 #include "levels/environment.h"
+#include "levels/room_tiles.h"
 #include "levels/tile_projects.h"
 #include "model/collision_map.h"
 #include "model/dynamic_path.h"
@@ -68,6 +69,13 @@ void sStampTiles(DungeonRoom* room, CollisionMap* map)
         }
     }
 }
+// A built room's tile changed as a near room was laid: its map swaps the tile's flags.
+void sTileChanged(DungeonRoom* room, const TileEntry* t, const TileRecord* oldTile, const TileRecord* newTile)
+{
+    const CollisnTileEntry e{t->tileX, t->tileY, t->flags,
+                             oldTile ? TileProjectsGetSubtileFlags(oldTile) : nullptr};
+    CollisnReplaceTileCollision(room, &e, newTile ? TileProjectsGetSubtileFlags(newTile) : nullptr);
+}
 Unit** sUnitHead(DungeonRoom* room) { return DungeonGetRoomUnitListHead(room); }
 Unit** sUpdatedHead(DungeonRoom* room) { return DungeonGetRoomUpdatedUnitList(room, 1); }
 void sPlayers(DungeonRoom* room, std::int32_t delta)
@@ -123,6 +131,7 @@ void LevelInstallRoomHooks()
                                  sLevelId, sActIndex, DungeonAddRoomUnitRef};
     RoomSetHooks(&hooks);
     DungeonSetRoomMapHooks(CollisnAllocRoomMap, CollisnFreeRoomMap);
+    RoomTilesSetCollisionHook(sTileChanged);
     // The stats' time-of-day operations read the act's environment.
     StatsSetTimeOfDayHook(sTimeOfDay);
 }
