@@ -286,8 +286,15 @@ bool sInMergeKeepSet(std::uint32_t o)
     return o == 0 || o == 4 || o == 10 || o == 11 || o == 12 || (o >= 14 && o <= 19);
 }
 
-// The collision map of a near room follows its entries once collision maps exist.
-void sCollisionChanged(DrlgRoomRecord*, TileEntry*) {}
+RoomTilesCollisionFn sCollisionHook = nullptr;
+
+// A near room's collision map follows its changed entry; rooms not yet public have no map.
+void sCollisionChanged(DrlgRoomRecord* owner, const TileEntry* entry, const TileRecord* oldTile,
+                       const TileRecord* newTile)
+{
+    if (sCollisionHook && owner->publicRoom)
+        sCollisionHook(owner->publicRoom, entry, oldTile, newTile);
+}
 
 bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v, std::int32_t x, std::int32_t y)
 {
@@ -346,12 +353,12 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
         if (found->orientation == 3 && m != 3 && found->next)
         {
             found->next->flags |= TILE_ENTRY_HIDDEN;
-            sCollisionChanged(owner, found->next);
+            sCollisionChanged(owner, found->next, found->next->tile, nullptr);
         }
         else if (m == 3 && found->orientation != 3)
         {
             found->flags |= 0xC008;
-            sCollisionChanged(owner, found);
+            sCollisionChanged(owner, found, found->tile, nullptr);
             if (!sAddEdgePiece(room, 3, v, x, y))
                 return false;
         }
@@ -365,8 +372,9 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
             found->orientation = m;
             if (tile != found->tile)
             {
+                const TileRecord* old = found->tile;
                 found->tile = tile;
-                sCollisionChanged(owner, found);
+                sCollisionChanged(owner, found, old, tile);
             }
         }
     }
@@ -442,6 +450,8 @@ void sForCells(const DrlgRoomRecord* room, int skipLastColumn, int skipLastRow, 
                 return;
 }
 } // namespace
+
+void RoomTilesSetCollisionHook(RoomTilesCollisionFn fn) { sCollisionHook = fn; }
 
 void RoomTilesAlloc(DrlgRoomRecord* room)
 {

@@ -52,6 +52,11 @@ bool RoomTilesLayCells(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const Drl
 // Null when neither the key nor the fallback tile (10, 0, 0) is in the room's files; the
 // room's act then carries the reason.
 const TileRecord* RoomTilesChooseTile(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t cellValue);
+// An entry of a room that has its public room changed as a near room was laid: hidden
+// (newTile null) or given another tile. The collision code follows it through this hook.
+using RoomTilesCollisionFn = void (*)(DungeonRoom* room, const TileEntry* entry, const TileRecord* oldTile,
+                                      const TileRecord* newTile);
+void RoomTilesSetCollisionHook(RoomTilesCollisionFn fn);
 TileEntry* RoomTilesAddWall(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,
                             std::uint32_t cellValue, const TileRecord* tile, std::uint32_t orientation);
 TileEntry* RoomTilesAddFloor(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,

@@ -8,6 +8,8 @@
 #include "levels/drlg.h"
 #include "levels/dungeon.h"
 #include "levels/environment.h"
+#include "levels/room_tiles.h"
+#include "levels/tile_projects.h"
 #include "model/collision_map.h"
 #include "model/dynamic_path.h"
 #include "model/line_trace.h"
@@ -49,6 +51,31 @@ std::int32_t sNear(DungeonRoom* room, DungeonRoom* const** rooms)
     return static_cast<std::int32_t>(room->nearCount);
 }
 bool sIsTown(DungeonRoom* room) { return room->drlgRoom && DungeonIsTownRoom(room); }
+// A fresh map takes its tiles' walls: floors first, then walls, then shadows.
+void sStampTiles(DungeonRoom* room, CollisionMap* map)
+{
+    using ListFn = TileEntry* (*)(const DungeonRoom*, std::uint32_t*);
+    static constexpr ListFn kLists[] = {DungeonGetRoomTileList2, DungeonGetRoomTileList1, DungeonGetRoomTileList3};
+    for (ListFn list : kLists)
+    {
+        std::uint32_t count = 0;
+        const TileEntry* entries = list(room, &count);
+        for (std::uint32_t i = 0; entries && i < count; ++i)
+        {
+            const TileEntry& t = entries[i];
+            const CollisnTileEntry e{t.tileX, t.tileY, t.flags,
+                                     t.tile ? TileProjectsGetSubtileFlags(t.tile) : nullptr};
+            CollisnAddRoomTiles(map, room, &e, 1);
+        }
+    }
+}
+// A built room's tile changed as a near room was laid: its map swaps the tile's flags.
+void sTileChanged(DungeonRoom* room, const TileEntry* t, const TileRecord* oldTile, const TileRecord* newTile)
+{
+    const CollisnTileEntry e{t->tileX, t->tileY, t->flags,
+                             oldTile ? TileProjectsGetSubtileFlags(oldTile) : nullptr};
+    CollisnReplaceTileCollision(room, &e, newTile ? TileProjectsGetSubtileFlags(newTile) : nullptr);
+}
 Unit** sUnitHead(DungeonRoom* room) { return DungeonGetRoomUnitListHead(room); }
 Unit** sUpdatedHead(DungeonRoom* room) { return DungeonGetRoomUpdatedUnitList(room, 1); }
 void sPlayers(DungeonRoom* room, std::int32_t delta)
@@ -99,11 +126,12 @@ void sForActRooms(SGAMEDATA* game, Fn fn)
 
 void LevelInstallRoomHooks()
 {
-    static const RoomHooks hooks{sGetMap,  sSetMap,   sGetCoords,           sNear,    nullptr,
+    static const RoomHooks hooks{sGetMap,  sSetMap,   sGetCoords,           sNear,    sStampTiles,
                                  sIsTown,  sUnitHead, sUpdatedHead,         sPlayers, sIsClientRoom,
                                  sLevelId, sActIndex, DungeonAddRoomUnitRef};
     RoomSetHooks(&hooks);
     DungeonSetRoomMapHooks(CollisnAllocRoomMap, CollisnFreeRoomMap);
+    RoomTilesSetCollisionHook(sTileChanged);
     // The stats' time-of-day operations read the act's environment.
     StatsSetTimeOfDayHook(sTimeOfDay);
 }

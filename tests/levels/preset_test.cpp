@@ -175,7 +175,9 @@ class PresetLevels : public ::testing::Test
         DrlgSetLevelGenerator(DRLG_TYPE_MAZE, &MAZE_LEVEL_GENERATOR);
         DrlgSetLevelGenerator(DRLG_TYPE_PRESET, &PRESET_LEVEL_GENERATOR);
         DrlgSetRoomKind(DRLG_ROOM_PRESET, &PRESET_ROOM_KIND);
-        for (const char* name : {"Act1\\Town\\Floor.dt1", "Act1\\Caves\\Stairs.dt1"})
+        // Every file the presets' tile file masks name.
+        for (const char* name : {"Act1\\Town\\Floor.dt1", "Act1\\Town\\Walls.dt1", "Act1\\Caves\\Floor.dt1",
+                                 "Act1\\Caves\\Walls.dt1", "Act1\\Caves\\Stairs.dt1"})
             world_.writeTiles(std::string(DRLG_ROOM_TILE_FILES[0]).substr(0, 18) + name, DefaultFloorTiles());
         for (const auto& entry : fs::recursive_directory_iterator(sSampleDir()))
         {

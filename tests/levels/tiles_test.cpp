@@ -305,6 +305,51 @@ TEST_F(Tiles, ASharedEdgeIsLaidOnceByTheFirstRoomBuilt)
         EXPECT_TRUE(e->flags & 0x2000) << "a shared-edge piece";
 }
 
+TEST_F(Tiles, AWallMergedIntoABuiltRoomTellsThatRoomsCollision)
+{
+    // The first room lays the shared column as walls of orientation 5; the second brings
+    // walls of orientation 7 there, which turns the first room's pieces.
+    Hand().layFarEdge = true;
+    Hand().cell = [](const DrlgRoomRecord* room, std::int32_t x, std::int32_t, std::uint32_t* o) -> std::uint32_t
+    {
+        const bool first = room->tileRect.x == 0;
+        if (room->tileRect.x + x != 4)
+            return *o = 0, CELL_FLOOR;
+        *o = first ? 5 : 7;
+        return CELL_WALL | CELL_SHARED_EDGE;
+    };
+    struct Change
+    {
+        DungeonRoom* room;
+        const TileEntry* entry;
+        const TileRecord *oldTile, *newTile;
+    };
+    static std::vector<Change> changes;
+    changes.clear();
+    RoomTilesSetCollisionHook(
+        [](DungeonRoom* room, const TileEntry* entry, const TileRecord* oldTile, const TileRecord* newTile) {
+        changes.push_back({room, entry, oldTile, newTile});
+    });
+    Hand().levels[2] = {{{0, 0, 4, 4}}, {{4, 0, 4, 4}}};
+    DrlgLevel* level = make(2);
+    DrlgRoomRecord* first = RoomAt(level, 0, 0);
+    DrlgRoomRecord* second = RoomAt(level, 4, 0);
+    const bool built = DrlgRoomEnsureBuilt(first) && DrlgRoomEnsureBuilt(second);
+    RoomTilesSetCollisionHook(nullptr);
+    ASSERT_TRUE(built) << DrlgGetActError(act_->drlg);
+    ASSERT_FALSE(changes.empty()) << "the merge changed the first room's pieces";
+    for (const Change& c : changes)
+    {
+        EXPECT_EQ(c.room, first->publicRoom) << "only the room already built is told";
+        EXPECT_EQ(first->tileRect.x + c.entry->tileX, 4);
+        EXPECT_NE(c.oldTile, nullptr);
+        if (c.newTile)
+            EXPECT_NE(c.newTile, c.oldTile) << "a new tile, or none when hidden";
+        else
+            EXPECT_TRUE(c.entry->flags & TILE_ENTRY_HIDDEN);
+    }
+}
+
 TEST_F(Tiles, BlankCellsGetHiddenBlankFloorsOfSubIndexOneInLevelSeventyFour)
 {
     Hand().fillBlank = true;
