@@ -31,6 +31,9 @@ class Outdoor : public ::testing::Test
         std::string error;
         PresetInitLock();
         ASSERT_TRUE(world_.open(&error)) << error;
+        // Pieces whose maps are scanned (the cave mouth's warp cell) read them from the archive.
+        ASSERT_TRUE(
+            ZFileOpenArchive(ZoqWinPath(ToolBinDir() + "/Morvex II Game Data").c_str(), 100, 0, &archive_));
         DrlgSetLevelGenerator(DRLG_TYPE_PRESET, &PRESET_LEVEL_GENERATOR);
         DrlgSetLevelGenerator(DRLG_TYPE_OUTDOOR, &OUTDOOR_LEVEL_GENERATOR);
         DrlgSetRoomKind(DRLG_ROOM_OUTDOOR, &OUTDOOR_ROOM_KIND);
@@ -39,6 +42,9 @@ class Outdoor : public ::testing::Test
     void TearDown() override
     {
         DrlgSetRoomKind(DRLG_ROOM_OUTDOOR, &OUTDOOR_ROOM_KIND);
+        if (archive_)
+            ZFileCloseArchive(archive_);
+        archive_ = nullptr;
         world_.close();
         PresetFreeLock();
         DataTblsSetLevelPresetHooks(nullptr);
@@ -73,6 +79,7 @@ class Outdoor : public ::testing::Test
         act_ = nullptr;
     }
     World world_;
+    HZARCHIVE archive_ = nullptr;
     DungeonAct* act_ = nullptr;
 };
 

@@ -137,7 +137,8 @@ TEST_F(WarpTest, AWarpThatLeadsNowhereIsRefusedAndThePlayerStays)
 
 TEST_F(WarpTest, EveryCaveWarpLeadsToTheWarpBack)
 {
-    const std::int32_t pairs[][2] = {{8, 9}, {9, 8}, {9, 10}, {10, 9}};
+    // The wilderness's cave mouth (level 3) and the caves' way up are one such pair.
+    const std::int32_t pairs[][2] = {{3, 8}, {8, 3}, {8, 9}, {9, 8}, {9, 10}, {10, 9}};
     for (const auto& pair : pairs)
     {
         SCOPED_TRACE(std::to_string(pair[0]) + " to " + std::to_string(pair[1]));

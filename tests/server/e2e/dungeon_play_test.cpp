@@ -1,6 +1,7 @@
-// A scripted client goes down into the caves: by waypoint from the town to the cave level
-// that has one, across it by a path found on the act it rebuilt from the server's seed, through
-// warps both ways, and back into the game by its saved character, which starts in the town.
+// A scripted client goes down into the caves: by waypoint from the town to the wilderness,
+// into the cave mouth and across the cave levels by paths found on the act it rebuilt from the
+// server's seed, through warps both ways, out again, and back into the game by its saved
+// character, which starts in the town.
 #include "bot_fixture.h"
 
 namespace
@@ -32,27 +33,33 @@ TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
     auto bots = RunBots({{"Alba", "war", "wait 10\n", "--save " + first}});
     ASSERT_EQ(bots[0].status, 0) << bots[0].out;
 
-    // The second cave level's waypoint (2) is known: down to it, across to the third level and
-    // back, then across the second to the first.
+    // From the town by the wilderness waypoint (1) to the cave mouth, down through the caves to
+    // the third level and back up the way it came, out of the mouth again.
     bots = RunBots({{"Alba", "war",
-                     "wait 25\nwaypoint 9\nlevel 9\ntowarp 10\ntakewarp\nlevel 10\ntowarp 9\ntakewarp\nlevel 9\n"
-                     "cross\nlevel 8\n",
-                     "--char " + first + " --waypoints 2 --save " + played + " --seconds 150"}});
+                     "wait 25\nwaypoint 3\nlevel 3\ntowarp 8\ntakewarp\nlevel 8\ncross\nlevel 9\ntowarp 10\n"
+                     "takewarp\nlevel 10\ntowarp 9\ntakewarp\nlevel 9\ncross\nlevel 8\ncross\nlevel 3\n",
+                     "--char " + first + " --waypoints 1 --save " + played + " --seconds 300"}});
     const std::string& a = bots[0].out;
     ASSERT_EQ(bots[0].status, 0) << a;
-    for (const char* line : {"took the waypoint to level 9", "on level 10", "on level 9", "on level 8"})
+    for (const char* line :
+         {"took the waypoint to level 3", "on level 8", "on level 9", "on level 10", "on level 3"})
         EXPECT_TRUE(HasLine(a, line)) << line << "\n" << a;
-    // The way across level 9 was walked by legs, not in one line.
+    // The ways across the levels were walked by legs, not in one line.
     EXPECT_GT(Number(a, "path of "), 1) << a;
     // Each warp sets the player down beside the warp back, where the rebuilt act has it.
-    const Point into10 = At(a, "took the warp from level 9 to level 10"),
-                warpBack = At(a, "heading for warp 2 to level 9"),
-                into9 = At(a, "took the warp from level 10 to level 9"),
-                warpTo10 = At(a, "heading for warp 3 to level 10");
-    ASSERT_NE(into10, Point{}) << a;
-    ASSERT_NE(into9, Point{}) << a;
-    EXPECT_LE(sAxis(into10, warpBack), 6) << into10 << " " << warpBack;
-    EXPECT_LE(sAxis(into9, warpTo10), 6) << into9 << " " << warpTo10;
+    const std::pair<const char*, const char*> arrivals[] = {
+        {"took the warp from level 3 to level 8", "heading for warp 2 to level 3"},
+        {"took the warp from level 9 to level 10", "heading for warp 2 to level 9"},
+        {"took the warp from level 10 to level 9", "heading for warp 3 to level 10"},
+        {"took the warp from level 8 to level 3", "heading for warp 1 to level 8"},
+    };
+    for (const auto& [arrival, warpBack] : arrivals)
+    {
+        const Point in = At(a, arrival), back = At(a, warpBack);
+        ASSERT_NE(in, Point{}) << arrival << "\n" << a;
+        ASSERT_NE(back, Point{}) << warpBack << "\n" << a;
+        EXPECT_LE(sAxis(in, back), 6) << arrival << ": " << in << " " << back;
+    }
     EXPECT_TRUE(HasLine(a, "character saved to " + played)) << a;
 
     // The played character joins again in its act's town, wherever it left.
