@@ -3,16 +3,12 @@
 // left unanswered, and an item dropped by one player and picked up by the other. The
 // characters the host saves afterwards must load again and hold what each client was shown.
 #include "bot_fixture.h"
-
-#include "server/players/char_image.h"
-#include "support/sample_tables.h"
+#include "char_gold.h"
 
 #include <cctype>
 
 namespace
 {
-constexpr std::uint16_t kStatGold = 14;
-
 class TradePlayTest : public BotGameTest
 {
   protected:
@@ -42,31 +38,6 @@ class TradePlayTest : public BotGameTest
     }
 
     std::string Save(const std::string& name) const { return dir_.file(name + ".vrs"); }
-
-    // Sets the gold a saved character carries, read and written as the server does.
-    static void GiveGold(const std::string& path, std::int32_t gold)
-    {
-        ASSERT_TRUE(SampleTablesBesideProgram());
-        const std::string bytes = SlurpFile(path);
-        ASSERT_FALSE(bytes.empty()) << path;
-        CharImage c;
-        CharReadRules rules;
-        rules.expansionGame = true;
-        std::string why;
-        ASSERT_EQ(CharImageRead(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                static_cast<std::uint32_t>(bytes.size()), rules, &c, &why),
-                  0u)
-            << why;
-        std::erase_if(c.stats, [](const CharStat& s) { return s.stat == kStatGold && s.layer == 0; });
-        const auto at =
-            std::find_if(c.stats.begin(), c.stats.end(), [](const CharStat& s) { return s.stat > kStatGold; });
-        c.stats.insert(at, CharStat{kStatGold, 0, gold});
-        std::uint32_t code = 0;
-        const std::vector<std::uint8_t> out = CharImageWriteVector(c, 0, &code);
-        ASSERT_FALSE(out.empty()) << code;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    }
 
     // `mxtool char dump` of a save, which must pass `char check` first.
     static std::string CheckedDump(const std::string& path)
@@ -154,8 +125,8 @@ TEST_F(TradePlayTest, ItemsAndGoldChangeHandsOnceBothAcceptAndALeftTradeKeepsEve
     PlayOnce({"Alba", "Berit"});
     if (IsSkipped() || HasFatalFailure())
         return;
-    GiveGold(Save("Alba"), 1000);
-    GiveGold(Save("Berit"), 200);
+    GiveCharacterGold(Save("Alba"), 1000);
+    GiveCharacterGold(Save("Berit"), 200);
     if (HasFatalFailure())
         return;
     // Berit leaves a trade just opened; then both offer, Alba offers gold and accepts and
