@@ -60,6 +60,9 @@ constexpr std::int32_t kJumpPathType = 15;
 constexpr std::uint32_t kJumpBlockMask = 1033;
 constexpr std::int32_t kJumpStepLimit = 77;
 constexpr std::int32_t kInteractPlayer = 9, kInteractMonster = 7, kInteractItem = 5;
+constexpr std::uint32_t kInteractLineMask =
+    0x804; // what must not stand between a player and the object it operates
+constexpr std::uint32_t kObjectModeLast = 7;
 constexpr std::uint32_t kEventJumpEnd = 12;
 
 std::uint32_t sFrame(SGAMEDATA* game) { return game->frameCount; }
@@ -578,6 +581,19 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
     std::int32_t near = 0;
     switch (type)
     {
+    case UNIT_OBJECT:
+        // An object goes by its operating range, not by distance: a spot near enough by
+        // distance can still lie outside that range (at the object's corners), and there an
+        // operate would do nothing on every try.
+        if (target->mode > kObjectModeLast)
+            return CCMD_REFUSED;
+        if (!UnitsIsInObjectRange(player, target) || UnitsIsLineToUnitBlocked(player, target, kInteractLineMask))
+        {
+            StartModeID(game, player, nullptr, PLRMODE_RUN, type, id, 0);
+            UnitsSetPlayerPendingMode(player, flag ? 0xFFFFFFFEu : 0xFFFFFFFFu, type, id);
+            return CCMD_DONE;
+        }
+        return ObjModeOperateObject(game, player, type, id) ? CCMD_DONE : CCMD_REFUSED;
     case UNIT_PLAYER:
         near = kInteractPlayer;
         break;
@@ -601,9 +617,7 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
         UnitsSetPlayerPendingMode(player, flag ? 0xFFFFFFFEu : 0xFFFFFFFFu, type, id);
         return CCMD_DONE;
     }
-    if (type == UNIT_OBJECT)
-        ObjModeOperateObject(game, player, type, id);
-    else if (type == UNIT_TILE)
+    if (type == UNIT_TILE)
         SUnitUseWarp(game, player, target);
     else if (type == UNIT_ITEM)
         return ItemCmdPickupFloorItem(game, player, id);

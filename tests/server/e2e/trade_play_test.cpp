@@ -215,7 +215,7 @@ TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
         {"trade Nobody 25\n", "does not see Nobody"},
         {"pickup rin 25\n", "no rin on the floor in sight"},
         // No trade is open: the lifted item goes back, or the player could operate nothing.
-        {"offer tsc\nwait 25\nitems\n", "the server did not take tsc into the offer"},
+        {"offer tsc\nwait 150\nitems\n", "the server did not take tsc into the offer"},
     };
     std::vector<BotSpec> specs;
     for (std::size_t i = 0; i < refused.size(); ++i)

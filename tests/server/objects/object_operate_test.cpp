@@ -2,6 +2,8 @@
 // damage and waypoints.
 #include "objects_fixture.h"
 #include "model/collision_map.h"
+#include "model/player_data.h"
+#include "model/unit_search.h"
 #include "server/objects/object_init.h"
 #include "server/objects/object_traps.h"
 #include "server/objects/object_travel.h"
@@ -101,6 +103,31 @@ TEST_F(ObjectsTest, OperateRequestsAreRefusedOutOfReachBusyOrForNoObject)
     // The interact command of a client reaches the object through the same checks.
     EXPECT_EQ(Run(busy, Target(0x13, UNIT_OBJECT, chest->unitId)), CCMD_DONE);
     EXPECT_EQ(chest->mode, 1u);
+}
+
+// A spot near enough by distance can lie outside an object's operating range (its
+// corners): the interact command then approaches the object instead of doing nothing.
+TEST_F(ObjectsTest, AnInteractOutsideTheOperatingRangeApproachesTheObject)
+{
+    InLevel(0, 8);
+    Unit* chest = Make(kChest, 10, 10);
+    ObjectsSetState(chest, 0);
+    Unit* player = nullptr;
+    for (int dy = -4; dy <= 4 && !player; ++dy)
+        for (int dx = -4; dx <= 4 && !player; ++dx)
+        {
+            Unit* p = MakePlayer(10 + dx, 10 + dy);
+            if (UnitsGetDistanceToPoint(p, 10, 10) < 5 && !UnitsIsInObjectRange(p, chest))
+                player = p;
+        }
+    ASSERT_NE(player, nullptr) << "no spot near the chest lies outside its range";
+    EXPECT_EQ(Run(player, Target(0x13, UNIT_OBJECT, chest->unitId)), CCMD_DONE);
+    EXPECT_EQ(chest->mode, 0u) << "not operated from outside its range";
+    EXPECT_EQ(player->mode, static_cast<std::uint32_t>(PLRMODE_RUN));
+    const PlayerData* data = UnitsGetTypeData(player);
+    EXPECT_EQ(data->modePending, 1u);
+    EXPECT_EQ(data->pendingArg2, static_cast<std::uint32_t>(UNIT_OBJECT));
+    EXPECT_EQ(data->pendingArg3, chest->unitId);
 }
 
 TEST_F(ObjectsTest, ALockedChestNeedsAKeyExceptForTheKeylessClass)
