@@ -19,6 +19,7 @@ cd "$build"
 status=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
 "$here/scripts/format.sh" --check || status=1
+"$here/scripts/check_layers.sh" || status=1
 
 # Every libFuzzer program builds with clang and survives a few seconds on its corpus.
 bash "$here/scripts/fuzz.sh" 5 || status=1

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/composition.h"
 #include "app/version.h"
 #include "base/archive.h"
 #include "base/startup.h"
@@ -29,6 +30,7 @@ constexpr LONG kGameDataPriority = 100;
 int main(int argc, char** argv)
 {
     MacStartupTouch();
+    AppInstallHooks();
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--version") == 0)

@@ -5,7 +5,6 @@
 
 #include "platform/file.h"
 #include "platform/kernel_object.h"
-#include "util/error_manager.h"
 
 namespace
 {
@@ -40,13 +39,6 @@ struct LanguageState
     char letters[4];
 };
 LanguageState sLanguageState{false, 0, {'K', 'M', 'B', 'T'}};
-
-// Crash reports name the game's language; the error manager sits below this library.
-struct LanguageSourceInstaller
-{
-    LanguageSourceInstaller() { ErrorManagerSetLanguageSource(LanguageGetId); }
-};
-const LanguageSourceInstaller sLanguageSourceInstaller;
 
 const LanguageRow& sRow()
 {

@@ -17,6 +17,17 @@ inline constexpr int INVENTORY_BODY_LOCS = 13;
 inline constexpr int INVENTORY_BELT_SLOTS = 16;
 inline constexpr std::uint32_t ITEM_MODE_EQUIPPED = 1;
 inline constexpr std::uint32_t ITEM_MODE_ON_FLOOR = 3;
+// Item modes: where an item is.
+inline constexpr std::uint32_t ITEM_MODE_STORED = 0;
+inline constexpr std::uint32_t ITEM_MODE_WORN = 1;
+inline constexpr std::uint32_t ITEM_MODE_BELT = 2;
+inline constexpr std::uint32_t ITEM_MODE_FLOOR = 3;
+inline constexpr std::uint32_t ITEM_MODE_CURSOR = 4;
+inline constexpr std::uint32_t ITEM_MODE_SOCKETED = 6;
+// Inventory pages of a trade.
+inline constexpr std::uint8_t TRADE_PAGE_VIEW = 1;  // copies of the partner's offer
+inline constexpr std::uint8_t TRADE_PAGE_OFFER = 2; // the player's own offer
+inline constexpr std::uint8_t TRADE_PAGE_CUBE = 3;
 
 enum InventoryNodeKind : std::uint8_t
 {

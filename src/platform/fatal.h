@@ -28,10 +28,21 @@ void SetFatalErrorSilent(int on);
 // The return address inside the calling function (its low 32 bits), as the fatal text shows it.
 [[gnu::noinline]] std::uint32_t GetCallerAddress();
 
+// The file name of a source path, so a fatal text says which file the line is in.
+constexpr const char* FatalSourceName(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/')
+            name = p + 1;
+    return name;
+}
+
 // The fatal consistency check. Only for our own bugs: outside input is refused, never checked here.
 #define MX_CHECK(cond)                                                                                            \
     do                                                                                                            \
     {                                                                                                             \
         if (!(cond))                                                                                              \
-            FatalErrorExit("Unrecoverable internal error %08x line %d", GetCallerAddress(), __LINE__);            \
+            FatalErrorExit("Unrecoverable internal error %08x line %d in %s", GetCallerAddress(), __LINE__,       \
+                           FatalSourceName(__FILE__));                                                            \
     } while (0)

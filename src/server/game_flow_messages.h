@@ -5,45 +5,12 @@
 #include <cstdint>
 
 #include "net/net_core.h" // the ids the transport itself knows
+#include "proto/server_messages.h"
 
 struct GameClient;
 struct SGAMEDATA;
 
-inline constexpr std::uint8_t SCMD_GAME_LOADING = 0x00;
-inline constexpr std::uint8_t SCMD_GAME_FLAGS = 0x01;
-inline constexpr std::uint8_t SCMD_JOIN_ACCEPTED = 0x02;
-inline constexpr std::uint8_t SCMD_LOAD_ACT = 0x03;
-inline constexpr std::uint8_t SCMD_LOAD_COMPLETE = 0x04;
-inline constexpr std::uint8_t SCMD_UNLOAD_GAME = 0x05;
-inline constexpr std::uint8_t SCMD_LEAVE_GAME_DONE = 0x06;
-inline constexpr std::uint8_t SCMD_ADD_ROOM = 0x07;
-inline constexpr std::uint8_t SCMD_REMOVE_ROOM = 0x08;
-inline constexpr std::uint8_t SCMD_ADD_TILE_UNIT = 0x09;
-inline constexpr std::uint8_t SCMD_REMOVE_UNIT = 0x0A;
-inline constexpr std::uint8_t SCMD_PLAYER_ASSIGNED = 0x0B;
-inline constexpr std::uint8_t SCMD_UNIT_POSITION_LIST = 0x16;
-inline constexpr std::uint8_t SCMD_NPC_MENU_DONE = 0x4F;
-inline constexpr std::uint8_t SCMD_ADD_OBJECT = 0x51;
-inline constexpr std::uint8_t SCMD_ENV_TIME = 0x53;
-inline constexpr std::uint8_t SCMD_ADD_PLAYER = 0x59;
-inline constexpr std::uint8_t SCMD_PLAYER_EVENT = 0x5A;
-inline constexpr std::uint8_t SCMD_ROSTER_ADD_PLAYER = 0x5B;
-inline constexpr std::uint8_t SCMD_ROSTER_REMOVE_PLAYER = 0x5C;
-inline constexpr std::uint8_t SCMD_PLAYER_DATA_VALUE = 0x5F;
-inline constexpr std::uint8_t SCMD_OBJECT_OWNER_STATE = 0x60;
-inline constexpr std::uint8_t SCMD_ROSTER_VALUE = 0x65;
-inline constexpr std::uint8_t SCMD_LINK_UNITS = 0x74;
-inline constexpr std::uint8_t SCMD_ROSTER_PLAYER_INFO = 0x75;
-inline constexpr std::uint8_t SCMD_CLEAR_OVERHEAD_TEXT = 0x76;
-inline constexpr std::uint8_t SCMD_RELOAD_ACT_GFX = 0x7E;
-inline constexpr std::uint8_t SCMD_OBJECT_OWNER_NAME = 0x82;
-inline constexpr std::uint8_t SCMD_ROSTER_LINK = 0x8E;
-inline constexpr std::uint8_t SCMD_PLAYER_CORPSE = 0x92;
-inline constexpr std::uint8_t SCMD_MONSTER_VALUE = 0x98;
-inline constexpr std::uint8_t SCMD_ADD_MONSTER = 0xAC;
 inline constexpr std::uint32_t ADD_MONSTER_MAX_STREAM = 244;
-inline constexpr std::uint8_t SCMD_SYS_GAME_INFO = 0xB2;
-inline constexpr std::uint8_t SCMD_SYS_JOIN_ERROR = 0xB4;
 
 void SCmdSendGameFlags(SGAMEDATA* game, GameClient* client);
 void SCmdSendLoadAct(SGAMEDATA* game, GameClient* client, std::uint8_t act, std::uint16_t levelValue);

@@ -8,6 +8,7 @@
 #include "base/crit_sect.h"
 #include "base/export_table.h"
 #include "tables/seed.h"
+#include "proto/message_fields.h"
 
 struct GameClient;
 struct GameArena;
@@ -27,15 +28,6 @@ inline constexpr int GAME_UNIT_BUCKETS = 128;
 inline constexpr int GAME_TARGET_LISTS = 10;
 inline constexpr int GAME_MAX_CLIENTS = 8;
 inline constexpr int GAME_NAME_SIZE = 16;
-
-// Game types as the server keeps them.
-inline constexpr std::uint8_t GAME_TYPE_OTHER = 0;
-inline constexpr std::uint8_t GAME_TYPE_HOSTED_OWNER = 1;
-inline constexpr std::uint8_t GAME_TYPE_HOSTED = 2;
-inline constexpr std::uint8_t GAME_TYPE_SINGLE = 3;
-
-inline constexpr std::uint32_t GAME_OPTION_EXPANSION = 1u << 20;
-inline constexpr std::uint32_t GAME_OPTION_LADDER = 1u << 21;
 
 struct SGAMEDATA
 {

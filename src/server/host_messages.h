@@ -6,24 +6,11 @@
 #include <cstdint>
 
 #include "net/net_core.h"
+#include "proto/client_commands.h"
 
 struct SGAMEDATA;
 struct GameClient;
 struct Unit;
-
-inline constexpr std::uint8_t CCMD_SYS_CREATE_GAME = 0x67;
-inline constexpr std::uint8_t CCMD_SYS_JOIN_GAME = 0x68;
-inline constexpr std::uint8_t CCMD_SYS_LEAVE_GAME = 0x69;
-inline constexpr std::uint8_t CCMD_SYS_GAME_INFO_REQUEST = 0x6A;
-inline constexpr std::uint8_t CCMD_SYS_PLAYER_READY = 0x6B;
-inline constexpr std::uint8_t CCMD_SYS_SAVE_CHUNK = 0x6C;
-inline constexpr std::uint8_t CCMD_SYS_PING = 0x6D;
-inline constexpr std::uint8_t CCMD_SYS_REMOVE_CLIENT = 0x6E;
-inline constexpr int CCMD_SYS_CREATE_GAME_SIZE = 46;
-inline constexpr int CCMD_SYS_JOIN_GAME_SIZE = 37;
-inline constexpr int CCMD_SYS_PING_SIZE = 13;
-inline constexpr int CCMD_SYS_SAVE_CHUNK_HEADER = 6;
-inline constexpr std::uint32_t CLIENT_VERSION = 14;
 
 // 1 when one of the first n bytes is 0.
 int CCmdHasTerminator(const std::uint8_t* bytes, int n);

@@ -4,27 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct GameClient;
 struct SGAMEDATA;
 struct Unit;
-
-inline constexpr std::uint8_t SCMD_UNIT_MODE_BYTES = 0x0C;
-inline constexpr std::uint8_t SCMD_UNIT_MODE_TO_XY = 0x0D;
-inline constexpr std::uint8_t SCMD_UNIT_MODE_TO_UNIT = 0x0E;
-inline constexpr std::uint8_t SCMD_UNIT_MODE_TO_XY_RESYNC = 0x0F;
-inline constexpr std::uint8_t SCMD_UNIT_MODE_TO_UNIT_RESYNC = 0x10;
-inline constexpr std::uint8_t SCMD_UNIT_CAST_ON_UNIT = 0x4C;
-inline constexpr std::uint8_t SCMD_UNIT_CAST_AT_XY = 0x4D;
-inline constexpr std::uint8_t SCMD_SKILL_CAST_ON_UNIT = 0x99;
-inline constexpr std::uint8_t SCMD_SKILL_CAST_AT_XY = 0x9A;
-inline constexpr std::uint8_t SCMD_MONSTER_PATH_TO_XY = 0x67;
-inline constexpr std::uint8_t SCMD_MONSTER_PATH_TO_UNIT = 0x68;
-inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_XY = 0x69;
-inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_UNIT = 0x6A;
-inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_XY_RESYNC = 0x6B;
-inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_UNIT_RESYNC = 0x6C;
-inline constexpr std::uint8_t SCMD_MONSTER_MODE7 = 0x6D;
 
 void SCmdSendUnitModeBytes(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t event,
                            std::uint8_t first, std::uint8_t second);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct SGAMEDATA;
 struct GameClient;
@@ -70,7 +71,6 @@ void GameResetFrameDriver();
 void GameEndLocalGame();
 void GameClientUpkeep(SGAMEDATA* game, GameClient* client);
 
-inline constexpr std::uint8_t SCMD_SYS_CHAR_FILE_CHUNK = 0xB3;
 inline constexpr std::uint32_t CHAR_FILE_CHUNK_MAX = 255;
 inline constexpr std::uint32_t CHAR_FILE_CHUNK_INTERVAL = 5; // calls skipped between chunks
 // The character file back to a hosted game's client, one chunk every sixth call; the

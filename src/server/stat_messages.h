@@ -4,37 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct GameClient;
 struct SGAMEDATA;
 struct Unit;
 
-inline constexpr std::uint8_t SCMD_UNIT_OVERLAY = 0x11;
-inline constexpr std::uint8_t SCMD_PLAYER_STATUS_PACKED = 0x18;
-inline constexpr std::uint8_t SCMD_STAT14_ADD_BYTE = 0x19;
-inline constexpr std::uint8_t SCMD_STAT13_ADD_BYTE = 0x1A;
-inline constexpr std::uint8_t SCMD_STAT13_ADD_WORD = 0x1B;
-inline constexpr std::uint8_t SCMD_STAT13_SET_DWORD = 0x1C;
-inline constexpr std::uint8_t SCMD_PLAYER_STAT_BYTE = 0x1D;
-inline constexpr std::uint8_t SCMD_PLAYER_STAT_WORD = 0x1E;
-inline constexpr std::uint8_t SCMD_PLAYER_STAT_DWORD = 0x1F;
-inline constexpr std::uint8_t SCMD_SET_PLAYER_STAT = 0x20;
-inline constexpr std::uint8_t SCMD_SET_UNIT_SKILL = 0x21;
-inline constexpr std::uint8_t SCMD_SET_SKILL_QUANTITY = 0x22;
-inline constexpr std::uint8_t SCMD_SET_ACTIVE_SKILL = 0x23;
-inline constexpr std::uint8_t SCMD_UNIT_PLAY_SOUND = 0x2C;
-inline constexpr std::uint8_t SCMD_BASE_SKILL_LIST = 0x94;
-inline constexpr std::uint8_t SCMD_PLAYER_STATUS_PACKED2 = 0x95;
-inline constexpr std::uint8_t SCMD_PLAYER_STAMINA_PACKED = 0x96;
-inline constexpr std::uint8_t SCMD_UNIT_STAT_BYTE = 0x9E;
-inline constexpr std::uint8_t SCMD_UNIT_STAT_WORD = 0x9F;
-inline constexpr std::uint8_t SCMD_UNIT_STAT_DWORD = 0xA0;
-inline constexpr std::uint8_t SCMD_UNIT_STAT_BYTE_ALT = 0xA1;
-inline constexpr std::uint8_t SCMD_UNIT_STAT_WORD_ALT = 0xA2;
-inline constexpr std::uint8_t SCMD_SKILL_MISSILE_EFFECT = 0xA3;
-inline constexpr std::uint8_t SCMD_PRELOAD_MONSTER = 0xA4;
-inline constexpr std::uint8_t SCMD_SKILL_EVENT = 0xA5;
-inline constexpr std::uint8_t SCMD_UNIT_LIFE = 0xAB;
 // A skill list longer than this would not fit one output block.
 inline constexpr std::uint32_t BASE_SKILL_LIST_MAX = 168;
 

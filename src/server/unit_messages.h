@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct GameClient;
 struct SGAMEDATA;
@@ -48,7 +49,6 @@ void SUnitMsgSendOverlay(Unit* unit, GameClient* client);
 void SUnitSetCanAttackHook(int (*canAttack)(SGAMEDATA* game, Unit* attacker, Unit* defender));
 int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender);
 
-inline constexpr std::uint8_t SCMD_UNIT_SET_POSITION = 0x15;
 void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,
                              std::uint16_t y, std::uint8_t flag);
 // 0x5A to every in-game client: the event, the character name and, when not empty, the account.

@@ -4,15 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct GameClient;
 struct StatEntry;
 struct Unit;
 
-inline constexpr std::uint8_t SCMD_UNIT_STATE_SET = 0xA7;
-inline constexpr std::uint8_t SCMD_UNIT_STATE_WITH_STATS = 0xA8;
-inline constexpr std::uint8_t SCMD_UNIT_STATE_END = 0xA9;
-inline constexpr std::uint8_t SCMD_UNIT_STATE_LIST = 0xAA;
 inline constexpr std::uint32_t STATE_STREAM_BYTES = 244;
 inline constexpr std::uint32_t STATE_LIST_STOP_BYTES = 212; // 7 + stream stays within 218
 inline constexpr int STATE_STATS_SENT = 16;

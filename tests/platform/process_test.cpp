@@ -1,6 +1,8 @@
 // The fatal exit and ExitProcess: what is shown, where, and that the process ends.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -29,6 +31,13 @@ TEST(FatalErrorDeathTest, ShowsTheTextUnderItsCaptionAndEnds)
 {
     EXPECT_EXIT(sFailingCheck(56), testing::ExitedWithCode(FATAL_ERROR_EXIT_CODE),
                 "Fatal Error: Unrecoverable internal error 00001234 line 56");
+}
+
+TEST(FatalErrorDeathTest, AFailedCheckNamesItsFileAndLine)
+{
+    const int line = __LINE__ + 1;
+    EXPECT_EXIT(MX_CHECK(line < 0), testing::ExitedWithCode(FATAL_ERROR_EXIT_CODE),
+                "Unrecoverable internal error [0-9a-f]{8} line " + std::to_string(line) + " in process_test.cpp");
 }
 
 TEST(FatalErrorDeathTest, HookRunsAndTheProcessStillEnds)

@@ -20,9 +20,7 @@
 #include "levels/tile_projects.h"
 #include "model/collision_map.h"
 #include "platform/byte_order.h"
-#include "server/act_rooms.h"
-#include "server/game_flow_messages.h"
-#include "server/unit_messages.h"
+#include "proto/server_messages.h"
 #include "tables/master_load.h"
 #include "util/library.h"
 
@@ -86,6 +84,7 @@ struct BotNavState
 };
 
 BotNavState sNav;
+void (*sInstallRoomHooks)() = nullptr;
 
 std::string sPointText(BotNavPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
@@ -107,7 +106,9 @@ bool sOpenData()
     PresetInitLock();
     if (!DataTblsLoadAll(sNav.archive, 0, 0))
         return sNav.error = "the sample data tables were refused", false;
-    LevelInstallRoomHooks();
+    if (!sInstallRoomHooks)
+        return sNav.error = "nothing installs the room hooks", false;
+    sInstallRoomHooks();
     return sNav.dataReady = true;
 }
 
@@ -464,6 +465,8 @@ BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>&
     }
     return sUse(c);
 }
+
+void BotNavSetRoomHooksInstaller(void (*install)()) { sInstallRoomHooks = install; }
 
 void BotNavClose()
 {

@@ -46,5 +46,7 @@ void BotNavSeeMessage(const std::uint8_t* m, int length);
 bool BotNavIsVerb(const std::string& verb);
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args);
 BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>& args, const BotNavContext& c);
+// What builds the rooms' collision maps (the composition root installs it with the tables).
+void BotNavSetRoomHooksInstaller(void (*install)());
 // Frees the rebuilt act and the tables it needed.
 void BotNavClose();

@@ -14,6 +14,7 @@
 #include "base/archive.h"
 #include "command.h"
 #include "game_bot.h"
+#include "game_wiring.h"
 #include "host_path.h"
 #include "net/huffman.h"
 #include "net/net_core.h"
@@ -154,7 +155,7 @@ int sHost(int argc, char** argv)
         return std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port), 1;
     NetServerSetMaxConnectionsPerAddress(noBan ? 64 : 8);
     NetServerEnableHackList(noBan ? 0 : 1);
-    ServerSetTransport(nullptr);
+    MxWireGameHost();
     ServerResetCounters();
     GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
     GameSetFixedSeed(seed < 0 ? 0xFFFFFFFF : static_cast<std::uint32_t>(seed));
@@ -212,7 +213,10 @@ int sGame(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "host") == 0)
         return sHost(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
+    {
+        MxWireGameBot();
         return MxGameBot(argc, argv);
+    }
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
                          "                        [--audit FILE] [--frame-ms N]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"

@@ -27,21 +27,12 @@
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/thread.h"
-#include "server/game_flow_messages.h"
-#include "server/game_table.h"
-#include "server/host_messages.h"
-#include "server/move_messages.h"
-#include "server/players/char_image.h"
-#include "server/players/char_save.h"
-#include "server/objects/object_travel.h"
-#include "server/server_frame.h"
-#include "server/social/chat_commands.h"
-#include "server/items/item_messages.h"
-#include "server/social/chat_messages.h"
-#include "server/stat_messages.h"
-#include "server/trade/player_trade.h"
-#include "server/unit_messages.h"
+#include "proto/char_image_layout.h"
+#include "proto/client_commands.h"
+#include "proto/message_fields.h"
+#include "proto/server_messages.h"
 #include "tables/seed.h"
 #include "tables/waypoint.h"
 #include "tool_files.h"
@@ -50,6 +41,13 @@
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
+
+GameBotServices sServices;
+const GameBotServices& sBotServices()
+{
+    MX_CHECK(sServices.newCharacter && sServices.checksum && sServices.nameIsValid);
+    return sServices;
+}
 
 constexpr long kFrameMs = 40;
 constexpr int kFramesPerSecond = 25;
@@ -67,9 +65,6 @@ constexpr std::uint16_t kWaypointClass = 119; // the one waypoint class the samp
 constexpr int kInteractRetryFrames = 50;
 constexpr int kInteractNear = 20; // subtiles on either axis
 constexpr std::size_t kHeardKept = 256;
-constexpr std::uint8_t CCMD_INTERACT = 0x13, CCMD_WAYPOINT_TRAVEL = 0x49;
-constexpr std::uint8_t CCMD_DROP_CURSOR_ITEM = 0x17, CCMD_PUT_IN_GRID = 0x18, CCMD_PICK_FROM_GRID = 0x19;
-constexpr std::uint8_t kItemModeStored = 0, kItemModeWorn = 1, kItemModeBelt = 2, kItemModeCursor = 4;
 constexpr std::uint32_t kItemLeaving = ITEM_EXTRA_LEAVING;
 constexpr int kPlaceRetryFrames = 25; // an item still on the cursor after this was refused its cell
 constexpr int kCheckFrames = 50;      // how long has / hasnot wait for the server's item messages
@@ -408,11 +403,11 @@ std::string sPlace(const SeenItem& item)
     char text[48];
     if (item.mode == ITEM_MODE_ON_FLOOR || item.mode == 5)
         std::snprintf(text, sizeof text, "floor %d %d", item.x, item.y);
-    else if (item.mode == kItemModeWorn)
+    else if (item.mode == ITEM_MODE_WORN)
         std::snprintf(text, sizeof text, "body %u", item.bodyLoc);
-    else if (item.mode == kItemModeBelt)
+    else if (item.mode == ITEM_MODE_BELT)
         std::snprintf(text, sizeof text, "belt %d", item.x);
-    else if (item.mode == kItemModeCursor)
+    else if (item.mode == ITEM_MODE_CURSOR)
         std::snprintf(text, sizeof text, "cursor");
     else
         std::snprintf(text, sizeof text, "page %u %d %d", item.page, item.x, item.y);
@@ -749,7 +744,7 @@ bool sCheckScriptLine(const ScriptLine& line)
     if (line.verb == "say")
         return chatText(0);
     if (line.verb == "whisper" || line.verb == "hear")
-        return n >= 2 && CharNameIsValid(line.args[0].c_str()) && chatText(1);
+        return n >= 2 && sBotServices().nameIsValid(line.args[0].c_str()) && chatText(1);
     if (line.verb == "waypoint" || line.verb == "level")
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0 && v < 256;
     if (line.verb == "gold")
@@ -765,19 +760,20 @@ bool sCheckScriptLine(const ScriptLine& line)
     if (line.verb == "pickup" || line.verb == "has" || line.verb == "hasnot")
         return n <= 2 && code && frames(1);
     if (line.verb == "trade")
-        return n >= 1 && n <= 2 && CharNameIsValid(line.args[0].c_str()) && frames(1);
+        return n >= 1 && n <= 2 && sBotServices().nameIsValid(line.args[0].c_str()) && frames(1);
     if (line.verb == "accepttrade" || line.verb == "tradedone")
         return n <= 1 && frames(0);
     if (line.verb == "offergold")
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v >= 0;
     if (line.verb == "ask")
-        return n >= 1 && n <= 2 && CharNameIsValid(line.args[0].c_str()) && frames(1);
+        return n >= 1 && n <= 2 && sBotServices().nameIsValid(line.args[0].c_str()) && frames(1);
     if (line.verb == "decline" || line.verb == "closed")
         return n <= 1 && frames(0);
     if (line.verb == "stash")
         return n <= 2 && code && frames(1);
     if (line.verb == "await")
-        return n >= 3 && CharNameIsValid(line.args[0].c_str()) && sFrameCount(line.args[1]) > 0 && chatText(2);
+        return n >= 3 && sBotServices().nameIsValid(line.args[0].c_str()) && sFrameCount(line.args[1]) > 0 &&
+               chatText(2);
     return false;
 }
 
@@ -847,11 +843,11 @@ void sSendNoise(Bot& bot, int count)
     for (int i = 0; i < count; ++i, ++bot.noiseSent)
     {
         const auto id = static_cast<std::uint8_t>(1 + bot.noiseSent % (CCMD_SYS_CREATE_GAME - 1));
-        if (id == 0x14 || id == 0x15)
+        if (id == CCMD_OVERHEAD_CHAT || id == CCMD_CHAT_MESSAGE)
             continue; // texts: measured by their terminators, not worth a random form
         int length = 0;
         Bytes m;
-        if (id == 0x66)
+        if (id == CCMD_NO_OP_66)
         {
             const std::uint16_t words = static_cast<std::uint16_t>(SeedStep(&bot.noiseSeed) % 9);
             m.resize(3 + words);
@@ -862,7 +858,7 @@ void sSendNoise(Bot& bot, int count)
         else
             continue;
         m[0] = id;
-        for (std::size_t b = id == 0x66 ? 3 : 1; b < m.size(); ++b)
+        for (std::size_t b = id == CCMD_NO_OP_66 ? 3 : 1; b < m.size(); ++b)
             m[b] = static_cast<std::uint8_t>(SeedStep(&bot.noiseSeed) >> 24);
         sSend(m);
     }
@@ -972,8 +968,8 @@ bool sWaiting(Bot& bot, const ScriptLine& line, std::size_t limitArg)
 std::uint32_t sHeldItem(const Bot& bot, const std::string& code, bool pageOnly)
 {
     for (const auto& [id, item] : bot.held)
-        if (item.code == code && (pageOnly ? item.mode == kItemModeStored && item.page == 0
-                                           : item.mode != kItemModeStored || item.page != TRADE_PAGE_VIEW))
+        if (item.code == code && (pageOnly ? item.mode == ITEM_MODE_STORED && item.page == 0
+                                           : item.mode != ITEM_MODE_STORED || item.page != TRADE_PAGE_VIEW))
             return id;
     return 0;
 }
@@ -996,7 +992,8 @@ void sSendPageCell(Bot& bot, std::uint32_t page, int columns, int rows)
         const int x = bot.cell % columns, y = bot.cell / columns;
         const bool taken = std::any_of(bot.held.begin(), bot.held.end(),
                                        [&](const auto& e) {
-            return e.second.mode == kItemModeStored && e.second.page == page && e.second.x == x && e.second.y == y;
+            return e.second.mode == ITEM_MODE_STORED && e.second.page == page && e.second.x == x &&
+                   e.second.y == y;
         });
         if (taken)
             continue;
@@ -1022,7 +1019,7 @@ void sSendOfferCell(Bot& bot) { sSendPageCell(bot, TRADE_PAGE_OFFER, 10, 4); }
 void sPutBackLifted(Bot& bot)
 {
     const auto it = bot.held.find(bot.stepUnit);
-    if (it == bot.held.end() || it->second.mode != kItemModeCursor)
+    if (it == bot.held.end() || it->second.mode != ITEM_MODE_CURSOR)
         return;
     bot.cell = 0;
     sSendPageCell(bot, 0, 10, 4);
@@ -1044,12 +1041,12 @@ bool sLiftToCursor(Bot& bot, const std::string& code, const char* toDo)
 void sRetryDrop(Bot& bot)
 {
     const auto it = bot.held.find(bot.stepUnit);
-    if (it == bot.held.end() || it->second.mode != kItemModeCursor ||
+    if (it == bot.held.end() || it->second.mode != ITEM_MODE_CURSOR ||
         bot.frame - bot.interactAt < kInteractRetryFrames)
         return;
     if (++bot.stepCount % 2)
     {
-        sSendMove(0x01, bot.x + 4, bot.y + 4);
+        sSendMove(CCMD_WALK_TO_XY, bot.x + 4, bot.y + 4);
         bot.lastMoveFrame = bot.frame;
     }
     else
@@ -1191,7 +1188,7 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
         {
             // From further off than the interaction's range the player first runs up to it.
             if (std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kInteractNear)
-                sSendMove(0x03, it->second.x, it->second.y);
+                sSendMove(CCMD_RUN_TO_XY, it->second.x, it->second.y);
             else
                 sSendUnitCommand(CCMD_INTERACT, UNIT_ITEM, bot.stepUnit);
             bot.interactAt = bot.frame;
@@ -1246,11 +1243,11 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
             bot.stepSent = true;
         }
         const auto it = bot.held.find(bot.stepUnit);
-        if (it != bot.held.end() && it->second.mode == kItemModeStored && it->second.page == TRADE_PAGE_OFFER)
+        if (it != bot.held.end() && it->second.mode == ITEM_MODE_STORED && it->second.page == TRADE_PAGE_OFFER)
             return sStepEnd(bot, true,
                             "offered " + a[0] + " " + std::to_string(bot.stepUnit) + " at " + sPlace(it->second)),
                    true;
-        if (it != bot.held.end() && it->second.mode == kItemModeCursor &&
+        if (it != bot.held.end() && it->second.mode == ITEM_MODE_CURSOR &&
             bot.frame - bot.interactAt >= kPlaceRetryFrames)
             sSendOfferCell(bot);
         if (sWaiting(bot, line, kNoLimit))
@@ -1393,7 +1390,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
                     const auto it = bot.objects.find(bot.waypointId);
                     if (it != bot.objects.end() &&
                         std::max(std::abs(it->second.x - bot.x), std::abs(it->second.y - bot.y)) > kInteractNear)
-                        sSendMove(0x03, it->second.x, it->second.y + 4);
+                        sSendMove(CCMD_RUN_TO_XY, it->second.x, it->second.y + 4);
                     else
                         sSendUnitCommand(CCMD_INTERACT, UNIT_OBJECT, bot.waypointId);
                     bot.interactAt = bot.frame;
@@ -1453,7 +1450,7 @@ void sProbe(Bot& bot)
 {
     bot.probing = true;
     bot.probeSentAt = bot.frame;
-    sSendMove(0x01, bot.x + kProbeDistance, bot.y);
+    sSendMove(CCMD_WALK_TO_XY, bot.x + kProbeDistance, bot.y);
 }
 
 // The navigation verbs (bot_nav.h): false while the verb waits.
@@ -1468,7 +1465,7 @@ bool sStepNav(Bot& bot, const ScriptLine& line)
     c.owner = &bot;
     c.run = [](void* owner, int x, int y)
     {
-        sSendMove(0x03, x, y);
+        sSendMove(CCMD_RUN_TO_XY, x, y);
         static_cast<Bot*>(owner)->lastMoveFrame = static_cast<Bot*>(owner)->frame;
     };
     c.useWarp = [](void* owner, std::uint32_t unitId)
@@ -1513,14 +1510,14 @@ bool sStepStash(Bot& bot, const ScriptLine& line)
         bot.stepSent = true;
     }
     const auto it = bot.held.find(bot.stepUnit);
-    if (it != bot.held.end() && it->second.mode == kItemModeStored && it->second.page == kStashPage)
+    if (it != bot.held.end() && it->second.mode == ITEM_MODE_STORED && it->second.page == kStashPage)
         return sStepEnd(bot, true,
                         "stashed " + code + " " + std::to_string(bot.stepUnit) + " to " + sPlace(it->second)),
                true;
     if (it != bot.held.end() && bot.frame - bot.interactAt >= kPlaceRetryFrames)
     {
         // Just after a trade the server lets no item move for a few frames: lifted again.
-        if (it->second.mode != kItemModeCursor)
+        if (it->second.mode != ITEM_MODE_CURSOR)
             sSendUnitCommand(CCMD_PICK_FROM_GRID, bot.stepUnit, 0), bot.cell = 0;
         sSendPageCell(bot, kStashPage, kStashColumns, kStashRows);
     }
@@ -1557,7 +1554,7 @@ void sStepScript(Bot& bot)
             bot.targetX = relX ? bot.x + x : x;
             bot.targetY = relY ? bot.y + y : y;
             sLine("%s to %d %d", line.verb.c_str(), bot.targetX, bot.targetY);
-            sSendMove(line.verb == "walk" ? 0x01 : 0x03, bot.targetX, bot.targetY);
+            sSendMove(line.verb == "walk" ? CCMD_WALK_TO_XY : CCMD_RUN_TO_XY, bot.targetX, bot.targetY);
             bot.lastMoveFrame = bot.frame;
         }
         else if (line.verb == "arrive" || line.verb == "stop" || line.verb == "where")
@@ -1772,7 +1769,7 @@ bool sKnowWaypoints(Bytes* image, const char* list)
         at = end + 1;
     }
     WriteLe32(image->data() + kChecksumAt,
-              CharImageChecksum(image->data(), static_cast<std::uint32_t>(image->size())));
+              sBotServices().checksum(image->data(), static_cast<std::uint32_t>(image->size())));
     return true;
 }
 
@@ -1813,6 +1810,8 @@ bool sParse(long* value, const char* text, long lo, long hi)
     return true;
 }
 } // namespace
+
+void GameBotSetServices(const GameBotServices& services) { sServices = services; }
 
 int MxGameBot(int argc, char** argv)
 {
@@ -1856,7 +1855,7 @@ int MxGameBot(int argc, char** argv)
         else
             return std::fprintf(stderr, "mxtool game bot: unknown option '%s'\n", option.c_str()), 2;
     }
-    if (!CharNameIsValid(bot.name.c_str()))
+    if (!sBotServices().nameIsValid(bot.name.c_str()))
         return std::fprintf(stderr, "mxtool game bot: need a character --name\n"), 2;
     bot.charClass = className ? MxCharClassOf(className) : -1;
     if (bot.charClass < 0)
@@ -1873,8 +1872,7 @@ int MxGameBot(int argc, char** argv)
     else
     {
         std::uint32_t code = 0;
-        bot.image =
-            CharImageWriteVector(CharNewCharacter(bot.name.c_str(), std::uint8_t(bot.charClass), true), 0, &code);
+        bot.image = sBotServices().newCharacter(bot.name.c_str(), std::uint8_t(bot.charClass), &code);
         if (bot.image.empty())
             return std::fprintf(stderr, "mxtool game bot: the new character was not built (%u)\n", code), 1;
     }

@@ -1,6 +1,21 @@
 // mxtool game bot: a scripted test client of a hosted game (see cmd_game_bot.cpp), and the
-// character class codes the char and game commands share.
+// character class codes the char and game commands share. The bot is a client: it includes
+// no server header, and what it still borrows of the server's code (making a new character's
+// save image, its checksum and name rule, the rooms' collision glue) mxtool's composition root
+// hands it (game_wiring.cpp).
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct GameBotServices
+{
+    // A new character's save image; empty with a reason code when it was not built.
+    std::vector<std::uint8_t> (*newCharacter)(const char* name, std::uint8_t charClass, std::uint32_t* code);
+    std::uint32_t (*checksum)(const std::uint8_t* image, std::uint32_t size);
+    bool (*nameIsValid)(const char* name);
+};
+void GameBotSetServices(const GameBotServices& services);
 
 // argv[0] is "game", argv[1] "bot"; returns the exit status.
 int MxGameBot(int argc, char** argv);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct SGAMEDATA;
 struct Unit;
@@ -46,6 +47,4 @@ int ItemModeFindFreeBodyLoc(Unit* unit, Unit* item, std::int32_t* location, int 
 // Puts the item on where it can be worn; 1 when worn, 0 and the item untouched otherwise.
 int ItemModeAutoEquip(SGAMEDATA* game, Unit* player, Unit* item, int ignoreRequirements);
 
-// Sent to the player's client after its weapon sets traded places.
-inline constexpr std::uint8_t SCMD_WEAPON_SWITCH = 0x97;
 void SCmdSendWeaponSwitch(GameClient* client);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include "model/inventory.h"
 
 struct SGAMEDATA;
 struct Unit;
@@ -27,13 +28,6 @@ enum ItemCreateFlag : std::uint32_t
     ITEMCREATE_SKILL_BONUS = 0x20, // class-skill rolls rise with the item level
     ITEMCREATE_SUPERIOR_ON_FAIL = 0x40,
 };
-
-inline constexpr std::uint32_t ITEM_MODE_STORED = 0;
-inline constexpr std::uint32_t ITEM_MODE_WORN = 1;
-inline constexpr std::uint32_t ITEM_MODE_BELT = 2;
-inline constexpr std::uint32_t ITEM_MODE_FLOOR = 3;
-inline constexpr std::uint32_t ITEM_MODE_CURSOR = 4;
-inline constexpr std::uint32_t ITEM_MODE_SOCKETED = 6;
 
 // The creation block. Callers clear it (= {}) before they fill it; it lives in memory only.
 struct ItemCreateParams

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct GameClient;
 struct SGAMEDATA;
@@ -53,8 +54,6 @@ inline constexpr std::int32_t MISSILE_MAX_TARGET_DISTANCE = 99;
 inline constexpr std::uint32_t MISSILE_MAX_PER_GAME = 4096;
 // A missile pierces at most this many units.
 inline constexpr std::int32_t MISSILE_MAX_PIERCE = 4;
-inline constexpr std::uint8_t SCMD_ADD_MISSILE = 0x73;
-inline constexpr std::uint32_t SCMD_ADD_MISSILE_SIZE = 32;
 
 // Null, with nothing created, for any refusal.
 Unit* MissilesCreateMissile(SGAMEDATA* game, const MissileCreateParams* params);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct SGAMEDATA;
 struct Unit;
@@ -29,7 +30,6 @@ Unit* ObjModeDropObjectItems(const ObjectOperateParams& p, std::uint32_t quality
 void ObjModeMaybeDrop(const ObjectOperateParams& p);
 // A missile broke the object open: magic drops and potions, then it opens.
 void ObjModeBreakByMissile(const ObjectOperateParams& p);
-inline constexpr std::uint8_t SCMD_USE_ITEM_UI = 0x58;
 inline constexpr std::uint32_t OBJUSE_CANCEL = 2, OBJUSE_PLACE = 3;
 // The object part of a player's use of an item on an object (a gem placed in a socket).
 void ObjModeUseItemOnObject(SGAMEDATA* game, std::uint32_t playerId, std::uint32_t objectId, std::uint32_t itemId,

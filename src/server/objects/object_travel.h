@@ -2,14 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct SGAMEDATA;
 struct Unit;
 struct ObjectOperateParams;
 struct ObjectInitParams;
-
-inline constexpr std::uint8_t SCMD_WAYPOINT_MENU = 0x63;
-inline constexpr std::uint32_t SCMD_WAYPOINT_MENU_SIZE = 21;
 
 // The waypoint lookups read each level's waypoint from the levels table; once at start-up.
 void ObjectsInstallWaypointLevels();

@@ -167,7 +167,7 @@ int sInteractCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
     if (type >= UNIT_TYPE_COUNT)
         return CCMD_OUT_OF_RANGE;
     std::uint32_t flag = 0;
-    if (p[0] == 0x16)
+    if (p[0] == CCMD_INTERACT_EX)
     {
         if (type == UNIT_PLAYER && id == player->unitId)
             return CCMD_REFUSED;
@@ -510,13 +510,13 @@ int PlrMsgRunCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, 
         return CCMD_REFUSED;
     switch (id)
     {
-    case 0x14:
-    case 0x15:
-    case 0x3C:
-    case 0x43:
-    case 0x66:
+    case CCMD_OVERHEAD_CHAT:
+    case CCMD_CHAT_MESSAGE:
+    case CCMD_SELECT_SKILL:
+    case CCMD_NO_OP_43:
+    case CCMD_NO_OP_66:
         break;
-    case 0x41:
+    case CCMD_REVIVE:
         if (player->mode != PLRMODE_DEAD)
             return CCMD_DONE;
         break;

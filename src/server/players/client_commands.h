@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/client_commands.h"
 
 struct SGAMEDATA;
 struct Unit;
 
-inline constexpr int CCMD_COUNT = 0x67;
 inline constexpr int CCMD_DONE = 0;
 inline constexpr int CCMD_NOT_FOUND = 1;
 inline constexpr int CCMD_OUT_OF_RANGE = 2;

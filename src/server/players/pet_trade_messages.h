@@ -3,12 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct GameClient;
-
-inline constexpr std::uint8_t SCMD_PET_INFO = 0x7A;
-inline constexpr std::uint8_t SCMD_ADD_PET = 0x81;
-inline constexpr std::uint8_t SCMD_NPC_MERCHANT_VALUE = 0x9B;
 
 void SCmdSendPetInfo(GameClient* client, int added, std::uint8_t petType, std::uint16_t monsterClass,
                      std::uint32_t ownerId, std::uint32_t monsterId);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct CharImage;
 struct SGAMEDATA;
@@ -55,7 +56,6 @@ void PlayerSetItemMoveTradeRule(int (*rule)(SGAMEDATA* game, Unit* unit, Unit* i
 // Ends what the player is doing with another unit (a trade, an NPC, an object, the cube) and
 // tells its client which menu closed.
 void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit);
-inline constexpr std::uint8_t SCMD_NPC_MENU_OPEN = 0x62;
 void SCmdSendNpcMenuOpen(GameClient* client, std::uint8_t kind, std::uint32_t npcId);
 
 // Closes the portal pair the player opened: the stored object, when it still is a portal,

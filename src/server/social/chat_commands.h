@@ -4,16 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/client_commands.h"
 
 struct SGAMEDATA;
 struct Unit;
 struct ChatText;
 struct GameClient;
 
-inline constexpr std::uint8_t CCMD_OVERHEAD_CHAT = 0x14;
-inline constexpr std::uint8_t CCMD_CHAT_MESSAGE = 0x15;
-inline constexpr int CCMD_OVERHEAD_MIN = 4;
-inline constexpr int CCMD_OVERHEAD_MAX = 275;
 // The byte that marks a colour code in text; a player may not send it.
 inline constexpr std::uint8_t CHAT_COLOUR_MARK = 0xFF;
 // A client may send this many chat lines (either command) within the window; more are dropped.

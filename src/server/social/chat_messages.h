@@ -3,22 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
+#include "proto/message_fields.h"
 
 struct SGAMEDATA;
 struct GameClient;
 
-inline constexpr std::uint8_t SCMD_CHAT_TEXT = 0x26;
-inline constexpr int SCMD_PLAYER_EVENT_SIZE = 40;
-
-// Chat types of 0x26.
-inline constexpr std::uint8_t CHAT_TYPE_NORMAL = 1;
-inline constexpr std::uint8_t CHAT_TYPE_WHISPER = 2;
-inline constexpr std::uint8_t CHAT_TYPE_OVERHEAD = 5;
-inline constexpr std::uint8_t CHAT_TYPE_WHISPER_ECHO = 6;
-
-// A chat line's fields; the name keeps at most 15 characters and the text 255.
-inline constexpr int CHAT_NAME_MAX = 15;
-inline constexpr int CHAT_LINE_MAX = 255;
 inline constexpr int CHAT_RECORD_SIZE = 282;
 
 // The prepared form of 0x26.
@@ -31,13 +21,6 @@ struct ChatMessageRecord
     char name[16];
     char text[256];
 };
-
-// Player events (byte 1 of 0x5A) that this code sends.
-inline constexpr std::uint8_t PLAYER_EVENT_NO_SUCH_PLAYER = 4;
-inline constexpr std::uint8_t PLAYER_EVENT_PARTY = 7;
-inline constexpr std::uint8_t PLAYER_EVENT_WHISPER_REFUSED = 13;
-inline constexpr std::uint8_t PLAYER_EVENT_REFUSED = 14;
-inline constexpr std::uint8_t PLAYER_EVENT_HOSTILE_TOO_SOON = 16;
 
 struct PlayerEventRecord
 {

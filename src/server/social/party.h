@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct SGAMEDATA;
 struct GameClient;
@@ -13,13 +14,6 @@ struct PlrSocialRecord;
 
 inline constexpr std::uint16_t PARTY_NONE = 65535;
 inline constexpr std::uint16_t PARTY_FIRST_ID = 3;
-
-inline constexpr std::uint8_t SCMD_PARTY_MEMBER_UPDATE = 0x7F;
-inline constexpr std::uint8_t SCMD_ASSIGN_PLAYER_TO_PARTY = 0x8D;
-inline constexpr std::uint8_t SCMD_PARTY_MEMBER_POSITION = 0x90;
-inline constexpr int SCMD_PARTY_MEMBER_UPDATE_SIZE = 10;
-inline constexpr int SCMD_ASSIGN_PLAYER_TO_PARTY_SIZE = 7;
-inline constexpr int SCMD_PARTY_MEMBER_POSITION_SIZE = 13;
 
 // The update throttle: small life changes wait for this many before they go out.
 inline constexpr std::uint32_t PARTY_SMALL_CHANGE = 9;      // percent points

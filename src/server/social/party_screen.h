@@ -3,13 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/client_commands.h"
 
 struct SGAMEDATA;
 struct GameClient;
 struct Unit;
-
-inline constexpr std::uint8_t CCMD_PARTY_RELATION = 0x5D;
-inline constexpr std::uint8_t CCMD_PARTY_ACTION = 0x5E;
 
 enum PartyScreenCommand : std::uint8_t
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct SGAMEDATA;
 struct GameClient;
@@ -27,11 +28,6 @@ inline constexpr std::uint32_t PARTYSTATE_INVITING = 4;   // the keeper invited 
 
 // A corpse carries this unit state; it gets no new relations.
 inline constexpr std::int32_t RELATION_CORPSE_STATE = 7;
-
-inline constexpr std::uint8_t SCMD_PLAYER_PARTY_STATE = 0x8B;
-inline constexpr std::uint8_t SCMD_PLAYER_RELATION = 0x8C;
-inline constexpr int SCMD_PLAYER_PARTY_STATE_SIZE = 6;
-inline constexpr int SCMD_PLAYER_RELATION_SIZE = 11;
 
 struct RelationRecord
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct SGAMEDATA;
 struct Unit;
@@ -14,7 +15,6 @@ struct NpcStoreEntry;
 struct HirelingOffer;
 
 inline constexpr int NPC_HIRE_ON_OFFER = 10;
-inline constexpr std::uint8_t SCMD_NPC_HIRE_INFO = 0x4E;
 
 struct NpcHireOffer
 {
@@ -55,5 +55,4 @@ void NpcHireMoveWithOwner(SGAMEDATA* game, Unit* player);
 inline constexpr std::uint32_t NPC_HIRE_NODE_KIND = 0;
 void NpcHireRestoreFromNodes(SGAMEDATA* game, Unit* player);
 
-inline constexpr std::uint8_t SCMD_GAME_EVENT = 0x50;
 void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t value, std::uint16_t word);

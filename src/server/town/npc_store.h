@@ -6,13 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/server_messages.h"
 
 struct SGAMEDATA;
 struct Unit;
 struct GameClient;
-
-inline constexpr std::uint8_t SCMD_NPC_TRANSACTION = 0x2A;
-inline constexpr int SCMD_NPC_TRANSACTION_SIZE = 15;
 
 enum NpcResult : std::uint8_t
 {

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include "proto/client_commands.h"
 
 struct SGAMEDATA;
 struct Unit;
 struct Inventory;
 struct CubeMainRecord;
 
-inline constexpr std::uint8_t CCMD_ITEM_CMD_2A = 0x2A;
 inline constexpr std::uint8_t CUBE_PAGE = 3;
 inline constexpr int CUBE_TRACKED_ITEMS = 47;
 inline constexpr std::uint32_t CUBE_SOUND_DONE = 4;

@@ -8,22 +8,15 @@
 
 #include <cstdint>
 #include <vector>
+#include "proto/server_messages.h"
+#include "proto/client_commands.h"
+#include "model/inventory.h"
+#include "proto/message_fields.h"
 
 struct SGAMEDATA;
 struct Unit;
 struct CharItem;
 struct ObjectOperateParams;
-
-inline constexpr std::uint8_t CCMD_TRADE_ACTION = 0x4F;
-inline constexpr std::uint8_t SCMD_TRADE_ACTION = 0x77;
-inline constexpr std::uint8_t SCMD_TRADE_GOLD = 0x79;
-inline constexpr std::uint8_t SCMD_TRADE_REQUEST = 0x78;
-inline constexpr int SCMD_TRADE_REQUEST_SIZE = 21;
-
-// Inventory pages of a trade.
-inline constexpr std::uint8_t TRADE_PAGE_VIEW = 1;  // copies of the partner's offer
-inline constexpr std::uint8_t TRADE_PAGE_OFFER = 2; // the player's own offer
-inline constexpr std::uint8_t TRADE_PAGE_CUBE = 3;
 
 // Second flag word of a trading player: it moved an item, or the trade is being settled.
 // Either makes the player's items count as still moving.
@@ -33,11 +26,6 @@ inline constexpr std::uint32_t TRADE_FLAG_SETTLING = 0x00800000;
 // The player's trade event, run by the frame's event table.
 inline constexpr std::uint32_t PLREVENT_TRADE = 13;
 inline constexpr std::uint32_t TRADE_LOCK_MS = 10000;
-
-// Player events of a refused request or move.
-inline constexpr std::uint8_t PLAYER_EVENT_TRADE_BUSY = 8;
-inline constexpr std::uint8_t PLAYER_EVENT_TRADE_TOO_SOON = 9;
-inline constexpr std::uint8_t PLAYER_EVENT_TRADE_CUBE_FULL = 10;
 
 enum TradeState : std::uint32_t
 {
@@ -58,20 +46,6 @@ enum TradeState : std::uint32_t
     TRADE_LATE = 14,
     TRADE_LATE2 = 15,
     TRADE_LATE3 = 16,
-};
-
-enum TradeAction : std::uint32_t
-{
-    TRADEACT_LEAVE = 2,
-    TRADEACT_OPEN = 3,
-    TRADEACT_ACCEPT = 4,
-    TRADEACT_UNACCEPT = 7,
-    TRADEACT_GOLD = 8,
-    TRADEACT_STASH_CLOSE = 18,
-    TRADEACT_STASH_TAKE = 19,
-    TRADEACT_STASH_PUT = 20,
-    TRADEACT_CUBE_CLOSE = 23,
-    TRADEACT_CUBE_TRANSMUTE = 24,
 };
 
 inline constexpr std::uint32_t TRADE_PAUSE_MS = 5000;

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Holds every #include to the library table of docs/architecture.md ("Allowed includes"):
+# a file may include headers of its own library and of the libraries its row lists, and
+# nothing else; it fails naming the file and line. It also fails when files of different
+# libraries include each other in a circle (a strongly connected group of file units, a
+# unit being a .h with its .cpp). --report prints the circles inside libraries too.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+exec python3 - "$here" "$@" <<'PY'
+import os, re, sys, fnmatch
+root = sys.argv[1]
+report = '--report' in sys.argv[2:]
+doc = open(os.path.join(root, 'docs/architecture.md'), encoding='utf-8').read().split('\n')
+
+# The table: | `files` | `library` | `allowed`, ... |; files is a folder or a glob.
+rows, inside = [], False
+for line in doc:
+    if line.startswith('### Allowed includes'):
+        inside = True
+        continue
+    if inside and line.startswith('#'):
+        break
+    if inside and line.startswith('|') and '`' in line:
+        cells = [c.strip() for c in line.strip().strip('|').split('|')]
+        names = lambda c: re.findall(r'`([^`]+)`', c)
+        for spec in names(cells[0]):
+            rows.append((spec, names(cells[1])[0], names(cells[2])))
+if not rows:
+    sys.exit('check_layers: no "Allowed includes" table in docs/architecture.md')
+allowed = {}
+for _, lib, uses in rows:
+    allowed[lib] = set(uses) | {lib}
+# Which include roots (the folder under src/) belong to which library.
+root_of = {}
+for spec, lib, _ in rows:
+    if spec.startswith('src/') and '*' not in spec:
+        root_of[spec[len('src/'):].strip('/')] = lib
+
+def library_of(rel):
+    # A glob row names single files (checked first), a folder row everything below it.
+    for spec, lib, _ in rows:
+        if '*' in spec and fnmatch.fnmatch(rel, spec):
+            return lib
+    best = None
+    for spec, lib, _ in rows:
+        if '*' not in spec and (rel + '/').startswith(spec.rstrip('/') + '/'):
+            if best is None or len(spec) > len(best[0]):
+                best = (spec, lib)
+    return best[1] if best else None
+
+inc = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+files = []
+for top in ('src', 'tools'):
+    for d, _, names in os.walk(os.path.join(root, top)):
+        for n in names:
+            if n.endswith(('.h', '.cpp')):
+                files.append(os.path.relpath(os.path.join(d, n), root))
+files.sort()
+failures = []
+edges = {}
+unit = lambda rel: os.path.splitext(rel)[0]
+for rel in files:
+    lib = library_of(rel)
+    if lib is None:
+        continue
+    for number, line in enumerate(open(os.path.join(root, rel), encoding='utf-8', errors='replace'), 1):
+        m = inc.match(line)
+        if not m:
+            continue
+        target = m.group(1)
+        first = target.split('/')[0]
+        if '/' not in target or first not in root_of:
+            continue  # a header beside the file, generated, or a tool's own
+        tlib = root_of[first]
+        if tlib not in allowed[lib]:
+            failures.append('%s:%d: %s may not include %s (%s)' % (rel, number, lib, target, tlib))
+        edges.setdefault(unit(rel), set()).add(('src/' + unit(target), tlib))
+
+# Circles: strongly connected groups of units (iterative Tarjan).
+units = {}
+for rel in files:
+    lib = library_of(rel)
+    if lib:
+        units[unit(rel)] = lib
+graph = {u: [t for t, _ in edges.get(u, ()) if t in units and t != u] for u in units}
+index, low, on, stack, comps, counter = {}, {}, set(), [], [], [0]
+for start in sorted(graph):
+    if start in index:
+        continue
+    work = [(start, iter(graph[start]))]
+    index[start] = low[start] = counter[0]; counter[0] += 1; stack.append(start); on.add(start)
+    while work:
+        v, it = work[-1]
+        advanced = False
+        for w in it:
+            if w not in index:
+                index[w] = low[w] = counter[0]; counter[0] += 1; stack.append(w); on.add(w)
+                work.append((w, iter(graph[w])))
+                advanced = True
+                break
+            if w in on:
+                low[v] = min(low[v], index[w])
+        if advanced:
+            continue
+        work.pop()
+        if work:
+            low[work[-1][0]] = min(low[work[-1][0]], low[v])
+        if low[v] == index[v]:
+            comp = []
+            while True:
+                w = stack.pop(); on.discard(w); comp.append(w)
+                if w == v:
+                    break
+            if len(comp) > 1:
+                comps.append(sorted(comp))
+for comp in comps:
+    libs = sorted({units[u] for u in comp})
+    if len(libs) > 1:
+        failures.append('circle across %s: %s' % (', '.join(libs), ' '.join(comp)))
+if report:
+    pairs = sum(1 for u in graph for t in graph[u] if u < t and u in graph.get(t, ()))
+    largest = max((len(c) for c in comps), default=0)
+    print('check_layers: %d circles, the largest of %d units; %d mutual unit pairs' % (len(comps), largest, pairs))
+    for comp in sorted(comps, key=len, reverse=True)[:5]:
+        print('  %d units (%s): %s ...' % (len(comp), units[comp[0]], ' '.join(comp[:6])))
+for f in failures:
+    print(f)
+if failures:
+    sys.exit('check_layers: %d include(s) against docs/architecture.md' % len(failures))
+print('check_layers: %d files hold to the library table' % len(files))
+PY

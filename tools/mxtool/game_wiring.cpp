@@ -1,0 +1,36 @@
+// mxtool's composition root for the commands that run a game. Each function installs every
+// hook its command needs, in the order written; the commands call it before anything else.
+// This file may include any library; the bot's own files may not include the server.
+#include "game_wiring.h"
+
+#include "bot_nav.h"
+#include "game_bot.h"
+#include "server/act_rooms.h"
+#include "server/players/char_image.h"
+#include "server/players/char_save.h"
+#include "server/server_env.h"
+
+namespace
+{
+std::vector<std::uint8_t> sNewCharacter(const char* name, std::uint8_t charClass, std::uint32_t* code)
+{
+    return CharImageWriteVector(CharNewCharacter(name, charClass, true), 0, code);
+}
+} // namespace
+
+void MxWireGameHost()
+{
+    // 1. The server sends through the network's transport (null: the built-in one).
+    ServerSetTransport(nullptr);
+    // 2. The server's own installs run in GameServerInit, which the command calls once the
+    //    tables are loaded: room hooks into the level code, player, item, object, missile,
+    //    pet and idle-room hooks into the unit code, the command table.
+}
+
+void MxWireGameBot()
+{
+    // 1. A new character's image, its checksum and the name rule (the save image's code).
+    GameBotSetServices({sNewCharacter, CharImageChecksum, CharNameIsValid});
+    // 2. The rooms' collision maps, installed by the navigation once it has loaded the tables.
+    BotNavSetRoomHooksInstaller(LevelInstallRoomHooks);
+}
