@@ -3,7 +3,6 @@
 // and two small lists the game server walks (changed items, unit nodes). An item is held
 // by at most one inventory; its links live in its ItemData.
 #pragma once
-#include "levels/dungeon.h"
 
 #include <cstdint>
 

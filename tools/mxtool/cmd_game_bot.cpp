@@ -22,7 +22,6 @@
 #include "model/inventory.h"
 #include "model/item_data.h"
 #include "model/unit.h"
-#include "server/game_table.h"
 #include "net/huffman.h"
 #include "net/net_client.h"
 #include "net/net_core.h"
