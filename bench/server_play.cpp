@@ -48,13 +48,10 @@ constexpr int kPlayers = 8;
 constexpr std::uint32_t kFrameMs = 40;
 constexpr int kJoinFrames = 400; // the eight joins, one after another
 constexpr int kPingFrames = 125;
-constexpr std::uint8_t CCMD_WALK = 0x01, CCMD_RUN = 0x03, CCMD_INTERACT = 0x13, CCMD_DROP_CURSOR_ITEM = 0x17,
-                       CCMD_PUT_IN_GRID = 0x18, CCMD_PICK_FROM_GRID = 0x19;
 constexpr std::uint8_t kModeStored = 0, kModeCursor = 4;
 constexpr std::uint8_t kTradeBeingAsked = 1, kTradeClosed = 12, kTradeDone = 13;
 constexpr std::uint16_t kWaypointClass = 119; // the one waypoint class the sample data places
 constexpr int kTownLevel = 1, kFieldLevel = 3, kFieldWaypoint = 1;
-constexpr std::uint8_t CCMD_WAYPOINT_TRAVEL = 0x49;
 constexpr const char* kNames[kPlayers] = {"Alba", "Berit", "Cora", "Dora", "Edda", "Frida", "Gerda", "Hilde"};
 
 struct HeldItem
@@ -590,7 +587,7 @@ struct HostedPlay
             ++trips;
             c.level = c.level == kTownLevel ? kFieldLevel : kTownLevel;
             c.homeX = c.x + 6, c.homeY = c.y + 6;
-            Move(c, CCMD_WALK, c.homeX, c.homeY);
+            Move(c, CCMD_WALK_TO_XY, c.homeX, c.homeY);
             c.task = Task::Idle;
             c.busyUntil = frame + 25;
         }
@@ -603,7 +600,7 @@ struct HostedPlay
         {
             // From further off than the interaction's range the player first runs up to it.
             if (std::max(std::abs(it->second.first - c.x), std::abs(it->second.second - c.y)) > 20)
-                Move(c, CCMD_RUN, it->second.first, it->second.second + 4);
+                Move(c, CCMD_RUN_TO_XY, it->second.first, it->second.second + 4);
             else
                 Command(c, CCMD_INTERACT, UNIT_OBJECT, c.waypointId);
         }
@@ -699,7 +696,7 @@ struct HostedPlay
             // Out from home and back again, so the players stay near their start.
             const int dx = c.walkedOut ? 0 : SeedRandomRange(&c.seed, -12, 12);
             const int dy = c.walkedOut ? 0 : SeedRandomRange(&c.seed, -12, 12);
-            Move(c, pick < 30 ? CCMD_WALK : CCMD_RUN, c.homeX + dx, c.homeY + dy);
+            Move(c, pick < 30 ? CCMD_WALK_TO_XY : CCMD_RUN_TO_XY, c.homeX + dx, c.homeY + dy);
             c.walkedOut = !c.walkedOut;
             ++walks;
             c.busyUntil = frame + 10 + SeedRandom(&c.seed, 20);

@@ -31,7 +31,9 @@
 #include "platform/thread.h"
 #include "proto/char_image_layout.h"
 #include "proto/client_commands.h"
+#include "proto/fields.h"
 #include "proto/message_fields.h"
+#include "proto/message_lengths.h"
 #include "proto/server_messages.h"
 #include "tables/seed.h"
 #include "tables/waypoint.h"
@@ -238,14 +240,7 @@ void sUpload(const Bot& bot)
     sSend({CCMD_SYS_PLAYER_READY});
 }
 
-void sSendMove(std::uint8_t id, int x, int y)
-{
-    Bytes m(5);
-    m[0] = id;
-    WriteLe16(&m[1], static_cast<std::uint16_t>(x));
-    WriteLe16(&m[3], static_cast<std::uint16_t>(y));
-    sSend(m);
-}
+void sSendMove(std::uint8_t id, int x, int y) { sSend(ProtoWriter(id).Point16(x, y).bytes); }
 
 void sSendPing()
 {
@@ -310,7 +305,7 @@ void sPlayerStatus(Bot& bot, const std::uint8_t* m, int length)
 void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
 {
     const std::uint8_t id = m[0];
-    const int expected = id == SCMD_UNIT_MODE_TO_XY ? 13 : id == SCMD_UNIT_MODE_TO_UNIT ? 12 : 16;
+    const int expected = ProtoServerFixedLength(id);
     if (!sSized(m, length, expected))
         return;
     const std::uint8_t type = m[1];
@@ -495,11 +490,11 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     case SCMD_TRADE_GOLD:
         return sTradeMessage(bot, m, length);
     case SCMD_ITEM_CONSUMED:
-        if (sSized(m, length, 6) && m[1] == UNIT_ITEM)
+        if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] == UNIT_ITEM)
             bot.held.erase(ReadLe32(m + 2));
         return;
     case SCMD_ADD_OBJECT:
-        if (!sSized(m, length, 14))
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
         bot.objects[ReadLe32(m + 2)] = {ReadLe16(m + 6), ReadLe16(m + 8), ReadLe16(m + 10)};
         if (ReadLe16(m + 6) == kWaypointClass)
@@ -507,7 +502,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     case SCMD_ADD_ROOM:
     case SCMD_REMOVE_ROOM:
-        if (!sSized(m, length, 6))
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
         if (m[0] == SCMD_ADD_ROOM)
             bot.rooms[{ReadLe16(m + 1), ReadLe16(m + 3)}] = m[5];
@@ -521,14 +516,14 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         sLine("waypoint menu of %u", bot.menuFrom);
         return;
     case SCMD_STAT14_ADD_BYTE:
-        if (sSized(m, length, 2))
+        if (sSized(m, length, ProtoServerFixedLength(m[0])))
             sGoldStat(bot, m[1], true);
         return;
     case SCMD_PLAYER_STAT_BYTE:
     case SCMD_PLAYER_STAT_WORD:
     case SCMD_PLAYER_STAT_DWORD:
     {
-        const int size = m[0] == SCMD_PLAYER_STAT_BYTE ? 3 : m[0] == SCMD_PLAYER_STAT_WORD ? 4 : 6;
+        const int size = ProtoServerFixedLength(m[0]);
         if (!sSized(m, length, size) || m[1] != kStatGold)
             return;
         sGoldStat(bot, size == 3 ? m[2] : size == 4 ? ReadLe16(m + 2) : ReadLe32(m + 2), false);
@@ -543,14 +538,14 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         }
         return;
     case SCMD_PLAYER_ASSIGNED:
-        if (!sSized(m, length, 6))
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
         bot.ownId = ReadLe32(m + 2);
         bot.haveOwn = true;
         sLine("own unit %u", bot.ownId);
         return;
     case SCMD_LOAD_ACT:
-        if (sSized(m, length, 2))
+        if (sSized(m, length, ProtoServerFixedLength(m[0])))
             sLine("act %u", m[1]);
         return;
     case SCMD_LOAD_COMPLETE:
@@ -562,7 +557,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     case SCMD_ADD_PLAYER:
     {
-        if (!sSized(m, length, 26))
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
         SeenPlayer& p = bot.players[ReadLe32(m + 1)];
         p.gone = false; // back in sight after it was removed
@@ -580,7 +575,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         sLine("roster player %u %s class %u", ReadLe32(m + 3), sName(m + 8).c_str(), m[7]);
         return;
     case SCMD_REMOVE_UNIT:
-        if (!sSized(m, length, 6))
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
         if (m[1] == UNIT_PLAYER)
             if (auto it = bot.players.find(ReadLe32(m + 2)); it != bot.players.end())
@@ -593,7 +588,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     case SCMD_PLAYER_EVENT:
     {
-        if (!sSized(m, length, 40))
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
         const std::string who = sName(m + 8);
         sLine("player event %u %s", m[1], who.c_str());
@@ -614,7 +609,7 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     case SCMD_UNIT_MODE_TO_UNIT_RESYNC:
         return sUnitMode(bot, m, length);
     case SCMD_UNIT_SET_POSITION:
-        if (!sSized(m, length, 11))
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
         if (m[1] == UNIT_PLAYER && bot.haveOwn && ReadLe32(m + 2) == bot.ownId)
         {
@@ -655,7 +650,7 @@ void sSystemMessage(Bot& bot, const std::uint8_t* m, int length)
         }
         return;
     case SCMD_SYS_GAME_INFO:
-        if (!sSized(m, length, 53))
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
         if (static_cast<std::int16_t>(ReadLe16(m + 51)) >= 0)
         {
@@ -667,7 +662,7 @@ void sSystemMessage(Bot& bot, const std::uint8_t* m, int length)
             bot.gameListed = true;
         return;
     case SCMD_SYS_JOIN_ERROR:
-        if (sSized(m, length, 5))
+        if (sSized(m, length, ProtoServerFixedLength(m[0])))
             sLine("join refused: code %u", ReadLe32(m + 1));
         ++bot.failures;
         sSetPhase(bot, Phase::Done);
@@ -976,11 +971,7 @@ std::uint32_t sHeldItem(const Bot& bot, const std::string& code, bool pageOnly)
 
 void sSendTradeAction(std::uint16_t action, std::uint32_t value)
 {
-    Bytes m(7, 0);
-    m[0] = CCMD_TRADE_ACTION;
-    WriteLe16(&m[1], action);
-    WriteLe32(&m[3], value);
-    sSend(m);
+    sSend(ProtoWriter(CCMD_TRADE_ACTION).U16(action).U32(value).bytes);
 }
 
 // The item on the cursor into the next cell of a page of columns x rows; the cells the
@@ -997,13 +988,12 @@ void sSendPageCell(Bot& bot, std::uint32_t page, int columns, int rows)
         });
         if (taken)
             continue;
-        Bytes m(17, 0);
-        m[0] = CCMD_PUT_IN_GRID;
-        WriteLe32(&m[1], bot.stepUnit);
-        WriteLe32(&m[5], static_cast<std::uint32_t>(x));
-        WriteLe32(&m[9], static_cast<std::uint32_t>(y));
-        WriteLe32(&m[13], page);
-        sSend(m);
+        sSend(ProtoWriter(CCMD_PUT_IN_GRID)
+                  .U32(bot.stepUnit)
+                  .U32(static_cast<std::uint32_t>(x))
+                  .U32(static_cast<std::uint32_t>(y))
+                  .U32(page)
+                  .bytes);
         ++bot.cell;
         break;
     }

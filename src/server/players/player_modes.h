@@ -6,28 +6,11 @@
 
 #include <cstdint>
 
+#include "model/player_modes.h"
+
 struct SGAMEDATA;
 struct Skill;
 struct Unit;
-
-enum PlayerMode : std::uint32_t
-{
-    PLRMODE_DYING = 0,
-    PLRMODE_STAND = 1,
-    PLRMODE_WALK = 2,
-    PLRMODE_RUN = 3,
-    PLRMODE_GET_HIT = 4,
-    PLRMODE_TOWN_STAND = 5,
-    PLRMODE_TOWN_WALK = 6,
-    PLRMODE_ATTACK1 = 7,
-    PLRMODE_ATTACK2 = 8,
-    PLRMODE_BLOCK = 9,
-    PLRMODE_CAST = 10,
-    PLRMODE_DEAD = 17,
-    PLRMODE_SEQUENCE = 18,
-    PLRMODE_KNOCKBACK = 19,
-    PLRMODE_COUNT = 20,
-};
 
 inline constexpr std::int32_t PLRSTAT_LIFE = 6;
 inline constexpr std::int32_t PLRSTAT_STAMINA = 10;

@@ -5,6 +5,7 @@
 // MX_RECORD_JOIN=path writes the recording anew (only for a change meant to alter the wire).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,6 @@ constexpr int kClients = 2;
 constexpr std::uint32_t kFrameMs = 40;
 constexpr int kFrames = 300;
 constexpr const char* kNames[kClients] = {"Alba", "Berit"};
-constexpr std::uint8_t kWalk = 0x01, kChat = 0x15;
 
 struct JoinClient
 {
@@ -49,6 +49,7 @@ struct JoinClient
     bool joined = false, placed = false, inGame = false;
     std::uint32_t value = 0;
     int homeX = 0, homeY = 0; // where the player-assigned message put it
+    std::size_t saveAt = 0;   // bytes of the character file sent back so far
 };
 
 struct QueuedPacket
@@ -74,6 +75,21 @@ std::string sHex(const std::uint8_t* data, int length)
     return s;
 }
 
+// A character file sent back carries the wall-clock time of its save (and so its checksum):
+// both are zeroed in what is recorded, every other byte stays.
+constexpr std::size_t kSaveChecksumAt = 12, kSaveTimeAt = 48;
+
+void sMaskSaveTime(JoinClient& c, std::vector<std::uint8_t>& m)
+{
+    if (m[2])
+        c.saveAt = 0;
+    const std::size_t n = std::min<std::size_t>(m[1], m.size() - 7);
+    for (std::size_t i = 0; i < n; ++i, ++c.saveAt)
+        if ((c.saveAt >= kSaveChecksumAt && c.saveAt < kSaveChecksumAt + 4) ||
+            (c.saveAt >= kSaveTimeAt && c.saveAt < kSaveTimeAt + 4))
+            m[7 + i] = 0;
+}
+
 struct Recorder
 {
     GameTable table;
@@ -86,8 +102,11 @@ struct Recorder
 
     static int Send(int mode, std::int32_t id, const std::uint8_t* data, int length)
     {
-        sRec->log << "S " << sRec->frame << " " << mode << " " << id << " " << sHex(data, length) << "\n";
         JoinClient* c = sRec->ClientOf(id);
+        std::vector<std::uint8_t> shown(data, data + std::max(length, 0));
+        if (c && mode == 0 && length >= 7 && data[0] == SCMD_SYS_CHAR_FILE_CHUNK)
+            sMaskSaveTime(*c, shown);
+        sRec->log << "S " << sRec->frame << " " << mode << " " << id << " " << sHex(shown.data(), length) << "\n";
         if (c && mode == 1 && length > 0)
             c->inbox.insert(c->inbox.end(), data, data + length);
         return length;
@@ -248,7 +267,7 @@ struct Recorder
         if (t == 10 * c.id || t == 10 * c.id + 50)
         {
             Bytes m(5);
-            m[0] = kWalk;
+            m[0] = CCMD_WALK_TO_XY;
             const int d = t < 50 ? 3 : 0;
             WriteLe16(&m[1], static_cast<std::uint16_t>(c.homeX + d));
             WriteLe16(&m[3], static_cast<std::uint16_t>(c.homeY + d));
@@ -257,7 +276,7 @@ struct Recorder
         if (t == 30 + c.id)
         {
             const std::string text = "hello from " + std::string(kNames[c.id - 1]);
-            Bytes m{kChat, 1, 0};
+            Bytes m{CCMD_CHAT_MESSAGE, CHAT_TYPE_NORMAL, 0};
             m.insert(m.end(), text.begin(), text.end());
             m.insert(m.end(), {0, 0, 0});
             Queue(c, m);
