@@ -26,6 +26,7 @@ inline constexpr std::uint8_t SCMD_ADD_OBJECT = 0x51;
 inline constexpr std::uint8_t SCMD_ENV_TIME = 0x53;
 inline constexpr std::uint8_t SCMD_ADD_PLAYER = 0x59;
 inline constexpr std::uint8_t SCMD_PLAYER_EVENT = 0x5A;
+inline constexpr std::uint8_t SCMD_QUEST_STATE = 0x5D;
 inline constexpr std::uint8_t SCMD_ROSTER_ADD_PLAYER = 0x5B;
 inline constexpr std::uint8_t SCMD_ROSTER_REMOVE_PLAYER = 0x5C;
 inline constexpr std::uint8_t SCMD_PLAYER_DATA_VALUE = 0x5F;

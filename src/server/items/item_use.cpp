@@ -47,7 +47,6 @@ constexpr std::int32_t kStatFreeSkillPoints = 5, kStatMaxLife = 7;
 constexpr std::int32_t kTypeKey = 41;
 constexpr std::int32_t kDeadState = 7;
 constexpr std::uint32_t kSoundRefused = 19, kSoundIdentified = 6;
-constexpr std::uint8_t kQuestStateMessage = 0x5D;
 constexpr std::uint32_t kPendingStreamed = 0x100000;
 
 void sReason(int* out, int value)
@@ -127,7 +126,7 @@ void sSendQuestState(Unit* player, std::uint8_t quest)
     GameClient* client = sClient(player);
     if (!client)
         return;
-    const std::uint8_t m[6] = {kQuestStateMessage, quest, 2, 0, 0, 0};
+    const std::uint8_t m[6] = {SCMD_QUEST_STATE, quest, 2, 0, 0, 0};
     SCmdQueueMessage(client, m, sizeof m);
 }
 

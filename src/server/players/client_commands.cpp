@@ -1,5 +1,7 @@
 #include "server/players/client_commands.h"
 
+#include <array>
+
 #include <cstdlib>
 
 #include "levels/drlg_types.h"
@@ -15,8 +17,8 @@
 #include "model/unit_position.h"
 #include "model/unit_search.h"
 #include "model/unit_states.h"
-#include "net/net_core.h"
 #include "platform/byte_order.h"
+#include "proto/message_lengths.h"
 #include "server/arena.h"
 #include "server/act_rooms.h"
 #include "server/clients.h"
@@ -72,8 +74,7 @@ bool sSized(const std::uint8_t* packet, int size)
     const int expected = PlrMsgCommandLength(packet[0]);
     if (expected > 0)
         return size == expected;
-    int length = 0;
-    return NetClientPacketLength(packet, static_cast<std::size_t>(size), &length) > 0 && length == size;
+    return ProtoClientMessageLength(packet, static_cast<std::size_t>(size)) == size;
 }
 
 std::int32_t sAxis(Unit* a, std::int32_t x, std::int32_t y)
@@ -455,42 +456,114 @@ int sRetryInteract(Unit* player, std::uint32_t type, std::uint32_t id, int flag,
 {
     return PlrMsgInteractWithUnit(player, type, id, flag, game);
 }
+
+// The table by command id; an id without a row has no handler (0x00, 0x2B, 0x4A, 0x4E, 0x55-0x57,
+// 0x5A-0x5C, 0x64, 0x65) and is refused.
+constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
+{
+    std::array<PlrMsgCommandRow, CCMD_COUNT> t{};
+    t[CCMD_WALK_TO_XY] = sRow(sWalkXY);
+    t[CCMD_WALK_TO_UNIT] = sRow(sWalkUnit);
+    t[CCMD_RUN_TO_XY] = sRow(sRunXY);
+    t[CCMD_RUN_TO_UNIT] = sRow(sRunUnit);
+    t[CCMD_LEFT_SKILL_AT_XY] = sRow(sSkillCmd<true, false>);
+    t[CCMD_LEFT_SKILL_ON_UNIT] = sRow(sSkillCmd<true, true>);
+    t[CCMD_LEFT_SKILL_ON_UNIT_B] = sRow(sSkillCmd<true, true>);
+    t[CCMD_LEFT_SKILL_AT_XY_HOLD] = sRow(sSkillCmd<true, false>);
+    t[CCMD_LEFT_SKILL_ON_UNIT_HOLD] = sRow(sSkillCmd<true, true>);
+    t[CCMD_LEFT_SKILL_ON_UNIT_B_HOLD] = sRow(sSkillCmd<true, true>);
+    t[CCMD_NO_OP_0B] = sRow(sNothing);
+    t[CCMD_RIGHT_SKILL_AT_XY] = sRow(sSkillCmd<false, false>);
+    t[CCMD_RIGHT_SKILL_ON_UNIT] = sRow(sSkillCmd<false, true>);
+    t[CCMD_RIGHT_SKILL_ON_UNIT_B] = sRow(sSkillCmd<false, true>);
+    t[CCMD_RIGHT_SKILL_AT_XY_HOLD] = sRow(sSkillCmd<false, false>);
+    t[CCMD_RIGHT_SKILL_ON_UNIT_HOLD] = sRow(sSkillCmd<false, true>);
+    t[CCMD_RIGHT_SKILL_ON_UNIT_B_HOLD] = sRow(sSkillCmd<false, true>);
+    t[CCMD_CLEAR_STATE_12] = sRow(sClearState12);
+    t[CCMD_INTERACT] = sRow(sInteractCommand);
+    t[CCMD_OVERHEAD_CHAT] = sRow(PlrMsgOverheadChat);
+    t[CCMD_CHAT_MESSAGE] = sRow(PlrMsgChatMessage);
+    t[CCMD_INTERACT_EX] = sRow(sInteractCommand);
+    t[CCMD_DROP_CURSOR_ITEM] = sRow(CCmdDropCursorItem);
+    t[CCMD_PUT_IN_GRID] = sRow(CCmdPutItemInGrid);
+    t[CCMD_PICK_FROM_GRID] = sRow(CCmdPickItemFromGrid);
+    t[CCMD_EQUIP_ITEM] = sRow(CCmdEquipItem);
+    t[CCMD_EQUIP_ITEM_B] = sRow(CCmdEquipItemB);
+    t[CCMD_UNEQUIP_ITEM] = sRow(CCmdUnequipItem);
+    t[CCMD_SWAP_EQUIPPED_ITEM] = sRow(CCmdSwapEquippedItem);
+    t[CCMD_SWAP_EQUIPPED_ITEM_B] = sRow(CCmdSwapEquippedItemB);
+    t[CCMD_SWAP_GRID_ITEM] = sRow(CCmdSwapGridItem);
+    t[CCMD_USE_ITEM] = sRow(CCmdUseItem);
+    t[CCMD_STACK_ITEM] = sRow(CCmdStackItem);
+    t[CCMD_ITEM_CMD_22] = sRow(CCmdItemCmd22);
+    t[CCMD_PUT_IN_BELT] = sRow(CCmdPutItemInBelt);
+    t[CCMD_TAKE_FROM_BELT] = sRow(CCmdTakeItemFromBelt);
+    t[CCMD_SWAP_BELT_ITEM] = sRow(CCmdSwapBeltItem);
+    t[CCMD_USE_BELT_ITEM] = sRow(CCmdUseBeltItem);
+    t[CCMD_APPLY_ITEM_TO_ITEM] = sRow(CCmdApplyItemToItem);
+    t[CCMD_INSERT_SOCKET] = sRow(CCmdInsertSocket);
+    t[CCMD_ITEM_CMD_29] = sRow(CCmdItemCmd29);
+    t[CCMD_ITEM_CMD_2A] = sRow(CCmdItemCmd2A);
+    t[CCMD_REFUSED_2C] = sRow(sAlwaysRefused);
+    t[CCMD_REFUSED_2D] = sRow(sAlwaysRefused);
+    t[CCMD_NO_OP_2E] = sRow(sNothing);
+    t[CCMD_NPC_INIT] = sRow(sNotYet);
+    t[CCMD_NPC_CANCEL] = sRow(sNotYet);
+    t[CCMD_QUEST_MESSAGE] = sRow(sNotYet);
+    t[CCMD_NPC_BUY] = sRow(CCmdNpcBuy);
+    t[CCMD_NPC_SELL] = sRow(CCmdNpcSell);
+    t[CCMD_NPC_IDENTIFY_ALL] = sRow(CCmdNpcIdentifyAll);
+    t[CCMD_NPC_REPAIR] = sRow(CCmdNpcRepair);
+    t[CCMD_NPC_HIRE] = sRow(CCmdNpcHire);
+    t[CCMD_IDENTIFY_ITEM] = sRow(CCmdIdentifyItem);
+    t[CCMD_NPC_MENU_ACTION] = sRow(CCmdNpcMenuAction);
+    t[CCMD_REFUSED_39] = sRow(sAlwaysRefused);
+    t[CCMD_ADD_STAT_POINT] = sRow(sNotYet);
+    t[CCMD_ADD_SKILL_POINT] = sRow(sNotYet);
+    t[CCMD_SELECT_SKILL] = sRow(sSelectSkill);
+    t[CCMD_TARGET_OBJECT] = sRow(sTargetObject);
+    t[CCMD_UNIT_ACTION_3E] = sRow(sItemToQuest);
+    t[CCMD_PLAYER_SOUND] = sRow(sNotYet);
+    t[CCMD_REQUEST_QUEST_INFO] = sRow(sNotYet);
+    t[CCMD_REVIVE] = sRow(sRevive);
+    t[CCMD_NO_OP_42] = sRow(sNothing);
+    t[CCMD_NO_OP_43] = sRow(sNothing);
+    t[CCMD_USE_ITEM_ACTION] = sRow(sNotYet);
+    t[CCMD_REFUSED_45] = sRow(sAlwaysRefused);
+    t[CCMD_HIRELING_ACT_ON_UNIT] = sRow(sNotYet);
+    t[CCMD_HIRELING_MOVE_TO] = sRow(sNotYet);
+    t[CCMD_MOVIE_DONE] = sRow(sNotYet);
+    t[CCMD_WAYPOINT_TRAVEL] = sRow(sWaypointTravel);
+    t[CCMD_REQUEST_UNIT_UPDATE] = sRow(sRequestUpdate);
+    t[CCMD_ITEM_CMD_4C] = sRow(sNotYet);
+    t[CCMD_NPC_MENU_CHOICE] = sRow(CCmdNpcMenuChoice);
+    t[CCMD_TRADE_ACTION] = sRow(PlrMsgTradeAction);
+    t[CCMD_MOVE_GOLD] = sRow(sNotYet);
+    t[CCMD_SET_SKILL_HOTKEY] = sRow(sNotYet);
+    t[CCMD_REFUSED_52] = sRow(sAlwaysRefused);
+    t[CCMD_START_RUNNING] = sRow(sStartRunning);
+    t[CCMD_STOP_RUNNING] = sRow(sStopRunning);
+    t[CCMD_QUEST_LOG_VIEWED] = sRow(sNotYet);
+    t[CCMD_UNIT_MOVE_REQUEST] = sRow(sUnitMoveRequest);
+    t[CCMD_PARTY_RELATION] = sRow(PlrMsgPartyRelation);
+    t[CCMD_PARTY_ACTION] = sRow(PlrMsgPartyAction);
+    t[CCMD_RESYNC_POSITION] = sRow(sResync);
+    t[CCMD_SWITCH_WEAPONS] = sRow(CCmdSwitchWeapons);
+    t[CCMD_HIRELING_EQUIP] = sRow(CCmdHirelingEquip);
+    t[CCMD_NPC_REVIVE_HIRELING] = sRow(CCmdNpcReviveHireling);
+    t[CCMD_MOVE_ITEM_TO_BELT] = sRow(CCmdMoveItemToBelt);
+    t[CCMD_NO_OP_66] = sRow(sNothing);
+    return t;
+}
+
 } // namespace
 
-// clang-format off
-const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT] = {
-    /*00*/ sRow(nullptr), sRow(sWalkXY), sRow(sWalkUnit), sRow(sRunXY), sRow(sRunUnit),
-    /*05*/ sRow(sSkillCmd<true, false>), sRow(sSkillCmd<true, true>), sRow(sSkillCmd<true, true>),
-    /*08*/ sRow(sSkillCmd<true, false>), sRow(sSkillCmd<true, true>), sRow(sSkillCmd<true, true>),
-    /*0B*/ sRow(sNothing),
-    /*0C*/ sRow(sSkillCmd<false, false>), sRow(sSkillCmd<false, true>), sRow(sSkillCmd<false, true>),
-    /*0F*/ sRow(sSkillCmd<false, false>), sRow(sSkillCmd<false, true>), sRow(sSkillCmd<false, true>),
-    /*12*/ sRow(sClearState12), sRow(sInteractCommand), sRow(PlrMsgOverheadChat), sRow(PlrMsgChatMessage),
-    /*16*/ sRow(sInteractCommand),
-    /*17*/ sRow(CCmdDropCursorItem), sRow(CCmdPutItemInGrid), sRow(CCmdPickItemFromGrid), sRow(CCmdEquipItem),
-    /*1B*/ sRow(CCmdEquipItemB), sRow(CCmdUnequipItem),
-    /*1D*/ sRow(CCmdSwapEquippedItem), sRow(CCmdSwapEquippedItemB), sRow(CCmdSwapGridItem), sRow(CCmdUseItem), sRow(CCmdStackItem),
-    /*22*/ sRow(CCmdItemCmd22),
-    /*23*/ sRow(CCmdPutItemInBelt), sRow(CCmdTakeItemFromBelt), sRow(CCmdSwapBeltItem), sRow(CCmdUseBeltItem), sRow(CCmdApplyItemToItem), sRow(CCmdInsertSocket),
-    /*29*/ sRow(CCmdItemCmd29), sRow(CCmdItemCmd2A), sRow(nullptr), sRow(sAlwaysRefused), sRow(sAlwaysRefused),
-    /*2E*/ sRow(sNothing), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(CCmdNpcBuy), sRow(CCmdNpcSell),
-    /*34*/ sRow(CCmdNpcIdentifyAll), sRow(CCmdNpcRepair), sRow(CCmdNpcHire), sRow(CCmdIdentifyItem), sRow(CCmdNpcMenuAction), sRow(sAlwaysRefused),
-    /*3A*/ sRow(sNotYet), sRow(sNotYet), sRow(sSelectSkill), sRow(sTargetObject), sRow(sItemToQuest),
-    /*3F*/ sRow(sNotYet), sRow(sNotYet), sRow(sRevive), sRow(sNothing), sRow(sNothing), sRow(sNotYet),
-    /*45*/ sRow(sAlwaysRefused), sRow(sNotYet), sRow(sNotYet), sRow(sNotYet), sRow(sWaypointTravel), sRow(nullptr),
-    /*4B*/ sRow(sRequestUpdate), sRow(sNotYet), sRow(CCmdNpcMenuChoice), sRow(nullptr), sRow(PlrMsgTradeAction), sRow(sNotYet),
-    /*51*/ sRow(sNotYet), sRow(sAlwaysRefused), sRow(sStartRunning), sRow(sStopRunning), sRow(nullptr),
-    /*56*/ sRow(nullptr), sRow(nullptr), sRow(sNotYet), sRow(sUnitMoveRequest), sRow(nullptr), sRow(nullptr),
-    /*5C*/ sRow(nullptr), sRow(PlrMsgPartyRelation), sRow(PlrMsgPartyAction), sRow(sResync), sRow(CCmdSwitchWeapons), sRow(CCmdHirelingEquip),
-    /*62*/ sRow(CCmdNpcReviveHireling), sRow(CCmdMoveItemToBelt), sRow(nullptr), sRow(nullptr), sRow(sNothing),
-};
-// clang-format on
+const std::array<PlrMsgCommandRow, CCMD_COUNT> PlrMsgCommandTable = sBuildCommandTable();
 
 int PlrMsgCommandLength(std::uint8_t id)
 {
     // A variable command cannot be measured from its id byte alone.
-    int length = 0;
-    return NetClientPacketLength(&id, 1, &length) > 0 ? length : 0;
+    return ProtoClientFixedLength(id);
 }
 
 int PlrMsgRunCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size)

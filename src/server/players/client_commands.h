@@ -4,6 +4,7 @@
 // refused command does nothing; the status is for tests and the callers' logs only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include "proto/client_commands.h"
 
@@ -26,7 +27,7 @@ struct PlrMsgCommandRow
 {
     PlrMsgHandler handler;
 };
-extern const PlrMsgCommandRow PlrMsgCommandTable[CCMD_COUNT];
+extern const std::array<PlrMsgCommandRow, CCMD_COUNT> PlrMsgCommandTable;
 
 int PlrMsgRunCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 // The fixed length of a command id in the transport's table; 0 for variable or unknown ids.
