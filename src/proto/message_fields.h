@@ -1,11 +1,11 @@
 // The fields of messages both ends read the same way: the game types and options a create
-// names, the chat types and limits of a chat line, and the item messages' heads, sizes,
-// flags and actions (the item's stream follows the head).
+// names, the chat types and limits of a chat line, the item messages' heads, sizes, flags and
+// actions (the item's stream follows the head), player events and trade actions.
 #pragma once
 
 #include <cstdint>
 
-// Game types as the server keeps them.
+// Game types a create names and the server keeps, and the options of a create.
 inline constexpr std::uint8_t GAME_TYPE_OTHER = 0;
 inline constexpr std::uint8_t GAME_TYPE_HOSTED_OWNER = 1;
 inline constexpr std::uint8_t GAME_TYPE_HOSTED = 2;
@@ -33,9 +33,10 @@ inline constexpr std::uint32_t ITEM_UNIT_REF_SIZE = 6;
 inline constexpr std::uint32_t ITEM_UNIT_REFRESH_SIZE = 11;
 inline constexpr std::uint32_t ITEM_OWNER_UPDATE_SIZE = 18;
 inline constexpr std::uint32_t UPDATE_ITEM_STAT_AREA = 32;
-// Extra flags of the item-action builders.
+// Extra flags of the item-action messages.
 inline constexpr std::uint32_t ITEM_EXTRA_SOCKETED = 0x08; // added to each socketed item sent
 inline constexpr std::uint32_t ITEM_EXTRA_LEAVING = 0x20;  // the item leaves its holder; sent alone
+// What happened to the item, byte 1 of 0x9C and 0x9D.
 enum ItemAction : std::uint8_t
 {
     ITEM_ACTION_IN_VIEW = 0,
@@ -70,7 +71,7 @@ inline constexpr std::uint8_t PLAYER_EVENT_PARTY = 7;
 inline constexpr std::uint8_t PLAYER_EVENT_WHISPER_REFUSED = 13;
 inline constexpr std::uint8_t PLAYER_EVENT_REFUSED = 14;
 inline constexpr std::uint8_t PLAYER_EVENT_HOSTILE_TOO_SOON = 16;
-// Player events of a refused request or move.
+// Player events of a refused trade request or move.
 inline constexpr std::uint8_t PLAYER_EVENT_TRADE_BUSY = 8;
 inline constexpr std::uint8_t PLAYER_EVENT_TRADE_TOO_SOON = 9;
 inline constexpr std::uint8_t PLAYER_EVENT_TRADE_CUBE_FULL = 10;

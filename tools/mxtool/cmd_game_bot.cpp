@@ -882,8 +882,8 @@ void sSendChat(const std::string& text, const std::string& name)
 // A command of words (ids, types, levels) at its fixed length; words past it are left out.
 void sSendUnitCommand(std::uint8_t id, std::uint32_t first, std::uint32_t second)
 {
-    int length = 0;
-    if (NetClientPacketLength(&id, 1, &length) <= 0 || length < 5)
+    const int length = ProtoClientFixedLength(id);
+    if (length < 5)
         return;
     Bytes m(static_cast<std::size_t>(length), 0);
     m[0] = id;
