@@ -3,13 +3,17 @@
 # a file may include headers of its own library and of the libraries its row lists, and
 # nothing else; it fails naming the file and line. It also fails when files of different
 # libraries include each other in a circle (a strongly connected group of file units, a
-# unit being a .h with its .cpp). --report prints the circles inside libraries too.
+# unit being a .h with its .cpp). --report prints the circles inside libraries too; --root DIR
+# checks another tree (its tests).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 exec python3 - "$here" "$@" <<'PY'
 import os, re, sys, fnmatch
 root = sys.argv[1]
-report = '--report' in sys.argv[2:]
+args = sys.argv[2:]
+report = '--report' in args
+if '--root' in args:
+    root = args[args.index('--root') + 1]
 doc = open(os.path.join(root, 'docs/architecture.md'), encoding='utf-8').read().split('\n')
 
 # The table: | `files` | `library` | `allowed`, ... |; files is a folder or a glob.

@@ -1,0 +1,79 @@
+// The layering check as CI runs it, on a small tree of its own: an include of a library not in
+// its row fails naming the file and line, a circle of files across two libraries fails, and a
+// tree that keeps to its table passes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+void sWrite(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+ToolRun sCheck(const TempDir& dir)
+{
+    const char* source = std::getenv("MX_SOURCE_DIR");
+    EXPECT_NE(source, nullptr) << "MX_SOURCE_DIR is set by CTest";
+    const std::string out = (dir.path() / "out.txt").string();
+    const int status =
+        RunShell("bash '" + std::string(source ? source : ".") + "/scripts/check_layers.sh' --root '" +
+                 dir.path().string() + "' >'" + out + "' 2>&1");
+    return {status, SlurpFile(out), {}};
+}
+
+class CheckLayers : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        sWrite(dir_.path() / "docs/architecture.md",
+               "### Allowed includes\n\n"
+               "| files | library | may include |\n|---|---|---|\n"
+               "| `src/base/` | `mx_base` | |\n"
+               "| `src/model/` | `mx_model` | `mx_base` |\n"
+               "| `src/server/` | `mx_server` | `mx_model`, `mx_base` |\n"
+               "| `tools/bot_*` | `bot` | `mx_model`, `mx_base` |\n\n## Next\n");
+        sWrite(dir_.path() / "src/base/b.h", "#pragma once\n");
+        sWrite(dir_.path() / "src/model/m.h", "#pragma once\n#include \"base/b.h\"\n");
+        sWrite(dir_.path() / "src/server/s.h", "#pragma once\n#include \"model/m.h\"\n");
+        sWrite(dir_.path() / "tools/bot_x.cpp", "#include \"model/m.h\"\n#include \"bot_x.h\"\n");
+    }
+    TempDir dir_;
+};
+
+TEST_F(CheckLayers, ATreeThatKeepsToItsTablePasses)
+{
+    const ToolRun r = sCheck(dir_);
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(CheckLayers, AnIncludeOfALibraryNotInItsRowFailsWithItsFileAndLine)
+{
+    sWrite(dir_.path() / "tools/bot_x.cpp", "#include \"model/m.h\"\n#include \"server/s.h\"\n");
+    const ToolRun r = sCheck(dir_);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("tools/bot_x.cpp:2: bot may not include server/s.h (mx_server)"), std::string::npos)
+        << r.out;
+}
+
+TEST_F(CheckLayers, ACircleAcrossTwoLibrariesFails)
+{
+    sWrite(dir_.path() / "src/model/m.cpp", "#include \"model/m.h\"\n#include \"server/s.h\"\n");
+    const ToolRun r = sCheck(dir_);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("src/model/m.cpp:2: mx_model may not include server/s.h"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("circle across mx_model, mx_server: src/model/m src/server/s"), std::string::npos)
+        << r.out;
+}
+} // namespace
