@@ -145,6 +145,7 @@ TEST(Transport, TcpExchangeOfCommandsAndFramedMessages)
     }));
     EXPECT_EQ(received, sent);
 
+    NetServerSetClientData(1, 1); // as a join does: game commands count from now on
     for (int i = 0; i < 20; ++i)
     {
         const std::uint8_t command[5] = {0x01, static_cast<std::uint8_t>(i), 0, 0, 0};
@@ -227,6 +228,7 @@ TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
     ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(game.server) == 1; }));
     ASSERT_TRUE(sWaitFor([] { return !sPop(NetClientPopSystemPacket).empty(); }));
     const std::uint16_t port = NetGetServerPort();
+    NetServerSetClientData(1, 1); // the good client has joined; the hostile ones never do
 
     std::atomic<bool> stop{false};
     std::vector<std::thread> hostile;
