@@ -217,10 +217,8 @@ std::int32_t sConnectionCap(std::int32_t setting)
 {
     rlimit r{};
     std::int64_t descriptors = 1024;
-    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
-        descriptors = static_cast<std::int64_t>(r.rlim_cur);
-    else if (getrlimit(RLIMIT_NOFILE, &r) == 0)
-        descriptors = 1 << 20;
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0)
+        descriptors = r.rlim_cur == RLIM_INFINITY ? std::int64_t(1) << 20 : static_cast<std::int64_t>(r.rlim_cur);
     const std::int64_t room = std::max<std::int64_t>(16, descriptors - QSRV_DESCRIPTOR_RESERVE);
     const std::int64_t cap = setting > 0 ? std::min<std::int64_t>(setting, room) : room;
     return static_cast<std::int32_t>(std::min<std::int64_t>(cap, 1 << 20));
@@ -608,7 +606,7 @@ void sServeClient(QSrvObject* server, QSrvClient* c, short revents)
         verdict = VERDICT_CLOSE;
     else if ((revents & POLLOUT) && !sFlushOutput(c))
         verdict = VERDICT_CLOSE;
-    else if (revents & (POLLIN | POLLHUP))
+    if (verdict == VERDICT_NONE && (revents & (POLLIN | POLLHUP)))
     {
         const int room = QSRV_INPUT_SIZE - c->inputCount;
         // A full buffer without a whole packet cannot make progress: the client is closed.
