@@ -100,7 +100,8 @@ struct QSrvPacketNode
     QSrvPacketNode* next;
 };
 
-constexpr int kNodeSizes[] = {16, 64, 256, QSRV_PACKET_DATA};
+// The transport's packets are at most 516 bytes; the last size is for other owners' checks.
+constexpr int kNodeSizes[] = {16, 64, 256, 520, QSRV_PACKET_DATA};
 constexpr int kNodeClasses = static_cast<int>(std::size(kNodeSizes));
 static_assert(kNodeSizes[kNodeClasses - 1] == QSRV_PACKET_DATA);
 
