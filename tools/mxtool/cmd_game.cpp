@@ -25,6 +25,7 @@
 #include "server/players/char_save.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
+#include "server/test_commands.h"
 #include "tables/master_load.h"
 #include "util/library.h"
 
@@ -124,6 +125,8 @@ int sHost(int argc, char** argv)
             saveDir = argv[++i];
         else if (std::strcmp(argv[i], "--no-ban") == 0)
             noBan = true;
+        else if (std::strcmp(argv[i], "--test-commands") == 0)
+            TestCommandsEnable(true); // chat lines "#die" and the like, for tests' clients
         else if (std::strcmp(argv[i], "--audit") == 0 && i + 1 < argc)
             auditPath = argv[++i];
         else if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
@@ -214,17 +217,17 @@ int sGame(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
         return MxGameBot(argc, argv);
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
-                         "                        [--audit FILE] [--frame-ms N]\n"
+                         "                        [--audit FILE] [--frame-ms N] [--test-commands]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
 }
 } // namespace
 
-MX_COMMAND(
-    game, "game",
-    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N]: a hosted game's "
-    "server on "
-    "127.0.0.1; "
-    "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
-    sGame);
+MX_COMMAND(game, "game",
+           "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N] "
+           "[--test-commands]: a hosted game's "
+           "server on "
+           "127.0.0.1; "
+           "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
+           sGame);

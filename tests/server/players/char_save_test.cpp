@@ -232,7 +232,8 @@ TEST_F(CharSave, InstalledLoaderReadsTheUploadWholeAndBuildsThePlayer)
     EXPECT_TRUE(ClientsIsSendingCharFile(client));
     client->recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
     EXPECT_EQ(CharLoadPlayer(game, client, &player), 0u);
-    SUnitRemoveUnit(game, player);
+    // The loaded corpses go with the rest of the game's units.
+    SUnitRemoveAllUnits(game);
     ClientsSetPlayerLoader(nullptr);
     ClientsSetPlayerSaver(nullptr);
     ClientsSetImageCrcHook(nullptr);
