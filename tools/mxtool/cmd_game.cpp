@@ -26,6 +26,7 @@
 #include "server/server_env.h"
 #include "server/server_frame.h"
 #include "server/test_commands.h"
+#include "server/trade/player_trade.h"
 #include "tables/master_load.h"
 #include "util/library.h"
 
@@ -207,6 +208,10 @@ int sHost(int argc, char** argv)
                 c.clientsJoined, c.clientsLeft, c.messagesTaken, c.messagesRefused, frameMs.size(),
                 sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99), c.messagesSent,
                 ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0, memoryBefore, sMemoryKb("VmHWM:"));
+    if (const TradeSaveWindows w = PlrTradeGetSaveWindows(); w.exchanges)
+        std::printf("trade saves: %u exchanges, both files sent within %llu us (longest), %llu us (mean)\n",
+                    w.exchanges, static_cast<unsigned long long>(w.longestMicros),
+                    static_cast<unsigned long long>(w.totalMicros / w.exchanges));
     return 0;
 }
 

@@ -700,8 +700,13 @@ void PlayerRestoreCompanions(SGAMEDATA* game, Unit* player)
     CharImage& kept = keptCharacter.image;
     if (keptCharacter.corpseId != UNIT_NO_ID)
     {
-        PlayerPlaceCorpse(game, UnitsGetRoom(player), keptCharacter.corpseId, UnitsGetX(player),
-                          UnitsGetY(player));
+        // The corpse enters the world where its owner stands, then moves to a free spot.
+        DungeonRoom* room = UnitsGetRoom(player);
+        Unit* corpse = SUnitFindUnit(game, UNIT_PLAYER, keptCharacter.corpseId);
+        if (corpse && room && !UnitsGetRoom(corpse))
+            SUnitPlaceInRoom(corpse, UnitsGetX(player), UnitsGetY(player), game, room, 0);
+        if (corpse && UnitsGetRoom(corpse))
+            PlayerPlaceCorpse(game, room, keptCharacter.corpseId, UnitsGetX(player), UnitsGetY(player));
         keptCharacter.corpseId = UNIT_NO_ID;
     }
     if (!keptCharacter.hirelingPending)

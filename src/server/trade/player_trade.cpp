@@ -1,6 +1,7 @@
 #include "server/trade/player_trade.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <vector>
 
@@ -348,16 +349,27 @@ void sUndoMoves(SGAMEDATA* game, const std::vector<MovedItem>& moved)
 // Both characters are saved the moment the items changed hands, and their files go out at
 // once ahead of everything else queued: a host that stops right after the exchange has sent
 // both new characters, or neither, but for the time two files take to send.
+TradeSaveWindows sWindows{};
+
 void sSaveBoth(SGAMEDATA* game, Unit* player, Unit* partner)
 {
+    const auto start = std::chrono::steady_clock::now();
     GameClient* clients[2] = {SUnitGetPlayerClient(game, player), SUnitGetPlayerClient(game, partner)};
     for (GameClient* c : clients)
         if (c)
             ClientsSavePlayer(game, c, 0);
-    if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
-        for (GameClient* c : clients)
-            if (c)
-                GameSendCharFileNow(c);
+    if (game->gameType != GAME_TYPE_HOSTED_OWNER && game->gameType != GAME_TYPE_HOSTED)
+        return;
+    int sent = 0;
+    for (GameClient* c : clients)
+        sent += c && GameSendCharFileNow(c) ? 1 : 0;
+    if (sent < 2)
+        return;
+    const auto micros = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    ++sWindows.exchanges;
+    sWindows.totalMicros += micros;
+    sWindows.longestMicros = std::max(sWindows.longestMicros, micros);
 }
 
 // Both offers are checked before anything moves, and the items' moves are undone should
@@ -931,3 +943,5 @@ std::uint32_t PlrTradeOperateStash(const ObjectOperateParams& p)
 }
 
 void PlrTradeSetTickSource(std::uint32_t (*ticks)()) { sTicks = ticks; }
+
+TradeSaveWindows PlrTradeGetSaveWindows() { return sWindows; }

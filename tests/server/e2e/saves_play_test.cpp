@@ -179,13 +179,22 @@ TEST_F(SavesPlayTest, AHostKilledDuringATradeNeitherDuplicatesNorLosesAnItem)
             if (!pid.empty())
                 RunShell("kill -KILL " + pid.substr(0, pid.find('\n')) + " 2>/dev/null");
         });
+        // Each offers a scroll it holds now (earlier rounds moved them).
+        auto scroll = [&](const char* name)
+        {
+            const std::vector<std::string> codes = Codes(Dump(Save(name)), "items");
+            return std::find(codes.begin(), codes.end(), "tsc") != codes.end() ? std::string("tsc") : "isc";
+        };
+        const std::string albaOffers = scroll("Alba"), beritOffers = scroll("Berit");
         auto bots = RunBots({{"Alba", "war",
-                              "see Berit 750\ntrade Berit 750\noffer tsc\nsay offered\nhear Berit offered\n"
-                              "confirm\ntradedone\nitems\nhear Berit bye 250\n",
+                              "see Berit 750\ntrade Berit 750\noffer " + albaOffers +
+                                  "\nsay offered\nhear Berit offered\n"
+                                  "confirm\ntradedone\nitems\nhear Berit bye\n",
                               "--seconds 30 --char " + Save("Alba") + " --save " + Save("Alba")},
                              {"Berit", "ele",
-                              "see Alba 750\naccepttrade 750\noffer isc\nhear Alba offered\nsay offered\n"
-                              "confirm\ntradedone\nitems\nsay bye\n",
+                              "see Alba 750\naccepttrade 750\noffer " + beritOffers +
+                                  "\nhear Alba offered\nsay offered\n"
+                                  "confirm\ntradedone\nitems\nsay bye\n",
                               "--seconds 30 --char " + Save("Berit") + " --save " + Save("Berit")}});
         killer.join();
         if (kill)
@@ -199,7 +208,12 @@ TEST_F(SavesPlayTest, AHostKilledDuringATradeNeitherDuplicatesNorLosesAnItem)
         {
             ASSERT_EQ(bots[0].status, 0) << bots[0].out << "\n--- Berit:\n" << bots[1].out;
             ASSERT_EQ(bots[1].status, 0) << bots[1].out << "\n--- Alba:\n" << bots[0].out;
-            EXPECT_EQ(StopHost().status, 0);
+            const BotResult host = StopHost();
+            EXPECT_EQ(host.status, 0);
+            // The host measured its side of the window: the first save to the last byte sent.
+            for (const std::string& line : OutLines(host.out))
+                if (line.rfind("trade saves: ", 0) == 0)
+                    std::printf("host: %s\n", line.c_str());
         }
         // Both saves are whole character images the tool takes.
         for (const char* name : {"Alba", "Berit"})
@@ -222,7 +236,8 @@ TEST_F(SavesPlayTest, AHostKilledDuringATradeNeitherDuplicatesNorLosesAnItem)
     }
     ASSERT_FALSE(windows.empty()) << "no round completed its trade";
     std::sort(windows.begin(), windows.end());
-    std::printf("trade saves: %zu completed exchanges, %d host kills; the two files arrived %lld us apart "
+    // The clients print a file when their 40 ms frame reads it, so this gap is bounded by a frame.
+    std::printf("clients: %zu completed exchanges, %d host kills; the two files were read %lld us apart "
                 "(median), %lld us at most\n",
                 windows.size(), killed, windows[windows.size() / 2], windows.back());
 }
