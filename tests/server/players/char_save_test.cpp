@@ -260,6 +260,15 @@ TEST_F(CharSave, MxtoolMakesDumpsAndChecksCharacters)
         EXPECT_NE(checked.out.find(std::string("class ") + code + ", new character"), std::string::npos)
             << checked.out;
     }
+    // Reading from the archive stages the data in a folder of its own, which goes with the run.
+    const std::filesystem::path stage = dir_.path() / "stage";
+    std::filesystem::create_directories(stage);
+    const std::string mira = dir_.file("Miraran.vrs");
+    for (const char* verb : {"check", "dump"})
+        EXPECT_EQ(RunMxtool(dir_, "char " + std::string(verb) + " '" + mira + "'").status, 0) << verb;
+    EXPECT_EQ(
+        RunShell("TMPDIR='" + stage.string() + "' " + MxtoolPath() + " char check '" + mira + "' >/dev/null"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(stage)) << "the staging folder is removed";
     EXPECT_EQ(RunMxtool(dir_, "char new Mira wiz '" + dir_.file("x.vrs") + "'").status, 1);
     EXPECT_EQ(RunMxtool(dir_, "char new ../Mira ran '" + dir_.file("x.vrs") + "'").status, 1);
 

@@ -281,6 +281,17 @@ TEST_F(PlayerUnits, GoldLimitsApplyOnLoad)
     }
 }
 
+// A character that started new in an expansion game saves with the expansion's sections.
+TEST_F(PlayerUnits, ANewExpansionCharacterSavesItsHirelingAndGolemSections)
+{
+    Unit* player = nullptr;
+    ASSERT_EQ(Load(CharImageWriteVector(CharNewCharacter("Aldric", 3, true), 0, nullptr), &player), 0u);
+    const std::vector<std::uint8_t> saved = Save(player);
+    ASSERT_GE(saved.size(), 5u);
+    // The image ends in the hireling tag and the golem section with its flag clear.
+    EXPECT_EQ(std::string(saved.end() - 5, saved.end()), std::string("jfkf\0", 5));
+}
+
 // A corpse that was taken back, or never was, is not written again.
 TEST_F(PlayerUnits, TheCorpseIsWrittenFromTheGame)
 {
