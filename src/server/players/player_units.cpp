@@ -387,7 +387,7 @@ void PlayerFreeAllPlayers(SGAMEDATA* game)
 
 namespace
 {
-constexpr std::int32_t kStatLife = 6, kStatMaxLife = 7, kStatMana = 8, kStatStamina = 10, kStatMaxStamina = 11;
+constexpr std::int32_t kStatLife = 6, kStatMaxLife = 7, kStatStamina = 10, kStatMaxStamina = 11;
 constexpr std::int32_t kStatLevel = 12, kStatExperience = 13, kStatGold = 14, kStatStashGold = 15;
 constexpr std::int32_t kStashGoldMax = 2500000;
 constexpr std::int32_t kGoldPerLevel = 10000;
@@ -588,14 +588,14 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
         sLoadItems(game, unit, image.items, image.version, 0, "items", image.name, drops);
         sRestoreActiveSkills(unit, image);
         sRestoreCorpse(game, unit, image, drops);
-        // Life and mana as saved; the speed percentages are not saved, and stamina is full.
+        // Life and mana as saved, but a character saved as it died comes back alive; the speed
+        // percentages are not saved, and stamina is full.
         for (std::int32_t stat : {67, 68, 69})
             StatsSetUnitStat(unit, stat, 100, 0);
         StatsSetUnitStat(unit, kStatStamina, StatsGetUnitBaseStat(unit, kStatMaxStamina, 0), 0);
         if (const std::int32_t life = StatsGetUnitBaseStat(unit, kStatLife, 0);
             life <= 0 && StatsGetUnitBaseStat(unit, kStatMaxLife, 0) > 0)
             StatsSetUnitStat(unit, kStatLife, StatsGetUnitBaseStat(unit, kStatMaxLife, 0), 0);
-        (void)kStatMana;
     }
     sSetHotkeys(client, image);
     if (client && !image.newCharacter)

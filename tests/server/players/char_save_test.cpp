@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/wait.h>
 #include <iterator>
 #include <unistd.h>
 
@@ -184,6 +185,24 @@ TEST_F(CharSave, MissingEmptyLongAndMisnamedFilesAreRefused)
     EXPECT_FALSE(CharSaveWriteFile(folder(), "../Outside", bytes.data(), 400, &why));
     EXPECT_FALSE(std::filesystem::exists(dir_.path().parent_path() / "Outside.vrs.tmp"));
     std::filesystem::remove(dir_.path().parent_path() / "Outside.vrs");
+}
+
+// A save a crashed server left unfinished is cleared when the save folder is taken into use;
+// a running writer's is not.
+TEST_F(CharSave, TheSaveFolderClearsWhatACrashedWriterLeft)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string left = folder() + "Aldric.vrs.tmp" + std::to_string(gone);
+    const std::string live = folder() + "Berit.vrs.tmp" + std::to_string(getppid());
+    std::ofstream(left) << "torn";
+    std::ofstream(live) << "busy";
+    CharSaveSetFolder(folder());
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    CharSaveSetFolder("");
 }
 
 TEST_F(CharSave, SwitchedOffSavingWritesNothing)
