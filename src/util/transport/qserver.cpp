@@ -850,7 +850,10 @@ void QSrvSetClientData(QSrvObject* server, std::int32_t clientId, std::uint32_t 
 {
     if (QSrvClient* c = server ? sFindClient(server, clientId) : nullptr)
     {
+        // The client's worker reads it under this lock while it checks the client's input.
+        EnterCriticalSection(&c->lock);
         c->value = value;
+        LeaveCriticalSection(&c->lock);
         sReleaseClient(server, c);
     }
 }
@@ -860,7 +863,9 @@ std::uint32_t QSrvGetClientData(QSrvObject* server, std::int32_t clientId)
     QSrvClient* c = server ? sFindClient(server, clientId) : nullptr;
     if (!c)
         return 0;
+    EnterCriticalSection(&c->lock);
     const std::uint32_t value = c->value;
+    LeaveCriticalSection(&c->lock);
     sReleaseClient(server, c);
     return value;
 }
