@@ -1,8 +1,8 @@
 // Level generation from a seed over damaged level data: the input picks an act, a seed, the
 // server's or the client's side and up to three of the act's levels, then overwrites fields
 // of the loaded level tables (sizes, maze room counts and sizes, generator and level types,
-// links, the level's act) with any values before the act and those levels are built, every
-// room too. A refusal is an answer; nothing may crash, leak, hang or reach a fatal check. The
+// links, the level's act) with values the table loader would take before the act and those
+// levels are built, every room too. A refusal is an answer; nothing may crash, leak, hang or reach a fatal check. The
 // tables are put back after each input.
 #include <cstddef>
 #include <cstdint>
@@ -60,13 +60,22 @@ LevelDefsRecord* sDefs(std::int32_t id) { return const_cast<LevelDefsRecord*>(Da
 LvlMazeRecord* sMaze(std::int32_t id) { return const_cast<LvlMazeRecord*>(DataTblsGetLvlMazeRecord(id)); }
 LevelsRecord* sLevel(std::int32_t id) { return const_cast<LevelsRecord*>(DataTblsGetLevelRecord(id)); }
 
+// A value in lo..hi, as the table loader accepts it.
+std::int32_t sWithin(std::uint32_t raw, std::int32_t lo, std::int32_t hi)
+{
+    return lo + static_cast<std::int32_t>(raw % static_cast<std::uint32_t>(hi - lo + 1));
+}
+
+// Sizes, offsets and maze rooms stay within what the loader accepts (it refuses the rest);
+// the other fields take any value.
 void sPatch(std::int32_t id, std::uint8_t kind, std::uint8_t field, std::uint32_t raw)
 {
-    const auto value = static_cast<std::int32_t>(raw);
+    std::int32_t value = static_cast<std::int32_t>(raw);
     LevelDefsRecord* d = sDefs(id);
     switch (kind % 6)
     {
     case 0: // the level's size on each difficulty
+        value = sWithin(raw, 0, LEVEL_MAX_SIZE);
         if (field & 1)
             d->nSizeY[(field >> 1) % 3] = value;
         else
@@ -77,7 +86,10 @@ void sPatch(std::int32_t id, std::uint8_t kind, std::uint8_t field, std::uint32_
         {
             std::int32_t* fields[] = {&m->nRooms[0], &m->nRooms[1], &m->nRooms[2],
                                       &m->nSizeX,    &m->nSizeY,    &m->nMerge};
-            *fields[field % 6] = value;
+            const int which = field % 6;
+            *fields[which] = which < 3   ? sWithin(raw, 0, LVL_MAZE_MAX_ROOMS)
+                             : which < 5 ? sWithin(raw, 0, LVL_MAZE_MAX_ROOM_SIZE)
+                                         : value;
         }
         break;
     case 2: // links to other levels
@@ -94,6 +106,7 @@ void sPatch(std::int32_t id, std::uint8_t kind, std::uint8_t field, std::uint32_
         break;
     }
     case 4: // position in the act
+        value = sWithin(raw, -LEVEL_MAX_OFFSET, LEVEL_MAX_OFFSET);
         if (field & 1)
             d->nOffsetY = value;
         else
