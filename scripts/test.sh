@@ -30,7 +30,7 @@ if cmake --build "$tsan" --parallel --target test_levels test_util test_net test
   mx_sample_data >"$tsan/build.log" 2>&1; then
   ( cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure \
       --parallel "$(nproc)" --timeout 300 \
-      -R '^(TileProjects|Acts|Outdoor\.TwoThreads|QServer|QSSocket|Transport|NetCore|Sample|SoundList|MusicTest|GameTool)\.' ) ||
+      -R '^(TileProjects\.|Acts\.|Outdoor\.TwoThreads|QServer\.|QSSocket\.|Transport\.|NetCore\.|Sample|SoundList\.|MusicTest\.|GameTool\.)' ) ||
     status=1
 else
   tail -n 40 "$tsan/build.log"
