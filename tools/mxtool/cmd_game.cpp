@@ -202,25 +202,30 @@ int sHost(int argc, char** argv)
     }
     if (auditPath && !AuditOpen(auditPath))
         return std::fprintf(stderr, "mxtool game host: cannot write the audit to %s\n", auditPath), 2;
+    // The data first: damaged data is refused before the host listens.
+    bool tablesLoaded = false, dataFailed = false;
+    HZARCHIVE archive = sLoadGameData(dataPath, &tablesLoaded, &dataFailed);
+    if (dataFailed)
+        return AuditClose(), 1;
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(static_cast<std::uint16_t>(port));
     if (!NetServerCreate(NET_MODE_REMOTE, 1))
-        return std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port), 1;
+    {
+        std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port);
+        if (tablesLoaded)
+            DataTblsFreeAllTables();
+        if (archive)
+            ZFileCloseArchive(archive);
+        AuditClose();
+        return 1;
+    }
     NetServerSetMaxConnectionsPerAddress(noBan ? 64 : 8);
     NetServerEnableHackList(noBan ? 0 : 1);
     ServerSetTransport(nullptr);
     ServerResetCounters();
     GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
     GameSetFixedSeed(seed < 0 ? 0xFFFFFFFF : static_cast<std::uint32_t>(seed));
-    bool tablesLoaded = false, dataFailed = false;
-    HZARCHIVE archive = sLoadGameData(dataPath, &tablesLoaded, &dataFailed);
-    if (dataFailed)
-    {
-        NetServerShutdown();
-        AuditClose();
-        return 1;
-    }
     GameTable table;
     GameSetGameTable(&table, &table);
     GameServerInit();
