@@ -402,7 +402,7 @@ int DataTblsLoadLevelDefs(HZARCHIVE archive)
         const LevelDefsRecord& r = rows[i];
         for (int d = 0; d < 3; ++d)
             if (r.nSizeX[d] < 0 || r.nSizeX[d] > LEVEL_MAX_SIZE || r.nSizeY[d] < 0 || r.nSizeY[d] > LEVEL_MAX_SIZE)
-                return sRefuse(rows, "row %d has %s", "leveldefs", i, "a size outside 0-1024 tiles");
+                return sRefuse(rows, "row %d has %s", "leveldefs", i, "a size outside 0-256 tiles");
         if (r.nOffsetX < -LEVEL_MAX_OFFSET || r.nOffsetX > LEVEL_MAX_OFFSET || r.nOffsetY < -LEVEL_MAX_OFFSET ||
             r.nOffsetY > LEVEL_MAX_OFFSET)
             return sRefuse(rows, "row %d has %s", "leveldefs", i, "an offset outside -16384-16384 tiles");

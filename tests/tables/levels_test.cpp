@@ -211,9 +211,9 @@ TEST_F(LevelTables, RefusedLevelTables)
         bool loads;
         const char* reason;
     } rows[] = {
-        {"levels", "Id\tSizeX\tSizeY(H)\n0\t0\t0\n1\t1024\t1024\n2\t0\t0\n", true, ""},
-        {"levels", "Id\tSizeX\n0\t0\n1\t1025\n2\t0\n", false, "row 1 has a size outside 0-1024 tiles"},
-        {"levels", "Id\tSizeY(N)\n0\t0\n1\t0\n2\t-1\n", false, "row 2 has a size outside 0-1024 tiles"},
+        {"levels", "Id\tSizeX\tSizeY(H)\n0\t0\t0\n1\t256\t256\n2\t0\t0\n", true, ""},
+        {"levels", "Id\tSizeX\n0\t0\n1\t257\n2\t0\n", false, "row 1 has a size outside 0-256 tiles"},
+        {"levels", "Id\tSizeY(N)\n0\t0\n1\t0\n2\t-1\n", false, "row 2 has a size outside 0-256 tiles"},
         {"levels", "Id\tOffsetX\tOffsetY\n0\t-16384\t16384\n1\t0\t0\n2\t0\t0\n", true, ""},
         {"levels", "Id\tOffsetY\n0\t16385\n1\t0\n2\t0\n", false, "row 0 has an offset outside"},
         {"lvlmaze", "Level\tRooms\tRooms(H)\tSizeX\tSizeY\n8\t256\t0\t256\t1\n", true, ""},
