@@ -191,7 +191,7 @@ struct Recorder
         log << "C " << frame << " " << c.id << " " << sHex(m.data(), static_cast<int>(m.size())) << "\n";
         int length = 0, skip = 0, queue = 0, weight = 0;
         const int result =
-            NetServerValidatePacket(m.data(), m.size(), &length, &skip, &queue, &weight, c.id, 0, 0);
+            NetServerValidatePacket(m.data(), m.size(), &length, &skip, &queue, &weight, c.id, c.value, 0);
         if ((result == NET_CHECK_QUEUE || result == NET_CHECK_QUEUE_WEIGHTED) && length > skip)
             queues[queue].push_back({c.id, Bytes(m.begin() + skip, m.begin() + length)});
     }
