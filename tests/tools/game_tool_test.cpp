@@ -11,11 +11,15 @@
 
 TEST(GameTool, HostTakesAJoinAndReportsFrames)
 {
-    const std::string port = std::to_string(FreeLoopbackPort());
-    FILE* host = popen((MxtoolPath() + " game host " + port + " --seconds 2 --seed 7 2>/dev/null").c_str(), "r");
+    FILE* host = popen((MxtoolPath() + " game host 0 --seconds 2 --seed 7 2>/dev/null").c_str(), "r");
     ASSERT_NE(host, nullptr);
     char line[512];
-    ASSERT_NE(std::fgets(line, sizeof line, host), nullptr); // "hosting on ..." once it listens
+    int listening = -1; // the kernel's port, once the host listens on it
+    while (listening < 0 && std::fgets(line, sizeof line, host))
+        if (std::string(line).rfind("listening on ", 0) == 0)
+            listening = LoopbackPortIn(line);
+    ASSERT_GT(listening, 0);
+    const std::string port = std::to_string(listening);
     // A create request for game "Game" by "Owner", option word 4, then one with a bad class.
     const std::string create = "67" + std::string("47616d65") + std::string(24, '0') + "0101" + "0000" +
                                "4f776e6572" + std::string(22, '0') + "0000" + "04000000" + "000000";
@@ -37,7 +41,8 @@ TEST(GameTool, HostTakesAJoinAndReportsFrames)
 
 TEST(GameTool, HostRefusesBadArguments)
 {
-    EXPECT_EQ(RunShell(MxtoolPath() + " game host 0 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host 65536 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host -1 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed x 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --save-dir /nonexistent/folder 2>/dev/null"), 2);
 }

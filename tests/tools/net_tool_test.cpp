@@ -11,11 +11,12 @@
 
 TEST(NetTool, ServeCountsWhatSendDelivers)
 {
-    const std::string port = std::to_string(FreeLoopbackPort());
-    FILE* serve = popen((MxtoolPath() + " net serve " + port + " --seconds 2").c_str(), "r");
+    FILE* serve = popen((MxtoolPath() + " net serve 0 --seconds 2").c_str(), "r");
     ASSERT_NE(serve, nullptr);
     char line[256];
-    ASSERT_NE(std::fgets(line, sizeof line, serve), nullptr); // "serving on ..." once it listens
+    ASSERT_NE(std::fgets(line, sizeof line, serve), nullptr); // "serving on 127.0.0.1:N" once it listens
+    ASSERT_GT(LoopbackPortIn(line), 0) << line;
+    const std::string port = std::to_string(LoopbackPortIn(line));
     EXPECT_EQ(RunShell(MxtoolPath() + " net send " + port + " 0100000000 70 71 >/dev/null"), 0);
     EXPECT_EQ(RunShell(MxtoolPath() + " net send " + port + " zz 2>/dev/null"), 2);
     std::string out;
@@ -30,5 +31,7 @@ TEST(NetTool, ServeCountsWhatSendDelivers)
 
 TEST(NetTool, SendFailsWithoutAServer)
 {
-    EXPECT_EQ(RunShell(MxtoolPath() + " net send " + std::to_string(FreeLoopbackPort()) + " 01 2>/dev/null"), 1);
+    const RefusingLoopbackPort nobody;
+    ASSERT_GT(nobody.port(), 0);
+    EXPECT_EQ(RunShell(MxtoolPath() + " net send " + std::to_string(nobody.port()) + " 01 2>/dev/null"), 1);
 }

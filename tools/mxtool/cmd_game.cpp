@@ -27,6 +27,7 @@
 #include "server/server_frame.h"
 #include "tables/master_load.h"
 #include "util/library.h"
+#include "util/transport/net_log.h"
 
 #include <filesystem>
 
@@ -103,9 +104,9 @@ int sHost(int argc, char** argv)
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
     const char* auditPath = nullptr;
     long framePeriod = kFrameMs; // a soak runs the game's frames on a faster clock
-    if (argc < 3 || !sParseNumber(argv[2], 1, 65535, &port))
+    if (argc < 3 || !sParseNumber(argv[2], 0, 65535, &port))
     {
-        std::fprintf(stderr, "mxtool game host: need a port from 1 to 65535\n");
+        std::fprintf(stderr, "mxtool game host: need a port from 0 (the kernel picks one) to 65535\n");
         return 2;
     }
     for (int i = 3; i < argc; ++i)
@@ -150,8 +151,13 @@ int sHost(int argc, char** argv)
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(static_cast<std::uint16_t>(port));
-    if (!NetServerCreate(NET_MODE_REMOTE, 1))
+    // The transport says why it cannot listen in its log: those lines go to stderr meanwhile.
+    NetLogSetSink([](const char* line) { std::fprintf(stderr, "mxtool game host: %s\n", line); });
+    QSrvObject* server = NetServerCreate(NET_MODE_REMOTE, 1);
+    NetLogSetSink(nullptr);
+    if (!server)
         return std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port), 1;
+    port = NetGetServerPort();
     NetServerSetMaxConnectionsPerAddress(noBan ? 64 : 8);
     NetServerEnableHackList(noBan ? 0 : 1);
     ServerSetTransport(nullptr);
@@ -166,7 +172,7 @@ int sHost(int argc, char** argv)
     std::signal(SIGINT, [](int) { sInterrupted = 1; });
     std::signal(SIGTERM, [](int) { sInterrupted = 1; });
     const long memoryBefore = sMemoryKb("VmRSS:");
-    std::printf("hosting on 127.0.0.1:%ld\n", port);
+    std::printf("listening on 127.0.0.1:%ld\n", port);
     std::fflush(stdout);
 
     std::vector<double> frameMs;

@@ -1887,14 +1887,18 @@ int MxGameBot(int argc, char** argv)
     HuffmanInit();
     NetSetServerPort(static_cast<std::uint16_t>(port));
     if (!NetClientInit(NET_MODE_REMOTE, "127.0.0.1"))
-        return std::fprintf(stderr, "mxtool game bot: cannot start the connection\n"), 1;
+        return std::fprintf(stderr, "mxtool game bot: cannot start the connection: %s\n",
+                            EmuThreadCreateFailure()),
+               1;
     int started = NET_START_PENDING;
     for (int i = 0; i < 50 && started == NET_START_PENDING; ++i)
         started = NetClientStartReceiveThread();
     if (started != NET_START_READY)
     {
         NetClientShutdown();
-        return std::fprintf(stderr, "mxtool game bot: cannot connect to 127.0.0.1:%ld\n", port), 1;
+        return std::fprintf(stderr, "mxtool game bot: cannot connect to 127.0.0.1:%ld%s%s\n", port,
+                            *EmuThreadCreateFailure() ? ": " : "", EmuThreadCreateFailure()),
+               1;
     }
     sLine("connected to 127.0.0.1:%ld as %s", port, bot.name.c_str());
 
