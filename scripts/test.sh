@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer), runs every test with CTest and checks that every
-# source is formatted (scripts/format.sh --check).
+# source is formatted (scripts/format.sh --check). Then builds the release
+# configuration players run and runs on it what hosts and joins games: the
+# end-to-end, tool and soak tests and the thread and path-search tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
@@ -22,4 +24,13 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
 
 # Every libFuzzer program builds with clang and survives a few seconds on its corpus.
 bash "$here/scripts/fuzz.sh" 5 || status=1
+
+# The release build, as scripts/run.sh makes it: no sanitizers, small thread stacks, full speed.
+release="$here/build/release"
+cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMX_TESTS=ON >/dev/null
+cmake --build "$release" --parallel --target morvex2 mxtool mx_sample_data \
+  test_server_e2e test_tools test_soak test_platform test_model
+cd "$release"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -L 'e2e|tools|soak' || status=1
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -R '^(Threads|PathSearch)\.' || status=1
 exit "$status"

@@ -174,16 +174,31 @@ void GameStartClientAct(SGAMEDATA* game, GameClient* client)
     ClientsSetState(client, CLIENT_ACT_STARTED);
 }
 
-void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client)
+void LevelSendAddRoom(GameClient* client, DungeonRoom* room)
 {
     MX_CHECK(room && client);
     SCmdSendAddRoom(client, static_cast<std::uint16_t>(room->tileRect.x),
                     static_cast<std::uint16_t>(room->tileRect.y),
                     static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
+}
+
+namespace
+{
+void sAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client, bool announced)
+{
+    MX_CHECK(room && client);
+    if (!announced)
+        LevelSendAddRoom(client, room);
     DungeonAddRoomClient(room, client);
     for (Unit* u = room->units; u; u = u->nextInRoom)
         if (u != client->playerUnit)
             SUnitMsgSendUnit(game, u, client);
+}
+} // namespace
+
+void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client)
+{
+    sAddRoomToClient(game, room, client, false);
 }
 
 void LevelRemoveRoomFromClient(SGAMEDATA*, DungeonRoom* room, GameClient* client)
@@ -198,7 +213,7 @@ void LevelRemoveRoomFromClient(SGAMEDATA*, DungeonRoom* room, GameClient* client
                        static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
 }
 
-void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room)
+void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room, DungeonRoom* announced)
 {
     auto* old = static_cast<DungeonRoom*>(client->currentRoom);
     if (old == room)
@@ -208,7 +223,7 @@ void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room)
     DungeonMoveLevelRef(old, room);
     for (std::uint32_t i = 0; room && i < room->nearCount; ++i)
         if (!sIsNear(old, room->nearRooms[i]))
-            LevelAddRoomToClient(game, room->nearRooms[i], client);
+            sAddRoomToClient(game, room->nearRooms[i], client, room->nearRooms[i] == announced);
     for (std::uint32_t i = 0; old && i < old->nearCount; ++i)
         if (!sIsNear(room, old->nearRooms[i]))
             LevelRemoveRoomFromClient(game, old->nearRooms[i], client);

@@ -24,9 +24,12 @@ void GameStartClientAct(SGAMEDATA* game, GameClient* client);
 void GameSendActStart(SGAMEDATA* game, GameClient* client);
 
 void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
+// The add-room message alone.
+void LevelSendAddRoom(GameClient* client, DungeonRoom* room);
 void LevelRemoveRoomFromClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
 // Moves what the client knows to the near rooms of a new current room (null: none).
-void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room);
+// `announced` is a near room whose add-room message the client already has (its start room).
+void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room, DungeonRoom* announced = nullptr);
 // Sends the frame's news of the client's rooms, then follows its player to a new room.
 void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client);
 void LevelSendRoomUpdates(SGAMEDATA* game, DungeonRoom* room, GameClient* client);

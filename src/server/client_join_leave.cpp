@@ -75,6 +75,7 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
                        std::int32_t y)
 {
     MX_CHECK(client && player && game);
+    DungeonRoom* start = nullptr;
     if (!room)
     {
         DungeonAct* act = game->acts[client->act];
@@ -96,13 +97,18 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
         }
         x = spot.x;
         y = spot.y;
+        start = room;
     }
     client->recordFlags &= static_cast<std::uint8_t>(~CLIENT_FLAG_CACHED_PLAYER);
     SUnitPlaceInRoom(player, x, y, game, room, 0);
-    ClientsChangeRooms(game, client, room);
+    // The client places its player in the start room, then loads the act's graphics; the
+    // rooms around follow.
+    if (start)
+        LevelSendAddRoom(client, start);
     SCmdSendUnitSetPosition(client, UNIT_PLAYER, player->unitId, static_cast<std::uint16_t>(UnitsGetX(player)),
                             static_cast<std::uint16_t>(UnitsGetY(player)), 1);
     SCmdSendReloadActGfx(client);
+    ClientsChangeRooms(game, client, room, start);
     NpcHireRestoreFromNodes(game, player);
     NpcHireMoveWithOwner(game, player);
     return 1;

@@ -24,8 +24,9 @@ TEST(NetTool, ServeCountsWhatSendDelivers)
         out += line;
     EXPECT_EQ(pclose(serve), 0);
     EXPECT_NE(out.find("clients accepted: 1\n"), std::string::npos) << out;
-    // The command, the system message and the lost-connection note filed at the close.
-    EXPECT_NE(out.find("packets taken: 3\n"), std::string::npos) << out;
+    // The command and the lost-connection note filed at the close; the note the client sent
+    // itself (70) is the transport's own and is dropped.
+    EXPECT_NE(out.find("packets taken: 2\n"), std::string::npos) << out;
     EXPECT_NE(out.find("packets refused: 1\n"), std::string::npos) << out;
 }
 

@@ -567,7 +567,8 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     case SCMD_ADD_PLAYER:
     {
-        if (!sSized(m, length, 26))
+        // The join tells the bot of its own player first, by its name: it is not one it sees.
+        if (!sSized(m, length, 26) || sName(m + 6) == bot.name)
             return;
         SeenPlayer& p = bot.players[ReadLe32(m + 1)];
         p.gone = false; // back in sight after it was removed
