@@ -228,7 +228,7 @@ HANDLE CreateThreadInternal(const void* securityAttributes, std::size_t stackSiz
     pthread_attr_destroy(&attributes);
     if (rc != 0)
     {
-        sNoteFailure(block->name, stack, what, rc);
+        sNoteFailure(block->name, stack ? stack : stackSize, what, rc);
         SetLastError(static_cast<DWORD>(rc));
         sem_destroy(&block->ready);
         EmuMemFree(block);

@@ -231,6 +231,6 @@ MX_COMMAND(
     game, "game",
     "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N]: a hosted game's "
     "server on "
-    "127.0.0.1; "
+    "127.0.0.1 (PORT 0: one the kernel picks, printed as \"listening on 127.0.0.1:N\"); "
     "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
     sGame);
