@@ -571,8 +571,9 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     case SCMD_ADD_PLAYER:
     {
-        // The join tells the bot of its own player first, by its name: it is not one it sees.
-        if (!sSized(m, length, 26) || sName(m + 6) == bot.name)
+        // The join tells the bot of its own player first, before the unit is named its own: not
+        // one it sees (its corpse, later, has its name too and is).
+        if (!sSized(m, length, 26) || (!bot.haveOwn && sName(m + 6) == bot.name))
             return;
         SeenPlayer& p = bot.players[ReadLe32(m + 1)];
         p.gone = false; // back in sight after it was removed
