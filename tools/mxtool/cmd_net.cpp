@@ -77,9 +77,10 @@ int sServe(int argc, char** argv)
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(port);
     // The transport's reason for not listening goes to stderr.
-    NetLogSetSink([](const char* line) { std::fprintf(stderr, "mxtool net serve: %s\n", line); });
+    const NetLogSinkFn sink =
+        NetLogSetSink([](const char* line) { std::fprintf(stderr, "mxtool net serve: %s\n", line); });
     QSrvObject* server = NetServerCreate(NET_MODE_REMOTE, 1);
-    NetLogSetSink(nullptr);
+    NetLogSetSink(sink);
     if (!server)
     {
         std::fprintf(stderr, "mxtool net serve: cannot listen on 127.0.0.1:%u\n", port);
