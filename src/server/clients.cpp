@@ -570,7 +570,8 @@ std::uint32_t ClientAddPlayerToGame(GameClient* client, SGAMEDATA* game, int loa
     SCmdSendUnitRef(client, SCMD_PLAYER_ASSIGNED, 0, player->unitId);
     if (player->inventory)
         PlayerSendItemsToClient(player, client);
-    // The portal mask, stats, hotkeys and active skills follow from the player code.
+    SCmdSendSkillHotkeys(client);
+    // The portal mask, stats and active skills follow from the player code.
     return 0;
 }
 
