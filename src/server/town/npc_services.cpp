@@ -191,11 +191,19 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
         return 0;
     case 2:
         if (sIn(npc->classId, kGamblers))
+        {
             NpcStoreOpen(game, player, npc, onlyVisitor, 1);
+            NpcStoreSendItems(game, npc, player, UnitsGetTypeData(player)->client);
+        }
         return 0;
     case 1:
+        // The NPC's own update would carry its stock; until the monster code sends one, the
+        // opener's client gets it here.
         if (sIn(npc->classId, kTraders))
+        {
             NpcStoreOpen(game, player, npc, onlyVisitor, 0);
+            NpcStoreSendItems(game, npc, player, UnitsGetTypeData(player)->client);
+        }
         return 0;
     default:
         break;
