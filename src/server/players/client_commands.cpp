@@ -40,6 +40,8 @@
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
 #include "server/social/party_screen.h"
+#include "server/social/relations.h"
+#include "server/server_env.h"
 #include "server/timed_events.h"
 #include "server/town/npc_commands.h"
 #include "server/town/npc_intro.h"
@@ -412,6 +414,16 @@ int sWaypointTravel(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int si
     if (!sSized(p, size))
         return CCMD_REFUSED;
     const std::uint32_t id = ReadLe32(p + 1), level = ReadLe32(p + 5);
+    // A player who has just declared hostility may not flee by waypoint.
+    constexpr std::int32_t kHostileDelayMs = 10000;
+    constexpr std::uint16_t kSoundRefused = 19;
+    const std::uint32_t declared = PlayerListGetRelationValue(player, nullptr);
+    if (declared != 0 && static_cast<std::int32_t>(ServerNow() - declared) < kHostileDelayMs)
+    {
+        SUnitQueueSound(player, kSoundRefused, player);
+        SUnitClearOperateRequest(player);
+        return CCMD_NOT_FOUND;
+    }
     auto fail = [&](int status)
     {
         std::uint32_t type = 0, target = 0;
