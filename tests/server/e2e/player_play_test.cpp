@@ -13,8 +13,6 @@ TEST_F(BotGameTest, SpentStatPointsAndAHotkeySurviveLeavingAndJoiningAgain)
     const std::string first = dir_.file("Alba.vrs"), played = dir_.file("Alba2.vrs"),
                       again = dir_.file("Alba3.vrs");
     auto bots = RunBots({{"Alba", "war", "wait 10\n", "--save " + first}});
-    if (bots[0].out.find("join refused: code 6") != std::string::npos)
-        GTEST_SKIP() << "the town of act 0 has no start position yet";
     ASSERT_EQ(bots[0].status, 0) << bots[0].out;
     const std::int32_t strength = CharacterStat(first, kStrength);
     ASSERT_GT(strength, 0);
