@@ -318,6 +318,40 @@ void LevelFreeRoomUnitRefs(SGAMEDATA* game)
     });
 }
 
+DungeonRoom* DungeonFindLevelStartPos(DungeonAct* act, std::int32_t levelId, std::uint32_t startKind,
+                                      std::int32_t* x, std::int32_t* y, std::int32_t unitSize)
+{
+    MX_CHECK(x && y);
+    std::int32_t tileX = 0, tileY = 0;
+    DungeonRoom* start =
+        act && act->drlg ? DungeonFindLevelStartRoom(act, levelId, startKind, &tileX, &tileY) : nullptr;
+    if (!start)
+        return nullptr;
+    // The start is a tile: a unit stands on a free subtile near its middle.
+    CollisnPoint spot{tileX * SUBTILES_PER_TILE + 3, tileY * SUBTILES_PER_TILE + 3};
+    if (!CollisnFindFreeSpot(start, &spot, unitSize, LEVEL_START_FREE_MASK, 0))
+        return nullptr;
+    DungeonRoom* holder = nullptr;
+    if (RoomHoldsSubtile(start, spot.x, spot.y))
+        holder = start;
+    for (std::uint32_t i = 0; !holder && i < start->nearCount; ++i)
+        if (RoomHoldsSubtile(start->nearRooms[i], spot.x, spot.y))
+            holder = start->nearRooms[i];
+    if (holder)
+    {
+        *x = spot.x;
+        *y = spot.y;
+    }
+    return holder;
+}
+
+Unit* DungeonGetSortedRoomUnits(DungeonRoom* room)
+{
+    MX_CHECK(room);
+    UnitsSortRoomUnits(room);
+    return room->units;
+}
+
 int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition)
 {
     MX_CHECK(game && client && client->playerUnit);
@@ -328,12 +362,10 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     if (!LevelEnsureAct(game, act))
         return 0;
     Unit* player = client->playerUnit;
-    std::int32_t tileX = 0, tileY = 0;
-    DungeonAct* target = game->acts[act];
+    std::int32_t startX = 0, startY = 0;
     DungeonRoom* room =
-        target->drlg ? DungeonFindLevelStartRoom(target, levelId, warpPosition, &tileX, &tileY) : nullptr;
-    // The start is a tile; the player stands near the subtile at its middle.
-    const CollisnPoint start{tileX * SUBTILES_PER_TILE + 3, tileY * SUBTILES_PER_TILE + 3};
+        DungeonFindLevelStartPos(game->acts[act], levelId, warpPosition, &startX, &startY, UnitsGetSizeX(player));
+    const CollisnPoint start{startX, startY};
     CollisnPoint spot = start;
     DungeonRoom* free = room ? CollisnFindFreeSpotSpaced(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK,
                                                          ACT_CHANGE_SPOT_STEP)
@@ -383,9 +415,8 @@ int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, 
         NpcStoreOnLevelChange(game, player, room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0, levelId);
         return LevelChangeAct(game, client, levelId, warpPosition);
     }
-    DungeonAct* act = game->acts[client->act];
     std::int32_t x = 0, y = 0;
-    DungeonRoom* room = act && act->drlg ? DungeonFindLevelStartRoom(act, levelId, warpPosition, &x, &y) : nullptr;
-    return room ? SUnitTeleport(game, player, room, x * SUBTILES_PER_TILE + 3, y * SUBTILES_PER_TILE + 3, 0, 1)
-                : 0;
+    DungeonRoom* room =
+        DungeonFindLevelStartPos(game->acts[client->act], levelId, warpPosition, &x, &y, UnitsGetSizeX(player));
+    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
 }

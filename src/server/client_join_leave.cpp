@@ -25,7 +25,6 @@
 namespace
 {
 // What a player may not start on: walls and the units standing there.
-constexpr std::uint32_t kStartFreeMask = 0x1C09;
 
 struct JoinLeaveState
 {
@@ -81,18 +80,13 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
     if (!room)
     {
         DungeonAct* act = game->acts[client->act];
-        std::int32_t tx = 0, ty = 0;
-        room = act && act->drlg ? DungeonFindLevelStartRoom(
-                                      act, static_cast<std::int32_t>(DungeonGetActStartLevel(act)), 0, &tx, &ty)
-                                : nullptr;
-        // The start is a tile: the player stands on a free subtile near its middle.
-        CollisnPoint spot{tx * 5 + 3, ty * 5 + 3};
-        if (room)
-            room = CollisnFindFreeSpot(room, &spot, UnitsGetSizeX(player), kStartFreeMask, 0);
+        CollisnPoint spot{-1, -1};
+        room = act ? DungeonFindLevelStartPos(act, static_cast<std::int32_t>(DungeonGetActStartLevel(act)), 0,
+                                              &spot.x, &spot.y, UnitsGetSizeX(player))
+                   : nullptr;
         // Level data comes from the data set: a start that is missing, or lies where no
         // position can be sent, refuses the join.
-        if (!room || spot.x < 0 || spot.y < 0 || spot.x > 0xFFFF || spot.y > 0xFFFF ||
-            !RoomHoldsSubtile(room, spot.x, spot.y))
+        if (!room || spot.x < 0 || spot.y < 0 || spot.x > 0xFFFF || spot.y > 0xFFFF)
         {
             LogMessage("Game: no start position in act %u for %s", client->act, client->charName);
             return 0;

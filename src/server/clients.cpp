@@ -563,6 +563,7 @@ void sSendJoiningPlayer(SGAMEDATA* game, GameClient* client, Unit* player)
     sSendSentStats(player);
     if (player->inventory)
         PlayerSendItemsToClient(player, client);
+    SCmdSendSkillHotkeys(client);
     sSendActiveSkill(client, player, 1, UnitsGetLeftSkill(player));
     sSendActiveSkill(client, player, 0, UnitsGetRightSkill(player));
     sSendSentStats(player);
