@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <vector>
 
@@ -41,7 +43,7 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     EXPECT_EQ(RunMxtool(dir, "level gen --seed 7 " + sArchive()).out, run.out);
     EXPECT_NE(RunMxtool(dir, "level gen --seed 8 " + sArchive()).out, run.out);
 
-    const ToolRun one = RunMxtool(dir, "level gen --act 1 --level 40 " + sArchive());
+    const ToolRun one = RunMxtool(dir, "level gen --act 2 --level 40 " + sArchive());
     ASSERT_EQ(one.status, 0) << one.out;
     EXPECT_NE(one.out.find("random "), std::string::npos);
     EXPECT_EQ(one.out.find("level 41 "), std::string::npos);
@@ -74,7 +76,7 @@ TEST(LevelTool, OutdoorActsGenerateForEverySeed)
         std::set<std::string> digests;
         for (int seed = 1; seed <= 12; ++seed)
         {
-            const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act) + " --seed " +
+            const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act + 1) + " --seed " +
                                                    std::to_string(seed) + " " + sArchive());
             ASSERT_EQ(run.status, 0) << act << " " << seed << run.out;
             for (const char* level : levels)
@@ -93,7 +95,7 @@ TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
                                       "tile -1 -1 -1"};
     for (int act = 0; act < kSampleActs; ++act)
     {
-        const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act) + " " + sArchive());
+        const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act + 1) + " " + sArchive());
         EXPECT_EQ(run.status, 0) << act << run.out;
         EXPECT_NE(run.out.find(tiles[act]), std::string::npos) << act << run.out.substr(0, 120);
     }
@@ -107,7 +109,7 @@ TEST(LevelTool, EveryActReadsTheSameFromTheLooseFolder)
     const std::string loose = "\"" + ToolBinDir() + "/../sample/game_data\"";
     for (int act = 0; act < kSampleActs; ++act)
     {
-        const std::string gen = "level gen --act " + std::to_string(act) + " --seed 3 ";
+        const std::string gen = "level gen --act " + std::to_string(act + 1) + " --seed 3 ";
         const ToolRun packed = RunMxtool(dir, gen + sArchive());
         const ToolRun folder = RunMxtool(dir, gen + loose);
         ASSERT_EQ(packed.status, 0) << act << packed.out;
@@ -116,12 +118,71 @@ TEST(LevelTool, EveryActReadsTheSameFromTheLooseFolder)
     }
 }
 
+namespace
+{
+// Level and rectangle of each room line, with its "tiles T map M".
+std::map<std::string, std::string> sRoomDigests(const std::string& out)
+{
+    std::map<std::string, std::string> rooms;
+    std::istringstream lines(out);
+    std::string line, level;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("level ", 0) == 0)
+            level = line.substr(0, line.find(" type "));
+        else if (line.rfind("room ", 0) == 0)
+        {
+            const std::size_t kind = line.find(" kind "), tiles = line.rfind(" tiles ");
+            if (kind != std::string::npos && tiles != std::string::npos)
+                rooms[level + " " + line.substr(0, kind)] = line.substr(tiles + 1);
+        }
+    }
+    return rooms;
+}
+} // namespace
+
+// Every room comes out the same whichever order its level's rooms are built, freed and
+// built again in: the list, the server's rings around a player, reversed, shuffled.
+TEST(LevelTool, RoomsAreTheSameInAnyBuildOrder)
+{
+    TempDir dir;
+    const char* orders[] = {"--order rings", "--order reverse",         "--order shuffle:77",
+                            "--rebuild",     "--order rings --rebuild", "--order shuffle:5 --rebuild"};
+    for (int act = 1; act <= kSampleActs; ++act)
+        for (int seed = 1; seed <= 3; ++seed)
+        {
+            const std::string gen =
+                "level gen --act " + std::to_string(act) + " --seed " + std::to_string(seed) + " ";
+            const ToolRun list = RunMxtool(dir, gen + "--order list " + sArchive());
+            ASSERT_EQ(list.status, 0) << act << " " << seed << list.out;
+            const std::map<std::string, std::string> want = sRoomDigests(list.out);
+            ASSERT_GT(want.size(), 10u) << act;
+            int built = 0;
+            for (const auto& [room, digest] : want)
+                built += digest.find("tiles -") == std::string::npos;
+            EXPECT_GT(built, 10) << act << " " << seed << ": rooms with tiles";
+            for (const char* order : orders)
+            {
+                const ToolRun run = RunMxtool(dir, gen + order + " " + sArchive());
+                ASSERT_EQ(run.status, 0) << act << " " << seed << " " << order << run.out;
+                const std::map<std::string, std::string> got = sRoomDigests(run.out);
+                ASSERT_EQ(got.size(), want.size()) << act << " " << seed << " " << order;
+                int differ = 0;
+                for (const auto& [room, digest] : want)
+                    if (got.at(room) != digest && differ++ < 3)
+                        ADD_FAILURE() << "act " << act << " seed " << seed << " " << order << ": " << room << " "
+                                      << got.at(room) << ", list order " << digest;
+                EXPECT_EQ(differ, 0) << act << " " << seed << " " << order;
+            }
+        }
+}
+
 TEST(LevelTool, GenRefusesInOneLine)
 {
     TempDir dir;
-    ToolRun run = RunMxtool(dir, "level gen --act 0 --level 40 " + sArchive());
+    ToolRun run = RunMxtool(dir, "level gen --act 1 --level 40 " + sArchive());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "refused: level 40 is not a level of act 0\n");
+    EXPECT_EQ(run.out, "refused: level 40 is not a level of act 1\n");
     run = RunMxtool(dir, "level gen " + dir.file("none"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "refused: " + dir.file("none") + " is neither a folder nor an archive\n");
@@ -130,7 +191,9 @@ TEST(LevelTool, GenRefusesInOneLine)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.rfind("refused: ", 0), 0u);
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
-    EXPECT_EQ(RunMxtool(dir, "level gen --act 5 " + sArchive()).status, 2);
+    // Acts count from 1.
+    for (const char* bad : {"--act 0", "--act 6", "--order sideways", "--order shuffle:", "--order shuffle:x"})
+        EXPECT_EQ(RunMxtool(dir, std::string("level gen ") + bad + " " + sArchive()).status, 2) << bad;
 }
 
 TEST(TileTool, BuildsAndListsATileFile)
