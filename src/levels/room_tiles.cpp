@@ -555,8 +555,8 @@ int sEdgeRooms(const Rim& rim, std::int32_t x, std::int32_t y, const RimRoom** o
     out[n++] = &rim.rooms[0];
     for (std::size_t i = 1; i < rim.rooms.size() && n < kMaxEdgeRooms; ++i)
     {
-        DrlgRoomRecord* near = rim.rooms[i].room;
-        if (!DrlgRectContainsInclusive(&near->tileRect, x, y))
+        const DrlgRect& t = rim.rooms[i].room->tileRect;
+        if (x < t.x || y < t.y || x > t.x + t.width || y > t.y + t.height)
             continue;
         out[n++] = &rim.rooms[i];
     }
@@ -575,6 +575,11 @@ DrlgRoomRecord* sEdgeOwner(const RimRoom* const* rooms, int n, std::int32_t x, s
     return rooms[0]->room;
 }
 
+std::uint32_t sCellOf(const DrlgGrid* g, std::int32_t x, std::int32_t y)
+{
+    return g && g->cells && x >= 0 && y >= 0 && x < g->width && y < g->height ? g->cells[g->rowOffsets[y] + x] : 0;
+}
+
 int sEdgePieces(const RimRoom* const* rooms, int n, std::int32_t x, std::int32_t y, EdgePiece* out)
 {
     int count = 0;
@@ -590,9 +595,11 @@ int sEdgePieces(const RimRoom* const* rooms, int n, std::int32_t x, std::int32_t
             const std::int32_t h = r->tileRect.height + (pass.skipLastRow ? 0 : 1);
             if (rx < 0 || ry < 0 || rx >= w || ry >= h)
                 continue;
+            const std::uint32_t cell = sCellOf(pass.walls, rx, ry);
+            if (!(cell & CELL_SHARED_EDGE))
+                continue;
             std::uint32_t o = 0, v = 0;
-            if (sEdgePieceOf(DrlgRoomGetLevelId(r), DrlgGridGetOrZero(pass.walls, rx, ry),
-                             DrlgGridGetOrZero(pass.orientations, rx, ry), &o, &v))
+            if (sEdgePieceOf(DrlgRoomGetLevelId(r), cell, sCellOf(pass.orientations, rx, ry), &o, &v))
                 out[count++] = {r, o, v};
         }
     }
@@ -662,23 +669,24 @@ void sFoldStep(CellFold* f, DrlgRoomRecord* chooser, Seed* seed, const EdgePiece
     const std::uint32_t o = piece.orientation, v = piece.v;
     const bool floor = o == TILE_ORIENT_FLOOR;
     const std::uint32_t layerBits = (CellLayer(v) + 1) << TILE_ENTRY_LAYER_SHIFT;
+    // The near rooms are searched in their order, each one's entries newest first, as its
+    // chain is: the match whose holder comes first among the near rooms.
     int found = -1;
-    for (std::uint32_t i = 0; i < room->nearCount && found < 0; ++i)
+    std::uint32_t foundRank = 0;
+    for (int k = f->count - 1; k >= 0; --k)
     {
-        const DrlgRoomRecord* near = room->nearRooms[i];
-        if (!near || near == room)
+        const FoldEntry& e = f->entries[k];
+        if (e.holder == room || e.floorChain != floor)
             continue;
-        // Newest first, as a chain is searched.
-        for (int k = f->count - 1; k >= 0 && found < 0; --k)
-        {
-            const FoldEntry& e = f->entries[k];
-            if (e.holder != near || e.floorChain != floor)
-                continue;
-            const bool kind = e.orientation == TILE_ORIENT_SHADOW || (e.orientation != 4 && !(v & CELL_SHADOW));
-            const std::uint32_t layer = e.flags & TILE_ENTRY_LAYER_MASK;
-            if (kind && (layer == 0 || layer == layerBits))
-                found = k;
-        }
+        const bool kind = e.orientation == TILE_ORIENT_SHADOW || (e.orientation != 4 && !(v & CELL_SHADOW));
+        const std::uint32_t layer = e.flags & TILE_ENTRY_LAYER_MASK;
+        if (!kind || (layer != 0 && layer != layerBits))
+            continue;
+        std::uint32_t rank = 0;
+        while (rank < room->nearCount && room->nearRooms[rank] != e.holder)
+            ++rank;
+        if (rank < room->nearCount && (found < 0 || rank < foundRank))
+            found = k, foundRank = rank;
     }
     f->last = EdgeStep::None;
     if (found < 0)
@@ -771,8 +779,13 @@ thread_local const DrlgRoomRecord* sLayingRoom = nullptr;
 void sFoldCell(CellFold* f, DrlgRoomRecord* chooser, DrlgRoomRecord* noting, const EdgePiece* pieces, int n,
                std::int32_t x, std::int32_t y, bool floor, std::vector<EdgeNote>* notes)
 {
-    Seed seed = sCellSeed(noting, x, y, floor);
     f->count = 0;
+    bool any = false;
+    for (int i = 0; i < n && !any; ++i)
+        any = (pieces[i].orientation == TILE_ORIENT_FLOOR) == floor;
+    if (!any)
+        return;
+    Seed seed = sCellSeed(noting, x, y, floor);
     for (int i = 0; i < n; ++i)
     {
         if ((pieces[i].orientation == TILE_ORIENT_FLOOR) != floor)
@@ -842,6 +855,45 @@ void sPlanEdges(DrlgRoomRecord* room, EdgePlan* plan)
             }
         }
     std::sort(plan->notes.begin(), plan->notes.end());
+}
+
+void sForEachForeignRimWall(DrlgRoomRecord* room, void (*fn)(void*, const TileEntry*, std::int32_t, std::int32_t),
+                            void* context)
+{
+    const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind);
+    if (!ops || !ops->layPasses || sMergeByBuildOrder)
+        return;
+    const DrlgRect& r = room->tileRect;
+    static thread_local CellFold fold;
+    static thread_local Rim rim;
+    static thread_local std::vector<EdgeNote> notes;
+    sGatherRim(room, &rim);
+    for (std::int32_t ry = 0; ry <= r.height; ++ry)
+        for (std::int32_t rx = 0; rx <= r.width;
+             rx += (ry == 0 || ry == r.height || rx == r.width || r.width < 1) ? 1 : r.width)
+        {
+            const std::int32_t x = r.x + rx, y = r.y + ry;
+            const RimRoom* rooms[kMaxEdgeRooms];
+            const int nr = sEdgeRooms(rim, x, y, rooms);
+            DrlgRoomRecord* owner = sEdgeOwner(rooms, nr, x, y);
+            if (owner == room)
+                continue;
+            EdgePiece pieces[kMaxEdgePieces];
+            const int np = sEdgePieces(rooms, nr, x, y, pieces);
+            if (np == 0 || !(owner->flags & DRLG_ROOM_FILES_LOADED))
+                continue;
+            // What the owner lays there, built or not.
+            notes.clear();
+            sFoldCell(&fold, owner, owner, pieces, np, x, y, false, &notes);
+            for (int i = 0; i < fold.count; ++i)
+            {
+                TileEntry e{};
+                e.orientation = fold.entries[i].orientation;
+                e.flags = fold.entries[i].flags;
+                e.tile = fold.entries[i].tile;
+                fn(context, &e, x, y);
+            }
+        }
 }
 
 int sListOf(std::uint32_t orientation)
@@ -948,6 +1000,13 @@ void sForCells(const DrlgRoomRecord* room, int skipLastColumn, int skipLastRow, 
 void RoomTilesSetCollisionHook(RoomTilesCollisionFn fn) { sCollisionHook = fn; }
 
 void RoomTilesSetMergeByBuildOrder(bool on) { sMergeByBuildOrder = on; }
+
+void RoomTilesForEachSharedWall(DrlgRoomRecord* room,
+                                void (*fn)(void*, const TileEntry*, std::int32_t, std::int32_t), void* context)
+{
+    MX_CHECK(room && fn);
+    sForEachForeignRimWall(room, fn, context);
+}
 
 void RoomTilesAlloc(DrlgRoomRecord* room)
 {

@@ -63,6 +63,11 @@ void RoomTilesSetCollisionHook(RoomTilesCollisionFn fn);
 // Benchmarks only: lay shared edges the former way, where the first room built lays a
 // shared cell and the rooms built after it merge into its entry (so the order matters).
 void RoomTilesSetMergeByBuildOrder(bool on);
+// The wall pieces other rooms lay on this room's rim (its far row and column, mostly),
+// merged as their owners lay them, whether those rooms are built or not; fn gets each with
+// its absolute tile position.
+void RoomTilesForEachSharedWall(DrlgRoomRecord* room,
+                                void (*fn)(void*, const TileEntry*, std::int32_t, std::int32_t), void* context);
 TileEntry* RoomTilesAddWall(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,
                             std::uint32_t cellValue, const TileRecord* tile, std::uint32_t orientation);
 TileEntry* RoomTilesAddFloor(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <array>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <set>
 #include <vector>
 
+#include "levels/drlg_types.h"
 #include "support/tool_run.h"
 
 namespace
@@ -175,6 +177,42 @@ TEST(LevelTool, RoomsAreTheSameInAnyBuildOrder)
                 EXPECT_EQ(differ, 0) << act << " " << seed << " " << order;
             }
         }
+}
+
+// In the sample data's second act each outdoor level is placed against the one before it;
+// every one shares an edge with it (a corner alone leaves nothing to walk across).
+TEST(LevelTool, TheSecondActsLevelsEachShareAnEdgeWithTheLevelBefore)
+{
+    TempDir dir;
+    for (int seed = 1; seed <= 40; ++seed)
+    {
+        const ToolRun run = RunMxtool(dir, "level gen --act 2 --seed " + std::to_string(seed) + " " + sArchive());
+        ASSERT_EQ(run.status, 0) << seed << run.out;
+        std::map<int, std::array<int, 4>> rects;
+        std::istringstream lines(run.out);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            int id = 0;
+            std::array<int, 4> r{};
+            const std::size_t at = line.find(" rect ");
+            if (line.rfind("level ", 0) == 0 && at != std::string::npos &&
+                std::sscanf(line.c_str(), "level %d", &id) == 1 &&
+                std::sscanf(line.c_str() + at, " rect %d %d %d %d", &r[0], &r[1], &r[2], &r[3]) == 4)
+                rects[id] = r;
+        }
+        for (int id = 41; id <= 45; ++id)
+        {
+            ASSERT_TRUE(rects.count(id) && rects.count(id - 1)) << seed << " " << id;
+            const DrlgRect a{rects[id][0], rects[id][1], rects[id][2], rects[id][3]};
+            const DrlgRect b{rects[id - 1][0], rects[id - 1][1], rects[id - 1][2], rects[id - 1][3]};
+            const bool rows = a.y < b.y + b.height && b.y < a.y + a.height;
+            const bool columns = a.x < b.x + b.width && b.x < a.x + a.width;
+            const bool edge = (rows && (a.x + a.width == b.x || b.x + b.width == a.x)) ||
+                              (columns && (a.y + a.height == b.y || b.y + b.height == a.y));
+            EXPECT_TRUE(edge) << "seed " << seed << ": level " << id << " meets level " << id - 1 << " at no edge";
+        }
+    }
 }
 
 TEST(LevelTool, GenRefusesInOneLine)
