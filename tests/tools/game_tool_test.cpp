@@ -12,7 +12,9 @@
 TEST(GameTool, HostTakesAJoinAndReportsFrames)
 {
     const std::string port = std::to_string(FreeLoopbackPort());
-    FILE* host = popen((MxtoolPath() + " game host " + port + " --seconds 2 --seed 7 2>/dev/null").c_str(), "r");
+    // The highest seed is a seed like any other.
+    FILE* host =
+        popen((MxtoolPath() + " game host " + port + " --seconds 2 --seed 4294967295 2>/dev/null").c_str(), "r");
     ASSERT_NE(host, nullptr);
     char line[512];
     ASSERT_NE(std::fgets(line, sizeof line, host), nullptr); // "hosting on ..." once it listens
@@ -39,5 +41,6 @@ TEST(GameTool, HostRefusesBadArguments)
 {
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 0 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed x 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed 4294967296 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --save-dir /nonexistent/folder 2>/dev/null"), 2);
 }
