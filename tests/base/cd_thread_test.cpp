@@ -648,13 +648,18 @@ TEST_F(CdThreadTest, LoopingStreamRewinds)
     std::vector<BYTE> expect = samples;
     expect.insert(expect.end(), samples.begin(), samples.begin() + kChunk);
     EXPECT_EQ(heard, expect);
-    for (int i = 0; i < 40; ++i)
+    // Played on, it rewinds again and again: each rewind starts its written count over.
+    int rewinds = 0;
+    for (DWORD last = written, begin = GetTickCount(); rewinds < 2 && GetTickCount() - begin < 10000;)
     {
         Render(1024);
-        Sleep(2);
+        ASSERT_TRUE(ZFileCdStreamInfo(f, &state, &written));
+        ASSERT_EQ(state, 2u) << "a looping stream never ends";
+        rewinds += written < last;
+        last = written;
+        Sleep(2); // the stream thread refills what was rendered
     }
-    ASSERT_TRUE(ZFileCdStreamInfo(f, &state, &written));
-    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(rewinds, 2);
     DWORD position = 0, length = 0;
     EXPECT_TRUE(ZFileGetStreamPosition(f, &position, &length));
     EXPECT_LE(position, length);

@@ -146,10 +146,13 @@ void sExpectDecodes(const HandDirection& dir, const char* what)
     }
 }
 
-void sExpectRefused(const std::vector<BYTE>& file, const char* what)
+// Refused, and for the reason given when there is one.
+void sExpectRefused(const std::vector<BYTE>& file, const char* what, const char* reason = nullptr)
 {
     DecodedSprite out;
     EXPECT_FALSE(DecodeDccFile(file, &out)) << what;
+    if (reason)
+        EXPECT_STREQ(CodecLastRefusal(), reason) << what;
 }
 } // namespace
 
@@ -371,30 +374,31 @@ TEST(SpriteDecode, DamagedDirectionsAreRefused)
     sExpectDecodes(good, "the good one");
 
     const std::vector<BYTE> file = good.file();
-    sExpectRefused(std::vector<BYTE>(file.begin(), file.end() - 2), "truncated");
-    sExpectRefused(std::vector<BYTE>(file.begin(), file.begin() + 40), "cut inside the headers");
+    sExpectRefused(std::vector<BYTE>(file.begin(), file.end() - 2), "truncated", "pixel indexes run out");
+    sExpectRefused(std::vector<BYTE>(file.begin(), file.begin() + 40), "cut inside the headers",
+                   "frame headers run past the direction");
     HandDirection d = good;
     d.decodedDelta = 1;
-    sExpectRefused(d.file(), "decoded size one more than its frames");
+    sExpectRefused(d.file(), "decoded size one more than its frames", "decoded size differs from its frames");
     d = good;
     d.frames[0].codedDelta = -1;
-    sExpectRefused(d.file(), "coded length one short");
+    sExpectRefused(d.file(), "coded length one short", "Sprite Decompression Error");
     d = good;
     d.colours = 3; // index 3 is outside a three-colour list
-    sExpectRefused(d.file(), "colour outside the list");
+    sExpectRefused(d.file(), "colour outside the list", "colour index outside the colour map");
     d = good;
     d.frames[0].width = 400;
     d.frames[0].height = 400;
-    sExpectRefused(d.file(), "frame larger than the bitmap");
+    sExpectRefused(d.file(), "frame larger than the bitmap", "frame larger than the work bitmap");
     d = good;
     d.frames.push_back(sFrame(4, 4, std::vector<BYTE>(16, C(3))));
     d.frames[1].offsetX = 300; // a box of 304 x 304: inside the bitmap's pixels, but 5,776 cells
     d.frames[1].offsetY = 300;
-    sExpectRefused(d.file(), "box of too many cells");
+    sExpectRefused(d.file(), "box of too many cells", "bounding box has too many cells");
     d = good;
     d.frames.push_back(sFrame(4, 4, std::vector<BYTE>(16, C(3)))); // a second cell needs a mask it lacks
-    sExpectRefused(d.file(), "pixel-mask stream runs out");
-    sExpectRefused(good.file(257), "more than 256 frames");
+    sExpectRefused(d.file(), "pixel-mask stream runs out", "pixel-mask stream runs out");
+    sExpectRefused(good.file(257), "more than 256 frames", "too many frames per direction");
 
     std::vector<BYTE> bad = file;
     bad[0] = 0x75;

@@ -2,6 +2,7 @@
 // generated from the sample tables with the sample preset files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -23,7 +24,14 @@ namespace
 namespace fs = std::filesystem;
 using namespace level_fixture;
 
-fs::path sSampleDir() { return fs::path(__FILE__).parent_path() / "../../data/sample/presets"; }
+// __FILE__ is relative to the build folder when the compiler cache rewrote it; CTest runs the
+// tests in a folder below that, so the source folder comes from the environment first.
+fs::path sSampleDir()
+{
+    const char* source = std::getenv("MX_SOURCE_DIR");
+    return source ? fs::path(source) / "data/sample/presets"
+                  : fs::path(__FILE__).parent_path() / "../../data/sample/presets";
+}
 
 PresetSource sSource(const std::string& text)
 {

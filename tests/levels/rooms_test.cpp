@@ -112,6 +112,52 @@ TEST_F(Rooms, AWarpGivesExactlyOneNearRoomAcrossAtAnyDistanceAndAWarpLink)
     EXPECT_EQ(DrlgRoomGetWarpLevelId(from, 3), 9);
 }
 
+TEST_F(Rooms, AWarpRoomWithTwoLinksLeadsEachWarpToItsOwnLevelAndBack)
+{
+    // One room of level 9 holds both of its warps: 2 up to level 8 and 3 down to level 10.
+    // Level 8's warp 3 and level 10's warp 2 lead to it; each way back is the link whose
+    // target is the room asking, not the room's first link.
+    Hand().levels[8] = {{{0, 0, 8, 8}, DRLG_ROOM_LINK_FLAG0 << 1}};
+    Hand().levels[9] = {{{500, 500, 8, 8}, DRLG_ROOM_LINK_FLAG0 | DRLG_ROOM_LINK_FLAG0 << 1}};
+    Hand().levels[10] = {{{900, 900, 8, 8}, DRLG_ROOM_LINK_FLAG0}};
+    DrlgLevel* middle = make(0, 9);
+    DrlgRoomRecord* both = middle->firstRoom;
+    ASSERT_TRUE(DrlgComputeNearRooms(act_->pool, both));
+    DrlgRoomRecord* up = DrlgGetLevel(act_->drlg, 8)->firstRoom;
+    DrlgRoomRecord* down = DrlgGetLevel(act_->drlg, 10)->firstRoom;
+    ASSERT_TRUE(up && down);
+    ASSERT_TRUE(DrlgComputeNearRooms(act_->pool, up));
+    ASSERT_TRUE(DrlgComputeNearRooms(act_->pool, down));
+    ASSERT_NE(both->warpLinks, nullptr);
+    ASSERT_NE(both->warpLinks->next, nullptr) << "two links";
+
+    struct Case
+    {
+        DrlgRoomRecord* from;
+        std::int32_t warp;
+        DrlgRoomRecord* to;
+        std::int32_t back, level;
+    };
+    const Case cases[] = {{both, 2, up, 3, 8}, {both, 3, down, 2, 10}, {up, 3, both, 2, 9}, {down, 2, both, 3, 9}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(DrlgRoomGetLevelId(c.from)) + " by warp " + std::to_string(c.warp));
+        std::int32_t back = DRLG_NO_WARP;
+        const LvlWarpRecord* record = nullptr;
+        DungeonRoom* dest = DrlgGetWarpDestination(c.from, c.warp, &back, &record);
+        ASSERT_NE(dest, nullptr);
+        EXPECT_EQ(dest->drlgRoom, c.to);
+        EXPECT_EQ(back, c.back);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->nId, c.back);
+        EXPECT_EQ(DrlgRoomGetWarpLevelId(c.from, c.warp), c.level);
+        ASSERT_NE(DrlgRoomGetWarpRecord(c.from, c.warp), nullptr);
+        EXPECT_EQ(DrlgRoomGetWarpRecord(c.from, c.warp)->nId, c.warp);
+    }
+    std::int32_t back = 0;
+    EXPECT_EQ(DrlgGetWarpDestination(both, 7, &back, nullptr), nullptr) << "no link of that id";
+}
+
 TEST_F(Rooms, ALevelZeroReferenceSpreadsInRings)
 {
     DrlgLevel* level = make(0);

@@ -89,6 +89,46 @@ TEST(LevelTool, OutdoorActsGenerateForEverySeed)
     }
 }
 
+// The digests of a few seeds per act, pinned: a random step dropped, added or moved in any
+// generator changes what follows it and fails here (a change of the dump or of the sample
+// data does too, and then comes with new digests from `mxtool level gen --act A --seed S`).
+TEST(LevelTool, PinnedSeedsKeepTheirDigests)
+{
+    TempDir dir;
+    struct Pin
+    {
+        int act, seed;
+        const char* digest;
+    };
+    const Pin pins[] = {
+        {0, 1, "e78ff26b2906de7e9183a531ec790bfa2b2b550d"},
+        {0, 7, "388c618bfcd98302fa3db046fd9c0d17628b8d9c"},
+        {0, 1000, "a0f245b5fc0d6f5319d7b9c16784a7ecb7a039c2"},
+        {1, 1, "73af58b92dc24807e8ae8581fdce3e03f760fe03"},
+        {1, 7, "44549f593413e33180a9691b308d934427963a5a"},
+        {1, 1000, "ce95c136cafbc3c41bd7adc9793b7bc30afdcbee"},
+        {2, 1, "48da43c927443d5046c0816e255e6747dcec153d"},
+        {2, 7, "63725c54554fe079c30bffd3acadbd50975541e2"},
+        {2, 1000, "7dd050fd781e2ca61011788d94f39d6e33be93f0"},
+        {3, 1, "d5e43551060ab022df020d5bdb96d6305ac53937"},
+        {3, 7, "81aea4455af53fd5ac59328f627f316dbc591cf4"},
+        {3, 1000, "80d904f4eb2d5eccdcd28fad1c3d0a6618c8a6ba"},
+        {4, 1, "9ac93d8853b9491e436e392fc79250186cc2cf93"},
+        {4, 7, "b4d47490a766f444268e1f5b60d97c6596080c58"},
+        {4, 1000, "6f2c096185f8fba69e0b2d9e73fbdc27f173acb8"},
+    };
+    for (const Pin& pin : pins)
+    {
+        const std::string gen =
+            "level gen --act " + std::to_string(pin.act) + " --seed " + std::to_string(pin.seed);
+        const ToolRun run = RunMxtool(dir, gen + " " + sArchive());
+        ASSERT_EQ(run.status, 0) << gen << "\n" << run.out;
+        const std::size_t last = run.out.rfind("digest ");
+        ASSERT_NE(last, std::string::npos) << gen;
+        EXPECT_EQ(run.out.substr(last), "digest " + std::string(pin.digest) + "\n") << gen;
+    }
+}
+
 TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
 {
     TempDir dir;

@@ -5,6 +5,7 @@
 
 #include "net/net_client.h"
 #include "net/net_core.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 
 namespace
@@ -175,10 +176,14 @@ TEST(NetCore, PopCutsToTheBufferAndHoldsInDelayedMode)
     NetClientShutdown();
 
     // The delayed mode shows a packet only after the hold; the tick is ignored otherwise.
+    const DWORD queued = GetTickCount();
     ASSERT_NE(NetClientInit(NET_MODE_IN_PROCESS_DELAYED, nullptr), 0);
     EXPECT_EQ(NetClientPopSystemPacket(buffer, sizeof buffer), -1);
-    Sleep(NET_HOLD_MS + 20);
-    EXPECT_EQ(NetClientPopSystemPacket(buffer, sizeof buffer), 2);
+    int popped = -1;
+    for (DWORD start = GetTickCount(); popped < 0 && GetTickCount() - start < 5000; Sleep(1))
+        popped = NetClientPopSystemPacket(buffer, sizeof buffer);
+    EXPECT_EQ(popped, 2);
+    EXPECT_GE(GetTickCount() - queued, NET_HOLD_MS) << "shown before its hold";
     NetClientShutdown();
     EXPECT_EQ(NetClientPopSystemPacket(buffer, sizeof buffer), -1);
 }

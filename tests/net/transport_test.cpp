@@ -105,13 +105,17 @@ TEST(Transport, InProcessCommandsAndMessages)
         const std::uint8_t message[3] = {0x02, 0x19, 0x01};              // two packets in one hand-over
         EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS, 7, message, 3), 3); // any id reaches client 0
         if (mode == NET_MODE_IN_PROCESS_DELAYED)
-        {
             EXPECT_TRUE(sPop(NetClientPopSystemPacket).empty());
-            Sleep(NET_HOLD_MS + 20);
-        }
-        EXPECT_EQ(sPop(NetClientPopSystemPacket), (Bytes{0xAF, 0x00}));
-        EXPECT_EQ(sPop(NetClientPopGamePacket), (Bytes{0x02}));
-        EXPECT_EQ(sPop(NetClientPopGamePacket), (Bytes{0x19, 0x01}));
+        // Each is held in the delayed mode, then shown.
+        auto next = [](int (*pop)(void*, int))
+        {
+            Bytes b;
+            sWaitFor([&] { return !(b = sPop(pop)).empty(); });
+            return b;
+        };
+        EXPECT_EQ(next(NetClientPopSystemPacket), (Bytes{0xAF, 0x00}));
+        EXPECT_EQ(next(NetClientPopGamePacket), (Bytes{0x02}));
+        EXPECT_EQ(next(NetClientPopGamePacket), (Bytes{0x19, 0x01}));
         NetClientShutdown();
         NetServerShutdown();
         EXPECT_EQ(NetServerPopPacketQ1(got, sizeof got), -1);

@@ -177,13 +177,19 @@ TEST(Waits, WaitAllNeedsEveryHandleAndTimesOut)
     DWORD start = GetTickCount();
     EXPECT_EQ(WaitForMultipleObjects(2, e, TRUE, 50), WAIT_TIMEOUT);
     EXPECT_GE(GetTickCount() - start, 50u);
+    // The setter signals once the wait is under way; a wait for all cannot end before that.
+    std::atomic<bool> waiting{false}, done{false};
     std::thread setter(
         [&]
         {
-        Sleep(30);
+        for (DWORD t = GetTickCount(); !waiting && GetTickCount() - t < 5000;)
+            std::this_thread::yield();
+        EXPECT_FALSE(done) << "the wait ended with one handle unsignalled";
         SetEvent(e[1]);
     });
+    waiting = true;
     EXPECT_EQ(WaitForMultipleObjects(2, e, TRUE, INFINITE), 0u);
+    done = true;
     setter.join();
     for (HANDLE h : e)
         CloseHandle(h);
@@ -193,13 +199,18 @@ TEST(Waits, WaitAnyWithAnInfiniteTimeOutFailsWhenAHandleIsClosed)
 {
     HANDLE e[2] = {CreateEvent(nullptr, FALSE, FALSE, nullptr), CreateEvent(nullptr, FALSE, FALSE, nullptr)};
     KernelObjectAddRef(KernelObjectLookup(e[1]));
+    std::atomic<bool> waiting{false}, done{false};
     std::thread closer(
         [&]
         {
-        Sleep(30);
+        for (DWORD t = GetTickCount(); !waiting && GetTickCount() - t < 5000;)
+            std::this_thread::yield();
+        EXPECT_FALSE(done) << "the wait ended with nothing signalled";
         AbandonKernelObject(e[1]);
     });
+    waiting = true;
     EXPECT_EQ(WaitForMultipleObjects(2, e, FALSE, INFINITE), WAIT_FAILED);
+    done = true;
     closer.join();
     CloseHandle(e[0]);
     CloseHandle(e[1]);

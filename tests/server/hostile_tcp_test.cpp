@@ -20,6 +20,7 @@
 #include "net/net_server.h"
 #include "platform/thread.h"
 #include "server_fixture.h"
+#include "support/socket_waits.h"
 
 namespace
 {
@@ -207,7 +208,8 @@ TEST(ServerHostile, FloodsOfBadMessagesThenAGoodJoin)
         });
     for (std::thread& t : crowd)
         t.join();
-    Sleep(300); // the host sees the closed connections and drops their clients
+    // The host's transport has closed every connection the crowd closed.
+    EXPECT_TRUE(WaitUntil([port] { return LoopbackClosedUnnoticed(port) == 0; }));
 
     // A well-behaved client joins the crowd's game if one is left, or makes its own. The
     // host may still be dropping the crowd's clients, so it tries a few times.

@@ -426,12 +426,10 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     for (int i = 0; i < kBots; ++i)
         first.push_back({kNames[i], kClasses[i], sScript(i, "wait 10\n"),
                          "--save " + dir_.file(std::string(kNames[i]) + "0.vrs")});
-    for (const BotResult& bot : RunBots(first))
-    {
-        if (bot.out.find("join refused: code 6") != std::string::npos)
-            GTEST_SKIP() << "the town of act 0 has no start position yet: the ready player is refused";
+    const std::vector<BotResult> firstRun = RunBots(first);
+    ASSERT_TRUE(NoJoinRefused(firstRun));
+    for (const BotResult& bot : firstRun)
         ASSERT_EQ(bot.status, 0) << bot.out;
-    }
     StopHost();
     for (int i = 0; i < kBots; ++i)
         if (sStartGold(i))
@@ -441,7 +439,7 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
         return;
 
     StartHost();
-    HostileCrowd crowd(port_, 37);
+    HostileCrowd crowd(port_, 37, BotJoined(kNames[0]));
     const SoakScripts scripts(frames, scale);
     std::vector<BotSpec> players;
     for (int i = 0; i < kBots; ++i)

@@ -26,7 +26,6 @@
 
 namespace
 {
-constexpr std::uint32_t kFreeSpotMask = 0x3E01;
 constexpr std::uint32_t kFreeSpotFieldMask = 0x801;
 // Bits of a just-dropped item's first flag word.
 constexpr std::uint32_t kDroppedFlags = UNITFLAG_SELECTABLE | UNITFLAG_ON_FLOOR | UNITFLAG_KEEP_WITH_ROOM;
@@ -82,7 +81,7 @@ DungeonRoom* ItemsFindFloorPosition(DungeonRoom* room, const CollisnPoint* point
         start = *point;
     const CollisnPoint centre = start;
     *out = start;
-    return CollisnFindFreeSpotNear(room, out, withField ? &centre : nullptr, size, kFreeSpotMask,
+    return CollisnFindFreeSpotNear(room, out, withField ? &centre : nullptr, size, ITEM_FLOOR_SPOT_MASK,
                                    kFreeSpotFieldMask);
 }
 

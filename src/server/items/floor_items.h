@@ -17,6 +17,8 @@ inline constexpr std::uint32_t ITEM_FLOOR_FRAMES_LONG = 45000;   // set to tempe
 inline constexpr std::uint32_t ITEM_FLOOR_FRAMES_MAGIC = 30000;  // magic, socket fillers
 inline constexpr std::uint32_t ITEM_FLOOR_FRAMES_NORMAL = 15000; // everything else
 inline constexpr std::int32_t ITEM_FLOOR_BIG_GOLD = 10001;
+// The collision bits that make a cell no spot for a dropped item.
+inline constexpr std::uint32_t ITEM_FLOOR_SPOT_MASK = 0x3E01;
 
 // The room of a free spot near the point (two subtiles across and three down first, when
 // that lies in the room or a near room), *out moved there; null when none. size is the

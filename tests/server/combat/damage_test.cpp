@@ -38,6 +38,9 @@ const ElementRow kRows[] = {
     {&DamageRecord::magic, 37, 38, -1, 146, 147, 35},      {&DamageRecord::poison, 45, 46, 336, -1, -1, -1},
 };
 
+// Expected values are worked out by hand from the rules: the resistance after pierce and
+// penalty, capped for non-monsters at 75 plus the maximum (50 for physical) and never above
+// 95, then the flat reduction, the percentage, and the absorbs.
 struct Attack
 {
     const char* name;
@@ -46,44 +49,8 @@ struct Attack
     std::uint8_t difficulty;
     std::int32_t amount, resist, maxResist, pierce, absorbPct, absorbFlat, reduction;
     std::uint32_t flags;
+    std::int32_t part, absorbed;
 };
-
-std::int64_t Expected(const Attack& a, std::int64_t* absorbed)
-{
-    const ElementRow& r = kRows[a.row];
-    std::int64_t part = a.amount;
-    *absorbed = 0;
-    const bool plain = !a.playerDefender;
-    std::int64_t res = a.resist;
-    if (!(r.pierce >= 0 && res >= 100 && plain))
-    {
-        if (r.pierce >= 0)
-            res -= a.pierce;
-        if (!plain && r.resist != 36 && r.resist != 37)
-            res -= a.difficulty == 1 ? 20 : a.difficulty == 2 ? 50 : 0;
-    }
-    if (res <= 0)
-        res = std::max<std::int64_t>(res, -100);
-    else if (!plain)
-        res = std::min<std::int64_t>(res, std::min<std::int64_t>(r.maxResist >= 0 ? 75 + a.maxResist : 50, 95));
-    const bool ignore = a.flags & (a.playerDefender ? 0x400 : 0x100);
-    if (ignore)
-        res = std::min<std::int64_t>(res, 0);
-    else if (r.reduction >= 0)
-        part -= std::int64_t(a.reduction) * 256;
-    if (part > 0 && res != 0)
-        part = part * (100 - std::min<std::int64_t>(res, 100)) / 100;
-    if (!ignore && r.absorbPct >= 0 && part > 0)
-    {
-        const std::int64_t pct = std::min(a.absorbPct, 40);
-        const std::int64_t moved = pct > 0 ? part * pct / 100 : 0;
-        part -= moved;
-        const std::int64_t flat = std::min<std::int64_t>(std::int64_t(a.absorbFlat) * 256, part);
-        part -= std::max<std::int64_t>(flat, 0);
-        *absorbed = moved + std::max<std::int64_t>(flat, 0);
-    }
-    return part;
-}
 
 class DefenseTable : public CombatTest
 {
@@ -92,25 +59,35 @@ class DefenseTable : public CombatTest
 TEST_F(DefenseTable, EachElementAgainstResistanceAbsorbAndReduction)
 {
     const Attack attacks[] = {
-        // name, row, player defender, difficulty, amount, resist, max, pierce, abs%, abs flat, reduction, flags
-        {"plain physical", 0, false, 0, 10000, 0, 0, 0, 0, 0, 0, 0},
-        {"physical resist on a monster is not capped", 0, false, 0, 10000, 80, 0, 0, 0, 0, 0, 0},
-        {"physical resist of a player caps at 50", 0, true, 0, 10000, 80, 0, 0, 0, 0, 0, 0},
-        {"physical flat reduction", 0, true, 0, 10000, 10, 0, 0, 0, 0, 5, 0},
-        {"reduction below zero keeps its value", 0, true, 0, 1000, 0, 0, 0, 0, 0, 10, 0},
-        {"fire immune monster cannot be pierced", 1, false, 0, 5000, 100, 0, 60, 0, 0, 0, 0},
-        {"fire pierced on a monster", 1, false, 0, 5000, 50, 0, 30, 0, 0, 0, 0},
-        {"player in classic hell keeps 50", 1, true, 2, 5000, 100, 0, 0, 0, 0, 0, 0},
-        {"player max resist raises the cap", 1, true, 0, 5000, 100, 10, 0, 0, 0, 0, 0},
-        {"fire absorbed in percent, at most 40", 1, true, 0, 10000, 0, 0, 0, 60, 0, 0, 0},
-        {"fire absorbed flat", 1, true, 0, 10000, 20, 0, 0, 0, 3, 0, 0},
-        {"lightning negative resistance adds", 2, false, 0, 3000, -150, 0, 0, 0, 0, 0, 0},
-        {"lightning with magic reduction", 2, true, 1, 3000, 40, 0, 0, 0, 0, 2, 0},
-        {"cold with absorb and pierce", 3, true, 0, 8000, 60, 5, 20, 10, 1, 0, 0},
-        {"magic ignores the difficulty penalty", 4, true, 2, 4000, 30, 0, 0, 0, 0, 0, 0},
-        {"poison resisted", 5, true, 1, 700, 45, 0, 10, 0, 0, 0, 0},
-        {"ignore resistance skips reductions and absorbs", 1, true, 0, 5000, 50, 0, 0, 30, 2, 3, 0x400},
-        {"undead monster ignored by 0x100", 0, false, 0, 5000, 60, 0, 0, 0, 0, 4, 0x100},
+        // name, row, player defender, difficulty, amount, resist, max, pierce, abs%, abs flat, reduction, flags,
+        // part and absorbed after
+        {"plain physical", 0, false, 0, 10000, 0, 0, 0, 0, 0, 0, 0, 10000, 0},
+        {"physical resist on a monster is not capped", 0, false, 0, 10000, 80, 0, 0, 0, 0, 0, 0, 2000, 0},
+        {"physical resist of a player caps at 50", 0, true, 0, 10000, 80, 0, 0, 0, 0, 0, 0, 5000, 0},
+        {"physical flat reduction", 0, true, 0, 10000, 10, 0, 0, 0, 0, 5, 0, 7848, 0}, // 8720 * 90%
+        {"reduction below zero keeps its value", 0, true, 0, 1000, 0, 0, 0, 0, 0, 10, 0, -1560, 0},
+        {"fire immune monster cannot be pierced", 1, false, 0, 5000, 100, 0, 60, 0, 0, 0, 0, 0, 0},
+        {"fire pierced on a monster", 1, false, 0, 5000, 50, 0, 30, 0, 0, 0, 0, 4000, 0},
+        {"player in classic hell keeps 50", 1, true, 2, 5000, 100, 0, 0, 0, 0, 0, 0, 2500, 0},
+        {"player max resist raises the cap", 1, true, 0, 5000, 100, 10, 0, 0, 0, 0, 0, 750, 0},
+        {"fire absorbed in percent, at most 40", 1, true, 0, 10000, 0, 0, 0, 60, 0, 0, 0, 6000, 4000},
+        {"fire absorbed flat", 1, true, 0, 10000, 20, 0, 0, 0, 3, 0, 0, 7232, 768},
+        {"lightning negative resistance adds", 2, false, 0, 3000, -150, 0, 0, 0, 0, 0, 0, 6000, 0},
+        {"lightning with magic reduction", 2, true, 1, 3000, 40, 0, 0, 0, 0, 2, 0, 1990, 0}, // 2488 * 80%
+        {"cold with absorb and pierce", 3, true, 0, 8000, 60, 5, 20, 10, 1, 0, 0, 4064, 736},
+        {"magic ignores the difficulty penalty", 4, true, 2, 4000, 30, 0, 0, 0, 0, 0, 0, 2800, 0},
+        {"poison resisted", 5, true, 1, 700, 45, 0, 10, 0, 0, 0, 0, 595, 0},
+        {"ignore resistance skips reductions and absorbs", 1, true, 0, 5000, 50, 0, 0, 30, 2, 3, 0x400, 5000, 0},
+        {"undead monster ignored by 0x100", 0, false, 0, 5000, 60, 0, 0, 0, 0, 4, 0x100, 5000, 0},
+        // 75 + 30 would let 100 resistance through; 95 is the ceiling.
+        {"fire 100 with max 30 stops at 95", 1, true, 0, 5000, 100, 30, 0, 0, 0, 0, 0, 250, 0},
+        {"lightning 100 with max 30 stops at 95", 2, true, 0, 5000, 100, 30, 0, 0, 0, 0, 0, 250, 0},
+        {"cold 100 with max 30 stops at 95", 3, true, 0, 8000, 100, 30, 0, 0, 0, 0, 0, 400, 0},
+        {"magic 100 with max 30 stops at 95", 4, true, 0, 4000, 100, 30, 0, 0, 0, 0, 0, 200, 0},
+        {"poison 100 with max 30 stops at 95", 5, true, 0, 700, 100, 30, 0, 0, 0, 0, 0, 35, 0},
+        {"the cap comes after the penalty", 1, true, 1, 5000, 150, 30, 0, 0, 0, 0, 0, 250, 0}, // 130 -> 95
+        {"the cap comes after the pierce", 1, true, 0, 5000, 100, 30, 10, 0, 0, 0, 0, 500, 0}, // 90
+        {"a monster's 100 with max 30 is immune", 2, false, 0, 5000, 100, 30, 0, 0, 0, 0, 0, 0, 0},
     };
     Unit* monster = MakeMonster(12, 10, kImp);
     Unit* player = MakePlayer(14, 10);
@@ -139,11 +116,9 @@ TEST_F(DefenseTable, EachElementAgainstResistanceAbsorbAndReduction)
         rec.flags = a.flags;
         rec.*r.field = a.amount;
         SUnitDmgApplyDefenseModifiers(Game(), attacker, d, &rec);
-        std::int64_t absorbed = 0;
-        const std::int64_t part = Expected(a, &absorbed);
-        EXPECT_EQ(rec.*r.field, part);
-        EXPECT_EQ(rec.absorbed, absorbed);
-        EXPECT_EQ(rec.total, part + (a.playerDefender ? rec.lifeLeech : 0));
+        EXPECT_EQ(rec.*r.field, a.part);
+        EXPECT_EQ(rec.absorbed, a.absorbed);
+        EXPECT_EQ(rec.total, a.part);
         if (r.pierce >= 0)
             Set(attacker, r.pierce, 0);
     }

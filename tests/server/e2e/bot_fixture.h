@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -21,6 +22,7 @@
 
 #include "platform/thread.h"
 #include "tables/seed.h"
+#include "support/socket_waits.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -100,13 +102,24 @@ class BotGameTest : public ::testing::Test
                ".txt 2>&1";
     }
 
+    // Where the next RunBots writes the files of the bot of that name.
+    std::string BotBase(const std::string& name) const
+    {
+        return dir_.file("bot" + std::to_string(round_) + "_" + name);
+    }
+    // A condition for HostileCrowd: the bot of the next RunBots has joined its game.
+    std::function<bool()> BotJoined(const std::string& name) const
+    {
+        return [out = BotBase(name) + ".txt"] { return SlurpFile(out).find("own unit ") != std::string::npos; };
+    }
+
     // Runs the bots side by side, each started a little after the one before.
     std::vector<BotResult> RunBots(const std::vector<BotSpec>& bots)
     {
         std::string command;
         for (std::size_t i = 0; i < bots.size(); ++i)
         {
-            const std::string base = dir_.file("bot" + std::to_string(round_) + "_" + bots[i].name);
+            const std::string base = BotBase(bots[i].name);
             command += "(sleep " + std::to_string(i) + "; " + BotCommand(bots[i], base) + "; echo $? >" + base +
                        ".rc) & ";
         }
@@ -114,7 +127,7 @@ class BotGameTest : public ::testing::Test
         std::vector<BotResult> results;
         for (const BotSpec& bot : bots)
         {
-            const std::string base = dir_.file("bot" + std::to_string(round_) + "_" + bot.name);
+            const std::string base = BotBase(bot.name);
             const std::string rc = SlurpFile(base + ".rc");
             results.push_back({rc.empty() ? -1 : std::atoi(rc.c_str()), SlurpFile(base + ".txt")});
         }
@@ -215,6 +228,15 @@ class BotGameTest : public ::testing::Test
 
 inline std::ostream& operator<<(std::ostream& os, const Point& p) { return os << p.x << "," << p.y; }
 
+// A join refused with code 6 (the host found no start position) is the host's failure.
+inline ::testing::AssertionResult NoJoinRefused(const std::vector<BotResult>& bots)
+{
+    for (const BotResult& bot : bots)
+        if (bot.out.find("join refused: code 6") != std::string::npos)
+            return ::testing::AssertionFailure() << "the host refused a join with code 6\n" << bot.out;
+    return ::testing::AssertionSuccess();
+}
+
 // Raw connections that attack the host.
 namespace hostile
 {
@@ -301,7 +323,7 @@ inline void HostileAttack(int port, int kind, Seed* seed, std::vector<int>* sile
         std::string name = "Mallory";
         name += static_cast<char>('a' + SeedStep(seed) % 26);
         hostile::Send(fd, hostile::JoinPacket(name.c_str()));
-        Sleep(100);
+        AwaitBytes(fd, 2, 2000); // the host's answer, after its two-byte connect notice
         Bytes chunk{0x6C, 100, 0x2C, 0x01, 0, 0};
         const Bytes data = hostile::RandomBytes(seed, 101);
         chunk.insert(chunk.end(), data.begin(), data.end());
@@ -314,11 +336,15 @@ inline void HostileAttack(int port, int kind, Seed* seed, std::vector<int>* sile
 }
 
 // A stream of attacks on the host from a thread of its own until Stop, paced below the host's
-// reconnect bound for one address, which every test client shares.
+// reconnect bound for one address, which every test client shares. It starts once ready()
+// holds (the players' game exists), or after a minute.
 class HostileCrowd
 {
   public:
-    HostileCrowd(int port, std::uint32_t seed) : thread_([this, port, seed] { Run(port, seed); }) {}
+    HostileCrowd(int port, std::uint32_t seed, std::function<bool()> ready)
+        : port_(port), ready_(std::move(ready)), thread_([this, seed] { Run(port_, seed); })
+    {
+    }
     ~HostileCrowd() { Stop(); }
     void Stop()
     {
@@ -329,7 +355,8 @@ class HostileCrowd
         for (int fd : silent_)
             close(fd);
         silent_.clear();
-        Sleep(500); // the host notices the closed connections
+        EXPECT_TRUE(WaitUntil([this] { return LoopbackClosedUnnoticed(port_) == 0; }))
+            << "the host has not noticed its closed connections";
     }
 
   private:
@@ -337,11 +364,13 @@ class HostileCrowd
     {
         Seed seed;
         SeedInitLow(&seed, seedValue);
-        Sleep(2000); // the players' game exists by then
+        WaitUntil([this] { return stop_ || ready_(); }, 60000);
         for (int round = 0; !stop_; ++round, Sleep(150))
             HostileAttack(port, round % 7, &seed, &silent_);
     }
 
+    int port_;
+    std::function<bool()> ready_;
     std::atomic<bool> stop_{false};
     std::vector<int> silent_;
     std::thread thread_; // last: it starts once the rest is made

@@ -30,8 +30,7 @@ TEST_F(BotGameTest, TwoClientsJoinSeeEachOtherWalkLeaveAndComeBack)
         {{"Alba", "war", kOwnerScript, "--save " + alba}, {"Berit", "ele", kGuestScript, "--save " + berit}});
     const std::string& a = bots[0].out;
     const std::string& b = bots[1].out;
-    if (a.find("join refused: code 6") != std::string::npos)
-        GTEST_SKIP() << "the town of act 0 has no start position yet: the ready player is refused";
+    ASSERT_TRUE(NoJoinRefused(bots));
     ASSERT_EQ(bots[0].status, 0) << a;
     ASSERT_EQ(bots[1].status, 0) << b;
     const long albaId = OwnId(a), beritId = OwnId(b);

@@ -7,14 +7,13 @@
 TEST_F(BotGameTest, HostileClientsLeaveTheHostAndAPlayersWalkAlone)
 {
     StartHost();
-    HostileCrowd crowd(port_, 2026);
+    HostileCrowd crowd(port_, 2026, BotJoined("Alba"));
     // Nora joins Alba's game and sends every command id with random contents, fifty a frame.
     auto bots = RunBots(
         {{"Alba", "war", "see Nora 750\nwait 75\nwalk +7 +3\narrive\nrun -2 +6\narrive\ngone Nora 1500\n", ""},
          {"Nora", "gra", "see Alba 750\nnoise 4000 7\nwait 25\nleave\n", ""}});
     crowd.Stop();
-    if (bots[0].out.find("join refused: code 6") != std::string::npos)
-        GTEST_SKIP() << "the town of act 0 has no start position yet: the ready player is refused";
+    ASSERT_TRUE(NoJoinRefused(bots));
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
     EXPECT_EQ(Arrivals(bots[0].out), Targets(bots[0].out)) << "exactly where it was sent\n" << bots[0].out;
     EXPECT_EQ(bots[1].status, 0) << "random commands are refused, never a reason to drop the client\n"

@@ -4,13 +4,6 @@
 
 namespace
 {
-bool sSkipWithoutStart(const std::vector<BotResult>& bots)
-{
-    for (const BotResult& bot : bots)
-        if (bot.out.find("join refused: code 6") != std::string::npos)
-            return true;
-    return false;
-}
 
 TEST_F(BotGameTest, ChatReachesTheGameAndWhispersOnlyTheirPlayer)
 {
@@ -28,8 +21,7 @@ TEST_F(BotGameTest, ChatReachesTheGameAndWhispersOnlyTheirPlayer)
                           "see Alba 750\nsee Berit 750\nhear Alba hello all\nhear Alba only for you\n"
                           "hear Berit hi Alba\nwait 100\nleave\n",
                           ""}});
-    if (sSkipWithoutStart(bots))
-        GTEST_SKIP() << "the town of act 0 has no start position yet: the ready player is refused";
+    ASSERT_TRUE(NoJoinRefused(bots));
     for (const BotResult& bot : bots)
         ASSERT_EQ(bot.status, 0) << bot.out;
     const std::string &a = bots[0].out, &b = bots[1].out, &c = bots[2].out;
@@ -58,8 +50,7 @@ TEST_F(BotGameTest, AWaypointTakesAPlayerFromTheTownToALevelItKnowsAndBack)
     const std::string alba = dir_.file("Alba.vrs");
     auto bots =
         RunBots({{"Alba", "war", "wait 10\n", "--save " + alba}, {"Berit", "ele", "wait 25\nwaypoint 3\n", ""}});
-    if (sSkipWithoutStart(bots))
-        GTEST_SKIP() << "the town of act 0 has no start position yet: the ready player is refused";
+    ASSERT_TRUE(NoJoinRefused(bots));
     ASSERT_EQ(bots[0].status, 0) << bots[0].out;
     const std::string& b = bots[1].out;
     EXPECT_EQ(bots[1].status, 1) << b;

@@ -20,12 +20,10 @@ class TradePlayTest : public BotGameTest
         std::vector<BotSpec> bots;
         for (const std::string& name : names)
             bots.push_back({name, "war", "wait 10\n", "--save " + Save(name)});
-        for (const BotResult& bot : RunBots(bots))
-        {
-            if (bot.out.find("join refused: code 6") != std::string::npos)
-                GTEST_SKIP() << "the town of act 0 has no start position yet";
+        const std::vector<BotResult> results = RunBots(bots);
+        ASSERT_TRUE(NoJoinRefused(results));
+        for (const BotResult& bot : results)
             ASSERT_EQ(bot.status, 0) << bot.out;
-        }
     }
 
     // The text from the first FROM up to the next TO after it.
@@ -123,7 +121,7 @@ class TradePlayTest : public BotGameTest
 TEST_F(TradePlayTest, ItemsAndGoldChangeHandsOnceBothAcceptAndALeftTradeKeepsEveryItem)
 {
     PlayOnce({"Alba", "Berit"});
-    if (IsSkipped() || HasFatalFailure())
+    if (HasFatalFailure())
         return;
     GiveCharacterGold(Save("Alba"), 1000);
     GiveCharacterGold(Save("Berit"), 200);
@@ -194,7 +192,7 @@ TEST_F(TradePlayTest, ItemsAndGoldChangeHandsOnceBothAcceptAndALeftTradeKeepsEve
 TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
 {
     PlayOnce({"Cora", "Dora"});
-    if (IsSkipped() || HasFatalFailure())
+    if (HasFatalFailure())
         return;
     auto bots = RunBots({{"Cora", "war", "see Dora 750\ndrop tsc\nhasnot tsc\nsay dropped\nhear Dora got it\n",
                           "--char " + Save("Cora")},
@@ -235,7 +233,7 @@ TEST_F(TradePlayTest, AnItemOnePlayerDropsTheOtherPicksUp)
 TEST_F(TradePlayTest, ARequestCancelledOrDeclinedEndsForBothAndTheyTradeAfterwards)
 {
     PlayOnce({"Cyra", "Dana"});
-    if (IsSkipped() || HasFatalFailure())
+    if (HasFatalFailure())
         return;
     // Cyra asks and takes it back before Dana answers; Dana asks and Cyra declines; then a
     // trade completes; at last Cyra asks and leaves the game before an answer. Each lists its

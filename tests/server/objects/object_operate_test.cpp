@@ -4,6 +4,7 @@
 #include "model/collision_map.h"
 #include "model/player_data.h"
 #include "model/unit_search.h"
+#include "server/items/floor_items.h"
 #include "server/objects/object_init.h"
 #include "server/objects/object_traps.h"
 #include "server/objects/object_travel.h"
@@ -48,6 +49,8 @@ TEST_F(ObjectsTest, ChestsDropFromTheActsChestTreasureClassAndAChestOpenedFromIt
                 ++n;
         return n;
     };
+    // The game's seed is drawn per game: a failure names it.
+    const Seed seed = Game()->seed;
     int plainDrops = 0, lockedDrops = 0;
     constexpr int kChests = 200;
     for (int i = 0; i < kChests; ++i)
@@ -60,11 +63,21 @@ TEST_F(ObjectsTest, ChestsDropFromTheActsChestTreasureClassAndAChestOpenedFromIt
         ASSERT_EQ(Operate(opener, chest), 1);
         const int made = items() - before;
         (wasLocked ? lockedDrops : plainDrops) += made > 0;
+        // Each item lies at the free spot nearest to two across and three down from the chest,
+        // searched ring by ring: every spot of the rings inside its own is taken.
+        const int sx = 20 + 2, sy = 18 + 3;
         for (Unit* head : Game()->unitHash[UNIT_ITEM])
             for (Unit* u = head; u; u = u->nextInHash)
             {
                 EXPECT_EQ(u->mode, 3u) << "on the floor";
-                EXPECT_LE(std::abs(UnitsGetX(u) - 20) + std::abs(UnitsGetY(u) - 18), 12) << "next to the chest";
+                const int ring = std::max(std::abs(UnitsGetX(u) - sx), std::abs(UnitsGetY(u) - sy));
+                int freeInside = 0;
+                for (int y = sy - ring + 1; y < sy + ring; ++y)
+                    for (int x = sx - ring + 1; x < sx + ring; ++x)
+                        freeInside += CollisnGetMaskForSize(RoomAt(x), x, y, 1, ITEM_FLOOR_SPOT_MASK) == 0;
+                EXPECT_EQ(freeInside, 0)
+                    << "an item at " << UnitsGetX(u) << "," << UnitsGetY(u) << " of chest " << i
+                    << " passed a free spot nearer (game seed " << seed.low << ", " << seed.high << ")";
             }
         for (Unit*& head : Game()->unitHash[UNIT_ITEM])
             while (head)

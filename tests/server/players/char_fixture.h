@@ -33,11 +33,16 @@
 // The staged sample game data beside the test programs.
 inline std::string CharSampleDataFolder() { return SampleDataFolderOfTests(); }
 
+// The checksum made right again after a test changed the bytes; the size field is left.
+inline void CharMendChecksum(std::vector<std::uint8_t>& image)
+{
+    WriteLe32(image.data() + 12, CharImageChecksum(image.data(), std::uint32_t(image.size())));
+}
 // The size and checksum fields made right again after a test changed the bytes.
 inline void CharReseal(std::vector<std::uint8_t>& image)
 {
     WriteLe32(image.data() + 8, std::uint32_t(image.size()));
-    WriteLe32(image.data() + 12, CharImageChecksum(image.data(), std::uint32_t(image.size())));
+    CharMendChecksum(image);
 }
 
 class CharTables : public testing::Test

@@ -255,6 +255,18 @@ TEST_F(CharImageTest, DamagedFieldsAreRefusedWithTheirCodes)
         std::string why;
         EXPECT_EQ(read(b, RulesFor(c), &back, &why), k.code) << k.what << ": " << why;
     }
+    // A size field that disagrees with the bytes is refused for that, even with a checksum
+    // that matches what was changed.
+    for (std::int64_t delta : {std::int64_t{1}, std::int64_t{-1}, std::int64_t{4096}, -std::int64_t(whole.size())})
+    {
+        std::vector<std::uint8_t> b = whole;
+        WriteLe32(b.data() + 8, std::uint32_t(std::int64_t(b.size()) + delta));
+        CharMendChecksum(b);
+        CharImage back;
+        std::string why;
+        EXPECT_EQ(read(b, RulesFor(c), &back, &why), 14u) << delta;
+        EXPECT_NE(why.find("size field"), std::string::npos) << delta << ": " << why;
+    }
 }
 
 TEST_F(CharImageTest, StatusDecidesWhichGamesTakeTheCharacter)

@@ -97,6 +97,43 @@ TEST_F(TownTest, BuyingChargesThePriceOnceAndRefusesWithTheRightCode)
     EXPECT_NE(SUnitFindUnit(Game(), UNIT_ITEM, nextId), nullptr);
 }
 
+TEST_F(TownTest, BuyingRefusesAnItemTheStoreDoesNotHold)
+{
+    // Each id names a real item the store could price: held by another player, by the buyer
+    // or lying on the floor. Buying any of them would mint a copy of it.
+    Unit* npc = MakeNpc(148);
+    Unit* p = MakeShopper(npc, 90000);
+    StatsSetUnitStat(p, 12, 20, 0);
+    NpcStoreOpen(Game(), p, npc, 1, 0);
+    Unit* other = MakeOwner(24, 20);
+    Unit* theirs = MakeItem("hax ", other);
+    Give(other, theirs);
+    Unit* mine = MakeItem("hax ", p);
+    Give(p, mine);
+    Unit* floor = MakeItem("hax ", p);
+    ASSERT_NE(ItemsPlaceItemOnFloor(Game(), p, floor, RoomAt(20), 21, 22), 0u);
+    ASSERT_EQ(floor->mode, ITEM_MODE_FLOOR);
+    ASSERT_GT(Price(p, mine, npc, 0), 0);
+
+    const std::size_t stock = Items(Stock(npc)).size();
+    const std::pair<const char*, Unit*> cases[] = {
+        {"another player's", theirs}, {"the buyer's", mine}, {"on the floor", floor}};
+    for (const auto& [what, item] : cases)
+        for (std::uint32_t mode : {0u, 2u})
+        {
+            const std::size_t held = Items(p->inventory).size();
+            EXPECT_EQ(NpcBuyRequest(Game(), p, npc->unitId, item->unitId, 0, mode, 0, 1), 3)
+                << what << ", mode " << mode;
+            EXPECT_EQ(Gold(p), 90000) << what << ", mode " << mode;
+            EXPECT_EQ(Items(p->inventory).size(), held) << what << ", mode " << mode;
+            EXPECT_EQ(InventoryGetCursorItem(p->inventory), nullptr) << what << ", mode " << mode;
+            EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, item->unitId), item) << what << ", mode " << mode;
+        }
+    EXPECT_EQ(Items(other->inventory).size(), 1u);
+    EXPECT_EQ(floor->mode, ITEM_MODE_FLOOR);
+    EXPECT_EQ(Items(Stock(npc)).size(), stock);
+}
+
 TEST_F(TownTest, SellingTakesTheItemFirstAndPaysTheLowerPriceOnce)
 {
     Unit* npc = MakeNpc(148);

@@ -7,6 +7,8 @@
 #include "server/objects/objects.h"
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
+#include "server/town/npc_store.h"
+#include "server/town/store_stock.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
 
@@ -95,6 +97,13 @@ TEST_F(TradeTest, DroppingGoldIsRefusedOutsideItsBounds)
 TEST_F(TradeTest, DyingThenDeadLeavesACorpseWithTheItemsAndTheWayBack)
 {
     Unit* helm = MakeItem("hlm", P(0));
+    Unit* asker = MakePlayer(14, 10);
+    StatsSetUnitStat(asker, PLRSTAT_LEVEL, 10, 0);
+    for (Unit* p : {asker, P(2)})
+        UnitsGetTypeData(p)->trade[2] -= TRADE_PAUSE_MS + 1;
+    PlrTradeRequest(Game(), asker, P(2));
+    ASSERT_EQ(PlrTradeGetState(P(2)), TRADE_ASKED);
+
     Unit* held = MakeItem("hlm", P(0));
     ASSERT_TRUE(helm && held);
     Wear(P(0), helm, 1);
@@ -350,4 +359,69 @@ TEST_F(TradeTest, DyingLetsGoOfTheObjectInUse)
     EXPECT_EQ(object->mode, 0u);
     std::uint32_t type = 0, id = 0;
     EXPECT_EQ(SUnitGetOperateRequest(P(0), &type, &id), 0u);
+}
+
+TEST_F(TradeTest, ADyingOrDeadPlayersItemTradeAndNpcCommandsAreDroppedAtTheCommandEntry)
+{
+    // Sent as the transport hands them over, so the dispatcher's condition check runs. Player
+    // 0 drops its cursor item, player 1 buys from the NPC it talks to, player 2 opens the
+    // trade it was asked for; each is dropped while dying and while dead, and carried out
+    // once standing.
+    for (int i = 1; i <= 3; ++i)
+        net_.data[i] = Game()->handle;
+    auto send = [&](int player, const std::vector<std::uint8_t>& m)
+    {
+        std::vector<std::uint8_t> packet(4 + m.size());
+        Put32(packet, 0, static_cast<std::uint32_t>(player + 1));
+        std::memcpy(packet.data() + 4, m.data(), m.size());
+        CCmdHandleGameCommand(packet.data(), static_cast<int>(packet.size()));
+    };
+    Unit* asker = MakePlayer(14, 10);
+    StatsSetUnitStat(asker, PLRSTAT_LEVEL, 10, 0);
+    for (Unit* p : {asker, P(2)})
+        UnitsGetTypeData(p)->trade[2] -= TRADE_PAUSE_MS + 1;
+    PlrTradeRequest(Game(), asker, P(2));
+    ASSERT_EQ(PlrTradeGetState(P(2)), TRADE_ASKED);
+
+    Unit* held = MakeItem("hlm", P(0));
+    ASSERT_NE(held, nullptr);
+    InventorySetCursorItem(P(0)->inventory, held);
+    std::vector<std::uint8_t> drop(5, 0);
+    drop[0] = 0x17;
+    Put32(drop, 1, held->unitId);
+
+    Unit* npc = SUnitCreateUnit(UNIT_MONSTER, 148, 9, 12, Game(), rooms_[0], SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_NE(npc, nullptr);
+    if (!npc->stats)
+        StatsAllocUnitStatsEx(npc, 0, nullptr, nullptr);
+    SetGold(P(1), 20, 90000, 0);
+    SUnitSetOperateRequest(P(1), UNIT_MONSTER, npc->unitId);
+    NpcStoreOpen(Game(), P(1), npc, 1, 0);
+    Unit* ware = nullptr;
+    for (Unit* i = InventoryGetFirstItem(NpcStoreGetSharedInventory(Game(), npc->classId)); i && !ware;
+         i = InventoryGetNextItem(i))
+        if (!NpcIsPermanentItem(Game(), npc, i))
+            ware = i;
+    ASSERT_NE(ware, nullptr);
+    std::vector<std::uint8_t> buy(17, 0);
+    buy[0] = 0x32;
+    Put32(buy, 1, npc->unitId);
+    Put32(buy, 5, ware->unitId);
+
+    for (std::uint32_t mode : {PLRMODE_DYING, PLRMODE_DEAD, PLRMODE_STAND})
+    {
+        for (Unit* p : players_)
+            p->mode = mode;
+        send(0, drop);
+        send(1, buy);
+        send(2, TradeCommand(TRADEACT_OPEN, 0));
+        const bool acts = mode == PLRMODE_STAND;
+        EXPECT_EQ(held->mode == ITEM_MODE_ON_FLOOR, acts) << "drop, mode " << mode;
+        EXPECT_EQ(InventoryGetCursorItem(P(0)->inventory) == held, !acts) << "drop, mode " << mode;
+        EXPECT_EQ(Stat(P(1), PLRSTAT_GOLD) < 90000, acts) << "buy, mode " << mode;
+        EXPECT_EQ(InventoryGetFirstItem(P(1)->inventory) != nullptr, acts) << "buy, mode " << mode;
+        EXPECT_EQ(PlrTradeGetState(P(2)), acts ? TRADE_OPEN : TRADE_ASKED) << "trade, mode " << mode;
+    }
+    // The stores go before the fixture's unit sweep, as at game closing.
+    NpcStoreFreeTable(Game());
 }
