@@ -47,6 +47,9 @@ bool sStartServer(int clients, std::vector<int>* fds)
         fds->push_back(sConnect(QSrvGetPort(server)));
     for (int waited = 0; QSrvGetClientCount(server) < clients && waited < 5000; waited += 5)
         Sleep(5);
+    // As if each had joined a game: the server takes game commands only from those.
+    for (int id = 1; id <= clients; ++id)
+        NetServerSetClientData(id, 1);
     return true;
 }
 

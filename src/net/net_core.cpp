@@ -298,7 +298,7 @@ int NetClientPacketLength(const std::uint8_t* data, std::size_t available, int* 
 }
 
 int NetServerValidatePacket(const std::uint8_t* data, std::size_t available, int* length, int* skip, int* queue,
-                            int* weight, std::int32_t, std::uint32_t, std::uint32_t)
+                            int* weight, std::int32_t clientId, std::uint32_t clientValue, std::uint32_t)
 {
     if (available == 0)
         return NET_CHECK_MORE;
@@ -323,7 +323,9 @@ int NetServerValidatePacket(const std::uint8_t* data, std::size_t available, int
     if (data[0] < CLIENT_FIRST_HOST_ID)
     {
         *queue = 1;
-        return NET_CHECK_QUEUE;
+        // A remote connection has a game value once it joined: before that no game takes its
+        // commands, so they cost it spam instead of a place in the queue.
+        return clientId != 0 && clientValue == 0 ? NET_CHECK_STRAY : NET_CHECK_QUEUE;
     }
     *queue = 0;
     return NET_CHECK_QUEUE_WEIGHTED;

@@ -40,6 +40,7 @@ inline constexpr int NET_CHECK_QUEUE_WEIGHTED = 2;
 inline constexpr int NET_CHECK_MORE = 3;
 inline constexpr int NET_CHECK_INVALID = 4;
 inline constexpr int NET_CHECK_CONSUME = 5;
+inline constexpr int NET_CHECK_STRAY = 6; // a game command from a connection in no game
 
 struct NetPacketNode
 {

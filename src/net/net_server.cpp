@@ -7,6 +7,10 @@
 #include "platform/fatal.h"
 #include "util/transport/net_log.h"
 
+static_assert(NET_CHECK_QUEUE == QSRV_CHECK_QUEUE && NET_CHECK_QUEUE_WEIGHTED == QSRV_CHECK_QUEUE_WEIGHTED &&
+              NET_CHECK_MORE == QSRV_CHECK_MORE && NET_CHECK_INVALID == QSRV_CHECK_INVALID &&
+              NET_CHECK_CONSUME == QSRV_CHECK_CONSUME && NET_CHECK_STRAY == QSRV_CHECK_STRAY);
+
 namespace
 {
 struct NetServerState
@@ -150,6 +154,8 @@ void NetServerSetMaxConnectionsPerAddress(std::int32_t limit)
 }
 
 void NetServerEnableHackList(int on) { QSrvEnableHackList(sNetServerState.server, on); }
+
+void NetServerSetLimits(const QSrvLimits& limits) { QSrvSetLimits(sNetServerState.server, limits); }
 
 void NetServerGetClientIpText(std::int32_t clientId, char* buffer, int size)
 {

@@ -25,6 +25,8 @@ QSrvObject* NetServerGet();
 
 void NetServerSetMaxConnectionsPerAddress(std::int32_t limit);
 void NetServerEnableHackList(int on);
+// The transport's limits on what one connection may cost the host (QSrvLimits).
+void NetServerSetLimits(const QSrvLimits& limits);
 void NetServerGetClientIpText(std::int32_t clientId, char* buffer, int size);
 void NetServerHackList(std::int32_t clientId, const char* file, int line);
 void NetServerCloseClient(std::int32_t clientId);

@@ -2,6 +2,8 @@
 // letting the later subsystems release it, removing its unit).
 #include "server/client_join_leave.h"
 
+#include "server/players/player_units.h"
+
 #include "levels/dungeon.h"
 #include "model/line_trace.h"
 #include "model/room_hooks.h"
@@ -104,6 +106,7 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
                             static_cast<std::uint16_t>(UnitsGetY(player)), 1);
     SCmdSendReloadActGfx(client);
     NpcHireRestoreFromNodes(game, player);
+    PlayerRestoreCompanions(game, player);
     NpcHireMoveWithOwner(game, player);
     return 1;
 }

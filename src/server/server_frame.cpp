@@ -263,6 +263,17 @@ int GameSendCharFileChunk(SGAMEDATA* game, GameClient* client)
     return sSendChunk(client) ? 1 : sChunkFailed(game, client);
 }
 
+int GameSendCharFileNow(GameClient* client)
+{
+    while (sSending(client))
+        if (!sSendChunk(client))
+        {
+            ++client->sendFailures;
+            return 0;
+        }
+    return 1;
+}
+
 void GameFlushCharFile(SGAMEDATA* game, GameClient* client)
 {
     while (sSending(client))

@@ -136,8 +136,9 @@ TEST(NetCore, ClientPacketLengthsAndCheck)
     for (const auto& c : cases)
     {
         int length = -7, skip = -7, queue = -7, weight = -7;
+        // Client 1 is in a game (its value is not 0).
         const int check =
-            NetServerValidatePacket(c.data.data(), c.data.size(), &length, &skip, &queue, &weight, 1, 0, 0);
+            NetServerValidatePacket(c.data.data(), c.data.size(), &length, &skip, &queue, &weight, 1, 7, 0);
         EXPECT_EQ(check, c.result) << c.name;
         int measured = 0;
         EXPECT_EQ(NetClientPacketLength(c.data.data(), c.data.size(), &measured), c.length) << c.name;
@@ -148,6 +149,27 @@ TEST(NetCore, ClientPacketLengthsAndCheck)
             EXPECT_EQ(weight, NET_SPAM_WEIGHT);
             EXPECT_EQ(queue, check == NET_CHECK_QUEUE ? 1 : 0) << c.name;
         }
+    }
+    // A game command of a remote connection in no game is stray; the local client's is not,
+    // and a host message is queued whatever the connection's state.
+    const Bytes walk = sWithTail({0x01}, 5), one = {0x0B}, join = {0x70};
+    struct Who
+    {
+        const Bytes* packet;
+        std::int32_t id;
+        std::uint32_t value;
+        int result;
+    };
+    for (const Who& w : {Who{&walk, 3, 0, NET_CHECK_STRAY}, Who{&one, 3, 0, NET_CHECK_STRAY},
+                         Who{&one, 0, 0, NET_CHECK_QUEUE}, Who{&join, 3, 0, NET_CHECK_QUEUE_WEIGHTED}})
+    {
+        int length = 0, skip = 0, queue = 0, weight = 0;
+        EXPECT_EQ(NetServerValidatePacket(w.packet->data(), w.packet->size(), &length, &skip, &queue, &weight,
+                                          w.id, w.value, 0),
+                  w.result)
+            << int((*w.packet)[0]) << " from " << w.id;
+        EXPECT_EQ(weight, NET_SPAM_WEIGHT);
+        EXPECT_EQ(length, static_cast<int>(w.packet->size()));
     }
     // A length above the packet limit is refused however many bytes are there.
     Bytes tooLong = sWithTail({0x15, 0, 0}, 403) + Bytes{0} + Bytes(200, 'b') + Bytes{0, 0};

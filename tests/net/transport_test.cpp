@@ -16,6 +16,7 @@
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "platform/thread.h"
+#include "support/server_stream.h"
 
 namespace
 {
@@ -149,6 +150,7 @@ TEST(Transport, TcpExchangeOfCommandsAndFramedMessages)
     }));
     EXPECT_EQ(received, sent);
 
+    NetServerSetClientData(1, 1); // as a join does: game commands count from now on
     for (int i = 0; i < 20; ++i)
     {
         const std::uint8_t command[5] = {0x01, static_cast<std::uint8_t>(i), 0, 0, 0};
@@ -231,6 +233,7 @@ TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
     ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(game.server) == 1; }));
     ASSERT_TRUE(sWaitFor([] { return !sPop(NetClientPopSystemPacket).empty(); }));
     const std::uint16_t port = NetGetServerPort();
+    NetServerSetClientData(1, 1); // the good client has joined; the hostile ones never do
 
     std::atomic<bool> stop{false};
     std::vector<std::thread> hostile;
@@ -334,4 +337,82 @@ TEST(Transport, HostileClientsDoNotDisturbAWellBehavedOne)
     QSrvGetStats(game.server, &stats);
     EXPECT_GT(stats.packetsRefused, 0u);
     EXPECT_GT(stats.accepted, 20u);
+}
+
+TEST(Transport, ASlowReaderThatRecoversMissesNothingAndOneThatNeverReadsIsClosed)
+{
+    HuffmanInit();
+    NetSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetSetServerPort(0);
+    QSrvObject* server = NetServerCreate(NET_MODE_REMOTE, 1);
+    ASSERT_NE(server, nullptr);
+    NetServerEnableHackList(0);
+    QSrvLimits limits;
+    limits.maxOutputBytes = 256 * 1024;
+    NetServerSetLimits(limits);
+    std::mt19937 rng(3);
+    for (std::int32_t id : {1, 2})
+    {
+        // A small receive window makes the server's socket refuse more soon.
+        ServerStream reader;
+        reader.fd = socket(AF_INET, SOCK_STREAM, 0);
+        int small = 4096;
+        setsockopt(reader.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(NetGetServerPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(reader.fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(server) == 1; }));
+        NetServerSetClientData(id, 1);
+        const bool recovers = id == 1;
+        std::vector<Bytes> sent;
+        int backedUp = 0;
+        for (int i = 0; i < 100000 && (recovers ? backedUp < 500 : true); ++i)
+        {
+            Bytes m = sServerMessage(rng, false);
+            m[1] = static_cast<std::uint8_t>(i);
+            m[2] = static_cast<std::uint8_t>(i >> 8);
+            if (NetSendToClient(NET_SEND_COMPRESS, id, m.data(), static_cast<int>(m.size())) <= 0)
+                break;
+            sent.push_back(m);
+            const int pending = QSrvGetPendingOutput(server, id);
+            ASSERT_LE(pending, limits.maxOutputBytes);
+            backedUp += pending > 0;
+        }
+        ASSERT_GT(backedUp, 0) << "the socket never refused a send";
+        std::vector<Bytes> received;
+        sWaitFor(
+            [&]
+            {
+            reader.Read(20);
+            return reader.ended || reader.packets.size() == sent.size() + 1;
+            },
+            20000);
+        ASSERT_FALSE(reader.packets.empty());
+        EXPECT_EQ(reader.packets[0], (Bytes{SCMD_SYS_CONNECT_INFO, 1}));
+        received.assign(reader.packets.begin() + 1, reader.packets.end());
+        QSrvStats stats{};
+        QSrvGetStats(server, &stats);
+        if (recovers)
+        {
+            // Every message, in order, though the socket refused some of them at first.
+            EXPECT_EQ(received.size(), sent.size());
+            EXPECT_TRUE(received == sent);
+            EXPECT_FALSE(reader.ended);
+            EXPECT_EQ(stats.droppedOutput, 0u);
+        }
+        else
+        {
+            // Past the output limit the client is closed, never left open with a gap.
+            EXPECT_LT(sent.size(), 100000u);
+            EXPECT_TRUE(reader.ended);
+            EXPECT_EQ(stats.droppedOutput, 1u);
+            ASSERT_LE(received.size(), sent.size());
+            EXPECT_TRUE(std::equal(received.begin(), received.end(), sent.begin()));
+        }
+        close(reader.fd);
+        ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(server) == 0; }));
+    }
+    NetServerShutdown();
 }

@@ -23,8 +23,10 @@ TEST(NetTool, ServeCountsWhatSendDelivers)
         out += line;
     EXPECT_EQ(pclose(serve), 0);
     EXPECT_NE(out.find("clients accepted: 1\n"), std::string::npos) << out;
-    // The command, the system message and the lost-connection note filed at the close.
-    EXPECT_NE(out.find("packets taken: 3\n"), std::string::npos) << out;
+    // The system message and the lost-connection note filed at the close; the command came
+    // from a client in no game.
+    EXPECT_NE(out.find("packets taken: 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("commands outside a game: 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("packets refused: 1\n"), std::string::npos) << out;
 }
 

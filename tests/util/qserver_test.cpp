@@ -1,6 +1,6 @@
 // The queued server over real loopback connections, with a small message check of
-// one-byte packets: 'G' a game packet, 'S' a weighted system packet, 'X' invalid, and
-// anything else waits for more bytes.
+// one-byte packets: 'G' a game packet, 'S' a weighted system packet, 'C' a stray one,
+// 'X' invalid, 'B' starts a 100-byte game packet, and anything else waits for more bytes.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,7 +9,9 @@
 #include <string>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +40,12 @@ int sCheck(const std::uint8_t* data, std::size_t available, int* length, int* sk
     case 'S':
         *queue = 0;
         return QSRV_CHECK_QUEUE_WEIGHTED;
+    case 'C':
+        return QSRV_CHECK_STRAY;
+    case 'B':
+        *queue = 1;
+        *length = 100;
+        return available >= 100 ? QSRV_CHECK_QUEUE : QSRV_CHECK_MORE;
     case 'X':
         return QSRV_CHECK_INVALID;
     default:
@@ -78,13 +86,20 @@ struct Server
     }
     int Pop(int queue, std::int32_t* id = nullptr)
     {
-        std::uint8_t buffer[64];
+        std::uint8_t buffer[128];
         const int n = QSrvPopPacket(server, queue, buffer, sizeof buffer);
         if (n > 0 && id)
             std::memcpy(id, buffer, 4);
         return n;
     }
 };
+
+QSrvStats sStats(QSrvObject* server)
+{
+    QSrvStats stats{};
+    QSrvGetStats(server, &stats);
+    return stats;
+}
 
 template <typename F>
 bool sWaitFor(F done, int ms = 3000)
@@ -317,4 +332,163 @@ TEST(QServer, InProcessEnqueueAndPop)
     EXPECT_EQ(buffer[3], 0xEE);
     EXPECT_EQ(QSrvPopPacket(nullptr, 1, buffer, 8), -1);
     QSrvDestroy(server, nullptr, 0);
+}
+
+TEST(QServer, InputPastItsLimitsClosesTheClient)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t packets, bytes; // the limits
+        std::string packet;
+        int fit; // packets that fit within them
+    };
+    const Case cases[] = {
+        {"queued packets", 100, 1 << 20, "G", 100},
+        // 100-byte packets take 256-byte nodes: two fit in 600 bytes, a third does not.
+        {"queued bytes", 1000, 600, "B" + std::string(99, 'b'), 2},
+    };
+    for (const Case& c : cases)
+    {
+        Server s;
+        QSrvEnableHackList(s.server, 0); // limits hold with checks off
+        QSrvLimits limits;
+        limits.maxQueuedPackets = c.packets;
+        limits.maxBufferedBytes = c.bytes;
+        QSrvSetLimits(s.server, limits);
+        const int fd = s.Connect();
+        std::string fit;
+        for (int i = 0; i < c.fit; ++i)
+            fit += c.packet;
+        sSend(fd, fit);
+        ASSERT_TRUE(sWaitFor([&] { return sStats(s.server).packetsQueued == static_cast<std::uint32_t>(c.fit); }))
+            << c.name;
+        Sleep(50);
+        EXPECT_EQ(QSrvGetClientCount(s.server), 1) << c.name;
+        sSend(fd, c.packet);
+        EXPECT_TRUE(sClosedByServer(fd)) << c.name;
+        EXPECT_EQ(sStats(s.server).droppedInput, 1u) << c.name;
+        // What was queued before the drop is still the owner's, and its nodes are settled.
+        int popped = 0;
+        while (s.Pop(1) > 0)
+            ++popped;
+        EXPECT_EQ(popped, c.fit) << c.name;
+        EXPECT_EQ(sStats(s.server).queuedBytes, 0u) << c.name;
+    }
+}
+
+TEST(QServer, NodesFitTheirPacketsAndOnlyASmallReserveIsKept)
+{
+    QSrvObject* server = QSrvCreate(1, 3, 0, 0, 1, &kCallbacks);
+    const std::uint8_t g = 'G';
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(QSrvEnqueuePacket(server, &g, 1, 0), 1);
+    QSrvStats stats = sStats(server);
+    // A one-byte packet costs a small node, far from the largest packet's.
+    EXPECT_LE(stats.queuedBytes, 1000u * 64);
+    EXPECT_EQ(stats.peakQueuedBytes, stats.queuedBytes);
+    std::uint8_t buffer[8];
+    while (QSrvPopPacket(server, 1, buffer, sizeof buffer) == 1)
+    {
+    }
+    stats = sStats(server);
+    EXPECT_EQ(stats.queuedBytes, 0u);
+    EXPECT_GT(stats.reserveBytes, 0u);
+    EXPECT_LE(stats.reserveBytes, static_cast<std::uint32_t>(QSRV_NODE_RESERVE) * 64);
+    QSrvDestroy(server, nullptr, 0);
+}
+
+TEST(QServer, StrayPacketsCostSpamEvenWithChecksOff)
+{
+    for (int checks : {0, 1})
+    {
+        Server s;
+        QSrvEnableHackList(s.server, checks);
+        const int fd = s.Connect();
+        // The first one lowers the counter back to 0 at once; the twelfth passes the limit.
+        sSend(fd, std::string(11, 'C'));
+        ASSERT_TRUE(sWaitFor([&] { return sStats(s.server).packetsStray == 11; })) << checks;
+        EXPECT_EQ(QSrvGetClientCount(s.server), 1);
+        sSend(fd, "C");
+        EXPECT_TRUE(sClosedByServer(fd)) << checks;
+        EXPECT_EQ(s.Pop(1), -1); // nothing of it was queued
+        EXPECT_TRUE(sWaitFor([&] { return QSHackListSize(s.server) == checks; }))
+            << checks; // listed after the close
+    }
+}
+
+TEST(QServer, ConnectionsThatNeverJoinAreClosedAfterTheJoinTimeOut)
+{
+    Server s;
+    QSrvEnableHackList(s.server, 0);
+    QSrvSetMaxConnectionsPerAddress(s.server, 8);
+    QSrvLimits limits;
+    limits.joinTimeoutMs = 400;
+    QSrvSetLimits(s.server, limits);
+    const DWORD start = GetTickCount();
+    const int idle = s.Connect();
+    ASSERT_TRUE(sWaitFor([&] { return sConnects == 1; }));
+    const int joined = s.Connect();
+    ASSERT_TRUE(sWaitFor([&] { return sConnects == 2; }));
+    const int slow = s.Connect();
+    ASSERT_TRUE(sWaitFor([&] { return sConnects == 3; }));
+    QSrvSetClientData(s.server, 2, 7);
+    // The slow one keeps sending a packet that never completes: being busy is not joining.
+    std::atomic<bool> stop{false};
+    std::thread trickle(
+        [&]
+        {
+        while (!stop && send(slow, "m", 1, MSG_NOSIGNAL) == 1)
+            Sleep(50);
+    });
+    EXPECT_TRUE(sClosedByServer(idle));
+    EXPECT_GE(GetTickCount() - start, limits.joinTimeoutMs);
+    EXPECT_TRUE(sClosedByServer(slow));
+    stop = true;
+    trickle.join();
+    ASSERT_TRUE(sWaitFor([&] { return QSrvGetClientCount(s.server) == 1; }));
+    EXPECT_EQ(sStats(s.server).droppedJoinTimeOut, 2u);
+    sSend(joined, "G");
+    EXPECT_TRUE(sWaitFor([&] { return s.Pop(1) == 1; }));
+}
+
+TEST(QServer, AtTheCapANewcomerTakesThePlaceOfTheOldestConnectionThatHasNotJoined)
+{
+    Server s;
+    QSrvEnableHackList(s.server, 0);
+    QSrvSetMaxConnectionsPerAddress(s.server, -1);
+    QSrvLimits limits;
+    limits.maxConnections = 3;
+    QSrvSetLimits(s.server, limits);
+    EXPECT_EQ(QSrvGetConnectionCap(s.server), 3);
+    std::vector<int> fds;
+    for (int i = 1; i <= 3; ++i)
+    {
+        fds.push_back(s.Connect());
+        ASSERT_TRUE(sWaitFor([&] { return sConnects == i; }));
+    }
+    QSrvSetClientData(s.server, 2, 1);
+    fds.push_back(s.Connect()); // client 4 takes the place of client 1
+    EXPECT_TRUE(sClosedByServer(fds[0]));
+    fds.push_back(s.Connect()); // client 5 takes the place of client 3
+    EXPECT_TRUE(sClosedByServer(fds[2]));
+    ASSERT_TRUE(sWaitFor([&] { return sConnects == 5 && QSrvGetClientCount(s.server) == 3; }));
+    QSrvSetClientData(s.server, 4, 1);
+    QSrvSetClientData(s.server, 5, 1);
+    fds.push_back(s.Connect()); // every place is a joined one's: refused
+    EXPECT_TRUE(sClosedByServer(fds[5]));
+    EXPECT_TRUE(sWaitFor([&] { return sStats(s.server).refusedConnects == 1; })); // counted after the close
+    EXPECT_EQ(sStats(s.server).droppedForRoom, 2u);
+    EXPECT_EQ(QSrvGetClientCount(s.server), 3);
+
+    // Without a setting the cap leaves the process descriptors of its own.
+    limits.maxConnections = 0;
+    QSrvSetLimits(s.server, limits);
+    rlimit r{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &r), 0);
+    if (r.rlim_cur != RLIM_INFINITY)
+    {
+        EXPECT_EQ(QSrvGetConnectionCap(s.server),
+                  std::max<std::int64_t>(16, static_cast<std::int64_t>(r.rlim_cur) - QSRV_DESCRIPTOR_RESERVE));
+    }
 }

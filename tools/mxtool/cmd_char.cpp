@@ -1,5 +1,6 @@
 // mxtool char new|dump|check: makes a new character's save file, prints every field and
-// section of one, or loads one as the server would and says whether it is accepted.
+// section of one, or loads one as a hosted game would and says whether it is taken and
+// which items it leaves out.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,16 +11,22 @@
 #include <vector>
 
 #include "base/archive.h"
+#include "base/atomic_file.h"
 #include "command.h"
 #include "game_bot.h"
 #include "host_path.h"
 #include "platform/path.h"
 #include "server/players/char_image.h"
+#include "server/clients.h"
+#include "server/game_table.h"
+#include "server/items/item_units.h"
 #include "server/players/char_save.h"
+#include "server/server_units.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/skills.h"
 #include "tool_files.h"
+#include "util/folders.h"
 #include "util/library.h"
 
 namespace
@@ -27,13 +34,16 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mxtool char new NAME CLASS OUT.vrs\n"
+    "usage: mxtool char new [--data DATA] [--classic] NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
-    "CLASS is one of ran ele gra war ber shp shd (shp and shd are expansion characters).\n"
+    "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
     "DATA is a game data archive or a folder laid out as the program folder; by default the\n"
-    "\"Morvex II Game Data\" archive beside mxtool. check exits 0 when the server would accept\n"
-    "the character and 1 with the reason when it would refuse it.\n";
+    "\"Morvex II Game Data\" archive beside mxtool, the expansion edition. A new character is of\n"
+    "the data's edition: the expansion when the expansion data lies beside DATA (or DATA is the\n"
+    "default), else classic; --classic asks for a classic character. check loads the character\n"
+    "as a hosted game does, items placed, prints each item it leaves out with the reason, and\n"
+    "exits 0 when the game takes the character and 1 with the reason when it refuses it.\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -56,28 +66,37 @@ int MxCharClassOf(const char* code)
 
 namespace
 {
-int sNew(int argc, char** argv)
+// The data tables loaded from DATA, or from the archive beside mxtool; the staging folder
+// an archive needs goes with it.
+class Tables
 {
-    if (argc != 5)
-        return sUsage();
-    const int charClass = MxCharClassOf(argv[3]);
-    if (charClass < 0)
-        return std::fprintf(stderr, "refused: %s is not a character class\n", argv[3]), 1;
-    if (!CharNameIsValid(argv[2]))
-        return std::fprintf(stderr, "refused: %s is not a character name\n", argv[2]), 1;
-    const CharImage image = CharNewCharacter(argv[2], std::uint8_t(charClass), charClass >= 5);
-    std::uint32_t code = 0;
-    const std::vector<std::uint8_t> bytes = CharImageWriteVector(image, 0, &code);
-    if (bytes.empty())
-        return std::fprintf(stderr, "refused: the image was not built (code %u)\n", code), 1;
-    return MxWriteFile(argv[4], bytes) ? 0 : (std::fprintf(stderr, "cannot write %s\n", argv[4]), 1);
-}
+  public:
+    ~Tables()
+    {
+        if (loaded_)
+            DataTblsFreeAllTables();
+        if (archive_)
+            ZFileCloseArchive(archive_);
+        if (!staging_.empty())
+        {
+            std::error_code ec;
+            fs::remove_all(staging_, ec);
+        }
+    }
+    bool Load(const char* data, std::string* error);
+    bool expansionData = false; // the expansion's data lies beside DATA, or DATA is the default
 
-// The data tables from DATA, or from the archive beside mxtool.
-bool sLoadTables(const char* data, std::string* error)
+  private:
+    std::string staging_;
+    HZARCHIVE archive_ = nullptr;
+    bool loaded_ = false;
+};
+
+bool Tables::Load(const char* data, std::string* error)
 {
     std::string given = data ? data : "";
-    if (given.empty())
+    const bool byDefault = given.empty();
+    if (byDefault)
     {
         char self[4096];
         const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -91,6 +110,8 @@ bool sLoadTables(const char* data, std::string* error)
     const bool folder = fs::is_directory(path, ec);
     if (!folder && !fs::is_regular_file(path, ec))
         return (*error = given + " is neither a folder nor an archive"), false;
+    // The sample data set beside mxtool is the expansion edition.
+    expansionData = byDefault || fs::exists((folder ? path : path.parent_path()) / EXPANSION_DATA_NAME, ec);
     std::string root = path.string();
     if (!folder)
     {
@@ -98,17 +119,84 @@ bool sLoadTables(const char* data, std::string* error)
         root = std::string(tmp && *tmp ? tmp : "/tmp") + "/mxtool-char-XXXXXX";
         if (!mkdtemp(root.data()))
             return (*error = "cannot make a staging folder"), false;
+        staging_ = root;
     }
     if (!EmuSetProgramFolder(root.c_str()))
         return (*error = "cannot use " + root + " as the program folder"), false;
     UtilLibraryInit(0, 0);
-    HZARCHIVE archive = nullptr;
-    if (!folder && !ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
+    if (!folder && !ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive_))
         return (*error = given + " does not open as an archive"), false;
     DataTblsSetTextMode(1);
-    if (!DataTblsLoadAll(archive, 0, 0))
+    loaded_ = DataTblsLoadAll(archive_, 0, 0) != 0;
+    if (!loaded_)
         return (*error = DataTblsGetLastError()), false;
     return true;
+}
+
+// A new character a game of the data's edition takes: the edition's status and the
+// class's skill count from the tables.
+int sNew(int argc, char** argv)
+{
+    const char* data = nullptr;
+    bool classic = false;
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
+    {
+        if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+            data = argv[++i];
+        else if (!std::strcmp(argv[i], "--classic"))
+            classic = true;
+        else
+            return sUsage();
+    }
+    if (argc - i != 3)
+        return sUsage();
+    const char* name = argv[i];
+    const int charClass = MxCharClassOf(argv[i + 1]);
+    const char* out = argv[i + 2];
+    if (charClass < 0)
+        return std::fprintf(stderr, "refused: %s is not a character class\n", argv[i + 1]), 1;
+    if (!CharNameIsValid(name))
+        return std::fprintf(stderr, "refused: %s is not a character name\n", name), 1;
+    Tables tables;
+    std::string error;
+    if (!tables.Load(data, &error))
+        return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
+    const bool expansion = tables.expansionData && !classic;
+    if (!expansion && charClass >= 5)
+        return std::fprintf(stderr, "refused: class %s exists in the expansion only\n", argv[i + 1]), 1;
+    if (CharClassSkillCount(charClass) <= 0)
+        return std::fprintf(stderr, "refused: the data has no skill list for class %s\n", argv[i + 1]), 1;
+    const CharImage image = CharNewCharacter(name, std::uint8_t(charClass), expansion);
+    std::uint32_t code = 0;
+    const std::vector<std::uint8_t> bytes = CharImageWriteVector(image, 0, &code);
+    if (bytes.empty())
+        return std::fprintf(stderr, "refused: the image was not built (code %u)\n", code), 1;
+    std::string why;
+    if (!AtomicWriteFile(out, bytes.data(), bytes.size(), &why))
+        return std::fprintf(stderr, "cannot write %s: %s\n", out, why.c_str()), 1;
+    return 0;
+}
+
+// Loads the character into a player unit as a hosted game does, the items placed; the
+// code the joining client would hear (0 taken) and each item left out.
+std::uint32_t sHostLoad(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
+                        std::vector<CharDrop>* drops, std::string* why)
+{
+    SGAMEDATA game{};
+    game.gameType = GAME_TYPE_HOSTED;
+    game.expansion = expansion ? 1 : 0;
+    GameClient client{};
+    std::snprintf(client.charName, sizeof client.charName, "%s", name);
+    CharPlayersInstall();
+    ItemsInstallUnitHooks();
+    ClientsReplaceSaveData(&client, bytes.data(), std::uint32_t(bytes.size()));
+    client.recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
+    Unit* player = nullptr;
+    const std::uint32_t code = CharLoadPlayerReport(&game, &client, &player, drops, why);
+    SUnitRemoveAllUnits(&game);
+    ClientsFreeSaveData(&client);
+    return code;
 }
 
 std::string sHex(const std::uint8_t* p, std::size_t n)
@@ -244,7 +332,8 @@ int sRead(int argc, char** argv, bool dump)
         return std::printf("refused: cannot read %s\n", file), 1;
     const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     std::string error;
-    if (!sLoadTables(data, &error))
+    Tables tables;
+    if (!tables.Load(data, &error))
         return std::printf("refused: the game data: %s\n", error.c_str()), 1;
     // The file's own name is the name the server asks for; the image's kind sets the game's.
     const std::string stem = fs::path(file).stem().string();
@@ -256,14 +345,21 @@ int sRead(int argc, char** argv, bool dump)
     rules.hardcoreGame = status & CHAR_STATUS_HARDCORE;
     CharImage image;
     std::string why;
-    const std::uint32_t code = bytes.size() > CHAR_IMAGE_LIMIT
-                                   ? (why = "the file is larger than the image limit", 14u)
-                                   : CharImageRead(bytes.data(), std::uint32_t(bytes.size()), rules, &image, &why);
+    std::uint32_t code = bytes.size() > CHAR_IMAGE_LIMIT
+                             ? (why = "the file is larger than the image limit", 14u)
+                             : CharImageRead(bytes.data(), std::uint32_t(bytes.size()), rules, &image, &why);
+    std::vector<CharDrop> drops = image.drops;
+    // A hardcore character needs a hardcore game, which the staged game is not; its items are
+    // placed all the same.
+    if (code == 0 && !dump && !rules.hardcoreGame)
+        code =
+            sHostLoad(bytes, rules.clientName ? rules.clientName : image.name, rules.expansionGame, &drops, &why);
     if (code == 0 && dump)
         sDump(image, bytes);
-    DataTblsFreeAllTables();
     if (code)
         return std::printf("refused: code %u: %s\n", code, why.c_str()), 1;
+    for (const CharDrop& d : drops)
+        std::printf("dropped: %s: %s\n", d.what.c_str(), d.why.c_str());
     if (!dump)
         std::printf("accepted: %s, version %u, class %s%s\n", image.name, image.version,
                     kClassCodes[image.charClass][0], image.newCharacter ? ", new character" : "");
@@ -286,4 +382,5 @@ int sRun(int argc, char** argv)
 }
 } // namespace
 
-MX_COMMAND(character, "char", "char new NAME CLASS OUT.vrs | char dump|check [--data DATA] FILE.vrs", sRun);
+MX_COMMAND(character, "char",
+           "char new [--data DATA] [--classic] NAME CLASS OUT.vrs | char dump|check [--data DATA] FILE.vrs", sRun);

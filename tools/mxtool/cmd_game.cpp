@@ -25,6 +25,8 @@
 #include "server/players/char_save.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
+#include "server/test_commands.h"
+#include "server/trade/player_trade.h"
 #include "tables/master_load.h"
 #include "util/library.h"
 
@@ -124,6 +126,8 @@ int sHost(int argc, char** argv)
             saveDir = argv[++i];
         else if (std::strcmp(argv[i], "--no-ban") == 0)
             noBan = true;
+        else if (std::strcmp(argv[i], "--test-commands") == 0)
+            TestCommandsEnable(true); // chat lines "#die" and the like, for tests' clients
         else if (std::strcmp(argv[i], "--audit") == 0 && i + 1 < argc)
             auditPath = argv[++i];
         else if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
@@ -204,6 +208,10 @@ int sHost(int argc, char** argv)
                 c.clientsJoined, c.clientsLeft, c.messagesTaken, c.messagesRefused, frameMs.size(),
                 sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99), c.messagesSent,
                 ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0, memoryBefore, sMemoryKb("VmHWM:"));
+    if (const TradeSaveWindows w = PlrTradeGetSaveWindows(); w.exchanges)
+        std::printf("trade saves: %u exchanges, both files sent within %llu us (longest), %llu us (mean)\n",
+                    w.exchanges, static_cast<unsigned long long>(w.longestMicros),
+                    static_cast<unsigned long long>(w.totalMicros / w.exchanges));
     return 0;
 }
 
@@ -214,17 +222,17 @@ int sGame(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
         return MxGameBot(argc, argv);
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
-                         "                        [--audit FILE] [--frame-ms N]\n"
+                         "                        [--audit FILE] [--frame-ms N] [--test-commands]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
 }
 } // namespace
 
-MX_COMMAND(
-    game, "game",
-    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N]: a hosted game's "
-    "server on "
-    "127.0.0.1; "
-    "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
-    sGame);
+MX_COMMAND(game, "game",
+           "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N] "
+           "[--test-commands]: a hosted game's "
+           "server on "
+           "127.0.0.1; "
+           "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
+           sGame);

@@ -7,6 +7,7 @@
 #include "bot_nav.h"
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "server/host_messages.h"
 #include "server/move_messages.h"
 #include "server/players/char_image.h"
+#include "base/atomic_file.h"
 #include "server/players/char_save.h"
 #include "server/objects/object_travel.h"
 #include "server/server_frame.h"
@@ -177,6 +179,8 @@ struct Bot
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
+    bool saved = false; // a whole character file was stored at saveOut
+    int filesBack = 0;  // whole character files the server sent
 
     Seed noiseSeed{};
     int noiseLeft = 0;
@@ -648,6 +652,23 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     }
 }
 
+// A whole character file is stored at once, so a client that dies later keeps it; the
+// write replaces the old file in one step or leaves it as it was.
+void sStoreSave(Bot& bot)
+{
+    if (!bot.saveOut)
+        return;
+    std::string why;
+    if (!AtomicWriteFile(bot.saveOut, bot.saveFile.data(), bot.saveFile.size(), &why))
+    {
+        sLine("cannot write %s: %s", bot.saveOut, why.c_str());
+        ++bot.failures;
+        return;
+    }
+    bot.saved = true;
+    sLine("character saved to %s", bot.saveOut);
+}
+
 void sSystemMessage(Bot& bot, const std::uint8_t* m, int length)
 {
     switch (m[0])
@@ -686,7 +707,16 @@ void sSystemMessage(Bot& bot, const std::uint8_t* m, int length)
         bot.saveTotal = ReadLe32(m + 3);
         bot.saveFile.insert(bot.saveFile.end(), m + 7, m + 7 + m[1]);
         if (bot.saveFile.size() == bot.saveTotal)
+        {
             sLine("character file back: %zu bytes", bot.saveFile.size());
+            // On the machine's steady clock, so that two clients' arrivals compare.
+            sLine("character file whole at %lld us",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count()));
+            ++bot.filesBack;
+            sStoreSave(bot);
+        }
         return;
     }
     case SCMD_SYS_SERVER_CLOSING:
@@ -738,6 +768,8 @@ bool sCheckScriptLine(const ScriptLine& line)
                (n == 1 || sNumber(line.args[1], &v, nullptr));
     if (line.verb == "where" || line.verb == "leave")
         return n == 0;
+    if (line.verb == "die" || line.verb == "corpse")
+        return n <= 1 && (n == 0 || sFrameCount(line.args[0]) > 0);
     // Chat text is what the server takes: at most 255 bytes, no colour mark.
     const auto chatText = [&](std::size_t from)
     {
@@ -1331,9 +1363,53 @@ bool sStepItems(Bot& bot, const ScriptLine& line)
     return true;
 }
 
+// die: the host's test command ends the player's life; done once its death's save came back.
+// corpse: takes the player's own corpse (a dead player unit of its name) back; done once it
+// is gone from sight.
+bool sStepDeath(Bot& bot, const ScriptLine& line)
+{
+    if (line.verb == "die")
+    {
+        if (!bot.stepSent)
+        {
+            bot.stepCount = bot.filesBack;
+            sLine("die");
+            sSendChat("#die", "");
+            bot.stepSent = true;
+        }
+        if (bot.filesBack > bot.stepCount)
+            return sStepEnd(bot, true, "died and was saved"), true;
+        if (sWaiting(bot, line, 0))
+            return false;
+        return sStepEnd(bot, false, "no death came (is the host run with --test-commands?)"), true;
+    }
+    std::uint32_t corpse = 0;
+    for (const auto& [id, p] : bot.players)
+        if (id != bot.ownId && p.name == bot.name && !p.gone)
+            corpse = id;
+    if (!bot.stepSent && corpse)
+    {
+        bot.stepUnit = corpse;
+        bot.interactAt = bot.frame - kInteractRetryFrames;
+        bot.stepSent = true;
+    }
+    if (bot.stepSent && !corpse)
+        return sStepEnd(bot, true, "took the corpse back"), true;
+    if (corpse && bot.frame - bot.interactAt >= kInteractRetryFrames)
+    {
+        sSendUnitCommand(CCMD_INTERACT, UNIT_PLAYER, corpse);
+        bot.interactAt = bot.frame;
+    }
+    if (sWaiting(bot, line, 0))
+        return false;
+    return sStepEnd(bot, false, corpse ? "the corpse stayed" : "sees no corpse of its own"), true;
+}
+
 // The chat, waypoint, level and gold verbs; false while the verb waits.
 bool sStepSocial(Bot& bot, const ScriptLine& line)
 {
+    if (line.verb == "die" || line.verb == "corpse")
+        return sStepDeath(bot, line);
     const std::vector<std::string>& a = line.args;
     if (line.verb == "say" || line.verb == "whisper")
     {
@@ -1933,20 +2009,10 @@ int MxGameBot(int argc, char** argv)
     sDrain(bot);
     NetClientShutdown();
     BotNavClose();
-    if (bot.saveOut)
+    if (bot.saveOut && !bot.saved)
     {
-        if (bot.saveFile.empty() || bot.saveFile.size() != bot.saveTotal)
-        {
-            sLine("no whole character file came back");
-            ++bot.failures;
-        }
-        else if (!MxWriteFile(bot.saveOut, bot.saveFile))
-        {
-            sLine("cannot write %s", bot.saveOut);
-            ++bot.failures;
-        }
-        else
-            sLine("character saved to %s", bot.saveOut);
+        sLine("no whole character file came back");
+        ++bot.failures;
     }
     const bool clean = ok && bot.leftCleanly && bot.failures == 0;
     sLine(clean ? "done" : "failed");

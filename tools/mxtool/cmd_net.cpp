@@ -100,9 +100,11 @@ int sServe(int argc, char** argv)
     QSrvStats stats{};
     QSrvGetStats(server, &stats);
     NetServerShutdown();
-    std::printf("clients accepted: %u\npackets taken: %u\npackets refused: %u\nclients refused: %u\n"
-                "addresses banned: %u\n",
-                stats.accepted, taken, stats.packetsRefused, stats.refusedConnects, stats.addressesBanned);
+    // No client joins a game here, so its game commands are charged, not filed.
+    std::printf("clients accepted: %u\npackets taken: %u\npackets refused: %u\ncommands outside a game: %u\n"
+                "clients refused: %u\naddresses banned: %u\n",
+                stats.accepted, taken, stats.packetsRefused, stats.packetsStray, stats.refusedConnects,
+                stats.addressesBanned);
     return 0;
 }
 

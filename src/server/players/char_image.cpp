@@ -97,16 +97,76 @@ struct ScratchItem
     ScratchItem& operator=(const ScratchItem&) = delete;
 };
 
-// One record at *at: its length and summary; false when the stream refuses it.
-bool sProveRecord(const std::uint8_t* image, std::uint32_t size, std::uint32_t at, std::uint32_t version,
-                  ItemStreamSummary* summary, std::uint32_t* used, std::uint32_t* inner)
+enum class Record
 {
-    if (at >= size || !ItemsPeekStreamHeader(image + at, size - at, 1, summary, version) || summary->baseIndex < 0)
-        return false;
+    Ok,         // an item the stream reads
+    Bad,        // its length is known, but it makes no item
+    Unmeasured, // not even its length can be learnt
+};
+
+// One record at `at`: its length, summary and socketed count.
+Record sMeasureRecord(const std::uint8_t* image, std::uint32_t size, std::uint32_t at, std::uint32_t version,
+                      ItemStreamSummary* summary, std::uint32_t* used, std::uint32_t* inner)
+{
+    *used = 0;
+    *inner = 0;
+    if (at >= size || !ItemsPeekStreamHeader(image + at, size - at, 1, summary, version))
+        return Record::Unmeasured;
     ScratchItem scratch;
     int error = 1;
-    *used = ItemsReadFromBuffer(scratch.unit, image + at, size - at, 1, inner, version, &error);
-    return !error && *used > 0 && *used <= size - at && ItemsGetBaseRecord(scratch.unit) != nullptr;
+    std::uint32_t count = 0;
+    *used = ItemsReadFromBuffer(scratch.unit, image + at, size - at, 1, &count, version, &error);
+    if (*used == 0 || *used > size - at)
+        return Record::Unmeasured;
+    // A record that makes no item still says how many socketed records follow it.
+    *inner = error ? summary->innerCount : count;
+    if (error || summary->baseIndex < 0 || !ItemsGetBaseRecord(scratch.unit))
+        return Record::Bad;
+    return Record::Ok;
+}
+
+// A top-level record with its socketed records at *at. Ok and Bad advance *at past all of
+// them (Bad with the reason in *why); Unmeasured leaves *at where the damage starts.
+Record sReadRecord(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
+                   CharItem* out, std::string* why)
+{
+    const std::uint32_t start = *at;
+    ItemStreamSummary summary{};
+    std::uint32_t used = 0, inner = 0;
+    const Record head = sMeasureRecord(image, size, *at, version, &summary, &used, &inner);
+    if (head == Record::Unmeasured)
+        return sFail(why, "an item record cannot be read"), head;
+    *out = CharItem{};
+    const ItemsRecord* base =
+        summary.baseIndex >= 0 ? DataTblsGetItemRecord(std::uint32_t(summary.baseIndex)) : nullptr;
+    out->code = base ? base->dwCode : 0;
+    out->mode = summary.mode;
+    out->bodyLoc = summary.bodyLoc;
+    out->page = summary.page;
+    out->x = summary.x;
+    out->y = summary.y;
+    out->innerCount = inner;
+    *at += used;
+    Record result = head;
+    if (head == Record::Bad)
+        sFail(why, base ? "the item record is damaged" : "the item's code names no item");
+    for (std::uint32_t i = 0; i < inner; ++i)
+    {
+        ItemStreamSummary socketed{};
+        std::uint32_t innerUsed = 0, deeper = 0;
+        const Record r = sMeasureRecord(image, size, *at, version, &socketed, &innerUsed, &deeper);
+        if (r == Record::Unmeasured)
+            return sFail(why, "a socketed item record cannot be read"), r;
+        *at += innerUsed;
+        if (result == Record::Ok && (r == Record::Bad || deeper || socketed.mode != 6))
+        {
+            result = Record::Bad;
+            sFail(why,
+                  r == Record::Bad ? "a socketed item record is damaged" : "a socketed item is not in a socket");
+        }
+    }
+    out->bytes.assign(image + start, image + *at);
+    return result;
 }
 
 // ---- writer sections ----
@@ -363,58 +423,73 @@ bool sReadSkills(const std::uint8_t* image, std::uint32_t size, std::uint32_t* a
     return true;
 }
 
+// The corpse list; false when the reading cannot go on past it.
 bool sReadCorpse(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
                  CharImage* out, std::string* why)
 {
+    out->hasCorpse = false;
+    out->corpseItems.clear();
     if (size - *at < 4 || !sTag(image + *at, "JM"))
         return sFail(why, "the corpse list has no tag");
     const std::uint32_t count = ReadLe16(image + *at + 2);
     *at += 4;
     if (count > 1)
         return sFail(why, "the corpse list holds more than one corpse");
-    out->hasCorpse = count == 1;
-    out->corpseItems.clear();
-    if (!out->hasCorpse)
+    if (count == 0)
         return true;
     if (size - *at < 12)
         return sFail(why, "the corpse runs past the image");
+    out->hasCorpse = true;
     out->corpseX = ReadLe32(image + *at + 4);
     out->corpseY = ReadLe32(image + *at + 8);
     *at += 12;
-    return CharReadItemList(image, size, at, version, 1, &out->corpseItems, why);
+    return CharReadItemList(image, size, at, version, 1, &out->corpseItems, why, &out->drops, "corpse");
 }
 
-std::uint32_t sReadExpansion(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at,
-                             std::uint32_t version, CharImage* out, std::string* why)
+// The hireling and golem sections; false when the reading cannot go on past them.
+bool sReadExpansion(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
+                    CharImage* out, std::string* why)
 {
     out->expansionSections = false;
     out->hirelingItems.clear();
     out->hasGolemItem = false;
     if (size - *at < 2)
-        return IN_OK;
+        return true;
     if (!sTag(image + *at, "jf"))
-        return sFail(why, "the hireling section has no tag"), IN_HIRELING;
+        return sFail(why, "the hireling section has no tag");
     *at += 2;
     out->expansionSections = true;
     if (CharHirelingPresent(out->hireling) &&
-        !CharReadItemList(image, size, at, version, 1, &out->hirelingItems, why))
-        return IN_HIRELING;
+        !CharReadItemList(image, size, at, version, 1, &out->hirelingItems, why, &out->drops, "hireling"))
+        return false;
     if (size - *at < 2)
-        return IN_OK;
+        return true;
     if (!sTag(image + *at, "kf"))
-        return sFail(why, "the golem section has no tag"), IN_GOLEM;
+        return sFail(why, "the golem section has no tag");
     if (size - *at < 3)
-        return sFail(why, "the golem section has no flag"), IN_GOLEM;
+        return sFail(why, "the golem section has no flag");
     const std::uint8_t flag = image[*at + 2];
     *at += 3;
     if (!flag)
-        return IN_OK;
-    if (!CharSkillHeld(*out, kGolemSkill))
-        return sFail(why, "a golem item is saved but the character lacks the golem skill"), IN_GOLEM;
-    out->hasGolemItem = true;
-    if (!CharReadItemRecord(image, size, at, version, &out->golemItem, why))
-        return IN_GOLEM;
-    return IN_OK;
+        return true;
+    CharItem golem;
+    std::string reason;
+    const Record r = sReadRecord(image, size, at, version, &golem, &reason);
+    if (r == Record::Unmeasured)
+    {
+        out->drops.push_back({"golem item", reason});
+        return sFail(why, "the golem item cannot be measured");
+    }
+    if (r == Record::Bad)
+        out->drops.push_back({CharDropName("golem", 0, golem.code), reason});
+    else if (!CharSkillHeld(*out, kGolemSkill))
+        out->drops.push_back({CharDropName("golem", 0, golem.code), "the character lacks the golem skill"});
+    else
+    {
+        out->hasGolemItem = true;
+        out->golemItem = std::move(golem);
+    }
+    return true;
 }
 
 CharHotkey sHotkey(const std::uint8_t* p) { return {ReadLe16(p), ReadLe16(p + 2)}; }
@@ -604,34 +679,20 @@ bool CharReadItemRecord(const std::uint8_t* image, std::uint32_t size, std::uint
                         CharItem* out, std::string* why)
 {
     const std::uint32_t start = *at;
-    ItemStreamSummary summary{};
-    std::uint32_t used = 0;
-    std::uint32_t inner = 0;
-    if (!sProveRecord(image, size, *at, version, &summary, &used, &inner))
-        return sFail(why, "an item record cannot be read");
-    *out = CharItem{};
-    const ItemsRecord* base = DataTblsGetItemRecord(std::uint32_t(summary.baseIndex));
-    out->code = base ? base->dwCode : 0;
-    out->mode = summary.mode;
-    out->bodyLoc = summary.bodyLoc;
-    out->page = summary.page;
-    out->x = summary.x;
-    out->y = summary.y;
-    out->innerCount = inner;
-    *at += used;
-    for (std::uint32_t i = 0; i < inner; ++i)
-    {
-        ItemStreamSummary socketed{};
-        std::uint32_t innerUsed = 0;
-        std::uint32_t deeper = 0;
-        if (!sProveRecord(image, size, *at, version, &socketed, &innerUsed, &deeper))
-            return sFail(why, "a socketed item record cannot be read");
-        if (deeper || socketed.mode != 6)
-            return sFail(why, "a socketed item is not in a socket");
-        *at += innerUsed;
-    }
-    out->bytes.assign(image + start, image + *at);
-    return true;
+    if (sReadRecord(image, size, at, version, out, why) == Record::Ok)
+        return true;
+    *at = start;
+    return false;
+}
+
+std::string CharDropName(const char* list, std::size_t index, std::uint32_t code)
+{
+    std::string name = std::string(list) + " item " + std::to_string(index);
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        if (const char c = char(code >> (8 * i)); c > ' ' && c < 127)
+            text += c;
+    return text.empty() ? name : name + " (" + text + ")";
 }
 
 bool CharItemFromUnit(Unit* item, CharItem* out)
@@ -696,23 +757,43 @@ void CharTakeStats(const Unit* unit, std::vector<CharStat>* out)
 }
 
 bool CharReadItemList(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
-                      int ownerKind, std::vector<CharItem>* out, std::string* why)
+                      int ownerKind, std::vector<CharItem>* out, std::string* why, std::vector<CharDrop>* drops,
+                      const char* list)
 {
+    out->clear();
     if (*at > size || size - *at < 4 || !sTag(image + *at, "JM"))
         return sFail(why, "an item list has no tag");
     const std::uint32_t count = ReadLe16(image + *at + 2);
     *at += 4;
-    out->clear();
+    auto drop = [&](std::size_t i, std::uint32_t code, const std::string& reason)
+    {
+        if (drops)
+            drops->push_back({CharDropName(list, i, code), reason});
+    };
     for (std::uint32_t i = 0; i < count; ++i)
     {
         CharItem item;
-        if (!CharReadItemRecord(image, size, at, version, &item, why))
-            return false;
+        std::string reason;
+        const Record r = sReadRecord(image, size, at, version, &item, &reason);
+        if (r == Record::Unmeasured)
+        {
+            drop(i, 0, reason + "; the list's last " + std::to_string(count - i) + " item(s) are lost");
+            return sFail(why, "an item record cannot be measured");
+        }
+        if (r == Record::Bad)
+        {
+            drop(i, item.code, reason);
+            continue;
+        }
         // Player items lie in the grid, worn, in the belt or on the cursor; a corpse's or a
-        // hireling's in the grid or worn. A socketed record belongs to the item before it.
-        const bool placeable = ownerKind == 0 ? (item.mode <= 2 || item.mode == 4) : item.mode <= 1;
-        if (!placeable && !(item.mode == 6 && !out->empty()))
-            return sFail(why, "an item lies in a place its owner cannot hold");
+        // hireling's in the grid, worn, or (a corpse's) on the cursor. A top-level socketed
+        // record goes into the item before it when the loader finds a free socket there.
+        const bool placeable = item.mode <= 2 || item.mode == 4 || item.mode == 6;
+        if (!placeable || (ownerKind == 1 && item.mode == 2))
+        {
+            drop(i, item.code, "it lies in mode " + std::to_string(item.mode) + ", a place its owner cannot hold");
+            continue;
+        }
         out->push_back(std::move(item));
     }
     return true;
@@ -761,16 +842,22 @@ std::uint32_t CharImageReadCurrent(const std::uint8_t* image, std::uint32_t size
         return CharReturnedCode(IN_STATS);
     if (!sReadSkills(image, size, &at, out->skillCount, out, why))
         return CharReturnedCode(IN_SKILLS);
-    if (!CharReadItemList(image, size, &at, out->version, 0, &out->items, why))
-        return CharReturnedCode(IN_ITEMS);
-    if (!sReadCorpse(image, size, &at, out->version, out, why))
-        return CharReturnedCode(IN_CORPSE);
-    if (rules.expansionGame)
-        if ((internal = sReadExpansion(image, size, &at, out->version, out, why)) != IN_OK)
-            return CharReturnedCode(internal);
+    // From the item lists on, damage costs what it touches: a list that cannot be read to its
+    // end keeps the items before the damage, and the sections after it are lost. The
+    // character loads.
+    std::string damage;
+    const bool whole = CharReadItemList(image, size, &at, out->version, 0, &out->items, &damage, &out->drops) &&
+                       sReadCorpse(image, size, &at, out->version, out, &damage) &&
+                       (!rules.expansionGame || sReadExpansion(image, size, &at, out->version, out, &damage));
+    if (!whole)
+    {
+        out->cutShort = true;
+        out->drops.push_back({"the rest of the image", damage});
+        return 0;
+    }
     // Bytes no section explains would be dropped unseen at the next save.
     if (at != size)
-        return sFail(why, "bytes follow the last section"), CharReturnedCode(IN_TRAILING);
+        out->drops.push_back({"the bytes after the last section", "no section explains them"});
     return 0;
 }
 

@@ -70,6 +70,13 @@ struct CharItem
     bool oldRecord = false; // an old bit-packed record of the earliest version; never written
 };
 
+// An item a load left out, and why: one bad item costs that item, never the character.
+struct CharDrop
+{
+    std::string what; // the list and the item's place in it, with its code when known
+    std::string why;
+};
+
 struct CharHireling
 {
     std::uint32_t flags = 0; // bit 16: dead
@@ -124,6 +131,11 @@ struct CharImage
     char oldText[28] = {};
     // A note for the log from reading (an older image that ends early but whole), or null.
     const char* readNote = nullptr;
+    // Items the reader left out, each with its reason; the loader adds those it cannot place.
+    std::vector<CharDrop> drops;
+    // Reading stopped inside the item lists (a record whose length cannot be learnt): what
+    // came before is kept, the sections after it are lost.
+    bool cutShort = false;
 
     CharImage();
 };
@@ -178,9 +190,16 @@ CharImage CharNewCharacter(const char* name, std::uint8_t charClass, bool expans
 // The class's skill count in the tables (0 for a class outside 0-6).
 int CharClassSkillCount(int charClass);
 // One item list (tag "JM", count, records); ownerKind 0 the player, 1 a corpse or a
-// hireling. Reads at *at and advances it; false with *why on any fault.
+// hireling. Reads at *at and advances it. A record that is readable in length but not as an
+// item (an unknown code, a damaged socketed record, a place its owner cannot hold) is left
+// out with its socketed records and noted in *drops (named by `list`). False, with *why and
+// the items read so far kept, when the list has no tag or a record's length cannot be
+// learnt: nothing after it can be found.
 bool CharReadItemList(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
-                      int ownerKind, std::vector<CharItem>* out, std::string* why);
+                      int ownerKind, std::vector<CharItem>* out, std::string* why,
+                      std::vector<CharDrop>* drops = nullptr, const char* list = "items");
+// The text a drop names an item by: "<list> item N (CODE)".
+std::string CharDropName(const char* list, std::size_t index, std::uint32_t code);
 struct Unit;
 // An item unit's save record with its socketed items, as the writer of a player keeps it;
 // false for an item the stream cannot write.

@@ -1,5 +1,6 @@
 #include "server/players/char_save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/atomic_file.h"
 #include "model/skill_list.h"
 #include "model/unit.h"
 #include "platform/path.h"
@@ -20,18 +22,22 @@
 
 namespace
 {
-const CharFileOps kSystemOps = {
-    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-    [](int fd, const void* bytes, std::size_t count) { return ::write(fd, bytes, count); },
-    [](int fd) { return ::fsync(fd); },
-    [](int fd) { return ::close(fd); },
-    [](const char* from, const char* to) { return ::rename(from, to); },
-};
-const CharFileOps* sOps = &kSystemOps;
 bool sSaveEnabled = true;
 std::string sSaveFolderOverride;
 
-std::string sSaveFolder() { return sSaveFolderOverride.empty() ? CharSaveDefaultFolder() : sSaveFolderOverride; }
+std::string sSweptFolder;
+
+// The first use of a folder clears what a crashed writer left there.
+std::string sSaveFolder()
+{
+    std::string folder = sSaveFolderOverride.empty() ? CharSaveDefaultFolder() : sSaveFolderOverride;
+    if (!folder.empty() && folder != sSweptFolder)
+    {
+        sSweptFolder = folder;
+        CharSaveRemoveLeftovers(folder);
+    }
+    return folder;
+}
 
 bool sFail(std::string* why, const std::string& text)
 {
@@ -93,7 +99,7 @@ std::string CharSavePath(const std::string& folder, const char* name)
     return folder + (folder.back() == '/' ? "" : "/") + file;
 }
 
-void CharSaveSetFileOps(const CharFileOps* ops) { sOps = ops ? ops : &kSystemOps; }
+void CharSaveSetFileOps(const CharFileOps* ops) { AtomicFileSetOps(ops); }
 
 bool CharSaveWriteFile(const std::string& folder, const char* name, const std::uint8_t* image, std::uint32_t size,
                        std::string* why)
@@ -105,39 +111,12 @@ bool CharSaveWriteFile(const std::string& folder, const char* name, const std::u
     if (!image || size == 0 || size > CHAR_IMAGE_LIMIT)
         return sFail(why, "refused to save an empty or oversized image for " + path);
     // A temporary beside the save: the rename replaces the old file in one step.
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    const int fd = sOps->open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return sFail(why, "Unable to open player save file " + temp + ": " + std::strerror(errno));
     std::string failure;
-    std::uint32_t done = 0;
-    while (done < size && failure.empty())
+    if (!AtomicWriteFile(path, image, size, &failure))
     {
-        const ssize_t n = sOps->write(fd, image + done, size - done);
-        if (n > 0)
-            done += std::uint32_t(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            failure = n == 0 ? "write " + temp + ": nothing was written" : sErrno("write", temp);
-    }
-    if (failure.empty() && sOps->fsync(fd) != 0)
-        failure = sErrno("flush", temp);
-    if (sOps->close(fd) != 0 && failure.empty())
-        failure = sErrno("close", temp);
-    if (failure.empty() && sOps->rename(temp.c_str(), path.c_str()) != 0)
-        failure = sErrno("rename", temp);
-    if (!failure.empty())
-    {
-        ::unlink(temp.c_str());
+        if (failure.rfind("open ", 0) == 0)
+            failure = "Unable to open player save file " + failure.substr(5);
         return sFail(why, failure + "; the previous save is kept");
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
@@ -232,32 +211,46 @@ CharReadRules CharRulesOfGame(const SGAMEDATA* game, const GameClient* client)
     return rules;
 }
 
-std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlayer)
+std::uint32_t CharLoadPlayerReport(SGAMEDATA* game, GameClient* client, Unit** outPlayer,
+                                   std::vector<CharDrop>* drops, std::string* why)
 {
     *outPlayer = nullptr;
     const CharReadRules rules = CharRulesOfGame(game, client);
     CharImage image;
-    std::string why;
+    std::string local;
+    std::string& reason = why ? *why : local;
     std::uint32_t code = 0;
     const bool hosted = game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED;
     if (hosted)
     {
         if (!client->saveBuffer || !client->saveSize || !(client->recordFlags & CLIENT_FLAG_SAVE_COMPLETE))
-            return sLoadRefuse(&why, std::string(client->charName) + ": no complete character image", 14);
-        code = CharImageRead(client->saveBuffer, client->saveSize, rules, &image, &why);
+            return sLoadRefuse(&reason, std::string(client->charName) + ": no complete character image", 14);
+        code = CharImageRead(client->saveBuffer, client->saveSize, rules, &image, &reason);
         if (code)
-            sFail(&why, std::string(client->charName) + ": character image refused: " + why);
+            sFail(&reason, std::string(client->charName) + ": character image refused: " + reason);
     }
     else
-        code = CharSaveLoad(sSaveFolder(), client->charName, rules, &image, &why);
+        code = CharSaveLoad(sSaveFolder(), client->charName, rules, &image, &reason);
     if (code)
         return code;
-    Unit* player = PlayerCreateFromImage(game, client, image);
+    for (const CharDrop& d : image.drops)
+        LogMessage("Character %s: %s is dropped: %s", client->charName, d.what.c_str(), d.why.c_str());
+    std::vector<CharDrop> all = image.drops;
+    Unit* player = PlayerCreateFromImage(game, client, image, &all);
+    if (drops)
+        *drops = std::move(all);
     if (!player)
-        return sLoadRefuse(&why, std::string(client->charName) + ": no player unit could be made of the image",
+        return sLoadRefuse(&reason, std::string(client->charName) + ": no player unit could be made of the image",
                            14);
     // The client record keeps the character's status word; the join checks it.
     client->flagWord = static_cast<std::uint16_t>(image.status & ~CHAR_STATUS_NEW);
+    // A played character goes on in the act it was in, in the difficulty it was saved in.
+    if (!image.newCharacter)
+    {
+        const std::uint8_t act =
+            image.progress[std::min<std::uint8_t>(game->difficulty, CHAR_DIFFICULTIES - 1)] & 0x7F;
+        client->act = act < 5 ? act : 0;
+    }
     if (hosted)
         ClientsFreeSaveData(client);
     SkillsRefreshAllPassives(player);
@@ -265,7 +258,12 @@ std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlay
     return 0;
 }
 
-int CharSavePlayer(SGAMEDATA* game, GameClient* client, int)
+std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlayer)
+{
+    return CharLoadPlayerReport(game, client, outPlayer, nullptr, nullptr);
+}
+
+int CharSavePlayer(SGAMEDATA* game, GameClient* client, int final)
 {
     Unit* player = client ? client->playerUnit : nullptr;
     if (!player)
@@ -276,14 +274,31 @@ int CharSavePlayer(SGAMEDATA* game, GameClient* client, int)
     image.status = ((image.status & 0xFFFF0000u) | client->flagWord) & ~CHAR_STATUS_NEW;
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
     std::string why;
-    if (game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED)
-        return CharSaveStoreForClient(client, image, now, &why) ? 1 : 0;
+    const bool hosted = game->gameType == GAME_TYPE_HOSTED_OWNER || game->gameType == GAME_TYPE_HOSTED;
     // A local save that fails keeps the last good file and is logged; the game goes on.
-    CharSaveStore(sSaveFolder(), image, now, &why);
-    return 1;
+    const bool stored =
+        hosted ? CharSaveStoreForClient(client, image, now, &why) : CharSaveStore(sSaveFolder(), image, now, &why);
+    // The last save of a leaving player holds its corpse: the corpse leaves with it.
+    if (stored && final)
+        PlayerRemoveCorpses(game, player);
+    return stored || !hosted ? 1 : 0;
 }
 
-void CharSaveSetFolder(const std::string& folder) { sSaveFolderOverride = folder; }
+void CharSaveSetFolder(const std::string& folder)
+{
+    sSaveFolderOverride = folder;
+    if (!folder.empty())
+        sSaveFolder();
+}
+
+int CharSaveRemoveLeftovers(const std::string& folder)
+{
+    const int removed = AtomicFileRemoveLeftovers(folder, ".vrs");
+    if (removed)
+        LogMessage("Character save: removed %d unfinished save file(s) a stopped writer left in %s", removed,
+                   folder.c_str());
+    return removed;
+}
 
 void CharPlayersInstall()
 {

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "server/players/char_image.h"
 
 struct SGAMEDATA;
@@ -26,14 +27,7 @@ std::string CharSaveDefaultFolder();
 std::string CharSavePath(const std::string& folder, const char* name);
 
 // The calls a save makes, replaceable so tests can fail any of them.
-struct CharFileOps
-{
-    int (*open)(const char* path, int flags, mode_t mode);
-    ssize_t (*write)(int fd, const void* bytes, std::size_t count);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-};
+using CharFileOps = AtomicFileOps;
 // Null puts back the system's calls.
 void CharSaveSetFileOps(const CharFileOps* ops);
 
@@ -71,9 +65,16 @@ void CharPlayersInstall();
 // local game) and the player unit built from it; a refused image gives its code, an image
 // no unit can be made of 14. A hosted game's upload is freed once the unit exists.
 std::uint32_t CharLoadPlayer(SGAMEDATA* game, GameClient* client, Unit** outPlayer);
+// The same load, with every item it left out and why (the reader's and the placement's) in
+// *drops, and the refusal's reason in *why.
+std::uint32_t CharLoadPlayerReport(SGAMEDATA* game, GameClient* client, Unit** outPlayer,
+                                   std::vector<CharDrop>* drops, std::string* why);
 // The saver: the player's image goes to its client record in a hosted game (and back to
 // the client in chunks), else to its save file. 1 when it was stored; a local game always
 // gives 1, as a failed file keeps the last good save and is logged.
 int CharSavePlayer(SGAMEDATA* game, GameClient* client, int final);
-// The folder of local saves; empty puts back the user's save folder.
+// The folder of local saves; empty puts back the user's save folder. The first use of a
+// folder removes the temporaries of saves a crashed writer left unfinished there.
 void CharSaveSetFolder(const std::string& folder);
+// Those temporaries of the folder removed now; the number removed.
+int CharSaveRemoveLeftovers(const std::string& folder);

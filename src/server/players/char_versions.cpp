@@ -163,12 +163,12 @@ bool sReadOldItemList(const std::uint8_t* image, std::uint32_t size, std::uint32
 }
 
 bool sReadList(const std::uint8_t* image, std::uint32_t size, std::uint32_t* at, std::uint32_t version,
-               int ownerKind, std::vector<CharItem>* out, std::string* why)
+               int ownerKind, std::vector<CharItem>* out, std::string* why, std::vector<CharDrop>* drops = nullptr)
 {
     if (version == CHAR_OLD_FIRST_VERSION)
         return sReadOldItemList(image, size, at, ownerKind, out) ||
                (why && (*why = "an old item record cannot be read", true), false);
-    return CharReadItemList(image, size, at, version, ownerKind, out, why);
+    return CharReadItemList(image, size, at, version, ownerKind, out, why, drops, ownerKind ? "corpse" : "items");
 }
 
 std::uint32_t sReadHeader(const std::uint8_t* image, std::uint32_t size, const CharReadRules& rules, CharImage* c,
@@ -282,7 +282,7 @@ std::uint32_t sReadHireling(const std::uint8_t* image, std::uint32_t size, std::
     // Today's header marks a hireling by a non-zero seed, name or experience.
     if (!CharHirelingPresent(c->hireling))
         c->hireling.experience = 1;
-    if (!sReadList(image, size, at, c->version, 1, &c->hirelingItems, why))
+    if (!sReadList(image, size, at, c->version, 1, &c->hirelingItems, why, &c->drops))
         return 10;
     c->expansionSections = true;
     return 0;
@@ -389,24 +389,33 @@ std::uint32_t CharImageReadOld(const std::uint8_t* image, std::uint32_t size, co
     out->skills.assign(image + at + 2, image + at + 2 + skills);
     out->skillCount = std::uint8_t(skills);
     at += 2 + std::uint32_t(skills);
-    if (!sReadList(image, size, &at, out->version, 0, &out->items, why))
-        return 7;
+    // From the item lists on, damage ends the reading: what was read is kept and the
+    // character loads.
+    auto cut = [out](const std::string& reason) -> std::uint32_t
+    {
+        out->cutShort = true;
+        out->drops.push_back({"the rest of the image", reason});
+        return 0;
+    };
+    std::string damage;
+    if (!sReadList(image, size, &at, out->version, 0, &out->items, &damage, &out->drops))
+        return cut(damage);
     // Today's image holds one corpse. Without item prices here, the one with the most
     // items stands for the most valuable (the later one on equal counts), as a save keeps it.
     if (!sTag(image, size, at, "JM") || size - at < 4)
-        return sRefuse(why, "the corpse list is missing or damaged", 8);
+        return cut("the corpse list is missing or damaged");
     const std::uint32_t corpses = ReadLe16(image + at + 2);
     at += 4;
     for (std::uint32_t i = 0; i < corpses; ++i)
     {
         if (size - at < 12)
-            return sRefuse(why, "a corpse runs past the image", 8);
+            return cut("a corpse runs past the image");
         const std::uint32_t x = ReadLe32(image + at + 4);
         const std::uint32_t y = ReadLe32(image + at + 8);
         at += 12;
         std::vector<CharItem> items;
-        if (!sReadList(image, size, &at, out->version, 1, &items, why))
-            return 8;
+        if (!sReadList(image, size, &at, out->version, 1, &items, &damage, &out->drops))
+            return cut(damage);
         if (items.empty() || items.size() < out->corpseItems.size())
             continue;
         out->hasCorpse = true;
@@ -421,7 +430,7 @@ std::uint32_t CharImageReadOld(const std::uint8_t* image, std::uint32_t size, co
     {
         // The earliest hireling block names no hireling kind: it cannot be restored as it was.
         if (!sTag(image, size, at, "JM") || size - at < 8)
-            return sRefuse(why, "the hireling block is damaged", 10);
+            return cut("the hireling block is damaged");
         const std::uint32_t seed = ReadLe32(image + at + 2);
         const std::uint16_t nameId = ReadLe16(image + at + 6);
         if (seed && nameId)
@@ -431,15 +440,15 @@ std::uint32_t CharImageReadOld(const std::uint8_t* image, std::uint32_t size, co
         }
         at += 8;
     }
-    else if (std::uint32_t code = sReadHireling(image, size, &at, out, why))
-        return code;
+    else if (sReadHireling(image, size, &at, out, &damage))
+        return cut(damage);
     if (out->version >= 73)
     {
         if (at == size)
             return (out->readNote = kPremature), 0;
         const std::uint32_t need = 48 + (out->version >= 82 ? 8 : 0);
         if (size - at < need)
-            return sRefuse(why, "the hotkey trailer runs past the image", 14);
+            return cut("the hotkey trailer runs past the image");
         for (int i = 0; i < 8; ++i)
             out->hotkeys[8 + i] =
                 CharMakeHotkey(CharOldSkill(image[at + 6 * i]), image[at + 6 * i + 1] ? 1 : 0, 0);
@@ -453,6 +462,6 @@ std::uint32_t CharImageReadOld(const std::uint8_t* image, std::uint32_t size, co
         at += need;
     }
     if (at != size)
-        return sRefuse(why, "bytes follow the last section", 14);
+        out->drops.push_back({"the bytes after the last section", "no section explains them"});
     return 0;
 }

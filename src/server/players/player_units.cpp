@@ -1,13 +1,18 @@
 // Player units: their life cycle in the unit table and the character they are built from
 // and written back to. Items travel as item-stream records; a unit is made for each and
-// placed where its record says. What the image holds that no player code keeps yet (the
-// corpse, the hireling, the golem item, NPC introductions, the appearance) stays beside
-// the unit and goes back into its next save unchanged.
+// placed where its record says, and one that cannot be made or placed costs only itself.
+// A save writes what the game holds: the items, the corpse and the hireling as they are
+// now, the skills in the hands, the act and the worn appearance. What no player code keeps
+// (NPC introductions, the golem's item, the other weapon set's skills, a hireling that
+// could not be brought back) stays beside the unit and goes into its next save unchanged.
 #include "server/players/player_units.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "model/inventory.h"
 #include "model/equipment_rules.h"
@@ -16,6 +21,7 @@
 #include "model/item_data.h"
 #include "model/item_queries.h"
 #include "model/item_requirements.h"
+#include "model/item_sockets.h"
 #include "model/item_stream.h"
 #include "model/player_data.h"
 #include "model/skill_list.h"
@@ -52,6 +58,10 @@
 #include "server/social/party.h"
 #include "server/social/relations.h"
 #include "server/players/pets.h"
+#include "server/social/relations.h"
+#include "server/town/hire.h"
+#include "server/trade/player_death.h"
+#include "tables/hirelings.h"
 #include "tables/general_tables.h"
 #include "tables/quest_record.h"
 #include "tables/skills.h"
@@ -69,10 +79,22 @@ constexpr int kLeftHandFirstFlag = 13; // with weapsel 2: the other hand's weapo
 
 bool sSkillFlag(const SkillsRecord* row, int flag) { return (row->flags[flag / 8] >> (flag % 8)) & 1; }
 
+// What a loaded character brought that its unit does not hold itself: the sections no
+// player code keeps (NPC introductions, the other weapon set's skills, a golem's item, a
+// hireling that could not be brought back), and the corpse and hireling waiting for the
+// player's placement in the world.
+struct KeptCharacter
+{
+    CharImage image;
+    std::uint32_t corpseId = UNIT_NO_ID;    // the loaded corpse until the player is placed
+    std::uint32_t corpseX = 0, corpseY = 0; // where it lay when saved
+    bool hirelingPending = false;
+};
+
 struct PlayerUnitsState
 {
-    // The image sections the unit does not hold, by player unit (looked up, never walked).
-    std::map<const Unit*, CharImage> kept;
+    // By player unit (looked up, never walked).
+    std::map<const Unit*, KeptCharacter> kept;
     std::uint32_t minPlayers = 0;
 };
 PlayerUnitsState sPlayers;
@@ -147,35 +169,102 @@ bool sPlaceItem(Unit* owner, Unit* item, const CharItem& record)
     }
 }
 
-// One top-level record with its socketed records; false when any part cannot be made.
-bool sLoadItem(SGAMEDATA* game, Unit* owner, const CharItem& record, std::uint32_t version)
+// One top-level record with its socketed records, placed into the owner; null with the
+// reason when the item cannot be made or placed (nothing of it is left behind). A socketed
+// record that does not go into its item costs only itself. A top-level socketed record goes
+// into `previous`, the item placed before it.
+Unit* sLoadItem(SGAMEDATA* game, Unit* owner, const CharItem& record, std::uint32_t version, int ownerKind,
+                Unit* previous, std::string* why, std::vector<CharDrop>* drops, const std::string& name)
 {
     const std::uint8_t* bytes = record.bytes.data();
     const auto size = static_cast<std::uint32_t>(record.bytes.size());
     std::uint32_t used = 0, inner = 0;
     Unit* item = sNewItem(game, bytes, size, version, &used, &inner);
     if (!item)
-        return false;
+        return (*why =
+                    record.oldRecord ? "an old item record is not made into an item" : "the record makes no item"),
+               nullptr;
     std::uint32_t at = used;
-    for (std::uint32_t i = 0; i < inner; ++i)
+    for (std::uint32_t i = 0; i < inner && at < size; ++i)
     {
         std::uint32_t innerUsed = 0, deeper = 0;
         Unit* gem = sNewItem(game, bytes + at, size - at, version, &innerUsed, &deeper);
-        if (!gem || deeper || ItemModeInsertNewFiller(game, gem, item) != 1)
-        {
-            if (gem)
-                sFreeItem(game, gem);
-            sFreeItem(game, item);
-            return false;
-        }
+        if (!gem)
+            break; // the reader measured every record; one that makes no item ends the fillers
         at += innerUsed;
+        if (deeper || ItemModeInsertNewFiller(game, gem, item) != 1)
+        {
+            sFreeItem(game, gem);
+            if (drops)
+                drops->push_back({name + " socketed item " + std::to_string(i), "it does not go into its item"});
+        }
     }
-    if (!sPlaceItem(owner, item, record))
+    bool placed = false;
+    if (record.mode == 6)
+    {
+        const std::int32_t held =
+            previous && previous->inventory ? InventoryGetSocketedCount(previous->inventory) : 0;
+        placed =
+            previous && ItemsGetSocketCount(previous) > held && ItemModeInsertNewFiller(game, item, previous) == 1;
+        if (!placed)
+            *why = "a socket filler with no free socket in the item before it";
+    }
+    else if (ownerKind == 1 && record.mode == 1)
+    {
+        // A corpse or a hireling wears its items in the body grid, with no rules to ask.
+        placed = InventoryPlaceItem(owner->inventory, item, record.bodyLoc, 0, INVENTORY_BODY_GRID, 0) == 1;
+        if (placed)
+        {
+            ItemsSetBodyLoc(item, record.bodyLoc);
+            UnitsSetStaticX(item, record.x);
+            UnitsSetStaticY(item, record.y);
+            ItemsSetOwnerId(item, owner->unitId);
+        }
+        else
+            *why = "its body location is taken or does not exist";
+    }
+    else
+    {
+        placed = sPlaceItem(owner, item, record);
+        if (!placed)
+            *why = record.mode == 0   ? "its cells lie outside the grid or are taken"
+                   : record.mode == 1 ? "its body location is taken or does not exist"
+                   : record.mode == 2 ? "its belt slot is taken or does not exist"
+                   : record.mode == 4 ? "the cursor holds an item already"
+                                      : "it lies in a place its owner cannot hold";
+        else
+            ItemsSetOwnerId(item, owner->unitId);
+    }
+    if (!placed)
     {
         sFreeItem(game, item);
-        return false;
+        return nullptr;
     }
-    return true;
+    return item;
+}
+
+// Every record of a list into the owner; each one that cannot be made or placed is logged
+// and noted, and costs only itself.
+void sLoadItems(SGAMEDATA* game, Unit* owner, const std::vector<CharItem>& items, std::uint32_t version,
+                int ownerKind, const char* list, const char* character, std::vector<CharDrop>* drops)
+{
+    Unit* previous = nullptr;
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        const std::string name = CharDropName(list, i, items[i].code);
+        std::string why;
+        Unit* item = sLoadItem(game, owner, items[i], version, ownerKind, items[i].mode == 6 ? previous : nullptr,
+                               &why, drops, name);
+        if (!item)
+        {
+            LogMessage("Character %s: %s is dropped: %s", character, name.c_str(), why.c_str());
+            if (drops)
+                drops->push_back({name, why});
+            continue;
+        }
+        if (items[i].mode != 6)
+            previous = item;
+    }
 }
 
 void sSetSkills(Unit* unit, const CharImage& image)
@@ -296,7 +385,166 @@ void PlayerFreeAllPlayers(SGAMEDATA* game)
             SUnitRemoveUnit(game, head);
 }
 
-Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage& image)
+namespace
+{
+constexpr std::int32_t kStatLife = 6, kStatMaxLife = 7, kStatStamina = 10, kStatMaxStamina = 11;
+constexpr std::int32_t kStatLevel = 12, kStatExperience = 13, kStatGold = 14, kStatStashGold = 15;
+constexpr std::int32_t kStashGoldMax = 2500000;
+constexpr std::int32_t kGoldPerLevel = 10000;
+constexpr std::uint32_t kCorpseNodeKind = 1;
+constexpr std::uint32_t kCorpseFlagEx = 0x1000;
+constexpr std::uint32_t kPlayerModeDead = 17;
+constexpr std::uint32_t kHirelingDeadFlag = 0x10000;
+
+// The 1-based position of the item in the owner's item chain; 0 for none.
+std::uint16_t sItemPosition(Unit* owner, std::uint32_t itemId)
+{
+    if (!owner || !owner->inventory || itemId == SKILLS_OWN)
+        return 0;
+    std::uint32_t n = 1;
+    for (Unit* item = InventoryGetFirstItem(owner->inventory); item && n < 32767;
+         item = InventoryGetNextItem(item), ++n)
+        if (item->unitId == itemId)
+            return static_cast<std::uint16_t>(n);
+    return 0;
+}
+
+// The item at a 1-based position of the chain, as the skill's owner id; the unit's own for none.
+std::uint32_t sItemAtPosition(Unit* owner, std::uint16_t position)
+{
+    if (!owner || !owner->inventory || position == 0)
+        return SKILLS_OWN;
+    std::uint32_t n = 1;
+    for (Unit* item = InventoryGetFirstItem(owner->inventory); item; item = InventoryGetNextItem(item), ++n)
+        if (n == position)
+            return item->unitId;
+    return SKILLS_OWN;
+}
+
+CharHotkey sActiveSkill(Unit* unit, Skill* skill, int side)
+{
+    if (!skill)
+        return CharMakeHotkey(0, side, 0);
+    std::uint32_t owner = SKILLS_OWN;
+    std::int32_t id = 0, level = 0, charges = 0;
+    SkillsGetOwnerInfo(skill, &owner, &id, &level, &charges);
+    return CharMakeHotkey(SkillsGetSkillId(skill), side, sItemPosition(unit, owner));
+}
+
+void sRestoreActiveSkills(Unit* unit, const CharImage& image)
+{
+    const std::int32_t left = CharHotkeySkill(image.activeSkills[0]);
+    const std::int32_t right = CharHotkeySkill(image.activeSkills[1]);
+    if (left > 0 && SkillsGetSkillById(unit, left))
+        SkillsSetLeftSkill(unit, left, sItemAtPosition(unit, image.activeSkills[0].itemPosition));
+    if (right > 0 && SkillsGetSkillById(unit, right))
+        SkillsSetRightSkill(unit, right, sItemAtPosition(unit, image.activeSkills[1].itemPosition));
+}
+
+// Gold beyond what the level may carry, or beyond the stash's limit, is not kept.
+void sApplyGoldLimits(Unit* unit)
+{
+    const std::int64_t level = StatsGetUnitBaseStat(unit, kStatLevel, 0);
+    const std::int64_t carried = StatsGetUnitBaseStat(unit, kStatGold, 0);
+    const std::int64_t stash = StatsGetUnitBaseStat(unit, kStatStashGold, 0);
+    if (carried < 0 || carried > level * kGoldPerLevel)
+        StatsSetUnitStat(unit, kStatGold, 0, 0);
+    if (stash < 0 || stash > kStashGoldMax)
+        StatsSetUnitStat(unit, kStatStashGold, 0, 0);
+}
+
+// The saved corpse comes back as a dead player unit outside the world, listed with its
+// owner, holding its items; the owner's placement puts it beside the owner.
+void sRestoreCorpse(SGAMEDATA* game, Unit* unit, const CharImage& image, std::vector<CharDrop>* drops)
+{
+    if (!image.hasCorpse)
+        return;
+    Unit* corpse = SUnitCreateUnit(UNIT_PLAYER, image.charClass, 0, 0, game, nullptr, 0, kPlayerModeDead, 0);
+    if (!corpse || !corpse->inventory)
+    {
+        if (corpse)
+            SUnitRemoveUnit(game, corpse);
+        for (std::size_t i = 0; i < image.corpseItems.size(); ++i)
+            if (drops)
+                drops->push_back(
+                    {CharDropName("corpse", i, image.corpseItems[i].code), "no corpse could be made"});
+        return;
+    }
+    UnitsSetPlayerName(corpse, image.name);
+    UnitsGetTypeData(corpse)->client = UnitsGetTypeData(unit)->client;
+    corpse->flags |= UNITFLAG_SELECTABLE;
+    corpse->flags &= ~UNITFLAG_TARGETABLE;
+    corpse->flagsEx |= kCorpseFlagEx;
+    StatesSetUnitState(corpse, RELATION_CORPSE_STATE, 1);
+    InventorySetOwnerId(corpse->inventory, unit->unitId);
+    sLoadItems(game, corpse, image.corpseItems, image.version, 1, "corpse", image.name, drops);
+    InventoryAddUnitNode(unit->inventory, corpse->unitId, 0, kCorpseNodeKind);
+    KeptCharacter& keptCharacter = sPlayers.kept[unit];
+    keptCharacter.corpseId = corpse->unitId;
+    keptCharacter.corpseX = image.corpseX;
+    keptCharacter.corpseY = image.corpseY;
+}
+
+// Items a corpse holds: its chain and its cursor.
+std::size_t sCorpseItemCount(Unit* corpse)
+{
+    std::size_t n = InventoryGetCursorItem(corpse->inventory) ? 1 : 0;
+    for (Unit* item = InventoryGetFirstItem(corpse->inventory); item; item = InventoryGetNextItem(item))
+        ++n;
+    return n;
+}
+
+// The corpse a save keeps: of the player's corpses that hold items, the one holding most
+// (the later one on a tie).
+Unit* sSavedCorpse(SGAMEDATA* game, Unit* unit)
+{
+    Unit* best = nullptr;
+    std::size_t bestCount = 0;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(unit->inventory); n; n = InventoryUnitNodeNext(n))
+    {
+        if (InventoryUnitNodeGetKind(n) != kCorpseNodeKind)
+            continue;
+        Unit* corpse = game ? SUnitFindUnit(game, UNIT_PLAYER, InventoryUnitNodeGetId(n)) : nullptr;
+        if (!corpse || corpse == unit || !corpse->inventory)
+            continue;
+        const std::size_t count = sCorpseItemCount(corpse);
+        if (count > 0 && count >= bestCount)
+            best = corpse, bestCount = count;
+    }
+    return best;
+}
+
+// The hireling's header fields and items from the pet the player has now.
+bool sTakeHireling(SGAMEDATA* game, Unit* unit, CharImage* out)
+{
+    const PetListEntry* list = PlayerPetsGetList(unit, PET_TYPE_HIRELING);
+    const PetNode* node = list ? list->first : nullptr;
+    if (!node)
+        return false;
+    const int expansion = game && game->expansion ? 1 : 0;
+    const HirelingRecord* row =
+        DataTblsGetHirelingRecord(expansion, std::int32_t(node->data[PETDATA_HIRELING_ID]), 1);
+    Unit* hireling = game ? SUnitFindUnit(game, UNIT_MONSTER, node->monsterId) : nullptr;
+    out->hirelingItems.clear();
+    if (hireling && hireling->inventory)
+        CharTakeInventoryItems(hireling, &out->hirelingItems);
+    out->hireling = {};
+    if (!row)
+        return true;
+    out->hireling.flags = (node->flags & PETNODE_DEAD) ? kHirelingDeadFlag : 0;
+    out->hireling.seed = node->data[PETDATA_SEED];
+    out->hireling.nameOffset = static_cast<std::uint16_t>(node->data[PETDATA_NAME] - row->wNameFirst);
+    out->hireling.id = static_cast<std::uint16_t>(node->data[PETDATA_HIRELING_ID]);
+    out->hireling.experience =
+        hireling && hireling->stats ? std::uint32_t(StatsGetUnitBaseStat(hireling, kStatExperience, 0)) : 1;
+    if (!CharHirelingPresent(out->hireling))
+        out->hireling.experience = 1;
+    return true;
+}
+} // namespace
+
+Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage& image,
+                            std::vector<CharDrop>* drops)
 {
     Unit* unit = SUnitCreateUnit(UNIT_PLAYER, image.charClass, 0, 0, game, nullptr, 0, 1, 0);
     if (!unit)
@@ -304,6 +552,16 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
     UnitsSetPlayerName(unit, image.name);
     PlayerData* data = UnitsGetTypeData(unit);
     data->client = client;
+    KeptCharacter& keptCharacter = sPlayers.kept[unit];
+    keptCharacter = KeptCharacter{image};
+    CharImage& kept = keptCharacter.image;
+    keptCharacter.hirelingPending = game && game->expansion && CharHirelingPresent(image.hireling);
+    kept.stats.clear();
+    kept.skills.clear();
+    kept.items.clear();
+    kept.corpseItems.clear();
+    kept.hasCorpse = false;
+    kept.drops.clear();
     if (image.newCharacter)
     {
         const std::uint32_t act = client ? client->act : 0;
@@ -313,55 +571,77 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
         if (act == 0 && row && row->wStartSkill && SkillsGetSkillById(unit, row->wStartSkill))
             SkillsSetRightSkill(unit, row->wStartSkill, SKILLS_OWN);
         PlayerGiveStartItems(unit, game);
+        // A character that started new in an expansion game has the expansion's sections.
+        kept.expansionSections = game && game->expansion;
     }
     else
     {
         for (const CharStat& s : image.stats)
             StatsSetUnitStat(unit, s.stat, s.value, s.layer);
-        // The speed percentages are not saved; a loaded character moves, swings and casts at
-        // the full rate, as a new one does.
-        for (std::int32_t stat : {67, 68, 69})
-            StatsSetUnitStat(unit, stat, 100, 0);
+        sApplyGoldLimits(unit);
         sSetSkills(unit, image);
         for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
         {
             QuestRecordReadImage(data->quests[d], image.quests[d], CHAR_QUEST_RECORD_BYTES, false);
             WaypointReadImage(data->waypoints[d], image.waypoints[d]);
         }
-        for (const CharItem& item : image.items)
-            if (!sLoadItem(game, unit, item, image.version))
-            {
-                LogMessage("Character %s: an item of the save cannot be placed; the character is refused",
-                           image.name);
-                SUnitRemoveUnit(game, unit);
-                return nullptr;
-            }
+        sLoadItems(game, unit, image.items, image.version, 0, "items", image.name, drops);
+        sRestoreActiveSkills(unit, image);
+        sRestoreCorpse(game, unit, image, drops);
+        // Life and mana as saved, but a character saved as it died comes back alive; the speed
+        // percentages are not saved, and stamina is full.
+        for (std::int32_t stat : {67, 68, 69})
+            StatsSetUnitStat(unit, stat, 100, 0);
+        StatsSetUnitStat(unit, kStatStamina, StatsGetUnitBaseStat(unit, kStatMaxStamina, 0), 0);
+        if (const std::int32_t life = StatsGetUnitBaseStat(unit, kStatLife, 0);
+            life <= 0 && StatsGetUnitBaseStat(unit, kStatMaxLife, 0) > 0)
+            StatsSetUnitStat(unit, kStatLife, StatsGetUnitBaseStat(unit, kStatMaxLife, 0), 0);
     }
     sSetHotkeys(client, image);
-    CharImage& kept = sPlayers.kept[unit];
-    kept = image;
-    kept.stats.clear();
-    kept.skills.clear();
-    kept.items.clear();
+    if (client && !image.newCharacter)
+        client->weaponSwitch = image.saveFlags & 1;
     return unit;
 }
 
-void PlayerTakeImage(SGAMEDATA*, GameClient* client, Unit* unit, CharImage* out)
+void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage* out)
 {
     MX_CHECK(unit && unit->unitType == UNIT_PLAYER);
     const auto kept = sPlayers.kept.find(unit);
-    *out = kept != sPlayers.kept.end() ? kept->second : CharImage{};
+    *out = kept != sPlayers.kept.end() ? kept->second.image : CharImage{};
+    out->drops.clear();
     out->newCharacter = false;
     out->status &= ~CHAR_STATUS_NEW;
     out->charClass = static_cast<std::uint8_t>(unit->classId);
     std::snprintf(out->name, sizeof out->name, "%s", UnitsGetPlayerName(unit));
     out->level = static_cast<std::uint8_t>(std::clamp(StatsGetUnitBaseStat(unit, 12, 0), 1, 255));
     if (client)
+    {
         for (int i = 0; i < CHAR_HOTKEYS && i < CLIENT_HOTKEYS; ++i)
         {
             const ClientHotkey& h = client->hotkeys[i];
             out->hotkeys[i] = CharMakeHotkey(h.skill == 65535 ? -1 : h.skill, h.side, 0);
         }
+        out->saveFlags = client->weaponSwitch ? 1 : 0;
+    }
+    if (game)
+    {
+        // The act is kept for the difficulty played; the seed for a game started from it.
+        const std::uint8_t difficulty = std::min<std::uint8_t>(game->difficulty, CHAR_DIFFICULTIES - 1);
+        std::memset(out->progress, 0, sizeof out->progress);
+        out->progress[difficulty] = static_cast<std::uint8_t>(((client ? client->act : 0) & 0x7F) | 0x80);
+        out->mapSeed = game->initSeed;
+    }
+    if (unit->skills)
+    {
+        out->activeSkills[0] = sActiveSkill(unit, SkillsListGetLeft(unit->skills), 1);
+        out->activeSkills[1] = sActiveSkill(unit, SkillsListGetRight(unit->skills), 0);
+    }
+    if (unit->inventory)
+    {
+        std::memset(out->appearance, 0xFF, sizeof out->appearance);
+        std::memset(out->appearanceColors, 0xFF, sizeof out->appearanceColors);
+        InventoryBuildComponentTokens(unit, out->appearance, out->appearanceColors);
+    }
     PlayerData* data = UnitsGetTypeData(unit);
     for (int d = 0; d < CHAR_DIFFICULTIES; ++d)
     {
@@ -373,6 +653,91 @@ void PlayerTakeImage(SGAMEDATA*, GameClient* client, Unit* unit, CharImage* out)
     // A trading player's offers are not its own yet: it saves the items it had at the opening.
     if (!PlrTradeGetRollbackItems(unit, &out->items))
         CharTakeInventoryItems(unit, &out->items);
+    // The corpse the player has now (none once it was taken back).
+    out->hasCorpse = false;
+    out->corpseItems.clear();
+    if (Unit* corpse = unit->inventory ? sSavedCorpse(game, unit) : nullptr)
+    {
+        out->hasCorpse = true;
+        const bool placed = UnitsGetRoom(corpse) != nullptr;
+        const bool loaded = kept != sPlayers.kept.end() && kept->second.corpseId == corpse->unitId;
+        out->corpseX =
+            placed || !loaded ? static_cast<std::uint32_t>(std::max(0, UnitsGetX(corpse))) : kept->second.corpseX;
+        out->corpseY =
+            placed || !loaded ? static_cast<std::uint32_t>(std::max(0, UnitsGetY(corpse))) : kept->second.corpseY;
+        CharTakeInventoryItems(corpse, &out->corpseItems);
+    }
+    // The hireling the player has now; one the load could not bring back keeps its saved bytes.
+    if (game && game->expansion)
+    {
+        out->expansionSections = true;
+        sTakeHireling(game, unit, out);
+    }
+}
+
+void PlayerRemoveCorpses(SGAMEDATA* game, Unit* player)
+{
+    if (!game || !player || !player->inventory)
+        return;
+    std::vector<std::uint32_t> ids;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(player->inventory); n; n = InventoryUnitNodeNext(n))
+        if (InventoryUnitNodeGetKind(n) == kCorpseNodeKind)
+            ids.push_back(InventoryUnitNodeGetId(n));
+    for (std::uint32_t id : ids)
+    {
+        InventoryRemoveUnitNode(player->inventory, id, kCorpseNodeKind);
+        if (Unit* corpse = SUnitFindUnit(game, UNIT_PLAYER, id); corpse && corpse != player)
+            SUnitRemoveUnit(game, corpse);
+    }
+}
+
+void PlayerRestoreCompanions(SGAMEDATA* game, Unit* player)
+{
+    const auto found = sPlayers.kept.find(player);
+    if (!game || !player || found == sPlayers.kept.end())
+        return;
+    KeptCharacter& keptCharacter = found->second;
+    CharImage& kept = keptCharacter.image;
+    if (keptCharacter.corpseId != UNIT_NO_ID)
+    {
+        // The corpse enters the world where its owner stands, then moves to a free spot.
+        DungeonRoom* room = UnitsGetRoom(player);
+        Unit* corpse = SUnitFindUnit(game, UNIT_PLAYER, keptCharacter.corpseId);
+        if (corpse && room && !UnitsGetRoom(corpse))
+            SUnitPlaceInRoom(corpse, UnitsGetX(player), UnitsGetY(player), game, room, 0);
+        if (corpse && UnitsGetRoom(corpse))
+            PlayerPlaceCorpse(game, room, keptCharacter.corpseId, UnitsGetX(player), UnitsGetY(player));
+        keptCharacter.corpseId = UNIT_NO_ID;
+    }
+    if (!keptCharacter.hirelingPending)
+        return;
+    keptCharacter.hirelingPending = false;
+    const CharHireling& h = kept.hireling;
+    const int expansion = game->expansion ? 1 : 0;
+    const HirelingRecord* row = DataTblsGetHirelingRecord(expansion, h.id, 1);
+    if (!row || PlayerPetsGetList(player, PET_TYPE_HIRELING) == nullptr ||
+        PlayerPetsGetList(player, PET_TYPE_HIRELING)->first)
+        return;
+    std::uint16_t nameId = static_cast<std::uint16_t>(row->wNameFirst + h.nameOffset);
+    if (nameId > row->wNameLast)
+        nameId = row->wNameFirst;
+    const bool dead = h.flags & kHirelingDeadFlag;
+    Unit* hireling = NpcRestoreHireling(game, player, nameId, h.seed, h.id, -1, dead ? 1 : 0);
+    if (!hireling)
+    {
+        LogMessage("Character %s: the hireling could not be brought back; its save is kept", kept.name);
+        return;
+    }
+    if (hireling->stats && StatsGetUnitBaseStat(hireling, kStatExperience, 0) < std::int32_t(h.experience))
+        StatsSetUnitStat(hireling, kStatExperience, std::int32_t(h.experience), 0);
+    if (hireling->inventory)
+        sLoadItems(game, hireling, kept.hirelingItems, kept.version, 1, "hireling", kept.name, nullptr);
+    NpcHireRefreshItemStats(game, hireling);
+    if (!dead && hireling->stats)
+        StatsSetUnitStat(hireling, kStatLife, StatsGetUnitBaseStat(hireling, kStatMaxLife, 0), 0);
+    // From here the hireling itself is what a save writes.
+    kept.hireling = {};
+    kept.hirelingItems.clear();
 }
 
 Unit* PlayerGetAttackWeapon(Unit* unit)

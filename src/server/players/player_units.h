@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+struct CharDrop;
 struct CharImage;
 struct SGAMEDATA;
 struct GameClient;
@@ -16,11 +18,20 @@ int PlayerInitUnit(SGAMEDATA* game, Unit* unit);
 void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit);
 void PlayerFreeAllPlayers(SGAMEDATA* game);
 
-// The player unit of a character image: stats (or a new character's class stats), skills,
-// quests, waypoints and items. Null, with nothing left behind, when an item of the image
-// cannot be made or placed; the image was proven readable before, so that is a save whose
-// items contradict each other (two in one cell, say).
-Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage& image);
+// The player unit of a character image: stats (or a new character's class stats) with the
+// gold limits, skills and the skills in the hands, quests, waypoints, items and the corpse
+// (a dead unit outside the world until the player is placed). An item that cannot be made
+// or placed (outside the grid, two in one cell, a socket filler with no socket) is left
+// out, logged and noted in *drops (when given); the character loads. Null only when no
+// unit can be made.
+Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage& image,
+                            std::vector<CharDrop>* drops = nullptr);
+// Once the player stands in the world: its saved corpse is put beside it and its saved
+// hireling made again with its items.
+void PlayerRestoreCompanions(SGAMEDATA* game, Unit* player);
+// A leaving player's corpses go with it: its save holds the one it keeps, and none stays
+// behind for another to loot while the owner's save still has its items.
+void PlayerRemoveCorpses(SGAMEDATA* game, Unit* player);
 // The image of a player unit as its save keeps it.
 void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage* out);
 

@@ -2,6 +2,8 @@
 // read within the packet's own length; chat filters of the relations decide who hears.
 #include "server/social/chat_commands.h"
 
+#include "server/test_commands.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -173,6 +175,9 @@ int PlrMsgChatMessage(SGAMEDATA* game, Unit* player, const std::uint8_t* packet,
         return CCMD_DONE;
     if (!PlayerChatTakeLine(game, player))
         return CCMD_REFUSED;
+    if (nameLength == 0 &&
+        TestCommandsHandleLine(game, player, reinterpret_cast<const char*>(packet + 3), std::size_t(textLength)))
+        return CCMD_DONE;
     GameClient* own = PlayerListClientOf(game, player);
     const char* speakerName = own ? own->charName : "";
     char target[CHAT_NAME_MAX + 1] = {};

@@ -1,6 +1,7 @@
 #include "server/trade/player_trade.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "model/unit_position.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/items/floor_items.h"
@@ -28,6 +30,7 @@
 #include "server/players/player_units.h"
 #include "server/social/chat_messages.h"
 #include "server/stat_messages.h"
+#include "server/server_frame.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
 #include "util/log_thread.h"
@@ -343,6 +346,32 @@ void sUndoMoves(SGAMEDATA* game, const std::vector<MovedItem>& moved)
     }
 }
 
+// Both characters are saved the moment the items changed hands, and their files go out at
+// once ahead of everything else queued: a host that stops right after the exchange has sent
+// both new characters, or neither, but for the time two files take to send.
+TradeSaveWindows sWindows{};
+
+void sSaveBoth(SGAMEDATA* game, Unit* player, Unit* partner)
+{
+    const auto start = std::chrono::steady_clock::now();
+    GameClient* clients[2] = {SUnitGetPlayerClient(game, player), SUnitGetPlayerClient(game, partner)};
+    for (GameClient* c : clients)
+        if (c)
+            ClientsSavePlayer(game, c, 0);
+    if (game->gameType != GAME_TYPE_HOSTED_OWNER && game->gameType != GAME_TYPE_HOSTED)
+        return;
+    int sent = 0;
+    for (GameClient* c : clients)
+        sent += c && GameSendCharFileNow(c) ? 1 : 0;
+    if (sent < 2)
+        return;
+    const auto micros = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    ++sWindows.exchanges;
+    sWindows.totalMicros += micros;
+    sWindows.longestMicros = std::max(sWindows.longestMicros, micros);
+}
+
 // Both offers are checked before anything moves, and the items' moves are undone should
 // one not finish, so the exchange is all or nothing.
 void sExchange(SGAMEDATA* game, Unit* player, Unit* partner)
@@ -407,6 +436,7 @@ void sExchange(SGAMEDATA* game, Unit* player, Unit* partner)
         sSendAction(game, u, kActDone);
         sRestartSteps(game, u);
     }
+    sSaveBoth(game, player, partner);
 }
 
 std::uint32_t sStash(SGAMEDATA* game, Unit* player, std::uint32_t action, std::uint32_t value)
@@ -913,3 +943,5 @@ std::uint32_t PlrTradeOperateStash(const ObjectOperateParams& p)
 }
 
 void PlrTradeSetTickSource(std::uint32_t (*ticks)()) { sTicks = ticks; }
+
+TradeSaveWindows PlrTradeGetSaveWindows() { return sWindows; }

@@ -87,6 +87,16 @@ void PlrTradeStep(SGAMEDATA* game, Unit* player);
 int PlrTradeIsEngagedWithPlayer(SGAMEDATA* game, Unit* player);
 void PlrTradeCancel(SGAMEDATA* game, Unit* player);
 void PlrTradeCloseCube(SGAMEDATA* game, Unit* player);
+// The exchanges whose two character files were sent, and the time from the first save to
+// the last byte of the second file handed to the transport: the window in which a host that
+// stops has saved one side of a trade and not the other.
+struct TradeSaveWindows
+{
+    std::uint32_t exchanges;
+    std::uint64_t longestMicros;
+    std::uint64_t totalMicros;
+};
+TradeSaveWindows PlrTradeGetSaveWindows();
 // The trade command handler of the client command table.
 int PlrMsgTradeAction(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 // Frees the trade records of a closing game.

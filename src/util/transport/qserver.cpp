@@ -4,10 +4,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +31,15 @@ inline constexpr DWORD NO_AGING = 0xFFFFFFFFu;
 inline constexpr int ACCEPTS_PER_PASS = 16;
 inline constexpr int POLL_PERIOD_MS = 100;
 
+// What one client's waiting packets cost. The client and each of its nodes hold a share,
+// so a node taken after its client has gone still settles the account. Under the object lock.
+struct QSrvInputLedger
+{
+    std::int32_t packets;
+    std::int32_t bytes;
+    std::int32_t shares;
+};
+
 struct QSrvClient
 {
     std::int32_t id;
@@ -38,10 +49,18 @@ struct QSrvClient
     int socket;
     std::uint32_t address;
     QSrvClient* nextByAddress;
-    std::uint32_t value;
+    // Written under the client lock by the owner's thread, read by the server thread's sweeps.
+    volatile std::uint32_t value;
     DWORD spamTime;
     std::int32_t spam;
     CRITICAL_SECTION lock;
+    DWORD acceptTick;
+    QSrvInputLedger* ledger;
+    // Bytes accepted for sending that the socket has not taken yet, from outputStart on.
+    std::uint8_t* output;
+    std::int32_t outputStart;
+    volatile std::int32_t outputCount; // read without the lock when the poll set is made
+    std::int32_t outputCapacity;
     std::int32_t inputCount;
     std::uint8_t input[QSRV_INPUT_SIZE];
 };
@@ -69,14 +88,37 @@ struct QSHackEntry
     QSHackEntry* next;
 };
 
+// One queued packet; its data follows the record, in a node of the smallest size class
+// that holds it, so a one-byte command costs a small node.
 struct QSrvPacketNode
 {
     std::int32_t clientId;
-    std::uint8_t data[QSRV_PACKET_DATA];
     std::int32_t length;
     DWORD tick;
+    std::int32_t sizeClass;
+    QSrvInputLedger* ledger;
     QSrvPacketNode* next;
 };
+
+// The transport's packets are at most 516 bytes; the last size is for other owners' checks.
+constexpr int kNodeSizes[] = {16, 64, 256, 520, QSRV_PACKET_DATA};
+constexpr int kNodeClasses = static_cast<int>(std::size(kNodeSizes));
+static_assert(kNodeSizes[kNodeClasses - 1] == QSRV_PACKET_DATA);
+
+std::uint8_t* sNodeData(QSrvPacketNode* node) { return reinterpret_cast<std::uint8_t*>(node + 1); }
+
+int sNodeClass(int length)
+{
+    int c = 0;
+    while (kNodeSizes[c] < length)
+        ++c;
+    return c;
+}
+
+std::uint32_t sNodeBytes(int sizeClass)
+{
+    return static_cast<std::uint32_t>(sizeof(QSrvPacketNode) + kNodeSizes[sizeClass]);
+}
 
 struct QSrvQueue
 {
@@ -114,7 +156,8 @@ struct QSrvObject
     CRITICAL_SECTION lock;
     std::int32_t mode;
     QSrvQueue queues[QSRV_MAX_QUEUES];
-    QSrvPacketNode* freeNodes;
+    QSrvPacketNode* freeNodes[kNodeClasses];
+    int freeCounts[kNodeClasses];
     int queueCount;
     volatile LONG clientCount;
     std::int32_t limit;
@@ -133,6 +176,9 @@ struct QSrvObject
     int cursorBucket;
     int cursorPosition;
     QSrvStats stats;
+    QSrvLimits limits;          // under the object lock
+    std::int32_t connectionCap; // under the object lock
+    DWORD lastSweep;
 };
 
 namespace
@@ -157,6 +203,42 @@ void sStat(QSrvObject* server, std::uint32_t QSrvStats::*field)
     EnterCriticalSection(&server->lock);
     ++(server->stats.*field);
     LeaveCriticalSection(&server->lock);
+}
+
+QSrvLimits sLimitsOf(QSrvObject* server)
+{
+    EnterCriticalSection(&server->lock);
+    const QSrvLimits limits = server->limits;
+    LeaveCriticalSection(&server->lock);
+    return limits;
+}
+
+// A cap that leaves the process descriptors for its own files, whatever the setting.
+std::int32_t sConnectionCap(std::int32_t setting)
+{
+    rlimit r{};
+    std::int64_t descriptors = 1024;
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0)
+        descriptors = r.rlim_cur == RLIM_INFINITY ? std::int64_t(1) << 20 : static_cast<std::int64_t>(r.rlim_cur);
+    const std::int64_t room = std::max<std::int64_t>(16, descriptors - QSRV_DESCRIPTOR_RESERVE);
+    const std::int64_t cap = setting > 0 ? std::min<std::int64_t>(setting, room) : room;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(cap, 1 << 20));
+}
+
+// Under the object lock.
+void sDropShare(QSrvInputLedger* ledger)
+{
+    if (ledger && --ledger->shares == 0)
+        MEM_FREE(ledger);
+}
+
+void sFreeOutput(QSrvClient* c)
+{
+    if (c->output)
+        MEM_FREE(c->output);
+    c->output = nullptr;
+    c->outputStart = c->outputCapacity = 0;
+    NetStore(c->outputCount, 0);
 }
 
 // Takes a reference unless the last one is gone: a record whose count reached 0 is being
@@ -222,6 +304,10 @@ void sReleaseClient(QSrvObject* server, QSrvClient* c)
         }
     LeaveCriticalSection(&server->addressLock);
     InterlockedDecrement(&server->clientCount);
+    EnterCriticalSection(&server->lock);
+    sDropShare(c->ledger);
+    LeaveCriticalSection(&server->lock);
+    sFreeOutput(c);
     DeleteCriticalSection(&c->lock);
     MEM_FREE(c);
 }
@@ -233,6 +319,9 @@ QSrvClient* sAddClient(QSrvObject* server, int socket, std::uint32_t address)
     c->refs = 1;
     c->socket = socket;
     c->address = address;
+    c->acceptTick = GetTickCount();
+    c->ledger = static_cast<QSrvInputLedger*>(MEM_ALLOC(sizeof(QSrvInputLedger), ZMEM_ZERO));
+    c->ledger->shares = 1;
     InitializeCriticalSection(&c->lock);
     EnterCriticalSection(&server->addressLock);
     const int addressBucket = address & (QSRV_BUCKETS - 1);
@@ -308,20 +397,43 @@ void sBan(QSrvObject* server, QSrvClient* c)
     QSHackListAddr(server, address);
 }
 
-void sQueue(QSrvObject* server, int queue, std::int32_t clientId, const std::uint8_t* data, int length)
+// Queues one packet; false, with nothing queued, when it would take the client past its
+// input limits. A packet without a ledger (the local client's) has no limits.
+bool sQueue(QSrvObject* server, int queue, std::int32_t clientId, QSrvInputLedger* ledger,
+            const std::uint8_t* data, int length)
 {
-    MX_CHECK(queue >= 0 && queue < server->queueCount);
+    MX_CHECK(queue >= 0 && queue < server->queueCount && length >= 1 && length <= QSRV_PACKET_DATA);
+    const int sizeClass = sNodeClass(length);
+    const std::uint32_t bytes = sNodeBytes(sizeClass);
     EnterCriticalSection(&server->lock);
-    QSrvPacketNode* node = server->freeNodes;
+    if (ledger && (ledger->packets >= server->limits.maxQueuedPackets ||
+                   static_cast<std::int64_t>(ledger->bytes) + bytes > server->limits.maxBufferedBytes))
+    {
+        LeaveCriticalSection(&server->lock);
+        return false;
+    }
+    QSrvPacketNode* node = server->freeNodes[sizeClass];
     if (node)
-        server->freeNodes = node->next;
+    {
+        server->freeNodes[sizeClass] = node->next;
+        --server->freeCounts[sizeClass];
+        server->stats.reserveBytes -= bytes;
+    }
     else
-        node = static_cast<QSrvPacketNode*>(MEM_ALLOC(sizeof(QSrvPacketNode), 0));
+        node = static_cast<QSrvPacketNode*>(MEM_ALLOC(bytes, 0));
     node->clientId = clientId;
-    std::memcpy(node->data, data, static_cast<std::size_t>(length));
     node->length = length;
     node->tick = GetTickCount();
+    node->sizeClass = sizeClass;
+    node->ledger = ledger;
     node->next = nullptr;
+    std::memcpy(sNodeData(node), data, static_cast<std::size_t>(length));
+    if (ledger)
+    {
+        ++ledger->packets;
+        ledger->bytes += static_cast<std::int32_t>(bytes);
+        ++ledger->shares;
+    }
     QSrvQueue& q = server->queues[queue];
     if (q.tail)
         q.tail->next = node;
@@ -329,7 +441,91 @@ void sQueue(QSrvObject* server, int queue, std::int32_t clientId, const std::uin
         q.head = node;
     q.tail = node;
     ++server->stats.packetsQueued;
+    server->stats.queuedBytes += bytes;
+    server->stats.peakQueuedBytes = std::max(server->stats.peakQueuedBytes, server->stats.queuedBytes);
     LeaveCriticalSection(&server->lock);
+    return true;
+}
+
+// A node leaves its queue: its client's account is settled and the node kept or freed.
+// Under the object lock.
+void sRetireNode(QSrvObject* server, QSrvPacketNode* node)
+{
+    const int sizeClass = node->sizeClass;
+    const std::uint32_t bytes = sNodeBytes(sizeClass);
+    if (QSrvInputLedger* ledger = node->ledger)
+    {
+        --ledger->packets;
+        ledger->bytes -= static_cast<std::int32_t>(bytes);
+        sDropShare(ledger);
+    }
+    server->stats.queuedBytes -= bytes;
+    if (server->freeCounts[sizeClass] < QSRV_NODE_RESERVE)
+    {
+        std::memset(node, 0, sizeof *node);
+        node->next = server->freeNodes[sizeClass];
+        server->freeNodes[sizeClass] = node;
+        ++server->freeCounts[sizeClass];
+        server->stats.reserveBytes += bytes;
+    }
+    else
+        MEM_FREE(node);
+}
+
+// Sends what waits for the client; false when the connection is broken. Under the client lock.
+bool sFlushOutput(QSrvClient* c)
+{
+    while (c->outputCount > 0)
+    {
+        const ssize_t n = send(c->socket, c->output + c->outputStart, static_cast<std::size_t>(c->outputCount),
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+        {
+            c->outputStart += static_cast<std::int32_t>(n);
+            NetStore(c->outputCount, c->outputCount - static_cast<std::int32_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    c->outputStart = 0;
+    // A drained buffer keeps a little for the next burst; a big one goes back to the system.
+    if (c->outputCapacity > QSRV_OUTPUT_KEEP)
+        sFreeOutput(c);
+    return true;
+}
+
+// Keeps bytes the socket did not take, behind what already waits; false when they would
+// take the client past its output limit. Under the client lock.
+bool sHoldOutput(QSrvClient* c, const std::uint8_t* data, int length, std::int32_t limit)
+{
+    const std::int64_t needed = static_cast<std::int64_t>(c->outputCount) + length;
+    if (needed > limit)
+        return false;
+    if (c->outputStart + needed > c->outputCapacity)
+    {
+        if (needed <= c->outputCapacity)
+            std::memmove(c->output, c->output + c->outputStart, static_cast<std::size_t>(c->outputCount));
+        else
+        {
+            const std::int64_t grown =
+                std::max<std::int64_t>(2 * std::int64_t(c->outputCapacity), QSRV_OUTPUT_KEEP);
+            const auto capacity =
+                static_cast<std::int32_t>(std::min<std::int64_t>(std::max(needed, grown), limit));
+            auto* bigger = static_cast<std::uint8_t*>(MEM_ALLOC(static_cast<std::uint32_t>(capacity), 0));
+            if (c->outputCount > 0)
+                std::memcpy(bigger, c->output + c->outputStart, static_cast<std::size_t>(c->outputCount));
+            if (c->output)
+                MEM_FREE(c->output);
+            c->output = bigger;
+            c->outputCapacity = capacity;
+        }
+        c->outputStart = 0;
+    }
+    std::memcpy(c->output + c->outputStart + c->outputCount, data, static_cast<std::size_t>(length));
+    NetStore(c->outputCount, c->outputCount + length);
+    return true;
 }
 
 // Runs under the client's lock; anything that closes the client is left to the caller.
@@ -339,11 +535,11 @@ QSrvVerdict sProcessMessages(QSrvObject* server, QSrvClient* c)
     {
         int length = 0, skip = 0, queue = 0, weight = 0;
         const int result = server->callbacks.check(c->input, static_cast<std::size_t>(c->inputCount), &length,
-                                                   &skip, &queue, &weight, c->id, c->value, c->address);
+                                                   &skip, &queue, &weight, c->id, NetLoad(c->value), c->address);
         if (result == QSRV_CHECK_MORE)
             return VERDICT_NONE;
-        const bool accepted =
-            result == QSRV_CHECK_QUEUE || result == QSRV_CHECK_QUEUE_WEIGHTED || result == QSRV_CHECK_CONSUME;
+        const bool accepted = result == QSRV_CHECK_QUEUE || result == QSRV_CHECK_QUEUE_WEIGHTED ||
+                              result == QSRV_CHECK_CONSUME || result == QSRV_CHECK_STRAY;
         // The check's own answer is bounded again: its length must lie inside the input.
         if (!accepted || length < 1 || length > c->inputCount || skip < 0 || skip >= length ||
             length - skip > QSRV_PACKET_DATA)
@@ -357,15 +553,22 @@ QSrvVerdict sProcessMessages(QSrvObject* server, QSrvClient* c)
             sStat(server, &QSrvStats::packetsRefused);
             return NetLoad(server->checksEnabled) ? VERDICT_BAN : VERDICT_CLOSE;
         }
-        if (result == QSRV_CHECK_QUEUE_WEIGHTED && NetLoad(server->checksEnabled))
+        // Packets that no game takes from this connection cost it even with checks off: they
+        // are its only way to make the server work without having joined.
+        const bool stray = result == QSRV_CHECK_STRAY;
+        if ((result == QSRV_CHECK_QUEUE_WEIGHTED && NetLoad(server->checksEnabled)) || stray)
         {
-            c->spam += weight;
+            c->spam += std::max(weight, 0);
             if (c->spam > QSRV_SPAM_LIMIT)
             {
-                NetLogLine("[HACKLIST]  User at %s banned due to sQSSpamCheck in QSrvProcessMsg",
-                           SafesockIpToText(c->address));
+                if (NetLoad(server->checksEnabled))
+                    NetLogLine("[HACKLIST]  User at %s banned due to sQSSpamCheck in QSrvProcessMsg",
+                               SafesockIpToText(c->address));
+                else
+                    NetLogLine("[LIMITS]  User at %s closed: game commands outside a game",
+                               SafesockIpToText(c->address));
                 sStat(server, &QSrvStats::packetsRefused);
-                return VERDICT_BAN;
+                return NetLoad(server->checksEnabled) ? VERDICT_BAN : VERDICT_CLOSE;
             }
             const DWORD now = GetTickCount();
             if (static_cast<DWORD>(now - c->spamTime) >= QSRV_SPAM_PERIOD_MS)
@@ -374,8 +577,17 @@ QSrvVerdict sProcessMessages(QSrvObject* server, QSrvClient* c)
                 c->spam = std::max(0, c->spam - QSRV_SPAM_DECAY);
             }
         }
-        if (result != QSRV_CHECK_CONSUME)
-            sQueue(server, queue, c->id, c->input + skip, length - skip);
+        if (stray)
+            sStat(server, &QSrvStats::packetsStray);
+        else if (result != QSRV_CHECK_CONSUME &&
+                 !sQueue(server, queue, c->id, c->ledger, c->input + skip, length - skip))
+        {
+            const QSrvLimits limits = sLimitsOf(server);
+            NetLogLine("[LIMITS]  User at %s closed: past %d queued packets or %d queued bytes",
+                       SafesockIpToText(c->address), limits.maxQueuedPackets, limits.maxBufferedBytes);
+            sStat(server, &QSrvStats::droppedInput);
+            return VERDICT_CLOSE;
+        }
         c->inputCount -= length;
         std::memmove(c->input, c->input + length, static_cast<std::size_t>(c->inputCount));
     }
@@ -393,7 +605,9 @@ void sServeClient(QSrvObject* server, QSrvClient* c, short revents)
     }
     if (revents & (POLLERR | POLLNVAL))
         verdict = VERDICT_CLOSE;
-    else
+    else if ((revents & POLLOUT) && !sFlushOutput(c))
+        verdict = VERDICT_CLOSE;
+    if (verdict == VERDICT_NONE && (revents & (POLLIN | POLLHUP)))
     {
         const int room = QSRV_INPUT_SIZE - c->inputCount;
         // A full buffer without a whole packet cannot make progress: the client is closed.
@@ -414,6 +628,54 @@ void sServeClient(QSrvObject* server, QSrvClient* c, short revents)
         sBan(server, c);
     else if (verdict == VERDICT_CLOSE)
         sCloseClient(server, c);
+}
+
+// At the cap a newcomer takes the place of the connection that has waited longest
+// without joining, so idle connections cannot keep a player out; false when every open
+// connection has joined.
+bool sMakeRoom(QSrvObject* server, std::int32_t cap)
+{
+    std::vector<QSrvClient*> all = sAllClients(server);
+    bool room = static_cast<std::int32_t>(all.size()) < cap;
+    QSrvClient* oldest = nullptr;
+    const DWORD now = GetTickCount();
+    for (QSrvClient* c : all)
+        if (!NetLoad(c->value) && (!oldest || now - c->acceptTick > now - oldest->acceptTick))
+            oldest = c;
+    if (!room && oldest)
+    {
+        NetLogLine("[LIMITS]  Client %d at %s closed: %d connections open, it had not joined", oldest->id,
+                   SafesockIpToText(oldest->address), static_cast<int>(all.size()));
+        sStat(server, &QSrvStats::droppedForRoom);
+        sCloseClient(server, oldest);
+        room = true;
+    }
+    for (QSrvClient* c : all)
+        sReleaseClient(server, c);
+    return room;
+}
+
+// Closes the connections that have not joined within the join time-out.
+void sSweep(QSrvObject* server)
+{
+    const DWORD now = GetTickCount();
+    if (now - server->lastSweep < QSRV_SWEEP_PERIOD_MS)
+        return;
+    server->lastSweep = now;
+    const DWORD timeout = sLimitsOf(server).joinTimeoutMs;
+    if (timeout == 0)
+        return;
+    for (QSrvClient* c : sAllClients(server))
+    {
+        if (!NetLoad(c->value) && now - c->acceptTick >= timeout)
+        {
+            NetLogLine("[LIMITS]  Client %d at %s closed: no join within %u ms", c->id,
+                       SafesockIpToText(c->address), static_cast<unsigned>(timeout));
+            sStat(server, &QSrvStats::droppedJoinTimeOut);
+            sCloseClient(server, c);
+        }
+        sReleaseClient(server, c);
+    }
 }
 
 void sAccept(QSrvObject* server)
@@ -448,6 +710,18 @@ void sAccept(QSrvObject* server)
             NetLogLine("[HACKLIST] sServerThread(spamming server with reconnects)");
             QSHackListAddr(server, address);
             refuse = true;
+        }
+        else
+        {
+            EnterCriticalSection(&server->lock);
+            const std::int32_t cap = server->connectionCap;
+            LeaveCriticalSection(&server->lock);
+            if (NetLoad(server->clientCount) >= cap && !sMakeRoom(server, cap))
+            {
+                NetLogLine("[LIMITS]  Connection from %s refused: %d joined connections open",
+                           SafesockIpToText(address), static_cast<int>(cap));
+                refuse = true;
+            }
         }
         if (refuse)
         {
@@ -513,12 +787,16 @@ DWORD sServerThread(void* parameter)
             return 0;
         }
         QSAgeHackList(server);
+        sSweep(server);
         chosen.clear();
         fds.clear();
         sChooseClients(server, &chosen);
         fds.push_back({server->listenSocket, POLLIN, 0});
         for (QSrvClient* c : chosen)
-            fds.push_back({NetLoad(c->socket), POLLIN, 0});
+        {
+            const short events = NetLoad(c->outputCount) > 0 ? POLLIN | POLLOUT : POLLIN;
+            fds.push_back({NetLoad(c->socket), events, 0});
+        }
         const int timeout = POLL_PERIOD_MS / (NetLoad(server->clientCount) / QSRV_POLL_GROUP + 1);
         const int ready = poll(fds.data(), fds.size(), timeout);
         if (ready > 0)
@@ -610,6 +888,9 @@ QSrvObject* QSrvCreate(std::int32_t mode, int queueCount, std::uint32_t address,
     server->port = port;
     server->callbacks = *callbacks;
     server->checksEnabled = 1;
+    server->limits = QSrvLimits{};
+    server->connectionCap = sConnectionCap(server->limits.maxConnections);
+    server->lastSweep = GetTickCount();
     if (mode == 0)
         sInitListener(server, address, port);
     return server;
@@ -637,9 +918,14 @@ int QSrvDestroy(QSrvObject* server, const void* lastMessage, int length)
             }
     }
     sStopThread(server);
-    // Connections still open are closed here, so no socket or record outlives the server.
+    // Connections still open are closed here, so no socket or record outlives the server;
+    // what still waits to go out to them gets one last try first.
     for (QSrvClient* c : sAllClients(server))
     {
+        EnterCriticalSection(&c->lock);
+        if (!c->closing && c->socket >= 0)
+            sFlushOutput(c);
+        LeaveCriticalSection(&c->lock);
         sCloseClient(server, c);
         sReleaseClient(server, c);
     }
@@ -660,15 +946,17 @@ int QSrvDestroy(QSrvObject* server, const void* lastMessage, int length)
         for (QSrvPacketNode* n = server->queues[q].head; n;)
         {
             QSrvPacketNode* next = n->next;
+            sDropShare(n->ledger);
             MEM_FREE(n);
             n = next;
         }
-    for (QSrvPacketNode* n = server->freeNodes; n;)
-    {
-        QSrvPacketNode* next = n->next;
-        MEM_FREE(n);
-        n = next;
-    }
+    for (QSrvPacketNode* list : server->freeNodes)
+        for (QSrvPacketNode* n = list; n;)
+        {
+            QSrvPacketNode* next = n->next;
+            MEM_FREE(n);
+            n = next;
+        }
     for (QSAddrCount* bucket : server->counts)
         for (QSAddrCount* n = bucket; n;)
         {
@@ -697,20 +985,45 @@ int QSrvSend(QSrvObject* server, std::int32_t clientId, const void* data, int le
     QSrvClient* c = sFindClient(server, clientId);
     if (!c)
         return 0;
+    const std::int32_t limit = sLimitsOf(server).maxOutputBytes;
     int result = 0;
-    bool broken = false;
+    bool broken = false, overflow = false;
     EnterCriticalSection(&c->lock);
     if (!c->closing && c->socket >= 0)
     {
-        const ssize_t n = send(c->socket, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
-        if (n == length)
-            result = 1;
-        // Part of a message on the wire leaves the stream unreadable: the client goes.
-        else if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-            broken = n >= 0;
+        // What the socket does not take now waits, in order, behind what already waits; the
+        // server thread sends it once the socket can take more.
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        int left = length;
+        broken = !sFlushOutput(c);
+        if (!broken && c->outputCount == 0)
+        {
+            ssize_t n;
+            do
+                n = send(c->socket, bytes, static_cast<std::size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
+            while (n < 0 && errno == EINTR);
+            if (n > 0)
+            {
+                bytes += n;
+                left -= static_cast<int>(n);
+            }
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                broken = true;
+        }
+        if (!broken && left > 0 && !sHoldOutput(c, bytes, left, limit))
+            overflow = true;
+        result = broken || overflow ? 0 : 1;
     }
     LeaveCriticalSection(&c->lock);
-    if (broken)
+    // A message is never lost while the connection stays: a client that cannot take what it
+    // is sent within its output limit goes.
+    if (overflow)
+    {
+        NetLogLine("[LIMITS]  User at %s closed: past %d bytes waiting to go out", SafesockIpToText(c->address),
+                   static_cast<int>(limit));
+        sStat(server, &QSrvStats::droppedOutput);
+    }
+    if (broken || overflow)
         sCloseClient(server, c);
     sReleaseClient(server, c);
     return result;
@@ -727,8 +1040,7 @@ int QSrvEnqueuePacket(QSrvObject* server, const std::uint8_t* data, int length, 
         return 0;
     if (packet < 1 || packet > length || skip < 0 || skip >= packet || packet - skip > QSRV_PACKET_DATA)
         return 0;
-    sQueue(server, queue, clientId, data + skip, packet - skip);
-    return 1;
+    return sQueue(server, queue, clientId, nullptr, data + skip, packet - skip) ? 1 : 0;
 }
 
 int QSrvPopPacket(QSrvObject* server, int queue, void* buffer, int size)
@@ -753,10 +1065,8 @@ int QSrvPopPacket(QSrvObject* server, int queue, void* buffer, int size)
     std::memcpy(id, &node->clientId, 4);
     std::memcpy(out, id, static_cast<std::size_t>(std::min(total, 4)));
     if (total > 4)
-        std::memcpy(out + 4, node->data, static_cast<std::size_t>(total - 4));
-    std::memset(node, 0, sizeof *node);
-    node->next = server->freeNodes;
-    server->freeNodes = node;
+        std::memcpy(out + 4, sNodeData(node), static_cast<std::size_t>(total - 4));
+    sRetireNode(server, node);
     LeaveCriticalSection(&server->lock);
     return length;
 }
@@ -850,7 +1160,9 @@ void QSrvSetClientData(QSrvObject* server, std::int32_t clientId, std::uint32_t 
 {
     if (QSrvClient* c = server ? sFindClient(server, clientId) : nullptr)
     {
-        c->value = value;
+        EnterCriticalSection(&c->lock);
+        NetStore(c->value, value);
+        LeaveCriticalSection(&c->lock);
         sReleaseClient(server, c);
     }
 }
@@ -860,7 +1172,7 @@ std::uint32_t QSrvGetClientData(QSrvObject* server, std::int32_t clientId)
     QSrvClient* c = server ? sFindClient(server, clientId) : nullptr;
     if (!c)
         return 0;
-    const std::uint32_t value = c->value;
+    const std::uint32_t value = NetLoad(c->value);
     sReleaseClient(server, c);
     return value;
 }
@@ -878,6 +1190,41 @@ void QSrvGetStats(QSrvObject* server, QSrvStats* stats)
     EnterCriticalSection(&server->lock);
     *stats = server->stats;
     LeaveCriticalSection(&server->lock);
+}
+
+void QSrvSetLimits(QSrvObject* server, const QSrvLimits& limits)
+{
+    if (!server)
+        return;
+    const std::int32_t cap = sConnectionCap(limits.maxConnections);
+    EnterCriticalSection(&server->lock);
+    server->limits = limits;
+    server->connectionCap = cap;
+    LeaveCriticalSection(&server->lock);
+}
+
+QSrvLimits QSrvGetLimits(QSrvObject* server) { return server ? sLimitsOf(server) : QSrvLimits{}; }
+
+std::int32_t QSrvGetConnectionCap(QSrvObject* server)
+{
+    if (!server)
+        return 0;
+    EnterCriticalSection(&server->lock);
+    const std::int32_t cap = server->connectionCap;
+    LeaveCriticalSection(&server->lock);
+    return cap;
+}
+
+int QSrvGetPendingOutput(QSrvObject* server, std::int32_t clientId)
+{
+    QSrvClient* c = server ? sFindClient(server, clientId) : nullptr;
+    if (!c)
+        return -1;
+    EnterCriticalSection(&c->lock);
+    const int pending = c->outputCount;
+    LeaveCriticalSection(&c->lock);
+    sReleaseClient(server, c);
+    return pending;
 }
 
 void QSHackListAddr(QSrvObject* server, std::uint32_t address)

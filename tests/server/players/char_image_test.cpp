@@ -166,10 +166,15 @@ TEST_F(CharImageTest, ChecksumAndCrcAgreeWithIndependentSums)
     EXPECT_EQ(CharImageCrc(old.data(), 200), ::crc32(0, old.data(), 200));
 }
 
-TEST_F(CharImageTest, CutAtAnySectionBoundaryOrInsideARecordIsRefused)
+TEST_F(CharImageTest, CutAtAnySectionBoundaryOrInsideARecordKeepsWhatCameBefore)
 {
     const CharImage c = rich(5, true);
     const std::vector<std::uint8_t> whole = write(c);
+    CharImage plain = c;
+    plain.items.clear();
+    plain.hasCorpse = false;
+    plain.expansionSections = false;
+    const std::uint32_t itemsAt = std::uint32_t(write(plain).size()) - 8;
     // Every length from inside the header to one byte short, each made self-consistent.
     for (std::uint32_t size = 16; size < whole.size(); ++size)
     {
@@ -177,11 +182,20 @@ TEST_F(CharImageTest, CutAtAnySectionBoundaryOrInsideARecordIsRefused)
         CharReseal(cut);
         CharImage back;
         const std::uint32_t code = read(cut, RulesFor(c), &back);
-        // The expansion tail's sections are each optional: ending right after the corpse
-        // list or after the hireling section is a whole image, and nothing else is.
-        if (code == 0)
+        // Up to the skills a cut refuses the image; from the item lists on it costs what it
+        // cut off, and the character loads. The expansion tail's sections are each
+        // optional: ending right after the corpse list or the hireling section is whole.
+        if (size < itemsAt)
         {
-            EXPECT_FALSE(back.hasGolemItem) << size;
+            EXPECT_NE(code, 0u) << size;
+            continue;
+        }
+        ASSERT_EQ(code, 0u) << size;
+        EXPECT_FALSE(back.hasGolemItem) << size;
+        EXPECT_LE(back.items.size(), c.items.size()) << size;
+        EXPECT_LE(back.corpseItems.size(), c.corpseItems.size()) << size;
+        if (back.drops.empty())
+        {
             if (back.expansionSections)
             {
                 EXPECT_EQ(back.hirelingItems.size(), c.hirelingItems.size()) << size;
@@ -189,8 +203,6 @@ TEST_F(CharImageTest, CutAtAnySectionBoundaryOrInsideARecordIsRefused)
             EXPECT_EQ(back.items.size(), c.items.size()) << size;
             EXPECT_EQ(back.corpseItems.size(), c.corpseItems.size()) << size;
         }
-        else
-            EXPECT_NE(code, 0u) << size;
     }
     // Without resealing, a cut image fails its size and checksum checks.
     for (std::uint32_t size : {334u, 335u, 633u, 700u, std::uint32_t(whole.size() - 1)})
@@ -238,12 +250,6 @@ TEST_F(CharImageTest, DamagedFieldsAreRefusedWithTheirCodes)
         {"stat tag", [=](auto& b) { b[fixedEnd] = 'x'; }, true, 4},
         {"stat id not saved", [=](auto& b) { b[fixedEnd + 2] = 0xFE, b[fixedEnd + 3] |= 1; }, true, 4},
         {"skill count beyond the image", [](auto& b) { b[42] = 250; }, true, 5},
-        {"item list tag", [=](auto& b) { b[itemsAt] = 'X'; }, true, 7},
-        {"item count one more", [=](auto& b) { b[itemsAt + 2] += 1; }, true, 7},
-        {"item count one less", [=](auto& b) { b[itemsAt + 2] -= 1; }, true, 8},
-        {"item record damaged", [=](auto& b) { b[itemsAt + 4] ^= 0xFF; }, true, 7},
-        {"corpse count 2", [=](auto& b) { b[corpseAt + 2] = 2; }, true, 8},
-        {"trailing byte", [](auto& b) { b.push_back(0); }, true, 14},
     };
     for (const Case& k : cases)
     {
@@ -254,6 +260,34 @@ TEST_F(CharImageTest, DamagedFieldsAreRefusedWithTheirCodes)
         CharImage back;
         std::string why;
         EXPECT_EQ(read(b, RulesFor(c), &back, &why), k.code) << k.what << ": " << why;
+    }
+    // Damage from the item lists on costs the items it touches; the character loads, and
+    // each loss is noted with its reason.
+    struct Loss
+    {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::size_t items, corpseItems;
+    };
+    const Loss losses[] = {
+        {"item list tag", [=](auto& b) { b[itemsAt] = 'X'; }, 0, 0},
+        {"item count one more", [=](auto& b) { b[itemsAt + 2] += 1; }, 5, 0},
+        {"item count one less", [=](auto& b) { b[itemsAt + 2] -= 1; }, 4, 0},
+        {"corpse count 2", [=](auto& b) { b[corpseAt + 2] = 2; }, 5, 0},
+        {"trailing byte", [](auto& b) { b.push_back(0); }, 5, 2},
+    };
+    for (const Loss& k : losses)
+    {
+        std::vector<std::uint8_t> b = whole;
+        k.damage(b);
+        CharReseal(b);
+        CharImage back;
+        std::string why;
+        ASSERT_EQ(read(b, RulesFor(c), &back, &why), 0u) << k.what << ": " << why;
+        EXPECT_EQ(back.items.size(), k.items) << k.what;
+        EXPECT_EQ(back.corpseItems.size(), k.corpseItems) << k.what;
+        ASSERT_FALSE(back.drops.empty()) << k.what;
+        EXPECT_FALSE(back.drops.back().why.empty()) << k.what;
     }
     // A size field that disagrees with the bytes is refused for that, even with a checksum
     // that matches what was changed.

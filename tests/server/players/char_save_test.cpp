@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/wait.h>
 #include <iterator>
 #include <unistd.h>
 
@@ -186,6 +187,24 @@ TEST_F(CharSave, MissingEmptyLongAndMisnamedFilesAreRefused)
     std::filesystem::remove(dir_.path().parent_path() / "Outside.vrs");
 }
 
+// A save a crashed server left unfinished is cleared when the save folder is taken into use;
+// a running writer's is not.
+TEST_F(CharSave, TheSaveFolderClearsWhatACrashedWriterLeft)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string left = folder() + "Aldric.vrs.tmp" + std::to_string(gone);
+    const std::string live = folder() + "Berit.vrs.tmp" + std::to_string(getppid());
+    std::ofstream(left) << "torn";
+    std::ofstream(live) << "busy";
+    CharSaveSetFolder(folder());
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    CharSaveSetFolder("");
+}
+
 TEST_F(CharSave, SwitchedOffSavingWritesNothing)
 {
     CharSaveSetLocalSaveEnabled(false);
@@ -232,7 +251,8 @@ TEST_F(CharSave, InstalledLoaderReadsTheUploadWholeAndBuildsThePlayer)
     EXPECT_TRUE(ClientsIsSendingCharFile(client));
     client->recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
     EXPECT_EQ(CharLoadPlayer(game, client, &player), 0u);
-    SUnitRemoveUnit(game, player);
+    // The loaded corpses go with the rest of the game's units.
+    SUnitRemoveAllUnits(game);
     ClientsSetPlayerLoader(nullptr);
     ClientsSetPlayerSaver(nullptr);
     ClientsSetImageCrcHook(nullptr);
@@ -259,6 +279,15 @@ TEST_F(CharSave, MxtoolMakesDumpsAndChecksCharacters)
         EXPECT_NE(checked.out.find(std::string("class ") + code + ", new character"), std::string::npos)
             << checked.out;
     }
+    // Reading from the archive stages the data in a folder of its own, which goes with the run.
+    const std::filesystem::path stage = dir_.path() / "stage";
+    std::filesystem::create_directories(stage);
+    const std::string mira = dir_.file("Miraran.vrs");
+    for (const char* verb : {"check", "dump"})
+        EXPECT_EQ(RunMxtool(dir_, "char " + std::string(verb) + " '" + mira + "'").status, 0) << verb;
+    EXPECT_EQ(
+        RunShell("TMPDIR='" + stage.string() + "' " + MxtoolPath() + " char check '" + mira + "' >/dev/null"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(stage)) << "the staging folder is removed";
     EXPECT_EQ(RunMxtool(dir_, "char new Mira wiz '" + dir_.file("x.vrs") + "'").status, 1);
     EXPECT_EQ(RunMxtool(dir_, "char new ../Mira ran '" + dir_.file("x.vrs") + "'").status, 1);
 

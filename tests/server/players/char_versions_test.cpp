@@ -269,7 +269,7 @@ TEST_F(CharVersions, EarliestVersionReadsItsOldItemRecords)
     EXPECT_EQ(code, CHAR_WRITE_ITEMS);
 }
 
-TEST_F(CharVersions, RefusalsOfTheOldHeaderAndOfDamageAfterTheSkills)
+TEST_F(CharVersions, TheOldHeaderRefusesAndDamageAfterTheSkillsCostsWhatItTouches)
 {
     struct Case
     {
@@ -293,22 +293,23 @@ TEST_F(CharVersions, RefusalsOfTheOldHeaderAndOfDamageAfterTheSkills)
             {"quest tag", nullptr, [](auto& b) { b[CHAR_OLD_HEADER_BYTES] = 0; }, 2},
             {"stat tag", nullptr, [](auto& b) { b[CHAR_OLD_HEADER_BYTES + 430] = 0; }, 4},
             {"stat values cut", nullptr, [](auto& b) { b.resize(CHAR_OLD_HEADER_BYTES + 430 + 9); }, 4},
-            {"item record damaged", [&](Old& o) { o.items = {cap}; }, [=](auto& b) { b[itemsAt + 4] ^= 0xFF; }, 7},
+            // From the item list on, damage ends the reading and the character loads.
+            {"item record damaged", [&](Old& o) { o.items = {cap}; }, [=](auto& b) { b[itemsAt + 4] ^= 0xFF; }, 0},
             {"item count beyond the items", [&](Old& o) { o.items = {cap}; }, [=](auto& b) { b[itemsAt + 2] = 3; },
-             7},
+             0},
             {"hireling record cut",
              [](Old& o)
              {
         o.hireling = {1, 0, 0, 0};
         o.trailer = {1};
              },
-             nullptr, 10},
+             nullptr, 0},
             {"trailer cut",
              [](Old& o) {
         o.trailer = {1, 2, 3};
              },
-             nullptr, 14},
-               {"trailing bytes", nullptr, [](auto& b) { b.push_back(0); }, 14},
+             nullptr, 0},
+               {"trailing bytes", nullptr, [](auto& b) { b.push_back(0); }, 0},
                };
     for (const Case& k : cases)
     {
@@ -320,6 +321,10 @@ TEST_F(CharVersions, RefusalsOfTheOldHeaderAndOfDamageAfterTheSkills)
             k.damage(b);
         CharImage c;
         EXPECT_EQ(read(b, &c), k.code) << k.what << ": " << why_;
+        if (k.code == 0)
+        {
+            EXPECT_FALSE(c.drops.empty()) << k.what << ": the loss is noted";
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "char_fixture.h"
 #include "model/inventory.h"
+#include "model/equipment_rules.h"
 #include "model/inventory_fit.h"
 #include "model/player_data.h"
 #include "model/skill_list.h"
@@ -17,6 +18,12 @@
 #include "server/players/char_save.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
+#include "server/trade/player_death.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+#include "util/excel_index.h"
+
+#include <fstream>
 
 namespace
 {
@@ -30,6 +37,7 @@ class PlayerUnits : public CharTables
         ItemsInstallUnitHooks(); // a new character's kit is made through item creation
         game_.gameType = GAME_TYPE_HOSTED;
         game_.expansion = 1;
+        game_.initSeed = 0x5EED1234;
         std::snprintf(client_.charName, sizeof client_.charName, "Aldric");
     }
     void TearDown() override
@@ -69,6 +77,7 @@ class PlayerUnits : public CharTables
 
     SGAMEDATA game_{};
     GameClient client_{};
+    TempDir dir_;
 };
 
 TEST_F(PlayerUnits, APlayedCharacterOfEveryClassLoadsAndSavesTheSameCharacter)
@@ -119,11 +128,28 @@ TEST_F(PlayerUnits, APlayedCharacterOfEveryClassLoadsAndSavesTheSameCharacter)
         EXPECT_EQ(0, std::memcmp(back.waypoints, played.waypoints, sizeof back.waypoints));
         EXPECT_EQ(0, std::memcmp(back.introduced, played.introduced, sizeof back.introduced));
         EXPECT_EQ(Sorted(back.items), Sorted(played.items));
+        // The corpse came back as a unit of the game and is written from it, where it lay.
+        EXPECT_TRUE(back.hasCorpse);
         EXPECT_EQ(Sorted(back.corpseItems), Sorted(played.corpseItems));
+        EXPECT_EQ(back.corpseX, played.corpseX);
+        // The hireling waits for the player's placement; unplaced, its saved bytes stay.
         EXPECT_EQ(Sorted(back.hirelingItems), Sorted(played.hirelingItems));
+        EXPECT_EQ(back.hireling.seed, played.hireling.seed);
         EXPECT_EQ(back.hasGolemItem, played.hasGolemItem);
-        EXPECT_EQ(back.mapSeed, played.mapSeed);
+        EXPECT_EQ(back.mapSeed, game_.initSeed);
         EXPECT_EQ(back.level, played.level);
+        EXPECT_EQ(back.saveFlags, played.saveFlags) << "the weapon-set switch";
+        // The act the character was in (the second, 0x82) comes back and is written again.
+        EXPECT_EQ(client_.act, 2);
+        EXPECT_EQ(back.progress[0], 0x82);
+        // The skill in the right hand is the one saved; the left hand holds none of its own.
+        EXPECT_EQ(CharHotkeySkill(back.activeSkills[1]), classSkill(c, 0));
+        // What is worn shows in the appearance, not the bytes the image came with.
+        std::uint8_t tokens[16], colours[16];
+        std::memset(tokens, 0xFF, sizeof tokens);
+        std::memset(colours, 0xFF, sizeof colours);
+        InventoryBuildComponentTokens(player, tokens, colours);
+        EXPECT_EQ(0, std::memcmp(back.appearance, tokens, 16));
         // Loaded and saved again, the save does not drift.
         SUnitRemoveUnit(&game_, player);
         ASSERT_EQ(Load(saved, &player), 0u);
@@ -135,22 +161,161 @@ TEST_F(PlayerUnits, APlayedCharacterOfEveryClassLoadsAndSavesTheSameCharacter)
     }
 }
 
-TEST_F(PlayerUnits, ItemsThatContradictEachOtherRefuseTheCharacterAndLeaveNothing)
+// The 32-bit item code inside a record, at whatever bit it starts, replaced by another.
+bool ReplaceCode(std::vector<std::uint8_t>* bytes, const char* from, const char* to)
 {
-    CharImage played = rich(2, true);
-    // A second cap in the first one's cells, and a second cursor item.
-    for (const CharItem& twice : {played.items[0], played.items[4]})
+    const std::uint32_t want = ExcelMakeCode(from), put = ExcelMakeCode(to);
+    const std::size_t bits = bytes->size() * 8;
+    auto bit = [&](std::size_t i) { return ((*bytes)[i / 8] >> (i % 8)) & 1u; };
+    for (std::size_t at = 0; at + 32 <= bits; ++at)
+    {
+        std::uint32_t v = 0;
+        for (int k = 0; k < 32; ++k)
+            v |= bit(at + std::size_t(k)) << k;
+        if (v != want)
+            continue;
+        for (int k = 0; k < 32; ++k)
+        {
+            const std::size_t i = at + std::size_t(k);
+            (*bytes)[i / 8] = std::uint8_t(((*bytes)[i / 8] & ~(1u << (i % 8))) | (((put >> k) & 1u) << (i % 8)));
+        }
+        return true;
+    }
+    return false;
+}
+
+// One bad item costs that item: the character loads with every other item where it was,
+// the load names the item it left out, and `mxtool char check` agrees.
+TEST_F(PlayerUnits, OneBadItemCostsOneItemAndTheCharacterLoads)
+{
+    const CharImage played = rich(2, true);
+    struct Case
+    {
+        const char* what;
+        CharImage image;
+        std::string dropped; // the start of the drop's name
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, const CharItem& bad, std::size_t at, const std::string& dropped)
     {
         CharImage c = played;
-        c.items.push_back(twice);
-        Unit* player = reinterpret_cast<Unit*>(1);
-        EXPECT_EQ(Load(CharImageWriteVector(c, 5, nullptr), &player), 14u);
-        EXPECT_EQ(player, nullptr);
-        for (Unit* head : game_.unitHash[UNIT_PLAYER])
-            EXPECT_EQ(head, nullptr);
-        for (Unit* head : game_.unitHash[UNIT_ITEM])
-            EXPECT_EQ(head, nullptr);
+        c.items.insert(c.items.begin() + std::ptrdiff_t(at), bad);
+        cases.push_back({what, c, dropped});
+    };
+    add("outside the grid", record(item("cap", 0, 9, 3)), 5, "items item 5 (cap)");
+    add("two in one cell", played.items[0], 5, "items item 5 (cap)");
+    add("a second cursor item", played.items[4], 5, "items item 5 (amu)");
+    add("a socket filler with no socket before it", record(item("gcv", 6)), 0, "items item 0 (gcv)");
+    add("a socket filler after an item without sockets", record(item("gcv", 6)), 1, "items item 1 (gcv)");
+    for (std::uint32_t mode : {3u, 5u, 7u})
+        add("an item in a mode no player holds", record(item("rin", mode)), 2, "items item 2 (rin)");
+    CharItem unknown = record(item("hp1", 2, 1));
+    ASSERT_TRUE(ReplaceCode(&unknown.bytes, "hp1", "zq9"));
+    add("a compact item of an unknown code", unknown, 3, "items item 3");
+    {
+        CharImage c = played;
+        c.corpseItems.push_back(c.corpseItems[0]);
+        cases.push_back({"two corpse items in one body location", c, "corpse item 2 (hax)"});
     }
+
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const std::vector<std::uint8_t> image = CharImageWriteVector(k.image, 5, nullptr);
+        ASSERT_FALSE(image.empty());
+        ClientsReplaceSaveData(&client_, image.data(), std::uint32_t(image.size()));
+        client_.recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
+        Unit* player = nullptr;
+        std::vector<CharDrop> drops;
+        std::string why;
+        ASSERT_EQ(CharLoadPlayerReport(&game_, &client_, &player, &drops, &why), 0u) << why;
+        ASSERT_NE(player, nullptr);
+        ASSERT_EQ(drops.size(), 1u) << (drops.empty() ? "" : drops[1].what);
+        EXPECT_EQ(drops[0].what.rfind(k.dropped, 0), 0u) << drops[0].what << ": " << drops[0].why;
+        EXPECT_FALSE(drops[0].why.empty());
+        // Everything else is there: the saved lists hold exactly the good items.
+        const std::vector<std::uint8_t> saved = Save(player);
+        CharReadRules rules;
+        rules.expansionGame = true;
+        CharImage back;
+        ASSERT_EQ(CharImageRead(saved.data(), std::uint32_t(saved.size()), rules, &back, &why), 0u) << why;
+        EXPECT_EQ(Sorted(back.items), Sorted(played.items));
+        EXPECT_EQ(Sorted(back.corpseItems), Sorted(played.corpseItems));
+        EXPECT_TRUE(back.drops.empty());
+        SUnitRemoveAllUnits(&game_);
+
+        // The tool loads it the same way and names the same item.
+        const std::string file = dir_.file("Aldric.vrs");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        const std::string out = dir_.file("check.txt");
+        EXPECT_EQ(RunShell(MxtoolPath() + " char check " + file + " >" + out + " 2>&1"), 0) << SlurpFile(out);
+        const std::string text = SlurpFile(out);
+        EXPECT_NE(text.find("dropped: " + drops[0].what + ": " + drops[0].why), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    }
+}
+
+// Gold beyond what the level may carry, or beyond the stash's limit, is not kept.
+TEST_F(PlayerUnits, GoldLimitsApplyOnLoad)
+{
+    struct Case
+    {
+        std::int32_t level, carried, stash, carriedAfter, stashAfter;
+    };
+    for (const Case k :
+         {Case{1, 20000, 3000000, 0, 0}, Case{1, 10000, 2500000, 10000, 2500000}, Case{3, 30000, -5, 30000, 0}})
+    {
+        CharImage c = rich(0, true);
+        std::erase_if(c.stats, [](const CharStat& s) { return s.stat == 12 || s.stat == 14 || s.stat == 15; });
+        c.stats.push_back({12, 0, k.level});
+        c.stats.push_back({14, 0, k.carried});
+        c.stats.push_back({15, 0, k.stash});
+        std::sort(c.stats.begin(), c.stats.end(),
+                  [](const CharStat& a, const CharStat& b) { return a.stat < b.stat; });
+        Unit* player = nullptr;
+        ASSERT_EQ(Load(CharImageWriteVector(c, 5, nullptr), &player), 0u);
+        EXPECT_EQ(StatsGetUnitBaseStat(player, 14, 0), k.carriedAfter) << k.carried;
+        EXPECT_EQ(StatsGetUnitBaseStat(player, 15, 0), k.stashAfter) << k.stash;
+        SUnitRemoveAllUnits(&game_);
+    }
+}
+
+// A character that started new in an expansion game saves with the expansion's sections.
+TEST_F(PlayerUnits, ANewExpansionCharacterSavesItsHirelingAndGolemSections)
+{
+    Unit* player = nullptr;
+    ASSERT_EQ(Load(CharImageWriteVector(CharNewCharacter("Aldric", 3, true), 0, nullptr), &player), 0u);
+    const std::vector<std::uint8_t> saved = Save(player);
+    ASSERT_GE(saved.size(), 5u);
+    // The image ends in the hireling tag and the golem section with its flag clear.
+    EXPECT_EQ(std::string(saved.end() - 5, saved.end()), std::string("jfkf\0", 5));
+}
+
+// A corpse that was taken back, or never was, is not written again.
+TEST_F(PlayerUnits, TheCorpseIsWrittenFromTheGame)
+{
+    Unit* player = nullptr;
+    ASSERT_EQ(Load(CharImageWriteVector(rich(1, true), 5, nullptr), &player), 0u);
+    ASSERT_EQ(PlayerCountCorpses(&game_, player), 1);
+    // Its items are units of the game, held by the corpse.
+    Unit* corpse = nullptr;
+    for (InventoryUnitNode* n = InventoryGetFirstUnitNode(player->inventory); n; n = InventoryUnitNodeNext(n))
+        corpse = SUnitFindUnit(&game_, UNIT_PLAYER, InventoryUnitNodeGetId(n));
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_NE(InventoryGetItemAtBodyLoc(corpse->inventory, 4), nullptr);
+    // Gone (taken back, say): the next save holds no corpse.
+    InventoryRemoveUnitNode(player->inventory, corpse->unitId, 1);
+    SUnitRemoveUnit(&game_, corpse);
+    client_.playerUnit = player;
+    ASSERT_EQ(ClientsSavePlayer(&game_, &client_, 0), 1);
+    CharReadRules rules;
+    rules.expansionGame = true;
+    CharImage back;
+    std::string why;
+    ASSERT_EQ(CharImageRead(client_.saveBuffer, client_.saveSize, rules, &back, &why), 0u) << why;
+    EXPECT_FALSE(back.hasCorpse);
+    client_.playerUnit = nullptr;
 }
 
 TEST_F(PlayerUnits, ATwoWeaponClassAlternatesHandsWhereItsSkillSaysSo)

@@ -1,0 +1,23 @@
+// Test commands: with the host's --test-commands switch on, a chat line that begins with
+// TEST_COMMAND_MARK is a command to the game for a test's client ("#die" ends the speaker's
+// life) and goes to no other player. Off by default, so no player of a real game can use
+// them. Other commands register themselves by name.
+#pragma once
+
+#include <cstddef>
+
+struct SGAMEDATA;
+struct Unit;
+
+inline constexpr char TEST_COMMAND_MARK = '#';
+
+// 1 when the command ran, 0 when it was refused (the arguments follow the name, one space apart).
+using TestCommandFn = int (*)(SGAMEDATA* game, Unit* player, const char* arguments);
+
+void TestCommandsEnable(bool on);
+bool TestCommandsEnabled();
+// A command under a name; a second one of the same name replaces the first.
+void TestCommandsAdd(const char* name, TestCommandFn fn);
+// With the switch on and the line marked: runs the named command and returns 1 (an unknown
+// one is logged); otherwise 0 and the line is chat.
+int TestCommandsHandleLine(SGAMEDATA* game, Unit* player, const char* text, std::size_t length);
