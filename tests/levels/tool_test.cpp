@@ -91,7 +91,8 @@ TEST(LevelTool, OutdoorActsGenerateForEverySeed)
 
 // The digests of a few seeds per act, pinned: a random step dropped, added or moved in any
 // generator changes what follows it and fails here (a change of the dump or of the sample
-// data does too, and then comes with new digests from `mxtool level gen --act A --seed S`).
+// data does too, and then comes with new digests from `mxtool level gen --act A --seed S`;
+// acts count from 1).
 TEST(LevelTool, PinnedSeedsKeepTheirDigests)
 {
     TempDir dir;
@@ -101,21 +102,21 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {0, 1, "e78ff26b2906de7e9183a531ec790bfa2b2b550d"},
-        {0, 7, "388c618bfcd98302fa3db046fd9c0d17628b8d9c"},
-        {0, 1000, "a0f245b5fc0d6f5319d7b9c16784a7ecb7a039c2"},
-        {1, 1, "73af58b92dc24807e8ae8581fdce3e03f760fe03"},
-        {1, 7, "44549f593413e33180a9691b308d934427963a5a"},
-        {1, 1000, "ce95c136cafbc3c41bd7adc9793b7bc30afdcbee"},
-        {2, 1, "48da43c927443d5046c0816e255e6747dcec153d"},
-        {2, 7, "63725c54554fe079c30bffd3acadbd50975541e2"},
-        {2, 1000, "7dd050fd781e2ca61011788d94f39d6e33be93f0"},
-        {3, 1, "d5e43551060ab022df020d5bdb96d6305ac53937"},
-        {3, 7, "81aea4455af53fd5ac59328f627f316dbc591cf4"},
-        {3, 1000, "80d904f4eb2d5eccdcd28fad1c3d0a6618c8a6ba"},
-        {4, 1, "9ac93d8853b9491e436e392fc79250186cc2cf93"},
-        {4, 7, "b4d47490a766f444268e1f5b60d97c6596080c58"},
-        {4, 1000, "6f2c096185f8fba69e0b2d9e73fbdc27f173acb8"},
+        {1, 1, "303c62244847e69bc2121a3f20ac59dc3795a636"},
+        {1, 7, "0b5e9ec404a5655c3f68cbc0077c5b7ad3b6f1bf"},
+        {1, 1000, "0b79430d8c3a35d7b92b459738f45b0783f58c8f"},
+        {2, 1, "1b940cf925ad2036bd3e1d81064678b33f7b602a"},
+        {2, 7, "cc0e82697a75fa322b8ec7d19bb0cff1b34680fa"},
+        {2, 1000, "a9fcc031c6802f5bf12feb9dee0a8e8483641969"},
+        {3, 1, "1bd4f83b98cdd3758c71d415e86888dca3fe7038"},
+        {3, 7, "ad5daffe300c9dd1285441d1c17a81597ba1e022"},
+        {3, 1000, "5c0252e0372c665431e5d7aca3ba4cdef7c2753e"},
+        {4, 1, "ff45930a0303cb6dff652b25f8f73716780d4f3e"},
+        {4, 7, "e218ee943a199c38e0e421a6f498ae4bd84de9d7"},
+        {4, 1000, "c6245652df8d48eb40f9cf3fb19498a7d2221ea1"},
+        {5, 1, "dcd2bab9b2c8b9e81c44985c5f8ac3edd9bbadd7"},
+        {5, 7, "47b2af92078509e8882f558a7e15ef71828a9d5a"},
+        {5, 1000, "d9c872642e30a5b5ecbd81343d7d114734188a7f"},
     };
     for (const Pin& pin : pins)
     {
