@@ -34,7 +34,7 @@
 #include "server/items/item_units.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
-#include "support/sample_tables.h"
+#include "tables/master_load.h"
 #include "support/server_rooms.h"
 #include "model/collision_map.h"
 #include "tables/treasure_classes.h"
@@ -46,38 +46,61 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool sTables()
+// Each benchmark loads the tables it runs on and frees them at its end, so they run in any
+// order (--benchmark_enable_random_interleaving): the small item tables of the tests, or the
+// sample tables.
+bool sLoadSmallTables()
 {
-    static const bool ready = []
+    std::string pattern = "/tmp/mxbench-items-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return false;
+    const fs::path excel = fs::path(pattern) / "DATA" / "GLOBAL" / "EXCEL";
+    fs::create_directories(excel);
+    if (!EmuSetProgramFolder(pattern.c_str()))
+        return false;
+    UtilLibraryInit(0, 0);
+    auto write = [&](const std::string& name, const std::string& text)
     {
-        std::string pattern = "/tmp/mxbench-items-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            return false;
-        const fs::path excel = fs::path(pattern) / "DATA" / "GLOBAL" / "EXCEL";
-        fs::create_directories(excel);
-        if (!EmuSetProgramFolder(pattern.c_str()))
-            return false;
-        UtilLibraryInit(0, 0);
-        auto write = [&](const std::string& name, const std::string& text)
-        {
-            std::string crlf;
-            for (char c : text)
-                crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-            std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
-            PathCacheFlush();
-        };
-        bool ok = ItemTestLoadTables(write);
-        std::string inventory = "invLeft\tgridX\tgridY\n";
-        for (int i = 0; i < 32; ++i)
-            inventory += std::to_string(i) + "\t10\t4\n";
-        write("inventory", inventory);
-        ok = ok && DataTblsLoadInventory(nullptr) == 1;
-        std::error_code ec;
-        fs::remove_all(pattern, ec);
-        return ok;
-    }();
-    return ready;
+        std::string crlf;
+        for (char c : text)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        std::ofstream(excel / (name + ".txt"), std::ios::binary) << crlf;
+        PathCacheFlush();
+    };
+    bool ok = ItemTestLoadTables(write);
+    std::string inventory = "invLeft\tgridX\tgridY\n";
+    for (int i = 0; i < 32; ++i)
+        inventory += std::to_string(i) + "\t10\t4\n";
+    write("inventory", inventory);
+    ok = ok && DataTblsLoadInventory(nullptr) == 1;
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    return ok;
 }
+
+bool sLoadSampleTables()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return false;
+    self[n] = 0;
+    const std::string data = (fs::path(self).parent_path().parent_path() / "sample" / "game_data").string();
+    if (!EmuSetProgramFolder(data.c_str()))
+        return false;
+    UtilLibraryInit(0, 0);
+    DataTblsSetTextMode(1);
+    return DataTblsLoadAll(nullptr, 0, 0) == 1;
+}
+
+struct Tables
+{
+    bool ready;
+    explicit Tables(bool (*load)()) : ready(load()) {}
+    ~Tables() { DataTblsFreeAllTables(); }
+    Tables(const Tables&) = delete;
+    Tables& operator=(const Tables&) = delete;
+};
 
 Unit* sMake(const char* code)
 {
@@ -122,7 +145,8 @@ Unit* sRareSword()
 
 void BM_ItemStreamWriteRead(benchmark::State& state)
 {
-    if (!sTables())
+    const Tables tables(sLoadSmallTables);
+    if (!tables.ready)
         return state.SkipWithError("tables refused");
     Unit* it = sRareSword();
     std::uint8_t buffer[512];
@@ -161,7 +185,8 @@ BENCHMARK(BM_ItemStreamWriteRead);
 // what any item transfer costs before the stream does anything.
 void BM_ItemStreamReferenceCopy(benchmark::State& state)
 {
-    if (!sTables())
+    const Tables tables(sLoadSmallTables);
+    if (!tables.ready)
         return state.SkipWithError("tables refused");
     Unit* it = sRareSword();
     std::uint8_t buffer[512], copyBytes[512];
@@ -180,7 +205,8 @@ BENCHMARK(BM_ItemStreamReferenceCopy);
 
 void BM_ItemPropertyPass(benchmark::State& state)
 {
-    if (!sTables())
+    const Tables tables(sLoadSmallTables);
+    if (!tables.ready)
         return state.SkipWithError("tables refused");
     MagicAffixRecord affix{};
     affix.mods[0] = {0, 0, 1, 30};
@@ -208,7 +234,8 @@ BENCHMARK(BM_ItemPropertyPass);
 // them all. The reference in the same run is a plain scan of the cells for a free one.
 void BM_InventoryFitFullGrid(benchmark::State& state)
 {
-    if (!sTables())
+    const Tables tables(sLoadSmallTables);
+    if (!tables.ready)
         return state.SkipWithError("tables refused");
     Unit* owner = UnitsAlloc(0, UNIT_PLAYER);
     Inventory* inventory = InventoryAlloc(0, owner);
@@ -258,39 +285,46 @@ void BM_InventoryFitFullGrid(benchmark::State& state)
 }
 BENCHMARK(BM_InventoryFitFullGrid);
 
-// ---- treasure-class drops (the sample tables; these run after the benchmarks above, whose
-// own small tables they replace) ----
+// ---- treasure-class drops on the sample tables ----
 
+// A monster in a one-room game to drop from; everything it made goes with it.
 struct DropWorld
 {
+    Tables tables{sLoadSampleTables};
     SGAMEDATA game{};
     ServerTestRooms rooms;
     Unit* source = nullptr;
     const TreasureClass* boss = nullptr;
-};
 
-DropWorld* sDropWorld()
-{
-    static DropWorld* world = []() -> DropWorld*
+    DropWorld()
     {
-        if (!SampleTablesBesideProgram())
-            return nullptr;
-        auto* w = new DropWorld;
-        w->game.expansion = 1;
-        SeedInitLow(&w->game.seed, 99);
-        EventTableCreate(&w->game);
-        w->rooms.Make(1, 40);
-        w->game.acts[0] = w->rooms.act.get();
+        if (!tables.ready)
+            return;
+        game.expansion = 1;
+        SeedInitLow(&game.seed, 99);
+        EventTableCreate(&game);
+        rooms.Make(1, 40);
+        game.acts[0] = rooms.act.get();
         LevelInstallRoomHooks();
-        CollisnAllocRoomMap(0, w->rooms.rooms[0].get());
+        CollisnAllocRoomMap(0, rooms.rooms[0].get());
         ItemsInstallUnitHooks();
-        w->source =
-            SUnitCreateUnit(UNIT_MONSTER, 0, 20, 20, &w->game, w->rooms.rooms[0].get(), SUNIT_CREATE_PLACE, 1, 0);
-        w->boss = DataTblsGetTreasureClass(ExcelCodeIndexFind(DataTblsGetTreasureClassIndex(), "Act 1 Boss"));
-        return w->source && w->boss ? w : nullptr;
-    }();
-    return world;
-}
+        source = SUnitCreateUnit(UNIT_MONSTER, 0, 20, 20, &game, rooms.rooms[0].get(), SUNIT_CREATE_PLACE, 1, 0);
+        boss = DataTblsGetTreasureClass(ExcelCodeIndexFind(DataTblsGetTreasureClassIndex(), "Act 1 Boss"));
+    }
+    ~DropWorld()
+    {
+        if (!tables.ready)
+            return;
+        SUnitRemoveAllUnits(&game);
+        LevelFreeRoomUnitRefs(&game);
+        CollisnFreeRoomMap(0, rooms.rooms[0].get());
+        EventTableFree(&game);
+        game.acts[0] = nullptr;
+    }
+    DropWorld(const DropWorld&) = delete;
+    DropWorld& operator=(const DropWorld&) = delete;
+    bool Ready() const { return source && boss; }
+};
 
 int sCountPick(void* context, const ItemDropPick&)
 {
@@ -300,8 +334,9 @@ int sCountPick(void* context, const ItemDropPick&)
 
 void BM_TreasureDropCreate(benchmark::State& state)
 {
-    DropWorld* w = sDropWorld();
-    if (!w)
+    DropWorld world;
+    DropWorld* w = &world;
+    if (!w->Ready())
     {
         state.SkipWithError("sample tables not staged beside the program");
         return;
@@ -324,8 +359,9 @@ BENCHMARK(BM_TreasureDropCreate);
 // The reference: the same walk deciding the same picks without making them.
 void BM_TreasureDropWalkOnly(benchmark::State& state)
 {
-    DropWorld* w = sDropWorld();
-    if (!w)
+    DropWorld world;
+    DropWorld* w = &world;
+    if (!w->Ready())
     {
         state.SkipWithError("sample tables not staged beside the program");
         return;

@@ -33,15 +33,28 @@ struct BenchDir
         if (!root.empty())
             std::filesystem::remove_all(root, ec);
     }
+    // A file of the folder as a path under the root's marker: every run names the one root
+    // folder, so however many runs there are, in whatever order, the small table of folders
+    // never fills. False when it cannot be written so.
+    bool WinPath(const char* name, char* out, std::size_t size) const
+    {
+        std::string relative = root.substr(1) + "/" + name;
+        for (char& c : relative)
+            if (c == '/')
+                c = '\\';
+        return !root.empty() && FSSpecToWinPath(out, size, relative.c_str(), "/") == MAC_NO_ERR;
+    }
 };
+
+// Runs in any order (--benchmark_enable_random_interleaving): each benchmark makes its own
+// folder and log and puts back what it changed.
 
 void BM_LogLine(benchmark::State& state)
 {
     BenchDir dir;
     char marker[EMU_WIN_PATH_SIZE];
-    FSSpecToWinPath(marker, sizeof marker, "bench.log", dir.root.c_str());
     HZLOG log = 0;
-    if (!ZLogCreate(marker, 0, &log))
+    if (!dir.WinPath("bench.log", marker, sizeof marker) || !ZLogCreate(marker, 0, &log))
     {
         state.SkipWithError("log not created");
         return;
@@ -57,9 +70,8 @@ void BM_LogDump(benchmark::State& state)
 {
     BenchDir dir;
     char marker[EMU_WIN_PATH_SIZE];
-    FSSpecToWinPath(marker, sizeof marker, "dump.log", dir.root.c_str());
     HZLOG log = 0;
-    if (!ZLogCreate(marker, 0, &log))
+    if (!dir.WinPath("dump.log", marker, sizeof marker) || !ZLogCreate(marker, 0, &log))
     {
         state.SkipWithError("log not created");
         return;
@@ -75,6 +87,8 @@ BENCHMARK(BM_LogDump);
 void BM_RegistryLookup(benchmark::State& state)
 {
     BenchDir config;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
     setenv("XDG_CONFIG_HOME", config.root.c_str(), 1);
     ZRegFreeAll();
     ZRegSaveValue("Morvex II", "Video Mode", 0, 3);
@@ -82,7 +96,10 @@ void BM_RegistryLookup(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ZRegLoadValue("Morvex II", "Video Mode", 0, &value));
     ZRegFreeAll();
-    unsetenv("XDG_CONFIG_HOME");
+    if (before)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 BENCHMARK(BM_RegistryLookup);
 } // namespace

@@ -20,6 +20,24 @@ status=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
 "$here/scripts/format.sh" --check || status=1
 
+# ThreadSanitizer, in its own build folder, over the tests where threads meet: the shared tile
+# projects and the server's and the client's level builds, the transport's workers, the sound
+# thread, and a hosted game (the host's process runs under it too). A race fails the run.
+tsan="$here/build/tsan"
+tsan_start=$SECONDS
+cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMX_TSAN=ON -DMX_TESTS=ON >/dev/null
+if cmake --build "$tsan" --parallel --target test_levels test_util test_net test_sound test_tools mxtool \
+  mx_sample_data >"$tsan/build.log" 2>&1; then
+  ( cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure \
+      --parallel "$(nproc)" --timeout 300 \
+      -R '^(TileProjects\.|Acts\.|Outdoor\.TwoThreads|QServer\.|QSSocket\.|Transport\.|NetCore\.|Sample|SoundList\.|MusicTest\.|GameTool\.)' ) ||
+    status=1
+else
+  tail -n 40 "$tsan/build.log"
+  status=1
+fi
+echo "ThreadSanitizer tests: $((SECONDS - tsan_start)) s with their build"
+
 # Every libFuzzer program builds with clang and survives a few seconds on its corpus.
 bash "$here/scripts/fuzz.sh" 5 || status=1
 exit "$status"

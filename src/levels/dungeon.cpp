@@ -22,11 +22,13 @@ namespace
 {
 constexpr std::int32_t kScreenTile = 80;
 
+// Per thread: the server's and the client's acts are made on two threads at once, and each
+// reads the reason of its own refusal.
 struct DungeonState
 {
     char lastError[DRLG_ERROR_SIZE];
 };
-DungeonState sDungeonState;
+thread_local DungeonState tDungeonState;
 
 void sFillNear(DungeonRoom* room)
 {
@@ -79,7 +81,7 @@ DungeonAct* DungeonAllocAct(std::uint8_t actIndex, std::uint32_t seed, std::uint
                             DrlgRoomRevealedFn roomRevealedCallback, DrlgTownFn townCallback)
 {
     MX_CHECK(actIndex < DRLG_ACTS);
-    sDungeonState.lastError[0] = 0;
+    tDungeonState.lastError[0] = 0;
     DungeonAct* act = DRLG_ALLOC(pool, DungeonAct);
     act->seed = seed;
     act->isClient = isClient;
@@ -94,7 +96,7 @@ DungeonAct* DungeonAllocAct(std::uint8_t actIndex, std::uint32_t seed, std::uint
         DrlgInitActTile(act->drlg, &act->actTile);
     if (DrlgActFailed(act->drlg))
     {
-        std::snprintf(sDungeonState.lastError, sizeof sDungeonState.lastError, "%s", DrlgGetActError(act->drlg));
+        std::snprintf(tDungeonState.lastError, sizeof tDungeonState.lastError, "%s", DrlgGetActError(act->drlg));
         DungeonFreeAct(act);
         return nullptr;
     }
@@ -124,7 +126,7 @@ void DungeonFreeAct(DungeonAct* act)
     POOL_FREE(act->pool, act);
 }
 
-const char* DungeonGetLastError() { return sDungeonState.lastError; }
+const char* DungeonGetLastError() { return tDungeonState.lastError; }
 std::uint32_t DungeonGetActPool(const DungeonAct* act) { return act ? act->pool : 0; }
 
 DrlgAct* DungeonGetActDrlg(const DungeonAct* act)

@@ -20,6 +20,7 @@ void DungeonFreeAct(DungeonAct* act);
 // collision code installs both (null: rooms have no map).
 using DungeonRoomMapFn = void (*)(std::uint32_t pool, DungeonRoom* room);
 void DungeonSetRoomMapHooks(DungeonRoomMapFn alloc, DungeonRoomMapFn free);
+// The reason the calling thread's last DungeonAllocAct was refused.
 const char* DungeonGetLastError();
 std::uint32_t DungeonGetActPool(const DungeonAct* act);
 DrlgAct* DungeonGetActDrlg(const DungeonAct* act);

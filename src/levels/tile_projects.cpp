@@ -1,9 +1,14 @@
 // Tile files are read through the archives (loose files beside the program are found too)
-// and kept for the life of the process, newest project first.
+// and kept for the life of the process, newest project first. The server's and the client's
+// level builds run on two threads and share the projects: one lock guards the list, and a
+// lookup is complete before the lock that publishes it is released, so finding tiles in a
+// lookup one holds needs no lock.
 #include "levels/tile_projects.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "base/archive.h"
 #include "levels/tile_cache.h"
@@ -44,11 +49,13 @@ struct TileProject
 
 struct TileProjectsState
 {
+    std::mutex lock;       // the list, and each load from its search to its insertion
     TileProject* projects; // newest first
-    std::uint32_t reads;
-    char lastError[TILE_FILE_NAME_SIZE + 96];
+    std::atomic<std::uint32_t> reads;
 };
 TileProjectsState sTileProjectsState;
+// Each thread reads the reason of its own last refusal.
+thread_local char tTileProjectsError[TILE_FILE_NAME_SIZE + 96];
 
 std::uint32_t sBucket(std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {
@@ -95,9 +102,8 @@ void sFreeLookup(TileLookup* lookup)
 
 TileFile* sRefuse(const char* name, const char* reason)
 {
-    std::snprintf(sTileProjectsState.lastError, sizeof sTileProjectsState.lastError, "tile file %s refused: %s",
-                  name, reason);
-    LogMessage("%s", sTileProjectsState.lastError);
+    std::snprintf(tTileProjectsError, sizeof tTileProjectsError, "tile file %s refused: %s", name, reason);
+    LogMessage("%s", tTileProjectsError);
     return nullptr;
 }
 
@@ -111,6 +117,9 @@ const TileRecord* sTile(const TileRecord* tile)
 TileFile* TileProjectsLoadTileFile(TileLookup** lookup, const char* name)
 {
     MX_CHECK(lookup && name);
+    // Held while the file loads: a second thread asking for the same name waits for it
+    // instead of reading it again.
+    std::lock_guard<std::mutex> hold(sTileProjectsState.lock);
     for (TileProject* p = sTileProjectsState.projects; p; p = p->next)
         if (std::strcmp(p->name, name) == 0)
         {
@@ -195,6 +204,7 @@ const std::uint8_t* TileProjectsGetSubtileFlags(const TileRecord* tile) { return
 
 void TileProjectsFreeAll()
 {
+    std::lock_guard<std::mutex> hold(sTileProjectsState.lock);
     for (TileProject* p = sTileProjectsState.projects; p;)
     {
         TileProject* next = p->next;
@@ -214,4 +224,4 @@ void TileCacheShutdown(int freeCache)
 }
 
 std::uint32_t TileProjectsGetReadCount() { return sTileProjectsState.reads; }
-const char* TileProjectsGetLastError() { return sTileProjectsState.lastError; }
+const char* TileProjectsGetLastError() { return tTileProjectsError; }

@@ -43,4 +43,5 @@ const std::uint8_t* TileProjectsGetSubtileFlags(const TileRecord* tile);
 void TileProjectsFreeAll();
 // How many tile files were read from the archives since the start (a name loads once).
 std::uint32_t TileProjectsGetReadCount();
+// The reason of the calling thread's last refusal.
 const char* TileProjectsGetLastError();

@@ -52,6 +52,8 @@ struct PathCacheState
 {
     std::mutex lock;                                             // guards the list, its scans and the flush
     std::vector<std::unique_ptr<FolderCache>>* caches = nullptr; // null while stopped
+    std::uint32_t scans = 0;                                     // trees listed, under the lock
+    std::atomic<std::uint32_t> directLookups{0};                 // paths resolved as written
 };
 PathCacheState sPathCacheState;
 
@@ -240,6 +242,33 @@ void sScanFolder(const std::string& folder, dev_t device, const std::string& pre
 
 int sWalk(const std::string& base, std::string_view rest, FSSpec* out);
 
+// The location of base\\path when every folder of it exists exactly as written; -1 when one
+// does not (or a component is "." or ".."), so the caller searches without regard to case.
+int sResolveAsWritten(const std::string& base, const std::string& path, FSSpec* out)
+{
+    const std::size_t last = path.rfind('\\');
+    if (last == std::string::npos || last + 1 == path.size())
+        return -1;
+    std::string folder = base;
+    std::string_view rest(path.data(), last);
+    while (!rest.empty())
+    {
+        const std::size_t sep = rest.find('\\');
+        const std::string_view name = rest.substr(0, sep);
+        if (name == "." || name == "..")
+            return -1;
+        if (!name.empty())
+            folder = sJoin(folder, std::string(name));
+        if (sep == std::string_view::npos)
+            break;
+        rest.remove_prefix(sep + 1);
+    }
+    if (!sIsFolder(folder))
+        return -1;
+    sPathCacheState.directLookups.fetch_add(1, std::memory_order_relaxed);
+    return sMakeLocation(folder, std::string_view(path).substr(last + 1), out);
+}
+
 // The host folder cached under key for base, scanning base on first use.
 bool sCacheLookup(const std::string& base, const std::string& key, std::string* folder)
 {
@@ -258,6 +287,7 @@ bool sCacheLookup(const std::string& base, const std::string& key, std::string* 
                 struct stat st;
                 if (stat(base.c_str(), &st) == 0)
                     sScanFolder(base, st.st_dev, "", *fresh, 0);
+                ++sPathCacheState.scans;
                 cache = fresh.get();
                 caches->push_back(std::move(fresh));
             }
@@ -569,6 +599,11 @@ int PathCacheResolve(const char* baseFolder, const char* relativePath, FSSpec* o
     for (char& c : path)
         if (c == '/')
             c = '\\';
+    // A path whose folders are on disk as written needs no case-blind search: one look-up,
+    // where the cache would first list the whole tree below the base (below "/" for an
+    // absolute path).
+    if (int r = sResolveAsWritten(base, path, out); r >= 0)
+        return r;
 
     // Deeper paths go three folders at a time, one look-up each.
     std::size_t separators = 0, third = std::string::npos;
@@ -597,6 +632,12 @@ int PathCacheResolve(const char* baseFolder, const char* relativePath, FSSpec* o
     }
     // A path that ends with a separator names the folder itself.
     return PathCacheResolve(base.c_str(), head.c_str(), out);
+}
+
+PathCacheCounts PathCacheGetCounts()
+{
+    std::lock_guard<std::mutex> hold(sPathCacheState.lock);
+    return {sPathCacheState.scans, sPathCacheState.directLookups.load(std::memory_order_relaxed)};
 }
 
 void PathCacheStart()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/crt.h" // MAC_PATH_MARKER_LENGTH
@@ -73,7 +74,15 @@ FILE* FOpenWinPath(const char* path, const char* mode);
 void PathCacheStart();
 void PathCacheStop();
 void PathCacheFlush();
+// A path whose folders exist as written resolves with one look-up; only the others list the
+// base's tree (once per base) to match names without regard to case.
 int PathCacheResolve(const char* baseFolder, const char* relativePath, FSSpec* out);
+struct PathCacheCounts
+{
+    std::uint32_t scans;         // folder trees listed since the start
+    std::uint32_t directLookups; // paths resolved as written, without the tree
+};
+PathCacheCounts PathCacheGetCounts();
 
 // Platform folders of the user, in a folder named for the game.
 enum EmuFolderKind : DWORD

@@ -373,6 +373,8 @@ void VrSoundSampleFade(SoundSample* sample, DWORD target, DWORD milliseconds)
 DWORD VrSoundSampleIsPlaying(SoundSample* sample)
 {
     VrSoundSampleCheckValid(sample);
+    // The sample thread ends a voice under the device lock.
+    VrSoundLock lock;
     return sample->playing;
 }
 
@@ -388,6 +390,7 @@ DWORD VrSoundSampleIsBufferPlaying(SoundSample* sample)
 DWORD VrSoundSampleGetVolume(SoundSample* sample)
 {
     VrSoundSampleCheckValid(sample);
+    VrSoundLock lock; // fades move it on the sample thread
     return sample->volume;
 }
 

@@ -397,6 +397,16 @@ int DataTblsLoadLevelDefs(HZARCHIVE archive)
     // Rows are read through the levels count: a shorter file would be read past.
     if (count < sState.levelsCount)
         return sRefuse(rows, "%d rows, fewer than %s", "leveldefs", count, "the levels table");
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const LevelDefsRecord& r = rows[i];
+        for (int d = 0; d < 3; ++d)
+            if (r.nSizeX[d] < 0 || r.nSizeX[d] > LEVEL_MAX_SIZE || r.nSizeY[d] < 0 || r.nSizeY[d] > LEVEL_MAX_SIZE)
+                return sRefuse(rows, "row %d has %s", "leveldefs", i, "a size outside 0-256 tiles");
+        if (r.nOffsetX < -LEVEL_MAX_OFFSET || r.nOffsetX > LEVEL_MAX_OFFSET || r.nOffsetY < -LEVEL_MAX_OFFSET ||
+            r.nOffsetY > LEVEL_MAX_OFFSET)
+            return sRefuse(rows, "row %d has %s", "leveldefs", i, "an offset outside -16384-16384 tiles");
+    }
     std::int32_t portals = 0;
     for (std::int32_t i = 0; i < sState.levelsCount; ++i)
         portals += rows[i].nPortal != 0;
@@ -455,8 +465,22 @@ int DataTblsLoadLvlWarp(HZARCHIVE archive)
 int DataTblsLoadLvlMaze(HZARCHIVE archive)
 {
     DataTblsFreeLvlMaze();
-    sState.lvlMaze = TableLoadRows<LvlMazeRecord>(archive, "lvlmaze", sLvlMazeColumns, &sState.lvlMazeCount);
-    return sState.lvlMaze != nullptr;
+    std::int32_t count = 0;
+    auto* rows = TableLoadRows<LvlMazeRecord>(archive, "lvlmaze", sLvlMazeColumns, &count);
+    if (!rows)
+        return 0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const LvlMazeRecord& r = rows[i];
+        for (std::int32_t n : r.nRooms)
+            if (n < 0 || n > LVL_MAZE_MAX_ROOMS)
+                return sRefuse(rows, "row %d has %s", "lvlmaze", i, "a room count outside 0-256");
+        if (r.nSizeX < 0 || r.nSizeX > LVL_MAZE_MAX_ROOM_SIZE || r.nSizeY < 0 || r.nSizeY > LVL_MAZE_MAX_ROOM_SIZE)
+            return sRefuse(rows, "row %d has %s", "lvlmaze", i, "a room size outside 0-256 tiles");
+    }
+    sState.lvlMaze = rows;
+    sState.lvlMazeCount = count;
+    return 1;
 }
 
 int DataTblsLoadLvlSub(HZARCHIVE archive, int hostedGame)

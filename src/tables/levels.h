@@ -31,6 +31,13 @@ inline constexpr int LEVELS_OBJECT_GROUPS = 8;
 inline constexpr int LEVELS_TEXT_SIZE = 40;  // ASCII fields, terminator included
 inline constexpr int LEVELS_SHOWN_SIZE = 40; // 16-bit shown names, terminator included
 inline constexpr int LEVEL_DEFS_VIS = 8;
+// What the level generators can lay out; a leveldefs or lvlmaze row beyond it is refused at
+// load. Sizes and offsets are in tiles; the largest sample level is 200 tiles on a side, and an
+// outdoor level's road search grows with its area (a 977-tile level took 13 s).
+inline constexpr std::int32_t LEVEL_MAX_SIZE = 256;
+inline constexpr std::int32_t LEVEL_MAX_OFFSET = 16384; // either sign
+inline constexpr std::int32_t LVL_MAZE_MAX_ROOMS = 256;
+inline constexpr std::int32_t LVL_MAZE_MAX_ROOM_SIZE = 256;
 inline constexpr int LVL_TYPES_FILES = 32;
 inline constexpr int LVL_PREST_FILES = 6;
 inline constexpr int LVL_FILE_SIZE = 60; // tile and preset file fields, terminator included

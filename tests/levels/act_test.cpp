@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "level_fixture.h"
 #include "levels/drlg_status.h"
@@ -187,6 +188,26 @@ TEST_F(Acts, AMissingOrDamagedTownTileFileRefusesTheAct)
     world_.writeBytes(DRLG_ACT_TILE_FILES[2], {7, 0, 0, 0});
     EXPECT_EQ(DungeonAllocAct(2, 1, 0, nullptr, 0, 0, 75, nullptr, nullptr), nullptr);
     EXPECT_NE(std::string(DungeonGetLastError()).find("shorter than a tile file header"), std::string::npos);
+}
+
+// The server's and the client's acts are made on two threads: each reads its own refusal,
+// whatever the other thread made meanwhile.
+TEST_F(Acts, EachThreadReadsTheReasonOfItsOwnRefusal)
+{
+    std::filesystem::remove(std::filesystem::path(world_.root()) / "DATA/GLOBAL/Tiles/Act2/Town/Ground.dt1");
+    EXPECT_EQ(DungeonAllocAct(1, 1, 0, nullptr, 0, 0, 40, nullptr, nullptr), nullptr);
+    const std::string mine = DungeonGetLastError();
+    ASSERT_NE(mine.find("cannot be read"), std::string::npos) << mine;
+    std::string other;
+    std::thread(
+        [&]
+        {
+        if (DungeonAct* act = DungeonAllocAct(0, 1, 1, nullptr, 0, 0, 0, nullptr, nullptr))
+            DungeonFreeAct(act);
+        other = DungeonGetLastError();
+    }).join();
+    EXPECT_EQ(other, "");
+    EXPECT_EQ(std::string(DungeonGetLastError()), mine);
 }
 
 TEST_F(Acts, LevelIdsBelongToActs)

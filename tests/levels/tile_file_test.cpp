@@ -2,7 +2,11 @@
 // keys across a tile list, and loading each file once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "level_fixture.h"
 
@@ -185,4 +189,52 @@ TEST_F(TileProjects, LoadsAFileOnceAndRefusesAThirtyThirdSet)
     EXPECT_EQ(TileProjectsLoadTileFile(&a, "DATA\\GLOBAL\\Tiles\\Missing.dt1"), nullptr);
     EXPECT_EQ(std::string(TileProjectsGetLastError()),
               "tile file DATA\\GLOBAL\\Tiles\\Missing.dt1 refused: the file cannot be read");
+}
+
+// The server's and the client's level builds load and search the shared projects at once:
+// four threads ask for the same twelve files in different orders while they search what they
+// hold. Each file is read once, every thread gets the one project of a name, and no search
+// sees a lookup half built.
+TEST_F(TileProjects, ThreadsShareTheProjectsOfANameWhileTheyLoadAndSearch)
+{
+    constexpr int kFiles = 12, kThreads = 4;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i)
+    {
+        std::vector<TileSpec> tiles(40);
+        for (int t = 0; t < 40; ++t)
+            tiles[t].main = static_cast<std::uint32_t>(t % 5), tiles[t].weight = static_cast<std::uint32_t>(i + 1);
+        names.push_back("DATA\\GLOBAL\\Tiles\\Shared" + std::to_string(i) + ".dt1");
+        world_.writeTiles(names.back(), tiles);
+    }
+    const std::uint32_t reads = TileProjectsGetReadCount();
+    std::vector<TileLookup*> seen[kThreads];
+    std::atomic<int> bad{0};
+    auto run = [&](int who)
+    {
+        TileList list = {};
+        for (int k = 0; k < kFiles; ++k)
+        {
+            const int i = who % 2 ? kFiles - 1 - k : (k + 3 * who) % kFiles;
+            TileLookup* lookup = nullptr;
+            if (!TileProjectsLoadTileFile(&lookup, names[i].c_str()))
+                ++bad;
+            seen[who].resize(kFiles);
+            seen[who][i] = lookup;
+            list[k] = lookup;
+            const TileRecord* found[TILE_LIST_SIZE * 8];
+            // Eight tiles of main index 2 in each file held so far, in list order.
+            if (TileProjectsFindTiles(list, 0, 2, 0, found, TILE_LIST_SIZE * 8) != 8 * (k + 1))
+                ++bad;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(run, t);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(TileProjectsGetReadCount(), reads + kFiles);
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(seen[t], seen[0]) << t;
 }

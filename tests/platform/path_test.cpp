@@ -354,3 +354,46 @@ TEST_F(ProgramTree, OfNamesEqualButForCaseTheLeastInByteOrderWins)
     EXPECT_EQ(WinPathToFSSpec(&spec, (marker + "data\\global\\excel\\tWin.bin").c_str(), 0), MAC_NO_ERR);
     EXPECT_EQ(std::string(spec.name), "tWin.bin");
 }
+
+// A path written as it lies on disk goes straight to it: an absolute path under the root's
+// marker lists no folder tree (the cache would list "/" four folders deep on first use), and
+// only a path in the wrong case lists its base's tree, once.
+TEST_F(ProgramTree, APathAsWrittenListsNoFolderTree)
+{
+    const fs::path armor = root / "Data" / "Global" / "Excel" / "Deep" / "Five" / "Armor.bin";
+    std::string absolute = sMarkerOf("/") + armor.relative_path().string();
+    for (char& c : absolute)
+        if (c == '/')
+            c = '\\';
+    const PathCacheCounts before = PathCacheGetCounts();
+    FSSpec spec;
+    ASSERT_EQ(WinPathToFSSpec(&spec, absolute.c_str(), 0), MAC_NO_ERR);
+    EXPECT_EQ(std::string(spec.folder), armor.parent_path().string());
+    EXPECT_EQ(std::string(spec.name), "Armor.bin");
+    // The name itself may still differ in case: it is matched in its one folder.
+    std::string lowerName = absolute.substr(0, absolute.size() - 9) + "ARMOR.BIN";
+    ASSERT_EQ(WinPathToFSSpec(&spec, lowerName.c_str(), 0), MAC_NO_ERR);
+    EXPECT_EQ(std::string(spec.name), "Armor.bin");
+    FILE* f = FOpenWinPath(absolute.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    PathCacheCounts after = PathCacheGetCounts();
+    EXPECT_EQ(after.scans, before.scans);
+    EXPECT_GE(after.directLookups, before.directLookups + 3);
+
+    // Folders in the wrong case: the trees below the test's folder are listed, once each.
+    const std::string marker = sMarkerOf(root);
+    const std::string mixed[] = {marker + "data\\GLOBAL\\excel\\weapons.bin",
+                                 marker + "DATA\\global\\Excel\\Deep\\five\\armor.bin"};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (const std::string& path : mixed)
+            ASSERT_EQ(WinPathToFSSpec(&spec, path.c_str(), 0), MAC_NO_ERR) << path;
+        EXPECT_EQ(std::string(spec.folder), armor.parent_path().string());
+        if (pass == 0)
+            EXPECT_GT(PathCacheGetCounts().scans, after.scans);
+        else
+            EXPECT_EQ(PathCacheGetCounts().scans, after.scans) << "each tree is listed once";
+        after = PathCacheGetCounts();
+    }
+}

@@ -200,6 +200,39 @@ TEST_F(LevelTables, RefusedLevelTables)
     std::int32_t portals = -1;
     EXPECT_EQ(DataTblsGetPortalLevels(&portals), nullptr);
     EXPECT_EQ(portals, 0);
+
+    // Sizes, offsets and maze rooms the generators cannot lay out, each at its first value
+    // refused; the bound itself loads.
+    DataTblsSetTextMode(0);
+    const struct
+    {
+        const char* table;
+        std::string text;
+        bool loads;
+        const char* reason;
+    } rows[] = {
+        {"levels", "Id\tSizeX\tSizeY(H)\n0\t0\t0\n1\t256\t256\n2\t0\t0\n", true, ""},
+        {"levels", "Id\tSizeX\n0\t0\n1\t257\n2\t0\n", false, "row 1 has a size outside 0-256 tiles"},
+        {"levels", "Id\tSizeY(N)\n0\t0\n1\t0\n2\t-1\n", false, "row 2 has a size outside 0-256 tiles"},
+        {"levels", "Id\tOffsetX\tOffsetY\n0\t-16384\t16384\n1\t0\t0\n2\t0\t0\n", true, ""},
+        {"levels", "Id\tOffsetY\n0\t16385\n1\t0\n2\t0\n", false, "row 0 has an offset outside"},
+        {"lvlmaze", "Level\tRooms\tRooms(H)\tSizeX\tSizeY\n8\t256\t0\t256\t1\n", true, ""},
+        {"lvlmaze", "Level\tRooms\tRooms(H)\tSizeX\tSizeY\n8\t1\t257\t8\t8\n", false,
+         "row 0 has a room count outside 0-256"},
+        {"lvlmaze", "Level\tRooms\tSizeX\tSizeY\n8\t1\t8\t8\n9\t1\t8\t300\n", false,
+         "row 1 has a room size outside 0-256 tiles"},
+    };
+    for (const auto& r : rows)
+    {
+        putText(r.table, r.text);
+        const bool maze = std::string(r.table) == "lvlmaze";
+        if (!maze)
+            ASSERT_EQ(DataTblsLoadLevels(nullptr), 1) << r.text;
+        EXPECT_EQ(maze ? DataTblsLoadLvlMaze(nullptr) : DataTblsLoadLevelDefs(nullptr), r.loads ? 1 : 0) << r.text;
+        if (!r.loads)
+            EXPECT_NE(std::string(DataTblsGetLastError()).find(r.reason), std::string::npos)
+                << DataTblsGetLastError();
+    }
 }
 
 TEST_F(LevelTables, TilePathFixUp)

@@ -3,10 +3,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
 #include "support/tool_run.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+std::string sQuote(const std::string& s) { return "'" + s + "'"; }
+} // namespace
 
 
 TEST(GameTool, HostTakesAJoinAndReportsFrames)
@@ -43,4 +51,60 @@ TEST(GameTool, HostRefusesBadArguments)
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed x 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed 4294967296 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --save-dir /nonexistent/folder 2>/dev/null"), 2);
+}
+
+// Damaged game data is refused before the host listens: one line names the file and what is
+// wrong with it, and the status is 1 (a host that started would refuse every join).
+TEST(GameTool, HostRefusesDamagedGameDataAtStart)
+{
+    TempDir dir;
+    const fs::path sample = fs::path(ToolBinDir()).parent_path() / "sample" / "game_data";
+    ASSERT_TRUE(fs::is_directory(sample));
+    const std::string whole = SlurpFile(ToolBinDir() + "/Morvex II Game Data");
+    ASSERT_GT(whole.size(), 4096u);
+    // The sample set packed again with one file cut short, or without one.
+    auto repack = [&](const std::string& name, const std::string& file, bool remove)
+    {
+        const fs::path stage = dir.path() / ("stage-" + name);
+        fs::copy(sample, stage, fs::copy_options::recursive);
+        if (remove)
+            fs::remove(stage / file);
+        else
+            fs::resize_file(stage / file, 100);
+        const std::string archive = dir.file(name + ".zoq");
+        const ToolRun packed = RunMxtool(dir, "zoq create " + sQuote(archive) + " " + sQuote(stage.string()) +
+                                                  " --method zlib --attributes");
+        EXPECT_EQ(packed.status, 0) << packed.err;
+        return archive;
+    };
+    std::ofstream(dir.file("truncated.zoq"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    const struct
+    {
+        std::string data;
+        std::string reason;
+    } cases[] = {
+        {dir.file("none.zoq"), "\"" + dir.file("none.zoq") + "\" is missing"},
+        {dir.file("truncated.zoq"), "\"" + dir.file("truncated.zoq") + "\" is truncated: "},
+        {repack("floor", "data/global/tiles/Act1/Town/Floor.dt1", false),
+         "does not load: act 0: tile file DATA\\GLOBAL\\Tiles\\Act1\\Town\\Floor.dt1 refused: shorter than a tile "
+         "file header"},
+        {repack("levels", "data/global/excel/levels.bin", true), "does not load: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.data);
+        const ToolRun run = RunMxtool(dir, "game host " + std::to_string(FreeLoopbackPort()) +
+                                               " --seconds 5 --data " + sQuote(c.data));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out.find("hosting on"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.rfind("mxtool game host: the game data archive ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+    // The same set whole starts.
+    const ToolRun fine =
+        RunMxtool(dir, "game host " + std::to_string(FreeLoopbackPort()) + " --seconds 0 --data " +
+                           sQuote(ToolBinDir() + "/Morvex II Game Data"));
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_NE(fine.out.find("hosting on"), std::string::npos);
 }

@@ -23,10 +23,12 @@ namespace
 {
 std::atomic<int> sConnects{0};
 std::atomic<int> sCloses{0};
+std::atomic<std::uint32_t> sCheckedValue{0}; // the client's value the last check was handed
 
 int sCheck(const std::uint8_t* data, std::size_t available, int* length, int* skip, int* queue, int* weight,
-           std::int32_t, std::uint32_t, std::uint32_t)
+           std::int32_t, std::uint32_t value, std::uint32_t)
 {
+    sCheckedValue = value;
     if (available == 0)
         return QSRV_CHECK_MORE;
     *length = 1;
@@ -164,6 +166,42 @@ TEST(QServer, QueuesPacketsByClientAndReportsCloses)
     s.peers.erase(s.peers.begin());
     ASSERT_TRUE(sWaitFor([&] { return sCloses == 1; }));
     EXPECT_EQ(QSrvGetClientCount(s.server), 1);
+}
+
+// The game's value for a client reaches the checks its worker runs on the client's input, while
+// another thread changes it (the game stores its handle there on a join): each check sees a
+// value that was set, in order, and the last one once the changes end.
+TEST(QServer, AClientsValueReachesItsChecksWhileItChanges)
+{
+    Server s;
+    QSrvSetMaxConnectionsPerAddress(s.server, 8);
+    const int a = s.Connect();
+    ASSERT_TRUE(sWaitFor([&] { return sConnects == 1; }));
+    sSend(a, "G");
+    std::int32_t id = 0;
+    ASSERT_TRUE(sWaitFor([&] { return s.Pop(1, &id) == 1; }));
+    constexpr std::uint32_t kLast = 2000;
+    std::thread setter(
+        [&]
+        {
+        for (std::uint32_t v = 1; v <= kLast; ++v)
+            QSrvSetClientData(s.server, id, v);
+    });
+    std::uint32_t seen = 0;
+    bool ordered = true;
+    for (int i = 0; i < 200; ++i)
+    {
+        sSend(a, "G");
+        ASSERT_TRUE(sWaitFor([&] { return s.Pop(1) == 1; }));
+        ordered = ordered && sCheckedValue >= seen && sCheckedValue <= kLast;
+        seen = sCheckedValue;
+    }
+    setter.join();
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(QSrvGetClientData(s.server, id), kLast);
+    sSend(a, "G");
+    ASSERT_TRUE(sWaitFor([&] { return s.Pop(1) == 1; }));
+    EXPECT_EQ(sCheckedValue.load(), kLast);
 }
 
 TEST(QServer, SpamBanFiresOnlyWithChecksOn)

@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "base/archive.h"
+#include "levels/drlg.h"
+#include "levels/drlg_memory.h"
+#include "levels/drlg_status.h"
+#include "levels/dungeon.h"
+#include "levels/preset_file.h"
 #include "command.h"
 #include "game_bot.h"
 #include "host_path.h"
@@ -37,28 +42,75 @@ namespace
 constexpr long kFrameMs = 40;
 constexpr const char* kSampleArchive = "Morvex II Game Data";
 
-// The sample data set beside the program, when the build made it: its tables are loaded
-// so the game has them; without it the host runs on what needs no tables.
-HZARCHIVE sLoadSampleData(bool* loaded)
+// The game data: the archive given with --data, else the sample data set beside the program
+// when the build made it (without it the host runs on what needs no tables). Data that is
+// there but damaged is refused here, naming the file and the reason: a host that started on
+// it would refuse every join. Null with *failed set after such a refusal.
+HZARCHIVE sLoadGameData(const char* dataPath, bool* loaded, bool* failed)
 {
-    *loaded = false;
+    *loaded = *failed = false;
     std::error_code ec;
     const std::filesystem::path path =
-        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kSampleArchive;
-    if (ec || !std::filesystem::is_regular_file(path, ec))
+        dataPath ? std::filesystem::absolute(dataPath, ec)
+                 : std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / kSampleArchive;
+    if (!dataPath && (ec || !std::filesystem::is_regular_file(path, ec)))
     {
         std::printf("no sample data beside the program: data tables not loaded\n");
         return nullptr;
     }
     UtilLibraryInit(0, 0);
+    PresetInitLock();
     HZARCHIVE archive = nullptr;
+    char where[ZFILE_PATH_SIZE] = {};
     if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
     {
-        std::printf("sample data %s does not open: data tables not loaded\n", path.c_str());
-        return nullptr;
+        char reason[128] = {};
+        ZFileArchiveOpenFailure(where, sizeof where, reason, sizeof reason);
+        std::fprintf(stderr, "mxtool game host: the game data archive \"%s\" %s\n",
+                     where[0] ? where : path.c_str(), reason);
+        return *failed = true, nullptr;
     }
-    *loaded = DataTblsLoadAll(archive, 0, 0) != 0;
-    std::printf(*loaded ? "sample data tables loaded\n" : "sample data tables refused\n");
+    ZFileArchiveHostPath(archive, where, sizeof where);
+    const char* refusal = nullptr;
+    std::string actRefusal;
+    if (!DataTblsLoadAll(archive, 0, 0))
+        refusal = DataTblsGetLastError();
+    else
+    {
+        *loaded = true;
+        // Every act with its town, rooms and all, as a join makes it: the tile files and the
+        // presets a player meets first are read now, and they stay loaded for the game.
+        for (std::uint8_t act = 0; act < DRLG_ACTS && !refusal; ++act)
+        {
+            const std::int32_t town = DungeonGetTownLevelId(act);
+            DungeonAct* made =
+                DungeonAllocAct(act, 0, 0, nullptr, 0, 0, static_cast<std::uint32_t>(town), nullptr, nullptr);
+            if (!made)
+            {
+                refusal = (actRefusal = DungeonGetLastError()).c_str();
+                break;
+            }
+            DrlgAct* drlg = DungeonGetActDrlg(made);
+            DrlgLevel* level = DrlgGetLevel(drlg, town);
+            if (!level->firstRoom)
+                DrlgInitLevel(level);
+            for (DrlgRoomRecord* room = level->firstRoom; room && !DrlgActFailed(drlg); room = room->nextInLevel)
+                DrlgRoomEnsureBuilt(room);
+            if (DrlgActFailed(drlg))
+                refusal = (actRefusal = DrlgGetActError(drlg)).c_str();
+            DungeonFreeAct(made);
+        }
+    }
+    if (refusal)
+    {
+        std::fprintf(stderr, "mxtool game host: the game data archive \"%s\" does not load: %s\n", where, refusal);
+        if (*loaded)
+            DataTblsFreeAllTables();
+        ZFileCloseArchive(archive);
+        *loaded = false;
+        return *failed = true, nullptr;
+    }
+    std::printf("sample data tables loaded\n");
     return archive;
 }
 
@@ -104,6 +156,7 @@ int sHost(int argc, char** argv)
     const char* saveDir = nullptr;
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
     const char* auditPath = nullptr;
+    const char* dataPath = nullptr;
     long framePeriod = kFrameMs; // a soak runs the game's frames on a faster clock
     if (argc < 3 || !sParseNumber(argv[2], 1, 65535, &port))
     {
@@ -130,6 +183,8 @@ int sHost(int argc, char** argv)
             TestCommandsEnable(true); // chat lines "#die" and the like, for tests' clients
         else if (std::strcmp(argv[i], "--audit") == 0 && i + 1 < argc)
             auditPath = argv[++i];
+        else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+            dataPath = argv[++i];
         else if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
         {
             if (!sParseNumber(argv[++i], 1, kFrameMs, &framePeriod))
@@ -151,19 +206,30 @@ int sHost(int argc, char** argv)
     }
     if (auditPath && !AuditOpen(auditPath))
         return std::fprintf(stderr, "mxtool game host: cannot write the audit to %s\n", auditPath), 2;
+    // The data first: damaged data is refused before the host listens.
+    bool tablesLoaded = false, dataFailed = false;
+    HZARCHIVE archive = sLoadGameData(dataPath, &tablesLoaded, &dataFailed);
+    if (dataFailed)
+        return AuditClose(), 1;
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(static_cast<std::uint16_t>(port));
     if (!NetServerCreate(NET_MODE_REMOTE, 1))
-        return std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port), 1;
+    {
+        std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port);
+        if (tablesLoaded)
+            DataTblsFreeAllTables();
+        if (archive)
+            ZFileCloseArchive(archive);
+        AuditClose();
+        return 1;
+    }
     NetServerSetMaxConnectionsPerAddress(noBan ? 64 : 8);
     NetServerEnableHackList(noBan ? 0 : 1);
     ServerSetTransport(nullptr);
     ServerResetCounters();
     GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
     GameSetSeed(seed >= 0, static_cast<std::uint32_t>(seed < 0 ? 0 : seed));
-    bool tablesLoaded = false;
-    HZARCHIVE archive = sLoadSampleData(&tablesLoaded);
     GameTable table;
     GameSetGameTable(&table, &table);
     GameServerInit();
@@ -222,7 +288,7 @@ int sGame(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "bot") == 0)
         return MxGameBot(argc, argv);
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
-                         "                        [--audit FILE] [--frame-ms N] [--test-commands]\n"
+                         "                        [--audit FILE] [--frame-ms N] [--data DATA] [--test-commands]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
@@ -231,8 +297,6 @@ int sGame(int argc, char** argv)
 
 MX_COMMAND(game, "game",
            "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N] "
-           "[--test-commands]: a hosted game's "
-           "server on "
-           "127.0.0.1; "
+           "[--data DATA] [--test-commands]: a hosted game's server on 127.0.0.1; "
            "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
            sGame);

@@ -74,15 +74,17 @@ Unit* sOwnerPlayer(SGAMEDATA* game, Unit* item)
     return SUnitFindUnit(game, UNIT_PLAYER, data->ownerId);
 }
 
-// Maximum life, mana or stamina changed: the current value keeps its share.
+// Maximum life, mana or stamina changed: the current value keeps its share. In 64-bit
+// integers: a character image may hold any value, and the product of two of them does not fit
+// an int (nor may a float beyond int's range be converted to one).
 void sScaleCurrent(Unit* unit, std::int32_t current, std::int32_t oldMax, std::int32_t newMax)
 {
     const std::int32_t value = StatsGetUnitStat(unit, current, 0);
     if (newMax == oldMax || oldMax < 1 || value < 1)
         return;
-    const float divisor = static_cast<float>(oldMax > kScaleFloor ? oldMax : kScaleFloor);
-    auto scaled = static_cast<std::int32_t>(static_cast<float>(value) * (static_cast<float>(newMax) / divisor));
-    scaled = std::clamp(scaled, 1, std::max(newMax, 1));
+    const std::int64_t divisor = std::max(oldMax, kScaleFloor);
+    const std::int64_t share = std::int64_t{value} * newMax / divisor;
+    const auto scaled = static_cast<std::int32_t>(std::clamp<std::int64_t>(share, 1, std::max(newMax, 1)));
     StatsSetUnitStat(unit, current, scaled, 0);
 }
 

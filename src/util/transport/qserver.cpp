@@ -1160,6 +1160,7 @@ void QSrvSetClientData(QSrvObject* server, std::int32_t clientId, std::uint32_t 
 {
     if (QSrvClient* c = server ? sFindClient(server, clientId) : nullptr)
     {
+        // The client's worker reads it under this lock while it checks the client's input.
         EnterCriticalSection(&c->lock);
         NetStore(c->value, value);
         LeaveCriticalSection(&c->lock);

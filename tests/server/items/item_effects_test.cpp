@@ -65,6 +65,21 @@ TEST_F(DropTest, MaximumLifeKeepsTheShareOfCurrentLife)
     EXPECT_EQ(StatsGetUnitStat(player, 10, kLayer), 200);
     ItemModeOnPlayerStatChanged(Game(), player, nullptr, StatsMakeKey(11, 0), 512, 0);
     EXPECT_EQ(StatsGetUnitStat(player, 10, kLayer), 1);
+    // Values a character image may hold (life 985,661,473 over a maximum of 1, which a passive
+    // skill raises to 11): the share is exact, and a share beyond int's range saturates at the
+    // new maximum.
+    struct Case
+    {
+        std::int32_t life, oldMax, newMax, expected;
+    };
+    for (const Case& c : {Case{985661473, 256, 2816, 2816}, Case{985661473, 1000000000, 500000000, 492830736},
+                          Case{985661473, 256, 2147483647, 2147483647}, Case{985661473, 300, 1000, 1000},
+                          Case{985661473, 1000, -5, 1}, Case{2147483647, 2147483647, 2147483646, 2147483646}})
+    {
+        StatsSetUnitStat(player, 6, c.life, kLayer);
+        ItemModeOnPlayerStatChanged(Game(), player, nullptr, StatsMakeKey(7, 0), c.oldMax, c.newMax);
+        EXPECT_EQ(StatsGetUnitStat(player, 6, kLayer), c.expected) << c.oldMax << " to " << c.newMax;
+    }
     // A state stat switches its state; a stat beyond the table does nothing.
     ItemModeOnPlayerStatChanged(Game(), player, nullptr, StatsMakeKey(98, 5), 0, 1);
     EXPECT_TRUE(StatesHasState(player, 5));
