@@ -154,6 +154,7 @@ void DrlgAddRoomToLevel(DrlgLevel* level, DrlgRoomRecord* room)
     room->nextInLevel = level->firstRoom;
     level->firstRoom = room;
     ++level->roomCount;
+    room->listRank = ++level->roomsAdded;
 }
 
 void DrlgFreeRoom(DrlgRoomRecord* room)

@@ -19,7 +19,8 @@ std::string sQuote(const std::string& s) { return "'" + s + "'"; }
 
 TEST(GameTool, HostTakesAJoinAndReportsFrames)
 {
-    FILE* host = popen((MxtoolPath() + " game host 0 --seconds 2 --seed 7 2>/dev/null").c_str(), "r");
+    // The highest seed is a seed like any other.
+    FILE* host = popen((MxtoolPath() + " game host 0 --seconds 2 --seed 4294967295 2>/dev/null").c_str(), "r");
     ASSERT_NE(host, nullptr);
     char line[512];
     int listening = -1; // the kernel's port, once the host listens on it
@@ -52,6 +53,7 @@ TEST(GameTool, HostRefusesBadArguments)
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 65536 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host -1 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed x 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed 4294967296 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --save-dir /nonexistent/folder 2>/dev/null"), 2);
 }
 

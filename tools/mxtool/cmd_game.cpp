@@ -173,7 +173,7 @@ int sHost(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
         {
-            if (!sParseNumber(argv[++i], 0, 0xFFFFFFFEL, &seed))
+            if (!sParseNumber(argv[++i], 0, 0xFFFFFFFFL, &seed))
                 return std::fprintf(stderr, "mxtool game host: bad --seed\n"), 2;
         }
         else if (std::strcmp(argv[i], "--save-dir") == 0 && i + 1 < argc)
@@ -236,7 +236,7 @@ int sHost(int argc, char** argv)
     ServerSetTransport(nullptr);
     ServerResetCounters();
     GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
-    GameSetFixedSeed(seed < 0 ? 0xFFFFFFFF : static_cast<std::uint32_t>(seed));
+    GameSetSeed(seed >= 0, static_cast<std::uint32_t>(seed < 0 ? 0 : seed));
     GameTable table;
     GameSetGameTable(&table, &table);
     GameServerInit();
