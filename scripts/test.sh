@@ -17,6 +17,9 @@ cmake --build "$build" --parallel
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# LeakSanitizer's tracer crashes at exit while many of Mesa's software-rasteriser workers are
+# alive (one per core by default); a few workers draw the same pictures.
+export LP_NUM_THREADS=4
 cd "$build"
 status=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
