@@ -7,5 +7,6 @@ mx_install_deps
 
 build="$here/build/release"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --parallel
+# The program and its data only: the same folder holds the tests once scripts/test.sh ran.
+cmake --build "$build" --parallel --target morvex2 mxtool mx_sample_data
 exec "$build/bin/morvex2" "$@"

@@ -681,13 +681,16 @@ void DrlgAlignLevelRooms(DrlgLevel* level)
 int DrlgAdjacentDirection(const DrlgRect* a, const DrlgRect* b)
 {
     MX_CHECK(a && b);
-    if (b->x + b->width == a->x)
+    // Two rectangles that meet at a corner only share no edge to walk across.
+    const bool rowsMeet = b->y < a->y + a->height && a->y < b->y + b->height;
+    const bool columnsMeet = b->x < a->x + a->width && a->x < b->x + b->width;
+    if (rowsMeet && b->x + b->width == a->x)
         return 0;
-    if (b->x == a->x + a->width)
+    if (rowsMeet && b->x == a->x + a->width)
         return 2;
-    if (b->y + b->height == a->y)
+    if (columnsMeet && b->y + b->height == a->y)
         return 1;
-    if (b->y == a->y + a->height)
+    if (columnsMeet && b->y == a->y + a->height)
         return 3;
     return -1;
 }

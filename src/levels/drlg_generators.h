@@ -19,6 +19,17 @@ struct DrlgLevelGenerator
     void (*freeData)(DrlgLevel* level, int keepState);
 };
 
+// One grid a room kind lays (`RoomTilesLayCells` arguments), as its near rooms read it.
+struct RoomTilesPass
+{
+    const DrlgGrid* walls;
+    const DrlgGrid* orientations;
+    int fillBlank;
+    int skipLastColumn;
+    int skipLastRow;
+};
+inline constexpr int ROOM_TILES_MAX_PASSES = 12;
+
 struct DrlgRoomKind
 {
     void (*allocData)(DrlgRoomRecord* room);
@@ -29,6 +40,9 @@ struct DrlgRoomKind
     void (*prepareTiles)(DrlgRoomRecord* room);
     bool (*layTiles)(DrlgRoomRecord* room);
     void (*freeTileData)(DrlgRoomRecord* room);
+    // The grids the room lays, in laying order, once prepared; null for a kind whose rooms
+    // share no edges.
+    int (*layPasses)(DrlgRoomRecord* room, RoomTilesPass* out, int max);
 };
 
 // The row of a generator type; a row without a generate function for types 1-3, a null

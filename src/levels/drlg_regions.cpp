@@ -9,6 +9,7 @@
 #include "levels/drlg_grid.h"
 #include "levels/drlg_memory.h"
 #include "levels/drlg_room.h"
+#include "levels/room_tiles.h"
 #include "platform/process.h"
 
 namespace
@@ -207,20 +208,21 @@ void DrlgRegionsBuild(DrlgRoomRecord* room, const DrlgGrid* orientGrid, const Dr
             const TileEntry& e = tiles->entries[ROOM_TILES_WALLS][i];
             sMarkBlocked(&fill.blocked, room, &e, rr.x + e.tileX, rr.y + e.tileY);
         }
-    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+    // The walls near rooms lay on this room's rim, as they lay them whether built yet or not,
+    // so that the regions do not depend on the order the rooms were built in.
+    struct Rim
     {
-        const DrlgRoomRecord* near = room->nearRooms[i];
-        if (!near || near == room || !near->roomTiles)
-            continue;
-        for (const EdgeChain* c = near->roomTiles->edgeChains; c; c = c->next)
-            if (!c->isFloor)
-                for (const TileEntry* e = c->head; e; e = e->next)
-                {
-                    const std::int32_t ax = near->tileRect.x + e->tileX, ay = near->tileRect.y + e->tileY;
-                    if (DrlgRectContainsInclusive(&rr, ax, ay))
-                        sMarkBlocked(&fill.blocked, room, e, ax, ay);
-                }
-    }
+        DrlgGrid* blocked;
+        DrlgRoomRecord* room;
+    } rim{&fill.blocked, room};
+    RoomTilesForEachSharedWall(
+        room,
+        [](void* c, const TileEntry* e, std::int32_t ax, std::int32_t ay)
+        {
+        auto* r = static_cast<Rim*>(c);
+        sMarkBlocked(r->blocked, r->room, e, ax, ay);
+        },
+        &rim);
     std::uint32_t used = 0;
     for (std::int32_t y = 0; y <= rr.height; ++y)
         for (std::int32_t x = 0; x <= rr.width; ++x)

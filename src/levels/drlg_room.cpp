@@ -10,6 +10,7 @@
 #include "levels/drlg_regions.h"
 #include "levels/preset_file.h"
 #include "levels/drlg_status.h"
+#include "levels/outdoor_room.h"
 #include "levels/dungeon.h"
 #include "levels/room_tiles.h"
 #include "platform/process.h"
@@ -153,6 +154,7 @@ void DrlgAddRoomToLevel(DrlgLevel* level, DrlgRoomRecord* room)
     room->nextInLevel = level->firstRoom;
     level->firstRoom = room;
     ++level->roomCount;
+    room->listRank = ++level->roomsAdded;
 }
 
 void DrlgFreeRoom(DrlgRoomRecord* room)
@@ -291,6 +293,11 @@ std::uint32_t DrlgRoomTestType(const DrlgRoomRecord* room)
     if (room->kind == DRLG_ROOM_OUTDOOR)
         return 1;
     return room->kind == DRLG_ROOM_PRESET ? room->flags & DRLG_ROOM_PRESET_OUTDOORS : 0;
+}
+
+std::uint32_t DrlgRoomIsOutdoorType(const DrlgRoomRecord* room)
+{
+    return room && room->kind == DRLG_ROOM_OUTDOOR && room->kindData ? OutdoorRoomOnRoad(room) : 0;
 }
 
 std::uint32_t DrlgRoomGetSpecialMarks(const DrlgRoomRecord* room)

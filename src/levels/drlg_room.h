@@ -26,6 +26,8 @@ bool DrlgRectContains(const DrlgRect* rect, std::int32_t x, std::int32_t y);
 bool DrlgRectContainsInclusive(const DrlgRect* rect, std::int32_t x, std::int32_t y);
 
 std::uint32_t DrlgRoomTestType(const DrlgRoomRecord* room);
+// For an outdoor room, whether it lies on the level's road (its cell's road bit); 0 otherwise.
+std::uint32_t DrlgRoomIsOutdoorType(const DrlgRoomRecord* room);
 std::uint32_t DrlgRoomGetSpecialMarks(const DrlgRoomRecord* room);
 std::int32_t DrlgRoomGetLevelId(const DrlgRoomRecord* room);
 std::int32_t DrlgRoomGetPopulateLevelId(const DrlgRoomRecord* room);

@@ -251,6 +251,13 @@ struct DrlgRoomRecord
     RegionRecord* regions;
     TileList tileProjects;
     DrlgRoomRecord* statusPrev;
+    // The room's place in its level's list (higher comes first), which orders the pieces
+    // that rooms bring to a shared edge.
+    std::uint32_t listRank;
+    // Cell grids prepared before the room was built (a near room read its shared edges):
+    // building takes them and the seed they left, as if it had prepared them itself.
+    std::uint32_t gridsPrepared;
+    Seed preparedSeed;
 };
 
 struct LevelLinkRecord
@@ -281,6 +288,7 @@ struct DrlgLevel
     std::int32_t drlgType;
     std::uint32_t flags;
     std::uint32_t roomCount;
+    std::uint32_t roomsAdded; // rooms ever added, for their list ranks
     std::int32_t refCount;
     DrlgRoomRecord* firstRoom;
     void* kindData;

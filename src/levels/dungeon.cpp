@@ -529,6 +529,11 @@ void DungeonSetRoomFlag2(DungeonRoom* room, int on)
 
 bool DungeonTestRoomFlag4(const DungeonRoom* room) { return room->flags & DUNGEON_ROOM_CLIENT; }
 std::uint32_t DungeonTestRoomType(const DungeonRoom* room) { return room ? DrlgRoomTestType(room->drlgRoom) : 0; }
+std::uint32_t DungeonIsOutdoorRoom(const DungeonRoom* room)
+{
+    MX_CHECK(room);
+    return DrlgRoomIsOutdoorType(room->drlgRoom);
+}
 bool DungeonTestRoomKindBits(const DungeonRoom* room) { return DrlgRoomTestKindBits(sDrlg(room)); }
 
 const RegionRect* DungeonGetRoomRegions(const DungeonRoom* room) { return DrlgRoomRegions(sDrlg(room)); }

@@ -93,6 +93,8 @@ bool DungeonTestRoomFlag2(const DungeonRoom* room);
 void DungeonSetRoomFlag2(DungeonRoom* room, int on);
 bool DungeonTestRoomFlag4(const DungeonRoom* room);
 std::uint32_t DungeonTestRoomType(const DungeonRoom* room);
+// An outdoor room on its level's road (fatal on a null room); 0 for every other room.
+std::uint32_t DungeonIsOutdoorRoom(const DungeonRoom* room);
 bool DungeonTestRoomKindBits(const DungeonRoom* room);
 const RegionRect* DungeonGetRoomRegions(const DungeonRoom* room);
 const RegionRect* DungeonGetRegionAt(const DungeonRoom* room, std::int32_t x, std::int32_t y);

@@ -247,6 +247,11 @@ int sPlaceRootShaped(LayoutState* s, const LayoutRow* rows)
 
 int sFitsApart(const LayoutState* s, const LayoutRow* rows, std::int32_t k)
 {
+    // A level placed against its parent must share an edge with it: one that meets it at a
+    // corner only, or not at all, would be linked to it across nothing.
+    const std::int32_t p = rows[k].parent;
+    if (p >= 0 && rows[k].place != sPlaceRoot && !DrlgRectsTouch(&s->rect[k], &s->rect[p], -1))
+        return 0;
     for (std::int32_t j = 0; j < k; ++j)
         if (j != rows[k].parent && !DrlgRectsApart(&s->rect[k], &s->rect[j], 0))
             return 0;

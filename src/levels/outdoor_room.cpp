@@ -137,8 +137,7 @@ bool OutdoorRoomLayTiles(DrlgRoomRecord* room)
     RoomTilesCountExtras(room, &d->wallGrid, &d->orientGrid, 0, 0);
     RoomTilesCountCells(room, &d->wallGrid, 0, 0, 0);
     RoomTilesCountCells(room, &d->floorGrid, 0, 0, 0);
-    RoomTilesAllocArrays(room);
-    if (!RoomTilesLayCells(room, &d->wallGrid, &d->orientGrid, 0, 0, 0) ||
+    if (!RoomTilesAllocArrays(room) || !RoomTilesLayCells(room, &d->wallGrid, &d->orientGrid, 0, 0, 0) ||
         !RoomTilesLayCells(room, &d->floorGrid, nullptr, 0, 0, 0))
         return false;
     RoomTiles* t = room->roomTiles;
@@ -149,6 +148,16 @@ bool OutdoorRoomLayTiles(DrlgRoomRecord* room)
 }
 
 void OutdoorRoomFreeTileData(DrlgRoomRecord* room) { sFreeGrids(sPool(room), OutdoorRoomGetData(room)); }
+
+int OutdoorRoomLayPasses(DrlgRoomRecord* room, RoomTilesPass* out, int max)
+{
+    OutdoorRoomData* d = OutdoorRoomGetData(room);
+    if (max < 2 || !DrlgGridIsSet(&d->floorGrid))
+        return 0;
+    out[0] = {&d->wallGrid, &d->orientGrid, 0, 0, 0};
+    out[1] = {&d->floorGrid, nullptr, 0, 0, 0};
+    return 2;
+}
 
 void OutdoorRoomFreeData(DrlgRoomRecord* room)
 {
@@ -164,4 +173,5 @@ void OutdoorRoomFreeData(DrlgRoomRecord* room)
 std::uint32_t OutdoorRoomOnRoad(const DrlgRoomRecord* room) { return OutdoorRoomGetData(room)->cellFlags & 0x80; }
 
 const DrlgRoomKind OUTDOOR_ROOM_KIND{OutdoorRoomAllocData,    OutdoorRoomFreeData, nullptr,
-                                     OutdoorRoomPrepareTiles, OutdoorRoomLayTiles, OutdoorRoomFreeTileData};
+                                     OutdoorRoomPrepareTiles, OutdoorRoomLayTiles, OutdoorRoomFreeTileData,
+                                     OutdoorRoomLayPasses};

@@ -32,6 +32,7 @@ void OutdoorRoomAllocData(DrlgRoomRecord* room);
 void OutdoorRoomPrepareTiles(DrlgRoomRecord* room);
 bool OutdoorRoomLayTiles(DrlgRoomRecord* room);
 void OutdoorRoomFreeTileData(DrlgRoomRecord* room);
+int OutdoorRoomLayPasses(DrlgRoomRecord* room, RoomTilesPass* out, int max);
 void OutdoorRoomFreeData(DrlgRoomRecord* room);
 std::uint32_t OutdoorRoomOnRoad(const DrlgRoomRecord* room);
 

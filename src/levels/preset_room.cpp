@@ -253,8 +253,7 @@ bool PresetRoomBuildTiles(DrlgRoomRecord* room)
         DrlgAnimCountFrames(room, &data->shadow, nullptr, TILE_ORIENT_SHADOW, right, bottom);
     if (extraPair)
         RoomTilesCountCells(room, &extra[1], 0, right, bottom);
-    RoomTilesAllocArrays(room);
-    bool ok = true;
+    bool ok = RoomTilesAllocArrays(room);
     for (std::int32_t j = 0; ok && j < map->floorLayerCount; ++j)
         ok = RoomTilesLayCells(room, &data->floors[j], nullptr, j == 0 && fill, right, bottom);
     for (std::int32_t i = 0; ok && i < map->wallLayerCount; ++i)
@@ -389,5 +388,27 @@ void PresetRoomUpdate(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, int 
     }
 }
 
+int PresetRoomLayPasses(DrlgRoomRecord* room, RoomTilesPass* out, int max)
+{
+    PresetRoomData* data = PresetRoomGetData(room);
+    PresetPlacement* p = data ? data->placement : nullptr;
+    if (!p || !p->map || !p->row || !DrlgGridIsSet(&data->shadow))
+        return 0;
+    const PresetMap* map = p->map;
+    const DrlgRect& r = room->tileRect;
+    const int bottom = p->row->nKillEdge && r.y + r.height == p->y + p->height;
+    const int right = p->row->nKillEdge && r.x + r.width == p->x + p->width;
+    const int fill = p->row->nFillBlanks != 0;
+    int n = 0;
+    for (std::int32_t j = 0; j < map->floorLayerCount && n < max; ++j)
+        out[n++] = {&data->floors[j], nullptr, j == 0 && fill, right, bottom};
+    for (std::int32_t i = 0; i < map->wallLayerCount && n < max; ++i)
+        out[n++] = {&data->walls[i], &data->orientations[i], 0, right, bottom};
+    if (n < max)
+        out[n++] = {&data->shadow, nullptr, 0, right, bottom};
+    return n;
+}
+
 const DrlgRoomKind PRESET_ROOM_KIND{PresetRoomAllocData, PresetRoomFreeData,   PresetRoomPopulate,
-                                    PresetRoomInitGrids, PresetRoomBuildTiles, PresetRoomReleaseGrids};
+                                    PresetRoomInitGrids, PresetRoomBuildTiles, PresetRoomReleaseGrids,
+                                    PresetRoomLayPasses};

@@ -47,6 +47,7 @@ void PresetRoomAllocData(DrlgRoomRecord* room);
 void PresetRoomFreeData(DrlgRoomRecord* room);
 void PresetRoomFreeGrids(std::uint32_t pool, DrlgRoomRecord* room);
 void PresetRoomReleaseGrids(DrlgRoomRecord* room);
+int PresetRoomLayPasses(DrlgRoomRecord* room, RoomTilesPass* out, int max);
 bool PresetRoomPopulate(DrlgRoomRecord* room);
 void PresetRoomInitGrids(DrlgRoomRecord* room);
 bool PresetRoomBuildTiles(DrlgRoomRecord* room);

@@ -4,6 +4,10 @@
 #include "levels/room_tiles.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "levels/drlg.h"
 #include "levels/drlg_generators.h"
@@ -267,6 +271,17 @@ EdgeChain* sEdgeChain(DrlgRoomRecord* room, bool floor)
     return c;
 }
 
+bool sInMergeKeepSet(std::uint32_t o)
+{
+    return o == 0 || o == 4 || o == 10 || o == 11 || o == 12 || (o >= 14 && o <= 19);
+}
+
+RoomTilesCollisionFn sCollisionHook = nullptr;
+
+// The former merge, in which the first room built lays a shared cell and later ones merge
+// into its entry: kept as the reference the generation benchmark measures against.
+bool sMergeByBuildOrder = false;
+
 bool sAddEdgePiece(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v, std::int32_t x,
                    std::int32_t y)
 {
@@ -280,13 +295,6 @@ bool sAddEdgePiece(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_
         return sJoinWarpWall(room, e, x, y, v, orientation);
     return true;
 }
-
-bool sInMergeKeepSet(std::uint32_t o)
-{
-    return o == 0 || o == 4 || o == 10 || o == 11 || o == 12 || (o >= 14 && o <= 19);
-}
-
-RoomTilesCollisionFn sCollisionHook = nullptr;
 
 // A near room's collision map follows its changed entry; rooms not yet public have no map.
 void sCollisionChanged(DrlgRoomRecord* owner, const TileEntry* entry, const TileRecord* oldTile,
@@ -382,6 +390,549 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
     return true;
 }
 
+
+// Shared edges. A cell on the edge of two or more rooms is laid once, by the room it lies
+// in (or, on the level's rim, by the first of them in list order). That room reads the
+// pieces every room brings there from their cell grids, built or not, and merges them in
+// list order; every tile a merge draws comes from a seed of the cell and the laying
+// room, so the result is the same whichever rooms were built first. A room still makes
+// the draws of its own running seed that it would make as the first to lay the cell, so
+// the rest of its tiles keep their sequence.
+constexpr int kMaxEdgeRooms = 8;
+constexpr int kMaxEdgePieces = kMaxEdgeRooms * ROOM_TILES_MAX_PASSES;
+constexpr int kMaxFoldEntries = 2 * kMaxEdgePieces;
+
+struct EdgePiece
+{
+    DrlgRoomRecord* room;
+    std::uint32_t orientation;
+    std::uint32_t v;
+};
+
+// One entry of a merge as it goes: its holder is the room that laid it first.
+struct FoldEntry
+{
+    DrlgRoomRecord* holder;
+    bool floorChain;
+    std::uint32_t orientation;
+    std::uint32_t flags;
+    std::uint32_t v;
+    const TileRecord* tile;
+    int second; // a corner's second piece, or -1
+};
+
+enum class EdgeStep
+{
+    None,      // the piece changed nothing or was ignored
+    Added,     // no earlier piece: the room lays its own
+    NewCorner, // merged into a corner, and the room adds one of its own
+    Merged,
+};
+
+struct CellFold
+{
+    FoldEntry entries[kMaxFoldEntries];
+    int count = 0;
+    EdgeStep last = EdgeStep::None;
+};
+
+// The piece a cell sends to a shared edge, by the same rules laying uses; false for none.
+bool sEdgePieceOf(std::int32_t levelId, std::uint32_t v, std::uint32_t o, std::uint32_t* orientation,
+                  std::uint32_t* value)
+{
+    if (sIsWarpOrientation(o) && CellMainIndex(v) > 7)
+        return false;
+    if (o == 0 && sIsBlankKey(v))
+        v |= CELL_SPECIAL;
+    if ((v & CELL_SPECIAL) &&
+        (sIsWarpOrientation(o) || (sIsWallUnitOrientation(o) && !sLaysWallUnitsAsCells(levelId))))
+        return false;
+    if (!(v & CELL_SHARED_EDGE))
+        return false;
+    if (v & CELL_FLOOR)
+    {
+        *orientation = TILE_ORIENT_FLOOR;
+        *value = sIsBlankKey(v) ? v & ~0x80u : v;
+        return true;
+    }
+    if (!(v & CELL_WALL) && (v & CELL_SHADOW) && !(v & CELL_SPECIAL))
+    {
+        *orientation = TILE_ORIENT_SHADOW;
+        *value = v;
+        return true;
+    }
+    if (v & (CELL_WALL | CELL_SHADOW))
+    {
+        *orientation = o;
+        *value = v;
+        return true;
+    }
+    return false;
+}
+
+// Whether room a comes before room b in list order (lower levels first).
+bool sListsBefore(const DrlgRoomRecord* a, const DrlgRoomRecord* b)
+{
+    const std::int32_t la = DrlgRoomGetLevelId(a), lb = DrlgRoomGetLevelId(b);
+    return la != lb ? la < lb : a->listRank > b->listRank;
+}
+
+int sPassesOf(DrlgRoomRecord* room, RoomTilesPass* passes)
+{
+    const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind);
+    if (!ops || !ops->layPasses)
+        return 0;
+    if (!room->gridsPrepared)
+    {
+        // What the status rings would load first, then the room's grids as its own build
+        // prepares them; the seed it is left with waits for that build.
+        if (!(room->flags & DRLG_ROOM_FILES_LOADED) && !RoomTilesLoadFiles(room))
+            return 0;
+        if (room->kind == DRLG_ROOM_PRESET && !(room->flags & DRLG_ROOM_PRESET_LOADED) &&
+            (!ops->loadData || ops->loadData(room)))
+            room->flags |= DRLG_ROOM_PRESET_LOADED;
+        const Seed running = room->seed;
+        SeedInitLow(&room->seed, room->tileSeed);
+        if (ops->prepareTiles)
+            ops->prepareTiles(room);
+        room->preparedSeed = room->seed;
+        room->seed = running;
+        room->gridsPrepared = 1;
+    }
+    return ops->layPasses(room, passes, ROOM_TILES_MAX_PASSES);
+}
+
+// The rooms that reach a room's rim, each with the grids it lays: gathered once a build.
+struct RimRoom
+{
+    DrlgRoomRecord* room;
+    int passCount;
+    RoomTilesPass passes[ROOM_TILES_MAX_PASSES];
+};
+struct Rim
+{
+    std::vector<RimRoom> rooms; // the room itself first
+    const RimRoom* find(const DrlgRoomRecord* r) const
+    {
+        for (const RimRoom& x : rooms)
+            if (x.room == r)
+                return &x;
+        return nullptr;
+    }
+};
+
+bool sRectsMeet(const DrlgRect& a, const DrlgRect& b)
+{
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+void sGatherRim(DrlgRoomRecord* room, Rim* rim)
+{
+    rim->rooms.clear();
+    auto add = [&](DrlgRoomRecord* r)
+    {
+        RimRoom x{r, 0, {}};
+        x.passCount = sPassesOf(r, x.passes);
+        rim->rooms.push_back(x);
+    };
+    add(room);
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+    {
+        DrlgRoomRecord* near = room->nearRooms[i];
+        if (!near || near == room || !sRectsMeet(near->tileRect, room->tileRect) || rim->find(near))
+            continue;
+        // Its pieces merge through its own near rooms, as its laying would.
+        if (near->nearCount == 0)
+            DrlgComputeNearRooms(sPool(near), near);
+        add(near);
+    }
+}
+
+// The rooms whose laying reaches (x, y), in list order.
+int sEdgeRooms(const Rim& rim, std::int32_t x, std::int32_t y, const RimRoom** out)
+{
+    int n = 0;
+    out[n++] = &rim.rooms[0];
+    for (std::size_t i = 1; i < rim.rooms.size() && n < kMaxEdgeRooms; ++i)
+    {
+        const DrlgRect& t = rim.rooms[i].room->tileRect;
+        if (x < t.x || y < t.y || x > t.x + t.width || y > t.y + t.height)
+            continue;
+        out[n++] = &rim.rooms[i];
+    }
+    for (int i = 1; i < n; ++i)
+        for (int k = i; k > 0 && sListsBefore(out[k]->room, out[k - 1]->room); --k)
+            std::swap(out[k], out[k - 1]);
+    return n;
+}
+
+// The room that lays (x, y): the one it lies in, else the first in list order.
+DrlgRoomRecord* sEdgeOwner(const RimRoom* const* rooms, int n, std::int32_t x, std::int32_t y)
+{
+    for (int i = 0; i < n; ++i)
+        if (DrlgRectContains(&rooms[i]->room->tileRect, x, y))
+            return rooms[i]->room;
+    return rooms[0]->room;
+}
+
+std::uint32_t sCellOf(const DrlgGrid* g, std::int32_t x, std::int32_t y)
+{
+    return g && g->cells && x >= 0 && y >= 0 && x < g->width && y < g->height ? g->cells[g->rowOffsets[y] + x] : 0;
+}
+
+int sEdgePieces(const RimRoom* const* rooms, int n, std::int32_t x, std::int32_t y, EdgePiece* out)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        DrlgRoomRecord* r = rooms[i]->room;
+        const int np = rooms[i]->passCount;
+        const std::int32_t rx = x - r->tileRect.x, ry = y - r->tileRect.y;
+        for (int p = 0; p < np && count < kMaxEdgePieces; ++p)
+        {
+            const RoomTilesPass& pass = rooms[i]->passes[p];
+            const std::int32_t w = r->tileRect.width + (pass.skipLastColumn ? 0 : 1);
+            const std::int32_t h = r->tileRect.height + (pass.skipLastRow ? 0 : 1);
+            if (rx < 0 || ry < 0 || rx >= w || ry >= h)
+                continue;
+            const std::uint32_t cell = sCellOf(pass.walls, rx, ry);
+            if (!(cell & CELL_SHARED_EDGE))
+                continue;
+            std::uint32_t o = 0, v = 0;
+            if (sEdgePieceOf(DrlgRoomGetLevelId(r), cell, sCellOf(pass.orientations, rx, ry), &o, &v))
+                out[count++] = {r, o, v};
+        }
+    }
+    return count;
+}
+
+Seed sCellSeed(const DrlgRoomRecord* room, std::int32_t x, std::int32_t y, bool floor)
+{
+    std::uint32_t h = room->tileSeed ^ 0x9E3779B9u;
+    for (std::uint32_t w : {std::uint32_t(x), std::uint32_t(y), std::uint32_t(floor)})
+    {
+        h ^= w + 0x7F4A7C15u + (h << 6) + (h >> 2);
+        h *= 0x85EBCA6Bu;
+    }
+    Seed seed;
+    SeedInitLow(&seed, h ? h : 1);
+    return seed;
+}
+
+// Null without a room: a merge that only decides which steps a room takes draws nothing.
+const TileRecord* sChooseWith(DrlgRoomRecord* room, Seed* seed, std::uint32_t orientation, std::uint32_t v)
+{
+    if (!room)
+        return nullptr;
+    const Seed running = room->seed;
+    room->seed = *seed;
+    const TileRecord* tile = RoomTilesChooseTile(room, orientation, v);
+    *seed = room->seed;
+    room->seed = running;
+    return tile;
+}
+
+void sFoldFlags(FoldEntry* e, std::uint32_t v, std::int32_t x, std::int32_t y)
+{
+    TileEntry t{};
+    t.flags = e->flags;
+    t.tile = e->tile;
+    RoomTilesSetFlags(nullptr, &t, v, e->orientation, x, y);
+    e->flags = t.flags;
+}
+
+bool sFoldAdd(CellFold* f, DrlgRoomRecord* chooser, Seed* seed, DrlgRoomRecord* holder, std::uint32_t o,
+              std::uint32_t v, std::int32_t x, std::int32_t y)
+{
+    if (f->count + 2 > kMaxFoldEntries)
+        return false;
+    const TileRecord* tile = sChooseWith(chooser, seed, o, v);
+    int second = -1;
+    if (o == 3)
+    {
+        second = f->count++;
+        f->entries[second] = {holder, false, 4, 0, v, sChooseWith(chooser, seed, 4, v), -1};
+        sFoldFlags(&f->entries[second], v, x, y);
+    }
+    FoldEntry& e = f->entries[f->count++];
+    e = {holder, o == TILE_ORIENT_FLOOR, o, 0, v, tile, second};
+    sFoldFlags(&e, v, x, y);
+    return true;
+}
+
+// One room's piece joins the cell: a new entry, or a merge into the entry an earlier
+// room laid, as the merge rules and table say.
+void sFoldStep(CellFold* f, DrlgRoomRecord* chooser, Seed* seed, const EdgePiece& piece, std::int32_t x,
+               std::int32_t y)
+{
+    DrlgRoomRecord* room = piece.room;
+    const std::uint32_t o = piece.orientation, v = piece.v;
+    const bool floor = o == TILE_ORIENT_FLOOR;
+    const std::uint32_t layerBits = (CellLayer(v) + 1) << TILE_ENTRY_LAYER_SHIFT;
+    // The near rooms are searched in their order, each one's entries newest first, as its
+    // chain is: the match whose holder comes first among the near rooms.
+    int found = -1;
+    std::uint32_t foundRank = 0;
+    for (int k = f->count - 1; k >= 0; --k)
+    {
+        const FoldEntry& e = f->entries[k];
+        if (e.holder == room || e.floorChain != floor)
+            continue;
+        const bool kind = e.orientation == TILE_ORIENT_SHADOW || (e.orientation != 4 && !(v & CELL_SHADOW));
+        const std::uint32_t layer = e.flags & TILE_ENTRY_LAYER_MASK;
+        if (!kind || (layer != 0 && layer != layerBits))
+            continue;
+        std::uint32_t rank = 0;
+        while (rank < room->nearCount && room->nearRooms[rank] != e.holder)
+            ++rank;
+        if (rank < room->nearCount && (found < 0 || rank < foundRank))
+            found = k, foundRank = rank;
+    }
+    f->last = EdgeStep::None;
+    if (found < 0)
+    {
+        if (sIsWarpOrientation(o) && !DrlgRectContains(&room->tileRect, x, y))
+            return;
+        if (sFoldAdd(f, chooser, seed, room, o, v, x, y))
+            f->last = EdgeStep::Added;
+        return;
+    }
+    FoldEntry* e = &f->entries[found];
+    const DrlgRect& holderRect = e->holder->tileRect;
+    std::uint32_t m = o;
+    f->last = EdgeStep::Merged;
+    if (!(e->flags & 0x1) || !sIsWallUnitOrientation(e->orientation))
+    {
+        if (e->flags & 0x1)
+            return void(f->last = EdgeStep::None);
+        if (!(v & 0x80))
+        {
+            if (!sIsWallUnitOrientation(o) && sIsWallUnitOrientation(e->orientation) &&
+                (x == holderRect.x || y == holderRect.y))
+                return void(f->last = EdgeStep::None);
+            const bool keep = sIsWallUnitOrientation(o) && (x == room->tileRect.x || y == room->tileRect.y);
+            if (!keep)
+            {
+                if (o < 8 && kMergeRow[o] >= 0 && e->orientation >= 1 && e->orientation <= 7)
+                    m = kMergeTable[kMergeRow[o]][e->orientation - 1];
+                else if (!sInMergeKeepSet(o))
+                    return void(f->last = EdgeStep::None);
+            }
+        }
+        if (e->orientation == 3 && m != 3 && e->second >= 0)
+            f->entries[e->second].flags |= TILE_ENTRY_HIDDEN;
+        else if (m == 3 && e->orientation != 3)
+        {
+            e->flags |= 0xC008;
+            if (!sFoldAdd(f, chooser, seed, room, 3, v, x, y))
+                return;
+            e = &f->entries[found];
+            f->last = EdgeStep::NewCorner;
+        }
+        // The blank floor by its key, so that the decision needs no tile.
+        const bool blankFloor = e->orientation == TILE_ORIENT_FLOOR && CellMainIndex(e->v) == TILE_BLANK_MAIN &&
+                                CellSubIndex(e->v) == 0;
+        if (!(m == e->orientation && !blankFloor))
+        {
+            e->orientation = m;
+            e->tile = sChooseWith(chooser, seed, m, v);
+        }
+    }
+    e->v = v;
+    sFoldFlags(e, v, x, y);
+}
+
+// What a room's own piece did in the merge of its cell, so that laying the piece makes the
+// draws it would make in list order.
+struct EdgeNote
+{
+    std::int32_t x, y;
+    std::uint32_t orientation, v;
+    EdgeStep step;
+    bool operator<(const EdgeNote& o) const
+    {
+        return std::tie(x, y, orientation, v) < std::tie(o.x, o.y, o.orientation, o.v);
+    }
+};
+
+// The shared cells a room lays, each with its merged entries.
+struct OwnedEdge
+{
+    std::int32_t x, y;
+    bool floor;
+    int first, count; // range in the plan's entries
+};
+
+struct EdgePlan
+{
+    std::vector<OwnedEdge> cells;
+    std::vector<FoldEntry> entries;
+    std::vector<EdgeNote> notes; // sorted
+};
+
+// The plan of the room being laid: planned when its arrays are allocated, read as its
+// grids are laid. Rooms are laid one at a time on a thread.
+thread_local EdgePlan sLaying;
+thread_local const DrlgRoomRecord* sLayingRoom = nullptr;
+
+// Merges the pieces of one kind at (x, y); with a chooser the entries get their tiles.
+void sFoldCell(CellFold* f, DrlgRoomRecord* chooser, DrlgRoomRecord* noting, const EdgePiece* pieces, int n,
+               std::int32_t x, std::int32_t y, bool floor, std::vector<EdgeNote>* notes)
+{
+    f->count = 0;
+    bool any = false;
+    for (int i = 0; i < n && !any; ++i)
+        any = (pieces[i].orientation == TILE_ORIENT_FLOOR) == floor;
+    if (!any)
+        return;
+    Seed seed = sCellSeed(noting, x, y, floor);
+    for (int i = 0; i < n; ++i)
+    {
+        if ((pieces[i].orientation == TILE_ORIENT_FLOOR) != floor)
+            continue;
+        sFoldStep(f, chooser, &seed, pieces[i], x, y);
+        if (pieces[i].room == noting)
+            notes->push_back({x, y, pieces[i].orientation, pieces[i].v, f->last});
+    }
+}
+
+// A piece of this room's own grids reached a shared edge: the room draws what it would
+// draw laying the cell in list order, and lays nothing (the cell's owner lays the merge).
+bool sEdgeBurn(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v, std::int32_t x, std::int32_t y)
+{
+    if (sLayingRoom != room)
+        return true;
+    const EdgeNote key{x, y, orientation, v, EdgeStep::None};
+    const auto it = std::lower_bound(sLaying.notes.begin(), sLaying.notes.end(), key);
+    if (it == sLaying.notes.end() || key < *it)
+        return true;
+    if (it->step == EdgeStep::Added)
+    {
+        if (!RoomTilesChooseTile(room, orientation, v))
+            return false;
+        if (orientation == 3 && !RoomTilesChooseTile(room, 4, v))
+            return false;
+    }
+    else if (it->step == EdgeStep::NewCorner)
+    {
+        if (!RoomTilesChooseTile(room, 3, v) || !RoomTilesChooseTile(room, 4, v))
+            return false;
+    }
+    return true;
+}
+
+void sPlanEdges(DrlgRoomRecord* room, EdgePlan* plan)
+{
+    const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind);
+    if (!ops || !ops->layPasses)
+        return;
+    if (room->nearCount == 0)
+        DrlgComputeNearRooms(sPool(room), room);
+    const DrlgRect& r = room->tileRect;
+    static thread_local CellFold fold;
+    static thread_local Rim rim;
+    sGatherRim(room, &rim);
+    // Only a room's rim is shared: rooms do not overlap.
+    for (std::int32_t ry = 0; ry <= r.height; ++ry)
+        for (std::int32_t rx = 0; rx <= r.width;
+             rx += (ry == 0 || ry == r.height || rx == r.width || r.width < 1) ? 1 : r.width)
+        {
+            const std::int32_t x = r.x + rx, y = r.y + ry;
+            const RimRoom* rooms[kMaxEdgeRooms];
+            const int nr = sEdgeRooms(rim, x, y, rooms);
+            EdgePiece pieces[kMaxEdgePieces];
+            const int np = sEdgePieces(rooms, nr, x, y, pieces);
+            if (np == 0)
+                continue;
+            const bool owner = sEdgeOwner(rooms, nr, x, y) == room;
+            for (bool floor : {true, false})
+            {
+                sFoldCell(&fold, owner ? room : nullptr, room, pieces, np, x, y, floor, &plan->notes);
+                if (!owner || fold.count == 0)
+                    continue;
+                plan->cells.push_back({x, y, floor, int(plan->entries.size()), fold.count});
+                plan->entries.insert(plan->entries.end(), fold.entries, fold.entries + fold.count);
+            }
+        }
+    std::sort(plan->notes.begin(), plan->notes.end());
+}
+
+void sForEachForeignRimWall(DrlgRoomRecord* room, void (*fn)(void*, const TileEntry*, std::int32_t, std::int32_t),
+                            void* context)
+{
+    const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind);
+    if (!ops || !ops->layPasses || sMergeByBuildOrder)
+        return;
+    const DrlgRect& r = room->tileRect;
+    static thread_local CellFold fold;
+    static thread_local Rim rim;
+    static thread_local std::vector<EdgeNote> notes;
+    sGatherRim(room, &rim);
+    for (std::int32_t ry = 0; ry <= r.height; ++ry)
+        for (std::int32_t rx = 0; rx <= r.width;
+             rx += (ry == 0 || ry == r.height || rx == r.width || r.width < 1) ? 1 : r.width)
+        {
+            const std::int32_t x = r.x + rx, y = r.y + ry;
+            const RimRoom* rooms[kMaxEdgeRooms];
+            const int nr = sEdgeRooms(rim, x, y, rooms);
+            DrlgRoomRecord* owner = sEdgeOwner(rooms, nr, x, y);
+            if (owner == room)
+                continue;
+            EdgePiece pieces[kMaxEdgePieces];
+            const int np = sEdgePieces(rooms, nr, x, y, pieces);
+            if (np == 0 || !(owner->flags & DRLG_ROOM_FILES_LOADED))
+                continue;
+            // What the owner lays there, built or not.
+            notes.clear();
+            sFoldCell(&fold, owner, owner, pieces, np, x, y, false, &notes);
+            for (int i = 0; i < fold.count; ++i)
+            {
+                TileEntry e{};
+                e.orientation = fold.entries[i].orientation;
+                e.flags = fold.entries[i].flags;
+                e.tile = fold.entries[i].tile;
+                fn(context, &e, x, y);
+            }
+        }
+}
+
+int sListOf(std::uint32_t orientation)
+{
+    return orientation == TILE_ORIENT_FLOOR    ? ROOM_TILES_FLOORS
+           : orientation == TILE_ORIENT_SHADOW ? ROOM_TILES_SHADOWS
+                                               : ROOM_TILES_WALLS;
+}
+
+bool sLayPlannedEdges(DrlgRoomRecord* room, const EdgePlan& plan)
+{
+    const std::int32_t levelId = DrlgRoomGetLevelId(room);
+    for (const OwnedEdge& cell : plan.cells)
+    {
+        // Wall units and warp looks draw from the cell's seed too.
+        Seed seed = sCellSeed(room, cell.x, cell.y, !cell.floor);
+        const Seed running = room->seed;
+        room->seed = seed;
+        bool ok = true;
+        for (int i = 0; i < cell.count && ok; ++i)
+        {
+            const FoldEntry& f = plan.entries[std::size_t(cell.first + i)];
+            const bool warp = sIsWarpOrientation(f.orientation);
+            EdgeChain* chain = warp ? nullptr : sEdgeChain(room, f.floorChain);
+            TileEntry* e = sTakeEntry(room, sListOf(f.orientation), chain ? &chain->head : nullptr);
+            if (!(ok = e != nullptr))
+                break;
+            sFill(room, e, cell.x, cell.y, f.v, f.tile, f.orientation);
+            e->flags = f.flags | (e->flags & TILE_ENTRY_UNITS_MADE);
+            if (warp && levelId != kLevelNoWarpJoin)
+                ok = sJoinWarpWall(room, e, cell.x, cell.y, f.v, f.orientation);
+        }
+        room->seed = running;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 bool sLayCell(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, std::uint32_t v, std::uint32_t o,
               int fillBlank)
 {
@@ -400,19 +951,14 @@ bool sLayCell(DrlgRoomRecord* room, std::int32_t x, std::int32_t y, std::uint32_
             return true;
         }
     }
-    if (v & CELL_SHARED_EDGE)
+    std::uint32_t edgeOrientation = 0, edgeValue = 0;
+    if (sEdgePieceOf(levelId, v, o, &edgeOrientation, &edgeValue))
     {
-        if (v & CELL_FLOOR)
-        {
-            std::uint32_t floorValue = v;
-            if (sIsBlankKey(v))
-                floorValue &= ~0x80u;
-            return sMergeEdge(room, TILE_ORIENT_FLOOR, floorValue, x, y);
-        }
-        if (!(v & CELL_WALL) && (v & CELL_SHADOW) && !(v & CELL_SPECIAL))
-            return sMergeEdge(room, TILE_ORIENT_SHADOW, v, x, y);
-        if (v & (CELL_WALL | CELL_SHADOW))
-            return sMergeEdge(room, o, v, x, y);
+        const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind);
+        if (sMergeByBuildOrder)
+            return sMergeEdge(room, edgeOrientation, edgeValue, x, y);
+        if (ops && ops->layPasses)
+            return sEdgeBurn(room, edgeOrientation, edgeValue, x, y);
     }
     if (v & CELL_FLOOR)
     {
@@ -452,6 +998,15 @@ void sForCells(const DrlgRoomRecord* room, int skipLastColumn, int skipLastRow, 
 } // namespace
 
 void RoomTilesSetCollisionHook(RoomTilesCollisionFn fn) { sCollisionHook = fn; }
+
+void RoomTilesSetMergeByBuildOrder(bool on) { sMergeByBuildOrder = on; }
+
+void RoomTilesForEachSharedWall(DrlgRoomRecord* room,
+                                void (*fn)(void*, const TileEntry*, std::int32_t, std::int32_t), void* context)
+{
+    MX_CHECK(room && fn);
+    sForEachForeignRimWall(room, fn, context);
+}
 
 void RoomTilesAlloc(DrlgRoomRecord* room)
 {
@@ -496,14 +1051,30 @@ void RoomTilesCountExtras(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const 
     });
 }
 
-void RoomTilesAllocArrays(DrlgRoomRecord* room)
+bool RoomTilesAllocArrays(DrlgRoomRecord* room)
 {
     RoomTilesAlloc(room);
+    EdgePlan& plan = sLaying;
+    plan.cells.clear(), plan.entries.clear(), plan.notes.clear();
+    sLayingRoom = room;
+    if (!sMergeByBuildOrder)
+        sPlanEdges(room, &plan);
     RoomTiles* t = room->roomTiles;
+    // A shared cell may hold more pieces than the room's own grids have there, and its
+    // warp walls a lit piece each.
+    std::uint32_t planned[ROOM_TILE_LISTS] = {};
+    for (const FoldEntry& f : plan.entries)
+        planned[sListOf(f.orientation)] += sIsWarpOrientation(f.orientation) ? 2 : 1;
     const std::uint32_t pool = sPool(room);
     for (int list = 0; list < ROOM_TILE_LISTS; ++list)
-        if (!t->entries[list] && (list != ROOM_TILES_SHADOWS || !t->entries[list]))
+        if (!t->entries[list])
+        {
+            t->count[list] += planned[list];
             t->entries[list] = DRLG_ALLOC_ARRAY(pool, TileEntry, t->count[list] ? t->count[list] : 1);
+        }
+        else if (list == ROOM_TILES_SHADOWS)
+            RoomTilesGrowShadows(pool, t, planned[list]); // tile substitution made them already
+    return sLayPlannedEdges(room, plan) && !DrlgActFailed(DrlgGetRoomAct(room));
 }
 
 void RoomTilesGrowShadows(std::uint32_t pool, RoomTiles* t, std::uint32_t extra)
@@ -676,9 +1247,20 @@ void RoomTilesSetFlags(DrlgRoomRecord* room, TileEntry* e, std::uint32_t v, std:
 void RoomTilesInitGeneration(DrlgRoomRecord* room)
 {
     MX_CHECK(room);
+    const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind);
+    if (room->gridsPrepared)
+    {
+        room->seed = room->preparedSeed;
+        return;
+    }
     SeedInitLow(&room->seed, room->tileSeed);
-    if (const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind); ops && ops->prepareTiles)
+    if (ops && ops->prepareTiles)
         ops->prepareTiles(room);
+    if (ops && ops->layPasses)
+    {
+        room->preparedSeed = room->seed;
+        room->gridsPrepared = 1;
+    }
 }
 
 bool RoomTilesLay(DrlgRoomRecord* room)
@@ -771,6 +1353,7 @@ void RoomTilesFreeRoom(DrlgRoomRecord* room, int keepPublic)
     RoomTilesFree(room);
     if (const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind); ops && ops->freeTileData)
         ops->freeTileData(room);
+    room->gridsPrepared = 0;
     for (WarpLink* link = room->warpLinks; link; link = link->next)
     {
         link->normal = nullptr;

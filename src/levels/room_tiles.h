@@ -44,7 +44,9 @@ void RoomTilesCountCells(DrlgRoomRecord* room, const DrlgGrid* grid, int fillBla
                          int skipLastRow);
 void RoomTilesCountExtras(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const DrlgGrid* orientGrid,
                           int skipLastColumn, int skipLastRow);
-void RoomTilesAllocArrays(DrlgRoomRecord* room);
+// Allocates the entry arrays and lays the shared-edge cells the room owns, merged from the
+// pieces every room brings there; false when the room was refused.
+bool RoomTilesAllocArrays(DrlgRoomRecord* room);
 void RoomTilesGrowShadows(std::uint32_t pool, RoomTiles* roomTiles, std::uint32_t extra);
 // False when the room was refused (a missing tile, more entries than counted).
 bool RoomTilesLayCells(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const DrlgGrid* orientGrid, int fillBlank,
@@ -52,11 +54,20 @@ bool RoomTilesLayCells(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const Drl
 // Null when neither the key nor the fallback tile (10, 0, 0) is in the room's files; the
 // room's act then carries the reason.
 const TileRecord* RoomTilesChooseTile(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t cellValue);
-// An entry of a room that has its public room changed as a near room was laid: hidden
-// (newTile null) or given another tile. The collision code follows it through this hook.
+// An entry of a room that has its public room changed as a near room was laid (only the
+// former merge does this): hidden (newTile null) or given another tile. The collision code
+// follows it through this hook.
 using RoomTilesCollisionFn = void (*)(DungeonRoom* room, const TileEntry* entry, const TileRecord* oldTile,
                                       const TileRecord* newTile);
 void RoomTilesSetCollisionHook(RoomTilesCollisionFn fn);
+// Benchmarks only: lay shared edges the former way, where the first room built lays a
+// shared cell and the rooms built after it merge into its entry (so the order matters).
+void RoomTilesSetMergeByBuildOrder(bool on);
+// The wall pieces other rooms lay on this room's rim (its far row and column, mostly),
+// merged as their owners lay them, whether those rooms are built or not; fn gets each with
+// its absolute tile position.
+void RoomTilesForEachSharedWall(DrlgRoomRecord* room,
+                                void (*fn)(void*, const TileEntry*, std::int32_t, std::int32_t), void* context);
 TileEntry* RoomTilesAddWall(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,
                             std::uint32_t cellValue, const TileRecord* tile, std::uint32_t orientation);
 TileEntry* RoomTilesAddFloor(DrlgRoomRecord* room, TileEntry** chain, std::int32_t x, std::int32_t y,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "model/collision_map.h"
@@ -161,7 +162,12 @@ std::int32_t PathSearchIDAStar(PathRequest* r)
     if (width <= 0 || height <= 0 || (width + 6) * (height + 6) > PATH_IDA_GRID_CELLS)
         return 0;
 
-    static thread_local IdaWork w;
+    // The working set is tens of kilobytes: it lives on the heap, one per thread, so that it
+    // does not weigh on every thread's static thread-local data.
+    static thread_local std::unique_ptr<IdaWork> tWork;
+    if (!tWork)
+        tWork = std::make_unique<IdaWork>();
+    IdaWork& w = *tWork;
     w.left = static_cast<std::int32_t>(left), w.top = static_cast<std::int32_t>(top);
     w.width = static_cast<std::int32_t>(width), w.height = static_cast<std::int32_t>(height);
     w.right = w.left + w.width, w.bottom = w.top + w.height;
@@ -432,7 +438,10 @@ std::int32_t PathSearchAStar(PathRequest* r)
         if (!any)
             return 0;
     }
-    static thread_local AsContext c;
+    static thread_local std::unique_ptr<AsContext> tContext; // on the heap, as the IDA* work
+    if (!tContext)
+        tContext = std::make_unique<AsContext>();
+    AsContext& c = *tContext;
     std::memset(c.open, 0, sizeof(c.open));
     std::memset(c.closed, 0, sizeof(c.closed));
     c.used = 1;

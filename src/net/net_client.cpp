@@ -201,6 +201,8 @@ std::intptr_t NetClientInit(std::int32_t mode, const char* host)
         std::strncpy(sNetClientState.host, host ? host : "", sizeof sNetClientState.host - 1);
         sNetClientState.connectThread = CreateNamedThread(nullptr, 0, ConnectThread, sNetClientState.host, 0,
                                                           &sNetClientState.threadId, "ConnectThread");
+        if (!sNetClientState.connectThread)
+            NetLogLine("Client: cannot start the connection: %s", EmuThreadCreateFailure());
         return static_cast<std::intptr_t>(sNetClientState.connectThread);
     }
     return NetServerConnectLocalClient();
@@ -238,8 +240,14 @@ int NetClientStartReceiveThread()
     sSetConnected(1);
     sNetClientState.clientThread =
         CreateNamedThread(nullptr, 0, ClientThread, nullptr, 0, &sNetClientState.threadId, "ClientThread");
-    if (sNetClientState.clientThread)
-        SetThreadPriority(sNetClientState.clientThread, 1);
+    // Without its receive thread the connection would hear nothing: it has failed.
+    if (!sNetClientState.clientThread)
+    {
+        sSetConnected(0);
+        NetLogLine("Client: cannot start the receive thread: %s", EmuThreadCreateFailure());
+        return NET_START_FAILED;
+    }
+    SetThreadPriority(sNetClientState.clientThread, 1);
     return NET_START_READY;
 }
 

@@ -20,6 +20,8 @@ struct NetServerState
     NetLocalDeliveryFn deliverLocal = nullptr;
 };
 NetServerState sNetServerState;
+// Set while the transport files its own lost-connection notice (on the filing thread).
+thread_local bool tFilingOwnNotice = false;
 
 void sDeliverLocal(const std::uint8_t* data, int length)
 {
@@ -30,6 +32,16 @@ void sDeliverLocal(const std::uint8_t* data, int length)
 int sCheck(const std::uint8_t* data, std::size_t available, int* length, int* skip, int* queue, int* weight,
            std::int32_t clientId, std::uint32_t clientValue, std::uint32_t clientAddress)
 {
+    // The lost-connection notice is the transport's own: one that a client sends is taken and
+    // dropped, so it can neither end the client's game nor stand for its connection.
+    if (available > 0 && data[0] == CCMD_SYS_CONNECTION_LOST && !tFilingOwnNotice)
+    {
+        *length = 1;
+        *skip = 0;
+        *queue = 0;
+        *weight = 0;
+        return NET_CHECK_CONSUME;
+    }
     return NetServerValidatePacket(data, available, length, skip, queue, weight, clientId, clientValue,
                                    clientAddress);
 }
@@ -45,7 +57,9 @@ int NetServerOnConnect(QSrvObject* server, std::int32_t clientId, const char*, i
 int NetServerOnDisconnect(QSrvObject* server, std::int32_t clientId, const char*, int)
 {
     const std::uint8_t lost = CCMD_SYS_CONNECTION_LOST;
+    tFilingOwnNotice = true;
     QSrvEnqueuePacket(server, &lost, 1, clientId);
+    tFilingOwnNotice = false;
     return 1;
 }
 

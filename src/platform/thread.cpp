@@ -4,7 +4,13 @@
 #include "platform/thread.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <limits.h>
 #include <new>
 #include <pthread.h>
 #include <sched.h>
@@ -40,6 +46,37 @@ constexpr std::size_t kStackScale = 1;
 #endif
 
 thread_local const char* tThreadName = "";
+thread_local char tCreateFailure[THREAD_FAILURE_TEXT_SIZE] = "";
+
+// What the C library takes from every thread's stack before the thread's own frames: its
+// static thread-local data, the guard page and its own minimum. The library answers for
+// itself where it can; otherwise the static TLS segment of the program is measured.
+std::size_t sLibraryStackReserve()
+{
+    static const std::size_t reserve = []
+    {
+        using MinStackFn = std::size_t (*)(const pthread_attr_t*);
+        if (auto fn = reinterpret_cast<MinStackFn>(dlsym(RTLD_DEFAULT, "__pthread_get_minstack")))
+        {
+            pthread_attr_t attributes;
+            pthread_attr_init(&attributes);
+            const std::size_t n = fn(&attributes);
+            pthread_attr_destroy(&attributes);
+            return n;
+        }
+        const long page = sysconf(_SC_PAGESIZE);
+        const long minimum = sysconf(_SC_THREAD_STACK_MIN);
+        return static_cast<std::size_t>(minimum > 0 ? minimum : PTHREAD_STACK_MIN) +
+               static_cast<std::size_t>(page > 0 ? page : 4096) * 2 + EmuThreadStaticTlsSize();
+    }();
+    return reserve;
+}
+
+void sNoteFailure(const char* name, std::size_t stack, const char* what, int error)
+{
+    std::snprintf(tCreateFailure, sizeof tCreateFailure, "thread \"%s\" with a %zu-byte stack: %s: %s", name,
+                  stack, what, std::strerror(error));
+}
 
 void ThreadFinish(DWORD threadId, DWORD exitCode)
 {
@@ -109,6 +146,36 @@ void* ThreadEntry(void* argument)
 }
 } // namespace
 
+std::size_t EmuThreadStaticTlsSize()
+{
+    std::size_t size = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out)
+        {
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+            if (info->dlpi_phdr[i].p_type == PT_TLS)
+                *static_cast<std::size_t*>(out) += info->dlpi_phdr[i].p_memsz + info->dlpi_phdr[i].p_align;
+        return 0;
+        },
+        &size);
+    return size;
+}
+
+std::size_t EmuThreadLibraryStackReserve() { return sLibraryStackReserve(); }
+
+std::size_t EmuThreadPlatformStackSize(std::size_t requested)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    const std::size_t own = EmuThreadStackSize(requested);
+    const std::size_t reserve = sLibraryStackReserve() + step;
+    if (own > (SIZE_MAX - reserve) / kStackScale)
+        return 0;
+    return (own * kStackScale + reserve - 1) / step * step;
+}
+
+const char* EmuThreadCreateFailure() { return tCreateFailure; }
+
 std::size_t EmuThreadStackSize(std::size_t requested)
 {
     if (requested == 0)
@@ -140,19 +207,29 @@ HANDLE CreateThreadInternal(const void* securityAttributes, std::size_t stackSiz
     }
     std::memcpy(object->threadName, block->name, THREAD_NAME_SIZE);
 
+    // The thread's own frames get the whole requested size on top of what the library keeps.
+    const std::size_t stack = EmuThreadPlatformStackSize(stackSize);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, EmuThreadStackSize(stackSize) * kStackScale);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    int rc = stack ? pthread_attr_setstacksize(&attributes, stack) : EINVAL;
+    const char* what = "the stack size is refused";
+    if (rc == 0)
+    {
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        what = "pthread_create";
+    }
 
     DWORD id = 0;
     block->idOut = &id;
     sem_init(&block->ready, 0, 0);
     pthread_t thread;
-    int rc = pthread_create(&thread, &attributes, ThreadEntry, block);
+    if (rc == 0)
+        rc = pthread_create(&thread, &attributes, ThreadEntry, block);
     pthread_attr_destroy(&attributes);
     if (rc != 0)
     {
+        sNoteFailure(block->name, stack ? stack : stackSize, what, rc);
+        SetLastError(static_cast<DWORD>(rc));
         sem_destroy(&block->ready);
         EmuMemFree(block);
         CloseHandle(handle);

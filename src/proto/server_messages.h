@@ -30,6 +30,7 @@ inline constexpr std::uint8_t SCMD_QUEST_STATE = 0x5D;
 inline constexpr std::uint8_t SCMD_ROSTER_ADD_PLAYER = 0x5B;
 inline constexpr std::uint8_t SCMD_ROSTER_REMOVE_PLAYER = 0x5C;
 inline constexpr std::uint8_t SCMD_PLAYER_DATA_VALUE = 0x5F;
+inline constexpr std::uint8_t SCMD_SKILL_HOTKEY = 0x7B;
 inline constexpr std::uint8_t SCMD_OBJECT_OWNER_STATE = 0x60;
 inline constexpr std::uint8_t SCMD_ROSTER_VALUE = 0x65;
 inline constexpr std::uint8_t SCMD_LINK_UNITS = 0x74;

@@ -174,16 +174,31 @@ void GameStartClientAct(SGAMEDATA* game, GameClient* client)
     ClientsSetState(client, CLIENT_ACT_STARTED);
 }
 
-void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client)
+void LevelSendAddRoom(GameClient* client, DungeonRoom* room)
 {
     MX_CHECK(room && client);
     SCmdSendAddRoom(client, static_cast<std::uint16_t>(room->tileRect.x),
                     static_cast<std::uint16_t>(room->tileRect.y),
                     static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
+}
+
+namespace
+{
+void sAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client, bool announced)
+{
+    MX_CHECK(room && client);
+    if (!announced)
+        LevelSendAddRoom(client, room);
     DungeonAddRoomClient(room, client);
     for (Unit* u = room->units; u; u = u->nextInRoom)
         if (u != client->playerUnit)
             SUnitMsgSendUnit(game, u, client);
+}
+} // namespace
+
+void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client)
+{
+    sAddRoomToClient(game, room, client, false);
 }
 
 void LevelRemoveRoomFromClient(SGAMEDATA*, DungeonRoom* room, GameClient* client)
@@ -198,7 +213,7 @@ void LevelRemoveRoomFromClient(SGAMEDATA*, DungeonRoom* room, GameClient* client
                        static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
 }
 
-void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room)
+void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room, DungeonRoom* announced)
 {
     auto* old = static_cast<DungeonRoom*>(client->currentRoom);
     if (old == room)
@@ -208,7 +223,7 @@ void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room)
     DungeonMoveLevelRef(old, room);
     for (std::uint32_t i = 0; room && i < room->nearCount; ++i)
         if (!sIsNear(old, room->nearRooms[i]))
-            LevelAddRoomToClient(game, room->nearRooms[i], client);
+            sAddRoomToClient(game, room->nearRooms[i], client, room->nearRooms[i] == announced);
     for (std::uint32_t i = 0; old && i < old->nearCount; ++i)
         if (!sIsNear(room, old->nearRooms[i]))
             LevelRemoveRoomFromClient(game, old->nearRooms[i], client);
@@ -303,6 +318,40 @@ void LevelFreeRoomUnitRefs(SGAMEDATA* game)
     });
 }
 
+DungeonRoom* DungeonFindLevelStartPos(DungeonAct* act, std::int32_t levelId, std::uint32_t startKind,
+                                      std::int32_t* x, std::int32_t* y, std::int32_t unitSize)
+{
+    MX_CHECK(x && y);
+    std::int32_t tileX = 0, tileY = 0;
+    DungeonRoom* start =
+        act && act->drlg ? DungeonFindLevelStartRoom(act, levelId, startKind, &tileX, &tileY) : nullptr;
+    if (!start)
+        return nullptr;
+    // The start is a tile: a unit stands on a free subtile near its middle.
+    CollisnPoint spot{tileX * SUBTILES_PER_TILE + 3, tileY * SUBTILES_PER_TILE + 3};
+    if (!CollisnFindFreeSpot(start, &spot, unitSize, LEVEL_START_FREE_MASK, 0))
+        return nullptr;
+    DungeonRoom* holder = nullptr;
+    if (RoomHoldsSubtile(start, spot.x, spot.y))
+        holder = start;
+    for (std::uint32_t i = 0; !holder && i < start->nearCount; ++i)
+        if (RoomHoldsSubtile(start->nearRooms[i], spot.x, spot.y))
+            holder = start->nearRooms[i];
+    if (holder)
+    {
+        *x = spot.x;
+        *y = spot.y;
+    }
+    return holder;
+}
+
+Unit* DungeonGetSortedRoomUnits(DungeonRoom* room)
+{
+    MX_CHECK(room);
+    UnitsSortRoomUnits(room);
+    return room->units;
+}
+
 int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition)
 {
     MX_CHECK(game && client && client->playerUnit);
@@ -313,12 +362,10 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     if (!LevelEnsureAct(game, act))
         return 0;
     Unit* player = client->playerUnit;
-    std::int32_t tileX = 0, tileY = 0;
-    DungeonAct* target = game->acts[act];
+    std::int32_t startX = 0, startY = 0;
     DungeonRoom* room =
-        target->drlg ? DungeonFindLevelStartRoom(target, levelId, warpPosition, &tileX, &tileY) : nullptr;
-    // The start is a tile; the player stands near the subtile at its middle.
-    const CollisnPoint start{tileX * SUBTILES_PER_TILE + 3, tileY * SUBTILES_PER_TILE + 3};
+        DungeonFindLevelStartPos(game->acts[act], levelId, warpPosition, &startX, &startY, UnitsGetSizeX(player));
+    const CollisnPoint start{startX, startY};
     CollisnPoint spot = start;
     DungeonRoom* free = room ? CollisnFindFreeSpotSpaced(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK,
                                                          ACT_CHANGE_SPOT_STEP)
@@ -368,9 +415,8 @@ int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, 
         NpcStoreOnLevelChange(game, player, room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0, levelId);
         return LevelChangeAct(game, client, levelId, warpPosition);
     }
-    DungeonAct* act = game->acts[client->act];
     std::int32_t x = 0, y = 0;
-    DungeonRoom* room = act && act->drlg ? DungeonFindLevelStartRoom(act, levelId, warpPosition, &x, &y) : nullptr;
-    return room ? SUnitTeleport(game, player, room, x * SUBTILES_PER_TILE + 3, y * SUBTILES_PER_TILE + 3, 0, 1)
-                : 0;
+    DungeonRoom* room =
+        DungeonFindLevelStartPos(game->acts[client->act], levelId, warpPosition, &x, &y, UnitsGetSizeX(player));
+    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
 }

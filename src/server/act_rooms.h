@@ -14,6 +14,18 @@ inline constexpr std::int32_t ACT_CHANGE_SPOT_STEP = 3;
 // How far from a level's start a player may be put when the start itself is taken.
 inline constexpr std::int32_t ACT_CHANGE_SPOT_RADIUS = 40;
 
+struct DungeonAct;
+inline constexpr std::uint32_t LEVEL_START_FREE_MASK = 0x1C09;
+
+// Where a unit of the size enters a level: the start tile's middle subtile moved to a free
+// spot, and the room (the start room or one of its near rooms) that holds it. Null, with x
+// and y untouched, when the level has no start room or no free spot lies in those rooms: the
+// start comes from the level data, so a missing one is refused, never fatal.
+DungeonRoom* DungeonFindLevelStartPos(DungeonAct* act, std::int32_t levelId, std::uint32_t startKind,
+                                      std::int32_t* x, std::int32_t* y, std::int32_t unitSize);
+// The room's units sorted by screen depth; the head of its list.
+Unit* DungeonGetSortedRoomUnits(DungeonRoom* room);
+
 // Puts the level library's rooms and acts behind the object model's room and time-of-day
 // hooks; once at start-up.
 void LevelInstallRoomHooks();
@@ -24,9 +36,12 @@ void GameStartClientAct(SGAMEDATA* game, GameClient* client);
 void GameSendActStart(SGAMEDATA* game, GameClient* client);
 
 void LevelAddRoomToClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
+// The add-room message alone.
+void LevelSendAddRoom(GameClient* client, DungeonRoom* room);
 void LevelRemoveRoomFromClient(SGAMEDATA* game, DungeonRoom* room, GameClient* client);
 // Moves what the client knows to the near rooms of a new current room (null: none).
-void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room);
+// `announced` is a near room whose add-room message the client already has (its start room).
+void ClientsChangeRooms(SGAMEDATA* game, GameClient* client, DungeonRoom* room, DungeonRoom* announced = nullptr);
 // Sends the frame's news of the client's rooms, then follows its player to a new room.
 void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client);
 void LevelSendRoomUpdates(SGAMEDATA* game, DungeonRoom* room, GameClient* client);

@@ -25,7 +25,6 @@
 namespace
 {
 // What a player may not start on: walls and the units standing there.
-constexpr std::uint32_t kStartFreeMask = 0x1C09;
 
 struct JoinLeaveState
 {
@@ -77,34 +76,35 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
                        std::int32_t y)
 {
     MX_CHECK(client && player && game);
+    DungeonRoom* start = nullptr;
     if (!room)
     {
         DungeonAct* act = game->acts[client->act];
-        std::int32_t tx = 0, ty = 0;
-        room = act && act->drlg ? DungeonFindLevelStartRoom(
-                                      act, static_cast<std::int32_t>(DungeonGetActStartLevel(act)), 0, &tx, &ty)
-                                : nullptr;
-        // The start is a tile: the player stands on a free subtile near its middle.
-        CollisnPoint spot{tx * 5 + 3, ty * 5 + 3};
-        if (room)
-            room = CollisnFindFreeSpot(room, &spot, UnitsGetSizeX(player), kStartFreeMask, 0);
+        CollisnPoint spot{-1, -1};
+        room = act ? DungeonFindLevelStartPos(act, static_cast<std::int32_t>(DungeonGetActStartLevel(act)), 0,
+                                              &spot.x, &spot.y, UnitsGetSizeX(player))
+                   : nullptr;
         // Level data comes from the data set: a start that is missing, or lies where no
         // position can be sent, refuses the join.
-        if (!room || spot.x < 0 || spot.y < 0 || spot.x > 0xFFFF || spot.y > 0xFFFF ||
-            !RoomHoldsSubtile(room, spot.x, spot.y))
+        if (!room || spot.x < 0 || spot.y < 0 || spot.x > 0xFFFF || spot.y > 0xFFFF)
         {
             LogMessage("Game: no start position in act %u for %s", client->act, client->charName);
             return 0;
         }
         x = spot.x;
         y = spot.y;
+        start = room;
     }
     client->recordFlags &= static_cast<std::uint8_t>(~CLIENT_FLAG_CACHED_PLAYER);
     SUnitPlaceInRoom(player, x, y, game, room, 0);
-    ClientsChangeRooms(game, client, room);
+    // The client places its player in the start room, then loads the act's graphics; the
+    // rooms around follow.
+    if (start)
+        LevelSendAddRoom(client, start);
     SCmdSendUnitSetPosition(client, UNIT_PLAYER, player->unitId, static_cast<std::uint16_t>(UnitsGetX(player)),
                             static_cast<std::uint16_t>(UnitsGetY(player)), 1);
     SCmdSendReloadActGfx(client);
+    ClientsChangeRooms(game, client, room, start);
     NpcHireRestoreFromNodes(game, player);
     PlayerRestoreCompanions(game, player);
     NpcHireMoveWithOwner(game, player);

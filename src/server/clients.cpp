@@ -13,6 +13,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "model/player_data.h"
+#include "model/skill_list.h"
+#include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "levels/drlg_types.h"
@@ -23,6 +26,7 @@
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "server/stat_messages.h"
 #include "server/town/store_stock.h"
 #include "server/players/pets.h"
 #include "util/names.h"
@@ -523,6 +527,50 @@ std::uint32_t ClientsCheckImageHeader(const GameClient* client, const std::uint8
     return JOIN_ERROR_BAD_IMAGE;
 }
 
+namespace
+{
+void sSendSentStats(Unit* player)
+{
+    StatsForEachSentStat(player, player,
+                         [](Unit* unit, std::int32_t stat, std::int32_t value, void* receiver) {
+        PlrMsgSendStat(unit, stat, static_cast<std::uint32_t>(value), static_cast<Unit*>(receiver));
+    });
+}
+
+void sSendActiveSkill(GameClient* client, Unit* player, std::uint8_t side, Skill* skill)
+{
+    SCmdSendSetActiveSkill(client, UNIT_PLAYER, player->unitId, side,
+                           static_cast<std::uint16_t>(skill ? SkillsGetSkillId(skill) : 0),
+                           skill ? SkillsGetOwnerIdChecked(skill) : UNIT_NO_ID);
+}
+
+// What a client needs of its own player before its act and rooms: the unit itself (the
+// client makes its player of this alone, still unplaced), that it is the client's own, what it
+// knows and carries, the skill in each hand and its status.
+void sSendJoiningPlayer(SGAMEDATA* game, GameClient* client, Unit* player)
+{
+    const RosterPlayer self{player->unitId,
+                            static_cast<std::uint8_t>(player->classId),
+                            UnitsGetPlayerName(player),
+                            static_cast<std::uint16_t>(player->stats ? StatsGetUnitStat(player, 12, 0) : 1),
+                            SUnitGetPartyId(player),
+                            0,
+                            1};
+    SCmdSendAddPlayer(client, self, static_cast<std::uint16_t>(UnitsGetX(player)),
+                      static_cast<std::uint16_t>(UnitsGetY(player)));
+    SCmdSendUnitRef(client, SCMD_PLAYER_ASSIGNED, 0, player->unitId);
+    SCmdSendPlayerDataValue(client, UnitsGetPlayerPortalLevels(player));
+    sSendSentStats(player);
+    if (player->inventory)
+        PlayerSendItemsToClient(player, client);
+    SCmdSendSkillHotkeys(client);
+    sSendActiveSkill(client, player, 1, UnitsGetLeftSkill(player));
+    sSendActiveSkill(client, player, 0, UnitsGetRightSkill(player));
+    sSendSentStats(player);
+    PlrMsgSendPlayerState(game, client, player, 1);
+}
+} // namespace
+
 std::uint32_t ClientAddPlayerToGame(GameClient* client, SGAMEDATA* game, int loadFlag)
 {
     (void)loadFlag;
@@ -567,10 +615,9 @@ std::uint32_t ClientAddPlayerToGame(GameClient* client, SGAMEDATA* game, int loa
     client->playerUnit = player;
     client->playerUnitType = 0;
     client->playerUnitId = player->unitId;
-    SCmdSendUnitRef(client, SCMD_PLAYER_ASSIGNED, 0, player->unitId);
-    if (player->inventory)
-        PlayerSendItemsToClient(player, client);
-    // The portal mask, stats, hotkeys and active skills follow from the player code.
+    if (game->arena)
+        ArenaCreatePlayerRecord(game, player);
+    sSendJoiningPlayer(game, client, player);
     return 0;
 }
 

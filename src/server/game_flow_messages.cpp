@@ -100,6 +100,26 @@ void SCmdSendPlayerDataValue(GameClient* client, std::uint32_t portalMask)
     SCmdQueueMessage(client, m, sizeof m);
 }
 
+void SCmdSendSkillHotkey(GameClient* client, std::uint8_t slot, std::uint16_t skill, std::uint8_t side,
+                         std::uint32_t itemId)
+{
+    std::uint8_t m[8] = {SCMD_SKILL_HOTKEY, slot};
+    const std::uint16_t word =
+        skill == 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>((skill & 0x0FFF) | (side ? 0x8000 : 0));
+    WriteLe16(m + 2, word);
+    WriteLe32(m + 4, itemId);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
+void SCmdSendSkillHotkeys(GameClient* client)
+{
+    for (int i = 0; i < CLIENT_HOTKEYS; ++i)
+    {
+        const ClientHotkey& h = client->hotkeys[i];
+        SCmdSendSkillHotkey(client, static_cast<std::uint8_t>(i), h.skill, h.side, h.itemId);
+    }
+}
+
 void SCmdSendRosterRemovePlayer(GameClient* client, std::uint32_t playerId)
 {
     std::uint8_t m[5] = {SCMD_ROSTER_REMOVE_PLAYER};

@@ -24,6 +24,12 @@ void SCmdSendRemoveUnit(GameClient* client, std::uint8_t unitType, std::uint32_t
 // 0x0B, 0x76, 0x7C and 0x92.
 void SCmdSendUnitRef(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId);
 void SCmdSendPlayerDataValue(GameClient* client, std::uint32_t portalMask);
+// One slot of the client's hotkey table: the skill in bits 0-11 of the word (all ones for
+// none), bit 15 for the left side, and the item that grants the skill (all ones for none).
+void SCmdSendSkillHotkey(GameClient* client, std::uint8_t slot, std::uint16_t skill, std::uint8_t side,
+                         std::uint32_t itemId);
+// Every slot of the client record's hotkey table, in slot order.
+void SCmdSendSkillHotkeys(GameClient* client);
 void SCmdSendRosterRemovePlayer(GameClient* client, std::uint32_t playerId);
 void SCmdSendRosterValue(GameClient* client, std::uint32_t playerId, std::uint16_t score);
 void SCmdSendRosterLink(GameClient* client, std::uint8_t flag, std::uint32_t playerId, std::uint32_t unitId);

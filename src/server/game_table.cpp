@@ -83,7 +83,8 @@ struct ServerState
     HSGAMEDATA numbers[GAME_MAX_NUMBER + 1] = {};
     std::uint16_t nextNumber = 1;
     std::uint32_t startAct = 0;
-    std::uint32_t fixedSeed = 0xFFFFFFFF;
+    std::uint32_t fixedSeed = 0;
+    bool seedFixed = false; // every game draws its own seed unless one is fixed
     std::uint32_t playerPos = 0;
     std::uint8_t serverGameType = GAME_TYPE_HOSTED_OWNER;
     GameContentHooks hooks{};
@@ -196,7 +197,13 @@ int GameServerShutdown()
     return 1;
 }
 
-void GameSetFixedSeed(std::uint32_t value) { sServer.fixedSeed = value; }
+void GameSetFixedSeed(std::uint32_t value) { GameSetSeed(value != 0xFFFFFFFF, value); }
+
+void GameSetSeed(bool fixed, std::uint32_t value)
+{
+    sServer.seedFixed = fixed;
+    sServer.fixedSeed = value;
+}
 
 void GameSetStartAct(std::uint32_t act) { sServer.startAct = act < GAME_ACTS ? act : 0; }
 
@@ -328,7 +335,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
     game->expansion = (optionWord & GAME_OPTION_EXPANSION) ? 1 : 0;
     game->ladder = (optionWord & GAME_OPTION_LADDER) ? 1 : 0;
     game->itemVersion = game->expansion ? 101 : 2;
-    if (sServer.fixedSeed != 0xFFFFFFFF)
+    if (sServer.seedFixed)
     {
         game->initSeed = sServer.fixedSeed;
         game->fixedSeed = 1;

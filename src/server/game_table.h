@@ -105,6 +105,8 @@ void GameSetGameTable(GameTable* table, void* companion);
 int GameServerInit();
 int GameServerShutdown();
 void GameSetFixedSeed(std::uint32_t value); // all ones: a seed drawn per game
+// Every game's seed: fixed to value (any value, all ones too), or drawn per game.
+void GameSetSeed(bool fixed, std::uint32_t value);
 void GameSetStartAct(std::uint32_t act);
 std::uint32_t GameGetStartAct();
 std::uint32_t GameGetPlayerPosEnabled();

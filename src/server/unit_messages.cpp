@@ -19,6 +19,10 @@
 #include "tables/objects.h"
 #include "model/player_data.h"
 #include "server/objects/objects.h"
+#include "server/move_messages.h"
+#include "server/social/party.h"
+#include "model/dynamic_path.h"
+#include "tables/skills.h"
 
 namespace
 {
@@ -46,6 +50,28 @@ SUnitMsgRecord* sAppend(Unit* unit, std::uint32_t kind)
     return r;
 }
 } // namespace
+
+void SUnitMsgQueueSkillCastOnUnit(Unit* unit, std::uint16_t skill, std::int8_t level, std::uint8_t targetType,
+                                  std::uint32_t targetId, std::uint8_t extra)
+{
+    SUnitMsgRecord* r = sAppend(unit, SCMD_SKILL_CAST_ON_UNIT);
+    r->skill = skill;
+    r->level = level;
+    r->targetType = targetType;
+    r->targetId = targetId;
+    r->extra = extra;
+}
+
+void SUnitMsgQueueCastAtXY(Unit* unit, std::uint16_t skill, std::int8_t level, std::uint16_t x, std::uint16_t y,
+                           std::uint8_t extra)
+{
+    SUnitMsgRecord* r = sAppend(unit, SCMD_SKILL_CAST_AT_XY);
+    r->skill = skill;
+    r->level = level;
+    r->x = x;
+    r->y = y;
+    r->extra = extra;
+}
 
 void SUnitMsgQueueUnitStat(Unit* unit, std::uint32_t stat, std::uint32_t value)
 {
@@ -130,6 +156,86 @@ int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender)
     return !UnitsIsSameSide(attacker, defender);
 }
 
+namespace
+{
+// A monster stands for its AI owner (the owner bit of the unit names it).
+Unit* sMonsterOwner(SGAMEDATA* game, Unit* unit)
+{
+    for (int hops = 0; unit && unit->unitType == UNIT_MONSTER && hops < 8; ++hops)
+    {
+        Unit* owner = SUnitGetInteractUnit(game, unit);
+        if (!owner || owner == unit)
+            break;
+        unit = owner;
+    }
+    return unit;
+}
+
+bool sSkillAllows(std::int32_t skill, SkillsFlag flag)
+{
+    const SkillsRecord* row = skill >= 0 ? DataTblsGetSkillsRecord(skill) : nullptr;
+    return row && DataTblsSkillHasFlag(row, flag);
+}
+
+bool sSameParty(Unit* a, Unit* b)
+{
+    const std::uint16_t pa = SUnitGetPartyId(a);
+    return pa != PARTY_NONE && pa == SUnitGetPartyId(b);
+}
+} // namespace
+
+int SUnitIsAlly(SGAMEDATA* game, Unit* a, Unit* b)
+{
+    a = sMonsterOwner(game, a);
+    b = sMonsterOwner(game, b);
+    if (!a || !b)
+        return 0;
+    if (a == b)
+        return 1;
+    if (a->unitType == UNIT_PLAYER && b->unitType == UNIT_PLAYER)
+        return sSameParty(a, b) ? 1 : 0;
+    return UnitsIsSameSide(a, b) ? 1 : 0;
+}
+
+int SUnitIsOwnMinionTarget(SGAMEDATA* game, Unit* caster, Unit* monster, std::int32_t skill)
+{
+    if (!caster || !monster || caster->unitType != UNIT_PLAYER || monster->unitType != UNIT_MONSTER ||
+        !sSkillAllows(skill, SKILLS_FLAG_TARGET_PET))
+        return 0;
+    return SUnitGetInteractUnit(game, monster) == caster ? 1 : 0;
+}
+
+int SUnitIsPartyTarget(SGAMEDATA* game, Unit* caster, Unit* target, std::int32_t skill)
+{
+    if (!caster || !target || !sSkillAllows(skill, SKILLS_FLAG_TARGET_ALLY))
+        return 0;
+    Unit* member = target->unitType == UNIT_MONSTER ? sMonsterOwner(game, target) : target;
+    return member && member->unitType == UNIT_PLAYER && sSameParty(caster, member) ? 1 : 0;
+}
+
+void SUnitCheckPathTarget(SGAMEDATA* game, Unit* unit)
+{
+    DynamicPath* path = game && unit ? UnitsGetPath(unit) : nullptr;
+    if (!path || !path->targetUnit)
+        return;
+    // The pointer may name a unit that is gone: it is found again by its type and id.
+    Unit* target = path->targetUnitType < UNIT_TYPE_COUNT
+                       ? SUnitFindUnit(game, path->targetUnitType, path->targetUnitId)
+                       : nullptr;
+    constexpr std::uint32_t kItemWorn = 1, kItemInBelt = 2; // someone holds it now
+    if (target != path->targetUnit ||
+        (target->unitType == UNIT_ITEM && (target->mode == kItemWorn || target->mode == kItemInBelt)))
+        PathSetTargetUnit(path, nullptr);
+}
+
+Unit* SUnitGetActionTarget(SGAMEDATA* game, Unit* unit)
+{
+    SUnitCheckPathTarget(game, unit);
+    DynamicPath* path = game && unit ? UnitsGetPath(unit) : nullptr;
+    Unit* target = path ? path->targetUnit : nullptr;
+    return target == unit ? nullptr : target;
+}
+
 void SUnitMsgSendQueued(SGAMEDATA* game, Unit* unit, GameClient* client)
 {
     for (SUnitMsgRecord* r = unit->queuedMsgs; r; r = r->next)
@@ -154,6 +260,14 @@ void SUnitMsgSendQueued(SGAMEDATA* game, Unit* unit, GameClient* client)
             break;
         case SCMD_SET_ACTIVE_SKILL:
             SCmdSendSetActiveSkill(client, r->unitType, r->unitId, r->extra, r->skill, r->value1);
+            break;
+        case SCMD_SKILL_CAST_ON_UNIT:
+            SCmdSendCastOnUnit(client, r->unitType, r->unitId, r->targetType, r->targetId, r->skill, r->extra,
+                               static_cast<std::uint8_t>(r->level), 1);
+            break;
+        case SCMD_SKILL_CAST_AT_XY:
+            SCmdSendCastAtXY(client, r->unitType, r->unitId, r->x, r->y, r->skill, r->extra,
+                             static_cast<std::uint8_t>(r->level), 1);
             break;
         default:
             break;

@@ -25,6 +25,11 @@ struct SUnitMsgRecord
     std::uint32_t value1, value2;
 };
 
+// A skill cast that every client seeing the unit hears of with its next update.
+void SUnitMsgQueueSkillCastOnUnit(Unit* unit, std::uint16_t skill, std::int8_t level, std::uint8_t targetType,
+                                  std::uint32_t targetId, std::uint8_t extra);
+void SUnitMsgQueueCastAtXY(Unit* unit, std::uint16_t skill, std::int8_t level, std::uint16_t x, std::uint16_t y,
+                           std::uint8_t extra);
 void SUnitMsgQueueUnitStat(Unit* unit, std::uint32_t stat, std::uint32_t value);
 void SUnitMsgQueueUnitLife(Unit* unit, std::uint8_t life128);
 void SUnitMsgQueueSkillMissileEffect(Unit* source, Unit* target, std::uint16_t skill, std::uint16_t second,
@@ -48,6 +53,18 @@ void SUnitMsgSendOverlay(Unit* unit, GameClient* client);
 // otherwise units of different sides may.
 void SUnitSetCanAttackHook(int (*canAttack)(SGAMEDATA* game, Unit* attacker, Unit* defender));
 int SUnitCanAttack(SGAMEDATA* game, Unit* attacker, Unit* defender);
+// Monsters stand for their AI owners: the same unit, two players of one party, or units of
+// one side are allies.
+int SUnitIsAlly(SGAMEDATA* game, Unit* a, Unit* b);
+// The skill allows its own minions as targets and the monster is the caster's.
+int SUnitIsOwnMinionTarget(SGAMEDATA* game, Unit* caster, Unit* monster, std::int32_t skill);
+// The skill allows party members as targets and the target (or the player owning a monster
+// target) is in the caster's party.
+int SUnitIsPartyTarget(SGAMEDATA* game, Unit* caster, Unit* target, std::int32_t skill);
+// Drops the path's target unit when it is gone or held by someone.
+void SUnitCheckPathTarget(SGAMEDATA* game, Unit* unit);
+// The unit's path target after that check, unless it is the unit itself.
+Unit* SUnitGetActionTarget(SGAMEDATA* game, Unit* unit);
 
 void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,
                              std::uint16_t y, std::uint8_t flag);

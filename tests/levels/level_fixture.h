@@ -97,39 +97,77 @@ inline bool HandGenerate(DrlgLevel* level)
     return true;
 }
 
-inline bool HandLay(DrlgRoomRecord* room)
+// A hand room's grids live beside it, as a room kind's grids live in its data.
+struct HandGrids
 {
-    const std::uint32_t pool = room->level->act->pool;
+    std::vector<std::uint32_t> cells, orient;
+    std::vector<std::int32_t> rows;
+    DrlgGrid cellGrid{}, orientGrid{};
+};
+inline std::map<const DrlgRoomRecord*, HandGrids>& HandGridsOf()
+{
+    static std::map<const DrlgRoomRecord*, HandGrids> grids;
+    return grids;
+}
+
+inline void HandPrepare(DrlgRoomRecord* room)
+{
+    HandGrids& g = HandGridsOf()[room];
     const std::int32_t w = room->tileRect.width + 1, h = room->tileRect.height + 1;
-    DrlgGrid cells{}, orient{};
-    DrlgGridAlloc(pool, &cells, w, h);
-    DrlgGridAlloc(pool, &orient, w, h);
+    g.cells.assign(std::size_t(w) * h, 0);
+    g.orient.assign(std::size_t(w) * h, 0);
+    g.rows.resize(std::size_t(h));
     for (std::int32_t y = 0; y < h; ++y)
+    {
+        g.rows[std::size_t(y)] = y * w;
         for (std::int32_t x = 0; x < w; ++x)
         {
             std::uint32_t o = 0;
-            *DrlgGridCellPtr(&cells, x, y) = Hand().cell(room, x, y, &o);
-            *DrlgGridCellPtr(&orient, x, y) = o;
+            g.cells[std::size_t(y * w + x)] = Hand().cell(room, x, y, &o);
+            g.orient[std::size_t(y * w + x)] = o;
         }
+    }
+    g.cellGrid = DrlgGrid{g.cells.data(), g.rows.data(), w, h, 1};
+    g.orientGrid = DrlgGrid{g.orient.data(), g.rows.data(), w, h, 1};
+}
+
+inline int HandPasses(DrlgRoomRecord* room, RoomTilesPass* out, int max)
+{
+    auto it = HandGridsOf().find(room);
+    if (it == HandGridsOf().end() || max < 1)
+        return 0;
     const int skip = Hand().layFarEdge ? 0 : 1;
-    RoomTilesCountCells(room, &cells, Hand().fillBlank, skip, skip);
-    RoomTilesCountExtras(room, &cells, &orient, skip, skip);
-    DrlgAnimCountFrames(room, &cells, &orient, 0, skip, skip);
-    RoomTilesAllocArrays(room);
-    bool ok = RoomTilesLayCells(room, &cells, &orient, Hand().fillBlank, skip, skip);
-    const DrlgGrid* layers[1] = {&cells};
+    out[0] = {&it->second.cellGrid, &it->second.orientGrid, Hand().fillBlank ? 1 : 0, skip, skip};
+    return 1;
+}
+
+inline void HandFreeGrids(DrlgRoomRecord* room) { HandGridsOf().erase(room); }
+
+inline bool HandLay(DrlgRoomRecord* room)
+{
+    if (!HandGridsOf().count(room))
+        HandPrepare(room);
+    HandGrids& g = HandGridsOf()[room];
+    DrlgGrid* cells = &g.cellGrid;
+    DrlgGrid* orient = &g.orientGrid;
+    const int skip = Hand().layFarEdge ? 0 : 1;
+    RoomTilesCountCells(room, cells, Hand().fillBlank, skip, skip);
+    RoomTilesCountExtras(room, cells, orient, skip, skip);
+    DrlgAnimCountFrames(room, cells, orient, 0, skip, skip);
+    bool ok = RoomTilesAllocArrays(room);
+    ok = ok && RoomTilesLayCells(room, cells, orient, Hand().fillBlank, skip, skip);
+    const DrlgGrid* layers[1] = {cells};
     ok = ok && DrlgAnimCreate(room, 0, layers, layers, layers, 1);
     if (ok && Hand().fullRegions)
-        DrlgRegionsBuild(room, &orient, &cells, nullptr);
+        DrlgRegionsBuild(room, orient, cells, nullptr);
     else if (ok)
         DrlgRegionsSingle(room);
-    DrlgGridFree(pool, &cells);
-    DrlgGridFree(pool, &orient);
     return ok;
 }
 
 inline const DrlgLevelGenerator kHandGenerator{"hand", nullptr, HandGenerate, nullptr};
-inline const DrlgRoomKind kHandRoomKind{nullptr, nullptr, nullptr, nullptr, HandLay, nullptr};
+inline const DrlgRoomKind kHandRoomKind{nullptr, nullptr,       nullptr,   HandPrepare,
+                                        HandLay, HandFreeGrids, HandPasses};
 
 // The tile files every act and room opens, in a plain form: floors of three weights,
 // walls of orientations 1-9, blank floors and the fallback tile, warps.
@@ -217,6 +255,7 @@ class World
             saved_[type] = DrlgSetLevelGenerator(type, &kHandGenerator);
         savedKind_ = DrlgSetRoomKind(DRLG_ROOM_PRESET, &kHandRoomKind);
         Hand() = HandState{};
+        HandGridsOf().clear();
         for (const char* name : DRLG_ACT_TILE_FILES)
             writeTiles(name, DefaultFloorTiles());
         writeTiles(DRLG_ROOM_TILE_FILES[0], BlankTiles());

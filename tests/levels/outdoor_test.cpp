@@ -195,6 +195,22 @@ bool sSees(DrlgAct* act, std::int32_t a, std::int32_t b)
 // overlapping any other, the two see each other, outdoor levels get a level link per touching
 // visible level in the right direction, act 0's level 2 takes its forced shape, and one seed
 // gives one layout.
+TEST(OutdoorLayout, NeighboursShareAnEdgeNotACorner)
+{
+    const DrlgRect a{100, 100, 20, 10};
+    const struct
+    {
+        DrlgRect b;
+        int direction;
+    } cases[] = {
+        {{80, 100, 20, 10}, 0},  {{80, 105, 20, 10}, 0},  {{120, 95, 5, 6}, 2},   {{100, 90, 5, 10}, 1},
+        {{119, 110, 8, 8}, 3},   {{80, 110, 20, 10}, -1}, // west, but only its corner meets
+        {{120, 90, 10, 10}, -1}, {{90, 110, 10, 5}, -1},  {{80, 120, 20, 5}, -1}, {{130, 100, 5, 5}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DrlgAdjacentDirection(&a, &c.b), c.direction) << c.b.x << "," << c.b.y;
+}
+
 TEST_F(Outdoor, ActLayoutsAttachEachLevelToItsParent)
 {
     struct ActLayout

@@ -2,6 +2,10 @@
 // refused without it, corners, flags from cell bits, warps with a lit look, wall units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "level_fixture.h"
 #include "levels/drlg_status.h"
 
@@ -51,6 +55,8 @@ std::uint32_t sSeedDrawing(std::uint32_t r)
 }
 
 std::uint32_t gCornerValue;
+// The merge table's row for a new orientation 5 and column for a found orientation 7.
+constexpr std::uint32_t kMergeSevenThenFive = 1;
 std::uint32_t sOneCorner(const DrlgRoomRecord*, std::int32_t x, std::int32_t y, std::uint32_t* o)
 {
     *o = x == 1 && y == 1 ? 3 : 0;
@@ -273,7 +279,27 @@ TEST_F(Tiles, WallUnitsOfTheRandomObjectsComeTwoTimesInThreeTheSameEachBuild)
     EXPECT_EQ(count(), first);
 }
 
-TEST_F(Tiles, ASharedEdgeIsLaidOnceByTheFirstRoomBuilt)
+namespace
+{
+// Every entry of the two rooms at absolute column 4, as (room, y, orientation, flags, tile).
+using EdgeEntry = std::tuple<std::int32_t, std::int32_t, std::uint32_t, std::uint32_t, const TileRecord*>;
+std::vector<EdgeEntry> sColumnFour(const std::vector<DrlgRoomRecord*>& rooms)
+{
+    std::vector<EdgeEntry> out;
+    for (const DrlgRoomRecord* room : rooms)
+        for (int list = 0; list < ROOM_TILE_LISTS; ++list)
+            for (std::uint32_t i = 0; i < room->roomTiles->used[list]; ++i)
+            {
+                const TileEntry& e = room->roomTiles->entries[list][i];
+                if (room->tileRect.x + e.tileX == 4)
+                    out.emplace_back(room->tileRect.x, room->tileRect.y + e.tileY, e.orientation, e.flags, e.tile);
+            }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+} // namespace
+
+TEST_F(Tiles, ASharedEdgeIsLaidOnceByTheRoomItLiesInWhicheverIsBuiltFirst)
 {
     // Two rooms side by side share column 4; each marks its cells there as a shared edge.
     Hand().layFarEdge = true;
@@ -284,69 +310,75 @@ TEST_F(Tiles, ASharedEdgeIsLaidOnceByTheFirstRoomBuilt)
         return CELL_FLOOR | (column == 4 ? CELL_SHARED_EDGE : 0);
     };
     Hand().levels[2] = {{{0, 0, 4, 4}}, {{4, 0, 4, 4}}};
-    DrlgLevel* level = make(2);
-    DrlgRoomRecord* first = RoomAt(level, 0, 0);
-    DrlgRoomRecord* second = RoomAt(level, 4, 0);
-    ASSERT_NE(DrlgRoomEnsureBuilt(first), nullptr);
-    ASSERT_NE(DrlgRoomEnsureBuilt(second), nullptr);
-    auto edgeCount = [](const DrlgRoomRecord* room)
+    std::vector<EdgeEntry> first;
+    for (bool westFirst : {true, false})
     {
-        int n = 0;
-        for (const EdgeChain* c = room->roomTiles->edgeChains; c; c = c->next)
-            for (const TileEntry* e = c->head; e; e = e->next)
-                ++n;
-        return n;
-    };
-    EXPECT_EQ(edgeCount(first), 5) << "the first room lays the shared column, far row included";
-    EXPECT_EQ(edgeCount(second), 0) << "the second merges into those pieces";
-    EXPECT_EQ(first->roomTiles->used[ROOM_TILES_FLOORS], 25u);
-    EXPECT_EQ(second->roomTiles->used[ROOM_TILES_FLOORS], 20u);
-    for (const TileEntry* e = first->roomTiles->edgeChains->head; e; e = e->next)
-        EXPECT_TRUE(e->flags & 0x2000) << "a shared-edge piece";
+        DrlgLevel* level = make(2);
+        DrlgRoomRecord* west = RoomAt(level, 0, 0);
+        DrlgRoomRecord* east = RoomAt(level, 4, 0);
+        ASSERT_NE(DrlgRoomEnsureBuilt(westFirst ? west : east), nullptr);
+        ASSERT_NE(DrlgRoomEnsureBuilt(westFirst ? east : west), nullptr);
+        EXPECT_EQ(west->roomTiles->used[ROOM_TILES_FLOORS], 20u) << "the west room leaves its far column";
+        EXPECT_EQ(east->roomTiles->used[ROOM_TILES_FLOORS], 25u)
+            << "the east room lays column 4, far row included";
+        const std::vector<EdgeEntry> column = sColumnFour({west, east});
+        ASSERT_EQ(column.size(), 5u);
+        for (const EdgeEntry& e : column)
+        {
+            EXPECT_EQ(std::get<0>(e), 4) << "laid by the room it lies in";
+            EXPECT_TRUE(std::get<3>(e) & 0x2000) << "a shared-edge piece";
+        }
+        if (westFirst)
+            first = column;
+        else
+            EXPECT_EQ(column, first) << "the same pieces in either build order";
+        DungeonFreeAct(act_);
+        act_ = nullptr;
+    }
 }
 
-TEST_F(Tiles, AWallMergedIntoABuiltRoomTellsThatRoomsCollision)
+TEST_F(Tiles, WallsMergedOnASharedEdgeDoNotDependOnTheBuildOrder)
 {
-    // The first room lays the shared column as walls of orientation 5; the second brings
-    // walls of orientation 7 there, which turns the first room's pieces.
+    // The west room brings walls of orientation 5 to column 4, the east room walls of
+    // orientation 7: merged, they take the table's orientation, whichever room is built
+    // first, and a room freed and built again gets the same pieces and collision.
     Hand().layFarEdge = true;
     Hand().cell = [](const DrlgRoomRecord* room, std::int32_t x, std::int32_t, std::uint32_t* o) -> std::uint32_t
     {
-        const bool first = room->tileRect.x == 0;
+        const bool west = room->tileRect.x == 0;
         if (room->tileRect.x + x != 4)
             return *o = 0, CELL_FLOOR;
-        *o = first ? 5 : 7;
+        *o = west ? 5 : 7;
         return CELL_WALL | CELL_SHARED_EDGE;
     };
-    struct Change
-    {
-        DungeonRoom* room;
-        const TileEntry* entry;
-        const TileRecord *oldTile, *newTile;
-    };
-    static std::vector<Change> changes;
-    changes.clear();
-    RoomTilesSetCollisionHook(
-        [](DungeonRoom* room, const TileEntry* entry, const TileRecord* oldTile, const TileRecord* newTile) {
-        changes.push_back({room, entry, oldTile, newTile});
-    });
     Hand().levels[2] = {{{0, 0, 4, 4}}, {{4, 0, 4, 4}}};
-    DrlgLevel* level = make(2);
-    DrlgRoomRecord* first = RoomAt(level, 0, 0);
-    DrlgRoomRecord* second = RoomAt(level, 4, 0);
-    const bool built = DrlgRoomEnsureBuilt(first) && DrlgRoomEnsureBuilt(second);
-    RoomTilesSetCollisionHook(nullptr);
-    ASSERT_TRUE(built) << DrlgGetActError(act_->drlg);
-    ASSERT_FALSE(changes.empty()) << "the merge changed the first room's pieces";
-    for (const Change& c : changes)
+    std::vector<EdgeEntry> want;
+    for (int order = 0; order < 3; ++order)
     {
-        EXPECT_EQ(c.room, first->publicRoom) << "only the room already built is told";
-        EXPECT_EQ(first->tileRect.x + c.entry->tileX, 4);
-        EXPECT_NE(c.oldTile, nullptr);
-        if (c.newTile)
-            EXPECT_NE(c.newTile, c.oldTile) << "a new tile, or none when hidden";
+        DrlgLevel* level = make(2);
+        DrlgRoomRecord* west = RoomAt(level, 0, 0);
+        DrlgRoomRecord* east = RoomAt(level, 4, 0);
+        DrlgRoomRecord* first = order == 1 ? east : west;
+        ASSERT_NE(DrlgRoomEnsureBuilt(first), nullptr);
+        ASSERT_NE(DrlgRoomEnsureBuilt(first == west ? east : west), nullptr) << DrlgGetActError(act_->drlg);
+        if (order == 2)
+        {
+            // The room the column lies in goes and comes back after its neighbour.
+            RoomTilesFreeRoom(east, 0);
+            ASSERT_NE(DrlgRoomEnsureBuilt(east), nullptr);
+        }
+        const std::vector<EdgeEntry> column = sColumnFour({west, east});
+        ASSERT_EQ(column.size(), 5u) << order;
+        // In list order the east room (added last, so first in the list) lays orientation 7
+        // and the west room's 5 merges into it.
+        for (const EdgeEntry& e : column)
+            EXPECT_EQ(std::get<2>(e), std::uint32_t(kMergeSevenThenFive)) << order;
+        if (order == 0)
+            want = column;
         else
-            EXPECT_TRUE(c.entry->flags & TILE_ENTRY_HIDDEN);
+            EXPECT_EQ(column, want) << order;
+        DungeonFreeAct(act_);
+        act_ = nullptr;
     }
 }
 

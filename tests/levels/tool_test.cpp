@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <array>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <vector>
 
+#include "levels/drlg_types.h"
 #include "support/tool_run.h"
 
 namespace
@@ -41,7 +45,7 @@ TEST(LevelTool, GenPrintsACanonicalDumpWithItsDigest)
     EXPECT_EQ(RunMxtool(dir, "level gen --seed 7 " + sArchive()).out, run.out);
     EXPECT_NE(RunMxtool(dir, "level gen --seed 8 " + sArchive()).out, run.out);
 
-    const ToolRun one = RunMxtool(dir, "level gen --act 1 --level 40 " + sArchive());
+    const ToolRun one = RunMxtool(dir, "level gen --act 2 --level 40 " + sArchive());
     ASSERT_EQ(one.status, 0) << one.out;
     EXPECT_NE(one.out.find("random "), std::string::npos);
     EXPECT_EQ(one.out.find("level 41 "), std::string::npos);
@@ -74,7 +78,7 @@ TEST(LevelTool, OutdoorActsGenerateForEverySeed)
         std::set<std::string> digests;
         for (int seed = 1; seed <= 12; ++seed)
         {
-            const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act) + " --seed " +
+            const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act + 1) + " --seed " +
                                                    std::to_string(seed) + " " + sArchive());
             ASSERT_EQ(run.status, 0) << act << " " << seed << run.out;
             for (const char* level : levels)
@@ -87,7 +91,8 @@ TEST(LevelTool, OutdoorActsGenerateForEverySeed)
 
 // The digests of a few seeds per act, pinned: a random step dropped, added or moved in any
 // generator changes what follows it and fails here (a change of the dump or of the sample
-// data does too, and then comes with new digests from `mxtool level gen --act A --seed S`).
+// data does too, and then comes with new digests from `mxtool level gen --act A --seed S`;
+// acts count from 1).
 TEST(LevelTool, PinnedSeedsKeepTheirDigests)
 {
     TempDir dir;
@@ -97,21 +102,21 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {0, 1, "e78ff26b2906de7e9183a531ec790bfa2b2b550d"},
-        {0, 7, "388c618bfcd98302fa3db046fd9c0d17628b8d9c"},
-        {0, 1000, "a0f245b5fc0d6f5319d7b9c16784a7ecb7a039c2"},
-        {1, 1, "73af58b92dc24807e8ae8581fdce3e03f760fe03"},
-        {1, 7, "44549f593413e33180a9691b308d934427963a5a"},
-        {1, 1000, "ce95c136cafbc3c41bd7adc9793b7bc30afdcbee"},
-        {2, 1, "48da43c927443d5046c0816e255e6747dcec153d"},
-        {2, 7, "63725c54554fe079c30bffd3acadbd50975541e2"},
-        {2, 1000, "7dd050fd781e2ca61011788d94f39d6e33be93f0"},
-        {3, 1, "d5e43551060ab022df020d5bdb96d6305ac53937"},
-        {3, 7, "81aea4455af53fd5ac59328f627f316dbc591cf4"},
-        {3, 1000, "80d904f4eb2d5eccdcd28fad1c3d0a6618c8a6ba"},
-        {4, 1, "9ac93d8853b9491e436e392fc79250186cc2cf93"},
-        {4, 7, "b4d47490a766f444268e1f5b60d97c6596080c58"},
-        {4, 1000, "6f2c096185f8fba69e0b2d9e73fbdc27f173acb8"},
+        {1, 1, "303c62244847e69bc2121a3f20ac59dc3795a636"},
+        {1, 7, "0b5e9ec404a5655c3f68cbc0077c5b7ad3b6f1bf"},
+        {1, 1000, "0b79430d8c3a35d7b92b459738f45b0783f58c8f"},
+        {2, 1, "1b940cf925ad2036bd3e1d81064678b33f7b602a"},
+        {2, 7, "cc0e82697a75fa322b8ec7d19bb0cff1b34680fa"},
+        {2, 1000, "a9fcc031c6802f5bf12feb9dee0a8e8483641969"},
+        {3, 1, "1bd4f83b98cdd3758c71d415e86888dca3fe7038"},
+        {3, 7, "ad5daffe300c9dd1285441d1c17a81597ba1e022"},
+        {3, 1000, "5c0252e0372c665431e5d7aca3ba4cdef7c2753e"},
+        {4, 1, "ff45930a0303cb6dff652b25f8f73716780d4f3e"},
+        {4, 7, "e218ee943a199c38e0e421a6f498ae4bd84de9d7"},
+        {4, 1000, "c6245652df8d48eb40f9cf3fb19498a7d2221ea1"},
+        {5, 1, "dcd2bab9b2c8b9e81c44985c5f8ac3edd9bbadd7"},
+        {5, 7, "47b2af92078509e8882f558a7e15ef71828a9d5a"},
+        {5, 1000, "d9c872642e30a5b5ecbd81343d7d114734188a7f"},
     };
     for (const Pin& pin : pins)
     {
@@ -133,7 +138,7 @@ TEST(LevelTool, EveryActOfTheSampleDataIsCreated)
                                       "tile -1 -1 -1"};
     for (int act = 0; act < kSampleActs; ++act)
     {
-        const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act) + " " + sArchive());
+        const ToolRun run = RunMxtool(dir, "level gen --act " + std::to_string(act + 1) + " " + sArchive());
         EXPECT_EQ(run.status, 0) << act << run.out;
         EXPECT_NE(run.out.find(tiles[act]), std::string::npos) << act << run.out.substr(0, 120);
     }
@@ -147,7 +152,7 @@ TEST(LevelTool, EveryActReadsTheSameFromTheLooseFolder)
     const std::string loose = "\"" + ToolBinDir() + "/../sample/game_data\"";
     for (int act = 0; act < kSampleActs; ++act)
     {
-        const std::string gen = "level gen --act " + std::to_string(act) + " --seed 3 ";
+        const std::string gen = "level gen --act " + std::to_string(act + 1) + " --seed 3 ";
         const ToolRun packed = RunMxtool(dir, gen + sArchive());
         const ToolRun folder = RunMxtool(dir, gen + loose);
         ASSERT_EQ(packed.status, 0) << act << packed.out;
@@ -156,12 +161,107 @@ TEST(LevelTool, EveryActReadsTheSameFromTheLooseFolder)
     }
 }
 
+namespace
+{
+// Level and rectangle of each room line, with its "tiles T map M".
+std::map<std::string, std::string> sRoomDigests(const std::string& out)
+{
+    std::map<std::string, std::string> rooms;
+    std::istringstream lines(out);
+    std::string line, level;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("level ", 0) == 0)
+            level = line.substr(0, line.find(" type "));
+        else if (line.rfind("room ", 0) == 0)
+        {
+            const std::size_t kind = line.find(" kind "), tiles = line.rfind(" tiles ");
+            if (kind != std::string::npos && tiles != std::string::npos)
+                rooms[level + " " + line.substr(0, kind)] = line.substr(tiles + 1);
+        }
+    }
+    return rooms;
+}
+} // namespace
+
+// Every room comes out the same whichever order its level's rooms are built, freed and
+// built again in: the list, the server's rings around a player, reversed, shuffled.
+TEST(LevelTool, RoomsAreTheSameInAnyBuildOrder)
+{
+    TempDir dir;
+    const char* orders[] = {"--order rings", "--order reverse",         "--order shuffle:77",
+                            "--rebuild",     "--order rings --rebuild", "--order shuffle:5 --rebuild"};
+    for (int act = 1; act <= kSampleActs; ++act)
+        for (int seed = 1; seed <= 3; ++seed)
+        {
+            const std::string gen =
+                "level gen --act " + std::to_string(act) + " --seed " + std::to_string(seed) + " ";
+            const ToolRun list = RunMxtool(dir, gen + "--order list " + sArchive());
+            ASSERT_EQ(list.status, 0) << act << " " << seed << list.out;
+            const std::map<std::string, std::string> want = sRoomDigests(list.out);
+            ASSERT_GT(want.size(), 10u) << act;
+            int built = 0;
+            for (const auto& [room, digest] : want)
+                built += digest.find("tiles -") == std::string::npos;
+            EXPECT_GT(built, 10) << act << " " << seed << ": rooms with tiles";
+            for (const char* order : orders)
+            {
+                const ToolRun run = RunMxtool(dir, gen + order + " " + sArchive());
+                ASSERT_EQ(run.status, 0) << act << " " << seed << " " << order << run.out;
+                const std::map<std::string, std::string> got = sRoomDigests(run.out);
+                ASSERT_EQ(got.size(), want.size()) << act << " " << seed << " " << order;
+                int differ = 0;
+                for (const auto& [room, digest] : want)
+                    if (got.at(room) != digest && differ++ < 3)
+                        ADD_FAILURE() << "act " << act << " seed " << seed << " " << order << ": " << room << " "
+                                      << got.at(room) << ", list order " << digest;
+                EXPECT_EQ(differ, 0) << act << " " << seed << " " << order;
+            }
+        }
+}
+
+// In the sample data's second act each outdoor level is placed against the one before it;
+// every one shares an edge with it (a corner alone leaves nothing to walk across).
+TEST(LevelTool, TheSecondActsLevelsEachShareAnEdgeWithTheLevelBefore)
+{
+    TempDir dir;
+    for (int seed = 1; seed <= 40; ++seed)
+    {
+        const ToolRun run = RunMxtool(dir, "level gen --act 2 --seed " + std::to_string(seed) + " " + sArchive());
+        ASSERT_EQ(run.status, 0) << seed << run.out;
+        std::map<int, std::array<int, 4>> rects;
+        std::istringstream lines(run.out);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            int id = 0;
+            std::array<int, 4> r{};
+            const std::size_t at = line.find(" rect ");
+            if (line.rfind("level ", 0) == 0 && at != std::string::npos &&
+                std::sscanf(line.c_str(), "level %d", &id) == 1 &&
+                std::sscanf(line.c_str() + at, " rect %d %d %d %d", &r[0], &r[1], &r[2], &r[3]) == 4)
+                rects[id] = r;
+        }
+        for (int id = 41; id <= 45; ++id)
+        {
+            ASSERT_TRUE(rects.count(id) && rects.count(id - 1)) << seed << " " << id;
+            const DrlgRect a{rects[id][0], rects[id][1], rects[id][2], rects[id][3]};
+            const DrlgRect b{rects[id - 1][0], rects[id - 1][1], rects[id - 1][2], rects[id - 1][3]};
+            const bool rows = a.y < b.y + b.height && b.y < a.y + a.height;
+            const bool columns = a.x < b.x + b.width && b.x < a.x + a.width;
+            const bool edge = (rows && (a.x + a.width == b.x || b.x + b.width == a.x)) ||
+                              (columns && (a.y + a.height == b.y || b.y + b.height == a.y));
+            EXPECT_TRUE(edge) << "seed " << seed << ": level " << id << " meets level " << id - 1 << " at no edge";
+        }
+    }
+}
+
 TEST(LevelTool, GenRefusesInOneLine)
 {
     TempDir dir;
-    ToolRun run = RunMxtool(dir, "level gen --act 0 --level 40 " + sArchive());
+    ToolRun run = RunMxtool(dir, "level gen --act 1 --level 40 " + sArchive());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "refused: level 40 is not a level of act 0\n");
+    EXPECT_EQ(run.out, "refused: level 40 is not a level of act 1\n");
     run = RunMxtool(dir, "level gen " + dir.file("none"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "refused: " + dir.file("none") + " is neither a folder nor an archive\n");
@@ -170,7 +270,9 @@ TEST(LevelTool, GenRefusesInOneLine)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.rfind("refused: ", 0), 0u);
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
-    EXPECT_EQ(RunMxtool(dir, "level gen --act 5 " + sArchive()).status, 2);
+    // Acts count from 1.
+    for (const char* bad : {"--act 0", "--act 6", "--order sideways", "--order shuffle:", "--order shuffle:x"})
+        EXPECT_EQ(RunMxtool(dir, std::string("level gen ") + bad + " " + sArchive()).status, 2) << bad;
 }
 
 TEST(TileTool, BuildsAndListsATileFile)

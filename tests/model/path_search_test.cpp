@@ -9,6 +9,9 @@
 #include "model/dynamic_path.h"
 #include "model/path_search.h"
 #include "model/path_types.h"
+#include "platform/kernel_object.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
 #include "room_fixture.h"
 #include "tables/seed.h"
 
@@ -34,6 +37,14 @@ struct Search
     }
     std::vector<PathPoint> points(std::int32_t n) const { return {path.points, path.points + std::max(n, 0)}; }
 };
+
+std::vector<std::pair<int, int>> sPairs(const std::vector<PathPoint>& points)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const PathPoint& p : points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
 
 TEST(PathSearch, StraightRunsAndCorners)
 {
@@ -71,6 +82,43 @@ TEST(PathSearch, StraightRunsAndCorners)
         EXPECT_EQ(s.path.points[0].y, 5);
         EXPECT_EQ(s.path.points[n - 1].x, 10);
         EXPECT_EQ(s.path.points[n - 1].y, 10);
+    }
+}
+
+// The searches run on the program's own threads, whose stacks are far smaller than the main
+// thread's: on the default stack and on the smallest one they find what the main thread finds.
+TEST(PathSearch, RunsOnTheDefaultAndTheSmallestThreadStack)
+{
+    TestRooms rooms;
+    DungeonRoom* room = rooms.add(0, 0, 30, 30);
+    rooms.draw(room, 8, 0, {"#", "#", "#", "#", "#", "#", "#", "#"});
+    struct Job
+    {
+        DungeonRoom* room;
+        std::vector<std::pair<int, int>> ida, astar;
+    };
+
+    auto run = [](void* p) -> DWORD
+    {
+        auto* job = static_cast<Job*>(p);
+        Search a(job->room, 5, 5, 12, 5), b(job->room, 5, 5, 12, 5);
+        job->ida = sPairs(a.points(PathSearchIDAStar(&a.request)));
+        job->astar = sPairs(b.points(PathSearchAStar(&b.request)));
+        return 0;
+    };
+    Job here{room, {}, {}};
+    run(&here);
+    ASSERT_GE(here.ida.size(), 2u);
+    ASSERT_GE(here.astar.size(), 2u);
+    for (std::size_t stack : {std::size_t(0), std::size_t(1)})
+    {
+        Job job{room, {}, {}};
+        HANDLE thread = CreateNamedThread(nullptr, stack, run, &job, 0, nullptr, "PathSearchTest");
+        ASSERT_NE(thread, 0u) << "stack " << stack << ": " << EmuThreadCreateFailure();
+        ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        CloseHandle(thread);
+        EXPECT_EQ(job.ida, here.ida) << "stack " << stack;
+        EXPECT_EQ(job.astar, here.astar) << "stack " << stack;
     }
 }
 

@@ -170,6 +170,21 @@ TEST(Transport, TcpExchangeOfCommandsAndFramedMessages)
         return commands == 20;
     }));
 
+    // A lost-connection notice from the client itself is dropped; the next message comes through.
+    const std::uint8_t lost[1] = {CCMD_SYS_CONNECTION_LOST}, info[1] = {0x6A};
+    ASSERT_EQ(NetSendToServer(1, 0, lost), 1);
+    ASSERT_EQ(NetSendToServer(1, 0, info), 1);
+    std::vector<std::uint8_t> hostIds;
+    ASSERT_TRUE(sWaitFor(
+        [&]
+        {
+        std::uint8_t got[16];
+        while (NetServerPopPacketQ0(got, sizeof got) == 1)
+            hostIds.push_back(got[4]);
+        return !hostIds.empty();
+    }));
+    EXPECT_EQ(hostIds, std::vector<std::uint8_t>{0x6A});
+
     char ip[32];
     NetServerGetClientIpText(1, ip, sizeof ip);
     EXPECT_STREQ(ip, "127.0.0.1");

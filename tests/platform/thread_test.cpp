@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <pthread.h>
 #include <string>
@@ -103,6 +105,29 @@ TEST(Threads, StackSizeRule)
     EXPECT_GE(large.stack, std::size_t(1) << 20);
     CloseHandle(a);
     CloseHandle(b);
+    // The library's share (static thread-local data, guard page) comes on top of the thread's own.
+    EXPECT_GE(EmuThreadLibraryStackReserve(), EmuThreadStaticTlsSize());
+    for (std::size_t requested : {std::size_t(0), std::size_t(1), std::size_t(1) << 20})
+        EXPECT_GE(EmuThreadPlatformStackSize(requested),
+                  EmuThreadStackSize(requested) + EmuThreadLibraryStackReserve())
+            << requested;
+}
+
+TEST(Threads, AFailedCreationSaysWhy)
+{
+    EXPECT_STREQ(EmuThreadCreateFailure(), "");
+    DWORD id = 1234;
+    // No stack of this size exists: the size is refused before the library is asked.
+    EXPECT_EQ(CreateNamedThread(nullptr, SIZE_MAX, sProbeThread, nullptr, 0, &id, "giant"), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(EINVAL));
+    EXPECT_NE(std::string(EmuThreadCreateFailure()).find("\"giant\""), std::string::npos);
+    EXPECT_NE(std::string(EmuThreadCreateFailure()).find(std::strerror(EINVAL)), std::string::npos);
+    // One larger than the address space: the library refuses it, and its reason is passed on.
+    EXPECT_EQ(CreateNamedThread(nullptr, std::size_t(1) << 47, sProbeThread, nullptr, 0, &id, "vast"), 0u);
+    const std::string why = EmuThreadCreateFailure();
+    EXPECT_NE(why.find("\"vast\""), std::string::npos) << why;
+    EXPECT_NE(why.find(std::strerror(static_cast<int>(GetLastError()))), std::string::npos) << why;
+    EXPECT_EQ(id, 1234u);
 }
 
 TEST(Threads, AttributesOrFlagsAreRefusedAndTheIdIsLeftAlone)

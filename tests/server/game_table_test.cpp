@@ -50,6 +50,12 @@ TEST_F(GameTableTest, FixedSeedGivesEqualGames)
     // The object seed is the one step taken from (12345, 666).
     Seed s{12345, 666};
     EXPECT_EQ(first.objectSeed, SeedStep(&s));
+    GameCloseGame(second->handle);
+    // All ones is a seed like any other once fixed.
+    GameSetSeed(true, 0xFFFFFFFF);
+    CreateGame(1);
+    EXPECT_EQ(Game()->initSeed, 0xFFFFFFFFu);
+    EXPECT_EQ(Game()->fixedSeed, 1u);
 }
 
 TEST_F(GameTableTest, OptionWordSetsEditionLadderAndArenaMask)

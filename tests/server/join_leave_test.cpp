@@ -62,11 +62,12 @@ TEST_F(JoinLeaveTest, APlacedPlayerEntersWhenItsRoomsAreReadyAndOthersHearOfIt)
     GameRunLocalFrame();
     EXPECT_EQ(joiner->state, CLIENT_IN_GAME);
     const std::vector<std::uint8_t> toJoiner = Ids(2);
-    // Its rooms (with the owner's player in room 0), its position, then the load completes.
+    // Placed in a room of the caller's choice: its position and the act's graphics, then its
+    // rooms (with the owner's player in room 0), then the load completes.
     auto at = [&](std::uint8_t id) { return std::find(toJoiner.begin(), toJoiner.end(), id) - toJoiner.begin(); };
-    EXPECT_LT(at(SCMD_ADD_ROOM), at(0x15));
     EXPECT_LT(at(0x15), at(SCMD_RELOAD_ACT_GFX));
-    EXPECT_LT(at(SCMD_RELOAD_ACT_GFX), at(SCMD_LOAD_COMPLETE));
+    EXPECT_LT(at(SCMD_RELOAD_ACT_GFX), at(SCMD_ADD_ROOM));
+    EXPECT_LT(at(SCMD_ADD_ROOM), at(SCMD_LOAD_COMPLETE));
     EXPECT_LT(at(SCMD_LOAD_COMPLETE), at(SCMD_ROSTER_ADD_PLAYER));
     const std::vector<std::uint8_t> toOwner = Ids(1);
     EXPECT_NE(std::find(toOwner.begin(), toOwner.end(), SCMD_ROSTER_ADD_PLAYER), toOwner.end());

@@ -20,7 +20,11 @@
 #include "server/items/item_placement.h"
 #include "server/message_blocks.h"
 #include "server/objects/object_placeholders.h"
+#include "server/objects/object_operate.h"
 #include "server/objects/objects.h"
+#include "server/social/party.h"
+#include "tables/skills.h"
+#include "model/dynamic_path.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
 #include "server/trade/player_death.h"
@@ -327,3 +331,121 @@ TEST_F(UnitServicesTest, ATimeOfDayChangeRefreshesItemsThenTellsTheActsClients)
     world_.act->env = nullptr;
 }
 } // namespace
+
+namespace
+{
+// The first skill of the sample tables carrying the flag, -1 when none does.
+std::int32_t sSkillWith(SkillsFlag flag)
+{
+    for (std::int32_t s = 0; s < DataTblsGetSkillsCount(); ++s)
+        if (const SkillsRecord* row = DataTblsGetSkillsRecord(s); row && DataTblsSkillHasFlag(row, flag))
+            return s;
+    return -1;
+}
+
+void sOwn(Unit* monster, Unit* owner)
+{
+    monster->ownerType = owner->unitType;
+    monster->ownerId = owner->unitId;
+    monster->flagsEx |= UNITFLAGEX_HAS_OWNER;
+}
+} // namespace
+
+TEST_F(UnitServicesTest, AlliesArePartyMembersTheirMinionsAndOneSide)
+{
+    PartyInit(Game());
+    Unit* a = MakePlayer(10, 10);
+    Unit* b = MakePlayer(12, 10);
+    Unit* c = MakePlayer(14, 10);
+    Unit* minion = SUnitCreateUnit(UNIT_MONSTER, 0, 16, 10, Game(), RoomAt(16), SUNIT_CREATE_PLACE, 1, 0);
+    Unit* wild = SUnitCreateUnit(UNIT_MONSTER, 0, 18, 10, Game(), RoomAt(18), SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_TRUE(a && b && c && minion && wild);
+    for (Unit* m : {minion, wild})
+        if (!m->stats)
+            StatsAllocUnitStatsEx(m, 0, nullptr, nullptr);
+    SUnitSetAlignment(wild, 0, 0);
+    SUnitSetAlignment(a, 2, 0);
+    sOwn(minion, a);
+    const std::uint16_t party = PartyCreateParty(Game());
+    ASSERT_EQ(PartyAddPlayer(Game(), party, a), 1);
+    ASSERT_EQ(PartyAddPlayer(Game(), party, b), 1);
+    EXPECT_EQ(SUnitIsAlly(Game(), a, a), 1);
+    EXPECT_EQ(SUnitIsAlly(Game(), a, b), 1);
+    EXPECT_EQ(SUnitIsAlly(Game(), a, c), 0) << "no party of its own";
+    EXPECT_EQ(SUnitIsAlly(Game(), minion, a), 1) << "a minion stands for its owner";
+    EXPECT_EQ(SUnitIsAlly(Game(), minion, b), 1);
+    EXPECT_EQ(SUnitIsAlly(Game(), wild, a), 0);
+
+    const std::int32_t pet = sSkillWith(SKILLS_FLAG_TARGET_PET), ally = sSkillWith(SKILLS_FLAG_TARGET_ALLY);
+    EXPECT_EQ(SUnitIsOwnMinionTarget(Game(), a, minion, 0), 0) << "a skill without the flag";
+    EXPECT_EQ(SUnitIsPartyTarget(Game(), a, b, 0), 0);
+    if (pet >= 0)
+    {
+        EXPECT_EQ(SUnitIsOwnMinionTarget(Game(), a, minion, pet), 1);
+        EXPECT_EQ(SUnitIsOwnMinionTarget(Game(), b, minion, pet), 0) << "someone else's minion";
+        EXPECT_EQ(SUnitIsOwnMinionTarget(Game(), a, wild, pet), 0);
+    }
+    if (ally >= 0)
+    {
+        EXPECT_EQ(SUnitIsPartyTarget(Game(), b, a, ally), 1);
+        EXPECT_EQ(SUnitIsPartyTarget(Game(), b, minion, ally), 1) << "through its owning player";
+        EXPECT_EQ(SUnitIsPartyTarget(Game(), c, a, ally), 0);
+    }
+    PartyFree(Game());
+}
+
+TEST_F(UnitServicesTest, TheActionTargetIsNeverTheUnitNorOneGoneOrPickedUp)
+{
+    Unit* p = MakePlayer(10, 10);
+    Unit* other = MakePlayer(12, 10);
+    Unit* helm = Helm(p);
+    ASSERT_TRUE(p && other && helm);
+    DynamicPath* path = UnitsGetPath(p);
+    PathSetTargetUnit(path, p);
+    EXPECT_EQ(SUnitGetActionTarget(Game(), p), nullptr);
+    PathSetTargetUnit(path, other);
+    EXPECT_EQ(SUnitGetActionTarget(Game(), p), other);
+    helm->mode = 1; // worn by someone now
+    PathSetTargetUnit(path, helm);
+    EXPECT_EQ(SUnitGetActionTarget(Game(), p), nullptr);
+    EXPECT_EQ(PathGetTargetUnit(path), nullptr);
+    PathSetTargetUnit(path, other);
+    SUnitRemoveUnit(Game(), other);
+    EXPECT_EQ(SUnitGetActionTarget(Game(), p), nullptr) << "a removed target is found gone by its id";
+    ItemsRemoveItem(Game(), helm);
+}
+
+TEST_F(UnitServicesTest, QueuedCastsReachAViewerWithTheQueuedFlag)
+{
+    GameClient* viewer = Client(1);
+    Unit* own = MakePlayer(20, 20, viewer);
+    Unit* caster = MakePlayer(24, 20);
+    ASSERT_TRUE(own && caster);
+    SUnitMsgQueueSkillCastOnUnit(caster, 37, 5, UNIT_PLAYER, own->unitId, 2);
+    SUnitMsgQueueCastAtXY(caster, 38, 6, 30, 31, 3);
+    SUnitMsgSendQueued(Game(), caster, viewer);
+    std::vector<std::vector<std::uint8_t>> casts;
+    for (const auto& m : Queued(viewer))
+        if (m[0] == SCMD_SKILL_CAST_ON_UNIT || m[0] == SCMD_SKILL_CAST_AT_XY)
+            casts.push_back(m);
+    ASSERT_EQ(casts.size(), 2u);
+    EXPECT_EQ(casts[0][0], SCMD_SKILL_CAST_ON_UNIT);
+    EXPECT_EQ(casts[1][0], SCMD_SKILL_CAST_AT_XY);
+    EXPECT_EQ(ReadLe32(&casts[0][2]), caster->unitId);
+    SUnitMsgFreeQueued(caster);
+    EXPECT_EQ(caster->queuedMsgs, nullptr);
+}
+
+TEST_F(UnitServicesTest, AnItemOfACodeLandsNextToTheUnit)
+{
+    Unit* p = MakePlayer(20, 20);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ObjModeCreateItemNearUnit(Game(), p, "qzq ", 0), nullptr) << "no such code";
+    EXPECT_EQ(ObjModeCreateItemNearUnit(Game(), p, "gld", 0), nullptr) << "codes have four characters";
+    Unit* gold = ObjModeCreateItemNearUnit(Game(), p, "gld ", 0);
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->mode, ITEM_MODE_ON_FLOOR);
+    EXPECT_LE(std::abs(UnitsGetX(gold) - 20), 4);
+    EXPECT_LE(std::abs(UnitsGetY(gold) - 20), 4);
+    EXPECT_EQ(p->dropItemCode, 0u) << "the unit's own code is kept";
+}

@@ -141,7 +141,7 @@ class SoakScripts
                 spent += 35;
                 break;
             case 7:
-                s << "where\ngold\n";
+                s << "where\ngold\nhotkey " << spent % 16 << " 0\n";
                 spent += 35;
                 break;
             default:

@@ -41,15 +41,30 @@ int RunShell(const std::string& command)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int FreeLoopbackPort()
+int LoopbackPortIn(const std::string& text)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const std::string mark = "127.0.0.1:";
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos)
+        return -1;
+    const long port = std::strtol(text.c_str() + at + mark.size(), nullptr, 10);
+    return port > 0 && port <= 65535 ? static_cast<int>(port) : -1;
+}
+
+RefusingLoopbackPort::RefusingLoopbackPort()
+{
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
     socklen_t length = sizeof at;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
-    close(fd);
-    return ntohs(at.sin_port);
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+        port_ = ntohs(at.sin_port);
+}
+
+RefusingLoopbackPort::~RefusingLoopbackPort()
+{
+    if (fd_ >= 0)
+        close(fd_);
 }

@@ -22,5 +22,23 @@ ToolRun RunMxtool(const TempDir& dir, const std::string& args);
 std::string MxtoolPath();
 // Runs a shell command; its exit status, or -1 when it did not exit.
 int RunShell(const std::string& command);
-// A loopback port that was free a moment ago: the kernel's pick for a socket then closed.
-int FreeLoopbackPort();
+// The port of the first "127.0.0.1:N" in a server's output ("listening on 127.0.0.1:N"),
+// -1 when there is none. Servers under test listen on port 0 and say what they got.
+int LoopbackPortIn(const std::string& text);
+
+// A loopback port where nothing listens, held for the object's life: a socket bound to a port
+// of the kernel's choice that never listens, so connections to it are refused and no other
+// process can take the port meanwhile.
+class RefusingLoopbackPort
+{
+  public:
+    RefusingLoopbackPort();
+    ~RefusingLoopbackPort();
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = -1;
+};

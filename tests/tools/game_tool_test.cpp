@@ -19,11 +19,16 @@ std::string sQuote(const std::string& s) { return "'" + s + "'"; }
 
 TEST(GameTool, HostTakesAJoinAndReportsFrames)
 {
-    const std::string port = std::to_string(FreeLoopbackPort());
-    FILE* host = popen((MxtoolPath() + " game host " + port + " --seconds 2 --seed 7 2>/dev/null").c_str(), "r");
+    // The highest seed is a seed like any other.
+    FILE* host = popen((MxtoolPath() + " game host 0 --seconds 2 --seed 4294967295 2>/dev/null").c_str(), "r");
     ASSERT_NE(host, nullptr);
     char line[512];
-    ASSERT_NE(std::fgets(line, sizeof line, host), nullptr); // "hosting on ..." once it listens
+    int listening = -1; // the kernel's port, once the host listens on it
+    while (listening < 0 && std::fgets(line, sizeof line, host))
+        if (std::string(line).rfind("listening on ", 0) == 0)
+            listening = LoopbackPortIn(line);
+    ASSERT_GT(listening, 0);
+    const std::string port = std::to_string(listening);
     // A create request for game "Game" by "Owner", option word 4, then one with a bad class.
     const std::string create = "67" + std::string("47616d65") + std::string(24, '0') + "0101" + "0000" +
                                "4f776e6572" + std::string(22, '0') + "0000" + "04000000" + "000000";
@@ -45,8 +50,10 @@ TEST(GameTool, HostTakesAJoinAndReportsFrames)
 
 TEST(GameTool, HostRefusesBadArguments)
 {
-    EXPECT_EQ(RunShell(MxtoolPath() + " game host 0 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host 65536 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host -1 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed x 2>/dev/null"), 2);
+    EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --seed 4294967296 2>/dev/null"), 2);
     EXPECT_EQ(RunShell(MxtoolPath() + " game host 5000 --save-dir /nonexistent/folder 2>/dev/null"), 2);
 }
 
@@ -90,18 +97,16 @@ TEST(GameTool, HostRefusesDamagedGameDataAtStart)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.data);
-        const ToolRun run = RunMxtool(dir, "game host " + std::to_string(FreeLoopbackPort()) +
-                                               " --seconds 5 --data " + sQuote(c.data));
+        const ToolRun run = RunMxtool(dir, "game host 0 --seconds 5 --data " + sQuote(c.data));
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out.find("hosting on"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("listening on"), std::string::npos) << run.out;
         EXPECT_EQ(run.err.rfind("mxtool game host: the game data archive ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }
     // The same set whole starts.
     const ToolRun fine =
-        RunMxtool(dir, "game host " + std::to_string(FreeLoopbackPort()) + " --seconds 0 --data " +
-                           sQuote(ToolBinDir() + "/Morvex II Game Data"));
+        RunMxtool(dir, "game host 0 --seconds 0 --data " + sQuote(ToolBinDir() + "/Morvex II Game Data"));
     EXPECT_EQ(fine.status, 0) << fine.err;
-    EXPECT_NE(fine.out.find("hosting on"), std::string::npos);
+    EXPECT_NE(fine.out.find("listening on 127.0.0.1:"), std::string::npos);
 }

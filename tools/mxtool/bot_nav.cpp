@@ -66,12 +66,14 @@ struct BotNavState
     bool actKnown = false;
     int actIndex = 0, startLevel = 0;
     std::uint32_t seed = 0;
+    int difficulty = 0; // from the game flags: level sizes and maze room counts depend on it
 
     bool dataTried = false, dataReady = false;
     HZARCHIVE archive = nullptr;
     DungeonAct* act = nullptr;
     int builtAct = -1;
     std::uint32_t builtSeed = 0;
+    int builtDifficulty = 0;
     std::string error;
     std::map<int, BotNavGrid> grids;
     std::map<int, std::vector<BotNavWarp>> warps;
@@ -128,15 +130,18 @@ DungeonAct* sAct()
 {
     if (!sNav.actKnown || !sOpenData())
         return nullptr;
-    if (sNav.act && sNav.builtAct == sNav.actIndex && sNav.builtSeed == sNav.seed)
+    if (sNav.act && sNav.builtAct == sNav.actIndex && sNav.builtSeed == sNav.seed &&
+        sNav.builtDifficulty == sNav.difficulty)
         return sNav.act;
     sFreeAct();
-    sNav.act = DungeonAllocAct(static_cast<std::uint8_t>(sNav.actIndex), sNav.seed, 0, nullptr, 0, 0,
+    sNav.act = DungeonAllocAct(static_cast<std::uint8_t>(sNav.actIndex), sNav.seed, 0, nullptr,
+                               static_cast<std::uint8_t>(sNav.difficulty), 0,
                                static_cast<std::uint32_t>(sNav.startLevel), nullptr, nullptr);
     if (!sNav.act)
         return sNav.error = std::string("the act was not built: ") + DungeonGetLastError(), nullptr;
     sNav.builtAct = sNav.actIndex;
     sNav.builtSeed = sNav.seed;
+    sNav.builtDifficulty = sNav.difficulty;
     return sNav.act;
 }
 
@@ -404,7 +409,9 @@ BotNavResult sUse(const BotNavContext& c)
 
 void BotNavSeeMessage(const std::uint8_t* m, int length)
 {
-    if (m[0] == SCMD_LOAD_ACT && length >= 8)
+    if (m[0] == SCMD_GAME_FLAGS && length >= 2)
+        sNav.difficulty = m[1] < 3 ? m[1] : 0;
+    else if (m[0] == SCMD_LOAD_ACT && length >= 8)
     {
         sNav.actKnown = true;
         sNav.actIndex = m[1];

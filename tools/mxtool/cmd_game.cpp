@@ -35,6 +35,7 @@
 #include "server/trade/player_trade.h"
 #include "tables/master_load.h"
 #include "util/library.h"
+#include "util/transport/net_log.h"
 
 #include <filesystem>
 
@@ -159,9 +160,9 @@ int sHost(int argc, char** argv)
     const char* auditPath = nullptr;
     const char* dataPath = nullptr;
     long framePeriod = kFrameMs; // a soak runs the game's frames on a faster clock
-    if (argc < 3 || !sParseNumber(argv[2], 1, 65535, &port))
+    if (argc < 3 || !sParseNumber(argv[2], 0, 65535, &port))
     {
-        std::fprintf(stderr, "mxtool game host: need a port from 1 to 65535\n");
+        std::fprintf(stderr, "mxtool game host: need a port from 0 (the kernel picks one) to 65535\n");
         return 2;
     }
     for (int i = 3; i < argc; ++i)
@@ -173,7 +174,7 @@ int sHost(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
         {
-            if (!sParseNumber(argv[++i], 0, 0xFFFFFFFEL, &seed))
+            if (!sParseNumber(argv[++i], 0, 0xFFFFFFFFL, &seed))
                 return std::fprintf(stderr, "mxtool game host: bad --seed\n"), 2;
         }
         else if (std::strcmp(argv[i], "--save-dir") == 0 && i + 1 < argc)
@@ -215,7 +216,12 @@ int sHost(int argc, char** argv)
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(static_cast<std::uint16_t>(port));
-    if (!NetServerCreate(NET_MODE_REMOTE, 1))
+    // The transport says why it cannot listen in its log: those lines go to stderr meanwhile.
+    const NetLogSinkFn sink =
+        NetLogSetSink([](const char* line) { std::fprintf(stderr, "mxtool game host: %s\n", line); });
+    const bool listening = NetServerCreate(NET_MODE_REMOTE, 1) != nullptr;
+    NetLogSetSink(sink);
+    if (!listening)
     {
         std::fprintf(stderr, "mxtool game host: cannot listen on 127.0.0.1:%ld\n", port);
         if (tablesLoaded)
@@ -225,19 +231,20 @@ int sHost(int argc, char** argv)
         AuditClose();
         return 1;
     }
+    port = NetGetServerPort();
     NetServerSetMaxConnectionsPerAddress(noBan ? 64 : 8);
     NetServerEnableHackList(noBan ? 0 : 1);
     MxWireGameHost();
     ServerResetCounters();
     GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
-    GameSetFixedSeed(seed < 0 ? 0xFFFFFFFF : static_cast<std::uint32_t>(seed));
+    GameSetSeed(seed >= 0, static_cast<std::uint32_t>(seed < 0 ? 0 : seed));
     GameTable table;
     GameSetGameTable(&table, &table);
     GameServerInit();
     std::signal(SIGINT, [](int) { sInterrupted = 1; });
     std::signal(SIGTERM, [](int) { sInterrupted = 1; });
     const long memoryBefore = sMemoryKb("VmRSS:");
-    std::printf("hosting on 127.0.0.1:%ld\n", port);
+    std::printf("listening on 127.0.0.1:%ld\n", port);
     std::fflush(stdout);
 
     std::vector<double> frameMs;
@@ -301,6 +308,7 @@ int sGame(int argc, char** argv)
 
 MX_COMMAND(game, "game",
            "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N] "
-           "[--data DATA] [--test-commands]: a hosted game's server on 127.0.0.1; "
+           "[--data DATA] [--test-commands]: a hosted game's server on 127.0.0.1 (PORT 0: one the kernel picks, "
+           "printed as \"listening on 127.0.0.1:N\"); "
            "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
            sGame);

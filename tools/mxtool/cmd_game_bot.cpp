@@ -65,6 +65,9 @@ constexpr std::uint8_t kStandEvent = 7;
 constexpr std::uint8_t kLostEvent = 0, kLeftEvent = 3;
 constexpr int kNoisePerFrame = 50; // above the server's per-frame bound, so the bound is met too
 constexpr std::uint8_t kStatGold = 14;
+// The attributes a stat point may go to, by the stat id the server takes.
+constexpr std::pair<const char*, std::uint8_t> kAttributes[] = {
+    {"strength", 0}, {"energy", 1}, {"dexterity", 2}, {"vitality", 3}};
 constexpr std::uint16_t kWaypointClass = 119; // the one waypoint class the sample data places
 constexpr int kInteractRetryFrames = 50;
 constexpr int kInteractNear = 20; // subtiles on either axis
@@ -145,6 +148,9 @@ struct Bot
     std::vector<std::string> refusedNames; // whispers the server could not deliver
     std::uint32_t menuFrom = 0;            // the waypoint whose menu came last
     std::uint32_t gold = 0;
+    std::map<int, std::uint32_t> stats;           // the player's own stats as its client was told, by id
+    std::map<int, int> statNews;                  // how often each was told
+    std::map<int, std::uint16_t> hotkeys;         // 0x7B at the join: slot -> word (skill, bit 15 left)
     std::map<std::uint32_t, SeenItem> held;       // the player's own items, by id
     std::map<std::uint32_t, SeenItem> floorItems; // items on the ground it was told of
     std::array<int, 32> tradeNotices{};           // 0x77 codes heard, by code
@@ -165,6 +171,7 @@ struct Bot
     int probeSentAt = 0;
     int stepDeadline = 0;
     bool stepSent = false;
+    int statNewsAtStep = 0;
     int interactAt = 0;
     std::uint32_t waypointId = 0;
     std::uint32_t stepUnit = 0; // the item or player a step acts on
@@ -528,11 +535,24 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     case SCMD_PLAYER_STAT_DWORD:
     {
         const int size = ProtoServerFixedLength(m[0]);
-        if (!sSized(m, length, size) || m[1] != kStatGold)
+        if (!sSized(m, length, size))
             return;
-        sGoldStat(bot, size == 3 ? m[2] : size == 4 ? ReadLe16(m + 2) : ReadLe32(m + 2), false);
+        const std::uint32_t value = size == 3 ? m[2] : size == 4 ? ReadLe16(m + 2) : ReadLe32(m + 2);
+        bot.stats[m[1]] = value;
+        ++bot.statNews[m[1]];
+        if (m[1] == kStatGold)
+            sGoldStat(bot, value, false);
         return;
     }
+    case SCMD_SKILL_HOTKEY:
+        if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] < 16)
+        {
+            const std::uint16_t word = ReadLe16(m + 2);
+            bot.hotkeys[m[1]] = word;
+            if (word != 0xFFFF)
+                sLine("hotkey %u: skill %u %s", m[1], word & 0x0FFFu, (word & 0x8000) ? "left" : "right");
+        }
+        return;
     case SCMD_JOIN_ACCEPTED:
         if (bot.phase == Phase::Joining)
         {
@@ -561,7 +581,9 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     case SCMD_ADD_PLAYER:
     {
-        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+        // The join tells the bot of its own player first, before the unit is named its own: not
+        // one it sees (its corpse, later, has its name too and is).
+        if (!sSized(m, length, ProtoServerFixedLength(m[0])) || (!bot.haveOwn && sName(m + 6) == bot.name))
             return;
         SeenPlayer& p = bot.players[ReadLe32(m + 1)];
         p.gone = false; // back in sight after it was removed
@@ -776,6 +798,15 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0 && v < 256;
     if (line.verb == "gold")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v >= 0));
+    if (line.verb == "stat")
+        return n >= 1 && n <= 2 &&
+               std::any_of(std::begin(kAttributes), std::end(kAttributes),
+                           [&](const auto& a) { return line.args[0] == a.first; }) &&
+               (n == 1 || (sNumber(line.args[1], &v, nullptr) && v >= 0));
+    if (line.verb == "hotkey")
+        return n >= 2 && n <= 3 && sNumber(line.args[0], &v, nullptr) && v >= 0 && v < 16 &&
+               sNumber(line.args[1], &v, nullptr) && v >= 0 && v < 0x7FFF &&
+               (n == 2 || line.args[2] == "left" || line.args[2] == "right");
     const auto frames = [&](std::size_t at) { return n <= at || (sNumber(line.args[at], &v, nullptr) && v > 0); };
     const bool code = n >= 1 && !line.args[0].empty() && line.args[0].size() <= 4;
     if (line.verb == "items" || line.verb == "confirm" || line.verb == "cancel")
@@ -1393,6 +1424,45 @@ bool sStepDeath(Bot& bot, const ScriptLine& line)
 }
 
 // The chat, waypoint, level and gold verbs; false while the verb waits.
+
+// The player's own verbs: a stat point spent on an attribute (the new value is the server's
+// answer) and a skill put on a hotkey (the server keeps it and sends it back at the join).
+bool sStepPlayer(Bot& bot, const ScriptLine& line)
+{
+    const auto& a = line.args;
+    if (line.verb == "stat")
+    {
+        std::uint8_t stat = 0;
+        for (const auto& [name, id] : kAttributes)
+            if (a[0] == name)
+                stat = id;
+        if (!bot.stepSent)
+        {
+            bot.statNewsAtStep = bot.statNews[stat];
+            sSend({CCMD_ADD_STAT_POINT, stat, 0});
+            bot.stepSent = true;
+        }
+        if (bot.statNews[stat] == bot.statNewsAtStep && sWaiting(bot, line, kNoLimit))
+            return false;
+        if (bot.statNews[stat] == bot.statNewsAtStep)
+            return sStepEnd(bot, false, a[0] + " did not change"), true;
+        const std::uint32_t value = bot.stats[stat];
+        const bool ok = a.size() < 2 || value == static_cast<std::uint32_t>(std::atoi(a[1].c_str()));
+        return sStepEnd(bot, ok, "stat " + a[0] + " " + std::to_string(value)), true;
+    }
+    const auto slot = static_cast<std::uint32_t>(std::atoi(a[0].c_str()));
+    const auto skill = static_cast<std::uint32_t>(std::atoi(a[1].c_str()));
+    const bool left = a.size() > 2 && a[2] == "left";
+    Bytes m(9, 0);
+    m[0] = CCMD_SET_SKILL_HOTKEY;
+    WriteLe32(m.data() + 1, skill | (left ? 0x8000u : 0u) | slot << 16);
+    WriteLe32(m.data() + 5, 0xFFFFFFFFu);
+    sSend(m);
+    sLine("hotkey %u set to skill %u %s", slot, skill, left ? "left" : "right");
+    bot.stepDeadline = 0;
+    return true;
+}
+
 bool sStepSocial(Bot& bot, const ScriptLine& line)
 {
     if (line.verb == "die" || line.verb == "corpse")
@@ -1492,6 +1562,8 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
             return false;
         return sStepEnd(bot, here == level, "on level " + std::to_string(here)), true;
     }
+    if (line.verb == "stat" || line.verb == "hotkey")
+        return sStepPlayer(bot, line);
     if (line.verb == "gold")
     {
         sLine("gold %u", bot.gold);
@@ -1951,14 +2023,18 @@ int MxGameBot(int argc, char** argv)
     HuffmanInit();
     NetSetServerPort(static_cast<std::uint16_t>(port));
     if (!NetClientInit(NET_MODE_REMOTE, "127.0.0.1"))
-        return std::fprintf(stderr, "mxtool game bot: cannot start the connection\n"), 1;
+        return std::fprintf(stderr, "mxtool game bot: cannot start the connection: %s\n",
+                            EmuThreadCreateFailure()),
+               1;
     int started = NET_START_PENDING;
     for (int i = 0; i < 50 && started == NET_START_PENDING; ++i)
         started = NetClientStartReceiveThread();
     if (started != NET_START_READY)
     {
         NetClientShutdown();
-        return std::fprintf(stderr, "mxtool game bot: cannot connect to 127.0.0.1:%ld\n", port), 1;
+        return std::fprintf(stderr, "mxtool game bot: cannot connect to 127.0.0.1:%ld%s%s\n", port,
+                            *EmuThreadCreateFailure() ? ": " : "", EmuThreadCreateFailure()),
+               1;
     }
     sLine("connected to 127.0.0.1:%ld as %s", port, bot.name.c_str());
 

@@ -1,6 +1,9 @@
-// mxtool level gen [--seed N] [--act A] [--level L] DATA: creates an act from the game data
-// as the server does and prints a canonical dump of its levels and rooms, ending with
-// the SHA-1 of the dump, so that two runs (or two builds) can be compared by one line.
+// mxtool level gen [--seed N] [--act A] [--level L] [--order O] [--rebuild] DATA: creates an
+// act from the game data as the server does and prints a canonical dump of its levels and
+// rooms, ending with the SHA-1 of the dump, so that two runs (or two builds) can be compared
+// by one line; each room line carries a digest of its tiles and collision map, which must
+// not depend on the order the rooms were built in.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "base/archive.h"
 #include "base/sha1.h"
@@ -19,8 +23,12 @@
 #include "levels/drlg_status.h"
 #include "levels/dungeon.h"
 #include "levels/preset_file.h"
+#include "levels/room_tiles.h"
 #include "levels/tile_projects.h"
 #include "platform/path.h"
+#include "server/act_rooms.h"
+#include "server/room_digest.h"
+#include "tables/seed.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/levels.h"
@@ -31,12 +39,33 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mxtool level gen [--seed N] [--act A] [--level L] DATA\n"
+    "usage: mxtool level gen [--seed N] [--act A] [--level L] [--order O] [--rebuild] DATA\n"
     "DATA is a game data archive, or a folder laid out as the program folder (DATA\\GLOBAL\\...).\n"
-    "Creates act A (0-4, default 0) from game seed N (default 1) and generates every level of\n"
-    "the act (or level L only), then prints one line for the act, one per level and one per\n"
-    "room, and a last line \"digest <sha1 of the lines before>\". A refused generation prints\n"
-    "its reason and exits 1.\n";
+    "Creates act A (1-5, counted from 1; default 1) from game seed N (default 1) and generates\n"
+    "every level of the act (or level L only), then prints one line for the act, one per level\n"
+    "and one per room, and a last line \"digest <sha1 of the lines before>\". A refused\n"
+    "generation prints its reason and exits 1.\n"
+    "O is the order the rooms of a level are built in: list (the level's room list, the\n"
+    "default), rings (as the server does around a player standing in each room in turn),\n"
+    "reverse, or shuffle:SEED. --rebuild frees every room once built and builds them again in\n"
+    "the reverse order. Each room line ends with \"tiles T map M\": digests of its tile entries\n"
+    "and of the collision map they give.\n";
+
+enum class BuildOrder
+{
+    List,
+    Rings,
+    Reverse,
+    Shuffle,
+};
+
+struct GenOptions
+{
+    long onlyLevel = -1;
+    BuildOrder order = BuildOrder::List;
+    std::uint32_t shuffleSeed = 0;
+    bool rebuild = false;
+};
 
 int sUsage()
 {
@@ -81,6 +110,15 @@ void sDumpRoom(Dump& dump, const DrlgRoomRecord* room)
               room->tileRect.x, room->tileRect.y, room->tileRect.width, room->tileRect.height, room->kind,
               room->status, room->flags, t ? t->used[ROOM_TILES_WALLS] : 0, t ? t->used[ROOM_TILES_FLOORS] : 0,
               t ? t->used[ROOM_TILES_SHADOWS] : 0, warps, room->nearCount, units);
+    RoomDigest digest;
+    char tiles[17] = "-", map[17] = "-";
+    if (room->publicRoom && RoomDigestOf(room->publicRoom, &digest))
+    {
+        RoomDigestHex(digest.tiles, tiles);
+        RoomDigestHex(digest.map, map);
+    }
+    dump.text.pop_back();
+    dump.line(" tiles %s map %s", tiles, map);
 }
 
 void sDumpLevel(Dump& dump, const DrlgLevel* level)
@@ -101,8 +139,44 @@ void sDumpLevel(Dump& dump, const DrlgLevel* level)
         sDumpRoom(dump, room);
 }
 
-int sGenerate(DungeonAct* act, long onlyLevel, Dump& dump)
+std::vector<DrlgRoomRecord*> sRoomsInOrder(DrlgLevel* level, const GenOptions& options)
 {
+    std::vector<DrlgRoomRecord*> rooms;
+    for (DrlgRoomRecord* room = level->firstRoom; room; room = room->nextInLevel)
+        rooms.push_back(room);
+    if (options.order == BuildOrder::Reverse)
+        std::reverse(rooms.begin(), rooms.end());
+    else if (options.order == BuildOrder::Shuffle)
+    {
+        Seed seed;
+        SeedInitLow(&seed, options.shuffleSeed ^ std::uint32_t(level->levelId));
+        for (std::size_t i = rooms.size(); i > 1; --i)
+            std::swap(rooms[i - 1], rooms[std::size_t(SeedRandom(&seed, std::int32_t(i)))]);
+    }
+    return rooms;
+}
+
+// Builds the rooms: one by one, or through the status rings of a player standing in each
+// room in turn (a server act keeps what it built when the player moves on).
+void sBuildRooms(DrlgAct* drlg, const std::vector<DrlgRoomRecord*>& rooms, BuildOrder order)
+{
+    for (DrlgRoomRecord* room : rooms)
+    {
+        if (drlg->error[0])
+            return;
+        if (order == BuildOrder::Rings)
+        {
+            DrlgRoomAddStatusRef(room, 0);
+            DrlgRoomReleaseStatusRef(room, 0);
+        }
+        else
+            DrlgRoomEnsureBuilt(room);
+    }
+}
+
+int sGenerate(DungeonAct* act, const GenOptions& options, Dump& dump)
+{
+    const long onlyLevel = options.onlyLevel;
     DrlgAct* drlg = DungeonGetActDrlg(act);
     const DungeonEnv* env = act->env;
     const TileRecord* tile = act->actTile.tile;
@@ -119,6 +193,16 @@ int sGenerate(DungeonAct* act, long onlyLevel, Dump& dump)
         DrlgLevel* level = DrlgGetLevel(drlg, id);
         if (!level->firstRoom)
             DrlgInitLevel(level);
+        std::vector<DrlgRoomRecord*> rooms = sRoomsInOrder(level, options);
+        sBuildRooms(drlg, rooms, options.order);
+        if (options.rebuild && !drlg->error[0])
+        {
+            for (DrlgRoomRecord* room : rooms)
+                RoomTilesFreeRoom(room, 0);
+            std::reverse(rooms.begin(), rooms.end());
+            sBuildRooms(drlg, rooms, BuildOrder::List);
+        }
+        // A ring may have left a room of the list unbuilt (none does today); build the rest.
         for (DrlgRoomRecord* room = level->firstRoom; room && !drlg->error[0]; room = room->nextInLevel)
             DrlgRoomEnsureBuilt(room);
         if (drlg->error[0])
@@ -126,32 +210,57 @@ int sGenerate(DungeonAct* act, long onlyLevel, Dump& dump)
         sDumpLevel(dump, level);
     }
     if (onlyLevel >= 0 && (onlyLevel >= count || DrlgGetActFromLevelId(std::int32_t(onlyLevel)) != act->actIndex))
-        return std::printf("refused: level %ld is not a level of act %u\n", onlyLevel, act->actIndex), 1;
+        return std::printf("refused: level %ld is not a level of act %u\n", onlyLevel, act->actIndex + 1u), 1;
     return 0;
+}
+
+bool sParseOrder(const char* text, GenOptions* options)
+{
+    const std::string t = text;
+    if (t == "list" || t == "rings" || t == "reverse")
+    {
+        options->order = t == "list" ? BuildOrder::List : t == "rings" ? BuildOrder::Rings : BuildOrder::Reverse;
+        return true;
+    }
+    long seed = 0;
+    if (t.rfind("shuffle:", 0) != 0 || !sNumber(text + 8, &seed) || seed < 0 || seed > 0xFFFFFFFFl)
+        return false;
+    options->order = BuildOrder::Shuffle;
+    options->shuffleSeed = std::uint32_t(seed);
+    return true;
 }
 
 int sGen(int argc, char** argv)
 {
-    long seed = 1, actIndex = 0, onlyLevel = -1;
+    long seed = 1, act = 1;
+    GenOptions options;
     const char* data = nullptr;
     for (int i = 2; i < argc; ++i)
     {
         long* target = std::strcmp(argv[i], "--seed") == 0    ? &seed
-                       : std::strcmp(argv[i], "--act") == 0   ? &actIndex
-                       : std::strcmp(argv[i], "--level") == 0 ? &onlyLevel
+                       : std::strcmp(argv[i], "--act") == 0   ? &act
+                       : std::strcmp(argv[i], "--level") == 0 ? &options.onlyLevel
                                                               : nullptr;
         if (target)
         {
             if (++i >= argc || !sNumber(argv[i], target))
                 return sUsage();
         }
+        else if (std::strcmp(argv[i], "--order") == 0)
+        {
+            if (++i >= argc || !sParseOrder(argv[i], &options))
+                return sUsage();
+        }
+        else if (std::strcmp(argv[i], "--rebuild") == 0)
+            options.rebuild = true;
         else if (!data && argv[i][0] != '-')
             data = argv[i];
         else
             return sUsage();
     }
-    if (!data || actIndex < 0 || actIndex >= DRLG_ACTS || seed < 0 || seed > 0xFFFFFFFFl)
+    if (!data || act < 1 || act > DRLG_ACTS || seed < 0 || seed > 0xFFFFFFFFl)
         return sUsage();
+    const long actIndex = act - 1;
     std::error_code ec;
     const fs::path path = fs::absolute(data, ec);
     const bool folder = fs::is_directory(path, ec);
@@ -171,6 +280,8 @@ int sGen(int argc, char** argv)
         return std::printf("refused: %s does not open as an archive\n", data), 1;
     DataTblsSetTextMode(1);
     PresetInitLock();
+    // Rooms get their collision maps as the server's do, for the room digests.
+    LevelInstallRoomHooks();
     int status = 0;
     Dump dump;
     if (!DataTblsLoadAll(archive, 0, 0))
@@ -179,7 +290,7 @@ int sGen(int argc, char** argv)
                  DungeonAllocAct(std::uint8_t(actIndex), std::uint32_t(seed), 0, nullptr, 0, 0,
                                  std::uint32_t(DungeonGetTownLevelId(std::int32_t(actIndex))), nullptr, nullptr))
     {
-        status = sGenerate(act, onlyLevel, dump);
+        status = sGenerate(act, options, dump);
         DungeonFreeAct(act);
     }
     else
@@ -216,4 +327,7 @@ int sRun(int argc, char** argv)
 }
 } // namespace
 
-MX_COMMAND(level, "level", "level gen [--seed N] [--act A] [--level L] DATA", sRun);
+MX_COMMAND(
+    level, "level",
+    "level gen [--seed N] [--act 1-5] [--level L] [--order list|rings|reverse|shuffle:SEED] [--rebuild] DATA",
+    sRun);

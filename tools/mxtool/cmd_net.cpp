@@ -14,6 +14,7 @@
 #include "net/net_server.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "util/transport/net_log.h"
 
 namespace
 {
@@ -22,11 +23,11 @@ constexpr DWORD kConnectWaitMs = 5000;
 
 volatile std::sig_atomic_t sInterrupted = 0;
 
-bool sParsePort(const char* text, std::uint16_t* port)
+bool sParsePort(const char* text, std::uint16_t* port, long lowest = 1)
 {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (!*text || *end || value < 1 || value > 65535)
+    if (!*text || *end || value < lowest || value > 65535)
         return false;
     *port = static_cast<std::uint16_t>(value);
     return true;
@@ -55,9 +56,9 @@ int sServe(int argc, char** argv)
     std::uint16_t port = 0;
     long seconds = -1;
     bool checks = false;
-    if (argc < 3 || !sParsePort(argv[2], &port))
+    if (argc < 3 || !sParsePort(argv[2], &port, 0))
     {
-        std::fprintf(stderr, "mxtool net serve: need a port from 1 to 65535\n");
+        std::fprintf(stderr, "mxtool net serve: need a port from 0 (the kernel picks one) to 65535\n");
         return 2;
     }
     for (int i = 3; i < argc; ++i)
@@ -75,12 +76,17 @@ int sServe(int argc, char** argv)
     HuffmanInit();
     NetSetListenAddress(htonl(INADDR_LOOPBACK));
     NetSetServerPort(port);
+    // The transport's reason for not listening goes to stderr.
+    const NetLogSinkFn sink =
+        NetLogSetSink([](const char* line) { std::fprintf(stderr, "mxtool net serve: %s\n", line); });
     QSrvObject* server = NetServerCreate(NET_MODE_REMOTE, 1);
+    NetLogSetSink(sink);
     if (!server)
     {
         std::fprintf(stderr, "mxtool net serve: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    port = NetGetServerPort();
     NetServerSetMaxConnectionsPerAddress(8);
     NetServerEnableHackList(checks ? 1 : 0);
     std::signal(SIGINT, [](int) { sInterrupted = 1; });

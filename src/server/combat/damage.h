@@ -12,6 +12,7 @@
 struct SGAMEDATA;
 struct Unit;
 struct StatList;
+using StatRemoveCallback = void (*)(Unit* parentUnit, std::uint32_t state, StatList* list);
 
 // ---- the record ----
 
@@ -204,6 +205,11 @@ int SUnitDmgHitUnitsAround(SGAMEDATA* game, Unit* source, std::int32_t x, std::i
 void SUnitDmgApplyDamage(SGAMEDATA* game, Unit* attacker, Unit* defender, int applyModifiers,
                          DamageRecord* record);
 void SUnitDmgHealLife(Unit* unit, std::int32_t amount);
+// A state for a length of frames with a stat list of its own (owned by the source, which may
+// be null), replacing the unit's earlier list of that state; the callback (default: the state
+// ends) runs when it expires or is taken away. Null when the unit keeps no stats.
+StatList* SUnitApplyTimedState(SGAMEDATA* game, Unit* source, Unit* unit, std::int32_t state, std::int32_t length,
+                               StatRemoveCallback callback);
 void SUnitDmgApplyChill(Unit* attacker, Unit* defender, std::int32_t length);
 // Expiry callbacks of the chilled and frozen state lists.
 void SUnitDmgEndChill(Unit* unit, std::uint32_t state, StatList* list);

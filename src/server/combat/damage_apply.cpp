@@ -268,6 +268,21 @@ void EndPlainState(Unit* unit, std::uint32_t state, StatList*)
 }
 } // namespace combat
 
+StatList* SUnitApplyTimedState(SGAMEDATA* game, Unit* source, Unit* unit, std::int32_t state, std::int32_t length,
+                               StatRemoveCallback callback)
+{
+    if (!game || !unit || !unit->stats || state < 0)
+        return nullptr;
+    // A state given again starts over with its new list.
+    if (StatList* old = StatsGetModifierList(unit, static_cast<std::uint32_t>(state)))
+    {
+        StatsSetCallback(old, nullptr);
+        StatsUnlinkList(old);
+        StatsFreeList(old);
+    }
+    return sAttachState(game, source, unit, state, sExpiry(game, length), callback ? callback : EndPlainState);
+}
+
 void SUnitDmgHealLife(Unit* unit, std::int32_t amount)
 {
     if (amount <= 0 || !unit || SUnitIsDead(unit) || StatesHasState(unit, kNoHeal))

@@ -27,6 +27,7 @@ int SCmdSendItemActionWorld(GameClient* client, Unit* player, Unit* item, std::u
 int SCmdSendItemActionOwned(GameClient* client, Unit* owner, Unit* item, std::uint8_t action,
                             std::uint32_t extraFlags);
 // Argument 56 gives action 11, 57 action 12.
+inline constexpr int kStoreVisibleAction = 56, kStorePageAction = 57;
 int SCmdSendStoreItemAction(GameClient* client, Unit* item, int kind);
 void SCmdSendSocketedItems(GameClient* client, Unit* item, std::uint32_t extraFlags);
 

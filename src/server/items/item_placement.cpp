@@ -11,6 +11,7 @@
 #include "server/items/item_create.h"
 #include "server/items/item_messages.h"
 #include "server/server_units.h"
+#include "server/town/store_stock.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
 #include "util/log_thread.h"
@@ -58,10 +59,16 @@ int InvModeSendItemToClient(Unit* owner, Unit* item, GameClient* client)
         return 0;
     Unit* viewer = client->playerUnit;
     const bool own = viewer && viewer == owner;
-    // Stores show their stock through the store code, which decides what a client sees;
-    // until it answers, a store's items are not sent.
+    // A store's items go only to the player dealing with that store, as the store lets it see them.
     if (item->flagsEx & (ITEM_UNITFLAGEX_STORE | ITEM_UNITFLAGEX_STORE_PAGE))
-        return 0;
+    {
+        SGAMEDATA* game = client->game;
+        const bool page = !(item->flagsEx & ITEM_UNITFLAGEX_STORE);
+        if (!game || !viewer || !owner || SUnitGetOperateTarget(game, viewer) != owner ||
+            !NpcStoreIsItemVisible(game, viewer, owner, item, page ? 1 : 0))
+            return 0;
+        return SCmdSendStoreItemAction(client, item, page ? kStorePageAction : kStoreVisibleAction);
+    }
     if (own && sPending(item, ITEMPEND_DROP_SELF))
         return SCmdSendItemActionWorld(client, viewer, item, ITEM_ACTION_DROP_SELF, 0);
     if (own && sPending(item, ITEMPEND_NEW_OWNED))

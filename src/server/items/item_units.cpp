@@ -1,5 +1,7 @@
 #include "server/items/item_units.h"
 
+#include "server/combat/combat_hooks.h"
+
 #include "model/inventory.h"
 #include "model/item_data.h"
 #include "model/unit.h"
@@ -47,4 +49,8 @@ void ItemsInstallUnitHooks()
 {
     static const SUnitTypeHooks hooks{sInit, nullptr, sFree, sSendWhole, sSendUpdate};
     SUnitSetTypeHooks(UNIT_ITEM, &hooks);
+    // Hits wear the weapon that struck and the armour that was struck.
+    CombatHooks combat = CombatGetHooks();
+    combat.wearDurability = ItemsWearDurability;
+    CombatSetHooks(&combat);
 }

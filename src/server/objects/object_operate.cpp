@@ -1,6 +1,8 @@
 // Operate requests and the operate functions of plain objects (containers, doors, switches).
 #include "server/objects/object_operate.h"
 
+#include <cstring>
+
 #include <cstdlib>
 
 #include "levels/dungeon.h"
@@ -127,7 +129,7 @@ Unit* sDropCode(const ObjectOperateParams& p, std::uint32_t code, std::uint32_t 
 void sGoldNearChest(const ObjectOperateParams& p, const char* code, int count)
 {
     for (int i = 0; i < count; ++i)
-        sDropCode(p, sCode(code), 0, 0);
+        ObjModeCreateItemNearUnit(p.game, p.object, code, 0);
 }
 
 void sSpecialChest(const ObjectOperateParams& p)
@@ -703,4 +705,16 @@ void ObjModeCancelObjectUse(SGAMEDATA* game, Unit* player, Unit* object)
     else if (object && object->classId == kClaimClass)
         ObjModeReleaseClaim(game, player, object);
     SUnitClearOperateRequest(player);
+}
+
+Unit* ObjModeCreateItemNearUnit(SGAMEDATA* game, Unit* unit, const char* code, std::uint32_t quality)
+{
+    // Four characters, blank-padded as the item tables write them.
+    if (!game || !unit || !code || std::strlen(code) != 4)
+        return nullptr;
+    const std::uint32_t kept = unit->dropItemCode;
+    unit->dropItemCode = sCode(code);
+    Unit* item = ItemsCreateDropByCode(game, unit, quality, nullptr, nullptr, -1, 0);
+    unit->dropItemCode = kept;
+    return item;
 }

@@ -26,6 +26,9 @@ int ObjModeOperateObject(SGAMEDATA* game, Unit* operator_, std::uint32_t objectT
 // The operate function's result, 0 when refused; out is always set to 1.
 std::uint32_t ObjModeRunOperateFunc(SGAMEDATA* game, Unit* operator_, std::uint32_t objectType,
                                     std::uint32_t objectId, int* out);
+// An item of the four-character code (blank-padded) on a free floor spot next to the unit, of
+// the unit's item level and the quality (0: rolled); null when the code or a spot is missing.
+Unit* ObjModeCreateItemNearUnit(SGAMEDATA* game, Unit* unit, const char* code, std::uint32_t quality);
 Unit* ObjModeDropObjectItems(const ObjectOperateParams& p, std::uint32_t quality);
 void ObjModeMaybeDrop(const ObjectOperateParams& p);
 // A missile broke the object open: magic drops and potions, then it opens.

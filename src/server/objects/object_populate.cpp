@@ -790,7 +790,8 @@ void ObjectsPopulateRoom(SGAMEDATA* game, DungeonRoom* room)
         return;
     const std::int32_t levelId = DungeonGetLevelIdOfRoom(room);
     const LevelsRecord* row = levelId > 0 ? DataTblsGetLevelRecord(levelId) : nullptr;
-    if (!row || DungeonTestRoomKindBits(room) || DungeonTestRoomType(room) ||
+    // Fields get their chests, shrines and wells; only the road itself stays clear.
+    if (!row || DungeonTestRoomKindBits(room) || DungeonIsOutdoorRoom(room) ||
         levelId >= DataTblsGetLevelsCount() || DungeonIsTownRoom(room))
         return;
     ObjectRegionLevel* level = ObjRgnGetLevel(game, levelId);

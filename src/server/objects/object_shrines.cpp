@@ -17,6 +17,25 @@
 #include "server/timed_events.h"
 #include "tables/chat_text.h"
 #include "tables/objects.h"
+#include "model/inventory.h"
+#include "model/inventory_weapons.h"
+#include "levels/drlg_types.h"
+#include "model/item_data.h"
+#include "model/item_queries.h"
+#include "model/player_data.h"
+#include "model/stat_chains.h"
+#include "model/unit_derived.h"
+#include "model/unit_position.h"
+#include "model/unit_states.h"
+#include "server/combat/damage.h"
+#include "server/items/item_create.h"
+#include "server/items/item_placement.h"
+#include "server/missiles/missile_create.h"
+#include "server/town/npc_services.h"
+#include "tables/general_tables.h"
+#include "tables/items.h"
+#include "tables/skills.h"
+#include <cstring>
 
 namespace
 {
@@ -44,14 +63,146 @@ void sFill(Unit* player, std::int32_t stat, std::int32_t maxStat)
         StatsAddUnitStat(player, stat, top - now, 0);
 }
 
-// Effects that need the skills code's timed states, items or missiles do nothing until it is
-// built; the refills and exchanges are the player's own stats.
+// The stat and state of each effect code; codes without a state have -1.
+struct ShrineEffectRow
+{
+    std::int32_t stat, state;
+};
+constexpr ShrineEffectRow kShrineEffects[SHRINE_EFFECT_CODES] = {
+    /*0*/ {-1, -1},   /*1*/ {-1, -1},   /*2*/ {-1, -1},
+    /*3*/ {-1, -1},   /*4*/ {-1, -1},   /*5*/ {-1, -1},
+    /*6*/ {171, 128}, /*7*/ {-1, 129},  /*8*/ {39, 131},
+    /*9*/ {43, 132},  /*10*/ {41, 130}, /*11*/ {45, 133},
+    /*12*/ {11, 134}, /*13*/ {27, 135}, /*14*/ {162, 136},
+    /*15*/ {85, 137}, /*16*/ {-1, -1},  /*17*/ {-1, -1},
+    /*18*/ {-1, -1},  /*19*/ {-1, -1},  /*20*/ {-1, -1},
+    /*21*/ {-1, -1},  /*22*/ {-1, -1},  /*23*/ {-1, -1},
+};
+
+constexpr std::int32_t kStatAttackRating = 19, kStatDamage = 21, kStatTwoHandDamage = 23, kStatAttackBonus = 25;
+constexpr std::int32_t kStatStaminaRegen = 28, kStatRatingPercent = 119, kStatItemQuantity = 70;
+constexpr std::int32_t kStatLevel = 12;
+constexpr std::int32_t kGemType = 20, kThrowingPotionType = 38;
+constexpr std::int32_t kExplosionMissile = 62, kPotionMissileA = 45, kPotionMissileB = 48;
+
+void sStaminaExpire(Unit* unit, std::uint32_t state, StatList*)
+{
+    StatesSetUnitState(unit, static_cast<std::int32_t>(state), 0);
+    StatsSetUnitStat(unit, kStamina, StatsGetUnitStat(unit, kMaxStamina, 0), 0);
+}
+
+StatList* sTimedState(const ObjectOperateParams& p, const ShrinesRecord* s, std::int32_t state, std::int32_t stat,
+                      std::int32_t value, StatRemoveCallback callback = nullptr)
+{
+    StatList* list = SUnitApplyTimedState(p.game, p.object, p.operator_, state, s->dwDurationInFrames, callback);
+    if (list && stat >= 0)
+        StatsSetStatInList(list, stat, value, 0);
+    return list;
+}
+
+// Missile level of the shrines' missiles: a fifth of the player's level, 1 to 8.
+std::int32_t sMissileLevel(Unit* player) { return std::clamp(StatsGetUnitStat(player, kStatLevel, 0) / 5, 1, 8); }
+
+void sFire(const ObjectOperateParams& p, std::int32_t missile, std::uint32_t flags, std::int32_t dx,
+           std::int32_t dy)
+{
+    MissileCreateParams m{};
+    m.flags = flags;
+    m.owner = p.operator_;
+    m.source = p.object;
+    m.classId = missile;
+    m.sourceX = UnitsGetX(p.object);
+    m.sourceY = UnitsGetY(p.object);
+    const bool point = flags & MISSILE_CREATE_TARGET_POINT;
+    m.targetX = point ? m.sourceX + dx : dx;
+    m.targetY = point ? m.sourceY + dy : dy;
+    m.level = sMissileLevel(p.operator_);
+    MissilesCreateMissile(p.game, &m);
+}
+
+// A new item next to the player, of quantity one; the old gem it replaces leaves.
+bool sUpgradeGem(const ObjectOperateParams& p, std::uint32_t code, Unit* oldGem)
+{
+    char text[5] = {static_cast<char>(code), static_cast<char>(code >> 8), static_cast<char>(code >> 16),
+                    static_cast<char>(code >> 24), 0};
+    Unit* gem = ObjModeCreateItemNearUnit(p.game, p.operator_, text, ITEM_QUALITY_NORMAL);
+    if (!gem)
+        return false;
+    StatsSetUnitStat(gem, kStatItemQuantity, 1, 0);
+    UnitsMarkUpdated(gem);
+    if (oldGem)
+        ItemModeDestroyInventoryItem(p.game, p.operator_, oldGem, 1);
+    return true;
+}
+
+void sGems(const ObjectOperateParams& p)
+{
+    constexpr std::uint32_t kNone = 0x20656E6F; // "non "
+    Unit* player = p.operator_;
+    for (Unit* it = player->inventory ? InventoryGetFirstItem(player->inventory) : nullptr; it;
+         it = InventoryGetNextItem(it))
+    {
+        if (ItemsGetInvPage(it) != 0 || it->mode != ITEM_MODE_STORED || !ItemsCheckItemType(it, kGemType))
+            continue;
+        const ItemsRecord* base = ItemsGetBaseRecord(it);
+        if (base && base->dwBetterGem && base->dwBetterGem != kNone && sUpgradeGem(p, base->dwBetterGem, it))
+            return;
+    }
+    static constexpr const char* kChipped[6] = {"gcw ", "gcr ", "gcg ", "gcb ", "gcy ", "gcv "};
+    const char* code = kChipped[SeedStep(&player->seed) % 6];
+    sUpgradeGem(p, code[0] | code[1] << 8 | code[2] << 16 | static_cast<std::uint32_t>(code[3]) << 24, nullptr);
+}
+
+void sExplosion(const ObjectOperateParams& p, const ShrinesRecord* s)
+{
+    DungeonRoom* room = UnitsGetRoom(p.object);
+    const std::int32_t ox = UnitsGetX(p.object), oy = UnitsGetY(p.object);
+    for (std::uint32_t r = 0; room && r < room->nearCount; ++r)
+        for (Unit* u = room->nearRooms[r]->units; u; u = u->nextInRoom)
+        {
+            if ((u->unitType != UNIT_PLAYER && u->unitType != UNIT_MONSTER) || SUnitIsDead(u) || !u->stats)
+                continue;
+            if (std::max(std::abs(UnitsGetX(u) - ox), std::abs(UnitsGetY(u) - oy)) > s->dwArg1)
+                continue;
+            const std::int32_t loss = ((StatsGetUnitStat(u, kLife, 0) >> 8) * s->dwArg0 / 100) * 256;
+            StatsSetUnitStat(u, kLife, std::max(StatsGetUnitStat(u, kLife, 0) - loss, 1 << 8), 0);
+        }
+    for (std::int32_t x : {5, -10, 15, -20})
+        for (std::int32_t y : {5, -10, 15, -20})
+            sFire(p, kExplosionMissile, MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET, x, y);
+}
+
+void sPotions(const ObjectOperateParams& p, const ShrinesRecord* s, bool second)
+{
+    const std::int32_t spread = s->dwArg1 - s->dwArg0;
+    const std::int32_t count =
+        spread > 0 ? s->dwArg0 + static_cast<std::int32_t>(SeedStep(p.seed) % static_cast<std::uint32_t>(spread))
+                   : s->dwArg0;
+    for (std::int32_t i = 0; i < count && i < 64; ++i)
+        if (Unit* potion = ObjModeCreateItemNearUnit(p.game, p.operator_, second ? "gpm " : "opm ", 0))
+        {
+            StatsSetUnitStat(potion, kStatItemQuantity, 1, 0);
+            UnitsMarkUpdated(potion);
+        }
+    constexpr std::int32_t kTargets[6][2] = {{-6, 6}, {-6, -6}, {0, 6}, {0, -6}, {6, 6}, {6, -6}};
+    for (const auto& t : kTargets)
+        sFire(p, second ? kPotionMissileB : kPotionMissileA, MISSILE_CREATE_TARGET_POINT | 0x500, t[0], t[1]);
+}
+
+void sReverseName(Unit* player)
+{
+    PlayerData* data = UnitsGetTypeData(player);
+    const std::size_t n = strnlen(data->name, PLAYER_NAME_SIZE);
+    std::reverse(data->name, data->name + n);
+}
+
 void sEffect(const ObjectOperateParams& p, const ShrinesRecord* s)
 {
     Unit* player = p.operator_;
     if (!player || !player->stats)
         return;
     const std::uint8_t code = s ? s->nCode : 0;
+    const ShrineEffectRow row = code < SHRINE_EFFECT_CODES ? kShrineEffects[code] : ShrineEffectRow{-1, -1};
     switch (code)
     {
     case 1:
@@ -78,12 +229,56 @@ void sEffect(const ObjectOperateParams& p, const ShrinesRecord* s)
         StatsAddUnitStat(player, kLife, t * s->dwArg1 / 100, 0);
         break;
     }
-    default:
-        if (code == 0 || code >= 23)
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 15:
+        sTimedState(p, s, row.state, row.stat, ShrineScaleValue(row.stat, s->dwArg0, player));
+        break;
+    case 7:
+        if (StatList* list = sTimedState(p, s, row.state, kStatAttackBonus, s->dwArg1))
+            StatsSetStatInList(list, kStatAttackRating, ShrineScaleValue(kStatAttackRating, s->dwArg0, player), 0);
+        break;
+    case 12:
+        // The skills' recount after this state comes with the skill code.
+        sTimedState(p, s, row.state, row.stat, 0);
+        break;
+    case 14:
+    {
+        StatsSetUnitStat(player, kStamina, StatsGetUnitStat(player, kMaxStamina, 0), 0);
+        const std::int32_t value = ShrineScaleValue(row.stat, s->dwArg0, player);
+        if (StatList* list = sTimedState(p, s, row.state, row.stat, value, sStaminaExpire))
         {
-            sFill(player, kLife, kMaxLife);
-            sFill(player, kMana, kMaxMana);
+            StatsSetStatInList(list, kStamina, 2 * value, 0);
+            StatsSetStatInList(list, kStatStaminaRegen, 1000, 0);
         }
+        break;
+    }
+    case 16:
+        sReverseName(player);
+        break;
+    case 17:
+        // The portal pair to town is the skill code's portal opening.
+        break;
+    case 18:
+        sGems(p);
+        break;
+    case 19:
+        sExplosion(p, s);
+        break;
+    case 20:
+        // Promoting the nearest monster needs the monster modifiers of the monster code.
+        break;
+    case 21:
+    case 22:
+        sPotions(p, s, code == 22);
+        break;
+    default:
+        sFill(player, kLife, kMaxLife);
+        sFill(player, kMana, kMaxMana);
         break;
     }
 }
@@ -106,6 +301,46 @@ void sWellModeFor(Unit* well, std::int32_t charges, std::int32_t perStep)
         ObjectsSetMode(well, static_cast<std::uint32_t>(2 - charges / perStep));
 }
 } // namespace
+
+std::int32_t ShrineScaleValue(std::int32_t stat, std::int32_t argument, Unit* player)
+{
+    if (!player || !player->stats)
+        return 0;
+    switch (stat)
+    {
+    case 11:
+    case 27:
+    case 39:
+    case 41:
+    case 43:
+    case 45:
+    case 85:
+    case 171:
+        return argument;
+    case kStatAttackRating:
+    {
+        Unit* weapon = player->inventory ? InventoryGetActiveWeapon(player->inventory) : nullptr;
+        const std::int64_t rating =
+            weapon && ItemsCheckItemType(weapon, kThrowingPotionType) ? 0 : UnitsGetAttackRating(player);
+        const SkillsRecord* attack = DataTblsGetSkillsRecord(0);
+        // The weapon-type bonus joins with the skill code's mastery bonuses.
+        const std::int64_t bonus =
+            StatsGetUnitStatFromList(player, kStatRatingPercent, 0) + (attack ? attack->nToHit : 0);
+        std::int64_t value = rating + bonus * rating / 100;
+        if (const CharStatsRecord* cls = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(player->classId)))
+            value += cls->nToHitFactor;
+        return static_cast<std::int32_t>(value * argument / 100);
+    }
+    case kStatDamage:
+    {
+        const bool twoHanded = player->inventory && InventoryGetTwoHandMode(player, player->inventory) == 2;
+        const std::int32_t base = StatsGetUnitStat(player, twoHanded ? kStatTwoHandDamage : kStatDamage, 0);
+        return static_cast<std::int32_t>(std::int64_t(base) * argument / 100);
+    }
+    default:
+        return static_cast<std::int32_t>(std::int64_t(StatsGetUnitStat(player, stat, 0)) * argument / 100);
+    }
+}
 
 std::uint32_t ObjOperateShrine(const ObjectOperateParams& p)
 {
@@ -173,7 +408,8 @@ std::uint32_t ObjOperateWell(const ObjectOperateParams& p)
     if (row->dwParm[3] & 0x1)
         restored |= sRestore(p.game, player, kMana, kMaxMana, row->dwParm[1]);
     restored |= sRestore(p.game, player, kStamina, kMaxStamina, row->dwParm[1]);
-    // Curing states and refreshing pets belong to the state and pet code, not built yet.
+    restored |= NpcCureStates(player) != 0;
+    // Refreshing the player's pets comes with the pet code's walk of living pets.
     if (!restored)
         return 0;
     sWellModeFor(p.object, charges - 1, row->dwParm[2]);

@@ -25,6 +25,11 @@
 #include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
+#include "server/social/relations.h"
+#include "server/server_env.h"
+#include "server/combat/damage.h"
+#include "server/move_messages.h"
+#include "server/players/player_modes.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
 #include "tables/levels.h"
@@ -38,6 +43,10 @@ constexpr std::uint32_t kWaypointOperateFn = 23;
 constexpr std::uint32_t kArrivalWaypoint = 13;
 constexpr std::uint32_t kSoundRefused = 19;
 constexpr std::uint32_t kFixedPortalClass = 60;
+constexpr std::int32_t kPortalHostileDelayMs = 5000;
+constexpr std::uint32_t kSoundPortal = 8;
+constexpr std::int32_t kPortalExitStep = 5;
+constexpr std::int32_t kStateJustThroughPortal = 102, kPortalStateFrames = 75;
 constexpr std::uint32_t kFreeSpotMask = 0x1C09;
 constexpr std::uint16_t kNoParty = 0xFFFF;
 
@@ -256,8 +265,17 @@ std::uint32_t ObjOperatePortal(const ObjectOperateParams& p)
     Unit* player = p.operator_;
     if (!sIsPlayer(player) || PlayerIsBusy(player))
         return 0;
-    // Another player's portal takes only the members of the owner's party.
     const std::uint32_t ownerId = ObjectsGetLinkedObjectId(p.object);
+    // While someone is hostile to the player, only its own portals take it; and no portal takes
+    // it within a few seconds of its own declaration of hostility.
+    const std::uint32_t declared = PlayerListGetRelationValue(player, nullptr);
+    if ((PlayerHasHostilePlayer(p.game, player) && ownerId != player->unitId) ||
+        (declared != 0 && static_cast<std::int32_t>(ServerNow() - declared) < kPortalHostileDelayMs))
+    {
+        ObjPlaceholderQueueSound(player, kSoundRefused);
+        return 0;
+    }
+    // Another player's portal takes only the members of the owner's party.
     if (ownerId != OBJECT_NO_ID && ownerId != player->unitId)
     {
         Unit* owner = SUnitFindUnit(p.game, UNIT_PLAYER, ownerId);
@@ -285,6 +303,15 @@ std::uint32_t ObjOperatePortal(const ObjectOperateParams& p)
         moved = LevelWarpPlayerToLevel(p.game, player, destination, 0) != 0;
     if (!moved)
         return 0;
+    // Out of the portal the player takes a step, and for a moment no portal takes it back.
+    ObjPlaceholderQueueSound(player, kSoundPortal);
+    const std::int32_t x = UnitsGetX(player) + kPortalExitStep, y = UnitsGetY(player) + kPortalExitStep;
+    PlrModesStartModeXY(p.game, player, nullptr, PLRMODE_WALK, x, y, 1);
+    if (GameClient* client = SUnitGetPlayerClient(p.game, player))
+        SCmdSendUnitModeToXY(client, SCMD_UNIT_MODE_TO_XY, UNIT_PLAYER, player->unitId,
+                             PlrMsgModeMessageTable[PLRMODE_WALK].eventA, static_cast<std::uint16_t>(x),
+                             static_cast<std::uint16_t>(y), 0, PlrMsgLifePercent(player));
+    SUnitApplyTimedState(p.game, nullptr, player, kStateJustThroughPortal, kPortalStateFrames, nullptr);
     if (p.classId != kFixedPortalClass && partner && PlayerGetPortalObjectId(player) == partner->unitId)
     {
         Unit* object = p.object;

@@ -28,23 +28,30 @@
 #include "server/game_table.h"
 #include "server/host_messages.h"
 #include "server/items/item_commands.h"
+#include "server/items/item_ops_common.h"
 #include "server/items/item_use_commands.h"
 #include "server/move_messages.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_operate.h"
 #include "server/objects/object_travel.h"
 #include "server/players/player_events.h"
+#include "server/players/class_stats.h"
 #include "server/players/player_modes.h"
+#include "server/players/player_units.h"
 #include "server/players/pets_equip.h"
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
 #include "server/social/party_screen.h"
+#include "server/social/relations.h"
+#include "server/server_env.h"
 #include "server/timed_events.h"
 #include "server/town/npc_commands.h"
 #include "server/town/npc_intro.h"
 #include "server/town/npc_services.h"
 #include "server/trade/cube.h"
 #include "server/trade/player_death.h"
+#include "tables/data_tbls.h"
+#include "tables/quest_record.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_warps.h"
@@ -383,8 +390,9 @@ int sResync(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 int sNothing(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
 int sAlwaysRefused(SGAMEDATA*, Unit*, const std::uint8_t*, int) { return CCMD_REFUSED; }
 
-// Items, NPC services, chat, quests, waypoints and parties have handlers of their own in
-// later subsystems; until then their commands are size-checked and do nothing.
+// NPC talk (0x2F, 0x30) and hireling orders (0x46, 0x47) wait for the monster AI, quest
+// reports (0x31, 0x40) for the quest code, skill points (0x3B) and item targeting (0x4C) for
+// the skill code; until then their commands are size-checked and do nothing.
 int sNotYet(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
 
 int sTargetObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
@@ -407,6 +415,16 @@ int sWaypointTravel(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int si
     if (!sSized(p, size))
         return CCMD_REFUSED;
     const std::uint32_t id = ReadLe32(p + 1), level = ReadLe32(p + 5);
+    // A player who has just declared hostility may not flee by waypoint.
+    constexpr std::int32_t kHostileDelayMs = 10000;
+    constexpr std::uint16_t kSoundRefused = 19;
+    const std::uint32_t declared = PlayerListGetRelationValue(player, nullptr);
+    if (declared != 0 && static_cast<std::int32_t>(ServerNow() - declared) < kHostileDelayMs)
+    {
+        SUnitQueueSound(player, kSoundRefused, player);
+        SUnitClearOperateRequest(player);
+        return CCMD_NOT_FOUND;
+    }
     auto fail = [&](int status)
     {
         std::uint32_t type = 0, target = 0;
@@ -442,6 +460,127 @@ int sItemToQuest(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
         if (sAxis(player, UnitsGetX(item), UnitsGetY(item)) > CCMD_ITEM_RANGE)
             return CCMD_NOT_FOUND;
     }
+    return CCMD_DONE;
+}
+
+// Attribute points: the first refusal (no free point, or a stat that takes none) ends the run.
+int sAddStatPoint(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
+{
+    constexpr std::uint8_t kStatLast = 15, kRepeatLast = 99;
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint8_t stat = p[1], repeat = p[2];
+    if (stat > kStatLast || repeat > kRepeatLast)
+        return CCMD_REFUSED;
+    for (int i = 0; i <= repeat; ++i)
+        if (!PlayerSpendStatPoint(player, stat))
+            return CCMD_OUT_OF_RANGE;
+    return CCMD_DONE;
+}
+
+// The class's own call-outs only; a sound still pending is not replaced.
+int sPlayerSound(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
+{
+    constexpr std::uint16_t kFirst = 25, kLast = 32;
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint16_t sound = ReadLe16(p + 1);
+    if (sound < kFirst || sound > kLast)
+        return CCMD_REFUSED;
+    if (player->flags & UNITFLAG_SOUND_QUEUED)
+        return CCMD_NOT_FOUND;
+    SUnitQueueSound(player, sound, nullptr);
+    return CCMD_DONE;
+}
+
+// A socket-like object takes an item from the cursor (kind 3) or the use is cancelled (kind 2).
+int sUseItemOnObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    if (PlayerIsBusy(player) && ItemOpsEngagedWithPlayer(game, player))
+        return CCMD_REFUSED;
+    const std::uint32_t objectId = ReadLe32(p + 5), itemId = ReadLe32(p + 9), kind = ReadLe32(p + 13) & 0xFFFF;
+    Unit* object = SUnitFindUnit(game, UNIT_OBJECT, objectId);
+    if (!object)
+        return CCMD_NOT_FOUND;
+    if (object->act != player->act)
+        return CCMD_OUT_OF_RANGE;
+    if (sAxis(player, UnitsGetX(object), UnitsGetY(object)) > CCMD_TARGET_RANGE)
+        return CCMD_NOT_FOUND;
+    if (kind == OBJUSE_PLACE)
+    {
+        Unit* cursor = player->inventory ? InventoryGetCursorItem(player->inventory) : nullptr;
+        if (!cursor || cursor->unitId != itemId)
+            return CCMD_REFUSED;
+    }
+    else if (kind != OBJUSE_CANCEL)
+        return CCMD_OUT_OF_RANGE;
+    ObjModeUseItemOnObject(game, player->unitId, objectId, itemId, kind);
+    return CCMD_DONE;
+}
+
+int sMovieDone(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    // The busy word itself: a cursor item or an operate request also make a player busy,
+    // but a movie's end clears only what the movie set.
+    if (!UnitsGetTypeData(player)->busy)
+        return CCMD_OUT_OF_RANGE;
+    PlayerClearBusy(player);
+    return CCMD_DONE;
+}
+
+int sMoveGold(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    if (PlayerIsBusy(player) && ItemOpsEngagedWithPlayer(game, player))
+        return CCMD_REFUSED;
+    const auto amount = static_cast<std::int32_t>(ReadLe32(p + 5));
+    return PlayerDropGold(game, player, ReadLe32(p + 1), amount) ? CCMD_DONE : CCMD_REFUSED;
+}
+
+// The slot keeps the skill and the item that grants it; the join sends the table back.
+int sSetSkillHotkey(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    constexpr std::uint32_t kPackedMax = 0xFFFFF;
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t packed = ReadLe32(p + 1), itemId = ReadLe32(p + 5);
+    if (packed > kPackedMax)
+        return CCMD_REFUSED;
+    const auto id = static_cast<std::int32_t>(packed & 0x7FFF);
+    const auto side = static_cast<std::uint8_t>((packed >> 15) & 1);
+    const auto slot = static_cast<std::int32_t>(packed >> 16);
+    const std::int32_t count = DataTblsGetSkillsCount();
+    std::int32_t skill = -1;
+    if (id == count)
+        return CCMD_REFUSED;
+    if (id < count)
+    {
+        if (!SkillsGetSkillByIdAndOwner(player, id, itemId))
+            return CCMD_REFUSED;
+        skill = id;
+    }
+    return PlayerSetSkillHotkey(game, player, slot, skill < 0 ? 65535 : skill, side,
+                                skill < 0 ? 0xFFFFFFFF : itemId)
+               ? CCMD_DONE
+               : CCMD_REFUSED;
+}
+
+int sQuestLogViewed(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    constexpr unsigned kQuestViewedFlag = 12;
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint16_t quest = ReadLe16(p + 1);
+    PlayerData* data = UnitsGetTypeData(player);
+    if (quest >= QUEST_NORMALISED_COUNT || game->difficulty >= PLAYER_DIFFICULTIES)
+        return CCMD_OUT_OF_RANGE;
+    if (QuestRecord* record = data->quests[game->difficulty])
+        QuestRecordSetFlag(record, quest, kQuestViewedFlag);
     return CCMD_DONE;
 }
 
@@ -518,32 +657,32 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_IDENTIFY_ITEM] = sRow(CCmdIdentifyItem);
     t[CCMD_NPC_MENU_ACTION] = sRow(CCmdNpcMenuAction);
     t[CCMD_REFUSED_39] = sRow(sAlwaysRefused);
-    t[CCMD_ADD_STAT_POINT] = sRow(sNotYet);
+    t[CCMD_ADD_STAT_POINT] = sRow(sAddStatPoint);
     t[CCMD_ADD_SKILL_POINT] = sRow(sNotYet);
     t[CCMD_SELECT_SKILL] = sRow(sSelectSkill);
     t[CCMD_TARGET_OBJECT] = sRow(sTargetObject);
     t[CCMD_UNIT_ACTION_3E] = sRow(sItemToQuest);
-    t[CCMD_PLAYER_SOUND] = sRow(sNotYet);
+    t[CCMD_PLAYER_SOUND] = sRow(sPlayerSound);
     t[CCMD_REQUEST_QUEST_INFO] = sRow(sNotYet);
     t[CCMD_REVIVE] = sRow(sRevive);
     t[CCMD_NO_OP_42] = sRow(sNothing);
     t[CCMD_NO_OP_43] = sRow(sNothing);
-    t[CCMD_USE_ITEM_ACTION] = sRow(sNotYet);
+    t[CCMD_USE_ITEM_ACTION] = sRow(sUseItemOnObject);
     t[CCMD_REFUSED_45] = sRow(sAlwaysRefused);
     t[CCMD_HIRELING_ACT_ON_UNIT] = sRow(sNotYet);
     t[CCMD_HIRELING_MOVE_TO] = sRow(sNotYet);
-    t[CCMD_MOVIE_DONE] = sRow(sNotYet);
+    t[CCMD_MOVIE_DONE] = sRow(sMovieDone);
     t[CCMD_WAYPOINT_TRAVEL] = sRow(sWaypointTravel);
     t[CCMD_REQUEST_UNIT_UPDATE] = sRow(sRequestUpdate);
     t[CCMD_ITEM_CMD_4C] = sRow(sNotYet);
     t[CCMD_NPC_MENU_CHOICE] = sRow(CCmdNpcMenuChoice);
     t[CCMD_TRADE_ACTION] = sRow(PlrMsgTradeAction);
-    t[CCMD_MOVE_GOLD] = sRow(sNotYet);
-    t[CCMD_SET_SKILL_HOTKEY] = sRow(sNotYet);
+    t[CCMD_MOVE_GOLD] = sRow(sMoveGold);
+    t[CCMD_SET_SKILL_HOTKEY] = sRow(sSetSkillHotkey);
     t[CCMD_REFUSED_52] = sRow(sAlwaysRefused);
     t[CCMD_START_RUNNING] = sRow(sStartRunning);
     t[CCMD_STOP_RUNNING] = sRow(sStopRunning);
-    t[CCMD_QUEST_LOG_VIEWED] = sRow(sNotYet);
+    t[CCMD_QUEST_LOG_VIEWED] = sRow(sQuestLogViewed);
     t[CCMD_UNIT_MOVE_REQUEST] = sRow(sUnitMoveRequest);
     t[CCMD_PARTY_RELATION] = sRow(PlrMsgPartyRelation);
     t[CCMD_PARTY_ACTION] = sRow(PlrMsgPartyAction);

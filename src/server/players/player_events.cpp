@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "model/stat_chains.h"
+#include "model/skill_list.h"
 #include "model/stat_list.h"
 #include "model/unit_states.h"
 #include "tables/general_tables.h"
+#include "tables/skills.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "server/game_table.h"
+#include "server/players/hand_items.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
@@ -19,6 +22,7 @@
 
 namespace
 {
+constexpr std::uint32_t kModeThrow = 11;
 constexpr std::int32_t kLifePerFrame = 74;
 constexpr std::int32_t kStaminaRegen = 28;
 constexpr std::int32_t kLifeSent = 352;
@@ -177,8 +181,14 @@ std::uint32_t PlrModesModeEvent(SGAMEDATA* game, Unit* unit, std::uint32_t value
 
 std::uint32_t PlrModesEndMode(SGAMEDATA* game, Unit* unit)
 {
-    // Hand items and selected skills are checked again here once items and skill
-    // functions exist on the server.
+    // An attack may have emptied a stack or worn a weapon out; so may a skill that wears.
+    const SkillsRecord* used = SkillsGetSkillsRow(UnitsGetUsedSkill(unit));
+    if (unit->mode == PLRMODE_ATTACK1 || unit->mode == PLRMODE_ATTACK2 || unit->mode == kModeThrow ||
+        (used && DataTblsSkillHasFlag(used, SKILLS_FLAG_DURABILITY)))
+    {
+        PlrModesValidateSelectedSkills(game, unit);
+        PlrModesDisableExhaustedItems(game, unit);
+    }
     switch (unit->mode)
     {
     case PLRMODE_DYING:

@@ -31,6 +31,7 @@
 #include "model/unit_position.h"
 #include "platform/process.h"
 #include "server/items/item_events.h"
+#include "server/arena.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/players/char_image.h"
@@ -317,6 +318,8 @@ void PlayerFreePlayerData(SGAMEDATA* game, Unit* unit)
 {
     MX_CHECK(unit);
     sPlayers.kept.erase(unit);
+    if (game && game->arena)
+        ArenaFreePlayerRecord(game, unit);
     PartyPlayerLeaves(game, unit);
     PlayerPetsFreeLists(game, unit);
     if (unit->inventory)

@@ -1,5 +1,8 @@
 // NPC menu choices and services; see npc_services.h.
 #include "server/town/npc_services.h"
+#include "tables/states.h"
+#include "model/unit_states.h"
+#include "model/stat_chains.h"
 
 #include <algorithm>
 
@@ -152,6 +155,38 @@ int sItemService(SGAMEDATA* game, Unit* player, Unit* npc, std::uint32_t itemId,
 }
 } // namespace
 
+int NpcClearRemovableStates(Unit* unit)
+{
+    if (!unit || !unit->stats)
+        return 0;
+    int removed = 0;
+    for (std::int32_t state = 0; state < DataTblsGetStatesCount(); ++state)
+        if (StatesHasState(unit, state) && StatesIsCurable(state))
+            if (StatList* list = StatsGetModifierList(unit, static_cast<std::uint32_t>(state)))
+            {
+                StatsUnlinkList(list);
+                StatsFreeList(list);
+                removed = 1;
+            }
+    return removed;
+}
+
+int NpcCureStates(Unit* unit)
+{
+    constexpr std::uint32_t kPoisoned = 2, kFrozen = 1;
+    if (!unit || !unit->stats)
+        return 0;
+    int cured = 0;
+    for (std::uint32_t state : {kPoisoned, kFrozen})
+        if (StatList* list = StatsGetModifierList(unit, state))
+        {
+            StatsUnlinkList(list);
+            StatsFreeList(list);
+            cured = 1;
+        }
+    return NpcClearRemovableStates(unit) | cured;
+}
+
 int NpcHealPlayer(SGAMEDATA* game, Unit* player, Unit* npc)
 {
     if (!npc || NpcGetTalkTarget(game, player, npc->unitId) != npc)
@@ -166,7 +201,8 @@ int NpcHealPlayer(SGAMEDATA* game, Unit* player, Unit* npc)
             changed = 1;
         }
     }
-    // Curable states, pets and the healer's sound come with states, pets and the monster AI.
+    changed |= NpcCureStates(player);
+    // Pets and the healer's sound come with the monster AI.
     return changed;
 }
 
@@ -191,11 +227,19 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
         return 0;
     case 2:
         if (sIn(npc->classId, kGamblers))
+        {
             NpcStoreOpen(game, player, npc, onlyVisitor, 1);
+            NpcStoreSendItems(game, npc, player, UnitsGetTypeData(player)->client);
+        }
         return 0;
     case 1:
+        // The NPC's own update would carry its stock; until the monster code sends one, the
+        // opener's client gets it here.
         if (sIn(npc->classId, kTraders))
+        {
             NpcStoreOpen(game, player, npc, onlyVisitor, 0);
+            NpcStoreSendItems(game, npc, player, UnitsGetTypeData(player)->client);
+        }
         return 0;
     default:
         break;

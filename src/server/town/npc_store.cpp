@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "model/inventory.h"
+#include "server/items/equip.h"
+#include "server/items/item_events.h"
 #include "model/inventory_fit.h"
 #include "model/item_data.h"
 #include "model/item_prices.h"
@@ -196,6 +198,32 @@ int NpcPlayerHolds(Unit* player, Unit* item)
     return InventoryGetCursorItem(player->inventory) == item || InventoryContainsItem(player->inventory, item);
 }
 
+Unit* NpcFindStackFor(Unit* player, Unit* item, std::int32_t* room)
+{
+    if (room)
+        *room = 1;
+    if (!player || !player->inventory || !ItemsData(item) || !ItemsIsStackable(item) || !ItemsIsAutoStack(item))
+        return nullptr;
+    // Worn stacks first (a quiver in the hand), then the rest.
+    for (int pass = 0; pass < 2; ++pass)
+        for (Unit* it = InventoryGetFirstItem(player->inventory); it; it = InventoryGetNextItem(it))
+        {
+            if ((it->mode == ITEM_MODE_WORN) != (pass == 0) || !ItemsIsStackable(it) ||
+                !ItemsCanStackTogether(it, item))
+                continue;
+            const std::int32_t most = ItemsGetMaxStack(it), held = StatsGetUnitStat(it, kStatQuantity, 0);
+            if (held < most)
+            {
+                if (room)
+                    *room = most - held;
+                return it;
+            }
+        }
+    if (room)
+        *room = ItemsGetMaxStack(item);
+    return nullptr;
+}
+
 int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint32_t itemId, std::uint32_t,
                   std::uint32_t mode, std::uint32_t, int multiBuy)
 {
@@ -226,6 +254,33 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
     // Multi-buy repeats a permanent item until the gold or the room runs out; scrolls into
     // tomes, belts and automatic equipping come with the item operations.
     const bool multi = multiBuy && NpcIsPermanentItem(game, npc, item);
+    std::int32_t quantity = 0; // of a stackable copy; 0 keeps the store item's
+    std::int32_t unitPrice = price;
+    if (multi && ItemsIsStackable(item) && ItemsIsAutoStack(item))
+    {
+        const std::int32_t kept = StatsGetUnitStat(item, kStatQuantity, 0);
+        StatsSetUnitStat(item, kStatQuantity, 1, 0);
+        unitPrice = sPrice(game, player, item, npc, 0);
+        StatsSetUnitStat(item, kStatQuantity, kept, 0);
+        std::int32_t room = 1;
+        Unit* target = NpcFindStackFor(player, item, &room);
+        const std::int64_t affordable = unitPrice > 0 ? sTotalGold(player) / unitPrice : 0;
+        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(affordable, room));
+        if (target)
+        {
+            if (n < 1 || !NpcPayGold(player, unitPrice * n))
+            {
+                NpcSendResult(player, NPC_RESULT_NO_GOLD, NPC_NO_UNIT, NPC_KIND_NONE);
+                return 3;
+            }
+            sTakeSoldOut(game, npc, item, player, mode);
+            StatsSetUnitStat(target, kStatQuantity, StatsGetUnitStat(target, kStatQuantity, 0) + n, 0);
+            ItemModeSendItemStat(game, player, target, kStatQuantity);
+            NpcSendResult(player, NPC_RESULT_BOUGHT, target->unitId, NPC_KIND_STACKED);
+            return 0;
+        }
+        quantity = std::max(n, 1);
+    }
     for (int pass = 0;; ++pass)
     {
         const std::int32_t gold = StatsGetUnitStat(player, kStatGold, 0);
@@ -237,7 +292,9 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
                 NpcSendResult(player, NPC_RESULT_REFUSED, NPC_NO_UNIT, NPC_KIND_NONE);
             return pass == 0 ? 3 : 0;
         }
-        if (!NpcPayGold(player, price))
+        if (quantity > 0)
+            StatsSetUnitStat(copy, kStatQuantity, quantity, 0);
+        if (!NpcPayGold(player, quantity > 0 ? unitPrice * quantity : price))
         {
             ItemsRemoveItem(game, copy);
             if (pass == 0)
@@ -261,7 +318,7 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
         const std::uint32_t copyId = copy->unitId;
         sTakeSoldOut(game, npc, item, player, mode);
         NpcSendResult(player, NPC_RESULT_BOUGHT, copyId, NPC_KIND_NEW_ITEM);
-        if (!multi)
+        if (!multi || quantity > 0)
             return 0;
     }
 }
@@ -283,9 +340,8 @@ int NpcSellItem(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint32_
         NpcSendResult(player, NPC_RESULT_NOT_IN_INVENTORY, NPC_NO_UNIT, NPC_KIND_NONE);
         return 3;
     }
-    // Equipped items are sold once unequipping without the cursor is available.
     if (item->mode != (itemMode & 0xFFFF) || !ItemsIsSellable(item) ||
-        (item->mode != ITEM_MODE_CURSOR && item->mode != ITEM_MODE_STORED))
+        (item->mode != ITEM_MODE_CURSOR && item->mode != ITEM_MODE_STORED && item->mode != ITEM_MODE_WORN))
     {
         NpcSendResult(player, NPC_RESULT_REFUSED, NPC_NO_UNIT, NPC_KIND_NONE);
         return 3;
@@ -340,8 +396,22 @@ int NpcSellItem(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint32_
             price = std::min(price, sPrice(game, player, copy, npc, 1));
         }
     }
-    // The item leaves the player before a single coin is given.
-    if (item->mode == ITEM_MODE_CURSOR)
+    // The item leaves the player before a single coin is given. A worn item comes off its
+    // body location (its effects with it) by way of the cursor, which a sale finds empty.
+    const bool worn = item->mode == ITEM_MODE_WORN;
+    int reason = 0;
+    if (worn &&
+        !ItemModeUnequipToCursor(game, player, static_cast<std::int32_t>(ItemsGetBodyLoc(item)), 1, &reason))
+    {
+        if (copy)
+        {
+            InventoryRemoveItem(entry->stock, copy);
+            ItemsRemoveItem(game, copy);
+        }
+        NpcSendResult(player, NPC_RESULT_REFUSED, NPC_NO_UNIT, NPC_KIND_NONE);
+        return 1;
+    }
+    if (worn || item->mode == ITEM_MODE_CURSOR)
     {
         if (!ItemModeDestroyCursorItem(game, player, item))
         {
@@ -358,6 +428,8 @@ int NpcSellItem(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint32_
         ItemModeDestroyInventoryItem(game, player, item, 1);
     ItemsGiveGold(game, player, price);
     NpcSendResult(player, NPC_RESULT_SOLD, itemId, NPC_KIND_SOLD);
+    if (copy)
+        NpcStoreSendItems(game, npc, player, UnitsGetTypeData(player)->client);
     return 0;
 }
 

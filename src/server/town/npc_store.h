@@ -62,3 +62,6 @@ void NpcIdentifyAll(SGAMEDATA* game, Unit* player, std::uint32_t npcId);
 int NpcIdentifyItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId);
 // Whether the item is the cursor item or in the player's inventory.
 int NpcPlayerHolds(Unit* player, Unit* item);
+// The player's stack (worn ones first) that a bought automatically stacking item joins, with
+// the room left in it; none: null with room the item's full stack (1 for other items).
+Unit* NpcFindStackFor(Unit* player, Unit* item, std::int32_t* room);

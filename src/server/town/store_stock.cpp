@@ -841,6 +841,23 @@ int NpcStoreIsItemVisible(SGAMEDATA* game, Unit* player, Unit* npc, Unit* item, 
     return stock && InventoryContainsItem(stock, item) ? 1 : 0;
 }
 
+void NpcStoreSendItems(SGAMEDATA* game, Unit* npc, Unit* player, GameClient* client)
+{
+    NpcStoreEntry* entry = game && npc && player && client ? NpcStoreGetEntry(game, npc) : nullptr;
+    if (!entry)
+        return;
+    for (Inventory* stock : {entry->stock, NpcStoreGetVisitorStock(game, player, npc)})
+    {
+        if (!stock)
+            continue;
+        InvModeSendItemsToClient(game, npc, client, stock);
+        for (ChangedItemNode* node = InventoryGetFirstChangedNode(stock); node;
+             node = InventoryChangedNodeNext(node))
+            InvModeClearItemFlags(SUnitFindUnit(game, UNIT_ITEM, InventoryChangedNodeGetId(node)));
+        InventoryFreeChangedList(stock);
+    }
+}
+
 int NpcIsPermanentItem(SGAMEDATA* game, Unit* npc, Unit* item)
 {
     if (!item)

@@ -10,6 +10,7 @@
 #include "tables/items.h"
 #include "tables/seed.h"
 
+struct GameClient;
 struct SGAMEDATA;
 struct Unit;
 struct Inventory;
@@ -131,6 +132,9 @@ void NpcStoreMark(SGAMEDATA* game, std::int32_t act, int nobodyLeft);
 void NpcStoreOnLevelChange(SGAMEDATA* game, Unit* player, std::int32_t levelLeft, std::int32_t levelEntered);
 void NpcStoreOnPlayerLeave(SGAMEDATA* game, Unit* player);
 int NpcStoreIsItemVisible(SGAMEDATA* game, Unit* player, Unit* npc, Unit* item, int flag);
+// The NPC's shared stock, then the player's gamble stock, as the store shows them to the
+// player's client; the marks of what was sent are cleared.
+void NpcStoreSendItems(SGAMEDATA* game, Unit* npc, Unit* player, GameClient* client);
 // The permanent codes of the NPC's store, and in nightmare and hell the largest potions.
 int NpcIsPermanentItem(SGAMEDATA* game, Unit* npc, Unit* item);
 // A low-quality item named "Cracked": never resold, never stocked.

@@ -14,7 +14,10 @@ struct NetLogState
 NetLogState sNetLogState;
 } // namespace
 
-void NetLogSetSink(NetLogSinkFn sink) { sNetLogState.sink.store(sink, std::memory_order_release); }
+NetLogSinkFn NetLogSetSink(NetLogSinkFn sink)
+{
+    return sNetLogState.sink.exchange(sink, std::memory_order_acq_rel);
+}
 
 void NetLogLine(const char* format, ...)
 {

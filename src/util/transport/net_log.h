@@ -7,4 +7,5 @@ inline constexpr int NET_LOG_LINE_SIZE = 512;
 using NetLogSinkFn = void (*)(const char* line);
 
 void NetLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void NetLogSetSink(NetLogSinkFn sink);
+// Returns the sink it replaces.
+NetLogSinkFn NetLogSetSink(NetLogSinkFn sink);

@@ -839,7 +839,7 @@ int sInitListener(QSrvObject* server, std::uint32_t address, std::uint16_t port)
     // A server that cannot listen must not go on waiting on its socket.
     if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd, QSRV_BACKLOG) != 0)
     {
-        NetLogLine("QSrv: cannot listen on port %u, errno %d", port, errno);
+        NetLogLine("QSrv: cannot listen on port %u: %s", port, std::strerror(errno));
         close(fd);
         return 0;
     }
@@ -848,6 +848,8 @@ int sInitListener(QSrvObject* server, std::uint32_t address, std::uint16_t port)
     server->listenSocket = fd;
     server->port = ntohs(at.sin_port);
     server->thread = CreateNamedThread(nullptr, 0, sServerThread, server, 0, nullptr, "sServerThread");
+    if (!server->thread)
+        NetLogLine("QSrv: cannot start the server on port %u: %s", server->port, EmuThreadCreateFailure());
     return server->thread ? 1 : 0;
 }
 

@@ -53,24 +53,27 @@ class BotGameTest : public ::testing::Test
             StopHost();
     }
 
-    // Starts the host and waits until it listens.
+    // Starts the host on a port of the kernel's choice and waits until it says which.
     void StartHost()
     {
-        port_ = FreeLoopbackPort();
         std::filesystem::create_directories(dir_.path() / "saves");
         const std::string host = dir_.file("host" + std::to_string(round_));
         hostOut_ = host + ".txt";
         hostPid_ = host + ".pid";
         hostRc_ = host + ".rc";
-        const std::string command = "sh -c '" + MxtoolPath() + " game host " + std::to_string(port_) +
+        const std::string command = "sh -c '" + MxtoolPath() + " game host 0" +
                                     " --seconds 240 --seed 2 --no-ban --save-dir " + dir_.file("saves") + " " +
                                     hostExtra_ + " >" + hostOut_ + " 2>&1 & echo $! >" + hostPid_ +
                                     "; wait $!; echo $? >" + hostRc_ + "' &";
         ASSERT_EQ(RunShell(command), 0);
         hostRunning_ = true;
-        for (int i = 0; i < 600 && SlurpFile(hostOut_).find("hosting on") == std::string::npos; ++i)
+        const std::string mark = "\nlistening on ";
+        for (int i = 0; i < 600 && ("\n" + SlurpFile(hostOut_)).find(mark) == std::string::npos; ++i)
             Sleep(50);
-        ASSERT_NE(SlurpFile(hostOut_).find("hosting on"), std::string::npos) << SlurpFile(hostOut_);
+        const std::string out = "\n" + SlurpFile(hostOut_);
+        ASSERT_NE(out.find(mark), std::string::npos) << out;
+        port_ = LoopbackPortIn(out.substr(out.find(mark)));
+        ASSERT_GT(port_, 0) << out;
         ++round_;
     }
 

@@ -110,8 +110,8 @@ TEST_F(BotGameTest, ScriptsAndOptionsThatCannotRunAreRefusedBeforeConnecting)
         EXPECT_EQ(r.status, 2) << c.args << " / " << c.script << r.err;
     }
     TempDir run;
-    const ToolRun r =
-        RunMxtool(run, "game bot " + std::to_string(FreeLoopbackPort()) + " --name Alba --class war");
+    const RefusingLoopbackPort nobody;
+    const ToolRun r = RunMxtool(run, "game bot " + std::to_string(nobody.port()) + " --name Alba --class war");
     EXPECT_EQ(r.status, 1) << "no host there" << r.out << r.err;
 }
 } // namespace

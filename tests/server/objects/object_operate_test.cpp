@@ -11,6 +11,9 @@
 #include "tables/chat_text.h"
 #include "platform/byte_order.h"
 #include "tables/waypoint.h"
+#include "model/unit_states.h"
+#include "server/server_env.h"
+#include "server/social/relations.h"
 
 namespace
 {
@@ -396,3 +399,51 @@ TEST_F(ObjectsTest, ATorchFollowsTheTimeOfDayAndRenewsItsEvent)
     EXPECT_EQ(torch->mode, 0u);
 }
 } // namespace
+
+namespace
+{
+std::uint32_t sPortalNow = 100000;
+}
+
+TEST_F(ObjectsTest, APortalTakesAPlayerToItsPartnerUnlessHostilityForbidsIt)
+{
+    ServerSetClock([] { return sPortalNow; });
+    InLevel(0, 8);
+    InLevel(1, 8);
+    Unit* portal = Make(59, 10, 10);
+    Unit* partner = Make(59, 50, 10);
+    ASSERT_TRUE(portal && partner);
+    ObjectsSetState(portal, 8);
+    portal->ownerType = UNIT_OBJECT;
+    portal->ownerId = partner->unitId;
+    portal->flagsEx |= UNITFLAGEX_HAS_OWNER;
+    Unit* a = MakePlayer(12, 10);
+    Unit* b = MakePlayer(14, 10);
+    ASSERT_TRUE(a && b);
+    auto through = [&](Unit* p) { return std::abs(UnitsGetX(p) - 50) <= 6; };
+
+    // Just after declaring hostility, and for 5,000 ms, no portal takes the player.
+    PlayerListSetValue(a, nullptr, 0);
+    for (std::uint32_t wait : {0u, 4999u})
+    {
+        sPortalNow = 100000 + wait;
+        a->pendingSound = 0;
+        Operate(a, portal);
+        EXPECT_FALSE(through(a)) << wait;
+        EXPECT_EQ(a->pendingSound, 19) << wait;
+    }
+    // Someone hostile to the player: only its own portal takes it.
+    sPortalNow = 200000;
+    PlayerListAddRelation(Game(), b, a);
+    PlayerListChangeFlags(Game(), b, a, 8, 1);
+    Operate(a, portal);
+    EXPECT_FALSE(through(a)) << "a portal of nobody's";
+    ObjectsSetLinkedObjectId(portal, a->unitId);
+    Operate(a, portal);
+    EXPECT_TRUE(through(a));
+    EXPECT_EQ(a->pendingSound, 8);
+    EXPECT_TRUE(StatesHasState(a, 102)) << "a moment before the next portal";
+    Frames(76);
+    EXPECT_FALSE(StatesHasState(a, 102));
+    ServerSetClock(nullptr);
+}

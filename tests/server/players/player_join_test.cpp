@@ -429,3 +429,41 @@ TEST_F(PlayerJoin, AnotherClientSeesAPlayerStartToWalk)
     EXPECT_TRUE(seen) << "the watcher hears of the walker's new mode";
 }
 } // namespace
+
+TEST_F(PlayerJoin, ASpentPointAndAHotkeySurviveLeavingAndTheJoinSendsTheHotkeys)
+{
+    Unit* p = Join(2, "Berit", 3);
+    ASSERT_NE(p, nullptr);
+    GameRunLocalFrame();
+    PlayerRaiseToLevel(Game(), p, 3);
+    const std::int32_t strength = Stat(p, 0), free = Stat(p, 4);
+    ASSERT_GE(free, 2);
+    const std::uint8_t spend[3] = {0x3A, 0, 1}; // strength, twice
+    EXPECT_EQ(PlrMsgRunCommand(Game(), p, spend, 3), CCMD_DONE);
+    std::uint8_t hotkey[9] = {0x51};
+    WriteLe32(hotkey + 1, 0 | 0x8000 | (7u << 16)); // the basic attack, left side, slot 7
+    WriteLe32(hotkey + 5, 0xFFFFFFFF);
+    EXPECT_EQ(PlrMsgRunCommand(Game(), p, hotkey, 9), CCMD_DONE);
+
+    Game()->gameType = GAME_TYPE_SINGLE;
+    ClientsRemoveClient(Game(), 2, 1);
+    Host(3, JoinMessage({1, 3, 14, 0, "Berit"}));
+    Unit* back = Join(3, "Berit", 3, false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Stat(back, 0), strength + 2);
+    EXPECT_EQ(Stat(back, 4), free - 2);
+    GameRunLocalFrame();
+    // Every slot in order, the kept one with its skill and side, the others empty.
+    std::vector<std::vector<std::uint8_t>> keys;
+    for (const auto& m : MessagesTo(3))
+        if (m[0] == 0x7B)
+            keys.push_back(m);
+    ASSERT_EQ(keys.size(), 16u);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        ASSERT_EQ(keys[i].size(), 8u);
+        EXPECT_EQ(keys[i][1], i);
+        EXPECT_EQ(ReadLe16(&keys[i][2]), i == 7 ? 0x8000 : 0xFFFF) << i;
+        EXPECT_EQ(ReadLe32(&keys[i][4]), 0xFFFFFFFFu);
+    }
+}

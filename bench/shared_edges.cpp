@@ -1,0 +1,102 @@
+// Shared room edges: every level of an act of the sample data generated and every room built
+// in list order, once with shared edges merged from the rooms' grids (the same in any build
+// order) and once the former way, where the first room built lays a shared cell and later
+// rooms merge into it. Both run in the same iteration; the ratio is what order-independent
+// edges cost per level. Run from the build's bin folder: the sample archive sits there.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/archive.h"
+#include "host_path.h"
+#include "levels/drlg.h"
+#include "levels/drlg_status.h"
+#include "levels/dungeon.h"
+#include "levels/preset_file.h"
+#include "levels/room_tiles.h"
+#include "platform/path.h"
+#include "server/act_rooms.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "util/library.h"
+
+namespace
+{
+constexpr const char* kSampleArchive = "Morvex II Game Data";
+
+void sOpenSample()
+{
+    static bool open = []
+    {
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::absolute(kSampleArchive, ec);
+        HZARCHIVE archive = nullptr;
+        if (!EmuSetProgramFolder(path.parent_path().c_str()))
+            return false;
+        UtilLibraryInit(0, 0);
+        if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
+            return false;
+        DataTblsSetTextMode(1);
+        PresetInitLock();
+        if (!DataTblsLoadAll(archive, 0, 0))
+            return false;
+        LevelInstallRoomHooks();
+        return true;
+    }();
+    if (!open)
+    {
+        std::fprintf(stderr, "shared_edges: the sample data \"%s\" does not open here\n", kSampleArchive);
+        std::exit(1);
+    }
+}
+
+double sBuildWholeAct(std::uint8_t actIndex, std::uint32_t seed, std::uint32_t* levels)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    DungeonAct* act = DungeonAllocAct(actIndex, seed, 0, nullptr, 0, 0,
+                                      std::uint32_t(DungeonGetTownLevelId(actIndex)), nullptr, nullptr);
+    if (!act)
+        std::fprintf(stderr, "shared_edges: %s\n", DungeonGetLastError()), std::exit(1);
+    DrlgAct* drlg = DungeonGetActDrlg(act);
+    for (std::int32_t id = 1; id < DataTblsGetLevelsCount(); ++id)
+        if (DrlgGetActFromLevelId(id) == actIndex && DataTblsGetLevelDefRecord(id))
+        {
+            // A level may have been generated already as the neighbour of one built before.
+            DrlgLevel* level = DrlgGetLevel(drlg, id);
+            if (!level->firstRoom)
+                DrlgInitLevel(level);
+            for (DrlgRoomRecord* room = level->firstRoom; room && !drlg->error[0]; room = room->nextInLevel)
+                DrlgRoomEnsureBuilt(room);
+            if (drlg->error[0])
+                std::fprintf(stderr, "shared_edges: %s\n", drlg->error), std::exit(1);
+            ++*levels;
+        }
+    DungeonFreeAct(act);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_SharedEdgesAgainstFormerMerge(benchmark::State& state)
+{
+    sOpenSample();
+    const auto actIndex = std::uint8_t(state.range(0));
+    double mended = 0, former = 0;
+    std::uint32_t seed = 1, levels = 0;
+    for (auto _ : state)
+    {
+        RoomTilesSetMergeByBuildOrder(true);
+        former += sBuildWholeAct(actIndex, seed, &levels);
+        RoomTilesSetMergeByBuildOrder(false);
+        mended += sBuildWholeAct(actIndex, seed, &levels);
+        ++seed;
+    }
+    const double levelsPerRun = double(levels) / 2 / double(state.iterations());
+    const double runs = double(state.iterations());
+    state.counters["ms_per_level"] = mended * 1000 / runs / levelsPerRun;
+    state.counters["former_ms_per_level"] = former * 1000 / runs / levelsPerRun;
+    state.counters["ratio_to_former"] = former > 0 ? mended / former : 0;
+}
+BENCHMARK(BM_SharedEdgesAgainstFormerMerge)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+} // namespace
