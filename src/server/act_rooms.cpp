@@ -21,6 +21,7 @@
 #include "platform/process.h"
 #include "server/arena.h"
 #include "server/clients.h"
+#include "server/room_digest.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
@@ -51,24 +52,6 @@ std::int32_t sNear(DungeonRoom* room, DungeonRoom* const** rooms)
     return static_cast<std::int32_t>(room->nearCount);
 }
 bool sIsTown(DungeonRoom* room) { return room->drlgRoom && DungeonIsTownRoom(room); }
-// A fresh map takes its tiles' walls: floors first, then walls, then shadows.
-void sStampTiles(DungeonRoom* room, CollisionMap* map)
-{
-    using ListFn = TileEntry* (*)(const DungeonRoom*, std::uint32_t*);
-    static constexpr ListFn kLists[] = {DungeonGetRoomTileList2, DungeonGetRoomTileList1, DungeonGetRoomTileList3};
-    for (ListFn list : kLists)
-    {
-        std::uint32_t count = 0;
-        const TileEntry* entries = list(room, &count);
-        for (std::uint32_t i = 0; entries && i < count; ++i)
-        {
-            const TileEntry& t = entries[i];
-            const CollisnTileEntry e{t.tileX, t.tileY, t.flags,
-                                     t.tile ? TileProjectsGetSubtileFlags(t.tile) : nullptr};
-            CollisnAddRoomTiles(map, room, &e, 1);
-        }
-    }
-}
 // A built room's tile changed as a near room was laid: its map swaps the tile's flags.
 void sTileChanged(DungeonRoom* room, const TileEntry* t, const TileRecord* oldTile, const TileRecord* newTile)
 {
@@ -126,7 +109,7 @@ void sForActRooms(SGAMEDATA* game, Fn fn)
 
 void LevelInstallRoomHooks()
 {
-    static const RoomHooks hooks{sGetMap,  sSetMap,   sGetCoords,           sNear,    sStampTiles,
+    static const RoomHooks hooks{sGetMap,  sSetMap,   sGetCoords,           sNear,    RoomStampTiles,
                                  sIsTown,  sUnitHead, sUpdatedHead,         sPlayers, sIsClientRoom,
                                  sLevelId, sActIndex, DungeonAddRoomUnitRef};
     RoomSetHooks(&hooks);

@@ -62,20 +62,7 @@ bool RoomDigestOf(DungeonRoom* room, RoomDigest* out)
     map.tileX = room->tileRect.x, map.tileY = room->tileRect.y;
     map.tileW = room->tileRect.width, map.tileH = room->tileRect.height;
     map.masks = out->masks.data();
-    static constexpr ListFn kStampOrder[] = {DungeonGetRoomTileList2, DungeonGetRoomTileList1,
-                                             DungeonGetRoomTileList3};
-    for (ListFn list : kStampOrder)
-    {
-        std::uint32_t count = 0;
-        const TileEntry* entries = list(room, &count);
-        for (std::uint32_t i = 0; entries && i < count; ++i)
-        {
-            const TileEntry& t = entries[i];
-            const CollisnTileEntry e{t.tileX, t.tileY, t.flags,
-                                     t.tile ? TileProjectsGetSubtileFlags(t.tile) : nullptr};
-            CollisnAddRoomTiles(&map, room, &e, 1);
-        }
-    }
+    RoomStampTiles(room, &map);
     ZSha1Context c;
     ZSha1Init(&c);
     ZSha1Update(&c, out->masks.data(), static_cast<std::uint32_t>(out->masks.size() * sizeof(std::uint16_t)));
@@ -110,4 +97,22 @@ void RoomDigestHex(const std::uint8_t digest[ROOM_DIGEST_SIZE], char out[17])
 {
     for (int i = 0; i < 8; ++i)
         std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
+}
+
+void RoomStampTiles(DungeonRoom* room, CollisionMap* map)
+{
+    using ListFn = TileEntry* (*)(const DungeonRoom*, std::uint32_t*);
+    static constexpr ListFn kLists[] = {DungeonGetRoomTileList2, DungeonGetRoomTileList1, DungeonGetRoomTileList3};
+    for (ListFn list : kLists)
+    {
+        std::uint32_t count = 0;
+        const TileEntry* entries = list(room, &count);
+        for (std::uint32_t i = 0; entries && i < count; ++i)
+        {
+            const TileEntry& t = entries[i];
+            const CollisnTileEntry e{t.tileX, t.tileY, t.flags,
+                                     t.tile ? TileProjectsGetSubtileFlags(t.tile) : nullptr};
+            CollisnAddRoomTiles(map, room, &e, 1);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+struct CollisionMap;
 struct DungeonRoom;
 
 inline constexpr int ROOM_DIGEST_SIZE = 20;
@@ -20,6 +21,9 @@ struct RoomDigest
 
 // False for a room without tiles.
 bool RoomDigestOf(DungeonRoom* room, RoomDigest* out);
+
+// A fresh map takes its room's tile walls: floors first, then walls, then shadows.
+void RoomStampTiles(DungeonRoom* room, CollisionMap* map);
 // The first subtile (absolute) whose tile mask differs, row by row; false when the maps agree.
 bool RoomDigestFirstDifference(const RoomDigest& a, const RoomDigest& b, std::int32_t* x, std::int32_t* y);
 // The first 8 bytes of a digest in hexadecimal.
