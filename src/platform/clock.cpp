@@ -2,6 +2,7 @@
 // every date from 1601 on converts the same whatever the C library's range.
 #include "platform/clock.h"
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -96,7 +97,28 @@ void EmuCivilFromDays(std::int64_t z, std::int64_t* year, unsigned* month, unsig
     *year = static_cast<std::int64_t>(yoe) + era * 400 + (*month <= 2);
 }
 
-DWORD GetMillisecondCount() { return static_cast<DWORD>(sMicroseconds() / 1000u); }
+namespace
+{
+std::atomic<bool> sManual{false};
+std::atomic<DWORD> sManualTick{0};
+} // namespace
+
+void ClockSetManual(DWORD start)
+{
+    sManualTick.store(start);
+    sManual.store(true);
+}
+
+void ClockAdvance(DWORD milliseconds) { sManualTick.fetch_add(milliseconds); }
+void ClockSetReal() { sManual.store(false); }
+bool ClockIsManual() { return sManual.load(); }
+
+DWORD GetMillisecondCount()
+{
+    if (sManual.load())
+        return sManualTick.load();
+    return static_cast<DWORD>(sMicroseconds() / 1000u);
+}
 DWORD GetTickCount() { return GetMillisecondCount(); }
 DWORD timeGetTime() { return GetMillisecondCount(); }
 

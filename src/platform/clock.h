@@ -11,6 +11,14 @@ inline constexpr std::uint64_t FILETIME_UNITS_PER_SECOND = 10000000ull;
 DWORD GetTickCount();
 DWORD timeGetTime();
 DWORD GetMillisecondCount();
+
+// The one settable tick source behind the millisecond clocks above. In manual mode they read a value
+// that only ClockAdvance moves, so a scripted run sees the same times on every machine; the
+// performance counter and the wall-clock dates stay real. Safe from any thread.
+void ClockSetManual(DWORD start);
+void ClockAdvance(DWORD milliseconds);
+void ClockSetReal();
+bool ClockIsManual();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/thread.h"
 
 namespace
 {
@@ -181,4 +182,21 @@ TEST(Dates, DateFormatsAndHexWords)
     char hex4[5] = {};
     HexWord16(0xBEEF, hex4);
     EXPECT_STREQ(hex4, "BEEF");
+}
+
+TEST(Clocks, AManualClockMovesOnlyWhenAdvancedAndWrapsLikeTheRealOne)
+{
+    ClockSetManual(0xFFFFFFF0u);
+    EXPECT_TRUE(ClockIsManual());
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    Sleep(5);
+    EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
+    ClockAdvance(40);
+    EXPECT_EQ(GetTickCount(), 0x18u);
+    EXPECT_EQ(GetMillisecondCount(), 0x18u);
+    ClockSetReal();
+    EXPECT_FALSE(ClockIsManual());
+    DWORD a = GetTickCount();
+    Sleep(20);
+    EXPECT_GE(GetTickCount() - a, 15u);
 }
