@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "gfx/gl_context.h"
@@ -223,8 +224,23 @@ const RendererFunctionTable* OpenGLGetFunctionTable() { return &kOpenGLRenderer;
 
 int OpenGLDetect(HINSTANCE) { return 1; }
 
+// The process's exit list runs this for a program that ends with the renderer still open; it
+// touches no GL object, since the context may be gone by then.
+void OpenGLAtExit()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    oglBlocksShutdown();
+    oglPerspectiveShutdown();
+}
+
 int OpenGLInit(RenderState* state, void*)
 {
+    static bool registered = false;
+    if (!registered)
+        registered = std::atexit(OpenGLAtExit) == 0;
     gOgl.renderState = state;
     OpenGLMacInit();
     oglPerspectiveInit();
@@ -237,6 +253,7 @@ int OpenGLInit(RenderState* state, void*)
 int OpenGLClose()
 {
     gOgl.renderState = nullptr;
+    oglBlocksShutdown();
     oglPerspectiveShutdown();
     return 1;
 }
