@@ -21,6 +21,8 @@ namespace
 struct ScreenshotState
 {
     std::string folder;
+    std::string last;
+    int written;
 };
 ScreenshotState sShots{};
 
@@ -167,7 +169,11 @@ std::string VrWinScreenshotToFile(const char* path)
         }
         std::string error;
         if (VrWinWriteJpeg(target, frame, &error))
+        {
             written = target;
+            sShots.last = target;
+            ++sShots.written;
+        }
         else
             LogMessage("Screenshot not written: %s", error.c_str());
     }
@@ -176,6 +182,8 @@ std::string VrWinScreenshotToFile(const char* path)
     return written;
 }
 
+const std::string& VrWinGetLastScreenshot() { return sShots.last; }
+int VrWinGetScreenshotCount() { return sShots.written; }
 void VrWinScreenshot() { VrWinScreenshotToFile(nullptr); }
 void VrWinSetScreenshotFolder(const std::string& folder) { sShots.folder = folder; }
 std::string VrWinGetScreenshotFolder() { return sFolder(); }

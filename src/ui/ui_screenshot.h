@@ -31,5 +31,8 @@ void VrWinScreenshot();
 // The folder numbered screenshots go to (a host path); empty: the user's data folder.
 void VrWinSetScreenshotFolder(const std::string& folder);
 std::string VrWinGetScreenshotFolder();
+// The last file written and how many were written since the start.
+const std::string& VrWinGetLastScreenshot();
+int VrWinGetScreenshotCount();
 // Forgets the counter and the last time (tests, tools).
 void VrWinScreenshotReset();
