@@ -62,8 +62,10 @@ constexpr std::uint32_t kNoTint = 0xFFFFFFFFu;
 
 FontState sFont{};
 
-// Units of 1024 ms.
+// Units of 1024 ms: the tick count shifted, so they wrap at 2^22 with it.
 std::uint32_t sNowUnits() { return GetTickCount() >> 10; }
+constexpr std::uint32_t kUnitMask = 0xFFFFFFFFu >> 10;
+std::uint32_t sUnitsBetween(std::uint32_t then, std::uint32_t now) { return (now - then) & kUnitMask; }
 
 void sFontPath(int font, char* out, std::size_t size)
 {
@@ -357,11 +359,11 @@ int VrWinFontSetCurrent(int font)
             s.lastUse = now;
     }
     // Differences of ticks, so that the clock's wrap neither freezes nor skips the clean-up.
-    if (now - sFont.lastCleanup >= FONT_CLEANUP_INTERVAL)
+    if (sUnitsBetween(sFont.lastCleanup, now) >= FONT_CLEANUP_INTERVAL)
     {
         sFont.lastCleanup = now;
         for (int i = 0; i < FONT_COUNT; ++i)
-            if (i != font && sFont.slots[i].cel && now - sFont.slots[i].lastUse >= FONT_IDLE_LIMIT)
+            if (i != font && sFont.slots[i].cel && sUnitsBetween(sFont.slots[i].lastUse, now) >= FONT_IDLE_LIMIT)
                 sFreeCel(sFont.slots[i]);
     }
     sUpdateLookup();
@@ -369,6 +371,46 @@ int VrWinFontSetCurrent(int font)
 }
 
 int VrWinFontGetCurrent() { return sFont.current; }
+
+int VrWinFontLoadImage(int font, const std::uint8_t* table, std::size_t tableSize, const std::uint8_t* cel,
+                       std::size_t celSize)
+{
+    if (font < 0 || font >= FONT_COUNT || !table || !cel || tableSize > 0xFFFFFFu || celSize > 0xFFFFFFu)
+        return 0;
+    FontSlot& s = sFont.slots[font];
+    sFreeCel(s);
+    sFreeTable(s);
+    s.table = static_cast<std::uint8_t*>(MEM_ALLOC(tableSize ? tableSize : 1, 0));
+    std::memcpy(s.table, table, tableSize);
+    s.tableSize = static_cast<DWORD>(tableSize);
+    auto* image = static_cast<BYTE*>(MEM_ALLOC(celSize ? celSize : 1, 0));
+    std::memcpy(image, cel, celSize);
+    s.cel = static_cast<CelFile*>(MEM_ALLOC(sizeof(CelFile), 0));
+    std::memset(s.cel, 0, sizeof(CelFile));
+    s.cel->image = image;
+    s.cel->size = static_cast<DWORD>(celSize);
+    const bool prepared = CelCmpInitCelFile(s.cel, nullptr, __FILE__, __LINE__, -1) != 0;
+    if (!prepared)
+    {
+        MEM_FREE(image);
+        MEM_FREE(s.cel);
+        s.cel = nullptr;
+    }
+    const char* why = !prepared ? "the cel file is refused" : VrWinFontCheckTable(s.table, s.tableSize, s.cel);
+    if (why)
+    {
+        LogMessage("Font %s refused: %s", kFontNames[font], why);
+        sFreeCel(s);
+        sFreeTable(s);
+        return 0;
+    }
+    s.glyphCount = ReadLe16(s.table + 8);
+    s.lineHeight = s.table[10];
+    s.lastUse = sNowUnits();
+    if (font == sFont.current)
+        sUpdateLookup();
+    return 1;
+}
 bool VrWinFontIsCelLoaded(int font) { return font >= 0 && font < FONT_COUNT && sFont.slots[font].cel; }
 bool VrWinFontIsTableLoaded(int font) { return font >= 0 && font < FONT_COUNT && sFont.slots[font].table; }
 

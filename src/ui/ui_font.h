@@ -59,6 +59,10 @@ int VrWinFontInit();
 void VrWinFontUnloadAll();
 int VrWinFontSetCurrent(int font);
 int VrWinFontGetCurrent();
+// Puts a font built in memory into a slot (tests, fuzzing), with the loader's checks; the
+// slot keeps copies. 0 (slot emptied) when refused.
+int VrWinFontLoadImage(int font, const std::uint8_t* table, std::size_t tableSize, const std::uint8_t* cel,
+                       std::size_t celSize);
 // Whether a font's cel file and table are in memory.
 bool VrWinFontIsCelLoaded(int font);
 bool VrWinFontIsTableLoaded(int font);

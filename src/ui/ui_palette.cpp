@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/gfx_front.h"
 #include "gfx/gl_state.h"
 #include "gfx/render_options.h"
 #include "model/item_palettes.h"
@@ -55,13 +56,16 @@ void sHandToRenderer()
     for (int i = 0; i < PALETTE_TABLE_SLOTS; ++i)
         WriteLe32(table + i * 4, static_cast<std::uint32_t>(i + 1));
     OpenGLSetPaletteHandleResolver(sResolve);
+    // Before a renderer is open the palette is only kept; the next load or fade hands it over.
+    if (!VrGfxGetRenderer())
+        return;
     VrGfxSetPaletteTable(table);
     VrGfxSetPalette(sPalette.palette);
 }
 
 void sApply()
 {
-    if (sPalette.loaded)
+    if (sPalette.loaded && VrGfxGetRenderer())
         VrGfxSetPalette(sPalette.palette);
 }
 } // namespace
