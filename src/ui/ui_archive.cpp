@@ -154,9 +154,12 @@ int VrWinArchiveOpenGameData()
         LONG priority;
     };
     constexpr Row kRows[] = {
-        {ARCHIVE_GAME_DATA, ARCHIVE_PRIORITY_BASE},    {ARCHIVE_SOUNDS, ARCHIVE_PRIORITY_BASE},
-        {ARCHIVE_SPEECH, ARCHIVE_PRIORITY_BASE},       {ARCHIVE_UPDATE, ARCHIVE_PRIORITY_BASE},
-        {ARCHIVE_KOREAN_FIXUP, ARCHIVE_PRIORITY_BASE}, {ARCHIVE_PATCH, ARCHIVE_PRIORITY_PATCH},
+        {ARCHIVE_GAME_DATA, ARCHIVE_PRIORITY_BASE},
+        {ARCHIVE_SOUNDS, ARCHIVE_PRIORITY_BASE},
+        {ARCHIVE_SPEECH, ARCHIVE_PRIORITY_BASE},
+        {ARCHIVE_UPDATE, ARCHIVE_PRIORITY_BASE},
+        {ARCHIVE_KOREAN_FIXUP, ARCHIVE_PRIORITY_BASE},
+        {ARCHIVE_PATCH, ARCHIVE_PRIORITY_PATCH},
         {ARCHIVE_EXPANSION_DATA, ARCHIVE_PRIORITY_EXPANSION},
     };
     for (const Row& r : kRows)
@@ -171,10 +174,10 @@ int VrWinArchiveOpenGameData()
 
 void VrWinArchiveCloseGameData()
 {
-    constexpr int kOrder[] = {ARCHIVE_GAME_DATA,       ARCHIVE_SPEECH,          ARCHIVE_SOUNDS,
-                              ARCHIVE_UPDATE,          ARCHIVE_KOREAN_FIXUP,    ARCHIVE_EXPANSION_DATA,
-                              ARCHIVE_EXPANSION_MUSIC, ARCHIVE_PATCH,           ARCHIVE_MUSIC,
-                              ARCHIVE_GRAPHICS,        ARCHIVE_MOVIES,          ARCHIVE_EXPANSION_SPEECH,
+    constexpr int kOrder[] = {ARCHIVE_GAME_DATA,       ARCHIVE_SPEECH,       ARCHIVE_SOUNDS,
+                              ARCHIVE_UPDATE,          ARCHIVE_KOREAN_FIXUP, ARCHIVE_EXPANSION_DATA,
+                              ARCHIVE_EXPANSION_MUSIC, ARCHIVE_PATCH,        ARCHIVE_MUSIC,
+                              ARCHIVE_GRAPHICS,        ARCHIVE_MOVIES,       ARCHIVE_EXPANSION_SPEECH,
                               ARCHIVE_EXPANSION_MOVIES};
     for (int slot : kOrder)
         sCloseSlot(slot);

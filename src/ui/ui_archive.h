@@ -13,7 +13,7 @@ inline constexpr std::size_t ARCHIVE_PATH_SIZE = 260;
 
 struct ArchiveRecord
 {
-    HZARCHIVE handle; // null when not open
+    HZARCHIVE handle;             // null when not open
     char path[ARCHIVE_PATH_SIZE]; // the path last tried
 };
 

@@ -41,20 +41,20 @@ constexpr const char* kFontNames[FONT_COUNT] = {
 
 // By language index 0-13; the steps are tenths of the line height.
 constexpr FontLanguage kLanguages[14] = {
-    {"Latin\\", false, 16, 16, 3},  // 0
-    {"Latin\\", false, 16, 16, 3},  // 1
-    {"Latin\\", false, 16, 16, 3},  // 2
-    {"Latin\\", false, 16, 16, 3},  // 3
-    {"Latin\\", false, 16, 16, 3},  // 4
-    {"Latin\\", false, 16, 16, 3},  // 5
-    {"JPN\\", true, 14, 15, 5},     // 6
-    {"KOR\\", true, 16, 17, 5},     // 7
-    {"CHI\\", true, 14, 14, 2},     // 8
-    {"CHI\\", true, 14, 14, 2},     // 9
-    {"LATIN2\\", true, 13, 13, 3},  // 10
-    {"CYR\\", true, 16, 17, 3},     // 11
-    {"LATIN\\", false, 16, 17, 3},  // 12: font 13 from "KOR\" by search
-    {"Latin\\", true, 16, 17, 3},   // 13
+    {"Latin\\", false, 16, 16, 3}, // 0
+    {"Latin\\", false, 16, 16, 3}, // 1
+    {"Latin\\", false, 16, 16, 3}, // 2
+    {"Latin\\", false, 16, 16, 3}, // 3
+    {"Latin\\", false, 16, 16, 3}, // 4
+    {"Latin\\", false, 16, 16, 3}, // 5
+    {"JPN\\", true, 14, 15, 5},    // 6
+    {"KOR\\", true, 16, 17, 5},    // 7
+    {"CHI\\", true, 14, 14, 2},    // 8
+    {"CHI\\", true, 14, 14, 2},    // 9
+    {"LATIN2\\", true, 13, 13, 3}, // 10
+    {"CYR\\", true, 16, 17, 3},    // 11
+    {"LATIN\\", false, 16, 17, 3}, // 12: font 13 from "KOR\" by search
+    {"Latin\\", true, 16, 17, 3},  // 13
 };
 constexpr int kMixedLanguage = 12;
 constexpr int kDrawMode = 5;
@@ -212,9 +212,7 @@ void sDrawLines(const UChar* text, int x, int y, int width, int colour, int cent
     if (!text || !*text)
         return;
     const int lineStep = sFont.slot->lineHeight * step / 10;
-    auto penStart = [&](const UChar* line) {
-        return centre ? x + (width - VrWinFontGetLineWidth(line)) / 2 : x;
-    };
+    auto penStart = [&](const UChar* line) { return centre ? x + (width - VrWinFontGetLineWidth(line)) / 2 : x; };
     int pen = penStart(text);
     const UChar* lineStart = text;
     for (const UChar* t = text;;)

@@ -85,8 +85,7 @@ void VrWinFontDrawTextClipped(const UChar* text, int left, int y, int colour, in
 void VrWinFontDrawTextBand(const UChar* text, int x, int y, int unused, int firstRow, int rowCount);
 void VrWinFontDrawTextWithBackground(const UChar* text, int x, int y, int boxColour, int boxMode, int colour);
 void VrWinFontDrawTextInBox(const UChar* text, int x, int y, int boxColour, int boxMode, int colour);
-void VrWinFontDrawTextOnBox(const UChar* text, int x, int y, int boxWidth, int boxColour, int boxMode,
-                            int colour);
+void VrWinFontDrawTextOnBox(const UChar* text, int x, int y, int boxWidth, int boxColour, int boxMode, int colour);
 void VrWinFontDrawBoxFrame(const CelFile* cel, int x, int y, int alignment, int drawMode, int colour);
 
 void VrWinFontSetHoverText(const UChar* text, int x, int y, int colour, int alignment);

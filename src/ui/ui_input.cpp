@@ -97,8 +97,7 @@ void sOnChar(ZMsgParams* p)
     const auto c = static_cast<signed char>(MacRomanToAnsiChar(static_cast<unsigned char>(p->wParam & 0xFF)));
     p->wParam = static_cast<WPARAM>(static_cast<unsigned char>(c));
     sToFocusThenControls(
-        p,
-        [&](UiControl* box) { return gUi.kinds.editBoxChar ? gUi.kinds.editBoxChar(p, box, c) : 0; },
+        p, [&](UiControl* box) { return gUi.kinds.editBoxChar ? gUi.kinds.editBoxChar(p, box, c) : 0; },
         [](UiControl* control) { return control->character; });
     ZMsgBreakHandlerChain(p);
 }
@@ -107,8 +106,7 @@ void sKeyDispatch(ZMsgParams* p)
 {
     const int key = static_cast<int>(p->wParam);
     sToFocusThenControls(
-        p,
-        [&](UiControl* box) { return gUi.kinds.editBoxKey ? gUi.kinds.editBoxKey(p, box, key) : 0; },
+        p, [&](UiControl* box) { return gUi.kinds.editBoxKey ? gUi.kinds.editBoxKey(p, box, key) : 0; },
         [](UiControl* control) { return control->keyDown; });
 }
 
@@ -207,15 +205,24 @@ void sOnClipboardCommand(ZMsgParams* p)
         bool deleteOnly = false;
         switch (p->message)
         {
-        case 0x300: c = 24; break;
-        case 0x301: c = 3; break;
-        case 0x302: c = 22; break;
-        case 0x3A6: c = 1; break;
+        case 0x300:
+            c = 24;
+            break;
+        case 0x301:
+            c = 3;
+            break;
+        case 0x302:
+            c = 22;
+            break;
+        case 0x3A6:
+            c = 1;
+            break;
         case 0x303:
             c = 24;
             deleteOnly = true;
             break;
-        default: break;
+        default:
+            break;
         }
         if (c)
         {
@@ -328,10 +335,17 @@ void VrWinRegisterInputHandler(HWND window, int kind, UINT id, ZMsgHandler handl
             sFatal(__LINE__);
         ZMsgRegisterMessage(window, id, handler);
         break;
-    case kCommand: ZMsgRegisterCommand(window, id, handler); break;
-    case kKeyUp: ZMsgRegisterKeyUp(window, id, handler); break;
-    case kKeyDown: ZMsgRegisterKeyDown(window, id, handler); break;
-    default: break;
+    case kCommand:
+        ZMsgRegisterCommand(window, id, handler);
+        break;
+    case kKeyUp:
+        ZMsgRegisterKeyUp(window, id, handler);
+        break;
+    case kKeyDown:
+        ZMsgRegisterKeyDown(window, id, handler);
+        break;
+    default:
+        break;
     }
 }
 
@@ -341,11 +355,20 @@ void VrWinUnregisterInputHandler(HWND window, int kind, UINT id, ZMsgHandler han
         sFatal(__LINE__);
     switch (kind)
     {
-    case kMessage: ZMsgUnregisterMessage(window, id, handler); break;
-    case kCommand: ZMsgUnregisterCommand(window, id, handler); break;
-    case kKeyUp: ZMsgUnregisterKeyUp(window, id, handler); break;
-    case kKeyDown: ZMsgUnregisterKeyDown(window, id, handler); break;
-    default: break;
+    case kMessage:
+        ZMsgUnregisterMessage(window, id, handler);
+        break;
+    case kCommand:
+        ZMsgUnregisterCommand(window, id, handler);
+        break;
+    case kKeyUp:
+        ZMsgUnregisterKeyUp(window, id, handler);
+        break;
+    case kKeyDown:
+        ZMsgUnregisterKeyDown(window, id, handler);
+        break;
+    default:
+        break;
     }
 }
 

@@ -58,7 +58,8 @@ void sChunk(std::vector<std::uint8_t>* out, const char* type, const std::vector<
     const std::size_t start = out->size();
     out->insert(out->end(), type, type + 4);
     out->insert(out->end(), data.begin(), data.end());
-    sPut32Be(out, static_cast<std::uint32_t>(crc32(0, out->data() + start, static_cast<uInt>(out->size() - start))));
+    sPut32Be(out,
+             static_cast<std::uint32_t>(crc32(0, out->data() + start, static_cast<uInt>(out->size() - start))));
 }
 } // namespace
 

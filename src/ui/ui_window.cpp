@@ -168,18 +168,35 @@ LRESULT VrWinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void VrWinSetUpdateOnly(WNDPROC windowProc) { gUi.updateOnly = windowProc; }
-int VrWinSetBackground(CelFile* cel) { gUi.background = cel; return 1; }
-int VrWinSetCursorImage(CelFile* cel) { gUi.cursor = cel; return 1; }
-int VrWinShowCursor(int flag) { gUi.cursorShown = flag; return 1; }
-int VrWinSetQuitHandler(void (*handler)()) { gUi.quitHandler = handler; return 1; }
-int VrWinSetActivateHandler(void (*handler)(int)) { gUi.activateHandler = handler; return 1; }
+int VrWinSetBackground(CelFile* cel)
+{
+    gUi.background = cel;
+    return 1;
+}
+int VrWinSetCursorImage(CelFile* cel)
+{
+    gUi.cursor = cel;
+    return 1;
+}
+int VrWinShowCursor(int flag)
+{
+    gUi.cursorShown = flag;
+    return 1;
+}
+int VrWinSetQuitHandler(void (*handler)())
+{
+    gUi.quitHandler = handler;
+    return 1;
+}
+int VrWinSetActivateHandler(void (*handler)(int))
+{
+    gUi.activateHandler = handler;
+    return 1;
+}
 void VrWinStopLoop() { gUi.loopRunning = 0; }
 int VrWinIsMouseButtonDown() { return gUi.mouseHeld; }
 
-int VrWinIsMouseInRect(const RECT* rect)
-{
-    return rect && PtInRect(rect, POINT{gUi.mouseX, gUi.mouseY}) ? 1 : 0;
-}
+int VrWinIsMouseInRect(const RECT* rect) { return rect && PtInRect(rect, POINT{gUi.mouseX, gUi.mouseY}) ? 1 : 0; }
 
 void VrWinGetMousePosition(int* x, int* y)
 {

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <filesystem>
+#include <string>
 
 #include "base/window_message.h"
 #include "platform/clock.h"
@@ -127,7 +128,8 @@ TEST_F(ControlTest, HitRuleExcludesTheBottomRowAndTheModalWalkSkipsEarlierContro
 TEST_F(ControlTest, WheelNotchesAndOnlyTableKeysReachControls)
 {
     for (auto [delta, notches] : {std::pair{119, 0}, std::pair{120, 1}, std::pair{-240, -2}, std::pair{-119, 0}})
-        EXPECT_EQ(VrWinWheelNotches(static_cast<WPARAM>(static_cast<std::uint32_t>(delta) << 16)), notches) << delta;
+        EXPECT_EQ(VrWinWheelNotches(static_cast<WPARAM>(static_cast<std::uint32_t>(delta) << 16)), notches)
+            << delta;
     Probe* p = MakeProbe(0, 10, 10, 10);
     VrWinWindowProc(VrWinGetMainWindow(), WM_KEYDOWN, 0x41, 0);
     EXPECT_EQ(p->keys, 0) << "A is not in the input table";
@@ -157,11 +159,15 @@ TEST_F(ControlTest, LoopKeepsItsBudgetAndDropsADeepBacklog)
     static int frames;
     static int passes;
     frames = passes = 0;
-    VrWinSetEventPump([] {
+    VrWinSetEventPump(
+        []
+        {
         ++passes;
         ClockAdvance(passes == 3 ? 5000 : 10); // one stall of five seconds
     });
-    VrWinRunLoop([](int) {
+    VrWinRunLoop(
+        [](int)
+        {
         if (++frames == 40)
             VrWinStopLoop();
     });
@@ -183,6 +189,7 @@ TEST_F(ControlTest, ScreenshotsSkipTakenNamesAndKeepASecondApart)
     std::fclose(f);
     ASSERT_TRUE(VrGfxBeginScene(1));
     VrGfxFillRect(0, 0, 320, 240, 200, 5);
+    VrWinFontDrawText(U("Welcome to Harrowmere").data(), 340, 300, 1, 0);
     VrGfxEndScene();
     UiFrame frame;
     ASSERT_TRUE(VrWinReadFrame(&frame));
@@ -224,7 +231,32 @@ TEST_F(ControlTest, ScreenshotsSkipTakenNamesAndKeepASecondApart)
     jpeg_destroy_decompress(&d);
     std::fclose(in);
     EXPECT_LT(total / (frame.width * frame.height * 3.0), 2.0);
-    EXPECT_LT(worst, 60);
+    EXPECT_LT(worst, 160); // sharp glyph edges are where JPEG loses most
+
+    // ImageMagick decodes both files on its own: the PNG exactly, the JPEG within its loss.
+    std::string error;
+    ASSERT_TRUE(VrWinWritePng(shots.file("shot.png"), frame, &error)) << error;
+    for (const char* name : {"shot.png", "Screenshot002.jpg"})
+    {
+        const std::string raw = shots.file("raw.rgb");
+        const std::string command = "convert '" + shots.file(name) + "' -depth 8 rgb:'" + raw + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::FILE* r = std::fopen(raw.c_str(), "rb");
+        ASSERT_TRUE(r);
+        std::vector<std::uint8_t> pixels(frame.rgb.size() + 1);
+        ASSERT_EQ(std::fread(pixels.data(), 1, pixels.size(), r), frame.rgb.size());
+        std::fclose(r);
+        pixels.pop_back();
+        if (std::string(name) == "shot.png")
+            EXPECT_EQ(pixels, frame.rgb);
+        else
+        {
+            long sum = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                sum += std::labs(long(pixels[i]) - frame.rgb[i]);
+            EXPECT_LT(sum / double(pixels.size()), 2.0);
+        }
+    }
     VrWinSetScreenshotFolder("");
     ClockSetReal();
 }
@@ -234,7 +266,8 @@ TEST_F(ControlTest, ARetryCallbackGivesThreeSearchPasses)
     static int asked;
     asked = 0;
     VrWinArchiveSetRetryWait(1);
-    ArchiveRecord* r = VrHellOpenArchive("Morvex II No Such Archive", 0, [](const char*) -> int { return ++asked <= 2 ? 1 : 0; }, 1000);
+    ArchiveRecord* r = VrHellOpenArchive(
+        "Morvex II No Such Archive", 0, [](const char*) -> int { return ++asked <= 2 ? 1 : 0; }, 1000);
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(asked, 3);
     VrWinArchiveSetRetryWait(ARCHIVE_RETRY_WAIT_MS);

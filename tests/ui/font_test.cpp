@@ -67,11 +67,13 @@ TEST_F(FontTest, EscapesMeasureAsTheRulesSay)
 {
     const int a = VrWinFontGetGlyphWidth('A'), ff = VrWinFontGetGlyphWidth(0xFF), c = VrWinFontGetGlyphWidth('c');
     ASSERT_GT(a, 0);
-    const auto t = U("\x01" "c1A");
+    const auto t = U("\x01"
+                     "c1A");
     EXPECT_EQ(VrWinFontGetTextWidth(t.data()), ff + c + VrWinFontGetGlyphWidth('1') + a);
     EXPECT_EQ(VrWinFontGetMaxLineWidth(t.data()), a);
     EXPECT_EQ(VrWinFontGetPrefixWidth(t.data(), 4), a);
-    const auto nine = U("\x01" "c9A");
+    const auto nine = U("\x01"
+                        "c9A");
     EXPECT_EQ(VrWinFontGetPrefixWidth(nine.data(), 4), ff + c + VrWinFontGetGlyphWidth('9') + a);
     // A count that ends inside the escape measures its first characters.
     EXPECT_EQ(VrWinFontGetPrefixWidth(t.data(), 2), ff + c);
@@ -104,7 +106,16 @@ TEST_F(FontTest, LinearWrapGivesTheLinesOfTheRuleAsWritten)
 {
     std::uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-    const char* words[] = {"a", "bb", "harrow", "mere", "\x01" "c3red", "\x01" "c9x", "  ", "supercalifragilistic"};
+    const char* words[] = {"a",
+                           "bb",
+                           "harrow",
+                           "mere",
+                           "\x01"
+                           "c3red",
+                           "\x01"
+                           "c9x",
+                           "  ",
+                           "supercalifragilistic"};
     for (int round = 0; round < 60; ++round)
     {
         std::string s;
@@ -140,7 +151,8 @@ TEST_F(FontTest, CleanUpFreesIdleCelsOnlyAfterItsInterval)
 TEST_F(FontTest, TablesThatDoNotFitAreRefused)
 {
     std::uint32_t size = 0;
-    auto* table = static_cast<std::uint8_t*>(VrHellLoadFile(nullptr, "data\\local\\font\\latin\\Font16.tbl", &size));
+    auto* table =
+        static_cast<std::uint8_t*>(VrHellLoadFile(nullptr, "data\\local\\font\\latin\\Font16.tbl", &size));
     ASSERT_TRUE(table);
     EXPECT_EQ(VrWinFontCheckTable(table, size, nullptr), nullptr);
     EXPECT_NE(VrWinFontCheckTable(table, size - 1, nullptr), nullptr);
@@ -189,4 +201,19 @@ TEST_F(FontTest, HoverTextFallsBackToSmallerFontsAndRestoresTheCurrent)
     huge.back() = 0;
     VrWinFontSetHoverText(huge.data(), 0, 0, 0, 0);
     EXPECT_EQ(VrWinFontGetHoverText()[0], 0);
+}
+
+TEST_F(FontTest, EveryLineDrawnReachesTheTextSinkWithoutEscapes)
+{
+    static std::vector<std::string> seen;
+    seen.clear();
+    VrWinFontSetTextSink([](const char* line) { seen.emplace_back(line); });
+    ASSERT_TRUE(VrGfxBeginScene(1));
+    VrWinFontDrawText(U("Welcome\n\x01"
+                        "c3to Harrowmere")
+                          .data(),
+                      10, 200, 0, 0);
+    VrGfxEndScene();
+    VrWinFontSetTextSink(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Welcome", "to Harrowmere"}));
 }

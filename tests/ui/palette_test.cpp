@@ -35,7 +35,8 @@ TEST_F(PaletteTest, SlotsPointIntoOneCopyOfTheFile)
         EXPECT_EQ(pal[i * 4 + 3], PALETTE_ENTRY_FLAGS);
         const std::uint8_t* e = pal + i * 4;
         auto up = [](int c) { return c * 170 >= 25600 ? 255 : c * 170 / 100; };
-        EXPECT_EQ(VrWinPaletteGetSlot(PALETTE_SLOT_BRIGHT)[i], VrWinPaletteFindNearest(up(e[0]), up(e[1]), up(e[2])));
+        EXPECT_EQ(VrWinPaletteGetSlot(PALETTE_SLOT_BRIGHT)[i],
+                  VrWinPaletteFindNearest(up(e[0]), up(e[1]), up(e[2])));
         EXPECT_EQ(VrWinPaletteGetSlot(PALETTE_SLOT_RED)[i], VrWinPaletteFindNearest(e[0], 0, 0));
     }
     MEM_FREE(pl2);

@@ -47,7 +47,8 @@ inline std::vector<UChar> U(const char* text)
 {
     std::vector<UChar> out;
     for (const char* p = text; *p; ++p)
-        out.push_back(static_cast<unsigned char>(*p) == 0x01 ? UChar(0xFF) : UChar(static_cast<unsigned char>(*p)));
+        out.push_back(static_cast<unsigned char>(*p) == 0x01 ? UChar(0xFF)
+                                                             : UChar(static_cast<unsigned char>(*p)));
     out.push_back(0);
     return out;
 }

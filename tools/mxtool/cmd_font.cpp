@@ -96,7 +96,8 @@ bool sBuild(const FontSource& src, std::vector<std::uint8_t>* table, std::vector
     const std::string path = std::string(kFaceFolder) + src.face;
     if (FT_Init_FreeType(&library))
         return *error = "FreeType does not start", false;
-    if (FT_New_Face(library, path.c_str(), 0, &face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(src.size)))
+    if (FT_New_Face(library, path.c_str(), 0, &face) ||
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(src.size)))
     {
         FT_Done_FreeType(library);
         return *error = path + ": not a face FreeType reads", false;
@@ -104,8 +105,8 @@ bool sBuild(const FontSource& src, std::vector<std::uint8_t>* table, std::vector
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int descender = static_cast<int>(-(face->size->metrics.descender >> 6));
     // The baseline's row from the frame's top: ascender and descender share what the line leaves over.
-    const int baseline = std::clamp(src.line - descender - std::max(0, (src.line - ascender - descender) / 2), 1,
-                                    src.line);
+    const int baseline =
+        std::clamp(src.line - descender - std::max(0, (src.line - ascender - descender) / 2), 1, src.line);
     SpriteSource sprite;
     sprite.framesPerDirection = kGlyphs;
     table->assign(FONT_TABLE_HEADER + FONT_GLYPH_SIZE * kGlyphs, 0);

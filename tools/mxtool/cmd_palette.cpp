@@ -56,7 +56,8 @@ struct Nearest
         for (int i = 1; i < 256; ++i)
         {
             const Rgb& p = (*palette)[i];
-            const long d = long(p[0] - cr) * (p[0] - cr) + long(p[1] - cg) * (p[1] - cg) + long(p[2] - cb) * (p[2] - cb);
+            const long d =
+                long(p[0] - cr) * (p[0] - cr) + long(p[1] - cg) * (p[1] - cg) + long(p[2] - cb) * (p[2] - cb);
             if (bestD < 0 || d < bestD)
             {
                 bestD = d;
@@ -147,7 +148,8 @@ void sBuild(const std::vector<Rgb>& pal, std::vector<std::uint8_t>* pl2)
     for (int i = 0; i < 256; ++i)
         for (int k = 0; k < 3; ++k)
             f[PL2_PALETTE_OFFSET + i * 4 + k] = static_cast<std::uint8_t>(pal[i][k]);
-    auto map = [&](std::uint8_t* table, auto colourOf) {
+    auto map = [&](std::uint8_t* table, auto colourOf)
+    {
         for (int i = 1; i < 256; ++i)
         {
             const Rgb c = colourOf(pal[i]);
@@ -156,10 +158,12 @@ void sBuild(const std::vector<Rgb>& pal, std::vector<std::uint8_t>* pl2)
         table[0] = 0;
     };
     for (int k = 0; k < 49; ++k)
-        map(f + PL2_SHIFT_BLOCK_OFFSET + k * PL2_TABLE, [&](const Rgb& c) {
+        map(f + PL2_SHIFT_BLOCK_OFFSET + k * PL2_TABLE,
+            [&](const Rgb& c) {
             return Rgb{c[0] * (48 - k) / 48, c[1] * (48 - k) / 48, c[2] * (48 - k) / 48};
         });
-    auto pair = [&](std::uint8_t* table, auto combine) {
+    auto pair = [&](std::uint8_t* table, auto combine)
+    {
         for (int a = 0; a < 256; ++a)
             for (int b = 0; b < 256; ++b)
             {
@@ -170,18 +174,23 @@ void sBuild(const std::vector<Rgb>& pal, std::vector<std::uint8_t>* pl2)
     for (int t = 0; t < 3; ++t)
     {
         const int w = 25 * (t + 1);
-        pair(f + PL2_BIG_TABLES_OFFSET + t * PL2_BIG_TABLE, [&](const Rgb& a, const Rgb& b) {
+        pair(f + PL2_BIG_TABLES_OFFSET + t * PL2_BIG_TABLE,
+             [&](const Rgb& a, const Rgb& b)
+             {
             return Rgb{(a[0] * (100 - w) + b[0] * w) / 100, (a[1] * (100 - w) + b[1] * w) / 100,
                        (a[2] * (100 - w) + b[2] * w) / 100};
         });
     }
-    pair(f + PL2_TABLE65_OFFSET, [](const Rgb& a, const Rgb& b) {
+    pair(f + PL2_TABLE65_OFFSET,
+         [](const Rgb& a, const Rgb& b) {
         return Rgb{a[0] + b[0], a[1] + b[1], a[2] + b[2]};
     });
-    pair(f + PL2_TABLE66_OFFSET, [](const Rgb& a, const Rgb& b) {
+    pair(f + PL2_TABLE66_OFFSET,
+         [](const Rgb& a, const Rgb& b) {
         return Rgb{a[0] * b[0] / 255, a[1] * b[1] / 255, a[2] * b[2] / 255};
     });
-    pair(f + PL2_TABLE67_OFFSET, [](const Rgb& a, const Rgb& b) {
+    pair(f + PL2_TABLE67_OFFSET,
+         [](const Rgb& a, const Rgb& b) {
         return Rgb{std::min(a[0], b[0]), std::min(a[1], b[1]), std::min(a[2], b[2])};
     });
     for (int r = 0; r < 128; ++r)
@@ -190,20 +199,26 @@ void sBuild(const std::vector<Rgb>& pal, std::vector<std::uint8_t>* pl2)
         const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
         const double hue[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
         const double* t = hue[static_cast<int>(h) % 6];
-        map(f + PL2_SHIFT_ROWS_OFFSET + r * PL2_TABLE, [&](const Rgb& c) {
+        map(f + PL2_SHIFT_ROWS_OFFSET + r * PL2_TABLE,
+            [&](const Rgb& c)
+            {
             const int v = (c[0] + c[1] + c[2]) / 3;
             return Rgb{(c[0] + static_cast<int>(v * t[0])) / 2, (c[1] + static_cast<int>(v * t[1])) / 2,
                        (c[2] + static_cast<int>(v * t[2])) / 2};
         });
     }
-    map(f + PL2_TABLE68_OFFSET, [](const Rgb& c) {
+    map(f + PL2_TABLE68_OFFSET,
+        [](const Rgb& c)
+        {
         const int v = (c[0] + c[1] + c[2]) / 3;
         return Rgb{v, v, v};
     });
     for (int n = 0; n < 13; ++n)
     {
         const Rgb& tc = pal[n + 1];
-        map(f + PL2_SMALL_TABLES_OFFSET + n * PL2_TABLE, [&](const Rgb& c) {
+        map(f + PL2_SMALL_TABLES_OFFSET + n * PL2_TABLE,
+            [&](const Rgb& c)
+            {
             const int v = (c[0] + c[1] + c[2]) / 3;
             return Rgb{tc[0] * v / 255, tc[1] * v / 255, tc[2] * v / 255};
         });
