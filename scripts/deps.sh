@@ -8,7 +8,8 @@ MX_PACKAGES=(
   zlib1g-dev libsdl2-dev
   libssl-dev        # SHA-1 blocks and modular powers from libcrypto
   libgl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 # OpenGL, and Mesa's software rasteriser and EGL for headless runs
-  libfreetype-dev   # text measuring for the emulated GDI
+  libfreetype-dev   # text measuring for the emulated GDI, and rasterising our sample fonts
+  libjpeg62-turbo-dev # the screenshots' JPEG writer
   fonts-dejavu-core # the bundled font, copied beside the program at build time
   libgtest-dev libgmock-dev libbenchmark-dev
   python3

@@ -1,0 +1,54 @@
+// Shared set-up of the UI tests: the sample archives beside the test program, and the main
+// window on the real OpenGL renderer (Mesa under SDL's offscreen driver).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gfx/gfx_fixture.h"
+#include "gfx/gfx_front.h"
+#include "lang/unicode_text.h"
+#include "ui/ui_archive.h"
+#include "ui/ui_control.h"
+#include "ui/ui_font.h"
+#include "ui/ui_palette.h"
+#include "ui/ui_window.h"
+#include "util/error_manager.h"
+#include "util/library.h"
+
+class UiWindowTest : public GfxPrefsTest
+{
+  protected:
+    void SetUp() override
+    {
+        GfxPrefsTest::SetUp();
+        UtilLibraryInit(0, 0);
+        if (!ErrorManagerGetSystemInfo())
+            ErrorManagerInit("Morvex II", "test", 0);
+        ASSERT_TRUE(VrWinArchiveOpenGameData()) << "the sample archives beside the test program";
+        ASSERT_TRUE(VrWinGfxInit(kVideoModeOpenGL, 1, 0, 0));
+        ASSERT_TRUE(VrWinCreateMainWindow(1, 0));
+        ASSERT_TRUE(VrWinInit());
+    }
+    void TearDown() override
+    {
+        while (UiControl* c = VrWinGetFirstControl())
+            VrWinControlDestroy(&c);
+        VrWinShutdown();
+        VrWinDestroyMainWindow();
+        VrGfxClose();
+        VrWinArchiveCloseGameData();
+        GfxPrefsTest::TearDown();
+    }
+};
+
+inline std::vector<UChar> U(const char* text)
+{
+    std::vector<UChar> out;
+    for (const char* p = text; *p; ++p)
+        out.push_back(static_cast<unsigned char>(*p) == 0x01 ? UChar(0xFF)
+                                                             : UChar(static_cast<unsigned char>(*p)));
+    out.push_back(0);
+    return out;
+}
