@@ -49,6 +49,14 @@ class MonsterTest : public CommandTest
         return m;
     }
 
+    // A player on the players' side (the fixture's players are made without the player code).
+    Unit* Player(int x, int y)
+    {
+        Unit* p = MakePlayer(x, y);
+        SUnitSetAlignment(p, 2, 0);
+        return p;
+    }
+
     // Gives room i the level (a record of the generator's kind, held by the fixture).
     void SetRoomLevel(int i, std::int32_t levelId)
     {
