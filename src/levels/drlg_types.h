@@ -414,4 +414,5 @@ struct DungeonRoom
     Unit* units;
     std::uint32_t clientCount;
     DungeonRoom* next;
+    std::uint32_t deathRing[5]; // the server's: next index, then the last four units that died here
 };

@@ -241,6 +241,7 @@ int sHost(int argc, char** argv)
     GameTable table;
     GameSetGameTable(&table, &table);
     GameServerInit();
+    MxWireGameServerLibraries();
     std::signal(SIGINT, [](int) { sInterrupted = 1; });
     std::signal(SIGTERM, [](int) { sInterrupted = 1; });
     const long memoryBefore = sMemoryKb("VmRSS:");

@@ -22,6 +22,7 @@
 #include "table_gen.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
+#include "tables/monsters.h"
 #include "util/library.h"
 
 namespace
@@ -253,12 +254,22 @@ int sCheck(int argc, char** argv)
     if (loaded)
         for (std::int32_t i = 0; i < count; ++i)
             std::printf("%s\t%d\n", tables[i].name, tables[i].rows);
+    // Rows the game takes but holds to a range when it uses them.
+    int outOfRange = 0;
+    for (std::int32_t row = 0; loaded && row < DataTblsGetMonStatsCount(); ++row)
+        if (const MonStatsRecord* m = DataTblsGetMonStatsRecord(row);
+            m && (m->nDamageRegen < 0 || m->nDamageRegen > 4095))
+        {
+            std::fprintf(stderr, "mxtool table: monstats row %d has DamageRegen %d outside 0-4095\n", row,
+                         m->nDamageRegen);
+            ++outOfRange;
+        }
     DataTblsFreeAllTables();
     if (archive)
         ZFileCloseArchive(archive);
     if (!loaded)
         return std::fprintf(stderr, "mxtool table: %s\n", DataTblsGetLastError()), 1;
-    return 0;
+    return outOfRange ? 1 : 0;
 }
 
 int sRun(int argc, char** argv)

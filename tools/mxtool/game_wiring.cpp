@@ -9,6 +9,7 @@
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
 #include "server/server_env.h"
+#include "monsters/monsters_install.h"
 
 namespace
 {
@@ -25,6 +26,13 @@ void MxWireGameHost()
     // 2. The server's own installs run in GameServerInit, which the command calls once the
     //    tables are loaded: room hooks into the level code, player, item, object, missile,
     //    pet and idle-room hooks into the unit code, the command table.
+}
+
+void MxWireGameServerLibraries()
+{
+    // 3. The monster unit, its event class and the monsters' combat hooks (after GameServerInit,
+    //    whose pet hooks it replaces for the monster type).
+    MonstersInstall();
 }
 
 void MxWireGameBot()

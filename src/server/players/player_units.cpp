@@ -311,6 +311,8 @@ int PlayerInitUnit(SGAMEDATA* game, Unit* unit)
     StatsAllocUnitStatsEx(unit, 0, ItemModeStatChangeCallback, game);
     UnitsAllocPlayerData(unit);
     PlayerPetsAllocLists(game, unit);
+    // Players stand on side 2: side 0 is the monsters' and two side-0 units are allies.
+    SUnitSetAlignment(unit, 2, 0);
     return unit->inventory != nullptr;
 }
 

@@ -1,0 +1,46 @@
+// What the monster code needs of the skill code and the quests, which sit above it (the
+// skills) or come later (the quests). Each hook is optional; without it the monster does
+// the least that invents nothing: a skill mode does nothing at its action frame, skills are
+// added at their base levels, there is no summoner bonus and no missile, and every quest
+// question gets the answer of a game without that quest.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct Unit;
+struct Skill;
+struct DungeonRoom;
+
+struct MonsterSkillHooks
+{
+    // The start step of a used skill (the target check); 0 refuses.
+    std::int32_t (*checkSkillTarget)(SGAMEDATA* game, Unit* unit, Skill* skill);
+    // The do step at the action frame.
+    std::int32_t (*doUsedSkill)(SGAMEDATA* game, Unit* unit, Skill* skill);
+    // Adds a monster skill at a level (a skill of its class).
+    void (*addSkill)(Unit* unit, std::int32_t skillId, std::int32_t level);
+    void (*equipMonster)(SGAMEDATA* game, Unit* owner, Unit* unit, std::int32_t row, std::int32_t minLevel,
+                         std::int32_t maxLevel, int onInit);
+    // The summoning skill's bonus to minimum, maximum damage and attack rating.
+    void (*summonerSkillDamage)(Unit* unit, std::uint32_t mode, std::int32_t bonus[3]);
+    // 1 when the missile was made.
+    int (*fireMissile)(SGAMEDATA* game, Unit* unit, std::int32_t missile, std::int32_t level, std::int32_t x,
+                       std::int32_t y, Unit* target);
+    void (*runMoveStateSkill)(SGAMEDATA* game, Unit* unit);
+    void (*fireTrailMissile)(SGAMEDATA* game, Unit* unit);
+};
+
+struct MonsterQuestHooks
+{
+    void (*attachUnitByLevel)(SGAMEDATA* game, Unit* unit, std::int32_t levelId);
+    // A player's quest record says the quest's special drop is done; without: not done.
+    int (*questDropDone)(SGAMEDATA* game, Unit* player, std::int32_t difficulty, std::int32_t quest,
+                         std::int32_t checkpoint);
+};
+
+// Copied; null clears them.
+void MonstersSetSkillHooks(const MonsterSkillHooks* hooks);
+const MonsterSkillHooks& MonstersGetSkillHooks();
+void MonstersSetQuestHooks(const MonsterQuestHooks* hooks);
+const MonsterQuestHooks& MonstersGetQuestHooks();

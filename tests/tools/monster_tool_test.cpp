@@ -1,0 +1,114 @@
+// mxtool monster stats over the built sample archive, and the table check's report of a
+// regeneration the game would hold within its range.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::path sBuildFolder() { return fs::path(ToolBinDir()).parent_path(); }
+
+// The number after a word of the output ("experience 46" -> 46); -1 when absent.
+long sValue(const std::string& out, const std::string& word)
+{
+    const std::size_t at = out.find(word + " ");
+    return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + word.size() + 1, nullptr, 10);
+}
+
+TEST(MonsterTool, StatsOfTheFirstClassAndNinePlayers)
+{
+    TempDir dir;
+    const ToolRun one = RunMxtool(dir, "monster stats 0");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out.rfind("class 0 Shambler code sh ai ", 0), 0u) << one.out;
+    for (const char* line :
+         {"\nlife ", "\ndefence ", "\nresist ", "\nmode A1 damage ", "\nskills ", "\ncomponents "})
+        EXPECT_NE(one.out.find(line), std::string::npos) << line << one.out;
+    const ToolRun nine = RunMxtool(dir, "monster stats --players 9 0");
+    ASSERT_EQ(nine.status, 0) << nine.err;
+    // 350 % more of each, in whole points of life before the 8 fraction bits.
+    const long life = sValue(one.out, "life") >> 8, exp = sValue(one.out, "experience");
+    ASSERT_GT(life, 0);
+    EXPECT_EQ(sValue(nine.out, "life") >> 8, life + life * 350 / 100);
+    EXPECT_EQ(sValue(nine.out, "experience"), exp + exp * 350 / 100);
+    EXPECT_EQ(sValue(nine.out, "defence"), sValue(one.out, "defence"));
+    // The same seed gives the same monster.
+    EXPECT_EQ(RunMxtool(dir, "monster stats 0").out, one.out);
+}
+
+TEST(MonsterTool, RefusesClassesItCannotMake)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"monster stats 99999", 1, "refused: class 99999 is outside the monster table"},
+        {"monster stats 11", 1, "refused: class 11 is not enabled\n"},
+        {"monster stats x", 2, "usage: "},
+        {"monster stats --players 0 0", 2, "usage: "},
+        {"monster stats --difficulty 3 0", 2, "usage: "},
+    };
+    for (const auto& c : cases)
+    {
+        const ToolRun run = RunMxtool(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.args << ": " << run.err;
+        if (c.status == 1)
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args;
+    }
+}
+
+TEST(MonsterTool, TableCheckReportsARegenerationOutOfRange)
+{
+    TempDir dir;
+    const fs::path sources = fs::path(std::getenv("MX_SOURCE_DIR")) / "data" / "sample" / "tables";
+    const fs::path data = sBuildFolder() / "sample" / "game_data" / "data";
+    ASSERT_EQ(RunMxtool(dir, "table generate '" + sources.string() + "' " + dir.file("txt")).status, 0);
+    // The first class's DamageRegen becomes 5000.
+    const fs::path monstats = dir.path() / "txt" / "monstats.txt";
+    std::ifstream in(monstats);
+    std::stringstream all;
+    all << in.rdbuf();
+    in.close();
+    std::string text = all.str();
+    const std::size_t headerEnd = text.find('\n');
+    std::vector<std::string> columns;
+    for (std::stringstream header(text.substr(0, headerEnd)); header.good();)
+    {
+        std::string c;
+        std::getline(header, c, '\t');
+        columns.push_back(c);
+    }
+    const auto column = std::find(columns.begin(), columns.end(), "DamageRegen") - columns.begin();
+    ASSERT_LT(static_cast<std::size_t>(column), columns.size());
+    std::size_t at = headerEnd + 1;
+    for (long i = 0; i < column; ++i)
+        at = text.find('\t', at) + 1;
+    text.replace(at, text.find_first_of("\t\r\n", at) - at, "5000");
+    std::ofstream(monstats, std::ios::binary) << text;
+    ToolRun run =
+        RunMxtool(dir, "table compile --strings '" + (data / "local" / "lng" / "eng").string() + "' --global '" +
+                           (data / "global").string() + "' " + dir.file("txt") + " " + dir.file("bin"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"AnimData.vr", "expfield.vr"})
+        fs::copy_file(data / "global" / name, dir.path() / "bin" / name);
+    run = RunMxtool(dir, "table check " + dir.file("bin"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mxtool table: monstats row 0 has DamageRegen 5000 outside 0-4095\n");
+    EXPECT_EQ(run.out.rfind("compcode\t", 0), 0u) << "the tables are still listed";
+}
+} // namespace
