@@ -5,6 +5,8 @@
 // listed in docs/architecture.md beside this one.
 #include "app/composition.h"
 
+#include "app/client_wiring.h"
+
 #include "lang/language.h"
 #include "util/error_manager.h"
 
@@ -12,4 +14,6 @@ void AppInstallHooks()
 {
     // 1. Crash reports name the game's language; the error manager sits below the strings.
     ErrorManagerSetLanguageSource(LanguageGetId);
+    // 2. The client's game server (in process and hosting) and its save image checks.
+    AppWireClient();
 }

@@ -25,6 +25,8 @@
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "proto/char_image_layout.h"
+#include "proto/client_commands.h"
 #include "support/socket_waits.h"
 
 using Bytes = std::vector<std::uint8_t>;

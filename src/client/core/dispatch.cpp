@@ -35,6 +35,7 @@ struct DispatchState
     ClientReceiveStats stats;
     std::bitset<256> logged;
     DispatchUnitHooks units{};
+    ServerMessageObserver observer = nullptr;
     int slotSize = 0;
     // The character file being received.
     std::vector<std::uint8_t> file;
@@ -363,6 +364,7 @@ int HeldMessageSlotSize()
 }
 
 void DispatchSetUnitHooks(const DispatchUnitHooks& hooks) { sDispatch.units = hooks; }
+void DispatchSetObserver(ServerMessageObserver observer) { sDispatch.observer = observer; }
 const ClientReceiveStats& ClientGetReceiveStats() { return sDispatch.stats; }
 
 void DispatchResetForGame()
@@ -408,6 +410,8 @@ void DispatchServerMessages(const std::uint8_t* buffer, int length)
             if (CUnit* unit = sHeldUnit(m, size))
                 sHold(unit, m, size);
         }
+        if (sDispatch.observer)
+            sDispatch.observer(m, size);
         if (row.handler)
             row.handler(m, size);
         sDispatch.stats.bytes += static_cast<std::uint32_t>(size);

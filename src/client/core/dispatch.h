@@ -55,6 +55,10 @@ const ClientReceiveStats& ClientGetReceiveStats();
 // A new game: the counters and the once-per-id log marks start afresh.
 void DispatchResetForGame();
 
+// Sees every message the dispatch hands to a handler, in order (the recorder, tests).
+using ServerMessageObserver = void (*)(const std::uint8_t* message, int length);
+void DispatchSetObserver(ServerMessageObserver observer);
+
 void DispatchServerMessages(const std::uint8_t* buffer, int length);
 void HandleSystemMessage(const std::uint8_t* packet, int length);
 void ReplayUnitMessages(CUnit* unit);

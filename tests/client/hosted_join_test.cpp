@@ -1,0 +1,247 @@
+// The client against the project's own server: a join over 127.0.0.1 to `mxtool game host`
+// made only with the client's senders, the upload arriving whole, the leave bringing the
+// character back as a save that `mxtool char check` accepts; and a hostile host of our own
+// (the project's transport, its own frames) that sends junk and attacks on the save.
+#include "client_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/client_wiring.h"
+#include "client/core/client_env.h"
+#include "net/net_server.h"
+#include "proto/message_lengths.h"
+#include "server/e2e/bot_fixture.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
+#include "support/tool_run.h"
+#include "tables/data_tbls.h"
+#include "tables/seed.h"
+
+namespace
+{
+std::vector<int> sStates;
+bool sLoaded = false;
+DWORD sLoadedAt = 0;
+
+void sNoteState(int state) { sStates.push_back(state); }
+void sObserve(const std::uint8_t* m, int)
+{
+    if (m[0] == 0x04 && !sLoaded)
+        sLoaded = true, sLoadedAt = GetTickCount();
+}
+
+std::string sStateLine()
+{
+    std::string line;
+    for (int s : sStates)
+        line += std::string(line.empty() ? "" : " ") + ClientStateName(s);
+    return line;
+}
+
+class HostedJoin : public BotGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        const std::string data = SampleDataFolderOfTests();
+        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
+        ASSERT_TRUE(folder_.moveTo(data));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        AppWireClient();
+        sStates.clear();
+        sLoaded = false;
+        ClientSetSinks({sNoteState, nullptr, nullptr, nullptr});
+        DispatchSetObserver(sObserve);
+        ASSERT_TRUE(ClientCharFilePath("Tester", save_, sizeof save_));
+        std::filesystem::create_directories(std::filesystem::path(save_).parent_path());
+    }
+    void TearDown() override
+    {
+        ClientSetSinks({});
+        DispatchSetObserver(nullptr);
+        ClientServices services = ClientGetServices();
+        services.pumpPlatformEvents = nullptr;
+        ClientSetServices(services);
+        DataTblsFreeAllTables();
+        BotGameTest::TearDown();
+    }
+    void Settings(int port)
+    {
+        settings_ = LaunchSettings{};
+        settings_.GAMETYPE = GAME_JOIN_TCP;
+        settings_.JOINID = 1;
+        settings_.WARDEN = 1;
+        settings_.ExpansionInstalled = 1;
+        std::strcpy(settings_.NAME, "Tester");
+        std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%d", port);
+    }
+    void Pump(void (*pump)())
+    {
+        ClientServices services = ClientGetServices();
+        services.pumpPlatformEvents = pump;
+        ClientSetServices(services);
+    }
+
+    TempDir home_;
+    ScopedDataHome data_{home_.path().string()};
+    ProgramFolderScope folder_;
+    LaunchSettings settings_;
+    char save_[1200] = {};
+};
+
+// Leaves a second after the game has loaded.
+void sLeaveOnceLoaded()
+{
+    Sleep(2);
+    if (ClientGetCurrentState() == CLIENT_STATE_PLAY && sLoaded && GetTickCount() - sLoadedAt > 1000)
+        GameLeave();
+}
+
+TEST_F(HostedJoin, JoinsPlaysAndGetsTheCharacterBack)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    StartHost();
+    // The game is made by a bot, and stays while the client is in it.
+    std::vector<BotResult> creator;
+    std::thread bot([&] { creator = RunBots({{"Owner", "ran", "wait 500\n", ""}}); });
+    ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
+
+    Settings(port_);
+    Pump(sLeaveOnceLoaded);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    EXPECT_TRUE(sLoaded) << "the server's load-complete arrived";
+    EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
+    bot.join();
+    const BotResult host = StopHost();
+    EXPECT_NE(host.out.find("clients joined: 1\n"), std::string::npos) << host.out;
+    EXPECT_EQ(Number(host.out, "clients left: "), 2) << host.out;
+    const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("accepted: Tester"), std::string::npos) << check.out;
+}
+
+TEST_F(HostedJoin, NoHostEndsTheGameBeforeItStarts)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    // A port nobody listens on: the loopback listener is closed again before the connect.
+    int port = 0;
+    {
+        RawPeer closed;
+        port = closed.port();
+    }
+    Settings(port);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_CONNECT_FAILED);
+    EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
+}
+
+// The hostile host: the project's transport in this process, on a port of its own.
+struct Hostile
+{
+    std::int32_t client = -1;
+    int frames = 0;
+    bool leaveSeen = false, closed = false;
+    Seed seed{};
+    std::uint32_t sent = 0;
+} sHostile;
+
+std::uint32_t sDraw(std::uint32_t n)
+{
+    return static_cast<std::uint32_t>(SeedRandom(&sHostile.seed, static_cast<std::int32_t>(n)));
+}
+
+void sHostileSend(const Bytes& m)
+{
+    NetSendToClient(NET_SEND_COMPRESS, sHostile.client, m.data(), int(m.size())), ++sHostile.sent;
+}
+
+void sCharChunk(std::uint8_t chunk, std::uint8_t restart, std::uint32_t total)
+{
+    Bytes m(7 + chunk + 1, 0xA5);
+    m[0] = 0xB3, m[1] = chunk, m[2] = restart;
+    WriteLe32(&m[3], total);
+    sHostileSend(m);
+}
+
+void sHostilePump()
+{
+    Sleep(1);
+    std::uint8_t packet[NET_MAX_PACKET + 4];
+    for (auto pop : {NetServerPopPacketQ0, NetServerPopPacketQ1, NetServerPopPacketQ2})
+        for (int n; (n = pop(packet, sizeof packet)) > 0;)
+        {
+            sHostile.client = static_cast<std::int32_t>(ReadLe32(packet));
+            if (packet[4] == CCMD_SYS_LEAVE_GAME)
+                sHostile.leaveSeen = true;
+        }
+    if (sHostile.client < 0 || ClientGetCurrentState() != CLIENT_STATE_PLAY || sHostile.closed)
+    {
+        if (sHostile.leaveSeen && !sHostile.closed)
+        {
+            sHostileSend({SCMD_SYS_SERVER_CLOSING});
+            sHostile.closed = true;
+        }
+        return;
+    }
+    if (++sHostile.frames > 400)
+        return GameLeave();
+    // Each pass: game messages of right and wrong lengths, then one attack on the save.
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::uint8_t id = static_cast<std::uint8_t>(sDraw(NET_SYSTEM_FIRST));
+        const int fixed = ProtoServerFixedLength(id);
+        int length = fixed > 0 && sDraw(4) ? fixed : 1 + static_cast<int>(sDraw(300));
+        Bytes m(static_cast<std::size_t>(length));
+        for (auto& b : m)
+            b = static_cast<std::uint8_t>(sDraw(256));
+        m[0] = id;
+        sHostileSend(m);
+    }
+    switch (sHostile.frames % 6)
+    {
+    case 0:
+        sCharChunk(3, 0, 0);
+        break;
+    case 1:
+        sCharChunk(3, 0, 7);
+        break;
+    case 2:
+        sCharChunk(3, 0, CHAR_IMAGE_LIMIT + 1);
+        break;
+    case 3:
+        sCharChunk(200, 0, 0xFFFFFFFF);
+        break;
+    case 4:
+        sCharChunk(255, 1, 300), sCharChunk(255, 0, 300);
+        break; // past the total
+    default:
+        sCharChunk(255, 1, 255);
+        break; // a whole file of junk
+    }
+}
+
+TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    const std::string before = SlurpFile(save_);
+    sHostile = Hostile{};
+    SeedInitLow(&sHostile.seed, 61);
+    HuffmanInit();
+    NetSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetSetServerPort(0);
+    ASSERT_NE(NetServerCreate(NET_MODE_REMOTE, 1), nullptr);
+    NetServerEnableHackList(0);
+    Settings(NetGetServerPort());
+    Pump(sHostilePump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    NetServerShutdown();
+    EXPECT_GT(sHostile.frames, 400) << "the client kept running";
+    EXPECT_GT(sHostile.sent, 3000u);
+    EXPECT_GT(ClientGetReceiveStats().dropped, 0u);
+    EXPECT_EQ(SlurpFile(save_), before) << "the save is byte for byte the one it was";
+}
+} // namespace
