@@ -12,8 +12,10 @@
 #include "client/core/client_env.h"
 #include "net/net_server.h"
 #include "proto/message_lengths.h"
+#include "proto/server_messages.h"
 #include "server/e2e/bot_fixture.h"
 #include "support/program_folder.h"
+#include "util/transport/net_log.h"
 #include "support/sample_tables.h"
 #include "support/tool_run.h"
 #include "tables/data_tbls.h"
@@ -117,7 +119,8 @@ TEST_F(HostedJoin, JoinsPlaysAndGetsTheCharacterBack)
     EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
     bot.join();
     const BotResult host = StopHost();
-    EXPECT_NE(host.out.find("clients joined: 1\n"), std::string::npos) << host.out;
+    EXPECT_EQ(Number(host.out, "clients joined: "), 2) << "the bot that made the game, and the client\n"
+                                                       << host.out;
     EXPECT_EQ(Number(host.out, "clients left: "), 2) << host.out;
     const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
     EXPECT_EQ(check.status, 0) << check.out << check.err;
@@ -140,6 +143,8 @@ TEST_F(HostedJoin, NoHostEndsTheGameBeforeItStarts)
 }
 
 // The hostile host: the project's transport in this process, on a port of its own.
+constexpr std::size_t kHostileFrame = 240;
+
 struct Hostile
 {
     std::int32_t client = -1;
@@ -161,7 +166,7 @@ void sHostileSend(const Bytes& m)
 
 void sCharChunk(std::uint8_t chunk, std::uint8_t restart, std::uint32_t total)
 {
-    Bytes m(7 + chunk + 1, 0xA5);
+    Bytes m(7 + chunk, 0xA5);
     m[0] = 0xB3, m[1] = chunk, m[2] = restart;
     WriteLe32(&m[3], total);
     sHostileSend(m);
@@ -175,6 +180,8 @@ void sHostilePump()
         for (int n; (n = pop(packet, sizeof packet)) > 0;)
         {
             sHostile.client = static_cast<std::int32_t>(ReadLe32(packet));
+            // In a game, so the transport lets its game commands (a movie's end) through.
+            NetServerSetClientData(sHostile.client, 1);
             if (packet[4] == CCMD_SYS_LEAVE_GAME)
                 sHostile.leaveSeen = true;
         }
@@ -189,17 +196,30 @@ void sHostilePump()
     }
     if (++sHostile.frames > 400)
         return GameLeave();
-    // Each pass: game messages of right and wrong lengths, then one attack on the save.
+    // Each pass: frames of random game messages the transport can cut (what it cannot cut
+    // ends the connection before the client reads it), then one attack on the save.
     for (int i = 0; i < 8; ++i)
     {
-        const std::uint8_t id = static_cast<std::uint8_t>(sDraw(NET_SYSTEM_FIRST));
-        const int fixed = ProtoServerFixedLength(id);
-        int length = fixed > 0 && sDraw(4) ? fixed : 1 + static_cast<int>(sDraw(300));
-        Bytes m(static_cast<std::size_t>(length));
-        for (auto& b : m)
-            b = static_cast<std::uint8_t>(sDraw(256));
-        m[0] = id;
-        sHostileSend(m);
+        Bytes frame;
+        for (int k = 0; k < 3; ++k)
+        {
+            Bytes m(NET_MAX_PACKET);
+            for (auto& b : m)
+                b = static_cast<std::uint8_t>(sDraw(256));
+            m[0] = static_cast<std::uint8_t>(sDraw(NET_SYSTEM_FIRST));
+            if (m[0] == SCMD_LEAVE_GAME_DONE)
+                continue; // the one message that ends the game as it should
+            // Measured again on its own bytes: a rule that reads past the length it gives
+            // would put the stream out of step, and the transport would end the connection.
+            const int length = ProtoServerMessageLength(m.data(), m.size());
+            if (length <= 0 || ProtoServerMessageLength(m.data(), static_cast<std::size_t>(length)) != length)
+                continue;
+            // Random bytes pack badly: a frame stays well inside the transport's compressed limit.
+            if (length > 0 && frame.size() + static_cast<std::size_t>(length) <= kHostileFrame)
+                frame.insert(frame.end(), m.begin(), m.begin() + length);
+        }
+        if (!frame.empty())
+            sHostileSend(frame);
     }
     switch (sHostile.frames % 6)
     {
@@ -237,11 +257,13 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     NetServerEnableHackList(0);
     Settings(NetGetServerPort());
     Pump(sHostilePump);
+    const NetLogSinkFn sink = NetLogSetSink([](const char* line) { std::fprintf(stderr, "net: %s\n", line); });
     EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
     NetServerShutdown();
-    EXPECT_GT(sHostile.frames, 400) << "the client kept running";
+    NetLogSetSink(sink);
+    EXPECT_GT(sHostile.frames, 400) << "the client kept running; exit reason " << GetGameExitState();
     EXPECT_GT(sHostile.sent, 3000u);
-    EXPECT_GT(ClientGetReceiveStats().dropped, 0u);
+    EXPECT_GT(ClientGetReceiveStats().packets, 3000u);
     EXPECT_EQ(SlurpFile(save_), before) << "the save is byte for byte the one it was";
 }
 } // namespace

@@ -118,8 +118,10 @@ int ClientStatePlay()
     const int type = sGame.gameType;
     const bool failed = DidConnectFail();
     const int exitReason = sGame.exitReason;
+    const bool ready = sGame.serverReady; // the connection's, not the game's
     GameSessionReset();
     sGame.exitReason = exitReason;
+    sGame.serverReady = ready;
     if (!failed)
     {
         if (type == GAME_REALM_JOIN || type == GAME_JOIN_OPEN || type == GAME_JOIN_TCP)
@@ -148,8 +150,8 @@ int ClientStatePlay()
         // A game that ends in the ordinary way returns to the front end.
         if (!sGame.leaveRequested)
             GameLeave();
-        SetQuitToDesktop(0);
     }
+    SetQuitToDesktop(0);
     sGame.inGame = false;
     PushPendingState(CLIENT_STATE_CLEANUP);
     VgClientInterface* online = GetOnlineInterface();
