@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <thread>
 
 #include "app/client_wiring.h"
@@ -125,6 +126,81 @@ TEST_F(HostedJoin, JoinsPlaysAndGetsTheCharacterBack)
     const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("accepted: Tester"), std::string::npos) << check.out;
+}
+
+TEST_F(HostedJoin, SinglePlayerCreatesAGameOnTheServerInProcess)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    Settings(0);
+    settings_.GAMETYPE = GAME_SINGLE;
+    Pump(sLeaveOnceLoaded);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    EXPECT_TRUE(sLoaded) << "the create was accepted and the game loaded";
+    const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
+    EXPECT_EQ(check.status, 0) << "the server saved it at the leave\n" << check.out << check.err;
+}
+
+// Hosting: the client's own server thread, a bot joining it over 127.0.0.1.
+struct Hosting
+{
+    int port = 0;
+    HostedJoin* test = nullptr;
+    std::thread guest;
+    std::atomic<bool> guestIn{false};
+    std::vector<BotResult> guestResult;
+} sHosting;
+
+void sNoteListening(const char*, unsigned port) { sHosting.port = static_cast<int>(port); }
+
+class HostingJoin : public HostedJoin
+{
+  public:
+    // Starts the guest once the client's server listens; leaves once the guest is in.
+    static void GuestPump()
+    {
+        Sleep(2);
+        HostingJoin* self = static_cast<HostingJoin*>(sHosting.test);
+        if (sHosting.port && !sHosting.guest.joinable() && sLoaded)
+        {
+            self->port_ = sHosting.port;
+            self->guestBase_ = self->BotBase("Guest");
+            sHosting.guest = std::thread(
+                [self] {
+                sHosting.guestResult = self->RunBots({{"Guest", "ran", "wait 1000\n", ""}});
+            });
+        }
+        if (!sHosting.guestIn && !self->guestBase_.empty() &&
+            SlurpFile(self->guestBase_ + ".txt").find("own unit ") != std::string::npos)
+            sHosting.guestIn = true, sLoadedAt = GetTickCount();
+        if (sHosting.guestIn && GetTickCount() - sLoadedAt > 1000 && ClientGetCurrentState() == CLIENT_STATE_PLAY)
+            GameLeave();
+    }
+    std::string guestBase_;
+};
+
+TEST_F(HostingJoin, TheClientHostsAndAGuestJoins)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    sHosting.port = 0;
+    sHosting.test = this;
+    sHosting.guestIn = false;
+    ClientSetSinks({sNoteState, nullptr, sNoteListening, nullptr});
+    Settings(0);
+    settings_.GAMETYPE = GAME_HOST_TCP;
+    std::strcpy(settings_.GAMENAME, "Hosted");
+    Pump(HostingJoin::GuestPump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    if (sHosting.guest.joinable())
+        sHosting.guest.join();
+    EXPECT_GT(sHosting.port, 0);
+    EXPECT_TRUE(sHosting.guestIn) << SlurpFile(guestBase_ + ".txt");
+    EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
+    const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 TEST_F(HostedJoin, NoHostEndsTheGameBeforeItStarts)

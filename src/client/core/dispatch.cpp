@@ -46,7 +46,11 @@ struct DispatchState
 
 void sNotYet(const std::uint8_t*, int) {}
 void sHeldNotYet(CUnit*, const std::uint8_t*, int) {}
-void sJoinAccepted(const std::uint8_t*, int) { MsgSendPlayerReady(); }
+void sJoinAccepted(const std::uint8_t*, int)
+{
+    GameNoteJoinAccepted();
+    MsgSendPlayerReady();
+}
 void sLeaveGameDone(const std::uint8_t*, int) { SetGameQuitFlag(true); }
 void sPlayMovie(const std::uint8_t* m, int) { PlayMovie(m[1]); }
 void sPong(const std::uint8_t* m, int length) { GameNotePong(m, length); }

@@ -286,7 +286,8 @@ void MsgSendCreateGame()
     LaunchSettings* s = GetLaunchSettings();
     const int type = GetGameType();
     ProtoCreateGame m;
-    m.gameName = launch.gameName;
+    // A game started without a name (single player from the command line) takes the player's.
+    m.gameName = launch.gameName[0] ? launch.gameName : ClientPlayerName();
     m.playerName = ClientPlayerName();
     m.typeCode = type == GAME_SINGLE      ? GAME_TYPE_SINGLE
                  : type == GAME_HOST_OPEN ? 1
@@ -381,7 +382,7 @@ bool ClientCharFilePath(const char* name, char* path, int size)
         return false;
     char winPath[1100];
     std::snprintf(winPath, sizeof winPath, "%s%s.vrs", folder, name);
-    return WinPathToPosixPath(winPath, path, static_cast<std::size_t>(size)) == 0; // a system error code
+    return WinPathToPosixPath(winPath, path, static_cast<std::size_t>(size)) == MAC_NO_ERR;
 }
 
 std::uint32_t GetUploadProgress() { return sSend.uploadProgress; }
@@ -471,6 +472,15 @@ int ClientStateLeave()
 {
     sSend.waitStart = GetTickCount();
     RunMessageLoop(sWaitLeave);
+    // The in-process game ends with the player's leave; a hosting thread ended its own.
+    const int type = GetGameType();
+    const ClientLocalServer& server = ClientGetLocalServer();
+    if ((type == GAME_SINGLE || type == GAME_SINGLE_DELAYED) && server.endGame)
+    {
+        server.endGame();
+        if (server.housekeeping)
+            server.housekeeping(0, 1);
+    }
     NetClientShutdown();
     if (IsLocalServerGame(GetGameType()))
         NetServerShutdown();

@@ -24,7 +24,7 @@ struct GameSessionState
     bool serverReady = false, inGame = false, quit = false, leaveRequested = false;
     std::uint32_t pingTime = 0, averagePing = 0;
     bool pongAsks = false;
-    DWORD startTick = 0;
+    DWORD startTick = 0, leaveTick = 0;
     bool joinAccepted = false;
 } sGame;
 
@@ -91,6 +91,12 @@ std::uint32_t GameFrame(std::uint32_t)
             server.housekeeping(0, 0);
     }
     sDrainLists();
+    // A server that never lets the player in must not hold the client: the join has a bound.
+    if (!sGame.joinAccepted && GetTickCount() - sGame.startTick > GAME_JOIN_TIMEOUT_MS &&
+        sGame.exitReason == EXIT_REASON_NONE)
+        SetGameExitState(EXIT_REASON_CONNECT_FAILED);
+    if (sGame.leaveRequested && (!sGame.serverReady || GetTickCount() - sGame.leaveTick > GAME_LEAVE_TIMEOUT_MS))
+        sGame.quit = true;
     if (sGame.exitReason != EXIT_REASON_NONE)
         sGame.quit = true;
     else if (!NetClientIsConnected())
@@ -101,13 +107,17 @@ std::uint32_t GameFrame(std::uint32_t)
     return sGame.quit ? 1 : 0;
 }
 
+void GameNoteJoinAccepted() { sGame.joinAccepted = true; }
+
 void GameLeave()
 {
     if (sGame.leaveRequested)
         return;
     sGame.leaveRequested = true;
+    sGame.leaveTick = GetTickCount();
+    // Realm games end at once; the others run on until the server confirms (0x06), so a
+    // hosting thread sends the characters back before it stops.
     MsgSendLeaveGame();
-    sGame.quit = true;
 }
 
 int ClientStatePlay()

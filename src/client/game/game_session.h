@@ -27,6 +27,7 @@ inline constexpr int EXIT_REASON_LAST = 28;
 // The frames a game may go without its join being accepted, and the leave's bound.
 inline constexpr std::uint32_t GAME_JOIN_TIMEOUT_MS = 30000;
 inline constexpr std::uint32_t GAME_FRAME_MS = 40;
+inline constexpr std::uint32_t GAME_LEAVE_TIMEOUT_MS = 10000;
 
 int GetGameType();
 void SetGameType(int type);
@@ -60,5 +61,7 @@ void GameSessionReset();
 int ClientStatePlay();
 // One game frame (the message loop's frame function); non-zero ends the game.
 std::uint32_t GameFrame(std::uint32_t frame);
+// The server took the player in (the join's accept); until then the join's bound runs.
+void GameNoteJoinAccepted();
 // Leaves as the game menu's exit does: the leave message, then the leave wait.
 void GameLeave();
