@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/core/client_env.h"
 #include "proto/client_messages.h"
 #include "support/temp_dir.h"
 
@@ -230,5 +231,70 @@ TEST_F(Upload, AnUnreadableFileOrBadNameEndsTheGameBeforeItStarts)
         EXPECT_EQ(GetGameExitState(), EXIT_REASON_CONNECT_FAILED) << name;
     }
     EXPECT_TRUE(peer_.Drain(100).empty());
+}
+} // namespace
+
+namespace
+{
+// The connect and leave waits on the fixed clock: every pass of their loop is a 40 ms frame.
+DWORD sClockStart = 0;
+void sFrameClock() { ClockAdvance(GAME_FRAME_MS); }
+
+class ConnectWaits : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ClockSetManual(sClockStart = 50000);
+        ClientServices services = ClientGetServices();
+        services.pumpPlatformEvents = sFrameClock;
+        ClientSetServices(services);
+        std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%u", peer_.port());
+        settings_.GAMETYPE = GAME_JOIN_TCP;
+        ClientFreshState(settings_);
+        PushPendingState(CLIENT_STATE_PLAY);
+    }
+    void TearDown() override
+    {
+        ClientServices services = ClientGetServices();
+        services.pumpPlatformEvents = nullptr;
+        ClientSetServices(services);
+        NetClientShutdown();
+        ClockSetReal();
+    }
+    LaunchSettings settings_;
+    RawPeer peer_; // listens; the kernel completes the connection without an accept
+};
+
+TEST_F(ConnectWaits, ASilentServerTimesOutAfterTenSeconds)
+{
+    EXPECT_EQ(ClientStateConnect(), CLIENT_STATE_PLAY);
+    EXPECT_TRUE(DidConnectFail());
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_CONNECT_FAILED);
+    const DWORD waited = GetTickCount() - sClockStart;
+    EXPECT_GE(waited, CONNECT_READY_TIMEOUT_MS);
+    EXPECT_LT(waited, CONNECT_READY_TIMEOUT_MS + 4 * GAME_FRAME_MS);
+}
+
+TEST_F(ConnectWaits, TheLeaveWaitEndsAtTheServersCloseOrAfterTenSeconds)
+{
+    ASSERT_EQ(ClientStateConnect(), CLIENT_STATE_PLAY);
+    SetServerReady(true);
+    PushPendingState(CLIENT_STATE_CLEANUP);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(ClientStateLeave(), CLIENT_STATE_CLEANUP);
+    const DWORD waited = GetTickCount() - start;
+    EXPECT_GT(waited, LEAVE_TIMEOUT_MS);
+    EXPECT_LT(waited, LEAVE_TIMEOUT_MS + 4 * GAME_FRAME_MS);
+}
+
+TEST_F(ConnectWaits, BadAddressFailsAtOnce)
+{
+    std::strcpy(settings_.SERVERIP, "127.0.0.1:99999");
+    ClientFreshState(settings_);
+    PushPendingState(CLIENT_STATE_PLAY);
+    EXPECT_EQ(ClientStateConnect(), CLIENT_STATE_PLAY);
+    EXPECT_TRUE(DidConnectFail());
+    EXPECT_EQ(GetTickCount(), sClockStart);
 }
 } // namespace
