@@ -6,7 +6,7 @@
 #include "app/composition.h"
 
 #include "app/client_wiring.h"
-
+#include "app/media_hosts.h"
 #include "lang/language.h"
 #include "util/error_manager.h"
 
@@ -14,6 +14,8 @@ void AppInstallHooks()
 {
     // 1. Crash reports name the game's language; the error manager sits below the strings.
     ErrorManagerSetLanguageSource(LanguageGetId);
-    // 2. The client's game server (in process and hosting) and its save image checks.
+    // 2. Movies and banners: the sound library's players draw through the renderer.
+    AppInstallMediaHosts();
+    // 3. The client's game server (in process and hosting) and its save image checks.
     AppWireClient();
 }
