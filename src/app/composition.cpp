@@ -5,6 +5,7 @@
 // listed in docs/architecture.md beside this one.
 #include "app/composition.h"
 
+#include "app/client_wiring.h"
 #include "app/media_hosts.h"
 #include "lang/language.h"
 #include "util/error_manager.h"
@@ -15,4 +16,6 @@ void AppInstallHooks()
     ErrorManagerSetLanguageSource(LanguageGetId);
     // 2. Movies and banners: the sound library's players draw through the renderer.
     AppInstallMediaHosts();
+    // 3. The client's game server (in process and hosting) and its save image checks.
+    AppWireClient();
 }

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "client/world_tiles.h"
+#include "client/draw/world_tiles.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/gl_state.h"
 #include "gfx/texture_manager.h"

@@ -33,6 +33,7 @@
 #include "platform/thread.h"
 #include "proto/char_image_layout.h"
 #include "proto/client_commands.h"
+#include "proto/client_messages.h"
 #include "proto/fields.h"
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
@@ -55,7 +56,6 @@ const GameBotServices& sBotServices()
 
 constexpr long kFrameMs = 40;
 constexpr int kFramesPerSecond = 25;
-constexpr int kChunk = 255;
 constexpr int kConnectFrames = 125;
 constexpr int kStepFrames = 250; // how long a join step or a leave may take
 constexpr int kPingFrames = 125;
@@ -207,59 +207,36 @@ void sLine(const char* format, ...)
 
 void sSend(const Bytes& m) { NetSendToServer(static_cast<int>(m.size()), 0, m.data()); }
 
-void sPutName(Bytes& m, std::size_t at, const std::string& name)
-{
-    std::memcpy(&m[at], name.data(), std::min<std::size_t>(name.size(), 15));
-}
-
 void sSendCreate(const Bot& bot)
 {
-    Bytes m(CCMD_SYS_CREATE_GAME_SIZE, 0);
-    m[0] = CCMD_SYS_CREATE_GAME;
-    sPutName(m, 1, "Bots");
-    m[17] = 1;
-    m[18] = static_cast<std::uint8_t>(bot.charClass);
-    sPutName(m, 21, bot.name);
-    WriteLe32(&m[39], 0x4 | GAME_OPTION_EXPANSION);
-    sSend(m);
+    ProtoCreateGame m;
+    m.gameName = "Bots";
+    m.playerName = bot.name;
+    m.typeCode = GAME_TYPE_HOSTED_OWNER;
+    m.charClass = static_cast<std::uint8_t>(bot.charClass);
+    m.flags = 0x4 | GAME_OPTION_EXPANSION;
+    sSend(ProtoBuildCreateGame(m));
 }
 
 void sSendJoin(const Bot& bot)
 {
-    Bytes m(CCMD_SYS_JOIN_GAME_SIZE, 0);
-    m[0] = CCMD_SYS_JOIN_GAME;
-    WriteLe16(&m[5], 1);
-    m[7] = static_cast<std::uint8_t>(bot.charClass);
-    WriteLe32(&m[8], CLIENT_VERSION);
-    sPutName(m, 21, bot.name);
-    sSend(m);
+    ProtoJoinGame m;
+    m.joinId = 1;
+    m.charClass = static_cast<std::uint8_t>(bot.charClass);
+    m.playerName = bot.name;
+    sSend(ProtoBuildJoinGame(m));
 }
 
 void sUpload(const Bot& bot)
 {
-    const std::size_t total = bot.image.size();
-    for (std::size_t at = 0; at < total; at += kChunk)
-    {
-        const std::size_t n = std::min<std::size_t>(kChunk, total - at);
-        Bytes m(CCMD_SYS_SAVE_CHUNK_HEADER + n + 1, 0); // the transport measures one byte past the data
-        m[0] = CCMD_SYS_SAVE_CHUNK;
-        m[1] = static_cast<std::uint8_t>(n);
-        WriteLe32(&m[2], static_cast<std::uint32_t>(total));
-        std::memcpy(&m[CCMD_SYS_SAVE_CHUNK_HEADER], bot.image.data() + at, n);
+    for (const Bytes& m : ProtoBuildCharUpload(bot.image))
         sSend(m);
-    }
     sSend({CCMD_SYS_PLAYER_READY});
 }
 
 void sSendMove(std::uint8_t id, int x, int y) { sSend(ProtoWriter(id).Point16(x, y).bytes); }
 
-void sSendPing()
-{
-    Bytes m(CCMD_SYS_PING_SIZE, 0);
-    m[0] = CCMD_SYS_PING;
-    WriteLe32(&m[1], GetTickCount());
-    sSend(m);
-}
+void sSendPing() { sSend(ProtoBuildPing(GetTickCount(), 0, 0)); }
 
 void sSetPhase(Bot& bot, Phase phase)
 {

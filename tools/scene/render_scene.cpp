@@ -18,7 +18,7 @@
 #include "gfx/gl_sprites.h"
 #include "gfx/gl_state.h"
 #include "gfx/gl_tiles.h"
-#include "client/world_tiles.h"
+#include "client/draw/world_tiles.h"
 #include "gfx/render_options.h"
 #include "host_path.h"
 #include "levels/tile_cache.h"

@@ -82,7 +82,7 @@ std::string CharSaveDefaultFolder()
 {
     char win[1024];
     char posix[1024];
-    if (!GetSaveFolder(win, sizeof win) || !WinPathToPosixPath(win, posix, sizeof posix))
+    if (!GetSaveFolder(win, sizeof win) || WinPathToPosixPath(win, posix, sizeof posix) != MAC_NO_ERR)
         return {};
     std::string folder = posix;
     if (folder.empty() || folder.back() != '/')

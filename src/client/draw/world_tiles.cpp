@@ -1,6 +1,6 @@
 // Views of tile records for the renderer. A view's block array lives exactly as long as the
 // block data it points into: the tile cache's free hook drops both the textures and the array.
-#include "client/world_tiles.h"
+#include "client/draw/world_tiles.h"
 
 #include <new>
 

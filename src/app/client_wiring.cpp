@@ -1,0 +1,65 @@
+#include "app/client_wiring.h"
+
+#include "client/core/client_env.h"
+#include "client/game/game_session.h"
+#include <strings.h>
+
+#include "platform/byte_order.h"
+#include "proto/char_image_layout.h"
+#include "proto/message_fields.h"
+#include "server/game_table.h"
+#include "server/players/char_image.h"
+#include "server/players/char_save.h"
+#include "server/server_env.h"
+#include "server/server_frame.h"
+
+namespace
+{
+// The server keeps only a pointer: the table lives for the whole run, as every local server
+// started during it uses the same one.
+GameTable sGameTable;
+
+void sInit(int gameType)
+{
+    ServerSetTransport(nullptr);
+    GameSetServerGameType(IsHostingGame(gameType) ? GAME_TYPE_HOSTED_OWNER : GAME_TYPE_SINGLE);
+    GameSetGameTable(&sGameTable, &sGameTable);
+    GameServerInit();
+}
+
+void sShutdown() { GameServerShutdown(); }
+std::uint32_t sRunFrame(int skip) { return GameRunLocalFrame(skip); }
+void sHousekeeping(int a, int b) { GameHousekeeping(a, b); }
+std::uint32_t sCountPlayers() { return GameCountPlayers(1); }
+void sSetLocalSave(bool on) { CharSaveSetLocalSaveEnabled(on); }
+
+std::uint32_t sCheckImage(const std::uint8_t* image, std::uint32_t size, const char* name, std::string* why)
+{
+    // The image must name this character and be one the server would load for it.
+    CharReadRules rules;
+    rules.clientName = name;
+    const std::uint32_t version = size >= 8 ? ReadLe32(image + 4) : 0;
+    const std::uint32_t statusAt = version > 91 ? 36 : 24;
+    const std::uint8_t status = size > statusAt ? image[statusAt] : 0;
+    rules.expansionGame = status & CHAR_STATUS_EXPANSION;
+    rules.hardcoreGame = status & CHAR_STATUS_HARDCORE;
+    CharImage out;
+    const std::uint32_t code = CharImageRead(image, size, rules, &out, why);
+    if (code == 0 && strcasecmp(out.name, name) != 0)
+    {
+        if (why)
+            *why = "the image names another character";
+        return 1;
+    }
+    return code;
+}
+} // namespace
+
+void AppWireClient()
+{
+    ClientSetLocalServer({sInit, sShutdown, GamePumpServerMessages, sRunFrame, sHousekeeping, GameEndLocalGame,
+                          sCountPlayers, GameSetStartAct, GameSetFixedSeed, sSetLocalSave});
+    ClientServices services = ClientGetServices();
+    services.checkCharImage = sCheckImage;
+    ClientSetServices(services);
+}

@@ -1,0 +1,18 @@
+#include "client/core/client_env.h"
+
+namespace
+{
+struct ClientEnvState
+{
+    ClientLocalServer server{};
+    ClientServices services{};
+    ClientSinks sinks{};
+} sEnv;
+} // namespace
+
+void ClientSetLocalServer(const ClientLocalServer& server) { sEnv.server = server; }
+const ClientLocalServer& ClientGetLocalServer() { return sEnv.server; }
+void ClientSetServices(const ClientServices& services) { sEnv.services = services; }
+const ClientServices& ClientGetServices() { return sEnv.services; }
+void ClientSetSinks(const ClientSinks& sinks) { sEnv.sinks = sinks; }
+const ClientSinks& ClientGetSinks() { return sEnv.sinks; }

@@ -1,0 +1,56 @@
+// The client's seams: the services of higher or parallel libraries that the client core
+// calls but may not include (the game server it runs in process or on a hosting thread, the
+// UI library's start, the string and data tables, the platform event pump), and the sinks a
+// driver listens on. Each program's composition root installs them; an empty slot is skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The game server, for single player (game types 0 and 1) and hosting (6 and 8). The hook
+// owns the server's game table; init hands it over and starts the server.
+struct ClientLocalServer
+{
+    void (*init)(int gameType);
+    void (*shutdown)();
+    void (*pump)();                      // the server's queues
+    std::uint32_t (*runFrame)(int skip); // one server frame when due; non-zero when one ran
+    void (*housekeeping)(int force1, int force2);
+    void (*endGame)();
+    std::uint32_t (*countPlayers)();
+    void (*setJoinAct)(std::uint32_t act); // 0 to 4
+    void (*setFixedSeed)(std::uint32_t seed);
+    void (*setLocalSave)(bool on);
+};
+void ClientSetLocalServer(const ClientLocalServer& server);
+const ClientLocalServer& ClientGetLocalServer();
+
+// What the client asks of the libraries around it while it starts and ends.
+struct ClientServices
+{
+    bool (*uiInit)();
+    void (*uiShutdown)();
+    bool (*loadStrings)();
+    void (*unloadStrings)();
+    void (*loadTables)(bool hosting);
+    void (*freeTables)();
+    void (*pumpPlatformEvents)();
+    // The save image checks of the character code: 0 when the image may be played as name.
+    std::uint32_t (*checkCharImage)(const std::uint8_t* image, std::uint32_t size, const char* name,
+                                    std::string* why);
+    // The machine's physical memory in bytes (null: the system's own answer).
+    std::uint64_t (*physicalMemory)();
+};
+void ClientSetServices(const ClientServices& services);
+const ClientServices& ClientGetServices();
+
+// A driver's view of a run: every state the client enters, and the exit reason once set.
+struct ClientSinks
+{
+    void (*stateEntered)(int state);
+    void (*exitReason)(int reason);
+    void (*listening)(const char* host, unsigned port); // a hosting client's server listens
+    void (*uploadProgress)(std::uint32_t progress);     // 0 to 256
+};
+void ClientSetSinks(const ClientSinks& sinks);
+const ClientSinks& ClientGetSinks();

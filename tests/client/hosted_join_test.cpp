@@ -1,0 +1,345 @@
+// The client against the project's own server: a join over 127.0.0.1 to `mxtool game host`
+// made only with the client's senders, the upload arriving whole, the leave bringing the
+// character back as a save that `mxtool char check` accepts; and a hostile host of our own
+// (the project's transport, its own frames) that sends junk and attacks on the save.
+#include "client_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <atomic>
+#include <thread>
+
+#include "app/client_wiring.h"
+#include "client/core/client_env.h"
+#include "net/net_server.h"
+#include "proto/message_lengths.h"
+#include "proto/server_messages.h"
+#include "server/e2e/bot_fixture.h"
+#include "support/program_folder.h"
+#include "util/transport/net_log.h"
+#include "support/sample_tables.h"
+#include "support/tool_run.h"
+#include "tables/data_tbls.h"
+#include "tables/seed.h"
+
+namespace
+{
+std::vector<int> sStates;
+bool sLoaded = false;
+DWORD sLoadedAt = 0;
+
+void sNoteState(int state) { sStates.push_back(state); }
+void sObserve(const std::uint8_t* m, int)
+{
+    if (m[0] == 0x04 && !sLoaded)
+        sLoaded = true, sLoadedAt = GetTickCount();
+}
+
+std::string sStateLine()
+{
+    std::string line;
+    for (int s : sStates)
+        line += std::string(line.empty() ? "" : " ") + ClientStateName(s);
+    return line;
+}
+
+class HostedJoin : public BotGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        const std::string data = SampleDataFolderOfTests();
+        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
+        ASSERT_TRUE(folder_.moveTo(data));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        AppWireClient();
+        sStates.clear();
+        sLoaded = false;
+        ClientSetSinks({sNoteState, nullptr, nullptr, nullptr});
+        DispatchSetObserver(sObserve);
+        ASSERT_TRUE(ClientCharFilePath("Tester", save_, sizeof save_));
+        std::filesystem::create_directories(std::filesystem::path(save_).parent_path());
+    }
+    void TearDown() override
+    {
+        ClientSetSinks({});
+        DispatchSetObserver(nullptr);
+        ClientServices services = ClientGetServices();
+        services.pumpPlatformEvents = nullptr;
+        ClientSetServices(services);
+        DataTblsFreeAllTables();
+        BotGameTest::TearDown();
+    }
+    void Settings(int port)
+    {
+        settings_ = LaunchSettings{};
+        settings_.GAMETYPE = GAME_JOIN_TCP;
+        settings_.JOINID = 1;
+        settings_.WARDEN = 1;
+        settings_.ExpansionInstalled = 1;
+        std::strcpy(settings_.NAME, "Tester");
+        std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%d", port);
+    }
+    void Pump(void (*pump)())
+    {
+        ClientServices services = ClientGetServices();
+        services.pumpPlatformEvents = pump;
+        ClientSetServices(services);
+    }
+
+    TempDir home_;
+    ScopedDataHome data_{home_.path().string()};
+    ProgramFolderScope folder_;
+    LaunchSettings settings_;
+    char save_[1200] = {};
+};
+
+// Leaves a second after the game has loaded.
+void sLeaveOnceLoaded()
+{
+    Sleep(2);
+    if (ClientGetCurrentState() == CLIENT_STATE_PLAY && sLoaded && GetTickCount() - sLoadedAt > 1000)
+        GameLeave();
+}
+
+TEST_F(HostedJoin, JoinsPlaysAndGetsTheCharacterBack)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    StartHost();
+    // The game is made by a bot, and stays while the client is in it.
+    std::vector<BotResult> creator;
+    std::thread bot([&] { creator = RunBots({{"Owner", "ran", "wait 500\n", ""}}); });
+    ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
+
+    Settings(port_);
+    Pump(sLeaveOnceLoaded);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    EXPECT_TRUE(sLoaded) << "the server's load-complete arrived";
+    EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
+    bot.join();
+    const BotResult host = StopHost();
+    EXPECT_EQ(Number(host.out, "clients joined: "), 2) << "the bot that made the game, and the client\n"
+                                                       << host.out;
+    EXPECT_EQ(Number(host.out, "clients left: "), 2) << host.out;
+    const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("accepted: Tester"), std::string::npos) << check.out;
+}
+
+TEST_F(HostedJoin, SinglePlayerCreatesAGameOnTheServerInProcess)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    Settings(0);
+    settings_.GAMETYPE = GAME_SINGLE;
+    Pump(sLeaveOnceLoaded);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    EXPECT_TRUE(sLoaded) << "the create was accepted and the game loaded";
+    const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
+    EXPECT_EQ(check.status, 0) << "the server saved it at the leave\n" << check.out << check.err;
+}
+
+// Hosting: the client's own server thread, a bot joining it over 127.0.0.1.
+struct Hosting
+{
+    int port = 0;
+    HostedJoin* test = nullptr;
+    std::thread guest;
+    std::atomic<bool> guestIn{false};
+    std::vector<BotResult> guestResult;
+} sHosting;
+
+void sNoteListening(const char*, unsigned port) { sHosting.port = static_cast<int>(port); }
+
+class HostingJoin : public HostedJoin
+{
+  public:
+    // Starts the guest once the client's server listens; leaves once the guest is in.
+    static void GuestPump()
+    {
+        Sleep(2);
+        HostingJoin* self = static_cast<HostingJoin*>(sHosting.test);
+        if (sHosting.port && !sHosting.guest.joinable() && sLoaded)
+        {
+            self->port_ = sHosting.port;
+            self->guestBase_ = self->BotBase("Guest");
+            sHosting.guest = std::thread(
+                [self] {
+                sHosting.guestResult = self->RunBots({{"Guest", "ran", "wait 1000\n", ""}});
+            });
+        }
+        if (!sHosting.guestIn && !self->guestBase_.empty() &&
+            SlurpFile(self->guestBase_ + ".txt").find("own unit ") != std::string::npos)
+            sHosting.guestIn = true, sLoadedAt = GetTickCount();
+        if (sHosting.guestIn && GetTickCount() - sLoadedAt > 1000 && ClientGetCurrentState() == CLIENT_STATE_PLAY)
+            GameLeave();
+    }
+    std::string guestBase_;
+};
+
+TEST_F(HostingJoin, TheClientHostsAndAGuestJoins)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    sHosting.port = 0;
+    sHosting.test = this;
+    sHosting.guestIn = false;
+    ClientSetSinks({sNoteState, nullptr, sNoteListening, nullptr});
+    Settings(0);
+    settings_.GAMETYPE = GAME_HOST_TCP;
+    std::strcpy(settings_.GAMENAME, "Hosted");
+    Pump(HostingJoin::GuestPump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    if (sHosting.guest.joinable())
+        sHosting.guest.join();
+    EXPECT_GT(sHosting.port, 0);
+    EXPECT_TRUE(sHosting.guestIn) << SlurpFile(guestBase_ + ".txt");
+    EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
+    const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+TEST_F(HostedJoin, NoHostEndsTheGameBeforeItStarts)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    // A port nobody listens on: the loopback listener is closed again before the connect.
+    int port = 0;
+    {
+        RawPeer closed;
+        port = closed.port();
+    }
+    Settings(port);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_CONNECT_FAILED);
+    EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
+}
+
+// The hostile host: the project's transport in this process, on a port of its own.
+constexpr std::size_t kHostileFrame = 240;
+
+struct Hostile
+{
+    std::int32_t client = -1;
+    int frames = 0;
+    bool leaveSeen = false, closed = false;
+    Seed seed{};
+    std::uint32_t sent = 0;
+} sHostile;
+
+std::uint32_t sDraw(std::uint32_t n)
+{
+    return static_cast<std::uint32_t>(SeedRandom(&sHostile.seed, static_cast<std::int32_t>(n)));
+}
+
+void sHostileSend(const Bytes& m)
+{
+    NetSendToClient(NET_SEND_COMPRESS, sHostile.client, m.data(), int(m.size())), ++sHostile.sent;
+}
+
+void sCharChunk(std::uint8_t chunk, std::uint8_t restart, std::uint32_t total)
+{
+    Bytes m(7 + chunk, 0xA5);
+    m[0] = 0xB3, m[1] = chunk, m[2] = restart;
+    WriteLe32(&m[3], total);
+    sHostileSend(m);
+}
+
+void sHostilePump()
+{
+    Sleep(1);
+    std::uint8_t packet[NET_MAX_PACKET + 4];
+    for (auto pop : {NetServerPopPacketQ0, NetServerPopPacketQ1, NetServerPopPacketQ2})
+        for (int n; (n = pop(packet, sizeof packet)) > 0;)
+        {
+            sHostile.client = static_cast<std::int32_t>(ReadLe32(packet));
+            // In a game, so the transport lets its game commands (a movie's end) through.
+            NetServerSetClientData(sHostile.client, 1);
+            if (packet[4] == CCMD_SYS_LEAVE_GAME)
+                sHostile.leaveSeen = true;
+        }
+    if (sHostile.client < 0 || ClientGetCurrentState() != CLIENT_STATE_PLAY || sHostile.closed)
+    {
+        if (sHostile.leaveSeen && !sHostile.closed)
+        {
+            sHostileSend({SCMD_SYS_SERVER_CLOSING});
+            sHostile.closed = true;
+        }
+        return;
+    }
+    if (++sHostile.frames > 400)
+        return GameLeave();
+    // Each pass: frames of random game messages the transport can cut (what it cannot cut
+    // ends the connection before the client reads it), then one attack on the save.
+    for (int i = 0; i < 8; ++i)
+    {
+        Bytes frame;
+        for (int k = 0; k < 3; ++k)
+        {
+            Bytes m(NET_MAX_PACKET);
+            for (auto& b : m)
+                b = static_cast<std::uint8_t>(sDraw(256));
+            m[0] = static_cast<std::uint8_t>(sDraw(NET_SYSTEM_FIRST));
+            if (m[0] == SCMD_LEAVE_GAME_DONE)
+                continue; // the one message that ends the game as it should
+            // Measured again on its own bytes: a rule that reads past the length it gives
+            // would put the stream out of step, and the transport would end the connection.
+            const int length = ProtoServerMessageLength(m.data(), m.size());
+            if (length <= 0 || ProtoServerMessageLength(m.data(), static_cast<std::size_t>(length)) != length)
+                continue;
+            // Random bytes pack badly: a frame stays well inside the transport's compressed limit.
+            if (length > 0 && frame.size() + static_cast<std::size_t>(length) <= kHostileFrame)
+                frame.insert(frame.end(), m.begin(), m.begin() + length);
+        }
+        if (!frame.empty())
+            sHostileSend(frame);
+    }
+    switch (sHostile.frames % 6)
+    {
+    case 0:
+        sCharChunk(3, 0, 0);
+        break;
+    case 1:
+        sCharChunk(3, 0, 7);
+        break;
+    case 2:
+        sCharChunk(3, 0, CHAR_IMAGE_LIMIT + 1);
+        break;
+    case 3:
+        sCharChunk(200, 0, 0xFFFFFFFF);
+        break;
+    case 4:
+        sCharChunk(255, 1, 300), sCharChunk(255, 0, 300);
+        break; // past the total
+    default:
+        sCharChunk(255, 1, 255);
+        break; // a whole file of junk
+    }
+}
+
+TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    const std::string before = SlurpFile(save_);
+    sHostile = Hostile{};
+    SeedInitLow(&sHostile.seed, 61);
+    HuffmanInit();
+    NetSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetSetServerPort(0);
+    ASSERT_NE(NetServerCreate(NET_MODE_REMOTE, 1), nullptr);
+    NetServerEnableHackList(0);
+    Settings(NetGetServerPort());
+    Pump(sHostilePump);
+    const NetLogSinkFn sink = NetLogSetSink([](const char* line) { std::fprintf(stderr, "net: %s\n", line); });
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    NetServerShutdown();
+    NetLogSetSink(sink);
+    EXPECT_GT(sHostile.frames, 400) << "the client kept running; exit reason " << GetGameExitState();
+    EXPECT_GT(sHostile.sent, 3000u);
+    EXPECT_GT(ClientGetReceiveStats().packets, 3000u);
+    EXPECT_EQ(SlurpFile(save_), before) << "the save is byte for byte the one it was";
+}
+} // namespace
