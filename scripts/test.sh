@@ -14,15 +14,25 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMX_SANITIZE=ON -DMX_TESTS=ON -DMX_BENCH=ON >/dev/null
 cmake --build "$build" --parallel
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# LeakSanitizer's walk of dynamic TLS blocks reads a bogus block in some builds once Mesa's
+# driver (loaded with dlopen, with TLS of its own) has run, and its tracer dies at exit with
+# signal 11 after the test passed: the walk is off. Heap blocks are still scanned.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-# LeakSanitizer's tracer crashes at exit while many of Mesa's software-rasteriser workers are
-# alive (one per core by default); a few workers draw the same pictures.
+# Mesa's software rasteriser starts a worker per core in every GL test; eight tests run at once.
 export LP_NUM_THREADS=4
 cd "$build"
 status=0
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
+failed_in=()
+# What failed is printed again at the very end, where a log cut to its last lines still shows it.
+mx_ctest() {
+  local dir=$PWD
+  ctest --output-on-failure --timeout 300 "$@" && return 0
+  failed_in+=("$dir")
+  return 1
+}
+mx_ctest --parallel "$(nproc)" || status=$?
 "$here/scripts/format.sh" --check || status=1
 "$here/scripts/check_layers.sh" || status=1
 
@@ -34,9 +44,10 @@ tsan_start=$SECONDS
 cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMX_TSAN=ON -DMX_TESTS=ON >/dev/null
 if cmake --build "$tsan" --parallel --target test_levels test_util test_net test_sound test_tools mxtool \
   mx_sample_data >"$tsan/build.log" 2>&1; then
-  ( cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure \
-      --parallel "$(nproc)" --timeout 300 \
-      -R '^(TileProjects\.|Acts\.|Outdoor\.TwoThreads|QServer\.|QSSocket\.|Transport\.|NetCore\.|Sample|SoundList\.|MusicTest\.|GameTool\.)' ) ||
+  cd "$tsan"
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  mx_ctest --parallel "$(nproc)" \
+    -R '^(TileProjects\.|Acts\.|Outdoor\.TwoThreads|QServer\.|QSSocket\.|Transport\.|NetCore\.|Sample|SoundList\.|MusicTest\.|GameTool\.)' ||
     status=1
 else
   tail -n 40 "$tsan/build.log"
@@ -53,6 +64,15 @@ cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMX_TESTS=ON
 cmake --build "$release" --parallel --target morvex2 mxtool mx_sample_data \
   test_server_e2e test_tools test_soak test_platform test_model
 cd "$release"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -L 'e2e|tools|soak' || status=1
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -R '^(Threads|PathSearch)\.' || status=1
+mx_ctest --parallel "$(nproc)" -L 'e2e|tools|soak' || status=1
+mx_ctest --parallel "$(nproc)" -R '^(Threads|PathSearch)\.' || status=1
+
+for dir in "${failed_in[@]}"; do
+  echo "== tests that failed in $dir:"
+  cat "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+  for log in "$dir"/Testing/Temporary/LastTest*.log; do
+    [[ $log == *Failed* ]] && continue
+    grep -n -E '(\[  FAILED  \]|Failure$|ERROR: |runtime error:|Expected|Which is|Value of|Actual)' "$log" | tail -n 40 || true
+  done
+done
 exit "$status"
