@@ -817,6 +817,11 @@ void sFoldCell(CellFold* f, DrlgRoomRecord* chooser, DrlgRoomRecord* layer, Drlg
         any = (pieces[i].orientation == TILE_ORIENT_FLOOR) == floor;
     if (!any)
         return;
+    // Without tiles to draw, only the notes of the noting room's pieces are wanted, and the
+    // pieces after its last one cannot change them.
+    if (!chooser)
+        while (n > 0 && pieces[n - 1].room != noting)
+            --n;
     Seed seed = sCellSeed(layer, x, y, floor);
     for (int i = 0; i < n; ++i)
     {
