@@ -23,12 +23,14 @@
 #include "platform/byte_order.h"
 #include "proto/server_messages.h"
 #include "tables/master_load.h"
+#include "tables/objects.h"
 #include "util/library.h"
 
 namespace
 {
 constexpr const char* kSampleArchive = "Morvex II Game Data";
 constexpr std::uint8_t kTileUnit = 5;
+constexpr std::uint8_t kObjectUnit = 2;
 constexpr std::uint16_t kWalkBlock = 0x1C09; // what stops a walking player, as the server's moves test it
 constexpr int kNavFrames = 2000;             // how long a verb may take by default
 constexpr int kWarpNear = 5;                 // subtiles on either axis: near enough to use a warp
@@ -87,9 +89,10 @@ struct BotNavState
     std::map<int, BotNavGrid> grids;
     std::map<int, std::vector<BotNavWarp>> warps;
 
-    std::map<std::uint32_t, SeenTile> tiles; // warp units in view, by unit id
-    int cameFrom = 0;                        // the level the last warp was taken from
-    BotNavWarp lastWarp;                     // the warp the last walk went to
+    std::map<std::uint32_t, SeenTile> tiles;   // warp units in view, by unit id
+    std::map<std::uint32_t, SeenTile> objects; // objects in view (caskets, shrines ...), by unit id
+    int cameFrom = 0;                          // the level the last warp was taken from
+    BotNavWarp lastWarp;                       // the warp the last walk went to
     bool haveLastWarp = false;
     NavStep step;
 };
@@ -257,6 +260,27 @@ const std::vector<BotNavWarp>* sWarps(int levelId)
     return &(sNav.warps[levelId] = std::move(found));
 }
 
+// The rooms' grid with the objects in view shut: the rooms' maps leave out what stands on
+// them, and a path through a casket's footprint ends against it. One subtile more on each
+// side, as a player is wider than one subtile.
+BotNavGrid sWithObjects(const BotNavGrid& rooms)
+{
+    BotNavGrid grid = rooms;
+    for (const auto& [id, o] : sNav.objects)
+    {
+        const ObjectsRecord* row = DataTblsGetObjectRecord(o.classId);
+        if (!row || (row->dwSizeX < 2 && row->dwSizeY < 2))
+            continue;
+        const int w = std::max(row->dwSizeX, 1), h = std::max(row->dwSizeY, 1);
+        const int left = o.at.x - w / 2 - 1, top = o.at.y - h / 2 - 1;
+        for (int y = top; y < top + h + 2; ++y)
+            for (int x = left; x < left + w + 2; ++x)
+                if (grid.Open(x, y))
+                    grid.open[std::size_t(y - grid.y0) * std::size_t(grid.width) + std::size_t(x - grid.x0)] = 0;
+    }
+    return grid;
+}
+
 // The open point nearest to p within a few subtiles (a reported position may sit on an edge).
 bool sNearestOpen(const BotNavGrid& grid, BotNavPoint* p)
 {
@@ -340,13 +364,14 @@ BotNavResult sWalk(const BotNavContext& c, int toLevel)
     {
         if (++s.replans > kMaxReplans)
             return sEnd(c, false, "gave up on the way to the warp: stands at " + sPointText(here));
-        const BotNavGrid* grid = sGrid(c.level);
-        if (!grid)
+        const BotNavGrid* rooms = sGrid(c.level);
+        if (!rooms)
             return sEnd(c, false, sNav.error);
+        const BotNavGrid grid = sWithObjects(*rooms);
         BotNavPoint start = here;
-        if (!sNearestOpen(*grid, &start))
+        if (!sNearestOpen(grid, &start))
             start = here;
-        s.legs = BotNavFindLegs(*grid, start, s.target.at, kWarpNear - kLegNear, kMaxLeg);
+        s.legs = BotNavFindLegs(grid, start, s.target.at, kWarpNear - kLegNear, kMaxLeg);
         s.leg = 0;
         s.legSentAt = -1000;
         s.progressAt = here, s.progressFrame = c.frame;
@@ -509,11 +534,16 @@ void BotNavSeeMessage(const std::uint8_t* m, int length)
         sNav.seed = ReadLe32(m + 2);
         sNav.startLevel = ReadLe16(m + 6);
         sNav.tiles.clear();
+        sNav.objects.clear();
     }
     else if (m[0] == SCMD_ADD_TILE_UNIT && length >= 11 && m[1] == kTileUnit)
         sNav.tiles[ReadLe32(m + 2)] = {m[6], {ReadLe16(m + 7), ReadLe16(m + 9)}};
     else if (m[0] == SCMD_REMOVE_UNIT && length >= 6 && m[1] == kTileUnit)
         sNav.tiles.erase(ReadLe32(m + 2));
+    else if (m[0] == SCMD_ADD_OBJECT && length >= 12)
+        sNav.objects[ReadLe32(m + 2)] = {ReadLe16(m + 6), {ReadLe16(m + 8), ReadLe16(m + 10)}};
+    else if (m[0] == SCMD_REMOVE_UNIT && length >= 6 && m[1] == kObjectUnit)
+        sNav.objects.erase(ReadLe32(m + 2));
 }
 
 bool BotNavIsVerb(const std::string& verb)

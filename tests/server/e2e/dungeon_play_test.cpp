@@ -26,6 +26,14 @@ class DungeonPlayTest : public BotGameTest
     }
 };
 
+int Count(const std::string& out, const std::string& prefix)
+{
+    int n = 0;
+    for (std::size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1))
+        n += at == 0 || out[at - 1] == '\n';
+    return n;
+}
+
 int sAxis(Point a, Point b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 
 TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
@@ -75,9 +83,14 @@ TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
     }
     EXPECT_TRUE(HasLine(a, "character saved to " + played)) << a;
 
-    // The played character joins again in its act's town, wherever it left.
-    bots = RunBots({{"Alba", "war", "wait 25\nlevel 1\n", "--char " + played}});
+    // The played character joins again in its act's town, wherever it left; a waypoint trip
+    // out and back leaves it where runs move it.
+    bots = RunBots({{"Alba", "war",
+                     "wait 25\nlevel 1\nwaypoint 3\nlevel 3\nwaypoint 1\nlevel 1\nrun +12 +0\narrive\n"
+                     "run -12 +6\narrive\n",
+                     "--char " + played + " --waypoints 1"}});
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    EXPECT_EQ(Count(bots[0].out, "arrived at "), 2) << bots[0].out;
 
     // A warp the level lacks fails the script with the reason; a bad verb is refused unrun.
     bots = RunBots({{"Berit", "ele", "wait 25\ntowarp 2\ntakewarp\n", ""}, {"Cora", "ran", "towarp\n", ""}});
