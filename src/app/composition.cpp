@@ -5,6 +5,7 @@
 // listed in docs/architecture.md beside this one.
 #include "app/composition.h"
 
+#include "app/media_hosts.h"
 #include "lang/language.h"
 #include "util/error_manager.h"
 
@@ -12,4 +13,6 @@ void AppInstallHooks()
 {
     // 1. Crash reports name the game's language; the error manager sits below the strings.
     ErrorManagerSetLanguageSource(LanguageGetId);
+    // 2. Movies and banners: the sound library's players draw through the renderer.
+    AppInstallMediaHosts();
 }
