@@ -506,6 +506,7 @@ int sPassesOf(DrlgRoomRecord* room, RoomTilesPass* passes)
 struct RimRoom
 {
     DrlgRoomRecord* room;
+    std::int32_t levelId;
     int passCount;
     RoomTilesPass passes[ROOM_TILES_MAX_PASSES];
 };
@@ -531,7 +532,7 @@ void sGatherRim(DrlgRoomRecord* room, Rim* rim)
     rim->rooms.clear();
     auto add = [&](DrlgRoomRecord* r)
     {
-        RimRoom x{r, 0, {}};
+        RimRoom x{r, DrlgRoomGetLevelId(r), 0, {}};
         x.passCount = sPassesOf(r, x.passes);
         rim->rooms.push_back(x);
     };
@@ -546,23 +547,42 @@ void sGatherRim(DrlgRoomRecord* room, Rim* rim)
             DrlgComputeNearRooms(sPool(near), near);
         add(near);
     }
+    // In list order once, so that every cell's rooms come out in that order by filtering.
+    std::stable_sort(rim->rooms.begin(), rim->rooms.end(),
+                     [](const RimRoom& a, const RimRoom& b) {
+        return a.levelId != b.levelId ? a.levelId < b.levelId : a.room->listRank > b.room->listRank;
+    });
 }
 
-// The rooms whose laying reaches (x, y), in list order.
-int sEdgeRooms(const Rim& rim, std::int32_t x, std::int32_t y, const RimRoom** out)
+// The rooms whose laying reaches (x, y), in list order (the rim is kept in it). The room
+// itself always reaches its own rim.
+int sEdgeRooms(const Rim& rim, const DrlgRoomRecord* self, std::int32_t x, std::int32_t y, const RimRoom** out)
 {
     int n = 0;
-    out[n++] = &rim.rooms[0];
-    for (std::size_t i = 1; i < rim.rooms.size() && n < kMaxEdgeRooms; ++i)
+    bool haveSelf = false;
+    for (std::size_t i = 0; i < rim.rooms.size() && n < kMaxEdgeRooms - (haveSelf ? 0 : 1); ++i)
     {
+        if (rim.rooms[i].room == self)
+        {
+            out[n++] = &rim.rooms[i];
+            haveSelf = true;
+            continue;
+        }
         const DrlgRect& t = rim.rooms[i].room->tileRect;
         if (x < t.x || y < t.y || x > t.x + t.width || y > t.y + t.height)
             continue;
         out[n++] = &rim.rooms[i];
     }
-    for (int i = 1; i < n; ++i)
-        for (int k = i; k > 0 && sListsBefore(out[k]->room, out[k - 1]->room); --k)
-            std::swap(out[k], out[k - 1]);
+    if (!haveSelf)
+        for (const RimRoom& r : rim.rooms)
+            if (r.room == self)
+            {
+                // Kept in list order when the cap cut the rooms after it.
+                int k = n++;
+                for (; k > 0 && sListsBefore(self, out[k - 1]->room); --k)
+                    out[k] = out[k - 1];
+                out[k] = &r;
+            }
     return n;
 }
 
@@ -575,7 +595,7 @@ DrlgRoomRecord* sEdgeOwner(const RimRoom* const* rooms, int n, std::int32_t x, s
     return rooms[0]->room;
 }
 
-std::uint32_t sCellOf(const DrlgGrid* g, std::int32_t x, std::int32_t y)
+inline std::uint32_t sCellOf(const DrlgGrid* g, std::int32_t x, std::int32_t y)
 {
     return g && g->cells && x >= 0 && y >= 0 && x < g->width && y < g->height ? g->cells[g->rowOffsets[y] + x] : 0;
 }
@@ -588,18 +608,19 @@ int sEdgePieces(const RimRoom* const* rooms, int n, std::int32_t x, std::int32_t
         DrlgRoomRecord* r = rooms[i]->room;
         const int np = rooms[i]->passCount;
         const std::int32_t rx = x - r->tileRect.x, ry = y - r->tileRect.y;
+        if (rx < 0 || ry < 0 || rx > r->tileRect.width || ry > r->tileRect.height)
+            continue;
+        const bool lastColumn = rx == r->tileRect.width, lastRow = ry == r->tileRect.height;
         for (int p = 0; p < np && count < kMaxEdgePieces; ++p)
         {
             const RoomTilesPass& pass = rooms[i]->passes[p];
-            const std::int32_t w = r->tileRect.width + (pass.skipLastColumn ? 0 : 1);
-            const std::int32_t h = r->tileRect.height + (pass.skipLastRow ? 0 : 1);
-            if (rx < 0 || ry < 0 || rx >= w || ry >= h)
+            if ((lastColumn && pass.skipLastColumn) || (lastRow && pass.skipLastRow))
                 continue;
             const std::uint32_t cell = sCellOf(pass.walls, rx, ry);
             if (!(cell & CELL_SHARED_EDGE))
                 continue;
             std::uint32_t o = 0, v = 0;
-            if (sEdgePieceOf(DrlgRoomGetLevelId(r), cell, sCellOf(pass.orientations, rx, ry), &o, &v))
+            if (sEdgePieceOf(rooms[i]->levelId, cell, sCellOf(pass.orientations, rx, ry), &o, &v))
                 out[count++] = {r, o, v};
         }
     }
@@ -763,11 +784,20 @@ struct OwnedEdge
     int first, count; // range in the plan's entries
 };
 
+// A wall a near room lays on this room's rim, as the regions read it.
+struct ForeignWall
+{
+    std::int32_t x, y;
+    std::uint32_t orientation, flags;
+    const TileRecord* tile;
+};
+
 struct EdgePlan
 {
     std::vector<OwnedEdge> cells;
     std::vector<FoldEntry> entries;
     std::vector<EdgeNote> notes; // sorted
+    std::vector<ForeignWall> foreignWalls;
 };
 
 // The plan of the room being laid: planned when its arrays are allocated, read as its
@@ -775,9 +805,11 @@ struct EdgePlan
 thread_local EdgePlan sLaying;
 thread_local const DrlgRoomRecord* sLayingRoom = nullptr;
 
-// Merges the pieces of one kind at (x, y); with a chooser the entries get their tiles.
-void sFoldCell(CellFold* f, DrlgRoomRecord* chooser, DrlgRoomRecord* noting, const EdgePiece* pieces, int n,
-               std::int32_t x, std::int32_t y, bool floor, std::vector<EdgeNote>* notes)
+// Merges the pieces of one kind at (x, y); with a chooser the entries get their tiles, drawn
+// from the cell's seed of the room that lays it.
+void sFoldCell(CellFold* f, DrlgRoomRecord* chooser, DrlgRoomRecord* layer, DrlgRoomRecord* noting,
+               const EdgePiece* pieces, int n, std::int32_t x, std::int32_t y, bool floor,
+               std::vector<EdgeNote>* notes)
 {
     f->count = 0;
     bool any = false;
@@ -785,7 +817,12 @@ void sFoldCell(CellFold* f, DrlgRoomRecord* chooser, DrlgRoomRecord* noting, con
         any = (pieces[i].orientation == TILE_ORIENT_FLOOR) == floor;
     if (!any)
         return;
-    Seed seed = sCellSeed(noting, x, y, floor);
+    // Without tiles to draw, only the notes of the noting room's pieces are wanted, and the
+    // pieces after its last one cannot change them.
+    if (!chooser)
+        while (n > 0 && pieces[n - 1].room != noting)
+            --n;
+    Seed seed = sCellSeed(layer, x, y, floor);
     for (int i = 0; i < n; ++i)
     {
         if ((pieces[i].orientation == TILE_ORIENT_FLOOR) != floor)
@@ -839,15 +876,30 @@ void sPlanEdges(DrlgRoomRecord* room, EdgePlan* plan)
         {
             const std::int32_t x = r.x + rx, y = r.y + ry;
             const RimRoom* rooms[kMaxEdgeRooms];
-            const int nr = sEdgeRooms(rim, x, y, rooms);
+            const int nr = sEdgeRooms(rim, room, x, y, rooms);
             EdgePiece pieces[kMaxEdgePieces];
             const int np = sEdgePieces(rooms, nr, x, y, pieces);
             if (np == 0)
                 continue;
-            const bool owner = sEdgeOwner(rooms, nr, x, y) == room;
+            DrlgRoomRecord* layer = sEdgeOwner(rooms, nr, x, y);
+            const bool owner = layer == room;
             for (bool floor : {true, false})
             {
-                sFoldCell(&fold, owner ? room : nullptr, room, pieces, np, x, y, floor, &plan->notes);
+                // A near room's walls here are what the regions read: their tiles are drawn
+                // now, as the owner will draw them.
+                const bool foreignWalls = !owner && !floor && (layer->flags & DRLG_ROOM_FILES_LOADED);
+                // Elsewhere only the room's own pieces want the fold, for their notes.
+                bool mine = owner || foreignWalls;
+                for (int i = 0; i < np && !mine; ++i)
+                    mine = pieces[i].room == room && (pieces[i].orientation == TILE_ORIENT_FLOOR) == floor;
+                if (!mine)
+                    continue;
+                sFoldCell(&fold, owner || foreignWalls ? layer : nullptr, layer, room, pieces, np, x, y, floor,
+                          &plan->notes);
+                if (foreignWalls)
+                    for (int i = 0; i < fold.count; ++i)
+                        plan->foreignWalls.push_back(
+                            {x, y, fold.entries[i].orientation, fold.entries[i].flags, fold.entries[i].tile});
                 if (!owner || fold.count == 0)
                     continue;
                 plan->cells.push_back({x, y, floor, int(plan->entries.size()), fold.count});
@@ -863,6 +915,19 @@ void sForEachForeignRimWall(DrlgRoomRecord* room, void (*fn)(void*, const TileEn
     const DrlgRoomKind* ops = DrlgGetRoomKind(room->kind);
     if (!ops || !ops->layPasses || sMergeByBuildOrder)
         return;
+    if (sLayingRoom == room)
+    {
+        // Planned with the room's laying.
+        for (const ForeignWall& w : sLaying.foreignWalls)
+        {
+            TileEntry e{};
+            e.orientation = w.orientation;
+            e.flags = w.flags;
+            e.tile = w.tile;
+            fn(context, &e, w.x, w.y);
+        }
+        return;
+    }
     const DrlgRect& r = room->tileRect;
     static thread_local CellFold fold;
     static thread_local Rim rim;
@@ -874,7 +939,7 @@ void sForEachForeignRimWall(DrlgRoomRecord* room, void (*fn)(void*, const TileEn
         {
             const std::int32_t x = r.x + rx, y = r.y + ry;
             const RimRoom* rooms[kMaxEdgeRooms];
-            const int nr = sEdgeRooms(rim, x, y, rooms);
+            const int nr = sEdgeRooms(rim, room, x, y, rooms);
             DrlgRoomRecord* owner = sEdgeOwner(rooms, nr, x, y);
             if (owner == room)
                 continue;
@@ -884,7 +949,7 @@ void sForEachForeignRimWall(DrlgRoomRecord* room, void (*fn)(void*, const TileEn
                 continue;
             // What the owner lays there, built or not.
             notes.clear();
-            sFoldCell(&fold, owner, owner, pieces, np, x, y, false, &notes);
+            sFoldCell(&fold, owner, owner, owner, pieces, np, x, y, false, &notes);
             for (int i = 0; i < fold.count; ++i)
             {
                 TileEntry e{};
@@ -1055,7 +1120,7 @@ bool RoomTilesAllocArrays(DrlgRoomRecord* room)
 {
     RoomTilesAlloc(room);
     EdgePlan& plan = sLaying;
-    plan.cells.clear(), plan.entries.clear(), plan.notes.clear();
+    plan.cells.clear(), plan.entries.clear(), plan.notes.clear(), plan.foreignWalls.clear();
     sLayingRoom = room;
     if (!sMergeByBuildOrder)
         sPlanEdges(room, &plan);
@@ -1317,6 +1382,8 @@ bool RoomTilesLoadFiles(DrlgRoomRecord* room)
 void RoomTilesFree(DrlgRoomRecord* room)
 {
     MX_CHECK(room);
+    if (sLayingRoom == room)
+        sLayingRoom = nullptr; // its plan goes with its tiles
     RoomTiles* t = room->roomTiles;
     if (!t)
         return;

@@ -1,14 +1,21 @@
 #include "server/test_commands.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "levels/drlg_types.h"
+#include "levels/dungeon.h"
+#include "model/player_data.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "server/players/player_modes.h"
+#include "server/room_digest.h"
 #include "server/server_units.h"
+#include "server/social/chat_messages.h"
 #include "util/log_thread.h"
 
 namespace
@@ -36,10 +43,85 @@ int sDie(SGAMEDATA* game, Unit* player, const char*)
                                                                                                               : 0;
 }
 
+// Answers go to the speaker alone, as lines of the name TEST_DIGEST_NAME.
+void sAnswer(Unit* player, const std::string& text)
+{
+    GameClient* client = UnitsGetTypeData(player) ? UnitsGetTypeData(player)->client : nullptr;
+    ChatMessageRecord r{};
+    r.head[1] = CHAT_TYPE_NORMAL;
+    r.head[3] = 2;
+    std::snprintf(r.name, sizeof r.name, "%s", TEST_DIGEST_NAME);
+    std::snprintf(r.text, sizeof r.text, "%s", text.c_str());
+    SCmdSendChatText(client, &r);
+}
+
+DrlgLevel* sLevelOf(Unit* player)
+{
+    DungeonRoom* room = player ? UnitsGetRoom(player) : nullptr;
+    DrlgRoomRecord* record = room ? DungeonGetDrlgRoom(room) : nullptr;
+    return record ? record->level : nullptr;
+}
+
+// "digests": for each room of the speaker's level that is built here, "TX TY TILES MAP"
+// (the first bytes of its digests), then "end N".
+int sDigests(SGAMEDATA*, Unit* player, const char*)
+{
+    DrlgLevel* level = sLevelOf(player);
+    if (!level)
+        return 0;
+    int n = 0;
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+    {
+        RoomDigest d;
+        if (!r->publicRoom || !RoomDigestOf(r->publicRoom, &d))
+            continue;
+        char tiles[17], map[17];
+        RoomDigestHex(d.tiles, tiles);
+        RoomDigestHex(d.map, map);
+        sAnswer(player, std::to_string(d.tileX) + " " + std::to_string(d.tileY) + " " + tiles + " " + map);
+        ++n;
+    }
+    sAnswer(player, "end " + std::to_string(n));
+    return 1;
+}
+
+// "digestrows TX TY": the tiles-only map of the room at that tile, row by row in pieces of
+// TEST_DIGEST_ROW_PIECE masks: "row R FIRST HEX...", then "rows end".
+int sDigestRows(SGAMEDATA*, Unit* player, const char* arguments)
+{
+    DrlgLevel* level = sLevelOf(player);
+    int tx = 0, ty = 0;
+    if (!level || std::sscanf(arguments, "%d %d", &tx, &ty) != 2)
+        return 0;
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+    {
+        RoomDigest d;
+        if (r->tileRect.x != tx || r->tileRect.y != ty || !r->publicRoom || !RoomDigestOf(r->publicRoom, &d))
+            continue;
+        for (int y = 0; y < d.subH; ++y)
+            for (int x = 0; x < d.subW; x += TEST_DIGEST_ROW_PIECE)
+            {
+                std::string line = "row " + std::to_string(y) + " " + std::to_string(x) + " ";
+                char hex[5];
+                for (int k = x; k < std::min(d.subW, x + TEST_DIGEST_ROW_PIECE); ++k)
+                    std::snprintf(hex, sizeof hex, "%04x", d.masks[std::size_t(y) * std::size_t(d.subW) + k]),
+                        line += hex;
+                sAnswer(player, line);
+            }
+        break;
+    }
+    sAnswer(player, "rows end");
+    return 1;
+}
+
 void sAddBuiltIns()
 {
     if (sTest.commands.empty())
+    {
         sTest.commands.push_back({"die", sDie});
+        sTest.commands.push_back({"digests", sDigests});
+        sTest.commands.push_back({"digestrows", sDigestRows});
+    }
 }
 } // namespace
 

@@ -10,6 +10,10 @@ struct SGAMEDATA;
 struct Unit;
 
 inline constexpr char TEST_COMMAND_MARK = '#';
+// "#digests" and "#digestrows TX TY" answer the speaker with lines of this name: the rooms
+// of its level as this side built them, for a client to compare with its own.
+inline constexpr const char* TEST_DIGEST_NAME = "#digest";
+inline constexpr int TEST_DIGEST_ROW_PIECE = 48;
 
 // 1 when the command ran, 0 when it was refused (the arguments follow the name, one space apart).
 using TestCommandFn = int (*)(SGAMEDATA* game, Unit* player, const char* arguments);

@@ -5,6 +5,7 @@
 #include "bot_nav.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -22,12 +23,14 @@
 #include "platform/byte_order.h"
 #include "proto/server_messages.h"
 #include "tables/master_load.h"
+#include "tables/objects.h"
 #include "util/library.h"
 
 namespace
 {
 constexpr const char* kSampleArchive = "Morvex II Game Data";
 constexpr std::uint8_t kTileUnit = 5;
+constexpr std::uint8_t kObjectUnit = 2;
 constexpr std::uint16_t kWalkBlock = 0x1C09; // what stops a walking player, as the server's moves test it
 constexpr int kNavFrames = 2000;             // how long a verb may take by default
 constexpr int kWarpNear = 5;                 // subtiles on either axis: near enough to use a warp
@@ -59,6 +62,14 @@ struct NavStep
     int fromLevel = 0;
     int useSentAt = -1000;
     bool walked = false; // cross: the walk to the warp is over, its use runs
+    // digests: asked, rooms compared, the first room that differs and its rows as heard
+    bool asked = false;
+    int compared = 0;
+    bool differs = false, rowsAsked = false;
+    int diffX = 0, diffY = 0;
+    std::string diffText;
+    BotNavRoomDigest mine;
+    std::map<std::pair<int, int>, std::string> rows;
 };
 
 struct BotNavState
@@ -78,15 +89,19 @@ struct BotNavState
     std::map<int, BotNavGrid> grids;
     std::map<int, std::vector<BotNavWarp>> warps;
 
-    std::map<std::uint32_t, SeenTile> tiles; // warp units in view, by unit id
-    int cameFrom = 0;                        // the level the last warp was taken from
-    BotNavWarp lastWarp;                     // the warp the last walk went to
+    std::map<std::uint32_t, SeenTile> tiles;   // warp units in view, by unit id
+    std::map<std::uint32_t, SeenTile> objects; // objects in view (caskets, shrines ...), by unit id
+    int cameFrom = 0;                          // the level the last warp was taken from
+    BotNavWarp lastWarp;                       // the warp the last walk went to
     bool haveLastWarp = false;
     NavStep step;
 };
 
 BotNavState sNav;
 void (*sInstallRoomHooks)() = nullptr;
+bool (*sDigestRoom)(DungeonRoom* room, BotNavRoomDigest* out) = nullptr;
+constexpr const char* kDigestName = "#digest"; // the host's answers to the digest commands
+constexpr int kDigestRowPiece = 48;            // masks in one answered piece of a row
 
 std::string sPointText(BotNavPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
@@ -245,6 +260,27 @@ const std::vector<BotNavWarp>* sWarps(int levelId)
     return &(sNav.warps[levelId] = std::move(found));
 }
 
+// The rooms' grid with the objects in view shut: the rooms' maps leave out what stands on
+// them, and a path through a casket's footprint ends against it. One subtile more on each
+// side, as a player is wider than one subtile.
+BotNavGrid sWithObjects(const BotNavGrid& rooms)
+{
+    BotNavGrid grid = rooms;
+    for (const auto& [id, o] : sNav.objects)
+    {
+        const ObjectsRecord* row = DataTblsGetObjectRecord(o.classId);
+        if (!row || (row->dwSizeX < 2 && row->dwSizeY < 2))
+            continue;
+        const int w = std::max(row->dwSizeX, 1), h = std::max(row->dwSizeY, 1);
+        const int left = o.at.x - w / 2 - 1, top = o.at.y - h / 2 - 1;
+        for (int y = top; y < top + h + 2; ++y)
+            for (int x = left; x < left + w + 2; ++x)
+                if (grid.Open(x, y))
+                    grid.open[std::size_t(y - grid.y0) * std::size_t(grid.width) + std::size_t(x - grid.x0)] = 0;
+    }
+    return grid;
+}
+
 // The open point nearest to p within a few subtiles (a reported position may sit on an edge).
 bool sNearestOpen(const BotNavGrid& grid, BotNavPoint* p)
 {
@@ -328,13 +364,14 @@ BotNavResult sWalk(const BotNavContext& c, int toLevel)
     {
         if (++s.replans > kMaxReplans)
             return sEnd(c, false, "gave up on the way to the warp: stands at " + sPointText(here));
-        const BotNavGrid* grid = sGrid(c.level);
-        if (!grid)
+        const BotNavGrid* rooms = sGrid(c.level);
+        if (!rooms)
             return sEnd(c, false, sNav.error);
+        const BotNavGrid grid = sWithObjects(*rooms);
         BotNavPoint start = here;
-        if (!sNearestOpen(*grid, &start))
+        if (!sNearestOpen(grid, &start))
             start = here;
-        s.legs = BotNavFindLegs(*grid, start, s.target.at, kWarpNear - kLegNear, kMaxLeg);
+        s.legs = BotNavFindLegs(grid, start, s.target.at, kWarpNear - kLegNear, kMaxLeg);
         s.leg = 0;
         s.legSentAt = -1000;
         s.progressAt = here, s.progressFrame = c.frame;
@@ -405,6 +442,85 @@ BotNavResult sUse(const BotNavContext& c)
                            sPointText({c.x, c.y})
                      : "the warp at " + sPointText(sNav.lastWarp.at) + " is not in sight");
 }
+// The rooms of the bot's level as the host built them, each compared with the room at the same
+// place in the act rebuilt here.
+BotNavResult sDigests(const BotNavContext& c)
+{
+    NavStep& s = sNav.step;
+    if (!c.say || !c.takeHeard || !sDigestRoom)
+        return sEnd(c, false, "digests: nothing here compares rooms");
+    DrlgLevel* level = nullptr;
+    if (c.level == 0 || !sBuildLevel(c.level, &level))
+        return c.frame > s.deadline ? sEnd(c, false, "digests: " + (c.level ? sNav.error : "no level yet"))
+                                    : BotNavResult::Waiting;
+    if (!s.asked)
+    {
+        c.say(c.owner, "#digests");
+        s.asked = true;
+    }
+    std::string text;
+    while (c.takeHeard(c.owner, kDigestName, &text))
+    {
+        int tx = 0, ty = 0, n = 0, row = 0, first = 0;
+        char tiles[32] = {}, map[32] = {};
+        if (std::sscanf(text.c_str(), "row %d %d", &row, &first) == 2)
+        {
+            const std::size_t hexAt = text.find(' ', text.find(' ', 4) + 1);
+            s.rows[{row, first}] = hexAt == std::string::npos ? std::string() : text.substr(hexAt + 1);
+        }
+        else if (text == "rows end")
+        {
+            // The first subtile whose mask differs, row by row.
+            const BotNavRoomDigest& d = s.mine;
+            for (int y = 0; y < d.subH; ++y)
+                for (int x = 0; x < d.subW; ++x)
+                {
+                    const auto it = s.rows.find({y, x - x % kDigestRowPiece});
+                    const std::size_t at = std::size_t(x % kDigestRowPiece) * 4;
+                    char own[5];
+                    std::snprintf(own, sizeof own, "%04x", d.masks[std::size_t(y) * std::size_t(d.subW) + x]);
+                    if (it == s.rows.end() || it->second.size() < at + 4 || it->second.compare(at, 4, own) != 0)
+                        return sEnd(c, false,
+                                    s.diffText + "; first differing subtile " + std::to_string(d.subX + x) + " " +
+                                        std::to_string(d.subY + y));
+                }
+            return sEnd(c, false, s.diffText + "; the maps agree, the tiles do not");
+        }
+        else if (std::sscanf(text.c_str(), "end %d", &n) == 1)
+        {
+            if (!s.differs)
+                return n > 0 && s.compared == n ? sEnd(c, true,
+                                                       "digests: " + std::to_string(n) + " rooms of level " +
+                                                           std::to_string(c.level) + " agree")
+                                                : sEnd(c, false,
+                                                       "digests: the host named " + std::to_string(n) +
+                                                           " rooms, " + std::to_string(s.compared) + " compared");
+            c.say(c.owner, "#digestrows " + std::to_string(s.diffX) + " " + std::to_string(s.diffY));
+            s.rowsAsked = true;
+        }
+        else if (std::sscanf(text.c_str(), "%d %d %31s %31s", &tx, &ty, tiles, map) == 4)
+        {
+            DrlgRoomRecord* room = level->firstRoom;
+            while (room && (room->tileRect.x != tx || room->tileRect.y != ty))
+                room = room->nextInLevel;
+            BotNavRoomDigest d;
+            const std::string where = "room at tile " + std::to_string(tx) + " " + std::to_string(ty);
+            if (!room || !room->publicRoom || !sDigestRoom(room->publicRoom, &d))
+                return sEnd(c, false, "digests: the " + where + " was not built here");
+            ++s.compared;
+            if (!s.differs && (d.tiles != tiles || d.map != map))
+            {
+                s.differs = true;
+                s.diffX = tx, s.diffY = ty;
+                s.diffText = "digests: the " + where + " differs: host " + tiles + " " + map + ", here " +
+                             d.tiles + " " + d.map;
+                s.mine = std::move(d);
+            }
+        }
+    }
+    return c.frame > s.deadline ? sEnd(c, false, s.differs ? s.diffText : "digests: the host did not answer")
+                                : BotNavResult::Waiting;
+}
 } // namespace
 
 void BotNavSeeMessage(const std::uint8_t* m, int length)
@@ -418,14 +534,22 @@ void BotNavSeeMessage(const std::uint8_t* m, int length)
         sNav.seed = ReadLe32(m + 2);
         sNav.startLevel = ReadLe16(m + 6);
         sNav.tiles.clear();
+        sNav.objects.clear();
     }
     else if (m[0] == SCMD_ADD_TILE_UNIT && length >= 11 && m[1] == kTileUnit)
         sNav.tiles[ReadLe32(m + 2)] = {m[6], {ReadLe16(m + 7), ReadLe16(m + 9)}};
     else if (m[0] == SCMD_REMOVE_UNIT && length >= 6 && m[1] == kTileUnit)
         sNav.tiles.erase(ReadLe32(m + 2));
+    else if (m[0] == SCMD_ADD_OBJECT && length >= 12)
+        sNav.objects[ReadLe32(m + 2)] = {ReadLe16(m + 6), {ReadLe16(m + 8), ReadLe16(m + 10)}};
+    else if (m[0] == SCMD_REMOVE_UNIT && length >= 6 && m[1] == kObjectUnit)
+        sNav.objects.erase(ReadLe32(m + 2));
 }
 
-bool BotNavIsVerb(const std::string& verb) { return verb == "towarp" || verb == "takewarp" || verb == "cross"; }
+bool BotNavIsVerb(const std::string& verb)
+{
+    return verb == "towarp" || verb == "takewarp" || verb == "cross" || verb == "digests";
+}
 
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args)
 {
@@ -461,6 +585,8 @@ BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>&
     }
     if (verb == "takewarp")
         return sUse(c);
+    if (verb == "digests")
+        return sDigests(c);
     // cross: the walk to the level's other warp, then its use.
     if (!s.walked)
     {
@@ -474,6 +600,8 @@ BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>&
 }
 
 void BotNavSetRoomHooksInstaller(void (*install)()) { sInstallRoomHooks = install; }
+
+void BotNavSetRoomDigester(bool (*digest)(DungeonRoom* room, BotNavRoomDigest* out)) { sDigestRoom = digest; }
 
 void BotNavClose()
 {

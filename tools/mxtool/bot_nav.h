@@ -31,7 +31,20 @@ struct BotNavContext
     void (*run)(void* owner, int x, int y) = nullptr;
     void (*useWarp)(void* owner, std::uint32_t unitId) = nullptr;
     void (*line)(void* owner, const std::string& text) = nullptr;
+    // A chat line to the game, and the next line heard from a name (false when none waits).
+    void (*say)(void* owner, const std::string& text) = nullptr;
+    bool (*takeHeard)(void* owner, const std::string& name, std::string* text) = nullptr;
 };
+
+// A room's digests as the host's test commands give them (the first bytes in hexadecimal) and
+// its tiles-only map, row by row.
+struct BotNavRoomDigest
+{
+    std::string tiles, map;
+    int subX = 0, subY = 0, subW = 0, subH = 0;
+    std::vector<std::uint16_t> masks;
+};
+struct DungeonRoom;
 
 enum class BotNavResult
 {
@@ -42,11 +55,15 @@ enum class BotNavResult
 
 // Every server message the bot reads passes here first (the act's seed, warp units in view).
 void BotNavSeeMessage(const std::uint8_t* m, int length);
-// The verbs: towarp LEVEL [FRAMES], takewarp [FRAMES], cross [FRAMES].
+// The verbs: towarp LEVEL [FRAMES], takewarp [FRAMES], cross [FRAMES], and digests [FRAMES]:
+// every room of the level the host has built compared with the one rebuilt here (the host
+// runs with --test-commands); a difference names the room and its first differing subtile.
 bool BotNavIsVerb(const std::string& verb);
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args);
 BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>& args, const BotNavContext& c);
 // What builds the rooms' collision maps (the composition root installs it with the tables).
 void BotNavSetRoomHooksInstaller(void (*install)());
+// What digests a rebuilt room as the host does (the composition root installs it).
+void BotNavSetRoomDigester(bool (*digest)(DungeonRoom* room, BotNavRoomDigest* out));
 // Frees the rebuilt act and the tables it needed.
 void BotNavClose();

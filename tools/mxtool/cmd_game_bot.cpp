@@ -63,7 +63,8 @@ constexpr std::int32_t kProbeDistance = 200; // beyond the command range: answer
 constexpr int kProbeQuietFrames = 30;        // the server resends a position only after a quiet while
 constexpr std::uint8_t kStandEvent = 7;
 constexpr std::uint8_t kLostEvent = 0, kLeftEvent = 3;
-constexpr int kNoisePerFrame = 50; // above the server's per-frame bound, so the bound is met too
+constexpr const char* kTestAnswerMark = "#"; // names no player may take: the host's test answers
+constexpr int kNoisePerFrame = 50;           // above the server's per-frame bound, so the bound is met too
 constexpr std::uint8_t kStatGold = 14;
 // The attributes a stat point may go to, by the stat id the server takes.
 constexpr std::pair<const char*, std::uint8_t> kAttributes[] = {
@@ -335,7 +336,9 @@ void sChatLine(Bot& bot, const std::uint8_t* m, int length)
         return;
     HeardLine line{m[1], sText(m, length, 10), {}};
     line.text = sText(m, length, 11 + static_cast<int>(line.name.size()));
-    if (line.type == CHAT_TYPE_NORMAL)
+    if (line.type == CHAT_TYPE_NORMAL && line.name.rfind(kTestAnswerMark, 0) == 0)
+        ; // a test command's answer, for the verb that asked
+    else if (line.type == CHAT_TYPE_NORMAL)
         sLine("heard %s: %s", line.name.c_str(), line.text.c_str());
     else if (line.type == CHAT_TYPE_WHISPER)
         sLine("whisper from %s: %s", line.name.c_str(), line.text.c_str());
@@ -1589,6 +1592,19 @@ bool sStepNav(Bot& bot, const ScriptLine& line)
         static_cast<Bot*>(owner)->lastMoveFrame = static_cast<Bot*>(owner)->frame;
     };
     c.line = [](void*, const std::string& text) { sLine("%s", text.c_str()); };
+    c.say = [](void*, const std::string& text) { sSendChat(text, ""); };
+    c.takeHeard = [](void* owner, const std::string& name, std::string* text)
+    {
+        auto& heard = static_cast<Bot*>(owner)->heard;
+        for (auto it = heard.begin(); it != heard.end(); ++it)
+            if (it->type == CHAT_TYPE_NORMAL && it->name == name)
+            {
+                *text = it->text;
+                heard.erase(it);
+                return true;
+            }
+        return false;
+    };
     const BotNavResult r = BotNavStep(line.verb, line.args, c);
     if (r == BotNavResult::Failed)
         ++bot.failures;

@@ -8,6 +8,7 @@
 #include "server/act_rooms.h"
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
+#include "server/room_digest.h"
 #include "server/server_env.h"
 #include "monsters/monsters_install.h"
 
@@ -16,6 +17,18 @@ namespace
 std::vector<std::uint8_t> sNewCharacter(const char* name, std::uint8_t charClass, std::uint32_t* code)
 {
     return CharImageWriteVector(CharNewCharacter(name, charClass, true), 0, code);
+}
+
+bool sDigestRoom(DungeonRoom* room, BotNavRoomDigest* out)
+{
+    RoomDigest d;
+    if (!RoomDigestOf(room, &d))
+        return false;
+    char tiles[17], map[17];
+    RoomDigestHex(d.tiles, tiles);
+    RoomDigestHex(d.map, map);
+    *out = {tiles, map, d.subX, d.subY, d.subW, d.subH, std::move(d.masks)};
+    return true;
 }
 } // namespace
 
@@ -41,4 +54,6 @@ void MxWireGameBot()
     GameBotSetServices({sNewCharacter, CharImageChecksum, CharNameIsValid});
     // 2. The rooms' collision maps, installed by the navigation once it has loaded the tables.
     BotNavSetRoomHooksInstaller(LevelInstallRoomHooks);
+    // 3. Room digests as the host's test commands make them, to compare rooms with it.
+    BotNavSetRoomDigester(sDigestRoom);
 }

@@ -147,6 +147,11 @@ Record sReadRecord(const std::uint8_t* image, std::uint32_t size, std::uint32_t*
     out->y = summary.y;
     out->innerCount = inner;
     *at += used;
+    // A record that makes no item may have been read short of its end (a stat id beyond the
+    // table ends its reading there): the records after it start at the next record tag.
+    if (head == Record::Bad)
+        while (*at + 1 < size && !sTag(image + *at, "JM"))
+            ++*at;
     Record result = head;
     if (head == Record::Bad)
         sFail(why, base ? "the item record is damaged" : "the item's code names no item");

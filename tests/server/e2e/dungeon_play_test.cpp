@@ -4,6 +4,8 @@
 // character, which starts in the town.
 #include "bot_fixture.h"
 
+#include <map>
+
 namespace
 {
 class DungeonPlayTest : public BotGameTest
@@ -24,10 +26,19 @@ class DungeonPlayTest : public BotGameTest
     }
 };
 
+int Count(const std::string& out, const std::string& prefix)
+{
+    int n = 0;
+    for (std::size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1))
+        n += at == 0 || out[at - 1] == '\n';
+    return n;
+}
+
 int sAxis(Point a, Point b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 
 TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
 {
+    hostExtra_ = "--test-commands"; // the host answers the client's room digests
     StartHost();
     const std::string first = dir_.file("Alba.vrs"), played = dir_.file("Alba2.vrs");
     auto bots = RunBots({{"Alba", "war", "wait 10\n", "--save " + first}});
@@ -35,15 +46,25 @@ TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
 
     // From the town by the wilderness waypoint (1) to the cave mouth, down through the caves to
     // the third level and back up the way it came, out of the mouth again.
-    bots = RunBots({{"Alba", "war",
-                     "wait 25\nwaypoint 3\nlevel 3\ntowarp 8\ntakewarp\nlevel 8\ncross\nlevel 9\ntowarp 10\n"
-                     "takewarp\nlevel 10\ntowarp 9\ntakewarp\nlevel 9\ncross\nlevel 8\ncross\nlevel 3\n",
-                     "--char " + first + " --waypoints 1 --save " + played + " --seconds 300"}});
+    bots =
+        RunBots({{"Alba", "war",
+                  "wait 25\ndigests\nwaypoint 3\nlevel 3\ndigests\ntowarp 8\ntakewarp\nlevel 8\ndigests\ncross\n"
+                  "level 9\ndigests\ntowarp 10\ntakewarp\nlevel 10\ndigests\ntowarp 9\ntakewarp\nlevel 9\ncross\n"
+                  "level 8\ncross\nlevel 3\n",
+                  "--char " + first + " --waypoints 1 --save " + played + " --seconds 300"}});
     const std::string& a = bots[0].out;
     ASSERT_EQ(bots[0].status, 0) << a;
     for (const char* line :
          {"took the waypoint to level 3", "on level 8", "on level 9", "on level 10", "on level 3"})
         EXPECT_TRUE(HasLine(a, line)) << line << "\n" << a;
+    // Every room the host built where the client stood is the room the client rebuilt.
+    std::map<int, int> agreed;
+    for (const std::string& line : OutLines(a))
+        if (int n = 0, level = 0;
+            std::sscanf(line.c_str(), "digests: %d rooms of level %d agree", &n, &level) == 2)
+            agreed[level] += n;
+    for (int level : {1, 3, 8, 9, 10})
+        EXPECT_GT(agreed[level], 0) << level << "\n" << a;
     // The ways across the levels were walked by legs, not in one line.
     EXPECT_GT(Number(a, "path of "), 1) << a;
     // Each warp sets the player down beside the warp back, where the rebuilt act has it.
@@ -62,9 +83,14 @@ TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
     }
     EXPECT_TRUE(HasLine(a, "character saved to " + played)) << a;
 
-    // The played character joins again in its act's town, wherever it left.
-    bots = RunBots({{"Alba", "war", "wait 25\nlevel 1\n", "--char " + played}});
+    // The played character joins again in its act's town, wherever it left; a waypoint trip
+    // out and back leaves it where runs move it.
+    bots = RunBots({{"Alba", "war",
+                     "wait 25\nlevel 1\nwaypoint 3\nlevel 3\nwaypoint 1\nlevel 1\nrun +12 +0\narrive\n"
+                     "run -12 +6\narrive\n",
+                     "--char " + played + " --waypoints 1"}});
     EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    EXPECT_EQ(Count(bots[0].out, "arrived at "), 2) << bots[0].out;
 
     // A warp the level lacks fails the script with the reason; a bad verb is refused unrun.
     bots = RunBots({{"Berit", "ele", "wait 25\ntowarp 2\ntakewarp\n", ""}, {"Cora", "ran", "towarp\n", ""}});

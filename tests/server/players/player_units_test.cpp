@@ -256,6 +256,61 @@ TEST_F(PlayerUnits, OneBadItemCostsOneItemAndTheCharacterLoads)
     }
 }
 
+// A property whose stat id lies beyond the stat table: the item it is on is dropped, and
+// the items before and after it load.
+TEST_F(PlayerUnits, AStatIdBeyondTheTableCostsItsItem)
+{
+    Unit* ring = item("rin", 0, 5, 0);
+    CharItem plain;
+    ASSERT_TRUE(CharItemFromUnit(ring, &plain));
+    // The item's own property list, as the stream reads it into.
+    StatList* own = StatsAllocList(ring->pool, STATLIST_ITEM_PROPERTIES, 0, UNIT_ITEM, ring->unitId);
+    ASSERT_NE(own, nullptr);
+    StatsAddListToUnit(ring, own, 1);
+    ASSERT_EQ(StatsSetStatInList(own, 0, 5, 0), 1); // strength: its id is nine zero bits
+    CharItem bad;
+    ASSERT_TRUE(CharItemFromUnit(ring, &bad));
+    // The property starts where the plain record had its list's end mark.
+    std::size_t at = 0;
+    auto bit = [](const std::vector<std::uint8_t>& b, std::size_t i) { return (b[i / 8] >> (i % 8)) & 1u; };
+    while (at < plain.bytes.size() * 8 && bit(plain.bytes, at) == bit(bad.bytes, at))
+        ++at;
+    ASSERT_LT(at + 9, bad.bytes.size() * 8);
+    const auto rows = std::uint32_t(DataTblsGetItemStatCostCount());
+    ASSERT_LT(rows, 511u);
+    for (int k = 0; k < 9; ++k)
+    {
+        const std::size_t i = at + std::size_t(k);
+        bad.bytes[i / 8] = std::uint8_t((bad.bytes[i / 8] & ~(1u << (i % 8))) | (((rows >> k) & 1u) << (i % 8)));
+    }
+
+    const CharImage played = rich(4, true);
+    for (std::size_t place : {played.items.size(), std::size_t(2)})
+    {
+        SCOPED_TRACE(place);
+        CharImage c = played;
+        c.items.insert(c.items.begin() + std::ptrdiff_t(place), bad);
+        const std::vector<std::uint8_t> image = CharImageWriteVector(c, 5, nullptr);
+        ClientsReplaceSaveData(&client_, image.data(), std::uint32_t(image.size()));
+        client_.recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
+        Unit* player = nullptr;
+        std::vector<CharDrop> drops;
+        std::string why;
+        ASSERT_EQ(CharLoadPlayerReport(&game_, &client_, &player, &drops, &why), 0u) << why;
+        ASSERT_EQ(drops.size(), 1u);
+        EXPECT_EQ(drops[0].what, "items item " + std::to_string(place) + " (rin)") << drops[0].why;
+        const std::vector<std::uint8_t> saved = Save(player);
+        CharReadRules rules;
+        rules.expansionGame = true;
+        CharImage back;
+        ASSERT_EQ(CharImageRead(saved.data(), std::uint32_t(saved.size()), rules, &back, &why), 0u) << why;
+        EXPECT_EQ(Sorted(back.items), Sorted(played.items));
+        EXPECT_EQ(Sorted(back.corpseItems), Sorted(played.corpseItems));
+        EXPECT_EQ(Sorted(back.hirelingItems), Sorted(played.hirelingItems));
+        SUnitRemoveAllUnits(&game_);
+    }
+}
+
 // Gold beyond what the level may carry, or beyond the stash's limit, is not kept.
 TEST_F(PlayerUnits, GoldLimitsApplyOnLoad)
 {

@@ -1,6 +1,10 @@
 // Pets and hirelings: the pet lists with their limits and groups, a hireling's death, revive
 // and dismissal, the hireling equip command, and conservation of gold and items over random
 // sequences of those commands.
+// The save image's names first: the fixtures have a helper named as its image type.
+#include "server/players/char_image.h"
+#include "server/players/player_units.h"
+
 #include "town_fixture.h"
 
 #include "model/hireling_offers.h"
@@ -12,6 +16,7 @@
 #include "server/stat_messages.h"
 #include "server/unit_anim_events.h"
 #include "tables/general_tables.h"
+#include "tables/hirelings.h"
 #include "tables/seed.h"
 
 #include <map>
@@ -592,4 +597,79 @@ TEST_F(PetsTest, APlacedPlayersSavedHirelingNodesStandUpBesideIt)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(PlayerPetsFindPetNode(p, h->unitId)[PETDATA_SEED], 31337u);
     EXPECT_EQ(PlayerPetsCountPets(p), 1);
+}
+
+// A hireling goes into the save from the game (its pet node, its monster's experience, its
+// equipment) and comes back from it beside its placed owner, as the same hireling.
+TEST_F(PetsTest, AHirelingAndItsEquipmentComeBackThroughASave)
+{
+    Unit* p = MakeOwner(20, 20, Client(1));
+    UnitsGetTypeData(p)->client = Client(1);
+    UnitsSetPlayerName(p, "Aldric");
+    // A hireling of row 3 under a name of the row (a name outside it comes back as the first).
+    const std::int32_t rowId = 3;
+    const HirelingRecord* row = DataTblsGetHirelingRecord(1, rowId, 1);
+    ASSERT_NE(row, nullptr);
+    Unit* h = SUnitCreateUnit(UNIT_MONSTER, 271, 24, 20, Game(), RoomAt(24), SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_NE(h, nullptr);
+    HirelingOffer offer{};
+    offer.id = rowId;
+    offer.level = 30;
+    offer.life = 200;
+    offer.strength = offer.dexterity = 250;
+    ASSERT_EQ(NpcHireBindHireling(Game(), p, h, &offer, 4242, std::uint16_t(row->wNameLast), 0), 1);
+    StatsSetUnitStat(h, 13, 54321, 0);
+    Unit* cap = Item("cap", p);
+    ToCursor(p, cap);
+    ASSERT_EQ(Run(p, Equip(0)), CCMD_DONE);
+    const std::uint32_t capLoc = HirelingItemBodyLoc(271, cap);
+    ASSERT_EQ(InventoryGetItemAtBodyLoc(h->inventory, capLoc), cap);
+
+    struct CharImage saved;
+    PlayerTakeImage(Game(), Client(1), p, &saved);
+    EXPECT_EQ(saved.hireling.seed, 4242u);
+    EXPECT_EQ(saved.hireling.id, std::uint32_t(rowId));
+    EXPECT_EQ(saved.hireling.nameOffset, row->wNameLast - row->wNameFirst);
+    EXPECT_EQ(saved.hireling.experience, 54321u);
+    ASSERT_EQ(saved.hirelingItems.size(), 1u);
+    EXPECT_EQ(saved.hirelingItems[0].code, ExcelMakeCode("cap"));
+    // Through the bytes of a save file, as a hosted game reads it.
+    saved.status |= CHAR_STATUS_EXPANSION; // the made player has no loaded image to keep it
+    std::uint32_t code = 0;
+    const std::vector<std::uint8_t> bytes = CharImageWriteVector(saved, 5, &code);
+    ASSERT_FALSE(bytes.empty()) << code;
+    CharReadRules rules;
+    rules.expansionGame = true;
+    struct CharImage image;
+    std::string why;
+    ASSERT_EQ(CharImageRead(bytes.data(), std::uint32_t(bytes.size()), rules, &image, &why), 0u) << why;
+
+    // The loaded character has no hireling until it stands in the world.
+    Unit* back = PlayerCreateFromImage(Game(), Client(1), image, nullptr);
+    ASSERT_NE(back, nullptr);
+    PlayerPetsAllocLists(Game(), back); // the game's player set-up does, the fixture's does not
+    EXPECT_EQ(PlayerPetsFindPet(Game(), back, PET_TYPE_HIRELING, 0), nullptr);
+    SUnitPlaceInRoom(back, 30, 20, Game(), RoomAt(30), 0);
+    PlayerRestoreCompanions(Game(), back);
+    Unit* again = PlayerPetsFindPet(Game(), back, PET_TYPE_HIRELING, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, h);
+    EXPECT_EQ(PlayerPetsFindPetNode(back, again->unitId)[PETDATA_SEED], 4242u);
+    EXPECT_EQ(StatsGetUnitBaseStat(again, 13, 0), 54321);
+    ASSERT_NE(again->inventory, nullptr);
+    Unit* worn = InventoryGetItemAtBodyLoc(again->inventory, capLoc);
+    ASSERT_NE(worn, nullptr);
+    EXPECT_NE(worn, cap);
+    EXPECT_EQ(ItemsGetBaseRecord(worn)->dwCode, ExcelMakeCode("cap"));
+
+    // Saved again, the same hireling and the same item bytes.
+    struct CharImage second;
+    PlayerTakeImage(Game(), Client(1), back, &second);
+    EXPECT_EQ(second.hireling.seed, saved.hireling.seed);
+    EXPECT_EQ(second.hireling.nameOffset, saved.hireling.nameOffset);
+    EXPECT_EQ(second.hireling.id, saved.hireling.id);
+    EXPECT_EQ(second.hireling.flags, saved.hireling.flags);
+    EXPECT_EQ(second.hireling.experience, saved.hireling.experience);
+    ASSERT_EQ(second.hirelingItems.size(), 1u);
+    EXPECT_EQ(second.hirelingItems[0].bytes, saved.hirelingItems[0].bytes);
 }
