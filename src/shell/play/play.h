@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/play_notes.h"
+
 inline constexpr std::uint32_t PLAY_FRAME_MS = 40;
 inline constexpr std::uint32_t PLAY_DEFAULT_WAIT_FRAMES = 250; // expect and screen
 inline constexpr std::uint32_t PLAY_END_GRACE_FRAMES = 250;    // after the script's end asks to quit
@@ -89,10 +91,8 @@ int PlayEnd(int programStatus);
 // The failure of a run that took too long, as PlayEnd would print it.
 std::string PlayTimeoutMessage(std::uint32_t seconds);
 
-// The sinks. A screen, pop-up or client state that comes up names itself; text the program draws
-// is noted for `expect`. Both do nothing outside a run.
-void PlayNoteScreen(const char* name);
-void PlayNoteText(const char* text);
+// The sinks PlayNoteScreen and PlayNoteText (platform/play_notes.h) reach the run from PlayBegin to
+// PlayEnd: a screen prints "screen NAME" and is what `screen` waits for; text is what `expect` reads.
 
 // Lines the driver prints (screen, settings ...) go to stdout; tests catch them here instead.
 void PlaySetOutput(void (*line)(const char* text));

@@ -26,6 +26,8 @@ VerbTable& sVerbTable()
 }
 
 PlayState sPlayState;
+void sNoteScreen(const char* name);
+void sNoteText(const char* text);
 
 // The manual clock starts away from 0, which game code takes for "never".
 constexpr DWORD kPlayClockStart = 1000;
@@ -166,6 +168,7 @@ void PlayBegin(std::vector<PlayStep> steps, const PlayServices& services, const 
     s.active = true;
     ClockSetManual(kPlayClockStart);
     SoundMixerSetManual(true);
+    PlaySetNoteSinks(sNoteScreen, sNoteText);
 }
 
 bool PlayIsActive() { return sPlayState.active; }
@@ -221,6 +224,7 @@ int PlayEnd(int programStatus)
     PlayState& s = sPlayState;
     const bool wasActive = s.active;
     s.active = false;
+    PlaySetNoteSinks(nullptr, nullptr);
     ClockSetReal();
     SoundMixerSetManual(false);
     if (!wasActive)
@@ -246,7 +250,9 @@ std::string PlayTimeoutMessage(std::uint32_t seconds)
     return "play: " + reason;
 }
 
-void PlayNoteScreen(const char* name)
+namespace
+{
+void sNoteScreen(const char* name)
 {
     PlayState& s = sPlayState;
     if (!s.active || !name)
@@ -255,7 +261,7 @@ void PlayNoteScreen(const char* name)
     PlayPrint((std::string("screen ") + name).c_str());
 }
 
-void PlayNoteText(const char* text)
+void sNoteText(const char* text)
 {
     PlayState& s = sPlayState;
     if (!s.active || !text || !*text)
@@ -264,6 +270,7 @@ void PlayNoteText(const char* text)
     if (s.texts.size() < 4096)
         s.texts.emplace_back(text);
 }
+} // namespace
 
 void PlaySetOutput(void (*line)(const char* text)) { sPlayState.output = line; }
 
