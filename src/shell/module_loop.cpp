@@ -53,11 +53,13 @@ void sSay(const char* text)
     std::fflush(stdout);
 }
 
+// The alert writes to the error output itself when there is no display to show it on.
 void sRefuse(const char* text)
 {
-    std::fprintf(stderr, "morvex2: %s\n", text);
     if (sModuleLoop.steps.alert)
         sModuleLoop.steps.alert(text);
+    else
+        std::fprintf(stderr, "morvex2: %s\n", text);
 }
 
 // The video options of the settings and the preferences, once the display is open.

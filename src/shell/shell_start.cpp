@@ -187,7 +187,13 @@ int ShellMain(const char* commandLine)
     const bool opened = sOpenMainArchives(archives);
     sCloseArchives(archives);
     if (!opened)
+    {
+        // The alert's text is for a player; the line says which file is wrong and how.
+        char path[ZFILE_PATH_SIZE] = {}, reason[128] = {};
+        ZFileArchiveOpenFailure(path, sizeof path, reason, sizeof reason);
+        std::fprintf(stderr, "morvex2: the game data archive \"%s\" %s\n", path, reason);
         return sStartupFailed(SHELL_ALERT_DATA, 0);
+    }
 
     int error = 0;
     if (EmuGetFolderPosixPath(EMU_FOLDER_APP_SUPPORT, TRUE, folder, sizeof folder) != MAC_NO_ERR)

@@ -150,6 +150,7 @@ TEST_F(ModuleLoop, MissingModulesAndDataEndWithTheirStatus)
 {
     EXPECT_EQ(run(MODULE_STATE_SERVER), SHELL_EXIT_NO_MODULE);
     EXPECT_EQ(sRecord.calls, (std::vector<std::string>{"libraries", "stop libraries"}));
+    EXPECT_EQ(out_, "module end\n");
     EXPECT_EQ(err_, "morvex2: this program has no server module\n");
 
     sRecord = Record{};
