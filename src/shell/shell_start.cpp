@@ -23,6 +23,7 @@
 #include "platform/platform_input.h"
 #include "platform/process.h"
 #include "shell/module_loop.h"
+#include "shell/system_check.h"
 #include "tables/ignore_list.h"
 #include "util/error_manager.h"
 #include "util/folders.h"
@@ -207,6 +208,17 @@ int ShellMain(const char* commandLine)
     SetExitProcessHook(sExitProcessReturns);
     EmuSetPumpHook(PumpPlatformEvents);
 
+    const SystemFacts facts = SystemGatherFacts(folder);
+    if (const int failed = SystemCheckFacts(facts))
+    {
+        if (failed == 6)
+            LogMessage("CheckSystemRequirements: *** the video subsystem does not start: %s.",
+                       facts.displayError.c_str());
+        sAlert(SystemCheckText(failed));
+        SetExitProcessHook(nullptr);
+        ShellReleaseInstanceLock();
+        return SHELL_EXIT_START_FAILED;
+    }
     // The defaults the command line starts from, once the system has passed.
     sShell.defaultStartState = MODULE_STATE_LAUNCHER;
     sShell.settings.OPENGL = 1;

@@ -73,3 +73,36 @@ TEST_F(PlayRun, FailuresNameTheirLine)
     EXPECT_NE(run.err.find("play: line 1: wait 2: the program ended before this line"), std::string::npos)
         << run.err;
 }
+
+TEST_F(PlayRun, WithoutADisplayTheProgramSaysHowToGetOne)
+{
+    const std::string err = dir_.file("nodisplay.err");
+    const int status = RunShell("timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                (std::string(ToolBinDir()) + "/morvex2") + " -ns >/dev/null 2>" + err);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(SlurpFile(err).find("cannot open a display: set DISPLAY or WAYLAND_DISPLAY, or "
+                                  "SDL_VIDEODRIVER=offscreen"),
+              std::string::npos)
+        << SlurpFile(err);
+}
+
+TEST_F(PlayRun, ASecondCopyOnTheSameDataFolderStops)
+{
+    // The first copy holds the lock while its script waits; the second starts meanwhile.
+    std::ofstream(dir_.file("long.play")) << "wait 1000000\n";
+    const std::string first = MxtoolPath() + " play " + dir_.file("long.play") + " --seconds 60 -- -ns >" +
+                              dir_.file("first.out") + " 2>&1 & echo $! >" + dir_.file("first.pid");
+    ASSERT_EQ(RunShell(first), 0);
+    std::string out;
+    for (int i = 0; i < 300 && out.find("module launcher") == std::string::npos; ++i)
+    {
+        RunShell("sleep 0.05");
+        out = SlurpFile(dir_.file("first.out"));
+    }
+    ASSERT_NE(out.find("module launcher"), std::string::npos) << out;
+    const ToolRun second = Play("quit\n", "-ns");
+    RunShell("kill $(cat " + dir_.file("first.pid") + ")");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("cannot be opened multiple times on one computer. (3)"), std::string::npos)
+        << second.err;
+}
