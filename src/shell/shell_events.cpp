@@ -12,6 +12,8 @@
 #include "platform/message_queue.h"
 #include "platform/platform_input.h"
 #include "platform/window.h"
+#include "gfx/gfx_front.h"
+#include "shell/display_switch.h"
 #include "shell/play/play.h"
 #include "shell/shell.h"
 
@@ -202,4 +204,10 @@ void PumpPlatformEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e))
         ShellHandleEvent(&e);
+    // The switch happens between frames, once the renderer is open; before, the request waits.
+    if (sEvents.switchRequested && VrGfxGetVideoMode() != 0)
+    {
+        sEvents.switchRequested = false;
+        ReapplyDisplayMode();
+    }
 }

@@ -15,6 +15,7 @@
 #include "util/log_thread.h"
 #include "base/registry.h"
 #include "gfx/display_modes.h"
+#include "gfx/gl_context.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
 #include "platform/clock.h"
@@ -22,6 +23,7 @@
 #include "platform/thread.h"
 #include "platform/platform_input.h"
 #include "platform/process.h"
+#include "shell/display_switch.h"
 #include "shell/module_loop.h"
 #include "shell/system_check.h"
 #include "tables/ignore_list.h"
@@ -207,6 +209,7 @@ int ShellMain(const char* commandLine)
     SetFatalErrorHook(sFatalHook);
     SetExitProcessHook(sExitProcessReturns);
     EmuSetPumpHook(PumpPlatformEvents);
+    GlContextSetShellHooks(ShellShortWait, ReapplyDisplayMode);
 
     const SystemFacts facts = SystemGatherFacts(folder);
     if (const int failed = SystemCheckFacts(facts))
@@ -230,6 +233,7 @@ int ShellMain(const char* commandLine)
     sShell.instance = 0;
 
     EmuSetPumpHook(nullptr);
+    GlContextSetShellHooks(nullptr, nullptr);
     SetExitProcessHook(nullptr);
     ZRegWriteAll();
     ShellReleaseInstanceLock();

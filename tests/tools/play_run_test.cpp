@@ -106,3 +106,14 @@ TEST_F(PlayRun, ASecondCopyOnTheSameDataFolderStops)
     EXPECT_NE(second.err.find("cannot be opened multiple times on one computer. (3)"), std::string::npos)
         << second.err;
 }
+
+TEST_F(PlayRun, AltReturnSwitchesToFullScreenAndSuperFBack)
+{
+    const ToolRun run =
+        Play("wait 2\nkey Alt+Return\nwait 3\nsettings\nkey Super+F\nwait 3\nsettings\nquit\n", "-w -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "module launcher\n"
+                       "settings OPENGL=1\nsettings NOSOUND=1\n"
+                       "settings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\n"
+                       "module end\n");
+}
