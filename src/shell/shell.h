@@ -18,6 +18,10 @@ inline constexpr const char* SHELL_LOCK_FILE_NAME = "morvex2.lock";
 // returns the exit status (SHELL_EXIT_... of shell/module_loop.h).
 int ShellMain(const char* commandLine);
 
+// The fatal check's hook: clears the input-to-game flag and the instance handle and flushes the log;
+// the platform then ends the process with status 1 (installed by ShellMain).
+void ShellInstallFatalHook();
+
 // The one launch-settings record of the process.
 LaunchSettings* ShellGetLaunchSettings();
 

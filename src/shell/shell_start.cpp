@@ -111,6 +111,8 @@ int sRunCommandLine(const char* commandLine)
 
 LaunchSettings* ShellGetLaunchSettings() { return &sShell.settings; }
 
+void ShellInstallFatalHook() { SetFatalErrorHook(sFatalHook); }
+
 std::string ShellStartupAlertText(ShellStartupAlert alert, int error)
 {
     switch (alert)
@@ -206,7 +208,7 @@ int ShellMain(const char* commandLine)
 
     UtilSetProductCode("Vr");
     ErrorManagerInit(SHELL_PRODUCT_NAME, SHELL_VERSION_TEXT, 1);
-    SetFatalErrorHook(sFatalHook);
+    ShellInstallFatalHook();
     SetExitProcessHook(sExitProcessReturns);
     EmuSetPumpHook(PumpPlatformEvents);
     GlContextSetShellHooks(ShellShortWait, ReapplyDisplayMode);

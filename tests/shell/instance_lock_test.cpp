@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/fatal.h"
 #include "shell/shell.h"
 #include "support/temp_dir.h"
 
@@ -42,4 +45,18 @@ TEST(InstanceLock, AlertTexts)
               "Morvex II has encountered a critical error and cannot start. (6, 4464)");
     EXPECT_EQ(ShellStartupAlertText(SHELL_ALERT_DATA, 0),
               "Morvex II has encountered a serious error. Please reinstall Morvex II. (2)");
+}
+
+TEST(ShellFatal, TheHookRunsAndTheProcessEndsWithStatusOne)
+{
+    // Code after a failed check is never reached, whatever the shell's hook does.
+    EXPECT_EXIT(
+        {
+            ShellInstallFatalHook();
+            ShellSetInputToGame(true);
+            FatalErrorExit("Unrecoverable internal error %08x line %d", 0u, 307);
+            std::fprintf(stderr, "went on after the check\n");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "Unrecoverable internal error 00000000 line 307");
 }
