@@ -16,6 +16,7 @@
 #include "shell/display_switch.h"
 #include "shell/play/play.h"
 #include "shell/shell.h"
+#include "shell/text_input.h"
 
 namespace
 {
@@ -191,6 +192,8 @@ bool ShellHandleEvent(const SDL_Event* event)
     if (!ShellInputToGame())
         return false;
     MuteSoundAfter(kMuteAfterMs);
+    if (TextInputHandleEvent(&e))
+        return true;
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
         return sButton(e);
     return sInject(e);
