@@ -22,7 +22,15 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export LP_NUM_THREADS=4
 cd "$build"
 status=0
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
+failed_in=()
+# What failed is printed again at the very end, where a log cut to its last lines still shows it.
+mx_ctest() {
+  local dir=$PWD
+  ctest --output-on-failure --timeout 300 "$@" && return 0
+  failed_in+=("$dir")
+  return 1
+}
+mx_ctest --parallel "$(nproc)" || status=$?
 "$here/scripts/format.sh" --check || status=1
 "$here/scripts/check_layers.sh" || status=1
 
@@ -34,9 +42,10 @@ tsan_start=$SECONDS
 cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMX_TSAN=ON -DMX_TESTS=ON >/dev/null
 if cmake --build "$tsan" --parallel --target test_levels test_util test_net test_sound test_tools mxtool \
   mx_sample_data >"$tsan/build.log" 2>&1; then
-  ( cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure \
-      --parallel "$(nproc)" --timeout 300 \
-      -R '^(TileProjects\.|Acts\.|Outdoor\.TwoThreads|QServer\.|QSSocket\.|Transport\.|NetCore\.|Sample|SoundList\.|MusicTest\.|GameTool\.)' ) ||
+  cd "$tsan"
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  mx_ctest --parallel "$(nproc)" \
+    -R '^(TileProjects\.|Acts\.|Outdoor\.TwoThreads|QServer\.|QSSocket\.|Transport\.|NetCore\.|Sample|SoundList\.|MusicTest\.|GameTool\.)' ||
     status=1
 else
   tail -n 40 "$tsan/build.log"
@@ -53,6 +62,15 @@ cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMX_TESTS=ON
 cmake --build "$release" --parallel --target morvex2 mxtool mx_sample_data \
   test_server_e2e test_tools test_soak test_platform test_model
 cd "$release"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -L 'e2e|tools|soak' || status=1
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -R '^(Threads|PathSearch)\.' || status=1
+mx_ctest --parallel "$(nproc)" -L 'e2e|tools|soak' || status=1
+mx_ctest --parallel "$(nproc)" -R '^(Threads|PathSearch)\.' || status=1
+
+for dir in "${failed_in[@]}"; do
+  echo "== tests that failed in $dir:"
+  cat "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+  for log in "$dir"/Testing/Temporary/LastTest*.log; do
+    [[ $log == *Failed* ]] && continue
+    grep -n -E '(\[  FAILED  \]|Failure$|ERROR: |runtime error:|Expected|Which is|Value of|Actual)' "$log" | tail -n 40 || true
+  done
+done
 exit "$status"

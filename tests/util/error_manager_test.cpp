@@ -164,7 +164,8 @@ TEST(CrashReportDeathTest, FatalErrorReportsAndReentry)
         all.find(
             "[Warning] (<no reason given>) failed at tests/util/error_manager_test.cpp(12)\n<:Inspector.Summary>\n"
             "<Inspector.LineNumber>12\n"),
-        std::string::npos);
+        std::string::npos)
+        << all.substr(0, 2000);
     EXPECT_NE(all.find("[Deadlock] (stuck) failed at src/util/error_manager.cpp(34)"), std::string::npos);
     EXPECT_NE(all.find("[Assertion Failure] (first)"), std::string::npos);
     // After an assertion only the log hears of later errors.
