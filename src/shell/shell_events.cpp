@@ -16,6 +16,7 @@
 #include "shell/display_switch.h"
 #include "shell/play/play.h"
 #include "shell/shell.h"
+#include "shell/shell_signals.h"
 #include "shell/text_input.h"
 
 namespace
@@ -202,6 +203,8 @@ bool ShellHandleEvent(const SDL_Event* event)
 void PumpPlatformEvents()
 {
     PlayPump();
+    if (ShellTakeQuitSignal())
+        DoShellCommand(7);
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     SDL_Event e;

@@ -181,7 +181,7 @@ void ShellShortWait()
         Sleep(10);
 }
 
-int ShellMain(const char* commandLine)
+static int sShellMain(const char* commandLine)
 {
     char folder[1024];
     if (EmuGetFolderPosixPath(EMU_FOLDER_PROGRAM, FALSE, folder, sizeof folder) != MAC_NO_ERR ||
@@ -239,5 +239,14 @@ int ShellMain(const char* commandLine)
     SetExitProcessHook(nullptr);
     ZRegWriteAll();
     ShellReleaseInstanceLock();
+    return status;
+}
+
+int ShellMain(const char* commandLine)
+{
+    // Before any other thread starts, so each one inherits the signals blocked.
+    ShellStartSignalThread();
+    const int status = sShellMain(commandLine);
+    ShellStopSignalThread();
     return status;
 }

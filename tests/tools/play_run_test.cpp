@@ -117,3 +117,20 @@ TEST_F(PlayRun, AltReturnSwitchesToFullScreenAndSuperFBack)
                        "settings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\n"
                        "module end\n");
 }
+
+TEST_F(PlayRun, SigtermEndsAResponsiveProgramThroughItsQuit)
+{
+    const std::string out = dir_.file("term.out"), err = dir_.file("term.err"), rc = dir_.file("term.rc");
+    ASSERT_EQ(RunShell("(" + ToolBinDir() + "/morvex2 -ns >" + out + " 2>" + err + " & echo $! >" +
+                       dir_.file("term.pid") + "; wait $!; echo $? >" + rc + ") &"),
+              0);
+    for (int i = 0; i < 600 && SlurpFile(out).find("module launcher") == std::string::npos; ++i)
+        RunShell("sleep 0.05");
+    ASSERT_NE(SlurpFile(out).find("module launcher"), std::string::npos) << SlurpFile(err);
+    RunShell("kill -TERM $(cat " + dir_.file("term.pid") + ")");
+    for (int i = 0; i < 600 && SlurpFile(rc).empty(); ++i)
+        RunShell("sleep 0.05");
+    EXPECT_EQ(SlurpFile(rc), "0\n") << SlurpFile(err);
+    EXPECT_NE(SlurpFile(err).find("morvex2: SIGTERM from "), std::string::npos) << SlurpFile(err);
+    EXPECT_EQ(SlurpFile(out), "module launcher\nmodule end\n");
+}
