@@ -19,7 +19,7 @@ namespace
 {
 struct ShellSignals
 {
-    HANDLE thread = nullptr;
+    HANDLE thread = 0;
     std::atomic<pid_t> tid{0};
     std::atomic<bool> stopping{false};
     std::atomic<bool> quitAsked{false};
@@ -124,7 +124,7 @@ void ShellStopSignalThread()
         syscall(SYS_tgkill, getpid(), tid, SIGTERM);
     WaitForSingleObject(sSignals.thread, INFINITE);
     CloseHandle(sSignals.thread);
-    sSignals.thread = nullptr;
+    sSignals.thread = 0;
     sSignals.tid.store(0);
     const sigset_t set = sQuitSignals();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);

@@ -25,6 +25,7 @@
 #include "platform/process.h"
 #include "shell/display_switch.h"
 #include "shell/module_loop.h"
+#include "shell/shell_signals.h"
 #include "shell/system_check.h"
 #include "tables/ignore_list.h"
 #include "util/error_manager.h"
