@@ -14,11 +14,13 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMX_SANITIZE=ON -DMX_TESTS=ON -DMX_BENCH=ON >/dev/null
 cmake --build "$build" --parallel
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# LeakSanitizer's walk of dynamic TLS blocks reads a bogus block in some builds once Mesa's
+# driver (loaded with dlopen, with TLS of its own) has run, and its tracer dies at exit with
+# signal 11 after the test passed: the walk is off. Heap blocks are still scanned.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-# LeakSanitizer's tracer crashes at exit while many of Mesa's software-rasteriser workers are
-# alive (one per core by default); a few workers draw the same pictures.
+# Mesa's software rasteriser starts a worker per core in every GL test; eight tests run at once.
 export LP_NUM_THREADS=4
 cd "$build"
 status=0
