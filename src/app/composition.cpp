@@ -5,6 +5,7 @@
 // shell's pump in the platform) are listed in docs/architecture.md beside this one.
 #include "app/composition.h"
 
+#include "app/media_hosts.h"
 #include <cstdio>
 
 #include "base/archive.h"
@@ -112,13 +113,15 @@ void AppInstallHooks()
 {
     // 1. Crash reports name the game's language; the error manager sits below the strings.
     ErrorManagerSetLanguageSource(LanguageGetId);
-    // 2. The shell's modules: the launcher and the client are stand-ins until their issues land;
+    // 2. Movies and banners: the sound library's players draw through the renderer.
+    AppInstallMediaHosts();
+    // 3. The shell's modules: the launcher and the client are stand-ins until their issues land;
     //    the lobby (state 3) has none, so the loop ends there with its message.
     ShellClearModules();
     ShellSetModule(MODULE_STATE_CLIENT, ShellPlaceholderClientRow());
     ShellSetModule(MODULE_STATE_EXPAND, ShellPlaceholderClientRow());
     ShellSetModule(MODULE_STATE_LAUNCHER, ShellPlaceholderLauncherRow());
-    // 3. The loop's library steps.
+    // 4. The loop's library steps.
     ModuleLoopSteps steps{};
     steps.startLibraries = sStartLibraries;
     steps.stopLibraries = sStopLibraries;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gfx/gfx_front.h"
+#include "gfx/gl_movies.h"
 #include "gfx/gl_state.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
@@ -513,8 +514,16 @@ bool OpenGLMacStartCutscene(std::uint8_t** frameBuffer, int* pitch)
     sGl.cutsceneActive = 1;
     if (!sGl.cutsceneBuffer)
         sGl.cutsceneBuffer = static_cast<std::uint8_t*>(std::calloc(kCutsceneBufferBytes, 1));
-    // The movie texture and the video kit's surface type come with the cutscene player.
+    // The decoder always writes RGBA, whatever the display's encoding.
     sGl.cutsceneSurfaceType = 0;
+    const GlMoviePlayers* players = OpenGLMoviePlayers();
+    if (players && players->cutsceneSetup)
+    {
+        if (gOgl.screenWidth == 800)
+            players->cutsceneSetup(800, 600, 640, 480);
+        else
+            players->cutsceneSetup(640, 480, 640, 480);
+    }
     *frameBuffer = sGl.cutsceneBuffer;
     *pitch = kCutscenePitch;
     return sGl.cutsceneBuffer != nullptr;
@@ -524,6 +533,9 @@ int OpenGLMacEndCutscene()
 {
     if (sGl.cutsceneActive)
     {
+        const GlMoviePlayers* players = OpenGLMoviePlayers();
+        if (players && players->cutsceneRestore)
+            players->cutsceneRestore();
         std::free(sGl.cutsceneBuffer);
         sGl.cutsceneBuffer = nullptr;
         sGl.cutsceneActive = 0;

@@ -6,9 +6,11 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "gfx/gl_context.h"
+#include "gfx/gl_movies.h"
 #include "gfx/gl_perspective.h"
 #include "gfx/gl_primitives.h"
 #include "gfx/gl_sprites.h"
@@ -21,8 +23,30 @@
 namespace
 {
 // Video pictures belong to the cutscene unit; until it comes they draw nothing.
-int sNoCutsceneVideo(const char*, VideoRecord*, char) { return 0; }
-int sNoVideo(VideoRecord*) { return 0; }
+int sOpenVideo(const char* fileName, VideoRecord* video, char kind)
+{
+    const GlMoviePlayers* players = OpenGLMoviePlayers();
+    if (!players || !players->openVideo)
+        return 0;
+    players->openVideo(fileName, video, kind);
+    return 1;
+}
+int sDrawVideo(VideoRecord* video)
+{
+    const GlMoviePlayers* players = OpenGLMoviePlayers();
+    if (!players || !players->drawVideo)
+        return 0;
+    players->drawVideo(video);
+    return 1;
+}
+int sCloseVideo(VideoRecord* video)
+{
+    const GlMoviePlayers* players = OpenGLMoviePlayers();
+    if (!players || !players->closeVideo)
+        return 0;
+    players->closeVideo(video);
+    return 1;
+}
 
 int sPrepareCutscene() { return 1; }
 int sIsCutscenePlaying() { return gOgl.cutscenePlaying; }
@@ -51,7 +75,7 @@ int sApplyLightMap(void*, void*, void*, void*) { return 1; }
 int sReserved55() { return 0; }
 int sReleaseTextures() { return OpenGLReleaseTextures(); }
 
-int sPlayCutscene(const char* fileName, int, GfxCutscenePump)
+int sPlayCutscene(const char* fileName, int kind, GfxCutscenePump pump)
 {
     OpenGLMacGammaBlack();
     std::uint8_t* buffer = nullptr;
@@ -63,8 +87,11 @@ int sPlayCutscene(const char* fileName, int, GfxCutscenePump)
     }
     OpenGLMacGammaNeutral();
     gOgl.cutscenePlaying = 1;
-    // The movie player comes with the cutscene unit; until then a movie ends at once.
-    LogMessage("OpenGLPlayCutscene: no movie player for %s", fileName ? fileName : "(null)");
+    const GlMoviePlayers* players = OpenGLMoviePlayers();
+    if (players && players->cutsceneRun)
+        players->cutsceneRun(fileName, kind, buffer, static_cast<std::uint32_t>(pitch), pump);
+    else
+        LogMessage("OpenGLPlayCutscene: no movie player for %s", fileName ? fileName : "(null)");
     gOgl.cutscenePlaying = 0;
     return 1;
 }
@@ -111,11 +138,21 @@ bool sOpenOpenGLWindow(int mode)
         gOgl.textureManager = new COGLTextures(OpenGLMacGetTextureMemory());
     gOgl.textureModeCache = 0;
     gOgl.blendModeCache = 0;
+    const GlMoviePlayers* players = OpenGLMoviePlayers();
+    if (mode && players && players->bannerInit)
+    {
+        OpenGLBannerCreateTextures();
+        players->bannerInit();
+    }
     return true;
 }
 
 void sCloseOpenGLWindow()
 {
+    const GlMoviePlayers* players = OpenGLMoviePlayers();
+    if (OpenGLBannerTexture(0) && players && players->bannerFree)
+        players->bannerFree();
+    OpenGLBannerDeleteTextures();
     sDestroyTextureManager();
     oglSpriteShutdown();
     oglBlocksShutdown();
@@ -142,9 +179,9 @@ constexpr RendererFunctionTable kOpenGLRenderer = {
     sPrepareCutscene,             // 16
     sPlayCutscene,                // 17
     sIsCutscenePlaying,           // 18
-    sNoCutsceneVideo,             // 19
-    sNoVideo,                     // 20
-    sNoVideo,                     // 21
+    sOpenVideo,                   // 19
+    sDrawVideo,                   // 20
+    sCloseVideo,                  // 21
     sGetStatistics,               // 22
     sGetScreenSize,               // 23
     sSetScaleFactor,              // 24
@@ -187,8 +224,23 @@ const RendererFunctionTable* OpenGLGetFunctionTable() { return &kOpenGLRenderer;
 
 int OpenGLDetect(HINSTANCE) { return 1; }
 
+// The process's exit list runs this for a program that ends with the renderer still open; it
+// touches no GL object, since the context may be gone by then.
+void OpenGLAtExit()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    oglBlocksShutdown();
+    oglPerspectiveShutdown();
+}
+
 int OpenGLInit(RenderState* state, void*)
 {
+    static bool registered = false;
+    if (!registered)
+        registered = std::atexit(OpenGLAtExit) == 0;
     gOgl.renderState = state;
     OpenGLMacInit();
     oglPerspectiveInit();
@@ -201,6 +253,7 @@ int OpenGLInit(RenderState* state, void*)
 int OpenGLClose()
 {
     gOgl.renderState = nullptr;
+    oglBlocksShutdown();
     oglPerspectiveShutdown();
     return 1;
 }

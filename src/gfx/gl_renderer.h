@@ -13,6 +13,8 @@ const RendererFunctionTable* OpenGLGetFunctionTable();
 int OpenGLDetect(HINSTANCE instance);
 int OpenGLInit(RenderState* state, void* reserved);
 int OpenGLClose();
+// Run once by the exit list that OpenGLInit joins: frees what the renderer holds without GL calls.
+void OpenGLAtExit();
 int OpenGLCreateSurface(HWND window, int resolutionMode);
 int OpenGLCloseSurface();
 int OpenGLSetWindowMode(HWND window, int resolutionMode, int suspend);
