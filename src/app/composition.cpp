@@ -1,14 +1,114 @@
 // The program's composition root. A lower library that needs a service of a higher one
 // declares a hook; the program installs each here, in this order, so a reader finds every
 // installed hook in one file. Hooks a library installs inside itself while it runs (the
-// graphics front's error box, gamma and frame sources, the log thread's transport sink) are
-// listed in docs/architecture.md beside this one.
+// graphics front's error box, gamma and frame sources, the log thread's transport sink, the
+// shell's pump in the platform) are listed in docs/architecture.md beside this one.
 #include "app/composition.h"
 
 #include "app/client_wiring.h"
 #include "app/media_hosts.h"
+#include <cstdio>
+
+#include "base/archive.h"
+#include "base/log.h"
+#include "util/log_thread.h"
+#include "gfx/gfx_startup.h"
 #include "lang/language.h"
+#include "lang/string_table.h"
+#include "net/huffman.h"
+#include "platform/message_box.h"
+#include "platform/window_paint.h"
+#include "shell/module_loop.h"
+#include "shell/placeholder_module.h"
+#include "shell/shell.h"
+#include "sound/sound_device.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "util/async_data.h"
 #include "util/error_manager.h"
+#include "util/folders.h"
+#include "util/library.h"
+
+namespace
+{
+struct AppState
+{
+    HZARCHIVE gameData;
+};
+AppState sApp{};
+
+void sStartLibraries(LaunchSettings* settings)
+{
+    UtilLibraryInit(settings->DIRECT, 0);
+    AsyncDataInit(1); // background loads with event slots; the error manager's exit ends them
+    HuffmanInit();
+}
+
+void sStopLibraries(LaunchSettings*) { AsyncDataShutdown(); }
+
+// Stands in for the UI library's archive sets until they land: the game data must open and its
+// string and data tables must load, and the player is told which file is wrong and how.
+bool sOpenArchives(LaunchSettings*)
+{
+    char archivePath[ZFILE_PATH_SIZE] = {};
+    if (!ZFileOpenArchive("Morvex II Game Data", 100, 0, &sApp.gameData))
+    {
+        char reason[128];
+        ZFileArchiveOpenFailure(archivePath, sizeof archivePath, reason, sizeof reason);
+        std::fprintf(stderr, "morvex2: the game data archive \"%s\" %s\n", archivePath, reason);
+        sApp.gameData = nullptr;
+        return false;
+    }
+    ZFileArchiveHostPath(sApp.gameData, archivePath, sizeof archivePath);
+    bool ok = true;
+    if (!StringTableLoad(0, nullptr, IsExpansionInstalled()))
+    {
+        std::fprintf(stderr, "morvex2: the game data archive \"%s\" does not load: string table %s\n", archivePath,
+                     StringTableLastError());
+        return false;
+    }
+    if (!DataTblsLoadAll(sApp.gameData, 0, 0))
+    {
+        std::fprintf(stderr, "morvex2: the game data archive \"%s\" does not load: %s\n", archivePath,
+                     DataTblsGetLastError());
+        ok = false;
+    }
+    else
+        LogMessage("Loaded the data tables");
+    DataTblsFreeAllTables();
+    StringTableUnload();
+    return ok;
+}
+
+void sCloseArchives()
+{
+    if (sApp.gameData)
+        ZFileCloseArchive(sApp.gameData);
+    sApp.gameData = nullptr;
+}
+
+bool sOpenDisplay(HMODULE instance, LaunchSettings* settings)
+{
+    return VrGfxStartMainWindow(instance, DefWindowProc, settings->WINDOW);
+}
+
+void sStartSound(LaunchSettings* settings) { VrSoundInit(settings->ExpansionInstalled, settings->SOUNDBKG); }
+
+void sAlert(const char* text) { MacMessageBox(text, SHELL_PRODUCT_NAME, MB_OK | MB_ICONHAND); }
+
+void sPushEvent(const SDL_Event* event)
+{
+    SDL_Event copy = *event;
+    SDL_PushEvent(&copy);
+}
+
+void sQuit() { DoShellCommand(7); }
+
+void sSettingsLines(void (*line)(const char* text, void* context), void* context)
+{
+    LaunchSettingsDescribe(*ShellGetLaunchSettings(), line, context);
+}
+} // namespace
 
 void AppInstallHooks()
 {
@@ -18,4 +118,39 @@ void AppInstallHooks()
     AppInstallMediaHosts();
     // 3. The client's game server (in process and hosting) and its save image checks.
     AppWireClient();
+    // 4. The shell's modules: the launcher and the client are stand-ins until their issues land;
+    //    the lobby (state 3) has none, so the loop ends there with its message.
+    ShellClearModules();
+    ShellSetModule(MODULE_STATE_CLIENT, ShellPlaceholderClientRow());
+    ShellSetModule(MODULE_STATE_EXPAND, ShellPlaceholderClientRow());
+    ShellSetModule(MODULE_STATE_LAUNCHER, ShellPlaceholderLauncherRow());
+    // 5. The loop's library steps.
+    ModuleLoopSteps steps{};
+    steps.startLibraries = sStartLibraries;
+    steps.stopLibraries = sStopLibraries;
+    steps.openArchives = sOpenArchives;
+    steps.closeArchives = sCloseArchives;
+    steps.openDisplay = sOpenDisplay;
+    steps.closeDisplay = VrGfxStopMainWindow;
+    steps.startSound = sStartSound;
+    steps.stopSound = VrSoundShutdown;
+    steps.alert = sAlert;
+    ShellSetModuleLoopSteps(steps);
+}
+
+int AppRunShell(const char* commandLine)
+{
+    AppInstallHooks();
+    return ShellMain(commandLine);
+}
+
+PlayServices AppPlayServices()
+{
+    PlayServices services;
+    services.pushEvent = sPushEvent;
+    services.quit = sQuit;
+    services.settingsLines = sSettingsLines;
+    // The frame's read-back and PNG writer come with the UI library; until then `shot` says it cannot.
+    services.shot = nullptr;
+    return services;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <locale.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -101,17 +103,38 @@ namespace
 {
 std::atomic<bool> sManual{false};
 std::atomic<DWORD> sManualTick{0};
+// The performance counter of manual mode: a 64-bit count of milliseconds, so it never wraps.
+std::atomic<std::uint64_t> sManualTotal{0};
+std::atomic<pid_t> sManualOwner{0};
 } // namespace
 
 void ClockSetManual(DWORD start)
 {
     sManualTick.store(start);
+    sManualTotal.store(start);
+    sManualOwner.store(static_cast<pid_t>(syscall(SYS_gettid)));
     sManual.store(true);
 }
 
-void ClockAdvance(DWORD milliseconds) { sManualTick.fetch_add(milliseconds); }
-void ClockSetReal() { sManual.store(false); }
+void ClockAdvance(DWORD milliseconds)
+{
+    sManualTick.fetch_add(milliseconds);
+    sManualTotal.fetch_add(milliseconds);
+}
+void ClockSetReal()
+{
+    sManual.store(false);
+    sManualOwner.store(0);
+}
 bool ClockIsManual() { return sManual.load(); }
+
+bool ClockTakeSleep(DWORD milliseconds)
+{
+    if (!sManual.load() || sManualOwner.load() != static_cast<pid_t>(syscall(SYS_gettid)))
+        return false;
+    ClockAdvance(milliseconds);
+    return true;
+}
 
 DWORD GetMillisecondCount()
 {
@@ -124,6 +147,11 @@ DWORD timeGetTime() { return GetMillisecondCount(); }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter)
 {
+    if (sManual.load())
+    {
+        counter->QuadPart = static_cast<LONGLONG>(sManualTotal.load() * 1000u);
+        return TRUE;
+    }
     counter->QuadPart = static_cast<LONGLONG>(sMicroseconds());
     return TRUE;
 }

@@ -12,13 +12,16 @@ DWORD GetTickCount();
 DWORD timeGetTime();
 DWORD GetMillisecondCount();
 
-// The one settable tick source behind the millisecond clocks above. In manual mode they read a value
-// that only ClockAdvance moves, so a scripted run sees the same times on every machine; the
-// performance counter and the wall-clock dates stay real. Safe from any thread.
+// The one settable tick source behind the millisecond clocks above and the performance counter. In
+// manual mode they read a value that only ClockAdvance moves, so a scripted run sees the same times on
+// every machine; the wall-clock dates stay real. The thread that sets the manual clock owns it: a
+// Sleep there moves the clock by its length instead of waiting. Safe from any thread.
 void ClockSetManual(DWORD start);
 void ClockAdvance(DWORD milliseconds);
 void ClockSetReal();
 bool ClockIsManual();
+// True when the calling thread's sleep was taken by the manual clock (which has moved by it).
+bool ClockTakeSleep(DWORD milliseconds);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 

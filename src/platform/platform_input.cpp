@@ -332,8 +332,20 @@ BOOL EmuInjectPlatformEvent(const SDL_Event* event)
     }
 }
 
+namespace
+{
+EmuPumpHookFn sPumpHook = nullptr;
+} // namespace
+
+void EmuSetPumpHook(EmuPumpHookFn hook) { sPumpHook = hook; }
+
 void EmuPumpPlatformEvents()
 {
+    if (sPumpHook)
+    {
+        sPumpHook();
+        return;
+    }
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     SDL_Event e;

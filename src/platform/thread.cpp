@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/kernel_object.h"
 #include "platform/sync.h"
@@ -272,6 +273,9 @@ DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
 void Sleep(DWORD milliseconds)
 {
+    // A scripted run's main thread does not wait: its sleep is time on the manual clock.
+    if (ClockTakeSleep(milliseconds))
+        return;
     if (milliseconds == 0)
     {
         sched_yield();

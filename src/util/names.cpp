@@ -59,3 +59,40 @@ void StringToLowerN(char* text, std::size_t n)
         if (text[i] >= 'A' && text[i] <= 'Z')
             text[i] = static_cast<char>(text[i] - 'A' + 'a');
 }
+
+bool CharNameIsValid(const char* name)
+{
+    if (!name)
+        return false;
+    const std::size_t n = strnlen(name, 16);
+    if (n < 2 || n > 15)
+        return false;
+    int marks = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            continue;
+        if ((c != '\'' && c != '-' && c != '_') || i == 0 || i + 1 == n || ++marks > 1)
+            return false;
+    }
+    return true;
+}
+
+bool PathComponentIsSafe(const char* text)
+{
+    if (!text)
+        return false;
+    const std::size_t n = strnlen(text, PATH_COMPONENT_MAX + 1);
+    if (n == 0 || n > PATH_COMPONENT_MAX)
+        return false;
+    if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
+            return false;
+    }
+    return true;
+}

@@ -221,7 +221,7 @@ class CharFileBack : public ::testing::Test
     TempDir home_;
     ScopedDataHome data_{home_.path().string()};
     ProgramFolderScope folder_;
-    LaunchSettings settings_;
+    ClientLaunchSettings settings_;
     char path_[1200] = {};
 };
 

@@ -96,7 +96,7 @@ TEST(GlContext, ViewPointsWrapAt16Bits)
 TEST_F(GfxPrefsTest, TheProgramOpensAndClosesItsWindowHeadless)
 {
     const std::string out = dir_.file("out.txt");
-    const std::string cmd = "cd '" + ToolBinDir() + "' && ./morvex2 > '" + out + "' 2>&1";
+    const std::string cmd = "cd '" + ToolBinDir() + "' && ./morvex2 modstate0 > '" + out + "' 2>&1";
     const int raw = std::system(cmd.c_str());
     std::string text = SlurpFile(out);
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << text;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/thread.h"
@@ -189,11 +190,22 @@ TEST(Clocks, AManualClockMovesOnlyWhenAdvancedAndWrapsLikeTheRealOne)
     ClockSetManual(0xFFFFFFF0u);
     EXPECT_TRUE(ClockIsManual());
     EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
-    Sleep(5);
+    LARGE_INTEGER before, after, frequency;
+    QueryPerformanceCounter(&before);
+    QueryPerformanceFrequency(&frequency);
+    // A sleep on another thread waits in wall time and leaves the clock alone.
+    std::thread other([] { Sleep(5); });
+    other.join();
     EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
-    ClockAdvance(40);
+    // The owner's sleep is clock time: it returns at once and moves every clock by its length.
+    Sleep(5);
+    EXPECT_EQ(timeGetTime(), 0xFFFFFFF5u);
+    ClockAdvance(35);
     EXPECT_EQ(GetTickCount(), 0x18u);
     EXPECT_EQ(GetMillisecondCount(), 0x18u);
+    // The counter does not wrap with the tick count.
+    QueryPerformanceCounter(&after);
+    EXPECT_EQ((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart, 40);
     ClockSetReal();
     EXPECT_FALSE(ClockIsManual());
     DWORD a = GetTickCount();

@@ -1,5 +1,7 @@
 // morvex2 started beside game data that is missing or damaged, as a player starts it: one line
-// on stderr naming the file and what is wrong with it, and a non-zero exit. The program runs
+// on stderr naming the file and what is wrong with it, the alert (written there without a
+// display), and status 1. It starts and stops without a module (modstate0), so nothing waits
+// for a player. The program runs
 // from a folder of its own, since it looks for the archive beside itself.
 #include <gtest/gtest.h>
 
@@ -71,20 +73,21 @@ class GameDataStart : public testing::Test
     ToolRun Start() const
     {
         const std::string out = dir.file("game.out"), err = dir.file("game.err");
-        const std::string command = "cd " + sQuote(dir.path().string()) +
-                                    " && XDG_DATA_HOME=" + sQuote(dir.file("data")) +
-                                    " XDG_CONFIG_HOME=" + sQuote(dir.file("config")) + " " +
-                                    sQuote((bin / "morvex2").string()) + " >" + sQuote(out) + " 2>" + sQuote(err);
+        const std::string command =
+            "cd " + sQuote(dir.path().string()) + " && XDG_DATA_HOME=" + sQuote(dir.file("data")) +
+            " XDG_CONFIG_HOME=" + sQuote(dir.file("config")) + " " + sQuote((bin / "morvex2").string()) +
+            " modstate0 -ns >" + sQuote(out) + " 2>" + sQuote(err);
         const int raw = std::system(command.c_str());
         return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, SlurpFile(out), SlurpFile(err)};
     }
 
-    // One line that names the archive and says what is wrong.
+    // One line that names the archive and says what is wrong, then the alert.
     void ExpectRefused(const std::string& what) const
     {
         const ToolRun run = Start();
-        EXPECT_NE(run.status, 0) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+        EXPECT_EQ(run.err.rfind("morvex2: the game data archive", 0), 0u) << run.err;
         EXPECT_NE(run.err.find("morvex2: the game data archive \"" + archive.string() + "\""), std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(what), std::string::npos) << run.err;
@@ -102,6 +105,7 @@ TEST_F(GameDataStart, TheSampleDataStartsCleanly)
     const ToolRun run = Start();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "module end\n");
 }
 
 TEST_F(GameDataStart, MissingEmptyTruncatedOrDamagedArchives)

@@ -57,3 +57,13 @@ TEST(CachedTime, AdvancesByTicksAndRefreshesAfterThirtySeconds)
     GetCachedTimeShutdown();
     CachedTimeSetClocks(nullptr);
 }
+
+TEST(PathComponent, OnlyOneHarmlessComponentPasses)
+{
+    for (const char* good : {"a", "Realm", "East Realm", "x.y", "...", "ABCDEFGHIJKLMNOPQRSTUVWX"})
+        EXPECT_TRUE(PathComponentIsSafe(good)) << good;
+    for (const char* bad :
+         {"", ".", "..", "a/b", "/", "a\\b", "c:", "a\nb", "tab\t", "del\x7f", "ABCDEFGHIJKLMNOPQRSTUVWXY"})
+        EXPECT_FALSE(PathComponentIsSafe(bad)) << bad;
+    EXPECT_FALSE(PathComponentIsSafe(nullptr));
+}

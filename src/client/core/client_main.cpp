@@ -45,7 +45,7 @@ constexpr StateFn kStates[CLIENT_STATE_SLOTS] = {
 struct ClientMainState
 {
     void* moduleHandle = nullptr;
-    LaunchSettings* settings = nullptr;
+    ClientLaunchSettings* settings = nullptr;
     int current = CLIENT_STATE_START;
     int pending[PENDING_STATE_SLOTS] = {};
     int pendingCount = 0;
@@ -193,7 +193,7 @@ ModuleInterface* ClientModuleCreate(void* moduleHandle)
 
 void ClientModuleDestroy() {}
 
-std::uint32_t ClientModuleRun(LaunchSettings* settings) { return ClientMain(sMain.moduleHandle, settings); }
+std::uint32_t ClientModuleRun(ClientLaunchSettings* settings) { return ClientMain(sMain.moduleHandle, settings); }
 
 std::uint32_t ClientModuleResultFor(int gameType, bool quitToDesktop)
 {
@@ -222,7 +222,7 @@ bool ClientRunDefaultCommandLine()
 const ClientOptionEffects& ClientGetOptionEffects() { return sMain.options; }
 void ClientResetOptionEffects() { sMain.options = ClientOptionEffects{}; }
 
-std::uint32_t ClientMain(void* moduleHandle, LaunchSettings* settings)
+std::uint32_t ClientMain(void* moduleHandle, ClientLaunchSettings* settings)
 {
     sMain.moduleHandle = moduleHandle;
     sMain.settings = settings;
@@ -294,8 +294,8 @@ int ClientGetCurrentState() { return sMain.current; }
 void SetQuitToDesktop(int flag) { sMain.quitToDesktop = flag; }
 int GetQuitToDesktop() { return sMain.quitToDesktop; }
 
-void ClientSetLaunchSettings(LaunchSettings* settings) { sMain.settings = settings; }
-LaunchSettings* GetLaunchSettings() { return sMain.settings; }
+void ClientSetLaunchSettings(ClientLaunchSettings* settings) { sMain.settings = settings; }
+ClientLaunchSettings* GetLaunchSettings() { return sMain.settings; }
 VgClientInterface* GetFrontEndCallbacks() { return sMain.settings ? sMain.settings->COMINT : nullptr; }
 
 namespace

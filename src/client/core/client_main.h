@@ -27,12 +27,12 @@ inline constexpr std::uint32_t MODULE_LAUNCHER = 4;
 
 struct ModuleInterface
 {
-    std::uint32_t (*run)(LaunchSettings* settings);
+    std::uint32_t (*run)(ClientLaunchSettings* settings);
 };
 ModuleInterface* ClientModuleCreate(void* moduleHandle);
 void ClientModuleDestroy();
-std::uint32_t ClientModuleRun(LaunchSettings* settings);
-std::uint32_t ClientMain(void* moduleHandle, LaunchSettings* settings);
+std::uint32_t ClientModuleRun(ClientLaunchSettings* settings);
+std::uint32_t ClientMain(void* moduleHandle, ClientLaunchSettings* settings);
 // The last result of ClientMain, and the status the process ends with: 1 when a launch
 // setting was refused, else 0.
 std::uint32_t ClientGetModuleResult();
@@ -51,8 +51,8 @@ void SetQuitToDesktop(int flag);
 int GetQuitToDesktop();
 
 // The record the client reads for the whole run (ClientMain keeps the one it was given).
-void ClientSetLaunchSettings(LaunchSettings* settings);
-LaunchSettings* GetLaunchSettings();
+void ClientSetLaunchSettings(ClientLaunchSettings* settings);
+ClientLaunchSettings* GetLaunchSettings();
 VgClientInterface* GetFrontEndCallbacks();
 const char* GetStartGameName();
 const char* GetStartRecordString581();

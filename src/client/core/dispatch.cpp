@@ -316,7 +316,7 @@ CharFileResult sAcceptFile()
         LogMessage("cannot write the character file of %s: %s", name, why.c_str());
         return CharFileResult::WriteFailed;
     }
-    if (LaunchSettings* s = GetLaunchSettings())
+    if (ClientLaunchSettings* s = GetLaunchSettings())
         s->StartStatusWord = ReadLe16(f.data() + (current ? kStatusAt : kOldStatusAt));
     return CharFileResult::Written;
 }

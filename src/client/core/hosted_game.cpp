@@ -39,50 +39,50 @@ void sCopy(char* out, std::size_t size, const char* text)
     std::snprintf(out, size, "%.*s", static_cast<int>(size - 1), text);
 }
 
-using ApplyFn = void (*)(LaunchSettings*);
+using ApplyFn = void (*)(ClientLaunchSettings*);
 
-void sNothing(LaunchSettings*) {}
-void sWindow(LaunchSettings* s)
+void sNothing(ClientLaunchSettings*) {}
+void sWindow(ClientLaunchSettings* s)
 {
     if (s->WINDOW)
         SetRendererChoice(RENDERER_WINDOWED, 1);
 }
-void sAspect(LaunchSettings* s)
+void sAspect(ClientLaunchSettings* s)
 {
     if (s->ASPECT)
         sLaunch.fixedAspectOff = true;
 }
-void s3dfx(LaunchSettings* s)
+void s3dfx(ClientLaunchSettings* s)
 {
     if (s->FX3D)
         sLaunch.rendererChoice = 4;
 }
-void sOpenGl(LaunchSettings* s)
+void sOpenGl(ClientLaunchSettings* s)
 {
     if (s->OPENGL)
         sLaunch.rendererChoice = 5;
 }
-void sD3d(LaunchSettings* s)
+void sD3d(ClientLaunchSettings* s)
 {
     if (s->D3D)
         sLaunch.rendererChoice = 6;
 }
-void sRave(LaunchSettings* s)
+void sRave(ClientLaunchSettings* s)
 {
     if (s->RAVE)
         sLaunch.rendererChoice = 7;
 }
-void sGamma(LaunchSettings* s)
+void sGamma(ClientLaunchSettings* s)
 {
     if (s->GAMMA)
         sLaunch.gamma = s->GAMMA;
 }
-void sVsync(LaunchSettings* s)
+void sVsync(ClientLaunchSettings* s)
 {
     if (s->VSYNC)
         sLaunch.vsync = true;
 }
-void sGame(LaunchSettings* s)
+void sGame(ClientLaunchSettings* s)
 {
     if (sSet(s->SERVERIP))
         sCopy(sLaunch.serverAddress[0], SERVER_ADDRESS_SIZE, s->SERVERIP);
@@ -91,17 +91,17 @@ void sGame(LaunchSettings* s)
     sLaunch.joinId = s->JOINID;
     sLaunch.value553 = s->StartValue553;
 }
-void sOnlineAddress(LaunchSettings* s)
+void sOnlineAddress(ClientLaunchSettings* s)
 {
     if (sSet(s->VOSSGARDNETIP))
         sCopy(sLaunch.serverAddress[1], SERVER_ADDRESS_SIZE, s->VOSSGARDNETIP);
 }
-void sRealmAddress(LaunchSettings* s)
+void sRealmAddress(ClientLaunchSettings* s)
 {
     if (sSet(s->MCPIP))
         sCopy(sLaunch.serverAddress[2], SERVER_ADDRESS_SIZE, s->MCPIP);
 }
-void sClass(LaunchSettings* s)
+void sClass(ClientLaunchSettings* s)
 {
     const std::pair<std::uint8_t, std::uint8_t> flags[] = {
         {s->RANGER, 0},    {s->WARDEN, 3},          {s->ELEMENTALIST, 1},   {s->GRAVECALLER, 2},
@@ -110,16 +110,16 @@ void sClass(LaunchSettings* s)
         if (flag)
             sLaunch.charClass = charClass;
 }
-void sName(LaunchSettings* s)
+void sName(ClientLaunchSettings* s)
 {
     if (!sSet(s->NAME))
         return;
     std::memset(sPlayerName, 0, sizeof sPlayerName);
     sCopy(sPlayerName, sizeof sPlayerName, s->NAME);
 }
-void sRealm(LaunchSettings* s) { sCopy(sLaunch.realm, sizeof sLaunch.realm, s->REALM); }
-void sTemplate(LaunchSettings* s) { sLaunch.charTemplate = s->CTEMP; }
-void sAct(LaunchSettings* s)
+void sRealm(ClientLaunchSettings* s) { sCopy(sLaunch.realm, sizeof sLaunch.realm, s->REALM); }
+void sTemplate(ClientLaunchSettings* s) { sLaunch.charTemplate = s->CTEMP; }
+void sAct(ClientLaunchSettings* s)
 {
     if (!s->ACT)
         return;
@@ -133,33 +133,33 @@ void sAct(LaunchSettings* s)
     }
     sLaunch.joinAct = s->ACT - 1;
 }
-void sLog(LaunchSettings* s)
+void sLog(ClientLaunchSettings* s)
 {
     if (s->LOG)
         sLaunch.logging = true;
 }
-void sNoSave(LaunchSettings* s)
+void sNoSave(ClientLaunchSettings* s)
 {
     if (s->NOSAVE)
         sLaunch.noSave = true;
 }
-void sSeed(LaunchSettings* s)
+void sSeed(ClientLaunchSettings* s)
 {
     if (s->SEED)
         sLaunch.fixedSeed = s->SEED;
 }
-void sOption(LaunchSettings*) { sLaunch.gameOptions |= 1; }
-void sOnline(LaunchSettings* s)
+void sOption(ClientLaunchSettings*) { sLaunch.gameOptions |= 1; }
+void sOnline(ClientLaunchSettings* s)
 {
     if (s->COMINT)
         sLaunch.online = s->COMINT;
 }
-void sCompress(LaunchSettings* s)
+void sCompress(ClientLaunchSettings* s)
 {
     if (s->NOCOMPRESS)
         sLaunch.compressedOff = true;
 }
-void sText(LaunchSettings* s) { sLaunch.textTables = s->TXT != 0; }
+void sText(ClientLaunchSettings* s) { sLaunch.textTables = s->TXT != 0; }
 
 // Slots 43 and 48 are never called.
 constexpr ApplyFn kApply[LAUNCH_APPLY_SLOTS] = {
@@ -229,7 +229,7 @@ void sNoteListing(std::uint32_t previous, std::uint32_t count)
     }
     else if (previous >= HOSTED_GAME_FULL && count < HOSTED_GAME_FULL && online->listGame)
     {
-        const LaunchSettings* s = sLaunch.settings;
+        const ClientLaunchSettings* s = sLaunch.settings;
         std::uint32_t flags =
             s && (s->StartGameByte528 == 1 || s->StartGameByte528 == 2) ? s->StartGameByte528 : 0;
         if (s && (s->StartStatusWord & 4))
@@ -249,7 +249,7 @@ void sReadFlags(bool* go, bool* stop)
 }
 } // namespace
 
-int ApplyLaunchSettings(LaunchSettings* settings)
+int ApplyLaunchSettings(ClientLaunchSettings* settings)
 {
     sLaunch = ClientLaunchState{};
     sLaunch.settings = settings;

@@ -39,12 +39,12 @@ struct ClientLaunchState
     bool logging = false, noSave = false, compressedOff = false, textTables = false;
     std::uint32_t fixedSeed = 0;
     VgClientInterface* online = nullptr;
-    LaunchSettings* settings = nullptr; // kept for the whole run
+    ClientLaunchSettings* settings = nullptr; // kept for the whole run
     bool failed = false;                // a setting was refused; the run ends with status 1
 };
 
 // Returns 1, or 0 when a setting from the command line was refused (with a log line).
-int ApplyLaunchSettings(LaunchSettings* settings);
+int ApplyLaunchSettings(ClientLaunchSettings* settings);
 const ClientLaunchState& ClientGetLaunchState();
 // The player name buffer the settings fill (15 characters and a terminator).
 char* ClientPlayerName();

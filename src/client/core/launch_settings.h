@@ -1,6 +1,6 @@
 // The part of the shell's launch settings the client reads, and the online-service interface
-// it calls: a stand-in until the shell and the online client bring their own records (the
-// fields keep the shell's names and widths, so the swap is an include).
+// it calls: a record of the client's own until the client reads the shell's `LaunchSettings`
+// (a type of its own name, so the two never meet as one type in a program that links both).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct VgClientInterface
     void (*gameLeft)();               // slot 49
 };
 
-struct LaunchSettings
+struct ClientLaunchSettings
 {
     std::uint32_t ExpansionInstalled = 0;
     std::uint8_t WINDOW = 0, ASPECT = 0;

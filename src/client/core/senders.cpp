@@ -69,7 +69,7 @@ std::uint8_t sClassOrTemplate()
 
 bool sExpansion()
 {
-    const LaunchSettings* s = GetLaunchSettings();
+    const ClientLaunchSettings* s = GetLaunchSettings();
     return s && s->ExpansionInstalled;
 }
 
@@ -283,7 +283,7 @@ void MsgSendChatText(const ChatRecord& record)
 void MsgSendCreateGame()
 {
     const ClientLaunchState& launch = ClientGetLaunchState();
-    LaunchSettings* s = GetLaunchSettings();
+    ClientLaunchSettings* s = GetLaunchSettings();
     const int type = GetGameType();
     ProtoCreateGame m;
     // A game started without a name (single player from the command line) takes the player's.

@@ -59,25 +59,6 @@ std::uint32_t sLoadRefuse(std::string* why, const std::string& text, std::uint32
 }
 } // namespace
 
-bool CharNameIsValid(const char* name)
-{
-    if (!name)
-        return false;
-    const std::size_t n = strnlen(name, 16);
-    if (n < 2 || n > 15)
-        return false;
-    int marks = 0;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const char c = name[i];
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            continue;
-        if ((c != '\'' && c != '-' && c != '_') || i == 0 || i + 1 == n || ++marks > 1)
-            return false;
-    }
-    return true;
-}
-
 std::string CharSaveDefaultFolder()
 {
     char win[1024];

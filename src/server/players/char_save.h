@@ -12,14 +12,12 @@
 
 #include "base/atomic_file.h"
 #include "server/players/char_image.h"
+#include "util/names.h"
 
 struct SGAMEDATA;
 struct GameClient;
 struct Unit;
 
-// The character-name rule: 2 to 15 letters A-Z and a-z with at most one apostrophe,
-// hyphen or underscore, which is neither the first nor the last character.
-bool CharNameIsValid(const char* name);
 
 // The save folder as a POSIX path ending in '/', created when missing; empty on failure.
 std::string CharSaveDefaultFolder();

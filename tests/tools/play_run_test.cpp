@@ -1,0 +1,136 @@
+// mxtool play run as a user runs it, on the sample data beside it, with folders of its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+class PlayRun : public testing::Test
+{
+  protected:
+    // The program keeps its preferences, lock and saves in the test's folders.
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    ToolRun Play(const std::string& script, const std::string& options)
+    {
+        std::ofstream(dir_.file("script.play")) << script;
+        return RunMxtool(dir_, "play " + dir_.file("script.play") + " --seconds 120 -- " + options);
+    }
+    TempDir dir_;
+};
+} // namespace
+
+TEST_F(PlayRun, ABadVerbIsRefusedBeforeTheProgramStarts)
+{
+    const ToolRun run = Play("wait 1\nfly 3\n", "modstate0");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("play: line 2: fly 3: no verb \"fly\"", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(PlayRun, QuitOnAProgramThatEndsAtOnce)
+{
+    const ToolRun run = Play("quit\n", "modstate0 -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "module end\n");
+}
+
+TEST_F(PlayRun, AScriptDrivesTheLauncherUntilItQuits)
+{
+    const ToolRun run = Play("wait 3\nclick 10 10\nkey Escape\nsettings\nquit\n", "-w -ns -name Fred");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "module launcher\n"
+                       "settings WINDOW=1\n"
+                       "settings OPENGL=1\n"
+                       "settings NAME=Fred\n"
+                       "settings NOSOUND=1\n"
+                       "module end\n");
+}
+
+TEST_F(PlayRun, FailuresNameTheirLine)
+{
+    ToolRun run = Play("wait 2\nscreen title 5\n", "-ns");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("play: line 2: screen title 5: no screen title in 5 frames (the last was none)\n"),
+              std::string::npos)
+        << run.err;
+    run = Play("wait 2\nquit\n", "server");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("morvex2: this program has no server module"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("play: line 1: wait 2: the program ended before this line"), std::string::npos)
+        << run.err;
+}
+
+TEST_F(PlayRun, WithoutADisplayTheProgramSaysHowToGetOne)
+{
+    const std::string err = dir_.file("nodisplay.err");
+    const int status = RunShell("timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                (std::string(ToolBinDir()) + "/morvex2") + " -ns >/dev/null 2>" + err);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(SlurpFile(err).find("cannot open a display: set DISPLAY or WAYLAND_DISPLAY, or "
+                                  "SDL_VIDEODRIVER=offscreen"),
+              std::string::npos)
+        << SlurpFile(err);
+}
+
+TEST_F(PlayRun, ASecondCopyOnTheSameDataFolderStops)
+{
+    // The first copy holds the lock while its script waits; the second starts meanwhile.
+    std::ofstream(dir_.file("long.play")) << "wait 1000000\n";
+    const std::string first = MxtoolPath() + " play " + dir_.file("long.play") + " --seconds 60 -- -ns >" +
+                              dir_.file("first.out") + " 2>&1 & echo $! >" + dir_.file("first.pid");
+    ASSERT_EQ(RunShell(first), 0);
+    std::string out;
+    for (int i = 0; i < 300 && out.find("module launcher") == std::string::npos; ++i)
+    {
+        RunShell("sleep 0.05");
+        out = SlurpFile(dir_.file("first.out"));
+    }
+    ASSERT_NE(out.find("module launcher"), std::string::npos) << out;
+    const ToolRun second = Play("quit\n", "-ns");
+    RunShell("kill $(cat " + dir_.file("first.pid") + ")");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("cannot be opened multiple times on one computer. (3)"), std::string::npos)
+        << second.err;
+}
+
+TEST_F(PlayRun, AltReturnSwitchesToFullScreenAndSuperFBack)
+{
+    const ToolRun run =
+        Play("wait 2\nkey Alt+Return\nwait 3\nsettings\nkey Super+F\nwait 3\nsettings\nquit\n", "-w -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "module launcher\n"
+                       "settings OPENGL=1\nsettings NOSOUND=1\n"
+                       "settings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\n"
+                       "module end\n");
+}
+
+TEST_F(PlayRun, SigtermEndsAResponsiveProgramThroughItsQuit)
+{
+    const std::string out = dir_.file("term.out"), err = dir_.file("term.err"), rc = dir_.file("term.rc");
+    ASSERT_EQ(RunShell("(" + ToolBinDir() + "/morvex2 -ns >" + out + " 2>" + err + " & echo $! >" +
+                       dir_.file("term.pid") + "; wait $!; echo $? >" + rc + ") &"),
+              0);
+    for (int i = 0; i < 600 && SlurpFile(out).find("module launcher") == std::string::npos; ++i)
+        RunShell("sleep 0.05");
+    ASSERT_NE(SlurpFile(out).find("module launcher"), std::string::npos) << SlurpFile(err);
+    RunShell("kill -TERM $(cat " + dir_.file("term.pid") + ")");
+    for (int i = 0; i < 600 && SlurpFile(rc).empty(); ++i)
+        RunShell("sleep 0.05");
+    EXPECT_EQ(SlurpFile(rc), "0\n") << SlurpFile(err);
+    EXPECT_NE(SlurpFile(err).find("morvex2: SIGTERM from "), std::string::npos) << SlurpFile(err);
+    EXPECT_EQ(SlurpFile(out), "module launcher\nmodule end\n");
+}
