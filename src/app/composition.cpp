@@ -17,6 +17,7 @@
 #include "lang/string_table.h"
 #include "net/huffman.h"
 #include "platform/message_box.h"
+#include "platform/play_notes.h"
 #include "platform/window_paint.h"
 #include "shell/module_loop.h"
 #include "shell/placeholder_module.h"
@@ -24,6 +25,8 @@
 #include "sound/sound_device.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
+#include "ui/ui_font.h"
+#include "ui/ui_screenshot.h"
 #include "util/async_data.h"
 #include "util/error_manager.h"
 #include "util/folders.h"
@@ -108,6 +111,18 @@ void sSettingsLines(void (*line)(const char* text, void* context), void* context
 {
     LaunchSettingsDescribe(*ShellGetLaunchSettings(), line, context);
 }
+bool sShot(const char* path, std::string* reason)
+{
+    UiFrame frame;
+    if (!VrWinReadFrame(&frame))
+    {
+        if (reason)
+            *reason = "the frame cannot be read back";
+        return false;
+    }
+    return VrWinWritePng(path, frame, reason);
+}
+
 } // namespace
 
 void AppInstallHooks()
@@ -136,6 +151,8 @@ void AppInstallHooks()
     steps.stopSound = VrSoundShutdown;
     steps.alert = sAlert;
     ShellSetModuleLoopSteps(steps);
+    // 6. Every line the UI library draws is told to a scripted run (nothing happens outside one).
+    VrWinFontSetTextSink(PlayNoteText);
 }
 
 int AppRunShell(const char* commandLine)
@@ -150,7 +167,7 @@ PlayServices AppPlayServices()
     services.pushEvent = sPushEvent;
     services.quit = sQuit;
     services.settingsLines = sSettingsLines;
-    // The frame's read-back and PNG writer come with the UI library; until then `shot` says it cannot.
-    services.shot = nullptr;
+    // The same read-back the screenshot key saves, written losslessly.
+    services.shot = sShot;
     return services;
 }

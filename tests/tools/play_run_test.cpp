@@ -134,3 +134,19 @@ TEST_F(PlayRun, SigtermEndsAResponsiveProgramThroughItsQuit)
     EXPECT_NE(SlurpFile(err).find("morvex2: SIGTERM from "), std::string::npos) << SlurpFile(err);
     EXPECT_EQ(SlurpFile(out), "module launcher\nmodule end\n");
 }
+
+// The shot is the frame the screenshot key would save, as a PNG any reader opens.
+TEST_F(PlayRun, AShotWritesTheFrameAsAPicture)
+{
+    const std::string shots = dir_.file("shots");
+    std::ofstream(dir_.file("script.play")) << "wait 3\nshot first\nquit\n";
+    const ToolRun run =
+        RunMxtool(dir_, "play " + dir_.file("script.play") + " --shots " + shots + " --seconds 120 -- -w -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string size = dir_.file("size.txt");
+    ASSERT_EQ(RunShell("convert '" + shots + "/first.png' -format '%w %h' info: > '" + size + "'"), 0);
+    std::ifstream in(size);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(line == "640 480" || line == "800 600") << line;
+}

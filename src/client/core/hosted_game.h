@@ -40,7 +40,7 @@ struct ClientLaunchState
     std::uint32_t fixedSeed = 0;
     VgClientInterface* online = nullptr;
     ClientLaunchSettings* settings = nullptr; // kept for the whole run
-    bool failed = false;                // a setting was refused; the run ends with status 1
+    bool failed = false;                      // a setting was refused; the run ends with status 1
 };
 
 // Returns 1, or 0 when a setting from the command line was refused (with a log line).
