@@ -27,8 +27,8 @@ for line in doc:
     if inside and line.startswith('|') and '`' in line:
         cells = [c.strip() for c in line.strip().strip('|').split('|')]
         names = lambda c: re.findall(r'`([^`]+)`', c)
-        for spec in names(cells[0]):
-            rows.append((spec, names(cells[1])[0], names(cells[2])))
+        for pattern in names(cells[0]):
+            rows.append((pattern, names(cells[1])[0], names(cells[2])))
 if not rows:
     sys.exit('check_layers: no "Allowed includes" table in docs/architecture.md')
 allowed = {}
@@ -36,20 +36,20 @@ for _, lib, uses in rows:
     allowed[lib] = set(uses) | {lib}
 # Which include roots (the folder under src/) belong to which library.
 root_of = {}
-for spec, lib, _ in rows:
-    if spec.startswith('src/') and '*' not in spec:
-        root_of[spec[len('src/'):].strip('/')] = lib
+for pattern, lib, _ in rows:
+    if pattern.startswith('src/') and '*' not in pattern:
+        root_of[pattern[len('src/'):].strip('/')] = lib
 
 def library_of(rel):
     # A glob row names single files (checked first), a folder row everything below it.
-    for spec, lib, _ in rows:
-        if '*' in spec and fnmatch.fnmatch(rel, spec):
+    for pattern, lib, _ in rows:
+        if '*' in pattern and fnmatch.fnmatch(rel, pattern):
             return lib
     best = None
-    for spec, lib, _ in rows:
-        if '*' not in spec and (rel + '/').startswith(spec.rstrip('/') + '/'):
-            if best is None or len(spec) > len(best[0]):
-                best = (spec, lib)
+    for pattern, lib, _ in rows:
+        if '*' not in pattern and (rel + '/').startswith(pattern.rstrip('/') + '/'):
+            if best is None or len(pattern) > len(best[0]):
+                best = (pattern, lib)
     return best[1] if best else None
 
 inc = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
