@@ -6,6 +6,7 @@
 #include <iterator>
 #include <strings.h>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "shell/play/play_internal.h"
@@ -509,6 +510,14 @@ PlayStepResult sShotPump(PlayStep* step, std::string* reason)
     if (!s.services.shot)
     {
         *reason = "this program cannot read back its frame";
+        return PLAY_STEP_FAILED;
+    }
+    // The folder --shots names is made on the first shot, as a user who names a new one expects.
+    std::error_code made;
+    std::filesystem::create_directories(s.shotFolder, made);
+    if (made)
+    {
+        *reason = "the folder " + s.shotFolder + " cannot be made: " + made.message();
         return PLAY_STEP_FAILED;
     }
     const std::string path = s.shotFolder + "/" + step->words[0] + ".png";
