@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_game.h"
 #include "model/unit.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
@@ -19,11 +20,6 @@
 
 namespace
 {
-int sSend(int, std::int32_t, const std::uint8_t*, int length) { return length; }
-void sNoHack(std::int32_t, const char*, int) {}
-void sNoClose(std::int32_t) {}
-void sNoData(std::int32_t, std::uint32_t) {}
-std::uint32_t sNoGet(std::int32_t) { return 0; }
 
 struct Game
 {
@@ -33,13 +29,7 @@ struct Game
 
     Game()
     {
-        static const ServerTransport transport{sSend, sNoHack, sNoClose, sNoData, sNoGet};
-        ServerSetTransport(&transport);
-        GameSetFixedSeed(1234);
-        GameSetGameTable(&table, &table);
-        GameServerInit();
-        GameCreateGame(1, "Bench", GAME_TYPE_HOSTED_OWNER, 1, "Player1", 0x4, 0, 0, 0);
-        game = GameLockGame(GameNumberToHandle(1));
+        game = BenchOpenHostedGame(&table);
         game->expansion = 1;
         game->itemVersion = 101;
         for (const char* code : {"lsd", "cap", "rin", "amu", "sbw", "buc", "qui", "ssd", "jav", "hp1"})

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "bench_game.h"
 #include "model/collision_map.h"
 #include "model/unit.h"
 #include "monsters/monster_data.h"
@@ -20,11 +21,6 @@
 
 namespace
 {
-int sSend(int, std::int32_t, const std::uint8_t*, int length) { return length; }
-void sNoHack(std::int32_t, const char*, int) {}
-void sNoClose(std::int32_t) {}
-void sNoData(std::int32_t, std::uint32_t) {}
-std::uint32_t sNoGet(std::int32_t) { return 0; }
 
 constexpr std::uint32_t kActOneClasses = 11; // shambler .. gravehound
 
@@ -36,13 +32,7 @@ struct Game
 
     Game()
     {
-        static const ServerTransport transport{sSend, sNoHack, sNoClose, sNoData, sNoGet};
-        ServerSetTransport(&transport);
-        GameSetFixedSeed(1234);
-        GameSetGameTable(&table, &table);
-        GameServerInit();
-        GameCreateGame(1, "Bench", GAME_TYPE_HOSTED_OWNER, 1, "Player1", 0x4, 0, 0, 0);
-        game = GameLockGame(GameNumberToHandle(1));
+        game = BenchOpenHostedGame(&table);
         rooms.Make(1, 40);
         CollisnAllocRoomMap(0, rooms.rooms[0].get());
         game->acts[0] = rooms.act.get();
