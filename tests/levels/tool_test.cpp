@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "303c62244847e69bc2121a3f20ac59dc3795a636"},
-        {1, 7, "0b5e9ec404a5655c3f68cbc0077c5b7ad3b6f1bf"},
-        {1, 1000, "0b79430d8c3a35d7b92b459738f45b0783f58c8f"},
+        {1, 1, "384724b9f1a4c4589be9546e3af81d4d31e3d16b"},
+        {1, 7, "96c882c512f78f7eaa5d2d2597fa8c80b5524c1d"},
+        {1, 1000, "d217277cff3e58616101c9106c99a54a1cc4dec9"},
         {2, 1, "1b940cf925ad2036bd3e1d81064678b33f7b602a"},
         {2, 7, "cc0e82697a75fa322b8ec7d19bb0cff1b34680fa"},
         {2, 1000, "a9fcc031c6802f5bf12feb9dee0a8e8483641969"},

@@ -230,9 +230,6 @@ class Reachability : public ServerTest
     std::map<std::int32_t, std::vector<Warp>> warps_;
 };
 
-// The levels of the sample data that its tables link among themselves but to nothing the
-// town leads to: the first act's second field chain has no link or warp from the first.
-const std::map<int, std::set<std::int32_t>> kSampleIslands = {{0, {5, 6, 7, 26}}};
 } // namespace
 
 TEST_F(Reachability, EveryLinkedLevelIsReachedFromTheTown)
@@ -261,9 +258,7 @@ TEST_F(Reachability, EveryLinkedLevelIsReachedFromTheTown)
             std::string names;
             for (std::int32_t id : islands)
                 names += " " + std::to_string(id);
-            const auto known = kSampleIslands.find(actIndex);
-            EXPECT_EQ(islands, known == kSampleIslands.end() ? std::set<std::int32_t>{} : known->second)
-                << "not reached:" << names;
+            EXPECT_TRUE(islands.empty()) << "not reached:" << names;
             DungeonFreeAct(act_);
             act_ = nullptr;
             grids_.clear();

@@ -252,8 +252,11 @@ const std::vector<BotNavWarp>* sWarps(int levelId)
             BotNavWarp w;
             w.warpId = u->classId;
             w.at = {r->tileRect.x * SUBTILES_PER_TILE + u->x, r->tileRect.y * SUBTILES_PER_TILE + u->y};
+            // Two links may share a warp id (two ways up out of a cave): the link is the one
+            // whose room this is, as the server takes it; the id alone only when no room says.
             for (int k = 0; k < DRLG_LINK_DIRECTIONS; ++k)
-                if (links[k] != 0 && DrlgGetLevelWarpId(level, k) == u->classId)
+                if (links[k] != 0 && DrlgGetLevelWarpId(level, k) == u->classId &&
+                    (w.toLevel == 0 || (r->flags & (DRLG_ROOM_LINK_FLAG0 << k))))
                     w.toLevel = links[k];
             found.push_back(w);
         }
