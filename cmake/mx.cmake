@@ -1,6 +1,7 @@
 # Helpers that keep the per-subsystem targets uniform: a library takes every
 # source of its folder and its sub-folders, so adding a file needs no edit here,
-# except the sub-folders named after EXCLUDE, which are libraries of their own.
+# except the sub-folders named after EXCLUDE (last, after the links), which are
+# libraries of their own.
 
 function(mx_library name folder)
   cmake_parse_arguments(MX_LIB "" "" "EXCLUDE" ${ARGN})

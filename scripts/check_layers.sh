@@ -76,7 +76,8 @@ for rel in files:
         first = target.split('/')[0]
         if '/' not in target or first not in root_of:
             continue  # a header beside the file, generated, or a tool's own
-        tlib = root_of[first]
+        # The deepest row that holds the header names its library (src/server/game/ inside src/server/).
+        tlib = library_of('src/' + target) or root_of[first]
         if tlib not in allowed[lib]:
             failures.append('%s:%d: %s may not include %s (%s)' % (rel, number, lib, target, tlib))
         edges.setdefault(unit(rel), set()).add(('src/' + unit(target), tlib))
