@@ -6,6 +6,7 @@
 
 #include "server/game_table.h"
 #include "server/server_env.h"
+#include "server/game/game_lifecycle.h"
 
 inline SGAMEDATA* BenchOpenHostedGame(GameTable* table)
 {

@@ -13,6 +13,7 @@
 #include "server/items/item_create.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
+#include "server/game/game_lifecycle.h"
 #include "support/sample_tables.h"
 #include "tables/items.h"
 #include "tables/seed.h"

@@ -15,6 +15,7 @@
 #include "server/game_table.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
+#include "server/game/game_lifecycle.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 #include "tables/monsters.h"

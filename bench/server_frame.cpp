@@ -22,7 +22,7 @@
 #include "server/server_env.h"
 #include "server/missiles/missile_create.h"
 #include "server/missiles/missile_modes.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
@@ -34,6 +34,7 @@
 #include "model/unit_position.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_modes.h"
+#include "server/game/game_lifecycle.h"
 #include "support/sample_tables.h"
 #include "tables/missiles.h"
 

@@ -27,7 +27,8 @@
 #include "platform/thread.h"
 #include "server/game_table.h"
 #include "server/server_env.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
+#include "server/game/game_lifecycle.h"
 
 namespace
 {

@@ -1,11 +1,17 @@
 # Helpers that keep the per-subsystem targets uniform: a library takes every
-# source of its folder and its sub-folders, so adding a file needs no edit here.
+# source of its folder and its sub-folders, so adding a file needs no edit here,
+# except the sub-folders named after EXCLUDE (last, after the links), which are
+# libraries of their own.
 
 function(mx_library name folder)
+  cmake_parse_arguments(MX_LIB "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  foreach(sub ${MX_LIB_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "/src/${folder}/${sub}/")
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ${MX_LIB_UNPARSED_ARGUMENTS})
 endfunction()
 
 # One test executable per source folder under tests/, each source a group of cases.

@@ -3,15 +3,16 @@
 # a file may include headers of its own library and of the libraries its row lists, and
 # nothing else; it fails naming the file and line. It also fails when files of different
 # libraries include each other in a circle (a strongly connected group of file units, a
-# unit being a .h with its .cpp). --report prints the circles inside libraries too; --root DIR
-# checks another tree (its tests).
+# unit being a .h with its .cpp). --report prints the circles inside libraries too, --pairs
+# also every pair of units that include each other; --root DIR checks another tree (its tests).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 exec python3 - "$here" "$@" <<'PY'
 import os, re, sys, fnmatch
 root = sys.argv[1]
 args = sys.argv[2:]
-report = '--report' in args
+pairs_wanted = '--pairs' in args
+report = '--report' in args or pairs_wanted
 if '--root' in args:
     root = args[args.index('--root') + 1]
 doc = open(os.path.join(root, 'docs/architecture.md'), encoding='utf-8').read().split('\n')
@@ -75,7 +76,8 @@ for rel in files:
         first = target.split('/')[0]
         if '/' not in target or first not in root_of:
             continue  # a header beside the file, generated, or a tool's own
-        tlib = root_of[first]
+        # The deepest row that holds the header names its library (src/server/game/ inside src/server/).
+        tlib = library_of('src/' + target) or root_of[first]
         if tlib not in allowed[lib]:
             failures.append('%s:%d: %s may not include %s (%s)' % (rel, number, lib, target, tlib))
         edges.setdefault(unit(rel), set()).add(('src/' + unit(target), tlib))
@@ -127,6 +129,11 @@ if report:
     print('check_layers: %d circles, the largest of %d units; %d mutual unit pairs' % (len(comps), largest, pairs))
     for comp in sorted(comps, key=len, reverse=True)[:5]:
         print('  %d units (%s): %s ...' % (len(comp), units[comp[0]], ' '.join(comp[:6])))
+    if pairs_wanted:
+        for u in sorted(graph):
+            for t in sorted(graph[u]):
+                if u < t and u in graph.get(t, ()):
+                    print('  pair: %s <-> %s' % (u, t))
 for f in failures:
     print(f)
 if failures:

@@ -11,7 +11,8 @@
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
 #include "server/server_env.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
+#include "server/game/game_lifecycle.h"
 
 namespace
 {

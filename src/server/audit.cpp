@@ -14,7 +14,7 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "server/game_table.h"
-#include "server/trade/player_trade.h"
+#include "model/inventory.h"
 
 namespace
 {

@@ -1,8 +1,6 @@
 // A player's way into the game (placing it, introducing it) and out of it (saving,
-// letting the later subsystems release it, removing its unit).
+// letting the later subsystems release it, removing its unit, dropping its client).
 #include "server/client_join_leave.h"
-
-#include "server/players/player_units.h"
 
 #include "levels/dungeon.h"
 #include "model/line_trace.h"
@@ -16,10 +14,10 @@
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
+#include "server/server_env.h"
 #include "server/server_units.h"
-#include "server/social/party.h"
+#include "server/party_records.h"
 #include "server/unit_messages.h"
-#include "server/town/hire.h"
 #include "util/log_thread.h"
 
 namespace
@@ -60,6 +58,10 @@ void GameSaveOnLeave(SGAMEDATA* game, GameClient* client)
 
 void ClientsAddLeaveHook(PlayerLeaveFn hook)
 {
+    // The server's start installs its steps at every start: a step already listed stays once.
+    for (int i = 0; i < sJoinLeave.leaveCount; ++i)
+        if (sJoinLeave.leave[i] == hook)
+            return;
     MX_CHECK(hook && sJoinLeave.leaveCount < CLIENT_LEAVE_HOOKS);
     sJoinLeave.leave[sJoinLeave.leaveCount++] = hook;
 }
@@ -72,7 +74,7 @@ void ClientsRunLeaveHooks(SGAMEDATA* game, GameClient* client, Unit* player)
         sJoinLeave.leave[i](game, client, player);
 }
 
-int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, DungeonRoom* room, std::int32_t x,
+int ClientsPlaceInRoom(GameClient* client, Unit* player, SGAMEDATA* game, DungeonRoom* room, std::int32_t x,
                        std::int32_t y)
 {
     MX_CHECK(client && player && game);
@@ -105,9 +107,6 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
                             static_cast<std::uint16_t>(UnitsGetY(player)), 1);
     SCmdSendReloadActGfx(client);
     ClientsChangeRooms(game, client, room, start);
-    NpcHireRestoreFromNodes(game, player);
-    PlayerRestoreCompanions(game, player);
-    NpcHireMoveWithOwner(game, player);
     return 1;
 }
 
@@ -125,4 +124,17 @@ void GamePlayerEntered(SGAMEDATA* game, GameClient* client)
     }
     SCmdSendRosterAddPlayer(client, self, client);
     ArenaSendAllScores(game, client);
+}
+
+void GameDropClient(SGAMEDATA* game, GameClient* client, std::uint8_t reason)
+{
+    const std::int32_t id = client->clientId;
+    char name[16], account[16];
+    std::memcpy(name, client->charName, sizeof name);
+    std::memcpy(account, client->accountName, sizeof account);
+    name[15] = account[15] = 0;
+    PlrMsgBroadcastPlayerEvent(game, reason, name, account);
+    ClientsRemoveClient(game, id, 1);
+    SCmdSysSendServerClosing(id);
+    ServerGetTransport().close(id);
 }

@@ -25,8 +25,15 @@ void ClientsAddLeaveHook(PlayerLeaveFn hook);
 void ClientsClearLeaveHooks();
 void ClientsRunLeaveHooks(SGAMEDATA* game, GameClient* client, Unit* player);
 
-// Places the player (null room: its act's start level) and sends its position.
+// Places the player (null room: its act's start level) and sends its position; its
+// companions follow with ClientsPlacePlayer (server/game/player_entry.h).
 // 0 when the act has no start position for it: the caller refuses the join.
-int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, DungeonRoom* room, std::int32_t x,
+int ClientsPlaceInRoom(GameClient* client, Unit* player, SGAMEDATA* game, DungeonRoom* room, std::int32_t x,
                        std::int32_t y);
 void GamePlayerEntered(SGAMEDATA* game, GameClient* client);
+
+// Drops a client: tells it the server is closing, removes its record and closes the
+// connection. The game's lock must be held.
+// Every in-game client hears the player event with the reason (0: lost), then the client
+// is removed with its save and its connection closed.
+void GameDropClient(SGAMEDATA* game, GameClient* client, std::uint8_t reason = 0);

@@ -1,11 +1,10 @@
 #include "server/clients.h"
-#include "server/trade/player_trade.h"
 
 #include "server/act_rooms.h"
 #include "server/client_join_leave.h"
 #include "server/server_units.h"
-#include "server/players/player_items.h"
-#include "server/social/party.h"
+#include "server/item_messages.h"
+#include "server/party_records.h"
 
 #include <algorithm>
 #include <iterator>
@@ -27,8 +26,6 @@
 #include "server/message_blocks.h"
 #include "server/server_env.h"
 #include "server/stat_messages.h"
-#include "server/town/store_stock.h"
-#include "server/players/pets.h"
 #include "util/names.h"
 #include "util/transport/net_log.h"
 
@@ -277,11 +274,8 @@ void ClientsRemoveClient(SGAMEDATA* game, std::int32_t id, int saveFlag)
     if (c->playerUnit)
     {
         GameTellPlayerLeft(game, c);
-        PartyPlayerLeaves(game, c->playerUnit);
-        PlayerPetsFreeLists(game, c->playerUnit);
-        NpcStoreOnPlayerLeave(game, c->playerUnit);
-        PlrTradeCancel(game, c->playerUnit);
-        // Parties, pets, stores, quests and trade let go of the player through their hooks.
+        // Parties, pets, stores, trade and quests let go of the player through their hooks,
+        // in the order the server's start installed them.
         ClientsRunLeaveHooks(game, c, c->playerUnit);
         SUnitRemoveUnit(game, c->playerUnit);
         c->playerUnit = nullptr;

@@ -1,8 +1,4 @@
 #include "server/game_table.h"
-#include "server/town/npc_intro.h"
-#include "server/town/store_stock.h"
-#include "server/trade/player_trade.h"
-#include "server/items/item_units.h"
 
 #include <cstring>
 
@@ -12,25 +8,8 @@
 #include "model/unit.h"
 #include "platform/clock.h"
 #include "platform/process.h"
-#include "server/act_rooms.h"
-#include "server/arena.h"
-#include "server/audit.h"
 #include "server/clients.h"
-#include "server/items/item_events.h"
-#include "server/players/client_commands.h"
-#include "server/game_flow_messages.h"
-#include "server/game_tasks.h"
-#include "server/message_blocks.h"
-#include "server/missiles/missile_create.h"
-#include "server/objects/object_region.h"
-#include "server/objects/objects.h"
 #include "server/server_env.h"
-#include "server/server_units.h"
-#include "server/social/party.h"
-#include "server/timed_events.h"
-#include "server/players/char_save.h"
-#include "server/idle_rooms.h"
-#include "server/players/pets.h"
 #include "util/cached_time.h"
 
 SGAMEDATA* GameTable::NewLocked(HSGAMEDATA* handle)
@@ -83,11 +62,8 @@ struct ServerState
     HSGAMEDATA numbers[GAME_MAX_NUMBER + 1] = {};
     std::uint16_t nextNumber = 1;
     std::uint32_t startAct = 0;
-    std::uint32_t fixedSeed = 0;
-    bool seedFixed = false; // every game draws its own seed unless one is fixed
     std::uint32_t playerPos = 0;
     std::uint8_t serverGameType = GAME_TYPE_HOSTED_OWNER;
-    GameContentHooks hooks{};
     SGAMEDATA* localGame = nullptr;
 };
 ServerState sServer;
@@ -111,48 +87,6 @@ std::uint16_t sTakeNumber()
     return taken;
 }
 
-void sCopyName(char* out, const char* in, std::size_t size)
-{
-    std::size_t n = 0;
-    while (n + 1 < size && in[n])
-    {
-        out[n] = in[n];
-        ++n;
-    }
-    out[n] = 0;
-}
-
-void sFreeGameData(SGAMEDATA* game)
-{
-    EnterCriticalSection(&sServer.numberLock);
-    if (sServer.numbers[1] == game->handle)
-        sServer.numbers[1] = 0;
-    LeaveCriticalSection(&sServer.numberLock);
-    if (sServer.hooks.free)
-        sServer.hooks.free(game);
-    NpcStoreFreeTable(game);
-    PlrIntroFreeAll(game);
-    ClientsFreeAll(game);
-    SUnitRemoveAllUnits(game);
-    SUnitInactiveFreeAll(game);
-    AuditGameClosed(game);
-    ObjRgnFree(game);
-    EventTableFree(game);
-    TargetsFreeAll(game);
-    PartyFree(game);
-    PlrTradeFreeGame(game);
-    ArenaFree(game);
-    // The acts LevelEnsureAct made go with the game unless a later subsystem frees its own.
-    for (int act = 0; act < GAME_ACTS; ++act)
-        if (game->acts[act])
-        {
-            if (sServer.hooks.freeAct)
-                sServer.hooks.freeAct(game, act);
-            else
-                DungeonFreeAct(game->acts[act]);
-            game->acts[act] = nullptr;
-        }
-}
 } // namespace
 
 void GameSetGameTable(GameTable* table, void* companion)
@@ -161,48 +95,46 @@ void GameSetGameTable(GameTable* table, void* companion)
     sServer.table = table;
 }
 
-int GameServerInit()
+void GameTableStart()
 {
-    PresetInitLock(); // before a hosted game's tables load: they need the preset loader
     DWORD value = 0;
     sServer.playerPos = ZRegLoadValue("Morvex II", "PlayerPos", 0, &value) ? value : 0;
     sServer.numbers[1] = 0;
     if (!sServer.numberLockReady)
         InitializeCriticalSection(&sServer.numberLock);
     sServer.numberLockReady = true;
-    ClientsInitTables();
-    LevelInstallRoomHooks();
-    CharPlayersInstall();
-    ItemsInstallUnitHooks();
-    PlrMsgInstallCommands();
-    ObjectsInstall();
-    ItemModeInstallEvents();
-    MissilesInstall();
-    PlayerPetsInstall();
-    NpcStoreBuildVendorLists();
-    SUnitInactiveInstall();
-    return 1;
 }
 
-int GameServerShutdown()
+void GameTableStop()
 {
-    NpcStoreFreeVendorLists();
-    ClientsFreeTables();
     if (sServer.numberLockReady)
         DeleteCriticalSection(&sServer.numberLock);
     sServer.numberLockReady = false;
     sServer.nextNumber = 1;
     sServer.table = nullptr;
     sServer.startAct = 0;
-    return 1;
 }
 
-void GameSetFixedSeed(std::uint32_t value) { GameSetSeed(value != 0xFFFFFFFF, value); }
+bool GameTableReady() { return sServer.table && sServer.numberLockReady; }
 
-void GameSetSeed(bool fixed, std::uint32_t value)
+GameTable* GameGetGameTable() { return sServer.table; }
+
+std::uint16_t GameTakeNumber() { return sTakeNumber(); }
+
+void GamePublishNumber(std::uint16_t number, HSGAMEDATA handle)
 {
-    sServer.seedFixed = fixed;
-    sServer.fixedSeed = value;
+    EnterCriticalSection(&sServer.numberLock);
+    MX_CHECK(sServer.numbers[number] == GAME_NUMBER_RESERVED);
+    sServer.numbers[number] = handle;
+    LeaveCriticalSection(&sServer.numberLock);
+}
+
+void GameReleaseNumber(SGAMEDATA* game)
+{
+    EnterCriticalSection(&sServer.numberLock);
+    if (sServer.numbers[1] == game->handle)
+        sServer.numbers[1] = 0;
+    LeaveCriticalSection(&sServer.numberLock);
 }
 
 void GameSetStartAct(std::uint32_t act) { sServer.startAct = act < GAME_ACTS ? act : 0; }
@@ -218,8 +150,6 @@ void GameSetServerGameType(std::uint8_t type)
 }
 
 std::uint8_t GameGetServerGameType() { return sServer.serverGameType; }
-
-void GameSetContentHooks(const GameContentHooks* hooks) { sServer.hooks = hooks ? *hooks : GameContentHooks{}; }
 
 HSGAMEDATA GameNumberToHandle(std::uint16_t number)
 {
@@ -305,100 +235,4 @@ std::uint32_t GameCountPlayers(std::uint16_t number)
             ++n;
     GameUnlockGame(game);
     return n;
-}
-
-void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameType, std::uint8_t charClass,
-                    const char* charName, std::uint32_t optionWord, std::uint8_t startByte,
-                    std::uint8_t difficulty, std::uint8_t localeByte)
-{
-    if (!sServer.table || !sServer.numberLockReady)
-        return;
-    HSGAMEDATA handle = 0;
-    SGAMEDATA* game = sServer.table->NewLocked(&handle);
-    sServer.table->Unlock();
-    game->lock = new CCritSect;
-    const std::uint16_t number = sTakeNumber();
-    if (number == 0)
-    {
-        delete game->lock;
-        SGAMEDATA* again = sServer.table->FindLocked(handle);
-        MX_CHECK(again == game);
-        sServer.table->DeleteUnlock(handle);
-        return;
-    }
-    game->lock->Enter();
-    game->gameNumber = number;
-    sCopyName(game->gameName, name, GAME_NAME_SIZE);
-    game->gameType = gameType;
-    game->difficulty = difficulty;
-    game->startByte = startByte;
-    game->expansion = (optionWord & GAME_OPTION_EXPANSION) ? 1 : 0;
-    game->ladder = (optionWord & GAME_OPTION_LADDER) ? 1 : 0;
-    game->itemVersion = game->expansion ? 101 : 2;
-    if (sServer.seedFixed)
-    {
-        game->initSeed = sServer.fixedSeed;
-        game->fixedSeed = 1;
-        SeedInitLow(&game->seed, sServer.fixedSeed);
-    }
-    else
-    {
-        LARGE_INTEGER counter{};
-        QueryPerformanceCounter(&counter);
-        const std::uint32_t micro = static_cast<std::uint32_t>(counter.QuadPart);
-        SeedInitLow(&game->seed, SeedFromTime(micro));
-        SeedStep(&game->seed);
-        game->initSeed = SeedFromTime(game->seed.low);
-    }
-    AuditGameOpened(game);
-    ArenaCreate(game, optionWord, startByte);
-    EventTableCreate(game);
-    GameClient* client = ClientsNewClient(game, clientId, charClass, charName, "", 0, localeByte);
-    if (client)
-    {
-        ServerGetTransport().setClientData(clientId, handle);
-        if (gameType == GAME_TYPE_HOSTED_OWNER)
-            ClientsMarkOwner(client);
-    }
-    PartyInit(game);
-    game->objectSeed = ObjRgnCreate(game);
-    NpcStoreCreateTable(game);
-    if (sServer.hooks.create)
-        sServer.hooks.create(game);
-    EnterCriticalSection(&sServer.numberLock);
-    MX_CHECK(sServer.numbers[number] == GAME_NUMBER_RESERVED);
-    sServer.numbers[number] = handle;
-    LeaveCriticalSection(&sServer.numberLock);
-    if (client)
-    {
-        GameSendGameStart(game, client);
-        ClientsSetAct(client, static_cast<std::uint8_t>(sServer.startAct));
-    }
-    game->createdAt = GetCachedTime();
-    if (game->createdAt < 2)
-        game->createdAt = 2;
-    TaskRecord task{};
-    TaskAdd(&task, 0, handle); // no worker queue takes games yet; nothing keeps the record
-    if (client)
-    {
-        SCmdQueueByteMessage(client, SCMD_JOIN_ACCEPTED);
-        ++ServerGetCounters().clientsJoined;
-    }
-    game->lock->Leave();
-}
-
-void GameCloseGame(HSGAMEDATA handle)
-{
-    if (!sServer.table)
-        return;
-    SGAMEDATA* game = sServer.table->FindLocked(handle);
-    if (!game)
-        return;
-    MX_CHECK(game->lock != nullptr);
-    game->lock->Enter();
-    sFreeGameData(game);
-    game->lock->Leave();
-    delete game->lock;
-    game->lock = nullptr;
-    sServer.table->DeleteUnlock(handle);
 }

@@ -67,7 +67,7 @@ struct SGAMEDATA
     std::uint32_t unitSeedCounter;   // unit seeds drawn without a source seed
     std::uint32_t presetObjectCount; // objects of the one level that skips one of its presets
     std::uint32_t pendingSaves;      // players saved by the autosave, for the host's report
-    PartyList* partyList;            // server/social/party.h
+    PartyList* partyList;            // server/party_records.h
     PlrSocialRecord* socialPlayers;  // relations and chat state per player, server/social/relations.h
     // The element mark of hit classes rotates with this; the record of the hit whose unit
     // events run is reachable from them.
@@ -102,11 +102,6 @@ class GameTable
 
 // Both arguments must be given; the server keeps only the table.
 void GameSetGameTable(GameTable* table, void* companion);
-int GameServerInit();
-int GameServerShutdown();
-void GameSetFixedSeed(std::uint32_t value); // all ones: a seed drawn per game
-// Every game's seed: fixed to value (any value, all ones too), or drawn per game.
-void GameSetSeed(bool fixed, std::uint32_t value);
 void GameSetStartAct(std::uint32_t act);
 std::uint32_t GameGetStartAct();
 std::uint32_t GameGetPlayerPosEnabled();
@@ -127,21 +122,19 @@ void GameUnlockLocalGame();
 Unit* GameFindLocalUnit(std::uint32_t unitType, std::uint32_t unitId);
 std::uint32_t GameCountPlayers(std::uint16_t number);
 
-void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameType, std::uint8_t charClass,
-                    const char* charName, std::uint32_t optionWord, std::uint8_t startByte,
-                    std::uint8_t difficulty, std::uint8_t localeByte);
-void GameCloseGame(HSGAMEDATA handle);
-
-// Parts of a game that later subsystems own (acts, monster and object regions, parties,
-// stores, quests, timed events). Each hook is optional; without it the part is not built
-// and the game simply has none of it.
-struct GameContentHooks
-{
-    void (*create)(SGAMEDATA* game); // after the client record, before the number is registered
-    void (*free)(SGAMEDATA* game);   // before the clients are freed
-    void (*freeAct)(SGAMEDATA* game, int act);
-};
-void GameSetContentHooks(const GameContentHooks* hooks);
+// The game server's numbering and table, which the games' start and end in
+// server/game/game_lifecycle.h use: GameTableStart reads the preferences and makes the
+// number lock, GameTableStop undoes it and forgets the table.
+void GameTableStart();
+void GameTableStop();
+bool GameTableReady();
+GameTable* GameGetGameTable();
+// A free game number, reserved until published; 0 when every number is taken.
+std::uint16_t GameTakeNumber();
+// Gives a reserved number its game.
+void GamePublishNumber(std::uint16_t number, HSGAMEDATA handle);
+// A game being freed gives back number 1 when it holds it.
+void GameReleaseNumber(SGAMEDATA* game);
 
 // The units of a game's hash, type 0-4, bucket id & 127.
 Unit* GameFindUnit(SGAMEDATA* game, std::uint32_t unitType, std::uint32_t unitId);

@@ -44,7 +44,7 @@ Unit* SUnitCreateUnit(std::uint32_t unitType, std::uint32_t classId, std::int32_
 void SUnitPlaceInRoom(Unit* unit, std::int32_t x, std::int32_t y, SGAMEDATA* game, DungeonRoom* room,
                       int keepRoomFlag);
 void SUnitRemoveUnit(SGAMEDATA* game, Unit* unit);
-// Puts a unit held back while its room was inactive into a room at (x, y); see server/idle_rooms.h.
+// Puts a unit held back while its room was inactive into a room at (x, y); see server/game/idle_rooms.h.
 void SUnitReplaceInRoom(SGAMEDATA* game, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y);
 // Every unit of every type, bucket by bucket (at game close).
 void SUnitRemoveAllUnits(SGAMEDATA* game);

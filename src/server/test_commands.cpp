@@ -12,10 +12,9 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
-#include "server/players/player_modes.h"
 #include "server/room_digest.h"
 #include "server/server_units.h"
-#include "server/social/chat_messages.h"
+#include "server/chat_messages.h"
 #include "util/log_thread.h"
 
 namespace
@@ -32,16 +31,6 @@ struct TestCommandsState
     std::vector<TestCommand> commands;
 };
 TestCommandsState sTest;
-
-// The speaker dies as a blow would kill it: its dying mode, then the corpse and the save.
-int sDie(SGAMEDATA* game, Unit* player, const char*)
-{
-    if (!player || player->unitType != UNIT_PLAYER || SUnitIsDead(player))
-        return 0;
-    StatsSetUnitStat(player, PLRSTAT_LIFE, 0, 0);
-    return PlrModesStartModeXY(game, player, nullptr, PLRMODE_DYING, UnitsGetX(player), UnitsGetY(player), 1) ? 1
-                                                                                                              : 0;
-}
 
 // Answers go to the speaker alone, as lines of the name TEST_DIGEST_NAME.
 void sAnswer(Unit* player, const std::string& text)
@@ -118,7 +107,6 @@ void sAddBuiltIns()
 {
     if (sTest.commands.empty())
     {
-        sTest.commands.push_back({"die", sDie});
         sTest.commands.push_back({"digests", sDigests});
         sTest.commands.push_back({"digestrows", sDigestRows});
     }

@@ -18,9 +18,9 @@
 #include "tables/overlay.h"
 #include "tables/objects.h"
 #include "model/player_data.h"
-#include "server/objects/objects.h"
+#include "server/object_records.h"
 #include "server/move_messages.h"
-#include "server/social/party.h"
+#include "server/party_records.h"
 #include "model/dynamic_path.h"
 #include "tables/skills.h"
 

@@ -12,7 +12,7 @@
 #include "server/combat/damage.h"
 #include "server/move_messages.h"
 #include "server/players/player_modes.h"
-#include "server/server_frame.h"
+#include "server/room_population.h"
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "tables/levels.h"

@@ -20,7 +20,7 @@
 #include "model/unit_position.h"
 #include "model/unit_static_position.h"
 #include "server/act_rooms.h"
-#include "server/host_messages.h"
+#include "server/game/host_messages.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
 #include "server/items/item_units.h"

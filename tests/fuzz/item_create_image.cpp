@@ -9,7 +9,7 @@
 #include "model/item_stream.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/items/item_units.h"
 #include "server/server_units.h"
 

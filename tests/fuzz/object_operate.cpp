@@ -16,7 +16,7 @@
 #include "server/objects/objects.h"
 #include "server/server_units.h"
 #include "server/act_rooms.h"
-#include "server/host_messages.h"
+#include "server/game/host_messages.h"
 #include "server/timed_events.h"
 #include "server_fuzz.h"
 #include "support/sample_tables.h"

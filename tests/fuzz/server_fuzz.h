@@ -14,11 +14,12 @@
 #include "server/act_rooms.h"
 #include "server/clients.h"
 #include "server/game_table.h"
-#include "server/host_messages.h"
+#include "server/game/host_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
 #include "server/server_units.h"
+#include "server/game/game_lifecycle.h"
 
 namespace server_fuzz
 {

@@ -17,6 +17,7 @@
 #include "server/missiles/missile_modes.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
+#include "server/game/game_lifecycle.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 #include "tables/missiles.h"

@@ -9,7 +9,7 @@
 #include "model/stat_list.h"
 #include "server/clients.h"
 #include "server/combat/combat_hooks.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "server/game_flow_messages.h"
 #include "server/server_units.h"
+#include "server/game/game_lifecycle.h"
 #include "server_fixture.h"
 
 namespace

@@ -1,5 +1,7 @@
 #include "server/arena.h"
 #include "server/game_tasks.h"
+#include "server/game/game_lifecycle.h"
+#include "server/client_join_leave.h"
 #include "server_fixture.h"
 
 namespace

@@ -21,6 +21,7 @@
 #include "platform/thread.h"
 #include "server_fixture.h"
 #include "support/socket_waits.h"
+#include "server/game/game_lifecycle.h"
 
 namespace
 {

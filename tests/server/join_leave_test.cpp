@@ -2,8 +2,9 @@
 #include "model/unit_position.h"
 #include "server/client_join_leave.h"
 #include "server/game_flow_messages.h"
-#include "server/host_messages.h"
+#include "server/game/host_messages.h"
 #include "server/unit_messages.h"
+#include "server/game/player_entry.h"
 
 namespace
 {

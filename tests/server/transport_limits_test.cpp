@@ -23,6 +23,7 @@
 #include "platform/thread.h"
 #include "server_fixture.h"
 #include "support/server_stream.h"
+#include "server/game/game_lifecycle.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/move_messages.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
 #include "server/unit_warps.h"
 #include "tables/levels.h"
 

@@ -43,10 +43,12 @@ class CheckLayers : public testing::Test
                "| `src/base/` | `mx_base` | |\n"
                "| `src/model/` | `mx_model` | `mx_base` |\n"
                "| `src/server/` | `mx_server` | `mx_model`, `mx_base` |\n"
+               "| `src/server/game/` | `mx_server_game` | `mx_server`, `mx_model`, `mx_base` |\n"
                "| `tools/bot_*` | `bot` | `mx_model`, `mx_base` |\n\n## Next\n");
         sWrite(dir_.path() / "src/base/b.h", "#pragma once\n");
         sWrite(dir_.path() / "src/model/m.h", "#pragma once\n#include \"base/b.h\"\n");
         sWrite(dir_.path() / "src/server/s.h", "#pragma once\n#include \"model/m.h\"\n");
+        sWrite(dir_.path() / "src/server/game/g.h", "#pragma once\n#include \"server/s.h\"\n");
         sWrite(dir_.path() / "tools/bot_x.cpp", "#include \"model/m.h\"\n#include \"bot_x.h\"\n");
     }
     TempDir dir_;
@@ -74,6 +76,17 @@ TEST_F(CheckLayers, ACircleAcrossTwoLibrariesFails)
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.out.find("src/model/m.cpp:2: mx_model may not include server/s.h"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("circle across mx_model, mx_server: src/model/m src/server/s"), std::string::npos)
+        << r.out;
+}
+// A sub-folder with a row of its own is a library above its parent folder's: the parent may
+// not include it, though both share the first folder of the include path.
+TEST_F(CheckLayers, AnIncludeUpIntoASubFolderLibraryFails)
+{
+    sWrite(dir_.path() / "src/server/s.cpp", "#include \"server/s.h\"\n#include \"server/game/g.h\"\n");
+    const ToolRun r = sCheck(dir_);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("src/server/s.cpp:2: mx_server may not include server/game/g.h (mx_server_game)"),
+              std::string::npos)
         << r.out;
 }
 } // namespace

@@ -15,7 +15,7 @@
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
 #include "server/items/item_effects.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
 #include "server/server_units.h"

@@ -20,7 +20,7 @@
 #include "server/players/player_modes.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
-#include "server/social/chat_messages.h"
+#include "server/chat_messages.h"
 
 namespace
 {

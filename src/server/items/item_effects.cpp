@@ -17,7 +17,7 @@
 #include "model/unit_anim_rate.h"
 #include "model/unit_states.h"
 #include "server/items/item_events.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/items.h"

@@ -15,7 +15,7 @@
 #include "model/unit_states.h"
 #include "server/game_table.h"
 #include "server/items/item_effects.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
 #include "server/timed_events.h"

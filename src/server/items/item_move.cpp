@@ -29,7 +29,7 @@
 #include "server/items/gold.h"
 #include "server/items/item_create.h"
 #include "server/items/item_effects.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
 #include "server/items/sockets.h"

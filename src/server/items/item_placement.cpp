@@ -9,7 +9,7 @@
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/server_units.h"
 #include "server/town/store_stock.h"
 #include "server/trade/player_trade.h"

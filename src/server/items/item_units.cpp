@@ -7,7 +7,7 @@
 #include "model/unit.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/server_units.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "server/game_table.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/items/item_placement.h"
 #include "server/items/item_use.h"
 #include "server/players/player_events.h"

@@ -18,49 +18,6 @@
 #include "util/mem.h"
 #include "util/transport/net_log.h"
 
-ObjectServerData* ObjectsGetData(Unit* object)
-{
-    MX_CHECK(object && object->unitType == UNIT_OBJECT && object->typeData);
-    return reinterpret_cast<ObjectServerData*>(object->typeData);
-}
-
-const ObjectsRecord* ObjectsGetRow(Unit* object) { return ObjectsGetData(object)->base.row; }
-std::uint8_t ObjectsGetState(Unit* object) { return ObjectsGetData(object)->state; }
-void ObjectsSetState(Unit* object, std::uint8_t state) { ObjectsGetData(object)->state = state; }
-
-ObjectIdList* ObjectsAllocIdList(SGAMEDATA*)
-{
-    auto* head = static_cast<ObjectIdList*>(POOL_ALLOC(0, sizeof(ObjectIdList), 0));
-    auto* node = static_cast<ObjectIdNode*>(POOL_ALLOC(0, sizeof(ObjectIdNode), 0));
-    *node = ObjectIdNode{OBJECT_NO_ID, nullptr};
-    *head = ObjectIdList{node, OBJECT_NO_ID};
-    return head;
-}
-
-void ObjectsFreeIdList(SGAMEDATA*, ObjectIdList* head)
-{
-    if (!head)
-        return;
-    for (ObjectIdNode* node = head->first; node;)
-    {
-        ObjectIdNode* next = node->next;
-        POOL_FREE(0, node);
-        node = next;
-    }
-    POOL_FREE(0, head);
-}
-
-void ObjectsSetLinkedObjectId(Unit* object, std::uint32_t id)
-{
-    if (object && object->objectList)
-        object->objectList->linkedId = id;
-}
-
-std::uint32_t ObjectsGetLinkedObjectId(Unit* object)
-{
-    return object && object->objectList ? object->objectList->linkedId : OBJECT_NO_ID;
-}
-
 Unit* ObjectsCreateObject(SGAMEDATA* game, DungeonRoom* room, std::uint32_t classId, std::int32_t x,
                           std::int32_t y, std::uint32_t mode)
 {

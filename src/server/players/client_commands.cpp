@@ -26,7 +26,8 @@
 #include "levels/drlg.h"
 #include "levels/dungeon.h"
 #include "server/game_table.h"
-#include "server/host_messages.h"
+#include "server/client_join_leave.h"
+#include "server/test_commands.h"
 #include "server/items/item_commands.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_use_commands.h"
@@ -586,9 +587,14 @@ int sQuestLogViewed(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int si
 
 constexpr PlrMsgCommandRow sRow(PlrMsgHandler h) { return {h}; }
 
-int sCommandEntry(SGAMEDATA* game, Unit* player, const std::uint8_t* message, int length)
+// The speaker dies as a blow would kill it: its dying mode, then the corpse and the save.
+int sDie(SGAMEDATA* game, Unit* player, const char*)
 {
-    return PlrMsgRunCommand(game, player, message, length);
+    if (!player || player->unitType != UNIT_PLAYER || SUnitIsDead(player))
+        return 0;
+    StatsSetUnitStat(player, PLRSTAT_LIFE, 0, 0);
+    return PlrModesStartModeXY(game, player, nullptr, PLRMODE_DYING, UnitsGetX(player), UnitsGetY(player), 1) ? 1
+                                                                                                              : 0;
 }
 
 int sRetryInteract(Unit* player, std::uint32_t type, std::uint32_t id, int flag, SGAMEDATA* game)
@@ -849,9 +855,9 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
 
 void PlrMsgInstallCommands()
 {
-    CCmdSetCommandHandler(sCommandEntry);
     PlrModesSetInteractHook(sRetryInteract);
     PlrModesInstallEvents();
+    TestCommandsAdd("die", sDie);
 }
 
 int PlrMsgTravelToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t arrival)

@@ -41,5 +41,6 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
 // the act the skill code's portal pair takes it, not built yet: 0.
 int PlrMsgTravelToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t arrival);
 
-// Installs the dispatcher as the server's command handler and the player event handlers.
+// Installs the player event handlers and the interaction retry; the host messages call
+// the dispatcher directly.
 void PlrMsgInstallCommands();

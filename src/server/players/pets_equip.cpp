@@ -12,7 +12,7 @@
 #include "server/items/equip.h"
 #include "server/items/item_create.h"
 #include "server/items/item_effects.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/items/item_placement.h"
 #include "server/players/client_commands.h"
 #include "server/players/pets.h"

@@ -20,7 +20,7 @@
 #include "server/combat/combat_hooks.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "tables/general_tables.h"
@@ -144,24 +144,6 @@ int PlayerGiveStartItems(Unit* unit, SGAMEDATA* game)
         for (int n = 0; n < row->items[i].nCount; ++n)
             placed += sCreateStartItem(game, unit, row, i, row->items[i]) ? 1 : 0;
     return placed;
-}
-
-void PlayerSendItemsToClient(Unit* unit, GameClient* client)
-{
-    MX_CHECK(unit && unit->inventory);
-    if (!client)
-        return;
-    const bool own = client->playerUnit == unit;
-    for (Unit* item = InventoryGetFirstItem(unit->inventory); item; item = InventoryGetNextItem(item))
-    {
-        const std::uint8_t kind = InventoryGetItemNodeKind(item);
-        if (kind == INVNODE_BODY || kind == INVNODE_BODY_ALT)
-            SCmdSendItemActionOwned(client, unit, item, ITEM_ACTION_EQUIPPED, 0);
-        else if (own && kind == INVNODE_PAGE)
-            SCmdSendItemActionWorld(client, unit, item, ITEM_ACTION_PLACED, 0);
-        else if (own && kind == INVNODE_BELT)
-            SCmdSendItemActionWorld(client, unit, item, ITEM_ACTION_UPDATE, 0);
-    }
 }
 
 void PlayerSelectAttackWeaponStats(Unit* unit, std::int32_t bothHands)

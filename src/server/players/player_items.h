@@ -13,8 +13,6 @@ struct Unit;
 // (logged). The number of items placed.
 int PlayerGiveStartItems(Unit* unit, SGAMEDATA* game);
 
-// Its equipment goes to every client; its stored and belted items only to its own.
-void PlayerSendItemsToClient(Unit* unit, GameClient* client);
 
 // Around an attack: with both hands set, both weapons' lists are withheld; a class that
 // fights with two weapons then strikes with the one its skill selects. Restore undoes it.

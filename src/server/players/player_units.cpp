@@ -43,7 +43,7 @@
 #include "server/unit_messages.h"
 #include "server/unit_state_messages.h"
 #include "server/stat_messages.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/items/item_placement.h"
 #include "server/items/sockets.h"
 #include "server/objects/object_operate.h"

@@ -16,7 +16,7 @@
 #include "server/players/client_commands.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
-#include "server/social/chat_messages.h"
+#include "server/chat_messages.h"
 #include "server/social/relations.h"
 #include "server/timed_events.h"
 #include "tables/chat_text.h"

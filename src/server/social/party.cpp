@@ -31,25 +31,6 @@ constexpr std::uint32_t kNoLevel = 0xFFFFFFFFu;
 
 PartyList* sList(SGAMEDATA* game) { return game ? game->partyList : nullptr; }
 
-std::uint32_t sMemberId(Unit* player)
-{
-    // A corpse names its owner through its inventory.
-    return player->inventory ? InventoryGetOwnerId(player->inventory) : player->unitId;
-}
-
-PartyRecord* sPartyOf(SGAMEDATA* game, std::uint32_t id, PartyMember*** link)
-{
-    for (PartyRecord* p = sList(game) ? sList(game)->parties : nullptr; p; p = p->next)
-        for (PartyMember** at = &p->members; *at; at = &(*at)->next)
-            if ((*at)->playerId == id)
-            {
-                if (link)
-                    *link = at;
-                return p;
-            }
-    return nullptr;
-}
-
 int sCount(const PartyRecord* p)
 {
     int n = 0;
@@ -152,8 +133,8 @@ int PartyAddPlayer(SGAMEDATA* game, std::uint16_t partyId, Unit* player)
     PartyRecord* party = PartyFind(game, partyId);
     if (!party || !player || player->unitType != UNIT_PLAYER)
         return 0;
-    const std::uint32_t id = sMemberId(player);
-    PartyRecord* current = sPartyOf(game, id, nullptr);
+    const std::uint32_t id = PartyGetMemberId(player);
+    PartyRecord* current = PartyFindByMember(game, id, nullptr);
     if (current == party)
         return 1;
     // One party at a time: joining another leaves the old one first.
@@ -183,7 +164,7 @@ std::uint16_t PartyRemovePlayer(SGAMEDATA* game, Unit* player)
     if (!player)
         return PARTY_NONE;
     PartyMember** link = nullptr;
-    PartyRecord* party = sPartyOf(game, sMemberId(player), &link);
+    PartyRecord* party = PartyFindByMember(game, PartyGetMemberId(player), &link);
     if (!party)
         return PARTY_NONE;
     PartyMember* gone = *link;
@@ -222,24 +203,6 @@ void PartyDissolve(SGAMEDATA* game, std::uint16_t partyId)
     }
 }
 
-PartyRecord* PartyFind(SGAMEDATA* game, std::uint16_t partyId)
-{
-    for (PartyRecord* p = sList(game) ? sList(game)->parties : nullptr; p; p = p->next)
-        if (p->partyId == partyId)
-            return p;
-    return nullptr;
-}
-
-std::uint16_t PartyGetPartyId(SGAMEDATA* game, Unit* player)
-{
-    if (!player || player->unitType != UNIT_PLAYER)
-        return PARTY_NONE;
-    const PartyRecord* p = sPartyOf(game, sMemberId(player), nullptr);
-    return p ? p->partyId : PARTY_NONE;
-}
-
-std::uint16_t SUnitGetPartyId(Unit* unit) { return unit ? PartyGetPartyId(unit->game, unit) : PARTY_NONE; }
-
 int PartyCountRecordMembers(SGAMEDATA* game, std::uint16_t partyId)
 {
     const PartyRecord* p = PartyFind(game, partyId);
@@ -264,7 +227,8 @@ void PartyForEachMemberInLevel(SGAMEDATA* game, Unit* unit, PartyMemberFn fn, vo
 {
     if (!unit || !fn)
         return;
-    const PartyRecord* p = sPartyOf(game, unit->unitType == UNIT_PLAYER ? sMemberId(unit) : UNIT_NO_ID, nullptr);
+    const PartyRecord* p =
+        PartyFindByMember(game, unit->unitType == UNIT_PLAYER ? PartyGetMemberId(unit) : UNIT_NO_ID, nullptr);
     if (!p)
     {
         fn(game, unit, argument);

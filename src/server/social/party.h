@@ -6,39 +6,18 @@
 
 #include <cstdint>
 #include "proto/server_messages.h"
+#include "server/party_records.h"
 
 struct SGAMEDATA;
 struct GameClient;
 struct Unit;
 struct PlrSocialRecord;
 
-inline constexpr std::uint16_t PARTY_NONE = 65535;
-inline constexpr std::uint16_t PARTY_FIRST_ID = 3;
-
 // The update throttle: small life changes wait for this many before they go out.
 inline constexpr std::uint32_t PARTY_SMALL_CHANGE = 9;      // percent points
 inline constexpr std::uint8_t PARTY_SMALL_CHANGE_COUNT = 7; // changes
 // A member this far from the observer also gets its position sent.
 inline constexpr std::int32_t PARTY_POSITION_DISTANCE = 51;
-
-struct PartyMember
-{
-    std::uint32_t playerId;
-    PartyMember* next;
-};
-
-struct PartyRecord
-{
-    std::uint16_t partyId;
-    PartyMember* members; // newest first
-    PartyRecord* next;
-};
-
-struct PartyList
-{
-    std::uint16_t nextId;
-    PartyRecord* parties; // newest first
-};
 
 // What an observer last heard about one other unit's life and level.
 struct PartyMemberCacheNode
@@ -63,10 +42,6 @@ int PartyAddPlayer(SGAMEDATA* game, std::uint16_t partyId, Unit* player);
 std::uint16_t PartyRemovePlayer(SGAMEDATA* game, Unit* player);
 void PartyDissolve(SGAMEDATA* game, std::uint16_t partyId);
 
-PartyRecord* PartyFind(SGAMEDATA* game, std::uint16_t partyId);
-std::uint16_t PartyGetPartyId(SGAMEDATA* game, Unit* player);
-// The same for a unit of a game: PARTY_NONE when none or not a player.
-std::uint16_t SUnitGetPartyId(Unit* unit);
 // -1 when there is no such party.
 int PartyCountRecordMembers(SGAMEDATA* game, std::uint16_t partyId);
 

@@ -16,7 +16,7 @@
 #include "server/players/client_commands.h"
 #include "server/players/player_units.h"
 #include "server/server_env.h"
-#include "server/social/chat_messages.h"
+#include "server/chat_messages.h"
 #include "server/social/party.h"
 #include "server/social/relations.h"
 #include "server/stat_messages.h"

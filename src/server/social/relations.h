@@ -45,7 +45,7 @@ struct PlrSocialRecord
     RelationRecord* relations;  // newest first
     std::uint32_t hostileStamp; // the tick of the player's last declaration of hostility
     PartyMemberCacheNode* memberCache;
-    std::uint32_t chatWindowStart; // the chat rate bound (server/social/chat.h)
+    std::uint32_t chatWindowStart; // the chat rate bound (server/social/chat_commands.cpp)
     std::uint32_t chatLines;
     ChatText* overhead; // the line over the player's head
     PlrSocialRecord* next;

@@ -32,7 +32,7 @@
 #include "server/server_units.h"
 #include "server/stat_messages.h"
 #include "server/unit_anim_events.h"
-#include "server/social/chat_messages.h"
+#include "server/chat_messages.h"
 #include "server/social/relations.h"
 #include "server/timed_events.h"
 #include "server/trade/player_trade.h"

@@ -16,7 +16,7 @@
 #include "platform/byte_order.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
-#include "server/host_messages.h"
+#include "server/game/host_messages.h"
 #include "server/players/char_image.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"

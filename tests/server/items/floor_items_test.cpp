@@ -7,7 +7,7 @@
 #include "drop_fixture.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_effects.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "model/unit_static_position.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/items/item_placement.h"
 #include "server/message_blocks.h"
 

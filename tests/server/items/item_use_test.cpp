@@ -8,7 +8,7 @@
 #include "model/item_props.h"
 #include "server/combat/combat_hooks.h"
 #include "server/items/belt.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/items/item_use.h"
 #include "server/message_blocks.h"
 #include "server/objects/object_placeholders.h"

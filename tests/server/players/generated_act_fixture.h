@@ -2,7 +2,7 @@
 #pragma once
 
 #include "commands_fixture.h"
-#include "server/idle_rooms.h"
+#include "server/game/idle_rooms.h"
 
 class GeneratedActTest : public CommandTest
 {

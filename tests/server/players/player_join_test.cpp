@@ -34,7 +34,7 @@ using PlayerImage = CharImage;
 #include "server/client_join_leave.h"
 #include "server/frame_fixture.h"
 #include "server/game_flow_messages.h"
-#include "server/host_messages.h"
+#include "server/game/host_messages.h"
 #include "server/move_messages.h"
 #include "model/inventory_fit.h"
 #include "model/inventory_weapons.h"
@@ -42,11 +42,12 @@ using PlayerImage = CharImage;
 #include "model/stat_chains.h"
 #include "server/combat/combat_hooks.h"
 #include "server/items/item_create.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/social/relations.h"
 #include "tables/skills.h"
 #include "server/players/client_commands.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
+#include "server/game/player_entry.h"
 #include "net/net_core.h"
 
 namespace

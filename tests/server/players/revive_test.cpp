@@ -8,7 +8,7 @@
 #include "model/line_trace.h"
 #include "server/objects/objects.h"
 #include "model/unit_states.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
 
 namespace
 {

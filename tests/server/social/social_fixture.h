@@ -7,7 +7,7 @@
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/social/chat_commands.h"
-#include "server/social/chat_messages.h"
+#include "server/chat_messages.h"
 #include "server/social/party.h"
 #include "server/social/party_screen.h"
 #include "server/social/relations.h"

@@ -5,7 +5,7 @@
 #include "platform/byte_order.h"
 #include "model/item_sockets.h"
 #include "server/items/item_effects.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/town/npc_services.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "model/stat_list.h"
 #include "net/net_core.h"
 #include "server/objects/object_operate.h"
-#include "server/social/chat_messages.h"
+#include "server/chat_messages.h"
 
 #include <algorithm>
 

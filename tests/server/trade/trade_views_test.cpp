@@ -5,7 +5,7 @@
 
 #include "server/act_rooms.h"
 #include "server/game_flow_messages.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "server/idle_rooms.h"
+#include "server/game/idle_rooms.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +23,7 @@
 #include "server/items/sockets.h"
 #include "server/objects/object_events.h"
 #include "server/objects/objects.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/monster_looks.h"

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include "proto/server_messages.h"
+#include "server/char_file_send.h"
+#include "server/room_population.h"
 
 struct SGAMEDATA;
 struct GameClient;
@@ -59,7 +61,9 @@ void GameRunLocalFrame();
 std::uint32_t GameRunLocalFrame(int skipLag);
 // One frame of a locked game, in the frame's fixed order.
 void GameRunFrame(SGAMEDATA* game);
-void GamePopulateRoom(SGAMEDATA* game, DungeonRoom* room);
+// A room's units the first time (presets and objects) or again (those kept while it was
+// idle), then the later subsystems' part; GameServerInit makes it the rooms' populator.
+void GamePopulateRoomUnits(SGAMEDATA* game, DungeonRoom* room, int again);
 void GameSavePlayers(SGAMEDATA* game);
 // Hosted games only: every player saved and its whole character file sent back at once.
 void GameSaveAllPlayers(SGAMEDATA* game);
@@ -70,14 +74,3 @@ std::uint32_t GameHousekeeping(int force1, int force2);
 void GameResetFrameDriver();
 void GameEndLocalGame();
 void GameClientUpkeep(SGAMEDATA* game, GameClient* client);
-
-inline constexpr std::uint32_t CHAR_FILE_CHUNK_MAX = 255;
-inline constexpr std::uint32_t CHAR_FILE_CHUNK_INTERVAL = 5; // calls skipped between chunks
-// The character file back to a hosted game's client, one chunk every sixth call; the
-// flush sends all that is left at once. 0 when the client was dropped for failed sends.
-int GameSendCharFileChunk(SGAMEDATA* game, GameClient* client);
-void GameFlushCharFile(SGAMEDATA* game, GameClient* client);
-// Sends what is left of the client's character file now, chunk after chunk; at a send that
-// fails it stops (1 when the file is out, else 0), and the upkeep's chunks go on with the
-// rest, so the caller's units stay as they are.
-int GameSendCharFileNow(GameClient* client);

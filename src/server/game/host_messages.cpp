@@ -1,4 +1,4 @@
-#include "server/host_messages.h"
+#include "server/game/host_messages.h"
 
 #include <cstring>
 #include <strings.h>
@@ -14,13 +14,14 @@
 #include "server/game_table.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
-#include "server/server_frame.h"
+#include "server/game/server_frame.h"
+#include "server/game/game_lifecycle.h"
+#include "server/game/player_entry.h"
+#include "server/players/client_commands.h"
 #include "util/transport/net_log.h"
 
 namespace
 {
-GameCommandFn sCommandHandler = nullptr;
-
 // A fixed 16-byte name field: copied only when its terminator lies inside it.
 bool sNameField(const std::uint8_t* field, char* out)
 {
@@ -364,8 +365,6 @@ void sDispatch(std::int32_t id, const std::uint8_t* m, int size)
 }
 } // namespace
 
-void CCmdSetCommandHandler(GameCommandFn handler) { sCommandHandler = handler; }
-
 void CCmdHandleGameCommand(const std::uint8_t* packet, int length)
 {
     if (!packet || length < 5)
@@ -376,10 +375,10 @@ void CCmdHandleGameCommand(const std::uint8_t* packet, int length)
         return sRefuse(id, "command from a client in no game");
     GameClient* client = ClientsFindInGame(game, id);
     client->lastPacket = ServerNow();
-    if (client->playerUnit && client->playerUnit->unitType == UNIT_PLAYER && sCommandHandler)
+    if (client->playerUnit && client->playerUnit->unitType == UNIT_PLAYER)
     {
         ++ServerGetCounters().messagesTaken;
-        sCommandHandler(game, client->playerUnit, packet + 4, length - 4);
+        PlrMsgRunCommand(game, client->playerUnit, packet + 4, length - 4);
     }
     else
         ++ServerGetCounters().messagesRefused;
@@ -404,17 +403,4 @@ void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client)
             chosen = c;
     if (chosen)
         ServerGetTransport().close(sLeave(game, chosen, false));
-}
-
-void GameDropClient(SGAMEDATA* game, GameClient* client, std::uint8_t reason)
-{
-    const std::int32_t id = client->clientId;
-    char name[16], account[16];
-    std::memcpy(name, client->charName, sizeof name);
-    std::memcpy(account, client->accountName, sizeof account);
-    name[15] = account[15] = 0;
-    PlrMsgBroadcastPlayerEvent(game, reason, name, account);
-    ClientsRemoveClient(game, id, 1);
-    SCmdSysSendServerClosing(id);
-    ServerGetTransport().close(id);
 }

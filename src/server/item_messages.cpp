@@ -1,4 +1,4 @@
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 
 #include <cstring>
 
@@ -11,6 +11,7 @@
 #include "model/unit_position.h"
 #include "model/unit_static_position.h"
 #include "platform/byte_order.h"
+#include "platform/fatal.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
 #include "util/bit_buffer.h"
@@ -273,4 +274,22 @@ void ItemModeSendFloorItemIfUpdated(Unit* item, GameClient* client)
 {
     if (item && (item->flags & UNITFLAG_MODE_CHANGED))
         ItemModeSendFloorItem(item, client);
+}
+
+void PlayerSendItemsToClient(Unit* unit, GameClient* client)
+{
+    MX_CHECK(unit && unit->inventory);
+    if (!client)
+        return;
+    const bool own = client->playerUnit == unit;
+    for (Unit* item = InventoryGetFirstItem(unit->inventory); item; item = InventoryGetNextItem(item))
+    {
+        const std::uint8_t kind = InventoryGetItemNodeKind(item);
+        if (kind == INVNODE_BODY || kind == INVNODE_BODY_ALT)
+            SCmdSendItemActionOwned(client, unit, item, ITEM_ACTION_EQUIPPED, 0);
+        else if (own && kind == INVNODE_PAGE)
+            SCmdSendItemActionWorld(client, unit, item, ITEM_ACTION_PLACED, 0);
+        else if (own && kind == INVNODE_BELT)
+            SCmdSendItemActionWorld(client, unit, item, ITEM_ACTION_UPDATE, 0);
+    }
 }

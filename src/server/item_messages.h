@@ -45,3 +45,6 @@ void SCmdSendItemOwnerUpdate(GameClient* client, Unit* owner, Unit* item, std::u
 // mode-changed bit is set.
 void ItemModeSendFloorItem(Unit* item, GameClient* client);
 void ItemModeSendFloorItemIfUpdated(Unit* item, GameClient* client);
+
+// Its equipment goes to every client; its stored and belted items only to its own.
+void PlayerSendItemsToClient(Unit* unit, GameClient* client);

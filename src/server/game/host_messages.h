@@ -24,16 +24,6 @@ void CCmdHandleHostMessage(const std::uint8_t* packet, int length);
 void CCmdHandleGameCommand(const std::uint8_t* packet, int length);
 void GameHandleControl(const std::uint8_t* packet, int length);
 
-// The command dispatcher of the player code; without it commands are refused.
-using GameCommandFn = int (*)(SGAMEDATA* game, Unit* player, const std::uint8_t* message, int length);
-void CCmdSetCommandHandler(GameCommandFn handler);
-
 // When a game ends: the owner among the in-game clients leaves (and with it every client),
 // or else the given client, or else the first in-game client. The game's lock is held.
 void GameLeaveFirstClient(SGAMEDATA* game, GameClient* client);
-
-// Drops a client: tells it the server is closing, removes its record and closes the
-// connection. The game's lock must be held.
-// Every in-game client hears the player event with the reason (0: lost), then the client
-// is removed with its save and its connection closed.
-void GameDropClient(SGAMEDATA* game, GameClient* client, std::uint8_t reason = 0);

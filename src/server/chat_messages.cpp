@@ -1,6 +1,6 @@
 // Chat and player-event messages, written field by field. Chat text is copied as bytes
 // and never formatted.
-#include "server/social/chat_messages.h"
+#include "server/chat_messages.h"
 
 #include <cstring>
 

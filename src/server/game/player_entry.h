@@ -1,0 +1,15 @@
+// A joining player's entry into the world: placed in its room, then its hireling and its
+// corpse and saved companions made again beside it.
+#pragma once
+
+#include <cstdint>
+
+struct SGAMEDATA;
+struct GameClient;
+struct Unit;
+struct DungeonRoom;
+
+// Places the player as ClientsPlaceInRoom does (null room: its act's start level), then
+// its companions; 0 when the act has no start position for it: the caller refuses the join.
+int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, DungeonRoom* room, std::int32_t x,
+                       std::int32_t y);
