@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gfx/gfx_fixture.h"
@@ -50,5 +51,36 @@ inline std::vector<UChar> U(const char* text)
         out.push_back(static_cast<unsigned char>(*p) == 0x01 ? UChar(0xFF)
                                                              : UChar(static_cast<unsigned char>(*p)));
     out.push_back(0);
+    return out;
+}
+
+// Input as the window receives it: through the main window's procedure and its table.
+inline void UiMouse(UINT message, int x, int y)
+{
+    VrWinWindowProc(VrWinGetMainWindow(), message, 0, static_cast<LPARAM>((y << 16) | (x & 0xFFFF)));
+}
+inline void UiClick(int x, int y)
+{
+    UiMouse(WM_LBUTTONDOWN, x, y);
+    UiMouse(WM_LBUTTONUP, x, y);
+}
+inline void UiKey(int key) { VrWinWindowProc(VrWinGetMainWindow(), WM_KEYDOWN, static_cast<WPARAM>(key), 0); }
+inline void UiChar(int c) { VrWinWindowProc(VrWinGetMainWindow(), WM_CHAR, static_cast<WPARAM>(c & 0xFF), 0); }
+inline void UiType(const char* text)
+{
+    for (const char* p = text; *p; ++p)
+        UiChar(static_cast<unsigned char>(*p));
+}
+inline void UiCommand(UINT message) { VrWinWindowProc(VrWinGetMainWindow(), message, 0, 0); }
+inline void UiFocus(UiControl* box)
+{
+    VrWinSetFocus(box);
+    VrWinApplyRequestedFocus();
+}
+inline std::string UiAscii(const UChar* text)
+{
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
     return out;
 }
