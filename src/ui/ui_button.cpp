@@ -297,7 +297,7 @@ UiButton* VrWinButtonCreate(int x, int y, int width, int height, CelFile* cel, U
     b->pressedOffset = tiles;
     b->disabledOffset = (flags & BUTTON_DISABLED_FRAMES) ? 2 * tiles : 0;
     b->baseFrame = static_cast<std::uint32_t>(baseFrame);
-    if (labelStringId)
+    if (labelStringId && StringTableIsLoaded())
         if (const UChar* text = StringTableGet(static_cast<std::uint16_t>(labelStringId)))
             VrWinButtonSetLabel(b, 0, text, 0);
     b->paint = paint;
@@ -310,21 +310,19 @@ int VrWinButtonDraw(UiControl* c)
 {
     UiButton* b = sButton(c, __LINE__);
     const bool visible = (c->state & UI_STATE_VISIBLE) != 0, enabled = (c->state & UI_STATE_ENABLED) != 0;
+    // Whether the held button is under the mouse is decided here, drawn or not, so that a
+    // press slid off an imageless button fires nothing either.
     bool pressedLook = false;
+    if (enabled && b->pressed)
+    {
+        if (!(b->flags & (BUTTON_FIRE_ON_PRESS | BUTTON_TOGGLE)))
+            b->shownPressed = sMouseInside(c);
+        pressedLook = (b->flags & (BUTTON_FIRE_ON_PRESS | BUTTON_TOGGLE)) || b->shownPressed;
+    }
+    pressedLook = pressedLook || b->flash;
     if (visible && c->cel)
     {
         std::uint32_t frame = b->baseFrame;
-        if (enabled && b->pressed)
-        {
-            bool shown = true;
-            if (!(b->flags & (BUTTON_FIRE_ON_PRESS | BUTTON_TOGGLE)))
-            {
-                b->shownPressed = sMouseInside(c);
-                shown = b->shownPressed != 0;
-            }
-            pressedLook = shown;
-        }
-        pressedLook = pressedLook || b->flash;
         if (pressedLook)
             frame += b->pressedOffset;
         if (!enabled)

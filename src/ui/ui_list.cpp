@@ -329,7 +329,7 @@ UiList* VrWinListCreate(int x, int y, int width, int height, const UiListRow* ro
         auto* e = static_cast<UiListEntry*>(MEM_ALLOC(sizeof(UiListEntry), 0));
         std::memset(e, 0, sizeof(*e));
         const auto id = static_cast<std::uint16_t>(r->stringId & 0xFFFF);
-        const UChar* text = StringTableGet(id);
+        const UChar* text = StringTableIsLoaded() ? StringTableGet(id) : nullptr;
         const std::size_t len = text ? UnicodeLength(text) : 0;
         if (len >= 256)
             LogMessage("list entry %u: text of %zu characters cut to 255", id, len);

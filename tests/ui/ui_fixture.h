@@ -9,6 +9,7 @@
 
 #include "gfx/gfx_fixture.h"
 #include "gfx/gfx_front.h"
+#include "sprite_writer.h"
 #include "lang/unicode_text.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_control.h"
@@ -84,3 +85,33 @@ inline std::string UiAscii(const UChar* text)
         out += static_cast<char>(*text);
     return out;
 }
+
+// A cel of solid frames (one colour index each), built with our sprite writer and prepared.
+struct PlainCel
+{
+    std::vector<std::uint8_t> bytes;
+    CelFile file{};
+    CelFile* cel = nullptr;
+    PlainCel(const std::vector<std::uint8_t>& colours, std::uint32_t w, std::uint32_t h)
+    {
+        SpriteSource s;
+        s.framesPerDirection = static_cast<std::uint32_t>(colours.size());
+        for (std::uint8_t c : colours)
+        {
+            SpriteFrameSource f;
+            f.width = w;
+            f.height = h;
+            f.pixels.assign(std::size_t{w} * h, c);
+            s.frames.push_back(f);
+        }
+        std::string error;
+        EXPECT_TRUE(Dc6Build(s, &bytes, &error)) << error;
+        file.image = bytes.data();
+        file.size = static_cast<DWORD>(bytes.size());
+        EXPECT_TRUE(CelCmpInitCelFile(&file, &cel, __FILE__, __LINE__, -1));
+        cel = &file;
+    }
+    ~PlainCel() { CelCmpFreeCelFile(&file); }
+    PlainCel(const PlainCel&) = delete;
+    PlainCel& operator=(const PlainCel&) = delete;
+};
