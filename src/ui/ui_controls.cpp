@@ -40,5 +40,6 @@ void VrWinControlsInstall()
     UiInstallButtons(services);
     UiInstallLists(services);
     UiInstallTextBox();
+    UiInstallVideo();
     VrWinSetKindServices(services);
 }

@@ -8,6 +8,7 @@
 
 #include "base/window_message.h"
 #include "lang/unicode_text.h"
+#include "sound/banner.h"
 #include "ui/ui_control.h"
 
 void VrWinControlsInstall();
@@ -333,3 +334,26 @@ void VrWinTextBoxSetSelection(UiTextBox* box, int n);
 void VrWinTextBoxSetLineColor(UiTextBox* box, int line, std::uint32_t colour);
 void VrWinTextBoxSetTopLine(UiTextBox* box, int n);
 void VrWinSetTightLineSpacing(int flag);
+
+// --- Video control -----------------------------------------------------------------------
+inline constexpr int VIDEO_PATH_CHARS = 256;
+inline constexpr int VIDEO_PICTURE_WIDTH = 468;
+inline constexpr int VIDEO_PICTURE_HEIGHT = 60;
+
+struct UiVideo
+{
+    UiControl header;
+    char path[VIDEO_PATH_CHARS];
+    VideoRecord record;
+};
+
+UiVideo* VrWinSmackCreate(int x, int y, int width, int height, UiInputFn onClick);
+// 0, nothing changed, for a path of 256 characters or more.
+int VrWinSmackOpen(UiVideo* control, const char* path, char mode);
+// Closes the picture; deletes its file only when it lies in the game's temporary folder
+// (where banner pictures are written) and no display switch came since.
+int VrWinSmackStop(UiVideo* control);
+void VrWinSmackMarkDisplayChanged();
+int VrWinSmackDestroy(UiControl* control);
+// Whether a file path lies in the game's temporary folder.
+bool VrWinSmackIsTemporaryFile(const char* path);

@@ -32,3 +32,4 @@ void UiInstallEditBox(UiKindServices& services);
 void UiInstallButtons(UiKindServices& services);
 void UiInstallLists(UiKindServices& services);
 void UiInstallTextBox();
+void UiInstallVideo();
