@@ -199,6 +199,113 @@ int sImageMouseDown(ZMsgParams* p)
     return UiCallBack(reinterpret_cast<UiInputFn>(c->action), c, p);
 }
 
+// --- Animated image -----------------------------------------------------------------------------
+UiAnimImage* sAnim(UiControl* c, int line) { return UiAs<UiAnimImage>(c, UI_KIND_IMAGE, line); }
+
+CelFile* sStateCel(const UiAnimImage* a)
+{
+    if (!a->states)
+        return a->header.cel;
+    const UiAnimState& s = a->states[std::clamp(a->state, 0, 4)];
+    return s.cel ? *s.cel : nullptr;
+}
+
+void sRestart(UiAnimImage* a, int state)
+{
+    a->state = state;
+    a->frame = 0;
+    a->start = GetTickCount();
+}
+
+int sAnimHitTest(UiControl* c)
+{
+    UiAnimImage* a = sAnim(c, __LINE__);
+    CelFile* cel = sStateCel(a);
+    if (!cel)
+        return 0;
+    DrawRequest req{};
+    req.celFile = cel;
+    const CelFrame* f = CelCmpGetFrame(&req);
+    if (!f)
+        return 0;
+    const int left = c->x + CelCmpGetFrameOffsetX(f), bottom = c->y + CelCmpGetFrameOffsetY(f);
+    const int w = static_cast<int>(CelCmpGetFrameWidth(f)), h = static_cast<int>(CelCmpGetFrameHeight(f));
+    return left <= gUi.mouseX && gUi.mouseX < left + w && bottom - h <= gUi.mouseY && gUi.mouseY < bottom;
+}
+
+int sAnimDraw(UiControl* c)
+{
+    UiAnimImage* a = sAnim(c, __LINE__);
+    if (!a->states && !c->cel)
+        return 0;
+    if (a->states && (a->state == ANIM_IDLE || a->state == ANIM_OVER))
+    {
+        const int now = sAnimHitTest(c) ? ANIM_OVER : ANIM_IDLE;
+        if (now != a->state)
+        {
+            a->state = now;
+            if (a->onStateChange)
+            {
+                ZMsgParams p{};
+                p.lParam = now;
+                UiCallBack(a->onStateChange, c, &p);
+            }
+        }
+    }
+    CelFile* cel = sStateCel(a);
+    const int n = cel ? static_cast<int>(CelCmpGetFramesPerDirection(cel)) : 1;
+    if (a->state == ANIM_PRESSING && a->frame >= n - 2)
+        sRestart(a, ANIM_PRESSED);
+    else if (a->state == ANIM_RELEASING && a->frame >= n - 2)
+        sRestart(a, ANIM_OVER);
+    if (a->frame >= n)
+        sRestart(a, a->state);
+    cel = sStateCel(a);
+    if (a->states)
+    {
+        const UiAnimState& s = a->states[std::clamp(a->state, 0, 4)];
+        UiDrawCel(cel, static_cast<std::uint32_t>(a->frame), c->x, c->y, a->drawMode);
+        if (s.overlay && *s.overlay)
+            UiDrawCel(*s.overlay, static_cast<std::uint32_t>(a->frame), c->x, c->y, s.overlayDrawMode);
+    }
+    else if (cel)
+        UiDrawCel(cel, static_cast<std::uint32_t>(a->frame), c->x, c->y, a->drawMode);
+    const std::uint32_t frameTime =
+        a->states ? static_cast<std::uint32_t>(a->states[std::clamp(a->state, 0, 4)].frameTime) : a->frameTime;
+    const int frames = cel ? static_cast<int>(CelCmpGetFramesPerDirection(cel)) : 1;
+    if (frameTime && frames >= 2 && a->animating)
+    {
+        const std::uint32_t period = std::max<std::uint32_t>(frameTime * 1000 / 25, 1);
+        const std::uint32_t steps = (GetTickCount() - a->start) / period;
+        if (a->state == ANIM_PRESSING || a->state == ANIM_RELEASING)
+            a->frame =
+                static_cast<std::int32_t>(std::min<std::uint32_t>(static_cast<std::uint32_t>(frames - 1), steps));
+        else
+            a->frame = static_cast<std::int32_t>(steps % static_cast<std::uint32_t>(frames - 1));
+    }
+    return 1;
+}
+
+int sAnimMouseDown(ZMsgParams* p)
+{
+    UiControl* c = sOf(p);
+    UiAnimImage* a = sAnim(c, __LINE__);
+    const int r = UiCallBack(reinterpret_cast<UiInputFn>(c->action), c, p);
+    if (r && a->state == ANIM_OVER)
+        sRestart(a, ANIM_PRESSING);
+    else if (r && a->state == ANIM_PRESSED)
+        sRestart(a, ANIM_RELEASING);
+    return r;
+}
+
+UiControl* sMakeAnim(const UiControlDescriptor* d, CelFile* cel)
+{
+    return &VrWinAnimImageCreate(d->x, d->y, d->width, d->height, cel, static_cast<int>(d->a),
+                                 reinterpret_cast<UiInputFn>(d->c), reinterpret_cast<const UiAnimState*>(d->d),
+                                 static_cast<int>(d->b), reinterpret_cast<UiInputFn>(d->e))
+                ->header;
+}
+
 // --- Progress bar and timer ---------------------------------------------------------------------
 int sProgressDraw(UiControl* c)
 {
@@ -461,6 +568,41 @@ int VrWinImageGetFrameCount(UiImage* image)
     return image->header.cel ? static_cast<int>(CelCmpGetFramesPerDirection(image->header.cel)) : 0;
 }
 
+UiAnimImage* VrWinAnimImageCreate(int x, int y, int width, int height, CelFile* cel, int frameTime,
+                                  UiInputFn onClick, const UiAnimState* states, int drawMode,
+                                  UiInputFn onStateChange)
+{
+    auto* a =
+        reinterpret_cast<UiAnimImage*>(VrWinControlNew(sizeof(UiAnimImage), UI_KIND_IMAGE, x, y, width, height));
+    UiControl* c = &a->header;
+    c->cel = cel;
+    c->draw = sAnimDraw;
+    c->mouseDown = sAnimMouseDown;
+    c->hitTest = states ? sAnimHitTest : nullptr;
+    c->action = reinterpret_cast<void*>(onClick);
+    a->states = states;
+    a->frameTime = static_cast<std::uint32_t>(std::max(frameTime, 0));
+    a->start = GetTickCount();
+    a->drawMode = drawMode ? drawMode : 5;
+    a->onStateChange = onStateChange;
+    a->animating = 1;
+    return a;
+}
+
+int VrWinAnimImageGetState(UiAnimImage* a) { return sAnim(&a->header, __LINE__)->state; }
+
+int VrWinAnimImageAdvanceState(UiAnimImage* a)
+{
+    sAnim(&a->header, __LINE__);
+    if (a->state == ANIM_PRESSING || a->state == ANIM_RELEASING)
+        return 0;
+    if (a->state == ANIM_PRESSED)
+        sRestart(a, ANIM_RELEASING);
+    return 1;
+}
+
+void VrWinAnimImageSetValue(UiAnimImage* a, int v) { sAnim(&a->header, __LINE__)->animating = v; }
+
 UiProgressBar* VrWinProgressBarCreate(int x, int y, int width, int height)
 {
     auto* bar = reinterpret_cast<UiProgressBar*>(
@@ -491,6 +633,7 @@ void VrWinTimerSetRepeating(UiTimer* t)
 void UiInstallButtons(UiKindServices& services)
 {
     VrWinSetControlConstructor(2, sMakeImage);
+    VrWinSetControlConstructor(3, sMakeAnim);
     VrWinSetControlConstructor(6, sMakeButton);
     VrWinSetControlConstructor(8, sMakeTimer);
     VrWinSetControlConstructor(10, sMakeProgress);

@@ -157,6 +157,44 @@ void VrWinImageSetFrame(UiImage* image, int n);
 void VrWinImageResetDrawMode(UiImage* image);
 int VrWinImageGetFrameCount(UiImage* image);
 
+// One state of an animated image: its picture, an overlay drawn over it, and the frame time
+// (in 40 ms units).
+struct UiAnimState
+{
+    CelFile** cel;
+    CelFile** overlay;
+    std::int32_t overlayDrawMode;
+    std::int32_t frameTime;
+};
+enum AnimImageState : std::int32_t
+{
+    ANIM_IDLE = 0,
+    ANIM_OVER = 1,
+    ANIM_PRESSING = 2,
+    ANIM_PRESSED = 3,
+    ANIM_RELEASING = 4,
+};
+
+struct UiAnimImage
+{
+    UiControl header;
+    const UiAnimState* states; // five, or null for a plain animation of the header's cel
+    std::uint32_t frameTime;
+    std::uint32_t start;
+    std::int32_t frame;
+    std::int32_t state;
+    std::int32_t drawMode;
+    UiInputFn onStateChange; // the record's lParam holds the new state
+    std::int32_t animating;
+};
+
+UiAnimImage* VrWinAnimImageCreate(int x, int y, int width, int height, CelFile* cel, int frameTime,
+                                  UiInputFn onClick, const UiAnimState* states, int drawMode,
+                                  UiInputFn onStateChange);
+int VrWinAnimImageGetState(UiAnimImage* a);
+int VrWinAnimImageAdvanceState(UiAnimImage* a);
+void VrWinAnimImageSetValue(UiAnimImage* a, int v);
+
 struct UiProgressBar
 {
     UiControl header;

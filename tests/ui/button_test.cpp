@@ -169,3 +169,59 @@ TEST_F(ButtonTest, TimersCountWholeSecondsOrEachTheirOwnInterval)
     EXPECT_EQ(b, 11) << "the second timer keeps its own due time";
     ClockSetReal();
 }
+
+TEST_F(ButtonTest, AnimatedImagesLoopSkippingTheLastFrameAndRunTheirPressCycle)
+{
+    ClockSetManual(500000);
+    PlainCel cel({10, 20, 30, 40}, 40, 40);
+    UiAnimImage* plain = VrWinAnimImageCreate(300, 300, 40, 40, cel.cel, 1, nullptr, nullptr, 0, nullptr);
+    std::vector<int> frames;
+    for (int i = 0; i < 7; ++i)
+    {
+        frames.push_back(plain->frame);
+        ClockAdvance(40);
+        VrWinDrawAll();
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 0, 1, 2, 0})) << "a loop skips the last frame";
+    VrWinControlSetVisible(&plain->header, 0);
+    UiControl* p = &plain->header;
+    VrWinControlDestroy(&p);
+
+    static int changes;
+    changes = 0;
+    CelFile* word = cel.cel;
+    const UiAnimState states[5] = {{&word, nullptr, 5, 1},
+                                   {&word, nullptr, 5, 1},
+                                   {&word, nullptr, 5, 1},
+                                   {&word, nullptr, 5, 1},
+                                   {&word, nullptr, 5, 1}};
+    UiAnimImage* a = VrWinAnimImageCreate(100, 200, 40, 40, nullptr, 0, sCount, states, 0,
+                                          [](ZMsgParams*) { return ++changes; });
+    UiMouse(WM_MOUSEMOVE, 120, 180);
+    VrWinDrawAll();
+    EXPECT_EQ(VrWinAnimImageGetState(a), ANIM_OVER);
+    EXPECT_EQ(changes, 1);
+    UiMouse(WM_LBUTTONDOWN, 120, 180);
+    EXPECT_EQ(sFired, 1);
+    EXPECT_EQ(VrWinAnimImageGetState(a), ANIM_PRESSING);
+    EXPECT_EQ(VrWinAnimImageAdvanceState(a), 0) << "not while the press plays";
+    for (int i = 0; i < 10 && VrWinAnimImageGetState(a) == ANIM_PRESSING; ++i)
+    {
+        ClockAdvance(40);
+        VrWinDrawAll();
+    }
+    EXPECT_EQ(VrWinAnimImageGetState(a), ANIM_PRESSED);
+    EXPECT_EQ(VrWinAnimImageAdvanceState(a), 1);
+    EXPECT_EQ(VrWinAnimImageGetState(a), ANIM_RELEASING);
+    for (int i = 0; i < 10 && VrWinAnimImageGetState(a) == ANIM_RELEASING; ++i)
+    {
+        ClockAdvance(40);
+        VrWinDrawAll();
+    }
+    EXPECT_EQ(VrWinAnimImageGetState(a), ANIM_OVER);
+    UiMouse(WM_LBUTTONUP, 120, 180);
+    UiMouse(WM_MOUSEMOVE, 500, 400);
+    VrWinDrawAll();
+    EXPECT_EQ(VrWinAnimImageGetState(a), ANIM_IDLE);
+    ClockSetReal();
+}
