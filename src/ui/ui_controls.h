@@ -372,6 +372,17 @@ void VrWinTextBoxSetSelection(UiTextBox* box, int n);
 void VrWinTextBoxSetLineColor(UiTextBox* box, int line, std::uint32_t colour);
 void VrWinTextBoxSetTopLine(UiTextBox* box, int n);
 void VrWinSetTightLineSpacing(int flag);
+void VrWinTextBoxAddSystemLine(UiTextBox* box, const char* text, std::uint32_t colour);
+void VrWinTextBoxSetCellAscii(UiTextBox* box, const char* text, int line, int column);
+void VrWinTextBoxClearLineCells(UiTextBox* box, int line);
+int VrWinTextBoxGetLastLineIndex(UiTextBox* box);
+// Forwarders to the owned scroll bar (nothing without one).
+void VrWinTextBoxSetScrollMax(UiTextBox* box, int n);
+int VrWinTextBoxGetScrollPos(UiTextBox* box);
+void VrWinTextBoxSetScrollPos(UiTextBox* box, int n);
+void VrWinTextBoxSetScrollbarLink(UiTextBox* box, UiTextBox* linked);
+void VrWinTextBoxSetScrollbarParamA(UiTextBox* box, UiInputFn onChange);
+void VrWinTextBoxSetScrollbarParamB(UiTextBox* box, int pageStep);
 
 // --- Video control -----------------------------------------------------------------------
 inline constexpr int VIDEO_PATH_CHARS = 256;

@@ -557,6 +557,71 @@ void VrWinTextBoxSetTopLine(UiTextBox* box, int n)
         b->bar->position = std::clamp(n, 0, b->bar->maximum);
 }
 
+void VrWinTextBoxAddSystemLine(UiTextBox* box, const char* text, std::uint32_t colour)
+{
+    UChar t[TEXT_LINE_CHARS];
+    UnicodeFromSystem(t, text ? text : "", TEXT_LINE_CHARS);
+    VrWinTextBoxAddLine(box, t, colour, 0, 0);
+}
+
+void VrWinTextBoxSetCellAscii(UiTextBox* box, const char* text, int line, int column)
+{
+    UChar t[TEXT_LINE_CHARS];
+    UnicodeFromAscii(t, text ? text : "", TEXT_LINE_CHARS);
+    VrWinTextBoxSetCell(box, t, line, column);
+}
+
+void VrWinTextBoxClearLineCells(UiTextBox* box, int line)
+{
+    UiTextBox* b = BOX(box);
+    if (line < 0 || line >= b->count)
+        UiControlFatal(__LINE__);
+    if (TextBoxLine* l = sLine(b, line))
+        for (UChar*& cell : l->cells)
+            if (cell)
+            {
+                MEM_FREE(cell);
+                cell = nullptr;
+            }
+}
+
+int VrWinTextBoxGetLastLineIndex(UiTextBox* box)
+{
+    UiTextBox* b = BOX(box);
+    return b->count ? b->count - 1 : 0;
+}
+
+void VrWinTextBoxSetScrollMax(UiTextBox* box, int n)
+{
+    if (UiScrollBar* bar = BOX(box)->bar)
+        VrWinScrollBarSetMax(bar, n);
+}
+int VrWinTextBoxGetScrollPos(UiTextBox* box)
+{
+    UiScrollBar* bar = BOX(box)->bar;
+    return bar ? VrWinScrollBarGetPos(bar) : 0;
+}
+void VrWinTextBoxSetScrollPos(UiTextBox* box, int n)
+{
+    if (UiScrollBar* bar = BOX(box)->bar)
+        VrWinScrollBarSetPos(bar, n);
+}
+void VrWinTextBoxSetScrollbarLink(UiTextBox* box, UiTextBox* linked)
+{
+    if (UiScrollBar* bar = BOX(box)->bar)
+        VrWinScrollBarSetTextBox(bar, linked);
+}
+void VrWinTextBoxSetScrollbarParamA(UiTextBox* box, UiInputFn onChange)
+{
+    if (UiScrollBar* bar = BOX(box)->bar)
+        VrWinScrollBarSetChangeHandler(bar, onChange);
+}
+void VrWinTextBoxSetScrollbarParamB(UiTextBox* box, int pageStep)
+{
+    if (UiScrollBar* bar = BOX(box)->bar)
+        VrWinScrollBarSetPageStep(bar, pageStep);
+}
+
 void UiInstallTextBox()
 {
     VrWinSetControlConstructor(4, sConstruct);
