@@ -123,59 +123,63 @@ void sAppend(UiTextBox* b, const UChar* text, std::size_t n, std::uint32_t colou
     }
 }
 
-void sAddLine(UiTextBox* b, const UChar* text, std::uint32_t colour, int continued, int wrapMode, int depth)
+// Splits a line too wide for the box into pieces that fit, each added in turn (a loop, not a
+// recursion: a long text in a narrow box makes as many pieces as it has characters).
+void sAddLine(UiTextBox* b, const UChar* text, std::uint32_t colour, int continued, int wrapMode)
 {
+    UChar buf[TEXT_LINE_CHARS];
     std::size_t len = 0;
     while (text && len < TEXT_LINE_CHARS - 1 && text[len])
-        ++len;
-    std::size_t start = 0;
-    while (start < len && sIsSpace(text[start]))
-        ++start;
-    const UChar* t = text ? text + start : nullptr;
-    const std::size_t n = len - start;
-    if (!(b->flags & TEXT_NO_WRAP) && n > 0 && depth < TEXT_LINE_CHARS)
     {
-        VrWinFontSetCurrent(b->font);
-        int avail = b->header.width - 2 * b->marginX;
-        if (wrapMode == 2)
+        buf[len] = text[len];
+        ++len;
+    }
+    buf[len] = 0;
+    const UChar* t = buf;
+    for (;;)
+    {
+        while (*t && sIsSpace(*t))
+            ++t;
+        const std::size_t n = UnicodeLength(t);
+        std::size_t split = n;
+        if (!(b->flags & TEXT_NO_WRAP) && n > 0)
         {
-            const UChar four[5] = {' ', ' ', ' ', ' ', 0};
-            avail -= VrWinFontGetTextWidth(four);
-        }
-        const int width = VrWinFontGetWidthN(t, std::min<std::size_t>(n, 255));
-        if (avail > 0 && width >= avail)
-        {
-            std::size_t split = n, lastSpace = 0;
-            int run = 0;
-            for (std::size_t i = 0; i < n; ++i)
+            VrWinFontSetCurrent(b->font);
+            int avail = b->header.width - 2 * b->marginX;
+            if (wrapMode == 2)
             {
-                if (t[i] == ' ')
-                    lastSpace = i;
-                run += VrWinFontGetGlyphWidth(t[i]);
-                if (run >= avail)
+                const UChar four[5] = {' ', ' ', ' ', ' ', 0};
+                avail -= VrWinFontGetTextWidth(four);
+            }
+            if (avail > 0 && VrWinFontGetWidthN(t, std::min<std::size_t>(n, 255)) >= avail)
+            {
+                std::size_t lastSpace = 0;
+                int run = 0;
+                for (std::size_t i = 0; i < n; ++i)
                 {
-                    split = lastSpace > 0 ? lastSpace : std::max<std::size_t>(i, 1);
-                    break;
+                    if (t[i] == ' ')
+                        lastSpace = i;
+                    run += VrWinFontGetGlyphWidth(t[i]);
+                    if (run >= avail)
+                    {
+                        split = lastSpace > 0 ? lastSpace : std::max<std::size_t>(i, 1);
+                        break;
+                    }
                 }
             }
             VrWinFontSetCurrent(1);
-            if (split < n)
-            {
-                UChar head[TEXT_LINE_CHARS];
-                std::memcpy(head, t, split * sizeof(UChar));
-                head[split] = 0;
-                UChar rest[TEXT_LINE_CHARS];
-                std::memcpy(rest, t + split, (n - split) * sizeof(UChar));
-                rest[n - split] = 0;
-                sAddLine(b, head, colour, 1, wrapMode, depth + 1);
-                sAddLine(b, rest, colour, 0, wrapMode == 1 ? 2 : wrapMode, depth + 1);
-                return;
-            }
         }
-        VrWinFontSetCurrent(1);
+        if (split >= n)
+        {
+            sAppend(b, t, n, colour, continued, wrapMode);
+            return;
+        }
+        sAppend(b, t, split, colour, 1, wrapMode);
+        t += split;
+        continued = 0;
+        if (wrapMode == 1)
+            wrapMode = 2;
     }
-    static const UChar kEmpty[1] = {0};
-    sAppend(b, t ? t : kEmpty, n, colour, continued, wrapMode);
 }
 
 int sDraw(UiControl* c)
@@ -394,7 +398,7 @@ int VrWinTextBoxDestroy(UiControl* box)
 
 void VrWinTextBoxAddLine(UiTextBox* box, const UChar* text, std::uint32_t colour, int continued, int wrapMode)
 {
-    sAddLine(BOX(box), text, colour, continued, wrapMode, 0);
+    sAddLine(BOX(box), text, colour, continued, wrapMode);
 }
 
 void VrWinTextBoxAddPlainLine(UiTextBox* box, const UChar* text) { VrWinTextBoxAddLine(box, text, 4, 0, 0); }

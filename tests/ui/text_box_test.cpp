@@ -38,6 +38,11 @@ TEST_F(TextBoxTest, LongLinesBreakAtTheLastSpaceElseMidWord)
         total += Cell(b, i).size();
     EXPECT_EQ(total, 80u) << "a word without spaces breaks mid-word, nothing lost";
 
+    // A box narrower than a glyph: one character a line, however long the text.
+    UiTextBox* narrow = VrWinTextBoxCreate(0, 400, 8, 300, 2, 2, nullptr, nullptr, 0, nullptr, nullptr);
+    VrWinTextBoxAddAsciiLine(narrow, std::string(1000, 'W').c_str());
+    EXPECT_EQ(VrWinTextBoxGetLineCount(narrow), 1000);
+
     VrWinTextBoxClear(b);
     const std::vector<UChar> text = U("one two three four five six seven eight nine ten");
     VrWinTextBoxAddLine(b, text.data(), 4, 0, 1);
