@@ -25,6 +25,7 @@
 #include "sound/sound_device.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
+#include "ui/ui_fault.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screenshot.h"
 #include "util/async_data.h"
@@ -153,6 +154,8 @@ void AppInstallHooks()
     ShellSetModuleLoopSteps(steps);
     // 6. Every line the UI library draws is told to a scripted run (nothing happens outside one).
     VrWinFontSetTextSink(PlayNoteText);
+    // 7. The graphics start-up reports its failures in the UI library's fault box.
+    VrHellInstallErrorBox();
 }
 
 int AppRunShell(const char* commandLine)

@@ -21,6 +21,7 @@
 #include "platform/window_paint.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_control_state.h"
+#include "ui/ui_controls.h"
 #include "ui/ui_font.h"
 #include "ui/ui_palette.h"
 #include "util/log_thread.h"
@@ -83,6 +84,7 @@ int VrWinCreateMainWindow(int windowed, int resolutionMode)
 
 int VrWinInit()
 {
+    VrWinControlsInstall();
     const int fonts = VrWinFontInit();
     VrWinFontSetCurrent(FONT_16);
     VrWinLoadListCursor();

@@ -3,6 +3,7 @@
 // beside the program, and writes the frame as PNG.
 // mxtool ui screenshot DIR [--presses N] [--apart MS]: runs the front-end loop headless on a
 // fixed 40 ms clock and sends Print Screen key-ups through the main window's input table.
+// mxtool ui run SCREEN SCRIPT [--shots DIR]: see cmd_ui_run.cpp.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "ui/ui_font.h"
 #include "ui/ui_screenshot.h"
 #include "ui/ui_window.h"
+#include "ui_tool.h"
 
 namespace
 {
@@ -55,7 +57,9 @@ std::vector<UChar> sText(const char* arg)
     return text;
 }
 
-bool sOpen(std::string* error)
+} // namespace
+
+bool UiToolOpen(std::string* error)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GlContextSetShellHooks([] {}, nullptr);
@@ -72,13 +76,16 @@ bool sOpen(std::string* error)
     return true;
 }
 
-void sClose()
+void UiToolClose()
 {
     VrWinShutdown();
     VrWinDestroyMainWindow();
     VrGfxClose();
     VrWinArchiveCloseGameData();
 }
+
+namespace
+{
 
 int sTextCommand(int argc, char** argv)
 {
@@ -105,7 +112,7 @@ int sTextCommand(int argc, char** argv)
         return 1;
     }
     std::string error;
-    if (!sOpen(&error))
+    if (!UiToolOpen(&error))
     {
         std::fprintf(stderr, "mxtool ui: %s\n", error.c_str());
         return 1;
@@ -145,7 +152,7 @@ int sTextCommand(int argc, char** argv)
         UiFrame frame;
         ok = VrWinReadFrame(&frame) && VrWinWritePng(argv[4], frame, &error);
     }
-    sClose();
+    UiToolClose();
     if (!ok)
     {
         std::fprintf(stderr, "mxtool ui: %s\n", error.empty() ? "the frame cannot be read" : error.c_str());
@@ -207,7 +214,7 @@ int sScreenshotCommand(int argc, char** argv)
         return -1;
     std::string error;
     ClockSetManual(1000000);
-    if (!sOpen(&error))
+    if (!UiToolOpen(&error))
     {
         std::fprintf(stderr, "mxtool ui: %s\n", error.c_str());
         return 1;
@@ -217,7 +224,7 @@ int sScreenshotCommand(int argc, char** argv)
     VrWinSetScreenshotFolder(argv[2]);
     if (!std::filesystem::is_directory(argv[2]))
     {
-        sClose();
+        UiToolClose();
         std::fprintf(stderr, "mxtool ui: %s: cannot be made\n", argv[2]);
         return 1;
     }
@@ -225,7 +232,7 @@ int sScreenshotCommand(int argc, char** argv)
     VrWinSetEventPump(sPump);
     VrWinRunLoop(sShotFrame);
     VrWinSetEventPump(nullptr);
-    sClose();
+    UiToolClose();
     return 0;
 }
 
@@ -236,13 +243,19 @@ int sRun(int argc, char** argv)
         r = sTextCommand(argc, argv);
     else if (argc >= 2 && !std::strcmp(argv[1], "screenshot"))
         r = sScreenshotCommand(argc, argv);
+    else if (argc >= 2 && !std::strcmp(argv[1], "run"))
+        r = UiRunCommand(argc, argv);
     if (r >= 0)
         return r;
     std::fputs("usage: mxtool ui text FONT TEXT OUT.png [--colour N] [--centre WIDTH] [--wrap WIDTH]\n"
-               "       mxtool ui screenshot DIR [--presses N] [--apart MS]\n",
+               "       mxtool ui screenshot DIR [--presses N] [--apart MS]\n"
+               "       mxtool ui run SCREEN SCRIPT [--shots DIR]\n",
                stderr);
     return 2;
 }
 } // namespace
 
-MX_COMMAND(ui, "ui", "ui text FONT TEXT OUT.png [...] | screenshot DIR [...]   the UI library headless", sRun);
+MX_COMMAND(
+    ui, "ui",
+    "ui text FONT TEXT OUT.png [...] | screenshot DIR [...] | run SCREEN SCRIPT [...]   the UI library headless",
+    sRun);
