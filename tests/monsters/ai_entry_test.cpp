@@ -4,6 +4,7 @@
 #include "monster_fixture.h"
 
 #include "model/collision_map.h"
+#include "model/dynamic_path.h"
 #include "server/act_rooms.h"
 #include "server/clients.h"
 #include "monsters/ai/ai_invariant.h"
@@ -13,6 +14,7 @@
 #include "server/game_tasks.h"
 #include "server/missiles/missile_services.h"
 #include "tables/monster_looks.h"
+#include "tables/objects.h"
 
 namespace
 {
@@ -185,6 +187,31 @@ TEST_F(AiEntryTest, PreChecksStunAndABoundUnit)
     AiThinkContext each = context;
     EXPECT_EQ(AiRunPreChecks(Game(), m, &each), 0);
     EXPECT_EQ(r->boundId, AI_NO_ID) << "a bound unit that is gone is forgotten";
+}
+
+TEST_F(AiEntryTest, AMonsterOnADoorsSpotOpensItOnlyWhenTheDoorLetsMonsters)
+{
+    std::int32_t doorClass = -1;
+    for (std::int32_t cls = 0; cls < DataTblsGetObjectCount() && doorClass < 0; ++cls)
+        if (const ObjectsRecord* row = DataTblsGetObjectRecord(cls); row && row->nIsDoor)
+            doorClass = cls;
+    ASSERT_GE(doorClass, 0) << "the sample has a door";
+    auto* door = const_cast<ObjectsRecord*>(DataTblsGetObjectRecord(doorClass));
+    Row(0)->dwFlags |= MONSTATS_FLAG_OPENDOORS;
+    Unit* m = Brain(2, 50, 20);
+    CollisnSetMaskAt(RoomAt(50), 50, 20, 0x800);
+    ASSERT_NE(m, nullptr);
+    Unit* object = SUnitCreateUnit(UNIT_OBJECT, static_cast<std::uint32_t>(doorClass), 51, 21, Game(), RoomAt(51),
+                                   SUNIT_CREATE_PLACE, 0, 0);
+    ASSERT_NE(object, nullptr);
+    PathSetVelocity(UnitsGetPath(m), 0); // standing, its path reads the spot afresh
+    door->nMonsterOK = 0;
+    EXPECT_EQ(AiTryOpenDoor(Game(), m), 0);
+    door->nMonsterOK = 1;
+    EXPECT_EQ(AiTryOpenDoor(Game(), m), 1);
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_AI), 5);
+    Row(0)->dwFlags &= ~MONSTATS_FLAG_OPENDOORS;
+    EXPECT_EQ(AiTryOpenDoor(Game(), m), 0) << "a class that cannot open doors";
 }
 
 TEST_F(AiEntryTest, EachSearchKindWithAndWithoutATarget)
