@@ -4,6 +4,7 @@
 #include <set>
 
 #include "levels/dungeon.h"
+#include "monsters/ai/ai_table.h"
 #include "model/dynamic_path.h"
 #include "model/inventory.h"
 #include "model/item_props.h"
@@ -307,7 +308,7 @@ void MonsterInitMonster(SGAMEDATA* game, DungeonRoom* room, Unit* unit, std::uin
     sApplyProperties(unit, row, d);
     if (const MonsterSkillHooks& hooks = MonstersGetSkillHooks(); hooks.equipMonster)
         hooks.equipMonster(game, nullptr, unit, -1, level, level, 1);
-    // The AI rows and their think functions come with the AI; the record stays without one.
+    AiSetSpecialState(game, unit, data->aiRecord, 0);
     data->spawnLevel = static_cast<std::uint32_t>(DungeonGetLevelIdOfRoom(room));
     if (unit->mode != MONMODE_DEATH && unit->mode != MONMODE_DEAD)
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "monsters/ai/ai_control.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
 #include "monsters/monster_hooks.h"
@@ -60,6 +61,8 @@ std::int32_t MonsterDifficultyColumn(const SGAMEDATA* game)
 
 void MonsterQueueAi(SGAMEDATA* game, Unit* unit, std::uint32_t frames)
 {
-    if (game && unit)
-        EventAddUnitEvent(game, unit, MONSTER_EVENT_AI, game->frameCount + frames, 0, 0);
+    if (!game || !unit)
+        return;
+    AiSetDormant(unit, 0);
+    EventAddUnitEvent(game, unit, MONSTER_EVENT_AI, game->frameCount + frames, 0, 0);
 }

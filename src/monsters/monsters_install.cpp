@@ -6,6 +6,7 @@
 #include "model/monster_class.h"
 #include "model/unit_position.h"
 #include "monsters/ai/ai_control.h"
+#include "monsters/ai/ai_table.h"
 #include "monsters/monster_combat.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
@@ -109,10 +110,12 @@ void MonstersInstall()
     combat.aiTarget = sAiTarget;
     CombatSetHooks(&combat);
     TestCommandsAdd("monster", sPlaceMonster);
+    AiInstall();
 }
 
 void MonstersUninstall()
 {
+    AiUninstall();
     SUnitSetTypeHooks(UNIT_MONSTER, nullptr);
     EventSetClassHandler(EVENT_CLASS_MONSTERS, nullptr);
     CombatHooks combat = CombatGetHooks();

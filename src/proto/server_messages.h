@@ -102,6 +102,9 @@ inline constexpr std::uint8_t SCMD_SYS_CHAR_FILE_CHUNK = 0xB3;
 
 // Chat and player events.
 inline constexpr std::uint8_t SCMD_CHAT_TEXT = 0x26;
+// A unit's overhead text by string id: unit type, id, then the speech block.
+inline constexpr std::uint8_t SCMD_OVERHEAD_TEXT = 0x27;
+inline constexpr int SCMD_OVERHEAD_TEXT_SIZE = 40;
 inline constexpr int SCMD_PLAYER_EVENT_SIZE = 40;
 
 // Parties.

@@ -18,6 +18,7 @@
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
+#include "server/game_tasks.h"
 #include "server/arena.h"
 #include "server/items/item_effects.h"
 #include "server/items/item_placement.h"
@@ -34,6 +35,7 @@
 
 namespace
 {
+constexpr std::uint32_t kPlayerModeNoList = 17;
 struct ServerUnitsState
 {
     SUnitTypeHooks hooks[UNIT_TYPE_COUNT] = {};
@@ -188,6 +190,9 @@ Unit* SUnitCreateUnit(std::uint32_t unitType, std::uint32_t classId, std::int32_
     }
     if (unitType == UNIT_ITEM)
         AuditItemCreated(game, unit);
+    // A player heads a target list of its own, which its hirelings and minions join.
+    if (unitType == UNIT_PLAYER && mode != kPlayerModeNoList)
+        TargetsCreateList(game, unit, 0);
     if (createFlags & SUNIT_CREATE_PLACE)
         SUnitPlaceInRoom(unit, x, y, game, room, 1);
     else
@@ -253,6 +258,10 @@ void SUnitRemoveUnit(SGAMEDATA* game, Unit* unit)
         UnitsRemoveFromRoom(unit);
     }
     sHashUnlink(game, unit);
+    if (unit->unitType == UNIT_PLAYER)
+        TargetsFreeList(game, unit);
+    else
+        TargetsRemoveUnit(game, unit);
     if (const SUnitTypeHooks& hooks = sUnits.hooks[unit->unitType]; hooks.free)
         hooks.free(game, unit);
     EventRemoveAllUnitEvents(game, unit);

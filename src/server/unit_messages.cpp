@@ -354,6 +354,17 @@ void SUnitMsgSendOverlay(Unit* unit, GameClient* client)
                             static_cast<std::uint16_t>(overlay));
 }
 
+void SCmdSendOverheadText(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t kind,
+                          std::uint8_t flag, std::uint16_t stringId)
+{
+    std::uint8_t m[SCMD_OVERHEAD_TEXT_SIZE] = {SCMD_OVERHEAD_TEXT, unitType};
+    WriteLe32(m + 2, unitId);
+    m[6] = kind;
+    m[8] = flag;
+    WriteLe16(m + 10, stringId);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+
 void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,
                              std::uint16_t y, std::uint8_t flag)
 {

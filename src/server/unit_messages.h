@@ -66,6 +66,9 @@ void SUnitCheckPathTarget(SGAMEDATA* game, Unit* unit);
 // The unit's path target after that check, unless it is the unit itself.
 Unit* SUnitGetActionTarget(SGAMEDATA* game, Unit* unit);
 
+// 0x27: a single string over the unit (kind byte at 6, flag byte at 8, string id at 10).
+void SCmdSendOverheadText(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t kind,
+                          std::uint8_t flag, std::uint16_t stringId);
 void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,
                              std::uint16_t y, std::uint8_t flag);
 // 0x5A to every in-game client: the event, the character name and, when not empty, the account.

@@ -4,9 +4,11 @@
 // A client that sees the room is sent the monsters whole, and a killed monster dies there.
 #include "monster_fixture.h"
 
+#include <algorithm>
 #include <random>
 
 #include "model/stat_list.h"
+#include "monsters/ai/ai_invariant.h"
 #include "server/clients.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game/server_frame.h"
@@ -69,7 +71,34 @@ TEST_F(MonsterModelCheckTest, EveryLivingNeutralMonsterHasAnAiEventAfterEverySte
         for (Unit* u : monsters)
             if (u->mode == MONMODE_NEUTRAL)
                 ASSERT_GT(CountEvents(u, MONSTER_EVENT_AI), 0) << "step " << step << " monster " << u->unitId;
+        ASSERT_EQ(AiCountFrozenMonsters(Game()), 0) << "step " << step;
     }
+}
+
+TEST_F(MonsterModelCheckTest, TheInvariantNamesAFrozenMonsterUntilItIsDormantOrArmed)
+{
+    Unit* a = Spawn(0, 10, 10);
+    Unit* b = Spawn(0, 16, 10);
+    Unit* dying = Spawn(0, 22, 10);
+    ASSERT_TRUE(a && b && dying);
+    EXPECT_EQ(AiCountFrozenMonsters(Game()), 0);
+    EXPECT_EQ(AiCountFrozenMonsters(nullptr), 0);
+    EventRemoveUnitEvents(Game(), a, MONSTER_EVENT_AI, 0);
+    EventRemoveUnitEvents(Game(), b, MONSTER_EVENT_AI, 0);
+    SUnitDmgKillUnit(Game(), dying, nullptr, 0);
+    EventClearUnitEvents(Game(), dying);
+    std::vector<std::uint32_t> ids;
+    EXPECT_EQ(AiCountFrozenMonsters(Game(), &ids), 2);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{a->unitId, b->unitId}));
+    // A movement skill's hold and the dormant mark each excuse it; arming clears the mark.
+    StatesSetUnitState(a, SUNIT_STATE_MOVE_SKILL, 1);
+    AiSetDormant(b, 1);
+    EXPECT_EQ(AiCountFrozenMonsters(Game()), 0);
+    StatesSetUnitState(a, SUNIT_STATE_MOVE_SKILL, 0);
+    MonsterRearmAi(Game(), b);
+    EXPECT_FALSE(AiIsDormant(b));
+    EXPECT_EQ(AiCountFrozenMonsters(Game()), 1);
 }
 
 TEST_F(MonsterModelCheckTest, AClientInTheRoomIsSentTheMonsterAndSeesItDie)

@@ -95,6 +95,7 @@ TEST_F(MonsterModesTest, AWalkToAnUnreachablePointRetriesThenStandsWithItsAiEven
 
 TEST_F(MonsterModesTest, AWalkWithAPathGoesAndEndsByThinking)
 {
+    MonstersSetEventHandler(MONSTER_EVENT_AI, nullptr); // no brain stops the walk midway
     Unit* m = Spawn(0, 10, 10);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Apply(m, MONMODE_WALK, nullptr, 16, 10), 1);

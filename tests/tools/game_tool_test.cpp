@@ -46,6 +46,9 @@ TEST(GameTool, HostTakesAJoinAndReportsFrames)
     EXPECT_NE(out.find("commands refused: 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("frames run: "), std::string::npos) << out;
     EXPECT_NE(out.find("frame time 99th percentile: "), std::string::npos) << out;
+    EXPECT_NE(out.find("monster think time median: "), std::string::npos) << out;
+    EXPECT_NE(out.find("monster think time 99th percentile: "), std::string::npos) << out;
+    EXPECT_NE(out.find("monsters frozen: 0\n"), std::string::npos) << out;
 }
 
 TEST(GameTool, HostRefusesBadArguments)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <netinet/in.h>
 #include <sys/stat.h>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "net/net_server.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "monsters/ai/ai_invariant.h"
+#include "monsters/ai/ai_table.h"
 #include "server/audit.h"
 #include "server/game_table.h"
 #include "server/players/char_save.h"
@@ -250,16 +253,28 @@ int sHost(int argc, char** argv)
     std::fflush(stdout);
 
     std::vector<double> frameMs;
+    std::vector<double> thinkMs;
+    std::set<std::uint32_t> frozen;
+    std::vector<std::uint32_t> frozenNow;
     const DWORD start = GetTickCount();
     DWORD next = start;
     while (!sInterrupted && (seconds < 0 || GetTickCount() - start < static_cast<DWORD>(seconds) * 1000))
     {
         const auto t0 = std::chrono::steady_clock::now();
+        const std::uint64_t thinkBefore = AiGetStats().nanos;
         GamePumpServerMessages();
         GameRunLocalFrame();
         GameHousekeeping(0);
         const auto t1 = std::chrono::steady_clock::now();
         frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        thinkMs.push_back(static_cast<double>(AiGetStats().nanos - thinkBefore) / 1e6);
+        if (SGAMEDATA* game = GameLockLocalGame())
+        {
+            frozenNow.clear();
+            AiCountFrozenMonsters(game, &frozenNow);
+            frozen.insert(frozenNow.begin(), frozenNow.end());
+        }
+        GameUnlockLocalGame();
         next += static_cast<DWORD>(framePeriod);
         const DWORD now = GetTickCount();
         if (static_cast<std::int32_t>(next - now) > 0)
@@ -284,6 +299,9 @@ int sHost(int argc, char** argv)
                 c.clientsJoined, c.clientsLeft, c.messagesTaken, c.messagesRefused, frameMs.size(),
                 sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99), c.messagesSent,
                 ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0, memoryBefore, sMemoryKb("VmHWM:"));
+    std::printf("monster think time median: %.3f ms a frame\nmonster think time 99th percentile: %.3f ms a frame\n"
+                "monsters frozen: %zu\n",
+                sPercentile(thinkMs, 0.5), sPercentile(thinkMs, 0.99), frozen.size());
     if (const TradeSaveWindows w = PlrTradeGetSaveWindows(); w.exchanges)
         std::printf("trade saves: %u exchanges, both files sent within %llu us (longest), %llu us (mean)\n",
                     w.exchanges, static_cast<unsigned long long>(w.longestMicros),

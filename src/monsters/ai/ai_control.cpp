@@ -113,6 +113,18 @@ std::uint32_t AiGeneralGetStoredClass(Unit* unit)
     return r ? r->storedClass : 0;
 }
 
+void AiSetDormant(Unit* unit, int on)
+{
+    if (AiControlRecord* r = AiGeneralGetRecord(unit))
+        r->dormant = on ? 1 : 0;
+}
+
+int AiIsDormant(Unit* unit)
+{
+    AiControlRecord* r = AiGeneralGetRecord(unit);
+    return r && r->dormant;
+}
+
 void AiGeneralSetLeader(Unit* unit, Unit* other)
 {
     if (AiControlRecord* r = AiGeneralGetRecord(unit))

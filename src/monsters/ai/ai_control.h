@@ -37,7 +37,7 @@ struct AiMemberNode
     AiMemberNode* next;
 };
 
-using AiThinkFn = void (*)(SGAMEDATA* game, Unit* unit, AiThinkContext* context);
+using AiThinkFn = std::int32_t (*)(SGAMEDATA* game, Unit* unit, AiThinkContext* context);
 
 struct AiControlRecord
 {
@@ -55,6 +55,8 @@ struct AiControlRecord
     AiMemberNode* memberList;
     void* paramBlock; // a preset map the quest code hands over; freed with the record
     std::uint32_t storedClass;
+    // Set by a think that queues nothing on purpose; arming the AI again clears it.
+    std::uint8_t dormant;
 };
 
 // ---- the record ----
@@ -72,6 +74,9 @@ AiControlRecord* AiGeneralSetCommandParams(AiControlRecord* record, std::int32_t
 void** AiGeneralGetParamBlock(Unit* unit);
 std::uint32_t AiGeneralGetStoredClass(Unit* unit);
 void AiGeneralSetLeader(Unit* unit, Unit* other);
+// The dormant mark: a think that leaves its monster waiting for an outside event sets it.
+void AiSetDormant(Unit* unit, int on);
+int AiIsDormant(Unit* unit);
 int AiTestFlag(const AiControlRecord* record, std::uint16_t mask);
 void AiSetFlag(AiControlRecord* record, std::uint16_t mask, int on);
 

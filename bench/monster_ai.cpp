@@ -1,0 +1,172 @@
+// One AI event (the fixed checks, the target search and the think) of a sample monster of
+// each AI row, in a game of 8 players and 300 monsters of act 1 spread over a row of rooms,
+// the monster 3 subtiles from a player. Beside it as the reference: the same event of a
+// row-0 monster, which searches nothing and does nothing. Counters: the median and 99th
+// percentile of one event, and the median relative to the reference.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "bench_game.h"
+#include "model/collision_map.h"
+#include "model/unit.h"
+#include "monsters/ai/ai_table.h"
+#include "monsters/monster_data.h"
+#include "monsters/monster_modes.h"
+#include "monsters/monsters_install.h"
+#include "server/act_rooms.h"
+#include "server/game_table.h"
+#include "server/players/player_units.h"
+#include "server/server_env.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "support/sample_tables.h"
+#include "support/server_rooms.h"
+#include "tables/monsters.h"
+
+namespace
+{
+constexpr int kRooms = 8;
+constexpr int kRoomSize = 40;
+constexpr int kPlayers = 8;
+constexpr int kMonsters = 300;
+constexpr std::uint32_t kActOneClasses = 13;
+constexpr int kSamples = 4000;
+
+struct World
+{
+    GameTable table;
+    SGAMEDATA* game = nullptr;
+    ServerTestRooms rooms;
+
+    World()
+    {
+        game = BenchOpenHostedGame(&table);
+        MonstersInstall();
+        PlayerInstallUnitHooks();
+        rooms.Make(kRooms, kRoomSize);
+        for (auto& r : rooms.rooms)
+            CollisnAllocRoomMap(0, r.get());
+        game->acts[0] = rooms.act.get();
+        for (int p = 0; p < kPlayers; ++p)
+            Place(UNIT_PLAYER, 0, p * kRoomSize + 20, 20, 1);
+        std::mt19937 rng(7);
+        for (int m = 0; m < kMonsters; ++m)
+            Place(UNIT_MONSTER, rng() % kActOneClasses, static_cast<int>(rng() % (kRooms * kRoomSize - 4)) + 2,
+                  static_cast<int>(rng() % (kRoomSize - 4)) + 2, MONMODE_NEUTRAL);
+    }
+    ~World()
+    {
+        SUnitRemoveAllUnits(game);
+        LevelFreeRoomUnitRefs(game);
+        game->acts[0] = nullptr;
+        for (auto& r : rooms.rooms)
+            CollisnFreeRoomMap(0, r.get());
+        GameUnlockGame(game);
+        GameCloseGame(GameNumberToHandle(1));
+        MonstersUninstall();
+        GameServerShutdown();
+        ServerSetTransport(nullptr);
+    }
+    Unit* Place(std::uint32_t type, std::uint32_t cls, int x, int y, std::uint32_t mode)
+    {
+        DungeonRoom* room = rooms.rooms[std::min(x / kRoomSize, kRooms - 1)].get();
+        Unit* u = SUnitCreateUnit(type, cls, x, y, game, room, SUNIT_CREATE_PLACE, mode, 0);
+        if (u && type == UNIT_MONSTER)
+            MonsterStartSpawnMode(game, u, x, y);
+        return u;
+    }
+};
+
+std::int32_t sClassOfRow(int row)
+{
+    for (std::int32_t cls = 0; cls < DataTblsGetMonStatsCount(); ++cls)
+        if (const MonStatsRecord* r = DataTblsGetMonStatsRecord(cls);
+            r && (r->dwFlags & MONSTATS_FLAG_ENABLED) && r->wAI == row)
+            return cls;
+    return -1;
+}
+
+// Microseconds of each of n AI events of a fresh monster of the class beside player 0, put
+// back in neutral (untimed) between them.
+std::vector<double> sEvents(World& w, std::int32_t cls, int n)
+{
+    std::vector<double> us;
+    Unit* m = w.Place(UNIT_MONSTER, static_cast<std::uint32_t>(cls), 23, 20, MONMODE_NEUTRAL);
+    if (!m)
+        return us;
+    us.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        AiRunMonsterAi(w.game, m, 0, 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (m->mode != MONMODE_NEUTRAL)
+            MonsterSetMode(w.game, m, MONMODE_NEUTRAL, nullptr);
+        EventRemoveUnitEvents(w.game, m, 2, 0);
+    }
+    SUnitRemoveUnit(w.game, m);
+    return us;
+}
+
+double sPercentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+} // namespace
+
+static void BM_ThinkRow(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    const int row = static_cast<int>(state.range(0));
+    const std::int32_t cls = sClassOfRow(row);
+    if (cls < 0)
+    {
+        state.SkipWithError("no sample class has the row");
+        return;
+    }
+    World w;
+    const std::vector<double> reference = sEvents(w, sClassOfRow(0), kSamples);
+    std::vector<double> all;
+    for (auto _ : state)
+    {
+        const std::vector<double> us = sEvents(w, cls, 200);
+        all.insert(all.end(), us.begin(), us.end());
+    }
+    const double median = sPercentile(all, 0.5);
+    const double ref = sPercentile(reference, 0.5);
+    state.counters["median_us"] = median;
+    state.counters["p99_us"] = sPercentile(all, 0.99);
+    state.counters["x_idle_row"] = ref > 0 ? median / ref : 0;
+}
+BENCHMARK(BM_ThinkRow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(7)
+    ->Arg(9)
+    ->Arg(10)
+    ->Arg(12)
+    ->Arg(18)
+    ->Arg(19)
+    ->Arg(21)
+    ->Arg(38)
+    ->Arg(47)
+    ->Arg(69)
+    ->Arg(72)
+    ->Arg(75)
+    ->Arg(146)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);

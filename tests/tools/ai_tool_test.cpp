@@ -1,0 +1,71 @@
+// mxtool ai sweep over the built sample archive: the plain melee rows think, act and never
+// freeze on several seeds; a row without a class, and a bad row list, are refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+constexpr const char* kRows = "0-3,7,9,10,12,18,19,21,38,47,69,72,75,146";
+
+// The args with {DATA} standing for the sample archive beside mxtool, quoted.
+std::string sArgs(std::string args)
+{
+    const std::string data = "'" + ToolBinDir() + "/Morvex II Game Data'";
+    for (std::size_t at; (at = args.find("{DATA}")) != std::string::npos;)
+        args.replace(at, 6, data);
+    return args;
+}
+
+TEST(AiTool, ThePlainMeleeRowsRunCleanOnSeveralSeeds)
+{
+    TempDir dir;
+    for (const char* seed : {"1", "5", "23"})
+    {
+        const ToolRun run = RunMxtool(
+            dir, sArgs(std::string("ai sweep --seed ") + seed + " --frames 600 --rows " + kRows + " {DATA}"));
+        ASSERT_EQ(run.status, 0) << seed << run.out << run.err;
+        EXPECT_NE(run.out.find("ai sweep: 17 rows, "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(" 0 frozen\n"), std::string::npos) << run.out;
+        std::istringstream lines(run.out);
+        std::string line;
+        int rows = 0;
+        while (std::getline(lines, line))
+        {
+            int row = 0, classes = 0, frozen = 0;
+            unsigned long long thinks = 0, actions = 0;
+            if (std::sscanf(line.c_str(), "row %d classes %d thinks %llu actions %llu frozen %d", &row, &classes,
+                            &thinks, &actions, &frozen) != 5)
+                continue;
+            ++rows;
+            EXPECT_GE(classes, 1) << line;
+            EXPECT_GT(thinks, 0u) << line;
+            EXPECT_EQ(frozen, 0) << line;
+            // The idle rows only wait; the melee rows walk and strike.
+            if (row != 0 && row != 1 && row != 146)
+            {
+                EXPECT_GT(actions, 0u) << line;
+            }
+        }
+        EXPECT_EQ(rows, 17);
+    }
+}
+
+TEST(AiTool, RowsWithoutAClassAndBadListsAreRefused)
+{
+    TempDir dir;
+    const ToolRun none = RunMxtool(dir, sArgs("ai sweep --frames 20 --rows 4 {DATA}"));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("row 4 classes 0 "), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("ai sweep: 1 rows, 0 classes"), std::string::npos) << none.out;
+    for (const char* args : {"ai sweep --rows 5-3 {DATA}", "ai sweep --rows 148 {DATA}",
+                             "ai sweep --rows , {DATA}", "ai sweep --frames 0 {DATA}", "ai sweep"})
+        EXPECT_EQ(RunMxtool(dir, sArgs(args)).status, 2) << args;
+    EXPECT_EQ(RunMxtool(dir, "ai sweep missing.zoq").status, 1);
+}
+} // namespace

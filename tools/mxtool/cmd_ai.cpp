@@ -1,0 +1,382 @@
+// mxtool ai sweep: monsters of every chosen AI row (and of every special state) thinking in a
+// game of act 1 around a player who keeps moving, with the rule that no living monster is left
+// without something that runs it again checked after every frame.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/archive.h"
+#include "command.h"
+#include "game_wiring.h"
+#include "host_path.h"
+#include "levels/drlg.h"
+#include "levels/drlg_types.h"
+#include "levels/dungeon.h"
+#include "model/collision_map.h"
+#include "model/object_data.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "monsters/ai/ai_invariant.h"
+#include "monsters/ai/ai_table.h"
+#include "monsters/monster_data.h"
+#include "monsters/monster_modes.h"
+#include "platform/path.h"
+#include "server/act_rooms.h"
+#include "server/game_table.h"
+#include "server/game_tasks.h"
+#include "server/idle_rooms.h"
+#include "server/objects/object_region.h"
+#include "server/server_frame.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "server/town/store_stock.h"
+#include "server/unit_anim_events.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "tables/monster_looks.h"
+#include "tables/monsters.h"
+#include "util/library.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kUsage =
+    "usage: mxtool ai sweep [--seed S] [--frames N] [--rows LIST] [--difficulty D] DATA\n"
+    "places 6 monsters of every enabled class of each AI row of LIST (numbers and ranges, 2,3,7-9;\n"
+    "default 0-147) on a field level (3) and a cave level (8) of act 1 around a player who moves\n"
+    "every 100 frames, enters each special AI state 1-17 once on monsters of a switch-AI class,\n"
+    "and runs N frames (default 500) of the game, checking after each that no living monster is\n"
+    "left frozen. Exit 0 when every row has a class and nothing froze.\n";
+constexpr std::int32_t kLevels[] = {3, 8};
+constexpr int kPerClass = 6;
+constexpr int kPlayerMoveFrames = 100;
+constexpr std::uint32_t kBlocked = 0x1C09;
+
+int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
+
+bool sNumber(const char* text, long lo, long hi, long* out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool sRows(const std::string& list, std::vector<int>* rows)
+{
+    std::set<int> seen;
+    std::size_t at = 0;
+    while (at <= list.size())
+    {
+        const std::size_t comma = list.find(',', at);
+        const std::string part = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const std::size_t dash = part.find('-');
+        long a = 0, b = 0;
+        if (dash == std::string::npos ? !sNumber(part.c_str(), 0, AI_TABLE_ROWS - 1, &a)
+                                      : !sNumber(part.substr(0, dash).c_str(), 0, AI_TABLE_ROWS - 1, &a) ||
+                                            !sNumber(part.substr(dash + 1).c_str(), 0, AI_TABLE_ROWS - 1, &b))
+            return false;
+        if (dash == std::string::npos)
+            b = a;
+        if (b < a)
+            return false;
+        for (long r = a; r <= b; ++r)
+            if (seen.insert(static_cast<int>(r)).second)
+                rows->push_back(static_cast<int>(r));
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return !rows->empty();
+}
+
+struct Loaded
+{
+    HZARCHIVE archive = nullptr;
+    bool tables = false;
+    ~Loaded()
+    {
+        if (tables)
+            DataTblsFreeAllTables();
+        if (archive)
+            ZFileCloseArchive(archive);
+    }
+};
+
+bool sLoad(const char* data, Loaded* loaded, std::string* error)
+{
+    std::error_code ec;
+    const fs::path path = fs::absolute(data, ec);
+    if (!fs::is_regular_file(path, ec))
+        return (*error = std::string(data) + " is not an archive"), false;
+    if (!EmuSetProgramFolder(path.parent_path().string().c_str()))
+        return (*error = "cannot use the archive's folder as the program folder"), false;
+    UtilLibraryInit(0, 0);
+    if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &loaded->archive))
+        return (*error = std::string(data) + " does not open as an archive"), false;
+    DataTblsSetTextMode(1);
+    loaded->tables = DataTblsLoadAll(loaded->archive, 0, 0) != 0;
+    if (!loaded->tables)
+        return (*error = DataTblsGetLastError()), false;
+    return true;
+}
+
+// The rooms of a level around its start, each with the free subtiles a unit may stand on.
+struct Field
+{
+    std::vector<DungeonRoom*> rooms;
+    DungeonRoom* start = nullptr;
+    std::int32_t x = 0, y = 0;
+};
+
+bool sFreeSpot(std::mt19937& rng, const Field& f, DungeonRoom** room, std::int32_t* x, std::int32_t* y)
+{
+    for (int attempt = 0; attempt < 400; ++attempt)
+    {
+        DungeonRoom* r = f.rooms[rng() % f.rooms.size()];
+        const DrlgRect& s = r->subtileRect;
+        if (s.width <= 2 || s.height <= 2)
+            continue;
+        const std::int32_t px =
+            s.x + 1 + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(s.width - 2));
+        const std::int32_t py =
+            s.y + 1 + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(s.height - 2));
+        if (CollisnGetMaskForSize(r, px, py, 2, kBlocked) == 0)
+        {
+            *room = r;
+            *x = px;
+            *y = py;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Tally
+{
+    int classes = 0;
+    std::set<std::uint32_t> frozen;
+};
+
+int sSweep(int argc, char** argv)
+{
+    long seed = 1, frames = 500, difficulty = 0;
+    std::vector<int> rows;
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
+    {
+        const std::string opt = argv[i];
+        if (i + 1 >= argc)
+            return sUsage();
+        const char* v = argv[++i];
+        if (opt == "--seed"         ? !sNumber(v, 0, 0x7FFFFFFF, &seed)
+            : opt == "--frames"     ? !sNumber(v, 1, 1000000, &frames)
+            : opt == "--difficulty" ? !sNumber(v, 0, 2, &difficulty)
+            : opt == "--rows"       ? !sRows(v, &rows)
+                                    : true)
+            return sUsage();
+    }
+    if (argc - i != 1)
+        return sUsage();
+    if (rows.empty())
+        for (int r = 0; r < AI_TABLE_ROWS; ++r)
+            rows.push_back(r);
+    Loaded loaded;
+    std::string error;
+    if (!sLoad(argv[i], &loaded, &error))
+        return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
+
+    GameServerInit();
+    MxWireGameServerLibraries();
+    // The placed monsters are the whole population, and their rooms stay active.
+    ServerFrameHooks frameHooks = GameGetFrameHooks();
+    frameHooks.populateRoom = nullptr;
+    frameHooks.storeRoomUnits = nullptr;
+    GameSetFrameHooks(&frameHooks);
+    static SGAMEDATA game{};
+    game.gameType = GAME_TYPE_HOSTED;
+    game.difficulty = static_cast<std::uint8_t>(difficulty);
+    game.expansion = 1;
+    game.itemVersion = 101;
+    game.initSeed = static_cast<std::uint32_t>(seed);
+    game.clientCount = 1;
+    SeedInitLow(&game.seed, static_cast<std::uint32_t>(seed));
+    EventTableCreate(&game);
+    game.objectSeed = ObjRgnCreate(&game);
+    NpcStoreCreateTable(&game);
+    std::mt19937 rng(static_cast<std::uint32_t>(seed));
+
+    int status = 0;
+    std::vector<Field> fields;
+    if (!LevelEnsureAct(&game, 0))
+        status = (std::fprintf(stderr, "refused: act 1 cannot be made\n"), 1);
+    for (std::int32_t level : kLevels)
+    {
+        if (status)
+            break;
+        Field f;
+        for (std::uint32_t kind = 0; kind < 4 && !f.start; ++kind)
+            f.start = DungeonFindLevelStartPos(game.acts[0], level, kind, &f.x, &f.y, 2);
+        if (!f.start)
+        {
+            status = (std::fprintf(stderr, "refused: level %d has no room to stand in\n", level), 1);
+            break;
+        }
+        DungeonRoom** near = nullptr;
+        std::uint32_t count = 0;
+        DungeonGetNearRooms(f.start, &near, &count);
+        for (std::uint32_t n = 0; n < count; ++n)
+            if (near[n] && DungeonGetRoomCollisionMap(near[n]) && DungeonGetLevelIdOfRoom(near[n]) == level)
+                f.rooms.push_back(near[n]);
+        if (f.rooms.empty())
+            f.rooms.push_back(f.start);
+        fields.push_back(f);
+    }
+
+    std::vector<Unit*> players;
+    std::map<std::uint32_t, int> slotOf; // monster id -> row, or 1000 + special state
+    std::map<int, Tally> tallies;
+    auto place = [&](std::uint32_t cls, const Field& f) -> Unit*
+    {
+        DungeonRoom* room = nullptr;
+        std::int32_t x = 0, y = 0;
+        if (!sFreeSpot(rng, f, &room, &x, &y))
+            return nullptr;
+        Unit* m = SUnitCreateUnit(UNIT_MONSTER, cls, x, y, &game, room, SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0);
+        if (m)
+            MonsterStartSpawnMode(&game, m, x, y);
+        return m;
+    };
+    if (!status)
+    {
+        for (const Field& f : fields)
+        {
+            Unit* p = SUnitCreateUnit(UNIT_PLAYER, 0, f.x, f.y, &game, f.start, SUNIT_CREATE_PLACE, 1, 0);
+            if (!p)
+            {
+                status = (std::fprintf(stderr, "refused: no player could stand at the level's start\n"), 1);
+                break;
+            }
+            // It stands among them for the whole run.
+            StatsSetUnitStat(p, 7, 1 << 30, 0);
+            StatsSetUnitStat(p, 6, 1 << 30, 0);
+            players.push_back(p);
+        }
+    }
+    std::int32_t switchClass = -1;
+    for (std::int32_t cls = 0; !status && cls < DataTblsGetMonStatsCount(); ++cls)
+    {
+        const MonStatsRecord* row = DataTblsGetMonStatsRecord(cls);
+        if (!row || !(row->dwFlags & MONSTATS_FLAG_ENABLED))
+            continue;
+        if (switchClass < 0 && UnitsIsSwitchAiMonsterClass(cls))
+            switchClass = cls;
+        const int ai = row->wAI < AI_TABLE_ROWS ? row->wAI : 0;
+        if (std::find(rows.begin(), rows.end(), ai) == rows.end())
+            continue;
+        ++tallies[ai].classes;
+        for (const Field& f : fields)
+            for (int k = 0; k < kPerClass; ++k)
+                if (Unit* m = place(static_cast<std::uint32_t>(cls), f))
+                    slotOf[m->unitId] = ai;
+    }
+    if (!status && switchClass >= 0)
+        for (std::uint32_t state = 1; state < AI_SPECIAL_ROWS; ++state)
+        {
+            Unit* m = place(static_cast<std::uint32_t>(switchClass), fields[state % fields.size()]);
+            if (!m)
+                continue;
+            AiSetSpecialState(&game, m, AiGeneralGetRecord(m), state);
+            slotOf[m->unitId] = 1000 + static_cast<int>(state);
+            tallies[1000 + static_cast<int>(state)].classes = 1;
+        }
+
+    const AiStats before = AiGetStats();
+    std::vector<std::uint32_t> frozen;
+    for (long frame = 0; !status && frame < frames; ++frame)
+    {
+        GameRunFrame(&game);
+        frozen.clear();
+        AiCountFrozenMonsters(&game, &frozen);
+        for (std::uint32_t id : frozen)
+            if (auto it = slotOf.find(id); it != slotOf.end())
+                tallies[it->second].frozen.insert(id);
+        if (frame % kPlayerMoveFrames == kPlayerMoveFrames - 1)
+            for (std::size_t p = 0; p < players.size(); ++p)
+            {
+                DungeonRoom* room = nullptr;
+                std::int32_t x = 0, y = 0;
+                if (sFreeSpot(rng, fields[p], &room, &x, &y))
+                    SUnitTeleport(&game, players[p], room, x, y, 0, 0);
+            }
+    }
+
+    if (!status)
+    {
+        const AiStats& after = AiGetStats();
+        int rowCount = 0, classCount = 0, frozenCount = 0, missing = 0;
+        std::uint64_t thinks = 0;
+        for (int r : rows)
+        {
+            const Tally& t = tallies[r];
+            const std::uint64_t th = after.rowThinks[r] - before.rowThinks[r];
+            const std::uint64_t ac = after.rowActions[r] - before.rowActions[r];
+            std::printf("row %d classes %d thinks %llu actions %llu frozen %zu\n", r, t.classes,
+                        static_cast<unsigned long long>(th), static_cast<unsigned long long>(ac), t.frozen.size());
+            ++rowCount;
+            classCount += t.classes;
+            frozenCount += static_cast<int>(t.frozen.size());
+            thinks += th;
+            missing += t.classes == 0;
+        }
+        for (std::uint32_t state = 1; state < AI_SPECIAL_ROWS; ++state)
+        {
+            const Tally& t = tallies[1000 + static_cast<int>(state)];
+            const std::uint64_t th = after.specialThinks[state] - before.specialThinks[state];
+            std::printf("special %u classes %d thinks %llu frozen %zu\n", state, t.classes,
+                        static_cast<unsigned long long>(th), t.frozen.size());
+            frozenCount += static_cast<int>(t.frozen.size());
+            thinks += th;
+        }
+        std::printf("ai sweep: %d rows, %d classes, %llu thinks, %d frozen\n", rowCount, classCount,
+                    static_cast<unsigned long long>(thinks), frozenCount);
+        status = missing || frozenCount ? 1 : 0;
+    }
+
+    SUnitRemoveAllUnits(&game);
+    SUnitInactiveFreeAll(&game);
+    LevelFreeRoomUnitRefs(&game);
+    NpcStoreFreeTable(&game);
+    ObjRgnFree(&game);
+    TargetsFreeAll(&game);
+    EventTableFree(&game);
+    for (DungeonAct*& a : game.acts)
+        if (a)
+        {
+            DungeonFreeAct(a);
+            a = nullptr;
+        }
+    GameServerShutdown();
+    return status;
+}
+
+int sRun(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "sweep") == 0)
+        return sSweep(argc, argv);
+    return sUsage();
+}
+} // namespace
+
+MX_COMMAND(ai, "ai", "ai sweep [--seed S] [--frames N] [--rows LIST] [--difficulty D] DATA", sRun);
