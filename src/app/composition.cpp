@@ -6,6 +6,7 @@
 #include "app/composition.h"
 
 #include "app/client_wiring.h"
+#include "app/gamesound_wiring.h"
 #include "app/media_hosts.h"
 #include <cstdio>
 
@@ -153,6 +154,8 @@ void AppInstallHooks()
     ShellSetModuleLoopSteps(steps);
     // 6. Every line the UI library draws is told to a scripted run (nothing happens outside one).
     VrWinFontSetTextSink(PlayNoteText);
+    // 7. The client sound library's view of the client.
+    AppInstallGameSound();
 }
 
 int AppRunShell(const char* commandLine)
