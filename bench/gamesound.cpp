@@ -94,7 +94,7 @@ std::string sTable(int count)
         if (id == 0)
             t += "none\t\t0\t0\t0\t0\t0\t-1\t-1\t-1\r\n";
         else
-            t += "s" + std::to_string(id) + (id >= 100 && id < 104 ? "\tst.wav" : "\ts.wav") + "\t255\t1\t2\t" +
+            t += "s" + std::to_string(id) + (id >= 300 && id < 304 ? "\tst.wav" : "\ts.wav") + "\t255\t1\t2\t" +
                  std::to_string(id % 200) + "\t" + (id % 2 ? "1" : "0") + "\t-1\t-1\t-1\r\n";
     }
     return t;
@@ -115,16 +115,16 @@ struct World
         VrSoundInit(FALSE, FALSE);
         std::vector<ZoqWriterFile> files(4);
         files[3].name = "DATA\\GLOBAL\\SFX\\st.wav";
-        files[3].data = sWave(44100, 2);
+        files[3].data = sWave(8820, 2);
         files[0].name = "DATA\\GLOBAL\\EXCEL\\sounds.txt";
-        const std::string t = sTable(300);
+        const std::string t = sTable(500);
         files[0].data.assign(t.begin(), t.end());
         files[1].name = "DATA\\GLOBAL\\EXCEL\\soundenviron.txt";
         const std::string e = "Handle\tSong\tDay Ambience\tNight Ambience\tDay Event\tNight Event\tEvent Delay\r\n"
                               "none\t0\t0\t0\t0\t0\t0\r\ntown\t0\t52\t53\t72\t72\t50\r\n";
         files[1].data.assign(e.begin(), e.end());
         files[2].name = "DATA\\GLOBAL\\SFX\\s.wav";
-        files[2].data = sWave(44100);
+        files[2].data = sWave(8820); // 150 rows of it fit the 3 MB budget
         std::vector<BYTE> bytes;
         std::string error;
         if (!ZoqBuildArchive(files, {}, &bytes, &error))
@@ -154,7 +154,7 @@ struct World
         sY[100] = 1000;
         for (int i = 0; i < 200; ++i)
         {
-            const int id = 100 + i % 150;
+            const int id = 300 + i % 150; // clear of the ambience and event ranges
             if (i % 2)
             {
                 sX[i / 2] = 1000 + (i * 37) % 900 - 450;
