@@ -107,14 +107,11 @@ struct Catalogue
 };
 Catalogue sCat;
 
+// Takes the text (a MemAlloc buffer) in every case.
 template <typename T>
-T* sLoadTable(const char* name, const ColumnDef* columns, std::int32_t* count)
+T* sCompile(char* text, std::uint32_t size, const ColumnDef* columns, std::int32_t* count)
 {
     *count = 0;
-    char path[SOUND_PATH_SIZE];
-    std::snprintf(path, sizeof path, "%s\\%s", "DATA\\GLOBAL\\EXCEL", name);
-    std::uint32_t size = 0;
-    auto* text = static_cast<char*>(VrHellLoadFile(nullptr, path, &size));
     if (!text)
         return nullptr;
     TableText* table = TableTextOpen(text, size);
@@ -138,6 +135,26 @@ T* sLoadTable(const char* name, const ColumnDef* columns, std::int32_t* count)
     *count = rows;
     return records;
 }
+
+char* sReadText(const char* name, std::uint32_t* size)
+{
+    char path[SOUND_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s\\%s", "DATA\\GLOBAL\\EXCEL", name);
+    *size = 0;
+    return static_cast<char*>(VrHellLoadFile(nullptr, path, size));
+}
+
+char* sCopyText(const char* text, std::size_t size)
+{
+    if (!text || size == 0 || size > 0x7FFFFFFF)
+        return nullptr;
+    auto* copy = static_cast<char*>(MEM_ALLOC(size, 0));
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+void sStartCatalogue(char* soundsText, std::uint32_t soundsSize, char* environText, std::uint32_t environSize,
+                     int background);
 
 void sListRemove(std::int32_t id)
 {
@@ -221,9 +238,27 @@ void SoundLoadTables(int background)
 {
     if (!VrSoundIsAvailable())
         return;
+    std::uint32_t soundsSize = 0, environSize = 0;
+    char* sounds = sReadText("sounds.txt", &soundsSize);
+    char* environs = sReadText("soundenviron.txt", &environSize);
+    sStartCatalogue(sounds, soundsSize, environs, environSize, background);
+}
+
+void SoundLoadTablesFromText(const char* sounds, std::size_t soundsSize, const char* environs,
+                             std::size_t environSize, int background)
+{
+    sStartCatalogue(sCopyText(sounds, soundsSize), std::uint32_t(soundsSize), sCopyText(environs, environSize),
+                    std::uint32_t(environSize), background);
+}
+
+namespace
+{
+void sStartCatalogue(char* soundsText, std::uint32_t soundsSize, char* environText, std::uint32_t environSize,
+                     int background)
+{
     MX_CHECK(!sCat.loaded);
-    sCat.sounds = sLoadTable<ClientSoundsRecord>("sounds.txt", kSoundColumns, &sCat.soundCount);
-    sCat.environs = sLoadTable<SoundEnvironRecord>("soundenviron.txt", kEnvironColumns, &sCat.environCount);
+    sCat.sounds = sCompile<ClientSoundsRecord>(soundsText, soundsSize, kSoundColumns, &sCat.soundCount);
+    sCat.environs = sCompile<SoundEnvironRecord>(environText, environSize, kEnvironColumns, &sCat.environCount);
     sCat.loaded = true;
     std::int32_t g = 0, n = 1;
     for (std::int32_t id = 1; id < sCat.soundCount; ++id)
@@ -271,6 +306,7 @@ void SoundLoadTables(int background)
     sCat.failedLoadFrame = 0;
     sCat.inFlight = 0;
 }
+} // namespace
 
 void SoundFreeTables()
 {

@@ -88,6 +88,9 @@ struct SoundEnvironRecord
 };
 
 void SoundLoadTables(int background);
+// The same start over texts in memory, with or without a sound device (then no voices run).
+void SoundLoadTablesFromText(const char* sounds, std::size_t soundsSize, const char* environs,
+                             std::size_t environSize, int background);
 void SoundFreeTables();
 bool SoundTablesLoaded();
 
