@@ -2,6 +2,34 @@
 
 #include "client/game/game_session.h"
 #include "gamesound/gamesound_context.h"
+#include "gamesound/sound_report.h"
+#include "shell/play/play.h"
+
+namespace
+{
+bool sNoWords(PlayStep* step, std::string* reason)
+{
+    if (step->words.empty())
+        return true;
+    *reason = "takes nothing";
+    return false;
+}
+
+PlayStepResult sInstancesPump(PlayStep*, std::string*)
+{
+    SoundReportInstances(PlayPrint);
+    return PLAY_STEP_DONE;
+}
+
+PlayStepResult sMusicPump(PlayStep*, std::string*)
+{
+    SoundReportMusic(PlayPrint);
+    return PLAY_STEP_DONE;
+}
+
+const PlayVerb kInstancesVerb{"instances", "instances", sNoWords, sInstancesPump};
+const PlayVerb kMusicVerb{"music", "music", sNoWords, sMusicPump};
+} // namespace
 
 void AppInstallGameSound()
 {
@@ -11,4 +39,6 @@ void AppInstallGameSound()
     context.isInGame = [] { return int(IsInGame()); };
     context.gameType = [] { return GetGameType(); };
     GameSoundSetContext(&context);
+    PlayRegisterVerb(&kInstancesVerb);
+    PlayRegisterVerb(&kMusicVerb);
 }

@@ -11,6 +11,7 @@
 #include "gamesound/gamesound_context.h"
 #include "gamesound/sound_ambience.h"
 #include "gamesound/sound_instances.h"
+#include "gamesound/sound_report.h"
 #include "gamesound/sound_tables.h"
 #include "gamesound/sound_voices.h"
 #include "model/unit.h"

@@ -276,3 +276,25 @@ TEST_F(SoundInstances, IdsAndNumbersFromAHostileHostPlayNothing)
     Frames(2);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> gLines;
+
+TEST_F(SoundInstances, TheReportListsLiveInstancesOldestFirstAndTheMusic)
+{
+    Load(20, {{1, SoundRow("a.wav", {{"Loop", "1"}})}, {2, SoundRow("b.wav", {{"Loop", "1"}})}}, {},
+         sFiles({"a.wav", "b.wav"}));
+    const std::uint32_t a = PlayGameSound(1, &world_.units[0], 0, 0, 0);
+    PlayGameSound(2, nullptr, 50, 0, 0);
+    Frames(1);
+    SetSoundInstanceVolume(a, 200);
+    gLines.clear();
+    SoundReportInstances([](const char* t) { gLines.push_back(t); });
+    SoundReportMusic([](const char* t) { gLines.push_back(t); });
+    EXPECT_EQ(gLines,
+              (std::vector<std::string>{"instance 1 id 1 state playing volume 200 units 1",
+                                        "instance 2 id 2 state waiting volume 255 units 0",
+                                        "levels pause 100 solo 100", "music song 0 position 0 event off"}));
+}
+} // namespace
