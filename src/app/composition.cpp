@@ -166,6 +166,7 @@ int AppRunShell(const char* commandLine)
 
 PlayServices AppPlayServices()
 {
+    AppRegisterGameSoundVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

@@ -39,6 +39,10 @@ void AppInstallGameSound()
     context.isInGame = [] { return int(IsInGame()); };
     context.gameType = [] { return GetGameType(); };
     GameSoundSetContext(&context);
+}
+
+void AppRegisterGameSoundVerbs()
+{
     PlayRegisterVerb(&kInstancesVerb);
     PlayRegisterVerb(&kMusicVerb);
 }

@@ -3,3 +3,5 @@
 #pragma once
 
 void AppInstallGameSound();
+// mxtool play's verbs that report the sound state; registered before a script is read.
+void AppRegisterGameSoundVerbs();

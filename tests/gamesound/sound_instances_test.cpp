@@ -298,3 +298,65 @@ TEST_F(SoundInstances, TheReportListsLiveInstancesOldestFirstAndTheMusic)
                                         "levels pause 100 solo 100", "music song 0 position 0 event off"}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(SoundInstances, PlacementLineSoundAndOcclusion)
+{
+    std::map<int, Cells> rows = {{1, SoundRow("a.wav", {{"Loop", "1"}, {"Tracking", "1"}, {"Compound", "-1"}})},
+                                 {202, SoundRow("a.wav", {{"Loop", "1"}})},
+                                 {2599, SoundRow("a.wav", {{"Loop", "1"}})},
+                                 {5, SoundRow("a.wav", {{"Falloff", "4"}})}};
+    Load(2600, rows, {{0, {{"Handle", "none"}}}, {1, {{"Handle", "in"}, {"Indoors", "1"}}}}, sFiles({"a.wav"}));
+    Unit* u = &world_.units[0];
+    Unit* v = &world_.units[1];
+    world_.at[u] = {1100, 1000};
+    world_.at[v] = {900, 1030};
+    // The line sound sits at the foot of the perpendicular to the listener's line of slope 2.
+    const SoundInstance* line = SoundFindInstance(PlayGameSound(2599, u, 0, 0, 0));
+    EXPECT_EQ(line->x, 20.0f);
+    EXPECT_EQ(line->y, 80.0f);
+    EXPECT_EQ(line->z, 640.0f);
+    const SoundInstance* plain = SoundFindInstance(PlayGameSound(1, v, 0, 0, 0));
+    EXPECT_EQ(plain->x, -100.0f);
+    EXPECT_EQ(plain->y, 60.0f);
+    EXPECT_EQ(SoundFindInstance(PlayGameSound(202, nullptr, 0, 0, 0))->occlusion, 0.0f) << "no unit, no occlusion";
+    EXPECT_EQ(GetUnitSoundOcclusion(u, 202), 0.5f) << "group 202 follows Indoors";
+
+    static std::set<const Unit*> blocked;
+    blocked = {u};
+    GameSoundContext c = TestContext();
+    c.isLineBlocked = [](const Unit*, const Unit* to) { return int(blocked.count(to)); };
+    GameSoundSetContext(&c);
+    EXPECT_EQ(GetUnitSoundOcclusion(u, 1), 0.5f);
+    EXPECT_EQ(GetUnitSoundOcclusion(u, 5), 0.0f) << "falloff 4 is never occluded";
+    // A tracked sound of two units, one behind a wall: the occlusion moves to the mean by 0.05.
+    const std::uint32_t n = PlayGameSound(1, u, 0, 0, 0);
+    ASSERT_EQ(n, plain->number);
+    std::vector<float> seen;
+    for (int i = 0; i < 7; ++i)
+    {
+        Frames(1);
+        seen.push_back(SoundFindInstance(n)->occlusion);
+    }
+    EXPECT_NEAR(seen[0], 0.05f, 1e-5);
+    EXPECT_NEAR(seen[3], 0.20f, 1e-5);
+    EXPECT_NEAR(seen[6], 0.25f, 1e-5) << "stops at the mean";
+    EXPECT_EQ(SoundFindInstance(n)->x, 100.0f) << "the nearest unit places it";
+}
+
+TEST_F(SoundInstances, ASoloSoundLowersTheOthersTo70)
+{
+    Load(20, {{1, SoundRow("a.wav", {{"Loop", "1"}})}, {2, SoundRow("b.wav", {{"Loop", "1"}, {"Solo", "1"}})}}, {},
+         sFiles({"a.wav", "b.wav"}));
+    const std::uint32_t other = PlayGameSound(1, nullptr, 0, 0, 0);
+    const std::uint32_t solo = PlayGameSound(2, nullptr, 0, 0, 0);
+    Frames(16);
+    EXPECT_EQ(SoundGetSoloLevel(), 70);
+    EXPECT_EQ(SoundFindInstance(other)->voice->lastVolume, 70 * 255 / 100);
+    EXPECT_EQ(SoundFindInstance(solo)->voice->lastVolume, 255);
+    FadeSoundInstance(solo, 0, 0, 10);
+    Frames(1);
+    EXPECT_EQ(SoundGetSoloLevel(), 72) << "a solo fading out no longer counts";
+}
+} // namespace
