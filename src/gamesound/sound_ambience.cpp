@@ -41,8 +41,9 @@ void sDrawEventInterval(std::int32_t delay)
     sAmb.eventInterval = std::uint32_t(interval);
 }
 
-// The first block boundary after stream position s, 0 past the last.
-std::uint32_t sNextBlock(const ClientSoundsRecord* r, std::uint32_t s)
+} // namespace
+
+std::uint32_t SoundNextResumeBlock(const ClientSoundsRecord* r, std::uint32_t s)
 {
     const std::int64_t p = s;
     std::int64_t lower = 0;
@@ -54,7 +55,6 @@ std::uint32_t sNextBlock(const ClientSoundsRecord* r, std::uint32_t s)
     }
     return 0;
 }
-} // namespace
 
 const AmbienceState& SoundAmbienceState() { return sAmb; }
 const MusicState& SoundMusicState() { return sMusic; }
@@ -275,7 +275,7 @@ void MusicUpdate(std::uint32_t f)
         std::uint32_t* saved = SoundSongPosition(sMusic.song);
         if (n && r && saved && IsSoundInstancePlaying(n))
         {
-            *saved = sNextBlock(r, GetSoundInstanceStreamPosition(n));
+            *saved = SoundNextResumeBlock(r, GetSoundInstanceStreamPosition(n));
             sMusic.saveFrame = f;
         }
     }

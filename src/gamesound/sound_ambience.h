@@ -25,6 +25,10 @@ float SoundVectorLengthSquared(float x, float y);
 std::int32_t CyclicDistance(std::int32_t a, std::int32_t b, std::int32_t n);
 void SoundRandomReset();
 
+struct ClientSoundsRecord;
+// The first block boundary after stream position s ("Block 1" to "Block 3"), 0 past the last.
+std::uint32_t SoundNextResumeBlock(const ClientSoundsRecord* record, std::uint32_t position);
+
 struct AmbienceState
 {
     std::int32_t footstepLevel;

@@ -254,3 +254,24 @@ TEST(RandomHelpers, SeedsMasksAndCyclicDistance)
     GameSoundSetContext(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST(AreaSongBlocks, ASavedPositionIsTheNextBlockAndFromTheStartPastTheLast)
+{
+    ClientSoundsRecord r{};
+    r.block[0] = 1000;
+    r.block[1] = 2000;
+    r.block[2] = 3000;
+    struct Case
+    {
+        std::uint32_t position, saved;
+    };
+    for (const Case& c : {Case{0, 1000}, Case{999, 1000}, Case{1000, 2000}, Case{1500, 2000}, Case{2999, 3000},
+                          Case{3000, 0}, Case{90000, 0}})
+        EXPECT_EQ(SoundNextResumeBlock(&r, c.position), c.saved) << c.position;
+    r.block[1] = r.block[2] = -1; // one block: past it, from the start
+    EXPECT_EQ(SoundNextResumeBlock(&r, 500), 1000u);
+    EXPECT_EQ(SoundNextResumeBlock(&r, 1500), 0u);
+}
+} // namespace
