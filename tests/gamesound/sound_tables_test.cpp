@@ -183,3 +183,18 @@ TEST_F(SoundTables, ABudgetFullOfPlayingRowsHoldsTheLoaderBack250Frames)
     AsyncDataShutdown();
 }
 } // namespace
+
+namespace
+{
+TEST(SoundBudget, TenPercentAbove11MbBetween3And5Mb)
+{
+    constexpr std::uint64_t mb = 1024 * 1024;
+    struct Case
+    {
+        std::uint64_t memory, budget;
+    };
+    for (const Case& c : {Case{0, 3 * mb}, Case{11 * mb, 3 * mb}, Case{47 * mb, 36 * mb / 10},
+                          Case{61 * mb, 5 * mb}, Case{64ull * 1024 * mb, 5 * mb}})
+        EXPECT_EQ(SoundBudgetForMemory(c.memory), c.budget) << c.memory;
+}
+} // namespace
