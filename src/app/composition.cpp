@@ -6,6 +6,7 @@
 #include "app/composition.h"
 
 #include "app/client_wiring.h"
+#include "app/gamesound_wiring.h"
 #include "app/media_hosts.h"
 #include <cstdio>
 
@@ -156,6 +157,8 @@ void AppInstallHooks()
     VrWinFontSetTextSink(PlayNoteText);
     // 7. The graphics start-up reports its failures in the UI library's fault box.
     VrHellInstallErrorBox();
+    // 8. The client sound library's view of the client.
+    AppInstallGameSound();
 }
 
 int AppRunShell(const char* commandLine)
@@ -166,6 +169,7 @@ int AppRunShell(const char* commandLine)
 
 PlayServices AppPlayServices()
 {
+    AppRegisterGameSoundVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

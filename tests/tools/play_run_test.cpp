@@ -150,3 +150,17 @@ TEST_F(PlayRun, AShotWritesTheFrameAsAPicture)
     std::getline(in, line);
     EXPECT_TRUE(line == "640 480" || line == "800 600") << line;
 }
+
+TEST_F(PlayRun, TheSoundVerbsListInstancesAndMusic)
+{
+    // Before a game the pool is empty and no song is chosen; the levels stay at full.
+    const ToolRun run = Play("wait 2\ninstances\nmusic\nquit\n", "-w -ns -name Fred");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "module launcher\n"
+                       "levels pause 100 solo 100\n"
+                       "music song 0 position 0 event off\n"
+                       "module end\n");
+    const ToolRun bad = Play("instances 3\n", "-w -ns");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("play: line 1: instances 3: takes nothing", 0), 0u) << bad.err;
+}

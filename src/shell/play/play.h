@@ -52,6 +52,8 @@ struct PlayVerb
 
 // Verbs are found by name; a name registered twice keeps the first.
 void PlayRegisterVerb(const PlayVerb* verb);
+// One line of the run's output, for verbs that report.
+void PlayPrint(const char* text);
 const PlayVerb* PlayFindVerb(const char* name);
 struct PlayVerbRegistrar
 {

@@ -23,6 +23,5 @@ struct PlayState
 PlayState& PlayGetState();
 
 void PlayRegisterBuiltinVerbs();
-void PlayPrint(const char* text);
 // "play: line N: TEXT: reason"
 std::string PlayFailure(const PlayStep& step, const std::string& reason);

@@ -1,0 +1,48 @@
+#include "app/gamesound_wiring.h"
+
+#include "client/game/game_session.h"
+#include "gamesound/gamesound_context.h"
+#include "gamesound/sound_report.h"
+#include "shell/play/play.h"
+
+namespace
+{
+bool sNoWords(PlayStep* step, std::string* reason)
+{
+    if (step->words.empty())
+        return true;
+    *reason = "takes nothing";
+    return false;
+}
+
+PlayStepResult sInstancesPump(PlayStep*, std::string*)
+{
+    SoundReportInstances(PlayPrint);
+    return PLAY_STEP_DONE;
+}
+
+PlayStepResult sMusicPump(PlayStep*, std::string*)
+{
+    SoundReportMusic(PlayPrint);
+    return PLAY_STEP_DONE;
+}
+
+const PlayVerb kInstancesVerb{"instances", "instances", sNoWords, sInstancesPump};
+const PlayVerb kMusicVerb{"music", "music", sNoWords, sMusicPump};
+} // namespace
+
+void AppInstallGameSound()
+{
+    // The client's units, rooms and weather are not in yet: without a listener every sound
+    // plays as one without a unit, and no level means no ambience or area song.
+    GameSoundContext context{};
+    context.isInGame = [] { return int(IsInGame()); };
+    context.gameType = [] { return GetGameType(); };
+    GameSoundSetContext(&context);
+}
+
+void AppRegisterGameSoundVerbs()
+{
+    PlayRegisterVerb(&kInstancesVerb);
+    PlayRegisterVerb(&kMusicVerb);
+}
