@@ -78,8 +78,10 @@ TEST(TileArt, WrittenFilesDecodeToTheirArtAsAnIndependentReaderSeesThem)
     EXPECT_EQ(r.wall, 12);            // three rows of five, but the empty column
 
     // The sample sets with art, as the build writes them.
-    for (const char* set : {"Act1/Town/Floor", "Act1/Town/Walls", "Act1/Town/Fallback", "Act1/Caves/Floor",
-                            "Act1/Caves/Walls", "Act1/Caves/Fallback"})
+    for (const char* set :
+         {"Act1/Town/Floor", "Act1/Town/Walls", "Act1/Town/Fallback", "Act1/Caves/Floor", "Act1/Caves/Walls",
+          "Act1/Caves/Fallback", "Act2/Town/Walls", "Act2/Outdoors/Floor", "Act3/Town/Floor", "Act3/Dockside/sets",
+          "Act4/Town/Walls", "Act4/Outdoors/Floor", "Act5/Town/Floor", "Act5/Outdoors/Rock"})
     {
         const std::string source = sSource(std::string("data/sample/tiles/") + set + ".txt");
         const ToolRun run = RunMxtool(dir, "tile build '" + source + "' '" + dir.file("sample.dt1") + "'");
@@ -173,7 +175,7 @@ TEST(TileArt, MxtoolRenderSceneDrawsTheSampleTownTiles)
                   0);
     std::ofstream(dir.file("scene.txt")) << "palette " << sSource("data/sample/sprites/palette.ppm") << "\n"
                                          << "tile Floor.dt1 0 0 1 100 100 255\n"
-                                         << "tile Walls.dt1 1 0 0 400 400 255\n";
+                                         << "tile Walls.dt1 2 0 0 400 400 255\n";
     const ToolRun run =
         RunMxtool(dir, "render scene '" + dir.file("scene.txt") + "' '" + dir.file("out.ppm") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -243,4 +245,57 @@ TEST(TileArt, ParserRefusesArtItCannotPlace)
     EXPECT_TRUE(TileEncodeArt(tiles[0], &data, &count, &error));
     EXPECT_TRUE(data.empty());
     EXPECT_EQ(count, 0u);
+}
+
+// Each act's town drawn whole by mxtool render level from the built game data: every piece has
+// a tile of its own (no stand-in), and no pixel within the level's diamond is left black, while
+// beyond its near edges the picture stays black.
+TEST(TileArt, EveryActsTownDrawsWithoutHoles)
+{
+    TempDir dir;
+    const std::string archive = "'" + ToolBinDir() + "/Morvex II Game Data'";
+    for (int act = 1; act <= 5; ++act)
+    {
+        SCOPED_TRACE("act " + std::to_string(act));
+        const std::string out = dir.file("town" + std::to_string(act) + ".ppm");
+        const ToolRun run = RunMxtool(dir, "render level --act " + std::to_string(act) + " --shrink 8 " + archive +
+                                               " '" + out + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        int level = 0, tw = 0, th = 0, pw = 0, ph = 0, above = 0, shrink = 0, floors = 0, walls = 0, noArt = 0,
+            fallback = -1;
+        ASSERT_EQ(std::sscanf(run.out.c_str(),
+                              "level %d tiles %d %d picture %d %d above %d shrink %d floors %d walls %d "
+                              "without-art %d fallback %d",
+                              &level, &tw, &th, &pw, &ph, &above, &shrink, &floors, &walls, &noArt, &fallback),
+                  11)
+            << run.out;
+        EXPECT_EQ(fallback, 0);
+        EXPECT_GE(floors, tw * th) << "a floor under every cell";
+        const std::string ppm = SlurpFile(out);
+        int w = 0, h = 0, header = 0;
+        ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d 255%n", &w, &h, &header), 2);
+        ASSERT_EQ(w, pw);
+        ASSERT_EQ(ppm.size(), std::size_t(header + 1) + std::size_t(w) * h * 3);
+        int inside = 0, holes = 0, outside = 0, lit = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                // The pixel's centre in map tiles from the level's top corner. The far edge's row
+                // and column are laid by this level or by the neighbour that shares them, so they
+                // count as neither inside nor beyond.
+                const double dx = ((x + 0.5) * shrink - (th + 1) * 80) / 80.0;
+                const double dy = ((y + 0.5) * shrink - above) / 40.0;
+                const double tx = (dx + dy) / 2, ty = (dy - dx) / 2;
+                const std::size_t at = std::size_t(header + 1) + (std::size_t(y) * w + x) * 3;
+                const bool black = !ppm[at] && !ppm[at + 1] && !ppm[at + 2];
+                if (tx > 0.5 && ty > 0.5 && tx < tw - 0.5 && ty < th - 0.5)
+                    ++inside, holes += black;
+                else if (tx > 0 && ty > 0 && (tx > tw + 1.5 || ty > th + 1.5)) // past the near edges
+                    ++outside, lit += !black;
+            }
+        EXPECT_GT(inside, w * h / 3);
+        EXPECT_EQ(holes, 0) << "of " << inside << " pixels within the level";
+        EXPECT_GT(outside, 0);
+        EXPECT_EQ(lit, 0) << "of " << outside << " pixels beyond the level";
+    }
 }

@@ -102,21 +102,21 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "384724b9f1a4c4589be9546e3af81d4d31e3d16b"},
-        {1, 7, "96c882c512f78f7eaa5d2d2597fa8c80b5524c1d"},
-        {1, 1000, "d217277cff3e58616101c9106c99a54a1cc4dec9"},
-        {2, 1, "1b940cf925ad2036bd3e1d81064678b33f7b602a"},
-        {2, 7, "cc0e82697a75fa322b8ec7d19bb0cff1b34680fa"},
-        {2, 1000, "a9fcc031c6802f5bf12feb9dee0a8e8483641969"},
-        {3, 1, "1bd4f83b98cdd3758c71d415e86888dca3fe7038"},
-        {3, 7, "ad5daffe300c9dd1285441d1c17a81597ba1e022"},
-        {3, 1000, "5c0252e0372c665431e5d7aca3ba4cdef7c2753e"},
-        {4, 1, "ff45930a0303cb6dff652b25f8f73716780d4f3e"},
-        {4, 7, "e218ee943a199c38e0e421a6f498ae4bd84de9d7"},
-        {4, 1000, "c6245652df8d48eb40f9cf3fb19498a7d2221ea1"},
-        {5, 1, "dcd2bab9b2c8b9e81c44985c5f8ac3edd9bbadd7"},
-        {5, 7, "47b2af92078509e8882f558a7e15ef71828a9d5a"},
-        {5, 1000, "d9c872642e30a5b5ecbd81343d7d114734188a7f"},
+        {1, 1, "303c62244847e69bc2121a3f20ac59dc3795a636"},
+        {1, 7, "0b5e9ec404a5655c3f68cbc0077c5b7ad3b6f1bf"},
+        {1, 1000, "0b79430d8c3a35d7b92b459738f45b0783f58c8f"},
+        {2, 1, "5f9abeaf8acf9bd7f16885a8f10e060278a2519b"},
+        {2, 7, "02171e9268e6a436c2bbcd954e50124311fa8c9d"},
+        {2, 1000, "eb9cbfed46c0e73d99dca2accd352b4c1cfa12b3"},
+        {3, 1, "fd364ecd8e33e22f8a53321677680e6a3f1191f3"},
+        {3, 7, "2f26f3c5dfddf57a8c11c355a93fecd8661449e9"},
+        {3, 1000, "bfae6dfe820721f94a3cbb55ebc3303c16799db2"},
+        {4, 1, "e0faac460766a4d33a9dc5dadfd7976fc398aa81"},
+        {4, 7, "50cfb9ca2349fdc34b32e9fdc5b4ade434f19c3d"},
+        {4, 1000, "4c117b86007556430a50e9c705dd72a364a76bb7"},
+        {5, 1, "f8aeb08820222adaba5dfc1d4cf770830bcc6140"},
+        {5, 7, "df207a595481e7fa927a08f13e3c6ce1cdf86586"},
+        {5, 1000, "2057a5369e27a3029e650f88de3d1f789a51d015"},
     };
     for (const Pin& pin : pins)
     {

@@ -8,36 +8,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
-#include "base/archive.h"
 #include "base/sha1.h"
 #include "command.h"
-#include "host_path.h"
+#include "level_data.h"
 #include "levels/drlg.h"
 #include "levels/drlg_generators.h"
 #include "levels/drlg_status.h"
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
 #include "levels/room_tiles.h"
-#include "levels/tile_projects.h"
-#include "platform/path.h"
 #include "server/act_rooms.h"
 #include "server/room_digest.h"
 #include "tables/seed.h"
 #include "tables/data_tbls.h"
-#include "tables/master_load.h"
 #include "tables/levels.h"
-#include "util/library.h"
 
 namespace
 {
-namespace fs = std::filesystem;
-
 constexpr const char* kUsage =
     "usage: mxtool level gen [--seed N] [--act A] [--level L] [--order O] [--rebuild] DATA\n"
     "DATA is a game data archive, or a folder laid out as the program folder (DATA\\GLOBAL\\...).\n"
@@ -261,34 +250,17 @@ int sGen(int argc, char** argv)
     if (!data || act < 1 || act > DRLG_ACTS || seed < 0 || seed > 0xFFFFFFFFl)
         return sUsage();
     const long actIndex = act - 1;
-    std::error_code ec;
-    const fs::path path = fs::absolute(data, ec);
-    const bool folder = fs::is_directory(path, ec);
-    if (!folder && !fs::is_regular_file(path, ec))
-        return std::printf("refused: %s is neither a folder nor an archive\n", data), 1;
-    std::string stage =
-        std::string(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-        "/mxtool-level-XXXXXX";
-    if (!folder && !mkdtemp(stage.data()))
-        return std::printf("refused: cannot make a staging folder\n"), 1;
-    const std::string root = folder ? path.string() : stage;
-    if (!EmuSetProgramFolder(root.c_str()))
-        return std::printf("refused: cannot use %s as the program folder\n", root.c_str()), 1;
-    UtilLibraryInit(0, 0);
-    HZARCHIVE archive = nullptr;
-    if (!folder && !ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &archive))
-        return std::printf("refused: %s does not open as an archive\n", data), 1;
-    DataTblsSetTextMode(1);
-    PresetInitLock();
     // Rooms get their collision maps as the server's do, for the room digests.
     LevelInstallRoomHooks();
+    LevelData levelData;
+    std::string error;
+    if (!levelData.Open(data, &error))
+        return std::printf("refused: %s\n", error.c_str()), 1;
     int status = 0;
     Dump dump;
-    if (!DataTblsLoadAll(archive, 0, 0))
-        status = (std::printf("refused: %s\n", DataTblsGetLastError()), 1);
-    else if (DungeonAct* act =
-                 DungeonAllocAct(std::uint8_t(actIndex), std::uint32_t(seed), 0, nullptr, 0, 0,
-                                 std::uint32_t(DungeonGetTownLevelId(std::int32_t(actIndex))), nullptr, nullptr))
+    if (DungeonAct* act =
+            DungeonAllocAct(std::uint8_t(actIndex), std::uint32_t(seed), 0, nullptr, 0, 0,
+                            std::uint32_t(DungeonGetTownLevelId(std::int32_t(actIndex))), nullptr, nullptr))
     {
         status = sGenerate(act, options, dump);
         DungeonFreeAct(act);
@@ -309,13 +281,6 @@ int sGen(int argc, char** argv)
             std::printf("%02x", b);
         std::printf("\n");
     }
-    TileProjectsFreeAll();
-    DataTblsFreeAllTables();
-    PresetFreeLock();
-    if (archive)
-        ZFileCloseArchive(archive);
-    if (!folder)
-        fs::remove_all(stage, ec);
     return status;
 }
 

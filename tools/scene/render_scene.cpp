@@ -442,6 +442,103 @@ bool SceneRender(std::string_view text, const std::string& baseFolder, ScenePict
     return ok;
 }
 
+namespace
+{
+// The renderer open on an 800 x 600 window with a palette, the tile cache joined to it.
+class PieceWindow
+{
+  public:
+    explicit PieceWindow(const std::vector<std::uint8_t>& rgb)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!getenv("MX_SCENE_KEEP_PREFERENCES"))
+            sScratchPreferences();
+        GlContextSetShellHooks([] {}, nullptr);
+        if (!VrGfxInit(EmuGetAppInstance(), DefWindowProc, kVideoModeOpenGL, 1))
+            return;
+        inited_ = true;
+        if (!VrGfxCreateWindow(1, 1))
+            return;
+        window_ = true;
+        for (int i = 0; i < 256; ++i)
+            for (int k = 0; k < 3; ++k)
+                scene.palette[i * 4 + k] = i * 3 + k < int(rgb.size()) ? rgb[i * 3 + k] : 0;
+        VrGfxSetPalette(scene.palette.data());
+        OpenGLSetFrameSource(nullptr);
+        gOgl.renderState->perspectiveOn = 0;
+        gOgl.renderState->lightQuality = 0;
+        TileCacheInit(0, TILE_CACHE_CLIENT_SIZE);
+        WorldTilesInstall();
+    }
+    ~PieceWindow()
+    {
+        if (window_)
+        {
+            TileCacheShutdown(1);
+            OpenGLSetTileLoader(nullptr);
+            VrGfxDestroyWindow();
+        }
+        if (inited_)
+            VrGfxClose();
+    }
+    bool ready() const { return window_; }
+    Scene scene;
+
+  private:
+    bool inited_ = false, window_ = false;
+};
+} // namespace
+
+bool SceneRenderPieces(const std::vector<ScenePiece>& floors, const std::vector<ScenePiece>& walls, int width,
+                       int height, int shrink, const std::vector<std::uint8_t>& rgb, ScenePicture* out,
+                       std::string* error)
+{
+    if (width <= 0 || height <= 0 || shrink < 1 || shrink > 64)
+        return Scene::Fail(error, "bad picture size");
+    PieceWindow window(rgb);
+    if (!window.ready())
+        return Scene::Fail(error, "no OpenGL renderer");
+    int frameW = 0, frameH = 0;
+    VrGfxGetScreenSize(&frameW, &frameH);
+    out->width = (width + shrink - 1) / shrink;
+    out->height = (height + shrink - 1) / shrink;
+    std::vector<std::uint32_t> sum(std::size_t(out->width) * out->height * 3, 0);
+    std::vector<std::uint32_t> count(std::size_t(out->width) * out->height, 0);
+    std::vector<std::uint8_t> frame(std::size_t(frameW) * frameH * 3);
+    // A wall stands up to its tallest art above its point; lower walls reach below it.
+    constexpr int kWallAbove = 2048, kWallBelow = 256;
+    for (int fy = 0; fy < height; fy += frameH)
+        for (int fx = 0; fx < width; fx += frameW)
+        {
+            VrGfxBeginScene(1);
+            for (const ScenePiece& p : floors)
+                if (p.x + 160 > fx && p.x < fx + frameW && p.y > fy && p.y - 80 < fy + frameH)
+                    sDrawFloor(WorldTilesGetView(p.tile), p.x - fx, p.y - 80 - fy, 255);
+            for (const ScenePiece& p : walls)
+                if (p.x + 160 > fx && p.x < fx + frameW && p.y + kWallBelow > fy && p.y - kWallAbove < fy + frameH)
+                    sDrawWall(window.scene, WorldTilesGetView(p.tile), p.x - fx, p.y - fy, 255);
+            VrGfxEndScene();
+            VrGfxReadPixels(frame.data());
+            window.scene.lights.clear();
+            for (int y = 0; y < frameH && fy + y < height; ++y)
+                for (int x = 0; x < frameW && fx + x < width; ++x)
+                {
+                    const std::size_t o =
+                        std::size_t((fy + y) / shrink) * out->width + std::size_t((fx + x) / shrink);
+                    const std::size_t i = (std::size_t(y) * frameW + x) * 3;
+                    for (int k = 0; k < 3; ++k)
+                        sum[o * 3 + k] += frame[i + k];
+                    ++count[o];
+                }
+        }
+    out->rgb.resize(sum.size());
+    for (std::size_t o = 0; o < count.size(); ++o)
+        for (int k = 0; k < 3; ++k)
+            out->rgb[o * 3 + k] =
+                static_cast<std::uint8_t>(count[o] ? (sum[o * 3 + k] + count[o] / 2) / count[o] : 0);
+    return true;
+}
+
 bool SceneWritePpm(const ScenePicture& p, const std::string& path, std::string* error)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");

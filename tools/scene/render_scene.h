@@ -39,3 +39,20 @@ struct ScenePicture
 // False with the reason (the line it stopped at) for a description that cannot be drawn.
 bool SceneRender(std::string_view text, const std::string& baseFolder, ScenePicture* out, std::string* error);
 bool SceneWritePpm(const ScenePicture& picture, const std::string& path, std::string* error);
+
+// A piece of a tile file at its place in a large picture, such as a whole level: (x, y) is its
+// drawing point (the x of its diamond's left corner, the y of its bottom corner) in pixels.
+struct TileRecord;
+struct ScenePiece
+{
+    TileRecord* tile;
+    int x, y;
+};
+
+// Draws the floors, then the walls in their order, into a width x height picture through the
+// renderer and the tile cache, one 800 x 600 frame at a time; each frame's pixels are averaged
+// over shrink x shrink squares into out (so a pixel of out is black only where its whole square
+// is). rgb holds the 256 colours of the palette.
+bool SceneRenderPieces(const std::vector<ScenePiece>& floors, const std::vector<ScenePiece>& walls, int width,
+                       int height, int shrink, const std::vector<std::uint8_t>& rgb, ScenePicture* out,
+                       std::string* error);

@@ -6,6 +6,7 @@ Floors are 160 x 80 pictures of the tile's diamond; walls are 160 x 192 pictures
 row stands on the tile's drawing point (the x of the diamond's left corner, the y of its bottom
 corner), so the diamond's left, top and right corners lie at (0, 152), (80, 112), (160, 152).
 """
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -153,6 +154,201 @@ def rock(x, t, light):
     return shade(GREY, (0.3 + 0.25 * n) * light)
 
 
+# Ramps for the other acts. The act palettes give entries 1-12 to the text colours and
+# 240-255 to the glyphs' grey ramp, so their art keeps clear of both.
+RED = (13, 31)
+BLUE = (63, 93)
+CYAN = (187, 217)
+PURPLE = (156, 186)
+EARTH = (218, 239)
+
+
+def sand(ramp, base, ripple, seed):
+    """Wind ripples across the tile, with a little grain."""
+    def pixel(u, v, x, y):
+        w = math.sin((u * 0.9 + v * 0.35) / 3.2 + 2.0 * noise(seed, u // 20, v // 20))
+        return shade(ramp, base + ripple * w + 0.08 * (noise(seed, u, v) - 0.5))
+    return pixel
+
+
+def slabs(ramp, base, spread, size, seam_ramp, seam, seed):
+    """Large square slabs in running bond, seams of another ramp."""
+    def pixel(u, v, x, y):
+        row = v // size
+        along = u + (size // 2 if row % 2 else 0)
+        if v % size < 2 or along % size < 2:
+            return shade(seam_ramp, seam)
+        return shade(ramp, base + spread * (noise(seed, row, along // size) - 0.5) + 0.06 * (noise(seed + 1, u, v) - 0.5))
+    return pixel
+
+
+def planks(ramp, base, width, seed):
+    """Boards along one map axis, with gaps, grain and nail heads."""
+    def pixel(u, v, x, y):
+        board = v // width
+        length = 40 + int(noise(seed, board) * 40)
+        seg = (u + int(noise(seed + 1, board) * 80)) // length
+        if v % width == 0 or (u + int(noise(seed + 1, board) * 80)) % length == 0:
+            return shade(EARTH, 0.05)
+        if v % width in (2, width - 2) and (u + int(noise(seed + 1, board) * 80)) % length in (3, length - 3):
+            return shade(GREY, 0.55)
+        grain = 0.08 * (noise(seed + 2, board, u // 6) - 0.5) + 0.05 * ((u + 3 * board) % 7 == 0)
+        return shade(ramp, base + 0.2 * (noise(seed + 3, board, seg) - 0.5) + grain)
+    return pixel
+
+
+def water(u, v, x, y):
+    """Dark water with light caps."""
+    n = noise(31, u // 3, v // 2)
+    if n > 0.94:
+        return shade(CYAN, 0.6)
+    return shade(CYAN, 0.2 + 0.12 * noise(32, u // 8, v // 5))
+
+
+def moss(ramp, base, patches, seed):
+    """Another floor with green moss in patches."""
+    def wrap(under):
+        def pixel(u, v, x, y):
+            if noise(seed, u // 12, v // 12) + 0.3 * noise(seed + 1, u // 4, v // 4) > 1.15 - patches:
+                return shade(ramp, base + 0.2 * (noise(seed + 2, u, v) - 0.5))
+            return under(u, v, x, y)
+        return pixel
+    return wrap
+
+
+def cracks(under, ramp, hot, seed, width=1.6):
+    """Glowing cracks of a ramp over another floor, along a cell pattern."""
+    def pixel(u, v, x, y):
+        # Distance to the nearest edge of a jittered 20-unit cell grid.
+        cu, cv = u // 20, v // 20
+        ju, jv = u % 20 + 6 * (noise(seed, cu, cv) - 0.5), v % 20 + 6 * (noise(seed + 1, cu, cv) - 0.5)
+        edge = min(ju, 20 - ju, jv, 20 - jv)
+        if edge < width:
+            return shade(ramp, hot + 0.15 * (noise(seed + 2, u, v) - 0.5))
+        return under(u, v, x, y)
+    return pixel
+
+
+def lava(u, v, x, y):
+    """Molten rock: bright swirls in red, a crust of dark rock in places."""
+    import math
+    n = noise(41, u // 10, v // 10)
+    s = math.sin((u + 14 * n) / 5.0) + math.cos((v - 11 * n) / 6.0)
+    if noise(42, u // 14, v // 14) > 0.8:
+        return shade(GREY, 0.12 + 0.1 * noise(43, u // 2, v // 2))
+    if s > 1.2:
+        return shade(GOLD, 0.85 + 0.1 * (s - 1.2))
+    return shade(RED, 0.55 + 0.22 * s)
+
+
+def ice(u, v, x, y):
+    """Pale ice with long fractures and a sheen."""
+    if (u * 3 + v * 2 + int(8 * noise(51, u // 30, v // 30))) % 53 == 0 or (u - 2 * v) % 71 == 0:
+        return shade(GREY, 0.98)
+    return shade(CYAN, 0.74 + 0.1 * noise(52, (u + v) // 12, 0) + 0.04 * (noise(53, u, v) - 0.5))
+
+
+def snow(base, seed):
+    """Fresh snow: near white with soft drifts and blue shadows."""
+    def pixel(u, v, x, y):
+        d = noise(seed, u // 16, v // 16) * 0.6 + noise(seed + 1, u // 5, v // 5) * 0.4
+        if d < 0.12:
+            return shade(GREY, 0.74)
+        return shade(GREY, base + 0.12 * d)
+    return pixel
+
+
+def tuft(under, ramp, base, share, seed):
+    """Small clumps of another colour over a floor: dry grass, cinders."""
+    def pixel(u, v, x, y):
+        if noise(seed, u // 3, v // 3) > 1 - share:
+            return shade(ramp, base + 0.2 * noise(seed + 1, u, v))
+        return under(u, v, x, y)
+    return pixel
+
+
+def checker_of(ramp, light, dark):
+    def pixel(u, v, x, y):
+        return shade(ramp, light if (u // 10 + v // 10) % 2 else dark)
+    return pixel
+
+
+def blocks(ramp, base, seed, course, length, mortar_ramp, mortar, cap):
+    """Walls of dressed blocks: courses of a height, a run length, and a top cap pixel function."""
+    def pixel(x, t, light):
+        if t >= WALL_RISE - 5:
+            return cap(x, t, light)
+        row = t // course
+        along = x + (length // 2 if row % 2 else 0)
+        if t % course == 0 or along % length == 0:
+            return shade(mortar_ramp, mortar * light)
+        n = noise(seed, row, along // length)
+        return shade(ramp, (base + 0.25 * (n - 0.5) + 0.05 * (noise(seed + 1, x, t) - 0.5)) * light + 0.08)
+    return pixel
+
+
+def cap_of(ramp, level):
+    def pixel(x, t, light):
+        return shade(ramp, level * light)
+    return pixel
+
+
+def snow_cap(x, t, light):
+    return shade(GREY, 0.96 if light > 0.8 else 0.85)
+
+
+def mossy(under, seed):
+    """Green streaks running down from a wall's top."""
+    def pixel(x, t, light):
+        reach = WALL_RISE - 10 - int(40 * noise(seed, x // 6))
+        if t > reach and t < WALL_RISE - 5 and noise(seed + 1, x // 2, t // 3) > 0.35:
+            return shade(GREEN, (0.3 + 0.2 * noise(seed + 2, x, t)) * light + 0.05)
+        return under(x, t, light)
+    return pixel
+
+
+def icicles(under, seed):
+    """Icicles hanging under a snowy top."""
+    def pixel(x, t, light):
+        hang = int(14 * noise(seed, x // 4)) if (x // 4) % 3 == 0 else 0
+        if WALL_RISE - 5 - hang <= t < WALL_RISE - 5 and (x % 4) in (1, 2):
+            return shade(CYAN, 0.85)
+        return under(x, t, light)
+    return pixel
+
+
+def embers(under, seed):
+    """Glowing seams in the lower courses of a wall."""
+    def pixel(x, t, light):
+        if t < 30 and noise(seed, x // 2, t // 2) > 0.93:
+            return shade(GOLD, 0.9)
+        return under(x, t, light)
+    return pixel
+
+
+def palisade(x, t, light):
+    """Upright logs with pointed tops."""
+    log = x // 10
+    top = WALL_RISE - 1 - abs(x % 10 - 5) - int(4 * noise(61, log))
+    if t > top:
+        return 0
+    if x % 10 == 0:
+        return shade(EARTH, 0.05)
+    round_ = 1 - abs(x % 10 - 5) / 6.0
+    if t % 30 == 12 and x % 10 in (1, 9):
+        return shade(GREY, 0.3)  # the lashing
+    return shade(EARTH, (0.3 + 0.35 * round_ + 0.1 * (noise(62, log, t // 4) - 0.5)) * light)
+
+
+def wall_set(prefix, brick):
+    """The three wall pictures the wall sources name, all of one look."""
+    return {
+        prefix + "_left.ppm": wall(["left"], brick),
+        prefix + "_right.ppm": wall(["right"], brick),
+        prefix + "_corner.ppm": wall(["left", "right"], brick),
+    }
+
+
 def write(palette, name, img):
     path = os.path.join(HERE, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -162,6 +358,111 @@ def write(palette, name, img):
             body += bytes(palette[v])
     with open(path, "wb") as f:
         f.write(b"P6\n%d %d\n255\n" % (len(img[0]), len(img)) + bytes(body))
+
+
+def act2_art():
+    """Quillhaven and the desert: sand, sandstone paving and sandstone walls."""
+    paving = slabs(GOLD, 0.6, 0.18, 20, EARTH, 0.3, 101)
+    art = {
+        "Act2/Town/art/paving_a.ppm": floor(paving),
+        "Act2/Town/art/paving_b.ppm": floor(slabs(GOLD, 0.52, 0.25, 20, EARTH, 0.28, 102)),
+        "Act2/Town/art/paving_c.ppm": floor(tuft(paving, GOLD, 0.75, 0.08, 103)),
+        "Act2/Town/art/tiles.ppm": floor(slabs(EARTH, 0.7, 0.15, 10, GOLD, 0.35, 104)),
+        "Act2/Town/art/sand.ppm": floor(sand(GOLD, 0.66, 0.07, 105)),
+        "Act2/Town/art/clay.ppm": floor(ground(EARTH, 0.7, 0.03)),
+        "Act2/Town/art/sand_a.ppm": floor(sand(GOLD, 0.62, 0.08, 106)),
+        "Act2/Town/art/sand_b.ppm": floor(tuft(sand(GOLD, 0.58, 0.06, 107), EARTH, 0.5, 0.03, 108)),
+        "Act2/Town/art/checker.ppm": floor(checker_of(GOLD, 0.7, 0.45)),
+        "Act2/Outdoors/art/dunes_a.ppm": floor(sand(GOLD, 0.6, 0.12, 111)),
+        "Act2/Outdoors/art/dunes_b.ppm": floor(sand(GOLD, 0.54, 0.12, 112)),
+        "Act2/Outdoors/art/dunes_c.ppm": floor(tuft(sand(GOLD, 0.56, 0.1, 113), GREY, 0.5, 0.02, 114)),
+        "Act2/Outdoors/art/scrub.ppm": floor(tuft(sand(GOLD, 0.55, 0.06, 115), GREEN, 0.25, 0.06, 116)),
+        "Act2/Outdoors/art/hardpan.ppm": floor(cracks(ground(EARTH, 0.72, 0.02), EARTH, 0.3, 117)),
+        "Act2/Outdoors/art/stones.ppm": floor(cobbles(GOLD, 0.45, 0.3, 118)),
+    }
+    art.update(wall_set("Act2/Town/art/wall", blocks(GOLD, 0.62, 121, 12, 28, EARTH, 0.3, cap_of(GOLD, 0.9))))
+    return art
+
+
+def act3_art():
+    """Mirewatch: timber docks over dark water, mossy stone and jungle mud, log palisades."""
+    flags = slabs(GREY, 0.5, 0.2, 20, GREEN, 0.2, 201)
+    mud = ground(EARTH, 0.35, 0.03)
+    art = {
+        "Act3/Town/art/boards_a.ppm": floor(planks(EARTH, 0.55, 10, 202)),
+        "Act3/Town/art/boards_b.ppm": floor(planks(EARTH, 0.45, 10, 203)),
+        "Act3/Town/art/boards_c.ppm": floor(moss(GREEN, 0.35, 0.15, 204)(planks(EARTH, 0.5, 10, 205))),
+        "Act3/Town/art/flagstones.ppm": floor(moss(GREEN, 0.3, 0.25, 206)(flags)),
+        "Act3/Town/art/mud.ppm": floor(tuft(mud, GREEN, 0.3, 0.05, 207)),
+        "Act3/Town/art/grass.ppm": floor(ground(GREEN, 0.32, 0.03)),
+        "Act3/Town/art/checker.ppm": floor(checker_of(GREEN, 0.55, 0.3)),
+        "Act3/Dockside/art/pier.ppm": floor(planks(EARTH, 0.6, 16, 211)),
+        "Act3/Dockside/art/water.ppm": floor(water),
+        "Act3/Jungle/art/undergrowth.ppm": floor(tuft(ground(GREEN, 0.28, 0.02), GREEN, 0.5, 0.1, 221)),
+        "Act3/Jungle/art/leaf_litter.ppm": floor(tuft(ground(GREEN, 0.24, 0.02), EARTH, 0.45, 0.12, 222)),
+        "Act3/Jungle/art/mire.ppm": floor(moss(GREEN, 0.35, 0.35, 223)(ground(EARTH, 0.3, 0.02))),
+        "Act3/Jungle/art/ferns.ppm": floor(tuft(ground(GREEN, 0.2, 0.03), GREEN, 0.7, 0.18, 224)),
+        "Act3/Jungle/art/old_stones.ppm": floor(moss(GREEN, 0.3, 0.4, 225)(slabs(GREY, 0.42, 0.2, 20, GREEN, 0.15, 226))),
+        "Act3/Dockside/art/jungle_a.ppm": floor(tuft(ground(GREEN, 0.3, 0.02), EARTH, 0.4, 0.06, 212)),
+        "Act3/Dockside/art/jungle_b.ppm": floor(moss(GREEN, 0.45, 0.3, 213)(mud)),
+        "Act3/Dockside/art/jungle_c.ppm": floor(tuft(ground(GREEN, 0.22, 0.03), GREEN, 0.6, 0.08, 214)),
+    }
+    art.update(wall_set("Act3/Town/art/wall", palisade))
+    return art
+
+
+def act4_art():
+    """Embercrag and the mesa: dark rock, ash and cinders, cracks of glowing lava."""
+    basalt = slabs(GREY, 0.22, 0.12, 20, RED, 0.45, 301)
+    rockfloor = ground(GREY, 0.2, 0.03)
+    art = {
+        "Act4/Town/art/basalt_a.ppm": floor(basalt),
+        "Act4/Town/art/basalt_b.ppm": floor(slabs(GREY, 0.3, 0.12, 20, RED, 0.3, 302)),
+        "Act4/Town/art/basalt_c.ppm": floor(cracks(basalt, GOLD, 0.8, 303, 0.8)),
+        "Act4/Town/art/ash.ppm": floor(ground(GREY, 0.4, 0.02)),
+        "Act4/Town/art/cinders.ppm": floor(tuft(rockfloor, RED, 0.6, 0.04, 304)),
+        "Act4/Town/art/glow.ppm": floor(cracks(rockfloor, RED, 0.75, 305)),
+        "Act4/Town/art/checker.ppm": floor(checker_of(RED, 0.6, 0.3)),
+        "Act4/Outdoors/art/rock_a.ppm": floor(cracks(rockfloor, RED, 0.7, 311, 1.0)),
+        "Act4/Outdoors/art/rock_b.ppm": floor(ground(PURPLE, 0.18, 0.04)),
+        "Act4/Outdoors/art/rock_c.ppm": floor(tuft(ground(GREY, 0.28, 0.02), RED, 0.55, 0.03, 312)),
+        "Act4/Outdoors/art/fissures.ppm": floor(cracks(rockfloor, GOLD, 0.85, 313, 2.4)),
+        "Act4/Outdoors/art/ash.ppm": floor(ground(GREY, 0.42, 0.03)),
+        "Act4/Outdoors/art/obsidian.ppm": floor(slabs(PURPLE, 0.12, 0.1, 40, PURPLE, 0.35, 314)),
+        "Act4/Lava/art/crust.ppm": floor(cracks(ground(GREY, 0.15, 0.02), RED, 0.8, 321, 2.0)),
+        "Act4/Lava/art/lava.ppm": floor(lava),
+        "Act4/Lava/art/crust_b.ppm": floor(cracks(ground(PURPLE, 0.15, 0.02), GOLD, 0.8, 322, 1.2)),
+    }
+    rock_blocks = blocks(GREY, 0.26, 331, 16, 20, RED, 0.5, cap_of(GREY, 0.4))
+    art.update(wall_set("Act4/Town/art/wall", embers(rock_blocks, 332)))
+    return art
+
+
+def act5_art():
+    """Frostmantle and the slopes: snow, ice and grey rock, walls capped with snow."""
+    stone = slabs(GREY, 0.5, 0.15, 20, BLUE, 0.4, 401)
+    art = {
+        "Act5/Town/art/snow_a.ppm": floor(snow(0.84, 402)),
+        "Act5/Town/art/snow_b.ppm": floor(snow(0.8, 403)),
+        "Act5/Town/art/snow_c.ppm": floor(tuft(snow(0.82, 404), GREY, 0.5, 0.02, 405)),
+        "Act5/Town/art/flagstones.ppm": floor(tuft(stone, GREY, 0.92, 0.12, 406)),
+        "Act5/Town/art/ice.ppm": floor(ice),
+        "Act5/Town/art/path.ppm": floor(ground(GREY, 0.68, 0.04)),
+        "Act5/Town/art/checker.ppm": floor(checker_of(CYAN, 0.8, 0.6)),
+        "Act5/Outdoors/art/snowfield_a.ppm": floor(snow(0.86, 411)),
+        "Act5/Outdoors/art/snowfield_b.ppm": floor(snow(0.78, 412)),
+        "Act5/Outdoors/art/snowfield_c.ppm": floor(tuft(snow(0.8, 413), GREY, 0.55, 0.03, 414)),
+        "Act5/Outdoors/art/ice.ppm": floor(ice),
+        "Act5/Outdoors/art/drift.ppm": floor(sand(GREY, 0.86, 0.06, 415)),
+        "Act5/Outdoors/art/frost.ppm": floor(tuft(ground(CYAN, 0.7, 0.02), GREY, 0.95, 0.08, 416)),
+        "Act5/Outdoors/art/rock_a.ppm": floor(tuft(ground(GREY, 0.4, 0.04), GREY, 0.9, 0.08, 421)),
+        "Act5/Outdoors/art/rock_b.ppm": floor(tuft(ground(GREY, 0.34, 0.05), GREY, 0.92, 0.12, 422)),
+        "Act5/Outdoors/art/rock_c.ppm": floor(cobbles(GREY, 0.45, 0.3, 423)),
+        "Act5/Outdoors/art/scree.ppm": floor(cobbles(GREY, 0.35, 0.4, 424)),
+    }
+    frost = blocks(GREY, 0.55, 431, 12, 24, BLUE, 0.35, snow_cap)
+    art.update(wall_set("Act5/Town/art/wall", icicles(frost, 432)))
+    return art
 
 
 def main():
@@ -181,11 +482,16 @@ def main():
         "Act1/Caves/art/earth_b.ppm": floor(ground(BROWN, 0.28, 0.08)),
         "Act1/Caves/art/earth_c.ppm": floor(ground(GREY, 0.3, 0.05)),
         "Act1/Caves/art/pebbles.ppm": floor(cobbles(BROWN, 0.4, 0.3, 5)),
+        "Act1/Caves/art/earth_lit.ppm": floor(ground(GOLD, 0.45, 0.05)),
         "Act1/Caves/art/checker.ppm": floor(checker),
         "Act1/Caves/art/rock_left.ppm": wall(["left"], rock),
         "Act1/Caves/art/rock_right.ppm": wall(["right"], rock),
         "Act1/Caves/art/rock_corner.ppm": wall(["left", "right"], rock),
     }
+    art.update(act2_art())
+    art.update(act3_art())
+    art.update(act4_art())
+    art.update(act5_art())
     for name, img in art.items():
         write(palette, name, img)
 
