@@ -12,6 +12,8 @@
 #include "server/players/char_save.h"
 #include "server/server_env.h"
 #include "server/server_frame.h"
+#include "monsters/monsters_install.h"
+#include "skills/skills_install.h"
 
 namespace
 {
@@ -25,6 +27,9 @@ void sInit(int gameType)
     GameSetServerGameType(IsHostingGame(gameType) ? GAME_TYPE_HOSTED_OWNER : GAME_TYPE_SINGLE);
     GameSetGameTable(&sGameTable, &sGameTable);
     GameServerInit();
+    // The monsters and the skill framework, in that order, after the server's own installs.
+    MonstersInstall();
+    SkillsInstall();
 }
 
 void sShutdown() { GameServerShutdown(); }
