@@ -59,7 +59,9 @@ TEST_F(SkillDamageTest, EveryElementTypeWritesItsPartLengthAndHitKind)
         SkillsAddElementalDamage(nullptr, &r, c.type, 1000, 25, &resist, &element);
         EXPECT_EQ(r.*c.part, 1000) << c.type;
         if (c.length)
+        {
             EXPECT_EQ(r.*c.length, 25) << c.type;
+        }
         EXPECT_EQ(r.hitClass, c.hitKind < 0 ? 3 : (3 | c.hitKind)) << c.type;
         EXPECT_EQ(resist, c.resist) << c.type;
     }
@@ -74,10 +76,7 @@ TEST_F(SkillDamageTest, EveryElementTypeWritesItsPartLengthAndHitKind)
         std::int32_t element = -1;
         SkillsAddElementalDamage(m, &r, 10, 100, 0, nullptr, &element);
         EXPECT_TRUE(element == 1 || element == 2 || element == 4 || element == 5) << element;
-        if (element == 4)
-            EXPECT_EQ(r.coldLength, 50);
-        if (element == 5)
-            EXPECT_EQ(r.poisonLength, 50);
+        EXPECT_EQ(element == 4 ? r.coldLength : element == 5 ? r.poisonLength : 50, 50);
     }
 }
 
