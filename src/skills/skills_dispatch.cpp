@@ -241,6 +241,7 @@ std::int32_t SkillsSrvStart(SGAMEDATA* game, Unit* unit, std::int32_t skillId, s
     }
     if (sHas(row, SKILLS_FLAG_PERIODIC))
         EventRemoveUnitEvents(game, unit, SKILLS_EVENT_PERIODIC, 0);
+    ++SkillsGetRunRecord().startsAccepted;
     return result;
 }
 
@@ -286,7 +287,10 @@ std::int32_t SkillsSrvDo(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std:
     else if (result == 0)
         return 0;
     if (!complete)
+    {
+        SkillsGetRunRecord().dosActed += result != 0;
         return result;
+    }
     if (actor)
     {
         const auto start = static_cast<std::int16_t>(row->wSrvstfunc);
@@ -300,6 +304,8 @@ std::int32_t SkillsSrvDo(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std:
     const bool laterInSequence = row->nAnim == SKILLS_SEQUENCE_ANIM && unit->seqPos > 255;
     if (delay > 0 && unit->unitType == UNIT_PLAYER && !laterInSequence)
         SkillsSetDelayState(game, unit, delay);
+    if (result)
+        ++SkillsGetRunRecord().dosActed;
     return result;
 }
 

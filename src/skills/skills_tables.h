@@ -45,6 +45,8 @@ struct SkillsRunRecord
     bool start[SKILLS_START_TABLE_SIZE];
     bool doFn[SKILLS_DO_TABLE_SIZE];
     bool event[SKILLS_EVENT_TABLE_SIZE];
+    std::uint32_t startsAccepted; // start steps that returned non-zero
+    std::uint32_t dosActed;       // do steps that returned non-zero
 };
 SkillsRunRecord& SkillsGetRunRecord();
 void SkillsResetRunRecord();
