@@ -13,6 +13,8 @@
 #include "server/server_env.h"
 #include "server/game/server_frame.h"
 #include "server/game/game_lifecycle.h"
+#include "monsters/monsters_install.h"
+#include "skills/skills_install.h"
 
 namespace
 {
@@ -26,6 +28,9 @@ void sInit(int gameType)
     GameSetServerGameType(IsHostingGame(gameType) ? GAME_TYPE_HOSTED_OWNER : GAME_TYPE_SINGLE);
     GameSetGameTable(&sGameTable, &sGameTable);
     GameServerInit();
+    // The monsters and the skill framework, in that order, after the server's own installs.
+    MonstersInstall();
+    SkillsInstall();
 }
 
 void sShutdown() { GameServerShutdown(); }

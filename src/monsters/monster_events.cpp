@@ -76,6 +76,11 @@ int MonstersSetEventHandler(std::uint32_t type, MonsterEventFn handler)
     return 1;
 }
 
+MonsterEventFn MonstersGetEventHandler(std::uint32_t type)
+{
+    return type < MONSTER_EVENT_TYPES ? sHandlers[type] : nullptr;
+}
+
 void MonsterModeRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t arg1, std::uint32_t arg2)
 {
     if (type >= MONSTER_EVENT_TYPES || !unit)

@@ -27,6 +27,7 @@ void MonsterModeRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::u
 // The libraries above (the AI, the skills, the modifiers) fill their slots; types this
 // library owns are refused. Null empties a slot.
 int MonstersSetEventHandler(std::uint32_t type, MonsterEventFn handler);
+MonsterEventFn MonstersGetEventHandler(std::uint32_t type);
 
 void MonsterModeRunFrameEvent(SGAMEDATA* game, Unit* unit, std::uint32_t arg1, std::uint32_t arg2);
 void MonsterModeRunEndEvent(SGAMEDATA* game, Unit* unit, std::uint32_t arg1, std::uint32_t arg2);

@@ -11,6 +11,7 @@
 #include "server/room_digest.h"
 #include "server/server_env.h"
 #include "monsters/monsters_install.h"
+#include "skills/skills_install.h"
 
 namespace
 {
@@ -46,6 +47,9 @@ void MxWireGameServerLibraries()
     // 3. The monster unit, its event class and the monsters' combat hooks (after GameServerInit,
     //    whose pet hooks it replaces for the monster type).
     MonstersInstall();
+    // 4. The skill framework: the skill steps of player and monster modes, the skill commands'
+    //    checks, the skill-side combat hooks, the missile services and the skill events.
+    SkillsInstall();
 }
 
 void MxWireGameBot()

@@ -141,6 +141,10 @@ int sSkill(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size, bool 
     Skill* skill = left ? UnitsGetLeftSkill(player) : UnitsGetRightSkill(player);
     if (!skill)
         return CCMD_REFUSED;
+    // The skill code checks the skill, the unit and the point itself before any mode starts.
+    if (const PlrModeSkillHooks& hooks = PlrModesGetSkillHooks();
+        hooks.checkCommand && !hooks.checkCommand(game, player, skill, target, x, y))
+        return CCMD_REFUSED;
     StatsAddUnitStat(player, kSkillCommandCount, 1, 0);
     const std::uint32_t mode = SkillsGetSkillModeOfUnit(player, skill);
     if (mode >= PLRMODE_COUNT)

@@ -166,10 +166,25 @@ const PlayerEventFn PlayerEventTable[15] = {
     nullptr,    nullptr,  nullptr, sPeriodic,          nullptr, sTradeStep, nullptr,
 };
 
+namespace
+{
+PlayerEventFn sInstalled[15] = {};
+}
+
+int PlrModesSetEventHandler(std::uint32_t type, PlayerEventFn handler)
+{
+    if (type >= 15 || PlayerEventTable[type])
+        return 0;
+    sInstalled[type] = handler;
+    return 1;
+}
+
 void PlrModesRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t value1, std::uint32_t value2)
 {
-    if (type < 15 && PlayerEventTable[type])
-        PlayerEventTable[type](game, unit, value1, value2);
+    if (type >= 15)
+        return;
+    if (PlayerEventFn fn = PlayerEventTable[type] ? PlayerEventTable[type] : sInstalled[type])
+        fn(game, unit, value1, value2);
 }
 
 std::uint32_t PlrModesModeEvent(SGAMEDATA* game, Unit* unit, std::uint32_t value1, std::uint32_t value2)

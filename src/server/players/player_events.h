@@ -21,6 +21,10 @@ std::uint32_t PlrModesModeEvent(SGAMEDATA* game, Unit* unit, std::uint32_t value
 std::uint32_t PlrModesEndMode(SGAMEDATA* game, Unit* unit);
 std::uint32_t PlrModesRegenerate(SGAMEDATA* game, Unit* unit, std::uint32_t value1, std::uint32_t value2);
 std::uint8_t PlrModesGetLifeIn128ths(Unit* unit);
+// The libraries above fill the slots the player code leaves empty (the skills' 5, 8 and 9);
+// a slot the player code owns is refused (0). Null empties a slot.
+int PlrModesSetEventHandler(std::uint32_t type, PlayerEventFn handler);
+
 // The first events of a player put into the game: regeneration next frame, the periodic
 // update after 250 frames.
 void PlrModesQueueFirstEvents(SGAMEDATA* game, Unit* unit);

@@ -29,6 +29,8 @@
 namespace
 {
 int (*sInteract)(Unit*, std::uint32_t, std::uint32_t, int, SGAMEDATA*) = nullptr;
+PlrModeSkillHooks sSkillHooks{};
+constexpr std::uint32_t kActionFrameEvents = 2; // frame events 1 and 2 act; 3 and 4 do not
 
 std::uint32_t sFrame(SGAMEDATA* game) { return game ? game->frameCount : 0; }
 
@@ -86,8 +88,8 @@ std::uint32_t sStartSkillCommon(SGAMEDATA* game, Unit* unit, std::uint32_t mode)
     sSetMode(game, unit, mode);
     SUnitQueueAnimEvents(game, unit);
     unit->flags &= ~static_cast<std::uint32_t>(UNITFLAG_SKILL_ACTED);
-    // The skill's own target check arrives with the skill functions; until then the
-    // mode plays its animation and ends.
+    if (sSkillHooks.startSkill && UnitsGetUsedSkill(unit))
+        return sSkillHooks.startSkill(game, unit) != 0 ? 1 : 0;
     return 1;
 }
 
@@ -127,6 +129,9 @@ const PlrModeStepFn PlrModeEventTable[PLRMODE_COUNT] = {
     PlrModesSkillStep, PlrModesSkillStep, PlrModesKeepMode,  PlrModesSkillStep, PlrModesPathStep,
 };
 // clang-format on
+
+void PlrModesSetSkillHooks(const PlrModeSkillHooks* hooks) { sSkillHooks = hooks ? *hooks : PlrModeSkillHooks{}; }
+const PlrModeSkillHooks& PlrModesGetSkillHooks() { return sSkillHooks; }
 
 void PlrModesSetInteractHook(int (*interact)(Unit*, std::uint32_t, std::uint32_t, int, SGAMEDATA*))
 {
@@ -376,11 +381,15 @@ std::uint32_t PlrModesPathStep(SGAMEDATA* game, Unit* unit, std::uint32_t, std::
     return 2;
 }
 
-std::uint32_t PlrModesSkillStep(SGAMEDATA*, Unit* unit, std::uint32_t, std::uint32_t value2)
+std::uint32_t PlrModesSkillStep(SGAMEDATA* game, Unit* unit, std::uint32_t value1, std::uint32_t value2)
 {
     if (!UnitsGetUsedSkill(unit))
         return 2;
     UnitsSetSequenceFrame(unit, static_cast<std::int32_t>(value2));
-    // Running the skill belongs to the skill functions, which are not built yet.
+    if (value1 >= 1 && value1 <= kActionFrameEvents && sSkillHooks.doSkill && !SUnitIsDead(unit))
+        sSkillHooks.doSkill(game, unit);
+    // The do step may have refused the skill (its town rule) and ended the mode.
+    if (!UnitsGetUsedSkill(unit))
+        return 1;
     return SUnitIsDead(unit) ? 2 : 1;
 }

@@ -49,6 +49,20 @@ std::uint32_t PlrModesSkillStep(SGAMEDATA* game, Unit* unit, std::uint32_t value
 std::uint32_t PlrModesKeepMode(SGAMEDATA* game, Unit* unit, std::uint32_t value1, std::uint32_t value2);
 bool PlrModesIsTown(Unit* unit);
 
+// The skill code above: the start step when a skill mode starts (0 refuses; the skill code has
+// then put the player back in a neutral mode), the do step at its action frames, and the
+// check of what a client's skill command names before any mode starts (0 refuses). Without
+// them a skill mode plays its animation and ends.
+struct PlrModeSkillHooks
+{
+    std::int32_t (*startSkill)(SGAMEDATA* game, Unit* unit);
+    void (*doSkill)(SGAMEDATA* game, Unit* unit);
+    int (*checkCommand)(SGAMEDATA* game, Unit* player, Skill* skill, Unit* target, std::int32_t x, std::int32_t y);
+};
+// Copied; null clears them.
+void PlrModesSetSkillHooks(const PlrModeSkillHooks* hooks);
+const PlrModeSkillHooks& PlrModesGetSkillHooks();
+
 // Retrying an interaction when a walk toward its unit ends; the command code installs it.
 void PlrModesSetInteractHook(int (*interact)(Unit* player, std::uint32_t type, std::uint32_t id, int flag,
                                              SGAMEDATA* game));

@@ -1,0 +1,132 @@
+// The skills' radius walk: every unit within 20 subtiles that the default filter admits,
+// among 300 monsters in the near rooms of the caster. Beside it as the reference: a plain
+// walk of the same rooms' unit lists that only measures distances. Counter: the walk's cost
+// relative to the plain one (it collects ids first and looks each unit up again, so that a
+// callback may remove units).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "bench_game.h"
+#include "levels/drlg_types.h"
+#include "model/collision_map.h"
+#include "model/dynamic_path.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "monsters/monster_data.h"
+#include "monsters/monster_modes.h"
+#include "monsters/monsters_install.h"
+#include "server/act_rooms.h"
+#include "server/game_table.h"
+#include "server/server_units.h"
+#include "skills/skills_install.h"
+#include "skills/skills_targets.h"
+#include "support/sample_tables.h"
+#include "support/server_rooms.h"
+
+namespace
+{
+constexpr int kRooms = 3, kRoomSize = 40, kMonsters = 300, kRadius = 20;
+
+struct Game
+{
+    GameTable table;
+    SGAMEDATA* game = nullptr;
+    ServerTestRooms rooms;
+    Unit* caster = nullptr;
+    DrlgLevel level{};
+    DrlgRoomRecord record{};
+
+    Game()
+    {
+        game = BenchOpenHostedGame(&table);
+        rooms.Make(kRooms, kRoomSize);
+        // A field level of the first act: monsters are set up from their room's level.
+        level.levelId = 2;
+        record.level = &level;
+        for (auto& r : rooms.rooms)
+        {
+            r->drlgRoom = &record;
+            CollisnAllocRoomMap(0, r.get());
+        }
+        game->acts[0] = rooms.act.get();
+        MonstersInstall();
+        SkillsInstall();
+        for (int i = 0; i < kMonsters; ++i)
+        {
+            const int x = 2 + (i * 7) % (kRooms * kRoomSize - 4), y = 2 + (i * 13) % (kRoomSize - 4);
+            if (Unit* m = SUnitCreateUnit(UNIT_MONSTER, 0, x, y, game, rooms.rooms[x / kRoomSize].get(),
+                                          SUNIT_CREATE_PLACE, 1, 0))
+                MonsterStartSpawnMode(game, m, x, y);
+        }
+        caster = SUnitCreateUnit(UNIT_MONSTER, 0, 60, 20, game, rooms.rooms[1].get(), SUNIT_CREATE_PLACE, 1, 0);
+    }
+    ~Game()
+    {
+        SUnitRemoveAllUnits(game);
+        LevelFreeRoomUnitRefs(game);
+        game->acts[0] = nullptr;
+        for (auto& r : rooms.rooms)
+        {
+            CollisnFreeRoomMap(0, r.get());
+            r->drlgRoom = nullptr;
+        }
+        GameUnlockGame(game);
+        GameCloseGame(GameNumberToHandle(1));
+        SkillsUninstall();
+        MonstersUninstall();
+        GameServerShutdown();
+        ServerSetTransport(nullptr);
+    }
+};
+
+std::int32_t sCount(SkillsSearchContext*, Unit*) { return 1; }
+
+std::int32_t sPlainWalk(Unit* caster, std::int32_t radius)
+{
+    DungeonRoom* room = UnitsGetRoom(caster);
+    const std::int32_t x = UnitsGetX(caster), y = UnitsGetY(caster);
+    std::int32_t n = 0;
+    for (std::uint32_t i = 0; i < room->nearCount; ++i)
+        for (Unit* u = room->nearRooms[i]->units; u; u = u->nextInRoom)
+            n += u != caster && PathDistanceSquared(x, y, UnitsGetX(u), UnitsGetY(u)) <= radius * radius;
+    return n;
+}
+
+template <typename One>
+double sSecondsEach(int n, One one)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i)
+        one();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+} // namespace
+
+static void BM_SkillsRadiusWalk(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    if (!g.caster)
+    {
+        state.SkipWithError("no caster");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            SkillsCountCallbacksInRadius(g.game, g.caster, 0, 0, kRadius, 0, sCount, nullptr, 0));
+    state.counters["units_found"] =
+        SkillsCountCallbacksInRadius(g.game, g.caster, 0, 0, kRadius, 0, sCount, nullptr, 0);
+    volatile std::int32_t sink = 0;
+    const double plain = sSecondsEach(20000, [&] { sink = sPlainWalk(g.caster, kRadius); });
+    const double walk = sSecondsEach(20000,
+                                     [&] {
+        sink = SkillsCountCallbacksInRadius(g.game, g.caster, 0, 0, kRadius, 0, sCount, nullptr, 0);
+    });
+    state.counters["x_plain_walk"] = plain > 0 ? walk / plain : 0;
+}
+BENCHMARK(BM_SkillsRadiusWalk)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -1,0 +1,210 @@
+#include "skills/skills_install.h"
+
+#include "model/skill_calc.h"
+#include "model/skill_list.h"
+#include "model/skill_usable.h"
+#include "model/stat_list.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "monsters/monster_events.h"
+#include "monsters/monster_hooks.h"
+#include "server/combat/combat_hooks.h"
+#include "server/combat/damage.h"
+#include "server/items/floor_items.h"
+#include "server/missiles/missile_create.h"
+#include "server/missiles/missile_services.h"
+#include "server/players/player_events.h"
+#include "server/players/player_modes.h"
+#include "skills/skills_damage.h"
+#include "skills/skills_dispatch.h"
+#include "skills/skills_events.h"
+#include "skills/skills_input.h"
+#include "skills/skills_missiles.h"
+#include "skills/skills_states.h"
+#include "skills/skills_targets.h"
+#include "tables/skills.h"
+
+namespace
+{
+constexpr std::uint16_t kNoStat = 0xFFFF;
+
+// ---- modes ----
+std::int32_t sMonsterStart(SGAMEDATA* game, Unit* unit, Skill*) { return SkillsCheckSkillTarget(game, unit); }
+std::int32_t sMonsterDo(SGAMEDATA* game, Unit* unit, Skill* skill)
+{
+    if (!skill)
+        return 0;
+    const std::int32_t id = SkillsGetSkillId(skill);
+    const std::int32_t level = SkillsGetSkillLevel(unit, skill, 1);
+    const std::int32_t result = SkillsSrvDo(game, unit, id, level, 1, 0, 0);
+    SkillsArmPeriodicEvent(game, unit, id, level, 0);
+    return result;
+}
+void sSummonerDamage(Unit* unit, std::uint32_t mode, std::int32_t bonus[3])
+{
+    SkillsGetSummonerSkillDamage(unit, mode, bonus);
+}
+int sMonsterModeMissile(SGAMEDATA* game, Unit* unit, std::int32_t missile, std::int32_t level, std::int32_t x,
+                        std::int32_t y, Unit*)
+{
+    return SkillsFireMissile(game, missile, unit, 0, level, 0, 0, x, y, 0) ? 1 : 0;
+}
+int sCheckCommand(SGAMEDATA* game, Unit* player, Skill* skill, Unit* target, std::int32_t x, std::int32_t y)
+{
+    return SkillsCheckCommand(game, player, skill, target, x, y) == SKILLS_COMMAND_OK ? 1 : 0;
+}
+
+// ---- events ----
+std::uint32_t sPlayerStateActive(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b)
+{
+    SkillsStateActiveEvent(g, u, a, b);
+    return 1;
+}
+std::uint32_t sPlayerPeriodic(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b)
+{
+    SkillsPeriodicEvent(g, u, a, b);
+    return 1;
+}
+std::uint32_t sPlayerItemAura(SGAMEDATA* g, Unit* u, std::uint32_t a, std::uint32_t b)
+{
+    SkillsItemAuraEvent(g, u, a, b);
+    return 1;
+}
+
+// ---- combat ----
+void sApplyStateSkill(SGAMEDATA*, Unit* defender, Unit* source, std::int32_t state, std::int32_t length)
+{
+    SkillsApplyState({source, defender, 0, 0, length, -1, 0, state, nullptr});
+}
+void sSetSkillDamage(Unit* unit, std::int32_t skill, std::int32_t level, DamageRecord* record)
+{
+    SkillsSetSkillDamage(unit, record, skill, level);
+}
+void sRollSkillDamage(Unit* unit, DamageRecord* record, std::int32_t skill, std::int32_t level)
+{
+    SkillsRollDamage(unit, record, skill, level);
+}
+std::int32_t sWeaponTypeBonus(Unit* unit, Unit* item, std::int32_t kind)
+{
+    return SkillsGetWeaponMastery(unit, item, UnitsGetUsedSkill(unit), kind);
+}
+
+// ---- missile services ----
+Unit* sFireAt(SGAMEDATA* game, Unit* owner, std::int32_t classId, std::int32_t x, std::int32_t y,
+              std::int32_t skill, std::int32_t level)
+{
+    return SkillsFireMissileAt(game, owner, skill, level, classId, x, y);
+}
+
+struct AroundCall
+{
+    MissileAreaFn fn;
+    void* argument;
+};
+std::int32_t sAroundOne(SkillsSearchContext* context, Unit* unit)
+{
+    auto* call = static_cast<AroundCall*>(context->argument);
+    return call->fn(context->game, unit, call->argument);
+}
+// A missile centre walks its own rooms and stands for its owner in the filter.
+Unit* sWalker(Unit* caster, Unit* centre) { return centre && centre->unitType == UNIT_MISSILE ? centre : caster; }
+
+std::int32_t sForUnitsAround(SGAMEDATA* game, Unit* caster, Unit* centre, std::int32_t radius,
+                             std::uint32_t filter, std::int32_t, MissileAreaFn fn, void* argument)
+{
+    if (!fn)
+        return 0;
+    Unit* walker = sWalker(caster, centre);
+    if (!walker)
+        return 0;
+    AroundCall call{fn, argument};
+    const std::int32_t x = centre ? UnitsGetX(centre) : 0, y = centre ? UnitsGetY(centre) : 0;
+    return SkillsCountCallbacksInRadius(game, walker, x, y, radius, filter, sAroundOne, &call, 0);
+}
+Unit* sFindFirst(SGAMEDATA* game, Unit* owner, Unit* centre, std::int32_t radius, std::uint32_t flags, Unit* skip)
+{
+    Unit* walker = sWalker(owner, centre);
+    if (!walker)
+        return nullptr;
+    const std::int32_t x = centre ? UnitsGetX(centre) : 0, y = centre ? UnitsGetY(centre) : 0;
+    return SkillsFindUnitInRadius(game, walker, x, y, radius, flags, skip ? skip->unitId : 0xFFFFFFFFu, nullptr);
+}
+void sRunSkillDo(SGAMEDATA* game, Unit* owner, Unit*, std::int32_t number, std::int32_t skill, std::int32_t level)
+{
+    SkillsCallDoFunc(game, owner, number, skill, level);
+}
+// The aura stats of the skill at its level (the summon set-up's fuller fill comes with it).
+void sAddSkillStats(SGAMEDATA*, Unit* owner, StatList* list, std::int32_t skill, std::int32_t level)
+{
+    const SkillsRecord* row = SkillsGetRow(skill);
+    if (!row || !list)
+        return;
+    for (int i = 0; i < 6; ++i)
+        if (row->wAurastat[i] != kNoStat)
+            StatsSetStatInList(list, row->wAurastat[i],
+                               SkillsEvaluateCalc(owner, row->nAurastatcalc[i], skill, level), 0);
+}
+void sSetStateEnd(StatList* list, std::int32_t) { StatsSetCallback(list, SkillsEndState); }
+void sCreateSpread(SGAMEDATA* game, const void* params, std::int32_t count)
+{
+    if (!params)
+        return;
+    MissileCreateParams block = *static_cast<const MissileCreateParams*>(params);
+    SkillsFireMissileSpread(game, count, &block);
+}
+int sCanReach(SGAMEDATA*, Unit* owner, Unit* target, std::int32_t, std::uint32_t filter)
+{
+    return SkillsCanAffectUnit(owner, target, filter ? filter : SkillsFilter::Default) ? 1 : 0;
+}
+StatList* sApplyState(SGAMEDATA*, Unit* owner, Unit* target, std::int32_t skill, std::int32_t level,
+                      std::int32_t duration, std::int32_t state)
+{
+    return SkillsApplyState({owner, target, skill, level, duration, -1, 0, state, nullptr});
+}
+
+void sSetHooks(bool on)
+{
+    MonsterSkillHooks monsters = MonstersGetSkillHooks();
+    monsters.checkSkillTarget = on ? sMonsterStart : nullptr;
+    monsters.doUsedSkill = on ? sMonsterDo : nullptr;
+    monsters.summonerSkillDamage = on ? sSummonerDamage : nullptr;
+    monsters.fireMissile = on ? sMonsterModeMissile : nullptr;
+    MonstersSetSkillHooks(&monsters);
+
+    const PlrModeSkillHooks players{on ? SkillsCheckSkillTarget : nullptr, on ? SkillsDoUsedSkill : nullptr,
+                                    on ? sCheckCommand : nullptr};
+    PlrModesSetSkillHooks(&players);
+
+    CombatHooks combat = CombatGetHooks();
+    combat.applyStateSkill = on ? sApplyStateSkill : nullptr;
+    combat.setSkillDamage = on ? sSetSkillDamage : nullptr;
+    combat.rollSkillDamage = on ? sRollSkillDamage : nullptr;
+    combat.weaponTypeBonus = on ? sWeaponTypeBonus : nullptr;
+    // The item code installs the wear itself; without it the framework puts it in.
+    if (on && !combat.wearDurability)
+        combat.wearDurability = ItemsWearDurability;
+    CombatSetHooks(&combat);
+
+    MissileServiceHooks missiles = MissilesGetServiceHooks();
+    missiles.fireMissileAt = on ? sFireAt : nullptr;
+    missiles.forUnitsAround = on ? sForUnitsAround : nullptr;
+    missiles.findFirstUnit = on ? sFindFirst : nullptr;
+    missiles.runSkillDo = on ? sRunSkillDo : nullptr;
+    missiles.addSkillStats = on ? sAddSkillStats : nullptr;
+    missiles.setStateEndCallback = on ? sSetStateEnd : nullptr;
+    missiles.createSpread = on ? sCreateSpread : nullptr;
+    missiles.canReachTarget = on ? sCanReach : nullptr;
+    missiles.applyState = on ? sApplyState : nullptr;
+    MissilesSetServiceHooks(&missiles);
+
+    MonstersSetEventHandler(SKILLS_EVENT_STATE_ACTIVE, on ? SkillsStateActiveEvent : nullptr);
+    MonstersSetEventHandler(SKILLS_EVENT_PERIODIC, on ? SkillsPeriodicEvent : nullptr);
+    MonstersSetEventHandler(SKILLS_EVENT_ITEM_AURA, on ? SkillsItemAuraEvent : nullptr);
+    PlrModesSetEventHandler(SKILLS_EVENT_STATE_ACTIVE, on ? sPlayerStateActive : nullptr);
+    PlrModesSetEventHandler(SKILLS_EVENT_PERIODIC, on ? sPlayerPeriodic : nullptr);
+    PlrModesSetEventHandler(SKILLS_EVENT_ITEM_AURA, on ? sPlayerItemAura : nullptr);
+}
+} // namespace
+
+void SkillsInstall() { sSetHooks(true); }
+void SkillsUninstall() { sSetHooks(false); }

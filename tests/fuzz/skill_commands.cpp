@@ -1,0 +1,175 @@
+// The skill commands of a client the server cannot trust: a joined player with skills of
+// several classes, monsters around (and ids of monsters since removed), in a game of
+// hand-made rooms with a town. The input is a script of records: a skill command 0x05-0x11
+// naming any unit type and id (units that are there, removed ones, raw words) or any point
+// (near, far, outside every room, with a zero coordinate), a hand selection 0x3C of any
+// skill and owner, a monster placed or removed, or frames that let modes and events run.
+// Nothing may crash, leak or reach a fatal check; mana never goes below zero, and a player
+// in a neutral mode keeps no used skill.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "hosted_world.h"
+#include "model/collision_map.h"
+#include "platform/byte_order.h"
+#include "model/skill_list.h"
+#include "model/unit_position.h"
+#include "monsters/monster_modes.h"
+#include "monsters/monsters_install.h"
+#include "server/players/client_commands.h"
+#include "server/timed_events.h"
+#include "skills/skills_install.h"
+#include "tables/skills.h"
+
+namespace
+{
+using server_fuzz::Reader;
+
+constexpr std::int32_t kSkills[] = {0,   1,   2,   319, 320, 322, 323, 344, 345, 348, 369,
+                                    370, 373, 394, 398, 419, 420, 423, 444, 448, 469, 473};
+
+void sCheck(SGAMEDATA* game, Unit* player)
+{
+    for (GameClient* c = game->clientList; c; c = c->nextInGame)
+        server_fuzz::CheckQueuedMessages(c);
+    if (StatsGetUnitStat(player, 8, 0) < 0)
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 4096)
+        return 0;
+    server_fuzz::HostedWorld hosted(3, server_fuzz::FreeBarePlayer);
+    SGAMEDATA* game = hosted.game;
+    if (!game)
+        return 0;
+    hosted.LendTownLevel();
+    ServerTestRooms& world = hosted.rooms;
+    for (auto& r : world.rooms)
+        CollisnAllocRoomMap(0, r.get());
+    MonstersInstall();
+    SkillsInstall();
+
+    Unit* player = server_fuzz::JoinStandingPlayer(game, 1, "Aldric", world.rooms[1].get(), 50, 10, 30);
+    std::vector<std::uint32_t> ids;
+    if (player)
+    {
+        player->skills = player->skills ? player->skills : SkillsAllocList(player->pool);
+        StatsSetUnitStat(player, 9, 80 << 8, 0);
+        StatsSetUnitStat(player, 8, 40 << 8, 0);
+        for (std::size_t i = 0; i < std::size(kSkills); ++i)
+            if (kSkills[i] < DataTblsGetSkillsCount())
+                SkillsSetBaseLevel(player, kSkills[i], 1 + static_cast<std::int32_t>((i + size) % 20), 0);
+        ids.push_back(player->unitId);
+        for (int n = 0; n < 8; ++n)
+        {
+            const int x = 4 + n * 14, y = 6 + (n * 5) % 28;
+            if (Unit* m = SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(n % 11), x, y, game,
+                                          world.rooms[x / 40].get(), SUNIT_CREATE_PLACE, 1, 0))
+                ids.push_back(m->unitId);
+        }
+
+        Reader in{data, size};
+        while (in.left)
+        {
+            const std::uint32_t op = in.Take(1);
+            switch (op & 7)
+            {
+            case 0: // time passes
+            {
+                const std::uint32_t frames = 1 + ((op >> 3) & 15);
+                for (std::uint32_t f = 0; f < frames; ++f)
+                {
+                    ++game->frameCount;
+                    EventsRunFrame(game);
+                }
+                server_fuzz::gNow += 40u * frames;
+                break;
+            }
+            case 1: // a hand's skill: one of the player's, or any id and owner
+            {
+                const std::uint32_t pick = in.Take(1);
+                std::uint32_t word =
+                    (op & 8) ? in.Take(4) : static_cast<std::uint32_t>(kSkills[pick % std::size(kSkills)]);
+                if (op & 0x10)
+                    word |= 0x80000000u;
+                const std::uint32_t owner = (op & 0x20) ? in.Take(4) : SKILLS_OWN;
+                std::uint8_t cmd[9] = {CCMD_SELECT_SKILL};
+                WriteLe32(cmd + 1, word);
+                WriteLe32(cmd + 5, owner);
+                PlrMsgRunCommand(game, player, cmd, (op & 0x40) ? 8 : 9);
+                break;
+            }
+            case 2: // a monster placed, or one removed (its id stays in the list)
+            {
+                const std::uint32_t at = in.Take(1);
+                const int x = 1 + static_cast<int>(at % 118), y = 1 + static_cast<int>((at * 7) % 38);
+                if (op & 8)
+                {
+                    if (Unit* m = SUnitCreateUnit(UNIT_MONSTER, at % 11, x, y, game, world.rooms[x / 40].get(),
+                                                  SUNIT_CREATE_PLACE, 1, 0))
+                        ids.push_back(m->unitId);
+                }
+                else if (ids.size() > 1)
+                    if (Unit* m = SUnitFindUnit(game, UNIT_MONSTER, ids[1 + at % (ids.size() - 1)]))
+                        SUnitRemoveUnit(game, m);
+                break;
+            }
+            default: // a skill command on a unit or at a point
+            {
+                const std::uint8_t id = static_cast<std::uint8_t>(0x05 + in.Take(1) % 13);
+                std::vector<std::uint8_t> cmd{id};
+                const int length = PlrMsgCommandLength(id);
+                if (length == 9)
+                {
+                    const std::uint32_t choice = in.Take(1);
+                    const std::uint32_t type = choice < 200 ? (choice & 1) : choice % 8;
+                    const std::uint32_t unit =
+                        (choice & 2) && !ids.empty() ? ids[in.Take(1) % ids.size()] : in.Take(4);
+                    cmd.resize(9);
+                    WriteLe32(cmd.data() + 1, type);
+                    WriteLe32(cmd.data() + 5, unit);
+                }
+                else
+                {
+                    const std::uint32_t kind = in.Take(1);
+                    std::int32_t x = 0, y = 0;
+                    switch (kind & 3)
+                    {
+                    case 0: // near
+                        x = UnitsGetX(player) + static_cast<std::int8_t>(in.Take(1)) / 8;
+                        y = UnitsGetY(player) + static_cast<std::int8_t>(in.Take(1)) / 8;
+                        break;
+                    case 1: // a zero coordinate
+                        x = (kind & 4) ? 0 : 55;
+                        y = (kind & 4) ? 12 : 0;
+                        break;
+                    default: // anywhere
+                        x = static_cast<std::int32_t>(in.Take(2));
+                        y = static_cast<std::int32_t>(in.Take(2));
+                        break;
+                    }
+                    cmd.resize(5);
+                    WriteLe16(cmd.data() + 1, static_cast<std::uint16_t>(x));
+                    WriteLe16(cmd.data() + 3, static_cast<std::uint16_t>(y));
+                }
+                if (op & 0x80)
+                    cmd.pop_back();
+                PlrMsgRunCommand(game, player, cmd.data(), static_cast<int>(cmd.size()));
+                break;
+            }
+            }
+            sCheck(game, player);
+        }
+    }
+    server_fuzz::ReleaseGameWorld(game);
+    for (auto& r : world.rooms)
+        CollisnFreeRoomMap(0, r.get());
+    SkillsUninstall();
+    MonstersUninstall();
+    return 0;
+}

@@ -1,0 +1,493 @@
+// mxtool skill sweep: every selected skills row used again and again through the mode code
+// in an in-process game of the first act, by a player of its class (or a monster for rows of
+// no class) standing in a generated field level among monsters, a second player and a corpse,
+// on random targets and points, including dead, removed and far ones and zero coordinates.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "base/archive.h"
+#include "command.h"
+#include "game_bot.h"
+#include "game_wiring.h"
+#include "host_path.h"
+#include "levels/drlg.h"
+#include "levels/dungeon.h"
+#include "model/dynamic_path.h"
+#include "model/skill_list.h"
+#include "model/stat_list.h"
+#include "model/unit_position.h"
+#include "monsters/monster_data.h"
+#include "monsters/monster_events.h"
+#include "monsters/monster_modes.h"
+#include "platform/path.h"
+#include "server/act_rooms.h"
+#include "server/game_table.h"
+#include "server/game_tasks.h"
+#include "server/idle_rooms.h"
+#include "server/objects/object_region.h"
+#include "server/players/player_modes.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "server/town/store_stock.h"
+#include "skills/skills_tables.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "tables/monsters.h"
+#include "tables/seed.h"
+#include "tables/skills.h"
+#include "util/library.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kUsage =
+    "usage: mxtool skill sweep [--data DATA] [--seed S] [--casts N] [--skills LIST] [--class CODE]\n"
+    "                          [--difficulty D] [--trace]\n"
+    "uses every skills row of the selection that has a start function, a do function or an item\n"
+    "effect N times (default 20) through the mode code, in a generated field level of the first act\n"
+    "(seed S, default 1), by a player of the row's class at level 30 (a monster for rows of no\n"
+    "class), on random targets and points. LIST: numbers and ranges (3,10-12); CODE: a class code,\n"
+    "or mon for rows of no class. Prints one line per row and a summary; exit 0 when every row ran\n"
+    "and no monster froze. DATA defaults to the game data beside mxtool.\n";
+constexpr std::int32_t kFieldLevel = 3;
+constexpr int kMaxFrames = 200;
+constexpr const char* kKinds[] = {"unit", "self", "dead", "removed", "town", "point", "far", "outside", "zero"};
+
+int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
+
+bool sNumber(const char* text, long lo, long hi, long* out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool sParseList(const char* text, std::set<long>* out)
+{
+    std::string s = text;
+    std::size_t at = 0;
+    while (at <= s.size())
+    {
+        const std::size_t comma = std::min(s.find(',', at), s.size());
+        const std::string part = s.substr(at, comma - at);
+        const std::size_t dash = part.find('-');
+        long a = 0, b = 0;
+        if (dash == std::string::npos ? !sNumber(part.c_str(), 0, 32767, &a)
+                                      : !sNumber(part.substr(0, dash).c_str(), 0, 32767, &a) ||
+                                            !sNumber(part.substr(dash + 1).c_str(), 0, 32767, &b) || b < a)
+            return false;
+        if (dash == std::string::npos)
+            b = a;
+        for (long v = a; v <= b; ++v)
+            out->insert(v);
+        at = comma + 1;
+    }
+    return true;
+}
+
+// The names live in the string tables, which the sweep does not load: "-" stands in.
+std::string sName(std::int32_t) { return "-"; }
+
+struct Loaded
+{
+    HZARCHIVE archive = nullptr;
+    bool tables = false;
+    ~Loaded()
+    {
+        if (tables)
+            DataTblsFreeAllTables();
+        if (archive)
+            ZFileCloseArchive(archive);
+    }
+};
+
+bool sLoad(const char* data, Loaded* loaded, std::string* error)
+{
+    std::string given = data ? data : "";
+    if (given.empty())
+    {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return (*error = "cannot find mxtool's folder"), false;
+        self[n] = 0;
+        given = (fs::path(self).parent_path() / "Morvex II Game Data").string();
+    }
+    std::error_code ec;
+    const fs::path path = fs::absolute(given, ec);
+    if (!fs::is_regular_file(path, ec))
+        return (*error = given + " is not an archive"), false;
+    if (!EmuSetProgramFolder(path.parent_path().string().c_str()))
+        return (*error = "cannot use the archive's folder as the program folder"), false;
+    UtilLibraryInit(0, 0);
+    if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &loaded->archive))
+        return (*error = given + " does not open as an archive"), false;
+    DataTblsSetTextMode(1);
+    loaded->tables = DataTblsLoadAll(loaded->archive, 0, 0) != 0;
+    if (!loaded->tables)
+        return (*error = DataTblsGetLastError()), false;
+    return true;
+}
+
+struct Sweep
+{
+    SGAMEDATA game{};
+    DungeonRoom* room = nullptr;
+    std::int32_t x = 0, y = 0;
+    Seed seed{};
+    long frozen = 0;
+    bool trace = false;
+
+    std::int32_t Roll(std::int32_t n) { return n > 0 ? static_cast<std::int32_t>(SeedStep(&seed) % n) : 0; }
+
+    Unit* Monster(std::uint32_t cls, std::int32_t dx, std::int32_t dy)
+    {
+        const std::int32_t mx = x + dx, my = y + dy;
+        DungeonRoom* at = DungeonFindRoomInAct(room->act, mx, my);
+        Unit* m =
+            at ? SUnitCreateUnit(UNIT_MONSTER, cls, mx, my, &game, at, SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0)
+               : nullptr;
+        if (m)
+            MonsterStartSpawnMode(&game, m, mx, my);
+        return m;
+    }
+    Unit* PlayerOf(std::uint32_t cls, std::int32_t dx)
+    {
+        Unit* p = SUnitCreateUnit(UNIT_PLAYER, cls, x + dx, y, &game, room, SUNIT_CREATE_PLACE, PLRMODE_STAND, 0);
+        if (p)
+        {
+            StatsSetUnitStat(p, 12, 30, 0);
+            for (std::int32_t stat : {6, 8, 10})
+            {
+                StatsSetUnitStat(p, stat + 1, 500 << 8, 0);
+                StatsSetUnitStat(p, stat, 500 << 8, 0);
+            }
+        }
+        return p;
+    }
+    // A neutral living monster always has its AI event queued; one without is frozen.
+    void CountFrozen()
+    {
+        for (DungeonRoom* r = DungeonGetFirstRoom(room->act); r; r = r->next)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                if (u->unitType == UNIT_MONSTER && u->mode == MONMODE_NEUTRAL && !SUnitIsDead(u) &&
+                    EventGetUnitEventFrame(&game, u, 2) == 0 && MonsterGetData(u) &&
+                    MonsterGetData(u)->initialised)
+                    ++frozen;
+    }
+    void Frames(Unit* caster, bool player)
+    {
+        for (int f = 0; f < kMaxFrames; ++f)
+        {
+            ++game.frameCount;
+            EventsRunFrame(&game);
+            if (!SUnitFindUnit(&game, caster->unitType, caster->unitId))
+                break;
+            const bool neutral = player ? (caster->mode == PLRMODE_STAND || caster->mode == PLRMODE_TOWN_STAND)
+                                        : caster->mode == MONMODE_NEUTRAL;
+            if (neutral && f > 0)
+                break;
+        }
+    }
+};
+
+// Without the monster AI the monsters stand: each AI event only queues the next one.
+void sStandingAi(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uint32_t) { MonsterRearmAi(game, unit); }
+
+std::map<std::uint64_t, std::int32_t> sLives(Sweep& s)
+{
+    std::map<std::uint64_t, std::int32_t> out;
+    for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            if (u->unitType == UNIT_PLAYER || u->unitType == UNIT_MONSTER)
+                out[std::uint64_t{u->unitType} << 32 | u->unitId] = StatsGetUnitStat(u, 6, 0);
+    return out;
+}
+
+int sHits(Sweep& s, const std::map<std::uint64_t, std::int32_t>& before)
+{
+    int n = 0;
+    for (const auto& [key, life] : sLives(s))
+        if (auto it = before.find(key); it != before.end() && life < it->second)
+            ++n;
+    return n;
+}
+
+std::int32_t sCountMissiles(Sweep& s)
+{
+    std::int32_t n = 0;
+    for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            n += u->unitType == UNIT_MISSILE;
+    return n;
+}
+
+int sSweep(int argc, char** argv)
+{
+    const char* data = nullptr;
+    long seed = 1, casts = 20, difficulty = 0;
+    int onlyClass = -2; // -2 any, -1 rows of no class
+    std::set<long> list;
+    bool trace = false;
+    int i = 2;
+    for (; i < argc; ++i)
+    {
+        const std::string opt = argv[i];
+        if (opt == "--trace")
+        {
+            trace = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return sUsage();
+        const char* v = argv[++i];
+        if (opt == "--data")
+            data = v;
+        else if (opt == "--seed"         ? !sNumber(v, 0, 0x7FFFFFFF, &seed)
+                 : opt == "--casts"      ? !sNumber(v, 1, 100000, &casts)
+                 : opt == "--difficulty" ? !sNumber(v, 0, 2, &difficulty)
+                 : opt == "--skills"     ? !sParseList(v, &list)
+                 : opt == "--class" ? (onlyClass = std::strcmp(v, "mon") == 0 ? -1 : MxCharClassOf(v)) == -1 &&
+                                          std::strcmp(v, "mon") != 0
+                                    : true)
+            return sUsage();
+    }
+    if (i != argc)
+        return sUsage();
+    Loaded loaded;
+    std::string error;
+    if (!sLoad(data, &loaded, &error))
+        return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
+
+    GameServerInit();
+    MxWireGameServerLibraries();
+    if (!MonstersGetEventHandler(MONSTER_EVENT_AI))
+        MonstersSetEventHandler(MONSTER_EVENT_AI, sStandingAi);
+    Sweep s;
+    s.trace = trace;
+    SGAMEDATA& game = s.game;
+    game.gameType = GAME_TYPE_HOSTED;
+    game.difficulty = static_cast<std::uint8_t>(difficulty);
+    game.expansion = 1;
+    game.itemVersion = 101;
+    game.initSeed = static_cast<std::uint32_t>(seed);
+    SeedInitLow(&game.seed, static_cast<std::uint32_t>(seed));
+    SeedInitLow(&s.seed, static_cast<std::uint32_t>(seed) ^ 0x5EED);
+    EventTableCreate(&game);
+    game.objectSeed = ObjRgnCreate(&game);
+    NpcStoreCreateTable(&game);
+    int status = 0;
+    if (LevelEnsureAct(&game, 0))
+        for (std::uint32_t kind = 0; kind < 4 && !s.room; ++kind)
+            s.room = DungeonFindLevelStartPos(game.acts[0], kFieldLevel, kind, &s.x, &s.y, 1);
+    if (!s.room)
+        status = (std::fprintf(stderr, "refused: level %d has no room to stand in\n", kFieldLevel), 1);
+    std::set<std::int32_t> starts, dos;
+    long rows = 0, total = 0;
+    const std::int32_t count = DataTblsGetSkillsCount();
+    for (std::int32_t id = 0; status == 0 && id < count; ++id)
+    {
+        const SkillsRecord* row = DataTblsGetSkillsRecord(id);
+        if (!row || (!list.empty() && !list.count(id)))
+            continue;
+        const bool noClass = row->nCharclass >= SKILLS_CLASS_COUNT;
+        if (onlyClass == -1 ? !noClass : onlyClass >= 0 && row->nCharclass != onlyClass)
+            continue;
+        const auto st = static_cast<std::int16_t>(row->wSrvstfunc);
+        const bool hasStart = st > 0 && st < SKILLS_START_TABLE_SIZE && SkillsGetStartFunc(st);
+        const bool hasDo =
+            row->wSrvdofunc > 0 && row->wSrvdofunc < SKILLS_DO_TABLE_SIZE && SkillsGetDoFunc(row->wSrvdofunc);
+        const bool hasEffect = static_cast<std::int16_t>(row->wItemEffect) >= 2;
+        if (!hasStart && !hasDo && !hasEffect && row->wSrvstfunc == 0 && row->wSrvdofunc == 0)
+            continue;
+        ++rows;
+        // The scene: monsters of the act around, a corpse, a second player, and the caster.
+        std::vector<Unit*> around;
+        for (int n = 0; n < 5; ++n)
+            if (Unit* m = s.Monster(static_cast<std::uint32_t>(n), 4 + 3 * n, (n & 1) ? 3 : -3))
+                around.push_back(m);
+        Unit* corpse = s.Monster(1, -4, 4);
+        if (corpse)
+            corpse->mode = MONMODE_DEAD;
+        Unit* other = s.PlayerOf(0, -3);
+        const std::int32_t maxLevel = std::max<std::int32_t>(row->nMaxlvl, 1);
+        Unit* caster = nullptr;
+        if (!noClass)
+            caster = s.PlayerOf(row->nCharclass, 0);
+        else
+        {
+            std::uint32_t cls = 0;
+            for (std::int32_t m = 0; m < DataTblsGetMonStatsCount() && cls == 0; ++m)
+                if (const MonStatsRecord* mon = DataTblsGetMonStatsRecord(m))
+                    for (int k = 0; k < MONSTATS_SKILLS; ++k)
+                        if (mon->nSkill[k] == id && (mon->dwFlags & MONSTATS_FLAG_ENABLED))
+                            cls = static_cast<std::uint32_t>(m);
+            caster = s.Monster(cls, 0, 0);
+        }
+        SkillsResetRunRecord();
+        long started = 0, acted = 0;
+        std::string traced;
+        for (long c = 0; caster && c < casts; ++c)
+        {
+            const std::int32_t level = 1 + s.Roll(maxLevel);
+            SkillsSetBaseLevel(caster, id, level, 0);
+            Skill* skill = SkillsGetSkillById(caster, id);
+            if (!skill)
+                break;
+            const int kind = s.Roll(9);
+            Unit* target = nullptr;
+            std::int32_t tx = UnitsGetX(caster) + s.Roll(9) - 4, ty = UnitsGetY(caster) + s.Roll(9) - 4;
+            switch (kind)
+            {
+            case 0:
+                target = around.empty()
+                             ? other
+                             : around[static_cast<std::size_t>(s.Roll(static_cast<std::int32_t>(around.size())))];
+                break;
+            case 1:
+                target = caster;
+                break;
+            case 2:
+                target = corpse;
+                break;
+            case 4:
+                target = other;
+                break;
+            case 6:
+                tx += 60;
+                break;
+            case 7:
+                tx = 30000, ty = 30000;
+                break;
+            case 8:
+                tx = 0;
+                break;
+            default:
+                break;
+            }
+            std::uint32_t removedId = 0;
+            if (kind == 3 && !around.empty())
+            {
+                Unit* gone = around.back();
+                around.pop_back();
+                removedId = gone->unitId;
+                SUnitRemoveUnit(&game, gone);
+            }
+            const std::uint32_t startsBefore = SkillsGetRunRecord().startsAccepted;
+            const std::uint32_t dosBefore = SkillsGetRunRecord().dosActed;
+            const std::int32_t missilesBefore = sCountMissiles(s);
+            const auto livesBefore = sLives(s);
+            if (!noClass)
+            {
+                const std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
+                if (mode < PLRMODE_COUNT && PlrModeStartTable[mode].toXY)
+                {
+                    if (kind == 3)
+                        StartModeID(&game, caster, skill, mode, UNIT_MONSTER, removedId, 1);
+                    else if (target && PlrModeStartTable[mode].toUnit)
+                        StartModeID(&game, caster, skill, mode, target->unitType, target->unitId, 1);
+                    else
+                        PlrModesStartModeXY(&game, caster, skill, mode, tx, ty, 1);
+                }
+            }
+            else
+            {
+                UnitsSetUsedSkill(caster, skill);
+                MonsterModeChange change{};
+                std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
+                if (mode >= 16)
+                    mode = MONMODE_SKILL1;
+                if (MonsterModePrepareChange(caster, mode, &change))
+                {
+                    change.targetUnit = target;
+                    change.x = static_cast<std::uint32_t>(tx);
+                    change.y = static_cast<std::uint32_t>(ty);
+                    MonsterModeApplyChange(&game, &change, 1);
+                }
+            }
+            s.Frames(caster, !noClass);
+            const long a = SkillsGetRunRecord().startsAccepted - startsBefore;
+            const long b = SkillsGetRunRecord().dosActed - dosBefore;
+            started += a > 0;
+            acted += b > 0;
+            ++total;
+            if (trace)
+            {
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "  cast %ld level %d target %s started %ld acted %ld missiles %d hits %d\n", c + 1,
+                              level, kKinds[kind], a, b, std::max(0, sCountMissiles(s) - missilesBefore),
+                              sHits(s, livesBefore));
+                traced += line;
+            }
+            if (!SUnitFindUnit(&game, caster->unitType, caster->unitId))
+                break;
+        }
+        const SkillsRunRecord& ran = SkillsGetRunRecord();
+        for (int k = 0; k < SKILLS_START_TABLE_SIZE; ++k)
+            if (ran.start[k])
+                starts.insert(k);
+        for (int k = 0; k < SKILLS_DO_TABLE_SIZE; ++k)
+            if (ran.doFn[k])
+                dos.insert(k);
+        // The row's indexes, whether or not their entries are filled yet.
+        const int startIndex = st > 0 && st < SKILLS_START_TABLE_SIZE ? st : -1;
+        const int doIndex = row->wSrvdofunc > 0 && row->wSrvdofunc < SKILLS_DO_TABLE_SIZE ? row->wSrvdofunc : -1;
+        std::printf("skill %d %s start %d do %d casts %ld started %ld acted %ld\n", id, sName(id).c_str(),
+                    startIndex, doIndex, caster ? casts : 0, started, acted);
+        std::fputs(traced.c_str(), stdout);
+        s.CountFrozen();
+        SUnitRemoveAllUnits(&game);
+    }
+    auto join = [](const std::set<std::int32_t>& v)
+    {
+        std::string out;
+        for (std::int32_t k : v)
+            out += (out.empty() ? "" : ",") + std::to_string(k);
+        return out.empty() ? std::string("-") : out;
+    };
+    if (status == 0)
+        std::printf("skill sweep: %ld skills, %ld casts, %ld frozen; start run: %s; do run: %s; events run: -\n",
+                    rows, total, s.frozen, join(starts).c_str(), join(dos).c_str());
+    SUnitRemoveAllUnits(&game);
+    SUnitInactiveFreeAll(&game);
+    LevelFreeRoomUnitRefs(&game);
+    NpcStoreFreeTable(&game);
+    ObjRgnFree(&game);
+    TargetsFreeAll(&game);
+    EventTableFree(&game);
+    for (DungeonAct*& a : game.acts)
+        if (a)
+        {
+            DungeonFreeAct(a);
+            a = nullptr;
+        }
+    GameServerShutdown();
+    return status != 0 ? status : s.frozen ? 1 : 0;
+}
+
+int sRun(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "sweep") == 0)
+        return sSweep(argc, argv);
+    return sUsage();
+}
+} // namespace
+
+MX_COMMAND(
+    skill, "skill",
+    "skill sweep [--data DATA] [--seed S] [--casts N] [--skills LIST] [--class CODE] [--difficulty D] [--trace]",
+    sRun);
