@@ -17,6 +17,7 @@
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monsters_install.h"
+#include "server/game/game_lifecycle.h"
 #include "server/act_rooms.h"
 #include "server/game_table.h"
 #include "server/players/player_units.h"

@@ -15,7 +15,7 @@
 #include "model/unit_position.h"
 #include "model/unit_states.h"
 #include "server/game_table.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"

@@ -14,7 +14,7 @@
 #include "model/unit_search.h"
 #include "server/game_table.h"
 #include "server/items/item_events.h"
-#include "server/items/item_messages.h"
+#include "server/item_messages.h"
 #include "server/missiles/missile_create.h"
 #include "server/players/hand_items.h"
 #include "server/players/player_units.h"

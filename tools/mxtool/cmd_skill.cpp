@@ -25,14 +25,16 @@
 #include "model/skill_list.h"
 #include "model/stat_list.h"
 #include "model/unit_position.h"
+#include "monsters/ai/ai_invariant.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
 #include "monsters/monster_modes.h"
 #include "platform/path.h"
+#include "server/game/game_lifecycle.h"
 #include "server/act_rooms.h"
 #include "server/game_table.h"
 #include "server/game_tasks.h"
-#include "server/idle_rooms.h"
+#include "server/game/idle_rooms.h"
 #include "server/objects/object_region.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
@@ -178,16 +180,8 @@ struct Sweep
         }
         return p;
     }
-    // A neutral living monster always has its AI event queued; one without is frozen.
-    void CountFrozen()
-    {
-        for (DungeonRoom* r = DungeonGetFirstRoom(room->act); r; r = r->next)
-            for (Unit* u = r->units; u; u = u->nextInRoom)
-                if (u->unitType == UNIT_MONSTER && u->mode == MONMODE_NEUTRAL && !SUnitIsDead(u) &&
-                    EventGetUnitEventFrame(&game, u, 2) == 0 && MonsterGetData(u) &&
-                    MonsterGetData(u)->initialised)
-                    ++frozen;
-    }
+    // Every living monster keeps an AI event queued unless its think left it dormant.
+    void CountFrozen() { frozen += AiCountFrozenMonsters(&game); }
     void Frames(Unit* caster, bool player)
     {
         for (int f = 0; f < kMaxFrames; ++f)
@@ -203,9 +197,6 @@ struct Sweep
         }
     }
 };
-
-// Without the monster AI the monsters stand: each AI event only queues the next one.
-void sStandingAi(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uint32_t) { MonsterRearmAi(game, unit); }
 
 std::map<std::uint64_t, std::int32_t> sLives(Sweep& s)
 {
@@ -274,8 +265,6 @@ int sSweep(int argc, char** argv)
 
     GameServerInit();
     MxWireGameServerLibraries();
-    if (!MonstersGetEventHandler(MONSTER_EVENT_AI))
-        MonstersSetEventHandler(MONSTER_EVENT_AI, sStandingAi);
     Sweep s;
     s.trace = trace;
     SGAMEDATA& game = s.game;
