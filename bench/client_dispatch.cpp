@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "base/startup.h"
+#include "client/units/unit_store.h"
 #include "client/core/dispatch.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 
-struct CUnit
-{
-    UnitMsgQueue* queue = nullptr;
-};
 
 namespace
 {
@@ -24,8 +21,8 @@ constexpr int kBufferMax = 512;
 
 CUnit sUnits[16];
 CUnit* sFind(std::uint32_t type, std::uint32_t id) { return type <= 1 && id < 16 ? &sUnits[id] : nullptr; }
-UnitMsgQueue* sGet(CUnit* u) { return u->queue; }
-void sSet(CUnit* u, UnitMsgQueue* q) { u->queue = q; }
+UnitMsgQueue* sGet(CUnit* u) { return u->held; }
+void sSet(CUnit* u, UnitMsgQueue* q) { u->held = q; }
 
 std::vector<std::vector<std::uint8_t>> sFrame()
 {

@@ -36,9 +36,15 @@ for _, lib, uses in rows:
     allowed[lib] = set(uses) | {lib}
 # Which include roots (the folder under src/) belong to which library.
 root_of = {}
+# A row naming one header makes that header a library of its own for its includers (a
+# record shared across layers), while its folder's row still holds what it includes.
+header_of = {}
 for pattern, lib, _ in rows:
     if pattern.startswith('src/') and '*' not in pattern:
-        root_of[pattern[len('src/'):].strip('/')] = lib
+        if pattern.endswith('.h'):
+            header_of[pattern[len('src/'):]] = lib
+        else:
+            root_of[pattern[len('src/'):].strip('/')] = lib
 
 def library_of(rel):
     # A glob row names single files (checked first), a folder row everything below it.
@@ -75,7 +81,7 @@ for rel in files:
         first = target.split('/')[0]
         if '/' not in target or first not in root_of:
             continue  # a header beside the file, generated, or a tool's own
-        tlib = root_of[first]
+        tlib = header_of.get(target, root_of[first])
         if tlib not in allowed[lib]:
             failures.append('%s:%d: %s may not include %s (%s)' % (rel, number, lib, target, tlib))
         edges.setdefault(unit(rel), set()).add(('src/' + unit(target), tlib))

@@ -72,7 +72,7 @@ class HostedJoin : public BotGameTest
     }
     void Settings(int port)
     {
-        settings_ = ClientLaunchSettings{};
+        settings_ = LaunchSettings{};
         settings_.GAMETYPE = GAME_JOIN_TCP;
         settings_.JOINID = 1;
         settings_.WARDEN = 1;
@@ -90,7 +90,7 @@ class HostedJoin : public BotGameTest
     TempDir home_;
     ScopedDataHome data_{home_.path().string()};
     ProgramFolderScope folder_;
-    ClientLaunchSettings settings_;
+    LaunchSettings settings_{};
     char save_[1200] = {};
 };
 
