@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "app/client_wiring.h"
 #include "client/core/client_env.h"
+#include "client/units/unit_store.h"
 #include "net/net_server.h"
 #include "proto/message_lengths.h"
 #include "proto/server_messages.h"
@@ -29,6 +31,34 @@ bool sLoaded = false;
 DWORD sLoadedAt = 0;
 
 void sNoteState(int state) { sStates.push_back(state); }
+
+// What the unit store told of players and the player's levels.
+struct UnitNotes
+{
+    std::vector<std::uint32_t> added, removed; // player ids
+    std::vector<std::int32_t> levels;
+    std::uint32_t own = 0;
+} sUnitNotes;
+void sUnitAdded(const CUnit* u)
+{
+    if (u->type == CUNIT_PLAYER)
+        sUnitNotes.added.push_back(u->id);
+}
+void sUnitRemoved(const CUnit* u)
+{
+    if (u->type == CUNIT_PLAYER)
+        sUnitNotes.removed.push_back(u->id);
+}
+void sLevel(std::int32_t level)
+{
+    sUnitNotes.levels.push_back(level);
+    if (GetPlayerUnit())
+        sUnitNotes.own = GetPlayerUnit()->id;
+}
+bool sSaw(const std::vector<std::uint32_t>& ids, std::uint32_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 void sObserve(const std::uint8_t* m, int)
 {
     if (m[0] == 0x04 && !sLoaded)
@@ -57,12 +87,15 @@ class HostedJoin : public BotGameTest
         sLoaded = false;
         ClientSetSinks({sNoteState, nullptr, nullptr, nullptr});
         DispatchSetObserver(sObserve);
+        sUnitNotes = UnitNotes{};
+        CUnitSetSinks({sUnitAdded, sUnitRemoved, sLevel});
         ASSERT_TRUE(ClientCharFilePath("Tester", save_, sizeof save_));
         std::filesystem::create_directories(std::filesystem::path(save_).parent_path());
     }
     void TearDown() override
     {
         ClientSetSinks({});
+        CUnitSetSinks({});
         DispatchSetObserver(nullptr);
         ClientServices services = ClientGetServices();
         services.pumpPlatformEvents = nullptr;
@@ -138,6 +171,11 @@ TEST_F(HostedJoin, SinglePlayerCreatesAGameOnTheServerInProcess)
     EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
     EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
     EXPECT_TRUE(sLoaded) << "the create was accepted and the game loaded";
+    // The client built the town of act 1 as the server did and stood its player in it.
+    EXPECT_EQ(sUnitNotes.levels, std::vector<std::int32_t>{1});
+    EXPECT_EQ(sUnitNotes.added.size(), 1u);
+    EXPECT_NE(sUnitNotes.own, 0u);
+    EXPECT_TRUE(sSaw(sUnitNotes.removed, sUnitNotes.own)) << "freed with the game";
     const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
     EXPECT_EQ(check.status, 0) << "the server saved it at the leave\n" << check.out << check.err;
 }
@@ -168,13 +206,16 @@ class HostingJoin : public HostedJoin
             self->guestBase_ = self->BotBase("Guest");
             sHosting.guest = std::thread(
                 [self] {
-                sHosting.guestResult = self->RunBots({{"Guest", "ran", "wait 1000\n", ""}});
+                sHosting.guestResult = self->RunBots({{"Guest", "ran", "wait 25\n", ""}});
             });
         }
         if (!sHosting.guestIn && !self->guestBase_.empty() &&
             SlurpFile(self->guestBase_ + ".txt").find("own unit ") != std::string::npos)
             sHosting.guestIn = true, sLoadedAt = GetTickCount();
-        if (sHosting.guestIn && GetTickCount() - sLoadedAt > 1000 && ClientGetCurrentState() == CLIENT_STATE_PLAY)
+        // Leaves once the guest came and went (or, failing that, after a while).
+        const bool guestGone = sUnitNotes.added.size() >= 2 && sSaw(sUnitNotes.removed, sUnitNotes.added[1]);
+        if (sHosting.guestIn && (guestGone || GetTickCount() - sLoadedAt > 30000) &&
+            ClientGetCurrentState() == CLIENT_STATE_PLAY)
             GameLeave();
     }
     std::string guestBase_;
@@ -196,6 +237,10 @@ TEST_F(HostingJoin, TheClientHostsAndAGuestJoins)
         sHosting.guest.join();
     EXPECT_GT(sHosting.port, 0);
     EXPECT_TRUE(sHosting.guestIn) << SlurpFile(guestBase_ + ".txt");
+    // The guest's player came into the client's game as a second player unit, and went.
+    ASSERT_EQ(sUnitNotes.added.size(), 2u);
+    EXPECT_NE(sUnitNotes.added[1], sUnitNotes.own);
+    EXPECT_TRUE(sSaw(sUnitNotes.removed, sUnitNotes.added[1]));
     EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
     EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
     EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
