@@ -1,6 +1,6 @@
 // One frame's worth of server messages through the client's dispatch: 500 mixed messages (unit
 // modes and positions, stats, objects, sounds, a pong), packed into list buffers as the
-// transport hands them over, with placeholder handlers and held messages replayed. The
+// transport hands them over, through the handlers and with held messages replayed. The
 // reference is the walk over the same buffers by the transport's length rule alone, which any
 // dispatch has to do; the ratio is what the table, the checks and the held queues add.
 #include <benchmark/benchmark.h>
@@ -63,6 +63,7 @@ void BM_DispatchFrame(benchmark::State& state)
             ReplayUnitMessages(&u);
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
+    CUnitFreeAllUnits(); // what the object messages made
 }
 BENCHMARK(BM_DispatchFrame)->Unit(benchmark::kMicrosecond);
 
