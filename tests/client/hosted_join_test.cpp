@@ -273,6 +273,7 @@ struct Hostile
     bool leaveSeen = false, closed = false;
     Seed seed{};
     std::uint32_t sent = 0;
+    bool storeBounded = true;
 } sHostile;
 
 std::uint32_t sDraw(std::uint32_t n)
@@ -342,6 +343,27 @@ void sHostilePump()
         if (!frame.empty())
             sHostileSend(frame);
     }
+    // The world's attacks: a flood of units of every type byte, the player made, assigned and
+    // taken away again, a position list whose count passes its length.
+    Bytes world;
+    for (int k = 0; k < 20; ++k)
+    {
+        Bytes add(11, 0);
+        add[0] = 0x09, add[1] = static_cast<std::uint8_t>(sDraw(256));
+        WriteLe32(&add[2], sHostile.sent * 32 + static_cast<std::uint32_t>(k));
+        WriteLe16(&add[7], static_cast<std::uint16_t>(sDraw(65536))),
+            WriteLe16(&add[9], static_cast<std::uint16_t>(sDraw(65536)));
+        world.insert(world.end(), add.begin(), add.end());
+    }
+    Bytes player(26, 0);
+    player[0] = 0x59, WriteLe32(&player[1], 77), std::memcpy(&player[6], "Tester", 6);
+    const Bytes assign = {0x0B, 0, 77, 0, 0, 0}, remove = {0x0A, 0, 77, 0, 0, 0};
+    const Bytes list = {0x16, 13, 0, 250, 0, 77, 0, 0, 0, 10, 0, 10, 0}; // its length, then its count
+    for (const Bytes* m : {&player, &assign, &list, &remove})
+        world.insert(world.end(), m->begin(), m->end());
+    sHostileSend(world);
+    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
+        sHostile.storeBounded = sHostile.storeBounded && CUnitCount(false, t) <= CUNIT_MAIN_MAX;
     switch (sHostile.frames % 6)
     {
     case 0:
@@ -386,5 +408,6 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     EXPECT_GT(sHostile.sent, 3000u);
     EXPECT_GT(ClientGetReceiveStats().packets, 3000u);
     EXPECT_EQ(SlurpFile(save_), before) << "the save is byte for byte the one it was";
+    EXPECT_TRUE(sHostile.storeBounded);
 }
 } // namespace
