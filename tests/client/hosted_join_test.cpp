@@ -151,6 +151,9 @@ TEST_F(HostedJoin, JoinsPlaysAndGetsTheCharacterBack)
     EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
     EXPECT_TRUE(sLoaded) << "the server's load-complete arrived";
     EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
+    // The client built the host's town and saw the bot that made the game as a second player.
+    EXPECT_EQ(sUnitNotes.levels, std::vector<std::int32_t>{1});
+    EXPECT_GE(sUnitNotes.added.size(), 2u);
     bot.join();
     const BotResult host = StopHost();
     EXPECT_EQ(Number(host.out, "clients joined: "), 2) << "the bot that made the game, and the client\n"
@@ -359,7 +362,7 @@ void sHostilePump()
     player[0] = 0x59, WriteLe32(&player[1], 77), std::memcpy(&player[6], "Tester", 6);
     const Bytes assign = {0x0B, 0, 77, 0, 0, 0}, remove = {0x0A, 0, 77, 0, 0, 0};
     const Bytes list = {0x16, 13, 0, 250, 0, 77, 0, 0, 0, 10, 0, 10, 0}; // its length, then its count
-    for (const Bytes* m : {&player, &assign, &list, &remove})
+    for (const Bytes* m : {static_cast<const Bytes*>(&player), &assign, &list, &remove})
         world.insert(world.end(), m->begin(), m->end());
     sHostileSend(world);
     for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)

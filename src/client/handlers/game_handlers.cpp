@@ -34,12 +34,24 @@ void sIgnore(std::uint8_t id, const char* why)
 
 CUnit* sUnitAt1(const std::uint8_t* m) { return FindUnit(ReadLe32(m + 2), m[1]); }
 
-void sModeEvent(CUnit* unit, int event, std::initializer_list<std::uint32_t> words)
+// The message's form says what its words are: a point, or a target unit.
+enum Form
+{
+    kAtPoint,
+    kAtUnit,
+    kBytes, // two bytes of the event's own
+};
+
+void sModeEvent(CUnit* unit, int event, Form form, std::initializer_list<std::uint32_t> words)
 {
     ModeEventParams p;
     int i = 0;
     for (std::uint32_t w : words)
         p.word[i++] = w;
+    if (form == kAtPoint)
+        unit->pointX = static_cast<std::int32_t>(p.word[0]), unit->pointY = static_cast<std::int32_t>(p.word[1]);
+    else if (form == kAtUnit)
+        unit->targetType = p.word[0], unit->targetId = p.word[1];
     DispatchUnitModeEvent(event, unit, p, 1);
 }
 } // namespace
@@ -162,38 +174,38 @@ void SCmdUnitLife(const std::uint8_t* m, int)
     // The life itself lives in the unit's stats, which arrive with the monsters' issue.
 }
 
-void HeldUnitModeBytes(CUnit* unit, const std::uint8_t* m, int) { sModeEvent(unit, m[6], {m[7], m[8]}); }
+void HeldUnitModeBytes(CUnit* unit, const std::uint8_t* m, int) { sModeEvent(unit, m[6], kBytes, {m[7], m[8]}); }
 
 void HeldUnitModeToXY(CUnit* unit, const std::uint8_t* m, int)
 {
-    sModeEvent(unit, m[6], {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
+    sModeEvent(unit, m[6], kAtPoint, {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
 }
 
 void HeldUnitModeToUnit(CUnit* unit, const std::uint8_t* m, int)
 {
-    sModeEvent(unit, m[6], {m[7], ReadLe32(m + 8)});
+    sModeEvent(unit, m[6], kAtUnit, {m[7], ReadLe32(m + 8)});
 }
 
 void HeldUnitModeToXYResync(CUnit* unit, const std::uint8_t* m, int)
 {
     ResyncUnitPosition(unit, ReadLe16(m + 12), ReadLe16(m + 14), 0, 0, 0);
-    sModeEvent(unit, m[6], {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
+    sModeEvent(unit, m[6], kAtPoint, {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
 }
 
 void HeldUnitModeToUnitResync(CUnit* unit, const std::uint8_t* m, int)
 {
     ResyncUnitPosition(unit, ReadLe16(m + 12), ReadLe16(m + 14), 0, 0, 0);
-    sModeEvent(unit, m[6], {m[7], ReadLe32(m + 8)});
+    sModeEvent(unit, m[6], kAtUnit, {m[7], ReadLe32(m + 8)});
 }
 
 void HeldMonsterModeToXY(CUnit* unit, const std::uint8_t* m, int)
 {
-    sModeEvent(unit, m[5], {ReadLe16(m + 6), ReadLe16(m + 8), m[10], 2, 0, 4, m[11]});
+    sModeEvent(unit, m[5], kAtPoint, {ReadLe16(m + 6), ReadLe16(m + 8), m[10], 2, 0, 4, m[11]});
 }
 
 void HeldMonsterModeToUnit(CUnit* unit, const std::uint8_t* m, int)
 {
-    sModeEvent(unit, m[5], {m[6], ReadLe32(m + 7), m[11], 2, 0, 4});
+    sModeEvent(unit, m[5], kAtUnit, {m[6], ReadLe32(m + 7), m[11], 2, 0, 4});
 }
 
 void HeldMonsterModeResync(CUnit* unit, const std::uint8_t* m, int length)

@@ -21,21 +21,9 @@ int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& p, int)
     if (!unit || unit->type >= CUNIT_TYPES)
         return 1;
     sLastEvent[unit->type] = event;
-    // Point events carry x and y; unit events the target's type and id. The types' own
-    // handlers (players, monsters, objects, items) set the mode as they land.
-    switch (event)
-    {
-    case 0:
-    case 2:
-    case 24:
-        unit->targetType = p.word[0];
-        unit->targetId = p.word[1];
-        break;
-    default:
-        unit->pointX = static_cast<std::int32_t>(p.word[0]);
-        unit->pointY = static_cast<std::int32_t>(p.word[1]);
-        break;
-    }
+    // The types' own handlers (players, monsters, objects, items) set the mode from here as
+    // they land; the message's point or target is already on the unit.
+    (void)p;
     return 1;
 }
 

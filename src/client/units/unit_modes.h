@@ -10,8 +10,7 @@ struct ModeEventParams
 {
     std::uint32_t word[7] = {};
 };
-// Hands the event to the unit's type; types whose handlers have not landed only keep the
-// event's point or target. The result is 1.
+// Hands the event to the unit's type (whose handlers land with their issues). The result is 1.
 int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& params, int fromServer);
 // The last event each unit type got (tests, and the types' issues as they land).
 int CUnitLastModeEvent(std::uint32_t type);

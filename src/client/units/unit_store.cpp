@@ -310,7 +310,8 @@ void CUnitFreeUnit(CUnit* unit)
     const bool linked = sUnlink(unit);
     if (linked && !(unit->flags1 & CUNIT_F1_LOCAL) && sStore.sinks.removed)
         sStore.sinks.removed(unit);
-    FreeUnitMessageQueue(unit);
+    delete unit->held;
+    unit->held = nullptr;
     if (unit == sStore.player)
     {
         sStore.player = nullptr;
