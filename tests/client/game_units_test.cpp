@@ -288,3 +288,54 @@ TEST_F(Store, ResyncTolerances)
     ResyncUnitPosition(monster, 21, 21, 2, 0, 0);
     EXPECT_EQ(monster->x, 21);
 }
+
+// The time-outs of a remote game, on the fixed clock over a real loopback connection.
+class GameTimeouts : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ClockSetManual(200000);
+        settings_.GAMETYPE = GAME_JOIN_TCP;
+        ClientFreshState(settings_);
+        ASSERT_TRUE(peer_.ConnectClient());
+        GameSessionInit();
+    }
+    void TearDown() override
+    {
+        GameSessionShutdown();
+        ClockSetReal();
+    }
+    LaunchSettings settings_{};
+    RawPeer peer_;
+};
+
+TEST_F(GameTimeouts, AJoinWhoseServerIsNeverReadyEndsOnTheFirstFrame)
+{
+    SetServerReady(false);
+    EXPECT_EQ(GameFrame(0), 1u);
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_CONNECT_FAILED);
+}
+
+TEST_F(GameTimeouts, LeavingWithoutANewLoadEndsAfter300001Milliseconds)
+{
+    SetServerReady(true);
+    SetInGame(false);
+    SetGameLeaving(true);
+    ClockAdvance(300000);
+    EXPECT_EQ(GameFrame(0), 0u);
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    ClockAdvance(1);
+    EXPECT_EQ(GameFrame(1), 1u);
+    EXPECT_EQ(GetGameExitState(), 7);
+}
+
+TEST_F(GameTimeouts, AGameNotLoadedThirtySecondsAfterItsStartEnds)
+{
+    SetServerReady(true);
+    ClockAdvance(GAME_JOIN_TIMEOUT_MS);
+    EXPECT_EQ(GameFrame(0), 0u);
+    ClockAdvance(1);
+    EXPECT_EQ(GameFrame(1), 1u);
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_CONNECT_FAILED);
+}

@@ -221,6 +221,7 @@ void GameSessionInit()
     ClientResetGameFlags();
     ClientResetIgnoredMessages();
     sGame.clock = GameFrameClock{};
+    sGame.startTick = sGame.leavingTick = GetTickCount();
     DispatchSetUnitHooks({sFindForDispatch, sGetQueue, sSetQueue});
 }
 
