@@ -1,6 +1,6 @@
 // One frame's worth of server messages through the client's dispatch: 500 mixed messages (unit
 // modes and positions, stats, objects, sounds, a pong), packed into list buffers as the
-// transport hands them over, with placeholder handlers and held messages replayed. The
+// transport hands them over, through the handlers and with held messages replayed. The
 // reference is the walk over the same buffers by the transport's length rule alone, which any
 // dispatch has to do; the ratio is what the table, the checks and the held queues add.
 #include <benchmark/benchmark.h>
@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "base/startup.h"
+#include "client/units/unit_store.h"
 #include "client/core/dispatch.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 
-struct CUnit
-{
-    UnitMsgQueue* queue = nullptr;
-};
 
 namespace
 {
@@ -24,8 +21,8 @@ constexpr int kBufferMax = 512;
 
 CUnit sUnits[16];
 CUnit* sFind(std::uint32_t type, std::uint32_t id) { return type <= 1 && id < 16 ? &sUnits[id] : nullptr; }
-UnitMsgQueue* sGet(CUnit* u) { return u->queue; }
-void sSet(CUnit* u, UnitMsgQueue* q) { u->queue = q; }
+UnitMsgQueue* sGet(CUnit* u) { return u->held; }
+void sSet(CUnit* u, UnitMsgQueue* q) { u->held = q; }
 
 std::vector<std::vector<std::uint8_t>> sFrame()
 {
@@ -66,6 +63,7 @@ void BM_DispatchFrame(benchmark::State& state)
             ReplayUnitMessages(&u);
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
+    CUnitFreeAllUnits(); // what the object messages made
 }
 BENCHMARK(BM_DispatchFrame)->Unit(benchmark::kMicrosecond);
 

@@ -37,9 +37,15 @@ for _, lib, uses in rows:
     allowed[lib] = set(uses) | {lib}
 # Which include roots (the folder under src/) belong to which library.
 root_of = {}
+# A row naming one header makes that header a library of its own for its includers (a
+# record shared across layers), while its folder's row still holds what it includes.
+header_of = {}
 for pattern, lib, _ in rows:
     if pattern.startswith('src/') and '*' not in pattern:
-        root_of[pattern[len('src/'):].strip('/')] = lib
+        if pattern.endswith('.h'):
+            header_of[pattern[len('src/'):]] = lib
+        else:
+            root_of[pattern[len('src/'):].strip('/')] = lib
 
 def library_of(rel):
     # A glob row names single files (checked first), a folder row everything below it.
@@ -77,7 +83,7 @@ for rel in files:
         if '/' not in target or first not in root_of:
             continue  # a header beside the file, generated, or a tool's own
         # The deepest row that holds the header names its library (src/server/game/ inside src/server/).
-        tlib = library_of('src/' + target) or root_of[first]
+        tlib = header_of.get(target) or library_of('src/' + target) or root_of[first]
         if tlib not in allowed[lib]:
             failures.append('%s:%d: %s may not include %s (%s)' % (rel, number, lib, target, tlib))
         edges.setdefault(unit(rel), set()).add(('src/' + unit(target), tlib))

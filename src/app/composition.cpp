@@ -5,12 +5,14 @@
 // shell's pump in the platform) are listed in docs/architecture.md beside this one.
 #include "app/composition.h"
 
+#include "app/client_play.h"
 #include "app/client_wiring.h"
 #include "app/gamesound_wiring.h"
 #include "app/media_hosts.h"
 #include <cstdio>
 
 #include "base/archive.h"
+#include "client/core/client_env.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -99,6 +101,13 @@ bool sOpenDisplay(HMODULE instance, LaunchSettings* settings)
 
 void sStartSound(LaunchSettings* settings) { VrSoundInit(settings->ExpansionInstalled, settings->SOUNDBKG); }
 
+// The client loads the tables of the game data the loop opened, once a run.
+void sClientTables(bool hosting)
+{
+    if (sApp.gameData && !DataTblsLoadAll(sApp.gameData, 0, hosting ? 1 : 0))
+        std::fprintf(stderr, "morvex2: the data tables do not load: %s\n", DataTblsGetLastError());
+}
+
 void sAlert(const char* text) { MacMessageBox(text, SHELL_PRODUCT_NAME, MB_OK | MB_ICONHAND); }
 
 void sPushEvent(const SDL_Event* event)
@@ -133,13 +142,20 @@ void AppInstallHooks()
     ErrorManagerSetLanguageSource(LanguageGetId);
     // 2. Movies and banners: the sound library's players draw through the renderer.
     AppInstallMediaHosts();
-    // 3. The client's game server (in process and hosting) and its save image checks.
+    // 3. The client's game server (in process and hosting) and its save image checks; its
+    //    tables, strings, event pump, run notes and play verbs; the overlay's font.
     AppWireClient();
-    // 4. The shell's modules: the launcher and the client are stand-ins until their issues land;
-    //    the lobby (state 3) has none, so the loop ends there with its message.
+    AppWireClientModule();
+    ClientServices services = ClientGetServices();
+    services.loadTables = sClientTables;
+    services.freeTables = DataTblsFreeAllTables;
+    ClientSetServices(services);
+    AppInstallDebugTextDrawer();
+    // 4. The shell's modules: the client (states 1 and 5), the launcher a stand-in until its
+    //    issue lands; the lobby (state 3) has none, so the loop ends there with its message.
     ShellClearModules();
-    ShellSetModule(MODULE_STATE_CLIENT, ShellPlaceholderClientRow());
-    ShellSetModule(MODULE_STATE_EXPAND, ShellPlaceholderClientRow());
+    ShellSetModule(MODULE_STATE_CLIENT, AppClientModuleRow());
+    ShellSetModule(MODULE_STATE_EXPAND, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_LAUNCHER, ShellPlaceholderLauncherRow());
     // 5. The loop's library steps.
     ModuleLoopSteps steps{};
@@ -170,6 +186,7 @@ int AppRunShell(const char* commandLine)
 PlayServices AppPlayServices()
 {
     AppRegisterGameSoundVerbs();
+    AppRegisterClientPlayVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

@@ -343,6 +343,7 @@ int VrGfxApplyWindowMode() { return 0; }
 int VrGfxStubTrue() { return 1; }
 
 int VrGfxGetVideoMode() { return gGfxFront.videoMode; }
+bool VrGfxHasRenderer() { return gGfxFront.renderer != nullptr; }
 int VrGfxIsWindowed() { return static_cast<int>(gGfxFront.windowed); }
 int VrGfxGetResolutionMode() { return gGfxFront.resolutionMode; }
 HWND VrGfxGetWindow() { return gGfxFront.window; }

@@ -26,6 +26,8 @@ int VrGfxApplyWindowMode();
 int VrGfxStubTrue();
 
 int VrGfxGetVideoMode();
+// Whether a renderer is open: the drawing calls need one.
+bool VrGfxHasRenderer();
 int VrGfxIsWindowed();
 int VrGfxGetResolutionMode();
 HWND VrGfxGetWindow();

@@ -150,7 +150,9 @@ void sApplyToken(LaunchSettings* settings, const char* token, std::size_t length
     while (start < length && sIsValueStop(token[start]))
         ++start;
     std::size_t end = start;
-    while (end < length && !sIsValueStop(token[end]))
+    // A server address may end in ":PORT", so inside its value a colon is no stop.
+    const bool address = row->offset == offsetof(LaunchSettings, SERVERIP);
+    while (end < length && !(sIsValueStop(token[end]) && !(address && token[end] == ':')))
         ++end;
     const char* value = token + start;
     const std::size_t valueLength = end - start;

@@ -32,7 +32,7 @@
 using Bytes = std::vector<std::uint8_t>;
 
 // A fresh client: launch settings applied from the record, every flag of the last game gone.
-inline void ClientFreshState(ClientLaunchSettings& settings)
+inline void ClientFreshState(LaunchSettings& settings)
 {
     ClientSetLaunchSettings(&settings);
     ApplyLaunchSettings(&settings);

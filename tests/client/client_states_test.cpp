@@ -10,30 +10,30 @@
 
 namespace
 {
-TEST(ClientLaunchSettings, SlotsApplyInOrder)
+TEST(LaunchSettingsApply, SlotsApplyInOrder)
 {
     struct Case
     {
         const char* what;
-        void (*set)(ClientLaunchSettings&);
+        void (*set)(LaunchSettings&);
         std::uint32_t renderer;
     };
     const Case cases[] = {
-        {"3dfx then rave", [](ClientLaunchSettings& s) { s.FX3D = s.RAVE = 1; }, 7},
-        {"window then opengl", [](ClientLaunchSettings& s) { s.WINDOW = s.OPENGL = 1; }, 5},
-        {"window alone", [](ClientLaunchSettings& s) { s.WINDOW = 1; }, 1},
-        {"nothing", [](ClientLaunchSettings&) {}, 3},
+        {"3dfx then rave", [](LaunchSettings& s) { s.USE3DFX = s.RAVE = 1; }, 7},
+        {"window then opengl", [](LaunchSettings& s) { s.WINDOW = s.OPENGL = 1; }, 5},
+        {"window alone", [](LaunchSettings& s) { s.WINDOW = 1; }, 1},
+        {"nothing", [](LaunchSettings&) {}, 3},
     };
     for (const Case& c : cases)
     {
-        ClientLaunchSettings s;
+        LaunchSettings s{};
         c.set(s);
         EXPECT_EQ(ApplyLaunchSettings(&s), 1) << c.what;
         EXPECT_EQ(GetRendererChoice(), c.renderer) << c.what;
         EXPECT_EQ(IsAcceleratedRenderer(), c.renderer > 3) << c.what;
     }
 
-    ClientLaunchSettings s;
+    LaunchSettings s{};
     std::strcpy(s.SERVERIP, "0");
     std::strcpy(s.NAME, "Abcdefghijklmnopqrst");
     s.RANGER = s.BERSERKER = 1;
@@ -49,16 +49,16 @@ TEST(ClientLaunchSettings, SlotsApplyInOrder)
     EXPECT_STREQ(ClientGetLaunchState().serverAddress[0], "127.0.0.1:4500");
 }
 
-TEST(ClientLaunchSettings, AnActOutsideOneToFiveEndsTheRunWithStatusOne)
+TEST(LaunchSettingsApply, AnActOutsideOneToFiveEndsTheRunWithStatusOne)
 {
-    ClientLaunchSettings s;
+    LaunchSettings s{};
     s.ACT = 6;
     EXPECT_EQ(ApplyLaunchSettings(&s), 0);
     EXPECT_EQ(ClientMain(nullptr, &s), MODULE_END);
     EXPECT_EQ(ClientGetProcessStatus(), 1);
 }
 
-TEST(ClientLaunchSettings, ServerAddresses)
+TEST(LaunchSettingsApply, ServerAddresses)
 {
     struct Case
     {
@@ -262,7 +262,7 @@ TEST(Movies, NamesAndProgress)
 
 TEST(Movies, AnyNumberTheServerSendsEndsWithMovieDone)
 {
-    ClientLaunchSettings settings;
+    LaunchSettings settings{};
     settings.GAMETYPE = GAME_JOIN_TCP;
     ClientFreshState(settings);
     RawPeer peer;
@@ -301,7 +301,7 @@ TEST(ServerThread, ListingFollowsThePlayerCount)
     VgClientInterface online{};
     online.listGame = [](const char*, const char*, const char*, std::uint32_t) { ++sListed; };
     online.unlistGame = [] { ++sUnlisted; };
-    ClientLaunchSettings s;
+    LaunchSettings s{};
     s.COMINT = &online;
     ApplyLaunchSettings(&s);
     std::uint32_t previous = 0;

@@ -1,5 +1,6 @@
 // The game-list dispatch (order, the table against the transport's length rules, buffers out
 // of step, held messages), join errors, and the character file the server sends back.
+#include "client/units/unit_store.h"
 #include "client_fixture.h"
 
 #include <filesystem>
@@ -16,10 +17,6 @@
 #include "support/tool_run.h"
 #include "tables/data_tbls.h"
 
-struct CUnit
-{
-    UnitMsgQueue* queue = nullptr;
-};
 
 namespace
 {
@@ -32,8 +29,8 @@ CUnit* sFind(std::uint32_t type, std::uint32_t id)
     auto it = sUnits.find({type, id});
     return it == sUnits.end() ? nullptr : &it->second;
 }
-UnitMsgQueue* sGetQueue(CUnit* u) { return u->queue; }
-void sSetQueue(CUnit* u, UnitMsgQueue* q) { u->queue = q; }
+UnitMsgQueue* sGetQueue(CUnit* u) { return u->held; }
+void sSetQueue(CUnit* u, UnitMsgQueue* q) { u->held = q; }
 
 Bytes sMessage(std::uint8_t id, int length, std::uint8_t type = 0, std::uint32_t unit = 0)
 {
@@ -129,7 +126,7 @@ TEST_F(Dispatch, HeldMessagesWaitOnTheirUnitAndReplayInOrder)
     sUnits[{0, 7}];
     CUnit& unit = sUnits[{0, 7}];
     Dispatch_(sMessage(0x0D, 13, 0, 99)); // an unknown unit: not held
-    EXPECT_EQ(unit.queue, nullptr);
+    EXPECT_EQ(unit.held, nullptr);
     for (int i = 0; i < 5; ++i)
     {
         Bytes m = sMessage(0x0D, 13, 0, 7);
@@ -137,21 +134,21 @@ TEST_F(Dispatch, HeldMessagesWaitOnTheirUnitAndReplayInOrder)
         Dispatch_(m);
         if (i == 0)
         {
-            EXPECT_EQ(unit.queue->slotCount, 5);
+            EXPECT_EQ(unit.held->slotCount, 5);
         }
     }
-    ASSERT_NE(unit.queue, nullptr);
-    EXPECT_EQ(unit.queue->slotCount, 10) << "the fifth grows the queue by five";
-    EXPECT_EQ(unit.queue->usedCount, 5);
+    ASSERT_NE(unit.held, nullptr);
+    EXPECT_EQ(unit.held->slotCount, 10) << "the fifth grows the queue by five";
+    EXPECT_EQ(unit.held->usedCount, 5);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(unit.queue->buffer[static_cast<std::size_t>(i) * 26 + 12], i);
+        EXPECT_EQ(unit.held->buffer[static_cast<std::size_t>(i) * 26 + 12], i);
     ReplayUnitMessages(&unit);
-    EXPECT_EQ(unit.queue->usedCount, 0);
+    EXPECT_EQ(unit.held->usedCount, 0);
 
     // A unit that never updates cannot grow the client's memory without bound.
     for (int i = 0; i < HELD_QUEUE_MAX + 44; ++i)
         Dispatch_(sMessage(0x0D, 13, 0, 7));
-    EXPECT_EQ(unit.queue->usedCount, HELD_QUEUE_MAX);
+    EXPECT_EQ(unit.held->usedCount, HELD_QUEUE_MAX);
     EXPECT_EQ(ClientGetReceiveStats().heldDropped, 44u);
     EXPECT_EQ(sSeen.size(), 6u + HELD_QUEUE_MAX + 44) << "the immediate handler runs for each";
 }
@@ -221,7 +218,7 @@ class CharFileBack : public ::testing::Test
     TempDir home_;
     ScopedDataHome data_{home_.path().string()};
     ProgramFolderScope folder_;
-    ClientLaunchSettings settings_;
+    LaunchSettings settings_{};
     char path_[1200] = {};
 };
 

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "app/client_wiring.h"
 #include "client/core/client_env.h"
+#include "client/units/unit_store.h"
 #include "net/net_server.h"
 #include "proto/message_lengths.h"
 #include "proto/server_messages.h"
@@ -29,6 +31,34 @@ bool sLoaded = false;
 DWORD sLoadedAt = 0;
 
 void sNoteState(int state) { sStates.push_back(state); }
+
+// What the unit store told of players and the player's levels.
+struct UnitNotes
+{
+    std::vector<std::uint32_t> added, removed; // player ids
+    std::vector<std::int32_t> levels;
+    std::uint32_t own = 0;
+} sUnitNotes;
+void sUnitAdded(const CUnit* u)
+{
+    if (u->type == CUNIT_PLAYER)
+        sUnitNotes.added.push_back(u->id);
+}
+void sUnitRemoved(const CUnit* u)
+{
+    if (u->type == CUNIT_PLAYER)
+        sUnitNotes.removed.push_back(u->id);
+}
+void sLevel(std::int32_t level)
+{
+    sUnitNotes.levels.push_back(level);
+    if (GetPlayerUnit())
+        sUnitNotes.own = GetPlayerUnit()->id;
+}
+bool sSaw(const std::vector<std::uint32_t>& ids, std::uint32_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 void sObserve(const std::uint8_t* m, int)
 {
     if (m[0] == 0x04 && !sLoaded)
@@ -57,12 +87,15 @@ class HostedJoin : public BotGameTest
         sLoaded = false;
         ClientSetSinks({sNoteState, nullptr, nullptr, nullptr});
         DispatchSetObserver(sObserve);
+        sUnitNotes = UnitNotes{};
+        CUnitSetSinks({sUnitAdded, sUnitRemoved, sLevel});
         ASSERT_TRUE(ClientCharFilePath("Tester", save_, sizeof save_));
         std::filesystem::create_directories(std::filesystem::path(save_).parent_path());
     }
     void TearDown() override
     {
         ClientSetSinks({});
+        CUnitSetSinks({});
         DispatchSetObserver(nullptr);
         ClientServices services = ClientGetServices();
         services.pumpPlatformEvents = nullptr;
@@ -72,7 +105,7 @@ class HostedJoin : public BotGameTest
     }
     void Settings(int port)
     {
-        settings_ = ClientLaunchSettings{};
+        settings_ = LaunchSettings{};
         settings_.GAMETYPE = GAME_JOIN_TCP;
         settings_.JOINID = 1;
         settings_.WARDEN = 1;
@@ -90,7 +123,7 @@ class HostedJoin : public BotGameTest
     TempDir home_;
     ScopedDataHome data_{home_.path().string()};
     ProgramFolderScope folder_;
-    ClientLaunchSettings settings_;
+    LaunchSettings settings_{};
     char save_[1200] = {};
 };
 
@@ -118,6 +151,9 @@ TEST_F(HostedJoin, JoinsPlaysAndGetsTheCharacterBack)
     EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
     EXPECT_TRUE(sLoaded) << "the server's load-complete arrived";
     EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
+    // The client built the host's town and saw the bot that made the game as a second player.
+    EXPECT_EQ(sUnitNotes.levels, std::vector<std::int32_t>{1});
+    EXPECT_GE(sUnitNotes.added.size(), 2u);
     bot.join();
     const BotResult host = StopHost();
     EXPECT_EQ(Number(host.out, "clients joined: "), 2) << "the bot that made the game, and the client\n"
@@ -138,6 +174,11 @@ TEST_F(HostedJoin, SinglePlayerCreatesAGameOnTheServerInProcess)
     EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
     EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
     EXPECT_TRUE(sLoaded) << "the create was accepted and the game loaded";
+    // The client built the town of act 1 as the server did and stood its player in it.
+    EXPECT_EQ(sUnitNotes.levels, std::vector<std::int32_t>{1});
+    EXPECT_EQ(sUnitNotes.added.size(), 1u);
+    EXPECT_NE(sUnitNotes.own, 0u);
+    EXPECT_TRUE(sSaw(sUnitNotes.removed, sUnitNotes.own)) << "freed with the game";
     const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
     EXPECT_EQ(check.status, 0) << "the server saved it at the leave\n" << check.out << check.err;
 }
@@ -168,13 +209,16 @@ class HostingJoin : public HostedJoin
             self->guestBase_ = self->BotBase("Guest");
             sHosting.guest = std::thread(
                 [self] {
-                sHosting.guestResult = self->RunBots({{"Guest", "ran", "wait 1000\n", ""}});
+                sHosting.guestResult = self->RunBots({{"Guest", "ran", "wait 25\n", ""}});
             });
         }
         if (!sHosting.guestIn && !self->guestBase_.empty() &&
             SlurpFile(self->guestBase_ + ".txt").find("own unit ") != std::string::npos)
             sHosting.guestIn = true, sLoadedAt = GetTickCount();
-        if (sHosting.guestIn && GetTickCount() - sLoadedAt > 1000 && ClientGetCurrentState() == CLIENT_STATE_PLAY)
+        // Leaves once the guest came and went (or, failing that, after a while).
+        const bool guestGone = sUnitNotes.added.size() >= 2 && sSaw(sUnitNotes.removed, sUnitNotes.added[1]);
+        if (sHosting.guestIn && (guestGone || GetTickCount() - sLoadedAt > 30000) &&
+            ClientGetCurrentState() == CLIENT_STATE_PLAY)
             GameLeave();
     }
     std::string guestBase_;
@@ -196,6 +240,10 @@ TEST_F(HostingJoin, TheClientHostsAndAGuestJoins)
         sHosting.guest.join();
     EXPECT_GT(sHosting.port, 0);
     EXPECT_TRUE(sHosting.guestIn) << SlurpFile(guestBase_ + ".txt");
+    // The guest's player came into the client's game as a second player unit, and went.
+    ASSERT_EQ(sUnitNotes.added.size(), 2u);
+    EXPECT_NE(sUnitNotes.added[1], sUnitNotes.own);
+    EXPECT_TRUE(sSaw(sUnitNotes.removed, sUnitNotes.added[1]));
     EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
     EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
     EXPECT_EQ(ClientLastCharFileResult(), CharFileResult::Written);
@@ -228,6 +276,7 @@ struct Hostile
     bool leaveSeen = false, closed = false;
     Seed seed{};
     std::uint32_t sent = 0;
+    bool storeBounded = true;
 } sHostile;
 
 std::uint32_t sDraw(std::uint32_t n)
@@ -297,6 +346,27 @@ void sHostilePump()
         if (!frame.empty())
             sHostileSend(frame);
     }
+    // The world's attacks: a flood of units of every type byte, the player made, assigned and
+    // taken away again, a position list whose count passes its length.
+    Bytes world;
+    for (int k = 0; k < 20; ++k)
+    {
+        Bytes add(11, 0);
+        add[0] = 0x09, add[1] = static_cast<std::uint8_t>(sDraw(256));
+        WriteLe32(&add[2], sHostile.sent * 32 + static_cast<std::uint32_t>(k));
+        WriteLe16(&add[7], static_cast<std::uint16_t>(sDraw(65536))),
+            WriteLe16(&add[9], static_cast<std::uint16_t>(sDraw(65536)));
+        world.insert(world.end(), add.begin(), add.end());
+    }
+    Bytes player(26, 0);
+    player[0] = 0x59, WriteLe32(&player[1], 77), std::memcpy(&player[6], "Tester", 6);
+    const Bytes assign = {0x0B, 0, 77, 0, 0, 0}, remove = {0x0A, 0, 77, 0, 0, 0};
+    const Bytes list = {0x16, 13, 0, 250, 0, 77, 0, 0, 0, 10, 0, 10, 0}; // its length, then its count
+    for (const Bytes* m : {static_cast<const Bytes*>(&player), &assign, &list, &remove})
+        world.insert(world.end(), m->begin(), m->end());
+    sHostileSend(world);
+    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
+        sHostile.storeBounded = sHostile.storeBounded && CUnitCount(false, t) <= CUNIT_MAIN_MAX;
     switch (sHostile.frames % 6)
     {
     case 0:
@@ -341,5 +411,6 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     EXPECT_GT(sHostile.sent, 3000u);
     EXPECT_GT(ClientGetReceiveStats().packets, 3000u);
     EXPECT_EQ(SlurpFile(save_), before) << "the save is byte for byte the one it was";
+    EXPECT_TRUE(sHostile.storeBounded);
 }
 } // namespace

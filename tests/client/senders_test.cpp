@@ -26,7 +26,7 @@ class Senders : public ::testing::Test
     // Moves the clock well past every repeat window, so the next send is never a repeat.
     static void Later() { ClockAdvance(1000); }
 
-    ClientLaunchSettings settings_;
+    LaunchSettings settings_{};
     RawPeer peer_;
 };
 
@@ -262,7 +262,7 @@ class ConnectWaits : public ::testing::Test
         NetClientShutdown();
         ClockSetReal();
     }
-    ClientLaunchSettings settings_;
+    LaunchSettings settings_{};
     RawPeer peer_; // listens; the kernel completes the connection without an accept
 };
 

@@ -4,19 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "client/units/unit_store.h"
 #include "client/core/dispatch.h"
 
-struct CUnit
-{
-    UnitMsgQueue* queue = nullptr;
-};
 
 namespace
 {
 CUnit sUnits[4];
 CUnit* sFind(std::uint32_t type, std::uint32_t id) { return id < 4 && type < 2 ? &sUnits[id] : nullptr; }
-UnitMsgQueue* sGet(CUnit* u) { return u->queue; }
-void sSet(CUnit* u, UnitMsgQueue* q) { u->queue = q; }
+UnitMsgQueue* sGet(CUnit* u) { return u->held; }
+void sSet(CUnit* u, UnitMsgQueue* q) { u->held = q; }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -33,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += n;
         for (CUnit& u : sUnits)
         {
-            if (u.queue && u.queue->usedCount > HELD_QUEUE_MAX)
+            if (u.held && u.held->usedCount > HELD_QUEUE_MAX)
                 std::abort();
             ReplayUnitMessages(&u);
         }

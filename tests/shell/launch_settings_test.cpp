@@ -66,6 +66,9 @@ TEST(LaunchOptions, CommandLinesSetTheirFields)
         {"-nosound", {"settings NOSOUND=1"}},
         {"-seed 12", {"settings SEED=12"}}, // not "s"
         {"-s 10.0.0.7", {"settings SERVERIP=10.0.0.7"}},
+        {"-s 127.0.0.1:4500 -w", {"settings SERVERIP=127.0.0.1:4500", "settings WINDOW=1"}}, // with its port
+        {"-s:10.0.0.7", {"settings SERVERIP=10.0.0.7"}},
+        {"-name Fred:x", {"settings NAME=Fred"}}, // a colon ends other values
         {"-name:Fred", {"settings NAME=Fred"}},
         {"-name FrEd -w", {"settings NAME=FrEd", "settings WINDOW=1"}},
         {"-gamma -5", {}}, // the dash starts a token that names no option

@@ -4,12 +4,13 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/thread.h"
-#include "shell/play/play.h"
+#include "shell/play/play_internal.h"
 
 namespace
 {
@@ -242,4 +243,21 @@ TEST_F(Play, ASleepOnTheRunsThreadIsClockTime)
     EXPECT_EQ(b.QuadPart - a.QuadPart, 40000);
     PlayEnd(0);
     EXPECT_FALSE(ClockIsManual());
+}
+
+// A game against another process's server sees real time: each paced pump waits out the wall
+// time of a frame, while the run's clock still moves by exactly one frame.
+TEST_F(Play, APacedRunWaitsWallTimeAndKeepsItsClock)
+{
+    begin("wait 10\n");
+    PlaySetWallPace(PLAY_FRAME_MS);
+    const DWORD clock = GetTickCount();
+    const auto wall = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+        PlayPump();
+    EXPECT_GE(std::chrono::steady_clock::now() - wall, std::chrono::milliseconds(5 * PLAY_FRAME_MS));
+    EXPECT_EQ(GetTickCount() - clock, 5 * PLAY_FRAME_MS);
+    PlayEnd(0);
+    begin("wait 10\n");
+    EXPECT_EQ(PlayGetState().wallPaceMs, 0u) << "every run starts unpaced";
 }

@@ -89,4 +89,23 @@ TEST_F(CheckLayers, AnIncludeUpIntoASubFolderLibraryFails)
               std::string::npos)
         << r.out;
 }
+
+// A row naming one header lets the rows that list it include that header, and nothing else of
+// its folder's library.
+TEST_F(CheckLayers, AHeaderRowOpensThatHeaderAlone)
+{
+    std::string doc = SlurpFile((dir_.path() / "docs/architecture.md").string());
+    doc.replace(doc.find("| `src/server/`"), 0, "| `src/server/record.h` | `mx_record` | |\n");
+    doc.replace(doc.find("| `src/model/` | `mx_model` | `mx_base` |"), 39,
+                "| `src/model/` | `mx_model` | `mx_record`, `mx_base` |");
+    sWrite(dir_.path() / "docs/architecture.md", doc);
+    sWrite(dir_.path() / "src/server/record.h", "#pragma once\n");
+    sWrite(dir_.path() / "src/model/m.cpp", "#include \"server/record.h\"\n");
+    EXPECT_EQ(sCheck(dir_).status, 0) << sCheck(dir_).out;
+    sWrite(dir_.path() / "src/model/m.cpp", "#include \"server/record.h\"\n#include \"server/s.h\"\n");
+    const ToolRun r = sCheck(dir_);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("src/model/m.cpp:2: mx_model may not include server/s.h (mx_server)"), std::string::npos)
+        << r.out;
+}
 } // namespace

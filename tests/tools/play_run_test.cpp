@@ -1,7 +1,9 @@
 // mxtool play run as a user runs it, on the sample data beside it, with folders of its own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -163,4 +165,32 @@ TEST_F(PlayRun, TheSoundVerbsListInstancesAndMusic)
     const ToolRun bad = Play("instances 3\n", "-w -ns");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err.rfind("play: line 1: instances 3: takes nothing", 0), 0u) << bad.err;
+}
+
+// A new user's first game alone: a character made by mxtool, the client module run from the
+// command line, the states, the town, the player and its place, the leave and the end.
+TEST_F(PlayRun, ASinglePlayerGameEntersTheTownAndLeaves)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const ToolRun run = Play("screen play\nwait 100\nwhere\nunits player\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string& out = run.out;
+    std::string states;
+    for (std::size_t at = out.find("screen "); at != std::string::npos; at = out.find("screen ", at + 1))
+        states += out.substr(at + 7, out.find('\n', at) - at - 7) + " ";
+    EXPECT_EQ(states, "start connect play leave cleanup exit ") << out;
+    EXPECT_NE(out.find("\nlevel 1 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nunit + player 3 "), std::string::npos) << out;
+    const std::size_t where = out.find("\nwhere ");
+    ASSERT_NE(where, std::string::npos) << out;
+    int x = 0, y = 0, level = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + where, "\nwhere %d %d %d", &x, &y, &level), 3) << out;
+    EXPECT_EQ(level, 1);
+    EXPECT_GT(x, 0);
+    EXPECT_NE(out.find("\nunits 1\n"), std::string::npos) << out;
+    const ToolRun check = RunMxtool(dir_, "char check " + saves + "/Tester.vrs");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
 }

@@ -16,6 +16,7 @@
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
 #include "gfx/gfx_front.h"
+#include "levels/preset_file.h"
 #include "platform/fatal.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -45,7 +46,7 @@ constexpr StateFn kStates[CLIENT_STATE_SLOTS] = {
 struct ClientMainState
 {
     void* moduleHandle = nullptr;
-    ClientLaunchSettings* settings = nullptr;
+    LaunchSettings* settings = nullptr;
     int current = CLIENT_STATE_START;
     int pending[PENDING_STATE_SLOTS] = {};
     int pendingCount = 0;
@@ -57,7 +58,7 @@ struct ClientMainState
     ClientScreen screen;
 } sMain;
 
-ModuleInterface sInterface = {ClientModuleRun};
+ClientModuleInterface sInterface = {ClientModuleRun};
 
 struct MovieRow
 {
@@ -185,7 +186,7 @@ const char* ClientStateName(int state)
     return state >= 0 && state < CLIENT_STATE_SLOTS ? kNames[state] : "none";
 }
 
-ModuleInterface* ClientModuleCreate(void* moduleHandle)
+ClientModuleInterface* ClientModuleCreate(void* moduleHandle)
 {
     sMain.moduleHandle = moduleHandle;
     return &sInterface;
@@ -193,7 +194,7 @@ ModuleInterface* ClientModuleCreate(void* moduleHandle)
 
 void ClientModuleDestroy() {}
 
-std::uint32_t ClientModuleRun(ClientLaunchSettings* settings) { return ClientMain(sMain.moduleHandle, settings); }
+std::uint32_t ClientModuleRun(LaunchSettings* settings) { return ClientMain(sMain.moduleHandle, settings); }
 
 std::uint32_t ClientModuleResultFor(int gameType, bool quitToDesktop)
 {
@@ -222,7 +223,7 @@ bool ClientRunDefaultCommandLine()
 const ClientOptionEffects& ClientGetOptionEffects() { return sMain.options; }
 void ClientResetOptionEffects() { sMain.options = ClientOptionEffects{}; }
 
-std::uint32_t ClientMain(void* moduleHandle, ClientLaunchSettings* settings)
+std::uint32_t ClientMain(void* moduleHandle, LaunchSettings* settings)
 {
     sMain.moduleHandle = moduleHandle;
     sMain.settings = settings;
@@ -246,6 +247,8 @@ std::uint32_t ClientMain(void* moduleHandle, ClientLaunchSettings* settings)
         return sMain.moduleResult = MODULE_END;
     if (services.loadStrings && !services.loadStrings())
         return sMain.moduleResult = MODULE_END;
+    // The client builds levels too: the preset cache and its table hooks come first.
+    PresetInitLock();
     if (services.loadTables)
         services.loadTables(GetGameType() == GAME_HOST_OPEN);
 
@@ -294,9 +297,12 @@ int ClientGetCurrentState() { return sMain.current; }
 void SetQuitToDesktop(int flag) { sMain.quitToDesktop = flag; }
 int GetQuitToDesktop() { return sMain.quitToDesktop; }
 
-void ClientSetLaunchSettings(ClientLaunchSettings* settings) { sMain.settings = settings; }
-ClientLaunchSettings* GetLaunchSettings() { return sMain.settings; }
-VgClientInterface* GetFrontEndCallbacks() { return sMain.settings ? sMain.settings->COMINT : nullptr; }
+void ClientSetLaunchSettings(LaunchSettings* settings) { sMain.settings = settings; }
+LaunchSettings* GetLaunchSettings() { return sMain.settings; }
+VgClientInterface* GetFrontEndCallbacks()
+{
+    return sMain.settings ? static_cast<VgClientInterface*>(sMain.settings->COMINT) : nullptr;
+}
 
 namespace
 {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "client/core/launch_settings.h"
+#include "client/core/online_interface.h"
+#include "shell/launch_settings.h"
 
 enum ClientState : std::int32_t
 {
@@ -25,14 +26,16 @@ inline constexpr std::uint32_t MODULE_END = 0;
 inline constexpr std::uint32_t MODULE_MULTIPLAYER = 3;
 inline constexpr std::uint32_t MODULE_LAUNCHER = 4;
 
-struct ModuleInterface
+// The shell's module interface by its one operation; the composition root puts it in the
+// shell's module table.
+struct ClientModuleInterface
 {
-    std::uint32_t (*run)(ClientLaunchSettings* settings);
+    std::uint32_t (*run)(LaunchSettings* settings);
 };
-ModuleInterface* ClientModuleCreate(void* moduleHandle);
+ClientModuleInterface* ClientModuleCreate(void* moduleHandle);
 void ClientModuleDestroy();
-std::uint32_t ClientModuleRun(ClientLaunchSettings* settings);
-std::uint32_t ClientMain(void* moduleHandle, ClientLaunchSettings* settings);
+std::uint32_t ClientModuleRun(LaunchSettings* settings);
+std::uint32_t ClientMain(void* moduleHandle, LaunchSettings* settings);
 // The last result of ClientMain, and the status the process ends with: 1 when a launch
 // setting was refused, else 0.
 std::uint32_t ClientGetModuleResult();
@@ -51,8 +54,8 @@ void SetQuitToDesktop(int flag);
 int GetQuitToDesktop();
 
 // The record the client reads for the whole run (ClientMain keeps the one it was given).
-void ClientSetLaunchSettings(ClientLaunchSettings* settings);
-ClientLaunchSettings* GetLaunchSettings();
+void ClientSetLaunchSettings(LaunchSettings* settings);
+LaunchSettings* GetLaunchSettings();
 VgClientInterface* GetFrontEndCallbacks();
 const char* GetStartGameName();
 const char* GetStartRecordString581();

@@ -39,127 +39,127 @@ void sCopy(char* out, std::size_t size, const char* text)
     std::snprintf(out, size, "%.*s", static_cast<int>(size - 1), text);
 }
 
-using ApplyFn = void (*)(ClientLaunchSettings*);
+using ApplyFn = void (*)(LaunchSettings*);
 
-void sNothing(ClientLaunchSettings*) {}
-void sWindow(ClientLaunchSettings* s)
+void sNothing(LaunchSettings*) {}
+void sWindow(LaunchSettings* s)
 {
     if (s->WINDOW)
         SetRendererChoice(RENDERER_WINDOWED, 1);
 }
-void sAspect(ClientLaunchSettings* s)
+void sAspect(LaunchSettings* s)
 {
     if (s->ASPECT)
         sLaunch.fixedAspectOff = true;
 }
-void s3dfx(ClientLaunchSettings* s)
+void s3dfx(LaunchSettings* s)
 {
-    if (s->FX3D)
+    if (s->USE3DFX)
         sLaunch.rendererChoice = 4;
 }
-void sOpenGl(ClientLaunchSettings* s)
+void sOpenGl(LaunchSettings* s)
 {
     if (s->OPENGL)
         sLaunch.rendererChoice = 5;
 }
-void sD3d(ClientLaunchSettings* s)
+void sD3d(LaunchSettings* s)
 {
     if (s->D3D)
         sLaunch.rendererChoice = 6;
 }
-void sRave(ClientLaunchSettings* s)
+void sRave(LaunchSettings* s)
 {
     if (s->RAVE)
         sLaunch.rendererChoice = 7;
 }
-void sGamma(ClientLaunchSettings* s)
+void sGamma(LaunchSettings* s)
 {
     if (s->GAMMA)
-        sLaunch.gamma = s->GAMMA;
+        sLaunch.gamma = static_cast<std::uint32_t>(s->GAMMA);
 }
-void sVsync(ClientLaunchSettings* s)
+void sVsync(LaunchSettings* s)
 {
     if (s->VSYNC)
         sLaunch.vsync = true;
 }
-void sGame(ClientLaunchSettings* s)
+void sGame(LaunchSettings* s)
 {
     if (sSet(s->SERVERIP))
         sCopy(sLaunch.serverAddress[0], SERVER_ADDRESS_SIZE, s->SERVERIP);
     sCopy(sLaunch.gameName, sizeof sLaunch.gameName, s->GAMENAME);
-    sLaunch.gameType = s->GAMETYPE;
+    sLaunch.gameType = static_cast<std::uint32_t>(s->GAMETYPE);
     sLaunch.joinId = s->JOINID;
     sLaunch.value553 = s->StartValue553;
 }
-void sOnlineAddress(ClientLaunchSettings* s)
+void sOnlineAddress(LaunchSettings* s)
 {
     if (sSet(s->VOSSGARDNETIP))
         sCopy(sLaunch.serverAddress[1], SERVER_ADDRESS_SIZE, s->VOSSGARDNETIP);
 }
-void sRealmAddress(ClientLaunchSettings* s)
+void sRealmAddress(LaunchSettings* s)
 {
     if (sSet(s->MCPIP))
         sCopy(sLaunch.serverAddress[2], SERVER_ADDRESS_SIZE, s->MCPIP);
 }
-void sClass(ClientLaunchSettings* s)
+void sClass(LaunchSettings* s)
 {
     const std::pair<std::uint8_t, std::uint8_t> flags[] = {
         {s->RANGER, 0},    {s->WARDEN, 3},          {s->ELEMENTALIST, 1},   {s->GRAVECALLER, 2},
-        {s->BERSERKER, 4}, {s->StartClassFlag5, 5}, {s->StartClassFlag6, 6}};
+        {s->BERSERKER, 4}, {s->EXPANSIONCLASS1, 5}, {s->EXPANSIONCLASS2, 6}};
     for (const auto& [flag, charClass] : flags)
         if (flag)
             sLaunch.charClass = charClass;
 }
-void sName(ClientLaunchSettings* s)
+void sName(LaunchSettings* s)
 {
     if (!sSet(s->NAME))
         return;
     std::memset(sPlayerName, 0, sizeof sPlayerName);
     sCopy(sPlayerName, sizeof sPlayerName, s->NAME);
 }
-void sRealm(ClientLaunchSettings* s) { sCopy(sLaunch.realm, sizeof sLaunch.realm, s->REALM); }
-void sTemplate(ClientLaunchSettings* s) { sLaunch.charTemplate = s->CTEMP; }
-void sAct(ClientLaunchSettings* s)
+void sRealm(LaunchSettings* s) { sCopy(sLaunch.realm, sizeof sLaunch.realm, s->REALM); }
+void sTemplate(LaunchSettings* s) { sLaunch.charTemplate = s->CTEMP; }
+void sAct(LaunchSettings* s)
 {
     if (!s->ACT)
         return;
     // The act comes from the command line: refused, never a fatal check.
-    if (s->ACT > 5)
+    if (s->ACT < 1 || s->ACT > 5)
     {
-        LogMessage("the option -act takes 1 to 5, not %u", s->ACT);
-        std::fprintf(stderr, "morvex2: the option -act takes 1 to 5, not %u\n", s->ACT);
+        LogMessage("the option -act takes 1 to 5, not %d", s->ACT);
+        std::fprintf(stderr, "morvex2: the option -act takes 1 to 5, not %d\n", s->ACT);
         sLaunch.failed = true;
         return;
     }
-    sLaunch.joinAct = s->ACT - 1;
+    sLaunch.joinAct = static_cast<std::uint32_t>(s->ACT - 1);
 }
-void sLog(ClientLaunchSettings* s)
+void sLog(LaunchSettings* s)
 {
     if (s->LOG)
         sLaunch.logging = true;
 }
-void sNoSave(ClientLaunchSettings* s)
+void sNoSave(LaunchSettings* s)
 {
     if (s->NOSAVE)
         sLaunch.noSave = true;
 }
-void sSeed(ClientLaunchSettings* s)
+void sSeed(LaunchSettings* s)
 {
     if (s->SEED)
-        sLaunch.fixedSeed = s->SEED;
+        sLaunch.fixedSeed = static_cast<std::uint32_t>(s->SEED);
 }
-void sOption(ClientLaunchSettings*) { sLaunch.gameOptions |= 1; }
-void sOnline(ClientLaunchSettings* s)
+void sOption(LaunchSettings*) { sLaunch.gameOptions |= 1; }
+void sOnline(LaunchSettings* s)
 {
     if (s->COMINT)
-        sLaunch.online = s->COMINT;
+        sLaunch.online = static_cast<VgClientInterface*>(s->COMINT);
 }
-void sCompress(ClientLaunchSettings* s)
+void sCompress(LaunchSettings* s)
 {
     if (s->NOCOMPRESS)
         sLaunch.compressedOff = true;
 }
-void sText(ClientLaunchSettings* s) { sLaunch.textTables = s->TXT != 0; }
+void sText(LaunchSettings* s) { sLaunch.textTables = s->TXT != 0; }
 
 // Slots 43 and 48 are never called.
 constexpr ApplyFn kApply[LAUNCH_APPLY_SLOTS] = {
@@ -229,14 +229,14 @@ void sNoteListing(std::uint32_t previous, std::uint32_t count)
     }
     else if (previous >= HOSTED_GAME_FULL && count < HOSTED_GAME_FULL && online->listGame)
     {
-        const ClientLaunchSettings* s = sLaunch.settings;
+        const LaunchSettings* s = sLaunch.settings;
         std::uint32_t flags =
             s && (s->StartGameByte528 == 1 || s->StartGameByte528 == 2) ? s->StartGameByte528 : 0;
         if (s && (s->StartStatusWord & 4))
             flags |= 4;
         if (s && (s->StartStatusWord & 32))
             flags |= 8;
-        online->listGame(s ? s->GAMENAME : "", s ? s->StartString581 : "", s ? s->StartString605 : "", flags);
+        online->listGame(s ? s->GAMENAME : "", s ? s->StartString581 : "", s ? s->GameDescription : "", flags);
     }
 }
 
@@ -249,7 +249,7 @@ void sReadFlags(bool* go, bool* stop)
 }
 } // namespace
 
-int ApplyLaunchSettings(ClientLaunchSettings* settings)
+int ApplyLaunchSettings(LaunchSettings* settings)
 {
     sLaunch = ClientLaunchState{};
     sLaunch.settings = settings;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "client/core/launch_settings.h"
+#include "client/core/online_interface.h"
+#include "shell/launch_settings.h"
 #include "platform/win32_types.h"
 
 inline constexpr int LAUNCH_APPLY_SLOTS = 52;
@@ -39,12 +40,12 @@ struct ClientLaunchState
     bool logging = false, noSave = false, compressedOff = false, textTables = false;
     std::uint32_t fixedSeed = 0;
     VgClientInterface* online = nullptr;
-    ClientLaunchSettings* settings = nullptr; // kept for the whole run
-    bool failed = false;                      // a setting was refused; the run ends with status 1
+    LaunchSettings* settings = nullptr; // kept for the whole run
+    bool failed = false;                // a setting was refused; the run ends with status 1
 };
 
 // Returns 1, or 0 when a setting from the command line was refused (with a log line).
-int ApplyLaunchSettings(ClientLaunchSettings* settings);
+int ApplyLaunchSettings(LaunchSettings* settings);
 const ClientLaunchState& ClientGetLaunchState();
 // The player name buffer the settings fill (15 characters and a terminator).
 char* ClientPlayerName();

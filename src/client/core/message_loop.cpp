@@ -63,6 +63,8 @@ void sText(int x, int y, const char* text)
 {
     if (sOverlay.drawer)
         sOverlay.drawer(x, y, text);
+    else if (VrGfxHasRenderer())
+        VrGfxDrawDebugText(x, y, "%s", text);
 }
 
 void sRow(HWND window, std::uint32_t kind, std::uint32_t message, ZMsgHandler handler, bool add)

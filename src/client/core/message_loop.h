@@ -38,7 +38,8 @@ struct ClientWindowRecorder
 };
 void ClientSetWindowRecorder(const ClientWindowRecorder& recorder);
 
-// The debug overlay: the frame-rate count runs on every call; the text only when shown.
+// The debug overlay: the frame-rate count runs on every call; the text only when shown, through
+// the renderer's debug text unless a drawer is set (tests).
 using DebugTextFn = void (*)(int x, int y, const char* text);
 void ClientSetDebugTextDrawer(DebugTextFn drawer);
 void DrawDebugOverlay();

@@ -69,7 +69,7 @@ std::uint8_t sClassOrTemplate()
 
 bool sExpansion()
 {
-    const ClientLaunchSettings* s = GetLaunchSettings();
+    const LaunchSettings* s = GetLaunchSettings();
     return s && s->ExpansionInstalled;
 }
 
@@ -283,7 +283,7 @@ void MsgSendChatText(const ChatRecord& record)
 void MsgSendCreateGame()
 {
     const ClientLaunchState& launch = ClientGetLaunchState();
-    ClientLaunchSettings* s = GetLaunchSettings();
+    LaunchSettings* s = GetLaunchSettings();
     const int type = GetGameType();
     ProtoCreateGame m;
     // A game started without a name (single player from the command line) takes the player's.

@@ -11,6 +11,9 @@
 #include "client/core/hosted_game.h"
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
+#include "client/game/game_act.h"
+#include "client/handlers/game_handlers.h"
+#include "client/units/unit_store.h"
 #include "net/net_client.h"
 #include "net/net_core.h"
 #include "platform/clock.h"
@@ -26,7 +29,17 @@ struct GameSessionState
     bool pongAsks = false;
     DWORD startTick = 0, leaveTick = 0;
     bool joinAccepted = false;
+    bool leaving = false;
+    DWORD leavingTick = 0;
+    GameFrameClock clock;
 } sGame;
+
+constexpr std::uint32_t kLeavingLimitMs = 300001;
+constexpr std::uint32_t kStatsWindowMs = 3001;
+
+CUnit* sFindForDispatch(std::uint32_t type, std::uint32_t id) { return FindUnit(id, type); }
+UnitMsgQueue* sGetQueue(CUnit* unit) { return unit->held; }
+void sSetQueue(CUnit* unit, UnitMsgQueue* queue) { unit->held = queue; }
 
 void sDrainLists()
 {
@@ -47,10 +60,132 @@ bool IsCharacterOnMachine(int type) { return type >= 6 && type <= 9; }
 
 void SetGameExitState(int reason)
 {
-    sGame.exitReason = reason;
+    // The first reason stays on screen; a later one changes nothing.
+    if (sGame.exitReason != EXIT_REASON_NONE)
+        return;
+    sGame.exitReason = reason > EXIT_REASON_LAST || reason < 0 ? EXIT_REASON_UNKNOWN_JOIN_ERROR : reason;
+    sGame.quit = true;
     if (ClientGetSinks().exitReason)
-        ClientGetSinks().exitReason(reason);
+        ClientGetSinks().exitReason(sGame.exitReason);
 }
+
+int ExitReasonStringId(int reason, bool expansionCharacter)
+{
+    constexpr int kIds[EXIT_REASON_LAST + 1] = {5365, 5366, 5367, 5368, 5369, 5371,  5370,  5357, 5358, 5372,
+                                                5373, 5374, 5375, 5376, 5377, 5378,  5379,  5380, 5381, 5360,
+                                                5364, 5363, 5362, 5361, 5359, 10101, 10102, 5370, 5371};
+    if (reason < 0 || reason > EXIT_REASON_LAST)
+        return 0;
+    if (expansionCharacter && reason == 21)
+        return 21793;
+    if (expansionCharacter && reason == 20)
+        return 21794;
+    return kIds[reason];
+}
+
+void SetGameLeaving(bool on)
+{
+    sGame.leaving = on;
+    if (on)
+        sGame.leavingTick = GetTickCount();
+}
+bool IsGameLeaving() { return sGame.leaving; }
+
+void ExtendNoDataTimeout(std::uint32_t ms)
+{
+    const std::uint32_t until = GetTickCount() + ms;
+    // Tick differences, so the deadline survives the counter's wrap.
+    if (static_cast<std::int32_t>(until - sGame.clock.grace) > 0 || sGame.clock.grace == 0)
+        sGame.clock.grace = until;
+}
+
+bool GameClockTick(GameFrameClock& c, std::uint32_t now, std::uint32_t* elapsedOut)
+{
+    if (c.reference == 0)
+        c.reference = now - GAME_FRAME_MS;
+    if (now - c.statsTick >= kStatsWindowMs)
+    {
+        c.fps = c.drawn / 3;
+        c.sps = c.skipped / 3;
+        c.statsTick = now;
+        c.drawn = c.skipped = 0;
+    }
+    std::uint32_t elapsed = now - c.reference;
+    const bool due = elapsed >= GAME_FRAME_MS;
+    if (due)
+    {
+        c.reference = now;
+        if (c.grace && static_cast<std::int32_t>(c.grace - now) > 0)
+        {
+            c.reference = now - std::min<std::uint32_t>(elapsed - GAME_FRAME_MS, GAME_FRAME_MS - 1);
+            c.skip = 0;
+            c.fps = 25;
+            c.sps = 0;
+            c.drawn = c.skipped = 0;
+            c.statsTick = now;
+            elapsed = GAME_FRAME_MS;
+        }
+    }
+    *elapsedOut = elapsed;
+    return due;
+}
+
+std::uint32_t GameClockAllowedSkips(std::uint32_t fps, std::uint32_t elapsed)
+{
+    if (fps > 28)
+        return 0;
+    const std::uint32_t ratio = elapsed / GAME_FRAME_MS;
+    return (fps < 7 ? 1 : 0) + (ratio >= 2 ? 1 : 0) + (ratio >= 10 ? 1 : 0) + (ratio >= 20 ? 1 : 0) +
+           (ratio >= 30 ? 1 : 0);
+}
+
+void GameClockAfterRemote(GameFrameClock& c, bool due, std::uint32_t elapsed)
+{
+    if (due)
+    {
+        c.reference += GAME_FRAME_MS - elapsed;
+        if (c.skip > GameClockAllowedSkips(c.fps, elapsed))
+            c.skip = 0;
+    }
+    else if (c.fps >= 23)
+        c.skip = 0;
+}
+
+void GameClockAfterSingle(GameFrameClock& c, std::uint32_t elapsed)
+{
+    if (elapsed <= GAME_FRAME_MS)
+        c.skip = 0;
+    else if (elapsed < 2 * GAME_FRAME_MS)
+    {
+        c.skip = 0;
+        c.reference += GAME_FRAME_MS - elapsed;
+    }
+    else
+    {
+        c.skip = c.skip < 2 ? 1 : 0;
+        c.reference += 1 - GAME_FRAME_MS;
+    }
+}
+
+bool GameClockDraws(GameFrameClock& c, bool due)
+{
+    bool drawn = false;
+    if (c.skip)
+    {
+        if (due)
+            ++c.skipped;
+    }
+    else
+    {
+        ++c.drawn;
+        drawn = true;
+    }
+    ++c.skip;
+    return drawn;
+}
+
+const GameFrameClock& GameGetFrameClock() { return sGame.clock; }
+std::uint32_t GetGameFrameCount() { return sGame.clock.updates; }
 int GetGameExitState() { return sGame.exitReason; }
 
 void SetServerReady(bool ready) { sGame.serverReady = ready; }
@@ -80,30 +215,90 @@ void GameSessionReset()
     sGame.gameType = type;
 }
 
+void GameSessionInit()
+{
+    CUnitClearTables();
+    ClientResetGameFlags();
+    ClientResetIgnoredMessages();
+    sGame.clock = GameFrameClock{};
+    sGame.startTick = sGame.leavingTick = GetTickCount();
+    DispatchSetUnitHooks({sFindForDispatch, sGetQueue, sSetQueue});
+}
+
+void GameSessionShutdown()
+{
+    CUnitFreeAllUnits();
+    FreeClientAct();
+    sGame.clock = GameFrameClock{};
+}
+
+void GameUpdate()
+{
+    // Nothing here needs the player unit: a host may take it away.
+    CUnitUpdateAll();
+    ++sGame.clock.updates;
+}
+
 std::uint32_t GameFrame(std::uint32_t)
 {
     const ClientLocalServer& server = ClientGetLocalServer();
+    const int type = sGame.gameType;
+    const bool single = type == GAME_SINGLE || type == GAME_SINGLE_DELAYED;
     MsgSendPing();
-    if ((sGame.gameType == GAME_SINGLE || sGame.gameType == GAME_SINGLE_DELAYED) && server.pump)
+    std::uint32_t elapsed = 0;
+    const bool due = GameClockTick(sGame.clock, GetTickCount(), &elapsed);
+    std::uint32_t ran = 0;
+    if (single && server.pump)
     {
         server.pump();
-        if (server.runFrame && server.runFrame(1) && server.housekeeping)
-            server.housekeeping(0, 0);
+        ran = server.runFrame ? server.runFrame(1) : 0;
+        if (ran && server.housekeeping)
+            server.housekeeping(type == GAME_SINGLE ? 1 : 0, 0);
     }
     sDrainLists();
-    // A server that never lets the player in must not hold the client: the join has a bound.
-    if (!sGame.joinAccepted && GetTickCount() - sGame.startTick > GAME_JOIN_TIMEOUT_MS &&
-        sGame.exitReason == EXIT_REASON_NONE)
-        SetGameExitState(EXIT_REASON_CONNECT_FAILED);
-    if (sGame.leaveRequested && (!sGame.serverReady || GetTickCount() - sGame.leaveTick > GAME_LEAVE_TIMEOUT_MS))
-        sGame.quit = true;
-    if (sGame.exitReason != EXIT_REASON_NONE)
-        sGame.quit = true;
-    else if (!NetClientIsConnected())
+
+    const DWORD now = GetTickCount();
+    if (type >= GAME_REALM_CREATE)
     {
-        SetGameExitState(EXIT_REASON_CONNECT_FAILED);
-        sGame.quit = true;
+        if (!sGame.quit && sGame.inGame && !NetClientIsConnected())
+            SetGameExitState(7);
+        if (sGame.leaving && now - sGame.leavingTick >= kLeavingLimitMs)
+            SetGameExitState(7);
+        if (now - sGame.startTick > GAME_JOIN_TIMEOUT_MS && !sGame.inGame && !sGame.quit && !sGame.leaving)
+            SetGameExitState(EXIT_REASON_CONNECT_FAILED);
+        if (!sGame.quit && !sGame.leaving && !sGame.inGame && !sGame.serverReady &&
+            (type == GAME_JOIN_OPEN || type == GAME_JOIN_TCP))
+            SetGameExitState(EXIT_REASON_CONNECT_FAILED);
     }
+    // A connection lost before the game loaded gives up at once, whatever the type.
+    if (!sGame.quit && !NetClientIsConnected())
+        SetGameExitState(sGame.inGame ? 7 : EXIT_REASON_CONNECT_FAILED);
+
+    if (sGame.inGame)
+    {
+        bool updated = false;
+        if (!single && due)
+        {
+            GameUpdate();
+            updated = true;
+            GameClockAfterRemote(sGame.clock, true, elapsed);
+        }
+        else if (!single)
+            GameClockAfterRemote(sGame.clock, false, elapsed);
+        else if (ran)
+        {
+            GameUpdate();
+            updated = true;
+            GameClockAfterSingle(sGame.clock, elapsed);
+        }
+        (void)updated;
+        // The world's drawing joins here; the overlay counts the frames drawn.
+        if (GameClockDraws(sGame.clock, due))
+            DrawDebugOverlay();
+    }
+
+    if (sGame.leaveRequested && (!sGame.serverReady || now - sGame.leaveTick > GAME_LEAVE_TIMEOUT_MS))
+        sGame.quit = true;
     return sGame.quit ? 1 : 0;
 }
 
@@ -149,11 +344,9 @@ int ClientStatePlay()
         sGame.startTick = GetTickCount();
         if (IsHostingGame(type))
             ServerThreadGo();
+        GameSessionInit();
         if (!sGame.quit)
-        {
-            sGame.inGame = true;
             RunMessageLoop(GameFrame);
-        }
         // The hosting thread ends the game for every player; its files go back before it stops.
         if (IsHostingGame(type))
             ServerThreadStop();
@@ -163,6 +356,7 @@ int ClientStatePlay()
     }
     SetQuitToDesktop(0);
     sGame.inGame = false;
+    GameSessionShutdown();
     PushPendingState(CLIENT_STATE_CLEANUP);
     VgClientInterface* online = GetOnlineInterface();
     if ((type == 2 || type == 3 || type == 6 || type == 7) && online && online->gameLeft)

@@ -35,8 +35,13 @@ bool IsLocalServerGame(int type);    // 0, 1, 6, 8: the client runs the server
 bool IsHostingGame(int type);        // 6, 8
 bool IsCharacterOnMachine(int type); // 6 to 9: the character file lives here and is uploaded
 
+// The first reason of a game stands (a later one is ignored); a reason above 28 is stored
+// as 9. Setting one sets the quit flag.
 void SetGameExitState(int reason);
 int GetGameExitState(); // EXIT_REASON_NONE until set
+// The string id of a reason's text (the expansion's own texts for 20 and 21 when the
+// character has the expansion status bit).
+int ExitReasonStringId(int reason, bool expansionCharacter);
 
 void SetServerReady(bool ready);
 bool IsServerReady();
@@ -46,6 +51,33 @@ void SetGameQuitFlag(bool on);
 bool GetGameQuitFlag();
 void SetLeaveRequested(bool on);
 bool IsLeaveRequested();
+// Set by the server's unload, cleared by its load complete; a leaving game that does not
+// load again within 300,000 ms ends with reason 7.
+void SetGameLeaving(bool on);
+bool IsGameLeaving();
+// Moves the grace deadline to at least now + ms: the frame clock does not catch up on it.
+void ExtendNoDataTimeout(std::uint32_t ms);
+
+// The 40 ms game clock: a tick is due once 40 ms have passed since the reference; within the
+// grace deadline the reference does not fall behind by more than a tick. Draws are skipped,
+// never updates, when the machine is late.
+struct GameFrameClock
+{
+    std::uint32_t reference = 0, grace = 0, statsTick = 0;
+    std::uint32_t skip = 0;
+    std::uint32_t fps = 25, sps = 0, drawn = 0, skipped = 0;
+    std::uint32_t updates = 0;
+};
+// Step of one frame at now: whether a tick is due, with the elapsed time it counts.
+bool GameClockTick(GameFrameClock& clock, std::uint32_t now, std::uint32_t* elapsed);
+// Skips a remote game allows at this frame rate and lateness.
+std::uint32_t GameClockAllowedSkips(std::uint32_t fps, std::uint32_t elapsed);
+// After the update of a remote game; then whether this frame is drawn.
+void GameClockAfterRemote(GameFrameClock& clock, bool due, std::uint32_t elapsed);
+void GameClockAfterSingle(GameFrameClock& clock, std::uint32_t elapsed);
+bool GameClockDraws(GameFrameClock& clock, bool due);
+const GameFrameClock& GameGetFrameClock();
+std::uint32_t GetGameFrameCount();
 
 // Ping: the average round trip, and the pong's answer request (word 5 of the last pong).
 std::uint32_t GetAveragePing();
@@ -55,6 +87,12 @@ void GameNotePong(const std::uint8_t* message, int length);
 
 // Forgets every flag of the last game.
 void GameSessionReset();
+
+// The start and end of one game's client world: the unit store, the act, the flags.
+void GameSessionInit();
+void GameSessionShutdown();
+// The client world's step of one tick: every unit's update with its held messages.
+void GameUpdate();
 
 // The play state (2): sends the create or join, runs the frames until the quit flag, queues
 // the clean-up. Returns the leave state.

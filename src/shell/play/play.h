@@ -98,6 +98,13 @@ std::string PlayTimeoutMessage(std::uint32_t seconds);
 
 // Lines the driver prints (screen, settings ...) go to stdout; tests catch them here instead.
 void PlaySetOutput(void (*line)(const char* text));
+// One line of a run's output, for the verbs and notes a program adds.
+void PlayPrint(const char* text);
+
+// A game against a server of another process must see real time: with a pace set, each pump
+// also waits until that many milliseconds of wall time have passed since the previous one (the
+// run's clock still moves by one frame). 0, the start of every run, paces nothing.
+void PlaySetWallPace(std::uint32_t milliseconds);
 
 // `mxtool play`: reads the script, then runs the program through `run` with the options after "--"
 // as its command line and the play services the shell gives.

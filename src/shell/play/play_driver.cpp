@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -178,6 +179,14 @@ void PlayPump()
     PlayState& s = sPlayState;
     if (!s.active)
         return;
+    if (s.wallPaceMs)
+    {
+        // A real sleep: the run's own Sleep would only move the manual clock.
+        const auto due = s.lastPump + std::chrono::milliseconds(s.wallPaceMs);
+        if (std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_until(due);
+        s.lastPump = std::chrono::steady_clock::now();
+    }
     ClockAdvance(PLAY_FRAME_MS);
     static std::int16_t mix[kMixFramesPerPump * 2];
     SoundMixerRender(mix, kMixFramesPerPump);
@@ -273,5 +282,11 @@ void sNoteText(const char* text)
 } // namespace
 
 void PlaySetOutput(void (*line)(const char* text)) { sPlayState.output = line; }
+
+void PlaySetWallPace(std::uint32_t milliseconds)
+{
+    sPlayState.wallPaceMs = milliseconds;
+    sPlayState.lastPump = std::chrono::steady_clock::now();
+}
 
 void PlayPrint(const char* text) { (sPlayState.output ? sPlayState.output : sDefaultOutput)(text); }

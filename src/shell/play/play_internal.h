@@ -1,6 +1,7 @@
 // The driver's own state, shared by the driver and its built-in verbs.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct PlayState
     bool endAsked = false;
     std::uint32_t framesSinceEnd = 0;
     void (*output)(const char* text) = nullptr;
+    std::uint32_t wallPaceMs = 0;
+    std::chrono::steady_clock::time_point lastPump{};
 };
 PlayState& PlayGetState();
 

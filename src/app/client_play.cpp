@@ -1,0 +1,217 @@
+#include "app/client_play.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "client/core/client_env.h"
+#include "client/core/client_main.h"
+#include "client/game/game_act.h"
+#include "client/game/game_session.h"
+#include "client/units/unit_store.h"
+#include "gfx/gl_primitives.h"
+#include "lang/string_table.h"
+#include "lang/unicode_text.h"
+#include "platform/platform_input.h"
+#include "platform/play_notes.h"
+#include "shell/play/play.h"
+#include "shell/shell.h"
+#include "tables/data_tbls.h"
+#include "tables/levels.h"
+#include "ui/ui_font.h"
+#include "util/folders.h"
+
+namespace
+{
+constexpr std::int64_t kLeaveFramesDefault = 500; // the leave wait's 10 s, and some
+constexpr std::int64_t kFramesMax = 1000000;
+
+std::uint32_t sRun(LaunchSettings* settings) { return ClientModuleRun(settings); }
+constexpr ModuleInterface kClientModule{sRun};
+const ModuleInterface* sCreate(HMODULE instance)
+{
+    ClientModuleCreate(reinterpret_cast<void*>(static_cast<std::uintptr_t>(instance)));
+    return &kClientModule;
+}
+
+bool sLoadStrings() { return StringTableLoad(0, nullptr, IsExpansionInstalled()) != 0; }
+void sUnloadStrings() { StringTableUnload(); }
+
+void sPrint(const std::string& line) { PlayPrint(line.c_str()); }
+
+void sStateEntered(int state)
+{
+    PlayNoteScreen(ClientStateName(state));
+    // A server in another process runs on wall time: so do the run's frames while it plays.
+    if (state == CLIENT_STATE_CONNECT)
+        PlaySetWallPace(GetGameType() >= GAME_REALM_CREATE ? PLAY_FRAME_MS : 0);
+    else if (state == CLIENT_STATE_EXIT)
+        PlaySetWallPace(0);
+}
+
+void sExitReason(int reason)
+{
+    std::string line = "exit " + std::to_string(reason);
+    const LaunchSettings* s = GetLaunchSettings();
+    const int id = ExitReasonStringId(reason, s && (s->StartStatusWord & 32));
+    if (const UChar* text = id ? StringTableGet(static_cast<std::uint16_t>(id)) : nullptr; text && text[0])
+    {
+        char utf8[512];
+        UnicodeToUtf8(utf8, text, sizeof utf8);
+        line += std::string(" ") + utf8;
+    }
+    sPrint(line);
+}
+
+void sListening(const char* host, unsigned port)
+{
+    sPrint(std::string("listening on ") + host + ":" + std::to_string(port));
+}
+
+std::string sUnitLine(const CUnit* u)
+{
+    return std::string(CUnitTypeName(u->type)) + " " + std::to_string(u->classId) + " " + std::to_string(u->id) +
+           " " + std::to_string(u->x) + " " + std::to_string(u->y);
+}
+
+void sUnitAdded(const CUnit* u)
+{
+    if (PlayIsActive())
+        sPrint("unit + " + sUnitLine(u));
+}
+void sUnitRemoved(const CUnit* u)
+{
+    if (PlayIsActive())
+        sPrint(std::string("unit - ") + CUnitTypeName(u->type) + " " + std::to_string(u->id));
+}
+void sLevelEntered(std::int32_t level)
+{
+    if (!PlayIsActive())
+        return;
+    const LevelsRecord* row = DataTblsGetLevelRecord(level);
+    sPrint("level " + std::to_string(level) + " " + (row ? row->szLevelName : "?"));
+}
+
+// ---- where
+PlayStepResult sWherePump(PlayStep*, std::string*)
+{
+    const CUnit* p = GetPlayerUnit();
+    if (!p)
+        sPrint("where none");
+    else
+        sPrint("where " + std::to_string(p->x) + " " + std::to_string(p->y) + " " + std::to_string(p->levelId));
+    return PLAY_STEP_DONE;
+}
+bool sNoWords(PlayStep* step, std::string* reason)
+{
+    if (step->words.empty())
+        return true;
+    *reason = "takes nothing";
+    return false;
+}
+
+// ---- units [TYPE]
+bool sUnitsParse(PlayStep* step, std::string* reason)
+{
+    step->value[0] = CUNIT_TYPES; // all
+    if (step->words.empty())
+        return true;
+    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
+        if (step->words.size() == 1 && step->words[0] == CUnitTypeName(t))
+        {
+            step->value[0] = t;
+            return true;
+        }
+    *reason = "TYPE is one of player monster object missile item warp";
+    return false;
+}
+PlayStepResult sUnitsPump(PlayStep* step, std::string*)
+{
+    int count = 0;
+    struct Context
+    {
+        int* count;
+    } context{&count};
+    CUnitForEachMain(
+        static_cast<std::uint32_t>(step->value[0]),
+        [](CUnit* u, void* c)
+        {
+        ++*static_cast<Context*>(c)->count;
+        sPrint("unit " + sUnitLine(u) + " " + std::to_string(u->mode));
+        },
+        &context);
+    sPrint("units " + std::to_string(count));
+    return PLAY_STEP_DONE;
+}
+
+// ---- leave [FRAMES]
+bool sLeaveParse(PlayStep* step, std::string* reason)
+{
+    step->value[0] = kLeaveFramesDefault;
+    if (step->words.empty())
+        return true;
+    char* end = nullptr;
+    const long long n = std::strtoll(step->words[0].c_str(), &end, 10);
+    if (step->words.size() != 1 || *end || n < 1 || n > kFramesMax)
+    {
+        *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax);
+        return false;
+    }
+    step->value[0] = n;
+    return true;
+}
+PlayStepResult sLeavePump(PlayStep* step, std::string* reason)
+{
+    const int state = ClientGetCurrentState();
+    if (state == CLIENT_STATE_CLEANUP || state == CLIENT_STATE_EXIT)
+        return PLAY_STEP_DONE;
+    // As the game menu's exit: the leave message once the game plays, then the leave wait.
+    if (state == CLIENT_STATE_PLAY && !step->value[1])
+    {
+        step->value[1] = 1;
+        GameLeave();
+    }
+    if (step->frame + 1 >= static_cast<std::uint64_t>(step->value[0]))
+    {
+        *reason = "the client did not reach cleanup in " + std::to_string(step->value[0]) + " frames (it is in " +
+                  ClientStateName(state) + ")";
+        return PLAY_STEP_FAILED;
+    }
+    return PLAY_STEP_AGAIN;
+}
+
+const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
+const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
+
+void sDebugText(int x, int y, const std::uint16_t* text)
+{
+    const int previous = VrWinFontGetCurrent();
+    VrWinFontSetCurrent(FONT_6);
+    VrWinFontDrawText(text, x, y, 0, 0);
+    VrWinFontSetCurrent(previous);
+}
+} // namespace
+
+ModuleTableRow AppClientModuleRow() { return {sCreate, ClientModuleDestroy}; }
+
+void AppWireClientModule()
+{
+    ClientServices services = ClientGetServices();
+    services.loadStrings = sLoadStrings;
+    services.unloadStrings = sUnloadStrings;
+    services.pumpPlatformEvents = EmuPumpPlatformEvents;
+    ClientSetServices(services);
+    ClientSetSinks({sStateEntered, sExitReason, sListening, nullptr});
+    CUnitSetSinks({sUnitAdded, sUnitRemoved, sLevelEntered});
+    AppRegisterClientPlayVerbs();
+}
+
+void AppRegisterClientPlayVerbs()
+{
+    PlayRegisterVerb(&kWhere);
+    PlayRegisterVerb(&kUnits);
+    PlayRegisterVerb(&kLeave);
+}
+
+void AppInstallDebugTextDrawer() { OpenGLSetDebugTextDrawer(sDebugText); }

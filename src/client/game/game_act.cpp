@@ -1,0 +1,81 @@
+// The client's act: built by the level code as the server's is, from the seed and start
+// level the load message carries, so the rooms the server names exist here too.
+#include "client/game/game_act.h"
+
+#include "client/game/game_session.h"
+#include "levels/dungeon.h"
+#include "platform/clock.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr std::uint32_t kActs = 5;
+constexpr std::uint32_t kLoadGraceMs = 10000;
+
+struct ActState
+{
+    DungeonAct* act = nullptr;
+    std::uint32_t seed = 0, extra = 0, startLevel = 0;
+    std::uint32_t difficulty = 0, ladder = 0;
+    bool expansion = false;
+} sAct;
+} // namespace
+
+DungeonAct* ClientGetAct() { return sAct.act; }
+
+bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, std::uint32_t startLevel)
+{
+    FreeClientAct();
+    if (act >= kActs)
+    {
+        LogMessage("the server asked for act %u, which does not exist", act);
+        return false;
+    }
+    sAct.act = DungeonAllocAct(static_cast<std::uint8_t>(act), actSeed, 1, nullptr,
+                               static_cast<std::uint8_t>(sAct.difficulty), 0, startLevel, nullptr, nullptr);
+    if (!sAct.act)
+    {
+        LogMessage("the client cannot build act %u: %s", act + 1, DungeonGetLastError());
+        return false;
+    }
+    sAct.seed = actSeed;
+    sAct.extra = extraSeed;
+    sAct.startLevel = startLevel;
+    // The time spent loading is not time the frame clock has to catch up on.
+    ExtendNoDataTimeout(kLoadGraceMs);
+    return true;
+}
+
+void FreeClientAct()
+{
+    if (sAct.act)
+        DungeonFreeAct(sAct.act);
+    sAct.act = nullptr;
+}
+
+std::uint32_t ClientGetActSeed() { return sAct.seed; }
+std::uint32_t ClientGetStartLevel() { return sAct.startLevel; }
+
+void SetGameDifficulty(std::uint32_t difficulty)
+{
+    if (difficulty > 2)
+    {
+        LogMessage("the server's difficulty %u is refused; the game keeps difficulty 0", difficulty);
+        difficulty = 0;
+    }
+    sAct.difficulty = difficulty;
+}
+std::uint32_t GetGameDifficulty() { return sAct.difficulty; }
+void SetExpansion(bool on) { sAct.expansion = on; }
+bool ClientIsExpansionGame() { return sAct.expansion; }
+void SetGameLadderFlag(std::uint32_t ladder) { sAct.ladder = ladder; }
+std::uint32_t GetGameLadderFlag()
+{
+    const int type = GetGameType();
+    return type == GAME_REALM_CREATE || type == GAME_REALM_JOIN ? sAct.ladder : 1;
+}
+void ClientResetGameFlags()
+{
+    sAct.difficulty = sAct.ladder = 0;
+    sAct.expansion = false;
+}

@@ -1,0 +1,25 @@
+// The act the client builds from the server's load message (its own copy of the server's
+// levels and rooms, made from the same seed), the rooms the server tells it of, and the
+// game's flags from the server (difficulty, expansion, ladder).
+#pragma once
+
+#include <cstdint>
+
+struct DungeonAct;
+
+DungeonAct* ClientGetAct();
+// Frees the previous act and builds the new one; false (and no act) when the level code
+// refuses it. act is 0 to 4.
+bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, std::uint32_t startLevel);
+void FreeClientAct();
+std::uint32_t ClientGetActSeed();
+std::uint32_t ClientGetStartLevel();
+
+// The server's game flags. A difficulty above 2 is refused: the game keeps 0.
+void SetGameDifficulty(std::uint32_t difficulty);
+std::uint32_t GetGameDifficulty();
+void SetExpansion(bool on);
+bool ClientIsExpansionGame();
+void SetGameLadderFlag(std::uint32_t ladder);
+std::uint32_t GetGameLadderFlag();
+void ClientResetGameFlags();

@@ -1,0 +1,218 @@
+// Server data reaches here already measured; what it names may still be missing (an act, a
+// unit, a room), and then the message is ignored and noted once per id, never fatal.
+#include "client/handlers/game_handlers.h"
+
+#include <algorithm>
+#include <bitset>
+#include <initializer_list>
+
+#include "client/game/game_act.h"
+#include "client/game/game_session.h"
+#include "client/units/unit_modes.h"
+#include "client/units/unit_store.h"
+#include "levels/dungeon.h"
+#include "platform/byte_order.h"
+#include "platform/clock.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr std::uint32_t kPlacementGraceMs = 3000;
+constexpr int kPositionEntry = 9;
+
+std::bitset<256> sLogged;
+std::uint32_t sIgnored = 0;
+
+void sIgnore(std::uint8_t id, const char* why)
+{
+    ++sIgnored;
+    if (sLogged.test(id))
+        return;
+    sLogged.set(id);
+    LogMessage("server message 0x%02x ignored: %s", id, why);
+}
+
+CUnit* sUnitAt1(const std::uint8_t* m) { return FindUnit(ReadLe32(m + 2), m[1]); }
+
+// The message's form says what its words are: a point, or a target unit.
+enum Form
+{
+    kAtPoint,
+    kAtUnit,
+    kBytes, // two bytes of the event's own
+};
+
+void sModeEvent(CUnit* unit, int event, Form form, std::initializer_list<std::uint32_t> words)
+{
+    ModeEventParams p;
+    int i = 0;
+    for (std::uint32_t w : words)
+        p.word[i++] = w;
+    if (form == kAtPoint)
+        unit->pointX = static_cast<std::int32_t>(p.word[0]), unit->pointY = static_cast<std::int32_t>(p.word[1]);
+    else if (form == kAtUnit)
+        unit->targetType = p.word[0], unit->targetId = p.word[1];
+    DispatchUnitModeEvent(event, unit, p, 1);
+}
+} // namespace
+
+std::uint32_t ClientIgnoredMessages() { return sIgnored; }
+void ClientResetIgnoredMessages()
+{
+    sIgnored = 0;
+    sLogged.reset();
+}
+
+void SCmdGameFlags(const std::uint8_t* m, int)
+{
+    SetGameDifficulty(m[1]);
+    SetExpansion(m[6] != 0);
+    SetGameLadderFlag(m[7]);
+}
+
+void SCmdLoadAct(const std::uint8_t* m, int)
+{
+    if (!LoadAct(m[1], ReadLe32(m + 2), ReadLe32(m + 8), ReadLe16(m + 6)))
+        sIgnore(m[0], "the act cannot be built");
+}
+
+void SCmdLoadComplete(const std::uint8_t* m, int)
+{
+    if (!GetPlayerRoom())
+        return sIgnore(m[0], "the player unit is in no room");
+    SetInGame(true);
+    SetGameLeaving(false);
+}
+
+void SCmdUnloadGame(const std::uint8_t*, int)
+{
+    SetInGame(false);
+    SetGameLeaving(true);
+}
+
+void SCmdLeaveGameDone(const std::uint8_t*, int)
+{
+    const int type = GetGameType();
+    if ((type == GAME_JOIN_OPEN || type == GAME_JOIN_TCP) && !IsLeaveRequested())
+        SetGameExitState(8);
+    else if ((type == GAME_REALM_CREATE || type == GAME_REALM_JOIN) && IsInGame())
+        SetGameExitState(7);
+    SetGameQuitFlag(true);
+}
+
+void SCmdAddRoom(const std::uint8_t* m, int)
+{
+    if (!ClientGetAct())
+        return sIgnore(m[0], "no act is loaded");
+    DungeonAddRoomRefAt(ClientGetAct(), m[5], ReadLe16(m + 1), ReadLe16(m + 3), GetPlayerRoom());
+}
+
+void SCmdRemoveRoom(const std::uint8_t* m, int)
+{
+    if (!ClientGetAct())
+        return sIgnore(m[0], "no act is loaded");
+    DungeonReleaseRoomRefAt(ClientGetAct(), m[5], ReadLe16(m + 1), ReadLe16(m + 3), GetPlayerRoom());
+}
+
+void SCmdAddTileUnit(const std::uint8_t* m, int)
+{
+    CUnitCreate(ReadLe32(m + 2), m[6], ReadLe16(m + 7), ReadLe16(m + 9), m[1], 0);
+}
+
+void SCmdRemoveUnit(const std::uint8_t* m, int) { RemoveUnit(ReadLe32(m + 2), m[1]); }
+
+void SCmdPlayerAssigned(const std::uint8_t* m, int)
+{
+    CUnit* unit = sUnitAt1(m);
+    if (!unit || unit->type != CUNIT_PLAYER)
+        return sIgnore(m[0], "it names no player unit");
+    SetPlayerUnit(unit);
+}
+
+void SCmdAddObject(const std::uint8_t* m, int)
+{
+    CUnitCreateEx(ReadLe32(m + 2), ReadLe16(m + 6), ReadLe16(m + 8), ReadLe16(m + 10), m[1], 0, m[12], m[13]);
+}
+
+void SCmdAddPlayer(const std::uint8_t* m, int)
+{
+    char name[17] = {};
+    for (int i = 0; i < 16 && m[6 + i]; ++i)
+        name[i] = static_cast<char>(m[6 + i]);
+    CUnitCreateSimple(ReadLe32(m + 1), m[5], ReadLe16(m + 22), ReadLe16(m + 24), name);
+}
+
+void SCmdUnitSetPosition(const std::uint8_t* m, int)
+{
+    CUnit* unit = sUnitAt1(m);
+    if (!unit)
+        return;
+    CUnitPlaceUnit(unit, ReadLe16(m + 6), ReadLe16(m + 8), m[10]);
+    if (unit == GetPlayerUnit())
+        ExtendNoDataTimeout(kPlacementGraceMs);
+}
+
+void SCmdUnitPositionList(const std::uint8_t* m, int length)
+{
+    if (length < 4 || m[3] == 0)
+        return sIgnore(m[0], "an empty position list");
+    // No more entries than the message holds, whatever its count says.
+    const int count = std::min<int>(m[3], (length - 4) / kPositionEntry);
+    for (int i = 0; i < count; ++i)
+    {
+        const std::uint8_t* e = m + 4 + i * kPositionEntry;
+        if (CUnit* unit = FindUnit(ReadLe32(e + 1), e[0]))
+            ResyncUnitPosition(unit, ReadLe16(e + 5), ReadLe16(e + 7), 0, 0, 0);
+    }
+}
+
+void SCmdUnitLife(const std::uint8_t* m, int)
+{
+    CUnit* unit = sUnitAt1(m);
+    if (!unit || unit == GetPlayerUnit())
+        return;
+    // The life itself lives in the unit's stats, which arrive with the monsters' issue.
+}
+
+void HeldUnitModeBytes(CUnit* unit, const std::uint8_t* m, int) { sModeEvent(unit, m[6], kBytes, {m[7], m[8]}); }
+
+void HeldUnitModeToXY(CUnit* unit, const std::uint8_t* m, int)
+{
+    sModeEvent(unit, m[6], kAtPoint, {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
+}
+
+void HeldUnitModeToUnit(CUnit* unit, const std::uint8_t* m, int)
+{
+    sModeEvent(unit, m[6], kAtUnit, {m[7], ReadLe32(m + 8)});
+}
+
+void HeldUnitModeToXYResync(CUnit* unit, const std::uint8_t* m, int)
+{
+    ResyncUnitPosition(unit, ReadLe16(m + 12), ReadLe16(m + 14), 0, 0, 0);
+    sModeEvent(unit, m[6], kAtPoint, {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
+}
+
+void HeldUnitModeToUnitResync(CUnit* unit, const std::uint8_t* m, int)
+{
+    ResyncUnitPosition(unit, ReadLe16(m + 12), ReadLe16(m + 14), 0, 0, 0);
+    sModeEvent(unit, m[6], kAtUnit, {m[7], ReadLe32(m + 8)});
+}
+
+void HeldMonsterModeToXY(CUnit* unit, const std::uint8_t* m, int)
+{
+    sModeEvent(unit, m[5], kAtPoint, {ReadLe16(m + 6), ReadLe16(m + 8), m[10], 2, 0, 4, m[11]});
+}
+
+void HeldMonsterModeToUnit(CUnit* unit, const std::uint8_t* m, int)
+{
+    sModeEvent(unit, m[5], kAtUnit, {m[6], ReadLe32(m + 7), m[11], 2, 0, 4});
+}
+
+void HeldMonsterModeResync(CUnit* unit, const std::uint8_t* m, int length)
+{
+    ResyncUnitPosition(unit, ReadLe16(m + 12), ReadLe16(m + 14), 0, 0, 0);
+    if (m[0] == 0x6B)
+        HeldMonsterModeToXY(unit, m, length);
+    else
+        HeldMonsterModeToUnit(unit, m, length);
+}

@@ -1,0 +1,78 @@
+// The resync keeps the client near the server without ever fighting the player's own moves:
+// the player unit reports where it stands, every other unit is moved.
+#include "client/units/unit_modes.h"
+
+#include <cstdlib>
+
+#include "client/core/senders.h"
+#include "client/game/game_act.h"
+#include "client/game/game_session.h"
+#include "client/units/unit_store.h"
+#include "proto/client_commands.h"
+
+namespace
+{
+constexpr int kMonsterTolerance[9] = {5, 5, 5, 7, 7, 7, 7, 7, 7}; // monster modes 3 to 11
+int sLastEvent[CUNIT_TYPES] = {-1, -1, -1, -1, -1, -1};
+} // namespace
+
+int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& p, int)
+{
+    if (!unit || unit->type >= CUNIT_TYPES)
+        return 1;
+    sLastEvent[unit->type] = event;
+    // The types' own handlers (players, monsters, objects, items) set the mode from here as
+    // they land; the message's point or target is already on the unit.
+    (void)p;
+    return 1;
+}
+
+int CUnitLastModeEvent(std::uint32_t type) { return type < CUNIT_TYPES ? sLastEvent[type] : -1; }
+
+int ResyncTolerance(const CUnit* unit, int toleranceMode, std::uint32_t roundTripMs)
+{
+    if (toleranceMode == 1)
+        return 10;
+    if (toleranceMode == 2)
+        return 0;
+    if (unit != GetPlayerUnit())
+    {
+        if (unit->type == CUNIT_MONSTER && unit->mode >= 3 && unit->mode <= 11)
+            return kMonsterTolerance[unit->mode - 3];
+        return 15;
+    }
+    const int base = unit->mode == 3 ? 7 : unit->mode == 1 ? 3 : 5;
+    return base + static_cast<int>((roundTripMs + 50u) >> 7);
+}
+
+void ResyncUnitPosition(CUnit* unit, std::int32_t x, std::int32_t y, int toleranceMode, std::int32_t aimX,
+                        std::int32_t aimY)
+{
+    if (!unit || x == 0 || y == 0 || IsUnitInactive(unit))
+        return;
+    unit->lastServerX = static_cast<std::uint16_t>(x);
+    unit->lastServerY = static_cast<std::uint16_t>(y);
+    const int t = ResyncTolerance(unit, toleranceMode, GetPingTime());
+    const std::int32_t dx = x - unit->x, dy = y - unit->y;
+    bool out = std::abs(dx) > t || std::abs(dy) > t;
+    if (out && toleranceMode == 0 && aimX >= 1)
+    {
+        const std::int64_t toServer = std::int64_t{dx} * dx + std::int64_t{dy} * dy;
+        const std::int64_t ax = aimX - unit->x, ay = aimY - unit->y;
+        if (toServer <= 99 && ax * ax + ay * ay < toServer)
+            out = false;
+    }
+    // In tolerance a unit is moved only off screen; nothing is drawn on screen yet, so only
+    // a point that shares neither coordinate counts.
+    if (!out && (x == unit->x || y == unit->y))
+        return;
+    if (ClientGetAct() && !CUnitFindRoomForUnit(x, y))
+        return;
+    if (unit == GetPlayerUnit())
+    {
+        MsgSendIdTwoWords(CCMD_RESYNC_POSITION, static_cast<std::uint16_t>(unit->x),
+                          static_cast<std::uint16_t>(unit->y));
+        return;
+    }
+    CUnitPlaceUnit(unit, x, y, 0);
+}

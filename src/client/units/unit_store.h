@@ -1,0 +1,120 @@
+// The client's copy of every unit it knows: the units the server reports (main tables, the
+// server's ids) and the ones it makes itself (local tables, ids of its own counter), six
+// hash tables each by unit type, 128 buckets by id, chains in falling order of id. The
+// current player unit, creation by kind, placement in the client's act and the update pass.
+#pragma once
+
+#include <cstdint>
+
+#include "client/core/dispatch.h"
+
+struct DungeonRoom;
+
+enum ClientUnitType : std::uint32_t
+{
+    CUNIT_PLAYER = 0,
+    CUNIT_MONSTER = 1,
+    CUNIT_OBJECT = 2,
+    CUNIT_MISSILE = 3,
+    CUNIT_ITEM = 4,
+    CUNIT_WARP = 5,
+};
+inline constexpr int CUNIT_TYPES = 6;
+inline constexpr int CUNIT_BUCKETS = 128;
+// A host cannot grow the client without end: each table refuses units past its bound.
+inline constexpr std::uint32_t CUNIT_MAIN_MAX = 8192;  // server units of one type
+inline constexpr std::uint32_t CUNIT_LOCAL_MAX = 4096; // local units in all
+
+// First flag word.
+inline constexpr std::uint32_t CUNIT_F1_SELECTABLE = 0x2;
+inline constexpr std::uint32_t CUNIT_F1_ATTACKABLE = 0x4;
+inline constexpr std::uint32_t CUNIT_F1_INACTIVE = 0x10000;
+inline constexpr std::uint32_t CUNIT_F1_WARP_BITS = 0x22;
+inline constexpr std::uint32_t CUNIT_F1_LOCAL = 0x200000;
+inline constexpr std::uint32_t CUNIT_F1_CLIENT_ONLY = 0x400000;
+inline constexpr std::uint32_t CUNIT_F1_DETACHED = 0x800000;
+// Second flag word.
+inline constexpr std::uint32_t CUNIT_F2_ASK_AGAIN = 0x20;
+inline constexpr std::uint32_t CUNIT_F2_EXPANSION = 0x02000000;
+
+struct CUnit
+{
+    std::uint32_t type = 0, classId = 0, id = 0;
+    std::uint32_t flags1 = 0, flags2 = 0;
+    std::int32_t x = 0, y = 0; // whole subtiles
+    std::int32_t mode = 1;     // standing
+    DungeonRoom* room = nullptr;
+    std::uint8_t act = 0;
+    std::int32_t levelId = 0; // of its room; 0 without one
+    char name[16] = {};
+    std::uint8_t objectMode = 0, interact = 0;
+    std::uint32_t itemFlags = 0;
+    std::uint16_t lastServerX = 0, lastServerY = 0;
+    std::uint32_t initSeed = 0;
+    std::uint32_t lastInteraction = 0;
+    std::uint32_t targetType = 0, targetId = 0; // what its mode aims at
+    std::int32_t pointX = 0, pointY = 0;
+    UnitMsgQueue* held = nullptr;
+    CUnit* next = nullptr; // its bucket's chain
+};
+
+const char* CUnitTypeName(std::uint32_t type); // "player", "monster", ... ; "unit" above 5
+
+// Finding: null for an absent unit or a type above 5.
+CUnit* FindUnit(std::uint32_t id, std::uint32_t type);
+CUnit* FindClientUnit(std::uint32_t id, std::uint32_t type);
+
+// Creating: null when the type is above 5, the position lies in no room of the act, or the
+// table is at its bound. A main unit whose type and id are present replaces the old one.
+CUnit* CUnitCreate(std::uint32_t id, std::uint32_t classId, std::int32_t x, std::int32_t y, std::uint32_t type,
+                   std::uint32_t itemFlags);
+CUnit* CUnitCreateSimple(std::uint32_t id, std::uint32_t classId, std::int32_t x, std::int32_t y,
+                         const char* name);
+CUnit* CUnitCreateEx(std::uint32_t id, std::uint32_t classId, std::int32_t x, std::int32_t y, std::uint32_t type,
+                     std::uint32_t itemFlags, std::uint8_t mode, std::uint8_t extra);
+// The store side of a monster (its record's id, class, position and mode); the monster's own
+// set-up joins it with the monsters' issue.
+CUnit* CUnitCreateMonsterUnit(std::uint32_t id, std::uint32_t classId, std::int32_t x, std::int32_t y,
+                              std::int32_t mode, bool local);
+CUnit* CreateLocalUnit(std::uint32_t classId, std::int32_t x, std::int32_t y, std::uint32_t type,
+                       std::uint32_t itemFlags);
+// The next local id: the counter plus one, never 0xFFFFFFFF.
+std::uint32_t CUnitNextLocalId();
+void CUnitSetLocalIdCounter(std::uint32_t value); // tests
+
+void RemoveUnit(std::uint32_t id, std::uint32_t type);
+void RemoveClientUnit(std::uint32_t id, std::uint32_t type);
+void CUnitFreeUnit(CUnit* unit);
+void CUnitClearTables();
+void CUnitFreeAllUnits();
+std::uint32_t CUnitCount(bool local, std::uint32_t type);
+// Every unit of the main tables of a type (all six for a type above 5), bucket by bucket; the
+// next unit is taken before the call, so the call may remove the unit.
+void CUnitForEachMain(std::uint32_t type, void (*fn)(CUnit* unit, void* context), void* context);
+
+void SetPlayerUnit(CUnit* unit);
+CUnit* GetPlayerUnit();
+bool IsPlayerGone();
+DungeonRoom* GetPlayerRoom();
+bool IsUnitInactive(const CUnit* unit);
+
+// The room of the client's act holding a subtile; null for (0, 0), without an act, or when
+// no room holds it (a server position outside every room).
+DungeonRoom* CUnitFindRoomForUnit(std::int32_t x, std::int32_t y);
+// Moves a unit; a dead or inactive unit stays, and so does one sent to a point in no room.
+void CUnitPlaceUnit(CUnit* unit, std::int32_t x, std::int32_t y, int flash);
+void CUnitSetMode(CUnit* unit, std::int32_t mode);
+
+// The update pass: each unit's own step, then its held server messages.
+void CUnitUpdateAll();
+
+// What a driver hears of the main tables and the player's level.
+struct CUnitSinks
+{
+    void (*added)(const CUnit* unit);
+    void (*removed)(const CUnit* unit);
+    void (*levelEntered)(std::int32_t levelId);
+};
+void CUnitSetSinks(const CUnitSinks& sinks);
+// Units refused at a table's bound since the game began.
+std::uint32_t CUnitRefusedCount();

@@ -1,0 +1,119 @@
+// The server's own message builders as the oracle of the handlers: each message is built by the
+// project's server into a client's output blocks, handed to the client's dispatch as the
+// transport would, and the store must hold what the builder wrote.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The server's client record has a ClientState of its own: this file sees only the client's
+// world, not its module.
+#include "client/core/dispatch.h"
+#include "client/game/game_session.h"
+#include "client/units/unit_modes.h"
+#include "client/units/unit_store.h"
+#include "server/clients.h"
+#include "server/game_flow_messages.h"
+#include "server/message_blocks.h"
+#include "server/move_messages.h"
+#include "server/unit_messages.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+class RoundTrip : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GameSessionReset();
+        GameSessionInit();
+        DispatchResetForGame();
+    }
+    void TearDown() override
+    {
+        SCmdFreeBlocks(&client_);
+        GameSessionShutdown();
+    }
+    // What the builders queued since the last call, through the client's dispatch.
+    void Deliver()
+    {
+        Bytes all;
+        for (SCmdOutputBlock* b = client_.firstBlock; b; b = b->next)
+            all.insert(all.end(), b->data, b->data + b->used);
+        SCmdFreeBlocks(&client_);
+        client_ = GameClient{};
+        ASSERT_FALSE(all.empty());
+        DispatchServerMessages(all.data(), static_cast<int>(all.size()));
+        EXPECT_EQ(ClientGetReceiveStats().dropped, 0u) << "the table agrees with every builder";
+    }
+    GameClient client_{};
+};
+} // namespace
+
+TEST_F(RoundTrip, CreationRemovalAndPlacement)
+{
+    const RosterPlayer player{0x1234, 3, "Tester", 9, 65535, 0, 0};
+    SCmdSendAddPlayer(&client_, player, 0, 0);
+    SCmdSendAddObject(&client_, 77, 119, 2955, 3900, 2, 0x81);
+    SCmdSendAddTileUnit(&client_, CUNIT_WARP, 5, 12, 3000, 3100);
+    SCmdSendUnitSetPosition(&client_, CUNIT_PLAYER, 0x1234, 2928, 3903, 0);
+    Deliver();
+    const CUnit* p = FindUnit(0x1234, CUNIT_PLAYER);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->classId, 3u);
+    EXPECT_STREQ(p->name, "Tester");
+    EXPECT_EQ(p->x, 2928);
+    EXPECT_EQ(p->y, 3903);
+    const CUnit* o = FindUnit(77, CUNIT_OBJECT);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->classId, 119u);
+    EXPECT_EQ(o->x, 2955);
+    EXPECT_EQ(o->y, 3900);
+    EXPECT_EQ(o->objectMode, 2);
+    EXPECT_EQ(o->interact, 0x81);
+    const CUnit* w = FindUnit(5, CUNIT_WARP);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->classId, 12u);
+    EXPECT_EQ(w->x, 3000);
+    EXPECT_TRUE(w->flags1 & CUNIT_F1_WARP_BITS);
+
+    SCmdSendRemoveUnit(&client_, CUNIT_OBJECT, 77);
+    Deliver();
+    EXPECT_EQ(FindUnit(77, CUNIT_OBJECT), nullptr);
+    EXPECT_NE(FindUnit(5, CUNIT_WARP), nullptr);
+}
+
+TEST_F(RoundTrip, ModeMessagesWaitAndCarryTheirFields)
+{
+    CUnit* other = CUnitCreateSimple(9, 1, 40, 40, "Other");
+    CUnit* monster = CUnitCreateMonsterUnit(31, 5, 60, 60, 1, false);
+    SCmdSendUnitModeToXY(&client_, 0x0D, CUNIT_PLAYER, 9, 23, 44, 45, 0, 100);
+    SCmdSendMonsterModeToXY(&client_, 31, 2, 66, 67, 0, 0);
+    Deliver();
+    EXPECT_EQ(other->pointX, 0) << "held until the update";
+    GameUpdate();
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_PLAYER), 23);
+    EXPECT_EQ(other->pointX, 44);
+    EXPECT_EQ(other->pointY, 45);
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_MONSTER), 2);
+    EXPECT_EQ(monster->pointX, 66);
+    EXPECT_EQ(monster->pointY, 67);
+
+    // The resync form corrects the position the builder wrote (far off: out of tolerance).
+    SCmdSendUnitModeToUnitResync(&client_, CUNIT_PLAYER, 9, 0, CUNIT_MONSTER, 31, 90, 91);
+    Deliver();
+    GameUpdate();
+    EXPECT_EQ(other->targetType, CUNIT_MONSTER);
+    EXPECT_EQ(other->targetId, 31u);
+    EXPECT_EQ(other->x, 90);
+    EXPECT_EQ(other->y, 91);
+    EXPECT_EQ(other->lastServerX, 90);
+    SCmdSendMonsterModeToUnitResync(&client_, 31, 4, CUNIT_PLAYER, 9, 0, 20, 21);
+    Deliver();
+    GameUpdate();
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_MONSTER), 4);
+    EXPECT_EQ(monster->targetType, CUNIT_PLAYER);
+    EXPECT_EQ(monster->targetId, 9u);
+    EXPECT_EQ(monster->x, 20) << "40 subtiles off: corrected";
+}
