@@ -11,11 +11,14 @@
 #include "platform/keyboard.h"
 #include "platform/message_queue.h"
 #include "platform/platform_input.h"
+#include "platform/vid_driver.h"
 #include "platform/window.h"
 #include "gfx/gfx_front.h"
 #include "shell/display_switch.h"
 #include "shell/play/play.h"
 #include "shell/shell.h"
+
+#include "platform/crash_reporter.h"
 #include "shell/shell_signals.h"
 #include "shell/text_input.h"
 
@@ -65,6 +68,13 @@ int sShellKeyCommand(const SDL_KeyboardEvent& key)
 }
 
 bool sInject(const SDL_Event& e) { return EmuInjectPlatformEvent(&e) != FALSE; }
+
+void sVideoDriverActive(bool active)
+{
+    const VidDriver* driver = ZVidDriverCurrent();
+    if (driver && driver->ops)
+        (active ? driver->ops->resume : driver->ops->suspend)();
+}
 
 void sReleaseHeldButtons()
 {
@@ -156,10 +166,22 @@ bool ShellHandleEvent(const SDL_Event* event)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         {
-            // The game never sees a button come up while it is away: release them all now.
+            // Suspended: the game never sees a button come up while it is away, so release them
+            // all now; then it hears it was deactivated, and the video driver that it is inactive.
+            SuspendTextInput();
             if (ShellInputToGame())
                 sReleaseHeldButtons();
             std::fill(std::begin(sEvents.held), std::end(sEvents.held), false);
+            const bool told = ShellInputToGame() && sInject(e);
+            sVideoDriverActive(false);
+            return told;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        {
+            const bool told = ShellInputToGame() && sInject(e);
+            sVideoDriverActive(true);
+            ResumeTextInput();
+            return told;
         }
         else if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
         {
@@ -202,6 +224,8 @@ bool ShellHandleEvent(const SDL_Event* event)
 
 void PumpPlatformEvents()
 {
+    // A main thread that pumps is not hung, however alike its stack looks between frames.
+    wobbet::NoteMainThreadProgress();
     PlayPump();
     if (ShellTakeQuitSignal())
         DoShellCommand(7);
