@@ -37,10 +37,13 @@ struct ShellEvents
     bool command; // the Super key, the Command key of the keyboard the game was written for
 };
 ShellEvents sEvents{};
+bool sMenusDisabled = false; // the shell's key equivalents, off while a screen of its own owns them
 
 // The command a key press with these modifiers runs, 0 for none.
 int sShellKeyCommand(const SDL_KeyboardEvent& key)
 {
+    if (sMenusDisabled)
+        return 0;
     const Uint16 mod = key.keysym.mod;
     const bool alt = mod & KMOD_ALT, super = mod & KMOD_GUI;
     const SDL_Scancode sc = key.keysym.scancode;
@@ -152,6 +155,10 @@ bool ShellTakeDisplaySwitchRequest()
 }
 
 void ShellResetEventState() { sEvents = ShellEvents{}; }
+
+void EnableShellMenus() { sMenusDisabled = false; }
+void DisableShellMenus() { sMenusDisabled = true; }
+bool ShellMenusEnabled() { return !sMenusDisabled; }
 
 bool ShellHandleEvent(const SDL_Event* event)
 {

@@ -29,6 +29,7 @@
 #include "shell/shell_resources.h"
 #include "shell/shell_signals.h"
 #include "shell/system_check.h"
+#include "shell/text_input.h"
 #include "tables/ignore_list.h"
 #include "util/error_manager.h"
 #include "util/folders.h"
@@ -263,6 +264,8 @@ static int sShellMain(const char* commandLine)
     if (const ShellStartupAlert alert = ShellTakeInstanceLock(folder, &error); alert != SHELL_ALERT_NONE)
         return sStartupFailed(alert, error);
 
+    // No text line is edited until a screen opens one.
+    EndTextInput();
     UtilSetProductCode("Vr");
     ErrorManagerInit(SHELL_PRODUCT_NAME, SHELL_VERSION_TEXT, 1);
     ShellInstallFatalHook();
@@ -311,6 +314,7 @@ static int sShellMain(const char* commandLine)
     ZRegWriteAll();
     ShellReleaseInstanceLock();
     ShellSetResources(nullptr, 0);
+    EndTextInput();
     return status;
 }
 

@@ -146,6 +146,18 @@ TEST_F(ShellEvents, TheShellsKeysAreTakenBeforeTheGame)
     for (const Seen& s : Only(Take(), {WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR}))
         EXPECT_NE(s.wParam, VK_RETURN) << "Return reached the game with " << s.message;
 
+    // With the shell's menus disabled the same keys are the game's.
+    DisableShellMenus();
+    ModKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    ModKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    RunLoop();
+    EnableShellMenus();
+    EXPECT_FALSE(ShellTakeDisplaySwitchRequest());
+    bool returned = false;
+    for (const Seen& s : Only(Take(), {WM_KEYDOWN, WM_SYSKEYDOWN}))
+        returned |= s.wParam == VK_RETURN;
+    EXPECT_TRUE(returned);
+
     // Closing the window (or Super+Q) reaches the game as Alt+F4, whatever the flag.
     ShellSetInputToGame(false);
     SDL_Event quit{};
