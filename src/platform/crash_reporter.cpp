@@ -288,26 +288,35 @@ void sSampleHandler(int, siginfo_t*, void* context)
     errno = saved;
 }
 
-// One sample of the main thread; false when it did not answer within 50 ms.
-bool sTakeSample(void** frames, int* count)
+enum SampleResult
+{
+    SAMPLE_NO_THREAD,
+    SAMPLE_NO_ANSWER,
+    SAMPLE_TAKEN,
+};
+
+// One sample of the main thread, which has 50 ms to answer.
+SampleResult sSample(void** frames, int* count)
 {
     CrashState& s = sCrashState;
     s.sampleReady.store(0);
     if (syscall(SYS_tgkill, getpid(), s.mainThread, kSampleSignal) != 0)
-        return false;
+        return SAMPLE_NO_THREAD;
     for (int waited = 0; waited < 500; ++waited)
     {
         if (s.sampleReady.load(std::memory_order_acquire))
         {
             *count = s.sampleCount;
             std::memcpy(frames, s.sample, sizeof(void*) * static_cast<std::size_t>(s.sampleCount));
-            return true;
+            return SAMPLE_TAKEN;
         }
         const struct timespec nap = {0, 100 * 1000};
         nanosleep(&nap, nullptr);
     }
-    return false;
+    return SAMPLE_NO_ANSWER;
 }
+
+bool sTakeSample(void** frames, int* count) { return sSample(frames, count) == SAMPLE_TAKEN; }
 
 long long sNowMicroseconds()
 {
@@ -931,9 +940,11 @@ bool MainThreadIsHung(int maxMilliseconds, int maxSamples)
     static void* next[THREAD_STACK_FRAMES];
     int firstCount = 0, nextCount = 0;
     const std::uint32_t progress = s.progress.load();
-    // A main thread that cannot even take the sampling signal is not moving.
-    if (!sTakeSample(first, &firstCount))
-        return true;
+    // A main thread that does not even answer the sampling signal is not moving; one that is gone
+    // cannot be judged.
+    const SampleResult taken = sSample(first, &firstCount);
+    if (taken != SAMPLE_TAKEN)
+        return taken == SAMPLE_NO_ANSWER;
     const long long start = sNowMicroseconds();
     for (int taken = 1; taken < maxSamples && sNowMicroseconds() - start < maxMilliseconds * 1000LL; ++taken)
     {
