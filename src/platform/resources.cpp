@@ -75,7 +75,9 @@ bool sMatches(const Key& want, const Key& have, const BYTE* text, DWORD units)
     return true;
 }
 
-bool sFind(const BYTE* image, DWORD size, const Key& type, const Key& name, WORD language, EmuResource* found)
+// Walks every entry; `visit` returns true to stop. False when the image ends inside an entry.
+template <typename Visit>
+bool sWalk(const BYTE* image, DWORD size, Visit visit)
 {
     DWORD at = 0;
     while (at + 8 <= size)
@@ -98,18 +100,63 @@ bool sFind(const BYTE* image, DWORD size, const Key& type, const Key& name, WORD
         DWORD dataStart = (at + headerSize + 3) & ~3u;
         if (dataStart > size || dataSize > size - dataStart)
             return false;
-        if (sMatches(type, t, tText, tUnits) && sMatches(name, n, nText, nUnits) &&
-            (language == RESOURCE_LANGUAGE_ANY || language == lang))
-        {
-            *found = {image + dataStart, dataSize, lang};
+        if (visit(t, tText, tUnits, n, nText, nUnits, EmuResource{image + dataStart, dataSize, lang}))
             return true;
-        }
         DWORD next = (dataStart + dataSize + 3) & ~3u;
         if (next <= at)
             return false;
         at = next;
     }
-    return false;
+    return at >= size; // the last entry's padding may be missing
+}
+
+bool sFind(const BYTE* image, DWORD size, const Key& type, const Key& name, WORD language, EmuResource* found)
+{
+    bool hit = false;
+    sWalk(image, size,
+          [&](const Key& t, const BYTE* tText, DWORD tUnits, const Key& n, const BYTE* nText, DWORD nUnits,
+              const EmuResource& r)
+          {
+        if (!sMatches(type, t, tText, tUnits) || !sMatches(name, n, nText, nUnits) ||
+            (language != RESOURCE_LANGUAGE_ANY && language != r.language))
+            return false;
+        *found = r;
+        hit = true;
+        return true;
+    });
+    return hit;
+}
+
+// A UTF-16 name as bytes (its low bytes), cut to fit and terminated.
+void sNarrow(const BYTE* text, DWORD units, char* out, std::size_t size)
+{
+    std::size_t n = 0;
+    for (; text && n + 1 < size && n < units; ++n)
+        out[n] = text[2 * n + 1] ? '?' : static_cast<char>(text[2 * n]);
+    out[n] = '\0';
+}
+
+// String `index` (0 to 15) of a string block; -1 when the block ends first.
+int sBlockString(const EmuResource& block, UINT index, char* buffer, int size)
+{
+    DWORD at = 0;
+    for (UINT skip = index; skip > 0; --skip)
+    {
+        if (at + 2 > block.size)
+            return -1;
+        at += 2 + 2u * sRead16(block.data + at);
+    }
+    if (at + 2 > block.size)
+        return -1;
+    DWORD length = sRead16(block.data + at);
+    at += 2;
+    if (length > (block.size - at) / 2)
+        length = (block.size - at) / 2;
+    int n = 0;
+    for (; n < size - 1 && static_cast<DWORD>(n) < length; ++n)
+        buffer[n] = static_cast<char>(block.data[at + 2 * n]);
+    buffer[n] = '\0';
+    return n;
 }
 } // namespace
 
@@ -142,23 +189,51 @@ int LoadString(HMODULE module, UINT id, char* buffer, int size)
     auto name = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(id / 16 + 1));
     if (!FindResourceLang(module, type, name, 0, &block))
         return 0;
-    // Sixteen strings, each a length word and that many UTF-16 units.
-    DWORD at = 0;
-    for (UINT skip = id % 16; skip > 0; --skip)
-    {
-        if (at + 2 > block.size)
-            return 0;
-        at += 2 + 2u * sRead16(block.data + at);
-    }
-    if (at + 2 > block.size)
+    const int n = sBlockString(block, id % 16, buffer, size);
+    return n < 0 ? 0 : n;
+}
+
+int EmuLoadStringFromImage(const BYTE* image, DWORD imageSize, UINT id, char* buffer, int size)
+{
+    if (!buffer || size < 1)
         return 0;
-    DWORD length = sRead16(block.data + at);
-    at += 2;
-    if (length > (block.size - at) / 2)
-        length = (block.size - at) / 2;
-    int n = 0;
-    for (; n < size - 1 && static_cast<DWORD>(n) < length; ++n)
-        buffer[n] = static_cast<char>(block.data[at + 2 * n]);
-    buffer[n] = '\0';
-    return n;
+    buffer[0] = '\0';
+    EmuResource block;
+    auto type = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(RESOURCE_TYPE_STRING));
+    auto name = reinterpret_cast<const char*>(static_cast<std::uintptr_t>((id / 16 + 1) & 0xFFFF));
+    if (id / 16 + 1 > 0xFFFF || !EmuFindResourceInImage(image, imageSize, type, name, 0, &block))
+        return 0;
+    const int n = sBlockString(block, id % 16, buffer, size);
+    return n < 0 ? 0 : n;
+}
+
+bool EmuEnumResourcesInImage(const BYTE* image, DWORD imageSize, EmuResourceVisitor visit, void* context)
+{
+    if (!image || !visit)
+        return false;
+    return sWalk(image, imageSize,
+                 [&](const Key& t, const BYTE* tText, DWORD tUnits, const Key& n, const BYTE* nText, DWORD nUnits,
+                     const EmuResource& r)
+                 {
+        EmuResourceEntry e{};
+        e.typeIsNumber = t.isNumber;
+        e.typeNumber = t.number;
+        e.nameIsNumber = n.isNumber;
+        e.nameNumber = n.number;
+        if (!t.isNumber)
+            sNarrow(tText, tUnits, e.typeText, sizeof e.typeText);
+        if (!n.isNumber)
+            sNarrow(nText, nUnits, e.nameText, sizeof e.nameText);
+        e.resource = r;
+        visit(e, context);
+        return false;
+    });
+}
+
+int EmuStringBlockString(const EmuResource& block, UINT index, char* buffer, int size)
+{
+    if (!buffer || size < 1 || index > 15)
+        return -1;
+    buffer[0] = '\0';
+    return sBlockString(block, index, buffer, size);
 }

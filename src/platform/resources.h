@@ -23,3 +23,22 @@ int LoadString(HMODULE module, UINT id, char* buffer, int size);
 // against the bytes present.
 bool EmuFindResourceInImage(const BYTE* image, DWORD imageSize, const char* type, const char* name, WORD language,
                             EmuResource* found);
+// String `id` of an image in memory, as LoadString reads a module's.
+int EmuLoadStringFromImage(const BYTE* image, DWORD imageSize, UINT id, char* buffer, int size);
+
+// One entry of an image as the walk finds it; texts are cut to their fields.
+struct EmuResourceEntry
+{
+    bool typeIsNumber;
+    WORD typeNumber;
+    char typeText[64];
+    bool nameIsNumber;
+    WORD nameNumber;
+    char nameText[64];
+    EmuResource resource;
+};
+using EmuResourceVisitor = void (*)(const EmuResourceEntry& entry, void* context);
+// Every entry in order; false when the image is damaged (the entries before the damage were seen).
+bool EmuEnumResourcesInImage(const BYTE* image, DWORD imageSize, EmuResourceVisitor visit, void* context);
+// String `index` (0 to 15) of a string block, -1 when the block is too short.
+int EmuStringBlockString(const EmuResource& block, UINT index, char* buffer, int size);

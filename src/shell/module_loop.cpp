@@ -2,8 +2,12 @@
 // before its run and its destroy just after, and the settings record is shared by all of them.
 #include "shell/module_loop.h"
 
+#include "shell/display_switch.h"
+#include "shell/shell_resources.h"
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <spawn.h>
 #include <sys/stat.h>
 
@@ -111,7 +115,8 @@ int RunModuleLoop(HMODULE instance, LaunchSettings* settings, std::uint32_t star
     {
         if (steps.openArchives && !steps.openArchives(settings))
         {
-            sRefuse("the game data is missing or damaged: reinstall the game");
+            const std::string text = ShellIndString(200, 13);
+            sRefuse(text.empty() ? "the game data is missing or damaged: reinstall the game" : text.c_str());
             if (steps.closeArchives)
                 steps.closeArchives();
             if (steps.stopLibraries)
@@ -145,7 +150,10 @@ int RunModuleLoop(HMODULE instance, LaunchSettings* settings, std::uint32_t star
     {
         if (!steps.openDisplay(instance, settings))
         {
-            sRefuse("the display does not open");
+            // The next start begins from the default video settings.
+            std::fprintf(stderr, "morvex2: the display does not open\n");
+            ResetVideoPrefs();
+            sRefuse(VideoResetAlertText().c_str());
             status = SHELL_EXIT_START_FAILED;
             displayFailed = true;
             s.state = MODULE_STATE_END;

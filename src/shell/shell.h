@@ -63,3 +63,7 @@ void PumpPlatformEvents();
 bool ShellHandleEvent(const SDL_Event* event);
 // Forgets the buttons held and the keys taken (a new window, and tests).
 void ShellResetEventState();
+// The shell's key equivalents as a whole: while disabled, their keys reach the game as keys.
+void EnableShellMenus();
+void DisableShellMenus();
+bool ShellMenusEnabled();

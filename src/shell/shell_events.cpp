@@ -11,11 +11,14 @@
 #include "platform/keyboard.h"
 #include "platform/message_queue.h"
 #include "platform/platform_input.h"
+#include "platform/vid_driver.h"
 #include "platform/window.h"
 #include "gfx/gfx_front.h"
 #include "shell/display_switch.h"
 #include "shell/play/play.h"
 #include "shell/shell.h"
+
+#include "platform/crash_reporter.h"
 #include "shell/shell_signals.h"
 #include "shell/text_input.h"
 
@@ -34,10 +37,13 @@ struct ShellEvents
     bool command; // the Super key, the Command key of the keyboard the game was written for
 };
 ShellEvents sEvents{};
+bool sMenusDisabled = false; // the shell's key equivalents, off while a screen of its own owns them
 
 // The command a key press with these modifiers runs, 0 for none.
 int sShellKeyCommand(const SDL_KeyboardEvent& key)
 {
+    if (sMenusDisabled)
+        return 0;
     const Uint16 mod = key.keysym.mod;
     const bool alt = mod & KMOD_ALT, super = mod & KMOD_GUI;
     const SDL_Scancode sc = key.keysym.scancode;
@@ -65,6 +71,13 @@ int sShellKeyCommand(const SDL_KeyboardEvent& key)
 }
 
 bool sInject(const SDL_Event& e) { return EmuInjectPlatformEvent(&e) != FALSE; }
+
+void sVideoDriverActive(bool active)
+{
+    const VidDriver* driver = ZVidDriverCurrent();
+    if (driver && driver->ops)
+        (active ? driver->ops->resume : driver->ops->suspend)();
+}
 
 void sReleaseHeldButtons()
 {
@@ -143,6 +156,10 @@ bool ShellTakeDisplaySwitchRequest()
 
 void ShellResetEventState() { sEvents = ShellEvents{}; }
 
+void EnableShellMenus() { sMenusDisabled = false; }
+void DisableShellMenus() { sMenusDisabled = true; }
+bool ShellMenusEnabled() { return !sMenusDisabled; }
+
 bool ShellHandleEvent(const SDL_Event* event)
 {
     if (!event)
@@ -156,10 +173,22 @@ bool ShellHandleEvent(const SDL_Event* event)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         {
-            // The game never sees a button come up while it is away: release them all now.
+            // Suspended: the game never sees a button come up while it is away, so release them
+            // all now; then it hears it was deactivated, and the video driver that it is inactive.
+            SuspendTextInput();
             if (ShellInputToGame())
                 sReleaseHeldButtons();
             std::fill(std::begin(sEvents.held), std::end(sEvents.held), false);
+            const bool told = ShellInputToGame() && sInject(e);
+            sVideoDriverActive(false);
+            return told;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        {
+            const bool told = ShellInputToGame() && sInject(e);
+            sVideoDriverActive(true);
+            ResumeTextInput();
+            return told;
         }
         else if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
         {
@@ -202,6 +231,8 @@ bool ShellHandleEvent(const SDL_Event* event)
 
 void PumpPlatformEvents()
 {
+    // A main thread that pumps is not hung, however alike its stack looks between frames.
+    wobbet::NoteMainThreadProgress();
     PlayPump();
     if (ShellTakeQuitSignal())
         DoShellCommand(7);

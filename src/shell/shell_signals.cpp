@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/crash_reporter.h"
 #include "platform/kernel_object.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
@@ -33,6 +34,7 @@ sigset_t sQuitSignals()
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGQUIT);
     return set;
 }
 
@@ -53,6 +55,27 @@ void sSenderName(pid_t pid, char* out, std::size_t size)
     std::snprintf(out, size, "%s[%u]", name, static_cast<unsigned>(pid));
 }
 
+constexpr int kHangSampleMs = 500;
+constexpr int kHangSamples = 1000;
+
+// The report's callback ends the process; without one (the reporter is off) the signal does.
+[[noreturn]] void sEndWithReport(int signal, const siginfo_t* info, bool hung)
+{
+    std::fprintf(stderr, "morvex2: %s%s: writing a report\n",
+                 signal == SIGQUIT   ? "SIGQUIT"
+                 : signal == SIGTERM ? "SIGTERM"
+                                     : "SIGINT",
+                 hung ? " while the main thread does not move" : "");
+    wobbet::ReportSignal(signal, info, hung);
+    std::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
 DWORD sSignalThreadMain(void*)
 {
     sSignals.tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
@@ -69,6 +92,13 @@ DWORD sSignalThreadMain(void*)
         }
         if (sSignals.stopping.load())
             return 0;
+        // SIGQUIT asks for a report; a signal from another process to a main thread that does not
+        // move is reported as a hang. Either report ends the program.
+        const bool fromOutside = info.si_pid != 0 && info.si_pid != getpid();
+        if (signal == SIGQUIT)
+            sEndWithReport(signal, &info, fromOutside && wobbet::MainThreadIsHung(kHangSampleMs, kHangSamples));
+        if (fromOutside && wobbet::MainThreadIsHung(kHangSampleMs, kHangSamples))
+            sEndWithReport(signal, &info, true);
         char sender[96];
         sSenderName(info.si_pid, sender, sizeof sender);
         std::fprintf(stderr, "morvex2: %s from %s: quitting\n", signal == SIGTERM ? "SIGTERM" : "SIGINT", sender);

@@ -15,6 +15,7 @@
 #include "util/log_thread.h"
 #include "base/registry.h"
 #include "gfx/display_modes.h"
+#include "lang/language.h"
 #include "gfx/gl_context.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
@@ -25,8 +26,10 @@
 #include "platform/process.h"
 #include "shell/display_switch.h"
 #include "shell/module_loop.h"
+#include "shell/shell_resources.h"
 #include "shell/shell_signals.h"
 #include "shell/system_check.h"
+#include "shell/text_input.h"
 #include "tables/ignore_list.h"
 #include "util/error_manager.h"
 #include "util/folders.h"
@@ -96,6 +99,50 @@ void sCloseArchives(HZARCHIVE* archives)
         }
 }
 
+// The user-interface resources, loaded whole while the main archives are open. False with the
+// line that says what is wrong with them.
+bool sLoadUiResources()
+{
+    char code[16] = {};
+    LanguageGetCode(code, LANGUAGE_CODE_FOLDER);
+    code[sizeof code - 1] = '\0';
+    char path[256];
+    std::snprintf(path, sizeof path, SHELL_RESOURCE_PATH_FORMAT, code);
+    void* buffer = nullptr;
+    DWORD size = 0;
+    if (!ZFileLoadFile(path, &buffer, &size, 0, nullptr) || !buffer)
+    {
+        std::fprintf(stderr, "morvex2: the user-interface resources \"%s\" are missing from the game data\n",
+                     path);
+        return false;
+    }
+    const bool kept = size > 0 && ShellSetResources(buffer, size);
+    ZFileUnloadFile(buffer);
+    if (!kept)
+        std::fprintf(stderr, "morvex2: the user-interface resources \"%s\" are %s\n", path,
+                     size == 0 ? "empty" : "damaged");
+    return kept;
+}
+
+// The patch archive must belong to the edition installed; false after its message was shown.
+bool sCheckPatch()
+{
+    HZARCHIVE patch = nullptr;
+    const bool opens = ZFileOpenArchive("Morvex II Patch", 0, 0, &patch) && patch;
+    const bool marker = opens && ZFileExists(patch, "Data\\IAmExpansion", 0) == ZFILE_FOUND_ARCHIVE;
+    if (patch)
+        ZFileCloseArchive(patch);
+    const std::string why = PatchZOQMatchesGameType(opens, marker, IsExpansionInstalled());
+    if (why.empty())
+        return true;
+    LogMessage("PatchZOQMatchesGameType: *** %s.", why.c_str());
+    std::string caption = ShellIndString(200, 13);
+    if (caption.empty())
+        caption = SHELL_PRODUCT_NAME;
+    MacMessageBox(why.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+    return false;
+}
+
 int sRunCommandLine(const char* commandLine)
 {
     ErrorManagerInit(SHELL_PRODUCT_NAME, SHELL_VERSION_TEXT, 1);
@@ -104,6 +151,13 @@ int sRunCommandLine(const char* commandLine)
     const std::uint32_t start = LaunchStartState(line, sShell.defaultStartState);
     IgnoreListCreate();
     ParseLaunchOptions(&sShell.settings, line);
+    if (!SelectDisplayModule(0))
+    {
+        std::fprintf(stderr, "morvex2: the display driver does not open\n");
+        LogMessage("ShellRunCommandLine: the display driver does not open");
+        IgnoreListDestroyInstance();
+        return SHELL_EXIT_START_FAILED;
+    }
     const int status = RunModuleLoop(sShell.instance, &sShell.settings, start);
     IgnoreListDestroyInstance();
     return status;
@@ -191,7 +245,10 @@ static int sShellMain(const char* commandLine)
     UtilLibraryInit(0, 0);
     HZARCHIVE archives[3] = {};
     const bool opened = sOpenMainArchives(archives);
+    const bool resources = opened && sLoadUiResources();
     sCloseArchives(archives);
+    if (opened && !resources)
+        return sStartupFailed(SHELL_ALERT_DATA, 0);
     if (!opened)
     {
         // The alert's text is for a player; the line says which file is wrong and how.
@@ -207,6 +264,8 @@ static int sShellMain(const char* commandLine)
     if (const ShellStartupAlert alert = ShellTakeInstanceLock(folder, &error); alert != SHELL_ALERT_NONE)
         return sStartupFailed(alert, error);
 
+    // No text line is edited until a screen opens one.
+    EndTextInput();
     UtilSetProductCode("Vr");
     ErrorManagerInit(SHELL_PRODUCT_NAME, SHELL_VERSION_TEXT, 1);
     ShellInstallFatalHook();
@@ -220,7 +279,15 @@ static int sShellMain(const char* commandLine)
         if (failed == 6)
             LogMessage("CheckSystemRequirements: *** the video subsystem does not start: %s.",
                        facts.displayError.c_str());
-        sAlert(SystemCheckText(failed));
+        // A string that loads empty shows no alert; the reason is still said.
+        const std::string text = SystemCheckText(failed);
+        if (text.empty())
+        {
+            std::fprintf(stderr, "morvex2: %s\n", SystemCheckReason(failed));
+            LogMessage("CheckSystemRequirements: *** %s", SystemCheckReason(failed));
+        }
+        else
+            sAlert(text.c_str());
         SetExitProcessHook(nullptr);
         ShellReleaseInstanceLock();
         return SHELL_EXIT_START_FAILED;
@@ -228,6 +295,12 @@ static int sShellMain(const char* commandLine)
     // The defaults the command line starts from, once the system has passed.
     sShell.defaultStartState = MODULE_STATE_LAUNCHER;
     sShell.settings.OPENGL = 1;
+    if (!sCheckPatch())
+    {
+        SetExitProcessHook(nullptr);
+        ShellReleaseInstanceLock();
+        return SHELL_EXIT_START_FAILED;
+    }
 
     sShell.inputToGame = true;
     sShell.instance = GetModuleHandle(nullptr);
@@ -240,6 +313,8 @@ static int sShellMain(const char* commandLine)
     SetExitProcessHook(nullptr);
     ZRegWriteAll();
     ShellReleaseInstanceLock();
+    ShellSetResources(nullptr, 0);
+    EndTextInput();
     return status;
 }
 

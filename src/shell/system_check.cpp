@@ -1,6 +1,8 @@
 // The system check's tests in their order, and where the machine's facts come from on Linux.
 #include "shell/system_check.h"
 
+#include "shell/shell_resources.h"
+
 #include <SDL.h>
 
 #include <sys/statvfs.h>
@@ -60,7 +62,9 @@ int SystemCheckFacts(const SystemFacts& facts)
     return 0;
 }
 
-const char* SystemCheckText(int string)
+std::string SystemCheckText(int string) { return ShellIndString(200, string); }
+
+const char* SystemCheckReason(int string)
 {
     switch (string)
     {
@@ -73,7 +77,7 @@ const char* SystemCheckText(int string)
     case 11:
         return "Morvex II needs at least 64 MB of memory.";
     case 13:
-        return "The game data is missing or damaged: reinstall Morvex II.";
+        return "Morvex II cannot find its own program file.";
     default:
         return "";
     }

@@ -24,8 +24,10 @@ SystemFacts SystemGatherFacts(const char* dataFolder);
 
 // The string of the shell's list 200 that the first failing test shows, 0 when all pass.
 int SystemCheckFacts(const SystemFacts& facts);
-// The text of a check string (ours).
-const char* SystemCheckText(int string);
+// The alert text of a check string: list 200 of the resource image ("" when it has none).
+std::string SystemCheckText(int string);
+// The reason in a line of the error output, for when the alert has no text or cannot be shown.
+const char* SystemCheckReason(int string);
 
 // The patch archive against the edition: "" when they match, else the text that says why not.
 std::string PatchZOQMatchesGameType(bool patchOpens, bool patchHasExpansionMarker, bool expansionInstalled);

@@ -22,6 +22,8 @@ struct TextInputState
 {
     TextInputHandler handler = nullptr;
     bool active = false;
+    bool suspended = false; // the document is kept while the program is in the background
+    SDL_Rect candidates{0, 0, 0, 0};
     Converter toUnicode, fromUnicode;
 };
 TextInputState sText;
@@ -104,25 +106,65 @@ void BeginTextInput()
     if (!sText.active)
     {
         sText.active = true;
-        if (SDL_WasInit(SDL_INIT_VIDEO))
+        if (SDL_WasInit(SDL_INIT_VIDEO) && !sText.suspended)
+        {
             SDL_StartTextInput();
+            if (sText.candidates.w > 0 && sText.candidates.h > 0)
+                SDL_SetTextInputRect(&sText.candidates);
+        }
     }
 }
 
 void EndTextInput()
 {
-    if (sText.active && SDL_WasInit(SDL_INIT_VIDEO))
+    if (sText.active && !sText.suspended && SDL_WasInit(SDL_INIT_VIDEO))
         SDL_StopTextInput();
     sText.active = false;
+    sText.suspended = false;
 }
 
 bool TextInputActive() { return sText.active; }
+
+void SuspendTextInput()
+{
+    if (!sText.active || sText.suspended)
+        return;
+    sText.suspended = true;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_StopTextInput();
+}
+
+void ResumeTextInput()
+{
+    if (!sText.suspended)
+        return;
+    sText.suspended = false;
+    if (sText.active && SDL_WasInit(SDL_INIT_VIDEO))
+    {
+        SDL_StartTextInput();
+        if (sText.candidates.w > 0 && sText.candidates.h > 0)
+            SDL_SetTextInputRect(&sText.candidates);
+    }
+}
+
+bool TextInputSuspended() { return sText.suspended; }
+
+void SetTextInputRect(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    sText.candidates = SDL_Rect{x, y, width, height};
+    if (sText.active && !sText.suspended && SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_SetTextInputRect(&sText.candidates);
+}
+
+SDL_Rect TextInputRect() { return sText.candidates; }
 
 bool TextInputHandleEvent(const SDL_Event* event)
 {
     if (event->type == SDL_TEXTEDITING)
     {
-        if (sText.active)
+        if (sText.active && !sText.suspended)
         {
             const std::size_t bytes = sUtf8Whole(event->edit.text, TEXT_INPUT_MAX_BYTES);
             sDeliver(event->edit.text, bytes, false, {event->edit.start, event->edit.start + event->edit.length});
@@ -131,7 +173,7 @@ bool TextInputHandleEvent(const SDL_Event* event)
     }
     if (event->type == SDL_TEXTINPUT)
     {
-        if (sText.active)
+        if (sText.active && !sText.suspended)
         {
             const std::size_t bytes = sUtf8Whole(event->text.text, TEXT_INPUT_MAX_BYTES);
             const std::int32_t end = static_cast<std::int32_t>(bytes);

@@ -20,6 +20,14 @@ void SetTextInputHandler(TextInputHandler handler);
 void BeginTextInput();
 void EndTextInput();
 bool TextInputActive();
+// While the program is in the background the document is kept but takes no text.
+void SuspendTextInput();
+void ResumeTextInput();
+bool TextInputSuspended();
+// Where the input method places its candidate window: the edited line, in window coordinates.
+// Kept for the next document when none is open; an empty rectangle is ignored.
+void SetTextInputRect(int x, int y, int width, int height);
+SDL_Rect TextInputRect();
 // The text-editing and text-input events; true when the event was one of them.
 bool TextInputHandleEvent(const SDL_Event* event);
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/registry.h"
 #include "base/strings.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
@@ -233,7 +234,10 @@ void ErrorManagerInit(const char*, const char*, int logSystemInfo)
         return;
     }
     wobbet::Init();
-    wobbet::SetCrashHandler(ErrorManagerCrashCallback, nullptr);
+    // A player or developer may turn the hooks off, to let a debugger or the system see the fault.
+    DWORD disabled = 0;
+    if (!ZRegLoadValue(kName, "DisableExceptionHandler", 0, &disabled) || disabled == 0)
+        wobbet::SetCrashHandler(ErrorManagerCrashCallback, nullptr);
     s.projectId = true;
     std::snprintf(s.milestone, sizeof s.milestone, "Vr %i.%i%c", 3, 2, 'b');
     s.language = s.languageSource ? s.languageSource() : 0;

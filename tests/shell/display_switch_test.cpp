@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/vid_driver.h"
 #include "shell/display_switch.h"
+#include "shell/shell.h"
 
 namespace
 {
@@ -31,6 +33,7 @@ const DisplaySwitchOps kFakeOps{
     return 1;
     },
     [] { return 0; },
+    [] { sFront.calls.push_back("apply"); },
     };
 
 class DisplaySwitch : public testing::Test
@@ -66,7 +69,7 @@ TEST_F(DisplaySwitch, FullScreenAndBackKeepTheFlagsInStep)
 {
     settings_.D3D = 1;
     EXPECT_TRUE(SwitchDisplayMode(&settings_, false));
-    EXPECT_EQ(sFront.calls, (std::vector<std::string>{"5,0,1", "5,0,2"}));
+    EXPECT_EQ(sFront.calls, (std::vector<std::string>{"5,0,1", "apply", "5,0,2"}));
     EXPECT_EQ(settings_.WINDOW, 0);
     EXPECT_EQ(settings_.OPENGL, 1);
     EXPECT_EQ(settings_.D3D, 0);
@@ -78,11 +81,56 @@ TEST_F(DisplaySwitch, AFailedFullScreenTriesTheFirstModuleOnce)
 {
     sFront.refuse = {5};
     EXPECT_TRUE(SwitchDisplayMode(&settings_, false));
-    EXPECT_EQ(sFront.calls, (std::vector<std::string>{"5,0,1", "2,0,1", "2,0,2"}));
+    EXPECT_EQ(sFront.calls, (std::vector<std::string>{"5,0,1", "2,0,1", "apply", "2,0,2"}));
     EXPECT_EQ(ShellCurrentDisplayModule(), DISPLAY_MODULE_FIRST);
     // Already on the first module, a refusal is final: nothing is tried twice.
     sFront = FakeFront{};
     sFront.refuse = {2};
     EXPECT_FALSE(SwitchDisplayMode(&settings_, false));
     EXPECT_EQ(sFront.calls, (std::vector<std::string>{"2,0,1"}));
+}
+
+TEST_F(DisplaySwitch, TheDriversHooksAskForASwitchOnlyWhenTheDisplayMustChange)
+{
+    ASSERT_TRUE(SelectDisplayModule(0));
+    ShellTakeDisplaySwitchRequest();
+    struct Case
+    {
+        const char* what;
+        int windowed;
+        std::uint8_t taking;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"an alert takes a windowed display", 1, 1, false},
+        {"it gives it back", 1, 0, false}, // a player's own window is not sent to full screen
+        {"an alert takes the full screen", 0, 1, true},
+        {"the window it left gets the screen back", 1, 0, true},
+        {"and again, with nothing left to undo", 1, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        sFront.windowed = c.windowed;
+        EXPECT_EQ(ZVidDriverCallModeHook(c.taking), 1) << c.what;
+        EXPECT_EQ(ShellTakeDisplaySwitchRequest(), c.switches) << c.what;
+    }
+    sFront.windowed = 1;
+    ShellMessageBoxHook();
+    EXPECT_FALSE(ShellTakeDisplaySwitchRequest());
+    sFront.windowed = 0;
+    ShellMessageBoxHook();
+    EXPECT_TRUE(ShellTakeDisplaySwitchRequest());
+    // No renderer to convert through: the cursor hooks refuse rather than move the cursor anywhere.
+    std::int16_t x = 5, y = 6;
+    std::int32_t gx = 0, gy = 0;
+    EXPECT_EQ(ShellCursorSetHook(&x, &y), 0);
+    EXPECT_EQ(ShellCursorGetHook(&gx, &gy), 0);
+    EXPECT_EQ(ShellCursorGetHook(nullptr, &gy), 0);
+}
+
+TEST(DisplayModules, TheFrontsKindsAndTheirModules)
+{
+    const int cases[][2] = {{1, 2}, {2, 4}, {3, DISPLAY_MODULE_OPENGL}, {4, 7}, {0, 0}, {5, 0}, {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayModuleForKind(c[0]), c[1]) << c[0];
 }

@@ -178,8 +178,10 @@ TEST_F(ModuleLoop, MissingModulesAndDataEndWithTheirStatus)
     testing::internal::CaptureStderr();
     EXPECT_EQ(run(MODULE_STATE_LAUNCHER), SHELL_EXIT_START_FAILED);
     EXPECT_EQ(sRecord.calls,
-              (std::vector<std::string>{"libraries", "archives", "display", "alert the display does not open",
-                                        "close archives", "stop libraries"}));
+              (std::vector<std::string>{
+                  "libraries", "archives", "display",
+                  "alert Morvex II could not set up its display; its video settings were reset to their defaults.",
+                  "close archives", "stop libraries"}));
 }
 
 TEST(SurveyLocale, FilesOfFourBytesPerEdition)

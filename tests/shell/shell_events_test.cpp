@@ -1,7 +1,9 @@
 // The shell's pump with SDL events pushed by the test, seen by a window as the game sees them.
 #include "platform/window_fixture.h"
 
+#include "platform/vid_driver.h"
 #include "shell/shell.h"
+#include "shell/text_input.h"
 
 namespace
 {
@@ -85,6 +87,51 @@ TEST_F(ShellEvents, FocusLossReleasesHeldButtons)
     EXPECT_EQ(Kinds(Only(Take(), kButtons)), (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
 }
 
+namespace
+{
+int sSuspends = 0, sResumes = 0;
+int sCountSuspend() { return ++sSuspends, 1; }
+int sCountResume() { return ++sResumes, 1; }
+} // namespace
+
+TEST_F(ShellEvents, FocusLossAndGainSuspendAndResume)
+{
+    MakeWindow(0, 0, 300, 300);
+    RecordAll() = true;
+    Take();
+    ASSERT_TRUE(ZVidDriverSelect(0));
+    ZVidDriverCurrent()->ops->setSuspendHooks(sCountSuspend, sCountResume);
+    sSuspends = sResumes = 0;
+    BeginTextInput();
+    auto focus = [](Uint8 event)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        Push(e);
+    };
+    Button(SDL_BUTTON_LEFT, true, 10, 10);
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    RunLoop();
+    EXPECT_TRUE(TextInputSuspended());
+    EXPECT_EQ(sSuspends, 1);
+    std::vector<Seen> seen = Only(Take(), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_ACTIVATEAPP});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_LBUTTONUP)); // released before the game is told
+    EXPECT_EQ(seen[2].message, static_cast<UINT>(WM_ACTIVATEAPP));
+    EXPECT_EQ(seen[2].wParam, 0u);
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    RunLoop();
+    EXPECT_FALSE(TextInputSuspended());
+    EXPECT_TRUE(TextInputActive());
+    EXPECT_EQ(sResumes, 1);
+    seen = Only(Take(), {WM_ACTIVATEAPP});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].wParam, 1u);
+    EndTextInput();
+    ZVidDriverCurrent()->ops->setSuspendHooks(nullptr, nullptr);
+}
+
 TEST_F(ShellEvents, TheShellsKeysAreTakenBeforeTheGame)
 {
     MakeWindow(0, 0, 300, 300);
@@ -98,6 +145,18 @@ TEST_F(ShellEvents, TheShellsKeysAreTakenBeforeTheGame)
     EXPECT_FALSE(ShellTakeDisplaySwitchRequest());
     for (const Seen& s : Only(Take(), {WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR}))
         EXPECT_NE(s.wParam, VK_RETURN) << "Return reached the game with " << s.message;
+
+    // With the shell's menus disabled the same keys are the game's.
+    DisableShellMenus();
+    ModKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    ModKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    RunLoop();
+    EnableShellMenus();
+    EXPECT_FALSE(ShellTakeDisplaySwitchRequest());
+    bool returned = false;
+    for (const Seen& s : Only(Take(), {WM_KEYDOWN, WM_SYSKEYDOWN}))
+        returned |= s.wParam == VK_RETURN;
+    EXPECT_TRUE(returned);
 
     // Closing the window (or Super+Q) reaches the game as Alt+F4, whatever the flag.
     ShellSetInputToGame(false);

@@ -24,7 +24,7 @@ TEST(SystemCheck, TheFirstFailingTestNamesItsString)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemCheckFacts(c.facts), c.string) << c.what;
-    EXPECT_NE(std::string(SystemCheckText(6)).find("SDL_VIDEODRIVER=offscreen"), std::string::npos);
+    EXPECT_NE(std::string(SystemCheckReason(6)).find("SDL_VIDEODRIVER=offscreen"), std::string::npos);
 }
 
 TEST(SystemCheck, TheMachinesOwnFactsPassUnderTheOffscreenDriver)

@@ -104,3 +104,34 @@ TEST(TextInput, OutputsNeverPassTheirSizeAndBadBytesAreReplaced)
     EXPECT_EQ(ConvertInputTextToUnicode(u"日", narrow, 1, sizeof narrow, 0), 1u); // not in Mac OS Roman
     EXPECT_STREQ(narrow, "?");
 }
+
+TEST(TextInput, TheBackgroundKeepsTheDocumentButTakesNoTextAndTheCandidatesKeepTheirPlace)
+{
+    sDelivered.clear();
+    SetTextInputHandler(
+        [](const char16_t* text, bool fixed, TextInputSelection selection) {
+        sDelivered.push_back({text, fixed, selection});
+    });
+    SetTextInputRect(40, 300, 200, 16);
+    SetTextInputRect(0, 0, 0, 0); // an empty line is no place for the candidates
+    EXPECT_EQ(TextInputRect().x, 40);
+    EXPECT_EQ(TextInputRect().w, 200);
+    BeginTextInput();
+    SDL_Event input{};
+    input.type = SDL_TEXTINPUT;
+    std::strcpy(input.text.text, "a");
+    SuspendTextInput();
+    EXPECT_TRUE(TextInputHandleEvent(&input));
+    EXPECT_TRUE(sDelivered.empty());
+    EXPECT_TRUE(TextInputActive());
+    ResumeTextInput();
+    EXPECT_TRUE(TextInputHandleEvent(&input));
+    ASSERT_EQ(sDelivered.size(), 1u);
+    EXPECT_EQ(sDelivered[0].text, u"a");
+    // A document ended in the background does not come back with the program.
+    SuspendTextInput();
+    EndTextInput();
+    ResumeTextInput();
+    EXPECT_FALSE(TextInputActive());
+    SetTextInputHandler(nullptr);
+}

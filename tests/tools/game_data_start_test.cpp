@@ -21,6 +21,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kArchiveName = "Morvex II Game Data";
+constexpr const char* kPatchName = "Morvex II Patch";
 
 std::string sQuote(const std::string& s) { return "'" + s + "'"; }
 
@@ -53,6 +54,7 @@ class GameDataStart : public testing::Test
         fs::create_hard_link(program, bin / "morvex2", ec);
         if (ec)
             fs::copy_file(program, bin / "morvex2");
+        fs::copy_file(fs::path(ToolBinDir()) / kPatchName, bin / kPatchName);
     }
 
     static std::string SampleArchive() { return SlurpFile((fs::path(ToolBinDir()) / kArchiveName).string()); }
@@ -62,6 +64,7 @@ class GameDataStart : public testing::Test
     void RepackSample(Edit edit)
     {
         const fs::path stage = dir.path() / "stage";
+        fs::remove_all(stage);
         fs::copy(fs::path(ToolBinDir()).parent_path() / "sample" / "game_data", stage,
                  fs::copy_options::recursive);
         edit(stage);
@@ -161,4 +164,52 @@ TEST_F(GameDataStart, DamagedOrMissingStringTables)
     fs::remove_all(dir.path() / "stage");
     RepackSample([&](const fs::path& stage) { fs::remove(stage / strings / "patchstring.tbl"); });
     ExpectRefused("string table data\\local\\lng\\ENG\\patchstring.tbl is missing or cannot be read");
+}
+
+TEST_F(GameDataStart, ThePatchMustBelongToTheEdition)
+{
+    fs::copy_file(fs::path(ToolBinDir()) / kArchiveName, archive);
+    fs::remove(bin / kPatchName);
+    ToolRun run = Start();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("The file \"Morvex II Patch\" cannot be opened."), std::string::npos) << run.err;
+    // A patch for the expansion carries its marker; the sample is the classic edition.
+    sWrite(dir.path() / "patch" / "data" / "IAmExpansion", "");
+    const ToolRun packed = RunMxtool(dir, "zoq create " + sQuote((bin / kPatchName).string()) + " " +
+                                              sQuote((dir.path() / "patch").string()) + " --method zlib");
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    run = Start();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("You have classic Morvex II installed, but the patch data is for use with Morvex II: "
+                           "Veil of Embers."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "") << "no module runs";
+}
+
+TEST_F(GameDataStart, TheInterfaceResourcesMustBeThereAndWhole)
+{
+    for (const char* content : std::initializer_list<const char*>{"", "broken", nullptr})
+    {
+        RepackSample(
+            [&](const fs::path& stage)
+            {
+            const fs::path rsrc = stage / "data" / "local" / "MacUI" / "ENG" / "VrResources.rsrc";
+            if (content)
+                sWrite(rsrc, content);
+            else
+                fs::remove(rsrc);
+        });
+        const ToolRun run = Start();
+        const std::string what = !content   ? "are missing from the game data"
+                                 : *content ? "are damaged"
+                                            : "are empty";
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(
+            run.err.find("morvex2: the user-interface resources \"Data\\Local\\MacUI\\ENG\\VrResources.rsrc\" " +
+                         what),
+            std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("Please reinstall Morvex II. (2)"), std::string::npos) << run.err;
+    }
 }

@@ -88,6 +88,26 @@ TEST_F(PlayRun, WithoutADisplayTheProgramSaysHowToGetOne)
         << SlurpFile(err);
 }
 
+TEST_F(PlayRun, TheCrashOptionLeavesADatedReportNamingTheTrap)
+{
+    const std::string err = dir_.file("crash.err");
+    const int status = RunShell("timeout 60 " + (std::string(ToolBinDir()) + "/morvex2") +
+                                " modstate0 -ns -crash >/dev/null 2>" + err);
+    EXPECT_EQ(status, 255) << SlurpFile(err);
+    const std::string said = SlurpFile(err);
+    const std::string marker = "Crash report written to ";
+    const std::size_t at = said.find(marker);
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string path = said.substr(at + marker.size(), said.find('\n', at) - at - marker.size());
+    // ".../Crash Reports/YYYY-MM-DD HH.MM.SS/Crash.txt"
+    const std::string root = dir_.file("data") + "/morvex2/Crash Reports/";
+    ASSERT_EQ(path.rfind(root, 0), 0u) << path;
+    EXPECT_EQ(path.size(), root.size() + 19 + std::string("/Crash.txt").size()) << path;
+    const std::string report = SlurpFile(path);
+    EXPECT_NE(report.find("<Inspector.Summary:>\nSIGILL"), std::string::npos) << report.substr(0, 600);
+    EXPECT_NE(report.find("\"morvex2\""), std::string::npos);
+}
+
 TEST_F(PlayRun, ASecondCopyOnTheSameDataFolderStops)
 {
     // The first copy holds the lock while its script waits; the second starts meanwhile.

@@ -1,6 +1,7 @@
 // Crash reports from children that fail on purpose, and FatalError's reports.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sys/mman.h>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "base/registry.h"
 #include "util/error_manager.h"
 #include "util/log_thread.h"
 
@@ -37,7 +39,7 @@ std::string sRead(const fs::path& path)
     return s.str();
 }
 
-// Every Crash.txt below the data folder, oldest first.
+// Every report below the data folder ("Crash.txt", "Crash (2).txt" ...).
 std::vector<std::string> sReports(const fs::path& data)
 {
     std::vector<std::string> out;
@@ -45,7 +47,7 @@ std::vector<std::string> sReports(const fs::path& data)
     if (!fs::exists(root))
         return out;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.path().filename() == "Crash.txt")
+        if (e.path().filename().string().rfind("Crash", 0) == 0 && e.path().extension() == ".txt")
             out.push_back(sRead(e.path()));
     return out;
 }
@@ -66,6 +68,24 @@ void sStart(const TempDir& dir)
     void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     *static_cast<volatile int*>(page) = 1;
     std::_Exit(0);
+}
+
+[[noreturn]] void sIllegal(const TempDir* dir)
+{
+    sStart(*dir);
+    UtilCrashNow();
+    std::_Exit(0);
+}
+
+// With the preference set, no hook is installed: the signals keep their default actions.
+[[noreturn]] void sDisabled(const TempDir* dir)
+{
+    setenv("XDG_CONFIG_HOME", dir->path().c_str(), 1);
+    ZRegSaveValue("Morvex II", "DisableExceptionHandler", 0, 1);
+    sStart(*dir);
+    struct sigaction now = {};
+    sigaction(SIGILL, nullptr, &now);
+    std::_Exit(now.sa_handler == SIG_DFL ? 0 : 3);
 }
 
 [[noreturn]] void sAbort(const TempDir* dir)
@@ -107,10 +127,13 @@ void sExpectCrashReport(const std::string& r, const char* summary)
     EXPECT_NE(r.find("<Inspector.Milestone>Vr 3.2b\n"), std::string::npos);
     EXPECT_NE(r.find("<Game.Build> "), std::string::npos);
     EXPECT_NE(r.find(std::string("<Inspector.Summary:>\n") + summary), std::string::npos) << r.substr(0, 1500);
-    EXPECT_NE(r.find("<Inspector.Assertion:>\n  #00 0x"), std::string::npos);
+    EXPECT_NE(r.find("<Inspector.Assertion:>\n  0 0x"), std::string::npos) << r.substr(0, 1500);
     EXPECT_NE(r.find("Threads:\nThread "), std::string::npos);
     EXPECT_NE(r.find("(crashed)"), std::string::npos);
-    EXPECT_NE(r.find("<Inspector.DebugModules:>\n"), std::string::npos);
+    EXPECT_NE(r.find("<Inspector.DebugModules:>\n\nModules\n0x"), std::string::npos);
+    // The program's own code segment with its build id.
+    EXPECT_NE(r.find("\"test_util\""), std::string::npos);
+    EXPECT_NE(r.find("> \"/"), std::string::npos);
     EXPECT_NE(r.find("Mac\n"), std::string::npos);
     EXPECT_NE(r.find(std::string(80, '=')), std::string::npos);
     EXPECT_NE(r.find("<:Inspector.HashBlock>\n"), std::string::npos);
@@ -126,7 +149,9 @@ TEST(CrashReportDeathTest, SegfaultLeavesACompleteReport)
     ASSERT_EQ(reports.size(), 1u);
     sExpectCrashReport(reports[0], "SIGSEGV");
     EXPECT_NE(reports[0].find("(address 0x"), std::string::npos);
-    EXPECT_NE(reports[0].find("       rip : 0x"), std::string::npos);
+    for (const char* line : {"       rax : 0x", "       r15 : 0x", "       rip : 0x", "    rflags : 0x",
+                             "        cs : 0x", "        gs : 0x", "     mxcsr : 0x", "     xmm15 : 0x"})
+        EXPECT_NE(reports[0].find(line), std::string::npos) << line;
     // The run's log travels with the report.
     bool logCopied = false;
     for (const auto& e : fs::recursive_directory_iterator(dir.path() / "morvex2" / "Crash Reports"))
@@ -147,6 +172,17 @@ TEST(CrashReportDeathTest, AbortAndUncaughtExceptionsAreReported)
     auto thrown = sReports(b.path());
     ASSERT_EQ(thrown.size(), 1u);
     sExpectCrashReport(thrown[0], "Uncaught exception (St13runtime_error)");
+}
+
+TEST(CrashReportDeathTest, IllegalInstructionsAndTheSwitchOff)
+{
+    FastDeathTests fast;
+    TempDir a, b;
+    EXPECT_EXIT(sIllegal(&a), testing::ExitedWithCode(255), "Crash report written to ");
+    auto reports = sReports(a.path());
+    ASSERT_EQ(reports.size(), 1u);
+    sExpectCrashReport(reports[0], "SIGILL");
+    EXPECT_EXIT(sDisabled(&b), testing::ExitedWithCode(0), "");
 }
 
 TEST(CrashReportDeathTest, FatalErrorReportsAndReentry)
