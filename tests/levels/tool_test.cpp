@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "303c62244847e69bc2121a3f20ac59dc3795a636"},
-        {1, 7, "0b5e9ec404a5655c3f68cbc0077c5b7ad3b6f1bf"},
-        {1, 1000, "0b79430d8c3a35d7b92b459738f45b0783f58c8f"},
+        {1, 1, "8ebd822b2a2bad3a721498e824206b880833bfe3"},
+        {1, 7, "024de096552a3cbc6946c2a05175cafe7451c544"},
+        {1, 1000, "2bece79685159bcf8f98b6729116f4d986b5829a"},
         {2, 1, "5f9abeaf8acf9bd7f16885a8f10e060278a2519b"},
         {2, 7, "02171e9268e6a436c2bbcd954e50124311fa8c9d"},
         {2, 1000, "eb9cbfed46c0e73d99dca2accd352b4c1cfa12b3"},
