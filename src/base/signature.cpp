@@ -248,3 +248,30 @@ BOOL ZFileAuthenticateArchive(HZARCHIVE archive, int* result)
         SetLastError(ERROR_INVALID_SIGNATURE);
     return valid;
 }
+
+bool ZSignatureSignDigest(const std::uint8_t digest[ZSHA1_DIGEST_SIZE], const ZSignatureKey& key,
+                          std::uint8_t* signature)
+{
+    const std::uint32_t n = key.modulusLength;
+    if (key.privateLength == 0 || n == 0 || n > ZSIGNATURE_KEY_BYTES)
+        return false;
+    std::uint8_t block[ZSIGNATURE_KEY_BYTES];
+    ZSignatureExpectedBlock(digest, block, n);
+    ZBigNum *m, *d, *mod, *s;
+    ZBigNew(&m);
+    ZBigNew(&d);
+    ZBigNew(&mod);
+    ZBigNew(&s);
+    ZBigFromBinary(m, block, n);
+    ZBigFromBinary(d, key.privateExponent, key.privateLength);
+    ZBigFromBinary(mod, key.modulus, n);
+    ZBigPowMod(s, m, d, mod);
+    std::uint32_t count = 0;
+    ZBigToBinary(s, signature, n, &count);
+    std::memset(signature + count, 0, n - count);
+    ZBigDel(m);
+    ZBigDel(d);
+    ZBigDel(mod);
+    ZBigDel(s);
+    return true;
+}

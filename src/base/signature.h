@@ -50,6 +50,10 @@ struct ZSignatureKey
     std::uint32_t privateLength;
 };
 bool ZSignatureParseKey(const char* text, ZSignatureKey* key);
+// Signs a digest with the key's private half: key.modulusLength bytes, little-endian, into
+// signature. False when the key has no private half.
+bool ZSignatureSignDigest(const std::uint8_t digest[ZSHA1_DIGEST_SIZE], const ZSignatureKey& key,
+                          std::uint8_t* signature);
 const ZSignatureKey& ZSignatureBuiltinKey();
 // The archive's start and size within its file, for the signing tool.
 BOOL ZFileGetArchiveExtent(HZARCHIVE archive, DWORD* start, DWORD* size);

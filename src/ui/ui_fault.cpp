@@ -11,7 +11,6 @@
 #include <iterator>
 #include <vector>
 
-#include "base/big_num.h"
 #include "base/sha1.h"
 #include "gfx/gfx_front.h"
 #include "platform/message_box.h"
@@ -212,25 +211,8 @@ bool VrHellSignFile(const char* path, const ZSignatureKey& key, std::string* err
     std::uint8_t digest[ZSHA1_DIGEST_SIZE];
     ZSha1Final(&sha1, digest);
     const std::uint32_t n = key.modulusLength;
-    std::uint8_t block[ZSIGNATURE_KEY_BYTES];
-    ZSignatureExpectedBlock(digest, block, n);
-    ZBigNum *m, *d, *mod, *s;
-    ZBigNew(&m);
-    ZBigNew(&d);
-    ZBigNew(&mod);
-    ZBigNew(&s);
-    ZBigFromBinary(m, block, n);
-    ZBigFromBinary(d, key.privateExponent, key.privateLength);
-    ZBigFromBinary(mod, key.modulus, n);
-    ZBigPowMod(s, m, d, mod);
     std::uint8_t signature[ZSIGNATURE_KEY_BYTES] = {};
-    std::uint32_t count = 0;
-    ZBigToBinary(s, signature, n, &count);
-    std::memset(signature + count, 0, n - count);
-    ZBigDel(m);
-    ZBigDel(d);
-    ZBigDel(mod);
-    ZBigDel(s);
+    ZSignatureSignDigest(digest, key, signature);
     std::uint8_t fp[ZSHA1_DIGEST_SIZE];
     sFingerprint(key, fp);
     std::ofstream out(VrHellSignaturePath(path), std::ios::binary | std::ios::trunc);

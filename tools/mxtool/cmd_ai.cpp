@@ -15,6 +15,7 @@
 
 #include "base/archive.h"
 #include "command.h"
+#include "game_data_tables.h"
 #include "game_wiring.h"
 #include "host_path.h"
 #include "levels/drlg.h"
@@ -102,37 +103,6 @@ bool sRows(const std::string& list, std::vector<int>* rows)
     return !rows->empty();
 }
 
-struct Loaded
-{
-    HZARCHIVE archive = nullptr;
-    bool tables = false;
-    ~Loaded()
-    {
-        if (tables)
-            DataTblsFreeAllTables();
-        if (archive)
-            ZFileCloseArchive(archive);
-    }
-};
-
-bool sLoad(const char* data, Loaded* loaded, std::string* error)
-{
-    std::error_code ec;
-    const fs::path path = fs::absolute(data, ec);
-    if (!fs::is_regular_file(path, ec))
-        return (*error = std::string(data) + " is not an archive"), false;
-    if (!EmuSetProgramFolder(path.parent_path().string().c_str()))
-        return (*error = "cannot use the archive's folder as the program folder"), false;
-    UtilLibraryInit(0, 0);
-    if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &loaded->archive))
-        return (*error = std::string(data) + " does not open as an archive"), false;
-    DataTblsSetTextMode(1);
-    loaded->tables = DataTblsLoadAll(loaded->archive, 0, 0) != 0;
-    if (!loaded->tables)
-        return (*error = DataTblsGetLastError()), false;
-    return true;
-}
-
 // The rooms of a level around its start, each with the free subtiles a unit may stand on.
 struct Field
 {
@@ -193,9 +163,9 @@ int sSweep(int argc, char** argv)
     if (rows.empty())
         for (int r = 0; r < AI_TABLE_ROWS; ++r)
             rows.push_back(r);
-    Loaded loaded;
+    MxGameTables loaded;
     std::string error;
-    if (!sLoad(argv[i], &loaded, &error))
+    if (!MxOpenGameTables(argv[i], false, &loaded, &error))
         return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
 
     GameServerInit();

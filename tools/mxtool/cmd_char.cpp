@@ -13,6 +13,7 @@
 #include "base/archive.h"
 #include "base/atomic_file.h"
 #include "command.h"
+#include "game_data_tables.h"
 #include "game_bot.h"
 #include "host_path.h"
 #include "platform/path.h"
@@ -96,15 +97,8 @@ bool Tables::Load(const char* data, std::string* error)
 {
     std::string given = data ? data : "";
     const bool byDefault = given.empty();
-    if (byDefault)
-    {
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0)
-            return (*error = "cannot find mxtool's folder"), false;
-        self[n] = 0;
-        given = (fs::path(self).parent_path() / "Morvex II Game Data").string();
-    }
+    if (byDefault && !MxDefaultGameData(&given, error))
+        return false;
     std::error_code ec;
     const fs::path path = fs::absolute(given, ec);
     const bool folder = fs::is_directory(path, ec);

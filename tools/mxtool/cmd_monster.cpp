@@ -10,6 +10,7 @@
 
 #include "base/archive.h"
 #include "command.h"
+#include "game_data_tables.h"
 #include "game_wiring.h"
 #include "host_path.h"
 #include "lang/string_table.h"
@@ -61,52 +62,6 @@ bool sNumber(const char* text, long lo, long hi, long* out)
     if (!*text || *end || v < lo || v > hi)
         return false;
     *out = v;
-    return true;
-}
-
-struct Loaded
-{
-    HZARCHIVE archive = nullptr;
-    bool tables = false;
-    bool strings = false;
-    ~Loaded()
-    {
-        if (strings)
-            StringTableUnload();
-        if (tables)
-            DataTblsFreeAllTables();
-        if (archive)
-            ZFileCloseArchive(archive);
-    }
-};
-
-bool sLoad(const char* data, Loaded* loaded, std::string* error)
-{
-    std::string given = data ? data : "";
-    if (given.empty())
-    {
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0)
-            return (*error = "cannot find mxtool's folder"), false;
-        self[n] = 0;
-        given = (fs::path(self).parent_path() / "Morvex II Game Data").string();
-    }
-    std::error_code ec;
-    const fs::path path = fs::absolute(given, ec);
-    if (!fs::is_regular_file(path, ec))
-        return (*error = given + " is not an archive"), false;
-    if (!EmuSetProgramFolder(path.parent_path().string().c_str()))
-        return (*error = "cannot use the archive's folder as the program folder"), false;
-    UtilLibraryInit(0, 0);
-    if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &loaded->archive))
-        return (*error = given + " does not open as an archive"), false;
-    DataTblsSetTextMode(1);
-    loaded->tables = DataTblsLoadAll(loaded->archive, 0, 0) != 0;
-    if (!loaded->tables)
-        return (*error = DataTblsGetLastError()), false;
-    // The names are shown when the strings load; the stats need only the tables.
-    loaded->strings = StringTableLoad(0, "ENG", 1) != 0;
     return true;
 }
 
@@ -206,9 +161,9 @@ int sStats(int argc, char** argv)
     long cls = 0;
     if (argc - i != 1 || !sNumber(argv[i], 0, 0x7FFFFFFF, &cls))
         return sUsage();
-    Loaded loaded;
+    MxGameTables loaded;
     std::string error;
-    if (!sLoad(data, &loaded, &error))
+    if (!MxOpenGameTables(data, true, &loaded, &error))
         return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
     if (cls >= DataTblsGetMonStatsCount())
         return std::fprintf(stderr, "refused: class %ld is outside the monster table (%d rows)\n", cls,

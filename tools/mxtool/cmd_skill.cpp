@@ -17,6 +17,7 @@
 #include "base/archive.h"
 #include "command.h"
 #include "game_bot.h"
+#include "game_data_tables.h"
 #include "game_wiring.h"
 #include "host_path.h"
 #include "levels/drlg.h"
@@ -102,47 +103,6 @@ bool sParseList(const char* text, std::set<long>* out)
 
 // The names live in the string tables, which the sweep does not load: "-" stands in.
 std::string sName(std::int32_t) { return "-"; }
-
-struct Loaded
-{
-    HZARCHIVE archive = nullptr;
-    bool tables = false;
-    ~Loaded()
-    {
-        if (tables)
-            DataTblsFreeAllTables();
-        if (archive)
-            ZFileCloseArchive(archive);
-    }
-};
-
-bool sLoad(const char* data, Loaded* loaded, std::string* error)
-{
-    std::string given = data ? data : "";
-    if (given.empty())
-    {
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0)
-            return (*error = "cannot find mxtool's folder"), false;
-        self[n] = 0;
-        given = (fs::path(self).parent_path() / "Morvex II Game Data").string();
-    }
-    std::error_code ec;
-    const fs::path path = fs::absolute(given, ec);
-    if (!fs::is_regular_file(path, ec))
-        return (*error = given + " is not an archive"), false;
-    if (!EmuSetProgramFolder(path.parent_path().string().c_str()))
-        return (*error = "cannot use the archive's folder as the program folder"), false;
-    UtilLibraryInit(0, 0);
-    if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &loaded->archive))
-        return (*error = given + " does not open as an archive"), false;
-    DataTblsSetTextMode(1);
-    loaded->tables = DataTblsLoadAll(loaded->archive, 0, 0) != 0;
-    if (!loaded->tables)
-        return (*error = DataTblsGetLastError()), false;
-    return true;
-}
 
 struct Sweep
 {
@@ -258,9 +218,9 @@ int sSweep(int argc, char** argv)
     }
     if (i != argc)
         return sUsage();
-    Loaded loaded;
+    MxGameTables loaded;
     std::string error;
-    if (!sLoad(data, &loaded, &error))
+    if (!MxOpenGameTables(data, false, &loaded, &error))
         return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
 
     GameServerInit();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/archive.h"
-#include "base/big_num.h"
 #include "base/sha1.h"
 #include "base/signature.h"
 #include "host_path.h"
@@ -74,26 +73,9 @@ int ZoqSign(int argc, char** argv)
     std::uint8_t digest[ZSHA1_DIGEST_SIZE];
     ZSha1Final(&sha1, digest);
 
-    std::uint32_t n = key.modulusLength;
-    std::uint8_t block[ZSIGNATURE_KEY_BYTES];
-    ZSignatureExpectedBlock(digest, block, n);
-    ZBigNum *m, *d, *mod, *s;
-    ZBigNew(&m);
-    ZBigNew(&d);
-    ZBigNew(&mod);
-    ZBigNew(&s);
-    ZBigFromBinary(m, block, n);
-    ZBigFromBinary(d, key.privateExponent, key.privateLength);
-    ZBigFromBinary(mod, key.modulus, n);
-    ZBigPowMod(s, m, d, mod);
+    const std::uint32_t n = key.modulusLength;
     std::uint8_t signature[ZSIGNATURE_KEY_BYTES] = {};
-    std::uint32_t count = 0;
-    ZBigToBinary(s, signature, n, &count);
-    std::memset(signature + count, 0, n - count);
-    ZBigDel(m);
-    ZBigDel(d);
-    ZBigDel(mod);
-    ZBigDel(s);
+    ZSignatureSignDigest(digest, key, signature);
 
     file.clear();
     file.seekp(std::streamoff(start) + size);

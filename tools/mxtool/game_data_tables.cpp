@@ -1,0 +1,58 @@
+#include "game_data_tables.h"
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "host_path.h"
+#include "lang/string_table.h"
+#include "platform/path.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "util/library.h"
+
+namespace fs = std::filesystem;
+
+MxGameTables::~MxGameTables()
+{
+    if (strings)
+        StringTableUnload();
+    if (tables)
+        DataTblsFreeAllTables();
+    if (archive)
+        ZFileCloseArchive(archive);
+}
+
+bool MxDefaultGameData(std::string* path, std::string* error)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return (*error = "cannot find mxtool's folder"), false;
+    self[n] = 0;
+    *path = (fs::path(self).parent_path() / "Morvex II Game Data").string();
+    return true;
+}
+
+bool MxOpenGameTables(const char* data, bool withStrings, MxGameTables* out, std::string* error)
+{
+    std::string given = data ? data : "";
+    if (given.empty() && !MxDefaultGameData(&given, error))
+        return false;
+    std::error_code ec;
+    const fs::path path = fs::absolute(given, ec);
+    if (!fs::is_regular_file(path, ec))
+        return (*error = given + " is not an archive"), false;
+    if (!EmuSetProgramFolder(path.parent_path().string().c_str()))
+        return (*error = "cannot use the archive's folder as the program folder"), false;
+    UtilLibraryInit(0, 0);
+    if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &out->archive))
+        return (*error = given + " does not open as an archive"), false;
+    DataTblsSetTextMode(1);
+    out->tables = DataTblsLoadAll(out->archive, 0, 0) != 0;
+    if (!out->tables)
+        return (*error = DataTblsGetLastError()), false;
+    if (withStrings)
+        out->strings = StringTableLoad(0, "ENG", 1) != 0;
+    return true;
+}
