@@ -17,6 +17,7 @@
 #include "command.h"
 #include "game_data_tables.h"
 #include "game_wiring.h"
+#include "tool_game.h"
 #include "host_path.h"
 #include "levels/drlg.h"
 #include "levels/drlg_types.h"
@@ -168,24 +169,13 @@ int sSweep(int argc, char** argv)
     if (!MxOpenGameTables(argv[i], false, &loaded, &error))
         return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
 
-    GameServerInit();
-    MxWireGameServerLibraries();
+    static SGAMEDATA game{};
+    MxToolGameStart(&game, static_cast<int>(difficulty), true, static_cast<std::uint32_t>(seed), 1);
     // The placed monsters are the whole population, and their rooms stay active.
     ServerFrameHooks frameHooks = GameGetFrameHooks();
     frameHooks.populateRoom = nullptr;
     frameHooks.storeRoomUnits = nullptr;
     GameSetFrameHooks(&frameHooks);
-    static SGAMEDATA game{};
-    game.gameType = GAME_TYPE_HOSTED;
-    game.difficulty = static_cast<std::uint8_t>(difficulty);
-    game.expansion = 1;
-    game.itemVersion = 101;
-    game.initSeed = static_cast<std::uint32_t>(seed);
-    game.clientCount = 1;
-    SeedInitLow(&game.seed, static_cast<std::uint32_t>(seed));
-    EventTableCreate(&game);
-    game.objectSeed = ObjRgnCreate(&game);
-    NpcStoreCreateTable(&game);
     std::mt19937 rng(static_cast<std::uint32_t>(seed));
 
     int status = 0;
@@ -325,20 +315,7 @@ int sSweep(int argc, char** argv)
         status = missing || frozenCount ? 1 : 0;
     }
 
-    SUnitRemoveAllUnits(&game);
-    SUnitInactiveFreeAll(&game);
-    LevelFreeRoomUnitRefs(&game);
-    NpcStoreFreeTable(&game);
-    ObjRgnFree(&game);
-    TargetsFreeAll(&game);
-    EventTableFree(&game);
-    for (DungeonAct*& a : game.acts)
-        if (a)
-        {
-            DungeonFreeAct(a);
-            a = nullptr;
-        }
-    GameServerShutdown();
+    MxToolGameEnd(&game);
     return status;
 }
 

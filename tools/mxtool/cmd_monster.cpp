@@ -12,6 +12,7 @@
 #include "command.h"
 #include "game_data_tables.h"
 #include "game_wiring.h"
+#include "tool_game.h"
 #include "host_path.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
@@ -177,19 +178,9 @@ int sStats(int argc, char** argv)
     if (levelId >= DataTblsGetLevelsCount())
         return std::fprintf(stderr, "refused: level %d is outside the levels table\n", levelId), 1;
 
-    GameServerInit();
-    MxWireGameServerLibraries();
     static SGAMEDATA game{};
-    game.gameType = GAME_TYPE_HOSTED;
-    game.difficulty = static_cast<std::uint8_t>(difficulty);
-    game.expansion = expansion ? 1 : 0;
-    game.itemVersion = expansion ? 101 : 2;
-    game.initSeed = static_cast<std::uint32_t>(seed);
-    game.clientCount = static_cast<std::uint32_t>(players);
-    SeedInitLow(&game.seed, static_cast<std::uint32_t>(seed));
-    EventTableCreate(&game);
-    game.objectSeed = ObjRgnCreate(&game);
-    NpcStoreCreateTable(&game);
+    MxToolGameStart(&game, static_cast<int>(difficulty), expansion, static_cast<std::uint32_t>(seed),
+                    static_cast<std::uint32_t>(players));
     const auto act = static_cast<std::uint8_t>(DrlgGetActFromLevelId(levelId));
     int status = 0;
     DungeonRoom* room = nullptr;
@@ -209,20 +200,7 @@ int sStats(int argc, char** argv)
         MonsterStartSpawnMode(&game, m, x, y);
         sPrint(m, static_cast<std::int32_t>(cls));
     }
-    SUnitRemoveAllUnits(&game);
-    SUnitInactiveFreeAll(&game);
-    LevelFreeRoomUnitRefs(&game);
-    NpcStoreFreeTable(&game);
-    ObjRgnFree(&game);
-    TargetsFreeAll(&game);
-    EventTableFree(&game);
-    for (DungeonAct*& a : game.acts)
-        if (a)
-        {
-            DungeonFreeAct(a);
-            a = nullptr;
-        }
-    GameServerShutdown();
+    MxToolGameEnd(&game);
     return status;
 }
 

@@ -19,6 +19,7 @@
 #include "game_bot.h"
 #include "game_data_tables.h"
 #include "game_wiring.h"
+#include "tool_game.h"
 #include "host_path.h"
 #include "levels/drlg.h"
 #include "levels/dungeon.h"
@@ -223,21 +224,11 @@ int sSweep(int argc, char** argv)
     if (!MxOpenGameTables(data, false, &loaded, &error))
         return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
 
-    GameServerInit();
-    MxWireGameServerLibraries();
     Sweep s;
     s.trace = trace;
     SGAMEDATA& game = s.game;
-    game.gameType = GAME_TYPE_HOSTED;
-    game.difficulty = static_cast<std::uint8_t>(difficulty);
-    game.expansion = 1;
-    game.itemVersion = 101;
-    game.initSeed = static_cast<std::uint32_t>(seed);
-    SeedInitLow(&game.seed, static_cast<std::uint32_t>(seed));
+    MxToolGameStart(&game, static_cast<int>(difficulty), true, static_cast<std::uint32_t>(seed), 0);
     SeedInitLow(&s.seed, static_cast<std::uint32_t>(seed) ^ 0x5EED);
-    EventTableCreate(&game);
-    game.objectSeed = ObjRgnCreate(&game);
-    NpcStoreCreateTable(&game);
     int status = 0;
     if (LevelEnsureAct(&game, 0))
         for (std::uint32_t kind = 0; kind < 4 && !s.room; ++kind)
@@ -411,20 +402,7 @@ int sSweep(int argc, char** argv)
     if (status == 0)
         std::printf("skill sweep: %ld skills, %ld casts, %ld frozen; start run: %s; do run: %s; events run: -\n",
                     rows, total, s.frozen, join(starts).c_str(), join(dos).c_str());
-    SUnitRemoveAllUnits(&game);
-    SUnitInactiveFreeAll(&game);
-    LevelFreeRoomUnitRefs(&game);
-    NpcStoreFreeTable(&game);
-    ObjRgnFree(&game);
-    TargetsFreeAll(&game);
-    EventTableFree(&game);
-    for (DungeonAct*& a : game.acts)
-        if (a)
-        {
-            DungeonFreeAct(a);
-            a = nullptr;
-        }
-    GameServerShutdown();
+    MxToolGameEnd(&game);
     return status != 0 ? status : s.frozen ? 1 : 0;
 }
 
