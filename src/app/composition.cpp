@@ -8,6 +8,7 @@
 #include "app/client_play.h"
 #include "app/client_wiring.h"
 #include "app/gamesound_wiring.h"
+#include "app/gameui_wiring.h"
 #include "app/media_hosts.h"
 #include <cstdio>
 
@@ -175,6 +176,8 @@ void AppInstallHooks()
     VrHellInstallErrorBox();
     // 8. The client sound library's view of the client.
     AppInstallGameSound();
+    // 9. The in-game UI: the client's UI entry points, the panels' play notes and verbs.
+    AppInstallGameUi();
 }
 
 int AppRunShell(const char* commandLine)

@@ -11,6 +11,7 @@
 #include "client/core/hosted_game.h"
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
+#include "client/core/ui_entries.h"
 #include "client/game/game_act.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_store.h"
@@ -227,6 +228,7 @@ void GameSessionInit()
 
 void GameSessionShutdown()
 {
+    ClientUiStop();
     CUnitFreeAllUnits();
     FreeClientAct();
     sGame.clock = GameFrameClock{};
@@ -294,7 +296,10 @@ std::uint32_t GameFrame(std::uint32_t)
         (void)updated;
         // The world's drawing joins here; the overlay counts the frames drawn.
         if (GameClockDraws(sGame.clock, due))
+        {
+            ClientUiDraw(0);
             DrawDebugOverlay();
+        }
     }
 
     if (sGame.leaveRequested && (!sGame.serverReady || now - sGame.leaveTick > GAME_LEAVE_TIMEOUT_MS))

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <initializer_list>
 
+#include "client/core/ui_entries.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_modes.h"
@@ -68,6 +69,7 @@ void SCmdGameFlags(const std::uint8_t* m, int)
     SetGameDifficulty(m[1]);
     SetExpansion(m[6] != 0);
     SetGameLadderFlag(m[7]);
+    ClientUiStart();
 }
 
 void SCmdLoadAct(const std::uint8_t* m, int)

@@ -1,0 +1,32 @@
+#include "client/core/ui_entries.h"
+
+namespace
+{
+ClientUiEntries sEntries{};
+} // namespace
+
+void ClientSetUiEntries(const ClientUiEntries& entries) { sEntries = entries; }
+const ClientUiEntries& ClientGetUiEntries() { return sEntries; }
+
+void ClientUiStart()
+{
+    if (sEntries.start)
+        sEntries.start();
+}
+
+void ClientUiStop()
+{
+    if (sEntries.stop)
+        sEntries.stop();
+}
+
+void ClientUiDraw(std::uint32_t arg)
+{
+    if (sEntries.draw)
+        sEntries.draw(arg);
+}
+
+std::uint32_t ClientUiGetPanelState(std::uint32_t id)
+{
+    return sEntries.getPanelState ? sEntries.getPanelState(id) : 0;
+}

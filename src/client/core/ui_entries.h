@@ -1,0 +1,35 @@
+// The in-game UI's entry points as the client calls them: the UI library sits above the
+// client, so the composition root fills this table. An empty entry is skipped and its
+// query answers as though no panel were open.
+#pragma once
+
+#include <cstdint>
+
+struct ClientUiEntries
+{
+    void (*start)();                 // a game begins
+    void (*stop)();                  // a game ends
+    void (*draw)(std::uint32_t arg); // the UI over the world, every drawn frame
+    void (*refreshForPlayer)();      // a new player unit
+    void (*resetPanels)();
+    std::uint32_t (*getPanelState)(std::uint32_t id);
+    std::uint32_t (*setPanelState)(std::uint32_t id, std::uint32_t mode, std::uint32_t warp);
+    std::uint32_t (*closeAllPanels)(std::uint32_t includeAutomap, std::uint32_t warp);
+    void (*keyCommandMouseButton)(std::uint32_t code, bool pressed); // 256, 257, 258
+    void (*keyCommandWheel)(int notches);
+    void (*resetBeltHover)();
+    void (*setBeltColumnFlag)(int column, int value);
+    std::int32_t (*controlPanelTop)();
+    void (*refreshMouse)();
+    void (*showLoadingProgress)();
+    void (*endLoadingScreen)();
+    bool (*loadingScreenShown)();
+};
+void ClientSetUiEntries(const ClientUiEntries& entries);
+const ClientUiEntries& ClientGetUiEntries();
+
+// The calls the client makes, each doing nothing without its entry.
+void ClientUiStart();
+void ClientUiStop();
+void ClientUiDraw(std::uint32_t arg);
+std::uint32_t ClientUiGetPanelState(std::uint32_t id);

@@ -1,0 +1,38 @@
+#include "gameui/gameui_install.h"
+
+#include "client/core/ui_entries.h"
+#include "gameui/control_panel.h"
+#include "gameui/key_commands.h"
+#include "gameui/panel_manager.h"
+#include "gameui/ui_frame.h"
+#include "gameui/ui_parts.h"
+
+namespace
+{
+GameUiParts sParts{};
+
+void sMouseButton(std::uint32_t code, bool pressed) { CmdTblMouseButton(code, pressed); }
+} // namespace
+
+GameUiParts& GameUiGetParts() { return sParts; }
+
+void GameUiInstall()
+{
+    ClientUiEntries e{};
+    e.start = UiStart;
+    e.stop = UiStop;
+    e.draw = UiDraw;
+    e.refreshForPlayer = UiOnPlayerChanged;
+    e.resetPanels = UiResetPanels;
+    e.getPanelState = GetPanelState;
+    e.setPanelState = SetPanelState;
+    e.closeAllPanels = CloseAllPanels;
+    e.keyCommandMouseButton = sMouseButton;
+    e.keyCommandWheel = CmdTblOnWheel;
+    e.resetBeltHover = BeltResetHover;
+    e.setBeltColumnFlag = SetBeltSlotFilled;
+    e.controlPanelTop = UiGetControlPanelTop;
+    e.refreshMouse = UiRefreshMouse;
+    // The loading screen joins later; its three entries stay empty.
+    ClientSetUiEntries(e);
+}

@@ -1,0 +1,63 @@
+// The steps the UI's later panels give the frame: the panel manager's open and close steps,
+// the draw pass's draw steps, the start and stop steps, and the few questions the manager
+// asks of other panels. A panel that is not built yet leaves its entries empty; an empty
+// entry is skipped and an empty question answers no.
+#pragma once
+
+#include <cstdint>
+
+#include "gameui/panel_ids.h"
+
+struct GameUiParts
+{
+    // A panel's own steps when it opens and closes, beside its table, key and delay steps.
+    void (*onOpen[PANEL_COUNT])();
+    void (*onClose[PANEL_COUNT])();
+    // A panel's draw step, run by the draw pass in its place while the panel is open.
+    void (*draw[PANEL_COUNT])();
+    // Start, stop, player change and reset steps of the files without a panel of their own.
+    void (*start)();
+    void (*stop)();
+    void (*playerChanged)();
+    void (*reset)();
+
+    int (*dialogOpenCount)();    // dialog boxes shown
+    bool (*textScrollOpen)();    // an NPC speech scrolls
+    void (*npcEndInteraction)(); // ends the NPC interaction, if any
+    void (*invClearHover)();     // the inventory forgets its hovered cell
+    void (*closeGoldDialog)();   //
+    void (*chatClearLine)();     // the chat line is emptied after it opens
+    void (*keyConfigAbortCapture)();
+    bool (*tradeHeldByPrompts)(); // the trade prompts wait in their final stage
+    void (*textExpireMessages)(); // the message lines expire at once
+    void (*automapUpdateLayout)(int flag);
+    void (*gameMenuOpen)(int page); // the game menu's main page is 0
+    bool (*npcMenuWindowUp)();
+    void (*skillHotkey)(int index, bool assign); // assign when the skill choice is open
+    void (*skillCycle)(int step);
+    void (*skillChoiceSide)(int side);
+    void (*switchWeapons)();
+    void (*portraitsCycle)();
+    // The cursor; empty entries use the platform's.
+    void (*cursorGet)(int* x, int* y);
+    void (*cursorSet)(int x, int y);
+    void (*clearHoverUnit)();
+    bool (*beltEquipped)();          // a belt (item type 19) at body location 8
+    void (*beltUseSlot)(int column); // 0 to 3
+    std::int32_t (*playerStamina)(); // the run key needs some
+    bool (*hasHireling)();           // a pet of pet type 7
+    // The draw pass's steps that are not one panel's.
+    void (*drawHoverLabel)();
+    void (*drawItemWarnings)();
+    void (*hirelingIconUpdate)();
+    void (*drawInventory)();
+    void (*drawGoldDialog)();
+    void (*drawHelpBackground)();
+    void (*levelUpUpdate)();
+    void (*drawTextDisplay)(std::uint32_t arg);
+    void (*drawLabelLines)(); // the top lines, the queued label, the special monster line
+    void (*drawCountdown)();
+    // The skill button icons of the control panel: side 0 right, 1 left.
+    void (*drawSkillIcon)(int side, int x, int y);
+};
+GameUiParts& GameUiGetParts();
