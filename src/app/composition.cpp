@@ -14,6 +14,7 @@
 
 #include "base/archive.h"
 #include "client/core/client_env.h"
+#include "client/core/message_loop.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -97,7 +98,8 @@ void sCloseArchives()
 
 bool sOpenDisplay(HMODULE instance, LaunchSettings* settings)
 {
-    return VrGfxStartMainWindow(instance, DefWindowProc, settings->WINDOW);
+    // The client's procedure hands every message to the handlers the panels register.
+    return VrGfxStartMainWindow(instance, ClientWindowProc, settings->WINDOW);
 }
 
 void sStartSound(LaunchSettings* settings) { VrSoundInit(settings->ExpansionInstalled, settings->SOUNDBKG); }
@@ -190,6 +192,7 @@ PlayServices AppPlayServices()
 {
     AppRegisterGameSoundVerbs();
     AppRegisterClientPlayVerbs();
+    AppRegisterGameUiVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

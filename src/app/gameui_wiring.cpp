@@ -123,6 +123,11 @@ void AppInstallGameUi()
 {
     GameUiInstall();
     PanelSetChangeSink(sPanelChanged);
+    AppRegisterGameUiVerbs();
+}
+
+void AppRegisterGameUiVerbs()
+{
     for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys})
         PlayRegisterVerb(verb);
 }

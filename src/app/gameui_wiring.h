@@ -3,3 +3,4 @@
 #pragma once
 
 void AppInstallGameUi();
+void AppRegisterGameUiVerbs(); // before a script is read

@@ -17,6 +17,7 @@
 #include "platform/vid_driver.h"
 #include "proto/client_commands.h"
 #include "shell/launch_settings.h"
+#include "gfx/gfx_front.h"
 #include "ui/ui_window.h"
 #include "util/folders.h"
 
@@ -280,7 +281,14 @@ struct PanelState
 };
 PanelState sPanels;
 
-HWND sWindow() { return sPanels.window ? sPanels.window : VrWinGetMainWindow(); }
+// The game runs in the graphics front's window until the UI library makes one of its own.
+HWND sWindow()
+{
+    if (sPanels.window)
+        return sPanels.window;
+    HWND w = VrWinGetMainWindow();
+    return w ? w : VrGfxGetWindow();
+}
 
 void sRegister(std::uint32_t id, bool on)
 {

@@ -17,6 +17,7 @@
 #include "platform/path.h"
 #include "shell/launch_settings.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace fs = std::filesystem;
 
@@ -230,5 +231,56 @@ TEST_F(KeyFile, ASaveThatFailsHalfWayLeavesTheOldFile)
     EXPECT_EQ(sRead(charFile()), before);
     for (const auto& entry : fs::directory_iterator(fs::path(charFile()).parent_path()))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+} // namespace
+
+namespace
+{
+std::string sSourceDir()
+{
+    const char* dir = std::getenv("MX_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+// The files the game writes are the ones mxtool builds from the same bindings, and the
+// sample's default bindings are the built-in ones.
+TEST_F(KeyFile, TheToolBuildsTheGamesBytesAndDumpsWhatTheGameWouldLoad)
+{
+    const std::string source = sSourceDir() + "/data/sample/cmd/ENG/default.txt";
+    TempDir out;
+    ToolRun run = RunMxtool(out, "key build '" + source + "' '" + out.file("own.key") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = RunMxtool(out, "key build --default '" + source + "' '" + out.file("default.key") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    CmdTblLoad();
+    EXPECT_EQ(sRead(out.file("own.key")), sRead(charFile()));
+    EXPECT_EQ(sRead(out.file("default.key")), sRead(KeyFileUserDefaultPath()));
+
+    run = RunMxtool(out, "key dump '" + out.file("own.key") + "'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.rfind("version 37\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n1 1 73 I\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nloads\n"), std::string::npos) << run.out;
+    run = RunMxtool(out, "key dump '" + out.file("default.key") + "'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.rfind("header 21335 37 1146\n", 0), 0u) << run.out;
+
+    std::string text = SlurpFile(source);
+    text.replace(text.find("\n3 1 M\n"), 7, "\n3 1 I\n");
+    std::ofstream(out.file("twice.txt"), std::ios::trunc) << text;
+    run = RunMxtool(out, "key build '" + out.file("twice.txt") + "' '" + out.file("twice.key") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = RunMxtool(out, "key dump '" + out.file("twice.key") + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("refused: a key is bound twice"), std::string::npos) << run.out;
+    sWrite(out.file("short.key"), Bytes(1141, 0));
+    run = RunMxtool(out, "key dump '" + out.file("short.key") + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("1142"), std::string::npos) << run.out;
+
+    std::ofstream(out.file("bad.txt")) << "0 1 A\n0 0 Nowhere\n";
+    run = RunMxtool(out, "key build '" + out.file("bad.txt") + "' '" + out.file("bad.key") + "'");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
 }
 } // namespace
