@@ -1,3 +1,4 @@
+#include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "base/registry.h"
 #include "client/game/game_session.h"
+#include "gameui/control_panel_input.h"
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
@@ -64,7 +66,6 @@ struct PanelState
     CelFile* panel800 = nullptr;
     CelFile* border800 = nullptr;
     Smooth smooth[3] = {};
-    bool showHp = false, showMp = false;
     int boxColour[4] = {};
     int staminaColour[3] = {};
     bool staminaColoursMade = false;
@@ -113,7 +114,7 @@ bool sCursorIn(int left, int top, int right, int bottom)
 // A string of ours with up to two "%d" filled in; any other format is shown as it stands.
 bool sFormat(std::uint16_t id, std::int64_t a, std::int64_t b, UChar* out, std::size_t size)
 {
-    const UChar* format = StringTableGet(id);
+    const UChar* format = UiString(id);
     if (!format)
         return false;
     char fmt[256], text[300];
@@ -225,10 +226,6 @@ void CtrlPanelLoadArt()
         if (!sPanel.art[i])
             sPanel.art[i] = UiArtPath(kArt[i]);
     CtrlPanelResetSmoothing();
-    DWORD v = 0;
-    sPanel.showHp = ZRegLoadValue("Morvex II", "Show HP Text", 0, &v) && v;
-    v = 0;
-    sPanel.showMp = ZRegLoadValue("Morvex II", "Show MP Text", 0, &v) && v;
     sPanel.staminaColoursMade = false;
 }
 
@@ -461,14 +458,14 @@ void CtrlPanelDrawNumbers()
     if (!CtrlPanelGetStats(&s) || !VrGfxHasRenderer())
         return;
     const int w = UiGetScreenWidth(), h = UiGetScreenHeight();
-    if (s.maxLife && (sPanel.showHp || sCursorIn(30, h - 75, 110, h - 15)))
+    if (s.maxLife && (CtrlPanelShowsLifeText() || sCursorIn(30, h - 75, 110, h - 15)))
     {
         std::int64_t life = CtrlPanelSmoothStat(6) >> 8;
         if (!s.dead && life <= 1)
             life = 1;
         sNumbers(4165, life, s.maxLife >> 8, 65, h - 95);
     }
-    if (s.maxMana && (sPanel.showMp || sCursorIn(w - 111, h - 75, w - 31, h - 15)))
+    if (s.maxMana && (CtrlPanelShowsManaText() || sCursorIn(w - 111, h - 75, w - 31, h - 15)))
         sNumbers(4166, CtrlPanelSmoothStat(8) >> 8, s.maxMana >> 8, w - 80, h - 95);
 }
 
@@ -488,7 +485,6 @@ std::int32_t CtrlPanelGetBeltRows()
 bool CtrlPanelAreBeltRowsShown() { return sPanel.rowsShown; }
 void BeltSetPopped(bool popped) { sPanel.popped = popped; }
 bool BeltIsPopped() { return sPanel.popped; }
-void BeltResetHover() { sPanel.hoveredBox = -1; }
 void SetBeltSlotFilled(int column, int value)
 {
     if (column >= 0 && column < 4)

@@ -2,6 +2,7 @@
 
 #include "client/core/ui_entries.h"
 #include "gameui/control_panel.h"
+#include "gameui/control_panel_input.h"
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
@@ -35,4 +36,5 @@ void GameUiInstall()
     e.refreshMouse = UiRefreshMouse;
     // The loading screen joins later; its three entries stay empty.
     ClientSetUiEntries(e);
+    CtrlPanelInstallInput();
 }

@@ -1,3 +1,4 @@
+#include "gameui/color_codes.h"
 #include "gameui/key_commands.h"
 
 #include <cctype>
@@ -7,6 +8,7 @@
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
+#include "gameui/control_panel_input.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
 #include "lang/string_table.h"
@@ -118,11 +120,7 @@ void aBelt(std::uint32_t)
     if (GameUiGetParts().beltEquipped && GameUiGetParts().beltEquipped())
         sToggle(PANEL_BELT);
 }
-void aBeltUse(std::uint32_t command)
-{
-    if (GameUiGetParts().beltUseSlot)
-        GameUiGetParts().beltUseSlot(static_cast<int>(command) - 23);
-}
+void aBeltUse(std::uint32_t command) { BeltUseSlot(static_cast<int>(command) - 23); }
 void aPlayerSound(std::uint32_t command)
 {
     const std::uint16_t sound = command == 55 ? 32 : static_cast<std::uint16_t>(command - 27 + 25);
@@ -672,7 +670,7 @@ const UChar* CmdTblGetKeyName(std::uint32_t command, std::uint32_t slot)
 {
     const std::uint16_t key = CmdTblGetBoundKey(command, slot);
     if (const std::uint16_t id = KeyNameStringId(key))
-        return StringTableGet(id);
+        return UiString(id);
     sKeys.nameBuffer[0] = static_cast<UChar>(key & 0xFF);
     sKeys.nameBuffer[1] = 0;
     return sKeys.nameBuffer;
@@ -682,7 +680,7 @@ const UChar* CmdTblGetKeyText(std::uint32_t command, std::uint32_t slot)
 {
     const std::uint16_t key = CmdTblGetBoundKey(command, slot);
     if (const std::uint16_t id = key == KEY_NONE ? 0 : KeyShortNameStringId(key))
-        return StringTableGet(id);
+        return UiString(id);
     return CmdTblGetKeyName(command, slot);
 }
 

@@ -1,3 +1,4 @@
+#include "gameui/color_codes.h"
 #include "gameui/ui_frame.h"
 
 #include <cstdio>
@@ -151,7 +152,7 @@ void sDeathScreen()
     const int previous = VrWinFontSetCurrent(2);
     auto line = [&](std::uint16_t id, int y)
     {
-        const UChar* text = StringTableGet(id);
+        const UChar* text = UiString(id);
         if (!text)
             return;
         const int x = sFrame.width / 2 - VrWinFontGetTextWidth(text) / 2;

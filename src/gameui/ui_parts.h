@@ -42,10 +42,12 @@ struct GameUiParts
     void (*cursorGet)(int* x, int* y);
     void (*cursorSet)(int x, int y);
     void (*clearHoverUnit)();
-    bool (*beltEquipped)();          // a belt (item type 19) at body location 8
-    void (*beltUseSlot)(int column); // 0 to 3
-    std::int32_t (*playerStamina)(); // the run key needs some
-    bool (*hasHireling)();           // a pet of pet type 7
+    bool (*beltEquipped)();                         // a belt (item type 19) at body location 8
+    void (*beltClick)(int box);                     // take, put or swap at a belt box
+    void (*beltUseItem)(int slot, bool onHireling); // use the item of a belt box
+    void (*playSound)(int sound);                   // an interface sound
+    std::int32_t (*playerStamina)();                // the run key needs some
+    bool (*hasHireling)();                          // a pet of pet type 7
     // The draw pass's steps that are not one panel's.
     void (*drawHoverLabel)();
     void (*drawItemWarnings)();

@@ -4,7 +4,11 @@
 
 #include <climits>
 
+#include "client/game/game_act.h"
 #include "gameui/control_panel.h"
+#include "gameui/control_panel_input.h"
+#include "platform/keyboard.h"
+#include "platform/message_queue.h"
 
 namespace
 {
@@ -127,5 +131,93 @@ TEST_F(ControlPanel, TheBeltsRowsAndFilledMarks)
     EXPECT_EQ(BeltSlotFilled(4), 0);
     SetBeltSlotFilled(0, 0);
     SetBeltSlotFilled(3, 0);
+}
+} // namespace
+
+namespace
+{
+class ControlPanelInput : public GameUiTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameUiTest::SetUp();
+        CtrlPanelInstallInput();
+        CtrlPanelResetInput();
+        player_.type = CUNIT_PLAYER;
+        SetPlayerUnit(&player_);
+        ASSERT_EQ(SetPanelState(PANEL_CONTROL, PANEL_OPEN, 0), 1u);
+    }
+    static LPARAM At(int x, int y) { return static_cast<LPARAM>((static_cast<std::uint32_t>(y) << 16) | x); }
+    CUnit player_{};
+};
+
+TEST_F(ControlPanelInput, ThePanelSwallowsItsStripAndLeavesTheWorldAlone)
+{
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0, At(250, 470))); // the strip, on no element
+    EXPECT_FALSE(Send(WM_LBUTTONUP, 0, At(250, 300)));  // released above: not the panel's
+    EXPECT_FALSE(Send(WM_LBUTTONDOWN, 0, At(250, 300)));
+    EXPECT_TRUE(OpenPanels() == std::vector<std::uint32_t>{PANEL_CONTROL});
+}
+
+TEST_F(ControlPanelInput, TheReleasePlaceDecidesWhichButtonActs)
+{
+    const bool run = KeyCmdAlwaysRun();
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0, At(320 - 140, 470))); // the run button
+    EXPECT_TRUE(Send(WM_LBUTTONUP, 0, At(320, 450)));         // the mini-panel button
+    EXPECT_EQ(GetPanelState(PANEL_MINI), 1u);
+    EXPECT_EQ(KeyCmdAlwaysRun(), run);
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0, At(320 - 140, 470)));
+    EXPECT_TRUE(Send(WM_LBUTTONUP, 0, At(320 - 140, 470)));
+    EXPECT_NE(KeyCmdAlwaysRun(), run);
+    // The skill buttons open the skill choice; releasing on one without a press closes it.
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0, At(140, 470)));
+    Send(WM_LBUTTONUP, 0, At(140, 470));
+    EXPECT_EQ(GetPanelState(PANEL_SKILL_CHOICE), 1u);
+    EXPECT_FALSE(Send(WM_LBUTTONUP, 0, At(140, 470)));
+    EXPECT_EQ(GetPanelState(PANEL_SKILL_CHOICE), 0u);
+}
+
+TEST_F(ControlPanelInput, TheGlobesToggleTheirNumbers)
+{
+    const bool life = CtrlPanelShowsLifeText(), mana = CtrlPanelShowsManaText();
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0, At(70, 440)));
+    EXPECT_NE(CtrlPanelShowsLifeText(), life);
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0, At(640 - 70, 440)));
+    EXPECT_NE(CtrlPanelShowsManaText(), mana);
+    Send(WM_LBUTTONDOWN, 0, At(70, 440));
+    Send(WM_LBUTTONDOWN, 0, At(640 - 70, 440));
+    EXPECT_EQ(CtrlPanelShowsLifeText(), life);
+}
+
+TEST_F(ControlPanelInput, TheBeltKeysUseOnlyFilledSlotsAndNeverAHirelingInAClassicGame)
+{
+    static std::vector<std::pair<int, bool>> used;
+    used.clear();
+    GameUiGetParts().beltUseItem = [](int slot, bool hireling) { used.push_back({slot, hireling}); };
+    SetKeyCommandMode(1, 0);
+    SetBeltSlotFilled(1, 1);
+    EXPECT_TRUE(Press('1')); // the key is the command's, the empty slot does nothing
+    EXPECT_TRUE(Press('2'));
+    SetExpansion(false);
+    InjectKeyEvent(TRUE, MAC_KEY_SHIFT, 0);
+    MSG m{};
+    for (int i = 0; i < 4 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i)
+    {
+    }
+    Press('2');
+    InjectKeyEvent(FALSE, MAC_KEY_SHIFT, 0);
+    for (int i = 0; i < 4 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i)
+    {
+    }
+    EXPECT_EQ(used, (std::vector<std::pair<int, bool>>{{1, false}, {1, false}}));
+    SetBeltSlotFilled(1, 0);
+}
+
+TEST_F(ControlPanelInput, NothingIsTakenFromADeadPlayer)
+{
+    player_.mode = 17;
+    EXPECT_FALSE(Send(WM_LBUTTONDOWN, 0, At(250, 470)));
+    EXPECT_FALSE(Send(WM_RBUTTONDOWN, 0, At(250, 470)));
 }
 } // namespace

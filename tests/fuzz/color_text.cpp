@@ -1,0 +1,28 @@
+// The colour-code calls over any 16-bit text: the input as text of its pairs of bytes, cut by
+// its first byte into a capacity.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gameui/color_codes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::size_t capacity = data[0] * 8u;
+    std::vector<UChar> text((size - 1) / 2 + 1, 0);
+    for (std::size_t i = 0; i + 1 < size - 1; i += 2)
+        text[i / 2] = static_cast<UChar>(data[1 + i] | (data[2 + i] << 8));
+    text.back() = 0;
+    std::vector<UChar> copy = text;
+    StripColorCodes(copy.data());
+    UnicodeToUpper1252(copy.data());
+    std::vector<UChar> room(capacity + 1, 0);
+    for (std::size_t i = 0; i < room.size() - 1 && text[i]; ++i)
+        room[i] = text[i];
+    ColorizeText(room.data(), room.size(), data[0] % 13);
+    if (room.back() != 0)
+        __builtin_trap();
+    return 0;
+}
