@@ -48,7 +48,7 @@ class GameUiPlay : public testing::Test
 
 TEST_F(GameUiPlay, ANewCharactersPanelsAndKeyFiles)
 {
-    const ToolRun run = Play("screen play\npanel control 200\nwait 10\nglobes\nkey I\nwait 2\nkey A\nwait 2\n"
+    const ToolRun run = Play("screen play\npanel control 200\nwait 50\nglobes\nkey I\nwait 2\nkey A\nwait 2\n"
                              "panel inventory 10\npanel character 10\nkey Escape\nnopanel inventory 10\n"
                              "nopanel character 10\nkeys\nleave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
@@ -70,8 +70,9 @@ TEST_F(GameUiPlay, ANewCharactersPanelsAndKeyFiles)
     std::string rebound = own;
     rebound[2 + 4] = 'K';
     std::ofstream(keyFile(), std::ios::binary | std::ios::trunc) << rebound;
-    const ToolRun again = Play("screen play\npanel control 200\nkey I\nwait 5\nkey K\npanel inventory 10\n"
-                               "leave\nquit\n");
+    const ToolRun again =
+        Play("screen play\npanel control 200\nwait 50\nkey I\nwait 5\nkey K\npanel inventory 10\n"
+             "leave\nquit\n");
     ASSERT_EQ(again.status, 0) << again.err << again.out;
     const std::string panels = Panels(again.out);
     EXPECT_EQ(panels.find("panel inventory open"), panels.rfind("panel inventory open")) << panels;
@@ -79,7 +80,8 @@ TEST_F(GameUiPlay, ANewCharactersPanelsAndKeyFiles)
 
     // A damaged file is replaced by the defaults, and the game plays on.
     std::ofstream(keyFile(), std::ios::binary | std::ios::trunc) << std::string(300, '\x7f');
-    const ToolRun damaged = Play("screen play\npanel control 200\nkey I\npanel inventory 10\nleave\nquit\n");
+    const ToolRun damaged =
+        Play("screen play\npanel control 200\nwait 50\nkey I\npanel inventory 10\nleave\nquit\n");
     ASSERT_EQ(damaged.status, 0) << damaged.err << damaged.out;
     EXPECT_EQ(SlurpFile(keyFile()), own);
 }
