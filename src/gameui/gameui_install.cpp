@@ -4,6 +4,7 @@
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
 #include "gameui/key_commands.h"
+#include "gameui/loading_screen.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
@@ -34,7 +35,9 @@ void GameUiInstall()
     e.setBeltColumnFlag = SetBeltSlotFilled;
     e.controlPanelTop = UiGetControlPanelTop;
     e.refreshMouse = UiRefreshMouse;
-    // The loading screen joins later; its three entries stay empty.
+    e.showLoadingProgress = [] { UiShowLoadingProgress(1); };
+    e.endLoadingScreen = UiEndLoadingScreen;
+    e.loadingScreenShown = UiIsLoadingScreenShown;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
 }

@@ -1,0 +1,63 @@
+// The loading screen's frames: the bar by game type and act change, the last frame kept, the
+// end twice, and no picture at all.
+#include "gameui_fixture.h"
+
+#include "client/game/game_session.h"
+#include "gameui/loading_screen.h"
+
+namespace
+{
+class LoadingScreen : public GameUiTest
+{
+  protected:
+    void TearDown() override
+    {
+        UiEndLoadingScreen();
+        SetGameLeaving(false);
+        SetGameType(GAME_SINGLE);
+        GameUiTest::TearDown();
+    }
+};
+
+TEST_F(LoadingScreen, TheBarShowsInHostedAndRemoteGamesOutsideAnActChange)
+{
+    struct Case
+    {
+        int type;
+        bool leaving, bar;
+    };
+    const Case cases[] = {{GAME_SINGLE, false, false},     {GAME_SINGLE_DELAYED, false, false},
+                          {GAME_REALM_JOIN, false, false}, {GAME_HOST_OPEN, false, true},
+                          {GAME_JOIN_TCP, false, true},    {GAME_HOST_TCP, true, false}};
+    for (const Case& c : cases)
+    {
+        SetGameType(c.type);
+        SetGameLeaving(c.leaving);
+        UiOpenLoadingScreen();
+        EXPECT_EQ(UiLoadingNextFrame().bar, c.bar) << c.type << " " << c.leaving;
+        UiEndLoadingScreen();
+    }
+}
+
+TEST_F(LoadingScreen, WithoutItsPictureTheScreenShowsTheBarAloneAndEndsTwice)
+{
+    SetGameType(GAME_JOIN_TCP);
+    UiOpenLoadingScreen(); // no game data: no picture
+    EXPECT_TRUE(UiIsLoadingScreenShown());
+    for (int i = 0; i < 5; ++i)
+        UiShowLoadingProgress(1);
+    UiSetLoadingProgress(3, 4);
+    const LoadingFrame f = UiLoadingNextFrame();
+    EXPECT_TRUE(f.bar);
+    EXPECT_EQ(f.frame, -1);
+    EXPECT_EQ(f.progress, 192u);
+    UiEndLoadingScreen();
+    EXPECT_FALSE(UiIsLoadingScreenShown());
+    UiEndLoadingScreen();
+    EXPECT_FALSE(UiIsLoadingScreenShown());
+    UiSetLoadingProgress(9, 4); // a count past its total stays a full bar
+    EXPECT_EQ(UiGetLoadingProgress(), 256u);
+    UiSetLoadingProgress(1, 0);
+    EXPECT_EQ(UiGetLoadingProgress(), 0u);
+}
+} // namespace
