@@ -16,6 +16,7 @@
 #include "gameui/ui_parts.h"
 #include "gfx/gfx_front.h"
 #include "gfx/gl_context.h"
+#include "gfx/render_options.h"
 #include "platform/process.h"
 #include "platform/window_paint.h"
 #include "ui/ui_font.h"
