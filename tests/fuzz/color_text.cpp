@@ -1,10 +1,11 @@
-// The colour-code calls over any 16-bit text: the input as text of its pairs of bytes, cut by
+// The colour-code calls and the item label over any 16-bit text: the input as text of its pairs of bytes, cut by
 // its first byte into a capacity.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "gameui/color_codes.h"
+#include "gameui/item_label.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,6 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         room[i] = text[i];
     ColorizeText(room.data(), room.size(), data[0] % 13);
     if (room.back() != 0)
+        __builtin_trap();
+    ItemLabelInput item{};
+    item.quality = data[0] % 12;
+    item.itemType = data[0] & 1 ? 4 : 10;
+    item.goldAmount = static_cast<std::int32_t>(size * 7919);
+    item.name = text.data();
+    std::vector<UChar> label(capacity + 1, 0xAAAA);
+    ItemLabelText(item, label.data(), label.size());
+    bool terminated = false;
+    for (UChar c : label)
+        terminated = terminated || c == 0;
+    if (!terminated)
         __builtin_trap();
     return 0;
 }
