@@ -1,5 +1,5 @@
-// The in-game UI's draw pass on Mesa at 800 x 600: the control panel with full globes and
-// bars, the belt popped, and a hover text of three lines standing in for a monster's label,
+// The in-game UI's draw pass on Mesa at 800 x 600: the control panel's sample art with full
+// globes and bars, the belt popped, and a hover text of three lines standing in for a monster's label,
 // beside an empty frame of the same renderer.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 #include "gfx/render_options.h"
 #include "platform/process.h"
 #include "platform/window_paint.h"
+#include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 
 namespace
@@ -67,6 +68,9 @@ struct Screen
         for (int i = 1; i < 256; ++i)
             palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = static_cast<std::uint8_t>(i);
         VrGfxSetPalette(palette.data());
+        // The sample art beside the program, when it is there.
+        VrWinArchiveOpenGameData();
+        CtrlPanelLoadArt();
         UiSetScreenSize(800, 600);
         CtrlPanelSetStatSource(sStats);
         player.type = CUNIT_PLAYER;

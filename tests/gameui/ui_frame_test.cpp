@@ -132,3 +132,33 @@ TEST_F(UiFrame, TheControlPanelTopAndTheThrottle)
     EXPECT_EQ(UiThrottle51(), 1u);
 }
 } // namespace
+
+#include "gfx/cel_file.h"
+#include "ui/ui_archive.h"
+
+namespace
+{
+// The sample game data holds every cel the control panel and the frame load, at the frame
+// counts the drawing indexes.
+TEST(UiArt, TheSampleArtHasTheFramesTheDrawingUses)
+{
+    ASSERT_TRUE(VrWinArchiveOpenGameData());
+    const struct
+    {
+        const char* name;
+        std::uint32_t frames;
+    } cels[] = {{"Panel\\CtrlPnl7", 5},    {"Panel\\800CtrlPnl7", 6},    {"Panel\\800BorderFrame", 10},
+                {"Panel\\Hlthmana", 3},    {"Panel\\overlap", 2},        {"Panel\\menubutton", 4},
+                {"Panel\\runbutton", 4},   {"Panel\\InvChar", 8},        {"Panel\\Invwarn", 15},
+                {"Panel\\DuroIcon", 33},   {"CURSOR\\focus16", 7},       {"menu\\boxpieces", 22},
+                {"panel\\buysellbtn", 20}, {"Panel\\ctrlpnl_popbelt", 1}};
+    for (const auto& c : cels)
+    {
+        CelFile* cel = UiArtPath(c.name);
+        ASSERT_NE(cel, nullptr) << c.name;
+        EXPECT_EQ(cel->framesPerDirection, c.frames) << c.name;
+        VrWinArchiveFreeCel(cel);
+    }
+    VrWinArchiveCloseGameData();
+}
+} // namespace
