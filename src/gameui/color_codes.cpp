@@ -6,23 +6,44 @@
 
 const UChar* UiString(std::uint16_t id) { return StringTableIsLoaded() ? StringTableGet(id) : nullptr; }
 
+namespace
+{
+// The escape: string 3994 ("\xFFc" in our tables), at most 3 characters.
+std::size_t sEscape(UChar* out)
+{
+    static const UChar kDefault[] = {0xFF, 'c', 0};
+    const UChar* s = UiString(COLOR_ESCAPE_STRING);
+    if (!s || !s[0])
+        s = kDefault;
+    std::size_t n = 0;
+    for (; s[n] && n < 3; ++n)
+        out[n] = s[n];
+    out[n] = 0;
+    return n;
+}
+} // namespace
+
 UChar ColorEscape()
 {
-    const UChar* s = UiString(COLOR_ESCAPE_STRING);
-    return s && s[0] ? s[0] : static_cast<UChar>(0xFF);
+    UChar e[4];
+    sEscape(e);
+    return e[0];
 }
 
 UChar* ColorizeText(UChar* text, std::size_t capacity, int colour)
 {
     if (!text || !text[0])
         return text;
+    UChar escape[4];
+    const std::size_t prefix = sEscape(escape) + 1;
     const std::size_t n = UnicodeLength(text);
-    if (n + 2 > COLOR_TEXT_MAX || n + 3 > capacity)
+    if (n + prefix > COLOR_TEXT_MAX || n + prefix + 1 > capacity)
         return text;
     for (std::size_t i = n + 1; i-- > 0;)
-        text[i + 2] = text[i];
-    text[0] = ColorEscape();
-    text[1] = static_cast<UChar>(48 + colour);
+        text[i + prefix] = text[i];
+    for (std::size_t i = 0; i + 1 < prefix; ++i)
+        text[i] = escape[i];
+    text[prefix - 1] = static_cast<UChar>(48 + colour);
     return text;
 }
 
@@ -30,13 +51,18 @@ UChar* StripColorCodes(UChar* text)
 {
     if (!text)
         return text;
-    const UChar escape = ColorEscape();
+    UChar escape[4];
+    const std::size_t length = sEscape(escape);
     std::size_t to = 0;
     for (std::size_t from = 0; text[from];)
     {
-        if (text[from] == escape && text[from + 1])
+        std::size_t k = 0;
+        while (k < length && text[from + k] == escape[k])
+            ++k;
+        // A whole escape with a colour after it goes; one cut by the end stays.
+        if (k == length && text[from + k])
         {
-            from += 2;
+            from += length + 1;
             continue;
         }
         text[to++] = text[from++];

@@ -1,4 +1,5 @@
-// Colour codes inside 16-bit text (the escape of string 3994 and one character 48 + colour),
+// Colour codes inside 16-bit text (the escape of string 3994, "\xFFc", and one character
+// 48 + colour),
 // the Windows-1252 upper case, and level names. Texts come from the tables and from a host:
 // every call works on any length and keeps its terminator.
 #pragma once
@@ -11,7 +12,7 @@
 inline constexpr std::size_t COLOR_TEXT_MAX = 1023;
 inline constexpr std::uint16_t COLOR_ESCAPE_STRING = 3994;
 
-// The escape character: string 3994's first character, 0xFF without a string table.
+// The escape's first character: 0xFF in our tables and without one.
 // A string of the table; null for none, or while no table is loaded.
 const UChar* UiString(std::uint16_t id);
 UChar ColorEscape();

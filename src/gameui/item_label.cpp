@@ -53,7 +53,7 @@ int ItemLabelText(const ItemLabelInput& item, UChar* buffer, std::size_t capacit
         return colour;
     buffer[0] = 0;
     // The text leaves room for its colour prefix.
-    const std::size_t room = capacity > 3 ? capacity - 2 : capacity;
+    const std::size_t room = capacity > 4 ? capacity - 3 : capacity;
     std::size_t at = 0;
     if (item.itemType == 4)
     {

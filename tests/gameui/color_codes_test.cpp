@@ -34,10 +34,10 @@ TEST(ColorCode, ColorizeAddsItsPrefixOnlyWhereItFits)
         const char* expected;
     };
     const Case cases[] = {
-        {"Gold", 7, 4, "~4Gold"}, // exactly room for the prefix and the terminator
-        {"Gold", 6, 4, "Gold"},   // one short: left as it is
+        {"Gold", 8, 4, "~c4Gold"}, // exactly room for the prefix and the terminator
+        {"Gold", 7, 4, "Gold"},    // one short: left as it is
         {"", 10, 3, ""},
-        {"Sword", 64, 12, "~<Sword"},
+        {"Sword", 64, 12, "~c<Sword"},
     };
     for (const Case& c : cases)
     {
@@ -46,11 +46,11 @@ TEST(ColorCode, ColorizeAddsItsPrefixOnlyWhereItFits)
         EXPECT_EQ(sAscii(t.data()), c.expected) << c.text << " " << c.capacity;
     }
     std::vector<UChar> big(1100, 'x');
-    big[1022] = 0;
-    ColorizeText(big.data(), big.size(), 1); // 1022 + 2 passes 1023 characters
-    EXPECT_EQ(big[0], 'x');
-    big[1022] = 'x';
     big[1021] = 0;
+    ColorizeText(big.data(), big.size(), 1); // 1021 + 3 passes 1023 characters
+    EXPECT_EQ(big[0], 'x');
+    big[1021] = 'x';
+    big[1020] = 0;
     ColorizeText(big.data(), big.size(), 1);
     EXPECT_EQ(big[0], 0xFF);
     EXPECT_EQ(big[1023], 0);
@@ -64,9 +64,10 @@ TEST(ColorCode, StripRemovesEveryCodeAndKeepsAFinalEscape)
         const char* expected;
     };
     const Case cases[] = {
-        {{0xFF, '3', 'a', 0xFF, '1', 'b', 0}, "ab"},
-        {{'a', 0xFF, 0}, "a~"},
-        {{0xFF, 0xFF, 'x', 0}, "x"},
+        {{0xFF, 'c', '3', 'a', 0xFF, 'c', '1', 'b', 0}, "ab"},
+        {{'a', 0xFF, 'c', 0}, "a~c"}, // an escape cut by the end stays
+        {{0xFF, '3', 'a', 0}, "~3a"}, // not an escape
+        {{0xFF, 'c', 0xFF, 'c', '2', 'x', 0}, "c2x"},
         {{0}, ""},
     };
     for (const Case& c : cases)
@@ -77,7 +78,7 @@ TEST(ColorCode, StripRemovesEveryCodeAndKeepsAFinalEscape)
     // A long text from a host is walked to its end.
     std::vector<UChar> longText;
     for (int i = 0; i < 1000; ++i)
-        longText.insert(longText.end(), {0xFF, '2', 'k'});
+        longText.insert(longText.end(), {0xFF, 'c', '2', 'k'});
     longText.push_back(0);
     StripColorCodes(longText.data());
     EXPECT_EQ(sAscii(longText.data()), std::string(1000, 'k'));

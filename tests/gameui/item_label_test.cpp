@@ -59,8 +59,8 @@ TEST(HoverLabel, GoldShowsItsAmountAndALongLabelIsCutAtItsRoom)
     g.name = gold;
     std::vector<UChar> out(64, 0xAAAA);
     EXPECT_EQ(ItemLabelText(g, out.data(), out.size()), 0);
-    EXPECT_EQ(std::vector<UChar>(out.begin(), out.begin() + 12),
-              (std::vector<UChar>{0xFF, '0', '1', '2', '3', '4', ' ', 'G', 'o', 'l', 'd', 0}));
+    EXPECT_EQ(std::vector<UChar>(out.begin(), out.begin() + 13),
+              (std::vector<UChar>{0xFF, 'c', '0', '1', '2', '3', '4', ' ', 'G', 'o', 'l', 'd', 0}));
 
     std::vector<UChar> longName(3000, 'n');
     longName.back() = 0;
@@ -69,7 +69,7 @@ TEST(HoverLabel, GoldShowsItsAmountAndALongLabelIsCutAtItsRoom)
     std::vector<UChar> room(40, 0xAAAA);
     EXPECT_EQ(ItemLabelText(big, room.data(), 30), 9);
     EXPECT_EQ(room[0], 0xFF); // still coloured
-    EXPECT_EQ(room[2], 'n');
+    EXPECT_EQ(room[3], 'n');
     EXPECT_EQ(room[29], 0);
     EXPECT_EQ(room[30], 0xAAAA); // nothing past the room
     EXPECT_EQ(ItemLabelText(big, nullptr, 0), 9);
