@@ -61,3 +61,23 @@ TEST_F(LoadingScreen, WithoutItsPictureTheScreenShowsTheBarAloneAndEndsTwice)
     EXPECT_EQ(UiGetLoadingProgress(), 0u);
 }
 } // namespace
+
+#include "ui/ui_archive.h"
+
+namespace
+{
+TEST_F(LoadingScreen, MoreStepsThanFramesKeepTheLastFrameAndSinglePlayerHasNoBar)
+{
+    ASSERT_TRUE(VrWinArchiveOpenGameData());
+    SetGameType(GAME_SINGLE);
+    UiOpenLoadingScreen();
+    EXPECT_EQ(UiLoadingNextFrame().frame, 0);
+    EXPECT_FALSE(UiLoadingNextFrame().bar);
+    for (int i = 0; i < 10; ++i)
+        UiShowLoadingProgress(1);
+    EXPECT_EQ(UiLoadingNextFrame().frame, 3); // the sample picture has four frames
+    UiEndLoadingScreen();
+    EXPECT_FALSE(UiIsLoadingScreenShown());
+    VrWinArchiveCloseGameData();
+}
+} // namespace

@@ -45,6 +45,7 @@ CELS = [
     ("cursor/focus16", 7, 16, 16, "glass"),
     ("menu/boxpieces", 22, 12, 12, "frame"),
     ("panel/buysellbtn", 20, 32, 32, "button"),
+    ("Loading/Loadingscreen", 4, 256, 64, "loading"),
 ]
 
 
@@ -66,6 +67,10 @@ def draw(kind, frame, w, h, pal):
             elif kind == "glass":
                 r = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2)
                 px.append(light if min(w, h) / 2 - 3 < r < min(w, h) / 2 else clear)
+            elif kind == "loading":
+                # A bright band that moves along the strip, one step a frame.
+                band = (x // 16 - frame * 4) % 16 == 0
+                px.append(light if edge else pal[184] if band else dark)
             else:
                 px.append(light if edge else colours[frame % len(colours)])
     return px
