@@ -20,6 +20,7 @@
 #include "skills/skills_dispatch.h"
 #include "skills/skills_events.h"
 #include "skills/skills_input.h"
+#include "skills/skills_item_use.h"
 #include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
 #include "skills/skills_states.h"
@@ -200,8 +201,9 @@ void sSetHooks(bool on)
     MissilesSetServiceHooks(&missiles);
 
     const PlrMsgSkillHooks commands{on ? SkillsCmdAddSkillPoint : nullptr, on ? SkillsChangeUnitSkill : nullptr,
-                                    on ? SkillsApplyPassiveStates : nullptr};
+                                    on ? SkillsApplyPassiveStates : nullptr, on ? SkillsFinishItemUse : nullptr};
     PlrMsgSetSkillHooks(&commands);
+    SkillsInstallItemUse(on);
 
     MonstersSetEventHandler(SKILLS_EVENT_STATE_ACTIVE, on ? SkillsStateActiveEvent : nullptr);
     MonstersSetEventHandler(SKILLS_EVENT_PERIODIC, on ? SkillsPeriodicEvent : nullptr);

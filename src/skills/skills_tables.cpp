@@ -1,6 +1,7 @@
 #include "skills/skills_tables.h"
 
 #include "skills/skills_framework.h"
+#include "skills/skills_item_use.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[3] = SkillsDoThrow;
     t.doFn[4] = SkillsDoUnsummon;
     t.doFn[5] = SkillsDoThrowOther;
+    t.doFn[113] = SkillItemUseSpellItem;
     return t;
 }
 } // namespace

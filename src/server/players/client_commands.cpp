@@ -225,6 +225,25 @@ int sAddSkillPoint(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int siz
     return sSkillHooks.addSkillPoint(game, player, ReadLe16(p + 1));
 }
 
+// The item the client ended its targeting with: one the player holds, or none (-1).
+int sFinishItemUse(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t id = ReadLe32(p + 1);
+    Unit* item = nullptr;
+    if (id != 0xFFFFFFFFu)
+    {
+        item = SUnitFindUnit(game, UNIT_ITEM, id);
+        if (!item || !player->inventory || !InventoryContainsItem(player->inventory, item))
+            return CCMD_NOT_FOUND;
+    }
+    if (!sSkillHooks.finishItemUse)
+        return CCMD_REFUSED;
+    sSkillHooks.finishItemUse(game, player, item);
+    return CCMD_DONE;
+}
+
 void sApplyPassiveStates(SGAMEDATA*, Unit* player)
 {
     if (sSkillHooks.applyPassiveStates)
@@ -410,7 +429,7 @@ int sNothing(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p,
 int sAlwaysRefused(SGAMEDATA*, Unit*, const std::uint8_t*, int) { return CCMD_REFUSED; }
 
 // NPC talk (0x2F, 0x30) and hireling orders (0x46, 0x47) wait for the monster AI, quest
-// reports (0x31, 0x40) for the quest code, item targeting (0x4C) for the skill code; until then their commands are size-checked and do nothing.
+// reports (0x31, 0x40) for the quest code; until then their commands are size-checked and do nothing.
 int sNotYet(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
 
 int sTargetObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
@@ -697,7 +716,7 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_MOVIE_DONE] = sRow(sMovieDone);
     t[CCMD_WAYPOINT_TRAVEL] = sRow(sWaypointTravel);
     t[CCMD_REQUEST_UNIT_UPDATE] = sRow(sRequestUpdate);
-    t[CCMD_ITEM_CMD_4C] = sRow(sNotYet);
+    t[CCMD_ITEM_CMD_4C] = sRow(sFinishItemUse);
     t[CCMD_NPC_MENU_CHOICE] = sRow(CCmdNpcMenuChoice);
     t[CCMD_TRADE_ACTION] = sRow(PlrMsgTradeAction);
     t[CCMD_MOVE_GOLD] = sRow(sMoveGold);

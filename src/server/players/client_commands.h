@@ -50,6 +50,8 @@ struct PlrMsgSkillHooks
     // 0x3C once checked: puts the skill on the hand (left non-zero).
     void (*changeSkill)(Unit* player, int left, std::int32_t skillId, std::uint32_t ownerId);
     void (*applyPassiveStates)(Unit* player);
+    // 0x4C once checked: ends the player's item targeting (item: one it holds, or none).
+    void (*finishItemUse)(SGAMEDATA* game, Unit* player, Unit* item);
 };
 void PlrMsgSetSkillHooks(const PlrMsgSkillHooks* hooks);
 const PlrMsgSkillHooks& PlrMsgGetSkillHooks();
