@@ -17,6 +17,7 @@
 #include "server/items/item_use_table.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
+#include "skills/skills_portals.h"
 #include "skills/skills_states.h"
 #include "tables/item_lists.h"
 #include "tables/item_stats.h"
@@ -203,6 +204,7 @@ void SkillsInstallItemUse(bool on)
     ItemUseSkillHooks hooks{};
     if (on)
     {
+        hooks.rows[ITEMUSE_TOWN_PORTAL] = SkillItemTownPortal;
         hooks.rows[ITEMUSE_CURE_STATES] = SkillItemCureStates;
         hooks.rows[ITEMUSE_OPEN_PANEL] = SkillItemOpenPanel;
         hooks.rows[ITEMUSE_ADD_STAT] = SkillItemAddStatPermanently;

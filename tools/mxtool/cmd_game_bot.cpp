@@ -157,6 +157,7 @@ struct Bot
     int lastSkillTold = -1;                       // the skill of the last one
     std::map<std::uint32_t, SeenItem> held;       // the player's own items, by id
     std::map<std::uint32_t, SeenItem> floorItems; // items on the ground it was told of
+    std::map<std::uint32_t, int> itemNews;        // messages that told of each own item
     std::array<int, 32> tradeNotices{};           // 0x77 codes heard, by code
     std::array<int, 32> noticesAtStep{};          // the same when the running step began
     int tradeScreens = 0;                         // 0x78: the trade screen opened
@@ -437,12 +438,14 @@ void sItemMessage(Bot& bot, const std::uint8_t* m, int length)
     {
         if (bot.held.erase(id))
             sLine("item %u %s leaves", id, item.code.c_str());
+        ++bot.itemNews[id];
         return;
     }
     const auto it = bot.held.find(id);
     if (it == bot.held.end() || sPlace(it->second) != sPlace(item))
         sLine("item %u %s %s", id, item.code.c_str(), sPlace(item).c_str());
     bot.held[id] = item;
+    ++bot.itemNews[id];
 }
 
 void sTradeMessage(Bot& bot, const std::uint8_t* m, int length)
@@ -803,6 +806,11 @@ bool sCheckScriptLine(const ScriptLine& line)
                (n == 1 || (sNumber(line.args[1], &v, nullptr) && v >= 0));
     if (line.verb == "skills")
         return n == 0;
+    if (line.verb == "portal")
+        return n == 0 || (n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0);
+    if (line.verb == "use")
+        return (n == 1 || (n == 3 && sNumber(line.args[1], &v, nullptr) && sNumber(line.args[2], &v, nullptr))) &&
+               !line.args[0].empty() && line.args[0].size() <= 4;
     if (line.verb == "learn")
         return n == 1 && !line.args[0].empty();
     if (line.verb == "hotkey")
@@ -1454,6 +1462,7 @@ bool sStepLearn(Bot& bot, const ScriptLine& line)
         WriteLe16(m.data() + 1, static_cast<std::uint16_t>(id));
         sSend(m);
         bot.stepSent = true;
+        bot.stepDeadline = bot.frame + kCheckFrames;
     }
     const bool answered = bot.skillNews != bot.statNewsAtStep;
     const bool raised = answered && bot.skills.count(id) && bot.skills[id] > bot.stepCount;
@@ -1464,6 +1473,68 @@ bool sStepLearn(Bot& bot, const ScriptLine& line)
     if (sWaiting(bot, line, kNoLimit))
         return false;
     return sStepEnd(bot, false, "learn " + name + " refused"), true;
+}
+
+// An item of the code used from the main page (0x20, at its point or the player's place) or
+// the belt (0x26); the answer is the item used up or told of again.
+bool sStepUse(Bot& bot, const ScriptLine& line)
+{
+    const std::string& code = line.args[0];
+    if (!bot.stepSent)
+    {
+        std::uint32_t id = sHeldItem(bot, code, true);
+        bool belt = false;
+        if (!id)
+            for (const auto& [itemId, item] : bot.held)
+                if (item.code == code && item.mode == ITEM_MODE_BELT)
+                {
+                    id = itemId;
+                    belt = true;
+                    break;
+                }
+        if (!id)
+            return sStepEnd(bot, false, "use " + code + " refused"), true;
+        const bool point = line.args.size() == 3;
+        const auto x = static_cast<std::uint32_t>(point ? std::atoi(line.args[1].c_str()) : bot.x);
+        const auto y = static_cast<std::uint32_t>(point ? std::atoi(line.args[2].c_str()) : bot.y);
+        Bytes m(13, 0);
+        m[0] = belt ? CCMD_USE_BELT_ITEM : CCMD_USE_ITEM;
+        WriteLe32(m.data() + 1, id);
+        WriteLe32(m.data() + 5, belt ? 0 : x);
+        WriteLe32(m.data() + 9, belt ? 0 : y);
+        sSend(m);
+        bot.stepUnit = id;
+        bot.stepCount = bot.itemNews[id];
+        bot.stepSent = true;
+        bot.stepDeadline = bot.frame + kCheckFrames;
+    }
+    // Told of again or leaving; 0x7C alone ends any use, one that did not happen too.
+    const bool done = bot.itemNews[bot.stepUnit] != bot.stepCount;
+    if (done)
+        return sStepEnd(bot, true, "used " + code), true;
+    if (sWaiting(bot, line, kNoLimit))
+        return false;
+    return sStepEnd(bot, false, "use " + code + " refused"), true;
+}
+
+// A town portal object (classes 59 and 60) within 10 subtiles of the player.
+bool sStepPortal(Bot& bot, const ScriptLine& line)
+{
+    constexpr int kNear = 10, kPortalFrames = 100;
+    for (const auto& [id, object] : bot.objects)
+        if ((object.classId == 59 || object.classId == 60) && std::abs(object.x - bot.x) <= kNear &&
+            std::abs(object.y - bot.y) <= kNear)
+        {
+            char text[96];
+            std::snprintf(text, sizeof text, "portal %u class %u at %d %d", id, object.classId, object.x,
+                          object.y);
+            return sStepEnd(bot, true, text), true;
+        }
+    if (bot.stepDeadline == 0)
+        bot.stepDeadline = bot.frame + (line.args.empty() ? kPortalFrames : std::atoi(line.args[0].c_str()));
+    if (bot.frame < bot.stepDeadline)
+        return false;
+    return sStepEnd(bot, false, "no portal near"), true;
 }
 
 void sPrintSkills(Bot& bot)
@@ -1484,6 +1555,10 @@ bool sStepPlayer(Bot& bot, const ScriptLine& line)
         return sPrintSkills(bot), true;
     if (line.verb == "learn")
         return sStepLearn(bot, line);
+    if (line.verb == "use")
+        return sStepUse(bot, line);
+    if (line.verb == "portal")
+        return sStepPortal(bot, line);
     if (line.verb == "stat")
     {
         std::uint8_t stat = 0;
@@ -1616,7 +1691,8 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
             return false;
         return sStepEnd(bot, here == level, "on level " + std::to_string(here)), true;
     }
-    if (line.verb == "stat" || line.verb == "hotkey" || line.verb == "skills" || line.verb == "learn")
+    if (line.verb == "stat" || line.verb == "hotkey" || line.verb == "skills" || line.verb == "learn" ||
+        line.verb == "use" || line.verb == "portal")
         return sStepPlayer(bot, line);
     if (line.verb == "gold")
     {
@@ -1949,7 +2025,9 @@ constexpr const char* kUsage =
     "takewarp [FRAMES] (use the warp it stands by and wait to be across), cross [FRAMES] (walk to\n"
     "the level's warp onward, not the one back, and take it)\n"
     "skill verbs: skills (the skills the server told of, and the free points), learn SKILL (a\n"
-    "skill point on the skill of that row name; exits 1 when refused)\n";
+    "skill point on the skill of that row name; exits 1 when refused), use CODE [X Y] (the\n"
+    "first item of the code on the main page or in the belt; exits 1 when it is not used),\n"
+    "portal [FRAMES] (waits for a town portal within 10 subtiles)\n";
 
 // The character of a saved file has touched these waypoints (by number) in every difficulty:
 // the bits are set in its waypoint section and the file's sum made again. A new character

@@ -1,5 +1,6 @@
 // A character made at a level spends its skill points in a hosted game: each raise is the
-// server's answer, a skill of another class is refused, and the points left travel home.
+// server's answer, a skill of another class is refused, and the points left travel home; out
+// in the field it drinks a potion and reads its town portal scroll, and a portal opens beside it.
 #include "bot_fixture.h"
 
 namespace
@@ -25,6 +26,13 @@ TEST_F(BotGameTest, ALevelSixCharacterSpendsItsSkillPoints)
          {"learn PowerShot -> level 1", "learn PowerShot -> level 2", "learn KeenEye -> level 1",
           "skill 319 PowerShot 2", "skill 321 KeenEye 1", "skills: 2, free points 2"})
         EXPECT_TRUE(HasLine(out, line)) << line << "\n" << out;
+
+    bots = RunBots({{"Lvla", "ran", "use hp1\nwaypoint 3\nlevel 3\nwait 25\nuse tsc\nportal\n",
+                     "--char " + back + " --waypoints 1"}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line : {"used hp1", "used tsc"})
+        EXPECT_TRUE(HasLine(bots[0].out, line)) << line << "\n" << bots[0].out;
+    EXPECT_NE(bots[0].out.find("\nportal "), std::string::npos) << bots[0].out;
 
     // Another class's skill: refused, and the bot says so and fails.
     bots = RunBots({{"Lvla", "ran", "learn ArcTouch\n", "--char " + back}});
