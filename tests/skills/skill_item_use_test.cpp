@@ -54,6 +54,11 @@ TEST_F(SkillItemUseTest, ATimedStateLengthensByEachItemOfIt)
     ASSERT_NE(first, nullptr);
     ItemsRecord* r = Reshaped(first, ITEMUSE_TIMED_STATE, true);
     r->wStat[0] = kStrength; // strength by 30*256 while it lasts
+    r->wStat[1] = SKILLS_STAT_STAMINA_FILL;
+    r->nCalc[1] = r->nCalc[0];
+    r->wStat[2] = 0xFFFF;
+    StatsSetUnitStat(p, SKILLS_STAT_STAMINA_MAX, 50 << 8, 0);
+    StatsSetUnitStat(p, SKILLS_STAT_STAMINA, 1 << 8, 0);
     const std::uint32_t id = first->unitId;
     ASSERT_EQ(Use(p, first), 1);
     EXPECT_FALSE(Alive(id)) << "a use that happened uses the item up";
@@ -62,6 +67,8 @@ TEST_F(SkillItemUseTest, ATimedStateLengthensByEachItemOfIt)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(StatsGetExpireFrame(list), static_cast<std::int32_t>(Now() + 30 * 256));
     EXPECT_EQ(StatsGetListBaseStat(list, kStrength, 0), 30 * 256);
+    EXPECT_EQ(StatsGetUnitStat(p, SKILLS_STAT_STAMINA, 0), StatsGetUnitStat(p, SKILLS_STAT_STAMINA_MAX, 0))
+        << "filled to the maximum, not past it";
     Unit* second = Stored(p, "hp1");
     ASSERT_EQ(Use(p, second), 1);
     EXPECT_EQ(StatsGetModifierList(p, kState), list) << "one list";
