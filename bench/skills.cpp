@@ -3,6 +3,10 @@
 // walk of the same rooms' unit lists that only measures distances. Counter: the walk's cost
 // relative to the plain one (it collects ids first and looks each unit up again, so that a
 // callback may remove units).
+//
+// A monster's plain attack through the skill tables (start and do entries 1, the hit roll,
+// the attack damage and its resolution) on a monster beside it; the reference is the same
+// hit made directly (roll, damage, queue, resolve) without the skill steps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +15,9 @@
 #include "levels/drlg_types.h"
 #include "model/collision_map.h"
 #include "model/dynamic_path.h"
+#include "model/stat_list.h"
+#include "server/combat/damage.h"
+#include "skills/skills_dispatch.h"
 #include "model/unit.h"
 #include "model/unit_position.h"
 #include "monsters/monster_data.h"
@@ -131,3 +138,49 @@ static void BM_SkillsRadiusWalk(benchmark::State& state)
     state.counters["x_plain_walk"] = plain > 0 ? walk / plain : 0;
 }
 BENCHMARK(BM_SkillsRadiusWalk)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+static void BM_PlainAttack(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    Unit* target = g.caster ? SUnitCreateUnit(UNIT_MONSTER, 0, 61, 20, g.game, g.rooms.rooms[1].get(),
+                                              SUNIT_CREATE_PLACE, 1, 0)
+                            : nullptr;
+    if (!target)
+    {
+        state.SkipWithError("no caster or target");
+        return;
+    }
+    MonsterStartSpawnMode(g.game, target, 61, 20);
+    PathSetTargetUnit(UnitsGetPath(g.caster), target);
+    // The target never dies: its life is put back before each attack.
+    const std::int32_t life = 1 << 30;
+    StatsSetUnitStat(target, 7, life, 0);
+    const auto attack = [&]
+    {
+        StatsSetUnitStat(target, 6, life, 0);
+        SkillsSrvStart(g.game, g.caster, 0, 1, 1);
+        return SkillsSrvDo(g.game, g.caster, 0, 1, 1, 0, 0);
+    };
+    const auto bare = [&]
+    {
+        StatsSetUnitStat(target, 6, life, 0);
+        DamageRecord record{};
+        record.resultFlags = SUnitDmgRollHitResult(g.game, g.caster, target, 0, 0);
+        SUnitDmgComputeAttackDamage(g.game, g.caster, target, &record, 0, 128);
+        SUnitDmgQueuePendingHit(g.game, g.caster, target, &record, 128);
+        SUnitDmgResolvePendingHit(g.game, g.caster, target);
+        return 1;
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(attack());
+    volatile std::int32_t sink = 0;
+    const double direct = sSecondsEach(20000, [&] { sink = bare(); });
+    const double skill = sSecondsEach(20000, [&] { sink = attack(); });
+    state.counters["x_direct_hit"] = direct > 0 ? skill / direct : 0;
+}
+BENCHMARK(BM_PlainAttack)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -25,6 +25,7 @@
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "server/players/client_commands.h"
 #include "server/stat_messages.h"
 #include "util/names.h"
 #include "util/transport/net_log.h"
@@ -543,6 +544,9 @@ void sSendActiveSkill(GameClient* client, Unit* player, std::uint8_t side, Skill
 // knows and carries, the skill in each hand and its status.
 void sSendJoiningPlayer(SGAMEDATA* game, GameClient* client, Unit* player)
 {
+    // Passive skills' states and stats are not saved: they come back before the stats go out.
+    if (const PlrMsgSkillHooks& skills = PlrMsgGetSkillHooks(); skills.applyPassiveStates)
+        skills.applyPassiveStates(player);
     const RosterPlayer self{player->unitId,
                             static_cast<std::uint8_t>(player->classId),
                             UnitsGetPlayerName(player),

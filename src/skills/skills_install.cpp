@@ -13,12 +13,15 @@
 #include "server/items/floor_items.h"
 #include "server/missiles/missile_create.h"
 #include "server/missiles/missile_services.h"
+#include "server/players/client_commands.h"
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_events.h"
 #include "skills/skills_input.h"
+#include "skills/skills_item_use.h"
+#include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
 #include "skills/skills_states.h"
 #include "skills/skills_targets.h"
@@ -196,6 +199,11 @@ void sSetHooks(bool on)
     missiles.canReachTarget = on ? sCanReach : nullptr;
     missiles.applyState = on ? sApplyState : nullptr;
     MissilesSetServiceHooks(&missiles);
+
+    const PlrMsgSkillHooks commands{on ? SkillsCmdAddSkillPoint : nullptr, on ? SkillsChangeUnitSkill : nullptr,
+                                    on ? SkillsApplyPassiveStates : nullptr, on ? SkillsFinishItemUse : nullptr};
+    PlrMsgSetSkillHooks(&commands);
+    SkillsInstallItemUse(on);
 
     MonstersSetEventHandler(SKILLS_EVENT_STATE_ACTIVE, on ? SkillsStateActiveEvent : nullptr);
     MonstersSetEventHandler(SKILLS_EVENT_PERIODIC, on ? SkillsPeriodicEvent : nullptr);

@@ -1,5 +1,8 @@
 #include "skills/skills_tables.h"
 
+#include "skills/skills_framework.h"
+#include "skills/skills_item_use.h"
+
 namespace
 {
 struct SkillsTablesState
@@ -10,9 +13,27 @@ struct SkillsTablesState
 SkillsTablesState sState;
 } // namespace
 
-// Every entry is empty until the class, item and monster skills fill theirs: start 1-3 and 65,
-// do 1-5 the framework's own skills; the rest by class as their rows say.
-constexpr SkillsFunctionTables SkillsBuiltInTables{};
+namespace
+{
+// The framework's own entries; the class, item and monster skills fill the rest as they land.
+constexpr SkillsFunctionTables sBuildTables()
+{
+    SkillsFunctionTables t{};
+    t.start[1] = SkillsStartAttack;
+    t.start[2] = SkillsStartBaseDamageHit;
+    t.start[3] = SkillsStartUnsummon;
+    t.start[65] = SkillsStartCheckAmmunition;
+    t.doFn[1] = SkillsDoAttack;
+    t.doFn[2] = SkillsDoStateAttack;
+    t.doFn[3] = SkillsDoThrow;
+    t.doFn[4] = SkillsDoUnsummon;
+    t.doFn[5] = SkillsDoThrowOther;
+    t.doFn[113] = SkillItemUseSpellItem;
+    return t;
+}
+} // namespace
+
+constexpr SkillsFunctionTables SkillsBuiltInTables = sBuildTables();
 
 void SkillsSetFunctionTables(const SkillsFunctionTables* tables)
 {

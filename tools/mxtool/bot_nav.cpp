@@ -22,6 +22,7 @@
 #include "model/collision_map.h"
 #include "platform/byte_order.h"
 #include "proto/server_messages.h"
+#include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/objects.h"
 #include "util/library.h"
@@ -129,6 +130,40 @@ bool sOpenData()
     return sNav.dataReady = true;
 }
 
+} // namespace
+
+const std::vector<std::string>& BotNavSkillNames()
+{
+    static std::vector<std::string> names;
+    static bool tried = false;
+    if (tried || !sOpenData())
+        return names;
+    tried = true;
+    char path[260];
+    std::snprintf(path, sizeof path, "%s\\skills.txt", DATA_TBLS_FOLDER);
+    void* buffer = nullptr;
+    DWORD size = 0;
+    if (!ZFileLoadFileEx(sNav.archive, path, &buffer, &size, 0, 0, nullptr) || !buffer)
+        return names;
+    const std::string text(static_cast<const char*>(buffer), size);
+    ZFileUnloadFile(buffer);
+    // The header line, then one line per skill id; the name is the first column.
+    std::size_t at = text.find('\n');
+    while (at != std::string::npos && at + 1 < text.size())
+    {
+        const std::size_t end = text.find('\n', at + 1);
+        const std::string row = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        std::string name = row.substr(0, row.find('\t'));
+        if (!name.empty() && name.back() == '\r')
+            name.pop_back();
+        names.push_back(name);
+        at = end;
+    }
+    return names;
+}
+
+namespace
+{
 void sFreeAct()
 {
     if (sNav.act)

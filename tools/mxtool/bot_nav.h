@@ -58,6 +58,10 @@ void BotNavSeeMessage(const std::uint8_t* m, int length);
 // The verbs: towarp LEVEL [FRAMES], takewarp [FRAMES], cross [FRAMES], and digests [FRAMES]:
 // every room of the level the host has built compared with the one rebuilt here (the host
 // runs with --test-commands); a difference names the room and its first differing subtile.
+// The skills table's names by skill id, from the sample data beside the program; empty when
+// the data is missing.
+const std::vector<std::string>& BotNavSkillNames();
+
 bool BotNavIsVerb(const std::string& verb);
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args);
 BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>& args, const BotNavContext& c);

@@ -22,6 +22,9 @@
 #include "server/game_table.h"
 #include "server/items/item_units.h"
 #include "server/players/char_save.h"
+#include "server/players/class_stats.h"
+#include "server/players/player_units.h"
+#include "tables/general_tables.h"
 #include "server/server_units.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
@@ -35,7 +38,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mxtool char new [--data DATA] [--classic] NAME CLASS OUT.vrs\n"
+    "usage: mxtool char new [--data DATA] [--classic] [--level L] NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
     "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
@@ -44,7 +47,9 @@ constexpr const char* kUsage =
     "the data's edition: the expansion when the expansion data lies beside DATA (or DATA is the\n"
     "default), else classic; --classic asks for a classic character. check loads the character\n"
     "as a hosted game does, items placed, prints each item it leaves out with the reason, and\n"
-    "exits 0 when the game takes the character and 1 with the reason when it refuses it.\n";
+    "exits 0 when the game takes the character and 1 with the reason when it refuses it.\n"
+    "--level L makes the character of level L (default 1): the experience at which L begins and\n"
+    "the free stat and skill points earned on the way.\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -127,12 +132,53 @@ bool Tables::Load(const char* data, std::string* error)
     return true;
 }
 
+std::uint32_t sHostLoad(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
+                        std::vector<CharDrop>* drops, std::string* why);
+
+// The new character loaded as a game would, raised to the level, and taken back as an image.
+std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
+                                  std::int32_t level, std::string* why)
+{
+    SGAMEDATA game{};
+    game.gameType = GAME_TYPE_HOSTED;
+    game.expansion = expansion ? 1 : 0;
+    GameClient client{};
+    std::snprintf(client.charName, sizeof client.charName, "%s", name);
+    CharPlayersInstall();
+    ItemsInstallUnitHooks();
+    ClientsReplaceSaveData(&client, bytes.data(), std::uint32_t(bytes.size()));
+    client.recordFlags |= CLIENT_FLAG_SAVE_COMPLETE;
+    Unit* player = nullptr;
+    std::vector<CharDrop> drops;
+    std::vector<std::uint8_t> out;
+    if (CharLoadPlayerReport(&game, &client, &player, &drops, why) == 0 && player)
+    {
+        client.playerUnit = player;
+        PlayerRaiseToLevel(&game, player, level);
+        CharImage image;
+        PlayerTakeImage(&game, &client, player, &image);
+        image.status &= ~CHAR_STATUS_NEW;
+        image.newCharacter = false;
+        std::uint32_t code = 0;
+        out = CharImageWriteVector(image, 0, &code);
+        if (out.empty())
+            *why = "the raised image was not built (code " + std::to_string(code) + ")";
+    }
+    else if (why->empty())
+        *why = "the new character does not load";
+    client.playerUnit = nullptr;
+    SUnitRemoveAllUnits(&game);
+    ClientsFreeSaveData(&client);
+    return out;
+}
+
 // A new character a game of the data's edition takes: the edition's status and the
 // class's skill count from the tables.
 int sNew(int argc, char** argv)
 {
     const char* data = nullptr;
     bool classic = false;
+    long level = 1;
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
     {
@@ -140,6 +186,13 @@ int sNew(int argc, char** argv)
             data = argv[++i];
         else if (!std::strcmp(argv[i], "--classic"))
             classic = true;
+        else if (!std::strcmp(argv[i], "--level") && i + 1 < argc)
+        {
+            char* end = nullptr;
+            level = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || level < 1 || level > 255)
+                return std::fprintf(stderr, "refused: --level takes a level from 1 to 255\n"), 1;
+        }
         else
             return sUsage();
     }
@@ -163,10 +216,20 @@ int sNew(int argc, char** argv)
         return std::fprintf(stderr, "refused: the data has no skill list for class %s\n", argv[i + 1]), 1;
     const CharImage image = CharNewCharacter(name, std::uint8_t(charClass), expansion);
     std::uint32_t code = 0;
-    const std::vector<std::uint8_t> bytes = CharImageWriteVector(image, 0, &code);
+    std::vector<std::uint8_t> bytes = CharImageWriteVector(image, 0, &code);
     if (bytes.empty())
         return std::fprintf(stderr, "refused: the image was not built (code %u)\n", code), 1;
     std::string why;
+    if (level > 1)
+    {
+        if (level > DataTblsGetMaxLevel(charClass))
+            return std::fprintf(stderr, "refused: level %ld is above the class's highest level %u\n", level,
+                                DataTblsGetMaxLevel(charClass)),
+                   1;
+        bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), &why);
+        if (bytes.empty())
+            return std::fprintf(stderr, "refused: %s\n", why.c_str()), 1;
+    }
     if (!AtomicWriteFile(out, bytes.data(), bytes.size(), &why))
         return std::fprintf(stderr, "cannot write %s: %s\n", out, why.c_str()), 1;
     return 0;
@@ -376,5 +439,7 @@ int sRun(int argc, char** argv)
 }
 } // namespace
 
-MX_COMMAND(character, "char",
-           "char new [--data DATA] [--classic] NAME CLASS OUT.vrs | char dump|check [--data DATA] FILE.vrs", sRun);
+MX_COMMAND(
+    character, "char",
+    "char new [--data DATA] [--classic] [--level L] NAME CLASS OUT.vrs | char dump|check [--data DATA] FILE.vrs",
+    sRun);

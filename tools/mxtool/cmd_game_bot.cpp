@@ -152,8 +152,12 @@ struct Bot
     std::map<int, std::uint32_t> stats;           // the player's own stats as its client was told, by id
     std::map<int, int> statNews;                  // how often each was told
     std::map<int, std::uint16_t> hotkeys;         // 0x7B at the join: slot -> word (skill, bit 15 left)
+    std::map<int, int> skills;                    // own skills the server told of: id -> base level
+    int skillNews = 0;                            // skill messages (0x21) heard for the player
+    int lastSkillTold = -1;                       // the skill of the last one
     std::map<std::uint32_t, SeenItem> held;       // the player's own items, by id
     std::map<std::uint32_t, SeenItem> floorItems; // items on the ground it was told of
+    std::map<std::uint32_t, int> itemNews;        // messages that told of each own item
     std::array<int, 32> tradeNotices{};           // 0x77 codes heard, by code
     std::array<int, 32> noticesAtStep{};          // the same when the running step began
     int tradeScreens = 0;                         // 0x78: the trade screen opened
@@ -434,12 +438,14 @@ void sItemMessage(Bot& bot, const std::uint8_t* m, int length)
     {
         if (bot.held.erase(id))
             sLine("item %u %s leaves", id, item.code.c_str());
+        ++bot.itemNews[id];
         return;
     }
     const auto it = bot.held.find(id);
     if (it == bot.held.end() || sPlace(it->second) != sPlace(item))
         sLine("item %u %s %s", id, item.code.c_str(), sPlace(item).c_str());
     bot.held[id] = item;
+    ++bot.itemNews[id];
 }
 
 void sTradeMessage(Bot& bot, const std::uint8_t* m, int length)
@@ -524,6 +530,21 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
             sGoldStat(bot, value, false);
         return;
     }
+    case SCMD_BASE_SKILL_LIST:
+        if (length >= 6 && ReadLe32(m + 2) == bot.ownId)
+            for (int i = 0; i < m[1] && 6 + 3 * i + 3 <= length; ++i)
+                bot.skills[ReadLe16(m + 6 + 3 * i)] = m[8 + 3 * i];
+        return;
+    case SCMD_SET_UNIT_SKILL:
+        if (sSized(m, length, ProtoServerFixedLength(m[0])) && ReadLe32(m + 3) == bot.ownId)
+        {
+            const int skill = ReadLe16(m + 7);
+            if (skill != 0 || m[9] == 0 || bot.skills.count(0))
+                bot.skills[skill] = m[9];
+            bot.lastSkillTold = skill;
+            ++bot.skillNews;
+        }
+        return;
     case SCMD_SKILL_HOTKEY:
         if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] < 16)
         {
@@ -783,6 +804,15 @@ bool sCheckScriptLine(const ScriptLine& line)
                std::any_of(std::begin(kAttributes), std::end(kAttributes),
                            [&](const auto& a) { return line.args[0] == a.first; }) &&
                (n == 1 || (sNumber(line.args[1], &v, nullptr) && v >= 0));
+    if (line.verb == "skills")
+        return n == 0;
+    if (line.verb == "portal")
+        return n == 0 || (n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0);
+    if (line.verb == "use")
+        return (n == 1 || (n == 3 && sNumber(line.args[1], &v, nullptr) && sNumber(line.args[2], &v, nullptr))) &&
+               !line.args[0].empty() && line.args[0].size() <= 4;
+    if (line.verb == "learn")
+        return n == 1 && !line.args[0].empty();
     if (line.verb == "hotkey")
         return n >= 2 && n <= 3 && sNumber(line.args[0], &v, nullptr) && v >= 0 && v < 16 &&
                sNumber(line.args[1], &v, nullptr) && v >= 0 && v < 0x7FFF &&
@@ -1405,11 +1435,130 @@ bool sStepDeath(Bot& bot, const ScriptLine& line)
 
 // The chat, waypoint, level and gold verbs; false while the verb waits.
 
+std::string sSkillName(int id)
+{
+    const std::vector<std::string>& names = BotNavSkillNames();
+    return id >= 0 && id < static_cast<int>(names.size()) && !names[id].empty() ? names[id] : "-";
+}
+
+// Skill points spent on a skill named as its row: the server's skill message with a higher
+// base level is the answer, skill 0 (or none in time) a refusal.
+bool sStepLearn(Bot& bot, const ScriptLine& line)
+{
+    const std::string& name = line.args[0];
+    const std::vector<std::string>& names = BotNavSkillNames();
+    int id = -1;
+    for (int i = 0; i < static_cast<int>(names.size()) && id < 0; ++i)
+        if (strcasecmp(names[i].c_str(), name.c_str()) == 0)
+            id = i;
+    if (id < 0)
+        return sStepEnd(bot, false, "learn " + name + ": no skill of that name"), true;
+    if (!bot.stepSent)
+    {
+        bot.stepCount = bot.skills.count(id) ? bot.skills[id] : 0;
+        bot.statNewsAtStep = bot.skillNews;
+        Bytes m(3, 0);
+        m[0] = CCMD_ADD_SKILL_POINT;
+        WriteLe16(m.data() + 1, static_cast<std::uint16_t>(id));
+        sSend(m);
+        bot.stepSent = true;
+        bot.stepDeadline = bot.frame + kCheckFrames;
+    }
+    const bool answered = bot.skillNews != bot.statNewsAtStep;
+    const bool raised = answered && bot.skills.count(id) && bot.skills[id] > bot.stepCount;
+    if (answered && raised)
+        return sStepEnd(bot, true, "learn " + name + " -> level " + std::to_string(bot.skills[id])), true;
+    if (answered && bot.lastSkillTold == 0)
+        return sStepEnd(bot, false, "learn " + name + " refused"), true;
+    if (sWaiting(bot, line, kNoLimit))
+        return false;
+    return sStepEnd(bot, false, "learn " + name + " refused"), true;
+}
+
+// An item of the code used from the main page (0x20, at its point or the player's place) or
+// the belt (0x26); the answer is the item used up or told of again.
+bool sStepUse(Bot& bot, const ScriptLine& line)
+{
+    const std::string& code = line.args[0];
+    if (!bot.stepSent)
+    {
+        std::uint32_t id = sHeldItem(bot, code, true);
+        bool belt = false;
+        if (!id)
+            for (const auto& [itemId, item] : bot.held)
+                if (item.code == code && item.mode == ITEM_MODE_BELT)
+                {
+                    id = itemId;
+                    belt = true;
+                    break;
+                }
+        if (!id)
+            return sStepEnd(bot, false, "use " + code + " refused"), true;
+        const bool point = line.args.size() == 3;
+        const auto x = static_cast<std::uint32_t>(point ? std::atoi(line.args[1].c_str()) : bot.x);
+        const auto y = static_cast<std::uint32_t>(point ? std::atoi(line.args[2].c_str()) : bot.y);
+        Bytes m(13, 0);
+        m[0] = belt ? CCMD_USE_BELT_ITEM : CCMD_USE_ITEM;
+        WriteLe32(m.data() + 1, id);
+        WriteLe32(m.data() + 5, belt ? 0 : x);
+        WriteLe32(m.data() + 9, belt ? 0 : y);
+        sSend(m);
+        bot.stepUnit = id;
+        bot.stepCount = bot.itemNews[id];
+        bot.stepSent = true;
+        bot.stepDeadline = bot.frame + kCheckFrames;
+    }
+    // Told of again or leaving; 0x7C alone ends any use, one that did not happen too.
+    const bool done = bot.itemNews[bot.stepUnit] != bot.stepCount;
+    if (done)
+        return sStepEnd(bot, true, "used " + code), true;
+    if (sWaiting(bot, line, kNoLimit))
+        return false;
+    return sStepEnd(bot, false, "use " + code + " refused"), true;
+}
+
+// A town portal object (classes 59 and 60) within 10 subtiles of the player.
+bool sStepPortal(Bot& bot, const ScriptLine& line)
+{
+    constexpr int kNear = 10, kPortalFrames = 100;
+    for (const auto& [id, object] : bot.objects)
+        if ((object.classId == 59 || object.classId == 60) && std::abs(object.x - bot.x) <= kNear &&
+            std::abs(object.y - bot.y) <= kNear)
+        {
+            char text[96];
+            std::snprintf(text, sizeof text, "portal %u class %u at %d %d", id, object.classId, object.x,
+                          object.y);
+            return sStepEnd(bot, true, text), true;
+        }
+    if (bot.stepDeadline == 0)
+        bot.stepDeadline = bot.frame + (line.args.empty() ? kPortalFrames : std::atoi(line.args[0].c_str()));
+    if (bot.frame < bot.stepDeadline)
+        return false;
+    return sStepEnd(bot, false, "no portal near"), true;
+}
+
+void sPrintSkills(Bot& bot)
+{
+    for (const auto& [id, level] : bot.skills)
+        sLine("skill %d %s %d", id, sSkillName(id).c_str(), level);
+    const auto points = bot.stats.find(5);
+    sLine("skills: %zu, free points %u", bot.skills.size(), points == bot.stats.end() ? 0u : points->second);
+    bot.stepDeadline = 0;
+}
+
 // The player's own verbs: a stat point spent on an attribute (the new value is the server's
 // answer) and a skill put on a hotkey (the server keeps it and sends it back at the join).
 bool sStepPlayer(Bot& bot, const ScriptLine& line)
 {
     const auto& a = line.args;
+    if (line.verb == "skills")
+        return sPrintSkills(bot), true;
+    if (line.verb == "learn")
+        return sStepLearn(bot, line);
+    if (line.verb == "use")
+        return sStepUse(bot, line);
+    if (line.verb == "portal")
+        return sStepPortal(bot, line);
     if (line.verb == "stat")
     {
         std::uint8_t stat = 0;
@@ -1542,7 +1691,8 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
             return false;
         return sStepEnd(bot, here == level, "on level " + std::to_string(here)), true;
     }
-    if (line.verb == "stat" || line.verb == "hotkey")
+    if (line.verb == "stat" || line.verb == "hotkey" || line.verb == "skills" || line.verb == "learn" ||
+        line.verb == "use" || line.verb == "portal")
         return sStepPlayer(bot, line);
     if (line.verb == "gold")
     {
@@ -1873,7 +2023,11 @@ constexpr const char* kUsage =
     "                          [--frame-ms N]\n"
     "navigation verbs: towarp LEVEL [FRAMES] (walk to the warp of this level to LEVEL),\n"
     "takewarp [FRAMES] (use the warp it stands by and wait to be across), cross [FRAMES] (walk to\n"
-    "the level's warp onward, not the one back, and take it)\n";
+    "the level's warp onward, not the one back, and take it)\n"
+    "skill verbs: skills (the skills the server told of, and the free points), learn SKILL (a\n"
+    "skill point on the skill of that row name; exits 1 when refused), use CODE [X Y] (the\n"
+    "first item of the code on the main page or in the belt; exits 1 when it is not used),\n"
+    "portal [FRAMES] (waits for a town portal within 10 subtiles)\n";
 
 // The character of a saved file has touched these waypoints (by number) in every difficulty:
 // the bits are set in its waypoint section and the file's sum made again. A new character

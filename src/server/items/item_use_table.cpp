@@ -7,6 +7,7 @@
 #include "model/item_calc.h"
 #include "model/item_data.h"
 #include "model/item_queries.h"
+#include "model/stat_chains.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
 #include "server/game_table.h"
@@ -21,6 +22,7 @@
 #include "tables/item_stats.h"
 #include "tables/items.h"
 #include "tables/seed.h"
+#include "tables/states.h"
 
 namespace
 {
@@ -29,8 +31,8 @@ constexpr std::int32_t kStatLife = 6, kStatMana = 8, kStatManaRegen = 26, kStatL
 constexpr std::int32_t kStatLifeShown = 352;
 constexpr std::uint16_t kNoStat = 0xFFFF;
 
-using UseFunc = int (*)(SGAMEDATA*, Unit*, Unit* item, Unit* target, std::int32_t x, std::int32_t y,
-                        std::int32_t skill);
+using UseFunc = ItemUseFn;
+ItemUseSkillHooks sSkillHooks{};
 
 // Arms the item: the client now picks the item it is used on.
 int sArmTargeting(SGAMEDATA* game, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t skill)
@@ -99,12 +101,37 @@ void sRefreshLifeShown(Unit* unit, bool always)
     }
 }
 
-// The instant potions. Effects over time need the state machinery of the skills, so a
-// potion with a duration is not used (and not consumed) until that exists.
-int sPotion(Unit* unit, Unit* item, std::int32_t kind)
+// A potion with a duration: its state's list carries each stat per frame until the end, and
+// a second potion of the state while one runs mixes the rest of the old effect with its own.
+struct TimedPotion
+{
+    StatList* list = nullptr;
+    std::int64_t rest = 0, total = 0;
+};
+
+bool sStartTimed(SGAMEDATA* game, Unit* unit, const ItemsRecord* record, std::int32_t length, TimedPotion* out)
+{
+    const std::int32_t state = record->wState == kNoStat ? -1 : record->wState;
+    if (!game || !sSkillHooks.timedStateList || state <= 0 || state >= DataTblsGetStatesCount())
+        return false;
+    StatList* old = StatsGetModifierList(unit, static_cast<std::uint32_t>(state));
+    const std::int64_t left = old ? std::int64_t{StatsGetExpireFrame(old)} - game->frameCount : 0;
+    out->rest = std::max<std::int64_t>(left, 0);
+    out->total = out->rest + length;
+    const auto expiry =
+        static_cast<std::uint32_t>(game->frameCount + std::min<std::int64_t>(out->total, 0x7FFFFFFF));
+    out->list = sSkillHooks.timedStateList(game, unit, state, expiry);
+    return out->list != nullptr;
+}
+
+int sPotion(SGAMEDATA* game, Unit* unit, Unit* item, std::int32_t kind)
 {
     const ItemsRecord* record = ItemsGetBaseRecord(item);
-    if (!record || ItemsEvaluateCalc(unit, 0, record->nLen) > 0)
+    if (!record)
+        return 0;
+    const std::int32_t length = ItemsEvaluateCalc(unit, 0, record->nLen);
+    TimedPotion timed;
+    if (length > 0 && !sStartTimed(game, unit, record, length, &timed))
         return 0;
     bool applied = false, life = false;
     for (int i = 0; i < ITEMS_STAT_COUNT; ++i)
@@ -122,6 +149,16 @@ int sPotion(Unit* unit, Unit* item, std::int32_t kind)
             amount = sPotionAmount(unit, kind, stat, amount) << std::min<int>(row->nValShift, 31);
         if (amount <= 0)
             continue;
+        if (timed.list)
+        {
+            const std::int64_t old = StatsGetListBaseStat(timed.list, stat, 0);
+            const std::int64_t perFrame = timed.total > 0 ? (old * timed.rest + amount) / timed.total : amount;
+            StatsSetStatInList(timed.list, stat,
+                               static_cast<std::int32_t>(std::clamp<std::int64_t>(perFrame, INT32_MIN, INT32_MAX)),
+                               0);
+            applied = true;
+            continue;
+        }
         const std::int64_t now = StatsGetUnitStat(unit, stat, 0);
         const std::int64_t next = std::min<std::int64_t>(now + amount, std::max<std::int64_t>(now, cap));
         StatsSetUnitStat(unit, stat, static_cast<std::int32_t>(next), 0);
@@ -133,21 +170,21 @@ int sPotion(Unit* unit, Unit* item, std::int32_t kind)
     return applied ? 1 : 0;
 }
 
-int sUsePotion(SGAMEDATA*, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
+int sUsePotion(SGAMEDATA* game, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
 {
-    return sPotion(unit, item, ITEMUSE_POTION);
+    return sPotion(game, unit, item, ITEMUSE_POTION);
 }
-int sUsePlainPotion(SGAMEDATA*, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
+int sUsePlainPotion(SGAMEDATA* game, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
 {
-    return sPotion(unit, item, ITEMUSE_PLAIN_POTION);
+    return sPotion(game, unit, item, ITEMUSE_PLAIN_POTION);
 }
-int sUsePercentPotion(SGAMEDATA*, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
+int sUsePercentPotion(SGAMEDATA* game, Unit* unit, Unit* item, Unit*, std::int32_t, std::int32_t, std::int32_t)
 {
-    return sPotion(unit, item, ITEMUSE_PERCENT_POTION);
+    return sPotion(game, unit, item, ITEMUSE_PERCENT_POTION);
 }
 
 // Portals, cures, timed states, panels, permanent stats and casts belong to the skills of
-// the server; until they exist the use does not happen.
+// the server; until they are installed the use does not happen.
 int sPlaceholderSkillUse(SGAMEDATA*, Unit*, Unit*, Unit*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 
 struct UseRow
@@ -204,7 +241,9 @@ int SkillItemUseItem(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std:
     const std::int32_t kind = SkillItemGetUseKind(item, &skill);
     if (kind < 1 || kind >= ITEMUSE_KIND_COUNT)
         return 0;
-    const UseRow& row = kTable[kind];
+    UseRow row = kTable[kind];
+    if (row.use == sPlaceholderSkillUse && sSkillHooks.rows[kind])
+        row.use = sSkillHooks.rows[kind];
     if (row.check && !ItemsTestFlag(item, ITEMFLAG_IN_USE))
     {
         if (!row.check(game, unit, item, target, x, y, skill))
@@ -220,3 +259,5 @@ int SkillItemUseItem(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std:
 }
 
 void ItemUsePlaceholderQueueSound(Unit*, std::uint32_t) {}
+
+void ItemUseSetSkillHooks(const ItemUseSkillHooks* hooks) { sSkillHooks = hooks ? *hooks : ItemUseSkillHooks{}; }

@@ -189,6 +189,8 @@ int sInteractCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
     return PlrMsgInteractWithUnit(player, type, id, flag ? 1 : 0, game);
 }
 
+PlrMsgSkillHooks sSkillHooks{};
+
 int sSelectSkill(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 {
     if (!sSized(p, size))
@@ -201,21 +203,52 @@ int sSelectSkill(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
     Skill* skill = SkillsGetSkillByIdAndOwner(player, id, owner);
     if (!skill || SkillsGetSkillLevel(player, skill, 1) < 1)
         return CCMD_REFUSED;
-    if (left)
-    {
+    if (sSkillHooks.changeSkill)
+        sSkillHooks.changeSkill(player, left ? 1 : 0, id, owner);
+    else if (left)
         SkillsSetLeftSkill(player, id, owner);
-        UnitsSaveLeftSkill(player);
-    }
     else
-    {
         SkillsSetRightSkill(player, id, owner);
+    if (left)
+        UnitsSaveLeftSkill(player);
+    else
         UnitsSaveRightSkill(player);
-    }
     return CCMD_DONE;
 }
 
-// The passive skills' states come with the skill code; a revived player has none meanwhile.
-void sApplyPassiveStates(SGAMEDATA*, Unit*) {}
+int sAddSkillPoint(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    if (!sSkillHooks.addSkillPoint)
+        return CCMD_REFUSED;
+    return sSkillHooks.addSkillPoint(game, player, ReadLe16(p + 1));
+}
+
+// The item the client ended its targeting with: one the player holds, or none (-1).
+int sFinishItemUse(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    const std::uint32_t id = ReadLe32(p + 1);
+    Unit* item = nullptr;
+    if (id != 0xFFFFFFFFu)
+    {
+        item = SUnitFindUnit(game, UNIT_ITEM, id);
+        if (!item || !player->inventory || !InventoryContainsItem(player->inventory, item))
+            return CCMD_NOT_FOUND;
+    }
+    if (!sSkillHooks.finishItemUse)
+        return CCMD_REFUSED;
+    sSkillHooks.finishItemUse(game, player, item);
+    return CCMD_DONE;
+}
+
+void sApplyPassiveStates(SGAMEDATA*, Unit* player)
+{
+    if (sSkillHooks.applyPassiveStates)
+        sSkillHooks.applyPassiveStates(player);
+}
 
 void sRehand(Unit* player, Skill* skill, bool left)
 {
@@ -396,8 +429,7 @@ int sNothing(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p,
 int sAlwaysRefused(SGAMEDATA*, Unit*, const std::uint8_t*, int) { return CCMD_REFUSED; }
 
 // NPC talk (0x2F, 0x30) and hireling orders (0x46, 0x47) wait for the monster AI, quest
-// reports (0x31, 0x40) for the quest code, skill points (0x3B) and item targeting (0x4C) for
-// the skill code; until then their commands are size-checked and do nothing.
+// reports (0x31, 0x40) for the quest code; until then their commands are size-checked and do nothing.
 int sNotYet(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
 
 int sTargetObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
@@ -668,7 +700,7 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_NPC_MENU_ACTION] = sRow(CCmdNpcMenuAction);
     t[CCMD_REFUSED_39] = sRow(sAlwaysRefused);
     t[CCMD_ADD_STAT_POINT] = sRow(sAddStatPoint);
-    t[CCMD_ADD_SKILL_POINT] = sRow(sNotYet);
+    t[CCMD_ADD_SKILL_POINT] = sRow(sAddSkillPoint);
     t[CCMD_SELECT_SKILL] = sRow(sSelectSkill);
     t[CCMD_TARGET_OBJECT] = sRow(sTargetObject);
     t[CCMD_UNIT_ACTION_3E] = sRow(sItemToQuest);
@@ -684,7 +716,7 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_MOVIE_DONE] = sRow(sMovieDone);
     t[CCMD_WAYPOINT_TRAVEL] = sRow(sWaypointTravel);
     t[CCMD_REQUEST_UNIT_UPDATE] = sRow(sRequestUpdate);
-    t[CCMD_ITEM_CMD_4C] = sRow(sNotYet);
+    t[CCMD_ITEM_CMD_4C] = sRow(sFinishItemUse);
     t[CCMD_NPC_MENU_CHOICE] = sRow(CCmdNpcMenuChoice);
     t[CCMD_TRADE_ACTION] = sRow(PlrMsgTradeAction);
     t[CCMD_MOVE_GOLD] = sRow(sMoveGold);
@@ -875,3 +907,6 @@ int PlrMsgTravelToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std
         return 0; // a portal pair within the act is opened by the skill code
     return LevelWarpPlayerToLevel(game, player, levelId, arrival);
 }
+
+void PlrMsgSetSkillHooks(const PlrMsgSkillHooks* hooks) { sSkillHooks = hooks ? *hooks : PlrMsgSkillHooks{}; }
+const PlrMsgSkillHooks& PlrMsgGetSkillHooks() { return sSkillHooks; }

@@ -41,6 +41,21 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
 // the act the skill code's portal pair takes it, not built yet: 0.
 int PlrMsgTravelToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t arrival);
 
+// What the skill code does for the skill commands and a joining or revived player; the
+// commands are size-checked and refused without them.
+struct PlrMsgSkillHooks
+{
+    // 0x3B with a skill id: a CCMD_ status.
+    int (*addSkillPoint)(SGAMEDATA* game, Unit* player, std::int32_t skillId);
+    // 0x3C once checked: puts the skill on the hand (left non-zero).
+    void (*changeSkill)(Unit* player, int left, std::int32_t skillId, std::uint32_t ownerId);
+    void (*applyPassiveStates)(Unit* player);
+    // 0x4C once checked: ends the player's item targeting (item: one it holds, or none).
+    void (*finishItemUse)(SGAMEDATA* game, Unit* player, Unit* item);
+};
+void PlrMsgSetSkillHooks(const PlrMsgSkillHooks* hooks);
+const PlrMsgSkillHooks& PlrMsgGetSkillHooks();
+
 // Installs the player event handlers and the interaction retry; the host messages call
 // the dispatcher directly.
 void PlrMsgInstallCommands();

@@ -1,0 +1,43 @@
+// A character made at a level spends its skill points in a hosted game: each raise is the
+// server's answer, a skill of another class is refused, and the points left travel home; out
+// in the field it drinks a potion and reads its town portal scroll, and a portal opens beside it.
+#include "bot_fixture.h"
+
+namespace
+{
+TEST_F(BotGameTest, ALevelSixCharacterSpendsItsSkillPoints)
+{
+    const std::string file = dir_.file("Lvla.vrs");
+    const ToolRun made = RunMxtool(dir_, "char new --level 6 Lvla ran " + file);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ToolRun dump = RunMxtool(dir_, "char dump " + file);
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    for (const char* line : {"\nlevel 6\n", "stat 4 layer 0 value 25\n", "stat 5 layer 0 value 5\n"})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+
+    StartHost();
+    const std::string back = dir_.file("Back.vrs");
+    auto bots = RunBots({{"Lvla", "ran", "learn PowerShot\nlearn PowerShot\nlearn KeenEye\nskills\n",
+                          "--char " + file + " --save " + back}});
+    const std::string& out = bots[0].out;
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << out;
+    for (const char* line :
+         {"learn PowerShot -> level 1", "learn PowerShot -> level 2", "learn KeenEye -> level 1",
+          "skill 319 PowerShot 2", "skill 321 KeenEye 1", "skills: 2, free points 2"})
+        EXPECT_TRUE(HasLine(out, line)) << line << "\n" << out;
+
+    bots = RunBots({{"Lvla", "ran", "use hp1\nwaypoint 3\nlevel 3\nwait 25\nuse tsc\nportal\n",
+                     "--char " + back + " --waypoints 1"}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line : {"used hp1", "used tsc"})
+        EXPECT_TRUE(HasLine(bots[0].out, line)) << line << "\n" << bots[0].out;
+    EXPECT_NE(bots[0].out.find("\nportal "), std::string::npos) << bots[0].out;
+
+    // Another class's skill: refused, and the bot says so and fails.
+    bots = RunBots({{"Lvla", "ran", "learn ArcTouch\n", "--char " + back}});
+    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "learn ArcTouch refused")) << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+} // namespace
