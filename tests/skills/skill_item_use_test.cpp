@@ -132,7 +132,9 @@ TEST_F(SkillItemUseTest, UseKindsThatFailKeepTheirItem)
         EXPECT_EQ(Use(p, item) != 0, c.used) << c.kind;
         EXPECT_EQ(Alive(id), !c.used) << c.kind;
         if (c.kind == ITEMUSE_CURE_STATES)
+        {
             EXPECT_FALSE(StatesHasState(p, kCured));
+        }
         EXPECT_TRUE(InventoryCheck(p->inventory)) << c.kind;
     }
 }
