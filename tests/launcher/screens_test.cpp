@@ -327,3 +327,18 @@ TEST_F(CharCreate, Refusals)
     EXPECT_FALSE(FindControlOfRow(204)->state & UI_STATE_VISIBLE);
     EXPECT_FALSE(CharFileExists("Brave"));
 }
+
+TEST_F(ScreenKit, CreditsRollTheFileUpToADigitAndEndWithTheEnd)
+{
+    ShowCredits();
+    UiTextBox* box = reinterpret_cast<UiTextBox*>(FindControlOfRow(261));
+    ASSERT_NE(box, nullptr);
+    const int lines = VrWinTextBoxGetLineCount(box);
+    EXPECT_GT(lines, 3) << "the sample credits";
+    char last[64];
+    UnicodeToAscii(last, VrWinTextBoxGetCellText(box, lines - 1, 0), sizeof last);
+    EXPECT_STREQ(last, "The End");
+    ClearScreen();
+    UiControl* plain = AddScreenControl(261);
+    EXPECT_EQ(CreditsLoadLines(plain, "DATA\\LOCAL\\UI\\ENG\\NoSuchCredits.txt"), 1) << "only the end rolls";
+}

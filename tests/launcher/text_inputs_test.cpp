@@ -81,7 +81,8 @@ TEST(Credits, TheThreeEncodingsRollTheSameLines)
     const std::uint8_t tiny[] = {'a', 'b'};
     EXPECT_TRUE(DecodeCreditsText(tiny, sizeof tiny).empty());
     const std::uint8_t odd[] = {0xFF, 0xFE, 'a', 0, 'b'};
-    EXPECT_EQ(DecodeCreditsText(odd, sizeof odd), (std::vector<CreditsLine>{u"a"})) << "a half character is dropped";
+    EXPECT_EQ(DecodeCreditsText(odd, sizeof odd), (std::vector<CreditsLine>{u"a"}))
+        << "a half character is dropped";
     const std::string longLine(5000, 'x');
     const auto cut = DecodeCreditsText(reinterpret_cast<const std::uint8_t*>(longLine.data()), longLine.size());
     ASSERT_EQ(cut.size(), 1u);

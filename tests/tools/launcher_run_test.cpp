@@ -101,3 +101,10 @@ TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesAndPlaysIt)
     for (const char* junk : {"B?b.vrs", "Damaged.vrs", "notes.txt", "Two Words.vrs", "Tester.vrs"})
         EXPECT_TRUE(std::filesystem::exists(Saves() + "/" + junk)) << junk;
 }
+
+TEST_F(Launcher, TheCreditsRollBackToTheMainMenu)
+{
+    const ToolRun run = Play("screen title 100\nclick 400 300\nscreen main 50\nclick 330 515\nscreen credits 50\n"
+                             "expect The End 50\nscreen main 1500\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+}

@@ -28,7 +28,8 @@ bool sLooksNumeric(const char* text)
 bool sIsHostName(const char* text)
 {
     const std::size_t n = std::strlen(text);
-    if (n == 0 || n > JOIN_HOST_MAX || text[0] == '.' || text[0] == '-' || text[n - 1] == '.' || text[n - 1] == '-')
+    if (n == 0 || n > JOIN_HOST_MAX || text[0] == '.' || text[0] == '-' || text[n - 1] == '.' ||
+        text[n - 1] == '-')
         return false;
     for (const char* p = text; *p; ++p)
     {

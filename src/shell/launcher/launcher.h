@@ -62,5 +62,11 @@ void CharCreateSetFreeSpaceProbe(std::uint64_t (*probe)(const char* folder));
 // Whether the hardcore box may be ticked (the selection screen decides).
 void CharCreateSetHardcoreOffered(bool on);
 
+// Credits: the file's lines (at most up to one starting with a digit) and "The End"; returns
+// the lines added.
+struct UiControl;
+int CreditsLoadLines(UiControl* textBox, const char* path);
+void ShowCredits();
+
 // Character selection.
 void CharSelBuild();

@@ -28,3 +28,4 @@ void LauncherRowsTitle(UiControlDescriptor* t);
 void LauncherRowsMainMenu(UiControlDescriptor* t);
 void LauncherRowsCreate(UiControlDescriptor* t);
 void LauncherRowsSelect(UiControlDescriptor* t);
+void LauncherRowsCredits(UiControlDescriptor* t);

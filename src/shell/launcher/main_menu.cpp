@@ -36,6 +36,12 @@ int sSinglePlayer(ZMsgParams*)
 
 int sNothing(ZMsgParams*) { return 1; }
 
+int sCredits(ZMsgParams*)
+{
+    ShowCredits();
+    return 1;
+}
+
 int sOtherMultiplayer(ZMsgParams*)
 {
     ShowMultiplayerChoice();
@@ -72,7 +78,7 @@ void LauncherRowsMainMenu(UiControlDescriptor* t)
         t[first + 3] =
             RowButton(264, 333 + dy, 272, 35, CEL_WIDE_BUTTON, 5108, 0, sOtherMultiplayer, BUTTON_DISABLED_FRAMES);
     }
-    t[13] = RowButton(264, 528, 135, 25, CEL_SHORT_BUTTON, 5110, 0, sNothing, BUTTON_DISABLED_FRAMES);
+    t[13] = RowButton(264, 528, 135, 25, CEL_SHORT_BUTTON, 5110, 0, sCredits, BUTTON_DISABLED_FRAMES);
     t[14] = RowButton(402, 528, 135, 25, CEL_SHORT_BUTTON, 5111, 0, sNothing, BUTTON_DISABLED_FRAMES);
     t[15] = RowButton(264, 568, 272, 35, CEL_WIDE_BUTTON, 5109, 27, sExit);
     t[277] = RowText(0, 599, 200, 40, kFontNormal, TEXT_CENTRE);
@@ -110,17 +116,17 @@ void ShowMainMenu()
     UiControl* cinematics = AddScreenControl(14);
     AddScreenControl(15);
     UiControl* version = AddScreenControl(277);
-    // Without an online client the online buttons lead nowhere; the credits and cinematics
-    // screens are not in this build.
+    // Without an online client the online buttons lead nowhere; the cinematics screen is not in
+    // this build.
     const bool online_ = LauncherHasOnlineClient() && (VrWinArchiveIsGraphicsPresent() != 0);
     for (UiControl* c : {online, gateway})
         if (c)
             VrWinControlSetEnabled(c, online_);
     if (other)
         VrWinControlSetEnabled(other, (VrWinArchiveIsGraphicsPresent() != 0));
-    for (UiControl* c : {credits, cinematics})
-        if (c)
-            VrWinControlSetEnabled(c, 0);
+    (void)credits;
+    if (cinematics)
+        VrWinControlSetEnabled(cinematics, 0);
     char line[80];
     FormatVersionLine(line, sizeof line, s && s->BUILD);
     if (version)

@@ -85,6 +85,7 @@ void sFill()
     LauncherRowsMainMenu(sKit.table);
     LauncherRowsCreate(sKit.table);
     LauncherRowsSelect(sKit.table);
+    LauncherRowsCredits(sKit.table);
 }
 
 UiControl* sAdd(int row, UiControl** list, int* rows, int* count)
