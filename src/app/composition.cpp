@@ -25,8 +25,8 @@
 #include "platform/message_box.h"
 #include "platform/play_notes.h"
 #include "platform/window_paint.h"
+#include "shell/launcher/launcher.h"
 #include "shell/module_loop.h"
-#include "shell/placeholder_module.h"
 #include "shell/shell.h"
 #include "sound/sound_device.h"
 #include "tables/data_tbls.h"
@@ -179,12 +179,12 @@ void AppInstallHooks()
     services.freeTables = DataTblsFreeAllTables;
     ClientSetServices(services);
     AppInstallDebugTextDrawer();
-    // 4. The shell's modules: the client (states 1 and 5), the launcher a stand-in until its
-    //    issue lands; the lobby (state 3) has none, so the loop ends there with its message.
+    // 4. The shell's modules: the client (states 1 and 5) and the launcher (state 4); the lobby
+    //    (state 3) has none, so the loop ends there with its message.
     ShellClearModules();
     ShellSetModule(MODULE_STATE_CLIENT, AppClientModuleRow());
     ShellSetModule(MODULE_STATE_EXPAND, AppClientModuleRow());
-    ShellSetModule(MODULE_STATE_LAUNCHER, ShellPlaceholderLauncherRow());
+    ShellSetModule(MODULE_STATE_LAUNCHER, LauncherModuleRow());
     // 5. The loop's library steps.
     ModuleLoopSteps steps{};
     steps.startLibraries = sStartLibraries;

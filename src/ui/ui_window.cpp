@@ -106,6 +106,28 @@ int VrWinShutdown()
     return 1;
 }
 
+int VrWinAdoptMainWindow(int windowed, int resolutionMode)
+{
+    HWND window = VrGfxGetWindow();
+    if (!window)
+        return 0;
+    gUi.windowCreated = 1;
+    gUi.windowed = windowed;
+    gUi.resolutionMode = resolutionMode;
+    gUi.window = window;
+    gUi.background = nullptr;
+    VrWinControlsReset();
+    gUi.updateOnly = nullptr;
+    gUi.quitHandler = nullptr;
+    return 1;
+}
+
+void VrWinReleaseMainWindow()
+{
+    gUi.windowCreated = 0;
+    gUi.window = nullptr;
+}
+
 void VrWinDestroyMainWindow()
 {
     gUi.windowCreated = 0;

@@ -27,6 +27,10 @@ int VrWinGfxInit(int videoMode, int windowed, int option, int allowCompressed);
 int VrWinCreateMainWindow(int windowed, int resolutionMode);
 // 0 when font 1 cannot be loaded (a start-up error, logged with the file's name).
 int VrWinInit();
+// Takes the graphics front's open window as the main window (a module that did not create it),
+// and gives it back without closing it.
+int VrWinAdoptMainWindow(int windowed, int resolutionMode);
+void VrWinReleaseMainWindow();
 int VrWinShutdown();
 void VrWinDestroyMainWindow();
 int VrWinResizeWindow(int resolutionMode);

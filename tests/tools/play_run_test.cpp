@@ -52,21 +52,26 @@ TEST_F(PlayRun, QuitOnAProgramThatEndsAtOnce)
 
 TEST_F(PlayRun, AScriptDrivesTheLauncherUntilItQuits)
 {
-    const ToolRun run = Play("wait 3\nclick 10 10\nkey Escape\nsettings\nquit\n", "-w -ns -name Fred");
+    // A click on the title opens the main menu; its exit button ends the program.
+    const ToolRun run =
+        Play("wait 3\nclick 10 10\nscreen main 10\nsettings\nclick 400 550\nquit\n", "-w -ns -name Fred");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "module launcher\n"
+                       "screen title\n"
+                       "screen main\n"
                        "settings WINDOW=1\n"
                        "settings OPENGL=1\n"
                        "settings NAME=Fred\n"
                        "settings NOSOUND=1\n"
+                       "settings IntroPlayed=1\n"
                        "module end\n");
 }
 
 TEST_F(PlayRun, FailuresNameTheirLine)
 {
-    ToolRun run = Play("wait 2\nscreen title 5\n", "-ns");
+    ToolRun run = Play("wait 2\nscreen charsel 5\n", "-ns");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("play: line 2: screen title 5: no screen title in 5 frames (the last was none)\n"),
+    EXPECT_NE(run.err.find("play: line 2: screen charsel 5: no screen charsel in 5 frames (the last was title)\n"),
               std::string::npos)
         << run.err;
     run = Play("wait 2\nquit\n", "server");
@@ -135,8 +140,9 @@ TEST_F(PlayRun, AltReturnSwitchesToFullScreenAndSuperFBack)
         Play("wait 2\nkey Alt+Return\nwait 3\nsettings\nkey Super+F\nwait 3\nsettings\nquit\n", "-w -ns");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "module launcher\n"
-                       "settings OPENGL=1\nsettings NOSOUND=1\n"
-                       "settings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\n"
+                       "screen title\n"
+                       "settings OPENGL=1\nsettings NOSOUND=1\nsettings IntroPlayed=1\n"
+                       "settings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\nsettings IntroPlayed=1\n"
                        "module end\n");
 }
 
@@ -181,6 +187,7 @@ TEST_F(PlayRun, TheSoundVerbsListInstancesAndMusic)
     EXPECT_EQ(run.out, "module launcher\n"
                        "levels pause 100 solo 100\n"
                        "music song 0 position 0 event off\n"
+                       "screen title\n"
                        "module end\n");
     const ToolRun bad = Play("instances 3\n", "-w -ns");
     EXPECT_EQ(bad.status, 1);
@@ -220,7 +227,8 @@ TEST_F(PlayRun, ASinglePlayerGameEntersTheTownAndLeaves)
     std::string states;
     for (std::size_t at = out.find("screen "); at != std::string::npos; at = out.find("screen ", at + 1))
         states += out.substr(at + 7, out.find('\n', at) - at - 7) + " ";
-    EXPECT_EQ(states, "start connect play leave cleanup exit ") << out;
+    // The game over, the launcher comes back with its title.
+    EXPECT_EQ(states, "start connect play leave cleanup exit title ") << out;
     EXPECT_NE(out.find("\nlevel 1 "), std::string::npos) << out;
     EXPECT_NE(out.find("\nunit + player 3 "), std::string::npos) << out;
     const std::size_t where = out.find("\nwhere ");

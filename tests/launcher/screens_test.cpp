@@ -1,0 +1,344 @@
+// The launcher's screens on the real UI library and renderer: the screen kit's palette and
+// pop-up rules, the main menu, the play start and character creation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/byte_order.h"
+#include "shell/launcher/char_files.h"
+#include "shell/launcher/launcher.h"
+#include "shell/launcher/launcher_cels.h"
+#include "shell/launcher/screen_kit.h"
+#include "support/temp_dir.h"
+#include "ui/ui_controls.h"
+#include "ui/ui_fixture.h"
+#include "util/folders.h"
+
+namespace
+{
+class LauncherScreens : public UiWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        UiWindowTest::SetUp();
+        std::memset(&settings_, 0, sizeof settings_);
+        Launcher().settings = &settings_;
+        Launcher().playMode = PLAY_SINGLE;
+        Launcher().nextState = 0;
+        CharFilesSetFolder(saves_.path().string() + "/");
+    }
+    void TearDown() override
+    {
+        ClearScreen();
+        LauncherFreeCels();
+        CharFilesSetFolder("");
+        CharCreateSetFreeSpaceProbe(nullptr);
+        CharCreateSetHardcoreOffered(false);
+        Launcher().settings = nullptr;
+        UiWindowTest::TearDown();
+    }
+    static int Call(UiControl* c, void* fn, int lParam = 0)
+    {
+        ZMsgParams p{};
+        p.window = reinterpret_cast<HWND>(c);
+        p.lParam = lParam;
+        return VrWinCallInput(reinterpret_cast<UiInputFn>(fn), c, &p);
+    }
+    static int Press(int row) { return Call(FindControlOfRow(row), FindControlOfRow(row)->action); }
+    LaunchSettings settings_;
+    TempDir saves_;
+};
+using ScreenKit = LauncherScreens;
+using MainMenu = LauncherScreens;
+using PlayStart = LauncherScreens;
+using CharCreate = LauncherScreens;
+} // namespace
+
+TEST_F(ScreenKit, ClearScreenRestoresFecharOnlyAfterAChange)
+{
+    ClearScreen();
+    const int before = ScreenPaletteLoads();
+    ClearScreen();
+    EXPECT_EQ(ScreenPaletteLoads(), before) << "an unchanged palette loads nothing";
+    SetScreenPalette(PALETTE_SKY_DAT, PALETTE_SKY_PL2);
+    EXPECT_FALSE(PaletteIsFechar());
+    ClearScreen();
+    EXPECT_EQ(ScreenPaletteLoads(), before + 2);
+    EXPECT_TRUE(PaletteIsFechar());
+    EXPECT_FALSE(PaletteWasChanged());
+    ClearScreen();
+    EXPECT_EQ(ScreenPaletteLoads(), before + 2);
+}
+
+TEST_F(ScreenKit, MessageBoxesTakeTheArtOfThePalette)
+{
+    SetScreenPalette(PALETTE_FECHAR_DAT, PALETTE_FECHAR_PL2);
+    ShowOkMessage(LauncherString(5102), nullptr);
+    EXPECT_NE(FindControlOfRow(247), nullptr);
+    EXPECT_NE(FindControlOfRow(248), nullptr);
+    EXPECT_EQ(VrWinGetModalRoot(), FindControlOfRow(247));
+    SetScreenPalette(PALETTE_SKY_DAT, PALETTE_SKY_PL2);
+    ShowMessageBox(LauncherString(5102), nullptr, false);
+    EXPECT_EQ(FindControlOfRow(247), nullptr);
+    EXPECT_NE(FindControlOfRow(222), nullptr);
+    EXPECT_NE(FindControlOfRow(223), nullptr);
+    EXPECT_EQ(PopupControlCount(), 3);
+    ClearPopup();
+    EXPECT_EQ(PopupControlCount(), 0);
+    EXPECT_EQ(VrWinGetModalRoot(), nullptr);
+}
+
+TEST_F(ScreenKit, AddTextLinesSplitsAtLineFeeds)
+{
+    struct Case
+    {
+        const char* text;
+        int lines;
+    };
+    for (const Case& c : {Case{"one", 1}, Case{"one\ntwo", 2}, Case{"one\ntwo\n", 2}, Case{"\n", 1}, Case{"", 0}})
+    {
+        ClearScreen();
+        UiControl* box = AddScreenControl(224);
+        ASSERT_NE(box, nullptr);
+        AddTextLines(box, U(c.text).data(), 0);
+        EXPECT_EQ(VrWinTextBoxGetLineCount(reinterpret_cast<UiTextBox*>(box)), c.lines) << c.text;
+    }
+}
+
+TEST_F(ScreenKit, ThePleaseWaitButtonCancels)
+{
+    ShowPleaseWait();
+    EXPECT_FALSE(IsWaitCancelled());
+    const bool fechar = PaletteIsFechar();
+    EXPECT_EQ(VrWinGetModalRoot(), FindControlOfRow(fechar ? 247 : 222)) << "the wait has no dimming but is modal";
+    Press(fechar ? 250 : 223);
+    EXPECT_TRUE(IsWaitCancelled());
+}
+
+TEST_F(MainMenu, DoubleClicksAndVersionLine)
+{
+    struct Case
+    {
+        std::uint32_t dt;
+        int dx, dy;
+        bool twice;
+    };
+    for (const Case& c : {Case{300, 0, 0, true}, Case{301, 0, 0, false}, Case{100, 4, 0, true},
+                          Case{100, 3, 2, false}, Case{100, 0, 5, false}})
+    {
+        IsListDoubleClickAt(WM_LBUTTONDOWN, 5000, 100, 100);
+        EXPECT_EQ(IsListDoubleClickAt(WM_LBUTTONDOWN, 5000 + c.dt, 100 + c.dx, 100 + c.dy), c.twice)
+            << c.dt << " " << c.dx << " " << c.dy;
+        IsListDoubleClickAt(WM_MOUSEMOVE, 900000, -100, -100);
+    }
+    EXPECT_FALSE(IsListDoubleClickAt(WM_LBUTTONUP, 900010, -100, -100)) << "only a press counts";
+    char line[64];
+    FormatVersionLine(line, sizeof line, false);
+    EXPECT_STREQ(line, "v 3.2b");
+    FormatVersionLine(line, sizeof line, true);
+    EXPECT_STREQ(line, "v 3.2b 71");
+}
+
+TEST_F(MainMenu, WithoutAnOnlineClientDisablesItsButtons)
+{
+    ShowMainMenu();
+    const int first = IsExpansionInstalled() ? 16 : 9;
+    EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(first)));
+    EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(first + 1)));
+    EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(first + 2)));
+    EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(15)));
+    UiTextBox* version = reinterpret_cast<UiTextBox*>(FindControlOfRow(277));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(VrWinTextBoxGetLineCount(version), 1);
+    // Single player without a save opens creation; with one, selection.
+    Press(first);
+    EXPECT_NE(FindControlOfRow(204), nullptr);
+    EXPECT_TRUE(PaletteIsFechar());
+    BuildNewCharHeader("Saved", 0, nullptr, 0);
+    ASSERT_TRUE(WriteNewCharFile("Saved"));
+    ShowMainMenu();
+    Press(first);
+    EXPECT_NE(FindControlOfRow(101), nullptr);
+    // Exit ends the launcher with state 0.
+    ShowMainMenu();
+    Launcher().nextState = 7;
+    Press(15);
+    EXPECT_EQ(Launcher().nextState, 0u);
+}
+
+TEST_F(PlayStart, FillsTheSettingsByModeAndStatus)
+{
+    struct Case
+    {
+        std::uint32_t mode;
+        std::uint16_t status;
+        std::uint32_t flags;
+        std::uint8_t entry;
+    };
+    for (const Case& c :
+         {Case{PLAY_SINGLE, 0, 4, 1}, Case{PLAY_SINGLE, 4, 2052, 1}, Case{PLAY_SINGLE, 32, 0x100004, 1},
+          Case{PLAY_SINGLE, 36, 0x100804, 1}, Case{PLAY_TCPIP, 36, 0x100804, 3}, Case{PLAY_TCPIP, 1, 4, 3}})
+    {
+        settings_.GAMETYPE = 9;
+        Launcher().playMode = c.mode;
+        Launcher().nextState = 0;
+        ASSERT_TRUE(PlayCharacter("Hero", c.status, 3, ""));
+        EXPECT_EQ(settings_.StartGameFlags, c.flags) << c.status;
+        EXPECT_EQ(settings_.LauncherEntryMode, c.entry);
+        EXPECT_EQ(Launcher().nextState, 1u);
+        EXPECT_EQ(settings_.GAMETYPE, c.mode == PLAY_SINGLE ? 0 : 9);
+        EXPECT_STREQ(settings_.NAME, "Hero");
+        EXPECT_EQ(settings_.CharacterClass, 3);
+        EXPECT_EQ(settings_.WARDEN, 1);
+        EXPECT_EQ(settings_.RANGER, 0);
+    }
+    Launcher().playMode = PLAY_REALM;
+    EXPECT_FALSE(PlayCharacter("Hero", 0, 3, "Realm")) << "no online client in this build";
+}
+
+TEST_F(CharCreate, TheNameRules)
+{
+    struct Case
+    {
+        const char* name;
+        bool ok;
+    };
+    for (const Case& c : {Case{"A", false}, Case{"Ab", true}, Case{"Abcdefghijklmno", true},
+                          Case{"Abcdefghijklmnop", false}, Case{"-Ab", false}, Case{"Ab-cd", true},
+                          Case{"Ab-c-d", false}, Case{"Ab-c_d", false}, Case{"Abc-", false}, Case{"", false}})
+        EXPECT_EQ(CharNameOffersOk(c.name), c.ok) << c.name;
+    struct Typed
+    {
+        const char* name;
+        int caret;
+        int c;
+        bool accepted;
+    };
+    for (const Typed& t : {Typed{"", 0, '-', false}, Typed{"Ab", 2, '-', true}, Typed{"Ab", 1, '_', true},
+                           Typed{"A-b", 3, '-', false}, Typed{"A-b", 3, '_', false}, Typed{"Ab", 2, '1', false},
+                           Typed{"Ab", 2, ' ', false}, Typed{"Ab", 2, 'z', true}, Typed{"Ab", 2, 0xE9, false}})
+        EXPECT_EQ(CharNameFilterAccepts(t.name, t.caret, t.c), t.accepted) << t.name << " " << char(t.c);
+}
+
+TEST_F(CharCreate, FiguresChooseAndRelease)
+{
+    CharCreateBuild();
+    UiControl* ranger = FindControlOfRow(IsExpansionInstalled() ? 188 : 180);
+    UiControl* warden = FindControlOfRow(IsExpansionInstalled() ? 187 : 184);
+    ASSERT_NE(ranger, nullptr);
+    ASSERT_NE(warden, nullptr);
+    auto* a = reinterpret_cast<UiAnimImage*>(ranger);
+    a->state = ANIM_OVER;
+    EXPECT_EQ(Call(ranger, ranger->action), 1);
+    EXPECT_EQ(settings_.CharacterClass, 0);
+    EXPECT_EQ(settings_.RANGER, 1);
+    EXPECT_TRUE(FindControlOfRow(204)->state & UI_STATE_VISIBLE);
+    // While a figure walks, every click is refused.
+    a->state = ANIM_PRESSING;
+    EXPECT_EQ(Call(warden, warden->action), 0);
+    EXPECT_EQ(settings_.CharacterClass, 0);
+    // The figure in front clicked again is released.
+    a->state = ANIM_PRESSED;
+    EXPECT_EQ(Call(ranger, ranger->action), 1);
+    EXPECT_EQ(settings_.CharacterClass, 255);
+    EXPECT_FALSE(FindControlOfRow(204)->state & UI_STATE_VISIBLE);
+}
+
+TEST_F(CharCreate, OkWritesTheCharacterAndStartsTheGame)
+{
+    struct Case
+    {
+        int cls;
+        bool hardcore;
+        std::uint32_t flags;
+    };
+    const bool expansion = IsExpansionInstalled();
+    CharCreateSetHardcoreOffered(true);
+    int n = 0;
+    for (const Case& c :
+         {Case{3, false, expansion ? 0x100004u : 4u}, Case{3, true, expansion ? 0x100804u : 2052u}})
+    {
+        CharCreateBuild();
+        UiControl* warden = FindControlOfRow(expansion ? 187 : 184);
+        reinterpret_cast<UiAnimImage*>(warden)->state = ANIM_OVER;
+        Call(warden, warden->action);
+        UiFocus(FindControlOfRow(204));
+        const std::string name = std::string("Hero") + char('a' + n++);
+        UiType(name.c_str());
+        if (c.hardcore)
+            Press(expansion ? 190 : 203);
+        ASSERT_TRUE(VrWinControlIsEnabled(FindControlOfRow(176))) << name;
+        Launcher().nextState = 0;
+        Press(176);
+        if (c.hardcore)
+        {
+            ASSERT_NE(FindControlOfRow(207), nullptr) << "the hardcore warning";
+            Press(207);
+        }
+        EXPECT_EQ(Launcher().nextState, 1u);
+        EXPECT_EQ(settings_.StartGameFlags, c.flags);
+        EXPECT_EQ(settings_.LauncherEntryMode, 1);
+        EXPECT_STREQ(settings_.NAME, name.c_str());
+        CharHeaderInfo info{};
+        ASSERT_TRUE(ReadCharPreview(name.c_str(), &info));
+        EXPECT_EQ(info.charClass, 3);
+        EXPECT_EQ((info.status & 4) != 0, c.hardcore);
+    }
+}
+
+TEST_F(CharCreate, Refusals)
+{
+    const bool expansion = IsExpansionInstalled();
+    auto choose = [&](const char* name)
+    {
+        CharCreateBuild();
+        UiControl* warden = FindControlOfRow(expansion ? 187 : 184);
+        reinterpret_cast<UiAnimImage*>(warden)->state = ANIM_OVER;
+        Call(warden, warden->action);
+        UiFocus(FindControlOfRow(204));
+        UiType(name);
+        Launcher().nextState = 0;
+    };
+    // A name in use: message 5165, nothing written.
+    BuildNewCharHeader("Taken", 0, nullptr, 0);
+    ASSERT_TRUE(WriteNewCharFile("Taken"));
+    choose("Taken");
+    Press(176);
+    ASSERT_TRUE(PaletteIsFechar());
+    EXPECT_NE(FindControlOfRow(249), nullptr) << "message 5165";
+    EXPECT_EQ(Launcher().nextState, 0u);
+    // Too little room.
+    CharCreateSetFreeSpaceProbe([](const char*) -> std::uint64_t { return 4999; });
+    choose("Roomless");
+    Press(176);
+    EXPECT_FALSE(CharFileExists("Roomless"));
+    EXPECT_EQ(Launcher().nextState, 0u);
+    CharCreateSetFreeSpaceProbe([](const char*) -> std::uint64_t { return 5000; });
+    // The hardcore warning's cancel rebuilds the screen with nothing chosen.
+    CharCreateSetHardcoreOffered(true);
+    choose("Brave");
+    Press(expansion ? 190 : 203);
+    Press(176);
+    ASSERT_NE(FindControlOfRow(206), nullptr);
+    Press(206);
+    EXPECT_EQ(PopupControlCount(), 0);
+    EXPECT_FALSE(FindControlOfRow(204)->state & UI_STATE_VISIBLE);
+    EXPECT_FALSE(CharFileExists("Brave"));
+}
+
+TEST_F(ScreenKit, CreditsRollTheFileUpToADigitAndEndWithTheEnd)
+{
+    ShowCredits();
+    UiTextBox* box = reinterpret_cast<UiTextBox*>(FindControlOfRow(261));
+    ASSERT_NE(box, nullptr);
+    const int lines = VrWinTextBoxGetLineCount(box);
+    EXPECT_GT(lines, 3) << "the sample credits";
+    char last[64];
+    UnicodeToAscii(last, VrWinTextBoxGetCellText(box, lines - 1, 0), sizeof last);
+    EXPECT_STREQ(last, "The End");
+    ClearScreen();
+    UiControl* plain = AddScreenControl(261);
+    EXPECT_EQ(CreditsLoadLines(plain, "DATA\\LOCAL\\UI\\ENG\\NoSuchCredits.txt"), 1) << "only the end rolls";
+}

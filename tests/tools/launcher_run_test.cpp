@@ -1,0 +1,110 @@
+// The launcher as a new user meets it, through mxtool play on the sample data with folders of
+// its own: the title, the main menu, creation at the fire, and the game that follows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+class Launcher : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    ToolRun Play(const std::string& script, const std::string& options = "-w -ns")
+    {
+        std::ofstream(dir_.file("script.play")) << script;
+        return RunMxtool(dir_, "play " + dir_.file("script.play") + " --shots " + dir_.file("shots") +
+                                   " --seconds 150 -- " + options);
+    }
+    std::string Saves() const { return dir_.file("data") + "/morvex2/Save"; }
+    TempDir dir_;
+};
+
+// The classic sample installation's rows: single player, the warden at the fire.
+constexpr const char* kNewUser = "screen title 100\n"
+                                 "shot title\n"
+                                 "click 400 300\n"
+                                 "screen main 50\n"
+                                 "shot main\n"
+                                 "click 400 210\n"
+                                 "screen charcreate 50\n"
+                                 "click 654 280\n"
+                                 "wait 30\n"
+                                 "type Hero\n"
+                                 "shot create\n"
+                                 "key Return\n"
+                                 "screen play 300\n"
+                                 "settings\n"
+                                 "quit\n";
+} // namespace
+
+TEST_F(Launcher, ANewUserMakesACharacterAtTheFireAndTheGameStarts)
+{
+    const ToolRun run = Play(kNewUser);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    std::size_t at = 0;
+    for (const char* step : {"module launcher\n", "screen title\n", "screen main\n", "screen charcreate\n",
+                             "module client\n", "settings "})
+    {
+        at = out.find(step, at);
+        ASSERT_NE(at, std::string::npos) << step << " in\n" << out;
+    }
+    for (const char* line : {"settings NAME=Hero\n", "settings LauncherEntryMode=1\n",
+                             "settings StartGameFlags=4\n", "settings WARDEN=1\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+    EXPECT_EQ(out.find("settings GAMETYPE="), std::string::npos) << out;
+    const std::string save = Saves() + "/Hero.vrs";
+    ASSERT_TRUE(std::filesystem::exists(save)) << out;
+    EXPECT_EQ(std::filesystem::file_size(save), 335u);
+    const ToolRun check = RunMxtool(dir_, "char check " + save);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // The pictures of the screens are drawn, not blank.
+    for (const char* shot : {"title", "main", "create"})
+    {
+        const std::string colours = dir_.file(std::string(shot) + ".colours");
+        ASSERT_EQ(RunShell("convert '" + dir_.file("shots") + "/" + shot +
+                           ".png' -unique-colors -format '%w' info: > '" + colours + "'"),
+                  0)
+            << shot;
+        EXPECT_GT(std::atoi(SlurpFile(colours).c_str()), 1) << shot;
+    }
+}
+
+TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesAndPlaysIt)
+{
+    std::filesystem::create_directories(Saves());
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + Saves() + "/Tester.vrs").status, 0);
+    for (const char* junk : {"B?b.vrs", "Damaged.vrs", "notes.txt", "Two Words.vrs"})
+        std::ofstream(Saves() + "/" + junk) << "not a character";
+    // Single player with a save opens selection; the first entry is selected; Return plays it.
+    const ToolRun run = Play("screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\nscreen charsel 50\n"
+                             "key Return\nscreen play 300\nsettings\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("settings NAME=Tester\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("settings LauncherEntryMode=1\n"), std::string::npos) << run.out;
+    for (const char* junk : {"B?b.vrs", "Damaged.vrs", "notes.txt", "Two Words.vrs", "Tester.vrs"})
+        EXPECT_TRUE(std::filesystem::exists(Saves() + "/" + junk)) << junk;
+}
+
+TEST_F(Launcher, TheCreditsRollBackToTheMainMenu)
+{
+    const ToolRun run = Play("screen title 100\nclick 400 300\nscreen main 50\nclick 330 515\nscreen credits 50\n"
+                             "expect The End 50\nscreen main 1500\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
