@@ -12,6 +12,8 @@
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
 #include "client/game/game_act.h"
+#include "client/game/game_mouse.h"
+#include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_store.h"
 #include "net/net_client.h"
@@ -228,6 +230,7 @@ void GameSessionInit()
 void GameSessionShutdown()
 {
     CUnitFreeAllUnits();
+    RosterClear();
     FreeClientAct();
     sGame.clock = GameFrameClock{};
 }
@@ -236,6 +239,7 @@ void GameUpdate()
 {
     // Nothing here needs the player unit: a host may take it away.
     CUnitUpdateAll();
+    GameMouseFrame();
     ++sGame.clock.updates;
 }
 
@@ -345,8 +349,10 @@ int ClientStatePlay()
         if (IsHostingGame(type))
             ServerThreadGo();
         GameSessionInit();
+        GameMouseInstall(true);
         if (!sGame.quit)
             RunMessageLoop(GameFrame);
+        GameMouseInstall(false);
         // The hosting thread ends the game for every player; its files go back before it stops.
         if (IsHostingGame(type))
             ServerThreadStop();
