@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "client/game/game_act.h"
 #include "client/game/select.h"
 #include "client/units/client_effects.h"
 #include "client/units/player.h"
@@ -149,7 +150,7 @@ int PlayerMoveTo(std::uint32_t command, CUnit* player, std::int32_t x, std::int3
 {
     if (!player || x <= 0 || y <= 0 || (x == player->x && y == player->y))
         return 0;
-    if (!CUnitFindRoomForUnit(x, y))
+    if (ClientGetAct() && !CUnitFindRoomForUnit(x, y))
         return 0;
     return RequestUnitMode(command, player, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
 }
@@ -476,7 +477,7 @@ void PlayerApproachAndQueue(CUnit* player, std::uint32_t command, std::uint32_t 
 
 void PlayerRunPendingAction(CUnit* player)
 {
-    if (!player || !player->player || player->player->action.pending != 1 || sWalking(player->mode))
+    if (!player || !player->player || player->player->action.pending != 1 || player->player->path.active)
         return;
     const CPendingAction a = player->player->action;
     player->player->action = CPendingAction{};
