@@ -37,7 +37,8 @@ void SelectGetScreenSize(int* width, int* height)
     if (!w || !h)
     {
         w = h = 0;
-        VrGfxGetScreenSize(&w, &h);
+        if (VrGfxHasRenderer())
+            VrGfxGetScreenSize(&w, &h);
         if (w <= 0 || h <= 0)
             w = 800, h = 600;
     }
