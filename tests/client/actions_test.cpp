@@ -10,6 +10,7 @@
 #include "client/game/game_session.h"
 #include "client/game/player_actions.h"
 #include "client/game/roster.h"
+#include "client/game/select.h"
 #include "client/units/client_effects.h"
 #include "client/units/player.h"
 #include "client/units/select_rules.h"
@@ -226,6 +227,33 @@ TEST_F(Actions, AttackRules)
     EXPECT_TRUE(CanUnitAttackUnit(player_, other));
     EXPECT_FALSE(CanUnitAttackUnit(nullptr, other));
     EXPECT_EQ(TestPlayerRelation(1, 1, 8), 0u);
+}
+
+TEST_F(Actions, TheScreenTurnsIntoSubtilesAroundThePlayer)
+{
+    SelectSetScreenSizeOverride(800, 600);
+    SelectUpdateViewOffset();
+    std::int32_t cx = 400, cy = 300;
+    SelectScreenToSubtile(&cx, &cy);
+    EXPECT_EQ(cx, 101) << "the view's centre sits 16 pixels below the player's feet";
+    EXPECT_EQ(cy, 101);
+    // A subtile's step to the right on screen is one up in x and one down in y.
+    std::int32_t rx = 432, ry = 300;
+    SelectScreenToSubtile(&rx, &ry);
+    EXPECT_EQ(rx, cx + 1);
+    EXPECT_EQ(ry, cy - 1);
+    EXPECT_EQ(SelectGetViewOffsetY(), SelectGetViewOffsetYRaw() - 8);
+    // A walk started from a click on the screen reaches the subtile under it.
+    PlayerClearClickLatch();
+    EXPECT_EQ(PlayerHandleWorldClick(0, 560, 300, 0), 1);
+    EXPECT_EQ(ClientLastRequest(), 1u);
+    std::int32_t tx = 560, ty = 300;
+    SelectScreenToSubtile(&tx, &ty);
+    EXPECT_EQ(player_->player->path.targetX, tx);
+    EXPECT_EQ(player_->player->path.targetY, ty);
+    EXPECT_EQ(PlayerHandleWorldClick(0, 560, 300, 0), 0) << "one world click a frame";
+    EXPECT_EQ(PlayerHandleWorldClick(9, 560, 300, 0), 1);
+    SelectSetScreenSizeOverride(0, 0);
 }
 
 TEST(FrameBoxes, ATinyFrameStillGivesAThirtyTwoPixelBox)

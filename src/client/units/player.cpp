@@ -12,6 +12,7 @@
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "platform/byte_order.h"
+#include "tables/composit.h"
 #include "tables/general_tables.h"
 #include "tables/skills.h"
 
@@ -156,7 +157,25 @@ int sSkillEvent(CUnit* unit, ModeEventParams& p, bool onUnit, std::int32_t stand
 } // namespace
 
 const PlayerModeStep& PlayerModeStepRow(std::int32_t mode) { return kSteps[mode >= 0 && mode < 20 ? mode : 1]; }
-const char* PlayerModeToken(std::int32_t mode) { return mode >= 0 && mode < 20 ? kTokens[mode] : "??"; }
+const char* PlayerModeToken(std::int32_t mode)
+{
+    // The loaded plrmode table names the mode; the built-in names stand in without it.
+    static char token[5];
+    if (const NameTokenRecord* row = mode >= 0 ? DataTblsGetPlayerTokenRecord(mode, 1) : nullptr)
+    {
+        int n = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const char c = static_cast<char>(row->dwToken >> (8 * i));
+            if (c != ' ' && c != 0)
+                token[n++] = c;
+        }
+        token[n] = 0;
+        if (n)
+            return token;
+    }
+    return mode >= 0 && mode < 20 ? kTokens[mode] : "??";
+}
 bool ClientIsInTown() { return sInTown; }
 
 std::int32_t PlayerWalkVelocity(const CUnit* unit)
