@@ -1,5 +1,5 @@
-// The client's game frame without drawing: GameUpdate over a store of 1,000 units (300
-// monsters, 200 objects, 500 items) and the dispatch of one frame's 500 server messages aimed
+// The client's game frame without drawing: GameUpdate over a store of 1,008 units (300
+// monsters, 200 objects, 500 items, 8 players walking to and fro) and the dispatch of one frame's 500 server messages aimed
 // at them (modes held on the units and replayed at their update, positions, removals that
 // find nothing). The reference is the store's bare walk over the same units.
 #include <benchmark/benchmark.h>
@@ -9,12 +9,13 @@
 #include "base/startup.h"
 #include "client/core/dispatch.h"
 #include "client/game/game_session.h"
+#include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
 
 namespace
 {
-constexpr int kMonsters = 300, kObjects = 200, kItems = 500;
+constexpr int kMonsters = 300, kObjects = 200, kItems = 500, kPlayers = 8;
 constexpr int kMessages = 500;
 constexpr int kBufferMax = 512;
 
@@ -27,6 +28,24 @@ void sFill()
         CUnitCreateEx(static_cast<std::uint32_t>(i + 1), 30, 120 + i % 20, 100 + i / 20, CUNIT_OBJECT, 0, 0, 0);
     for (int i = 0; i < kItems; ++i)
         CUnitCreate(static_cast<std::uint32_t>(i + 1), 7, 140 + i % 25, 100 + i / 25, CUNIT_ITEM, 0);
+    for (int i = 0; i < kPlayers; ++i)
+        CUnitCreateSimple(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(i % 7), 100, 130 + i, "P");
+}
+
+// A player that has stood still walks again, to the other end of its lane.
+void sKeepPlayersWalking()
+{
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        CUnit* p = FindUnit(static_cast<std::uint32_t>(i + 1), CUNIT_PLAYER);
+        if (p && (p->mode == 1 || p->mode == 5))
+        {
+            ModeEventParams params;
+            params.word[0] = p->x < 110 ? 120 : 100;
+            params.word[1] = static_cast<std::uint32_t>(p->y);
+            DispatchUnitModeEvent(1, p, params, 1);
+        }
+    }
 }
 
 std::vector<std::vector<std::uint8_t>> sFrame()
@@ -70,9 +89,10 @@ void BM_GameUpdateWithFrameMessages(benchmark::State& state)
     {
         for (const auto& b : buffers)
             DispatchServerMessages(b.data(), static_cast<int>(b.size()));
+        sKeepPlayersWalking();
         GameUpdate();
     }
-    state.counters["units"] = kMonsters + kObjects + kItems;
+    state.counters["units"] = kMonsters + kObjects + kItems + kPlayers;
     GameSessionShutdown();
 }
 BENCHMARK(BM_GameUpdateWithFrameMessages)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,9 @@
 #include "client/core/client_main.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/game/roster.h"
+#include "client/units/player.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gfx/gl_primitives.h"
 #include "lang/string_table.h"
@@ -102,6 +105,41 @@ PlayStepResult sWherePump(PlayStep*, std::string*)
         sPrint("where " + std::to_string(p->x) + " " + std::to_string(p->y) + " " + std::to_string(p->levelId));
     return PLAY_STEP_DONE;
 }
+// ---- hp: whole points of the player unit's life, mana and stamina with their maxima
+PlayStepResult sHpPump(PlayStep*, std::string*)
+{
+    const CUnit* p = GetPlayerUnit();
+    if (!p)
+    {
+        sPrint("hp none");
+        return PLAY_STEP_DONE;
+    }
+    std::string line = "hp";
+    for (std::int32_t stat : {6, 7, 8, 9, 10, 11})
+        line += " " + std::to_string(CStatsGetUnitStat(p, stat) >> 8);
+    sPrint(line);
+    return PLAY_STEP_DONE;
+}
+
+// ---- mode: the player unit's mode token
+PlayStepResult sModePump(PlayStep*, std::string*)
+{
+    const CUnit* p = GetPlayerUnit();
+    sPrint(std::string("mode ") + (p ? PlayerModeToken(p->mode) : "none"));
+    return PLAY_STEP_DONE;
+}
+
+// ---- roster: the game's players in the roster's order
+PlayStepResult sRosterPump(PlayStep*, std::string*)
+{
+    int n = 0;
+    for (RosterEntry* e = RosterGetNext(nullptr); e; e = RosterGetNext(e), ++n)
+        sPrint("roster " + std::string(e->name) + " " + std::to_string(e->classId) + " " +
+               std::to_string(e->level) + " " + std::to_string(e->partyId) + " " + std::to_string(e->life));
+    sPrint("roster " + std::to_string(n));
+    return PLAY_STEP_DONE;
+}
+
 bool sNoWords(PlayStep* step, std::string* reason)
 {
     if (step->words.empty())
@@ -183,6 +221,9 @@ PlayStepResult sLeavePump(PlayStep* step, std::string* reason)
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
 const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
 const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
+const PlayVerb kHp{"hp", "hp", sNoWords, sHpPump};
+const PlayVerb kMode{"mode", "mode", sNoWords, sModePump};
+const PlayVerb kRoster{"roster", "roster", sNoWords, sRosterPump};
 
 void sDebugText(int x, int y, const std::uint16_t* text)
 {
@@ -212,6 +253,9 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kWhere);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);
+    PlayRegisterVerb(&kHp);
+    PlayRegisterVerb(&kMode);
+    PlayRegisterVerb(&kRoster);
 }
 
 void AppInstallDebugTextDrawer() { OpenGLSetDebugTextDrawer(sDebugText); }

@@ -10,11 +10,16 @@
 #include "client/core/dispatch.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_modes.h"
+#include "client/game/roster.h"
+#include "client/units/client_effects.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/move_messages.h"
+#include "server/stat_messages.h"
+#include "server/unit_state_messages.h"
 #include "server/unit_messages.h"
 
 namespace
@@ -116,4 +121,79 @@ TEST_F(RoundTrip, ModeMessagesWaitAndCarryTheirFields)
     EXPECT_EQ(monster->targetType, CUNIT_PLAYER);
     EXPECT_EQ(monster->targetId, 9u);
     EXPECT_EQ(monster->x, 20) << "40 subtiles off: corrected";
+}
+
+// The server's stat, status and skill builders decoded by the client give back what was sent.
+TEST_F(RoundTrip, StatusStatsAndSkills)
+{
+    const RosterPlayer player{0x1234, 3, "Tester", 9, 65535, 0, 0};
+    SCmdSendAddPlayer(&client_, player, 0, 0);
+    Deliver();
+    CUnit* p = FindUnit(0x1234, CUNIT_PLAYER);
+    ASSERT_NE(p, nullptr);
+    SetPlayerUnit(p);
+    SCmdSendPlayerStatusPacked(&client_, PlayerStatusFields{321, 45, 99, 88, 77, 0, 0, 0, 0});
+    SCmdSendPlayerStat(&client_, 7, 321u << 8);
+    SCmdSendPlayerStat(&client_, 12, 30);
+    SCmdSendPlayerStat(&client_, 2, 70000);
+    SCmdSendStat13(&client_, 500, 0);
+    SCmdSendStat14AddByte(&client_, 20, 10);
+    SCmdSendSetPlayerStat(&client_, 0x1234, 0, 55);
+    SCmdSendSetUnitSkill(&client_, CUNIT_PLAYER, 0x1234, 36, 4, 0, 0);
+    SCmdSendSetSkillQuantity(&client_, CUNIT_PLAYER, 0x1234, 36, 12, 0);
+    SCmdSendSetActiveSkill(&client_, CUNIT_PLAYER, 0x1234, 1, 36, 0xFFFFFFFF);
+    SCmdSendSetActiveSkill(&client_, CUNIT_PLAYER, 0x1234, 0, 0, 0xFFFFFFFF);
+    const BaseSkillEntry list[] = {{40, 1}, {41, 2}, {42, 20}};
+    SCmdSendBaseSkillList(&client_, 0x1234, list, 3);
+    SCmdSendUnitStateSet(&client_, CUNIT_PLAYER, 0x1234, 32);
+    SCmdSendUnitStateWithStats(&client_, CUNIT_PLAYER, 0x1234, 40, nullptr, 0);
+    Deliver();
+    EXPECT_EQ(CStatsGetUnitStat(p, 6), 321 << 8);
+    EXPECT_EQ(CStatsGetUnitStat(p, 8), 45 << 8);
+    EXPECT_EQ(CStatsGetUnitStat(p, 10), 99 << 8);
+    EXPECT_EQ(CStatsGetUnitStat(p, 74), 88);
+    EXPECT_EQ(CStatsGetUnitStat(p, 26), 77);
+    EXPECT_EQ(CStatsGetUnitStat(p, 7), 321 << 8);
+    EXPECT_EQ(CStatsGetUnitStat(p, 12), 30);
+    EXPECT_EQ(CStatsGetUnitStat(p, 2), 70000);
+    EXPECT_EQ(CStatsGetUnitStat(p, 13), 500);
+    EXPECT_EQ(CStatsGetUnitStat(p, 14), 10);
+    EXPECT_EQ(CStatsGetUnitStat(p, 0), 55);
+    ASSERT_NE(CSkillsGetSkill(p, 36), nullptr);
+    EXPECT_EQ(CSkillsGetSkill(p, 36)->baseLevel, 4);
+    EXPECT_EQ(CSkillsGetSkill(p, 36)->quantity, 12);
+    EXPECT_EQ(CSkillsGetLeftSkill(p)->id, 36);
+    EXPECT_EQ(CSkillsGetRightSkill(p)->id, 0);
+    EXPECT_EQ(CSkillsGetSkill(p, 42)->baseLevel, 20);
+    EXPECT_TRUE(CUnitHasState(p, 32));
+    EXPECT_TRUE(CUnitHasState(p, 40));
+    SCmdSendUnitStateEnd(&client_, CUNIT_PLAYER, 0x1234, 32);
+    Deliver();
+    EXPECT_FALSE(CUnitHasState(p, 32));
+}
+
+TEST_F(RoundTrip, RosterMessages)
+{
+    const RosterPlayer me{0x10, 1, "Mine", 12, 65535, 0, 0};
+    const RosterPlayer other{0x20, 4, "Theirs", 30, 6, 0, 0};
+    SCmdSendAddPlayer(&client_, me, 0, 0);
+    SCmdSendRosterAddPlayer(&client_, me, &client_);
+    SCmdSendRosterAddPlayer(&client_, other, nullptr);
+    SCmdSendRosterValue(&client_, 0x20, 0xFFFF);
+    SCmdSendRosterLink(&client_, 1, 0x20, 0x99);
+    Deliver();
+    SetPlayerUnit(FindUnit(0x10, CUNIT_PLAYER));
+    const RosterEntry* e = RosterFindEntry(0x20);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->name, "Theirs");
+    EXPECT_EQ(e->classId, 4u);
+    EXPECT_EQ(e->level, 30);
+    EXPECT_EQ(e->partyId, 6);
+    EXPECT_EQ(e->value, -1);
+    EXPECT_EQ(RosterFindEntry(0x99), e) << "found by its link";
+    SCmdSendRosterRemovePlayer(&client_, 0x20);
+    Deliver();
+    EXPECT_EQ(RosterFindEntry(0x20), nullptr);
+    EXPECT_EQ(RosterCount(), 1);
+    RosterClear();
 }

@@ -12,6 +12,10 @@
 
 #include "app/client_wiring.h"
 #include "client/core/client_env.h"
+#include "client/game/game_mouse.h"
+#include "platform/win32_user.h"
+#include "client/game/roster.h"
+#include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "net/net_server.h"
 #include "proto/message_lengths.h"
@@ -276,7 +280,8 @@ struct Hostile
     bool leaveSeen = false, closed = false;
     Seed seed{};
     std::uint32_t sent = 0;
-    bool storeBounded = true;
+    bool storeBounded = true, rosterBounded = true;
+    int framesWithoutPlayer = 0;
 } sHostile;
 
 std::uint32_t sDraw(std::uint32_t n)
@@ -362,9 +367,43 @@ void sHostilePump()
     player[0] = 0x59, WriteLe32(&player[1], 77), std::memcpy(&player[6], "Tester", 6);
     const Bytes assign = {0x0B, 0, 77, 0, 0, 0}, remove = {0x0A, 0, 77, 0, 0, 0};
     const Bytes list = {0x16, 13, 0, 250, 0, 77, 0, 0, 0, 10, 0, 10, 0}; // its length, then its count
-    for (const Bytes* m : {static_cast<const Bytes*>(&player), &assign, &list, &remove})
+    for (const Bytes* m : {static_cast<const Bytes*>(&player), &assign, &list})
         world.insert(world.end(), m->begin(), m->end());
     sHostileSend(world);
+    world.clear();
+    // The player's own unit: mode events of any byte, status and state streams of random bits,
+    // roster names that never end and links of players nobody announced.
+    for (int k = 0; k < 6; ++k)
+    {
+        Bytes mode(13, 0);
+        mode[0] = 0x0D, WriteLe32(&mode[2], 77), mode[6] = static_cast<std::uint8_t>(sDraw(256));
+        WriteLe16(&mode[7], static_cast<std::uint16_t>(sDraw(65536))),
+            WriteLe16(&mode[9], static_cast<std::uint16_t>(sDraw(65536)));
+        world.insert(world.end(), mode.begin(), mode.end());
+        Bytes status(15);
+        for (auto& b : status)
+            b = static_cast<std::uint8_t>(sDraw(256));
+        status[0] = 0x18;
+        world.insert(world.end(), status.begin(), status.end());
+        Bytes link(10, 0);
+        link[0] = 0x8E, link[1] = 1, WriteLe32(&link[2], sDraw(1u << 30)), WriteLe32(&link[6], sDraw(1u << 30));
+        world.insert(world.end(), link.begin(), link.end());
+    }
+    Bytes states(120);
+    for (auto& b : states)
+        b = static_cast<std::uint8_t>(sDraw(256));
+    states[0] = 0xAA, states[1] = 0, WriteLe32(&states[2], 77), states[6] = 120;
+    Bytes roster(60, 'x');
+    roster[0] = 0x5B, WriteLe16(&roster[1], 60), WriteLe32(&roster[3], sDraw(1000));
+    for (const Bytes* m : {static_cast<const Bytes*>(&states), static_cast<const Bytes*>(&roster)})
+        if (ProtoServerMessageLength(m->data(), m->size()) == static_cast<int>(m->size()))
+            sHostileSend(*m);
+    if (sHostile.frames % 2)
+        world.insert(world.end(), remove.begin(), remove.end());
+    sHostileSend(world);
+    sHostile.rosterBounded = sHostile.rosterBounded && RosterPendingCount() <= ROSTER_PENDING_MAX;
+    if (!GetPlayerUnit() || !GetPlayerUnit()->player)
+        ++sHostile.framesWithoutPlayer;
     for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
         sHostile.storeBounded = sHostile.storeBounded && CUnitCount(false, t) <= CUNIT_MAIN_MAX;
     switch (sHostile.frames % 6)
@@ -412,5 +451,109 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     EXPECT_GT(ClientGetReceiveStats().packets, 3000u);
     EXPECT_EQ(SlurpFile(save_), before) << "the save is byte for byte the one it was";
     EXPECT_TRUE(sHostile.storeBounded);
+    EXPECT_TRUE(sHostile.rosterBounded);
+    EXPECT_LT(sHostile.framesWithoutPlayer, sHostile.frames) << "the player unit came and stayed for a while";
+}
+// ---- the player's own clicks and the game's players, against the real server
+struct Walk
+{
+    int stage = 0;
+    DWORD at = 0;
+    std::int32_t startX = 0, startY = 0, endX = 0, endY = 0;
+    std::int32_t serverX = 0, serverY = 0;
+    int rosterSeen = 0;
+    std::vector<std::string> names;
+} sWalk;
+
+std::uint32_t sBits(const std::uint8_t* m, int from, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v |= static_cast<std::uint32_t>(m[(from + i) / 8] >> ((from + i) % 8) & 1) << i;
+    return v;
+}
+
+// The server's own word on where the player stands: its packed status messages.
+void sObserveStatus(const std::uint8_t* m, int length)
+{
+    sObserve(m, length);
+    const int at = m[0] == 0x18 ? 67 : m[0] == 0x95 ? 53 : m[0] == 0x96 ? 23 : -1;
+    if (at < 0)
+        return;
+    sWalk.serverX = static_cast<std::int32_t>(sBits(m, at, 16));
+    sWalk.serverY = static_cast<std::int32_t>(sBits(m, at + 16, 16));
+}
+
+// Once loaded: a press and release to the right of the hero through the game's mouse
+// handlers, three seconds of walking, then the leave.
+void sClickPump()
+{
+    Sleep(2);
+    const CUnit* p = GetPlayerUnit();
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sLoaded || !p)
+        return;
+    const DWORD now = GetTickCount();
+    if (sWalk.stage == 0 && now - sLoadedAt > 1000)
+    {
+        sWalk.startX = p->x, sWalk.startY = p->y;
+        GameOnButton(WM_LBUTTONDOWN, 560, 250, false);
+        GameOnButton(WM_LBUTTONUP, 560, 250, false);
+        sWalk.stage = 1, sWalk.at = now;
+    }
+    else if (sWalk.stage == 1 && now - sWalk.at > 3000)
+    {
+        sWalk.endX = p->x, sWalk.endY = p->y;
+        sWalk.stage = 2;
+        GameLeave();
+    }
+}
+
+TEST_F(HostedJoin, AClickWalksTheHeroWhereTheServerAgrees)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    sWalk = Walk{};
+    Settings(0);
+    settings_.GAMETYPE = GAME_SINGLE;
+    DispatchSetObserver(sObserveStatus);
+    Pump(sClickPump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    ASSERT_EQ(sWalk.stage, 2);
+    EXPECT_GE(sWalk.endX - sWalk.startX, 3) << "the hero walked right by several subtiles";
+    EXPECT_LE(std::abs(sWalk.endX - sWalk.serverX), 1) << "client " << sWalk.endX << ", server " << sWalk.serverX;
+    EXPECT_LE(std::abs(sWalk.endY - sWalk.serverY), 1) << "client " << sWalk.endY << ", server " << sWalk.serverY;
+}
+
+// Leaves a second after the game has loaded, noting the roster first.
+void sRosterPump()
+{
+    Sleep(2);
+    if (ClientGetCurrentState() == CLIENT_STATE_PLAY && sLoaded && GetTickCount() - sLoadedAt > 1500)
+    {
+        sWalk.rosterSeen = RosterCount();
+        sWalk.names.clear();
+        for (RosterEntry* e = RosterGetNext(nullptr); e; e = RosterGetNext(e))
+            sWalk.names.push_back(e->name);
+        GameLeave();
+    }
+}
+
+TEST_F(HostedJoin, TheRosterListsTheBotAndThePlayer)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    sWalk = Walk{};
+    StartHost();
+    std::vector<BotResult> creator;
+    std::thread bot([&] { creator = RunBots({{"Owner", "ran", "wait 500\n", ""}}); });
+    ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
+    Settings(port_);
+    Pump(sRosterPump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    bot.join();
+    StopHost();
+    EXPECT_EQ(sWalk.rosterSeen, 2);
+    ASSERT_EQ(sWalk.names.size(), 2u);
+    EXPECT_EQ(sWalk.names[0], "Tester") << "the local player first, out of any party";
+    EXPECT_EQ(sWalk.names[1], "Owner");
+    EXPECT_EQ(RosterCount(), 0) << "emptied with the game";
 }
 } // namespace

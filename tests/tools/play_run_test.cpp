@@ -241,3 +241,42 @@ TEST_F(PlayRun, ASinglePlayerGameEntersTheTownAndLeaves)
     const ToolRun check = RunMxtool(dir_, "char check " + saves + "/Tester.vrs");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
+
+// As a new user tries it: a click to the right of the hero in the town, and the hero's numbers.
+TEST_F(PlayRun, AClickWalksTheHeroAndItsNumbersAreFull)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const ToolRun run = Play("screen play\nwait 50\nwhere\nhp\nmode\nclick 560 250\nwait 3\nmode\nwait 50\nwhere\n"
+                             "mode\nroster\nhold 200 250 40\nwait 30\nwhere\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string& out = run.out;
+    const std::size_t first = out.find("\nwhere "), second = out.find("\nwhere ", first + 1);
+    ASSERT_NE(second, std::string::npos) << out;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, level = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + first, "\nwhere %d %d %d", &x0, &y0, &level), 3) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + second, "\nwhere %d %d %d", &x1, &y1, &level), 3) << out;
+    EXPECT_GE(x1 - x0, 3) << out;
+    // Held to the left, the hero walks back past where it started from.
+    const std::size_t third = out.find("\nwhere ", second + 1);
+    int x2 = 0, y2 = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + third, "\nwhere %d %d %d", &x2, &y2, &level), 3) << out;
+    EXPECT_LT(x2, x1 - 3) << out;
+    EXPECT_NE(out.find("\nmode TW\n"), std::string::npos) << "walking in town: " << out;
+    int life = 0, maxLife = 0, mana = 0, maxMana = 0, stamina = 0, maxStamina = 0;
+    const std::size_t hp = out.find("\nhp ");
+    ASSERT_NE(hp, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + hp, "\nhp %d %d %d %d %d %d", &life, &maxLife, &mana, &maxMana, &stamina,
+                          &maxStamina),
+              6)
+        << out;
+    EXPECT_GT(life, 0);
+    EXPECT_EQ(life, maxLife);
+    EXPECT_EQ(mana, maxMana);
+    EXPECT_EQ(stamina, maxStamina);
+    EXPECT_NE(out.find("\nmode TN\n"), std::string::npos) << "standing in town: " << out;
+    EXPECT_NE(out.find("\nroster Tester 3 1 65535 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nroster 1\n"), std::string::npos) << out;
+}

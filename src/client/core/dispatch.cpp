@@ -15,7 +15,9 @@
 #include "client/core/hosted_game.h"
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
+#include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
+#include "client/handlers/player_handlers.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
@@ -80,18 +82,18 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnitSetPosition", SCmdUnitSetPosition, 11, nullptr},           // 0x15
     {"SCmdUnitPositionList", SCmdUnitPositionList, -1, nullptr},         // 0x16
     {"SCmdUnitModePath", sNotYet, -1, sHeldNotYet},                      // 0x17
-    {"SCmdPlayerStatusPacked", sNotYet, 15, nullptr},                    // 0x18
-    {"SCmdStat14AddByte", sNotYet, 2, nullptr},                          // 0x19
-    {"SCmdStat13AddByte", sNotYet, 2, nullptr},                          // 0x1A
-    {"SCmdStat13AddWord", sNotYet, 3, nullptr},                          // 0x1B
-    {"SCmdStat13SetDword", sNotYet, 5, nullptr},                         // 0x1C
-    {"SCmdPlayerStatByte", sNotYet, 3, nullptr},                         // 0x1D
-    {"SCmdPlayerStatWord", sNotYet, 4, nullptr},                         // 0x1E
-    {"SCmdPlayerStatDword", sNotYet, 6, nullptr},                        // 0x1F
-    {"SCmdSetPlayerStat", sNotYet, 10, nullptr},                         // 0x20
-    {"SCmdSetUnitSkill", sNotYet, 12, nullptr},                          // 0x21
-    {"SCmdSetSkillQuantity", sNotYet, 12, nullptr},                      // 0x22
-    {"SCmdSetActiveSkill", sNotYet, 13, nullptr},                        // 0x23
+    {"SCmdPlayerStatusPacked", SCmdPlayerStatusPacked, 15, nullptr},     // 0x18
+    {"SCmdStat14AddByte", SCmdShortPlayerStat, 2, nullptr},              // 0x19
+    {"SCmdStat13AddByte", SCmdShortPlayerStat, 2, nullptr},              // 0x1A
+    {"SCmdStat13AddWord", SCmdShortPlayerStat, 3, nullptr},              // 0x1B
+    {"SCmdStat13SetDword", SCmdShortPlayerStat, 5, nullptr},             // 0x1C
+    {"SCmdPlayerStatByte", SCmdShortPlayerStat, 3, nullptr},             // 0x1D
+    {"SCmdPlayerStatWord", SCmdShortPlayerStat, 4, nullptr},             // 0x1E
+    {"SCmdPlayerStatDword", SCmdShortPlayerStat, 6, nullptr},            // 0x1F
+    {"SCmdSetPlayerStat", SCmdSetPlayerStat, 10, nullptr},               // 0x20
+    {"SCmdSetUnitSkill", SCmdSetUnitSkill, 12, nullptr},                 // 0x21
+    {"SCmdSetSkillQuantity", SCmdSetSkillQuantity, 12, nullptr},         // 0x22
+    {"SCmdSetActiveSkill", SCmdSetActiveSkill, 13, nullptr},             // 0x23
     {"SCmdUnused24", sNotYet, 90, nullptr},                              // 0x24
     {"SCmdUnused25", sNotYet, 90, nullptr},                              // 0x25
     {"SCmdChatText", sNotYet, -1, nullptr},                              // 0x26
@@ -100,7 +102,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdGameQuestFlags", sNotYet, 97, nullptr},                        // 0x29
     {"SCmdNpcTransaction", sNotYet, 15, nullptr},                        // 0x2A
     {"SCmdUnused2B", sNotYet, 0, nullptr},                               // 0x2B
-    {"SCmdUnitPlaySound", sNotYet, 8, nullptr},                          // 0x2C
+    {"SCmdUnitPlaySound", SCmdUnitPlaySound, 8, nullptr},                // 0x2C
     {"SCmdUnused2D", sNotYet, 0, nullptr},                               // 0x2D
     {"SCmdUnused2E", sNotYet, 0, nullptr},                               // 0x2E
     {"SCmdUnused2F", sNotYet, 0, nullptr},                               // 0x2F
@@ -147,8 +149,8 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUseItemUi", sNotYet, 7, nullptr},                              // 0x58
     {"SCmdAddPlayer", SCmdAddPlayer, 26, nullptr},                       // 0x59
     {"SCmdPlayerEvent", sNotYet, 40, nullptr},                           // 0x5A
-    {"SCmdRosterAddPlayer", sNotYet, -1, nullptr},                       // 0x5B
-    {"SCmdRosterRemovePlayer", sNotYet, 5, nullptr},                     // 0x5C
+    {"SCmdRosterAddPlayer", SCmdRosterAddPlayer, -1, nullptr},           // 0x5B
+    {"SCmdRosterRemovePlayer", SCmdRosterRemovePlayer, 5, nullptr},      // 0x5C
     {"SCmdQuestState", sNotYet, 6, nullptr},                             // 0x5D
     {"SCmdEventStateArray", sNotYet, 38, nullptr},                       // 0x5E
     {"SCmdPlayerDataValue", sNotYet, 5, nullptr},                        // 0x5F
@@ -157,7 +159,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdNpcMenuOpen", sNotYet, 7, nullptr},                            // 0x62
     {"SCmdWaypointMenu", sNotYet, 21, nullptr},                          // 0x63
     {"SCmdUnused64", sNotYet, 0, nullptr},                               // 0x64
-    {"SCmdRosterValue", sNotYet, 7, nullptr},                            // 0x65
+    {"SCmdRosterValue", SCmdRosterValue, 7, nullptr},                    // 0x65
     {"SCmdUnused66", sNotYet, 7, nullptr},                               // 0x66
     {"SCmdMonsterPathToXY", sNotYet, 16, sHeldNotYet},                   // 0x67
     {"SCmdMonsterPathToUnit", sNotYet, 21, sHeldNotYet},                 // 0x68
@@ -172,20 +174,20 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused71", sNotYet, 1, sHeldNotYet},                           // 0x71
     {"SCmdUnused72", sNotYet, 1, sHeldNotYet},                           // 0x72
     {"SCmdAddMissile", sNotYet, 32, nullptr},                            // 0x73
-    {"SCmdLinkUnits", sNotYet, 10, nullptr},                             // 0x74
-    {"SCmdRosterPlayerInfo", sNotYet, 13, nullptr},                      // 0x75
+    {"SCmdLinkUnits", SCmdLinkUnits, 10, nullptr},                       // 0x74
+    {"SCmdRosterPlayerInfo", SCmdRosterPlayerInfo, 13, nullptr},         // 0x75
     {"SCmdClearOverheadText", sNotYet, 6, nullptr},                      // 0x76
     {"SCmdTradeAction", sNotYet, 2, nullptr},                            // 0x77
     {"SCmdTradeRequest", sNotYet, 21, nullptr},                          // 0x78
     {"SCmdTradeGold", sNotYet, 6, nullptr},                              // 0x79
-    {"SCmdPetInfo", sNotYet, 13, nullptr},                               // 0x7A
-    {"SCmdSkillHotkey", sNotYet, 8, nullptr},                            // 0x7B
+    {"SCmdPetInfo", SCmdPetInfo, 13, nullptr},                           // 0x7A
+    {"SCmdSkillHotkey", SCmdSkillHotkey, 8, nullptr},                    // 0x7B
     {"SCmdItemConsumed", sNotYet, 6, nullptr},                           // 0x7C
     {"SCmdItemOwnerUpdate", sNotYet, 18, nullptr},                       // 0x7D
     {"SCmdReloadActGfx", sNotYet, 5, nullptr},                           // 0x7E
-    {"SCmdPartyMemberUpdate", sNotYet, 10, nullptr},                     // 0x7F
+    {"SCmdPartyMemberUpdate", SCmdPartyMemberUpdate, 10, nullptr},       // 0x7F
     {"SCmdUnused80", nullptr, 4, nullptr},                               // 0x80
-    {"SCmdAddPet", sNotYet, 20, nullptr},                                // 0x81
+    {"SCmdAddPet", SCmdAddPet, 20, nullptr},                             // 0x81
     {"SCmdObjectOwnerName", sNotYet, 29, nullptr},                       // 0x82
     {"SCmdUnused83", sNotYet, 0, nullptr},                               // 0x83
     {"SCmdUnused84", sNotYet, 0, nullptr},                               // 0x84
@@ -195,38 +197,38 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused88", sNotYet, 0, nullptr},                               // 0x88
     {"SCmdEventNotify", sNotYet, 2, nullptr},                            // 0x89
     {"SCmdNpcSignal", sNotYet, 6, nullptr},                              // 0x8A
-    {"SCmdPlayerPartyState", sNotYet, 6, nullptr},                       // 0x8B
-    {"SCmdPlayerRelation", sNotYet, 11, nullptr},                        // 0x8C
-    {"SCmdAssignPlayerToParty", sNotYet, 7, nullptr},                    // 0x8D
-    {"SCmdRosterLink", sNotYet, 10, nullptr},                            // 0x8E
+    {"SCmdPlayerPartyState", SCmdPlayerPartyState, 6, nullptr},          // 0x8B
+    {"SCmdPlayerRelation", SCmdPlayerRelation, 11, nullptr},             // 0x8C
+    {"SCmdAssignPlayerToParty", SCmdAssignPlayerToParty, 7, nullptr},    // 0x8D
+    {"SCmdRosterLink", SCmdRosterLink, 10, nullptr},                     // 0x8E
     {"SCmdPong", sPong, 33, nullptr},                                    // 0x8F
-    {"SCmdPartyMemberPosition", sNotYet, 13, nullptr},                   // 0x90
+    {"SCmdPartyMemberPosition", SCmdPartyMemberPosition, 13, nullptr},   // 0x90
     {"SCmdNpcInfo", sNotYet, 26, nullptr},                               // 0x91
     {"SCmdPlayerCorpse", sNotYet, 6, nullptr},                           // 0x92
-    {"SCmdSkillEffect", sNotYet, 8, nullptr},                            // 0x93
-    {"SCmdBaseSkillList", sNotYet, -1, nullptr},                         // 0x94
-    {"SCmdPlayerStatusPacked2", sNotYet, 13, nullptr},                   // 0x95
-    {"SCmdPlayerStaminaPacked", sNotYet, 9, nullptr},                    // 0x96
-    {"SCmdWeaponSwitch", sNotYet, 1, nullptr},                           // 0x97
+    {"SCmdSkillEffect", SCmdSkillEffect, 8, nullptr},                    // 0x93
+    {"SCmdBaseSkillList", SCmdBaseSkillList, -1, nullptr},               // 0x94
+    {"SCmdPlayerStatusPacked2", SCmdPlayerStatusPacked2, 13, nullptr},   // 0x95
+    {"SCmdPlayerStaminaPacked", SCmdPlayerStaminaPacked, 9, nullptr},    // 0x96
+    {"SCmdWeaponSwitch", SCmdWeaponSwitch, 1, nullptr},                  // 0x97
     {"SCmdMonsterValue", sNotYet, 7, nullptr},                           // 0x98
-    {"SCmdSkillCastOnUnit", sNotYet, 16, nullptr},                       // 0x99
-    {"SCmdSkillCastAtXY", sNotYet, 17, nullptr},                         // 0x9A
+    {"SCmdSkillCastOnUnit", SCmdSkillCastOnUnit, 16, nullptr},           // 0x99
+    {"SCmdSkillCastAtXY", SCmdSkillCastAtXY, 17, nullptr},               // 0x9A
     {"SCmdNpcMerchantValue", sNotYet, 7, nullptr},                       // 0x9B
     {"SCmdItemActionWorld", sNotYet, -1, nullptr},                       // 0x9C
     {"SCmdItemActionOwned", sNotYet, -1, nullptr},                       // 0x9D
-    {"SCmdUnitStatByte", sNotYet, 7, nullptr},                           // 0x9E
-    {"SCmdUnitStatWord", sNotYet, 8, nullptr},                           // 0x9F
-    {"SCmdUnitStatDword", sNotYet, 10, nullptr},                         // 0xA0
-    {"SCmdUnitStatByteAlt", sNotYet, 7, nullptr},                        // 0xA1
-    {"SCmdUnitStatWordAlt", sNotYet, 8, nullptr},                        // 0xA2
-    {"SCmdSkillMissileEffect", sNotYet, 24, nullptr},                    // 0xA3
+    {"SCmdUnitStatByte", SCmdUnitStat, 7, nullptr},                      // 0x9E
+    {"SCmdUnitStatWord", SCmdUnitStat, 8, nullptr},                      // 0x9F
+    {"SCmdUnitStatDword", SCmdUnitStat, 10, nullptr},                    // 0xA0
+    {"SCmdUnitStatByteAlt", SCmdUnitStat, 7, nullptr},                   // 0xA1
+    {"SCmdUnitStatWordAlt", SCmdUnitStat, 8, nullptr},                   // 0xA2
+    {"SCmdSkillMissileEffect", SCmdSkillMissileEffect, 24, nullptr},     // 0xA3
     {"SCmdPreloadMonster", sNotYet, 3, nullptr},                         // 0xA4
-    {"SCmdSkillEvent", sNotYet, 8, nullptr},                             // 0xA5
+    {"SCmdSkillEvent", SCmdSkillEvent, 8, nullptr},                      // 0xA5
     {"SCmdItemTableEntry", sNotYet, -1, nullptr},                        // 0xA6
-    {"SCmdUnitStateSet", sNotYet, 7, nullptr},                           // 0xA7
-    {"SCmdUnitStateWithStats", sNotYet, -1, nullptr},                    // 0xA8
-    {"SCmdUnitStateEnd", sNotYet, 7, nullptr},                           // 0xA9
-    {"SCmdUnitStateList", sNotYet, -1, nullptr},                         // 0xAA
+    {"SCmdUnitStateSet", SCmdUnitStateSet, 7, nullptr},                  // 0xA7
+    {"SCmdUnitStateWithStats", SCmdUnitStateWithStats, -1, nullptr},     // 0xA8
+    {"SCmdUnitStateEnd", SCmdUnitStateEnd, 7, nullptr},                  // 0xA9
+    {"SCmdUnitStateList", SCmdUnitStateList, -1, nullptr},               // 0xAA
     {"SCmdUnitLife", SCmdUnitLife, 7, nullptr},                          // 0xAB
     {"SCmdAddMonster", sNotYet, -1, nullptr},                            // 0xAC
     {"SCmdUnusedAD", sNotYet, 0, nullptr},                               // 0xAD

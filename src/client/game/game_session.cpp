@@ -13,6 +13,8 @@
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
 #include "client/game/game_act.h"
+#include "client/game/game_mouse.h"
+#include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_ambience.h"
@@ -234,6 +236,7 @@ void GameSessionShutdown()
 {
     ClientUiStop();
     CUnitFreeAllUnits();
+    RosterClear();
     FreeClientAct();
     sGame.clock = GameFrameClock{};
 }
@@ -242,6 +245,7 @@ void GameUpdate()
 {
     // Nothing here needs the player unit: a host may take it away.
     CUnitUpdateAll();
+    GameMouseFrame();
     ++sGame.clock.updates;
 }
 
@@ -369,8 +373,10 @@ int ClientStatePlay()
         const LaunchSettings* settings = GetLaunchSettings();
         SoundLoadTables(settings ? settings->SOUNDBKG : 0);
         GameSessionInit();
+        GameMouseInstall(true);
         if (!sGame.quit)
             RunMessageLoop(GameFrame);
+        GameMouseInstall(false);
         // The hosting thread ends the game for every player; its files go back before it stops.
         if (IsHostingGame(type))
             ServerThreadStop();

@@ -9,6 +9,8 @@
 #include "client/core/ui_entries.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/game/roster.h"
+#include "client/units/player.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
@@ -138,6 +140,9 @@ void SCmdAddObject(const std::uint8_t* m, int)
 
 void SCmdAddPlayer(const std::uint8_t* m, int)
 {
+    // A class the client has no voices or figures for is refused here, not later.
+    if (m[5] > CPLAYER_CLASS_MAX)
+        return sIgnore(m[0], "a player class above 6");
     char name[17] = {};
     for (int i = 0; i < 16 && m[6 + i]; ++i)
         name[i] = static_cast<char>(m[6 + i]);
@@ -171,6 +176,8 @@ void SCmdUnitPositionList(const std::uint8_t* m, int length)
 void SCmdUnitLife(const std::uint8_t* m, int)
 {
     CUnit* unit = sUnitAt1(m);
+    if (unit && unit->type == CUNIT_PLAYER)
+        RosterSetLife(unit->id, m[6] * 100u / 128u);
     if (!unit || unit == GetPlayerUnit())
         return;
     // The life itself lives in the unit's stats, which arrive with the monsters' issue.

@@ -7,6 +7,7 @@
 #include "client/core/senders.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "proto/client_commands.h"
 
@@ -16,14 +17,15 @@ constexpr int kMonsterTolerance[9] = {5, 5, 5, 7, 7, 7, 7, 7, 7}; // monster mod
 int sLastEvent[CUNIT_TYPES] = {-1, -1, -1, -1, -1, -1};
 } // namespace
 
-int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& p, int)
+int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& p, int fromServer)
 {
     if (!unit || unit->type >= CUNIT_TYPES)
         return 1;
     sLastEvent[unit->type] = event;
-    // The types' own handlers (players, monsters, objects, items) set the mode from here as
-    // they land; the message's point or target is already on the unit.
-    (void)p;
+    // The other types' handlers (monsters, objects, items) set the mode from here as they
+    // land; the message's point or target is already on the unit.
+    if (unit->type == CUNIT_PLAYER)
+        return PlayerHandleModeEvent(event, unit, p, fromServer);
     return 1;
 }
 
@@ -74,5 +76,8 @@ void ResyncUnitPosition(CUnit* unit, std::int32_t x, std::int32_t y, int toleran
                           static_cast<std::uint16_t>(unit->y));
         return;
     }
-    CUnitPlaceUnit(unit, x, y, 0);
+    if (unit->type == CUNIT_PLAYER)
+        PlayerPlaceOther(unit, x, y);
+    else
+        CUnitPlaceUnit(unit, x, y, 0);
 }

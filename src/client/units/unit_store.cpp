@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "client/game/game_act.h"
+#include "client/units/player.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_events.h"
 #include "levels/dungeon.h"
 #include "platform/fatal.h"
 #include "util/log_thread.h"
@@ -164,6 +167,8 @@ CUnit* sAdd(CUnit* unit)
 CUnit* sAddAndTell(CUnit* unit)
 {
     unit = unit ? sAdd(unit) : nullptr;
+    if (unit && unit->type == CUNIT_PLAYER)
+        PlayerInit(unit, unit->room, unit->x, unit->y);
     if (unit && !(unit->flags1 & CUNIT_F1_LOCAL) && sStore.sinks.added)
         sStore.sinks.added(unit);
     return unit;
@@ -201,7 +206,8 @@ void sUpdateOne(CUnit* unit, void*)
         return;
     }
     const std::uint32_t id = unit->id, type = unit->type;
-    // The type's own step joins here as each type is built.
+    if (type == CUNIT_PLAYER)
+        PlayerUpdate(unit);
     if ((local ? FindClientUnit(id, type) : FindUnit(id, type)) == unit)
         ReplayUnitMessages(unit);
 }
@@ -312,6 +318,10 @@ void CUnitFreeUnit(CUnit* unit)
         sStore.sinks.removed(unit);
     delete unit->held;
     unit->held = nullptr;
+    PlayerFree(unit);
+    CUnitFreeEvents(unit);
+    CSkillsFree(unit);
+    CStatsFree(unit);
     if (unit == sStore.player)
     {
         sStore.player = nullptr;
@@ -408,6 +418,12 @@ void CUnitPlaceUnit(CUnit* unit, std::int32_t x, std::int32_t y, int)
         return;
     unit->x = x;
     unit->y = y;
+    if (CPlayerData* d = unit->player; d && (static_cast<std::int32_t>(d->path.px >> 16) != x ||
+                                             static_cast<std::int32_t>(d->path.py >> 16) != y))
+    {
+        d->path.px = (static_cast<std::uint32_t>(x) << 16) | 0x8000u;
+        d->path.py = (static_cast<std::uint32_t>(y) << 16) | 0x8000u;
+    }
     sSetRoom(unit, room);
     if (unit == sStore.player)
         sNoteLevel();

@@ -9,6 +9,10 @@
 #include "client/core/dispatch.h"
 
 struct DungeonRoom;
+struct CUnitEvent;
+struct CStatList;
+struct CPlayerData;
+struct CSkillList;
 
 enum ClientUnitType : std::uint32_t
 {
@@ -55,7 +59,13 @@ struct CUnit
     std::uint32_t targetType = 0, targetId = 0; // what its mode aims at
     std::int32_t pointX = 0, pointY = 0;
     UnitMsgQueue* held = nullptr;
-    CUnit* next = nullptr; // its bucket's chain
+    CUnitEvent* events = nullptr;
+    std::uint32_t eventsFiring = 0;
+    CStatList* stats = nullptr;
+    CSkillList* skills = nullptr;
+    CPlayerData* player = nullptr; // players only
+    std::uint32_t states[8] = {};  // one bit a state
+    CUnit* next = nullptr;         // its bucket's chain
 };
 
 const char* CUnitTypeName(std::uint32_t type); // "player", "monster", ... ; "unit" above 5

@@ -1,0 +1,13 @@
+// The game's mouse on the world: presses and releases of the two buttons become world
+// clicks, a held button repeats each frame, and the queued action runs once per frame.
+#pragma once
+
+#include <cstdint>
+
+// Registers (or removes) the button handlers on the game window.
+void GameMouseInstall(bool on);
+// The step of a game update: the queued action, the held repeat, the click latch.
+void GameMouseFrame();
+// The handlers themselves (tests drive them without a window).
+void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool shift);
+void GameReleaseMouseButtons();

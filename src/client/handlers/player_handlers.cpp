@@ -1,0 +1,371 @@
+// Counts and lengths inside these messages are the server's word only: no entry, byte or bit
+// is read past the message the dispatch measured, and a stream that runs out ends its list.
+#include "client/handlers/player_handlers.h"
+
+#include <algorithm>
+
+#include "client/units/client_effects.h"
+#include "client/units/player.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_modes.h"
+#include "client/units/unit_store.h"
+#include "platform/byte_order.h"
+#include "tables/item_stats.h"
+#include "tables/skills.h"
+#include "util/bit_buffer.h"
+
+namespace
+{
+constexpr std::uint32_t kStatEnd = 511;
+constexpr std::uint32_t kStateEnd = 255;
+std::uint32_t sRefreshes = 0;
+
+CUnit* sUnitAt(const std::uint8_t* m, int typeAt, int idAt) { return FindUnit(ReadLe32(m + idAt), m[typeAt]); }
+
+std::int32_t sSmallOffset(std::uint32_t v)
+{
+    return v >= 129 ? static_cast<std::int32_t>(v) - 256 : static_cast<std::int32_t>(v);
+}
+
+void sPacked(const std::uint8_t* m, int length, bool full, bool lifeAndMana)
+{
+    CUnit* player = GetPlayerUnit();
+    if (!player)
+        return;
+    BitBuffer b{};
+    BitBufferInit(&b, const_cast<std::uint8_t*>(m), static_cast<std::uint32_t>(length));
+    BitBufferReadBits(&b, 8);
+    std::uint32_t life = 0, mana = 0, stamina = 0, p74 = 0, p26 = 0;
+    if (lifeAndMana)
+        life = BitBufferReadBits(&b, 15), mana = BitBufferReadBits(&b, 15);
+    stamina = BitBufferReadBits(&b, 15);
+    if (full)
+        p74 = BitBufferReadBits(&b, 7), p26 = BitBufferReadBits(&b, 7);
+    const std::uint32_t x = BitBufferReadBits(&b, 16), y = BitBufferReadBits(&b, 16);
+    const std::int32_t dx = sSmallOffset(BitBufferReadBits(&b, 8)), dy = sSmallOffset(BitBufferReadBits(&b, 8));
+    if (b.overflow)
+        return;
+    if (lifeAndMana)
+    {
+        CStatsSetUnitStat(player, 6, static_cast<std::int32_t>(life << 8));
+        CStatsSetUnitStat(player, 8, static_cast<std::int32_t>(mana << 8));
+    }
+    CStatsSetUnitStat(player, 10, static_cast<std::int32_t>(stamina << 8));
+    if (full)
+    {
+        CStatsSetUnitStat(player, 74, static_cast<std::int32_t>(p74));
+        CStatsSetUnitStat(player, 26, static_cast<std::int32_t>(p26));
+    }
+    ResyncUnitPosition(player, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0,
+                       static_cast<std::int32_t>((x + static_cast<std::uint32_t>(dx)) & 0xFFFF),
+                       static_cast<std::int32_t>((y + static_cast<std::uint32_t>(dy)) & 0xFFFF));
+    if (lifeAndMana)
+        NotifyStatChanged(player, 6, static_cast<std::int32_t>(life << 8));
+}
+
+const ItemStatCostRecord* sStatRow(std::uint32_t stat)
+{
+    if (stat >= static_cast<std::uint32_t>(DataTblsGetItemStatCostCount()))
+        return nullptr;
+    return DataTblsGetItemStatCostRecord(static_cast<std::int32_t>(stat));
+}
+
+// One stat stream; false when it stopped on a stat the table does not know or the data ran out.
+bool sReadStatStream(BitBuffer* b, CUnit* unit, std::int32_t state)
+{
+    for (;;)
+    {
+        const std::uint32_t stat = BitBufferReadBits(b, 9);
+        if (b->overflow)
+            return false;
+        if (stat == kStatEnd)
+            return true;
+        const ItemStatCostRecord* row = sStatRow(stat);
+        if (!row || row->nSendBits == 0)
+            return false;
+        const int pbits = std::min<int>(row->nSendParamBits, 32), vbits = std::min<int>(row->nSendBits, 32);
+        const std::int32_t param = pbits ? BitBufferReadSignedBits(b, pbits) : 0;
+        std::int32_t value = 0;
+        if (vbits == 32 || !(row->dwFlags & ITEM_STAT_FLAG_SIGNED))
+            value = static_cast<std::int32_t>(BitBufferReadBits(b, vbits));
+        else
+            value = BitBufferReadSignedBits(b, vbits);
+        if (b->overflow)
+            return false;
+        ClientSetStateStat(unit, state, static_cast<std::int32_t>(stat), value, param);
+    }
+}
+
+// A variable message's own length byte, never past what was measured.
+std::uint32_t sStreamBytes(const std::uint8_t* m, int length, int from)
+{
+    const int declared = std::min<int>(m[6], length);
+    return declared > from ? static_cast<std::uint32_t>(declared - from) : 0;
+}
+} // namespace
+
+std::uint32_t ClientUnitRefreshCount() { return sRefreshes; }
+void ClientResetUnitRefreshCount() { sRefreshes = 0; }
+
+void RequestUnitRefresh(CUnit* unit)
+{
+    if (!unit)
+        return;
+    // The item code's refresh takes this as the server's own message when it lands.
+    std::uint8_t m[7] = {0x47};
+    WriteLe16(m + 1, static_cast<std::uint16_t>(unit->type));
+    WriteLe32(m + 3, unit->id);
+    ++sRefreshes;
+}
+
+void NotifyStatChanged(CUnit* unit, std::int32_t stat, std::int32_t value)
+{
+    if (!unit)
+        return;
+    if (stat == 12)
+    {
+        if (GetPlayerUnit())
+            RequestUnitRefresh(GetPlayerUnit());
+        if (unit == GetPlayerUnit() && unit->skills)
+        {
+            CSkillsSetLeftSkill(unit, unit->skills->left, -1);
+            CSkillsSetRightSkill(unit, unit->skills->right, -1);
+        }
+    }
+    else if (stat == 6 && value != 0 && unit->mode == 17)
+    {
+        CUnitSetMode(unit, 5);
+        unit->flags1 |= 0x4u;
+    }
+}
+
+void SCmdPlayerStatusPacked(const std::uint8_t* m, int length) { sPacked(m, length, true, true); }
+void SCmdPlayerStatusPacked2(const std::uint8_t* m, int length) { sPacked(m, length, false, true); }
+void SCmdPlayerStaminaPacked(const std::uint8_t* m, int length) { sPacked(m, length, false, false); }
+
+void SCmdShortPlayerStat(const std::uint8_t* m, int)
+{
+    // Without a player there is nothing to change.
+    CUnit* p = GetPlayerUnit();
+    if (!p)
+        return;
+    std::int32_t stat = 0;
+    switch (m[0])
+    {
+    case 0x19:
+        stat = 14, CStatsAddUnitStat(p, 14, m[1]);
+        break;
+    case 0x1A:
+        stat = 13, CStatsAddUnitStat(p, 13, m[1]);
+        break;
+    case 0x1B:
+        stat = 13, CStatsAddUnitStat(p, 13, ReadLe16(m + 1));
+        break;
+    case 0x1C:
+        stat = 13, CStatsSetUnitStat(p, 13, static_cast<std::int32_t>(ReadLe32(m + 1)));
+        break;
+    case 0x1D:
+        stat = m[1], CStatsSetUnitStat(p, m[1], m[2]);
+        break;
+    case 0x1E:
+        stat = m[1], CStatsSetUnitStat(p, m[1], ReadLe16(m + 2));
+        break;
+    default:
+        stat = m[1], CStatsSetUnitStat(p, m[1], static_cast<std::int32_t>(ReadLe32(m + 2)));
+        break;
+    }
+    NotifyStatChanged(p, stat, CStatsGetUnitStat(p, stat));
+}
+
+void SCmdSetPlayerStat(const std::uint8_t* m, int)
+{
+    CUnit* u = FindUnit(ReadLe32(m + 1), CUNIT_PLAYER);
+    if (!u)
+        return;
+    CStatsSetUnitStat(u, m[5], static_cast<std::int32_t>(ReadLe32(m + 6)));
+    NotifyStatChanged(u, m[5], CStatsGetUnitStat(u, m[5]));
+}
+
+void SCmdUnitStat(const std::uint8_t* m, int)
+{
+    CUnit* u = FindUnit(ReadLe32(m + 2), CUNIT_MONSTER);
+    if (!u)
+        return;
+    const std::uint8_t stat = m[1];
+    std::int32_t value = 0;
+    switch (m[0])
+    {
+    case 0x9E:
+    case 0xA1:
+        value = m[6];
+        break;
+    case 0x9F:
+    case 0xA2:
+        value = ReadLe16(m + 6);
+        break;
+    default:
+        value = static_cast<std::int32_t>(ReadLe32(m + 6));
+        break;
+    }
+    if (m[0] >= 0xA1)
+        return CStatsAddUnitStat(u, stat, value);
+    if (stat == 12)
+        RequestUnitRefresh(u);
+    CStatsSetUnitStat(u, stat, value);
+}
+
+void SCmdSetUnitSkill(const std::uint8_t* m, int)
+{
+    CUnit* u = FindUnit(ReadLe32(m + 3), m[1]);
+    if (!u)
+        return;
+    CSkillsSetBaseLevel(u, ReadLe16(m + 7), m[9], m[2]);
+    ClientRefreshSkillPanel();
+}
+
+void SCmdSetSkillQuantity(const std::uint8_t* m, int)
+{
+    if (m[11])
+        return;
+    CUnit* u = FindUnit(ReadLe32(m + 3), CUNIT_PLAYER);
+    // A quantity for a skill the player lacks is the server's mistake: ignored.
+    if (CSkill* s = u ? CSkillsGetSkillByIdAndOwner(u, ReadLe16(m + 7), -1) : nullptr)
+        s->quantity = m[9];
+}
+
+void SCmdSetActiveSkill(const std::uint8_t* m, int)
+{
+    CUnit* u = FindUnit(ReadLe32(m + 2), CUNIT_PLAYER);
+    if (!u)
+        return;
+    const auto item = static_cast<std::int32_t>(ReadLe32(m + 9));
+    if (m[6])
+        CSkillsSetLeftSkill(u, ReadLe16(m + 7), item);
+    else
+        CSkillsSetRightSkill(u, ReadLe16(m + 7), item);
+}
+
+void SCmdBaseSkillList(const std::uint8_t* m, int length)
+{
+    if (length < 6)
+        return;
+    CUnit* u = FindUnit(ReadLe32(m + 2), CUNIT_PLAYER);
+    if (!u)
+        return;
+    const int count = std::min<int>(m[1], (length - 6) / 3);
+    for (int i = 0; i < count; ++i)
+        CSkillsSetBaseLevel(u, ReadLe16(m + 6 + 3 * i), m[8 + 3 * i], 0);
+}
+
+void SCmdSkillHotkey(const std::uint8_t* m, int)
+{
+    const std::uint16_t word = ReadLe16(m + 2);
+    std::int32_t skill = word & 0xFFF;
+    if (skill >= DataTblsGetSkillsCount())
+        skill = -1;
+    ClientSetSkillHotkey(m[1], skill, (word >> 15) & 1);
+}
+
+void SCmdWeaponSwitch(const std::uint8_t*, int) { ClientSwitchWeaponSets(); }
+
+void SCmdSkillEffect(const std::uint8_t* m, int)
+{
+    if (CUnit* u = FindUnit(ReadLe32(m + 1), CUNIT_PLAYER))
+        ClientSkillEffect(u);
+}
+
+void SCmdSkillCastOnUnit(const std::uint8_t* m, int)
+{
+    CUnit* caster = sUnitAt(m, 1, 2);
+    CUnit* target = sUnitAt(m, 9, 10);
+    if (caster && target)
+        ClientSkillEffect(caster);
+}
+
+void SCmdSkillCastAtXY(const std::uint8_t* m, int)
+{
+    if (CUnit* caster = sUnitAt(m, 1, 2))
+        ClientSkillEffect(caster);
+}
+
+void SCmdSkillMissileEffect(const std::uint8_t* m, int)
+{
+    CUnit* source = sUnitAt(m, 6, 7);
+    const auto skill = static_cast<std::int16_t>(ReadLe16(m + 2));
+    if (source && skill >= 0 && DataTblsGetSkillsRecord(skill))
+        ClientSkillEffect(source);
+}
+
+void SCmdSkillEvent(const std::uint8_t* m, int)
+{
+    CUnit* u = sUnitAt(m, 1, 2);
+    if (!u || !DataTblsGetSkillsRecord(ReadLe16(m + 6)))
+        return;
+    ClientSkillEffect(u);
+    ClientEndUnitState(u, 18);
+}
+
+void SCmdUnitPlaySound(const std::uint8_t* m, int)
+{
+    if (CUnit* u = sUnitAt(m, 1, 2))
+        PlayUnitVoiceEvent(u, ReadLe16(m + 6));
+}
+
+void SCmdUnitStateSet(const std::uint8_t* m, int)
+{
+    if (CUnit* u = sUnitAt(m, 1, 2))
+    {
+        ClientSetUnitState(u, m[6]);
+        ClientApplyStateEffects(u, m[6]);
+    }
+}
+
+void SCmdUnitStateEnd(const std::uint8_t* m, int)
+{
+    if (CUnit* u = sUnitAt(m, 1, 2))
+    {
+        ClientRunStateRemoveFunc(u, m[6]);
+        ClientEndUnitState(u, m[6]);
+    }
+}
+
+void SCmdUnitStateWithStats(const std::uint8_t* m, int length)
+{
+    if (length < 8)
+        return;
+    CUnit* u = sUnitAt(m, 1, 2);
+    if (!u)
+        return;
+    const std::int32_t state = m[7];
+    ClientSetUnitState(u, state);
+    BitBuffer b{};
+    BitBufferInit(&b, const_cast<std::uint8_t*>(m + 8), sStreamBytes(m, length, 8));
+    if (sReadStatStream(&b, u, state))
+        ClientApplyStateEffects(u, state);
+}
+
+void SCmdUnitStateList(const std::uint8_t* m, int length)
+{
+    if (length < 7)
+        return;
+    CUnit* u = sUnitAt(m, 1, 2);
+    if (!u)
+        return;
+    BitBuffer b{};
+    BitBufferInit(&b, const_cast<std::uint8_t*>(m + 7), sStreamBytes(m, length, 7));
+    for (;;)
+    {
+        const std::uint32_t state = BitBufferReadBits(&b, 8);
+        if (b.overflow || state == kStateEnd)
+            return;
+        ClientSetUnitState(u, static_cast<std::int32_t>(state));
+        const std::uint32_t withStats = BitBufferReadBits(&b, 1);
+        if (b.overflow)
+            return;
+        if (withStats && !sReadStatStream(&b, u, static_cast<std::int32_t>(state)))
+            return;
+        ClientApplyStateEffects(u, static_cast<std::int32_t>(state));
+    }
+}
+
+void SCmdLinkUnits(const std::uint8_t* m, int length) { PlayerHandleLinkUnits(m, length); }

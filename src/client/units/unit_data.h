@@ -1,0 +1,73 @@
+// The numbers the client keeps of a unit: its stats (keyed stat << 16 | layer, a change
+// callback for the owner's reactions), its skills with their levels and quantities, the
+// chosen left and right skills, and its states as bits. Every value comes from the server
+// or from the client's own prediction; nothing here trusts an id to be in a table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct CUnit;
+
+using CStatChangedFn = void (*)(CUnit* unit, CUnit* changer, std::uint32_t key, std::int32_t oldValue,
+                                std::int32_t newValue);
+
+struct CStatEntry
+{
+    std::uint32_t key;
+    std::int32_t value;
+};
+struct CStatList
+{
+    std::vector<CStatEntry> entries; // sorted by key
+    CStatChangedFn changed = nullptr;
+};
+
+inline constexpr std::uint32_t CStatKey(std::int32_t stat, std::int32_t layer)
+{
+    return (static_cast<std::uint32_t>(stat) << 16) | (static_cast<std::uint32_t>(layer) & 0xFFFF);
+}
+
+// A unit gets its list on the first write; a read of a unit without one is 0.
+std::int32_t CStatsGetUnitStat(const CUnit* unit, std::int32_t stat, std::int32_t layer = 0);
+void CStatsSetUnitStat(CUnit* unit, std::int32_t stat, std::int32_t value, std::int32_t layer = 0,
+                       CUnit* changer = nullptr);
+void CStatsAddUnitStat(CUnit* unit, std::int32_t stat, std::int32_t delta, std::int32_t layer = 0);
+void CStatsSetChangeCallback(CUnit* unit, CStatChangedFn fn);
+void CStatsFree(CUnit* unit);
+
+struct CSkill
+{
+    std::int32_t id = 0;
+    std::int32_t baseLevel = 0;
+    std::int32_t quantity = 0;
+    std::int32_t owner = -1; // the item id of an owned (charged) skill, -1 for the unit's own
+    std::int32_t charges = 0;
+    std::uint32_t flags = 0; // 0x1 a moving skill, 0x2 its start ran
+};
+struct CSkillList
+{
+    std::vector<CSkill> skills;
+    std::int32_t left = -1, right = -1;
+    std::int32_t leftOwner = -1, rightOwner = -1;
+    std::int32_t used = -1; // index of the skill in use, -1 none
+};
+
+CSkill* CSkillsGetSkillByIdAndOwner(CUnit* unit, std::int32_t skill, std::int32_t owner);
+CSkill* CSkillsGetSkill(CUnit* unit, std::int32_t skill); // any owner
+// Adds the skill when missing; the flag is the server's and kept for the panel.
+CSkill* CSkillsSetBaseLevel(CUnit* unit, std::int32_t skill, std::int32_t level, int flag);
+void CSkillsRemoveSkill(CUnit* unit, std::int32_t skill);
+void CSkillsAddOwnedSkill(CUnit* unit, std::int32_t owner, std::int32_t skill, std::int32_t level,
+                          std::int32_t charges, bool remove);
+void CSkillsSetLeftSkill(CUnit* unit, std::int32_t skill, std::int32_t owner);
+void CSkillsSetRightSkill(CUnit* unit, std::int32_t skill, std::int32_t owner);
+CSkill* CSkillsGetLeftSkill(CUnit* unit);
+CSkill* CSkillsGetRightSkill(CUnit* unit);
+CSkill* CSkillsGetUsedSkill(CUnit* unit);
+void CSkillsSetUsedSkill(CUnit* unit, CSkill* skill);
+void CSkillsFree(CUnit* unit);
+
+// States: 0 to 255.
+bool CUnitHasState(const CUnit* unit, std::int32_t state);
+void CUnitSetStateBit(CUnit* unit, std::int32_t state, bool on);
