@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "client/units/unit_data.h"
+#include "client/units/unit_store.h"
 #include "gameui/control_panel.h"
 #include "gameui/gameui_install.h"
 #include "gameui/key_commands.h"
@@ -13,6 +15,25 @@
 namespace
 {
 constexpr std::int64_t kFramesDefault = 100;
+
+// The control panel's numbers from the client's player unit (life, mana and stamina in 8.8).
+bool sPlayerStats(CtrlPanelStats* out)
+{
+    const CUnit* p = GetPlayerUnit();
+    if (!p)
+        return false;
+    out->life = CStatsGetUnitStat(p, 6), out->maxLife = CStatsGetUnitStat(p, 7);
+    out->mana = CStatsGetUnitStat(p, 8), out->maxMana = CStatsGetUnitStat(p, 9);
+    out->stamina = CStatsGetUnitStat(p, 10), out->maxStamina = CStatsGetUnitStat(p, 11);
+    out->level = CStatsGetUnitStat(p, 12);
+    out->experience = static_cast<std::uint32_t>(CStatsGetUnitStat(p, 13));
+    out->playerClass = static_cast<std::int32_t>(p->classId);
+    out->lifeSecond = CUnitHasState(p, 100) ? CStatsGetUnitStat(p, 74) : -1;
+    out->manaSecond = CUnitHasState(p, 106) ? CStatsGetUnitStat(p, 26) : -1;
+    out->dead = p->mode == 17;
+    out->poisoned = CUnitHasState(p, 2);
+    return true;
+}
 constexpr std::int64_t kFramesMax = 1000000;
 
 void sPanelChanged(std::uint32_t id, std::uint32_t open)
@@ -122,6 +143,7 @@ const PlayVerb kKeys{"keys", "keys", sNoWords, sKeysPump};
 void AppInstallGameUi()
 {
     GameUiInstall();
+    CtrlPanelSetStatSource(sPlayerStats);
     PanelSetChangeSink(sPanelChanged);
     AppRegisterGameUiVerbs();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -57,7 +58,19 @@ TEST_F(GameUiPlay, ANewCharactersPanelsAndKeyFiles)
                                    "panel character closed; "),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("\nglobes "), std::string::npos) << run.out;
+    // A new character's globes are full: each value at its maximum, none of them zero.
+    const std::size_t globes = run.out.find("\nglobes ");
+    ASSERT_NE(globes, std::string::npos) << run.out;
+    int v[6] = {};
+    ASSERT_EQ(std::sscanf(run.out.c_str() + globes, "\nglobes %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3],
+                          &v[4], &v[5]),
+              6)
+        << run.out;
+    for (int i = 0; i < 6; i += 2)
+    {
+        EXPECT_GT(v[i + 1], 0) << run.out;
+        EXPECT_EQ(v[i], v[i + 1]) << run.out;
+    }
     EXPECT_NE(run.out.find("\nkey 1 1 73 "), std::string::npos) << run.out;
     const std::string own = SlurpFile(keyFile());
     ASSERT_EQ(own.size(), 1142u);
