@@ -11,11 +11,13 @@
 #include "client/core/hosted_game.h"
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
+#include "client/draw/game_draw.h"
 #include "client/game/game_act.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_store.h"
 #include "net/net_client.h"
 #include "net/net_core.h"
+#include "gfx/gfx_front.h"
 #include "platform/clock.h"
 
 namespace
@@ -223,12 +225,14 @@ void GameSessionInit()
     sGame.clock = GameFrameClock{};
     sGame.startTick = sGame.leavingTick = GetTickCount();
     DispatchSetUnitHooks({sFindForDispatch, sGetQueue, sSetQueue});
+    GameDrawStart();
 }
 
 void GameSessionShutdown()
 {
     CUnitFreeAllUnits();
     FreeClientAct();
+    GameDrawStop();
     sGame.clock = GameFrameClock{};
 }
 
@@ -237,6 +241,16 @@ void GameUpdate()
     // Nothing here needs the player unit: a host may take it away.
     CUnitUpdateAll();
     ++sGame.clock.updates;
+}
+
+void GameDraw()
+{
+    const bool scene = VrGfxHasRenderer() && VrGfxBeginScene(1);
+    GameDrawWorld();
+    // The overlay counts the frames drawn, with a renderer or without.
+    DrawDebugOverlay();
+    if (scene)
+        VrGfxEndScene();
 }
 
 std::uint32_t GameFrame(std::uint32_t)
@@ -292,9 +306,8 @@ std::uint32_t GameFrame(std::uint32_t)
             GameClockAfterSingle(sGame.clock, elapsed);
         }
         (void)updated;
-        // The world's drawing joins here; the overlay counts the frames drawn.
         if (GameClockDraws(sGame.clock, due))
-            DrawDebugOverlay();
+            GameDraw();
     }
 
     if (sGame.leaveRequested && (!sGame.serverReady || now - sGame.leaveTick > GAME_LEAVE_TIMEOUT_MS))
