@@ -5,6 +5,7 @@
 
 #include "base/archive.h"
 #include "client/core/client_main.h"
+#include "client/draw/cof_cache.h"
 #include "client/draw/view.h"
 #include "client/draw/world_tiles.h"
 #include "client/game/game_act.h"
@@ -25,16 +26,21 @@ struct GameDrawState
     int paletteAct = -1;
 } sDraw;
 
-// The act's colours (pal.dat: 256 RGB triples) into the renderer, once per act.
-void sActPalette()
+// On entering an act: its common component files, and its colours (pal.dat: 256 RGB
+// triples) into the renderer.
+void sEnterAct()
 {
     const DungeonAct* act = ClientGetAct();
-    if (!act || !VrGfxHasRenderer())
+    if (!act)
         return;
     const int n = DungeonGetActNo(act);
     if (n == sDraw.paletteAct)
         return;
     sDraw.paletteAct = n;
+    GfxFreeCommonCofBank();
+    GfxLoadCommonCofs(n);
+    if (!VrGfxHasRenderer())
+        return;
     char name[64];
     std::snprintf(name, sizeof name, "DATA\\GLOBAL\\PALETTE\\ACT%d\\pal.dat", n + 1);
     void* buffer = nullptr;
@@ -79,6 +85,8 @@ void GameDrawStop()
     ViewDestroy(sDraw.view);
     sDraw.view = nullptr;
     ViewFreeBuffers();
+    GfxFreeCommonCofBank();
+    GfxFreePlayerCofBank();
     if (sDraw.cache)
     {
         TileCacheClose(1);
@@ -102,8 +110,8 @@ void GameDrawWorld()
     ViewApplyShake(&x, &y);
     ViewSetOrigin(view, x, y);
     ViewUpdate(view, false);
+    sEnterAct();
     if (!VrGfxHasRenderer())
         return;
-    sActPalette();
     ViewDrawWorld(view);
 }
