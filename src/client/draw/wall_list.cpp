@@ -338,7 +338,7 @@ void WallListBuild(GameView* view, bool skipUnits)
         g->list->units[(*g->found)++] = u;
         },
         &gather);
-    for (std::uint32_t r = 0; near && r < nearCount; ++r)
+    for (std::uint32_t r = 0; near && r < nearCount && found > 0; ++r)
     {
         DungeonRoom* room = near[r];
         if (!room || !sRoomInCull(room, c.cull))
