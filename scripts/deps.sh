@@ -18,6 +18,7 @@ MX_PACKAGES=(
   imagemagick # oracle of the image-file tests (convert)
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev # the movie decoder
   ffmpeg # makes the movie fixtures of the cutscene tests
+  xvfb # an X display of the tests' own for the run in a real window
 )
 
 mx_install_deps() {

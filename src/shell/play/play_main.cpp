@@ -1,4 +1,4 @@
-// `mxtool play SCRIPT [--shots DIR] [--seconds N] [-- OPTIONS...]`: the script is read whole before
+// `mxtool play SCRIPT [--shots DIR] [--seconds N] [--window] [-- OPTIONS...]`: the script is read whole before
 // the program starts, and a watchdog on wall time bounds a run whose program stops pumping.
 #include <chrono>
 #include <condition_variable>
@@ -57,7 +57,8 @@ bool sReadFile(const char* path, std::string* out)
 
 int sUsage()
 {
-    std::fprintf(stderr, "usage: mxtool play SCRIPT [--shots DIR] [--seconds N] [-- MORVEX2_OPTIONS...]\n");
+    std::fprintf(stderr,
+                 "usage: mxtool play SCRIPT [--shots DIR] [--seconds N] [--window] [-- MORVEX2_OPTIONS...]\n");
     return 1;
 }
 } // namespace
@@ -67,6 +68,7 @@ int PlayMain(int argc, char** argv, int (*run)(const char* commandLine), const P
     const char* scriptPath = nullptr;
     const char* shots = ".";
     std::uint32_t seconds = PLAY_DEFAULT_SECONDS;
+    bool window = false;
     std::vector<const char*> options{"morvex2"};
     for (int i = 1; i < argc; ++i)
     {
@@ -78,6 +80,8 @@ int PlayMain(int argc, char** argv, int (*run)(const char* commandLine), const P
         }
         if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc)
             shots = argv[++i];
+        else if (std::strcmp(argv[i], "--window") == 0)
+            window = true;
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
         {
             char* end = nullptr;
@@ -113,8 +117,10 @@ int PlayMain(int argc, char** argv, int (*run)(const char* commandLine), const P
     char commandLine[kCommandLineMax];
     EmuBuildCommandLine(options.data(), static_cast<int>(options.size()), commandLine, sizeof commandLine);
 
-    // Headless, silent and the same on every machine.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Headless, silent and the same on every machine; a real window only when asked for, on the
+    // display the environment names.
+    if (!window)
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     sWatchdog.stop = false;
     sWatchdog.seconds = seconds;
