@@ -2,11 +2,37 @@
 // monsters, 200 objects, 500 items, 8 players walking to and fro) and the dispatch of one frame's 500 server messages aimed
 // at them (modes held on the units and replayed at their update, positions, removals that
 // find nothing). The reference is the store's bare walk over the same units.
+// The drawn frame in the sample town: 8 players and 100 monsters and objects around the hero,
+// the view placed and its grid rebuilt with no renderer (the CPU's part), and the whole frame
+// at 800 x 600 on the OpenGL renderer (on Mesa's rasteriser headless), beside an empty frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
+#include <GL/gl.h>
+
+#include "base/archive.h"
 #include "base/startup.h"
+#include "client/draw/game_draw.h"
+#include "client/draw/view.h"
+#include "client/game/game_act.h"
+#include "gfx/gfx_front.h"
+#include "gfx/gl_context.h"
+#include "gfx/gl_tiles.h"
+#include "host_path.h"
+#include "levels/dungeon.h"
+#include "levels/preset_file.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "platform/window_paint.h"
+#include "tables/data_tbls.h"
+#include "tables/master_load.h"
+#include "util/library.h"
 #include "client/core/dispatch.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_modes.h"
@@ -111,4 +137,141 @@ void BM_StoreWalkReference(benchmark::State& state)
     GameSessionShutdown();
 }
 BENCHMARK(BM_StoreWalkReference)->Unit(benchmark::kMicrosecond);
+
+// The sample game data beside the program, the town of act 1 made on the client's side and
+// the hero placed at its start with company in view.
+struct TownWorld
+{
+    bool ready = false;
+    HZARCHIVE archive = nullptr;
+    TownWorld()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LP_NUM_THREADS", "4", 0);
+        char stage[] = "/tmp/mx_bench_world_XXXXXX";
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (!mkdtemp(stage) || n <= 0)
+            return;
+        self[n] = 0;
+        setenv("XDG_CONFIG_HOME", stage, 1);
+        setenv("XDG_DATA_HOME", stage, 1);
+        const std::string data = (std::filesystem::path(self).parent_path() / "Morvex II Game Data").string();
+        MacStartupTouch();
+        EmuSetProgramFolder(stage);
+        UtilLibraryInit(0, 0);
+        if (!ZFileOpenArchive(ZoqWinPath(data).c_str(), 100, 0, &archive))
+        {
+            std::fprintf(stderr, "client_frame: %s does not open\n", data.c_str());
+            return;
+        }
+        DataTblsSetTextMode(1);
+        PresetInitLock();
+        if (!DataTblsLoadAll(archive, 0, 0))
+        {
+            std::fprintf(stderr, "client_frame: %s\n", DataTblsGetLastError());
+            return;
+        }
+        ready = true;
+    }
+    // The act, the rooms about the start and the units; false when the town cannot be had.
+    bool Enter()
+    {
+        GameSessionInit();
+        if (!LoadAct(0, 1234, 0, 1))
+            return false;
+        std::int32_t tx = 0, ty = 0;
+        DungeonRoom* start = DungeonFindLevelStartRoom(ClientGetAct(), 1, 0, &tx, &ty);
+        if (!start)
+            return false;
+        // As the server does: the rooms about the start are told.
+        DungeonAddRoomRefAt(ClientGetAct(), 1, tx, ty, nullptr);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                DungeonAddRoomRefAt(ClientGetAct(), 1, tx + dx * start->tileRect.width,
+                                    ty + dy * start->tileRect.height, start);
+        const std::int32_t x = tx * 5 + 2, y = ty * 5 + 2;
+        CUnit* hero = CUnitCreate(1, 0, x, y, CUNIT_PLAYER, 0);
+        if (!hero)
+            return false;
+        SetPlayerUnit(hero);
+        for (int i = 1; i < 8; ++i)
+            CUnitCreate(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(i % 7), x + i, y - i,
+                        CUNIT_PLAYER, 0);
+        for (int i = 0; i < 100; ++i)
+            CUnitCreateMonsterUnit(static_cast<std::uint32_t>(100 + i), 5, x - 10 + i % 20, y - 10 + i / 5, 1,
+                                   false);
+        return true;
+    }
+};
+TownWorld& sTown()
+{
+    static TownWorld world;
+    return world;
+}
+
+void BM_WorldFrameCpuNoRenderer(benchmark::State& state)
+{
+    if (!sTown().ready || !sTown().Enter())
+        return state.SkipWithError("no sample town");
+    for (auto _ : state)
+    {
+        GameUpdate();
+        GameDrawWorld();
+    }
+    state.counters["listed"] = GameGetView()->list.count;
+    GameSessionShutdown();
+}
+BENCHMARK(BM_WorldFrameCpuNoRenderer)->Unit(benchmark::kMicrosecond);
+
+struct GlWindow
+{
+    bool open = false;
+    GlWindow()
+    {
+        GlContextSetShellHooks([] {}, nullptr);
+        open = VrGfxInit(EmuGetAppInstance(), DefWindowProc, kVideoModeOpenGL, 1) && VrGfxCreateWindow(1, 2);
+    }
+    ~GlWindow()
+    {
+        if (open)
+            VrGfxDestroyWindow();
+        VrGfxClose();
+    }
+};
+
+void BM_WorldFrame800x600(benchmark::State& state)
+{
+    if (!sTown().ready)
+        return state.SkipWithError("no sample town");
+    GlWindow window;
+    if (!window.open || !sTown().Enter())
+        return state.SkipWithError("no OpenGL window or no town");
+    for (auto _ : state)
+    {
+        GameUpdate();
+        GameDraw();
+        glFinish();
+    }
+    const DrawFrameStats& d = DrawGetFrameStats();
+    state.counters["floors"] = d.floors;
+    state.counters["walls"] = d.walls;
+    state.counters["units"] = d.units;
+    GameSessionShutdown();
+}
+BENCHMARK(BM_WorldFrame800x600)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_EmptyFrame800x600Reference(benchmark::State& state)
+{
+    GlWindow window;
+    if (!window.open)
+        return state.SkipWithError("no OpenGL window");
+    for (auto _ : state)
+    {
+        VrGfxBeginScene(1);
+        VrGfxEndScene();
+        glFinish();
+    }
+}
+BENCHMARK(BM_EmptyFrame800x600Reference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "client/core/client_env.h"
 #include "client/core/client_main.h"
+#include "client/draw/view.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
@@ -218,7 +219,18 @@ PlayStepResult sLeavePump(PlayStep* step, std::string* reason)
     return PLAY_STEP_AGAIN;
 }
 
+// ---- draw
+PlayStepResult sDrawPump(PlayStep*, std::string*)
+{
+    const DrawFrameStats& d = DrawGetFrameStats();
+    sPrint("draw floors " + std::to_string(d.floors) + " walls " + std::to_string(d.walls) + " units " +
+           std::to_string(d.units) + " shadows " + std::to_string(d.shadows) + " origin " +
+           std::to_string(d.originX) + " " + std::to_string(d.originY));
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
 const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
 const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
 const PlayVerb kHp{"hp", "hp", sNoWords, sHpPump};
@@ -251,6 +263,7 @@ void AppWireClientModule()
 void AppRegisterClientPlayVerbs()
 {
     PlayRegisterVerb(&kWhere);
+    PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);
     PlayRegisterVerb(&kHp);

@@ -354,6 +354,31 @@ Unit** DungeonGetRoomUnitListHead(DungeonRoom* room)
     return &room->units;
 }
 
+std::uint32_t DungeonGetSortedRoomUnits(DungeonRoom* room, const DungeonUnitOrder& order, Unit** out,
+                                        std::uint32_t capacity)
+{
+    MX_CHECK(room && order.next && order.screenY && (out || capacity == 0));
+    std::uint32_t n = 0;
+    for (Unit* u = room->units; u; u = order.next(u))
+    {
+        // Insertion after every unit of a lower or equal y keeps equal ones in list order; a
+        // full array drops whatever sorts last.
+        const std::int32_t y = order.screenY(u);
+        std::uint32_t at = n;
+        while (at > 0 && order.screenY(out[at - 1]) > y)
+            --at;
+        if (at >= capacity)
+            continue;
+        const std::uint32_t keep = n < capacity ? n : capacity - 1;
+        for (std::uint32_t i = keep; i > at; --i)
+            out[i] = out[i - 1];
+        out[at] = u;
+        if (n < capacity)
+            ++n;
+    }
+    return n;
+}
+
 Unit** DungeonGetRoomUpdatedUnitList(DungeonRoom* room, int markChanged)
 {
     MX_CHECK(room);

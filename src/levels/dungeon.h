@@ -57,6 +57,17 @@ std::uint32_t DungeonAdvanceRoomCounter(DungeonRoom* room);
 bool DungeonCheckRoomStatus(DungeonAct* act, DungeonRoom* room);
 
 Unit** DungeonGetRoomUnitListHead(DungeonRoom* room);
+// The unit record is not the level code's to read: its owner gives the room link and the
+// screen y (UnitsGetScreenY) a room's units are ordered by.
+struct DungeonUnitOrder
+{
+    Unit* (*next)(Unit* unit);
+    std::int32_t (*screenY)(Unit* unit);
+};
+// The room's units by ascending screen y, units of equal y in their list order (the first
+// capacity of them in out); returns how many were written.
+std::uint32_t DungeonGetSortedRoomUnits(DungeonRoom* room, const DungeonUnitOrder& order, Unit** out,
+                                        std::uint32_t capacity);
 Unit** DungeonGetRoomUpdatedUnitList(DungeonRoom* room, int markChanged);
 void DungeonIncRoomCounter(DungeonRoom* room);
 void DungeonDecRoomCounter(DungeonRoom* room);

@@ -43,3 +43,31 @@ TEST(CofTool, BuildDumpAndBuildAgainGiveTheSameFile)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
 }
+
+// The common file: each file behind a 24-byte record of its size and lower-case name, pointer
+// words 0; a name too long for the record is refused.
+TEST(CofTool, BundleWritesTheRecordsOfACommonFile)
+{
+    TempDir dir;
+    std::ofstream(dir.file("fig.txt")) << "directions 8\nframes 2\nlayer TR\n";
+    ASSERT_EQ(RunMxtool(dir, "cof build " + dir.file("fig.txt") + " " + dir.file("SHNUHTH.cof")).status, 0);
+    ASSERT_EQ(RunMxtool(dir, "cof build " + dir.file("fig.txt") + " " + dir.file("rwa1.cof")).status, 0);
+    const std::string cof = SlurpFile(dir.file("rwa1.cof"));
+    ToolRun r = RunMxtool(dir, "cof bundle " + dir.file("c.vr") + " " + dir.file("SHNUHTH.cof") + " " +
+                                   dir.file("rwa1.cof"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string vr = SlurpFile(dir.file("c.vr"));
+    ASSERT_EQ(vr.size(), 2 * (24 + cof.size()));
+    const std::size_t second = 24 + cof.size();
+    EXPECT_EQ(vr.substr(0, 8), std::string(8, '\0'));
+    EXPECT_EQ(static_cast<unsigned char>(vr[8]) | static_cast<unsigned char>(vr[9]) << 8, cof.size());
+    EXPECT_EQ(vr.substr(12, 8), std::string("shnuhth\0", 8));
+    EXPECT_EQ(vr.substr(20, 4), std::string(4, '\0'));
+    EXPECT_EQ(vr.substr(second + 12, 8), std::string("rwa1\0\0\0\0", 8));
+    EXPECT_EQ(vr.substr(second + 24), cof);
+
+    ASSERT_EQ(RunMxtool(dir, "cof build " + dir.file("fig.txt") + " " + dir.file("longname.cof")).status, 0);
+    r = RunMxtool(dir, "cof bundle " + dir.file("d.vr") + " " + dir.file("longname.cof"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("1 to 7 characters"), std::string::npos) << r.err;
+}

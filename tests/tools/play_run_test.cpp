@@ -280,3 +280,49 @@ TEST_F(PlayRun, AClickWalksTheHeroAndItsNumbersAreFull)
     EXPECT_NE(out.find("\nroster Tester 3 1 65535 "), std::string::npos) << out;
     EXPECT_NE(out.find("\nroster 1\n"), std::string::npos) << out;
 }
+
+// The town around the hero: floors across the whole view, the hero's figure at its centre,
+// and the counts of what was drawn.
+TEST_F(PlayRun, AShotOfTheTownShowsTheFloorsAndTheHeroAtTheCentre)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const std::string shots = dir_.file("shots");
+    std::ofstream(dir_.file("script.play")) << "screen play\nwait 20\ndraw\nwhere\nshot town\nleave\nquit\n";
+    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("script.play") + " --shots " + shots +
+                                            " --seconds 120 -- client -gametype 0 -war -name Tester -ns -w");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t at = run.out.find("\ndraw floors ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    int floors = 0, walls = 0, units = 0, shadows = 0, ox = 0, oy = 0, px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + at, "\ndraw floors %d walls %d units %d shadows %d origin %d %d",
+                          &floors, &walls, &units, &shadows, &ox, &oy),
+              6);
+    ASSERT_EQ(std::sscanf(run.out.c_str() + run.out.find("\nwhere "), "\nwhere %d %d", &px, &py), 2);
+    // An 800 x 560 view holds about ten tiles a row over some fourteen rows.
+    EXPECT_GT(floors, 60);
+    EXPECT_GE(units, 1);
+    // The view's origin puts the player's foot point at the centre of the world area.
+    EXPECT_EQ(ox, (px - py) * 16 - 400);
+    EXPECT_EQ(oy, (px + py) * 8 - 280);
+
+    const std::string raw = dir_.file("town.rgb");
+    ASSERT_EQ(RunShell("convert '" + shots + "/town.png' -depth 8 rgb:'" + raw + "'"), 0);
+    const std::string pixels = SlurpFile(raw);
+    ASSERT_EQ(pixels.size(), 800u * 600 * 3);
+    auto at3 = [&](int x, int y)
+    { return reinterpret_cast<const unsigned char*>(pixels.data()) + (y * 800 + x) * 3; };
+    // Floor everywhere: no black left in a grid of points across the view (clear of the figure).
+    int black = 0;
+    for (int y = 20; y < 540; y += 40)
+        for (int x = 20; x < 800; x += 40)
+        {
+            const unsigned char* p = at3(x, y);
+            black += p[0] + p[1] + p[2] == 0;
+        }
+    EXPECT_EQ(black, 0);
+    // The hero's figure stands on its foot point at the centre.
+    const unsigned char* hero = at3(400, 260);
+    EXPECT_GT(hero[0] + hero[1] + hero[2], 600);
+}

@@ -1,6 +1,7 @@
 // Component files from their text description, and back.
 #include "cof_writer.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -248,5 +249,37 @@ bool CofDescribe(const std::uint8_t* bytes, std::size_t size, std::string* text,
             o << "\n";
         }
     *text = o.str();
+    return true;
+}
+
+bool CofBundle(const std::vector<CofBundleFile>& files, std::vector<std::uint8_t>* out, std::string* error)
+{
+    out->clear();
+    for (const CofBundleFile& f : files)
+    {
+        std::string base = f.path.substr(f.path.find_last_of("/\\") + 1);
+        const std::size_t dot = base.size() >= 4 ? base.size() - 4 : std::string::npos;
+        if (dot == std::string::npos || base[dot] != '.' || dot == 0 || dot >= 8)
+        {
+            *error = f.path + ": the name must be 1 to 7 characters and a four-character extension";
+            return false;
+        }
+        base.resize(dot);
+        for (char& c : base)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        CofFile cof{};
+        if (const char* why = CofFileOpen(f.bytes.data(), f.bytes.size(), &cof))
+        {
+            *error = f.path + ": " + why;
+            return false;
+        }
+        std::uint8_t header[24] = {};
+        const auto n = static_cast<std::uint32_t>(f.bytes.size());
+        for (int i = 0; i < 4; ++i)
+            header[8 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+        std::memcpy(header + 12, base.data(), base.size());
+        out->insert(out->end(), header, header + sizeof header);
+        out->insert(out->end(), f.bytes.begin(), f.bytes.end());
+    }
     return true;
 }

@@ -24,3 +24,13 @@ bool CofBuild(std::string_view description, std::vector<std::uint8_t>* file, std
 // The description of a checked file; false with the reason the file is refused.
 bool CofDescribe(const std::uint8_t* bytes, std::size_t size, std::string* text, std::string* error);
 const char* CofComponentToken(int component);
+
+// A common component file: each named file as a 24-byte record header (chain and pointer words
+// 0, flags 0, the data size, the lower-case base name of at most 7 characters) and its bytes.
+// False with the reason when a name does not fit or a file is refused.
+struct CofBundleFile
+{
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+};
+bool CofBundle(const std::vector<CofBundleFile>& files, std::vector<std::uint8_t>* out, std::string* error);

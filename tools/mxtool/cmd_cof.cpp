@@ -1,5 +1,6 @@
 // mxtool cof build SOURCE OUT.cof: a component file from its text description.
 // mxtool cof dump FILE.cof: the description of a file (the same format, so it builds again).
+// mxtool cof bundle OUT.vr FILE.cof...: an act's common component file of the named files.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,9 +39,32 @@ int sCof(int argc, char** argv)
         std::fputs(description.c_str(), stdout);
         return 0;
     }
-    std::fputs("usage: mxtool cof build SOURCE OUT.cof\n       mxtool cof dump FILE.cof\n", stderr);
+    if (argc >= 4 && !std::strcmp(argv[1], "bundle"))
+    {
+        std::vector<CofBundleFile> files;
+        for (int i = 3; i < argc; ++i)
+        {
+            if (!MxReadFile(argv[i], &text))
+                return std::fprintf(stderr, "mxtool cof bundle: cannot read %s\n", argv[i]), 1;
+            files.push_back({argv[i], std::vector<std::uint8_t>(text.begin(), text.end())});
+        }
+        std::vector<std::uint8_t> out;
+        if (!CofBundle(files, &out, &error))
+            return std::fprintf(stderr, "mxtool cof bundle: %s\n", error.c_str()), 1;
+        std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        if (!file)
+            return std::fprintf(stderr, "mxtool cof bundle: cannot write %s\n", argv[2]), 1;
+        return 0;
+    }
+    std::fputs("usage: mxtool cof build SOURCE OUT.cof\n       mxtool cof dump FILE.cof\n"
+               "       mxtool cof bundle OUT.vr FILE.cof...\n",
+               stderr);
     return 2;
 }
 } // namespace
 
-MX_COMMAND(cof, "cof", "cof build SOURCE OUT.cof | dump FILE.cof   component files of layered figures", sCof);
+MX_COMMAND(
+    cof, "cof",
+    "cof build SOURCE OUT.cof | dump FILE.cof | bundle OUT.vr FILE.cof...   component files of layered figures",
+    sCof);

@@ -12,6 +12,7 @@
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
+#include "client/draw/game_draw.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
@@ -22,6 +23,7 @@
 #include "gamesound/sound_tables.h"
 #include "net/net_client.h"
 #include "net/net_core.h"
+#include "gfx/gfx_front.h"
 #include "platform/clock.h"
 #include "sound/sound_sample.h"
 
@@ -230,6 +232,7 @@ void GameSessionInit()
     sGame.clock = GameFrameClock{};
     sGame.startTick = sGame.leavingTick = GetTickCount();
     DispatchSetUnitHooks({sFindForDispatch, sGetQueue, sSetQueue});
+    GameDrawStart();
 }
 
 void GameSessionShutdown()
@@ -238,6 +241,7 @@ void GameSessionShutdown()
     CUnitFreeAllUnits();
     RosterClear();
     FreeClientAct();
+    GameDrawStop();
     sGame.clock = GameFrameClock{};
 }
 
@@ -247,6 +251,17 @@ void GameUpdate()
     CUnitUpdateAll();
     GameMouseFrame();
     ++sGame.clock.updates;
+}
+
+void GameDraw()
+{
+    const bool scene = VrGfxHasRenderer() && VrGfxBeginScene(1);
+    GameDrawWorld();
+    ClientUiDraw(0);
+    // The overlay counts the frames drawn, with a renderer or without.
+    DrawDebugOverlay();
+    if (scene)
+        VrGfxEndScene();
 }
 
 std::uint32_t GameFrame(std::uint32_t)
@@ -301,12 +316,8 @@ std::uint32_t GameFrame(std::uint32_t)
             updated = true;
             GameClockAfterSingle(sGame.clock, elapsed);
         }
-        // The world's drawing joins here; the overlay counts the frames drawn.
         if (GameClockDraws(sGame.clock, due))
-        {
-            ClientUiDraw(0);
-            DrawDebugOverlay();
-        }
+            GameDraw();
         if (updated)
             SoundFrameUpdate();
     }

@@ -94,6 +94,9 @@ void GameSessionShutdown();
 // The client world's step of one tick: every unit's update with its held messages.
 void GameUpdate();
 
+// One drawn frame: the world, then the overlay, in a scene of their own.
+void GameDraw();
+
 // The play state (2): sends the create or join, runs the frames until the quit flag, queues
 // the clean-up. Returns the leave state.
 int ClientStatePlay();

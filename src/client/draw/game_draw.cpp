@@ -1,0 +1,117 @@
+#include "client/draw/game_draw.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/archive.h"
+#include "client/core/client_main.h"
+#include "client/draw/cof_cache.h"
+#include "client/draw/view.h"
+#include "client/draw/world_tiles.h"
+#include "client/game/game_act.h"
+#include "client/units/unit_store.h"
+#include "gfx/gfx_front.h"
+#include "gfx/gl_tiles.h"
+#include "gfx/render_options.h"
+#include "levels/dungeon.h"
+#include "levels/tile_cache.h"
+#include "util/log_thread.h"
+
+namespace
+{
+struct GameDrawState
+{
+    GameView* view = nullptr;
+    bool cache = false;
+    int paletteAct = -1;
+} sDraw;
+
+// On entering an act: its common component files, and its colours (pal.dat: 256 RGB
+// triples) into the renderer.
+void sEnterAct()
+{
+    const DungeonAct* act = ClientGetAct();
+    if (!act)
+        return;
+    const int n = DungeonGetActNo(act);
+    if (n == sDraw.paletteAct)
+        return;
+    sDraw.paletteAct = n;
+    GfxFreeCommonCofBank();
+    GfxLoadCommonCofs(n);
+    if (!VrGfxHasRenderer())
+        return;
+    char name[64];
+    std::snprintf(name, sizeof name, "DATA\\GLOBAL\\PALETTE\\ACT%d\\pal.dat", n + 1);
+    void* buffer = nullptr;
+    DWORD size = 0;
+    if (!ZFileLoadFile(name, &buffer, &size, 0, nullptr))
+    {
+        LogMessage("%s: not in the game data; the world keeps the last colours", name);
+        return;
+    }
+    if (size >= 768)
+    {
+        std::uint8_t palette[1024] = {};
+        const auto* rgb = static_cast<const std::uint8_t*>(buffer);
+        for (int i = 0; i < 256; ++i)
+            std::memcpy(&palette[i * 4], &rgb[i * 3], 3);
+        VrGfxSetPalette(palette);
+    }
+    ZFileUnloadFile(buffer);
+}
+} // namespace
+
+void GameDrawStart()
+{
+    if (!sDraw.cache)
+    {
+        TileCacheInit(0, TILE_CACHE_CLIENT_SIZE);
+        WorldTilesInstall();
+        sDraw.cache = true;
+    }
+    ViewInitBuffers();
+    sDraw.view = ViewCreate();
+    const ClientScreen& s = ClientGetScreen();
+    int w = s.screenWidth, h = s.screenHeight;
+    if (VrGfxHasRenderer())
+        VrGfxGetScreenSize(&w, &h);
+    ViewSetRect(sDraw.view, 0, 0, w, h - 40);
+    sDraw.paletteAct = -1;
+}
+
+void GameDrawStop()
+{
+    ViewDestroy(sDraw.view);
+    sDraw.view = nullptr;
+    ViewFreeBuffers();
+    GfxFreeCommonCofBank();
+    GfxFreePlayerCofBank();
+    if (sDraw.cache)
+    {
+        TileCacheClose(1);
+        OpenGLSetTileLoader(nullptr);
+        TileCacheSetFreeHook(nullptr);
+        TileCacheSetForgetHook(nullptr);
+        sDraw.cache = false;
+    }
+}
+
+GameView* GameGetView() { return sDraw.view; }
+
+void GameDrawWorld()
+{
+    GameView* view = sDraw.view;
+    const CUnit* player = GetPlayerUnit();
+    if (!view || !player)
+        return;
+    std::int32_t x = (player->x - player->y) * 16 - (view->rect.right - view->rect.left) / 2;
+    std::int32_t y = (player->x + player->y) * 8 - (view->rect.bottom - view->rect.top) / 2;
+    ViewApplyShake(&x, &y);
+    ViewSetOrigin(view, x, y);
+    ViewUpdate(view, false);
+    sEnterAct();
+    if (!VrGfxHasRenderer())
+        return;
+    ViewDrawWorld(view);
+}

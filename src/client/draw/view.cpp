@@ -1,0 +1,276 @@
+#include "client/draw/view.h"
+
+#include "client/core/client_main.h"
+#include "client/draw/floor_pass.h"
+#include "client/draw/light_map.h"
+#include "client/draw/weather.h"
+#include "client/game/game_session.h"
+#include "client/units/unit_store.h"
+#include "gfx/gfx_front.h"
+#include "gfx/render_options.h"
+#include "levels/dungeon.h"
+#include "platform/clock.h"
+#include "util/log_thread.h"
+#include "util/mem.h"
+
+namespace
+{
+constexpr std::int32_t kStarLevel = 74;
+constexpr int kStars = 256;
+constexpr std::uint32_t kStarStepMs = 40;
+constexpr std::uint32_t kFlashMs = 500;
+
+struct Star
+{
+    std::int32_t x, y, speed;
+    std::uint8_t colour;
+};
+
+struct ViewState
+{
+    bool buffers = false;
+    std::uint32_t lightFrame = 0;
+    std::uint32_t shakeStart = 0, rise = 0, hold = 0, fall = 0;
+    std::int32_t amplitude = 0, offsetX = 0, offsetY = 0;
+    std::uint32_t shakeSeed = 0x1234567u;
+    Star stars[kStars] = {};
+    bool starsReady = false;
+    std::uint32_t starTick = 0, starSeed = 0;
+    bool flashOn = false;
+    std::uint32_t flashEnd = 0;
+    DrawFrameStats stats{}, building{};
+} sView;
+
+std::uint32_t sRandom(std::uint32_t* seed)
+{
+    *seed = *seed * 0x6AC690C5u + 666u;
+    return *seed & 0xFFFFu;
+}
+
+std::uint32_t sBelow(std::uint32_t* seed, std::int32_t n)
+{
+    if (n < 1)
+        return 0;
+    const std::uint32_t v = sRandom(seed);
+    const auto u = static_cast<std::uint32_t>(n);
+    return (u & (u - 1)) == 0 ? v & (u - 1) : v % u;
+}
+
+void sResetStar(int i, bool atRightEdge, std::int32_t w, std::int32_t h)
+{
+    Star& s = sView.stars[i];
+    s.x = atRightEdge ? w + static_cast<std::int32_t>(sRandom(&sView.starSeed) & 7) - 1
+                      : static_cast<std::int32_t>(sBelow(&sView.starSeed, w));
+    s.y = static_cast<std::int32_t>(sBelow(&sView.starSeed, h));
+    s.speed = -1 - static_cast<std::int32_t>(sRandom(&sView.starSeed) % 5);
+    s.colour = static_cast<std::uint8_t>(255 - (sRandom(&sView.starSeed) & 7) * 8);
+}
+
+void sDrawStars(const GameView* view)
+{
+    const std::int32_t w = view->rect.right - view->rect.left, h = view->rect.bottom - view->rect.top;
+    if (!sView.starsReady)
+    {
+        sView.starSeed = GetTickCount() | 1;
+        for (int i = 0; i < kStars; ++i)
+            sResetStar(i, false, w, h);
+        sView.starsReady = true;
+        sView.starTick = GetTickCount();
+    }
+    for (const Star& s : sView.stars)
+        VrGfxDrawLine(s.x, s.y, s.x, s.y, s.colour, 255);
+    if (GetTickCount() - sView.starTick > kStarStepMs)
+    {
+        for (int i = 0; i < kStars; ++i)
+        {
+            sView.stars[i].x += sView.stars[i].speed;
+            if (sView.stars[i].x < 0)
+                sResetStar(i, true, w, h);
+        }
+        sView.starTick = GetTickCount();
+    }
+}
+} // namespace
+
+void ViewInitBuffers()
+{
+    if (sView.buffers)
+        LogMessage("the view's buffers were made twice");
+    sView.buffers = true;
+}
+
+void ViewFreeBuffers()
+{
+    if (!sView.buffers)
+        return;
+    sView.buffers = false;
+    sView.starsReady = false;
+}
+
+GameView* ViewCreate()
+{
+    auto* v = static_cast<GameView*>(MEM_ALLOC(sizeof(GameView), 0));
+    if (!v)
+        return nullptr;
+    *v = GameView{};
+    WallListInit(&v->list);
+    sView.lightFrame = 0;
+    return v;
+}
+
+void ViewDestroy(GameView* view)
+{
+    if (!view)
+        return;
+    WallListFree(&view->list);
+    MEM_FREE(view);
+}
+
+void ViewSetRect(GameView* view, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
+    if (!view)
+        return;
+    view->rect = {left, top, right, bottom};
+    int w = 640, h = 480;
+    if (VrGfxHasRenderer())
+        VrGfxGetScreenSize(&w, &h);
+    else
+        w = ClientGetScreen().screenWidth, h = ClientGetScreen().screenHeight;
+    view->cull = {-80, -80, w + 80, h - 47};
+    if (VrGfxHasRenderer() && VrGfxIsPerspectiveView())
+        view->cull = {-125, -110, w + 110, h - 47};
+}
+
+void ViewGetRect(const GameView* view, std::int32_t* left, std::int32_t* top, std::int32_t* right,
+                 std::int32_t* bottom)
+{
+    *left = view->rect.left, *top = view->rect.top, *right = view->rect.right, *bottom = view->rect.bottom;
+}
+
+void ViewSetOrigin(GameView* view, std::int32_t x, std::int32_t y) { view->originX = x, view->originY = y; }
+void ViewGetOrigin(const GameView* view, std::int32_t* x, std::int32_t* y)
+{
+    *x = view->originX, *y = view->originY;
+}
+
+void ViewUpdate(GameView* view, bool skipUnits)
+{
+    if (!view || (view->rect.right == 0 && view->rect.bottom == 0))
+        return;
+    WallListBuild(view, skipUnits);
+}
+
+void ViewDrawWorld(GameView* view)
+{
+    if (!view || (view->rect.right == 0 && view->rect.bottom == 0))
+        return;
+    sView.building = DrawFrameStats{};
+    sView.building.originX = view->originX;
+    sView.building.originY = view->originY;
+    if (GetGameFrameCount() > sView.lightFrame || sView.lightFrame == 0)
+    {
+        sView.lightFrame = GetGameFrameCount();
+        LightMapBuild();
+    }
+    if (const DungeonRoom* room = GetPlayerRoom(); room && DungeonGetLevelIdOfRoom(room) == kStarLevel)
+        sDrawStars(view);
+    if (view->list.layerFlags & DRAW_LAYER_SUNKEN)
+        DrawSunkenWalls(view);
+    DrawFloorPass(view);
+    ParticleDrawSplashes();
+    if (view->list.layerFlags & DRAW_LAYER_FLAT)
+        DrawCellFlatLists(view);
+    DrawWallsAndUnits(view);
+    if (view->list.layerFlags & DRAW_LAYER_OVERHEAD)
+        DrawOverheadTiles(view);
+    ParticleDrawWeather();
+    DrawScreenFlash();
+    sView.stats = sView.building;
+}
+
+std::int32_t ViewShakeAmplitudeAt(std::uint32_t e)
+{
+    const std::uint32_t total = sView.rise + sView.hold + sView.fall;
+    if (sView.amplitude == 0 || e > total)
+        return 0;
+    if (e < sView.rise)
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(sView.amplitude) * e / sView.rise);
+    if (e >= sView.rise + sView.hold)
+        return sView.fall ? static_cast<std::int32_t>(static_cast<std::int64_t>(sView.amplitude) * (total - e) /
+                                                      sView.fall)
+                          : 0;
+    return sView.amplitude;
+}
+
+void ViewStartShake(std::int32_t amplitude, std::uint32_t rise, std::uint32_t hold, std::uint32_t fall)
+{
+    if (hold == 0)
+        return;
+    sView.shakeStart = GetTickCount();
+    sView.amplitude = amplitude;
+    sView.rise = rise, sView.hold = hold, sView.fall = fall;
+}
+
+void ViewApplyShake(std::int32_t* x, std::int32_t* y)
+{
+    const std::uint32_t e = GetTickCount() - sView.shakeStart;
+    if (e > sView.rise + sView.hold + sView.fall)
+    {
+        ViewStopShake();
+        return;
+    }
+    const std::int32_t a = ViewShakeAmplitudeAt(e);
+    if (a <= 0)
+    {
+        sView.offsetX = sView.offsetY = 0;
+        return;
+    }
+    sView.offsetX = static_cast<std::int32_t>(sBelow(&sView.shakeSeed, 2 * a)) - a;
+    sView.offsetY = static_cast<std::int32_t>(sBelow(&sView.shakeSeed, 2 * a)) - a;
+    *x += sView.offsetX;
+    *y += sView.offsetY;
+}
+
+bool ViewGetShakeOffset(std::int32_t* x, std::int32_t* y)
+{
+    if (sView.amplitude == 0)
+        return false;
+    *x = sView.offsetX, *y = sView.offsetY;
+    return true;
+}
+
+void ViewStopShake() { sView.amplitude = sView.offsetX = sView.offsetY = 0; }
+
+void StartScreenFlash()
+{
+    sView.flashOn = true;
+    sView.flashEnd = GetTickCount() + kFlashMs;
+}
+void StopScreenFlash() { sView.flashOn = false; }
+
+std::int32_t ScreenFlashAlpha(std::uint32_t now)
+{
+    if (!sView.flashOn)
+        return -1;
+    // By difference: a flash that ends past the counter's wrap still ends.
+    const auto left = static_cast<std::int32_t>(sView.flashEnd - now);
+    if (left < 0)
+        return -1;
+    return left * 255 / static_cast<std::int32_t>(kFlashMs);
+}
+
+void DrawScreenFlash()
+{
+    const std::int32_t alpha = ScreenFlashAlpha(GetTickCount());
+    if (alpha < 0)
+    {
+        sView.flashOn = false;
+        return;
+    }
+    int w = 0, h = 0;
+    VrGfxGetScreenSize(&w, &h);
+    VrGfxFillRectAlpha(0, 0, w, h - 47, 0, alpha);
+}
+
+const DrawFrameStats& DrawGetFrameStats() { return sView.stats; }
+DrawFrameStats& DrawFrameStatsForPass() { return sView.building; }

@@ -1,0 +1,52 @@
+// The view: the window onto the world drawn each frame, its draw grid, the screen shake and
+// the screen flash, and the world draw that runs every world pass in order.
+#pragma once
+
+#include <cstdint>
+
+#include "client/draw/draw_utils.h"
+#include "client/draw/wall_list.h"
+
+struct GameView
+{
+    DrawRect rect; // the screen part that shows the world; right and bottom 0: nothing
+    DrawRect cull; // where floor tiles are drawn
+    std::int32_t originX, originY;
+    WallDrawList list;
+};
+
+// What the last drawn frame put on the screen.
+struct DrawFrameStats
+{
+    std::uint32_t floors, walls, units, shadows;
+    std::int32_t originX, originY;
+};
+
+void ViewInitBuffers();
+void ViewFreeBuffers();
+GameView* ViewCreate();
+void ViewDestroy(GameView* view);
+void ViewSetRect(GameView* view, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+void ViewGetRect(const GameView* view, std::int32_t* left, std::int32_t* top, std::int32_t* right,
+                 std::int32_t* bottom);
+void ViewSetOrigin(GameView* view, std::int32_t x, std::int32_t y);
+void ViewGetOrigin(const GameView* view, std::int32_t* x, std::int32_t* y);
+void ViewUpdate(GameView* view, bool skipUnits);
+void ViewDrawWorld(GameView* view);
+
+// Shake: a rise, a hold and a fall in ms; a hold of 0 starts nothing.
+void ViewStartShake(std::int32_t amplitude, std::uint32_t rise, std::uint32_t hold, std::uint32_t fall);
+void ViewApplyShake(std::int32_t* x, std::int32_t* y);
+bool ViewGetShakeOffset(std::int32_t* x, std::int32_t* y);
+void ViewStopShake();
+// The amplitude the shake has at e ms after its start (0 once it is over).
+std::int32_t ViewShakeAmplitudeAt(std::uint32_t elapsed);
+
+void StartScreenFlash();
+void DrawScreenFlash();
+void StopScreenFlash();
+// The flash's alpha at now: (end - now) * 255 / 500, -1 once it has ended or without one.
+std::int32_t ScreenFlashAlpha(std::uint32_t now);
+
+const DrawFrameStats& DrawGetFrameStats();
+DrawFrameStats& DrawFrameStatsForPass();

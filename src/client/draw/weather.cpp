@@ -1,0 +1,4 @@
+#include "client/draw/weather.h"
+
+void ParticleDrawSplashes() {}
+void ParticleDrawWeather() {}

@@ -1,0 +1,225 @@
+// The world drawing's own rules, without a renderer: the measures, the draw grid's order and
+// store, the wall fades, the shake and the flash.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "client/draw/draw_utils.h"
+#include "client/draw/floor_pass.h"
+#include "client/draw/view.h"
+#include "client/draw/wall_list.h"
+#include "gfx/gl_tiles.h"
+#include "levels/drlg_types.h"
+#include "platform/clock.h"
+
+namespace
+{
+TEST(DrawUtils, OctagonalDistanceAndRectEdges)
+{
+    struct Case
+    {
+        std::int32_t dx, dy;
+        std::uint32_t want;
+    };
+    for (const Case& c : {Case{3, -4, 5}, Case{0, 0, 0}, Case{-4, 3, 5}, Case{100, 0, 95}, Case{10, 10, 13}})
+        EXPECT_EQ(OctagonalDistance(c.dx, c.dy), c.want) << c.dx << " " << c.dy;
+    // The extremes neither overflow nor wrap.
+    EXPECT_EQ(OctagonalDistance(INT_MIN, 0), static_cast<std::uint32_t>((2147483648ull * 983) >> 10));
+    const DrawRect r{10, 20, 30, 40};
+    EXPECT_TRUE(RectContainsPoint(r, 10, 20));
+    EXPECT_TRUE(RectContainsPoint(r, 29, 39));
+    EXPECT_FALSE(RectContainsPoint(r, 30, 25)); // right edge
+    EXPECT_FALSE(RectContainsPoint(r, 15, 40)); // bottom edge
+    EXPECT_FALSE(RectContainsPoint(r, 9, 25));
+}
+
+class WallListTest : public testing::Test
+{
+  protected:
+    void SetUp() override { WallListInit(&list_); }
+    void TearDown() override { WallListFree(&list_); }
+    DrawListEntry* Tile(std::uint32_t layer)
+    {
+        tiles_.push_back(new TileEntry{});
+        tiles_.back()->flags = layer << TILE_ENTRY_LAYER_SHIFT;
+        DrawListEntry* e = WallListNewEntry(&list_);
+        *e = {DRAW_ENTRY_TILE, 0, 0, tiles_.back(), nullptr};
+        return e;
+    }
+    static std::vector<std::uint32_t> Layers(const DrawListEntry* head)
+    {
+        std::vector<std::uint32_t> out;
+        for (; head; head = head->next)
+            out.push_back(DrawEntryLayer(head));
+        return out;
+    }
+    ~WallListTest() override
+    {
+        for (TileEntry* t : tiles_)
+            delete t;
+    }
+    WallDrawList list_{};
+    std::vector<TileEntry*> tiles_;
+};
+
+TEST_F(WallListTest, InsertionKeepsLayerOrderAndEqualLayersInArrival)
+{
+    DrawListEntry* head = nullptr;
+    WallListInsertByLayer(&head, Tile(2));
+    DrawListEntry* one = Tile(1);
+    WallListInsertByLayer(&head, one);
+    EXPECT_EQ(head, one);
+    EXPECT_EQ(Layers(head), (std::vector<std::uint32_t>{1, 2}));
+
+    head = nullptr;
+    for (std::uint32_t l : {1u, 3u, 5u})
+        WallListInsertByLayer(&head, Tile(l));
+    WallListInsertByLayer(&head, Tile(2));
+    EXPECT_EQ(Layers(head), (std::vector<std::uint32_t>{1, 2, 3, 5}));
+    WallListInsertByLayer(&head, Tile(7));
+    DrawListEntry* second3 = Tile(3);
+    WallListInsertByLayer(&head, second3);
+    EXPECT_EQ(Layers(head), (std::vector<std::uint32_t>{1, 2, 3, 3, 5, 7}));
+    // The later layer-3 entry follows the earlier one.
+    EXPECT_EQ(head->next->next->next, second3);
+}
+
+TEST_F(WallListTest, TheStoreGrowsToTheLargestFrameAndKeepsItsEntriesInPlace)
+{
+    std::vector<DrawListEntry*> seen;
+    for (int i = 0; i < 3001; ++i)
+    {
+        DrawListEntry* e = WallListNewEntry(&list_);
+        ASSERT_NE(e, nullptr) << i;
+        *e = {DRAW_ENTRY_UNIT, i, i, nullptr, nullptr};
+        seen.push_back(e);
+    }
+    EXPECT_EQ(list_.count, 3001u);
+    // Earlier entries were not moved by the growth: links through them stay good.
+    for (int i = 0; i < 3001; ++i)
+        ASSERT_EQ(seen[static_cast<std::size_t>(i)]->x, i);
+    const std::uint32_t capacity = list_.capacity;
+    list_.count = 0; // the next frame's build
+    for (int i = 0; i < 3001; ++i)
+        EXPECT_EQ(WallListNewEntry(&list_), seen[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(list_.capacity, capacity);
+}
+
+TEST(ViewGrid, TheGridFollowsTheViewSize)
+{
+    ViewInitBuffers();
+    GameView* view = ViewCreate();
+    ASSERT_NE(view, nullptr);
+    // No player: the grid is made for the size, and nothing is listed.
+    ViewSetRect(view, 0, 0, 640, 440);
+    ViewUpdate(view, false);
+    EXPECT_EQ(view->list.gridCells, 961u);
+    EXPECT_EQ(view->list.count, 0u);
+    ViewSetRect(view, 0, 0, 800, 560);
+    ViewUpdate(view, false);
+    EXPECT_EQ(view->list.gridCells, 1156u);
+    EXPECT_EQ(view->list.rowMargin, 16u);
+    // A rectangle of right and bottom 0 draws and builds nothing.
+    ViewSetRect(view, 0, 0, 0, 0);
+    view->list.gridCells = 7;
+    ViewUpdate(view, false);
+    EXPECT_EQ(view->list.gridCells, 7u);
+    view->list.gridCells = 1156;
+    ViewDestroy(view);
+    ViewFreeBuffers();
+}
+
+TEST(WallFades, FadesRunOverHalfASecondAndTurnFromWhereTheyAre)
+{
+    for (const std::uint32_t start : {1000u, 0xFFFFFF00u}) // and across the counter's wrap
+    {
+        TileEntry t{};
+        t.alpha = 255;
+        WallDecideFade(&t, true, 10, 10, 9, 20, start); // the player west of the area's corner
+        EXPECT_EQ(t.popFlags & (WALL_FADE_FADED | WALL_FADE_FADING), WALL_FADE_FADED | WALL_FADE_FADING);
+        WallFadeStep(&t, start + 250);
+        EXPECT_EQ(t.alpha, 255 - 127 * 250 / 500) << start;
+        const std::uint8_t reached = t.alpha;
+        // A second decision while faded changes nothing.
+        WallDecideFade(&t, true, 10, 10, 9, 20, start + 250);
+        WallFadeStep(&t, start + 250);
+        EXPECT_EQ(t.alpha, reached);
+        // The player walks out: the fade turns and goes on from the alpha reached.
+        WallDecideFade(&t, true, 10, 10, 11, 11, start + 250);
+        EXPECT_EQ(t.popFlags & WALL_FADE_FADED, 0);
+        WallFadeStep(&t, start + 251);
+        EXPECT_NEAR(t.alpha, reached, 1) << start;
+        WallFadeStep(&t, start + 2000);
+        EXPECT_EQ(t.alpha, 255);
+        EXPECT_EQ(t.popFlags & WALL_FADE_FADING, 0);
+    }
+    // The player's own area (no link) brings a faded wall back; an unfaded one stays.
+    TileEntry shown{};
+    shown.alpha = 255;
+    WallDecideFade(&shown, false, 0, 0, 0, 0, 5);
+    EXPECT_EQ(shown.popFlags, 0);
+    TileEntry below{};
+    below.alpha = 255;
+    WallDecideFade(&below, true, 10, 10, 12, 9, 5); // north of the corner
+    EXPECT_TRUE(below.popFlags & WALL_FADE_FADED);
+}
+
+TEST(WallLight, SamplePointsFollowTheDirectionAndTheFade)
+{
+    std::int32_t p[6][2];
+    WallLightOffsets(1, false, p);
+    EXPECT_EQ(p[0][0], 2);
+    EXPECT_EQ(p[5][1], -5);
+    WallLightOffsets(6, true, p); // 6 as 1, faded: the other side
+    EXPECT_EQ(p[0][0], -2);
+    WallLightOffsets(9, true, p);
+    EXPECT_EQ(p[3][0], -2);
+    EXPECT_EQ(p[3][1], -1);
+    WallLightOffsets(42, false, p); // from a damaged file: its own point
+    for (auto& q : p)
+        EXPECT_TRUE(q[0] == 0 && q[1] == 0);
+    GfxFloorVertex v[kFloorGrid * kFloorGrid];
+    BuildFloorVertices(100, 50, 0, 0, true, v);
+    EXPECT_EQ(v[0].x, 100);
+    EXPECT_EQ(v[0].y, 50);
+    EXPECT_EQ(v[5].x, 180); // the right corner of the diamond
+    EXPECT_EQ(v[5].y, 90);
+    EXPECT_EQ(v[35].y, 130); // the bottom corner
+    EXPECT_EQ(v[35].level, 255);
+}
+
+TEST(ViewShake, EnvelopesAndTheFlash)
+{
+    ClockSetManual(5000);
+    ViewStartShake(10, 100, 0, 100); // hold 0: nothing starts
+    std::int32_t x = 0, y = 0;
+    EXPECT_FALSE(ViewGetShakeOffset(&x, &y));
+    ViewStartShake(10, 100, 200, 100);
+    EXPECT_EQ(ViewShakeAmplitudeAt(50), 5);
+    EXPECT_EQ(ViewShakeAmplitudeAt(200), 10);
+    EXPECT_EQ(ViewShakeAmplitudeAt(350), 5);
+    EXPECT_EQ(ViewShakeAmplitudeAt(401), 0);
+    ViewStartShake(10, 0, 200, 0); // no rise, no fall: full at once, gone at the end of the hold
+    EXPECT_EQ(ViewShakeAmplitudeAt(0), 10);
+    EXPECT_EQ(ViewShakeAmplitudeAt(200), 0);
+    ClockAdvance(100);
+    ViewApplyShake(&x, &y);
+    EXPECT_TRUE(x >= -10 && x < 10 && y >= -10 && y < 10);
+    ClockAdvance(200);
+    ViewApplyShake(&x, &y);
+    EXPECT_FALSE(ViewGetShakeOffset(&x, &y));
+
+    StartScreenFlash();
+    EXPECT_EQ(ScreenFlashAlpha(5300), 255);
+    EXPECT_EQ(ScreenFlashAlpha(5550), 127);
+    EXPECT_EQ(ScreenFlashAlpha(5801), -1);
+    ClockSetManual(0xFFFFFF00u); // the end past the counter's wrap still ends by difference
+    StartScreenFlash();
+    EXPECT_EQ(ScreenFlashAlpha(0xFFFFFF00u + 250), 127);
+    EXPECT_EQ(ScreenFlashAlpha(0xFFFFFF00u + 600), -1);
+    StopScreenFlash();
+    EXPECT_EQ(ScreenFlashAlpha(0xFFFFFF00u), -1);
+    ClockSetReal();
+}
+} // namespace
