@@ -9,10 +9,11 @@ struct SGAMEDATA;
 struct Unit;
 struct DungeonRoom;
 
-// A piece of a room that population fills as one: a tile rectangle (left, top, right,
+// A piece of a room that population fills as one: an alert word, a tile rectangle (left, top, right,
 // bottom in tiles), the room it lies in, an in-use word (non-zero: taken) and the next.
 struct RoomArea
 {
+    std::int32_t alert; // first: the AI reads a monster's area as its alert word
     std::int32_t left, top, right, bottom;
     DungeonRoom* room;
     std::uint32_t inUse;
@@ -69,8 +70,8 @@ Unit* MonsterSpawnLevelClassNearUnit(SGAMEDATA* game, Unit* unit, std::int32_t m
 int MonsterCheckSpawnPosition(std::int32_t monsterClass, DungeonRoom* room, std::int32_t x, std::int32_t y,
                               int spawning);
 // 1 when at least one monster was placed around the leader.
-int MonsterSpawnRing(SGAMEDATA* game, Unit* leader, std::int32_t monsterClass, std::int32_t mode, std::int32_t count,
-                     int ringSet, std::uint16_t flags);
+int MonsterSpawnRing(SGAMEDATA* game, Unit* leader, std::int32_t monsterClass, std::int32_t mode,
+                     std::int32_t count, int ringSet, std::uint16_t flags);
 // A free random position of the room (or area) for the class, up to 20 tries.
 int MonsterFindSpawnPosition(SGAMEDATA* game, DungeonRoom* room, RoomArea* area, std::int32_t monsterClass,
                              std::int32_t* outX, std::int32_t* outY, int avoidEntrances);
