@@ -411,7 +411,7 @@ Unit* MonsterSpawnLevelClassNearUnit(SGAMEDATA* game, Unit* unit, std::int32_t m
                                      std::int32_t searchRadius, std::uint16_t flags)
 {
     DungeonRoom* room = unit ? UnitsGetRoom(unit) : nullptr;
-    if (!room || !DungeonGetRoomLevelIdEx(room))
+    if (!room || !room->drlgRoom || !DungeonGetRoomLevelIdEx(room))
         return nullptr;
     return MonsterSpawnNearUnit(game, unit, MonstersResolveClassForLevel(room, monsterClass), mode, searchRadius,
                                 flags);
