@@ -11,8 +11,10 @@
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
 #include "server/server_env.h"
+#include "server/game/idle_rooms.h"
 #include "server/game/server_frame.h"
 #include "server/game/game_lifecycle.h"
+#include "monsters/monster_idle.h"
 #include "monsters/monster_populate.h"
 #include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"
@@ -32,6 +34,7 @@ void sInstallMonsterWorld()
     ServerFrameHooks frame = GameGetFrameHooks();
     frame.populateRoom = MonstersOnRoomActivated;
     GameSetFrameHooks(&frame);
+    SUnitInactiveSetMonsterHooks(MonstersGetIdleHooks());
 }
 
 void sInit(int gameType)

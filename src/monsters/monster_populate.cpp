@@ -474,9 +474,10 @@ void MonsterSpawnRoomPresets(SGAMEDATA* game, DungeonRoom* room)
             NetLogLine("monster preset %d refused: outside the index space", u->classId);
             continue;
         }
-        MonsterSpawnRoomMonster(
-            game, room, u->classId, room->subtileRect.x + u->x, room->subtileRect.y + u->y,
-            u->mode >= 0 && u->mode < static_cast<std::int32_t>(MONMODE_COUNT) ? u->mode : MONMODE_NEUTRAL);
+        MonsterSpawnRoomMonster(game, room, u->classId, room->subtileRect.x + u->x, room->subtileRect.y + u->y,
+                                u->mode >= 0 && u->mode < static_cast<std::int32_t>(MONMODE_COUNT)
+                                    ? u->mode
+                                    : std::int32_t{MONMODE_NEUTRAL});
     }
 }
 

@@ -13,6 +13,8 @@
 
 namespace
 {
+MonsterTotals sTotals{};
+
 const MonStatsRecord* sRow(std::int32_t cls)
 {
     return cls >= 0 && cls < DataTblsGetMonStatsCount() ? DataTblsGetMonStatsRecord(cls) : nullptr;
@@ -229,8 +231,7 @@ void MonsterRegionCountSpawn(MonsterRegionTable* table, DungeonRoom* room, Unit*
 {
     if (!monster || !MonsterGetData(monster))
         return;
-    if (table)
-        ++table->spawned;
+    ++sTotals.spawned;
     if (uncounted)
     {
         MonsterChangeFlagWord2(monster, MONSTER_FLAG2_UNCOUNTED, 1);
@@ -258,8 +259,7 @@ std::uint32_t MonsterRegionCountKill(MonsterRegionTable* table, Unit* monster)
 {
     if (!monster || !MonsterGetData(monster))
         return 0;
-    if (table)
-        ++table->killed;
+    ++sTotals.killed;
     if (sUncounted(monster))
         return 1;
     const auto side = static_cast<std::uint32_t>(StatsGetUnitAlignment(monster));
@@ -318,3 +318,5 @@ void MonsterCountUnique(SGAMEDATA* game, Unit* monster)
             ++r->uniquesCounted;
     data->typeFlags |= MONTYPE_COUNTED_UNIQUE;
 }
+
+MonsterTotals MonstersGetTotals() { return sTotals; }

@@ -71,9 +71,6 @@ struct MonsterRegionTable
     Seed seed;
     std::uint32_t seedValue;
     std::uint32_t superUniquesPlaced[16]; // a bit per superunique row
-    // Totals of the whole game, for the host's summary.
-    std::uint32_t spawned;
-    std::uint32_t killed;
     // Each room's population area, kept while the game lives (monsters point at theirs).
     std::unordered_map<DungeonRoom*, RoomArea>* areas;
 };
@@ -95,3 +92,11 @@ std::uint32_t MonsterRegionUncountKill(MonsterRegionTable* table, Unit* monster)
 void MonsterRegionMoveUnit(MonsterRegionTable* table, std::int32_t storedLevel, std::int32_t currentLevel,
                            std::uint32_t side, int dead, int storedFlag, Unit* monster);
 void MonsterCountUnique(SGAMEDATA* game, Unit* monster);
+
+// Every monster placed by the spawning core and every one that entered its death mode,
+// over all games of the process (the host's summary).
+struct MonsterTotals
+{
+    std::uint32_t spawned, killed;
+};
+MonsterTotals MonstersGetTotals();

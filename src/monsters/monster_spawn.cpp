@@ -341,6 +341,8 @@ Unit* MonsterSpawnCore(SpawnRequest* request)
                               createFlags, static_cast<std::uint32_t>(r.mode), r.unitId);
     if (!m)
         return nullptr;
+    // Its first mode, which queues its first think.
+    MonsterStartSpawnMode(r.game, m, x, y);
     MonsterRegionCountSpawn(r.game->monsterRegions, room, m,
                             (row->dwFlags & MONSTATS_FLAG_NEVERCOUNT) || (r.flags & SPAWN_UNCOUNTED));
     if (MonsterServerData* data = MonsterGetData(m))

@@ -11,12 +11,15 @@
 #include "model/collision_map.h"
 #include "model/unit_position.h"
 #include "monster_fixture.h"
+#include "monsters/ai/ai_invariant.h"
+#include "monsters/monster_idle.h"
 #include "monsters/monster_mods.h"
 #include "monsters/monster_populate.h"
 #include "monsters/monster_region.h"
 #include "monsters/monster_spawn.h"
 #include "monsters/monster_unique.h"
 #include "server/game_table.h"
+#include "server/idle_monsters.h"
 #include "tables/levels.h"
 #include "tables/monster_looks.h"
 
@@ -365,6 +368,14 @@ TEST_F(MonsterSpawnTest, PopulationCapsTheDensityAndFillsOnlyFreeAreas)
     EXPECT_EQ(r->roomsOpened, 2);
     EXPECT_EQ(r->roomsPopulated, 1);
     EXPECT_GT(Monsters(), 0);
+    // Every monster placed thinks: its first mode queued its AI.
+    for (Unit* bucket : Game()->unitHash[UNIT_MONSTER])
+        for (Unit* m = bucket; m; m = m->nextInHash)
+            EXPECT_GE(FramesTo(m, MONSTER_EVENT_AI), 0) << m->unitId;
+    Frames(50);
+    std::vector<std::uint32_t> frozen;
+    AiCountFrozenMonsters(Game(), &frozen);
+    EXPECT_TRUE(frozen.empty());
 }
 
 TEST_F(MonsterSpawnTest, SparsePopulationPlacesAboutItsShareOfGroups)
@@ -408,5 +419,97 @@ TEST_F(MonsterSpawnTest, PresetIndexesOutsideTheirSpaceOrTablesPlaceNothing)
     EXPECT_EQ(MonsterSpawnRoomMonster(Game(), rooms_[1], kImp, 60, 20, MONMODE_NEUTRAL), nullptr);
     EXPECT_NE(MonsterSpawnRoomMonster(Game(), rooms_[1], kShambler, 60, 20, MONMODE_NEUTRAL), nullptr);
     EXPECT_EQ(Monsters(), 1);
+}
+TEST_F(MonsterSpawnTest, MonstersOfIdleRoomsComeBackWithTheirModifiersAndCounts)
+{
+    SetRoomLevel(1, 2);
+    MonsterRegion* r = MonsterRegionGet(Game()->monsterRegions, 2);
+    const InactiveMonsterHooks* hooks = MonstersGetIdleHooks();
+    Unit* leader = MonsterSpawnUnique(Game(), rooms_[1], nullptr, kShambler, 0, 60, 20, 0);
+    ASSERT_NE(leader, nullptr);
+    const std::int32_t counted = r->monstersCounted, uniques = r->uniquesCounted;
+    ASSERT_EQ(uniques, 1);
+    std::vector<std::pair<InactiveMonsterExtra, std::pair<std::uint32_t, std::uint32_t>>> stored;
+    for (Unit* bucket : Game()->unitHash[UNIT_MONSTER])
+        for (Unit* u = bucket; u; u = u->nextInHash)
+        {
+            InactiveMonsterExtra e{};
+            hooks->save(u, &e);
+            stored.push_back({e, {u->unitId, u->classId}});
+        }
+    const std::vector<std::uint8_t> mods(Data(leader)->modifierIds, Data(leader)->modifierIds + 9);
+    const std::uint16_t name = Data(leader)->nameId;
+    const std::uint32_t leaderId = leader->unitId;
+    SUnitRemoveAllUnits(Game());
+    for (const auto& [e, ids] : stored)
+    {
+        Unit* m = hooks->restore(Game(), rooms_[1], 60, 20, ids.second, ids.first, MONMODE_NEUTRAL, e);
+        ASSERT_NE(m, nullptr) << ids.first;
+        hooks->moved(Game(), 2, 2, 0, 0, m);
+        EXPECT_EQ(m->unitId, ids.first);
+        EXPECT_EQ(Data(m)->typeFlags & ~MONTYPE_COUNTED_UNIQUE, e.typeFlags & ~MONTYPE_COUNTED_UNIQUE);
+    }
+    Unit* back = SUnitFindUnit(Game(), UNIT_MONSTER, leaderId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(Data(back)->modifierIds, Data(back)->modifierIds + 9), mods);
+    EXPECT_EQ(Data(back)->nameId, name);
+    EXPECT_EQ(r->monstersCounted, counted);
+    EXPECT_EQ(r->uniquesCounted, uniques);
+    // A record whose class the tables no longer hold places nothing; its count goes.
+    InactiveMonsterExtra e{};
+    e.superUnique = -1;
+    EXPECT_EQ(hooks->restore(Game(), rooms_[1], 70, 20, 30000, 999, MONMODE_NEUTRAL, e), nullptr);
+    hooks->moved(Game(), 2, 2, 0, 0, nullptr);
+    EXPECT_EQ(r->monstersCounted, counted - 1);
+}
+
+TEST_F(MonsterSpawnTest, UniquesChampionsAndSuperuniquesGetTheirModifiersAndGroups)
+{
+    SetRoomLevel(1, 2);
+    SetRoomLevel(2, 2);
+    // A unique of difficulty 0: one rolled modifier, 3-6 minions carrying only the xfer ones.
+    Unit* u = MonsterSpawnUnique(Game(), rooms_[1], nullptr, kShambler, 0, 60, 20, 0);
+    ASSERT_NE(u, nullptr);
+    EXPECT_TRUE(MonsterHasTypeFlag(u, MONTYPE_UNIQUE));
+    EXPECT_FALSE(MonsterHasTypeFlag(u, MONTYPE_CHAMPION));
+    int rolled = 0;
+    for (std::uint8_t id : Data(u)->modifierIds)
+        rolled += id != 0;
+    EXPECT_LE(rolled, Game()->difficulty + 1);
+    int minions = 0;
+    for (Unit* bucket : Game()->unitHash[UNIT_MONSTER])
+        for (Unit* m = bucket; m; m = m->nextInHash)
+            if (m != u && MonsterHasTypeFlag(m, MONTYPE_MINION))
+            {
+                ++minions;
+                for (std::uint8_t id : Data(m)->modifierIds)
+                    if (id)
+                        EXPECT_TRUE(DataTblsGetMonUModRecord(id)->nXfer) << int(id);
+            }
+    EXPECT_GE(minions, 3);
+    EXPECT_LE(minions, 6);
+    // A champion: one modifier, no minions, and made once only.
+    const int before = Monsters();
+    Unit* c = MonsterSpawn(Game(), rooms_[2], 100, 20, kShambler, MONMODE_NEUTRAL, -1, 0);
+    ASSERT_NE(c, nullptr);
+    MonsterMakeChampionWithMod(Game(), c, 16);
+    MonsterMakeChampionWithMod(Game(), c, 16);
+    EXPECT_TRUE(MonsterHasTypeFlag(c, MONTYPE_CHAMPION));
+    EXPECT_EQ(Data(c)->modifierIds[0], 16);
+    EXPECT_EQ(Data(c)->modifierIds[1], 0);
+    EXPECT_EQ(Monsters(), before + 1);
+    // A superunique without Stacks comes once per game.
+    for (std::int32_t row = 0; row < DataTblsGetSuperUniqueCount(); ++row)
+    {
+        const SuperUniquesRecord* su = DataTblsGetSuperUniqueRecord(row);
+        if (!su || su->nStacks || su->nClass < 0 || su->nClass >= DataTblsGetMonStatsCount() ||
+            !(DataTblsGetMonStatsRecord(su->nClass)->dwFlags & MONSTATS_FLAG_ENABLED))
+            continue;
+        Unit* s = MonsterSpawnSuperUnique(Game(), rooms_[2], 110, 25, row);
+        ASSERT_NE(s, nullptr) << row;
+        EXPECT_EQ(MonsterGetSuperUniqueIndex(s), row);
+        EXPECT_EQ(MonsterSpawnSuperUnique(Game(), rooms_[2], 90, 25, row), nullptr);
+        break;
+    }
 }
 } // namespace

@@ -215,6 +215,8 @@ TEST(MonsterTool, PopulateRefusesWhatItCannotMake)
         const ToolRun run = RunMxtool(dir, c.args);
         EXPECT_EQ(run.status, c.status) << c.args << run.err;
         if (c.status == 1)
+        {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << run.err;
+        }
     }
 }

@@ -10,10 +10,12 @@
 #include "server/players/char_save.h"
 #include "server/room_digest.h"
 #include "server/server_env.h"
+#include "monsters/monster_idle.h"
 #include "monsters/monster_populate.h"
 #include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"
 #include "server/game/game_lifecycle.h"
+#include "server/game/idle_rooms.h"
 #include "server/game/server_frame.h"
 #include "skills/skills_install.h"
 
@@ -44,6 +46,7 @@ void sInstallMonsterWorld()
     ServerFrameHooks frame = GameGetFrameHooks();
     frame.populateRoom = MonstersOnRoomActivated;
     GameSetFrameHooks(&frame);
+    SUnitInactiveSetMonsterHooks(MonstersGetIdleHooks());
 }
 } // namespace
 
