@@ -10,6 +10,7 @@
 #include "app/gamesound_wiring.h"
 #include "app/media_hosts.h"
 #include <cstdio>
+#include <vector>
 
 #include "base/archive.h"
 #include "client/core/client_env.h"
@@ -28,6 +29,7 @@
 #include "sound/sound_device.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
+#include "ui/ui_archive.h"
 #include "ui/ui_fault.h"
 #include "ui/ui_font.h"
 #include "ui/ui_screenshot.h"
@@ -38,12 +40,6 @@
 
 namespace
 {
-struct AppState
-{
-    HZARCHIVE gameData;
-};
-AppState sApp{};
-
 void sStartLibraries(LaunchSettings* settings)
 {
     UtilLibraryInit(settings->DIRECT, 0);
@@ -53,20 +49,54 @@ void sStartLibraries(LaunchSettings* settings)
 
 void sStopLibraries(LaunchSettings*) { AsyncDataShutdown(); }
 
-// Stands in for the UI library's archive sets until they land: the game data must open and its
-// string and data tables must load, and the player is told which file is wrong and how.
+HZARCHIVE sGameData()
+{
+    const ArchiveRecord* record = VrWinArchiveGetSlot(ARCHIVE_GAME_DATA);
+    return record ? record->handle : nullptr;
+}
+
+// The player is told which archive of the sets is missing or damaged, and why. A set that
+// failed closes what it had opened, so each closed one is tried again on its own.
+void sReportMissingArchive()
+{
+    std::vector<int> required = {ARCHIVE_GAME_DATA, ARCHIVE_SOUNDS, ARCHIVE_SPEECH};
+    if (IsExpansionInstalled())
+        required.push_back(ARCHIVE_EXPANSION_DATA);
+    required.insert(required.end(), {ARCHIVE_GRAPHICS, ARCHIVE_MUSIC});
+    for (int slot : required)
+    {
+        const char* name = VrWinArchiveSlotName(slot);
+        HZARCHIVE probe = nullptr;
+        if (VrWinArchiveGetSlot(slot) || ZFileOpenArchive(name, 0, 0, &probe))
+        {
+            if (probe)
+                ZFileCloseArchive(probe);
+            continue;
+        }
+        char path[ZFILE_PATH_SIZE] = {};
+        char reason[128] = {};
+        ZFileArchiveOpenFailure(path, sizeof path, reason, sizeof reason);
+        std::fprintf(stderr, "morvex2: %s \"%s\" %s\n",
+                     slot == ARCHIVE_GAME_DATA ? "the game data archive" : "the archive", path[0] ? path : name,
+                     reason[0] ? reason : "does not open");
+        return;
+    }
+    std::fprintf(stderr, "morvex2: the game's archives do not open together\n");
+}
+
+// The game data and media sets must open and the game data's string and data tables must load;
+// the player is told which file is wrong and how.
 bool sOpenArchives(LaunchSettings*)
 {
-    char archivePath[ZFILE_PATH_SIZE] = {};
-    if (!ZFileOpenArchive("Morvex II Game Data", 100, 0, &sApp.gameData))
+    const bool data = VrWinArchiveOpenGameData() != 0;
+    if (!data || !VrWinArchiveOpenMedia(nullptr, nullptr, 0, nullptr))
     {
-        char reason[128];
-        ZFileArchiveOpenFailure(archivePath, sizeof archivePath, reason, sizeof reason);
-        std::fprintf(stderr, "morvex2: the game data archive \"%s\" %s\n", archivePath, reason);
-        sApp.gameData = nullptr;
+        sReportMissingArchive();
+        VrWinArchiveCloseGameData();
         return false;
     }
-    ZFileArchiveHostPath(sApp.gameData, archivePath, sizeof archivePath);
+    char archivePath[ZFILE_PATH_SIZE] = {};
+    ZFileArchiveHostPath(sGameData(), archivePath, sizeof archivePath);
     bool ok = true;
     if (!StringTableLoad(0, nullptr, IsExpansionInstalled()))
     {
@@ -74,7 +104,7 @@ bool sOpenArchives(LaunchSettings*)
                      StringTableLastError());
         return false;
     }
-    if (!DataTblsLoadAll(sApp.gameData, 0, 0))
+    if (!DataTblsLoadAll(sGameData(), 0, 0))
     {
         std::fprintf(stderr, "morvex2: the game data archive \"%s\" does not load: %s\n", archivePath,
                      DataTblsGetLastError());
@@ -87,12 +117,7 @@ bool sOpenArchives(LaunchSettings*)
     return ok;
 }
 
-void sCloseArchives()
-{
-    if (sApp.gameData)
-        ZFileCloseArchive(sApp.gameData);
-    sApp.gameData = nullptr;
-}
+void sCloseArchives() { VrWinArchiveCloseGameData(); }
 
 bool sOpenDisplay(HMODULE instance, LaunchSettings* settings)
 {
@@ -104,7 +129,7 @@ void sStartSound(LaunchSettings* settings) { VrSoundInit(settings->ExpansionInst
 // The client loads the tables of the game data the loop opened, once a run.
 void sClientTables(bool hosting)
 {
-    if (sApp.gameData && !DataTblsLoadAll(sApp.gameData, 0, hosting ? 1 : 0))
+    if (sGameData() && !DataTblsLoadAll(sGameData(), 0, hosting ? 1 : 0))
         std::fprintf(stderr, "morvex2: the data tables do not load: %s\n", DataTblsGetLastError());
 }
 

@@ -1,6 +1,7 @@
 #include "app/gamesound_wiring.h"
 
 #include "client/game/game_session.h"
+#include "client/units/unit_store.h"
 #include "gamesound/gamesound_context.h"
 #include "gamesound/sound_report.h"
 #include "shell/play/play.h"
@@ -33,11 +34,17 @@ const PlayVerb kMusicVerb{"music", "music", sNoWords, sMusicPump};
 
 void AppInstallGameSound()
 {
-    // The client's units, rooms and weather are not in yet: without a listener every sound
-    // plays as one without a unit, and no level means no ambience or area song.
+    // The listener is a server-side unit record the client does not keep yet: until it does,
+    // every sound plays as one without a unit. The level drives ambience and the area songs.
     GameSoundContext context{};
     context.isInGame = [] { return int(IsInGame()); };
     context.gameType = [] { return GetGameType(); };
+    context.playerLevelId = []
+    {
+        const CUnit* player = GetPlayerUnit();
+        return player ? player->levelId : 0;
+    };
+    context.gameFrameCount = [] { return GetGameFrameCount(); };
     GameSoundSetContext(&context);
 }
 

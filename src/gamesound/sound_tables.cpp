@@ -376,7 +376,8 @@ std::uint32_t* SoundSongPosition(std::int32_t id)
     return SoundIsSongId(id) ? &sCat.songPositions[std::size_t(id - sCat.firstSong)] : nullptr;
 }
 
-std::int32_t GetPlayerLevelId() { return GsPlayerUnit() ? GsPlayerLevelId() : 0; }
+// The context answers 0 without a player or a room.
+std::int32_t GetPlayerLevelId() { return GsPlayerLevelId(); }
 
 std::int32_t GetPlayerSoundEnv()
 {

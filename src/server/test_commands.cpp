@@ -8,6 +8,7 @@
 
 #include "levels/drlg_types.h"
 #include "levels/dungeon.h"
+#include "levels/tile_projects.h"
 #include "model/player_data.h"
 #include "model/stat_list.h"
 #include "model/unit.h"
@@ -103,12 +104,43 @@ int sDigestRows(SGAMEDATA*, Unit* player, const char* arguments)
     return 1;
 }
 
+// "tamperroom": moves one tile of the speaker's room a tile sideways, one whose subtiles stamp
+// something when there is one, so that a client's rebuilt room no longer matches this one.
+int sTamperRoom(SGAMEDATA*, Unit* player, const char*)
+{
+    DungeonRoom* room = player ? UnitsGetRoom(player) : nullptr;
+    if (!room)
+        return 0;
+    using ListFn = TileEntry* (*)(const DungeonRoom*, std::uint32_t*);
+    static constexpr ListFn kLists[] = {DungeonGetRoomTileList1, DungeonGetRoomTileList2, DungeonGetRoomTileList3};
+    TileEntry* first = nullptr;
+    TileEntry* stamping = nullptr;
+    for (ListFn list : kLists)
+    {
+        std::uint32_t count = 0;
+        TileEntry* entries = list(room, &count);
+        for (std::uint32_t i = 0; entries && i < count && !stamping; ++i)
+        {
+            const std::uint8_t* flags = entries[i].tile ? TileProjectsGetSubtileFlags(entries[i].tile) : nullptr;
+            first = first ? first : &entries[i];
+            if (flags && std::any_of(flags, flags + 25, [](std::uint8_t f) { return f != 0; }))
+                stamping = &entries[i];
+        }
+    }
+    TileEntry* chosen = stamping ? stamping : first;
+    if (!chosen)
+        return 0;
+    chosen->tileX += chosen->tileX + 1 < room->tileRect.width ? 1 : -1;
+    return 1;
+}
+
 void sAddBuiltIns()
 {
     if (sTest.commands.empty())
     {
         sTest.commands.push_back({"digests", sDigests});
         sTest.commands.push_back({"digestrows", sDigestRows});
+        sTest.commands.push_back({"tamperroom", sTamperRoom});
     }
 }
 } // namespace

@@ -11,7 +11,8 @@ struct Unit;
 
 inline constexpr char TEST_COMMAND_MARK = '#';
 // "#digests" and "#digestrows TX TY" answer the speaker with lines of this name: the rooms
-// of its level as this side built them, for a client to compare with its own.
+// of its level as this side built them, for a client to compare with its own; "#tamperroom"
+// moves one tile of the speaker's room, so that a test sees the comparison fail.
 inline constexpr const char* TEST_DIGEST_NAME = "#digest";
 inline constexpr int TEST_DIGEST_ROW_PIECE = 48;
 

@@ -227,9 +227,13 @@ int VrWinRunLoop(void (*frameCallback)(int frame))
             MSG msg{};
             if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
             {
-                gUi.loopRunning = GetMessage(&msg, nullptr, 0, 0) ? 1 : 0;
-                if (!gUi.loopRunning && gUi.quitHandler)
-                    gUi.quitHandler();
+                // Only a quit message ends the loop here: a stop asked for meanwhile holds.
+                if (!GetMessage(&msg, nullptr, 0, 0))
+                {
+                    gUi.loopRunning = 0;
+                    if (gUi.quitHandler)
+                        gUi.quitHandler();
+                }
                 TranslateMessage(&msg);
                 DispatchMessage(&msg);
                 continue;

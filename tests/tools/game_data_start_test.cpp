@@ -49,11 +49,15 @@ class GameDataStart : public testing::Test
     void SetUp() override
     {
         fs::create_directories(bin);
-        const fs::path program = fs::path(ToolBinDir()) / "morvex2";
-        std::error_code ec;
-        fs::create_hard_link(program, bin / "morvex2", ec);
-        if (ec)
-            fs::copy_file(program, bin / "morvex2");
+        for (const char* name :
+             {"morvex2", "Morvex II Sounds", "Morvex II Speech", "Morvex II Graphics", "Morvex II Music"})
+        {
+            const fs::path from = fs::path(ToolBinDir()) / name;
+            std::error_code ec;
+            fs::create_hard_link(from, bin / name, ec);
+            if (ec)
+                fs::copy_file(from, bin / name);
+        }
         fs::copy_file(fs::path(ToolBinDir()) / kPatchName, bin / kPatchName);
     }
 
@@ -144,6 +148,25 @@ TEST_F(GameDataStart, MissingEmptyTruncatedOrDamagedArchives)
             sWrite(archive, c.bytes);
         ExpectRefused(c.what);
     }
+}
+
+// The sounds, speech, graphics and music come with the game data: without one the game does not start.
+TEST_F(GameDataStart, TheMediaArchivesMustBeThere)
+{
+    fs::copy_file(fs::path(ToolBinDir()) / kArchiveName, archive);
+    for (const char* name : {"Morvex II Sounds", "Morvex II Speech", "Morvex II Graphics", "Morvex II Music"})
+    {
+        SCOPED_TRACE(name);
+        const fs::path moved = dir.path() / name;
+        fs::rename(bin / name, moved);
+        const ToolRun run = Start();
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("morvex2: the archive \"" + (bin / name).string() + "\" is missing\n"),
+                  std::string::npos)
+            << run.err;
+        fs::rename(moved, bin / name);
+    }
+    EXPECT_EQ(Start().status, 0);
 }
 
 TEST_F(GameDataStart, DamagedOrMissingStringTables)

@@ -187,6 +187,25 @@ TEST_F(PlayRun, TheSoundVerbsListInstancesAndMusic)
     EXPECT_EQ(bad.err.rfind("play: line 1: instances 3: takes nothing", 0), 0u) << bad.err;
 }
 
+// In town the ambience and the town's song play once the game has run a while; without sound
+// nothing is loaded and no song is chosen.
+TEST_F(PlayRun, TheTownPlaysItsAmbienceAndSongUnlessSoundIsOff)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const std::string script = "screen play\nwait 200\ninstances\nmusic\nleave\nquit\n";
+    const ToolRun sound = Play(script, "client -gametype 0 -war -name Tester");
+    EXPECT_EQ(sound.status, 0) << sound.err;
+    EXPECT_NE(sound.out.find(" id 52 state playing "), std::string::npos) << sound.out;
+    EXPECT_NE(sound.out.find(" id 4657 state playing "), std::string::npos) << sound.out;
+    EXPECT_NE(sound.out.find("\nmusic song 4657 "), std::string::npos) << sound.out;
+    const ToolRun quiet = Play(script, "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out.find("\ninstance "), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("\nmusic song 0 "), std::string::npos) << quiet.out;
+}
+
 // A new user's first game alone: a character made by mxtool, the client module run from the
 // command line, the states, the town, the player and its place, the leave and the end.
 TEST_F(PlayRun, ASinglePlayerGameEntersTheTownAndLeaves)

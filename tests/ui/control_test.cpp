@@ -11,6 +11,7 @@
 
 #include "base/window_message.h"
 #include "platform/clock.h"
+#include "platform/message_queue.h"
 #include "ui/ui_control.h"
 #include "ui/ui_screenshot.h"
 #include "ui_fixture.h"
@@ -177,6 +178,27 @@ TEST_F(ControlTest, LoopKeepsItsBudgetAndDropsADeepBacklog)
     EXPECT_GE(passes, 4 * 40 - 25 * 4 - 8);
     EXPECT_LE(passes, 4 * 40 - 25 * 4 + 8);
     ClockSetReal();
+}
+
+// A stop asked for while a message waits is not undone by taking that message.
+TEST_F(ControlTest, AStopHoldsWhenAMessageIsQueued)
+{
+    static int passes;
+    passes = 0;
+    VrWinSetEventPump(
+        []
+        {
+        if (++passes == 2)
+        {
+            PostMessage(VrWinGetMainWindow(), WM_KEYUP, 0x41, 0);
+            VrWinStopLoop();
+        }
+        if (passes > 50) // the fault: the loop ran on
+            VrWinStopLoop();
+    });
+    VrWinRunLoop(nullptr);
+    VrWinSetEventPump(nullptr);
+    EXPECT_EQ(passes, 2);
 }
 
 TEST_F(ControlTest, ScreenshotsSkipTakenNamesAndKeepASecondApart)

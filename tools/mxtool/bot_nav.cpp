@@ -551,7 +551,7 @@ void BotNavSeeMessage(const std::uint8_t* m, int length)
 
 bool BotNavIsVerb(const std::string& verb)
 {
-    return verb == "towarp" || verb == "takewarp" || verb == "cross" || verb == "digests";
+    return verb == "towarp" || verb == "takewarp" || verb == "cross" || verb == "digests" || verb == "tamper";
 }
 
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args)
@@ -590,6 +590,14 @@ BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>&
         return sUse(c);
     if (verb == "digests")
         return sDigests(c);
+    if (verb == "tamper")
+    {
+        // The host moves a tile of the room the player stands in: the next digests must differ.
+        if (!c.say)
+            return sEnd(c, false, "tamper: nothing here speaks to the host");
+        c.say(c.owner, "#tamperroom");
+        return sEnd(c, true, "asked the host to move a tile of this room");
+    }
     // cross: the walk to the level's other warp, then its use.
     if (!s.walked)
     {

@@ -15,6 +15,7 @@
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
+#include "gamesound/sound_tables.h"
 #include "gfx/gfx_front.h"
 #include "levels/preset_file.h"
 #include "platform/fatal.h"
@@ -362,6 +363,7 @@ bool SetClientMemoryBudget(bool withTileCache)
         return false;
     }
     // The caches take their sizes from here as they are built.
+    SoundSetCacheBudget(static_cast<std::uint32_t>(b.soundReserve));
     return true;
 }
 

@@ -14,9 +14,13 @@
 #include "client/game/game_act.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_store.h"
+#include "gamesound/sound_ambience.h"
+#include "gamesound/sound_instances.h"
+#include "gamesound/sound_tables.h"
 #include "net/net_client.h"
 #include "net/net_core.h"
 #include "platform/clock.h"
+#include "sound/sound_sample.h"
 
 namespace
 {
@@ -291,10 +295,11 @@ std::uint32_t GameFrame(std::uint32_t)
             updated = true;
             GameClockAfterSingle(sGame.clock, elapsed);
         }
-        (void)updated;
         // The world's drawing joins here; the overlay counts the frames drawn.
         if (GameClockDraws(sGame.clock, due))
             DrawDebugOverlay();
+        if (updated)
+            SoundFrameUpdate();
     }
 
     if (sGame.leaveRequested && (!sGame.serverReady || now - sGame.leaveTick > GAME_LEAVE_TIMEOUT_MS))
@@ -303,6 +308,18 @@ std::uint32_t GameFrame(std::uint32_t)
 }
 
 void GameNoteJoinAccepted() { sGame.joinAccepted = true; }
+
+void GameEndSounds()
+{
+    if (!SoundTablesLoaded())
+        return;
+    VrSoundFadeOut(180);
+    StopAllSounds();
+    MusicReset();
+    SoundFreeTables();
+    // The fade left the master volume at 0: the front end's sounds need it back.
+    VrSoundSetMasterVolume(255);
+}
 
 void GameLeave()
 {
@@ -344,6 +361,8 @@ int ClientStatePlay()
         sGame.startTick = GetTickCount();
         if (IsHostingGame(type))
             ServerThreadGo();
+        const LaunchSettings* settings = GetLaunchSettings();
+        SoundLoadTables(settings ? settings->SOUNDBKG : 0);
         GameSessionInit();
         if (!sGame.quit)
             RunMessageLoop(GameFrame);
@@ -353,6 +372,7 @@ int ClientStatePlay()
         // A game that ends in the ordinary way returns to the front end.
         if (!sGame.leaveRequested)
             GameLeave();
+        GameEndSounds();
     }
     SetQuitToDesktop(0);
     sGame.inGame = false;

@@ -101,5 +101,7 @@ int ClientStatePlay();
 std::uint32_t GameFrame(std::uint32_t frame);
 // The server took the player in (the join's accept); until then the join's bound runs.
 void GameNoteJoinAccepted();
+// The end of a game's sounds: a short fade, every sound stopped, the tables freed.
+void GameEndSounds();
 // Leaves as the game menu's exit does: the leave message, then the leave wait.
 void GameLeave();

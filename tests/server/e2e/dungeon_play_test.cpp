@@ -103,4 +103,24 @@ TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
     EXPECT_EQ(host.status, 0) << host.out;
     EXPECT_EQ(Number(host.out, "clients joined: "), Number(host.out, "clients left: ")) << host.out;
 }
+// A room the host changed after the client built it is found by the comparison, with the room
+// and the first subtile where the two differ.
+TEST_F(DungeonPlayTest, ARoomTheHostChangedIsReportedWithItsFirstDifferingSubtile)
+{
+    hostExtra_ = "--test-commands";
+    StartHost();
+    auto bots = RunBots({{"Dana", "war", "wait 25\ndigests\ntamper\nwait 5\ndigests\n", ""}});
+    const std::string& out = bots[0].out;
+    EXPECT_EQ(bots[0].status, 1) << out;
+    EXPECT_TRUE(HasLine(out, "asked the host to move a tile of this room")) << out;
+    std::size_t agreed = out.find("digests: "), differs = out.find("digests: the room at tile ");
+    ASSERT_NE(agreed, std::string::npos) << out;
+    EXPECT_LT(agreed, differs) << "the rooms agreed before the change\n" << out;
+    ASSERT_NE(differs, std::string::npos) << out;
+    const std::string line = out.substr(differs, out.find('\n', differs) - differs);
+    EXPECT_NE(line.find(" differs: host "), std::string::npos) << line;
+    EXPECT_NE(line.find("; first differing subtile "), std::string::npos) << line;
+    const BotResult host = StopHost();
+    EXPECT_EQ(host.status, 0) << host.out;
+}
 } // namespace
