@@ -12,6 +12,7 @@
 #include "model/unit_position.h"
 #include "monster_fixture.h"
 #include "monsters/ai/ai_invariant.h"
+#include "monsters/monster_formation.h"
 #include "monsters/monster_idle.h"
 #include "monsters/monster_mods.h"
 #include "monsters/monster_populate.h"
@@ -498,6 +499,13 @@ TEST_F(MonsterSpawnTest, UniquesChampionsAndSuperuniquesGetTheirModifiersAndGrou
     EXPECT_EQ(Data(c)->modifierIds[0], 16);
     EXPECT_EQ(Data(c)->modifierIds[1], 0);
     EXPECT_EQ(Monsters(), before + 1);
+    // Life by a percentage is formed in 64 bits and capped, down as well as up.
+    StatsSetUnitStat(c, MSTAT_MAX_LIFE, 0x40000000, 0);
+    MonsterAddLifePercent(c, 1000);
+    EXPECT_EQ(StatsGetUnitStat(c, MSTAT_MAX_LIFE, 0), 0x7FFFFFFF);
+    EXPECT_EQ(StatsGetUnitStat(c, MSTAT_LIFE, 0), 0x7FFFFFFF);
+    MonsterAddLifePercent(c, -50);
+    EXPECT_EQ(StatsGetUnitStat(c, MSTAT_MAX_LIFE, 0), 0x7FFFFFFF - 0x7FFFFFFF / 2);
     // A superunique without Stacks comes once per game.
     for (std::int32_t row = 0; row < DataTblsGetSuperUniqueCount(); ++row)
     {
@@ -511,5 +519,46 @@ TEST_F(MonsterSpawnTest, UniquesChampionsAndSuperuniquesGetTheirModifiersAndGrou
         EXPECT_EQ(MonsterSpawnSuperUnique(Game(), rooms_[2], 90, 25, row), nullptr);
         break;
     }
+}
+TEST_F(MonsterSpawnTest, TheFormationOfClass340PlacesItsLeaderAndMinionsOrFailsAsAWhole)
+{
+    for (std::int32_t cls = 340; cls <= 343; ++cls)
+    {
+        ASSERT_NE(Row(cls), nullptr) << cls;
+        Row(cls)->wMonStatsEx = Row(kShambler)->wMonStatsEx;
+        Row(cls)->dwFlags |= MONSTATS_FLAG_ENABLED;
+        Row(cls)->nBaseId = static_cast<std::int16_t>(cls);
+    }
+    DungeonRoom* room = rooms_[1];
+    Unit* target = Spawn(kShambler, 60, 20);
+    ASSERT_NE(target, nullptr);
+    const int before = Monsters();
+    // Test mode: nothing placed; one blocked place of the four fails it all.
+    EXPECT_EQ(MonsterSpawnFormationAtUnit(Game(), room, 0, 0, target, 340, SPAWN_TEST_ONLY), 1);
+    EXPECT_EQ(Monsters(), before);
+    Block(room, 59, 21);
+    EXPECT_EQ(MonsterSpawnFormationAtUnit(Game(), room, 0, 0, target, 340, SPAWN_TEST_ONLY), 0);
+    EXPECT_EQ(MonsterSpawnFormationAtUnit(Game(), room, 0, 0, target, 339, 0), 0);
+    // For real elsewhere: the leader of class 340 with its three minions 341-343 linked to it.
+    Unit* other = Spawn(kShambler, 90, 20);
+    ASSERT_EQ(MonsterSpawnFormationAtUnit(Game(), rooms_[2], 0, 0, other, 340, 0), 1);
+    std::multiset<std::uint32_t> classes;
+    Unit* leader = nullptr;
+    for (Unit* bucket : Game()->unitHash[UNIT_MONSTER])
+        for (Unit* m = bucket; m; m = m->nextInHash)
+            if (m->classId >= 340 && m->classId <= 343)
+            {
+                classes.insert(m->classId);
+                leader = m->classId == 340 ? m : leader;
+            }
+    EXPECT_EQ(classes, (std::multiset<std::uint32_t>{340, 341, 342, 343}));
+    ASSERT_NE(leader, nullptr);
+    for (Unit* bucket : Game()->unitHash[UNIT_MONSTER])
+        for (Unit* m = bucket; m; m = m->nextInHash)
+            if (m->classId >= 341 && m->classId <= 343)
+                EXPECT_EQ(AiGeneralGetTargetUnit(m), leader);
+    // A minion entry before any leader places nothing.
+    const std::int32_t minionFirst[] = {1, 0, 0, 0, 0, FORMATION_MINION};
+    EXPECT_EQ(MonsterSpawnFormation(Game(), rooms_[2], 100, 30, nullptr, kShambler, 1, minionFirst, 0), 0);
 }
 } // namespace
