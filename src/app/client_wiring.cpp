@@ -11,8 +11,12 @@
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
 #include "server/server_env.h"
+#include "server/game/idle_rooms.h"
 #include "server/game/server_frame.h"
 #include "server/game/game_lifecycle.h"
+#include "monsters/monster_idle.h"
+#include "monsters/monster_populate.h"
+#include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"
 #include "skills/skills_install.h"
 
@@ -22,6 +26,17 @@ namespace
 // started during it uses the same one.
 GameTable sGameTable;
 
+// The monsters in the world: regions live with each game, rooms fill as they open.
+void sInstallMonsterWorld()
+{
+    static const GameContentHooks content{MonsterRegionCreateAll, MonsterRegionFreeAll, nullptr};
+    GameSetContentHooks(&content);
+    ServerFrameHooks frame = GameGetFrameHooks();
+    frame.populateRoom = MonstersOnRoomActivated;
+    GameSetFrameHooks(&frame);
+    SUnitInactiveSetMonsterHooks(MonstersGetIdleHooks());
+}
+
 void sInit(int gameType)
 {
     ServerSetTransport(nullptr);
@@ -30,6 +45,7 @@ void sInit(int gameType)
     GameServerInit();
     // The monsters and the skill framework, in that order, after the server's own installs.
     MonstersInstall();
+    sInstallMonsterWorld();
     SkillsInstall();
 }
 

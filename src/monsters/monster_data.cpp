@@ -1,4 +1,5 @@
 #include "monsters/monster_data.h"
+#include "monsters/monster_region.h"
 
 #include <algorithm>
 #include <set>
@@ -224,10 +225,11 @@ void MonsterInitMonster(SGAMEDATA* game, DungeonRoom* room, Unit* unit, std::uin
     const MonStatsRecord* row = data->monStats;
     if (!row)
         return;
-    // The level's monster region, which hands out component sets, comes with the spawning.
-    const std::uint8_t* sets = nullptr;
     if (row->wMonStatsEx != MONSTERS_NO_ROW && DataTblsGetMonStats2Record(row->wMonStatsEx))
     {
+        // The level's region hands out the class's component sets (a count, then the sets).
+        const RegionEntry* entry = MonsterRegionAddClass(game->monsterRegions, room, unit);
+        const std::uint8_t* sets = entry ? &entry->setCount : nullptr;
         MonsterRollComponents(sets, unit);
         if (unit->classId == 311)
             data->base.components[10] = static_cast<std::uint8_t>(SeedStep(&unit->seed) & 3);

@@ -1,4 +1,5 @@
 #include "monsters/monster_modes.h"
+#include "monsters/monster_region.h"
 
 #include "levels/dungeon.h"
 #include "model/dynamic_path.h"
@@ -234,7 +235,7 @@ std::int32_t sStartDeath(SGAMEDATA* game, MonsterModeChange* change)
     SUnitSetMode(game, unit, MONMODE_DEATH);
     MonsterOnDeath(game, unit, change->direction);
     MonsterDropDeathTreasure(game, change);
-    // Counting the kill in the level's monster region comes with the regions.
+    MonsterRegionCountKill(game->monsterRegions, unit);
     if (DungeonRoom* room = UnitsGetRoom(unit))
         DungeonPushRingValue(room->deathRing, unit->unitId);
     // The death effects of deathDmg classes (riders, exploding corpses) come with the skills.

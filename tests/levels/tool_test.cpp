@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "8ebd822b2a2bad3a721498e824206b880833bfe3"},
-        {1, 7, "024de096552a3cbc6946c2a05175cafe7451c544"},
-        {1, 1000, "2bece79685159bcf8f98b6729116f4d986b5829a"},
+        {1, 1, "812595d764d9c67042783809be4464731ab209fc"},
+        {1, 7, "4f629097f6d6c9eed04bbf70db5e771c03405ec9"},
+        {1, 1000, "5b793f1e5abb92bdbeeb2183bbb360d14978520b"},
         {2, 1, "5f9abeaf8acf9bd7f16885a8f10e060278a2519b"},
         {2, 7, "02171e9268e6a436c2bbcd954e50124311fa8c9d"},
         {2, 1000, "eb9cbfed46c0e73d99dca2accd352b4c1cfa12b3"},

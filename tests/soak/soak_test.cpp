@@ -417,7 +417,8 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     // these bounds are only for a run that hangs.
     const long seconds = frames * frameMs / 1000 * 30 + 600;
     const std::string audit = dir_.file("audit.txt"), clock = " --frame-ms " + std::to_string(frameMs);
-    hostExtra_ = "--seconds " + std::to_string(seconds + 300) + clock + " --audit " + audit;
+    // The wilderness's monsters stay away: the gold and item counts are the players' own.
+    hostExtra_ = "--seconds " + std::to_string(seconds + 300) + clock + " --audit " + audit + " --monsters off";
 
     // The players first play a moment each, so that they come back as characters that
     // have played, and have touched Thornwood's waypoint.

@@ -112,3 +112,111 @@ TEST(MonsterTool, TableCheckReportsARegenerationOutOfRange)
     EXPECT_EQ(run.out.rfind("compcode\t", 0), 0u) << "the tables are still listed";
 }
 } // namespace
+
+namespace
+{
+std::string sGameData() { return "'" + (fs::path(ToolBinDir()) / "Morvex II Game Data").string() + "'"; }
+
+struct Populated
+{
+    int status = -1;
+    std::vector<std::string> monsters; // the monster lines
+    std::string summary, digest, err;
+};
+
+Populated sPopulate(const TempDir& dir, const std::string& args)
+{
+    const ToolRun run = RunMxtool(dir, "monster populate " + args + " " + sGameData());
+    Populated p;
+    p.status = run.status;
+    p.err = run.err;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("monster ", 0) == 0)
+            p.monsters.push_back(line);
+        else if (line.rfind("populated: ", 0) == 0)
+            p.summary = line;
+        else if (line.rfind("digest ", 0) == 0)
+            p.digest = line;
+    return p;
+}
+} // namespace
+
+TEST(MonsterTool, PopulateReplaysEveryActOneLevelAndSeedsDiffer)
+{
+    TempDir dir;
+    for (int level = 2; level <= 9; ++level)
+    {
+        const std::string args = "--seed 5 --level " + std::to_string(level);
+        const Populated a = sPopulate(dir, args);
+        ASSERT_EQ(a.status, 0) << args << a.err;
+        EXPECT_FALSE(a.monsters.empty()) << args;
+        EXPECT_EQ(a.summary.rfind("populated: " + std::to_string(a.monsters.size()) + " monsters in ", 0), 0u)
+            << a.summary;
+        EXPECT_EQ(sPopulate(dir, args).digest, a.digest) << args;
+    }
+    std::vector<std::string> digests;
+    for (int seed = 1; seed <= 4; ++seed)
+        digests.push_back(sPopulate(dir, "--seed " + std::to_string(seed)).digest);
+    std::sort(digests.begin(), digests.end());
+    EXPECT_EQ(std::unique(digests.begin(), digests.end()), digests.end());
+}
+
+TEST(MonsterTool, PopulateLeadsUniquesWithMinionsAndHarrowmereWithItsPeople)
+{
+    TempDir dir;
+    // Harrowmere: only its people, whatever the density.
+    const Populated town = sPopulate(dir, "--level 1");
+    ASSERT_EQ(town.status, 0) << town.err;
+    std::vector<int> classes;
+    for (const std::string& line : town.monsters)
+        classes.push_back(std::atoi(line.c_str() + line.find(' ', 8) + 1));
+    std::sort(classes.begin(), classes.end());
+    EXPECT_EQ(classes, (std::vector<int>{147, 148, 150, 154, 155})) << town.summary;
+
+    int leaders = 0;
+    for (int seed = 1; seed <= 6; ++seed)
+    {
+        const Populated p = sPopulate(dir, "--level 3 --seed " + std::to_string(seed));
+        ASSERT_EQ(p.status, 0) << p.err;
+        for (std::size_t i = 0; i < p.monsters.size(); ++i)
+        {
+            if (p.monsters[i].size() < 7 || p.monsters[i].compare(p.monsters[i].size() - 7, 7, " unique") != 0)
+                continue;
+            std::size_t minions = 0;
+            while (i + 1 + minions < p.monsters.size() &&
+                   p.monsters[i + 1 + minions].find(" minion") != std::string::npos)
+                ++minions;
+            EXPECT_LE(minions, 6u) << p.monsters[i];
+            leaders += minions >= 3;
+        }
+    }
+    EXPECT_GT(leaders, 0);
+}
+
+TEST(MonsterTool, PopulateRefusesWhatItCannotMake)
+{
+    TempDir dir;
+    std::ofstream(dir.file("damaged")) << "not an archive at all";
+    const struct
+    {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"monster populate --level 30000 " + sGameData(), 1},
+        {"monster populate --act 2 --level 2 " + sGameData(), 1},
+        {"monster populate --difficulty 3 " + sGameData(), 2},
+        {"monster populate --act 6 " + sGameData(), 2},
+        {"monster populate " + dir.file("damaged"), 1},
+        {"monster populate", 2},
+    };
+    for (const auto& c : cases)
+    {
+        const ToolRun run = RunMxtool(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << run.err;
+        if (c.status == 1)
+        {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << run.err;
+        }
+    }
+}

@@ -29,6 +29,8 @@
 #include "platform/thread.h"
 #include "monsters/ai/ai_invariant.h"
 #include "monsters/ai/ai_table.h"
+#include "monsters/monster_populate.h"
+#include "monsters/monster_region.h"
 #include "server/audit.h"
 #include "server/game_table.h"
 #include "server/players/char_save.h"
@@ -158,7 +160,7 @@ double sPercentile(std::vector<double> v, double p)
 
 int sHost(int argc, char** argv)
 {
-    long port = 0, seconds = -1, seed = -1;
+    long port = 0, seconds = -1, seed = -1, difficulty = 0;
     const char* saveDir = nullptr;
     bool noBan = false; // tests: every client comes from 127.0.0.1, hostile ones too
     const char* auditPath = nullptr;
@@ -191,6 +193,18 @@ int sHost(int argc, char** argv)
             auditPath = argv[++i];
         else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
             dataPath = argv[++i];
+        else if (std::strcmp(argv[i], "--monsters") == 0 && i + 1 < argc)
+        {
+            const std::string v = argv[++i];
+            if (v != "on" && v != "off")
+                return std::fprintf(stderr, "mxtool game host: bad --monsters (on or off)\n"), 2;
+            MonstersSetPopulationOn(v == "on");
+        }
+        else if (std::strcmp(argv[i], "--difficulty") == 0 && i + 1 < argc)
+        {
+            if (!sParseNumber(argv[++i], 0, 2, &difficulty))
+                return std::fprintf(stderr, "mxtool game host: bad --difficulty (0-2)\n"), 2;
+        }
         else if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
         {
             if (!sParseNumber(argv[++i], 1, kFrameMs, &framePeriod))
@@ -242,6 +256,7 @@ int sHost(int argc, char** argv)
     ServerResetCounters();
     GameSetServerGameType(GAME_TYPE_HOSTED_OWNER);
     GameSetSeed(seed >= 0, static_cast<std::uint32_t>(seed < 0 ? 0 : seed));
+    GameSetDifficulty(static_cast<int>(difficulty));
     GameTable table;
     GameSetGameTable(&table, &table);
     GameServerInit();
@@ -300,8 +315,9 @@ int sHost(int argc, char** argv)
                 sPercentile(frameMs, 0.5), sPercentile(frameMs, 0.99), c.messagesSent,
                 ranSeconds > 0 ? c.messagesSent / ranSeconds : 0.0, memoryBefore, sMemoryKb("VmHWM:"));
     std::printf("monster think time median: %.3f ms a frame\nmonster think time 99th percentile: %.3f ms a frame\n"
-                "monsters frozen: %zu\n",
-                sPercentile(thinkMs, 0.5), sPercentile(thinkMs, 0.99), frozen.size());
+                "monsters frozen: %zu\nmonsters spawned: %u\nmonsters killed: %u\n",
+                sPercentile(thinkMs, 0.5), sPercentile(thinkMs, 0.99), frozen.size(), MonstersGetTotals().spawned,
+                MonstersGetTotals().killed);
     if (const TradeSaveWindows w = PlrTradeGetSaveWindows(); w.exchanges)
         std::printf("trade saves: %u exchanges, both files sent within %llu us (longest), %llu us (mean)\n",
                     w.exchanges, static_cast<unsigned long long>(w.longestMicros),
@@ -320,15 +336,17 @@ int sGame(int argc, char** argv)
     }
     std::fprintf(stderr, "usage: mxtool game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban]\n"
                          "                        [--audit FILE] [--frame-ms N] [--data DATA] [--test-commands]\n"
+                         "                        [--monsters on|off] [--difficulty 0-2]\n"
                          "       mxtool game bot PORT --name NAME --class CODE [--script FILE] [--seconds N]\n"
                          "                       [--char FILE.vrs] [--save FILE.vrs]\n");
     return 2;
 }
 } // namespace
 
-MX_COMMAND(game, "game",
-           "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N] "
-           "[--data DATA] [--test-commands]: a hosted game's server on 127.0.0.1 (PORT 0: one the kernel picks, "
-           "printed as \"listening on 127.0.0.1:N\"); "
-           "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
-           sGame);
+MX_COMMAND(
+    game, "game",
+    "game host PORT [--seconds N] [--seed S] [--save-dir DIR] [--no-ban] [--audit FILE] [--frame-ms N] "
+    "[--data DATA] [--test-commands] [--monsters on|off] [--difficulty 0-2]: a hosted game's server on 127.0.0.1 (PORT 0: one the kernel picks, "
+    "printed as \"listening on 127.0.0.1:N\"); "
+    "game bot PORT --name NAME --class CODE [--script FILE]: a scripted test client of it",
+    sGame);

@@ -38,6 +38,7 @@
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
 #include "proto/server_messages.h"
+#include "tables/monsters.h"
 #include "tables/seed.h"
 #include "tables/waypoint.h"
 #include "tool_files.h"
@@ -143,7 +144,14 @@ struct Bot
     int x = 0, y = 0;
     std::map<std::uint32_t, SeenPlayer> players;
     std::map<std::uint32_t, SeenObject> objects;
-    std::map<std::pair<int, int>, int> rooms; // tile origin -> level
+    struct SeenMonster
+    {
+        std::uint32_t cls, mode, lifePercent;
+        int x, y;
+    };
+    std::map<std::uint32_t, SeenMonster> monsters;            // those it was told of, by id
+    int packedLife = -1, packedMana = -1, packedStamina = -1; // whole points from the status messages
+    std::map<std::pair<int, int>, int> rooms;                 // tile origin -> level
     std::vector<HeardLine> heard;
     std::set<std::string> leftNames;
     std::vector<std::string> refusedNames; // whispers the server could not deliver
@@ -282,16 +290,79 @@ void sPlayerStatus(Bot& bot, const std::uint8_t* m, int length)
     BitBuffer bits;
     BitBufferInit(&bits, copy, static_cast<std::uint32_t>(length));
     const std::uint32_t id = BitBufferReadBits(&bits, 8);
+    int life = -1, mana = -1;
     if (id != SCMD_PLAYER_STAMINA_PACKED)
-        BitBufferReadBits(&bits, 30); // life and mana
-    BitBufferReadBits(&bits, 15);     // stamina
+    {
+        life = static_cast<int>(BitBufferReadBits(&bits, 15));
+        mana = static_cast<int>(BitBufferReadBits(&bits, 15));
+    }
+    const int stamina = static_cast<int>(BitBufferReadBits(&bits, 15));
     if (id == SCMD_PLAYER_STATUS_PACKED)
         BitBufferReadBits(&bits, 14); // the two percents
     const int x = static_cast<int>(BitBufferReadBits(&bits, 16));
     const int y = static_cast<int>(BitBufferReadBits(&bits, 16));
     if (bits.overflow)
         return (void)sLine("could not decode 0x%02x: %d bytes", m[0], length);
+    if (life >= 0)
+        bot.packedLife = life, bot.packedMana = mana;
+    bot.packedStamina = stamina;
     sOwnPosition(bot, x, y, nullptr);
+}
+
+// A monster it is told of: its class, place, life in 128ths and the mode in the stream's first bits.
+void sAddMonster(Bot& bot, const std::uint8_t* m, int length)
+{
+    if (length < 14)
+        return (void)sLine("could not decode 0x%02x: %d bytes", m[0], length);
+    bot.monsters[ReadLe32(m + 1)] = {ReadLe16(m + 5), static_cast<std::uint32_t>(m[13] & 0xF),
+                                     static_cast<std::uint32_t>(m[11]) * 100 / 128, ReadLe16(m + 7),
+                                     ReadLe16(m + 9)};
+}
+
+std::string sMonsterCode(std::uint32_t cls)
+{
+    const MonStatsRecord* row =
+        static_cast<std::int32_t>(cls) < DataTblsGetMonStatsCount() ? DataTblsGetMonStatsRecord(cls) : nullptr;
+    std::string code;
+    for (int i = 0; row && i < 4; ++i)
+    {
+        const char c = static_cast<char>((row->dwCode >> (8 * i)) & 0xFF);
+        if (c == 0 || c == ' ')
+            break;
+        code += c;
+    }
+    return code.empty() ? "-" : code;
+}
+
+// The monsters, hp and xp verbs: what the server told of them.
+bool sStepReport(Bot& bot, const ScriptLine& line)
+{
+    static constexpr const char* kModes[16] = {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "SC",
+                                               "S1", "S2", "S3", "S4", "DD", "KB", "SQ", "RN"};
+    bot.stepDeadline = 0;
+    const auto whole = [&](int stat) { return bot.stats.count(stat) ? bot.stats[stat] >> 8 : 0u; };
+    if (line.verb == "monsters")
+    {
+        const int radius = line.args.empty() ? 40 : std::atoi(line.args[0].c_str());
+        int n = 0;
+        for (const auto& [id, mon] : bot.monsters)
+        {
+            if (std::max(std::abs(mon.x - bot.x), std::abs(mon.y - bot.y)) > radius)
+                continue;
+            sLine("monster %u class %u %s %s %u%% at %d %d", id, mon.cls, sMonsterCode(mon.cls).c_str(),
+                  kModes[mon.mode & 0xF], mon.lifePercent, mon.x, mon.y);
+            ++n;
+        }
+        sLine("monsters: %d", n);
+    }
+    else if (line.verb == "hp")
+        sLine("hp %u %u %u %u %u %u", bot.packedLife >= 0 ? bot.packedLife : whole(6), whole(7),
+              bot.packedMana >= 0 ? bot.packedMana : whole(8), whole(9),
+              bot.packedStamina >= 0 ? bot.packedStamina : whole(10), whole(11));
+    else
+        sLine("xp %u level %u", bot.stats.count(13) ? bot.stats[13] : 0u,
+              bot.stats.count(12) ? bot.stats[12] : 0u);
+    return true;
 }
 
 // Another unit's mode: where it heads, or where it now stands.
@@ -490,6 +561,8 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] == UNIT_ITEM)
             bot.held.erase(ReadLe32(m + 2));
         return;
+    case SCMD_ADD_MONSTER:
+        return sAddMonster(bot, m, length);
     case SCMD_ADD_OBJECT:
         if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
@@ -609,6 +682,8 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
                 it->second.gone = true;
         if (m[1] == UNIT_OBJECT)
             bot.objects.erase(ReadLe32(m + 2));
+        if (m[1] == UNIT_MONSTER)
+            bot.monsters.erase(ReadLe32(m + 2));
         if (m[1] == UNIT_ITEM)
             bot.held.erase(ReadLe32(m + 2)), bot.floorItems.erase(ReadLe32(m + 2));
         sLine("unit removed %u %u", m[1], ReadLe32(m + 2));
@@ -799,6 +874,10 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0 && v < 256;
     if (line.verb == "gold")
         return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v >= 0));
+    if (line.verb == "monsters")
+        return n <= 1 && (n == 0 || (sNumber(line.args[0], &v, nullptr) && v >= 0));
+    if (line.verb == "hp" || line.verb == "xp")
+        return n == 0;
     if (line.verb == "stat")
         return n >= 1 && n <= 2 &&
                std::any_of(std::begin(kAttributes), std::end(kAttributes),
@@ -1694,6 +1773,8 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
     if (line.verb == "stat" || line.verb == "hotkey" || line.verb == "skills" || line.verb == "learn" ||
         line.verb == "use" || line.verb == "portal")
         return sStepPlayer(bot, line);
+    if (line.verb == "monsters" || line.verb == "hp" || line.verb == "xp")
+        return sStepReport(bot, line);
     if (line.verb == "gold")
     {
         sLine("gold %u", bot.gold);
@@ -2027,7 +2108,8 @@ constexpr const char* kUsage =
     "skill verbs: skills (the skills the server told of, and the free points), learn SKILL (a\n"
     "skill point on the skill of that row name; exits 1 when refused), use CODE [X Y] (the\n"
     "first item of the code on the main page or in the belt; exits 1 when it is not used),\n"
-    "portal [FRAMES] (waits for a town portal within 10 subtiles)\n";
+    "portal [FRAMES] (waits for a town portal within 10 subtiles)\n"
+    "report verbs: monsters [RADIUS] (those within RADIUS subtiles, default 40), hp, xp\n";
 
 // The character of a saved file has touched these waypoints (by number) in every difficulty:
 // the bits are set in its waypoint section and the file's sum made again. A new character

@@ -12,6 +12,7 @@
 #include "command.h"
 #include "game_data_tables.h"
 #include "game_wiring.h"
+#include "monster_populate_run.h"
 #include "tool_game.h"
 #include "host_path.h"
 #include "lang/string_table.h"
@@ -208,10 +209,14 @@ int sRun(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "stats") == 0)
         return sStats(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "populate") == 0)
+        return MxMonsterPopulate(argc, argv);
     return sUsage();
 }
 } // namespace
 
-MX_COMMAND(monster, "monster",
-           "monster stats [--data DATA] [--difficulty D] [--players N] [--expansion] [--level L] [--seed S] CLASS",
-           sRun);
+MX_COMMAND(
+    monster, "monster",
+    "monster stats [--data DATA] [--difficulty D] [--players N] [--expansion] [--level L] [--seed S] CLASS; "
+    "monster populate [--seed S] [--act A] [--level L] [--difficulty D] [--players N] [--expansion] DATA",
+    sRun);

@@ -10,7 +10,13 @@
 #include "server/players/char_save.h"
 #include "server/room_digest.h"
 #include "server/server_env.h"
+#include "monsters/monster_idle.h"
+#include "monsters/monster_populate.h"
+#include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"
+#include "server/game/game_lifecycle.h"
+#include "server/game/idle_rooms.h"
+#include "server/game/server_frame.h"
 #include "skills/skills_install.h"
 
 namespace
@@ -31,6 +37,17 @@ bool sDigestRoom(DungeonRoom* room, BotNavRoomDigest* out)
     *out = {tiles, map, d.subX, d.subY, d.subW, d.subH, std::move(d.masks)};
     return true;
 }
+
+// The monsters in the world: regions live with each game, rooms fill as they open.
+void sInstallMonsterWorld()
+{
+    static const GameContentHooks content{MonsterRegionCreateAll, MonsterRegionFreeAll, nullptr};
+    GameSetContentHooks(&content);
+    ServerFrameHooks frame = GameGetFrameHooks();
+    frame.populateRoom = MonstersOnRoomActivated;
+    GameSetFrameHooks(&frame);
+    SUnitInactiveSetMonsterHooks(MonstersGetIdleHooks());
+}
 } // namespace
 
 void MxWireGameHost()
@@ -47,6 +64,7 @@ void MxWireGameServerLibraries()
     // 3. The monster unit, its event class and the monsters' combat hooks (after GameServerInit,
     //    whose pet hooks it replaces for the monster type).
     MonstersInstall();
+    sInstallMonsterWorld();
     // 4. The skill framework: the skill steps of player and monster modes, the skill commands'
     //    checks, the skill-side combat hooks, the missile services and the skill events.
     SkillsInstall();

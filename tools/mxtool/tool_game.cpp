@@ -2,6 +2,7 @@
 
 #include "game_wiring.h"
 #include "levels/dungeon.h"
+#include "monsters/monster_region.h"
 #include "server/act_rooms.h"
 #include "server/game/game_lifecycle.h"
 #include "server/game/idle_rooms.h"
@@ -26,6 +27,7 @@ void MxToolGameStart(SGAMEDATA* game, int difficulty, bool expansion, std::uint3
     SeedInitLow(&game->seed, seed);
     EventTableCreate(game);
     game->objectSeed = ObjRgnCreate(game);
+    MonsterRegionCreateAll(game);
     NpcStoreCreateTable(game);
 }
 
@@ -36,6 +38,7 @@ void MxToolGameEnd(SGAMEDATA* game)
     LevelFreeRoomUnitRefs(game);
     NpcStoreFreeTable(game);
     ObjRgnFree(game);
+    MonsterRegionFreeAll(game);
     TargetsFreeAll(game);
     EventTableFree(game);
     for (DungeonAct*& a : game->acts)

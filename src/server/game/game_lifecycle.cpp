@@ -43,6 +43,7 @@ struct LifecycleState
 {
     std::uint32_t fixedSeed = 0;
     bool seedFixed = false; // every game draws its own seed unless one is fixed
+    int difficulty = -1;    // every game at this difficulty when 0-2, else the creator's
     GameContentHooks hooks{};
 };
 LifecycleState sLifecycle;
@@ -128,6 +129,11 @@ void GameSetSeed(bool fixed, std::uint32_t value)
     sLifecycle.fixedSeed = value;
 }
 
+void GameSetDifficulty(int difficulty)
+{
+    sLifecycle.difficulty = difficulty >= 0 && difficulty <= 2 ? difficulty : -1;
+}
+
 void GameSetContentHooks(const GameContentHooks* hooks) { sLifecycle.hooks = hooks ? *hooks : GameContentHooks{}; }
 
 void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameType, std::uint8_t charClass,
@@ -154,7 +160,7 @@ void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameTy
     game->gameNumber = number;
     sCopyName(game->gameName, name, GAME_NAME_SIZE);
     game->gameType = gameType;
-    game->difficulty = difficulty;
+    game->difficulty = sLifecycle.difficulty >= 0 ? static_cast<std::uint8_t>(sLifecycle.difficulty) : difficulty;
     game->startByte = startByte;
     game->expansion = (optionWord & GAME_OPTION_EXPANSION) ? 1 : 0;
     game->ladder = (optionWord & GAME_OPTION_LADDER) ? 1 : 0;

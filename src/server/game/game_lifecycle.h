@@ -12,6 +12,8 @@ int GameServerShutdown();
 void GameSetFixedSeed(std::uint32_t value); // all ones: a seed drawn per game
 // Every game's seed: fixed to value (any value, all ones too), or drawn per game.
 void GameSetSeed(bool fixed, std::uint32_t value);
+// Every game's difficulty (0-2) whatever its creator asks; any other value gives theirs.
+void GameSetDifficulty(int difficulty);
 
 void GameCreateGame(std::int32_t clientId, const char* name, std::uint8_t gameType, std::uint8_t charClass,
                     const char* charName, std::uint32_t optionWord, std::uint8_t startByte,

@@ -54,7 +54,10 @@ struct StoredMonster
     std::uint32_t stat13, maxLife, life;
     std::uint32_t aiValues[2];
     std::uint32_t storedAt;
+    InactiveMonsterExtra extra;
 };
+
+InactiveMonsterHooks sMonsterHooks{};
 
 struct StoredOther
 {
@@ -205,6 +208,10 @@ void sStoreMonsterRecord(SGAMEDATA* game, Unit* monster, InactiveRoomRecord* rec
     default:
         break;
     }
+    m.extra.superUnique = -1;
+    m.extra.level = DungeonGetLevelIdOfRoom(UnitsGetRoom(monster));
+    if (sMonsterHooks.save)
+        sMonsterHooks.save(monster, &m.extra);
     m.stat13 = static_cast<std::uint32_t>(StatsGetUnitStat(monster, kStat13, 0));
     m.maxLife = static_cast<std::uint32_t>(StatsGetUnitStat(monster, kStatMaxLife, 0));
     m.life = static_cast<std::uint32_t>(StatsGetUnitStat(monster, kStatLife, 0));
@@ -333,9 +340,16 @@ void sRestoreMonster(SGAMEDATA* game, DungeonRoom* room, const StoredMonster& m)
     const bool dead = (m.recordFlags & kRecDead) != 0;
     // A monster of that id that came back meanwhile keeps it; the stored one takes a new id.
     const bool idFree = SUnitFindUnit(game, UNIT_MONSTER, m.unitId) == nullptr;
-    Unit* monster = SUnitCreateUnit(UNIT_MONSTER, m.classId, m.x, m.y, game, room,
-                                    SUNIT_CREATE_PLACE | (idFree ? SUNIT_CREATE_GIVEN_ID : 0),
-                                    dead ? kModeDeath : kModeNeutral, m.unitId);
+    const std::uint32_t side = m.recordFlags & kRecSide1 ? 1 : m.recordFlags & kRecSide2 ? 2 : 0;
+    const std::uint32_t mode = dead ? kModeDeath : kModeNeutral;
+    Unit* monster = nullptr;
+    if (sMonsterHooks.restore)
+        monster = sMonsterHooks.restore(game, room, m.x, m.y, m.classId, idFree ? m.unitId : 0, mode, m.extra);
+    else
+        monster = SUnitCreateUnit(UNIT_MONSTER, m.classId, m.x, m.y, game, room,
+                                  SUNIT_CREATE_PLACE | (idFree ? SUNIT_CREATE_GIVEN_ID : 0), mode, m.unitId);
+    if (sMonsterHooks.moved)
+        sMonsterHooks.moved(game, m.extra.level, DungeonGetLevelIdOfRoom(room), side, dead, monster);
     if (!monster)
     {
         LogMessage("Rooms: stored monster %u of class %u could not be made again", m.unitId, m.classId);
@@ -347,7 +361,6 @@ void sRestoreMonster(SGAMEDATA* game, DungeonRoom* room, const StoredMonster& m)
     StatsSetUnitStat(monster, kStatLife, static_cast<std::int32_t>(recent ? m.life : m.maxLife), 0);
     if (m.aiValues[0] == kMarkerWord)
         monster->flags |= (m.aiValues[1] & 1 ? kMarkA : 0) | (m.aiValues[1] & 2 ? kMarkB : 0);
-    const std::uint32_t side = m.recordFlags & kRecSide1 ? 1 : m.recordFlags & kRecSide2 ? 2 : 0;
     SUnitSetAlignment(monster, side, 0);
     monster->flagsEx |= m.flagsEx & INACTIVE_KEEP_FLAGS;
     monster->flags |= INACTIVE_RESTORED | (m.flags & kMarkB);
@@ -697,6 +710,11 @@ void SUnitReplaceInRoom(SGAMEDATA* game, Unit* unit, DungeonRoom* room, std::int
     if (unit->unitType == UNIT_ITEM)
         if (ItemData* data = ItemsData(unit))
             data->expireFrame = ItemsGetFloorExpiryFrame(game, unit);
+}
+
+void SUnitInactiveSetMonsterHooks(const InactiveMonsterHooks* hooks)
+{
+    sMonsterHooks = hooks ? *hooks : InactiveMonsterHooks{};
 }
 
 void SUnitInactiveInstall()

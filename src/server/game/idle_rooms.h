@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "server/idle_monsters.h"
+
 struct SGAMEDATA;
 struct Unit;
 struct DungeonAct;
@@ -43,3 +45,5 @@ struct InactiveStoreCounts
 InactiveStoreCounts SUnitInactiveCount(SGAMEDATA* game, int act);
 // Installs the idle-room step into the server frame.
 void SUnitInactiveInstall();
+
+void SUnitInactiveSetMonsterHooks(const InactiveMonsterHooks* hooks);

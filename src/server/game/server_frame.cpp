@@ -226,7 +226,7 @@ void GamePopulateRoomUnits(SGAMEDATA* game, DungeonRoom* room, int again)
     else
         SUnitInactiveRestoreRoom(game, room);
     if (sFrame.hooks.populateRoom)
-        sFrame.hooks.populateRoom(game, room);
+        sFrame.hooks.populateRoom(game, room, again);
 }
 
 void GameSavePlayers(SGAMEDATA* game)

@@ -37,7 +37,7 @@ struct DungeonRoom;
 // What later subsystems do in a frame. Each is optional; without it the step does nothing.
 struct ServerFrameHooks
 {
-    void (*populateRoom)(SGAMEDATA* game, DungeonRoom* room); // presets, objects, monsters
+    void (*populateRoom)(SGAMEDATA* game, DungeonRoom* room, int again); // monsters, after presets and objects
     void (*questTimers)(SGAMEDATA* game);
     void (*storeRoomUnits)(SGAMEDATA* game, DungeonAct* act, DungeonRoom* room); // an idle room
     void (*cleanupAct)(SGAMEDATA* game, int act);               // floor items and old stored units

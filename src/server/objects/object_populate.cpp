@@ -757,6 +757,15 @@ void ObjectsSpawnRoomPresets(SGAMEDATA* game, DungeonRoom* room)
     {
         if ((u->flags & kPresetRefused) || u->classId < 0)
             continue;
+        // A preset unit past the room's edge (a map larger than its room) would be placed in
+        // a room that does not hold it.
+        if (!DungeonRectContains(&room->subtileRect, room->subtileRect.x + u->x, room->subtileRect.y + u->y))
+        {
+            NetLogLine("preset unit %d/%d at %d,%d lies outside its room: not placed", u->unitType, u->classId,
+                       u->x, u->y);
+            u->flags |= kPresetRefused;
+            continue;
+        }
         if (u->unitType == UNIT_TILE) // warps: their class is the warp's id
         {
             if (Unit* tile =

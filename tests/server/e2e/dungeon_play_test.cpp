@@ -38,7 +38,8 @@ int sAxis(Point a, Point b) { return std::max(std::abs(a.x - b.x), std::abs(a.y 
 
 TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
 {
-    hostExtra_ = "--test-commands"; // the host answers the client's room digests
+    // The host answers the client's room digests; its monsters stay away: this is about the ways.
+    hostExtra_ = "--test-commands --monsters off";
     StartHost();
     const std::string first = dir_.file("Alba.vrs"), played = dir_.file("Alba2.vrs");
     auto bots = RunBots({{"Alba", "war", "wait 10\n", "--save " + first}});

@@ -1,0 +1,197 @@
+// Monsters in the world. BM_PopulateRoom: the first population of one room of a level of
+// act 1 (its density capped high so that every cell tries), beside the reference of the same
+// room's cells drawn without placing. BM_Game8Players300Monsters: one frame of a game whose
+// level of 24 rooms was populated to 300 monsters, 8 players walking among them. Counters:
+// the median and 99th percentile in microseconds. Players step by teleports of one subtile, so
+// the frame holds the monsters' events and the moves' room news, not the players' own modes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "bench_game.h"
+#include "levels/drlg_types.h"
+#include "model/collision_map.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "monsters/monster_populate.h"
+#include "monsters/monster_region.h"
+#include "monsters/monsters_install.h"
+#include "server/act_rooms.h"
+#include "server/game/game_lifecycle.h"
+#include "server/game_table.h"
+#include "server/players/player_units.h"
+#include "server/server_env.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "server/unit_anim_events.h"
+#include "support/sample_tables.h"
+#include "support/server_rooms.h"
+
+namespace
+{
+constexpr int kRoomSize = 40;
+
+struct PopulatedLevel
+{
+    GameTable table;
+    SGAMEDATA* game = nullptr;
+    ServerTestRooms rooms;
+    DrlgLevel level{};
+    std::vector<DrlgRoomRecord> records;
+
+    explicit PopulatedLevel(int roomCount)
+    {
+        game = BenchOpenHostedGame(&table);
+        MonstersInstall();
+        PlayerInstallUnitHooks();
+        rooms.Make(roomCount, kRoomSize);
+        level.levelId = 2;
+        records.resize(static_cast<std::size_t>(roomCount));
+        for (int i = 0; i < roomCount; ++i)
+        {
+            DungeonRoom* r = rooms.rooms[static_cast<std::size_t>(i)].get();
+            CollisnAllocRoomMap(0, r);
+            records[static_cast<std::size_t>(i)].level = &level;
+            r->drlgRoom = &records[static_cast<std::size_t>(i)];
+            SeedInitLow(&r->seed, 100 + static_cast<std::uint32_t>(i));
+        }
+        game->acts[0] = rooms.act.get();
+        MonsterRegionCreateAll(game);
+        Region()->roomCount = roomCount;
+    }
+    ~PopulatedLevel()
+    {
+        SUnitRemoveAllUnits(game);
+        LevelFreeRoomUnitRefs(game);
+        MonsterRegionFreeAll(game);
+        game->acts[0] = nullptr;
+        for (auto& r : rooms.rooms)
+        {
+            CollisnFreeRoomMap(0, r.get());
+            r->drlgRoom = nullptr;
+        }
+        GameUnlockGame(game);
+        GameCloseGame(GameNumberToHandle(1));
+        MonstersUninstall();
+        GameServerShutdown();
+        ServerSetTransport(nullptr);
+    }
+    MonsterRegion* Region() { return MonsterRegionGet(game->monsterRegions, 2); }
+    int Monsters()
+    {
+        int n = 0;
+        for (Unit* bucket : game->unitHash[UNIT_MONSTER])
+            for (Unit* u = bucket; u; u = u->nextInHash)
+                ++n;
+        return n;
+    }
+};
+
+double sPercentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+template <typename Fn>
+double sMicros(Fn fn)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+} // namespace
+
+static void BM_PopulateRoom(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+        return state.SkipWithError("no sample tables beside the program");
+    PopulatedLevel w(3);
+    DungeonRoom* room = w.rooms.rooms[1].get();
+    std::vector<double> us, reference;
+    std::uint32_t run = 0, placed = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 50; ++i, ++run)
+        {
+            SeedInitLow(&w.game->seed, run);
+            SeedInitLow(&room->seed, 1000 + run);
+            w.Region()->monDen = 2000;
+            us.push_back(sMicros([&] { MonsterPopulateRoom(w.game, room); }));
+            placed += static_cast<std::uint32_t>(w.Monsters());
+            SUnitRemoveAllUnits(w.game);
+            // The reference: the same cells' density draws, nothing placed.
+            SeedInitLow(&w.game->seed, run);
+            reference.push_back(sMicros(
+                [&]
+                {
+                std::uint32_t hits = 0;
+                for (int c = 0; c < 13 * 13; ++c)
+                    hits += SeedStep(&w.game->seed) % 100000 <= 2000;
+                benchmark::DoNotOptimize(hits);
+            }));
+        }
+    }
+    state.counters["median_us"] = sPercentile(us, 0.5);
+    state.counters["p99_us"] = sPercentile(us, 0.99);
+    state.counters["reference_median_us"] = sPercentile(reference, 0.5);
+    state.counters["monsters_a_room"] =
+        us.empty() ? 0 : static_cast<double>(placed) / static_cast<double>(us.size());
+}
+BENCHMARK(BM_PopulateRoom)->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+static void BM_Game8Players300Monsters(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+        return state.SkipWithError("no sample tables beside the program");
+    constexpr int kRooms = 24;
+    PopulatedLevel w(kRooms);
+    // Populate room after room, denser each pass, until the level holds 300.
+    for (std::uint32_t pass = 0; w.Monsters() < 300 && pass < 40; ++pass)
+        for (int i = 0; i < kRooms && w.Monsters() < 300; ++i)
+        {
+            w.Region()->monDen = 4000;
+            MonsterPopulateRoom(w.game, w.rooms.rooms[static_cast<std::size_t>(i)].get());
+        }
+    std::vector<Unit*> players;
+    for (int p = 0; p < 8; ++p)
+    {
+        const int x = p * 3 * kRoomSize + 20;
+        if (Unit* u = SUnitCreateUnit(UNIT_PLAYER, 1, x, 20, w.game,
+                                      w.rooms.rooms[static_cast<std::size_t>(x / kRoomSize)].get(),
+                                      SUNIT_CREATE_PLACE, 1, 0))
+            players.push_back(u);
+    }
+    std::vector<double> us;
+    int step = 1;
+    for (auto _ : state)
+    {
+        for (int f = 0; f < 100; ++f)
+        {
+            // The players walk east and back along the rooms a subtile a frame.
+            if (f % 50 == 0)
+                step = -step;
+            for (Unit* p : players)
+            {
+                const int x = std::clamp(UnitsGetX(p) + step, 2, kRooms * kRoomSize - 3);
+                SUnitTeleport(w.game, p, w.rooms.rooms[static_cast<std::size_t>(x / kRoomSize)].get(), x,
+                              UnitsGetY(p), 1, 0);
+            }
+            us.push_back(sMicros(
+                [&]
+                {
+                ++w.game->frameCount;
+                EventsRunFrame(w.game);
+            }));
+        }
+    }
+    state.counters["median_us"] = sPercentile(us, 0.5);
+    state.counters["p99_us"] = sPercentile(us, 0.99);
+    state.counters["monsters"] = w.Monsters();
+}
+BENCHMARK(BM_Game8Players300Monsters)->Unit(benchmark::kMicrosecond)->Iterations(10);

@@ -1,0 +1,162 @@
+#include "monsters/monster_formation.h"
+
+#include <algorithm>
+
+#include "levels/dungeon.h"
+#include "model/skill_list.h"
+#include "model/unit.h"
+#include "model/unit_position.h"
+#include "monsters/ai/ai_control.h"
+#include "monsters/monster_internal.h"
+#include "monsters/monster_modes.h"
+#include "monsters/monster_spawn.h"
+#include "tables/levels.h"
+#include "tables/monster_looks.h"
+#include "tables/monsters.h"
+
+namespace
+{
+bool sPlaced(Unit* m) { return m && m != SPAWN_TEST_FOUND; }
+
+void sJoin(SGAMEDATA* game, Unit* leader, Unit* m)
+{
+    AiGeneralSetTarget(game, m, leader->unitId, UNIT_MONSTER, 0, 0);
+    AiGeneralAddMinion(game, leader, m);
+}
+} // namespace
+
+Unit* MonsterSpawnWithTarget(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y,
+                             std::int32_t monsterClass, std::int32_t mode, std::int32_t searchRadius, int aiFlag2,
+                             std::uint16_t flags)
+{
+    Unit* m = MonsterSpawn(game, room, x, y, monsterClass, mode, searchRadius, flags);
+    if (sPlaced(m))
+        AiGeneralSetTarget(game, m, m->unitId, UNIT_MONSTER, 1, aiFlag2 ? 1 : 0);
+    return m;
+}
+
+int MonsterSpawnMinionsNearUnit(SGAMEDATA* game, Unit* leader, std::int32_t monsterClass, std::int32_t mode,
+                                std::int32_t searchRadius, std::int32_t count, std::uint16_t flags)
+{
+    int placed = 0;
+    for (std::int32_t k = 0; leader && k < count; ++k)
+    {
+        Unit* m = MonsterSpawnNearUnit(game, leader, monsterClass, mode, searchRadius, flags);
+        if (!sPlaced(m))
+            continue;
+        sJoin(game, leader, m);
+        placed = 1;
+    }
+    return placed;
+}
+
+int MonsterSpawnMinionsAt(SGAMEDATA* game, Unit* leader, std::int32_t x, std::int32_t y, std::int32_t monsterClass,
+                          std::int32_t mode, std::int32_t searchRadius, std::int32_t count, std::uint16_t flags)
+{
+    int placed = 0;
+    for (std::int32_t k = 0; leader && k < count; ++k)
+    {
+        Unit* m = MonsterSpawn(game, UnitsGetRoom(leader), x, y, monsterClass, mode, searchRadius, flags);
+        if (!sPlaced(m))
+            continue;
+        sJoin(game, leader, m);
+        placed = 1;
+    }
+    return placed;
+}
+
+int MonsterSpawnFormation(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y, Unit* unit,
+                          std::int32_t monsterClass, std::int32_t mode, const std::int32_t* formation,
+                          std::uint16_t flags)
+{
+    if (!formation || formation[0] <= 0)
+        return 0;
+    const std::int32_t n = formation[0], step = formation[2] & 1;
+    Unit* leader = nullptr;
+    int result = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const std::int32_t* e = formation + 3 + 3 * i;
+        const std::int32_t px = x + e[0], py = y + e[1], cls = monsterClass + i * step;
+        if (flags & SPAWN_TEST_ONLY)
+        {
+            if (!MonsterSpawn(game, room, px, py, cls, mode, -1, flags))
+                return 0;
+            continue;
+        }
+        Unit* m = nullptr;
+        switch (e[2])
+        {
+        case FORMATION_ONE:
+            m = MonsterSpawn(game, room, px, py, cls, mode, -1, flags);
+            break;
+        case FORMATION_LEADER:
+        case FORMATION_LEADER_FLAG2:
+            m = MonsterSpawnWithTarget(game, room, px, py, cls, mode, -1, e[2] == FORMATION_LEADER_FLAG2, flags);
+            if (sPlaced(m))
+                leader = m;
+            break;
+        case FORMATION_MINION:
+            if (leader && MonsterSpawnMinionsAt(game, leader, px, py, cls, mode, -1, 1, flags))
+                result = 1;
+            break;
+        case FORMATION_REQUIRED:
+            m = MonsterSpawn(game, room, px, py, cls, mode, -1, flags);
+            if (!sPlaced(m))
+                return 0;
+            break;
+        case FORMATION_LINKED:
+            if (unit)
+            {
+                m = MonsterSpawn(game, room, px, py, cls, mode, -1, 0);
+                if (sPlaced(m))
+                    AiGeneralSetTarget(game, m, unit->unitId, unit->unitType, 0, 0);
+            }
+            break;
+        default:
+            break;
+        }
+        if (sPlaced(m))
+            result = 1;
+    }
+    return (flags & SPAWN_TEST_ONLY) ? 1 : result;
+}
+
+int MonsterSpawnFormationAtUnit(SGAMEDATA* game, DungeonRoom* room, std::int32_t, std::int32_t, Unit* unit,
+                                std::int32_t monsterClass, std::uint16_t flags)
+{
+    if (monsterClass != 340 || !unit)
+        return 0;
+    return MonsterSpawnFormation(game, room, UnitsGetX(unit), UnitsGetY(unit), nullptr, 340, MONMODE_SKILL1,
+                                 FORMATION_CLASS_340, flags);
+}
+
+int MonsterSpawnLevelMonsterAt(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    const LevelsRecord* lv = room ? DataTblsGetLevelRecord(DungeonGetLevelIdOfRoom(room)) : nullptr;
+    const std::int32_t n = lv ? std::min<std::int32_t>(lv->nNumNormMon, LEVELS_MONSTERS) : 0;
+    if (n <= 0)
+        return 0;
+    const auto i = static_cast<std::int32_t>(SeedStep(&room->seed) % static_cast<std::uint32_t>(n));
+    for (std::int32_t k = 1; k <= n; ++k)
+    {
+        const std::int32_t cls = lv->wMon[(i + k) % n];
+        const MonStatsRecord* row =
+            cls >= 0 && cls < DataTblsGetMonStatsCount() ? DataTblsGetMonStatsRecord(cls) : nullptr;
+        if (!row || !(row->dwFlags & MONSTATS_FLAG_ISSPAWN))
+            continue;
+        Unit* m = MonsterSpawn(game, room, x, y, cls, MONMODE_NEUTRAL, 5, 0);
+        return sPlaced(m) ? 1 : 0;
+    }
+    return 0;
+}
+
+std::uint32_t MonsterPrepareResurrect(Unit* monster)
+{
+    const MonStats2Record* looks = MonsterLooksOf(monster);
+    if (!looks)
+        return MONMODE_NEUTRAL;
+    if (Skill* skill = SkillsGetSkillById(monster, looks->wResurrectSkill))
+        UnitsSetUsedSkill(monster, skill);
+    return looks->nResurrectMode < 16 ? looks->nResurrectMode : MONMODE_NEUTRAL;
+}
