@@ -8,6 +8,7 @@
 #include "model/unit_position.h"
 #include "monsters/monster_events.h"
 #include "monsters/monster_hooks.h"
+#include "monsters/monster_mods.h"
 #include "server/combat/combat_hooks.h"
 #include "server/combat/damage.h"
 #include "server/items/floor_items.h"
@@ -23,6 +24,7 @@
 #include "skills/skills_item_use.h"
 #include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
 #include "skills/skills_targets.h"
 #include "tables/skills.h"
@@ -173,6 +175,8 @@ void sSetHooks(bool on)
     monsters.summonerSkillDamage = on ? sSummonerDamage : nullptr;
     monsters.fireMissile = on ? sMonsterModeMissile : nullptr;
     MonstersSetSkillHooks(&monsters);
+    // A summon's champion or unique modifier is the monster code's.
+    SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);
 
     const PlrModeSkillHooks players{on ? SkillsCheckSkillTarget : nullptr, on ? SkillsDoUsedSkill : nullptr,
                                     on ? sCheckCommand : nullptr};

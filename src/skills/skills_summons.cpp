@@ -1,5 +1,7 @@
 #include "skills/skills_summons.h"
 
+#include "monsters/monster_spawn.h"
+
 #include <algorithm>
 
 #include "levels/drlg_types.h"
@@ -34,11 +36,10 @@ DungeonRoom* sRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y)
 }
 } // namespace
 
-// The monster spawning core is not on this branch yet: nothing is placed, so every summon
-// reports failure. This is the single call site to connect to it.
-Unit* SkillsSpawnSummon(SGAMEDATA*, DungeonRoom*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, int)
+Unit* SkillsSpawnSummon(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t cls,
+                        std::int32_t mode, int ringSearch)
 {
-    return nullptr;
+    return MonsterSpawn(game, room, x, y, cls, mode, ringSearch ? 4 : -1, SPAWN_NO_SETUP | SPAWN_NO_MINIONS);
 }
 
 Unit* SkillsSummonMonster(SGAMEDATA* game, const SkillsSummonRequest& request)

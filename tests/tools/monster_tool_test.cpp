@@ -126,7 +126,7 @@ struct Populated
 
 Populated sPopulate(const TempDir& dir, const std::string& args)
 {
-    const ToolRun run = RunMxtool(dir, "monster populate " + args + " " + sGameData());
+    const ToolRun run = RunMxtool(dir, "monster populate " + args + " --data " + sGameData());
     Populated p;
     p.status = run.status;
     p.err = run.err;
@@ -203,12 +203,12 @@ TEST(MonsterTool, PopulateRefusesWhatItCannotMake)
         std::string args;
         int status;
     } cases[] = {
-        {"monster populate --level 30000 " + sGameData(), 1},
-        {"monster populate --act 2 --level 2 " + sGameData(), 1},
-        {"monster populate --difficulty 3 " + sGameData(), 2},
-        {"monster populate --act 6 " + sGameData(), 2},
-        {"monster populate " + dir.file("damaged"), 1},
-        {"monster populate", 2},
+        {"monster populate --level 30000 --data " + sGameData(), 1},
+        {"monster populate --act 2 --level 2 --data " + sGameData(), 1},
+        {"monster populate --difficulty 3 --data " + sGameData(), 2},
+        {"monster populate --act 6 --data " + sGameData(), 2},
+        {"monster populate --data " + dir.file("damaged"), 1},
+        {"monster populate " + sGameData(), 2}, // the data comes by --data only
     };
     for (const auto& c : cases)
     {

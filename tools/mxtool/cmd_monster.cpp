@@ -218,5 +218,5 @@ int sRun(int argc, char** argv)
 MX_COMMAND(
     monster, "monster",
     "monster stats [--data DATA] [--difficulty D] [--players N] [--expansion] [--level L] [--seed S] CLASS; "
-    "monster populate [--seed S] [--act A] [--level L] [--difficulty D] [--players N] [--expansion] DATA",
+    "monster populate [--seed S] [--act A] [--level L] [--difficulty D] [--players N] [--expansion] [--data DATA]",
     sRun);

@@ -27,7 +27,7 @@ namespace
 {
 constexpr const char* kUsage =
     "usage: mxtool monster populate [--seed S] [--act A] [--level L] [--difficulty D] [--players N]\n"
-    "                               [--expansion] DATA\n"
+    "                               [--expansion] [--data DATA]\n"
     "generates act A (1-5, default the level's; seed S, default 1) in an in-process game of\n"
     "difficulty D (0-2) with N players, opens every room of level L (default 2) in room order, and\n"
     "prints one line per monster placed, a summary and the digest of the monster lines.\n";
@@ -100,6 +100,7 @@ int MxMonsterPopulate(int argc, char** argv)
 {
     long seed = 1, act = 0, level = 2, difficulty = 0, players = 1;
     bool expansion = false;
+    std::string data; // the archives beside mxtool by default
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
     {
@@ -108,6 +109,8 @@ int MxMonsterPopulate(int argc, char** argv)
             expansion = true;
         else if (i + 1 >= argc)
             return sUsage();
+        else if (opt == "--data")
+            data = argv[++i];
         else if (opt == "--seed"         ? !sNumber(argv[++i], 0, 0x7FFFFFFF, &seed)
                  : opt == "--act"        ? !sNumber(argv[++i], 1, 5, &act)
                  : opt == "--level"      ? !sNumber(argv[++i], 1, 32767, &level)
@@ -116,11 +119,11 @@ int MxMonsterPopulate(int argc, char** argv)
                                          : true)
             return sUsage();
     }
-    if (argc - i != 1)
+    if (argc != i)
         return sUsage();
     MxGameTables loaded;
     std::string error;
-    if (!MxOpenGameTables(argv[i], false, &loaded, &error))
+    if (!MxOpenGameTables(data.c_str(), false, &loaded, &error))
         return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
     const auto levelId = static_cast<std::int32_t>(level);
     if (levelId >= DataTblsGetLevelsCount() || !DataTblsGetLevelRecord(levelId))
