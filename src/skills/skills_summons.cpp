@@ -22,18 +22,6 @@
 namespace
 {
 constexpr std::uint32_t kSummonMark = 0x80000000u, kPetMark = 0x20000u;
-
-DungeonRoom* sRoomHolding(DungeonRoom* room, std::int32_t x, std::int32_t y)
-{
-    if (!room)
-        return nullptr;
-    if (DungeonRectContains(&room->subtileRect, x, y))
-        return room;
-    for (std::uint32_t i = 0; i < room->nearCount; ++i)
-        if (room->nearRooms[i] && DungeonRectContains(&room->nearRooms[i]->subtileRect, x, y))
-            return room->nearRooms[i];
-    return nullptr;
-}
 } // namespace
 
 Unit* SkillsSpawnSummon(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t cls,
@@ -51,7 +39,7 @@ Unit* SkillsSummonMonster(SGAMEDATA* game, const SkillsSummonRequest& request)
     std::int32_t x = request.x, y = request.y;
     if (!(request.flags & SKILLS_SUMMON_AT_POINT) && !SkillsSrvGetTargetPosition(game, owner, &x, &y))
         return nullptr;
-    DungeonRoom* room = sRoomHolding(UnitsGetRoom(owner), x, y);
+    DungeonRoom* room = MonsterRoomAt(UnitsGetRoom(owner), x, y);
     if (!room)
         return nullptr;
     Unit* monster = SkillsSpawnSummon(game, room, x, y, request.monsterClass, request.mode, 0);
