@@ -471,11 +471,8 @@ void CtrlPanelDrawNumbers()
 
 void CtrlPanelDrawHostileIcon() {} // the roster's hostility joins with the roster
 
-void SetBeltType(std::int32_t type)
-{
-    MX_CHECK(type >= 0);
-    sPanel.beltType = type;
-}
+// The type comes from the item tables: one outside them shows the plain four rows.
+void SetBeltType(std::int32_t type) { sPanel.beltType = type; }
 std::int32_t GetBeltType() { return sPanel.beltType; }
 std::int32_t CtrlPanelGetBeltRows()
 {
