@@ -172,6 +172,7 @@ struct Unit
     std::int32_t animStartFrame; // server: game frame x 256 at which the mode's animation began
     std::uint16_t pendingSound;  // server: the sound queued for the next update
     std::uint32_t soundSourceId; // server: the player whose client alone hears it; all ones for any
+    bool countedInRoom;          // its room counts it among its players (taken back as it was given)
 };
 
 // ---- lifecycle ----

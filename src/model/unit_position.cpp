@@ -318,7 +318,9 @@ int UnitsAddToRoom(Unit* unit, DungeonRoom* room)
     unit->nextInRoom = *head;
     *head = unit;
     UnitsMarkUpdated(unit);
-    if (CountsAsPlayer(unit) && hooks.changePlayerCount)
+    // A monster may change sides while in the room: it is taken off the count as it was put on.
+    unit->countedInRoom = CountsAsPlayer(unit);
+    if (unit->countedInRoom && hooks.changePlayerCount)
         hooks.changePlayerCount(room, 1);
     return 1;
 }
@@ -340,8 +342,9 @@ void UnitsRemoveFromRoom(Unit* unit)
     {
         *link = unit->nextInRoom;
         unit->nextInRoom = nullptr;
-        if (CountsAsPlayer(unit) && hooks.changePlayerCount)
+        if (unit->countedInRoom && hooks.changePlayerCount)
             hooks.changePlayerCount(room, -1);
+        unit->countedInRoom = false;
         UnitsRemoveFromUpdatedList(unit);
         unit->flags &= ~static_cast<std::uint32_t>(UNITFLAG_IN_UPDATED_LIST);
         UnitsClearPositionRoom(unit);

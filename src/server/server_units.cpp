@@ -32,6 +32,7 @@
 #include "server/unit_messages.h"
 #include "tables/monsters.h"
 #include "tables/seed.h"
+#include "util/log_thread.h"
 
 namespace
 {
@@ -157,6 +158,15 @@ Unit* SUnitCreateUnit(std::uint32_t unitType, std::uint32_t classId, std::int32_
                                         : nullptr;
         if (!row || !(row->dwFlags & MONSTATS_FLAG_ENABLED))
             return nullptr;
+    }
+    // A stored monster keeps an id this game handed out; one never handed out or already taken
+    // (a damaged idle-room record) places nothing.
+    if (unitType == UNIT_MONSTER && (createFlags & SUNIT_CREATE_GIVEN_ID) &&
+        (unitId == 0 || unitId == UNIT_NO_ID || (game && unitId > game->lastUnitId[UNIT_MONSTER]) ||
+         SUnitFindUnit(game, UNIT_MONSTER, unitId)))
+    {
+        LogMessage("A stored monster of id %u was not placed: the id is not free", unitId);
+        return nullptr;
     }
     Unit* unit = UnitsAlloc(0, unitType);
     unit->classId = classId;
