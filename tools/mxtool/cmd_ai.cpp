@@ -66,16 +66,6 @@ constexpr std::uint32_t kBlocked = 0x1C09;
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
 
-bool sNumber(const char* text, long lo, long hi, long* out)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < lo || v > hi)
-        return false;
-    *out = v;
-    return true;
-}
-
 bool sRows(const std::string& list, std::vector<int>* rows)
 {
     std::set<int> seen;
@@ -86,9 +76,9 @@ bool sRows(const std::string& list, std::vector<int>* rows)
         const std::string part = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         const std::size_t dash = part.find('-');
         long a = 0, b = 0;
-        if (dash == std::string::npos ? !sNumber(part.c_str(), 0, AI_TABLE_ROWS - 1, &a)
-                                      : !sNumber(part.substr(0, dash).c_str(), 0, AI_TABLE_ROWS - 1, &a) ||
-                                            !sNumber(part.substr(dash + 1).c_str(), 0, AI_TABLE_ROWS - 1, &b))
+        if (dash == std::string::npos ? !MxNumberArg(part.c_str(), 0, AI_TABLE_ROWS - 1, &a)
+                                      : !MxNumberArg(part.substr(0, dash).c_str(), 0, AI_TABLE_ROWS - 1, &a) ||
+                                            !MxNumberArg(part.substr(dash + 1).c_str(), 0, AI_TABLE_ROWS - 1, &b))
             return false;
         if (dash == std::string::npos)
             b = a;
@@ -152,9 +142,9 @@ int sSweep(int argc, char** argv)
         if (i + 1 >= argc)
             return sUsage();
         const char* v = argv[++i];
-        if (opt == "--seed"         ? !sNumber(v, 0, 0x7FFFFFFF, &seed)
-            : opt == "--frames"     ? !sNumber(v, 1, 1000000, &frames)
-            : opt == "--difficulty" ? !sNumber(v, 0, 2, &difficulty)
+        if (opt == "--seed"         ? !MxNumberArg(v, 0, 0x7FFFFFFF, &seed)
+            : opt == "--frames"     ? !MxNumberArg(v, 1, 1000000, &frames)
+            : opt == "--difficulty" ? !MxNumberArg(v, 0, 2, &difficulty)
             : opt == "--rows"       ? !sRows(v, &rows)
                                     : true)
             return sUsage();

@@ -57,16 +57,6 @@ constexpr const char* kUsage =
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
 
-bool sNumber(const char* text, long lo, long hi, long* out)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < lo || v > hi)
-        return false;
-    *out = v;
-    return true;
-}
-
 bool sListsName(const std::int16_t* list, std::int32_t cls)
 {
     for (int i = 0; i < LEVELS_MONSTERS && list[i] >= 0; ++i)
@@ -153,15 +143,15 @@ int sStats(int argc, char** argv)
             return sUsage();
         else if (opt == "--data")
             data = argv[++i];
-        else if (opt == "--difficulty" ? !sNumber(argv[++i], 0, 2, &difficulty)
-                 : opt == "--players"  ? !sNumber(argv[++i], 1, 64, &players)
-                 : opt == "--level"    ? !sNumber(argv[++i], 1, 32767, &level)
-                 : opt == "--seed"     ? !sNumber(argv[++i], 0, 0x7FFFFFFF, &seed)
+        else if (opt == "--difficulty" ? !MxNumberArg(argv[++i], 0, 2, &difficulty)
+                 : opt == "--players"  ? !MxNumberArg(argv[++i], 1, 64, &players)
+                 : opt == "--level"    ? !MxNumberArg(argv[++i], 1, 32767, &level)
+                 : opt == "--seed"     ? !MxNumberArg(argv[++i], 0, 0x7FFFFFFF, &seed)
                                        : true)
             return sUsage();
     }
     long cls = 0;
-    if (argc - i != 1 || !sNumber(argv[i], 0, 0x7FFFFFFF, &cls))
+    if (argc - i != 1 || !MxNumberArg(argv[i], 0, 0x7FFFFFFF, &cls))
         return sUsage();
     MxGameTables loaded;
     std::string error;

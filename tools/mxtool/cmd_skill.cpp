@@ -69,16 +69,6 @@ constexpr const char* kKinds[] = {"unit", "self", "dead", "removed", "town", "po
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
 
-bool sNumber(const char* text, long lo, long hi, long* out)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < lo || v > hi)
-        return false;
-    *out = v;
-    return true;
-}
-
 bool sParseList(const char* text, std::set<long>* out)
 {
     std::string s = text;
@@ -89,9 +79,9 @@ bool sParseList(const char* text, std::set<long>* out)
         const std::string part = s.substr(at, comma - at);
         const std::size_t dash = part.find('-');
         long a = 0, b = 0;
-        if (dash == std::string::npos ? !sNumber(part.c_str(), 0, 32767, &a)
-                                      : !sNumber(part.substr(0, dash).c_str(), 0, 32767, &a) ||
-                                            !sNumber(part.substr(dash + 1).c_str(), 0, 32767, &b) || b < a)
+        if (dash == std::string::npos ? !MxNumberArg(part.c_str(), 0, 32767, &a)
+                                      : !MxNumberArg(part.substr(0, dash).c_str(), 0, 32767, &a) ||
+                                            !MxNumberArg(part.substr(dash + 1).c_str(), 0, 32767, &b) || b < a)
             return false;
         if (dash == std::string::npos)
             b = a;
@@ -208,9 +198,9 @@ int sSweep(int argc, char** argv)
         const char* v = argv[++i];
         if (opt == "--data")
             data = v;
-        else if (opt == "--seed"         ? !sNumber(v, 0, 0x7FFFFFFF, &seed)
-                 : opt == "--casts"      ? !sNumber(v, 1, 100000, &casts)
-                 : opt == "--difficulty" ? !sNumber(v, 0, 2, &difficulty)
+        else if (opt == "--seed"         ? !MxNumberArg(v, 0, 0x7FFFFFFF, &seed)
+                 : opt == "--casts"      ? !MxNumberArg(v, 1, 100000, &casts)
+                 : opt == "--difficulty" ? !MxNumberArg(v, 0, 2, &difficulty)
                  : opt == "--skills"     ? !sParseList(v, &list)
                  : opt == "--class" ? (onlyClass = std::strcmp(v, "mon") == 0 ? -1 : MxCharClassOf(v)) == -1 &&
                                           std::strcmp(v, "mon") != 0

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/sha1.h"
+#include "command.h"
 #include "game_data_tables.h"
 #include "levels/drlg.h"
 #include "levels/dungeon.h"
@@ -35,16 +36,6 @@ constexpr const char* kModes[16] = {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "S
                                     "S1", "S2", "S3", "S4", "DD", "KB", "SQ", "RN"};
 
 int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
-
-bool sNumber(const char* text, long lo, long hi, long* out)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < lo || v > hi)
-        return false;
-    *out = v;
-    return true;
-}
 
 std::string sCode(const MonStatsRecord* row)
 {
@@ -111,11 +102,11 @@ int MxMonsterPopulate(int argc, char** argv)
             return sUsage();
         else if (opt == "--data")
             data = argv[++i];
-        else if (opt == "--seed"         ? !sNumber(argv[++i], 0, 0x7FFFFFFF, &seed)
-                 : opt == "--act"        ? !sNumber(argv[++i], 1, 5, &act)
-                 : opt == "--level"      ? !sNumber(argv[++i], 1, 32767, &level)
-                 : opt == "--difficulty" ? !sNumber(argv[++i], 0, 2, &difficulty)
-                 : opt == "--players"    ? !sNumber(argv[++i], 1, 8, &players)
+        else if (opt == "--seed"         ? !MxNumberArg(argv[++i], 0, 0x7FFFFFFF, &seed)
+                 : opt == "--act"        ? !MxNumberArg(argv[++i], 1, 5, &act)
+                 : opt == "--level"      ? !MxNumberArg(argv[++i], 1, 32767, &level)
+                 : opt == "--difficulty" ? !MxNumberArg(argv[++i], 0, 2, &difficulty)
+                 : opt == "--players"    ? !MxNumberArg(argv[++i], 1, 8, &players)
                                          : true)
             return sUsage();
     }
