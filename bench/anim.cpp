@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_modes.h"
-#include "tables/anim_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_modes.h"
+#include "tables/anim/anim_data.h"
 
 namespace
 {

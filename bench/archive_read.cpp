@@ -10,7 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
 #include "zoq_writer.h"
 

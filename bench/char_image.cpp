@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/item_stream.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_stream.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "server/players/char_image.h"
 #include "support/sample_tables.h"
 #include "tables/data_tbls.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "util/excel_index.h"
 
 namespace

@@ -16,7 +16,7 @@
 
 #include <GL/gl.h>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/startup.h"
 #include "client/draw/game_draw.h"
 #include "client/draw/view.h"
@@ -26,10 +26,10 @@
 #include "gfx/gl_tiles.h"
 #include "host_path.h"
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
+#include "levels/presets/preset_file.h"
 #include "platform/path.h"
 #include "platform/process.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window_paint.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "util/library.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/comp.h"
+#include "base/comp/comp.h"
 
 namespace
 {

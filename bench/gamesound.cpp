@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/registry.h"
 #include "gamesound/gamesound_context.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
 #include "gamesound/sound_voices.h"
 #include "host_path.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "platform/dsound.h"
 #include "platform/path.h"
 #include "platform/sound_channel.h"

@@ -18,7 +18,7 @@
 #include "gfx/gl_context.h"
 #include "gfx/render_options.h"
 #include "platform/process.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window_paint.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "bench_game.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
 #include "server/game/game_lifecycle.h"
 #include "support/sample_tables.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "tables/seed.h"
 #include "util/excel_index.h"
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/clock.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/sync.h"
 
 static void BM_GetTickCount(benchmark::State& state)

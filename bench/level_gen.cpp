@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "../tests/levels/level_fixture.h"
-#include "levels/drlg_status.h"
-#include "levels/maze.h"
-#include "levels/outdoor.h"
-#include "levels/outdoor_room.h"
-#include "levels/preset_area.h"
-#include "levels/preset_room.h"
+#include "levels/drlg/drlg_status.h"
+#include "levels/maze/maze.h"
+#include "levels/outdoor/outdoor.h"
+#include "levels/outdoor/outdoor_room.h"
+#include "levels/presets/preset_area.h"
+#include "levels/presets/preset_room.h"
 #include "preset_writer.h"
 
 namespace

@@ -12,10 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
 #include "lang/string_table.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"

@@ -5,9 +5,9 @@
 #include "base/startup.h"
 #include "base/window_message.h"
 #include "platform/keyboard.h"
-#include "platform/message_queue.h"
-#include "platform/window.h"
-#include "platform/window_paint.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/window.h"
+#include "platform/win32/window_paint.h"
 
 namespace
 {

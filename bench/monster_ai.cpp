@@ -12,7 +12,7 @@
 
 #include "bench_game.h"
 #include "model/collision_map.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
@@ -26,7 +26,7 @@
 #include "server/timed_events.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

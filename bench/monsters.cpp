@@ -8,7 +8,7 @@
 
 #include "bench_game.h"
 #include "model/collision_map.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "monsters/monster_data.h"
 #include "monsters/monsters_install.h"
 #include "server/act_rooms.h"
@@ -18,7 +18,7 @@
 #include "server/game/game_lifecycle.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

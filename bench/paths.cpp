@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "model/collision_map.h"
-#include "model/dynamic_path.h"
-#include "model/path_move.h"
-#include "model/path_search.h"
-#include "model/path_types.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/path_move.h"
+#include "model/paths/path_search.h"
+#include "model/paths/path_types.h"
 #include "model/room_hooks.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "tables/seed.h"
 
 namespace

@@ -2,7 +2,7 @@
 // setting a rectangle, and combining many-band regions.
 #include <benchmark/benchmark.h>
 
-#include "platform/region.h"
+#include "platform/win32/region.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 #include "gfx/gl_tiles.h"
 #include "gfx/render_options.h"
 #include "platform/process.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window_paint.h"
 
 namespace
 {

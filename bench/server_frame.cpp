@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench_frames.h"
-#include "levels/drlg_types.h"
-#include "model/unit.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/units/unit.h"
 #include "server/act_rooms.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -29,9 +29,9 @@
 #include "support/server_rooms.h"
 #include "util/mem.h"
 #include "model/collision_map.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit_position.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit_position.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_modes.h"
 #include "server/game/game_lifecycle.h"

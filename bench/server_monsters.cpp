@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bench_game.h"
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "monsters/monster_populate.h"
 #include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench_frames.h"
-#include "model/inventory.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/units/unit.h"
 #include "net/huffman.h"
 #include "net/net_core.h"
 #include "net/net_server.h"

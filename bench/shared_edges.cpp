@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
-#include "levels/drlg.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_status.h"
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
-#include "levels/room_tiles.h"
+#include "levels/presets/preset_file.h"
+#include "levels/tiles/room_tiles.h"
 #include "platform/path.h"
 #include "server/act_rooms.h"
 #include "tables/data_tbls.h"

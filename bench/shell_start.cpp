@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/composition.h"
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/startup.h"
 #include "support/temp_dir.h"
 

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/archive.h"
-#include "model/item_data.h"
-#include "model/stat_chains.h"
-#include "model/stat_ops.h"
-#include "model/unit.h"
+#include "base/archive/archive.h"
+#include "model/items/item_data.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_ops.h"
+#include "model/units/unit.h"
 #include "tables/general_tables.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 #include "tables/overlay.h"
 #include "tables/states.h"
 #include "util/library.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "tables/data_tbls.h"
 #include "util/library.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "model/room_hooks.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_search.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
 #include "tables/seed.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "client/core/client_env.h"
 #include "client/core/message_loop.h"
 #include "base/log.h"
@@ -22,9 +22,9 @@
 #include "lang/language.h"
 #include "lang/string_table.h"
 #include "net/huffman.h"
-#include "platform/message_box.h"
+#include "platform/win32/message_box.h"
 #include "platform/play_notes.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window_paint.h"
 #include "shell/launcher/launcher.h"
 #include "shell/module_loop.h"
 #include "shell/shell.h"

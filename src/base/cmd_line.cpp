@@ -14,7 +14,7 @@
 
 #include "base/memory.h"
 #include "platform/crt.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // "=" or ":" or in the next token, and response files ("@file").
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // Argument flags.
 inline constexpr DWORD ZCMD_KIND_MASK = 0x00030000;

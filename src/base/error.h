@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // The base library's own codes have the facility 0x510.
 inline constexpr DWORD ZERR_FACILITY_BASE = 0x510;

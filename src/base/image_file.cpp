@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 namespace
 {

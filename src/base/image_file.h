@@ -6,7 +6,7 @@
 // blue and a fourth byte (0, or the alpha of a 32-bit TGA colour map).
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr DWORD ZBMP_KIND_DETECT = 0;
 inline constexpr DWORD ZBMP_KIND_BMP = 1;

@@ -11,7 +11,7 @@
 #include "platform/crt.h"
 #include "platform/file.h"
 #include "platform/heap.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/sync.h"
 

@@ -12,7 +12,7 @@
 #include "base/memory.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/sync.h"
 

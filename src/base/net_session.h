@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "base/list.h"
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr std::size_t ZNET_HEADER_SIZE = 12;
 inline constexpr std::size_t ZNET_ADDRESS_SIZE = 16;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // Root flags of every call; 2 is tested before 4.
 inline constexpr DWORD ZREG_ROOT_SERVICE = 2;

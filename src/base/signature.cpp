@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/archive_internal.h"
+#include "base/archive/archive_internal.h"
 #include "base/archive_key.h"
 #include "base/big_num.h"
 #include "base/memory.h"
 #include "platform/file.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 namespace
 {

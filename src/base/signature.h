@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/sha1.h"
 
 inline constexpr std::uint32_t ZSIGNATURE_KEY_BYTES = 256;

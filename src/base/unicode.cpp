@@ -6,7 +6,7 @@
 #include <array>
 
 #include "base/strings.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 namespace
 {

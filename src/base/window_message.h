@@ -3,7 +3,7 @@
 // message (and for commands, system commands and keys) newest first.
 #pragma once
 
-#include "platform/win32_user.h"
+#include "platform/win32/win32_user.h"
 
 struct ZMsgParams
 {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/cmd_line.h"
-#include "base/comp.h"
+#include "base/comp/comp.h"
 #include "base/error.h"
 #include "base/event.h"
 #include "base/export_table.h"
@@ -15,7 +15,7 @@
 #include "base/memory.h"
 #include "base/net_session.h"
 #include "base/window_message.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/vid_driver.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 enum ZelkoOption : std::uint32_t
 {

@@ -8,7 +8,7 @@
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
 #include "gamesound/sound_voices.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "sound/sound_options.h"
 #include "tables/seed.h"
 

@@ -18,7 +18,7 @@
 #include "lang/language.h"
 #include "lang/string_table.h"
 #include "platform/clock.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 #include "platform/vid_driver.h"
 #include "shell/launch_settings.h"
 #include "tables/data_tbls.h"

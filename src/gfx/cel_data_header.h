@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr DWORD CEL_DATA_MAX_DIRECTIONS = 32;
 inline constexpr DWORD CEL_DATA_NAME_SIZE = 32;

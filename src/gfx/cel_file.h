@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/byte_order.h"
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr DWORD CEL_VERSION = 6;
 inline constexpr DWORD CEL_FLAG_REQUIRED = 0x1; // set in every cel file

@@ -3,7 +3,7 @@
 // the resolution of the "Resolution" preference (800 x 600 when it is missing or unknown).
 #pragma once
 
-#include "platform/win32_user.h"
+#include "platform/win32/win32_user.h"
 
 inline constexpr int kDefaultResolutionMode = 1;
 

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "platform/win32_user.h"
+#include "platform/win32/win32_user.h"
 
 struct DrawRequest; // the cel code's request naming one frame
 struct VideoRecord; // a banner picture or video opened by the cutscene code

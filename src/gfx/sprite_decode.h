@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "gfx/cel_data_header.h"
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr BYTE DCC_SIGNATURE = 0x74;
 inline constexpr DWORD DCC_HEADER_SIZE = 15;

@@ -9,7 +9,7 @@
 #include "lang/language.h"
 #include "platform/crt.h"
 #include "platform/fatal.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 #include "util/vrhell_file.h"

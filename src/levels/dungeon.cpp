@@ -7,15 +7,15 @@
 #include <functional>
 #include <utility>
 
-#include "levels/drlg.h"
-#include "levels/drlg_anim.h"
-#include "levels/drlg_memory.h"
-#include "levels/drlg_regions.h"
-#include "levels/drlg_room.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_anim.h"
+#include "levels/drlg/drlg_memory.h"
+#include "levels/drlg/drlg_regions.h"
+#include "levels/drlg/drlg_room.h"
+#include "levels/drlg/drlg_status.h"
 #include "levels/environment.h"
-#include "levels/preset_room.h"
-#include "levels/room_tiles.h"
+#include "levels/presets/preset_room.h"
+#include "levels/tiles/room_tiles.h"
 #include "platform/process.h"
 
 namespace

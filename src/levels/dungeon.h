@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 
 inline constexpr std::uint32_t DUNGEON_IDLE_CHECKS_TO_FREE = 11;
 inline constexpr std::uint32_t DUNGEON_CLIENT_GROWTH = 4;

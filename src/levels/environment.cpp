@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "levels/drlg.h"
-#include "levels/drlg_memory.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_memory.h"
 #include "levels/dungeon.h"
 #include "platform/process.h"
 

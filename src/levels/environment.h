@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 
 inline constexpr int ENV_PERIODS = 6;
 inline constexpr std::int32_t ENV_DAY_UNITS = 360;

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "model/monster_class.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "tables/hirelings.h"
 #include "tables/seed.h"
 

@@ -1,12 +1,12 @@
 // Object data and type queries; see object_data.h.
 #include "model/object_data.h"
 
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "platform/process.h"
-#include "tables/items.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/items/items.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 
 namespace

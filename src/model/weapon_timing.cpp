@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "model/item_queries.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/items/item_queries.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "platform/process.h"
-#include "tables/anim_data.h"
+#include "tables/anim/anim_data.h"
 #include "tables/composit.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 
 namespace
 {

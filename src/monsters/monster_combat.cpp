@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_hooks.h"
 #include "monsters/monster_internal.h"
@@ -14,8 +14,8 @@
 #include "server/game_table.h"
 #include "server/unit_messages.h"
 #include "tables/general_tables.h"
-#include "tables/monster_level.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_level.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

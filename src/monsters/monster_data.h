@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 
 struct SGAMEDATA;
 struct DungeonRoom;

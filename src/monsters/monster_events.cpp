@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "levels/dungeon.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "monsters/monster_combat.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "levels/dungeon.h"
-#include "model/skill_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/skills/skill_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monster_spawn.h"
 #include "tables/levels.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

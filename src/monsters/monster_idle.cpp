@@ -9,8 +9,8 @@
 #include "server/game_table.h"
 #include "server/idle_monsters.h"
 #include "server/server_units.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "util/transport/net_log.h"
 
 namespace

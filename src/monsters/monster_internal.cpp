@@ -8,8 +8,8 @@
 #include "monsters/monster_hooks.h"
 #include "server/game_table.h"
 #include "server/timed_events.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

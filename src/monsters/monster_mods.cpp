@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <limits>
 
-#include "model/stat_list.h"
+#include "model/stats/stat_list.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monster_region.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

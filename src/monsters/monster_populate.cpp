@@ -4,7 +4,7 @@
 
 #include "levels/dungeon.h"
 #include "model/monster_class.h"
-#include "model/unit_position.h"
+#include "model/units/unit_position.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
@@ -16,8 +16,8 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/levels.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "util/transport/net_log.h"
 
 namespace

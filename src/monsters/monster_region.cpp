@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "levels/dungeon.h"
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "monsters/monster_data.h"
 #include "server/game_table.h"
 #include "tables/levels.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "monsters/monster_spawn.h"
 #include "tables/seed.h"
 

@@ -1,10 +1,10 @@
 #include "monsters/monster_spawn.h"
 
 #include "levels/dungeon.h"
-#include "levels/tile_projects.h"
+#include "levels/tiles/tile_projects.h"
 #include "model/collision_map.h"
 #include "model/monster_class.h"
-#include "model/unit_position.h"
+#include "model/units/unit_position.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"
@@ -14,8 +14,8 @@
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "tables/levels.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

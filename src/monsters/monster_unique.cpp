@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/line_trace.h"
-#include "model/unit_position.h"
+#include "model/paths/line_trace.h"
+#include "model/units/unit_position.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"
@@ -12,7 +12,7 @@
 #include "monsters/monster_region.h"
 #include "monsters/monster_spawn.h"
 #include "server/game_table.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

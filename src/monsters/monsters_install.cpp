@@ -4,7 +4,7 @@
 
 #include "levels/dungeon.h"
 #include "model/monster_class.h"
-#include "model/unit_position.h"
+#include "model/units/unit_position.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/monster_combat.h"
@@ -12,13 +12,13 @@
 #include "monsters/monster_events.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
-#include "model/stat_list.h"
+#include "model/stats/stat_list.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"
 #include "server/server_units.h"
 #include "server/test_commands.h"
 #include "server/timed_events.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

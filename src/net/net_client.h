@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "net/net_core.h"
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr int NET_RECEIVE_CHUNK = 1460;
 inline constexpr int NET_RECEIVE_BUFFER = NET_MAX_PACKET + NET_RECEIVE_CHUNK; // 1976

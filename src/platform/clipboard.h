@@ -3,7 +3,7 @@
 // without a display the clipboard is the process's own.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 int SetClipboardText(const char* text, int length);
 // The text's size plus 1, or 0 when there is none.

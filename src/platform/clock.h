@@ -2,7 +2,7 @@
 // wall clock, and conversions between FILETIME, SYSTEMTIME and platform seconds.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // 100 ns units between 1601-01-01 and the platform epoch 1904-01-01.
 inline constexpr std::uint64_t FILETIME_TO_MAC_EPOCH = 95616288000000000ull;

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 int _stricmp(const char* a, const char* b);
 int _strnicmp(const char* a, const char* b, std::size_t n);

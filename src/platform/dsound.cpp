@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/heap.h"
-#include "platform/message_box.h"
+#include "platform/win32/message_box.h"
 #include "platform/sound_channel.h"
 
 namespace

@@ -16,7 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/heap.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 
 namespace

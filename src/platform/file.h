@@ -3,7 +3,7 @@
 // Windows-style paths of platform/path.h; results and last errors are Win32's.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // Last errors of the file calls.
 inline constexpr DWORD ERROR_INVALID_DRIVE = 15;

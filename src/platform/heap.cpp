@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/fatal.h"
-#include "platform/message_box.h"
+#include "platform/win32/message_box.h"
 #include "platform/process.h"
 
 namespace

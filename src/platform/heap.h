@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr DWORD EMU_MEM_ZERO = 0x100;  // zero the block
 inline constexpr DWORD EMU_MEM_FILL = 0x4000; // fill with 0xEE unless zeroing

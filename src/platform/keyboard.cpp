@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/message_queue.h"
-#include "platform/window.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/window.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/win32_user.h"
+#include "platform/win32/win32_user.h"
 
 // Marks a key message whose wParam still holds a hardware key code.
 inline constexpr WPARAM RAW_KEY_FLAG = 0x80000000u;

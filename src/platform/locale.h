@@ -2,7 +2,7 @@
 // (LC_ALL, LC_MESSAGES or LANG) through the platform's language and region codes.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 using LANGID = WORD;
 using LCID = DWORD;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/process.h"
 
 HMODULE GetModuleHandle(const char* name)

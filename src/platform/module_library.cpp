@@ -19,7 +19,7 @@
 #include "platform/dsound.h"
 #include "platform/fatal.h"
 #include "platform/heap.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/process.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/heap.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/process.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "platform/crt.h" // MAC_PATH_MARKER_LENGTH
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // Result codes of the resolution calls (the platform's file-system numbers).
 inline constexpr int MAC_NO_ERR = 0;

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "platform/keyboard.h"
-#include "platform/message_queue.h"
-#include "platform/win32_user.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/win32_user.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // Hands one SDL event to the message state; true when it was turned into input.
 BOOL EmuInjectPlatformEvent(const SDL_Event* event);

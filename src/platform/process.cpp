@@ -6,13 +6,13 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/gdi.h"
+#include "platform/win32/gdi.h"
 #include "platform/heap.h"
-#include "platform/kernel_object.h"
-#include "platform/message_box.h"
-#include "platform/message_queue.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/region.h"
+#include "platform/win32/window.h"
 #include "platform/path.h"
 
 namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/fatal.h"
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 using ExitProcessHookFn = void (*)(UINT exitCode);
 

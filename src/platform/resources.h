@@ -3,7 +3,7 @@
 // "#123" stands for the number 123.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr WORD RESOURCE_TYPE_STRING = 6;
 inline constexpr WORD RESOURCE_LANGUAGE_ANY = 0xFFFF;

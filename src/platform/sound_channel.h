@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // The device stream: 16-bit signed stereo at this rate.
 inline constexpr std::uint32_t SOUND_OUTPUT_RATE = 44100;

@@ -1,10 +1,10 @@
 // Events, waits, critical sections and interlocked operations. The waitable
-// state of every kernel object lives in its record (platform/kernel_object.h).
+// state of every kernel object lives in its record (platform/win32/kernel_object.h).
 #pragma once
 
 #include <pthread.h>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 HANDLE CreateEvent(const void* securityAttributes, BOOL manualReset, BOOL initialState, const char* name);
 BOOL SetEvent(HANDLE event);

@@ -21,7 +21,7 @@
 
 #include "platform/clock.h"
 #include "platform/heap.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/sync.h"
 
 namespace

@@ -2,7 +2,7 @@
 // when its thread ends and keeps the thread's exit code and full name.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr std::size_t THREAD_DEFAULT_STACK = 65536;
 inline constexpr std::size_t THREAD_MIN_STACK = 16384;

@@ -1,6 +1,6 @@
 // The null video driver, its hooks, and the choice of a display mode.
 #include "platform/vid_driver.h"
-#include "platform/win32_user.h"
+#include "platform/win32/win32_user.h"
 
 #include <SDL.h>
 

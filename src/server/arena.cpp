@@ -1,6 +1,6 @@
 #include "server/arena.h"
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "platform/process.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"

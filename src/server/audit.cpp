@@ -8,13 +8,13 @@
 #include <mutex>
 #include <utility>
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "server/game_table.h"
-#include "model/inventory.h"
+#include "model/items/inventory.h"
 
 namespace
 {

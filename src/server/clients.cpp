@@ -12,12 +12,12 @@
 #include <cstring>
 #include <strings.h>
 
-#include "model/player_data.h"
-#include "model/skill_list.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "levels/drlg_types.h"
+#include "model/players/player_data.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "levels/drlg/drlg_types.h"
 #include "platform/byte_order.h"
 #include "platform/process.h"
 #include "platform/sync.h"

@@ -4,8 +4,8 @@
 
 #include "base/registry.h"
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
-#include "model/unit.h"
+#include "levels/presets/preset_file.h"
+#include "model/units/unit.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "server/clients.h"

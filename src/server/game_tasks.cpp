@@ -1,6 +1,6 @@
 #include "server/game_tasks.h"
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/sync.h"

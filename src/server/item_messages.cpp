@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/item_queries.h"
-#include "model/item_stream.h"
-#include "model/unit.h"
-#include "model/unit_derived.h"
-#include "model/unit_position.h"
-#include "model/unit_static_position.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_stream.h"
+#include "model/units/unit.h"
+#include "model/units/unit_derived.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_static_position.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
 #include "server/clients.h"

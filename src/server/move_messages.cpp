@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "levels/drlg_types.h"
-#include "model/dynamic_path.h"
-#include "model/skill_list.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/paths/dynamic_path.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
 #include "server/clients.h"

@@ -1,7 +1,7 @@
 // Object records and their id lists.
 #include "server/object_records.h"
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "platform/fatal.h"
 #include "util/mem.h"
 

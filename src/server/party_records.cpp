@@ -1,8 +1,8 @@
 // Party records: finding a member's party.
 #include "server/party_records.h"
 
-#include "model/inventory.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/units/unit.h"
 #include "server/game_table.h"
 
 std::uint32_t PartyGetMemberId(Unit* player)

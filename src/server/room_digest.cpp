@@ -8,8 +8,8 @@
 
 #include "base/sha1.h"
 #include "levels/dungeon.h"
-#include "levels/tile_file.h"
-#include "levels/tile_projects.h"
+#include "levels/tiles/tile_file.h"
+#include "levels/tiles/tile_projects.h"
 #include "model/collision_map.h"
 
 namespace

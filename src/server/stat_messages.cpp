@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/dynamic_path.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/paths/dynamic_path.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/byte_order.h"
 #include "platform/process.h"
 #include "server/clients.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
-#include "levels/tile_projects.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "levels/tiles/tile_projects.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "server/room_digest.h"
 #include "server/server_units.h"
 #include "server/chat_messages.h"

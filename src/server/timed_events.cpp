@@ -3,8 +3,8 @@
 // and goes after its run, so handlers may remove any event, their own included.
 #include "server/timed_events.h"
 
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "platform/process.h"
 #include "server/game_table.h"
 #include "server/server_units.h"

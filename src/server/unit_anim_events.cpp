@@ -4,19 +4,19 @@
 #include "server/unit_anim_events.h"
 
 #include "levels/dungeon.h"
-#include "model/dynamic_path.h"
-#include "model/line_trace.h"
-#include "model/path_move.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/line_trace.h"
+#include "model/paths/path_move.h"
 #include "model/room_hooks.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/players/pets.h"
-#include "tables/anim_data.h"
+#include "tables/anim/anim_data.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // marked and freed once its callback returns, so a callback may remove itself.
 #include "server/unit_events.h"
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 // hooks of its library, tiles and warps here.
 #include "server/unit_messages.h"
 
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "platform/process.h"
 #include "server/clients.h"
 #include "platform/byte_order.h"
@@ -13,15 +13,15 @@
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
 #include "tables/overlay.h"
 #include "tables/objects.h"
-#include "model/player_data.h"
+#include "model/players/player_data.h"
 #include "server/object_records.h"
 #include "server/move_messages.h"
 #include "server/party_records.h"
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "tables/skills.h"
 
 namespace

@@ -2,13 +2,13 @@
 // bits, then the value in its send bits, clamped to what those bits hold.
 #include "server/unit_state_messages.h"
 
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "platform/byte_order.h"
 #include "server/message_blocks.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 #include "tables/states.h"
 #include "util/bit_buffer.h"
 

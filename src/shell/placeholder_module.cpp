@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "platform/keyboard.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 #include "platform/platform_input.h"
 #include "platform/thread.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window_paint.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 #include "shell/launch_settings.h"
 
 inline constexpr const char* SHELL_PRODUCT_NAME = "Morvex II";

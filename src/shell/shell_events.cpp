@@ -7,12 +7,12 @@
 #include <iterator>
 
 #include "platform/dsound.h"
-#include "platform/edit_control.h"
+#include "platform/win32/edit_control.h"
 #include "platform/keyboard.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 #include "platform/platform_input.h"
 #include "platform/vid_driver.h"
-#include "platform/window.h"
+#include "platform/win32/window.h"
 #include "gfx/gfx_front.h"
 #include "shell/display_switch.h"
 #include "shell/play/play.h"

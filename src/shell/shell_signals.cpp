@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/crash_reporter.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
 

@@ -10,14 +10,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "base/registry.h"
 #include "gfx/display_modes.h"
 #include "lang/language.h"
 #include "gfx/gl_context.h"
-#include "platform/message_box.h"
+#include "platform/win32/message_box.h"
 #include "platform/module.h"
 #include "platform/clock.h"
 #include "platform/path.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "model/monster_class.h"
-#include "model/skill_calc.h"
-#include "model/skill_list.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/skills/skill_calc.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/monster_combat.h"
 #include "monsters/monster_data.h"
@@ -23,7 +23,7 @@
 #include "skills/skills_dispatch.h"
 #include "skills/skills_states.h"
 #include "skills/skills_targets.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
 

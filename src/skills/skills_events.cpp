@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "model/skill_calc.h"
-#include "model/skill_list.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/skills/skill_calc.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "model/inventory.h"
-#include "model/item_calc.h"
-#include "model/item_data.h"
-#include "model/item_queries.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_states.h"
+#include "model/items/inventory.h"
+#include "model/items/item_calc.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "server/game_table.h"
 #include "server/item_messages.h"
 #include "server/items/item_use.h"
@@ -19,9 +19,9 @@
 #include "server/server_units.h"
 #include "skills/skills_portals.h"
 #include "skills/skills_states.h"
-#include "tables/item_lists.h"
-#include "tables/item_stats.h"
-#include "tables/items.h"
+#include "tables/items/item_lists.h"
+#include "tables/items/item_stats.h"
+#include "tables/items/items.h"
 #include "tables/states.h"
 
 namespace

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "model/player_data.h"
-#include "model/skill_calc.h"
-#include "model/skill_list.h"
-#include "model/skill_usable.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/players/player_data.h"
+#include "model/skills/skill_calc.h"
+#include "model/skills/skill_list.h"
+#include "model/skills/skill_usable.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "server/game_table.h"
 #include "server/items/item_effects.h"
 #include "server/players/pets.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/inventory.h"
-#include "model/item_queries.h"
-#include "model/item_sockets.h"
-#include "model/skill_list.h"
-#include "model/stat_list.h"
+#include "model/items/inventory.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_list.h"
 #include "model/collision_map.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_search.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
 #include "server/game_table.h"
 #include "server/items/item_events.h"
 #include "server/item_messages.h"

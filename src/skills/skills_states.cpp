@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "model/skill_calc.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_anim_rate.h"
-#include "model/unit_search.h"
-#include "model/unit_states.h"
+#include "model/skills/skill_calc.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_anim_rate.h"
+#include "model/units/unit_search.h"
+#include "model/units/unit_states.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
@@ -17,8 +17,8 @@
 #include "skills/skills_dispatch.h"
 #include "skills/skills_events.h"
 #include "tables/general_tables.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/skills.h"
 #include "tables/states.h"
 

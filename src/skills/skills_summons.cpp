@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/monster_events.h"

@@ -7,21 +7,21 @@
 #include <cstdlib>
 #include <vector>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
-#include "model/dynamic_path.h"
-#include "model/line_trace.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/line_trace.h"
 #include "model/monster_class.h"
 #include "model/room_hooks.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_search.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
+#include "model/units/unit_states.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/unit_messages.h"
 #include "tables/missiles.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/image_file.h"
 
 namespace

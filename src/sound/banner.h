@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr DWORD BANNER_WIDTH = 468;
 inline constexpr DWORD BANNER_HEIGHT = 60;

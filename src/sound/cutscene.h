@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 #include "sound/movie_decoder.h"
 
 inline constexpr DWORD CUTSCENE_MIN_MS = 500; // a movie shows at least this long, even when skipped

@@ -3,7 +3,7 @@
 // host beside its own drawing, window and cursor functions.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // Mask bits: 2 mouse-down, 4 mouse-up, 8 key-down, 16 key-up, 32 auto-key (a repeated key-down).
 inline constexpr DWORD CUTSCENE_EVENT_MOUSE_DOWN = 2;

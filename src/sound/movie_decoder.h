@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 
 // The four words the player reads; frames are numbered from 1.
 struct MovieHeader

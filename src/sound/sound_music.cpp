@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "base/cd_thread.h"
+#include "base/cd_thread/cd_thread.h"
 #include "platform/crt.h"
 #include "platform/process.h"
 #include "sound/sound_sample.h"

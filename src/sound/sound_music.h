@@ -2,7 +2,7 @@
 // table, the first track first and the rest in a shuffled order without repeats.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr int SOUND_MUSIC_TRACKS = 8;
 inline constexpr DWORD SOUND_MUSIC_VOLUME = 110;

@@ -1,7 +1,7 @@
 // The six sound options, kept as numbers under "Morvex II" in the preferences.
 #pragma once
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr const char* SOUND_OPTIONS_KEY = "Morvex II";
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/cd_thread.h"
+#include "base/cd_thread/cd_thread.h"
 #include "platform/clock.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "sound/sound_music.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "platform/dsound.h"
 
 inline constexpr DWORD SOUND_SAMPLE_STEREO = 0x1;

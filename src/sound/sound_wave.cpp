@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/wave_file.h"
+#include "base/wave/wave_file.h"
 #include "platform/byte_order.h"
 
 const BYTE* VrSoundFindChunk(const BYTE* data, DWORD* remaining, const char id[4], DWORD* chunkSize)

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/kernel_object.h"
-#include "platform/win32_types.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/win32_types.h"
 #include "tables/common_log.h"
 #include "tables/data_tbls.h"
 #include "tables/table_slot.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "util/text_table.h"
 
 inline constexpr std::uint32_t TOKEN_RECORD_SIZE = 52;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "tables/table_slot.h"

@@ -9,7 +9,7 @@
 #include "platform/crt.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "util/log_thread.h"
 #include "util/mem.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "util/excel_index.h"
 #include "util/formula.h"
 #include "util/text_table.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 
 inline constexpr const char* FIELD_FILE_FORMAT = "%s\\expfield.vr";
 inline constexpr const char* FIELD_FOLDER = "DATA\\GLOBAL";

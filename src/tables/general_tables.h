@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "lang/unicode_text.h"
 #include "util/excel_index.h"
 #include "util/text_table.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "util/excel_index.h"
 
 inline constexpr std::uint32_t ARENA_RECORD_SIZE = 28;

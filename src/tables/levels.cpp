@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lang/string_table.h"
-#include "platform/kernel_object.h"
-#include "platform/win32_types.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/win32_types.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "tables/seed.h"

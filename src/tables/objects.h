@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "lang/unicode_text.h"
 
 inline constexpr std::uint32_t OBJECTS_RECORD_SIZE = 448;

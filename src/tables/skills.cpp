@@ -8,8 +8,8 @@
 #include <initializer_list>
 
 #include "platform/crt.h"
-#include "platform/kernel_object.h"
-#include "platform/win32_types.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/win32_types.h"
 #include "util/formula.h"
 #include "util/log_thread.h"
 #include "util/mem.h"

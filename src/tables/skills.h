@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "tables/data_tbls.h"
 
 #include "util/excel_index.h"

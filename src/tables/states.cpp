@@ -3,8 +3,8 @@
 #include "tables/states.h"
 
 #include "base/memory.h"
-#include "platform/kernel_object.h"
-#include "platform/win32_types.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/win32_types.h"
 #include "tables/data_tbls.h"
 #include "tables/overlay.h"
 #include "tables/table_slot.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/fatal.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "tables/column_list.h"
 #include "tables/data_tbls.h"
 #include "tables/table_slot.h"

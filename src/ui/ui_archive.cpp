@@ -9,7 +9,7 @@
 #include "gfx/unit_gfx.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/thread.h"
 #include "util/folders.h"

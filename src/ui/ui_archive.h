@@ -1,12 +1,12 @@
 // The game's named archives beside the program, opened in the sets the front end and the
 // client need (game data, media, movies), the checked file reads the loaders use, and the
-// cel loader of the UI. Leans on the file unit (base/archive.h) and util/vrhell_file.h.
+// cel loader of the UI. Leans on the file unit (base/archive/archive.h) and util/vrhell_file.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "gfx/cel_file.h"
 
 inline constexpr std::size_t ARCHIVE_PATH_SIZE = 260;

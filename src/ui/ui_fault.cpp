@@ -13,7 +13,7 @@
 
 #include "base/sha1.h"
 #include "gfx/gfx_front.h"
-#include "platform/message_box.h"
+#include "platform/win32/message_box.h"
 
 namespace
 {

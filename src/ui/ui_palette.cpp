@@ -10,7 +10,7 @@
 #include "gfx/gfx_front.h"
 #include "gfx/gl_state.h"
 #include "gfx/render_options.h"
-#include "model/item_palettes.h"
+#include "model/items/item_palettes.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "ui/ui_archive.h"

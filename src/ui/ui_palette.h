@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // The pal.pl2 layout: offsets from the file's start.
 inline constexpr std::size_t PL2_PALETTE_OFFSET = 0;

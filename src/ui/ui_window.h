@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/win32_user.h"
+#include "platform/win32/win32_user.h"
 #include "ui/ui_control.h"
 
 inline constexpr DWORD UI_FRAME_MS = 40;

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "base/cd_thread.h"
+#include "base/cd_thread/cd_thread.h"
 #include "base/memory.h"
 #include "platform/fatal.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/sync.h"
 #include "util/folders.h"
 #include "util/mem.h"

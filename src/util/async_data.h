@@ -1,13 +1,13 @@
 // Whole-file loads from the archives or the disk, at once or in the background
-// on the file unit's CD thread (base/cd_thread.h), polled or waited for. All
+// on the file unit's CD thread (base/cd_thread/cd_thread.h), polled or waited for. All
 // calls belong on one thread; the CD thread only fills the buffer, runs the
 // completion callback and signals the request's event.
 #pragma once
 
 #include <cstdint>
 
-#include "base/archive.h"
-#include "platform/win32_types.h"
+#include "base/archive/archive.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr DWORD ASYNC_START_SLOTS = 256;
 inline constexpr DWORD ASYNC_MAX_SLOTS = 1024;

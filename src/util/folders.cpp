@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/file.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/path.h"
 

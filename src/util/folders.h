@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "platform/module.h" // GetProgramFolderRaw
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 int PathAddBackslash(char* buffer, std::size_t size);
 int GetProgramFolder(char* buffer, std::size_t size);

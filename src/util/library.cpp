@@ -1,7 +1,7 @@
 // Utility-library start-up.
 #include "util/library.h"
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/zelko.h"
 #include "platform/fatal.h"
 #include "util/folders.h"

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/sync.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/fatal.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 

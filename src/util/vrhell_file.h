@@ -1,11 +1,11 @@
 // Whole-file loads and file handles for the data loaders, over the archive unit
-// (base/archive.h) and the utility library's allocator (util/mem.h).
+// (base/archive/archive.h) and the utility library's allocator (util/mem.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 
 // A new MemAlloc buffer with the whole file, found in the archive given or, with a null
 // archive, in every open archive or on disk as the search flags allow. Null when the file

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/media_hosts.h"
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "gfx/gfx_fixture.h"
 #include "gfx/gl_movies.h"
 #include "host_path.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "archive_fixture.h"
-#include "base/archive.h"
-#include "base/archive_internal.h"
+#include "base/archive/archive.h"
+#include "base/archive/archive_internal.h"
 #include "base/signature.h"
 #include "host_path.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "platform/sync.h"
 #include "support/python_oracle.h"

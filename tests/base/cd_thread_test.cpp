@@ -15,13 +15,13 @@
 
 #include <unistd.h>
 
-#include "base/archive.h"
-#include "base/archive_internal.h"
-#include "base/cd_thread.h"
-#include "base/cd_thread_internal.h"
+#include "base/archive/archive.h"
+#include "base/archive/archive_internal.h"
+#include "base/cd_thread/cd_thread.h"
+#include "base/cd_thread/cd_thread_internal.h"
 #include "base/zelko.h"
 #include "platform/clock.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "platform/sound_channel.h"
 #include "platform/sync.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "support/temp_dir.h"
 
 namespace

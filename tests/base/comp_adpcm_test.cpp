@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/comp_adpcm.h"
+#include "base/comp/comp_adpcm.h"
 #include "codec_samples.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/comp_huffman.h"
+#include "base/comp/comp_huffman.h"
 #include "codec_samples.h"
 
 namespace

@@ -8,10 +8,10 @@
 
 #include <zlib.h>
 
-#include "base/comp.h"
-#include "base/comp_huffman.h"
+#include "base/comp/comp.h"
+#include "base/comp/comp_huffman.h"
 #include "codec_samples.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 namespace
 {

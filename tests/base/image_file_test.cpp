@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "base/log.h"
 #include "base/net_session.h"
 #include "base/registry.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "base/registry.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "support/temp_dir.h"
 
 namespace

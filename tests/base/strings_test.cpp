@@ -9,7 +9,7 @@
 
 #include "base/memory.h"
 #include "base/strings.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "support/python_oracle.h"
 
 

@@ -9,7 +9,7 @@
 
 #include "base/strings.h"
 #include "base/unicode.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "support/python_oracle.h"
 
 namespace

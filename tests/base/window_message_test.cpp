@@ -6,7 +6,7 @@
 
 #include "base/event.h"
 #include "base/window_message.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 namespace
 {

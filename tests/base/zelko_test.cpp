@@ -5,7 +5,7 @@
 
 #include "base/error.h"
 #include "base/zelko.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 TEST(Zelko, OptionsCheckTheirSizesAndValues)
 {

@@ -10,7 +10,7 @@
 #include "client/draw/view.h"
 #include "client/draw/wall_list.h"
 #include "gfx/gl_tiles.h"
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "platform/clock.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "app/client_wiring.h"
 #include "client/core/client_env.h"
 #include "client/game/game_mouse.h"
-#include "platform/win32_user.h"
+#include "platform/win32/win32_user.h"
 #include "client/game/roster.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"

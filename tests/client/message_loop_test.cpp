@@ -5,8 +5,8 @@
 #include <string>
 
 #include "client/core/message_loop.h"
-#include "platform/message_queue.h"
-#include "platform/win32_user.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/win32_user.h"
 
 namespace
 {

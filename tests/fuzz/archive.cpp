@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
 
 namespace

@@ -12,15 +12,15 @@
 
 #include "hosted_world.h"
 #include "model/collision_map.h"
-#include "model/inventory.h"
-#include "model/inventory_fit.h"
-#include "model/item_data.h"
+#include "model/items/inventory.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/item_data.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
 #include "server/items/item_units.h"
 #include "server/players/client_commands.h"
 #include "server/timed_events.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "util/excel_index.h"
 
 namespace

@@ -7,11 +7,11 @@
 
 #include "base/startup.h"
 #include "platform/clipboard.h"
-#include "platform/edit_control.h"
-#include "platform/list_box.h"
-#include "platform/message_queue.h"
-#include "platform/window.h"
-#include "platform/window_paint.h"
+#include "platform/win32/edit_control.h"
+#include "platform/win32/list_box.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/window.h"
+#include "platform/win32/window_paint.h"
 
 namespace
 {

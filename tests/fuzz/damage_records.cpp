@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/inventory.h"
-#include "model/unit.h"
-#include "model/player_data.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
+#include "model/items/inventory.h"
+#include "model/units/unit.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
 #include "server/act_rooms.h"
 #include "server/combat/damage.h"
 #include "server/server_units.h"
@@ -18,7 +18,7 @@
 #include "server_fuzz.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

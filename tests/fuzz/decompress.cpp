@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "base/comp.h"
-#include "base/comp_adpcm.h"
-#include "base/comp_huffman.h"
+#include "base/comp/comp.h"
+#include "base/comp/comp_adpcm.h"
+#include "base/comp/comp_huffman.h"
 #include "base/dcl.h"
 
 namespace

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "levels/drlg_types.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "server/clients.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "item_fuzz.h"
-#include "model/inventory_fit.h"
-#include "model/item_queries.h"
-#include "model/stat_list.h"
-#include "tables/items.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/item_queries.h"
+#include "model/stats/stat_list.h"
+#include "tables/items/items.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "item_fuzz.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "tables/layout_tables.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "item_fuzz.h"
-#include "model/item_stream.h"
+#include "model/items/item_stream.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
 #include "server/item_messages.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "model/inventory.h"
-#include "model/item_data.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
 #include "model/item_tables_text.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_static_position.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_static_position.h"
 #include "platform/path.h"
 #include "tables/layout_tables.h"
 #include "util/library.h"

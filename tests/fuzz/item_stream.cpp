@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "item_fuzz.h"
-#include "model/item_queries.h"
-#include "model/item_stream.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

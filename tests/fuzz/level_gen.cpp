@@ -10,12 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "levels/drlg.h"
-#include "levels/drlg_memory.h"
-#include "levels/drlg_status.h"
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_memory.h"
+#include "levels/drlg/drlg_status.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
+#include "levels/presets/preset_file.h"
 #include "platform/byte_order.h"
 #include "support/sample_tables.h"
 #include "tables/levels.h"

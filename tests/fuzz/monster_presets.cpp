@@ -5,7 +5,7 @@
 // leak or reach a fatal check.
 #include <cstdint>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"
 #include "monsters/monster_populate.h"
 #include "monsters/monster_region.h"
@@ -17,7 +17,7 @@
 #include "server_fuzz.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <set>
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "platform/byte_order.h"
 #include "server/act_rooms.h"
 #include "server/items/drop_classes.h"

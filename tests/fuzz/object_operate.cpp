@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "model/collision_map.h"
-#include "model/inventory.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_operate.h"
 #include "server/objects/object_travel.h"

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "levels/drlg_types.h"
-#include "model/inventory.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/items/inventory.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "server/act_rooms.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../model/room_fixture.h"
-#include "model/dynamic_path.h"
-#include "model/line_trace.h"
-#include "model/path_move.h"
-#include "model/path_search.h"
-#include "model/path_types.h"
-#include "model/unit_position.h"
-#include "model/walk_paths.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/line_trace.h"
+#include "model/paths/path_move.h"
+#include "model/paths/path_search.h"
+#include "model/paths/path_types.h"
+#include "model/units/unit_position.h"
+#include "model/paths/walk_paths.h"
 
 namespace
 {

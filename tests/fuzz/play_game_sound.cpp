@@ -9,7 +9,7 @@
 #include "gamesound/gamesound_context.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 
 namespace
 {

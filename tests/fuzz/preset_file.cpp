@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "levels/preset_file.h"
+#include "levels/presets/preset_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

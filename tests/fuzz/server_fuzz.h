@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/inventory.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "net/net_core.h"
 #include "server/act_rooms.h"
 #include "server/clients.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "model/collision_map.h"
-#include "model/missile_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/missiles/missile_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "server/act_rooms.h"
 #include "server/game_table.h"
 #include "server/missiles/missile_create.h"

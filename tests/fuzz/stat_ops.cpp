@@ -11,15 +11,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/item_data.h"
-#include "model/stat_chains.h"
-#include "model/stat_ops.h"
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/items/item_data.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_ops.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "platform/path.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 #include "tables/overlay.h"
 #include "tables/states.h"
 #include "util/library.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "levels/tile_cache.h"
-#include "levels/tile_file.h"
+#include "levels/tiles/tile_cache.h"
+#include "levels/tiles/tile_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "levels/drlg_grid.h"
-#include "levels/drlg_room.h"
-#include "levels/tile_subst.h"
+#include "levels/drlg/drlg_grid.h"
+#include "levels/drlg/drlg_room.h"
+#include "levels/tiles/tile_subst.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

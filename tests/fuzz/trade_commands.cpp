@@ -10,14 +10,14 @@
 #include <cstring>
 #include <vector>
 
-#include "levels/drlg_types.h"
-#include "model/inventory.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/items/inventory.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
-#include "model/item_data.h"
+#include "model/items/item_data.h"
 #include "server/act_rooms.h"
 #include "server/items/drop_classes.h"
 #include "server/items/item_create.h"

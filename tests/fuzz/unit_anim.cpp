@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_anim_rate.h"
-#include "model/unit_modes.h"
-#include "tables/anim_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_anim_rate.h"
+#include "model/units/unit_modes.h"
+#include "tables/anim/anim_data.h"
 
 namespace
 {

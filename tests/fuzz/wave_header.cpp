@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/archive.h"
-#include "base/cd_thread.h"
+#include "base/archive/archive.h"
+#include "base/cd_thread/cd_thread.h"
 #include "platform/dsound.h"
 #include "platform/sound_channel.h"
 #include "host_path.h"

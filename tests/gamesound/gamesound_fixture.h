@@ -15,7 +15,7 @@
 #include "gamesound/sound_report.h"
 #include "gamesound/sound_tables.h"
 #include "gamesound/sound_voices.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "sound/sound_fixture.h"
 #include "sound/sound_options.h"
 #include "sound/sound_wave.h"

@@ -8,7 +8,7 @@
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
 #include "platform/keyboard.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "gameui_fixture.h"
 
 #include "platform/keyboard.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "gfx/gl_context.h"
 #include "gfx/render_options.h"
 #include "platform/process.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window_paint.h"
 #include "support/temp_dir.h"
 
 // Each test points the environment at a folder of its own; the registry is read afresh.

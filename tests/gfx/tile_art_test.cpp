@@ -9,8 +9,8 @@
 
 #include "gfx/gl_tiles.h"
 #include "host_path.h"
-#include "levels/tile_cache.h"
-#include "levels/tile_projects.h"
+#include "levels/tiles/tile_cache.h"
+#include "levels/tiles/tile_projects.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 #include "tile_writer.h"

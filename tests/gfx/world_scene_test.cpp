@@ -15,8 +15,8 @@
 #include "gfx/gl_state.h"
 #include "host_path.h"
 #include "levels/dungeon.h"
-#include "levels/tile_cache.h"
-#include "levels/tile_projects.h"
+#include "levels/tiles/tile_cache.h"
+#include "levels/tiles/tile_projects.h"
 #include "support/tool_run.h"
 
 namespace

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
 #include "lang/font_map.h"
 #include "lang/language.h"
 #include "lang/string_table.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 #include "tbl_writer.h"

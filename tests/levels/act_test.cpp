@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "level_fixture.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg_status.h"
 
 using namespace level_fixture;
 

@@ -2,8 +2,8 @@
 // and the first cave level's way up are warp units in rooms linked to each other.
 #include "outdoor_fixture.h"
 
-#include "levels/drlg_status.h"
-#include "levels/maze.h"
+#include "levels/drlg/drlg_status.h"
+#include "levels/maze/maze.h"
 
 using namespace outdoor_fixture;
 

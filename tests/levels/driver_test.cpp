@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "level_fixture.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg_status.h"
 
 using namespace level_fixture;
 

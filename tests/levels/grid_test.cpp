@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "levels/drlg_grid.h"
+#include "levels/drlg/drlg_grid.h"
 #include "levels/dungeon.h"
 
 namespace

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "levels/maze.h"
-#include "levels/tile_subst.h"
+#include "levels/maze/maze.h"
+#include "levels/tiles/tile_subst.h"
 
 using namespace outdoor_fixture;
 

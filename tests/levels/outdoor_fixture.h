@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "level_fixture.h"
-#include "levels/drlg_grid.h"
-#include "levels/drlg_memory.h"
-#include "levels/outdoor.h"
-#include "levels/outdoor_layout.h"
-#include "levels/outdoor_room.h"
-#include "levels/preset_area.h"
-#include "levels/preset_room.h"
+#include "levels/drlg/drlg_grid.h"
+#include "levels/drlg/drlg_memory.h"
+#include "levels/outdoor/outdoor.h"
+#include "levels/outdoor/outdoor_layout.h"
+#include "levels/outdoor/outdoor_room.h"
+#include "levels/presets/preset_area.h"
+#include "levels/presets/preset_room.h"
 #include "support/tool_run.h"
 
 using namespace level_fixture;

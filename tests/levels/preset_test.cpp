@@ -10,13 +10,13 @@
 #include <tuple>
 
 #include "level_fixture.h"
-#include "levels/drlg_memory.h"
-#include "levels/drlg_status.h"
-#include "levels/maze.h"
-#include "levels/preset_area.h"
-#include "levels/preset_file.h"
-#include "levels/preset_room.h"
-#include "levels/tile_subst.h"
+#include "levels/drlg/drlg_memory.h"
+#include "levels/drlg/drlg_status.h"
+#include "levels/maze/maze.h"
+#include "levels/presets/preset_area.h"
+#include "levels/presets/preset_file.h"
+#include "levels/presets/preset_room.h"
+#include "levels/tiles/tile_subst.h"
 #include "preset_writer.h"
 
 namespace

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "levels/drlg.h"
-#include "levels/drlg_status.h"
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_status.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
-#include "levels/tile_projects.h"
+#include "levels/presets/preset_file.h"
+#include "levels/tiles/tile_projects.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "tables/data_tbls.h"

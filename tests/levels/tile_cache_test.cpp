@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "levels/tile_cache.h"
+#include "levels/tiles/tile_cache.h"
 #include "level_fixture.h"
 
 using namespace level_fixture;

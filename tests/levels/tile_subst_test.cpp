@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "levels/drlg_grid.h"
-#include "levels/drlg_room.h"
-#include "levels/tile_subst.h"
+#include "levels/drlg/drlg_grid.h"
+#include "levels/drlg/drlg_room.h"
+#include "levels/tiles/tile_subst.h"
 #include "preset_writer.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "level_fixture.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg_status.h"
 
 using namespace level_fixture;
 

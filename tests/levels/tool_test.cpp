@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "support/tool_run.h"
 
 namespace

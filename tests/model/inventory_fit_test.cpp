@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "item_rules_tables.h"
-#include "model/equipment_rules.h"
-#include "model/inventory_fit.h"
-#include "model/inventory_weapons.h"
-#include "model/item_gfx_codes.h"
-#include "model/item_queries.h"
-#include "model/item_sockets.h"
-#include "model/unit_position.h"
+#include "model/items/equipment_rules.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/inventory_weapons.h"
+#include "model/items/item_gfx_codes.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
+#include "model/units/unit_position.h"
 #include "room_fixture.h"
 #include "tables/composit.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "item_tables.h"
-#include "model/inventory.h"
-#include "model/inventory_weapons.h"
-#include "model/item_data.h"
+#include "model/items/inventory.h"
+#include "model/items/inventory_weapons.h"
+#include "model/items/item_data.h"
 #include "tables/layout_tables.h"
 
 namespace

@@ -8,16 +8,16 @@
 
 #include "anim_writer.h"
 #include "item_rules_tables.h"
-#include "model/inventory.h"
-#include "model/item_colors.h"
-#include "model/item_palettes.h"
+#include "model/items/inventory.h"
+#include "model/items/item_colors.h"
+#include "model/items/item_palettes.h"
 #include "model/weapon_timing.h"
 #include "platform/path.h"
-#include "tables/anim_data.h"
+#include "tables/anim/anim_data.h"
 #include "tables/composit.h"
 #include "tables/overlay.h"
 #include "tables/states.h"
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "util/mem.h"
 
 namespace

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "model/item_data.h"
-#include "model/unit.h"
+#include "model/items/item_data.h"
+#include "model/units/unit.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "item_rules_tables.h"
-#include "model/item_prices.h"
-#include "model/item_sockets.h"
-#include "model/stat_list.h"
+#include "model/items/item_prices.h"
+#include "model/items/item_sockets.h"
+#include "model/stats/stat_list.h"
 
 class ItemPrices : public ItemRules
 {

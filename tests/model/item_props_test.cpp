@@ -5,11 +5,11 @@
 #include <set>
 
 #include "item_tables.h"
-#include "model/item_props.h"
-#include "model/item_queries.h"
-#include "model/item_sockets.h"
-#include "model/stat_ops.h"
-#include "tables/item_affixes.h"
+#include "model/items/item_props.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
+#include "model/stats/stat_ops.h"
+#include "tables/items/item_affixes.h"
 
 namespace
 {

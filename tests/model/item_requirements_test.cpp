@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "item_tables.h"
-#include "model/item_requirements.h"
-#include "model/item_sockets.h"
+#include "model/items/item_requirements.h"
+#include "model/items/item_sockets.h"
 
 class ItemRequirements : public ItemTables
 {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "item_tables.h"
-#include "model/inventory.h"
-#include "model/item_data.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
 #include "tables/general_tables.h"
-#include "tables/item_lists.h"
+#include "tables/items/item_lists.h"
 #include "tables/layout_tables.h"
-#include "tables/monster_looks.h"
+#include "tables/monsters/monster_looks.h"
 #include "tables/skills.h"
 
 class ItemRules : public ItemTables

@@ -5,14 +5,14 @@
 #include <set>
 
 #include "item_rules_tables.h"
-#include "model/item_affix_rules.h"
-#include "model/item_calc.h"
-#include "model/item_classic.h"
-#include "model/item_props.h"
-#include "model/item_sets.h"
-#include "model/item_sockets.h"
-#include "model/stat_chains.h"
-#include "tables/item_lists.h"
+#include "model/items/item_affix_rules.h"
+#include "model/items/item_calc.h"
+#include "model/items/item_classic.h"
+#include "model/items/item_props.h"
+#include "model/items/item_sets.h"
+#include "model/items/item_sockets.h"
+#include "model/stats/stat_chains.h"
+#include "tables/items/item_lists.h"
 
 namespace
 {

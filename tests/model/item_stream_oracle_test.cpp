@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "item_tables.h"
-#include "model/item_queries.h"
-#include "model/item_sockets.h"
-#include "model/item_stream.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
+#include "model/items/item_stream.h"
 
 namespace
 {

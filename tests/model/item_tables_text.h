@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "tables/data_tbls.h"
-#include "tables/item_affixes.h"
-#include "tables/item_links.h"
-#include "tables/item_sets.h"
-#include "tables/item_stats.h"
-#include "tables/item_types.h"
-#include "tables/items.h"
+#include "tables/items/item_affixes.h"
+#include "tables/items/item_links.h"
+#include "tables/items/item_sets.h"
+#include "tables/items/item_stats.h"
+#include "tables/items/item_types.h"
+#include "tables/items/items.h"
 #include "util/excel_index.h"
 
 // Stat rows: save bits, save add, param bits, valshift, old save bits, old save add.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/collision_map.h"
-#include "model/line_trace.h"
+#include "model/paths/line_trace.h"
 #include "room_fixture.h"
 #include "tables/expanding_field.h"
 #include "tables/seed.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/missile_calc.h"
-#include "model/missile_data.h"
+#include "model/missiles/missile_calc.h"
+#include "model/missiles/missile_data.h"
 #include "model_tables.h"
 #include "model_units.h"
 #include "tables/missiles.h"

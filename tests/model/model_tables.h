@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
 #include "tables/general_tables.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 #include "tables/overlay.h"
 #include "tables/states.h"
 #include "tables/table_folder.h"

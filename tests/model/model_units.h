@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "model/item_data.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/items/item_data.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 
 class ModelUnits
 {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "model/collision_map.h"
-#include "model/dynamic_path.h"
-#include "model/path_move.h"
-#include "model/path_types.h"
-#include "model/unit_position.h"
-#include "model/walk_paths.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/path_move.h"
+#include "model/paths/path_types.h"
+#include "model/units/unit_position.h"
+#include "model/paths/walk_paths.h"
 #include "room_fixture.h"
 
 namespace

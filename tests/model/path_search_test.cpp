@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "model/collision_map.h"
-#include "model/dynamic_path.h"
-#include "model/path_search.h"
-#include "model/path_types.h"
-#include "platform/kernel_object.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/path_search.h"
+#include "model/paths/path_types.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "room_fixture.h"

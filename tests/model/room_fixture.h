@@ -9,7 +9,7 @@
 
 #include "model/collision_map.h"
 #include "model/room_hooks.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 
 struct TestRoom
 {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
-#include "model/item_palettes.h"
+#include "model/items/item_palettes.h"
 #include "model_tables.h"
 
 namespace

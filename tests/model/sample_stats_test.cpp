@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
 #include "model_tables.h"
 #include "model_units.h"

@@ -1,7 +1,7 @@
 // Skill calcs and level formulas against values worked out by hand from the sample skills.
 #include <gtest/gtest.h>
 
-#include "model/skill_calc.h"
+#include "model/skills/skill_calc.h"
 #include "skill_fixture.h"
 
 namespace

@@ -7,15 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "model/inventory.h"
-#include "model/inventory_weapons.h"
-#include "model/item_data.h"
-#include "model/skill_list.h"
-#include "model/unit_static_position.h"
-#include "model/unit_position.h"
+#include "model/items/inventory.h"
+#include "model/items/inventory_weapons.h"
+#include "model/items/item_data.h"
+#include "model/skills/skill_list.h"
+#include "model/units/unit_static_position.h"
+#include "model/units/unit_position.h"
 #include "model_units.h"
-#include "tables/anim_data.h"
-#include "tables/items.h"
+#include "tables/anim/anim_data.h"
+#include "tables/items/items.h"
 #include "tables/master_load.h"
 #include "tables/skills.h"
 #include "tables/states.h"

@@ -2,9 +2,9 @@
 // sample skills.
 #include <gtest/gtest.h>
 
-#include "model/skill_calc.h"
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/skills/skill_calc.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "skill_fixture.h"
 #include "tables/general_tables.h"
 

@@ -1,7 +1,7 @@
 // A missile launched by a skill takes its damage from the skill's own level formulas.
-#include "model/missile_calc.h"
-#include "model/missile_data.h"
-#include "model/skill_calc.h"
+#include "model/missiles/missile_calc.h"
+#include "model/missiles/missile_data.h"
+#include "model/skills/skill_calc.h"
 #include "skill_fixture.h"
 #include "tables/missiles.h"
 

@@ -2,21 +2,21 @@
 // the sample tables (a few rows patched where the sample has no such skill or state).
 #include <gtest/gtest.h>
 
-#include "model/dynamic_path.h"
-#include "model/item_queries.h"
-#include "model/unit_modes.h"
-#include "model/skill_calc.h"
-#include "model/skill_targets.h"
-#include "model/skill_usable.h"
-#include "model/stat_chains.h"
-#include "model/unit_anim_rate.h"
-#include "model/unit_states.h"
+#include "model/paths/dynamic_path.h"
+#include "model/items/item_queries.h"
+#include "model/units/unit_modes.h"
+#include "model/skills/skill_calc.h"
+#include "model/skills/skill_targets.h"
+#include "model/skills/skill_usable.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_anim_rate.h"
+#include "model/units/unit_states.h"
 #include "model/weapon_timing.h"
 #include "room_fixture.h"
 #include "skill_fixture.h"
-#include "tables/items.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/items/items.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

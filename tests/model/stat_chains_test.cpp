@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "model_tables.h"
 #include "model_units.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model/stat_list.h"
+#include "model/stats/stat_list.h"
 #include "model_tables.h"
 #include "model_units.h"
 

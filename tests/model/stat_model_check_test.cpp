@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "model/stat_chains.h"
-#include "model/stat_ops.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_ops.h"
+#include "model/units/unit_states.h"
 #include "model_tables.h"
 #include "model_units.h"
 #include "tables/seed.h"

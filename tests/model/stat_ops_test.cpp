@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "model/stat_ops.h"
+#include "model/stats/stat_ops.h"
 #include "model_tables.h"
 #include "model_units.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/unit_anim_rate.h"
-#include "model/unit_modes.h"
+#include "model/units/unit_anim_rate.h"
+#include "model/units/unit_modes.h"
 #include "skill_fixture.h"
 #include "tables/objects.h"
 

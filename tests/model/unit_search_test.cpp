@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "model/unit_search.h"
+#include "model/units/unit_search.h"
 #include "tables/seed.h"
 #include "unit_world.h"
 

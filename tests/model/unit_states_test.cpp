@@ -2,8 +2,8 @@
 // at death, the flag questions, and a unit's side.
 #include <gtest/gtest.h>
 
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "model_tables.h"
 #include "model_units.h"
 

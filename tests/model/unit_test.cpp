@@ -2,8 +2,8 @@
 // attacker, overlay and inventory marks with the stat lists they keep.
 #include <gtest/gtest.h>
 
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "model_tables.h"
 #include "model_units.h"
 

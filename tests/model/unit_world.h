@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "model/dynamic_path.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/paths/dynamic_path.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "room_fixture.h"
 #include "tables/missiles.h"
 

@@ -4,7 +4,7 @@
 #include "monster_fixture.h"
 
 #include "model/collision_map.h"
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "server/act_rooms.h"
 #include "server/clients.h"
 #include "monsters/ai/ai_invariant.h"
@@ -13,7 +13,7 @@
 #include "monsters/ai/ai_util.h"
 #include "server/game_tasks.h"
 #include "server/missiles/missile_services.h"
-#include "tables/monster_looks.h"
+#include "tables/monsters/monster_looks.h"
 #include "tables/objects.h"
 
 namespace

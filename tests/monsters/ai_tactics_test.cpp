@@ -10,7 +10,7 @@
 #include "proto/server_messages.h"
 #include "server/clients.h"
 #include "tables/chat_text.h"
-#include "tables/monster_looks.h"
+#include "tables/monsters/monster_looks.h"
 
 namespace
 {

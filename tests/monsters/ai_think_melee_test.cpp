@@ -11,7 +11,7 @@
 #include "monsters/ai/ai_tactics.h"
 #include "monsters/ai/ai_think.h"
 #include "monsters/ai/ai_util.h"
-#include "tables/monster_looks.h"
+#include "tables/monsters/monster_looks.h"
 
 namespace
 {

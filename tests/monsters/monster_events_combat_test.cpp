@@ -2,8 +2,8 @@
 // difficulty and party scaling, element slots, critical hits, life in 128ths).
 #include "monster_fixture.h"
 
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "levels/drlg_types.h"
-#include "model/unit_states.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/monster_combat.h"
 #include "monsters/monster_data.h"
@@ -16,7 +16,7 @@
 #include "monsters/monsters_install.h"
 #include "server/combat/damage.h"
 #include "server/players/commands_fixture.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 class MonsterTest : public CommandTest
 {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <random>
 
-#include "model/stat_list.h"
+#include "model/stats/stat_list.h"
 #include "monsters/ai/ai_invariant.h"
 #include "server/clients.h"
 #include "server/combat/combat_hooks.h"

@@ -3,8 +3,8 @@
 // of base class 63, death, and a change that meets a deferred death.
 #include "monster_fixture.h"
 
-#include "model/dynamic_path.h"
-#include "model/stat_list.h"
+#include "model/paths/dynamic_path.h"
+#include "model/stats/stat_list.h"
 #include "server/combat/combat_hooks.h"
 #include "server/server_units.h"
 #include "server/unit_messages.h"

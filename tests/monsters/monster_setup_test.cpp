@@ -2,11 +2,11 @@
 // small accessors.
 #include "monster_fixture.h"
 
-#include "model/stat_list.h"
-#include "model/skill_list.h"
-#include "tables/item_stats.h"
+#include "model/stats/stat_list.h"
+#include "model/skills/skill_list.h"
+#include "tables/items/item_stats.h"
 #include "tables/levels.h"
-#include "tables/monster_looks.h"
+#include "tables/monsters/monster_looks.h"
 
 namespace
 {

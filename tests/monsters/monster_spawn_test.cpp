@@ -7,9 +7,9 @@
 #include <cstring>
 #include <set>
 
-#include "levels/tile_file.h"
+#include "levels/tiles/tile_file.h"
 #include "model/collision_map.h"
-#include "model/unit_position.h"
+#include "model/units/unit_position.h"
 #include "monster_fixture.h"
 #include "monsters/ai/ai_invariant.h"
 #include "monsters/monster_formation.h"
@@ -22,7 +22,7 @@
 #include "server/game_table.h"
 #include "server/idle_monsters.h"
 #include "tables/levels.h"
-#include "tables/monster_looks.h"
+#include "tables/monsters/monster_looks.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/dialog_loop.h"
+#include "platform/win32/dialog_loop.h"
 #include "platform/keyboard.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/dialog_menus.h"
+#include "platform/win32/dialog_menus.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/clipboard.h"
-#include "platform/edit_control.h"
-#include "platform/gdi.h"
+#include "platform/win32/edit_control.h"
+#include "platform/win32/gdi.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gdi.h"
+#include "platform/win32/gdi.h"
 
 using Gdi = WindowTest;
 

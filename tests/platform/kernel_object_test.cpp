@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/list_box.h"
+#include "platform/win32/list_box.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/process.h"

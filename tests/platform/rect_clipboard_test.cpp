@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/clipboard.h"
-#include "platform/rect.h"
+#include "platform/win32/rect.h"
 #include "platform/vid_driver.h"
 
 TEST(Rects, Arithmetic)

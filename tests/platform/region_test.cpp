@@ -6,7 +6,7 @@
 #include <bitset>
 #include <vector>
 
-#include "platform/region.h"
+#include "platform/win32/region.h"
 
 namespace
 {

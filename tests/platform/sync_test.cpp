@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 #include "platform/platform_input.h"
-#include "platform/window.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window.h"
+#include "platform/win32/window_paint.h"
 
 struct Seen
 {

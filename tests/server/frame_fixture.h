@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
 #include "util/mem.h"
 #include "server/act_rooms.h"

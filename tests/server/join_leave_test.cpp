@@ -1,5 +1,5 @@
 #include "frame_fixture.h"
-#include "model/unit_position.h"
+#include "model/units/unit_position.h"
 #include "server/client_join_leave.h"
 #include "server/game_flow_messages.h"
 #include "server/game/host_messages.h"

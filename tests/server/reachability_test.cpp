@@ -3,9 +3,9 @@
 // rooms meet and jumping through warps to the warp back.
 #include "server_fixture.h"
 
-#include "levels/drlg.h"
-#include "levels/drlg_memory.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_memory.h"
+#include "levels/drlg/drlg_status.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
 #include "support/program_folder.h"

@@ -2,10 +2,10 @@
 // near a walking player (and freed as they fall out of sight), gives every room the tiles
 // and collision map the server's act gave the room at the same place, which the server
 // built through its own status rings in another order.
-#include "levels/drlg.h"
-#include "levels/drlg_memory.h"
-#include "levels/drlg_room.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_memory.h"
+#include "levels/drlg/drlg_room.h"
+#include "levels/drlg/drlg_status.h"
 #include "players/generated_act_fixture.h"
 #include "server/room_digest.h"
 

@@ -1,9 +1,9 @@
 // Walls on a generated act: a room's collision map takes its tiles' subtile flags as the
 // room is built, so players walk round the sample town's walls, never through them.
-#include "levels/drlg.h"
-#include "levels/drlg_room.h"
-#include "levels/drlg_status.h"
-#include "levels/tile_projects.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_room.h"
+#include "levels/drlg/drlg_status.h"
+#include "levels/tiles/tile_projects.h"
 #include "players/generated_act_fixture.h"
 
 #include <map>

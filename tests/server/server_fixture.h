@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/game/host_messages.h"

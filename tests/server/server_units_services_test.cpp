@@ -1,10 +1,10 @@
 // Server unit services: freeing a unit's items, restarting its animation, its side, queued
 // sounds, the nearest-players list and the quest hook of warps.
 #include "levels/environment.h"
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "platform/byte_order.h"
 #include "players/commands_fixture.h"
 #include "server/game_flow_messages.h"
@@ -24,7 +24,7 @@
 #include "server/objects/objects.h"
 #include "server/social/party.h"
 #include "tables/skills.h"
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
 #include "server/trade/player_death.h"

@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
-#include "model/unit_position.h"
+#include "model/units/unit_position.h"
 #include "server/unit_anim_events.h"
-#include "tables/anim_data.h"
+#include "tables/anim/anim_data.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // A death that lands while a movement skill holds a monster waits until the hold ends;
 // new AI work ends the hold.
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "players/commands_fixture.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // Warps on a generated act: the sample caves are linked by warps, whose units the special
 // rooms' warp cells make and which appear when a room is populated.
-#include "levels/drlg.h"
-#include "levels/drlg_room.h"
-#include "levels/drlg_status.h"
-#include "model/unit_modes.h"
-#include "model/unit_search.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_room.h"
+#include "levels/drlg/drlg_status.h"
+#include "model/units/unit_modes.h"
+#include "model/units/unit_search.h"
 #include "platform/byte_order.h"
 #include "players/generated_act_fixture.h"
 #include "server/game_flow_messages.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "skill_fixture.h"
-#include "model/item_props.h"
+#include "model/items/item_props.h"
 #include "skills/skills_input.h"
 #include "server/items/item_create.h"
-#include "tables/item_stats.h"
-#include "tables/items.h"
+#include "tables/items/item_stats.h"
+#include "tables/items/items.h"
 #include "util/excel_index.h"
 
 namespace

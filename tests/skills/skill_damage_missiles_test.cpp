@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "skill_fixture.h"
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "server/combat/damage.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_missiles.h"

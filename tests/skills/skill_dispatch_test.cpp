@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "skill_fixture.h"
-#include "model/item_props.h"
+#include "model/items/item_props.h"
 #include "server/timed_events.h"
 #include "skills/skills_events.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "../monsters/monster_fixture.h"
-#include "model/skill_list.h"
-#include "model/stat_chains.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_chains.h"
 #include "server/missiles/missile_create.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_install.h"

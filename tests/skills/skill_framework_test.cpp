@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "skill_fixture.h"
-#include "model/skill_calc.h"
-#include "model/stat_chains.h"
+#include "model/skills/skill_calc.h"
+#include "model/stats/stat_chains.h"
 #include "server/combat/damage.h"
 #include "server/unit_events.h"
 #include "skills/skills_events.h"
 #include "skills/skills_framework.h"
 #include "skills/skills_stat_lists.h"
-#include "tables/item_stats.h"
-#include "tables/monster_level.h"
+#include "tables/items/item_stats.h"
+#include "tables/monsters/monster_level.h"
 
 namespace
 {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "../server/items/item_use_fixture.h"
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "server/items/item_use.h"
 #include "server/items/item_use_table.h"
 #include "skills/skills_install.h"
 #include "skills/skills_item_use.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 
 namespace
 {

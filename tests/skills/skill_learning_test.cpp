@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "skill_fixture.h"
-#include "model/skill_calc.h"
-#include "model/stat_chains.h"
+#include "model/skills/skill_calc.h"
+#include "model/stats/stat_chains.h"
 #include "platform/byte_order.h"
 #include "proto/server_messages.h"
 #include "server/clients.h"

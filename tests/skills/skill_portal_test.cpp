@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../server/players/generated_act_fixture.h"
-#include "levels/drlg.h"
-#include "levels/drlg_room.h"
-#include "levels/drlg_status.h"
-#include "model/line_trace.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_room.h"
+#include "levels/drlg/drlg_status.h"
+#include "model/paths/line_trace.h"
 #include "server/object_records.h"
 #include "server/objects/objects.h"
 #include "server/room_population.h"

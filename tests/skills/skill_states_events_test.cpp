@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "skill_fixture.h"
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "server/timed_events.h"
 #include "server/unit_events.h"
 #include "skills/skills_events.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "skill_fixture.h"
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "server/server_units.h"
 #include "skills/skills_targets.h"
 

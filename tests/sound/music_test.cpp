@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "base/cd_thread.h"
-#include "base/cd_thread_internal.h"
+#include "base/cd_thread/cd_thread.h"
+#include "base/cd_thread/cd_thread_internal.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "sound/sound_music.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/registry.h"
 #include "host_path.h"
 #include "platform/clock.h"

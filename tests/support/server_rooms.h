@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "util/mem.h"
 
 struct ServerTestRooms

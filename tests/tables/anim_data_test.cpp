@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "anim_writer.h"
-#include "tables/anim_data.h"
+#include "tables/anim/anim_data.h"
 #include "tables/table_folder.h"
 #include "util/mem.h"
 

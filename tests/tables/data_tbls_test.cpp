@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/file.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/path.h"
 #include "support/program_folder.h"
 #include "support/temp_dir.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lang/string_table.h"
-#include "platform/kernel_object.h"
-#include "platform/win32_types.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/win32_types.h"
 #include "tables/general_tables.h"
 #include "tables/overlay.h"
 #include "tables/states.h"

@@ -13,8 +13,8 @@
 
 #include "lang/string_table.h"
 #include "platform/path.h"
-#include "tables/item_affixes.h"
-#include "tables/item_sets.h"
+#include "tables/items/item_affixes.h"
+#include "tables/items/item_sets.h"
 #include "tables/table_folder.h"
 
 namespace

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel_object.h"
-#include "platform/win32_types.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/win32_types.h"
 #include "table_folder.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 
 namespace
 {

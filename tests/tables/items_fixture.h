@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "table_folder.h"
-#include "tables/item_lists.h"
-#include "tables/item_types.h"
-#include "tables/items.h"
+#include "tables/items/item_lists.h"
+#include "tables/items/item_types.h"
+#include "tables/items/items.h"
 
 using ItemRows = std::vector<std::vector<std::string>>;
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "lang/string_table.h"
-#include "tables/item_lists.h"
-#include "tables/item_stats.h"
-#include "tables/item_types.h"
-#include "tables/items.h"
+#include "tables/items/item_lists.h"
+#include "tables/items/item_stats.h"
+#include "tables/items/item_types.h"
+#include "tables/items/items.h"
 #include "tables/master_load.h"
 #include "tables/table_folder.h"
 

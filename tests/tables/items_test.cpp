@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "util/formula.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
 #include "lang/string_table.h"
 #include "tables/data_tbls.h"

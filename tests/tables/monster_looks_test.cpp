@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "tables/monster_looks.h"
+#include "tables/monsters/monster_looks.h"
 #include "tables/table_folder.h"
 
 namespace

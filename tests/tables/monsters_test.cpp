@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tables/monster_level.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_level.h"
+#include "tables/monsters/monsters.h"
 #include "tables/table_folder.h"
 
 namespace

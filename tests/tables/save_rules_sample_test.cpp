@@ -10,10 +10,10 @@
 
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
-#include "tables/item_affixes.h"
-#include "tables/item_stats.h"
-#include "tables/item_types.h"
-#include "tables/items.h"
+#include "tables/items/item_affixes.h"
+#include "tables/items/item_stats.h"
+#include "tables/items/item_types.h"
+#include "tables/items/items.h"
 #include "tables/skills.h"
 #include "tables/table_folder.h"
 

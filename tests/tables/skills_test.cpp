@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "table_folder.h"
 #include "tables/skills.h"
 #include "util/formula.h"

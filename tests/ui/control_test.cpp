@@ -11,7 +11,7 @@
 
 #include "base/window_message.h"
 #include "platform/clock.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 #include "ui/ui_control.h"
 #include "ui/ui_screenshot.h"
 #include "ui_fixture.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/archive.h"
-#include "base/cd_thread.h"
+#include "base/archive/archive.h"
+#include "base/cd_thread/cd_thread.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 #include "util/async_data.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "tables/anim_data.h"
+#include "tables/anim/anim_data.h"
 #include "line_reader.h"
 
 namespace

@@ -1,4 +1,4 @@
-// Our writer of animation data files ("AnimData.vr", read by tables/anim_data.h) from a
+// Our writer of animation data files ("AnimData.vr", read by tables/anim/anim_data.h) from a
 // small text source, for mxtool, the tests and the sample data.
 //
 // Source format: one record a line; '#' starts a comment line, empty lines are skipped.

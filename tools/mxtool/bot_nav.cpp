@@ -11,14 +11,14 @@
 #include <map>
 #include <system_error>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "host_path.h"
-#include "levels/drlg.h"
-#include "levels/drlg_memory.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_memory.h"
+#include "levels/drlg/drlg_status.h"
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
-#include "levels/tile_projects.h"
+#include "levels/presets/preset_file.h"
+#include "levels/tiles/tile_projects.h"
 #include "model/collision_map.h"
 #include "platform/byte_order.h"
 #include "proto/server_messages.h"

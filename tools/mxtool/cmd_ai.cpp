@@ -13,19 +13,19 @@
 #include <system_error>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "command.h"
 #include "game_data_tables.h"
 #include "game_wiring.h"
 #include "tool_game.h"
 #include "host_path.h"
-#include "levels/drlg.h"
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
 #include "model/object_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "monsters/ai/ai_invariant.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/monster_data.h"
@@ -44,8 +44,8 @@
 #include "server/unit_anim_events.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "util/library.h"
 
 namespace fs = std::filesystem;

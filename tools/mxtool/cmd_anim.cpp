@@ -9,7 +9,7 @@
 #include "anim_writer.h"
 #include "command.h"
 #include "tool_files.h"
-#include "tables/anim_data.h"
+#include "tables/anim/anim_data.h"
 #include "util/mem.h"
 
 namespace

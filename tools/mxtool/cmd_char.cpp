@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/atomic_file.h"
 #include "command.h"
 #include "game_data_tables.h"

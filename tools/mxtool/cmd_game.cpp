@@ -12,12 +12,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "base/archive.h"
-#include "levels/drlg.h"
-#include "levels/drlg_memory.h"
-#include "levels/drlg_status.h"
+#include "base/archive/archive.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_memory.h"
+#include "levels/drlg/drlg_status.h"
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
+#include "levels/presets/preset_file.h"
 #include "command.h"
 #include "game_bot.h"
 #include "game_wiring.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "base/atomic_file.h"
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/units/unit.h"
 #include "net/huffman.h"
 #include "net/net_client.h"
 #include "net/net_core.h"
@@ -38,7 +38,7 @@
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
 #include "proto/server_messages.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/waypoint.h"
 #include "tool_files.h"

@@ -7,7 +7,7 @@
 
 #include "base/image_file.h"
 #include "command.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 
 namespace
 {

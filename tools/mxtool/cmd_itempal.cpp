@@ -1,5 +1,5 @@
 // mxtool itempal build SOURCE OUT.dat: an item colour-transform file (21 remaps of 256
-// palette indexes, the layout model/item_palettes.h reads) from our text source. Each
+// palette indexes, the layout model/items/item_palettes.h reads) from our text source. Each
 // line "VARIANT FIRST LAST TO" maps indexes FIRST..LAST of that variant onto TO, TO + 1,
 // ... (kept at 255 and below); indexes no line names map to themselves; '#' starts a
 // comment.
@@ -11,7 +11,7 @@
 
 #include "command.h"
 #include "line_reader.h"
-#include "model/item_palettes.h"
+#include "model/items/item_palettes.h"
 #include "tool_files.h"
 
 namespace

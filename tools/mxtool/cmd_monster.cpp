@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "command.h"
 #include "game_data_tables.h"
 #include "game_wiring.h"
@@ -17,10 +17,10 @@
 #include "host_path.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
-#include "levels/drlg.h"
+#include "levels/drlg/drlg.h"
 #include "levels/dungeon.h"
-#include "model/skill_list.h"
-#include "model/stat_list.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_list.h"
 #include "monsters/monster_combat.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
@@ -37,8 +37,8 @@
 #include "tables/data_tbls.h"
 #include "tables/levels.h"
 #include "tables/master_load.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/skills.h"
 #include "util/library.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/sha1.h"
 #include "command.h"
-#include "levels/preset_file.h"
+#include "levels/presets/preset_file.h"
 #include "preset_writer.h"
 #include "tool_files.h"
 

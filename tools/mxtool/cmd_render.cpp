@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "command.h"
 #include "level_data.h"
-#include "levels/drlg.h"
-#include "levels/drlg_status.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_status.h"
 #include "levels/dungeon.h"
 #include "render_scene.h"
 #include "tables/data_tbls.h"

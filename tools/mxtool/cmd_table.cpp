@@ -14,7 +14,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "command.h"
 #include "host_path.h"
 #include "lang/string_table.h"
@@ -22,7 +22,7 @@
 #include "table_gen.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 #include "util/library.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include "command.h"
 #include "tool_files.h"
-#include "levels/tile_file.h"
+#include "levels/tiles/tile_file.h"
 #include "tile_writer.h"
 
 namespace

@@ -22,7 +22,7 @@
 #include "lang/string_table.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 #include "platform/platform_input.h"
 #include "platform/play_notes.h"
 #include "shell/play/play.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "base/archive.h"
-#include "base/archive_internal.h"
+#include "base/archive/archive.h"
+#include "base/archive/archive_internal.h"
 #include "command.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "host_path.h"
 #include "zoq_sign.h"
 #include "zoq_writer.h"

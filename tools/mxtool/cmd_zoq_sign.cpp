@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/sha1.h"
 #include "base/signature.h"
 #include "host_path.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "tool_files.h"
 #include "zoq_sign.h"
 

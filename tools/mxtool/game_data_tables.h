@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 
 struct MxGameTables
 {

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "host_path.h"
-#include "levels/preset_file.h"
-#include "levels/tile_projects.h"
+#include "levels/presets/preset_file.h"
+#include "levels/tiles/tile_projects.h"
 #include "platform/path.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 
 class LevelData
 {

@@ -21,10 +21,10 @@
 #include "client/draw/world_tiles.h"
 #include "gfx/render_options.h"
 #include "host_path.h"
-#include "levels/tile_cache.h"
-#include "levels/tile_projects.h"
+#include "levels/tiles/tile_cache.h"
+#include "levels/tiles/tile_projects.h"
 #include "platform/process.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window_paint.h"
 #include "sprite_writer.h"
 
 namespace

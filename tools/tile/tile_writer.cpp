@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "levels/tile_file.h"
+#include "levels/tiles/tile_file.h"
 #include "line_reader.h"
 #include "sprite_writer.h"
 

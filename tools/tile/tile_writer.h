@@ -1,4 +1,4 @@
-// Our writer of tile files (".dt1", read by levels/tile_file.h) from a small text source,
+// Our writer of tile files (".dt1", read by levels/tiles/tile_file.h) from a small text source,
 // for mxtool, the tests and the sample data.
 //
 // Source format, one tile a line; '#' starts a comment line, empty lines are skipped:

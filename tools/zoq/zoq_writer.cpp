@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/comp.h"
+#include "base/comp/comp.h"
 #include "base/crc32.h"
 #include "base/dcl.h"
 

@@ -1,6 +1,6 @@
 // Our ZOQ archive writer, for mxtool, the tests and the benchmarks. The game
 // only reads archives; the layout and the cipher constants come from
-// base/archive_format.h, so what we write is what the reader expects.
+// base/archive/archive_format.h, so what we write is what the reader expects.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/archive_format.h"
+#include "base/archive/archive_format.h"
 
 struct ZoqWriterFile
 {

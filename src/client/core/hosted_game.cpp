@@ -10,7 +10,7 @@
 #include "client/core/client_env.h"
 #include "net/net_core.h"
 #include "platform/clock.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "util/log_thread.h"

@@ -7,7 +7,7 @@
 
 #include "client/core/online_interface.h"
 #include "shell/launch_settings.h"
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr int LAUNCH_APPLY_SLOTS = 52;
 inline constexpr int SERVER_ADDRESS_SIZE = 260;

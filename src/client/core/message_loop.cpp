@@ -9,11 +9,11 @@
 #include "gfx/gfx_front.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 #include "platform/thread.h"
-#include "platform/win32_user.h"
+#include "platform/win32/win32_user.h"
 #include "platform/keyboard.h"
-#include "platform/window_paint.h"
+#include "platform/win32/window_paint.h"
 
 namespace
 {

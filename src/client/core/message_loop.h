@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/window_message.h"
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 using FrameFn = std::uint32_t (*)(std::uint32_t frame);
 // The frame function's first non-zero result, or 1 when the quit message arrives.

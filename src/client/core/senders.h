@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr int GAME_MESSAGE_MAX = 512;
 inline constexpr DWORD SKILL_REPEAT_MS = 49; // a repeat this soon after is dropped

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/strings.h"
 #include "platform/byte_order.h"
 #include "util/log_thread.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "client/core/client_main.h"
 #include "client/draw/cof_cache.h"
 #include "client/draw/view.h"
@@ -14,7 +14,7 @@
 #include "gfx/gl_tiles.h"
 #include "gfx/render_options.h"
 #include "levels/dungeon.h"
-#include "levels/tile_cache.h"
+#include "levels/tiles/tile_cache.h"
 #include "util/log_thread.h"
 
 namespace

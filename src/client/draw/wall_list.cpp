@@ -7,7 +7,7 @@
 #include "client/draw/view.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
-#include "levels/tile_projects.h"
+#include "levels/tiles/tile_projects.h"
 #include "platform/clock.h"
 #include "util/log_thread.h"
 #include "util/mem.h"

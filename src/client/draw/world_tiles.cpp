@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "levels/tile_cache.h"
+#include "levels/tiles/tile_cache.h"
 #include "util/mem.h"
 
 namespace

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gfx/gl_tiles.h"
-#include "levels/tile_file.h"
+#include "levels/tiles/tile_file.h"
 
 // Sets the renderer's tile loader and the tile cache's free and forget hooks.
 void WorldTilesInstall();

@@ -6,9 +6,9 @@
 #include "client/game/player_actions.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
-#include "platform/win32_user.h"
-#include "platform/window.h"
-#include "platform/window_paint.h"
+#include "platform/win32/win32_user.h"
+#include "platform/win32/window.h"
+#include "platform/win32/window_paint.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 #include "tables/skills.h"
 #include "util/bit_buffer.h"
 

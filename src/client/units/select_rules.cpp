@@ -5,8 +5,8 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/skills.h"
 
 namespace

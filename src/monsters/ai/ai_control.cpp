@@ -1,7 +1,7 @@
 #include "monsters/ai/ai_control.h"
 
-#include "levels/preset_file.h"
-#include "model/unit.h"
+#include "levels/presets/preset_file.h"
+#include "model/units/unit.h"
 #include "monsters/monster_data.h"
 #include "server/server_units.h"
 #include "util/mem.h"

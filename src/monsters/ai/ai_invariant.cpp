@@ -1,8 +1,8 @@
 #include "monsters/ai/ai_invariant.h"
 
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/monster_events.h"
 #include "monsters/monster_modes.h"

@@ -4,13 +4,13 @@
 #include <chrono>
 
 #include "levels/dungeon.h"
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "model/monster_class.h"
 #include "model/object_data.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_search.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
+#include "model/units/unit_states.h"
 #include "monsters/ai/ai_tactics.h"
 #include "monsters/ai/ai_think.h"
 #include "monsters/ai/ai_util.h"
@@ -24,8 +24,8 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/levels.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 
 namespace

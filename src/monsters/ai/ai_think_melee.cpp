@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "levels/dungeon.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/ai/ai_tactics.h"
@@ -12,7 +12,7 @@
 #include "monsters/ai/ai_util.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

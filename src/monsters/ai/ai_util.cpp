@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "model/object_data.h"
-#include "model/path_types.h"
-#include "model/unit.h"
-#include "model/unit_derived.h"
-#include "model/unit_position.h"
-#include "model/unit_search.h"
-#include "model/unit_states.h"
+#include "model/paths/path_types.h"
+#include "model/units/unit.h"
+#include "model/units/unit_derived.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
+#include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"
@@ -22,7 +22,7 @@
 #include "server/game_tasks.h"
 #include "server/server_units.h"
 #include "server/unit_messages.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "server/combat/combat_hooks.h"
 #include "server/combat/damage.h"
 

@@ -3,11 +3,11 @@
 
 #include "levels/dungeon.h"
 #include "model/monster_class.h"
-#include "model/skill_targets.h"
-#include "model/stat_chains.h"
-#include "model/unit_anim_rate.h"
-#include "model/unit_position.h"
-#include "model/unit_states.h"
+#include "model/skills/skill_targets.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_anim_rate.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
@@ -15,8 +15,8 @@
 #include "server/unit_messages.h"
 #include "tables/common_log.h"
 #include "tables/general_tables.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 
 using namespace combat;
 

@@ -1,20 +1,20 @@
 // The damage roll, an attacker's damage and the defender's modifiers; see damage.h.
 #include <algorithm>
 
-#include "model/item_queries.h"
+#include "model/items/item_queries.h"
 #include "model/monster_class.h"
-#include "model/skill_calc.h"
-#include "model/inventory_weapons.h"
-#include "model/unit_states.h"
+#include "model/skills/skill_calc.h"
+#include "model/items/inventory_weapons.h"
+#include "model/units/unit_states.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
 #include "server/players/player_units.h"
 #include "server/timed_events.h"
 #include "server/unit_events.h"
-#include "model/stat_chains.h"
+#include "model/stats/stat_chains.h"
 #include "tables/general_tables.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/skills.h"
 
 using namespace combat;

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "model/monster_class.h"
-#include "model/stat_chains.h"
-#include "model/unit_position.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_position.h"
 #include "platform/fatal.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"

@@ -1,22 +1,22 @@
 // A defender's reaction to a hit and the death of a unit; see damage.h.
 #include <algorithm>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
 #include "model/monster_class.h"
-#include "model/skill_list.h"
-#include "model/stat_chains.h"
-#include "model/unit_position.h"
-#include "model/unit_states.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "server/arena.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
-#include "model/unit_modes.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "model/units/unit_modes.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/skills.h"
 
 using namespace combat;

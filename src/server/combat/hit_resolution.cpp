@@ -2,24 +2,24 @@
 // see damage.h.
 #include <algorithm>
 
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
-#include "model/inventory.h"
-#include "model/item_queries.h"
+#include "model/items/inventory.h"
+#include "model/items/item_queries.h"
 #include "model/monster_class.h"
-#include "model/stat_chains.h"
-#include "model/unit_derived.h"
-#include "model/unit_modes.h"
-#include "model/unit_position.h"
-#include "model/unit_search.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_derived.h"
+#include "model/units/unit_modes.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
+#include "model/units/unit_states.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "server/unit_messages.h"
 #include "tables/composit.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 using namespace combat;
 

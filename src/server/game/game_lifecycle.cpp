@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "levels/dungeon.h"
-#include "levels/preset_file.h"
-#include "model/unit.h"
+#include "levels/presets/preset_file.h"
+#include "model/units/unit.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "server/act_rooms.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "platform/byte_order.h"
 #include "server/act_rooms.h"
 #include "server/arena.h"

@@ -3,7 +3,7 @@
 #include "server/items/drop_classes.h"
 
 #include "server/game_table.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "tables/seed.h"
 #include "util/excel_index.h"
 #include "util/log_thread.h"

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "model/line_trace.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/paths/line_trace.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "server/items/drop_classes.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include "model/inventory.h"
+#include "model/items/inventory.h"
 
 struct SGAMEDATA;
 struct Unit;

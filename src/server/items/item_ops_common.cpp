@@ -1,14 +1,14 @@
 #include "server/items/item_ops_common.h"
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/units/unit.h"
 #include "server/items/item_placement.h"
 #include "server/stat_messages.h"
 #include "server/trade/player_trade.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
-#include "model/item_queries.h"
+#include "model/items/item_queries.h"
 #include "util/excel_index.h"
 
 void ItemOpsMark(Unit* unit, Unit* item, std::uint32_t pending)

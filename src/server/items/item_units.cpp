@@ -2,9 +2,9 @@
 
 #include "server/combat/combat_hooks.h"
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/units/unit.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
 #include "server/item_messages.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/byte_order.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "model/inventory.h"
-#include "model/item_calc.h"
-#include "model/item_data.h"
-#include "model/item_queries.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/items/item_calc.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "server/game_table.h"
 #include "server/item_messages.h"
 #include "server/items/item_placement.h"
@@ -18,9 +18,9 @@
 #include "server/server_units.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
-#include "tables/item_lists.h"
-#include "tables/item_stats.h"
-#include "tables/items.h"
+#include "tables/items/item_lists.h"
+#include "tables/items/item_stats.h"
+#include "tables/items/items.h"
 #include "tables/seed.h"
 #include "tables/states.h"
 

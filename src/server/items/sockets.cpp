@@ -1,11 +1,11 @@
 #include "server/items/sockets.h"
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/item_props.h"
-#include "model/item_queries.h"
-#include "model/item_sockets.h"
-#include "model/unit.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_props.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
+#include "model/units/unit.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
 #include "server/items/item_effects.h"
@@ -14,8 +14,8 @@
 #include "server/items/item_units.h"
 #include "server/items/item_use.h"
 #include "server/server_units.h"
-#include "tables/item_affixes.h"
-#include "tables/items.h"
+#include "tables/items/item_affixes.h"
+#include "tables/items/items.h"
 #include "util/log_thread.h"
 
 namespace

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "model/missile_calc.h"
-#include "model/missile_data.h"
-#include "model/skill_calc.h"
+#include "model/missiles/missile_calc.h"
+#include "model/missiles/missile_data.h"
+#include "model/skills/skill_calc.h"
 #include "tables/missiles.h"
 #include "tables/skills.h"
 

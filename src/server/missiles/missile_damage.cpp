@@ -5,19 +5,19 @@
 
 #include <algorithm>
 
-#include "model/missile_calc.h"
-#include "model/missile_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_states.h"
+#include "model/missiles/missile_calc.h"
+#include "model/missiles/missile_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "server/combat/damage.h"
 #include "server/missiles/missile_common.h"
 #include "server/missiles/missile_modes.h"
 #include "server/missiles/missile_services.h"
 #include "server/game_table.h"
-#include "tables/monster_looks.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 
 namespace

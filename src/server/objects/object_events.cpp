@@ -3,8 +3,8 @@
 
 #include "levels/environment.h"
 #include "model/collision_map.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "server/game_table.h"
 #include "server/game_flow_messages.h"
 #include "server/move_messages.h"

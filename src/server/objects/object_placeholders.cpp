@@ -1,6 +1,6 @@
 #include "server/objects/object_placeholders.h"
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "server/items/item_use.h"
 #include "server/server_units.h"
 

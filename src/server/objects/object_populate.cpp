@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "levels/dungeon.h"
-#include "levels/preset_room.h"
+#include "levels/presets/preset_room.h"
 #include "model/collision_map.h"
-#include "model/line_trace.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/paths/line_trace.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/fatal.h"
 #include "server/game_table.h"
 #include "server/items/drop_items.h"

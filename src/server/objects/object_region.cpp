@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/fatal.h"
 #include "server/game_table.h"
 #include "tables/levels.h"

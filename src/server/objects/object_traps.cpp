@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "levels/dungeon.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_search.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
+#include "model/units/unit_states.h"
 #include "server/combat/damage.h"
 #include "server/game_table.h"
 #include "server/objects/object_events.h"
@@ -17,7 +17,7 @@
 #include "server/objects/object_placeholders.h"
 #include "server/objects/object_region.h"
 #include "server/objects/objects.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 #include "util/transport/net_log.h"
 

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "levels/drlg.h"
+#include "levels/drlg/drlg.h"
 #include "levels/dungeon.h"
-#include "model/line_trace.h"
-#include "model/player_data.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
-#include "model/unit_search.h"
+#include "model/paths/line_trace.h"
+#include "model/players/player_data.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_search.h"
 #include "platform/byte_order.h"
 #include "server/act_rooms.h"
 #include "server/clients.h"

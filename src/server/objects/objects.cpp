@@ -2,9 +2,9 @@
 #include "server/objects/objects.h"
 
 #include "levels/dungeon.h"
-#include "model/unit.h"
-#include "model/unit_modes.h"
-#include "model/unit_position.h"
+#include "model/units/unit.h"
+#include "model/units/unit_modes.h"
+#include "model/units/unit_position.h"
 #include "platform/fatal.h"
 #include "server/game_table.h"
 #include "server/objects/object_events.h"

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "base/atomic_file.h"
-#include "model/skill_list.h"
-#include "model/unit.h"
+#include "model/skills/skill_list.h"
+#include "model/units/unit.h"
 #include "platform/path.h"
 #include "server/arena.h"
 #include "server/clients.h"

@@ -6,7 +6,7 @@
 
 #include "platform/byte_order.h"
 #include "tables/hirelings.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "util/bit_buffer.h"
 #include "util/excel_index.h"
 

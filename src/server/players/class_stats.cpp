@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "model/stat_list.h"
-#include "model/unit.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"

@@ -4,20 +4,20 @@
 
 #include <initializer_list>
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/item_queries.h"
-#include "model/item_sockets.h"
-#include "model/player_data.h"
-#include "model/skill_list.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_modes.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
+#include "model/players/player_data.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_modes.h"
 #include "server/items/equip.h"
 #include "server/items/item_effects.h"
 #include "server/items/item_placement.h"
-#include "tables/item_types.h"
-#include "tables/items.h"
+#include "tables/items/item_types.h"
+#include "tables/items/items.h"
 
 namespace
 {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "model/stat_chains.h"
-#include "model/skill_list.h"
-#include "model/stat_list.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit_states.h"
 #include "tables/general_tables.h"
 #include "tables/skills.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "server/game_table.h"
 #include "server/players/hand_items.h"
 #include "server/players/player_modes.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/player_modes.h"
+#include "model/players/player_modes.h"
 
 struct SGAMEDATA;
 struct Skill;

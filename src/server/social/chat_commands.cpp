@@ -7,9 +7,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "model/stat_list.h"
+#include "model/stats/stat_list.h"
 #include "net/net_core.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"

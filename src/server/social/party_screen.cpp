@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "levels/dungeon.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/byte_order.h"
 #include "server/arena.h"
 #include "server/clients.h"

@@ -3,8 +3,8 @@
 // of a game simply has no records.
 #include "server/social/relations.h"
 
-#include "model/unit.h"
-#include "model/unit_states.h"
+#include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "platform/byte_order.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
@@ -12,7 +12,7 @@
 #include "server/message_blocks.h"
 #include "server/server_env.h"
 #include "server/social/party.h"
-#include "model/stat_list.h"
+#include "model/stats/stat_list.h"
 #include "tables/chat_text.h"
 
 namespace

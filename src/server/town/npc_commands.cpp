@@ -1,7 +1,7 @@
 // Store and hireling commands; see npc_commands.h.
 #include "server/town/npc_commands.h"
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "platform/byte_order.h"
 #include "server/game_table.h"
 #include "server/players/client_commands.h"

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "platform/byte_order.h"
 #include "server/game_table.h"
 #include "server/players/client_commands.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

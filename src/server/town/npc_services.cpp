@@ -1,18 +1,18 @@
 // NPC menu choices and services; see npc_services.h.
 #include "server/town/npc_services.h"
 #include "tables/states.h"
-#include "model/unit_states.h"
-#include "model/stat_chains.h"
+#include "model/units/unit_states.h"
+#include "model/stats/stat_chains.h"
 
 #include <algorithm>
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/item_sockets.h"
-#include "model/player_data.h"
-#include "model/stat_list.h"
-#include "model/unit.h"
-#include "model/unit_position.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_sockets.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "platform/byte_order.h"
 #include "server/game_table.h"
 #include "server/items/item_create.h"
@@ -23,7 +23,7 @@
 #include "server/town/hire.h"
 #include "server/town/npc_store.h"
 #include "server/town/store_stock.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 #include "tables/quest_record.h"
 
 namespace

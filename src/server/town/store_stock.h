@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "tables/seed.h"
 
 struct GameClient;

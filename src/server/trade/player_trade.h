@@ -10,7 +10,7 @@
 #include <vector>
 #include "proto/server_messages.h"
 #include "proto/client_commands.h"
-#include "model/inventory.h"
+#include "model/items/inventory.h"
 #include "proto/message_fields.h"
 
 struct SGAMEDATA;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/archive.h"
+#include "base/archive/archive.h"
 #include "base/registry.h"
 #include "base/window_message.h"
 #include "platform/keyboard.h"
@@ -11,12 +11,12 @@
 #include "lang/language.h"
 #include "lang/string_table.h"
 #include "platform/fatal.h"
-#include "platform/message_queue.h"
+#include "platform/win32/message_queue.h"
 #include "platform/platform_input.h"
 #include "platform/play_notes.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/win32/window.h"
 #include "shell/launcher/launcher_cels.h"
 #include "shell/launcher/launcher_rows.h"
 #include "shell/launcher/screen_kit.h"

@@ -4,7 +4,7 @@
 
 #include "base/memory.h"
 #include "platform/fatal.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
 #include "util/transport/net_atomic.h"

@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/sync.h"
-#include "platform/kernel_object.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/thread.h"
 #include "util/mem.h"
 #include "util/transport/net_atomic.h"

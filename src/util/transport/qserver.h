@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 inline constexpr int QSRV_BUCKETS = 16;
 inline constexpr int QSRV_COUNT_BUCKETS = 17;

@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 
 #include "platform/sync.h"
-#include "platform/win32_types.h"
+#include "platform/win32/win32_types.h"
 
 // Error states kept in SafesockSocket::errorState.
 inline constexpr std::int32_t SAFESOCK_OK = 0;

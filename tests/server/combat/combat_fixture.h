@@ -4,12 +4,12 @@
 #pragma once
 
 #include "../players/commands_fixture.h"
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "server/combat/combat_hooks.h"
 #include "server/combat/damage.h"
 #include "tables/general_tables.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 class CombatTest : public CommandTest
 {

@@ -1,8 +1,8 @@
 // To-hit, block and avoidance rolls, and pending melee hits landing at their frame.
 #include "combat_fixture.h"
 
-#include "model/unit_derived.h"
-#include "model/unit_search.h"
+#include "model/units/unit_derived.h"
+#include "model/units/unit_search.h"
 
 namespace
 {

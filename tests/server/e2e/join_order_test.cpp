@@ -10,7 +10,7 @@
 
 #include "bot_fixture.h"
 #include "net/huffman.h"
-#include "model/unit.h"
+#include "model/units/unit.h"
 #include "net/net_core.h"
 #include "platform/clock.h"
 #include "platform/byte_order.h"

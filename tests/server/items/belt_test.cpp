@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "item_ops_fixture.h"
-#include "model/unit_static_position.h"
+#include "model/units/unit_static_position.h"
 #include "server/items/belt.h"
 #include "server/items/equip.h"
 

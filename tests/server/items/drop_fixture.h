@@ -4,16 +4,16 @@
 #pragma once
 
 #include "../players/commands_fixture.h"
-#include "model/item_data.h"
-#include "model/item_queries.h"
-#include "model/skill_list.h"
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "server/items/drop_classes.h"
 #include "server/items/item_create.h"
 #include "server/items/item_events.h"
 #include "server/items/item_units.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "tables/treasure_classes.h"
 #include "util/excel_index.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "drop_fixture.h"
-#include "model/line_trace.h"
+#include "model/paths/line_trace.h"
 #include "server/items/drop_items.h"
 #include "server/items/drop_treasure.h"
 

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "item_ops_fixture.h"
-#include "model/item_sockets.h"
-#include "model/player_data.h"
+#include "model/items/item_sockets.h"
+#include "model/players/player_data.h"
 #include "platform/byte_order.h"
 #include "server/items/equip.h"
 #include "server/items/item_move.h"
 #include "server/message_blocks.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
-#include "model/skill_list.h"
+#include "model/skills/skill_list.h"
 #include "server/players/client_commands.h"
-#include "tables/item_affixes.h"
+#include "tables/items/item_affixes.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "server/combat/combat_hooks.h"
 #include "server/players/hand_items.h"
 #include "server/players/player_events.h"
-#include "tables/item_types.h"
+#include "tables/items/item_types.h"
 
 namespace
 {

@@ -4,12 +4,12 @@
 
 #include <map>
 
-#include "model/item_props.h"
-#include "model/item_queries.h"
-#include "model/stat_list.h"
+#include "model/items/item_props.h"
+#include "model/items/item_queries.h"
+#include "model/stats/stat_list.h"
 #include "server/items/item_affixes.h"
-#include "tables/item_affixes.h"
-#include "tables/item_types.h"
+#include "tables/items/item_affixes.h"
+#include "tables/items/item_types.h"
 #include "tables/skills.h"
 
 TEST_F(ItemsTest, AnUnforcedPickIsRefusedHalfTheTimeAForcedPrefixAlwaysHolds)

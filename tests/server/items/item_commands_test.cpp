@@ -7,8 +7,8 @@
 #include <array>
 
 #include "item_ops_fixture.h"
-#include "model/item_sockets.h"
-#include "model/unit_static_position.h"
+#include "model/items/item_sockets.h"
+#include "model/units/unit_static_position.h"
 #include "platform/byte_order.h"
 #include "server/items/equip.h"
 #include "server/items/item_commands.h"

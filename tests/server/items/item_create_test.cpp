@@ -4,14 +4,14 @@
 
 #include <set>
 
-#include "model/item_queries.h"
-#include "model/item_sockets.h"
-#include "model/stat_list.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
+#include "model/stats/stat_list.h"
 #include "server/items/item_affixes.h"
-#include "tables/item_affixes.h"
-#include "tables/item_lists.h"
-#include "tables/item_sets.h"
-#include "model/unit_position.h"
+#include "tables/items/item_affixes.h"
+#include "tables/items/item_lists.h"
+#include "tables/items/item_sets.h"
+#include "model/units/unit_position.h"
 
 namespace
 {

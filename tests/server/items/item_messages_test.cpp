@@ -3,12 +3,12 @@
 // one message per item and viewer.
 #include "items_fixture.h"
 
-#include "model/inventory.h"
-#include "model/inventory_fit.h"
-#include "model/item_queries.h"
-#include "model/stat_list.h"
-#include "model/unit_position.h"
-#include "model/unit_static_position.h"
+#include "model/items/inventory.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/item_queries.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_static_position.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "server/item_messages.h"

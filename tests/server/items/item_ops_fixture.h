@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "drop_fixture.h"
-#include "model/inventory_fit.h"
-#include "model/item_requirements.h"
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
-#include "model/unit_position.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/item_requirements.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit_position.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_effects.h"
 #include "server/items/item_placement.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 
 class ItemOpsTest : public DropTest
 {

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "item_use_fixture.h"
-#include "model/item_props.h"
+#include "model/items/item_props.h"
 #include "server/items/item_use.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 
 TEST_F(ItemUseTest, UseCommandsRefuseWhatIsNotThePlayersOrOutOfReach)
 {

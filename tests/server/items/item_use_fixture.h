@@ -5,11 +5,11 @@
 #include <initializer_list>
 
 #include "item_ops_fixture.h"
-#include "model/item_sockets.h"
-#include "model/skill_list.h"
-#include "model/unit_static_position.h"
+#include "model/items/item_sockets.h"
+#include "model/skills/skill_list.h"
+#include "model/units/unit_static_position.h"
 #include "server/players/client_commands.h"
-#include "tables/item_lists.h"
+#include "tables/items/item_lists.h"
 
 class ItemUseTest : public ItemOpsTest
 {

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "item_use_fixture.h"
-#include "model/item_props.h"
+#include "model/items/item_props.h"
 #include "server/combat/combat_hooks.h"
 #include "server/items/belt.h"
 #include "server/item_messages.h"
 #include "server/items/item_use.h"
 #include "server/message_blocks.h"
 #include "server/objects/object_placeholders.h"
-#include "tables/item_stats.h"
+#include "tables/items/item_stats.h"
 #include "tables/quest_record.h"
 
 namespace

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "../frame_fixture.h"
-#include "model/item_data.h"
-#include "model/item_stream.h"
+#include "model/items/item_data.h"
+#include "model/items/item_stream.h"
 #include "server/items/item_create.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "tables/master_load.h"
 #include "tables/seed.h"
 #include "util/excel_index.h"

@@ -10,7 +10,7 @@
 #include "server/items/item_create.h"
 #include "server/items/item_move.h"
 #include "server/items/sockets.h"
-#include "tables/item_affixes.h"
+#include "tables/items/item_affixes.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // message a client gets, and the pierce roll.
 #include "missile_fixture.h"
 
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "platform/byte_order.h"
 
 namespace

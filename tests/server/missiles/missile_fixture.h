@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../combat/combat_fixture.h"
-#include "model/missile_data.h"
+#include "model/missiles/missile_data.h"
 #include "server/missiles/missile_create.h"
 #include "server/missiles/missile_damage.h"
 #include "server/missiles/missile_modes.h"

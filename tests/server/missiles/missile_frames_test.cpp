@@ -3,7 +3,7 @@
 // select no function.
 #include "missile_fixture.h"
 
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "model/room_hooks.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "server/combat/damage.h"
 #include "tables/skills.h"
 #include "tables/states.h"

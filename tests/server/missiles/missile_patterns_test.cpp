@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 
 namespace
 {

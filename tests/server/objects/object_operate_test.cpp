@@ -2,8 +2,8 @@
 // damage and waypoints.
 #include "objects_fixture.h"
 #include "model/collision_map.h"
-#include "model/player_data.h"
-#include "model/unit_search.h"
+#include "model/players/player_data.h"
+#include "model/units/unit_search.h"
 #include "server/items/floor_items.h"
 #include "server/objects/object_init.h"
 #include "server/objects/object_traps.h"
@@ -11,7 +11,7 @@
 #include "tables/chat_text.h"
 #include "platform/byte_order.h"
 #include "tables/waypoint.h"
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "server/server_env.h"
 #include "server/social/relations.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../players/commands_fixture.h"
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "model/object_data.h"
 #include "server/objects/object_events.h"
 #include "server/objects/object_operate.h"

@@ -3,7 +3,7 @@
 
 #include "objects_fixture.h"
 #include "server/objects/object_init.h"
-#include "levels/drlg_room.h"
+#include "levels/drlg/drlg_room.h"
 #include "tables/levels.h"
 
 namespace

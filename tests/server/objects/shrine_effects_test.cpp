@@ -2,12 +2,12 @@
 // states; each effect through a shrine record of its code.
 #include "objects_fixture.h"
 
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/item_queries.h"
-#include "model/player_data.h"
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/players/player_data.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "server/combat/damage.h"
 #include "server/items/item_create.h"
 #include "server/items/item_units.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/inventory.h"
+#include "model/items/inventory.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/items/item_units.h"

@@ -1,9 +1,9 @@
 #include "commands_fixture.h"
 
-#include "model/skill_list.h"
-#include "model/unit_states.h"
+#include "model/skills/skill_list.h"
+#include "model/units/unit_states.h"
 #include "net/net_core.h"
-#include "model/unit_search.h"
+#include "model/units/unit_search.h"
 #include "server/move_messages.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_messages.h"

@@ -2,11 +2,11 @@
 // the builders take from the monster itself (path type, speed, step limit, sidestep points).
 #include "commands_fixture.h"
 
-#include "model/dynamic_path.h"
+#include "model/paths/dynamic_path.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "server/move_messages.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // skill hotkeys, the quest log's read mark and using an item on an object.
 #include "commands_fixture.h"
 
-#include "model/skill_list.h"
+#include "model/skills/skill_list.h"
 #include "server/trade/player_death.h"
 #include "tables/skills.h"
 #include "tables/quest_record.h"

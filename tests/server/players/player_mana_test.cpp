@@ -2,8 +2,8 @@
 // amount, the no-regeneration state and the bounds of the pool.
 #include "commands_fixture.h"
 
-#include "model/stat_chains.h"
-#include "model/unit_states.h"
+#include "model/stats/stat_chains.h"
+#include "model/units/unit_states.h"
 #include "server/players/player_events.h"
 #include "tables/general_tables.h"
 

@@ -5,14 +5,14 @@
 
 #include "commands_fixture.h"
 
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "platform/byte_order.h"
 #include "server/game_flow_messages.h"
 #include "server/move_messages.h"
 #include "server/objects/objects.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
-#include "tables/monsters.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "commands_fixture.h"
 
-#include "model/stat_chains.h"
-#include "model/stat_list.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_list.h"
 #include "server/stat_messages.h"
 #include "util/bit_buffer.h"
 

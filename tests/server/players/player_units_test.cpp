@@ -6,12 +6,12 @@
 #include <set>
 
 #include "char_fixture.h"
-#include "model/inventory.h"
-#include "model/equipment_rules.h"
-#include "model/inventory_fit.h"
-#include "model/player_data.h"
-#include "model/skill_list.h"
-#include "model/stat_chains.h"
+#include "model/items/inventory.h"
+#include "model/items/equipment_rules.h"
+#include "model/items/inventory_fit.h"
+#include "model/players/player_data.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_chains.h"
 #include "server/client_join_leave.h"
 #include "server/clients.h"
 #include "server/game_table.h"

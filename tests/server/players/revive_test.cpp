@@ -2,12 +2,12 @@
 // hardcore character leaves the game instead) and a portal whose partner's room is gone.
 #include "generated_act_fixture.h"
 
-#include "levels/drlg.h"
-#include "levels/drlg_room.h"
-#include "levels/drlg_status.h"
-#include "model/line_trace.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_room.h"
+#include "levels/drlg/drlg_status.h"
+#include "model/paths/line_trace.h"
 #include "server/objects/objects.h"
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "server/game/server_frame.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "social_fixture.h"
 
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "net/net_core.h"
 #include "server/stat_messages.h"
 

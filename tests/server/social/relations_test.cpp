@@ -1,6 +1,6 @@
 #include "social_fixture.h"
 
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "server/unit_messages.h"
 
 namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../players/commands_fixture.h"
-#include "levels/drlg_types.h"
+#include "levels/drlg/drlg_types.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/social/chat_commands.h"

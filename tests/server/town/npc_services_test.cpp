@@ -2,7 +2,7 @@
 // item services that make the new item before the old one goes.
 #include "town_fixture.h"
 
-#include "model/item_sockets.h"
+#include "model/items/item_sockets.h"
 #include "server/town/npc_services.h"
 #include "tables/quest_record.h"
 

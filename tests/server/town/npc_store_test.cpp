@@ -2,7 +2,7 @@
 // refusals, and no gold or item ever made or lost over long random sequences.
 #include "town_fixture.h"
 
-#include "model/inventory_fit.h"
+#include "model/items/inventory_fit.h"
 #include "server/items/item_placement.h"
 #include "tables/quest_record.h"
 

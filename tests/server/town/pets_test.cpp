@@ -9,8 +9,8 @@
 
 #include "model/hireling_offers.h"
 #include "model/monster_class.h"
-#include "model/player_data.h"
-#include "model/unit_position.h"
+#include "model/players/player_data.h"
+#include "model/units/unit_position.h"
 #include "server/players/pets.h"
 #include "server/players/pets_equip.h"
 #include "server/stat_messages.h"

@@ -3,7 +3,7 @@
 #include "town_fixture.h"
 
 #include "platform/byte_order.h"
-#include "model/item_sockets.h"
+#include "model/items/item_sockets.h"
 #include "server/items/item_effects.h"
 #include "server/item_messages.h"
 #include "server/town/npc_services.h"

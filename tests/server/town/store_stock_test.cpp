@@ -2,7 +2,7 @@
 // visitor, bounded by the act's level cap in normal difficulty, remade only after a mark.
 #include "town_fixture.h"
 
-#include "tables/items.h"
+#include "tables/items/items.h"
 
 namespace
 {

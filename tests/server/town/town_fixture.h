@@ -3,9 +3,9 @@
 #pragma once
 
 #include "../items/drop_fixture.h"
-#include "model/inventory.h"
-#include "model/item_data.h"
-#include "model/item_prices.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_prices.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_placement.h"
 #include "server/players/pets.h"

@@ -1,14 +1,14 @@
 #include "trade_fixture.h"
 
-#include "model/inventory_fit.h"
-#include "model/item_queries.h"
-#include "model/item_sockets.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
 #include "server/trade/cube.h"
 #include "tables/cube_recipes.h"
-#include "tables/items.h"
+#include "tables/items/items.h"
 #include "tables/seed.h"
 
 #include <set>

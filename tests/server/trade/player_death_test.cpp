@@ -1,6 +1,6 @@
 #include "trade_fixture.h"
 
-#include "model/unit_states.h"
+#include "model/units/unit_states.h"
 #include "server/client_join_leave.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"

@@ -1,7 +1,7 @@
 #include "trade_fixture.h"
 
 #include "levels/dungeon.h"
-#include "model/unit_position.h"
+#include "model/units/unit_position.h"
 #include "net/net_core.h"
 #include "server/items/gold.h"
 

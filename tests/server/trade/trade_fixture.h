@@ -9,10 +9,10 @@
 // clang-format off
 #include "../social/social_fixture.h"
 // clang-format on
-#include "model/item_data.h"
-#include "model/item_queries.h"
-#include "model/inventory_fit.h"
-#include "model/unit_static_position.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/items/inventory_fit.h"
+#include "model/units/unit_static_position.h"
 #include "server/items/drop_classes.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"

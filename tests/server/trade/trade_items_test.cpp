@@ -1,7 +1,7 @@
 #include "trade_fixture.h"
 
 #include "levels/dungeon.h"
-#include "model/stat_list.h"
+#include "model/stats/stat_list.h"
 #include "net/net_core.h"
 #include "server/objects/object_operate.h"
 #include "server/chat_messages.h"
