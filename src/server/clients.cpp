@@ -83,7 +83,7 @@ std::uint32_t sStandInLoader(SGAMEDATA* game, GameClient* client, Unit**)
 {
     if (game->gameType != GAME_TYPE_HOSTED_OWNER && game->gameType != GAME_TYPE_HOSTED)
     {
-        NetLogLine("[PLAYER LOAD] loading characters from save files is not built yet: %s", client->charName);
+        NetLogLine("[PLAYER LOAD] no player loader reads save files here: %s", client->charName);
         return JOIN_ERROR_BAD_IMAGE;
     }
     if (!(client->recordFlags & CLIENT_FLAG_SAVE_COMPLETE))
@@ -93,7 +93,7 @@ std::uint32_t sStandInLoader(SGAMEDATA* game, GameClient* client, Unit**)
     }
     if (std::uint32_t code = ClientsCheckImageHeader(client, client->saveBuffer, client->saveSize))
         return code;
-    NetLogLine("[PLAYER LOAD] %s: reading character images is not built yet", client->charName);
+    NetLogLine("[PLAYER LOAD] %s: no player loader reads character images here", client->charName);
     return JOIN_ERROR_BAD_IMAGE;
 }
 

@@ -176,8 +176,8 @@ inline constexpr std::uint32_t JOIN_ERROR_EXPANSION_CHAR = 24;
 
 // The player loader of the save code: 0 with the player unit, or a join error code.
 using PlayerLoaderFn = std::uint32_t (*)(SGAMEDATA* game, GameClient* client, Unit** outPlayer);
-// Null puts back the stand-in, which checks what it can of an uploaded image's header and
-// then refuses it: reading characters is not built yet.
+// Null puts back the stand-in (the core without the player code, as its tests run it), which
+// checks what it can of an uploaded image's header and then refuses it.
 void ClientsSetPlayerLoader(PlayerLoaderFn loader);
 // The stand-in's header checks, apart so they can be tested: 0 or JOIN_ERROR_BAD_IMAGE.
 std::uint32_t ClientsCheckImageHeader(const GameClient* client, const std::uint8_t* image, std::uint32_t size);
