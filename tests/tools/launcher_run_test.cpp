@@ -114,13 +114,14 @@ TEST_F(Launcher, TheCreditsRollBackToTheMainMenu)
 }
 
 // A new character made at the fire, in single player with sound: the town's ambience and song
-// play, and the game menu lowers the pause level to 0 and closing it brings it back.
+// play, and the game menu lowers the pause level to 0 and closing it brings it back, 5 a frame
+// from the frame after the key's.
 TEST_F(Launcher, ANewCharactersGameHasTheTownsSoundsAndTheGameMenuPausesThem)
 {
     const ToolRun run =
         Play("screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\nscreen charcreate 50\n"
              "click 654 280\nwait 30\ntype Hero\nkey Return\nscreen play 300\nwait 200\n"
-             "instances\nmusic\nkey Escape\nwait 20\ninstances\nkey Escape\nwait 20\ninstances\n"
+             "instances\nmusic\nkey Escape\nwait 21\ninstances\nkey Escape\nwait 21\ninstances\n"
              "leave\nquit\n",
              "-w");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
