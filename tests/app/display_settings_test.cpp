@@ -56,4 +56,8 @@ TEST_F(DisplaySettings, GammaVsyncAndAspectReachTheOpenRendererAndOutliveASwitch
     ASSERT_TRUE(SwitchDisplayMode(&settings, true));
     EXPECT_EQ(ClientGetLaunchState().rendererChoice, RENDERER_WINDOWED);
     EXPECT_EQ(GlContextGetInfo().gamma, 200);
+    int width = 0, height = 0;
+    VrGfxGetScreenSize(&width, &height);
+    EXPECT_EQ(width, width_) << "full screen and back keep the view's size";
+    EXPECT_EQ(height, height_);
 }

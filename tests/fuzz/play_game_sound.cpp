@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.playerUnit = [] { return &sUnits[0]; };
     c.unitScreenPos = [](const CUnit* u, int* x, int* y)
     {
-        *x = int(u->unitId * 97 % 2000);
-        *y = int(u->unitId * 31 % 1000);
+        *x = int(u->id * 97 % 2000);
+        *y = int(u->id * 31 % 1000);
         return 1;
     };
     c.unitAddInstance = [](CUnit* u, std::uint32_t n) { sLists[u].push_back(n); };
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                              std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
         CUnit* unit = p[4] % 6 == 5 ? nullptr : &sUnits[p[4] % 6];
         if (unit)
-            unit->unitId = p[5];
+            unit->id = p[5];
         switch (p[6] % 6)
         {
         case 0:
