@@ -15,7 +15,7 @@
 #include "gamesound/sound_tables.h"
 #include "gamesound/sound_voices.h"
 #include "host_path.h"
-#include "model/units/unit.h"
+#include "client/units/unit_store.h"
 #include "platform/dsound.h"
 #include "platform/path.h"
 #include "platform/sound_channel.h"
@@ -28,8 +28,8 @@
 
 namespace
 {
-Unit sPlayer{};
-Unit sUnits[100]{};
+CUnit sPlayer{};
+CUnit sUnits[100]{};
 int sX[101], sY[101];
 
 std::vector<BYTE> sWave(std::size_t bytes, BYTE channels = 1)
@@ -137,7 +137,7 @@ struct World
         ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive);
         GameSoundContext c{};
         c.playerUnit = [] { return &sPlayer; };
-        c.unitScreenPos = [](const Unit* u, int* x, int* y)
+        c.unitScreenPos = [](const CUnit* u, int* x, int* y)
         {
             const int i = u == &sPlayer ? 100 : int(u - sUnits);
             *x = sX[i];

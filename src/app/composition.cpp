@@ -10,6 +10,7 @@
 #include "app/gamesound_wiring.h"
 #include "app/gameui_wiring.h"
 #include "app/media_hosts.h"
+#include "app/shell_wiring.h"
 #include <cstdio>
 #include <vector>
 
@@ -205,6 +206,8 @@ void AppInstallHooks()
     AppInstallGameSound();
     // 9. The in-game UI: the client's UI entry points, the panels' play notes and verbs.
     AppInstallGameUi();
+    // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
+    AppInstallShellSeams();
 }
 
 int AppRunShell(const char* commandLine)

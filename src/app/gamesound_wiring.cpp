@@ -4,7 +4,11 @@
 #include "client/units/unit_store.h"
 #include "gamesound/gamesound_context.h"
 #include "gamesound/sound_report.h"
+#include "gameui/panel_ids.h"
+#include "gameui/panel_manager.h"
+#include "levels/dungeon.h"
 #include "shell/play/play.h"
+#include "tables/seed.h"
 
 namespace
 {
@@ -30,15 +34,47 @@ PlayStepResult sMusicPump(PlayStep*, std::string*)
 
 const PlayVerb kInstancesVerb{"instances", "instances", sNoWords, sInstancesPump};
 const PlayVerb kMusicVerb{"music", "music", sNoWords, sMusicPump};
+// The client keeps no seed on its units: the listener's random numbers start from its unit's
+// start seed each time the player unit changes, so a run draws the same sounds.
+Seed* sListenerSeed(CUnit* unit)
+{
+    static Seed seed{};
+    static const CUnit* owner = nullptr;
+    static std::uint32_t ownerId = 0;
+    if (!unit)
+        return nullptr;
+    if (unit != owner || unit->id != ownerId)
+    {
+        owner = unit;
+        ownerId = unit->id;
+        SeedInitLow(&seed, unit->initSeed ? unit->initSeed : 1);
+    }
+    return &seed;
+}
 } // namespace
 
 void AppInstallGameSound()
 {
-    // The listener is a server-side unit record the client does not keep yet: until it does,
-    // every sound plays as one without a unit. The level drives ambience and the area songs.
+    // The listener is the client's player unit; sounds of units are placed by their screen points.
     GameSoundContext context{};
+    context.playerUnit = [] { return GetPlayerUnit(); };
+    context.unitSeed = [](CUnit* unit) { return unit == GetPlayerUnit() ? sListenerSeed(unit) : nullptr; };
+    context.unitScreenPos = [](const CUnit* unit, int* x, int* y)
+    {
+        if (!unit || !unit->room)
+            return 0;
+        std::int32_t sx = unit->x, sy = unit->y;
+        DungeonSubtileToScreen(&sx, &sy);
+        *x = sx;
+        *y = sy;
+        return 1;
+    };
+    context.isUnitInactive = [](const CUnit* unit) { return int(IsUnitInactive(unit)); };
     context.isInGame = [] { return int(IsInGame()); };
     context.gameType = [] { return GetGameType(); };
+    // The game menu and the key configuration lower the game's sounds while they are open.
+    context.isPausePanelOpen = []
+    { return int(GetPanelStateFast(PANEL_GAME_MENU) != 0 || GetPanelStateFast(PANEL_KEY_CONFIG) != 0); };
     context.playerLevelId = []
     {
         const CUnit* player = GetPlayerUnit();

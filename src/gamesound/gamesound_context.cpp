@@ -8,23 +8,24 @@ GameSoundContext sContext{};
 void GameSoundSetContext(const GameSoundContext* context) { sContext = context ? *context : GameSoundContext{}; }
 const GameSoundContext& GameSoundGetContext() { return sContext; }
 
-Unit* GsPlayerUnit() { return sContext.playerUnit ? sContext.playerUnit() : nullptr; }
-bool GsUnitScreenPos(const Unit* unit, int* x, int* y)
+CUnit* GsPlayerUnit() { return sContext.playerUnit ? sContext.playerUnit() : nullptr; }
+Seed* GsUnitSeed(CUnit* unit) { return unit && sContext.unitSeed ? sContext.unitSeed(unit) : nullptr; }
+bool GsUnitScreenPos(const CUnit* unit, int* x, int* y)
 {
     *x = 0;
     *y = 0;
     return unit && sContext.unitScreenPos && sContext.unitScreenPos(unit, x, y) != 0;
 }
-bool GsIsUnitInactive(const Unit* unit)
+bool GsIsUnitInactive(const CUnit* unit)
 {
     return !unit || (sContext.isUnitInactive && sContext.isUnitInactive(unit));
 }
-void GsUnitAddInstance(Unit* unit, std::uint32_t number)
+void GsUnitAddInstance(CUnit* unit, std::uint32_t number)
 {
     if (sContext.unitAddInstance)
         sContext.unitAddInstance(unit, number);
 }
-void GsUnitRemoveInstance(Unit* unit, std::uint32_t number)
+void GsUnitRemoveInstance(CUnit* unit, std::uint32_t number)
 {
     if (sContext.unitRemoveInstance)
         sContext.unitRemoveInstance(unit, number);
@@ -37,7 +38,7 @@ float GsRainIntensity() { return sContext.rainIntensity ? sContext.rainIntensity
 std::int32_t GsPlayerLevelId() { return sContext.playerLevelId ? sContext.playerLevelId() : 0; }
 std::uint32_t GsDayPeriod() { return sContext.dayPeriod ? sContext.dayPeriod() : 1; }
 std::uint32_t GsGameFrameCount() { return sContext.gameFrameCount ? sContext.gameFrameCount() : 0; }
-bool GsIsLineBlocked(const Unit* from, const Unit* to)
+bool GsIsLineBlocked(const CUnit* from, const CUnit* to)
 {
     return sContext.isLineBlocked && sContext.isLineBlocked(from, to);
 }

@@ -8,7 +8,6 @@
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
 #include "gamesound/sound_voices.h"
-#include "model/units/unit.h"
 #include "sound/sound_options.h"
 #include "tables/seed.h"
 
@@ -26,8 +25,8 @@ Seed sOwnSeed{1, SEED_START_HIGH};
 
 Seed* sSeed()
 {
-    Unit* player = GsPlayerUnit();
-    return player ? &player->seed : &sOwnSeed;
+    Seed* seed = GsUnitSeed(GsPlayerUnit());
+    return seed ? seed : &sOwnSeed;
 }
 
 bool sIsDay(std::uint32_t period) { return period >= 1 && period <= 3; }
@@ -242,7 +241,7 @@ void MusicUpdate(std::uint32_t f)
         }
         if (sMusic.secondOn && std::int32_t(g - sMusic.secondFrame) >= 0)
         {
-            Unit* player = GsPlayerUnit();
+            CUnit* player = GsPlayerUnit();
             if (player && !GsIsUnitInactive(player))
                 PlayGameSound(sMusic.secondSound, player, 0, 0, 0);
             sMusic.secondOn = 0;

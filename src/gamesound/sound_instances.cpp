@@ -43,7 +43,7 @@ void sSetPosition(SoundInstance* s, float x, float y, float z)
     s->distanceSquared = cx * cx + cy * cy;
 }
 
-bool sHasUnit(const SoundInstance* s, const Unit* unit)
+bool sHasUnit(const SoundInstance* s, const CUnit* unit)
 {
     for (int i = 0; i < s->unitCount; ++i)
         if (s->units[i] == unit)
@@ -51,22 +51,22 @@ bool sHasUnit(const SoundInstance* s, const Unit* unit)
     return false;
 }
 
-void sAddUnit(SoundInstance* s, Unit* unit)
+void sAddUnit(SoundInstance* s, CUnit* unit)
 {
     if (sHasUnit(s, unit) || s->unitCount >= SOUND_INSTANCE_MAX_UNITS)
         return;
-    std::memmove(&s->units[1], &s->units[0], sizeof(Unit*) * std::size_t(s->unitCount));
+    std::memmove(&s->units[1], &s->units[0], sizeof(CUnit*) * std::size_t(s->unitCount));
     s->units[0] = unit;
     ++s->unitCount;
     GsUnitAddInstance(unit, s->number);
 }
 
-void sRemoveUnit(SoundInstance* s, const Unit* unit)
+void sRemoveUnit(SoundInstance* s, const CUnit* unit)
 {
     for (int i = 0; i < s->unitCount; ++i)
         if (s->units[i] == unit)
         {
-            std::memmove(&s->units[i], &s->units[i + 1], sizeof(Unit*) * std::size_t(s->unitCount - i - 1));
+            std::memmove(&s->units[i], &s->units[i + 1], sizeof(CUnit*) * std::size_t(s->unitCount - i - 1));
             --s->unitCount;
             return;
         }
@@ -151,10 +151,10 @@ int SoundInstanceSlot(const SoundInstance* instance) { return int(instance - sIn
 std::int32_t SoundGetPauseLevel() { return sInst.pause; }
 std::int32_t SoundGetSoloLevel() { return sInst.solo; }
 
-void GetUnitSoundOffset(const Unit* unit, std::int32_t id, float* x, float* y, float* z)
+void GetUnitSoundOffset(const CUnit* unit, std::int32_t id, float* x, float* y, float* z)
 {
     int lx, ly, ux, uy;
-    const Unit* listener = GsPlayerUnit();
+    const CUnit* listener = GsPlayerUnit();
     if (!unit || !listener || !GsUnitScreenPos(listener, &lx, &ly) || !GsUnitScreenPos(unit, &ux, &uy))
     {
         *x = 0;
@@ -176,7 +176,7 @@ void GetUnitSoundOffset(const Unit* unit, std::int32_t id, float* x, float* y, f
     *z = 640;
 }
 
-float GetUnitSoundOcclusion(const Unit* unit, std::int32_t id)
+float GetUnitSoundOcclusion(const CUnit* unit, std::int32_t id)
 {
     const ClientSoundsRecord* r = SoundGetRecord(id);
     if (r && r->falloff == 4)
@@ -186,7 +186,7 @@ float GetUnitSoundOcclusion(const Unit* unit, std::int32_t id)
         const SoundEnvironRecord* env = SoundGetEnvironRecord(GetPlayerSoundEnv());
         return env && env->indoors ? 0.5f : 0.0f;
     }
-    const Unit* player = GsPlayerUnit();
+    const CUnit* player = GsPlayerUnit();
     return unit && player && GsIsLineBlocked(player, unit) ? 0.5f : 0.0f;
 }
 
@@ -201,7 +201,7 @@ bool CompareSoundInstances(const SoundInstance* a, const SoundInstance* b, bool 
     return a > b;
 }
 
-std::uint32_t PlayGameSound(std::int32_t id, Unit* unit, std::uint32_t delay, std::uint32_t flags,
+std::uint32_t PlayGameSound(std::int32_t id, CUnit* unit, std::uint32_t delay, std::uint32_t flags,
                             std::uint32_t streamStart)
 {
     // Ids arrive from the server: one beyond the table plays nothing.
@@ -270,7 +270,7 @@ void StopSoundInstance(std::uint32_t number)
         SoundInstanceStop(s);
 }
 
-void UnitStopSound(std::uint32_t number, Unit* unit, int force)
+void UnitStopSound(std::uint32_t number, CUnit* unit, int force)
 {
     if (number == 0 || !unit)
         return;
@@ -440,7 +440,7 @@ bool IsAnyMusicPlaying()
     return false;
 }
 
-SoundInstance* FindUnitSpeechInstance(const Unit* unit, const SoundInstance* other)
+SoundInstance* FindUnitSpeechInstance(const CUnit* unit, const SoundInstance* other)
 {
     for (SoundInstance* s = sInst.head; s; s = s->next)
         if (s != other && s->state == SOUND_PLAYING && sIsSpeech(s->soundId) && (!unit || sHasUnit(s, unit)))
@@ -448,9 +448,9 @@ SoundInstance* FindUnitSpeechInstance(const Unit* unit, const SoundInstance* oth
     return nullptr;
 }
 
-bool IsSpeechPlaying(const Unit* unit) { return FindUnitSpeechInstance(unit, nullptr) != nullptr; }
+bool IsSpeechPlaying(const CUnit* unit) { return FindUnitSpeechInstance(unit, nullptr) != nullptr; }
 
-bool IsUnitWithinHearing(const Unit* unit)
+bool IsUnitWithinHearing(const CUnit* unit)
 {
     float x, y, z;
     GetUnitSoundOffset(unit, 1, &x, &y, &z);
@@ -631,8 +631,8 @@ void SoundInstancesUpdate(std::uint32_t f)
                 std::uint32_t ramp = 0;
                 if (s->resumePosition)
                 {
+                    // Kept until a voice takes it: a loop that waits for one resumes there later.
                     s->streamStart = s->resumePosition;
-                    s->resumePosition = 0;
                     ramp = 3;
                 }
                 else if (r->fadeIn && !s->fadeActive && !(s->flags & SOUND_FLAG_NO_FADE_IN))
@@ -643,6 +643,7 @@ void SoundInstancesUpdate(std::uint32_t f)
                 if (SoundStartVoice(s))
                 {
                     s->state = SOUND_PLAYING;
+                    s->resumePosition = 0;
                     if (ramp)
                     {
                         s->fadeActive = 1;

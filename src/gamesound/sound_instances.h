@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct Unit;
+struct CUnit;
 struct SoundVoice;
 
 inline constexpr int SOUND_INSTANCE_COUNT = 200;
@@ -30,7 +30,7 @@ struct SoundInstance
     std::int32_t volume;
     float occlusion;
     std::uint32_t streamStart;
-    Unit* units[SOUND_INSTANCE_MAX_UNITS];
+    CUnit* units[SOUND_INSTANCE_MAX_UNITS];
     std::int32_t unitCount;
     SoundVoice* voice;
     std::int32_t state;
@@ -47,11 +47,11 @@ struct SoundInstance
     SoundInstance* next; // the instance list, highest rank first after an update
 };
 
-std::uint32_t PlayGameSound(std::int32_t id, Unit* unit, std::uint32_t delay, std::uint32_t flags,
+std::uint32_t PlayGameSound(std::int32_t id, CUnit* unit, std::uint32_t delay, std::uint32_t flags,
                             std::uint32_t streamStart);
 void StopSoundInstance(std::uint32_t number);
 void SoundInstanceStop(SoundInstance* instance);
-void UnitStopSound(std::uint32_t number, Unit* unit, int force);
+void UnitStopSound(std::uint32_t number, CUnit* unit, int force);
 void FadeSoundInstance(std::uint32_t number, std::int32_t target, std::uint32_t delay, std::uint32_t length);
 std::int32_t GetSoundInstanceVolume(std::uint32_t number);
 void SetSoundInstanceVolume(std::uint32_t number, std::int32_t volume);
@@ -70,9 +70,9 @@ void StopAllSpeech();
 void StopAllSoundInstances();
 bool IsAnySpeechPlaying();
 bool IsAnyMusicPlaying();
-bool IsSpeechPlaying(const Unit* unit);
-SoundInstance* FindUnitSpeechInstance(const Unit* unit, const SoundInstance* other);
-bool IsUnitWithinHearing(const Unit* unit);
+bool IsSpeechPlaying(const CUnit* unit);
+SoundInstance* FindUnitSpeechInstance(const CUnit* unit, const SoundInstance* other);
+bool IsUnitWithinHearing(const CUnit* unit);
 void ToggleSpeechTest();
 bool IsSpeechTestOn();
 
@@ -85,8 +85,8 @@ void SoundInstancesUpdate(std::uint32_t frame);
 
 // Ranks a above b.
 bool CompareSoundInstances(const SoundInstance* a, const SoundInstance* b, bool byDistance, bool byAge);
-void GetUnitSoundOffset(const Unit* unit, std::int32_t id, float* x, float* y, float* z);
-float GetUnitSoundOcclusion(const Unit* unit, std::int32_t id);
+void GetUnitSoundOffset(const CUnit* unit, std::int32_t id, float* x, float* y, float* z);
+float GetUnitSoundOcclusion(const CUnit* unit, std::int32_t id);
 
 std::int32_t SoundGetPauseLevel();
 std::int32_t SoundGetSoloLevel();

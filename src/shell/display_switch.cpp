@@ -32,6 +32,7 @@ struct DisplaySwitchState
     std::uint32_t displayId = 0;
     bool messageBox = false;
     bool windowedForOthers = false; // the mode hook left full screen for an alert or another program
+    DisplaySwitchListener listener = nullptr;
 };
 DisplaySwitchState sDisplay;
 
@@ -50,6 +51,7 @@ void sSetRendererFlags(LaunchSettings* settings, bool windowed)
 } // namespace
 
 void ShellSetDisplaySwitchOps(const DisplaySwitchOps* ops) { sDisplay.ops = ops ? ops : &kFrontOps; }
+void ShellSetDisplaySwitchListener(DisplaySwitchListener listener) { sDisplay.listener = listener; }
 
 int ShellCurrentDisplayModule() { return sDisplay.module; }
 
@@ -198,6 +200,8 @@ bool SwitchDisplayMode(LaunchSettings* settings, bool wantWindowed)
         }
         sDisplay.module = DISPLAY_MODULE_FIRST;
     }
+    if (sDisplay.listener)
+        sDisplay.listener(sDisplay.module, windowed, false, settings);
     sSetRendererFlags(settings, wantWindowed);
     if (ops.applyOptions)
         ops.applyOptions();
@@ -206,6 +210,8 @@ bool SwitchDisplayMode(LaunchSettings* settings, bool wantWindowed)
         ResetVideoPrefs();
         return false;
     }
+    if (sDisplay.listener)
+        sDisplay.listener(sDisplay.module, windowed, true, settings);
     return true;
 }
 

@@ -25,6 +25,11 @@ inline constexpr int DISPLAY_MODULE_OPENGL = 5;
 // The display module in use, DISPLAY_MODULE_OPENGL after a start.
 int ShellCurrentDisplayModule();
 
+// Told of a switch: after its first step (done false: the module and the display now asked
+// for) and after its last (done true); the client's renderer choice and display settings follow.
+using DisplaySwitchListener = void (*)(int module, int windowed, bool done, LaunchSettings* settings);
+void ShellSetDisplaySwitchListener(DisplaySwitchListener listener);
+
 // True when the display is as wished afterwards; false after the video preferences were reset
 // (the caller ends the program with status 1).
 bool SwitchDisplayMode(LaunchSettings* settings, bool wantWindowed);

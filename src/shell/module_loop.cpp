@@ -3,6 +3,7 @@
 #include "shell/module_loop.h"
 
 #include "shell/display_switch.h"
+#include "shell/shell.h"
 #include "shell/shell_resources.h"
 
 #include <cstdio>
@@ -166,6 +167,7 @@ int RunModuleLoop(HMODULE instance, LaunchSettings* settings, std::uint32_t star
             sApplyVideoOptions(settings);
         }
     }
+    EnableShellMenus();
     bool soundRuns = false;
     if (!displayFailed && !settings->NOSOUND && s.state != MODULE_STATE_SERVER && steps.startSound)
     {

@@ -43,8 +43,9 @@ std::string ShellStartupAlertText(ShellStartupAlert alert, int error);
 ShellStartupAlert ShellTakeInstanceLock(const char* folder, int* error);
 void ShellReleaseInstanceLock();
 
-// The shell's commands: 7 quit (as Alt+F4), 9 to 13 cut, copy, paste, clear and select all to the
-// focus window, 129 the windowed/full-screen switch. True when the command was handled.
+// The shell's commands: 4 the about box (message 930 to the active window), 7 quit (as Alt+F4),
+// 9 to 13 cut, copy, paste, clear and select all to the focus window, 129 the windowed/full-screen
+// switch. True when the command was handled.
 BOOL DoShellCommand(int command);
 // A switch asked for (command 129) and not yet taken by the display.
 bool ShellTakeDisplaySwitchRequest();

@@ -53,6 +53,8 @@ int sShellKeyCommand(const SDL_KeyboardEvent& key)
         return 0;
     switch (sc)
     {
+    case SDL_SCANCODE_I:
+        return 4; // the about box
     case SDL_SCANCODE_Q:
         return 7;
     case SDL_SCANCODE_X:
@@ -122,6 +124,11 @@ BOOL DoShellCommand(int command)
 {
     switch (command)
     {
+    case 4:
+        // The about box belongs to whoever owns the window (the launcher answers it).
+        if (HWND active = GetActiveWindow())
+            PostMessage(active, 930, 0, 0);
+        return TRUE;
     case 7:
         // The game takes Alt+F4 for a request to quit, so a game in progress saves and leaves.
         return InjectAltF4();

@@ -295,6 +295,8 @@ static int sShellMain(const char* commandLine)
     // The defaults the command line starts from, once the system has passed.
     sShell.defaultStartState = MODULE_STATE_LAUNCHER;
     sShell.settings.OPENGL = 1;
+    // The shell's keys stay off until the module loop has the window open.
+    DisableShellMenus();
     if (!sCheckPatch())
     {
         SetExitProcessHook(nullptr);

@@ -98,10 +98,26 @@ int VrWinControlAppend(UiControl* control)
     return 1;
 }
 
+namespace
+{
+UiFocusHook sFocusHook = nullptr;
+
+void sSetFocused(UiControl* control)
+{
+    if (gUi.focus == control)
+        return;
+    gUi.focus = control;
+    if (sFocusHook)
+        sFocusHook(control);
+}
+} // namespace
+
+void VrWinSetFocusHook(UiFocusHook hook) { sFocusHook = hook; }
+
 int VrWinControlUnlink(UiControl* control)
 {
     if (gUi.focus == control)
-        gUi.focus = nullptr;
+        sSetFocused(nullptr);
     if (gUi.requestedFocus == control)
         gUi.requestedFocus = nullptr;
     if (gUi.modalRoot == control)
@@ -188,7 +204,7 @@ int VrWinSetFocus(UiControl* editBox)
 
 UiControl* VrWinGetFocus() { return gUi.focus; }
 UiControl* VrWinGetRequestedFocus() { return gUi.requestedFocus; }
-void VrWinApplyRequestedFocus() { gUi.focus = gUi.requestedFocus; }
+void VrWinApplyRequestedFocus() { sSetFocused(gUi.requestedFocus); }
 UiControl* VrWinGetFirstControl() { return gUi.controls; }
 UiControl* VrWinGetFirstPending() { return gUi.pending; }
 int VrWinGetDispatchDepth() { return gUi.dispatchDepth; }
@@ -237,7 +253,8 @@ void VrWinControlsReset()
 {
     gUi.controls = nullptr;
     gUi.pending = nullptr;
-    gUi.focus = gUi.requestedFocus = nullptr;
+    sSetFocused(nullptr);
+    gUi.requestedFocus = nullptr;
     gUi.escapeButton = nullptr;
     gUi.dispatchDepth = 0;
     gUi.modalRoot = nullptr;

@@ -110,6 +110,9 @@ void VrWinControlSetOwner(UiControl* control, CelFile* value);
 int VrWinSetFocus(UiControl* editBox);
 UiControl* VrWinGetFocus();
 UiControl* VrWinGetRequestedFocus();
+// Told each time the focused box changes (null: none), so typed text can follow it.
+using UiFocusHook = void (*)(UiControl* focused);
+void VrWinSetFocusHook(UiFocusHook hook);
 // The focus requested becomes the focused box (once a loop pass).
 void VrWinApplyRequestedFocus();
 

@@ -9,12 +9,12 @@
 #include "gamesound/gamesound_context.h"
 #include "gamesound/sound_instances.h"
 #include "gamesound/sound_tables.h"
-#include "model/units/unit.h"
+#include "client/units/unit_store.h"
 
 namespace
 {
-Unit sUnits[5]{};
-std::map<const Unit*, std::vector<std::uint32_t>> sLists;
+CUnit sUnits[5]{};
+std::map<const CUnit*, std::vector<std::uint32_t>> sLists;
 
 std::string sTable()
 {
@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string table = sTable();
     GameSoundContext c{};
     c.playerUnit = [] { return &sUnits[0]; };
-    c.unitScreenPos = [](const Unit* u, int* x, int* y)
+    c.unitScreenPos = [](const CUnit* u, int* x, int* y)
     {
-        *x = int(u->unitId * 97 % 2000);
-        *y = int(u->unitId * 31 % 1000);
+        *x = int(u->id * 97 % 2000);
+        *y = int(u->id * 31 % 1000);
         return 1;
     };
-    c.unitAddInstance = [](Unit* u, std::uint32_t n) { sLists[u].push_back(n); };
-    c.unitRemoveInstance = [](Unit* u, std::uint32_t n)
+    c.unitAddInstance = [](CUnit* u, std::uint32_t n) { sLists[u].push_back(n); };
+    c.unitRemoveInstance = [](CUnit* u, std::uint32_t n)
     {
         auto& v = sLists[u];
         for (auto it = v.begin(); it != v.end(); ++it)
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* p = data + i;
         const std::int32_t id = std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
                                              std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
-        Unit* unit = p[4] % 6 == 5 ? nullptr : &sUnits[p[4] % 6];
+        CUnit* unit = p[4] % 6 == 5 ? nullptr : &sUnits[p[4] % 6];
         if (unit)
-            unit->unitId = p[5];
+            unit->id = p[5];
         switch (p[6] % 6)
         {
         case 0:

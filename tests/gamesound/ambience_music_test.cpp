@@ -102,8 +102,12 @@ TEST_F(Ambience, EventsComeAtRandomPartsOfTheirIntervalLeftOrRight)
     LoadWorld();
     std::vector<std::uint32_t> frames;
     std::uint32_t seen = 0;
+    DWORD now = 0;
     for (int i = 0; i < 3000; ++i)
     {
+        // A frame's samples and the sample thread's pass, so each event ends.
+        Render(1764);
+        VrSoundSampleThreadPass(now += 40);
         Frames(1);
         const std::uint32_t n = FindSoundInstanceById(72);
         if (n && n != seen)
@@ -190,7 +194,7 @@ TEST_F(MusicEvents, AThemeThenTheSongFromItsStart)
     LoadWorld();
     Frames(10);
     ASSERT_NE(Of(4660), nullptr);
-    Unit* none = nullptr;
+    CUnit* none = nullptr;
     (void)none;
     const std::uint32_t g = world_.gameFrame;
     EXPECT_EQ(ScheduleMusicChange(4685, 0, 475, 0, 2950, 425, 1), g + 475);
@@ -227,20 +231,22 @@ TEST_F(MusicEvents, MusicVolumeZeroStartsNoSong)
 
 TEST(RandomHelpers, SeedsMasksAndCyclicDistance)
 {
-    Unit player{};
-    SeedInit(&player.seed);
-    static Unit* sPlayer = &player;
+    static CUnit player{};
+    static Seed seed;
+    SeedInit(&seed);
+    static CUnit* sPlayer = &player;
     GameSoundContext c{};
     c.playerUnit = [] { return sPlayer; };
+    c.unitSeed = [](CUnit* u) { return u == &player ? &seed : nullptr; };
     GameSoundSetContext(&c);
-    Seed copy = player.seed;
+    Seed copy = seed;
     const std::uint32_t r1 = SeedStep(&copy);
     EXPECT_EQ(RandomFromPlayerSeed(8), std::int32_t(r1 & 7));
     const std::uint32_t r2 = SeedStep(&copy);
     EXPECT_EQ(RandomFromPlayerSeed(6), std::int32_t(r2 % 6));
-    const Seed before = player.seed;
+    const Seed before = seed;
     EXPECT_EQ(RandomFromPlayerSeed(0), 0);
-    EXPECT_EQ(player.seed.low, before.low) << "0 does not step";
+    EXPECT_EQ(seed.low, before.low) << "0 does not step";
     EXPECT_EQ(CyclicDistance(1, 15, 16), 2);
     EXPECT_EQ(CyclicDistance(1, 15, 0), 0);
     EXPECT_EQ(CyclicDistance(1, 15, -3), 0);

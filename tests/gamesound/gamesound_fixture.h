@@ -15,7 +15,8 @@
 #include "gamesound/sound_report.h"
 #include "gamesound/sound_tables.h"
 #include "gamesound/sound_voices.h"
-#include "model/units/unit.h"
+#include "client/units/unit_store.h"
+#include "tables/seed.h"
 #include "sound/sound_fixture.h"
 #include "sound/sound_options.h"
 #include "sound/sound_wave.h"
@@ -78,10 +79,11 @@ inline std::vector<BYTE> ToBytes(const std::string& s) { return std::vector<BYTE
 
 struct TestWorld
 {
-    Unit player{};
-    Unit units[4]{};
-    std::map<const Unit*, std::pair<int, int>> at;
-    std::map<const Unit*, std::vector<std::uint32_t>> lists;
+    CUnit player{};
+    Seed playerSeed{1, 666};
+    CUnit units[4]{};
+    std::map<const CUnit*, std::pair<int, int>> at;
+    std::map<const CUnit*, std::vector<std::uint32_t>> lists;
     bool hasPlayer = true;
     bool inGame = true;
     int gameType = 0;
@@ -100,7 +102,8 @@ inline GameSoundContext TestContext()
 {
     GameSoundContext c{};
     c.playerUnit = [] { return gWorld->hasPlayer ? &gWorld->player : nullptr; };
-    c.unitScreenPos = [](const Unit* u, int* x, int* y)
+    c.unitSeed = [](CUnit* u) { return u == &gWorld->player ? &gWorld->playerSeed : nullptr; };
+    c.unitScreenPos = [](const CUnit* u, int* x, int* y)
     {
         auto it = gWorld->at.find(u);
         if (it == gWorld->at.end())
@@ -109,9 +112,9 @@ inline GameSoundContext TestContext()
         *y = it->second.second;
         return 1;
     };
-    c.isUnitInactive = [](const Unit*) { return 0; };
-    c.unitAddInstance = [](Unit* u, std::uint32_t n) { gWorld->lists[u].push_back(n); };
-    c.unitRemoveInstance = [](Unit* u, std::uint32_t n)
+    c.isUnitInactive = [](const CUnit*) { return 0; };
+    c.unitAddInstance = [](CUnit* u, std::uint32_t n) { gWorld->lists[u].push_back(n); };
+    c.unitRemoveInstance = [](CUnit* u, std::uint32_t n)
     {
         auto& v = gWorld->lists[u];
         for (auto it = v.begin(); it != v.end(); ++it)

@@ -21,8 +21,8 @@ TEST_F(SoundInstances, CompoundJoinsAPlayOfTheSameGroupWithinItsWindow)
 {
     Load(20, {{1, SoundRow("a.wav", {{"Compound", "10"}})}, {2, SoundRow("b.wav", {{"Compound", "-1"}})}}, {},
          sFiles({"a.wav", "b.wav"}));
-    Unit* u1 = &world_.units[0];
-    Unit* u2 = &world_.units[1];
+    CUnit* u1 = &world_.units[0];
+    CUnit* u2 = &world_.units[1];
     const std::uint32_t first = PlayGameSound(1, u1, 0, 0, 0);
     Frames(8);
     EXPECT_EQ(PlayGameSound(1, u2, 0, 0, 0), first);
@@ -68,7 +68,7 @@ TEST_F(SoundInstances, DeferInstYieldsAndStopInstCutsTheOldOne)
          {{1, SoundRow("a.wav", {{"Defer Inst", "1"}})},
           {2, SoundRow("b.wav", {{"Stop Inst", "1"}, {"Fade Out", "20"}})}},
          {}, sFiles({"a.wav", "b.wav"}));
-    Unit* u = &world_.units[0];
+    CUnit* u = &world_.units[0];
     world_.at[u] = {1010, 1000};
     for (std::int32_t id : {1, 2})
     {
@@ -100,7 +100,7 @@ TEST_F(SoundInstances, AUnitSpeaksOneLineAtATime)
     for (const char* n : {"s0.wav", "s1.wav", "s2.wav"})
         files.push_back(WaveEntry(std::string("DATA\\LOCAL\\SFX\\") + n, ToneWave(22050 * 4)));
     Load(3010, rows, {}, files);
-    Unit* u = &world_.units[0];
+    CUnit* u = &world_.units[0];
     world_.at[u] = {1000, 1010};
     const std::uint32_t line = PlayGameSound(3000, u, 0, 0, 0);
     Frames(2);
@@ -120,7 +120,7 @@ TEST_F(SoundInstances, AFarSoundIsRetiredUnlessItLoops)
 {
     Load(20, {{1, SoundRow("a.wav")}, {2, SoundRow("b.wav", {{"Loop", "1"}, {"Tracking", "1"}})}}, {},
          sFiles({"a.wav", "b.wav"}));
-    Unit* u = &world_.units[0];
+    CUnit* u = &world_.units[0];
     world_.at[u] = {1800, 1000}; // 800 units right of the listener, falloff 1 ends at 700
     const std::uint32_t once = PlayGameSound(1, u, 0, 0, 0);
     const std::uint32_t loop = PlayGameSound(2, u, 0, 0, 0);
@@ -140,8 +140,8 @@ TEST_F(SoundInstances, UnitsLetGoOfALoopOneByOne)
 {
     Load(20, {{1, SoundRow("a.wav", {{"Loop", "1"}, {"Compound", "-1"}, {"Fade Out", "25"}})}}, {},
          sFiles({"a.wav"}));
-    Unit* u1 = &world_.units[0];
-    Unit* u2 = &world_.units[1];
+    CUnit* u1 = &world_.units[0];
+    CUnit* u2 = &world_.units[1];
     const std::uint32_t n = PlayGameSound(1, u1, 0, 0, 0);
     ASSERT_EQ(PlayGameSound(1, u2, 0, 0, 0), n);
     Frames(2);
@@ -308,8 +308,8 @@ TEST_F(SoundInstances, PlacementLineSoundAndOcclusion)
                                  {2599, SoundRow("a.wav", {{"Loop", "1"}})},
                                  {5, SoundRow("a.wav", {{"Falloff", "4"}})}};
     Load(2600, rows, {{0, {{"Handle", "none"}}}, {1, {{"Handle", "in"}, {"Indoors", "1"}}}}, sFiles({"a.wav"}));
-    Unit* u = &world_.units[0];
-    Unit* v = &world_.units[1];
+    CUnit* u = &world_.units[0];
+    CUnit* v = &world_.units[1];
     world_.at[u] = {1100, 1000};
     world_.at[v] = {900, 1030};
     // The line sound sits at the foot of the perpendicular to the listener's line of slope 2.
@@ -323,10 +323,10 @@ TEST_F(SoundInstances, PlacementLineSoundAndOcclusion)
     EXPECT_EQ(SoundFindInstance(PlayGameSound(202, nullptr, 0, 0, 0))->occlusion, 0.0f) << "no unit, no occlusion";
     EXPECT_EQ(GetUnitSoundOcclusion(u, 202), 0.5f) << "group 202 follows Indoors";
 
-    static std::set<const Unit*> blocked;
+    static std::set<const CUnit*> blocked;
     blocked = {u};
     GameSoundContext c = TestContext();
-    c.isLineBlocked = [](const Unit*, const Unit* to) { return int(blocked.count(to)); };
+    c.isLineBlocked = [](const CUnit*, const CUnit* to) { return int(blocked.count(to)); };
     GameSoundSetContext(&c);
     EXPECT_EQ(GetUnitSoundOcclusion(u, 1), 0.5f);
     EXPECT_EQ(GetUnitSoundOcclusion(u, 5), 0.0f) << "falloff 4 is never occluded";

@@ -87,7 +87,7 @@ TEST_F(SoundTables, AGroupOfTwoRepeatsOnlyAfterADrawOfZero)
     int repeats = 0;
     for (int i = 0; i < 400; ++i)
     {
-        Seed before = world_.player.seed;
+        Seed before = world_.playerSeed;
         const bool zeroDraw = SeedRandom(&before, 3) == 0;
         const std::int32_t last = SoundGetRecord(5)->lastVariant;
         const std::int32_t v = SoundPickVariant(5);

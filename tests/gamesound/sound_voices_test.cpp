@@ -82,7 +82,7 @@ TEST_F(SoundVoices, PositionalBiasAndDistance)
     VrSoundSetPositionalBias(50);
 
     // Falloff 1: full volume to 60 units, half at 380, nothing from 700.
-    Unit* u = &world_.units[0];
+    CUnit* u = &world_.units[0];
     for (int dx : {60, 380})
     {
         StopAllSoundInstances();
@@ -120,5 +120,52 @@ TEST_F(SoundVoices, OneBlockGivesALoopPointAndTwoDoNot)
     EXPECT_EQ(SoundFindInstance(n[1])->voice->sample->loopStart, 2000u);
     EXPECT_EQ(SoundFindInstance(n[2])->voice->sample->loopStart, 0u);
     EXPECT_EQ(SoundFindInstance(n[3])->voice->sample->loopStart, 0u);
+}
+
+TEST_F(SoundVoices, AStreamedLoopWhoseVoiceIsTakenResumesWhereItWas)
+{
+    std::vector<ZoqWriterFile> files;
+    std::map<int, Cells> rows;
+    for (int id = 1; id <= 4; ++id)
+    {
+        const std::string name = "hi" + std::to_string(id) + ".wav";
+        rows[id] = SoundRow(name, {{"Loop", "1"}, {"Stereo", "1"}, {"Priority", "200"}});
+        files.push_back(WaveEntry("DATA\\GLOBAL\\SFX\\" + name, ToneWave(8000, unsigned(id), {2, 22050, 16})));
+    }
+    rows[7] = SoundRow("song.wav", {{"Loop", "1"}, {"Stereo", "1"}, {"Stream", "1"}, {"Priority", "100"}});
+    files.push_back(WaveEntry("DATA\\GLOBAL\\SFX\\song.wav", ToneWave(22050 * 4 * 4, 9, {2, 22050, 16})));
+    Load(10, rows, {}, files);
+    const std::uint32_t song = PlayGameSound(7, nullptr, 0, 0, 0);
+    Frames(1);
+    ASSERT_TRUE(IsSoundInstancePlaying(song));
+    DWORD now = 0;
+    for (int i = 0; i < 25; ++i)
+    {
+        Render(1764);
+        VrSoundSampleThreadPass(now += 40);
+        Frames(1);
+    }
+    const std::uint32_t at = GetSoundInstanceStreamPosition(song);
+    ASSERT_GT(at, 0u) << "the stream moved on";
+
+    std::uint32_t n[5];
+    for (int id = 1; id <= 4; ++id)
+        n[id] = PlayGameSound(id, nullptr, 0, 0, 0);
+    Frames(1);
+    for (int id = 1; id <= 4; ++id)
+        ASSERT_TRUE(IsSoundInstancePlaying(n[id])) << id;
+    SoundInstance* s = SoundFindInstance(song);
+    ASSERT_NE(s, nullptr) << "a looping sound waits for a voice";
+    EXPECT_EQ(s->state, SOUND_WAITING);
+    EXPECT_EQ(s->resumePosition, at);
+    Frames(3);
+    EXPECT_EQ(SoundFindInstance(song)->state, SOUND_WAITING) << "lower rank takes no voice back";
+
+    StopSoundInstance(n[4]);
+    Frames(2);
+    s = SoundFindInstance(song);
+    ASSERT_TRUE(s && s->state == SOUND_PLAYING);
+    EXPECT_EQ(s->streamStart, at) << "reopened at the saved position";
+    EXPECT_EQ(s->resumePosition, 0u);
 }
 } // namespace

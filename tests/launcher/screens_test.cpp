@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "platform/byte_order.h"
+#include "shell/launcher/about_box.h"
 #include "shell/launcher/char_files.h"
+#include "shell/shell.h"
 #include "shell/launcher/launcher.h"
 #include "shell/launcher/launcher_cels.h"
 #include "shell/launcher/screen_kit.h"
@@ -341,4 +343,51 @@ TEST_F(ScreenKit, CreditsRollTheFileUpToADigitAndEndWithTheEnd)
     ClearScreen();
     UiControl* plain = AddScreenControl(261);
     EXPECT_EQ(CreditsLoadLines(plain, "DATA\\LOCAL\\UI\\ENG\\NoSuchCredits.txt"), 1) << "only the end rolls";
+}
+
+TEST_F(ScreenKit, TheAboutBoxHoldsTheShellsKeysUntilItsOk)
+{
+    EnableShellMenus();
+    ShowAboutBox();
+    EXPECT_TRUE(AboutBoxIsOpen());
+    EXPECT_FALSE(ShellMenusEnabled()) << "a second about or a display switch waits for the box";
+    EXPECT_EQ(VrWinGetModalRoot(), FindControlOfRow(222));
+    ASSERT_NE(FindControlOfRow(225), nullptr);
+    ShowAboutBox();
+    EXPECT_EQ(PopupControlCount(), 3) << "one box at a time";
+    AboutBoxFrame(); // no logo art in the sample: nothing to step, nothing fails
+    Press(225);
+    EXPECT_FALSE(AboutBoxIsOpen());
+    EXPECT_EQ(PopupControlCount(), 0);
+    EXPECT_TRUE(ShellMenusEnabled());
+    // Keys that were off before the box stay off after it.
+    DisableShellMenus();
+    ShowAboutBox();
+    CloseAboutBox();
+    EXPECT_FALSE(ShellMenusEnabled());
+    EnableShellMenus();
+}
+
+TEST(AboutBox, TheYearLineAndTheLogosClock)
+{
+    EXPECT_EQ(AboutYearLine("Copyright 2000 Makers", 2026), "Copyright 2000-2026 Makers");
+    EXPECT_EQ(AboutYearLine("Copyright 1999 Makers", 2026), "Copyright 1999 Makers") << "no 2000: unchanged";
+    EXPECT_EQ(AboutYearLine("Copyright 2000", 2000), "Copyright 2000");
+    struct Case
+    {
+        int frame;
+        std::uint32_t due, now;
+        bool drawn;
+        int frameAfter;
+        std::uint32_t dueAfter;
+    };
+    for (const Case& c :
+         {Case{0, 100, 99, false, 0, 100}, Case{0, 100, 100, true, 1, 102}, Case{29, 100, 100, true, 0, 102},
+          Case{5, 100, 122, true, 6, 102}, Case{5, 100, 123, true, 6, 123}, Case{5, 0xFFFFFFFFu, 1, true, 6, 1}})
+    {
+        AboutLogoClock clock{c.frame, c.due};
+        EXPECT_EQ(AboutLogoStep(&clock, c.now), c.drawn) << c.due << " " << c.now;
+        EXPECT_EQ(clock.frame, c.frameAfter) << c.due << " " << c.now;
+        EXPECT_EQ(clock.due, c.dueAfter) << c.due << " " << c.now;
+    }
 }

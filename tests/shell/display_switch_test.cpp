@@ -65,6 +65,14 @@ TEST_F(DisplaySwitch, ARequestThatMatchesTheDisplayDoesNothing)
     EXPECT_TRUE(sFront.calls.empty());
 }
 
+namespace
+{
+void sTold(int module, int windowed, bool done, LaunchSettings*)
+{
+    sFront.calls.push_back((done ? "done " : "told ") + std::to_string(module) + "," + std::to_string(windowed));
+}
+} // namespace
+
 TEST_F(DisplaySwitch, FullScreenAndBackKeepTheFlagsInStep)
 {
     settings_.D3D = 1;
@@ -73,7 +81,12 @@ TEST_F(DisplaySwitch, FullScreenAndBackKeepTheFlagsInStep)
     EXPECT_EQ(settings_.WINDOW, 0);
     EXPECT_EQ(settings_.OPENGL, 1);
     EXPECT_EQ(settings_.D3D, 0);
+    // The client is told after the first step and again once the display is back.
+    ShellSetDisplaySwitchListener(sTold);
+    sFront.calls.clear();
     EXPECT_TRUE(SwitchDisplayMode(&settings_, true));
+    ShellSetDisplaySwitchListener(nullptr);
+    EXPECT_EQ(sFront.calls, (std::vector<std::string>{"5,1,1", "told 5,1", "apply", "5,1,2", "done 5,1"}));
     EXPECT_EQ(settings_.WINDOW, 1);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/module_loop.h"
+#include "shell/shell.h"
 #include "platform/path.h"
 #include "support/temp_dir.h"
 #include "util/folders.h"
@@ -22,6 +23,7 @@ struct Record
     std::vector<std::uint32_t> nextStates; // what the modules' runs return, in turn
     bool archivesFail = false;
     bool displayFails = false;
+    std::vector<bool> keysOn; // the shell's keys at each module run
 };
 Record sRecord;
 
@@ -42,6 +44,7 @@ const ModuleInterface* sCreate(HMODULE)
     static const ModuleInterface module{[](LaunchSettings*)
                                         {
         sCall("run " + std::to_string(N));
+        sRecord.keysOn.push_back(ShellMenusEnabled());
         return sNext();
     }};
     sCall("create " + std::to_string(N));
@@ -125,7 +128,9 @@ std::vector<std::string> sAround(std::vector<std::string> middle)
 TEST_F(ModuleLoop, ModulesRunInTurnEachBetweenItsCreateAndDestroy)
 {
     sRecord.nextStates = {1, 1, 4, 0}; // the launcher starts the client, which runs itself again
+    DisableShellMenus();               // as the start leaves them after the system check
     EXPECT_EQ(run(MODULE_STATE_LAUNCHER), SHELL_EXIT_OK);
+    EXPECT_EQ(sRecord.keysOn, std::vector<bool>(4, true)) << "the loop turns the shell's keys on";
     EXPECT_EQ(sRecord.calls, sAround({"create 4", "run 4", "destroy 4", "create 1", "run 1", "destroy 1",
                                       "create 1", "run 1", "destroy 1", "create 4", "run 4", "destroy 4"}));
     EXPECT_EQ(out_, "module launcher\nmodule client\nmodule client\nmodule launcher\nmodule end\n");

@@ -134,7 +134,7 @@ TEST_F(ShellEvents, FocusLossAndGainSuspendAndResume)
 
 TEST_F(ShellEvents, TheShellsKeysAreTakenBeforeTheGame)
 {
-    MakeWindow(0, 0, 300, 300);
+    HWND window = MakeWindow(0, 0, 300, 300);
     Take();
     ModKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
     ModKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
@@ -157,6 +157,19 @@ TEST_F(ShellEvents, TheShellsKeysAreTakenBeforeTheGame)
     for (const Seen& s : Only(Take(), {WM_KEYDOWN, WM_SYSKEYDOWN}))
         returned |= s.wParam == VK_RETURN;
     EXPECT_TRUE(returned);
+
+    // Super+I asks the window's owner for the about box (message 930); the I is not the game's.
+    SetActiveWindow(window);
+    Take();
+    ModKey(SDL_SCANCODE_LGUI, true, KMOD_LGUI);
+    ModKey(SDL_SCANCODE_I, true, KMOD_LGUI);
+    ModKey(SDL_SCANCODE_I, false, KMOD_LGUI);
+    ModKey(SDL_SCANCODE_LGUI, false, KMOD_NONE);
+    RunLoop();
+    const std::vector<Seen> about = Take();
+    EXPECT_EQ(Only(about, {930}).size(), 1u);
+    for (const Seen& s : Only(about, {WM_KEYDOWN, WM_KEYUP, WM_CHAR}))
+        EXPECT_NE(s.wParam, WPARAM('I')) << s.message;
 
     // Closing the window (or Super+Q) reaches the game as Alt+F4, whatever the flag.
     ShellSetInputToGame(false);

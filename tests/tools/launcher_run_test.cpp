@@ -104,9 +104,35 @@ TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesAndPlaysIt)
         EXPECT_TRUE(std::filesystem::exists(Saves() + "/" + junk)) << junk;
 }
 
+// The credits, then the about box the shell's Super+I asks the launcher for.
 TEST_F(Launcher, TheCreditsRollBackToTheMainMenu)
 {
     const ToolRun run = Play("screen title 100\nclick 400 300\nscreen main 50\nclick 330 515\nscreen credits 50\n"
-                             "expect The End 50\nscreen main 1500\nquit\n");
+                             "expect The End 50\nscreen main 1500\nkey Super+I\nscreen about 50\n"
+                             "expect v3.02 50\nquit\n");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+// A new character made at the fire, in single player with sound: the town's ambience and song
+// play, and the game menu lowers the pause level to 0 and closing it brings it back, 5 a frame
+// from the frame after the key's.
+TEST_F(Launcher, ANewCharactersGameHasTheTownsSoundsAndTheGameMenuPausesThem)
+{
+    const ToolRun run =
+        Play("screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\nscreen charcreate 50\n"
+             "click 654 280\nwait 30\ntype Hero\nkey Return\nscreen play 300\nwait 200\n"
+             "instances\nmusic\nkey Escape\nwait 21\ninstances\nkey Escape\nwait 21\ninstances\n"
+             "leave\nquit\n",
+             "-w");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    const std::size_t first = out.find("\nlevels pause 100 ");
+    ASSERT_NE(first, std::string::npos) << out;
+    const std::string before = out.substr(0, first);
+    EXPECT_NE(before.find(" id 52 state playing "), std::string::npos) << out;
+    EXPECT_NE(before.find(" id 4657 state playing "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nmusic song 4657 ", first), std::string::npos) << out;
+    const std::size_t paused = out.find("\nlevels pause 0 ", first);
+    ASSERT_NE(paused, std::string::npos) << "the game menu pauses\n" << out;
+    EXPECT_NE(out.find("\nlevels pause 100 ", paused), std::string::npos) << "closing it resumes\n" << out;
 }

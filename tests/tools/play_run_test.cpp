@@ -79,6 +79,13 @@ TEST_F(PlayRun, FailuresNameTheirLine)
     EXPECT_NE(run.err.find("morvex2: this program has no server module"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("play: line 1: wait 2: the program ended before this line"), std::string::npos)
         << run.err;
+    // The program itself, without the driver: its message and status 2.
+    const std::string err = dir_.file("server.err");
+    const int status =
+        RunShell("timeout 60 " + (std::string(ToolBinDir()) + "/morvex2") + " server -ns >/dev/null 2>" + err);
+    EXPECT_EQ(status, 2) << SlurpFile(err);
+    EXPECT_NE(SlurpFile(err).find("morvex2: this program has no server module"), std::string::npos)
+        << SlurpFile(err);
 }
 
 TEST_F(PlayRun, WithoutADisplayTheProgramSaysHowToGetOne)

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "client/core/client_env.h"
+#include "gfx/gfx_front.h"
+#include "gfx/render_options.h"
 #include "net/net_core.h"
 #include "platform/clock.h"
 #include "platform/win32/kernel_object.h"
@@ -47,10 +49,15 @@ void sWindow(LaunchSettings* s)
     if (s->WINDOW)
         SetRendererChoice(RENDERER_WINDOWED, 1);
 }
+// The renderer takes the display settings once it is open; before, they are only kept.
+bool sRendererOpen() { return VrGfxGetVideoMode() != 0; }
 void sAspect(LaunchSettings* s)
 {
-    if (s->ASPECT)
-        sLaunch.fixedAspectOff = true;
+    if (!s->ASPECT)
+        return;
+    sLaunch.fixedAspectOff = true;
+    if (sRendererOpen())
+        VrGfxClearStateWord13();
 }
 void s3dfx(LaunchSettings* s)
 {
@@ -74,13 +81,19 @@ void sRave(LaunchSettings* s)
 }
 void sGamma(LaunchSettings* s)
 {
-    if (s->GAMMA)
-        sLaunch.gamma = static_cast<std::uint32_t>(s->GAMMA);
+    if (!s->GAMMA)
+        return;
+    sLaunch.gamma = static_cast<std::uint32_t>(s->GAMMA);
+    if (sRendererOpen())
+        VrGfxSetGamma(s->GAMMA);
 }
 void sVsync(LaunchSettings* s)
 {
-    if (s->VSYNC)
-        sLaunch.vsync = true;
+    if (!s->VSYNC)
+        return;
+    sLaunch.vsync = true;
+    if (sRendererOpen())
+        VrGfxSetStateWord4();
 }
 void sGame(LaunchSettings* s)
 {
@@ -277,6 +290,22 @@ void SetRendererChoice(std::uint32_t choice, std::uint32_t second)
 {
     sLaunch.rendererChoice = choice;
     sLaunch.rendererSecond = second;
+}
+
+void ClientDisplaySwitched(int module, int windowed, bool done, LaunchSettings* settings)
+{
+    if (!done)
+    {
+        SetRendererChoice(windowed ? RENDERER_WINDOWED : static_cast<std::uint32_t>(module), windowed ? 1 : 0);
+        return;
+    }
+    // The reopened renderer starts from the stored preferences: the command line's display
+    // settings are given to it again.
+    if (!settings)
+        return;
+    sAspect(settings);
+    sGamma(settings);
+    sVsync(settings);
 }
 VgClientInterface* GetOnlineInterface() { return sLaunch.online; }
 

@@ -54,6 +54,9 @@ std::uint32_t GetRendererChoice();
 bool IsAcceleratedRenderer();
 void SetRendererChoice(std::uint32_t choice, std::uint32_t second);
 VgClientInterface* GetOnlineInterface();
+// The shell's display switch: after its first step the renderer choice follows the display
+// (windowed is choice 1), after its last the settings' aspect, gamma and vsync are applied again.
+void ClientDisplaySwitched(int module, int windowed, bool done, LaunchSettings* settings);
 
 // A server address "HOST" or "HOST:PORT" (port 1 to 65535); without a port the transport's.
 // False when the text is empty, too long or its port is not a number in range (a host may

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "platform/win32/window.h"
+#include "shell/launcher/about_box.h"
 #include "shell/launcher/launcher_cels.h"
 #include "shell/launcher/launcher_rows.h"
 #include "shell/launcher/screen_kit.h"
@@ -55,7 +56,7 @@ void sQuitHandler()
     VrWinStopLoop();
 }
 
-void sFrame(int) {}
+void sFrame(int) { AboutBoxFrame(); }
 
 // The shell's quit command arrives as Alt+F4, which the launcher takes for a quit.
 LRESULT sWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -63,6 +64,11 @@ LRESULT sWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_SYSKEYDOWN && wParam == VK_F4)
     {
         PostQuitMessage(0);
+        return 0;
+    }
+    if (message == WM_SHELL_ABOUT)
+    {
+        ShowAboutBox();
         return 0;
     }
     return VrWinWindowProc(window, message, wParam, lParam);
@@ -237,6 +243,7 @@ std::uint32_t LauncherRun(LaunchSettings* settings)
     }
     VrWinSetQuitHandler(sQuitHandler);
     VrWinRunLoop(sFrame);
+    CloseAboutBox();
     VrWinSetQuitHandler(nullptr);
     VrSoundStopChannels();
     VrSoundFreeChannels();
