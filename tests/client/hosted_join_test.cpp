@@ -556,4 +556,67 @@ TEST_F(HostedJoin, TheRosterListsTheBotAndThePlayer)
     EXPECT_EQ(sWalk.names[1], "Owner");
     EXPECT_EQ(RosterCount(), 0) << "emptied with the game";
 }
+
+// As a user runs it: `mxtool play` joins a `mxtool game host` on a port the kernel chose. The
+// bot that made the game is a second player until it leaves; the client leaves cleanly and its
+// character comes back as a save that loads.
+class PlayJoin : public BotGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        BotGameTest::TearDown();
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+};
+
+TEST_F(PlayJoin, APlayRunJoinsTheHostOverTcpAndSeesTheBotComeAndGo)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    StartHost();
+    // The owner keeps the game open; the visitor comes with the client and leaves before it.
+    std::vector<BotResult> bots;
+    std::thread bot(
+        [&] {
+        bots = RunBots({{"Owner", "ran", "wait 700\n", ""}, {"Visitor", "ber", "wait 150\n", ""}});
+    });
+    if (!WaitUntil(BotJoined("Owner"), 60000) || !WaitUntil(BotJoined("Visitor"), 60000))
+    {
+        bot.join();
+        FAIL() << "the bots did not join";
+    }
+    std::ofstream(dir_.file("join.play")) << "screen play\nwait 25\nunits player\nwait 350\nwhere\nunits "
+                                             "player\nleave\nquit\n";
+    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("join.play") +
+                                            " --seconds 120 --null-renderer -- client -gametype 9 -s 127.0.0.1:" +
+                                            std::to_string(port_) + " -joinid 1 -name Tester -war -ns");
+    bot.join();
+    const BotResult host = StopHost();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    EXPECT_NE(out.find("\nlevel 1 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nexit "), std::string::npos) << "a clean leave sets no exit reason\n" << out;
+    const std::size_t first = out.find("\nunits 3\n");
+    ASSERT_NE(first, std::string::npos) << "the two bots and the player\n" << out;
+    const std::size_t gone = out.find("\nunit - player ", first);
+    const std::size_t second = out.find("\nunits 2\n", first);
+    ASSERT_NE(second, std::string::npos) << "the visitor left before the client\n" << out;
+    EXPECT_LT(gone, second) << out;
+    EXPECT_NE(out.find("\nwhere "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nwhere none"), out.rfind("\nwhere none")) << "only after the game\n" << out;
+    EXPECT_LT(out.find("\nwhere "), out.find("\nwhere none")) << out;
+    EXPECT_NE(out.find("screen cleanup"), std::string::npos) << out;
+    EXPECT_EQ(Number(host.out, "clients joined: "), 3) << host.out;
+    EXPECT_EQ(Number(host.out, "clients left: "), 3) << host.out;
+    const ToolRun check = RunMxtool(dir_, "char check " + saves + "/Tester.vrs");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
 } // namespace
