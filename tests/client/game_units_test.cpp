@@ -89,6 +89,25 @@ TEST(FrameClock, SkipsByFrameRateAndLateness)
     EXPECT_EQ(drawn, "DDDDDD");
 }
 
+// Round trips of 100, 200, ... ms: the average is the mean of the first ten, and stays.
+TEST(Ping, TheAverageSettlesOnTheFirstTenRoundTrips)
+{
+    ClockSetManual(1000);
+    GameSessionReset();
+    ClientSendersReset();
+    const std::uint8_t pong[33] = {0x8F};
+    for (std::uint32_t i = 1; i <= 12; ++i)
+    {
+        MsgSendPing();
+        ClockAdvance(100 * i);
+        GameNotePong(pong, sizeof pong);
+        EXPECT_EQ(GetPingTime(), 100 * i);
+        ClockAdvance(PING_PERIOD_MS);
+    }
+    EXPECT_EQ(GetAveragePing(), 550u) << "(100 + ... + 1000) / 10";
+    ClockSetReal();
+}
+
 TEST(ExitReasons, TheFirstStandsAndUnknownOnesBecomeNine)
 {
     GameSessionReset();

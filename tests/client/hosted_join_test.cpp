@@ -14,6 +14,7 @@
 #include "client/core/client_env.h"
 #include "client/game/game_mouse.h"
 #include "platform/win32/win32_user.h"
+#include "client/core/ui_entries.h"
 #include "client/game/roster.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
@@ -185,6 +186,46 @@ TEST_F(HostedJoin, SinglePlayerCreatesAGameOnTheServerInProcess)
     EXPECT_TRUE(sSaw(sUnitNotes.removed, sUnitNotes.own)) << "freed with the game";
     const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
     EXPECT_EQ(check.status, 0) << "the server saved it at the leave\n" << check.out << check.err;
+}
+
+// Opens the game menu a second after the load, closes it 60 frames later, then leaves.
+struct Pause
+{
+    int phase = 0, pumps = 0;
+    bool menuOpen = false;
+    std::uint32_t framesAtOpen = 0, framesAtClose = 0;
+} sPause;
+std::uint32_t sPanelState(std::uint32_t id) { return id == 9 && sPause.menuOpen ? 1 : 0; }
+void sPausePump()
+{
+    Sleep(2);
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sLoaded || GetTickCount() - sLoadedAt < 1000)
+        return;
+    if (sPause.phase == 0)
+        sPause.framesAtOpen = GetGameFrameCount(), sPause.menuOpen = true, sPause.phase = 1;
+    else if (sPause.phase == 1 && ++sPause.pumps >= 60)
+        sPause.framesAtClose = GetGameFrameCount(), sPause.menuOpen = false, sPause.phase = 2;
+    else if (sPause.phase == 2)
+        GameLeave();
+}
+
+TEST_F(HostedJoin, ASinglePlayerGameStandsStillWhileItsMenuIsOpen)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    Settings(0);
+    settings_.GAMETYPE = GAME_SINGLE;
+    sPause = Pause{};
+    const ClientUiEntries saved = ClientGetUiEntries();
+    ClientUiEntries entries = saved;
+    entries.getPanelState = sPanelState;
+    ClientSetUiEntries(entries);
+    Pump(sPausePump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    ClientSetUiEntries(saved);
+    EXPECT_EQ(sPause.phase, 2);
+    EXPECT_EQ(sPause.framesAtClose, sPause.framesAtOpen) << "no update while the menu is open";
+    EXPECT_GE(GetPausedFrameCount(), 50u);
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE) << "the leave after the menu ends the game as ever";
 }
 
 // Hosting: the client's own server thread, a bot joining it over 127.0.0.1.

@@ -3,7 +3,9 @@
 // step, both lists drained, the ping and the time-outs) until the quit flag.
 #include "client/game/game_session.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "client/core/client_env.h"
 #include "client/core/client_main.h"
@@ -34,17 +36,22 @@ struct GameSessionState
     int gameType = 0;
     int exitReason = EXIT_REASON_NONE;
     bool serverReady = false, inGame = false, quit = false, leaveRequested = false;
-    std::uint32_t pingTime = 0, averagePing = 0;
+    std::uint32_t pingTime = 0, averagePing = 0, pongCount = 0;
     bool pongAsks = false;
+    std::uint8_t pong[32] = {};
+    DWORD pongTick = 0;
     DWORD startTick = 0, leaveTick = 0;
     bool joinAccepted = false;
     bool leaving = false;
     DWORD leavingTick = 0;
     GameFrameClock clock;
+    std::uint32_t paused = 0;
 } sGame;
 
 constexpr std::uint32_t kLeavingLimitMs = 300001;
 constexpr std::uint32_t kStatsWindowMs = 3001;
+constexpr std::uint32_t kPingAverageCount = 10;
+constexpr std::uint32_t kPanelGameMenu = 9, kPanelHelp = 11;
 
 CUnit* sFindForDispatch(std::uint32_t type, std::uint32_t id) { return FindUnit(id, type); }
 UnitMsgQueue* sGetQueue(CUnit* unit) { return unit->held; }
@@ -195,6 +202,7 @@ bool GameClockDraws(GameFrameClock& c, bool due)
 
 const GameFrameClock& GameGetFrameClock() { return sGame.clock; }
 std::uint32_t GetGameFrameCount() { return sGame.clock.updates; }
+std::uint32_t GetPausedFrameCount() { return sGame.paused; }
 int GetGameExitState() { return sGame.exitReason; }
 
 void SetServerReady(bool ready) { sGame.serverReady = ready; }
@@ -212,8 +220,19 @@ bool PongAsksForAnswer() { return sGame.pongAsks; }
 
 void GameNotePong(const std::uint8_t* message, int length)
 {
-    sGame.pingTime = GetTickCount() - ClientLastPingTick();
-    sGame.averagePing = sGame.averagePing ? (sGame.averagePing * 3 + sGame.pingTime) / 4 : sGame.pingTime;
+    sGame.pongTick = GetTickCount();
+    sGame.pingTime = sGame.pongTick - ClientLastPingTick();
+    // The average settles on the first ten round trips and then stays.
+    if (sGame.pongCount < kPingAverageCount)
+    {
+        sGame.averagePing = static_cast<std::uint32_t>(
+            (static_cast<std::uint64_t>(sGame.averagePing) * sGame.pongCount + sGame.pingTime) /
+            (sGame.pongCount + 1));
+        ++sGame.pongCount;
+    }
+    const int kept = std::min<int>(length - 1, static_cast<int>(sizeof sGame.pong));
+    if (kept > 0)
+        std::memcpy(sGame.pong, message + 1, static_cast<std::size_t>(kept));
     sGame.pongAsks = length >= 25 && message[21] != 0;
 }
 
@@ -269,6 +288,17 @@ std::uint32_t GameFrame(std::uint32_t)
     const ClientLocalServer& server = ClientGetLocalServer();
     const int type = sGame.gameType;
     const bool single = type == GAME_SINGLE || type == GAME_SINGLE_DELAYED;
+    // Alone, the game stands still while the game menu (9) or the help (11) is open: the world
+    // is drawn, nothing moves. A game that is ending is not held.
+    if (single && sGame.inGame && !sGame.quit && GetPlayerRoom() &&
+        (ClientUiGetPanelState(kPanelGameMenu) || ClientUiGetPanelState(kPanelHelp)))
+    {
+        sGame.clock.reference = GetTickCount();
+        ++sGame.paused;
+        GameDraw();
+        SoundFrameUpdate();
+        return 0;
+    }
     MsgSendPing();
     std::uint32_t elapsed = 0;
     const bool due = GameClockTick(sGame.clock, GetTickCount(), &elapsed);

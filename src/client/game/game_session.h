@@ -78,6 +78,8 @@ void GameClockAfterSingle(GameFrameClock& clock, std::uint32_t elapsed);
 bool GameClockDraws(GameFrameClock& clock, bool due);
 const GameFrameClock& GameGetFrameClock();
 std::uint32_t GetGameFrameCount();
+// Frames a single-player game stood still for its menu or help panel.
+std::uint32_t GetPausedFrameCount();
 
 // Ping: the average round trip, and the pong's answer request (word 5 of the last pong).
 std::uint32_t GetAveragePing();
