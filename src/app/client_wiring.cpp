@@ -7,6 +7,8 @@
 #include "platform/byte_order.h"
 #include "proto/char_image_layout.h"
 #include "proto/message_fields.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "server/game_table.h"
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
@@ -55,6 +57,17 @@ void sHousekeeping(int a, int b) { GameHousekeeping(a, b); }
 std::uint32_t sCountPlayers() { return GameCountPlayers(1); }
 void sSetLocalSave(bool on) { CharSaveSetLocalSaveEnabled(on); }
 
+bool sFindUnit(std::uint32_t type, std::uint32_t id, ClientServerUnit* out)
+{
+    Unit* unit = GameFindLocalUnit(type, id);
+    if (!unit)
+        return false;
+    out->x = UnitsGetX(unit);
+    out->y = UnitsGetY(unit);
+    out->mode = static_cast<std::int32_t>(unit->mode);
+    return true;
+}
+
 std::uint32_t sCheckImage(const std::uint8_t* image, std::uint32_t size, const char* name, std::string* why)
 {
     // The image must name this character and be one the server would load for it.
@@ -80,7 +93,7 @@ std::uint32_t sCheckImage(const std::uint8_t* image, std::uint32_t size, const c
 void AppWireClient()
 {
     ClientSetLocalServer({sInit, sShutdown, GamePumpServerMessages, sRunFrame, sHousekeeping, GameEndLocalGame,
-                          sCountPlayers, GameSetStartAct, GameSetFixedSeed, sSetLocalSave});
+                          sCountPlayers, GameSetStartAct, GameSetFixedSeed, sSetLocalSave, sFindUnit});
     ClientServices services = ClientGetServices();
     services.checkCharImage = sCheckImage;
     ClientSetServices(services);

@@ -564,6 +564,67 @@ TEST_F(HostedJoin, AClickWalksTheHeroWhereTheServerAgrees)
     EXPECT_LE(std::abs(sWalk.endY - sWalk.serverY), 1) << "client " << sWalk.endY << ", server " << sWalk.serverY;
 }
 
+// 500 game frames of walking: a click somewhere around the hero every 60 frames; at the end
+// every player and monster of the client stands where the in-process server's does.
+struct Mirror
+{
+    std::uint32_t startFrame = 0, lastClick = 0;
+    int clicks = 0, compared = 0, apart = 0, walked = 0;
+    std::int32_t startX = 0, startY = 0;
+    bool done = false;
+} sMirror;
+void sCompare(CUnit* unit, void*)
+{
+    ClientServerUnit s;
+    if (!ClientGetLocalServer().findUnit(unit->type, unit->id, &s))
+        return;
+    ++sMirror.compared;
+    if (s.x != unit->x || s.y != unit->y)
+        ++sMirror.apart;
+}
+void sMirrorPump()
+{
+    Sleep(1);
+    const CUnit* p = GetPlayerUnit();
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sLoaded || !p || sMirror.done)
+        return;
+    const std::uint32_t frame = GetGameFrameCount();
+    if (!sMirror.startFrame)
+        sMirror.startFrame = frame, sMirror.startX = p->x, sMirror.startY = p->y;
+    sMirror.walked = std::max(sMirror.walked, std::abs(p->x - sMirror.startX) + std::abs(p->y - sMirror.startY));
+    if (frame - sMirror.startFrame >= 500)
+    {
+        for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER})
+            CUnitForEachMain(type, sCompare, nullptr);
+        sMirror.done = true;
+        GameLeave();
+        return;
+    }
+    if (frame - sMirror.lastClick >= 60)
+    {
+        static constexpr int kPoints[][2] = {{560, 250}, {240, 350}, {400, 150}, {520, 380}, {300, 220}};
+        const auto& pt = kPoints[sMirror.clicks++ % 5];
+        GameOnButton(WM_LBUTTONDOWN, pt[0], pt[1], false);
+        GameOnButton(WM_LBUTTONUP, pt[0], pt[1], false);
+        sMirror.lastClick = frame;
+    }
+}
+
+TEST_F(HostedJoin, AfterFiveHundredFramesOfWalkingTheClientsUnitsStandWhereTheServersDo)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    sMirror = Mirror{};
+    Settings(0);
+    settings_.GAMETYPE = GAME_SINGLE;
+    Pump(sMirrorPump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    ASSERT_TRUE(sMirror.done);
+    EXPECT_GE(sMirror.clicks, 8);
+    EXPECT_GE(sMirror.walked, 5) << "the hero went somewhere";
+    EXPECT_GT(sMirror.compared, 1) << "the player and the town's people";
+    EXPECT_EQ(sMirror.apart, 0);
+}
+
 // Leaves a second after the game has loaded, noting the roster first.
 void sRosterPump()
 {

@@ -10,6 +10,7 @@
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
+#include "client/units/unit_mirror.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
 #include "levels/dungeon.h"
@@ -470,6 +471,9 @@ void CUnitUpdateAll()
     for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER, CUNIT_OBJECT, CUNIT_ITEM, CUNIT_WARP})
         sForEach(sStore.main[type], sUpdateOne, nullptr);
     sForEach(sStore.local[CUNIT_MONSTER], sUpdateOne, nullptr);
+    for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER})
+        sForEach(
+            sStore.main[type], [](CUnit* unit, void*) { CUnitMirrorServerUnit(unit); }, nullptr);
 }
 
 void CUnitSetSinks(const CUnitSinks& sinks) { sStore.sinks = sinks; }
