@@ -124,6 +124,27 @@ TEST(ExitReasons, TheFirstStandsAndUnknownOnesBecomeNine)
     EXPECT_EQ(ExitReasonStringId(29, false), 0);
 }
 
+// The reason stays on screen 2,500 ms after it was set, by tick difference across the wrap.
+TEST(ExitReasons, TheExitScreenRunsUntilItsTimerEnds)
+{
+    ClockSetManual(0xFFFFFFFFu - 1000);
+    GameSessionReset();
+    SetGameExitState(7);
+    EXPECT_EQ(GetTimerRemaining(GameExitTimer()), EXIT_SCREEN_MS);
+    EXPECT_EQ(DrawExitScreen(0), 0u);
+    ClockAdvance(EXIT_SCREEN_MS - 1);
+    EXPECT_EQ(GetTimerRemaining(GameExitTimer()), 1u);
+    EXPECT_EQ(DrawExitScreen(0), 0u);
+    EXPECT_EQ(GetExitScreenFrames(), 2u);
+    ClockAdvance(1);
+    EXPECT_EQ(DrawExitScreen(0), 1u);
+    EXPECT_EQ(GameExitTimer().duration, 0u) << "a timer that ran out is cleared";
+    SetGameExitState(8);
+    EXPECT_EQ(GetTimerRemaining(GameExitTimer()), 0u) << "the first reason's timer only";
+    GameSessionReset();
+    ClockSetReal();
+}
+
 TEST(GameFlags, ADifficultyAboveTwoIsRefused)
 {
     const std::uint8_t flags[8] = {0x01, 3, 0, 0, 0, 0, 1, 1};

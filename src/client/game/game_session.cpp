@@ -4,6 +4,7 @@
 #include "client/game/game_session.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +27,8 @@
 #include "net/net_client.h"
 #include "net/net_core.h"
 #include "gfx/gfx_front.h"
+#include "lang/string_table.h"
+#include "lang/unicode_text.h"
 #include "platform/clock.h"
 #include "sound/sound_sample.h"
 
@@ -45,13 +48,17 @@ struct GameSessionState
     bool leaving = false;
     DWORD leavingTick = 0;
     GameFrameClock clock;
-    std::uint32_t paused = 0;
+    std::uint32_t paused = 0, exitFrames = 0;
+    char exitText[512] = {};
+    GameTimer exitTimer;
 } sGame;
 
 constexpr std::uint32_t kLeavingLimitMs = 300001;
 constexpr std::uint32_t kStatsWindowMs = 3001;
 constexpr std::uint32_t kPingAverageCount = 10;
 constexpr std::uint32_t kPanelGameMenu = 9, kPanelHelp = 11;
+constexpr std::uint32_t kStatusExpansion = 32;
+constexpr int kExitTextY = 200, kExitTextCharWidth = 8, kExitScreenWidth = 640;
 
 CUnit* sFindForDispatch(std::uint32_t type, std::uint32_t id) { return FindUnit(id, type); }
 UnitMsgQueue* sGetQueue(CUnit* unit) { return unit->held; }
@@ -81,6 +88,7 @@ void SetGameExitState(int reason)
         return;
     sGame.exitReason = reason > EXIT_REASON_LAST || reason < 0 ? EXIT_REASON_UNKNOWN_JOIN_ERROR : reason;
     sGame.quit = true;
+    sGame.exitTimer = {GetTickCount(), EXIT_SCREEN_MS};
     if (ClientGetSinks().exitReason)
         ClientGetSinks().exitReason(sGame.exitReason);
 }
@@ -97,6 +105,45 @@ int ExitReasonStringId(int reason, bool expansionCharacter)
     if (expansionCharacter && reason == 20)
         return 21794;
     return kIds[reason];
+}
+
+std::uint32_t GetTimerRemaining(GameTimer& timer)
+{
+    const std::uint32_t left = timer.start + timer.duration - GetTickCount();
+    // By difference, so a timer survives the counter's wrap.
+    if (timer.duration && left > 0 && left <= timer.duration)
+        return left;
+    timer = GameTimer{};
+    return 0;
+}
+
+GameTimer& GameExitTimer() { return sGame.exitTimer; }
+std::uint32_t GetExitScreenFrames() { return sGame.exitFrames; }
+const char* GetExitScreenText() { return sGame.exitText; }
+
+std::uint32_t DrawExitScreen(std::uint32_t)
+{
+    if (!GetTimerRemaining(sGame.exitTimer))
+        return 1;
+    const bool scene = VrGfxHasRenderer() && VrGfxBeginScene(1);
+    const LaunchSettings* settings = GetLaunchSettings();
+    const bool expansion = settings && (settings->StartStatusWord & kStatusExpansion);
+    const int id = ExitReasonStringId(sGame.exitReason, expansion);
+    const UChar* text = id > 0 && StringTableIsLoaded() ? StringTableGet(static_cast<std::uint16_t>(id)) : nullptr;
+    char line[512] = {};
+    if (text)
+        UnicodeToUtf8(line, text, sizeof line);
+    ++sGame.exitFrames;
+    std::snprintf(sGame.exitText, sizeof sGame.exitText, "%s", line);
+    if (scene)
+    {
+        // Centred at y 200 in the overlay's font; the drawer measures nothing, so the text
+        // is placed by its length at the font's average width.
+        const int width = static_cast<int>(std::strlen(line)) * kExitTextCharWidth;
+        VrGfxDrawDebugText(std::max(0, (kExitScreenWidth - width) / 2), kExitTextY, "%s", line);
+        VrGfxEndScene();
+    }
+    return 0;
 }
 
 void SetGameLeaving(bool on)
@@ -391,8 +438,10 @@ int ClientStatePlay()
     const bool failed = DidConnectFail();
     const int exitReason = sGame.exitReason;
     const bool ready = sGame.serverReady; // the connection's, not the game's
+    const GameTimer exitTimer = sGame.exitTimer;
     GameSessionReset();
     sGame.exitReason = exitReason;
+    sGame.exitTimer = exitTimer;
     sGame.serverReady = ready;
     if (!failed)
     {
@@ -426,6 +475,9 @@ int ClientStatePlay()
             GameLeave();
         GameEndSounds();
     }
+    // The reason stays on screen until its timer runs out.
+    if (GetTimerRemaining(sGame.exitTimer))
+        RunMessageLoop(DrawExitScreen);
     SetQuitToDesktop(0);
     sGame.inGame = false;
     GameSessionShutdown();
