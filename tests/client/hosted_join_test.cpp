@@ -410,6 +410,16 @@ void sHostilePump()
     const Bytes list = {0x16, 13, 0, 250, 0, 77, 0, 0, 0, 10, 0, 10, 0}; // its length, then its count
     for (const Bytes* m : {static_cast<const Bytes*>(&player), &assign, &list})
         world.insert(world.end(), m->begin(), m->end());
+    // Monster streams cut anywhere, of town classes and of classes no table has.
+    for (int k = 0; k < 4; ++k)
+    {
+        Bytes monster(13 + sDraw(24));
+        for (auto& b : monster)
+            b = static_cast<std::uint8_t>(sDraw(256));
+        monster[0] = 0xAC, monster[12] = static_cast<std::uint8_t>(monster.size());
+        WriteLe16(&monster[5], static_cast<std::uint16_t>(k < 2 ? sDraw(8) : 60000 + sDraw(5000)));
+        world.insert(world.end(), monster.begin(), monster.end());
+    }
     sHostileSend(world);
     world.clear();
     // The player's own unit: mode events of any byte, status and state streams of random bits,
