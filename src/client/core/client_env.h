@@ -32,6 +32,21 @@ struct ClientLocalServer
     bool (*findUnit)(std::uint32_t type, std::uint32_t id, ClientServerUnit* out);
 };
 void ClientSetLocalServer(const ClientLocalServer& server);
+
+// The movie archives and the cutscene player of the UI library, which sits above the client.
+// An empty entry is skipped: without openMovies no movie plays.
+struct ClientMovieHost
+{
+    bool (*openMovies)(bool expansion);
+    void (*closeMedia)();
+    void (*reopenMedia)();
+    bool (*fileExists)(const char* path);
+    bool (*prepare)();
+    void (*play)(const char* path, int mode, int (*pump)());
+    void (*restore)(int resolutionMode);
+};
+void ClientSetMovieHost(const ClientMovieHost& host);
+const ClientMovieHost& ClientGetMovieHost();
 const ClientLocalServer& ClientGetLocalServer();
 
 // What the client asks of the libraries around it while it starts and ends.
