@@ -6,6 +6,7 @@
 #include "client/game/game_act.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_modes.h"
+#include "client/units/player.h"
 #include "client/units/unit_store.h"
 
 namespace
@@ -327,6 +328,27 @@ TEST_F(Store, ResyncTolerances)
     EXPECT_EQ(monster->y, 20);
     ResyncUnitPosition(monster, 21, 21, 2, 0, 0);
     EXPECT_EQ(monster->x, 21);
+}
+
+// A stand with a point: two subtiles off or more a unit walks there, less and its path stops;
+// another player runs, or is resynced when asked; a monster whose class has no row never moves.
+TEST_F(Store, AStandWithAPointWalksOrResyncs)
+{
+    CUnit* other = CUnitCreateSimple(9, 1, 50, 50, "Other");
+    CUnit* monster = CUnitCreateMonsterUnit(31, 5, 60, 60, 1, false);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(monster, nullptr);
+    other->player->path.active = true;
+    CUnitResyncOrWalk(other, 51, 49, false);
+    EXPECT_FALSE(other->player->path.active) << "one subtile off: it stays";
+    CUnitResyncOrWalk(other, 58, 50, false);
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_PLAYER), 23) << "another player runs there";
+    CUnitResyncOrWalk(other, 80, 81, true);
+    EXPECT_EQ(other->x, 80) << "or is put there";
+    EXPECT_EQ(other->y, 81);
+    const int before = CUnitLastModeEvent(CUNIT_MONSTER);
+    CUnitResyncOrWalk(monster, 90, 90, false);
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_MONSTER), before) << "no monster row, no walk";
 }
 
 // The time-outs of a remote game, on the fixed clock over a real loopback connection.
