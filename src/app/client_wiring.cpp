@@ -4,9 +4,14 @@
 #include "client/game/game_session.h"
 #include <strings.h>
 
+#include "base/archive/archive.h"
+#include "gfx/gfx_front.h"
 #include "platform/byte_order.h"
+#include "platform/play_notes.h"
 #include "proto/char_image_layout.h"
 #include "proto/message_fields.h"
+#include "model/units/unit.h"
+#include "model/units/unit_position.h"
 #include "server/game_table.h"
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
@@ -19,6 +24,8 @@
 #include "monsters/monster_region.h"
 #include "monsters/monsters_install.h"
 #include "skills/skills_install.h"
+#include "ui/ui_archive.h"
+#include "ui/ui_window.h"
 
 namespace
 {
@@ -55,6 +62,29 @@ void sHousekeeping(int a, int b) { GameHousekeeping(a, b); }
 std::uint32_t sCountPlayers() { return GameCountPlayers(1); }
 void sSetLocalSave(bool on) { CharSaveSetLocalSaveEnabled(on); }
 
+bool sFindUnit(std::uint32_t type, std::uint32_t id, ClientServerUnit* out)
+{
+    Unit* unit = GameFindLocalUnit(type, id);
+    if (!unit)
+        return false;
+    out->x = UnitsGetX(unit);
+    out->y = UnitsGetY(unit);
+    out->mode = static_cast<std::int32_t>(unit->mode);
+    return true;
+}
+
+// The movie archives and the cutscene player are the UI library's and the graphics front's.
+bool sOpenMovies(bool expansion) { return VrWinArchiveOpenMovies(nullptr, 0, expansion ? 1 : 0) != 0; }
+void sReopenMedia() { VrWinArchiveOpenMedia(nullptr, nullptr, 0, nullptr); }
+bool sMovieExists(const char* path) { return ZFileExists(nullptr, path, 0) != 0; }
+bool sPrepareMovie()
+{
+    VrWinPrepareCutscene();
+    PlayNoteScreen("movie");
+    return true;
+}
+void sPlayMovieFile(const char* path, int mode, int (*pump)()) { VrGfxPlayCutscene(path, mode, pump); }
+
 std::uint32_t sCheckImage(const std::uint8_t* image, std::uint32_t size, const char* name, std::string* why)
 {
     // The image must name this character and be one the server would load for it.
@@ -80,7 +110,9 @@ std::uint32_t sCheckImage(const std::uint8_t* image, std::uint32_t size, const c
 void AppWireClient()
 {
     ClientSetLocalServer({sInit, sShutdown, GamePumpServerMessages, sRunFrame, sHousekeeping, GameEndLocalGame,
-                          sCountPlayers, GameSetStartAct, GameSetFixedSeed, sSetLocalSave});
+                          sCountPlayers, GameSetStartAct, GameSetFixedSeed, sSetLocalSave, sFindUnit});
+    ClientSetMovieHost({sOpenMovies, VrWinArchiveCloseMedia, sReopenMedia, sMovieExists, sPrepareMovie,
+                        sPlayMovieFile, VrWinRestoreAfterCutscene});
     ClientServices services = ClientGetServices();
     services.checkCharImage = sCheckImage;
     ClientSetServices(services);

@@ -32,13 +32,9 @@ std::uint32_t sRunUntilQuit(const char* what)
 }
 
 std::uint32_t sLauncherRun(LaunchSettings*) { return sRunUntilQuit("launcher"); }
-std::uint32_t sClientRun(LaunchSettings*) { return sRunUntilQuit("client"); }
 constexpr ModuleInterface kLauncher{sLauncherRun};
-constexpr ModuleInterface kClient{sClientRun};
 const ModuleInterface* sCreateLauncher(HMODULE) { return &kLauncher; }
-const ModuleInterface* sCreateClient(HMODULE) { return &kClient; }
 void sDestroy() {}
 } // namespace
 
 ModuleTableRow ShellPlaceholderLauncherRow() { return {sCreateLauncher, sDestroy}; }
-ModuleTableRow ShellPlaceholderClientRow() { return {sCreateClient, sDestroy}; }

@@ -14,6 +14,9 @@
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "client/units/missile.h"
+#include "client/units/monster.h"
+#include "platform/byte_order.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
@@ -196,4 +199,102 @@ TEST_F(RoundTrip, RosterMessages)
     EXPECT_EQ(RosterFindEntry(0x20), nullptr);
     EXPECT_EQ(RosterCount(), 1);
     RosterClear();
+}
+
+// Casts, monster modes and values: held until the unit's update, then handed on with the
+// fields the builders wrote.
+TEST_F(RoundTrip, CastsMonsterModesAndValues)
+{
+    CUnit* caster = CUnitCreateSimple(9, 1, 40, 40, "Caster");
+    CUnit* monster = CUnitCreateMonsterUnit(31, 5, 60, 60, 1, false);
+    SCmdSendCastOnUnit(&client_, CUNIT_PLAYER, 9, CUNIT_MONSTER, 31, 36, 0, 4, 0);
+    SCmdSendMonsterMode7(&client_, 31, 62, 61, 100);
+    SCmdSendMonsterValue(&client_, 31, 0xFFFF);
+    Deliver();
+    EXPECT_EQ(CMonsterGetData(monster)->serverValue, -1) << "65535 is no value";
+    EXPECT_EQ(caster->targetId, 0u) << "held until the update";
+    GameUpdate();
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_PLAYER), 22);
+    EXPECT_EQ(caster->targetType, CUNIT_MONSTER);
+    EXPECT_EQ(caster->targetId, 31u);
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_MONSTER), 7);
+    EXPECT_EQ(monster->pointX, 62);
+    EXPECT_EQ(monster->pointY, 61);
+    EXPECT_EQ(CStatsGetUnitStat(monster, 328), 1) << "each mode 7 counts";
+
+    SCmdSendCastAtXY(&client_, CUNIT_PLAYER, 9, 70, 71, 36, 0, 4, 0);
+    SCmdSendMonsterValue(&client_, 31, 17);
+    Deliver();
+    GameUpdate();
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_PLAYER), 21);
+    EXPECT_EQ(caster->pointX, 70);
+    EXPECT_EQ(caster->pointY, 71);
+    EXPECT_EQ(CMonsterGetData(monster)->serverValue, 17);
+}
+
+// The monster path messages have no builder outside a running game: their bytes as the
+// server lays them out.
+TEST_F(RoundTrip, MonsterPathsResyncAndAim)
+{
+    CUnit* monster = CUnitCreateMonsterUnit(31, 5, 60, 60, 1, false);
+    std::uint8_t toXY[16] = {0x67, 31, 0, 0, 0, 2};
+    WriteLe16(toXY + 6, 80), WriteLe16(toXY + 8, 81);
+    std::uint8_t toUnit[21] = {0x68, 31, 0, 0, 0, 3};
+    WriteLe16(toUnit + 6, 20), WriteLe16(toUnit + 8, 21);
+    toUnit[10] = CUNIT_PLAYER;
+    WriteLe32(toUnit + 11, 9);
+    Bytes all(toXY, toXY + sizeof toXY);
+    all.insert(all.end(), toUnit, toUnit + sizeof toUnit);
+    DispatchServerMessages(all.data(), static_cast<int>(all.size()));
+    EXPECT_EQ(ClientGetReceiveStats().dropped, 0u);
+    GameUpdate();
+    EXPECT_EQ(monster->pointX, 80);
+    EXPECT_EQ(monster->pointY, 81);
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_MONSTER), 3) << "replayed in order";
+    EXPECT_EQ(monster->targetId, 9u);
+    EXPECT_EQ(monster->x, 20) << "40 subtiles off: corrected";
+}
+
+// The server's missile bytes (its builder needs a running game's missile).
+TEST_F(RoundTrip, AMissileGetsATargetOnlyFromBothWords)
+{
+    struct Case
+    {
+        std::uint32_t tx, ty;
+        bool target;
+    };
+    for (const Case c : {Case{50, 51, true}, Case{50, 0, false}, Case{0, 51, false}})
+    {
+        std::uint8_t m[32] = {0x73};
+        WriteLe16(m + 5, 12);
+        WriteLe32(m + 7, 40), WriteLe32(m + 11, 41);
+        WriteLe32(m + 15, c.tx), WriteLe32(m + 19, c.ty);
+        WriteLe16(m + 23, 7);
+        m[25] = CUNIT_MONSTER;
+        WriteLe32(m + 26, 31);
+        m[30] = 3;
+        m[31] = 2;
+        const std::uint32_t before = CUnitNextLocalId();
+        DispatchServerMessages(m, sizeof m);
+        CUnit* missile = FindClientUnit(before + 1, CUNIT_MISSILE);
+        ASSERT_NE(missile, nullptr);
+        const CMissileData* d = MissileGetData(missile);
+        EXPECT_EQ(missile->classId, 12u);
+        EXPECT_EQ(missile->x, 40);
+        EXPECT_EQ(d->targetX, c.target ? 50 : 40) << c.tx << " " << c.ty;
+        EXPECT_EQ(d->targetY, c.target ? 51 : 41);
+        EXPECT_EQ(d->ownerType, static_cast<std::int32_t>(CUNIT_MONSTER));
+        EXPECT_EQ(d->ownerId, 31u);
+        EXPECT_EQ(d->level, 3);
+        EXPECT_EQ(d->currentFrame, 7);
+        EXPECT_EQ(CStatsGetUnitStat(missile, 328), 2);
+    }
+    // An owner type the client has no table for is no owner.
+    std::uint8_t m[32] = {0x73};
+    WriteLe32(m + 7, 40), WriteLe32(m + 11, 41);
+    m[25] = 200;
+    const std::uint32_t before = CUnitNextLocalId();
+    DispatchServerMessages(m, sizeof m);
+    ASSERT_NE(FindClientUnit(before + 1, CUNIT_MISSILE), nullptr);
+    EXPECT_EQ(MissileGetData(FindClientUnit(before + 1, CUNIT_MISSILE))->ownerType, -1);
 }

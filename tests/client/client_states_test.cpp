@@ -3,7 +3,10 @@
 // resolution switch, cinematics and the hosting thread's flags.
 #include "client_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "base/registry.h"
 #include "client/core/client_env.h"
@@ -270,6 +273,66 @@ TEST(Movies, AnyNumberTheServerSendsEndsWithMovieDone)
     PlayMovie(200);
     EXPECT_EQ(peer.Read(1), Bytes{CCMD_MOVIE_DONE});
     EXPECT_FALSE(IsMoviePlaying());
+}
+
+// The movie archive and its files as a fake host has them: which are there, what was played.
+struct MovieWorld
+{
+    bool archive = true;
+    std::vector<std::string> files, played;
+    int reopened = 0, restored = 0;
+} sMovies;
+
+void sInstallMovieWorld()
+{
+    ClientSetMovieHost(
+        {[](bool) { return sMovies.archive; }, [] {}, [] { ++sMovies.reopened; },
+         [](const char* path)
+         { return std::find(sMovies.files.begin(), sMovies.files.end(), path) != sMovies.files.end(); },
+         [] { return true; }, [](const char* path, int, int (*)()) { sMovies.played.push_back(path); },
+         [](int) { ++sMovies.restored; }});
+}
+
+// Each case: the archive, the files in it, the movie asked for, and the file that plays.
+TEST(Movies, AMissingArchiveOrFileIsSkippedAndTheMovieStillEnds)
+{
+    struct Case
+    {
+        bool archive;
+        std::vector<std::string> files;
+        std::uint32_t number;
+        std::string played;
+    };
+    const Case cases[] = {
+        {true, {"DATA\\GLOBAL\\video\\vr_promo.bik"}, 0, "DATA\\GLOBAL\\video\\vr_promo.bik"},
+        {true,
+         {"DATA\\LOCAL\\video\\CHI\\ACT02START640x292.BIK"},
+         2,
+         "DATA\\LOCAL\\video\\CHI\\ACT02START640x292.BIK"},
+        {true, {}, 3, ""},
+        {false, {"DATA\\GLOBAL\\video\\vr_promo.bik"}, 0, ""},
+        {true, {"DATA\\GLOBAL\\video\\vr_promo.bik"}, 8, ""},
+    };
+    LaunchSettings settings{};
+    settings.GAMETYPE = GAME_JOIN_TCP;
+    ClientFreshState(settings);
+    RawPeer peer;
+    ASSERT_TRUE(peer.ConnectClient());
+    sInstallMovieWorld();
+    ClockSetManual(100000);
+    for (const Case& c : cases)
+    {
+        ClockAdvance(250); // past the repeat gate of one command
+        sMovies = MovieWorld{c.archive, c.files, {}, 0, 0};
+        PlayMovie(c.number);
+        EXPECT_EQ(peer.Read(1), Bytes{CCMD_MOVIE_DONE}) << c.number;
+        EXPECT_EQ(sMovies.played.empty() ? "" : sMovies.played[0], c.played) << c.number;
+        EXPECT_EQ(sMovies.restored, c.played.empty() ? 0 : 1);
+        EXPECT_EQ(sMovies.reopened, c.archive && c.number < 8 ? 1 : 0) << "the media archive comes back";
+        EXPECT_FALSE(IsMoviePlaying());
+    }
+    ClientSetMovieHost({});
+    ClockSetReal();
 }
 
 std::atomic<int> sFrames{0}, sEnded{0};

@@ -6,6 +6,7 @@
 #include "client/game/game_act.h"
 #include "client/handlers/game_handlers.h"
 #include "client/units/unit_modes.h"
+#include "client/units/player.h"
 #include "client/units/unit_store.h"
 
 namespace
@@ -89,6 +90,25 @@ TEST(FrameClock, SkipsByFrameRateAndLateness)
     EXPECT_EQ(drawn, "DDDDDD");
 }
 
+// Round trips of 100, 200, ... ms: the average is the mean of the first ten, and stays.
+TEST(Ping, TheAverageSettlesOnTheFirstTenRoundTrips)
+{
+    ClockSetManual(1000);
+    GameSessionReset();
+    ClientSendersReset();
+    const std::uint8_t pong[33] = {0x8F};
+    for (std::uint32_t i = 1; i <= 12; ++i)
+    {
+        MsgSendPing();
+        ClockAdvance(100 * i);
+        GameNotePong(pong, sizeof pong);
+        EXPECT_EQ(GetPingTime(), 100 * i);
+        ClockAdvance(PING_PERIOD_MS);
+    }
+    EXPECT_EQ(GetAveragePing(), 550u) << "(100 + ... + 1000) / 10";
+    ClockSetReal();
+}
+
 TEST(ExitReasons, TheFirstStandsAndUnknownOnesBecomeNine)
 {
     GameSessionReset();
@@ -103,6 +123,27 @@ TEST(ExitReasons, TheFirstStandsAndUnknownOnesBecomeNine)
     EXPECT_EQ(ExitReasonStringId(21, true), 21793);
     EXPECT_EQ(ExitReasonStringId(20, true), 21794);
     EXPECT_EQ(ExitReasonStringId(29, false), 0);
+}
+
+// The reason stays on screen 2,500 ms after it was set, by tick difference across the wrap.
+TEST(ExitReasons, TheExitScreenRunsUntilItsTimerEnds)
+{
+    ClockSetManual(0xFFFFFFFFu - 1000);
+    GameSessionReset();
+    SetGameExitState(7);
+    EXPECT_EQ(GetTimerRemaining(GameExitTimer()), EXIT_SCREEN_MS);
+    EXPECT_EQ(DrawExitScreen(0), 0u);
+    ClockAdvance(EXIT_SCREEN_MS - 1);
+    EXPECT_EQ(GetTimerRemaining(GameExitTimer()), 1u);
+    EXPECT_EQ(DrawExitScreen(0), 0u);
+    EXPECT_EQ(GetExitScreenFrames(), 2u);
+    ClockAdvance(1);
+    EXPECT_EQ(DrawExitScreen(0), 1u);
+    EXPECT_EQ(GameExitTimer().duration, 0u) << "a timer that ran out is cleared";
+    SetGameExitState(8);
+    EXPECT_EQ(GetTimerRemaining(GameExitTimer()), 0u) << "the first reason's timer only";
+    GameSessionReset();
+    ClockSetReal();
 }
 
 TEST(GameFlags, ADifficultyAboveTwoIsRefused)
@@ -287,6 +328,27 @@ TEST_F(Store, ResyncTolerances)
     EXPECT_EQ(monster->y, 20);
     ResyncUnitPosition(monster, 21, 21, 2, 0, 0);
     EXPECT_EQ(monster->x, 21);
+}
+
+// A stand with a point: two subtiles off or more a unit walks there, less and its path stops;
+// another player runs, or is resynced when asked; a monster whose class has no row never moves.
+TEST_F(Store, AStandWithAPointWalksOrResyncs)
+{
+    CUnit* other = CUnitCreateSimple(9, 1, 50, 50, "Other");
+    CUnit* monster = CUnitCreateMonsterUnit(31, 5, 60, 60, 1, false);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(monster, nullptr);
+    other->player->path.active = true;
+    CUnitResyncOrWalk(other, 51, 49, false);
+    EXPECT_FALSE(other->player->path.active) << "one subtile off: it stays";
+    CUnitResyncOrWalk(other, 58, 50, false);
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_PLAYER), 23) << "another player runs there";
+    CUnitResyncOrWalk(other, 80, 81, true);
+    EXPECT_EQ(other->x, 80) << "or is put there";
+    EXPECT_EQ(other->y, 81);
+    const int before = CUnitLastModeEvent(CUNIT_MONSTER);
+    CUnitResyncOrWalk(monster, 90, 90, false);
+    EXPECT_EQ(CUnitLastModeEvent(CUNIT_MONSTER), before) << "no monster row, no walk";
 }
 
 // The time-outs of a remote game, on the fixed clock over a real loopback connection.

@@ -14,6 +14,7 @@
 #include "client/core/client_env.h"
 #include "client/game/game_mouse.h"
 #include "platform/win32/win32_user.h"
+#include "client/core/ui_entries.h"
 #include "client/game/roster.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
@@ -185,6 +186,46 @@ TEST_F(HostedJoin, SinglePlayerCreatesAGameOnTheServerInProcess)
     EXPECT_TRUE(sSaw(sUnitNotes.removed, sUnitNotes.own)) << "freed with the game";
     const ToolRun check = RunMxtool(dir_, "char check " + std::string(save_));
     EXPECT_EQ(check.status, 0) << "the server saved it at the leave\n" << check.out << check.err;
+}
+
+// Opens the game menu a second after the load, closes it 60 frames later, then leaves.
+struct Pause
+{
+    int phase = 0, pumps = 0;
+    bool menuOpen = false;
+    std::uint32_t framesAtOpen = 0, framesAtClose = 0;
+} sPause;
+std::uint32_t sPanelState(std::uint32_t id) { return id == 9 && sPause.menuOpen ? 1 : 0; }
+void sPausePump()
+{
+    Sleep(2);
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sLoaded || GetTickCount() - sLoadedAt < 1000)
+        return;
+    if (sPause.phase == 0)
+        sPause.framesAtOpen = GetGameFrameCount(), sPause.menuOpen = true, sPause.phase = 1;
+    else if (sPause.phase == 1 && ++sPause.pumps >= 60)
+        sPause.framesAtClose = GetGameFrameCount(), sPause.menuOpen = false, sPause.phase = 2;
+    else if (sPause.phase == 2)
+        GameLeave();
+}
+
+TEST_F(HostedJoin, ASinglePlayerGameStandsStillWhileItsMenuIsOpen)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    Settings(0);
+    settings_.GAMETYPE = GAME_SINGLE;
+    sPause = Pause{};
+    const ClientUiEntries saved = ClientGetUiEntries();
+    ClientUiEntries entries = saved;
+    entries.getPanelState = sPanelState;
+    ClientSetUiEntries(entries);
+    Pump(sPausePump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    ClientSetUiEntries(saved);
+    EXPECT_EQ(sPause.phase, 2);
+    EXPECT_EQ(sPause.framesAtClose, sPause.framesAtOpen) << "no update while the menu is open";
+    EXPECT_GE(GetPausedFrameCount(), 50u);
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE) << "the leave after the menu ends the game as ever";
 }
 
 // Hosting: the client's own server thread, a bot joining it over 127.0.0.1.
@@ -369,6 +410,16 @@ void sHostilePump()
     const Bytes list = {0x16, 13, 0, 250, 0, 77, 0, 0, 0, 10, 0, 10, 0}; // its length, then its count
     for (const Bytes* m : {static_cast<const Bytes*>(&player), &assign, &list})
         world.insert(world.end(), m->begin(), m->end());
+    // Monster streams cut anywhere, of town classes and of classes no table has.
+    for (int k = 0; k < 4; ++k)
+    {
+        Bytes monster(13 + sDraw(24));
+        for (auto& b : monster)
+            b = static_cast<std::uint8_t>(sDraw(256));
+        monster[0] = 0xAC, monster[12] = static_cast<std::uint8_t>(monster.size());
+        WriteLe16(&monster[5], static_cast<std::uint16_t>(k < 2 ? sDraw(8) : 60000 + sDraw(5000)));
+        world.insert(world.end(), monster.begin(), monster.end());
+    }
     sHostileSend(world);
     world.clear();
     // The player's own unit: mode events of any byte, status and state streams of random bits,
@@ -523,6 +574,67 @@ TEST_F(HostedJoin, AClickWalksTheHeroWhereTheServerAgrees)
     EXPECT_LE(std::abs(sWalk.endY - sWalk.serverY), 1) << "client " << sWalk.endY << ", server " << sWalk.serverY;
 }
 
+// 500 game frames of walking: a click somewhere around the hero every 60 frames; at the end
+// every player and monster of the client stands where the in-process server's does.
+struct Mirror
+{
+    std::uint32_t startFrame = 0, lastClick = 0;
+    int clicks = 0, compared = 0, apart = 0, walked = 0;
+    std::int32_t startX = 0, startY = 0;
+    bool done = false;
+} sMirror;
+void sCompare(CUnit* unit, void*)
+{
+    ClientServerUnit s;
+    if (!ClientGetLocalServer().findUnit(unit->type, unit->id, &s))
+        return;
+    ++sMirror.compared;
+    if (s.x != unit->x || s.y != unit->y)
+        ++sMirror.apart;
+}
+void sMirrorPump()
+{
+    Sleep(1);
+    const CUnit* p = GetPlayerUnit();
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sLoaded || !p || sMirror.done)
+        return;
+    const std::uint32_t frame = GetGameFrameCount();
+    if (!sMirror.startFrame)
+        sMirror.startFrame = frame, sMirror.startX = p->x, sMirror.startY = p->y;
+    sMirror.walked = std::max(sMirror.walked, std::abs(p->x - sMirror.startX) + std::abs(p->y - sMirror.startY));
+    if (frame - sMirror.startFrame >= 500)
+    {
+        for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER})
+            CUnitForEachMain(type, sCompare, nullptr);
+        sMirror.done = true;
+        GameLeave();
+        return;
+    }
+    if (frame - sMirror.lastClick >= 60)
+    {
+        static constexpr int kPoints[][2] = {{560, 250}, {240, 350}, {400, 150}, {520, 380}, {300, 220}};
+        const auto& pt = kPoints[sMirror.clicks++ % 5];
+        GameOnButton(WM_LBUTTONDOWN, pt[0], pt[1], false);
+        GameOnButton(WM_LBUTTONUP, pt[0], pt[1], false);
+        sMirror.lastClick = frame;
+    }
+}
+
+TEST_F(HostedJoin, AfterFiveHundredFramesOfWalkingTheClientsUnitsStandWhereTheServersDo)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    sMirror = Mirror{};
+    Settings(0);
+    settings_.GAMETYPE = GAME_SINGLE;
+    Pump(sMirrorPump);
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    ASSERT_TRUE(sMirror.done);
+    EXPECT_GE(sMirror.clicks, 8);
+    EXPECT_GE(sMirror.walked, 5) << "the hero went somewhere";
+    EXPECT_GT(sMirror.compared, 1) << "the player and the town's people";
+    EXPECT_EQ(sMirror.apart, 0);
+}
+
 // Leaves a second after the game has loaded, noting the roster first.
 void sRosterPump()
 {
@@ -555,5 +667,68 @@ TEST_F(HostedJoin, TheRosterListsTheBotAndThePlayer)
     EXPECT_EQ(sWalk.names[0], "Tester") << "the local player first, out of any party";
     EXPECT_EQ(sWalk.names[1], "Owner");
     EXPECT_EQ(RosterCount(), 0) << "emptied with the game";
+}
+
+// As a user runs it: `mxtool play` joins a `mxtool game host` on a port the kernel chose. The
+// bot that made the game is a second player until it leaves; the client leaves cleanly and its
+// character comes back as a save that loads.
+class PlayJoin : public BotGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        BotGameTest::TearDown();
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+};
+
+TEST_F(PlayJoin, APlayRunJoinsTheHostOverTcpAndSeesTheBotComeAndGo)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    StartHost();
+    // The owner keeps the game open; the visitor comes with the client and leaves before it.
+    std::vector<BotResult> bots;
+    std::thread bot(
+        [&] {
+        bots = RunBots({{"Owner", "ran", "wait 700\n", ""}, {"Visitor", "ber", "wait 150\n", ""}});
+    });
+    if (!WaitUntil(BotJoined("Owner"), 60000) || !WaitUntil(BotJoined("Visitor"), 60000))
+    {
+        bot.join();
+        FAIL() << "the bots did not join";
+    }
+    std::ofstream(dir_.file("join.play")) << "screen play\nwait 25\nunits player\nwait 350\nwhere\nunits "
+                                             "player\nleave\nquit\n";
+    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("join.play") +
+                                            " --seconds 120 --null-renderer -- client -gametype 9 -s 127.0.0.1:" +
+                                            std::to_string(port_) + " -joinid 1 -name Tester -war -ns");
+    bot.join();
+    const BotResult host = StopHost();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    EXPECT_NE(out.find("\nlevel 1 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nexit "), std::string::npos) << "a clean leave sets no exit reason\n" << out;
+    const std::size_t first = out.find("\nunits 3\n");
+    ASSERT_NE(first, std::string::npos) << "the two bots and the player\n" << out;
+    const std::size_t gone = out.find("\nunit - player ", first);
+    const std::size_t second = out.find("\nunits 2\n", first);
+    ASSERT_NE(second, std::string::npos) << "the visitor left before the client\n" << out;
+    EXPECT_LT(gone, second) << out;
+    EXPECT_NE(out.find("\nwhere "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nwhere none"), out.rfind("\nwhere none")) << "only after the game\n" << out;
+    EXPECT_LT(out.find("\nwhere "), out.find("\nwhere none")) << out;
+    EXPECT_NE(out.find("screen cleanup"), std::string::npos) << out;
+    EXPECT_EQ(Number(host.out, "clients joined: "), 3) << host.out;
+    EXPECT_EQ(Number(host.out, "clients left: "), 3) << host.out;
+    const ToolRun check = RunMxtool(dir_, "char check " + saves + "/Tester.vrs");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 } // namespace

@@ -2,6 +2,7 @@
 // the window procedure, and the overlay's frame-rate count on the fixed clock.
 #include "client_fixture.h"
 
+#include <map>
 #include <string>
 
 #include "client/core/message_loop.h"
@@ -120,5 +121,28 @@ TEST(DebugOverlay, FrameRateChangesOncePerSecond)
     ToggleDebugOverlay();
     ClientSetDebugTextDrawer(nullptr);
     ClockSetReal();
+}
+// The basic page names the caches at their rows; the detail page replaces it.
+TEST(DebugOverlay, TheBasicPageListsTheCaches)
+{
+    static std::map<int, std::string> rows;
+    rows.clear();
+    ClientSetDebugTextDrawer([](int, int y, const char* text) { rows[y] = text; });
+    ClientResetDebugOverlay();
+    ToggleDebugOverlay();
+    DrawDebugOverlay();
+    EXPECT_EQ(rows[120], "GFX Memory->0");
+    EXPECT_EQ(rows[132].rfind("COF Memory->", 0), 0u) << rows[132];
+    EXPECT_EQ(rows[144].rfind("Sprite Cache Memory->", 0), 0u) << rows[144];
+    EXPECT_EQ(rows[156], "Async Files->0");
+    EXPECT_EQ(rows[168].rfind("CelData Cache Memory->", 0), 0u) << rows[168];
+    EXPECT_EQ(rows.count(48), 0u) << "an unused tile cache has no line";
+    rows.clear();
+    ToggleDebugOverlayDetail();
+    DrawDebugOverlay();
+    EXPECT_EQ(rows.count(120), 0u);
+    EXPECT_EQ(rows.count(2), 1u);
+    ToggleDebugOverlay();
+    ClientSetDebugTextDrawer(nullptr);
 }
 } // namespace

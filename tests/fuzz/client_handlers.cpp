@@ -14,7 +14,8 @@
 namespace
 {
 constexpr std::uint8_t kIds[] = {0x01, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E,
-                                 0x0F, 0x10, 0x15, 0x16, 0x51, 0x59, 0x69, 0x6A, 0x6B, 0x6C, 0xAB};
+                                 0x0F, 0x10, 0x11, 0x15, 0x16, 0x4C, 0x4D, 0x51, 0x53, 0x57, 0x59, 0x67,
+                                 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x73, 0x7E, 0x98, 0xA4, 0xAB, 0xAC};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const std::uint8_t id = kIds[data[at] % sizeof kIds];
         int length = ProtoServerFixedLength(id);
-        if (length <= 0)
+        if (length <= 0 && id == 0xAC)
+            length = 13 + data[at + 1] % 48; // a monster stream, maybe cut
+        else if (length <= 0)
             length = 4 + 9 * (data[at + 1] % 8) + data[at + 1] % 3; // a position list, maybe cut
         std::vector<std::uint8_t> m(static_cast<std::size_t>(length), 0);
         m[0] = id;
@@ -38,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             m[static_cast<std::size_t>(i)] = data[at + 1 + static_cast<std::size_t>(i)];
         if (id == 0x16 && length >= 4)
             m[3] = data[at + 1];
+        if (id == 0xAC)
+            m[12] = static_cast<std::uint8_t>(length);
         DispatchServerMessages(m.data(), length);
         GameUpdate();
         at += 1 + static_cast<std::size_t>(length);

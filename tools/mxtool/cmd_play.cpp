@@ -7,4 +7,5 @@ namespace
 int sPlay(int argc, char** argv) { return PlayMain(argc, argv, AppRunShell, AppPlayServices()); }
 } // namespace
 
-MX_COMMAND(play, "play", "play SCRIPT [--shots DIR] [--seconds N] [-- MORVEX2_OPTIONS...]", sPlay);
+MX_COMMAND(play, "play", "play SCRIPT [--shots DIR] [--seconds N] [--null-renderer] [-- MORVEX2_OPTIONS...]",
+           sPlay);

@@ -7,6 +7,7 @@ struct ClientEnvState
     ClientLocalServer server{};
     ClientServices services{};
     ClientSinks sinks{};
+    ClientMovieHost movies{};
 } sEnv;
 } // namespace
 
@@ -16,3 +17,5 @@ void ClientSetServices(const ClientServices& services) { sEnv.services = service
 const ClientServices& ClientGetServices() { return sEnv.services; }
 void ClientSetSinks(const ClientSinks& sinks) { sEnv.sinks = sinks; }
 const ClientSinks& ClientGetSinks() { return sEnv.sinks; }
+void ClientSetMovieHost(const ClientMovieHost& host) { sEnv.movies = host; }
+const ClientMovieHost& ClientGetMovieHost() { return sEnv.movies; }

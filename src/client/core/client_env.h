@@ -7,6 +7,13 @@
 #include <cstdint>
 #include <string>
 
+// What single player reads of the in-process server's copy of a unit.
+struct ClientServerUnit
+{
+    std::int32_t x = 0, y = 0; // whole subtiles
+    std::int32_t mode = 0;
+};
+
 // The game server, for single player (game types 0 and 1) and hosting (6 and 8). The hook
 // owns the server's game table; init hands it over and starts the server.
 struct ClientLocalServer
@@ -21,8 +28,25 @@ struct ClientLocalServer
     void (*setJoinAct)(std::uint32_t act); // 0 to 4
     void (*setFixedSeed)(std::uint32_t seed);
     void (*setLocalSave)(bool on);
+    // The server's unit of that type and id in the local game; false without one.
+    bool (*findUnit)(std::uint32_t type, std::uint32_t id, ClientServerUnit* out);
 };
 void ClientSetLocalServer(const ClientLocalServer& server);
+
+// The movie archives and the cutscene player of the UI library, which sits above the client.
+// An empty entry is skipped: without openMovies no movie plays.
+struct ClientMovieHost
+{
+    bool (*openMovies)(bool expansion);
+    void (*closeMedia)();
+    void (*reopenMedia)();
+    bool (*fileExists)(const char* path);
+    bool (*prepare)();
+    void (*play)(const char* path, int mode, int (*pump)());
+    void (*restore)(int resolutionMode);
+};
+void ClientSetMovieHost(const ClientMovieHost& host);
+const ClientMovieHost& ClientGetMovieHost();
 const ClientLocalServer& ClientGetLocalServer();
 
 // What the client asks of the libraries around it while it starts and ends.

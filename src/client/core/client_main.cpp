@@ -17,6 +17,7 @@
 #include "client/game/game_session.h"
 #include "gamesound/sound_tables.h"
 #include "gfx/gfx_front.h"
+#include "lang/language.h"
 #include "levels/presets/preset_file.h"
 #include "platform/fatal.h"
 #include "platform/win32/message_box.h"
@@ -76,6 +77,8 @@ constexpr MovieRow kMovies[MOVIE_COUNT] = {
 struct MovieState
 {
     bool playing = false, inside = false, leaveAfter = false, chainIntro = false, wide = true;
+    std::uint32_t played = 0;
+    char lastPath[260] = {};
 } sMovie;
 
 int sStart()
@@ -455,15 +458,92 @@ void RecordMovieSeen(std::uint32_t number)
     ZRegSaveString(CLIENT_PREF_SECTION, CLIENT_PREF_PROGRESS, 0, value);
 }
 
+namespace
+{
+int sMoviePing()
+{
+    MsgSendPing();
+    return 1;
+}
+
+// A localised movie is looked for in the language's folder, then in the fallback one.
+bool sFindLocalizedMovie(const ClientMovieHost& host, const char* name, char* path, std::size_t size)
+{
+    char language[16] = {};
+    LanguageGetCode(language, LANGUAGE_CODE_FOLDER);
+    std::snprintf(path, size, "%s\\video\\%s\\%s", "DATA\\LOCAL", language[0] ? language : "ENG", name);
+    if (host.fileExists && host.fileExists(path))
+        return true;
+    std::snprintf(path, size, "%s\\video\\%s\\%s", "DATA\\LOCAL", LanguageGetId() != 0 ? "ENG" : "CHI", name);
+    return host.fileExists && host.fileExists(path);
+}
+
+// Plays one file of the open movie archive; false when nothing was played.
+bool sPlayFile(const ClientMovieHost& host, const char* path, bool withPing)
+{
+    if (!host.prepare || !host.play || !host.prepare())
+        return false;
+    sMovie.inside = true;
+    ++sMovie.played;
+    std::snprintf(sMovie.lastPath, sizeof sMovie.lastPath, "%s", path);
+    host.play(path, 0, withPing ? sMoviePing : nullptr);
+    return true;
+}
+} // namespace
+
 void PlayMovie(std::uint32_t number)
 {
     // The server chooses the number: an unknown one plays nothing.
+    const bool outer = !sMovie.playing;
+    sMovie.playing = true;
+    const ClientMovieHost& host = ClientGetMovieHost();
+    bool introPlayed = false;
     if (number < MOVIE_COUNT)
     {
-        sMovie.playing = true;
         RecordMovieSeen(number);
-        // The cutscene player and its archives join here once the UI library has them; a
-        // missing movie archive or file is skipped.
+        if (!outer)
+            return; // the outer movie ends the flag
+        const MovieRow& row = kMovies[number];
+        char name[64];
+        ClientMovieFileName(number, name, sizeof name);
+        const bool opened = host.openMovies && host.openMovies(number >= 6);
+        bool played = false;
+        if (opened)
+        {
+            if (host.closeMedia)
+                host.closeMedia();
+            char path[260];
+            // A missing movie file is skipped, as a missing archive is.
+            const bool found = row.localised ? sFindLocalizedMovie(host, name, path, sizeof path)
+                                             : (std::snprintf(path, sizeof path, "DATA\\GLOBAL\\video\\%s", name),
+                                                !host.fileExists || host.fileExists(path));
+            if (found)
+                played = sPlayFile(host, path, !sMovie.leaveAfter);
+            if (!(sMovie.chainIntro && number == 5))
+            {
+                if (played && host.restore)
+                    host.restore(ClientGetScreen().mode);
+                sMovie.inside = false;
+            }
+        }
+        if (sMovie.chainIntro)
+        {
+            if (played && host.restore)
+                host.restore(ClientGetScreen().mode);
+            char path[260];
+            if (host.openMovies && host.openMovies(true) && ClientMovieFileName(6, name, sizeof name) &&
+                sFindLocalizedMovie(host, name, path, sizeof path))
+            {
+                introPlayed = sPlayFile(host, path, true);
+                RecordMovieSeen(6);
+                if (introPlayed && host.restore)
+                    host.restore(ClientGetScreen().mode);
+            }
+            sMovie.inside = false;
+            sMovie.chainIntro = false;
+        }
+        if (opened && host.reopenMedia)
+            host.reopenMedia();
     }
     MsgSendId(CCMD_MOVIE_DONE);
     if (sMovie.leaveAfter)
@@ -476,6 +556,8 @@ void PlayMovie(std::uint32_t number)
 }
 
 bool IsMoviePlaying() { return sMovie.playing; }
+std::uint32_t ClientMoviesPlayed() { return sMovie.played; }
+const char* ClientLastMoviePath() { return sMovie.lastPath; }
 void SetLeaveAfterMovie() { sMovie.leaveAfter = true; }
 void SetChainExpansionIntro() { sMovie.chainIntro = true; }
 void ResetMovieState() { sMovie = MovieState{}; }

@@ -116,6 +116,9 @@ void RecordMovieSeen(std::uint32_t number);
 // Plays a movie the server or the game asks for; an unknown number plays nothing, and the
 // movie-done command is sent in every case.
 void PlayMovie(std::uint32_t number);
+// Files the cutscene player was given since the program began, and the last one's path.
+std::uint32_t ClientMoviesPlayed();
+const char* ClientLastMoviePath();
 bool IsMoviePlaying();
 void SetLeaveAfterMovie();
 void SetChainExpansionIntro();

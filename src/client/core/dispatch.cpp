@@ -17,6 +17,7 @@
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
+#include "client/handlers/monster_handlers.h"
 #include "client/handlers/player_handlers.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
@@ -75,13 +76,13 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnitModeToUnit", sNotYet, 12, HeldUnitModeToUnit},             // 0x0E
     {"SCmdUnitModeToXYResync", sNotYet, 16, HeldUnitModeToXYResync},     // 0x0F
     {"SCmdUnitModeToUnitResync", sNotYet, 16, HeldUnitModeToUnitResync}, // 0x10
-    {"SCmdUnitOverlay", sNotYet, 8, nullptr},                            // 0x11
+    {"SCmdUnitOverlay", SCmdUnitOverlay, 8, nullptr},                    // 0x11
     {"SCmdUnused12", sNotYet, 26, nullptr},                              // 0x12
     {"SCmdUnused13", sNotYet, 14, nullptr},                              // 0x13
     {"SCmdUnused14", sNotYet, 18, nullptr},                              // 0x14
     {"SCmdUnitSetPosition", SCmdUnitSetPosition, 11, nullptr},           // 0x15
     {"SCmdUnitPositionList", SCmdUnitPositionList, -1, nullptr},         // 0x16
-    {"SCmdUnitModePath", sNotYet, -1, sHeldNotYet},                      // 0x17
+    {"SCmdUnitModePath", sNotYet, -1, HeldUnitModePath},                 // 0x17
     {"SCmdPlayerStatusPacked", SCmdPlayerStatusPacked, 15, nullptr},     // 0x18
     {"SCmdStat14AddByte", SCmdShortPlayerStat, 2, nullptr},              // 0x19
     {"SCmdStat13AddByte", SCmdShortPlayerStat, 2, nullptr},              // 0x1A
@@ -134,18 +135,18 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused49", sNotYet, 0, nullptr},                               // 0x49
     {"SCmdUnused4A", sNotYet, 0, nullptr},                               // 0x4A
     {"SCmdUnused4B", sNotYet, 0, nullptr},                               // 0x4B
-    {"SCmdUnitCastOnUnit", sNotYet, 16, sHeldNotYet},                    // 0x4C
-    {"SCmdUnitCastAtXY", sNotYet, 17, sHeldNotYet},                      // 0x4D
+    {"SCmdUnitCastOnUnit", sNotYet, 16, HeldUnitCastOnUnit},             // 0x4C
+    {"SCmdUnitCastAtXY", sNotYet, 17, HeldUnitCastAtXY},                 // 0x4D
     {"SCmdNpcHireInfo", sNotYet, 7, nullptr},                            // 0x4E
     {"SCmdNpcMenuDone", sNotYet, 1, nullptr},                            // 0x4F
     {"SCmdGameEvent", sNotYet, 15, nullptr},                             // 0x50
     {"SCmdAddObject", SCmdAddObject, 14, nullptr},                       // 0x51
     {"SCmdQuestLogInfo", sNotYet, 42, nullptr},                          // 0x52
-    {"SCmdEnvTime", sNotYet, 10, nullptr},                               // 0x53
+    {"SCmdEnvTime", SCmdEnvTime, 10, nullptr},                           // 0x53
     {"SCmdWeatherToggle", sNotYet, 3, nullptr},                          // 0x54
     {"SCmdUnused55", sNotYet, 0, nullptr},                               // 0x55
     {"SCmdUnused56", sNotYet, 0, nullptr},                               // 0x56
-    {"SCmdMonsterAttributes", sNotYet, 14, nullptr},                     // 0x57
+    {"SCmdMonsterAttributes", SCmdMonsterAttributes, 14, nullptr},       // 0x57
     {"SCmdUseItemUi", sNotYet, 7, nullptr},                              // 0x58
     {"SCmdAddPlayer", SCmdAddPlayer, 26, nullptr},                       // 0x59
     {"SCmdPlayerEvent", sNotYet, 40, nullptr},                           // 0x5A
@@ -161,19 +162,19 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused64", sNotYet, 0, nullptr},                               // 0x64
     {"SCmdRosterValue", SCmdRosterValue, 7, nullptr},                    // 0x65
     {"SCmdUnused66", sNotYet, 7, nullptr},                               // 0x66
-    {"SCmdMonsterPathToXY", sNotYet, 16, sHeldNotYet},                   // 0x67
-    {"SCmdMonsterPathToUnit", sNotYet, 21, sHeldNotYet},                 // 0x68
+    {"SCmdMonsterPathToXY", sNotYet, 16, HeldMonsterPathToXY},           // 0x67
+    {"SCmdMonsterPathToUnit", sNotYet, 21, HeldMonsterPathToUnit},       // 0x68
     {"SCmdMonsterModeToXY", sNotYet, 12, HeldMonsterModeToXY},           // 0x69
     {"SCmdMonsterModeToUnit", sNotYet, 12, HeldMonsterModeToUnit},       // 0x6A
     {"SCmdMonsterModeToXYResync", sNotYet, 16, HeldMonsterModeResync},   // 0x6B
     {"SCmdMonsterModeToUnitResync", sNotYet, 16, HeldMonsterModeResync}, // 0x6C
-    {"SCmdMonsterMode7", sNotYet, 10, sHeldNotYet},                      // 0x6D
+    {"SCmdMonsterMode7", sNotYet, 10, HeldMonsterMode7},                 // 0x6D
     {"SCmdUnused6E", sNotYet, 1, sHeldNotYet},                           // 0x6E
     {"SCmdUnused6F", sNotYet, 1, sHeldNotYet},                           // 0x6F
     {"SCmdUnused70", sNotYet, 1, sHeldNotYet},                           // 0x70
     {"SCmdUnused71", sNotYet, 1, sHeldNotYet},                           // 0x71
     {"SCmdUnused72", sNotYet, 1, sHeldNotYet},                           // 0x72
-    {"SCmdAddMissile", sNotYet, 32, nullptr},                            // 0x73
+    {"SCmdAddMissile", SCmdAddMissile, 32, nullptr},                     // 0x73
     {"SCmdLinkUnits", SCmdLinkUnits, 10, nullptr},                       // 0x74
     {"SCmdRosterPlayerInfo", SCmdRosterPlayerInfo, 13, nullptr},         // 0x75
     {"SCmdClearOverheadText", sNotYet, 6, nullptr},                      // 0x76
@@ -184,7 +185,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdSkillHotkey", SCmdSkillHotkey, 8, nullptr},                    // 0x7B
     {"SCmdItemConsumed", sNotYet, 6, nullptr},                           // 0x7C
     {"SCmdItemOwnerUpdate", sNotYet, 18, nullptr},                       // 0x7D
-    {"SCmdReloadActGfx", sNotYet, 5, nullptr},                           // 0x7E
+    {"SCmdReloadActGfx", SCmdReloadActGfx, 5, nullptr},                  // 0x7E
     {"SCmdPartyMemberUpdate", SCmdPartyMemberUpdate, 10, nullptr},       // 0x7F
     {"SCmdUnused80", nullptr, 4, nullptr},                               // 0x80
     {"SCmdAddPet", SCmdAddPet, 20, nullptr},                             // 0x81
@@ -210,7 +211,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdPlayerStatusPacked2", SCmdPlayerStatusPacked2, 13, nullptr},   // 0x95
     {"SCmdPlayerStaminaPacked", SCmdPlayerStaminaPacked, 9, nullptr},    // 0x96
     {"SCmdWeaponSwitch", SCmdWeaponSwitch, 1, nullptr},                  // 0x97
-    {"SCmdMonsterValue", sNotYet, 7, nullptr},                           // 0x98
+    {"SCmdMonsterValue", SCmdMonsterValue, 7, nullptr},                  // 0x98
     {"SCmdSkillCastOnUnit", SCmdSkillCastOnUnit, 16, nullptr},           // 0x99
     {"SCmdSkillCastAtXY", SCmdSkillCastAtXY, 17, nullptr},               // 0x9A
     {"SCmdNpcMerchantValue", sNotYet, 7, nullptr},                       // 0x9B
@@ -222,7 +223,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnitStatByteAlt", SCmdUnitStat, 7, nullptr},                   // 0xA1
     {"SCmdUnitStatWordAlt", SCmdUnitStat, 8, nullptr},                   // 0xA2
     {"SCmdSkillMissileEffect", SCmdSkillMissileEffect, 24, nullptr},     // 0xA3
-    {"SCmdPreloadMonster", sNotYet, 3, nullptr},                         // 0xA4
+    {"SCmdPreloadMonster", SCmdPreloadMonster, 3, nullptr},              // 0xA4
     {"SCmdSkillEvent", SCmdSkillEvent, 8, nullptr},                      // 0xA5
     {"SCmdItemTableEntry", sNotYet, -1, nullptr},                        // 0xA6
     {"SCmdUnitStateSet", SCmdUnitStateSet, 7, nullptr},                  // 0xA7
@@ -230,7 +231,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnitStateEnd", SCmdUnitStateEnd, 7, nullptr},                  // 0xA9
     {"SCmdUnitStateList", SCmdUnitStateList, -1, nullptr},               // 0xAA
     {"SCmdUnitLife", SCmdUnitLife, 7, nullptr},                          // 0xAB
-    {"SCmdAddMonster", sNotYet, -1, nullptr},                            // 0xAC
+    {"SCmdAddMonster", SCmdAddMonster, -1, nullptr},                     // 0xAC
     {"SCmdUnusedAD", sNotYet, 0, nullptr},                               // 0xAD
     {"SCmdReservedAE", sNotYet, -1, nullptr},                            // 0xAE
 };

@@ -405,7 +405,14 @@ void ServerThreadStop()
     EnterCriticalSection(&sThread.lock);
     sThread.stop = true;
     LeaveCriticalSection(&sThread.lock);
-    WaitForSingleObject(sThread.thread, SERVER_THREAD_STOP_WAIT_MS);
+    // The game's tear-down frees what the thread still uses: it is waited for to its end (it
+    // ends within a frame of the flag), and a wait that long is worth a line.
+    if (WaitForSingleObject(sThread.thread, SERVER_THREAD_STOP_WAIT_MS) == WAIT_TIMEOUT)
+    {
+        LogMessage("the server thread has not ended %u ms after its stop; waiting on",
+                   static_cast<unsigned>(SERVER_THREAD_STOP_WAIT_MS));
+        WaitForSingleObject(sThread.thread, INFINITE);
+    }
     CloseHandle(sThread.thread);
     sThread.thread = 0;
 }

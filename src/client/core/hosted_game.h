@@ -12,6 +12,7 @@
 inline constexpr int LAUNCH_APPLY_SLOTS = 52;
 inline constexpr int SERVER_ADDRESS_SIZE = 260;
 inline constexpr DWORD SERVER_THREAD_STACK = 0x20000;
+// The stop waits for the thread to end; a wait past this is logged.
 inline constexpr DWORD SERVER_THREAD_STOP_WAIT_MS = 10000;
 // The players at which a hosted game counts as full for the online service.
 inline constexpr std::uint32_t HOSTED_GAME_FULL = 4;

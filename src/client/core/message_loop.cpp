@@ -2,10 +2,15 @@
 // thread keeps its pace while the window is in the background.
 #include "client/core/message_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "client/core/client_env.h"
+#include "client/draw/cof_cache.h"
 #include "client/game/game_session.h"
+#include "gfx/sprite_cache.h"
+#include "gfx/unit_gfx.h"
+#include "levels/tiles/tile_cache.h"
 #include "gfx/gfx_front.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
@@ -177,20 +182,48 @@ void DrawDebugOverlay()
     if (!sOverlay.shown)
         return;
     char line[128];
-    std::snprintf(line, sizeof line, "%d FPS  %d Skip", static_cast<int>(sOverlay.measured), 0);
+    std::snprintf(line, sizeof line, "%d FPS  %d Skip", static_cast<int>(sOverlay.measured),
+                  static_cast<int>(GameGetFrameClock().sps));
     sText(10, 2, line);
     std::snprintf(line, sizeof line, "Ping: %d", static_cast<int>(GetPingTime()));
     sText(160, 2, line);
     std::snprintf(line, sizeof line, "Video: %s", sRendererName(VrGfxGetVideoMode()));
     sText(500, 2, line);
-    if (!sOverlay.detail)
-        sText(10, 156, "Async Files->0");
+    if (sOverlay.detail)
+        return; // the detail page is the renderer's statistics, which no renderer keeps yet
+    DWORD tileSize = 0, tileMisses = 0, tileAccesses = 0;
+    int tilePercent = 0;
+    TileCacheGetStats(&tileSize, &tileMisses, &tileAccesses, &tilePercent);
+    if (tileAccesses > 0)
+    {
+        const double hits = 100.0 * static_cast<double>(tileAccesses - std::min(tileMisses, tileAccesses)) /
+                            static_cast<double>(tileAccesses);
+        std::snprintf(line, sizeof line, "Tile Cache: (%.2fK) %3.2f%%, Misses: %d, %d percent utilized\n",
+                      static_cast<double>(tileSize) / 1024.0, hits, static_cast<int>(tileMisses), tilePercent);
+        sText(10, 48, line);
+    }
+    // The unit graphics pool and the component files' share of the budget wait for the unit
+    // graphics cache: their figures read 0.
+    std::snprintf(line, sizeof line, "GFX Memory->%i", 0);
+    sText(10, 120, line);
+    std::snprintf(line, sizeof line, "COF Memory->%i of %i", static_cast<int>(GfxGetCofMemory()), 0);
+    sText(10, 132, line);
+    std::snprintf(line, sizeof line, "Sprite Cache Memory->%i of %i", static_cast<int>(SpriteCacheGetMemoryUsed()),
+                  static_cast<int>(SpriteCacheGetMemorySize()));
+    sText(10, 144, line);
+    sText(10, 156, "Async Files->0");
+    std::snprintf(line, sizeof line, "CelData Cache Memory->%i of %i",
+                  static_cast<int>(CelDataCacheGetMemoryUsed()), static_cast<int>(CelDataCacheGetMemorySize()));
+    sText(10, 168, line);
 }
 
 void ToggleDebugOverlay()
 {
     sOverlay.detail = false;
     sOverlay.shown = !sOverlay.shown;
+    // Each showing counts from its own start.
+    if (sOverlay.shown)
+        TileCacheResetStats();
 }
 
 void ToggleDebugOverlayDetail()

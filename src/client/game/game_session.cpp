@@ -3,7 +3,10 @@
 // step, both lists drained, the ping and the time-outs) until the quit flag.
 #include "client/game/game_session.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "client/core/client_env.h"
 #include "client/core/client_main.h"
@@ -24,6 +27,8 @@
 #include "net/net_client.h"
 #include "net/net_core.h"
 #include "gfx/gfx_front.h"
+#include "lang/string_table.h"
+#include "lang/unicode_text.h"
 #include "platform/clock.h"
 #include "sound/sound_sample.h"
 
@@ -34,17 +39,26 @@ struct GameSessionState
     int gameType = 0;
     int exitReason = EXIT_REASON_NONE;
     bool serverReady = false, inGame = false, quit = false, leaveRequested = false;
-    std::uint32_t pingTime = 0, averagePing = 0;
+    std::uint32_t pingTime = 0, averagePing = 0, pongCount = 0;
     bool pongAsks = false;
+    std::uint8_t pong[32] = {};
+    DWORD pongTick = 0;
     DWORD startTick = 0, leaveTick = 0;
     bool joinAccepted = false;
     bool leaving = false;
     DWORD leavingTick = 0;
     GameFrameClock clock;
+    std::uint32_t paused = 0, exitFrames = 0;
+    char exitText[512] = {};
+    GameTimer exitTimer;
 } sGame;
 
 constexpr std::uint32_t kLeavingLimitMs = 300001;
 constexpr std::uint32_t kStatsWindowMs = 3001;
+constexpr std::uint32_t kPingAverageCount = 10;
+constexpr std::uint32_t kPanelGameMenu = 9, kPanelHelp = 11;
+constexpr std::uint32_t kStatusExpansion = 32;
+constexpr int kExitTextY = 200, kExitTextCharWidth = 8, kExitScreenWidth = 640;
 
 CUnit* sFindForDispatch(std::uint32_t type, std::uint32_t id) { return FindUnit(id, type); }
 UnitMsgQueue* sGetQueue(CUnit* unit) { return unit->held; }
@@ -74,6 +88,7 @@ void SetGameExitState(int reason)
         return;
     sGame.exitReason = reason > EXIT_REASON_LAST || reason < 0 ? EXIT_REASON_UNKNOWN_JOIN_ERROR : reason;
     sGame.quit = true;
+    sGame.exitTimer = {GetTickCount(), EXIT_SCREEN_MS};
     if (ClientGetSinks().exitReason)
         ClientGetSinks().exitReason(sGame.exitReason);
 }
@@ -90,6 +105,45 @@ int ExitReasonStringId(int reason, bool expansionCharacter)
     if (expansionCharacter && reason == 20)
         return 21794;
     return kIds[reason];
+}
+
+std::uint32_t GetTimerRemaining(GameTimer& timer)
+{
+    const std::uint32_t left = timer.start + timer.duration - GetTickCount();
+    // By difference, so a timer survives the counter's wrap.
+    if (timer.duration && left > 0 && left <= timer.duration)
+        return left;
+    timer = GameTimer{};
+    return 0;
+}
+
+GameTimer& GameExitTimer() { return sGame.exitTimer; }
+std::uint32_t GetExitScreenFrames() { return sGame.exitFrames; }
+const char* GetExitScreenText() { return sGame.exitText; }
+
+std::uint32_t DrawExitScreen(std::uint32_t)
+{
+    if (!GetTimerRemaining(sGame.exitTimer))
+        return 1;
+    const bool scene = VrGfxHasRenderer() && VrGfxBeginScene(1);
+    const LaunchSettings* settings = GetLaunchSettings();
+    const bool expansion = settings && (settings->StartStatusWord & kStatusExpansion);
+    const int id = ExitReasonStringId(sGame.exitReason, expansion);
+    const UChar* text = id > 0 && StringTableIsLoaded() ? StringTableGet(static_cast<std::uint16_t>(id)) : nullptr;
+    char line[512] = {};
+    if (text)
+        UnicodeToUtf8(line, text, sizeof line);
+    ++sGame.exitFrames;
+    std::snprintf(sGame.exitText, sizeof sGame.exitText, "%s", line);
+    if (scene)
+    {
+        // Centred at y 200 in the overlay's font; the drawer measures nothing, so the text
+        // is placed by its length at the font's average width.
+        const int width = static_cast<int>(std::strlen(line)) * kExitTextCharWidth;
+        VrGfxDrawDebugText(std::max(0, (kExitScreenWidth - width) / 2), kExitTextY, "%s", line);
+        VrGfxEndScene();
+    }
+    return 0;
 }
 
 void SetGameLeaving(bool on)
@@ -195,6 +249,7 @@ bool GameClockDraws(GameFrameClock& c, bool due)
 
 const GameFrameClock& GameGetFrameClock() { return sGame.clock; }
 std::uint32_t GetGameFrameCount() { return sGame.clock.updates; }
+std::uint32_t GetPausedFrameCount() { return sGame.paused; }
 int GetGameExitState() { return sGame.exitReason; }
 
 void SetServerReady(bool ready) { sGame.serverReady = ready; }
@@ -212,8 +267,19 @@ bool PongAsksForAnswer() { return sGame.pongAsks; }
 
 void GameNotePong(const std::uint8_t* message, int length)
 {
-    sGame.pingTime = GetTickCount() - ClientLastPingTick();
-    sGame.averagePing = sGame.averagePing ? (sGame.averagePing * 3 + sGame.pingTime) / 4 : sGame.pingTime;
+    sGame.pongTick = GetTickCount();
+    sGame.pingTime = sGame.pongTick - ClientLastPingTick();
+    // The average settles on the first ten round trips and then stays.
+    if (sGame.pongCount < kPingAverageCount)
+    {
+        sGame.averagePing = static_cast<std::uint32_t>(
+            (static_cast<std::uint64_t>(sGame.averagePing) * sGame.pongCount + sGame.pingTime) /
+            (sGame.pongCount + 1));
+        ++sGame.pongCount;
+    }
+    const int kept = std::min<int>(length - 1, static_cast<int>(sizeof sGame.pong));
+    if (kept > 0)
+        std::memcpy(sGame.pong, message + 1, static_cast<std::size_t>(kept));
     sGame.pongAsks = length >= 25 && message[21] != 0;
 }
 
@@ -269,6 +335,17 @@ std::uint32_t GameFrame(std::uint32_t)
     const ClientLocalServer& server = ClientGetLocalServer();
     const int type = sGame.gameType;
     const bool single = type == GAME_SINGLE || type == GAME_SINGLE_DELAYED;
+    // Alone, the game stands still while the game menu (9) or the help (11) is open: the world
+    // is drawn, nothing moves. A game that is ending is not held.
+    if (single && sGame.inGame && !sGame.quit && GetPlayerRoom() &&
+        (ClientUiGetPanelState(kPanelGameMenu) || ClientUiGetPanelState(kPanelHelp)))
+    {
+        sGame.clock.reference = GetTickCount();
+        ++sGame.paused;
+        GameDraw();
+        SoundFrameUpdate();
+        return 0;
+    }
     MsgSendPing();
     std::uint32_t elapsed = 0;
     const bool due = GameClockTick(sGame.clock, GetTickCount(), &elapsed);
@@ -361,8 +438,10 @@ int ClientStatePlay()
     const bool failed = DidConnectFail();
     const int exitReason = sGame.exitReason;
     const bool ready = sGame.serverReady; // the connection's, not the game's
+    const GameTimer exitTimer = sGame.exitTimer;
     GameSessionReset();
     sGame.exitReason = exitReason;
+    sGame.exitTimer = exitTimer;
     sGame.serverReady = ready;
     if (!failed)
     {
@@ -396,6 +475,9 @@ int ClientStatePlay()
             GameLeave();
         GameEndSounds();
     }
+    // The reason stays on screen until its timer runs out.
+    if (GetTimerRemaining(sGame.exitTimer))
+        RunMessageLoop(DrawExitScreen);
     SetQuitToDesktop(0);
     sGame.inGame = false;
     GameSessionShutdown();

@@ -36,9 +36,22 @@ bool IsHostingGame(int type);        // 6, 8
 bool IsCharacterOnMachine(int type); // 6 to 9: the character file lives here and is uploaded
 
 // The first reason of a game stands (a later one is ignored); a reason above 28 is stored
-// as 9. Setting one sets the quit flag.
+// as 9. Setting one sets the quit flag and starts the exit timer: after the game the reason's
+// text stays on screen for EXIT_SCREEN_MS.
 void SetGameExitState(int reason);
 int GetGameExitState(); // EXIT_REASON_NONE until set
+inline constexpr std::uint32_t EXIT_SCREEN_MS = 2500;
+struct GameTimer
+{
+    std::uint32_t start = 0, duration = 0;
+};
+// Milliseconds left (compared by tick difference); a timer that has run out is cleared.
+std::uint32_t GetTimerRemaining(GameTimer& timer);
+GameTimer& GameExitTimer();
+// The exit screen's frame: the reason's text while the timer runs; 1 once it has run out.
+std::uint32_t DrawExitScreen(std::uint32_t frame);
+std::uint32_t GetExitScreenFrames();
+const char* GetExitScreenText(); // as last drawn
 // The string id of a reason's text (the expansion's own texts for 20 and 21 when the
 // character has the expansion status bit).
 int ExitReasonStringId(int reason, bool expansionCharacter);
@@ -78,6 +91,8 @@ void GameClockAfterSingle(GameFrameClock& clock, std::uint32_t elapsed);
 bool GameClockDraws(GameFrameClock& clock, bool due);
 const GameFrameClock& GameGetFrameClock();
 std::uint32_t GetGameFrameCount();
+// Frames a single-player game stood still for its menu or help panel.
+std::uint32_t GetPausedFrameCount();
 
 // Ping: the average round trip, and the pong's answer request (word 5 of the last pong).
 std::uint32_t GetAveragePing();

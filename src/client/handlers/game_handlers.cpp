@@ -7,15 +7,23 @@
 #include <initializer_list>
 
 #include "client/core/ui_entries.h"
+#include "client/draw/cof_cache.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
+#include "client/handlers/player_handlers.h"
+#include "client/units/client_effects.h"
+#include "client/units/missile.h"
 #include "client/units/player.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
+#include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
+#include "levels/environment.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "tables/overlay.h"
 #include "util/log_thread.h"
 
 namespace
@@ -23,8 +31,14 @@ namespace
 constexpr std::uint32_t kPlacementGraceMs = 3000;
 constexpr int kPositionEntry = 9;
 
+constexpr std::uint32_t kPetKind = 7;
+constexpr std::int32_t kStatHits = 328;
+constexpr std::int32_t kEventCastOnUnit = 22, kEventCastAtXY = 21;
+constexpr std::uint32_t kNoSkillOwner = 0xFFFFFFFFu;
+
 std::bitset<256> sLogged;
 std::uint32_t sIgnored = 0;
+std::int32_t sLastCofReload = -1;
 
 void sIgnore(std::uint8_t id, const char* why)
 {
@@ -45,16 +59,18 @@ enum Form
     kBytes, // two bytes of the event's own
 };
 
-void sModeEvent(CUnit* unit, int event, Form form, std::initializer_list<std::uint32_t> words)
+// at: the word of the point's x or the target's type.
+void sModeEvent(CUnit* unit, int event, Form form, std::initializer_list<std::uint32_t> words, int at = 0)
 {
     ModeEventParams p;
     int i = 0;
     for (std::uint32_t w : words)
         p.word[i++] = w;
     if (form == kAtPoint)
-        unit->pointX = static_cast<std::int32_t>(p.word[0]), unit->pointY = static_cast<std::int32_t>(p.word[1]);
+        unit->pointX = static_cast<std::int32_t>(p.word[at]),
+        unit->pointY = static_cast<std::int32_t>(p.word[at + 1]);
     else if (form == kAtUnit)
-        unit->targetType = p.word[0], unit->targetId = p.word[1];
+        unit->targetType = p.word[at], unit->targetId = p.word[at + 1];
     DispatchUnitModeEvent(event, unit, p, 1);
 }
 } // namespace
@@ -123,7 +139,15 @@ void SCmdAddTileUnit(const std::uint8_t* m, int)
     CUnitCreate(ReadLe32(m + 2), m[6], ReadLe16(m + 7), ReadLe16(m + 9), m[1], 0);
 }
 
-void SCmdRemoveUnit(const std::uint8_t* m, int) { RemoveUnit(ReadLe32(m + 2), m[1]); }
+void SCmdRemoveUnit(const std::uint8_t* m, int)
+{
+    const std::uint32_t id = ReadLe32(m + 2);
+    // The player's own summoned pet outlives what the server forgets of it.
+    const CUnit* player = GetPlayerUnit();
+    if (m[1] == CUNIT_MONSTER && player && RosterPetsFindPet(player->id, kPetKind, true) == id)
+        return;
+    RemoveUnit(id, m[1]);
+}
 
 void SCmdPlayerAssigned(const std::uint8_t* m, int)
 {
@@ -187,7 +211,11 @@ void HeldUnitModeBytes(CUnit* unit, const std::uint8_t* m, int) { sModeEvent(uni
 
 void HeldUnitModeToXY(CUnit* unit, const std::uint8_t* m, int)
 {
+    const std::uint32_t id = unit->id, type = unit->type;
     sModeEvent(unit, m[6], kAtPoint, {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
+    // The event may have ended the unit: the roster is told by id.
+    if (type == CUNIT_PLAYER)
+        RosterSetLife(id, m[12]);
 }
 
 void HeldUnitModeToUnit(CUnit* unit, const std::uint8_t* m, int)
@@ -224,4 +252,84 @@ void HeldMonsterModeResync(CUnit* unit, const std::uint8_t* m, int length)
         HeldMonsterModeToXY(unit, m, length);
     else
         HeldMonsterModeToUnit(unit, m, length);
+}
+
+std::int32_t ClientLastCommonCofReload() { return sLastCofReload; }
+
+void SCmdUnitOverlay(const std::uint8_t* m, int)
+{
+    CUnit* unit = sUnitAt1(m);
+    const std::uint16_t overlay = ReadLe16(m + 6);
+    if (unit && overlay < DataTblsGetOverlayCount())
+        CUnitAddTimedOverlay(unit, overlay, 0);
+}
+
+void SCmdEnvTime(const std::uint8_t* m, int)
+{
+    DungeonAct* act = ClientGetAct();
+    CUnit* player = GetPlayerUnit();
+    DungeonRoom* room = GetPlayerRoom();
+    if (!act || !act->env || !player || !room || player->act != act->actIndex)
+        return;
+    const std::uint32_t period = ReadLe32(m + 1);
+    const auto time = static_cast<std::int32_t>(ReadLe32(m + 5));
+    // The day table has its periods; a period past it or a time before 0 is no time of day.
+    if (period >= ENV_PERIODS || time < 0)
+        return sIgnore(m[0], "a day period or time outside the day");
+    EnvSetTime(act, room, period, time, m[9]);
+    CUnitUpdateObjectsForLevel();
+    RequestUnitRefresh(player);
+}
+
+void SCmdReloadActGfx(const std::uint8_t*, int)
+{
+    const CUnit* player = GetPlayerUnit();
+    if (!player || !GetPlayerRoom())
+        return;
+    sLastCofReload = player->act;
+    GfxLoadCommonCofs(player->act);
+}
+
+void SCmdAddMissile(const std::uint8_t* m, int)
+{
+    MissileCreateParams p;
+    p.flags = MISSILE_F_FROM_SERVER | MISSILE_F_AT_XY;
+    p.source = GetPlayerUnit();
+    p.classId = ReadLe16(m + 5);
+    p.x = static_cast<std::int32_t>(ReadLe32(m + 7));
+    p.y = static_cast<std::int32_t>(ReadLe32(m + 11));
+    p.level = m[30];
+    const std::uint32_t tx = ReadLe32(m + 15), ty = ReadLe32(m + 19);
+    if (tx && ty)
+    {
+        p.flags |= MISSILE_F_TARGET_XY;
+        p.targetX = static_cast<std::int32_t>(tx), p.targetY = static_cast<std::int32_t>(ty);
+    }
+    CUnit* missile = CreateClientMissile(p);
+    if (!missile)
+        return;
+    UnitsSetOwnerTypeAndId(missile, m[25], ReadLe32(m + 26));
+    if (m[31])
+        CStatsSetUnitStat(missile, kStatHits, m[31]);
+    MissileGetData(missile)->currentFrame = ReadLe16(m + 23);
+    MissileRandomStartPhase(missile);
+}
+
+void HeldUnitModePath(CUnit* unit, const std::uint8_t* m, int length)
+{
+    // The local player walks its own path; the message holds one point at least.
+    if (unit == GetPlayerUnit() || length < 12)
+        return;
+    sModeEvent(unit, m[7], kAtPoint, {m[6] / 2u, ReadLe16(m + 8), ReadLe16(m + 10)}, 1);
+}
+
+void HeldUnitCastOnUnit(CUnit* unit, const std::uint8_t* m, int)
+{
+    sModeEvent(unit, kEventCastOnUnit, kAtUnit, {ReadLe16(m + 6), kNoSkillOwner, m[9], ReadLe32(m + 10), m[8]}, 2);
+}
+
+void HeldUnitCastAtXY(CUnit* unit, const std::uint8_t* m, int)
+{
+    sModeEvent(unit, kEventCastAtXY, kAtPoint,
+               {ReadLe32(m + 6), kNoSkillOwner, ReadLe16(m + 11), ReadLe16(m + 13), m[10]}, 2);
 }

@@ -22,6 +22,10 @@ void SCmdAddPlayer(const std::uint8_t* m, int length);
 void SCmdUnitSetPosition(const std::uint8_t* m, int length);
 void SCmdUnitPositionList(const std::uint8_t* m, int length);
 void SCmdUnitLife(const std::uint8_t* m, int length);
+void SCmdUnitOverlay(const std::uint8_t* m, int length);
+void SCmdEnvTime(const std::uint8_t* m, int length);
+void SCmdReloadActGfx(const std::uint8_t* m, int length);
+void SCmdAddMissile(const std::uint8_t* m, int length);
 
 // Held: run at the unit's next update with the unit the message names.
 void HeldUnitModeBytes(CUnit* unit, const std::uint8_t* m, int length);
@@ -32,6 +36,12 @@ void HeldUnitModeToUnitResync(CUnit* unit, const std::uint8_t* m, int length);
 void HeldMonsterModeToXY(CUnit* unit, const std::uint8_t* m, int length);
 void HeldMonsterModeToUnit(CUnit* unit, const std::uint8_t* m, int length);
 void HeldMonsterModeResync(CUnit* unit, const std::uint8_t* m, int length);
+void HeldUnitModePath(CUnit* unit, const std::uint8_t* m, int length);
+void HeldUnitCastOnUnit(CUnit* unit, const std::uint8_t* m, int length);
+void HeldUnitCastAtXY(CUnit* unit, const std::uint8_t* m, int length);
+
+// What the act's graphics reload asked for (the act index), -1 before any.
+std::int32_t ClientLastCommonCofReload();
 
 // A message the client ignores because it cannot apply it (an act missing, a unit without a
 // room): counted, and logged once per id in a game.

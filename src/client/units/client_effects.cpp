@@ -60,3 +60,12 @@ void ClientSetSkillHotkey(std::int32_t slot, std::int32_t skill, std::int32_t si
 
 int GetSkillUseRefusal(CUnit* unit, std::int32_t skill) { return sRefusal ? sRefusal(unit, skill) : 0; }
 void ClientSetSkillRefusalRule(SkillRefusalFn fn) { sRefusal = fn; }
+
+void CUnitAddTimedOverlay(CUnit* unit, std::int32_t overlay, std::int32_t frames)
+{
+    if (!unit)
+        return;
+    ++sCounts.overlays;
+    sCounts.lastOverlay = overlay;
+    sCounts.lastOverlayFrames = frames;
+}

@@ -18,6 +18,8 @@ struct ClientEffectCounts
     std::uint32_t panelRefresh = 0;
     std::uint32_t weaponSwitch = 0;
     std::int32_t hotkeySlot = -1, hotkeySkill = 0, hotkeySide = 0;
+    std::uint32_t overlays = 0;
+    std::int32_t lastOverlay = -1, lastOverlayFrames = 0;
 };
 const ClientEffectCounts& ClientGetEffectCounts();
 void ClientResetEffectCounts();
@@ -36,6 +38,8 @@ void ClientRunStateRemoveFunc(CUnit* unit, std::int32_t state);
 void ClientSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value,
                         std::int32_t param);
 void ClientSkillEffect(CUnit* unit);
+// A unit overlay for that many frames (lasting below 1): kept as asked until overlays are drawn.
+void CUnitAddTimedOverlay(CUnit* unit, std::int32_t overlay, std::int32_t frames);
 
 // The panels' side of the skill messages.
 void ClientRefreshSkillPanel();

@@ -122,7 +122,6 @@ void sFinishUsedSkill(CUnit* unit)
     CSkillsSetUsedSkill(unit, nullptr);
 }
 
-void sResyncOrWalk(CUnit* unit, std::int32_t x, std::int32_t y) { ResyncUnitPosition(unit, x, y, 0, 0, 0); }
 
 int sWalkOrStand(CUnit* unit, bool ok, std::int32_t mode, std::int32_t standMode)
 {
@@ -477,11 +476,10 @@ int PlayerHandleModeEvent(int e, CUnit* unit, const ModeEventParams& params, int
     case 7:
     {
         const bool wasInactive = IsUnitInactive(unit);
-        (void)wasInactive;
         unit->flags1 |= 0x4u | 0x2u;
         PlayerStand(unit, stand, 0);
         if (x || y)
-            sResyncOrWalk(unit, x, y);
+            CUnitResyncOrWalk(unit, x, y, wasInactive);
         return 1;
     }
     case 8:

@@ -7,14 +7,19 @@
 #include "client/core/senders.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "proto/client_commands.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 
 namespace
 {
 constexpr int kMonsterTolerance[9] = {5, 5, 5, 7, 7, 7, 7, 7, 7}; // monster modes 3 to 11
 int sLastEvent[CUNIT_TYPES] = {-1, -1, -1, -1, -1, -1};
+constexpr std::uint32_t kWalkModeBit = 1u << 2;
+constexpr int kEventRunToPoint = 23;
 } // namespace
 
 int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& p, int fromServer)
@@ -80,4 +85,42 @@ void ResyncUnitPosition(CUnit* unit, std::int32_t x, std::int32_t y, int toleran
         PlayerPlaceOther(unit, x, y);
     else
         CUnitPlaceUnit(unit, x, y, 0);
+}
+
+void CUnitResyncOrWalk(CUnit* unit, std::int32_t x, std::int32_t y, bool resyncInstead)
+{
+    if (!unit)
+        return;
+    bool moves = std::abs(x - unit->x) >= 2 || std::abs(y - unit->y) >= 2;
+    if (unit->type == CUNIT_MONSTER)
+    {
+        const MonStatsRecord* row = CMonsterClassIsValid(unit->classId)
+                                        ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId))
+                                        : nullptr;
+        const MonStats2Record* looks = row ? DataTblsGetMonStats2Record(row->wMonStatsEx) : nullptr;
+        moves = moves && looks && (looks->dwModeFlags & kWalkModeBit);
+    }
+    if (!moves)
+    {
+        if (unit->player)
+            unit->player->path.active = false;
+        return;
+    }
+    ModeEventParams p;
+    p.word[0] = static_cast<std::uint32_t>(x), p.word[1] = static_cast<std::uint32_t>(y);
+    p.word[4] = 100, p.word[5] = 15;
+    if (unit->type == CUNIT_MONSTER)
+    {
+        p.word[3] = 1;
+        DispatchUnitModeEvent(1, unit, p, 0);
+    }
+    else if (unit->type == CUNIT_PLAYER && unit != GetPlayerUnit())
+    {
+        if (resyncInstead)
+            ResyncUnitPosition(unit, x, y, 2, 0, 0);
+        else
+            DispatchUnitModeEvent(kEventRunToPoint, unit, p, 0);
+    }
+    else
+        DispatchUnitModeEvent(1, unit, p, 0);
 }

@@ -21,3 +21,8 @@ int ResyncTolerance(const CUnit* unit, int toleranceMode, std::uint32_t roundTri
 // own position back (CCmdResyncPosition).
 void ResyncUnitPosition(CUnit* unit, std::int32_t x, std::int32_t y, int toleranceMode, std::int32_t aimX,
                         std::int32_t aimY);
+
+// Walks a unit to a point two or more subtiles off (a monster only when its class walks);
+// another player runs there, or with resyncInstead is resynced. A unit that does not move
+// stops its path.
+void CUnitResyncOrWalk(CUnit* unit, std::int32_t x, std::int32_t y, bool resyncInstead);

@@ -4,12 +4,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "client/game/game_act.h"
+#include "client/units/missile.h"
+#include "client/units/monster.h"
 #include "client/units/player.h"
+#include "client/units/unit_mirror.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
 #include "levels/dungeon.h"
+#include "levels/drlg/drlg_types.h"
+#include "levels/environment.h"
 #include "platform/fatal.h"
 #include "util/log_thread.h"
 
@@ -27,6 +33,7 @@ struct StoreState
     Table local[CUNIT_TYPES];
     std::uint32_t localCount = 0;
     std::uint32_t idCounter = 1; // never reset
+    std::uint32_t lastDayPeriod = 0xFFFFFFFFu;
     CUnit* player = nullptr;
     std::int32_t playerLevel = 0;
     CUnitSinks sinks{};
@@ -310,6 +317,23 @@ void RemoveClientUnit(std::uint32_t id, std::uint32_t type)
         CUnitFreeUnit(unit);
 }
 
+std::uint32_t CUnitUpdateObjectsForLevel()
+{
+    DungeonAct* act = ClientGetAct();
+    if (!act || !act->env)
+        return 0;
+    const std::uint32_t period = EnvGetTimeOfDay(act, nullptr);
+    if (period == sStore.lastDayPeriod)
+        return 0;
+    sStore.lastDayPeriod = period;
+    // The objects' own light refresh lands with them; the walk is what they will be given.
+    std::uint32_t count = 0;
+    for (Table* t : {&sStore.main[CUNIT_OBJECT], &sStore.local[CUNIT_OBJECT]})
+        sForEach(
+            *t, [](CUnit*, void* c) { ++*static_cast<std::uint32_t*>(c); }, &count);
+    return count;
+}
+
 void CUnitFreeUnit(CUnit* unit)
 {
     MX_CHECK(unit != nullptr);
@@ -319,6 +343,8 @@ void CUnitFreeUnit(CUnit* unit)
     delete unit->held;
     unit->held = nullptr;
     PlayerFree(unit);
+    CMonsterFree(unit);
+    ClientMissileUnitFree(unit);
     CUnitFreeEvents(unit);
     CSkillsFree(unit);
     CStatsFree(unit);
@@ -339,6 +365,7 @@ void CUnitClearTables()
     sStore.playerLevel = 0;
     sStore.refused = 0;
     sStore.refusedLogged = false;
+    sStore.lastDayPeriod = 0xFFFFFFFFu;
 }
 
 void CUnitFreeAllUnits()
@@ -444,6 +471,9 @@ void CUnitUpdateAll()
     for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER, CUNIT_OBJECT, CUNIT_ITEM, CUNIT_WARP})
         sForEach(sStore.main[type], sUpdateOne, nullptr);
     sForEach(sStore.local[CUNIT_MONSTER], sUpdateOne, nullptr);
+    for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER})
+        sForEach(
+            sStore.main[type], [](CUnit* unit, void*) { CUnitMirrorServerUnit(unit); }, nullptr);
 }
 
 void CUnitSetSinks(const CUnitSinks& sinks) { sStore.sinks = sinks; }

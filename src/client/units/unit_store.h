@@ -13,6 +13,8 @@ struct CUnitEvent;
 struct CStatList;
 struct CPlayerData;
 struct CSkillList;
+struct CMonsterData;
+struct CMissileData;
 
 enum ClientUnitType : std::uint32_t
 {
@@ -63,9 +65,11 @@ struct CUnit
     std::uint32_t eventsFiring = 0;
     CStatList* stats = nullptr;
     CSkillList* skills = nullptr;
-    CPlayerData* player = nullptr; // players only
-    std::uint32_t states[8] = {};  // one bit a state
-    CUnit* next = nullptr;         // its bucket's chain
+    CPlayerData* player = nullptr;   // players only
+    CMonsterData* monster = nullptr; // monsters only
+    CMissileData* missile = nullptr; // missiles only
+    std::uint32_t states[8] = {};    // one bit a state
+    CUnit* next = nullptr;           // its bucket's chain
 };
 
 const char* CUnitTypeName(std::uint32_t type); // "player", "monster", ... ; "unit" above 5
@@ -114,6 +118,10 @@ DungeonRoom* CUnitFindRoomForUnit(std::int32_t x, std::int32_t y);
 // Moves a unit; a dead or inactive unit stays, and so does one sent to a point in no room.
 void CUnitPlaceUnit(CUnit* unit, std::int32_t x, std::int32_t y, int flash);
 void CUnitSetMode(CUnit* unit, std::int32_t mode);
+
+// When the act's day period differs from the one seen last, every object of the main and then
+// the local table takes the new light; the count of objects refreshed (0 when unchanged).
+std::uint32_t CUnitUpdateObjectsForLevel();
 
 // The update pass: each unit's own step, then its held server messages.
 void CUnitUpdateAll();

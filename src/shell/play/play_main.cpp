@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gfx/gfx_front.h"
+#include "gfx/null_renderer.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/module.h"
 #include "platform/sync.h"
@@ -57,8 +59,9 @@ bool sReadFile(const char* path, std::string* out)
 
 int sUsage()
 {
-    std::fprintf(stderr,
-                 "usage: mxtool play SCRIPT [--shots DIR] [--seconds N] [--window] [-- MORVEX2_OPTIONS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: mxtool play SCRIPT [--shots DIR] [--seconds N] [--window] [--null-renderer] [-- MORVEX2_OPTIONS...]\n");
     return 1;
 }
 } // namespace
@@ -69,6 +72,7 @@ int PlayMain(int argc, char** argv, int (*run)(const char* commandLine), const P
     const char* shots = ".";
     std::uint32_t seconds = PLAY_DEFAULT_SECONDS;
     bool window = false;
+    bool nullRenderer = false;
     std::vector<const char*> options{"morvex2"};
     for (int i = 1; i < argc; ++i)
     {
@@ -82,6 +86,8 @@ int PlayMain(int argc, char** argv, int (*run)(const char* commandLine), const P
             shots = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             window = true;
+        else if (std::strcmp(argv[i], "--null-renderer") == 0)
+            nullRenderer = true;
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
         {
             char* end = nullptr;
@@ -121,6 +127,9 @@ int PlayMain(int argc, char** argv, int (*run)(const char* commandLine), const P
     // display the environment names.
     if (!window)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The client alone, for measuring: every draw is accepted and nothing is drawn.
+    if (nullRenderer)
+        VrGfxSetModuleEntry(kVideoModeOpenGL, NullRendererGetFunctionTable());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     sWatchdog.stop = false;
     sWatchdog.seconds = seconds;
