@@ -34,12 +34,6 @@ namespace
 constexpr std::uint32_t kListTimed = 0x2;
 constexpr std::uint32_t kMonsterDead = 12;
 
-struct DispatchState
-{
-    bool (*payLife)(Unit* unit, std::int64_t cost) = nullptr;
-};
-DispatchState sState;
-
 bool sHas(const SkillsRecord* row, SkillsFlag flag) { return row && DataTblsSkillHasFlag(row, flag); }
 bool sIsActor(const Unit* unit) { return unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER; }
 bool sItemGranted(const Skill* skill) { return skill && skill->ownerId != SKILLS_OWN; }
@@ -98,8 +92,8 @@ bool sPayItemCharge(SGAMEDATA* game, Unit* unit, Skill* skill)
 
 bool sPayCost(Unit* unit, std::int64_t cost)
 {
-    if (StatesHasState(unit, SKILLS_STATE_LIFE_COST) && sState.payLife)
-        return sState.payLife(unit, cost);
+    if (StatesHasState(unit, SKILLS_STATE_LIFE_COST))
+        return SkillsPayLifeCostState114(unit, cost);
     const std::int64_t mana = StatsGetUnitStat(unit, SKILLS_STAT_MANA, 0);
     if (mana < cost)
         return false;
@@ -142,7 +136,6 @@ std::int32_t sFireOwnMissile(SGAMEDATA* game, Unit* unit, const SkillsRecord* ro
 }
 } // namespace
 
-void SkillsSetLifeCostPayer(bool (*pay)(Unit* unit, std::int64_t cost)) { sState.payLife = pay; }
 
 const SkillsRecord* SkillsGetRow(std::int32_t skillId)
 {
