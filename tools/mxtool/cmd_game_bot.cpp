@@ -166,8 +166,9 @@ struct Bot
     int lastSkillTold = -1;                // the skill of the last one
     int activeNews = 0;                    // 0x23 for the player: a hand's skill was set
     int activeSide = -1, activeSkill = -1; // the last of them
-    int castNews = 0;    // the player's skill modes: its cast messages, skill mode events, its missiles
-    int neutralNews = 0; // the player's mode messages that put it back in a neutral mode
+    int castNews = 0;        // the player's skill modes: its cast messages, skill mode events, its missiles
+    int neutralNews = 0;     // the player's mode messages that put it back in a neutral mode
+    int castManaAtStep = -1; // the mana told when the skill command went
     std::map<std::uint32_t, SeenItem> held;       // the player's own items, by id
     std::map<std::uint32_t, SeenItem> floorItems; // items on the ground it was told of
     std::map<std::uint32_t, int> itemNews;        // messages that told of each own item
@@ -1644,8 +1645,8 @@ bool sStepUse(Bot& bot, const ScriptLine& line)
 
 // A skill used as a client uses it: the hand's skill set with 0x3C (the answer is the server's
 // 0x23), then the hand's skill command at a point relative to the player or on a unit. It
-// started when the player's cast, skill mode or missile is told of within the frames; a
-// neutral mode without one, or nothing, is a refusal.
+// started when the player's cast, skill mode or missile is told of within the frames, or its
+// mana fell; a neutral mode without one, or nothing, is a refusal.
 bool sStepCast(Bot& bot, const ScriptLine& line)
 {
     constexpr int kCastFrames = 50;
@@ -1659,7 +1660,8 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
         for (int i = 0; i < static_cast<int>(names.size()) && id < 0; ++i)
             if (strcasecmp(names[i].c_str(), name.c_str()) == 0)
                 id = i;
-        if (id < 0 || !bot.skills.count(id) || bot.skills[id] < 1)
+        // The join tells no skill list: the server's answer to the selection says whether it is held.
+        if (id < 0 || (bot.skills.count(id) && bot.skills[id] < 1))
             return sStepEnd(bot, false, "cast " + name + ": not held"), true;
         sSend(ProtoBuildSelectSkill(static_cast<std::uint32_t>(id), left, 0xFFFFFFFFu));
         bot.stepUnit = static_cast<std::uint32_t>(id);
@@ -1676,7 +1678,7 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
         {
             if (bot.frame < bot.stepDeadline)
                 return false;
-            return sStepEnd(bot, false, "cast " + name + " refused"), true;
+            return sStepEnd(bot, false, "cast " + name + ": not held"), true;
         }
         Bytes m;
         if (a[1] == "nearest" || a[1] == "unit")
@@ -1704,11 +1706,14 @@ bool sStepCast(Bot& bot, const ScriptLine& line)
                                        bot.y + std::atoi(a[2].c_str()));
         bot.statNewsAtStep = bot.castNews;
         bot.interactAt = bot.neutralNews;
+        bot.castManaAtStep = bot.packedMana;
         sSend(m);
         bot.stepCount = 2;
         bot.stepDeadline = bot.frame + kCastFrames;
     }
-    if (bot.castNews != bot.statNewsAtStep)
+    // The own client is not told of its own skill modes; what the skill paid shows it ran.
+    const bool paid = bot.castManaAtStep >= 0 && bot.packedMana >= 0 && bot.packedMana < bot.castManaAtStep;
+    if (bot.castNews != bot.statNewsAtStep || paid)
         return sStepEnd(bot, true, "cast " + name + " started"), true;
     if (bot.neutralNews != bot.interactAt || bot.frame >= bot.stepDeadline)
         return sStepEnd(bot, false, "cast " + name + " refused"), true;
