@@ -1,6 +1,6 @@
 // The searches through the unit-search code (the area effect and its radius from the skill,
 // the units found around the skill's target point, corpses near a unit), an item made beside
-// a unit, and the life that state 114 pays in place of mana.
+// a unit and its stack used up, and the life that state 114 pays in place of mana.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +194,19 @@ TEST_F(SkillAreaTest, AnItemMadeBesideAUnitLiesOnTheFloorNearIt)
     EXPECT_LE(std::abs(UnitsGetX(item) - 50) + std::abs(UnitsGetY(item) - 10), 8);
     EXPECT_EQ(SkillsCreateItemByCode(Game(), p, 'z' | 'z' << 8 | 'z' << 16 | ' ' << 24, 2), nullptr);
     EXPECT_EQ(SkillsCreateItemByCode(Game(), nullptr, axe, 2), nullptr);
+}
+
+TEST_F(SkillAreaTest, UsingTheLastUnitOfAStackLeavesNoneAndReportsOne)
+{
+    Unit* p = Caster(50, 10, -1);
+    Unit* item = SkillsCreateItemByCode(Game(), p, 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24, 2);
+    ASSERT_TRUE(item);
+    StatsSetUnitStat(item, SKILLS_STAT_QUANTITY, 2, 0);
+    EXPECT_EQ(SkillsUseItemQuantity(Game(), p, item), 2);
+    EXPECT_EQ(SkillsUseItemQuantity(Game(), p, item), 1);
+    EXPECT_EQ(StatsGetUnitStat(item, SKILLS_STAT_QUANTITY, 0), 0);
+    EXPECT_EQ(SkillsUseItemQuantity(Game(), p, item), 0) << "an empty stack reports none";
+    EXPECT_EQ(StatsGetUnitStat(item, SKILLS_STAT_QUANTITY, 0), 0) << "and never goes below zero";
 }
 
 TEST_F(SkillAreaTest, StateOneFourteenPaysInLifeAndEndsBelowItsFloor)
