@@ -21,6 +21,23 @@ std::vector<std::uint8_t> ProtoBuildJoinGame(const ProtoJoinGame& m)
     return std::move(w.bytes);
 }
 
+std::vector<std::uint8_t> ProtoBuildSelectSkill(std::uint32_t skill, bool left, std::uint32_t itemId)
+{
+    ProtoWriter w(CCMD_SELECT_SKILL);
+    w.U32((skill & 0x7FFFFFFFu) | (left ? 0x80000000u : 0u)).U32(itemId);
+    return std::move(w.bytes);
+}
+
+std::vector<std::uint8_t> ProtoBuildPointCommand(std::uint8_t id, std::int32_t x, std::int32_t y)
+{
+    return std::move(ProtoWriter(id).Point16(x, y).bytes);
+}
+
+std::vector<std::uint8_t> ProtoBuildUnitCommand(std::uint8_t id, std::uint32_t type, std::uint32_t unitId)
+{
+    return std::move(ProtoWriter(id).UnitRef32(type, unitId).bytes);
+}
+
 std::vector<std::uint8_t> ProtoBuildPing(std::uint32_t tick, std::uint32_t halfRoundTrip, std::uint32_t check)
 {
     ProtoWriter w(CCMD_SYS_PING);

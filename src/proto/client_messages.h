@@ -45,6 +45,19 @@ struct ProtoJoinGame
 
 std::vector<std::uint8_t> ProtoBuildCreateGame(const ProtoCreateGame& m);
 std::vector<std::uint8_t> ProtoBuildJoinGame(const ProtoJoinGame& m);
+// A hand's skill (0x3C): the id with bit 31 for the left hand, and the item that grants it
+// (all bits set for the player's own skill).
+std::vector<std::uint8_t> ProtoBuildSelectSkill(std::uint32_t skill, bool left, std::uint32_t itemId);
+// A command at a point (the walks, the skill commands at a point): two 16-bit coordinates.
+std::vector<std::uint8_t> ProtoBuildPointCommand(std::uint8_t id, std::int32_t x, std::int32_t y);
+// A command on a unit (the skill commands on a unit, interactions): its type and id.
+std::vector<std::uint8_t> ProtoBuildUnitCommand(std::uint8_t id, std::uint32_t type, std::uint32_t unitId);
+// The skill command of a hand at a point or on a unit.
+inline std::uint8_t ProtoSkillCommandId(bool left, bool onUnit)
+{
+    return left ? (onUnit ? CCMD_LEFT_SKILL_ON_UNIT : CCMD_LEFT_SKILL_AT_XY)
+                : (onUnit ? CCMD_RIGHT_SKILL_ON_UNIT : CCMD_RIGHT_SKILL_AT_XY);
+}
 std::vector<std::uint8_t> ProtoBuildPing(std::uint32_t tick, std::uint32_t halfRoundTrip, std::uint32_t check);
 // One chunk message of a character file: 255 data bytes for a full chunk, the rest for the last.
 std::vector<std::uint8_t> ProtoBuildCharChunk(std::span<const std::uint8_t> chunk, std::uint32_t total);

@@ -3,7 +3,9 @@
 #include "skills/skills_dispatch.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "model/paths/line_trace.h"
 #include "model/room_hooks.h"
 #include "model/items/item_props.h"
 #include "model/skills/skill_calc.h"
@@ -33,12 +35,6 @@ namespace
 {
 constexpr std::uint32_t kListTimed = 0x2;
 constexpr std::uint32_t kMonsterDead = 12;
-
-struct DispatchState
-{
-    bool (*payLife)(Unit* unit, std::int64_t cost) = nullptr;
-};
-DispatchState sState;
 
 bool sHas(const SkillsRecord* row, SkillsFlag flag) { return row && DataTblsSkillHasFlag(row, flag); }
 bool sIsActor(const Unit* unit) { return unit->unitType == UNIT_PLAYER || unit->unitType == UNIT_MONSTER; }
@@ -98,13 +94,29 @@ bool sPayItemCharge(SGAMEDATA* game, Unit* unit, Skill* skill)
 
 bool sPayCost(Unit* unit, std::int64_t cost)
 {
-    if (StatesHasState(unit, SKILLS_STATE_LIFE_COST) && sState.payLife)
-        return sState.payLife(unit, cost);
+    if (StatesHasState(unit, SKILLS_STATE_LIFE_COST))
+        return SkillsPayLifeCostState114(unit, cost);
     const std::int64_t mana = StatsGetUnitStat(unit, SKILLS_STAT_MANA, 0);
     if (mana < cost)
         return false;
     StatsSetUnitStat(unit, SKILLS_STAT_MANA, static_cast<std::int32_t>(mana - cost), 0);
     return true;
+}
+
+// The line from the point ends on the caster's own cells, whose footprint the unit kinds
+// (masks with 0x80 or 0x100) ask about: the caster never blocks its own sight.
+bool sSightFree(Unit* unit, std::int32_t x, std::int32_t y, std::uint32_t mask)
+{
+    DungeonRoom* room = UnitsGetRoom(unit);
+    if (!room)
+        return false;
+    const std::int32_t ux = UnitsGetX(unit), uy = UnitsGetY(unit);
+    const CollisnPoint start{x, y};
+    CollisnPoint end{ux, uy};
+    if (CollisnTraceLine(room, &start, &end, mask) == 0)
+        return true;
+    const std::int32_t hx = std::max(UnitsGetSizeX(unit), 1) / 2, hy = std::max(UnitsGetSizeY(unit), 1) / 2;
+    return std::abs(end.x - ux) <= hx && std::abs(end.y - uy) <= hy;
 }
 
 // The town rule of the start: a skill not allowed in town loses its record and is refused.
@@ -142,7 +154,6 @@ std::int32_t sFireOwnMissile(SGAMEDATA* game, Unit* unit, const SkillsRecord* ro
 }
 } // namespace
 
-void SkillsSetLifeCostPayer(bool (*pay)(Unit* unit, std::int64_t cost)) { sState.payLife = pay; }
 
 const SkillsRecord* SkillsGetRow(std::int32_t skillId)
 {
@@ -222,7 +233,7 @@ std::int32_t SkillsSrvStart(SGAMEDATA* game, Unit* unit, std::int32_t skillId, s
         {
             if (row->nLineofsight > 5)
                 return 0;
-            if (!SkillsTraceLineToUnit(x, y, unit, SKILLS_LINE_MASKS[row->nLineofsight]))
+            if (!sSightFree(unit, x, y, SKILLS_LINE_MASKS[row->nLineofsight]))
                 return 0;
         }
     }

@@ -56,6 +56,3 @@ void SkillsSetDelayState(SGAMEDATA* game, Unit* unit, std::int32_t frames);
 // A refused player falls back to neutral (mode 5 at no point); a monster is only refused.
 std::int32_t SkillsRefuse(SGAMEDATA* game, Unit* unit);
 bool SkillsIsInTownRoom(Unit* unit);
-
-// The life payment of state 114 (its skill lands later): without it the unit pays in mana.
-void SkillsSetLifeCostPayer(bool (*pay)(Unit* unit, std::int64_t cost));

@@ -20,6 +20,7 @@
 #include "server/unit_messages.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
+#include "server/server_units.h"
 #include "skills/skills_missiles.h"
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
@@ -100,10 +101,13 @@ std::int32_t sThrow(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int3
         return 0;
     unit->flags |= SKILLS_MISSILE_FIRED;
     const std::int32_t missile = ItemsGetMissileType(item);
-    if (ItemsCheckItemType(item, SKILLS_ITEM_TYPE_LOBBED))
-        SkillsFireLobMissile(game, missile, unit, skillId, level, 0, 0, 0, 0, 1);
-    else
-        SkillsFireMissile(game, missile, unit, skillId, level, 0, 0, 0, 0, 1);
+    const std::uint32_t itemId = item->unitId;
+    Unit* fired = ItemsCheckItemType(item, SKILLS_ITEM_TYPE_LOBBED)
+                      ? SkillsFireLobMissile(game, missile, unit, skillId, level, 0, 0, 0, 0, 1)
+                      : SkillsFireMissile(game, missile, unit, skillId, level, 0, 0, 0, 0, 1);
+    // The throw used up a unit of the stack, which may have taken the item away.
+    if (Unit* still = SUnitFindUnit(game, UNIT_ITEM, itemId); fired && still)
+        SkillsAddThrowBonuses(unit, fired, still);
     return 1;
 }
 } // namespace

@@ -4,6 +4,11 @@
 #include <cmath>
 
 #include "model/items/inventory.h"
+#include "model/skills/skill_usable.h"
+#include "model/paths/line_trace.h"
+#include "server/items/floor_items.h"
+#include "server/items/item_create.h"
+#include "tables/items/items.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
 #include "model/skills/skill_list.h"
@@ -329,4 +334,49 @@ std::int32_t SkillsUseItemQuantity(SGAMEDATA* game, Unit* player, Unit* item)
     if (player)
         PlrModesValidateSelectedSkills(game, player);
     return old >= 1 ? old : 0;
+}
+
+void SkillsAddThrowBonuses(Unit* caster, Unit* missile, Unit* item)
+{
+    if (!caster || !missile || !item)
+        return;
+    const std::int32_t toHit = SkillsGetThrowMastery(caster, item, nullptr, 0, nullptr);
+    const std::int32_t damage = SkillsGetThrowMastery(caster, item, nullptr, 1, nullptr);
+    auto add = [&](std::int32_t stat, std::int32_t bonus)
+    {
+        if (bonus == 0)
+            return;
+        const std::int64_t v = std::int64_t{StatsGetUnitStat(missile, stat, 0)} + bonus;
+        StatsSetUnitStat(missile, stat,
+                         static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF)), 0);
+    };
+    add(kStatAttackRating, toHit);
+    add(kStatDamagePercent, damage);
+}
+
+Unit* SkillsCreateItemByCode(SGAMEDATA* game, Unit* unit, std::uint32_t code, std::uint32_t quality)
+{
+    DungeonRoom* room = unit ? UnitsGetRoom(unit) : nullptr;
+    const std::int32_t itemClass = DataTblsGetItemIndexFromCode(code);
+    if (!game || !room || itemClass < 0)
+        return nullptr;
+    const CollisnPoint at{UnitsGetX(unit), UnitsGetY(unit)};
+    CollisnPoint spot{};
+    DungeonRoom* spotRoom = ItemsFindFloorPosition(room, &at, &spot, 1, 1);
+    if (!spotRoom)
+        return nullptr;
+    ItemCreateParams block{};
+    block.source = unit;
+    block.seed = &unit->seed;
+    block.game = game;
+    block.itemClass = itemClass;
+    block.mode = ITEM_MODE_ON_FLOOR;
+    block.x = static_cast<std::uint32_t>(spot.x);
+    block.y = static_cast<std::uint32_t>(spot.y);
+    block.room = spotRoom;
+    block.createFlag = 1;
+    block.itemVersion = game->itemVersion;
+    block.quality = quality;
+    block.itemLevel = ItemsGetUnitLevel(game, unit, 0);
+    return ItemsCreateItem(game, &block, 0);
 }

@@ -39,3 +39,7 @@ void SkillsGetPerpendicularStep(std::int32_t* x, std::int32_t* y);
 bool SkillsHasAmmunition(Unit* unit);
 std::int32_t SkillsUseAmmunition(SGAMEDATA* game, Unit* unit);
 std::int32_t SkillsUseItemQuantity(SGAMEDATA* game, Unit* player, Unit* item);
+// The caster's throwing masteries for the item (to-hit into stat 19, damage percent into 25).
+void SkillsAddThrowBonuses(Unit* caster, Unit* missile, Unit* item);
+// An item of the four-character code on the floor beside the unit; null without a row or a spot.
+Unit* SkillsCreateItemByCode(SGAMEDATA* game, Unit* unit, std::uint32_t code, std::uint32_t quality);

@@ -17,6 +17,7 @@
 #include "server/unit_events.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_events.h"
+#include "skills/skills_learning.h"
 #include "tables/general_tables.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -173,6 +174,9 @@ void SkillsEndState(Unit* unit, std::uint32_t state, StatList*)
         return;
     StatesSetUnitState(unit, static_cast<std::int32_t>(state), 0);
     UnitsSetupAnimSpeed(unit);
+    // A state may have carried what a passive reads; a unit on its way out is left alone.
+    if (unit->game && SUnitFindUnit(unit->game, unit->unitType, unit->unitId) == unit)
+        SkillsRefreshUnitSkills(unit);
 }
 
 bool SkillsRemoveStateStats(Unit* unit, std::int32_t state, int includeItself)
@@ -237,4 +241,37 @@ std::int32_t SkillsGetBaseSpeed(Unit* unit)
         if (const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId)))
             return row->nVelocity * 256;
     return kDefaultSpeed;
+}
+
+void SkillsEndState114List(Unit* unit)
+{
+    if (!unit)
+        return;
+    if (StatList* list = StatsGetModifierList(unit, SKILLS_STATE_LIFE_COST))
+    {
+        // Its end callback runs as it leaves the unit and clears the state.
+        StatsUnlinkList(list);
+        StatsFreeList(list);
+    }
+    StatesSetUnitState(unit, SKILLS_STATE_LIFE_COST, 0);
+}
+
+bool SkillsPayLifeCostState114(Unit* unit, std::int64_t amount)
+{
+    if (!unit)
+        return false;
+    const StatList* list = StatsGetModifierList(unit, SKILLS_STATE_LIFE_COST);
+    const SkillsRecord* row = list ? SkillsGetRow(static_cast<std::int32_t>(StatsGetSkillId(list))) : nullptr;
+    const std::int64_t life = StatsGetUnitStat(unit, SKILLS_STAT_LIFE, 0);
+    if (life < amount)
+    {
+        SkillsEndState114List(unit);
+        StatsSetUnitStat(unit, SKILLS_STAT_LIFE, 256, 0);
+        return false;
+    }
+    const std::int64_t left = life - std::max<std::int64_t>(amount, 0);
+    StatsSetUnitStat(unit, SKILLS_STAT_LIFE, static_cast<std::int32_t>(left), 0);
+    if (row && left < std::int64_t{row->nParam[4]} * 256)
+        SkillsEndState114List(unit);
+    return true;
 }

@@ -42,6 +42,11 @@ StatList* SkillsApplyParamState(Unit* caster, Unit* target, std::int32_t skillId
                                 std::int32_t statId, std::int32_t state, SkillsStateEndFn endCallback);
 void SkillsEndState(Unit* unit, std::uint32_t state, StatList* list);
 bool SkillsRemoveStateStats(Unit* unit, std::int32_t state, int includeItself);
+// A unit in state 114 pays skill costs in life (1/256 points): false, one point of life left
+// and the state ended when it has too little; the state also ends once the life falls below
+// Param5 of the skill that made it.
+bool SkillsPayLifeCostState114(Unit* unit, std::int64_t amount);
+void SkillsEndState114List(Unit* unit);
 void SkillsClampVitals(Unit* unit);
 void SkillsAddSpeedList(Unit* unit, std::int32_t value);
 void SkillsRewindAnimation(Unit* unit, std::int32_t percent);

@@ -21,7 +21,10 @@
 #include "server/server_units.h"
 #include "server/unit_messages.h"
 #include "tables/missiles.h"
+#include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
+#include "tables/skills.h"
+#include "util/mem.h"
 
 namespace
 {
@@ -361,4 +364,158 @@ Unit* SkillsFindUnitInRadius(SGAMEDATA* game, Unit* caster, std::int32_t x, std:
     if (count)
         *count = s.seen;
     return s.above ? s.above : s.atOrBelow;
+}
+
+namespace
+{
+constexpr std::int32_t kCorpseRadius = 10;
+constexpr std::uint32_t kCorpseFilter = SkillsFilter::Dead | SkillsFilter::Monsters;
+constexpr std::uint32_t kCorpseSelectable = 1u << 7; // monstats2 corpseSel
+
+struct UnitSearchRecord
+{
+    UnitFindSearch search; // first: the record is handed out as the search
+    UnitFindFilter filter;
+};
+
+// The room of the point: the caster's own when it holds it, else the first near room that does.
+DungeonRoom* sRoomOfPoint(Unit* caster, std::int32_t x, std::int32_t y)
+{
+    DungeonRoom* own = caster ? UnitsGetRoom(caster) : nullptr;
+    if (!own)
+        return nullptr;
+    if (DungeonRectContains(&own->subtileRect, x, y))
+        return own;
+    for (std::uint32_t i = 0; i < own->nearCount; ++i)
+        if (own->nearRooms[i] && DungeonRectContains(&own->nearRooms[i]->subtileRect, x, y))
+            return own->nearRooms[i];
+    return nullptr;
+}
+
+UnitSearchRecord* sStartSearch(DungeonRoom* room, Unit* caster, std::uint32_t filter, std::int32_t x,
+                               std::int32_t y, std::int32_t radius,
+                               int (*reject)(Unit*, UnitFindFilter*) = nullptr)
+{
+    auto* record = static_cast<UnitSearchRecord*>(POOL_ALLOC(0, sizeof(UnitSearchRecord), 0));
+    if (!record)
+        return nullptr;
+    record->filter = {};
+    record->filter.filterFlags = filter | (reject ? std::uint32_t{UNITFIND_REJECT_CALLBACK} : 0u);
+    record->filter.skipUnit = caster;
+    record->filter.x = x;
+    record->filter.y = y;
+    record->filter.radius = radius;
+    record->filter.reject = reject;
+    UnitFindsInitSearch(0, &record->search, room, x, y, radius, nullptr, &record->filter);
+    record->search.searchFlags = filter & UNITFIND_SKIP_TOWN_ROOMS;
+    UnitFindsRunSearch(&record->search);
+    return record;
+}
+
+// What a search found, by type and id: the callbacks that follow may remove units.
+std::vector<UnitRef> sFound(UnitFindSearch* search)
+{
+    std::vector<UnitRef> refs;
+    for (std::uint32_t i = 0; search && i < search->count; ++i)
+        if (Unit* u = search->results[i])
+            refs.push_back({u->unitType, u->unitId});
+    return refs;
+}
+
+int sNotACorpse(Unit* unit, UnitFindFilter*)
+{
+    if (unit->unitType != UNIT_MONSTER || unit->mode != kMonsterDead || StatesHasUdeadState(unit))
+        return 1;
+    const MonStatsRecord* row = sMonRow(unit);
+    const MonStats2Record* looks = row ? DataTblsGetMonStats2Record(row->wMonStatsEx) : nullptr;
+    return looks && (looks->dwFlags & kCorpseSelectable) ? 0 : 1;
+}
+} // namespace
+
+UnitFindSearch* SkillsStartUnitSearch(SGAMEDATA* game, Unit* caster, std::int32_t radius, std::int32_t x,
+                                      std::int32_t y)
+{
+    DungeonRoom* room = caster ? UnitsGetRoom(caster) : nullptr;
+    if (!game || !room)
+        return nullptr;
+    UnitSearchRecord* record = sStartSearch(room, caster, SkillsFilter::Default, x, y, radius);
+    return record ? &record->search : nullptr;
+}
+
+void SkillsFreeUnitSearch(SGAMEDATA*, UnitFindSearch* search)
+{
+    if (!search)
+        return;
+    UnitFindsFreeSearch(search);
+    POOL_FREE(0, reinterpret_cast<UnitSearchRecord*>(search));
+}
+
+void SkillsForEachUnitFound(SGAMEDATA* game, std::uint32_t filter, Unit* caster, void* argument,
+                            std::int32_t radius, void (*callback)(SGAMEDATA*, Unit*, Unit*, void*))
+{
+    std::int32_t x = 0, y = 0;
+    if (!game || !caster || !callback || !SkillsSrvGetTargetPosition(game, caster, &x, &y))
+        return;
+    DungeonRoom* room = sRoomOfPoint(caster, x, y);
+    if (!room)
+        return;
+    UnitSearchRecord* record = sStartSearch(room, caster, filter, x, y, radius);
+    if (!record)
+        return;
+    const std::vector<UnitRef> found = sFound(&record->search);
+    SkillsFreeUnitSearch(game, &record->search);
+    for (const UnitRef& ref : found)
+        if (Unit* u = SUnitFindUnit(game, ref.type, ref.id))
+            callback(game, caster, u, argument);
+}
+
+std::int32_t SkillsGetAreaRadius(std::int32_t skillId, std::int32_t level)
+{
+    const SkillsRecord* row =
+        skillId >= 0 && skillId < DataTblsGetSkillsCount() ? DataTblsGetSkillsRecord(skillId) : nullptr;
+    if (!row || level < 1)
+        return 0;
+    const std::int64_t r = std::int64_t{row->nParam[0]} + std::int64_t{level - 1} * row->nParam[1];
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, 0, 0x7FFF));
+}
+
+void SkillsRunAreaEffect(SGAMEDATA* game, const SkillsAreaRequest* request)
+{
+    if (!game || !request || !request->callback || !request->caster)
+        return;
+    const std::int32_t radius =
+        request->radius ? request->radius : SkillsGetAreaRadius(request->skillId, request->level);
+    DungeonRoom* room = sRoomOfPoint(request->caster, request->x, request->y);
+    if (!room)
+        return;
+    UnitSearchRecord* record =
+        sStartSearch(room, request->caster, request->filter, request->x, request->y, radius);
+    if (!record)
+        return;
+    const std::vector<UnitRef> found = sFound(&record->search);
+    SkillsFreeUnitSearch(game, &record->search);
+    for (const UnitRef& ref : found)
+        if (Unit* u = SUnitFindUnit(game, ref.type, ref.id))
+            request->callback(game, request->caster, u, request->level, request->argument);
+}
+
+void SkillsRunAreaEffectArgs(SGAMEDATA* game, std::uint32_t filter, std::int32_t x, std::int32_t y, Unit* caster,
+                             std::int32_t skillId, std::int32_t level, SkillsAreaFn callback)
+{
+    const SkillsAreaRequest request{filter, caster, skillId, x, y, 0, level, nullptr, callback};
+    SkillsRunAreaEffect(game, &request);
+}
+
+Unit* SkillsFindCorpseNear(Unit* caster, Unit* centre, std::int32_t, std::int32_t level)
+{
+    DungeonRoom* room = centre ? UnitsGetRoom(centre) : nullptr;
+    if (!caster || !room || level < 1)
+        return nullptr;
+    UnitSearchRecord* record = sStartSearch(room, caster, kCorpseFilter, UnitsGetX(centre), UnitsGetY(centre),
+                                            kCorpseRadius, sNotACorpse);
+    if (!record)
+        return nullptr;
+    Unit* found = record->search.count ? record->search.results[0] : nullptr;
+    SkillsFreeUnitSearch(caster->game, &record->search);
+    return found;
 }

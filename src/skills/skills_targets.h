@@ -67,3 +67,36 @@ std::int32_t SkillsCountUnitsInRadius(SGAMEDATA* game, Unit* caster, std::int32_
 // the id it gave, it cycles through every unit in the radius.
 Unit* SkillsFindUnitInRadius(SGAMEDATA* game, Unit* caster, std::int32_t x, std::int32_t y, std::int32_t radius,
                              std::uint32_t filter, std::uint32_t lastId, std::int32_t* count);
+
+// Searches through the unit-search code (its own filter reads the word). The record comes from
+// the game's pool; the caller reads `results` and frees it with SkillsFreeUnitSearch.
+struct UnitFindSearch;
+UnitFindSearch* SkillsStartUnitSearch(SGAMEDATA* game, Unit* caster, std::int32_t radius, std::int32_t x,
+                                      std::int32_t y);
+void SkillsFreeUnitSearch(SGAMEDATA* game, UnitFindSearch* search);
+// Around the caster's skill target position. The found units are looked up again before each
+// callback, so a callback may remove any of them. A null callback does nothing.
+void SkillsForEachUnitFound(SGAMEDATA* game, std::uint32_t filter, Unit* caster, void* argument,
+                            std::int32_t radius, void (*callback)(SGAMEDATA*, Unit*, Unit*, void*));
+
+using SkillsAreaFn = std::int32_t (*)(SGAMEDATA* game, Unit* caster, Unit* unit, std::int32_t level,
+                                      void* argument);
+struct SkillsAreaRequest
+{
+    std::uint32_t filter;
+    Unit* caster;
+    std::int32_t skillId;
+    std::int32_t x, y;
+    std::int32_t radius; // 0: Param1 + (level - 1) x Param2 of the skill
+    std::int32_t level;
+    void* argument;
+    SkillsAreaFn callback;
+};
+// The radius a request of radius 0 takes.
+std::int32_t SkillsGetAreaRadius(std::int32_t skillId, std::int32_t level);
+void SkillsRunAreaEffect(SGAMEDATA* game, const SkillsAreaRequest* request);
+void SkillsRunAreaEffectArgs(SGAMEDATA* game, std::uint32_t filter, std::int32_t x, std::int32_t y, Unit* caster,
+                             std::int32_t skillId, std::int32_t level, SkillsAreaFn callback);
+// The first corpse within 10 of the centre unit that may be chosen as one (dead, not of the
+// undead look, its class's corpse selectable).
+Unit* SkillsFindCorpseNear(Unit* caster, Unit* centre, std::int32_t skillId, std::int32_t level);

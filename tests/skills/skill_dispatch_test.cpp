@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "skill_fixture.h"
+#include "model/collision_map.h"
 #include "model/items/item_props.h"
+#include "model/paths/dynamic_path.h"
 #include "server/timed_events.h"
 #include "skills/skills_events.h"
 
@@ -206,6 +208,86 @@ TEST_F(SkillDispatchTest, ThePeriodicStartClearsKindEightEvents)
     EventAddUnitEvent(Game(), p, SKILLS_EVENT_PERIODIC, Now() + 30, 5, 1);
     EXPECT_EQ(SkillsSrvStart(Game(), p, kSkill, 1, 0), 1);
     EXPECT_EQ(CountEvents(p, SKILLS_EVENT_PERIODIC), 0);
+}
+
+TEST_F(SkillDispatchTest, TheTargetRulesRefuseWhatMayNotBeTargetedAndDropCorpsesTheSkillDoesNotTake)
+{
+    tables_.start[kStart] = sStartOk;
+    row_->wSrvstfunc = kStart;
+    Unit* p = Caster(50, 10, kSkill);
+    Unit* friendly = Caster(54, 10, -1);
+    Unit* monster = Spawn(0, 56, 10);
+    Unit* corpse = Spawn(0, 58, 10);
+    ASSERT_TRUE(monster && corpse);
+    corpse->mode = 12;
+    const auto check = [&](Unit* target)
+    {
+        Use(p, kSkill);
+        PathSetTargetUnit(UnitsGetPath(p), target);
+        return SkillsCheckSkillTarget(Game(), p);
+    };
+    SetFlag(row_, SKILLS_FLAG_TARGETABLE_ONLY, true);
+    EXPECT_EQ(check(friendly), 0) << "a player it may not attack";
+    EXPECT_EQ(sStarts, 0);
+    EXPECT_EQ(check(monster), 7);
+    SetFlag(row_, SKILLS_FLAG_TARGETABLE_ONLY, false);
+    // A corpse for a skill that takes none, or a living unit for one that does: the target is
+    // dropped from the path and the check goes on.
+    EXPECT_EQ(check(corpse), 7);
+    EXPECT_EQ(PathGetTargetUnit(UnitsGetPath(p)), nullptr);
+    SetFlag(row_, SKILLS_FLAG_TARGET_CORPSE, true);
+    EXPECT_EQ(check(corpse), 7);
+    EXPECT_EQ(PathGetTargetUnit(UnitsGetPath(p)), corpse);
+    EXPECT_EQ(check(monster), 7);
+    EXPECT_EQ(PathGetTargetUnit(UnitsGetPath(p)), nullptr);
+}
+
+TEST_F(SkillDispatchTest, EachLineOfSightKindTestsItsOwnCollisionBits)
+{
+    tables_.start[kStart] = sStartOk;
+    row_->wSrvstfunc = kStart;
+    Unit* p = Caster(50, 10, kSkill);
+    Use(p, kSkill);
+    DungeonRoom* room = UnitsGetRoom(p);
+    ASSERT_TRUE(room);
+    struct Case
+    {
+        std::uint32_t wall;
+        std::uint8_t kind;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {0x4, 1, true},   {0x4, 2, false},  {0x4, 3, false}, {0x4, 4, true},  {0x4, 5, true}, {0x80, 1, false},
+        {0x80, 3, true},  {0x80, 5, false}, {0x1, 2, true},  {0x1, 4, false}, {0x1, 5, true}, {0x800, 4, true},
+        {0x4, 0, false},  {0x0, 6, true},   {0x0, 3, false}, // the caster's own footprint lies on the line's end
+        {0x100, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        CollisnClearMaskInRect(room, 54, 8, 2, 5, 0xFFFF);
+        if (c.wall)
+            CollisnSetMaskInRect(room, 54, 8, 2, 5, c.wall);
+        row_->nLineofsight = c.kind;
+        PathSetTarget(UnitsGetPath(p), 60, 10);
+        EXPECT_EQ(SkillsSrvStart(Game(), p, kSkill, 1, 1) == 0, c.blocked)
+            << "wall 0x" << std::hex << c.wall << " kind " << std::dec << int(c.kind);
+    }
+    CollisnClearMaskInRect(room, 54, 8, 2, 5, 0xFFFF);
+}
+
+TEST_F(SkillDispatchTest, TheDoStepNeedsTheSkillUnlessTheUseIsUnowned)
+{
+    tables_.doFn[kDo] = sDoOk;
+    row_->wSrvdofunc = kDo;
+    Unit* p = Caster(50, 10, -1);
+    EXPECT_EQ(SkillsSrvDo(Game(), p, kSkill, 1, 1, 0, 0), 0) << "a skill it does not hold";
+    EXPECT_EQ(sDos, 0);
+    EXPECT_EQ(SkillsSrvDo(Game(), p, kSkill, 1, 1, 1, 0), 1) << "an item's use";
+    SkillsSetBaseLevel(p, kSkill, 1, 0);
+    EXPECT_EQ(SkillsSrvDo(Game(), p, kSkill, 1, 1, 0, 0), 1);
+    EXPECT_EQ(sDos, 2);
+    row_->wSrvdofunc = 191;
+    EXPECT_EQ(SkillsSrvDo(Game(), p, kSkill, 1, 1, 0, 0), 0) << "past the do table";
 }
 
 TEST_F(SkillDispatchTest, TheDelayStateRunsItsFramesAndIsMovedEitherWay)

@@ -24,9 +24,10 @@ TEST(SkillTool, SweepsTheChosenRowsWithATraceOfEachCast)
     TempDir dir;
     const ToolRun run = RunMxtool(dir, "skill sweep --casts 4 --skills 319-320,344 --trace");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
-    EXPECT_EQ(sLinesStarting(run.out, "skill 319 - start 5 do 10 casts 4 started "), 1) << run.out;
+    EXPECT_EQ(sLinesStarting(run.out, "skill 319 PowerShot start 5 do 10 casts 4 started "), 1) << run.out;
     EXPECT_EQ(sLinesStarting(run.out, "skill "), 4) << run.out;
     EXPECT_EQ(sLinesStarting(run.out, "  cast "), 12) << run.out;
+    EXPECT_EQ(sLinesStarting(run.out, "skill 320 EmberArrow start -1 do 10 casts 4 started "), 1) << run.out;
     EXPECT_NE(run.out.find("skill sweep: 3 skills, 12 casts, 0 frozen; start run: "), std::string::npos)
         << run.out;
     // The same seed gives the same sweep; the class filter keeps its class's rows.

@@ -3,6 +3,7 @@
 // the layout is read (rooms, their collision maps, the warp units their presets name), so no
 // unit is ever made. Paths are searched on the grid the rooms' maps make, and walked by legs.
 #include "bot_nav.h"
+#include "game_data_tables.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -139,26 +140,7 @@ const std::vector<std::string>& BotNavSkillNames()
     if (tried || !sOpenData())
         return names;
     tried = true;
-    char path[260];
-    std::snprintf(path, sizeof path, "%s\\skills.txt", DATA_TBLS_FOLDER);
-    void* buffer = nullptr;
-    DWORD size = 0;
-    if (!ZFileLoadFileEx(sNav.archive, path, &buffer, &size, 0, 0, nullptr) || !buffer)
-        return names;
-    const std::string text(static_cast<const char*>(buffer), size);
-    ZFileUnloadFile(buffer);
-    // The header line, then one line per skill id; the name is the first column.
-    std::size_t at = text.find('\n');
-    while (at != std::string::npos && at + 1 < text.size())
-    {
-        const std::size_t end = text.find('\n', at + 1);
-        const std::string row = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-        std::string name = row.substr(0, row.find('\t'));
-        if (!name.empty() && name.back() == '\r')
-            name.pop_back();
-        names.push_back(name);
-        at = end;
-    }
+    names = MxReadSkillNames(sNav.archive);
     return names;
 }
 

@@ -63,6 +63,7 @@ constexpr int kPingFrames = 125;
 constexpr std::int32_t kProbeDistance = 200; // beyond the command range: answered with the true position
 constexpr int kProbeQuietFrames = 30;        // the server resends a position only after a quiet while
 constexpr std::uint8_t kStandEvent = 7;
+constexpr std::uint8_t kCastAtXYEvent = 21, kCastOnUnitEvent = 22;
 constexpr std::uint8_t kLostEvent = 0, kLeftEvent = 3;
 constexpr const char* kTestAnswerMark = "#"; // names no player may take: the host's test answers
 constexpr int kNoisePerFrame = 50;           // above the server's per-frame bound, so the bound is met too
@@ -157,12 +158,17 @@ struct Bot
     std::vector<std::string> refusedNames; // whispers the server could not deliver
     std::uint32_t menuFrom = 0;            // the waypoint whose menu came last
     std::uint32_t gold = 0;
-    std::map<int, std::uint32_t> stats;           // the player's own stats as its client was told, by id
-    std::map<int, int> statNews;                  // how often each was told
-    std::map<int, std::uint16_t> hotkeys;         // 0x7B at the join: slot -> word (skill, bit 15 left)
-    std::map<int, int> skills;                    // own skills the server told of: id -> base level
-    int skillNews = 0;                            // skill messages (0x21) heard for the player
-    int lastSkillTold = -1;                       // the skill of the last one
+    std::map<int, std::uint32_t> stats;    // the player's own stats as its client was told, by id
+    std::map<int, int> statNews;           // how often each was told
+    std::map<int, std::uint16_t> hotkeys;  // 0x7B at the join: slot -> word (skill, bit 15 left)
+    std::map<int, int> skills;             // own skills the server told of: id -> base level
+    int skillNews = 0;                     // skill messages (0x21) heard for the player
+    int lastSkillTold = -1;                // the skill of the last one
+    int activeNews = 0;                    // 0x23 for the player: a hand's skill was set
+    int activeSide = -1, activeSkill = -1; // the last of them
+    int castNews = 0;        // the player's skill modes: its cast messages, skill mode events, its missiles
+    int neutralNews = 0;     // the player's mode messages that put it back in a neutral mode
+    int castManaAtStep = -1; // the mana told when the skill command went
     std::map<std::uint32_t, SeenItem> held;       // the player's own items, by id
     std::map<std::uint32_t, SeenItem> floorItems; // items on the ground it was told of
     std::map<std::uint32_t, int> itemNews;        // messages that told of each own item
@@ -375,6 +381,13 @@ void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
     const std::uint8_t type = m[1];
     const std::uint32_t unitId = ReadLe32(m + 2);
     const std::uint8_t event = m[6];
+    if (type == UNIT_PLAYER && bot.haveOwn && unitId == bot.ownId)
+    {
+        if (event == kCastAtXYEvent || event == kCastOnUnitEvent)
+            ++bot.castNews;
+        else if (event == kStandEvent)
+            ++bot.neutralNews;
+    }
     if (id == SCMD_UNIT_MODE_TO_XY)
     {
         const int x = ReadLe16(m + 7), y = ReadLe16(m + 9);
@@ -617,6 +630,27 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
             bot.lastSkillTold = skill;
             ++bot.skillNews;
         }
+        return;
+    case SCMD_SET_ACTIVE_SKILL:
+        if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] == UNIT_PLAYER && ReadLe32(m + 2) == bot.ownId)
+        {
+            bot.activeSide = m[6];
+            bot.activeSkill = ReadLe16(m + 7);
+            ++bot.activeNews;
+        }
+        return;
+    case SCMD_UNIT_CAST_ON_UNIT:
+    case SCMD_UNIT_CAST_AT_XY:
+    case SCMD_SKILL_CAST_ON_UNIT:
+    case SCMD_SKILL_CAST_AT_XY:
+        if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] == UNIT_PLAYER && ReadLe32(m + 2) == bot.ownId)
+            ++bot.castNews;
+        return;
+    case SCMD_ADD_MISSILE:
+        // A missile of the player's comes from its skill mode's action frame.
+        if (sSized(m, length, static_cast<int>(SCMD_ADD_MISSILE_SIZE)) && m[25] == UNIT_PLAYER &&
+            ReadLe32(m + 26) == bot.ownId)
+            ++bot.castNews;
         return;
     case SCMD_SKILL_HOTKEY:
         if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] < 16)
@@ -892,6 +926,19 @@ bool sCheckScriptLine(const ScriptLine& line)
                !line.args[0].empty() && line.args[0].size() <= 4;
     if (line.verb == "learn")
         return n == 1 && !line.args[0].empty();
+    if (line.verb == "cast")
+    {
+        // cast SKILL DX DY|unit ID|nearest [left|right]
+        const bool hand = n > 2 && (line.args[n - 1] == "left" || line.args[n - 1] == "right");
+        const std::size_t m = hand ? n - 1 : n;
+        if (m < 2 || line.args[0].empty())
+            return false;
+        if (line.args[1] == "nearest")
+            return m == 2;
+        if (line.args[1] == "unit")
+            return m == 3 && sNumber(line.args[2], &v, nullptr) && v >= 0;
+        return m == 3 && sNumber(line.args[1], &v, nullptr) && sNumber(line.args[2], &v, nullptr);
+    }
     if (line.verb == "hotkey")
         return n >= 2 && n <= 3 && sNumber(line.args[0], &v, nullptr) && v >= 0 && v < 16 &&
                sNumber(line.args[1], &v, nullptr) && v >= 0 && v < 0x7FFF &&
@@ -1596,6 +1643,83 @@ bool sStepUse(Bot& bot, const ScriptLine& line)
     return sStepEnd(bot, false, "use " + code + " refused"), true;
 }
 
+// A skill used as a client uses it: the hand's skill set with 0x3C (the answer is the server's
+// 0x23), then the hand's skill command at a point relative to the player or on a unit. It
+// started when the player's cast, skill mode or missile is told of within the frames, or its
+// mana fell; a neutral mode without one, or nothing, is a refusal.
+bool sStepCast(Bot& bot, const ScriptLine& line)
+{
+    constexpr int kCastFrames = 50;
+    const auto& a = line.args;
+    const std::string& name = a[0];
+    const bool left = a.back() == "left";
+    if (!bot.stepSent)
+    {
+        const std::vector<std::string>& names = BotNavSkillNames();
+        int id = -1;
+        for (int i = 0; i < static_cast<int>(names.size()) && id < 0; ++i)
+            if (strcasecmp(names[i].c_str(), name.c_str()) == 0)
+                id = i;
+        // The join tells no skill list: the server's answer to the selection says whether it is held.
+        if (id < 0 || (bot.skills.count(id) && bot.skills[id] < 1))
+            return sStepEnd(bot, false, "cast " + name + ": not held"), true;
+        sSend(ProtoBuildSelectSkill(static_cast<std::uint32_t>(id), left, 0xFFFFFFFFu));
+        bot.stepUnit = static_cast<std::uint32_t>(id);
+        bot.statNewsAtStep = bot.activeNews;
+        bot.stepSent = true;
+        bot.stepCount = 1;
+        bot.stepDeadline = bot.frame + kCastFrames;
+    }
+    if (bot.stepCount == 1)
+    {
+        const bool told = bot.activeNews != bot.statNewsAtStep &&
+                          bot.activeSkill == static_cast<int>(bot.stepUnit) && bot.activeSide == (left ? 1 : 0);
+        if (!told)
+        {
+            if (bot.frame < bot.stepDeadline)
+                return false;
+            return sStepEnd(bot, false, "cast " + name + ": not held"), true;
+        }
+        Bytes m;
+        if (a[1] == "nearest" || a[1] == "unit")
+        {
+            std::uint32_t target = 0;
+            if (a[1] == "unit")
+                target = static_cast<std::uint32_t>(std::atol(a[2].c_str()));
+            else
+            {
+                long best = -1;
+                for (const auto& [id, seen] : bot.monsters)
+                {
+                    const long d =
+                        long{seen.x - bot.x} * (seen.x - bot.x) + long{seen.y - bot.y} * (seen.y - bot.y);
+                    if (seen.mode != 0 && seen.mode != 12 && (best < 0 || d < best))
+                        best = d, target = id;
+                }
+                if (best < 0)
+                    return sStepEnd(bot, false, "cast " + name + ": no monster near"), true;
+            }
+            m = ProtoBuildUnitCommand(ProtoSkillCommandId(left, true), UNIT_MONSTER, target);
+        }
+        else
+            m = ProtoBuildPointCommand(ProtoSkillCommandId(left, false), bot.x + std::atoi(a[1].c_str()),
+                                       bot.y + std::atoi(a[2].c_str()));
+        bot.statNewsAtStep = bot.castNews;
+        bot.interactAt = bot.neutralNews;
+        bot.castManaAtStep = bot.packedMana;
+        sSend(m);
+        bot.stepCount = 2;
+        bot.stepDeadline = bot.frame + kCastFrames;
+    }
+    // The own client is not told of its own skill modes; what the skill paid shows it ran.
+    const bool paid = bot.castManaAtStep >= 0 && bot.packedMana >= 0 && bot.packedMana < bot.castManaAtStep;
+    if (bot.castNews != bot.statNewsAtStep || paid)
+        return sStepEnd(bot, true, "cast " + name + " started"), true;
+    if (bot.neutralNews != bot.interactAt || bot.frame >= bot.stepDeadline)
+        return sStepEnd(bot, false, "cast " + name + " refused"), true;
+    return false;
+}
+
 // A town portal object (classes 59 and 60) within 10 subtiles of the player.
 bool sStepPortal(Bot& bot, const ScriptLine& line)
 {
@@ -1638,6 +1762,8 @@ bool sStepPlayer(Bot& bot, const ScriptLine& line)
         return sStepUse(bot, line);
     if (line.verb == "portal")
         return sStepPortal(bot, line);
+    if (line.verb == "cast")
+        return sStepCast(bot, line);
     if (line.verb == "stat")
     {
         std::uint8_t stat = 0;
@@ -1771,7 +1897,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
         return sStepEnd(bot, here == level, "on level " + std::to_string(here)), true;
     }
     if (line.verb == "stat" || line.verb == "hotkey" || line.verb == "skills" || line.verb == "learn" ||
-        line.verb == "use" || line.verb == "portal")
+        line.verb == "use" || line.verb == "portal" || line.verb == "cast")
         return sStepPlayer(bot, line);
     if (line.verb == "monsters" || line.verb == "hp" || line.verb == "xp")
         return sStepReport(bot, line);

@@ -1,6 +1,7 @@
 // mxtool skill sweep: every selected skills row used again and again through the mode code
 // in an in-process game of the first act, by a player of its class (or a monster for rows of
-// no class) standing in a generated field level among monsters, a second player and a corpse,
+// no class) standing in a generated field level among monsters, a second player, a corpse, an
+// item on the floor and an object,
 // on random targets and points, including dead, removed and far ones and zero coordinates.
 #include <algorithm>
 #include <cstdio>
@@ -38,10 +39,12 @@
 #include "server/game_tasks.h"
 #include "server/game/idle_rooms.h"
 #include "server/objects/object_region.h"
+#include "server/objects/objects.h"
 #include "server/players/player_modes.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/town/store_stock.h"
+#include "skills/skills_missiles.h"
 #include "skills/skills_tables.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
@@ -64,6 +67,8 @@ constexpr const char* kUsage =
     "or mon for rows of no class. Prints one line per row and a summary; exit 0 when every row ran\n"
     "and no monster froze. DATA defaults to the game data beside mxtool.\n";
 constexpr std::int32_t kFieldLevel = 3;
+constexpr std::uint32_t kFloorItemCode = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24;
+constexpr std::uint32_t kSweepObject = 1; // a casket
 constexpr int kMaxFrames = 200;
 constexpr const char* kKinds[] = {"unit", "self", "dead", "removed", "town", "point", "far", "outside", "zero"};
 
@@ -92,8 +97,12 @@ bool sParseList(const char* text, std::set<long>* out)
     return true;
 }
 
-// The names live in the string tables, which the sweep does not load: "-" stands in.
-std::string sName(std::int32_t) { return "-"; }
+std::vector<std::string> sNames;
+// The row's name column; "-" when the data has no name for it.
+std::string sName(std::int32_t id)
+{
+    return id >= 0 && id < static_cast<std::int32_t>(sNames.size()) && !sNames[id].empty() ? sNames[id] : "-";
+}
 
 struct Sweep
 {
@@ -225,7 +234,8 @@ int sSweep(int argc, char** argv)
             s.room = DungeonFindLevelStartPos(game.acts[0], kFieldLevel, kind, &s.x, &s.y, 1);
     if (!s.room)
         status = (std::fprintf(stderr, "refused: level %d has no room to stand in\n", kFieldLevel), 1);
-    std::set<std::int32_t> starts, dos;
+    sNames = MxReadSkillNames(loaded.archive);
+    std::set<std::int32_t> starts, dos, events;
     long rows = 0, total = 0;
     const std::int32_t count = DataTblsGetSkillsCount();
     for (std::int32_t id = 0; status == 0 && id < count; ++id)
@@ -253,6 +263,11 @@ int sSweep(int argc, char** argv)
         if (corpse)
             corpse->mode = MONMODE_DEAD;
         Unit* other = s.PlayerOf(0, -3);
+        // Things on the floor a skill may reach: an item beside the second player and an object.
+        if (other)
+            SkillsCreateItemByCode(&game, other, kFloorItemCode, 2);
+        if (DungeonRoom* at = DungeonFindRoomInAct(s.room->act, s.x + 2, s.y - 5))
+            ObjectsCreateObject(&game, at, kSweepObject, s.x + 2, s.y - 5, 0);
         const std::int32_t maxLevel = std::max<std::int32_t>(row->nMaxlvl, 1);
         Unit* caster = nullptr;
         if (!noClass)
@@ -373,6 +388,9 @@ int sSweep(int argc, char** argv)
         for (int k = 0; k < SKILLS_DO_TABLE_SIZE; ++k)
             if (ran.doFn[k])
                 dos.insert(k);
+        for (int k = 0; k < SKILLS_EVENT_TABLE_SIZE; ++k)
+            if (ran.event[k])
+                events.insert(k);
         // The row's indexes, whether or not their entries are filled yet.
         const int startIndex = st > 0 && st < SKILLS_START_TABLE_SIZE ? st : -1;
         const int doIndex = row->wSrvdofunc > 0 && row->wSrvdofunc < SKILLS_DO_TABLE_SIZE ? row->wSrvdofunc : -1;
@@ -390,8 +408,8 @@ int sSweep(int argc, char** argv)
         return out.empty() ? std::string("-") : out;
     };
     if (status == 0)
-        std::printf("skill sweep: %ld skills, %ld casts, %ld frozen; start run: %s; do run: %s; events run: -\n",
-                    rows, total, s.frozen, join(starts).c_str(), join(dos).c_str());
+        std::printf("skill sweep: %ld skills, %ld casts, %ld frozen; start run: %s; do run: %s; events run: %s\n",
+                    rows, total, s.frozen, join(starts).c_str(), join(dos).c_str(), join(events).c_str());
     MxToolGameEnd(&game);
     return status != 0 ? status : s.frozen ? 1 : 0;
 }

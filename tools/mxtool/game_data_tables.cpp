@@ -1,5 +1,6 @@
 #include "game_data_tables.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -55,4 +56,30 @@ bool MxOpenGameTables(const char* data, bool withStrings, MxGameTables* out, std
     if (withStrings)
         out->strings = StringTableLoad(0, "ENG", 1) != 0;
     return true;
+}
+
+std::vector<std::string> MxReadSkillNames(HZARCHIVE archive)
+{
+    std::vector<std::string> names;
+    char path[260];
+    std::snprintf(path, sizeof path, "%s\\skills.txt", DATA_TBLS_FOLDER);
+    void* buffer = nullptr;
+    DWORD size = 0;
+    if (!archive || !ZFileLoadFileEx(archive, path, &buffer, &size, 0, 0, nullptr) || !buffer)
+        return names;
+    const std::string text(static_cast<const char*>(buffer), size);
+    ZFileUnloadFile(buffer);
+    // The header line, then one line per skill id; the name is the first column.
+    std::size_t at = text.find('\n');
+    while (at != std::string::npos && at + 1 < text.size())
+    {
+        const std::size_t end = text.find('\n', at + 1);
+        const std::string row = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        std::string name = row.substr(0, row.find('\t'));
+        if (!name.empty() && name.back() == '\r')
+            name.pop_back();
+        names.push_back(name);
+        at = end;
+    }
+    return names;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/archive/archive.h"
 
@@ -23,3 +24,7 @@ bool MxDefaultGameData(std::string* path, std::string* error);
 // DATA empty or null: the archive beside mxtool. The strings are a wish: a data set without
 // them still opens (`strings` says whether they loaded).
 bool MxOpenGameTables(const char* data, bool withStrings, MxGameTables* out, std::string* error);
+
+// The skills rows' names (the first column of the archive's skills table), by skill id; empty
+// when the archive has no such table.
+std::vector<std::string> MxReadSkillNames(HZARCHIVE archive);

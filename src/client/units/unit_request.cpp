@@ -1,11 +1,14 @@
 #include "client/units/unit_request.h"
 
+#include <vector>
+
 #include "client/core/senders.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
 #include "proto/client_commands.h"
+#include "proto/client_messages.h"
 
 namespace
 {
@@ -51,12 +54,11 @@ int RequestUnitMode(std::uint32_t command, CUnit* unit, std::uint32_t a, std::ui
         return 0;
     if (unit == GetPlayerUnit())
     {
-        if (point)
-            MsgSendIdTwoWords(static_cast<std::uint8_t>(command), static_cast<std::uint16_t>(a),
-                              static_cast<std::uint16_t>(b));
-        else
-            MsgSendIdTwoDwords(static_cast<std::uint8_t>(command == REQUEST_INTERACT ? CCMD_INTERACT : command), a,
-                               b);
+        const auto id = static_cast<std::uint8_t>(command == REQUEST_INTERACT ? CCMD_INTERACT : command);
+        const std::vector<std::uint8_t> m =
+            point ? ProtoBuildPointCommand(id, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b))
+                  : ProtoBuildUnitCommand(id, a, b);
+        SendGameMessage(m.data(), static_cast<int>(m.size()));
         ++sSent;
         sLast = command;
     }

@@ -40,4 +40,32 @@ TEST_F(BotGameTest, ALevelSixCharacterSpendsItsSkillPoints)
     EXPECT_TRUE(HasLine(bots[0].out, "learn ArcTouch refused")) << bots[0].out;
     EXPECT_EQ(StopHost().status, 0);
 }
+// A new user's first casts: in town the skill is refused, in the field its mode starts.
+TEST_F(BotGameTest, ASkillIsRefusedInTownAndStartsInTheField)
+{
+    const std::string file = dir_.file("Cast.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 6 Cast ran " + file).status, 0);
+    StartHost();
+    const std::string back = dir_.file("CastBack.vrs");
+    auto bots = RunBots(
+        {{"Cast", "ran", "learn EmberArrow\ncast EmberArrow 6 2\n", "--char " + file + " --save " + back}});
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "cast EmberArrow refused")) << bots[0].out;
+
+    bots =
+        RunBots({{"Cast", "ran", "waypoint 3\nlevel 3\nwait 25\ncast EmberArrow 6 2\ncast EmberArrow 5 -3 left\n",
+                  "--char " + back + " --waypoints 1"}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    const std::string& field = bots[0].out;
+    const std::size_t first = field.find("cast EmberArrow started");
+    ASSERT_NE(first, std::string::npos) << field;
+    EXPECT_NE(field.find("cast EmberArrow started", first + 1), std::string::npos) << "the left hand too\n"
+                                                                                   << field;
+
+    bots = RunBots({{"Cast", "ran", "cast ArcTouch nearest\n", "--char " + back}});
+    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "cast ArcTouch: not held")) << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
 } // namespace
