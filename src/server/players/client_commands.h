@@ -54,6 +54,20 @@ struct PlrMsgSkillHooks
     void (*finishItemUse)(SGAMEDATA* game, Unit* player, Unit* item);
 };
 void PlrMsgSetSkillHooks(const PlrMsgSkillHooks* hooks);
+
+// The monster code's part of a talk: an interaction (0x13) with an NPC that takes talk starts
+// it, 0x2F and 0x30 (once the NPC is checked) start its services and end it.
+struct PlrMsgNpcHooks
+{
+    int (*startTalk)(SGAMEDATA* game, Unit* player, Unit* npc);
+    void (*init)(SGAMEDATA* game, Unit* player, Unit* npc);
+    void (*endTalk)(SGAMEDATA* game, Unit* player, Unit* npc);
+};
+void PlrMsgSetNpcHooks(const PlrMsgNpcHooks* hooks);
+const PlrMsgNpcHooks& PlrMsgGetNpcHooks();
+// The NPC a command names: a monster whose class takes talk, in the player's act and, with
+// withDistance, within the command range. Null with the status in *status.
+Unit* PlrMsgCheckNpc(SGAMEDATA* game, Unit* player, std::uint32_t npcId, int withDistance, int* status);
 const PlrMsgSkillHooks& PlrMsgGetSkillHooks();
 
 // Installs the player event handlers and the interaction retry; the host messages call
