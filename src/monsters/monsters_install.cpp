@@ -89,6 +89,22 @@ void sEndTalk(SGAMEDATA* game, Unit* player, Unit* npc)
     MonsterAIEndNpcTalk(game, player, npc, MonsterAIGetVisitorList(npc));
 }
 
+// The hireling drops what it was told before and acknowledges with its sound.
+void sHirelingOrder(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t command, std::uint32_t first,
+                    std::uint32_t second)
+{
+    constexpr std::uint16_t kOrderSound = 15;
+    if (!AiGeneralGetRecord(hireling))
+        return;
+    AiGeneralClearCommands(game, hireling);
+    AiCommandNode node{};
+    node.kind = command;
+    node.param[0] = static_cast<std::int32_t>(first);
+    node.param[1] = static_cast<std::int32_t>(second);
+    AiGeneralPushCommand(game, hireling, &node);
+    SUnitQueueSound(hireling, kOrderSound, player);
+}
+
 Unit* sAiTarget(Unit* monster) { return AiGeneralGetTargetUnit(monster); }
 void sSetHitReaction(Unit* monster, std::int32_t value)
 {
@@ -131,7 +147,7 @@ void MonstersInstall()
     combat.aiTarget = sAiTarget;
     CombatSetHooks(&combat);
     TestCommandsAdd("monster", sPlaceMonster);
-    static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk};
+    static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};
     PlrMsgSetNpcHooks(&npcHooks);
     AiInstall();
 }

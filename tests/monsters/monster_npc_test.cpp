@@ -8,6 +8,7 @@
 #include "proto/server_messages.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
+#include "server/players/pets.h"
 
 namespace
 {
@@ -120,5 +121,63 @@ TEST_F(MonsterNpcTest, TalkCommandsNameAnNpcInTheActAndReach)
     EXPECT_EQ(Talk(CCMD_NPC_INIT, npc_), CCMD_OUT_OF_RANGE);
     npc_->act = own;
     EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+}
+// Orders go to the player's own hireling alone, on a unit or a point near the player; each
+// replaces the one before.
+TEST_F(MonsterNpcTest, HirelingOrdersNameTheOwnHirelingAndANearTarget)
+{
+    const auto order = [&](std::uint8_t id, std::uint32_t hireling, std::uint32_t a, std::uint32_t b)
+    {
+        std::vector<std::uint8_t> m(13, 0);
+        m[0] = id;
+        Put32(m, 1, hireling);
+        Put32(m, 5, a);
+        Put32(m, 9, b);
+        return Run(player_, m);
+    };
+    Unit* hireling = Spawn(0, 14, 14);
+    Unit* stranger = Spawn(0, 16, 16);
+    ASSERT_NE(hireling, nullptr);
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_EQ(order(CCMD_HIRELING_MOVE_TO, hireling->unitId, 13, 13), CCMD_NOT_FOUND) << "no hireling yet";
+    PlayerPetsAllocLists(Game(), player_);
+    const std::uint32_t data[PET_DATA_VALUES] = {1, 2, 3};
+    ASSERT_NE(PlayerPetsAddHireling(Game(), player_, hireling, PET_TYPE_HIRELING, data), 0);
+
+    struct Case
+    {
+        std::uint8_t id;
+        std::uint32_t hireling, a, b;
+        int status;
+        std::int32_t kind; // the hireling's current command after it; 0 unchanged
+    };
+    const Case cases[] = {
+        {CCMD_HIRELING_MOVE_TO, hireling->unitId, 20, 18, CCMD_DONE, 13},
+        {CCMD_HIRELING_ACT_ON_UNIT, hireling->unitId, stranger->unitId, UNIT_MONSTER, CCMD_DONE, 12},
+        {CCMD_HIRELING_ACT_ON_UNIT, stranger->unitId, hireling->unitId, UNIT_MONSTER, CCMD_NOT_FOUND, 0},
+        {CCMD_HIRELING_ACT_ON_UNIT, hireling->unitId, 999, UNIT_MONSTER, CCMD_NOT_FOUND, 0},
+        {CCMD_HIRELING_ACT_ON_UNIT, hireling->unitId, stranger->unitId, 9, CCMD_NOT_FOUND, 0},
+        {CCMD_HIRELING_MOVE_TO, hireling->unitId, 12 + CCMD_TARGET_RANGE + 1, 12, CCMD_NOT_FOUND, 0},
+        {CCMD_HIRELING_MOVE_TO, hireling->unitId, 0x10000 + 12, 12, CCMD_NOT_FOUND, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int{c.id} << " " << c.a << " " << c.b);
+        AiCommandNode* before = AiGeneralGetCurrentCommand(hireling);
+        EXPECT_EQ(order(c.id, c.hireling, c.a, c.b), c.status);
+        AiCommandNode* now = AiGeneralGetCurrentCommand(hireling);
+        if (c.kind == 0)
+        {
+            EXPECT_EQ(now, before);
+            continue;
+        }
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->kind, c.kind);
+        EXPECT_EQ(static_cast<std::uint32_t>(now->param[0]), c.a);
+        EXPECT_EQ(static_cast<std::uint32_t>(now->param[1]), c.b);
+        EXPECT_EQ(now->next == now || now->next == nullptr, true) << "the order before was dropped";
+    }
+    EXPECT_NE(hireling->flags & UNITFLAG_SOUND_QUEUED, 0u);
+    PlayerPetsFreeLists(Game(), player_); // the fixture's players are made without the pet code
 }
 } // namespace

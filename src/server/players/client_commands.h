@@ -62,6 +62,9 @@ struct PlrMsgNpcHooks
     int (*startTalk)(SGAMEDATA* game, Unit* player, Unit* npc);
     void (*init)(SGAMEDATA* game, Unit* player, Unit* npc);
     void (*endTalk)(SGAMEDATA* game, Unit* player, Unit* npc);
+    // 0x46 and 0x47 once checked: the hireling's AI command (12 on a unit, 13 to a point).
+    void (*hirelingOrder)(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t command, std::uint32_t first,
+                          std::uint32_t second);
 };
 void PlrMsgSetNpcHooks(const PlrMsgNpcHooks* hooks);
 const PlrMsgNpcHooks& PlrMsgGetNpcHooks();
