@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "monster_fixture.h"
+#include "model/monster_class.h"
+#include "monsters/monster_hireling.h"
 #include "monsters/monster_npc.h"
+#include "tables/hirelings.h"
 #include "proto/client_commands.h"
 #include "proto/server_messages.h"
 #include "server/clients.h"
@@ -179,5 +182,65 @@ TEST_F(MonsterNpcTest, HirelingOrdersNameTheOwnHirelingAndANearTarget)
     }
     EXPECT_NE(hireling->flags & UNITFLAG_SOUND_QUEUED, 0u);
     PlayerPetsFreeLists(Game(), player_); // the fixture's players are made without the pet code
+}
+} // namespace
+
+namespace
+{
+// A hireling one level below its row's first level takes the row's values with d = -1.
+TEST_F(MonsterNpcTest, AHirelingBelowItsRowsLevelTakesTheRowLessOneLevelsGrowth)
+{
+    Game()->expansion = 1;
+    const HirelingRecord* row = DataTblsGetHirelingRecord(1, 0, 1);
+    ASSERT_NE(row, nullptr);
+    Unit* h = Spawn(0, 14, 14);
+    ASSERT_NE(h, nullptr);
+    PlayerPetsAllocLists(Game(), player_);
+    const std::uint32_t data[PET_DATA_VALUES] = {1, 2, static_cast<std::uint32_t>(row->dwId)};
+    ASSERT_NE(PlayerPetsAddHireling(Game(), player_, h, PET_TYPE_HIRELING, data), 0);
+    const std::int32_t level = row->dwLevel - 1;
+    ASSERT_EQ(MonsterAIInitHireling(Game(), player_, nullptr, level), 1);
+    struct Case
+    {
+        std::int32_t stat;
+        std::int64_t expected;
+    };
+    const auto atLeast = [](std::int64_t v, std::int64_t floor) { return std::max(v, floor); };
+    const Case cases[] = {
+        {12, level},
+        {0, atLeast(row->dwStr - row->dwStrPerLvl / 8, 10)},
+        {2, atLeast(row->dwDex - row->dwDexPerLvl / 8, 10)},
+        {7, atLeast(std::int64_t{row->dwHp - row->dwHpPerLvl} << 8, 10240)},
+        {6, atLeast(std::int64_t{row->dwHp - row->dwHpPerLvl} << 8, 10240)},
+        {31, atLeast(row->dwDefense - row->dwDefPerLvl, 0)},
+        {23, atLeast(row->dwDmgMin - row->dwDmgPerLvl / 8, 0)},
+        {24, atLeast(row->dwDmgMax - row->dwDmgPerLvl / 8, 1)},
+        {19, atLeast(row->dwAr - row->dwArPerLvl, 0)},
+        {39, atLeast(row->dwResist - row->dwResistPerLvl / 4, 0)},
+        {45, atLeast(row->dwResist - row->dwResistPerLvl / 4, 0)},
+        {13,
+         MonstersCubicLevelValue(static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(row->dwExpPerLvl))},
+        {30, MonstersCubicLevelValue(static_cast<std::uint32_t>(level + 1),
+                                     static_cast<std::uint32_t>(row->dwExpPerLvl))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatsGetUnitBaseStat(h, c.stat, 0), c.expected) << "stat " << c.stat;
+    EXPECT_EQ(StatsGetUnitBaseStat(h, 74, 0), StatsGetUnitBaseStat(h, 7, 0) / 2000);
+
+    // Orders only on classes that take them, and of the four kinds.
+    Unit* npc = npc_;
+    MonStatsRecord* cls = Row(static_cast<std::int32_t>(npc->classId));
+    const std::uint32_t flags = cls->dwFlags;
+    cls->dwFlags &= ~MONSTATS_FLAG_SWITCHAI;
+    EXPECT_EQ(MonsterAISetOrder(npc, 1, 5), 0);
+    cls->dwFlags |= MONSTATS_FLAG_SWITCHAI;
+    EXPECT_EQ(MonsterAISetOrder(npc, 5, 5), 0);
+    EXPECT_EQ(MonsterAISetOrder(npc, 2, 7), 1);
+    EXPECT_EQ(MonsterAIGetOrderKind(npc), 2u);
+    EXPECT_EQ(MonsterAIGetOrderTarget(npc), 7u);
+    MonsterAIClearOrder(npc);
+    EXPECT_EQ(MonsterAIGetOrderKind(npc), 0u);
+    cls->dwFlags = flags;
+    PlayerPetsFreeLists(Game(), player_);
 }
 } // namespace
