@@ -12,6 +12,7 @@
 
 #include "base/archive/archive.h"
 #include "base/atomic_file.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "command.h"
 #include "game_data_tables.h"
@@ -139,7 +140,6 @@ std::uint32_t sHostLoad(const std::vector<std::uint8_t>& bytes, const char* name
 
 // What a character carries: the level's limit (stat 14) per level.
 constexpr long kGoldPerLevel = 10000;
-constexpr std::int32_t kStatGold = 14;
 
 // The new character loaded as a game would, raised to the level with its gold, and taken back
 // as an image.
