@@ -1,4 +1,5 @@
 #include "monsters/monster_data.h"
+#include "monsters/monster_npc.h"
 #include "monsters/monster_region.h"
 
 #include <algorithm>
@@ -362,6 +363,7 @@ void MonsterFreeMonsterData(SGAMEDATA* game, Unit* unit)
         data->aiRecord = nullptr;
         MonsterFreeMoveRequest(game, data->moveRequest);
         data->moveRequest = nullptr;
+        MonsterAIFreeVisitorList(game, static_cast<NpcVisitorList*>(data->visitorList));
         data->visitorList = nullptr;
         data->initialised = 0;
     }

@@ -12,9 +12,12 @@
 #include "monsters/monster_events.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
+#include "monsters/monster_msg.h"
+#include "monsters/monster_npc.h"
 #include "model/stats/stat_list.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"
+#include "server/players/client_commands.h"
 #include "server/server_units.h"
 #include "server/test_commands.h"
 #include "server/timed_events.h"
@@ -68,6 +71,40 @@ void sSendWhole(SGAMEDATA*, Unit* unit, GameClient* client)
     SCmdSendAddMonster(client, a);
 }
 
+void sSendUpdate(SGAMEDATA* game, Unit* unit, GameClient* client, int)
+{
+    MonsterMsgSendMonsterState(game, unit, client, 0);
+}
+
+int sStartTalk(SGAMEDATA* game, Unit* player, Unit* npc)
+{
+    return MonsterAIStartNpcTalk(game, player, npc, MonsterAIGetVisitorList(npc), 0);
+}
+void sNpcInit(SGAMEDATA* game, Unit* player, Unit* npc)
+{
+    MonsterAINpcInit(game, player, npc, MonsterAIGetVisitorList(npc));
+}
+void sEndTalk(SGAMEDATA* game, Unit* player, Unit* npc)
+{
+    MonsterAIEndNpcTalk(game, player, npc, MonsterAIGetVisitorList(npc));
+}
+
+// The hireling drops what it was told before and acknowledges with its sound.
+void sHirelingOrder(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t command, std::uint32_t first,
+                    std::uint32_t second)
+{
+    constexpr std::uint16_t kOrderSound = 15;
+    if (!AiGeneralGetRecord(hireling))
+        return;
+    AiGeneralClearCommands(game, hireling);
+    AiCommandNode node{};
+    node.kind = command;
+    node.param[0] = static_cast<std::int32_t>(first);
+    node.param[1] = static_cast<std::int32_t>(second);
+    AiGeneralPushCommand(game, hireling, &node);
+    SUnitQueueSound(hireling, kOrderSound, player);
+}
+
 Unit* sAiTarget(Unit* monster) { return AiGeneralGetTargetUnit(monster); }
 void sSetHitReaction(Unit* monster, std::int32_t value)
 {
@@ -99,7 +136,7 @@ int sPlaceMonster(SGAMEDATA* game, Unit* player, const char* arguments)
 void MonstersInstall()
 {
     MonstersSetServerRecordsOn(true);
-    static const SUnitTypeHooks hooks{sInit, sPlaced, sFree, sSendWhole, nullptr};
+    static const SUnitTypeHooks hooks{sInit, sPlaced, sFree, sSendWhole, sSendUpdate};
     SUnitSetTypeHooks(UNIT_MONSTER, &hooks);
     EventSetClassHandler(EVENT_CLASS_MONSTERS, MonsterModeRunEvent);
     CombatHooks combat = CombatGetHooks();
@@ -110,12 +147,15 @@ void MonstersInstall()
     combat.aiTarget = sAiTarget;
     CombatSetHooks(&combat);
     TestCommandsAdd("monster", sPlaceMonster);
+    static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};
+    PlrMsgSetNpcHooks(&npcHooks);
     AiInstall();
 }
 
 void MonstersUninstall()
 {
     AiUninstall();
+    PlrMsgSetNpcHooks(nullptr);
     SUnitSetTypeHooks(UNIT_MONSTER, nullptr);
     EventSetClassHandler(EVENT_CLASS_MONSTERS, nullptr);
     CombatHooks combat = CombatGetHooks();

@@ -82,6 +82,9 @@ inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_XY_RESYNC = 0x6B;
 inline constexpr std::uint8_t SCMD_MONSTER_MODE_TO_UNIT_RESYNC = 0x6C;
 inline constexpr std::uint8_t SCMD_MONSTER_MODE7 = 0x6D;
 
+// Monsters.
+inline constexpr std::uint8_t SCMD_MONSTER_ATTRIBUTES = 0x57;
+
 // Objects.
 inline constexpr std::uint8_t SCMD_USE_ITEM_UI = 0x58;
 

@@ -177,6 +177,16 @@ GameClient* ClientsFindInGame(SGAMEDATA* game, std::int32_t id)
 
 int ClientsIsInGame(SGAMEDATA* game, std::int32_t id) { return ClientsFindInGame(game, id) ? 1 : 0; }
 
+int ClientsRoomHasClient(DungeonRoom* room, GameClient* client)
+{
+    if (!room || !room->clients || !client)
+        return 0;
+    for (std::uint32_t i = 0; i < room->clientCount; ++i)
+        if (room->clients[i] == client)
+            return 1;
+    return 0;
+}
+
 GameClient* GameGetFirstClient(SGAMEDATA* game)
 {
     MX_CHECK(game != nullptr);

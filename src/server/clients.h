@@ -7,6 +7,7 @@
 #include "server/game_table.h"
 
 struct SCmdOutputBlock;
+struct DungeonRoom;
 
 inline constexpr int CLIENT_NAME_SIZE = 16;
 inline constexpr int CLIENT_ACCOUNT_SIZE = 16 + 34;
@@ -123,6 +124,8 @@ int ClientsIsNewId(std::int32_t id, char* outName);
 int ClientsIsNewName(const char* name, char* outName);
 GameClient* ClientsFindInGame(SGAMEDATA* game, std::int32_t id);
 int ClientsIsInGame(SGAMEDATA* game, std::int32_t id);
+// Whether the client is among those that see the room.
+int ClientsRoomHasClient(DungeonRoom* room, GameClient* client);
 GameClient* GameGetFirstClient(SGAMEDATA* game);
 GameClient* ClientsGetNext(GameClient* client);
 int GameForEachInGameClient(SGAMEDATA* game, int (*fn)(SGAMEDATA*, GameClient*, void*), void* argument);

@@ -24,6 +24,7 @@
 #include "server/items/item_placement.h"
 #include "model/items/item_data.h"
 #include "server/object_records.h"
+#include "server/players/client_commands.h"
 #include "server/server_env.h"
 #include "server/room_population.h"
 #include "levels/drlg/drlg.h"
@@ -257,6 +258,12 @@ void SUnitRemoveUnit(SGAMEDATA* game, Unit* unit)
     MX_CHECK(game && unit && unit->unitType < UNIT_TYPE_COUNT);
     if (unit->unitType == UNIT_ITEM)
         AuditItemDestroyed(game, unit);
+    // A player leaving in a talk leaves the NPC's visitors first.
+    std::uint32_t requestType = 0, requestId = 0;
+    if (unit->unitType == UNIT_PLAYER && PlrMsgGetNpcHooks().endTalk &&
+        SUnitGetOperateRequest(unit, &requestType, &requestId) && requestType == UNIT_MONSTER)
+        if (Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, requestId))
+            PlrMsgGetNpcHooks().endTalk(game, unit, npc);
     SUnitClearOperateRequest(unit);
     if (unit->unitType != UNIT_ITEM && unit->unitType != UNIT_TILE)
         PathRemoveUnitCollisionIfAny(unit, 1);

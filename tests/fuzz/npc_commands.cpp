@@ -1,6 +1,6 @@
-// Store and hireling commands from two hostile clients at five town NPCs: the input is a
-// script of {player, op, length, bytes} records; ops open a store, talk to an NPC, send one
-// command whose item and NPC ids may be patched to real ones, or (op bit 7) hire, dress,
+// Store, talk, hireling and order commands from two hostile clients at five town NPCs: the
+// input is a script of {player, op, length, bytes} records; ops open a store, talk to an NPC,
+// send one command whose item, NPC and hireling ids may be patched to real ones, or (op bit 7) hire, dress,
 // kill and revive a hireling. Nothing may crash or leak, and no item may ever be held by
 // two of the stores, the players and the hirelings.
 #include <cstddef>
@@ -32,7 +32,9 @@ namespace
 {
 constexpr int kPlayers = 2;
 constexpr std::uint32_t kNpcClasses[] = {148, 154, 150, 265, 147};
-constexpr std::uint8_t kCommands[] = {0x32, 0x33, 0x34, 0x35, 0x36, 0x37};
+// Stores and hiring, then talk (0x13, 0x2F, 0x30), the menu (0x38) and hireling orders (0x46, 0x47).
+constexpr std::uint8_t kCommands[] = {0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x13, 0x2F, 0x30, 0x38, 0x46, 0x47};
+constexpr std::size_t kCommandCount = sizeof kCommands;
 
 
 void sCollect(Inventory* inv, std::set<std::uint32_t>* ids)
@@ -186,9 +188,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default:
             {
                 // The command id, then the input's bytes; ids patched to real units.
-                std::uint8_t packet[1 + 255] = {kCommands[op % 6]};
+                std::uint8_t packet[1 + 255] = {kCommands[(op / 2 + length) % kCommandCount]};
                 std::memcpy(packet + 1, data + at, length);
                 const bool sell = packet[0] == 0x33 || packet[0] == 0x35 || packet[0] == 0x37;
+                const bool talk = packet[0] == 0x13 || packet[0] == 0x2F || packet[0] == 0x30 || packet[0] == 0x38;
+                const bool order = packet[0] == 0x46 || packet[0] == 0x47;
+                if (talk && (op & 4) && length >= 8)
+                {
+                    if (packet[0] == 0x13)
+                        WriteLe32(packet + 1, UNIT_MONSTER);
+                    WriteLe32(packet + 5, npc->unitId);
+                    PlrMsgRunCommand(game, player, packet, static_cast<int>(length + 1));
+                    break;
+                }
+                if (order && length >= 4)
+                {
+                    // The player's hireling when it has one, and a unit or a point near it.
+                    if (Unit* own = (op & 4) ? PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 0) : nullptr)
+                        WriteLe32(packet + 1, own->unitId);
+                    if ((op & 8) && length >= 12 && packet[0] == 0x46)
+                        WriteLe32(packet + 5, npc->unitId), WriteLe32(packet + 9, UNIT_MONSTER);
+                    PlrMsgRunCommand(game, player, packet, static_cast<int>(length + 1));
+                    break;
+                }
                 if ((op & 4) && length >= 4)
                     WriteLe32(packet + 1, npc->unitId);
                 if ((op & 8) && length >= 8 && packet[0] != 0x37)

@@ -133,6 +133,8 @@ bool sOpenData()
 
 } // namespace
 
+bool BotNavLoadTables() { return sOpenData(); }
+
 const std::vector<std::string>& BotNavSkillNames()
 {
     static std::vector<std::string> names;

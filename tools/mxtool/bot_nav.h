@@ -61,6 +61,8 @@ void BotNavSeeMessage(const std::uint8_t* m, int length);
 // The skills table's names by skill id, from the sample data beside the program; empty when
 // the data is missing.
 const std::vector<std::string>& BotNavSkillNames();
+// The sample data's tables loaded (once, as the verbs load them); false when they are missing.
+bool BotNavLoadTables();
 
 bool BotNavIsVerb(const std::string& verb);
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args);

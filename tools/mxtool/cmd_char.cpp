@@ -12,6 +12,8 @@
 
 #include "base/archive/archive.h"
 #include "base/atomic_file.h"
+#include "model/stats/stat_ids.h"
+#include "model/stats/stat_list.h"
 #include "command.h"
 #include "game_data_tables.h"
 #include "game_bot.h"
@@ -38,7 +40,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mxtool char new [--data DATA] [--classic] [--level L] NAME CLASS OUT.vrs\n"
+    "usage: mxtool char new [--data DATA] [--classic] [--level L] [--gold G] NAME CLASS OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
     "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
@@ -49,7 +51,8 @@ constexpr const char* kUsage =
     "as a hosted game does, items placed, prints each item it leaves out with the reason, and\n"
     "exits 0 when the game takes the character and 1 with the reason when it refuses it.\n"
     "--level L makes the character of level L (default 1): the experience at which L begins and\n"
-    "the free stat and skill points earned on the way.\n";
+    "the free stat and skill points earned on the way. --gold G gives it G gold (default 0, at\n"
+    "most 10000 a level).\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -135,9 +138,13 @@ bool Tables::Load(const char* data, std::string* error)
 std::uint32_t sHostLoad(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
                         std::vector<CharDrop>* drops, std::string* why);
 
-// The new character loaded as a game would, raised to the level, and taken back as an image.
+// What a character carries: the level's limit (stat 14) per level.
+constexpr long kGoldPerLevel = 10000;
+
+// The new character loaded as a game would, raised to the level with its gold, and taken back
+// as an image.
 std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
-                                  std::int32_t level, std::string* why)
+                                  std::int32_t level, std::int32_t gold, std::string* why)
 {
     SGAMEDATA game{};
     game.gameType = GAME_TYPE_HOSTED;
@@ -154,7 +161,9 @@ std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const 
     if (CharLoadPlayerReport(&game, &client, &player, &drops, why) == 0 && player)
     {
         client.playerUnit = player;
-        PlayerRaiseToLevel(&game, player, level);
+        if (level > 1)
+            PlayerRaiseToLevel(&game, player, level);
+        StatsSetUnitStat(player, kStatGold, gold, 0);
         CharImage image;
         PlayerTakeImage(&game, &client, player, &image);
         image.status &= ~CHAR_STATUS_NEW;
@@ -178,7 +187,7 @@ int sNew(int argc, char** argv)
 {
     const char* data = nullptr;
     bool classic = false;
-    long level = 1;
+    long level = 1, gold = 0;
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
     {
@@ -192,6 +201,15 @@ int sNew(int argc, char** argv)
             level = std::strtol(argv[++i], &end, 10);
             if (!end || *end || level < 1 || level > 255)
                 return std::fprintf(stderr, "refused: --level takes a level from 1 to 255\n"), 1;
+        }
+        else if (!std::strcmp(argv[i], "--gold") && i + 1 < argc)
+        {
+            char* end = nullptr;
+            gold = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || gold < 0 || gold > kGoldPerLevel * 255)
+                return std::fprintf(stderr, "refused: --gold takes an amount from 0 to %ld\n",
+                                    kGoldPerLevel * 255),
+                       1;
         }
         else
             return sUsage();
@@ -220,13 +238,18 @@ int sNew(int argc, char** argv)
     if (bytes.empty())
         return std::fprintf(stderr, "refused: the image was not built (code %u)\n", code), 1;
     std::string why;
-    if (level > 1)
+    if (gold > kGoldPerLevel * level)
+        return std::fprintf(stderr, "refused: a character of level %ld carries at most %ld gold\n", level,
+                            kGoldPerLevel * level),
+               1;
+    if (level > 1 || gold > 0)
     {
         if (level > DataTblsGetMaxLevel(charClass))
             return std::fprintf(stderr, "refused: level %ld is above the class's highest level %u\n", level,
                                 DataTblsGetMaxLevel(charClass)),
                    1;
-        bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), &why);
+        bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), static_cast<std::int32_t>(gold),
+                        &why);
         if (bytes.empty())
             return std::fprintf(stderr, "refused: %s\n", why.c_str()), 1;
     }
@@ -441,5 +464,5 @@ int sRun(int argc, char** argv)
 
 MX_COMMAND(
     character, "char",
-    "char new [--data DATA] [--classic] [--level L] NAME CLASS OUT.vrs | char dump|check [--data DATA] FILE.vrs",
+    "char new [--data DATA] [--classic] [--level L] [--gold G] NAME CLASS OUT.vrs | char dump|check [--data DATA] FILE.vrs",
     sRun);

@@ -38,6 +38,7 @@
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
 #include "proto/server_messages.h"
+#include "tables/hirelings.h"
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/waypoint.h"
@@ -208,7 +209,27 @@ struct Bot
     Seed noiseSeed{};
     int noiseLeft = 0;
     std::uint32_t noiseSent = 0;
-    int frameScale = 1;                      // frames of the bot's clock to one 40 ms frame
+    int frameScale = 1;         // frames of the bot's clock to one 40 ms frame
+    std::uint32_t attackId = 0; // the monster an attack step fights
+    int attackSentAt = -1000;   // when it last sent the skill on it
+    int ownStoodAt = -1;        // when the server last told the player stands
+    int act = 0;                // the act the server loaded last
+    struct SeenPet
+    {
+        std::uint16_t cls;
+        std::uint8_t type;
+    };
+    std::map<std::uint32_t, SeenPet> pets; // the player's pets as the server told them, by id
+    struct HireProgress
+    {
+        int stage = 0;
+        std::uint32_t npc = 0;
+        int since = 0;
+        bool menuOpen = false;
+        std::vector<std::uint16_t> offers;
+        int result = -1; // the last store result heard
+        std::uint32_t hired = 0;
+    } hire;
     std::size_t watchedPc = ~std::size_t{0}; // the step the stuck-step bound watches
     int watchedSince = 0;
 };
@@ -394,6 +415,8 @@ void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
         if (type == UNIT_PLAYER)
             if (auto it = bot.players.find(unitId); it != bot.players.end())
                 it->second.x = x, it->second.y = y;
+        if (event == kStandEvent && type == UNIT_PLAYER && bot.haveOwn && unitId == bot.ownId)
+            bot.ownStoodAt = bot.frame;
         if (event == kStandEvent)
             sLine("unit %u %u stands at %d %d", type, unitId, x, y);
         else
@@ -407,6 +430,82 @@ void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
               ReadLe16(m + 14));
     else
         sLine("unit %u %u moves to unit %u %u", type, unitId, m[7], ReadLe32(m + 8));
+}
+
+// A monster's mode by the event code its message carries (point and unit codes); 255 for none.
+std::uint32_t sMonsterModeOfEvent(std::uint8_t event)
+{
+    static constexpr std::uint8_t kModeOf[30] = {2, 2, 255, 255, 7,   7,  3,   1,   0,  12, 4,   4,  8,  8,  9,
+                                                 9, 5, 5,   6,   255, 13, 255, 255, 15, 15, 255, 10, 10, 11, 11};
+    return event < 30 ? kModeOf[event] : 255;
+}
+
+// A monster's mode, place and life as its messages tell them.
+void sMonsterMode(Bot& bot, const std::uint8_t* m, int length)
+{
+    if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+        return;
+    if (m[0] == SCMD_UNIT_MODE_BYTES)
+    {
+        if (m[1] != UNIT_MONSTER || m[6] != 19)
+            return;
+        if (auto it = bot.monsters.find(ReadLe32(m + 2)); it != bot.monsters.end())
+            it->second.lifePercent = static_cast<std::uint32_t>(m[8] & 0x7F) * 100 / 127;
+        return;
+    }
+    const auto it = bot.monsters.find(ReadLe32(m + 1));
+    if (it == bot.monsters.end())
+        return;
+    auto& mon = it->second;
+    if (m[0] == SCMD_MONSTER_MODE7)
+    {
+        mon.mode = 1;
+        mon.x = ReadLe16(m + 5), mon.y = ReadLe16(m + 7);
+        mon.lifePercent = static_cast<std::uint32_t>(m[9]) * 100 / 128;
+        return;
+    }
+    const std::uint32_t mode = sMonsterModeOfEvent(m[5]);
+    if (mode != 255)
+        mon.mode = mode;
+    if (m[0] == SCMD_MONSTER_PATH_TO_UNIT ||
+        ((m[0] == SCMD_MONSTER_MODE_TO_XY) && (mode == 0 || mode == 3 || mode == 12)))
+        mon.x = ReadLe16(m + 6), mon.y = ReadLe16(m + 8);
+    else if (m[0] == SCMD_MONSTER_MODE_TO_XY_RESYNC || m[0] == SCMD_MONSTER_MODE_TO_UNIT_RESYNC)
+        mon.x = ReadLe16(m + 12), mon.y = ReadLe16(m + 14);
+}
+
+// What the hire and summons verbs read: the NPC's menu, its offers, store results and pets.
+void sNpcMessage(Bot& bot, const std::uint8_t* m, int length)
+{
+    if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+        return;
+    switch (m[0])
+    {
+    case SCMD_NPC_MENU_OPEN:
+        if (m[1] == 1 && ReadLe32(m + 2) == bot.hire.npc)
+            bot.hire.menuOpen = true;
+        return;
+    case SCMD_NPC_HIRE_INFO:
+        bot.hire.offers.push_back(ReadLe16(m + 1));
+        return;
+    case SCMD_NPC_TRANSACTION:
+        bot.hire.result = m[2];
+        bot.hire.hired = ReadLe32(m + 7);
+        sLine("store result %u unit %u gold %u", m[2], ReadLe32(m + 7), ReadLe32(m + 11));
+        return;
+    case SCMD_PET_INFO:
+        if (ReadLe32(m + 5) != bot.ownId)
+            return;
+        if (m[1])
+            bot.pets[ReadLe32(m + 9)] = {ReadLe16(m + 3), m[2]};
+        else
+            bot.pets.erase(ReadLe32(m + 9));
+        return;
+    default: // the hireling's own form
+        if (ReadLe32(m + 4) == bot.ownId)
+            bot.pets[ReadLe32(m + 8)] = {ReadLe16(m + 2), m[1]};
+        return;
+    }
 }
 
 // A NUL-terminated field at offset, cut at the message's end.
@@ -678,8 +777,14 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         return;
     case SCMD_LOAD_ACT:
         if (sSized(m, length, ProtoServerFixedLength(m[0])))
-            sLine("act %u", m[1]);
+            sLine("act %u", m[1]), bot.act = m[1];
         return;
+    case SCMD_NPC_MENU_OPEN:
+    case SCMD_NPC_HIRE_INFO:
+    case SCMD_NPC_TRANSACTION:
+    case SCMD_PET_INFO:
+    case SCMD_ADD_PET:
+        return sNpcMessage(bot, m, length);
     case SCMD_LOAD_COMPLETE:
         if (bot.phase == Phase::Placing)
         {
@@ -744,6 +849,15 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     case SCMD_UNIT_MODE_TO_XY_RESYNC:
     case SCMD_UNIT_MODE_TO_UNIT_RESYNC:
         return sUnitMode(bot, m, length);
+    case SCMD_UNIT_MODE_BYTES:
+    case SCMD_MONSTER_PATH_TO_XY:
+    case SCMD_MONSTER_PATH_TO_UNIT:
+    case SCMD_MONSTER_MODE_TO_XY:
+    case SCMD_MONSTER_MODE_TO_UNIT:
+    case SCMD_MONSTER_MODE_TO_XY_RESYNC:
+    case SCMD_MONSTER_MODE_TO_UNIT_RESYNC:
+    case SCMD_MONSTER_MODE7:
+        return sMonsterMode(bot, m, length);
     case SCMD_UNIT_SET_POSITION:
         if (!sSized(m, length, ProtoServerFixedLength(m[0])))
             return;
@@ -965,6 +1079,11 @@ bool sCheckScriptLine(const ScriptLine& line)
         return n <= 1 && frames(0);
     if (line.verb == "stash")
         return n <= 2 && code && frames(1);
+    if (line.verb == "hire" || line.verb == "summons")
+        return n == 0;
+    if (line.verb == "attack")
+        return n >= 1 && n <= 2 && (line.args[0] == "nearest" || (sNumber(line.args[0], &v, nullptr) && v > 0)) &&
+               frames(1);
     if (line.verb == "await")
         return n >= 3 && sBotServices().nameIsValid(line.args[0].c_str()) && sFrameCount(line.args[1]) > 0 &&
                chatText(2);
@@ -1986,6 +2105,185 @@ constexpr std::uint8_t kStashPage = 4;
 constexpr int kStashColumns = 6, kStashRows = 8;
 
 // stash CODE [FRAMES]: the first of the code from the main page into the stash.
+constexpr int kHireTalkFrames = 250, kHireOfferFrames = 50, kHirePetFrames = 100, kHireRetryFrames = 10;
+constexpr int kHireNear = 5; // subtiles: within the server's talk distance
+
+void sSendNpcCommand(std::uint8_t id, std::uint32_t first, std::uint32_t second)
+{
+    Bytes m(9, 0);
+    m[0] = id;
+    WriteLe32(m.data() + 1, first);
+    WriteLe32(m.data() + 5, second);
+    sSend(m);
+}
+
+// The nearest monster in sight that sells hirelings of the act.
+std::uint32_t sNearestSeller(const Bot& bot)
+{
+    std::set<std::int32_t> sellers;
+    for (const HirelingRecord* row = DataTblsFindHirelingRecord(1, bot.act, 0, nullptr); row;
+         row = DataTblsFindHirelingRecord(1, bot.act, 0, row))
+        sellers.insert(row->dwSeller);
+    std::uint32_t best = 0;
+    int bestDistance = kInteractNear * 4;
+    for (const auto& [id, mon] : bot.monsters)
+    {
+        const int d = std::max(std::abs(mon.x - bot.x), std::abs(mon.y - bot.y));
+        if (sellers.count(static_cast<std::int32_t>(mon.cls)) && d < bestDistance)
+            best = id, bestDistance = d;
+    }
+    return best;
+}
+
+// hire: talk to the act's hireling seller, ask for its offers, take the first and wait for the
+// pet message of the hireling. summons: the pets the server told of.
+bool sStepHire(Bot& bot, const ScriptLine& line)
+{
+    if (line.verb == "summons")
+    {
+        BotNavLoadTables();
+        for (const auto& [id, pet] : bot.pets)
+            sLine("summon %u class %u %s pet type %u", id, pet.cls, sMonsterCode(pet.cls).c_str(), pet.type);
+        sLine("summons: %zu", bot.pets.size());
+        return true;
+    }
+    Bot::HireProgress& h = bot.hire;
+    const auto fail = [&](const char* why)
+    {
+        if (h.npc)
+            sSendNpcCommand(CCMD_NPC_CANCEL, 0, h.npc);
+        h = {};
+        return sStepEnd(bot, false, std::string("hire: ") + why), true;
+    };
+    switch (h.stage)
+    {
+    case 0:
+        BotNavLoadTables();
+        h = {};
+        h.npc = sNearestSeller(bot);
+        if (!h.npc)
+            return fail("no seller in sight");
+        h.stage = 1, h.since = bot.frame;
+        return false;
+    case 1:
+        if (h.menuOpen)
+        {
+            Bytes m(13, 0);
+            m[0] = CCMD_NPC_MENU_ACTION;
+            WriteLe32(m.data() + 1, 3);
+            WriteLe32(m.data() + 5, h.npc);
+            sSend(m);
+            h.stage = 2, h.since = bot.frame;
+            return false;
+        }
+        if (bot.frame - h.since >= kHireTalkFrames)
+            return fail("the seller did not talk");
+        // The server takes a talk only from beside the NPC: run there first.
+        if ((bot.frame - h.since) % kHireRetryFrames == 0)
+        {
+            const auto it = bot.monsters.find(h.npc);
+            const bool near = it != bot.monsters.end() && std::max(std::abs(it->second.x - bot.x),
+                                                                   std::abs(it->second.y - bot.y)) <= kHireNear;
+            sSendNpcCommand(near ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, UNIT_MONSTER, h.npc);
+        }
+        return false;
+    case 2:
+        if (!h.offers.empty())
+        {
+            h.result = -1;
+            sSendNpcCommand(CCMD_NPC_HIRE, h.npc, h.offers.front());
+            h.stage = 3, h.since = bot.frame;
+            return false;
+        }
+        return bot.frame - h.since >= kHireOfferFrames ? fail("no offer") : false;
+    default:
+        break;
+    }
+    // The hireling the store named, once the pet message told of it.
+    for (const auto& [id, pet] : bot.pets)
+        if (pet.type == 7 && h.result == 5 && id == h.hired)
+        {
+            char text[96];
+            std::snprintf(text, sizeof text, "hired %u class %u %s", id, pet.cls, sMonsterCode(pet.cls).c_str());
+            sSendNpcCommand(CCMD_NPC_CANCEL, 0, h.npc);
+            h = {};
+            return sStepEnd(bot, true, text), true;
+        }
+    if (h.result == 12)
+        return fail("too little gold");
+    if (h.result == 9 || h.result == 7)
+        return fail("the offer was refused");
+    if (h.result == 11)
+        return fail("the seller does not hire out to this player yet");
+    if (bot.frame - h.since < kHirePetFrames)
+        return false;
+    const std::string why = "no pet message (store result " + std::to_string(h.result) + ")";
+    return fail(why.c_str());
+}
+
+// attack nearest|ID [FRAMES]: the left skill on the monster, sent again whenever the player
+// stands, until the monster's messages show it dying or dead.
+bool sStepAttack(Bot& bot, const ScriptLine& line)
+{
+    constexpr int kSight = 40, kResendFrames = 25, kDefaultFrames = 500;
+    if (!bot.stepSent)
+    {
+        bot.attackId = 0;
+        BotNavLoadTables();
+        if (line.args[0] == "nearest")
+        {
+            int best = kSight + 1;
+            for (const auto& [id, mon] : bot.monsters)
+            {
+                const MonStatsRecord* row = static_cast<std::int32_t>(mon.cls) < DataTblsGetMonStatsCount()
+                                                ? DataTblsGetMonStatsRecord(mon.cls)
+                                                : nullptr;
+                if (!row || (row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTERACT)) || mon.mode == 0 ||
+                    mon.mode == 12 || mon.lifePercent == 0)
+                    continue;
+                const int d = std::max(std::abs(mon.x - bot.x), std::abs(mon.y - bot.y));
+                if (d < best)
+                    best = d, bot.attackId = id;
+            }
+        }
+        else if (bot.monsters.count(static_cast<std::uint32_t>(std::atoi(line.args[0].c_str()))))
+            bot.attackId = static_cast<std::uint32_t>(std::atoi(line.args[0].c_str()));
+        if (!bot.attackId)
+            return sStepEnd(bot, false, "attack: no monster in sight"), true;
+        bot.stepSent = true;
+        bot.stepCount = bot.frame;
+        bot.attackSentAt = -1000;
+        bot.stepDeadline = bot.frame + (line.args.size() > 1 ? std::atoi(line.args[1].c_str()) : kDefaultFrames);
+    }
+    const auto it = bot.monsters.find(bot.attackId);
+    const std::string code = it != bot.monsters.end() ? sMonsterCode(it->second.cls) : "-";
+    char text[96];
+    if (it != bot.monsters.end() && (it->second.mode == 0 || it->second.mode == 12 || it->second.lifePercent == 0))
+    {
+        std::snprintf(text, sizeof text, "attack %u %s killed after %d frames", bot.attackId, code.c_str(),
+                      bot.frame - bot.stepCount);
+        return sStepEnd(bot, true, text), true;
+    }
+    if (bot.frame >= bot.stepDeadline)
+    {
+        std::snprintf(text, sizeof text, "attack %u %s not killed in %d frames", bot.attackId, code.c_str(),
+                      bot.frame - bot.stepCount);
+        return sStepEnd(bot, false, text), true;
+    }
+    const bool stood = bot.ownStoodAt > bot.attackSentAt;
+    const bool still = bot.frame - bot.positionChangedAt >= kResendFrames;
+    if (it != bot.monsters.end() && (stood || (still && bot.frame - bot.attackSentAt >= kResendFrames)))
+    {
+        Bytes m(9, 0);
+        m[0] = CCMD_LEFT_SKILL_ON_UNIT;
+        WriteLe32(m.data() + 1, UNIT_MONSTER);
+        WriteLe32(m.data() + 5, bot.attackId);
+        sSend(m);
+        bot.attackSentAt = bot.frame;
+    }
+    return false;
+}
+
 bool sStepStash(Bot& bot, const ScriptLine& line)
 {
     const std::string& code = line.args[0];
@@ -2150,6 +2448,16 @@ void sStepScript(Bot& bot)
         else if (line.verb == "stash")
         {
             if (!sStepStash(bot, line))
+                return;
+        }
+        else if (line.verb == "attack")
+        {
+            if (!sStepAttack(bot, line))
+                return;
+        }
+        else if (line.verb == "hire" || line.verb == "summons")
+        {
+            if (!sStepHire(bot, line))
                 return;
         }
         else if (!sStepSocial(bot, line))

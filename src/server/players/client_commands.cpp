@@ -39,6 +39,7 @@
 #include "server/players/class_stats.h"
 #include "server/players/player_modes.h"
 #include "server/players/player_units.h"
+#include "server/players/pets.h"
 #include "server/players/pets_equip.h"
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
@@ -52,6 +53,7 @@
 #include "server/trade/cube.h"
 #include "server/trade/player_death.h"
 #include "tables/data_tbls.h"
+#include "tables/monsters/monsters.h"
 #include "tables/quest_record.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_anim_events.h"
@@ -428,9 +430,61 @@ int sResync(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 int sNothing(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
 int sAlwaysRefused(SGAMEDATA*, Unit*, const std::uint8_t*, int) { return CCMD_REFUSED; }
 
-// NPC talk (0x2F, 0x30) and hireling orders (0x46, 0x47) wait for the monster AI, quest
-// reports (0x31, 0x40) for the quest code; until then their commands are size-checked and do nothing.
+// Quest reports (0x31, 0x40) wait for the quest code; until then their commands are
+// size-checked and do nothing.
 int sNotYet(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
+
+PlrMsgNpcHooks sNpcHooks{};
+
+template <bool Init>
+int sNpcTalk(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    int status = CCMD_DONE;
+    Unit* npc = PlrMsgCheckNpc(game, player, ReadLe32(p + 5), Init ? 1 : 0, &status);
+    if (!npc)
+        return status;
+    if (Init && sNpcHooks.init)
+        sNpcHooks.init(game, player, npc);
+    if (!Init && sNpcHooks.endTalk)
+        sNpcHooks.endTalk(game, player, npc);
+    return CCMD_DONE;
+}
+
+constexpr std::int32_t kOrderOnUnit = 12, kOrderToPoint = 13;
+
+// The player's own hireling orders: the named monster must be its hireling, the unit or the
+// point near it.
+template <bool OnUnit>
+int sHirelingOrder(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
+{
+    if (!sSized(p, size))
+        return CCMD_REFUSED;
+    Unit* hireling = PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 0);
+    if (!hireling || hireling->unitId != ReadLe32(p + 1))
+        return CCMD_NOT_FOUND;
+    const std::uint32_t first = ReadLe32(p + 5), second = ReadLe32(p + 9);
+    if (OnUnit)
+    {
+        Unit* target = second < UNIT_TYPE_COUNT ? SUnitFindUnit(game, second, first) : nullptr;
+        if (!target)
+            return CCMD_NOT_FOUND;
+        const bool held =
+            target->unitType == UNIT_ITEM && player->inventory && InventoryContainsItem(player->inventory, target);
+        if (!held && target->act != player->act)
+            return CCMD_OUT_OF_RANGE;
+        if (!held && sAxis(player, UnitsGetX(target), UnitsGetY(target)) > CCMD_TARGET_RANGE)
+            return CCMD_NOT_FOUND;
+    }
+    else if (first > 0xFFFF || second > 0xFFFF ||
+             sAxis(player, static_cast<std::int32_t>(first), static_cast<std::int32_t>(second)) >
+                 CCMD_TARGET_RANGE)
+        return CCMD_NOT_FOUND;
+    if (sNpcHooks.hirelingOrder)
+        sNpcHooks.hirelingOrder(game, player, hireling, OnUnit ? kOrderOnUnit : kOrderToPoint, first, second);
+    return CCMD_DONE;
+}
 
 int sTargetObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
@@ -688,8 +742,8 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_REFUSED_2C] = sRow(sAlwaysRefused);
     t[CCMD_REFUSED_2D] = sRow(sAlwaysRefused);
     t[CCMD_NO_OP_2E] = sRow(sNothing);
-    t[CCMD_NPC_INIT] = sRow(sNotYet);
-    t[CCMD_NPC_CANCEL] = sRow(sNotYet);
+    t[CCMD_NPC_INIT] = sRow(sNpcTalk<true>);
+    t[CCMD_NPC_CANCEL] = sRow(sNpcTalk<false>);
     t[CCMD_QUEST_MESSAGE] = sRow(sNotYet);
     t[CCMD_NPC_BUY] = sRow(CCmdNpcBuy);
     t[CCMD_NPC_SELL] = sRow(CCmdNpcSell);
@@ -711,8 +765,8 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_NO_OP_43] = sRow(sNothing);
     t[CCMD_USE_ITEM_ACTION] = sRow(sUseItemOnObject);
     t[CCMD_REFUSED_45] = sRow(sAlwaysRefused);
-    t[CCMD_HIRELING_ACT_ON_UNIT] = sRow(sNotYet);
-    t[CCMD_HIRELING_MOVE_TO] = sRow(sNotYet);
+    t[CCMD_HIRELING_ACT_ON_UNIT] = sRow(sHirelingOrder<true>);
+    t[CCMD_HIRELING_MOVE_TO] = sRow(sHirelingOrder<false>);
     t[CCMD_MOVIE_DONE] = sRow(sMovieDone);
     t[CCMD_WAYPOINT_TRAVEL] = sRow(sWaypointTravel);
     t[CCMD_REQUEST_UNIT_UPDATE] = sRow(sRequestUpdate);
@@ -885,8 +939,35 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
         else
             PlrTradeRequest(game, player, target);
     }
-    // NPC talk acts here with the monster code.
+    else if (type == UNIT_MONSTER && sNpcHooks.startTalk)
+    {
+        int status = CCMD_DONE;
+        if (PlrMsgCheckNpc(game, player, id, 1, &status))
+            sNpcHooks.startTalk(game, player, target);
+        return status;
+    }
     return CCMD_DONE;
+}
+
+void PlrMsgSetNpcHooks(const PlrMsgNpcHooks* hooks) { sNpcHooks = hooks ? *hooks : PlrMsgNpcHooks{}; }
+const PlrMsgNpcHooks& PlrMsgGetNpcHooks() { return sNpcHooks; }
+
+Unit* PlrMsgCheckNpc(SGAMEDATA* game, Unit* player, std::uint32_t npcId, int withDistance, int* status)
+{
+    Unit* npc = game && player ? SUnitFindUnit(game, UNIT_MONSTER, npcId) : nullptr;
+    const MonStatsRecord* row = npc && static_cast<std::int32_t>(npc->classId) < DataTblsGetMonStatsCount()
+                                    ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(npc->classId))
+                                    : nullptr;
+    int result = CCMD_DONE;
+    if (!row || !(row->dwFlags & MONSTATS_FLAG_INTERACT))
+        result = CCMD_NOT_FOUND;
+    else if (npc->act != player->act)
+        result = CCMD_OUT_OF_RANGE;
+    else if (withDistance && sAxis(player, UnitsGetX(npc), UnitsGetY(npc)) > CCMD_TARGET_RANGE)
+        result = CCMD_NOT_FOUND;
+    if (status)
+        *status = result;
+    return result == CCMD_DONE ? npc : nullptr;
 }
 
 void PlrMsgInstallCommands()

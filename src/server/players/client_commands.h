@@ -54,6 +54,23 @@ struct PlrMsgSkillHooks
     void (*finishItemUse)(SGAMEDATA* game, Unit* player, Unit* item);
 };
 void PlrMsgSetSkillHooks(const PlrMsgSkillHooks* hooks);
+
+// The monster code's part of a talk: an interaction (0x13) with an NPC that takes talk starts
+// it, 0x2F and 0x30 (once the NPC is checked) start its services and end it.
+struct PlrMsgNpcHooks
+{
+    int (*startTalk)(SGAMEDATA* game, Unit* player, Unit* npc);
+    void (*init)(SGAMEDATA* game, Unit* player, Unit* npc);
+    void (*endTalk)(SGAMEDATA* game, Unit* player, Unit* npc);
+    // 0x46 and 0x47 once checked: the hireling's AI command (12 on a unit, 13 to a point).
+    void (*hirelingOrder)(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t command, std::uint32_t first,
+                          std::uint32_t second);
+};
+void PlrMsgSetNpcHooks(const PlrMsgNpcHooks* hooks);
+const PlrMsgNpcHooks& PlrMsgGetNpcHooks();
+// The NPC a command names: a monster whose class takes talk, in the player's act and, with
+// withDistance, within the command range. Null with the status in *status.
+Unit* PlrMsgCheckNpc(SGAMEDATA* game, Unit* player, std::uint32_t npcId, int withDistance, int* status);
 const PlrMsgSkillHooks& PlrMsgGetSkillHooks();
 
 // Installs the player event handlers and the interaction retry; the host messages call

@@ -54,6 +54,7 @@
 #include "platform/byte_order.h"
 #include "util/excel_index.h"
 #include "server/message_blocks.h"
+#include "server/players/client_commands.h"
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
 #include "levels/dungeon.h"
@@ -983,7 +984,8 @@ void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit)
         PlrTradeCancel(game, unit);
         return;
     case UNIT_MONSTER:
-        // The visitor list of the NPC's AI is the monster code's to leave.
+        if (PlrMsgGetNpcHooks().endTalk)
+            PlrMsgGetNpcHooks().endTalk(game, unit, target);
         SUnitClearOperateRequest(unit);
         kind = kMenuNpc;
         shownId = target->unitId;

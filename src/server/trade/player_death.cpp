@@ -29,6 +29,7 @@
 #include "server/items/gold.h"
 #include "server/objects/object_operate.h"
 #include "server/players/player_modes.h"
+#include "server/players/client_commands.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
 #include "server/unit_anim_events.h"
@@ -292,7 +293,11 @@ void PlayerCancelInteractionOnDeath(SGAMEDATA* game, Unit* unit)
     else if (type == UNIT_ITEM && ItemsGetCode(target) == ExcelMakeCode("box "))
         PlrTradeCloseCube(game, unit);
     else if (type == UNIT_MONSTER)
-        SUnitClearOperateRequest(unit); // the NPC's visitor list is the monster AI's to leave
+    {
+        if (PlrMsgGetNpcHooks().endTalk)
+            PlrMsgGetNpcHooks().endTalk(game, unit, target);
+        SUnitClearOperateRequest(unit);
+    }
 }
 
 std::uint32_t PlrModesStartDeath(SGAMEDATA* game, Unit* unit, std::uint32_t mode, Unit* killer)

@@ -68,6 +68,61 @@ TEST_F(MonstersPlayTest, WithoutMonstersOnlyTheTownsPeopleArePlaced)
     EXPECT_EQ(Number(host.out, "monsters spawned: "), 5) << host.out;
 }
 
+// A player fights a monster in Thornwood: the monster's mode messages show it struck and dying.
+TEST_F(MonstersPlayTest, APlayerWatchesAMonsterItAttacksDie)
+{
+    StartHost();
+    const std::string file = dir_.file("Brann.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 6 --gold 5000 Brann war " + file), 0);
+    auto bots =
+        RunBots({{"Brann", "war", "wait 25\nwaypoint 3\nlevel 3\nwait 50\nmonsters 40\nattack nearest 1500\n",
+                  "--char " + file + " --waypoints 1"}});
+    const std::string& a = bots[0].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    EXPECT_NE(a.find(" killed after "), std::string::npos) << a;
+    const BotResult host = StopHost();
+    EXPECT_GT(Number(host.out, "monsters killed: "), 0) << host.out;
+
+    // Nothing to fight in town but its people.
+    StartHost();
+    bots = RunBots({{"Brann", "war", "wait 25\nattack nearest 10\n", "--char " + file}});
+    EXPECT_NE(bots[0].status, 0);
+    EXPECT_TRUE(HasLine(bots[0].out, "attack: no monster in sight")) << bots[0].out;
+    StopHost();
+}
+
+// The caravaneer hires out a hireling for gold to a player past level 7; without the gold the
+// offer is refused.
+TEST_F(MonstersPlayTest, APlayerHiresAHirelingFromTheCaravaneer)
+{
+    StartHost();
+    const std::string rich = dir_.file("Corra.vrs"), poor = dir_.file("Dunne.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 8 --gold 20000 Corra ran " + rich), 0);
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 8 Dunne ran " + poor), 0);
+    auto bots = RunBots({{"Corra", "ran", "wait 25\nhire\nsummons\n", "--char " + rich}});
+    const std::string& a = bots[0].out;
+    ASSERT_EQ(bots[0].status, 0) << a;
+    unsigned id = 0, cls = 0;
+    for (const std::string& line : OutLines(a))
+        if (std::sscanf(line.c_str(), "hired %u class %u", &id, &cls) == 2)
+            break;
+    ASSERT_GT(id, 0u) << a;
+    EXPECT_TRUE(HasLine(a, "summons: 1")) << a;
+    EXPECT_NE(a.find("summon " + std::to_string(id) + " class " + std::to_string(cls)), std::string::npos) << a;
+    // The store's answer carries the gold left.
+    long gold = -1;
+    for (const std::string& line : OutLines(a))
+        if (unsigned unit = 0; std::sscanf(line.c_str(), "store result 5 unit %u gold %ld", &unit, &gold) == 2)
+            break;
+    EXPECT_GT(gold, 0) << a;
+    EXPECT_LT(gold, 20000) << "the hireling was paid for\n" << a;
+
+    bots = RunBots({{"Dunne", "ran", "wait 25\nhire\n", "--char " + poor}});
+    EXPECT_NE(bots[0].status, 0);
+    EXPECT_TRUE(HasLine(bots[0].out, "hire: too little gold")) << bots[0].out;
+    StopHost();
+}
+
 // The host's difficulty holds whatever the creator asks: a new character may not play hell.
 TEST_F(MonstersPlayTest, TheHostsDifficultyHoldsForEveryGame)
 {

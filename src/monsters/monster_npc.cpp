@@ -1,0 +1,160 @@
+#include "monsters/monster_npc.h"
+
+#include "model/units/unit.h"
+#include "monsters/monster_data.h"
+#include "monsters/monster_modes.h"
+#include "server/players/player_units.h"
+#include "server/server_units.h"
+#include "server/town/npc_services.h"
+#include "server/town/store_stock.h"
+#include "tables/monsters/monsters.h"
+
+NpcVisitorList* MonsterAIAllocVisitorList(SGAMEDATA*) { return new NpcVisitorList{nullptr}; }
+
+void MonsterAIFreeVisitorList(SGAMEDATA*, NpcVisitorList* holder)
+{
+    if (!holder)
+        return;
+    for (VisitorNode* n = holder->first; n;)
+    {
+        VisitorNode* next = n->next;
+        delete n;
+        n = next;
+    }
+    delete holder;
+}
+
+NpcVisitorList* MonsterAIGetVisitorList(Unit* npc)
+{
+    MonsterServerData* data = MonsterGetData(npc);
+    if (!data)
+        return nullptr;
+    if (!data->visitorList)
+        data->visitorList = MonsterAIAllocVisitorList(npc->game);
+    return static_cast<NpcVisitorList*>(data->visitorList);
+}
+
+std::int32_t MonsterAICountNpcVisitors(NpcVisitorList* holder)
+{
+    std::int32_t n = 0;
+    for (VisitorNode* v = holder ? holder->first : nullptr; v; v = v->next)
+        n += v->player != nullptr;
+    return n;
+}
+
+int MonsterAINpcHasVisitors(NpcVisitorList* holder) { return MonsterAICountNpcVisitors(holder) > 0; }
+
+VisitorNode* MonsterAIFindNpcVisitor(NpcVisitorList* holder, Unit* player)
+{
+    for (VisitorNode* v = holder && player ? holder->first : nullptr; v; v = v->next)
+        if (v->player == player && v->playerId == player->unitId)
+            return v;
+    return nullptr;
+}
+
+int MonsterAIIsNpcVisitor(NpcVisitorList* holder, Unit* player)
+{
+    return MonsterAIFindNpcVisitor(holder, player) != nullptr;
+}
+
+void MonsterAIRemoveNpcVisitor(SGAMEDATA*, Unit* player, NpcVisitorList* holder)
+{
+    for (VisitorNode** at = holder ? &holder->first : nullptr; at && *at; at = &(*at)->next)
+        if ((*at)->player == player && player && (*at)->playerId == player->unitId)
+        {
+            VisitorNode* gone = *at;
+            *at = gone->next;
+            delete gone;
+            return;
+        }
+}
+
+namespace
+{
+NpcVisitorList* sExistingList(Unit* npc)
+{
+    MonsterServerData* data = MonsterGetData(npc);
+    return data ? static_cast<NpcVisitorList*>(data->visitorList) : nullptr;
+}
+} // namespace
+
+void MonsterAISetVisitorTrading(Unit* npc, Unit* player)
+{
+    if (VisitorNode* v = MonsterAIFindNpcVisitor(sExistingList(npc), player); v && v->state == VISIT_INTERACTING)
+        v->state = VISIT_TRADING;
+}
+
+int MonsterAIIsVisitorTrading(Unit* npc, Unit* player)
+{
+    VisitorNode* v = MonsterAIFindNpcVisitor(sExistingList(npc), player);
+    return v && v->state == VISIT_TRADING;
+}
+
+int MonsterAINpcHasVisitor(Unit* npc, Unit* player)
+{
+    NpcVisitorList* holder = sExistingList(npc);
+    if (!holder)
+        return 0;
+    VisitorNode* v = MonsterAIFindNpcVisitor(holder, player);
+    return v ? v->state > VISIT_TALKING : 1;
+}
+
+namespace
+{
+constexpr std::uint8_t kTalkMenu = 1;
+
+bool sTakesTalk(Unit* npc)
+{
+    const MonsterServerData* data = MonsterGetData(npc);
+    return data && data->monStats && (data->monStats->dwFlags & MONSTATS_FLAG_INTERACT);
+}
+} // namespace
+
+void NpcOpenTalk(GameClient* client, Unit* npc)
+{
+    if (client && npc)
+        SCmdSendNpcMenuOpen(client, kTalkMenu, npc->unitId);
+}
+
+void NpcStartInteraction(SGAMEDATA* game, Unit* player, Unit* npc) { NpcHealVisitor(game, player, npc); }
+
+int MonsterAIStartNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* holder, int)
+{
+    if (!game || !player || player->unitType != UNIT_PLAYER || !npc || !holder)
+        return 0;
+    if (SUnitGetOperateTarget(game, player) || npc->mode == MONMODE_DEATH || npc->mode == MONMODE_DEAD ||
+        PlayerIsBusy(player) || !sTakesTalk(npc) || MonsterAIIsNpcVisitor(holder, player))
+        return 0;
+    holder->first = new VisitorNode{player, VISIT_TALKING, holder->first, player->unitId};
+    NpcOpenTalk(SUnitGetPlayerClient(game, player), npc);
+    SUnitSetOperateRequest(player, UNIT_MONSTER, npc->unitId);
+    return 1;
+}
+
+void MonsterAIEndNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* holder)
+{
+    for (VisitorNode** at = holder && player ? &holder->first : nullptr; at && *at; at = &(*at)->next)
+    {
+        VisitorNode* v = *at;
+        if (v->state < 0 || v->player != player || v->playerId != player->unitId)
+            continue;
+        const bool visited = v->state > VISIT_TALKING;
+        *at = v->next;
+        delete v;
+        std::uint32_t type = 0, id = 0;
+        if (SUnitGetOperateRequest(player, &type, &id) && type == UNIT_MONSTER)
+            SUnitClearOperateRequest(player);
+        if (visited && !holder->first && npc)
+            NpcStoreReleaseVisitor(game, npc, player);
+        return;
+    }
+}
+
+void MonsterAINpcInit(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* holder)
+{
+    VisitorNode* v = MonsterAIFindNpcVisitor(holder, player);
+    if (!v || v->state != VISIT_TALKING)
+        return;
+    v->state = VISIT_INTERACTING;
+    NpcStartInteraction(game, player, npc);
+}

@@ -1,0 +1,246 @@
+// NPC talk: the visitor list an NPC keeps, the commands that start and end a talk, and the
+// NPCs and players those commands refuse.
+#include <gtest/gtest.h>
+
+#include "monster_fixture.h"
+#include "model/monster_class.h"
+#include "monsters/monster_hireling.h"
+#include "monsters/monster_npc.h"
+#include "tables/hirelings.h"
+#include "proto/client_commands.h"
+#include "proto/server_messages.h"
+#include "server/clients.h"
+#include "server/message_blocks.h"
+#include "server/players/pets.h"
+
+namespace
+{
+constexpr std::uint32_t kCaravaneer = 150;
+
+class MonsterNpcTest : public MonsterTest
+{
+  protected:
+    void SetUp() override
+    {
+        MonsterTest::SetUp();
+        client_ = Client(1);
+        ASSERT_NE(client_, nullptr);
+        player_ = MakePlayer(12, 12, client_);
+        npc_ = Spawn(kCaravaneer, 15, 12);
+        ASSERT_NE(npc_, nullptr);
+        SCmdFreeBlocks(client_);
+    }
+    int Talk(std::uint8_t id, Unit* npc)
+    {
+        return id == CCMD_INTERACT ? Run(player_, Target(id, UNIT_MONSTER, npc ? npc->unitId : 999))
+                                   : Run(player_, Target(id, 0, npc ? npc->unitId : 999));
+    }
+    NpcVisitorList* List() { return MonsterAIGetVisitorList(npc_); }
+
+    GameClient* client_ = nullptr;
+    Unit* player_ = nullptr;
+    Unit* npc_ = nullptr;
+};
+
+TEST_F(MonsterNpcTest, ATalkStartsOnceAndEndsWithTheVisit)
+{
+    EXPECT_EQ(MonsterAINpcHasVisitor(npc_, player_), 0) << "no list yet";
+    ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    EXPECT_EQ(MonsterAICountNpcVisitors(List()), 1);
+    EXPECT_EQ(SUnitGetOperateTarget(Game(), player_), npc_);
+    bool opened = false;
+    for (const auto& m : Queued(client_))
+        opened |= m[0] == SCMD_NPC_MENU_OPEN && m[1] == 1;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(MonsterAINpcHasVisitor(npc_, player_), 0) << "talking only";
+
+    // Asking again, by command or directly, gives no second node.
+    EXPECT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    SUnitClearOperateRequest(player_);
+    EXPECT_EQ(MonsterAIStartNpcTalk(Game(), player_, npc_, List(), 0), 0);
+    EXPECT_EQ(MonsterAICountNpcVisitors(List()), 1);
+    SUnitSetOperateRequest(player_, UNIT_MONSTER, npc_->unitId);
+
+    ASSERT_EQ(Talk(CCMD_NPC_INIT, npc_), CCMD_DONE);
+    EXPECT_EQ(MonsterAINpcHasVisitor(npc_, player_), 1);
+    EXPECT_EQ(MonsterAIIsVisitorTrading(npc_, player_), 0);
+    MonsterAISetVisitorTrading(npc_, player_);
+    EXPECT_EQ(MonsterAIIsVisitorTrading(npc_, player_), 1);
+
+    ASSERT_EQ(Talk(CCMD_NPC_CANCEL, npc_), CCMD_DONE);
+    EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+    EXPECT_EQ(SUnitGetOperateTarget(Game(), player_), nullptr);
+    EXPECT_EQ(MonsterAINpcHasVisitor(npc_, player_), 1) << "not in the list";
+}
+
+TEST_F(MonsterNpcTest, ABusyPlayerOrAGoneNpcGetsNoTalk)
+{
+    UnitsGetTypeData(player_)->busy = 1;
+    EXPECT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+    UnitsGetTypeData(player_)->busy = 0;
+
+    npc_->mode = MONMODE_DEAD;
+    EXPECT_EQ(MonsterAIStartNpcTalk(Game(), player_, npc_, List(), 0), 0);
+    npc_->mode = MONMODE_NEUTRAL;
+
+    // A player removed in a talk leaves the list.
+    ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    ASSERT_EQ(MonsterAICountNpcVisitors(List()), 1);
+    client_->playerUnit = nullptr;
+    SUnitRemoveUnit(Game(), player_);
+    EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+}
+
+TEST_F(MonsterNpcTest, TalkCommandsNameAnNpcInTheActAndReach)
+{
+    Unit* brute = Spawn(0, 16, 14);
+    Unit* far = Spawn(kCaravaneer, 12 + CCMD_TARGET_RANGE + 5, 12);
+    ASSERT_NE(brute, nullptr);
+    ASSERT_NE(far, nullptr);
+    struct Case
+    {
+        std::uint8_t id;
+        Unit* npc;
+        int status;
+    };
+    const Case cases[] = {
+        {CCMD_INTERACT, brute, CCMD_NOT_FOUND},     {CCMD_NPC_INIT, brute, CCMD_NOT_FOUND},
+        {CCMD_NPC_CANCEL, brute, CCMD_NOT_FOUND},   {CCMD_NPC_INIT, nullptr, CCMD_NOT_FOUND},
+        {CCMD_NPC_CANCEL, nullptr, CCMD_NOT_FOUND}, {CCMD_NPC_INIT, far, CCMD_NOT_FOUND},
+        {CCMD_NPC_CANCEL, far, CCMD_DONE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int{c.id} << " " << (c.npc ? c.npc->classId : 999));
+        EXPECT_EQ(Talk(c.id, c.npc), c.status);
+    }
+    EXPECT_EQ(Run(player_, {CCMD_NPC_INIT, 0, 0}), CCMD_REFUSED) << "short";
+
+    // Another act: out of range.
+    DungeonAct* own = npc_->act;
+    DungeonAct other{};
+    npc_->act = &other;
+    EXPECT_EQ(Talk(CCMD_NPC_INIT, npc_), CCMD_OUT_OF_RANGE);
+    npc_->act = own;
+    EXPECT_EQ(MonsterAICountNpcVisitors(List()), 0);
+}
+// Orders go to the player's own hireling alone, on a unit or a point near the player; each
+// replaces the one before.
+TEST_F(MonsterNpcTest, HirelingOrdersNameTheOwnHirelingAndANearTarget)
+{
+    const auto order = [&](std::uint8_t id, std::uint32_t hireling, std::uint32_t a, std::uint32_t b)
+    {
+        std::vector<std::uint8_t> m(13, 0);
+        m[0] = id;
+        Put32(m, 1, hireling);
+        Put32(m, 5, a);
+        Put32(m, 9, b);
+        return Run(player_, m);
+    };
+    Unit* hireling = Spawn(0, 14, 14);
+    Unit* stranger = Spawn(0, 16, 16);
+    ASSERT_NE(hireling, nullptr);
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_EQ(order(CCMD_HIRELING_MOVE_TO, hireling->unitId, 13, 13), CCMD_NOT_FOUND) << "no hireling yet";
+    PlayerPetsAllocLists(Game(), player_);
+    const std::uint32_t data[PET_DATA_VALUES] = {1, 2, 3};
+    ASSERT_NE(PlayerPetsAddHireling(Game(), player_, hireling, PET_TYPE_HIRELING, data), 0);
+
+    struct Case
+    {
+        std::uint8_t id;
+        std::uint32_t hireling, a, b;
+        int status;
+        std::int32_t kind; // the hireling's current command after it; 0 unchanged
+    };
+    const Case cases[] = {
+        {CCMD_HIRELING_MOVE_TO, hireling->unitId, 20, 18, CCMD_DONE, 13},
+        {CCMD_HIRELING_ACT_ON_UNIT, hireling->unitId, stranger->unitId, UNIT_MONSTER, CCMD_DONE, 12},
+        {CCMD_HIRELING_ACT_ON_UNIT, stranger->unitId, hireling->unitId, UNIT_MONSTER, CCMD_NOT_FOUND, 0},
+        {CCMD_HIRELING_ACT_ON_UNIT, hireling->unitId, 999, UNIT_MONSTER, CCMD_NOT_FOUND, 0},
+        {CCMD_HIRELING_ACT_ON_UNIT, hireling->unitId, stranger->unitId, 9, CCMD_NOT_FOUND, 0},
+        {CCMD_HIRELING_MOVE_TO, hireling->unitId, 12 + CCMD_TARGET_RANGE + 1, 12, CCMD_NOT_FOUND, 0},
+        {CCMD_HIRELING_MOVE_TO, hireling->unitId, 0x10000 + 12, 12, CCMD_NOT_FOUND, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int{c.id} << " " << c.a << " " << c.b);
+        AiCommandNode* before = AiGeneralGetCurrentCommand(hireling);
+        EXPECT_EQ(order(c.id, c.hireling, c.a, c.b), c.status);
+        AiCommandNode* now = AiGeneralGetCurrentCommand(hireling);
+        if (c.kind == 0)
+        {
+            EXPECT_EQ(now, before);
+            continue;
+        }
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->kind, c.kind);
+        EXPECT_EQ(static_cast<std::uint32_t>(now->param[0]), c.a);
+        EXPECT_EQ(static_cast<std::uint32_t>(now->param[1]), c.b);
+        EXPECT_EQ(now->next == now || now->next == nullptr, true) << "the order before was dropped";
+    }
+    EXPECT_NE(hireling->flags & UNITFLAG_SOUND_QUEUED, 0u);
+    PlayerPetsFreeLists(Game(), player_); // the fixture's players are made without the pet code
+}
+} // namespace
+
+namespace
+{
+// A hireling one level below its row's first level takes the row's values with d = -1.
+TEST_F(MonsterNpcTest, AHirelingBelowItsRowsLevelTakesTheRowLessOneLevelsGrowth)
+{
+    Game()->expansion = 1;
+    const HirelingRecord* row = DataTblsGetHirelingRecord(1, 0, 1);
+    ASSERT_NE(row, nullptr);
+    Unit* h = Spawn(0, 14, 14);
+    ASSERT_NE(h, nullptr);
+    PlayerPetsAllocLists(Game(), player_);
+    const std::uint32_t data[PET_DATA_VALUES] = {1, 2, static_cast<std::uint32_t>(row->dwId)};
+    ASSERT_NE(PlayerPetsAddHireling(Game(), player_, h, PET_TYPE_HIRELING, data), 0);
+    const std::int32_t level = row->dwLevel - 1;
+    ASSERT_EQ(MonsterAIInitHireling(Game(), player_, nullptr, level), 1);
+    struct Case
+    {
+        std::int32_t stat;
+        std::int64_t expected;
+    };
+    const auto atLeast = [](std::int64_t v, std::int64_t floor) { return std::max(v, floor); };
+    const Case cases[] = {
+        {12, level},
+        {0, atLeast(row->dwStr - row->dwStrPerLvl / 8, 10)},
+        {2, atLeast(row->dwDex - row->dwDexPerLvl / 8, 10)},
+        {7, atLeast(std::int64_t{row->dwHp - row->dwHpPerLvl} << 8, 10240)},
+        {6, atLeast(std::int64_t{row->dwHp - row->dwHpPerLvl} << 8, 10240)},
+        {31, atLeast(row->dwDefense - row->dwDefPerLvl, 0)},
+        {23, atLeast(row->dwDmgMin - row->dwDmgPerLvl / 8, 0)},
+        {24, atLeast(row->dwDmgMax - row->dwDmgPerLvl / 8, 1)},
+        {19, atLeast(row->dwAr - row->dwArPerLvl, 0)},
+        {39, atLeast(row->dwResist - row->dwResistPerLvl / 4, 0)},
+        {45, atLeast(row->dwResist - row->dwResistPerLvl / 4, 0)},
+        {13,
+         MonstersCubicLevelValue(static_cast<std::uint32_t>(level), static_cast<std::uint32_t>(row->dwExpPerLvl))},
+        {30, MonstersCubicLevelValue(static_cast<std::uint32_t>(level + 1),
+                                     static_cast<std::uint32_t>(row->dwExpPerLvl))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatsGetUnitBaseStat(h, c.stat, 0), c.expected) << "stat " << c.stat;
+    EXPECT_EQ(StatsGetUnitBaseStat(h, 74, 0), StatsGetUnitBaseStat(h, 7, 0) / 2000);
+
+    // Orders only on classes that take them, and of the four kinds.
+    Unit* npc = npc_;
+    MonStatsRecord* cls = Row(static_cast<std::int32_t>(npc->classId));
+    const std::uint32_t flags = cls->dwFlags;
+    cls->dwFlags &= ~MONSTATS_FLAG_SWITCHAI;
+    EXPECT_EQ(MonsterAISetOrder(npc, 1, 5), 0);
+    cls->dwFlags |= MONSTATS_FLAG_SWITCHAI;
+    EXPECT_EQ(MonsterAISetOrder(npc, 5, 5), 0);
+    EXPECT_EQ(MonsterAISetOrder(npc, 2, 7), 1);
+    EXPECT_EQ(MonsterAIGetOrderKind(npc), 2u);
+    EXPECT_EQ(MonsterAIGetOrderTarget(npc), 7u);
+    MonsterAIClearOrder(npc);
+    EXPECT_EQ(MonsterAIGetOrderKind(npc), 0u);
+    cls->dwFlags = flags;
+    PlayerPetsFreeLists(Game(), player_);
+}
+} // namespace
