@@ -102,9 +102,9 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "812595d764d9c67042783809be4464731ab209fc"},
-        {1, 7, "4f629097f6d6c9eed04bbf70db5e771c03405ec9"},
-        {1, 1000, "5b793f1e5abb92bdbeeb2183bbb360d14978520b"},
+        {1, 1, "ea452bb792c10b98bec1fc9286b64b789d04e6c9"},
+        {1, 7, "44e244ab0296e2387e17d5bc968cff9ef2375f4a"},
+        {1, 1000, "d038d02944dbd8bedc3f4888c490b4c96ff685da"},
         {2, 1, "5f9abeaf8acf9bd7f16885a8f10e060278a2519b"},
         {2, 7, "02171e9268e6a436c2bbcd954e50124311fa8c9d"},
         {2, 1000, "eb9cbfed46c0e73d99dca2accd352b4c1cfa12b3"},

@@ -224,6 +224,31 @@ class Reachability : public ServerTest
         return reached;
     }
 
+    // The warps no reached subtile stands within reach of, as "level:x,y".
+    std::vector<std::string> UnreachedWarps()
+    {
+        std::vector<std::string> out;
+        for (const auto& [id, warps] : warps_)
+            for (const Warp& w : warps)
+            {
+                const LevelGrid& g = grids_[id];
+                bool seen = false;
+                for (std::int32_t dy = -4; dy <= 4 && !seen; ++dy)
+                    for (std::int32_t dx = -4; dx <= 4 && !seen; ++dx)
+                        seen = g.Open(w.x + dx, w.y + dy) && g.seen[g.at(w.x + dx, w.y + dy)];
+                if (!seen)
+                    out.push_back(std::to_string(id) + ":" + std::to_string(w.x) + "," + std::to_string(w.y));
+            }
+        return out;
+    }
+    void Clear()
+    {
+        DungeonFreeAct(act_);
+        act_ = nullptr;
+        grids_.clear();
+        warps_.clear();
+    }
+
     ProgramFolderScope folder_;
     DungeonAct* act_ = nullptr;
     std::map<std::int32_t, LevelGrid> grids_;
@@ -259,9 +284,23 @@ TEST_F(Reachability, EveryLinkedLevelIsReachedFromTheTown)
             for (std::int32_t id : islands)
                 names += " " + std::to_string(id);
             EXPECT_TRUE(islands.empty()) << "not reached:" << names;
-            DungeonFreeAct(act_);
-            act_ = nullptr;
-            grids_.clear();
-            warps_.clear();
+            EXPECT_EQ(UnreachedWarps(), std::vector<std::string>{});
+            Clear();
         }
+}
+
+TEST_F(Reachability, EveryWarpOfTheCavesIsReachedOverASeedSweep)
+{
+    // The caves are mazes of walled rooms that a seed joins differently each game.
+    for (std::uint32_t seed = 4; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string why;
+        ASSERT_TRUE(Build(0, seed, &why)) << why;
+        Flood(0);
+        for (std::int32_t cave : {8, 9, 10})
+            EXPECT_FALSE(warps_[cave].empty()) << "level " << cave << " has its warps";
+        EXPECT_EQ(UnreachedWarps(), std::vector<std::string>{});
+        Clear();
+    }
 }
