@@ -413,3 +413,61 @@ TEST_F(Tiles, BlankCellsGetHiddenBlankFloorsOfSubIndexOneInLevelSeventyFour)
         act_ = nullptr;
     }
 }
+
+TEST_F(Tiles, AStraightWallMergedIntoACornerLeavesOneCornerShowing)
+{
+    // Column 4 is shared: the east room lays its piece there, the west room's merges in. Where
+    // the merge makes a corner out of a straight wall, the straight piece is retired hidden
+    // and the cell shows one corner and its second piece, in any build order and through the
+    // former merge too.
+    Hand().layFarEdge = true;
+    static std::uint32_t westO, eastO;
+    Hand().cell = [](const DrlgRoomRecord* room, std::int32_t x, std::int32_t, std::uint32_t* o) -> std::uint32_t
+    {
+        if (room->tileRect.x + x != 4)
+            return *o = 0, CELL_FLOOR;
+        *o = room->tileRect.x == 0 ? westO : eastO;
+        return CELL_WALL | CELL_SHARED_EDGE;
+    };
+    const struct
+    {
+        std::uint32_t west, east;
+        std::vector<std::uint32_t> shown; // orientations of the cell's visible pieces, sorted
+        int hidden;
+    } cases[] = {
+        {1, 2, {3, 4}, 1}, // straight into straight: a corner
+        {3, 1, {3, 4}, 1}, // a corner into a straight
+        {1, 3, {3, 4}, 0}, // a straight into a corner: the corner stays
+        {2, 1, {1}, 0},    // the table keeps the straight wall
+    };
+    for (const auto& c : cases)
+        for (int order = 0; order < 3; ++order)
+        {
+            SCOPED_TRACE(std::to_string(c.west) + " into " + std::to_string(c.east) + " order " +
+                         std::to_string(order));
+            westO = c.west, eastO = c.east;
+            RoomTilesSetMergeByBuildOrder(order == 2);
+            Hand().levels[2] = {{{0, 0, 4, 4}}, {{4, 0, 4, 4}}};
+            DrlgLevel* level = make(2);
+            DrlgRoomRecord* west = RoomAt(level, 0, 0);
+            DrlgRoomRecord* east = RoomAt(level, 4, 0);
+            ASSERT_NE(DrlgRoomEnsureBuilt(order == 1 ? west : east), nullptr);
+            ASSERT_NE(DrlgRoomEnsureBuilt(order == 1 ? east : west), nullptr) << DrlgGetActError(act_->drlg);
+            std::vector<std::uint32_t> shown;
+            int hidden = 0;
+            for (const EdgeEntry& e : sColumnFour({west, east}))
+                if (std::get<1>(e) == 1)
+                {
+                    if (std::get<3>(e) & TILE_ENTRY_HIDDEN)
+                        ++hidden;
+                    else
+                        shown.push_back(std::get<2>(e));
+                }
+            std::sort(shown.begin(), shown.end());
+            EXPECT_EQ(shown, c.shown);
+            EXPECT_EQ(hidden, c.hidden);
+            RoomTilesSetMergeByBuildOrder(false);
+            DungeonFreeAct(act_);
+            act_ = nullptr;
+        }
+}

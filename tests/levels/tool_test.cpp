@@ -102,21 +102,21 @@ TEST(LevelTool, PinnedSeedsKeepTheirDigests)
         const char* digest;
     };
     const Pin pins[] = {
-        {1, 1, "812595d764d9c67042783809be4464731ab209fc"},
-        {1, 7, "4f629097f6d6c9eed04bbf70db5e771c03405ec9"},
-        {1, 1000, "5b793f1e5abb92bdbeeb2183bbb360d14978520b"},
-        {2, 1, "5f9abeaf8acf9bd7f16885a8f10e060278a2519b"},
-        {2, 7, "02171e9268e6a436c2bbcd954e50124311fa8c9d"},
-        {2, 1000, "eb9cbfed46c0e73d99dca2accd352b4c1cfa12b3"},
-        {3, 1, "fd364ecd8e33e22f8a53321677680e6a3f1191f3"},
-        {3, 7, "2f26f3c5dfddf57a8c11c355a93fecd8661449e9"},
-        {3, 1000, "bfae6dfe820721f94a3cbb55ebc3303c16799db2"},
-        {4, 1, "e0faac460766a4d33a9dc5dadfd7976fc398aa81"},
-        {4, 7, "50cfb9ca2349fdc34b32e9fdc5b4ade434f19c3d"},
-        {4, 1000, "4c117b86007556430a50e9c705dd72a364a76bb7"},
-        {5, 1, "f8aeb08820222adaba5dfc1d4cf770830bcc6140"},
-        {5, 7, "df207a595481e7fa927a08f13e3c6ce1cdf86586"},
-        {5, 1000, "2057a5369e27a3029e650f88de3d1f789a51d015"},
+        {1, 1, "ea452bb792c10b98bec1fc9286b64b789d04e6c9"},
+        {1, 7, "44e244ab0296e2387e17d5bc968cff9ef2375f4a"},
+        {1, 1000, "d038d02944dbd8bedc3f4888c490b4c96ff685da"},
+        {2, 1, "01130c42671189590d24bbc48d4b7976fea8b352"},
+        {2, 7, "0a5d1cfba81e0f58cf7264d3eb34e23a9d0c1191"},
+        {2, 1000, "71b2b7f6d99ab2a8a3f9146b7c6d69abfdd19b23"},
+        {3, 1, "a7d5bfe1c6fd6bfbcf4e3f07e75d83e8c4973fd3"},
+        {3, 7, "c2db293cfc83b73b10a56e60af85b84c3a515b05"},
+        {3, 1000, "6232a640b3fa8179c4e444f0df43482a96e312e8"},
+        {4, 1, "028913035d0c5a6aa366e9982b9b3c7cad51ec0f"},
+        {4, 7, "72b65e074c777cd02355c56352efc3a7f3a2ecae"},
+        {4, 1000, "fe65870dfe5bc6590aec8e5ed8c7b0d1c28eedee"},
+        {5, 1, "feb1ca6832bed622df83ff4884ae884f428a3667"},
+        {5, 7, "2dfb023cab6fa47fbf4188c59d97bbc530d9b456"},
+        {5, 1000, "0f4c6667d90701422f72134279ea47b4970d73b8"},
     };
     for (const Pin& pin : pins)
     {

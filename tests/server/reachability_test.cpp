@@ -147,20 +147,9 @@ class Reachability : public ServerTest
         return out;
     }
 
-    // The town's largest open area, and every level the flood from it reaches.
-    std::set<std::int32_t> Flood(std::uint8_t actIndex)
+    // A subtile of the town's largest open area: flood each of its areas alone, keep the biggest.
+    Point TownStart(std::int32_t town)
     {
-        const std::int32_t town = DungeonGetTownLevelId(actIndex);
-        std::deque<Point> queue;
-        auto visit = [&](const Point& p)
-        {
-            LevelGrid& g = grids_[p.level];
-            if (!g.Open(p.x, p.y) || g.seen[g.at(p.x, p.y)])
-                return;
-            g.seen[g.at(p.x, p.y)] = 1;
-            queue.push_back(p);
-        };
-        // The largest area: flood each of the town's areas alone, keep the biggest.
         Point start{town, 0, 0};
         {
             LevelGrid copy = grids_[town];
@@ -186,7 +175,23 @@ class Reachability : public ServerTest
                         best = size, start = {town, x, y};
                 }
         }
-        visit(start);
+        return start;
+    }
+
+    // Every level the flood from the town's largest open area reaches.
+    std::set<std::int32_t> Flood(std::uint8_t actIndex)
+    {
+        const std::int32_t town = DungeonGetTownLevelId(actIndex);
+        std::deque<Point> queue;
+        auto visit = [&](const Point& p)
+        {
+            LevelGrid& g = grids_[p.level];
+            if (!g.Open(p.x, p.y) || g.seen[g.at(p.x, p.y)])
+                return;
+            g.seen[g.at(p.x, p.y)] = 1;
+            queue.push_back(p);
+        };
+        visit(TownStart(town));
         std::set<std::int32_t> reached{town};
         std::set<std::pair<std::int32_t, std::size_t>> warpsTaken;
         while (!queue.empty())
@@ -224,6 +229,61 @@ class Reachability : public ServerTest
         return reached;
     }
 
+    // The open subtiles of other levels that the town's largest area steps onto.
+    std::vector<Point> TownExits(std::int32_t town)
+    {
+        std::vector<Point> exits;
+        const LevelGrid& g = grids_[town];
+        std::vector<std::uint8_t> seen(g.open.size(), 0);
+        const Point start = TownStart(town);
+        std::vector<Point> stack{start};
+        seen[g.at(start.x, start.y)] = 1;
+        while (!stack.empty())
+        {
+            const Point p = stack.back();
+            stack.pop_back();
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            {
+                const std::int32_t x = p.x + dx, y = p.y + dy;
+                if (g.in(x, y))
+                {
+                    if (g.Open(x, y) && !seen[g.at(x, y)])
+                        seen[g.at(x, y)] = 1, stack.push_back({town, x, y});
+                    continue;
+                }
+                for (const auto& [id, other] : grids_)
+                    if (id != town && other.Open(x, y))
+                        exits.push_back({id, x, y});
+            }
+        }
+        return exits;
+    }
+
+    // The warps no reached subtile stands within reach of, as "level:x,y".
+    std::vector<std::string> UnreachedWarps()
+    {
+        std::vector<std::string> out;
+        for (const auto& [id, warps] : warps_)
+            for (const Warp& w : warps)
+            {
+                const LevelGrid& g = grids_[id];
+                bool seen = false;
+                for (std::int32_t dy = -4; dy <= 4 && !seen; ++dy)
+                    for (std::int32_t dx = -4; dx <= 4 && !seen; ++dx)
+                        seen = g.Open(w.x + dx, w.y + dy) && g.seen[g.at(w.x + dx, w.y + dy)];
+                if (!seen)
+                    out.push_back(std::to_string(id) + ":" + std::to_string(w.x) + "," + std::to_string(w.y));
+            }
+        return out;
+    }
+    void Clear()
+    {
+        DungeonFreeAct(act_);
+        act_ = nullptr;
+        grids_.clear();
+        warps_.clear();
+    }
+
     ProgramFolderScope folder_;
     DungeonAct* act_ = nullptr;
     std::map<std::int32_t, LevelGrid> grids_;
@@ -259,9 +319,53 @@ TEST_F(Reachability, EveryLinkedLevelIsReachedFromTheTown)
             for (std::int32_t id : islands)
                 names += " " + std::to_string(id);
             EXPECT_TRUE(islands.empty()) << "not reached:" << names;
-            DungeonFreeAct(act_);
-            act_ = nullptr;
-            grids_.clear();
-            warps_.clear();
+            EXPECT_EQ(UnreachedWarps(), std::vector<std::string>{});
+            Clear();
+        }
+}
+
+TEST_F(Reachability, EveryWarpOfTheCavesIsReachedOverASeedSweep)
+{
+    // The caves are mazes of walled rooms that a seed joins differently each game.
+    for (std::uint32_t seed = 4; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string why;
+        ASSERT_TRUE(Build(0, seed, &why)) << why;
+        Flood(0);
+        for (std::int32_t cave : {8, 9, 10})
+            EXPECT_FALSE(warps_[cave].empty()) << "level " << cave << " has its warps";
+        EXPECT_EQ(UnreachedWarps(), std::vector<std::string>{});
+        Clear();
+    }
+}
+
+TEST_F(Reachability, ATownIsLeftOnlyThroughItsGateTowardsTheLevelItLinks)
+{
+    // The towns of acts 2-5 are fenced round with one gate of four tiles; its side depends
+    // on where the layout put the first field, so several seeds.
+    for (std::uint8_t actIndex = 1; actIndex < 5; ++actIndex)
+        for (std::uint32_t seed = 1; seed <= (actIndex == 1 ? 10u : 2u); ++seed)
+        {
+            SCOPED_TRACE("act " + std::to_string(actIndex + 1) + " seed " + std::to_string(seed));
+            std::string why;
+            ASSERT_TRUE(Build(actIndex, seed, &why)) << why;
+            const std::int32_t town = DungeonGetTownLevelId(actIndex);
+            const std::vector<Point> exits = TownExits(town);
+            ASSERT_FALSE(exits.empty()) << "the town has a way out";
+            std::int32_t x0 = exits[0].x, x1 = x0, y0 = exits[0].y, y1 = y0;
+            std::int32_t links[DRLG_LINK_DIRECTIONS];
+            DrlgGetLevelLinks(DungeonGetActDrlg(act_), town, links);
+            for (const Point& p : exits)
+            {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+                EXPECT_NE(std::find(std::begin(links), std::end(links), p.level), std::end(links))
+                    << "onto level " << p.level << ", which the town does not link";
+            }
+            // One gate: a run of at most four tiles along one side.
+            EXPECT_TRUE((x1 == x0 && y1 - y0 < 4 * SUBTILES_PER_TILE) ||
+                        (y1 == y0 && x1 - x0 < 4 * SUBTILES_PER_TILE))
+                << "exits span " << x0 << "," << y0 << " to " << x1 << "," << y1;
+            Clear();
         }
 }

@@ -122,12 +122,7 @@ TEST_F(RoomWallsTest, EachRoomsMapHoldsItsTilesFlagsAndOnlyThose)
                 << "subtile " << at.first << "," << at.second;
             walled += (want & 0x01) != 0;
         }
-        // The caves' room pieces are not drawn to leave their doors open yet, so the sample
-        // caves load no wall tiles; only the town is walled.
-        if (levelId == DungeonGetTownLevelId(0))
-        {
-            EXPECT_GT(walled, 0) << "the sample town has walls";
-        }
+        EXPECT_GT(walled, 0) << "the sample level has walls";
     }
 }
 

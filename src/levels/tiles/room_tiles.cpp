@@ -338,6 +338,7 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
     if (!found)
         return sAddEdgePiece(room, orientation, v, x, y);
     std::uint32_t m = orientation;
+    bool retired = false;
     if (!(found->flags & 0x1) || !sIsWallUnitOrientation(found->orientation))
     {
         if (found->flags & 0x1)
@@ -369,6 +370,7 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
             sCollisionChanged(owner, found, found->tile, nullptr);
             if (!sAddEdgePiece(room, 3, v, x, y))
                 return false;
+            retired = true;
         }
         const bool blankFloor = found->orientation == TILE_ORIENT_FLOOR && found->tile &&
                                 found->tile->keyB == TILE_BLANK_MAIN && found->tile->keyC == 0;
@@ -382,11 +384,17 @@ bool sMergeEdge(DrlgRoomRecord* room, std::uint32_t orientation, std::uint32_t v
             {
                 const TileRecord* old = found->tile;
                 found->tile = tile;
-                sCollisionChanged(owner, found, old, tile);
+                // A replaced piece left the map above.
+                if (!retired)
+                    sCollisionChanged(owner, found, old, tile);
             }
         }
     }
     RoomTilesSetFlags(owner, found, v, found->orientation, x, y);
+    // The piece the new corner replaced stays hidden: flags set again from the cell would
+    // show it beside the corner.
+    if (retired)
+        found->flags |= TILE_ENTRY_HIDDEN;
     return true;
 }
 
@@ -721,6 +729,7 @@ void sFoldStep(CellFold* f, DrlgRoomRecord* chooser, Seed* seed, const EdgePiece
     FoldEntry* e = &f->entries[found];
     const DrlgRect& holderRect = e->holder->tileRect;
     std::uint32_t m = o;
+    bool retired = false;
     f->last = EdgeStep::Merged;
     if (!(e->flags & 0x1) || !sIsWallUnitOrientation(e->orientation))
     {
@@ -749,6 +758,7 @@ void sFoldStep(CellFold* f, DrlgRoomRecord* chooser, Seed* seed, const EdgePiece
                 return;
             e = &f->entries[found];
             f->last = EdgeStep::NewCorner;
+            retired = true;
         }
         // The blank floor by its key, so that the decision needs no tile.
         const bool blankFloor = e->orientation == TILE_ORIENT_FLOOR && CellMainIndex(e->v) == TILE_BLANK_MAIN &&
@@ -761,6 +771,10 @@ void sFoldStep(CellFold* f, DrlgRoomRecord* chooser, Seed* seed, const EdgePiece
     }
     e->v = v;
     sFoldFlags(e, v, x, y);
+    // The piece the new corner replaced stays hidden: flags set again from the cell would
+    // show it beside the corner.
+    if (retired)
+        e->flags |= TILE_ENTRY_HIDDEN;
 }
 
 // What a room's own piece did in the merge of its cell, so that laying the piece makes the
@@ -1108,6 +1122,10 @@ void RoomTilesCountExtras(DrlgRoomRecord* room, const DrlgGrid* wallGrid, const 
         const std::uint32_t v = DrlgGridGetOrZero(wallGrid, x, y);
         const std::uint32_t o = DrlgGridGetOrZero(orientGrid, x, y);
         if (o == 3)
+            ++t->count[ROOM_TILES_WALLS];
+        // Merged the former way, a straight wall on a shared edge may turn into a corner of
+        // two pieces that this room adds.
+        else if (sMergeByBuildOrder && (v & CELL_SHARED_EDGE) && (v & CELL_WALL) && o < 8 && kMergeRow[o] >= 0)
             ++t->count[ROOM_TILES_WALLS];
         if (sIsWarpOrientation(o))
             t->count[v & CELL_SPECIAL ? ROOM_TILES_FLOORS : ROOM_TILES_WALLS] +=
