@@ -144,6 +144,27 @@ TEST_F(FigureRules, TheHandsGiveThePlayersWeaponClass)
     EXPECT_EQ(VrCompGetFirst(), nullptr);
 }
 
+TEST_F(FigureRules, EveryOutsideByteStaysInsideTheTables)
+{
+    for (int c = 0; c < 16; ++c)
+        for (int b = 0; b < 256; ++b)
+        {
+            const int row = VrCompRemapAppearanceByte(c, b);
+            ASSERT_TRUE(row >= 0 && row <= 254) << c << "," << b;
+        }
+    auto look = None();
+    for (int shield : {0, 9, 255})
+        for (int right = 0; right < 256; ++right)
+            for (int left = 0; left < 256; ++left)
+            {
+                look[5] = std::uint8_t(right);
+                look[6] = std::uint8_t(left);
+                look[7] = std::uint8_t(shield);
+                const int weapon = VrCompPlayerWeaponClass(right % 7, look.data());
+                ASSERT_TRUE(weapon >= 0 && weapon < COMP_WEAPON_CLASSES) << right << "," << left;
+            }
+}
+
 class FigureTest : public UiWindowTest
 {
   protected:
