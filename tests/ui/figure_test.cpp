@@ -43,7 +43,7 @@ bool IsA(int type, int of)
     return false;
 }
 
-// Appearance row of each item below, once built: cap 4, hlm 5, hax 6, dgr 7, sbw 8, scp 9, plt 10.
+// Appearance row of each item below, once built: cap 4, hlm 5, hax 6, dgr 7, sbw 8, scp 9, plt 10, ktr 11.
 const VrCompItemRow kItems[] = {
     {W("cap "), 0, 37, 0, 0},
     {W("hlm "), 0, 37, 0, 0},
@@ -55,6 +55,7 @@ const VrCompItemRow kItems[] = {
     {W("sbw "), 0, 27, W("bow "), W("bow ")},
     {W("xsc "), W("scp "), 24, W("1hs "), W("zzz ")}, // its graphics code, an unknown two-hand class
     {W("plt "), 0, 3, 0, 0},
+    {W("ktr "), 0, 41, W("ht1 "), W("ht1 ")}, // a kicking weapon, row 11
 };
 
 class FigureRules : public ::testing::Test
@@ -91,7 +92,9 @@ TEST_F(FigureRules, TheTableTakesShownItemsInOrderAfterTheBodyArmourRows)
         EXPECT_EQ(r->twoHand, c.twoHand) << c.row;
         EXPECT_EQ(r->itemType, c.type) << c.row;
     }
-    EXPECT_EQ(VrCompGetAppearanceRow(11)->code, 0u) << "the duplicate, the quest item and the key take no row";
+    EXPECT_EQ(Code(VrCompGetAppearanceRow(11)->code), "ktr ")
+        << "the duplicate, the quest item and the key take no row";
+    EXPECT_EQ(VrCompGetAppearanceRow(12)->code, 0u);
     EXPECT_EQ(VrCompGetAppearanceRow(0)->code, 0u);
     EXPECT_EQ(VrCompGetAppearanceRow(255), nullptr);
 }
@@ -128,7 +131,8 @@ TEST_F(FigureRules, TheHandsGiveThePlayersWeaponClass)
     for (const Case c :
          {Case{0, 6, 6, 255, "1ss "}, Case{0, 6, 7, 255, "1js "}, Case{0, 7, 6, 255, "1st "},
           Case{0, 8, 255, 255, "bow "}, Case{0, 255, 255, 255, "hth "}, Case{4, 255, 9, 255, "hth "},
-          Case{4, 9, 255, 4, "1hs "}, Case{0, 8, 7, 255, ""}, Case{6, 0, 0, 0, "hth "}})
+          Case{4, 9, 255, 4, "1hs "}, Case{0, 8, 7, 255, ""}, Case{6, 0, 0, 0, "hth "},
+          Case{6, 11, 11, 255, "ht1 "}, Case{0, 11, 11, 255, "hth "}, Case{0, 11, 7, 255, "1ht "}})
     {
         auto look = None();
         look[5] = std::uint8_t(c.right);
