@@ -6,11 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "base/archive/archive.h"
+#include "cof_writer.h"
+#include "host_path.h"
 #include "lang/string_table.h"
+#include "support/temp_dir.h"
 #include "ui/ui_composite.h"
 #include "ui/ui_composite_list.h"
 #include "ui/ui_screenshot.h"
 #include "ui_fixture.h"
+#include "zoq_writer.h"
 
 namespace
 {
@@ -221,6 +226,35 @@ TEST_F(FigureTest, FiguresShareTheirComponentFileAndMissingOnesShowTheFallbackFi
     VrWinArchiveCloseGameData();
     EXPECT_EQ(VrCompCreate(7, 5, none.data(), none.data()), nullptr);
     ASSERT_TRUE(VrWinArchiveOpenGameData());
+}
+
+TEST_F(FigureTest, AFiguresOwnFileIsFoundByItsTokensAndADamagedOneCountsAsMissing)
+{
+    std::vector<std::uint8_t> good, damaged;
+    std::string error;
+    ASSERT_TRUE(CofBuild("directions 4\nframes 6\nrate 128\nlayer TR wclass hth\n", &good, &error)) << error;
+    damaged = good;
+    damaged[2] = 0; // no directions
+    struct Case
+    {
+        const std::vector<std::uint8_t>* file;
+        int charClass;
+    };
+    for (const Case c : {Case{&good, 14}, Case{&damaged, 7}})
+    {
+        TempDir dir;
+        const std::vector<ZoqWriterFile> files{{"data\\global\\monsters\\md\\cof\\mdghhth.cof", *c.file}};
+        const std::string path = dir.file("figure.zoq");
+        ASSERT_TRUE(ZoqWriteArchive(path.c_str(), files, ZoqWriterOptions{}, &error)) << error;
+        HZARCHIVE archive = nullptr;
+        ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100000, 0, &archive));
+        VrCompRecord* f = VrCompCreate(14, 4, nullptr, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->charClass, c.charClass);
+        EXPECT_EQ(f->frameCount, c.charClass == 14 ? 6 : 4);
+        VrCompDestroyAll();
+        ZFileCloseArchive(archive);
+    }
 }
 
 TEST_F(FigureTest, NameTextsAreCutToTheirFields)
