@@ -20,6 +20,7 @@
 #include "platform/thread.h"
 #include "platform/win32/window_paint.h"
 #include "ui/ui_archive.h"
+#include "ui/ui_composite_list.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_font.h"
@@ -92,6 +93,8 @@ int VrWinInit()
     gUi.updateOnly = nullptr;
     VrWinRegisterInputTable(gUi.window, VrWinInputTable, UI_INPUT_ROWS);
     VrWinPaletteLoadAct(0);
+    VrCompInitTextColors();
+    VrWinSetCompositeDrawHook(VrCompDrawAll);
     gUi.quitHandler = nullptr;
     return fonts;
 }
@@ -99,6 +102,7 @@ int VrWinInit()
 int VrWinShutdown()
 {
     gUi.dispatchDepth = 0;
+    VrCompDestroyAll();
     VrWinFreePendingControls();
     VrWinFreeListCursor();
     VrWinFontUnloadAll();

@@ -1,7 +1,9 @@
-// mxtool cof: a built file dumps back to its description and builds again to the same bytes;
-// a damaged file and a bad description are refused with the reason.
+// mxtool cof: a built file dumps back to its description and builds again to the same bytes
+// (also every sample file); a damaged file and a bad description are refused with the reason.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -70,4 +72,27 @@ TEST(CofTool, BundleWritesTheRecordsOfACommonFile)
     r = RunMxtool(dir, "cof bundle " + dir.file("d.vr") + " " + dir.file("longname.cof"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("1 to 7 characters"), std::string::npos) << r.err;
+}
+
+// Every component file of the sample set dumps to a description that builds the same bytes.
+TEST(CofTool, EverySampleComponentFileDumpsBackToItsBytes)
+{
+    const char* bin = std::getenv("MX_BIN_DIR");
+    if (!bin)
+        GTEST_SKIP() << "MX_BIN_DIR is not set";
+    const std::filesystem::path stage = std::filesystem::path(bin).parent_path() / "sample" / "game_data";
+    TempDir dir;
+    int files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(stage))
+    {
+        if (e.path().extension() != ".cof")
+            continue;
+        ++files;
+        const ToolRun r = RunMxtool(dir, "cof dump " + e.path().string());
+        ASSERT_EQ(r.status, 0) << e.path() << r.err;
+        std::ofstream(dir.file("again.txt")) << r.out;
+        ASSERT_EQ(RunMxtool(dir, "cof build " + dir.file("again.txt") + " " + dir.file("again.cof")).status, 0);
+        EXPECT_EQ(SlurpFile(dir.file("again.cof")), SlurpFile(e.path().string())) << e.path();
+    }
+    EXPECT_GE(files, 1) << "the fallback figure at least";
 }

@@ -2,10 +2,15 @@
 // hotkeys, the thumb's geometry, page steps and the right-click the bar swallows.
 #include <string>
 
+#include "base/archive/archive.h"
 #include "lang/string_table.h"
 #include "platform/clock.h"
 #include "ui/ui_controls.h"
+#include "support/temp_dir.h"
+#include "tbl_writer.h"
 #include "ui_fixture.h"
+#include "host_path.h"
+#include "zoq_writer.h"
 
 namespace
 {
@@ -140,4 +145,34 @@ TEST_F(ListTest, AccountGridRowsOfSixAndAnEmptyCellClearsTheSelection)
     UiMouse(WM_LBUTTONDOWN, 250, top + 18); // row 1, column 2: no ninth item
     EXPECT_EQ(a->selected, nullptr);
     UiMouse(WM_LBUTTONUP, 0, 0);
+}
+
+TEST_F(ListTest, AnEntryTextOf256CharactersOrMoreKeepsTheFirst255)
+{
+    // A patch string table of one 300-character text, in an archive above the sample set.
+    TempDir dir;
+    std::vector<TblEntry> entries{{"Long", std::string(299, 'a') + "z"}};
+    std::vector<std::uint8_t> table;
+    std::string error;
+    ASSERT_TRUE(TblBuild(entries, 0, &table, &error)) << error;
+    const std::vector<ZoqWriterFile> files{{"data\\local\\lng\\eng\\patchstring.tbl", table}};
+    const std::string path = dir.file("long.zoq");
+    ASSERT_TRUE(ZoqWriteArchive(path.c_str(), files, ZoqWriterOptions{}, &error)) << error;
+    HZARCHIVE archive = nullptr;
+    ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100000, 0, &archive));
+    StringTableUnload();
+    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+    ASSERT_EQ(UnicodeLength(StringTableGet(STRING_TABLE_PATCH_BASE)), 300u);
+
+    UiListRow rows[2] = {{STRING_TABLE_PATCH_BASE, 0, 0, sCount}, {}};
+    const std::int32_t font = 1;
+    UiList* l = VrWinListCreate(100, 300, 200, 200, rows, &font);
+    ASSERT_EQ(l->count, 1u);
+    EXPECT_EQ(UnicodeLength(l->first->text), 255u);
+    EXPECT_EQ(l->first->text[254], 'a') << "the first 255 characters, not the end";
+    VrWinDrawAll();
+
+    StringTableUnload();
+    ZFileCloseArchive(archive);
+    ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
 }

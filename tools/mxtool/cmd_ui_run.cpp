@@ -27,6 +27,8 @@
 #include "platform/play_notes.h"
 #include "shell/play/play.h"
 #include "sprite_writer.h"
+#include "ui/ui_composite.h"
+#include "ui/ui_composite_list.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_font.h"
 #include "ui/ui_palette.h"
@@ -42,6 +44,40 @@ struct Named
     UiControl* control;
 };
 std::vector<Named> sControls;
+struct NamedFigure
+{
+    std::string name;
+    VrCompRecord* figure;
+};
+std::vector<NamedFigure> sFigures;
+
+VrCompRecord* sFindFigure(const std::string& name)
+{
+    for (const NamedFigure& n : sFigures)
+        if (n.name == name)
+            return n.figure;
+    return nullptr;
+}
+
+// 32 hex digits as 16 bytes.
+bool sHexBytes(const std::string& text, std::uint8_t* out)
+{
+    if (text.size() != 32)
+        return false;
+    for (int i = 0; i < 16; ++i)
+    {
+        unsigned v = 0;
+        for (int k = 0; k < 2; ++k)
+        {
+            const int c = std::tolower(static_cast<unsigned char>(text[std::size_t(2 * i + k)]));
+            if (!std::isxdigit(c))
+                return false;
+            v = v * 16 + unsigned(c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+        out[i] = static_cast<std::uint8_t>(v);
+    }
+    return true;
+}
 
 struct OwnedCel
 {
@@ -156,7 +192,7 @@ bool sScreenLine(const std::vector<std::string>& w, const std::string& line, std
     if (w.size() < 2)
         return *reason = "a control needs a name", false;
     const std::string& name = w[1];
-    if (sFind(name))
+    if (sFind(name) || sFindFigure(name))
         return *reason = "the name " + name + " is taken", false;
     int r[5] = {};
     auto rect = [&](int n)
@@ -335,7 +371,28 @@ bool sScreenLine(const std::vector<std::string>& w, const std::string& line, std
         c = &v->header;
     }
     else if (kind == "figure")
-        return *reason = "layered figures are not built yet", false;
+    {
+        const char* usage = "usage: figure NAME CLASS MODE X Y [APPEARANCE32HEX COLOURS32HEX]";
+        if ((w.size() != 6 && w.size() != 8) || !rect(4) || r[0] < 0 || r[0] >= COMP_CLASSES || r[1] < 0 ||
+            r[1] >= COMP_MODES)
+            return *reason = usage, false;
+        std::array<std::uint8_t, 16> look, colours;
+        look.fill(255);
+        colours.fill(255);
+        if (w.size() == 8 && (!sHexBytes(w[6], look.data()) || !sHexBytes(w[7], colours.data())))
+            return *reason = usage, false;
+        VrCompRecord* f = VrCompCreate(r[0], r[1], look.data(), colours.data());
+        if (!f)
+            return *reason = "no figure: the hands hold no valid pair, or no component file can be read", false;
+        VrCompSetX(f, r[2]);
+        VrCompSetY(f, r[3]);
+        const std::u16string label(name.begin(), name.end());
+        std::vector<UChar> text(label.begin(), label.end());
+        text.push_back(0);
+        VrCompSetNameTexts(f, text.data(), text.data(), nullptr, nullptr, 1, COMP_PRODUCT_CLASSIC);
+        sFigures.push_back({name, f});
+        return true;
+    }
     else
         return *reason = "no control kind \"" + kind + "\"", false;
     sControls.push_back({name, c});
@@ -391,6 +448,15 @@ bool sShowParse(PlayStep* step, std::string* reason)
 }
 PlayStepResult sShowPump(PlayStep* step, std::string* reason)
 {
+    if (VrCompRecord* f = sFindFigure(step->words[0]))
+    {
+        sOut("show " + step->words[0] + " class=" + std::to_string(f->charClass) +
+             " mode=" + std::to_string(f->mode) +
+             " wclass=" + std::string(VrCompWeaponClassToken(f->weaponClass)).substr(0, 3) +
+             " frame=" + std::to_string(f->framePosition >> 8) + " frames=" + std::to_string(f->frameCount) +
+             " direction=" + std::to_string(f->direction));
+        return PLAY_STEP_DONE;
+    }
     UiControl* c = sFind(step->words[0]);
     if (!c)
         return *reason = "no control named " + step->words[0], PLAY_STEP_FAILED;
@@ -548,7 +614,9 @@ int UiRunCommand(int argc, char** argv)
     UiToolClose();
     if (strings)
         StringTableUnload();
+    VrCompDestroyAll();
     sControls.clear();
+    sFigures.clear();
     sCels.clear();
     return status;
 }
