@@ -3,6 +3,8 @@
 #include "client/core/ui_entries.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
+#include "gameui/hover_describe.h"
+#include "gameui/hover_label.h"
 #include "gameui/key_commands.h"
 #include "gameui/loading_screen.h"
 #include "gameui/panel_manager.h"
@@ -38,6 +40,10 @@ void GameUiInstall()
     e.showLoadingProgress = [] { UiShowLoadingProgress(1); };
     e.endLoadingScreen = UiEndLoadingScreen;
     e.loadingScreenShown = UiIsLoadingScreenShown;
+    e.loadingAct = UiSetLoadingAct;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
+    sParts.drawHoverLabel = UiDrawHoverLabel;
+    sParts.drawLabelLines = UiDrawLabelLines;
+    HoverSetDescribe(HoverDescribeClientUnit);
 }

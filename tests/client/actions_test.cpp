@@ -415,3 +415,27 @@ TEST_F(Actions, PetsHirelingsPalettesAndAutomap)
     EXPECT_TRUE(RosterPetsOwnerHostileToLocal(82));
     EXPECT_TRUE(RosterPetsOwnerHostileToLocal(999));
 }
+
+// The hover search: the unit whose box holds the point, the nearer of two that overlap, never
+// the player itself, and nothing at or below the control panel's top.
+TEST_F(Actions, TheHoverFollowsTheUnitUnderThePoint)
+{
+    SelectSetScreenSizeOverride(800, 600);
+    CUnit* near = CUnitCreateMonsterUnit(50, 5, 103, 100, 1, false);
+    CUnit* far = CUnitCreateMonsterUnit(51, 5, 104, 100, 1, false);
+    ASSERT_TRUE(near && far);
+    SelectUpdateViewOffset();
+    std::int32_t x = 0, y = 0, px = 0, py = 0;
+    SelectUnitScreenPoint(near, &x, &y);
+    SelectUnitScreenPoint(player_, &px, &py);
+    EXPECT_EQ(px, 400); // the player stands in the middle of the screen
+    EXPECT_EQ(SelectFindUnitAt(x, y - 30), near);
+    EXPECT_EQ(SelectFindUnitAt(x + 16, y - 30), far);
+    EXPECT_EQ(SelectFindUnitAt(x, y - 100), nullptr);
+    EXPECT_EQ(SelectFindUnitAt(px, py - 30), nullptr);
+    SelectUpdateHoverAt(x, y - 30, 600);
+    EXPECT_EQ(SelectGetHoverUnit(), near);
+    SelectUpdateHoverAt(x, y - 30, y - 30);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr);
+    SelectSetScreenSizeOverride(0, 0);
+}

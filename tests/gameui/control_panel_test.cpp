@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "client/game/game_act.h"
+#include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
 #include "platform/keyboard.h"
@@ -131,6 +132,73 @@ TEST_F(ControlPanel, TheBeltsRowsAndFilledMarks)
     EXPECT_EQ(BeltSlotFilled(4), 0);
     SetBeltSlotFilled(0, 0);
     SetBeltSlotFilled(3, 0);
+}
+
+// A key name is cut from its end to 28 pixels: here each character is 6 pixels wide.
+TEST_F(ControlPanel, TheBeltsKeyNamesItemBoxesAndLabel)
+{
+    auto width = [](const UChar* t) { return static_cast<int>(UnicodeLength(t)) * 6; };
+    struct Case
+    {
+        const char* name;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"1", "1"}, Case{"Keypad 1", "Keyp"}, Case{"", ""}, Case{"ABCD", "ABCD"}})
+    {
+        UChar in[32], out[32];
+        UnicodeFromAscii(in, c.name, 32);
+        BeltFitKeyName(in, out, 32, 28, width);
+        char back[32];
+        UnicodeToUtf8(back, out, 32);
+        EXPECT_STREQ(back, c.shown) << c.name;
+    }
+    BeltItemView item{};
+    EXPECT_EQ(BeltItemBoxColour(item, false), -1);
+    EXPECT_EQ(BeltItemBoxColour(item, true), 1);
+    item.blocked = true;
+    EXPECT_EQ(BeltItemBoxColour(item, true), 0);
+    EXPECT_EQ(BeltCursorBoxColour({true, false}, true), 1);
+    EXPECT_EQ(BeltCursorBoxColour({false, false}, true), 0);
+    EXPECT_EQ(BeltCursorBoxColour({true, true}, false), 3);
+    EXPECT_EQ(BeltCursorBoxColour({true, false}, false), 0);
+
+    const UChar name[] = {'P', 'o', 't', 0}, lines[] = {'+', '5', 0};
+    item.name = name;
+    item.properties = lines;
+    UChar label[64];
+    BeltItemLabel(item, label, 64);
+    const UChar e = ColorEscape();
+    const UChar expected[] = {e, 'c', '3', '+', '5', e, 'c', '0', 'P', 'o', 't', 0};
+    EXPECT_EQ(UnicodeCompare(label, expected), 0);
+    item.plain = true; // quality 3 shows no property lines
+    BeltItemLabel(item, label, 64);
+    EXPECT_EQ(UnicodeCompare(label, expected + 5), 0);
+    BeltItemLabel(item, label, 4); // cut, and ended
+    EXPECT_LT(UnicodeLength(label), 4u);
+
+    // Without a source the belt has no items.
+    EXPECT_FALSE(CtrlPanelGetBeltItem(0, &item));
+    CtrlPanelSetBeltSource([](int box, BeltItemView*) { return box == 2; }, nullptr);
+    EXPECT_TRUE(CtrlPanelGetBeltItem(2, &item));
+    EXPECT_FALSE(CtrlPanelGetBeltItem(99, &item));
+    CtrlPanelSetBeltSource(nullptr, nullptr);
+}
+
+// The hostile icon: only with a hostile player, under the automap when it is open, never over
+// the panels it would hide behind.
+TEST_F(ControlPanel, TheHostileIconsPlace)
+{
+    int x = 0, y = 0;
+    EXPECT_FALSE(CtrlPanelHostileIconAt(false, &x, &y));
+    ASSERT_TRUE(CtrlPanelHostileIconAt(true, &x, &y));
+    EXPECT_EQ(x, 640 - 58);
+    EXPECT_EQ(y, 45);
+    SetPanelState(PANEL_AUTOMAP, PANEL_OPEN, 0);
+    ASSERT_TRUE(CtrlPanelHostileIconAt(true, &x, &y));
+    EXPECT_EQ(y, 115);
+    SetPanelState(PANEL_AUTOMAP, PANEL_CLOSE, 0);
+    SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+    EXPECT_FALSE(CtrlPanelHostileIconAt(true, &x, &y));
 }
 } // namespace
 
