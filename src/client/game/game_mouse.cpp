@@ -116,11 +116,11 @@ void GameMouseInstall(bool on)
     {
         PlayerActionsReset();
         GameReleaseMouseButtons();
+        sWheel = 0;
+        sCursor = Cursor{};
         sWindow = VrGfxGetWindow();
         if (!sWindow)
             return;
-        sWheel = 0;
-        sCursor = Cursor{};
         for (UINT m : kMessages)
             ZMsgRegisterMessage(sWindow, m, sHandler);
         for (UINT m : kCommandMessages)
