@@ -112,8 +112,12 @@ void sCelRows(CelFile* cel, std::uint32_t frame, int x, int y, int skipped, int 
 bool sCursorIn(int left, int top, int right, int bottom)
 {
     POINT p{0, 0};
-    GetCursorPos(&p);
-    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    int x = 0, y = 0;
+    if (GameUiGetParts().cursorGet)
+        GameUiGetParts().cursorGet(&x, &y);
+    else if (GetCursorPos(&p))
+        x = p.x, y = p.y;
+    return x >= left && x <= right && y >= top && y <= bottom;
 }
 
 // A string of ours with up to two "%d" filled in; any other format is shown as it stands.
@@ -180,15 +184,10 @@ void sSideFrames()
         return;
     if (!sPanel.border800)
         sPanel.border800 = UiArtPath("Panel\\800BorderFrame");
-    const std::uint32_t split = PanelGetViewSplit();
-    static constexpr int kLeft[5][2] = {{0, 253}, {256, 63}, {0, 484}, {0, 553}, {256, 553}};
-    static constexpr int kRight[5][2] = {{400, 63}, {544, 253}, {713, 484}, {544, 553}, {400, 553}};
-    if (split == 2 || split == 3)
-        for (int i = 0; i < 5; ++i)
-            sCel(sPanel.border800, static_cast<std::uint32_t>(i), kLeft[i][0], kLeft[i][1], 5);
-    if (split == 1 || split == 3)
-        for (int i = 0; i < 5; ++i)
-            sCel(sPanel.border800, static_cast<std::uint32_t>(5 + i), kRight[i][0], kRight[i][1], 5);
+    SideFrame frames[10];
+    const int n = CtrlPanelSideFrames(w, PanelGetViewSplit(), frames);
+    for (int i = 0; i < n; ++i)
+        sCel(sPanel.border800, static_cast<std::uint32_t>(frames[i].frame), frames[i].x, frames[i].y, 5);
 }
 
 void sPanelArt()
@@ -230,7 +229,7 @@ void sBeltItems()
     if (!DataTblsGetBeltRecord(sPanel.beltType, UiGetScreenWidth() >= 800 ? 2 : 0, &r) || r.nNumBoxes > BELT_BOXES)
         return;
     CtrlPanelInitColors();
-    const int boxes = sPanel.rowsShown ? r.nNumBoxes : std::min<int>(r.nNumBoxes, 4);
+    const int boxes = CtrlPanelShownBoxes(r.nNumBoxes, sPanel.rowsShown);
     const int hovered = BeltHoveredBox();
     const bool hoverFlag = BeltHoverFlag();
     for (int i = 0; i < boxes; ++i)
@@ -499,7 +498,7 @@ void CtrlPanelDraw()
     else if (sPanel.popped)
     {
         const std::int32_t t = sPanel.beltType;
-        const int rows = t == 2 ? 0 : (t == 1 || t == 4) ? 1 : (t == 0 || t == 5) ? 2 : 3;
+        const int rows = CtrlPanelPoppedRows(t);
         for (int i = 0; i < rows; ++i)
             sCel(sPanel.art[ART_POPBELT], 0, w / 2 + 21, h - 41 - 32 * i, 5);
         sPanel.rowsShown = t != 2;
@@ -530,6 +529,33 @@ void CtrlPanelDrawNumbers()
     }
     if (s.maxMana && (CtrlPanelShowsManaText() || sCursorIn(w - 111, h - 75, w - 31, h - 15)))
         sNumbers(4166, CtrlPanelSmoothStat(8) >> 8, s.maxMana >> 8, w - 80, h - 95);
+}
+
+int CtrlPanelSideFrames(int width, std::uint32_t split, SideFrame out[10])
+{
+    static constexpr int kLeft[5][2] = {{0, 253}, {256, 63}, {0, 484}, {0, 553}, {256, 553}};
+    static constexpr int kRight[5][2] = {{400, 63}, {544, 253}, {713, 484}, {544, 553}, {400, 553}};
+    int n = 0;
+    if (width < 800)
+        return 0;
+    if (split == 2 || split == 3)
+        for (int i = 0; i < 5; ++i)
+            out[n++] = {i, kLeft[i][0], kLeft[i][1]};
+    if (split == 1 || split == 3)
+        for (int i = 0; i < 5; ++i)
+            out[n++] = {5 + i, kRight[i][0], kRight[i][1]};
+    return n;
+}
+
+int CtrlPanelPoppedRows(std::int32_t type)
+{
+    return type == 2 ? 0 : (type == 1 || type == 4) ? 1 : (type == 0 || type == 5) ? 2 : 3;
+}
+
+int CtrlPanelShownBoxes(int boxes, bool rowsShown)
+{
+    boxes = std::clamp(boxes, 0, BELT_BOXES);
+    return rowsShown ? boxes : std::min(boxes, 4);
 }
 
 bool CtrlPanelHostileIconAt(bool anyHostile, int* x, int* y)

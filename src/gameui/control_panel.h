@@ -93,5 +93,15 @@ void BeltFitKeyName(const UChar* name, UChar* out, std::size_t capacity, int max
                     int (*width)(const UChar* text));
 // The belt item's label: its property lines in colour 3, its name in colour 0, then the price.
 void BeltItemLabel(const BeltItemView& item, UChar* out, std::size_t capacity);
+// The 800 x 600 side frames the view split uncovers: frames 0 to 4 on the left, 5 to 9 on
+// the right. Returns how many.
+struct SideFrame
+{
+    int frame, x, y;
+};
+int CtrlPanelSideFrames(int width, std::uint32_t split, SideFrame out[10]);
+// The extra rows a popped belt of a type draws, and the boxes whose items show.
+int CtrlPanelPoppedRows(std::int32_t type);
+int CtrlPanelShownBoxes(int boxes, bool rowsShown);
 // The hostile icon's point, or false when it is not drawn.
 bool CtrlPanelHostileIconAt(bool anyHostile, int* x, int* y);

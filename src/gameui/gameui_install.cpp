@@ -1,6 +1,7 @@
 #include "gameui/gameui_install.h"
 
 #include "client/core/ui_entries.h"
+#include "client/game/game_mouse.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
 #include "gameui/hover_describe.h"
@@ -10,6 +11,8 @@
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
+#include "platform/vid_driver.h"
+#include "platform/win32/win32_user.h"
 
 namespace
 {
@@ -46,4 +49,14 @@ void GameUiInstall()
     sParts.drawHoverLabel = UiDrawHoverLabel;
     sParts.drawLabelLines = UiDrawLabelLines;
     HoverSetDescribe(HoverDescribeClientUnit);
+    // The game's mouse messages carry the cursor in the window's coordinates.
+    sParts.cursorGet = [](int* x, int* y)
+    {
+        std::int32_t mx = 0, my = 0;
+        POINT p{0, 0};
+        if (GameMouseLastPosition(&mx, &my))
+            *x = mx, *y = my;
+        else if (GetCursorPos(&p))
+            *x = p.x, *y = p.y;
+    };
 }

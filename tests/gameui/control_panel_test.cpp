@@ -8,6 +8,7 @@
 #include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
+#include "tables/layout_tables.h"
 #include "platform/keyboard.h"
 #include "platform/win32/message_queue.h"
 
@@ -182,6 +183,34 @@ TEST_F(ControlPanel, TheBeltsKeyNamesItemBoxesAndLabel)
     EXPECT_TRUE(CtrlPanelGetBeltItem(2, &item));
     EXPECT_FALSE(CtrlPanelGetBeltItem(99, &item));
     CtrlPanelSetBeltSource(nullptr, nullptr);
+}
+
+// The side frames at 800 x 600 follow the split; a belt's popped rows follow its type, and
+// without a belt (type 2) only the four lowest boxes show.
+TEST_F(ControlPanel, TheSideFramesAndTheBeltsShownRows)
+{
+    SideFrame f[10];
+    EXPECT_EQ(CtrlPanelSideFrames(640, 3, f), 0);
+    EXPECT_EQ(CtrlPanelSideFrames(800, 0, f), 0);
+    ASSERT_EQ(CtrlPanelSideFrames(800, 1, f), 5); // the inventory covers the right half
+    EXPECT_EQ(f[0].frame, 5);
+    EXPECT_EQ(f[0].x, 400);
+    EXPECT_EQ(f[2].x, 713);
+    EXPECT_EQ(f[2].y, 484);
+    ASSERT_EQ(CtrlPanelSideFrames(800, 2, f), 5);
+    EXPECT_EQ(f[4].frame, 4);
+    EXPECT_EQ(f[1].x, 256);
+    EXPECT_EQ(f[1].y, 63);
+    ASSERT_EQ(CtrlPanelSideFrames(800, 3, f), 10);
+    EXPECT_EQ(f[9].frame, 9);
+    const int rows[] = {2, 1, 0, 3, 1, 2, 3, 3};
+    for (std::int32_t t = 0; t < 8; ++t)
+        EXPECT_EQ(CtrlPanelPoppedRows(t), rows[t]) << t;
+    EXPECT_EQ(CtrlPanelPoppedRows(-4), 3);
+    EXPECT_EQ(CtrlPanelShownBoxes(16, false), 4);
+    EXPECT_EQ(CtrlPanelShownBoxes(16, true), 16);
+    EXPECT_EQ(CtrlPanelShownBoxes(200, true), BELT_BOXES); // a damaged belts row
+    EXPECT_EQ(CtrlPanelShownBoxes(-1, true), 0);
 }
 
 // The hostile icon: only with a hostile player, under the automap when it is open, never over

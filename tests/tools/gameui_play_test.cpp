@@ -100,12 +100,14 @@ TEST_F(GameUiPlay, ANewCharactersPanelsAndKeyFiles)
 }
 // A picture of the town: the world above and the control panel below, with full globes in the
 // globe art's colours, the stamina bar's yellow and the strip's stone where nothing covers it;
+// the mouse on the life globe shows the life numbers (drawn text reaches the play driver) and
 // pointing at an object names it.
 // ImageMagick reads the picture; the colours come from the act's palette file.
 TEST_F(GameUiPlay, ATownPictureShowsTheControlPanel)
 {
     std::ofstream(dir_.file("script.play"))
-        << "screen play\npanel control 200\nwait 60\nhover object\nshot town\nleave\nquit\n";
+        << "screen play\npanel control 200\nwait 60\nmove 70 555\nexpect Life: 20\nhover object\nshot town\nleave\n"
+           "quit\n";
     const ToolRun run = RunMxtool(dir_, "play " + dir_.file("script.play") + " --shots " + dir_.file("shots") +
                                             " --seconds 120 -- client -gametype 0 -war -name Tester -ns");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
@@ -125,7 +127,7 @@ TEST_F(GameUiPlay, ATownPictureShowsTheControlPanel)
     };
     int w = 0, h = 0;
     ASSERT_EQ(std::sscanf(query("-format '%w %h' info:").c_str(), "%d %d", &w, &h), 2);
-    ASSERT_TRUE((w == 640 && h == 480) || (w == 800 && h == 600)) << w << " " << h;
+    ASSERT_TRUE(w == 800 && h == 600) << w << " " << h; // a first game's screen
     const std::string palette = SlurpFile(ToolBinDir() + "/../sample/game_data/data/global/palette/act1/pal.dat");
     ASSERT_EQ(palette.size(), 768u);
     auto pixel = [&](int x, int y)

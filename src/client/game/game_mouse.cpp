@@ -171,3 +171,11 @@ void GameMouseUpdateHover()
         bottom = ui.controlPanelTop();
     SelectUpdateHoverAt(sCursor.x, sCursor.y, bottom);
 }
+
+bool GameMouseLastPosition(std::int32_t* x, std::int32_t* y)
+{
+    if (!sCursor.seen)
+        return false;
+    *x = sCursor.x, *y = sCursor.y;
+    return true;
+}

@@ -15,3 +15,5 @@ void GameReleaseMouseButtons();
 void GameOnCommandMouse(std::uint32_t message, std::uintptr_t wParam);
 // The hover of the frame from the cursor, unless a held button keeps the unit it pressed on.
 void GameMouseUpdateHover();
+// Where the last mouse message of the game put the cursor; false before the first.
+bool GameMouseLastPosition(std::int32_t* x, std::int32_t* y);
