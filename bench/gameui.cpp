@@ -1,6 +1,6 @@
 // The in-game UI's draw pass on Mesa at 800 x 600: the control panel's sample art with full
-// globes and bars, the belt popped, and a hover text of three lines standing in for a monster's label,
-// beside an empty frame of the same renderer.
+// globes and bars, the belt popped with 16 items and their key names, and a special monster's
+// hover label with its kind and immunity lines, beside an empty frame of the same renderer.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,14 +9,17 @@
 #include <GL/gl.h>
 
 #include "base/startup.h"
+#include "client/game/select.h"
 #include "client/units/unit_store.h"
 #include "gameui/control_panel.h"
+#include "gameui/hover_label.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gfx/gfx_front.h"
 #include "gfx/gl_context.h"
 #include "gfx/render_options.h"
+#include "lang/string_table.h"
 #include "platform/process.h"
 #include "platform/win32/window_paint.h"
 #include "ui/ui_archive.h"
@@ -50,8 +53,36 @@ bool sStats(CtrlPanelStats* s)
     return true;
 }
 
-UChar sLabel[] = {'T', 'h', 'e', ' ', 'C', 'o', 'u', 'n',  't', 'e', 's', 's', '\n', 'F', 'i', 'r', 'e',
-                  ' ', 'I', 'm', 'm', 'u', 'n', 'e', '\n', 'C', 'h', 'a', 'm', 'p',  'i', 'o', 'n', 0};
+const UChar sName[] = {'T', 'h', 'e', ' ', 'C', 'o', 'u', 'n', 't', 'e', 's', 's', 0};
+const UChar sDesc[] = {'A', ' ', 'c', 'o', 'l', 'd', ' ', 'b', 'l', 'o', 'o', 'd', 0};
+const UChar sSpecial[] = {'C', 'h', 'a', 'm', 'p', 'i', 'o', 'n', ' ', 'E',
+                          'x', 't', 'r', 'a', ' ', 'F', 'a', 's', 't', 0};
+const UChar sPotion[] = {'M', 'i', 'n', 'o', 'r', ' ', 'H', 'e', 'a', 'l', 'i', 'n', 'g', 0};
+
+bool sMonster(CUnit*, HoverSubject* s)
+{
+    s->type = 1;
+    s->classId = 40;
+    s->mode = 1;
+    s->x = 400, s->y = 260;
+    s->name = s->nameStr = sName;
+    s->killable = s->hasNameStr = s->undead = true;
+    s->life = 300 << 8, s->maxLife = 400 << 8;
+    s->desc = sDesc;
+    s->monsterFlags = 16;
+    s->specialLine = sSpecial;
+    s->immunity[2] = s->immunity[4] = 100;
+    return true;
+}
+
+bool sBeltItem(int, BeltItemView* item)
+{
+    item->usable = true;
+    item->name = sPotion;
+    item->code = "hp1 ";
+    item->draw = [](int x, int y) { VrGfxFillRect(x + 4, y + 4, x + 25, y + 25, 200, 1); };
+    return true;
+}
 
 struct Screen
 {
@@ -75,7 +106,12 @@ struct Screen
         CtrlPanelSetStatSource(sStats);
         player.type = CUNIT_PLAYER;
         SetPlayerUnit(&player);
-        GameUiGetParts().drawHoverLabel = [] { VrWinFontSetHoverTextEx(sLabel, 400, 200, 4, 1, 96); };
+        StringTableLoad(0, "ENG", 1);
+        GameUiGetParts().drawHoverLabel = UiDrawHoverLabel;
+        GameUiGetParts().drawLabelLines = UiDrawLabelLines;
+        HoverSetDescribe(sMonster);
+        SelectSetHoverUnit(CUnitCreateMonsterUnit(50, 40, 100, 100, 1, false));
+        CtrlPanelSetBeltSource(sBeltItem, nullptr);
         SetPanelState(PANEL_CONTROL, PANEL_OPEN, 0);
         SetBeltType(3);
         SetPanelState(PANEL_BELT, PANEL_OPEN, 0);

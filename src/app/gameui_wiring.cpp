@@ -1,15 +1,22 @@
 #include "app/gameui_wiring.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "client/game/game_mouse.h"
+#include "client/game/select.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
 #include "gameui/gameui_install.h"
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
 #include "lang/unicode_text.h"
+#include "platform/win32/win32_user.h"
+#include "ui/ui_font.h"
+#include "gameui/ui_frame.h"
 #include "shell/play/play.h"
 
 namespace
@@ -115,8 +122,12 @@ PlayStepResult sBeltPump(PlayStep*, std::string*)
     {
         const std::uint32_t command = 23 + i;
         const std::uint32_t slot = CmdTblIsBound(command, 1) ? 1 : 0;
-        // The belt items join with the inventory; until then a filled mark is all there is.
-        PlayPrint(("belt " + std::to_string(i) + " " + (BeltSlotFilled(static_cast<int>(i)) ? "item" : "-") + " " +
+        // An item's code where the belt's source names one; a filled mark otherwise.
+        BeltItemView item{};
+        std::string shown = BeltSlotFilled(static_cast<int>(i)) ? "item" : "-";
+        if (CtrlPanelGetBeltItem(static_cast<int>(i), &item))
+            shown = item.code && item.code[0] ? std::string(item.code, strnlen(item.code, 4)) : "item";
+        PlayPrint(("belt " + std::to_string(i) + " " + shown + " " +
                    (CmdTblIsBound(command, slot) ? sKeyName(command, slot) : "-"))
                       .c_str());
     }
@@ -133,6 +144,72 @@ PlayStepResult sKeysPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// hover [TYPE]: with a type, the cursor goes onto the unit of that type nearest the player
+// first; then the hovered unit and its label, without colour codes.
+bool sHoverParse(PlayStep* step, std::string* reason)
+{
+    step->value[0] = -1;
+    if (step->words.empty())
+        return true;
+    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
+        if (step->words.size() == 1 && step->words[0] == CUnitTypeName(t))
+        {
+            step->value[0] = t;
+            return true;
+        }
+    *reason = "TYPE is one of player monster object missile item warp";
+    return false;
+}
+PlayStepResult sHoverPump(PlayStep* step, std::string*)
+{
+    if (step->value[0] >= 0 && step->frame == 0)
+    {
+        struct Nearest
+        {
+            const CUnit* player;
+            CUnit* best;
+            std::int64_t distance;
+        } n{GetPlayerUnit(), nullptr, 0};
+        SelectUpdateViewOffset();
+        CUnitForEachMain(
+            static_cast<std::uint32_t>(step->value[0]),
+            [](CUnit* u, void* c)
+            {
+            auto* n = static_cast<Nearest*>(c);
+            std::int32_t x = 0, y = 0;
+            SelectUnitScreenPoint(u, &x, &y);
+            if (u == n->player || !n->player || x < 0 || y < 80 || x >= UiGetScreenWidth() ||
+                y >= UiGetControlPanelTop())
+                return;
+            const std::int64_t dx = std::int64_t{u->x} - n->player->x, dy = std::int64_t{u->y} - n->player->y;
+            if (!n->best || dx * dx + dy * dy < n->distance)
+                n->best = u, n->distance = dx * dx + dy * dy;
+            },
+            &n);
+        if (n.best)
+        {
+            std::int32_t x = 0, y = 0;
+            SelectUnitScreenPoint(n.best, &x, &y);
+            // As the window's mouse message would bring it.
+            GameOnButton(WM_MOUSEMOVE, x, y - (n.best->type <= CUNIT_MONSTER ? 30 : 8), false);
+        }
+        return PLAY_STEP_AGAIN;
+    }
+    if (step->value[0] >= 0 && step->frame < 3)
+        return PLAY_STEP_AGAIN;
+    CUnit* u = SelectGetHoverUnit();
+    UChar text[600] = {};
+    UnicodeCopy(text, VrWinFontGetHoverText(), 600);
+    StripColorCodes(text);
+    char utf8[1200] = {};
+    UnicodeToUtf8(utf8, text, sizeof utf8);
+    PlayPrint(u ? ("hover " + std::string(CUnitTypeName(u->type)) + " " + std::to_string(u->classId) + " " + utf8)
+                      .c_str()
+                : "hover none");
+    return PLAY_STEP_DONE;
+}
+
+const PlayVerb kHover{"hover", "hover [TYPE]", sHoverParse, sHoverPump};
 const PlayVerb kPanel{"panel", "panel NAME [FRAMES]", sPanelParse, sPanelPump};
 const PlayVerb kNoPanel{"nopanel", "nopanel NAME [FRAMES]", sPanelParse, sNoPanelPump};
 const PlayVerb kGlobes{"globes", "globes", sNoWords, sGlobesPump};
@@ -150,6 +227,6 @@ void AppInstallGameUi()
 
 void AppRegisterGameUiVerbs()
 {
-    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys})
+    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover})
         PlayRegisterVerb(verb);
 }

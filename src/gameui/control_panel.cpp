@@ -7,6 +7,7 @@
 
 #include "base/registry.h"
 #include "client/game/game_session.h"
+#include "client/game/roster.h"
 #include "gameui/control_panel_input.h"
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
@@ -19,12 +20,14 @@
 #include "platform/fatal.h"
 #include "platform/vid_driver.h"
 #include "tables/general_tables.h"
+#include "tables/layout_tables.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 #include "ui/ui_palette.h"
 
 namespace
 {
+constexpr std::size_t HOVER_LABEL_CHARS = 400;
 constexpr std::int32_t kGlobeRows = 80;
 constexpr std::int32_t kStaminaWidth = 102;
 constexpr std::int32_t kExperienceWidth = 119;
@@ -74,6 +77,8 @@ struct PanelState
     bool popped = false, rowsShown = false;
     int hoveredBox = -1;
     int filled[4] = {};
+    bool (*beltItem)(int, BeltItemView*) = nullptr;
+    bool (*cursorItem)(BeltCursorItem*) = nullptr;
 };
 PanelState sPanel;
 
@@ -107,8 +112,12 @@ void sCelRows(CelFile* cel, std::uint32_t frame, int x, int y, int skipped, int 
 bool sCursorIn(int left, int top, int right, int bottom)
 {
     POINT p{0, 0};
-    GetCursorPos(&p);
-    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    int x = 0, y = 0;
+    if (GameUiGetParts().cursorGet)
+        GameUiGetParts().cursorGet(&x, &y);
+    else if (GetCursorPos(&p))
+        x = p.x, y = p.y;
+    return x >= left && x <= right && y >= top && y <= bottom;
 }
 
 // A string of ours with up to two "%d" filled in; any other format is shown as it stands.
@@ -175,15 +184,10 @@ void sSideFrames()
         return;
     if (!sPanel.border800)
         sPanel.border800 = UiArtPath("Panel\\800BorderFrame");
-    const std::uint32_t split = PanelGetViewSplit();
-    static constexpr int kLeft[5][2] = {{0, 253}, {256, 63}, {0, 484}, {0, 553}, {256, 553}};
-    static constexpr int kRight[5][2] = {{400, 63}, {544, 253}, {713, 484}, {544, 553}, {400, 553}};
-    if (split == 2 || split == 3)
-        for (int i = 0; i < 5; ++i)
-            sCel(sPanel.border800, static_cast<std::uint32_t>(i), kLeft[i][0], kLeft[i][1], 5);
-    if (split == 1 || split == 3)
-        for (int i = 0; i < 5; ++i)
-            sCel(sPanel.border800, static_cast<std::uint32_t>(5 + i), kRight[i][0], kRight[i][1], 5);
+    SideFrame frames[10];
+    const int n = CtrlPanelSideFrames(w, PanelGetViewSplit(), frames);
+    for (int i = 0; i < n; ++i)
+        sCel(sPanel.border800, static_cast<std::uint32_t>(frames[i].frame), frames[i].x, frames[i].y, 5);
 }
 
 void sPanelArt()
@@ -207,6 +211,63 @@ void sPanelArt()
         const int xs[5] = {0, w / 2 - 155, w / 2 - 27, w / 2 + 101, w - 117};
         for (int i = 0; i < 5; ++i)
             sCel(sPanel.panel640, static_cast<std::uint32_t>(i), xs[i], h, 5);
+    }
+}
+
+void sBox(const BeltBox& b, int colour)
+{
+    if (colour >= 0 && colour < 4)
+        VrGfxFillRect(b.nLeft, b.nTop, b.nLeft + 29, b.nTop + 29, sPanel.boxColour[colour], 1);
+}
+
+int sFontWidth(const UChar* text) { return VrWinFontGetTextWidth(text); }
+
+// The belt's items, the box under a cursor item and the hovered item's label.
+void sBeltItems()
+{
+    BeltsRecord r{};
+    if (!DataTblsGetBeltRecord(sPanel.beltType, UiGetScreenWidth() >= 800 ? 2 : 0, &r) || r.nNumBoxes > BELT_BOXES)
+        return;
+    CtrlPanelInitColors();
+    const int boxes = CtrlPanelShownBoxes(r.nNumBoxes, sPanel.rowsShown);
+    const int hovered = BeltHoveredBox();
+    const bool hoverFlag = BeltHoverFlag();
+    for (int i = 0; i < boxes; ++i)
+    {
+        BeltItemView item{};
+        if (!CtrlPanelGetBeltItem(i, &item))
+            continue;
+        const BeltBox& b = r.boxes[i];
+        sBox(b, BeltItemBoxColour(item, hoverFlag && hovered == i));
+        if (item.draw)
+            item.draw(b.nLeft, b.nTop);
+        if (i >= 4 || !item.usable)
+            continue;
+        const std::uint32_t command = 23 + static_cast<std::uint32_t>(i);
+        const std::uint32_t slot = CmdTblIsBound(command, 1) ? 1 : 0;
+        if (!CmdTblIsBound(command, slot))
+            continue;
+        UChar name[64];
+        BeltFitKeyName(CmdTblGetKeyName(command, slot), name, 64, 28, sFontWidth);
+        VrWinFontDrawText(name, b.nLeft + 2, b.nBottom - 2, 4, 0);
+    }
+    BeltCursorItem cursor{};
+    const bool onCursor = sPanel.cursorItem && sPanel.cursorItem(&cursor);
+    if (onCursor && hoverFlag && hovered >= 0 && hovered < r.nNumBoxes &&
+        (sPanel.beltType == kBeltTypeNone || GetPanelStateFast(PANEL_BELT) || sPanel.popped))
+    {
+        BeltItemView under{};
+        sBox(r.boxes[hovered], BeltCursorBoxColour(cursor, !CtrlPanelGetBeltItem(hovered, &under)));
+    }
+    BeltItemView item{};
+    if (hoverFlag && !onCursor && hovered >= 0 && hovered < r.nNumBoxes && (hovered < 4 || sPanel.popped) &&
+        CtrlPanelGetBeltItem(hovered, &item))
+    {
+        static UChar label[HOVER_LABEL_CHARS];
+        BeltItemLabel(item, label, HOVER_LABEL_CHARS);
+        const BeltBox& b = r.boxes[hovered];
+        if (b.nLeft + 14 >= 0 && b.nTop >= 0)
+            VrWinFontSetHoverText(label, b.nLeft + 14, b.nTop, 0, 1);
     }
 }
 } // namespace
@@ -437,13 +498,14 @@ void CtrlPanelDraw()
     else if (sPanel.popped)
     {
         const std::int32_t t = sPanel.beltType;
-        const int rows = t == 2 ? 0 : (t == 1 || t == 4) ? 1 : (t == 0 || t == 5) ? 2 : 3;
+        const int rows = CtrlPanelPoppedRows(t);
         for (int i = 0; i < rows; ++i)
             sCel(sPanel.art[ART_POPBELT], 0, w / 2 + 21, h - 41 - 32 * i, 5);
         sPanel.rowsShown = t != 2;
     }
     if (!GetPanelStateFast(PANEL_BELT))
         sPanel.popped = false;
+    sBeltItems();
     // The skill icons belong to the skill choice.
     if (GameUiGetParts().drawSkillIcon)
     {
@@ -469,7 +531,125 @@ void CtrlPanelDrawNumbers()
         sNumbers(4166, CtrlPanelSmoothStat(8) >> 8, s.maxMana >> 8, w - 80, h - 95);
 }
 
-void CtrlPanelDrawHostileIcon() {} // the roster's hostility joins with the roster
+int CtrlPanelSideFrames(int width, std::uint32_t split, SideFrame out[10])
+{
+    static constexpr int kLeft[5][2] = {{0, 253}, {256, 63}, {0, 484}, {0, 553}, {256, 553}};
+    static constexpr int kRight[5][2] = {{400, 63}, {544, 253}, {713, 484}, {544, 553}, {400, 553}};
+    int n = 0;
+    if (width < 800)
+        return 0;
+    if (split == 2 || split == 3)
+        for (int i = 0; i < 5; ++i)
+            out[n++] = {i, kLeft[i][0], kLeft[i][1]};
+    if (split == 1 || split == 3)
+        for (int i = 0; i < 5; ++i)
+            out[n++] = {5 + i, kRight[i][0], kRight[i][1]};
+    return n;
+}
+
+int CtrlPanelPoppedRows(std::int32_t type)
+{
+    return type == 2 ? 0 : (type == 1 || type == 4) ? 1 : (type == 0 || type == 5) ? 2 : 3;
+}
+
+int CtrlPanelShownBoxes(int boxes, bool rowsShown)
+{
+    boxes = std::clamp(boxes, 0, BELT_BOXES);
+    return rowsShown ? boxes : std::min(boxes, 4);
+}
+
+bool CtrlPanelHostileIconAt(bool anyHostile, int* x, int* y)
+{
+    if (!anyHostile)
+        return false;
+    for (std::uint32_t id : {PANEL_STASH, PANEL_STORE, PANEL_MESSAGE_LOG, PANEL_INVENTORY, PANEL_SKILL_TREE})
+        if (GetPanelStateFast(id))
+            return false;
+    const GameUiParts& parts = GameUiGetParts();
+    if (GetPanelStateFast(PANEL_TRADE) && parts.tradePromptStage && parts.tradePromptStage() > 1)
+        return false;
+    *x = UiGetScreenWidth() - 58;
+    *y = GetPanelStateFast(PANEL_AUTOMAP) ? 115 : 45;
+    return true;
+}
+
+void CtrlPanelDrawHostileIcon()
+{
+    bool any = false;
+    for (RosterEntry* e = RosterGetNext(nullptr); e && !any; e = RosterGetNext(e))
+        any = RosterEntryHostileToLocal(e);
+    int x = 0, y = 0;
+    if (CtrlPanelHostileIconAt(any, &x, &y))
+        sCel(sPanel.art[ART_HOSTILEPIC], 0, x, y, 1);
+}
+
+void CtrlPanelSetBeltSource(bool (*item)(int box, BeltItemView* out), bool (*cursor)(BeltCursorItem* out))
+{
+    sPanel.beltItem = item;
+    sPanel.cursorItem = cursor;
+}
+
+bool CtrlPanelGetBeltItem(int box, BeltItemView* out)
+{
+    *out = BeltItemView{};
+    return sPanel.beltItem && box >= 0 && box < BELT_BOXES && sPanel.beltItem(box, out);
+}
+
+int BeltItemBoxColour(const BeltItemView& item, bool hovered)
+{
+    if (item.blocked)
+        return 0;
+    return hovered ? 1 : -1;
+}
+
+int BeltCursorBoxColour(const BeltCursorItem& cursor, bool boxEmpty)
+{
+    if (boxEmpty && cursor.beltable)
+        return 1;
+    if (!boxEmpty && cursor.swappable)
+        return 3;
+    return 0;
+}
+
+void BeltFitKeyName(const UChar* name, UChar* out, std::size_t capacity, int maxWidth,
+                    int (*width)(const UChar* text))
+{
+    if (!out || !capacity)
+        return;
+    out[0] = 0;
+    if (!name)
+        return;
+    UnicodeCopy(out, name, capacity);
+    for (std::size_t n = UnicodeLength(out); n > 0 && width && width(out) > maxWidth;)
+        out[--n] = 0;
+}
+
+void BeltItemLabel(const BeltItemView& item, UChar* out, std::size_t capacity)
+{
+    if (!out || !capacity)
+        return;
+    out[0] = 0;
+    auto add = [&](const UChar* text, int colour)
+    {
+        if (!text || !text[0])
+            return;
+        UChar piece[260];
+        UnicodeCopy(piece, text, 256);
+        if (colour >= 0)
+            ColorizeText(piece, 260, colour);
+        const std::size_t at = UnicodeLength(out);
+        if (at + 1 < capacity)
+            UnicodeCopy(out + at, piece, capacity - at);
+    };
+    if (!item.plain)
+        add(item.properties, 3);
+    add(item.name, 0);
+    if (item.price && item.price[0])
+    {
+        add(UiString(3998), -1);
+        add(item.price, -1);
+    }
+}
 
 // The type comes from the item tables: one outside them shows the plain four rows.
 void SetBeltType(std::int32_t type) { sPanel.beltType = type; }

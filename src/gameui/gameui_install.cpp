@@ -1,13 +1,18 @@
 #include "gameui/gameui_install.h"
 
 #include "client/core/ui_entries.h"
+#include "client/game/game_mouse.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
+#include "gameui/hover_describe.h"
+#include "gameui/hover_label.h"
 #include "gameui/key_commands.h"
 #include "gameui/loading_screen.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
+#include "platform/vid_driver.h"
+#include "platform/win32/win32_user.h"
 
 namespace
 {
@@ -38,6 +43,20 @@ void GameUiInstall()
     e.showLoadingProgress = [] { UiShowLoadingProgress(1); };
     e.endLoadingScreen = UiEndLoadingScreen;
     e.loadingScreenShown = UiIsLoadingScreenShown;
+    e.loadingAct = UiSetLoadingAct;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
+    sParts.drawHoverLabel = UiDrawHoverLabel;
+    sParts.drawLabelLines = UiDrawLabelLines;
+    HoverSetDescribe(HoverDescribeClientUnit);
+    // The game's mouse messages carry the cursor in the window's coordinates.
+    sParts.cursorGet = [](int* x, int* y)
+    {
+        std::int32_t mx = 0, my = 0;
+        POINT p{0, 0};
+        if (GameMouseLastPosition(&mx, &my))
+            *x = mx, *y = my;
+        else if (GetCursorPos(&p))
+            *x = p.x, *y = p.y;
+    };
 }

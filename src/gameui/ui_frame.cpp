@@ -9,6 +9,7 @@
 #include "client/game/game_act.h"
 #include "client/units/unit_store.h"
 #include "gameui/control_panel.h"
+#include "gameui/hover_label.h"
 #include "gameui/key_commands.h"
 #include "gameui/key_file.h"
 #include "gameui/panel_manager.h"
@@ -246,6 +247,7 @@ void UiDraw(std::uint32_t arg)
     sFrame.offsetX = big ? 80 : 0;
     sFrame.offsetY = big ? -60 : 0;
     VrWinFontSetHoverText(nullptr, 0, 0, 0, 0);
+    UiClearTopLabels();
     auto open = [](std::uint32_t id) { return GetPanelStateFast(id) != 0; };
     const std::uint32_t split = PanelGetViewSplit();
 

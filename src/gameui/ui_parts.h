@@ -29,6 +29,7 @@ struct GameUiParts
     void (*chatClearLine)();     // the chat line is emptied after it opens
     void (*keyConfigAbortCapture)();
     bool (*tradeHeldByPrompts)(); // the trade prompts wait in their final stage
+    int (*tradePromptStage)();    // the trade prompts' stage, 0 first
     void (*textExpireMessages)(); // the message lines expire at once
     void (*automapUpdateLayout)(int flag);
     void (*gameMenuOpen)(int page); // the game menu's main page is 0

@@ -88,7 +88,10 @@ bool sAppendText(UChar* d, std::size_t size, std::size_t* at, const UChar* text)
     for (; text && *text; ++text)
     {
         if (*at + 1 >= size)
+        {
+            d[*at] = 0; // a cut text still ends
             return false;
+        }
         d[(*at)++] = *text;
     }
     d[*at] = 0;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
+#include "client/core/ui_entries.h"
+#include "client/game/game_mouse.h"
 #include "client/game/game_session.h"
 #include "client/game/player_actions.h"
 #include "client/game/roster.h"
@@ -20,6 +22,7 @@
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "platform/win32/win32_user.h"
 
 namespace
 {
@@ -414,4 +417,57 @@ TEST_F(Actions, PetsHirelingsPalettesAndAutomap)
     SetPlayerUnit(nullptr);
     EXPECT_TRUE(RosterPetsOwnerHostileToLocal(82));
     EXPECT_TRUE(RosterPetsOwnerHostileToLocal(999));
+}
+
+// The hover search: the unit whose box holds the point, the nearer of two that overlap, never
+// the player itself, and nothing at or below the control panel's top.
+TEST_F(Actions, TheHoverFollowsTheUnitUnderThePoint)
+{
+    SelectSetScreenSizeOverride(800, 600);
+    CUnit* near = CUnitCreateMonsterUnit(50, 5, 103, 100, 1, false);
+    CUnit* far = CUnitCreateMonsterUnit(51, 5, 104, 100, 1, false);
+    ASSERT_TRUE(near && far);
+    SelectUpdateViewOffset();
+    std::int32_t x = 0, y = 0, px = 0, py = 0;
+    SelectUnitScreenPoint(near, &x, &y);
+    SelectUnitScreenPoint(player_, &px, &py);
+    EXPECT_EQ(px, 400); // the player stands in the middle of the screen
+    EXPECT_EQ(SelectFindUnitAt(x, y - 30), near);
+    EXPECT_EQ(SelectFindUnitAt(x + 16, y - 30), far);
+    EXPECT_EQ(SelectFindUnitAt(x, y - 100), nullptr);
+    EXPECT_EQ(SelectFindUnitAt(px, py - 30), nullptr);
+    SelectUpdateHoverAt(x, y - 30, 600);
+    EXPECT_EQ(SelectGetHoverUnit(), near);
+    SelectUpdateHoverAt(x, y - 30, y - 30);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr);
+    SelectSetScreenSizeOverride(0, 0);
+}
+
+// The middle and extra buttons and the wheel reach the key commands: the wheel counts its
+// delta to a notch of 120 and runs once whatever the count; extra buttons other than 1 and 2
+// are no one's.
+TEST_F(Actions, TheMiddleExtraButtonsAndWheelReachTheKeyCommands)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    ClientUiEntries e{};
+    e.keyCommandMouseButton = [](std::uint32_t code, bool pressed)
+    { calls.push_back(std::to_string(code) + (pressed ? " down" : " up")); };
+    e.keyCommandWheel = [](int notches) { calls.push_back("wheel " + std::to_string(notches)); };
+    ClientSetUiEntries(e);
+    GameMouseInstall(true); // no window here: the wheel's count starts afresh
+    auto wheel = [](int delta) { return static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16; };
+    GameOnCommandMouse(WM_MBUTTONDOWN, 0);
+    GameOnCommandMouse(WM_MBUTTONUP, 0);
+    GameOnCommandMouse(WM_XBUTTONDOWN, std::uintptr_t{1} << 16);
+    GameOnCommandMouse(WM_XBUTTONUP, std::uintptr_t{2} << 16);
+    GameOnCommandMouse(WM_XBUTTONDOWN, std::uintptr_t{3} << 16);
+    GameOnCommandMouse(WM_MOUSEWHEEL, wheel(60));
+    GameOnCommandMouse(WM_MOUSEWHEEL, wheel(60));
+    GameOnCommandMouse(WM_MOUSEWHEEL, wheel(360));
+    GameOnCommandMouse(WM_MOUSEWHEEL, wheel(-130));
+    const std::vector<std::string> expected = {"256 down", "256 up",  "257 down", "258 up",
+                                               "wheel 1",  "wheel 3", "wheel -1"};
+    EXPECT_EQ(calls, expected);
+    ClientSetUiEntries(ClientUiEntries{});
 }

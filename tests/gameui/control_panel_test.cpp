@@ -5,8 +5,10 @@
 #include <climits>
 
 #include "client/game/game_act.h"
+#include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
+#include "tables/layout_tables.h"
 #include "platform/keyboard.h"
 #include "platform/win32/message_queue.h"
 
@@ -131,6 +133,101 @@ TEST_F(ControlPanel, TheBeltsRowsAndFilledMarks)
     EXPECT_EQ(BeltSlotFilled(4), 0);
     SetBeltSlotFilled(0, 0);
     SetBeltSlotFilled(3, 0);
+}
+
+// A key name is cut from its end to 28 pixels: here each character is 6 pixels wide.
+TEST_F(ControlPanel, TheBeltsKeyNamesItemBoxesAndLabel)
+{
+    auto width = [](const UChar* t) { return static_cast<int>(UnicodeLength(t)) * 6; };
+    struct Case
+    {
+        const char* name;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"1", "1"}, Case{"Keypad 1", "Keyp"}, Case{"", ""}, Case{"ABCD", "ABCD"}})
+    {
+        UChar in[32], out[32];
+        UnicodeFromAscii(in, c.name, 32);
+        BeltFitKeyName(in, out, 32, 28, width);
+        char back[32];
+        UnicodeToUtf8(back, out, 32);
+        EXPECT_STREQ(back, c.shown) << c.name;
+    }
+    BeltItemView item{};
+    EXPECT_EQ(BeltItemBoxColour(item, false), -1);
+    EXPECT_EQ(BeltItemBoxColour(item, true), 1);
+    item.blocked = true;
+    EXPECT_EQ(BeltItemBoxColour(item, true), 0);
+    EXPECT_EQ(BeltCursorBoxColour({true, false}, true), 1);
+    EXPECT_EQ(BeltCursorBoxColour({false, false}, true), 0);
+    EXPECT_EQ(BeltCursorBoxColour({true, true}, false), 3);
+    EXPECT_EQ(BeltCursorBoxColour({true, false}, false), 0);
+
+    const UChar name[] = {'P', 'o', 't', 0}, lines[] = {'+', '5', 0};
+    item.name = name;
+    item.properties = lines;
+    UChar label[64];
+    BeltItemLabel(item, label, 64);
+    const UChar e = ColorEscape();
+    const UChar expected[] = {e, 'c', '3', '+', '5', e, 'c', '0', 'P', 'o', 't', 0};
+    EXPECT_EQ(UnicodeCompare(label, expected), 0);
+    item.plain = true; // quality 3 shows no property lines
+    BeltItemLabel(item, label, 64);
+    EXPECT_EQ(UnicodeCompare(label, expected + 5), 0);
+    BeltItemLabel(item, label, 4); // cut, and ended
+    EXPECT_LT(UnicodeLength(label), 4u);
+
+    // Without a source the belt has no items.
+    EXPECT_FALSE(CtrlPanelGetBeltItem(0, &item));
+    CtrlPanelSetBeltSource([](int box, BeltItemView*) { return box == 2; }, nullptr);
+    EXPECT_TRUE(CtrlPanelGetBeltItem(2, &item));
+    EXPECT_FALSE(CtrlPanelGetBeltItem(99, &item));
+    CtrlPanelSetBeltSource(nullptr, nullptr);
+}
+
+// The side frames at 800 x 600 follow the split; a belt's popped rows follow its type, and
+// without a belt (type 2) only the four lowest boxes show.
+TEST_F(ControlPanel, TheSideFramesAndTheBeltsShownRows)
+{
+    SideFrame f[10];
+    EXPECT_EQ(CtrlPanelSideFrames(640, 3, f), 0);
+    EXPECT_EQ(CtrlPanelSideFrames(800, 0, f), 0);
+    ASSERT_EQ(CtrlPanelSideFrames(800, 1, f), 5); // the inventory covers the right half
+    EXPECT_EQ(f[0].frame, 5);
+    EXPECT_EQ(f[0].x, 400);
+    EXPECT_EQ(f[2].x, 713);
+    EXPECT_EQ(f[2].y, 484);
+    ASSERT_EQ(CtrlPanelSideFrames(800, 2, f), 5);
+    EXPECT_EQ(f[4].frame, 4);
+    EXPECT_EQ(f[1].x, 256);
+    EXPECT_EQ(f[1].y, 63);
+    ASSERT_EQ(CtrlPanelSideFrames(800, 3, f), 10);
+    EXPECT_EQ(f[9].frame, 9);
+    const int rows[] = {2, 1, 0, 3, 1, 2, 3, 3};
+    for (std::int32_t t = 0; t < 8; ++t)
+        EXPECT_EQ(CtrlPanelPoppedRows(t), rows[t]) << t;
+    EXPECT_EQ(CtrlPanelPoppedRows(-4), 3);
+    EXPECT_EQ(CtrlPanelShownBoxes(16, false), 4);
+    EXPECT_EQ(CtrlPanelShownBoxes(16, true), 16);
+    EXPECT_EQ(CtrlPanelShownBoxes(200, true), BELT_BOXES); // a damaged belts row
+    EXPECT_EQ(CtrlPanelShownBoxes(-1, true), 0);
+}
+
+// The hostile icon: only with a hostile player, under the automap when it is open, never over
+// the panels it would hide behind.
+TEST_F(ControlPanel, TheHostileIconsPlace)
+{
+    int x = 0, y = 0;
+    EXPECT_FALSE(CtrlPanelHostileIconAt(false, &x, &y));
+    ASSERT_TRUE(CtrlPanelHostileIconAt(true, &x, &y));
+    EXPECT_EQ(x, 640 - 58);
+    EXPECT_EQ(y, 45);
+    SetPanelState(PANEL_AUTOMAP, PANEL_OPEN, 0);
+    ASSERT_TRUE(CtrlPanelHostileIconAt(true, &x, &y));
+    EXPECT_EQ(y, 115);
+    SetPanelState(PANEL_AUTOMAP, PANEL_CLOSE, 0);
+    SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+    EXPECT_FALSE(CtrlPanelHostileIconAt(true, &x, &y));
 }
 } // namespace
 

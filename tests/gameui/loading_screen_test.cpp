@@ -2,7 +2,10 @@
 // end twice, and no picture at all.
 #include "gameui_fixture.h"
 
+#include "client/core/ui_entries.h"
 #include "client/game/game_session.h"
+#include "client/handlers/game_handlers.h"
+#include "gameui/gameui_install.h"
 #include "gameui/loading_screen.h"
 
 namespace
@@ -81,3 +84,27 @@ TEST_F(LoadingScreen, MoreStepsThanFramesKeepTheLastFrameAndSinglePlayerHasNoBar
     VrWinArchiveCloseGameData();
 }
 } // namespace
+
+// The client's messages open and end the screen: an act change shows it without its bar, the
+// game's start ends it, and an act's load shows it again with the act named for its palette.
+TEST_F(LoadingScreen, TheClientsMessagesOpenAndEndIt)
+{
+    GameUiInstall();
+    SetGameType(GAME_HOST_OPEN);
+    const std::uint8_t unload[1] = {0xB0};
+    SCmdUnloadGame(unload, 1);
+    ASSERT_TRUE(UiIsLoadingScreenShown());
+    EXPECT_FALSE(UiLoadingNextFrame().bar);
+    ClientUiEndLoadingScreen();
+    EXPECT_FALSE(UiIsLoadingScreenShown());
+    ClientUiEndLoadingScreen(); // ending twice is harmless
+    SetGameLeaving(false);
+    // A load act message the client cannot build still showed the screen first.
+    const std::uint8_t load[12] = {0x03, 9};
+    SCmdLoadAct(load, 12);
+    EXPECT_TRUE(UiIsLoadingScreenShown());
+    EXPECT_TRUE(UiLoadingNextFrame().bar);
+    GameSessionShutdown();
+    EXPECT_FALSE(UiIsLoadingScreenShown());
+    ClientSetUiEntries(ClientUiEntries{});
+}

@@ -74,8 +74,9 @@ TEST(UnicodeText, AsciiAndUtf8Conversions)
 
 TEST(UnicodeText, CopiesRespectTheirSizes)
 {
-    UChar d[6];
+    UChar d[6] = {9, 9, 9, 9, 9, 9};
     UnicodeCopy(d, U("hello world").data(), 6);
+    EXPECT_EQ(d[5], 0); // a cut copy still ends
     EXPECT_EQ(A(d), "hello");
     UnicodeCopy(d, U("ab").data(), 6);
     UnicodeAppend(d, U("cdefg").data(), 6);

@@ -98,4 +98,67 @@ TEST_F(GameUiPlay, ANewCharactersPanelsAndKeyFiles)
     ASSERT_EQ(damaged.status, 0) << damaged.err << damaged.out;
     EXPECT_EQ(SlurpFile(keyFile()), own);
 }
+// A picture of the town: the world above and the control panel below, with full globes in the
+// globe art's colours, the stamina bar's yellow and the strip's stone where nothing covers it;
+// the mouse on the life globe shows the life numbers (drawn text reaches the play driver) and
+// pointing at an object names it.
+// ImageMagick reads the picture; the colours come from the act's palette file.
+TEST_F(GameUiPlay, ATownPictureShowsTheControlPanel)
+{
+    std::ofstream(dir_.file("script.play"))
+        << "screen play\npanel control 200\nwait 60\nmove 70 555\nexpect Life: 20\nhover object\nshot town\nleave\n"
+           "quit\n";
+    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("script.play") + " --shots " + dir_.file("shots") +
+                                            " --seconds 120 -- client -gametype 0 -war -name Tester -ns");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    // The mouse on the object nearest the hero names it (the town's well or waypoint).
+    const std::size_t hover = run.out.find("\nhover object ");
+    ASSERT_NE(hover, std::string::npos) << run.out;
+    const std::string line = run.out.substr(hover + 1, run.out.find('\n', hover + 1) - hover - 1);
+    int objectClass = 0;
+    char name[64] = {};
+    EXPECT_EQ(std::sscanf(line.c_str(), "hover object %d %63s", &objectClass, name), 2) << line;
+    const std::string png = dir_.file("shots") + "/town.png";
+    auto query = [&](const std::string& format)
+    {
+        const std::string out = dir_.file("query.txt");
+        EXPECT_EQ(RunShell("convert '" + png + "' " + format + " > '" + out + "'"), 0) << format;
+        return SlurpFile(out);
+    };
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(query("-format '%w %h' info:").c_str(), "%d %d", &w, &h), 2);
+    ASSERT_TRUE(w == 800 && h == 600) << w << " " << h; // a first game's screen
+    const std::string palette = SlurpFile(ToolBinDir() + "/../sample/game_data/data/global/palette/act1/pal.dat");
+    ASSERT_EQ(palette.size(), 768u);
+    auto pixel = [&](int x, int y)
+    { return query("-format '%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]' info:"); };
+    // The renderer's gamma moves a colour by a few steps, never to another of these.
+    auto near = [&](const std::string& shown, int index)
+    {
+        int rgb[3] = {};
+        if (std::sscanf(shown.c_str(), "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]) != 3)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(rgb[i] - static_cast<unsigned char>(palette[index * 3 + i])) > 8)
+                return false;
+        return true;
+    };
+    // The globes' middles (the art is 78 wide and 80 high, its bottom 13 rows above the edge).
+    EXPECT_TRUE(near(pixel(29 + 39, h - 13 - 40), 98)) << pixel(29 + 39, h - 13 - 40);
+    EXPECT_TRUE(near(pixel(29 + 39, h - 13 - 74), 98)) << "a full globe reaches its top";
+    EXPECT_TRUE(near(pixel(w - 111 + 39, h - 13 - 40), 150)) << pixel(w - 111 + 39, h - 13 - 40);
+    // The strip's stone beside the belt.
+    EXPECT_TRUE(near(pixel(w / 2 + 60, h - 30), 28)) << pixel(w / 2 + 60, h - 30);
+    // The stamina bar of a rested character is yellow all along.
+    for (int x : {w / 2 - 120, w / 2 - 76, w / 2 - 30})
+    {
+        int r = 0, g = 0, b = 0;
+        ASSERT_EQ(std::sscanf(pixel(x, h - 18).c_str(), "srgb(%d,%d,%d)", &r, &g, &b), 3) << x;
+        EXPECT_TRUE(r > 150 && g > 100 && b < 130) << x << ": " << r << " " << g << " " << b;
+    }
+    // The town is drawn above the panel: far more than a handful of colours.
+    const std::string world = query("-crop " + std::to_string(w) + "x" + std::to_string(h - 60) +
+                                    "+0+0 -unique-colors -format '%w' info:");
+    EXPECT_GT(std::atoi(world.c_str()), 8) << world;
+}
 } // namespace

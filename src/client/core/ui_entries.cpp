@@ -30,3 +30,21 @@ std::uint32_t ClientUiGetPanelState(std::uint32_t id)
 {
     return sEntries.getPanelState ? sEntries.getPanelState(id) : 0;
 }
+
+void ClientUiLoadingAct(int act)
+{
+    if (sEntries.loadingAct)
+        sEntries.loadingAct(act);
+}
+
+void ClientUiShowLoadingProgress()
+{
+    if (sEntries.showLoadingProgress)
+        sEntries.showLoadingProgress();
+}
+
+void ClientUiEndLoadingScreen()
+{
+    if (sEntries.endLoadingScreen && sEntries.loadingScreenShown && sEntries.loadingScreenShown())
+        sEntries.endLoadingScreen();
+}

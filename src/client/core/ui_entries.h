@@ -24,6 +24,7 @@ struct ClientUiEntries
     void (*showLoadingProgress)();
     void (*endLoadingScreen)();
     bool (*loadingScreenShown)();
+    void (*loadingAct)(int act); // the act whose palette comes back at the end
 };
 void ClientSetUiEntries(const ClientUiEntries& entries);
 const ClientUiEntries& ClientGetUiEntries();
@@ -33,3 +34,7 @@ void ClientUiStart();
 void ClientUiStop();
 void ClientUiDraw(std::uint32_t arg);
 std::uint32_t ClientUiGetPanelState(std::uint32_t id);
+// The loading screen while an act loads, and its end once the game shows.
+void ClientUiLoadingAct(int act);
+void ClientUiShowLoadingProgress();
+void ClientUiEndLoadingScreen();

@@ -2,8 +2,10 @@
 
 #include "base/window_message.h"
 #include "client/core/message_loop.h"
+#include "client/core/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/game/player_actions.h"
+#include "client/game/select.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
 #include "platform/win32/win32_user.h"
@@ -18,6 +20,13 @@ struct Held
     std::int32_t x = 0, y = 0;
     std::uint32_t flags = 0;
 } sHeld;
+int sWheel = 0; // the wheel's delta short of a notch
+// Where the last mouse message put the cursor, in the window's coordinates.
+struct Cursor
+{
+    bool seen = false;
+    std::int32_t x = 0, y = 0;
+} sCursor;
 HWND sWindow = nullptr;
 LONG_PTR sOldProc = 0;
 
@@ -28,13 +37,17 @@ void sHandler(ZMsgParams* p)
     GameOnButton(p->message, x, y, (p->wParam & MK_SHIFT) != 0);
 }
 
+void sCommandHandler(ZMsgParams* p) { GameOnCommandMouse(p->message, static_cast<std::uintptr_t>(p->wParam)); }
+
 constexpr UINT kMessages[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE};
+constexpr UINT kCommandMessages[] = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_XBUTTONDOWN, WM_XBUTTONUP, WM_MOUSEWHEEL};
 } // namespace
 
 void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool shift)
 {
     const std::uint32_t flags = shift ? CLICK_INPUT_STAND_STILL : 0;
     sHeld.x = x, sHeld.y = y;
+    sCursor = Cursor{true, x, y};
     switch (message)
     {
     case WM_LBUTTONDOWN:
@@ -62,17 +75,56 @@ void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool sh
 
 void GameReleaseMouseButtons() { sHeld = Held{}; }
 
+void GameOnCommandMouse(std::uint32_t message, std::uintptr_t wParam)
+{
+    const ClientUiEntries& ui = ClientGetUiEntries();
+    const WORD high = HIWORD(wParam);
+    auto button = [&](std::uint32_t code, bool pressed)
+    {
+        if (ui.keyCommandMouseButton)
+            ui.keyCommandMouseButton(code, pressed);
+    };
+    switch (message)
+    {
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        button(256, message == WM_MBUTTONDOWN);
+        break;
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+        if (high == 1 || high == 2)
+            button(256 + high, message == WM_XBUTTONDOWN);
+        break;
+    case WM_MOUSEWHEEL:
+        sWheel += static_cast<std::int16_t>(high);
+        if (sWheel >= 120 || sWheel <= -120)
+        {
+            const int notches = sWheel / 120;
+            sWheel = 0;
+            if (ui.keyCommandWheel)
+                ui.keyCommandWheel(notches);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void GameMouseInstall(bool on)
 {
     if (on)
     {
         PlayerActionsReset();
         GameReleaseMouseButtons();
+        sWheel = 0;
+        sCursor = Cursor{};
         sWindow = VrGfxGetWindow();
         if (!sWindow)
             return;
         for (UINT m : kMessages)
             ZMsgRegisterMessage(sWindow, m, sHandler);
+        for (UINT m : kCommandMessages)
+            ZMsgRegisterMessage(sWindow, m, sCommandHandler);
         // A window opened without a dispatching procedure hands its messages to the loop's.
         const LONG_PTR proc = GetWindowLong(sWindow, GWL_WNDPROC);
         if (proc == reinterpret_cast<LONG_PTR>(&DefWindowProc))
@@ -83,6 +135,8 @@ void GameMouseInstall(bool on)
     {
         for (UINT m : kMessages)
             ZMsgUnregisterMessage(sWindow, m, sHandler);
+        for (UINT m : kCommandMessages)
+            ZMsgUnregisterMessage(sWindow, m, sCommandHandler);
         if (sOldProc)
             SetWindowLong(sWindow, GWL_WNDPROC, sOldProc);
     }
@@ -105,4 +159,23 @@ void GameMouseFrame()
     else if (sHeld.right)
         PlayerHandleWorldClick(4, sHeld.x, sHeld.y, sHeld.flags);
     PlayerClearClickLatch();
+}
+
+void GameMouseUpdateHover()
+{
+    if (sHeld.left || sHeld.right || !sCursor.seen || !GetPlayerUnit())
+        return;
+    const ClientUiEntries& ui = ClientGetUiEntries();
+    std::int32_t bottom = 0x7FFFFFFF;
+    if (ui.controlPanelTop)
+        bottom = ui.controlPanelTop();
+    SelectUpdateHoverAt(sCursor.x, sCursor.y, bottom);
+}
+
+bool GameMouseLastPosition(std::int32_t* x, std::int32_t* y)
+{
+    if (!sCursor.seen)
+        return false;
+    *x = sCursor.x, *y = sCursor.y;
+    return true;
 }

@@ -11,3 +11,9 @@ void GameMouseFrame();
 // The handlers themselves (tests drive them without a window).
 void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool shift);
 void GameReleaseMouseButtons();
+// The middle and extra buttons and the wheel go to the key commands bound to them.
+void GameOnCommandMouse(std::uint32_t message, std::uintptr_t wParam);
+// The hover of the frame from the cursor, unless a held button keeps the unit it pressed on.
+void GameMouseUpdateHover();
+// Where the last mouse message of the game put the cursor; false before the first.
+bool GameMouseLastPosition(std::int32_t* x, std::int32_t* y);

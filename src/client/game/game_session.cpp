@@ -303,6 +303,7 @@ void GameSessionInit()
 
 void GameSessionShutdown()
 {
+    ClientUiEndLoadingScreen();
     ClientUiStop();
     CUnitFreeAllUnits();
     RosterClear();
@@ -323,6 +324,7 @@ void GameDraw()
 {
     const bool scene = VrGfxHasRenderer() && VrGfxBeginScene(1);
     GameDrawWorld();
+    GameMouseUpdateHover();
     ClientUiDraw(0);
     // The overlay counts the frames drawn, with a renderer or without.
     DrawDebugOverlay();

@@ -1,5 +1,5 @@
-// Until the hover search is built nothing is under the cursor unless the game sets it, and a
-// skill's target is the unit it was given.
+// The hover search is a box test around each unit's foot point until the units' frames give
+// hit boxes; a skill's target is the unit it was given.
 #include "client/game/select.h"
 
 #include "client/units/player.h"
@@ -100,6 +100,62 @@ void SelectSetHoverUnit(CUnit* unit)
 }
 void SelectClearHoverUnit() { sSel.hover = false; }
 void SelectUnlockHover() {}
+
+void SelectUnitScreenPoint(const CUnit* unit, std::int32_t* x, std::int32_t* y)
+{
+    std::int32_t sx = 0, sy = 0;
+    if (unit)
+        sPlayerScreen(unit, &sx, &sy);
+    *x = sx - SelectGetViewOffsetX();
+    *y = sy - SelectGetViewOffsetY();
+}
+
+namespace
+{
+struct Search
+{
+    std::int32_t x, y;
+    const CUnit* player;
+    CUnit* best;
+    std::int64_t bestDistance;
+};
+
+// Standing figures reach 72 pixels above their foot, things on the ground 24.
+std::int32_t sBoxHeight(const CUnit* u) { return u->type == CUNIT_PLAYER || u->type == CUNIT_MONSTER ? 72 : 24; }
+
+void sConsider(CUnit* u, void* context)
+{
+    auto* s = static_cast<Search*>(context);
+    if (u == s->player || u->type == CUNIT_MISSILE || (u->flags1 & CUNIT_F1_LOCAL))
+        return;
+    if (u->type == CUNIT_PLAYER && IsUnitInactive(u) && u->mode != 17)
+        return;
+    if (u->type == CUNIT_MONSTER && (u->flags1 & CUNIT_F1_INACTIVE))
+        return;
+    std::int32_t fx = 0, fy = 0;
+    SelectUnitScreenPoint(u, &fx, &fy);
+    if (s->x < fx - 16 || s->x > fx + 16 || s->y < fy - sBoxHeight(u) || s->y > fy + 8)
+        return;
+    const std::int64_t dx = s->x - fx, dy = s->y - (fy - sBoxHeight(u) / 2);
+    const std::int64_t d = dx * dx + dy * dy;
+    if (!s->best || d < s->bestDistance)
+        s->best = u, s->bestDistance = d;
+}
+} // namespace
+
+CUnit* SelectFindUnitAt(std::int32_t x, std::int32_t y)
+{
+    Search s{x, y, GetPlayerUnit(), nullptr, 0};
+    CUnitForEachMain(CUNIT_TYPES, sConsider, &s);
+    return s.best;
+}
+
+void SelectUpdateHoverAt(std::int32_t x, std::int32_t y, std::int32_t bottom)
+{
+    SelectUpdateViewOffset();
+    CUnit* u = y < bottom ? SelectFindUnitAt(x, y) : nullptr;
+    SelectSetHoverUnit(u);
+}
 
 CUnit* SelectResolveSkillTarget(CSkill*, CUnit* target, std::int32_t*, std::int32_t*, std::uint32_t, int)
 {

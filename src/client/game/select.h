@@ -26,6 +26,15 @@ CUnit* SelectGetHoverUnit();
 void SelectSetHoverUnit(CUnit* unit);
 void SelectClearHoverUnit();
 void SelectUnlockHover();
+// A unit's foot point on screen: its subtile projected, less the view offsets.
+void SelectUnitScreenPoint(const CUnit* unit, std::int32_t* x, std::int32_t* y);
+// The unit under a screen point: the nearest whose box holds it, of the units one may point
+// at (no local units, none of the player's own; players and monsters inactive but for
+// corpses). Null for none.
+CUnit* SelectFindUnitAt(std::int32_t x, std::int32_t y);
+// The frame's hover from the cursor; a point at or below `bottom` (the control panel's top)
+// points at nothing.
+void SelectUpdateHoverAt(std::int32_t x, std::int32_t y, std::int32_t bottom);
 
 CUnit* SelectResolveSkillTarget(CSkill* skill, CUnit* target, std::int32_t* x, std::int32_t* y,
                                 std::uint32_t flags, int searchInFront);

@@ -92,6 +92,8 @@ void SCmdGameFlags(const std::uint8_t* m, int)
 
 void SCmdLoadAct(const std::uint8_t* m, int)
 {
+    ClientUiLoadingAct(m[1]);
+    ClientUiShowLoadingProgress();
     if (!LoadAct(m[1], ReadLe32(m + 2), ReadLe32(m + 8), ReadLe16(m + 6)))
         sIgnore(m[0], "the act cannot be built");
 }
@@ -102,12 +104,15 @@ void SCmdLoadComplete(const std::uint8_t* m, int)
         return sIgnore(m[0], "the player unit is in no room");
     SetInGame(true);
     SetGameLeaving(false);
+    ClientUiEndLoadingScreen();
 }
 
 void SCmdUnloadGame(const std::uint8_t*, int)
 {
     SetInGame(false);
     SetGameLeaving(true);
+    // The act changes: the screen shows again, without its bar.
+    ClientUiShowLoadingProgress();
 }
 
 void SCmdLeaveGameDone(const std::uint8_t*, int)
