@@ -21,6 +21,7 @@
 #include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
 #include "levels/environment.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "tables/overlay.h"
@@ -32,7 +33,6 @@ constexpr std::uint32_t kPlacementGraceMs = 3000;
 constexpr int kPositionEntry = 9;
 
 constexpr std::uint32_t kPetKind = 7;
-constexpr std::int32_t kStatHits = 328;
 constexpr std::int32_t kEventCastOnUnit = 22, kEventCastAtXY = 21;
 constexpr std::uint32_t kNoSkillOwner = 0xFFFFFFFFu;
 
@@ -315,7 +315,7 @@ void SCmdAddMissile(const std::uint8_t* m, int)
         return;
     UnitsSetOwnerTypeAndId(missile, m[25], ReadLe32(m + 26));
     if (m[31])
-        CStatsSetUnitStat(missile, kStatHits, m[31]);
+        CStatsSetUnitStat(missile, kStatPierceCount, m[31]);
     MissileGetData(missile)->currentFrame = ReadLe16(m + 23);
     MissileRandomStartPhase(missile);
 }

@@ -11,6 +11,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "tables/items/item_stats.h"
 #include "tables/monsters/monster_looks.h"
@@ -20,7 +21,6 @@
 namespace
 {
 constexpr std::uint32_t kStatEnd = 511;
-constexpr std::int32_t kStatLife = 6, kStatMaxLife = 7, kStatHits = 328;
 constexpr std::uint32_t kF2ClearOnSpawn = 0x40000;
 constexpr std::uint32_t kPetKind = 7;
 
@@ -159,7 +159,7 @@ void SCmdAddMonster(const std::uint8_t* m, int length)
     }
     if (r.flagValue == 1 && r.special)
         unit->flags2 &= ~kF2ClearOnSpawn;
-    CStatsSetUnitStat(unit, kStatHits, (r.x + r.y) & 0xFFFF);
+    CStatsSetUnitStat(unit, kStatPierceCount, (r.x + r.y) & 0xFFFF);
     if (r.hasOwner)
         if (CMonsterData* d = CMonsterGetData(unit))
             d->ownerType = CUNIT_PLAYER, d->ownerId = r.ownerId;
@@ -217,7 +217,7 @@ void HeldMonsterMode7(CUnit* unit, const std::uint8_t* m, int)
 {
     const std::uint16_t x = ReadLe16(m + 5), y = ReadLe16(m + 7);
     ResyncUnitPosition(unit, x, y, 0, 0, 0);
-    CStatsAddUnitStat(unit, kStatHits, 1);
+    CStatsAddUnitStat(unit, kStatPierceCount, 1);
     unit->pointX = x, unit->pointY = y;
     sEvent(unit, 7, {x, y, m[9], 2, 0, 4, 0});
 }
