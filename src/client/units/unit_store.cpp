@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
@@ -322,6 +323,7 @@ void CUnitFreeUnit(CUnit* unit)
     CUnitFreeEvents(unit);
     CSkillsFree(unit);
     CStatsFree(unit);
+    GfxFreeUnitGfx(unit);
     if (unit == sStore.player)
     {
         sStore.player = nullptr;

@@ -13,6 +13,7 @@ struct CUnitEvent;
 struct CStatList;
 struct CPlayerData;
 struct CSkillList;
+struct UnitGfxInfo;
 
 enum ClientUnitType : std::uint32_t
 {
@@ -65,6 +66,7 @@ struct CUnit
     CSkillList* skills = nullptr;
     CPlayerData* player = nullptr; // players only
     std::uint32_t states[8] = {};  // one bit a state
+    UnitGfxInfo* gfx = nullptr;    // made on its first draw
     CUnit* next = nullptr;         // its bucket's chain
 };
 
