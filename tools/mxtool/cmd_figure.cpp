@@ -1,11 +1,14 @@
-// mxtool figure build SOURCE ANIMDATA PALETTE OUTDIR: the sample set's player figures, drawn
-// here from plain shapes: for each class and mode a component file and one sprite per layer
-// (16 directions, the frames the animation data gives), at the paths the game reads them from.
+// mxtool figure build SOURCE ANIMDATA PALETTE OUTDIR: the sample set's player and monster
+// figures, drawn here from plain shapes: for each class and mode a component file and one sprite
+// per layer (the frames the animation data gives), at the paths the game reads them from, and the
+// acts' common component files of all the monsters' files.
 //
 // Source: one statement a line, '#' starts a comment.
 //   modes TOKEN...                   the player modes drawn (bare-handed, and with the kit but for
-//                                    death and dead, which use the bare-handed files)
+//                                    death and dead, which use the bare-handed files); 16 directions
 //   class TOKEN KIT SKIN CLOTH TRIM  a class token, its kit's weapon class and three colours R,G,B
+//   monster CODE WEAPON SKIN CLOTH TRIM MODE...   a monster class's code, base weapon class and
+//                                    modes (8 directions; death and dead bare-handed)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,9 +35,12 @@ struct FigureClass
 {
     std::string token, kit;
     Rgb skin, cloth, trim;
+    bool monster = false;
+    std::vector<std::string> modes; // monsters' own
 };
 
-constexpr int kDirections = 16;
+constexpr int kPlayerDirections = 16;
+constexpr int kMonsterDirections = 8;
 constexpr double kPi = 3.14159265358979323846;
 
 bool sParseRgb(const std::string& text, Rgb* out)
@@ -89,10 +95,10 @@ struct Pose
     bool lying;
 };
 
-Pose sPose(const std::string& mode, int direction, int frame, int frames)
+Pose sPose(const std::string& mode, int direction, int directions, int frame, int frames)
 {
     const double t = frames > 1 ? 2 * kPi * frame / frames : 0;
-    const int lean = static_cast<int>(std::lround(4 * std::sin(2 * kPi * direction / kDirections)));
+    const int lean = static_cast<int>(std::lround(4 * std::sin(2 * kPi * direction / directions)));
     Pose p{lean, 0, 0, 0, false};
     if (mode == "WL" || mode == "TW")
         p.stride = static_cast<int>(std::lround(4 * std::sin(t)));
@@ -111,13 +117,13 @@ Pose sPose(const std::string& mode, int direction, int frame, int frames)
     return p;
 }
 
-void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uint8_t colour, int direction)
+void sDrawLayer(Canvas& c, const std::string& component, const Pose& p, std::uint8_t colour, bool facingRight)
 {
     const int fx = Canvas::kFootX, fy = Canvas::kFootY;
     if (p.lying)
     {
         // Flat on the ground, pointing the way it faced.
-        const int side = direction < kDirections / 2 ? 1 : -1;
+        const int side = facingRight ? 1 : -1;
         if (component == "TR")
             c.rect(fx - 12, fy - 8, 24, 7, colour);
         else if (component == "HD")
@@ -226,69 +232,115 @@ int sBuild(const char* sourcePath, const char* animPath, const char* palettePath
                 c.kit = sLower(c.kit);
                 classes.push_back(c);
             }
+            else if (word == "monster")
+            {
+                FigureClass c;
+                c.monster = true;
+                std::string skin, cloth, trim;
+                if (!(words >> c.token >> c.kit >> skin >> cloth >> trim) || !sParseRgb(skin, &c.skin) ||
+                    !sParseRgb(cloth, &c.cloth) || !sParseRgb(trim, &c.trim))
+                    return std::fprintf(stderr, "mxtool figure build: %s:%d: bad monster\n", sourcePath, lineNo),
+                           1;
+                for (std::string m; words >> m;)
+                    c.modes.push_back(sUpper(m));
+                c.token = sUpper(c.token);
+                c.kit = sLower(c.kit);
+                classes.push_back(c);
+            }
             else
                 return std::fprintf(stderr, "mxtool figure build: %s:%d: unknown %s\n", sourcePath, lineNo,
                                     word.c_str()),
                        1;
         }
     }
-    const std::filesystem::path chars = std::filesystem::path(outDir) / "data" / "global" / "chars";
-    int files = 0;
+    const std::filesystem::path global = std::filesystem::path(outDir) / "data" / "global";
+    struct Job
+    {
+        const FigureClass* figure;
+        std::string mode, weapon;
+    };
+    std::vector<Job> jobs;
     for (const FigureClass& fc : classes)
-        for (const std::string& weapon : {std::string("hth"), fc.kit})
-            for (const std::string& mode : modes)
-            {
-                if (weapon != "hth" && (mode == "DT" || mode == "DD"))
-                    continue;
-                const std::string base = fc.token + mode + weapon;
-                const auto it = frames.find(sLower(base));
-                if (it == frames.end() || it->second < 1 || it->second > 255)
-                    return std::fprintf(stderr, "mxtool figure build: %s has no frame count in %s\n", base.c_str(),
-                                        animPath),
-                           1;
-                const int f = it->second;
-                std::vector<std::string> layers = {"LG", "LA", "TR", "RA", "HD"};
-                if (weapon != "hth")
-                    layers.push_back("RH");
-                std::string cof = "directions 16\nframes " + std::to_string(f) + "\nbox -24 24 -72 6\n";
-                for (const std::string& l : layers)
-                    cof += "layer " + l + (l == "TR" || l == "LG" || l == "HD" ? " shadow" : "") +
-                           " select wclass " + weapon + "\n";
-                std::vector<std::uint8_t> bytes;
-                if (!CofBuild(cof, &bytes, &error))
-                    return std::fprintf(stderr, "mxtool figure build: %s: %s\n", base.c_str(), error.c_str()), 1;
-                if (!sWrite(chars / sLower(fc.token) / "cof" / (base + ".cof"), bytes))
-                    return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", base.c_str()), 1;
-                ++files;
-                for (const std::string& l : layers)
+        if (fc.monster)
+            for (const std::string& mode : fc.modes)
+                jobs.push_back({&fc, mode, mode == "DT" || mode == "DD" ? std::string("hth") : fc.kit});
+        else
+            for (const std::string& weapon : {std::string("hth"), fc.kit})
+                for (const std::string& mode : modes)
+                    if (weapon == "hth" || (mode != "DT" && mode != "DD"))
+                        jobs.push_back({&fc, mode, weapon});
+    std::vector<CofBundleFile> common;
+    int files = 0;
+    for (const Job& job : jobs)
+    {
+        const FigureClass& fc = *job.figure;
+        const std::string& mode = job.mode;
+        const std::string& weapon = job.weapon;
+        const int directions = fc.monster ? kMonsterDirections : kPlayerDirections;
+        const std::filesystem::path folder = global / (fc.monster ? "monsters" : "chars") / sLower(fc.token);
+        const std::string base = fc.token + mode + weapon;
+        const auto it = frames.find(sLower(base));
+        if (it == frames.end() || it->second < 1 || it->second > 255)
+            return std::fprintf(stderr, "mxtool figure build: %s has no frame count in %s\n", base.c_str(),
+                                animPath),
+                   1;
+        const int f = it->second;
+        std::vector<std::string> layers = {"LG", "LA", "TR", "RA", "HD"};
+        if (weapon != "hth")
+            layers.push_back("RH");
+        std::string cof =
+            "directions " + std::to_string(directions) + "\nframes " + std::to_string(f) + "\nbox -24 24 -72 6\n";
+        for (const std::string& l : layers)
+            cof += "layer " + l + (l == "TR" || l == "LG" || l == "HD" ? " shadow" : "") + " select wclass " +
+                   weapon + "\n";
+        std::vector<std::uint8_t> bytes;
+        if (!CofBuild(cof, &bytes, &error))
+            return std::fprintf(stderr, "mxtool figure build: %s: %s\n", base.c_str(), error.c_str()), 1;
+        if (!sWrite(folder / "cof" / (base + ".cof"), bytes))
+            return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", base.c_str()), 1;
+        if (fc.monster)
+            common.push_back({base + ".cof", bytes});
+        ++files;
+        for (const std::string& l : layers)
+        {
+            const Rgb rgb = l == "HD" || l == "RA" || l == "LA" ? fc.skin
+                            : l == "TR"                         ? fc.cloth
+                            : l == "LG"                         ? fc.trim
+                                                                : Rgb{180, 180, 190};
+            const std::uint8_t colour = sNearest(palette, rgb);
+            SpriteSource s;
+            s.compressed = true;
+            s.directions = static_cast<std::uint32_t>(directions);
+            s.framesPerDirection = static_cast<std::uint32_t>(f);
+            for (int d = 0; d < directions; ++d)
+                for (int i = 0; i < f; ++i)
                 {
-                    const Rgb rgb = l == "HD" || l == "RA" || l == "LA" ? fc.skin
-                                    : l == "TR"                         ? fc.cloth
-                                    : l == "LG"                         ? fc.trim
-                                                                        : Rgb{180, 180, 190};
-                    const std::uint8_t colour = sNearest(palette, rgb);
-                    SpriteSource s;
-                    s.compressed = true;
-                    s.directions = kDirections;
-                    s.framesPerDirection = static_cast<std::uint32_t>(f);
-                    for (int d = 0; d < kDirections; ++d)
-                        for (int i = 0; i < f; ++i)
-                        {
-                            Canvas c;
-                            sDrawLayer(c, l, sPose(mode, d, i, f), colour, d);
-                            s.frames.push_back(sCrop(c));
-                        }
-                    std::vector<std::uint8_t> sprite;
-                    if (!SpriteBuild(s, &sprite, &error))
-                        return std::fprintf(stderr, "mxtool figure build: %s %s: %s\n", base.c_str(), l.c_str(),
-                                            error.c_str()),
-                               1;
-                    const std::string name = fc.token + l + "lit" + mode + sUpper(weapon) + ".dcc";
-                    if (!sWrite(chars / sLower(fc.token) / sLower(l) / name, sprite))
-                        return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
-                    ++files;
+                    Canvas c;
+                    sDrawLayer(c, l, sPose(mode, d, directions, i, f), colour, d < directions / 2);
+                    s.frames.push_back(sCrop(c));
                 }
-            }
+            std::vector<std::uint8_t> sprite;
+            if (!SpriteBuild(s, &sprite, &error))
+                return std::fprintf(stderr, "mxtool figure build: %s %s: %s\n", base.c_str(), l.c_str(),
+                                    error.c_str()),
+                       1;
+            const std::string name = fc.token + l + "lit" + mode + sUpper(weapon) + ".dcc";
+            if (!sWrite(folder / sLower(l) / name, sprite))
+                return std::fprintf(stderr, "mxtool figure build: cannot write %s\n", name.c_str()), 1;
+            ++files;
+        }
+    }
+    // Every act's common file holds all the monsters' files: the sample's acts share their people.
+    if (!common.empty())
+    {
+        std::vector<std::uint8_t> bundle;
+        if (!CofBundle(common, &bundle, &error))
+            return std::fprintf(stderr, "mxtool figure build: common files: %s\n", error.c_str()), 1;
+        for (const char* act : {"a1", "a2", "a3", "a4", "a6"})
+            if (!sWrite(global / (std::string("cmncof_") + act + ".vr"), bundle))
+                return std::fprintf(stderr, "mxtool figure build: cannot write cmncof_%s.vr\n", act), 1;
+        files += 5;
+    }
     std::printf("%d files\n", files);
     return 0;
 }
