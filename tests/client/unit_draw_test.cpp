@@ -283,6 +283,14 @@ TEST_F(UnitDrawTest, PreloadSweepsAreSpacedAndStopWhileLoadsWait)
     EXPECT_TRUE(GfxPreloadNearbyUnits(true, start + 1800));
     EXPECT_FALSE(GfxGetPreloadStats().stoppedForPending);
     EXPECT_EQ(GfxGetPreloadStats().sweeps, 4u);
+
+    // A class's preload takes its files into the common bank; a class without files or a look
+    // loads nothing and stops nothing.
+    ShamblerFile("NU");
+    EXPECT_TRUE(GfxPreloadMonsterCof(static_cast<std::uint32_t>(shambler_), false));
+    EXPECT_NE(GfxFindCof(COF_BANK_COMMON, "SHNUHTH.COF"), nullptr);
+    EXPECT_EQ(GfxFindCof(COF_BANK_COMMON, "SHWLHTH.COF"), nullptr);
+    EXPECT_FALSE(GfxPreloadMonsterCof(0xFFFF, false));
 }
 
 TEST_F(UnitDrawTest, PlayerLayersAreNamedByArmourTierAndHands)

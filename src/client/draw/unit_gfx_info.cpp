@@ -407,6 +407,33 @@ bool GfxPreloadNearbyUnits(bool async, std::uint32_t now)
     return true;
 }
 
+bool GfxPreloadMonsterCof(std::uint32_t monClass, bool async)
+{
+    const MonStats2Record* m2 = sMonStats2(monClass);
+    if (!m2)
+        return false;
+    // A stand-in of the class binds its files as a unit would; the bank keeps them.
+    CUnit probe;
+    probe.type = CUNIT_MONSTER;
+    probe.classId = monClass;
+    for (std::int32_t m : kMonsterPreloadOrder)
+        if (m2->dwModeFlags & (1u << m))
+        {
+            probe.mode = m;
+            sPreloadMode(&probe, m, async);
+        }
+    GfxFreeUnitGfx(&probe);
+    return true;
+}
+
+void GfxReloadMonsterMode(CUnit* unit)
+{
+    if (!unit || unit->type != CUNIT_MONSTER)
+        return;
+    GfxSetMonsterClassModeLoaded(unit->classId, unit->mode, false);
+    GfxPreloadMonsterCof(unit->classId, unit->room != nullptr && !sPreload.loadingScreen);
+}
+
 void GfxPreloadAllNearbyUnits()
 {
     sPreload.loadingScreen = true;

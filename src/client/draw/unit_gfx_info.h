@@ -101,6 +101,11 @@ struct GfxPreloadStats
 // One sweep when due at tick now (the ticks compared by difference); false when not yet due.
 bool GfxPreloadNearbyUnits(bool async, std::uint32_t now);
 void GfxPreloadAllNearbyUnits();
+// The first frames of every mode of a monster class (the server's preload of a class); false for a
+// class without a look. A mode whose file is missing is left out.
+bool GfxPreloadMonsterCof(std::uint32_t monClass, bool async);
+// A monster the server makes: its class's shown mode loads again.
+void GfxReloadMonsterMode(CUnit* unit);
 // How many loads wait (the sprite cache's count by default; tests give their own).
 void GfxSetPendingLoadCounter(std::uint32_t (*counter)());
 const GfxPreloadStats& GfxGetPreloadStats();
