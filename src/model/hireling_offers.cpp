@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/monster_class.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "tables/hirelings.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLevel = 12;
 constexpr std::uint32_t kSeedHigh = 666;
 constexpr std::int32_t kLowestLevel = 2;
 

@@ -6,6 +6,7 @@
 
 #include "model/paths/dynamic_path.h"
 #include "model/room_hooks.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
@@ -24,10 +25,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLife = 7;
-constexpr std::int32_t kStatDefense = 31;
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatExperience = 13;
 constexpr std::int32_t kStat12CostLimit = 50000;
 constexpr std::uint32_t kModeDeath = 0;
 constexpr std::uint32_t kModeDead = 12;
@@ -482,7 +479,7 @@ void MonstersApplyDifficultyStats(Unit* unit, int flag, std::int32_t difficulty)
     const struct
     {
         std::int32_t stat, multiplier, divisor;
-    } scales[] = {{kStatLife, 1, 2}, {kStatDefense, 10, 12}, {kStatExperience, 10, second ? 17 : 26}};
+    } scales[] = {{kStatMaxLife, 1, 2}, {kStatDefense, 10, 12}, {kStatExperience, 10, second ? 17 : 26}};
     for (const auto& s : scales)
         StatsSetUnitStat(unit, s.stat,
                          MonstersScaleStat(StatsGetUnitStat(unit, s.stat, 0), s.multiplier, s.divisor), 0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/items/item_queries.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "platform/process.h"
@@ -15,8 +16,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatAttackRate = 93;
-constexpr std::int32_t kStatVelocity = 68;
 // A speed this low or lower would stop or reverse the swing; the swing keeps the slowest
 // positive rate instead.
 constexpr std::int64_t kSlowestSpeed = 1;
@@ -37,8 +36,8 @@ std::int32_t ItemsGetAttackFrames(Unit* unit, Unit* weapon)
     // The frame count comes from the animation file: an empty animation is refused there.
     if (frames <= 0)
         return ITEM_ATTACK_NO_ANIMATION;
-    const std::int64_t bonus = static_cast<std::int64_t>(StatsGetUnitStat(weapon, kStatAttackRate, 0)) +
-                               StatsGetUnitStat(weapon, kStatVelocity, 0) + 100;
+    const std::int64_t bonus = static_cast<std::int64_t>(StatsGetUnitStat(weapon, kStatAttackSpeed, 0)) +
+                               StatsGetUnitStat(weapon, kStatAttackRate, 0) + 100;
     std::int64_t rate = bonus * speed / 100;
     if (rate < kSlowestSpeed)
         rate = kSlowestSpeed;

@@ -5,6 +5,7 @@
 #include "levels/dungeon.h"
 #include "model/paths/line_trace.h"
 #include "model/room_hooks.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -35,7 +36,7 @@ JoinLeaveState sJoinLeave;
 RosterPlayer sRosterOf(GameClient* client)
 {
     Unit* p = client->playerUnit;
-    const auto level = static_cast<std::uint16_t>(p->stats ? StatsGetUnitStat(p, 12, 0) : 1);
+    const auto level = static_cast<std::uint16_t>(p->stats ? StatsGetUnitStat(p, kStatLevel, 0) : 1);
     return RosterPlayer{p->unitId, client->charClass, client->charName, level, SUnitGetPartyId(p), 0, 0};
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "server/clients.h"
 
+#include "model/stats/stat_ids.h"
 #include "server/act_rooms.h"
 #include "server/client_join_leave.h"
 #include "server/server_units.h"
@@ -547,13 +548,14 @@ void sSendJoiningPlayer(SGAMEDATA* game, GameClient* client, Unit* player)
     // Passive skills' states and stats are not saved: they come back before the stats go out.
     if (const PlrMsgSkillHooks& skills = PlrMsgGetSkillHooks(); skills.applyPassiveStates)
         skills.applyPassiveStates(player);
-    const RosterPlayer self{player->unitId,
-                            static_cast<std::uint8_t>(player->classId),
-                            UnitsGetPlayerName(player),
-                            static_cast<std::uint16_t>(player->stats ? StatsGetUnitStat(player, 12, 0) : 1),
-                            SUnitGetPartyId(player),
-                            0,
-                            1};
+    const RosterPlayer self{
+        player->unitId,
+        static_cast<std::uint8_t>(player->classId),
+        UnitsGetPlayerName(player),
+        static_cast<std::uint16_t>(player->stats ? StatsGetUnitStat(player, kStatLevel, 0) : 1),
+        SUnitGetPartyId(player),
+        0,
+        1};
     SCmdSendAddPlayer(client, self, static_cast<std::uint16_t>(UnitsGetX(player)),
                       static_cast<std::uint16_t>(UnitsGetY(player)));
     SCmdSendUnitRef(client, SCMD_PLAYER_ASSIGNED, 0, player->unitId);

@@ -5,6 +5,7 @@
 #include "levels/drlg/drlg_types.h"
 #include "model/paths/dynamic_path.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -179,8 +180,6 @@ namespace
 {
 constexpr std::int32_t kPathRun = 8, kPathRunSent = 11;
 constexpr std::int32_t kPathSidestepA = 5, kPathSidestepB = 6;
-constexpr std::int32_t kStatSpeed = 67;
-constexpr std::int32_t kStatDying = 175;
 
 struct MonsterPathFields
 {
@@ -200,7 +199,8 @@ DynamicPath* sMonsterPath(GameClient* client, std::uint32_t monsterId, MonsterPa
     const std::int32_t type = PathGetType(path);
     out->sidestep = type == kPathSidestepA || type == kPathSidestepB;
     out->pathType = static_cast<std::uint8_t>(type == kPathRun ? kPathRunSent : type);
-    out->speed = static_cast<std::int16_t>(std::clamp(StatsGetUnitStat(monster, kStatSpeed, 0), -32768, 32767));
+    out->speed =
+        static_cast<std::int16_t>(std::clamp(StatsGetUnitStat(monster, kStatVelocityPercent, 0), -32768, 32767));
     out->stepLimit = static_cast<std::uint8_t>(PathGetBaseStepLimit(path));
     return path;
 }
@@ -360,7 +360,7 @@ std::uint8_t PlrMsgLifePercent(Unit* unit)
     const std::int64_t max = StatsGetUnitStat7(unit);
     if (max <= 0)
         return 100;
-    const std::int64_t life = StatsGetUnitStat(unit, 6, 0);
+    const std::int64_t life = StatsGetUnitStat(unit, kStatLife, 0);
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(life * 100 / max, 0, 100));
 }
 
@@ -382,8 +382,8 @@ void PlrMsgSendModeMessage(SGAMEDATA* game, Unit* player, GameClient* client)
                              sY(player), player->frameEvent, PlrMsgLifePercent(player));
         // The dying player's own client also hears stat 175 (once, with its own message).
         if (row.sender == PLRMSG_SENDER_DYING && own && player->stats)
-            PlrMsgSendStat(player, kStatDying, static_cast<std::uint32_t>(StatsGetUnitStat(player, kStatDying, 0)),
-                           player);
+            PlrMsgSendStat(player, kStatGoldLost,
+                           static_cast<std::uint32_t>(StatsGetUnitStat(player, kStatGoldLost, 0)), player);
         return;
     case PLRMSG_SENDER_MOVE:
     {

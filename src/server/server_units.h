@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct GameClient;
 struct Unit;
@@ -74,7 +76,7 @@ void SUnitExchangePositions(Unit* a, Unit* b);
 // one is given, else for every client that sees the unit.
 void SUnitQueueSound(Unit* unit, std::uint16_t soundId, Unit* sourcePlayer);
 
-inline constexpr std::int32_t SUNIT_ALIGNMENT_STAT = 172;
+inline constexpr std::int32_t SUNIT_ALIGNMENT_STAT = kStatAlignment;
 inline constexpr std::int32_t SUNIT_STATE_MOVE_SKILL = 54;     // held while a movement skill runs
 inline constexpr std::int32_t SUNIT_STATE_DEFERRED_DEATH = 92; // killed during one
 inline constexpr std::uint32_t SUNIT_EVENT_AI = 2;

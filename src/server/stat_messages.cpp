@@ -8,6 +8,7 @@
 
 #include "model/paths/dynamic_path.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -113,7 +114,8 @@ std::uint8_t sLifePercentAfterHealing(SGAMEDATA* game, Unit* player, std::uint32
     if (!heal || maxLife == 0)
         return 0;
     const std::int64_t projected =
-        (static_cast<std::int64_t>(StatsGetListStat(heal, 74, 0)) * sFramesLeft(game, heal) + sStat(player, 6)) >>
+        (static_cast<std::int64_t>(StatsGetListStat(heal, kStatLifeRegen, 0)) * sFramesLeft(game, heal) +
+         sStat(player, 6)) >>
         8;
     return sClampPercent(projected * 100 / maxLife);
 }

@@ -6,15 +6,17 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct Unit;
 struct Skill;
 struct SkillsRecord;
 
 // Stats and states the framework reads.
-inline constexpr std::int32_t SKILLS_STAT_LIFE = 6;
-inline constexpr std::int32_t SKILLS_STAT_MANA = 8;
-inline constexpr std::int32_t SKILLS_STAT_CHARGES = 204;
+inline constexpr std::int32_t SKILLS_STAT_LIFE = kStatLife;
+inline constexpr std::int32_t SKILLS_STAT_MANA = kStatMana;
+inline constexpr std::int32_t SKILLS_STAT_CHARGES = kStatCharged;
 inline constexpr std::int32_t SKILLS_STATE_DELAY = 121;
 inline constexpr std::int32_t SKILLS_STATE_LIFE_COST = 114;
 inline constexpr std::uint32_t SKILLS_REFUSED_MODE = 5;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct Unit;
 struct UnitEvent;
@@ -15,7 +17,7 @@ inline constexpr std::uint32_t SKILLS_EVENT_PERIODIC = 8;
 inline constexpr std::uint32_t SKILLS_EVENT_ITEM_AURA = 9;
 inline constexpr std::uint32_t SKILLS_RIGHT_HAND_ID = 0xFFFFFFFFu;
 inline constexpr std::int32_t SKILLS_MIN_PERIOD = 5;
-inline constexpr std::int32_t SKILLS_STAT_ITEM_AURA = 151;
+inline constexpr std::int32_t SKILLS_STAT_ITEM_AURA = kStatItemAura;
 inline constexpr std::uint32_t SKILLS_EVENT_KEEP_STATE = 1;
 
 // The first frame after the current one that is 1 modulo the period (at least 5).

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct Unit;
 
-inline constexpr std::int32_t SKILLS_STAT_BOW_MISSILE = 157;
-inline constexpr std::int32_t SKILLS_STAT_BOW_MISSILE_B = 158;
-inline constexpr std::int32_t SKILLS_STAT_ATTACK_RATING_BONUS = 325;
-inline constexpr std::int32_t SKILLS_STAT_THROWABLE = 125;
+inline constexpr std::int32_t SKILLS_STAT_BOW_MISSILE = kStatArrowLevel;
+inline constexpr std::int32_t SKILLS_STAT_BOW_MISSILE_B = kStatBoltLevel;
+inline constexpr std::int32_t SKILLS_STAT_ATTACK_RATING_BONUS = kStatToHitBonus;
+inline constexpr std::int32_t SKILLS_STAT_THROWABLE = kStatThrowable;
 inline constexpr std::int32_t SKILLS_ITEM_TYPE_LOBBED = 38;
 inline constexpr std::int32_t SKILLS_MISSILE_BOW_STAT = 27;
 inline constexpr std::int32_t SKILLS_MISSILE_BOW_STAT_B = 41;

@@ -7,6 +7,7 @@
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -171,7 +172,7 @@ std::int32_t SkillItemUseSpellItem(SGAMEDATA* game, Unit* unit, std::int32_t ski
         if (!book)
             continue;
         const bool tome = ItemsCheckItemType(item, ITEM_TYPE_BOOK) && book->nBookSkill == skillId &&
-                          StatsGetUnitStat(item, 70, 0) > 0;
+                          StatsGetUnitStat(item, kStatQuantity, 0) > 0;
         const bool scroll = ItemsCheckItemType(item, ITEM_TYPE_SCROLL) && book->nScrollSkill == skillId;
         if (!tome && !scroll)
             continue;

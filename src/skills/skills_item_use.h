@@ -5,16 +5,18 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct Unit;
 struct StatList;
 
 inline constexpr std::uint32_t SKILLS_ITEM_TARGETING = 0x40; // in the player's second flag word
 inline constexpr std::uint16_t SKILLS_SOUND_TRANSFORMED = 4;
-inline constexpr std::int32_t SKILLS_STAT_STAMINA = 10;
-inline constexpr std::int32_t SKILLS_STAT_STAMINA_MAX = 11;
-inline constexpr std::int32_t SKILLS_STAT_STAMINA_FILL = 28;
-inline constexpr std::int32_t SKILLS_STAT_ITEM_AMOUNT = 71;
+inline constexpr std::int32_t SKILLS_STAT_STAMINA = kStatStamina;
+inline constexpr std::int32_t SKILLS_STAT_STAMINA_MAX = kStatMaxStamina;
+inline constexpr std::int32_t SKILLS_STAT_STAMINA_FILL = kStatStaminaRegen;
+inline constexpr std::int32_t SKILLS_STAT_ITEM_AMOUNT = kStatSpecialKind;
 
 int SkillItemCureStates(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std::int32_t x, std::int32_t y,
                         std::int32_t skillId);

@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct Unit;
 
-inline constexpr std::int32_t SKILLS_STAT_FREE_SKILL_POINTS = 5;
+inline constexpr std::int32_t SKILLS_STAT_FREE_SKILL_POINTS = kStatSkillPoints;
 inline constexpr std::int32_t SKILLS_NEVER_SELECTED = 5;
 inline constexpr std::int32_t SKILLS_STATE_CLEARED_ON_RIGHT = 85;
-inline constexpr std::int32_t SKILLS_STAT_AURA_SKILL = 350;
-inline constexpr std::int32_t SKILLS_STAT_AURA_LEVEL = 351;
+inline constexpr std::int32_t SKILLS_STAT_AURA_SKILL = kStatStateSkill;
+inline constexpr std::int32_t SKILLS_STAT_AURA_LEVEL = kStatStateSkillLevel;
 inline constexpr std::uint32_t SKILLS_OWN_SKILL = 0xFFFFFFFFu;
 
 bool SkillsIsLearnableSkill(Unit* unit, std::int32_t skillId);

@@ -7,6 +7,7 @@
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/collision_map.h"
 #include "model/units/unit.h"
@@ -26,17 +27,14 @@
 
 namespace
 {
-constexpr std::int32_t kStatToHit = 19;
-constexpr std::int32_t kStatAmmo = 125;
-constexpr std::int32_t kStatBowMissile = 157;
-constexpr std::int32_t kStatDurability = 72;
 constexpr std::int32_t kHandRight = 4, kHandLeft = 5;
 constexpr std::int32_t kItemTypeBow = 27, kItemTypeCrossbow = 35;
 constexpr std::uint32_t kSpotMask = 0x5;
 
 bool sIsAmmunition(Unit* item)
 {
-    return item && (ItemsIsStackable(item) || ItemsIsThrowable(item) || StatsGetUnitStat(item, kStatAmmo, 0) != 0);
+    return item &&
+           (ItemsIsStackable(item) || ItemsIsThrowable(item) || StatsGetUnitStat(item, kStatThrowable, 0) != 0);
 }
 
 Unit* sFire(SGAMEDATA* game, std::int32_t missileClass, Unit* caster, std::int32_t skillId, std::int32_t level,
@@ -73,7 +71,7 @@ Unit* sFire(SGAMEDATA* game, std::int32_t missileClass, Unit* caster, std::int32
         p.targetY = y;
     }
     if (!lob && caster->unitType == UNIT_MONSTER)
-        if (const std::int32_t toHit = StatsGetUnitStat(caster, kStatToHit, 0))
+        if (const std::int32_t toHit = StatsGetUnitStat(caster, kStatAttackRating, 0))
         {
             p.toHit = toHit;
             p.flags |= MISSILE_CREATE_TO_HIT;
@@ -276,7 +274,7 @@ bool SkillsHasAmmunition(Unit* unit)
         return false;
     if (ItemsGetShootsType(weapon) > 0)
     {
-        if (SkillsGetSkillId(used) == 0 && StatsGetUnitStat(weapon, kStatBowMissile, 0) > 0)
+        if (SkillsGetSkillId(used) == 0 && StatsGetUnitStat(weapon, kStatArrowLevel, 0) > 0)
             return true;
         for (std::int32_t hand : {kHandRight, kHandLeft})
         {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct Unit;
 struct MissileCreateParams;
@@ -12,7 +14,7 @@ struct MissileCreateParams;
 inline constexpr std::int32_t SKILLS_RING_COUNT = 64;
 inline constexpr std::int32_t SKILLS_SPREAD_MAX = 40;
 inline constexpr std::int32_t SKILLS_FIRE_AT_RANGE = 101;
-inline constexpr std::int32_t SKILLS_STAT_QUANTITY = 70;
+inline constexpr std::int32_t SKILLS_STAT_QUANTITY = kStatQuantity;
 
 Unit* SkillsFireMissile(SGAMEDATA* game, std::int32_t missileClass, Unit* caster, std::int32_t skillId,
                         std::int32_t level, std::int32_t dx, std::int32_t dy, std::int32_t targetX,

@@ -5,6 +5,7 @@
 #include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
@@ -22,8 +23,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatPairedFirst = 68;
-constexpr std::int32_t kStatPairedSecond = 69;
 constexpr std::int32_t kMaxUniqueMod = 42;
 
 SkillsEquipMonsterFn sEquipMonster = nullptr;
@@ -50,8 +49,8 @@ void sFill(Unit* unit, StatList* list, const SkillsRecord* row, std::int32_t ski
         if (value == 0)
             continue;
         StatsSetStatInList(list, stat, value, 0);
-        if (stat == kStatPairedFirst)
-            StatsSetStatInList(list, kStatPairedSecond, value, 0);
+        if (stat == kStatAttackRate)
+            StatsSetStatInList(list, kStatOtherRate, value, 0);
     }
     UnitsSetupAnimSpeed(unit);
 }

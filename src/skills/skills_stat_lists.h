@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct Unit;
 struct StatList;
 struct SkillsRecord;
 
-inline constexpr std::int32_t SKILLS_STAT_MAX_LIFE = 7;
-inline constexpr std::int32_t SKILLS_STAT_LEVEL = 12;
-inline constexpr std::int32_t SKILLS_STAT_ATTACK_RATING = 19;
-inline constexpr std::int32_t SKILLS_STAT_DEFENSE = 31;
+inline constexpr std::int32_t SKILLS_STAT_MAX_LIFE = kStatMaxLife;
+inline constexpr std::int32_t SKILLS_STAT_LEVEL = kStatLevel;
+inline constexpr std::int32_t SKILLS_STAT_ATTACK_RATING = kStatAttackRating;
+inline constexpr std::int32_t SKILLS_STAT_DEFENSE = kStatDefense;
 inline constexpr std::uint32_t SKILLS_EVENT_KEEP_ITEM_STAT = 2;
 
 // A row of none takes the row of the skill id; zero values are not written; stat 68 also

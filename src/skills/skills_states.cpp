@@ -4,6 +4,7 @@
 
 #include "model/skills/skill_calc.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
@@ -26,7 +27,6 @@ namespace
 {
 constexpr std::uint32_t kCountDownEvent = 12;
 constexpr std::uint32_t kMonStats2Attackable = 1u << 9;
-constexpr std::int32_t kStatSpeed = 68;
 constexpr std::int32_t kDefaultSpeed = 6 * 256;
 constexpr std::uint32_t kNoOwnerType = 6, kNoOwnerId = 0xFFFFFFFFu;
 
@@ -215,7 +215,7 @@ void SkillsAddSpeedList(Unit* unit, std::int32_t value)
     StatList* list = StatsAllocList(unit->pool, SKILLS_LIST_PERMANENT, 0, unit->unitType, unit->unitId);
     if (!list)
         return;
-    StatsSetStatInList(list, kStatSpeed, value, 0);
+    StatsSetStatInList(list, kStatAttackRate, value, 0);
     StatsAddListToUnit(unit, list, 1);
     UnitsSetupAnimSpeed(unit);
 }

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct SGAMEDATA;
 struct Unit;
 struct StatList;
 
 using SkillsStateEndFn = void (*)(Unit* unit, std::uint32_t state, StatList* list);
 
-inline constexpr std::int32_t SKILLS_STAT_CURSE_RESIST = 109;
+inline constexpr std::int32_t SKILLS_STAT_CURSE_RESIST = kStatCurseReduce;
 inline constexpr std::int32_t SKILLS_STATE_CURSE_IMMUNE = 57;
 inline constexpr std::uint32_t SKILLS_LIST_TIMED = 0x2;
 inline constexpr std::uint32_t SKILLS_LIST_PERMANENT = 0x4;

@@ -1,7 +1,7 @@
 // The generators that fill levels and the room kinds that lay their tiles are tables of
-// functions by type. The maze, preset and outdoor generators arrive with their own units
-// and install their rows here; until then a level of their type gets no rooms and says
-// which generator it waits for. Tests install hand-made generators the same way.
+// functions by type. The maze, preset and outdoor units install their rows here at start-up;
+// a level whose type has no row gets no rooms and says which generator it lacks. Tests
+// install hand-made generators the same way.
 #pragma once
 
 #include <cstdint>

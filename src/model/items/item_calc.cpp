@@ -4,6 +4,7 @@
 #include "model/items/item_calc.h"
 
 #include "model/items/item_data.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_derived.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatAttackRating = 19;
 
 struct CalcContext
 {

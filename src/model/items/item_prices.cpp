@@ -10,6 +10,7 @@
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
@@ -36,12 +37,6 @@ constexpr i64 kDiscountSmall = 1048576;
 constexpr std::int32_t kMaxDiscount = 99;
 constexpr std::int32_t kStatEntryLimit = 511;
 constexpr std::int32_t kSkillEntryLimit = 64;
-constexpr std::int32_t kStatClassSkill = 107;
-constexpr std::int32_t kStatDefence = 31;
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatDiscount = 87;
-constexpr std::int32_t kStatReplenishDurability = 252;
-constexpr std::int32_t kStatReplenishQuantity = 253;
 constexpr std::int32_t kStaffModsNone = 7;
 
 // V scaled by m: V * m / one while the deciding value is small, else (V / one) * m.
@@ -208,7 +203,7 @@ void ItemsAddClassSkillCosts(Unit* item, i64* buy, i64* sell, i64* repair, i64 d
     if (!item || divisor == 0 || ItemsGetStaffModsClass(item) == kStaffModsNone)
         return;
     StatEntry entries[kSkillEntryLimit];
-    const std::int32_t n = StatsGetUnitStatLayers(item, kStatClassSkill, entries, kSkillEntryLimit);
+    const std::int32_t n = StatsGetUnitStatLayers(item, kStatClassOnlySkill, entries, kSkillEntryLimit);
     const i64 B = *buy, S = *sell, R = *repair;
     i64 sumB = 0, sumS = 0, sumR = 0;
     for (std::int32_t i = 0; i < n; ++i)
@@ -316,7 +311,7 @@ std::int32_t ItemsCalcPrice(Unit* unit, Unit* item, std::int32_t difficulty, con
     }
     // 2. armour by its defence
     if (ItemsCheckItemType(item, ITEM_TYPE_ARMOR) && base->nMaxAc != 0 && base->nMinAc != base->nMaxAc + 1)
-        B = S = R = cost * StatsGetUnitBaseStat(item, kStatDefence, 0) / base->nMaxAc;
+        B = S = R = cost * StatsGetUnitBaseStat(item, kStatDefense, 0) / base->nMaxAc;
 
     const std::uint32_t quality = ItemsGetQuality(item);
     if (quality <= ITEM_QUALITY_SUPERIOR)
@@ -401,7 +396,7 @@ std::int32_t ItemsCalcPrice(Unit* unit, Unit* item, std::int32_t difficulty, con
     {
         if (M == 0 || d >= M)
             R = 0;
-        else if (StatsGetUnitStat(item, kStatReplenishDurability, 0) != 0)
+        else if (StatsGetUnitStat(item, kStatRepairDurability, 0) != 0)
             R = d < M - 1 ? R * (M - 1) / M : 0;
         else
             R = R * (M - d) / M;

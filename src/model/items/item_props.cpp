@@ -12,6 +12,7 @@
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "platform/process.h"
@@ -418,9 +419,9 @@ std::int32_t ItemModsApplyStat(Unit* owner, Unit* item, int set, std::int32_t st
     if (stat == 58)
     {
         if (!set)
-            StatsAddStatToList(list, 326, 1, 0);
-        else if (StatsGetListStatValue(list, 326, 0) == 0)
-            StatsSetStatInList(list, 326, 1, 0);
+            StatsAddStatToList(list, kStatPoisonCount, 1, 0);
+        else if (StatsGetListStatValue(list, kStatPoisonCount, 0) == 0)
+            StatsSetStatInList(list, kStatPoisonCount, 1, 0);
     }
     return value;
 }
@@ -431,7 +432,8 @@ void ItemModsSetBaseStats(Unit* item, std::int32_t stat)
     if (!r || stat >= 32)
         return;
     if ((stat == 16 || stat == 31) && ItemsCheckItemType(item, ITEM_TYPE_ARMOR) && r->nMaxAc != 0)
-        StatsSetUnitStat(item, 31, std::max(StatsGetUnitBaseStat(item, 31, 0), r->nMaxAc) + 1, 0);
+        StatsSetUnitStat(item, kStatDefense, std::max(StatsGetUnitBaseStat(item, kStatDefense, 0), r->nMaxAc) + 1,
+                         0);
     if (!ItemsCheckItemType(item, ITEM_TYPE_WEAPON))
         return;
     const bool throwable = ItemsIsThrowable(item) != 0;
@@ -500,7 +502,7 @@ void ItemModsApplyEtherealBonus(Unit* item)
             StatsSetUnitStat(item, stat, StatsGetUnitBaseStat(item, stat, 0) * 3 / 2, 0);
         return;
     }
-    StatsSetUnitStat(item, 31, StatsGetUnitBaseStat(item, 31, 0) * 3 / 2, 0);
+    StatsSetUnitStat(item, kStatDefense, StatsGetUnitBaseStat(item, kStatDefense, 0) * 3 / 2, 0);
 }
 
 int ItemModsApplyRunesBonus(Unit* item, Unit* rollUnit)
@@ -543,9 +545,9 @@ void ItemModsRollSpecialKind(Unit* item)
     const std::uint32_t index = SeedStep(seed) % 6;
     ItemsSetQualityIndex(item, kKinds[index]);
     if (index < 4)
-        StatsSetUnitStat(item, 71, 1, 0);
+        StatsSetUnitStat(item, kStatSpecialKind, 1, 0);
     else
-        StatsSetUnitStat(item, 71, 256 + static_cast<std::int32_t>(SeedStep(seed) & 3) * 256, 0);
+        StatsSetUnitStat(item, kStatSpecialKind, 256 + static_cast<std::int32_t>(SeedStep(seed) & 3) * 256, 0);
 }
 
 namespace

@@ -9,6 +9,7 @@
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "tables/general_tables.h"
@@ -20,13 +21,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatStrength = 0;
-constexpr std::int32_t kStatDexterity = 2;
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatRequirementPercent = 91;
-constexpr std::int32_t kStatLevelBonus = 92;
-constexpr std::int32_t kStatClassSkill = 97;
-constexpr std::int32_t kStatSkill = 107;
 constexpr int kDepthLimit = 8;
 
 std::int32_t sAffixes(const Unit* item, const Unit* unit, int slots, bool withAuto)
@@ -85,18 +79,18 @@ std::int32_t sLevel(Unit* item, Unit* unit, int depth)
         for (Unit* inner = InventoryGetFirstItem(item->inventory); inner; inner = InventoryGetNextItem(inner))
             level = std::max(level, sLevel(inner, unit, depth + 1));
     StatEntry entries[64];
-    std::int32_t n = StatsGetUnitStatLayers(item, kStatSkill, entries, 64);
+    std::int32_t n = StatsGetUnitStatLayers(item, kStatClassOnlySkill, entries, 64);
     for (std::int32_t i = 0; i < n; ++i)
         if (const SkillsRecord* skill = DataTblsGetSkillsRecord(StatsKeyLayer(entries[i].key)))
             level = std::max<std::int32_t>(level, skill->nReqlevel);
-    n = StatsGetUnitStatLayers(item, kStatClassSkill, entries, 64);
+    n = StatsGetUnitStatLayers(item, kStatOwnedSkill, entries, 64);
     for (std::int32_t i = 0; i < n; ++i)
         if (const SkillsRecord* skill = DataTblsGetSkillsRecord(StatsKeyLayer(entries[i].key)))
         {
             const bool own = unit && unit->unitType == UNIT_PLAYER && skill->nCharclass == unit->classId;
             level = std::max<std::int32_t>(level, skill->nReqlevel + (own ? 0 : 6));
         }
-    level += StatsGetUnitStat(item, kStatLevelBonus, 0);
+    level += StatsGetUnitStat(item, kStatLevelRequirement, 0);
     return std::max(level, 0);
 }
 

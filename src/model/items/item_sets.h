@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct Unit;
 
 inline constexpr std::uint32_t ITEM_SET_OWN_STATE_FIRST = 165; // own lists 165-169
 inline constexpr int ITEM_SET_OWN_LISTS = 5;
 inline constexpr std::uint32_t ITEM_SET_WEARER_STATE_FIRST = 165; // wearer lists 165-170
 inline constexpr int ITEM_SET_WEARER_LISTS = 6;
-inline constexpr std::int32_t ITEM_SET_TAG_STAT = 71;
+inline constexpr std::int32_t ITEM_SET_TAG_STAT = kStatSpecialKind;
 
 enum ItemSetMode : int
 {

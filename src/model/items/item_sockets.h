@@ -4,18 +4,20 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct Unit;
 struct RunesRecord;
 struct SetItemsRecord;
 
-inline constexpr std::int32_t ITEM_STAT_QUANTITY = 70;
-inline constexpr std::int32_t ITEM_STAT_DURABILITY = 72;
-inline constexpr std::int32_t ITEM_STAT_MAX_DURABILITY = 73;
-inline constexpr std::int32_t ITEM_STAT_QUANTITY_TEST = 125;
-inline constexpr std::int32_t ITEM_STAT_INDESTRUCTIBLE = 152;
-inline constexpr std::int32_t ITEM_STAT_SOCKETS = 194;
-inline constexpr std::int32_t ITEM_STAT_CHARGED_SKILL = 204;
-inline constexpr std::int32_t ITEM_STAT_MAX_STACK_BONUS = 254;
+inline constexpr std::int32_t ITEM_STAT_QUANTITY = kStatQuantity;
+inline constexpr std::int32_t ITEM_STAT_DURABILITY = kStatDurability;
+inline constexpr std::int32_t ITEM_STAT_MAX_DURABILITY = kStatMaxDurability;
+inline constexpr std::int32_t ITEM_STAT_QUANTITY_TEST = kStatThrowable;
+inline constexpr std::int32_t ITEM_STAT_INDESTRUCTIBLE = kStatIndestructible;
+inline constexpr std::int32_t ITEM_STAT_SOCKETS = kStatSockets;
+inline constexpr std::int32_t ITEM_STAT_CHARGED_SKILL = kStatCharged;
+inline constexpr std::int32_t ITEM_STAT_MAX_STACK_BONUS = kStatMaxStack;
 inline constexpr int ITEM_MAX_SOCKETS = 6;
 
 bool ItemsHasDurability(const Unit* item);

@@ -11,6 +11,7 @@
 #include "model/items/item_sockets.h"
 #include "model/items/item_stream_internal.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_static_position.h"
@@ -25,9 +26,6 @@
 namespace
 {
 constexpr std::uint32_t kWorldModes[] = {3, 5};
-constexpr std::int32_t kStatGold = 14;
-constexpr std::int32_t kStatQuestDifficulty = 356;
-constexpr std::int32_t kStatDefense = 31;
 
 bool sWorldMode(std::uint32_t mode) { return mode == kWorldModes[0] || mode == kWorldModes[1]; }
 

@@ -8,6 +8,7 @@
 #include "model/items/item_queries.h"
 #include "model/items/item_stream.h"
 #include "model/items/item_stream_internal.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "tables/items/item_stats.h"
@@ -22,7 +23,6 @@ constexpr std::uint32_t kSetStateFirst = 165;
 constexpr int kSetLists = 5;
 constexpr std::uint32_t kRunesState = 171;
 constexpr std::int32_t kStatIdBits = 9;
-constexpr std::int32_t kStatNeverWritten = 326;
 
 struct Group
 {
@@ -75,7 +75,7 @@ void sPutList(BitBuffer* b, const StatList* list)
         if (!row || row->nSaveBits == 0 || stat >= ITEM_STREAM_STAT_END)
             continue;
         const std::int32_t value = entries[i].value >> row->nValShift;
-        if (value == 0 || (written[stat] && values[stat] == value) || stat == kStatNeverWritten)
+        if (value == 0 || (written[stat] && values[stat] == value) || stat == kStatPoisonCount)
             continue;
         ItemStreamPut(b, static_cast<std::uint32_t>(stat), kStatIdBits);
         if (const Group* g = sGroup(stat))
@@ -343,21 +343,21 @@ void sReadGroup(StatReader& r, StatList* list, Unit* item, const Group& g)
         sSet(list, g.members[m], sPlain(r, g.members[m], width(g.members[m])), 0);
     }
     if (g.first == 57)
-        sSet(list, kStatNeverWritten, 1, 0);
+        sSet(list, kStatPoisonCount, 1, 0);
 }
 
 // Old streams wrote one resistance-like value five times; it is one stat now.
 void sMergeStat83(StatList* list)
 {
-    const std::int32_t v = StatsGetListStatValue(list, 83, 0);
+    const std::int32_t v = StatsGetListStatValue(list, kStatClassSkills, 0);
     if (v <= 0)
         return;
     for (std::uint16_t layer = 1; layer <= 4; ++layer)
-        if (StatsGetListStatValue(list, 83, layer) != v)
+        if (StatsGetListStatValue(list, kStatClassSkills, layer) != v)
             return;
     for (std::uint16_t layer = 0; layer <= 6; ++layer)
-        StatsSetStatInList(list, 83, 0, layer);
-    StatsSetStatInList(list, 127, v, 0);
+        StatsSetStatInList(list, kStatClassSkills, 0, layer);
+    StatsSetStatInList(list, kStatAllSkills, v, 0);
 }
 
 // One list's entries; false when the list was refused.
@@ -473,8 +473,9 @@ void ItemsRaiseBaseStatsToMinimum(Unit* item, std::int32_t stat)
     };
     if ((stat == 16 || stat == 31) && ItemsCheckItemType(item, ITEM_TYPE_ARMOR) && record->nMaxAc != 0)
     {
-        const std::int32_t current = StatsGetUnitBaseStat(item, 31, 0);
-        StatsSetUnitStat(item, 31, current + 1 > record->nMaxAc + 1 ? current + 1 : record->nMaxAc + 1, 0);
+        const std::int32_t current = StatsGetUnitBaseStat(item, kStatDefense, 0);
+        StatsSetUnitStat(item, kStatDefense, current + 1 > record->nMaxAc + 1 ? current + 1 : record->nMaxAc + 1,
+                         0);
     }
     if (!ItemsCheckItemType(item, ITEM_TYPE_WEAPON))
         return;

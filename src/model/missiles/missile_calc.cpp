@@ -7,6 +7,7 @@
 #include "model/items/item_queries.h"
 #include "model/missiles/missile_data.h"
 #include "model/monster_class.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
@@ -266,7 +267,7 @@ int MissileRollSpecialHit(Unit* unit, Unit* weapon)
         return 0;
     if (SeedRandom(&unit->seed, 100) < Stat(unit, 337))
         return 1;
-    if (const std::int32_t chance = StatsGetUnitStatFromList(unit, 141, 0);
+    if (const std::int32_t chance = StatsGetUnitStatFromList(unit, kStatDeadlyStrike, 0);
         chance && SeedRandom(&unit->seed, 100) < chance)
         return 1;
     if (weapon)
@@ -415,23 +416,24 @@ void MissileSetDamageStats(Unit* source, Unit* missile, const MissileDamage* rec
         return;
     const std::uint32_t flags = static_cast<std::uint32_t>(record->word[W_FLAGS]);
     MissileSetFlags(missile, MissileGetFlags(missile) | (flags & MISSILE_DAMAGE_SOURCE));
-    StatsSetUnitStat(missile, 12, level, 0);
+    StatsSetUnitStat(missile, kStatLevel, level, 0);
     for (int w = 1; w < MISSILE_DAMAGE_WORDS; ++w)
         StatsSetUnitStat(missile, kWordStat[w], record->word[w], 0);
     if (flags & MISSILE_DAMAGE_HOLY1)
-        StatsSetUnitStat(missile, 103, 1, 0);
+        StatsSetUnitStat(missile, kStatIgnoreResA, 1, 0);
     if (flags & MISSILE_DAMAGE_HOLY2)
-        StatsSetUnitStat(missile, 104, 1, 0);
+        StatsSetUnitStat(missile, kStatIgnoreResB, 1, 0);
     if (flags & MISSILE_DAMAGE_HOLY4)
-        StatsSetUnitStat(missile, 106, 1, 0);
+        StatsSetUnitStat(missile, kStatIgnoreResC, 1, 0);
     if (flags & MISSILE_DAMAGE_SPECIAL)
-        StatsSetUnitStat(missile, 141, 1, 0);
+        StatsSetUnitStat(missile, kStatDeadlyStrike, 1, 0);
     if (!source)
         return;
     StatEntry layers[kStatLayerCopyLimit];
-    const std::int32_t n = StatsGetUnitStatLayers(source, 180, layers, kStatLayerCopyLimit);
+    const std::int32_t n =
+        StatsGetUnitStatLayers(source, kStatMonsterTypeDamagePercent, layers, kStatLayerCopyLimit);
     for (std::int32_t i = 0; i < std::min(n, kStatLayerCopyLimit); ++i)
-        StatsSetUnitStat(missile, 180, layers[i].value, StatsKeyLayer(layers[i].key));
+        StatsSetUnitStat(missile, kStatMonsterTypeDamagePercent, layers[i].value, StatsKeyLayer(layers[i].key));
 }
 
 std::int32_t MissileEvalCalc(Unit* missile, Unit* source, std::int32_t calc, std::int32_t classId,

@@ -6,6 +6,7 @@
 #include "model/missiles/missile_calc.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
@@ -426,7 +427,7 @@ static std::int32_t sPhysical(Unit* unit, std::int32_t skillId, std::int32_t lev
         Unit* weapon = UnitsGetWeaponInUse(unit, 0);
         std::int32_t d;
         if (weapon && InventoryGetTwoHandMode(unit, unit->inventory) == 2)
-            d = max ? StatsGetUnitStat24Or22(weapon, 1) : StatsGetUnitStat23Or21(weapon, 1);
+            d = max ? StatsGetUnitStat24Or22(weapon, kStatEnergy) : StatsGetUnitStat23Or21(weapon, kStatEnergy);
         else
             d = StatsGetUnitStat(unit, max ? 22 : 21, 0);
         w = std::int64_t(row->nSrcDam) * d / 128;
@@ -451,7 +452,8 @@ std::int32_t SkillsGetMaxDamage(Unit* unit, std::int32_t skillId, std::int32_t l
 std::int32_t SkillsGetKickDamage(Unit* unit, int minimum)
 {
     std::int64_t k = unit && unit->unitType == UNIT_PLAYER
-                         ? std::int64_t(StatsGetUnitStat(unit, 0, 0)) + StatsGetUnitStat(unit, 2, 0) - 20
+                         ? std::int64_t(StatsGetUnitStat(unit, kStatStrength, 0)) +
+                               StatsGetUnitStat(unit, kStatDexterity, 0) - 20
                          : std::int64_t(StatsGetUnitStat(unit, kLevelStat, 0)) * 3;
     if (k < 1)
         k = 1;

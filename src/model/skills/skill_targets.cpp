@@ -13,6 +13,7 @@
 #include "model/paths/line_trace.h"
 #include "model/room_hooks.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
@@ -261,7 +262,7 @@ void SkillsGetKickDamageRange(Unit* unit, std::int32_t* minimum, std::int32_t* m
 {
     if (!unit)
         return;
-    const std::int32_t s = StatsGetUnitStatFromList(unit, 137, 0);
+    const std::int32_t s = StatsGetUnitStatFromList(unit, kStatKickDamage, 0);
     *minimum += s;
     *maximum += s;
     Inventory* inventory = unit->inventory;
@@ -291,13 +292,13 @@ void SkillsGetKickDamageRange(Unit* unit, std::int32_t* minimum, std::int32_t* m
     {
         std::int64_t p = 0;
         if (const std::int32_t bonus = ItemsGetStrBonus(boots))
-            p += ScalePercent(StatsGetUnitStat(unit, 0, 0), bonus);
+            p += ScalePercent(StatsGetUnitStat(unit, kStatStrength, 0), bonus);
         if (const std::int32_t bonus = ItemsGetDexBonus(boots))
-            p += ScalePercent(StatsGetUnitStat(unit, 2, 0), bonus);
-        std::int64_t extra = StatsGetUnitStat(unit, 25, 0) + p;
+            p += ScalePercent(StatsGetUnitStat(unit, kStatDexterity, 0), bonus);
+        std::int64_t extra = StatsGetUnitStat(unit, kStatDamagePercent, 0) + p;
         if (extra < -90)
             extra = -90;
-        *percent = static_cast<std::int32_t>(*percent + StatsGetUnitStat(unit, 17, 0) + extra);
+        *percent = static_cast<std::int32_t>(*percent + StatsGetUnitStat(unit, kStatMaxDamagePercent, 0) + extra);
         const std::int32_t low = static_cast<std::uint8_t>(base->nMinDam) + s;
         const std::int32_t high = static_cast<std::uint8_t>(base->nMaxDam) + s;
         *minimum += low;

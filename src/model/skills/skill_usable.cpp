@@ -11,6 +11,7 @@
 #include "model/items/item_sockets.h"
 #include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
@@ -23,14 +24,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatMana = 8;
-constexpr std::int32_t kStatLife = 6;
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatThrowAmmo = 125;
-constexpr std::int32_t kStatArrows = 157;
-constexpr std::int32_t kStatBolts = 158;
-constexpr std::int32_t kStatQuantity = 70;
-constexpr std::int32_t kStatCharges = 204;
 constexpr std::int32_t kStateBloodMana = 114;
 constexpr std::int32_t kStateCooldown = 121;
 constexpr std::int32_t kStateFreeStart = 12;
@@ -41,7 +34,7 @@ std::int32_t sType(std::uint16_t value) { return static_cast<std::int16_t>(value
 
 bool sThrowable(Unit* item)
 {
-    return item && (ItemsIsThrowable(item) || StatsGetUnitStatFromList(item, kStatThrowAmmo, 0) != 0);
+    return item && (ItemsIsThrowable(item) || StatsGetUnitStatFromList(item, kStatThrowable, 0) != 0);
 }
 
 bool sOtherHandOf(Inventory* inventory, Unit* weapon, Unit** other)
@@ -151,7 +144,7 @@ bool sChargesLeft(Unit* unit, const Skill* skill)
         if (item->unitId != skill->ownerId)
             continue;
         const auto layer = static_cast<std::uint16_t>((skill->row->wSkill & 0x3FF) << 6 | (skill->baseLevel & 63));
-        return (StatsGetUnitStat(item, kStatCharges, layer) & 0xFF) != 0;
+        return (StatsGetUnitStat(item, kStatCharged, layer) & 0xFF) != 0;
     }
     return true;
 }
@@ -235,11 +228,11 @@ bool SkillsCheckItemTypes(Unit* item, Unit* other, const SkillsRecord* row, int 
         return id == 0;
     const std::int32_t shoots = ItemsGetShootsType(item);
     if (shoots == 0 || DataTblsSkillHasFlag(row, SKILLS_FLAG_NO_AMMO) ||
-        (id == 0 && StatsGetUnitStat(item, kStatArrows, 0) != 0))
+        (id == 0 && StatsGetUnitStat(item, kStatArrowLevel, 0) != 0))
         return true;
     if (!other || !ItemsCheckItemType(other, shoots))
         return false;
-    if (id == 0 && StatsGetUnitStat(other, kStatArrows, 0) != 0)
+    if (id == 0 && StatsGetUnitStat(other, kStatArrowLevel, 0) != 0)
         return true;
     if (ItemsGetMaxStack(other) == 0)
         return true;
@@ -362,8 +355,8 @@ std::int32_t SkillsGetRangedMissile(Unit* unit, std::int32_t* value)
 {
     if (!unit)
         return 0;
-    const std::int32_t arrows = StatsGetUnitStat(unit, kStatArrows, 0);
-    const std::int32_t bolts = StatsGetUnitStat(unit, kStatBolts, 0);
+    const std::int32_t arrows = StatsGetUnitStat(unit, kStatArrowLevel, 0);
+    const std::int32_t bolts = StatsGetUnitStat(unit, kStatBoltLevel, 0);
     auto give = [value](std::int32_t v, std::int32_t missile)
     {
         if (value)

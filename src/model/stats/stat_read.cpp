@@ -3,6 +3,7 @@
 // (fmin) lifts a player's or monster's low value to the stat's minimum when read.
 #include <algorithm>
 
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_internal.h"
 #include "model/units/unit.h"
 
@@ -112,10 +113,10 @@ std::int32_t StatsGetUnitBonusStat(const Unit* unit, std::int32_t stat, std::uin
 {
     return unit ? StatsGetListBonusStat(unit->stats, stat, layer) : 0;
 }
-std::int32_t StatsGetUnitStat7(const Unit* unit) { return StatsGetUnitStat(unit, 7, 0); }
-std::int32_t StatsGetUnitStat9(const Unit* unit) { return StatsGetUnitStat(unit, 9, 0); }
-std::int32_t StatsGetUnitStat11(const Unit* unit) { return StatsGetUnitStat(unit, 11, 0); }
-std::int32_t StatsGetUnitStat31(const Unit* unit) { return StatsGetUnitStat(unit, 31, 0); }
+std::int32_t StatsGetUnitStat7(const Unit* unit) { return StatsGetUnitStat(unit, kStatMaxLife, 0); }
+std::int32_t StatsGetUnitStat9(const Unit* unit) { return StatsGetUnitStat(unit, kStatMaxMana, 0); }
+std::int32_t StatsGetUnitStat11(const Unit* unit) { return StatsGetUnitStat(unit, kStatMaxStamina, 0); }
+std::int32_t StatsGetUnitStat31(const Unit* unit) { return StatsGetUnitStat(unit, kStatDefense, 0); }
 std::int32_t StatsGetUnitStat24Or22(const Unit* unit, int flag)
 {
     return StatsGetUnitStat(unit, flag ? 24 : 22, 0);
@@ -126,7 +127,8 @@ std::int32_t StatsGetUnitStat23Or21(const Unit* unit, int flag)
 }
 std::int32_t StatsGetUnitStat73(const Unit* unit)
 {
-    return StatsGetUnitBaseStat(unit, 73, 0) != 0 ? StatsGetUnitStat(unit, 73, 0) : 0;
+    return StatsGetUnitBaseStat(unit, kStatMaxDurability, 0) != 0 ? StatsGetUnitStat(unit, kStatMaxDurability, 0)
+                                                                  : 0;
 }
 
 std::int32_t StatsGetListEntries(const StatList* list, StatEntry* out, std::int32_t n)

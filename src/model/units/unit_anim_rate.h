@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct Unit;
 
 // Flags of a mode in the mode table.
@@ -22,9 +24,9 @@ inline constexpr std::int32_t UNITS_PLAYER_MODES = 20;
 inline constexpr std::int32_t UNITS_MONSTER_MODES = 16;
 inline constexpr std::int32_t UNITS_ANIM_SPEED_MAX = 32767;
 inline constexpr std::int32_t UNITS_ITEM_TYPE_WEAPON = 45;
-inline constexpr std::int32_t UNITS_STAT_RUN_BONUS = 67;
-inline constexpr std::int32_t UNITS_STAT_ATTACK_RATE = 68;
-inline constexpr std::int32_t UNITS_STAT_OTHER_RATE = 69;
+inline constexpr std::int32_t UNITS_STAT_RUN_BONUS = kStatVelocityPercent;
+inline constexpr std::int32_t UNITS_STAT_ATTACK_RATE = kStatAttackRate;
+inline constexpr std::int32_t UNITS_STAT_OTHER_RATE = kStatOtherRate;
 
 // Effective (drawn) form of a unit: a disguise state may time it as another type, class
 // and mode. The unit's own fields are left alone.

@@ -10,6 +10,7 @@
 #include "model/items/item_requirements.h"
 #include "model/monster_class.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
@@ -118,12 +119,13 @@ int UnitsMonsterHasShield(Unit* unit)
 
 std::int32_t UnitsGetStat31WithBonuses(Unit* unit)
 {
-    std::int32_t p = StatsGetUnitStatFromList(unit, 171, 0) + StatsGetUnitStatFromList(unit, 16, 0);
+    std::int32_t p = StatsGetUnitStatFromList(unit, kStatDefensePercentB, 0) +
+                     StatsGetUnitStatFromList(unit, kStatDefensePercent, 0);
     if (StatesHasState(unit, static_cast<std::int32_t>(kShieldSkillState)))
         if (const StatList* list = StatsGetModifierList(unit, kShieldSkillState))
         {
-            const std::int32_t s = StatsGetListStatValue(list, 350, 0);
-            const std::int32_t v = StatsGetListStatValue(list, 351, 0);
+            const std::int32_t s = StatsGetListStatValue(list, kStatStateSkill, 0);
+            const std::int32_t v = StatsGetListStatValue(list, kStatStateSkillLevel, 0);
             const SkillsRecord* skill = s > 0 ? DataTblsGetSkillsRecord(s) : nullptr;
             if (v > 0 && skill && HoldsShield(unit))
                 p += SkillsEvaluateCalc(unit, skill->nCalc[0], s, v);

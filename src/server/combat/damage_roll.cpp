@@ -5,6 +5,7 @@
 #include "model/monster_class.h"
 #include "model/skills/skill_calc.h"
 #include "model/items/inventory_weapons.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit_states.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
@@ -196,7 +197,7 @@ std::int32_t SUnitDmgGetWeaponDamage(Unit* unit, int useStats, Unit* item, std::
         min = DmgClamp(std::int64_t(lo) * 256);
         max = DmgClamp(std::int64_t(hi) * 256);
     }
-    const std::int64_t b = std::int64_t(StatsGetUnitStatFromList(unit, 111, 0)) * 256;
+    const std::int64_t b = std::int64_t(StatsGetUnitStatFromList(unit, kStatFlatDamage, 0)) * 256;
     std::int32_t lo = DmgClamp(min + b);
     if (lo <= 0)
         lo = 256;
@@ -251,7 +252,7 @@ void SUnitDmgComputeAttackDamage(SGAMEDATA* game, Unit* attacker, Unit* defender
         if (row && row->nMonType > 0)
         {
             StatEntry layers[128];
-            const std::int32_t n = StatsGetUnitStatLayers(attacker, 180, layers, 128);
+            const std::int32_t n = StatsGetUnitStatLayers(attacker, kStatMonsterTypeDamagePercent, layers, 128);
             const std::int32_t types = DataTblsGetMonTypeCount();
             for (std::int32_t i = 0; i < n; ++i)
             {

@@ -8,6 +8,7 @@
 #include "model/items/item_queries.h"
 #include "model/monster_class.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit_derived.h"
 #include "model/units/unit_modes.h"
 #include "model/units/unit_position.h"
@@ -170,7 +171,7 @@ std::int32_t SUnitDmgGetWeaponBlockChance(Unit* unit)
     if (!unit)
         return 0;
     StatEntry layers[32];
-    const std::int32_t n = StatsGetUnitStatLayers(unit, 348, layers, 32);
+    const std::int32_t n = StatsGetUnitStatLayers(unit, kStatWeaponBlock, layers, 32);
     Unit* right = unit->inventory ? InventoryGetItemAtBodyLoc(unit->inventory, 5) : nullptr;
     Unit* left = unit->inventory ? InventoryGetItemAtBodyLoc(unit->inventory, 4) : nullptr;
     std::int32_t best = 0;

@@ -11,6 +11,7 @@
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
 #include "model/items/item_stream.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
@@ -39,7 +40,6 @@ constexpr std::uint32_t kObjectTownPortal = 59, kObjectPortal = 60;
 constexpr std::uint32_t kInteractNoStore = 0x2;
 constexpr std::uint8_t kSubClassShrine = 0x1, kSubClassWell = 0x20;
 constexpr std::uint32_t kModeDead = 0, kModeDeath = 12, kModeNeutral = 1;
-constexpr std::int32_t kStatLife = 6, kStatMaxLife = 7, kStat13 = 13;
 constexpr std::uint32_t kMarkA = 0x4000000, kMarkB = 0x20000, kMarkerWord = 0xDEADDEAD;
 constexpr std::uint32_t kMonsterNoStore = 0x200;
 constexpr std::uint32_t kSide2 = 2;
@@ -212,7 +212,7 @@ void sStoreMonsterRecord(SGAMEDATA* game, Unit* monster, InactiveRoomRecord* rec
     m.extra.level = DungeonGetLevelIdOfRoom(UnitsGetRoom(monster));
     if (sMonsterHooks.save)
         sMonsterHooks.save(monster, &m.extra);
-    m.stat13 = static_cast<std::uint32_t>(StatsGetUnitStat(monster, kStat13, 0));
+    m.stat13 = static_cast<std::uint32_t>(StatsGetUnitStat(monster, kStatExperience, 0));
     m.maxLife = static_cast<std::uint32_t>(StatsGetUnitStat(monster, kStatMaxLife, 0));
     m.life = static_cast<std::uint32_t>(StatsGetUnitStat(monster, kStatLife, 0));
     if (SUnitIsDead(monster))
@@ -355,7 +355,7 @@ void sRestoreMonster(SGAMEDATA* game, DungeonRoom* room, const StoredMonster& m)
         LogMessage("Rooms: stored monster %u of class %u could not be made again", m.unitId, m.classId);
         return;
     }
-    StatsSetUnitStat(monster, kStat13, static_cast<std::int32_t>(m.stat13), 0);
+    StatsSetUnitStat(monster, kStatExperience, static_cast<std::int32_t>(m.stat13), 0);
     StatsSetUnitStat(monster, kStatMaxLife, static_cast<std::int32_t>(m.maxLife), 0);
     const bool recent = game->frameCount - m.storedAt < INACTIVE_LIFE_FRAMES;
     StatsSetUnitStat(monster, kStatLife, static_cast<std::int32_t>(recent ? m.life : m.maxLife), 0);

@@ -10,6 +10,7 @@
 #include "model/items/item_queries.h"
 #include "model/paths/line_trace.h"
 #include "model/room_hooks.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -27,9 +28,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatGold = 14;
-constexpr std::int32_t kStatGoldFind = 79;
 constexpr std::uint32_t kSpecialMonsterClass = 391;
 constexpr std::uint32_t kFreshGoldFlag = ITEMFLAG_NEW;
 constexpr int kWeaponRedraws = 6;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "model/items/item_data.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "server/game_table.h"
@@ -24,8 +25,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatMagicFind = 80;
-constexpr std::int32_t kStatPlayerFactor = 100;
 // Magic find damping per quality: unique, set, rare.
 constexpr std::int32_t kDamping[] = {250, 500, 600};
 
@@ -144,7 +143,7 @@ std::int32_t ItemsDropPlayerFactor(SGAMEDATA* game, Unit* source, Unit* killer)
     const auto inGame = static_cast<std::int32_t>(game ? PlayerGetPlayerCount(game) : 0);
     std::int32_t factor = (inGame - party) / 2 + party;
     if (source && source->unitType == UNIT_MONSTER)
-        factor = std::min(factor, std::max(1, StatsGetUnitStat(source, kStatPlayerFactor, 0)));
+        factor = std::min(factor, std::max(1, StatsGetUnitStat(source, kStatPartyCount, 0)));
     return factor < 1 ? 1 : factor;
 }
 

@@ -10,6 +10,7 @@
 #include "model/skills/skill_list.h"
 #include "model/skills/skill_usable.h"
 #include "model/items/item_requirements.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "server/clients.h"
@@ -31,7 +32,6 @@ namespace
 {
 constexpr std::int32_t kBeltType = 19;
 constexpr std::int32_t kTypeNeverWorn = 38, kTypePairable = 10, kTypeThrowing = 48, kTypeThrowingMain = 46;
-constexpr std::int32_t kStatThrowable = 125;
 constexpr std::int32_t kThrowSkillLeft = 2, kThrowSkillRight = 4;
 constexpr std::int32_t kRangeThrow = 2;
 constexpr std::uint16_t kSoundCannotWear = 20;

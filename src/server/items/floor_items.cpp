@@ -12,6 +12,7 @@
 #include "model/paths/line_trace.h"
 #include "model/room_hooks.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -29,11 +30,6 @@ namespace
 constexpr std::uint32_t kFreeSpotFieldMask = 0x801;
 // Bits of a just-dropped item's first flag word.
 constexpr std::uint32_t kDroppedFlags = UNITFLAG_SELECTABLE | UNITFLAG_ON_FLOOR | UNITFLAG_KEEP_WITH_ROOM;
-constexpr std::int32_t kStatGold = 14;
-constexpr std::int32_t kStatQuantity = 70;
-constexpr std::int32_t kStatDurability = 72;
-constexpr std::int32_t kStatMaxDurability = 73;
-constexpr std::int32_t kStatQuestDifficulty = 356;
 constexpr std::uint32_t kRunewordState = 171;
 constexpr std::uint32_t kFloorMode = 3;
 constexpr std::uint32_t kSocketedMode = 6;

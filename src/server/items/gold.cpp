@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "model/paths/line_trace.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -16,8 +17,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatGold = 14;
 } // namespace
 
 std::int64_t ItemsDropGold(SGAMEDATA* game, Unit* unit, std::int64_t amount, Unit** outItems, int* outCount,

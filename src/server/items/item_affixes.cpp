@@ -8,6 +8,7 @@
 #include "model/items/item_props.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "server/items/item_create.h"
@@ -22,7 +23,6 @@ namespace
 {
 constexpr int kMaxCandidates = 511;
 constexpr int kRareTries = 252;
-constexpr std::int32_t kStatItemSkill = 107;
 constexpr std::uint32_t kOwnModsFlag = 64;
 constexpr std::int32_t kSkipSkill = 73;
 constexpr std::int32_t kTypeWeapon = 45;
@@ -473,7 +473,7 @@ void ItemAffixAddStaffMods(Unit* item, ItemCreateParams* params)
         return;
     StatList* list = ItemModsGetTargetList(nullptr, item, 0, kOwnModsFlag);
     for (int k = 0; k < count; ++k)
-        StatsSetStatInList(list, kStatItemSkill, levels[k], std::uint16_t(chosen[k]));
+        StatsSetStatInList(list, kStatClassOnlySkill, levels[k], std::uint16_t(chosen[k]));
 }
 
 int ItemAffixMakeSetItem(Unit* item, ItemCreateParams* params)
@@ -646,8 +646,8 @@ int sMakeLowQuality(Unit* item, bool v0)
     }
     if (ItemsCheckItemType(item, kTypeArmor))
     {
-        const std::int32_t v = StatsGetUnitBaseStat(item, 31, 0);
-        StatsSetUnitStat(item, 31, v * 75 < 100 ? 1 : v * 3 / 4, 0);
+        const std::int32_t v = StatsGetUnitBaseStat(item, kStatDefense, 0);
+        StatsSetUnitStat(item, kStatDefense, v * 75 < 100 ? 1 : v * 3 / 4, 0);
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "model/items/item_stream.h"
 #include "model/players/player_data.h"
 #include "model/room_hooks.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -32,17 +33,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatGold = 14;
-constexpr std::int32_t kStatBlock = 20;
-constexpr std::int32_t kStatDefence = 31;
-constexpr std::int32_t kStatArmorSpeed = 67;
-constexpr std::int32_t kStatWeaponSpeed = 68;
-constexpr std::int32_t kStatMissileMin = 159;
-constexpr std::int32_t kStatMissileMax = 160;
-constexpr std::int32_t kStatRegenA = 252;
-constexpr std::int32_t kStatRegenB = 253;
-constexpr std::int32_t kStatDifficulty = 356;
 constexpr std::uint32_t kRegenEvent = 3;
 constexpr std::uint32_t kOwnModsFlag = 64;
 constexpr std::int32_t kTypeAnyShield = 3;
@@ -390,7 +380,7 @@ void ItemsQueueRegenEvents(SGAMEDATA* game, Unit* item)
 {
     if (!game || !item)
         return;
-    for (std::int32_t stat : {kStatRegenA, kStatRegenB})
+    for (std::int32_t stat : {kStatRepairDurability, kStatReplenishQuantity})
     {
         const std::int32_t rate = StatsGetUnitStat(item, stat, 0);
         if (rate <= 0 || EventGetUnitEventFrame(game, item, kRegenEvent))
@@ -518,7 +508,7 @@ int ItemsInitItemStats(SGAMEDATA* game, Unit* item, ItemCreateParams* params, in
     else if (ItemsCheckItemType(item, kTypeArmor))
     {
         sSet(item, kStatBlock, base->nBlock);
-        sSet(item, kStatArmorSpeed, -base->nSpeed);
+        sSet(item, kStatVelocityPercent, -base->nSpeed);
         sRollDurability(item, base);
         std::int32_t defence = base->nMinAc + sDraw(item, base->nMaxAc - base->nMinAc + 1);
         if (defence > base->nMaxAc)
@@ -527,7 +517,7 @@ int ItemsInitItemStats(SGAMEDATA* game, Unit* item, ItemCreateParams* params, in
             LogMessage("Items: item %u has minac %d above maxac %d", item->classId, base->nMinAc, base->nMaxAc);
             defence = base->nMinAc;
         }
-        sSet(item, kStatDefence, defence);
+        sSet(item, kStatDefense, defence);
     }
     else if (ItemsCheckItemType(item, kTypeWeapon))
     {
@@ -544,10 +534,10 @@ int ItemsInitItemStats(SGAMEDATA* game, Unit* item, ItemCreateParams* params, in
                 sSet(item, stat, value);
         if (base->nMaxMisDam)
         {
-            sSet(item, kStatMissileMin, base->nMinMisDam);
-            sSet(item, kStatMissileMax, base->nMaxMisDam);
+            sSet(item, kStatThrowMin, base->nMinMisDam);
+            sSet(item, kStatThrowMax, base->nMaxMisDam);
         }
-        sSet(item, kStatWeaponSpeed, -base->nSpeed);
+        sSet(item, kStatAttackRate, -base->nSpeed);
     }
     else if (ItemsIsStackable(item))
     {
@@ -570,7 +560,7 @@ int ItemsInitItemStats(SGAMEDATA* game, Unit* item, ItemCreateParams* params, in
     if (base->nQuestDiffCheck)
     {
         StatList* list = ItemModsGetTargetList(nullptr, item, 0, kOwnModsFlag);
-        StatsSetStatInList(list, kStatDifficulty, game ? game->difficulty : 0, 0);
+        StatsSetStatInList(list, kStatQuestDifficulty, game ? game->difficulty : 0, 0);
         ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
     }
     return result;

@@ -12,6 +12,7 @@
 #include "model/items/item_sets.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
@@ -25,7 +26,6 @@
 namespace
 {
 constexpr std::uint32_t kAuraEventType = 9;
-constexpr std::int32_t kStatDurability = 72, kStatMaxDurability = 73;
 constexpr std::int32_t kTypeRune = 74;
 constexpr std::int32_t kBodyLocFirst = 1, kBodyLocLast = 10;
 constexpr std::int32_t kRightHand = 4, kLeftHand = 5;
@@ -177,9 +177,9 @@ void ItemModeSaveActiveSkills(Unit* unit, ItemModeSkillSnapshot* snapshot)
         snapshot->rightSkill = SkillsGetSkillId(right);
         snapshot->rightOwner = SkillsGetOwnerIdChecked(right);
     }
-    snapshot->life = StatsGetUnitStat(unit, 6, 0);
-    snapshot->mana = StatsGetUnitStat(unit, 8, 0);
-    snapshot->stamina = StatsGetUnitStat(unit, 10, 0);
+    snapshot->life = StatsGetUnitStat(unit, kStatLife, 0);
+    snapshot->mana = StatsGetUnitStat(unit, kStatMana, 0);
+    snapshot->stamina = StatsGetUnitStat(unit, kStatStamina, 0);
 }
 
 void ItemModeRestoreActiveSkills(Unit* unit, const ItemModeSkillSnapshot* snapshot)

@@ -10,6 +10,7 @@
 #include "model/items/item_sockets.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
@@ -28,17 +29,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLife = 6, kStatLifeMax = 7;
-constexpr std::int32_t kStatMana = 8, kStatManaMax = 9;
-constexpr std::int32_t kStatStamina = 10, kStatStaminaMax = 11;
-constexpr std::int32_t kStatQuantity = 70;
-constexpr std::int32_t kStatDurability = 72, kStatMaxDurability = 73;
-constexpr std::int32_t kStatLifeRegen = 74;
-constexpr std::int32_t kStatDurabilityRate = 252, kStatQuantityRate = 253;
-constexpr std::int32_t kStatSkillOwned = 97, kStatClassSkillOwned = 107;
-constexpr std::int32_t kStatState = 98;
-constexpr std::int32_t kStatAura = 151;
-constexpr std::int32_t kStatCharged = 204;
 constexpr std::uint32_t kReplenishPeriod = 2500;
 // Life, mana and stamina are kept in 256ths; a smaller old maximum scales from one point.
 constexpr std::int32_t kScaleFloor = 256;
@@ -59,11 +49,11 @@ void sRunWheelEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32
 void sReplenish(SGAMEDATA* game, Unit* item)
 {
     if (!ItemsTestFlag(item, ITEMFLAG_BROKEN) && ItemsHasDurability(item) &&
-        ItemModeReplenishStat(game, item, kStatDurabilityRate, kStatDurability,
+        ItemModeReplenishStat(game, item, kStatRepairDurability, kStatDurability,
                               StatsGetUnitStat(item, kStatMaxDurability, 0)) == 1)
         return;
     if (ItemsIsStackable(item))
-        ItemModeReplenishStat(game, item, kStatQuantityRate, kStatQuantity, ItemsGetMaxStack(item));
+        ItemModeReplenishStat(game, item, kStatReplenishQuantity, kStatQuantity, ItemsGetMaxStack(item));
 }
 
 Unit* sOwnerPlayer(SGAMEDATA* game, Unit* item)
@@ -92,7 +82,7 @@ void sOwnedSkillChanged(SGAMEDATA* game, Unit* unit, std::int32_t stat, std::int
 {
     if (skill == 0 || !DataTblsGetSkillsRecord(skill) || !unit->skills)
         return;
-    if (stat == kStatClassSkillOwned &&
+    if (stat == kStatClassOnlySkill &&
         (unit->unitType != UNIT_PLAYER || static_cast<std::int32_t>(unit->classId) != SkillsGetCharClass(skill)))
         return;
     if (!SkillsGetSkillById(unit, skill))
@@ -192,24 +182,24 @@ void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, s
 
     switch (stat)
     {
-    case kStatLifeMax:
+    case kStatMaxLife:
         sScaleCurrent(unit, kStatLife, oldValue, newValue);
         if (unit->unitType == UNIT_MONSTER)
             if (const MonStatsRecord* mon = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
                 mon && mon->nDamageRegen != 0)
                 StatsSetUnitStat(unit, kStatLifeRegen, ((newValue >> 8) * mon->nDamageRegen) >> 4, 0);
         break;
-    case kStatManaMax:
+    case kStatMaxMana:
         sScaleCurrent(unit, kStatMana, oldValue, newValue);
         break;
-    case kStatStaminaMax:
+    case kStatMaxStamina:
         sScaleCurrent(unit, kStatStamina, oldValue, newValue);
         break;
-    case kStatSkillOwned:
-    case kStatClassSkillOwned:
+    case kStatOwnedSkill:
+    case kStatClassOnlySkill:
         sOwnedSkillChanged(game, unit, stat, layer, newValue);
         break;
-    case kStatState:
+    case kStatGrantState:
         if (layer < DataTblsGetStatesCount())
         {
             const bool has = StatesHasState(unit, layer) != 0;
@@ -234,7 +224,7 @@ void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, s
     default:
         // Passive states (83, 188, 126, 127) and item auras (151) follow once the skills of
         // the server exist.
-        (void)kStatAura;
+        (void)kStatItemAura;
         break;
     }
 }

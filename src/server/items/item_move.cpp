@@ -13,6 +13,7 @@
 #include "model/paths/line_trace.h"
 #include "model/items/item_sockets.h"
 #include "model/players/player_data.h"
+#include "model/stats/stat_ids.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_types.h"
 #include "tables/items/items.h"
@@ -41,7 +42,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatGold = 14, kStatQuantity = 70, kStatDurability = 72;
 constexpr std::uint8_t kPageTradeIn = 1, kPageOffer = 2, kPageBox = 3;
 constexpr std::uint16_t kNoParty = 65535;
 constexpr std::uint16_t kSoundPickup = 1, kSoundCannotTake = 19, kSoundNoRoom = 23;

@@ -11,6 +11,7 @@
 #include "model/items/item_sockets.h"
 #include "model/players/player_data.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -43,7 +44,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatFreeSkillPoints = 5, kStatMaxLife = 7;
 constexpr std::int32_t kTypeKey = 41;
 constexpr std::int32_t kDeadState = 7;
 constexpr std::uint32_t kSoundRefused = 19, kSoundIdentified = 6;
@@ -158,7 +158,7 @@ int sUseByCode(SGAMEDATA* game, Unit* player, Unit* item)
     if (sCode(item, "xyz "))
         return sQuestStatItem(game, player, item, 20, kStatMaxLife, 5120, 18);
     if (sCode(item, "ass "))
-        return sQuestStatItem(game, player, item, 9, kStatFreeSkillPoints, 1, 8);
+        return sQuestStatItem(game, player, item, 9, kStatSkillPoints, 1, 8);
     if (sCode(item, "tr2 "))
     {
         const QuestRecord* q = sQuests(game, player);

@@ -8,6 +8,7 @@
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "server/game_table.h"
@@ -26,9 +27,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatEnergy = 1, kStatVitality = 3;
-constexpr std::int32_t kStatLife = 6, kStatMana = 8, kStatManaRegen = 26, kStatLifeRegen = 74;
-constexpr std::int32_t kStatLifeShown = 352;
 constexpr std::uint16_t kNoStat = 0xFFFF;
 
 using UseFunc = ItemUseFn;
@@ -93,11 +91,11 @@ void sRefreshLifeShown(Unit* unit, bool always)
     if (unit->unitType != UNIT_PLAYER)
         return;
     const std::uint8_t life = PlrModesGetLifeIn128ths(unit);
-    const std::int32_t shown = StatsGetUnitStat(unit, kStatLifeShown, 0) & 0xFF;
+    const std::int32_t shown = StatsGetUnitStat(unit, kStatLastLifeFraction, 0) & 0xFF;
     if (always || std::abs(static_cast<int>(life) - shown) >= 5)
     {
         SUnitMsgQueueUnitLife(unit, life);
-        StatsSetUnitStat(unit, kStatLifeShown, life, 0);
+        StatsSetUnitStat(unit, kStatLastLifeFraction, life, 0);
     }
 }
 

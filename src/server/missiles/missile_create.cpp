@@ -15,6 +15,7 @@
 #include "model/paths/path_types.h"
 #include "model/room_hooks.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -36,12 +37,6 @@
 namespace
 {
 // Stats the creator reads and writes.
-constexpr std::int32_t kStatToHit = 19;
-constexpr std::int32_t kStatSlow = 161;
-constexpr std::int32_t kStatPierceA = 156;
-constexpr std::int32_t kStatPierceB = 166;
-constexpr std::int32_t kStatDamageRate = 327;
-constexpr std::int32_t kStatPierceCount = 328;
 constexpr std::uint32_t kMissileFlag2 = 0x2;
 constexpr std::uint32_t kFootprintMask = 0x40;
 constexpr std::uint32_t kPierceSeedHigh = 666;
@@ -55,7 +50,7 @@ std::int32_t sPierceCount(Unit* owner, const MissilesRecord* row)
 {
     if (!(row->wFlags & MISSILES_FLAG_PIERCE))
         return -1;
-    const std::int32_t p = StatsGetUnitStat(owner, kStatPierceB, 0) + StatsGetUnitStat(owner, kStatPierceA, 0);
+    const std::int32_t p = StatsGetUnitStat(owner, kStatPierce2, 0) + StatsGetUnitStat(owner, kStatPierce, 0);
     if (p == 0)
         return -1;
     Seed seed;
@@ -124,7 +119,7 @@ Unit* MissilesCreateMissile(SGAMEDATA* game, const MissileCreateParams* p)
         v = std::int64_t{DataTblsGetMissileVelocity(p->classId, p->level)} * 256;
     if ((row->wFlags & MISSILES_FLAG_CAN_SLOW) && StatsTestStateBit(owner, MISSILE_STATE_SLOWED))
         if (StatList* slow = StatsGetModifierList(owner, MISSILE_STATE_SLOWED))
-            v = v * StatsGetListStat(slow, kStatSlow, 0) / 100;
+            v = v * StatsGetListStat(slow, kStatSlowPercent, 0) / 100;
     const std::int64_t speed64 = v * 75 / 100;
     // A speed that would not fit the path's field is refused rather than wrapped.
     if (speed64 > 0x7FFFFFFF || speed64 < -0x7FFFFFFF)
@@ -231,12 +226,12 @@ Unit* MissilesCreateMissile(SGAMEDATA* game, const MissileCreateParams* p)
     if (const std::int32_t pierces = sPierceCount(owner, row); pierces >= 0)
         StatsSetUnitStat(missile, kStatPierceCount, pierces, 0);
     if (p->flags & MISSILE_CREATE_TO_HIT)
-        StatsSetUnitStat(missile, kStatToHit, p->toHit, 0);
+        StatsSetUnitStat(missile, kStatAttackRating, p->toHit, 0);
     if (p->flags & MISSILE_CREATE_MISSILE_FLAG2)
         MissileSetFlags(missile, MissileGetFlags(missile) | kMissileFlag2);
     if (const auto& hooks = MissilesGetServiceHooks(); hooks.missileCreated)
         hooks.missileCreated(game, owner, missile);
-    StatsSetUnitStat(missile, kStatDamageRate, row->nDamageRate, 0);
+    StatsSetUnitStat(missile, kStatMissileDamageRate, row->nDamageRate, 0);
     return missile;
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/missiles/missile_calc.h"
 #include "model/missiles/missile_data.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -57,7 +58,8 @@ std::int32_t sPhysicalBonus(Unit* m, Unit* target, bool withTypes)
     if (withTypes && row && row->nMonType > 0)
     {
         StatEntry layers[kStatLayerLimit];
-        const std::int32_t n = std::min(StatsGetUnitStatLayers(m, 180, layers, kStatLayerLimit), kStatLayerLimit);
+        const std::int32_t n = std::min(
+            StatsGetUnitStatLayers(m, kStatMonsterTypeDamagePercent, layers, kStatLayerLimit), kStatLayerLimit);
         const std::int32_t types = DataTblsGetMonTypeCount();
         for (std::int32_t i = 0; i < n; ++i)
         {
@@ -263,7 +265,8 @@ void sDmg13(SGAMEDATA* game, Unit* m, Unit* t, DamageRecord* r)
     if (!t || t->unitType != UNIT_MONSTER)
         return;
     if (Unit* owner = MissModeGetOwner(game, m))
-        r->physical = DmgClamp(r->physical + std::int64_t{r->physical} * StatsGetUnitStat(owner, 25, 0) / 100);
+        r->physical = DmgClamp(r->physical +
+                               std::int64_t{r->physical} * StatsGetUnitStat(owner, kStatDamagePercent, 0) / 100);
     sDmg5(game, m, t, r);
 }
 
@@ -480,8 +483,9 @@ void MissModeApplyHit(SGAMEDATA* game, Unit* m, Unit* target, DamageRecord* r)
     const auto& hooks = MissilesGetServiceHooks();
     if (target && target->unitType == UNIT_MONSTER && !(hooks.isSpecialClass && hooks.isSpecialClass(target)))
         if (const std::int32_t cut = sStat(m, 120))
-            StatsSetUnitStat(target, 31,
-                             std::max(0, DmgClamp(std::int64_t{StatsGetUnitStat(target, 31, 0)} + cut)), 0);
+            StatsSetUnitStat(target, kStatDefense,
+                             std::max(0, DmgClamp(std::int64_t{StatsGetUnitStat(target, kStatDefense, 0)} + cut)),
+                             0);
 }
 
 void MissModeRunDamageFunction(SGAMEDATA* game, Unit* m, Unit* target, DamageRecord* r)

@@ -9,6 +9,7 @@
 #include "model/room_hooks.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -207,9 +208,9 @@ int sHit7(SGAMEDATA* game, Unit* m, Unit* t)
             amount += SeedStep(&m->seed) % static_cast<std::uint64_t>(std::min<std::int64_t>(span, 0xFFFFFFFF));
         if (amount < 1)
             amount = MissModeRollStatRange(m, 21, 22, -1);
-        const std::int64_t life =
-            std::min<std::int64_t>(StatsGetUnitStat(t, 6, 0) + amount, StatsGetUnitStat(t, 7, 0));
-        StatsSetUnitStat(t, 6, static_cast<std::int32_t>(life), 0);
+        const std::int64_t life = std::min<std::int64_t>(StatsGetUnitStat(t, kStatLife, 0) + amount,
+                                                         StatsGetUnitStat(t, kStatMaxLife, 0));
+        StatsSetUnitStat(t, kStatLife, static_cast<std::int32_t>(life), 0);
         if (sRow(m)->wProgOverlay >= 1 && sRow(m)->wProgOverlay != 0xFFFF)
             UnitsSetOverlay(t, sRow(m)->wProgOverlay, 0);
         return 1;
@@ -238,8 +239,8 @@ int sHit9(SGAMEDATA* game, Unit* m, Unit* t)
         return 1;
     if (sSub(m, 0) >= 0)
     {
-        StatsSetUnitStat(m, 56, 0, 0);
-        StatsSetUnitStat(m, 134, 0, 0);
+        StatsSetUnitStat(m, kStatColdLength, 0, 0);
+        StatsSetUnitStat(m, kStatFreeze, 0, 0);
         const std::int32_t life = MissileEvalCalc(m, MissModeGetOwner(game, m), sRow(m)->nSrvHitCalc, -1, -1);
         MissModeFillCircle(game, m, sR(game, m, sPar(m, 0), skill->nCalc[0]), sSub(m, 0), life);
     }
@@ -411,8 +412,9 @@ int sHit17(SGAMEDATA* game, Unit* m, Unit* t)
     if (StatsTestStateBit(t, s))
         return 0;
     const std::int64_t power =
-        std::int64_t{StatsGetUnitStat(owner, 12, 0)} + MissileGetLevel(m) + skill->nParam[1];
-    if (const auto& hooks = MissilesGetServiceHooks(); hooks.setSpecialAi && power > StatsGetUnitStat(t, 12, 0))
+        std::int64_t{StatsGetUnitStat(owner, kStatLevel, 0)} + MissileGetLevel(m) + skill->nParam[1];
+    if (const auto& hooks = MissilesGetServiceHooks();
+        hooks.setSpecialAi && power > StatsGetUnitStat(t, kStatLevel, 0))
         hooks.setSpecialAi(game, owner, t, MissileGetSkill(m), sByLevel(m, skill->nParam[2], skill->nParam[3]),
                            sByLevel(m, skill->nParam[4], skill->nParam[5]));
     return 0;
@@ -560,9 +562,10 @@ int sHit31(SGAMEDATA* game, Unit* m, Unit* t)
         return 1;
     DamageRecord record{};
     const std::int32_t a = MissModeFillElemDamage(game, m, t, &record);
-    const std::int64_t life = std::min<std::int64_t>(StatsGetUnitStat(owner, 7, 0),
-                                                     std::int64_t{StatsGetUnitStat(owner, 6, 0)} + std::max(a, 0));
-    StatsSetUnitStat(owner, 6, static_cast<std::int32_t>(life), 0);
+    const std::int64_t life =
+        std::min<std::int64_t>(StatsGetUnitStat(owner, kStatMaxLife, 0),
+                               std::int64_t{StatsGetUnitStat(owner, kStatLife, 0)} + std::max(a, 0));
+    StatsSetUnitStat(owner, kStatLife, static_cast<std::int32_t>(life), 0);
     return sRow(m)->nCollideKill ? 3 : 2;
 }
 
@@ -667,11 +670,11 @@ int sHit43(SGAMEDATA* game, Unit* m, Unit* t)
     const std::int32_t r =
         hi > lo ? static_cast<std::int32_t>(SeedStep(&m->seed) % static_cast<std::uint32_t>(std::int64_t{hi} - lo))
                 : 0;
-    const std::int32_t life = StatsGetUnitStat(t, 6, 0), most = StatsGetUnitStat(t, 7, 0);
+    const std::int32_t life = StatsGetUnitStat(t, kStatLife, 0), most = StatsGetUnitStat(t, kStatMaxLife, 0);
     if (life != most && sRow(m)->wProgOverlay > 0 && sRow(m)->wProgOverlay != 0xFFFF)
         UnitsSetOverlay(t, sRow(m)->wProgOverlay, 0);
-    StatsSetUnitStat(t, 6, static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{life} + lo + r, most)),
-                     0);
+    StatsSetUnitStat(t, kStatLife,
+                     static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{life} + lo + r, most)), 0);
     return sRow(m)->nCollideKill ? 1 : 0;
 }
 
@@ -777,11 +780,11 @@ int sHit55(SGAMEDATA*, Unit* m, Unit* t)
         return 2;
     if (sPar(m, 0) < 1)
         return 1;
-    const std::int32_t mana = StatsGetUnitStat(t, 8, 0);
+    const std::int32_t mana = StatsGetUnitStat(t, kStatMana, 0);
     if (mana < 1)
         return 1;
     const std::int32_t drain = std::clamp(PercentOf(mana, std::min(sPar(m, 0), 100)), 1, mana);
-    StatsSetUnitStat(t, 8, mana - drain, 0);
+    StatsSetUnitStat(t, kStatMana, mana - drain, 0);
     return 2;
 }
 

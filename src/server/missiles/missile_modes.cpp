@@ -10,6 +10,7 @@
 #include "model/paths/path_move.h"
 #include "model/room_hooks.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -25,10 +26,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatPierceA = 156;
-constexpr std::int32_t kStatPierceB = 166;
-constexpr std::int32_t kStatPierceCount = 328;
-constexpr std::int32_t kStatToHit = 19;
 constexpr std::uint32_t kFootprintMask = 0x40;
 constexpr std::uint16_t kBlockBits = 0x1 | 0x4;
 constexpr std::uint16_t kMissileBlock = 0x4;
@@ -289,14 +286,14 @@ int MissModeMissileHit(SGAMEDATA* game, Unit* missile, Unit* target, int endFlag
             return MISSILE_KEEP;
         const std::int32_t pierces = StatsGetUnitStat(missile, kStatPierceCount, 0);
         if ((row->wFlags & MISSILES_FLAG_PIERCE) &&
-            (StatsGetUnitStat(owner, kStatPierceB, 0) || StatsGetUnitStat(owner, kStatPierceA, 0)) && pierces != 0)
+            (StatsGetUnitStat(owner, kStatPierce2, 0) || StatsGetUnitStat(owner, kStatPierce, 0)) && pierces != 0)
         {
             StatsSetUnitStat(missile, kStatPierceCount, pierces - 1, 0);
             removal = MISSILE_HIT_DAMAGE;
         }
     }
     int result = kill | base;
-    if (row->nToHit && !MissModeRollToHit(owner, target, StatsGetUnitStat(missile, kStatToHit, 0)))
+    if (row->nToHit && !MissModeRollToHit(owner, target, StatsGetUnitStat(missile, kStatAttackRating, 0)))
     {
         MissModeSetNextHitState(game, missile, target);
         SUnitEventRun(game, 0, target, missile, 0);

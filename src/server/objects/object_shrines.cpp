@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "server/clients.h"
@@ -79,9 +80,6 @@ constexpr ShrineEffectRow kShrineEffects[SHRINE_EFFECT_CODES] = {
     /*21*/ {-1, -1},  /*22*/ {-1, -1},  /*23*/ {-1, -1},
 };
 
-constexpr std::int32_t kStatAttackRating = 19, kStatDamage = 21, kStatTwoHandDamage = 23, kStatAttackBonus = 25;
-constexpr std::int32_t kStatStaminaRegen = 28, kStatRatingPercent = 119, kStatItemQuantity = 70;
-constexpr std::int32_t kStatLevel = 12;
 constexpr std::int32_t kGemType = 20, kThrowingPotionType = 38;
 constexpr std::int32_t kExplosionMissile = 62, kPotionMissileA = 45, kPotionMissileB = 48;
 
@@ -128,7 +126,7 @@ bool sUpgradeGem(const ObjectOperateParams& p, std::uint32_t code, Unit* oldGem)
     Unit* gem = ObjModeCreateItemNearUnit(p.game, p.operator_, text, ITEM_QUALITY_NORMAL);
     if (!gem)
         return false;
-    StatsSetUnitStat(gem, kStatItemQuantity, 1, 0);
+    StatsSetUnitStat(gem, kStatQuantity, 1, 0);
     UnitsMarkUpdated(gem);
     if (oldGem)
         ItemModeDestroyInventoryItem(p.game, p.operator_, oldGem, 1);
@@ -181,7 +179,7 @@ void sPotions(const ObjectOperateParams& p, const ShrinesRecord* s, bool second)
     for (std::int32_t i = 0; i < count && i < 64; ++i)
         if (Unit* potion = ObjModeCreateItemNearUnit(p.game, p.operator_, second ? "gpm " : "opm ", 0))
         {
-            StatsSetUnitStat(potion, kStatItemQuantity, 1, 0);
+            StatsSetUnitStat(potion, kStatQuantity, 1, 0);
             UnitsMarkUpdated(potion);
         }
     constexpr std::int32_t kTargets[6][2] = {{-6, 6}, {-6, -6}, {0, 6}, {0, -6}, {6, 6}, {6, -6}};
@@ -239,7 +237,7 @@ void sEffect(const ObjectOperateParams& p, const ShrinesRecord* s)
         sTimedState(p, s, row.state, row.stat, ShrineScaleValue(row.stat, s->dwArg0, player));
         break;
     case 7:
-        if (StatList* list = sTimedState(p, s, row.state, kStatAttackBonus, s->dwArg1))
+        if (StatList* list = sTimedState(p, s, row.state, kStatDamagePercent, s->dwArg1))
             StatsSetStatInList(list, kStatAttackRating, ShrineScaleValue(kStatAttackRating, s->dwArg0, player), 0);
         break;
     case 12:
@@ -325,16 +323,16 @@ std::int32_t ShrineScaleValue(std::int32_t stat, std::int32_t argument, Unit* pl
         const SkillsRecord* attack = DataTblsGetSkillsRecord(0);
         // The weapon-type bonus joins with the skill code's mastery bonuses.
         const std::int64_t bonus =
-            StatsGetUnitStatFromList(player, kStatRatingPercent, 0) + (attack ? attack->nToHit : 0);
+            StatsGetUnitStatFromList(player, kStatAttackRatingPercent, 0) + (attack ? attack->nToHit : 0);
         std::int64_t value = rating + bonus * rating / 100;
         if (const CharStatsRecord* cls = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(player->classId)))
             value += cls->nToHitFactor;
         return static_cast<std::int32_t>(value * argument / 100);
     }
-    case kStatDamage:
+    case kStatMinDamage:
     {
         const bool twoHanded = player->inventory && InventoryGetTwoHandMode(player, player->inventory) == 2;
-        const std::int32_t base = StatsGetUnitStat(player, twoHanded ? kStatTwoHandDamage : kStatDamage, 0);
+        const std::int32_t base = StatsGetUnitStat(player, twoHanded ? kStatMinDamage2H : kStatMinDamage, 0);
         return static_cast<std::int32_t>(std::int64_t(base) * argument / 100);
     }
     default:

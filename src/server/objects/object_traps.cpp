@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "levels/dungeon.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -71,16 +72,16 @@ std::int32_t ObjDamageUnit(SGAMEDATA* game, Unit* object, Unit* target, std::uin
     if (!target || !target->stats || DungeonIsTownRoom(UnitsGetRoom(target)))
         return 0;
     const ObjectsRecord* row = ObjectsGetRow(object);
-    const std::int32_t life = StatsGetUnitStat(target, 6, 0);
+    const std::int32_t life = StatsGetUnitStat(target, kStatLife, 0);
     const std::int32_t minimum = std::max(1, life >> 5);
     const std::int32_t maximum = std::max(life >> 3, minimum + 1);
-    const std::int32_t level = StatsGetUnitStat(target, 12, 0);
+    const std::int32_t level = StatsGetUnitStat(target, kStatLevel, 0);
     const std::int32_t bonus = (level >> 2) > 0 ? SeedRandom(&object->seed, level >> 2) : 0;
     const std::uint32_t draw = SeedStep(&object->seed);
-    const std::int32_t chance =
-        std::max(125 - StatsGetUnitStat(target, 31, 0) - 10 * (StatsGetUnitStat(target, 2, 0) >> 1) +
-                     2 * (((level + bonus) & 0xFF) - level),
-                 65);
+    const std::int32_t chance = std::max(125 - StatsGetUnitStat(target, kStatDefense, 0) -
+                                             10 * (StatsGetUnitStat(target, kStatDexterity, 0) >> 1) +
+                                             2 * (((level + bonus) & 0xFF) - level),
+                                         65);
     if (static_cast<std::int32_t>(draw % 100) >= chance)
         return 0;
     const std::int32_t range = maximum - minimum + 256;

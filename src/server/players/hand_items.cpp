@@ -10,6 +10,7 @@
 #include "model/items/item_sockets.h"
 #include "model/players/player_data.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
@@ -21,7 +22,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatQuantity = 70, kStatDurability = 72, kStatReplenishes = 125;
 constexpr std::int32_t kLeftHand = 4, kRightHand = 5;
 constexpr std::uint32_t kMainPage = 0;
 constexpr std::uint32_t kModeNeutral = 1;
@@ -71,7 +71,7 @@ void PlrModesCheckHandItem(SGAMEDATA* game, Unit* unit, Unit* item)
 {
     if (!game || !unit || !unit->inventory || !ItemsData(item))
         return;
-    const bool replenishes = StatsGetUnitStat(item, kStatReplenishes, 0) != 0;
+    const bool replenishes = StatsGetUnitStat(item, kStatThrowable, 0) != 0;
     if (!ItemsIsStackable(item) && !ItemsIsThrowable(item) && !replenishes)
         return;
     if (StatsGetUnitStat(item, kStatQuantity, 0) > 0)

@@ -4,6 +4,7 @@
 
 #include "model/stats/stat_chains.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_states.h"
 #include "tables/general_tables.h"
@@ -31,7 +32,6 @@ constexpr std::uint32_t kStateHealing = 100;  // a running heal's list
 constexpr std::uint32_t kStateManaFill = 106; // a running mana recovery's list
 constexpr std::int32_t kStateNoManaRegen = 85;
 constexpr std::int32_t kManaPerFrame = 26, kManaRegenPercent = 27;
-constexpr std::int32_t kStatMana = 8;
 constexpr std::int64_t kDefaultManaPeriod = 7500; // frames to refill a class without its own period
 
 // A running potion is over once its stat is full.

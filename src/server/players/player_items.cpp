@@ -12,6 +12,7 @@
 #include "model/items/item_requirements.h"
 #include "model/players/player_data.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
@@ -30,10 +31,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatQuantity = 70;
-constexpr std::int32_t kStatDurability = 72;
-constexpr std::int32_t kStatMaxDurability = 73;
-constexpr std::int32_t kStatItemSkill = 107;
 constexpr std::int32_t kAmmoType = 5;
 constexpr std::int32_t kWeaponType = 45;
 constexpr std::int32_t kEquippedAmmo = 250;
@@ -98,7 +95,7 @@ bool sCreateStartItem(SGAMEDATA* game, Unit* unit, const CharStatsRecord* row, i
         return false;
     sDropOwnList(item);
     if (index == 0 && row->wStartSkill > 0 && row->wStartSkill < DataTblsGetSkillsCount())
-        ItemModsApplyStat(nullptr, item, 1, kStatItemSkill, row->wStartSkill, 1, 0, STATLIST_ITEM_PROPERTIES);
+        ItemModsApplyStat(nullptr, item, 1, kStatClassOnlySkill, row->wStartSkill, 1, 0, STATLIST_ITEM_PROPERTIES);
     if (ItemsIsStackable(item))
         StatsSetUnitStat(item, kStatQuantity, ItemsRecordGetMaxStack(itemClass), 0);
     ItemsSetFlag(item, ITEMFLAG_START_ITEM, 1);

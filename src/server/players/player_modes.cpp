@@ -7,6 +7,7 @@
 #include "model/players/player_data.h"
 #include "model/room_hooks.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
@@ -300,7 +301,7 @@ void sDrainStamina(SGAMEDATA* game, Unit* unit)
     if (Unit* armor = InventoryGetItemAtBodyLoc(unit->inventory, 3))
         if (const ItemsRecord* row = DataTblsGetItemRecord(armor->classId))
             drain *= row->nSpeed / 10 + 1;
-    if (const std::int32_t cut = StatsGetUnitStat(unit, 154, 0))
+    if (const std::int32_t cut = StatsGetUnitStat(unit, kStatRunDrainPercent, 0))
         drain -= drain * cut / 100;
     if (drain < 1)
         drain = 1;

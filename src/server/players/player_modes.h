@@ -7,14 +7,15 @@
 #include <cstdint>
 
 #include "model/players/player_modes.h"
+#include "model/stats/stat_ids.h"
 
 struct SGAMEDATA;
 struct Skill;
 struct Unit;
 
-inline constexpr std::int32_t PLRSTAT_LIFE = 6;
-inline constexpr std::int32_t PLRSTAT_STAMINA = 10;
-inline constexpr std::int32_t PLRSTAT_STAMINA_MAX = 11;
+inline constexpr std::int32_t PLRSTAT_LIFE = kStatLife;
+inline constexpr std::int32_t PLRSTAT_STAMINA = kStatStamina;
+inline constexpr std::int32_t PLRSTAT_STAMINA_MAX = kStatMaxStamina;
 inline constexpr std::int32_t PLRSTATE_NO_ACT = 54;
 inline constexpr std::uint32_t PLRMODE_RUN_PATH_TYPE = 8;
 inline constexpr std::int32_t PLRMODE_KNOCKBACK_STEPS = 5;

@@ -25,6 +25,7 @@
 #include "model/items/item_stream.h"
 #include "model/players/player_data.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
@@ -353,7 +354,7 @@ void sSendWhole(SGAMEDATA* game, Unit* unit, GameClient* client)
 {
     constexpr std::uint32_t kCorpseLinkFlag = 0x1000;
     Unit* viewer = client->playerUnit;
-    const auto level = static_cast<std::uint16_t>(unit->stats ? StatsGetUnitStat(unit, 12, 0) : 1);
+    const auto level = static_cast<std::uint16_t>(unit->stats ? StatsGetUnitStat(unit, kStatLevel, 0) : 1);
     const RosterPlayer player{unit->unitId,
                               static_cast<std::uint8_t>(unit->classId),
                               UnitsGetPlayerName(unit),
@@ -392,8 +393,6 @@ void PlayerFreeAllPlayers(SGAMEDATA* game)
 
 namespace
 {
-constexpr std::int32_t kStatLife = 6, kStatMaxLife = 7, kStatStamina = 10, kStatMaxStamina = 11;
-constexpr std::int32_t kStatLevel = 12, kStatExperience = 13, kStatGold = 14, kStatStashGold = 15;
 constexpr std::int32_t kStashGoldMax = 2500000;
 constexpr std::int32_t kGoldPerLevel = 10000;
 constexpr std::uint32_t kCorpseNodeKind = 1;
@@ -618,7 +617,7 @@ void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage*
     out->status &= ~CHAR_STATUS_NEW;
     out->charClass = static_cast<std::uint8_t>(unit->classId);
     std::snprintf(out->name, sizeof out->name, "%s", UnitsGetPlayerName(unit));
-    out->level = static_cast<std::uint8_t>(std::clamp(StatsGetUnitBaseStat(unit, 12, 0), 1, 255));
+    out->level = static_cast<std::uint8_t>(std::clamp(StatsGetUnitBaseStat(unit, kStatLevel, 0), 1, 255));
     if (client)
     {
         for (int i = 0; i < CHAR_HOTKEYS && i < CLIENT_HOTKEYS; ++i)

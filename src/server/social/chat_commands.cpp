@@ -2,6 +2,7 @@
 // read within the packet's own length; chat filters of the relations decide who hears.
 #include "server/social/chat_commands.h"
 
+#include "model/stats/stat_ids.h"
 #include "server/test_commands.h"
 
 #include <cstring>
@@ -23,7 +24,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLevel = 12;
 
 // A NUL-terminated string at offset within size bytes: its length, or -1 without terminator.
 int sString(const std::uint8_t* p, int size, int at)

@@ -8,6 +8,7 @@
 
 #include "levels/dungeon.h"
 #include "model/items/inventory.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_derived.h"
@@ -25,7 +26,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLife = 6, kStatMaxLife = 7, kStatGold = 14;
 constexpr std::uint32_t kModeDying = 0, kModeDead = 17;
 constexpr std::uint32_t kNoLevel = 0xFFFFFFFFu;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "levels/dungeon.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -27,7 +28,6 @@ namespace
 constexpr std::uint8_t kNoticeLootOn = 1, kNoticeLootOnClassic = 2, kNoticeHostile = 3, kNoticePeace = 4,
                        kNoticeInvited = 5, kNoticeInviteCancelled = 6, kNoticeMemberJoined = 7, kNoticeJoined = 8,
                        kNoticeLeft = 9, kNoticeLootOff = 10, kNoticeLootOffClassic = 11;
-constexpr std::int32_t kStatLevel = 12;
 
 std::int32_t sBaseLevel(Unit* u) { return u->stats ? StatsGetUnitBaseStat(u, kStatLevel, 0) : 0; }
 std::int32_t sLevel(Unit* u) { return u->stats ? StatsGetUnitStat(u, kStatLevel, 0) : 0; }

@@ -3,6 +3,7 @@
 // of a game simply has no records.
 #include "server/social/relations.h"
 
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
 #include "platform/byte_order.h"
@@ -305,12 +306,13 @@ void SCmdSendRelationRoster(SGAMEDATA* game, Unit* receiver, Unit* described)
     if (!to || !described)
         return;
     GameClient* theirs = PlayerListClientOf(game, described);
-    const RosterPlayer info{described->unitId,
-                            static_cast<std::uint8_t>(described->classId),
-                            theirs ? theirs->charName : "",
-                            static_cast<std::uint16_t>(described->stats ? StatsGetUnitStat(described, 12, 0) : 0),
-                            PartyGetPartyId(game, described),
-                            PlayerListGetFlags(receiver, described),
-                            static_cast<std::uint16_t>(PlayerListGetState(receiver, described))};
+    const RosterPlayer info{
+        described->unitId,
+        static_cast<std::uint8_t>(described->classId),
+        theirs ? theirs->charName : "",
+        static_cast<std::uint16_t>(described->stats ? StatsGetUnitStat(described, kStatLevel, 0) : 0),
+        PartyGetPartyId(game, described),
+        PlayerListGetFlags(receiver, described),
+        static_cast<std::uint16_t>(PlayerListGetState(receiver, described))};
     SCmdSendRosterPlayerInfo(to, info);
 }

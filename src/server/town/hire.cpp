@@ -1,6 +1,7 @@
 // Hire offers and hiring; see hire.h.
 #include "server/town/hire.h"
 
+#include "model/stats/stat_ids.h"
 #include "util/log_thread.h"
 #include "model/hireling_offers.h"
 #include "model/players/player_data.h"
@@ -162,7 +163,7 @@ namespace
 {
 int sHire(SGAMEDATA* game, Unit* player, Unit* npc, std::uint32_t nameId)
 {
-    std::int32_t level = StatsGetUnitStat(player, 12, 0);
+    std::int32_t level = StatsGetUnitStat(player, kStatLevel, 0);
     NpcStoreEntry* entry = NpcStoreGetEntry(game, npc);
     if (game->difficulty == 0 && entry && level > NpcStoreActLevelCap(entry->act))
         level = NpcStoreActLevelCap(entry->act);
@@ -195,7 +196,8 @@ int sHire(SGAMEDATA* game, Unit* player, Unit* npc, std::uint32_t nameId)
     if (!MonstersRollHireling(game->expansion ? 1 : 0, player, offer->seed, key, game->difficulty, &rolled))
         return 3;
     const std::int32_t price = rolled.cost;
-    if (price < 0 || std::int64_t{StatsGetUnitStat(player, 14, 0)} + StatsGetUnitStat(player, 15, 0) < price)
+    if (price < 0 ||
+        std::int64_t{StatsGetUnitStat(player, kStatGold, 0)} + StatsGetUnitStat(player, kStatStashGold, 0) < price)
     {
         NpcSendResult(player, NPC_RESULT_NO_GOLD, NPC_NO_UNIT, NPC_KIND_NONE);
         return 3;
@@ -247,13 +249,6 @@ int NpcHireRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint
 namespace
 {
 constexpr std::uint32_t kReviveClasses[] = {150, 198, 252, 367, 515};
-constexpr std::int32_t kStatStrength = 0;
-constexpr std::int32_t kStatDexterity = 2;
-constexpr std::int32_t kStatLife = 6;
-constexpr std::int32_t kStatMaxLife = 7;
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatExperience = 13;
-constexpr std::int32_t kStatDefense = 31;
 // Life is held in 256ths.
 constexpr int kLifeShift = 8;
 constexpr std::uint32_t kRevivedFlags = 0x0402000E;
@@ -272,7 +267,9 @@ GameClient* sClient(Unit* player) { return player ? UnitsGetTypeData(player)->cl
 
 bool sCanPay(Unit* player, std::int32_t price)
 {
-    return price >= 0 && std::int64_t{StatsGetUnitStat(player, 14, 0)} + StatsGetUnitStat(player, 15, 0) >= price;
+    return price >= 0 &&
+           std::int64_t{StatsGetUnitStat(player, kStatGold, 0)} + StatsGetUnitStat(player, kStatStashGold, 0) >=
+               price;
 }
 
 // Any other living hireling of the player leaves the game.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/items/inventory.h"
+#include "model/stats/stat_ids.h"
 #include "server/items/equip.h"
 #include "server/items/item_events.h"
 #include "model/items/inventory_fit.h"
@@ -28,12 +29,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatGold = 14;
-constexpr std::int32_t kStatStash = 15;
-constexpr std::int32_t kStatQuantity = 70;
-constexpr std::int32_t kStatDurability = 72;
-constexpr std::int32_t kStatMaxDurability = 73;
 constexpr std::uint32_t kRepairClasses[] = {154, 178, 253, 257, 511};
 constexpr std::uint32_t kIdentifyClasses[] = {244, 245, 246, 265, 520};
 constexpr std::int32_t kIdentifyPrice = 100;
@@ -52,7 +47,7 @@ std::int64_t sCarryLimit(Unit* player)
 
 std::int64_t sTotalGold(Unit* player)
 {
-    return std::int64_t{StatsGetUnitStat(player, kStatGold, 0)} + StatsGetUnitStat(player, kStatStash, 0);
+    return std::int64_t{StatsGetUnitStat(player, kStatGold, 0)} + StatsGetUnitStat(player, kStatStashGold, 0);
 }
 
 const QuestRecord* sQuests(SGAMEDATA* game, Unit* player)
@@ -164,7 +159,7 @@ int NpcPayGold(Unit* player, std::int32_t price)
     if (!player || price < 0)
         return 0;
     const std::int64_t c = StatsGetUnitStat(player, kStatGold, 0);
-    const std::int64_t s = StatsGetUnitStat(player, kStatStash, 0);
+    const std::int64_t s = StatsGetUnitStat(player, kStatStashGold, 0);
     if (c + s < price)
         return 0;
     const bool isPlayer = player->unitType == UNIT_PLAYER;
@@ -181,7 +176,7 @@ int NpcPayGold(Unit* player, std::int32_t price)
     if (isPlayer && left > UnitsGetStat15Limit())
         return 0;
     StatsSetUnitStat(player, kStatGold, 0, 0);
-    StatsSetUnitStat(player, kStatStash, static_cast<std::int32_t>(left), 0);
+    StatsSetUnitStat(player, kStatStashGold, static_cast<std::int32_t>(left), 0);
     return 1;
 }
 
@@ -284,7 +279,7 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
     for (int pass = 0;; ++pass)
     {
         const std::int32_t gold = StatsGetUnitStat(player, kStatGold, 0);
-        const std::int32_t stash = StatsGetUnitStat(player, kStatStash, 0);
+        const std::int32_t stash = StatsGetUnitStat(player, kStatStashGold, 0);
         Unit* copy = ItemsDuplicateItem(game, item, 1);
         if (!copy)
         {
@@ -306,7 +301,7 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
         {
             // The exact gold taken goes back; it was valid before the payment.
             StatsSetUnitStat(player, kStatGold, gold, 0);
-            StatsSetUnitStat(player, kStatStash, stash, 0);
+            StatsSetUnitStat(player, kStatStashGold, stash, 0);
             ItemsRemoveItem(game, copy);
             if (pass == 0)
                 NpcSendResult(player, NPC_RESULT_NO_ROOM, NPC_NO_UNIT, NPC_KIND_NONE);

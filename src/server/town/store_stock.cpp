@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "model/stats/stat_ids.h"
 #include "server/town/hire.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
@@ -244,7 +245,7 @@ bool sIsCracked(Unit* item)
     return row && strcasecmp(row->szName, "Cracked") == 0;
 }
 
-std::int32_t sPlayerLevel(Unit* player) { return player ? StatsGetUnitStat(player, 12, 0) : 1; }
+std::int32_t sPlayerLevel(Unit* player) { return player ? StatsGetUnitStat(player, kStatLevel, 0) : 1; }
 } // namespace
 
 bool NpcStoreItemIsCracked(Unit* item) { return item && sIsCracked(item); }
@@ -537,7 +538,7 @@ void NpcStoreFillStock(SGAMEDATA* game, Unit* player, Unit* npc, NpcStoreEntry* 
         }
         const std::uint32_t code = ItemsGetCode(item);
         if (code == sCode("aqv ") || code == sCode("cqv "))
-            StatsSetUnitStat(item, 70, ItemsGetMaxStack(item), 0);
+            StatsSetUnitStat(item, kStatQuantity, ItemsGetMaxStack(item), 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "model/items/item_props.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -39,11 +40,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatLevel = 12;
-constexpr std::int32_t kStatQuantity = 70;
-constexpr std::int32_t kStatDurability = 72;
-constexpr std::int32_t kStatMaxDurability = 73;
-constexpr std::int32_t kStatQuestDifficulty = 356;
 constexpr std::uint8_t kOpQuestItems = 28;
 constexpr std::uint16_t kExpansionVersion = 100;
 constexpr std::int32_t kMeadowLevel = 1;

@@ -5,15 +5,17 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
+
 struct DungeonRoom;
 struct SGAMEDATA;
 struct Unit;
 
-inline constexpr std::int32_t PLRSTAT_LEVEL = 12;
-inline constexpr std::int32_t PLRSTAT_EXPERIENCE = 13;
-inline constexpr std::int32_t PLRSTAT_GOLD = 14;
-inline constexpr std::int32_t PLRSTAT_STASH_GOLD = 15;
-inline constexpr std::int32_t PLRSTAT_GOLD_LOST = 175;
+inline constexpr std::int32_t PLRSTAT_LEVEL = kStatLevel;
+inline constexpr std::int32_t PLRSTAT_EXPERIENCE = kStatExperience;
+inline constexpr std::int32_t PLRSTAT_GOLD = kStatGold;
+inline constexpr std::int32_t PLRSTAT_STASH_GOLD = kStatStashGold;
+inline constexpr std::int32_t PLRSTAT_GOLD_LOST = kStatGoldLost;
 inline constexpr std::int32_t PLAYER_STASH_GOLD_MAX = 2500000;
 inline constexpr std::int32_t PLAYER_CORPSES_MAX = 16;
 inline constexpr std::int32_t CORPSE_STATE = 7;
