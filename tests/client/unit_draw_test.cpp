@@ -17,6 +17,7 @@
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "model/stats/stat_ids.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "tables/composit.h"
@@ -457,7 +458,7 @@ TEST_F(UnitDrawTest, ItemFilesDrawModesAndPalettes)
     EXPECT_EQ(mode, 2);
     ASSERT_TRUE(GfxGetLayerItemDrawMode(p, 5, &mode, -1));
     EXPECT_EQ(mode, 1);
-    CStatsSetUnitStat(p, 181, 1);
+    CStatsSetUnitStat(p, kStatTransparency, 1);
     ASSERT_TRUE(GfxGetLayerItemDrawMode(p, 1, &mode, -1));
     EXPECT_EQ(mode, 1);
     CStatsFree(p);
@@ -488,7 +489,7 @@ TEST_F(UnitDrawTest, LightGoldAndFlashColours)
 
     CUnit* m = Unit(CUNIT_MONSTER, shambler_, 1);
     EXPECT_EQ(GfxGetUnitFlashKind(m), GFX_FLASH_GREEN); // no maximum life known
-    CStatsSetUnitStat(m, 7, 100 << 8);
+    CStatsSetUnitStat(m, kStatMaxLife, 100 << 8);
     for (auto [life, want] : std::vector<std::pair<int, GfxFlashColour>>{{100, GFX_FLASH_GREEN},
                                                                          {66, GFX_FLASH_GREEN},
                                                                          {50, GFX_FLASH_YELLOW},
@@ -496,7 +497,7 @@ TEST_F(UnitDrawTest, LightGoldAndFlashColours)
                                                                          {20, GFX_FLASH_RED},
                                                                          {0, GFX_FLASH_RED}})
     {
-        CStatsSetUnitStat(m, 6, life << 8);
+        CStatsSetUnitStat(m, kStatLife, life << 8);
         EXPECT_EQ(GfxGetUnitFlashKind(m), want) << life;
     }
     CStatsFree(m);
@@ -507,7 +508,7 @@ TEST_F(UnitDrawTest, LightGoldAndFlashColours)
             talker = i;
     ASSERT_GE(talker, 0);
     CUnit* npc = Unit(CUNIT_MONSTER, talker, 1);
-    CStatsSetUnitStat(npc, 7, 100), CStatsSetUnitStat(npc, 6, 10);
+    CStatsSetUnitStat(npc, kStatMaxLife, 100), CStatsSetUnitStat(npc, kStatLife, 10);
     EXPECT_EQ(GfxGetUnitFlashKind(npc), GFX_FLASH_BLUE);
     CStatsFree(npc);
 
@@ -516,7 +517,7 @@ TEST_F(UnitDrawTest, LightGoldAndFlashColours)
     palette[3 * 77 + 0] = 230, palette[3 * 77 + 1] = 10;
     GfxSetWorldPalette(palette);
     CUnit* hurt = Unit(CUNIT_MONSTER, shambler_, 1);
-    CStatsSetUnitStat(hurt, 7, 100), CStatsSetUnitStat(hurt, 6, 10);
+    CStatsSetUnitStat(hurt, kStatMaxLife, 100), CStatsSetUnitStat(hurt, kStatLife, 10);
     EXPECT_EQ(GfxGetUnitFlashColor(hurt), 77);
     CStatsFree(hurt);
 }

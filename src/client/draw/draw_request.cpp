@@ -7,6 +7,7 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "model/monster_class.h"
+#include "model/stats/stat_ids.h"
 #include "tables/composit.h"
 #include "tables/items/items.h"
 #include "tables/missiles.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatTransparency = 181;
 constexpr std::int32_t kStateHolyShield = 101;
 constexpr std::int32_t kHandItemType = 51;
 constexpr std::uint32_t kCompositeDeath = 1u << 16;

@@ -13,14 +13,12 @@
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
 #include "gfx/sprite_cache.h"
+#include "model/stats/stat_ids.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 
 namespace
 {
-constexpr std::int32_t kStatLife = 6;
-constexpr std::int32_t kStatMaxLife = 7;
-constexpr std::int32_t kStatGold = 14;
 constexpr std::int32_t kStateNoShadow = 146;
 constexpr std::int32_t kStateNoFlash = 143;
 constexpr std::uint32_t kF1NoShadow = 0x20;
