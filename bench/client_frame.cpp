@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -175,13 +176,16 @@ struct TownWorld
         ready = true;
     }
     // The act, the rooms about the start and the units; false when the town cannot be had.
-    bool Enter()
+    bool Enter(std::int32_t level = 1, bool fresh = true)
     {
-        GameSessionInit();
-        if (!LoadAct(0, 1234, 0, 1))
-            return false;
+        if (fresh)
+        {
+            GameSessionInit();
+            if (!LoadAct(0, 1234, 0, 1))
+                return false;
+        }
         std::int32_t tx = 0, ty = 0;
-        DungeonRoom* start = DungeonFindLevelStartRoom(ClientGetAct(), 1, 0, &tx, &ty);
+        DungeonRoom* start = DungeonFindLevelStartRoom(ClientGetAct(), level, 0, &tx, &ty);
         if (!start)
             return false;
         // As the server does: the rooms about the start are told.
@@ -191,7 +195,12 @@ struct TownWorld
                 DungeonAddRoomRefAt(ClientGetAct(), 1, tx + dx * start->tileRect.width,
                                     ty + dy * start->tileRect.height, start);
         const std::int32_t x = tx * 5 + 2, y = ty * 5 + 2;
-        CUnit* hero = CUnitCreate(1, 0, x, y, CUNIT_PLAYER, 0);
+        if (!fresh)
+        {
+            CUnitPlaceUnit(GetPlayerUnit(), x, y, 0);
+            return GetPlayerUnit()->x == x;
+        }
+        CUnit* hero = CUnitCreate(1, 3, x, y, CUNIT_PLAYER, 0);
         if (!hero)
             return false;
         SetPlayerUnit(hero);
@@ -223,6 +232,57 @@ void BM_WorldFrameCpuNoRenderer(benchmark::State& state)
     GameSessionShutdown();
 }
 BENCHMARK(BM_WorldFrameCpuNoRenderer)->Unit(benchmark::kMicrosecond);
+
+// The peak memory of a client in game: 2,000 frames of a walk to and fro in the town, then in
+// the cave's first floor, updated and drawn with no renderer. Peak and start are the process's
+// high-water mark (VmHWM) and resident size before the walk; the limit is 128 MB.
+std::int64_t sStatusKb(const char* key)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    std::int64_t kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, std::strlen(key)) == 0)
+            kb = std::atoll(line + std::strlen(key));
+    std::fclose(f);
+    return kb;
+}
+
+void BM_PeakMemoryWalk2000Frames(benchmark::State& state)
+{
+    if (!sTown().ready)
+        return state.SkipWithError("no sample town");
+    const std::int64_t startKb = sStatusKb("VmRSS:");
+    bool cave = false;
+    for (auto _ : state)
+    {
+        if (!sTown().Enter())
+            return state.SkipWithError("no town");
+        for (int part = 0; part < 2; ++part)
+        {
+            CUnit* hero = GetPlayerUnit();
+            const std::int32_t x0 = hero->x, y0 = hero->y;
+            for (int frame = 0; frame < 1000; ++frame)
+            {
+                // Forty subtiles out along a diagonal and back.
+                const int step = frame / 4 % 80;
+                const int d = step < 40 ? step : 80 - step;
+                CUnitPlaceUnit(hero, x0 + d, y0 + d / 2, 0);
+                GameUpdate();
+                GameDrawWorld();
+            }
+            if (part == 0)
+                cave = sTown().Enter(8, false);
+        }
+        GameSessionShutdown();
+    }
+    state.counters["start_MB"] = static_cast<double>(startKb) / 1024;
+    state.counters["peak_MB"] = static_cast<double>(sStatusKb("VmHWM:")) / 1024;
+    state.counters["cave"] = cave;
+}
+BENCHMARK(BM_PeakMemoryWalk2000Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct GlWindow
 {

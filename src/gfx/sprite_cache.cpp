@@ -344,6 +344,8 @@ void SpriteCacheInit(std::uint32_t pool, DWORD spriteBudget, DWORD celDataBudget
     MemSetSpriteCachePoolWord(&s.cache.pool);
 }
 
+bool SpriteCacheIsReady() { return sSpriteState.made; }
+
 void SpriteCacheFlush(BOOL)
 {
     // Our pools have no bulk free: a flush without free would leak, so both release.

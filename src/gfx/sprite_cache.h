@@ -12,6 +12,8 @@ inline constexpr DWORD SPRITE_CACHE_LOW_MEMORY = 67108864;
 inline constexpr DWORD SPRITE_CACHE_RESERVED_MEMORY = 11534336;
 
 void SpriteCacheInit(std::uint32_t pool, DWORD spriteBudget, DWORD celDataBudget, DWORD memoryFigure);
+// Whether SpriteCacheInit has made the cache (loads need it).
+bool SpriteCacheIsReady();
 void SpriteCacheFlush(BOOL free);
 BOOL SpriteCacheGetFrame(DrawRequest* request, BOOL pollOnly, BOOL prefetchNext);
 BOOL SpriteCachePreload(DrawRequest* request);

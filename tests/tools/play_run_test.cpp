@@ -329,7 +329,50 @@ TEST_F(PlayRun, AShotOfTheTownShowsTheFloorsAndTheHeroAtTheCentre)
             black += p[0] + p[1] + p[2] == 0;
         }
     EXPECT_EQ(black, 0);
-    // The hero's figure stands on its foot point at the centre.
-    const unsigned char* hero = at3(400, 260);
-    EXPECT_GT(hero[0] + hero[1] + hero[2], 600);
+    // The hero's figure stands on its foot point at the centre, drawn from its layers.
+    const unsigned char* hero = at3(400, 240);
+    EXPECT_GT(hero[0] + hero[1] + hero[2], 450);
+    EXPECT_GE(shadows, 1);
+}
+
+// A walk: the hero stays at the centre of both shots while the town moves under it.
+TEST_F(PlayRun, AWalkScrollsTheTownUnderTheHero)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const std::string shots = dir_.file("shots");
+    std::ofstream(dir_.file("script.play"))
+        << "screen play\nwait 20\nwhere\nshot before\nclick 560 250\nwait 40\nwhere\nshot after\ndraw\nleave\nquit\n";
+    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("script.play") + " --shots " + shots +
+                                            " --seconds 120 -- client -gametype 0 -war -name Tester -ns -w");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t first = run.out.find("\nwhere "), second = run.out.find("\nwhere ", first + 1);
+    ASSERT_NE(second, std::string::npos) << run.out;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + first, "\nwhere %d %d", &x0, &y0), 2);
+    ASSERT_EQ(std::sscanf(run.out.c_str() + second, "\nwhere %d %d", &x1, &y1), 2);
+    ASSERT_GE(x1 - x0, 3) << run.out;
+    const auto pixels = [&](const char* name)
+    {
+        const std::string raw = dir_.file(std::string(name) + ".rgb");
+        EXPECT_EQ(RunShell("convert '" + shots + "/" + name + ".png' -depth 8 rgb:'" + raw + "'"), 0);
+        return SlurpFile(raw);
+    };
+    const std::string before = pixels("before"), after = pixels("after");
+    ASSERT_EQ(before.size(), 800u * 600 * 3);
+    ASSERT_EQ(after.size(), before.size());
+    const auto same = [&](int x, int y)
+    {
+        return before.compare(static_cast<std::size_t>(y * 800 + x) * 3, 3, after,
+                              static_cast<std::size_t>(y * 800 + x) * 3, 3) == 0;
+    };
+    // The torso at the centre in both; most of the town elsewhere moved.
+    EXPECT_TRUE(same(400, 240));
+    int moved = 0, points = 0;
+    for (int y = 20; y < 540; y += 40)
+        for (int x = 20; x < 800; x += 40)
+            if (std::abs(x - 400) > 40 || std::abs(y - 250) > 60)
+                ++points, moved += !same(x, y);
+    EXPECT_GT(moved, points / 2) << moved << " of " << points;
 }

@@ -101,7 +101,9 @@ TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
     const ToolRun packed =
         RunMxtool(dir, "table check '" + (sBuildFolder() / "bin" / "Morvex II Game Data").string() + "'");
     ASSERT_EQ(packed.status, 0) << packed.err;
-    EXPECT_EQ(packed.out, run.out);
+    // From the archive the players' art is checked too: 7 classes, 11 modes bare-handed and all but
+    // death and dead with the kit.
+    EXPECT_EQ(packed.out, run.out + "art\t140\n");
     fs::remove(dir.path() / "bin" / "sounds.bin");
     run = RunMxtool(dir, "table check " + dir.file("bin"));
     EXPECT_NE(run.status, 0);

@@ -22,6 +22,10 @@
 #include "table_gen.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
+#include "gfx/cof_file.h"
+#include "tables/composit.h"
+#include "tables/general_tables.h"
+#include "tables/items/items.h"
 #include "tables/monsters/monsters.h"
 #include "util/library.h"
 
@@ -212,6 +216,52 @@ int sCompile(int argc, char** argv)
 }
 
 // The master load over a folder of compiled tables or an archive, in normal play's mode.
+// The players' art in an archive: every component file a class, a mode it is seen in and its kit's
+// weapon class name is there and reads as one. The count of files missing or refused.
+int sCheckPlayerArt()
+{
+    static const char* const kModes[] = {"TN", "TW", "NU", "WL", "RN", "A1", "SC", "GH", "BL", "DT", "DD"};
+    int bad = 0, good = 0;
+    for (std::int32_t c = 0; c < DataTblsGetPlayerTokenCount(TOKEN_KIND_TYPE); ++c)
+    {
+        char token[4];
+        CompositGetNamePart(DataTblsGetPlayerTokenRecord(c, TOKEN_KIND_TYPE)->dwToken, token);
+        std::string kit = "hth";
+        if (const CharStatsRecord* cs = DataTblsGetCharStatsRecord(c))
+            if (const ItemsRecord* w = DataTblsGetItemRecordByCode(cs->items[0].dwCode, nullptr); w && w->dwWClass)
+            {
+                char part[4];
+                CompositGetNamePart(w->dwWClass, part);
+                kit = part;
+            }
+        for (const std::string& weapon : {std::string("hth"), kit})
+            for (const char* mode : kModes)
+            {
+                if (weapon != "hth" && (!std::strcmp(mode, "DT") || !std::strcmp(mode, "DD")))
+                    continue;
+                const std::string path =
+                    std::string("DATA\\GLOBAL\\CHARS\\") + token + "\\COF\\" + token + mode + weapon + ".COF";
+                void* buffer = nullptr;
+                DWORD size = 0;
+                CofFile cof{};
+                const bool read = ZFileLoadFile(path.c_str(), &buffer, &size, 0, nullptr);
+                const char* why =
+                    read ? CofFileOpen(static_cast<const std::uint8_t*>(buffer), size, &cof) : "not in the data";
+                if (read)
+                    ZFileUnloadFile(buffer);
+                if (why)
+                {
+                    std::fprintf(stderr, "mxtool table: %s: %s\n", path.c_str(), why);
+                    ++bad;
+                }
+                else
+                    ++good;
+            }
+    }
+    std::printf("art\t%d\n", good);
+    return bad;
+}
+
 int sCheck(int argc, char** argv)
 {
     if (argc != 3)
@@ -264,12 +314,13 @@ int sCheck(int argc, char** argv)
                          m->nDamageRegen);
             ++outOfRange;
         }
+    const int badArt = loaded && archive ? sCheckPlayerArt() : 0;
     DataTblsFreeAllTables();
     if (archive)
         ZFileCloseArchive(archive);
     if (!loaded)
         return std::fprintf(stderr, "mxtool table: %s\n", DataTblsGetLastError()), 1;
-    return outOfRange ? 1 : 0;
+    return outOfRange || badArt ? 1 : 0;
 }
 
 int sRun(int argc, char** argv)

@@ -88,17 +88,6 @@ void sDrawWallEntry(GameView* view, const DrawListEntry* e, std::uint32_t now, b
     }
 }
 
-bool sPlainFigure(GameView* view, CUnit* u, std::uint32_t)
-{
-    const std::int32_t x = (u->x - u->y) * 16 - view->originX + view->rect.left;
-    const std::int32_t y = (u->x + u->y) * 8 - view->originY + view->rect.top;
-    if (x < view->rect.left - 16 || x > view->rect.right + 16 || y < view->rect.top || y > view->rect.bottom + 64)
-        return false;
-    const int colour = u->type == CUNIT_PLAYER ? 255 : u->type == CUNIT_MONSTER ? 250 : 245;
-    VrGfxFillRectAlpha(x - 8, y - 48, x + 8, y, colour, 255);
-    return true;
-}
-
 template <typename Fn>
 void sEachCell(GameView* view, Fn fn)
 {
@@ -234,9 +223,20 @@ void DrawOverheadTiles(GameView* view)
         });
 }
 
+bool DrawPlainFigure(GameView* view, CUnit* u)
+{
+    const std::int32_t x = (u->x - u->y) * 16 - view->originX + view->rect.left;
+    const std::int32_t y = (u->x + u->y) * 8 - view->originY + view->rect.top;
+    if (x < view->rect.left - 16 || x > view->rect.right + 16 || y < view->rect.top || y > view->rect.bottom + 64)
+        return false;
+    const int colour = u->type == CUNIT_PLAYER ? 255 : u->type == CUNIT_MONSTER ? 250 : 245;
+    VrGfxFillRectAlpha(x - 8, y - 48, x + 8, y, colour, 255);
+    return true;
+}
+
 void DrawSetUnitDrawer(DrawUnitFn drawer) { sUnitDrawer = drawer; }
 
 bool ClientDrawUnit(GameView* view, CUnit* unit, std::uint32_t light)
 {
-    return sUnitDrawer ? sUnitDrawer(view, unit, light) : sPlainFigure(view, unit, light);
+    return sUnitDrawer ? sUnitDrawer(view, unit, light) : DrawPlainFigure(view, unit);
 }

@@ -24,8 +24,9 @@ void WallLightOffsets(std::int32_t direction, bool faded, std::int32_t out[6][2]
 void BuildFloorVertices(std::int32_t sx, std::int32_t sy, std::int32_t x, std::int32_t y, bool unlit,
                         GfxFloorVertex* out);
 
-// A unit as the world draws it, with the light at its place. Until the unit graphics are
-// drawn from their layers, a unit stands as a plain figure at its foot point.
+// A unit as the world draws it, with the light at its place. A unit without graphics stands as a
+// plain figure at its foot point.
 using DrawUnitFn = bool (*)(GameView* view, CUnit* unit, std::uint32_t light);
 void DrawSetUnitDrawer(DrawUnitFn drawer); // null: the plain figure
 bool ClientDrawUnit(GameView* view, CUnit* unit, std::uint32_t light);
+bool DrawPlainFigure(GameView* view, CUnit* unit);

@@ -1,11 +1,16 @@
 #include "client/draw/game_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "base/archive/archive.h"
 #include "client/core/client_main.h"
 #include "client/draw/cof_cache.h"
+#include "client/draw/draw_request.h"
+#include "client/draw/floor_pass.h"
+#include "client/draw/unit_draw.h"
+#include "client/draw/unit_gfx_info.h"
 #include "client/draw/view.h"
 #include "client/draw/world_tiles.h"
 #include "client/game/game_act.h"
@@ -13,8 +18,10 @@
 #include "gfx/gfx_front.h"
 #include "gfx/gl_tiles.h"
 #include "gfx/render_options.h"
+#include "gfx/sprite_cache.h"
 #include "levels/dungeon.h"
 #include "levels/tiles/tile_cache.h"
+#include "platform/clock.h"
 #include "util/log_thread.h"
 
 namespace
@@ -23,6 +30,7 @@ struct GameDrawState
 {
     GameView* view = nullptr;
     bool cache = false;
+    bool sprites = false; // the sprite cache was made here
     int paletteAct = -1;
 } sDraw;
 
@@ -37,10 +45,11 @@ void sEnterAct()
     if (n == sDraw.paletteAct)
         return;
     sDraw.paletteAct = n;
+    // Units bound to the old act's files let them go before the bank does.
+    CUnitForEachMain(
+        CUNIT_TYPES, [](CUnit* u, void*) { GfxClearUnitModeEntries(u); }, nullptr);
     GfxFreeCommonCofBank();
     GfxLoadCommonCofs(n);
-    if (!VrGfxHasRenderer())
-        return;
     char name[64];
     std::snprintf(name, sizeof name, "DATA\\GLOBAL\\PALETTE\\ACT%d\\pal.dat", n + 1);
     void* buffer = nullptr;
@@ -52,11 +61,13 @@ void sEnterAct()
     }
     if (size >= 768)
     {
+        GfxSetWorldPalette(static_cast<const std::uint8_t*>(buffer));
         std::uint8_t palette[1024] = {};
         const auto* rgb = static_cast<const std::uint8_t*>(buffer);
         for (int i = 0; i < 256; ++i)
             std::memcpy(&palette[i * 4], &rgb[i * 3], 3);
-        VrGfxSetPalette(palette);
+        if (VrGfxHasRenderer())
+            VrGfxSetPalette(palette);
     }
     ZFileUnloadFile(buffer);
 }
@@ -70,6 +81,20 @@ void GameDrawStart()
         WorldTilesInstall();
         sDraw.cache = true;
     }
+    // Without the UI's window nothing has made the sprite cache the units are drawn from.
+    if (!SpriteCacheIsReady())
+    {
+        const std::uint64_t physical = ClientPhysicalMemory();
+        const ClientMemoryBudget b = ClientComputeMemoryBudget(physical, true);
+        const DWORD budget = b.spriteCache ? static_cast<DWORD>(std::min<std::uint64_t>(b.spriteCache, 32u << 20))
+                                           : DWORD{8u << 20};
+        SpriteCacheInit(0, budget, 512000, static_cast<DWORD>(std::min<std::uint64_t>(physical, 0xFFFFFFFFu)));
+        sDraw.sprites = true;
+    }
+    if (!GfxInitTokenTables())
+        LogMessage("The name and token tables lack rows: units stand as plain figures");
+    DrawSetUnitDrawer(GfxDrawWorldUnit);
+    GfxResetPreload();
     ViewInitBuffers();
     sDraw.view = ViewCreate();
     const ClientScreen& s = ClientGetScreen();
@@ -84,6 +109,13 @@ void GameDrawStop()
 {
     ViewDestroy(sDraw.view);
     sDraw.view = nullptr;
+    DrawSetUnitDrawer(nullptr);
+    GfxClearMonsterClassLoads();
+    if (sDraw.sprites)
+    {
+        SpriteCacheFlush(TRUE);
+        sDraw.sprites = false;
+    }
     ViewFreeBuffers();
     GfxFreeCommonCofBank();
     GfxFreePlayerCofBank();
@@ -111,6 +143,7 @@ void GameDrawWorld()
     ViewSetOrigin(view, x, y);
     ViewUpdate(view, false);
     sEnterAct();
+    GfxPreloadNearbyUnits(true, GetTickCount());
     if (!VrGfxHasRenderer())
         return;
     ViewDrawWorld(view);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
@@ -348,6 +349,7 @@ void CUnitFreeUnit(CUnit* unit)
     CUnitFreeEvents(unit);
     CSkillsFree(unit);
     CStatsFree(unit);
+    GfxFreeUnitGfx(unit);
     if (unit == sStore.player)
     {
         sStore.player = nullptr;

@@ -15,6 +15,7 @@ struct CPlayerData;
 struct CSkillList;
 struct CMonsterData;
 struct CMissileData;
+struct UnitGfxInfo;
 
 enum ClientUnitType : std::uint32_t
 {
@@ -69,6 +70,7 @@ struct CUnit
     CMonsterData* monster = nullptr; // monsters only
     CMissileData* missile = nullptr; // missiles only
     std::uint32_t states[8] = {};    // one bit a state
+    UnitGfxInfo* gfx = nullptr;      // made on its first draw
     CUnit* next = nullptr;           // its bucket's chain
 };
 

@@ -74,6 +74,7 @@ inline constexpr std::int32_t kStatDefensePercentB = 171;
 inline constexpr std::int32_t kStatAlignment = 172;
 inline constexpr std::int32_t kStatGoldLost = 175;
 inline constexpr std::int32_t kStatMonsterTypeDamagePercent = 180;
+inline constexpr std::int32_t kStatTransparency = 181; // the unit is drawn see-through
 inline constexpr std::int32_t kStatSockets = 194;
 inline constexpr std::int32_t kStatCharged = 204;
 inline constexpr std::int32_t kStatRepairDurability = 252;
