@@ -40,7 +40,9 @@ TEST(CompositeRules, ColourBytesSelectASetAndAMap)
         const bool has = VrCompColourMap(static_cast<std::uint8_t>(c.colour), &set, &map);
         EXPECT_STREQ(has ? VrCompColourSetName(set) : "", c.set) << c.colour;
         if (has)
+        {
             EXPECT_EQ(map, c.map) << c.colour;
+        }
     }
 }
 
