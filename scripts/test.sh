@@ -26,9 +26,19 @@ cd "$build"
 status=0
 failed_in=()
 # What failed is printed again at the very end, where a log cut to its last lines still shows it.
+# A test whose body passed can still fail when LeakSanitizer's tracer itself dies at exit
+# beside Mesa's threads (a fault of the tool, seen about once in a few thousand tests): such
+# tests, and only they, are run once more.
 mx_ctest() {
-  local dir=$PWD
-  ctest --output-on-failure --timeout 300 "$@" && return 0
+  local dir=$PWD log
+  log=$(mktemp)
+  ctest --output-on-failure --timeout 300 "$@" 2>&1 | tee "$log"
+  if [ "${PIPESTATUS[0]}" -eq 0 ]; then rm -f "$log"; return 0; fi
+  if python3 "$here/scripts/tracer_deaths.py" "$log"; then
+    echo "== only the sanitizer's tracer died: running those tests once more"
+    if ctest --output-on-failure --timeout 300 --rerun-failed; then rm -f "$log"; return 0; fi
+  fi
+  rm -f "$log"
   failed_in+=("$dir")
   return 1
 }

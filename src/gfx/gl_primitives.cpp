@@ -9,7 +9,7 @@
 
 #include "gfx/gl_state.h"
 #include "lang/unicode_text.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "gfx/gl_perspective.h"
 #include "gfx/gl_state.h"
 #include "gfx/texture_manager.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

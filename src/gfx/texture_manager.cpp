@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "gfx/gl_state.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/error_manager.h"
 
 namespace

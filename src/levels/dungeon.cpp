@@ -16,7 +16,7 @@
 #include "levels/environment.h"
 #include "levels/presets/preset_room.h"
 #include "levels/tiles/room_tiles.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "levels/drlg/drlg.h"
 #include "levels/drlg/drlg_memory.h"
 #include "levels/dungeon.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 const EnvPeriodRow ENV_NORMAL_DAY[ENV_PERIODS] = {
     {320, 3, 125, 144, 243}, // 0

@@ -13,7 +13,7 @@
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
 #include "lang/string_table.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/composit.h"
 #include "tables/items/items.h"
 #include "tables/levels.h"

@@ -3,7 +3,7 @@
 
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/items/items.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"

@@ -9,7 +9,7 @@
 #include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/anim/anim_data.h"
 #include "tables/composit.h"
 #include "tables/items/items.h"

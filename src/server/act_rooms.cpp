@@ -2,6 +2,7 @@
 // room: moving it adds the rooms it now sees (with their units) and removes the others.
 #include "server/act_rooms.h"
 #include "model/stats/stat_list.h"
+#include "platform/fatal.h"
 #include "server/stat_messages.h"
 
 #include "util/log_thread.h"
@@ -18,7 +19,6 @@
 #include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/process.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/room_digest.h"

@@ -1,7 +1,7 @@
 #include "server/arena.h"
 
 #include "model/units/unit.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"

@@ -9,7 +9,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "server/act_rooms.h"
 #include "server/arena.h"
 #include "server/clients.h"

@@ -1,6 +1,7 @@
 #include "server/clients.h"
 
 #include "model/stats/stat_ids.h"
+#include "platform/fatal.h"
 #include "server/act_rooms.h"
 #include "server/client_join_leave.h"
 #include "server/server_units.h"
@@ -20,7 +21,6 @@
 #include "model/units/unit_position.h"
 #include "levels/drlg/drlg_types.h"
 #include "platform/byte_order.h"
-#include "platform/process.h"
 #include "platform/sync.h"
 #include "server/arena.h"
 #include "server/game_flow_messages.h"

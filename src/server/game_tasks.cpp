@@ -2,7 +2,7 @@
 
 #include "model/units/unit.h"
 #include "platform/clock.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "platform/sync.h"
 #include "server/game_table.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/server_env.h"

@@ -3,6 +3,7 @@
 // their units in descending id order, so a lookup stops at the first lower id.
 #include "server/server_units.h"
 
+#include "platform/fatal.h"
 #include "server/combat/damage.h"
 
 #include "levels/dungeon.h"
@@ -13,7 +14,6 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
-#include "platform/process.h"
 #include "server/audit.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"

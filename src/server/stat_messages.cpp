@@ -13,7 +13,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/message_blocks.h"

@@ -5,7 +5,7 @@
 
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
 

@@ -6,7 +6,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "server/clients.h"
 #include "platform/byte_order.h"
 #include "server/game_flow_messages.h"

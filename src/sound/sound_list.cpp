@@ -1,7 +1,7 @@
 // Nodes come from the utility library's allocator.
 #include "sound/sound_list.h"
 
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/mem.h"
 
 namespace

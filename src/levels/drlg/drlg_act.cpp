@@ -14,7 +14,7 @@
 #include "levels/drlg/drlg_room.h"
 #include "levels/drlg/drlg_status.h"
 #include "levels/tiles/room_tiles.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/objects.h"
 #include "util/log_thread.h"
 

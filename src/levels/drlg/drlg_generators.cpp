@@ -5,7 +5,7 @@
 #include "levels/outdoor/outdoor_room.h"
 #include "levels/presets/preset_area.h"
 #include "levels/presets/preset_room.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

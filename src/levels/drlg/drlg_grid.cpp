@@ -5,7 +5,7 @@
 
 #include "levels/drlg/drlg_memory.h"
 #include "levels/drlg/drlg_room.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

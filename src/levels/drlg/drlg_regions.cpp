@@ -10,7 +10,7 @@
 #include "levels/drlg/drlg_memory.h"
 #include "levels/drlg/drlg_room.h"
 #include "levels/tiles/room_tiles.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

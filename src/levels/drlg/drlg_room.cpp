@@ -13,7 +13,7 @@
 #include "levels/outdoor/outdoor_room.h"
 #include "levels/dungeon.h"
 #include "levels/tiles/room_tiles.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "levels/drlg/drlg_room.h"
 #include "levels/dungeon.h"
 #include "levels/tiles/room_tiles.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "levels/maze/maze_tables.h"
 #include "levels/presets/preset_area.h"
 #include "levels/presets/preset_room.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/levels.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "levels/outdoor/outdoor_room.h"
 #include "levels/presets/preset_area.h"
 #include "levels/tiles/tile_subst.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/data_tbls.h"
 
 namespace

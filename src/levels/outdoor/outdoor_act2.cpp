@@ -9,7 +9,7 @@
 #include "levels/drlg/drlg.h"
 #include "levels/drlg/drlg_memory.h"
 #include "levels/outdoor/outdoor.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/data_tbls.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "levels/drlg/drlg_grid.h"
 #include "levels/drlg/drlg_memory.h"
 #include "levels/outdoor/outdoor.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "levels/drlg/drlg_room.h"
 #include "levels/outdoor/outdoor.h"
 #include "levels/presets/preset_area.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/data_tbls.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "levels/drlg/drlg_room.h"
 #include "levels/outdoor/outdoor.h"
 #include "levels/outdoor/outdoor_room.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/direction_rows.h"
 #include "util/log_thread.h"
 

@@ -8,7 +8,7 @@
 #include "levels/outdoor/outdoor.h"
 #include "levels/tiles/room_tiles.h"
 #include "levels/tiles/tile_subst.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/data_tbls.h"
 
 namespace

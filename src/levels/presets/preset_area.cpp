@@ -10,7 +10,7 @@
 #include "levels/drlg/drlg_room.h"
 #include "levels/drlg/drlg_status.h"
 #include "levels/presets/preset_room.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/levels.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"

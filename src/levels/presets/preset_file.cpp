@@ -10,7 +10,7 @@
 #include "levels/tiles/room_tiles.h"
 #include "levels/tiles/tile_subst.h"
 #include "platform/byte_order.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/items/items.h"
 #include "tables/levels.h"
 #include "tables/monsters/monsters.h"

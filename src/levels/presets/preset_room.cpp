@@ -12,7 +12,7 @@
 #include "levels/tiles/room_tiles.h"
 #include "levels/tiles/tile_projects.h"
 #include "platform/clock.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/levels.h"
 
 namespace

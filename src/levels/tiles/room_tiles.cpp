@@ -16,7 +16,7 @@
 #include "levels/drlg/drlg_regions.h"
 #include "levels/drlg/drlg_room.h"
 #include "levels/dungeon.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/monsters/monsters.h"
 
 const char* const DRLG_ROOM_TILE_FILES[3] = {

@@ -13,7 +13,7 @@
 #include "model/items/item_requirements.h"
 #include "model/items/item_sockets.h"
 #include "model/units/unit.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/composit.h"
 #include "tables/items/item_types.h"
 #include "tables/items/items.h"

@@ -10,7 +10,7 @@
 #include "model/room_hooks.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_static_position.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/items/items.h"
 #include "tables/layout_tables.h"
 #include "util/mem.h"

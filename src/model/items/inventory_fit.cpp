@@ -10,7 +10,7 @@
 #include "model/object_data.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/items/items.h"
 #include "tables/layout_tables.h"
 #include "util/excel_index.h"

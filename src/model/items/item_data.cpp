@@ -6,7 +6,7 @@
 
 #include "model/items/inventory.h"
 #include "model/units/unit.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/mem.h"
 
 ItemData* ItemsData(Unit* item)

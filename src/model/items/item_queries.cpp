@@ -5,7 +5,7 @@
 
 #include "model/items/item_data.h"
 #include "model/units/unit.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/items/item_lists.h"
 #include "tables/items/item_types.h"
 #include "tables/items/items.h"

@@ -9,7 +9,7 @@
 #include "model/items/item_queries.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_sets.h"
 #include "tables/items/item_types.h"

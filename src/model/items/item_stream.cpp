@@ -15,7 +15,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_static_position.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_sets.h"
 #include "tables/items/item_stats.h"

@@ -9,7 +9,7 @@
 #include "model/collision_map.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 #include "util/mem.h"

@@ -5,7 +5,7 @@
 
 #include "model/collision_map.h"
 #include "model/room_hooks.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/expanding_field.h"
 
 int CollisnTraceLine(DungeonRoom* room, const CollisnPoint* start, CollisnPoint* end, std::uint32_t mask)

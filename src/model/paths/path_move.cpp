@@ -13,7 +13,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
 #include "model/units/unit_position.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "util/gamma.h"
 
 namespace

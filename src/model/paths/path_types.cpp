@@ -14,7 +14,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "model/paths/walk_paths.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 #include "tables/seed.h"

@@ -11,7 +11,7 @@
 #include "model/paths/path_types.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 
 namespace
 {

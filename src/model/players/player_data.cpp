@@ -4,7 +4,7 @@
 #include "base/strings.h"
 #include "model/units/unit.h"
 #include "model/skills/skill_list.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/levels.h"
 #include "tables/quest_record.h"
 #include "tables/waypoint.h"

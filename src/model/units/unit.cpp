@@ -7,7 +7,7 @@
 #include "model/stats/stat_chains.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_states.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/overlay.h"
 #include "util/mem.h"
 

@@ -17,7 +17,7 @@
 #include "model/skills/skill_calc.h"
 #include "model/units/unit_anim_rate.h"
 #include "model/units/unit_states.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/general_tables.h"
 #include "tables/items/items.h"
 #include "tables/monsters/monster_looks.h"

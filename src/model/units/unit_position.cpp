@@ -6,7 +6,7 @@
 #include "model/room_hooks.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/missiles.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"

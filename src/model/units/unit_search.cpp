@@ -12,7 +12,7 @@
 #include "model/units/unit.h"
 #include "model/items/equipment_rules.h"
 #include "model/units/unit_position.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/composit.h"
 #include "tables/expanding_field.h"
 #include "tables/items/items.h"

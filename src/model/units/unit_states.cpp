@@ -6,7 +6,7 @@
 #include "model/stats/stat_chains.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "tables/states.h"
 
 namespace

@@ -30,7 +30,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
 #include "model/units/unit_position.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "server/items/item_events.h"
 #include "server/arena.h"
 #include "server/clients.h"
