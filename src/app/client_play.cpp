@@ -152,17 +152,7 @@ bool sNoWords(PlayStep* step, std::string* reason)
 // ---- units [TYPE]
 bool sUnitsParse(PlayStep* step, std::string* reason)
 {
-    step->value[0] = CUNIT_TYPES; // all
-    if (step->words.empty())
-        return true;
-    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
-        if (step->words.size() == 1 && step->words[0] == CUnitTypeName(t))
-        {
-            step->value[0] = t;
-            return true;
-        }
-    *reason = "TYPE is one of player monster object missile item warp";
-    return false;
+    return AppParsePlayUnitType(step, reason, CUNIT_TYPES); // all without a type
 }
 PlayStepResult sUnitsPump(PlayStep* step, std::string*)
 {
@@ -272,3 +262,18 @@ void AppRegisterClientPlayVerbs()
 }
 
 void AppInstallDebugTextDrawer() { OpenGLSetDebugTextDrawer(sDebugText); }
+
+bool AppParsePlayUnitType(PlayStep* step, std::string* reason, std::int64_t none)
+{
+    step->value[0] = none;
+    if (step->words.empty())
+        return true;
+    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
+        if (step->words.size() == 1 && step->words[0] == CUnitTypeName(t))
+        {
+            step->value[0] = t;
+            return true;
+        }
+    *reason = "TYPE is one of player monster object missile item warp";
+    return false;
+}

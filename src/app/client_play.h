@@ -4,6 +4,9 @@
 // `where` and `units`. Part of the composition root.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "shell/module_loop.h"
 
 ModuleTableRow AppClientModuleRow();
@@ -13,3 +16,8 @@ void AppWireClientModule();
 void AppRegisterClientPlayVerbs();
 // The debug overlay's text in the UI library's smallest font.
 void AppInstallDebugTextDrawer();
+
+struct PlayStep;
+// A verb's optional TYPE word (player monster object missile item warp) into value[0];
+// without one, value[0] is `none`.
+bool AppParsePlayUnitType(PlayStep* step, std::string* reason, std::int64_t none);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/client_play.h"
 #include "client/game/game_mouse.h"
 #include "client/game/select.h"
 #include "client/units/unit_data.h"
@@ -146,20 +147,7 @@ PlayStepResult sKeysPump(PlayStep*, std::string*)
 
 // hover [TYPE]: with a type, the cursor goes onto the unit of that type nearest the player
 // first; then the hovered unit and its label, without colour codes.
-bool sHoverParse(PlayStep* step, std::string* reason)
-{
-    step->value[0] = -1;
-    if (step->words.empty())
-        return true;
-    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
-        if (step->words.size() == 1 && step->words[0] == CUnitTypeName(t))
-        {
-            step->value[0] = t;
-            return true;
-        }
-    *reason = "TYPE is one of player monster object missile item warp";
-    return false;
-}
+bool sHoverParse(PlayStep* step, std::string* reason) { return AppParsePlayUnitType(step, reason, -1); }
 PlayStepResult sHoverPump(PlayStep* step, std::string*)
 {
     if (step->value[0] >= 0 && step->frame == 0)
