@@ -109,9 +109,10 @@ TEST_F(GameUiPlay, ATownPictureShowsTheControlPanel)
         << "screen play\npanel control 200\nwait 60\nmove 70 555\nexpect Life: 20\nhover object\nshot town\nleave\n"
            "quit\n";
     const ToolRun run = RunMxtool(dir_, "play " + dir_.file("script.play") + " --shots " + dir_.file("shots") +
-                                            " --seconds 120 -- client -gametype 0 -war -name Tester -ns");
+                                            " --seconds 120 -- client -gametype 0 -war -name Tester -ns -seed 1");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
-    // The mouse on the object nearest the hero names it (the town's well or waypoint).
+    // The mouse on the object nearest the hero names it (seed 1's town puts the well nearest;
+    // another town's nearest may be its portal, whose label is empty in a single-player game).
     const std::size_t hover = run.out.find("\nhover object ");
     ASSERT_NE(hover, std::string::npos) << run.out;
     const std::string line = run.out.substr(hover + 1, run.out.find('\n', hover + 1) - hover - 1);
