@@ -450,21 +450,30 @@ void SkillsFreeUnitSearch(SGAMEDATA*, UnitFindSearch* search)
     POOL_FREE(0, reinterpret_cast<UnitSearchRecord*>(search));
 }
 
+namespace
+{
+// The units around a point by type and id, the search already freed: the callbacks that
+// follow may remove units, so each is looked up again before its call.
+std::vector<UnitRef> sSearchAround(SGAMEDATA* game, Unit* caster, std::uint32_t filter, std::int32_t x,
+                                   std::int32_t y, std::int32_t radius)
+{
+    DungeonRoom* room = sRoomOfPoint(caster, x, y);
+    UnitSearchRecord* record = room ? sStartSearch(room, caster, filter, x, y, radius) : nullptr;
+    if (!record)
+        return {};
+    std::vector<UnitRef> found = sFound(&record->search);
+    SkillsFreeUnitSearch(game, &record->search);
+    return found;
+}
+} // namespace
+
 void SkillsForEachUnitFound(SGAMEDATA* game, std::uint32_t filter, Unit* caster, void* argument,
                             std::int32_t radius, void (*callback)(SGAMEDATA*, Unit*, Unit*, void*))
 {
     std::int32_t x = 0, y = 0;
     if (!game || !caster || !callback || !SkillsSrvGetTargetPosition(game, caster, &x, &y))
         return;
-    DungeonRoom* room = sRoomOfPoint(caster, x, y);
-    if (!room)
-        return;
-    UnitSearchRecord* record = sStartSearch(room, caster, filter, x, y, radius);
-    if (!record)
-        return;
-    const std::vector<UnitRef> found = sFound(&record->search);
-    SkillsFreeUnitSearch(game, &record->search);
-    for (const UnitRef& ref : found)
+    for (const UnitRef& ref : sSearchAround(game, caster, filter, x, y, radius))
         if (Unit* u = SUnitFindUnit(game, ref.type, ref.id))
             callback(game, caster, u, argument);
 }
@@ -485,16 +494,8 @@ void SkillsRunAreaEffect(SGAMEDATA* game, const SkillsAreaRequest* request)
         return;
     const std::int32_t radius =
         request->radius ? request->radius : SkillsGetAreaRadius(request->skillId, request->level);
-    DungeonRoom* room = sRoomOfPoint(request->caster, request->x, request->y);
-    if (!room)
-        return;
-    UnitSearchRecord* record =
-        sStartSearch(room, request->caster, request->filter, request->x, request->y, radius);
-    if (!record)
-        return;
-    const std::vector<UnitRef> found = sFound(&record->search);
-    SkillsFreeUnitSearch(game, &record->search);
-    for (const UnitRef& ref : found)
+    for (const UnitRef& ref :
+         sSearchAround(game, request->caster, request->filter, request->x, request->y, radius))
         if (Unit* u = SUnitFindUnit(game, ref.type, ref.id))
             request->callback(game, request->caster, u, request->level, request->argument);
 }
