@@ -19,6 +19,7 @@
 #include "client/handlers/game_handlers.h"
 #include "client/handlers/monster_handlers.h"
 #include "client/handlers/player_handlers.h"
+#include "client/units/client_items.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
@@ -122,10 +123,10 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused3C", sNotYet, 0, nullptr},                               // 0x3C
     {"SCmdUnused3D", sNotYet, 0, nullptr},                               // 0x3D
     {"SCmdUpdateItemStat", sNotYet, -1, nullptr},                        // 0x3E
-    {"SCmdItemCursorUpdate", sNotYet, 8, nullptr},                       // 0x3F
-    {"SCmdItemSetFlags", sNotYet, 13, nullptr},                          // 0x40
+    {"SCmdItemCursorUpdate", ItemMsgCursorUpdate, 8, nullptr},           // 0x3F
+    {"SCmdItemSetFlags", ItemMsgSetFlags, 13, nullptr},                  // 0x40
     {"SCmdUnused41", sNotYet, 0, nullptr},                               // 0x41
-    {"SCmdClearCursorItem", sNotYet, 6, nullptr},                        // 0x42
+    {"SCmdClearCursorItem", ItemMsgClearCursorItem, 6, nullptr},         // 0x42
     {"SCmdUnused43", sNotYet, 0, nullptr},                               // 0x43
     {"SCmdUnused44", sNotYet, 0, nullptr},                               // 0x44
     {"SCmdUnused45", sNotYet, 13, nullptr},                              // 0x45
@@ -215,8 +216,8 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdSkillCastOnUnit", SCmdSkillCastOnUnit, 16, nullptr},           // 0x99
     {"SCmdSkillCastAtXY", SCmdSkillCastAtXY, 17, nullptr},               // 0x9A
     {"SCmdNpcMerchantValue", sNotYet, 7, nullptr},                       // 0x9B
-    {"SCmdItemActionWorld", sNotYet, -1, nullptr},                       // 0x9C
-    {"SCmdItemActionOwned", sNotYet, -1, nullptr},                       // 0x9D
+    {"SCmdItemActionWorld", ItemMsgActionWorld, -1, nullptr},            // 0x9C
+    {"SCmdItemActionOwned", ItemMsgActionOwned, -1, nullptr},            // 0x9D
     {"SCmdUnitStatByte", SCmdUnitStat, 7, nullptr},                      // 0x9E
     {"SCmdUnitStatWord", SCmdUnitStat, 8, nullptr},                      // 0x9F
     {"SCmdUnitStatDword", SCmdUnitStat, 10, nullptr},                    // 0xA0

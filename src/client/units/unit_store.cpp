@@ -8,6 +8,7 @@
 
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
+#include "client/units/client_items.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
@@ -350,6 +351,7 @@ void CUnitFreeUnit(CUnit* unit)
     CSkillsFree(unit);
     CStatsFree(unit);
     GfxFreeUnitGfx(unit);
+    CItemsFreeUnit(unit);
     if (unit == sStore.player)
     {
         sStore.player = nullptr;

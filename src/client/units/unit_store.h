@@ -16,6 +16,7 @@ struct CSkillList;
 struct CMonsterData;
 struct CMissileData;
 struct UnitGfxInfo;
+struct Unit;
 
 enum ClientUnitType : std::uint32_t
 {
@@ -71,6 +72,7 @@ struct CUnit
     CMissileData* missile = nullptr; // missiles only
     std::uint32_t states[8] = {};    // one bit a state
     UnitGfxInfo* gfx = nullptr;      // made on its first draw
+    Unit* model = nullptr;           // an item's record, or a holder's with its inventory
     CUnit* next = nullptr;           // its bucket's chain
 };
 
