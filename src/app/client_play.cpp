@@ -10,6 +10,7 @@
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
+#include "client/units/client_items.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
@@ -219,7 +220,24 @@ PlayStepResult sDrawPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// ---- inventory: the client's copy of the player's items
+PlayStepResult sInventoryPump(PlayStep*, std::string*)
+{
+    CItemView views[256];
+    const int count = CItemsListHolder(GetPlayerUnit(), views, 256);
+    for (int i = 0; i < count && i < 256; ++i)
+    {
+        const CItemView& v = views[i];
+        sPrint("item " + std::to_string(v.id) + " " + (v.code[0] ? v.code : "-") + " " + std::to_string(v.mode) +
+               " " + std::to_string(v.page) + " " + std::to_string(v.x) + " " + std::to_string(v.y) + " " +
+               std::to_string(v.bodyLoc));
+    }
+    sPrint("inventory " + std::to_string(count));
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kInventory{"inventory", "inventory", sNoWords, sInventoryPump};
 const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
 const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
 const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
@@ -253,6 +271,7 @@ void AppWireClientModule()
 void AppRegisterClientPlayVerbs()
 {
     PlayRegisterVerb(&kWhere);
+    PlayRegisterVerb(&kInventory);
     PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);
