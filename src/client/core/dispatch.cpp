@@ -131,8 +131,8 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused44", sNotYet, 0, nullptr},                               // 0x44
     {"SCmdUnused45", sNotYet, 13, nullptr},                              // 0x45
     {"SCmdUnused46", sNotYet, 0, nullptr},                               // 0x46
-    {"SCmdUnitRefreshA", sNotYet, 11, nullptr},                          // 0x47
-    {"SCmdUnitRefreshB", sNotYet, 11, nullptr},                          // 0x48
+    {"SCmdUnitRefreshA", ItemMsgUnitRefresh, 11, nullptr},               // 0x47
+    {"SCmdUnitRefreshB", ItemMsgUnitRefresh, 11, nullptr},               // 0x48
     {"SCmdUnused49", sNotYet, 0, nullptr},                               // 0x49
     {"SCmdUnused4A", sNotYet, 0, nullptr},                               // 0x4A
     {"SCmdUnused4B", sNotYet, 0, nullptr},                               // 0x4B
@@ -184,8 +184,8 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdTradeGold", sNotYet, 6, nullptr},                              // 0x79
     {"SCmdPetInfo", SCmdPetInfo, 13, nullptr},                           // 0x7A
     {"SCmdSkillHotkey", SCmdSkillHotkey, 8, nullptr},                    // 0x7B
-    {"SCmdItemConsumed", sNotYet, 6, nullptr},                           // 0x7C
-    {"SCmdItemOwnerUpdate", sNotYet, 18, nullptr},                       // 0x7D
+    {"SCmdItemConsumed", ItemMsgConsumed, 6, nullptr},                   // 0x7C
+    {"SCmdItemOwnerUpdate", ItemMsgOwnerUpdate, 18, nullptr},            // 0x7D
     {"SCmdReloadActGfx", SCmdReloadActGfx, 5, nullptr},                  // 0x7E
     {"SCmdPartyMemberUpdate", SCmdPartyMemberUpdate, 10, nullptr},       // 0x7F
     {"SCmdUnused80", nullptr, 4, nullptr},                               // 0x80

@@ -7,6 +7,7 @@
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
 #include "client/draw/unit_gfx_info.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
@@ -33,11 +34,14 @@ constexpr std::uint32_t kModeStored = 0, kModeWorn = 1, kModeBelt = 2, kModeFloo
                         kModeFalling = 5;
 // Sockets nest only so deep: a longer chain is a loop the server made.
 constexpr int kNestLimit = 8;
+// The mark of an item whose request waits for the server.
+constexpr std::int32_t kPendingState = 54;
 
 struct State
 {
     CItemsStats stats;
     std::uint32_t (*activeNpc)() = nullptr;
+    void (*changed)() = nullptr;
 } s;
 
 // A message as the handlers read it: exactly its bytes (the rest zero), the stream within them.
@@ -727,6 +731,7 @@ bool sAction15(ItemMsg& m)
     return true;
 }
 
+// By the summary's mode, not the copy's: a swap's two messages may come in either order.
 bool sAction16(ItemMsg& m)
 {
     CUnit* u = sItem(m.itemId);
@@ -734,15 +739,22 @@ bool sAction16(ItemMsg& m)
     if (!u || !p)
         return true;
     Inventory* inv = CItemsInventory(p, true);
-    if (u->mode == static_cast<std::int32_t>(kModeBelt))
+    if (m.sum.mode == kModeCursor)
     {
-        if (!sRemoveFrom(inv, u))
+        if (u->mode == static_cast<std::int32_t>(kModeBelt) && !sRemoveFrom(inv, u))
             return sRefuse(m, "the belt does not hold the item");
         sUpdate(u, m);
         sToCursor(inv, u);
     }
-    else if (u->mode == static_cast<std::int32_t>(kModeCursor))
+    else if (m.sum.mode == kModeBelt)
     {
+        Unit* there = inv ? InventoryGetBeltItem(inv, m.sum.x) : nullptr;
+        if (there && there != sRec(u))
+        {
+            // The box's item is the other half of a swap: it goes to the cursor.
+            sUnhold(sRec(u));
+            sToCursor(inv, CItemUnitOf(there));
+        }
         sUpdate(u, m);
         if (!sPlaceInBelt(p, u, m.sum.x))
             return sRefuse(m, "the belt slot is taken");
@@ -1043,6 +1055,11 @@ void sHandleAction(const std::uint8_t* bytes, int length, bool owned)
     }
     if (fn(m))
         ++s.stats.handled;
+    if (s.changed)
+        s.changed();
+    // Answered either way: the item's request no longer waits.
+    if (CUnit* u = sItem(m.itemId))
+        CUnitSetStateBit(u, kPendingState, false);
 }
 } // namespace
 
@@ -1138,6 +1155,38 @@ void ItemMsgClearCursorItem(const std::uint8_t* m, int length)
     ++s.stats.handled;
 }
 
+void ItemMsgConsumed(const std::uint8_t* m, int length)
+{
+    if (!m || length < static_cast<int>(ITEM_UNIT_REF_SIZE))
+        return;
+    if (CUnit* u = FindUnit(ReadLe32(m + 2), m[1]))
+        CUnitSetStateBit(u, kPendingState, false);
+}
+
+void ItemMsgUnitRefresh(const std::uint8_t* m, int length)
+{
+    if (!m || length < static_cast<int>(ITEM_UNIT_REFRESH_SIZE))
+        return;
+    sComponentsChanged(FindUnit(ReadLe32(m + 3), m[1]));
+}
+
+void ItemMsgOwnerUpdate(const std::uint8_t* m, int length)
+{
+    constexpr std::uint32_t kUnusable = 256, kUsableAgain = 512, kBrokenFlag = 0x100;
+    if (!m || length < static_cast<int>(ITEM_OWNER_UPDATE_SIZE))
+        return;
+    CUnit* owner = FindUnit(ReadLe32(m + 2), m[1]);
+    CUnit* u = sItem(ReadLe32(m + 6));
+    const std::uint32_t change = ReadLe32(m + 10), value = ReadLe32(m + 14);
+    if (!owner || !u || !sRec(u) || (change != kUnusable && change != kUsableAgain))
+        return;
+    ItemsSetFlag(sRec(u), kBrokenFlag, change == kUnusable ? (value ? 1 : 0) : 0);
+    u->itemFlags = ItemsGetFlags(sRec(u));
+    sComponentsChanged(owner);
+    ++s.stats.handled;
+}
+
+void CItemsSetChangeSink(void (*changed)()) { s.changed = changed; }
 void CItemsSetActiveNpcSource(std::uint32_t (*activeNpc)()) { s.activeNpc = activeNpc; }
 const CItemsStats& CItemsGetStats() { return s.stats; }
 void CItemsResetStats() { s.stats = CItemsStats{}; }

@@ -27,6 +27,12 @@ void ItemMsgActionOwned(const std::uint8_t* m, int length); // 0x9D
 void ItemMsgCursorUpdate(const std::uint8_t* m, int length);
 void ItemMsgSetFlags(const std::uint8_t* m, int length);
 void ItemMsgClearCursorItem(const std::uint8_t* m, int length);
+void ItemMsgConsumed(const std::uint8_t* m, int length);    // 0x7C
+void ItemMsgUnitRefresh(const std::uint8_t* m, int length); // 0x47 and 0x48
+void ItemMsgOwnerUpdate(const std::uint8_t* m, int length); // 0x7D
+
+// Told after every item message the copy took (the belt's type follows the belt worn).
+void CItemsSetChangeSink(void (*changed)());
 
 // The store's NPC whose menu is open (items 11 and 12 go into its store): 0 for none.
 void CItemsSetActiveNpcSource(std::uint32_t (*activeNpc)());
