@@ -1186,6 +1186,19 @@ void ItemMsgOwnerUpdate(const std::uint8_t* m, int length)
     ++s.stats.handled;
 }
 
+void ItemMsgPlayerCorpse(const std::uint8_t* m, int length)
+{
+    if (!m || length < static_cast<int>(ITEM_UNIT_REF_SIZE))
+        return;
+    CUnit* unit = FindUnit(ReadLe32(m + 2), m[1]);
+    Inventory* inv = CItemsInventory(unit, false);
+    if (!inv)
+        return;
+    InventoryRemoveAllItems(inv);
+    sComponentsChanged(unit);
+    ++s.stats.handled;
+}
+
 void CItemsSetChangeSink(void (*changed)()) { s.changed = changed; }
 void CItemsSetActiveNpcSource(std::uint32_t (*activeNpc)()) { s.activeNpc = activeNpc; }
 const CItemsStats& CItemsGetStats() { return s.stats; }

@@ -27,9 +27,10 @@ void ItemMsgActionOwned(const std::uint8_t* m, int length); // 0x9D
 void ItemMsgCursorUpdate(const std::uint8_t* m, int length);
 void ItemMsgSetFlags(const std::uint8_t* m, int length);
 void ItemMsgClearCursorItem(const std::uint8_t* m, int length);
-void ItemMsgConsumed(const std::uint8_t* m, int length);    // 0x7C
-void ItemMsgUnitRefresh(const std::uint8_t* m, int length); // 0x47 and 0x48
-void ItemMsgOwnerUpdate(const std::uint8_t* m, int length); // 0x7D
+void ItemMsgConsumed(const std::uint8_t* m, int length);     // 0x7C
+void ItemMsgUnitRefresh(const std::uint8_t* m, int length);  // 0x47 and 0x48
+void ItemMsgOwnerUpdate(const std::uint8_t* m, int length);  // 0x7D
+void ItemMsgPlayerCorpse(const std::uint8_t* m, int length); // 0x92: a dead player's items leave it
 
 // Told after every item message the copy took (the belt's type follows the belt worn).
 void CItemsSetChangeSink(void (*changed)());
