@@ -236,7 +236,25 @@ PlayStepResult sInventoryPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// ---- objects: every object unit of the store
+PlayStepResult sObjectsPump(PlayStep*, std::string*)
+{
+    int count = 0;
+    CUnitForEachMain(
+        CUNIT_OBJECT,
+        [](CUnit* u, void* c)
+        {
+        ++*static_cast<int*>(c);
+        sPrint("object " + std::to_string(u->classId) + " " + std::to_string(u->id) + " " + std::to_string(u->x) +
+               " " + std::to_string(u->y) + " " + std::to_string(u->mode));
+        },
+        &count);
+    sPrint("objects " + std::to_string(count));
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kObjects{"objects", "objects", sNoWords, sObjectsPump};
 const PlayVerb kInventory{"inventory", "inventory", sNoWords, sInventoryPump};
 const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
 const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
@@ -272,6 +290,7 @@ void AppRegisterClientPlayVerbs()
 {
     PlayRegisterVerb(&kWhere);
     PlayRegisterVerb(&kInventory);
+    PlayRegisterVerb(&kObjects);
     PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);

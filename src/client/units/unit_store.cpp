@@ -11,6 +11,7 @@
 #include "client/units/client_items.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
+#include "client/units/object.h"
 #include "client/units/player.h"
 #include "client/units/unit_mirror.h"
 #include "client/units/unit_data.h"
@@ -217,6 +218,8 @@ void sUpdateOne(CUnit* unit, void*)
     const std::uint32_t id = unit->id, type = unit->type;
     if (type == CUNIT_PLAYER)
         PlayerUpdate(unit);
+    if (type == CUNIT_OBJECT)
+        ObjectUpdateFrame(unit);
     if ((local ? FindClientUnit(id, type) : FindUnit(id, type)) == unit)
         ReplayUnitMessages(unit);
 }
