@@ -13,6 +13,7 @@
 #include "client/units/client_items.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gfx/gl_primitives.h"
 #include "lang/string_table.h"
@@ -253,7 +254,20 @@ PlayStepResult sObjectsPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// ---- sounds: the unit sound requests since the previous sounds
+PlayStepResult sSoundsPump(PlayStep*, std::string*)
+{
+    UnitSoundRequest requests[256];
+    const int n = UnitSndTakeRequests(requests, 256);
+    for (int i = 0; i < n; ++i)
+        sPrint("sound " + std::to_string(requests[i].id) + " " + CUnitTypeName(requests[i].unitType) + " " +
+               std::to_string(requests[i].unitId) + " " + std::to_string(requests[i].delay));
+    sPrint("sounds " + std::to_string(n));
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kSounds{"sounds", "sounds", sNoWords, sSoundsPump};
 const PlayVerb kObjects{"objects", "objects", sNoWords, sObjectsPump};
 const PlayVerb kInventory{"inventory", "inventory", sNoWords, sInventoryPump};
 const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
@@ -291,6 +305,7 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kWhere);
     PlayRegisterVerb(&kInventory);
     PlayRegisterVerb(&kObjects);
+    PlayRegisterVerb(&kSounds);
     PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);
