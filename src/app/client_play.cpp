@@ -10,8 +10,10 @@
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
+#include "client/units/client_items.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "gfx/gl_primitives.h"
 #include "lang/string_table.h"
@@ -219,7 +221,55 @@ PlayStepResult sDrawPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// ---- inventory: the client's copy of the player's items
+PlayStepResult sInventoryPump(PlayStep*, std::string*)
+{
+    CItemView views[256];
+    const int count = CItemsListHolder(GetPlayerUnit(), views, 256);
+    for (int i = 0; i < count && i < 256; ++i)
+    {
+        const CItemView& v = views[i];
+        sPrint("item " + std::to_string(v.id) + " " + (v.code[0] ? v.code : "-") + " " + std::to_string(v.mode) +
+               " " + std::to_string(v.page) + " " + std::to_string(v.x) + " " + std::to_string(v.y) + " " +
+               std::to_string(v.bodyLoc));
+    }
+    sPrint("inventory " + std::to_string(count));
+    return PLAY_STEP_DONE;
+}
+
+// ---- objects: every object unit of the store
+PlayStepResult sObjectsPump(PlayStep*, std::string*)
+{
+    int count = 0;
+    CUnitForEachMain(
+        CUNIT_OBJECT,
+        [](CUnit* u, void* c)
+        {
+        ++*static_cast<int*>(c);
+        sPrint("object " + std::to_string(u->classId) + " " + std::to_string(u->id) + " " + std::to_string(u->x) +
+               " " + std::to_string(u->y) + " " + std::to_string(u->mode));
+        },
+        &count);
+    sPrint("objects " + std::to_string(count));
+    return PLAY_STEP_DONE;
+}
+
+// ---- sounds: the unit sound requests since the previous sounds
+PlayStepResult sSoundsPump(PlayStep*, std::string*)
+{
+    UnitSoundRequest requests[256];
+    const int n = UnitSndTakeRequests(requests, 256);
+    for (int i = 0; i < n; ++i)
+        sPrint("sound " + std::to_string(requests[i].id) + " " + CUnitTypeName(requests[i].unitType) + " " +
+               std::to_string(requests[i].unitId) + " " + std::to_string(requests[i].delay));
+    sPrint("sounds " + std::to_string(n));
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kSounds{"sounds", "sounds", sNoWords, sSoundsPump};
+const PlayVerb kObjects{"objects", "objects", sNoWords, sObjectsPump};
+const PlayVerb kInventory{"inventory", "inventory", sNoWords, sInventoryPump};
 const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
 const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
 const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
@@ -253,6 +303,9 @@ void AppWireClientModule()
 void AppRegisterClientPlayVerbs()
 {
     PlayRegisterVerb(&kWhere);
+    PlayRegisterVerb(&kInventory);
+    PlayRegisterVerb(&kObjects);
+    PlayRegisterVerb(&kSounds);
     PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);

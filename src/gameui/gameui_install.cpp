@@ -2,6 +2,7 @@
 
 #include "client/core/ui_entries.h"
 #include "client/game/game_mouse.h"
+#include "gameui/belt_items.h"
 #include "gameui/control_panel.h"
 #include "gameui/control_panel_input.h"
 #include "gameui/hover_describe.h"
@@ -46,6 +47,7 @@ void GameUiInstall()
     e.loadingAct = UiSetLoadingAct;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
+    BeltItemsInstall();
     sParts.drawHoverLabel = UiDrawHoverLabel;
     sParts.drawLabelLines = UiDrawLabelLines;
     HoverSetDescribe(HoverDescribeClientUnit);

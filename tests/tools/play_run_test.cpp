@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -375,4 +376,52 @@ TEST_F(PlayRun, AWalkScrollsTheTownUnderTheHero)
             if (std::abs(x - 400) > 40 || std::abs(y - 250) > 60)
                 ++points, moved += !same(x, y);
     EXPECT_GT(moved, points / 2) << moved << " of " << points;
+}
+
+// The client's copy of the hero's items after the join holds the class's starting kit: the
+// same codes as the character file the server saves when the hero leaves; the town's objects
+// are in the store, each with its class and place.
+TEST_F(PlayRun, TheInventoryListsTheStartingKitAndObjectsTheTownsObjects)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const ToolRun run = Play("screen play\nwait 50\ninventory\nobjects\nsounds\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::multiset<std::string> held;
+    for (std::size_t at = run.out.find("\nitem "); at != std::string::npos; at = run.out.find("\nitem ", at + 1))
+    {
+        char code[8] = {};
+        unsigned id = 0;
+        if (std::sscanf(run.out.c_str() + at, "\nitem %u %7s", &id, code) == 2)
+            held.insert(code);
+    }
+    const ToolRun dump = RunMxtool(dir_, "char dump " + saves + "/Tester.vrs");
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    std::multiset<std::string> kit;
+    for (std::size_t at = dump.out.find("\n  item "); at != std::string::npos;
+         at = dump.out.find("\n  item ", at + 1))
+    {
+        char code[8] = {};
+        int index = 0;
+        if (std::sscanf(dump.out.c_str() + at, "\n  item %d %7s", &index, code) == 2)
+            kit.insert(code);
+    }
+    ASSERT_FALSE(kit.empty()) << dump.out;
+    EXPECT_EQ(held, kit) << run.out << dump.out;
+    EXPECT_NE(run.out.find("\ninventory " + std::to_string(kit.size()) + "\n"), std::string::npos) << run.out;
+    int objects = 0;
+    const std::size_t listed = run.out.find("\nobjects ");
+    ASSERT_NE(listed, std::string::npos) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + listed, "\nobjects %d", &objects), 1);
+    EXPECT_GT(objects, 0) << run.out;
+    unsigned cls = 0, id = 0;
+    int x = 0, y = 0, mode = 0;
+    const std::size_t first = run.out.find("\nobject ");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + first, "\nobject %u %u %d %d %d", &cls, &id, &x, &y, &mode), 5);
+    EXPECT_GT(x, 0);
+    EXPECT_GT(y, 0);
+    EXPECT_NE(run.out.find("\nsounds "), std::string::npos) << run.out;
 }

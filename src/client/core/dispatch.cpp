@@ -19,6 +19,8 @@
 #include "client/handlers/game_handlers.h"
 #include "client/handlers/monster_handlers.h"
 #include "client/handlers/player_handlers.h"
+#include "client/handlers/ui_handlers.h"
+#include "client/units/client_items.h"
 #include "net/net_core.h"
 #include "platform/byte_order.h"
 #include "platform/fatal.h"
@@ -97,11 +99,11 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdSetActiveSkill", SCmdSetActiveSkill, 13, nullptr},             // 0x23
     {"SCmdUnused24", sNotYet, 90, nullptr},                              // 0x24
     {"SCmdUnused25", sNotYet, 90, nullptr},                              // 0x25
-    {"SCmdChatText", sNotYet, -1, nullptr},                              // 0x26
-    {"SCmdOverheadText", sNotYet, 40, nullptr},                          // 0x27
-    {"SCmdQuestFlags", sNotYet, 103, nullptr},                           // 0x28
-    {"SCmdGameQuestFlags", sNotYet, 97, nullptr},                        // 0x29
-    {"SCmdNpcTransaction", sNotYet, 15, nullptr},                        // 0x2A
+    {"SCmdChatText", SCmdChatText, -1, nullptr},                         // 0x26
+    {"SCmdOverheadText", SCmdCopyToUi, 40, nullptr},                     // 0x27
+    {"SCmdQuestFlags", SCmdQuestFlags, 103, nullptr},                    // 0x28
+    {"SCmdGameQuestFlags", SCmdGameQuestFlags, 97, nullptr},             // 0x29
+    {"SCmdNpcTransaction", SCmdCopyToUi, 15, nullptr},                   // 0x2A
     {"SCmdUnused2B", sNotYet, 0, nullptr},                               // 0x2B
     {"SCmdUnitPlaySound", SCmdUnitPlaySound, 8, nullptr},                // 0x2C
     {"SCmdUnused2D", sNotYet, 0, nullptr},                               // 0x2D
@@ -121,44 +123,44 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused3B", sNotYet, 0, nullptr},                               // 0x3B
     {"SCmdUnused3C", sNotYet, 0, nullptr},                               // 0x3C
     {"SCmdUnused3D", sNotYet, 0, nullptr},                               // 0x3D
-    {"SCmdUpdateItemStat", sNotYet, -1, nullptr},                        // 0x3E
-    {"SCmdItemCursorUpdate", sNotYet, 8, nullptr},                       // 0x3F
-    {"SCmdItemSetFlags", sNotYet, 13, nullptr},                          // 0x40
+    {"SCmdUpdateItemStat", SCmdUpdateItemStat, -1, nullptr},             // 0x3E
+    {"SCmdItemCursorUpdate", ItemMsgCursorUpdate, 8, nullptr},           // 0x3F
+    {"SCmdItemSetFlags", ItemMsgSetFlags, 13, nullptr},                  // 0x40
     {"SCmdUnused41", sNotYet, 0, nullptr},                               // 0x41
-    {"SCmdClearCursorItem", sNotYet, 6, nullptr},                        // 0x42
+    {"SCmdClearCursorItem", ItemMsgClearCursorItem, 6, nullptr},         // 0x42
     {"SCmdUnused43", sNotYet, 0, nullptr},                               // 0x43
     {"SCmdUnused44", sNotYet, 0, nullptr},                               // 0x44
     {"SCmdUnused45", sNotYet, 13, nullptr},                              // 0x45
     {"SCmdUnused46", sNotYet, 0, nullptr},                               // 0x46
-    {"SCmdUnitRefreshA", sNotYet, 11, nullptr},                          // 0x47
-    {"SCmdUnitRefreshB", sNotYet, 11, nullptr},                          // 0x48
+    {"SCmdUnitRefreshA", ItemMsgUnitRefresh, 11, nullptr},               // 0x47
+    {"SCmdUnitRefreshB", ItemMsgUnitRefresh, 11, nullptr},               // 0x48
     {"SCmdUnused49", sNotYet, 0, nullptr},                               // 0x49
     {"SCmdUnused4A", sNotYet, 0, nullptr},                               // 0x4A
     {"SCmdUnused4B", sNotYet, 0, nullptr},                               // 0x4B
     {"SCmdUnitCastOnUnit", sNotYet, 16, HeldUnitCastOnUnit},             // 0x4C
     {"SCmdUnitCastAtXY", sNotYet, 17, HeldUnitCastAtXY},                 // 0x4D
-    {"SCmdNpcHireInfo", sNotYet, 7, nullptr},                            // 0x4E
-    {"SCmdNpcMenuDone", sNotYet, 1, nullptr},                            // 0x4F
-    {"SCmdGameEvent", sNotYet, 15, nullptr},                             // 0x50
+    {"SCmdNpcHireInfo", SCmdCopyToUi, 7, nullptr},                       // 0x4E
+    {"SCmdNpcMenuDone", SCmdCopyToUi, 1, nullptr},                       // 0x4F
+    {"SCmdGameEvent", SCmdCopyToUi, 15, nullptr},                        // 0x50
     {"SCmdAddObject", SCmdAddObject, 14, nullptr},                       // 0x51
-    {"SCmdQuestLogInfo", sNotYet, 42, nullptr},                          // 0x52
+    {"SCmdQuestLogInfo", SCmdCopyToUi, 42, nullptr},                     // 0x52
     {"SCmdEnvTime", SCmdEnvTime, 10, nullptr},                           // 0x53
     {"SCmdWeatherToggle", sNotYet, 3, nullptr},                          // 0x54
     {"SCmdUnused55", sNotYet, 0, nullptr},                               // 0x55
     {"SCmdUnused56", sNotYet, 0, nullptr},                               // 0x56
     {"SCmdMonsterAttributes", SCmdMonsterAttributes, 14, nullptr},       // 0x57
-    {"SCmdUseItemUi", sNotYet, 7, nullptr},                              // 0x58
+    {"SCmdUseItemUi", SCmdCopyToUi, 7, nullptr},                         // 0x58
     {"SCmdAddPlayer", SCmdAddPlayer, 26, nullptr},                       // 0x59
-    {"SCmdPlayerEvent", sNotYet, 40, nullptr},                           // 0x5A
+    {"SCmdPlayerEvent", SCmdCopyToUi, 40, nullptr},                      // 0x5A
     {"SCmdRosterAddPlayer", SCmdRosterAddPlayer, -1, nullptr},           // 0x5B
     {"SCmdRosterRemovePlayer", SCmdRosterRemovePlayer, 5, nullptr},      // 0x5C
-    {"SCmdQuestState", sNotYet, 6, nullptr},                             // 0x5D
-    {"SCmdEventStateArray", sNotYet, 38, nullptr},                       // 0x5E
-    {"SCmdPlayerDataValue", sNotYet, 5, nullptr},                        // 0x5F
-    {"SCmdObjectOwnerState", sNotYet, 7, nullptr},                       // 0x60
+    {"SCmdQuestState", SCmdCopyToUi, 6, nullptr},                        // 0x5D
+    {"SCmdEventStateArray", SCmdCopyToUi, 38, nullptr},                  // 0x5E
+    {"SCmdPlayerDataValue", SCmdPlayerDataValue, 5, nullptr},            // 0x5F
+    {"SCmdObjectOwnerState", SCmdObjectOwnerState, 7, nullptr},          // 0x60
     {"SCmdPlayMovie", sPlayMovie, 2, nullptr},                           // 0x61
-    {"SCmdNpcMenuOpen", sNotYet, 7, nullptr},                            // 0x62
-    {"SCmdWaypointMenu", sNotYet, 21, nullptr},                          // 0x63
+    {"SCmdNpcMenuOpen", SCmdNpcMenuOpen, 7, nullptr},                    // 0x62
+    {"SCmdWaypointMenu", SCmdCopyToUi, 21, nullptr},                     // 0x63
     {"SCmdUnused64", sNotYet, 0, nullptr},                               // 0x64
     {"SCmdRosterValue", SCmdRosterValue, 7, nullptr},                    // 0x65
     {"SCmdUnused66", sNotYet, 7, nullptr},                               // 0x66
@@ -177,35 +179,35 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdAddMissile", SCmdAddMissile, 32, nullptr},                     // 0x73
     {"SCmdLinkUnits", SCmdLinkUnits, 10, nullptr},                       // 0x74
     {"SCmdRosterPlayerInfo", SCmdRosterPlayerInfo, 13, nullptr},         // 0x75
-    {"SCmdClearOverheadText", sNotYet, 6, nullptr},                      // 0x76
-    {"SCmdTradeAction", sNotYet, 2, nullptr},                            // 0x77
-    {"SCmdTradeRequest", sNotYet, 21, nullptr},                          // 0x78
-    {"SCmdTradeGold", sNotYet, 6, nullptr},                              // 0x79
+    {"SCmdClearOverheadText", SCmdCopyToUi, 6, nullptr},                 // 0x76
+    {"SCmdTradeAction", SCmdCopyToUi, 2, nullptr},                       // 0x77
+    {"SCmdTradeRequest", SCmdCopyToUi, 21, nullptr},                     // 0x78
+    {"SCmdTradeGold", SCmdTradeGold, 6, nullptr},                        // 0x79
     {"SCmdPetInfo", SCmdPetInfo, 13, nullptr},                           // 0x7A
     {"SCmdSkillHotkey", SCmdSkillHotkey, 8, nullptr},                    // 0x7B
-    {"SCmdItemConsumed", sNotYet, 6, nullptr},                           // 0x7C
-    {"SCmdItemOwnerUpdate", sNotYet, 18, nullptr},                       // 0x7D
+    {"SCmdItemConsumed", ItemMsgConsumed, 6, nullptr},                   // 0x7C
+    {"SCmdItemOwnerUpdate", ItemMsgOwnerUpdate, 18, nullptr},            // 0x7D
     {"SCmdReloadActGfx", SCmdReloadActGfx, 5, nullptr},                  // 0x7E
     {"SCmdPartyMemberUpdate", SCmdPartyMemberUpdate, 10, nullptr},       // 0x7F
     {"SCmdUnused80", nullptr, 4, nullptr},                               // 0x80
     {"SCmdAddPet", SCmdAddPet, 20, nullptr},                             // 0x81
-    {"SCmdObjectOwnerName", sNotYet, 29, nullptr},                       // 0x82
+    {"SCmdObjectOwnerName", SCmdObjectOwnerName, 29, nullptr},           // 0x82
     {"SCmdUnused83", sNotYet, 0, nullptr},                               // 0x83
     {"SCmdUnused84", sNotYet, 0, nullptr},                               // 0x84
     {"SCmdUnused85", sNotYet, 0, nullptr},                               // 0x85
     {"SCmdUnused86", sNotYet, 0, nullptr},                               // 0x86
     {"SCmdUnused87", sNotYet, 0, nullptr},                               // 0x87
     {"SCmdUnused88", sNotYet, 0, nullptr},                               // 0x88
-    {"SCmdEventNotify", sNotYet, 2, nullptr},                            // 0x89
-    {"SCmdNpcSignal", sNotYet, 6, nullptr},                              // 0x8A
+    {"SCmdEventNotify", SCmdCopyToUi, 2, nullptr},                       // 0x89
+    {"SCmdNpcSignal", SCmdCopyToUi, 6, nullptr},                         // 0x8A
     {"SCmdPlayerPartyState", SCmdPlayerPartyState, 6, nullptr},          // 0x8B
     {"SCmdPlayerRelation", SCmdPlayerRelation, 11, nullptr},             // 0x8C
     {"SCmdAssignPlayerToParty", SCmdAssignPlayerToParty, 7, nullptr},    // 0x8D
     {"SCmdRosterLink", SCmdRosterLink, 10, nullptr},                     // 0x8E
     {"SCmdPong", sPong, 33, nullptr},                                    // 0x8F
     {"SCmdPartyMemberPosition", SCmdPartyMemberPosition, 13, nullptr},   // 0x90
-    {"SCmdNpcInfo", sNotYet, 26, nullptr},                               // 0x91
-    {"SCmdPlayerCorpse", sNotYet, 6, nullptr},                           // 0x92
+    {"SCmdNpcInfo", SCmdCopyToUi, 26, nullptr},                          // 0x91
+    {"SCmdPlayerCorpse", ItemMsgPlayerCorpse, 6, nullptr},               // 0x92
     {"SCmdSkillEffect", SCmdSkillEffect, 8, nullptr},                    // 0x93
     {"SCmdBaseSkillList", SCmdBaseSkillList, -1, nullptr},               // 0x94
     {"SCmdPlayerStatusPacked2", SCmdPlayerStatusPacked2, 13, nullptr},   // 0x95
@@ -214,9 +216,9 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdMonsterValue", SCmdMonsterValue, 7, nullptr},                  // 0x98
     {"SCmdSkillCastOnUnit", SCmdSkillCastOnUnit, 16, nullptr},           // 0x99
     {"SCmdSkillCastAtXY", SCmdSkillCastAtXY, 17, nullptr},               // 0x9A
-    {"SCmdNpcMerchantValue", sNotYet, 7, nullptr},                       // 0x9B
-    {"SCmdItemActionWorld", sNotYet, -1, nullptr},                       // 0x9C
-    {"SCmdItemActionOwned", sNotYet, -1, nullptr},                       // 0x9D
+    {"SCmdNpcMerchantValue", SCmdNpcMerchantValue, 7, nullptr},          // 0x9B
+    {"SCmdItemActionWorld", ItemMsgActionWorld, -1, nullptr},            // 0x9C
+    {"SCmdItemActionOwned", ItemMsgActionOwned, -1, nullptr},            // 0x9D
     {"SCmdUnitStatByte", SCmdUnitStat, 7, nullptr},                      // 0x9E
     {"SCmdUnitStatWord", SCmdUnitStat, 8, nullptr},                      // 0x9F
     {"SCmdUnitStatDword", SCmdUnitStat, 10, nullptr},                    // 0xA0
@@ -225,7 +227,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdSkillMissileEffect", SCmdSkillMissileEffect, 24, nullptr},     // 0xA3
     {"SCmdPreloadMonster", SCmdPreloadMonster, 3, nullptr},              // 0xA4
     {"SCmdSkillEvent", SCmdSkillEvent, 8, nullptr},                      // 0xA5
-    {"SCmdItemTableEntry", sNotYet, -1, nullptr},                        // 0xA6
+    {"SCmdItemTableEntry", SCmdItemTableEntry, -1, nullptr},             // 0xA6
     {"SCmdUnitStateSet", SCmdUnitStateSet, 7, nullptr},                  // 0xA7
     {"SCmdUnitStateWithStats", SCmdUnitStateWithStats, -1, nullptr},     // 0xA8
     {"SCmdUnitStateEnd", SCmdUnitStateEnd, 7, nullptr},                  // 0xA9

@@ -1,6 +1,8 @@
 #include "client/units/client_effects.h"
 
+#include "client/game/game_session.h"
 #include "client/units/unit_data.h"
+#include "client/units/unit_sounds.h"
 
 namespace
 {
@@ -22,10 +24,11 @@ int SkillsStartSkillAtUnit(CUnit*, std::int32_t, std::uint32_t, std::uint32_t)
     return 1;
 }
 void SkillsStartUnitSkill(CUnit*) { ++sCounts.unitSkill; }
-void PlayUnitVoiceEvent(CUnit*, std::int32_t event)
+void PlayUnitVoiceEvent(CUnit* unit, std::int32_t event)
 {
     ++sCounts.voice;
     sCounts.lastVoice = event;
+    UnitSndPlayVoiceEvent(unit, event, GetGameFrameCount());
 }
 
 void ClientSetUnitState(CUnit* unit, std::int32_t state)

@@ -8,6 +8,7 @@
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/monster.h"
+#include "client/units/object.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
 #include "proto/client_commands.h"
@@ -31,6 +32,8 @@ int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& p, int 
     // land; the message's point or target is already on the unit.
     if (unit->type == CUNIT_PLAYER)
         return PlayerHandleModeEvent(event, unit, p, fromServer);
+    if (unit->type == CUNIT_OBJECT)
+        ObjectOnModeEvent(event, unit, p);
     return 1;
 }
 

@@ -8,8 +8,10 @@
 
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
+#include "client/units/client_items.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
+#include "client/units/object.h"
 #include "client/units/player.h"
 #include "client/units/unit_mirror.h"
 #include "client/units/unit_data.h"
@@ -216,6 +218,8 @@ void sUpdateOne(CUnit* unit, void*)
     const std::uint32_t id = unit->id, type = unit->type;
     if (type == CUNIT_PLAYER)
         PlayerUpdate(unit);
+    if (type == CUNIT_OBJECT)
+        ObjectUpdateFrame(unit);
     if ((local ? FindClientUnit(id, type) : FindUnit(id, type)) == unit)
         ReplayUnitMessages(unit);
 }
@@ -350,6 +354,7 @@ void CUnitFreeUnit(CUnit* unit)
     CSkillsFree(unit);
     CStatsFree(unit);
     GfxFreeUnitGfx(unit);
+    CItemsFreeUnit(unit);
     if (unit == sStore.player)
     {
         sStore.player = nullptr;

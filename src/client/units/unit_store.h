@@ -16,6 +16,7 @@ struct CSkillList;
 struct CMonsterData;
 struct CMissileData;
 struct UnitGfxInfo;
+struct Unit;
 
 enum ClientUnitType : std::uint32_t
 {
@@ -55,6 +56,7 @@ struct CUnit
     std::int32_t levelId = 0; // of its room; 0 without one
     char name[16] = {};
     std::uint8_t objectMode = 0, interact = 0;
+    std::int32_t animPos = 0; // an object's animation, in 1/256 frames
     std::uint32_t itemFlags = 0;
     std::uint16_t lastServerX = 0, lastServerY = 0;
     std::uint32_t initSeed = 0;
@@ -71,6 +73,7 @@ struct CUnit
     CMissileData* missile = nullptr; // missiles only
     std::uint32_t states[8] = {};    // one bit a state
     UnitGfxInfo* gfx = nullptr;      // made on its first draw
+    Unit* model = nullptr;           // an item's record, or a holder's with its inventory
     CUnit* next = nullptr;           // its bucket's chain
 };
 

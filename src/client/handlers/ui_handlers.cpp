@@ -1,0 +1,231 @@
+#include "client/handlers/ui_handlers.h"
+
+#include <cstring>
+
+#include "client/units/client_items.h"
+#include "client/units/unit_store.h"
+#include "model/items/item_data.h"
+#include "model/stats/stat_list.h"
+#include "platform/byte_order.h"
+#include "tables/items/item_affixes.h"
+#include "tables/items/item_stats.h"
+#include "util/bit_buffer.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr std::uint32_t kChargesStat = 204, kQuantityStat = 70;
+constexpr std::uint32_t kInUse = 0x4, kReqsUnmet = 0x4000;
+
+struct State
+{
+    ClientUiMessageSinks sinks{};
+    ClientUiMessageLog log;
+    std::uint32_t portalLevels = 0;
+} s;
+
+void sRefused(const char* what)
+{
+    ++s.log.refused;
+    LogMessage("server message refused: %s", what);
+}
+
+// Copies at most `capacity - 1` characters of a field that need not hold a terminator,
+// never past `end`.
+void sCopyText(char* out, std::size_t capacity, const std::uint8_t* from, const std::uint8_t* end)
+{
+    std::size_t n = 0;
+    while (from + n < end && n + 1 < capacity && from[n])
+    {
+        out[n] = static_cast<char>(from[n]);
+        ++n;
+    }
+    out[n] = 0;
+}
+
+// The id scheme of the stat message: "1 1" 32 bits, "1 0" 16 bits, "0" 8 bits.
+std::uint32_t sSized(BitBuffer* b)
+{
+    if (!BitBufferReadBits(b, 1))
+        return BitBufferReadBits(b, 8);
+    return BitBufferReadBits(b, BitBufferReadBits(b, 1) ? 32 : 16);
+}
+} // namespace
+
+bool ReadUpdateItemStat(const std::uint8_t* m, int length, UpdateItemStatFields* out)
+{
+    if (!m || !out || length < 3)
+        return false;
+    BitBuffer b;
+    BitBufferInit(&b, const_cast<std::uint8_t*>(m + 2), static_cast<std::uint32_t>(length - 2));
+    out->itemId = sSized(&b);
+    out->flag = BitBufferReadBits(&b, 1);
+    out->stat = BitBufferReadBits(&b, 9);
+    out->value = sSized(&b);
+    out->parameter = BitBufferReadBits(&b, BitBufferReadBits(&b, 1) ? 16 : 8);
+    return !b.overflow;
+}
+
+void ClientSetUiMessageSinks(const ClientUiMessageSinks& sinks) { s.sinks = sinks; }
+const ClientUiMessageLog& ClientGetUiMessageLog() { return s.log; }
+void ClientResetUiMessageLog()
+{
+    s.log = ClientUiMessageLog{};
+    s.portalLevels = 0;
+}
+std::uint32_t ClientPlayerPortalLevels() { return s.portalLevels; }
+
+void SCmdUpdateItemStat(const std::uint8_t* m, int length)
+{
+    UpdateItemStatFields f;
+    if (!ReadUpdateItemStat(m, length, &f))
+        return sRefused("an item stat message shorter than its fields");
+    ++s.log.count[m[0]];
+    CUnit* u = FindUnit(f.itemId, CUNIT_ITEM);
+    Unit* rec = CItemRecord(u);
+    if (!rec)
+        return;
+    if (f.stat == kChargesStat)
+        return; // the charges walk waits for the client's item stats
+    if (!DataTblsGetItemStatCostRecord(static_cast<std::int32_t>(f.stat)))
+        return sRefused("an item stat outside the stat table");
+    if (f.flag)
+        StatsSetUnitStat(rec, static_cast<std::int32_t>(f.stat), static_cast<std::int32_t>(f.value), 0);
+    if (GetPlayerUnit() && f.stat == kQuantityStat && static_cast<std::int32_t>(f.value) > 0)
+    {
+        ItemsSetFlag(rec, kInUse | kReqsUnmet, 0);
+        u->itemFlags = ItemsGetFlags(rec);
+    }
+}
+
+void SCmdItemTableEntry(const std::uint8_t* m, int length)
+{
+    constexpr int kRowAt = 6;
+    if (!m || length < kRowAt || m[1] != 0)
+        return;
+    const RunesTable* table = DataTblsGetRunesTable();
+    const std::int32_t index = ReadLe16(m + 4);
+    // A host may replace a loaded row, never grow the table or hand over part of a row.
+    if (!table || index >= table->count || length < kRowAt + static_cast<int>(RUNES_RECORD_SIZE))
+        return sRefused("a rune row outside the table or the message");
+    RunesRecord row;
+    std::memcpy(&row, m + kRowAt, RUNES_RECORD_SIZE);
+    row.szRuneName[sizeof row.szRuneName - 1] = 0;
+    DataTblsAddRuneRecord(index, &row);
+    ++s.log.count[m[0]];
+}
+
+void SCmdChatText(const std::uint8_t* m, int length)
+{
+    constexpr int kNameAt = 10;
+    if (!m || length < kNameAt)
+        return;
+    const std::uint8_t* end = m + length;
+    ClientChatLine line;
+    std::memcpy(line.head, m, 4);
+    line.value = ReadLe32(m + 4);
+    line.a = m[8];
+    line.b = m[9];
+    sCopyText(line.name, sizeof line.name, m + kNameAt, end);
+    // The text follows the name's terminator in the message, however long the name.
+    const std::uint8_t* text = m + kNameAt;
+    while (text < end && *text)
+        ++text;
+    if (text < end)
+        ++text;
+    sCopyText(line.text, sizeof line.text, text, end);
+    ++s.log.count[m[0]];
+    s.log.lastChat = line;
+    if (s.sinks.chat)
+        s.sinks.chat(line);
+}
+
+void SCmdCopyToUi(const std::uint8_t* m, int length)
+{
+    if (!m || length < 1)
+        return;
+    ++s.log.count[m[0]];
+    if (s.sinks.copy)
+        s.sinks.copy(m[0], m, length);
+}
+
+void SCmdNpcMenuOpen(const std::uint8_t* m, int length)
+{
+    if (!m || length < 6)
+        return;
+    ++s.log.count[m[0]];
+    s.log.lastNpcKind = m[1];
+    s.log.lastNpcId = ReadLe32(m + 2);
+    if (s.sinks.npcMenuOpen)
+        s.sinks.npcMenuOpen(m[1], ReadLe32(m + 2));
+}
+
+void SCmdNpcMerchantValue(const std::uint8_t* m, int length)
+{
+    if (!m || length < 5)
+        return;
+    ++s.log.count[m[0]];
+    if (s.sinks.merchantValue)
+        s.sinks.merchantValue(ReadLe16(m + 1), ReadLe16(m + 3));
+}
+
+void SCmdTradeGold(const std::uint8_t* m, int length)
+{
+    if (!m || length < 6)
+        return;
+    ++s.log.count[m[0]];
+    if (s.sinks.tradeGold)
+        s.sinks.tradeGold(ReadLe32(m + 2), m[1]);
+}
+
+void SCmdQuestFlags(const std::uint8_t* m, int length)
+{
+    if (!m || length < 7)
+        return;
+    ++s.log.count[m[0]];
+    if (s.sinks.questFlags)
+        s.sinks.questFlags(m[1], ReadLe32(m + 2), m + 7, m[6]);
+}
+
+void SCmdGameQuestFlags(const std::uint8_t* m, int length)
+{
+    if (!m || length < 97)
+        return;
+    ++s.log.count[m[0]];
+    if (s.sinks.gameQuestFlags)
+        s.sinks.gameQuestFlags(m + 1);
+}
+
+void SCmdObjectOwnerState(const std::uint8_t* m, int length)
+{
+    // Without a player there is no one whose portal it is.
+    if (!GetPlayerUnit())
+        return;
+    SCmdCopyToUi(m, length);
+}
+
+void SCmdObjectOwnerName(const std::uint8_t* m, int length)
+{
+    constexpr int kNameAt = 5, kNameSize = 16, kFirstAt = 21, kSecondAt = 25;
+    if (!m || length < kSecondAt + 4)
+        return;
+    ++s.log.count[m[0]];
+    char name[16] = {};
+    sCopyText(name, sizeof name, m + kNameAt, m + kNameAt + kNameSize);
+    for (const int at : {kFirstAt, kSecondAt})
+    {
+        const std::uint32_t id = ReadLe32(m + at);
+        if (at == kSecondAt && id == 0xFFFFFFFFu)
+            break;
+        if (CUnit* object = FindUnit(id, CUNIT_OBJECT))
+            std::memcpy(object->name, name, sizeof object->name);
+    }
+}
+
+void SCmdPlayerDataValue(const std::uint8_t* m, int length)
+{
+    if (!m || length < 5 || !GetPlayerUnit())
+        return;
+    ++s.log.count[m[0]];
+    s.portalLevels = ReadLe32(m + 1);
+}

@@ -1,0 +1,186 @@
+#include "client/units/object.h"
+
+#include "client/units/unit_modes.h"
+#include "client/units/unit_store.h"
+#include "gamesound/sound_instances.h"
+#include "tables/objects.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr std::int32_t kFrame = OBJECT_FRAME_SCALE;
+constexpr int kShrineCodes = 23;
+constexpr std::uint32_t kSelectable = CUNIT_F1_SELECTABLE, kSeeThrough = 0x20;
+
+struct ShrineRow
+{
+    bool overlays;
+    std::int32_t a, b, sound;
+};
+constexpr ShrineRow kShrines[kShrineCodes] = {
+    {false, -1, -1, 0},    {false, -1, -1, 2673}, {false, -1, -1, 2673}, {false, -1, -1, 2672},
+    {false, -1, -1, 2666}, {false, -1, -1, 2666}, {true, 59, 57, 2664},  {true, 60, 57, 2665},
+    {true, 62, 57, 2675},  {true, 63, 58, 2674},  {true, 61, 58, 2676},  {true, 64, 58, 2677},
+    {true, 65, 57, 2679},  {true, 66, 58, 2672},  {true, 67, 58, 2672},  {true, 68, 57, 2667},
+    {false, -1, -1, 2678}, {false, -1, -1, 2671}, {false, -1, -1, 2669}, {false, -1, -1, 2680},
+    {false, -1, -1, 2671}, {false, -1, -1, 2668}, {false, -1, -1, 2670}};
+
+CObjectCounts sCounts;
+
+int sRefuse(const CUnit* object, const char* why)
+{
+    ++sCounts.refused;
+    LogMessage("object %u of class %u: %s", object->id, object->classId, why);
+    return 0;
+}
+
+const ObjectsRecord* sRow(const CUnit* object)
+{
+    return DataTblsGetObjectRecord(static_cast<std::int32_t>(object->classId));
+}
+
+void sSetFlag(CUnit* object, std::uint32_t bit, bool on)
+{
+    object->flags1 = on ? object->flags1 | bit : object->flags1 & ~bit;
+}
+
+// The mode and the position of its animation.
+void sSetMode(CUnit* object, const ObjectsRecord* row, std::int32_t mode, std::int32_t position)
+{
+    object->mode = mode;
+    object->objectMode = static_cast<std::uint8_t>(mode);
+    object->animPos = position;
+    sSetFlag(object, kSelectable, row->nSelectable[mode] != 0);
+    sSetFlag(object, kSeeThrough, row->nBlocksLight[mode] == 0);
+}
+
+// The shrine's effect code, or -1 when it has no record the tables know.
+int sShrineCode(const CUnit* object, const ObjectsRecord* row)
+{
+    if (row->nSubClass & 1)
+    {
+        const ShrinesRecord* shrine = DataTblsGetShrineRecord(object->interact);
+        return shrine ? shrine->nCode : -1;
+    }
+    return row->nShrineFunction;
+}
+
+void sDoorSettle(CUnit* object, const ObjectsRecord* row)
+{
+    if (object->mode == 1)
+        sSetMode(object, row, 2, row->nStart[2]);
+    else if (object->mode == 3)
+        sSetMode(object, row, 0, row->nStart[0]);
+    ++sCounts.settles;
+}
+} // namespace
+
+int ObjectOnModeEvent(int event, CUnit* object, const ModeEventParams& params)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (!row)
+        return object ? sRefuse(object, "no objects row") : 0;
+    if (event == OBJECT_EVENT_OPERATE)
+    {
+        const int code = sShrineCode(object, row);
+        if (code < 0 || code >= kShrineCodes)
+            return sRefuse(object, "a shrine without a record or with an effect code of 23 or more");
+        CUnit* player = FindUnit(params.word[0], CUNIT_PLAYER);
+        if (!player)
+            return 1;
+        ++sCounts.shrineUses;
+        if (kShrines[code].sound)
+        {
+            sCounts.lastSound = kShrines[code].sound;
+            PlayGameSound(kShrines[code].sound, player, 0, 0, 0);
+        }
+        return 1;
+    }
+    if (event != OBJECT_EVENT_MODE)
+        return sRefuse(object, "an event kind other than 3 and 21");
+    const std::uint32_t n = params.word[1];
+    if (n >= OBJECT_MODES)
+        return sRefuse(object, "a mode of 8 or more");
+    const std::int32_t mode = static_cast<std::int32_t>(n);
+    if (row->nIsDoor)
+    {
+        if (mode == 2 && object->mode == 0 && row->dwFrameCnt[1] != kFrame)
+        {
+            sSetMode(object, row, 1, row->nStart[2]); // opening
+            sSetFlag(object, kSelectable, false);
+        }
+        else if (mode == 0 && object->mode == 2 && row->dwFrameCnt[3] != kFrame)
+        {
+            sSetMode(object, row, 3, row->nStart[0]); // closing
+            sSetFlag(object, kSelectable, false);
+        }
+        else
+        {
+            sSetMode(object, row, mode, row->nStart[mode]);
+            sSetFlag(object, kSelectable, params.word[0] != 0);
+        }
+        return 1;
+    }
+    sSetMode(object, row, mode, row->nStart[mode]);
+    return 1;
+}
+
+void ObjectUpdateFrame(CUnit* object)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (!row || object->mode < 0 || object->mode >= OBJECT_MODES)
+        return;
+    const std::int32_t m = object->mode;
+    const std::int32_t frames = row->dwFrameCnt[m];
+    const std::int32_t speed = row->wFrameDelta[m];
+    std::int32_t& p = object->animPos;
+    if (frames <= kFrame)
+        return;
+    if (!row->nCycleAnim[m])
+    {
+        if (row->nIsDoor)
+        {
+            if (m == 3)
+            {
+                p = p - speed > 0 ? p - speed : 0;
+                if (p == 0)
+                    sDoorSettle(object, row);
+            }
+            else if (m == 1)
+            {
+                const std::int32_t end = row->dwFrameCnt[1] - kFrame;
+                p = p + speed < end ? p + speed : end;
+                if (p == end)
+                    sDoorSettle(object, row);
+            }
+            // A door resting in a mode whose animation neither cycles nor opens or closes
+            // holds its frame.
+            return;
+        }
+        if (p >= frames - kFrame)
+        {
+            if (m == 1)
+                sSetMode(object, row, 2, row->nStart[2] * kFrame); // a one-shot ends open
+            return;
+        }
+    }
+    p += speed;
+    if (p >= frames)
+        p = row->nCycleAnim[m] ? p - frames + row->nStart[m] * kFrame : frames - kFrame;
+}
+
+bool ObjectShrineOverlays(const CUnit* object, std::int32_t* a, std::int32_t* b)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (!row || object->mode != 0)
+        return false;
+    const int code = sShrineCode(object, row);
+    if (code < 0 || code >= kShrineCodes || !kShrines[code].overlays)
+        return false;
+    *a = kShrines[code].a;
+    *b = kShrines[code].b;
+    return true;
+}
+
+const CObjectCounts& CObjectGetCounts() { return sCounts; }
+void CObjectResetCounts() { sCounts = CObjectCounts{}; }

@@ -1,0 +1,32 @@
+// The client's side of object units: mode events from the server (doors that open and close,
+// chests that spring, shrines used), the per-frame animation that plays them out, and the
+// shrine overlays shown until a shrine is used. An event that breaks the objects' rules (a
+// door mode of 8 or more, an unknown event kind, a shrine without a record) is refused: the
+// object keeps its state.
+#pragma once
+
+#include <cstdint>
+
+struct CUnit;
+struct ModeEventParams;
+
+inline constexpr int OBJECT_EVENT_MODE = 3;
+inline constexpr int OBJECT_EVENT_OPERATE = 21;
+
+// The object branch of the mode events; 1 when taken, 0 when refused.
+int ObjectOnModeEvent(int event, CUnit* object, const ModeEventParams& params);
+// One frame of the object's animation.
+void ObjectUpdateFrame(CUnit* object);
+
+// The two overlays a shrine shows while unused; false for none.
+bool ObjectShrineOverlays(const CUnit* object, std::int32_t* a, std::int32_t* b);
+
+struct CObjectCounts
+{
+    std::uint32_t refused = 0;
+    std::uint32_t settles = 0;    // doors come to rest
+    std::uint32_t shrineUses = 0; // operate events run
+    std::int32_t lastSound = 0;
+};
+const CObjectCounts& CObjectGetCounts();
+void CObjectResetCounts();

@@ -1,0 +1,40 @@
+// The sounds that belong to units: which sound id a swing, a block, a hit or a voice line
+// plays, with which delay, and the rules that space them (a voice line is not repeated within
+// 75 frames, a footstep comes at most once in two thirds of a step). Every request goes to
+// PlayGameSound and is kept in a short list that tools and tests read. A table index the
+// server chose that lies outside its table gives no sound.
+#pragma once
+
+#include <cstdint>
+
+struct CUnit;
+
+// The swing of a hit class's low nibble: its sound (0 none) and delay in frames; -1 for the
+// nibbles 14 and 15 that the table has no row for.
+std::int32_t UnitSndGetModeEntry(std::uint32_t hitClass);
+std::int32_t UnitSndGetSwingDelay(std::uint32_t hitClass);
+// The delay PlayGameSound takes for a table delay at an animation speed (1/256 frames).
+std::uint32_t UnitSndScaleDelay(std::int32_t delay, std::int32_t animSpeed);
+std::int32_t UnitSndGetBlockSound(std::uint32_t hitClass);
+// The weapon-hit and hit-kind sounds of a hit class; `bodily` is a player or monster unit.
+void UnitSndGetHitSounds(std::uint32_t hitClass, bool bodily, std::int32_t mode, bool critter,
+                         std::int32_t* weaponHit, std::int32_t* hitKind);
+
+// A player's swing with its delay, and its block.
+void UnitSndPlaySwing(CUnit* unit, std::uint32_t hitClass, std::int32_t animSpeed, bool withDelay);
+// A player character's voice line of a voice event; the frame is the game's frame count.
+void UnitSndPlayVoiceEvent(CUnit* unit, std::int32_t event, std::uint32_t frame);
+// Whether a footstep is due: at most once in two thirds of a step period.
+bool UnitSndFootstepDue(std::uint32_t framesSinceLast, std::int32_t frameCount, std::int32_t steps,
+                        std::int32_t animSpeed);
+// Forgets the frames and the last voice line (a new game, or the tables loaded).
+void UnitSndReset();
+
+struct UnitSoundRequest
+{
+    std::int32_t id;
+    std::uint32_t unitType, unitId; // 6 and 0 for no unit
+    std::uint32_t delay;
+};
+// The requests since the previous take, oldest first (at most the last 256).
+int UnitSndTakeRequests(UnitSoundRequest* out, int capacity);

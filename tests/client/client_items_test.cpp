@@ -1,0 +1,180 @@
+// The client's copy of items against the project's own server in process: the server moves
+// items with its own item code, its builders write the messages, the client's dispatch reads
+// them, and the client's copy must then equal the server's inventory. Messages a host bends
+// are refused without a change to the copy.
+#include "client_items_fixture.h"
+
+
+// The server's own moves, each followed by its messages: the copy follows every one.
+TEST_F(ClientItems, TheCopyFollowsTheServersMovesOfCursorGridBodyAndBelt)
+{
+    int reason = 0;
+    Unit* cap = OnCursor("cap");
+    ASSERT_NE(cap, nullptr);
+    Deliver();
+    ExpectSameCopy("a cap given on the cursor");
+
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, cap->unitId, 1, 1, &reason), 1);
+    Deliver();
+    ExpectSameCopy("the cap put on the head");
+
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 2, 0), 1);
+    Deliver();
+    ExpectSameCopy("a sword into the grid");
+
+    ASSERT_EQ(ItemModeTakeToCursor(game_, owner_, sword->unitId, &reason, 1, 0, nullptr, 0), 1);
+    Deliver();
+    ExpectSameCopy("the sword back to the cursor");
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, sword->unitId, 4, 1, &reason), 1);
+    Deliver();
+    ExpectSameCopy("the sword into the right hand");
+
+    ASSERT_EQ(ItemModeUnequipToCursor(game_, owner_, 1, 0, &reason), 1);
+    Deliver();
+    ExpectSameCopy("the cap off the head");
+    ASSERT_EQ(PlaceInGrid(cap, 0, 2), 1);
+    Deliver();
+    ExpectSameCopy("the cap into the grid");
+
+    Unit* potion = OnCursor("hp1");
+    ASSERT_NE(potion, nullptr);
+    Deliver();
+    ASSERT_EQ(ItemModePlaceInBelt(game_, owner_, potion->unitId, 2, 0, &reason), 1);
+    Deliver();
+    ExpectSameCopy("a potion into belt slot 2");
+    ASSERT_EQ(ItemModeTakeItemFromBelt(game_, owner_, potion->unitId, &reason), 1);
+    Deliver();
+    ExpectSameCopy("the potion off the belt");
+
+    // Dropped: the copy lets go, and the item lies falling where it was dropped.
+    ASSERT_EQ(ItemModeDropCursorItem(game_, owner_, potion->unitId), 1);
+    potion->flags &= ~UNITFLAG_NEW;         // as the frame's end leaves it
+    ItemModeSendFloorItem(potion, client_); // what the room's update tells its viewers
+    Deliver();
+    ExpectSameCopy("the potion dropped");
+    CUnit* lying = FindUnit(potion->unitId, CUNIT_ITEM);
+    ASSERT_NE(lying, nullptr);
+    EXPECT_EQ(lying->mode, 5);
+    EXPECT_EQ(lying->x, static_cast<std::int32_t>(UnitsGetStaticX(potion)));
+    EXPECT_EQ(lying->y, static_cast<std::int32_t>(UnitsGetStaticY(potion)));
+    EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
+}
+
+// A join sends worn items as 6, stored ones as 4 and belted ones as 14.
+TEST_F(ClientItems, TheJoinsItemsArriveWhereTheServerHasThem)
+{
+    int reason = 0;
+    Unit* cap = OnCursor("cap");
+    ASSERT_EQ(ItemModeEquipItem(game_, owner_, cap->unitId, 1, 1, &reason), 1);
+    Unit* sword = OnCursor("lsd");
+    ASSERT_EQ(PlaceInGrid(sword, 4, 1), 1);
+    Unit* potion = OnCursor("hp1");
+    ASSERT_EQ(ItemModePlaceInBelt(game_, owner_, potion->unitId, 1, 0, &reason), 1);
+    InvModeResetChangedItems(game_, owner_);
+    SCmdFreeBlocks(client_);
+
+    PlayerSendItemsToClient(owner_, client_);
+    Message all;
+    for (SCmdOutputBlock* b = client_->firstBlock; b; b = b->next)
+        all.insert(all.end(), b->data, b->data + b->used);
+    SCmdFreeBlocks(client_);
+    DispatchServerMessages(all.data(), static_cast<int>(all.size()));
+    ExpectSameCopy("the join");
+    EXPECT_EQ(ClientRows().size(), 3u);
+}
+
+// Messages a host bends change nothing of the copy and are answered with one refusal each.
+TEST_F(ClientItems, BentMessagesAreRefusedAndLeaveTheCopyAsItWas)
+{
+    Unit* ring = OnCursor("rin");
+    ASSERT_NE(ring, nullptr);
+    ASSERT_EQ(PlaceInGrid(ring, 0, 0), 1);
+    Deliver();
+    const std::string before = Show(ClientRows());
+    ASSERT_FALSE(before.empty());
+
+    const Message placed = Built(ring, ITEM_ACTION_PLACED, false);
+    ASSERT_FALSE(placed.empty());
+    const Message owned = Built(ring, ITEM_ACTION_UNEQUIPPED, true);
+    struct Case
+    {
+        const char* what;
+        Message bytes;
+        int length; // -1: the whole message
+        bool refused;
+    };
+    auto withAction = [](Message m, std::uint8_t action)
+    {
+        m[1] = action;
+        return m;
+    };
+    Message cut = placed;
+    cut.resize(ITEM_ACTION_WORLD_HEAD + 3);
+    cut[2] = static_cast<std::uint8_t>(cut.size());
+    Message garbage = placed;
+    for (std::size_t i = ITEM_ACTION_WORLD_HEAD; i < garbage.size(); ++i)
+        garbage[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    const std::vector<Case> cases = {
+        {"an owned action in the world message", withAction(placed, ITEM_ACTION_EQUIPPED), -1, false},
+        {"a world action in the owned message", withAction(owned, ITEM_ACTION_PLACED), -1, false},
+        {"an action above 23", withAction(placed, 200), -1, false},
+        {"a stream cut after three bytes", cut, -1, true},
+        {"a head shorter than the world head", placed, 5, true},
+        {"a length beyond any item message", placed, 300, true},
+        {"random stream bytes", garbage, -1, true},
+    };
+    for (const Case& c : cases)
+    {
+        const CItemsStats was = CItemsGetStats();
+        Message bytes = c.bytes;
+        const int length = c.length < 0 ? static_cast<int>(bytes.size()) : c.length;
+        bytes.resize(std::max<std::size_t>(bytes.size(), static_cast<std::size_t>(length)), 0);
+        if (bytes[0] == 0x9C)
+            ItemMsgActionWorld(bytes.data(), length);
+        else
+            ItemMsgActionOwned(bytes.data(), length);
+        EXPECT_EQ(Show(ClientRows()), before) << c.what;
+        EXPECT_EQ(CItemsGetStats().refused - was.refused, c.refused ? 1u : 0u) << c.what;
+        EXPECT_EQ(CItemsGetStats().ignored - was.ignored, c.refused ? 0u : 1u) << c.what;
+    }
+    // A length byte beyond the message makes the dispatch drop the rest, never read past it.
+    Message longer = placed;
+    longer[2] = static_cast<std::uint8_t>(longer.size() + 20);
+    DispatchServerMessages(longer.data(), static_cast<int>(longer.size()));
+    EXPECT_EQ(Show(ClientRows()), before);
+}
+
+// An item put into its own sockets, or into an item it holds, is refused: the socket walks
+// would never end.
+TEST_F(ClientItems, AnItemNeverGoesIntoItsOwnSockets)
+{
+    Unit* shield = Make("lsd", 10, ITEM_QUALITY_NORMAL);
+    Unit* gem = Make("rin", 5, ITEM_QUALITY_NORMAL);
+    ASSERT_NE(shield, nullptr);
+    ASSERT_NE(gem, nullptr);
+    DispatchServerMessages(nullptr, 0);
+    Message first = Built(shield, ITEM_ACTION_IN_VIEW, false);
+    ItemMsgActionWorld(first.data(), static_cast<int>(first.size()));
+    Message second = Built(gem, ITEM_ACTION_IN_VIEW, false);
+    ItemMsgActionWorld(second.data(), static_cast<int>(second.size()));
+    ASSERT_NE(CItemRecord(FindUnit(shield->unitId, CUNIT_ITEM)), nullptr) << CItemsGetStats().lastRefusal;
+    ASSERT_NE(CItemRecord(FindUnit(gem->unitId, CUNIT_ITEM)), nullptr);
+
+    // The gem into the sword: accepted.
+    Message in = Built(gem, ITEM_ACTION_SOCKETED, true, shield);
+    ASSERT_EQ(in[8], UNIT_ITEM);
+    ItemMsgActionOwned(in.data(), static_cast<int>(in.size()));
+    EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
+    EXPECT_EQ(FindUnit(gem->unitId, CUNIT_ITEM)->mode, ITEM_MODE_SOCKETED);
+
+    // The sword into the gem it holds, and the sword into itself: both refused.
+    const CItemsStats was = CItemsGetStats();
+    Message loop = Built(shield, ITEM_ACTION_SOCKETED, true, gem);
+    ItemMsgActionOwned(loop.data(), static_cast<int>(loop.size()));
+    Message self = Built(shield, ITEM_ACTION_SOCKETED, true, shield);
+    ItemMsgActionOwned(self.data(), static_cast<int>(self.size()));
+    EXPECT_EQ(CItemsGetStats().refused - was.refused, 2u);
+    EXPECT_NE(FindUnit(shield->unitId, CUNIT_ITEM)->mode, ITEM_MODE_SOCKETED);
+}

@@ -1,0 +1,140 @@
+// Objects on the client against the sample's objects table: a door opens and closes through
+// its animations, a chest's one-shot animation ends open without a message, shrines show
+// their overlays until used and sound when used, and events that break the rules change
+// nothing.
+#include "client_items_fixture.h"
+
+#include "client/units/object.h"
+#include "client/units/unit_modes.h"
+#include "tables/objects.h"
+
+namespace
+{
+// The first class of the table that passes the test; -1 when none.
+template <typename Test>
+std::int32_t FindClass(Test test)
+{
+    for (std::int32_t c = 0; c < 800; ++c)
+        if (const ObjectsRecord* row = DataTblsGetObjectRecord(c); row && test(*row))
+            return c;
+    return -1;
+}
+
+void Event(CUnit* object, int event, std::uint32_t w0, std::uint32_t w1)
+{
+    ModeEventParams p;
+    p.word[0] = w0;
+    p.word[1] = w1;
+    DispatchUnitModeEvent(event, object, p, 1);
+}
+
+// A row changed for one test and put back after it: the sample's rows have no closing
+// animation and no one-shot chest.
+class RowPatch
+{
+  public:
+    explicit RowPatch(std::int32_t c) : row_(const_cast<ObjectsRecord*>(DataTblsGetObjectRecord(c))), saved_(*row_)
+    {
+    }
+    ~RowPatch() { *row_ = saved_; }
+    ObjectsRecord* operator->() { return row_; }
+
+  private:
+    ObjectsRecord* row_;
+    ObjectsRecord saved_;
+};
+
+int FramesUntil(CUnit* object, std::int32_t mode, int limit = 400)
+{
+    for (int i = 1; i <= limit; ++i)
+    {
+        ObjectUpdateFrame(object);
+        if (object->mode == mode)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+TEST_F(ClientItems, ADoorOpensAndClosesThroughItsAnimationsAndRefusesBadModes)
+{
+    const std::int32_t door = FindClass([](const ObjectsRecord& r) { return r.nIsDoor && r.dwFrameCnt[1] > 256; });
+    ASSERT_GE(door, 0) << "the sample has a door with an opening animation";
+    RowPatch row(door);
+    row->dwFrameCnt[3] = row->dwFrameCnt[1];
+    for (int m : {1, 3})
+        row->nCycleAnim[m] = 0, row->wFrameDelta[m] = 256;
+    CObjectResetCounts();
+    CUnit* d = CUnitCreateEx(70, static_cast<std::uint32_t>(door), 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(d, nullptr);
+    Event(d, OBJECT_EVENT_MODE, 1, 2); // the server opens it
+    EXPECT_EQ(d->mode, 1) << "it plays its opening first";
+    EXPECT_FALSE(d->flags1 & CUNIT_F1_SELECTABLE);
+    EXPECT_GT(FramesUntil(d, 2), 0);
+    EXPECT_EQ(CObjectGetCounts().settles, 1u);
+    Event(d, OBJECT_EVENT_MODE, 1, 0); // and closes it
+    EXPECT_EQ(d->mode, 3);
+    EXPECT_GT(FramesUntil(d, 0), 0);
+    EXPECT_EQ(CObjectGetCounts().settles, 2u);
+
+    // A mode of 8 or more, and event kinds other than 3 and 21: refused, the door as it was.
+    const std::uint32_t refused = CObjectGetCounts().refused;
+    Event(d, OBJECT_EVENT_MODE, 1, 8);
+    Event(d, OBJECT_EVENT_MODE, 1, 255);
+    for (int kind : {0, 4, 20, 22, 255})
+        Event(d, kind, 1, 2);
+    EXPECT_EQ(CObjectGetCounts().refused - refused, 7u);
+    EXPECT_EQ(d->mode, 0);
+}
+
+TEST_F(ClientItems, AChestsOneShotAnimationEndsOpen)
+{
+    const std::int32_t chest = FindClass([](const ObjectsRecord& r) { return !r.nIsDoor && !(r.nSubClass & 1); });
+    ASSERT_GE(chest, 0);
+    RowPatch patch(chest);
+    patch->dwFrameCnt[1] = 8 * 256;
+    patch->nCycleAnim[1] = 0;
+    patch->wFrameDelta[1] = 256;
+    patch->nStart[2] = 0;
+    CUnit* c = CUnitCreateEx(71, static_cast<std::uint32_t>(chest), 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(c, nullptr);
+    Event(c, OBJECT_EVENT_MODE, 0, 1);
+    EXPECT_EQ(c->mode, 1);
+    const ObjectsRecord* row = DataTblsGetObjectRecord(chest);
+    EXPECT_GT(FramesUntil(c, 2), 0) << "no message brings mode 2";
+    EXPECT_EQ(c->animPos, row->nStart[2] * 256);
+    EXPECT_EQ(c->objectMode, 2);
+    for (int i = 0; i < 50; ++i)
+        ObjectUpdateFrame(c);
+    EXPECT_EQ(c->mode, 2) << "once open it stays open";
+}
+
+TEST_F(ClientItems, AShrineShowsItsOverlaysUntilUsedAndSoundsWhenUsed)
+{
+    const std::int32_t shrine = FindClass([](const ObjectsRecord& r) { return (r.nSubClass & 1) != 0; });
+    ASSERT_GE(shrine, 0);
+    std::int32_t code8 = -1;
+    for (std::int32_t i = 0; i < 64 && code8 < 0; ++i)
+        if (const ShrinesRecord* s = DataTblsGetShrineRecord(i); s && s->nCode == 8)
+            code8 = i;
+    ASSERT_GE(code8, 0) << "the sample's shrines have a code-8 row";
+    CUnit* s = CUnitCreateEx(72, static_cast<std::uint32_t>(shrine), 0, 0, CUNIT_OBJECT, 0, 0,
+                             static_cast<std::uint8_t>(code8));
+    ASSERT_NE(s, nullptr);
+    std::int32_t a = 0, b = 0;
+    ASSERT_TRUE(ObjectShrineOverlays(s, &a, &b));
+    EXPECT_EQ(a, 62);
+    EXPECT_EQ(b, 57);
+    CObjectResetCounts();
+    Event(s, OBJECT_EVENT_OPERATE, player_->id, 0);
+    EXPECT_EQ(CObjectGetCounts().lastSound, 2675);
+    Event(s, OBJECT_EVENT_MODE, 0, 2); // used
+    EXPECT_FALSE(ObjectShrineOverlays(s, &a, &b));
+
+    // A shrine byte naming no row: no visuals, and its use is refused.
+    CUnit* bad = CUnitCreateEx(73, static_cast<std::uint32_t>(shrine), 0, 0, CUNIT_OBJECT, 0, 0, 250);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FALSE(ObjectShrineOverlays(bad, &a, &b));
+    Event(bad, OBJECT_EVENT_OPERATE, player_->id, 0);
+    EXPECT_EQ(CObjectGetCounts().refused, 1u);
+}

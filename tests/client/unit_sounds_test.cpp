@@ -1,0 +1,118 @@
+// Unit sounds: the swing, block and hit tables by hit class, swing delays that follow the
+// animation speed, the voice line that is not repeated within 75 frames, and the footstep
+// spacing; table indexes outside a table give no sound.
+#include <gtest/gtest.h>
+
+#include "client/units/unit_sounds.h"
+#include "client/units/unit_store.h"
+
+namespace
+{
+class UnitSounds : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        UnitSndReset();
+        UnitSoundRequest drop[256];
+        UnitSndTakeRequests(drop, 256);
+    }
+    void TearDown() override { CUnitFreeAllUnits(); }
+    static std::vector<UnitSoundRequest> Taken()
+    {
+        UnitSoundRequest r[256];
+        return std::vector<UnitSoundRequest>(r, r + UnitSndTakeRequests(r, 256));
+    }
+};
+} // namespace
+
+TEST_F(UnitSounds, SwingBlockAndHitTablesByHitClass)
+{
+    struct Row
+    {
+        std::uint32_t hitClass;
+        std::int32_t swing, delay, block, weaponHit, hitKind;
+    };
+    // Bodily units in mode 3 (getting hit).
+    const Row rows[] = {
+        {0x00, 0, 0, 0, 0, 0},       {0x11, 251, 6, 398, 321, 379},  {0x24, 274, 8, 398, 341, 356},
+        {0x20, 0, 0, 0, 0, 353},     {0x37, 292, 8, 398, 335, 362},  {0x30, 0, 0, 0, 0, 359},
+        {0x4A, 0, 0, 401, 347, 372}, {0x89, 298, 6, 398, 329, 2390}, {0xBC, 0, 0, 0, 325, 391},
+        {0x0E, -1, -1, 0, 0, 0},     {0x0F, -1, -1, 0, 0, 0},
+    };
+    for (const Row& r : rows)
+    {
+        EXPECT_EQ(UnitSndGetModeEntry(r.hitClass), r.swing) << std::hex << r.hitClass;
+        EXPECT_EQ(UnitSndGetSwingDelay(r.hitClass), r.delay) << std::hex << r.hitClass;
+        EXPECT_EQ(UnitSndGetBlockSound(r.hitClass), r.block) << std::hex << r.hitClass;
+        std::int32_t w = -1, k = -1;
+        UnitSndGetHitSounds(r.hitClass, true, 3, false, &w, &k);
+        EXPECT_EQ(w, r.weaponHit) << std::hex << r.hitClass;
+        EXPECT_EQ(k, r.hitKind) << std::hex << r.hitClass;
+    }
+    // Kind 80 with a weapon sound is silent on a bodily unit in mode 0 only; critters are silent.
+    std::int32_t w = 0, k = 0;
+    UnitSndGetHitSounds(0x51, true, 0, false, &w, &k);
+    EXPECT_EQ(k, 0);
+    UnitSndGetHitSounds(0x51, false, 0, false, &w, &k);
+    EXPECT_EQ(k, 376);
+    UnitSndGetHitSounds(0x51, true, 3, true, &w, &k);
+    EXPECT_EQ(w + k, 0);
+}
+
+TEST_F(UnitSounds, SwingDelaysFollowTheAnimationSpeed)
+{
+    CUnit* p = CUnitCreateSimple(1, 3, 0, 0, "Alma");
+    ASSERT_NE(p, nullptr);
+    struct Case
+    {
+        std::int32_t speed;
+        std::uint32_t delay;
+    } cases[] = {{256, 6}, {128, 13}, {512, 3}, {0, (6u << 8) | 128u}};
+    for (const Case& c : cases)
+    {
+        UnitSndPlaySwing(p, 0x01, c.speed, true);
+        const auto r = Taken();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].id, 251);
+        EXPECT_EQ(r[0].delay, c.delay) << c.speed;
+        EXPECT_EQ(r[0].unitId, 1u);
+    }
+    UnitSndPlaySwing(p, 0x01, 256, false);
+    EXPECT_EQ(Taken()[0].delay, 0u);
+    UnitSndPlaySwing(p, 0x0F, 256, true); // a nibble with no row
+    EXPECT_TRUE(Taken().empty());
+}
+
+TEST_F(UnitSounds, VoiceLineNineteenOnceInSeventyFiveFrames)
+{
+    CUnit* p = CUnitCreateSimple(1, 3, 0, 0, "Alma");
+    ASSERT_NE(p, nullptr);
+    UnitSndPlayVoiceEvent(p, 19, 1000);
+    UnitSndPlayVoiceEvent(p, 19, 1074);
+    UnitSndPlayVoiceEvent(p, 20, 1074); // another line may come at once
+    UnitSndPlayVoiceEvent(p, 20, 1100);
+    UnitSndPlayVoiceEvent(p, 20, 1149);
+    UnitSndPlayVoiceEvent(p, 20, 1150);
+    const auto r = Taken();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].id, 3187);
+    EXPECT_EQ(r[1].id, 3170);
+    EXPECT_EQ(r[2].id, 3170);
+    CUnit* odd = CUnitCreateSimple(2, 9, 0, 0, "Odd"); // no voice record for a class of 7 or more
+    ASSERT_NE(odd, nullptr);
+    UnitSndPlayVoiceEvent(odd, 19, 2000);
+    EXPECT_TRUE(Taken().empty());
+}
+
+TEST(UnitSoundsFootsteps, AtMostOnceInTwoThirdsOfAStep)
+{
+    // 8 frames a cycle at full speed, two steps: a step period of 4 frames.
+    const std::int32_t frames = 8 * 256, speed = 256;
+    EXPECT_FALSE(UnitSndFootstepDue(2, frames, 2, speed));
+    EXPECT_TRUE(UnitSndFootstepDue(3, frames, 2, speed));
+    EXPECT_FALSE(UnitSndFootstepDue(5, frames, 2, speed / 2)) << "half speed: a period of 8";
+    EXPECT_TRUE(UnitSndFootstepDue(6, frames, 2, speed / 2));
+    EXPECT_FALSE(UnitSndFootstepDue(100, frames, 2, 0));
+    EXPECT_FALSE(UnitSndFootstepDue(100, frames, 0, speed));
+}
