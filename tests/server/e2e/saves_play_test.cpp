@@ -186,10 +186,12 @@ TEST_F(SavesPlayTest, AHostKilledDuringATradeNeitherDuplicatesNorLosesAnItem)
             return std::find(codes.begin(), codes.end(), "tsc") != codes.end() ? std::string("tsc") : "isc";
         };
         const std::string albaOffers = scroll("Alba"), beritOffers = scroll("Berit");
+        // Alba stays a second after the goodbye: Berit's own line must come back to Berit
+        // before Alba's leaving ends the game.
         auto bots = RunBots({{"Alba", "war",
                               "see Berit 750\ntrade Berit 750\noffer " + albaOffers +
                                   "\nsay offered\nhear Berit offered\n"
-                                  "confirm\ntradedone\nitems\nhear Berit bye\n",
+                                  "confirm\ntradedone\nitems\nhear Berit bye\nwait 25\n",
                               "--seconds 30 --char " + Save("Alba") + " --save " + Save("Alba")},
                              {"Berit", "ele",
                               "see Alba 750\naccepttrade 750\noffer " + beritOffers +

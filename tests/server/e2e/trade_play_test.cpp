@@ -129,7 +129,8 @@ TEST_F(TradePlayTest, ItemsAndGoldChangeHandsOnceBothAcceptAndALeftTradeKeepsEve
         return;
     // Berit leaves a trade just opened; then both offer, Alba offers gold and accepts and
     // then leaves: every item stays with its owner, the gold does not move. Then the same
-    // offers with gold on both sides, accepted by both.
+    // offers with gold on both sides, accepted by both. Alba stays a second after the goodbye:
+    // Berit's own line must come back to Berit before Alba's leaving ends the game.
     auto bots =
         RunBots({{"Alba", "war",
                   "see Berit 750\ngold 1000\ntrade Berit 750\nhear Berit left\ntrade Berit 750\noffer tsc\n"
@@ -137,7 +138,7 @@ TEST_F(TradePlayTest, ItemsAndGoldChangeHandsOnceBothAcceptAndALeftTradeKeepsEve
                   "hear Berit offered\nconfirm\ncancel\nitems\nsay again\n"
                   "trade Berit 750\noffer tsc\noffergold 300\nsay offered\nhear Berit offered\n"
                   "confirm\ntradedone\nhasnot tsc\nhas isc\nitems\n"
-                  "hear Berit bye\n",
+                  "hear Berit bye\nwait 25\n",
                   "--char " + Save("Alba") + " --save " + Save("Alba")},
                  {"Berit", "ele",
                   "see Alba 750\naccepttrade 750\ncancel\nsay left\naccepttrade 750\noffer isc\n"
