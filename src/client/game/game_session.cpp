@@ -16,6 +16,7 @@
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
 #include "client/draw/game_draw.h"
+#include "client/draw/light_map.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
@@ -299,6 +300,9 @@ void GameSessionInit()
     sGame.startTick = sGame.leavingTick = GetTickCount();
     DispatchSetUnitHooks({sFindForDispatch, sGetQueue, sSetQueue});
     GameDrawStart();
+    LightMapInit();
+    LightMapClear();
+    LightMapResetQualityMode();
 }
 
 void GameSessionShutdown()
@@ -306,6 +310,7 @@ void GameSessionShutdown()
     ClientUiEndLoadingScreen();
     ClientUiStop();
     CUnitFreeAllUnits();
+    FreeAllLights();
     RosterClear();
     FreeClientAct();
     GameDrawStop();

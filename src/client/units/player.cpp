@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "client/draw/light_map.h"
 #include "client/game/select.h"
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"
@@ -212,6 +213,7 @@ void PlayerInit(CUnit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y)
     d->hasLight = true;
     d->lightRadius = kBaseLight;
     d->otherLight = GetPlayerUnit() && GetPlayerUnit() != unit;
+    d->light = CreateLight(unit, LIGHT_MOVING, kBaseLight, 255, 255, 255, 255);
     if (GetPlayerUnit() != unit)
     {
         // Another player faces where its seed says at once.
@@ -225,6 +227,7 @@ void PlayerFree(CUnit* unit)
 {
     if (!unit || !unit->player)
         return;
+    RemoveLight(unit->player->light);
     delete unit->player;
     unit->player = nullptr;
     CSkillsFree(unit);
@@ -234,7 +237,10 @@ void PlayerFree(CUnit* unit)
 void PlayerSetLightRadius(CUnit* unit, std::int32_t value)
 {
     if (unit && unit->player && unit->player->hasLight)
+    {
         unit->player->lightRadius = value + kBaseLight > 0 ? value + kBaseLight : 0;
+        ResetLightRadius(unit->player->light, unit->player->lightRadius);
+    }
 }
 
 void PlayerSetLightColor(CUnit* unit, std::uint32_t value)
@@ -250,6 +256,7 @@ void PlayerSetLightColor(CUnit* unit, std::uint32_t value)
         d->lightGreen = static_cast<std::uint8_t>(value >> 8);
         d->lightBlue = static_cast<std::uint8_t>(value);
     }
+    SetLightColour(d->light, d->lightRed, d->lightGreen, d->lightBlue);
 }
 
 void PlayerStatChanged(CUnit* unit, CUnit* changer, std::uint32_t key, std::int32_t, std::int32_t value)
