@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "client/core/client_env.h"
 #include "client/core/client_main.h"
+#include "client/draw/light_map.h"
 #include "client/draw/view.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
@@ -219,7 +222,52 @@ PlayStepResult sDrawPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// ---- cursor: the cursor's state and index
+PlayStepResult sCursorPump(PlayStep*, std::string*)
+{
+    sPrint("cursor " + std::to_string(CursorGetState()) + " " + std::to_string(CursorGetIndex()));
+    return PLAY_STEP_DONE;
+}
+
+// ---- light DX DY: the light cell at the player's subtile plus (DX, DY), as last built
+bool sLightParse(PlayStep* step, std::string* reason)
+{
+    if (step->words.size() != 2)
+    {
+        *reason = "takes DX DY";
+        return false;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        char* end = nullptr;
+        const long long n = std::strtoll(step->words[static_cast<std::size_t>(i)].c_str(), &end, 10);
+        if (*end || n < -1000 || n > 1000)
+        {
+            *reason = "DX and DY must be numbers from -1000 to 1000";
+            return false;
+        }
+        step->value[i] = n;
+    }
+    return true;
+}
+PlayStepResult sLightPump(PlayStep* step, std::string*)
+{
+    const CUnit* p = GetPlayerUnit();
+    if (!p)
+    {
+        sPrint("light none");
+        return PLAY_STEP_DONE;
+    }
+    const std::uint32_t c = LightMapCellAt(p->x + static_cast<std::int32_t>(step->value[0]),
+                                           p->y + static_cast<std::int32_t>(step->value[1]));
+    sPrint("light " + std::to_string(c & 0xFF) + " " + std::to_string(c >> 8 & 0xFF) + " " +
+           std::to_string(c >> 16 & 0xFF) + " " + std::to_string(c >> 24));
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kCursor{"cursor", "cursor", sNoWords, sCursorPump};
+const PlayVerb kLight{"light", "light DX DY", sLightParse, sLightPump};
 const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
 const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
 const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
@@ -253,6 +301,8 @@ void AppWireClientModule()
 void AppRegisterClientPlayVerbs()
 {
     PlayRegisterVerb(&kWhere);
+    PlayRegisterVerb(&kCursor);
+    PlayRegisterVerb(&kLight);
     PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);

@@ -17,6 +17,7 @@
 #include "client/core/ui_entries.h"
 #include "client/draw/game_draw.h"
 #include "client/draw/light_map.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
@@ -331,6 +332,7 @@ void GameDraw()
     GameDrawWorld();
     GameMouseUpdateHover();
     ClientUiDraw(0);
+    CursorDraw();
     // The overlay counts the frames drawn, with a renderer or without.
     DrawDebugOverlay();
     if (scene)
