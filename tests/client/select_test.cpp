@@ -3,6 +3,7 @@
 // outside holds, and the targets a skill click resolves to.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "client/core/dispatch.h"
@@ -10,6 +11,7 @@
 #include "client/game/roster.h"
 #include "client/game/select.h"
 #include "client/units/client_effects.h"
+#include "client/units/player.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
@@ -229,4 +231,83 @@ TEST_F(Hover, PanelsAndDialogsHideTheWorldAndASetUnitLocksTheHover)
     ASSERT_EQ(SelectGetHoverUnit(), m);
     CUnitFreeUnit(m);
     EXPECT_EQ(SelectGetHoverUnit(), nullptr);
+}
+
+namespace
+{
+// The first skill of the sample whose row has every flag of `with` and none of `without`.
+std::int32_t FindSkill(std::initializer_list<SkillsFlag> with, std::initializer_list<SkillsFlag> without)
+{
+    for (std::int32_t i = 0; i < DataTblsGetSkillsCount(); ++i)
+    {
+        const SkillsRecord* row = DataTblsGetSkillsRecord(i);
+        bool ok = row != nullptr;
+        for (SkillsFlag f : with)
+            ok = ok && DataTblsSkillHasFlag(row, f);
+        for (SkillsFlag f : without)
+            ok = ok && !DataTblsSkillHasFlag(row, f);
+        if (ok)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+// A skill click's target: the enemy in front for skills that search there, the nearest within
+// reach of the point for skills that search near it, and no corpse for a skill that cannot
+// take one.
+TEST_F(Hover, SkillClicksFindTheirTargets)
+{
+    const std::int32_t inFront = FindSkill({SKILLS_FLAG_SEARCH_ENEMY_XY}, {SKILLS_FLAG_SEARCH_ENEMY_NEAR});
+    const std::int32_t near = FindSkill({SKILLS_FLAG_SEARCH_ENEMY_NEAR}, {SKILLS_FLAG_TARGET_CORPSE});
+    const std::int32_t plain =
+        FindSkill({}, {SKILLS_FLAG_SEARCH_ENEMY_NEAR, SKILLS_FLAG_SEARCH_ENEMY_XY, SKILLS_FLAG_TARGET_CORPSE});
+    ASSERT_GE(plain, 0);
+    CSkill* skill = CSkillsSetBaseLevel(player_, plain, 1, 0);
+    ASSERT_TRUE(skill);
+
+    // A corpse is dropped for a skill without TargetCorpse: the point becomes its place.
+    CUnit* dead = CUnitCreateMonsterUnit(30, 5, 104, 101, 12, false);
+    dead->flags1 |= CUNIT_F1_INACTIVE;
+    std::int32_t x = 0, y = 0;
+    EXPECT_EQ(SelectResolveSkillTarget(skill, dead, &x, &y, 0, 0), nullptr);
+    EXPECT_EQ(x, 104);
+    EXPECT_EQ(y, 101);
+    CUnitFreeUnit(dead);
+
+    if (inFront >= 0)
+    {
+        // Facing south (direction 0: dy 3), the monster three subtiles ahead is found; one to
+        // the side at (-2, 2) is found when the one ahead is missing.
+        CSkill* s = CSkillsSetBaseLevel(player_, inFront, 1, 0);
+        player_->player->path.direction = 0;
+        x = player_->x, y = player_->y;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 1), nullptr) << "nobody in front";
+        CUnit* side = CUnitCreateMonsterUnit(31, 5, 98, 102, 1, false);
+        side->flags1 |= CUNIT_F1_ATTACKABLE;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 1), side);
+        CUnit* ahead = CUnitCreateMonsterUnit(32, 5, 100, 103, 1, false);
+        ahead->flags1 |= CUNIT_F1_ATTACKABLE;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 1), ahead);
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), nullptr) << "no search asked";
+        CUnitFreeUnit(side);
+        CUnitFreeUnit(ahead);
+    }
+    if (near >= 0)
+    {
+        // The nearest living unit to the point within nine subtiles.
+        CSkill* s = CSkillsSetBaseLevel(player_, near, 1, 0);
+        CUnit* a = CUnitCreateMonsterUnit(33, 5, 110, 100, 1, false);
+        CUnit* b = CUnitCreateMonsterUnit(34, 5, 113, 100, 1, false);
+        x = 114, y = 100;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), b);
+        x = 124, y = 100;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), nullptr) << "ten away is too far";
+        // A kept target moves the point to itself before the search.
+        x = 0, y = 0;
+        EXPECT_EQ(SelectResolveSkillTarget(s, a, &x, &y, 0, 0), a);
+        EXPECT_EQ(x, 110);
+        CUnitFreeUnit(a);
+        CUnitFreeUnit(b);
+    }
 }

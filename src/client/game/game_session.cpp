@@ -17,6 +17,7 @@
 #include "client/core/ui_entries.h"
 #include "client/draw/game_draw.h"
 #include "client/draw/light_map.h"
+#include "client/draw/pal_shift.h"
 #include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
@@ -304,6 +305,7 @@ void GameSessionInit()
     LightMapInit();
     LightMapClear();
     LightMapResetQualityMode();
+    PalShiftLoadTables();
 }
 
 void GameSessionShutdown()
@@ -312,6 +314,7 @@ void GameSessionShutdown()
     ClientUiStop();
     CUnitFreeAllUnits();
     FreeAllLights();
+    PalShiftFreeTables();
     RosterClear();
     FreeClientAct();
     GameDrawStop();
