@@ -18,6 +18,7 @@
 #include "client/draw/game_draw.h"
 #include "client/draw/light_map.h"
 #include "client/draw/pal_shift.h"
+#include "client/draw/unit_overlay.h"
 #include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
@@ -313,6 +314,7 @@ void GameSessionShutdown()
     ClientUiEndLoadingScreen();
     ClientUiStop();
     CUnitFreeAllUnits();
+    GfxRemoveAllUnitOverlays(nullptr);
     FreeAllLights();
     PalShiftFreeTables();
     RosterClear();
@@ -325,6 +327,7 @@ void GameUpdate()
 {
     // Nothing here needs the player unit: a host may take it away.
     CUnitUpdateAll();
+    GfxUpdateAllUnitOverlays();
     GameMouseFrame();
     ++sGame.clock.updates;
 }
