@@ -8,6 +8,7 @@
 #include "client/core/client_env.h"
 #include "client/core/client_main.h"
 #include "client/draw/light_map.h"
+#include "client/draw/unit_overlay.h"
 #include "client/draw/view.h"
 #include "client/game/cursor.h"
 #include "client/game/game_act.h"
@@ -265,7 +266,44 @@ PlayStepResult sLightPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// ---- overlays [TYPE ID]: the overlays on a unit (the player by default), newest first
+bool sOverlaysParse(PlayStep* step, std::string* reason)
+{
+    step->value[0] = -1;
+    if (step->words.empty())
+        return true;
+    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
+        if (step->words.size() == 2 && step->words[0] == CUnitTypeName(t))
+        {
+            char* end = nullptr;
+            const unsigned long long id = std::strtoull(step->words[1].c_str(), &end, 10);
+            if (*end || id > 0xFFFFFFFFull)
+                break;
+            step->value[0] = t;
+            step->value[1] = static_cast<std::int64_t>(id);
+            return true;
+        }
+    *reason = "takes nothing or TYPE ID, TYPE one of player monster object missile item warp";
+    return false;
+}
+PlayStepResult sOverlaysPump(PlayStep* step, std::string*)
+{
+    const CUnit* u = step->value[0] < 0 ? GetPlayerUnit()
+                                        : FindUnit(static_cast<std::uint32_t>(step->value[1]),
+                                                   static_cast<std::uint32_t>(step->value[0]));
+    std::size_t n = 0;
+    if (u)
+        for (const UnitOverlayInfo& o : GfxGetUnitOverlays(u))
+        {
+            sPrint("overlay " + std::to_string(o.id) + " " + std::to_string(o.kind));
+            ++n;
+        }
+    sPrint("overlays " + std::to_string(n));
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kOverlays{"overlays", "overlays [TYPE ID]", sOverlaysParse, sOverlaysPump};
 const PlayVerb kCursor{"cursor", "cursor", sNoWords, sCursorPump};
 const PlayVerb kLight{"light", "light DX DY", sLightParse, sLightPump};
 const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
@@ -303,6 +341,7 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kWhere);
     PlayRegisterVerb(&kCursor);
     PlayRegisterVerb(&kLight);
+    PlayRegisterVerb(&kOverlays);
     PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);

@@ -151,6 +151,9 @@ bool sDungeonBlocks(std::int32_t x, std::int32_t y)
     if (!room)
         return true;
     sLastRoom = room;
+    // A room whose walls the client was never given casts no shadows.
+    if (!DungeonGetRoomCollisionMap(room))
+        return false;
     return CollisnGetMaskAt(room, x, y, kLightBlock) != 0;
 }
 
