@@ -315,6 +315,7 @@ struct Scan
 {
     std::int32_t x, y; // the world point
     CUnit* player;
+    DungeonRoom* own;
     DungeonRoom** rooms;
     std::uint32_t roomCount;
     CUnit* best;
@@ -323,8 +324,10 @@ struct Scan
 
 bool sInRooms(const Scan& s, const DungeonRoom* room)
 {
-    if (!s.rooms)
+    if (!s.own)
         return true; // a player without a room: every unit is near
+    if (room == s.own)
+        return true;
     for (std::uint32_t i = 0; i < s.roomCount; ++i)
         if (s.rooms[i] == room)
             return true;
@@ -394,10 +397,10 @@ CUnit* SelectFindUnitAt(std::int32_t x, std::int32_t y)
     CUnit* p = GetPlayerUnit();
     if (!p)
         return nullptr;
-    Scan s{0, 0, p, nullptr, 0, nullptr, 0};
+    Scan s{0, 0, p, GetPlayerRoom(), nullptr, 0, nullptr, 0};
     sWorldPoint(x, y, &s.x, &s.y);
-    if (DungeonRoom* room = GetPlayerRoom())
-        DungeonGetNearRooms(room, &s.rooms, &s.roomCount);
+    if (s.own)
+        DungeonGetNearRooms(s.own, &s.rooms, &s.roomCount);
     CUnitForEachMain(CUNIT_TYPES, sScanUnit, &s);
     return s.best;
 }
