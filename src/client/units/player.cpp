@@ -15,6 +15,7 @@
 #include "platform/byte_order.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"
+#include "tables/items/item_stats.h"
 #include "tables/skills.h"
 
 namespace
@@ -291,7 +292,9 @@ void PlayerStatChanged(CUnit* unit, CUnit* changer, std::uint32_t key, std::int3
     case 204:
         if (changer)
         {
-            constexpr int bits = 6; // the layer is skill << 6 | level
+            // The layer is skill << bits | level, bits from the stat table (6 before it loads).
+            const std::int32_t loaded = DataTblsGetStatParamBits();
+            const std::int32_t bits = loaded > 0 && loaded < 16 ? loaded : 6;
             const std::int32_t skill = layer >> bits, level = layer & ((1 << bits) - 1);
             const std::int32_t charges = CStatsGetUnitStat(changer, 204, layer) & 0xFF;
             CSkillsAddOwnedSkill(unit, static_cast<std::int32_t>(changer->id), skill, level, charges,
