@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
+#include "client/core/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/game/select.h"
@@ -162,6 +163,23 @@ TEST_F(Hover, ThePrioritiesChooseBetweenUnitsUnderThePoint)
         RosterClear();
     }
     SelectSetNoPickup(false);
+
+    // Panel 13 hides the items on the ground from the pointer.
+    CUnit* item = CUnitCreate(90, 0, 102, 102, CUNIT_ITEM, 0);
+    ASSERT_TRUE(item);
+    item->mode = 3;
+    std::int32_t x = 0, y = 0;
+    PointAt(item, -4, &x, &y);
+    SelectUpdateHoverAt(x, y, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), item);
+    const ClientUiEntries saved = ClientGetUiEntries();
+    ClientUiEntries entries = saved;
+    entries.getPanelState = [](std::uint32_t id) { return id == 13 ? 1u : 0u; };
+    ClientSetUiEntries(entries);
+    SelectClearHoverUnit();
+    SelectUpdateHoverAt(x, y, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr);
+    ClientSetUiEntries(saved);
 }
 
 // The control panel's row, the dialog rectangle and the panel halves point at no world; a

@@ -1,5 +1,6 @@
 #include "client/units/select_rules.h"
 
+#include "client/core/ui_entries.h"
 #include "client/draw/unit_draw.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/roster.h"
@@ -164,6 +165,8 @@ bool sNear(CUnit* u, std::int32_t sx, std::int32_t sy, std::int32_t x, std::int3
     return !sHasBoundGraphics(u) || GfxIsPointNearUnit(u, sx, sy, x, y);
 }
 
+constexpr std::uint32_t kItemsHiddenPanel = 13;
+
 bool sHitTest(CUnit* u, std::int32_t x, std::int32_t y)
 {
     std::int32_t sx = 0, sy = 0;
@@ -200,7 +203,8 @@ bool sHitTest(CUnit* u, std::int32_t x, std::int32_t y)
         break;
     }
     case CUNIT_ITEM:
-        if (u->mode != 3)
+        // Items on the ground, and not while panel 13 covers them.
+        if (u->mode != 3 || ClientUiGetPanelState(kItemsHiddenPanel))
             return false;
         break;
     default:
