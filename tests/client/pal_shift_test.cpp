@@ -2,12 +2,16 @@
 // so that every read and its path are seen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "client/draw/pal_shift.h"
+#include "base/archive/archive.h"
 #include "client/units/unit_store.h"
+#include "host_path.h"
 #include "tables/master_load.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -163,4 +167,28 @@ TEST_F(PalShift, FilesAreReadOnceAndShortOnesAreRefused)
 
     // The random number is 9 to 38, 9 without a unit.
     EXPECT_EQ(PalShiftRandomTransform(nullptr, 3), 9);
+}
+
+// The sample archive's own files, found by the names the game asks for.
+TEST_F(PalShift, TheSampleArchiveHoldsTheRandomSetTheGreenMapAndClassFiles)
+{
+    const char* bin = std::getenv("MX_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const std::string path = (std::filesystem::path(bin) / "Morvex II Game Data").string();
+    HZARCHIVE archive = nullptr;
+    ASSERT_TRUE(ZFileOpenArchive(ZoqWinPath(path).c_str(), 100, 0, &archive));
+    PalShiftSetFileSource(nullptr);
+    PalShiftLoadTables();
+    EXPECT_NE(GetGreenBloodMap(), nullptr);
+    std::int32_t withFile = -1;
+    for (std::int32_t c = 0; c < DataTblsGetMonStatsCount() && withFile < 0; ++c)
+        if (const MonStatsRecord* r = DataTblsGetMonStatsRecord(c); r && (r->dwCode & 0xFFFF) == ('s' | 'h' << 8))
+            withFile = c;
+    ASSERT_GE(withFile, 0);
+    PalShiftLoadMonster(static_cast<std::uint32_t>(withFile));
+    EXPECT_TRUE(PalShiftIsClassLoaded(static_cast<std::uint32_t>(withFile)));
+    EXPECT_NE(PalShiftTransformFor(static_cast<std::uint32_t>(withFile), 9), nullptr) << "the random set";
+    EXPECT_NE(PalShiftTransformFor(static_cast<std::uint32_t>(withFile), 3), nullptr);
+    PalShiftFreeTables();
+    ZFileCloseArchive(archive);
 }
