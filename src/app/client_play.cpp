@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "client/core/client_env.h"
 #include "client/core/client_main.h"
+#include "client/draw/light_map.h"
+#include "client/draw/unit_overlay.h"
 #include "client/draw/view.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
@@ -266,10 +270,92 @@ PlayStepResult sSoundsPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// ---- cursor: the cursor's state and index
+PlayStepResult sCursorPump(PlayStep*, std::string*)
+{
+    sPrint("cursor " + std::to_string(CursorGetState()) + " " + std::to_string(CursorGetIndex()));
+    return PLAY_STEP_DONE;
+}
+
+// ---- light DX DY: the light cell at the player's subtile plus (DX, DY), as last built
+bool sLightParse(PlayStep* step, std::string* reason)
+{
+    if (step->words.size() != 2)
+    {
+        *reason = "takes DX DY";
+        return false;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        char* end = nullptr;
+        const long long n = std::strtoll(step->words[static_cast<std::size_t>(i)].c_str(), &end, 10);
+        if (*end || n < -1000 || n > 1000)
+        {
+            *reason = "DX and DY must be numbers from -1000 to 1000";
+            return false;
+        }
+        step->value[i] = n;
+    }
+    return true;
+}
+PlayStepResult sLightPump(PlayStep* step, std::string*)
+{
+    const CUnit* p = GetPlayerUnit();
+    if (!p)
+    {
+        sPrint("light none");
+        return PLAY_STEP_DONE;
+    }
+    const std::uint32_t c = LightMapCellAt(p->x + static_cast<std::int32_t>(step->value[0]),
+                                           p->y + static_cast<std::int32_t>(step->value[1]));
+    sPrint("light " + std::to_string(c & 0xFF) + " " + std::to_string(c >> 8 & 0xFF) + " " +
+           std::to_string(c >> 16 & 0xFF) + " " + std::to_string(c >> 24));
+    return PLAY_STEP_DONE;
+}
+
+// ---- overlays [TYPE ID]: the overlays on a unit (the player by default), newest first
+bool sOverlaysParse(PlayStep* step, std::string* reason)
+{
+    step->value[0] = -1;
+    if (step->words.empty())
+        return true;
+    for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
+        if (step->words.size() == 2 && step->words[0] == CUnitTypeName(t))
+        {
+            char* end = nullptr;
+            const unsigned long long id = std::strtoull(step->words[1].c_str(), &end, 10);
+            if (*end || id > 0xFFFFFFFFull)
+                break;
+            step->value[0] = t;
+            step->value[1] = static_cast<std::int64_t>(id);
+            return true;
+        }
+    *reason = "takes nothing or TYPE ID, TYPE one of player monster object missile item warp";
+    return false;
+}
+PlayStepResult sOverlaysPump(PlayStep* step, std::string*)
+{
+    const CUnit* u = step->value[0] < 0 ? GetPlayerUnit()
+                                        : FindUnit(static_cast<std::uint32_t>(step->value[1]),
+                                                   static_cast<std::uint32_t>(step->value[0]));
+    std::size_t n = 0;
+    if (u)
+        for (const UnitOverlayInfo& o : GfxGetUnitOverlays(u))
+        {
+            sPrint("overlay " + std::to_string(o.id) + " " + std::to_string(o.kind));
+            ++n;
+        }
+    sPrint("overlays " + std::to_string(n));
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
 const PlayVerb kSounds{"sounds", "sounds", sNoWords, sSoundsPump};
 const PlayVerb kObjects{"objects", "objects", sNoWords, sObjectsPump};
 const PlayVerb kInventory{"inventory", "inventory", sNoWords, sInventoryPump};
+const PlayVerb kOverlays{"overlays", "overlays [TYPE ID]", sOverlaysParse, sOverlaysPump};
+const PlayVerb kCursor{"cursor", "cursor", sNoWords, sCursorPump};
+const PlayVerb kLight{"light", "light DX DY", sLightParse, sLightPump};
 const PlayVerb kDraw{"draw", "draw", sNoWords, sDrawPump};
 const PlayVerb kUnits{"units", "units [TYPE]", sUnitsParse, sUnitsPump};
 const PlayVerb kLeave{"leave", "leave [FRAMES]", sLeaveParse, sLeavePump};
@@ -306,6 +392,9 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kInventory);
     PlayRegisterVerb(&kObjects);
     PlayRegisterVerb(&kSounds);
+    PlayRegisterVerb(&kCursor);
+    PlayRegisterVerb(&kLight);
+    PlayRegisterVerb(&kOverlays);
     PlayRegisterVerb(&kDraw);
     PlayRegisterVerb(&kUnits);
     PlayRegisterVerb(&kLeave);

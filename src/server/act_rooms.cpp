@@ -118,6 +118,13 @@ void LevelInstallRoomHooks()
     StatsSetTimeOfDayHook(sTimeOfDay);
 }
 
+namespace
+{
+std::uint32_t sFirstActStart = 0;
+}
+
+void LevelSetFirstActStartLevel(std::uint32_t levelId) { sFirstActStart = levelId; }
+
 int LevelEnsureAct(SGAMEDATA* game, std::uint8_t act)
 {
     MX_CHECK(game && act < GAME_ACTS);
@@ -126,6 +133,8 @@ int LevelEnsureAct(SGAMEDATA* game, std::uint8_t act)
     std::uint32_t start = static_cast<std::uint32_t>(DungeonGetTownLevelId(act));
     if (game->arena && (ArenaGetFlags(game) & 2))
         start = ArenaGetStartLevel(game);
+    else if (act == 0 && sFirstActStart)
+        start = sFirstActStart;
     game->acts[act] = DungeonAllocAct(act, game->initSeed, 0, game, game->difficulty, 0, start, nullptr, nullptr);
     if (!game->acts[act])
     {

@@ -32,6 +32,9 @@ void LevelInstallRoomHooks();
 
 // 0 when the act cannot be made (its data is missing): the reason is logged.
 int LevelEnsureAct(SGAMEDATA* game, std::uint8_t act);
+// Players of every later game join at the entry of this level of the first act instead of
+// its town (0: the town); for hosts that put their players straight into a field or cave.
+void LevelSetFirstActStartLevel(std::uint32_t levelId);
 void GameStartClientAct(SGAMEDATA* game, GameClient* client);
 void GameSendActStart(SGAMEDATA* game, GameClient* client);
 

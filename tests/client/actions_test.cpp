@@ -419,8 +419,8 @@ TEST_F(Actions, PetsHirelingsPalettesAndAutomap)
     EXPECT_TRUE(RosterPetsOwnerHostileToLocal(999));
 }
 
-// The hover search: the unit whose box holds the point, the nearer of two that overlap, never
-// the player itself, and nothing at or below the control panel's top.
+// The hover search: the unit whose box holds the point, of two that overlap the nearer to the
+// player, never the player itself, and nothing at or below the control panel's top.
 TEST_F(Actions, TheHoverFollowsTheUnitUnderThePoint)
 {
     SelectSetScreenSizeOverride(800, 600);
@@ -433,7 +433,8 @@ TEST_F(Actions, TheHoverFollowsTheUnitUnderThePoint)
     SelectUnitScreenPoint(player_, &px, &py);
     EXPECT_EQ(px, 400); // the player stands in the middle of the screen
     EXPECT_EQ(SelectFindUnitAt(x, y - 30), near);
-    EXPECT_EQ(SelectFindUnitAt(x + 16, y - 30), far);
+    EXPECT_EQ(SelectFindUnitAt(x + 16, y - 30), near);
+    EXPECT_EQ(SelectFindUnitAt(x + 30, y - 30), far);
     EXPECT_EQ(SelectFindUnitAt(x, y - 100), nullptr);
     EXPECT_EQ(SelectFindUnitAt(px, py - 30), nullptr);
     SelectUpdateHoverAt(x, y - 30, 600);

@@ -4,6 +4,7 @@
 // (the project's transport, its own frames) that sends junk and attacks on the save.
 #include "client_fixture.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -731,5 +732,39 @@ TEST_F(PlayJoin, APlayRunJoinsTheHostOverTcpAndSeesTheBotComeAndGo)
     EXPECT_EQ(Number(host.out, "clients left: "), 3) << host.out;
     const ToolRun check = RunMxtool(dir_, "char check " + saves + "/Tester.vrs");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+// Joined at the first cave's entry, the hero carries its own light: bright at its feet, the
+// cave's dark ambient 20 subtiles away.
+TEST_F(PlayJoin, InTheFirstCaveTheHeroStandsInAPoolOfItsOwnLight)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    hostExtra_ = "--start-level 8";
+    StartHost();
+    std::vector<BotResult> bots;
+    std::thread bot([&] { bots = RunBots({{"Owner", "ran", "wait 500\n", ""}}); });
+    if (!WaitUntil(BotJoined("Owner"), 60000))
+    {
+        bot.join();
+        FAIL() << "the bot did not join";
+    }
+    std::ofstream(dir_.file("cave.play")) << "screen play\nwait 60\nlight 0 0\nlight 20 0\nleave\nquit\n";
+    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("cave.play") +
+                                            " --seconds 120 --null-renderer -- client -gametype 9 -s 127.0.0.1:" +
+                                            std::to_string(port_) + " -joinid 1 -name Tester -war -ns");
+    bot.join();
+    StopHost();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    EXPECT_NE(out.find("\nlevel 8 "), std::string::npos) << out;
+    const std::size_t near = out.find("\nlight "), far = out.find("\nlight ", near + 1);
+    ASSERT_NE(far, std::string::npos) << out;
+    int i0 = 0, i1 = 0, r = 0, g = 0, b = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + near, "\nlight %d %d %d %d", &i0, &r, &g, &b), 4) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + far, "\nlight %d %d %d %d", &i1, &r, &g, &b), 4) << out;
+    EXPECT_GT(i0, i1 + 100) << out;
+    EXPECT_LT(i1, 128) << "the cave is dark\n" << out;
 }
 } // namespace

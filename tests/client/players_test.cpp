@@ -430,3 +430,21 @@ TEST_F(Players, UnitEventsFireNewestFirstAndSurviveRemovalDuringTheWalk)
     CUnitAddEvent(p, 0, 1, 0, sRecord, 1, 5);
     RemoveUnit(1, CUNIT_PLAYER);
 }
+
+// A charged skill arrives as stat 204 of the item: its layer is the skill shifted past the
+// table's parameter bits with the level below them, the charges the item's value.
+TEST_F(Players, AChargedSkillTakesItsSkillLevelAndChargesFromTheItemsStat)
+{
+    CUnit* p = Player();
+    CUnit* item = CUnitCreate(77, 0, 100, 100, CUNIT_ITEM, 0);
+    ASSERT_TRUE(p && item);
+    const std::int32_t layer = 12 << 6 | 3;
+    CStatsSetUnitStat(item, 204, 0x0105, layer);
+    PlayerStatChanged(p, item, 204u << 16 | static_cast<std::uint32_t>(layer), 0, 0x0105);
+    const CSkill* s = CSkillsGetSkillByIdAndOwner(p, 12, 77);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->charges, 5) << "the low byte";
+    CStatsSetUnitStat(item, 204, 0x0100, layer);
+    PlayerStatChanged(p, item, 204u << 16 | static_cast<std::uint32_t>(layer), 0x0105, 0x0100);
+    EXPECT_EQ(CSkillsGetSkillByIdAndOwner(p, 12, 77), nullptr) << "no charges left";
+}

@@ -275,6 +275,8 @@ TEST_F(HoverLabelTest, TheHoveredMonsterSetsTheHoverTextAndTopLines)
 {
     CUnit* unit = CUnitCreateMonsterUnit(50, 10, 100, 100, 1, false);
     ASSERT_NE(unit, nullptr);
+    // Only a player points at units.
+    SetPlayerUnit(CUnitCreateSimple(1, 0, 104, 100, "Me"));
     HoverSetDescribe(
         [](CUnit*, HoverSubject* s)
         {

@@ -3,6 +3,7 @@
 // refused with their number.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "support/python_oracle.h"
@@ -46,4 +47,32 @@ TEST(ItempalTool, BuildsWhatAnIndependentReaderExpects)
         RunMxtool(dir, "itempal build '" + dir.file("bad.txt") + "' '" + dir.file("bad.dat") + "'");
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+}
+
+// The monsters' files take their remap count: 8 for a class, 30 random, 1 green-blood map.
+TEST(ItempalTool, TheCountSetsHowManyRemapsTheFileHolds)
+{
+    TempDir dir;
+    std::ofstream(dir.file("t.txt")) << "7 16 17 200\n";
+    struct Case
+    {
+        const char* count;
+        int status;
+        std::size_t size;
+    };
+    for (const Case& c : {Case{"8", 0, 2048}, Case{"30", 0, 7680}, Case{"1", 2, 0}, Case{"0", 2, 0},
+                          Case{"65", 2, 0}, Case{"x", 2, 0}})
+    {
+        std::filesystem::remove(dir.file("t.dat"));
+        const ToolRun run = RunMxtool(dir, std::string("itempal build --count ") + c.count + " '" +
+                                               dir.file("t.txt") + "' '" + dir.file("t.dat") + "'");
+        EXPECT_EQ(run.status != 0, c.status != 0) << c.count << run.err;
+        if (c.status == 0)
+        {
+            const std::string built = SlurpFile(dir.file("t.dat"));
+            ASSERT_EQ(built.size(), c.size) << c.count;
+            EXPECT_EQ(static_cast<unsigned char>(built[7 * 256 + 17]), 201) << c.count;
+            EXPECT_EQ(static_cast<unsigned char>(built[7 * 256 + 18]), 18) << c.count;
+        }
+    }
 }

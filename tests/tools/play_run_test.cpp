@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -251,6 +252,28 @@ TEST_F(PlayRun, ASinglePlayerGameEntersTheTownAndLeaves)
 }
 
 // As a new user tries it: a click to the right of the hero in the town, and the hero's numbers.
+// The glove opens after five seconds without input and closes on the next move.
+TEST_F(PlayRun, TheCursorOpensWhenIdleAndClosesOnTheNextMove)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    // 40 ms a frame: 100 frames are 4 seconds, 40 more pass the five.
+    const ToolRun run = Play("screen play\nwait 20\nmove 500 200\nwait 100\ncursor\nwait 40\ncursor\n"
+                             "move 510 210\ncursor\nwait 40\ncursor\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = run.out.find("\ncursor "); at != std::string::npos;
+         at = run.out.find("\ncursor ", at + 1))
+        lines.push_back(run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1));
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], "cursor 1 5") << "4 seconds: still the turning glove";
+    EXPECT_TRUE(lines[1] == "cursor 2 2" || lines[1] == "cursor 4 3") << lines[1];
+    EXPECT_EQ(lines[2], "cursor 3 2") << "the move closes it";
+    EXPECT_EQ(lines[3], "cursor 1 5");
+}
+
 TEST_F(PlayRun, AClickWalksTheHeroAndItsNumbersAreFull)
 {
     const std::string saves = dir_.file("data") + "/morvex2/Save";

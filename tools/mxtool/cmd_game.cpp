@@ -25,6 +25,7 @@
 #include "net/huffman.h"
 #include "net/net_core.h"
 #include "net/net_server.h"
+#include "server/act_rooms.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "monsters/ai/ai_invariant.h"
@@ -204,6 +205,15 @@ int sHost(int argc, char** argv)
         {
             if (!sParseNumber(argv[++i], 0, 2, &difficulty))
                 return std::fprintf(stderr, "mxtool game host: bad --difficulty (0-2)\n"), 2;
+        }
+        else if (std::strcmp(argv[i], "--start-level") == 0 && i + 1 < argc)
+        {
+            long level = 0;
+            if (!sParseNumber(argv[++i], 1, 39, &level))
+                return std::fprintf(stderr,
+                                    "mxtool game host: bad --start-level (1-39, a level of the first act)\n"),
+                       2;
+            LevelSetFirstActStartLevel(static_cast<std::uint32_t>(level));
         }
         else if (std::strcmp(argv[i], "--frame-ms") == 0 && i + 1 < argc)
         {

@@ -2,6 +2,7 @@
 
 #include "base/window_message.h"
 #include "client/core/message_loop.h"
+#include "client/game/cursor.h"
 #include "client/core/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/game/player_actions.h"
@@ -48,6 +49,21 @@ void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool sh
     const std::uint32_t flags = shift ? CLICK_INPUT_STAND_STILL : 0;
     sHeld.x = x, sHeld.y = y;
     sCursor = Cursor{true, x, y};
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        CursorOnButtonDown(x, y);
+        break;
+    case WM_LBUTTONUP:
+        CursorOnButtonUp(x, y);
+        break;
+    case WM_MOUSEMOVE:
+        CursorOnMouseMove(x, y);
+        break;
+    default:
+        break;
+    }
     switch (message)
     {
     case WM_LBUTTONDOWN:
@@ -118,6 +134,7 @@ void GameMouseInstall(bool on)
         GameReleaseMouseButtons();
         sWheel = 0;
         sCursor = Cursor{};
+        CursorInit(0);
         sWindow = VrGfxGetWindow();
         if (!sWindow)
             return;
@@ -143,6 +160,7 @@ void GameMouseInstall(bool on)
     sOldProc = 0;
     sWindow = nullptr;
     GameReleaseMouseButtons();
+    CursorShutdown();
 }
 
 void GameMouseFrame()

@@ -16,6 +16,10 @@
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
 #include "client/draw/game_draw.h"
+#include "client/draw/light_map.h"
+#include "client/draw/pal_shift.h"
+#include "client/draw/unit_overlay.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
@@ -299,6 +303,10 @@ void GameSessionInit()
     sGame.startTick = sGame.leavingTick = GetTickCount();
     DispatchSetUnitHooks({sFindForDispatch, sGetQueue, sSetQueue});
     GameDrawStart();
+    LightMapInit();
+    LightMapClear();
+    LightMapResetQualityMode();
+    PalShiftLoadTables();
 }
 
 void GameSessionShutdown()
@@ -306,6 +314,9 @@ void GameSessionShutdown()
     ClientUiEndLoadingScreen();
     ClientUiStop();
     CUnitFreeAllUnits();
+    GfxRemoveAllUnitOverlays(nullptr);
+    FreeAllLights();
+    PalShiftFreeTables();
     RosterClear();
     FreeClientAct();
     GameDrawStop();
@@ -316,6 +327,7 @@ void GameUpdate()
 {
     // Nothing here needs the player unit: a host may take it away.
     CUnitUpdateAll();
+    GfxUpdateAllUnitOverlays();
     GameMouseFrame();
     ++sGame.clock.updates;
 }
@@ -326,6 +338,7 @@ void GameDraw()
     GameDrawWorld();
     GameMouseUpdateHover();
     ClientUiDraw(0);
+    CursorDraw();
     // The overlay counts the frames drawn, with a renderer or without.
     DrawDebugOverlay();
     if (scene)

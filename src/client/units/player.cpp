@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "client/draw/light_map.h"
 #include "client/game/select.h"
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"
@@ -14,6 +15,7 @@
 #include "platform/byte_order.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"
+#include "tables/items/item_stats.h"
 #include "tables/skills.h"
 
 namespace
@@ -212,6 +214,7 @@ void PlayerInit(CUnit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y)
     d->hasLight = true;
     d->lightRadius = kBaseLight;
     d->otherLight = GetPlayerUnit() && GetPlayerUnit() != unit;
+    d->light = CreateLight(unit, LIGHT_MOVING, kBaseLight, 255, 255, 255, 255);
     if (GetPlayerUnit() != unit)
     {
         // Another player faces where its seed says at once.
@@ -225,6 +228,7 @@ void PlayerFree(CUnit* unit)
 {
     if (!unit || !unit->player)
         return;
+    RemoveLight(unit->player->light);
     delete unit->player;
     unit->player = nullptr;
     CSkillsFree(unit);
@@ -234,7 +238,10 @@ void PlayerFree(CUnit* unit)
 void PlayerSetLightRadius(CUnit* unit, std::int32_t value)
 {
     if (unit && unit->player && unit->player->hasLight)
+    {
         unit->player->lightRadius = value + kBaseLight > 0 ? value + kBaseLight : 0;
+        ResetLightRadius(unit->player->light, unit->player->lightRadius);
+    }
 }
 
 void PlayerSetLightColor(CUnit* unit, std::uint32_t value)
@@ -250,6 +257,7 @@ void PlayerSetLightColor(CUnit* unit, std::uint32_t value)
         d->lightGreen = static_cast<std::uint8_t>(value >> 8);
         d->lightBlue = static_cast<std::uint8_t>(value);
     }
+    SetLightColour(d->light, d->lightRed, d->lightGreen, d->lightBlue);
 }
 
 void PlayerStatChanged(CUnit* unit, CUnit* changer, std::uint32_t key, std::int32_t, std::int32_t value)
@@ -284,7 +292,9 @@ void PlayerStatChanged(CUnit* unit, CUnit* changer, std::uint32_t key, std::int3
     case 204:
         if (changer)
         {
-            constexpr int bits = 6; // the layer is skill << 6 | level
+            // The layer is skill << bits | level, bits from the stat table (6 before it loads).
+            const std::int32_t loaded = DataTblsGetStatParamBits();
+            const std::int32_t bits = loaded > 0 && loaded < 16 ? loaded : 6;
             const std::int32_t skill = layer >> bits, level = layer & ((1 << bits) - 1);
             const std::int32_t charges = CStatsGetUnitStat(changer, 204, layer) & 0xFF;
             CSkillsAddOwnedSkill(unit, static_cast<std::int32_t>(changer->id), skill, level, charges,

@@ -32,6 +32,8 @@ struct CPlayerPath
     std::uint8_t direction = 0, newDirection = 0;
 };
 
+struct LightSource;
+
 struct CPlayerData
 {
     CPendingAction action;
@@ -42,6 +44,7 @@ struct CPlayerData
     std::int32_t lightRadius = 13;
     std::uint8_t lightRed = 255, lightGreen = 255, lightBlue = 255;
     std::int32_t critterSlot = -1;
+    LightSource* light = nullptr;
 };
 
 struct PlayerModeStep

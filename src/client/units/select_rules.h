@@ -6,19 +6,22 @@
 #include <cstdint>
 
 struct CUnit;
+struct ObjectsRecord;
 
 bool CanUnitAttackUnit(const CUnit* attacker, const CUnit* target);
 bool CUnitSelectsPet(CUnit* attacker, const CUnit* unit);
 bool CUnitSelectsAlly(CUnit* attacker, const CUnit* unit);
-// Without the hit test: the screen split, local units, the attack or selection rules and
-// the selection bit; the point tests join with the unit drawing.
+// The screen split, local units, the attack or selection rules, line of sight and the
+// selection bit; with the hit test also whether the world screen point (x, y) hits the unit.
 bool CUnitIsSelectable(CUnit* unit, std::int32_t x, std::int32_t y, int hitTest);
+// Whether the unit is the hovered one (an object of subclass bit 7 never counts).
+bool CUnitIsHovered(const CUnit* unit);
+// The target test of the skill's row (corpse tests by its number); false for none.
+bool CUnitRunSelectProc(CUnit* attacker, const CUnit* unit, std::int32_t skill);
+// The object row's box at the object's world screen point, edges included.
+bool CUnitHitTestObjectBox(const CUnit* object, const ObjectsRecord* row, std::int32_t x, std::int32_t y);
 bool CUnitCanAct(CUnit* unit);
 bool CUnitLiesOnGround(const CUnit* unit);
-
-// The screen split of the side panels: 0 none, 1 right open, 2 left open, 3 both.
-void SelectSetPanelMode(int mode);
-int SelectGetPanelMode();
 
 // A frame's hit box (left, top, right, bottom) from its offsets and size at a screen point,
 // widened to 32 x 32 around its centre when smaller.

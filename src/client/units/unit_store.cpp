@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "client/draw/unit_gfx_info.h"
+#include "client/draw/unit_overlay.h"
 #include "client/game/game_act.h"
 #include "client/units/client_items.h"
 #include "client/units/missile.h"
@@ -353,6 +354,7 @@ void CUnitFreeUnit(CUnit* unit)
     CUnitFreeEvents(unit);
     CSkillsFree(unit);
     CStatsFree(unit);
+    GfxRemoveAllUnitOverlays(unit);
     GfxFreeUnitGfx(unit);
     CItemsFreeUnit(unit);
     if (unit == sStore.player)

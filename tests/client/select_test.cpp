@@ -1,0 +1,331 @@
+// What the mouse points at over the sample tables: the hover's priorities between units whose
+// boxes share the point, the parts of the screen that show no world, the lock a unit set from
+// outside holds, and the targets a skill click resolves to.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "client/core/dispatch.h"
+#include "client/core/ui_entries.h"
+#include "client/game/game_session.h"
+#include "client/game/roster.h"
+#include "client/game/select.h"
+#include "client/units/client_effects.h"
+#include "client/units/player.h"
+#include "client/units/select_rules.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_modes.h"
+#include "client/units/unit_store.h"
+#include "platform/clock.h"
+#include "tables/master_load.h"
+#include "tables/objects.h"
+#include "tables/skills.h"
+#include "tables/table_folder.h"
+
+namespace
+{
+class Hover : public TableFolder
+{
+  protected:
+    void SetUp() override
+    {
+        TableFolder::SetUp();
+        ASSERT_TRUE(stageSampleSet()) << "the sample tables are built with the project";
+        DataTblsSetTextMode(0);
+        ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
+        ClockSetManual(100000);
+        GameSessionReset();
+        GameSessionInit();
+        DispatchResetForGame();
+        SelectReset();
+        SelectSetScreenSizeOverride(800, 600);
+        player_ = CUnitCreateSimple(1, 0, 100, 100, "Me");
+        SetPlayerUnit(player_);
+        DispatchUnitModeEvent(7, player_, ModeEventParams{}, 1);
+        for (std::int32_t i = 0; i < DataTblsGetObjectCount() && door_ < 0; ++i)
+            if (DataTblsGetObjectRecord(i)->nIsDoor && DataTblsGetObjectRecord(i)->nOrientation == 0)
+                door_ = i;
+        ASSERT_GE(door_, 0);
+        SelectUpdateViewOffset();
+    }
+    void TearDown() override
+    {
+        SelectReset();
+        SelectSetScreenSizeOverride(0, 0);
+        GameSessionShutdown();
+        DataTblsFreeAllTables();
+        ClockSetReal();
+        TableFolder::TearDown();
+    }
+    // The screen point dy pixels below a unit's foot.
+    void PointAt(const CUnit* u, std::int32_t dy, std::int32_t* x, std::int32_t* y)
+    {
+        SelectUnitScreenPoint(u, x, y);
+        *y += dy;
+    }
+    CUnit* player_ = nullptr;
+    std::int32_t door_ = -1;
+};
+
+enum Kind
+{
+    MONSTER,
+    DEAD_MONSTER,
+    CLOSED_DOOR,
+    ITEM,
+    CORPSE, // a dead player the roster relates to us
+};
+struct Placed
+{
+    Kind kind;
+    std::int32_t x, y;
+};
+} // namespace
+
+// Each case puts units whose boxes share one point and names the one hovered there (-1:
+// none). Players are met before monsters and monsters before objects and items.
+TEST_F(Hover, ThePrioritiesChooseBetweenUnitsUnderThePoint)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Placed> units;
+        int pointAt;
+        std::int32_t dy;
+        int expected;
+        bool noPickup;
+    };
+    const Case cases[] = {
+        {"a live monster before a closed door not between",
+         {{MONSTER, 101, 101}, {CLOSED_DOOR, 102, 102}},
+         0,
+         0,
+         0},
+        {"a door between: the first met stays", {{MONSTER, 106, 106}, {CLOSED_DOOR, 103, 103}}, 1, -8, 0},
+        {"a dead monster behind a closed door", {{DEAD_MONSTER, 106, 106}, {CLOSED_DOOR, 103, 103}}, 1, -8, 1},
+        {"a monster before an item", {{ITEM, 102, 102}, {MONSTER, 102, 102}}, 0, -4, 1},
+        {"an item alone", {{ITEM, 102, 102}}, 0, -4, 0},
+        {"no item with /nopickup", {{ITEM, 102, 102}}, 0, -4, -1, true},
+        {"the nearer of two monsters", {{MONSTER, 103, 103}, {MONSTER, 102, 102}}, 1, 0, 1},
+        {"a corpse met first gives way to a nearer monster", {{CORPSE, 103, 103}, {MONSTER, 102, 102}}, 1, 0, 1},
+        {"a corpse met first stays before a farther monster", {{CORPSE, 102, 102}, {MONSTER, 103, 103}}, 0, 0, 0},
+    };
+    std::uint32_t nextId = 10;
+    for (const Case& c : cases)
+    {
+        std::vector<CUnit*> made;
+        for (const Placed& p : c.units)
+        {
+            const std::uint32_t id = nextId++;
+            CUnit* u = nullptr;
+            switch (p.kind)
+            {
+            case MONSTER:
+            case DEAD_MONSTER:
+                u = CUnitCreateMonsterUnit(id, 5, p.x, p.y, p.kind == DEAD_MONSTER ? 12 : 1, false);
+                if (u && p.kind == DEAD_MONSTER)
+                    u->flags1 |= CUNIT_F1_SELECTABLE; // a corpse still in the selection
+                break;
+            case CLOSED_DOOR:
+                u = CUnitCreateEx(id, static_cast<std::uint32_t>(door_), p.x, p.y, CUNIT_OBJECT, 0, 0, 0);
+                if (u)
+                    u->mode = 0;
+                break;
+            case ITEM:
+                u = CUnitCreate(id, 0, p.x, p.y, CUNIT_ITEM, 0);
+                if (u)
+                    u->mode = 3;
+                break;
+            case CORPSE:
+                u = CUnitCreateSimple(id, 1, p.x, p.y, "Fallen");
+                if (u)
+                {
+                    u->flags1 |= CUNIT_F1_INACTIVE;
+                    u->mode = 17;
+                    RosterAddPlayer(id, 1, "Fallen", 1, 0xFFFF, 0, 0, 0, "", "");
+                    RosterSetRelationFlags(id, player_->id, 1);
+                }
+                break;
+            }
+            ASSERT_TRUE(u) << c.name;
+            made.push_back(u);
+        }
+        SelectSetNoPickup(c.noPickup);
+        std::int32_t x = 0, y = 0;
+        PointAt(made[static_cast<std::size_t>(c.pointAt)], c.dy, &x, &y);
+        SelectClearHoverUnit();
+        SelectUpdateHoverAt(x, y, 0x7FFFFFFF);
+        CUnit* want = c.expected < 0 ? nullptr : made[static_cast<std::size_t>(c.expected)];
+        EXPECT_EQ(SelectGetHoverUnit(), want) << c.name;
+        for (CUnit* u : made)
+            CUnitFreeUnit(u);
+        RosterClear();
+    }
+    SelectSetNoPickup(false);
+
+    // Panel 13 hides the items on the ground from the pointer.
+    CUnit* item = CUnitCreate(90, 0, 102, 102, CUNIT_ITEM, 0);
+    ASSERT_TRUE(item);
+    item->mode = 3;
+    std::int32_t x = 0, y = 0;
+    PointAt(item, -4, &x, &y);
+    SelectUpdateHoverAt(x, y, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), item);
+    const ClientUiEntries saved = ClientGetUiEntries();
+    ClientUiEntries entries = saved;
+    entries.getPanelState = [](std::uint32_t id) { return id == 13 ? 1u : 0u; };
+    ClientSetUiEntries(entries);
+    SelectClearHoverUnit();
+    SelectUpdateHoverAt(x, y, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr);
+    ClientSetUiEntries(saved);
+}
+
+// The control panel's row, the dialog rectangle and the panel halves point at no world; a
+// unit set from outside stays until the hover is unlocked.
+TEST_F(Hover, PanelsAndDialogsHideTheWorldAndASetUnitLocksTheHover)
+{
+    SelectSetScreenSizeOverride(800, 600);
+    // A monster whose box reaches down to the control panel's row.
+    CUnit* m = nullptr;
+    for (std::int32_t y = 100; y < 140 && !m; ++y)
+    {
+        CUnit* u = CUnitCreateMonsterUnit(20, 5, y, y, 1, false);
+        std::int32_t sx = 0, sy = 0;
+        SelectUnitScreenPoint(u, &sx, &sy);
+        if (sy + 8 >= 552 && sy - 72 <= 551)
+            m = u;
+        else
+            CUnitFreeUnit(u);
+    }
+    ASSERT_TRUE(m);
+    std::int32_t sx = 0, sy = 0;
+    SelectUnitScreenPoint(m, &sx, &sy);
+    SelectUpdateHoverAt(sx, 551, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), m) << "H - 49 still shows the world";
+    SelectUpdateHoverAt(sx, 552, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr) << "H - 48 is the control panel";
+
+    const std::int32_t py = sy - 20;
+    const std::int32_t rect[4] = {sx - 10, py - 10, sx + 10, py + 10};
+    SelectSetScreenRect(rect);
+    SelectUpdateHoverAt(sx, py, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr) << "inside a dialog";
+    SelectSetScreenRect(nullptr);
+    SelectUpdateHoverAt(sx, py, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), m);
+
+    // Panel modes: 1 keeps the left half, 2 the right, 3 nothing; 4 and above change nothing.
+    struct Split
+    {
+        int mode;
+        bool leftShows, rightShows;
+    };
+    for (const Split& s : {Split{0, true, true}, Split{1, true, false}, Split{2, false, true},
+                           Split{3, false, false}, Split{4, true, true}})
+    {
+        SelectSetPanelMode(s.mode);
+        EXPECT_EQ(SelectScreenPointIsWorld(399), s.leftShows) << s.mode;
+        EXPECT_EQ(SelectScreenPointIsWorld(400), s.rightShows) << s.mode;
+    }
+    SelectSetPanelMode(1);
+    EXPECT_EQ(SelectGetViewOffsetX(), SelectGetViewOffsetXRaw() + 200) << "the world moves a quarter left";
+    SelectSetPanelMode(2);
+    EXPECT_EQ(SelectGetViewOffsetX(), SelectGetViewOffsetXRaw() - 200);
+    SelectSetPanelMode(3);
+    EXPECT_FALSE(CUnitIsSelectable(m, 0, 0, 0)) << "panels over everything";
+    SelectSetPanelMode(0);
+
+    // A unit set from outside locks the hover against the frame's update.
+    SelectSetHoverUnit(m);
+    SelectUpdateHoverAt(10, 10, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), m);
+    SelectUnlockHover();
+    SelectUpdateHoverAt(10, 10, 0x7FFFFFFF);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr);
+    // A hovered unit that goes away stops being hovered.
+    SelectUpdateHoverAt(sx, py, 0x7FFFFFFF);
+    ASSERT_EQ(SelectGetHoverUnit(), m);
+    CUnitFreeUnit(m);
+    EXPECT_EQ(SelectGetHoverUnit(), nullptr);
+}
+
+namespace
+{
+// The first skill of the sample whose row has every flag of `with` and none of `without`.
+std::int32_t FindSkill(std::initializer_list<SkillsFlag> with, std::initializer_list<SkillsFlag> without)
+{
+    for (std::int32_t i = 0; i < DataTblsGetSkillsCount(); ++i)
+    {
+        const SkillsRecord* row = DataTblsGetSkillsRecord(i);
+        bool ok = row != nullptr;
+        for (SkillsFlag f : with)
+            ok = ok && DataTblsSkillHasFlag(row, f);
+        for (SkillsFlag f : without)
+            ok = ok && !DataTblsSkillHasFlag(row, f);
+        if (ok)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+// A skill click's target: the enemy in front for skills that search there, the nearest within
+// reach of the point for skills that search near it, and no corpse for a skill that cannot
+// take one.
+TEST_F(Hover, SkillClicksFindTheirTargets)
+{
+    const std::int32_t inFront = FindSkill({SKILLS_FLAG_SEARCH_ENEMY_XY}, {SKILLS_FLAG_SEARCH_ENEMY_NEAR});
+    const std::int32_t near = FindSkill({SKILLS_FLAG_SEARCH_ENEMY_NEAR}, {SKILLS_FLAG_TARGET_CORPSE});
+    const std::int32_t plain =
+        FindSkill({}, {SKILLS_FLAG_SEARCH_ENEMY_NEAR, SKILLS_FLAG_SEARCH_ENEMY_XY, SKILLS_FLAG_TARGET_CORPSE});
+    ASSERT_GE(plain, 0);
+    CSkill* skill = CSkillsSetBaseLevel(player_, plain, 1, 0);
+    ASSERT_TRUE(skill);
+
+    // A corpse is dropped for a skill without TargetCorpse: the point becomes its place.
+    CUnit* dead = CUnitCreateMonsterUnit(30, 5, 104, 101, 12, false);
+    dead->flags1 |= CUNIT_F1_INACTIVE;
+    std::int32_t x = 0, y = 0;
+    EXPECT_EQ(SelectResolveSkillTarget(skill, dead, &x, &y, 0, 0), nullptr);
+    EXPECT_EQ(x, 104);
+    EXPECT_EQ(y, 101);
+    CUnitFreeUnit(dead);
+
+    if (inFront >= 0)
+    {
+        // Facing south (direction 0: dy 3), the monster three subtiles ahead is found; one to
+        // the side at (-2, 2) is found when the one ahead is missing.
+        CSkill* s = CSkillsSetBaseLevel(player_, inFront, 1, 0);
+        player_->player->path.direction = 0;
+        x = player_->x, y = player_->y;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 1), nullptr) << "nobody in front";
+        CUnit* side = CUnitCreateMonsterUnit(31, 5, 98, 102, 1, false);
+        side->flags1 |= CUNIT_F1_ATTACKABLE;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 1), side);
+        CUnit* ahead = CUnitCreateMonsterUnit(32, 5, 100, 103, 1, false);
+        ahead->flags1 |= CUNIT_F1_ATTACKABLE;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 1), ahead);
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), nullptr) << "no search asked";
+        CUnitFreeUnit(side);
+        CUnitFreeUnit(ahead);
+    }
+    if (near >= 0)
+    {
+        // The nearest living unit to the point within nine subtiles.
+        CSkill* s = CSkillsSetBaseLevel(player_, near, 1, 0);
+        CUnit* a = CUnitCreateMonsterUnit(33, 5, 110, 100, 1, false);
+        CUnit* b = CUnitCreateMonsterUnit(34, 5, 113, 100, 1, false);
+        x = 114, y = 100;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), b);
+        x = 124, y = 100;
+        EXPECT_EQ(SelectResolveSkillTarget(s, nullptr, &x, &y, 0, 0), nullptr) << "ten away is too far";
+        // A kept target moves the point to itself before the search.
+        x = 0, y = 0;
+        EXPECT_EQ(SelectResolveSkillTarget(s, a, &x, &y, 0, 0), a);
+        EXPECT_EQ(x, 110);
+        CUnitFreeUnit(a);
+        CUnitFreeUnit(b);
+    }
+}
