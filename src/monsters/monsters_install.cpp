@@ -12,7 +12,11 @@
 #include "monsters/monster_events.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
+#include "monsters/monster_formation.h"
+#include "monsters/monster_mods.h"
 #include "monsters/monster_msg.h"
+#include "monsters/monster_spawn.h"
+#include "server/missiles/missile_services.h"
 #include "monsters/monster_npc.h"
 #include "model/stats/stat_list.h"
 #include "server/combat/combat_hooks.h"
@@ -105,6 +109,18 @@ void sHirelingOrder(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t 
     SUnitQueueSound(hireling, kOrderSound, player);
 }
 
+// A missile's monster of the class, beside the point when the point itself is taken.
+Unit* sSpawnMonster(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t cls,
+                    std::int32_t mode)
+{
+    return room ? MonsterSpawn(game, room, x, y, cls, mode, 1, 0) : nullptr;
+}
+Unit* sSpawnLevelMonster(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    MonsterSpawnLevelMonsterAt(game, room, x, y);
+    return nullptr;
+}
+
 Unit* sAiTarget(Unit* monster) { return AiGeneralGetTargetUnit(monster); }
 void sSetHitReaction(Unit* monster, std::int32_t value)
 {
@@ -145,7 +161,16 @@ void MonstersInstall()
     combat.isMonsterUnit = MonsterIsMonsterUnit;
     combat.monsterRollDoubleDamage = MonsterRollDoubleDamage;
     combat.aiTarget = sAiTarget;
+    combat.monsterHasTypeFlag = MonsterHasTypeFlagHook;
+    combat.monsterModsOnDamage = MonsterModsOnDamage;
+    combat.monsterModsOnHitOutcome = MonsterModsOnHitOutcome;
     CombatSetHooks(&combat);
+    MissileServiceHooks missiles = MissilesGetServiceHooks();
+    missiles.spawnMonster = sSpawnMonster;
+    missiles.spawnLevelMonster = sSpawnLevelMonster;
+    missiles.missileCreated = MonsterModsOnMissileCreated;
+    MissilesSetServiceHooks(&missiles);
+    MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, MonsterModsOnModEvent);
     TestCommandsAdd("monster", sPlaceMonster);
     static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};
     PlrMsgSetNpcHooks(&npcHooks);
@@ -164,6 +189,15 @@ void MonstersUninstall()
     combat.isMonsterUnit = nullptr;
     combat.monsterRollDoubleDamage = nullptr;
     combat.aiTarget = nullptr;
+    combat.monsterHasTypeFlag = nullptr;
+    combat.monsterModsOnDamage = nullptr;
+    combat.monsterModsOnHitOutcome = nullptr;
     CombatSetHooks(&combat);
+    MissileServiceHooks missiles = MissilesGetServiceHooks();
+    missiles.spawnMonster = nullptr;
+    missiles.spawnLevelMonster = nullptr;
+    missiles.missileCreated = nullptr;
+    MissilesSetServiceHooks(&missiles);
+    MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, nullptr);
     MonstersSetServerRecordsOn(false);
 }

@@ -1,0 +1,209 @@
+// Modifier set-ups (stats, flags, the resistance rule) and the event callbacks the monster's
+// life calls: the timed modifier event, modifier 17's burst spacing, and the hooks of the
+// combat and missile code.
+#include <gtest/gtest.h>
+
+#include "monster_fixture.h"
+#include "monsters/monster_mods.h"
+#include "monsters/monster_region.h"
+#include "server/combat/combat_hooks.h"
+#include "server/game_table.h"
+#include "server/missiles/missile_services.h"
+#include "tables/general_tables.h"
+#include "tables/monsters/monster_level.h"
+
+namespace
+{
+constexpr std::uint32_t kLeaderFlag = 0x8, kChampionFlag = 0x4;
+
+class MonsterModsTest : public MonsterTest
+{
+  protected:
+    void SetUp() override
+    {
+        MonsterTest::SetUp();
+        MonsterRegionCreateAll(Game());
+    }
+    void TearDown() override
+    {
+        MonsterRegionFreeAll(Game());
+        MonsterTest::TearDown();
+    }
+    Unit* Leader(int x, std::uint32_t flags = kLeaderFlag)
+    {
+        Unit* m = Spawn(0, x, 10);
+        if (m)
+            Data(m)->typeFlags |= flags;
+        return m;
+    }
+    static std::int32_t St(Unit* m, std::int32_t stat) { return StatsGetUnitStat(m, stat, 0); }
+    std::int32_t Cdb() { return DataTblsGetDifficultyLevelRecord(Game()->difficulty)->nChampionDamageBonus; }
+    int Missiles()
+    {
+        int n = 0;
+        for (DungeonRoom* r : rooms_)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                n += u->unitType == UNIT_MISSILE;
+        return n;
+    }
+};
+
+TEST_F(MonsterModsTest, EachSetUpChangesItsStatsForLeadersAndMembersAsItSays)
+{
+    ASSERT_NE(DataTblsGetDifficultyLevelRecord(0), nullptr);
+    const std::int32_t cdb = Cdb();
+    struct Case
+    {
+        std::int32_t id;
+        int leader;
+        std::int32_t stat;
+        std::int32_t (*expected)(std::int32_t before, std::int32_t cdb);
+    } cases[] = {
+        {4, 0, 12, [](std::int32_t b, std::int32_t) { return b + 3; }},
+        {4, 1, 12, [](std::int32_t b, std::int32_t) { return b + 3; }},
+        {5, 1, 25, [](std::int32_t b, std::int32_t c) { return b + c * MonsterModConstant(15) / 100; }},
+        {5, 0, 119, [](std::int32_t b, std::int32_t c) { return b + c * MonsterModConstant(12) / 100; }},
+        {16, 1, 12, [](std::int32_t b, std::int32_t) { return b - 1; }},
+        {16, 0, 12, [](std::int32_t b, std::int32_t) { return b; }},
+        {39, 1, 25, [](std::int32_t b, std::int32_t c) { return b + c * 3; }},
+        {38, 1, 7, [](std::int32_t b, std::int32_t) { return b * 2; }},
+        {39, 1, 7, [](std::int32_t b, std::int32_t) { return b - b * 75 / 100; }},
+        {8, 0, 43, [](std::int32_t b, std::int32_t) { return b; }},
+        {8, 1, 43, [](std::int32_t b, std::int32_t) { return b + 40; }},
+        {9, 1, 39, [](std::int32_t b, std::int32_t) { return b + 75; }},
+        {25, 1, 37, [](std::int32_t b, std::int32_t) { return b + 20; }},
+        {36, 1, 36, [](std::int32_t, std::int32_t) { return 80; }},
+        {37, 1, 16, [](std::int32_t, std::int32_t) { return -70; }},
+    };
+    int x = 10;
+    for (const Case& c : cases)
+    {
+        Unit* m = Spawn(0, x, 10);
+        x += 2;
+        ASSERT_TRUE(m);
+        const std::int32_t before = St(m, c.stat);
+        MonsterRunModifierSetup(Game(), m, c.id, c.leader);
+        EXPECT_EQ(St(m, c.stat), c.expected(before, cdb)) << "modifier " << c.id << " leader " << c.leader;
+    }
+    // Flags set by modifiers 36 and 38; modifier 2 follows the champion flag.
+    Unit* cold = Leader(40);
+    MonsterRunModifierSetup(Game(), cold, 36, 1);
+    EXPECT_TRUE(MonsterHasTypeFlag(cold, 0x40));
+    Unit* champion = Leader(42, kLeaderFlag | kChampionFlag);
+    const std::int32_t life = St(champion, 7);
+    MonsterRunModifierSetup(Game(), champion, 2, 1);
+    EXPECT_EQ(St(champion, 7), life + life * MonsterModConstant(4) / 100);
+    EXPECT_EQ(St(champion, 74), 0);
+}
+
+TEST_F(MonsterModsTest, TheResistanceRuleStopsAtTwoImmunities)
+{
+    struct Case
+    {
+        std::int32_t id;
+        std::int32_t light, fire, cold;
+        std::int32_t lightAfter, fireAfter, coldAfter;
+    } cases[] = {
+        // Modifier 8 raises cold, then fire, then lightning: the second immunity ends it.
+        {8, 100, 50, 70, 100, 50, 110},
+        {8, 0, 0, 0, 40, 40, 40},
+        {8, 100, 100, 0, 100, 100, 0},
+        // A single raise is made only while fewer than two immunities stand.
+        {9, 100, 0, 100, 100, 0, 100},
+        {9, 100, 0, 0, 100, 75, 0},
+        // Modifier 27 only raises what lies below 75.
+        {27, 80, 10, 74, 80, 30, 94},
+    };
+    int x = 10;
+    for (const Case& c : cases)
+    {
+        Unit* m = Spawn(0, x, 10);
+        x += 2;
+        ASSERT_TRUE(m);
+        StatsSetUnitStat(m, 41, c.light, 0);
+        StatsSetUnitStat(m, 39, c.fire, 0);
+        StatsSetUnitStat(m, 43, c.cold, 0);
+        MonsterRunModifierSetup(Game(), m, c.id, 1);
+        EXPECT_EQ(St(m, 41), c.lightAfter) << c.id << " " << c.light << c.fire << c.cold;
+        EXPECT_EQ(St(m, 39), c.fireAfter) << c.id << " " << c.light << c.fire << c.cold;
+        EXPECT_EQ(St(m, 43), c.coldAfter) << c.id << " " << c.light << c.fire << c.cold;
+    }
+}
+
+TEST_F(MonsterModsTest, LifeAndDamageProductsStayInRange)
+{
+    Unit* m = Leader(10);
+    StatsSetUnitStat(m, 7, 0x40000000, 0);
+    StatsSetUnitStat(m, 6, 0x40000000, 0);
+    MonsterRunModifierSetup(Game(), m, 38, 1); // doubles the life
+    EXPECT_EQ(St(m, 7), 0x7FFFFFFF);
+    EXPECT_EQ(St(m, 6), 0x7FFFFFFF);
+    MonsterAddLifePercent(m, -200);
+    EXPECT_LT(St(m, 7), 0) << "formed without wrapping";
+}
+
+TEST_F(MonsterModsTest, ModifierSeventeenBurstsAtMostOnceInTenFrames)
+{
+    Unit* m = Leader(30);
+    ASSERT_TRUE(m);
+    Data(m)->modifierIds[0] = 17;
+    struct Step
+    {
+        int frames;
+        bool bursts;
+    } steps[] = {{1, true}, {5, false}, {4, false}, {1, true}, {10, true}};
+    for (const Step& s : steps)
+    {
+        for (int i = 0; i < s.frames; ++i)
+            ++Game()->frameCount;
+        const int before = Missiles();
+        MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+        EXPECT_EQ(Missiles() > before, s.bursts) << "frame " << Now();
+        EXPECT_EQ(MonsterHasTypeFlag(m, 0x100) != 0, s.bursts);
+    }
+    // A member (no leader flag) never bursts.
+    Unit* member = Spawn(0, 40, 10);
+    Data(member)->modifierIds[0] = 17;
+    Game()->frameCount += 20;
+    const int before = Missiles();
+    MonsterModsRunEvent(Game(), member, nullptr, MONSTER_MOD_SLOT_EVENT);
+    EXPECT_EQ(Missiles(), before);
+}
+
+TEST_F(MonsterModsTest, ModifierFortyOneRearmsEverySeventyFiveFramesWhileAlive)
+{
+    Unit* m = Leader(30);
+    MonsterAddModifier(Game(), m, 41, 0);
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), 75);
+    Frames(75);
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), 75) << "queued again by the timed event";
+    // State 107 comes with modifier 35 at death.
+    Unit* d = Leader(40);
+    Data(d)->modifierIds[0] = 35;
+    MonsterModsRunEvent(Game(), d, nullptr, MONSTER_MOD_SLOT_MODE_APPLIED);
+    EXPECT_FALSE(StatesHasState(d, 107)) << "alive";
+    d->mode = MONMODE_DEATH;
+    MonsterModsRunEvent(Game(), d, nullptr, MONSTER_MOD_SLOT_MODE_APPLIED);
+    EXPECT_TRUE(StatesHasState(d, 107));
+}
+
+TEST_F(MonsterModsTest, TheCombatAndMissileHooksAreTheMonsterCodes)
+{
+    const CombatHooks& combat = CombatGetHooks();
+    ASSERT_TRUE(combat.monsterHasTypeFlag && combat.monsterModsOnDamage && combat.monsterModsOnHitOutcome);
+    const MissileServiceHooks& missiles = MissilesGetServiceHooks();
+    ASSERT_TRUE(missiles.spawnMonster && missiles.spawnLevelMonster && missiles.missileCreated);
+    Unit* m = Leader(30, kLeaderFlag | kChampionFlag);
+    EXPECT_TRUE(combat.monsterHasTypeFlag(m, 0x4));
+    EXPECT_FALSE(combat.monsterHasTypeFlag(m, 0x2));
+    Unit* made = missiles.spawnMonster(Game(), RoomAt(50), 50, 12, 0, MONMODE_NEUTRAL);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->classId, 0u);
+    EXPECT_EQ(missiles.spawnMonster(Game(), nullptr, 50, 12, 0, MONMODE_NEUTRAL), nullptr);
+    // A hit outcome on a leader with modifier 17 outside its get-hit mode bursts at once.
+    Data(m)->modifierIds[0] = 17;
+    const int before = Missiles();
+    combat.monsterModsOnHitOutcome(Game(), m, nullptr);
+    EXPECT_GT(Missiles(), before);
+}
+} // namespace
