@@ -18,6 +18,10 @@
 #include "monsters/monster_spawn.h"
 #include "server/missiles/missile_services.h"
 #include "monsters/monster_npc.h"
+#include "monsters/monster_region.h"
+#include "monsters/monster_unique.h"
+#include "server/objects/object_placeholders.h"
+#include "tables/monsters/monster_looks.h"
 #include "model/stats/stat_list.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"
@@ -121,6 +125,54 @@ Unit* sSpawnLevelMonster(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std
     return nullptr;
 }
 
+// An object's monster: on its spot, else within three subtiles.
+Unit* sObjectSpawn(SGAMEDATA* game, DungeonRoom* room, std::uint32_t cls, std::int32_t x, std::int32_t y)
+{
+    const auto c = static_cast<std::int32_t>(cls);
+    if (Unit* m = MonsterSpawn(game, room, x, y, c, MONMODE_NEUTRAL, -1, 136))
+        return m;
+    return MonsterSpawn(game, room, x, y, c, MONMODE_NEUTRAL, 3, 8);
+}
+Unit* sObjectLevelClassNear(SGAMEDATA* game, Unit* object, std::int32_t base, std::int32_t radius)
+{
+    return MonsterSpawnLevelClassNearUnit(game, object, base, MONMODE_NEUTRAL, radius, 8);
+}
+// The first class of the level's region that lies in a family's range names the family.
+std::int32_t sAmbushFamily(SGAMEDATA* game, std::int32_t levelId, int act, std::int32_t fallback)
+{
+    const MonsterRegion* region = MonsterRegionGet(MonsterRegionTableOf(game), levelId);
+    if (!region)
+        return fallback;
+    const std::int32_t own = act == 1 ? 96 : 5;
+    for (int i = 0; i < region->entryCount; ++i)
+    {
+        const std::int32_t c = region->entries[i].monsterClass;
+        if (c >= own && c < own + 5)
+            return own;
+        for (std::int32_t base : {0, 170, 274, 379, 383, 387})
+            if (c >= base && c < base + 4)
+                return base;
+    }
+    return fallback;
+}
+Unit* sObjectUnique(SGAMEDATA* game, DungeonRoom* room)
+{
+    const MonsterRegion* region =
+        room ? MonsterRegionGet(MonsterRegionTableOf(game), DungeonGetLevelIdOfRoom(room)) : nullptr;
+    if (!region)
+        return nullptr;
+    for (int i = 0; i < region->entryCount; ++i)
+    {
+        const std::int32_t c = region->entries[i].monsterClass;
+        const MonStatsRecord* row =
+            c >= 0 && c < DataTblsGetMonStatsCount() ? DataTblsGetMonStatsRecord(c) : nullptr;
+        const MonStats2Record* looks = row ? DataTblsGetMonStats2Record(row->wMonStatsEx) : nullptr;
+        if (looks && (looks->dwModeFlags & (1u << MONMODE_WALK)))
+            return MonsterSpawnUnique(game, room, nullptr, c, 1, 0, 0, 1);
+    }
+    return nullptr;
+}
+
 Unit* sAiTarget(Unit* monster) { return AiGeneralGetTargetUnit(monster); }
 void sSetHitReaction(Unit* monster, std::int32_t value)
 {
@@ -171,6 +223,8 @@ void MonstersInstall()
     missiles.missileCreated = MonsterModsOnMissileCreated;
     MissilesSetServiceHooks(&missiles);
     MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, MonsterModsOnModEvent);
+    static const ObjMonsterHooks objectHooks{sObjectSpawn, sObjectLevelClassNear, sAmbushFamily, sObjectUnique};
+    ObjSetMonsterHooks(&objectHooks);
     TestCommandsAdd("monster", sPlaceMonster);
     static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};
     PlrMsgSetNpcHooks(&npcHooks);
@@ -199,5 +253,6 @@ void MonstersUninstall()
     missiles.missileCreated = nullptr;
     MissilesSetServiceHooks(&missiles);
     MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, nullptr);
+    ObjSetMonsterHooks(nullptr);
     MonstersSetServerRecordsOn(false);
 }

@@ -207,3 +207,106 @@ TEST_F(MonsterModsTest, TheCombatAndMissileHooksAreTheMonsterCodes)
     EXPECT_GT(Missiles(), before);
 }
 } // namespace
+
+#include "server/objects/object_placeholders.h"
+
+namespace
+{
+class MonsterObjectCallsTest : public MonsterModsTest
+{
+  protected:
+    MonsterRegion* Region(std::int32_t level, std::initializer_list<std::int16_t> classes)
+    {
+        MonsterRegion* r = MonsterRegionGet(MonsterRegionTableOf(Game()), level);
+        if (!r)
+            return nullptr;
+        r->entryCount = 0;
+        for (std::int16_t c : classes)
+            r->entries[r->entryCount++].monsterClass = c;
+        return r;
+    }
+};
+
+TEST_F(MonsterObjectCallsTest, TheAmbushFamilyIsTheFirstRegionClassInAFamilysRange)
+{
+    const ObjMonsterHooks& hooks = ObjGetMonsterHooks();
+    ASSERT_TRUE(hooks.ambushFamily && hooks.spawnMonster && hooks.spawnLevelUnique && hooks.spawnLevelClassNear);
+    struct Case
+    {
+        std::initializer_list<std::int16_t> classes;
+        int act;
+        std::int32_t family;
+    } cases[] = {
+        {{172, 7}, 0, 170},                       // the first class in any range decides
+        {{7, 172}, 0, 5},     {{7, 172}, 1, 170}, // 7 is a family of the other acts only
+        {{98}, 1, 96},        {{98}, 0, 234},     // and 98 of the second act only
+        {{390, 276}, 0, 387}, {{}, 0, 234},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Region(2, c.classes));
+        EXPECT_EQ(hooks.ambushFamily(Game(), 2, c.act, 234), c.family) << c.act << " " << c.classes.size();
+    }
+    EXPECT_EQ(hooks.ambushFamily(Game(), 100000, 0, 234), 234) << "a level without a region";
+}
+
+TEST_F(MonsterObjectCallsTest, ObjectsSpawnThroughTheCoreAndRollUniquesFromTheRegion)
+{
+    SetRoomLevel(1, 2);
+    Unit* m = ObjPlaceholderSpawnMonster(Game(), RoomAt(50), 0, 50, 12);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->classId, 0u);
+    EXPECT_EQ(UnitsGetX(m), 50);
+    // The spot taken: the next lands within three subtiles.
+    Unit* next = ObjPlaceholderSpawnMonster(Game(), RoomAt(50), 0, 50, 12);
+    ASSERT_TRUE(next);
+    EXPECT_LE(std::abs(UnitsGetX(next) - 50) + std::abs(UnitsGetY(next) - 12), 6);
+    EXPECT_EQ(ObjPlaceholderSpawnMonster(Game(), nullptr, 0, 50, 12), nullptr);
+    EXPECT_EQ(ObjPlaceholderSpawnMonster(Game(), RoomAt(50), 0x7FFF, 50, 12), nullptr) << "outside the table";
+    // A unique of the level's first walking class.
+    ASSERT_TRUE(Region(2, {0}));
+    Unit* unique = ObjGetMonsterHooks().spawnLevelUnique(Game(), RoomAt(50));
+    ASSERT_TRUE(unique);
+    EXPECT_TRUE(MonsterHasTypeFlag(unique, 0x1) || MonsterHasTypeFlag(unique, 0x4));
+    ASSERT_TRUE(Region(2, {}));
+    EXPECT_EQ(ObjGetMonsterHooks().spawnLevelUnique(Game(), RoomAt(50)), nullptr);
+}
+} // namespace
+
+#include "model/collision_map.h"
+#include "monsters/monster_formation.h"
+#include "tables/skills.h"
+
+namespace
+{
+TEST_F(MonsterObjectCallsTest, SkillChecksRefuseWhatTheSkillCannotReachOrTake)
+{
+    SetRoomLevel(0, 1); // the town
+    SetRoomLevel(1, 2);
+    Unit* m = Spawn(0, 40, 10);
+    Unit* other = Spawn(0, 44, 10);
+    ASSERT_TRUE(m && other);
+    CollisnSetMaskAt(RoomAt(46), 46, 14, 0x1);
+    const std::int32_t townX = 5;
+    struct Case
+    {
+        std::int32_t skill;
+        bool withTarget;
+        std::int32_t x, y;
+        int usable;
+    } cases[] = {
+        {-1, true, 0, 0, 0},        {DataTblsGetSkillsCount(), true, 0, 0, 0},
+        {167, true, 0, 0, 0}, // never for monsters
+        {164, false, 0, 0, 0},      {164, true, 0, 0, 1},
+        {184, false, 42, 12, 1},    {184, false, 46, 14, 0}, // its spot is blocked
+        {184, false, townX, 10, 0},                          // in town
+        {184, false, 900, 10, 0},                            // in no room near it
+        {203, false, 42, 12, 1},    {203, false, townX, 10, 0},
+        {0, false, 0, 0, 1}, // anything else
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonsterCheckSkillUsable(Game(), m, c.skill, c.withTarget ? other : nullptr, c.x, c.y), c.usable)
+            << c.skill << " at " << c.x << "," << c.y;
+    EXPECT_EQ(MonsterCheckSkillUsable(Game(), nullptr, 0, nullptr, 0, 0), 0);
+}
+} // namespace
