@@ -36,9 +36,11 @@ constexpr std::uint32_t kChargedLayerShift = 6;
 
 // A stat's item events run through the skills' event functions, which the skills library
 // installs; until then a registered event does nothing when it fires.
-std::int32_t sStatEvent(SGAMEDATA*, std::uint8_t, Unit*, Unit*, std::int32_t, std::uint32_t, std::uint32_t)
+ItemStatEventFn sStatEventHook = nullptr;
+std::int32_t sStatEvent(SGAMEDATA* game, std::uint8_t kind, Unit* unit, Unit* other, std::int32_t value,
+                        std::uint32_t entry, std::uint32_t key)
 {
-    return 0;
+    return sStatEventHook ? sStatEventHook(game, kind, unit, other, value, entry, key) : 0;
 }
 
 void sRunWheelEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t, std::uint32_t)
@@ -151,6 +153,8 @@ int ItemModeReplenishStat(SGAMEDATA* game, Unit* item, std::int32_t rateStat, st
     return 1;
 }
 
+void ItemModeSetStatEventHook(ItemStatEventFn fn) { sStatEventHook = fn; }
+
 void ItemModeSendItemStat(SGAMEDATA* game, Unit* owner, Unit* item, std::int32_t stat)
 {
     if (GameClient* client = SUnitGetPlayerClient(game, owner); client && item)
@@ -177,7 +181,7 @@ void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, s
             for (int i = 0; i < ITEM_STAT_EVENT_COUNT; ++i)
                 if (row->wItemEvent[i])
                     SUnitEventAdd(game, unit, static_cast<std::uint8_t>(row->wItemEvent[i]),
-                                  row->wItemEventFunc[i], 0, sStatEvent, ITEM_STAT_EVENT_ID, key);
+                                  row->wItemEventFunc[i], key, sStatEvent, ITEM_STAT_EVENT_ID, key);
     }
 
     switch (stat)
