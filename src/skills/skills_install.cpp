@@ -256,6 +256,9 @@ void sSetHooks(bool on)
     PlrMsgSetSkillHooks(&commands);
     SkillsInstallItemUse(on);
     ItemModeSetStatEventHook(on ? SkillsRunItemStatEvent : nullptr);
+    static const ItemSkillHooks itemSkills{SkillsApplyPassiveStates, SkillItemStartAura, SkillItemStopAura,
+                                           SkillsRemoveStateStats, SkillsUpdatePetLimit};
+    ItemModeSetSkillHooks(on ? &itemSkills : nullptr);
 
     MonstersSetEventHandler(SKILLS_EVENT_STATE_ACTIVE, on ? SkillsStateActiveEvent : nullptr);
     MonstersSetEventHandler(SKILLS_EVENT_PERIODIC, on ? SkillsPeriodicEvent : nullptr);

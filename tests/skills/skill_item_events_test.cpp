@@ -7,7 +7,10 @@
 #include "model/stats/stat_ids.h"
 #include "monsters/monster_mods.h"
 #include "server/items/item_events.h"
+#include "server/unit_events.h"
+#include "skills/skills_events.h"
 #include "skills/skills_item_events.h"
+#include "tables/items/item_stats.h"
 
 namespace
 {
@@ -155,5 +158,39 @@ TEST_F(SkillItemEventsTest, TheItemCodeRunsRegisteredEventsThroughTheTable)
     EXPECT_EQ(SkillsRunItemStatEvent(Game(), 1, nullptr, nullptr, 0, 28, kKey), 0);
     EXPECT_EQ(SkillsRunItemStatEvent(Game(), 1, Caster(10, 10, -1), nullptr, 0, 49, kKey), 0) << "an empty entry";
     EXPECT_TRUE(SkillsGetEventFunc(6) && SkillsGetEventFunc(31) && !SkillsGetEventFunc(8));
+}
+
+TEST_F(SkillItemEventsTest, TheItemStatCallbackRegistersEventsOnceAndRunsItemAuras)
+{
+    // A stat whose item event gains life when its kind is raised.
+    auto* row = const_cast<ItemStatCostRecord*>(DataTblsGetItemStatCostRecord(kEventStat));
+    ASSERT_TRUE(row);
+    constexpr std::uint8_t kKind = 5;
+    row->wItemEvent[0] = kKind;
+    row->wItemEventFunc[0] = 28;
+    Unit* p = Caster(10, 10, -1);
+    Unit* m = Spawn(0, 14, 10);
+    StatsSetUnitStat(p, kStatMaxLife, 100 << 8, 0);
+    StatsSetUnitStat(p, kStatLife, 50 << 8, 0);
+    StatsSetUnitStat(p, kEventStat, 2, 0);
+    ItemModeOnPlayerStatChanged(Game(), p, nullptr, kKey, 0, 2);
+    ItemModeOnPlayerStatChanged(Game(), p, nullptr, kKey, 2, 2); // registered once
+    SUnitEventRun(Game(), kKind, p, m, 0);
+    EXPECT_EQ(St(p, kStatLife), 52 << 8);
+    ItemModeOnPlayerStatChanged(Game(), p, nullptr, kKey, 2, 0);
+    SUnitEventRun(Game(), kKind, p, m, 0);
+    EXPECT_EQ(St(p, kStatLife), 52 << 8) << "removed with its stat";
+    // Stat 151 starts the item's aura and its end stops it.
+    constexpr std::int32_t kAura = 319;
+    SkillsRecord* aura = PlainRow(kAura);
+    SetFlag(aura, SKILLS_FLAG_AURA, true);
+    aura->wAurastate = 30;
+    const std::uint32_t auraKey = static_cast<std::uint32_t>(SKILLS_STAT_ITEM_AURA) << 16 | kAura;
+    StatsSetUnitStat(p, SKILLS_STAT_ITEM_AURA, 3, kAura);
+    ItemModeOnPlayerStatChanged(Game(), p, m, auraKey, 0, 3);
+    EXPECT_EQ(CountEvents(p, SKILLS_EVENT_ITEM_AURA), 1);
+    StatsSetUnitStat(p, SKILLS_STAT_ITEM_AURA, 0, kAura);
+    ItemModeOnPlayerStatChanged(Game(), p, m, auraKey, 3, 0);
+    EXPECT_EQ(CountEvents(p, SKILLS_EVENT_ITEM_AURA), 0);
 }
 } // namespace
