@@ -8,8 +8,10 @@
 #include "monsters/monster_mods.h"
 #include "server/items/item_events.h"
 #include "server/unit_events.h"
+#include "server/unit_messages.h"
 #include "skills/skills_events.h"
 #include "skills/skills_item_events.h"
+#include "skills/skills_item_use.h"
 #include "tables/items/item_stats.h"
 
 namespace
@@ -192,5 +194,51 @@ TEST_F(SkillItemEventsTest, TheItemStatCallbackRegistersEventsOnceAndRunsItemAur
     StatsSetUnitStat(p, SKILLS_STAT_ITEM_AURA, 0, kAura);
     ItemModeOnPlayerStatChanged(Game(), p, m, auraKey, 3, 0);
     EXPECT_EQ(CountEvents(p, SKILLS_EVENT_ITEM_AURA), 0);
+}
+
+int sCasts = 0;
+Unit* sCastTarget = nullptr;
+std::int32_t sCastDo(SGAMEDATA* game, Unit* unit, std::int32_t, std::int32_t)
+{
+    sCastTarget = SUnitGetActionTarget(game, unit);
+    return ++sCasts, 1;
+}
+std::int32_t sRefuseStart(SGAMEDATA*, Unit*, std::int32_t, std::int32_t) { return 0; }
+
+TEST_F(SkillItemEventsTest, ItemsCastTheirSkillAtTheTargetOrPointAndGiveTheUnitItsTargetBack)
+{
+    SkillsRecord* row = PlainRow(SKILLS_ITEM_CAST_SKILL);
+    tables_.doFn[170] = sCastDo;
+    row->wSrvdofunc = 170;
+    row->wItemEffect = 1;
+    Unit* p = Caster(10, 10, -1);
+    Unit* m = Spawn(0, 14, 10);
+    Unit* own = Spawn(0, 18, 10);
+    sCasts = 0;
+    UnitsSetTargetUnit(p, m);
+    EXPECT_EQ(SkillItemCastOnTarget(Game(), p, nullptr, nullptr, 0, 0, -1), 1);
+    EXPECT_EQ(sCastTarget, m);
+    EXPECT_EQ(SkillItemCastAtPoint(Game(), p, nullptr, nullptr, 20, 12, -1), 1);
+    EXPECT_EQ(sCastTarget, nullptr) << "at the point, without a unit";
+    EXPECT_EQ(SUnitGetActionTarget(Game(), p), m) << "its own target back";
+    EXPECT_EQ(sCasts, 2);
+    // The target rule 1 casts on the unit itself.
+    row->nItemTarget = 1;
+    std::uint32_t type = 0, id = 0;
+    EXPECT_EQ(SkillItemCastSkill(Game(), p, SKILLS_ITEM_CAST_SKILL, 1, own, 0, 0, &type, &id, nullptr, nullptr, 0),
+              1);
+    EXPECT_EQ(type, static_cast<std::uint32_t>(UNIT_PLAYER));
+    EXPECT_EQ(id, p->unitId);
+    row->nItemTarget = 0;
+    // A start that refuses casts nothing; a skill items may not cast is refused.
+    tables_.start[60] = sRefuseStart;
+    row->wSrvstfunc = 60;
+    SetFlag(row, SKILLS_FLAG_ITEM_CHECK_START, true);
+    EXPECT_EQ(SkillItemCastSkillOnUnit(p, SKILLS_ITEM_CAST_SKILL, 1, own, 0), false);
+    EXPECT_EQ(SUnitGetActionTarget(Game(), p), m);
+    SetFlag(row, SKILLS_FLAG_ITEM_CHECK_START, false);
+    row->wItemEffect = 0;
+    EXPECT_EQ(SkillItemCastAtPoint(Game(), p, nullptr, nullptr, 20, 12, -1), 0);
+    EXPECT_EQ(sCasts, 3);
 }
 } // namespace
