@@ -15,6 +15,7 @@
 #include "server/items/item_events.h"
 #include "server/missiles/missile_create.h"
 #include "server/missiles/missile_services.h"
+#include "server/objects/object_placeholders.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
@@ -212,6 +213,11 @@ void sOpenTownPortal(SGAMEDATA* game, Unit* owner, DungeonRoom* room, std::int32
                      static_cast<std::uint32_t>(objectClass), 0);
 }
 
+Unit* sPortalPartner(SGAMEDATA* game, Unit* nearObject, std::int32_t targetLevel, std::int32_t sourceLevel)
+{
+    return SkillsCreatePortalPartner(game, nullptr, nearObject, targetLevel, sourceLevel);
+}
+
 void sSetHooks(bool on)
 {
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
@@ -249,6 +255,7 @@ void sSetHooks(bool on)
     missiles.applyState = on ? sApplyState : nullptr;
     missiles.summonMonster = on ? sSummonMonster : nullptr;
     missiles.openTownPortal = on ? sOpenTownPortal : nullptr;
+    ObjSetPortalPartnerHook(on ? sPortalPartner : nullptr);
     MissilesSetServiceHooks(&missiles);
 
     const PlrMsgSkillHooks commands{on ? SkillsCmdAddSkillPoint : nullptr, on ? SkillsChangeUnitSkill : nullptr,

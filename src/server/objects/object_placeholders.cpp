@@ -8,7 +8,11 @@ int ObjPlaceholderUseKey(SGAMEDATA* game, Unit* player) { return ItemModeUseKey(
 namespace
 {
 ObjMonsterHooks sMonsterHooks{};
-}
+ObjPortalPartnerFn sPortalPartner = nullptr;
+} // namespace
+
+void ObjSetPortalPartnerHook(ObjPortalPartnerFn fn) { sPortalPartner = fn; }
+ObjPortalPartnerFn ObjGetPortalPartnerHook() { return sPortalPartner; }
 
 void ObjSetMonsterHooks(const ObjMonsterHooks* hooks) { sMonsterHooks = hooks ? *hooks : ObjMonsterHooks{}; }
 const ObjMonsterHooks& ObjGetMonsterHooks() { return sMonsterHooks; }

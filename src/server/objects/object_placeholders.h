@@ -21,6 +21,13 @@ struct ObjMonsterHooks
     Unit* (*spawnLevelUnique)(SGAMEDATA* game, DungeonRoom* room);
 };
 void ObjSetMonsterHooks(const ObjMonsterHooks* hooks);
+
+// The skill code's portal partner: the object at the target level's entry linked to the
+// near one, or null (the near object then removed).
+using ObjPortalPartnerFn = Unit* (*)(SGAMEDATA* game, Unit* nearObject, std::int32_t targetLevel,
+                                     std::int32_t sourceLevel);
+void ObjSetPortalPartnerHook(ObjPortalPartnerFn fn);
+ObjPortalPartnerFn ObjGetPortalPartnerHook();
 const ObjMonsterHooks& ObjGetMonsterHooks();
 
 // A key from the operator's main grid: 1 when one was used (its count lowered, the last removed).
