@@ -31,9 +31,10 @@ constexpr std::uint32_t kReplacedMark = 0x4000000u, kRemoveAtOnce = 0x100u;
 // The owner's earlier single summon dies (or, flagged so, goes at once); the new one takes its place.
 void sReplaceSingleSummon(SGAMEDATA* game, Unit* owner, Unit* monster)
 {
-    const std::uint32_t oldId = SUnitGetSingleSummonId(owner);
-    Unit* old = oldId != 0xFFFFFFFFu ? SUnitFindUnit(game, UNIT_MONSTER, oldId) : nullptr;
-    if (old && old != monster)
+    const std::uint32_t oldId = SUnitGetSingleSummonId(game, owner);
+    Unit* old = oldId != SUNIT_NO_SUMMON ? SUnitFindUnit(game, UNIT_MONSTER, oldId) : nullptr;
+    // Only a monster still bound to this owner is its summon: an id may have come round again.
+    if (old && old != monster && AiGeneralGetTargetUnit(old) == owner)
     {
         if (old->flagsEx & kRemoveAtOnce)
             SUnitRemoveUnit(game, old);
@@ -43,7 +44,7 @@ void sReplaceSingleSummon(SGAMEDATA* game, Unit* owner, Unit* monster)
             SUnitDmgKillUnit(game, old, owner, 1);
         }
     }
-    SUnitSetSingleSummonId(owner, monster->unitId);
+    SUnitSetSingleSummonId(game, owner, monster->unitId);
 }
 } // namespace
 

@@ -34,6 +34,7 @@ class SkillSummonTest : public SkillTest
     {
         for (Unit* p : owners_)
             PlayerPetsFreeLists(Game(), p);
+        SUnitForgetSingleSummons(Game());
         MonsterRegionFreeAll(Game());
         SkillTest::TearDown();
     }
@@ -93,14 +94,14 @@ TEST_F(SkillSummonTest, ASummonStandsOnItsSpotOrWithinTwelveAndThinksTwentyFiveF
 TEST_F(SkillSummonTest, AReplaceKillsTheSingleSummonOrRemovesItWhenFlagged)
 {
     Unit* p = Owner(40);
-    EXPECT_EQ(SUnitGetSingleSummonId(p), 0xFFFFFFFFu) << "none at first";
+    EXPECT_EQ(SUnitGetSingleSummonId(Game(), p), SUNIT_NO_SUMMON) << "none at first";
     Unit* a = SkillsSummonMonster(Game(), At(p, 44, 12, SKILLS_SUMMON_REPLACE));
     ASSERT_TRUE(a);
-    EXPECT_EQ(SUnitGetSingleSummonId(p), a->unitId);
+    EXPECT_EQ(SUnitGetSingleSummonId(Game(), p), a->unitId);
     const std::uint32_t aId = a->unitId;
     Unit* b = SkillsSummonMonster(Game(), At(p, 48, 12, SKILLS_SUMMON_REPLACE));
     ASSERT_TRUE(b);
-    EXPECT_EQ(SUnitGetSingleSummonId(p), b->unitId);
+    EXPECT_EQ(SUnitGetSingleSummonId(Game(), p), b->unitId);
     Unit* old = SUnitFindUnit(Game(), UNIT_MONSTER, aId);
     EXPECT_TRUE(!old || SUnitIsDead(old)) << "the first one is killed";
     // One that may not be dismissed goes at once instead.
@@ -112,7 +113,7 @@ TEST_F(SkillSummonTest, AReplaceKillsTheSingleSummonOrRemovesItWhenFlagged)
     // A summon without the replace flag leaves the single summon alone.
     Unit* d = SkillsSummonMonster(Game(), At(p, 56, 12));
     ASSERT_TRUE(d);
-    EXPECT_EQ(SUnitGetSingleSummonId(p), c->unitId);
+    EXPECT_EQ(SUnitGetSingleSummonId(Game(), p), c->unitId);
 }
 
 TEST_F(SkillSummonTest, ThePetLimitFollowsPetmaxAndTheOldestPetGoesFirst)

@@ -168,12 +168,11 @@ struct Unit
     Unit* nextInRoom;
     SUnitMsgRecord* queuedMsgs;
     SUnitMsgRecord* queuedMsgsTail;
-    UnitEvent* unitEvents;          // server: callbacks other code attaches to the unit
-    std::int32_t animStartFrame;    // server: game frame x 256 at which the mode's animation began
-    std::uint16_t pendingSound;     // server: the sound queued for the next update
-    std::uint32_t soundSourceId;    // server: the player whose client alone hears it; all ones for any
-    bool countedInRoom;             // its room counts it among its players (taken back as it was given)
-    std::uint32_t singleSummonMark; // server: the one summon of its kind, its id + 1 (0 for none)
+    UnitEvent* unitEvents;       // server: callbacks other code attaches to the unit
+    std::int32_t animStartFrame; // server: game frame x 256 at which the mode's animation began
+    std::uint16_t pendingSound;  // server: the sound queued for the next update
+    std::uint32_t soundSourceId; // server: the player whose client alone hears it; all ones for any
+    bool countedInRoom;          // its room counts it among its players (taken back as it was given)
 };
 
 // ---- lifecycle ----
