@@ -367,7 +367,8 @@ void MonsterAddLifePercent(Unit* monster, std::int32_t percent)
 
 namespace
 {
-constexpr std::int32_t kBurstMissile17 = 195;
+constexpr std::int32_t kBurstMissile17 = 195, kBurstMissile20 = 225, kBurstMissile23 = 321;
+constexpr std::int32_t kDeathMissile10 = 155;
 
 bool sDeadMode(Unit* m) { return m->mode == MONMODE_DEATH; }
 void sQueueModEvent(SGAMEDATA* game, Unit* m, std::uint32_t frames)
@@ -399,6 +400,22 @@ void sBurst(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
         }
 }
 
+// One missile of the class standing at the monster's spot.
+void sMissileAtMonster(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
+{
+    if (!game || !UnitsGetRoom(m))
+        return;
+    MissileCreateParams c{};
+    c.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT;
+    c.owner = m;
+    c.source = m;
+    c.classId = missile;
+    c.sourceX = c.targetX = UnitsGetX(m);
+    c.sourceY = c.targetY = UnitsGetY(m);
+    c.level = std::max(level, 1);
+    MissilesCreateMissile(game, &c);
+}
+
 void sBurst17(SGAMEDATA* game, Unit* m)
 {
     sBurst(game, m, kBurstMissile17, StatsGetUnitStat(m, kModLevel, 0) / 2);
@@ -427,6 +444,22 @@ void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int le
         }
         else if (slot == MONSTER_MOD_SLOT_HIT_OUTCOME && leader && m->mode != MONMODE_GET_HIT)
             sBurst17(game, m);
+        break;
+    case 10:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            sMissileAtMonster(game, m, kDeathMissile10, StatsGetUnitStat(m, kModLevel, 0));
+        break;
+    case 20:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && (sDeadMode(m) || m->mode == MONMODE_GET_HIT))
+            sQueueModEvent(game, m, 2);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            sBurst(game, m, kBurstMissile20, StatsGetUnitStat(m, kModLevel, 0));
+        break;
+    case 23:
+        if (slot == MONSTER_MOD_SLOT_MODE_START)
+            sBurst(game, m, kBurstMissile23, StatsGetUnitStat(m, kModLevel, 0));
         break;
     case 35:
         if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))

@@ -23,6 +23,8 @@
 #include "server/objects/object_placeholders.h"
 #include "tables/monsters/monster_looks.h"
 #include "model/stats/stat_list.h"
+#include "model/units/unit_search.h"
+#include "model/units/unit_states.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"
 #include "server/players/client_commands.h"
@@ -173,6 +175,32 @@ Unit* sObjectUnique(SGAMEDATA* game, DungeonRoom* room)
     return nullptr;
 }
 
+// A shrine's promotion: a plain, walking, hostile monster that is no boss.
+int sPromotable(Unit* candidate, Unit* player)
+{
+    if (!candidate || candidate == player || candidate->unitType != UNIT_MONSTER || !MonsterGetData(candidate))
+        return 0;
+    if (StatsGetUnitAlignment(candidate) != 0 ||
+        (candidate->mode != MONMODE_NEUTRAL && candidate->mode != MONMODE_WALK))
+        return 0;
+    const MonStats2Record* looks = MonsterLooksOf(candidate);
+    if (!looks || !(looks->dwModeFlags & (1u << MONMODE_WALK)) || looks->nHeight == 0)
+        return 0;
+    if (MonstersIsBoss(nullptr, candidate) || MonstersIsPrimeEvil(candidate) ||
+        MonsterHasTypeFlag(candidate, 0x1F))
+        return 0;
+    return 1;
+}
+Unit* sPromoteNearest(SGAMEDATA* game, Unit* player)
+{
+    if (!game || !player)
+        return nullptr;
+    Unit* m = UnitFindsFindNearest(player, UnitsGetX(player), UnitsGetY(player), 0, sPromotable);
+    if (m)
+        MonsterMakeUnique(game, m);
+    return m;
+}
+
 Unit* sAiTarget(Unit* monster) { return AiGeneralGetTargetUnit(monster); }
 void sSetHitReaction(Unit* monster, std::int32_t value)
 {
@@ -223,7 +251,8 @@ void MonstersInstall()
     missiles.missileCreated = MonsterModsOnMissileCreated;
     MissilesSetServiceHooks(&missiles);
     MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, MonsterModsOnModEvent);
-    static const ObjMonsterHooks objectHooks{sObjectSpawn, sObjectLevelClassNear, sAmbushFamily, sObjectUnique};
+    static const ObjMonsterHooks objectHooks{sObjectSpawn, sObjectLevelClassNear, sAmbushFamily, sObjectUnique,
+                                             sPromoteNearest};
     ObjSetMonsterHooks(&objectHooks);
     TestCommandsAdd("monster", sPlaceMonster);
     static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};

@@ -187,6 +187,38 @@ TEST_F(MonsterModsTest, ModifierFortyOneRearmsEverySeventyFiveFramesWhileAlive)
     EXPECT_TRUE(StatesHasState(d, 107));
 }
 
+TEST_F(MonsterModsTest, DeathAndHitModifiersQueueTheirEventAndFireTheirMissiles)
+{
+    struct Case
+    {
+        std::int32_t id;
+        std::uint32_t mode;
+        int slot;
+        std::int32_t queuedIn; // -1: none
+        int missiles;          // created by the slot, or by the queued event when one is queued
+    } cases[] = {
+        {10, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 1},
+        {10, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_APPLIED, -1, 0},
+        {20, MONMODE_GET_HIT, MONSTER_MOD_SLOT_MODE_APPLIED, 2, 8},
+        {23, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_START, -1, 8},
+    };
+    int x = 10;
+    for (const Case& c : cases)
+    {
+        Unit* m = Leader(x);
+        x += 6;
+        ASSERT_TRUE(m);
+        Data(m)->modifierIds[0] = static_cast<std::uint8_t>(c.id);
+        m->mode = c.mode;
+        const int before = Missiles();
+        MonsterModsRunEvent(Game(), m, nullptr, c.slot);
+        EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), c.queuedIn) << c.id;
+        if (c.queuedIn >= 0)
+            MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+        EXPECT_EQ(Missiles() - before, c.missiles) << c.id;
+    }
+}
+
 TEST_F(MonsterModsTest, TheCombatAndMissileHooksAreTheMonsterCodes)
 {
     const CombatHooks& combat = CombatGetHooks();
@@ -308,5 +340,23 @@ TEST_F(MonsterObjectCallsTest, SkillChecksRefuseWhatTheSkillCannotReachOrTake)
         EXPECT_EQ(MonsterCheckSkillUsable(Game(), m, c.skill, c.withTarget ? other : nullptr, c.x, c.y), c.usable)
             << c.skill << " at " << c.x << "," << c.y;
     EXPECT_EQ(MonsterCheckSkillUsable(Game(), nullptr, 0, nullptr, 0, 0), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonsterObjectCallsTest, AShrinePromotesTheNearestPlainMonsterOnly)
+{
+    Unit* p = Player(40, 10);
+    Unit* champion = Spawn(0, 42, 10);
+    Unit* plain = Spawn(0, 46, 10);
+    ASSERT_TRUE(p && champion && plain);
+    MonsterSetTypeFlag(champion, 0x4, 1);
+    const auto promote = ObjGetMonsterHooks().promoteNearest;
+    ASSERT_TRUE(promote);
+    EXPECT_EQ(promote(Game(), p), plain) << "a champion is passed over";
+    EXPECT_TRUE(MonsterHasTypeFlag(plain, 0x1));
+    EXPECT_EQ(promote(Game(), p), nullptr) << "none plain is left";
+    EXPECT_EQ(promote(Game(), nullptr), nullptr);
 }
 } // namespace

@@ -19,6 +19,8 @@ struct ObjMonsterHooks
     std::int32_t (*ambushFamily)(SGAMEDATA* game, std::int32_t levelId, int act, std::int32_t fallback);
     // A unique of the first walking class of the room's level region; null when none.
     Unit* (*spawnLevelUnique)(SGAMEDATA* game, DungeonRoom* room);
+    // The nearest plain monster hostile to the player made a unique; null when none.
+    Unit* (*promoteNearest)(SGAMEDATA* game, Unit* player);
 };
 void ObjSetMonsterHooks(const ObjMonsterHooks* hooks);
 
