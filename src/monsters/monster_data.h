@@ -66,7 +66,8 @@ struct MonsterServerData
     std::uint32_t lastMode;
     std::uint32_t spawnLevel;
     std::uint16_t flagWord2;
-    std::uint8_t initialised; // MonsterInitMonster ran (on the first placement)
+    std::uint8_t initialised;     // MonsterInitMonster ran (on the first placement)
+    std::uint32_t lastBurstFrame; // modifier 17's last burst
 };
 
 struct MonsterScaling

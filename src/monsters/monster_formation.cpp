@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "levels/dungeon.h"
+#include "model/collision_map.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/line_trace.h"
 #include "model/skills/skill_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -10,7 +13,9 @@
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monster_spawn.h"
+#include "server/server_units.h"
 #include "tables/levels.h"
+#include "tables/skills.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 
@@ -159,4 +164,100 @@ std::uint32_t MonsterPrepareResurrect(Unit* monster)
     if (Skill* skill = SkillsGetSkillById(monster, looks->wResurrectSkill))
         UnitsSetUsedSkill(monster, skill);
     return looks->nResurrectMode < 16 ? looks->nResurrectMode : MONMODE_NEUTRAL;
+}
+
+namespace
+{
+constexpr std::uint32_t kPlaceMask = 0x3C01, kLineMask = 0xC01, kWideLineMask = 0x805;
+constexpr std::int32_t kNeverUsable = 167, kNeedsTarget = 164, kPlacedAtPoint = 184, kFormation = 199,
+                       kWideLine = 203;
+constexpr std::int32_t kLeapDoA = 77, kLeapDoB = 78, kPointDo = 67;
+
+bool sContains(const DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    const DrlgRect& r = room->subtileRect;
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
+// The room of (x, y) among the monster's room and its near rooms, when it is not in town.
+DungeonRoom* sNearFieldRoom(Unit* monster, std::int32_t x, std::int32_t y)
+{
+    DungeonRoom* own = UnitsGetRoom(monster);
+    if (!own)
+        return nullptr;
+    DungeonRoom* found = sContains(own, x, y) ? own : nullptr;
+    DungeonRoom** near = nullptr;
+    std::uint32_t count = 0;
+    DungeonGetNearRooms(own, &near, &count);
+    for (std::uint32_t i = 0; !found && near && i < count; ++i)
+        if (near[i] && sContains(near[i], x, y))
+            found = near[i];
+    return found && !DungeonIsTownRoom(found) ? found : nullptr;
+}
+
+std::int32_t sPattern(Unit* u)
+{
+    const DynamicPath* path = UnitsGetPath(u);
+    return path ? PathGetCollisionPattern(path) : 0;
+}
+
+bool sLineClear(Unit* monster, DungeonRoom* room, std::int32_t x, std::int32_t y, std::uint32_t mask)
+{
+    const CollisnPoint start{UnitsGetX(monster), UnitsGetY(monster)};
+    CollisnPoint end{x, y};
+    return CollisnTraceLine(room ? room : UnitsGetRoom(monster), &start, &end, mask) == 0;
+}
+} // namespace
+
+int MonsterCheckSkillUsable(SGAMEDATA* game, Unit* monster, std::int32_t skill, Unit* target, std::int32_t x,
+                            std::int32_t y)
+{
+    if (!monster || skill < 0 || skill >= DataTblsGetSkillsCount() || skill == kNeverUsable)
+        return 0;
+    const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
+    if (!row)
+        return 0;
+    if (DataTblsSkillHasFlag(row, SKILLS_FLAG_TGT_PLACE_CHECK))
+    {
+        DungeonRoom* room = target ? UnitsGetRoom(target) : nullptr;
+        return room && (target->flags & 0x2) &&
+                       !CollisnTestPattern(room, UnitsGetX(target), UnitsGetY(target), sPattern(target),
+                                           kPlaceMask)
+                   ? 1
+                   : 0;
+    }
+    if (skill == kNeedsTarget)
+        return target ? 1 : 0;
+    if (row->wSrvdofunc == kLeapDoA || row->wSrvdofunc == kLeapDoB)
+    {
+        if (!target || SUnitIsDead(monster) || monster->mode == MONMODE_DEATH)
+            return 0;
+        // The point mirrored through the target: where the monster lands beyond it.
+        CollisnPoint p{2 * UnitsGetX(target) - UnitsGetX(monster), 2 * UnitsGetY(target) - UnitsGetY(monster)};
+        const CollisnPoint at = p;
+        DungeonRoom* room = CollisnFindFreeSpot(UnitsGetRoom(monster), &p, UnitsGetSizeX(monster), kPlaceMask, 0);
+        if (!room || DungeonIsTownRoom(room) ||
+            CollisnTestPattern(room, at.x, at.y, sPattern(monster), kPlaceMask))
+            return 0;
+        return sLineClear(monster, nullptr, at.x, at.y, kLineMask) ? 1 : 0;
+    }
+    if (skill == kPlacedAtPoint)
+    {
+        DungeonRoom* room = sNearFieldRoom(monster, x, y);
+        return room && !CollisnTestPattern(room, x, y, sPattern(monster), kPlaceMask) &&
+                       sLineClear(monster, nullptr, x, y, kLineMask)
+                   ? 1
+                   : 0;
+    }
+    if (skill == kFormation)
+        return target && UnitsGetRoom(target) &&
+                       MonsterSpawnFormationAtUnit(game, UnitsGetRoom(target), 0, 0, target, 340, 0x1)
+                   ? 1
+                   : 0;
+    if (row->wSrvdofunc == kPointDo || skill == kWideLine)
+    {
+        DungeonRoom* room = sNearFieldRoom(monster, x, y);
+        return room && sLineClear(monster, nullptr, x, y, skill == kWideLine ? kWideLineMask : kLineMask) ? 1 : 0;
+    }
+    return 1;
 }

@@ -36,3 +36,6 @@ int MonsterSpawnFormationAtUnit(SGAMEDATA* game, DungeonRoom* room, std::int32_t
                                 std::int32_t monsterClass, std::uint16_t flags);
 int MonsterSpawnLevelMonsterAt(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y);
 std::uint32_t MonsterPrepareResurrect(Unit* monster);
+// Whether the monster may use the skill now on the unit or at the point: 1 usable, 0 not.
+int MonsterCheckSkillUsable(SGAMEDATA* game, Unit* monster, std::int32_t skill, Unit* target, std::int32_t x,
+                            std::int32_t y);

@@ -1,4 +1,5 @@
 #include "monsters/monster_modes.h"
+#include "monsters/monster_mods.h"
 #include "monsters/monster_region.h"
 
 #include "levels/dungeon.h"
@@ -547,7 +548,7 @@ void sSetUpPath(SGAMEDATA* game, MonsterModeChange* change, Unit* unit)
     request->appliedSpeed = speed;
     // The game's per-path-type counters are kept once something reads them.
     MonsterSetAttackStats(unit, change->mode);
-    (void)game;
+    MonsterModsOnModeStart(game, unit);
 }
 
 void sSetSpeedStat(Unit* unit, std::uint32_t speed)
@@ -727,6 +728,7 @@ std::int32_t MonsterModeApplyChange(SGAMEDATA* game, MonsterModeChange* change, 
             PathSetType(path, 0);
             PathSetStepLimits(path, 0);
         }
+    MonsterModsOnModeApplied(game, unit);
     return result;
 }
 

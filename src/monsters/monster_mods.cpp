@@ -4,12 +4,22 @@
 #include <limits>
 
 #include "model/stats/stat_list.h"
+#include "model/units/unit_position.h"
+#include "model/units/unit_states.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monster_region.h"
 #include "tables/monsters/monster_looks.h"
+#include "tables/general_tables.h"
+#include "tables/monsters/monster_level.h"
 #include "tables/monsters/monsters.h"
+#include "server/game_table.h"
+#include "server/missiles/missile_create.h"
+#include "server/server_units.h"
+#include "server/timed_events.h"
+#include "monsters/monster_combat.h"
+#include "monsters/monster_events.h"
 
 namespace
 {
@@ -17,6 +27,109 @@ std::int32_t sCap(std::int64_t v)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+constexpr std::int32_t kModLevel = 12, kModExperience = 13, kModDefensePercent = 16, kModDamagePercent = 25;
+constexpr std::int32_t kModDefense = 31, kModDamageResist = 36, kModMagicResist = 37, kModFireResist = 39;
+constexpr std::int32_t kModLightResist = 41, kModColdResist = 43, kModPoisonResist = 45;
+constexpr std::int32_t kModToHitPercent = 119;
+constexpr std::int32_t kBaseIdHalvedDamage = 118;
+constexpr std::uint32_t kTypeLeader = 0x8, kTypeChampion = 0x4;
+constexpr std::uint32_t kTypeBurst = 0x100, kTypeCold = 0x40, kTypeBerserk = 0x20;
+
+std::int32_t sDifficulty(SGAMEDATA* game) { return game ? std::min<std::int32_t>(game->difficulty, 2) : 0; }
+std::int32_t sPercent(std::int64_t percent, std::int64_t of) { return sCap(of * percent / 100); }
+std::int32_t sChampionBonus(SGAMEDATA* game)
+{
+    const DifficultyLevelsRecord* r = DataTblsGetDifficultyLevelRecord(game ? game->difficulty : 0);
+    return r ? r->nChampionDamageBonus : 0;
+}
+void sAdd(Unit* m, std::int32_t stat, std::int64_t amount)
+{
+    StatsSetUnitStat(m, stat, sCap(std::int64_t{StatsGetUnitBaseStat(m, stat, 0)} + amount), 0);
+}
+// The base damage of the monster's level for the difficulty: monlvl DM (ladder L-DM).
+std::int32_t sBaseDamage(SGAMEDATA* game, Unit* m)
+{
+    const std::int32_t count = DataTblsGetMonLvlCount();
+    if (count < 2)
+        return 0;
+    const std::int32_t level = std::clamp(StatsGetUnitStat(m, kModLevel, 0), 1, count - 1);
+    const MonLvlRecord* r = DataTblsGetMonLvlRecord(level);
+    const int set = game && game->ladder ? 1 : 0;
+    return r ? r->nPercent[MONLVL_DM][set][sDifficulty(game)] : 0;
+}
+bool sHalvedClass(Unit* m)
+{
+    const MonStatsRecord* row = MonsterRowOf(m);
+    return row && row->nBaseId == kBaseIdHalvedDamage;
+}
+std::int32_t sVelocity(Unit* m)
+{
+    const MonStatsRecord* row = MonsterRowOf(m);
+    return row ? row->nVelocity : 0;
+}
+// Damage percent and to-hit percent as percentages of the difficulty's champion bonus.
+void sDamageBonus(SGAMEDATA* game, Unit* m, std::int32_t damage, std::int32_t toHit)
+{
+    const std::int32_t cdb = sChampionBonus(game);
+    std::int32_t d = sPercent(damage, cdb);
+    if (sHalvedClass(m))
+        d /= 2;
+    sAdd(m, kModDamagePercent, d);
+    sAdd(m, kModToHitPercent, sPercent(toHit, cdb));
+}
+enum class Speed
+{
+    Plus20,
+    None,
+    Velocity
+};
+void sVelocityBonus(Unit* m)
+{
+    if (const std::int32_t v = sVelocity(m); v >= 1)
+        sAdd(m, MSTAT_VELOCITY, std::clamp(2048 / v - 128, 10, 100));
+}
+void sChampionSetup(SGAMEDATA* game, Unit* m, Speed speed)
+{
+    sAdd(m, kModLevel, -1);
+    const std::int32_t xp = StatsGetUnitBaseStat(m, kModExperience, 0);
+    StatsSetUnitStat(m, kModExperience, xp - 2 * (xp / 5), 0);
+    sDamageBonus(game, m, MonsterModConstant(11), MonsterModConstant(10));
+    if (speed == Speed::Plus20 && sVelocity(m) >= 1)
+        sAdd(m, MSTAT_VELOCITY, 20);
+    else if (speed == Speed::Velocity)
+        sVelocityBonus(m);
+}
+bool sImmune(Unit* m, std::int32_t stat) { return StatsGetUnitStat(m, stat, 0) >= 100; }
+int sImmunities(Unit* m)
+{
+    int n = 0;
+    for (std::int32_t s :
+         {kModLightResist, kModFireResist, kModColdResist, kModPoisonResist, kModDamageResist, kModMagicResist})
+        n += sImmune(m, s);
+    return n;
+}
+// The resistance rule: never past two immunities. Each raise below `below` (0: always).
+void sRaiseResists(Unit* m, std::initializer_list<std::int32_t> stats, std::int32_t by, std::int32_t below)
+{
+    for (std::int32_t s : stats)
+    {
+        if (sImmunities(m) >= 2)
+            return;
+        if (below == 0 || StatsGetUnitStat(m, s, 0) < below)
+            sAdd(m, s, by);
+    }
+}
+// Modifiers 9, 17, 18, 23, 25: an element's damage as percentages of the base damage.
+void sElementSetup(SGAMEDATA* game, Unit* m, int leader, std::int32_t minStat, std::int32_t maxStat,
+                   std::int32_t scale)
+{
+    const std::int32_t d = sDifficulty(game), base = sBaseDamage(game, m);
+    const std::int32_t lo = MonsterModConstant(leader ? 28 + d : 16 + d);
+    const std::int32_t hi = MonsterModConstant(leader ? 31 + d : 19 + d);
+    sAdd(m, minStat, std::int64_t{sPercent(lo, base)} * scale);
+    sAdd(m, maxStat, std::int64_t{sPercent(hi, base)} * scale);
 }
 } // namespace
 
@@ -37,14 +150,122 @@ int MonsterFirstFreeModSlot(Unit* monster)
     return f;
 }
 
-void MonsterRunModifierSetup(SGAMEDATA*, Unit* monster, std::int32_t modifierId, int leader)
+void MonsterRunModifierSetup(SGAMEDATA* game, Unit* monster, std::int32_t modifierId, int leader)
 {
     MonsterServerData* data = MonsterGetData(monster);
-    if (!data)
+    if (!data || !monster->stats)
         return;
-    // A leader's own name; the stat set-ups of the other modifiers follow in their own change.
-    if (modifierId == 1 && leader)
-        data->nameId = static_cast<std::uint16_t>(SeedStep(&monster->seed) & 0xFFFF);
+    const std::int32_t d = sDifficulty(game);
+    const std::int32_t level = StatsGetUnitStat(monster, kModLevel, 0);
+    auto element = [&](std::int32_t lo, std::int32_t hi, std::int32_t scale, std::int32_t resist, std::int32_t by)
+    {
+        sElementSetup(game, monster, leader, lo, hi, scale);
+        if (leader && sImmunities(monster) < 2)
+            sAdd(monster, resist, by);
+    };
+    switch (modifierId)
+    {
+    case 1:
+        if (leader)
+            data->nameId = static_cast<std::uint16_t>(SeedStep(&monster->seed) & 0xFFFF);
+        break;
+    case 2:
+        if (leader)
+        {
+            MonsterAddLifePercent(monster, MonsterModConstant(((data->typeFlags & kTypeChampion) ? 4 : 7) + d));
+            StatsSetUnitStat(monster, MSTAT_REGEN, 0, 0);
+        }
+        else
+            MonsterAddLifePercent(monster, MonsterModConstant(1 + d));
+        break;
+    case 4:
+        sAdd(monster, kModLevel, 3);
+        StatsSetUnitStat(monster, kModExperience,
+                         sCap(std::int64_t{5} * StatsGetUnitBaseStat(monster, kModExperience, 0)), 0);
+        break;
+    case 5:
+        sDamageBonus(game, monster, MonsterModConstant(leader ? 15 : 14), MonsterModConstant(leader ? 13 : 12));
+        break;
+    case 6:
+        sVelocityBonus(monster);
+        break;
+    case 8:
+        if (leader)
+            sRaiseResists(monster, {kModColdResist, kModFireResist, kModLightResist}, 40, 100);
+        break;
+    case 9:
+        element(48, 49, 1, kModFireResist, 75);
+        break;
+    case 16:
+        if (leader)
+            sChampionSetup(game, monster, Speed::Plus20);
+        break;
+    case 17:
+        element(50, 51, 1, kModLightResist, 75);
+        break;
+    case 18:
+        sAdd(monster, 56, std::int64_t{level} * 5 + 100);
+        element(54, 55, 1, kModColdResist, 75);
+        break;
+    case 23:
+        sAdd(monster, 59, std::int64_t{level} * 10 + 300);
+        element(57, 58, 1, kModPoisonResist, 75);
+        break;
+    case 25:
+        element(62, 63, 256, kModMagicResist, 20);
+        break;
+    case 27:
+        if (leader)
+            sRaiseResists(monster, {kModColdResist, kModFireResist, kModLightResist}, 20, 75);
+        break;
+    case 28:
+        if (leader && sImmunities(monster) < 2)
+        {
+            sAdd(monster, kModDefense, StatsGetUnitBaseStat(monster, kModDefense, 0));
+            sAdd(monster, kModDamageResist, 50);
+        }
+        break;
+    case 36:
+        if (leader)
+        {
+            data->typeFlags |= kTypeCold;
+            StatsSetUnitStat(monster, kModDamageResist, 80, 0);
+            sChampionSetup(game, monster, Speed::None);
+            const std::int32_t base = sBaseDamage(game, monster);
+            sAdd(monster, 54, sPercent(MonsterModConstant(22 + d), base));
+            sAdd(monster, 55, sPercent(MonsterModConstant(25 + d), base));
+            sAdd(monster, 56, 150);
+        }
+        break;
+    case 37:
+        if (leader)
+        {
+            StatsSetUnitStat(monster, kModDefensePercent, -70, 0);
+            sChampionSetup(game, monster, Speed::Velocity);
+        }
+        break;
+    case 38:
+        if (leader)
+        {
+            data->typeFlags |= kTypeBerserk;
+            MonsterAddLifePercent(monster, 100);
+            sChampionSetup(game, monster, Speed::Plus20);
+        }
+        break;
+    case 39:
+        if (leader)
+        {
+            MonsterAddLifePercent(monster, -75);
+            sDamageBonus(game, monster, 300, 300);
+        }
+        break;
+    case 41:
+        if (game)
+            EventAddUnitEvent(game, monster, MONSTER_EVENT_MODIFIER, game->frameCount + 75, 0, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void MonsterAddModifier(SGAMEDATA* game, Unit* monster, std::int32_t modifierId, int counted)
@@ -142,4 +363,165 @@ void MonsterAddLifePercent(Unit* monster, std::int32_t percent)
     const std::int32_t value = sCap(max + max * percent / 100);
     StatsSetUnitStat(monster, MSTAT_MAX_LIFE, value, 0);
     StatsSetUnitStat(monster, MSTAT_LIFE, value, 0);
+}
+
+namespace
+{
+constexpr std::int32_t kBurstMissile17 = 195, kBurstMissile20 = 225, kBurstMissile23 = 321;
+constexpr std::int32_t kDeathMissile10 = 155;
+
+bool sDeadMode(Unit* m) { return m->mode == MONMODE_DEATH; }
+void sQueueModEvent(SGAMEDATA* game, Unit* m, std::uint32_t frames)
+{
+    if (game)
+        EventAddUnitEvent(game, m, MONSTER_EVENT_MODIFIER, game->frameCount + frames, 0, 0);
+}
+
+// Eight missiles of a class, two toward each of the four points beside the monster.
+void sBurst(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
+{
+    if (!game || !UnitsGetRoom(m))
+        return;
+    const std::int32_t x = UnitsGetX(m), y = UnitsGetY(m);
+    const std::int32_t at[4][2] = {{x, y - 1}, {x + 1, y}, {x, y + 1}, {x - 1, y}};
+    for (const auto& p : at)
+        for (int i = 0; i < 2; ++i)
+        {
+            MissileCreateParams c{};
+            c.flags = 33;
+            c.owner = m;
+            c.source = m;
+            c.classId = missile;
+            c.targetX = p[0];
+            c.targetY = p[1];
+            c.level = std::max(level, 1);
+            c.callbackValue = static_cast<std::uint32_t>(i);
+            MissilesCreateMissile(game, &c);
+        }
+}
+
+// One missile of the class standing at the monster's spot.
+void sMissileAtMonster(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
+{
+    if (!game || !UnitsGetRoom(m))
+        return;
+    MissileCreateParams c{};
+    c.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT;
+    c.owner = m;
+    c.source = m;
+    c.classId = missile;
+    c.sourceX = c.targetX = UnitsGetX(m);
+    c.sourceY = c.targetY = UnitsGetY(m);
+    c.level = std::max(level, 1);
+    MissilesCreateMissile(game, &c);
+}
+
+void sBurst17(SGAMEDATA* game, Unit* m)
+{
+    sBurst(game, m, kBurstMissile17, StatsGetUnitStat(m, kModLevel, 0) / 2);
+}
+
+// The callbacks of one modifier in one slot; leader as the run passes it.
+void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int leader)
+{
+    MonsterServerData* data = MonsterGetData(m);
+    switch (id)
+    {
+    case 17:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && leader && m->mode == MONMODE_GET_HIT)
+            sQueueModEvent(game, m, 2);
+        else if (slot == MONSTER_MOD_SLOT_EVENT && leader && game)
+        {
+            // Never more than one burst in ten frames, however often it is hit.
+            if (game->frameCount - data->lastBurstFrame > 9 || data->lastBurstFrame == 0)
+            {
+                data->lastBurstFrame = game->frameCount;
+                data->typeFlags |= kTypeBurst;
+                sBurst17(game, m);
+            }
+            else
+                data->typeFlags &= ~kTypeBurst;
+        }
+        else if (slot == MONSTER_MOD_SLOT_HIT_OUTCOME && leader && m->mode != MONMODE_GET_HIT)
+            sBurst17(game, m);
+        break;
+    case 10:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            sMissileAtMonster(game, m, kDeathMissile10, StatsGetUnitStat(m, kModLevel, 0));
+        break;
+    case 20:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && (sDeadMode(m) || m->mode == MONMODE_GET_HIT))
+            sQueueModEvent(game, m, 2);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            sBurst(game, m, kBurstMissile20, StatsGetUnitStat(m, kModLevel, 0));
+        break;
+    case 23:
+        if (slot == MONSTER_MOD_SLOT_MODE_START)
+            sBurst(game, m, kBurstMissile23, StatsGetUnitStat(m, kModLevel, 0));
+        break;
+    case 35:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            StatesSetUnitState(m, 107, 1);
+        break;
+    case 41:
+        if (slot == MONSTER_MOD_SLOT_EVENT && !SUnitIsDead(m))
+        {
+            MonsterRearmAi(game, m);
+            sQueueModEvent(game, m, 75);
+        }
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+void MonsterModsRunEvent(SGAMEDATA* game, Unit* monster, Unit* missile, int slot)
+{
+    MonsterServerData* data = MonsterGetData(monster);
+    if (!data || !data->modifierIds[0])
+        return;
+    const int leader = (data->typeFlags & kTypeLeader) ? 1 : 0;
+    // A callback may kill the monster; the ids are read before each call.
+    for (int i = 0; i < MONSTER_MODIFIER_IDS; ++i)
+    {
+        const std::int32_t id = data->modifierIds[i];
+        if (id == 0)
+            break;
+        sRunSlot(game, monster, missile, id, slot, leader);
+    }
+}
+
+void MonsterModsOnModeStart(SGAMEDATA* game, Unit* monster)
+{
+    MonsterModsRunEvent(game, monster, nullptr, MONSTER_MOD_SLOT_MODE_START);
+}
+void MonsterModsOnModeApplied(SGAMEDATA* game, Unit* monster)
+{
+    MonsterModsRunEvent(game, monster, nullptr, MONSTER_MOD_SLOT_MODE_APPLIED);
+}
+void MonsterModsOnModEvent(SGAMEDATA* game, Unit* monster, std::uint32_t, std::uint32_t)
+{
+    MonsterModsRunEvent(game, monster, nullptr, MONSTER_MOD_SLOT_EVENT);
+}
+void MonsterModsOnDamage(SGAMEDATA* game, Unit* monster)
+{
+    if (monster && monster->unitType == UNIT_MONSTER)
+        MonsterModsRunEvent(game, monster, nullptr, MONSTER_MOD_SLOT_DAMAGE);
+}
+void MonsterModsOnHitOutcome(SGAMEDATA* game, Unit* defender, Unit*)
+{
+    if (defender && defender->unitType == UNIT_MONSTER)
+        MonsterModsRunEvent(game, defender, nullptr, MONSTER_MOD_SLOT_HIT_OUTCOME);
+}
+void MonsterModsOnMissileCreated(SGAMEDATA* game, Unit* owner, Unit* missile)
+{
+    if (owner && owner->unitType == UNIT_MONSTER && missile)
+        MonsterModsRunEvent(game, owner, missile, MONSTER_MOD_SLOT_MISSILE);
+}
+int MonsterHasTypeFlagHook(Unit* monster, std::int32_t flag)
+{
+    return MonsterHasTypeFlag(monster, static_cast<std::uint32_t>(flag));
 }

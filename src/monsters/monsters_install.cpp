@@ -12,9 +12,19 @@
 #include "monsters/monster_events.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
+#include "monsters/monster_formation.h"
+#include "monsters/monster_mods.h"
 #include "monsters/monster_msg.h"
+#include "monsters/monster_spawn.h"
+#include "server/missiles/missile_services.h"
 #include "monsters/monster_npc.h"
+#include "monsters/monster_region.h"
+#include "monsters/monster_unique.h"
+#include "server/objects/object_placeholders.h"
+#include "tables/monsters/monster_looks.h"
 #include "model/stats/stat_list.h"
+#include "model/units/unit_search.h"
+#include "model/units/unit_states.h"
 #include "server/combat/combat_hooks.h"
 #include "server/game_flow_messages.h"
 #include "server/players/client_commands.h"
@@ -105,6 +115,92 @@ void sHirelingOrder(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t 
     SUnitQueueSound(hireling, kOrderSound, player);
 }
 
+// A missile's monster of the class, beside the point when the point itself is taken.
+Unit* sSpawnMonster(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t cls,
+                    std::int32_t mode)
+{
+    return room ? MonsterSpawn(game, room, x, y, cls, mode, 1, 0) : nullptr;
+}
+Unit* sSpawnLevelMonster(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y)
+{
+    MonsterSpawnLevelMonsterAt(game, room, x, y);
+    return nullptr;
+}
+
+// An object's monster: on its spot, else within three subtiles.
+Unit* sObjectSpawn(SGAMEDATA* game, DungeonRoom* room, std::uint32_t cls, std::int32_t x, std::int32_t y)
+{
+    const auto c = static_cast<std::int32_t>(cls);
+    if (Unit* m = MonsterSpawn(game, room, x, y, c, MONMODE_NEUTRAL, -1, 136))
+        return m;
+    return MonsterSpawn(game, room, x, y, c, MONMODE_NEUTRAL, 3, 8);
+}
+Unit* sObjectLevelClassNear(SGAMEDATA* game, Unit* object, std::int32_t base, std::int32_t radius)
+{
+    return MonsterSpawnLevelClassNearUnit(game, object, base, MONMODE_NEUTRAL, radius, 8);
+}
+// The first class of the level's region that lies in a family's range names the family.
+std::int32_t sAmbushFamily(SGAMEDATA* game, std::int32_t levelId, int act, std::int32_t fallback)
+{
+    const MonsterRegion* region = MonsterRegionGet(MonsterRegionTableOf(game), levelId);
+    if (!region)
+        return fallback;
+    const std::int32_t own = act == 1 ? 96 : 5;
+    for (int i = 0; i < region->entryCount; ++i)
+    {
+        const std::int32_t c = region->entries[i].monsterClass;
+        if (c >= own && c < own + 5)
+            return own;
+        for (std::int32_t base : {0, 170, 274, 379, 383, 387})
+            if (c >= base && c < base + 4)
+                return base;
+    }
+    return fallback;
+}
+Unit* sObjectUnique(SGAMEDATA* game, DungeonRoom* room)
+{
+    const MonsterRegion* region =
+        room ? MonsterRegionGet(MonsterRegionTableOf(game), DungeonGetLevelIdOfRoom(room)) : nullptr;
+    if (!region)
+        return nullptr;
+    for (int i = 0; i < region->entryCount; ++i)
+    {
+        const std::int32_t c = region->entries[i].monsterClass;
+        const MonStatsRecord* row =
+            c >= 0 && c < DataTblsGetMonStatsCount() ? DataTblsGetMonStatsRecord(c) : nullptr;
+        const MonStats2Record* looks = row ? DataTblsGetMonStats2Record(row->wMonStatsEx) : nullptr;
+        if (looks && (looks->dwModeFlags & (1u << MONMODE_WALK)))
+            return MonsterSpawnUnique(game, room, nullptr, c, 1, 0, 0, 1);
+    }
+    return nullptr;
+}
+
+// A shrine's promotion: a plain, walking, hostile monster that is no boss.
+int sPromotable(Unit* candidate, Unit* player)
+{
+    if (!candidate || candidate == player || candidate->unitType != UNIT_MONSTER || !MonsterGetData(candidate))
+        return 0;
+    if (StatsGetUnitAlignment(candidate) != 0 ||
+        (candidate->mode != MONMODE_NEUTRAL && candidate->mode != MONMODE_WALK))
+        return 0;
+    const MonStats2Record* looks = MonsterLooksOf(candidate);
+    if (!looks || !(looks->dwModeFlags & (1u << MONMODE_WALK)) || looks->nHeight == 0)
+        return 0;
+    if (MonstersIsBoss(nullptr, candidate) || MonstersIsPrimeEvil(candidate) ||
+        MonsterHasTypeFlag(candidate, 0x1F))
+        return 0;
+    return 1;
+}
+Unit* sPromoteNearest(SGAMEDATA* game, Unit* player)
+{
+    if (!game || !player)
+        return nullptr;
+    Unit* m = UnitFindsFindNearest(player, UnitsGetX(player), UnitsGetY(player), 0, sPromotable);
+    if (m)
+        MonsterMakeUnique(game, m);
+    return m;
+}
+
 Unit* sAiTarget(Unit* monster) { return AiGeneralGetTargetUnit(monster); }
 void sSetHitReaction(Unit* monster, std::int32_t value)
 {
@@ -145,7 +241,19 @@ void MonstersInstall()
     combat.isMonsterUnit = MonsterIsMonsterUnit;
     combat.monsterRollDoubleDamage = MonsterRollDoubleDamage;
     combat.aiTarget = sAiTarget;
+    combat.monsterHasTypeFlag = MonsterHasTypeFlagHook;
+    combat.monsterModsOnDamage = MonsterModsOnDamage;
+    combat.monsterModsOnHitOutcome = MonsterModsOnHitOutcome;
     CombatSetHooks(&combat);
+    MissileServiceHooks missiles = MissilesGetServiceHooks();
+    missiles.spawnMonster = sSpawnMonster;
+    missiles.spawnLevelMonster = sSpawnLevelMonster;
+    missiles.missileCreated = MonsterModsOnMissileCreated;
+    MissilesSetServiceHooks(&missiles);
+    MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, MonsterModsOnModEvent);
+    static const ObjMonsterHooks objectHooks{sObjectSpawn, sObjectLevelClassNear, sAmbushFamily, sObjectUnique,
+                                             sPromoteNearest};
+    ObjSetMonsterHooks(&objectHooks);
     TestCommandsAdd("monster", sPlaceMonster);
     static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};
     PlrMsgSetNpcHooks(&npcHooks);
@@ -164,6 +272,16 @@ void MonstersUninstall()
     combat.isMonsterUnit = nullptr;
     combat.monsterRollDoubleDamage = nullptr;
     combat.aiTarget = nullptr;
+    combat.monsterHasTypeFlag = nullptr;
+    combat.monsterModsOnDamage = nullptr;
+    combat.monsterModsOnHitOutcome = nullptr;
     CombatSetHooks(&combat);
+    MissileServiceHooks missiles = MissilesGetServiceHooks();
+    missiles.spawnMonster = nullptr;
+    missiles.spawnLevelMonster = nullptr;
+    missiles.missileCreated = nullptr;
+    MissilesSetServiceHooks(&missiles);
+    MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, nullptr);
+    ObjSetMonsterHooks(nullptr);
     MonstersSetServerRecordsOn(false);
 }

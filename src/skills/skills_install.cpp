@@ -12,8 +12,10 @@
 #include "server/combat/combat_hooks.h"
 #include "server/combat/damage.h"
 #include "server/items/floor_items.h"
+#include "server/items/item_events.h"
 #include "server/missiles/missile_create.h"
 #include "server/missiles/missile_services.h"
+#include "server/objects/object_placeholders.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_events.h"
 #include "server/players/player_modes.h"
@@ -21,12 +23,20 @@
 #include "skills/skills_dispatch.h"
 #include "skills/skills_events.h"
 #include "skills/skills_input.h"
+#include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_portals.h"
+#include "skills/skills_summons.h"
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
 #include "skills/skills_targets.h"
+#include "levels/dungeon.h"
+#include "skills/skills_tables.h"
+#include "tables/levels.h"
+#include "tables/general_tables.h"
+#include "tables/monsters/monsters.h"
 #include "tables/skills.h"
 
 namespace
@@ -167,6 +177,47 @@ StatList* sApplyState(SGAMEDATA*, Unit* owner, Unit* target, std::int32_t skill,
     return SkillsApplyState({owner, target, skill, level, duration, -1, 0, state, nullptr});
 }
 
+// A missile's summon: at its point, for its owner (or the monster it names), fitted out by the skill.
+Unit* sSummonMonster(SGAMEDATA* game, Unit* owner, std::int32_t cls, std::int32_t x, std::int32_t y,
+                     std::int32_t mode, std::int32_t petType, Unit* leader, std::int32_t skill, std::int32_t level)
+{
+    Unit* master = owner ? owner : leader;
+    const SkillsRecord* row = SkillsGetRow(skill);
+    if (!game || !master || cls < 0 || cls >= DataTblsGetMonStatsCount())
+        return nullptr;
+    SkillsSummonRequest request{};
+    request.flags = SKILLS_SUMMON_AT_POINT;
+    request.owner = master;
+    request.monsterClass = cls;
+    request.mode = mode >= 16 ? 1 : mode;
+    request.x = x;
+    request.y = y;
+    request.petType = petType < DataTblsGetPetTypeCount() ? petType : 0;
+    request.petLimit = row ? SkillsEvaluateCalc(master, row->nPetmax, skill, level) : 1;
+    Unit* monster = SkillsSummonMonster(game, request);
+    if (monster && row)
+        SkillsInitSummon(game, master, monster, skill, level, 0);
+    return monster;
+}
+
+// A missile's portal: from its room to the town of the room's act, under the portal rules.
+void sOpenTownPortal(SGAMEDATA* game, Unit* owner, DungeonRoom* room, std::int32_t x, std::int32_t y,
+                     std::int32_t objectClass)
+{
+    if (!game || !room || !room->drlgRoom)
+        return;
+    const LevelsRecord* row = DataTblsGetLevelRecord(DungeonGetLevelIdOfRoom(room));
+    if (!row)
+        return;
+    SkillsOpenPortal(game, owner, room, x, y, DungeonGetTownLevelId(row->nAct), nullptr,
+                     static_cast<std::uint32_t>(objectClass), 0);
+}
+
+Unit* sPortalPartner(SGAMEDATA* game, Unit* nearObject, std::int32_t targetLevel, std::int32_t sourceLevel)
+{
+    return SkillsCreatePortalPartner(game, nullptr, nearObject, targetLevel, sourceLevel);
+}
+
 void sSetHooks(bool on)
 {
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
@@ -202,12 +253,19 @@ void sSetHooks(bool on)
     missiles.createSpread = on ? sCreateSpread : nullptr;
     missiles.canReachTarget = on ? sCanReach : nullptr;
     missiles.applyState = on ? sApplyState : nullptr;
+    missiles.summonMonster = on ? sSummonMonster : nullptr;
+    missiles.openTownPortal = on ? sOpenTownPortal : nullptr;
+    ObjSetPortalPartnerHook(on ? sPortalPartner : nullptr);
     MissilesSetServiceHooks(&missiles);
 
     const PlrMsgSkillHooks commands{on ? SkillsCmdAddSkillPoint : nullptr, on ? SkillsChangeUnitSkill : nullptr,
                                     on ? SkillsApplyPassiveStates : nullptr, on ? SkillsFinishItemUse : nullptr};
     PlrMsgSetSkillHooks(&commands);
     SkillsInstallItemUse(on);
+    ItemModeSetStatEventHook(on ? SkillsRunItemStatEvent : nullptr);
+    static const ItemSkillHooks itemSkills{SkillsApplyPassiveStates, SkillItemStartAura, SkillItemStopAura,
+                                           SkillsRemoveStateStats, SkillsUpdatePetLimit};
+    ItemModeSetSkillHooks(on ? &itemSkills : nullptr);
 
     MonstersSetEventHandler(SKILLS_EVENT_STATE_ACTIVE, on ? SkillsStateActiveEvent : nullptr);
     MonstersSetEventHandler(SKILLS_EVENT_PERIODIC, on ? SkillsPeriodicEvent : nullptr);

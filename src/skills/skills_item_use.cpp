@@ -1,5 +1,10 @@
 #include "skills/skills_item_use.h"
 
+#include "model/paths/dynamic_path.h"
+#include "model/units/unit_position.h"
+#include "server/unit_messages.h"
+#include "skills/skills_item_events.h"
+
 #include <algorithm>
 
 #include "model/items/inventory.h"
@@ -200,6 +205,27 @@ void SkillsFinishItemUse(SGAMEDATA* game, Unit* player, Unit* item)
         SCmdSendItemCursorUpdate(client, nullptr, -1, 1, 0, -1);
 }
 
+int SkillItemCastOnTarget(SGAMEDATA* game, Unit* unit, Unit*, Unit*, std::int32_t, std::int32_t, std::int32_t)
+{
+    if (!game || !unit)
+        return 0;
+    if (Unit* target = SUnitGetActionTarget(game, unit))
+        return SkillItemCastSkillOnUnit(unit, SKILLS_ITEM_CAST_SKILL, 1, target, 0) ? 1 : 0;
+    const DynamicPath* path = UnitsGetPath(unit);
+    if (!path)
+        return 0;
+    return SkillItemCastSkillAtXY(unit, SKILLS_ITEM_CAST_SKILL, 1, PathGetTargetX(path), PathGetTargetY(path), 0)
+               ? 1
+               : 0;
+}
+
+int SkillItemCastAtPoint(SGAMEDATA* game, Unit* unit, Unit*, Unit*, std::int32_t x, std::int32_t y, std::int32_t)
+{
+    if (!game || !unit)
+        return 0;
+    return SkillItemCastSkillAtXY(unit, SKILLS_ITEM_CAST_SKILL, 1, x, y, 0) ? 1 : 0;
+}
+
 void SkillsInstallItemUse(bool on)
 {
     ItemUseSkillHooks hooks{};
@@ -210,6 +236,8 @@ void SkillsInstallItemUse(bool on)
         hooks.rows[ITEMUSE_OPEN_PANEL] = SkillItemOpenPanel;
         hooks.rows[ITEMUSE_ADD_STAT] = SkillItemAddStatPermanently;
         hooks.rows[ITEMUSE_TIMED_STATE] = SkillItemApplyTimedState;
+        hooks.rows[ITEMUSE_CAST_ON_TARGET] = SkillItemCastOnTarget;
+        hooks.rows[ITEMUSE_CAST_AT_POINT] = SkillItemCastAtPoint;
         hooks.timedStateList = SkillsGetTimedStateList;
     }
     ItemUseSetSkillHooks(on ? &hooks : nullptr);

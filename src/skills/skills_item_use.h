@@ -18,6 +18,13 @@ inline constexpr std::int32_t SKILLS_STAT_STAMINA_MAX = kStatMaxStamina;
 inline constexpr std::int32_t SKILLS_STAT_STAMINA_FILL = kStatStaminaRegen;
 inline constexpr std::int32_t SKILLS_STAT_ITEM_AMOUNT = kStatSpecialKind;
 
+// Rows 10 and 11: the item casts skill 47 at level 1, at the unit's target (else its path
+// target point) or at the use's point.
+inline constexpr std::int32_t SKILLS_ITEM_CAST_SKILL = 47;
+int SkillItemCastOnTarget(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std::int32_t x, std::int32_t y,
+                          std::int32_t skill);
+int SkillItemCastAtPoint(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std::int32_t x, std::int32_t y,
+                         std::int32_t skill);
 int SkillItemCureStates(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std::int32_t x, std::int32_t y,
                         std::int32_t skillId);
 int SkillItemOpenPanel(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std::int32_t x, std::int32_t y,

@@ -12,17 +12,50 @@
 #include "monsters/ai/ai_control.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/monster_events.h"
+#include "model/monster_class.h"
+#include "server/combat/damage.h"
 #include "server/game_table.h"
 #include "server/players/pets.h"
 #include "server/server_units.h"
+#include "server/single_summon.h"
 #include "server/timed_events.h"
 #include "skills/skills_damage.h"
+#include "tables/monsters/monsters.h"
 #include "skills/skills_targets.h"
 
 namespace
 {
 constexpr std::uint32_t kSummonMark = 0x80000000u, kPetMark = 0x20000u;
+constexpr std::uint32_t kReplacedMark = 0x4000000u, kRemoveAtOnce = 0x100u;
+
+// The owner's earlier single summon dies (or, flagged so, goes at once); the new one takes its place.
+void sReplaceSingleSummon(SGAMEDATA* game, Unit* owner, Unit* monster)
+{
+    const std::uint32_t oldId = SUnitGetSingleSummonId(game, owner);
+    Unit* old = oldId != SUNIT_NO_SUMMON ? SUnitFindUnit(game, UNIT_MONSTER, oldId) : nullptr;
+    // Only a monster still bound to this owner is its summon: an id may have come round again.
+    if (old && old != monster && AiGeneralGetTargetUnit(old) == owner)
+    {
+        if (old->flagsEx & kRemoveAtOnce)
+            SUnitRemoveUnit(game, old);
+        else
+        {
+            old->flags |= kReplacedMark;
+            SUnitDmgKillUnit(game, old, owner, 1);
+        }
+    }
+    SUnitSetSingleSummonId(game, owner, monster->unitId);
+}
 } // namespace
+
+std::int32_t SkillsGetSummonClass(Unit* unit, int fromMonstats, std::int32_t skillId, std::int32_t level,
+                                  std::int32_t* mode, std::int32_t* x, std::int32_t* y)
+{
+    (void)level;
+    const int own = fromMonstats && unit && unit->unitType == UNIT_MONSTER ? 1 : 0;
+    const std::int32_t cls = MonstersGetSpawnPosition(unit, own, skillId, 0, mode, x, y);
+    return cls >= 0 && cls < DataTblsGetMonStatsCount() ? cls : -1;
+}
 
 Unit* SkillsSpawnSummon(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t cls,
                         std::int32_t mode, int ringSearch)
@@ -55,6 +88,8 @@ Unit* SkillsSummonMonster(SGAMEDATA* game, const SkillsSummonRequest& request)
     }
     if (!(request.flags & SKILLS_SUMMON_UNMARKED))
         monster->flags |= kSummonMark;
+    if (request.flags & SKILLS_SUMMON_REPLACE)
+        sReplaceSingleSummon(game, owner, monster);
     if (owner->unitType == UNIT_PLAYER)
         PlayerPetsAddSummonedPet(game, owner, monster, request.petType, std::max(1, request.petLimit));
     monster->flags |= kPetMark;

@@ -29,6 +29,11 @@ struct SkillsSummonRequest
 // None when no monster could be placed (a replace without an owner is refused too).
 Unit* SkillsSummonMonster(SGAMEDATA* game, const SkillsSummonRequest& request);
 
+// The class a summoning skill makes, with its mode and point: a monster caster's own spawn
+// columns with fromMonstats, else the skill's summon column at the unit; -1 for none.
+std::int32_t SkillsGetSummonClass(Unit* unit, int fromMonstats, std::int32_t skillId, std::int32_t level,
+                                  std::int32_t* mode, std::int32_t* x, std::int32_t* y);
+
 // The one call of the monster spawning core: the monster exactly at (x, y) without class
 // modifiers or minions, or with search 4 (rings of 3 to 12 subtiles) when ringSearch is set.
 Unit* SkillsSpawnSummon(SGAMEDATA* game, DungeonRoom* room, std::int32_t x, std::int32_t y, std::int32_t cls,

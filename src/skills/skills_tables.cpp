@@ -1,6 +1,7 @@
 #include "skills/skills_tables.h"
 
 #include "skills/skills_framework.h"
+#include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 
 namespace
@@ -29,6 +30,22 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[4] = SkillsDoUnsummon;
     t.doFn[5] = SkillsDoThrowOther;
     t.doFn[113] = SkillItemUseSpellItem;
+    t.event[6] = SkillItemElementalEvent6;
+    t.event[7] = SkillItemHitReactionEvent;
+    t.event[10] = SkillItemElementalEvent10;
+    t.event[11] = SkillItemElementalEvent11;
+    t.event[12] = SkillItemElementalEvent12;
+    t.event[13] = SkillItemManaFromDamageEvent;
+    t.event[15] = SkillItemDrainEvent;
+    t.event[17] = SkillItemManaOnEvent;
+    t.event[18] = SkillItemLifeOnDemonEvent;
+    t.event[19] = SkillItemSlowEvent;
+    t.event[20] = SkillItemCastOnEvent;
+    t.event[21] = SkillItemCastOnHitEvent;
+    t.event[28] = SkillItemLifeOnEvent;
+    t.event[29] = SkillItemMarkEvent;
+    t.event[30] = SkillItemCastEvent;
+    t.event[31] = SkillItemReviveEvent;
     return t;
 }
 } // namespace

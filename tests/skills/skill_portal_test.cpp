@@ -164,3 +164,25 @@ TEST_F(SkillPortalTest, ATownPortalScrollOpensAPairOutsideTownOnly)
     EXPECT_EQ(Objects(), before + 2);
 }
 } // namespace
+
+#include "server/objects/object_travel.h"
+
+namespace
+{
+TEST_F(SkillPortalTest, AFixedPortalWhosePartnerCannotBeMadeLeavesNoHalfPair)
+{
+    DungeonRoom* field = RoomOf(kField);
+    ASSERT_TRUE(field);
+    Unit* p = StandingIn(field);
+    ASSERT_TRUE(p);
+    Unit* fixed = SUnitCreateUnit(UNIT_OBJECT, SKILLS_TOWN_PORTAL_CLASS, UnitsGetX(p) + 2, UnitsGetY(p), Game(),
+                                  UnitsGetRoom(p), SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_TRUE(fixed);
+    const std::uint32_t id = fixed->unitId;
+    const int before = Objects();
+    // Its destination lies in another act: refused, and the near object goes with it.
+    ObjEventOpenPortalPartner(Game(), fixed);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, id), nullptr);
+    EXPECT_EQ(Objects(), before - 1);
+}
+} // namespace

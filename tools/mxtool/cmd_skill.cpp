@@ -350,17 +350,18 @@ int sSweep(int argc, char** argv)
             }
             else
             {
-                UnitsSetUsedSkill(caster, skill);
                 MonsterModeChange change{};
                 std::uint32_t mode = SkillsGetSkillModeOfUnit(caster, skill);
                 if (mode >= 16)
                     mode = MONMODE_SKILL1;
+                // Preparing a change clears the used skill, so the skill is named after it.
                 if (MonsterModePrepareChange(caster, mode, &change))
                 {
+                    UnitsSetUsedSkill(caster, skill);
                     change.targetUnit = target;
                     change.x = static_cast<std::uint32_t>(tx);
                     change.y = static_cast<std::uint32_t>(ty);
-                    MonsterModeApplyChange(&game, &change, 1);
+                    MonsterModeApplyChange(&game, &change, 0); // a skill change, as the AI makes one
                 }
             }
             s.Frames(caster, !noClass);

@@ -1,5 +1,6 @@
 // A game's start and end on the server, and the server's own start: every subsystem's
 // part of a game is made and freed here in one order, above the libraries that own them.
+#include "server/single_summon.h"
 #include "server/game/game_lifecycle.h"
 
 #include <cstring>
@@ -67,6 +68,7 @@ void sFreeGameData(SGAMEDATA* game)
         sLifecycle.hooks.free(game);
     NpcStoreFreeTable(game);
     PlrIntroFreeAll(game);
+    SUnitForgetSingleSummons(game);
     ClientsFreeAll(game);
     SUnitRemoveAllUnits(game);
     SUnitInactiveFreeAll(game);

@@ -36,9 +36,25 @@ constexpr std::uint32_t kChargedLayerShift = 6;
 
 // A stat's item events run through the skills' event functions, which the skills library
 // installs; until then a registered event does nothing when it fires.
-std::int32_t sStatEvent(SGAMEDATA*, std::uint8_t, Unit*, Unit*, std::int32_t, std::uint32_t, std::uint32_t)
+ItemStatEventFn sStatEventHook = nullptr;
+ItemSkillHooks sSkillHooks{};
+constexpr std::int32_t kStatPassiveClass = 83, kStatPassiveClassShifted = 188, kStatPassiveA = 126,
+                       kStatPassiveB = 127;
+
+void sPassiveStates(Unit* unit)
 {
-    return 0;
+    if (sSkillHooks.applyPassiveStates)
+        sSkillHooks.applyPassiveStates(unit);
+}
+void sPetLimit(SGAMEDATA* game, Unit* unit, std::int32_t skill)
+{
+    if (sSkillHooks.updatePetLimit)
+        sSkillHooks.updatePetLimit(game, unit, skill);
+}
+std::int32_t sStatEvent(SGAMEDATA* game, std::uint8_t kind, Unit* unit, Unit* other, std::int32_t value,
+                        std::uint32_t entry, std::uint32_t key)
+{
+    return sStatEventHook ? sStatEventHook(game, kind, unit, other, value, entry, key) : 0;
 }
 
 void sRunWheelEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t, std::uint32_t)
@@ -93,6 +109,7 @@ void sOwnedSkillChanged(SGAMEDATA* game, Unit* unit, std::int32_t stat, std::int
                                  static_cast<std::uint16_t>(skill), 0, 0, 0);
     }
     SkillsApplyPassiveStats(unit, skill);
+    sPetLimit(game, unit, skill);
     if (newValue > 0)
         return;
     Skill* record = SkillsGetSkillById(unit, skill);
@@ -151,6 +168,9 @@ int ItemModeReplenishStat(SGAMEDATA* game, Unit* item, std::int32_t rateStat, st
     return 1;
 }
 
+void ItemModeSetStatEventHook(ItemStatEventFn fn) { sStatEventHook = fn; }
+void ItemModeSetSkillHooks(const ItemSkillHooks* hooks) { sSkillHooks = hooks ? *hooks : ItemSkillHooks{}; }
+
 void ItemModeSendItemStat(SGAMEDATA* game, Unit* owner, Unit* item, std::int32_t stat)
 {
     if (GameClient* client = SUnitGetPlayerClient(game, owner); client && item)
@@ -177,7 +197,7 @@ void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, s
             for (int i = 0; i < ITEM_STAT_EVENT_COUNT; ++i)
                 if (row->wItemEvent[i])
                     SUnitEventAdd(game, unit, static_cast<std::uint8_t>(row->wItemEvent[i]),
-                                  row->wItemEventFunc[i], 0, sStatEvent, ITEM_STAT_EVENT_ID, key);
+                                  row->wItemEventFunc[i], key, sStatEvent, ITEM_STAT_EVENT_ID, key);
     }
 
     switch (stat)
@@ -204,9 +224,17 @@ void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, s
         {
             const bool has = StatesHasState(unit, layer) != 0;
             if (newValue == 0 && has)
+            {
+                if (sSkillHooks.removeStateStats)
+                    sSkillHooks.removeStateStats(unit, layer, 1);
                 StatesSetUnitState(unit, layer, 0);
+            }
             else if (newValue != 0 && !has)
+            {
+                if (sSkillHooks.removeStateStats)
+                    sSkillHooks.removeStateStats(unit, layer, 0);
                 StatesSetUnitState(unit, layer, 1);
+            }
             StatesSetChanged(unit, layer, 1);
         }
         break;
@@ -221,10 +249,25 @@ void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, s
             SkillsAddOwnedSkill(unit, listOwner->unitId, skill, level, charges, charges == 0 || !linked);
         }
         break;
+    case kStatPassiveClass:
+    case kStatPassiveClassShifted:
+    {
+        const std::int32_t cls = stat == kStatPassiveClass ? layer : layer >> 3;
+        if (unit->unitType == UNIT_PLAYER && static_cast<std::int32_t>(unit->classId) == cls)
+            sPassiveStates(unit);
+        break;
+    }
+    case kStatPassiveA:
+    case kStatPassiveB:
+        sPassiveStates(unit);
+        break;
+    case kStatItemAura:
+        if (newValue != 0 && sSkillHooks.startItemAura)
+            sSkillHooks.startItemAura(game, unit, listOwner ? listOwner->unitId : UNIT_NO_ID, layer, newValue);
+        else if (newValue == 0 && sSkillHooks.stopItemAura)
+            sSkillHooks.stopItemAura(game, unit, listOwner ? listOwner->unitId : UNIT_NO_ID, layer);
+        break;
     default:
-        // Passive states (83, 188, 126, 127) and item auras (151) follow once the skills of
-        // the server exist.
-        (void)kStatItemAura;
         break;
     }
 }

@@ -26,6 +26,21 @@ int ItemModeRunEvent(SGAMEDATA* game, Unit* item, std::uint32_t eventType);
 int ItemModeReplenishStat(SGAMEDATA* game, Unit* item, std::int32_t rateStat, std::int32_t stat,
                           std::int32_t maximum);
 
+// What a stat's item event runs: the event entry and the stat key it was registered with.
+using ItemStatEventFn = std::int32_t (*)(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other,
+                                         std::int32_t value, std::uint32_t entry, std::uint32_t key);
+void ItemModeSetStatEventHook(ItemStatEventFn fn);
+// What stat changes ask of the skill code: passive states, item auras, state lists, pet limits.
+struct ItemSkillHooks
+{
+    void (*applyPassiveStates)(Unit* unit);
+    void (*startItemAura)(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, std::int32_t skill,
+                          std::int32_t level);
+    void (*stopItemAura)(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, std::int32_t skill);
+    bool (*removeStateStats)(Unit* unit, std::int32_t state, int includeItself);
+    void (*updatePetLimit)(SGAMEDATA* game, Unit* unit, std::int32_t skill);
+};
+void ItemModeSetSkillHooks(const ItemSkillHooks* hooks);
 void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, std::uint32_t key,
                                  std::int32_t oldValue, std::int32_t newValue);
 // The same in the stat list's callback form; the argument is the game.

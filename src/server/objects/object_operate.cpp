@@ -434,9 +434,10 @@ std::uint32_t sUniqueSpawn(const ObjectOperateParams& p)
     if (p.object->mode != 0 || !ObjModeDropObjectItems(p, 0))
         return 0;
     sOpen(p);
-    // The unique monster roll needs the monster code's level regions (not built yet); the draw
-    // is made so that the region seed runs as it will.
-    SeedStep(p.seed);
+    const std::uint32_t draw = SeedStep(p.seed);
+    if (static_cast<std::int32_t>(draw % 255) <= sRow(p)->dwParm[7])
+        if (const ObjMonsterHooks& hooks = ObjGetMonsterHooks(); hooks.spawnLevelUnique)
+            hooks.spawnLevelUnique(p.game, UnitsGetRoom(p.object));
     sClearCollisionUnless(p);
     sArmTrap(p);
     return 1;

@@ -5,9 +5,24 @@
 #include "server/server_units.h"
 
 int ObjPlaceholderUseKey(SGAMEDATA* game, Unit* player) { return ItemModeUseKey(game, player); }
-Unit* ObjPlaceholderSpawnMonster(SGAMEDATA*, DungeonRoom*, std::uint32_t, std::int32_t, std::int32_t)
+namespace
 {
-    return nullptr;
+ObjMonsterHooks sMonsterHooks{};
+ObjPortalPartnerFn sPortalPartner = nullptr;
+} // namespace
+
+void ObjSetPortalPartnerHook(ObjPortalPartnerFn fn) { sPortalPartner = fn; }
+ObjPortalPartnerFn ObjGetPortalPartnerHook() { return sPortalPartner; }
+
+void ObjSetMonsterHooks(const ObjMonsterHooks* hooks) { sMonsterHooks = hooks ? *hooks : ObjMonsterHooks{}; }
+const ObjMonsterHooks& ObjGetMonsterHooks() { return sMonsterHooks; }
+
+Unit* ObjPlaceholderSpawnMonster(SGAMEDATA* game, DungeonRoom* room, std::uint32_t monsterClass, std::int32_t x,
+                                 std::int32_t y)
+{
+    if (!sMonsterHooks.spawnMonster || !game || !room)
+        return nullptr;
+    return sMonsterHooks.spawnMonster(game, room, monsterClass, x, y);
 }
 // A player hears its own sounds alone; an object's sound reaches every client that sees it.
 void ObjPlaceholderQueueSound(Unit* unit, std::uint32_t sound)

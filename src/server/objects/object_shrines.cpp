@@ -1,5 +1,6 @@
 // Shrines (an effect for the player who touches one, then a reset) and wells (charges that
 // restore life, mana and stamina and come back with time).
+#include "server/objects/object_placeholders.h"
 #include "server/objects/object_shrines.h"
 
 #include <algorithm>
@@ -268,7 +269,8 @@ void sEffect(const ObjectOperateParams& p, const ShrinesRecord* s)
         sExplosion(p, s);
         break;
     case 20:
-        // Promoting the nearest monster needs the monster modifiers of the monster code.
+        if (const ObjMonsterHooks& hooks = ObjGetMonsterHooks(); hooks.promoteNearest)
+            hooks.promoteNearest(p.game, player);
         break;
     case 21:
     case 22:

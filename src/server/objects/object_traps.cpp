@@ -146,8 +146,15 @@ std::int32_t ObjRgnGetAmbushClass(const ObjectOperateParams& p)
         return kDefaultAmbush;
     if (level->ambushClass >= 0 && level->ambushClass < DataTblsGetMonStatsCount())
         return level->ambushClass;
-    // The family comes from the level's monster region (monster code, not built yet).
     level->ambushClass = kDefaultAmbush;
+    if (const ObjMonsterHooks& hooks = ObjGetMonsterHooks(); hooks.ambushFamily)
+    {
+        DungeonRoom* room = UnitsGetRoom(p.object);
+        const int act = room && room->act ? DungeonGetActNo(room->act) : 0;
+        const std::int32_t family = hooks.ambushFamily(p.game, ObjectsGetLevelId(p.object), act, kDefaultAmbush);
+        if (family >= 0 && family < DataTblsGetMonStatsCount())
+            level->ambushClass = family;
+    }
     return level->ambushClass;
 }
 
@@ -156,7 +163,12 @@ void ObjModeSpawnAmbushMonster(const ObjectOperateParams& p, std::int32_t baseCl
     if (baseClass < 0 || baseClass >= DataTblsGetMonStatsCount() ||
         !sAmbushAllowed(UnitsGetRoom(p.object), baseClass))
         return;
-    sSpawnTrapMonster(p.game, p.object, static_cast<std::uint32_t>(baseClass));
+    const ObjMonsterHooks& hooks = ObjGetMonsterHooks();
+    if (!hooks.spawnLevelClassNear)
+        return;
+    for (std::int32_t radius : {-1, 1, 3})
+        if (hooks.spawnLevelClassNear(p.game, p.object, baseClass, radius))
+            return;
 }
 
 void ObjEventAreaDamage(SGAMEDATA* game, Unit* object)

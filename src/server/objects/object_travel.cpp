@@ -203,12 +203,27 @@ void ObjInitLevelPortal(const ObjectInitParams& p)
     ObjectsSetState(p.object, static_cast<std::uint8_t>(destination));
 }
 
-void ObjEventOpenPortalPartner(SGAMEDATA*, Unit* object)
+void ObjEventOpenPortalPartner(SGAMEDATA* game, Unit* object)
 {
-    // The partner is made by the skills code's portal opener (not built yet); the room keeps
-    // the portal's end alive meanwhile.
-    if (DungeonRoom* room = UnitsGetRoom(object); room && room->drlgRoom)
+    DungeonRoom* room = UnitsGetRoom(object);
+    const std::int32_t level = room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0;
+    const std::int32_t destination = level == 112 ? 126 : (level == 111 ? 125 : 127);
+    const std::uint32_t id = object->unitId;
+    Unit* partner = nullptr;
+    if (ObjPortalPartnerFn make = ObjGetPortalPartnerHook(); make && game && room)
+        partner = make(game, object, destination, level);
+    // A failed partner removes the near object: it is looked up again, never read.
+    if (!partner)
+    {
+        if (room && room->drlgRoom && game && SUnitFindUnit(game, UNIT_OBJECT, id))
+            DungeonSetRoomStatusFlag(room, 0);
+        return;
+    }
+    UnitsSetObjectFlags(partner, static_cast<std::uint8_t>(UnitsGetObjectFlags(partner) | 0x3));
+    if (room && room->drlgRoom)
         DungeonSetRoomStatusFlag(room, 0);
+    if (DungeonRoom* other = UnitsGetRoom(partner); other && other->drlgRoom)
+        DungeonSetRoomStatusFlag(other, 0);
 }
 
 std::uint32_t ObjOperateWaypoint(const ObjectOperateParams& p)

@@ -1,0 +1,362 @@
+// Modifier set-ups (stats, flags, the resistance rule) and the event callbacks the monster's
+// life calls: the timed modifier event, modifier 17's burst spacing, and the hooks of the
+// combat and missile code.
+#include <gtest/gtest.h>
+
+#include "monster_fixture.h"
+#include "monsters/monster_mods.h"
+#include "monsters/monster_region.h"
+#include "server/combat/combat_hooks.h"
+#include "server/game_table.h"
+#include "server/missiles/missile_services.h"
+#include "tables/general_tables.h"
+#include "tables/monsters/monster_level.h"
+
+namespace
+{
+constexpr std::uint32_t kLeaderFlag = 0x8, kChampionFlag = 0x4;
+
+class MonsterModsTest : public MonsterTest
+{
+  protected:
+    void SetUp() override
+    {
+        MonsterTest::SetUp();
+        MonsterRegionCreateAll(Game());
+    }
+    void TearDown() override
+    {
+        MonsterRegionFreeAll(Game());
+        MonsterTest::TearDown();
+    }
+    Unit* Leader(int x, std::uint32_t flags = kLeaderFlag)
+    {
+        Unit* m = Spawn(0, x, 10);
+        if (m)
+            Data(m)->typeFlags |= flags;
+        return m;
+    }
+    static std::int32_t St(Unit* m, std::int32_t stat) { return StatsGetUnitStat(m, stat, 0); }
+    std::int32_t Cdb() { return DataTblsGetDifficultyLevelRecord(Game()->difficulty)->nChampionDamageBonus; }
+    int Missiles()
+    {
+        int n = 0;
+        for (DungeonRoom* r : rooms_)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                n += u->unitType == UNIT_MISSILE;
+        return n;
+    }
+};
+
+TEST_F(MonsterModsTest, EachSetUpChangesItsStatsForLeadersAndMembersAsItSays)
+{
+    ASSERT_NE(DataTblsGetDifficultyLevelRecord(0), nullptr);
+    const std::int32_t cdb = Cdb();
+    struct Case
+    {
+        std::int32_t id;
+        int leader;
+        std::int32_t stat;
+        std::int32_t (*expected)(std::int32_t before, std::int32_t cdb);
+    } cases[] = {
+        {4, 0, 12, [](std::int32_t b, std::int32_t) { return b + 3; }},
+        {4, 1, 12, [](std::int32_t b, std::int32_t) { return b + 3; }},
+        {5, 1, 25, [](std::int32_t b, std::int32_t c) { return b + c * MonsterModConstant(15) / 100; }},
+        {5, 0, 119, [](std::int32_t b, std::int32_t c) { return b + c * MonsterModConstant(12) / 100; }},
+        {16, 1, 12, [](std::int32_t b, std::int32_t) { return b - 1; }},
+        {16, 0, 12, [](std::int32_t b, std::int32_t) { return b; }},
+        {39, 1, 25, [](std::int32_t b, std::int32_t c) { return b + c * 3; }},
+        {38, 1, 7, [](std::int32_t b, std::int32_t) { return b * 2; }},
+        {39, 1, 7, [](std::int32_t b, std::int32_t) { return b - b * 75 / 100; }},
+        {8, 0, 43, [](std::int32_t b, std::int32_t) { return b; }},
+        {8, 1, 43, [](std::int32_t b, std::int32_t) { return b + 40; }},
+        {9, 1, 39, [](std::int32_t b, std::int32_t) { return b + 75; }},
+        {25, 1, 37, [](std::int32_t b, std::int32_t) { return b + 20; }},
+        {36, 1, 36, [](std::int32_t, std::int32_t) { return 80; }},
+        {37, 1, 16, [](std::int32_t, std::int32_t) { return -70; }},
+    };
+    int x = 10;
+    for (const Case& c : cases)
+    {
+        Unit* m = Spawn(0, x, 10);
+        x += 2;
+        ASSERT_TRUE(m);
+        const std::int32_t before = St(m, c.stat);
+        MonsterRunModifierSetup(Game(), m, c.id, c.leader);
+        EXPECT_EQ(St(m, c.stat), c.expected(before, cdb)) << "modifier " << c.id << " leader " << c.leader;
+    }
+    // Flags set by modifiers 36 and 38; modifier 2 follows the champion flag.
+    Unit* cold = Leader(40);
+    MonsterRunModifierSetup(Game(), cold, 36, 1);
+    EXPECT_TRUE(MonsterHasTypeFlag(cold, 0x40));
+    Unit* champion = Leader(42, kLeaderFlag | kChampionFlag);
+    const std::int32_t life = St(champion, 7);
+    MonsterRunModifierSetup(Game(), champion, 2, 1);
+    EXPECT_EQ(St(champion, 7), life + life * MonsterModConstant(4) / 100);
+    EXPECT_EQ(St(champion, 74), 0);
+}
+
+TEST_F(MonsterModsTest, TheResistanceRuleStopsAtTwoImmunities)
+{
+    struct Case
+    {
+        std::int32_t id;
+        std::int32_t light, fire, cold;
+        std::int32_t lightAfter, fireAfter, coldAfter;
+    } cases[] = {
+        // Modifier 8 raises cold, then fire, then lightning: the second immunity ends it.
+        {8, 100, 50, 70, 100, 50, 110},
+        {8, 0, 0, 0, 40, 40, 40},
+        {8, 100, 100, 0, 100, 100, 0},
+        // A single raise is made only while fewer than two immunities stand.
+        {9, 100, 0, 100, 100, 0, 100},
+        {9, 100, 0, 0, 100, 75, 0},
+        // Modifier 27 only raises what lies below 75.
+        {27, 80, 10, 74, 80, 30, 94},
+    };
+    int x = 10;
+    for (const Case& c : cases)
+    {
+        Unit* m = Spawn(0, x, 10);
+        x += 2;
+        ASSERT_TRUE(m);
+        StatsSetUnitStat(m, 41, c.light, 0);
+        StatsSetUnitStat(m, 39, c.fire, 0);
+        StatsSetUnitStat(m, 43, c.cold, 0);
+        MonsterRunModifierSetup(Game(), m, c.id, 1);
+        EXPECT_EQ(St(m, 41), c.lightAfter) << c.id << " " << c.light << c.fire << c.cold;
+        EXPECT_EQ(St(m, 39), c.fireAfter) << c.id << " " << c.light << c.fire << c.cold;
+        EXPECT_EQ(St(m, 43), c.coldAfter) << c.id << " " << c.light << c.fire << c.cold;
+    }
+}
+
+TEST_F(MonsterModsTest, LifeAndDamageProductsStayInRange)
+{
+    Unit* m = Leader(10);
+    StatsSetUnitStat(m, 7, 0x40000000, 0);
+    StatsSetUnitStat(m, 6, 0x40000000, 0);
+    MonsterRunModifierSetup(Game(), m, 38, 1); // doubles the life
+    EXPECT_EQ(St(m, 7), 0x7FFFFFFF);
+    EXPECT_EQ(St(m, 6), 0x7FFFFFFF);
+    MonsterAddLifePercent(m, -200);
+    EXPECT_LT(St(m, 7), 0) << "formed without wrapping";
+}
+
+TEST_F(MonsterModsTest, ModifierSeventeenBurstsAtMostOnceInTenFrames)
+{
+    Unit* m = Leader(30);
+    ASSERT_TRUE(m);
+    Data(m)->modifierIds[0] = 17;
+    struct Step
+    {
+        int frames;
+        bool bursts;
+    } steps[] = {{1, true}, {5, false}, {4, false}, {1, true}, {10, true}};
+    for (const Step& s : steps)
+    {
+        for (int i = 0; i < s.frames; ++i)
+            ++Game()->frameCount;
+        const int before = Missiles();
+        MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+        EXPECT_EQ(Missiles() > before, s.bursts) << "frame " << Now();
+        EXPECT_EQ(MonsterHasTypeFlag(m, 0x100) != 0, s.bursts);
+    }
+    // A member (no leader flag) never bursts.
+    Unit* member = Spawn(0, 40, 10);
+    Data(member)->modifierIds[0] = 17;
+    Game()->frameCount += 20;
+    const int before = Missiles();
+    MonsterModsRunEvent(Game(), member, nullptr, MONSTER_MOD_SLOT_EVENT);
+    EXPECT_EQ(Missiles(), before);
+}
+
+TEST_F(MonsterModsTest, ModifierFortyOneRearmsEverySeventyFiveFramesWhileAlive)
+{
+    Unit* m = Leader(30);
+    MonsterAddModifier(Game(), m, 41, 0);
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), 75);
+    Frames(75);
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), 75) << "queued again by the timed event";
+    // State 107 comes with modifier 35 at death.
+    Unit* d = Leader(40);
+    Data(d)->modifierIds[0] = 35;
+    MonsterModsRunEvent(Game(), d, nullptr, MONSTER_MOD_SLOT_MODE_APPLIED);
+    EXPECT_FALSE(StatesHasState(d, 107)) << "alive";
+    d->mode = MONMODE_DEATH;
+    MonsterModsRunEvent(Game(), d, nullptr, MONSTER_MOD_SLOT_MODE_APPLIED);
+    EXPECT_TRUE(StatesHasState(d, 107));
+}
+
+TEST_F(MonsterModsTest, DeathAndHitModifiersQueueTheirEventAndFireTheirMissiles)
+{
+    struct Case
+    {
+        std::int32_t id;
+        std::uint32_t mode;
+        int slot;
+        std::int32_t queuedIn; // -1: none
+        int missiles;          // created by the slot, or by the queued event when one is queued
+    } cases[] = {
+        {10, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 1},
+        {10, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_APPLIED, -1, 0},
+        {20, MONMODE_GET_HIT, MONSTER_MOD_SLOT_MODE_APPLIED, 2, 8},
+        {23, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_START, -1, 8},
+    };
+    int x = 10;
+    for (const Case& c : cases)
+    {
+        Unit* m = Leader(x);
+        x += 6;
+        ASSERT_TRUE(m);
+        Data(m)->modifierIds[0] = static_cast<std::uint8_t>(c.id);
+        m->mode = c.mode;
+        const int before = Missiles();
+        MonsterModsRunEvent(Game(), m, nullptr, c.slot);
+        EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), c.queuedIn) << c.id;
+        if (c.queuedIn >= 0)
+            MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+        EXPECT_EQ(Missiles() - before, c.missiles) << c.id;
+    }
+}
+
+TEST_F(MonsterModsTest, TheCombatAndMissileHooksAreTheMonsterCodes)
+{
+    const CombatHooks& combat = CombatGetHooks();
+    ASSERT_TRUE(combat.monsterHasTypeFlag && combat.monsterModsOnDamage && combat.monsterModsOnHitOutcome);
+    const MissileServiceHooks& missiles = MissilesGetServiceHooks();
+    ASSERT_TRUE(missiles.spawnMonster && missiles.spawnLevelMonster && missiles.missileCreated);
+    Unit* m = Leader(30, kLeaderFlag | kChampionFlag);
+    EXPECT_TRUE(combat.monsterHasTypeFlag(m, 0x4));
+    EXPECT_FALSE(combat.monsterHasTypeFlag(m, 0x2));
+    Unit* made = missiles.spawnMonster(Game(), RoomAt(50), 50, 12, 0, MONMODE_NEUTRAL);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->classId, 0u);
+    EXPECT_EQ(missiles.spawnMonster(Game(), nullptr, 50, 12, 0, MONMODE_NEUTRAL), nullptr);
+    // A hit outcome on a leader with modifier 17 outside its get-hit mode bursts at once.
+    Data(m)->modifierIds[0] = 17;
+    const int before = Missiles();
+    combat.monsterModsOnHitOutcome(Game(), m, nullptr);
+    EXPECT_GT(Missiles(), before);
+}
+} // namespace
+
+#include "server/objects/object_placeholders.h"
+
+namespace
+{
+class MonsterObjectCallsTest : public MonsterModsTest
+{
+  protected:
+    MonsterRegion* Region(std::int32_t level, std::initializer_list<std::int16_t> classes)
+    {
+        MonsterRegion* r = MonsterRegionGet(MonsterRegionTableOf(Game()), level);
+        if (!r)
+            return nullptr;
+        r->entryCount = 0;
+        for (std::int16_t c : classes)
+            r->entries[r->entryCount++].monsterClass = c;
+        return r;
+    }
+};
+
+TEST_F(MonsterObjectCallsTest, TheAmbushFamilyIsTheFirstRegionClassInAFamilysRange)
+{
+    const ObjMonsterHooks& hooks = ObjGetMonsterHooks();
+    ASSERT_TRUE(hooks.ambushFamily && hooks.spawnMonster && hooks.spawnLevelUnique && hooks.spawnLevelClassNear);
+    struct Case
+    {
+        std::initializer_list<std::int16_t> classes;
+        int act;
+        std::int32_t family;
+    } cases[] = {
+        {{172, 7}, 0, 170},                       // the first class in any range decides
+        {{7, 172}, 0, 5},     {{7, 172}, 1, 170}, // 7 is a family of the other acts only
+        {{98}, 1, 96},        {{98}, 0, 234},     // and 98 of the second act only
+        {{390, 276}, 0, 387}, {{}, 0, 234},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Region(2, c.classes));
+        EXPECT_EQ(hooks.ambushFamily(Game(), 2, c.act, 234), c.family) << c.act << " " << c.classes.size();
+    }
+    EXPECT_EQ(hooks.ambushFamily(Game(), 100000, 0, 234), 234) << "a level without a region";
+}
+
+TEST_F(MonsterObjectCallsTest, ObjectsSpawnThroughTheCoreAndRollUniquesFromTheRegion)
+{
+    SetRoomLevel(1, 2);
+    Unit* m = ObjPlaceholderSpawnMonster(Game(), RoomAt(50), 0, 50, 12);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->classId, 0u);
+    EXPECT_EQ(UnitsGetX(m), 50);
+    // The spot taken: the next lands within three subtiles.
+    Unit* next = ObjPlaceholderSpawnMonster(Game(), RoomAt(50), 0, 50, 12);
+    ASSERT_TRUE(next);
+    EXPECT_LE(std::abs(UnitsGetX(next) - 50) + std::abs(UnitsGetY(next) - 12), 6);
+    EXPECT_EQ(ObjPlaceholderSpawnMonster(Game(), nullptr, 0, 50, 12), nullptr);
+    EXPECT_EQ(ObjPlaceholderSpawnMonster(Game(), RoomAt(50), 0x7FFF, 50, 12), nullptr) << "outside the table";
+    // A unique of the level's first walking class.
+    ASSERT_TRUE(Region(2, {0}));
+    Unit* unique = ObjGetMonsterHooks().spawnLevelUnique(Game(), RoomAt(50));
+    ASSERT_TRUE(unique);
+    EXPECT_TRUE(MonsterHasTypeFlag(unique, 0x1) || MonsterHasTypeFlag(unique, 0x4));
+    ASSERT_TRUE(Region(2, {}));
+    EXPECT_EQ(ObjGetMonsterHooks().spawnLevelUnique(Game(), RoomAt(50)), nullptr);
+}
+} // namespace
+
+#include "model/collision_map.h"
+#include "monsters/monster_formation.h"
+#include "tables/skills.h"
+
+namespace
+{
+TEST_F(MonsterObjectCallsTest, SkillChecksRefuseWhatTheSkillCannotReachOrTake)
+{
+    SetRoomLevel(0, 1); // the town
+    SetRoomLevel(1, 2);
+    Unit* m = Spawn(0, 40, 10);
+    Unit* other = Spawn(0, 44, 10);
+    ASSERT_TRUE(m && other);
+    CollisnSetMaskAt(RoomAt(46), 46, 14, 0x1);
+    const std::int32_t townX = 5;
+    struct Case
+    {
+        std::int32_t skill;
+        bool withTarget;
+        std::int32_t x, y;
+        int usable;
+    } cases[] = {
+        {-1, true, 0, 0, 0},        {DataTblsGetSkillsCount(), true, 0, 0, 0},
+        {167, true, 0, 0, 0}, // never for monsters
+        {164, false, 0, 0, 0},      {164, true, 0, 0, 1},
+        {184, false, 42, 12, 1},    {184, false, 46, 14, 0}, // its spot is blocked
+        {184, false, townX, 10, 0},                          // in town
+        {184, false, 900, 10, 0},                            // in no room near it
+        {203, false, 42, 12, 1},    {203, false, townX, 10, 0},
+        {0, false, 0, 0, 1}, // anything else
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonsterCheckSkillUsable(Game(), m, c.skill, c.withTarget ? other : nullptr, c.x, c.y), c.usable)
+            << c.skill << " at " << c.x << "," << c.y;
+    EXPECT_EQ(MonsterCheckSkillUsable(Game(), nullptr, 0, nullptr, 0, 0), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonsterObjectCallsTest, AShrinePromotesTheNearestPlainMonsterOnly)
+{
+    Unit* p = Player(40, 10);
+    Unit* champion = Spawn(0, 42, 10);
+    Unit* plain = Spawn(0, 46, 10);
+    ASSERT_TRUE(p && champion && plain);
+    MonsterSetTypeFlag(champion, 0x4, 1);
+    const auto promote = ObjGetMonsterHooks().promoteNearest;
+    ASSERT_TRUE(promote);
+    EXPECT_EQ(promote(Game(), p), plain) << "a champion is passed over";
+    EXPECT_TRUE(MonsterHasTypeFlag(plain, 0x1));
+    EXPECT_EQ(promote(Game(), p), nullptr) << "none plain is left";
+    EXPECT_EQ(promote(Game(), nullptr), nullptr);
+}
+} // namespace
