@@ -9,6 +9,9 @@
 #include "gameui/key_commands.h"
 #include "gameui/loading_screen.h"
 #include "gameui/panel_manager.h"
+#include "gameui/chat_line.h"
+#include "gameui/chat_messages.h"
+#include "gameui/text_display.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "platform/vid_driver.h"
@@ -44,8 +47,12 @@ void GameUiInstall()
     e.endLoadingScreen = UiEndLoadingScreen;
     e.loadingScreenShown = UiIsLoadingScreenShown;
     e.loadingAct = UiSetLoadingAct;
+    e.chatText = ChatOnServerMessage;
+    e.gameEventText = TextOnGameEventMessage;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
+    TextDisplayInstall();
+    ChatLineInstall();
     sParts.drawHoverLabel = UiDrawHoverLabel;
     sParts.drawLabelLines = UiDrawLabelLines;
     HoverSetDescribe(HoverDescribeClientUnit);

@@ -14,6 +14,7 @@
 #include "client/core/client_main.h"
 #include "client/core/hosted_game.h"
 #include "client/core/senders.h"
+#include "client/core/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
@@ -54,6 +55,16 @@ void sJoinAccepted(const std::uint8_t*, int)
 {
     GameNoteJoinAccepted();
     MsgSendPlayerReady();
+}
+void sChatText(const std::uint8_t* m, int length)
+{
+    if (auto f = ClientGetUiEntries().chatText)
+        f(m, length);
+}
+void sPlayerEvent(const std::uint8_t* m, int length)
+{
+    if (auto f = ClientGetUiEntries().gameEventText)
+        f(m, length);
 }
 void sPlayMovie(const std::uint8_t* m, int) { PlayMovie(m[1]); }
 void sPong(const std::uint8_t* m, int length) { GameNotePong(m, length); }
@@ -97,7 +108,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdSetActiveSkill", SCmdSetActiveSkill, 13, nullptr},             // 0x23
     {"SCmdUnused24", sNotYet, 90, nullptr},                              // 0x24
     {"SCmdUnused25", sNotYet, 90, nullptr},                              // 0x25
-    {"SCmdChatText", sNotYet, -1, nullptr},                              // 0x26
+    {"SCmdChatText", sChatText, -1, nullptr},                            // 0x26
     {"SCmdOverheadText", sNotYet, 40, nullptr},                          // 0x27
     {"SCmdQuestFlags", sNotYet, 103, nullptr},                           // 0x28
     {"SCmdGameQuestFlags", sNotYet, 97, nullptr},                        // 0x29
@@ -149,7 +160,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdMonsterAttributes", SCmdMonsterAttributes, 14, nullptr},       // 0x57
     {"SCmdUseItemUi", sNotYet, 7, nullptr},                              // 0x58
     {"SCmdAddPlayer", SCmdAddPlayer, 26, nullptr},                       // 0x59
-    {"SCmdPlayerEvent", sNotYet, 40, nullptr},                           // 0x5A
+    {"SCmdPlayerEvent", sPlayerEvent, 40, nullptr},                      // 0x5A
     {"SCmdRosterAddPlayer", SCmdRosterAddPlayer, -1, nullptr},           // 0x5B
     {"SCmdRosterRemovePlayer", SCmdRosterRemovePlayer, 5, nullptr},      // 0x5C
     {"SCmdQuestState", sNotYet, 6, nullptr},                             // 0x5D
