@@ -9,6 +9,7 @@
 #include "client/game/select.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gameui/message_lines.h"
 #include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
 #include "gameui/gameui_install.h"
@@ -197,6 +198,39 @@ PlayStepResult sHoverPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// Without its colour codes.
+std::string sMessageUtf8(const UChar* text)
+{
+    UChar plain[COLOR_TEXT_MAX + 1];
+    UnicodeCopy(plain, text, COLOR_TEXT_MAX + 1);
+    StripColorCodes(plain);
+    char out[2048];
+    UnicodeToUtf8(out, plain, sizeof out);
+    return out;
+}
+
+// Every line the message lists show, then the history's size.
+PlayStepResult sMessages(PlayStep*, std::string*)
+{
+    auto list = [](const char* name, int count, const MessageRecord* (*at)(int))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const MessageRecord* r = at(i);
+            for (int j = 0; j < r->lineCount; ++j)
+            {
+                const std::string line = "message " + std::string(name) + " " + std::to_string(r->colour) + " " +
+                                         sMessageUtf8(r->lines[j].get());
+                PlayPrint(line.c_str());
+            }
+        }
+    };
+    list("top", TextTopCount(), TextTopAt);
+    list("bottom", TextBottomCount(), TextBottomAt);
+    PlayPrint(("history " + std::to_string(TextHistoryCount())).c_str());
+    return PLAY_STEP_DONE;
+}
+const PlayVerb kMessages{"messages", "messages", sNoWords, sMessages};
 const PlayVerb kHover{"hover", "hover [TYPE]", sHoverParse, sHoverPump};
 const PlayVerb kPanel{"panel", "panel NAME [FRAMES]", sPanelParse, sPanelPump};
 const PlayVerb kNoPanel{"nopanel", "nopanel NAME [FRAMES]", sPanelParse, sNoPanelPump};
@@ -215,6 +249,6 @@ void AppInstallGameUi()
 
 void AppRegisterGameUiVerbs()
 {
-    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover})
+    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages})
         PlayRegisterVerb(verb);
 }

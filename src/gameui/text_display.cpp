@@ -1,18 +1,33 @@
 #include "gameui/text_display.h"
 
+#include "gameui/dialog_box.h"
 #include "gameui/message_lines.h"
 #include "gameui/ui_parts.h"
 #include "gamesound/sound_instances.h"
+#include "ui/ui_font.h"
 
 namespace
 {
+void (*sPreviousStart)() = nullptr;
 void (*sPreviousStop)() = nullptr;
 void (*sPreviousReset)() = nullptr;
+
+void sStart()
+{
+    if (sPreviousStart)
+        sPreviousStart();
+    // A game started straight from the command line never ran the front end, which loads the
+    // fonts: the message lines and the chat line need them.
+    if (!VrWinFontIsTableLoaded(FONT_16))
+        VrWinFontInit();
+    DialogInit();
+}
 
 void sStop()
 {
     if (sPreviousStop)
         sPreviousStop();
+    DialogShutdown();
     TextFreeAllMessages();
 }
 void sReset()
@@ -21,6 +36,7 @@ void sReset()
         sPreviousReset();
     TextFreeAllMessages();
 }
+
 } // namespace
 
 void TextDraw(std::uint32_t) { TextDrawMessages(); }
@@ -32,6 +48,9 @@ void TextDisplayInstall()
         parts.playSound = [](int sound) { PlayGameSound(sound, nullptr, 0, 0, 0); };
     parts.drawTextDisplay = TextDraw;
     parts.textExpireMessages = TextExpireMessages;
+    parts.dialogOpenCount = DialogGetOpenCount;
+    if (parts.start != sStart)
+        sPreviousStart = parts.start, parts.start = sStart;
     if (parts.stop != sStop)
         sPreviousStop = parts.stop, parts.stop = sStop;
     if (parts.reset != sReset)
