@@ -1,7 +1,9 @@
 #include "gameui/text_display.h"
 
 #include "gameui/dialog_box.h"
+#include "gameui/list_box.h"
 #include "gameui/message_lines.h"
+#include "gameui/message_log.h"
 #include "gameui/ui_parts.h"
 #include "gamesound/sound_instances.h"
 #include "ui/ui_font.h"
@@ -27,7 +29,9 @@ void sStop()
 {
     if (sPreviousStop)
         sPreviousStop();
+    TextCloseLog();
     DialogShutdown();
+    ListBoxFreeArt();
     TextFreeAllMessages();
 }
 void sReset()
@@ -39,7 +43,12 @@ void sReset()
 
 } // namespace
 
-void TextDraw(std::uint32_t) { TextDrawMessages(); }
+void TextDraw(std::uint32_t)
+{
+    // While the log is open its dialog stands in for the message lines.
+    TextDrawLog();
+    TextDrawMessages();
+}
 
 void TextDisplayInstall()
 {
@@ -49,6 +58,7 @@ void TextDisplayInstall()
     parts.drawTextDisplay = TextDraw;
     parts.textExpireMessages = TextExpireMessages;
     parts.dialogOpenCount = DialogGetOpenCount;
+    MessageLogInstall();
     if (parts.start != sStart)
         sPreviousStart = parts.start, parts.start = sStart;
     if (parts.stop != sStop)

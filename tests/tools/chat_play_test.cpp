@@ -40,13 +40,19 @@ class ChatPlay : public testing::Test
 
 TEST_F(ChatPlay, TypedLinesComeBackAsMessageLines)
 {
-    const ToolRun run = Play("screen play\npanel control 200\nwait 10\n"
-                             "key Return\nwait 2\ntype hello from the chat line\nwait 2\nkey Return\n"
-                             "expect hello from the chat line 100\n"
-                             "key Return\nwait 2\ntype /players 20\nwait 2\nkey Return\n"
-                             "expect players set to 8 100\nmessages\nleave\nquit\n");
+    const ToolRun run = Play(
+        "screen play\npanel control 200\nwait 10\n"
+        "key Return\nwait 2\ntype hello from the chat line\nwait 2\nkey Return\n"
+        "expect hello from the chat line 100\n"
+        "key Return\nwait 2\ntype /players 20\nwait 2\nkey Return\n"
+        "expect players set to 8 100\nmessages\nkey M\ndialog 50\nkey Escape\nwait 10\nnopanel messagelog 20\n"
+        "leave\nquit\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("\nmessage top 0 Tester: hello from the chat line\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nmessage top 0 Tester: players set to 8\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nhistory "), std::string::npos) << run.out;
+    // The log lists the history newest first.
+    EXPECT_NE(run.out.find("\ndialog entry 0 Message Log\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ndialog row 0 Tester: players set to 8\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ndialog row 1 Tester: hello from the chat line\n"), std::string::npos) << run.out;
 }
