@@ -1,6 +1,7 @@
 #include "gameui/text_display.h"
 
 #include "gameui/dialog_box.h"
+#include "gameui/gold_dialog.h"
 #include "gameui/list_box.h"
 #include "gameui/message_lines.h"
 #include "gameui/message_log.h"
@@ -59,6 +60,7 @@ void TextDisplayInstall()
     parts.textExpireMessages = TextExpireMessages;
     parts.dialogOpenCount = DialogGetOpenCount;
     MessageLogInstall();
+    GoldDialogInstall();
     if (parts.start != sStart)
         sPreviousStart = parts.start, parts.start = sStart;
     if (parts.stop != sStop)
