@@ -11,6 +11,7 @@
 #include "gameui/panel_manager.h"
 #include "gameui/chat_line.h"
 #include "gameui/chat_messages.h"
+#include "gameui/text_block.h"
 #include "gameui/text_display.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
@@ -49,6 +50,7 @@ void GameUiInstall()
     e.loadingAct = UiSetLoadingAct;
     e.chatText = ChatOnServerMessage;
     e.gameEventText = TextOnGameEventMessage;
+    e.npcText = TextOnNpcTextMessage;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
     TextDisplayInstall();

@@ -5,6 +5,7 @@
 #include "gameui/list_box.h"
 #include "gameui/message_lines.h"
 #include "gameui/message_log.h"
+#include "gameui/text_block.h"
 #include "gameui/ui_parts.h"
 #include "gamesound/sound_instances.h"
 #include "ui/ui_font.h"
@@ -31,6 +32,7 @@ void sStop()
     if (sPreviousStop)
         sPreviousStop();
     TextCloseLog();
+    TextFreeTimed();
     DialogShutdown();
     ListBoxFreeArt();
     TextFreeAllMessages();
@@ -48,6 +50,7 @@ void TextDraw(std::uint32_t)
 {
     // While the log is open its dialog stands in for the message lines.
     TextDrawLog();
+    TextDrawTimed();
     TextDrawMessages();
 }
 

@@ -61,6 +61,11 @@ void sChatText(const std::uint8_t* m, int length)
     if (auto f = ClientGetUiEntries().chatText)
         f(m, length);
 }
+void sNpcText(const std::uint8_t* m, int length)
+{
+    if (auto f = ClientGetUiEntries().npcText)
+        f(m, length);
+}
 void sPlayerEvent(const std::uint8_t* m, int length)
 {
     if (auto f = ClientGetUiEntries().gameEventText)
@@ -109,7 +114,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdUnused24", sNotYet, 90, nullptr},                              // 0x24
     {"SCmdUnused25", sNotYet, 90, nullptr},                              // 0x25
     {"SCmdChatText", sChatText, -1, nullptr},                            // 0x26
-    {"SCmdOverheadText", sNotYet, 40, nullptr},                          // 0x27
+    {"SCmdOverheadText", sNpcText, 40, nullptr},                         // 0x27
     {"SCmdQuestFlags", sNotYet, 103, nullptr},                           // 0x28
     {"SCmdGameQuestFlags", sNotYet, 97, nullptr},                        // 0x29
     {"SCmdNpcTransaction", sNotYet, 15, nullptr},                        // 0x2A
