@@ -62,12 +62,16 @@ struct Screen
         for (int i = 1; i < 256; ++i)
             palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = static_cast<std::uint8_t>(i);
         VrGfxSetPalette(palette.data());
+        // The clock stands still, so nothing expires while the frames are drawn.
+        ClockSetManual(1000000);
         VrWinArchiveOpenGameData();
         StringTableLoad(0, "ENG", 1);
         VrWinFontInit();
         UiSetScreenSize(800, 600);
-        // The clock stands still, so nothing expires while the frames are drawn.
-        ClockSetManual(1000000);
+    }
+    static void Fill()
+    {
+        TextFreeAllMessages();
         for (int i = 0; i < 18; ++i)
             TextAddMessage(sWide("Player" + std::to_string(i) + ": a chat line of ordinary length, number " +
                                  std::to_string(i))
@@ -101,9 +105,13 @@ void BM_TextDraw(benchmark::State& state)
 {
     if (!sScreen().open)
         return state.SkipWithError("no GL screen");
+    ClockSetManual(1000000);
+    Screen::Fill();
     state.counters["lines"] = static_cast<double>(TextLayoutMessages().size());
     for (auto _ : state)
     {
+        // The frames move the clock; held still, no line expires.
+        ClockSetManual(1000000);
         VrGfxBeginScene(1);
         TextDraw(0);
         glFinish();
