@@ -2,6 +2,7 @@
 // its first byte the game type, with the roster holding one player to whisper to.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "client/core/senders.h"
@@ -9,11 +10,20 @@
 #include "client/game/roster.h"
 #include "gameui/chat_line.h"
 #include "gameui/message_lines.h"
+#include "tables/ignore_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static bool once = []
     {
+        // The ignore list keeps its file in the user's folder: a folder of its own here.
+        char folder[] = "/tmp/mx_fuzz_chat_enter_XXXXXX";
+        if (mkdtemp(folder))
+        {
+            setenv("XDG_DATA_HOME", folder, 1);
+            setenv("XDG_CONFIG_HOME", folder, 1);
+        }
+        IgnoreListCreate();
         RosterAddPlayer(5, 0, "Bram", 1, ROSTER_NO_PARTY, 0, 0, 0, "", "");
         ChatSetSender(
             [](const ChatRecord& r)

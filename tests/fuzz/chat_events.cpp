@@ -3,6 +3,7 @@
 // message, the second whether the texts come edited.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/chat_messages.h"
 #include "gameui/message_lines.h"
+#include "tables/ignore_list.h"
 
 namespace
 {
@@ -25,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CUnit player;
     static bool once = []
     {
+        // The ignore list keeps its file in the user's folder: a folder of its own here.
+        char folder[] = "/tmp/mx_fuzz_chat_events_XXXXXX";
+        if (mkdtemp(folder))
+        {
+            setenv("XDG_DATA_HOME", folder, 1);
+            setenv("XDG_CONFIG_HOME", folder, 1);
+        }
+        IgnoreListCreate();
         player.id = 1;
         std::strcpy(player.name, "Alia");
         SetPlayerUnit(&player);

@@ -2,6 +2,7 @@
 // the history keys and inline input, with what leaves for the server caught.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "gameui/color_codes.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/message_lines.h"
+#include "gameui/user_folders.h"
 #include "lang/string_table.h"
 #include "tables/ignore_list.h"
 #include "ui/ui_archive.h"
@@ -59,6 +61,7 @@ class ChatLine : public GameUiTest
         ASSERT_TRUE(VrWinArchiveOpenGameData());
         ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
         ASSERT_EQ(VrWinFontInit(), 1);
+        folders_.emplace();
         ChatLineInstall();
         TextFreeAllMessages();
         sSent.clear();
@@ -81,11 +84,13 @@ class ChatLine : public GameUiTest
         SetGameType(0);
         RosterClear();
         TextFreeAllMessages();
+        folders_.reset();
         VrWinFontUnloadAll();
         StringTableUnload();
         VrWinArchiveCloseGameData();
         GameUiTest::TearDown();
     }
+    std::optional<PrivateUserFolders> folders_;
     // Opens the line and draws it once, so that keys reach it.
     void Open()
     {
@@ -282,14 +287,9 @@ class TypedCommands : public ChatLine
     void SetUp() override
     {
         ChatLine::SetUp();
-        ignore_ = IgnoreListCreate();
+        ignore_ = IgnoreListGetInstance();
         ASSERT_NE(ignore_, nullptr);
         ignore_->SetPersistentIgnore(1);
-    }
-    void TearDown() override
-    {
-        IgnoreListDestroyInstance();
-        ChatLine::TearDown();
     }
     ChatIgnoreList* ignore_ = nullptr;
 };

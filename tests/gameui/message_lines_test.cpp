@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "gameui/color_codes.h"
 #include "gameui/gameui_fixture.h"
 #include "gameui/message_lines.h"
+#include "gameui/user_folders.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
 #include "ui/ui_archive.h"
@@ -93,6 +95,7 @@ class MessageLines : public GameUiTest
         ASSERT_TRUE(VrWinArchiveOpenGameData()) << "the sample archives beside the test program";
         ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
         ASSERT_EQ(VrWinFontInit(), 1);
+        folders_.emplace();
         TextFreeAllMessages();
         SelectSetPanelMode(0);
     }
@@ -103,11 +106,13 @@ class MessageLines : public GameUiTest
         SelectSetPanelMode(0);
         RosterClear();
         CUnitFreeAllUnits();
+        folders_.reset();
         VrWinFontUnloadAll();
         StringTableUnload();
         VrWinArchiveCloseGameData();
         GameUiTest::TearDown();
     }
+    std::optional<PrivateUserFolders> folders_;
     static std::string Long(int words)
     {
         std::string s;
