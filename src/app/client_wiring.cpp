@@ -15,6 +15,7 @@
 #include "server/game_table.h"
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
+#include "server/players/player_units.h"
 #include "server/server_env.h"
 #include "server/game/idle_rooms.h"
 #include "server/game/server_frame.h"
@@ -61,6 +62,15 @@ std::uint32_t sRunFrame(int skip) { return GameRunLocalFrame(skip); }
 void sHousekeeping(int a, int b) { GameHousekeeping(a, b); }
 std::uint32_t sCountPlayers() { return GameCountPlayers(1); }
 void sSetLocalSave(bool on) { CharSaveSetLocalSaveEnabled(on); }
+
+// The server's game runs on its own thread: the count changes under the game's lock.
+void sSetMinPlayers(std::uint32_t count)
+{
+    SGAMEDATA* game = GameLockGame(GameNumberToHandle(1));
+    PlayerSetMinPlayerCount(count);
+    if (game)
+        GameUnlockGame(game);
+}
 
 bool sFindUnit(std::uint32_t type, std::uint32_t id, ClientServerUnit* out)
 {
@@ -110,7 +120,8 @@ std::uint32_t sCheckImage(const std::uint8_t* image, std::uint32_t size, const c
 void AppWireClient()
 {
     ClientSetLocalServer({sInit, sShutdown, GamePumpServerMessages, sRunFrame, sHousekeeping, GameEndLocalGame,
-                          sCountPlayers, GameSetStartAct, GameSetFixedSeed, sSetLocalSave, sFindUnit});
+                          sCountPlayers, GameSetStartAct, GameSetFixedSeed, sSetLocalSave, sFindUnit,
+                          sSetMinPlayers});
     ClientSetMovieHost({sOpenMovies, VrWinArchiveCloseMedia, sReopenMedia, sMovieExists, sPrepareMovie,
                         sPlayMovieFile, VrWinRestoreAfterCutscene});
     ClientServices services = ClientGetServices();

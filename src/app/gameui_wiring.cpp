@@ -9,6 +9,10 @@
 #include "client/game/select.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gameui/dialog_box.h"
+#include "gameui/list_box.h"
+#include "gameui/message_lines.h"
+#include "gameui/message_log.h"
 #include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
 #include "gameui/gameui_install.h"
@@ -197,6 +201,81 @@ PlayStepResult sHoverPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// Without its colour codes.
+std::string sMessageUtf8(const UChar* text)
+{
+    UChar plain[COLOR_TEXT_MAX + 1];
+    UnicodeCopy(plain, text, COLOR_TEXT_MAX + 1);
+    StripColorCodes(plain);
+    char out[2048];
+    UnicodeToUtf8(out, plain, sizeof out);
+    return out;
+}
+
+// Every line the message lists show, then the history's size.
+PlayStepResult sMessages(PlayStep*, std::string*)
+{
+    auto list = [](const char* name, int count, const MessageRecord* (*at)(int))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const MessageRecord* r = at(i);
+            for (int j = 0; j < r->lineCount; ++j)
+            {
+                const std::string line = "message " + std::string(name) + " " + std::to_string(r->colour) + " " +
+                                         sMessageUtf8(r->lines[j].get());
+                PlayPrint(line.c_str());
+            }
+        }
+    };
+    list("top", TextTopCount(), TextTopAt);
+    list("bottom", TextBottomCount(), TextBottomAt);
+    PlayPrint(("history " + std::to_string(TextHistoryCount())).c_str());
+    return PLAY_STEP_DONE;
+}
+const PlayVerb kMessages{"messages", "messages", sNoWords, sMessages};
+
+// ---- dialog [FRAMES]: waits for a dialog box, then its entries ("*" before the selected one)
+// and, for the message log, its list's rows.
+bool sDialogParse(PlayStep* step, std::string* reason)
+{
+    step->value[0] = kFramesDefault;
+    if (step->words.empty())
+        return true;
+    char* end = nullptr;
+    const long long n = std::strtoll(step->words[0].c_str(), &end, 10);
+    if (step->words.size() > 1 || *end || n < 1 || n > kFramesMax)
+    {
+        *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax);
+        return false;
+    }
+    step->value[0] = n;
+    return true;
+}
+PlayStepResult sDialogPump(PlayStep* step, std::string* reason)
+{
+    const Dialog* d = DialogGetTop();
+    if (!d)
+    {
+        if (step->frame + 1 >= static_cast<std::uint64_t>(step->value[0]))
+        {
+            *reason = "no dialog box opened in " + std::to_string(step->value[0]) + " frames";
+            return PLAY_STEP_FAILED;
+        }
+        return PLAY_STEP_AGAIN;
+    }
+    for (int i = 0; i < d->entryCount; ++i)
+        PlayPrint(("dialog entry " + std::string(i == d->selected ? "*" : "") + std::to_string(i) + " " +
+                   sMessageUtf8(d->entries[i].text))
+                      .c_str());
+    if (ListBoxWrapper* list = TextGetLogList())
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            for (int j = 0; j < LIST_ROW_LINES; ++j)
+                if (const UChar* line = list->Implementation()->Line(i, j); line && line[0])
+                    PlayPrint(("dialog row " + std::to_string(i) + " " + sMessageUtf8(line)).c_str());
+    return PLAY_STEP_DONE;
+}
+const PlayVerb kDialog{"dialog", "dialog [FRAMES]", sDialogParse, sDialogPump};
 const PlayVerb kHover{"hover", "hover [TYPE]", sHoverParse, sHoverPump};
 const PlayVerb kPanel{"panel", "panel NAME [FRAMES]", sPanelParse, sPanelPump};
 const PlayVerb kNoPanel{"nopanel", "nopanel NAME [FRAMES]", sPanelParse, sNoPanelPump};
@@ -215,6 +294,6 @@ void AppInstallGameUi()
 
 void AppRegisterGameUiVerbs()
 {
-    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover})
+    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages, &kDialog})
         PlayRegisterVerb(verb);
 }

@@ -10,6 +10,10 @@
 #include "gameui/key_commands.h"
 #include "gameui/loading_screen.h"
 #include "gameui/panel_manager.h"
+#include "gameui/chat_line.h"
+#include "gameui/chat_messages.h"
+#include "gameui/text_block.h"
+#include "gameui/text_display.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "platform/vid_driver.h"
@@ -45,9 +49,14 @@ void GameUiInstall()
     e.endLoadingScreen = UiEndLoadingScreen;
     e.loadingScreenShown = UiIsLoadingScreenShown;
     e.loadingAct = UiSetLoadingAct;
+    e.chatText = ChatOnServerMessage;
+    e.gameEventText = TextOnGameEventMessage;
+    e.npcText = TextOnNpcTextMessage;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
     BeltItemsInstall();
+    TextDisplayInstall();
+    ChatLineInstall();
     sParts.drawHoverLabel = UiDrawHoverLabel;
     sParts.drawLabelLines = UiDrawLabelLines;
     HoverSetDescribe(HoverDescribeClientUnit);

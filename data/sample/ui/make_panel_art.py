@@ -45,6 +45,9 @@ CELS = [
     ("cursor/focus16", 7, 16, 16, "glass"),
     ("menu/boxpieces", 22, 12, 12, "frame"),
     ("panel/buysellbtn", 20, 32, 32, "button"),
+    ("menu/dialogbackground", 1, 224, 180, "frame"),
+    ("menu/textslid", 17, 16, 12, "button"),
+    ("menu/spinner", 4, 12, 10, "button"),
     ("Loading/Loadingscreen", 4, 256, 64, "loading"),
 ]
 

@@ -30,6 +30,8 @@ struct ClientLocalServer
     void (*setLocalSave)(bool on);
     // The server's unit of that type and id in the local game; false without one.
     bool (*findUnit)(std::uint32_t type, std::uint32_t id, ClientServerUnit* out);
+    // The game's least player count (1 to 8), taken under the server's game lock.
+    void (*setMinPlayers)(std::uint32_t count);
 };
 void ClientSetLocalServer(const ClientLocalServer& server);
 

@@ -14,6 +14,7 @@
 #include "client/core/client_main.h"
 #include "client/core/hosted_game.h"
 #include "client/core/senders.h"
+#include "client/core/ui_entries.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
@@ -57,6 +58,25 @@ void sJoinAccepted(const std::uint8_t*, int)
     GameNoteJoinAccepted();
     MsgSendPlayerReady();
 }
+// The message log and the sinks hear these first, then the UI's own text display.
+void sChatText(const std::uint8_t* m, int length)
+{
+    SCmdChatText(m, length);
+    if (auto f = ClientGetUiEntries().chatText)
+        f(m, length);
+}
+void sNpcText(const std::uint8_t* m, int length)
+{
+    SCmdCopyToUi(m, length);
+    if (auto f = ClientGetUiEntries().npcText)
+        f(m, length);
+}
+void sPlayerEvent(const std::uint8_t* m, int length)
+{
+    SCmdCopyToUi(m, length);
+    if (auto f = ClientGetUiEntries().gameEventText)
+        f(m, length);
+}
 void sPlayMovie(const std::uint8_t* m, int) { PlayMovie(m[1]); }
 void sPong(const std::uint8_t* m, int length) { GameNotePong(m, length); }
 
@@ -99,8 +119,8 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdSetActiveSkill", SCmdSetActiveSkill, 13, nullptr},             // 0x23
     {"SCmdUnused24", sNotYet, 90, nullptr},                              // 0x24
     {"SCmdUnused25", sNotYet, 90, nullptr},                              // 0x25
-    {"SCmdChatText", SCmdChatText, -1, nullptr},                         // 0x26
-    {"SCmdOverheadText", SCmdCopyToUi, 40, nullptr},                     // 0x27
+    {"SCmdChatText", sChatText, -1, nullptr},                            // 0x26
+    {"SCmdOverheadText", sNpcText, 40, nullptr},                         // 0x27
     {"SCmdQuestFlags", SCmdQuestFlags, 103, nullptr},                    // 0x28
     {"SCmdGameQuestFlags", SCmdGameQuestFlags, 97, nullptr},             // 0x29
     {"SCmdNpcTransaction", SCmdCopyToUi, 15, nullptr},                   // 0x2A
@@ -151,7 +171,7 @@ constexpr ServerMessageRow kRows[SERVER_MESSAGE_ROWS] = {
     {"SCmdMonsterAttributes", SCmdMonsterAttributes, 14, nullptr},       // 0x57
     {"SCmdUseItemUi", SCmdCopyToUi, 7, nullptr},                         // 0x58
     {"SCmdAddPlayer", SCmdAddPlayer, 26, nullptr},                       // 0x59
-    {"SCmdPlayerEvent", SCmdCopyToUi, 40, nullptr},                      // 0x5A
+    {"SCmdPlayerEvent", sPlayerEvent, 40, nullptr},                      // 0x5A
     {"SCmdRosterAddPlayer", SCmdRosterAddPlayer, -1, nullptr},           // 0x5B
     {"SCmdRosterRemovePlayer", SCmdRosterRemovePlayer, 5, nullptr},      // 0x5C
     {"SCmdQuestState", SCmdCopyToUi, 6, nullptr},                        // 0x5D

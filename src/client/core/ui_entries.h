@@ -25,6 +25,11 @@ struct ClientUiEntries
     void (*endLoadingScreen)();
     bool (*loadingScreenShown)();
     void (*loadingAct)(int act); // the act whose palette comes back at the end
+    // Server messages the UI shows: chat (0x26), NPC and object texts (0x27) and the game event
+    // notices (0x5A).
+    void (*chatText)(const std::uint8_t* message, int length);
+    void (*gameEventText)(const std::uint8_t* message, int length);
+    void (*npcText)(const std::uint8_t* message, int length); // 0x27
 };
 void ClientSetUiEntries(const ClientUiEntries& entries);
 const ClientUiEntries& ClientGetUiEntries();

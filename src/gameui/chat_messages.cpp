@@ -1,0 +1,405 @@
+#include "gameui/chat_messages.h"
+
+#include <cstring>
+
+#include "client/game/roster.h"
+#include "client/units/unit_store.h"
+#include "gameui/color_codes.h"
+#include "gameui/message_lines.h"
+#include "gameui/ui_parts.h"
+#include "lang/text_format.h"
+#include "platform/byte_order.h"
+#include "shell/text_input.h"
+#include "tables/ignore_list.h"
+#include "tables/monsters/monsters.h"
+#include "tables/objects.h"
+#include "util/log_thread.h"
+
+namespace
+{
+constexpr std::size_t kChatFixed = 10;
+constexpr std::uint32_t kSquelched = 4;
+constexpr int kSoundPartyInvite = 16;
+
+void (*sEventEffect)() = nullptr;
+const UChar* (*sOverride)(std::uint16_t) = nullptr;
+
+// A string of the table, or an empty text: a missing table shows nothing instead of crashing.
+const UChar* sString(std::uint16_t id)
+{
+    static const UChar kEmpty[1] = {0};
+    const UChar* s = sOverride ? sOverride(id) : nullptr;
+    if (!s)
+        s = UiString(id);
+    return s ? s : kEmpty;
+}
+
+// Up to `field` bytes of a name that need not end, widened.
+void sWidenField(UChar* out, std::size_t outSize, const char* field, std::size_t fieldSize)
+{
+    char bounded[64] = {};
+    std::size_t n = 0;
+    while (n < fieldSize && n + 1 < sizeof bounded && field[n])
+        ++n;
+    std::memcpy(bounded, field, n);
+    UnicodeFromAscii(out, bounded, outSize);
+}
+
+std::size_t sBoundedLength(const char* s, std::size_t limit)
+{
+    std::size_t n = 0;
+    while (n < limit && s[n])
+        ++n;
+    return n;
+}
+
+// The local player's name, empty without a player unit.
+void sLocalName(char out[16])
+{
+    out[0] = 0;
+    const CUnit* player = GetPlayerUnit();
+    if (!player)
+        return;
+    const std::size_t n = sBoundedLength(player->name, 15);
+    std::memcpy(out, player->name, n);
+    out[n] = 0;
+    if (n == 0)
+        if (const RosterEntry* e = RosterFindEntry(player->id))
+        {
+            const std::size_t m = sBoundedLength(e->name, 15);
+            std::memcpy(out, e->name, m);
+            out[m] = 0;
+        }
+}
+
+bool sChatAllowed(std::uint32_t unitId)
+{
+    const CUnit* player = GetPlayerUnit();
+    if (!player || !RosterFindEntry(unitId))
+        return true;
+    return TestPlayerRelation(player->id, unitId, kSquelched) == 0;
+}
+
+// name + string + text, each part only as far as the buffer holds.
+void sJoin(UChar* out, std::size_t size, const UChar* a, const UChar* b, const UChar* c)
+{
+    out[0] = 0;
+    UnicodeAppend(out, a, size);
+    UnicodeAppend(out, b, size);
+    if (c)
+        UnicodeAppend(out, c, size);
+}
+} // namespace
+
+bool ChatParseMessage(const std::uint8_t* m, std::size_t length, ServerChatRecord* out)
+{
+    if (!m || !out || length < kChatFixed)
+        return false;
+    *out = ServerChatRecord{};
+    out->id = m[0], out->kind = m[1], out->language = m[2], out->senderType = m[3];
+    out->unitId = ReadLe32(m + 4);
+    out->colour = m[8], out->extra = m[9];
+    std::size_t at = kChatFixed;
+    std::size_t n = 0;
+    while (at + n < length && m[at + n] && n + 1 < CHAT_NAME_FIELD)
+        ++n;
+    std::memcpy(out->name, m + at, n);
+    // The name ends at its terminator; a name without one ends the field, and the text
+    // starts after it.
+    at += n;
+    while (at < length && m[at])
+        ++at;
+    if (at < length)
+        ++at;
+    n = 0;
+    while (at + n < length && m[at + n] && n + 1 < CHAT_TEXT_FIELD)
+        ++n;
+    std::memcpy(out->text, m + at, n);
+    return true;
+}
+
+UChar* TextConvertServerText(UChar* out, const char* text, int language)
+{
+    out[0] = 0;
+    if (!text)
+        return out;
+    const std::size_t length = sBoundedLength(text, CHAT_TEXT_FIELD);
+    if (language == 6 || language == 7 || language == 9 || language == 12)
+    {
+        ConvertTextToUnicode(text, reinterpret_cast<char16_t*>(out), length, CHAT_CONVERTED_MAX * sizeof(UChar),
+                             TEXT_SCRIPT_BY_LANGUAGE);
+        return out;
+    }
+    UnicodeFromAscii(out, text, CHAT_TEXT_FIELD);
+    return out;
+}
+
+void ChatShowServerMessage(const ServerChatRecord& r)
+{
+    if (r.senderType == CUNIT_PLAYER && !sChatAllowed(r.unitId))
+        return;
+    CUnit* unit = FindUnit(r.unitId, r.senderType);
+    const std::size_t nameLength = sBoundedLength(r.name, CHAT_NAME_FIELD - 1);
+    if (!(r.senderType != CUNIT_PLAYER && nameLength == 0))
+    {
+        char name[CHAT_NAME_FIELD] = {};
+        if (r.senderType == CUNIT_PLAYER && unit)
+            std::memcpy(name, unit->name, sBoundedLength(unit->name, CHAT_NAME_FIELD - 1));
+        else
+            std::memcpy(name, r.name, nameLength);
+        if (ChatIgnoreList* ignore = IgnoreListGetInstance())
+        {
+            if (name[0] && ignore->IsIgnored(name))
+                return;
+            if (ignore->IsFiltered(r.text))
+                return;
+        }
+    }
+    UChar text[CHAT_CONVERTED_MAX];
+    TextConvertServerText(text, r.text, r.language);
+    UChar name[CHAT_NAME_FIELD + 1];
+    UnicodeFromAscii(name, r.name, CHAT_NAME_FIELD);
+    const bool named = nameLength >= 1 && nameLength <= 15;
+    const bool shortText = sBoundedLength(r.text, CHAT_TEXT_FIELD) <= CHAT_SHOWN_MAX;
+    UChar shown[COLOR_TEXT_MAX + 1];
+    switch (r.kind)
+    {
+    case CHAT_KIND_CHAT:
+        if (r.senderType <= 1)
+        {
+            TextAddMessage(text, r.colour);
+            return;
+        }
+        if (named)
+        {
+            UChar head[64], tail[CHAT_CONVERTED_MAX + 64];
+            UnicodeCopy(head, name, 64);
+            ColorizeText(head, 64, 4);
+            sJoin(tail, CHAT_CONVERTED_MAX + 64, sString(4048), text, nullptr);
+            ColorizeText(tail, CHAT_CONVERTED_MAX + 64, 0);
+            sJoin(shown, sizeof shown / sizeof *shown, head, tail, nullptr);
+            TextAddMessage(shown, r.colour);
+        }
+        else if (shortText)
+            TextAddMessage(text, r.colour);
+        return;
+    case CHAT_KIND_WHISPER:
+        if (named)
+        {
+            sJoin(shown, sizeof shown / sizeof *shown, name, sString(3654), text);
+            TextAddMessage(shown, 2);
+        }
+        else if (shortText)
+            TextAddMessage(text, 2);
+        return;
+    case CHAT_KIND_NOTICE:
+        TextAddMessage(text, r.colour);
+        return;
+    case CHAT_KIND_OVERHEAD:
+        // The overhead texts are not built yet: the line waits for them.
+        return;
+    case CHAT_KIND_WHISPER_SENT:
+    {
+        UChar wide[CHAT_TEXT_FIELD + 1];
+        UnicodeFromAscii(wide, r.text, CHAT_TEXT_FIELD);
+        UChar sent[612];
+        UnicodeFormatTyped(sent, 612, sString(3658), {name, wide});
+        StripColorCodes(sent);
+        TextAddMessage(sent, 2);
+        return;
+    }
+    case CHAT_KIND_TEXT_PANEL:
+        // The text scroll panel belongs to the hireling panels, not built yet.
+        return;
+    default:
+        return;
+    }
+}
+
+void ChatOnServerMessage(const std::uint8_t* m, int length)
+{
+    ServerChatRecord r;
+    if (length > 0 && ChatParseMessage(m, static_cast<std::size_t>(length), &r))
+        ChatShowServerMessage(r);
+}
+
+void TextSetEventEffect(void (*effect)()) { sEventEffect = effect; }
+void TextSetStringOverride(const UChar* (*lookup)(std::uint16_t)) { sOverride = lookup; }
+
+void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)
+{
+    if (!rec || length < EVENT_MESSAGE_SIZE)
+        return;
+    const std::uint8_t event = rec[1];
+    const std::uint8_t colour = rec[2];
+    const std::uint32_t value = ReadLe32(rec + 3);
+    const std::uint8_t sub = rec[7];
+    // Both names are cut to 15 characters within their 16 bytes.
+    UChar name1[16], name2[16];
+    sWidenField(name1, 16, reinterpret_cast<const char*>(rec + 8), 15);
+    sWidenField(name2, 16, reinterpret_cast<const char*>(rec + 24), 15);
+    UChar out[EVENT_TEXT_MAX];
+    out[0] = 0;
+    constexpr std::size_t N = EVENT_TEXT_MAX;
+    auto nameAnd = [&](std::uint16_t id) { sJoin(out, N, name1, sString(id), nullptr); };
+
+    switch (event)
+    {
+    case 0:
+        nameAnd(3639);
+        break;
+    case 1:
+        nameAnd(3640);
+        break;
+    case 2:
+    {
+        char local[16];
+        sLocalName(local);
+        char n1[17] = {};
+        std::memcpy(n1, rec + 8, sBoundedLength(reinterpret_cast<const char*>(rec + 8), 15));
+        if (local[0] && std::strcmp(local, n1) == 0)
+            break; // the local player's own join shows an empty line
+        if (name2[0])
+            UnicodeFormatTyped(out, N, sString(3643), {name1, name2});
+        else
+            UnicodeFormatTyped(out, N, sString(3641), {name1});
+        break;
+    }
+    case 3:
+        if (name2[0])
+            UnicodeFormatTyped(out, N, sString(3644), {name1, name2});
+        else
+            UnicodeFormatTyped(out, N, sString(3642), {name1});
+        break;
+    case 4:
+        nameAnd(3645);
+        break;
+    case 5:
+        nameAnd(3646);
+        break;
+    case 6:
+    {
+        const UChar* second = nullptr;
+        std::uint16_t joining = 3647;
+        if (sub == 0 && name2[0])
+            second = name2, joining = 3648;
+        else if (sub == 1 && rec[24] == 0)
+        {
+            if (value < static_cast<std::uint32_t>(DataTblsGetMonStatsCount()))
+                if (const MonStatsRecord* m = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(value)))
+                    second = sString(m->wNameStr);
+        }
+        else if (sub == 1)
+        {
+            joining = 3648;
+            if (const SuperUniquesRecord* s = DataTblsGetSuperUniqueRecord(ReadLe16(rec + 24)))
+                second = sString(s->wName);
+        }
+        else if (sub == 2)
+        {
+            if (value == 11)
+                second = sString(3224);
+            else if (const ObjectsRecord* o = DataTblsGetObjectRecord(static_cast<std::int32_t>(value)))
+                second = o->wszName;
+        }
+        if (!second)
+        {
+            nameAnd(3649);
+            break;
+        }
+        const UChar* join = sString(joining);
+        if (UnicodeLength(join) + 16 + UnicodeLength(second) <= CHAT_SHOWN_MAX)
+            sJoin(out, N, name1, join, second);
+        break;
+    }
+    case 7:
+    {
+        UChar p[16] = {0};
+        const RosterEntry* e = RosterFindEntry(value);
+        if (e)
+            sWidenField(p, 16, RosterGetName(e), 15);
+        switch (sub)
+        {
+        case 1:
+            UnicodeFormatTyped(out, N, sString(10106), {p});
+            break;
+        case 2:
+            UnicodeFormatTyped(out, N, sString(10107), {p});
+            break;
+        case 3:
+            sJoin(out, N, p, sString(4026), nullptr);
+            if (GameUiGetParts().playSound)
+                GameUiGetParts().playSound(kSoundPartyInvite);
+            break;
+        case 4:
+            sJoin(out, N, p, sString(4027), nullptr);
+            break;
+        case 5:
+        case 6:
+        case 7:
+            sJoin(out, N, p, sString(static_cast<std::uint16_t>(4028 + sub - 5)), nullptr);
+            break;
+        case 8:
+            sJoin(out, N, sString(4031), p, nullptr);
+            break;
+        case 9:
+            sJoin(out, N, p, sString(4032), nullptr);
+            break;
+        case 10:
+            UnicodeFormatTyped(out, N, sString(10108), {p});
+            break;
+        case 11:
+            UnicodeFormatTyped(out, N, sString(10109), {p});
+            break;
+        default:
+            break;
+        }
+        const CUnit* player = GetPlayerUnit();
+        if (sub != 3 && sub != 4 && player && TestPlayerRelation(player->id, value, kSquelched))
+            return;
+        TextAddBottomMessage(out, colour);
+        return;
+    }
+    case 8:
+        nameAnd(4044);
+        break;
+    case 9:
+        UnicodeCopy(out, sString(4047), N);
+        break;
+    case 10:
+        if (name1[0])
+            nameAnd(4134);
+        else
+            UnicodeCopy(out, sString(4135), N);
+        break;
+    case 11:
+        UnicodeFormatTyped(out, N, sString(1691), {name1});
+        break;
+    case 13:
+        nameAnd(3652);
+        break;
+    case 15:
+        UnicodeFormatTyped(out, N, sString(3651), {value});
+        break;
+    case 16:
+        UnicodeCopy(out, sString(10808), N);
+        break;
+    case 17:
+        UnicodeFormatTyped(out, N, sString(11004), {value});
+        break;
+    case 18:
+        UnicodeFormatTyped(out, N, sString(11005), {});
+        if (sEventEffect)
+            sEventEffect();
+        break;
+    default: // 12, 14 and anything above 18
+        return;
+    }
+    TextAddMessage(out, colour);
+}
+
+void TextOnGameEventMessage(const std::uint8_t* m, int length)
+{
+    if (length > 0)
+        TextShowGameEventMessage(m, static_cast<std::size_t>(length));
+}

@@ -1,0 +1,73 @@
+#include "gameui/text_display.h"
+
+#include "gameui/dialog_box.h"
+#include "gameui/gold_dialog.h"
+#include "gameui/list_box.h"
+#include "gameui/message_lines.h"
+#include "gameui/message_log.h"
+#include "gameui/text_block.h"
+#include "gameui/ui_parts.h"
+#include "gamesound/sound_instances.h"
+#include "ui/ui_font.h"
+
+namespace
+{
+void (*sPreviousStart)() = nullptr;
+void (*sPreviousStop)() = nullptr;
+void (*sPreviousReset)() = nullptr;
+
+void sStart()
+{
+    if (sPreviousStart)
+        sPreviousStart();
+    // A game started straight from the command line never ran the front end, which loads the
+    // fonts: the message lines and the chat line need them.
+    if (!VrWinFontIsTableLoaded(FONT_16))
+        VrWinFontInit();
+    DialogInit();
+}
+
+void sStop()
+{
+    if (sPreviousStop)
+        sPreviousStop();
+    TextCloseLog();
+    TextFreeTimed();
+    DialogShutdown();
+    ListBoxFreeArt();
+    TextFreeAllMessages();
+}
+void sReset()
+{
+    if (sPreviousReset)
+        sPreviousReset();
+    TextFreeAllMessages();
+}
+
+} // namespace
+
+void TextDraw(std::uint32_t)
+{
+    // While the log is open its dialog stands in for the message lines.
+    TextDrawLog();
+    TextDrawTimed();
+    TextDrawMessages();
+}
+
+void TextDisplayInstall()
+{
+    GameUiParts& parts = GameUiGetParts();
+    if (!parts.playSound)
+        parts.playSound = [](int sound) { PlayGameSound(sound, nullptr, 0, 0, 0); };
+    parts.drawTextDisplay = TextDraw;
+    parts.textExpireMessages = TextExpireMessages;
+    parts.dialogOpenCount = DialogGetOpenCount;
+    MessageLogInstall();
+    GoldDialogInstall();
+    if (parts.start != sStart)
+        sPreviousStart = parts.start, parts.start = sStart;
+    if (parts.stop != sStop)
+        sPreviousStop = parts.stop, parts.stop = sStop;
+    if (parts.reset != sReset)
+        sPreviousReset = parts.reset, parts.reset = sReset;
+}
