@@ -12,6 +12,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "platform/vid_driver.h"
+#include "ui/ui_composite.h"
 #include "platform/win32/win32_user.h"
 
 namespace
@@ -44,6 +45,7 @@ void GameUiInstall()
     e.endLoadingScreen = UiEndLoadingScreen;
     e.loadingScreenShown = UiIsLoadingScreenShown;
     e.loadingAct = UiSetLoadingAct;
+    e.characterTitle = VrCompGetCharacterTitle;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
     sParts.drawHoverLabel = UiDrawHoverLabel;

@@ -58,6 +58,7 @@ struct ClientMainState
     ClientOptionEffects options;
     bool optionsRegistered = false;
     ClientScreen screen;
+    ClientMemoryBudget budget; // the last one applied
 } sMain;
 
 ClientModuleInterface sInterface = {ClientModuleRun};
@@ -365,9 +366,15 @@ bool SetClientMemoryBudget(bool withTileCache)
                    static_cast<double>(physical) / 1048576.0);
         return false;
     }
-    // The caches take their sizes from here as they are built.
+    // The tile and sprite caches take their sizes from here as the game's drawing starts.
     SoundSetCacheBudget(static_cast<std::uint32_t>(b.soundReserve));
+    sMain.budget = b;
     return true;
+}
+
+ClientMemoryBudget ClientGetCacheBudget()
+{
+    return sMain.budget.enough ? sMain.budget : ClientComputeMemoryBudget(ClientPhysicalMemory(), true);
 }
 
 int SetScreenResolution(int mode)

@@ -25,6 +25,7 @@ struct ClientUiEntries
     void (*endLoadingScreen)();
     bool (*loadingScreenShown)();
     void (*loadingAct)(int act); // the act whose palette comes back at the end
+    const char* (*characterTitle)(int charClass, int rank, int hardcore, int expansion);
 };
 void ClientSetUiEntries(const ClientUiEntries& entries);
 const ClientUiEntries& ClientGetUiEntries();

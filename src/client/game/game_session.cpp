@@ -16,6 +16,7 @@
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
 #include "client/draw/game_draw.h"
+#include "client/game/end_screen.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
@@ -83,8 +84,9 @@ bool IsCharacterOnMachine(int type) { return type >= 6 && type <= 9; }
 
 void SetGameExitState(int reason)
 {
-    // The first reason stays on screen; a later one changes nothing.
-    if (sGame.exitReason != EXIT_REASON_NONE)
+    // The first reason stays on screen; a later one changes nothing, nor does one after a
+    // completed game, whose own screens follow.
+    if (sGame.exitReason != EXIT_REASON_NONE || IsGameCompleted() || IsEndScreenShown())
         return;
     sGame.exitReason = reason > EXIT_REASON_LAST || reason < 0 ? EXIT_REASON_UNKNOWN_JOIN_ERROR : reason;
     sGame.quit = true;
@@ -478,8 +480,10 @@ int ClientStatePlay()
         GameEndSounds();
     }
     // The reason stays on screen until its timer runs out.
-    if (GetTimerRemaining(sGame.exitTimer))
+    if (GetTimerRemaining(sGame.exitTimer) && !IsGameCompleted() && !IsEndScreenShown())
         RunMessageLoop(DrawExitScreen);
+    if (!failed)
+        RunEndScreens();
     SetQuitToDesktop(0);
     sGame.inGame = false;
     GameSessionShutdown();
