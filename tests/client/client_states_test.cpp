@@ -219,8 +219,8 @@ TEST(MemoryBudget, TheGamesCachesTakeItsSizesAndTheFrontEndsComesBack)
     constexpr DWORD MB = 1 << 20;
     ClientServices services = ClientGetServices();
     SpriteCacheInit(0, 8 * MB, 512000, 256 * MB);
-    for (const auto& [physical, sprite] : {std::pair{std::uint64_t{64} * MB, 24 * MB},
-                                           std::pair{std::uint64_t{16} << 30, 64 * MB}})
+    for (const auto& [physical, sprite] :
+         {std::pair{std::uint64_t{64} * MB, 24 * MB}, std::pair{std::uint64_t{16} << 30, 64 * MB}})
     {
         services.physicalMemory = physical == 64 * MB ? +[] { return std::uint64_t{64} << 20; }
                                                       : +[] { return std::uint64_t{16} << 30; };

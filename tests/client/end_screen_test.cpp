@@ -45,8 +45,8 @@ TEST_F(EndScreen, TheExpansionScreenShowsByDifficultyAndProgress)
         bool shown;
     };
     const Case cases[] = {
-        {0, 0, true}, {0, 8, false}, {0, 12, false}, {0, 9, true},  {1, 8, true},
-        {1, 12, false}, {1, 13, true}, {2, 12, true}, {2, 17, true},
+        {0, 0, true},   {0, 8, false}, {0, 12, false}, {0, 9, true},  {1, 8, true},
+        {1, 12, false}, {1, 13, true}, {2, 12, true},  {2, 17, true},
     };
     for (const Case& c : cases)
     {

@@ -204,6 +204,13 @@ void DrawWallsAndUnits(GameView* view)
     });
 }
 
+bool OverheadTileInPass(std::uint32_t flags, std::uint32_t pass)
+{
+    // All of the pass's bits: a tile of layer 3 takes part in passes 1, 2 and 3.
+    const std::uint32_t bits = pass << TILE_ENTRY_LAYER_SHIFT;
+    return (flags & bits) == bits;
+}
+
 void DrawOverheadTiles(GameView* view)
 {
     const std::uint32_t now = GetTickCount();
@@ -214,8 +221,7 @@ void DrawOverheadTiles(GameView* view)
             for (DrawListEntry* e = cell.overhead; e; e = e->next)
             {
                 auto* t = static_cast<TileEntry*>(e->object);
-                const std::uint32_t bits = pass << TILE_ENTRY_LAYER_SHIFT;
-                if ((t->flags & bits) != bits || t->orientation != kOrientationRoof)
+                if (!OverheadTileInPass(t->flags, pass) || t->orientation != kOrientationRoof)
                     continue;
                 // Roof pieces are drawn from their blocks as walls are, at their own place.
                 sDrawWallEntry(view, e, now, true);

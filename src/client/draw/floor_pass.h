@@ -15,6 +15,8 @@ void DrawSunkenWalls(GameView* view);
 void DrawCellFlatLists(GameView* view);
 void DrawWallsAndUnits(GameView* view);
 void DrawOverheadTiles(GameView* view);
+// Whether an overhead tile of these flags is drawn in pass 1 to 4.
+bool OverheadTileInPass(std::uint32_t flags, std::uint32_t pass);
 
 // The light sample points of a wall of a tile direction, in subtiles; faded walls sample on the
 // other side. Direction 0 (and 5) samples its own point six times.

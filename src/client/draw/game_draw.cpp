@@ -30,8 +30,8 @@ struct GameDrawState
 {
     GameView* view = nullptr;
     bool cache = false;
-    bool sprites = false;         // the sprite cache was made here
-    DWORD frontEndSprites = 0;    // the size of the one it replaced
+    bool sprites = false;      // the sprite cache was made here
+    DWORD frontEndSprites = 0; // the size of the one it replaced
     DWORD usable = 0;
     int paletteAct = -1;
 } sDraw;

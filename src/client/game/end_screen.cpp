@@ -104,7 +104,8 @@ void StoreDifficultyProgress()
     if (!settings)
         return;
     const std::uint16_t d = static_cast<std::uint16_t>(GetGameDifficulty() + 1);
-    settings->StartStatusWord = static_cast<std::uint16_t>((settings->StartStatusWord & ~kProgressMask) | (d << 10));
+    settings->StartStatusWord =
+        static_cast<std::uint16_t>((settings->StartStatusWord & ~kProgressMask) | (d << 10));
 }
 bool IsGameCompleted() { return sEnd.completed; }
 void SetGameCompleted(bool on) { sEnd.completed = on; }
@@ -155,7 +156,7 @@ EndScreenLayout EndScreenGetLayout(bool expansion, int w, int h, bool pressed)
     }
     else
     {
-        const EndScreenPicture p[8] = {{0, 0, 256},     {1, 256, 256},         {2, 0, h - 1},     {3, 256, h - 1},
+        const EndScreenPicture p[8] = {{0, 0, 256},     {1, 256, 256},         {2, 0, h - 1}, {3, 256, h - 1},
                                        {4, w / 2, 256}, {5, w / 2 + 256, 256}, {6, w / 2, h}, {7, w / 2 + 256, h}};
         std::memcpy(l.pictures, p, sizeof p);
         l.pictureCount = 8;
@@ -175,7 +176,8 @@ EndScreenLayout EndScreenGetLayout(bool expansion, int w, int h, bool pressed)
 void EndScreenOnButtonDown(int x, int y)
 {
     const int w = sWidth(), h = sHeight();
-    if (x >= w / 2 - kButtonHalfWidth && x <= w / 2 + kButtonHalfWidth && y >= h - kButtonTop && y <= h - kButtonBottom)
+    if (x >= w / 2 - kButtonHalfWidth && x <= w / 2 + kButtonHalfWidth && y >= h - kButtonTop &&
+        y <= h - kButtonBottom)
         sEnd.pressed = true;
 }
 
@@ -227,8 +229,8 @@ std::uint32_t DrawEndGameScreen(std::uint32_t)
         {
             const ClientUiEntries& ui = ClientGetUiEntries();
             const int rank = EndScreenTitleRank(GetGameDifficulty(), (status & kStatusExpansion) != 0);
-            const char* title = ui.characterTitle ? ui.characterTitle(settings ? settings->CharacterClass : 0, rank,
-                                                                      (status & kStatusHardcore) ? 1 : 0,
+            const char* title = ui.characterTitle ? ui.characterTitle(settings ? settings->CharacterClass : 0,
+                                                                      rank, (status & kStatusHardcore) ? 1 : 0,
                                                                       (status & kStatusExpansion) ? 1 : 0)
                                                   : nullptr;
             std::snprintf(line, sizeof line, "%s%s%s", title ? title : "", title && *title ? " " : "", name);
