@@ -213,9 +213,10 @@ struct NullScreen
     const RendererFunctionTable* opengl = nullptr;
 };
 
-// The floor pass draws a room's floor tiles of layer 1, then of layer 2, and no other layer;
-// overhead tiles take part in every pass whose bits their layer has.
-TEST(FloorPass, FloorsOfLayersOneAndTwoOnlyAndOverheadPassesByLayerBits)
+// The floor pass draws a room's floor tiles of layer 1, then of layer 2, and no other layer, and
+// border rows where the player nears the drawn floors' edge; overhead tiles take part in every
+// pass whose bits their layer has.
+TEST(FloorPass, FloorLayersBorderRowsAndOverheadPassesByLayerBits)
 {
     TileRecord record{};
     TileEntry floors[5] = {};
@@ -251,6 +252,28 @@ TEST(FloorPass, FloorsOfLayersOneAndTwoOnlyAndOverheadPassesByLayerBits)
     for (std::uint32_t layer = 0; layer < 5; ++layer)
         EXPECT_EQ((floors[layer].flags & TILE_ENTRY_SEEN) != 0, layer == 1 || layer == 2) << layer;
     SetPlayerUnit(nullptr);
+
+    // Border tiles: only at 800x600 with no panel open in a level that asks for them.
+    EXPECT_TRUE(FloorBordersShown(1, 0, 2));
+    EXPECT_FALSE(FloorBordersShown(0, 0, 2));
+    EXPECT_FALSE(FloorBordersShown(1, 1, 2));
+    EXPECT_FALSE(FloorBordersShown(1, 0, 1));
+    // The player 10 subtiles from the drawn floors' left and bottom edges, 30 from the other two:
+    // a row of three on each near side, and the bounds grow by the rows.
+    view->cull = {-100000, -100000, 100000, 100000};
+    TileEntry edge{};
+    edge.tile = &record;
+    FloorBounds bounds{100, 140, 200, 240};
+    DrawFrameStatsForPass() = {};
+    DrawFloorBorders(view, &edge, 110, 230, &bounds);
+    EXPECT_EQ(DrawFrameStatsForPass().floors, 6u);
+    EXPECT_EQ(bounds.minX, 95);
+    EXPECT_EQ(bounds.maxY, 245);
+    EXPECT_EQ(bounds.maxX, 140) << "30 from the edge is not near";
+    EXPECT_EQ(bounds.minY, 200);
+    TileEntry none{};
+    DrawFloorBorders(view, &none, 110, 230, &bounds);
+    EXPECT_EQ(DrawFrameStatsForPass().floors, 6u) << "an act without an edge tile draws none";
     ViewDestroy(view);
     MEM_FREE(record.view);
 
