@@ -26,6 +26,7 @@ struct ClientUiEntries
     bool (*loadingScreenShown)();
     void (*loadingAct)(int act); // the act whose palette comes back at the end
     const char* (*characterTitle)(int charClass, int rank, int hardcore, int expansion);
+    void (*openGameMenu)(int page); // the window's close asks first (page 5)
 };
 void ClientSetUiEntries(const ClientUiEntries& entries);
 const ClientUiEntries& ClientGetUiEntries();
