@@ -489,6 +489,7 @@ TEST_F(Actions, TheWindowsCloseAsksThroughTheMenuThenLeaves)
     EXPECT_FALSE(IsLeaveRequested());
     EXPECT_TRUE(GameOnClose()) << "the menu is open: the game is left";
     EXPECT_TRUE(IsLeaveRequested());
+    EXPECT_TRUE(GameClosedByWindow()) << "and the program ends with it";
     SetGameQuitFlag(true);
     EXPECT_FALSE(GameOnClose());
     SetGameQuitFlag(false);

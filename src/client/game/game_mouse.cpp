@@ -99,6 +99,7 @@ bool GameOnClose()
         SelectClearHoverUnit();
         return false;
     }
+    GameNoteWindowClose();
     GameLeave();
     return true;
 }

@@ -46,6 +46,7 @@ struct GameSessionState
     DWORD pongTick = 0;
     DWORD startTick = 0, leaveTick = 0;
     bool joinAccepted = false;
+    bool closedByWindow = false;
     bool leaving = false;
     DWORD leavingTick = 0;
     GameFrameClock clock;
@@ -409,6 +410,8 @@ std::uint32_t GameFrame(std::uint32_t)
 }
 
 void GameNoteJoinAccepted() { sGame.joinAccepted = true; }
+void GameNoteWindowClose() { sGame.closedByWindow = true; }
+bool GameClosedByWindow() { return sGame.closedByWindow; }
 
 void GameEndSounds()
 {
@@ -484,7 +487,7 @@ int ClientStatePlay()
         RunMessageLoop(DrawExitScreen);
     if (!failed)
         RunEndScreens();
-    SetQuitToDesktop(0);
+    SetQuitToDesktop(sGame.closedByWindow && GetGameExitState() == EXIT_REASON_NONE ? 1 : 0);
     sGame.inGame = false;
     GameSessionShutdown();
     PushPendingState(CLIENT_STATE_CLEANUP);
