@@ -86,6 +86,17 @@ TEST_F(EndScreen, ACompletedGameStoresItsProgressAndTakesNoExitReason)
     EXPECT_EQ(EndScreenFrames(), 0u) << "no screen was shown";
 }
 
+// The expansion's last movie, shown in the game, ends it with the end screen to follow.
+TEST_F(EndScreen, TheExpansionsLastMovieLeavesTheGameForItsScreen)
+{
+    SetPlayExpansionOutro(true);
+    PlayMovie(7);
+    EXPECT_TRUE(IsEndScreenShown());
+    EXPECT_FALSE(IsPlayExpansionOutro());
+    EXPECT_TRUE(IsLeaveRequested());
+    EXPECT_EQ(GetQuitToDesktop(), 0);
+}
+
 TEST_F(EndScreen, TheLayoutOfBothScreens)
 {
     const EndScreenLayout classic = EndScreenGetLayout(false, 800, 600, false);

@@ -14,6 +14,7 @@
 #include "client/core/hosted_game.h"
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
+#include "client/game/end_screen.h"
 #include "client/game/game_session.h"
 #include "gamesound/sound_tables.h"
 #include "gfx/gfx_front.h"
@@ -556,6 +557,14 @@ void PlayMovie(std::uint32_t number)
     if (sMovie.leaveAfter)
     {
         sMovie.leaveAfter = false;
+        SetQuitToDesktop(0);
+        GameLeave();
+    }
+    else if (number == 7 && !introPlayed)
+    {
+        // The expansion's last movie ends the game; its end screen follows the game.
+        SetPlayExpansionOutro(false);
+        SetEndScreenShown(true);
         SetQuitToDesktop(0);
         GameLeave();
     }
