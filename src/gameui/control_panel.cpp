@@ -226,7 +226,7 @@ int sFontWidth(const UChar* text) { return VrWinFontGetTextWidth(text); }
 void sBeltItems()
 {
     BeltsRecord r{};
-    if (!DataTblsGetBeltRecord(sPanel.beltType, UiGetScreenWidth() >= 800 ? 2 : 0, &r) || r.nNumBoxes > BELT_BOXES)
+    if (!DataTblsGetBeltRecord(sPanel.beltType, UiGetScreenWidth() >= 800 ? 1 : 0, &r) || r.nNumBoxes > BELT_BOXES)
         return;
     CtrlPanelInitColors();
     const int boxes = CtrlPanelShownBoxes(r.nNumBoxes, sPanel.rowsShown);

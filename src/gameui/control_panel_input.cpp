@@ -48,7 +48,8 @@ bool sInactive()
     return p && p->type == CUNIT_PLAYER && p->mode == 17;
 }
 
-int sScreenMode() { return UiGetScreenWidth() >= 800 ? 2 : 0; }
+// The belts table has the rows of 640x480 (0), then those of 800x600 (1).
+int sScreenMode() { return UiGetScreenWidth() >= 800 ? 1 : 0; }
 
 bool sBeltRecord(BeltsRecord* out) { return DataTblsGetBeltRecord(GetBeltType(), sScreenMode(), out); }
 

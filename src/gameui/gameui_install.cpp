@@ -17,6 +17,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "platform/vid_driver.h"
+#include "ui/ui_composite.h"
 #include "platform/win32/win32_user.h"
 
 namespace
@@ -52,6 +53,7 @@ void GameUiInstall()
     e.chatText = ChatOnServerMessage;
     e.gameEventText = TextOnGameEventMessage;
     e.npcText = TextOnNpcTextMessage;
+    e.characterTitle = VrCompGetCharacterTitle;
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
     BeltItemsInstall();

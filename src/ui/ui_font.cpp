@@ -69,7 +69,8 @@ std::uint32_t sUnitsBetween(std::uint32_t then, std::uint32_t now) { return (now
 
 void sFontPath(int font, char* out, std::size_t size)
 {
-    const char* folder = sFont.lang.folder;
+    // A font asked for before the language was set comes from the default language's folder.
+    const char* folder = sFont.lang.folder ? sFont.lang.folder : kLanguages[sFont.language].folder;
     if (sFont.language == kMixedLanguage && font == FONT_INGAME_CHAT)
         folder = "KOR\\";
     std::snprintf(out, size, "%s\\%s\\%s%s", "DATA\\LOCAL", "Font", folder, kFontNames[font]);

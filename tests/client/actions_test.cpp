@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/client_main.h"
 #include "client/core/dispatch.h"
 #include "client/core/ui_entries.h"
 #include "client/game/game_mouse.h"
@@ -471,4 +472,33 @@ TEST_F(Actions, TheMiddleExtraButtonsAndWheelReachTheKeyCommands)
                                                "wheel 1",  "wheel 3", "wheel -1"};
     EXPECT_EQ(calls, expected);
     ClientSetUiEntries(ClientUiEntries{});
+}
+
+// The window's close during a game: first the game menu asks (page 5), once it is open the game
+// is left; a close while the game already ends is let through.
+TEST_F(Actions, TheWindowsCloseAsksThroughTheMenuThenLeaves)
+{
+    static int page = -1;
+    static bool menuOpen = false;
+    ClientUiEntries ui{};
+    ui.openGameMenu = [](int p) { page = p, menuOpen = true; };
+    ui.getPanelState = [](std::uint32_t id) -> std::uint32_t { return id == 9 && menuOpen ? 1 : 0; };
+    ClientSetUiEntries(ui);
+    SetQuitToDesktop(1);
+    EXPECT_TRUE(GameOnClose());
+    EXPECT_EQ(page, 5);
+    EXPECT_FALSE(IsLeaveRequested());
+    EXPECT_TRUE(GameOnClose()) << "the menu is open: the game is left";
+    EXPECT_TRUE(IsLeaveRequested());
+    EXPECT_TRUE(GameClosedByWindow()) << "and the program ends with it";
+    SetGameQuitFlag(true);
+    EXPECT_FALSE(GameOnClose());
+    SetGameQuitFlag(false);
+
+    // Without a menu to ask, a close leaves at once.
+    ClientSetUiEntries(ClientUiEntries{});
+    GameSessionReset();
+    EXPECT_TRUE(GameOnClose());
+    EXPECT_TRUE(IsLeaveRequested());
+    GameSessionReset();
 }

@@ -10,6 +10,9 @@
 
 #include "base/registry.h"
 #include "client/core/client_env.h"
+#include "client/draw/game_draw.h"
+#include "gfx/sprite_cache.h"
+#include "levels/tiles/tile_cache.h"
 
 namespace
 {
@@ -205,6 +208,33 @@ TEST(MemoryBudget, ByPhysicalMemory)
     services.physicalMemory = [] { return std::uint64_t{16} << 30; };
     ClientSetServices(services);
     EXPECT_TRUE(SetClientMemoryBudget(true));
+    services.physicalMemory = nullptr;
+    ClientSetServices(services);
+}
+
+// A game's tile and sprite caches take the budget's sizes; the front end's sprite cache, of
+// its own size, is back once the game's drawing stops.
+TEST(MemoryBudget, TheGamesCachesTakeItsSizesAndTheFrontEndsComesBack)
+{
+    constexpr DWORD MB = 1 << 20;
+    ClientServices services = ClientGetServices();
+    SpriteCacheInit(0, 8 * MB, 512000, 256 * MB);
+    for (const auto& [physical, sprite] :
+         {std::pair{std::uint64_t{64} * MB, 24 * MB}, std::pair{std::uint64_t{16} << 30, 64 * MB}})
+    {
+        services.physicalMemory = physical == 64 * MB ? +[] { return std::uint64_t{64} << 20; }
+                                                      : +[] { return std::uint64_t{16} << 30; };
+        ClientSetServices(services);
+        ASSERT_TRUE(SetClientMemoryBudget(true));
+        GameDrawStart();
+        EXPECT_EQ(SpriteCacheGetMemorySize(), sprite) << physical;
+        DWORD tiles = 0;
+        TileCacheGetStats(&tiles, nullptr, nullptr, nullptr);
+        EXPECT_EQ(tiles, 6 * MB);
+        GameDrawStop();
+        EXPECT_EQ(SpriteCacheGetMemorySize(), 8 * MB) << "the front end's cache again";
+    }
+    SpriteCacheFlush(TRUE);
     services.physicalMemory = nullptr;
     ClientSetServices(services);
 }

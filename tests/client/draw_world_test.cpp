@@ -1,5 +1,5 @@
 // The world drawing's own rules, without a renderer: the measures, the draw grid's order and
-// store, the wall fades, the shake and the flash.
+// store, the wall fades, the floor layers, the backgrounds, the shake and the flash.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,9 +9,17 @@
 #include "client/draw/floor_pass.h"
 #include "client/draw/view.h"
 #include "client/draw/wall_list.h"
+#include "client/draw/world_tiles.h"
+#include "client/units/unit_store.h"
+#include "gfx/gfx_front.h"
 #include "gfx/gl_tiles.h"
+#include "gfx/null_renderer.h"
 #include "levels/drlg/drlg_types.h"
+#include "levels/dungeon.h"
 #include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/win32/window_paint.h"
+#include "util/mem.h"
 
 namespace
 {
@@ -187,6 +195,147 @@ TEST(WallLight, SamplePointsFollowTheDirectionAndTheFade)
     EXPECT_EQ(v[5].y, 90);
     EXPECT_EQ(v[35].y, 130); // the bottom corner
     EXPECT_EQ(v[35].level, 255);
+}
+
+// Every draw accepted, nothing drawn.
+struct NullScreen
+{
+    NullScreen()
+    {
+        opengl = VrGfxSetModuleEntry(kVideoModeOpenGL, NullRendererGetFunctionTable());
+        EXPECT_TRUE(VrGfxInit(EmuGetAppInstance(), DefWindowProc, kVideoModeOpenGL, 1));
+    }
+    ~NullScreen()
+    {
+        VrGfxClose();
+        VrGfxSetModuleEntry(kVideoModeOpenGL, opengl);
+    }
+    const RendererFunctionTable* opengl = nullptr;
+};
+
+// The floor pass draws a room's floor tiles of layer 1, then of layer 2, and no other layer, and
+// border rows where the player nears the drawn floors' edge; overhead tiles take part in every
+// pass whose bits their layer has.
+TEST(FloorPass, FloorLayersBorderRowsAndOverheadPassesByLayerBits)
+{
+    TileRecord record{};
+    TileEntry floors[5] = {};
+    for (std::uint32_t layer = 0; layer < 5; ++layer)
+    {
+        floors[layer].tile = &record;
+        floors[layer].flags = layer << TILE_ENTRY_LAYER_SHIFT;
+        floors[layer].screenX = 100 + 10 * static_cast<std::int32_t>(layer);
+        floors[layer].screenY = 300;
+    }
+    RoomTiles tiles{};
+    tiles.used[ROOM_TILES_FLOORS] = tiles.count[ROOM_TILES_FLOORS] = 5;
+    tiles.entries[ROOM_TILES_FLOORS] = floors;
+    DungeonRoom room{};
+    DungeonRoom* near[1] = {&room};
+    room.nearRooms = near;
+    room.nearCount = 1;
+    room.tileLists = &tiles;
+    room.tileRect = {0, 0, 8, 8};
+    room.subtileRect = {0, 0, 40, 40};
+    CUnit hero{};
+    hero.room = &room;
+    NullScreen screen;
+    GameView* view = ViewCreate();
+    ViewSetRect(view, 0, 0, 640, 440);
+    view->cull = {-80, -80, 720, 433};
+    DrawFrameStatsForPass() = {};
+    DrawFloorPass(view);
+    EXPECT_EQ(DrawFrameStatsForPass().floors, 0u) << "no player: nothing of the world";
+    SetPlayerUnit(&hero);
+    DrawFloorPass(view);
+    EXPECT_EQ(DrawFrameStatsForPass().floors, 2u);
+    for (std::uint32_t layer = 0; layer < 5; ++layer)
+        EXPECT_EQ((floors[layer].flags & TILE_ENTRY_SEEN) != 0, layer == 1 || layer == 2) << layer;
+    SetPlayerUnit(nullptr);
+
+    // Border tiles: only at 800x600 with no panel open in a level that asks for them.
+    EXPECT_TRUE(FloorBordersShown(1, 0, 2));
+    EXPECT_FALSE(FloorBordersShown(0, 0, 2));
+    EXPECT_FALSE(FloorBordersShown(1, 1, 2));
+    EXPECT_FALSE(FloorBordersShown(1, 0, 1));
+    // The player 10 subtiles from the drawn floors' left and bottom edges, 30 from the other two:
+    // a row of three on each near side, and the bounds grow by the rows.
+    view->cull = {-100000, -100000, 100000, 100000};
+    TileEntry edge{};
+    edge.tile = &record;
+    FloorBounds bounds{100, 140, 200, 240};
+    DrawFrameStatsForPass() = {};
+    DrawFloorBorders(view, &edge, 110, 230, &bounds);
+    EXPECT_EQ(DrawFrameStatsForPass().floors, 6u);
+    EXPECT_EQ(bounds.minX, 95);
+    EXPECT_EQ(bounds.maxY, 245);
+    EXPECT_EQ(bounds.maxX, 140) << "30 from the edge is not near";
+    EXPECT_EQ(bounds.minY, 200);
+    TileEntry none{};
+    DrawFloorBorders(view, &none, 110, 230, &bounds);
+    EXPECT_EQ(DrawFrameStatsForPass().floors, 6u) << "an act without an edge tile draws none";
+    ViewDestroy(view);
+    MEM_FREE(record.view);
+
+    struct Case
+    {
+        std::uint32_t layer;
+        std::vector<std::uint32_t> passes;
+    };
+    for (const Case& c : {Case{1, {1}}, Case{2, {2}}, Case{3, {1, 2, 3}}, Case{4, {4}}, Case{5, {1, 4}}})
+    {
+        std::vector<std::uint32_t> got;
+        for (std::uint32_t pass = 1; pass <= 4; ++pass)
+            if (OverheadTileInPass(c.layer << TILE_ENTRY_LAYER_SHIFT, pass))
+                got.push_back(pass);
+        EXPECT_EQ(got, c.passes) << c.layer;
+    }
+}
+
+// Stars move left each step of more than 40 ms and come back at the right edge in the same
+// step; a cloud is moved back only once it is past the edge; the sky is not drawn (nor its
+// files tried) while the game quits.
+TEST(ViewBackgrounds, StarsWrapCloudsTurnPastTheEdgeAndTheSkyWaitsWhileQuitting)
+{
+    ClockSetManual(10000);
+    NullScreen screen;
+    ViewInitBuffers();
+    GameView* view = ViewCreate();
+    ViewSetRect(view, 0, 0, 640, 440);
+    ViewDrawBackgrounds(view, 74, false); // places the stars
+    ViewSetStar(0, 0, -1);
+    ViewSetStar(1, 5, -5);
+    ClockAdvance(40);
+    ViewDrawBackgrounds(view, 74, false);
+    EXPECT_EQ(ViewGetStar(0).x, 0) << "40 ms is not yet a step";
+    ClockAdvance(1);
+    ViewDrawBackgrounds(view, 74, false);
+    EXPECT_GE(ViewGetStar(0).x, 639);
+    EXPECT_LE(ViewGetStar(0).x, 646);
+    EXPECT_LE(ViewGetStar(0).speed, -1);
+    EXPECT_GE(ViewGetStar(0).speed, -5);
+    EXPECT_EQ(ViewGetStar(1).x, 0) << "at 0 a star is still on the screen";
+
+    ViewStepClouds(640);
+    ViewCloud& c = ViewGetClouds()[0];
+    const std::int32_t edge = 640 * 16 + 5888;
+    c.x = edge - c.speed;
+    ViewStepClouds(640);
+    EXPECT_EQ(c.x, edge);
+    ViewStepClouds(640);
+    EXPECT_EQ(c.x, -5888);
+    EXPECT_LT(c.y, 300);
+
+    const std::uint32_t tries = ViewSkyLoadTries();
+    ViewDrawBackgrounds(view, 120, true);
+    EXPECT_EQ(ViewSkyLoadTries(), tries);
+    ViewDrawBackgrounds(view, 120, false);
+    EXPECT_EQ(ViewSkyLoadTries(), tries + 1) << "the sample has no sky: tried again each draw";
+    ViewDrawBackgrounds(view, 1, false);
+    EXPECT_FALSE(ViewSkyFilesLoaded());
+    ViewDestroy(view);
+    ViewFreeBuffers();
+    ClockSetReal();
 }
 
 TEST(ViewShake, EnvelopesAndTheFlash)

@@ -8,6 +8,9 @@
 #include "client/units/unit_modes.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
+#include "tables/data_tbls.h"
 
 namespace
 {
@@ -144,6 +147,23 @@ TEST(ExitReasons, TheExitScreenRunsUntilItsTimerEnds)
     EXPECT_EQ(GetTimerRemaining(GameExitTimer()), 0u) << "the first reason's timer only";
     GameSessionReset();
     ClockSetReal();
+}
+
+// A new time of day in a loaded act refreshes the level's objects; reading the day once went
+// through a null out-parameter and ended the client at the first change of the day.
+TEST(GameFlags, ATimeOfDayInALoadedActRefreshesTheObjects)
+{
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    GameSessionReset();
+    GameSessionInit();
+    ASSERT_TRUE(LoadAct(0, 7, 0, 1));
+    CUnitCreate(40, 20, 0, 0, CUNIT_OBJECT, 0);
+    EXPECT_EQ(CUnitUpdateObjectsForLevel(), 1u);
+    EXPECT_EQ(CUnitUpdateObjectsForLevel(), 0u) << "the same period again changes nothing";
+    GameSessionShutdown();
+    DataTblsFreeAllTables();
 }
 
 TEST(GameFlags, ADifficultyAboveTwoIsRefused)

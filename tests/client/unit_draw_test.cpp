@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "client/draw/unit_draw.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/select.h"
+#include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
@@ -379,6 +381,26 @@ TEST_F(UnitDrawTest, MonsterLayersAreNamedByClassModeAndLayerWeapon)
     EXPECT_FALSE(GfxBuildUnitDrawRequest(&r, m, 0, 0, nullptr, 16, -1));
     EXPECT_TRUE(GfxCheckUnitComponent(m, 1));
     EXPECT_FALSE(GfxCheckUnitComponent(m, 5)); // the class has no right hand
+
+    // Without looks of their own, monsters take the variants the server sent: the clone's torso
+    // and hand by its row ("med", "axe"); a variant past the row's list draws "lit".
+    GfxSetUnitLooks({});
+    const std::int32_t clone = sMonsterClass("sc");
+    ASSERT_GE(clone, 0);
+    sFiles[sUpper("DATA\\GLOBAL\\MONSTERS\\SC\\COF\\SCNU1HS.COF")] =
+        sCof({{1, 1, 1, 0, 5}, {5, 0, 1, 0, 5}}, 4, 8);
+    CUnit* c = Unit(CUNIT_MONSTER, clone, 1);
+    const std::uint8_t variants[CMONSTER_COMPONENTS] = {0, 0, 0, 0, 0, 0};
+    std::memcpy(CMonsterGetData(c)->components, variants, sizeof variants);
+    CMonsterGetData(c)->hasComponents = true;
+    ASSERT_TRUE(GfxBuildUnitDrawRequest(&r, c, 0, 0, nullptr, 1, -1));
+    EXPECT_EQ(sWord(r.style), "med");
+    ASSERT_TRUE(GfxBuildUnitDrawRequest(&r, c, 0, 0, nullptr, 5, -1));
+    EXPECT_EQ(sWord(r.style), "axe");
+    CMonsterGetData(c)->components[1] = 3;
+    ASSERT_TRUE(GfxBuildUnitDrawRequest(&r, c, 0, 0, nullptr, 1, -1));
+    EXPECT_EQ(sWord(r.style), "lit");
+    CMonsterFree(c);
 }
 
 TEST_F(UnitDrawTest, DirectionsByUnitAndFile)

@@ -4,11 +4,13 @@
   tile_scene_oracle.py write DIR    writes DIR/palette.ppm, DIR/tiles.dt1 and DIR/scene.txt
   tile_scene_oracle.py compare DIR  decodes DIR/tiles.dt1 itself, builds the picture the scene
                                     should give and compares DIR/out.ppm with it; prints
-                                    "compared N off M"
+                                    "compared N off M"; pixels that DIR/mask.ppm (when
+                                    present) marks non-zero are left to the caller
 
 Nothing here shares code with the game: the file layout, the block codings and the drawing
 rules (flat view, even light) are written from the format's description.
 """
+import os
 import struct
 import sys
 
@@ -222,11 +224,15 @@ def compare(folder):
                     c = tuple(ch * level // 255 for ch in PALETTE[v])
                     expected[wy + by + y][wx + bx + x] = (c, c)
 
+    mask = None
+    if os.path.exists(folder + "/mask.ppm"):
+        mw, mh, mask = read_ppm(folder + "/mask.ppm")
+        assert (mw, mh) == (W, H), (mw, mh)
     compared = off = 0
     for y in range(H):
         for x in range(W):
             e = expected[y][x]
-            if e is None:
+            if e is None or (mask and mask[3 * (y * W + x)]):
                 continue
             compared += 1
             at = 3 * (y * W + x)

@@ -14,6 +14,7 @@
 #include "client/core/hosted_game.h"
 #include "client/core/message_loop.h"
 #include "client/core/senders.h"
+#include "client/game/end_screen.h"
 #include "client/game/game_session.h"
 #include "gamesound/sound_tables.h"
 #include "gfx/gfx_front.h"
@@ -58,6 +59,7 @@ struct ClientMainState
     ClientOptionEffects options;
     bool optionsRegistered = false;
     ClientScreen screen;
+    ClientMemoryBudget budget; // the last one applied
 } sMain;
 
 ClientModuleInterface sInterface = {ClientModuleRun};
@@ -365,9 +367,15 @@ bool SetClientMemoryBudget(bool withTileCache)
                    static_cast<double>(physical) / 1048576.0);
         return false;
     }
-    // The caches take their sizes from here as they are built.
+    // The tile and sprite caches take their sizes from here as the game's drawing starts.
     SoundSetCacheBudget(static_cast<std::uint32_t>(b.soundReserve));
+    sMain.budget = b;
     return true;
+}
+
+ClientMemoryBudget ClientGetCacheBudget()
+{
+    return sMain.budget.enough ? sMain.budget : ClientComputeMemoryBudget(ClientPhysicalMemory(), true);
 }
 
 int SetScreenResolution(int mode)
@@ -549,6 +557,14 @@ void PlayMovie(std::uint32_t number)
     if (sMovie.leaveAfter)
     {
         sMovie.leaveAfter = false;
+        SetQuitToDesktop(0);
+        GameLeave();
+    }
+    else if (number == 7 && !introPlayed)
+    {
+        // The expansion's last movie ends the game; its end screen follows the game.
+        SetPlayExpansionOutro(false);
+        SetEndScreenShown(true);
         SetQuitToDesktop(0);
         GameLeave();
     }

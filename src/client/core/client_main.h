@@ -90,6 +90,9 @@ ClientMemoryBudget ClientComputeMemoryBudget(std::uint64_t physicalBytes, bool w
 // Reads the machine's memory and applies the budget; false (after the log line) when the
 // machine has too little.
 bool SetClientMemoryBudget(bool withTileCache);
+// The budget the caches of a game are made with: the last one applied, or this machine's
+// when none was.
+ClientMemoryBudget ClientGetCacheBudget();
 std::uint64_t ClientPhysicalMemory();
 
 // Screen geometry.

@@ -30,6 +30,8 @@ struct ClientUiEntries
     void (*chatText)(const std::uint8_t* message, int length);
     void (*gameEventText)(const std::uint8_t* message, int length);
     void (*npcText)(const std::uint8_t* message, int length); // 0x27
+    const char* (*characterTitle)(int charClass, int rank, int hardcore, int expansion);
+    void (*openGameMenu)(int page); // the window's close asks first (page 5)
 };
 void ClientSetUiEntries(const ClientUiEntries& entries);
 const ClientUiEntries& ClientGetUiEntries();

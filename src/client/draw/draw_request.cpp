@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/draw/unit_gfx_info.h"
+#include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
@@ -219,7 +220,11 @@ bool GfxBuildUnitDrawRequest(DrawRequest* r, CUnit* unit, DWORD direction, DWORD
         if (!dying || (m2 && (m2->dwFlags & kCompositeDeath)))
         {
             const GfxUnitLooks& looks = GfxGetUnitLooks();
-            const std::uint8_t v = looks.monsterVariant ? looks.monsterVariant(unit, component) : 0;
+            // The variants the server sent with the monster, unless looks of its own are installed.
+            const CMonsterData* data = unit->monster; // not made here when the unit has none
+            const std::uint8_t v = looks.monsterVariant          ? looks.monsterVariant(unit, component)
+                                   : data && data->hasComponents ? data->components[component]
+                                                                 : 0;
             variant = MonstersGetComponentTokenByClass(static_cast<std::int32_t>(unit->classId), component, v);
         }
     }

@@ -1,13 +1,19 @@
 #include "client/draw/floor_pass.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "client/draw/light_map.h"
 #include "client/draw/view.h"
 #include "client/draw/world_tiles.h"
+#include "client/units/select_rules.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
 #include "gfx/gl_tiles.h"
+#include "gfx/render_options.h"
 #include "levels/dungeon.h"
 #include "platform/clock.h"
+#include "tables/levels.h"
 
 namespace
 {
@@ -15,6 +21,8 @@ constexpr std::uint32_t kHidden = TILE_ENTRY_FADED_OUT | TILE_ENTRY_HIDDEN;
 constexpr std::uint32_t kOrientationRoof = 15;
 
 DrawUnitFn sUnitDrawer = nullptr;
+// The floors drawn this pass, widened only while border tiles are to be drawn.
+FloorBounds sBounds;
 
 GfxTile* sView(const TileEntry* t) { return WorldTilesGetView(const_cast<TileRecord*>(t->tile)); }
 
@@ -38,7 +46,27 @@ bool sDrawFloorTile(GameView* view, TileEntry* t, std::int32_t sx, std::int32_t 
     GfxTileArgs args{sView(t), sx, sy, grid, nullptr, 0, 0, 255};
     VrGfxDrawTile(&args);
     t->flags |= TILE_ENTRY_SEEN;
+    if (sBounds.on)
+    {
+        sBounds.minX = std::min(sBounds.minX, x), sBounds.maxX = std::max(sBounds.maxX, x);
+        sBounds.minY = std::min(sBounds.minY, y), sBounds.maxY = std::max(sBounds.maxY, y);
+    }
     return true;
+}
+
+// Three border tiles from the start rounded to whole tiles, a step apart.
+void sBorderRow(GameView* view, TileEntry* edge, std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy)
+{
+    x = x / 5 * 5, y = y / 5 * 5;
+    for (int k = 0; k < 3; ++k, x += dx, y += dy)
+    {
+        std::int32_t sx = x, sy = y + 5;
+        DungeonSubtileToScreen(&sx, &sy);
+        sx += 80 - view->originX;
+        sy += 40 - 80 - view->originY;
+        if (sDrawFloorTile(view, edge, sx, sy, x, y))
+            ++DrawFrameStatsForPass().floors;
+    }
 }
 
 void sFloorsOfRoom(GameView* view, DungeonRoom* room)
@@ -140,12 +168,50 @@ void DrawFloorPass(GameView* view)
     DungeonRoom* room = GetPlayerRoom();
     if (!GetPlayerUnit() || !room)
         return;
+    const LevelsRecord* level = DataTblsGetLevelRecord(DungeonGetLevelIdOfRoom(room));
+    sBounds = FloorBounds{};
+    sBounds.on = FloorBordersShown(level ? level->nDrawEdges : 0, SelectGetPanelMode(), VrGfxGetResolutionMode());
     DungeonRoom** near = nullptr;
     std::uint32_t count = 0;
     DungeonGetNearRooms(room, &near, &count);
     for (std::uint32_t i = 0; near && i < count; ++i)
         if (near[i])
             sFloorsOfRoom(view, near[i]);
+    if (sBounds.on && room->act)
+    {
+        const CUnit* player = GetPlayerUnit();
+        DrawFloorBorders(view, &room->act->actTile, player->x, player->y, &sBounds);
+    }
+    sBounds.on = false;
+}
+
+bool FloorBordersShown(std::uint32_t drawEdges, int panelMode, int resolutionMode)
+{
+    return drawEdges != 0 && panelMode == 0 && resolutionMode == 2;
+}
+
+void DrawFloorBorders(GameView* view, TileEntry* edge, std::int32_t px, std::int32_t py, FloorBounds* bounds)
+{
+    // Nothing drawn gives no edge to follow; a null entry draws nothing.
+    if (!edge || !edge->tile || bounds->minX > bounds->maxX || bounds->minY > bounds->maxY)
+        return;
+    const FloorBounds saved = sBounds;
+    sBounds = *bounds;
+    sBounds.on = true;
+    const bool perspective = VrGfxHasRenderer() && VrGfxIsPerspectiveView();
+    const std::int64_t t1 = perspective ? 33 : 30, t2 = perspective ? 23 : 25;
+    // Each test reads the bounds as the rows before it left them.
+    if (std::int64_t{px} - sBounds.minX < t1)
+        sBorderRow(view, edge, sBounds.minX - 5, py, 0, -5);
+    if (std::int64_t{sBounds.maxX} - px < t2)
+        sBorderRow(view, edge, sBounds.maxX + 5, py, 0, 5);
+    if (std::int64_t{py} - sBounds.minY < t1)
+        sBorderRow(view, edge, px, sBounds.minY - 5, -5, 0);
+    if (std::int64_t{sBounds.maxY} - py < t2)
+        sBorderRow(view, edge, px, sBounds.maxY + 5, 5, 0);
+    *bounds = sBounds;
+    bounds->on = saved.on;
+    sBounds = saved.on ? *bounds : saved;
 }
 
 void DrawSunkenWalls(GameView* view)
@@ -204,6 +270,13 @@ void DrawWallsAndUnits(GameView* view)
     });
 }
 
+bool OverheadTileInPass(std::uint32_t flags, std::uint32_t pass)
+{
+    // All of the pass's bits: a tile of layer 3 takes part in passes 1, 2 and 3.
+    const std::uint32_t bits = pass << TILE_ENTRY_LAYER_SHIFT;
+    return (flags & bits) == bits;
+}
+
 void DrawOverheadTiles(GameView* view)
 {
     const std::uint32_t now = GetTickCount();
@@ -214,8 +287,7 @@ void DrawOverheadTiles(GameView* view)
             for (DrawListEntry* e = cell.overhead; e; e = e->next)
             {
                 auto* t = static_cast<TileEntry*>(e->object);
-                const std::uint32_t bits = pass << TILE_ENTRY_LAYER_SHIFT;
-                if ((t->flags & bits) != bits || t->orientation != kOrientationRoof)
+                if (!OverheadTileInPass(t->flags, pass) || t->orientation != kOrientationRoof)
                     continue;
                 // Roof pieces are drawn from their blocks as walls are, at their own place.
                 sDrawWallEntry(view, e, now, true);

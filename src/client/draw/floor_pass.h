@@ -15,6 +15,18 @@ void DrawSunkenWalls(GameView* view);
 void DrawCellFlatLists(GameView* view);
 void DrawWallsAndUnits(GameView* view);
 void DrawOverheadTiles(GameView* view);
+// The border tiles at the edge of the floors drawn: only at 800x600 with no panel open in a
+// level that asks for them; rows of three of the act's edge tile, where the player is near
+// the drawn floors' bounds (in subtiles; widened by every tile drawn).
+struct FloorBounds
+{
+    std::int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    bool on = false;
+};
+bool FloorBordersShown(std::uint32_t drawEdges, int panelMode, int resolutionMode);
+void DrawFloorBorders(GameView* view, TileEntry* edge, std::int32_t px, std::int32_t py, FloorBounds* bounds);
+// Whether an overhead tile of these flags is drawn in pass 1 to 4.
+bool OverheadTileInPass(std::uint32_t flags, std::uint32_t pass);
 
 // The light sample points of a wall of a tile direction, in subtiles; faded walls sample on the
 // other side. Direction 0 (and 5) samples its own point six times.

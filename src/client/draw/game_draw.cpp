@@ -30,7 +30,9 @@ struct GameDrawState
 {
     GameView* view = nullptr;
     bool cache = false;
-    bool sprites = false; // the sprite cache was made here
+    bool sprites = false;      // the sprite cache was made here
+    DWORD frontEndSprites = 0; // the size of the one it replaced
+    DWORD usable = 0;
     int paletteAct = -1;
 } sDraw;
 
@@ -75,20 +77,21 @@ void sEnterAct()
 
 void GameDrawStart()
 {
+    const ClientMemoryBudget b = ClientGetCacheBudget();
+    const auto usable = static_cast<DWORD>(std::min<std::uint64_t>(b.usable, 0xFFFFFFFFu));
     if (!sDraw.cache)
     {
-        TileCacheInit(0, TILE_CACHE_CLIENT_SIZE);
+        TileCacheInit(0, b.tileCache ? static_cast<DWORD>(b.tileCache) : TILE_CACHE_CLIENT_SIZE);
         WorldTilesInstall();
         sDraw.cache = true;
     }
-    // Without the UI's window nothing has made the sprite cache the units are drawn from.
-    if (!SpriteCacheIsReady())
+    // The game's sprite cache is sized by the budget; the front end's (the UI window makes
+    // one of its own size) comes back when the game ends.
+    if (!sDraw.sprites)
     {
-        const std::uint64_t physical = ClientPhysicalMemory();
-        const ClientMemoryBudget b = ClientComputeMemoryBudget(physical, true);
-        const DWORD budget = b.spriteCache ? static_cast<DWORD>(std::min<std::uint64_t>(b.spriteCache, 32u << 20))
-                                           : DWORD{8u << 20};
-        SpriteCacheInit(0, budget, 512000, static_cast<DWORD>(std::min<std::uint64_t>(physical, 0xFFFFFFFFu)));
+        sDraw.frontEndSprites = SpriteCacheIsReady() ? SpriteCacheGetMemorySize() : 0;
+        SpriteCacheInit(0, b.spriteCache ? static_cast<DWORD>(b.spriteCache) : DWORD{24u << 20}, 512000, usable);
+        sDraw.usable = usable;
         sDraw.sprites = true;
     }
     if (!GfxInitTokenTables())
@@ -114,6 +117,8 @@ void GameDrawStop()
     if (sDraw.sprites)
     {
         SpriteCacheFlush(TRUE);
+        if (sDraw.frontEndSprites)
+            SpriteCacheInit(0, sDraw.frontEndSprites, 512000, sDraw.usable);
         sDraw.sprites = false;
     }
     ViewFreeBuffers();

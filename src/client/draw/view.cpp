@@ -1,13 +1,18 @@
 #include "client/draw/view.h"
 
+#include <cstdio>
+
 #include "client/core/client_main.h"
 #include "client/draw/floor_pass.h"
 #include "client/draw/light_map.h"
 #include "client/draw/weather.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
+#include "base/archive/archive.h"
+#include "gfx/cel_file.h"
 #include "gfx/gfx_front.h"
 #include "gfx/render_options.h"
+#include "gfx/unit_gfx.h"
 #include "levels/dungeon.h"
 #include "platform/clock.h"
 #include "util/log_thread.h"
@@ -19,6 +24,10 @@ constexpr std::int32_t kStarLevel = 74;
 constexpr int kStars = 256;
 constexpr std::uint32_t kStarStepMs = 40;
 constexpr std::uint32_t kFlashMs = 500;
+constexpr std::int32_t kSkyLevel = 120;
+constexpr std::int32_t kCloudMargin = 5888; // 1/16 pixel: a cloud's two frames off the edge
+constexpr const char* kSkyFile = "data\\global\\ui\\summit01";
+constexpr const char* kCloudFile = "data\\global\\ui\\cloud01";
 
 struct Star
 {
@@ -39,6 +48,12 @@ struct ViewState
     bool flashOn = false;
     std::uint32_t flashEnd = 0;
     DrawFrameStats stats{}, building{};
+    CelFile* sky = nullptr;
+    CelFile* cloud = nullptr;
+    std::uint32_t skyLoads = 0;
+    ViewCloud clouds[VIEW_CLOUDS] = {};
+    bool cloudsReady = false;
+    std::uint32_t cloudSeed = 0;
 } sView;
 
 std::uint32_t sRandom(std::uint32_t* seed)
@@ -90,7 +105,142 @@ void sDrawStars(const GameView* view)
         sView.starTick = GetTickCount();
     }
 }
+
+CelFile* sLoadCel(const char* path)
+{
+    char name[260];
+    std::snprintf(name, sizeof name, "%s%s", path, SpriteCacheGetCelExtension(FALSE));
+    void* buffer = nullptr;
+    DWORD size = 0;
+    if (!ZFileLoadFile(name, &buffer, &size, 0, nullptr))
+        return nullptr;
+    auto* cel = new CelFile{};
+    cel->image = static_cast<BYTE*>(buffer);
+    cel->size = size;
+    if (!CelCmpInitCelFile(cel, nullptr, __FILE__, __LINE__, -1))
+    {
+        LogMessage("Not a cel file: %s", name);
+        ZFileUnloadFile(buffer);
+        delete cel;
+        return nullptr;
+    }
+    return cel;
+}
+
+void sFreeCel(CelFile*& cel)
+{
+    if (!cel)
+        return;
+    CelCmpFreeCelFile(cel);
+    ZFileUnloadFile(cel->image);
+    delete cel;
+    cel = nullptr;
+}
+
+void sDrawCel(CelFile* cel, DWORD frame, std::int32_t x, std::int32_t y, std::uint32_t colour, int mode)
+{
+    if (!VrGfxHasRenderer() || frame >= cel->directionCount * cel->framesPerDirection)
+        return;
+    DrawRequest r{};
+    r.celFile = cel;
+    r.frame = frame;
+    VrGfxDrawImage(&r, x, y, colour, mode, nullptr);
+}
+
+void sDrawSky(const GameView* view)
+{
+    // A file that did not load is tried again on the next draw.
+    if (!sView.sky || !sView.cloud)
+        ++sView.skyLoads;
+    if (!sView.sky)
+        sView.sky = sLoadCel(kSkyFile);
+    if (!sView.cloud)
+        sView.cloud = sLoadCel(kCloudFile);
+    const CUnit* player = GetPlayerUnit();
+    if (sView.sky && player)
+    {
+        const std::int32_t sx = (player->x - player->y) * 16 - 10063;
+        const std::int32_t f0 = ((sx / 2048) % 4 + 4) % 4, shift = (sx / 8) % 256;
+        const int rows = ClientGetScreen().mode == 2 ? 3 : 2;
+        for (int r = 0; r < rows; ++r)
+        {
+            const std::int32_t bottom = 256 * (r + 1);
+            for (int k = 0; k < 4; ++k)
+                sDrawCel(sView.sky, static_cast<DWORD>(4 * r + (f0 + k) % 4), k * 256 - shift, bottom, 0xFFFFFFFFu,
+                         5);
+            if (shift < 0)
+                sDrawCel(sView.sky, static_cast<DWORD>(4 * r + (f0 + 3) % 4), -256 - shift, bottom, 0xFFFFFFFFu,
+                         5);
+        }
+    }
+    if (!sView.cloud)
+        return;
+    ViewStepClouds(view->rect.right - view->rect.left);
+    for (const ViewCloud& c : sView.clouds)
+    {
+        sDrawCel(sView.cloud, 0, c.x / 16, c.y, 0xDDDDDDDDu, 3);
+        sDrawCel(sView.cloud, 1, c.x / 16 + 256, c.y, 0xDDDDDDDDu, 3);
+    }
+}
 } // namespace
+
+void ViewStepClouds(std::int32_t viewWidth)
+{
+    const std::int32_t span = viewWidth * 16;
+    if (!sView.cloudsReady)
+    {
+        sView.cloudSeed = GetTickCount() | 1;
+        for (ViewCloud& c : sView.clouds)
+        {
+            c.x = static_cast<std::int32_t>(sBelow(&sView.cloudSeed, span));
+            c.y = static_cast<std::int32_t>(sRandom(&sView.cloudSeed) % 250);
+            c.speed = static_cast<std::int32_t>(sRandom(&sView.cloudSeed) & 15) + 8;
+        }
+        sView.cloudsReady = true;
+    }
+    for (ViewCloud& c : sView.clouds)
+    {
+        c.x += c.speed;
+        // Moved back only once it is past the edge, not on it.
+        if (c.x > span + kCloudMargin)
+        {
+            c.x = -kCloudMargin;
+            c.y = static_cast<std::int32_t>(sRandom(&sView.cloudSeed) % 300);
+        }
+    }
+}
+
+ViewCloud* ViewGetClouds() { return sView.clouds; }
+ViewStar ViewGetStar(int index)
+{
+    const Star& s = sView.stars[index & (kStars - 1)];
+    return {s.x, s.y, s.speed};
+}
+void ViewSetStar(int index, std::int32_t x, std::int32_t speed)
+{
+    Star& s = sView.stars[index & (kStars - 1)];
+    s.x = x, s.speed = speed;
+}
+
+void ViewDrawBackgrounds(const GameView* view, std::int32_t levelId, bool quitting)
+{
+    if (levelId == kStarLevel)
+        sDrawStars(view);
+    else if (levelId == kSkyLevel)
+    {
+        // While the game ends the sky is not drawn; its files stay for the next frame.
+        if (!quitting)
+            sDrawSky(view);
+    }
+    else
+    {
+        sFreeCel(sView.sky);
+        sFreeCel(sView.cloud);
+    }
+}
+
+bool ViewSkyFilesLoaded() { return sView.sky || sView.cloud; }
+std::uint32_t ViewSkyLoadTries() { return sView.skyLoads; }
 
 void ViewInitBuffers()
 {
@@ -105,6 +255,8 @@ void ViewFreeBuffers()
         return;
     sView.buffers = false;
     sView.starsReady = false;
+    sFreeCel(sView.sky);
+    sFreeCel(sView.cloud);
 }
 
 GameView* ViewCreate()
@@ -172,8 +324,8 @@ void ViewDrawWorld(GameView* view)
         sView.lightFrame = GetGameFrameCount();
         LightMapBuild();
     }
-    if (const DungeonRoom* room = GetPlayerRoom(); room && DungeonGetLevelIdOfRoom(room) == kStarLevel)
-        sDrawStars(view);
+    if (const DungeonRoom* room = GetPlayerRoom())
+        ViewDrawBackgrounds(view, DungeonGetLevelIdOfRoom(room), GetGameQuitFlag());
     if (view->list.layerFlags & DRAW_LAYER_SUNKEN)
         DrawSunkenWalls(view);
     DrawFloorPass(view);

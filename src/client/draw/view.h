@@ -34,6 +34,26 @@ void ViewGetOrigin(const GameView* view, std::int32_t* x, std::int32_t* y);
 void ViewUpdate(GameView* view, bool skipUnits);
 void ViewDrawWorld(GameView* view);
 
+// The two level backgrounds: the star field of level 74, the sky with its clouds of level 120
+// (not while the game is quitting); any other level lets the sky's files go.
+void ViewDrawBackgrounds(const GameView* view, std::int32_t levelId, bool quitting);
+bool ViewSkyFilesLoaded();
+std::uint32_t ViewSkyLoadTries(); // draws that tried to load a missing sky file
+struct ViewStar
+{
+    std::int32_t x, y, speed;
+};
+ViewStar ViewGetStar(int index);
+void ViewSetStar(int index, std::int32_t x, std::int32_t speed);
+// Clouds: x in 1/16 pixel, moved by their speed every drawn frame.
+inline constexpr int VIEW_CLOUDS = 10;
+struct ViewCloud
+{
+    std::int32_t x, y, speed;
+};
+void ViewStepClouds(std::int32_t viewWidth);
+ViewCloud* ViewGetClouds();
+
 // Shake: a rise, a hold and a fall in ms; a hold of 0 starts nothing.
 void ViewStartShake(std::int32_t amplitude, std::uint32_t rise, std::uint32_t hold, std::uint32_t fall);
 void ViewApplyShake(std::int32_t* x, std::int32_t* y);

@@ -1,6 +1,7 @@
 #include "client/game/game_mouse.h"
 
 #include "base/window_message.h"
+#include "client/core/client_main.h"
 #include "client/core/message_loop.h"
 #include "client/game/cursor.h"
 #include "client/core/ui_entries.h"
@@ -39,6 +40,12 @@ void sHandler(ZMsgParams* p)
 }
 
 void sCommandHandler(ZMsgParams* p) { GameOnCommandMouse(p->message, static_cast<std::uintptr_t>(p->wParam)); }
+
+void sCloseHandler(ZMsgParams* p)
+{
+    if (GameOnClose())
+        p->handled = 1, p->result = 0;
+}
 
 constexpr UINT kMessages[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE};
 constexpr UINT kCommandMessages[] = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_XBUTTONDOWN, WM_XBUTTONUP, WM_MOUSEWHEEL};
@@ -91,6 +98,28 @@ void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool sh
 
 void GameReleaseMouseButtons() { sHeld = Held{}; }
 
+bool GameOnClose()
+{
+    const ClientUiEntries& ui = ClientGetUiEntries();
+    constexpr std::uint32_t kPanelGameMenu = 9;
+    if (GetQuitToDesktop() && ui.openGameMenu && !ClientUiGetPanelState(kPanelGameMenu))
+    {
+        ui.openGameMenu(5);
+        return true;
+    }
+    GameReleaseMouseButtons();
+    if (GetGameQuitFlag())
+    {
+        if (ui.resetPanels)
+            ui.resetPanels();
+        SelectClearHoverUnit();
+        return false;
+    }
+    GameNoteWindowClose();
+    GameLeave();
+    return true;
+}
+
 void GameOnCommandMouse(std::uint32_t message, std::uintptr_t wParam)
 {
     const ClientUiEntries& ui = ClientGetUiEntries();
@@ -142,6 +171,7 @@ void GameMouseInstall(bool on)
             ZMsgRegisterMessage(sWindow, m, sHandler);
         for (UINT m : kCommandMessages)
             ZMsgRegisterMessage(sWindow, m, sCommandHandler);
+        ZMsgRegisterMessage(sWindow, WM_CLOSE, sCloseHandler);
         // A window opened without a dispatching procedure hands its messages to the loop's.
         const LONG_PTR proc = GetWindowLong(sWindow, GWL_WNDPROC);
         if (proc == reinterpret_cast<LONG_PTR>(&DefWindowProc))
@@ -154,6 +184,7 @@ void GameMouseInstall(bool on)
             ZMsgUnregisterMessage(sWindow, m, sHandler);
         for (UINT m : kCommandMessages)
             ZMsgUnregisterMessage(sWindow, m, sCommandHandler);
+        ZMsgUnregisterMessage(sWindow, WM_CLOSE, sCloseHandler);
         if (sOldProc)
             SetWindowLong(sWindow, GWL_WNDPROC, sOldProc);
     }

@@ -11,6 +11,10 @@ void GameMouseFrame();
 // The handlers themselves (tests drive them without a window).
 void GameOnButton(std::uint32_t message, std::int32_t x, std::int32_t y, bool shift);
 void GameReleaseMouseButtons();
+// The window's close: asks through the game menu while the program is to end with the game and
+// the menu is not open; otherwise leaves the game (or, when it is already ending, lets the close
+// through: false).
+bool GameOnClose();
 // The middle and extra buttons and the wheel go to the key commands bound to them.
 void GameOnCommandMouse(std::uint32_t message, std::uintptr_t wParam);
 // The hover of the frame from the cursor, unless a held button keeps the unit it pressed on.

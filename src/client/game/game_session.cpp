@@ -20,6 +20,7 @@
 #include "client/draw/pal_shift.h"
 #include "client/draw/unit_overlay.h"
 #include "client/game/cursor.h"
+#include "client/game/end_screen.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
@@ -49,6 +50,7 @@ struct GameSessionState
     DWORD pongTick = 0;
     DWORD startTick = 0, leaveTick = 0;
     bool joinAccepted = false;
+    bool closedByWindow = false;
     bool leaving = false;
     DWORD leavingTick = 0;
     GameFrameClock clock;
@@ -87,8 +89,9 @@ bool IsCharacterOnMachine(int type) { return type >= 6 && type <= 9; }
 
 void SetGameExitState(int reason)
 {
-    // The first reason stays on screen; a later one changes nothing.
-    if (sGame.exitReason != EXIT_REASON_NONE)
+    // The first reason stays on screen; a later one changes nothing, nor does one after a
+    // completed game, whose own screens follow.
+    if (sGame.exitReason != EXIT_REASON_NONE || IsGameCompleted() || IsEndScreenShown())
         return;
     sGame.exitReason = reason > EXIT_REASON_LAST || reason < 0 ? EXIT_REASON_UNKNOWN_JOIN_ERROR : reason;
     sGame.quit = true;
@@ -420,6 +423,8 @@ std::uint32_t GameFrame(std::uint32_t)
 }
 
 void GameNoteJoinAccepted() { sGame.joinAccepted = true; }
+void GameNoteWindowClose() { sGame.closedByWindow = true; }
+bool GameClosedByWindow() { return sGame.closedByWindow; }
 
 void GameEndSounds()
 {
@@ -491,9 +496,11 @@ int ClientStatePlay()
         GameEndSounds();
     }
     // The reason stays on screen until its timer runs out.
-    if (GetTimerRemaining(sGame.exitTimer))
+    if (GetTimerRemaining(sGame.exitTimer) && !IsGameCompleted() && !IsEndScreenShown())
         RunMessageLoop(DrawExitScreen);
-    SetQuitToDesktop(0);
+    if (!failed)
+        RunEndScreens();
+    SetQuitToDesktop(sGame.closedByWindow && GetGameExitState() == EXIT_REASON_NONE ? 1 : 0);
     sGame.inGame = false;
     GameSessionShutdown();
     PushPendingState(CLIENT_STATE_CLEANUP);

@@ -123,3 +123,7 @@ void GameNoteJoinAccepted();
 void GameEndSounds();
 // Leaves as the game menu's exit does: the leave message, then the leave wait.
 void GameLeave();
+// A game left through the window's close ends the program with it (quit-to-desktop stays set);
+// every other ordinary end returns to the front end.
+void GameNoteWindowClose();
+bool GameClosedByWindow();

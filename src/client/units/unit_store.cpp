@@ -328,7 +328,8 @@ std::uint32_t CUnitUpdateObjectsForLevel()
     DungeonAct* act = ClientGetAct();
     if (!act || !act->env)
         return 0;
-    const std::uint32_t period = EnvGetTimeOfDay(act, nullptr);
+    std::uint32_t units = 0;
+    const std::uint32_t period = EnvGetTimeOfDay(act, &units);
     if (period == sStore.lastDayPeriod)
         return 0;
     sStore.lastDayPeriod = period;
