@@ -1,5 +1,6 @@
 #include "app/gameui_wiring.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
+#include "gameui/game_menu.h"
 #include "gameui/gameui_install.h"
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
@@ -197,6 +199,30 @@ PlayStepResult sHoverPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// menu: the page, then one line a visible entry with its kind, value or count and marks.
+PlayStepResult sMenuPump(PlayStep*, std::string*)
+{
+    PlayPrint(("menu page " + std::to_string(GameMenuCurrentPage()) +
+               (GetPanelStateFast(PANEL_GAME_MENU) ? "" : " closed"))
+                  .c_str());
+    for (int i = 0; i < GameMenuVisibleCount(); ++i)
+    {
+        const GameMenuEntry* e = GameMenuVisibleEntry(i);
+        static const char* const kKinds[] = {"title", "action", "choice", "slider"};
+        std::string line = "menu entry " + std::to_string(i) + " " + (e->name[0] ? e->name : "-") + " " +
+                           kKinds[std::clamp(e->kind + 1, 0, 3)];
+        if (e->kind == MENU_CHOICE || e->kind == MENU_SLIDER)
+            line += " " + std::to_string(e->value) + "/" + std::to_string(e->count);
+        if (!GameMenuEntryEnabled(e))
+            line += " disabled";
+        if (i == GameMenuSelected())
+            line += " *";
+        PlayPrint(line.c_str());
+    }
+    return PLAY_STEP_DONE;
+}
+
+const PlayVerb kMenu{"menu", "menu", sNoWords, sMenuPump};
 const PlayVerb kHover{"hover", "hover [TYPE]", sHoverParse, sHoverPump};
 const PlayVerb kPanel{"panel", "panel NAME [FRAMES]", sPanelParse, sPanelPump};
 const PlayVerb kNoPanel{"nopanel", "nopanel NAME [FRAMES]", sPanelParse, sNoPanelPump};
@@ -215,6 +241,6 @@ void AppInstallGameUi()
 
 void AppRegisterGameUiVerbs()
 {
-    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover})
+    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMenu})
         PlayRegisterVerb(verb);
 }

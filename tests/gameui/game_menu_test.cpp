@@ -1,0 +1,527 @@
+// The game menu: opening and closing with the panels it hides, the layout and hit test, the
+// slider drag, the arrows and Enter, the quit pages; its entries over the preferences they
+// keep, through a recording renderer.
+#include "gameui_fixture.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/registry.h"
+#include "client/core/client_main.h"
+#include "client/game/game_session.h"
+#include "gameui/game_menu.h"
+#include "gameui/game_menu_entries.h"
+#include "gfx/gfx_front_state.h"
+#include "gfx/null_renderer.h"
+#include "gfx/render_options.h"
+#include "sound/sound_options.h"
+#include "support/temp_dir.h"
+
+namespace
+{
+struct Recorded
+{
+    std::vector<int> gammas;
+    std::vector<std::intptr_t> option11;
+    struct Box
+    {
+        int x1, y1, x2, y2, mode;
+    };
+    std::vector<Box> boxes;
+    std::vector<int> sounds;
+    int leaves = 0;
+    int cursorX = 0, cursorY = 0;
+};
+Recorded sRec;
+
+class GameMenuTest : public GameUiTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameUiTest::SetUp();
+        player_ = CUnit{};
+        player_.type = CUNIT_PLAYER;
+        player_.mode = 1;
+        SetPlayerUnit(&player_);
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadConfig_ = old != nullptr;
+        oldConfig_ = old ? old : "";
+        setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        ZRegFreeAll();
+        sRec = Recorded{};
+        table_ = *NullRendererGetFunctionTable();
+        table_.GFXCanSetGamma = [] { return 1; };
+        table_.GFXSetGamma = [](int g)
+        {
+            sRec.gammas.push_back(g);
+            return 1;
+        };
+        table_.GFXSetOption = [](int id, std::intptr_t v)
+        {
+            if (id == 11)
+                sRec.option11.push_back(v);
+            return 1;
+        };
+        table_.GFXFillRect = [](int x1, int y1, int x2, int y2, int, int mode)
+        {
+            sRec.boxes.push_back({x1, y1, x2, y2, mode});
+            return 1;
+        };
+        savedRenderer_ = gGfxFront.renderer;
+        savedVideoMode_ = gGfxFront.videoMode;
+        gGfxFront.renderer = &table_;
+        gGfxFront.videoMode = 1;
+        ClientResetScreen();
+        SetQuitToDesktop(1);
+        SetLeaveRequested(false);
+        GameMenuForceExpansion(0);
+        GameMenuResetEntries();
+        GameMenuSetQuitConfirmed(false);
+        GameMenuSetCloseWindowHook([](void*) { ++sRec.leaves; });
+        GameMenuInstall();
+        GameUiParts& parts = GameUiGetParts();
+        parts.playSound = [](int id) { sRec.sounds.push_back(id); };
+        parts.cursorGet = [](int* x, int* y) { *x = sRec.cursorX, *y = sRec.cursorY; };
+    }
+    CUnit player_{};
+    void TearDown() override
+    {
+        GameMenuClose(false);
+        GameMenuResetEntries();
+        GameMenuForceExpansion(-1);
+        GameMenuSetCloseWindowHook(nullptr);
+        SetLeaveRequested(false);
+        gGfxFront.renderer = savedRenderer_;
+        gGfxFront.videoMode = savedVideoMode_;
+        ClientResetScreen();
+        ZRegFreeAll();
+        hadConfig_ ? (void)setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1) : (void)unsetenv("XDG_CONFIG_HOME");
+        GameUiTest::TearDown();
+    }
+
+    // The visible entry of the current page with this picture name.
+    static int Find(const char* name)
+    {
+        for (int i = 0; i < GameMenuVisibleCount(); ++i)
+            if (std::string(GameMenuVisibleEntry(i)->name) == name)
+                return i;
+        return -1;
+    }
+    static GameMenuEntry* Entry(const char* name) { return GameMenuVisibleEntry(Find(name)); }
+    static std::string SelectedName()
+    {
+        const GameMenuEntry* e = GameMenuVisibleEntry(GameMenuSelected());
+        return e ? e->name : "(none)";
+    }
+    // The pointer on an entry's row, below the hit test's few pixels.
+    static std::int32_t RowY(const char* name)
+    {
+        const GameMenuPage* p = GameMenuGetPage(GameMenuCurrentPage());
+        return GameMenuTop() + static_cast<std::int32_t>(p->lineHeight) * Find(name) + 20;
+    }
+    static LPARAM At(int x, int y) { return static_cast<LPARAM>((y << 16) | (x & 0xFFFF)); }
+    static void Click(int x, int y)
+    {
+        Send(WM_LBUTTONDOWN, 0, At(x, y));
+        Send(WM_LBUTTONUP, 0, At(x, y));
+    }
+    static DWORD Pref(const char* name, DWORD missing = 0xDEADu)
+    {
+        DWORD v = missing;
+        ZRegLoadValue(MENU_PREFS_KEY, name, 0, &v);
+        return v;
+    }
+    // Selects an entry by the arrows, as a player would.
+    static void Select(const char* name)
+    {
+        for (int i = 0; i < 10 && SelectedName() != name; ++i)
+            Press(40);
+        ASSERT_EQ(SelectedName(), name);
+    }
+
+    TempDir config_;
+    std::string oldConfig_;
+    bool hadConfig_ = false;
+    RendererFunctionTable table_{};
+    const RendererFunctionTable* savedRenderer_ = nullptr;
+    std::int32_t savedVideoMode_ = 0;
+};
+
+using GameMenu = GameMenuTest;
+using MenuEntries = GameMenuTest;
+
+TEST_F(GameMenu, OpeningHidesThePanelsAndReturnToGameBringsBackOnlyTheMiniPanel)
+{
+    GameMenuInit();
+    SetPanelState(PANEL_MINI, PANEL_OPEN, 0);
+    SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+    ASSERT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_INVENTORY, PANEL_MINI}));
+    GameMenuOpen(true, MENU_PAGE_MAIN);
+    EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_GAME_MENU}));
+    EXPECT_EQ(SelectedName(), "ReturnToGame");
+    EXPECT_TRUE(Press(13));
+    EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_MINI}));
+    EXPECT_EQ(sRec.sounds, (std::vector<int>{2}));
+
+    // Keys and buttons: the menu goes, the key screen shows, the mini panel stays hidden.
+    SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+    GameMenuOpen(true, MENU_PAGE_MAIN);
+    GameMenuSetPage(MENU_PAGE_CONTROLS);
+    Select("KeysAndButtons");
+    Press(13);
+    EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_KEY_CONFIG}));
+    EXPECT_TRUE(GameMenuHoldsMiniPanel());
+}
+
+TEST_F(GameMenu, EscapeOpensTheMainPageAndCloses)
+{
+    SetKeyCommandMode(1, 0);
+    GameMenuInit();
+    SetPanelState(PANEL_MINI, PANEL_OPEN, 0);
+    EXPECT_TRUE(Press(27));
+    Release(27);
+    EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_GAME_MENU}));
+    EXPECT_EQ(GameMenuCurrentPage(), MENU_PAGE_MAIN);
+    EXPECT_EQ(SelectedName(), "ReturnToGame");
+    EXPECT_TRUE(Press(27));
+    EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_MINI}));
+}
+
+TEST_F(GameMenu, WithoutSoundTheSoundPagesEntriesAreDimAndSkipped)
+{
+    GameMenuInit();
+    GameMenuOpen(true, MENU_PAGE_MAIN);
+    GameMenuSetPage(MENU_PAGE_SOUND);
+    for (const char* name : {"Sound", "Music", "3DSound", "EAX", "3DBias", "NPCSpeech"})
+    {
+        EXPECT_FALSE(GameMenuEntryEnabled(Entry(name))) << name;
+        EXPECT_EQ(GameMenuHitTest(RowY(name)), -1) << name;
+    }
+    EXPECT_EQ(SelectedName(), "SPrevious");
+    for (int key : {40, 38, 40})
+    {
+        Press(key);
+        EXPECT_EQ(SelectedName(), "SPrevious");
+    }
+    // The options page's way to it is dim too.
+    GameMenuSetPage(MENU_PAGE_OPTIONS);
+    EXPECT_FALSE(GameMenuEntryEnabled(Entry("SoundOptions")));
+}
+
+TEST_F(GameMenu, TheContrastSliderFollowsTheMouseToEitherEndAndToTheNearestStep)
+{
+    GameMenuInit();
+    GameMenuOpen(true, MENU_PAGE_VIDEO);
+    GameMenuEntry* contrast = Entry("Contrast");
+    const std::int32_t x0 = GameMenuBarStart(contrast), y = RowY("Contrast");
+    ASSERT_EQ(x0, 640 / 2 - 59);
+    struct Case
+    {
+        int x;
+        std::uint32_t value, stored;
+    };
+    const Case cases[] = {
+        {x0 + 288, 99, 100}, // past the bar's fill end
+        {x0 + 1, 0, 0},      // before the fill's start
+        {x0 + 11 + 132, 49, 49},
+        {x0 + 11 + 133, 50, 50},
+    };
+    for (const Case& c : cases)
+    {
+        Click(c.x, y);
+        EXPECT_EQ(contrast->value, c.value) << c.x;
+        EXPECT_EQ(Pref("Contrast"), c.stored) << c.x;
+        EXPECT_EQ(sRec.option11.back(), static_cast<std::intptr_t>(c.value)) << c.x;
+    }
+    // Off the bar nothing moves; once grabbed the slider follows the pointer anywhere.
+    Click(x0 - 20, y);
+    EXPECT_EQ(contrast->value, 50u);
+    Send(WM_LBUTTONDOWN, 0, At(x0 + 100, y));
+    sRec.cursorX = x0 + 600, sRec.cursorY = y + 200;
+    GameMenuDraw();
+    EXPECT_EQ(contrast->value, 99u);
+    Send(WM_LBUTTONUP, 0, At(sRec.cursorX, sRec.cursorY));
+    sRec.cursorX = x0 - 100;
+    GameMenuDraw();
+    EXPECT_EQ(contrast->value, 99u);
+}
+
+TEST_F(GameMenu, TheArrowsWrapChoicesAndStopSliders)
+{
+    GameMenuInit();
+    GameMenuOpen(true, MENU_PAGE_VIDEO);
+    Select("LightQuality");
+    ASSERT_EQ(Entry("LightQuality")->value, 2u);
+    Press(39);
+    EXPECT_EQ(Entry("LightQuality")->value, 0u);
+    EXPECT_EQ(Pref("Light Quality"), 0u);
+    EXPECT_EQ(VrGfxGetLightQuality(), 1);
+    EXPECT_FALSE(GameMenuHighQualityLighting());
+    Press(37);
+    EXPECT_EQ(Entry("LightQuality")->value, 2u);
+    EXPECT_TRUE(GameMenuHighQualityLighting());
+
+    Select("Gamma");
+    Entry("Gamma")->value = 20;
+    const std::size_t gammas = sRec.gammas.size(), sounds = sRec.sounds.size();
+    Press(39);
+    EXPECT_EQ(Entry("Gamma")->value, 20u);
+    EXPECT_EQ(sRec.gammas.size(), gammas); // no change, no call, no sound
+    EXPECT_EQ(sRec.sounds.size(), sounds);
+    Press(37);
+    EXPECT_EQ(Entry("Gamma")->value, 19u);
+    EXPECT_EQ(sRec.gammas.back(), 245);
+}
+
+TEST_F(GameMenu, TheQuitPageStartsOnYesAndItsNoAsksAgainNextTime)
+{
+    GameMenuInit();
+    SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+    GameMenuAskQuit();
+    EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_GAME_MENU}));
+    EXPECT_EQ(GameMenuCurrentPage(), MENU_PAGE_QUIT);
+    EXPECT_EQ(SelectedName(), "BigYes");
+    Press(40);
+    Press(13); // BigNo
+    EXPECT_FALSE(GameMenuIsQuitConfirmed());
+    EXPECT_EQ(OpenPanels(), std::vector<std::uint32_t>{});
+    EXPECT_EQ(sRec.leaves, 0);
+    EXPECT_FALSE(IsLeaveRequested());
+
+    GameMenuAskQuit();
+    EXPECT_EQ(SelectedName(), "BigYes");
+    Press(13);
+    EXPECT_TRUE(GameMenuIsQuitConfirmed());
+    EXPECT_EQ(GetQuitToDesktop(), 1);
+    EXPECT_EQ(sRec.leaves, 1);
+    EXPECT_TRUE(IsLeaveRequested());
+    EXPECT_EQ(GetPanelState(PANEL_GAME_MENU), 0u);
+
+    // Save and exit, and the main page's exit, leave to the front end.
+    SetLeaveRequested(false);
+    GameMenuAskSaveAndExit();
+    EXPECT_EQ(SelectedName(), "BigYes");
+    Press(13);
+    EXPECT_EQ(GetQuitToDesktop(), 0);
+    EXPECT_EQ(sRec.leaves, 2);
+}
+
+TEST_F(GameMenu, TheLayoutCentresThePageAndTheSliderDrawsItsTwoBoxes)
+{
+    GameMenuInit();
+    GameMenuOpen(true, MENU_PAGE_MOUSE);
+    // 3 entries of 50 pixels centred on (480 - 80) / 2.
+    EXPECT_EQ(GameMenuTop(), 125);
+    EXPECT_EQ(GameMenuHitTest(125), -1);
+    EXPECT_EQ(GameMenuHitTest(175 + 2), 0 - 1); // the title, never chosen
+    EXPECT_EQ(GameMenuHitTest(175 + 3), 1);
+    EXPECT_EQ(GameMenuHitTest(274), 2);
+    EXPECT_EQ(GameMenuHitTest(275), -1);
+    GameMenuVisibleEntry(1)->value = 128;
+    sRec.boxes.clear();
+    GameMenuDraw();
+    // The untitled bar starts at W / 2 - 144; fill 128 * 265 / 255 = 133.
+    ASSERT_EQ(sRec.boxes.size(), 2u);
+    const int top = 175 + 36 - 30;
+    EXPECT_EQ(sRec.boxes[0].x1, 176);
+    EXPECT_EQ(sRec.boxes[0].x2, 176 + 133 + 12);
+    EXPECT_EQ(sRec.boxes[0].y1, top);
+    EXPECT_EQ(sRec.boxes[0].mode, 2);
+    EXPECT_EQ(sRec.boxes[1].x1, 176 + 133 + 12);
+    EXPECT_EQ(sRec.boxes[1].x2 - sRec.boxes[1].x1, 277 - 133);
+    EXPECT_EQ(sRec.boxes[1].mode, 0);
+}
+
+TEST_F(GameMenu, ThePagesAreTheTablesOfEitherEdition)
+{
+    struct Case
+    {
+        std::uint32_t page;
+        int expansion;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {MENU_PAGE_VIDEO,
+         0,
+         {"VideoOptions", "LightQuality", "BlendShadow", "Perspective", "Gamma", "Contrast", "SPrevious"}},
+        {MENU_PAGE_VIDEO,
+         1,
+         {"VideoOptions", "Resolution", "LightQuality", "BlendShadow", "Perspective", "Gamma", "Contrast",
+          "SPrevious"}},
+        {MENU_PAGE_AUTOMAP,
+         0,
+         {"AutoMapOptions", "AutoMapFade", "AutoMapCenter", "AutoMapParty", "AutoMapPartyNames", "SPrevious"}},
+        {MENU_PAGE_AUTOMAP,
+         1,
+         {"AutoMapOptions", "AutoMapMode", "AutoMapFade", "AutoMapCenter", "AutoMapParty", "AutoMapPartyNames",
+          "SPrevious"}},
+        {MENU_PAGE_MOUSE, 0, {"MouseSensitivity", "", "SPrevious"}},
+    };
+    for (const Case& c : cases)
+    {
+        GameMenuForceExpansion(c.expansion);
+        GameMenuOpen(false, c.page);
+        std::vector<std::string> names;
+        for (int i = 0; i < GameMenuVisibleCount(); ++i)
+            names.push_back(GameMenuVisibleEntry(i)->name);
+        EXPECT_EQ(names, c.names) << c.page << " " << c.expansion;
+        EXPECT_EQ(GameMenuSelected(), GameMenuVisibleCount() - 1);
+    }
+}
+
+TEST_F(MenuEntries, GammaAndContrastDefaultsConvertToTheirSteps)
+{
+    GameMenuInit();
+    GameMenuOpen(true, MENU_PAGE_VIDEO);
+    EXPECT_EQ(Entry("Gamma")->value, 10u);
+    EXPECT_EQ(Pref("Gamma"), 155u);
+    EXPECT_EQ(Entry("Contrast")->value, 99u);
+    EXPECT_EQ(Pref("Contrast"), 100u);
+    Select("Gamma");
+    Press(39);
+    EXPECT_EQ(Pref("Gamma"), 165u);
+    EXPECT_EQ(sRec.gammas.back(), 165);
+
+    // Video mode 4 starts contrast at 0.
+    GameMenuResetEntries();
+    ZRegDeleteValue(MENU_PREFS_KEY, "Contrast", 0);
+    gGfxFront.videoMode = 4;
+    GameMenuInit();
+    GameMenuOpen(false, MENU_PAGE_VIDEO);
+    EXPECT_EQ(Entry("Contrast")->value, 0u);
+    EXPECT_EQ(Pref("Contrast"), 0u);
+}
+
+TEST_F(MenuEntries, TheStoredResolutionIsAppliedAtStart)
+{
+    GameMenuForceExpansion(1);
+    struct Case
+    {
+        bool stored;
+        DWORD value;
+        int mode, width;
+        std::uint32_t shown;
+    };
+    const Case cases[] = {{true, 0, 0, 640, 0}, {false, 0, 2, 800, 1}, {true, 1, 2, 800, 1}, {true, 9, 2, 800, 1}};
+    for (const Case& c : cases)
+    {
+        GameMenuResetEntries();
+        ClientResetScreen();
+        SetScreenResolution(c.mode == 0 ? 2 : 0);
+        ZRegDeleteValue(MENU_PREFS_KEY, "Resolution", 0);
+        if (c.stored)
+            ZRegSaveValue(MENU_PREFS_KEY, "Resolution", 0, c.value);
+        GameMenuInit();
+        EXPECT_EQ(ClientGetScreen().mode, c.mode) << c.stored << " " << c.value;
+        EXPECT_EQ(ClientGetScreen().screenWidth, c.width);
+        GameMenuOpen(false, MENU_PAGE_VIDEO);
+        EXPECT_EQ(Entry("Resolution")->value, c.shown);
+    }
+}
+
+TEST_F(MenuEntries, AutomapFadeSevenShowsTheFirstValue)
+{
+    ZRegSaveValue(MENU_PREFS_KEY, "AutoMapFade", 0, 7);
+    GameMenuInit();
+    GameMenuOpen(false, MENU_PAGE_AUTOMAP);
+    EXPECT_EQ(Entry("AutoMapFade")->value, 0u);
+    // Party names follow the party setting.
+    EXPECT_TRUE(GameMenuEntryEnabled(Entry("AutoMapPartyNames")));
+    Select("AutoMapParty");
+    Press(13);
+    EXPECT_EQ(Entry("AutoMapParty")->value, 0u);
+    GameMenuDraw();
+    EXPECT_FALSE(GameMenuEntryEnabled(Entry("AutoMapPartyNames")));
+    EXPECT_EQ(Entry("AutoMapPartyNames")->value, 0u);
+}
+
+TEST_F(MenuEntries, NpcSpeechChoicesSetSpeechAndText)
+{
+    GameMenuInit();
+    GameMenuOpen(false, MENU_PAGE_SOUND);
+    GameMenuEntry* speech = Entry("NPCSpeech");
+    struct Case
+    {
+        std::uint32_t value;
+        bool speech, text;
+    };
+    for (const Case& c : {Case{1, false, true}, Case{0, true, false}, Case{2, true, true}})
+    {
+        speech->value = c.value;
+        speech->onActivate(speech, nullptr);
+        EXPECT_EQ(GameMenuNpcSpeechOn(), c.speech) << c.value;
+        EXPECT_EQ(GameMenuNpcTextOn(), c.text) << c.value;
+        EXPECT_EQ(VrSoundGetNpcSpeech(), c.value);
+    }
+}
+
+TEST_F(MenuEntries, EveryValueFromAPreferencesFileIsBroughtIntoItsRange)
+{
+    for (const char* name :
+         {"Resolution", "Light Quality", "Blended Shadows", "Perspective", "Gamma", "Contrast", "AutoMapMode",
+          "AutoMapFade", "Master Volume", "Music Volume", "Positional Bias", "NPC Speech"})
+        ZRegSaveValue(MENU_PREFS_KEY, name, 0, 0xFFFFFFF7u);
+    ZRegSaveValue(MENU_MAC_PREFS_KEY, "Mouse Sensitivity", 0, 300);
+    ZRegWriteAll();
+    ZRegFreeAll();
+    VrSoundReadOptions();
+    for (int expansion : {0, 1})
+    {
+        GameMenuForceExpansion(expansion);
+        GameMenuResetEntries();
+        GameMenuInit();
+        for (std::uint32_t page = 0; page < MENU_PAGE_COUNT; ++page)
+        {
+            GameMenuOpen(false, page);
+            GameMenuDraw();
+            for (int i = 0; i < GameMenuVisibleCount(); ++i)
+            {
+                const GameMenuEntry* e = GameMenuVisibleEntry(i);
+                if (e->kind == MENU_CHOICE || e->kind == MENU_SLIDER)
+                    EXPECT_LT(e->value, e->count) << page << " " << e->name;
+            }
+        }
+    }
+    GameMenuOpen(false, MENU_PAGE_MOUSE);
+    EXPECT_EQ(GameMenuVisibleEntry(1)->value, 255u);
+    GameMenuOpen(false, MENU_PAGE_VIDEO);
+    EXPECT_EQ(Entry("Gamma")->value, 20u);
+    EXPECT_EQ(Entry("Contrast")->value, 99u);
+}
+
+using MiniPanel = GameMenuTest;
+
+TEST_F(MiniPanel, ItsStateIsKeptAfterAGameThatEndedWithoutTheMenu)
+{
+    struct Case
+    {
+        const char* how;
+        bool closeIt, menuHoldsIt;
+        DWORD stored;
+    };
+    const Case cases[] = {
+        {"open at the end", false, false, 0},
+        {"closed by the player", true, false, 1},
+        {"held closed by the menu", false, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ZRegDeleteValue(MENU_PREFS_KEY, "Mini Panel", 1);
+        UiStart();
+        ASSERT_EQ(GetPanelState(PANEL_MINI), 1u) << c.how;
+        if (c.closeIt)
+            SetPanelState(PANEL_MINI, PANEL_CLOSE, 0);
+        if (c.menuHoldsIt)
+            GameMenuOpen(true, MENU_PAGE_MAIN);
+        UiStop();
+        DWORD stored = 0xDEAD;
+        ZRegLoadValue(MENU_PREFS_KEY, "Mini Panel", 1, &stored);
+        EXPECT_EQ(stored, c.stored) << c.how;
+        UiStart();
+        EXPECT_EQ(GetPanelState(PANEL_MINI), c.stored ? 0u : 1u) << c.how;
+        UiStop();
+    }
+}
+} // namespace
