@@ -12,6 +12,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
+#include "gameui/char_panel.h"
 #include "gameui/game_menu.h"
 #include "gameui/gameui_install.h"
 #include "gameui/key_commands.h"
@@ -223,6 +224,29 @@ PlayStepResult sMenuPump(PlayStep*, std::string*)
 }
 
 const PlayVerb kMenu{"menu", "menu", sNoWords, sMenuPump};
+
+// charpanel: the name, the class and each row of the character panel's value table.
+PlayStepResult sCharPanelPump(PlayStep*, std::string* reason)
+{
+    CharPanelInput in{};
+    if (!CharPanelReadInput(&in))
+    {
+        *reason = "there is no player unit";
+        return PLAY_STEP_FAILED;
+    }
+    PlayPrint((std::string("charpanel name ") + (in.name[0] ? in.name : "-") + " 0").c_str());
+    PlayPrint(("charpanel class " + std::to_string(in.playerClass) + " 0").c_str());
+    CharPanelValue values[CHARPANEL_VALUE_ROWS];
+    CharPanelComputeValues(in, values);
+    for (const CharPanelValue& v : values)
+    {
+        char utf8[80] = {};
+        UnicodeToUtf8(utf8, v.text, sizeof utf8);
+        PlayPrint((std::string("charpanel ") + v.field + " " + utf8 + " " + std::to_string(v.colour)).c_str());
+    }
+    return PLAY_STEP_DONE;
+}
+const PlayVerb kCharPanel{"charpanel", "charpanel", sNoWords, sCharPanelPump};
 const PlayVerb kHover{"hover", "hover [TYPE]", sHoverParse, sHoverPump};
 const PlayVerb kPanel{"panel", "panel NAME [FRAMES]", sPanelParse, sPanelPump};
 const PlayVerb kNoPanel{"nopanel", "nopanel NAME [FRAMES]", sPanelParse, sNoPanelPump};
@@ -241,6 +265,6 @@ void AppInstallGameUi()
 
 void AppRegisterGameUiVerbs()
 {
-    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMenu})
+    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMenu, &kCharPanel})
         PlayRegisterVerb(verb);
 }

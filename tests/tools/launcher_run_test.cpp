@@ -165,18 +165,23 @@ TEST_F(Launcher, TheGameMenusVideoPageStoresTheLightQualityAndExitLeavesToTheMai
 }
 
 // The key screen from the controls page: Down, Return and K bind the inventory's first key to
-// K, Accept writes the character's key file, and K then opens the inventory.
+// K, Accept writes the character's key file, and K then opens the inventory; A the character panel.
 TEST_F(Launcher, AKeyBoundOnTheKeyScreenIsWrittenAndWorksAtOnce)
 {
-    const ToolRun run = Play(std::string(kToTheGame) +
-                             "key Escape\nwait 2\nkey Up\nkey Up\nkey Return\nwait 1\nkey Up\nkey Return\n"
-                             "wait 1\nkey Down\nkey Return\nwait 2\npanel keyconfig 10\nkey Down\nkey Return\n"
-                             "wait 1\nkey K\nwait 1\nclick 606 418\nwait 2\nnopanel keyconfig 10\n"
-                             "panel minipanel 10\nkey K\npanel inventory 10\nleave\nquit\n");
+    const ToolRun run =
+        Play(std::string(kToTheGame) +
+             "key Escape\nwait 2\nkey Up\nkey Up\nkey Return\nwait 1\nkey Up\nkey Return\n"
+             "wait 1\nkey Down\nkey Return\nwait 2\npanel keyconfig 10\nkey Down\nkey Return\n"
+             "wait 1\nkey K\nwait 1\nclick 606 418\nwait 2\nnopanel keyconfig 10\n"
+             "panel minipanel 10\nkey K\npanel inventory 10\nkey A\npanel character 10\ncharpanel\n"
+             "leave\nquit\n");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const ToolRun dump = RunMxtool(dir_, "key dump '" + Saves() + "/Hero.key'");
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_NE(dump.out.find("\n1 1 75 K\n"), std::string::npos) << dump.out;
+    // A opens the character panel of the new level 1 hero.
+    for (const char* line : {"charpanel name Hero 0\n", "charpanel level 1 0\n", "charpanel experience 0 0\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
 }
 
 // A preferences file whose every menu value is out of range opens a menu whose values all lie

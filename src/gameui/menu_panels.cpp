@@ -1,0 +1,18 @@
+#include "gameui/menu_panels.h"
+
+#include "gameui/char_panel.h"
+#include "gameui/game_menu.h"
+#include "gameui/key_config.h"
+#include "gameui/ui_parts.h"
+#include "gamesound/sound_instances.h"
+
+void MenuPanelsInstall()
+{
+    GameUiParts& parts = GameUiGetParts();
+    // The interface's sounds play at the listener, with no unit of their own.
+    if (!parts.playSound)
+        parts.playSound = [](int id) { PlayGameSound(id, nullptr, 0, 0, 0); };
+    GameMenuInstall();
+    KeyConfigInstall();
+    CharPanelInstall();
+}
