@@ -602,10 +602,6 @@ void sStart()
 
 void sStop()
 {
-    // The mini panel's own state, unless the menu holds it closed: a game can end without
-    // the menu ever opening.
-    const bool miniOpen = GetPanelStateFast(PANEL_MINI) || GameMenuHoldsMiniPanel();
-    ZRegSaveValue("Morvex II", "Mini Panel", 1, miniOpen ? 0 : 1);
     if (GetPanelStateFast(PANEL_GAME_MENU))
         GameMenuClose(false);
     std::fill(std::begin(sMenu.wasOpen), std::end(sMenu.wasOpen), false);

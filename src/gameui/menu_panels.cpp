@@ -3,6 +3,7 @@
 #include "gameui/char_panel.h"
 #include "gameui/game_menu.h"
 #include "gameui/key_config.h"
+#include "gameui/mini_panel.h"
 #include "gameui/ui_parts.h"
 #include "gamesound/sound_instances.h"
 
@@ -15,4 +16,6 @@ void MenuPanelsInstall()
     GameMenuInstall();
     KeyConfigInstall();
     CharPanelInstall();
+    // Last, so that its stop runs first: it asks the menu whether it holds the panel closed.
+    MiniPanelInstall();
 }

@@ -12,6 +12,8 @@
 #include "client/game/game_session.h"
 #include "gameui/game_menu.h"
 #include "gameui/game_menu_entries.h"
+#include "gameui/menu_panels.h"
+#include "gameui/mini_panel.h"
 #include "gfx/gfx_front_state.h"
 #include "gfx/null_renderer.h"
 #include "gfx/render_options.h"
@@ -80,7 +82,7 @@ class GameMenuTest : public GameUiTest
         GameMenuResetEntries();
         GameMenuSetQuitConfirmed(false);
         GameMenuSetCloseWindowHook([](void*) { ++sRec.leaves; });
-        GameMenuInstall();
+        MenuPanelsInstall();
         GameUiParts& parts = GameUiGetParts();
         parts.playSound = [](int id) { sRec.sounds.push_back(id); };
         parts.cursorGet = [](int* x, int* y) { *x = sRec.cursorX, *y = sRec.cursorY; };
@@ -491,7 +493,35 @@ TEST_F(MenuEntries, EveryValueFromAPreferencesFileIsBroughtIntoItsRange)
     EXPECT_EQ(Entry("Contrast")->value, 99u);
 }
 
-using MiniPanel = GameMenuTest;
+bool sHolding = false;
+
+class MiniPanel : public GameMenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameMenuTest::SetUp();
+        sHolding = false;
+        SetGameType(1);
+        MiniPanelSetCursorItemSource([] { return sHolding; });
+        SetPanelState(PANEL_MINI, PANEL_OPEN, 0);
+    }
+    void TearDown() override
+    {
+        MiniPanelSetCursorItemSource(nullptr);
+        SetGameType(0);
+        GameMenuTest::TearDown();
+    }
+    // A click on a slot's middle; true when the panel took it.
+    static bool ClickSlot(int slot)
+    {
+        const LPARAM at = At(MiniPanelButtonX(slot) + 10, 480 - 58);
+        const bool down = Send(WM_LBUTTONDOWN, 0, at);
+        const bool up = Send(WM_LBUTTONUP, 0, at);
+        return down && up;
+    }
+};
+
 
 TEST_F(MiniPanel, ItsStateIsKeptAfterAGameThatEndedWithoutTheMenu)
 {
@@ -523,5 +553,67 @@ TEST_F(MiniPanel, ItsStateIsKeptAfterAGameThatEndedWithoutTheMenu)
         EXPECT_EQ(GetPanelState(PANEL_MINI), c.stored ? 0u : 1u) << c.how;
         UiStop();
     }
+}
+TEST_F(MiniPanel, AGameOfType0HasNoPartyButton)
+{
+    struct Case
+    {
+        int type;
+        std::vector<int> ids;
+    };
+    for (const Case& c : {Case{0, {0, 1, 2, 4, 5, 6, 7}}, Case{1, {0, 1, 2, 3, 4, 5, 6, 7}}})
+    {
+        SetGameType(c.type);
+        std::vector<int> ids;
+        for (int i = 0; i < MiniPanelButtonCount(); ++i)
+            ids.push_back(MiniPanelButtonId(i));
+        EXPECT_EQ(ids, c.ids) << c.type;
+        EXPECT_EQ(MiniPanelButtonX(0), 320 - (c.type ? 84 : 74));
+    }
+}
+
+TEST_F(MiniPanel, ItMovesBesideTheSidePanelsAndHidesBetweenThem)
+{
+    EXPECT_EQ(MiniPanelGetPosition(), MINI_CENTRE);
+    SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+    EXPECT_EQ(MiniPanelGetPosition(), MINI_LEFT);
+    EXPECT_EQ(MiniPanelButtonX(0), 320 - 202);
+    SetPanelState(PANEL_INVENTORY, PANEL_CLOSE, 0);
+    SetPanelState(PANEL_CHARACTER, PANEL_OPEN, 0);
+    EXPECT_EQ(MiniPanelGetPosition(), MINI_RIGHT);
+    CloseAllPanels(0, 0);
+    SetPanelState(PANEL_STASH, PANEL_OPEN, 0);
+    ASSERT_EQ(GetPanelState(PANEL_STASH), 1u);
+    EXPECT_EQ(MiniPanelGetPosition(), MINI_HIDDEN);
+    EXPECT_FALSE(ClickSlot(1)); // to the world
+}
+
+TEST_F(MiniPanel, ItsButtonsOpenThePanelsUnlessTheCursorHoldsAnItem)
+{
+    EXPECT_TRUE(ClickSlot(1));
+    EXPECT_EQ(GetPanelState(PANEL_INVENTORY), 1u);
+    EXPECT_EQ(MiniPanelGetPosition(), MINI_LEFT);
+    EXPECT_TRUE(ClickSlot(1));
+    EXPECT_EQ(GetPanelState(PANEL_INVENTORY), 0u);
+    sHolding = true;
+    EXPECT_FALSE(ClickSlot(0));
+    EXPECT_EQ(GetPanelState(PANEL_CHARACTER), 0u);
+    sHolding = false;
+    // The menu button opens the game menu, which hides the mini panel until it closes.
+    EXPECT_TRUE(ClickSlot(7));
+    EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_GAME_MENU}));
+    GameMenuClose(true);
+    EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_MINI}));
+}
+
+TEST_F(MiniPanel, ADeadPlayerHasOnlyTheMenuButton)
+{
+    player_.mode = 17;
+    ClickSlot(0);
+    EXPECT_EQ(GetPanelState(PANEL_CHARACTER), 0u);
+    EXPECT_FALSE(MiniPanelPressed(7));
+    const LPARAM at = At(MiniPanelButtonX(7) + 10, 480 - 58);
+    Send(WM_LBUTTONDOWN, 0, at);
+    EXPECT_TRUE(MiniPanelPressed(7));
 }
 } // namespace
