@@ -3,6 +3,7 @@
 #include "gameui/char_panel.h"
 #include "gameui/game_menu.h"
 #include "gameui/key_config.h"
+#include "gameui/level_up.h"
 #include "gameui/mini_panel.h"
 #include "gameui/ui_parts.h"
 #include "gamesound/sound_instances.h"
@@ -16,6 +17,7 @@ void MenuPanelsInstall()
     GameMenuInstall();
     KeyConfigInstall();
     CharPanelInstall();
+    LevelUpInstall();
     // Last, so that its stop runs first: it asks the menu whether it holds the panel closed.
     MiniPanelInstall();
 }

@@ -3,6 +3,7 @@
 // keep, through a recording renderer.
 #include "gameui_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "client/game/game_session.h"
 #include "gameui/game_menu.h"
 #include "gameui/game_menu_entries.h"
+#include "gameui/level_up.h"
 #include "gameui/menu_panels.h"
 #include "gameui/mini_panel.h"
 #include "gfx/gfx_front_state.h"
@@ -615,5 +617,83 @@ TEST_F(MiniPanel, ADeadPlayerHasOnlyTheMenuButton)
     const LPARAM at = At(MiniPanelButtonX(7) + 10, 480 - 58);
     Send(WM_LBUTTONDOWN, 0, at);
     EXPECT_TRUE(MiniPanelPressed(7));
+}
+
+std::int32_t sPoints[6];
+
+class LevelUpButtons : public GameMenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameMenuTest::SetUp();
+        std::fill(std::begin(sPoints), std::end(sPoints), 0);
+        LevelUpSetPointsSource([](std::int32_t stat) { return sPoints[stat]; });
+    }
+    void TearDown() override
+    {
+        LevelUpSetPointsSource(nullptr);
+        GameMenuTest::TearDown();
+    }
+};
+
+TEST_F(LevelUpButtons, TheButtonsFollowThePointsEveryFrame)
+{
+    sPoints[4] = 1;
+    sPoints[5] = 2;
+    LevelUpUpdate();
+    EXPECT_EQ(GetPanelState(PANEL_STAT_BUTTON), 1u);
+    EXPECT_EQ(GetPanelState(PANEL_SKILL_BUTTON), 1u);
+    sPoints[4] = 0;
+    LevelUpUpdate();
+    EXPECT_EQ(GetPanelState(PANEL_STAT_BUTTON), 0u); // in the frame the last point went
+    sPoints[5] = -1;
+    LevelUpUpdate();
+    EXPECT_EQ(GetPanelState(PANEL_SKILL_BUTTON), 0u);
+    // Points gained while the character panel shows wait until it closes.
+    SetPanelState(PANEL_CHARACTER, PANEL_OPEN, 0);
+    sPoints[4] = 5;
+    LevelUpUpdate();
+    EXPECT_EQ(GetPanelState(PANEL_STAT_BUTTON), 0u);
+    SetPanelState(PANEL_CHARACTER, PANEL_CLOSE, 0);
+    LevelUpUpdate();
+    EXPECT_EQ(GetPanelState(PANEL_STAT_BUTTON), 1u);
+    // Nothing changes under the key screen.
+    sPoints[4] = 0;
+    SetPanelState(PANEL_KEY_CONFIG, PANEL_OPEN, 0);
+    LevelUpUpdate();
+    EXPECT_EQ(GetPanelState(PANEL_STAT_BUTTON), 1u);
+}
+
+TEST_F(LevelUpButtons, AClickOpensItsPanelAndAReleaseElsewhereNothing)
+{
+    sPoints[4] = 1;
+    LevelUpUpdate();
+    Send(WM_LBUTTONDOWN, 0, At(50, 480 - 120));
+    Send(WM_LBUTTONUP, 0, At(200, 200));
+    EXPECT_EQ(GetPanelState(PANEL_CHARACTER), 0u);
+    EXPECT_EQ(GetPanelState(PANEL_STAT_BUTTON), 1u);
+    Send(WM_LBUTTONDOWN, 0, At(50, 480 - 120));
+    Send(WM_LBUTTONUP, 0, At(50, 480 - 120));
+    EXPECT_EQ(GetPanelState(PANEL_CHARACTER), 1u);
+    EXPECT_EQ(GetPanelState(PANEL_STAT_BUTTON), 0u);
+}
+
+TEST_F(LevelUpButtons, At800x600TheIdleButtonsShowTheirHoverTexts)
+{
+    UiSetScreenSize(800, 600);
+    sRec.cursorX = 400 - 180, sRec.cursorY = 600 - 20;
+    LevelUpDrawStat();
+    LevelUpDrawSkill();
+    EXPECT_EQ(LevelUpLastHover(), 3986);
+    sRec.cursorX = 400 + 180;
+    LevelUpDrawStat();
+    LevelUpDrawSkill();
+    EXPECT_EQ(LevelUpLastHover(), 3987);
+    // Without points the panels are closed and a click reaches nothing of theirs.
+    EXPECT_FALSE(Send(WM_LBUTTONDOWN, 0, At(sRec.cursorX, sRec.cursorY)));
+    sRec.cursorX = 10;
+    LevelUpDrawStat();
+    EXPECT_EQ(LevelUpLastHover(), 0);
 }
 } // namespace
