@@ -2,6 +2,7 @@
 
 #include "gameui/char_panel.h"
 #include "gameui/game_menu.h"
+#include "gameui/item_warnings.h"
 #include "gameui/key_config.h"
 #include "gameui/level_up.h"
 #include "gameui/mini_panel.h"
@@ -18,6 +19,7 @@ void MenuPanelsInstall()
     KeyConfigInstall();
     CharPanelInstall();
     LevelUpInstall();
+    ItemWarningsInstall();
     // Last, so that its stop runs first: it asks the menu whether it holds the panel closed.
     MiniPanelInstall();
 }
