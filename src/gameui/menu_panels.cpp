@@ -2,6 +2,7 @@
 
 #include "gameui/char_panel.h"
 #include "gameui/game_menu.h"
+#include "gameui/help_screen.h"
 #include "gameui/item_warnings.h"
 #include "gameui/key_config.h"
 #include "gameui/level_up.h"
@@ -20,6 +21,7 @@ void MenuPanelsInstall()
     CharPanelInstall();
     LevelUpInstall();
     ItemWarningsInstall();
+    HelpInstall();
     // Last, so that its stop runs first: it asks the menu whether it holds the panel closed.
     MiniPanelInstall();
 }

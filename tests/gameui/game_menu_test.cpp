@@ -13,6 +13,7 @@
 #include "client/game/game_session.h"
 #include "gameui/game_menu.h"
 #include "gameui/game_menu_entries.h"
+#include "gameui/help_screen.h"
 #include "gameui/level_up.h"
 #include "gameui/menu_panels.h"
 #include "gameui/mini_panel.h"
@@ -695,5 +696,62 @@ TEST_F(LevelUpButtons, At800x600TheIdleButtonsShowTheirHoverTexts)
     sRec.cursorX = 10;
     LevelUpDrawStat();
     EXPECT_EQ(LevelUpLastHover(), 0);
+}
+
+using HelpScreen = GameMenuTest;
+
+TEST_F(HelpScreen, ItOpensTheMiniPanelForItselfAndClosesItAgain)
+{
+    SetKeyCommandMode(1, 0);
+    for (bool miniOpen : {false, true})
+    {
+        SetPanelState(PANEL_MINI, miniOpen ? PANEL_OPEN : PANEL_CLOSE, 0);
+        EXPECT_TRUE(Press('H'));
+        Release('H');
+        ASSERT_EQ(GetPanelState(PANEL_HELP), 1u);
+        HelpDraw();
+        EXPECT_EQ(GetPanelState(PANEL_MINI), 1u) << miniOpen;
+        Press(27);
+        EXPECT_EQ(GetPanelState(PANEL_HELP), 0u);
+        EXPECT_EQ(GetPanelState(PANEL_MINI), miniOpen ? 1u : 0u) << miniOpen;
+    }
+}
+
+TEST_F(HelpScreen, TheHintIsClickedOnceAndStaysAway)
+{
+    SetPanelState(PANEL_HELP_HINT, PANEL_OPEN, 0);
+    sRec.cursorX = 640 - 60, sRec.cursorY = 480 - 170;
+    const LPARAM at = At(sRec.cursorX, sRec.cursorY);
+    // Under the inventory the hint is hidden and takes no click.
+    SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0);
+    HelpDrawHint();
+    EXPECT_FALSE(Send(WM_LBUTTONDOWN, 0, at));
+    Send(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(GetPanelState(PANEL_HELP), 0u);
+    SetPanelState(PANEL_INVENTORY, PANEL_CLOSE, 0);
+    EXPECT_TRUE(Send(WM_LBUTTONDOWN, 0, at));
+    EXPECT_TRUE(Send(WM_LBUTTONUP, 0, at));
+    EXPECT_EQ(GetPanelState(PANEL_HELP), 1u);
+    EXPECT_EQ(GetPanelState(PANEL_HELP_HINT), 0u);
+    DWORD seen = 0;
+    ZRegLoadValue(MENU_PREFS_KEY, "Help Menu", 1, &seen);
+    EXPECT_EQ(seen, 1u);
+    // The next game reads it and closes the hint at once.
+    HelpFreeArt();
+    SetPanelState(PANEL_HELP_HINT, PANEL_OPEN, 0);
+    HelpDrawHint();
+    EXPECT_EQ(GetPanelState(PANEL_HELP_HINT), 0u);
+}
+
+TEST_F(HelpScreen, AnUnboundKeyLeavesItsHintWithoutAKey)
+{
+    // Without string tables there is no format: the hint is empty rather than a crash.
+    UChar text[101] = {1};
+    CmdTblUnbindKey(34, 1);
+    HelpFormatKeyHint(text, 101, 4199, 34);
+    EXPECT_EQ(text[0], 0);
+    UChar hint[200] = {1};
+    HelpHintText(hint, 200);
+    EXPECT_EQ(hint[0], 0);
 }
 } // namespace
