@@ -3,6 +3,7 @@
 #include "gameui/char_panel.h"
 #include "gameui/game_menu.h"
 #include "gameui/help_screen.h"
+#include "gameui/hireables.h"
 #include "gameui/item_warnings.h"
 #include "gameui/key_config.h"
 #include "gameui/level_up.h"
@@ -22,6 +23,7 @@ void MenuPanelsInstall()
     LevelUpInstall();
     ItemWarningsInstall();
     HelpInstall();
+    HireablesInstall();
     // Last, so that its stop runs first: it asks the menu whether it holds the panel closed.
     MiniPanelInstall();
 }

@@ -10,10 +10,13 @@
 
 #include "base/registry.h"
 #include "client/core/client_main.h"
+#include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/game/roster.h"
 #include "gameui/game_menu.h"
 #include "gameui/game_menu_entries.h"
 #include "gameui/help_screen.h"
+#include "gameui/hireables.h"
 #include "gameui/level_up.h"
 #include "gameui/menu_panels.h"
 #include "gameui/mini_panel.h"
@@ -754,4 +757,129 @@ TEST_F(HelpScreen, AnUnboundKeyLeavesItsHintWithoutAKey)
     HelpHintText(hint, 200);
     EXPECT_EQ(hint[0], 0);
 }
+
+class HirelingIcon : public GameMenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameMenuTest::SetUp();
+        player_.id = 1;
+        RosterPetsClear();
+        SetGameType(1);
+    }
+    void TearDown() override
+    {
+        RosterPetsClear();
+        SetGameType(0);
+        SetExpansion(false);
+        HireablesResetPopup();
+        GameMenuTest::TearDown();
+    }
+};
+
+TEST_F(HirelingIcon, TheModeKeyStepsByGameType)
+{
+    struct Case
+    {
+        int type;
+        std::vector<std::uint32_t> modes;
+    };
+    for (const Case& c : {Case{0, {2, 0, 2, 0}}, Case{1, {1, 2, 0, 1}}})
+    {
+        SetGameType(c.type);
+        HireablesResetPopup();
+        std::vector<std::uint32_t> modes;
+        for (int i = 0; i < 4; ++i)
+        {
+            HireablesCyclePortraits();
+            modes.push_back(HireablesGetMode());
+        }
+        EXPECT_EQ(modes, c.modes) << c.type;
+    }
+}
+
+TEST_F(HirelingIcon, WithTheStripHiddenF11StopsAtItsRow)
+{
+    SetKeyCommandMode(1, 0);
+    RosterPetsAddOrUpdate(50, 1, 3, 100);
+    HireablesUpdatePanel();
+    ASSERT_EQ(GetPanelState(PANEL_HIRELING_ICON), 1u);
+    // Shown, F11 goes on to its command (the hireling inventory, absent in a classic game).
+    ZMsgParams p{window(), WM_KEYDOWN, 122, 0, 0, 0, 0};
+    HireablesOnHirelingKey(&p);
+    EXPECT_EQ(p.handled, 0u);
+    HireablesCyclePortraits();
+    HireablesCyclePortraits();
+    ASSERT_EQ(HireablesGetMode(), PORTRAITS_HIDDEN);
+    HireablesUpdatePanel();
+    EXPECT_EQ(GetPanelState(PANEL_HIRELING_ICON), 1u); // the panel stays open
+    EXPECT_FALSE(HireablesArePortraitsShown());
+    // Without any pet and without party mates the panel closes.
+    HireablesResetPopup();
+    RosterPetsClear();
+    HireablesUpdatePanel();
+    EXPECT_EQ(GetPanelState(PANEL_HIRELING_ICON), 0u);
+}
+
+TEST_F(HirelingIcon, LifeBarsClampTheHostsPercents)
+{
+    struct Case
+    {
+        std::int64_t life;
+        bool drawn;
+        int width, colour;
+    };
+    const Case cases[] = {{0, false, 0, 0},  {100, true, 46, 0}, {250, true, 46, 0},
+                          {50, true, 23, 0}, {49, true, 22, 1},  {25, true, 11, 1},
+                          {24, true, 11, 2}, {-5, true, 0, 2},   {1LL << 40, true, 46, 0}};
+    for (const Case& c : cases)
+    {
+        const LifeBar bar = HireablesLifeBar(c.life);
+        EXPECT_EQ(bar.drawn, c.drawn) << c.life;
+        EXPECT_EQ(bar.width, c.width) << c.life;
+        EXPECT_EQ(bar.colour, c.colour) << c.life;
+    }
+}
+
+TEST_F(HirelingIcon, GivingAnItemToTheHireling)
+{
+    auto item = [](std::uint32_t flags, std::vector<int> types, bool meets = true, bool twoHanded = false)
+    {
+        HirelingItemView v{};
+        v.flags = flags;
+        for (int t : types)
+            v.typeIs[t] = true;
+        v.meetsRequirements = meets;
+        v.twoHanded = twoHanded;
+        return v;
+    };
+    struct Case
+    {
+        const char* what;
+        HirelingItemView view;
+        std::uint32_t hirelingClass;
+        bool accepted;
+        int voice;
+    };
+    const Case cases[] = {
+        {"not identified", item(0, {3}), 271, false, 86},
+        {"flag 0x100", item(0x110, {3}), 271, false, 86},
+        {"type 76 by any class", item(0x10, {76}), 9999, true, 84},
+        {"type 80", item(0x10, {80}), 0, true, 84},
+        {"type 81", item(0x10, {81}), 271, true, 84},
+        {"armour suits every class", item(0x10, {3}), 9999, true, 0},
+        {"a bow for the archer", item(0x10, {27}), 271, true, 0},
+        {"a bow for another", item(0x10, {27}), 359, false, 85},
+        {"a two-handed sword", item(0x10, {30}, true, true), 359, false, 85},
+        {"requirements unmet", item(0x10, {3}, false), 271, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const HirelingGive g = HireablesCheckItem(c.view, c.hirelingClass, true);
+        EXPECT_EQ(g.accepted, c.accepted) << c.what;
+        EXPECT_EQ(g.voice, c.voice) << c.what;
+    }
+}
+
 } // namespace
