@@ -225,7 +225,9 @@ TEST_F(CharPanel, TextHelpersSplitAtTheLineFeedAndCentre)
         UnicodeToAscii(first, text, 40);
         EXPECT_STREQ(first, c.first);
         if (!c.rest)
+        {
             EXPECT_EQ(rest, nullptr);
+        }
         else
         {
             char after[40] = {};

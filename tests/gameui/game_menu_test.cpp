@@ -488,7 +488,9 @@ TEST_F(MenuEntries, EveryValueFromAPreferencesFileIsBroughtIntoItsRange)
             {
                 const GameMenuEntry* e = GameMenuVisibleEntry(i);
                 if (e->kind == MENU_CHOICE || e->kind == MENU_SLIDER)
+                {
                     EXPECT_LT(e->value, e->count) << page << " " << e->name;
+                }
             }
         }
     }
