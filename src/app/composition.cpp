@@ -17,6 +17,7 @@
 #include "base/archive/archive.h"
 #include "client/core/client_env.h"
 #include "client/core/message_loop.h"
+#include "gameui/menu_panels.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -206,6 +207,7 @@ void AppInstallHooks()
     AppInstallGameSound();
     // 9. The in-game UI: the client's UI entry points, the panels' play notes and verbs.
     AppInstallGameUi();
+    MenuPanelsInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

@@ -1,5 +1,6 @@
 #include "app/gameui_wiring.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,8 @@
 #include "gameui/message_log.h"
 #include "gameui/color_codes.h"
 #include "gameui/control_panel.h"
+#include "gameui/char_panel.h"
+#include "gameui/game_menu.h"
 #include "gameui/gameui_install.h"
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
@@ -276,6 +279,54 @@ PlayStepResult sDialogPump(PlayStep* step, std::string* reason)
     return PLAY_STEP_DONE;
 }
 const PlayVerb kDialog{"dialog", "dialog [FRAMES]", sDialogParse, sDialogPump};
+
+// menu: the page, then one line a visible entry with its kind, value or count and marks.
+PlayStepResult sMenuPump(PlayStep*, std::string*)
+{
+    PlayPrint(("menu page " + std::to_string(GameMenuCurrentPage()) +
+               (GetPanelStateFast(PANEL_GAME_MENU) ? "" : " closed"))
+                  .c_str());
+    for (int i = 0; i < GameMenuVisibleCount(); ++i)
+    {
+        const GameMenuEntry* e = GameMenuVisibleEntry(i);
+        static const char* const kKinds[] = {"title", "action", "choice", "slider"};
+        std::string line = "menu entry " + std::to_string(i) + " " + (e->name[0] ? e->name : "-") + " " +
+                           kKinds[std::clamp(e->kind + 1, 0, 3)];
+        if (e->kind == MENU_CHOICE || e->kind == MENU_SLIDER)
+            line += " " + std::to_string(e->value) + "/" + std::to_string(e->count);
+        if (!GameMenuEntryEnabled(e))
+            line += " disabled";
+        if (i == GameMenuSelected())
+            line += " *";
+        PlayPrint(line.c_str());
+    }
+    return PLAY_STEP_DONE;
+}
+
+const PlayVerb kMenu{"menu", "menu", sNoWords, sMenuPump};
+
+// charpanel: the name, the class and each row of the character panel's value table.
+PlayStepResult sCharPanelPump(PlayStep*, std::string* reason)
+{
+    CharPanelInput in{};
+    if (!CharPanelReadInput(&in))
+    {
+        *reason = "there is no player unit";
+        return PLAY_STEP_FAILED;
+    }
+    PlayPrint((std::string("charpanel name ") + (in.name[0] ? in.name : "-") + " 0").c_str());
+    PlayPrint(("charpanel class " + std::to_string(in.playerClass) + " 0").c_str());
+    CharPanelValue values[CHARPANEL_VALUE_ROWS];
+    CharPanelComputeValues(in, values);
+    for (const CharPanelValue& v : values)
+    {
+        char utf8[80] = {};
+        UnicodeToUtf8(utf8, v.text, sizeof utf8);
+        PlayPrint((std::string("charpanel ") + v.field + " " + utf8 + " " + std::to_string(v.colour)).c_str());
+    }
+    return PLAY_STEP_DONE;
+}
+const PlayVerb kCharPanel{"charpanel", "charpanel", sNoWords, sCharPanelPump};
 const PlayVerb kHover{"hover", "hover [TYPE]", sHoverParse, sHoverPump};
 const PlayVerb kPanel{"panel", "panel NAME [FRAMES]", sPanelParse, sPanelPump};
 const PlayVerb kNoPanel{"nopanel", "nopanel NAME [FRAMES]", sPanelParse, sNoPanelPump};
@@ -294,6 +345,7 @@ void AppInstallGameUi()
 
 void AppRegisterGameUiVerbs()
 {
-    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages, &kDialog})
+    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages, &kDialog, &kMenu,
+                                 &kCharPanel})
         PlayRegisterVerb(verb);
 }

@@ -204,7 +204,10 @@ void aGameMenu(std::uint32_t)
         return;
     if (GetPanelStateFast(PANEL_GAME_MENU))
     {
-        SetPanelState(PANEL_GAME_MENU, PANEL_CLOSE, 0);
+        if (parts.gameMenuClose)
+            parts.gameMenuClose(true);
+        else
+            SetPanelState(PANEL_GAME_MENU, PANEL_CLOSE, 0);
         return;
     }
     if (!CloseAllPanels(0, 1))

@@ -8,6 +8,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gfx/gfx_front.h"
+#include "client/game/select.h"
 #include "client/units/select_rules.h"
 #include "platform/clock.h"
 #include "tables/ignore_list.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "client/game/select.h"
 #include "client/units/select_rules.h"
 #include "gameui/color_codes.h"
 #include "gameui/ui_frame.h"

@@ -33,6 +33,7 @@ struct GameUiParts
     void (*textExpireMessages)(); // the message lines expire at once
     void (*automapUpdateLayout)(int flag);
     void (*gameMenuOpen)(int page); // the game menu's main page is 0
+    void (*gameMenuClose)(bool restorePanels);
     bool (*npcMenuWindowUp)();
     void (*skillHotkey)(int index, bool assign); // assign when the skill choice is open
     void (*skillCycle)(int step);

@@ -136,3 +136,83 @@ TEST_F(Launcher, ANewCharactersGameHasTheTownsSoundsAndTheGameMenuPausesThem)
     ASSERT_NE(paused, std::string::npos) << "the game menu pauses\n" << out;
     EXPECT_NE(out.find("\nlevels pause 100 ", paused), std::string::npos) << "closing it resumes\n" << out;
 }
+
+namespace
+{
+constexpr const char* kToTheGame = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\n"
+                                   "screen charcreate 50\nclick 654 280\nwait 30\ntype Hero\nkey Return\n"
+                                   "screen play 300\nwait 20\n";
+} // namespace
+
+// Escape opens the game menu on its main page; the video page's light quality changes with a
+// key and is stored when the game is left for the main menu through "Exit".
+TEST_F(Launcher, TheGameMenusVideoPageStoresTheLightQualityAndExitLeavesToTheMainMenu)
+{
+    const ToolRun run = Play(std::string(kToTheGame) +
+                             "key Escape\nwait 2\nmenu\nkey Up\nkey Up\nkey Return\nwait 1\nkey Up\nkey Up\n"
+                             "key Up\nkey Return\nwait 1\nkey Down\nkey Return\nwait 1\nmenu\nkey Escape\n"
+                             "wait 2\nnopanel gamemenu\nkey Escape\nwait 2\nkey Up\nkey Return\nscreen main 300\n"
+                             "quit\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& out = run.out;
+    const std::size_t opened = out.find("menu page 0\n");
+    ASSERT_NE(opened, std::string::npos) << out;
+    EXPECT_NE(out.find("menu entry 2 ReturnToGame action *\n", opened), std::string::npos) << out;
+    EXPECT_NE(out.find("menu page 3\n", opened), std::string::npos) << out;
+    EXPECT_NE(out.find("menu entry 1 LightQuality choice 0/3 *\n", opened), std::string::npos) << out;
+    const std::string prefs = SlurpFile(dir_.file("config") + "/morvex2/org.morvex.Morvex II.prefs");
+    EXPECT_NE(prefs.find("#Current User\\Morvex II\\Light Quality\n0\n"), std::string::npos) << prefs;
+}
+
+// The key screen from the controls page: Down, Return and K bind the inventory's first key to
+// K, Accept writes the character's key file, and K then opens the inventory; A the character panel.
+TEST_F(Launcher, AKeyBoundOnTheKeyScreenIsWrittenAndWorksAtOnce)
+{
+    const ToolRun run =
+        Play(std::string(kToTheGame) +
+             "key Escape\nwait 2\nkey Up\nkey Up\nkey Return\nwait 1\nkey Up\nkey Return\n"
+             "wait 1\nkey Down\nkey Return\nwait 2\npanel keyconfig 10\nkey Down\nkey Return\n"
+             "wait 1\nkey K\nwait 1\nclick 606 418\nwait 2\nnopanel keyconfig 10\n"
+             "panel minipanel 10\nkey K\npanel inventory 10\nkey A\npanel character 10\ncharpanel\n"
+             "leave\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const ToolRun dump = RunMxtool(dir_, "key dump '" + Saves() + "/Hero.key'");
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("\n1 1 75 K\n"), std::string::npos) << dump.out;
+    // A opens the character panel of the new level 1 hero.
+    for (const char* line : {"charpanel name Hero 0\n", "charpanel level 1 0\n", "charpanel experience 0 0\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+}
+
+// A preferences file whose every menu value is out of range opens a menu whose values all lie
+// in their ranges.
+TEST_F(Launcher, OutOfRangePreferencesOpenAMenuWithEveryValueInRange)
+{
+    std::filesystem::create_directories(dir_.file("config") + "/morvex2");
+    std::ofstream prefs(dir_.file("config") + "/morvex2/org.morvex.Morvex II.prefs");
+    for (const char* name :
+         {"Light Quality", "Blended Shadows", "Perspective", "Gamma", "Contrast", "AutoMapFade"})
+        prefs << "#Current User\\Morvex II\\" << name << "\n-9\n";
+    prefs.close();
+    const ToolRun run =
+        Play(std::string(kToTheGame) +
+             "key Escape\nwait 2\nkey Up\nkey Up\nkey Return\nwait 1\nkey Up\nkey Up\nkey Up\n"
+             "key Return\nwait 1\nmenu\nkey Return\nwait 1\nkey Up\nkey Up\nkey Return\nwait 1\nmenu\n"
+             "key Escape\nwait 2\nleave\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::size_t at = 0, entries = 0;
+    while ((at = run.out.find("menu entry ", at)) != std::string::npos)
+    {
+        const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+        at += line.size();
+        const std::size_t slash = line.find('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::size_t space = line.rfind(' ', slash);
+        const long value = std::strtol(line.c_str() + space + 1, nullptr, 10);
+        const long count = std::strtol(line.c_str() + slash + 1, nullptr, 10);
+        EXPECT_LT(value, count) << line;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5u + 4u) << run.out; // the video page's choices and sliders, the automap's
+}

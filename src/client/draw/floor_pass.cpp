@@ -6,6 +6,7 @@
 #include "client/draw/light_map.h"
 #include "client/draw/view.h"
 #include "client/draw/world_tiles.h"
+#include "client/game/select.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"

@@ -730,6 +730,14 @@ int RosterPetsCountOfType(std::uint32_t owner, std::uint32_t type)
     return n;
 }
 
+bool RosterPetsHasPets(std::uint32_t owner)
+{
+    for (const RosterPet* p = sRoster.pets; p; p = p->next)
+        if (p->ownerId == owner)
+            return true;
+    return false;
+}
+
 std::uint32_t RosterPetsFindPet(std::uint32_t owner, std::uint32_t type, bool includeDead)
 {
     for (const RosterPet* p = sRoster.pets; p; p = p->next)

@@ -138,6 +138,7 @@ RosterPet* RosterPetsFind(std::uint32_t petId);
 std::uint32_t RosterPetsGetOwnerId(std::uint32_t petId);
 std::uint32_t RosterPetsGetLife(std::uint32_t petId);
 int RosterPetsCountOfType(std::uint32_t ownerId, std::uint32_t petType);
+bool RosterPetsHasPets(std::uint32_t ownerId);
 std::uint32_t RosterPetsFindPet(std::uint32_t ownerId, std::uint32_t petType, bool includeDead);
 int RosterPetsGetAutomapKind(std::uint32_t petId);
 bool RosterPetsIsHostileTo(std::uint32_t a, std::uint32_t petId, bool aIsMonster);
