@@ -345,7 +345,7 @@ void AppInstallGameUi()
 
 void AppRegisterGameUiVerbs()
 {
-    for (const PlayVerb* verb : {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages, &kDialog, &kMenu,
-                                 &kCharPanel})
+    for (const PlayVerb* verb :
+         {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages, &kDialog, &kMenu, &kCharPanel})
         PlayRegisterVerb(verb);
 }

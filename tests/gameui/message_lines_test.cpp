@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/game/roster.h"
+#include "client/game/select.h"
 #include "client/units/select_rules.h"
 #include "gameui/chat_messages.h"
 #include "gameui/color_codes.h"
