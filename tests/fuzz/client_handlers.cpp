@@ -1,5 +1,6 @@
 // Fuzz target: a host's game, world and unit messages of valid lengths with random bodies,
-// against a store with a player and a few units of each type, then the frame's update. Unit
+// against the first act's town (when the sample tables are staged beside the program) and a
+// store with a player and a few units of each type, then the frame's update. Unit
 // types 0 to 255, removals of the player's own unit, floods of creations and cut position
 // lists: nothing may crash, and every table stays within its bound.
 #include <cstdint>
@@ -7,9 +8,11 @@
 #include <vector>
 
 #include "client/core/dispatch.h"
+#include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
 #include "proto/message_lengths.h"
+#include "support/sample_tables.h"
 
 namespace
 {
@@ -22,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     GameSessionReset();
     GameSessionInit();
+    // Positions, rooms and the day's changes reach the level code only in a loaded act.
+    if (SampleTablesBesideProgram() && !LoadAct(0, 7, 0, 1))
+        std::abort();
     DispatchResetForGame();
     SetPlayerUnit(CUnitCreateSimple(1, 3, 0, 0, "Fuzz"));
     for (std::uint32_t t = 0; t < CUNIT_TYPES; ++t)
