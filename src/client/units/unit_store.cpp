@@ -8,6 +8,7 @@
 
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
+#include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/player.h"
@@ -216,6 +217,13 @@ void sUpdateOne(CUnit* unit, void*)
     const std::uint32_t id = unit->id, type = unit->type;
     if (type == CUNIT_PLAYER)
         PlayerUpdate(unit);
+    if (type == CUNIT_MISSILE && local)
+    {
+        // It may end in its own update.
+        ClientMissileUpdate(unit);
+        if (FindClientUnit(id, type) != unit)
+            return;
+    }
     if ((local ? FindClientUnit(id, type) : FindUnit(id, type)) == unit)
         ReplayUnitMessages(unit);
 }
@@ -386,6 +394,12 @@ std::uint32_t CUnitCount(bool local, std::uint32_t type)
     return type < CUNIT_TYPES ? sTable(local, type).count : 0;
 }
 
+void CUnitForEachLocal(std::uint32_t type, void (*fn)(CUnit* unit, void* context), void* context)
+{
+    if (type < CUNIT_TYPES)
+        sForEach(sStore.local[type], fn, context);
+}
+
 void CUnitForEachMain(std::uint32_t type, void (*fn)(CUnit* unit, void* context), void* context)
 {
     MX_CHECK(fn != nullptr);
@@ -467,6 +481,7 @@ void CUnitSetMode(CUnit* unit, std::int32_t mode)
 void CUnitUpdateAll()
 {
     // Server missiles, local missiles and objects, the other server units, local monsters.
+    ClientMissilesBeginFrame();
     sForEach(sStore.main[CUNIT_MISSILE], sUpdateOne, nullptr);
     for (std::uint32_t type : {CUNIT_MISSILE, CUNIT_OBJECT})
         sForEach(sStore.local[type], sUpdateOne, nullptr);
