@@ -4,6 +4,7 @@
 #include "client/missiles/client_missile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -51,7 +52,14 @@ struct NextHitGuard
 };
 std::vector<NextHitGuard> sGuards;
 
+constexpr std::int32_t kDiskRadiusMax = 200;
+
 std::int16_t sSigned(std::uint16_t v) { return static_cast<std::int16_t>(v); }
+
+std::int32_t sClampInt(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 Unit* sBody(CUnit* m)
 {
@@ -177,7 +185,39 @@ std::int32_t sPierceRoll(CUnit* owner, const MissilesRecord* row)
 }
 
 // Units the missile meets at a point: players and monsters within reach of its footprint.
-struct NearSearch
+// One list of them a frame serves every missile's search; each candidate is looked up again
+// before use, since an end's events may remove units.
+struct Candidate
+{
+    std::int32_t x, y;
+    std::uint32_t type, id;
+    CUnit* unit;
+};
+std::vector<Candidate> sCandidates;
+bool sCandidatesFresh = false;
+
+void sAddCandidate(CUnit* u, void*)
+{
+    if (!IsUnitInactive(u))
+        sCandidates.push_back({u->x, u->y, u->type, u->id, u});
+}
+
+void sRefreshCandidates()
+{
+    if (sCandidatesFresh)
+        return;
+    sCandidates.clear();
+    CUnitForEachMain(CUNIT_PLAYER, sAddCandidate, nullptr);
+    CUnitForEachMain(CUNIT_MONSTER, sAddCandidate, nullptr);
+    // By x, then id: a search looks at one narrow column, in the same order every run.
+    std::sort(sCandidates.begin(), sCandidates.end(),
+              [](const Candidate& a, const Candidate& b) {
+        return a.x != b.x ? a.x < b.x : a.type != b.type ? a.type < b.type : a.id < b.id;
+    });
+    sCandidatesFresh = true;
+}
+
+struct MissileSearch
 {
     std::int32_t x, y, reach;
     MissileFilterFn filter;
@@ -185,32 +225,38 @@ struct NearSearch
     CUnit* found;
 };
 
-void sNearVisit(CUnit* u, void* arg)
+void sMissileVisit(CUnit* u, void* arg)
 {
-    auto* s = static_cast<NearSearch*>(arg);
-    if (s->found || u == s->context->missile || IsUnitInactive(u))
+    auto* s = static_cast<MissileSearch*>(arg);
+    if (s->found || u == s->context->missile)
         return;
-    if (std::abs(u->x - s->x) > s->reach || std::abs(u->y - s->y) > s->reach)
-        return;
-    if (s->filter(u, *s->context))
+    if (std::abs(u->x - s->x) <= s->reach && std::abs(u->y - s->y) <= s->reach && s->filter(u, *s->context))
         s->found = u;
 }
 
-CUnit* sFindNear(CUnit* m, std::int32_t x, std::int32_t y, MissileFilterFn filter, const MissileFilterContext& ctx)
+CUnit* sFindNear(std::int32_t x, std::int32_t y, MissileFilterFn filter, const MissileFilterContext& ctx)
 {
     // A unit stands on about two subtiles; a wide missile reaches half its size further.
-    const std::int32_t size = ctx.row ? ctx.row->nSize : 0;
-    NearSearch s{x, y, 1 + size / 2, filter, &ctx, nullptr};
-    for (std::uint32_t type : {CUNIT_PLAYER, CUNIT_MONSTER, CUNIT_MISSILE})
+    const std::int32_t reach = 1 + (ctx.row ? ctx.row->nSize : 0) / 2;
+    if (filter == ClientMissileCollideFilter(7))
     {
-        if (type == CUNIT_MISSILE && filter != ClientMissileCollideFilter(7))
-            continue;
-        CUnitForEachMain(type, sNearVisit, &s);
-        if (s.found)
-            break;
+        MissileSearch s{x, y, reach, filter, &ctx, nullptr};
+        CUnitForEachLocal(CUNIT_MISSILE, sMissileVisit, &s);
+        return s.found;
     }
-    (void)m;
-    return s.found;
+    sRefreshCandidates();
+    const auto first = std::lower_bound(sCandidates.begin(), sCandidates.end(), x - reach,
+                                        [](const Candidate& c, std::int32_t v) { return c.x < v; });
+    for (auto it = first; it != sCandidates.end() && it->x <= x + reach; ++it)
+    {
+        const Candidate& c = *it;
+        if (std::abs(c.y - y) > reach)
+            continue;
+        CUnit* u = FindUnit(c.id, c.type);
+        if (u == c.unit && !IsUnitInactive(u) && filter(u, ctx))
+            return u;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -300,6 +346,8 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
     PathSetRoom(path, room);
     PathSetFootprintMask(path, 0);
     PathSetBlockMask(path, ClientMissileCollideMask(m->mode));
+    // The step tests units at every subtile a move passed, not only where it stopped.
+    path->flags |= PATHFLAG_RECORD_ENTERED;
     body->frameCount = row->nAnimLen * 256;
     body->animSpeed = static_cast<std::int16_t>(row->nAnimSpeed * 16);
     d->flags = p.flags;
@@ -324,8 +372,9 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
     life = std::clamp<std::int64_t>(life, -0x8000, 0x7FFF);
     MissileSetTotalFrames(body, static_cast<std::int32_t>(life));
     MissileSetCurrentFrame(body, static_cast<std::int32_t>(life));
-    const std::int32_t delay = (p.flags & MISSILE_F_ACTIVATE) ? p.activateOffset : row->nActivate;
-    MissileSetActivateFrame(body, static_cast<std::int32_t>(life) - delay);
+    const std::int64_t delay = (p.flags & MISSILE_F_ACTIVATE) ? p.activateOffset : row->nActivate;
+    MissileSetActivateFrame(body,
+                            static_cast<std::int32_t>(std::clamp<std::int64_t>(life - delay, -0x8000, 0x7FFF)));
 
     PathSetVelocity(path, 0);
     PathSetTarget(path, tx, ty);
@@ -432,17 +481,17 @@ void CreateMissileRing(CUnit* m, std::int32_t classId, std::int32_t secondStride
     p.classId = classId;
     p.x = m->x, p.y = m->y;
     p.skill = ClientMissileGetSkill(m), p.level = ClientMissileGetLevel(m);
-    p.velocity = row->nParam[0] * 128;
-    const std::int32_t s = std::max(stride, 1);
-    for (std::int32_t i = 0; i < 16; i += s)
+    p.velocity = sClampInt(std::int64_t{row->nParam[0]} * 128);
+    const std::int64_t s = std::max(stride, 1);
+    for (std::int64_t i = 0; i < 16; i += s)
     {
         p.targetX = kX[i], p.targetY = kY[i];
         CreateClientMissile(p);
     }
     if (secondStride > 0)
     {
-        p.velocity = row->nParam[1] * 128;
-        for (std::int32_t i = 1; i < 16; i += secondStride)
+        p.velocity = sClampInt(std::int64_t{row->nParam[1]} * 128);
+        for (std::int64_t i = 1; i < 16; i += secondStride)
         {
             p.targetX = kX[i], p.targetY = kY[i];
             CreateClientMissile(p);
@@ -457,6 +506,8 @@ void CreateMissilesInDisk(CUnit* unit, std::int32_t cx, std::int32_t cy, std::in
     CUnit* owner = sOwnerOf(unit);
     if (!row || !owner || step < 1 || radius < 0)
         return;
+    // No room reaches this far from a missile; a row's larger radius would only spin.
+    radius = std::min(radius, kDiskRadiusMax);
     Unit* body = sBody(unit);
     Seed own{};
     Seed* seed = body ? &body->seed : &own;
@@ -518,16 +569,19 @@ void CreateMissilesAround(CUnit* m, std::int32_t chance, std::int32_t count, std
     p.source = m;
     p.classId = classId;
     p.skill = ClientMissileGetSkill(m), p.level = ClientMissileGetLevel(m);
-    for (std::int32_t i = 0; i < count; ++i)
+    const std::int64_t span = std::int64_t{r} * 2;
+    // Past the live bound every creation fails: a row's huge count would only spin.
+    for (std::int32_t i = 0; i < count && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
     {
-        std::int32_t dx = -r, dy = -r;
-        if (2 * r > 0)
+        std::int64_t dx = -std::int64_t{r}, dy = -std::int64_t{r};
+        if (span > 0)
         {
-            dx = SeedRandom(&body->seed, 2 * r) - r;
-            dy = SeedRandom(&body->seed, 2 * r) - r;
+            const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(span, 0x7FFFFFFF));
+            dx = SeedRandom(&body->seed, n) - std::int64_t{r};
+            dy = SeedRandom(&body->seed, n) - std::int64_t{r};
         }
-        p.targetX = m->x + dx + (dx < 0 ? -r : r);
-        p.targetY = m->y + dy + (dy < 0 ? -r : r);
+        p.targetX = sClampInt(m->x + dx + (dx < 0 ? -std::int64_t{r} : r));
+        p.targetY = sClampInt(m->y + dy + (dy < 0 ? -std::int64_t{r} : r));
         CreateClientMissile(p);
     }
 }
@@ -536,6 +590,7 @@ void CreateMissilesAround(CUnit* m, std::int32_t chance, std::int32_t count, std
 
 void ClientMissilesBeginFrame()
 {
+    sCandidatesFresh = false;
     for (std::size_t i = 0; i < sGuards.size();)
     {
         if (--sGuards[i].framesLeft > 0)
@@ -643,12 +698,14 @@ void ClientMissileStep(CUnit* m)
                 const MissileFilterContext ctx{m, FindLinkedUnit(m), row};
                 std::int32_t count = 0;
                 const PathPoint* entered = path ? PathGetEnteredSubtiles(path, &count) : nullptr;
-                std::vector<PathPoint> points;
+                PathPoint points[PATH_MAX_ENTERED + 1];
+                std::int32_t n = 0;
                 if (entered && (path->flags & PATHFLAG_ENTERED_SUBTILE))
-                    points.assign(entered, entered + std::min(count, PATH_MAX_ENTERED));
-                points.push_back({static_cast<std::uint16_t>(m->x), static_cast<std::uint16_t>(m->y)});
-                for (const PathPoint& pt : points)
-                    if (CUnit* u = sFindNear(m, pt.x, pt.y, filter, ctx))
+                    for (; n < std::min(count, PATH_MAX_ENTERED); ++n)
+                        points[n] = entered[n];
+                points[n++] = {static_cast<std::uint16_t>(m->x), static_cast<std::uint16_t>(m->y)};
+                for (std::int32_t i = 0; i < n; ++i)
+                    if (CUnit* u = sFindNear(points[i].x, points[i].y, filter, ctx))
                     {
                         ClientMissileEnd(m, u, false);
                         return;

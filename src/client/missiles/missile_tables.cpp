@@ -178,7 +178,7 @@ void DoSpiral(CUnit* m)
         MissileCreateParams p = sFromM(m, MISSILE_F_TARGET_OFFSET, s1);
         p.targetX = sCircle().x[i], p.targetY = sCircle().y[i];
         CreateClientMissile(p);
-        ClientMissileSetValue40(m, static_cast<std::uint32_t>((row->nCltParam[1] + i) % 64));
+        ClientMissileSetValue40(m, static_cast<std::uint32_t>((std::int64_t{row->nCltParam[1]} + i) % 64));
     }
     ClientMissileStep(m);
 }
@@ -300,8 +300,8 @@ int HitCircle(CUnit* m, CUnit*)
     if (s1 < 0 || !FindLinkedUnit(m))
         return 1;
     MissileCreateParams p = sFromM(m, MISSILE_F_TARGET_OFFSET, s1);
-    const std::int32_t s = std::max(row->nCltHitParam[0], 1);
-    for (std::int32_t k = 0; k < 64; k += s)
+    const std::int64_t s = std::max(row->nCltHitParam[0], 1);
+    for (std::int64_t k = 0; k < 64; k += s)
     {
         p.targetX = sCircle().x[k], p.targetY = sCircle().y[k];
         if (CUnit* c = CreateClientMissile(p))
@@ -414,7 +414,7 @@ int HitEightWay(CUnit* m, CUnit*)
     if (s1 < 0 || !FindLinkedUnit(m))
         return 1;
     MissileCreateParams p = sFromM(m, MISSILE_F_TARGET_OFFSET, s1);
-    for (std::int32_t k = 0; k < 8; k += std::max(row->nCltHitParam[0], 1))
+    for (std::int64_t k = 0; k < 8; k += std::max(row->nCltHitParam[0], 1))
     {
         p.targetX = kX[k], p.targetY = kY[k];
         if (CUnit* c = CreateClientMissile(p))
