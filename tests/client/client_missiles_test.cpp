@@ -700,6 +700,113 @@ TEST_F(ClientMissiles, HitPatternsByNumber)
     }
 }
 
+TEST_F(ClientMissiles, SteeringAndTimedSpawners)
+{
+    const std::uint16_t sub = static_cast<std::uint16_t>(Class("msub"));
+    Plain("msub")->nVel = 0;
+    // 60: on even ages it circles (first, second): at (70, 20) around (60, 20), toward (70, 10).
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 60;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = player_;
+    p.classId = Class("mbolt");
+    p.x = 70, p.y = 20, p.targetX = 72, p.targetY = 20;
+    CUnit* m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    ClientMissileSetValue40(m, 60);
+    ClientMissileSetValue44(m, 20);
+    Frames(1);
+    EXPECT_EQ(MissileGetData(m)->targetX, 70);
+    EXPECT_EQ(MissileGetData(m)->targetY, 10);
+    ClientMissileRemove(m);
+
+    // 67: one child of each class at the age its parameter names.
+    r = Plain("mbolt");
+    r->wCltDoFunc = 67, r->nVel = 0;
+    r->wCltSubMissile[0] = r->wCltSubMissile[1] = sub;
+    r->nCltParam[0] = 2, r->nCltParam[1] = 5;
+    m = Fire("mbolt", 0, 0, 0);
+    std::vector<std::size_t> counts;
+    for (int f = 0; f < 7; ++f)
+    {
+        Frames(1);
+        counts.push_back(Live(Class("msub")).size());
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 0, 1, 1, 1, 2, 2}));
+    ClientMissileRemove(m);
+
+    // 28: four at the owner's sides at age P1.
+    r = Plain("mbolt");
+    r->wCltDoFunc = 28, r->nVel = 0, r->nCltParam[0] = 1;
+    r->wCltSubMissile[0] = sub;
+    const std::size_t before = Live(Class("msub")).size();
+    Fire("mbolt", 0, 0, 0);
+    Frames(2);
+    EXPECT_EQ(Live(Class("msub")).size() - before, 4u);
+
+    // 56: no usable pair ends the missile at once.
+    r = Plain("mbolt");
+    r->wCltDoFunc = 56;
+    m = Fire("mbolt", 40, 20);
+    const std::uint32_t id = m->id;
+    Frames(1);
+    EXPECT_FALSE(Alive(m, id));
+}
+
+TEST_F(ClientMissiles, MoreHitPatterns)
+{
+    const std::uint16_t sub = static_cast<std::uint16_t>(Class("msub"));
+    auto fresh = [&]
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        MissilesRecord* child = Plain("msub");
+        child->nVel = 0;
+        return Plain("mbolt");
+    };
+    // 14: a split of three or four, each facing one of eight ways.
+    MissilesRecord* r = fresh();
+    r->wCltHitFunc = 14;
+    r->wCltHitSubMissile[1] = sub;
+    ClientMissileEnd(Fire("mbolt", 40, 20), nullptr, true);
+    const std::size_t split = Live(Class("msub")).size();
+    EXPECT_TRUE(split == 3 || split == 4) << split;
+    // 60: one of each sub, the second lifted.
+    r = fresh();
+    r->wCltHitFunc = 60;
+    r->wCltHitSubMissile[0] = r->wCltHitSubMissile[1] = sub;
+    r->nCltHitParam[0] = 40;
+    ClientMissileEnd(Fire("mbolt", 40, 20), nullptr, true);
+    const auto lifted = Live(Class("msub"));
+    ASSERT_EQ(lifted.size(), 2u);
+    EXPECT_EQ(MissileGetData(lifted[1])->motion.height, 40);
+    // 33: as many pieces as the first value, none aimed at its own start.
+    r = fresh();
+    r->wCltHitFunc = 33;
+    r->wCltHitSubMissile[0] = sub;
+    Plain("msub")->nVel = 4;
+    CUnit* m = Fire("mbolt", 40, 20);
+    ClientMissileSetValue40(m, 12);
+    const std::int32_t x = m->x, y = m->y;
+    ClientMissileEnd(m, nullptr, true);
+    const auto pieces = Live(Class("msub"));
+    EXPECT_EQ(pieces.size(), 12u);
+    for (CUnit* c : pieces)
+        EXPECT_FALSE(MissileGetData(c)->targetX == x && MissileGetData(c)->targetY == y);
+    // 62: one toward a point within its radius.
+    r = fresh();
+    r->wCltHitFunc = 62;
+    r->wCltHitSubMissile[0] = sub;
+    r->nCltHitParam[0] = 3;
+    Plain("msub")->nVel = 4;
+    m = Fire("mbolt", 40, 20);
+    const std::int32_t mx = m->x;
+    ClientMissileEnd(m, nullptr, true);
+    ASSERT_EQ(Live(Class("msub")).size(), 1u);
+    EXPECT_LE(std::abs(MissileGetData(Live(Class("msub"))[0])->targetX - mx), 3);
+}
+
 // Two runs from the same seeds make the same children at the same places.
 TEST_F(ClientMissiles, TheSameSeedsGiveTheSameChildren)
 {

@@ -1,6 +1,9 @@
 // The client missile do and hit tables and the collide types' target filters.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "client/missiles/client_missile.h"
 #include "client/units/client_effects.h"
@@ -10,6 +13,7 @@
 #include "client/units/unit_store.h"
 #include "model/missiles/missile_data.h"
 #include "model/paths/dynamic_path.h"
+#include "model/paths/path_types.h"
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
 #include "tables/missiles.h"
@@ -256,6 +260,238 @@ void DoLoopTrail(CUnit* m)
     ClientMissileStep(m);
 }
 
+// A new target point and a path to it, as the steering functions do.
+void sSteer(CUnit* m, std::int64_t x, std::int64_t y)
+{
+    DynamicPath* path = sPath(m);
+    PathSetTarget(path, static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 0xFFFF)),
+                  static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, 0xFFFF)));
+    MissileGetData(m)->targetX = PathGetTargetX(path);
+    MissileGetData(m)->targetY = PathGetTargetY(path);
+    PathCompute(path, sBody(m), 0);
+}
+
+// (draw below 2n + 1) - n, or -n without a draw when 2n + 1 < 1.
+std::int32_t sSpread(CUnit* m, std::int32_t n)
+{
+    const std::int64_t span = 2 * std::int64_t{n} + 1;
+    if (span < 1)
+        return -n;
+    return static_cast<std::int32_t>(
+        SeedRandom(sSeed(m), static_cast<std::int32_t>(std::min<std::int64_t>(span, 0x7FFFFFFF))) -
+        std::int64_t{n});
+}
+
+bool sEvery(CUnit* m, std::int32_t k) { return ClientMissileGetAge(m) % std::max(k, 1) == 0; }
+
+CUnit* sAlong(CUnit* m, std::int32_t cls)
+{
+    CUnit* c = CreateMissileAt(m, cls, 0, 0, ClientMissileGetSkill(m), ClientMissileGetLevel(m));
+    if (c)
+        PathSetDirectionNow(sPath(c), ClientMissileGetDirection(m));
+    return c;
+}
+
+bool sRemoveWithout(CUnit* m, std::int32_t cls)
+{
+    if (cls >= 0)
+        return false;
+    ClientMissileRemove(m);
+    return true;
+}
+
+void DoSpiralPath(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    if (ClientMissileGetAge(m) < row->nCltParam[0] && sEvery(m, row->nCltParam[1]))
+    {
+        const std::int64_t a = static_cast<std::int32_t>(ClientMissileGetValue40(m)),
+                           b = static_cast<std::int32_t>(ClientMissileGetValue44(m));
+        const std::int64_t dx = (a - b) / 2, dy = (a + b) / 2;
+        sSteer(m, m->x + dx, m->y + dy);
+        ClientMissileSetValue40(m, static_cast<std::uint32_t>(dx));
+        ClientMissileSetValue44(m, static_cast<std::uint32_t>(dy));
+    }
+    ClientMissileStep(m);
+}
+
+void DoScatterArea(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltSubMissile[0]);
+    if (sRemoveWithout(m, s1))
+        return;
+    if (sEvery(m, row->nCltParam[2]))
+    {
+        const std::int32_t tx = sSpread(m, row->nCltParam[0]), ty = sSpread(m, row->nCltParam[0]);
+        const std::int32_t sx = sSpread(m, row->nCltParam[1]), sy = sSpread(m, row->nCltParam[1]);
+        MissileCreateParams p = sFromM(m, MISSILE_F_AT_XY | MISSILE_F_TARGET_XY, s1);
+        p.x = m->x + sx, p.y = m->y + sy;
+        p.targetX = p.x + tx, p.targetY = p.y + ty;
+        CreateClientMissile(p);
+    }
+    ClientMissileStep(m);
+}
+
+void DoCross(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltSubMissile[0]);
+    if (sRemoveWithout(m, s1))
+        return;
+    CUnit* owner = FindLinkedUnit(m);
+    if (owner && ClientMissileGetAge(m) == row->nCltParam[0])
+    {
+        static constexpr std::int32_t kX[4] = {-1, 0, 1, 0}, kY[4] = {0, -1, 0, 1};
+        MissileCreateParams p = sFromM(m, MISSILE_F_AT_XY | MISSILE_F_RANDOM_DIRECTION, s1);
+        for (int i = 0; i < 4; ++i)
+        {
+            p.x = owner->x + kX[i], p.y = owner->y + kY[i];
+            CreateClientMissile(p);
+        }
+    }
+    ClientMissileStep(m);
+}
+
+void DoScatterLate(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltSubMissile[0]);
+    if (sRemoveWithout(m, s1))
+        return;
+    if (ClientMissileGetAge(m) == row->nCltParam[0])
+        ClientMissileSetValue44(m, 1);
+    if (ClientMissileGetValue44(m) && sEvery(m, row->nCltParam[1]))
+    {
+        MissileCreateParams p = sFromM(m, MISSILE_F_AT_XY | MISSILE_F_TARGET_XY, s1);
+        p.targetX = m->x + sSpread(m, row->nCltParam[2]);
+        p.targetY = m->y + sSpread(m, row->nCltParam[2]);
+        CreateClientMissile(p);
+    }
+    ClientMissileStep(m);
+}
+
+void DoPeriodicAlong(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltSubMissile[0]);
+    if (sRemoveWithout(m, s1))
+        return;
+    if (sEvery(m, row->nCltParam[0]))
+        sAlong(m, s1);
+    ClientMissileStep(m);
+}
+
+void DoBurstAndVanish(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltSubMissile[0]), s2 = sSub(row->wCltSubMissile[1]);
+    const std::int32_t age = ClientMissileGetAge(m);
+    if (s1 >= 0 && age == row->nCltParam[0])
+    {
+        MissileCreateParams p = sFromM(m, MISSILE_F_AT_XY | MISSILE_F_RANDOM_DIRECTION, s1);
+        CreateClientMissile(p);
+        for (std::int32_t i = 0; i < row->nCltParam[2] && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
+        {
+            p.x = m->x + sSpread(m, row->nCltParam[3]);
+            p.y = m->y + sSpread(m, row->nCltParam[3]);
+            CreateClientMissile(p);
+        }
+    }
+    if (s2 >= 0 && age == row->nCltParam[1])
+        if (CUnit* owner = FindLinkedUnit(m))
+        {
+            owner->flags2 |= CUNIT_F2_MISSILE_HIDDEN;
+            CreateClientMissile(sFromM(m, MISSILE_F_RANDOM_DIRECTION, s2));
+        }
+    ClientMissileStep(m);
+}
+
+void DoPickExplode(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    std::int32_t cls[3], period[3], k = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        cls[i] = sSub(row->wCltSubMissile[i]);
+        period[i] = row->nCltParam[i + 1];
+    }
+    while (k < 3 && cls[k] >= 0 && period[k] >= 1)
+        ++k;
+    if (k == 0)
+    {
+        ClientMissileEnd(m, nullptr, false);
+        return;
+    }
+    if (ClientMissileGetAge(m) >= row->nCltParam[0])
+    {
+        SeedInitLow(sSeed(m), static_cast<std::uint32_t>(m->x));
+        const std::int32_t i = SeedRandom(sSeed(m), k);
+        if (ClientMissileGetAge(m) % period[i] == 0)
+            if (CUnit* c = CreateClientMissile(sFromM(m, 0, cls[i])))
+                ClientMissileEnd(c, nullptr, true);
+    }
+    ClientMissileStep(m);
+}
+
+void sPerpendicular(CUnit* m)
+{
+    const std::int64_t a = static_cast<std::int32_t>(ClientMissileGetValue40(m)),
+                       b = static_cast<std::int32_t>(ClientMissileGetValue44(m));
+    sSteer(m, m->x + (m->y - b), m->y + (a - m->x));
+}
+
+void DoPerpendicular(CUnit* m)
+{
+    if (ClientMissileGetAge(m) % 2 == 0)
+        sPerpendicular(m);
+    ClientMissileStep(m);
+}
+
+void DoPerpendicularEvery(CUnit* m)
+{
+    sPerpendicular(m);
+    ClientMissileStep(m);
+}
+
+void DoTimedSubs(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::int32_t cls = sSub(row->wCltSubMissile[i]);
+        if (cls > 0 && ClientMissileGetAge(m) == row->nCltParam[i])
+            CreateClientMissileArgs(FindLinkedUnit(m), cls, m->x, m->y, ClientMissileGetSkill(m),
+                                    ClientMissileGetLevel(m));
+    }
+    ClientMissileStep(m);
+}
+
+void DoWander(CUnit* m)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    if (FindLinkedUnit(m))
+    {
+        const std::int32_t s1 = sSub(row->wCltSubMissile[0]);
+        if (sNewSubtile(m) && s1 > 0)
+            CreateClientMissile(sFromM(m, 0, s1));
+        if (sEvery(m, row->nCltParam[0]))
+        {
+            std::int64_t a = static_cast<std::int32_t>(ClientMissileGetValue40(m)),
+                         b = static_cast<std::int32_t>(ClientMissileGetValue44(m));
+            const std::uint32_t r = SeedStep(sSeed(m)) & 3;
+            if (r == 2)
+                std::tie(a, b) = std::pair{3 * (a + b) / 4, 3 * (b - a) / 4};
+            else if (r == 0)
+                std::tie(a, b) = std::pair{3 * (a - b) / 4, 3 * (a + b) / 4};
+            sSteer(m, m->x + a, m->y + b);
+            ClientMissileSetValue40(m, static_cast<std::uint32_t>(a));
+            ClientMissileSetValue44(m, static_cast<std::uint32_t>(b));
+        }
+    }
+    ClientMissileStep(m);
+}
+
 ClientMissileDoFn sDo[CLIENT_MISSILE_DO_SLOTS] = {};
 
 // ---------------------------------------------------------------- hit functions
@@ -426,6 +662,115 @@ int HitEightWay(CUnit* m, CUnit*)
     return 1;
 }
 
+constexpr std::int32_t kDir8X[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr std::int32_t kDir8Y[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
+int HitSplit(CUnit* m, CUnit*)
+{
+    static constexpr std::int32_t kCount[3] = {4, 4, 3};
+    static constexpr std::int32_t kEntries[3][4] = {{0, 1, 4, 5}, {0, 2, 4, 6}, {0, 3, 5, 0}};
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltHitSubMissile[0]), s2 = sSub(row->wCltHitSubMissile[1]);
+    const std::int32_t skill = ClientMissileGetSkill(m), level = ClientMissileGetLevel(m);
+    if (s1 >= 0)
+        CreateMissileAt(m, s1, 0, 0, skill, level);
+    if (s2 >= 0)
+    {
+        const std::uint32_t pick = SeedStep(sSeed(m)) % 3;
+        const std::uint32_t turn = SeedStep(sSeed(m)) & 0xFF;
+        for (std::int32_t e = 0; e < kCount[pick]; ++e)
+            if (CUnit* c = CreateMissileAt(m, s2, 0, 0, skill, level))
+            {
+                const std::uint32_t d = (static_cast<std::uint32_t>(kEntries[pick][e]) + turn) & 7;
+                PathFaceTowards(sPath(c), m->x + kDir8X[d], m->y + kDir8Y[d], 1);
+            }
+    }
+    return 1;
+}
+
+int HitForward(CUnit* m, CUnit*)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltHitSubMissile[0]);
+    CUnit* owner = FindLinkedUnit(m);
+    if (s1 < 0 || !owner)
+        return 1;
+    // Without the skills' calcs on the client the shortest life stands in for calc1.
+    const std::int32_t life = std::max(row->nCltHitParam[0], 5);
+    MissileCreateParams p = sFromM(m, MISSILE_F_AT_XY | MISSILE_F_LIFETIME, s1);
+    p.source = nullptr;
+    p.lifetime = life;
+    if (CUnit* c = CreateClientMissile(p))
+        PathSetDirectionNow(sPath(c), ClientMissileGetDirection(m));
+    return 1;
+}
+
+int HitChance(CUnit* m, CUnit*)
+{
+    if (SeedStep(sSeed(m)) & 1)
+        return 1;
+    const std::int32_t cls =
+        static_cast<std::int32_t>(m->classId) + 1 + static_cast<std::int32_t>(SeedStep(sSeed(m)) & 1);
+    if (CUnit* c = CreateMissileAt(m, cls, 0, 0, ClientMissileGetSkill(m), ClientMissileGetLevel(m)))
+    {
+        PathSetDirectionNow(sPath(c), ClientMissileGetDirection(m));
+        PathSetCanTurn(sPath(c), 0);
+    }
+    return 1;
+}
+
+int HitRandomPoint(CUnit* m, CUnit*)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltHitSubMissile[0]);
+    if (s1 < 0 || !FindLinkedUnit(m))
+        return 1;
+    SeedInitLow(sSeed(m), static_cast<std::uint32_t>(m->x));
+    const std::int64_t r = std::max(row->nCltHitParam[0], 1);
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(2 * r + 1, 0x7FFFFFFF));
+    MissileCreateParams p = sFromM(m, MISSILE_F_TARGET_XY, s1);
+    const std::int64_t tx = m->x - r + SeedRandom(sSeed(m), n);
+    const std::int64_t ty = m->y - r + SeedRandom(sSeed(m), n);
+    p.targetX = static_cast<std::int32_t>(std::clamp<std::int64_t>(tx, INT32_MIN, INT32_MAX));
+    p.targetY = static_cast<std::int32_t>(std::clamp<std::int64_t>(ty, INT32_MIN, INT32_MAX));
+    CreateClientMissile(p);
+    return 1;
+}
+
+int HitLifted(CUnit* m, CUnit*)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltHitSubMissile[0]), s2 = sSub(row->wCltHitSubMissile[1]);
+    if (s1 >= 0)
+        CreateClientMissile(sFromM(m, 0, s1));
+    if (s2 >= 0)
+        if (CUnit* c = CreateClientMissile(sFromM(m, 0, s2)))
+            MissileGetData(c)->motion.height = row->nCltHitParam[0];
+    return 1;
+}
+
+int HitDebris(CUnit* m, CUnit*)
+{
+    const MissilesRecord* row = ClientMissileRow(m);
+    const std::int32_t s1 = sSub(row->wCltHitSubMissile[0]);
+    if (s1 < 0 || !FindLinkedUnit(m))
+        return 1;
+    const std::int64_t r = std::max(row->nCltHitParam[0], 3);
+    const auto count = static_cast<std::int32_t>(ClientMissileGetValue40(m));
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(2 * r + 1, 0x7FFFFFFF));
+    MissileCreateParams p = sFromM(m, MISSILE_F_TARGET_OFFSET | MISSILE_F_ARC, s1);
+    for (std::int32_t i = 0; i < count && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
+    {
+        p.level = 1 + SeedRandom(sSeed(m), 5);
+        std::int64_t dx = SeedRandom(sSeed(m), n) - r, dy = SeedRandom(sSeed(m), n) - r;
+        if (dx == 0 && dy == 0)
+            dx = 1 + SeedRandom(sSeed(m), static_cast<std::int32_t>(std::min<std::int64_t>(r, 0x7FFFFFFF)));
+        p.targetX = static_cast<std::int32_t>(dx), p.targetY = static_cast<std::int32_t>(dy);
+        CreateClientMissile(p);
+    }
+    return 1;
+}
+
 ClientMissileHitFn sHit[CLIENT_MISSILE_HIT_SLOTS] = {};
 
 struct Install
@@ -445,6 +790,17 @@ struct Install
         sDo[51] = DoSidePair;
         sDo[58] = DoHeightBand;
         sDo[67] = DoLoopTrail;
+        sDo[19] = DoSpiralPath;
+        sDo[24] = DoScatterArea;
+        sDo[26] = DoWander;
+        sDo[27] = DoCross;
+        sDo[29] = DoScatterLate;
+        sDo[48] = DoPeriodicAlong;
+        sDo[50] = DoBurstAndVanish;
+        sDo[55] = DoPickExplode;
+        sDo[59] = DoPerpendicular;
+        sDo[62] = DoPerpendicularEvery;
+        sDo[66] = DoTimedSubs;
         sHit[1] = HitRing;
         sHit[2] = HitExplodeRandom;
         sHit[3] = HitCircle;
@@ -460,6 +816,12 @@ struct Install
         sHit[56] = HitDiskAtEnd;
         sHit[62] = HitRingHalf;
         sHit[63] = HitEightWay;
+        sHit[13] = HitSplit;
+        sHit[28] = HitForward;
+        sHit[32] = HitDebris;
+        sHit[38] = HitChance;
+        sHit[59] = HitLifted;
+        sHit[61] = HitRandomPoint;
     }
 } sInstall;
 
