@@ -9,6 +9,7 @@
 #include "client/units/unit_store.h"
 #include "model/collision_map.h"
 #include "server/act_rooms.h"
+#include "support/sample_missiles.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -50,23 +49,4 @@ inline int SampleTablesLoadText()
     UtilLibraryInit(0, 0);
     DataTblsSetTextMode(1);
     return DataTblsLoadAll(nullptr, 0, 0);
-}
-
-// A row of the staged missiles table by its name (the table's index keeps only short codes),
-// read from the text beside the programs; -1 when absent.
-inline std::int32_t SampleMissileRowBesideProgram(const char* name)
-{
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return -1;
-    self[n] = 0;
-    std::ifstream in(std::filesystem::path(self).parent_path().parent_path() / "sample" / "game_data" / "data" /
-                     "global" / "excel" / "missiles.txt");
-    std::string line;
-    std::getline(in, line);
-    for (std::int32_t row = 0; std::getline(in, line); ++row)
-        if (line.substr(0, line.find('\t')) == name)
-            return row;
-    return -1;
 }
