@@ -1,4 +1,5 @@
 #include "app/client_play.h"
+#include "app/missile_play.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -401,6 +402,7 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kHp);
     PlayRegisterVerb(&kMode);
     PlayRegisterVerb(&kRoster);
+    AppRegisterMissilePlayVerbs();
 }
 
 void AppInstallDebugTextDrawer() { OpenGLSetDebugTextDrawer(sDebugText); }

@@ -26,6 +26,7 @@
 #include "net/huffman.h"
 #include "platform/win32/message_box.h"
 #include "platform/play_notes.h"
+#include "server/act_rooms.h"
 #include "platform/win32/window_paint.h"
 #include "shell/launcher/launcher.h"
 #include "shell/module_loop.h"
@@ -176,6 +177,8 @@ void AppInstallHooks()
     //    tables, strings, event pump, run notes and play verbs; the overlay's font.
     AppWireClient();
     AppWireClientModule();
+    // Client missiles find their rooms through the model's room hooks, in joined games too.
+    LevelInstallRoomHooks();
     ClientServices services = ClientGetServices();
     services.loadTables = sClientTables;
     services.freeTables = DataTblsFreeAllTables;

@@ -14,6 +14,7 @@
 #include "client/units/client_effects.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "platform/byte_order.h"
@@ -24,6 +25,8 @@
 #include "server/stat_messages.h"
 #include "server/unit_state_messages.h"
 #include "server/unit_messages.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
 
 namespace
 {
@@ -258,6 +261,14 @@ TEST_F(RoundTrip, MonsterPathsResyncAndAim)
 // The server's missile bytes (its builder needs a running game's missile).
 TEST_F(RoundTrip, AMissileGetsATargetOnlyFromBothWords)
 {
+    // Creation needs the class's row.
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    struct Tables
+    {
+        ~Tables() { DataTblsFreeAllTables(); }
+    } tables;
     struct Case
     {
         std::uint32_t tx, ty;
@@ -285,8 +296,8 @@ TEST_F(RoundTrip, AMissileGetsATargetOnlyFromBothWords)
         EXPECT_EQ(d->targetY, c.target ? 51 : 41);
         EXPECT_EQ(d->ownerType, static_cast<std::int32_t>(CUNIT_MONSTER));
         EXPECT_EQ(d->ownerId, 31u);
-        EXPECT_EQ(d->level, 3);
-        EXPECT_EQ(d->currentFrame, 7);
+        EXPECT_EQ(ClientMissileGetLevel(missile), 3);
+        EXPECT_EQ(ClientMissileGetCurrentFrame(missile), 7);
         EXPECT_EQ(CStatsGetUnitStat(missile, 328), 2);
     }
     // An owner type the client has no table for is no owner.

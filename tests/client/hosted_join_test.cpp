@@ -18,6 +18,7 @@
 #include "client/core/ui_entries.h"
 #include "client/game/roster.h"
 #include "client/units/player.h"
+#include "client/missiles/client_missile.h"
 #include "client/units/unit_store.h"
 #include "net/net_server.h"
 #include "proto/message_lengths.h"
@@ -322,7 +323,8 @@ struct Hostile
     bool leaveSeen = false, closed = false;
     Seed seed{};
     std::uint32_t sent = 0;
-    bool storeBounded = true, rosterBounded = true;
+    bool storeBounded = true, rosterBounded = true, missilesBounded = true;
+    std::uint32_t missilesPeak = 0;
     int framesWithoutPlayer = 0;
 } sHostile;
 
@@ -453,6 +455,30 @@ void sHostilePump()
     if (sHostile.frames % 2)
         world.insert(world.end(), remove.begin(), remove.end());
     sHostileSend(world);
+    // Floods of missiles about the player: any class, owner and target, over 2,500 a second.
+    if (const CUnit* p = GetPlayerUnit())
+        for (int f = 0; f < 15; ++f)
+        {
+            Bytes flood;
+            for (int k = 0; k < 7; ++k)
+            {
+                Bytes m(32, 0);
+                m[0] = 0x73;
+                WriteLe16(&m[5], static_cast<std::uint16_t>(k % 2 ? 641 : sDraw(800)));
+                WriteLe32(&m[7], static_cast<std::uint32_t>(p->x - 20 + static_cast<std::int32_t>(sDraw(41))));
+                WriteLe32(&m[11], static_cast<std::uint32_t>(p->y - 20 + static_cast<std::int32_t>(sDraw(41))));
+                WriteLe32(&m[15], static_cast<std::uint32_t>(p->x - 120 + static_cast<std::int32_t>(sDraw(241))));
+                WriteLe32(&m[19], sDraw(3) ? static_cast<std::uint32_t>(p->y + static_cast<std::int32_t>(sDraw(9))) : 0);
+                WriteLe16(&m[23], static_cast<std::uint16_t>(sDraw(65536)));
+                m[25] = static_cast<std::uint8_t>(sDraw(8));
+                WriteLe32(&m[26], sDraw(3) ? 77 : sDraw(1u << 30));
+                m[30] = static_cast<std::uint8_t>(sDraw(256)), m[31] = static_cast<std::uint8_t>(sDraw(256));
+                flood.insert(flood.end(), m.begin(), m.end());
+            }
+            sHostileSend(flood);
+        }
+    sHostile.missilesBounded = sHostile.missilesBounded && ClientMissileCount() <= CLIENT_MISSILE_MAX;
+    sHostile.missilesPeak = std::max(sHostile.missilesPeak, ClientMissileCount());
     sHostile.rosterBounded = sHostile.rosterBounded && RosterPendingCount() <= ROSTER_PENDING_MAX;
     if (!GetPlayerUnit() || !GetPlayerUnit()->player)
         ++sHostile.framesWithoutPlayer;
@@ -504,6 +530,8 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     EXPECT_EQ(SlurpFile(save_), before) << "the save is byte for byte the one it was";
     EXPECT_TRUE(sHostile.storeBounded);
     EXPECT_TRUE(sHostile.rosterBounded);
+    EXPECT_TRUE(sHostile.missilesBounded);
+    EXPECT_GT(sHostile.missilesPeak, 100u) << "the floods made missiles";
     EXPECT_LT(sHostile.framesWithoutPlayer, sHostile.frames) << "the player unit came and stayed for a while";
 }
 // ---- the player's own clicks and the game's players, against the real server

@@ -448,3 +448,36 @@ TEST_F(PlayRun, TheInventoryListsTheStartingKitAndObjectsTheTownsObjects)
     EXPECT_GT(y, 0);
     EXPECT_NE(run.out.find("\nsounds "), std::string::npos) << run.out;
 }
+
+// A client missile started from the player flies, ages and is listed; a class without a row
+// is refused before the program starts using it.
+TEST_F(PlayRun, AMissileFromThePlayerFliesAndAges)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    // mbolt (641) may fly in town; missiles 0 0 is its start, 8 0 its target.
+    const ToolRun run =
+        Play("screen play\nwait 50\nmissile 641 0 0 8 0\nmissiles\nwait 5\nmissiles\nmissile 99999 0 0\n"
+             "leave\nquit\n",
+             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("missile 99999 0 0: no missile 99999"), std::string::npos) << run.err;
+    const std::size_t made = run.out.find("\nmissile + ");
+    ASSERT_NE(made, std::string::npos) << run.out;
+    unsigned id = 0, cls = 0, id1 = 0, id2 = 0;
+    int x1 = 0, y1 = 0, left1 = 0, x2 = 0, y2 = 0, left2 = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + made,
+                          "\nmissile + %u\nmissile %u %u %d %d %d\nmissiles 1\nmissile %*u %u "
+                          "%d %d %d\nmissiles 1",
+                          &id, &cls, &id1, &x1, &y1, &left1, &id2, &x2, &y2, &left2),
+              10)
+        << run.out;
+    EXPECT_EQ(cls, 641u);
+    EXPECT_EQ(id1, id);
+    EXPECT_EQ(id2, id);
+    EXPECT_EQ(left1, 42) << "Range 40 and 2 a level";
+    EXPECT_GT(x2, x1) << "toward the target 8 subtiles east";
+    EXPECT_EQ(y2, y1);
+    EXPECT_LT(left2, left1);
+}

@@ -124,3 +124,36 @@ TEST(TableTool, GenerateThenCompileTheSampleSetReproducibly)
     EXPECT_NE(run.err.find("broken.tab: line 2: 3 cells but the header has 2"), std::string::npos) << run.err;
 }
 } // namespace
+
+// Rows the client's missile code would run as nothing, or stop on, are refused by the check.
+TEST(TableTool, TheCheckRefusesMissileRowsTheClientCannotRun)
+{
+    TempDir dir;
+    const fs::path global = sBuildFolder() / "sample" / "game_data" / "data" / "global";
+    fs::create_directories(dir.path() / "bin");
+    for (const fs::directory_entry& entry : fs::directory_iterator(global / "excel"))
+        if (entry.path().extension() == ".bin")
+            fs::copy_file(entry.path(), dir.path() / "bin" / entry.path().filename());
+    for (const char* name : {"AnimData.vr", "expfield.vr"})
+        fs::copy_file(global / name, dir.path() / "bin" / name);
+    ToolRun run = RunMxtool(dir, "table check " + dir.file("bin"));
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // The compiled file: a row count, then records with the client do word at 8, the hit word
+    // at 10 and Range at 150.
+    const fs::path missiles = dir.path() / "bin" / "missiles.bin";
+    std::string bytes = SlurpFile(missiles.string());
+    constexpr std::size_t kRecord = 420, kHead = 4;
+    ASSERT_GE(bytes.size(), kHead + 423 * kRecord);
+    bytes[kHead + 3 * kRecord + 8] = 70; // flamebolt's do: an empty slot
+    bytes[kHead + 3 * kRecord + 9] = 0;
+    bytes[kHead + 27 * kRecord + 10] = 5; // arrow's hit: an empty slot
+    bytes[kHead + 27 * kRecord + 11] = 0;
+    bytes[kHead + 416 * kRecord + 150] = 24; // a side-drop class that does not live 25 frames
+    std::ofstream(missiles, std::ios::binary | std::ios::trunc) << bytes;
+    run = RunMxtool(dir, "table check " + dir.file("bin"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mxtool table: missiles row 3 names client do function 70, an empty slot\n"
+                       "mxtool table: missiles row 27 names client hit function 5, an empty slot\n"
+                       "mxtool table: missiles row 416 is a side-drop class and needs Range 25, not 24\n");
+}

@@ -4,7 +4,7 @@
 // folder with the game's own loader in compile mode (the master load over a staged
 // program folder) and writes every compiled table and formula code file to OUT_DIR.
 // mxtool table check DATA: the master load over compiled tables or an archive, each table
-// printed with its row count.
+// printed with its row count, and the rows the game's own code relies on checked.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/archive/archive.h"
+#include "client/missiles/client_missile.h"
 #include "command.h"
 #include "host_path.h"
 #include "lang/string_table.h"
@@ -22,6 +23,7 @@
 #include "table_gen.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
+#include "tables/missiles.h"
 #include "gfx/cof_file.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"
@@ -262,6 +264,40 @@ int sCheckPlayerArt()
     return bad;
 }
 
+// The client's missile rows: a do or hit number that names an empty slot leaves a missile
+// that never moves or ages, and the side-drop scripts stop the program unless their classes
+// live 25 frames. The count of rows refused.
+int sCheckClientMissiles()
+{
+    int bad = 0;
+    for (std::int32_t row = 0; row < DataTblsGetMissilesCount(); ++row)
+    {
+        const MissilesRecord* m = DataTblsGetMissilesRecord(row);
+        const auto doFn = static_cast<std::int16_t>(m->wCltDoFunc),
+                   hitFn = static_cast<std::int16_t>(m->wCltHitFunc);
+        if (doFn >= 1 && doFn <= CLIENT_MISSILE_DO_SLOTS && !ClientMissileDoFunction(doFn))
+        {
+            std::fprintf(stderr, "mxtool table: missiles row %d names client do function %d, an empty slot\n", row,
+                         doFn);
+            ++bad;
+        }
+        if (hitFn >= 1 && hitFn <= CLIENT_MISSILE_HIT_SLOTS && !ClientMissileHitFunction(hitFn))
+        {
+            std::fprintf(stderr, "mxtool table: missiles row %d names client hit function %d, an empty slot\n",
+                         row, hitFn);
+            ++bad;
+        }
+    }
+    for (std::int32_t row : {416, 422})
+        if (const MissilesRecord* m = DataTblsGetMissilesRecord(row); m && m->nRange != 25)
+        {
+            std::fprintf(stderr, "mxtool table: missiles row %d is a side-drop class and needs Range 25, not %d\n",
+                         row, m->nRange);
+            ++bad;
+        }
+    return bad;
+}
+
 int sCheck(int argc, char** argv)
 {
     if (argc != 3)
@@ -314,13 +350,14 @@ int sCheck(int argc, char** argv)
                          m->nDamageRegen);
             ++outOfRange;
         }
+    const int badMissiles = loaded ? sCheckClientMissiles() : 0;
     const int badArt = loaded && archive ? sCheckPlayerArt() : 0;
     DataTblsFreeAllTables();
     if (archive)
         ZFileCloseArchive(archive);
     if (!loaded)
         return std::fprintf(stderr, "mxtool table: %s\n", DataTblsGetLastError()), 1;
-    return outOfRange || badArt ? 1 : 0;
+    return outOfRange || badArt || badMissiles ? 1 : 0;
 }
 
 int sRun(int argc, char** argv)

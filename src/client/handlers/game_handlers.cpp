@@ -13,6 +13,7 @@
 #include "client/game/roster.h"
 #include "client/handlers/player_handlers.h"
 #include "client/units/client_effects.h"
+#include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
@@ -316,7 +317,7 @@ void SCmdAddMissile(const std::uint8_t* m, int)
     UnitsSetOwnerTypeAndId(missile, m[25], ReadLe32(m + 26));
     if (m[31])
         CStatsSetUnitStat(missile, kStatPierceCount, m[31]);
-    MissileGetData(missile)->currentFrame = ReadLe16(m + 23);
+    ClientMissileSetCurrentFrame(missile, ReadLe16(m + 23));
     MissileRandomStartPhase(missile);
 }
 

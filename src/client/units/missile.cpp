@@ -1,46 +1,52 @@
 #include "client/units/missile.h"
 
 #include "client/units/unit_store.h"
+#include "model/missiles/missile_data.h"
+#include "model/paths/dynamic_path.h"
+#include "model/units/unit.h"
+#include "tables/seed.h"
 
-CUnit* CreateClientMissile(const MissileCreateParams& p)
+namespace
 {
-    std::int32_t x = p.x, y = p.y;
-    if (!(p.flags & MISSILE_F_AT_XY))
-    {
-        if (!p.source)
-            return nullptr;
-        x = p.source->x, y = p.source->y;
-    }
-    CUnit* unit = CreateLocalUnit(static_cast<std::uint32_t>(p.classId), x, y, CUNIT_MISSILE, 0);
-    if (!unit)
-        return nullptr;
-    CMissileData* d = MissileGetData(unit);
-    d->flags = p.flags;
-    d->level = p.level;
-    if (p.flags & MISSILE_F_TARGET_XY)
-        d->targetX = p.targetX, d->targetY = p.targetY;
-    else
-        d->targetX = x, d->targetY = y;
-    d->seedLow = unit->initSeed;
-    d->seedHigh = 666;
-    if (p.owner)
-        UnitsSetOwnerTypeAndId(unit, p.owner->type, p.owner->id);
-    return unit;
+// The model unit that carries the frame words, seed, animation and path.
+Unit* sMakeBody(CUnit* unit)
+{
+    auto* body = new Unit{};
+    body->unitType = UNIT_MISSILE;
+    body->classId = unit->classId;
+    body->unitId = unit->id;
+    body->initSeed = unit->initSeed;
+    SeedSet(&body->seed, unit->initSeed, SEED_START_HIGH);
+    body->animSpeed = 256;
+    MissileAllocData(body);
+    return body;
 }
+} // namespace
 
 CMissileData* MissileGetData(CUnit* unit)
 {
     if (!unit || unit->type != CUNIT_MISSILE)
         return nullptr;
     if (!unit->missile)
+    {
         unit->missile = new CMissileData;
+        unit->missile->body = sMakeBody(unit);
+    }
     return unit->missile;
 }
 
 void ClientMissileUnitFree(CUnit* unit)
 {
-    if (!unit)
+    if (!unit || !unit->missile)
         return;
+    if (Unit* body = unit->missile->body)
+    {
+        MissileFreeStream(body);
+        MissileFreeData(body);
+        // The path never joined a room's lists or collision maps (see the creation).
+        PathFree(0, UnitsGetPath(body));
+        delete body;
+    }
     delete unit->missile;
     unit->missile = nullptr;
 }
@@ -61,12 +67,13 @@ void UnitsSetOwnerTypeAndId(CUnit* missile, std::uint32_t type, std::uint32_t id
 void MissileRandomStartPhase(CUnit* missile)
 {
     CMissileData* d = MissileGetData(missile);
-    const std::uint32_t n = d ? d->animLength / 256 : 0;
+    if (!d)
+        return;
+    Unit* body = d->body;
+    const std::uint32_t n = static_cast<std::uint32_t>(body->frameCount) / 256;
     if (n == 0)
         return;
-    const std::uint64_t v = static_cast<std::uint64_t>(d->seedLow) * 0x6AC690C5u + d->seedHigh;
-    d->seedLow = static_cast<std::uint32_t>(v);
-    d->seedHigh = static_cast<std::uint32_t>(v >> 32);
-    const std::uint32_t frame = (n & (n - 1)) == 0 ? d->seedLow & (n - 1) : d->seedLow % n;
-    d->animPosition = frame * 256;
+    const std::uint32_t r = SeedStep(&body->seed);
+    const std::uint32_t frame = (n & (n - 1)) == 0 ? r & (n - 1) : r % n;
+    body->framePos = static_cast<std::int32_t>(frame * 256);
 }

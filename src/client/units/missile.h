@@ -1,43 +1,49 @@
-// The client's missiles as the server's add-missile message makes them: the creation record
-// and a creation that gives the unit its start, target and owner. Movement, animation and
-// effects come with the missiles' own code, which fills the rest of this record's use.
+// A client missile's own record (the missile data of a unit of type 3). The missile's
+// frame words, seed, animation and path live on a model unit it carries, so the client moves
+// and ages its missiles with the same code and arithmetic as the server. Creation, the step
+// and the end are client/missiles/client_missile.h's.
 #pragma once
 
 #include <cstdint>
 
 struct CUnit;
+struct Unit;
+struct DynamicPath;
 
-inline constexpr std::uint32_t MISSILE_F_AT_XY = 0x1;
-inline constexpr std::uint32_t MISSILE_F_TARGET_XY = 0x20;
-inline constexpr std::uint32_t MISSILE_F_FROM_SERVER = 0x40000000;
-
-struct MissileCreateParams
+// The missile's light (the light map draws what it says; fading ends it at once).
+struct CMissileLight
 {
-    std::uint32_t flags = 0;
-    CUnit* owner = nullptr;
-    CUnit* source = nullptr;
-    CUnit* targetUnit = nullptr;
-    std::int32_t classId = 0;
-    std::int32_t x = 0, y = 0;
-    std::int32_t targetX = 0, targetY = 0;
-    std::int32_t level = 0;
+    bool on = false;
+    std::int32_t radius = 0;
+    std::uint8_t red = 0, green = 0, blue = 0;
+};
+
+// The missile's height above the ground and its arc.
+struct CMissileMotion
+{
+    bool active = true;
+    bool keep = false; // stays active once finished
+    std::int32_t offsetX = 0, offsetY = 0;
+    std::int32_t height = 0;   // whole units
+    std::int32_t arcStart = 0; // height the arc falls from
+    std::int32_t arcFrames = 0, arcAge = 0;
 };
 
 struct CMissileData
 {
+    Unit* body = nullptr; // frame words, seed, animation and path
     std::uint32_t flags = 0;
-    std::int32_t level = 0;
     std::int32_t targetX = 0, targetY = 0;
     std::int32_t ownerType = -1; // none until set
     std::uint32_t ownerId = 0;
-    std::uint16_t currentFrame = 0;
-    std::uint32_t animLength = 0; // frames x 256; 0 until the missile's graphics give one
-    std::uint32_t animPosition = 0;
-    std::uint32_t seedLow = 0, seedHigh = 0;
+    std::int32_t lastHitType = -1;
+    std::uint32_t lastHitId = 0;
+    bool still = false;
+    CMissileLight light;
+    CMissileMotion motion;
+    std::uint32_t travelSound = 0; // the playing instance
 };
 
-// A local unit of type 3; null when its start lies in no room or the local table is full.
-CUnit* CreateClientMissile(const MissileCreateParams& params);
 CMissileData* MissileGetData(CUnit* unit);
 void ClientMissileUnitFree(CUnit* unit);
 // An owner of a type above 5 is no owner.

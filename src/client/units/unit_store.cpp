@@ -10,6 +10,7 @@
 #include "client/draw/unit_overlay.h"
 #include "client/game/game_act.h"
 #include "client/units/client_items.h"
+#include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
 #include "client/units/monster.h"
 #include "client/units/object.h"
@@ -221,6 +222,13 @@ void sUpdateOne(CUnit* unit, void*)
         PlayerUpdate(unit);
     if (type == CUNIT_OBJECT)
         ObjectUpdateFrame(unit);
+    if (type == CUNIT_MISSILE && local)
+    {
+        // It may end in its own update.
+        ClientMissileUpdate(unit);
+        if (FindClientUnit(id, type) != unit)
+            return;
+    }
     if ((local ? FindClientUnit(id, type) : FindUnit(id, type)) == unit)
         ReplayUnitMessages(unit);
 }
@@ -394,6 +402,12 @@ std::uint32_t CUnitCount(bool local, std::uint32_t type)
     return type < CUNIT_TYPES ? sTable(local, type).count : 0;
 }
 
+void CUnitForEachLocal(std::uint32_t type, void (*fn)(CUnit* unit, void* context), void* context)
+{
+    if (type < CUNIT_TYPES)
+        sForEach(sStore.local[type], fn, context);
+}
+
 void CUnitForEachMain(std::uint32_t type, void (*fn)(CUnit* unit, void* context), void* context)
 {
     MX_CHECK(fn != nullptr);
@@ -475,6 +489,7 @@ void CUnitSetMode(CUnit* unit, std::int32_t mode)
 void CUnitUpdateAll()
 {
     // Server missiles, local missiles and objects, the other server units, local monsters.
+    ClientMissilesBeginFrame();
     sForEach(sStore.main[CUNIT_MISSILE], sUpdateOne, nullptr);
     for (std::uint32_t type : {CUNIT_MISSILE, CUNIT_OBJECT})
         sForEach(sStore.local[type], sUpdateOne, nullptr);

@@ -110,6 +110,8 @@ std::uint32_t CUnitCount(bool local, std::uint32_t type);
 // Every unit of the main tables of a type (all six for a type above 5), bucket by bucket; the
 // next unit is taken before the call, so the call may remove the unit.
 void CUnitForEachMain(std::uint32_t type, void (*fn)(CUnit* unit, void* context), void* context);
+// The same over the local table of a type (nothing for a type above 5).
+void CUnitForEachLocal(std::uint32_t type, void (*fn)(CUnit* unit, void* context), void* context);
 
 void SetPlayerUnit(CUnit* unit);
 CUnit* GetPlayerUnit();

@@ -1,0 +1,4 @@
+// The play verbs of the client's missiles (`missile`, `missiles`).
+#pragma once
+
+void AppRegisterMissilePlayVerbs();

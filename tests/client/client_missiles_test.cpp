@@ -1,0 +1,886 @@
+// The client's own missiles on hand-made rooms with the sample tables: creation from the
+// record, the step's phases and collisions, the end's rules, the do and hit tables, the
+// order of draws (two runs give the same children) and a host's floods of add-missile
+// messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/core/dispatch.h"
+#include "client/game/game_session.h"
+#include "client/handlers/game_handlers.h"
+#include "client/missiles/client_missile.h"
+#include "client/units/missile.h"
+#include "client/units/monster.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_store.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/collision_map.h"
+#include "model/missiles/missile_data.h"
+#include "model/paths/dynamic_path.h"
+#include "model/units/unit.h"
+#include "platform/byte_order.h"
+#include "server/act_rooms.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
+#include "support/server_rooms.h"
+#include "tables/missiles.h"
+#include "tables/seed.h"
+
+namespace
+{
+constexpr std::uint16_t kNone = 0xFFFF;
+
+class ClientMissiles : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const std::string data = SampleDataFolderOfTests();
+        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
+        ASSERT_TRUE(folder_.moveTo(data));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        SetGameType(3);
+        LevelInstallRoomHooks();
+        CUnitClearTables();
+        ClientMissileResetCounts();
+        SetLightQualityOption(true);
+        world_.Make(3, 40);
+        for (auto& r : world_.rooms)
+            CollisnAllocRoomMap(0, r.get());
+        player_ = CUnitCreateSimple(1, 0, 10, 20, "Tester");
+        player_->room = world_.rooms[0].get();
+        player_->mode = 1;
+        SetPlayerUnit(player_);
+    }
+    void TearDown() override
+    {
+        CUnitFreeAllUnits();
+        SetPlayerUnit(nullptr);
+        for (auto& r : world_.rooms)
+        {
+            r->drlgRoom = nullptr;
+            CollisnFreeRoomMap(0, r.get());
+        }
+        SetGameType(3);
+        DataTblsFreeAllTables();
+    }
+
+    static std::int32_t Class(const char* name)
+    {
+        static const std::map<std::string, std::int32_t> rows = []
+        {
+            std::map<std::string, std::int32_t> out;
+            std::ifstream in(SampleDataFolderOfTests() + "/data/global/excel/missiles.txt");
+            std::string line;
+            std::getline(in, line);
+            for (std::int32_t row = 0; std::getline(in, line); ++row)
+                out.emplace(line.substr(0, line.find('\t')), row);
+            return out;
+        }();
+        const auto it = rows.find(name);
+        EXPECT_NE(it, rows.end()) << name;
+        return it == rows.end() ? -1 : it->second;
+    }
+    // A row reset to a plain bolt: step only, no sounds, lights, children or explosions.
+    static MissilesRecord* Plain(const char* name)
+    {
+        auto* r = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(Class(name)));
+        r->wFlags = MISSILES_FLAG_TOWN;
+        r->wCltDoFunc = 1;
+        r->wCltHitFunc = 0;
+        r->wTravelSound = r->wHitSound = r->wExplosionMissile = kNone;
+        for (auto& s : r->wCltSubMissile)
+            s = kNone;
+        for (auto& s : r->wCltHitSubMissile)
+            s = kNone;
+        std::memset(r->nCltParam, 0, sizeof r->nCltParam);
+        std::memset(r->nCltHitParam, 0, sizeof r->nCltHitParam);
+        r->nVel = 16, r->nVelLev = 0, r->nMaxVel = 16, r->nAccel = 0;
+        r->nRange = 40, r->nLevRange = 0;
+        r->nActivate = 0, r->nInitSteps = 0, r->nLoopAnim = 0, r->nSubLoop = 0;
+        r->nAnimLen = 8, r->nAnimSpeed = 16;
+        r->nCollideType = 2, r->nClientCol = 1, r->nCollideKill = 1, r->nCollideFriend = 0;
+        r->nNextHit = 0, r->nNextDelay = 0, r->nAlwaysExplode = 0, r->nSize = 1;
+        r->nLight = 0, r->nFlicker = 0, r->nCltSrcTown = 0;
+        r->nRandStart = 0;
+        return r;
+    }
+
+    CUnit* Fire(const char* name, int tx, int ty, std::uint32_t flags = MISSILE_F_TARGET_XY,
+                CUnit* owner = nullptr)
+    {
+        MissileCreateParams p;
+        p.flags = flags;
+        p.owner = owner ? owner : player_;
+        p.source = p.owner;
+        p.classId = Class(name);
+        p.targetX = tx, p.targetY = ty;
+        p.level = 1;
+        return CreateClientMissile(p);
+    }
+
+    CUnit* Monster(std::uint32_t id, int x, int y)
+    {
+        CUnit* u = CUnitCreateMonsterUnit(id, 0, x, y, 1, false);
+        EXPECT_NE(u, nullptr);
+        u->room = world_.rooms[static_cast<std::size_t>(x / 40)].get();
+        u->flags1 |= CUNIT_F1_ATTACKABLE | 0x8;
+        return u;
+    }
+
+    static bool Alive(CUnit* m, std::uint32_t id) { return FindClientUnit(id, CUNIT_MISSILE) == m; }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            CUnitUpdateAll();
+    }
+    static std::vector<CUnit*> Live(std::int32_t cls)
+    {
+        struct Ctx
+        {
+            std::int32_t cls;
+            std::vector<CUnit*> out;
+        } ctx{cls, {}};
+        CUnitForEachLocal(
+            CUNIT_MISSILE,
+            [](CUnit* u, void* c)
+            {
+            auto* x = static_cast<Ctx*>(c);
+            if (x->cls < 0 || u->classId == static_cast<std::uint32_t>(x->cls))
+                x->out.push_back(u);
+            },
+            &ctx);
+        // Bucket order follows ids; the digest wants one order in every run.
+        std::sort(ctx.out.begin(), ctx.out.end(), [](CUnit* a, CUnit* b) { return a->id < b->id; });
+        return ctx.out;
+    }
+    void MakeTown(int room)
+    {
+        town_.levelId = 1;
+        townRoom_.level = &town_;
+        world_.rooms[static_cast<std::size_t>(room)]->drlgRoom = &townRoom_;
+    }
+
+    ProgramFolderScope folder_;
+    ServerTestRooms world_;
+    CUnit* player_ = nullptr;
+    DrlgLevel town_{};
+    DrlgRoomRecord townRoom_{};
+};
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TEST_F(ClientMissiles, CreationFromTheRecord)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t flags;
+        std::int32_t velocity, vel, velLev, level;
+        std::int32_t pathVelocity; // 8.8, 75 % of the velocity
+    };
+    const Case cases[] = {
+        {"the row's velocity", MISSILE_F_TARGET_XY, 0, 16, 0, 1, 16 * 256 * 75 / 100},
+        {"whole units given", MISSILE_F_TARGET_XY | MISSILE_F_VELOCITY, 10, 16, 0, 1, 10 * 256 * 75 / 100},
+        {"8.8 given", MISSILE_F_TARGET_XY | MISSILE_F_VELOCITY | MISSILE_F_FINE_VELOCITY, 2560, 16, 0, 1, 1920},
+        {"VelLev in eighths", MISSILE_F_TARGET_XY, 0, 16, 12, 3, (16 + 36 / 8) * 256 * 75 / 100},
+        {"VelLev at level 0", MISSILE_F_TARGET_XY, 0, 16, 12, 0, 16 * 256 * 75 / 100},
+    };
+    for (const Case& c : cases)
+    {
+        MissilesRecord* r = Plain("mbolt");
+        r->nVel = static_cast<std::uint8_t>(c.vel), r->nVelLev = static_cast<std::uint8_t>(c.velLev);
+        MissileCreateParams p;
+        p.flags = c.flags;
+        p.owner = p.source = player_;
+        p.classId = Class("mbolt");
+        p.targetX = 40, p.targetY = 20;
+        p.velocity = c.velocity;
+        p.level = c.level;
+        CUnit* m = CreateClientMissile(p);
+        ASSERT_NE(m, nullptr) << c.what;
+        EXPECT_EQ(ClientMissileGetVelocity(m), c.pathVelocity) << c.what;
+        EXPECT_EQ(ClientMissileGetLifetime(m), 40) << c.what;
+        EXPECT_EQ(FindLinkedUnit(m), player_) << c.what;
+        EXPECT_EQ(ClientMissileGetLevel(m), c.level) << c.what;
+    }
+}
+
+TEST_F(ClientMissiles, SlowingTriplesTheLifeAndHalvesTheSpeed)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wFlags |= MISSILES_FLAG_CAN_SLOW;
+    CUnitSetStateBit(player_, 87, true);
+    CStatsSetUnitStat(player_, 161, 50);
+    CUnit* m = Fire("mbolt", 40, 20);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(ClientMissileGetLifetime(m), 120);
+    EXPECT_EQ(ClientMissileGetVelocity(m), 16 * 256 / 2 * 75 / 100);
+    r->wFlags &= ~MISSILES_FLAG_CAN_SLOW;
+    EXPECT_EQ(ClientMissileGetLifetime(Fire("mbolt", 40, 20)), 40) << "a row that cannot slow";
+}
+
+TEST_F(ClientMissiles, TargetsResolveOnlyForMovingMissiles)
+{
+    Plain("mbolt");
+    // Aimed at its own start: the point in front of the owner.
+    CUnit* m = Fire("mbolt", 10, 20);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(MissileGetData(m)->targetX, 11);
+    EXPECT_EQ(MissileGetData(m)->targetY, 21);
+    // A target unit on the owner's subtile: the same point, and the unit is dropped.
+    CUnit* beside = Monster(50, 10, 20);
+    MissileCreateParams p;
+    p.flags = MISSILE_F_TARGET_XY;
+    p.owner = p.source = player_;
+    p.targetUnit = beside;
+    p.classId = Class("mbolt");
+    p.targetX = 30, p.targetY = 30;
+    m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(MissileGetData(m)->targetX, 11);
+    // Elsewhere a target unit is the target point.
+    beside->x = 25;
+    m = CreateClientMissile(p);
+    EXPECT_EQ(MissileGetData(m)->targetX, 25);
+    // 99 subtiles on an axis is the farthest target.
+    EXPECT_NE(Fire("mbolt", 10 + 99, 20), nullptr);
+    EXPECT_EQ(Fire("mbolt", 10 + 100, 20), nullptr);
+    EXPECT_EQ(Fire("mbolt", 10, 20 + 100), nullptr);
+    // A still missile keeps its point (its own start) and knows no limit.
+    Plain("mbolt")->nVel = 0;
+    m = Fire("mbolt", 10 + 300, 20, MISSILE_F_TARGET_XY | MISSILE_F_TIME_TO_TARGET);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(MissileGetData(m)->targetX, 310);
+    EXPECT_EQ(ClientMissileGetLifetime(m), 40) << "time to target means nothing to it";
+    m = Fire("mbolt", 10, 20);
+    EXPECT_EQ(MissileGetData(m)->targetX, 10) << "no point in front";
+}
+
+TEST_F(ClientMissiles, RefusalsComeBeforeTheUnit)
+{
+    Plain("mbolt");
+    const std::uint32_t before = CUnitNextLocalId();
+    MissileCreateParams p;
+    p.classId = DataTblsGetMissilesCount();
+    p.flags = MISSILE_F_AT_XY;
+    EXPECT_EQ(CreateClientMissile(p), nullptr);
+    p.classId = -1;
+    EXPECT_EQ(CreateClientMissile(p), nullptr);
+    p.classId = Class("mbolt");
+    p.flags = 0;
+    EXPECT_EQ(CreateClientMissile(p), nullptr) << "no source";
+    p.flags = MISSILE_F_AT_XY;
+    p.owner = player_;
+    p.x = 500, p.y = 500;
+    EXPECT_EQ(CreateClientMissile(p), nullptr) << "in no room";
+    EXPECT_LE(CUnitNextLocalId(), before + 2);
+}
+
+TEST_F(ClientMissiles, TimeToTargetArcsAndTheRandomDirection)
+{
+    Plain("mbolt");
+    // 30 subtiles at 3072 a frame (8.8): 30 x 65536 / (3072 x 16) = 40 frames.
+    CUnit* m = Fire("mbolt", 40, 20, MISSILE_F_TARGET_XY | MISSILE_F_TIME_TO_TARGET);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 40);
+    m = Fire("mbolt", 25, 20, MISSILE_F_TARGET_XY | MISSILE_F_TIME_TO_TARGET);
+    EXPECT_EQ(ClientMissileGetLifetime(m), 20);
+    EXPECT_EQ(ClientMissileGetActivateFrame(m), 40) << "the activation frame stays";
+
+    MissileCreateParams p;
+    p.flags = MISSILE_F_TARGET_XY | MISSILE_F_ARC;
+    p.owner = p.source = player_;
+    p.classId = Class("mbolt");
+    p.targetX = 40, p.targetY = 27;
+    p.arcHeight = 30;
+    m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(ClientMissileGetDirection(m), (40 + 27) & 63);
+    EXPECT_LT(MissileGetData(m)->motion.height, 30) << "one motion step at creation";
+
+    p.flags = MISSILE_F_TARGET_XY | MISSILE_F_RANDOM_DIRECTION;
+    m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    Seed seed;
+    SeedSet(&seed, m->initSeed, SEED_START_HIGH);
+    EXPECT_EQ(ClientMissileGetDirection(m), static_cast<std::int32_t>(SeedStep(&seed) & 63));
+}
+
+TEST_F(ClientMissiles, PierceCountsByWhoseShotItIs)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wFlags |= MISSILES_FLAG_PIERCE;
+    CUnit* other = CUnitCreateSimple(2, 0, 12, 20, "Other");
+    other->room = player_->room;
+    CStatsSetUnitStat(other, 156, 1);
+    EXPECT_EQ(CStatsGetUnitStat(Fire("mbolt", 40, 20, MISSILE_F_TARGET_XY, other), 328), 4)
+        << "another player's always 4";
+    // The current player's rolls come from its shot counter, chance 30.
+    CStatsSetUnitStat(player_, 166, 30);
+    for (std::uint32_t counter : {0u, 1u, 7u, 12345u})
+    {
+        CStatsSetUnitStat(player_, 328, static_cast<std::int32_t>(counter));
+        Seed seed;
+        SeedInitLow(&seed, counter);
+        std::int32_t expect = 0;
+        while (expect < 4 && SeedStep(&seed) % 100u < 30u)
+            ++expect;
+        EXPECT_EQ(CStatsGetUnitStat(Fire("mbolt", 40, 20), 328), expect) << counter;
+    }
+    CStatsSetUnitStat(player_, 166, 0);
+    CStatsSetUnitStat(player_, 328, 0);
+    EXPECT_EQ(CStatsGetUnitStat(Fire("mbolt", 40, 20), 328), 0) << "no chance, no count";
+}
+
+TEST_F(ClientMissiles, TheLightsSwitchAndForcedLight)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->nLight = 20, r->nRed = 255;
+    EXPECT_TRUE(MissileGetData(Fire("mbolt", 40, 20))->light.on);
+    EXPECT_EQ(MissileGetData(Fire("mbolt", 40, 20))->light.radius, 20);
+    EXPECT_FALSE(MissileGetData(Fire("mbolt", 40, 20, MISSILE_F_TARGET_XY | MISSILE_F_NO_LIGHT))->light.on);
+    SetLightQualityOption(false);
+    EXPECT_FALSE(MissileGetData(Fire("mbolt", 40, 20))->light.on);
+    SetLightQualityOption(true);
+    r->nLight = 0;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_TARGET_XY;
+    p.owner = p.source = player_;
+    p.classId = Class("mbolt");
+    p.targetX = 40, p.targetY = 20;
+    EXPECT_FALSE(MissileGetData(CreateClientMissile(p))->light.on);
+    p.forceLight = 1;
+    const CMissileLight light = MissileGetData(CreateClientMissile(p))->light;
+    EXPECT_TRUE(light.on);
+    EXPECT_EQ(light.radius, 0);
+}
+
+TEST_F(ClientMissiles, LiveMissilesStopAtTheirBound)
+{
+    Plain("mbolt")->nVel = 0;
+    std::uint32_t made = 0;
+    for (std::uint32_t i = 0; i < CLIENT_MISSILE_MAX + 100; ++i)
+        made += Fire("mbolt", 0, 0, 0) != nullptr;
+    EXPECT_EQ(made, CLIENT_MISSILE_MAX);
+    EXPECT_EQ(ClientMissileCount(), CLIENT_MISSILE_MAX);
+    EXPECT_EQ(ClientMissileRefusedCount(), 100u);
+}
+
+// ---------------------------------------------------------------- the step
+
+TEST_F(ClientMissiles, FliesAtTheServersSpeedAndAgesOneFrameAFrame)
+{
+    // The server's own missile test of this row moves 16 x 3072 in 16.16 a frame.
+    Plain("mbolt");
+    CUnit* m = Fire("mbolt", 40, 20);
+    const std::uint32_t x0 = ClientMissileGetPreciseX(m);
+    Frames(8);
+    EXPECT_EQ(ClientMissileGetPreciseX(m) - x0, 8u * 16u * 3072u);
+    EXPECT_EQ(m->y, 20);
+    EXPECT_EQ(m->x, static_cast<std::int32_t>((x0 + 8u * 16u * 3072u) >> 16));
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 32);
+}
+
+TEST_F(ClientMissiles, WaitingMissilesMoveButNeitherAnimateNorCollide)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->nActivate = 5;
+    r->nInitSteps = 3;
+    Monster(60, 12, 20);
+    CUnit* m = Fire("mbolt", 40, 20);
+    const std::uint32_t id = m->id;
+    EXPECT_TRUE(m->flags2 & CUNIT_F2_MISSILE_HIDDEN);
+    const std::uint32_t x0 = ClientMissileGetPreciseX(m);
+    Frames(4);
+    EXPECT_TRUE(Alive(m, id)) << "passes the monster while waiting";
+    EXPECT_GT(ClientMissileGetPreciseX(m), x0);
+    EXPECT_EQ(MissileGetData(m)->body->framePos, 0);
+    EXPECT_TRUE(m->flags2 & CUNIT_F2_MISSILE_HIDDEN);
+    Frames(2);
+    EXPECT_GT(MissileGetData(m)->body->framePos, 0) << "active from the fifth frame";
+    EXPECT_FALSE(m->flags2 & CUNIT_F2_MISSILE_HIDDEN) << "older than InitSteps";
+    // Activate 0: active and animating from the first frame.
+    r->nActivate = 0;
+    CUnit* n = Fire("mbolt", 10, 40);
+    Frames(1);
+    EXPECT_GT(MissileGetData(n)->body->framePos, 0);
+}
+
+TEST_F(ClientMissiles, TownRulesRemoveOrShorten)
+{
+    MakeTown(0);
+    MissilesRecord* r = Plain("mbolt");
+    r->wFlags &= ~MISSILES_FLAG_TOWN;
+    CUnit* m = Fire("mbolt", 40, 20);
+    const std::uint32_t id = m->id;
+    Frames(1);
+    EXPECT_FALSE(Alive(m, id)) << "a missile the row forbids in town";
+    // The owner in town cuts a long life to CltSrcTown frames.
+    r->wFlags |= MISSILES_FLAG_TOWN;
+    r->nRange = 51, r->nCltSrcTown = 10;
+    r->nVel = 0;
+    m = Fire("mbolt", 0, 0, 0);
+    Frames(1);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 10);
+    EXPECT_EQ(MissileGetData(m)->body->framePos, 256) << "AnimLen 8 is not above 10: one plain frame";
+    r->nAnimLen = 20;
+    m = Fire("mbolt", 0, 0, 0);
+    Frames(1);
+    EXPECT_EQ(MissileGetData(m)->body->framePos, (20 - 10) * 256);
+    // An owner outside town leaves the life as it is.
+    world_.rooms[0]->drlgRoom = nullptr;
+    m = Fire("mbolt", 0, 0, 0);
+    Frames(1);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 50);
+}
+
+TEST_F(ClientMissiles, TheCurrentPlayersShotStepsTwiceInItsFirstFrameInSinglePlayer)
+{
+    Plain("mbolt");
+    SetGameType(0);
+    CUnit* m = Fire("mbolt", 40, 20);
+    Frames(1);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 38);
+    Frames(1);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 37);
+    SetGameType(3);
+    m = Fire("mbolt", 40, 20);
+    Frames(1);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 39) << "joined games step once";
+}
+
+TEST_F(ClientMissiles, AWallEndsItForcedAndTheEndOfLifeExplodesOnlyWhenAsked)
+{
+    MissilesRecord* r = Plain("mbolt");
+    MissilesRecord* boom = Plain("msub");
+    boom->nVel = 0;
+    r->wExplosionMissile = static_cast<std::uint16_t>(Class("msub"));
+    CollisnSetMaskAt(world_.rooms[0].get(), 14, 20, 0x4);
+    CUnit* m = Fire("mbolt", 40, 20);
+    const std::uint32_t id = m->id;
+    Frames(6);
+    EXPECT_FALSE(Alive(m, id));
+    EXPECT_EQ(Live(Class("msub")).size(), 1u) << "a forced end explodes";
+    // Out of frames in the open: only with AlwaysExplode.
+    r->nRange = 3;
+    for (int always : {0, 1})
+    {
+        r->nAlwaysExplode = static_cast<std::uint8_t>(always);
+        const std::size_t before = Live(Class("msub")).size();
+        Fire("mbolt", 10, 40);
+        Frames(3);
+        EXPECT_EQ(Live(Class("msub")).size() - before, static_cast<std::size_t>(always));
+    }
+}
+
+TEST_F(ClientMissiles, EachCollideTypeHitsWhatItsFilterAccepts)
+{
+    struct Case
+    {
+        std::uint8_t collideType;
+        bool hitsMonster;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, true}, Case{4, false},
+                         Case{5, true}, Case{6, false}, Case{8, true}})
+    {
+        CUnitFreeAllUnits();
+        player_ = CUnitCreateSimple(1, 0, 10, 20, "Tester");
+        player_->room = world_.rooms[0].get();
+        SetPlayerUnit(player_);
+        Plain("mbolt")->nCollideType = c.collideType;
+        Monster(70, 16, 20);
+        CUnit* m = Fire("mbolt", 40, 20);
+        const std::uint32_t id = m->id;
+        Frames(8); // 0.75 subtiles a frame: past the monster's reach
+        EXPECT_EQ(!Alive(m, id), c.hitsMonster) << int(c.collideType);
+    }
+    // Players take hostile monsters of alignment 2 without further tests.
+    Plain("mbolt")->nCollideType = 1;
+    CUnit* wild = Monster(71, 16, 30);
+    wild->flags1 &= ~(CUNIT_F1_ATTACKABLE | 0x8u);
+    const MissileFilterContext ctx{nullptr, player_, Plain("mbolt")};
+    EXPECT_FALSE(ClientMissileCollideFilter(1)(wild, ctx));
+    CStatsSetUnitStat(wild, 172, 2);
+    EXPECT_TRUE(ClientMissileCollideFilter(1)(wild, ctx));
+}
+
+// ---------------------------------------------------------------- the end
+
+TEST_F(ClientMissiles, PiercingPassesAsManyUnitsAsItsCount)
+{
+    for (std::uint8_t kill : {1, 0})
+    {
+        CUnitFreeAllUnits();
+        player_ = CUnitCreateSimple(1, 0, 10, 20, "Tester");
+        player_->room = world_.rooms[0].get();
+        SetPlayerUnit(player_);
+        MissilesRecord* r = Plain("mbolt");
+        r->wFlags |= MISSILES_FLAG_PIERCE | MISSILES_FLAG_LAST_COLLIDE;
+        r->nCollideKill = kill;
+        CStatsSetUnitStat(player_, 156, 1);
+        CUnit* m = Fire("mbolt", 40, 20);
+        CStatsSetUnitStat(m, 328, 2);
+        const std::uint32_t id = m->id;
+        for (int x : {13, 16, 19, 22})
+            Monster(100 + static_cast<std::uint32_t>(x), x, 20);
+        std::vector<std::int32_t> counts;
+        for (int f = 0; f < 20 && Alive(m, id); ++f)
+        {
+            Frames(1);
+            if (Alive(m, id))
+                counts.push_back(CStatsGetUnitStat(m, 328));
+        }
+        if (kill)
+        {
+            EXPECT_FALSE(Alive(m, id)) << "ends at the third unit";
+            EXPECT_EQ(counts.back(), 0);
+            EXPECT_NE(std::find(counts.begin(), counts.end(), 1), counts.end());
+        }
+        else
+            EXPECT_TRUE(Alive(m, id)) << "CollideKill 0 flies on";
+    }
+}
+
+TEST_F(ClientMissiles, NextHitProtectsAUnitForItsDelay)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->nNextHit = 1, r->nNextDelay = 10;
+    CUnit* target = Monster(80, 16, 20);
+    CUnit* a = Fire("mbolt", 40, 20);
+    const std::uint32_t aid = a->id;
+    Frames(8);
+    ASSERT_FALSE(Alive(a, aid));
+    EXPECT_TRUE(CUnitHasState(target, 86));
+    CUnit* b = Fire("mbolt", 40, 20);
+    const std::uint32_t bid = b->id;
+    EXPECT_EQ(ClientMissileEnd(b, target, false), nullptr);
+    EXPECT_TRUE(Alive(b, bid)) << "ignored within the delay";
+    ClientMissileRemove(b);
+    Frames(10);
+    EXPECT_FALSE(CUnitHasState(target, 86)) << "the protection ends";
+}
+
+TEST_F(ClientMissiles, TheExplosionTakesTheMissilesPlaceAndDirection)
+{
+    MissilesRecord* r = Plain("mbolt");
+    Plain("msub")->nVel = 0;
+    r->wExplosionMissile = static_cast<std::uint16_t>(Class("msub"));
+    CUnit* m = Fire("mbolt", 40, 27);
+    Frames(3);
+    MissileGetData(m)->motion.offsetX = 3;
+    MissileGetData(m)->motion.height = 12;
+    const std::int32_t direction = ClientMissileGetDirection(m);
+    CUnit* e = ClientMissileEnd(m, nullptr, true);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(MissileGetData(e)->motion.offsetX, 3);
+    EXPECT_EQ(MissileGetData(e)->motion.height, 12);
+    EXPECT_EQ(PathGetNewDirection(UnitsGetPath(MissileGetData(e)->body)), direction);
+}
+
+TEST_F(ClientMissiles, AHitFunctionAnsweringZeroLeavesTheMissileAsItWas)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltHitFunc = 24; // spawns and refuses units
+    r->wCltHitSubMissile[0] = static_cast<std::uint16_t>(Class("msub"));
+    Plain("msub")->nVel = 0;
+    CUnit* target = Monster(90, 16, 20);
+    CUnit* m = Fire("mbolt", 40, 20);
+    const std::uint32_t id = m->id;
+    EXPECT_EQ(ClientMissileEnd(m, target, false), nullptr);
+    EXPECT_TRUE(Alive(m, id));
+    EXPECT_EQ(Live(Class("msub")).size(), 1u);
+    EXPECT_EQ(ClientMissileEnd(m, nullptr, true), nullptr);
+    EXPECT_FALSE(Alive(m, id)) << "without a unit it answers 1";
+}
+
+// ---------------------------------------------------------------- the tables
+
+TEST_F(ClientMissiles, EmptyAndOutOfRangeDoNumbersNeitherMoveNorAge)
+{
+    for (std::uint16_t n : {std::uint16_t(0), std::uint16_t(69), std::uint16_t(90), std::uint16_t(91),
+                            std::uint16_t(0xFFFF), std::uint16_t(2)})
+    {
+        Plain("mbolt")->wCltDoFunc = n;
+        CUnit* m = Fire("mbolt", 40, 20);
+        const std::uint32_t x0 = ClientMissileGetPreciseX(m);
+        Frames(3);
+        EXPECT_EQ(ClientMissileGetPreciseX(m), x0) << n;
+        EXPECT_EQ(ClientMissileGetCurrentFrame(m), 40) << n;
+        ClientMissileRemove(m);
+    }
+    EXPECT_EQ(ClientMissileHitFunction(5), nullptr);
+    EXPECT_EQ(ClientMissileHitFunction(65), nullptr);
+    EXPECT_EQ(ClientMissileHitFunction(81), nullptr);
+    EXPECT_NE(ClientMissileHitFunction(2), nullptr);
+    EXPECT_EQ(ClientMissileHitFunction(4), ClientMissileHitFunction(30));
+}
+
+TEST_F(ClientMissiles, TrailsAndSpawnersMakeTheirChildren)
+{
+    MissilesRecord* child = Plain("msub");
+    child->nVel = 0, child->nRange = 100;
+    const std::uint16_t sub = static_cast<std::uint16_t>(Class("msub"));
+    // 23: endless; 6: one child per subtile entered.
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 6;
+    r->wCltSubMissile[0] = sub;
+    CUnit* m = Fire("mbolt", 40, 20);
+    const std::int32_t x0 = m->x;
+    Frames(5);
+    // Each frame looks at the subtile the last frame's move entered.
+    const std::int32_t entered = m->x - x0;
+    Frames(1);
+    EXPECT_EQ(static_cast<std::int32_t>(Live(Class("msub")).size()), entered);
+    EXPECT_GE(entered, 3);
+    for (CUnit* c : Live(Class("msub")))
+        EXPECT_EQ(ClientMissileGetLifetime(c), 100) << "the child's own Range";
+    ClientMissileRemove(m);
+    for (CUnit* c : Live(Class("msub")))
+        ClientMissileRemove(c);
+
+    r = Plain("mbolt");
+    r->wCltDoFunc = 23;
+    m = Fire("mbolt", 40, 20);
+    ClientMissileSetCurrentFrame(m, 99);
+    Frames(1);
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), 499);
+    ClientMissileRemove(m);
+
+    // 4: count children toward points at least r away on both axes.
+    r = Plain("mbolt");
+    r->wCltDoFunc = 4;
+    r->nVel = 0;
+    r->nCltParam[0] = 0, r->nCltParam[1] = 3, r->nCltParam[2] = 2;
+    r->wCltSubMissile[0] = sub;
+    child->nVel = 8;
+    m = Fire("mbolt", 0, 0, 0);
+    Frames(1);
+    const auto kids = Live(Class("msub"));
+    EXPECT_EQ(kids.size(), 3u);
+    for (CUnit* c : kids)
+    {
+        EXPECT_GE(std::abs(MissileGetData(c)->targetX - 10), 2);
+        EXPECT_GE(std::abs(MissileGetData(c)->targetY - 20), 2);
+    }
+}
+
+TEST_F(ClientMissiles, HitPatternsByNumber)
+{
+    const std::uint16_t sub = static_cast<std::uint16_t>(Class("msub"));
+    struct Case
+    {
+        std::uint16_t hit;
+        std::int32_t par1, par2;
+        std::size_t children;
+    };
+    // Rings of 16 points by stride, and a second ring; circles of 64 by step; eight ways.
+    for (const Case c : {Case{2, 0, 1, 16}, Case{2, 0, 4, 4}, Case{2, 2, 1, 16 + 8}, Case{63, 1, 0, 8 + 15},
+                         Case{4, 4, 0, 16}, Case{4, 0, 0, 64}, Case{30, 1, 0, 64}, Case{64, 2, 0, 4},
+                         Case{64, 0, 0, 8}, Case{55, 0, 0, 1}, Case{19, 0, 0, 1}})
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        MissilesRecord* child = Plain("msub");
+        child->nVel = 0;
+        child->nParam[0] = 4, child->nParam[1] = 2;
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltHitFunc = c.hit;
+        r->wCltHitSubMissile[0] = sub;
+        r->nCltHitParam[0] = c.par1, r->nCltHitParam[1] = c.par2;
+        CUnit* m = Fire("mbolt", 40, 20);
+        ClientMissileEnd(m, nullptr, true);
+        EXPECT_EQ(Live(Class("msub")).size(), c.children) << c.hit << " " << c.par1 << " " << c.par2;
+    }
+}
+
+TEST_F(ClientMissiles, SteeringAndTimedSpawners)
+{
+    const std::uint16_t sub = static_cast<std::uint16_t>(Class("msub"));
+    Plain("msub")->nVel = 0;
+    // 60: on even ages it circles (first, second): at (70, 20) around (60, 20), toward (70, 10).
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 60;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = player_;
+    p.classId = Class("mbolt");
+    p.x = 70, p.y = 20, p.targetX = 72, p.targetY = 20;
+    CUnit* m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    ClientMissileSetValue40(m, 60);
+    ClientMissileSetValue44(m, 20);
+    Frames(1);
+    EXPECT_EQ(MissileGetData(m)->targetX, 70);
+    EXPECT_EQ(MissileGetData(m)->targetY, 10);
+    ClientMissileRemove(m);
+
+    // 67: one child of each class at the age its parameter names.
+    r = Plain("mbolt");
+    r->wCltDoFunc = 67, r->nVel = 0;
+    r->wCltSubMissile[0] = r->wCltSubMissile[1] = sub;
+    r->nCltParam[0] = 2, r->nCltParam[1] = 5;
+    m = Fire("mbolt", 0, 0, 0);
+    std::vector<std::size_t> counts;
+    for (int f = 0; f < 7; ++f)
+    {
+        Frames(1);
+        counts.push_back(Live(Class("msub")).size());
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 0, 1, 1, 1, 2, 2}));
+    ClientMissileRemove(m);
+
+    // 28: four at the owner's sides at age P1.
+    r = Plain("mbolt");
+    r->wCltDoFunc = 28, r->nVel = 0, r->nCltParam[0] = 1;
+    r->wCltSubMissile[0] = sub;
+    const std::size_t before = Live(Class("msub")).size();
+    Fire("mbolt", 0, 0, 0);
+    Frames(2);
+    EXPECT_EQ(Live(Class("msub")).size() - before, 4u);
+
+    // 56: no usable pair ends the missile at once.
+    r = Plain("mbolt");
+    r->wCltDoFunc = 56;
+    m = Fire("mbolt", 40, 20);
+    const std::uint32_t id = m->id;
+    Frames(1);
+    EXPECT_FALSE(Alive(m, id));
+}
+
+TEST_F(ClientMissiles, MoreHitPatterns)
+{
+    const std::uint16_t sub = static_cast<std::uint16_t>(Class("msub"));
+    auto fresh = [&]
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        MissilesRecord* child = Plain("msub");
+        child->nVel = 0;
+        return Plain("mbolt");
+    };
+    // 14: a split of three or four, each facing one of eight ways.
+    MissilesRecord* r = fresh();
+    r->wCltHitFunc = 14;
+    r->wCltHitSubMissile[1] = sub;
+    ClientMissileEnd(Fire("mbolt", 40, 20), nullptr, true);
+    const std::size_t split = Live(Class("msub")).size();
+    EXPECT_TRUE(split == 3 || split == 4) << split;
+    // 60: one of each sub, the second lifted.
+    r = fresh();
+    r->wCltHitFunc = 60;
+    r->wCltHitSubMissile[0] = r->wCltHitSubMissile[1] = sub;
+    r->nCltHitParam[0] = 40;
+    ClientMissileEnd(Fire("mbolt", 40, 20), nullptr, true);
+    const auto lifted = Live(Class("msub"));
+    ASSERT_EQ(lifted.size(), 2u);
+    EXPECT_EQ(MissileGetData(lifted[1])->motion.height, 40);
+    // 33: as many pieces as the first value, none aimed at its own start.
+    r = fresh();
+    r->wCltHitFunc = 33;
+    r->wCltHitSubMissile[0] = sub;
+    Plain("msub")->nVel = 4;
+    CUnit* m = Fire("mbolt", 40, 20);
+    ClientMissileSetValue40(m, 12);
+    const std::int32_t x = m->x, y = m->y;
+    ClientMissileEnd(m, nullptr, true);
+    const auto pieces = Live(Class("msub"));
+    EXPECT_EQ(pieces.size(), 12u);
+    for (CUnit* c : pieces)
+        EXPECT_FALSE(MissileGetData(c)->targetX == x && MissileGetData(c)->targetY == y);
+    // 62: one toward a point within its radius.
+    r = fresh();
+    r->wCltHitFunc = 62;
+    r->wCltHitSubMissile[0] = sub;
+    r->nCltHitParam[0] = 3;
+    Plain("msub")->nVel = 4;
+    m = Fire("mbolt", 40, 20);
+    const std::int32_t mx = m->x;
+    ClientMissileEnd(m, nullptr, true);
+    ASSERT_EQ(Live(Class("msub")).size(), 1u);
+    EXPECT_LE(std::abs(MissileGetData(Live(Class("msub"))[0])->targetX - mx), 3);
+}
+
+// Two runs from the same seeds make the same children at the same places.
+TEST_F(ClientMissiles, TheSameSeedsGiveTheSameChildren)
+{
+    auto run = [this]
+    {
+        CUnitFreeAllUnits();
+        CUnitSetLocalIdCounter(100);
+        player_ = CUnitCreateSimple(1, 0, 30, 20, "Tester");
+        player_->room = world_.rooms[0].get();
+        SetPlayerUnit(player_);
+        const std::uint16_t sub = static_cast<std::uint16_t>(Class("msub"));
+        MissilesRecord* child = Plain("msub");
+        child->nVel = 4, child->nRange = 12;
+        child->nParam[0] = 6;
+        MissilesRecord* spawner = Plain("mdo5");
+        spawner->wCltDoFunc = 4, spawner->nVel = 0, spawner->nRange = 300;
+        spawner->nCltParam[0] = 3, spawner->nCltParam[1] = 2, spawner->nCltParam[2] = 4;
+        spawner->wCltSubMissile[0] = sub;
+        MissilesRecord* trail = Plain("mdo6");
+        trail->wCltDoFunc = 6, trail->nVel = 2, trail->nRange = 300;
+        trail->wCltSubMissile[0] = trail->wCltSubMissile[1] = sub;
+        trail->nCltParam[0] = 2;
+        MissilesRecord* ring = Plain("mdo7");
+        ring->wCltDoFunc = 1, ring->nVel = 0, ring->nRange = 9;
+        ring->wCltHitFunc = 2, ring->nAlwaysExplode = 1;
+        ring->wCltHitSubMissile[0] = sub;
+        ring->nCltHitParam[1] = 1;
+        Fire("mdo5", 0, 0, 0);
+        Fire("mdo6", 60, 20);
+        std::uint64_t digest = 1469598103934665603ull;
+        for (int f = 0; f < 300; ++f)
+        {
+            if (f % 10 == 0)
+                Fire("mdo7", 0, 0, 0);
+            Frames(1);
+            for (CUnit* u : Live(-1))
+                for (std::uint32_t v : {u->classId, ClientMissileGetPreciseX(u), ClientMissileGetPreciseY(u)})
+                    digest = (digest ^ v) * 1099511628211ull;
+        }
+        return std::pair{digest, Live(-1).size()};
+    };
+    const auto first = run();
+    const auto second = run();
+    EXPECT_EQ(first, second);
+    EXPECT_GT(first.second, 10u);
+}
+
+// ---------------------------------------------------------------- the host's messages
+
+TEST_F(ClientMissiles, AddMissileFloodsStayWithinTheBound)
+{
+    Plain("mbolt")->nRange = 500;
+    Seed seed;
+    SeedInitLow(&seed, 99);
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::uint8_t m[32] = {0x73};
+        const bool random = i % 3 == 0;
+        WriteLe16(m + 5, static_cast<std::uint16_t>(random ? SeedStep(&seed) : Class("mbolt")));
+        WriteLe32(m + 7, random ? SeedStep(&seed) % 200 : 10 + i % 20);
+        WriteLe32(m + 11, random ? SeedStep(&seed) : 20);
+        WriteLe32(m + 15, SeedStep(&seed) % 300);
+        WriteLe32(m + 19, SeedStep(&seed) % 300);
+        WriteLe16(m + 23, static_cast<std::uint16_t>(SeedStep(&seed)));
+        m[25] = static_cast<std::uint8_t>(SeedStep(&seed));
+        WriteLe32(m + 26, SeedStep(&seed) % 4);
+        m[30] = static_cast<std::uint8_t>(SeedStep(&seed));
+        m[31] = static_cast<std::uint8_t>(SeedStep(&seed));
+        SCmdAddMissile(m, 32);
+        if (i % 100 == 0)
+            Frames(1);
+    }
+    EXPECT_LE(ClientMissileCount(), CLIENT_MISSILE_MAX);
+    EXPECT_GT(ClientMissileCount(), 0u);
+    Frames(64);
+    EXPECT_LE(ClientMissileCount(), CLIENT_MISSILE_MAX);
+}
