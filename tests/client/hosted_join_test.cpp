@@ -468,7 +468,8 @@ void sHostilePump()
                 WriteLe32(&m[7], static_cast<std::uint32_t>(p->x - 20 + static_cast<std::int32_t>(sDraw(41))));
                 WriteLe32(&m[11], static_cast<std::uint32_t>(p->y - 20 + static_cast<std::int32_t>(sDraw(41))));
                 WriteLe32(&m[15], static_cast<std::uint32_t>(p->x - 120 + static_cast<std::int32_t>(sDraw(241))));
-                WriteLe32(&m[19], sDraw(3) ? static_cast<std::uint32_t>(p->y + static_cast<std::int32_t>(sDraw(9))) : 0);
+                WriteLe32(&m[19],
+                          sDraw(3) ? static_cast<std::uint32_t>(p->y + static_cast<std::int32_t>(sDraw(9))) : 0);
                 WriteLe16(&m[23], static_cast<std::uint16_t>(sDraw(65536)));
                 m[25] = static_cast<std::uint8_t>(sDraw(8));
                 WriteLe32(&m[26], sDraw(3) ? 77 : sDraw(1u << 30));
