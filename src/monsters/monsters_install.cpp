@@ -12,6 +12,7 @@
 #include "monsters/monster_events.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
+#include "monsters/monster_hireling.h"
 #include "monsters/monster_msg.h"
 #include "monsters/monster_npc.h"
 #include "model/stats/stat_list.h"
@@ -21,6 +22,7 @@
 #include "server/server_units.h"
 #include "server/test_commands.h"
 #include "server/timed_events.h"
+#include "server/town/hire.h"
 #include "tables/monsters/monsters.h"
 
 namespace
@@ -105,6 +107,13 @@ void sHirelingOrder(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t 
     SUnitQueueSound(hireling, kOrderSound, player);
 }
 
+int sCreateHireling(SGAMEDATA* game, Unit* player, Unit* hireling, const HirelingOffer* offer,
+                    const std::uint32_t* petData)
+{
+    constexpr std::int32_t kLevelFromRow = 0xFFFF;
+    return MonsterAICreateHireling(game, player, hireling, kLevelFromRow, offer, petData, 0);
+}
+
 Unit* sAiTarget(Unit* monster) { return AiGeneralGetTargetUnit(monster); }
 void sSetHitReaction(Unit* monster, std::int32_t value)
 {
@@ -145,7 +154,10 @@ void MonstersInstall()
     combat.isMonsterUnit = MonsterIsMonsterUnit;
     combat.monsterRollDoubleDamage = MonsterRollDoubleDamage;
     combat.aiTarget = sAiTarget;
+    combat.hirelingExpFactor = MonsterAIHirelingExpFactor;
+    combat.hirelingLevelUp = MonsterAIHirelingLevelUp;
     CombatSetHooks(&combat);
+    NpcHireSetCreateHook(sCreateHireling);
     TestCommandsAdd("monster", sPlaceMonster);
     static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};
     PlrMsgSetNpcHooks(&npcHooks);
@@ -164,6 +176,9 @@ void MonstersUninstall()
     combat.isMonsterUnit = nullptr;
     combat.monsterRollDoubleDamage = nullptr;
     combat.aiTarget = nullptr;
+    combat.hirelingExpFactor = nullptr;
+    combat.hirelingLevelUp = nullptr;
     CombatSetHooks(&combat);
+    NpcHireSetCreateHook(nullptr);
     MonstersSetServerRecordsOn(false);
 }

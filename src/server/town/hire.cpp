@@ -306,6 +306,13 @@ HirelingOffer sRollOrRow(SGAMEDATA* game, Unit* player, std::uint32_t seed, std:
 }
 } // namespace
 
+namespace
+{
+NpcHireCreateHook sCreateHook = nullptr;
+}
+
+void NpcHireSetCreateHook(NpcHireCreateHook hook) { sCreateHook = hook; }
+
 void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t value, std::uint16_t word)
 {
     if (!client)
@@ -336,10 +343,14 @@ int NpcHireBindHireling(SGAMEDATA* game, Unit* player, Unit* monster, const Hire
     UnitsSetOwner(monster, player);
     monster->flags |= UNITFLAG_HIRED;
     const std::uint32_t data[PET_DATA_VALUES] = {seed, nameId, static_cast<std::uint32_t>(offer->id)};
-    if (!PlayerPetsAddHireling(game, player, monster, PET_TYPE_HIRELING, data))
+    if (sCreateHook ? !sCreateHook(game, player, monster, offer, data)
+                    : !PlayerPetsAddHireling(game, player, monster, PET_TYPE_HIRELING, data))
         return 0;
     if (dead)
+    {
+        StatsSetUnitStat(monster, kStatLife, 0, 0); // the row's stats came in full
         PlayerPetsOnPetDeath(game, player, monster);
+    }
     return 1;
 }
 
