@@ -18,6 +18,7 @@
 #include "server/combat/combat_hooks.h"
 #include "server/game_tasks.h"
 #include "server/town/hire.h"
+#include "server/timed_events.h"
 
 namespace
 {
@@ -246,6 +247,12 @@ TEST_F(MonsterNpcTest, AHirelingBelowItsRowsLevelTakesTheRowLessOneLevelsGrowth)
     EXPECT_EQ(MonsterAIGetOrderTarget(npc), 7u);
     MonsterAIClearOrder(npc);
     EXPECT_EQ(MonsterAIGetOrderKind(npc), 0u);
+    // The monster's clear-order event does the same.
+    ASSERT_EQ(MonsterAISetOrder(npc, 3, 9), 1);
+    EventAddUnitEvent(Game(), npc, MONSTER_EVENT_CLEAR_ORDER, Now() + 1, 0, 0);
+    Frames(2);
+    EXPECT_EQ(MonsterAIGetOrderKind(npc), 0u);
+    EXPECT_EQ(MonsterAIGetOrderTarget(npc), 0u);
     cls->dwFlags = flags;
     PlayerPetsFreeLists(Game(), player_);
 }
