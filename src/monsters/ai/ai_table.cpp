@@ -83,6 +83,38 @@ AiThinkFn sBuiltThink(int row)
         return AiThink72;
     case 75:
         return AiThink75;
+    case 62:
+        return AiThink62;
+    case 78:
+        return AiThink78;
+    case 79:
+        return AiThink79;
+    case 87:
+        return AiThink87;
+    case 89:
+        return AiThink89;
+    case 90:
+        return AiThink90;
+    case 93:
+        return AiThink93;
+    case 95:
+        return AiThink95;
+    case 97:
+        return AiThink97;
+    case 98:
+        return AiThink98;
+    case 114:
+        return AiThink114;
+    case 116:
+        return AiThink116;
+    case 117:
+        return AiThink117;
+    case 123:
+        return AiThink123;
+    case 124:
+        return AiThink124;
+    case 125:
+        return AiThink125;
     case 146:
         return AiThink146;
     default:
@@ -138,6 +170,7 @@ struct Tables
         special[1].thinkFunc = AiThink1;
         special[2].thinkFunc = AiSpecialThink2;
         special[4].switchFunc = AiSwitch61;
+        special[15].thinkFunc = AiThink117;
     }
 };
 

@@ -33,4 +33,27 @@ MX_AI_FN(AiThink72);
 MX_AI_FN(AiThink75);
 MX_AI_FN(AiThink146);
 
+// Strikers: rows that close in and strike, with at most one skill (row 117 is also special
+// state 15).
+MX_AI_FN(AiThink62);
+MX_AI_FN(AiThink78);
+MX_AI_FN(AiThink79);
+MX_AI_FN(AiThink87);
+MX_AI_FN(AiThink89);
+MX_AI_FN(AiThink90);
+MX_AI_FN(AiThink93);
+MX_AI_FN(AiThink95);
+MX_AI_FN(AiThink97);
+MX_AI_FN(AiThink98);
+MX_AI_FN(AiThink114);
+MX_AI_FN(AiThink116);
+MX_AI_FN(AiThink117);
+MX_AI_FN(AiThink123);
+MX_AI_FN(AiThink124);
+MX_AI_FN(AiThink125);
+
 #undef MX_AI_FN
+
+// Rows 78 and 79 strike or cast by a style kept per level: 0-2, rolled once by the first
+// monster that asks on a level above 39, always 0 on the others.
+std::int32_t AiGetLevelAttackStyle(SGAMEDATA* game, Unit* unit);
