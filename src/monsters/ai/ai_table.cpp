@@ -83,6 +83,8 @@ AiThinkFn sBuiltThink(int row)
         return AiThink72;
     case 75:
         return AiThink75;
+    case 60:
+        return AiThink60;
     case 62:
         return AiThink62;
     case 78:
@@ -171,6 +173,17 @@ struct Tables
         special[2].thinkFunc = AiSpecialThink2;
         special[4].switchFunc = AiSwitch61;
         special[15].thinkFunc = AiThink117;
+        special[3] = AiTableRow{kSpecialSearch[3], AiSpecialInit3, AiSpecialThink3, nullptr};
+        special[5].thinkFunc = AiThink60;
+        special[6].thinkFunc = AiSpecialThink6;
+        special[8].thinkFunc = AiSpecialThink8;
+        special[9].thinkFunc = AiSpecialThink9;
+        special[10].thinkFunc = AiSpecialThink10;
+        special[17].thinkFunc = AiSpecialThink10;
+        special[11] = AiTableRow{kSpecialSearch[11], AiSpecialInit11, AiSpecialThink11, nullptr};
+        special[12].thinkFunc = AiSpecialThink12;
+        special[13].thinkFunc = AiSpecialThink13;
+        special[14].thinkFunc = AiSpecialThink14;
     }
 };
 

@@ -52,7 +52,28 @@ MX_AI_FN(AiThink123);
 MX_AI_FN(AiThink124);
 MX_AI_FN(AiThink125);
 
+// Special states: group patrols and waits, ownerless fighters (row 60 is state 5), fleeing,
+// chasing, guarding a home.
+MX_AI_FN(AiThink60);
+MX_AI_FN(AiSpecialInit3);
+MX_AI_FN(AiSpecialThink3);
+MX_AI_FN(AiSpecialThink6);
+MX_AI_FN(AiSpecialThink8);
+MX_AI_FN(AiSpecialThink9);
+MX_AI_FN(AiSpecialThink10);
+MX_AI_FN(AiSpecialInit11);
+MX_AI_FN(AiSpecialThink11);
+MX_AI_FN(AiSpecialThink12);
+MX_AI_FN(AiSpecialThink13);
+MX_AI_FN(AiSpecialThink14);
+
 #undef MX_AI_FN
+
+// Sets *flag (an int) to 1 for a member that is gone, dying or dead.
+void AiGroupCbMemberLost(Unit* member, void* flag);
+// State 13's scripted shots: the monster's param block is a path of points; 1 when it shot.
+// The script starts over once 701 frames passed without a shot.
+int AiRunScriptedShots(SGAMEDATA* game, Unit* unit, AiThinkContext* context);
 
 // Rows 78 and 79 strike or cast by a style kept per level: 0-2, rolled once by the first
 // monster that asks on a level above 39, always 0 on the others.
