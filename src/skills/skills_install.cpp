@@ -167,6 +167,8 @@ StatList* sApplyState(SGAMEDATA*, Unit* owner, Unit* target, std::int32_t skill,
     return SkillsApplyState({owner, target, skill, level, duration, -1, 0, state, nullptr});
 }
 
+void sSelectSkill(Unit* unit, std::int32_t skillId) { SkillsChangeUnitSkill(unit, 0, skillId, 0xFFFFFFFF); }
+
 void sSetHooks(bool on)
 {
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
@@ -174,6 +176,7 @@ void sSetHooks(bool on)
     monsters.doUsedSkill = on ? sMonsterDo : nullptr;
     monsters.summonerSkillDamage = on ? sSummonerDamage : nullptr;
     monsters.fireMissile = on ? sMonsterModeMissile : nullptr;
+    monsters.selectSkill = on ? sSelectSkill : nullptr;
     MonstersSetSkillHooks(&monsters);
     // A summon's champion or unique modifier is the monster code's.
     SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);

@@ -85,6 +85,8 @@ AiThinkFn sBuiltThink(int row)
         return AiThink75;
     case 60:
         return AiThink60;
+    case 61:
+        return AiThink61;
     case 62:
         return AiThink62;
     case 78:
@@ -172,6 +174,7 @@ struct Tables
         special[1].thinkFunc = AiThink1;
         special[2].thinkFunc = AiSpecialThink2;
         special[4].switchFunc = AiSwitch61;
+        special[4].thinkFunc = AiThink61;
         special[15].thinkFunc = AiThink117;
         special[3] = AiTableRow{kSpecialSearch[3], AiSpecialInit3, AiSpecialThink3, nullptr};
         special[5].thinkFunc = AiThink60;

@@ -67,6 +67,9 @@ MX_AI_FN(AiSpecialThink12);
 MX_AI_FN(AiSpecialThink13);
 MX_AI_FN(AiSpecialThink14);
 
+// Hirelings (row 61 and special state 4).
+MX_AI_FN(AiThink61);
+
 #undef MX_AI_FN
 
 // Sets *flag (an int) to 1 for a member that is gone, dying or dead.
@@ -78,3 +81,15 @@ int AiRunScriptedShots(SGAMEDATA* game, Unit* unit, AiThinkContext* context);
 // Rows 78 and 79 strike or cast by a style kept per level: 0-2, rolled once by the first
 // monster that asks on a level above 39, always 0 on the others.
 std::int32_t AiGetLevelAttackStyle(SGAMEDATA* game, Unit* unit);
+
+struct Seed;
+// A hireling's moves after its owner by kind: 0 ahead of it, 1 after it, 2 idle near it,
+// 3 jump beside it, 4 step off a pet it stands on, 5 stay near. 1 when the hireling acted.
+int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int32_t kind, int run,
+                          std::int32_t speed, std::int32_t distance);
+void AiHirelingUseSkill(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, std::uint32_t hirelingId, Unit* enemy,
+                        Seed* seed);
+void AiHirelingFight(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, Unit* owner, Unit* enemy, Seed* seed,
+                     AiThinkContext* context);
+// Counts the owner's other pets within 1 of the record's unit: argument {unit, found, count}.
+void AiPetCbCountPetsOnTop(SGAMEDATA* game, Unit* owner, Unit* pet, void* argument);
