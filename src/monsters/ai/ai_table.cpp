@@ -89,6 +89,8 @@ AiThinkFn sBuiltThink(int row)
         return AiThink61;
     case 62:
         return AiThink62;
+    case 67:
+        return AiThink67;
     case 78:
         return AiThink78;
     case 79:
@@ -175,6 +177,7 @@ struct Tables
         special[2].thinkFunc = AiSpecialThink2;
         special[4].switchFunc = AiSwitch61;
         special[4].thinkFunc = AiThink61;
+        special[7].thinkFunc = AiThink67;
         special[15].thinkFunc = AiThink117;
         special[3] = AiTableRow{kSpecialSearch[3], AiSpecialInit3, AiSpecialThink3, nullptr};
         special[5].thinkFunc = AiThink60;

@@ -67,8 +67,12 @@ MX_AI_FN(AiSpecialThink12);
 MX_AI_FN(AiSpecialThink13);
 MX_AI_FN(AiSpecialThink14);
 
-// Hirelings (row 61 and special state 4).
+// Hirelings (row 61 and special state 4) and summoned pets (row 67 and special state 7:
+// melee pets with AiParam1 0, casting pets otherwise).
 MX_AI_FN(AiThink61);
+MX_AI_FN(AiThink67);
+MX_AI_FN(AiPetThinkMelee);
+MX_AI_FN(AiPetThinkCaster);
 
 #undef MX_AI_FN
 
@@ -93,3 +97,10 @@ void AiHirelingFight(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, Unit* o
                      AiThinkContext* context);
 // Counts the owner's other pets within 1 of the record's unit: argument {unit, found, count}.
 void AiPetCbCountPetsOnTop(SGAMEDATA* game, Unit* owner, Unit* pet, void* argument);
+// A pet's moves after its leader, by the kinds of AiHirelingFollowOwner; 1 when it acted.
+int AiPetFollowOwner(SGAMEDATA* game, Unit* leader, Unit* pet, std::int32_t kind, int run, std::int32_t speed,
+                     std::int32_t distance);
+// The follow kind for the pet's distance and its leader's moves, then the follow; 0 when the
+// pet should fight instead (or, with flag set, when it would only idle near the leader).
+int AiPetChooseFollowKind(SGAMEDATA* game, Unit* pet, Unit* enemy, Unit* leader, int enemyInMelee, int flag,
+                          std::int32_t distance);
