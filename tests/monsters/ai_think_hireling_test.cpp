@@ -3,7 +3,10 @@
 // an owner, and the pauses that grow between a ranged hireling's attacks.
 #include "ai_think_fixture.h"
 
+#include "model/skills/skill_list.h"
 #include "server/players/pets.h"
+#include "tables/hirelings.h"
+#include "tables/skills.h"
 
 namespace
 {
@@ -132,5 +135,73 @@ TEST_F(AiThinkHirelingTest, ARangedHirelingsPausesGrowRarer)
     EXPECT_EQ(FramesTo(h, MONSTER_EVENT_AI), 10);
     EXPECT_EQ(r->param[0], 0);
     PlayerPetsFreeLists(Game(), owner);
+}
+} // namespace
+
+namespace
+{
+std::int32_t sSelected = -1;
+void sSelect(Unit*, std::int32_t skill) { sSelected = skill; }
+
+// The skill draw of a hireling row: skill 41 only for an enemy within its level / 2 + 4, an aura
+// made the selected skill (then a wait) rather than cast.
+TEST_F(AiThinkHirelingTest, AHirelingDrawsOnlyTheSkillsItMayUseNow)
+{
+    auto* row = const_cast<HirelingRecord*>(DataTblsGetHirelingRecord(0, 0, 1));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(DataTblsGetSkillsRecord(41), nullptr);
+    std::int32_t aura = -1;
+    for (std::int32_t id = 1; id < DataTblsGetSkillsCount() && aura < 0; ++id)
+        if (const SkillsRecord* s = DataTblsGetSkillsRecord(id); s && DataTblsSkillHasFlag(s, SKILLS_FLAG_AURA))
+            aura = id;
+    ASSERT_GT(aura, 0);
+    MonsterSkillHooks hooks = MonstersGetSkillHooks();
+    hooks.selectSkill = sSelect;
+    MonstersSetSkillHooks(&hooks);
+    row->dwDefaultChance = 1;
+    for (int i = 0; i < HIRELING_SKILLS; ++i)
+        row->dwSkill[i] = -1;
+    row->dwChance[0] = 100;
+    row->dwChancePerLvl[0] = 0;
+    row->nMode[0] = MONMODE_SKILL1;
+    struct Case
+    {
+        std::int32_t skill, enemyAt;
+        std::uint32_t mode; // the mode it ends in; neutral with a wait of 10 otherwise
+        bool selected;
+    };
+    const Case cases[] = {
+        {41, 5, MONMODE_SKILL1, false},   // edge distance within 4 / 2 + 4
+        {41, 12, MONMODE_NEUTRAL, false}, // beyond it: the class's own fallback (waits)
+        {aura, 5, MONMODE_NEUTRAL, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.skill << " at " << c.enemyAt);
+        row->dwSkill[0] = c.skill;
+        sSelected = -1;
+        Unit* h = Spawn(0, 50, 20);
+        EventRemoveUnitEvents(Game(), h, MONSTER_EVENT_AI, 0);
+        StatsSetUnitStat(h, MSTAT_LEVEL, 1, 0);
+        SkillsSetBaseLevel(h, c.skill, 4, 0);
+        Unit* enemy = Player(50 + c.enemyAt, 20);
+        Seed s{};
+        for (std::uint32_t low = 1;; ++low)
+        {
+            SeedSet(&s, low, 4);
+            Seed probe = s;
+            if (SeedRandom(&probe, 102) >= 1)
+                break;
+        }
+        AiHirelingUseSkill(Game(), h, h->classId, 0, enemy, &s);
+        EXPECT_EQ(h->mode, c.mode);
+        if (c.mode == MONMODE_NEUTRAL)
+        {
+            EXPECT_EQ(FramesTo(h, MONSTER_EVENT_AI), 10);
+        }
+        EXPECT_EQ(sSelected == c.skill, c.selected);
+        SUnitRemoveUnit(Game(), h);
+        SUnitRemoveUnit(Game(), enemy);
+    }
 }
 } // namespace
