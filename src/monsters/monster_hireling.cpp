@@ -68,7 +68,8 @@ int MonsterAICreateHireling(SGAMEDATA* game, Unit* player, Unit* hireling, std::
         TargetsRemoveUnit(game, hireling);
         TargetsAddToList(game, hireling, 0, player->targetList);
     }
-    if (Unit* old = PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 0); old && old != hireling)
+    // A dead former hireling goes as well (the list holds one): its items come back just the same.
+    if (Unit* old = PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 1); old && old != hireling)
     {
         PlayerData* data = UnitsGetTypeData(player);
         SCmdSendNpcMerchantValue(data ? data->client : nullptr, 0xFFFF, 0);

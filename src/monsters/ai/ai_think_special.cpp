@@ -428,7 +428,7 @@ std::int32_t AiSpecialThink13(SGAMEDATA* game, Unit* unit, AiThinkContext* conte
     DungeonRoom* hr = sRoomHolding(mr, hx, hy);
     if (hr != mr)
         return sRunHome(t, hx, hy), 0;
-    if (UnitsGetRoom(t.T()) != hr)
+    if (!t.T() || UnitsGetRoom(t.T()) != hr)
     {
         if (UnitsGetX(unit) == hx && UnitsGetY(unit) == hy)
         {
@@ -458,6 +458,8 @@ std::int32_t AiSpecialThink13(SGAMEDATA* game, Unit* unit, AiThinkContext* conte
 std::int32_t AiSpecialThink14(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
     const Think t{game, unit, context};
+    if (!t.T())
+        return t.Wait(10), 0;
     const std::int32_t r = t.Roll();
     if (!t.Melee())
     {

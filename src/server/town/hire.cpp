@@ -21,6 +21,7 @@
 #include "server/items/item_effects.h"
 #include "server/items/item_events.h"
 #include "server/players/pets.h"
+#include "server/players/pets_equip.h"
 #include "tables/hirelings.h"
 #include "tables/quest_record.h"
 
@@ -282,8 +283,12 @@ void sRemoveOtherHirelings(SGAMEDATA* game, Unit* player, Unit* keep)
             others.push_back(node->monsterId);
     for (std::uint32_t id : others)
     {
+        Unit* other = SUnitFindUnit(game, UNIT_MONSTER, id);
+        // What it wears is the player's: it never goes with the unit.
+        if (other)
+            HirelingReturnItems(game, player, other);
         PlayerPetsRemovePet(game, player, id, 0);
-        if (Unit* other = SUnitFindUnit(game, UNIT_MONSTER, id))
+        if (other)
             SUnitRemoveUnit(game, other);
     }
 }
