@@ -27,7 +27,6 @@
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_messages.h"
-#include "server/town/store_stock.h"
 #include "server/players/pets.h"
 
 namespace
@@ -386,20 +385,4 @@ int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, st
     player->flagsEx |= UNITFLAGEX_RESEND_POSITION;
     PlayerPetsMoveWithOwner(game, player, UnitsGetX(player), UnitsGetY(player));
     return 1;
-}
-
-int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition)
-{
-    GameClient* client = SUnitGetPlayerClient(game, player);
-    MX_CHECK(client);
-    if (DrlgGetActFromLevelId(levelId) != client->act)
-    {
-        DungeonRoom* room = UnitsGetRoom(player);
-        NpcStoreOnLevelChange(game, player, room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0, levelId);
-        return LevelChangeAct(game, client, levelId, warpPosition);
-    }
-    std::int32_t x = 0, y = 0;
-    DungeonRoom* room =
-        DungeonFindLevelStartPos(game->acts[client->act], levelId, warpPosition, &x, &y, UnitsGetSizeX(player));
-    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
 }

@@ -52,6 +52,3 @@ void LevelFreeRoomUnitRefs(SGAMEDATA* game);
 // 1 when the player moved to the level's act; 0 when it was refused (no start position
 // and no free spot near it): the player stays where it was and the client stays in game.
 int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition);
-// Another act: the stores hear of the level change, then LevelChangeAct. The same act: a
-// teleport to the level's start; without one nothing happens. 1 when the player moved.
-int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition);

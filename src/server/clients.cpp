@@ -26,7 +26,7 @@
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
-#include "server/players/client_commands.h"
+#include "server/command_hooks.h"
 #include "server/stat_messages.h"
 #include "util/names.h"
 #include "util/transport/net_log.h"

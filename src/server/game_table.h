@@ -75,7 +75,7 @@ struct SGAMEDATA
     struct DamageRecord* eventDamage;
     std::uint32_t foundUniques[129];           // unique item rows found in this game, a bit each (4,097)
     std::uint32_t missileCount;                // live missile units; creation stops at a cap
-    struct NpcStoreTable* npcStores;           // server/town/store_stock.h
+    struct NpcStoreTable* npcStores;           // server/items/store_records.h
     struct PlrIntroNode* npcIntros;            // server/town/npc_intro.h
     struct TradeBook* tradeBook;               // open trades' records, server/trade/player_trade.h
     struct MonsterRegionTable* monsterRegions; // monsters/monster_region.h

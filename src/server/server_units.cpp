@@ -24,7 +24,7 @@
 #include "server/items/item_placement.h"
 #include "model/items/item_data.h"
 #include "server/object_records.h"
-#include "server/players/client_commands.h"
+#include "server/command_hooks.h"
 #include "server/server_env.h"
 #include "server/room_population.h"
 #include "levels/drlg/drlg.h"

@@ -551,7 +551,8 @@ void sClickPump()
         GameOnButton(WM_LBUTTONUP, 560, 250, false);
         sWalk.stage = 1, sWalk.at = now;
     }
-    else if (sWalk.stage == 1 && now - sWalk.at > 3000)
+    // A loaded machine may not have seen the server's word on the position yet: wait for it.
+    else if (sWalk.stage == 1 && now - sWalk.at > 3000 && (sWalk.serverX != 0 || now - sWalk.at > 30000))
     {
         sWalk.endX = p->x, sWalk.endY = p->y;
         sWalk.stage = 2;

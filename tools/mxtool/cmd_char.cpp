@@ -24,7 +24,7 @@
 #include "server/game_table.h"
 #include "server/items/item_units.h"
 #include "server/players/char_save.h"
-#include "server/players/class_stats.h"
+#include "server/combat/class_stats.h"
 #include "server/players/player_units.h"
 #include "tables/general_tables.h"
 #include "server/server_units.h"

@@ -9,7 +9,7 @@
 #include "model/units/unit_states.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
-#include "server/players/player_units.h"
+#include "server/player_queries.h"
 #include "server/timed_events.h"
 #include "server/unit_events.h"
 #include "model/stats/stat_chains.h"

@@ -7,7 +7,7 @@
 #include "platform/fatal.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
-#include "server/players/class_stats.h"
+#include "server/combat/class_stats.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "tables/general_tables.h"

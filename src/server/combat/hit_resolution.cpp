@@ -16,7 +16,7 @@
 #include "model/units/unit_states.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
-#include "server/players/player_units.h"
+#include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/unit_messages.h"
 #include "tables/composit.h"

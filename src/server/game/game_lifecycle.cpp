@@ -33,6 +33,7 @@
 #include "server/social/party.h"
 #include "server/timed_events.h"
 #include "server/town/npc_intro.h"
+#include "server/town/npc_commands.h"
 #include "server/town/store_stock.h"
 #include "server/trade/player_trade.h"
 #include "util/cached_time.h"
@@ -98,6 +99,7 @@ int GameServerInit()
     CharPlayersInstall();
     ItemsInstallUnitHooks();
     PlrMsgInstallCommands();
+    NpcInstallCommands();
     ObjectsInstall();
     ItemModeInstallEvents();
     MissilesInstall();

@@ -12,6 +12,7 @@ int ClientsPlacePlayer(GameClient* client, Unit* player, SGAMEDATA* game, Dungeo
         return 0;
     NpcHireRestoreFromNodes(game, player);
     PlayerRestoreCompanions(game, player);
+    NpcRestoreSavedHireling(game, player);
     NpcHireMoveWithOwner(game, player);
     return 1;
 }

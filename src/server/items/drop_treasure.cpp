@@ -14,7 +14,7 @@
 #include "server/game_table.h"
 #include "server/items/drop_classes.h"
 #include "server/items/item_create.h"
-#include "server/players/player_units.h"
+#include "server/player_queries.h"
 #include "tables/items/item_lists.h"
 #include "tables/items/item_types.h"
 #include "tables/items/items.h"

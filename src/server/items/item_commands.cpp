@@ -16,9 +16,9 @@
 #include "server/items/item_move.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
-#include "server/players/client_commands.h"
-#include "server/players/player_modes.h"
-#include "server/players/player_units.h"
+#include "server/command_results.h"
+#include "model/players/player_modes.h"
+#include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/chat_messages.h"
 

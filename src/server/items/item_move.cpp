@@ -34,7 +34,7 @@
 #include "server/items/item_ops_common.h"
 #include "server/items/item_placement.h"
 #include "server/items/sockets.h"
-#include "server/players/player_units.h"
+#include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "util/excel_index.h"

@@ -11,7 +11,7 @@
 #include "server/items/item_create.h"
 #include "server/item_messages.h"
 #include "server/server_units.h"
-#include "server/town/store_stock.h"
+#include "server/items/store_records.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
 #include "util/log_thread.h"

@@ -13,7 +13,7 @@
 #include "server/items/item_ops_common.h"
 #include "server/items/item_use.h"
 #include "server/items/sockets.h"
-#include "server/players/client_commands.h"
+#include "server/command_results.h"
 #include "server/server_units.h"
 
 namespace

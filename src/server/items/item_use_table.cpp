@@ -15,7 +15,7 @@
 #include "server/item_messages.h"
 #include "server/items/item_placement.h"
 #include "server/items/item_use.h"
-#include "server/players/player_events.h"
+#include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_messages.h"

@@ -29,7 +29,7 @@
 #include "server/objects/object_traps.h"
 #include "server/objects/object_travel.h"
 #include "server/objects/objects.h"
-#include "server/players/player_units.h"
+#include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/trade/player_trade.h"
 #include "tables/items/items.h"

@@ -32,7 +32,7 @@
 #include "server/items/item_create.h"
 #include "server/items/item_placement.h"
 #include "server/missiles/missile_create.h"
-#include "server/town/npc_services.h"
+#include "server/state_cure.h"
 #include "tables/general_tables.h"
 #include "tables/items/items.h"
 #include "tables/skills.h"

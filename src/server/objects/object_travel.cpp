@@ -13,6 +13,7 @@
 #include "model/units/unit_search.h"
 #include "platform/byte_order.h"
 #include "server/act_rooms.h"
+#include "server/items/store_records.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/message_blocks.h"
@@ -22,7 +23,7 @@
 #include "server/objects/object_placeholders.h"
 #include "server/objects/object_region.h"
 #include "server/objects/objects.h"
-#include "server/players/player_units.h"
+#include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/social/relations.h"
@@ -408,4 +409,20 @@ std::uint32_t ObjOperateLevelTravel(const ObjectOperateParams& p)
         return 0;
     LevelWarpPlayerToLevel(p.game, p.operator_, destination, 0);
     return 0;
+}
+
+int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition)
+{
+    GameClient* client = SUnitGetPlayerClient(game, player);
+    MX_CHECK(client);
+    if (DrlgGetActFromLevelId(levelId) != client->act)
+    {
+        DungeonRoom* room = UnitsGetRoom(player);
+        NpcStoreOnLevelChange(game, player, room && room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0, levelId);
+        return LevelChangeAct(game, client, levelId, warpPosition);
+    }
+    std::int32_t x = 0, y = 0;
+    DungeonRoom* room =
+        DungeonFindLevelStartPos(game->acts[client->act], levelId, warpPosition, &x, &y, UnitsGetSizeX(player));
+    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
 }

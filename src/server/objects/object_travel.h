@@ -24,3 +24,6 @@ std::uint32_t ObjOperateLevelLink(const ObjectOperateParams& p);
 std::uint32_t ObjOperateLevelTravel(const ObjectOperateParams& p);
 // 1 when the player was taken to the level; nothing but clearing the request otherwise.
 int ObjModeUseWaypoint(SGAMEDATA* game, Unit* player, std::uint32_t waypointId, std::uint32_t levelId);
+// Another act: the stores hear of the level change, then LevelChangeAct. The same act: a
+// teleport to the level's start; without one nothing happens. 1 when the player moved.
+int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition);

@@ -36,7 +36,7 @@
 #include "server/objects/object_operate.h"
 #include "server/objects/object_travel.h"
 #include "server/players/player_events.h"
-#include "server/players/class_stats.h"
+#include "server/combat/class_stats.h"
 #include "server/players/player_modes.h"
 #include "server/players/player_units.h"
 #include "server/players/pets.h"
@@ -47,9 +47,6 @@
 #include "server/social/relations.h"
 #include "server/server_env.h"
 #include "server/timed_events.h"
-#include "server/town/npc_commands.h"
-#include "server/town/npc_intro.h"
-#include "server/town/npc_services.h"
 #include "server/trade/cube.h"
 #include "server/trade/player_death.h"
 #include "tables/data_tbls.h"
@@ -191,7 +188,6 @@ int sInteractCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
     return PlrMsgInteractWithUnit(player, type, id, flag ? 1 : 0, game);
 }
 
-PlrMsgSkillHooks sSkillHooks{};
 
 int sSelectSkill(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
 {
@@ -205,8 +201,8 @@ int sSelectSkill(SGAMEDATA*, Unit* player, const std::uint8_t* p, int size)
     Skill* skill = SkillsGetSkillByIdAndOwner(player, id, owner);
     if (!skill || SkillsGetSkillLevel(player, skill, 1) < 1)
         return CCMD_REFUSED;
-    if (sSkillHooks.changeSkill)
-        sSkillHooks.changeSkill(player, left ? 1 : 0, id, owner);
+    if (PlrMsgGetSkillHooks().changeSkill)
+        PlrMsgGetSkillHooks().changeSkill(player, left ? 1 : 0, id, owner);
     else if (left)
         SkillsSetLeftSkill(player, id, owner);
     else
@@ -222,9 +218,9 @@ int sAddSkillPoint(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int siz
 {
     if (!sSized(p, size))
         return CCMD_REFUSED;
-    if (!sSkillHooks.addSkillPoint)
+    if (!PlrMsgGetSkillHooks().addSkillPoint)
         return CCMD_REFUSED;
-    return sSkillHooks.addSkillPoint(game, player, ReadLe16(p + 1));
+    return PlrMsgGetSkillHooks().addSkillPoint(game, player, ReadLe16(p + 1));
 }
 
 // The item the client ended its targeting with: one the player holds, or none (-1).
@@ -240,16 +236,16 @@ int sFinishItemUse(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int siz
         if (!item || !player->inventory || !InventoryContainsItem(player->inventory, item))
             return CCMD_NOT_FOUND;
     }
-    if (!sSkillHooks.finishItemUse)
+    if (!PlrMsgGetSkillHooks().finishItemUse)
         return CCMD_REFUSED;
-    sSkillHooks.finishItemUse(game, player, item);
+    PlrMsgGetSkillHooks().finishItemUse(game, player, item);
     return CCMD_DONE;
 }
 
 void sApplyPassiveStates(SGAMEDATA*, Unit* player)
 {
-    if (sSkillHooks.applyPassiveStates)
-        sSkillHooks.applyPassiveStates(player);
+    if (PlrMsgGetSkillHooks().applyPassiveStates)
+        PlrMsgGetSkillHooks().applyPassiveStates(player);
 }
 
 void sRehand(Unit* player, Skill* skill, bool left)
@@ -434,7 +430,6 @@ int sAlwaysRefused(SGAMEDATA*, Unit*, const std::uint8_t*, int) { return CCMD_RE
 // size-checked and do nothing.
 int sNotYet(SGAMEDATA*, Unit*, const std::uint8_t* p, int n) { return sSized(p, n) ? CCMD_DONE : CCMD_REFUSED; }
 
-PlrMsgNpcHooks sNpcHooks{};
 
 template <bool Init>
 int sNpcTalk(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
@@ -445,10 +440,10 @@ int sNpcTalk(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
     Unit* npc = PlrMsgCheckNpc(game, player, ReadLe32(p + 5), Init ? 1 : 0, &status);
     if (!npc)
         return status;
-    if (Init && sNpcHooks.init)
-        sNpcHooks.init(game, player, npc);
-    if (!Init && sNpcHooks.endTalk)
-        sNpcHooks.endTalk(game, player, npc);
+    if (Init && PlrMsgGetNpcHooks().init)
+        PlrMsgGetNpcHooks().init(game, player, npc);
+    if (!Init && PlrMsgGetNpcHooks().endTalk)
+        PlrMsgGetNpcHooks().endTalk(game, player, npc);
     return CCMD_DONE;
 }
 
@@ -481,8 +476,9 @@ int sHirelingOrder(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int siz
              sAxis(player, static_cast<std::int32_t>(first), static_cast<std::int32_t>(second)) >
                  CCMD_TARGET_RANGE)
         return CCMD_NOT_FOUND;
-    if (sNpcHooks.hirelingOrder)
-        sNpcHooks.hirelingOrder(game, player, hireling, OnUnit ? kOrderOnUnit : kOrderToPoint, first, second);
+    if (PlrMsgGetNpcHooks().hirelingOrder)
+        PlrMsgGetNpcHooks().hirelingOrder(game, player, hireling, OnUnit ? kOrderOnUnit : kOrderToPoint, first,
+                                          second);
     return CCMD_DONE;
 }
 
@@ -693,7 +689,8 @@ int sRetryInteract(Unit* player, std::uint32_t type, std::uint32_t id, int flag,
 }
 
 // The table by command id; an id without a row has no handler (0x00, 0x2B, 0x4A, 0x4E, 0x55-0x57,
-// 0x5A-0x5C, 0x64, 0x65) and is refused.
+// 0x5A-0x5C, 0x64, 0x65) and is refused. The town's store, hire and service commands get their
+// rows from the town's install.
 constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
 {
     std::array<PlrMsgCommandRow, CCMD_COUNT> t{};
@@ -745,13 +742,6 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_NPC_INIT] = sRow(sNpcTalk<true>);
     t[CCMD_NPC_CANCEL] = sRow(sNpcTalk<false>);
     t[CCMD_QUEST_MESSAGE] = sRow(sNotYet);
-    t[CCMD_NPC_BUY] = sRow(CCmdNpcBuy);
-    t[CCMD_NPC_SELL] = sRow(CCmdNpcSell);
-    t[CCMD_NPC_IDENTIFY_ALL] = sRow(CCmdNpcIdentifyAll);
-    t[CCMD_NPC_REPAIR] = sRow(CCmdNpcRepair);
-    t[CCMD_NPC_HIRE] = sRow(CCmdNpcHire);
-    t[CCMD_IDENTIFY_ITEM] = sRow(CCmdIdentifyItem);
-    t[CCMD_NPC_MENU_ACTION] = sRow(CCmdNpcMenuAction);
     t[CCMD_REFUSED_39] = sRow(sAlwaysRefused);
     t[CCMD_ADD_STAT_POINT] = sRow(sAddStatPoint);
     t[CCMD_ADD_SKILL_POINT] = sRow(sAddSkillPoint);
@@ -771,7 +761,6 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_WAYPOINT_TRAVEL] = sRow(sWaypointTravel);
     t[CCMD_REQUEST_UNIT_UPDATE] = sRow(sRequestUpdate);
     t[CCMD_ITEM_CMD_4C] = sRow(sFinishItemUse);
-    t[CCMD_NPC_MENU_CHOICE] = sRow(CCmdNpcMenuChoice);
     t[CCMD_TRADE_ACTION] = sRow(PlrMsgTradeAction);
     t[CCMD_MOVE_GOLD] = sRow(sMoveGold);
     t[CCMD_SET_SKILL_HOTKEY] = sRow(sSetSkillHotkey);
@@ -785,7 +774,6 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
     t[CCMD_RESYNC_POSITION] = sRow(sResync);
     t[CCMD_SWITCH_WEAPONS] = sRow(CCmdSwitchWeapons);
     t[CCMD_HIRELING_EQUIP] = sRow(CCmdHirelingEquip);
-    t[CCMD_NPC_REVIVE_HIRELING] = sRow(CCmdNpcReviveHireling);
     t[CCMD_MOVE_ITEM_TO_BELT] = sRow(CCmdMoveItemToBelt);
     t[CCMD_NO_OP_66] = sRow(sNothing);
     return t;
@@ -793,12 +781,12 @@ constexpr std::array<PlrMsgCommandRow, CCMD_COUNT> sBuildCommandTable()
 
 } // namespace
 
-const std::array<PlrMsgCommandRow, CCMD_COUNT> PlrMsgCommandTable = sBuildCommandTable();
+std::array<PlrMsgCommandRow, CCMD_COUNT> PlrMsgCommandTable = sBuildCommandTable();
 
-int PlrMsgCommandLength(std::uint8_t id)
+void PlrMsgSetCommandRow(std::uint8_t id, PlrMsgHandler handler)
 {
-    // A variable command cannot be measured from its id byte alone.
-    return ProtoClientFixedLength(id);
+    if (id < CCMD_COUNT)
+        PlrMsgCommandTable[id] = {handler};
 }
 
 int PlrMsgRunCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size)
@@ -939,18 +927,16 @@ int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, i
         else
             PlrTradeRequest(game, player, target);
     }
-    else if (type == UNIT_MONSTER && sNpcHooks.startTalk)
+    else if (type == UNIT_MONSTER && PlrMsgGetNpcHooks().startTalk)
     {
         int status = CCMD_DONE;
         if (PlrMsgCheckNpc(game, player, id, 1, &status))
-            sNpcHooks.startTalk(game, player, target);
+            PlrMsgGetNpcHooks().startTalk(game, player, target);
         return status;
     }
     return CCMD_DONE;
 }
 
-void PlrMsgSetNpcHooks(const PlrMsgNpcHooks* hooks) { sNpcHooks = hooks ? *hooks : PlrMsgNpcHooks{}; }
-const PlrMsgNpcHooks& PlrMsgGetNpcHooks() { return sNpcHooks; }
 
 Unit* PlrMsgCheckNpc(SGAMEDATA* game, Unit* player, std::uint32_t npcId, int withDistance, int* status)
 {
@@ -988,6 +974,3 @@ int PlrMsgTravelToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std
         return 0; // a portal pair within the act is opened by the skill code
     return LevelWarpPlayerToLevel(game, player, levelId, arrival);
 }
-
-void PlrMsgSetSkillHooks(const PlrMsgSkillHooks* hooks) { sSkillHooks = hooks ? *hooks : PlrMsgSkillHooks{}; }
-const PlrMsgSkillHooks& PlrMsgGetSkillHooks() { return sSkillHooks; }

@@ -230,17 +230,6 @@ std::uint32_t PlrModesRegenerate(SGAMEDATA* game, Unit* unit, std::uint32_t valu
     return 1;
 }
 
-std::uint8_t PlrModesGetLifeIn128ths(Unit* unit)
-{
-    if (!unit)
-        return 128;
-    const std::int64_t life = StatsGetUnitStat(unit, PLRSTAT_LIFE, 0) >> 8;
-    const std::int64_t max = StatsGetUnitStat7(unit) >> 8;
-    if (max < 1 || life >= max)
-        return 128;
-    return static_cast<std::uint8_t>(life * 128 / max);
-}
-
 void PlrModesQueueFirstEvents(SGAMEDATA* game, Unit* unit)
 {
     EventAddUnitEvent(game, unit, PLREVENT_REGENERATE, game->frameCount + 1, 0, 0);

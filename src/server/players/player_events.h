@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "server/player_queries.h"
 
 struct SGAMEDATA;
 struct Unit;
@@ -20,7 +21,6 @@ void PlrModesRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint
 std::uint32_t PlrModesModeEvent(SGAMEDATA* game, Unit* unit, std::uint32_t value1, std::uint32_t value2);
 std::uint32_t PlrModesEndMode(SGAMEDATA* game, Unit* unit);
 std::uint32_t PlrModesRegenerate(SGAMEDATA* game, Unit* unit, std::uint32_t value1, std::uint32_t value2);
-std::uint8_t PlrModesGetLifeIn128ths(Unit* unit);
 // The libraries above fill the slots the player code leaves empty (the skills' 5, 8 and 9);
 // a slot the player code owns is refused (0). Null empties a slot.
 int PlrModesSetEventHandler(std::uint32_t type, PlayerEventFn handler);

@@ -36,7 +36,7 @@
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/players/char_image.h"
-#include "server/players/class_stats.h"
+#include "server/combat/class_stats.h"
 #include "server/players/player_events.h"
 #include "server/players/player_items.h"
 #include "server/game_flow_messages.h"
@@ -62,7 +62,6 @@
 #include "server/social/relations.h"
 #include "server/players/pets.h"
 #include "server/social/relations.h"
-#include "server/town/hire.h"
 #include "server/trade/player_death.h"
 #include "tables/hirelings.h"
 #include "tables/general_tables.h"
@@ -74,13 +73,6 @@
 namespace
 {
 constexpr std::uint32_t kPlayerUnitFlags = UNITFLAG_SELECTABLE | UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2;
-constexpr std::uint32_t kMaxMinPlayers = 8;
-constexpr std::int32_t kWeaponType = 45;
-constexpr std::int32_t kRightHandComponent = 5;
-constexpr std::int32_t kLeftHandComponent = 6;
-constexpr int kLeftHandFirstFlag = 13; // with weapsel 2: the other hand's weapon when both hold one
-
-bool sSkillFlag(const SkillsRecord* row, int flag) { return (row->flags[flag / 8] >> (flag % 8)) & 1; }
 
 // What a loaded character brought that its unit does not hold itself: the sections no
 // player code keeps (NPC introductions, the other weapon set's skills, a golem's item, a
@@ -98,7 +90,6 @@ struct PlayerUnitsState
 {
     // By player unit (looked up, never walked).
     std::map<const Unit*, KeptCharacter> kept;
-    std::uint32_t minPlayers = 0;
 };
 PlayerUnitsState sPlayers;
 
@@ -399,7 +390,7 @@ constexpr std::int32_t kGoldPerLevel = 10000;
 constexpr std::uint32_t kCorpseNodeKind = 1;
 constexpr std::uint32_t kCorpseFlagEx = 0x1000;
 constexpr std::uint32_t kPlayerModeDead = 17;
-constexpr std::uint32_t kHirelingDeadFlag = 0x10000;
+constexpr std::uint32_t kHirelingDeadFlag = PLAYER_HIRELING_DEAD_FLAG;
 
 // The 1-based position of the item in the owner's item chain; 0 for none.
 std::uint16_t sItemPosition(Unit* owner, std::uint32_t itemId)
@@ -702,7 +693,6 @@ void PlayerRestoreCompanions(SGAMEDATA* game, Unit* player)
     if (!game || !player || found == sPlayers.kept.end())
         return;
     KeptCharacter& keptCharacter = found->second;
-    CharImage& kept = keptCharacter.image;
     if (keptCharacter.corpseId != UNIT_NO_ID)
     {
         // The corpse enters the world where its owner stands, then moves to a free spot.
@@ -714,133 +704,6 @@ void PlayerRestoreCompanions(SGAMEDATA* game, Unit* player)
             PlayerPlaceCorpse(game, room, keptCharacter.corpseId, UnitsGetX(player), UnitsGetY(player));
         keptCharacter.corpseId = UNIT_NO_ID;
     }
-    if (!keptCharacter.hirelingPending)
-        return;
-    keptCharacter.hirelingPending = false;
-    const CharHireling& h = kept.hireling;
-    const int expansion = game->expansion ? 1 : 0;
-    const HirelingRecord* row = DataTblsGetHirelingRecord(expansion, h.id, 1);
-    if (!row || PlayerPetsGetList(player, PET_TYPE_HIRELING) == nullptr ||
-        PlayerPetsGetList(player, PET_TYPE_HIRELING)->first)
-        return;
-    std::uint16_t nameId = static_cast<std::uint16_t>(row->wNameFirst + h.nameOffset);
-    if (nameId > row->wNameLast)
-        nameId = row->wNameFirst;
-    const bool dead = h.flags & kHirelingDeadFlag;
-    Unit* hireling = NpcRestoreHireling(game, player, nameId, h.seed, h.id, -1, dead ? 1 : 0);
-    if (!hireling)
-    {
-        LogMessage("Character %s: the hireling could not be brought back; its save is kept", kept.name);
-        return;
-    }
-    if (hireling->stats && StatsGetUnitBaseStat(hireling, kStatExperience, 0) < std::int32_t(h.experience))
-        StatsSetUnitStat(hireling, kStatExperience, std::int32_t(h.experience), 0);
-    if (hireling->inventory)
-        sLoadItems(game, hireling, kept.hirelingItems, kept.version, 1, "hireling", kept.name, nullptr);
-    NpcHireRefreshItemStats(game, hireling);
-    if (!dead && hireling->stats)
-        StatsSetUnitStat(hireling, kStatLife, StatsGetUnitBaseStat(hireling, kStatMaxLife, 0), 0);
-    // From here the hireling itself is what a save writes.
-    kept.hireling = {};
-    kept.hirelingItems.clear();
-}
-
-Unit* PlayerGetAttackWeapon(Unit* unit)
-{
-    if (!unit || unit->unitType != UNIT_PLAYER || !unit->inventory)
-        return nullptr;
-    Inventory* inventory = unit->inventory;
-    Unit* hand = nullptr;
-    InventoryGetHandWeapon(inventory, &hand, nullptr, nullptr);
-    if (!UnitsIsDualWieldClass(unit))
-        return hand;
-    const SkillsRecord* row = unit->skills ? SkillsGetSkillsRow(SkillsListGetInUse(unit->skills)) : nullptr;
-    auto weapon = [](Unit* item) { return item && ItemsCheckItemType(item, kWeaponType); };
-    Unit* right = InventoryGetItemByComponent(inventory, kRightHandComponent);
-    Unit* left = InventoryGetItemByComponent(inventory, kLeftHandComponent);
-    Unit* chosen = nullptr;
-    switch (row ? row->nWeapsel : 0)
-    {
-    case 1:
-        chosen = left;
-        break;
-    case 2:
-        chosen = weapon(right) && !(weapon(left) && sSkillFlag(row, kLeftHandFirstFlag)) ? right : left;
-        break;
-    case 3:
-        chosen = ((unit->seqPos >> 8) & 1) ? left : right;
-        break;
-    case 4:
-        return nullptr;
-    default:
-        chosen = weapon(right) ? right : left;
-        break;
-    }
-    return weapon(chosen) && ItemsIsEquipmentUsable(chosen) ? chosen : hand;
-}
-
-int PlayerIsBusy(Unit* unit)
-{
-    if (!unit || unit->unitType != UNIT_PLAYER)
-        return 0;
-    std::uint32_t type = 0, id = 0;
-    if (SUnitGetOperateRequest(unit, &type, &id) || (unit->inventory && InventoryGetCursorItem(unit->inventory)))
-        return 1;
-    return UnitsGetTypeData(unit)->busy != 0;
-}
-
-void PlayerClearBusy(Unit* unit)
-{
-    PlayerData* data = UnitsGetTypeData(unit);
-    MX_CHECK(data && data->busy);
-    data->busy = 0;
-}
-
-void PlayerSetPortalObjectId(Unit* unit, std::uint32_t id) { UnitsGetTypeData(unit)->portalObjectId = id; }
-std::uint32_t PlayerGetPortalObjectId(Unit* unit) { return UnitsGetTypeData(unit)->portalObjectId; }
-
-void PlayerSetMinPlayerCount(std::uint32_t count)
-{
-    if (count <= kMaxMinPlayers)
-        sPlayers.minPlayers = count;
-}
-
-std::uint32_t PlayerGetPlayerCount(SGAMEDATA* game)
-{
-    std::uint32_t count = 0;
-    SUnitForEachPlayer(
-        game, [](SGAMEDATA*, Unit* u, void* n) { *static_cast<std::uint32_t*>(n) += SUnitIsDead(u) ? 0 : 1; },
-        &count);
-    if (game->gameType >= GAME_TYPE_HOSTED_OWNER && game->gameType <= GAME_TYPE_SINGLE)
-        count = std::max(count, sPlayers.minPlayers);
-    return count;
-}
-
-namespace
-{
-constexpr std::uint32_t kHostileRelation = 8;
-
-struct HostileSearch
-{
-    Unit* target;
-    bool found;
-};
-} // namespace
-
-int PlayerHasHostilePlayer(SGAMEDATA* game, Unit* unit)
-{
-    if (!game || !unit || unit->unitType != UNIT_PLAYER)
-        return 0;
-    HostileSearch search{unit, false};
-    SUnitForEachPlayer(
-        game,
-        [](SGAMEDATA*, Unit* u, void* a)
-        {
-        auto* s = static_cast<HostileSearch*>(a);
-        s->found = s->found || (u != s->target && PlayerListTestRelation(u, s->target, kHostileRelation));
-        },
-        &search);
-    return search.found ? 1 : 0;
 }
 
 int PlayerSetSkillHotkey(SGAMEDATA*, Unit* unit, std::int32_t slot, std::int32_t skill, std::uint8_t side,
@@ -854,33 +717,6 @@ int PlayerSetSkillHotkey(SGAMEDATA*, Unit* unit, std::int32_t slot, std::int32_t
         return 0;
     client->hotkeys[slot] = {static_cast<std::uint16_t>(skill), side, itemId};
     return 1;
-}
-
-namespace
-{
-constexpr std::uint32_t kPortalObjectClass = 59;
-
-// The removal tells the room's clients; the room may be freed again.
-void sClosePortal(SGAMEDATA* game, Unit* portal)
-{
-    DungeonRoom* room = UnitsGetRoom(portal);
-    SUnitRemoveUnit(game, portal);
-    if (room && room->drlgRoom)
-        DungeonSetRoomStatusFlag(room, 1);
-}
-} // namespace
-
-void PlayerRemovePortal(SGAMEDATA* game, Unit* unit)
-{
-    MX_CHECK(unit && UnitsGetTypeData(unit));
-    Unit* portal = SUnitFindUnit(game, UNIT_OBJECT, UnitsGetTypeData(unit)->portalObjectId);
-    if (!portal || portal->classId != kPortalObjectClass)
-        return;
-    // The quest code's count of closed portals waits for the quest subsystem.
-    Unit* partner = SUnitFetchInteractUnit(game, portal);
-    sClosePortal(game, portal);
-    if (partner && partner->unitType == UNIT_OBJECT && partner->classId == kPortalObjectClass)
-        sClosePortal(game, partner);
 }
 
 namespace
@@ -1008,4 +844,29 @@ void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit)
     }
     if (GameClient* client = SUnitGetPlayerClient(game, unit))
         SCmdSendNpcMenuOpen(client, kind, shownId);
+}
+
+const CharImage* PlayerTakePendingHireling(Unit* player)
+{
+    const auto found = sPlayers.kept.find(player);
+    if (found == sPlayers.kept.end() || !found->second.hirelingPending)
+        return nullptr;
+    found->second.hirelingPending = false;
+    return &found->second.image;
+}
+
+void PlayerSavedHirelingMade(Unit* player)
+{
+    const auto found = sPlayers.kept.find(player);
+    if (found == sPlayers.kept.end())
+        return;
+    // From here the hireling itself is what a save writes.
+    found->second.image.hireling = {};
+    found->second.image.hirelingItems.clear();
+}
+
+void PlayerLoadSavedItems(SGAMEDATA* game, Unit* owner, const std::vector<CharItem>& items, std::uint32_t version,
+                          int ownerKind, const char* list, const char* character)
+{
+    sLoadItems(game, owner, items, version, ownerKind, list, character, nullptr);
 }

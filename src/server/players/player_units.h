@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "proto/server_messages.h"
+#include "server/player_queries.h"
+#include "server/social/relations.h"
 
 struct CharDrop;
 struct CharImage;
+struct CharItem;
 struct SGAMEDATA;
 struct GameClient;
 struct Unit;
@@ -28,30 +31,25 @@ void PlayerFreeAllPlayers(SGAMEDATA* game);
 // unit can be made.
 Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage& image,
                             std::vector<CharDrop>* drops = nullptr);
-// Once the player stands in the world: its saved corpse is put beside it and its saved
-// hireling made again with its items.
+// Once the player stands in the world: its saved corpse is put beside it (its saved hireling
+// is the town's: NpcRestoreSavedHireling).
 void PlayerRestoreCompanions(SGAMEDATA* game, Unit* player);
+// The save's flag of a dead hireling.
+inline constexpr std::uint32_t PLAYER_HIRELING_DEAD_FLAG = 0x10000;
+// A placed player's saved hireling while it waits to be made again, once: the kept image
+// (hireling, items, version, name), or null. Once it is made, PlayerSavedHirelingMade; one
+// that cannot be made stays in the save.
+const CharImage* PlayerTakePendingHireling(Unit* player);
+void PlayerSavedHirelingMade(Unit* player);
+// Every saved item of a list into its owner; one that cannot be made is logged and costs only itself.
+void PlayerLoadSavedItems(SGAMEDATA* game, Unit* owner, const std::vector<CharItem>& items, std::uint32_t version,
+                          int ownerKind, const char* list, const char* character);
 // A leaving player's corpses go with it: its save holds the one it keeps, and none stays
 // behind for another to loot while the owner's save still has its items.
 void PlayerRemoveCorpses(SGAMEDATA* game, Unit* player);
 // The image of a player unit as its save keeps it.
 void PlayerTakeImage(SGAMEDATA* game, GameClient* client, Unit* unit, CharImage* out);
 
-// The weapon an attack strikes with: the hand weapon, or for a class that fights with two
-// weapons the one its skill in use selects (the hands alternate frame by frame for some).
-// Null for a skill that uses no weapon.
-Unit* PlayerGetAttackWeapon(Unit* unit);
-
-int PlayerIsBusy(Unit* unit);
-void PlayerClearBusy(Unit* unit);
-void PlayerSetPortalObjectId(Unit* unit, std::uint32_t id);
-std::uint32_t PlayerGetPortalObjectId(Unit* unit);
-// 0 to 8; larger values are ignored.
-void PlayerSetMinPlayerCount(std::uint32_t count);
-std::uint32_t PlayerGetPlayerCount(SGAMEDATA* game);
-
-// 1 when any player of the game has declared itself hostile to this one.
-int PlayerHasHostilePlayer(SGAMEDATA* game, Unit* unit);
 // Stores a hotkey slot in the player's client record: 0 when the player has no client or
 // the slot or skill is outside the client's range, else 1.
 int PlayerSetSkillHotkey(SGAMEDATA* game, Unit* unit, std::int32_t slot, std::int32_t skill, std::uint8_t side,
@@ -69,7 +67,3 @@ void PlayerSetItemMoveTradeRule(int (*rule)(SGAMEDATA* game, Unit* unit, Unit* i
 // tells its client which menu closed.
 void PlayerCancelInteraction(SGAMEDATA* game, Unit* unit);
 void SCmdSendNpcMenuOpen(GameClient* client, std::uint8_t kind, std::uint32_t npcId);
-
-// Closes the portal pair the player opened: the stored object, when it still is a portal,
-// and its partner.
-void PlayerRemovePortal(SGAMEDATA* game, Unit* unit);

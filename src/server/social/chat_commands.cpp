@@ -14,7 +14,7 @@
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
-#include "server/players/client_commands.h"
+#include "server/command_results.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
 #include "server/chat_messages.h"

@@ -12,6 +12,7 @@
 #include "server/game_table.h"
 #include "server/message_blocks.h"
 #include "server/server_env.h"
+#include "server/server_units.h"
 #include "server/social/party.h"
 #include "model/stats/stat_list.h"
 #include "tables/chat_text.h"
@@ -315,4 +316,31 @@ void SCmdSendRelationRoster(SGAMEDATA* game, Unit* receiver, Unit* described)
         PlayerListGetFlags(receiver, described),
         static_cast<std::uint16_t>(PlayerListGetState(receiver, described))};
     SCmdSendRosterPlayerInfo(to, info);
+}
+
+namespace
+{
+constexpr std::uint32_t kHostileRelation = 8;
+
+struct HostileSearch
+{
+    Unit* target;
+    bool found;
+};
+} // namespace
+
+int PlayerHasHostilePlayer(SGAMEDATA* game, Unit* unit)
+{
+    if (!game || !unit || unit->unitType != UNIT_PLAYER)
+        return 0;
+    HostileSearch search{unit, false};
+    SUnitForEachPlayer(
+        game,
+        [](SGAMEDATA*, Unit* u, void* a)
+        {
+        auto* s = static_cast<HostileSearch*>(a);
+        s->found = s->found || (u != s->target && PlayerListTestRelation(u, s->target, kHostileRelation));
+        },
+        &search);
+    return search.found ? 1 : 0;
 }

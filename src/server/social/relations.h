@@ -92,3 +92,6 @@ void SCmdBroadcastPlayerRelation(SGAMEDATA* game, std::uint32_t keeperId, std::u
                                  std::uint16_t flags);
 // 0x75 to the receiver about the described player, with the receiver's flags and state about it.
 void SCmdSendRelationRoster(SGAMEDATA* game, Unit* receiver, Unit* described);
+
+// 1 when any player of the game has declared itself hostile to this one.
+int PlayerHasHostilePlayer(SGAMEDATA* game, Unit* unit);

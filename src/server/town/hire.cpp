@@ -20,8 +20,10 @@
 #include "server/clients.h"
 #include "server/items/item_effects.h"
 #include "server/items/item_events.h"
+#include "server/players/char_image.h"
 #include "server/players/pets.h"
 #include "server/players/pets_equip.h"
+#include "server/players/player_units.h"
 #include "tables/hirelings.h"
 #include "tables/quest_record.h"
 
@@ -539,4 +541,35 @@ void NpcHireRestoreFromNodes(SGAMEDATA* game, Unit* player)
         if (seed != 0 && nameId != 0)
             NpcRestoreHireling(game, player, nameId, seed, 0xFFFF, -1, 0);
     }
+}
+
+void NpcRestoreSavedHireling(SGAMEDATA* game, Unit* player)
+{
+    const CharImage* kept = game && player ? PlayerTakePendingHireling(player) : nullptr;
+    if (!kept)
+        return;
+    const CharHireling& h = kept->hireling;
+    const int expansion = game->expansion ? 1 : 0;
+    const HirelingRecord* row = DataTblsGetHirelingRecord(expansion, h.id, 1);
+    if (!row || PlayerPetsGetList(player, PET_TYPE_HIRELING) == nullptr ||
+        PlayerPetsGetList(player, PET_TYPE_HIRELING)->first)
+        return;
+    std::uint16_t nameId = static_cast<std::uint16_t>(row->wNameFirst + h.nameOffset);
+    if (nameId > row->wNameLast)
+        nameId = row->wNameFirst;
+    const bool dead = h.flags & PLAYER_HIRELING_DEAD_FLAG;
+    Unit* hireling = NpcRestoreHireling(game, player, nameId, h.seed, h.id, -1, dead ? 1 : 0);
+    if (!hireling)
+    {
+        LogMessage("Character %s: the hireling could not be brought back; its save is kept", kept->name);
+        return;
+    }
+    if (hireling->stats && StatsGetUnitBaseStat(hireling, kStatExperience, 0) < std::int32_t(h.experience))
+        StatsSetUnitStat(hireling, kStatExperience, std::int32_t(h.experience), 0);
+    if (hireling->inventory)
+        PlayerLoadSavedItems(game, hireling, kept->hirelingItems, kept->version, 1, "hireling", kept->name);
+    NpcHireRefreshItemStats(game, hireling);
+    if (!dead && hireling->stats)
+        StatsSetUnitStat(hireling, kStatLife, StatsGetUnitBaseStat(hireling, kStatMaxLife, 0), 0);
+    PlayerSavedHirelingMade(player);
 }

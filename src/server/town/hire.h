@@ -63,3 +63,5 @@ inline constexpr std::uint32_t NPC_HIRE_NODE_KIND = 0;
 void NpcHireRestoreFromNodes(SGAMEDATA* game, Unit* player);
 
 void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t value, std::uint16_t word);
+// Once a joining player stands in the world: its saved hireling made again with its items.
+void NpcRestoreSavedHireling(SGAMEDATA* game, Unit* player);

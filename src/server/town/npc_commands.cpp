@@ -7,6 +7,8 @@
 #include "server/players/client_commands.h"
 #include "server/server_units.h"
 #include "server/town/hire.h"
+#include "server/town/npc_intro.h"
+#include "server/town/npc_services.h"
 #include "server/town/npc_store.h"
 
 namespace
@@ -72,4 +74,17 @@ int CCmdIdentifyItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
     if (!SUnitFindUnit(game, UNIT_ITEM, ReadLe32(p + 1)))
         return CCMD_OUT_OF_RANGE;
     return NpcIdentifyItem(game, player, ReadLe32(p + 1)) ? CCMD_DONE : CCMD_REFUSED;
+}
+
+void NpcInstallCommands()
+{
+    PlrMsgSetCommandRow(CCMD_NPC_BUY, CCmdNpcBuy);
+    PlrMsgSetCommandRow(CCMD_NPC_SELL, CCmdNpcSell);
+    PlrMsgSetCommandRow(CCMD_NPC_IDENTIFY_ALL, CCmdNpcIdentifyAll);
+    PlrMsgSetCommandRow(CCMD_NPC_REPAIR, CCmdNpcRepair);
+    PlrMsgSetCommandRow(CCMD_NPC_HIRE, CCmdNpcHire);
+    PlrMsgSetCommandRow(CCMD_IDENTIFY_ITEM, CCmdIdentifyItem);
+    PlrMsgSetCommandRow(CCMD_NPC_MENU_ACTION, CCmdNpcMenuAction);
+    PlrMsgSetCommandRow(CCMD_NPC_MENU_CHOICE, CCmdNpcMenuChoice);
+    PlrMsgSetCommandRow(CCMD_NPC_REVIVE_HIRELING, CCmdNpcReviveHireling);
 }

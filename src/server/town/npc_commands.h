@@ -15,3 +15,6 @@ int CCmdNpcRepair(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int
 int CCmdNpcReviveHireling(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 int CCmdNpcHire(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
 int CCmdIdentifyItem(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);
+// Fills the rows of the town's commands (store, hiring, services and the menu) in the
+// players' command table; the server's start calls it.
+void NpcInstallCommands();

@@ -155,38 +155,6 @@ int sItemService(SGAMEDATA* game, Unit* player, Unit* npc, std::uint32_t itemId,
 }
 } // namespace
 
-int NpcClearRemovableStates(Unit* unit)
-{
-    if (!unit || !unit->stats)
-        return 0;
-    int removed = 0;
-    for (std::int32_t state = 0; state < DataTblsGetStatesCount(); ++state)
-        if (StatesHasState(unit, state) && StatesIsCurable(state))
-            if (StatList* list = StatsGetModifierList(unit, static_cast<std::uint32_t>(state)))
-            {
-                StatsUnlinkList(list);
-                StatsFreeList(list);
-                removed = 1;
-            }
-    return removed;
-}
-
-int NpcCureStates(Unit* unit)
-{
-    constexpr std::uint32_t kPoisoned = 2, kFrozen = 1;
-    if (!unit || !unit->stats)
-        return 0;
-    int cured = 0;
-    for (std::uint32_t state : {kPoisoned, kFrozen})
-        if (StatList* list = StatsGetModifierList(unit, state))
-        {
-            StatsUnlinkList(list);
-            StatsFreeList(list);
-            cured = 1;
-        }
-    return NpcClearRemovableStates(unit) | cured;
-}
-
 int NpcHealPlayer(SGAMEDATA* game, Unit* player, Unit* npc)
 {
     if (!npc || NpcGetTalkTarget(game, player, npc->unitId) != npc)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "server/objects/object_operate.h" // SCMD_USE_ITEM_UI
+#include "server/state_cure.h"
 
 struct SGAMEDATA;
 struct Unit;
@@ -17,11 +18,5 @@ int NpcRunService(SGAMEDATA* game, Unit* player, std::uint32_t choice, std::uint
 // Life, mana and stamina to their maximums when the NPC heals and is the player's target;
 // 1 when anything changed.
 int NpcHealPlayer(SGAMEDATA* game, Unit* player, Unit* npc);
-// Every state the states table marks curable that the unit has loses its stat list; 1 when
-// one did.
-int NpcClearRemovableStates(Unit* unit);
-// The cure of healers and wells: the poisoned and frozen lists, then the curable states; 1
-// when anything was cured.
-int NpcCureStates(Unit* unit);
 void NpcHealVisitor(SGAMEDATA* game, Unit* player, Unit* npc);
 int CCmdNpcMenuAction(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);

@@ -25,7 +25,7 @@
 #include "server/items/item_placement.h"
 #include "server/items/item_units.h"
 #include "server/objects/object_placeholders.h"
-#include "server/players/client_commands.h"
+#include "server/command_results.h"
 #include "server/server_units.h"
 #include "server/trade/player_trade.h"
 #include "tables/cube_recipes.h"

@@ -8,7 +8,7 @@
 #include "char_fixture.h"
 #include "server/clients.h"
 #include "server/game_table.h"
-#include "server/players/class_stats.h"
+#include "server/combat/class_stats.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
 

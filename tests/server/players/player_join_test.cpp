@@ -16,7 +16,7 @@
 #include "model/units/unit_position.h"
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
-#include "server/players/class_stats.h"
+#include "server/combat/class_stats.h"
 #include "server/players/player_units.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"

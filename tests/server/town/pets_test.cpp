@@ -651,6 +651,7 @@ TEST_F(PetsTest, AHirelingAndItsEquipmentComeBackThroughASave)
     EXPECT_EQ(PlayerPetsFindPet(Game(), back, PET_TYPE_HIRELING, 0), nullptr);
     SUnitPlaceInRoom(back, 30, 20, Game(), RoomAt(30), 0);
     PlayerRestoreCompanions(Game(), back);
+    NpcRestoreSavedHireling(Game(), back);
     Unit* again = PlayerPetsFindPet(Game(), back, PET_TYPE_HIRELING, 0);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, h);

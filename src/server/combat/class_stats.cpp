@@ -1,6 +1,6 @@
 // Class stats and levels; see class_stats.h. Every value comes from the class row and the
 // experience table, so a class outside the table changes nothing.
-#include "server/players/class_stats.h"
+#include "server/combat/class_stats.h"
 
 #include "server/social/relations.h"
 
