@@ -1,5 +1,7 @@
 #include "monsters/monster_events.h"
 
+#include "monsters/monster_hireling.h"
+
 #include <cstdlib>
 
 #include "levels/dungeon.h"
@@ -10,6 +12,7 @@
 #include "model/units/unit_states.h"
 #include "monsters/monster_combat.h"
 #include "monsters/monster_data.h"
+#include "monsters/monster_hireling.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
 #include "server/combat/damage.h"
@@ -39,7 +42,7 @@ MonsterEventFn sHandlers[MONSTER_EVENT_TYPES] = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    MonsterEventClearOrder,
     nullptr,
     MonsterEventCountDownStats,
     nullptr,
@@ -49,7 +52,7 @@ MonsterEventFn sHandlers[MONSTER_EVENT_TYPES] = {
 bool sOwnType(std::uint32_t type)
 {
     return type == MONSTER_EVENT_FRAME || type == MONSTER_EVENT_END || type == MONSTER_EVENT_REGENERATE ||
-           type == MONSTER_EVENT_TEXT || type == MONSTER_EVENT_COUNT_DOWN;
+           type == MONSTER_EVENT_TEXT || type == MONSTER_EVENT_CLEAR_ORDER || type == MONSTER_EVENT_COUNT_DOWN;
 }
 
 bool sRunsWhileFrozen(std::uint32_t type)
@@ -171,6 +174,8 @@ void MonsterEventExpireText(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uin
     UnitsMarkUpdated(unit);
     unit->flags |= kTextChangedFlag;
 }
+
+void MonsterEventClearOrder(SGAMEDATA*, Unit* unit, std::uint32_t, std::uint32_t) { MonsterAIClearOrder(unit); }
 
 void MonsterEventCountDownStats(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uint32_t)
 {

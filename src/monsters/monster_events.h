@@ -33,6 +33,7 @@ void MonsterModeRunFrameEvent(SGAMEDATA* game, Unit* unit, std::uint32_t arg1, s
 void MonsterModeRunEndEvent(SGAMEDATA* game, Unit* unit, std::uint32_t arg1, std::uint32_t arg2);
 void MonsterEventRegenerate(SGAMEDATA* game, Unit* unit, std::uint32_t arg1, std::uint32_t arg2);
 void MonsterEventExpireText(SGAMEDATA* game, Unit* unit, std::uint32_t arg1, std::uint32_t arg2);
+void MonsterEventClearOrder(SGAMEDATA* game, Unit* unit, std::uint32_t arg1, std::uint32_t arg2);
 void MonsterEventCountDownStats(SGAMEDATA* game, Unit* unit, std::uint32_t arg1, std::uint32_t arg2);
 
 void MonsterRearmAi(SGAMEDATA* game, Unit* unit);

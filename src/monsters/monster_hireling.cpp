@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "levels/dungeon.h"
+#include "model/hireling_offers.h"
 #include "model/monster_class.h"
+#include "model/players/player_data.h"
+#include "model/units/unit_position.h"
+#include "monsters/ai/ai_control.h"
+#include "monsters/monster_mods.h"
+#include "server/game_tasks.h"
+#include "server/players/pet_trade_messages.h"
+#include "server/players/pets_equip.h"
+#include "server/server_units.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "monsters/ai/ai_tactics.h"
@@ -25,6 +35,11 @@ constexpr std::int32_t kStr = 0, kDex = 2, kLife = 6, kMaxLife = 7, kLevel = 12,
 constexpr std::int32_t kResists[] = {39, 41, 43, 45};
 constexpr std::int32_t kSkillLevelCap = 32;
 constexpr std::uint8_t kSkillModeLimit = 15;
+constexpr std::uint32_t kHiredFlags = 0x00020000 | 0x04000000;
+constexpr std::uint32_t kAllySide = 2;
+constexpr std::int32_t kLevelFromRow = 0xFFFF;
+constexpr std::int32_t kHirelingModifier = 19;
+constexpr int kClearedComponents[] = {0, 1, 5, 6, 7}; // head, torso, both hands, shield
 
 void sSet(Unit* u, std::int32_t stat, std::int64_t value, std::int64_t floor)
 {
@@ -40,6 +55,70 @@ const HirelingRecord* sRowOf(SGAMEDATA* game, Unit* player, Unit* hireling, std:
                                      static_cast<std::int32_t>(node->data[PETDATA_HIRELING_ID]), level);
 }
 } // namespace
+
+int MonsterAICreateHireling(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t levelFlag,
+                            const HirelingOffer* offer, const std::uint32_t* petData, int noTargetList)
+{
+    if (!game || !player || player->unitType != UNIT_PLAYER || !hireling || !offer || !petData)
+        return 0;
+    hireling->flags |= UNITFLAG_HIRED | kHiredFlags;
+    SUnitSetAlignment(hireling, kAllySide, 0);
+    if (!noTargetList && player->targetList < TARGET_PLAYER_LISTS && hireling->targetList != player->targetList)
+    {
+        TargetsRemoveUnit(game, hireling);
+        TargetsAddToList(game, hireling, 0, player->targetList);
+    }
+    // A dead former hireling goes as well (the list holds one): its items come back just the same.
+    if (Unit* old = PlayerPetsFindPet(game, player, PET_TYPE_HIRELING, 1); old && old != hireling)
+    {
+        PlayerData* data = UnitsGetTypeData(player);
+        SCmdSendNpcMerchantValue(data ? data->client : nullptr, 0xFFFF, 0);
+        // The player's items it wears are the player's: they never go with the unit.
+        HirelingReturnItems(game, player, old);
+        AiGeneralSetTarget(game, old, AI_NO_ID, 0, 0, 0);
+        const std::uint32_t oldId = old->unitId;
+        PlayerPetsRemovePet(game, player, oldId, 0);
+        if (DungeonRoom* room = UnitsGetRoom(old))
+            DungeonAddRoomUnitRef(room, UNIT_MONSTER, oldId);
+        SUnitRemoveUnit(game, old);
+    }
+    if (!PlayerPetsAddHireling(game, player, hireling, PET_TYPE_HIRELING, petData))
+        return 0;
+    hireling->flags |= UNITFLAG_PET;
+    AiGeneralSetTarget(game, hireling, player->unitId, UNIT_PLAYER, 0, 0);
+    if (levelFlag >= kLevelFromRow)
+    {
+        const HirelingRecord* row = DataTblsGetHirelingRecord(
+            game->expansion ? 1 : 0, static_cast<std::int32_t>(petData[PETDATA_HIRELING_ID]), offer->level);
+        if (!row)
+            return 1;
+        StatsSetUnitStat(hireling, kExp, offer->experience, 0);
+        MonsterAIInitHireling(game, player, hireling, offer->level);
+        MonsterAISendHirelingStats(game, player);
+    }
+    MonsterAddModifier(game, hireling, kHirelingModifier, 0);
+    if (MonsterServerData* data = MonsterGetData(hireling))
+        for (int c : kClearedComponents)
+            data->base.components[c] = 0;
+    return 1;
+}
+
+std::int32_t MonsterAIHirelingExpFactor(SGAMEDATA* game, Unit* hireling)
+{
+    Unit* owner = hireling ? AiGeneralGetTargetUnit(hireling) : nullptr;
+    if (!game || !owner || owner->unitType != UNIT_PLAYER)
+        return -1;
+    const HirelingRecord* row = sRowOf(game, owner, hireling, StatsGetUnitStat(hireling, kLevel, 0));
+    return row ? row->dwExpPerLvl : -1;
+}
+
+void MonsterAIHirelingLevelUp(SGAMEDATA* game, Unit* owner, Unit* hireling)
+{
+    if (!game || !owner || owner->unitType != UNIT_PLAYER || !hireling)
+        return;
+    MonsterAIInitHireling(game, owner, hireling, StatsGetUnitStat(hireling, kLevel, 0));
+    MonsterAISendHirelingStats(game, owner);
+}
 
 void MonsterAIApplyHirelingRow(SGAMEDATA*, Unit* hireling, const HirelingRecord* row, std::int32_t level)
 {

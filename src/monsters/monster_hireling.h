@@ -7,6 +7,18 @@
 struct SGAMEDATA;
 struct Unit;
 struct HirelingRecord;
+struct HirelingOffer;
+
+// Makes a freshly spawned monster the player's hireling from the rolled offer: an ally on the
+// player's target list (unless noTargetList), the player its leader, the pet node petData
+// {seed, name, row id}; a living former hireling leaves (its items back to the player first).
+// levelFlag 0xFFFF or above also sets its level and stats from its row. 1 when bound.
+int MonsterAICreateHireling(SGAMEDATA* game, Unit* player, Unit* hireling, std::int32_t levelFlag,
+                            const HirelingOffer* offer, const std::uint32_t* petData, int noTargetList);
+// The combat code's hireling hooks: the row's experience factor (-1 without a row), and the
+// stats of a level gained.
+std::int32_t MonsterAIHirelingExpFactor(SGAMEDATA* game, Unit* hireling);
+void MonsterAIHirelingLevelUp(SGAMEDATA* game, Unit* owner, Unit* hireling);
 
 // The hireling's stats for level L from its row (a null hireling: the player's current one;
 // level 0: its level + 1). 0 when there is no player, hireling or row.

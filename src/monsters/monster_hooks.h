@@ -29,6 +29,9 @@ struct MonsterSkillHooks
                        std::int32_t y, Unit* target);
     void (*runMoveStateSkill)(SGAMEDATA* game, Unit* unit);
     void (*fireTrailMissile)(SGAMEDATA* game, Unit* unit);
+    // Makes the skill the unit's selected (right-hand) skill: a hireling's aura; without it the
+    // aura is not switched.
+    void (*selectSkill)(Unit* unit, std::int32_t skillId);
 };
 
 struct MonsterQuestHooks

@@ -14,6 +14,7 @@
 #include "monsters/monster_modes.h"
 #include "monsters/monster_formation.h"
 #include "monsters/monster_mods.h"
+#include "monsters/monster_hireling.h"
 #include "monsters/monster_msg.h"
 #include "monsters/monster_spawn.h"
 #include "server/missiles/missile_services.h"
@@ -31,6 +32,7 @@
 #include "server/server_units.h"
 #include "server/test_commands.h"
 #include "server/timed_events.h"
+#include "server/town/hire.h"
 #include "tables/monsters/monsters.h"
 
 namespace
@@ -201,6 +203,13 @@ Unit* sPromoteNearest(SGAMEDATA* game, Unit* player)
     return m;
 }
 
+int sCreateHireling(SGAMEDATA* game, Unit* player, Unit* hireling, const HirelingOffer* offer,
+                    const std::uint32_t* petData)
+{
+    constexpr std::int32_t kLevelFromRow = 0xFFFF;
+    return MonsterAICreateHireling(game, player, hireling, kLevelFromRow, offer, petData, 0);
+}
+
 Unit* sAiTarget(Unit* monster) { return AiGeneralGetTargetUnit(monster); }
 void sSetHitReaction(Unit* monster, std::int32_t value)
 {
@@ -241,6 +250,8 @@ void MonstersInstall()
     combat.isMonsterUnit = MonsterIsMonsterUnit;
     combat.monsterRollDoubleDamage = MonsterRollDoubleDamage;
     combat.aiTarget = sAiTarget;
+    combat.hirelingExpFactor = MonsterAIHirelingExpFactor;
+    combat.hirelingLevelUp = MonsterAIHirelingLevelUp;
     combat.monsterHasTypeFlag = MonsterHasTypeFlagHook;
     combat.monsterModsOnDamage = MonsterModsOnDamage;
     combat.monsterModsOnHitOutcome = MonsterModsOnHitOutcome;
@@ -254,6 +265,7 @@ void MonstersInstall()
     static const ObjMonsterHooks objectHooks{sObjectSpawn, sObjectLevelClassNear, sAmbushFamily, sObjectUnique,
                                              sPromoteNearest};
     ObjSetMonsterHooks(&objectHooks);
+    NpcHireSetCreateHook(sCreateHireling);
     TestCommandsAdd("monster", sPlaceMonster);
     static const PlrMsgNpcHooks npcHooks{sStartTalk, sNpcInit, sEndTalk, sHirelingOrder};
     PlrMsgSetNpcHooks(&npcHooks);
@@ -272,6 +284,8 @@ void MonstersUninstall()
     combat.isMonsterUnit = nullptr;
     combat.monsterRollDoubleDamage = nullptr;
     combat.aiTarget = nullptr;
+    combat.hirelingExpFactor = nullptr;
+    combat.hirelingLevelUp = nullptr;
     combat.monsterHasTypeFlag = nullptr;
     combat.monsterModsOnDamage = nullptr;
     combat.monsterModsOnHitOutcome = nullptr;
@@ -283,5 +297,6 @@ void MonstersUninstall()
     MissilesSetServiceHooks(&missiles);
     MonstersSetEventHandler(MONSTER_EVENT_MODIFIER, nullptr);
     ObjSetMonsterHooks(nullptr);
+    NpcHireSetCreateHook(nullptr);
     MonstersSetServerRecordsOn(false);
 }

@@ -218,6 +218,8 @@ Unit* sPortalPartner(SGAMEDATA* game, Unit* nearObject, std::int32_t targetLevel
     return SkillsCreatePortalPartner(game, nullptr, nearObject, targetLevel, sourceLevel);
 }
 
+void sSelectSkill(Unit* unit, std::int32_t skillId) { SkillsChangeUnitSkill(unit, 0, skillId, 0xFFFFFFFF); }
+
 void sSetHooks(bool on)
 {
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
@@ -225,6 +227,7 @@ void sSetHooks(bool on)
     monsters.doUsedSkill = on ? sMonsterDo : nullptr;
     monsters.summonerSkillDamage = on ? sSummonerDamage : nullptr;
     monsters.fireMissile = on ? sMonsterModeMissile : nullptr;
+    monsters.selectSkill = on ? sSelectSkill : nullptr;
     MonstersSetSkillHooks(&monsters);
     // A summon's champion or unique modifier is the monster code's.
     SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);

@@ -24,6 +24,7 @@
 #include "server/server_units.h"
 #include "server/town/hire.h"
 #include "server/town/store_stock.h"
+#include "monsters/monsters_install.h"
 #include "hosted_world.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
@@ -117,8 +118,19 @@ void sHirelingStep(SGAMEDATA* game, Unit* player, Unit* npc, std::uint8_t op, co
 }
 } // namespace
 
+namespace
+{
+// The monster code binds hirelings and runs the talk; it goes only after the world's units.
+struct MonstersOn
+{
+    MonstersOn() { MonstersInstall(); }
+    ~MonstersOn() { MonstersUninstall(); }
+};
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const MonstersOn monsters;
     server_fuzz::HostedWorld hosted(1, server_fuzz::FreeBarePlayer);
     SGAMEDATA* game = hosted.game;
     if (!game)

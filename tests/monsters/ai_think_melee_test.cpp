@@ -2,7 +2,7 @@
 // column, a seed is found that makes them so, and the think must end in the mode (and wait)
 // the row prescribes. Also the rolls a think consumes, row 21's two calls, row 7's speed and
 // row 10's crowd rule, and the invariant over frames of every row with a player among them.
-#include "monster_fixture.h"
+#include "ai_think_fixture.h"
 
 #include <map>
 
@@ -15,90 +15,8 @@
 
 namespace
 {
-constexpr std::int32_t kWait = -1; // no mode check: the mode is neutral and the wait is checked
-
-struct Roll
+class AiThinkMeleeTest : public AiThinkTest
 {
-    int aip;  // column 1-8
-    int roll; // 0 for the first roll of the think, 1 for the second
-    bool pass;
-};
-
-struct Case
-{
-    const char* name;
-    std::uint16_t row;
-    bool melee;
-    std::vector<Roll> rolls;
-    std::map<int, int> fixed; // columns used as frame counts or distances
-    std::int32_t mode;        // the mode it ends in, or kWait
-    std::int32_t wait;        // frames to the next think when it waits
-    std::int32_t distance = 2;
-    bool justHit = false;
-    std::int32_t param1 = 0;
-};
-
-class AiThinkMeleeTest : public MonsterTest
-{
-  protected:
-    void SetUp() override
-    {
-        MonsterTest::SetUp();
-        // The test class can do everything a row may ask for.
-        auto* looks = const_cast<MonStats2Record*>(DataTblsGetMonStats2Record(Row(0)->wMonStatsEx));
-        looks->dwModeFlags |= 1u << MONMODE_ATTACK2 | 1u << MONMODE_RUN | 1u << MONMODE_WALK;
-    }
-    static std::vector<std::int32_t> Rolls(Seed s, int n)
-    {
-        std::vector<std::int32_t> r;
-        for (int i = 0; i < n; ++i)
-            r.push_back(static_cast<std::int32_t>(SeedStep(&s) % 100));
-        return r;
-    }
-    // A seed whose rolls meet the case, with the columns set to make them so.
-    Seed Solve(const Case& c)
-    {
-        for (std::uint32_t low = 1; low < 20000; ++low)
-        {
-            Seed s{};
-            SeedSet(&s, low, 666);
-            const auto r = Rolls(s, 3);
-            std::map<int, std::pair<int, int>> range; // column -> [lowest, highest]
-            for (const Roll& k : c.rolls)
-            {
-                auto& [lo, hi] = range.try_emplace(k.aip, 0, 100).first->second;
-                if (k.pass)
-                    lo = std::max(lo, r[k.roll] + 1);
-                else
-                    hi = std::min(hi, r[k.roll]);
-            }
-            bool ok = true;
-            for (auto& [col, lh] : range)
-                ok = ok && lh.first <= lh.second;
-            if (!ok)
-                continue;
-            for (auto& [col, lh] : range)
-            {
-                const bool anyPass = std::any_of(c.rolls.begin(), c.rolls.end(),
-                                                 [col = col](const Roll& k) { return k.aip == col && k.pass; });
-                // A failing roll meets its column exactly: the tests are strictly below.
-                SetAip(col, anyPass ? lh.first : lh.second);
-            }
-            return s;
-        }
-        ADD_FAILURE() << c.name << ": no seed";
-        return Seed{};
-    }
-    static void SetAip(int col, int value)
-    {
-        for (int d = 0; d < 3; ++d)
-            Row(0)->nAiParam[col - 1][d] = static_cast<std::int16_t>(value);
-    }
-    AiThinkContext Context(Unit* m, Unit* t, const Case& c)
-    {
-        return AiThinkContext{AiGeneralGetRecord(m), t,      c.distance,
-                              c.melee ? 1 : 0,       Row(0), DataTblsGetMonStats2Record(Row(0)->wMonStatsEx)};
-    }
 };
 
 TEST_F(AiThinkMeleeTest, EveryRowAgainstItsColumns)
@@ -167,39 +85,7 @@ TEST_F(AiThinkMeleeTest, EveryRowAgainstItsColumns)
         {"21 closes in", 21, false, {}, {{1, 10}}, WL, 0, 6},
     };
     for (const Case& c : cases)
-    {
-        for (int col = 1; col <= 8; ++col)
-            SetAip(col, 0);
-        for (auto [col, v] : c.fixed)
-            SetAip(col, v);
-        const Seed seed = Solve(c);
-        Row(0)->wAI = c.row;
-        Unit* m = Spawn(0, 50, 20);
-        Unit* t = Player(50 + c.distance + 2, 20);
-        ASSERT_TRUE(m && t) << c.name;
-        EventRemoveUnitEvents(Game(), m, MONSTER_EVENT_AI, 0);
-        m->seed = seed;
-        if (c.justHit)
-            MonsterSetLastMode(m, MONMODE_GET_HIT);
-        AiGeneralGetRecord(m)->param[0] = c.param1;
-        AiThinkContext context = Context(m, t, c);
-        AiGetMainRow(c.row)->thinkFunc(Game(), m, &context);
-        if (c.mode == kWait)
-        {
-            EXPECT_EQ(m->mode, MONMODE_NEUTRAL) << c.name;
-            if (c.wait >= 0)
-            {
-                EXPECT_EQ(FramesTo(m, MONSTER_EVENT_AI), c.wait) << c.name;
-            }
-        }
-        else
-        {
-            EXPECT_EQ(static_cast<std::int32_t>(m->mode), c.mode) << c.name;
-        }
-        EXPECT_EQ(AiCountFrozenMonsters(Game()), 0) << c.name;
-        SUnitRemoveUnit(Game(), m);
-        SUnitRemoveUnit(Game(), t);
-    }
+        RunCase(c);
 }
 
 TEST_F(AiThinkMeleeTest, RowFortySevenTakesItsSecondRollOnlyWhenItUsesIt)

@@ -12,6 +12,13 @@
 #include "server/clients.h"
 #include "server/message_blocks.h"
 #include "server/players/pets.h"
+#include "levels/dungeon.h"
+#include "levels/drlg/drlg_types.h"
+#include "model/hireling_offers.h"
+#include "server/combat/combat_hooks.h"
+#include "server/game_tasks.h"
+#include "server/town/hire.h"
+#include "server/timed_events.h"
 
 namespace
 {
@@ -240,7 +247,94 @@ TEST_F(MonsterNpcTest, AHirelingBelowItsRowsLevelTakesTheRowLessOneLevelsGrowth)
     EXPECT_EQ(MonsterAIGetOrderTarget(npc), 7u);
     MonsterAIClearOrder(npc);
     EXPECT_EQ(MonsterAIGetOrderKind(npc), 0u);
+    // The monster's clear-order event does the same.
+    ASSERT_EQ(MonsterAISetOrder(npc, 3, 9), 1);
+    EventAddUnitEvent(Game(), npc, MONSTER_EVENT_CLEAR_ORDER, Now() + 1, 0, 0);
+    Frames(2);
+    EXPECT_EQ(MonsterAIGetOrderKind(npc), 0u);
+    EXPECT_EQ(MonsterAIGetOrderTarget(npc), 0u);
     cls->dwFlags = flags;
+    PlayerPetsFreeLists(Game(), player_);
+}
+} // namespace
+
+namespace
+{
+// The hire path binds through the monster code: side, leader and row stats, experience that
+// levels the hireling from its row, and a second hire that replaces the first unit.
+TEST_F(MonsterNpcTest, AHiredMonsterFollowsItsPlayerLevelsFromItsRowAndASecondHireReplacesIt)
+{
+    const HirelingRecord* row = DataTblsGetHirelingRecord(0, 0, 9);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->dwLevel, 8);
+    const HirelingRecord* next = DataTblsGetHirelingRecord(0, 0, 13);
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->dwLevel, 13);
+    TargetsCreateList(Game(), player_, 0);
+    StatsSetUnitStat(player_, 12, 30, 0);
+    const auto cubic = [&](std::int32_t level)
+    {
+        return static_cast<std::int32_t>(MonstersCubicLevelValue(static_cast<std::uint32_t>(level),
+                                                                 static_cast<std::uint32_t>(row->dwExpPerLvl)));
+    };
+    HirelingOffer offer{};
+    offer.id = row->dwId;
+    offer.level = 9;
+    offer.experience = cubic(9) + 5;
+    offer.life = 1; // the rolled values give way to the row's
+    offer.strength = 1;
+    Unit* first = Spawn(static_cast<std::uint32_t>(row->dwClass), 14, 14);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(NpcHireBindHireling(Game(), player_, first, &offer, 11, 22, 0), 1);
+
+    constexpr std::uint32_t kBound = UNITFLAG_HIRED | UNITFLAG_PET | 0x00020000 | 0x04000000;
+    EXPECT_EQ(first->flags & kBound, kBound);
+    EXPECT_EQ(StatsGetUnitAlignment(first), 2);
+    EXPECT_EQ(AiGeneralGetTargetUnit(first), player_);
+    EXPECT_EQ(first->targetList, player_->targetList);
+    EXPECT_EQ(PlayerPetsFindPet(Game(), player_, PET_TYPE_HIRELING, 0), first);
+    struct Case
+    {
+        std::int32_t stat;
+        std::int64_t expected;
+    };
+    const Case atNine[] = {
+        {12, 9},
+        {13, cubic(9) + 5},
+        {0, std::max<std::int64_t>(row->dwStr + row->dwStrPerLvl / 8, 10)},
+        {7, std::max<std::int64_t>(std::int64_t{row->dwHp + row->dwHpPerLvl} << 8, 10240)},
+        {31, std::max<std::int64_t>(row->dwDefense + row->dwDefPerLvl, 0)},
+    };
+    for (const Case& c : atNine)
+        EXPECT_EQ(StatsGetUnitBaseStat(first, c.stat, 0), c.expected) << "stat " << c.stat;
+
+    // Experience reaches level 10 through the combat code's hooks: the row's factor, then
+    // the row's values for the new level.
+    ASSERT_NE(CombatGetHooks().hirelingExpFactor, nullptr);
+    EXPECT_EQ(CombatGetHooks().hirelingExpFactor(Game(), first), row->dwExpPerLvl);
+    SUnitDmgGiveHirelingExperience(Game(), player_, first, 9, (cubic(10) - cubic(9)) / 2 + 1);
+    EXPECT_EQ(StatsGetUnitBaseStat(first, 12, 0), 10);
+    EXPECT_EQ(StatsGetUnitBaseStat(first, 0, 0),
+              std::max<std::int64_t>(row->dwStr + row->dwStrPerLvl * 2 / 8, 10));
+    EXPECT_EQ(StatsGetUnitBaseStat(first, 30, 0), cubic(11));
+
+    // A second hire: the first unit leaves, a room reference to it stays, one hireling is listed.
+    const std::uint32_t firstId = first->unitId;
+    DungeonRoom* room = UnitsGetRoom(first);
+    Unit* second = Spawn(static_cast<std::uint32_t>(row->dwClass), 16, 14);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(NpcHireBindHireling(Game(), player_, second, &offer, 12, 23, 0), 1);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, firstId), nullptr);
+    bool referenced = false;
+    for (RoomUnitRef* r = DungeonGetRoomUnitRefs(room); r; r = r->next)
+        referenced |= r->unitType == UNIT_MONSTER && r->unitId == firstId;
+    EXPECT_TRUE(referenced);
+    EXPECT_EQ(PlayerPetsFindPet(Game(), player_, PET_TYPE_HIRELING, 0), second);
+    EXPECT_EQ(PlayerPetsGetList(player_, PET_TYPE_HIRELING)->count, 1);
+
+    // A hireling that is no pet of a player has no factor.
+    Unit* stray = Spawn(static_cast<std::uint32_t>(row->dwClass), 18, 14);
+    EXPECT_EQ(CombatGetHooks().hirelingExpFactor(Game(), stray), -1);
     PlayerPetsFreeLists(Game(), player_);
 }
 } // namespace

@@ -83,6 +83,44 @@ AiThinkFn sBuiltThink(int row)
         return AiThink72;
     case 75:
         return AiThink75;
+    case 60:
+        return AiThink60;
+    case 61:
+        return AiThink61;
+    case 62:
+        return AiThink62;
+    case 67:
+        return AiThink67;
+    case 78:
+        return AiThink78;
+    case 79:
+        return AiThink79;
+    case 87:
+        return AiThink87;
+    case 89:
+        return AiThink89;
+    case 90:
+        return AiThink90;
+    case 93:
+        return AiThink93;
+    case 95:
+        return AiThink95;
+    case 97:
+        return AiThink97;
+    case 98:
+        return AiThink98;
+    case 114:
+        return AiThink114;
+    case 116:
+        return AiThink116;
+    case 117:
+        return AiThink117;
+    case 123:
+        return AiThink123;
+    case 124:
+        return AiThink124;
+    case 125:
+        return AiThink125;
     case 146:
         return AiThink146;
     default:
@@ -138,6 +176,20 @@ struct Tables
         special[1].thinkFunc = AiThink1;
         special[2].thinkFunc = AiSpecialThink2;
         special[4].switchFunc = AiSwitch61;
+        special[4].thinkFunc = AiThink61;
+        special[7].thinkFunc = AiThink67;
+        special[15].thinkFunc = AiThink117;
+        special[3] = AiTableRow{kSpecialSearch[3], AiSpecialInit3, AiSpecialThink3, nullptr};
+        special[5].thinkFunc = AiThink60;
+        special[6].thinkFunc = AiSpecialThink6;
+        special[8].thinkFunc = AiSpecialThink8;
+        special[9].thinkFunc = AiSpecialThink9;
+        special[10].thinkFunc = AiSpecialThink10;
+        special[17].thinkFunc = AiSpecialThink10;
+        special[11] = AiTableRow{kSpecialSearch[11], AiSpecialInit11, AiSpecialThink11, nullptr};
+        special[12].thinkFunc = AiSpecialThink12;
+        special[13].thinkFunc = AiSpecialThink13;
+        special[14].thinkFunc = AiSpecialThink14;
     }
 };
 

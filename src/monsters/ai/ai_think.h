@@ -33,4 +33,74 @@ MX_AI_FN(AiThink72);
 MX_AI_FN(AiThink75);
 MX_AI_FN(AiThink146);
 
+// Strikers: rows that close in and strike, with at most one skill (row 117 is also special
+// state 15).
+MX_AI_FN(AiThink62);
+MX_AI_FN(AiThink78);
+MX_AI_FN(AiThink79);
+MX_AI_FN(AiThink87);
+MX_AI_FN(AiThink89);
+MX_AI_FN(AiThink90);
+MX_AI_FN(AiThink93);
+MX_AI_FN(AiThink95);
+MX_AI_FN(AiThink97);
+MX_AI_FN(AiThink98);
+MX_AI_FN(AiThink114);
+MX_AI_FN(AiThink116);
+MX_AI_FN(AiThink117);
+MX_AI_FN(AiThink123);
+MX_AI_FN(AiThink124);
+MX_AI_FN(AiThink125);
+
+// Special states: group patrols and waits, ownerless fighters (row 60 is state 5), fleeing,
+// chasing, guarding a home.
+MX_AI_FN(AiThink60);
+MX_AI_FN(AiSpecialInit3);
+MX_AI_FN(AiSpecialThink3);
+MX_AI_FN(AiSpecialThink6);
+MX_AI_FN(AiSpecialThink8);
+MX_AI_FN(AiSpecialThink9);
+MX_AI_FN(AiSpecialThink10);
+MX_AI_FN(AiSpecialInit11);
+MX_AI_FN(AiSpecialThink11);
+MX_AI_FN(AiSpecialThink12);
+MX_AI_FN(AiSpecialThink13);
+MX_AI_FN(AiSpecialThink14);
+
+// Hirelings (row 61 and special state 4) and summoned pets (row 67 and special state 7:
+// melee pets with AiParam1 0, casting pets otherwise).
+MX_AI_FN(AiThink61);
+MX_AI_FN(AiThink67);
+MX_AI_FN(AiPetThinkMelee);
+MX_AI_FN(AiPetThinkCaster);
+
 #undef MX_AI_FN
+
+// Sets *flag (an int) to 1 for a member that is gone, dying or dead.
+void AiGroupCbMemberLost(Unit* member, void* flag);
+// State 13's scripted shots: the monster's param block is a path of points; 1 when it shot.
+// The script starts over once 701 frames passed without a shot.
+int AiRunScriptedShots(SGAMEDATA* game, Unit* unit, AiThinkContext* context);
+
+// Rows 78 and 79 strike or cast by a style kept per level: 0-2, rolled once by the first
+// monster that asks on a level above 39, always 0 on the others.
+std::int32_t AiGetLevelAttackStyle(SGAMEDATA* game, Unit* unit);
+
+struct Seed;
+// A hireling's moves after its owner by kind: 0 ahead of it, 1 after it, 2 idle near it,
+// 3 jump beside it, 4 step off a pet it stands on, 5 stay near. 1 when the hireling acted.
+int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int32_t kind, int run,
+                          std::int32_t speed, std::int32_t distance);
+void AiHirelingUseSkill(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, std::uint32_t hirelingId, Unit* enemy,
+                        Seed* seed);
+void AiHirelingFight(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, Unit* owner, Unit* enemy, Seed* seed,
+                     AiThinkContext* context);
+// Counts the owner's other pets within 1 of the record's unit: argument {unit, found, count}.
+void AiPetCbCountPetsOnTop(SGAMEDATA* game, Unit* owner, Unit* pet, void* argument);
+// A pet's moves after its leader, by the kinds of AiHirelingFollowOwner; 1 when it acted.
+int AiPetFollowOwner(SGAMEDATA* game, Unit* leader, Unit* pet, std::int32_t kind, int run, std::int32_t speed,
+                     std::int32_t distance);
+// The follow kind for the pet's distance and its leader's moves, then the follow; 0 when the
+// pet should fight instead (or, with flag set, when it would only idle near the leader).
+int AiPetChooseFollowKind(SGAMEDATA* game, Unit* pet, Unit* enemy, Unit* leader, int enemyInMelee, int flag,
+                          std::int32_t distance);

@@ -10,6 +10,9 @@
 #include "platform/byte_order.h"
 #include "server/game_table.h"
 #include "server/items/equip.h"
+#include "server/items/floor_items.h"
+#include "server/items/item_move.h"
+#include "model/paths/line_trace.h"
 #include "server/items/item_create.h"
 #include "server/items/item_effects.h"
 #include "server/item_messages.h"
@@ -189,6 +192,57 @@ std::int32_t HirelingItemBodyLoc(std::uint32_t hirelingClass, Unit* item)
     std::int32_t first = 0, second = 0;
     ItemsGetTypeBodyLocs(item, &first, &second);
     return hirelingClass == 359 && ItemsCheckItemType(item, kTypeShield) ? second : first;
+}
+
+int HirelingReturnItems(SGAMEDATA* game, Unit* player, Unit* hireling)
+{
+    if (!game || !player || !hireling || !player->inventory || !hireling->inventory)
+        return 0;
+    int moved = 0;
+    for (std::int32_t loc = 1; loc <= kLastLoc; ++loc)
+    {
+        Unit* worn = InventoryGetItemAtBodyLoc(hireling->inventory, loc);
+        if (!worn || worn->mode != ITEM_MODE_WORN)
+            continue;
+        // A held cursor item stays where it is: the hand-back goes straight to the floor then.
+        const bool cursorFree = !InventoryGetCursorItem(player->inventory);
+        Unit* item = sTakeOff(game, hireling, loc);
+        if (!item)
+            continue;
+        ItemsSetOwnerId(item, player->unitId);
+        if (cursorFree)
+        {
+            sToPlayerCursor(game, player, item);
+            ItemsSetInvPage(item, 0);
+            if (ItemModePlaceInInventory(__FILE__, __LINE__, game, player, item->unitId, 0, 0, 1, 1, nullptr) ||
+                ItemModeDropCursorItem(game, player, item->unitId))
+            {
+                ++moved;
+                continue;
+            }
+            // Neither grid nor floor: the player keeps it on the cursor.
+            ++moved;
+            break;
+        }
+        DungeonRoom* room = UnitsGetRoom(player);
+        const CollisnPoint at{UnitsGetX(player), UnitsGetY(player)};
+        CollisnPoint spot{};
+        DungeonRoom* spotRoom = room ? ItemsFindFloorPosition(room, &at, &spot, 1, 0) : nullptr;
+        if (!spotRoom)
+        {
+            // Nowhere to go: back on the hireling, so it goes with the unit rather than with nobody.
+            if (!sPutOn(game, hireling, item, loc))
+                InventorySetCursorItem(hireling->inventory, item);
+            continue;
+        }
+        InventoryUnlinkItem(item);
+        ItemsSetInvPage(item, ITEM_NO_PAGE);
+        ItemsPlaceItemOnFloor(game, player, item, spotRoom, spot.x, spot.y);
+        ++moved;
+    }
+    if (moved)
+        UnitsSetInventoryChanged(player, 1);
+    return moved;
 }
 
 int CCmdHirelingEquip(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)

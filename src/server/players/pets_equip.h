@@ -18,5 +18,9 @@ bool HirelingItemSuits(std::uint32_t hirelingClass, Unit* item);
 // for a shield on class 359.
 std::int32_t HirelingItemBodyLoc(std::uint32_t hirelingClass, Unit* item);
 
+// Every item the hireling wears goes back to the player, into its grid, else onto the floor
+// beside it (an item that finds neither stays on the cursor); the number handed back.
+int HirelingReturnItems(SGAMEDATA* game, Unit* player, Unit* hireling);
+
 // 0x61 {u16 body location}.
 int CCmdHirelingEquip(SGAMEDATA* game, Unit* player, const std::uint8_t* packet, int size);

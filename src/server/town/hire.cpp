@@ -22,6 +22,7 @@
 #include "server/items/item_events.h"
 #include "server/players/char_image.h"
 #include "server/players/pets.h"
+#include "server/players/pets_equip.h"
 #include "server/players/player_units.h"
 #include "tables/hirelings.h"
 #include "tables/quest_record.h"
@@ -284,8 +285,12 @@ void sRemoveOtherHirelings(SGAMEDATA* game, Unit* player, Unit* keep)
             others.push_back(node->monsterId);
     for (std::uint32_t id : others)
     {
+        Unit* other = SUnitFindUnit(game, UNIT_MONSTER, id);
+        // What it wears is the player's: it never goes with the unit.
+        if (other)
+            HirelingReturnItems(game, player, other);
         PlayerPetsRemovePet(game, player, id, 0);
-        if (Unit* other = SUnitFindUnit(game, UNIT_MONSTER, id))
+        if (other)
             SUnitRemoveUnit(game, other);
     }
 }
@@ -307,6 +312,13 @@ HirelingOffer sRollOrRow(SGAMEDATA* game, Unit* player, std::uint32_t seed, std:
     return offer;
 }
 } // namespace
+
+namespace
+{
+NpcHireCreateHook sCreateHook = nullptr;
+}
+
+void NpcHireSetCreateHook(NpcHireCreateHook hook) { sCreateHook = hook; }
 
 void SCmdSendGameEvent(GameClient* client, std::uint8_t event, std::uint8_t value, std::uint16_t word)
 {
@@ -338,10 +350,14 @@ int NpcHireBindHireling(SGAMEDATA* game, Unit* player, Unit* monster, const Hire
     UnitsSetOwner(monster, player);
     monster->flags |= UNITFLAG_HIRED;
     const std::uint32_t data[PET_DATA_VALUES] = {seed, nameId, static_cast<std::uint32_t>(offer->id)};
-    if (!PlayerPetsAddHireling(game, player, monster, PET_TYPE_HIRELING, data))
+    if (sCreateHook ? !sCreateHook(game, player, monster, offer, data)
+                    : !PlayerPetsAddHireling(game, player, monster, PET_TYPE_HIRELING, data))
         return 0;
     if (dead)
+    {
+        StatsSetUnitStat(monster, kStatLife, 0, 0); // the row's stats came in full
         PlayerPetsOnPetDeath(game, player, monster);
+    }
     return 1;
 }
 

@@ -38,6 +38,13 @@ int NpcHireRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint
 // hireling's AI comes with the monster code. 0 (nothing bound) when the pet list takes none.
 int NpcHireBindHireling(SGAMEDATA* game, Unit* player, Unit* monster, const HirelingOffer* offer,
                         std::uint32_t seed, std::uint16_t nameId, int dead);
+// The monster code's part of a hire: the hireling's side and flags, the player as its leader,
+// a living former hireling replaced (its items back to the player), the pet node and the row's
+// stats for the offer's level. 1 when bound. Without it the bind adds the pet node itself and
+// the hireling keeps the offer's rolled values.
+using NpcHireCreateHook = int (*)(SGAMEDATA* game, Unit* player, Unit* hireling, const HirelingOffer* offer,
+                                  const std::uint32_t* petData);
+void NpcHireSetCreateHook(NpcHireCreateHook hook);
 // Revives the player's dead hireling at an NPC that revives (expansion games): paid once, and
 // only when the hireling stands beside the player again.
 int NpcReviveHireling(SGAMEDATA* game, Unit* player, std::uint32_t npcId);

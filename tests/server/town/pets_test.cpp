@@ -674,3 +674,51 @@ TEST_F(PetsTest, AHirelingAndItsEquipmentComeBackThroughASave)
     ASSERT_EQ(second.hirelingItems.size(), 1u);
     EXPECT_EQ(second.hirelingItems[0].bytes, saved.hirelingItems[0].bytes);
 }
+
+// A hireling that leaves hands the items it wears back to its player: into the grid, or onto
+// the floor beside the player when the player holds an item on the cursor.
+TEST_F(PetsTest, ALeavingHirelingsItemsGoBackToItsPlayer)
+{
+    for (const bool holding : {false, true})
+    {
+        SCOPED_TRACE(holding ? "cursor held" : "cursor free");
+        Unit* p = MakeOwner(20, 20, Client(1));
+        Unit* h = MakeHireling(p, 359);
+        std::vector<Unit*> worn;
+        for (const char* code : {"buc", "cap"})
+        {
+            Unit* item = Item(code, p);
+            ToCursor(p, item);
+            ASSERT_EQ(Run(p, Equip(0)), CCMD_DONE);
+            ASSERT_EQ(Cursor(p), nullptr);
+            worn.push_back(item);
+        }
+        Unit* held = holding ? Item("cap", p) : nullptr;
+        if (held)
+            ToCursor(p, held);
+        EXPECT_EQ(HirelingReturnItems(Game(), p, h), 2);
+        EXPECT_EQ(Cursor(p), held);
+        for (Unit* item : worn)
+        {
+            EXPECT_FALSE(InventoryContainsItem(h->inventory, item));
+            if (holding)
+            {
+                EXPECT_EQ(item->mode, ITEM_MODE_FLOOR);
+                EXPECT_LE(std::abs(UnitsGetX(item) - UnitsGetX(p)) + std::abs(UnitsGetY(item) - UnitsGetY(p)), 8);
+            }
+            else
+            {
+                EXPECT_EQ(item->mode, ITEM_MODE_STORED);
+                EXPECT_TRUE(InventoryContainsItem(p->inventory, item));
+            }
+        }
+        // The unit goes with nothing of the player's.
+        const std::uint32_t ids[] = {worn[0]->unitId, worn[1]->unitId};
+        PlayerPetsRemovePet(Game(), p, h->unitId, 0);
+        SUnitRemoveUnit(Game(), h);
+        for (std::uint32_t id : ids)
+            EXPECT_NE(SUnitFindUnit(Game(), UNIT_ITEM, id), nullptr);
+        if (held)
+            ItemModeDestroyCursorItem(Game(), p, held);
+    }
+}
