@@ -566,12 +566,8 @@ bool CharPanelReadInput(CharPanelInput* in) { return sCp.source ? sCp.source(in)
 
 namespace
 {
-void (*sNextStart)() = nullptr;
-void (*sNextStop)() = nullptr;
 void sStart()
 {
-    if (sNextStart)
-        sNextStart();
     sCp.banner = UiArtPath("Panel\\skillpoints");
     sCp.button = UiArtPath("Panel\\Level");
     sCp.socket = UiArtPath("Panel\\Levelsocket");
@@ -582,18 +578,13 @@ void sStop()
         sFree(*cel);
     std::fill(std::begin(sCp.pressed), std::end(sCp.pressed), false);
     sCp.closePressed = false;
-    if (sNextStop)
-        sNextStop();
 }
 } // namespace
 
 void CharPanelInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.start != sStart)
-        sNextStart = parts.start, parts.start = sStart;
-    if (parts.stop != sStop)
-        sNextStop = parts.stop, parts.stop = sStop;
+    GameUiAddSteps(sStart, sStop, nullptr);
     parts.draw[PANEL_CHARACTER] = CharPanelDraw;
     if (!GetPanelStateFast(PANEL_CHARACTER))
     {

@@ -625,20 +625,13 @@ void ChatSetServiceCommand(void (*command)(const char*)) { sChat.serviceCommand 
 
 namespace
 {
-void (*sPreviousStart)() = nullptr;
-void sStart()
-{
-    if (sPreviousStart)
-        sPreviousStart();
-    ChatReset();
-}
+void sStart() { ChatReset(); }
 } // namespace
 
 void ChatLineInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.start != sStart)
-        sPreviousStart = parts.start, parts.start = sStart;
+    GameUiAddSteps(sStart, nullptr, nullptr);
     parts.onOpen[PANEL_CHAT] = ChatPanelOpen;
     parts.onClose[PANEL_CHAT] = ChatPanelClose;
     parts.draw[PANEL_CHAT] = ChatDraw;

@@ -590,15 +590,8 @@ void GameMenuOnEnter(ZMsgParams* params)
 
 namespace
 {
-void (*sNextStart)() = nullptr;
-void (*sNextStop)() = nullptr;
 
-void sStart()
-{
-    if (sNextStart)
-        sNextStart();
-    GameMenuInit();
-}
+void sStart() { GameMenuInit(); }
 
 void sStop()
 {
@@ -606,18 +599,13 @@ void sStop()
         GameMenuClose(false);
     std::fill(std::begin(sMenu.wasOpen), std::end(sMenu.wasOpen), false);
     GameMenuFree();
-    if (sNextStop)
-        sNextStop();
 }
 } // namespace
 
 void GameMenuInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.start != sStart)
-        sNextStart = parts.start, parts.start = sStart;
-    if (parts.stop != sStop)
-        sNextStop = parts.stop, parts.stop = sStop;
+    GameUiAddSteps(sStart, sStop, nullptr);
     parts.draw[PANEL_GAME_MENU] = GameMenuDraw;
     parts.gameMenuOpen = [](int page) { GameMenuOpen(true, static_cast<std::uint32_t>(page)); };
     parts.gameMenuClose = [](bool restore) { GameMenuClose(restore); };

@@ -16,6 +16,7 @@
 #include "gameui/text_display.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
+#include "platform/fatal.h"
 #include "platform/vid_driver.h"
 #include "ui/ui_composite.h"
 #include "platform/win32/win32_user.h"
@@ -28,6 +29,37 @@ void sMouseButton(std::uint32_t code, bool pressed) { CmdTblMouseButton(code, pr
 } // namespace
 
 GameUiParts& GameUiGetParts() { return sParts; }
+
+void GameUiAddSteps(void (*start)(), void (*stop)(), void (*reset)())
+{
+    for (int i = 0; i < sParts.stepCount; ++i)
+        if (sParts.steps[i].start == start && sParts.steps[i].stop == stop && sParts.steps[i].reset == reset)
+            return;
+    // The installs are ours and few: more than the table holds is our bug.
+    MX_CHECK(sParts.stepCount < GameUiParts::kMaxSteps);
+    sParts.steps[sParts.stepCount++] = {start, stop, reset};
+}
+
+void GameUiRunStarts()
+{
+    for (int i = 0; i < sParts.stepCount; ++i)
+        if (sParts.steps[i].start)
+            sParts.steps[i].start();
+}
+
+void GameUiRunStops()
+{
+    for (int i = sParts.stepCount - 1; i >= 0; --i)
+        if (sParts.steps[i].stop)
+            sParts.steps[i].stop();
+}
+
+void GameUiRunResets()
+{
+    for (int i = 0; i < sParts.stepCount; ++i)
+        if (sParts.steps[i].reset)
+            sParts.steps[i].reset();
+}
 
 void GameUiInstall()
 {

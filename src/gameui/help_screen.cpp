@@ -350,20 +350,13 @@ void HelpHintOnMouseUp(ZMsgParams* p)
 
 namespace
 {
-void (*sNextStop)() = nullptr;
-void sStop()
-{
-    HelpFreeArt();
-    if (sNextStop)
-        sNextStop();
-}
+void sStop() { HelpFreeArt(); }
 } // namespace
 
 void HelpInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.stop != sStop)
-        sNextStop = parts.stop, parts.stop = sStop;
+    GameUiAddSteps(nullptr, sStop, nullptr);
     parts.drawHelpBackground = HelpDrawBackdrop;
     parts.draw[PANEL_HELP] = HelpDraw;
     parts.onClose[PANEL_HELP] = HelpOnPanelClose;

@@ -478,29 +478,14 @@ std::int32_t HireablesPortraitPetType(int index)
 
 namespace
 {
-void (*sNextStart)() = nullptr;
-void (*sNextStop)() = nullptr;
-void sStart()
-{
-    if (sNextStart)
-        sNextStart();
-    HireablesInit();
-}
-void sStop()
-{
-    HireablesShutdown();
-    if (sNextStop)
-        sNextStop();
-}
+void sStart() { HireablesInit(); }
+void sStop() { HireablesShutdown(); }
 } // namespace
 
 void HireablesInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.start != sStart)
-        sNextStart = parts.start, parts.start = sStart;
-    if (parts.stop != sStop)
-        sNextStop = parts.stop, parts.stop = sStop;
+    GameUiAddSteps(sStart, sStop, nullptr);
     parts.portraitsCycle = HireablesCyclePortraits;
     parts.hirelingIconUpdate = HireablesUpdatePanel;
     parts.draw[PANEL_HIRELING_ICON] = HireablesDrawPortraits;

@@ -176,29 +176,14 @@ void DrawQuantityWarnings()
 
 namespace
 {
-void (*sNextStart)() = nullptr;
-void (*sNextStop)() = nullptr;
-void sStart()
-{
-    if (sNextStart)
-        sNextStart();
-    ItemWarningsInit();
-}
-void sStop()
-{
-    ItemWarningsFree();
-    if (sNextStop)
-        sNextStop();
-}
+void sStart() { ItemWarningsInit(); }
+void sStop() { ItemWarningsFree(); }
 } // namespace
 
 void ItemWarningsInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.start != sStart)
-        sNextStart = parts.start, parts.start = sStart;
-    if (parts.stop != sStop)
-        sNextStop = parts.stop, parts.stop = sStop;
+    GameUiAddSteps(sStart, sStop, nullptr);
     parts.drawItemWarnings = []
     {
         DrawDurabilityWarning();

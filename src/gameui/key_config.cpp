@@ -582,20 +582,8 @@ void sFrame(std::uint32_t frame, int x, int y)
     VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, 5, nullptr);
 }
 
-void (*sNextStart)() = nullptr;
-void (*sNextStop)() = nullptr;
-void sStart()
-{
-    if (sNextStart)
-        sNextStart();
-    KeyConfigInit();
-}
-void sStop()
-{
-    KeyConfigFree();
-    if (sNextStop)
-        sNextStop();
-}
+void sStart() { KeyConfigInit(); }
+void sStop() { KeyConfigFree(); }
 } // namespace
 
 void KeyConfigInit()
@@ -755,10 +743,7 @@ void KeyConfigSetMouseTablesHook(void (*hook)(bool)) { sKc.mouseTables = hook; }
 void KeyConfigInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.start != sStart)
-        sNextStart = parts.start, parts.start = sStart;
-    if (parts.stop != sStop)
-        sNextStop = parts.stop, parts.stop = sStop;
+    GameUiAddSteps(sStart, sStop, nullptr);
     parts.onOpen[PANEL_KEY_CONFIG] = [] { KeyConfigOnPanel(true); };
     parts.onClose[PANEL_KEY_CONFIG] = [] { KeyConfigOnPanel(false); };
     parts.draw[PANEL_KEY_CONFIG] = KeyConfigDraw;

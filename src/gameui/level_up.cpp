@@ -229,29 +229,14 @@ std::uint16_t LevelUpLastHover() { return sLu.hover; }
 
 namespace
 {
-void (*sNextStart)() = nullptr;
-void (*sNextStop)() = nullptr;
-void sStart()
-{
-    if (sNextStart)
-        sNextStart();
-    LevelUpInit();
-}
-void sStop()
-{
-    LevelUpShutdown();
-    if (sNextStop)
-        sNextStop();
-}
+void sStart() { LevelUpInit(); }
+void sStop() { LevelUpShutdown(); }
 } // namespace
 
 void LevelUpInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.start != sStart)
-        sNextStart = parts.start, parts.start = sStart;
-    if (parts.stop != sStop)
-        sNextStop = parts.stop, parts.stop = sStop;
+    GameUiAddSteps(sStart, sStop, nullptr);
     parts.levelUpUpdate = LevelUpUpdate;
     parts.draw[PANEL_STAT_BUTTON] = LevelUpDrawStat;
     parts.draw[PANEL_SKILL_BUTTON] = LevelUpDrawSkill;

@@ -327,29 +327,14 @@ void MiniPanelSetCursorItemSource(bool (*holdsItem)()) { sMini.holdsItem = holds
 
 namespace
 {
-void (*sNextStart)() = nullptr;
-void (*sNextStop)() = nullptr;
-void sStart()
-{
-    if (sNextStart)
-        sNextStart();
-    MiniPanelInit();
-}
-void sStop()
-{
-    MiniPanelShutdown();
-    if (sNextStop)
-        sNextStop();
-}
+void sStart() { MiniPanelInit(); }
+void sStop() { MiniPanelShutdown(); }
 } // namespace
 
 void MiniPanelInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    if (parts.start != sStart)
-        sNextStart = parts.start, parts.start = sStart;
-    if (parts.stop != sStop)
-        sNextStop = parts.stop, parts.stop = sStop;
+    GameUiAddSteps(sStart, sStop, nullptr);
     parts.draw[PANEL_MINI] = MiniPanelDraw;
     if (!GetPanelStateFast(PANEL_MINI))
     {

@@ -12,14 +12,9 @@
 
 namespace
 {
-void (*sPreviousStart)() = nullptr;
-void (*sPreviousStop)() = nullptr;
-void (*sPreviousReset)() = nullptr;
 
 void sStart()
 {
-    if (sPreviousStart)
-        sPreviousStart();
     // A game started straight from the command line never ran the front end, which loads the
     // fonts: the message lines and the chat line need them.
     if (!VrWinFontIsTableLoaded(FONT_16))
@@ -29,20 +24,13 @@ void sStart()
 
 void sStop()
 {
-    if (sPreviousStop)
-        sPreviousStop();
     TextCloseLog();
     TextFreeTimed();
     DialogShutdown();
     ListBoxFreeArt();
     TextFreeAllMessages();
 }
-void sReset()
-{
-    if (sPreviousReset)
-        sPreviousReset();
-    TextFreeAllMessages();
-}
+void sReset() { TextFreeAllMessages(); }
 
 } // namespace
 
@@ -64,10 +52,5 @@ void TextDisplayInstall()
     parts.dialogOpenCount = DialogGetOpenCount;
     MessageLogInstall();
     GoldDialogInstall();
-    if (parts.start != sStart)
-        sPreviousStart = parts.start, parts.start = sStart;
-    if (parts.stop != sStop)
-        sPreviousStop = parts.stop, parts.stop = sStop;
-    if (parts.reset != sReset)
-        sPreviousReset = parts.reset, parts.reset = sReset;
+    GameUiAddSteps(sStart, sStop, sReset);
 }

@@ -173,9 +173,8 @@ void UiStart()
         UiStop();
     sFrame.started = true;
     sUpdateScreen();
-    GameUiParts& parts = GameUiGetParts();
     CtrlPanelLoadArt();
-    sRun(parts.start);
+    GameUiRunStarts();
     PanelResetAll();
     SetPanelState(PANEL_CONTROL, PANEL_OPEN, 0);
     DWORD mini = 0;
@@ -195,7 +194,7 @@ void UiStop()
     sFrame.started = false;
     SetPanelState(PANEL_CONTROL, PANEL_CLOSE, 0);
     CtrlPanelFreeArt();
-    sRun(GameUiGetParts().stop);
+    GameUiRunStops();
     sRun(GameUiGetParts().closeGoldDialog);
     // Whatever a later step left open goes off the window with the game.
     PanelResetAll();
@@ -227,7 +226,7 @@ void UiOnPlayerChanged()
 
 void UiResetPanels()
 {
-    sRun(GameUiGetParts().reset);
+    GameUiRunResets();
     sFree(sFrame.title);
     sFree(sFrame.diedHardcore);
     sFree(sFrame.diedInst);

@@ -15,11 +15,19 @@ struct GameUiParts
     void (*onClose[PANEL_COUNT])();
     // A panel's draw step, run by the draw pass in its place while the panel is open.
     void (*draw[PANEL_COUNT])();
-    // Start, stop, player change and reset steps of the files without a panel of their own.
-    void (*start)();
-    void (*stop)();
+    // The start, stop and reset steps of the files that keep state across a game, in the order
+    // they were added (GameUiAddSteps): the UI's start runs the starts in that order, its stop
+    // the stops in the reverse order, a reset every reset in order.
+    struct Steps
+    {
+        void (*start)();
+        void (*stop)();
+        void (*reset)();
+    };
+    static constexpr int kMaxSteps = 24;
+    Steps steps[kMaxSteps];
+    int stepCount;
     void (*playerChanged)();
-    void (*reset)();
 
     int (*dialogOpenCount)();    // dialog boxes shown
     bool (*textScrollOpen)();    // an NPC speech scrolls
@@ -65,3 +73,10 @@ struct GameUiParts
     void (*drawSkillIcon)(int side, int x, int y);
 };
 GameUiParts& GameUiGetParts();
+// Adds a file's start, stop and reset steps (any may be null); the same three again add
+// nothing, so an install may run twice.
+void GameUiAddSteps(void (*start)(), void (*stop)(), void (*reset)());
+// The steps in their order: starts and resets first to last, stops last to first.
+void GameUiRunStarts();
+void GameUiRunStops();
+void GameUiRunResets();

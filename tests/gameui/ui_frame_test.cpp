@@ -77,6 +77,27 @@ TEST_F(UiFrame, StartOpensTheLastingPanelsAndStopTakesEverythingOff)
     UiStop(); // twice is harmless
 }
 
+// The files' steps run starts first to last and stops last to first; an install that runs
+// again adds nothing (a chain of saved previous steps would have called itself for ever).
+TEST_F(UiFrame, StepsAddedTwiceRunOnceStartsInOrderAndStopsInReverse)
+{
+    auto first = [] { sSteps.push_back("start 1"); };
+    auto firstStop = [] { sSteps.push_back("stop 1"); };
+    auto second = [] { sSteps.push_back("start 2"); };
+    auto secondStop = [] { sSteps.push_back("stop 2"); };
+    auto reset = [] { sSteps.push_back("reset 2"); };
+    for (int round = 0; round < 2; ++round)
+    {
+        GameUiAddSteps(first, firstStop, nullptr);
+        GameUiAddSteps(second, secondStop, reset);
+    }
+    EXPECT_EQ(GameUiGetParts().stepCount, 2);
+    UiStart();
+    UiStop();
+    GameUiRunResets();
+    EXPECT_EQ(sSteps, (std::vector<std::string>{"start 1", "start 2", "stop 2", "stop 1", "reset 2"}));
+}
+
 TEST_F(UiFrame, TheAreaTitleShowsFromTheSecondLevelForTwoSeconds)
 {
     CUnit player{};
