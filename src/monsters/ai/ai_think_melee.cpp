@@ -9,6 +9,7 @@
 #include "monsters/ai/ai_table.h"
 #include "monsters/ai/ai_tactics.h"
 #include "monsters/ai/ai_think.h"
+#include "monsters/ai/ai_think_view.h"
 #include "monsters/ai/ai_util.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
@@ -19,22 +20,12 @@ namespace
 constexpr std::uint16_t kWalkFlags = AI_MOVE_NEED_LINE | AI_MOVE_WANDER | AI_MOVE_DROP_AI;
 constexpr std::int32_t kRunLevel = 17;
 
-struct Think
+struct Think : AiThinkView
 {
-    SGAMEDATA* game;
-    Unit* unit;
-    AiThinkContext* context;
-
-    std::int32_t P(int n) const { return AiParamOf(game, unit, n); }
-    std::int32_t Roll() const { return AiRoll(unit); }
-    Unit* T() const { return context->target; }
-    std::int32_t D() const { return context->targetDistance; }
-    bool Melee() const { return context->targetInMelee != 0; }
     std::int32_t& Param1() const { return context->controlRecord->param[0]; }
 
     void Strike() const { AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, T()); }
     void StartA2() const { AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK2, T()); }
-    void Wait(std::int32_t n) const { AiTaticsStopAndIdle(game, unit, n); }
     void WalkTo(Unit* u, std::uint16_t flags = kWalkFlags) const { AiTaticsWalkToUnitEx(game, unit, u, flags); }
     void MoveParams(std::int32_t type, std::int32_t speed, std::int32_t steps) const
     {
@@ -71,19 +62,19 @@ void sRollAndStrike(const Think& t, bool secondRollForA2, Approach approach)
 
 std::int32_t AiThink2(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    sRollAndStrike(Think{game, unit, context}, true, Approach::Walk);
+    sRollAndStrike(Think{{game, unit, context}}, true, Approach::Walk);
     return 0;
 }
 
 std::int32_t AiThink9(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    sRollAndStrike(Think{game, unit, context}, false, Approach::KeepDistance);
+    sRollAndStrike(Think{{game, unit, context}}, false, Approach::KeepDistance);
     return 0;
 }
 
 std::int32_t AiThink12(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    sRollAndStrike(Think{game, unit, context}, false, Approach::Walk);
+    sRollAndStrike(Think{{game, unit, context}}, false, Approach::Walk);
     return 0;
 }
 
@@ -94,7 +85,7 @@ std::int32_t AiThink19(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink72(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     const std::int32_t r = t.Roll();
     if (t.Melee())
         r < t.P(1) ? t.Strike() : t.Wait(t.P(2));
@@ -107,7 +98,7 @@ std::int32_t AiThink72(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink69(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Param1() == 0)
     {
         t.Param1() = 1;
@@ -124,7 +115,7 @@ std::int32_t AiThink69(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink75(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (!AiWasJustHit(unit))
     {
         const std::int32_t r = t.Roll();
@@ -145,7 +136,7 @@ std::int32_t AiThink75(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink38(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Melee())
     {
         if (t.Param1() == 0 && t.Roll() < t.P(1))
@@ -167,7 +158,7 @@ std::int32_t AiThink38(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink47(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     const std::int32_t r1 = t.Roll();
     const Seed afterR1 = unit->seed;
     const std::int32_t r2 = t.Roll();
@@ -194,7 +185,7 @@ std::int32_t AiThink47(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink7(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Melee())
     {
         const std::int32_t r1 = t.Roll();
@@ -216,7 +207,7 @@ std::int32_t AiThink7(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink3(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Melee())
     {
         t.Roll() < t.P(4) ? t.Strike() : t.StartA2();
@@ -236,7 +227,7 @@ std::int32_t AiThink3(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink10(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     MonsterScaling scaling{};
     MonsterGetSpawnScaling(game, &scaling, UnitsGetRoom(unit), unit);
     const std::int32_t players = static_cast<std::int32_t>(scaling.playerCount);
@@ -261,7 +252,7 @@ std::int32_t AiThink10(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink18(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     const std::int32_t r = t.Roll();
     if (t.Melee())
     {
@@ -289,7 +280,7 @@ std::int32_t AiThink18(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink21(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (AiWasJustHit(unit) && !t.Melee())
         return t.WalkTo(t.T()), 0;
     if (t.D() > t.P(1))

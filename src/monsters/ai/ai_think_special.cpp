@@ -13,6 +13,7 @@
 #include "monsters/ai/ai_table.h"
 #include "monsters/ai/ai_tactics.h"
 #include "monsters/ai/ai_think.h"
+#include "monsters/ai/ai_think_view.h"
 #include "monsters/ai/ai_util.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_events.h"
@@ -37,22 +38,9 @@ constexpr std::uint32_t kSkillCaster = 271;
 constexpr std::int32_t kDefaultFleeRange = 30;
 constexpr std::int32_t kScriptRestart = 701;
 
-struct Think
+struct Think : AiThinkView
 {
-    SGAMEDATA* game;
-    Unit* unit;
-    AiThinkContext* context;
-
-    std::int32_t P(int n) const { return AiParamOf(game, unit, n); }
-    std::int32_t Roll() const { return AiRoll(unit); }
-    bool Chance(std::int32_t p) const { return Roll() < p; }
-    Unit* T() const { return context->target; }
-    std::int32_t D() const { return context->targetDistance; }
-    bool Melee() const { return context->targetInMelee != 0; }
-    std::int32_t& Param(int n) const { return context->controlRecord->param[n - 1]; }
-    std::int32_t Frame() const { return static_cast<std::int32_t>(game->frameCount); }
     void Strike(Unit* u) const { AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, u); }
-    void Wait(std::int32_t n) const { AiTaticsStopAndIdle(game, unit, n); }
     bool InTown() const { return DungeonIsTownRoom(UnitsGetRoom(unit)); }
     bool HasMode(std::uint32_t mode) const
     {
@@ -220,7 +208,7 @@ std::int32_t AiSpecialInit3(SGAMEDATA*, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiSpecialThink3(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (sOrderedToBreakUp(unit))
         return sLeave(t), t.Wait(10), 0;
     if (AiWasJustHit(unit) || sGroupLost(game, unit))
@@ -273,12 +261,12 @@ std::int32_t AiSpecialThink3(SGAMEDATA* game, Unit* unit, AiThinkContext* contex
 
 std::int32_t AiThink60(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    return sOwnerless(Think{game, unit, context}, false);
+    return sOwnerless(Think{{game, unit, context}}, false);
 }
 
 std::int32_t AiSpecialThink6(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    return sOwnerless(Think{game, unit, context}, true);
+    return sOwnerless(Think{{game, unit, context}}, true);
 }
 
 std::int32_t AiSpecialThink8(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
@@ -288,7 +276,7 @@ std::int32_t AiSpecialThink8(SGAMEDATA* game, Unit* unit, AiThinkContext* contex
 
 std::int32_t AiSpecialThink9(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (sOrderedToBreakUp(unit))
         return sLeave(t), t.Wait(10), 0;
     if (AiWasJustHit(unit) || sGroupLost(game, unit) || t.D() <= 19)
@@ -302,7 +290,7 @@ std::int32_t AiSpecialThink9(SGAMEDATA* game, Unit* unit, AiThinkContext* contex
 
 std::int32_t AiSpecialThink10(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Melee() && t.MayStrike())
         return t.Strike(t.T()), 0;
     t.Chance(20) ? (void)AiTaticsWalkRandomly(game, unit, 3) : t.Wait(10);
@@ -325,7 +313,7 @@ std::int32_t AiSpecialInit11(SGAMEDATA* game, Unit* unit, AiThinkContext*)
 
 std::int32_t AiSpecialThink11(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (!StatesHasState(unit, kStateFlee))
     {
         t.BackToOwnAi();
@@ -353,7 +341,7 @@ std::int32_t AiSpecialThink11(SGAMEDATA* game, Unit* unit, AiThinkContext* conte
 
 std::int32_t AiSpecialThink12(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     Unit* chased = SUnitGetActionTarget(game, unit);
     if (!chased || DungeonIsTownRoom(UnitsGetRoom(chased)))
     {
@@ -406,7 +394,7 @@ int AiRunScriptedShots(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiSpecialThink13(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     DungeonRoom* mr = UnitsGetRoom(unit);
     if (!MonsterRowOf(unit) || !mr)
         return 0;
@@ -457,7 +445,7 @@ std::int32_t AiSpecialThink13(SGAMEDATA* game, Unit* unit, AiThinkContext* conte
 
 std::int32_t AiSpecialThink14(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (!t.T())
         return t.Wait(10), 0;
     const std::int32_t r = t.Roll();

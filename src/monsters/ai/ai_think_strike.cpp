@@ -13,6 +13,7 @@
 #include "monsters/ai/ai_table.h"
 #include "monsters/ai/ai_tactics.h"
 #include "monsters/ai/ai_think.h"
+#include "monsters/ai/ai_think_view.h"
 #include "monsters/ai/ai_util.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
@@ -30,25 +31,12 @@ constexpr std::int32_t kLastPlainLevel = 39;
 constexpr std::uint32_t kAttackableFlags = UNITFLAG_SELECTABLE | UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2;
 constexpr std::uint32_t kOwnSkill = 0xFFFFFFFF;
 
-struct Think
+struct Think : AiThinkView
 {
-    SGAMEDATA* game;
-    Unit* unit;
-    AiThinkContext* context;
-
-    std::int32_t P(int n) const { return AiParamOf(game, unit, n); }
-    std::int32_t Roll() const { return AiRoll(unit); }
-    bool Chance(std::int32_t p) const { return Roll() < p; }
-    Unit* T() const { return context->target; }
-    std::int32_t D() const { return context->targetDistance; }
-    bool Melee() const { return context->targetInMelee != 0; }
-    std::int32_t& Param(int n) const { return context->controlRecord->param[n - 1]; }
-    std::int32_t Frame() const { return static_cast<std::int32_t>(game->frameCount); }
     std::int32_t SkillId(int n) const { return context->monStats ? context->monStats->nSkill[n - 1] : -1; }
     bool HasSkill(int n) const { return SkillId(n) >= 0; }
 
     void Strike(Unit* u = nullptr) const { AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, u ? u : T()); }
-    void Wait(std::int32_t n) const { AiTaticsStopAndIdle(game, unit, n); }
     void WalkTo(Unit* u, std::uint16_t flags = kWalkFlags) const { AiTaticsWalkToUnitEx(game, unit, u, flags); }
     void Cast(int n, std::uint32_t mode) const { AiTaticsUseSkill(game, unit, mode, SkillId(n), T(), 0, 0); }
     void Cast(int n) const { Cast(n, context->monStats ? context->monStats->nSkillMode[n - 1] : MONMODE_SKILL1); }
@@ -95,19 +83,19 @@ std::int32_t AiGetLevelAttackStyle(SGAMEDATA* game, Unit* unit)
 
 std::int32_t AiThink78(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    sAxisStrike(Think{game, unit, context}, true);
+    sAxisStrike(Think{{game, unit, context}}, true);
     return 0;
 }
 
 std::int32_t AiThink79(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    sAxisStrike(Think{game, unit, context}, false);
+    sAxisStrike(Think{{game, unit, context}}, false);
     return 0;
 }
 
 std::int32_t AiThink87(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (!t.Melee())
         return t.Wait(40), 0;
     t.Chance(t.P(1)) ? t.Strike() : t.Wait(t.P(2));
@@ -116,7 +104,7 @@ std::int32_t AiThink87(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink89(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     const std::int32_t level = t.SkillLevel(1, true);
     const bool stunned = StatesHasState(unit, kStateStunned);
     if (t.HasSkill(1) && !t.Melee() && t.D() < std::max(level, 1) && !stunned && t.Frame() > t.Param(1) &&
@@ -148,7 +136,7 @@ std::int32_t AiThink89(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink90(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     const std::int32_t r = t.Roll();
     if (t.Melee() && r < 80)
         t.Strike();
@@ -161,7 +149,7 @@ std::int32_t AiThink90(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink93(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Param(2) == 0)
         t.Param(2) = t.P(1);
     if (t.Frame() < t.Param(3))
@@ -197,7 +185,7 @@ std::int32_t AiThink93(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink95(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     std::int32_t d = t.D();
     Unit* enemy = AiFindEnemyTarget(game, unit, &d, nullptr);
     if (d < 8 && t.Chance(t.P(4)))
@@ -224,7 +212,7 @@ std::int32_t AiThink95(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink97(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Param(1))
         return t.Wait(50), 0;
     if (!t.Melee())
@@ -236,7 +224,7 @@ std::int32_t AiThink97(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink98(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Melee())
         return t.Strike(), 0;
     // The more life it has lost, the faster it walks.
@@ -248,7 +236,7 @@ std::int32_t AiThink98(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink114(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     unit->flags |= kAttackableFlags;
     if (t.Melee())
     {
@@ -268,7 +256,7 @@ std::int32_t AiThink114(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink116(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     constexpr std::int32_t kAttackCommand = 1;
     bool commanded = false;
     bool melee = t.Melee();
@@ -307,7 +295,7 @@ std::int32_t AiThink116(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink117(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     if (t.Param(1) == 0)
     {
         if (t.Melee())
@@ -327,14 +315,14 @@ std::int32_t AiThink117(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink123(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     t.Chance(t.P(1)) ? (void)AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, nullptr) : t.Wait(15);
     return 0;
 }
 
 std::int32_t AiThink124(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     const bool stunned = StatesHasState(unit, kStateStunned);
     if (t.HasSkill(1) && t.D() < std::max(t.SkillLevel(1, false), 0) && t.Roll() < t.P(3) && !stunned)
         return t.Cast(1), 0;
@@ -352,7 +340,7 @@ std::int32_t AiThink124(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink125(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     const std::int32_t r = t.Roll();
     if (t.Melee())
     {
@@ -368,7 +356,7 @@ std::int32_t AiThink125(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 std::int32_t AiThink62(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 {
-    const Think t{game, unit, context};
+    const Think t{{game, unit, context}};
     std::int32_t d = t.D(), melee = context->targetInMelee;
     Unit* enemy = AiFindEnemyTarget(game, unit, &d, &melee);
     enemy&& d < 25 ? t.Strike(enemy) : t.Wait(50);
