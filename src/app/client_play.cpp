@@ -1,4 +1,5 @@
 #include "app/client_play.h"
+#include "model/stats/stat_ids.h"
 #include "app/missile_play.h"
 
 #include <cstdint>
@@ -123,7 +124,7 @@ PlayStepResult sHpPump(PlayStep*, std::string*)
         return PLAY_STEP_DONE;
     }
     std::string line = "hp";
-    for (std::int32_t stat : {6, 7, 8, 9, 10, 11})
+    for (std::int32_t stat : {kStatLife, kStatMaxLife, kStatMana, kStatMaxMana, kStatStamina, kStatMaxStamina})
         line += " " + std::to_string(CStatsGetUnitStat(p, stat) >> 8);
     sPrint(line);
     return PLAY_STEP_DONE;

@@ -245,7 +245,7 @@ void PlrMsgSendBaseStats(Unit* player, GameClient* client)
 {
     if (!player || !client || !client->playerUnit || client->playerUnit == player || !player->stats)
         return;
-    for (std::int32_t stat : {67, 68, 12, 0, 2})
+    for (std::int32_t stat : {kStatVelocityPercent, kStatAttackRate, kStatLevel, kStatStrength, kStatDexterity})
         SCmdSendSetPlayerStat(client, player->unitId, static_cast<std::uint8_t>(stat),
                               static_cast<std::uint32_t>(StatsGetUnitBaseStat(player, stat, 0)));
 }

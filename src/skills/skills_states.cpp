@@ -203,7 +203,7 @@ void SkillsClampVitals(Unit* unit)
 {
     if (!unit)
         return;
-    for (std::int32_t stat : {6, 8, 10})
+    for (std::int32_t stat : {kStatLife, kStatMana, kStatStamina})
     {
         const std::int32_t max = StatsGetUnitStat(unit, stat + 1, 0);
         if (StatsGetUnitStat(unit, stat, 0) > max)

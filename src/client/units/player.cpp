@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/stats/stat_ids.h"
 #include "client/draw/light_map.h"
 #include "client/game/select.h"
 #include "client/units/client_effects.h"
@@ -206,7 +207,7 @@ void PlayerInit(CUnit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y)
     CSkillsSetLeftSkill(unit, 0, -1);
     CSkillsSetRightSkill(unit, 0, -1);
     CStatsSetChangeCallback(unit, PlayerStatChanged);
-    for (std::int32_t stat : {68, 67, 69})
+    for (std::int32_t stat : {kStatAttackRate, kStatVelocityPercent, kStatOtherRate})
         CStatsSetUnitStat(unit, stat, 100);
     sInTown = room && DungeonIsTownRoom(room);
     CUnitSetMode(unit, 5);

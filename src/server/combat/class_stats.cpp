@@ -2,6 +2,7 @@
 // experience table, so a class outside the table changes nothing.
 #include "server/combat/class_stats.h"
 
+#include "model/stats/stat_ids.h"
 #include "server/social/relations.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ void PlayerInitClassStats(SGAMEDATA* game, Unit* unit, std::uint32_t act)
     sSet(unit, 12, 1);
     sSet(unit, 30,
          static_cast<std::int32_t>(DataTblsGetLevelExperience(static_cast<std::int32_t>(unit->classId), 1)));
-    for (std::int32_t stat : {67, 68, 69})
+    for (std::int32_t stat : {kStatVelocityPercent, kStatAttackRate, kStatOtherRate})
         sSet(unit, stat, 100);
     act = std::min<std::uint32_t>(act, PLAYER_START_ACTS - 1);
     if (act != 0)

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "levels/dungeon.h"
+#include "model/stats/stat_ids.h"
 #include "model/monster_class.h"
 #include "model/skills/skill_targets.h"
 #include "model/stats/stat_chains.h"
@@ -314,7 +315,7 @@ void SUnitDmgApplyChill(Unit* attacker, Unit* defender, std::int32_t length)
     }
     else if (StatList* list = sAttachState(game, attacker, defender, kChilled, expiry, SUnitDmgEndChill))
     {
-        for (std::int32_t stat : {67, 68, 69})
+        for (std::int32_t stat : {kStatVelocityPercent, kStatAttackRate, kStatOtherRate})
             StatsSetStatInList(list, stat, ce, 0);
         UnitsSetupAnimSpeed(defender);
     }

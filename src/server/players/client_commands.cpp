@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "model/stats/stat_ids.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/paths/dynamic_path.h"
 #include "model/items/inventory.h"
@@ -277,7 +278,7 @@ int sRevive(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
     if (client)
         client->flagWord &= static_cast<std::uint16_t>(~CLIENT_CHAR_DEAD);
     sApplyPassiveStates(game, player);
-    for (std::int32_t stat : {6, 8, 10})
+    for (std::int32_t stat : {kStatLife, kStatMana, kStatStamina})
     {
         const std::int32_t max = StatsGetUnitStat(player, stat + 1, 0);
         StatsSetUnitStat(player, stat, max, 0);

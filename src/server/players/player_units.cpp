@@ -586,7 +586,7 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
         sRestoreCorpse(game, unit, image, drops);
         // Life and mana as saved, but a character saved as it died comes back alive; the speed
         // percentages are not saved, and stamina is full.
-        for (std::int32_t stat : {67, 68, 69})
+        for (std::int32_t stat : {kStatVelocityPercent, kStatAttackRate, kStatOtherRate})
             StatsSetUnitStat(unit, stat, 100, 0);
         StatsSetUnitStat(unit, kStatStamina, StatsGetUnitBaseStat(unit, kStatMaxStamina, 0), 0);
         if (const std::int32_t life = StatsGetUnitBaseStat(unit, kStatLife, 0);
@@ -755,7 +755,8 @@ void PlrModesSendUnitRefresh(SGAMEDATA* game, Unit* unit, GameClient* client, in
     if (StatsIsChanged(unit))
         SUnitMsgSendOverlay(unit, client);
     if (viewer)
-        for (std::int32_t stat : {67, 68, 12, 0, 2})
+        for (std::int32_t stat :
+             {kStatVelocityPercent, kStatAttackRate, kStatLevel, kStatStrength, kStatDexterity})
             StatsSendStatIfChanged(unit, viewer, stat, sSendStat);
 }
 

@@ -1,5 +1,6 @@
 // NPC menu choices and services; see npc_services.h.
 #include "server/town/npc_services.h"
+#include "model/stats/stat_ids.h"
 #include "tables/states.h"
 #include "model/units/unit_states.h"
 #include "model/stats/stat_chains.h"
@@ -160,7 +161,7 @@ int NpcHealPlayer(SGAMEDATA* game, Unit* player, Unit* npc)
     if (!npc || NpcGetTalkTarget(game, player, npc->unitId) != npc)
         return 0;
     int changed = 0;
-    for (std::int32_t stat : {6, 8, 10})
+    for (std::int32_t stat : {kStatLife, kStatMana, kStatStamina})
     {
         const std::int32_t max = StatsGetUnitStat(player, stat + 1, 0);
         if (StatsGetUnitStat(player, stat, 0) < max)
