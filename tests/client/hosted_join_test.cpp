@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/client_wiring.h"
+#include "client/game/end_screen.h"
 #include "client/core/client_env.h"
 #include "client/game/game_mouse.h"
 #include "platform/win32/win32_user.h"
@@ -369,7 +370,12 @@ void sHostilePump()
         return;
     }
     if (++sHostile.frames > 400)
+    {
+        // The host may have ended the game as a finished one (the last movie, the game
+        // completed): its end screen after the game waits for a key, which a person would press.
+        EndScreenOnKey(0);
         return GameLeave();
+    }
     // Each pass: frames of random game messages the transport can cut (what it cannot cut
     // ends the connection before the client reads it), then one attack on the save.
     for (int i = 0; i < 8; ++i)
