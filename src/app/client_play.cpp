@@ -17,6 +17,7 @@
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/units/client_items.h"
+#include "client/units/monster.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
@@ -351,7 +352,42 @@ PlayStepResult sOverlaysPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// ---- monster ID: one monster of the store, its life in percent and its display name
+bool sMonsterParse(PlayStep* step, std::string* reason)
+{
+    char* end = nullptr;
+    const unsigned long long id = step->words.size() == 1 ? std::strtoull(step->words[0].c_str(), &end, 10) : 0;
+    if (step->words.size() != 1 || *end || step->words[0].empty() || id > 0xFFFFFFFFull)
+    {
+        *reason = "takes ID, a unit id";
+        return false;
+    }
+    step->value[0] = static_cast<std::int64_t>(id);
+    return true;
+}
+PlayStepResult sMonsterPump(PlayStep* step, std::string* reason)
+{
+    const auto id = static_cast<std::uint32_t>(step->value[0]);
+    CUnit* u = FindUnit(id, CUNIT_MONSTER);
+    if (!u)
+        u = FindClientUnit(id, CUNIT_MONSTER);
+    if (!u)
+    {
+        *reason = "no monster " + std::to_string(id);
+        return PLAY_STEP_FAILED;
+    }
+    const std::int32_t max = CStatsGetUnitStat(u, 7), life = CStatsGetUnitStat(u, 6);
+    const std::int64_t percent = max > 0 ? std::int64_t{life} * 100 / max : 0;
+    char name[CMONSTER_NAME_SIZE * 3] = "-";
+    if (const UChar* text = CMonsterGetDisplayName(u); text && text[0])
+        UnicodeToUtf8(name, text, sizeof name);
+    sPrint("monster " + std::to_string(u->id) + " " + std::to_string(u->classId) + " " + std::to_string(u->mode) +
+           " " + std::to_string(percent) + " " + name);
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kWhere{"where", "where", sNoWords, sWherePump};
+const PlayVerb kMonster{"monster", "monster ID", sMonsterParse, sMonsterPump};
 const PlayVerb kSounds{"sounds", "sounds", sNoWords, sSoundsPump};
 const PlayVerb kObjects{"objects", "objects", sNoWords, sObjectsPump};
 const PlayVerb kInventory{"inventory", "inventory", sNoWords, sInventoryPump};
@@ -393,6 +429,7 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kWhere);
     PlayRegisterVerb(&kInventory);
     PlayRegisterVerb(&kObjects);
+    PlayRegisterVerb(&kMonster);
     PlayRegisterVerb(&kSounds);
     PlayRegisterVerb(&kCursor);
     PlayRegisterVerb(&kLight);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/archive/archive.h"
+#include "client/units/client_looks.h"
 #include "client/core/client_env.h"
 #include "client/core/message_loop.h"
 #include "gameui/menu_panels.h"
@@ -179,6 +180,8 @@ void AppInstallHooks()
     AppWireClientModule();
     // Client missiles find their rooms through the model's room hooks, in joined games too.
     LevelInstallRoomHooks();
+    // The figures' weapons, hands, shields and armour follow the client's copy of the items.
+    CItemsInstallUnitLooks();
     ClientServices services = ClientGetServices();
     services.loadTables = sClientTables;
     services.freeTables = DataTblsFreeAllTables;

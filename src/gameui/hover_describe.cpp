@@ -19,6 +19,7 @@
 #include "levels/dungeon.h"
 #include "tables/items/items.h"
 #include "tables/levels.h"
+#include "client/units/monster.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
@@ -55,6 +56,9 @@ void sMonster(const CUnit* u, HoverSubject* s)
     s->nameStr = sTableString(row->wNameStr);
     s->hasNameStr = s->nameStr && s->nameStr[0];
     s->name = s->nameStr;
+    // A champion's or a unique's built name stands for the class's.
+    if (const CMonsterData* m = u->monster; m && m->name[0])
+        s->name = m->name;
     if (row->wDescStr != 5382)
         s->desc = sTableString(row->wDescStr);
     if (const MonStats2Record* looks = DataTblsGetMonStats2Record(row->wMonStatsEx))

@@ -4,6 +4,14 @@
 // are refused without a change to the copy.
 #include "client_items_fixture.h"
 
+#include "client/draw/unit_gfx_info.h"
+#include "client/units/client_looks.h"
+#include "model/items/equipment_rules.h"
+#include "model/items/inventory.h"
+#include "model/items/item_queries.h"
+#include "tables/composit.h"
+#include "tables/items/items.h"
+
 
 // The server's own moves, each followed by its messages: the copy follows every one.
 TEST_F(ClientItems, TheCopyFollowsTheServersMovesOfCursorGridBodyAndBelt)
@@ -83,6 +91,58 @@ TEST_F(ClientItems, TheJoinsItemsArriveWhereTheServerHasThem)
     DispatchServerMessages(all.data(), static_cast<int>(all.size()));
     ExpectSameCopy("the join");
     EXPECT_EQ(ClientRows().size(), 3u);
+}
+
+// The figure's looks come from the copy: the hand weapon's class, each component's item and the
+// torso piece's armour tiers equal what the server's own inventory gives.
+TEST_F(ClientItems, TheFiguresLooksFollowTheEquipment)
+{
+    CItemsInstallUnitLooks();
+    const GfxUnitLooks& looks = GfxGetUnitLooks();
+    std::uint8_t tiers[6] = {};
+    GfxUnitItem item;
+    EXPECT_EQ(looks.weaponClass(player_, 1), 0u) << "bare hands";
+    EXPECT_FALSE(looks.item(player_, COMPONENT_RIGHT_HAND, &item));
+    EXPECT_FALSE(looks.armorTiers(player_, tiers));
+
+    int reason = 0;
+    struct Piece
+    {
+        const char* code;
+        std::int32_t bodyLoc;
+    };
+    for (const Piece& p : {Piece{"lsd", 4}, Piece{"buc", 5}, Piece{"chn", 3}})
+    {
+        Unit* piece = OnCursor(p.code);
+        ASSERT_NE(piece, nullptr) << p.code;
+        ASSERT_EQ(ItemModeEquipItem(game_, owner_, piece->unitId, p.bodyLoc, 1, &reason), 1) << p.code;
+        Deliver();
+    }
+    ExpectSameCopy("a sword, a shield and a mail");
+    EXPECT_EQ(looks.weaponClass(player_, 1),
+              CompositGetWeaponClass(owner_, owner_->inventory, nullptr, -1, false));
+    EXPECT_NE(looks.weaponClass(player_, 1), 0u);
+    for (std::int32_t component : {COMPONENT_RIGHT_HAND, COMPONENT_LEFT_HAND})
+    {
+        Unit* server = InventoryGetItemByComponent(owner_->inventory, component);
+        ASSERT_NE(server, nullptr) << component;
+        ASSERT_TRUE(looks.item(player_, component, &item)) << component;
+        const ItemsRecord* base = ItemsGetBaseRecord(server);
+        EXPECT_EQ(item.code, base->dwAlternateGfx ? base->dwAlternateGfx : base->dwCode) << component;
+    }
+    ASSERT_TRUE(looks.armorTiers(player_, tiers));
+    const ItemsRecord* mail = ItemsGetBaseRecord(InventoryGetItemAtBodyLoc(owner_->inventory, 3));
+    EXPECT_EQ(tiers[0], mail->nRArm);
+    EXPECT_EQ(tiers[2], mail->nTorso);
+    EXPECT_EQ(tiers[5], mail->nLSpad);
+
+    // Off again: bare-handed.
+    ASSERT_EQ(ItemModeUnequipToCursor(game_, owner_, 4, 0, &reason), 1);
+    Deliver();
+    EXPECT_EQ(looks.weaponClass(player_, 1),
+              CompositGetWeaponClass(owner_, owner_->inventory, nullptr, -1, false));
+    EXPECT_FALSE(looks.item(player_, COMPONENT_RIGHT_HAND, &item));
+    GfxSetUnitLooks(GfxUnitLooks{});
 }
 
 // Messages a host bends change nothing of the copy and are answered with one refusal each.

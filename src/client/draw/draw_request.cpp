@@ -326,8 +326,8 @@ GfxDirection GfxResolveDirection(CUnit* unit, std::int32_t mode, DWORD direction
         direction = sFileDirection(direction, count) * (CEL_DIRECTIONS / count) % CEL_DIRECTIONS;
         const bool corpse = unit && ((unit->type == CUNIT_PLAYER && (mode == 0 || mode == 17)) ||
                                      (unit->type == CUNIT_MONSTER && (mode == 0 || mode == 12)));
-        if (corpse && unit->player)
-            unit->player->path.direction = static_cast<std::uint8_t>(direction);
+        if (CPlayerPath* p = corpse ? CUnitGetPath(unit) : nullptr)
+            p->direction = p->newDirection = static_cast<std::uint8_t>(direction);
     }
     return {direction, sFileDirection(direction, fileDirections), count};
 }

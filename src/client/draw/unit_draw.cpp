@@ -66,11 +66,15 @@ bool sLoad(DrawRequest* r)
     return SpriteCacheIsReady() && SpriteCacheGetFrame(r, FALSE, FALSE) != 0;
 }
 
-DWORD sUnitDirection(const CUnit* u) { return u->player ? u->player->path.direction : 0; }
+DWORD sUnitDirection(const CUnit* u)
+{
+    const CPlayerPath* p = CUnitGetPath(const_cast<CUnit*>(u));
+    return p ? p->direction : 0;
+}
 
 DWORD sUnitFrame(const CUnit* u, const CofFile& cof)
 {
-    const std::int32_t pos = u->player ? u->player->animPos >> 8 : 0;
+    const std::int32_t pos = u->player ? u->player->animPos >> 8 : u->monster ? u->animPos >> 8 : 0;
     return cof.frames > 0 ? static_cast<DWORD>(std::max(pos, 0) % cof.frames) : 0;
 }
 

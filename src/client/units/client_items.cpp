@@ -546,6 +546,28 @@ bool sAction08(ItemMsg& m)
     return true;
 }
 
+
+// Takes the worn item off its body location: renewed from the stream (the local player's only;
+// another's is gone), else updated. False once refused; u is null for another's renewed item.
+bool sTakeFromBody(ItemMsg& m, CUnit* owner, Inventory* inv, CUnit** u, bool* local)
+{
+    CUnit* worn = sWornAt(owner, m.sum.bodyLoc);
+    if (!worn || worn->id != m.itemId || !sRemoveFrom(inv, worn))
+        return sRefuse(m, "the body location does not hold the item");
+    sComponentsChanged(owner);
+    *local = owner == GetPlayerUnit();
+    *u = worn;
+    if (m.sum.flags & kRenew)
+    {
+        sRemoveUnit(m.itemId);
+        *u = *local ? sCreate(m, 0, 0, false) : nullptr;
+        if (*local && !*u)
+            return sRefuse(m, "the item cannot be made anew");
+    }
+    else
+        sUpdate(*u, m);
+    return true;
+}
 bool sAction09(ItemMsg& m)
 {
     CUnit* owner = sOwner(m);
@@ -570,21 +592,10 @@ bool sAction09(ItemMsg& m)
         Inventory* inv = CItemsInventory(owner, false);
         if (owner->type != CUNIT_PLAYER || !inv)
             return sRefuse(m, "the owner is no player with an inventory");
-        CUnit* worn = sWornAt(owner, m.sum.bodyLoc);
-        if (!worn || worn->id != m.itemId || !sRemoveFrom(inv, worn))
-            return sRefuse(m, "the body location does not hold the item");
-        sComponentsChanged(owner);
-        const bool local = owner == GetPlayerUnit();
-        CUnit* u = worn;
-        if (m.sum.flags & kRenew)
-        {
-            sRemoveUnit(m.itemId);
-            u = local ? sCreate(m, 0, 0, false) : nullptr;
-            if (local && !u)
-                return sRefuse(m, "the item cannot be made anew");
-        }
-        else
-            sUpdate(u, m);
+        CUnit* u = nullptr;
+        bool local = false;
+        if (!sTakeFromBody(m, owner, inv, &u, &local))
+            return false;
         if (local && u)
         {
             sSetBodyLoc(u, 0);
@@ -771,21 +782,10 @@ bool sAction17(ItemMsg& m)
     Inventory* inv = CItemsInventory(owner, false);
     if (!inv)
         return sRefuse(m, "the owner has no inventory");
-    CUnit* worn = sWornAt(owner, m.sum.bodyLoc);
-    if (!worn || worn->id != m.itemId || !sRemoveFrom(inv, worn))
-        return sRefuse(m, "the body location does not hold the item");
-    sComponentsChanged(owner);
-    const bool local = owner == GetPlayerUnit();
-    CUnit* u = worn;
-    if (m.sum.flags & kRenew)
-    {
-        sRemoveUnit(m.itemId);
-        u = local ? sCreate(m, 0, 0, false) : nullptr;
-        if (local && !u)
-            return sRefuse(m, "the item cannot be made anew");
-    }
-    else
-        sUpdate(u, m);
+    CUnit* u = nullptr;
+    bool local = false;
+    if (!sTakeFromBody(m, owner, inv, &u, &local))
+        return false;
     if (!local || !u)
         return true;
     if (!sPlaceInPage(m.sum.x, m.sum.y, 0, owner, u))

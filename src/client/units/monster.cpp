@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "client/draw/light_map.h"
 #include "client/game/roster.h"
 #include "client/units/unit_store.h"
 #include "tables/monsters/monster_looks.h"
@@ -59,6 +60,7 @@ CUnit* CUnitCreateMonster(const CMonsterCreateRecord& record, const std::uint8_t
     data->specialNumber = specialNumber;
     data->nameSeed = nameSeed;
     data->linkValue = record.linkValue;
+    CMonsterInit(unit);
     return unit;
 }
 
@@ -75,6 +77,8 @@ void CMonsterFree(CUnit* unit)
 {
     if (!unit)
         return;
+    if (unit->monster && unit->monster->light)
+        RemoveLight(unit->monster->light);
     delete unit->monster;
     unit->monster = nullptr;
 }
@@ -110,12 +114,6 @@ void CMonsterSetValue(CUnit* unit, const std::uint8_t* m)
         const std::uint16_t v = static_cast<std::uint16_t>(m[5] | (m[6] << 8));
         d->serverValue = v == 0xFFFF ? -1 : v;
     }
-}
-
-void CMonsterRunModifierSetup(CUnit* unit)
-{
-    if (CMonsterData* d = CMonsterGetData(unit))
-        ++d->modifierSetups;
 }
 
 const CMonsterGfxRequests& CMonsterGetGfxRequests() { return sRequests; }

@@ -6,7 +6,14 @@
 
 #include <cstdint>
 
+#include "client/units/player.h"
+#include "lang/unicode_text.h"
+#include "tables/seed.h"
+
 struct CUnit;
+struct DungeonRoom;
+struct LightSource;
+struct AnimDataRecord;
 
 inline constexpr int CMONSTER_COMPONENTS = 16;
 inline constexpr int CMONSTER_MODIFIERS = 9;
@@ -15,6 +22,33 @@ inline constexpr int CMONSTER_MODIFIERS = 9;
 inline constexpr std::uint16_t CMONSTER_F_SUPER_UNIQUE = 0x2;
 inline constexpr std::uint16_t CMONSTER_F_CHAMPION_NAMED = 0x4;
 inline constexpr std::uint16_t CMONSTER_F_MODIFIERS = 0x8;
+inline constexpr std::uint16_t CMONSTER_F_MINION = 0x10;
+inline constexpr std::uint16_t CMONSTER_F_SPLITTING = 0x80;
+inline constexpr std::uint16_t CMONSTER_F_HEALTH_BIT = 0x100;
+
+// Monster modes.
+enum CMonsterMode : std::int32_t
+{
+    CMON_DT = 0,
+    CMON_NU,
+    CMON_WL,
+    CMON_GH,
+    CMON_A1,
+    CMON_A2,
+    CMON_BL,
+    CMON_SC,
+    CMON_S1,
+    CMON_S2,
+    CMON_S3,
+    CMON_S4,
+    CMON_DD,
+    CMON_KB,
+    CMON_SQ,
+    CMON_RN,
+    CMON_MODES,
+};
+
+inline constexpr int CMONSTER_NAME_SIZE = 64;
 
 struct CMonsterCreateRecord
 {
@@ -39,6 +73,31 @@ struct CMonsterData
     std::int32_t ownerType = -1;   // none until the server names one
     std::uint32_t ownerId = 0;
     std::uint32_t modifierSetups = 0;
+    // Its life on the client.
+    bool initialised = false;
+    Seed seed{};
+    CPlayerPath path;
+    std::int32_t animLength = 256, animSpeed = 256;
+    std::uint8_t frameEvent = 0; // of the frame passed this step, 0 none
+    std::uint8_t hitClass = 0;
+    std::uint32_t spawnCount = 0;
+    std::uint16_t superUniqueIndex = 0;
+    UChar name[CMONSTER_NAME_SIZE] = {};
+    std::uint32_t idleCounter = 0, busy = 0;
+    // Its footprint in the collision map: the pattern and the mask it blocks with; 0x8000
+    // marks a corpse that left the map.
+    std::int32_t collisionPattern = 1;
+    std::uint32_t footprintMask = 0x3C01;
+    bool inCollisionMap = true;
+    LightSource* light = nullptr;
+    std::int32_t lightRadius = 0;
+    std::uint32_t bleedGates = 0; // bleeds that passed the gates
+    std::uint32_t bleedDrops = 0; // blood drops placed (the missiles follow their issue)
+    bool usedSkillStarted = false;
+    std::int32_t baseDefense = 0; // before any modifier doubled it
+    bool baseDefenseKnown = false;
+    // Game frames of its last footstep, idle and voice sound.
+    std::uint32_t lastFootstep = 0, lastIdle = 0, lastVoice = 0;
 };
 
 // True when the class has its monstats row and that row names a monstats2 row.
@@ -59,8 +118,53 @@ bool CMonsterTestFlag(CUnit* unit, std::uint16_t bits);
 void CMonsterSetFlag(CUnit* unit, std::uint16_t bits, bool on);
 // The 7-byte value message: the 16-bit value at 5.
 void CMonsterSetValue(CUnit* unit, const std::uint8_t* m);
-// The champion and unique modifiers' own set-up waits for their handlers; counted meanwhile.
+// Set-up from the class rows; nothing for a class without both rows or a difficulty above 2.
+void CMonsterInit(CUnit* unit);
+// The mode event dispatch of a monster; a null record for an event that needs one is ignored.
+void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p);
+// One frame's step of modes, animation and path.
+void CMonsterDoFrame(CUnit* unit);
+// Sets the mode and starts its animation (frame count and speed from the animation data).
+void CMonsterStartMode(CUnit* unit);
+// Blood drops around the monster; gated ones come one time in 25.
+void CMonsterBleed(CUnit* unit, int count, bool gated);
+// The health byte of a hit: 0 keeps the life, 1 gives 1, 2 to 127 give 3 to 128.
+std::int32_t CMonsterHealthFromByte(std::uint32_t byte);
+struct CMonsterStepRow
+{
+    std::uint8_t move, step, end;
+};
+// The step row a monster takes in its mode this frame.
+CMonsterStepRow CMonsterGetStepRow(CUnit* unit);
+void CMonsterCreateLight(CUnit* unit);
+void CMonsterChangeClass(CUnit* unit, std::uint32_t classId);
+// Its display name: the built name of a champion or unique, else the class's name; null without
+// a loaded string table or monster data.
+const UChar* CMonsterGetDisplayName(CUnit* unit);
+std::uint16_t CMonsterGetSuperUniqueIndex(CUnit* unit);
+void CMonsterSetSuperUniqueIndex(CUnit* unit, std::uint16_t index);
+std::uint32_t CritterGetIdleCounter(CUnit* unit);
+std::uint32_t CritterGetBusyFlag(CUnit* unit);
+
+// The champion and unique modifiers: set-up (name, light, resistances, granted skill), run at
+// set-up, class change and every attributes message; the same result each time.
 void CMonsterRunModifierSetup(CUnit* unit);
+// The event-start, event-end, frame and hit slots of the modifiers; ids above 42 do nothing.
+void CMonsterRunModifierSlot(CUnit* unit, int slot);
+// The description line under the name: the name string, then the modifier words.
+void CMonsterBuildModifierText(CUnit* unit, UChar* out, int limit, std::uint16_t nameString);
+
+// Critters: client-only monsters from the level rows, thinking for themselves.
+void CritterPlayerAdd(CUnit* player);
+void CritterPlayerRemove(CUnit* player);
+void CritterPlayersClear();
+int CritterPlayerCount();
+// Spawns the room's critters from its level row with the room's own seed; the count made.
+int CritterSpawnInRoom(DungeonRoom* room);
+// Each room of the player's level once; called each frame by the game's update.
+void CritterSpawnInNewRooms();
+void CritterForgetRooms();
+void CritterThink(CUnit* unit);
 
 // Graphics requests the handlers make before the unit graphics cache can serve them.
 struct CMonsterGfxRequests

@@ -9,6 +9,7 @@
 #include "client/draw/light_map.h"
 #include "client/game/select.h"
 #include "client/units/client_effects.h"
+#include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
 #include "client/units/unit_store.h"
@@ -55,17 +56,17 @@ std::uint32_t sCentre(std::int32_t subtile) { return (static_cast<std::uint32_t>
 
 void sCentrePath(CUnit* unit)
 {
-    if (CPlayerData* d = unit->player)
+    if (CPlayerPath* p = CUnitGetPath(unit))
     {
-        d->path.px = sCentre(unit->x);
-        d->path.py = sCentre(unit->y);
+        p->px = sCentre(unit->x);
+        p->py = sCentre(unit->y);
     }
 }
 
 void sStop(CUnit* unit)
 {
-    if (unit->player)
-        unit->player->path.active = false;
+    if (CPlayerPath* p = CUnitGetPath(unit))
+        p->active = false;
 }
 
 void sFace(CPlayerPath& p, std::int64_t dx, std::int64_t dy)
@@ -216,6 +217,7 @@ void PlayerInit(CUnit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y)
     d->lightRadius = kBaseLight;
     d->otherLight = GetPlayerUnit() && GetPlayerUnit() != unit;
     d->light = CreateLight(unit, LIGHT_MOVING, kBaseLight, 255, 255, 255, 255);
+    CritterPlayerAdd(unit);
     if (GetPlayerUnit() != unit)
     {
         // Another player faces where its seed says at once.
@@ -229,6 +231,7 @@ void PlayerFree(CUnit* unit)
 {
     if (!unit || !unit->player)
         return;
+    CritterPlayerRemove(unit);
     RemoveLight(unit->player->light);
     delete unit->player;
     unit->player = nullptr;
@@ -307,13 +310,24 @@ void PlayerStatChanged(CUnit* unit, CUnit* changer, std::uint32_t key, std::int3
     }
 }
 
+CPlayerPath* CUnitGetPath(CUnit* unit)
+{
+    if (!unit)
+        return nullptr;
+    if (unit->player)
+        return &unit->player->path;
+    CMonsterData* m = unit->type == CUNIT_MONSTER ? unit->monster : nullptr;
+    return m ? &m->path : nullptr;
+}
+
 bool CUnitPathToPoint(CUnit* unit, std::int32_t x, std::int32_t y)
 {
-    if (!unit || !unit->player || (x == unit->x && y == unit->y) || x <= 0 || y <= 0)
+    CPlayerPath* path = CUnitGetPath(unit);
+    if (!path || (x == unit->x && y == unit->y) || x <= 0 || y <= 0)
         return false;
     if (!CUnitFindRoomForUnit(x, y) && unit->room)
         return false;
-    CPlayerPath& p = unit->player->path;
+    CPlayerPath& p = *path;
     p.targetX = x, p.targetY = y;
     p.toUnit = false;
     p.active = true;
@@ -324,9 +338,10 @@ bool CUnitPathToPoint(CUnit* unit, std::int32_t x, std::int32_t y)
 bool CUnitPathToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
 {
     CUnit* target = FindUnit(id, type);
-    if (!unit || !unit->player || !target || target == unit)
+    CPlayerPath* path = CUnitGetPath(unit);
+    if (!path || !target || target == unit)
         return false;
-    CPlayerPath& p = unit->player->path;
+    CPlayerPath& p = *path;
     p.targetX = target->x, p.targetY = target->y;
     p.toUnit = true;
     p.targetUnitType = type, p.targetUnitId = id;
@@ -337,10 +352,10 @@ bool CUnitPathToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id)
 
 bool CUnitMoveStep(CUnit* unit)
 {
-    CPlayerData* d = unit ? unit->player : nullptr;
-    if (!d || !d->path.active)
+    CPlayerPath* path = CUnitGetPath(unit);
+    if (!path || !path->active)
         return true;
-    CPlayerPath& p = d->path;
+    CPlayerPath& p = *path;
     if (p.toUnit)
     {
         const CUnit* t = FindUnit(p.targetUnitId, p.targetUnitType);

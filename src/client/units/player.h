@@ -72,6 +72,8 @@ void PlayerHandleLinkUnits(const std::uint8_t* m, int length);
 // Whether the current player's room is a town room.
 bool ClientIsInTown();
 
+// A player's or a monster's path; null for other units.
+CPlayerPath* CUnitGetPath(CUnit* unit);
 // Movement shared with the actions: a path towards a point or unit; false when none.
 bool CUnitPathToPoint(CUnit* unit, std::int32_t x, std::int32_t y);
 bool CUnitPathToUnit(CUnit* unit, std::uint32_t type, std::uint32_t id);

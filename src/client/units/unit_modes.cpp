@@ -32,6 +32,8 @@ int DispatchUnitModeEvent(int event, CUnit* unit, const ModeEventParams& p, int 
     // land; the message's point or target is already on the unit.
     if (unit->type == CUNIT_PLAYER)
         return PlayerHandleModeEvent(event, unit, p, fromServer);
+    if (unit->type == CUNIT_MONSTER)
+        CMonsterHandleModeEvent(event, unit, &p);
     if (unit->type == CUNIT_OBJECT)
         ObjectOnModeEvent(event, unit, p);
     return 1;

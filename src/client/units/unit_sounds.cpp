@@ -1,7 +1,16 @@
 #include "client/units/unit_sounds.h"
 
+#include <cstdlib>
+
+#include "client/game/game_session.h"
+#include "client/units/monster.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
+#include "levels/dungeon.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
+#include "tables/seed.h"
 
 namespace
 {
@@ -25,7 +34,12 @@ struct State
     std::uint32_t lastVoiceFrame = 0;
     UnitSoundRequest kept[kKept]{};
     int first = 0, count = 0;
+    std::uint32_t lastIdleFrame = 0, idleSpacing = 90, lastVoiceAny = 0;
+    Seed seed{1, SEED_START_HIGH};
+    std::uint32_t (*frames)() = nullptr;
 } s;
+
+std::uint32_t sNow() { return s.frames ? s.frames() : GetGameFrameCount(); }
 
 void sPlay(std::int32_t id, CUnit* unit, std::uint32_t delay)
 {
@@ -198,6 +212,156 @@ void UnitSndReset()
 {
     s.lastVoice = 0;
     s.lastVoiceFrame = 0;
+    s.lastIdleFrame = 0;
+    s.idleSpacing = 90;
+    s.lastVoiceAny = 0;
+}
+
+void UnitSndSetFrameSource(std::uint32_t (*frames)()) { s.frames = frames; }
+
+namespace
+{
+const MonSoundsRecord* sMonSounds(CUnit* unit)
+{
+    if (!CMonsterClassIsValid(unit->classId))
+        return nullptr;
+    const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
+    if (CMonsterTestFlag(unit, CMONSTER_F_SUPER_UNIQUE))
+        if (const SuperUniquesRecord* su = DataTblsGetSuperUniqueRecord(CMonsterGetSuperUniqueIndex(unit)))
+            if (su->nMonSound > 0)
+                return DataTblsGetMonSoundsRecord(su->nMonSound);
+    if (CMonsterTestFlag(unit, CMONSTER_F_MINION | CMONSTER_F_MODIFIERS) && row->wUMonSound > 0 &&
+        row->wUMonSound != 0xFFFF)
+        return DataTblsGetMonSoundsRecord(row->wUMonSound);
+    return row->wMonSound != 0xFFFF ? DataTblsGetMonSoundsRecord(row->wMonSound) : nullptr;
+}
+
+std::int32_t sBase(const CUnit* unit)
+{
+    const MonStatsRecord* row = CMonsterClassIsValid(unit->classId)
+                                    ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId))
+                                    : nullptr;
+    return row ? row->nBaseId : -1;
+}
+} // namespace
+
+void UnitSndPlayModeSound(CUnit* unit, std::int32_t mode)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    const MonSoundsRecord* snd = d ? sMonSounds(unit) : nullptr;
+    if (!snd)
+        return;
+    for (const auto& c : snd->convert)
+        if (c.dwSkill < 0 && c.nMode == mode)
+            mode = c.nTarget;
+    const std::uint32_t now = sNow();
+    switch (mode)
+    {
+    case CMON_DT:
+    case CMON_GH:
+    case CMON_KB:
+    {
+        if (CUnitHasState(unit, 146))
+            return;
+        std::int32_t weaponHit = 0, hitKind = 0;
+        UnitSndGetHitSounds(d->hitClass, true, mode, false, &weaponHit, &hitKind);
+        sPlay(weaponHit, unit, 0);
+        sPlay(hitKind, unit, 0);
+        if (CUnitHasState(unit, 1) || hitKind == 160)
+            return;
+        if (mode == CMON_DT)
+            sPlay(snd->dwDeathSound, unit, static_cast<std::uint32_t>(std::max(0, snd->dwDeaDelay)));
+        else
+            sPlay(snd->dwHitSound, unit, static_cast<std::uint32_t>(std::max(0, snd->dwHitDelay)));
+        d->lastVoice = s.lastVoiceAny = now;
+        break;
+    }
+    case CMON_A1:
+    case CMON_A2:
+    {
+        const bool first = mode == CMON_A1;
+        const std::int32_t attack = first ? snd->dwAttack1 : snd->dwAttack2;
+        const std::int32_t chance = first ? snd->dwAtt1Prb : snd->dwAtt2Prb;
+        if (attack > 0 && (chance >= 100 || (now - s.lastVoiceAny >= 15 &&
+                                             static_cast<std::int32_t>(SeedStep(&s.seed) % 100) < chance)))
+        {
+            sPlay(attack, unit, static_cast<std::uint32_t>(std::max(0, first ? snd->dwAtt1Del : snd->dwAtt2Del)));
+            d->lastVoice = s.lastVoiceAny = now;
+        }
+        sPlay(first ? snd->dwWeapon1 : snd->dwWeapon2, unit,
+              UnitSndScaleDelay(first ? snd->dwWea1Del : snd->dwWea2Del, d->animSpeed));
+        break;
+    }
+    case CMON_S1:
+    case CMON_S2:
+    case CMON_S3:
+    case CMON_S4:
+        sPlay(snd->dwSkill[mode - CMON_S1], unit, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void UnitSndUpdateFootsteps(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d)
+        return;
+    const std::int32_t mode = unit->mode, base = sBase(unit);
+    const bool steps =
+        base == 110 ? mode == CMON_S1 : mode == CMON_WL || mode == CMON_RN || (base == 15 && mode == CMON_NU);
+    const MonSoundsRecord* snd = steps ? sMonSounds(unit) : nullptr;
+    const std::int32_t speed = d->animSpeed, n = snd ? snd->dwFsCnt : 0, length = d->animLength;
+    if (!snd || speed <= 0 || n <= 0 || length <= 0)
+        return;
+    const std::uint32_t now = sNow(), since = now - d->lastFootstep;
+    if (!UnitSndFootstepDue(since, length, n, speed))
+        return;
+    // The frame nearest the step point of each of the n steps in a cycle.
+    const std::int32_t step = std::max(1, length / n), offset = ((snd->dwFsOff << 8) % step + step) % step;
+    auto dist = [&](std::int32_t x)
+    {
+        const std::int32_t m = ((x - offset) % step + step) % step;
+        return std::min(m, step - m);
+    };
+    const std::int32_t f = unit->animPos;
+    if (!(dist(f) < dist(f + speed) && dist(f) <= dist(f - speed)))
+        return;
+    if (snd->dwFootstep > 0)
+        sPlay(snd->dwFootstep + (mode == CMON_RN ? 24 : 0), unit, 0);
+    if (snd->dwFootstepLayer > 0 && static_cast<std::int32_t>(SeedStep(&s.seed) % 100) < snd->dwFsPrb)
+        sPlay(snd->dwFootstepLayer, unit, 0);
+    d->lastFootstep = now;
+}
+
+void UnitSndUpdateAmbient(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d)
+        return;
+    const std::int32_t mode = unit->mode, base = sBase(unit);
+    if (!(mode == CMON_NU || mode == CMON_WL || mode == CMON_RN || (base == 110 && mode == CMON_S1) ||
+          (base == 136 && mode == CMON_S4)))
+        return;
+    const MonSoundsRecord* snd = sMonSounds(unit);
+    if (!snd || snd->dwNeutral <= 0)
+        return;
+    const std::uint32_t now = sNow();
+    const auto wait = static_cast<std::uint32_t>(std::max(0, snd->dwNeuTime));
+    if (now - s.lastIdleFrame < s.idleSpacing || now - d->lastVoice < wait || now - d->lastIdle < wait)
+        return;
+    if (unit->room && DungeonIsTownRoom(unit->room))
+        return;
+    const CUnit* listener = GetPlayerUnit();
+    // Hearing range: 700 pixels, a subtile being 32 of them.
+    const std::int64_t dx = listener ? (unit->x - listener->x) * 32LL : 0,
+                       dy = listener ? (unit->y - listener->y) * 32LL : 0;
+    if (!listener || dx * dx + dy * dy > 490000 || SeedStep(&s.seed) % 15 != 0)
+        return;
+    sPlay(snd->dwNeutral, unit, 0);
+    s.lastIdleFrame = d->lastIdle = now;
+    s.idleSpacing = 30 + SeedStep(&s.seed) % 61;
 }
 
 int UnitSndTakeRequests(UnitSoundRequest* out, int capacity)

@@ -27,6 +27,13 @@ void UnitSndPlayVoiceEvent(CUnit* unit, std::int32_t event, std::uint32_t frame)
 // Whether a footstep is due: at most once in two thirds of a step period.
 bool UnitSndFootstepDue(std::uint32_t framesSinceLast, std::int32_t frameCount, std::int32_t steps,
                         std::int32_t animSpeed);
+// A monster's sounds: of a new mode (hit, death, attack), its footsteps and its idle sound,
+// each frame; the frame is the game's frame count. Nothing without a monster sound row.
+void UnitSndPlayModeSound(CUnit* unit, std::int32_t mode);
+void UnitSndUpdateFootsteps(CUnit* unit);
+void UnitSndUpdateAmbient(CUnit* unit);
+// The game frame the updates above read; the game's own count unless a test set one.
+void UnitSndSetFrameSource(std::uint32_t (*frames)());
 // Forgets the frames and the last voice line (a new game, or the tables loaded).
 void UnitSndReset();
 

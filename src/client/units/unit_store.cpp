@@ -222,6 +222,17 @@ void sUpdateOne(CUnit* unit, void*)
         PlayerUpdate(unit);
     if (type == CUNIT_OBJECT)
         ObjectUpdateFrame(unit);
+    if (type == CUNIT_MONSTER)
+    {
+        CMonsterDoFrame(unit);
+        if (local)
+        {
+            // A critter may remove itself.
+            CritterThink(unit);
+            if (FindClientUnit(id, type) != unit)
+                return;
+        }
+    }
     if (type == CUNIT_MISSILE && local)
     {
         // It may end in its own update.
@@ -312,7 +323,11 @@ CUnit* CreateLocalUnit(std::uint32_t classId, std::int32_t x, std::int32_t y, st
         return nullptr;
     const std::uint32_t id = CUnitNextLocalId();
     if (type == CUNIT_MONSTER)
-        return CUnitCreateMonsterUnit(id, classId, x, y, 1, true);
+    {
+        CMonsterCreateRecord record;
+        record.id = id, record.classId = classId, record.x = x, record.y = y;
+        return CUnitCreateMonster(record, nullptr, nullptr, 0, 0, true);
+    }
     CUnit* unit = sMake(id, classId, x, y, type, true);
     if (unit)
         unit->itemFlags = itemFlags;
@@ -384,6 +399,8 @@ void CUnitClearTables()
     sStore.refused = 0;
     sStore.refusedLogged = false;
     sStore.lastDayPeriod = 0xFFFFFFFFu;
+    CritterPlayersClear();
+    CritterForgetRooms();
 }
 
 void CUnitFreeAllUnits()
@@ -393,6 +410,8 @@ void CUnitFreeAllUnits()
         for (std::uint32_t type : kOrder)
             sForEach(
                 sTable(local, type), [](CUnit* u, void*) { CUnitFreeUnit(u); }, nullptr);
+    CritterPlayersClear();
+    CritterForgetRooms();
     sStore.player = nullptr;
     sStore.playerLevel = 0;
 }
@@ -469,11 +488,11 @@ void CUnitPlaceUnit(CUnit* unit, std::int32_t x, std::int32_t y, int)
         return;
     unit->x = x;
     unit->y = y;
-    if (CPlayerData* d = unit->player; d && (static_cast<std::int32_t>(d->path.px >> 16) != x ||
-                                             static_cast<std::int32_t>(d->path.py >> 16) != y))
+    if (CPlayerPath* p = CUnitGetPath(unit);
+        p && (static_cast<std::int32_t>(p->px >> 16) != x || static_cast<std::int32_t>(p->py >> 16) != y))
     {
-        d->path.px = (static_cast<std::uint32_t>(x) << 16) | 0x8000u;
-        d->path.py = (static_cast<std::uint32_t>(y) << 16) | 0x8000u;
+        p->px = (static_cast<std::uint32_t>(x) << 16) | 0x8000u;
+        p->py = (static_cast<std::uint32_t>(y) << 16) | 0x8000u;
     }
     sSetRoom(unit, room);
     if (unit == sStore.player)
@@ -482,14 +501,18 @@ void CUnitPlaceUnit(CUnit* unit, std::int32_t x, std::int32_t y, int)
 
 void CUnitSetMode(CUnit* unit, std::int32_t mode)
 {
-    if (unit)
-        unit->mode = mode;
+    if (!unit)
+        return;
+    unit->mode = mode;
+    if (unit->type == CUNIT_MONSTER)
+        CMonsterStartMode(unit);
 }
 
 void CUnitUpdateAll()
 {
     // Server missiles, local missiles and objects, the other server units, local monsters.
     ClientMissilesBeginFrame();
+    CritterSpawnInNewRooms();
     sForEach(sStore.main[CUNIT_MISSILE], sUpdateOne, nullptr);
     for (std::uint32_t type : {CUNIT_MISSILE, CUNIT_OBJECT})
         sForEach(sStore.local[type], sUpdateOne, nullptr);

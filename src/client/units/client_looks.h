@@ -1,0 +1,5 @@
+// The figure's looks from the client's copy of the items (weapon class, hand and shield items,
+// armour tiers), installed into the unit graphics.
+#pragma once
+
+void CItemsInstallUnitLooks();

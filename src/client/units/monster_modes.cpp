@@ -1,0 +1,768 @@
+// A client monster's own life: set-up from its class rows, the server's mode events turned into
+// modes, paths and targets, the per-frame step of animation and path, blood and death. The
+// server decides every number that reaches here, so a record it leaves out or a table it
+// indexes past is refused, never fatal.
+#include <algorithm>
+#include <cstdlib>
+
+#include "client/draw/light_map.h"
+#include "client/game/game_act.h"
+#include "client/game/select.h"
+#include "client/units/monster.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_modes.h"
+#include "client/units/unit_sounds.h"
+#include "client/units/unit_store.h"
+#include "levels/dungeon.h"
+#include "model/collision_map.h"
+#include "tables/anim/anim_data.h"
+#include "tables/general_tables.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
+
+namespace
+{
+constexpr std::uint32_t kLooksIsSel = 1u << 3, kLooksIsAtt = 1u << 9, kLooksShadow = 1u << 14,
+                        kLooksDeadCol = 1u << 19;
+constexpr std::uint32_t kF1NoShadow = 0x20, kF1Monster = 0x8, kF1AlwaysSel = 0x200;
+constexpr std::uint32_t kF2Hidden = 0x40000;
+constexpr std::int32_t kFullLife = 25600;
+
+struct Rows
+{
+    const MonStatsRecord* stats = nullptr;
+    const MonStats2Record* looks = nullptr;
+};
+
+Rows sRows(const CUnit* unit)
+{
+    Rows r;
+    if (!unit || !CMonsterClassIsValid(unit->classId))
+        return r;
+    r.stats = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
+    r.looks = DataTblsGetMonStats2Record(r.stats->wMonStatsEx);
+    return r;
+}
+
+std::int32_t sBaseClass(const Rows& r) { return r.stats ? r.stats->nBaseId : -1; }
+
+std::uint32_t sDraw(CMonsterData* d) { return SeedStep(&d->seed); }
+
+// {move, step, end} by mode; the moving-mode table for modes that move while acting.
+constexpr CMonsterStepRow kStep[CMON_MODES] = {
+    {0, 2, 0}, {0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {2, 1, 3}, {2, 1, 3}, {0, 1, 2}, {0, 1, 2},
+    {0, 1, 2}, {0, 1, 2}, {0, 2, 0}, {0, 0, 0}, {0, 2, 0}, {1, 2, 2}, {2, 1, 2}, {1, 0, 1},
+};
+constexpr CMonsterStepRow kMovingStep[CMON_MODES] = {
+    {1, 2, 0}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {1, 0, 4}, {1, 0, 4}, {2, 1, 3}, {1, 0, 4},
+    {1, 0, 4}, {1, 0, 4}, {0, 2, 0}, {1, 2, 0}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2},
+};
+
+// Events 0-29: the mode of the row and whether the monster acts.
+struct EventRow
+{
+    std::int8_t mode;
+    bool acting;
+};
+constexpr EventRow kEvents[30] = {
+    {2, false},  {2, false},  {16, false}, {16, false}, {7, true},   {7, true},   {3, false},  {1, false},
+    {0, false},  {12, false}, {4, true},   {4, true},   {8, true},   {8, true},   {9, true},   {9, true},
+    {5, true},   {5, true},   {6, false},  {16, false}, {13, false}, {14, false}, {14, false}, {15, false},
+    {15, false}, {8, false},  {10, true},  {10, true},  {11, true},  {11, true},
+};
+
+bool sMovesWhileActing(const Rows& r, std::int32_t mode)
+{
+    return r.looks && mode >= 0 && mode < CMON_MODES && (r.looks->dwModeMoves & (1u << mode));
+}
+
+bool sHasMode(const Rows& r, std::int32_t mode) { return r.looks && (r.looks->dwModeFlags & (1u << mode)); }
+
+// On its last frame.
+bool sAnimDone(const CUnit* unit, const CMonsterData* d) { return unit->animPos + 256 >= d->animLength; }
+
+void sSetLife(CUnit* unit, std::int32_t life) { CStatsSetUnitStat(unit, 6, life); }
+
+void sCentre(CUnit* unit)
+{
+    if (CPlayerPath* p = CUnitGetPath(unit))
+    {
+        p->px = (static_cast<std::uint32_t>(unit->x) << 16) | 0x8000u;
+        p->py = (static_cast<std::uint32_t>(unit->y) << 16) | 0x8000u;
+    }
+}
+
+void sFaceTo(CUnit* unit, std::int32_t x, std::int32_t y)
+{
+    CPlayerPath* p = CUnitGetPath(unit);
+    if (!p || (x == unit->x && y == unit->y))
+        return;
+    const int dx = x - unit->x, dy = y - unit->y;
+    // Eight ways are enough to aim; the figure has at most eight directions.
+    static constexpr std::uint8_t kDir[3][3] = {{40, 32, 24}, {48, 0, 16}, {56, 0, 8}};
+    p->newDirection = p->direction = kDir[std::clamp(dx, -1, 1) + 1][std::clamp(dy, -1, 1) + 1];
+}
+
+void sAimAtTarget(CUnit* unit)
+{
+    if (const CUnit* t = unit->targetId || unit->targetType ? FindUnit(unit->targetId, unit->targetType) : nullptr)
+        sFaceTo(unit, t->x, t->y);
+}
+
+void sSetMode(CUnit* unit, std::int32_t mode)
+{
+    CUnitSetMode(unit, mode);
+    UnitSndPlayModeSound(unit, mode);
+}
+
+void sStand(CUnit* unit)
+{
+    if (unit->mode >= 1 && unit->mode <= 15 && unit->mode != CMON_DD)
+    {
+        sAimAtTarget(unit);
+        sCentre(unit);
+        if (CPlayerPath* p = CUnitGetPath(unit))
+            p->active = false;
+        sSetMode(unit, CMON_NU);
+    }
+}
+
+void sLeaveCollisionMap(CMonsterData* d)
+{
+    d->inCollisionMap = false;
+    d->collisionPattern = 5;
+    d->footprintMask = 0x8000;
+}
+
+void sRestoreFootprint(CMonsterData* d)
+{
+    d->inCollisionMap = true;
+    d->collisionPattern = 1;
+    d->footprintMask = 0x3C01;
+}
+
+void sRemoveLight(CMonsterData* d)
+{
+    if (d->light)
+        RemoveLight(d->light);
+    d->light = nullptr;
+}
+
+bool sInactive(const CUnit* unit)
+{
+    return (unit->flags1 & CUNIT_F1_INACTIVE) || unit->mode == CMON_DT || unit->mode == CMON_DD;
+}
+
+void sSetBaseStats(CUnit* unit, const MonStatsRecord* row, int difficulty)
+{
+    CStatsSetUnitStat(unit, 68, 100);
+    CStatsSetUnitStat(unit, 69, 100);
+    CStatsSetUnitStat(unit, 36, row->nResDm[difficulty]);
+    CStatsSetUnitStat(unit, 37, row->nResMa[difficulty]);
+    CStatsSetUnitStat(unit, 39, row->nResFi[difficulty]);
+    CStatsSetUnitStat(unit, 41, row->nResLi[difficulty]);
+    CStatsSetUnitStat(unit, 43, row->nResCo[difficulty]);
+    CStatsSetUnitStat(unit, 45, row->nResPo[difficulty]);
+}
+
+void sRandomStartFrame(CUnit* unit, CMonsterData* d)
+{
+    const std::int32_t frames = d->animLength >> 8;
+    if (frames > 0)
+    {
+        const std::uint32_t r = sDraw(d);
+        const std::uint32_t f = (frames & (frames - 1)) == 0 ? r & static_cast<std::uint32_t>(frames - 1)
+                                                             : r % static_cast<std::uint32_t>(frames);
+        unit->animPos = static_cast<std::int32_t>(f) << 8;
+    }
+}
+
+void sSetFlags(CUnit* unit, const Rows& r)
+{
+    unit->flags1 = (unit->flags1 & ~(CUNIT_F1_SELECTABLE | kF1NoShadow | CUNIT_F1_ATTACKABLE)) | kF1Monster;
+    if (r.looks->dwFlags & kLooksIsSel)
+        unit->flags1 |= CUNIT_F1_SELECTABLE;
+    if (!(r.looks->dwFlags & kLooksShadow))
+        unit->flags1 |= kF1NoShadow;
+    if (r.looks->dwFlags & kLooksIsAtt)
+        unit->flags1 |= CUNIT_F1_ATTACKABLE;
+}
+
+void sSetSkills(CUnit* unit, const MonStatsRecord* row, int bonus, bool keepZero)
+{
+    for (int i = 0; i < MONSTATS_SKILLS; ++i)
+        if (row->nSkill[i] >= 0 && row->nSkillLevel[i] > 0)
+        {
+            const std::int32_t level = row->nSkillLevel[i] + bonus;
+            if (level > 0 || keepZero)
+                CSkillsSetBaseLevel(unit, row->nSkill[i], level, 0);
+        }
+}
+
+void sFaceAtSetUp(CUnit* unit, CMonsterData* d, const Rows& r)
+{
+    if (r.stats->dwFlags & MONSTATS_FLAG_NPC)
+        return;
+    std::uint8_t dir = sHasMode(r, CMON_WL) ? static_cast<std::uint8_t>(sDraw(d) & 63) : 0;
+    const std::int32_t base = sBaseClass(r);
+    if (base == 96)
+        dir = 7;
+    switch (unit->classId)
+    {
+    case 351:
+        dir = 24;
+        break;
+    case 353:
+        dir = 40;
+        break;
+    case 352:
+    case 357:
+    case 344:
+        dir = 0;
+        break;
+    default:
+        break;
+    }
+    d->path.direction = d->path.newDirection = dir;
+}
+
+// Its health in 8.8 from a hit's byte; bit 7 is the health flag.
+void sApplyHealthByte(CUnit* unit, CMonsterData* d, std::uint32_t byte, std::int32_t* h)
+{
+    CMonsterSetFlag(unit, CMONSTER_F_HEALTH_BIT, (byte & 0x80) != 0);
+    *h = CMonsterHealthFromByte(byte);
+    (void)d;
+}
+
+// The frame event of the frame the animation is on, or 0.
+std::uint8_t sFrameEvent(const CUnit* unit)
+{
+    const AnimDataRecord* rec =
+        AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+    const std::int32_t f = unit->animPos >> 8;
+    return rec && f >= 0 && f < static_cast<std::int32_t>(ANIM_DATA_EVENT_FRAMES) ? rec->nEvents[f] : 0;
+}
+
+// Steps the animation by the row; true when step kind 1 finds it done.
+bool sAnimStep(CUnit* unit, CMonsterData* d, std::uint8_t kind)
+{
+    const std::int32_t before = unit->animPos >> 8;
+    bool ended = false;
+    switch (kind)
+    {
+    case 0:
+        unit->animPos += d->animSpeed;
+        if (d->animLength > 0 && unit->animPos >= d->animLength)
+            unit->animPos %= d->animLength;
+        break;
+    case 1:
+        if (unit->animPos + d->animSpeed >= d->animLength)
+            ended = true;
+        else
+            unit->animPos += d->animSpeed;
+        break;
+    case 2:
+        if (unit->animPos + d->animSpeed < d->animLength)
+            unit->animPos += d->animSpeed;
+        else
+        {
+            unit->animPos = std::max(0, d->animLength - 256);
+            d->animSpeed = 0;
+            if (unit->mode == CMON_DT)
+                unit->flags1 |= kF1NoShadow;
+        }
+        break;
+    case 3:
+        unit->animPos = 256;
+        d->animSpeed = 0;
+        break;
+    default:
+        break;
+    }
+    d->frameEvent = (unit->animPos >> 8) != before ? sFrameEvent(unit) : 0;
+    return ended;
+}
+} // namespace
+
+std::int32_t CMonsterHealthFromByte(std::uint32_t byte)
+{
+    std::int32_t h = static_cast<std::int32_t>(byte & 0x7F);
+    if (h > 1)
+        ++h;
+    return h;
+}
+
+void CMonsterStartMode(CUnit* unit)
+{
+    CMonsterData* d = unit ? unit->monster : nullptr;
+    if (!d)
+        return;
+    const AnimDataRecord* rec =
+        AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
+    const std::int32_t frames = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwFrames, 1024)) : 8;
+    d->animLength = std::max(1, frames) * 256;
+    const std::int32_t rate = CStatsGetUnitStat(unit, 69);
+    const std::int32_t base = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwSpeed, 4096)) : 256;
+    d->animSpeed = rate > 0 ? base * rate / 100 : base;
+    unit->animPos = 0;
+    d->frameEvent = 0;
+}
+
+CMonsterStepRow CMonsterGetStepRow(CUnit* unit)
+{
+    const std::int32_t mode = unit->mode;
+    if (mode < 0 || mode >= CMON_MODES)
+        return {0, 4, 0};
+    if (mode == CMON_S4 && (unit->classId == 243 || unit->classId == 333))
+        return {2, 1, 3};
+    if (mode == CMON_S3 && (unit->classId == 543 || unit->classId == 544 || unit->classId == 570))
+        return {1, 0, 4};
+    const Rows r = sRows(unit);
+    if (sMovesWhileActing(r, mode))
+        return kMovingStep[mode];
+    if (mode == CMON_DT && sBaseClass(r) == 78)
+        return kMovingStep[0];
+    return kStep[mode];
+}
+
+void CMonsterInit(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    const Rows r = sRows(unit);
+    const std::uint32_t difficulty = GetGameDifficulty();
+    if (!d || !r.stats || difficulty > 2)
+        return;
+    d->initialised = true;
+    SeedInitLow(&d->seed, unit->initSeed ? unit->initSeed : unit->id * 0x9E3779B1u + unit->classId);
+    const int diff = static_cast<int>(difficulty);
+    CStatsSetUnitStat(unit, 12, r.stats->nLevel[diff]);
+    CStatsSetUnitStat(unit, 67, 75);
+    sSetBaseStats(unit, r.stats, diff);
+    CStatsSetUnitStat(unit, 7, kFullLife);
+    CStatsSetUnitStat(unit, 6, kFullLife);
+    d->path = CPlayerPath{};
+    d->path.px = (static_cast<std::uint32_t>(unit->x) << 16) | 0x8000u;
+    d->path.py = (static_cast<std::uint32_t>(unit->y) << 16) | 0x8000u;
+    d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
+    CMonsterStartMode(unit);
+    if ((unit->mode == CMON_DT || unit->mode == CMON_DD) && !(r.looks->dwFlags & kLooksDeadCol))
+        sLeaveCollisionMap(d);
+    sRandomStartFrame(unit, d);
+    sSetFlags(unit, r);
+    CMonsterCreateLight(unit);
+    CMonsterRunModifierSetup(unit);
+    const DifficultyLevelsRecord* level = DataTblsGetDifficultyLevelRecord(diff);
+    sSetSkills(unit, r.stats, level ? level->nMonsterSkillBonus : 0, true);
+    sFaceAtSetUp(unit, d, r);
+}
+
+void CMonsterChangeClass(CUnit* unit, std::uint32_t classId)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d || !CMonsterClassIsValid(classId))
+        return;
+    sRemoveLight(d);
+    d->name[0] = 0;
+    unit->classId = classId;
+    const Rows r = sRows(unit);
+    const std::uint32_t difficulty = std::min<std::uint32_t>(GetGameDifficulty(), 2);
+    d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
+    sRestoreFootprint(d);
+    sSetBaseStats(unit, r.stats, static_cast<int>(difficulty));
+    CStatsSetUnitStat(unit, 67, 100);
+    CStatsSetUnitStat(unit, 7, 32768);
+    CStatsSetUnitStat(unit, 6, 32768);
+    sSetMode(unit, CMON_NU);
+    sRandomStartFrame(unit, d);
+    sSetFlags(unit, r);
+    unit->flags2 &= ~kF2Hidden;
+    CMonsterCreateLight(unit);
+    CMonsterRunModifierSetup(unit);
+    sSetSkills(unit, r.stats, 0, false);
+    if (!(r.stats->dwFlags & MONSTATS_FLAG_NPC))
+        d->path.direction = d->path.newDirection = static_cast<std::uint8_t>(sDraw(d) & 63);
+    GfxRequestMonsterModeReload(unit);
+}
+
+void CMonsterCreateLight(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    const Rows r = sRows(unit);
+    if (!d || !r.stats)
+        return;
+    const std::int32_t radius = r.looks->nLight;
+    if (radius <= 0)
+        return;
+    sRemoveLight(d);
+    d->light = CreateLight(unit, LIGHT_MOVING, radius, 255, r.looks->nLightR, r.looks->nLightG, r.looks->nLightB);
+    d->lightRadius = radius;
+}
+
+void CMonsterBleed(CUnit* unit, int count, bool gated)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    const Rows r = sRows(unit);
+    if (!d || !r.stats)
+        return;
+    if (gated && sDraw(d) % 25 != 0)
+        return;
+    if (unit->mode == CMON_GH && sDraw(d) % 3 != 0)
+        return;
+    const std::int32_t stat = CStatsGetUnitStat(unit, 140);
+    const int drops = stat ? stat : count;
+    if (r.looks->nBleed == 0 || drops < 1)
+        return;
+    ++d->bleedGates;
+    static constexpr int kDX[8] = {0, -1, -2, -1, 0, 1, 2, 1}, kDY[8] = {2, 1, 0, -1, -2, -1, 0, 1};
+    for (int n = 0; n < std::min(drops, 64); ++n)
+    {
+        const std::uint32_t s0 =
+            d->path.active && d->path.velocity ? (d->path.direction >> 3) + sDraw(d) % 7 + 5 : sDraw(d);
+        const int s = static_cast<int>(s0 & 7);
+        bool placed = false;
+        for (int i = s; i != ((s + 7) & 7); i = (i + 1) & 7)
+        {
+            const std::int32_t x = unit->x + kDX[i], y = unit->y + kDY[i];
+            DungeonRoom* room = CUnitFindRoomForUnit(x, y);
+            if (room && !(CollisnGetMaskAt(room, x, y, 1) & 1))
+            {
+                sDraw(d); // the drop's missile class: 18 + r % (2 * bleed)
+                ++d->bleedDrops;
+                placed = true;
+                break;
+            }
+        }
+        if (!placed)
+            return;
+    }
+}
+
+void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d || event < 0)
+        return;
+    CPlayerPath& path = d->path;
+    // Prologue.
+    if (unit->mode == CMON_KB)
+    {
+        sCentre(unit);
+        path.type = path.savedType;
+    }
+    if (sInactive(unit) && event != 8 && event != 9)
+    {
+        sRestoreFootprint(d);
+        unit->flags1 &= ~CUNIT_F1_INACTIVE;
+        CMonsterCreateLight(unit);
+        unit->flags2 &= ~kF2Hidden;
+    }
+    bool applied = false;
+    if (p && event != 19 && event != 21 && event != 22)
+    {
+        if (static_cast<std::int32_t>(p->word[3]) > 0)
+            path.type = static_cast<std::int32_t>(p->word[3]);
+        if (event == 20)
+            path.stepLimit = static_cast<std::int32_t>(p->word[5] & 0xFF);
+        CSkillsSetUsedSkill(unit, nullptr);
+        CMonsterRunModifierSlot(unit, 0);
+        applied = true;
+    }
+    const Rows r = sRows(unit);
+    const std::int32_t base = sBaseClass(r);
+    const bool known = r.stats != nullptr;
+    const bool needs = event <= 1 || (event >= 4 && event <= 5) || (event >= 10 && event <= 24 && event != 19) ||
+                       event == 19 || (event >= 26 && event <= 29);
+    if (known && needs && !p && event != 6 && event != 7)
+        return; // a record the event cannot do without: nothing moves
+    const EventRow row = event < 30 ? kEvents[event] : EventRow{16, false};
+    auto recompute = [&](bool on)
+    {
+        if (on)
+            unit->flags2 |= 0x2000;
+        else
+            unit->flags2 &= ~0x2000u;
+    };
+    if (known)
+        switch (event)
+        {
+        case 0:
+        case 24:
+            recompute(true);
+            unit->targetType = p->word[0], unit->targetId = p->word[1];
+            if (CUnitPathToUnit(unit, p->word[0], p->word[1]))
+                sSetMode(unit, event == 0 ? CMON_WL : CMON_RN);
+            else
+                sStand(unit);
+            break;
+        case 1:
+        case 23:
+            recompute(true);
+            if (CUnitPathToPoint(unit, static_cast<std::int32_t>(p->word[0]),
+                                 static_cast<std::int32_t>(p->word[1])))
+                sSetMode(unit, event == 1 ? CMON_WL : CMON_RN);
+            else
+                sStand(unit);
+            break;
+        case 4:
+        case 11:
+        case 12:
+        case 14:
+        case 17:
+        case 26:
+        case 28:
+        {
+            recompute(false);
+            unit->targetType = 0, unit->targetId = 0;
+            const auto x = static_cast<std::int32_t>(p->word[0]), y = static_cast<std::int32_t>(p->word[1]);
+            if ((x || y) && (x != unit->x || y != unit->y))
+                sFaceTo(unit, x, y);
+            sSetMode(unit, row.mode);
+            if (sMovesWhileActing(r, row.mode))
+                CUnitPathToPoint(unit, x, y);
+            break;
+        }
+        case 5:
+        case 10:
+        case 13:
+        case 15:
+        case 16:
+        case 27:
+        case 29:
+            recompute(false);
+            if (base == 231)
+                break;
+            unit->targetType = p->word[0], unit->targetId = p->word[1];
+            sAimAtTarget(unit);
+            if (base == 154 && event == 13)
+                path.direction = path.newDirection = 56;
+            if (unit->classId == 405 && (event == 13 || event == 15))
+                path.direction = path.newDirection = event == 13 ? 52 : 48;
+            if (base == 155)
+                path.direction = path.newDirection = 52;
+            if (base == 178)
+                path.direction = path.newDirection = 4;
+            sSetMode(unit, row.mode);
+            if (sMovesWhileActing(r, row.mode))
+                CUnitPathToUnit(unit, p->word[0], p->word[1]);
+            break;
+        case 6:
+        {
+            if (!p)
+                break;
+            std::int32_t h = 0;
+            sApplyHealthByte(unit, d, p->word[2], &h);
+            const bool same = h != 0 && h == (CStatsGetUnitStat(unit, 6) >> 8);
+            if (h != 0 && !same)
+                sSetLife(unit, h << 8);
+            recompute(false);
+            d->hitClass = static_cast<std::uint8_t>(p->word[6]);
+            sCentre(unit);
+            path.active = false;
+            sSetMode(unit, CMON_GH);
+            if (!same)
+                CMonsterBleed(unit, 1, false);
+            CMonsterRunModifierSlot(unit, 3);
+            break;
+        }
+        case 7:
+            recompute(false);
+            if (p && p->word[2])
+                sSetLife(unit, static_cast<std::int32_t>(p->word[2] << 8));
+            sSetFlags(unit, r);
+            if (unit->flags1 & CUNIT_F1_SELECTABLE)
+                unit->flags1 |= kF1AlwaysSel;
+            if (p)
+            {
+                const auto x = static_cast<std::int32_t>(p->word[0]), y = static_cast<std::int32_t>(p->word[1]);
+                ResyncUnitPosition(unit, x, y, 0, 0, 0);
+                if ((std::abs(x - unit->x) >= 2 || std::abs(y - unit->y) >= 2) && !CUnitHasState(unit, 143) &&
+                    sHasMode(r, CMON_WL) && CUnitPathToPoint(unit, x, y))
+                {
+                    sSetMode(unit, CMON_WL);
+                    break;
+                }
+            }
+            sStand(unit);
+            break;
+        case 8:
+            recompute(false);
+            if (p)
+                d->hitClass = static_cast<std::uint8_t>(p->word[6]);
+            if (SelectGetHoverUnit() == unit)
+                SelectClearHoverUnit();
+            sSetLife(unit, 0);
+            path.active = false;
+            if (!(r.looks->dwFlags & kLooksDeadCol))
+                sLeaveCollisionMap(d);
+            if (r.stats->nSplEndDeath == 1 && r.stats->nMinion[0] >= 0 &&
+                CMonsterClassIsValid(static_cast<std::uint32_t>(r.stats->nMinion[0])))
+            {
+                // The body stays as a client-only copy while the unit itself becomes the minion.
+                CMonsterCreateRecord copy;
+                copy.id = CUnitNextLocalId(), copy.classId = unit->classId, copy.x = unit->x, copy.y = unit->y;
+                copy.mode = CMON_DT;
+                if (CUnit* body = CUnitCreateMonster(copy, nullptr, nullptr, 0, 0, true))
+                {
+                    body->flags1 &= ~CUNIT_F1_SELECTABLE;
+                    if (CMonsterData* bd = CMonsterGetData(body))
+                        bd->hitClass = d->hitClass;
+                }
+                CMonsterChangeClass(unit, static_cast<std::uint32_t>(r.stats->nMinion[0]));
+                break;
+            }
+            if (base == 570 || base == 559)
+            {
+                unit->flags2 |= kF2Hidden;
+                unit->flags1 |= kF1NoShadow;
+                sSetMode(unit, CMON_DD);
+            }
+            else if (base == 441)
+            {
+                path.direction = path.newDirection = static_cast<std::uint8_t>((path.direction + 32) & 63);
+                sSetMode(unit, CMON_DT);
+            }
+            else if (base != 284)
+                sSetMode(unit, CMON_DT);
+            unit->flags1 &= ~CUNIT_F1_SELECTABLE;
+            sRemoveLight(d);
+            break;
+        case 9:
+            recompute(false);
+            if (!(r.looks->dwFlags & kLooksDeadCol))
+                sLeaveCollisionMap(d);
+            sSetLife(unit, 0);
+            path.active = false;
+            if (base == 284 && unit->mode == CMON_SQ)
+                break;
+            sSetMode(unit, CMON_DD);
+            unit->flags1 |= CUNIT_F1_INACTIVE;
+            if (base != 417 && base != 418 && base != 497 && (base == 344 || base == 559 || base == 570))
+                unit->flags2 |= kF2Hidden;
+            unit->flags1 = (unit->flags1 & ~CUNIT_F1_SELECTABLE) | kF1NoShadow;
+            sRemoveLight(d);
+            break;
+        case 18:
+            recompute(false);
+            sCentre(unit);
+            unit->targetType = p->word[0], unit->targetId = p->word[1];
+            sAimAtTarget(unit);
+            sSetMode(unit, CMON_BL);
+            break;
+        case 19:
+        {
+            std::int32_t h = 0;
+            sApplyHealthByte(unit, d, p->word[1], &h);
+            if (h)
+                sSetLife(unit, h << 8);
+            d->hitClass = static_cast<std::uint8_t>(p->word[0]);
+            CMonsterBleed(unit, 1, true);
+            CMonsterRunModifierSlot(unit, 3);
+            break;
+        }
+        case 20:
+            if (p->word[5])
+                sSetLife(unit, static_cast<std::int32_t>(p->word[5] << 8));
+            d->hitClass = static_cast<std::uint8_t>(p->word[6]);
+            recompute(false);
+            sCentre(unit);
+            path.savedType = path.type;
+            path.type = 11;
+            if (CUnitPathToPoint(unit, static_cast<std::int32_t>(p->word[0]),
+                                 static_cast<std::int32_t>(p->word[1])))
+                path.stepLimit = static_cast<std::int32_t>(p->word[2] & 0xFF);
+            sSetMode(unit, CMON_KB);
+            break;
+        case 21:
+        case 22:
+        {
+            recompute(false);
+            if (event == 21)
+                unit->targetType = 0, unit->targetId = 0;
+            const auto skill = static_cast<std::int32_t>(p->word[0]);
+            if (p->word[4])
+                CSkillsSetBaseLevel(unit, skill, static_cast<std::int32_t>(p->word[4]), 0);
+            CSkillsSetUsedSkill(unit, CSkillsGetSkill(unit, skill));
+            // The mode the class lists for the skill; a skill it does not list casts as S1.
+            std::int32_t mode = CMON_S1;
+            for (int i = 0; i < MONSTATS_SKILLS; ++i)
+                if (r.stats->nSkill[i] == skill && r.stats->nSkillMode[i] < CMON_MODES)
+                    mode = r.stats->nSkillMode[i];
+            sSetMode(unit, mode);
+            d->usedSkillStarted = false;
+            break;
+        }
+        default:
+            recompute(false);
+            sStand(unit);
+            break;
+        }
+    // Tail.
+    if (applied && p && p->word[4] && static_cast<std::int32_t>(p->word[4]) != CStatsGetUnitStat(unit, 67))
+    {
+        CStatsSetUnitStat(unit, 67, static_cast<std::int32_t>(p->word[4]));
+        const std::int32_t pos = unit->animPos;
+        CMonsterStartMode(unit);
+        unit->animPos = std::min(pos, d->animLength - 1);
+    }
+    CMonsterRunModifierSlot(unit, 1);
+}
+
+void CMonsterDoFrame(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d || !d->initialised || unit->mode < 0 || unit->mode >= CMON_MODES)
+        return;
+    if (CUnitHasState(unit, 1) && !(unit->flags1 & CUNIT_F1_INACTIVE))
+        return;
+    const CMonsterStepRow row = CMonsterGetStepRow(unit);
+    bool arrived = false;
+    if (row.move == 1)
+        arrived = CUnitMoveStep(unit);
+    const Rows r = sRows(unit);
+    if (r.stats && r.stats->nSplEndDeath == 1 && unit->mode == CMON_DT && sAnimDone(unit, d))
+    {
+        CMonsterHandleModeEvent(9, unit, nullptr);
+        return;
+    }
+    const bool animEnded = sAnimStep(unit, d, row.step);
+    bool ended = false;
+    switch (row.end)
+    {
+    case 1:
+        ended = arrived;
+        break;
+    case 2:
+    case 3:
+        ended = animEnded;
+        break;
+    case 4:
+        ended = arrived && unit->animPos + d->animSpeed >= d->animLength;
+        break;
+    default:
+        break;
+    }
+    CMonsterRunModifierSlot(unit, 2);
+    d->path.direction = d->path.newDirection;
+    if (ended)
+    {
+        if (unit->mode == CMON_KB && sBaseClass(r) != 78)
+        {
+            sCentre(unit);
+            d->path.active = false;
+            d->path.type = d->path.savedType;
+            sSetMode(unit, CMON_GH);
+        }
+        else
+        {
+            sAimAtTarget(unit);
+            const bool keep = !(unit->flags1 & CUNIT_F1_LOCAL) && (unit->flags2 & 0x2000);
+            if (!keep)
+            {
+                d->path.active = false;
+                sSetMode(unit, CMON_NU);
+            }
+        }
+    }
+    UnitSndUpdateAmbient(unit);
+    UnitSndUpdateFootsteps(unit);
+}

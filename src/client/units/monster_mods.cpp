@@ -1,0 +1,383 @@
+// Champion and unique modifiers on the client: names, light, resistances and the modifier line.
+// The ids come from the server and index tables of 43 and 44 rows, so an id past them does
+// nothing. The set-up runs again with every attributes message: it starts from the class's
+// values each time, so running it twice gives what running it once gives.
+#include <algorithm>
+#include <cstring>
+
+#include "client/draw/light_map.h"
+#include "client/game/game_act.h"
+#include "client/units/monster.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_store.h"
+#include "lang/string_table.h"
+#include "lang/text_format.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
+
+namespace
+{
+constexpr int kModIds = 43;
+
+enum class Setup : std::uint8_t
+{
+    None,
+    Name,
+    Light,
+    Resists,
+    SpawnCount,
+    Skill,
+};
+
+constexpr Setup sSetupOf(int id)
+{
+    switch (id)
+    {
+    case 1:
+    case 12:
+    case 16:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+        return Setup::Name;
+    case 3:
+        return Setup::Light;
+    case 8:
+    case 9:
+    case 17:
+    case 18:
+    case 23:
+    case 25:
+    case 27:
+    case 28:
+        return Setup::Resists;
+    case 11:
+        return Setup::SpawnCount;
+    case 26:
+        return Setup::Skill;
+    default:
+        return Setup::None;
+    }
+}
+
+constexpr std::uint16_t kModNames[44] = {
+    0, 0, 0,    0,    0,    3205, 3206, 3207, 3208, 3209, 0, 0, 0, 0, 0, 0, 0, 3211, 3210, 0, 0, 0,
+    0, 0, 3217, 3212, 3214, 3213, 3215, 3216, 3218, 0,    0, 0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0};
+
+const UChar* sString(std::uint16_t id) { return StringTableIsLoaded() ? StringTableGet(id) : nullptr; }
+
+const MonStatsRecord* sClassRow(const CUnit* unit)
+{
+    return CMonsterClassIsValid(unit->classId)
+               ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId))
+               : nullptr;
+}
+
+void sSetName(CMonsterData* d, const UChar* text)
+{
+    if (text)
+        UnicodeCopy(d->name, text, CMONSTER_NAME_SIZE);
+}
+
+void sBuildName(CUnit* unit, CMonsterData* d, int id)
+{
+    const MonStatsRecord* row = sClassRow(unit);
+    if (d->flags & CMONSTER_F_SUPER_UNIQUE)
+    {
+        if (const SuperUniquesRecord* su = DataTblsGetSuperUniqueRecord(d->superUniqueIndex))
+            sSetName(d, sString(su->wName ? su->wName : 5382));
+        return;
+    }
+    if (d->flags & CMONSTER_F_CHAMPION_NAMED)
+    {
+        static constexpr std::pair<int, std::uint16_t> kWords[] = {
+            {16, 3220}, {36, 11084}, {37, 11085}, {38, 11086}};
+        std::uint16_t word = 11087;
+        for (const auto& [mod, str] : kWords)
+            if (mod == id)
+                word = str;
+        const UChar* pattern = sString(11072);
+        if (pattern && row)
+        {
+            UChar out[CMONSTER_NAME_SIZE];
+            UnicodeFormatTyped(out, CMONSTER_NAME_SIZE, pattern, {sString(word), sString(row->wNameStr)});
+            sSetName(d, out);
+        }
+        return;
+    }
+    // The same seed, the same name.
+    SeedInitLow(&d->seed, d->nameSeed);
+    if (id == 12)
+    {
+        sSetName(d, sString(3111));
+        return;
+    }
+    static constexpr std::pair<std::uint32_t, std::uint16_t> kFixed[] = {
+        {156, 3021}, {211, 3054}, {242, 3062}, {243, 3060},  {256, 1014}, {333, 3060}, {544, 3061},
+        {704, 3062}, {705, 3060}, {706, 1014}, {707, 11154}, {708, 3054}, {709, 3061}};
+    for (const auto& [cls, str] : kFixed)
+        if (unit->classId == cls)
+        {
+            sSetName(d, sString(str));
+            return;
+        }
+    const UChar* prefix = DataTblsGetUniqueNamePrefix(&d->seed);
+    const UChar* suffix = DataTblsGetUniqueNameSuffix(&d->seed);
+    UChar out[CMONSTER_NAME_SIZE] = {};
+    if (const UChar* pattern = sString(1721))
+        UnicodeFormatTyped(out, CMONSTER_NAME_SIZE, pattern, {prefix, suffix});
+    if (SeedStep(&d->seed) % 100 < 50)
+    {
+        const UChar* appellation = DataTblsGetUniqueNameAppellation(&d->seed);
+        if (const UChar* pattern = sString(1722))
+            UnicodeFormatTyped(out, CMONSTER_NAME_SIZE, pattern, {prefix, suffix, appellation});
+    }
+    if (out[0])
+        sSetName(d, out);
+}
+
+void sModLight(CUnit* unit, CMonsterData* d)
+{
+    if (d->light)
+        RemoveLight(d->light);
+    d->light = nullptr;
+    const MonStatsRecord* row = sClassRow(unit);
+    if (d->flags & CMONSTER_F_CHAMPION_NAMED)
+    {
+        const auto red = static_cast<std::uint8_t>(SeedStep(&d->seed)),
+                   green = static_cast<std::uint8_t>(SeedStep(&d->seed)),
+                   blue = static_cast<std::uint8_t>(SeedStep(&d->seed));
+        d->light = CreateLight(unit, LIGHT_MOVING, 7, 255, red, green, blue);
+    }
+    else if (row)
+    {
+        const MonStats2Record* looks = DataTblsGetMonStats2Record(row->wMonStatsEx);
+        d->light = CreateLight(unit, LIGHT_MOVING, 7, 255, looks->nLightR, looks->nLightG, looks->nLightB);
+    }
+    if (d->light)
+        d->lightRadius = 7;
+}
+
+struct Resists
+{
+    std::int32_t fire, lightning, cold, poison, physical, magic;
+};
+
+void sModResists(Resists& v, std::int32_t& defense, int id)
+{
+    if (id == 28)
+        defense *= 2;
+    int n = 0;
+    for (std::int32_t r : {v.fire, v.lightning, v.cold, v.poison, v.physical, v.magic})
+        n += r >= 100;
+    if (n > 1)
+        return;
+    auto raise = [&](std::int32_t& r, std::int32_t by)
+    {
+        r += by;
+        n += r >= 100;
+    };
+    switch (id)
+    {
+    case 8:
+        if (v.cold < 100)
+            raise(v.cold, 40);
+        if (n < 2 && v.fire <= 99)
+            raise(v.fire, 40);
+        if (n < 2 && v.lightning <= 99)
+            raise(v.lightning, 40);
+        break;
+    case 9:
+        v.fire += 75;
+        break;
+    case 17:
+        v.lightning += 75;
+        break;
+    case 18:
+        v.cold += 75;
+        break;
+    case 23:
+        v.poison += 75;
+        break;
+    case 25:
+        v.magic += 20;
+        break;
+    case 27:
+        if (v.cold < 75)
+            raise(v.cold, 20);
+        if (n < 2 && v.fire < 75)
+            raise(v.fire, 20);
+        if (n < 2 && v.lightning < 75)
+            raise(v.lightning, 20);
+        break;
+    case 28:
+        v.physical += 50;
+        break;
+    default:
+        break;
+    }
+}
+
+void sRunSetup(CUnit* unit, CMonsterData* d, int id, bool unique, Resists& resists, std::int32_t& defense,
+               bool& resistsTouched)
+{
+    if (id <= 0 || id >= kModIds)
+        return;
+    switch (sSetupOf(id))
+    {
+    case Setup::Name:
+        if (unique)
+            sBuildName(unit, d, id);
+        break;
+    case Setup::Light:
+        if (unique)
+            sModLight(unit, d);
+        break;
+    case Setup::Resists:
+        if (unique)
+        {
+            sModResists(resists, defense, id);
+            resistsTouched = true;
+        }
+        break;
+    case Setup::SpawnCount:
+        d->spawnCount = 0;
+        break;
+    case Setup::Skill:
+        if (unique)
+            CSkillsSetBaseLevel(unit, 184, 1, 0);
+        break;
+    case Setup::None:
+        break;
+    }
+}
+} // namespace
+
+void CMonsterRunModifierSetup(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d)
+        return;
+    ++d->modifierSetups;
+    if (d->modifiers[0] == 0)
+        return;
+    const bool unique = (d->flags & CMONSTER_F_MODIFIERS) != 0;
+    // The raises start from the class's values for the difficulty, never from earlier raises.
+    const MonStatsRecord* row = sClassRow(unit);
+    const int diff = static_cast<int>(std::min<std::uint32_t>(GetGameDifficulty(), 2));
+    Resists v{};
+    if (row)
+        v = {row->nResFi[diff], row->nResLi[diff], row->nResCo[diff],
+             row->nResPo[diff], row->nResDm[diff], row->nResMa[diff]};
+    if (!d->baseDefenseKnown)
+    {
+        d->baseDefense = CStatsGetUnitStat(unit, 31);
+        d->baseDefenseKnown = true;
+    }
+    std::int32_t defense = d->baseDefense;
+    bool touched = false;
+    for (int id = 1; id <= 4; ++id)
+        sRunSetup(unit, d, id, unique, v, defense, touched);
+    for (std::uint8_t id : d->modifiers)
+        sRunSetup(unit, d, id, unique, v, defense, touched);
+    if (touched)
+    {
+        CStatsSetUnitStat(unit, 39, v.fire);
+        CStatsSetUnitStat(unit, 41, v.lightning);
+        CStatsSetUnitStat(unit, 43, v.cold);
+        CStatsSetUnitStat(unit, 45, v.poison);
+        CStatsSetUnitStat(unit, 36, v.physical);
+        CStatsSetUnitStat(unit, 37, v.magic);
+        CStatsSetUnitStat(unit, 31, defense);
+    }
+}
+
+void CMonsterRunModifierSlot(CUnit* unit, int slot)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d || slot < 0 || slot > 3)
+        return;
+    // The slots' missiles and sounds follow the client skill effects; only the modifiers the
+    // client's own state needs act here.
+    for (std::uint8_t id : d->modifiers)
+    {
+        if (id == 0 || id >= kModIds)
+            continue;
+        if (id == 11 && slot == 2 && unit->mode == CMON_DD && SeedStep(&d->seed) % 100 == 0 && d->spawnCount <= 99)
+            d->spawnCount += 4;
+    }
+}
+
+void CMonsterBuildModifierText(CUnit* unit, UChar* out, int limit, std::uint16_t nameString)
+{
+    if (!out || limit < 1)
+        return;
+    out[0] = 0;
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d)
+        return;
+    auto append = [&](const UChar* text)
+    {
+        const std::size_t have = UnicodeLength(out), add = text ? UnicodeLength(text) : 0;
+        if (add && have + add < static_cast<std::size_t>(limit - 1))
+        {
+            UnicodeCopy(out + have, text, static_cast<std::size_t>(limit) - have);
+            return true;
+        }
+        return false;
+    };
+    if (d->flags & CMONSTER_F_MINION)
+    {
+        if (nameString)
+        {
+            append(sString(nameString));
+            append(sString(3995));
+        }
+        append(sString(3221));
+        return;
+    }
+    if (nameString)
+        append(sString(nameString));
+    if (unit->classId >= 704 && unit->classId <= 709)
+        return;
+    static constexpr UChar kSpace[] = {' ', 0};
+    bool word = false;
+    for (std::uint8_t id : d->modifiers)
+    {
+        if (id >= 44 || !kModNames[id])
+            continue;
+        const UChar* text = sString(kModNames[id]);
+        if (!text || !text[0])
+            continue;
+        const std::size_t have = UnicodeLength(out);
+        if (word && have + 1 < static_cast<std::size_t>(limit - 1) &&
+            have + 1 + UnicodeLength(text) < static_cast<std::size_t>(limit - 1))
+            append(kSpace);
+        if (append(text))
+            word = true;
+    }
+}
+
+const UChar* CMonsterGetDisplayName(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    if (!d)
+        return nullptr;
+    if (d->name[0])
+        return d->name;
+    const MonStatsRecord* row = sClassRow(unit);
+    return row ? sString(row->wNameStr) : nullptr;
+}
+
+std::uint16_t CMonsterGetSuperUniqueIndex(CUnit* unit)
+{
+    CMonsterData* d = CMonsterGetData(unit);
+    return d ? d->superUniqueIndex : 0;
+}
+
+void CMonsterSetSuperUniqueIndex(CUnit* unit, std::uint16_t index)
+{
+    if (CMonsterData* d = CMonsterGetData(unit))
+        d->superUniqueIndex = index;
+}
