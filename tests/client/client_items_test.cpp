@@ -122,26 +122,35 @@ TEST_F(ClientItems, TheFiguresLooksFollowTheEquipment)
     EXPECT_EQ(looks.weaponClass(player_, 1),
               CompositGetWeaponClass(owner_, owner_->inventory, nullptr, -1, false));
     EXPECT_NE(looks.weaponClass(player_, 1), 0u);
-    for (std::int32_t component : {COMPONENT_RIGHT_HAND, COMPONENT_LEFT_HAND})
+    // Every component's item as the server's inventory gives it.
+    auto sameItems = [&](const char* when)
     {
-        Unit* server = InventoryGetItemByComponent(owner_->inventory, component);
-        ASSERT_NE(server, nullptr) << component;
-        ASSERT_TRUE(looks.item(player_, component, &item)) << component;
-        const ItemsRecord* base = ItemsGetBaseRecord(server);
-        EXPECT_EQ(item.code, base->dwAlternateGfx ? base->dwAlternateGfx : base->dwCode) << component;
-    }
+        for (std::int32_t component = 0; component < COMPONENT_COUNT; ++component)
+        {
+            Unit* server = InventoryGetItemByComponent(owner_->inventory, component);
+            GfxUnitItem got;
+            ASSERT_EQ(looks.item(player_, component, &got), server != nullptr) << when << " " << component;
+            if (!server)
+                continue;
+            const ItemsRecord* base = ItemsGetBaseRecord(server);
+            EXPECT_EQ(got.code, base->dwAlternateGfx ? base->dwAlternateGfx : base->dwCode)
+                << when << " " << component;
+        }
+    };
+    sameItems("equipped");
+    ASSERT_TRUE(looks.item(player_, COMPONENT_RIGHT_HAND, &item));
     ASSERT_TRUE(looks.armorTiers(player_, tiers));
     const ItemsRecord* mail = ItemsGetBaseRecord(InventoryGetItemAtBodyLoc(owner_->inventory, 3));
     EXPECT_EQ(tiers[0], mail->nRArm);
     EXPECT_EQ(tiers[2], mail->nTorso);
     EXPECT_EQ(tiers[5], mail->nLSpad);
 
-    // Off again: bare-handed.
+    // The sword off again: the class of bare hands, and the shield alone in the hands.
     ASSERT_EQ(ItemModeUnequipToCursor(game_, owner_, 4, 0, &reason), 1);
     Deliver();
     EXPECT_EQ(looks.weaponClass(player_, 1),
               CompositGetWeaponClass(owner_, owner_->inventory, nullptr, -1, false));
-    EXPECT_FALSE(looks.item(player_, COMPONENT_RIGHT_HAND, &item));
+    sameItems("the sword off");
     GfxSetUnitLooks(GfxUnitLooks{});
 }
 

@@ -8,8 +8,10 @@
 #include "client/units/unit_store.h"
 #include "model/items/equipment_rules.h"
 #include "model/items/inventory.h"
+#include "model/items/inventory_weapons.h"
 #include "model/items/item_queries.h"
 #include "model/units/unit.h"
+#include "tables/general_tables.h"
 #include "tables/items/items.h"
 
 namespace
@@ -24,15 +26,23 @@ Inventory* sInventory(CUnit* unit)
 std::uint32_t sWeaponClass(CUnit* unit, std::int32_t)
 {
     Inventory* inv = sInventory(unit);
-    Unit* item = nullptr;
-    std::int32_t location = 0;
-    int inUse = 0;
-    if (!inv || !InventoryGetHandWeapon(inv, &item, &location, &inUse) || !item || !ItemsGetBaseRecord(item))
+    if (!inv)
         return 0;
-    if (ItemsIsTwoHanded(item))
-        if (const std::uint32_t two = ItemsGetTwoHandWeaponClassCode(item))
-            return two;
-    return ItemsGetWeaponClassCode(item);
+    // The copy keeps no usability flags (the server sends the stats), so the first hand that
+    // holds a weapon decides, as the server's does for a usable one.
+    for (std::int32_t hand : {INVENTORY_RIGHT_HAND, INVENTORY_LEFT_HAND})
+    {
+        Unit* item = InventoryGetItemAtBodyLoc(inv, hand);
+        if (!item || !ItemsGetBaseRecord(item))
+            continue;
+        if (ItemsIsTwoHanded(item))
+            if (const std::uint32_t two = ItemsGetTwoHandWeaponClassCode(item))
+                return two;
+        if (const std::uint32_t one = ItemsGetWeaponClassCode(item))
+            return one;
+    }
+    const CharStatsRecord* cls = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(unit->classId));
+    return cls ? cls->dwBaseWClass : 0;
 }
 
 bool sItem(CUnit* unit, std::int32_t component, GfxUnitItem* out)
