@@ -19,6 +19,7 @@
 #include "client/core/ui_entries.h"
 #include "client/game/roster.h"
 #include "client/units/player.h"
+#include "client/units/unit_data.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/unit_store.h"
 #include "net/net_server.h"
@@ -327,6 +328,8 @@ struct Hostile
     bool storeBounded = true, rosterBounded = true, missilesBounded = true;
     std::uint32_t missilesPeak = 0;
     int framesWithoutPlayer = 0;
+    int monsterFrames = 0;    // frames the hostile monster stood in the store
+    bool monsterSound = true; // its mode, life and resistances stayed in range
 } sHostile;
 
 std::uint32_t sDraw(std::uint32_t n)
@@ -428,6 +431,46 @@ void sHostilePump()
         monster[0] = 0xAC, monster[12] = static_cast<std::uint8_t>(monster.size());
         WriteLe16(&monster[5], static_cast<std::uint16_t>(k < 2 ? sDraw(8) : 60000 + sDraw(5000)));
         world.insert(world.end(), monster.begin(), monster.end());
+    }
+    // A monster and an object beside the player, then mode events of any byte on both,
+    // attributes with modifier ids up to 255 again and again, and objects of any class.
+    if (const CUnit* p = GetPlayerUnit())
+    {
+        const std::uint16_t x = static_cast<std::uint16_t>(p->x + 2), y = static_cast<std::uint16_t>(p->y);
+        Bytes monster = {0xAC, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 14, 0x01};
+        WriteLe32(&monster[1], 900), WriteLe16(&monster[5], static_cast<std::uint16_t>(sDraw(8)));
+        WriteLe16(&monster[7], x), WriteLe16(&monster[9], y);
+        Bytes object(14, 0);
+        object[0] = 0x51, object[1] = 2, WriteLe32(&object[2], 901 + sDraw(3));
+        WriteLe16(&object[6], static_cast<std::uint16_t>(sDraw(600))), WriteLe16(&object[8], x);
+        WriteLe16(&object[10], static_cast<std::uint16_t>(y + 2)),
+            object[12] = static_cast<std::uint8_t>(sDraw(256));
+        object[13] = static_cast<std::uint8_t>(sDraw(256));
+        Bytes units = monster;
+        units.insert(units.end(), object.begin(), object.end());
+        sHostileSend(units);
+        for (int k = 0; k < 6; ++k)
+        {
+            Bytes mode(13, 0);
+            mode[0] = 0x0D, mode[1] = k % 2 ? 2 : 1, WriteLe32(&mode[2], k % 2 ? 901 + sDraw(3) : 900);
+            mode[6] = static_cast<std::uint8_t>(sDraw(256));
+            WriteLe16(&mode[7], static_cast<std::uint16_t>(x + sDraw(9) - 4)),
+                WriteLe16(&mode[9], static_cast<std::uint16_t>(y + sDraw(9) - 4));
+            mode[11] = static_cast<std::uint8_t>(sDraw(256)), mode[12] = static_cast<std::uint8_t>(sDraw(256));
+            Bytes attributes(14, 0);
+            attributes[0] = 0x57, WriteLe32(&attributes[1], 900), attributes[5] = 1;
+            for (int b = 6; b < 14; ++b)
+                attributes[b] = static_cast<std::uint8_t>(sDraw(256));
+            mode.insert(mode.end(), attributes.begin(), attributes.end());
+            sHostileSend(mode);
+        }
+        if (const CUnit* m = FindUnit(900, CUNIT_MONSTER))
+        {
+            ++sHostile.monsterFrames;
+            const std::int32_t life = CStatsGetUnitStat(m, 6);
+            sHostile.monsterSound = sHostile.monsterSound && m->mode >= 0 && m->mode < 16 && life >= 0 &&
+                                    life <= 32768 && CStatsGetUnitStat(m, 39) < 1000;
+        }
     }
     sHostileSend(world);
     world.clear();
@@ -540,6 +583,8 @@ TEST_F(HostedJoin, AHostileHostNeitherStopsTheClientNorTouchesTheSave)
     EXPECT_TRUE(sHostile.missilesBounded);
     EXPECT_GT(sHostile.missilesPeak, 100u) << "the floods made missiles";
     EXPECT_LT(sHostile.framesWithoutPlayer, sHostile.frames) << "the player unit came and stayed for a while";
+    EXPECT_GT(sHostile.monsterFrames, 20) << "the host's monster stood beside the player";
+    EXPECT_TRUE(sHostile.monsterSound) << "repeated attributes never raised its resistances without end";
 }
 // ---- the player's own clicks and the game's players, against the real server
 struct Walk

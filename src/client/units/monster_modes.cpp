@@ -81,7 +81,8 @@ bool sHasMode(const Rows& r, std::int32_t mode) { return r.looks && (r.looks->dw
 // On its last frame.
 bool sAnimDone(const CUnit* unit, const CMonsterData* d) { return unit->animPos + 256 >= d->animLength; }
 
-void sSetLife(CUnit* unit, std::int32_t life) { CStatsSetUnitStat(unit, 6, life); }
+// A host's health byte may say more than 128: the life stays within its 128ths.
+void sSetLife(CUnit* unit, std::int32_t life) { CStatsSetUnitStat(unit, 6, std::clamp(life, 0, 32768)); }
 
 void sCentre(CUnit* unit)
 {
