@@ -36,7 +36,10 @@
 #include "util/library.h"
 #include "client/core/dispatch.h"
 #include "client/game/game_session.h"
+#include "client/units/monster.h"
 #include "client/units/unit_modes.h"
+#include "client/units/unit_sounds.h"
+#include "tables/monsters/monster_looks.h"
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
 
@@ -218,6 +221,55 @@ TownWorld& sTown()
     static TownWorld world;
     return world;
 }
+
+// 300 monsters of the sample's first class walking to and fro beside the hero, with
+// footsteps and idle sounds from their sound row: the units' update of one frame.
+void BM_300MonstersWalkingWithSounds(benchmark::State& state)
+{
+    TownWorld& town = sTown();
+    if (!town.ready)
+    {
+        state.SkipWithError("the sample game data does not load");
+        return;
+    }
+    GameSessionInit();
+    auto* sounds = const_cast<MonSoundsRecord*>(DataTblsFindMonStatsRow(0));
+    if (sounds)
+        sounds->dwFootstep = 1, sounds->dwFsCnt = 2, sounds->dwNeutral = 2, sounds->dwNeuTime = 50;
+    SetPlayerUnit(CUnitCreateSimple(1, 0, 130, 130, "P"));
+    for (int i = 0; i < kMonsters; ++i)
+    {
+        CMonsterCreateRecord r;
+        r.id = static_cast<std::uint32_t>(i + 1), r.x = 100 + i % 20 * 3, r.y = 100 + i / 20 * 3;
+        CUnitCreateMonster(r, nullptr, nullptr, 0, 0, false);
+    }
+    std::uint64_t heard = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMonsters; ++i)
+        {
+            CUnit* m = FindUnit(static_cast<std::uint32_t>(i + 1), CUNIT_MONSTER);
+            if (m && m->mode == 1)
+            {
+                ModeEventParams p;
+                p.word[0] = static_cast<std::uint32_t>(100 + i % 20 * 3 + (m->x % 2 ? -6 : 6));
+                p.word[1] = static_cast<std::uint32_t>(m->y);
+                DispatchUnitModeEvent(1, m, p, 1);
+            }
+        }
+        GameUpdate();
+        UnitSoundRequest taken[256];
+        heard += static_cast<std::uint64_t>(UnitSndTakeRequests(taken, 256));
+    }
+    state.counters["monsters"] = kMonsters;
+    state.counters["sounds_per_frame"] =
+        state.iterations() ? static_cast<double>(heard) / static_cast<double>(state.iterations()) : 0;
+    state.counters["limit_us"] = 300;
+    if (sounds)
+        sounds->dwFootstep = sounds->dwFsCnt = sounds->dwNeutral = sounds->dwNeuTime = 0;
+    GameSessionShutdown();
+}
+BENCHMARK(BM_300MonstersWalkingWithSounds)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldFrameCpuNoRenderer(benchmark::State& state)
 {
