@@ -5,7 +5,11 @@
 #include "client_items_fixture.h"
 
 #include "client/draw/unit_gfx_info.h"
+#include "client/draw/unit_overlay.h"
 #include "client/units/client_looks.h"
+#include "client/units/unit_sounds.h"
+#include "model/items/item_data.h"
+#include "tables/items/item_affixes.h"
 #include "model/items/equipment_rules.h"
 #include "model/items/inventory.h"
 #include "model/items/item_queries.h"
@@ -91,6 +95,62 @@ TEST_F(ClientItems, TheJoinsItemsArriveWhereTheServerHasThem)
     DispatchServerMessages(all.data(), static_cast<int>(all.size()));
     ExpectSameCopy("the join");
     EXPECT_EQ(ClientRows().size(), 3u);
+}
+
+// A dropped item falls with game sound 216 and its own drop sound at its frame, then lies on
+// the ground with overlay 70; a unique's own drop sound stands for the base item's.
+TEST_F(ClientItems, ADroppedItemFallsThenLiesWithItsOverlayAndDropSounds)
+{
+    UnitSoundRequest drop[256];
+    UnitSndTakeRequests(drop, 256);
+    Unit* potion = OnCursor("hp1");
+    ASSERT_NE(potion, nullptr);
+    Deliver();
+    ASSERT_EQ(ItemModeDropCursorItem(game_, owner_, potion->unitId), 1);
+    potion->flags &= ~UNITFLAG_NEW;
+    ItemModeSendFloorItem(potion, client_);
+    Deliver();
+    CUnit* lying = FindUnit(potion->unitId, CUNIT_ITEM);
+    ASSERT_NE(lying, nullptr);
+    EXPECT_EQ(lying->mode, 5);
+    std::int32_t frame = 0;
+    const std::int32_t sound = CItemGetDropSoundAndFrame(lying, &frame);
+    const ItemsRecord* base = ItemsGetBaseRecord(potion);
+    EXPECT_EQ(sound, std::max<std::int32_t>(0, static_cast<std::int16_t>(base->wDropSound)));
+    EXPECT_EQ(frame, base->nDropSfxFrame ? base->nDropSfxFrame : 12);
+    UnitSoundRequest heard[256];
+    const int n = UnitSndTakeRequests(heard, 256);
+    bool fall = false, own = sound == 0;
+    for (int i = 0; i < n; ++i)
+    {
+        fall |= heard[i].id == 216 && heard[i].unitId == potion->unitId;
+        own |= heard[i].id == sound && heard[i].delay == static_cast<std::uint32_t>(frame);
+    }
+    EXPECT_TRUE(fall);
+    EXPECT_TRUE(own);
+    for (int i = 0; i + 1 < CITEM_FALL_FRAMES; ++i)
+        CItemUpdateFrame(lying);
+    EXPECT_EQ(lying->mode, 5) << "still falling";
+    EXPECT_FALSE(GfxHasUnitOverlay(lying, 70));
+    CItemUpdateFrame(lying);
+    EXPECT_EQ(lying->mode, 3);
+    EXPECT_TRUE(GfxHasUnitOverlay(lying, 70));
+    EXPECT_TRUE(lying->flags1 & 0x2);
+    GfxRemoveAllUnitOverlays(lying);
+    CItemUpdateFrame(lying);
+    EXPECT_TRUE(GfxHasUnitOverlay(lying, 70)) << "the overlay comes back while it lies";
+
+    // A unique row with its own drop sound and frame takes the base's place; one of 0 does not.
+    auto* unique = const_cast<UniqueItemsRecord*>(DataTblsGetUniqueItemsRecord(0));
+    ASSERT_NE(unique, nullptr);
+    ItemsSetQuality(CItemRecord(lying), 7);
+    ItemsSetQualityIndex(CItemRecord(lying), 0);
+    unique->wDropSound = 777, unique->nDropSfxFrame = 5;
+    EXPECT_EQ(CItemGetDropSoundAndFrame(lying, &frame), 777);
+    EXPECT_EQ(frame, 5);
+    unique->wDropSound = 0;
+    EXPECT_EQ(CItemGetDropSoundAndFrame(lying, &frame), sound);
+    GfxRemoveAllUnitOverlays(lying);
 }
 
 // The figure's looks come from the copy: the hand weapon's class, each component's item and the

@@ -4,6 +4,8 @@
 // nothing.
 #include "client_items_fixture.h"
 
+#include <set>
+
 #include "client/units/object.h"
 #include "client/units/unit_modes.h"
 #include "tables/objects.h"
@@ -137,4 +139,58 @@ TEST_F(ClientItems, AShrineShowsItsOverlaysUntilUsedAndSoundsWhenUsed)
     EXPECT_FALSE(ObjectShrineOverlays(bad, &a, &b));
     Event(bad, OBJECT_EVENT_OPERATE, player_->id, 0);
     EXPECT_EQ(CObjectGetCounts().refused, 1u);
+}
+
+// A torch-like object with "EnvEffect" is dark by day and lit in periods 1 to 3; a row without
+// the column and a period past 3 change nothing.
+TEST_F(ClientItems, DayAndNightObjectsFollowTheDayPeriod)
+{
+    const std::int32_t cls = FindClass([](const ObjectsRecord& r) { return !r.nIsDoor && !(r.nSubClass & 1); });
+    ASSERT_GE(cls, 0);
+    RowPatch patch(cls);
+    patch->nEnvEffect = 1;
+    patch->nLit[0] = 0, patch->nLit[1] = 6;
+    patch->nSelectable[0] = 0, patch->nSelectable[1] = 1;
+    CUnit* torch = CUnitCreateEx(81, static_cast<std::uint32_t>(cls), 0, 0, CUNIT_OBJECT, 0, 0, 0);
+    ASSERT_NE(torch, nullptr);
+    torch->mode = 0;
+    const struct
+    {
+        std::uint32_t period;
+        int result;
+        std::int32_t mode, light;
+    } steps[] = {{1, 1, 1, 6}, {3, 1, 1, 6}, {0, 1, 0, 0}, {0, 0, 0, 0}, {2, 1, 1, 6}, {4, 0, 1, 6}};
+    for (const auto& s : steps)
+    {
+        EXPECT_EQ(ObjectUpdateEnvLight(torch, s.period), s.result) << s.period;
+        EXPECT_EQ(torch->mode, s.mode) << s.period;
+        EXPECT_EQ(ObjectGetLightRadius(torch), s.light) << s.period;
+        EXPECT_EQ((torch->flags1 & CUNIT_F1_SELECTABLE) != 0, s.mode == 1) << s.period;
+    }
+    patch->nEnvEffect = 0;
+    torch->mode = 0;
+    EXPECT_EQ(ObjectUpdateEnvLight(torch, 1), 0);
+    EXPECT_EQ(torch->mode, 0);
+}
+
+// Classes that share a voice record share its memory of the last line: the second of them does
+// not repeat the first's line while another can be drawn; kind 2 is the farewell.
+TEST_F(ClientItems, NpcVoicesShareOneRecordAndItsLastLine)
+{
+    NpcVoicesReset();
+    CUnit* a = CUnitCreateMonsterUnit(91, 146, 0, 0, 1, false);
+    CUnit* b = CUnitCreateMonsterUnit(92, 244, 0, 0, 1, false);
+    CUnit* stranger = CUnitCreateMonsterUnit(93, 3, 0, 0, 1, false);
+    ASSERT_TRUE(a && b && stranger);
+    EXPECT_EQ(NpcChooseVoiceSound(stranger, 0, 1, 0), 0) << "no record";
+    EXPECT_EQ(NpcChooseVoiceSound(a, 2, 1, 0), 3644) << "the farewell";
+    std::int32_t last = NpcChooseVoiceSound(a, 0, 1, 1);
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::int32_t next = NpcChooseVoiceSound(i % 2 ? a : b, 0, 1 + i % 4, 2 + i);
+        EXPECT_NE(next, last) << "the shared record's last line is not said again";
+        const std::set<std::int32_t> lines = {3644, 3647, 3649, 3650, 3651};
+        EXPECT_TRUE(lines.count(next)) << next;
+        last = next;
+    }
 }

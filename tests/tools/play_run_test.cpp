@@ -449,6 +449,41 @@ TEST_F(PlayRun, TheInventoryListsTheStartingKitAndObjectsTheTownsObjects)
     EXPECT_NE(run.out.find("\nsounds "), std::string::npos) << run.out;
 }
 
+// The townsfolk the server places stand in the client's store as monsters, and `monster ID`
+// names one with its class, mode, life and display name.
+TEST_F(PlayRun, ATownsmanNearTheHeroIsAMonsterWithItsName)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const ToolRun run = Play("screen play\nwait 50\nunits monster\nmonster 1\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    unsigned listedClass = 0, id = 0;
+    int x = 0, y = 0, mode = 0;
+    bool listed = false;
+    for (std::size_t at = run.out.find("\nunit monster "); at != std::string::npos;
+         at = run.out.find("\nunit monster ", at + 1))
+        if (std::sscanf(run.out.c_str() + at, "\nunit monster %u %u %d %d %d", &listedClass, &id, &x, &y, &mode) ==
+                5 &&
+            id == 1)
+        {
+            listed = true;
+            break;
+        }
+    ASSERT_TRUE(listed) << run.out;
+    const std::size_t line = run.out.find("\nmonster 1 ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    unsigned cls = 0;
+    int life = 0;
+    char name[64] = {};
+    ASSERT_EQ(std::sscanf(run.out.c_str() + line, "\nmonster 1 %u %d %d %63s", &cls, &mode, &life, name), 4)
+        << run.out;
+    EXPECT_EQ(cls, listedClass);
+    EXPECT_EQ(life, 100);
+    EXPECT_STRNE(name, "-") << "the class's name string";
+}
+
 // A client missile started from the player flies, ages and is listed; a class without a row
 // is refused before the program starts using it.
 TEST_F(PlayRun, AMissileFromThePlayerFliesAndAges)

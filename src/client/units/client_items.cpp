@@ -7,7 +7,9 @@
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
 #include "client/draw/unit_gfx_info.h"
+#include "client/draw/unit_overlay.h"
 #include "client/units/unit_data.h"
+#include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
@@ -19,6 +21,9 @@
 #include "model/units/unit_static_position.h"
 #include "platform/byte_order.h"
 #include "proto/message_fields.h"
+#include "tables/items/item_affixes.h"
+#include "tables/items/item_sets.h"
+#include "tables/items/items.h"
 #include "util/log_thread.h"
 
 namespace
@@ -32,6 +37,7 @@ constexpr std::uint8_t kIdentifyCommand = 0x37;
 constexpr std::int32_t kLeftHand = 5, kRightHand = 4, kSwapRight = 11, kSwapLeft = 12;
 constexpr std::uint32_t kModeStored = 0, kModeWorn = 1, kModeBelt = 2, kModeFloor = 3, kModeCursor = 4,
                         kModeFalling = 5;
+constexpr std::int32_t kFallSound = 216, kGroundOverlay = 70;
 // Sockets nest only so deep: a longer chain is a loop the server made.
 constexpr int kNestLimit = 8;
 // The mark of an item whose request waits for the server.
@@ -330,13 +336,25 @@ bool sStreamReads(const ItemMsg& m)
 
 // ---- the actions ----
 
+// The fall's start: game sound 216 and the item's own drop sound at its frame.
+void sStartFall(CUnit* u)
+{
+    u->mode = kModeFalling;
+    u->animPos = 0;
+    u->flags1 &= ~0x2u;
+    UnitSndPlay(kFallSound, u, 0);
+    std::int32_t frame = 0;
+    if (const std::int32_t sound = CItemGetDropSoundAndFrame(u, &frame))
+        UnitSndPlay(sound, u, static_cast<std::uint32_t>(frame));
+}
+
 bool sAction00(ItemMsg& m)
 {
     CUnit* u = sCreate(m, m.sum.x, m.sum.y, false);
     if (!u)
         return sRefuse(m, "the item cannot be made");
     if (u->mode == static_cast<std::int32_t>(kModeFloor) && (ItemsGetFlags(sRec(u)) & kDropped))
-        u->mode = kModeFalling;
+        sStartFall(u);
     return true;
 }
 
@@ -370,7 +388,7 @@ bool sAction02(ItemMsg& m)
         return sRefuse(m, "no item to drop");
     sUnhold(sRec(u));
     CUnitPlaceUnit(u, m.sum.x, m.sum.y, 0);
-    u->mode = kModeFalling;
+    sStartFall(u);
     sRec(u)->mode = kModeFloor;
     return true;
 }
@@ -1235,4 +1253,59 @@ int CItemsListHolder(CUnit* holder, CItemView* out, int capacity)
     if (Unit* cursor = InventoryGetCursorItem(inv))
         add(cursor);
     return count;
+}
+
+std::int32_t CItemGetDropSoundAndFrame(const CUnit* unit, std::int32_t* frame)
+{
+    std::int32_t delay = 12, sound = 0;
+    const Unit* rec = unit ? CItemRecord(unit) : nullptr;
+    const ItemsRecord* base = rec ? ItemsGetBaseRecord(rec) : nullptr;
+    if (base)
+    {
+        if (static_cast<std::int16_t>(base->wDropSound) > 0)
+            sound = static_cast<std::int16_t>(base->wDropSound);
+        if (base->nDropSfxFrame)
+            delay = base->nDropSfxFrame;
+        const std::uint32_t quality = ItemsGetQuality(rec);
+        std::int32_t own = 0, ownFrame = 0;
+        if (quality == 7)
+            if (const UniqueItemsRecord* u =
+                    DataTblsGetUniqueItemsRecord(static_cast<std::int32_t>(ItemsGetQualityIndex(rec))))
+                own = static_cast<std::int16_t>(u->wDropSound), ownFrame = u->nDropSfxFrame;
+        if (quality == 5)
+            if (const SetItemsRecord* set =
+                    DataTblsGetSetItemsRecord(static_cast<std::int32_t>(ItemsGetQualityIndex(rec))))
+                own = static_cast<std::int16_t>(set->wDropSound), ownFrame = set->nDropSfxFrame;
+        if (own >= 1)
+        {
+            sound = own;
+            if (ownFrame)
+                delay = ownFrame;
+        }
+    }
+    if (frame)
+        *frame = delay;
+    return sound;
+}
+
+void CItemUpdateFrame(CUnit* unit)
+{
+    if (!unit || unit->type != CUNIT_ITEM)
+        return;
+    if (unit->mode == static_cast<std::int32_t>(kModeFalling))
+    {
+        // The fall lasts the frames of the drop sound's default delay (no item art gives its own).
+        unit->animPos += 256;
+        if (unit->animPos < CITEM_FALL_FRAMES * 256)
+            return;
+        unit->mode = static_cast<std::int32_t>(kModeFloor);
+    }
+    if (unit->mode == static_cast<std::int32_t>(kModeFloor))
+    {
+        unit->flags1 |= 0x2u;
+        if (!GfxHasUnitOverlay(unit, kGroundOverlay))
+            GfxAddUnitOverlay(unit, kGroundOverlay, 6, 8, 0, 0, 8, 0);
+    }
+    else
+        unit->flags1 &= ~0x2u;
 }

@@ -20,6 +20,13 @@ Inventory* CItemsInventory(CUnit* holder, bool make);
 CUnit* CItemUnitOf(const Unit* record);
 // Frees what the item code hung on a unit; the store calls it as the unit goes.
 void CItemsFreeUnit(CUnit* unit);
+// The drop sound of an item (0 none) and its delay in frames: the base row's, or a unique's or
+// set item's own row's when that names one.
+std::int32_t CItemGetDropSoundAndFrame(const CUnit* unit, std::int32_t* frame);
+// A falling item (mode 5) ends its fall on the ground (mode 3) with overlay 70; one on the
+// ground gets the overlay back whenever it lacks it. Once a frame.
+void CItemUpdateFrame(CUnit* unit);
+inline constexpr std::int32_t CITEM_FALL_FRAMES = 12;
 
 // The server-message handlers: each takes the message's bytes and its real length.
 void ItemMsgActionWorld(const std::uint8_t* m, int length); // 0x9C

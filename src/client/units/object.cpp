@@ -1,9 +1,12 @@
 #include "client/units/object.h"
 
+#include <utility>
+
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
 #include "tables/objects.h"
+#include "tables/seed.h"
 #include "util/log_thread.h"
 
 namespace
@@ -184,3 +187,96 @@ bool ObjectShrineOverlays(const CUnit* object, std::int32_t* a, std::int32_t* b)
 
 const CObjectCounts& CObjectGetCounts() { return sCounts; }
 void CObjectResetCounts() { sCounts = CObjectCounts{}; }
+
+int ObjectUpdateEnvLight(CUnit* object, std::uint32_t period)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (!row || !row->nEnvEffect)
+        return 0;
+    if (period > 3)
+        return sRefuse(object, "a day period above 3");
+    const std::int32_t from = object->mode;
+    if (period >= 1 && object->mode == 0)
+        object->mode = 1;
+    else if (period == 0 && (object->mode == 1 || object->mode == 2))
+        object->mode = 0;
+    if (object->mode != from)
+    {
+        object->animPos = 0;
+        if (object->mode < OBJECT_MODES && row->nSelectable[object->mode])
+            object->flags1 |= CUNIT_F1_SELECTABLE;
+        else
+            object->flags1 &= ~CUNIT_F1_SELECTABLE;
+    }
+    return period >= 1 || object->mode != from ? 1 : 0;
+}
+
+std::int32_t ObjectGetLightRadius(const CUnit* object)
+{
+    const ObjectsRecord* row = object ? sRow(object) : nullptr;
+    if (!row || object->mode < 0 || object->mode >= OBJECT_MODES)
+        return 0;
+    return row->nLit[object->mode];
+}
+
+namespace
+{
+struct Voice
+{
+    std::int32_t greeting, second, dayBase, farewell;
+    std::int32_t last = 0;
+    std::uint32_t lastFrame = 0;
+};
+Voice sVoices[28] = {
+    {3480, 3482, 3485, 3484}, {3523, 3525, 3528, 3527}, {3571, 3573, 3576, 3575}, {3613, 3615, 3618, 3617},
+    {3644, 3647, 3649, 3644}, {3737, 3739, 3743, 3742}, {3776, 3779, 3782, 3781}, {3811, 3814, 3816, 3811},
+    {3844, 3847, 3850, 3849}, {3877, 3880, 3883, 3882}, {3910, 3913, 3917, 3916}, {3949, 3951, 3954, 3953},
+    {3989, 3991, 0, 3989},    {3992, 3993, 3995, 3994}, {4043, 4045, 0, 4043},    {4049, 4051, 4054, 4053},
+    {4077, 4079, 4082, 4081}, {4118, 4120, 4123, 4122}, {4150, 4152, 4155, 4154}, {4217, 4219, 4221, 4220},
+    {4248, 4250, 4252, 4251}, {4303, 4305, 4306, 4303}, {0, 4320, 4324, 4323},    {0, 4382, 4386, 4385},
+    {0, 4563, 4567, 4566},    {0, 4489, 4493, 4492},    {0, 4449, 4453, 4452},    {0, 4533, 4537, 4536},
+};
+Seed sVoiceSeed{1, SEED_START_HIGH};
+
+Voice* sVoiceOf(std::uint32_t cls)
+{
+    static constexpr std::pair<std::uint32_t, int> kClasses[] = {
+        {148, 0},  {254, 1},  {252, 2},  {176, 3},  {146, 4},  {244, 4},  {245, 4},  {246, 4},  {265, 4},
+        {520, 4},  {154, 5},  {177, 6},  {199, 7},  {178, 8},  {200, 9},  {147, 10}, {198, 11}, {257, 12},
+        {253, 13}, {405, 14}, {201, 15}, {150, 16}, {202, 17}, {210, 18}, {297, 19}, {255, 20}, {251, 21},
+        {521, 21}, {155, 22}, {175, 22}, {512, 23}, {515, 24}, {513, 25}, {511, 26}, {514, 27}};
+    for (const auto& [c, record] : kClasses)
+        if (c == cls)
+            return &sVoices[record];
+    return nullptr;
+}
+} // namespace
+
+std::int32_t NpcChooseVoiceSound(const CUnit* npc, int kind, std::uint32_t period, std::uint32_t frame)
+{
+    Voice* v = npc ? sVoiceOf(npc->classId) : nullptr;
+    if (!v)
+        return 0;
+    if (kind == 2)
+        return v->farewell;
+    std::int32_t sound = 0;
+    for (int tries = 0; tries < 20; ++tries)
+    {
+        sound = v->greeting;
+        if (kind == 0 && v->second && SeedRandom(&sVoiceSeed, 2) == 0)
+            sound = v->second;
+        if (v->dayBase && !(sound && SeedRandom(&sVoiceSeed, 3) != 0))
+            sound = v->dayBase + (period == 1 ? 0 : period == 2 || period == 3 ? 1 : 2);
+        if (sound != v->last)
+            break;
+    }
+    v->last = sound;
+    v->lastFrame = frame;
+    return sound;
+}
+
+void NpcVoicesReset()
+{
+    for (Voice& v : sVoices)
+        v.last = 0, v.lastFrame = 0;
+}

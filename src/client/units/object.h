@@ -18,6 +18,19 @@ int ObjectOnModeEvent(int event, CUnit* object, const ModeEventParams& params);
 // One frame of the object's animation.
 void ObjectUpdateFrame(CUnit* object);
 
+// Day and night objects ("EnvEffect"): lit (mode 1) in day periods 1 to 3, dark (mode 0) in
+// period 0; 1 when the object follows the period, 0 for a row without the column or a period
+// above 3 (refused).
+int ObjectUpdateEnvLight(CUnit* object, std::uint32_t period);
+// The light radius the object's mode gives ("Lit"); 0 for none.
+std::int32_t ObjectGetLightRadius(const CUnit* object);
+
+// The voice line of a non-player character: kind 2 its farewell, else a greeting or a line of
+// the day period; classes that share a record never repeat its last line twice running when
+// another can be drawn. 0 for a class without a record.
+std::int32_t NpcChooseVoiceSound(const CUnit* npc, int kind, std::uint32_t period, std::uint32_t frame);
+void NpcVoicesReset();
+
 // The two overlays a shrine shows while unused; false for none.
 bool ObjectShrineOverlays(const CUnit* object, std::int32_t* a, std::int32_t* b);
 

@@ -217,6 +217,8 @@ void UnitSndReset()
     s.lastVoiceAny = 0;
 }
 
+void UnitSndPlay(std::int32_t id, CUnit* unit, std::uint32_t delay) { sPlay(id, unit, delay); }
+
 void UnitSndSetFrameSource(std::uint32_t (*frames)()) { s.frames = frames; }
 
 namespace

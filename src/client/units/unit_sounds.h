@@ -27,6 +27,8 @@ void UnitSndPlayVoiceEvent(CUnit* unit, std::int32_t event, std::uint32_t frame)
 // Whether a footstep is due: at most once in two thirds of a step period.
 bool UnitSndFootstepDue(std::uint32_t framesSinceLast, std::int32_t frameCount, std::int32_t steps,
                         std::int32_t animSpeed);
+// A sound at a unit (none for id 0 or below), recorded with the others.
+void UnitSndPlay(std::int32_t id, CUnit* unit, std::uint32_t delay);
 // A monster's sounds: of a new mode (hit, death, attack), its footsteps and its idle sound,
 // each frame; the frame is the game's frame count. Nothing without a monster sound row.
 void UnitSndPlayModeSound(CUnit* unit, std::int32_t mode);

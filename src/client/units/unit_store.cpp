@@ -222,6 +222,8 @@ void sUpdateOne(CUnit* unit, void*)
         PlayerUpdate(unit);
     if (type == CUNIT_OBJECT)
         ObjectUpdateFrame(unit);
+    if (type == CUNIT_ITEM)
+        CItemUpdateFrame(unit);
     if (type == CUNIT_MONSTER)
     {
         CMonsterDoFrame(unit);
@@ -356,12 +358,21 @@ std::uint32_t CUnitUpdateObjectsForLevel()
     if (period == sStore.lastDayPeriod)
         return 0;
     sStore.lastDayPeriod = period;
-    // The objects' own light refresh lands with them; the walk is what they will be given.
-    std::uint32_t count = 0;
+    struct Walk
+    {
+        std::uint32_t period, count;
+    } walk{period, 0};
     for (Table* t : {&sStore.main[CUNIT_OBJECT], &sStore.local[CUNIT_OBJECT]})
         sForEach(
-            *t, [](CUnit*, void* c) { ++*static_cast<std::uint32_t*>(c); }, &count);
-    return count;
+            *t,
+            [](CUnit* u, void* c)
+            {
+            auto* w = static_cast<Walk*>(c);
+            ObjectUpdateEnvLight(u, w->period);
+            ++w->count;
+            },
+            &walk);
+    return walk.count;
 }
 
 void CUnitFreeUnit(CUnit* unit)
