@@ -558,6 +558,9 @@ TEST_F(UnitDrawTest, LayersShadowsHoverAndTheScreenEdge)
         EXPECT_EQ(d.kind, GFX_DRAW_IMAGE);
         EXPECT_EQ(d.colour, 100u);
         EXPECT_EQ(d.x, 400);
+        // The colour map is asked for by unit and index: a monster's class variant.
+        EXPECT_EQ(d.unit, m);
+        EXPECT_EQ(d.palette, 2);
     }
     EXPECT_EQ(sDraws[0].drawMode, 5);
     EXPECT_EQ(sDraws[2].drawMode, 3); // see-through by its own mode

@@ -48,7 +48,7 @@ void sEmit(const GfxLayerDraw& d)
     {
     case GFX_DRAW_IMAGE:
         VrGfxDrawImage(d.request, d.x, d.y, d.colour, d.drawMode,
-                       sDraw.maps && d.palette >= 0 ? sDraw.maps(d.palette) : nullptr);
+                       sDraw.maps && d.palette >= 0 ? sDraw.maps(d.unit, d.palette) : nullptr);
         break;
     case GFX_DRAW_SHADOW:
         VrGfxDrawShadow(d.request, d.x, d.y);
@@ -151,7 +151,7 @@ bool sDrawSilhouette(CUnit* u, std::int32_t x, std::int32_t y)
                             [&](std::int32_t c, DrawRequest& r, std::int32_t)
                             {
         if (CofGetLayerSelectable(l.cof, c))
-            sEmit({GFX_DRAW_SOLID, &r, x, y, 0, 0, colour});
+            sEmit({GFX_DRAW_SOLID, &r, x, y, 0, 0, colour, u});
     });
 }
 
@@ -192,7 +192,7 @@ bool sDrawAt(CUnit* u, std::uint32_t colour, std::int32_t x, std::int32_t y, boo
             mode = kModeHover, word = lit;
         else if (byItem)
             mode = itemMode;
-        sEmit({GFX_DRAW_IMAGE, &r, x, y, word, mode, palette});
+        sEmit({GFX_DRAW_IMAGE, &r, x, y, word, mode, palette, u});
     });
 }
 
@@ -212,7 +212,7 @@ bool sShadowAt(CUnit* u, std::int32_t x, std::int32_t y)
                      {
         if (CofGetLayerShadow(l.cof, c))
         {
-            sEmit({GFX_DRAW_SHADOW, &r, x, y, 0, 0, -1});
+            sEmit({GFX_DRAW_SHADOW, &r, x, y, 0, 0, -1, u});
             drawn = true;
         }
     });

@@ -52,15 +52,16 @@ struct GfxLayerDraw
     std::int32_t x, y;
     std::uint32_t colour;
     int drawMode;
-    std::int32_t palette; // colour map index, -1 none; the solid colour for a silhouette
+    std::int32_t palette;        // colour map index, -1 none; the solid colour for a silhouette
+    const CUnit* unit = nullptr; // whose layer it is
 };
 using GfxLayerSink = void (*)(const GfxLayerDraw& draw);
 void GfxSetLayerSink(GfxLayerSink sink); // null: the renderer
 // Loads a request's frame (the sprite cache by default).
 using GfxFrameLoader = bool (*)(DrawRequest* request);
 void GfxSetFrameLoader(GfxFrameLoader loader);
-// The colour map of a palette index (none by default: the renderer's palette).
-using GfxColourMapSource = const std::uint8_t* (*)(std::int32_t palette);
+// The colour map of a unit's layer at a palette index (none by default: the renderer's palette).
+using GfxColourMapSource = const std::uint8_t* (*)(const CUnit* unit, std::int32_t palette);
 void GfxSetColourMapSource(GfxColourMapSource source);
 // The hovered unit (the selection's by default).
 void GfxSetHoverSource(CUnit* (*source)());

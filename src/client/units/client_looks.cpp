@@ -3,6 +3,8 @@
 // as the server placed it. A holder without a copy draws bare-handed in the plainest armour.
 #include "client/units/client_looks.h"
 
+#include "client/draw/pal_shift.h"
+#include "client/draw/unit_draw.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
@@ -71,10 +73,16 @@ bool sArmorTiers(CUnit* unit, std::uint8_t tiers[6])
         tiers[i] = t[i];
     return true;
 }
+// A monster's layers take its class's colour variant at the layer's palette index.
+const std::uint8_t* sColourMap(const CUnit* unit, std::int32_t palette)
+{
+    return unit && unit->type == CUNIT_MONSTER ? PalShiftGetTransform(unit, palette) : nullptr;
+}
 } // namespace
 
 void CItemsInstallUnitLooks()
 {
+    GfxSetColourMapSource(sColourMap);
     GfxUnitLooks looks = GfxGetUnitLooks();
     looks.weaponClass = sWeaponClass;
     looks.item = sItem;

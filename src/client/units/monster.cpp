@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "client/draw/light_map.h"
+#include "client/draw/pal_shift.h"
 #include "client/game/roster.h"
 #include "client/units/unit_store.h"
 #include "tables/monsters/monster_looks.h"
@@ -126,4 +127,8 @@ void GfxRequestMonsterPreload(std::uint32_t classId)
 }
 
 void GfxRequestMonsterModeReload(CUnit*) { ++sRequests.modeReloads; }
-void PalShiftRequestMonster(std::uint32_t) { ++sRequests.paletteLoads; }
+void PalShiftRequestMonster(std::uint32_t classId)
+{
+    ++sRequests.paletteLoads;
+    PalShiftLoadMonster(classId);
+}
