@@ -18,6 +18,7 @@
 #include "client/units/client_looks.h"
 #include "client/core/client_env.h"
 #include "client/core/message_loop.h"
+#include "gameui/cursor_art.h"
 #include "gameui/menu_panels.h"
 #include "base/log.h"
 #include "util/log_thread.h"
@@ -214,6 +215,7 @@ void AppInstallHooks()
     // 9. The in-game UI: the client's UI entry points, the panels' play notes and verbs.
     AppInstallGameUi();
     MenuPanelsInstall();
+    CursorArtInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

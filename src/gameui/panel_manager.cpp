@@ -8,6 +8,7 @@
 #include "client/core/senders.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
+#include "client/game/select.h"
 #include "client/units/unit_store.h"
 #include "gameui/key_commands.h"
 #include "gameui/ui_frame.h"
@@ -505,6 +506,13 @@ void sWarp(std::uint32_t warp, int x, int y)
         SetCursorPos(x, y);
 }
 
+// The world view follows the split: the client lays the view and the hover out by it.
+void sApplySplit()
+{
+    if (SelectGetPanelMode() != static_cast<int>(sPanels.split))
+        SelectSetPanelMode(static_cast<int>(sPanels.split));
+}
+
 void sSplit(std::uint32_t id, std::uint32_t warp)
 {
     const bool open = sPanels.state[id] != 0;
@@ -692,6 +700,7 @@ std::uint32_t SetPanelState(std::uint32_t id, std::uint32_t mode, std::uint32_t 
         sOnClose(id);
     }
     sSplit(id, warpCursor);
+    sApplySplit();
     return 1;
 }
 
@@ -730,12 +739,17 @@ void PanelResetAll()
         }
     AutomapRegisterKeys(0);
     sPanels.split = 0;
+    sApplySplit();
     sPanels.clickHold = false;
     sPanels.clickDeadline = GetTickCount();
 }
 
 std::uint32_t PanelGetViewSplit() { return sPanels.split; }
-void PanelSetViewSplit(std::uint32_t split) { sPanels.split = split & 3; }
+void PanelSetViewSplit(std::uint32_t split)
+{
+    sPanels.split = split & 3;
+    sApplySplit();
+}
 
 std::uint32_t UiGetFreeScreenArea(ScreenBand* area)
 {

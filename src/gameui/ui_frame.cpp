@@ -6,6 +6,7 @@
 
 #include "base/registry.h"
 #include "client/core/client_main.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/units/unit_store.h"
 #include "gameui/control_panel.h"
@@ -227,6 +228,7 @@ void UiOnPlayerChanged()
 void UiResetPanels()
 {
     GameUiRunResets();
+    CursorSetItem(nullptr);
     sFree(sFrame.title);
     sFree(sFrame.diedHardcore);
     sFree(sFrame.diedInst);

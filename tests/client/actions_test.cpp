@@ -9,6 +9,8 @@
 #include "client/core/client_main.h"
 #include "client/core/dispatch.h"
 #include "client/core/ui_entries.h"
+#include "client/draw/unit_gfx_info.h"
+#include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
 #include "client/game/game_session.h"
 #include "client/game/player_actions.h"
@@ -291,7 +293,9 @@ TEST_F(Actions, RosterOrderByPartyWithTheLocalPlayerFirst)
     RosterSetPartyId(1, ROSTER_NO_PARTY);
     EXPECT_STREQ(RosterGetNext(nullptr)->name, "Me");
     // The value order: highest first within a party.
-    RosterSetValueOrder(true);
+    const std::uint8_t flags[8] = {0x01, 0, 2, 0, 0, 0, 0, 0}; // the game's option bit 1
+    DispatchServerMessages(flags, 8);
+    ASSERT_TRUE(GameOptionsTestBit1());
     RosterSetValue(5, -3);
     RosterSetValue(6, 12);
     RosterSetValue(5, 40);
@@ -303,6 +307,7 @@ TEST_F(Actions, RosterOrderByPartyWithTheLocalPlayerFirst)
     EXPECT_EQ(RosterFindEntry(5)->value, 40);
     RosterSetValue(6, static_cast<std::int16_t>(0xFFFE));
     EXPECT_EQ(RosterFindEntry(6)->value, -2) << "sign-extended";
+    ClientResetGameFlags();
 }
 
 TEST_F(Actions, RosterHostilityPartiesAndNames)
@@ -399,13 +404,26 @@ TEST_F(Actions, PetsHirelingsPalettesAndAutomap)
     RosterPetsSetLifeAndLevel(80, 50, 1);
     EXPECT_EQ(CStatsGetUnitStat(h, 6), 150);
 
-    // Palettes by the owner's hostility toward the local player.
-    CUnitCreateMonsterUnit(82, 363, 120, 120, 1, false);
+    // Palettes by the owner's hostility toward the local player, on the pet's own figure: the
+    // base palette follows only while it equalled the palette.
+    CUnit* pet = CUnitCreateMonsterUnit(82, 363, 120, 120, 1, false);
     RosterPetsAddOrUpdate(82, 2, 4, 363);
     RosterSetRelationFlags(2, 1, 8);
     EXPECT_EQ(RosterPetsFind(82)->palette, 0);
+    EXPECT_EQ(GetUnitGfxInfo(pet)->paletteIndex, 0);
+    EXPECT_EQ(GetUnitGfxInfo(pet)->basePaletteIndex, 0);
+    GetUnitGfxInfo(pet)->basePaletteIndex = 5;
     RosterSetRelationFlags(2, 1, 0);
     EXPECT_EQ(RosterPetsFind(82)->palette, 1);
+    EXPECT_EQ(GetUnitGfxInfo(pet)->paletteIndex, 1);
+    EXPECT_EQ(GetUnitGfxInfo(pet)->basePaletteIndex, 5) << "a base of its own stays";
+    // A player's new party state recolours every type-4 pet, base and all, by the local
+    // player's hostility toward it.
+    RosterSetRelationFlags(1, 2, 8);
+    RosterSetPlayerInfo(2, 5, 30, 0, 0);
+    EXPECT_EQ(GetUnitGfxInfo(pet)->paletteIndex, 0);
+    EXPECT_EQ(GetUnitGfxInfo(pet)->basePaletteIndex, 0);
+    RosterSetRelationFlags(1, 2, 0);
     EXPECT_FALSE(RosterPetsIsHostileTo(1, 82, false)) << "other parties, no hostility";
     RosterSetRelationFlags(1, 2, 8);
     EXPECT_TRUE(RosterPetsIsHostileTo(1, 82, false));

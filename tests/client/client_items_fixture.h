@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "client/core/dispatch.h"
+#include "client/game/cursor.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "model/items/inventory.h"
@@ -55,6 +56,7 @@ class ClientItems : public ItemsTest
     }
     void TearDown() override
     {
+        CursorSetItem(nullptr);
         CUnitFreeAllUnits();
         if (client_)
             SCmdFreeBlocks(client_);
@@ -142,6 +144,9 @@ class ClientItems : public ItemsTest
         {
             EXPECT_TRUE(InventoryCheck(inv)) << step;
         }
+        // The mouse shows the item the copy holds on its cursor.
+        const CUnit* shown = CursorGetItem();
+        EXPECT_EQ(shown ? shown->model : nullptr, inv ? InventoryGetCursorItem(inv) : nullptr) << step;
     }
 
     // An item the server gives the player on its cursor.

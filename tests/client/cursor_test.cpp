@@ -128,3 +128,57 @@ TEST_F(Cursor, TheTickCountsWrapDoesNotFreezeIt)
     Run(33 * 20);
     Expect(CURSOR_TURNING, 3, "animating across the wrap");
 }
+
+namespace
+{
+struct DrawLog
+{
+    int cels = 0, items = 0, releases = 0;
+    std::uint32_t cursor = 99;
+    std::int32_t x = 0, y = 0;
+} sLog;
+const CursorDrawer kLogDrawer{
+    [](std::uint32_t cursor, std::int32_t, std::int32_t x, std::int32_t y)
+    {
+    ++sLog.cels;
+    sLog.cursor = cursor, sLog.x = x, sLog.y = y;
+    },
+    [](CUnit*, std::int32_t x, std::int32_t y)
+    {
+    ++sLog.items;
+    sLog.x = x, sLog.y = y;
+    return true;
+},
+    [] { ++sLog.releases; },
+    };
+} // namespace
+
+// The held item is drawn in place of the glove, but not under the store's cursor; the host may
+// remove it at any time, and the cursor then shows the glove again.
+TEST_F(Cursor, TheHeldItemIsDrawnAtThePointUntilTheHostRemovesIt)
+{
+    sLog = {};
+    CursorSetDrawer(&kLogDrawer);
+    CursorOnMouseMove(300, 200);
+    CUnit* item = CUnitCreate(9, 0, 100, 100, CUNIT_ITEM, 0);
+    CursorSetItem(item);
+    CursorDraw();
+    EXPECT_EQ(sLog.items, 1);
+    EXPECT_EQ(sLog.cels, 0);
+    EXPECT_EQ(sLog.x, 300);
+    EXPECT_EQ(sLog.y, 200);
+    CursorSetItemBuySell(item, 2);
+    CursorDraw();
+    EXPECT_EQ(sLog.items, 1) << "buy and sell shows its own cursor";
+    EXPECT_EQ(sLog.cursor, 6u);
+    EXPECT_EQ(sLog.y, 233);
+    CursorSetItem(item);
+    RemoveUnit(9, CUNIT_ITEM);
+    EXPECT_EQ(CursorGetItem(), nullptr);
+    CursorDraw();
+    EXPECT_EQ(sLog.items, 1);
+    EXPECT_EQ(sLog.cursor, 5u);
+    CursorShutdown();
+    EXPECT_EQ(sLog.releases, 1);
+    CursorSetDrawer(nullptr);
+}

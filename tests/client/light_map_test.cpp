@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "client/draw/light_map.h"
+#include "client/game/game_act.h"
+#include "client/game/game_session.h"
 #include "client/units/unit_store.h"
 #include "gfx/render_options.h"
+#include "levels/dungeon.h"
 #include "platform/clock.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
+#include "tables/data_tbls.h"
 
 namespace
 {
@@ -280,4 +286,115 @@ TEST_F(LightMapTest, WallsCastShadowsAndCachedLightsKeepTheirs)
     LightMapBuild();
     EXPECT_EQ(LightCount(), 1);
     RemoveLight(l);
+}
+
+// Over the sample's real cave rooms as the client loads them: the light ends where the loaded
+// rooms end, and a cached light recomputes its shadows when a room arrives within its reach.
+namespace
+{
+class LightMapRooms : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.moveTo(SampleDataFolderOfTests()));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        ClockSetManual(50000);
+        GameSessionReset();
+        GameSessionInit();
+        ASSERT_TRUE(LoadAct(0, 7, 0, 1));
+        act_ = ClientGetAct();
+        std::int32_t tx = 0, ty = 0;
+        ASSERT_TRUE(DungeonFindLevelStartRoom(act_, kCave, 0, &tx, &ty));
+        DungeonAddRoomRefAt(act_, kCave, tx, ty, nullptr);
+        LightMapSetFrameRateOverride(30);
+        LightMapGetQualityMode();
+        ClockAdvance(2001);
+        ASSERT_EQ(LightMapGetQualityMode(), 2);
+    }
+    void TearDown() override
+    {
+        FreeAllLights();
+        CUnitFreeAllUnits();
+        LightMapSetFrameRateOverride(0);
+        LightMapResetQualityMode();
+        GameSessionShutdown();
+        DataTblsFreeAllTables();
+        ClockSetReal();
+    }
+    // The loaded room holding a subtile, or null.
+    DungeonRoom* RoomAt(std::int32_t x, std::int32_t y) const
+    {
+        for (DungeonRoom* r = DungeonGetFirstRoom(act_); r; r = r->next)
+        {
+            DungeonRoomCoords c{};
+            DungeonGetRoomCoords(r, &c);
+            if (x >= c.subtileX && x < c.subtileX + c.subtileWidth && y >= c.subtileY &&
+                y < c.subtileY + c.subtileHeight)
+                return r;
+        }
+        return nullptr;
+    }
+    // A subtile of a loaded room whose neighbour `step` subtiles east lies in no loaded room
+    // while the one as far west does; false when the loaded rooms have no such east edge.
+    bool FindEastEdge(std::int32_t step, std::int32_t* x, std::int32_t* y) const
+    {
+        for (DungeonRoom* r = DungeonGetFirstRoom(act_); r; r = r->next)
+        {
+            DungeonRoomCoords c{};
+            DungeonGetRoomCoords(r, &c);
+            const std::int32_t ex = c.subtileX + c.subtileWidth - 1;
+            for (std::int32_t sy = c.subtileY + 2; sy < c.subtileY + c.subtileHeight - 2; ++sy)
+                if (!RoomAt(ex + step, sy) && RoomAt(ex - step, sy) && RoomAt(ex, sy - 3) && RoomAt(ex, sy + 3))
+                {
+                    *x = ex, *y = sy;
+                    return true;
+                }
+        }
+        return false;
+    }
+    static constexpr std::int32_t kCave = 8; // dark, so a light shows
+    ProgramFolderScope folder_;
+    DungeonAct* act_ = nullptr;
+};
+} // namespace
+
+TEST_F(LightMapRooms, NoLightCrossesPastTheLoadedRoomsAndANewRoomRenewsACachedLight)
+{
+    std::int32_t x = 0, y = 0;
+    ASSERT_TRUE(FindEastEdge(8, &x, &y)) << "the start's rooms have an open east edge";
+    // A monster stands in for the hero: a player brings its own light.
+    CUnit* hero = CUnitCreateMonsterUnit(1, 5, x, y, 1, false);
+    SetPlayerUnit(hero);
+    ASSERT_EQ(GetPlayerRoom(), RoomAt(x, y));
+    std::uint8_t ambient = 0, r = 0, g = 0, b = 0;
+    GetRoomAmbientLight(GetPlayerRoom(), &ambient, &r, &g, &b, true);
+    ASSERT_LT(ambient, 128) << "the cave is dark";
+    // The cells past the edge lie in no room, so they block: 3 subtiles out has the cave's own
+    // light only, while 3 subtiles back inside is lit. A light that casts no shadows lights both.
+    LightSource* lamp = CreateLight(hero, LIGHT_MOVING, 10, 255, 255, 255, 255);
+    LightMapBuild();
+    EXPECT_GT(I(LightMapCellAt(x - 3, y)), ambient + 60);
+    EXPECT_EQ(I(LightMapCellAt(x + 3, y)), ambient) << "the light stops where the loaded rooms end";
+    RemoveLight(lamp);
+    LightSource* plain = CreateLight(hero, LIGHT_PLAIN, 10, 255, 255, 255, 255);
+    LightMapBuild();
+    EXPECT_GT(I(LightMapCellAt(x + 3, y)), ambient + 60) << "a plain light casts no shadows";
+    RemoveLight(plain);
+
+    // A cached light keeps its shadows from frame to frame ...
+    LightSource* torch = CreateLight(hero, LIGHT_CACHED, 8, 255, 255, 255, 255);
+    LightMapBuild();
+    EXPECT_TRUE(LightGetInfo(torch).cached);
+    LightMapBuild();
+    EXPECT_TRUE(LightGetInfo(torch).cached);
+    // ... until the room that its reach east falls in is loaded.
+    const std::int32_t far = x + 8;
+    DungeonAddRoomRefAt(act_, kCave, far / 5, y / 5, GetPlayerRoom());
+    ASSERT_NE(RoomAt(far, y), nullptr) << "the room east of the edge arrived";
+    EXPECT_FALSE(LightGetInfo(torch).cached);
+    LightMapBuild();
+    EXPECT_TRUE(LightGetInfo(torch).cached);
+    EXPECT_GT(I(LightMapCellAt(x + 3, y)), ambient + 60) << "now the light reaches into the new room";
+    SetPlayerUnit(nullptr);
 }

@@ -3,15 +3,25 @@
 // the free-standing height.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gfx/sprite_cache.h"
+#include "gfx/unit_gfx.h"
 #include "platform/clock.h"
+#include "platform/path.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
 #include "tables/master_load.h"
 #include "tables/overlay.h"
 #include "tables/table_folder.h"
+#include "util/folders.h"
 
 namespace
 {
@@ -253,4 +263,116 @@ TEST_F(Overlays, StackingIdsStateRotationAndTheFreeStandingHeight)
     GfxAddUnitOverlay(unit_, DataTblsGetOverlayCount(), 3, 0, 0, 0, 0, 0);
     GfxAddUnitOverlay(unit_, -1, 3, 0, 0, 0, 0, 0);
     EXPECT_EQ(Ids().size(), 2u);
+}
+
+// Rows of the expansion (version 100 and above) are added only where the expansion's data
+// lies beside the program; the others always.
+TEST_F(Overlays, ExpansionRowsNeedTheExpansionInstalled)
+{
+    auto* row = const_cast<OverlayRecord*>(DataTblsGetOverlayRow(rows_[1]));
+    row->wVersion = 100;
+    // The program folder: the stage above DATA\GLOBAL\EXCEL.
+    const std::filesystem::path marker = excel().parent_path().parent_path().parent_path() / EXPANSION_DATA_NAME;
+    std::filesystem::remove(marker);
+    PathCacheFlush();
+    ForgetExpansionLookup();
+    ASSERT_FALSE(IsExpansionInstalled());
+    GfxAddUnitOverlay(unit_, rows_[1], 3, 0, 0, 0, 0, 0);
+    GfxAddUnitOverlay(unit_, rows_[0], 3, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{rows_[0]}));
+
+    std::ofstream(marker.string()) << "x";
+    PathCacheFlush();
+    ForgetExpansionLookup();
+    ASSERT_TRUE(IsExpansionInstalled());
+    GfxAddUnitOverlay(unit_, rows_[1], 3, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{rows_[1], rows_[0]}));
+    std::filesystem::remove(marker);
+    PathCacheFlush();
+    ForgetExpansionLookup();
+}
+
+// The frame count comes from the row's own file of the sample's art, in both of its forms; a
+// row whose file is missing plays one frame.
+TEST(OverlayArt, AnOverlayPlaysTheFramesOfItsOwnFile)
+{
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    PathCacheFlush();
+    SpriteCacheInit(0, 8 << 20, 512000, 128 << 20);
+    ClockSetManual(5000);
+    CUnitClearTables();
+    GfxSetOverlayFrameSource(nullptr);
+    CUnit* unit = CUnitCreateMonsterUnit(7, 5, 100, 100, 1, false);
+    std::int32_t ember = -1, none = -1;
+    for (std::int32_t i = 1; i < DataTblsGetOverlayCount(); ++i)
+    {
+        const OverlayRecord* r = DataTblsGetOverlayRow(i);
+        if (ember < 0 && std::strcmp(r->szFilename, "EmberGlow") == 0)
+            ember = i;
+        if (none < 0 && r->wVersion <= 99 && std::strcmp(r->szFilename, "none") == 0)
+            none = i;
+    }
+    ASSERT_GT(ember, 0);
+    for (const BOOL compressed : {TRUE, FALSE})
+    {
+        SpriteCacheSetCompressedSetting(compressed);
+        GfxAddUnitOverlay(unit, ember, 3, 0, 0, 0, 0, 0);
+        const std::vector<UnitOverlayInfo> shown = GfxGetUnitOverlays(unit);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].frames, 8 * 256) << "compressed " << compressed;
+        GfxRemoveAllUnitOverlays(unit);
+    }
+    // Drawn in its own pass at the point plus its offsets, at the frame it has reached; a
+    // kind-0 overlay past its end and a kind-6 one between plays are not drawn.
+    static std::vector<OverlayDraw> draws;
+    draws.clear();
+    GfxSetOverlayDrawSink([](const OverlayDraw& d) { draws.push_back(d); });
+    const OverlayRecord* row = DataTblsGetOverlayRow(ember);
+    GfxAddUnitOverlay(unit, ember, 0, 0, GfxShownMode(unit), 0, 0, 0); // until the mode changes
+    ASSERT_EQ(GfxGetUnitOverlays(unit).size(), 1u);
+    const bool pre = row->nPreDraw != 0;
+    EXPECT_EQ(GfxDrawUnitOverlays(unit, 0xFFFFFFFFu, !pre, 300, 200), 0);
+    ASSERT_EQ(GfxDrawUnitOverlays(unit, 0xFFFFFFFFu, pre, 300, 200), 1);
+    EXPECT_EQ(draws[0].id, ember);
+    EXPECT_EQ(draws[0].frame, 0);
+    EXPECT_EQ(draws[0].x, 300 + GfxGetUnitOverlays(unit)[0].xOffset);
+    EXPECT_EQ(draws[0].y, 200 + GfxGetUnitOverlays(unit)[0].yOffset);
+    EXPECT_EQ(draws[0].drawMode, row->nTrans);
+    ASSERT_GT(GfxGetUnitOverlays(unit)[0].rate, 0);
+    int steps = 0;
+    while (GfxGetUnitOverlays(unit)[0].position < 8 * 256 && steps < 10000)
+        ClockAdvance(1), GfxUpdateUnitOverlays(unit), ++steps;
+    EXPECT_EQ(GfxDrawUnitOverlays(unit, 0xFFFFFFFFu, pre, 300, 200), 0) << "past its frames";
+    GfxRemoveAllUnitOverlays(unit);
+    // A waiting loop draws only while it plays (slowed to a quarter frame a step here).
+    const_cast<OverlayRecord*>(row)->nLoopWaitTime = 40;
+    const_cast<OverlayRecord*>(row)->nAnimRate = 4;
+    GfxAddUnitOverlay(unit, ember, 6, 0, 0, 0, 0, 0);
+    int playing = 0, waiting = 0;
+    for (steps = 0; steps < 200; ++steps)
+    {
+        ClockAdvance(1);
+        GfxUpdateUnitOverlays(unit);
+        const bool plays = GfxGetUnitOverlays(unit)[0].a != 0;
+        (plays ? playing : waiting) += 1;
+        EXPECT_EQ(GfxDrawUnitOverlays(unit, 0xFFFFFFFFu, pre, 300, 200), plays ? 1 : 0) << steps;
+    }
+    EXPECT_GT(playing, 0);
+    EXPECT_GT(waiting, 0);
+    GfxRemoveAllUnitOverlays(unit);
+    GfxSetOverlayDrawSink(nullptr);
+    if (none > 0)
+    {
+        GfxAddUnitOverlay(unit, none, 3, 0, 0, 0, 0, 0);
+        ASSERT_EQ(GfxGetUnitOverlays(unit).size(), 1u);
+        EXPECT_EQ(GfxGetUnitOverlays(unit)[0].frames, 256);
+    }
+    GfxRemoveAllUnitOverlays(unit);
+    CUnitFreeAllUnits();
+    SpriteCacheSetCompressedSetting(TRUE);
+    SpriteCacheFlush(TRUE);
+    DataTblsFreeAllTables();
+    ClockSetReal();
 }

@@ -1,12 +1,14 @@
 // Fuzz target: overlays of random kinds and parameters from rows of the sample overlay table,
-// stepped over random ticks on a unit with random states, then removed by id; nothing may
-// outlive the unit and no step may touch a removed overlay.
+// stepped over random ticks on a unit with random states and drawn from the sample's overlay
+// art, then removed by id; nothing may outlive the unit and no step or draw may touch a
+// removed overlay.
 #include <cstdint>
 #include <cstdlib>
 
 #include "client/draw/unit_overlay.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gfx/sprite_cache.h"
 #include "platform/clock.h"
 #include "support/sample_tables.h"
 #include "tables/overlay.h"
@@ -15,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (!SampleTablesBesideProgram() || size < 4)
         return 0;
+    static const bool cache = (SpriteCacheInit(0, 8 << 20, 512000, 128 << 20), true);
+    (void)cache;
+    GfxSetOverlayDrawSink([](const OverlayDraw&) {});
     ClockSetManual(1000);
     CUnitClearTables();
     GfxSetOverlayFrameSource([](const OverlayRecord*, const CUnit*) { return 6; });
@@ -40,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 3:
             ClockAdvance(r[2] % 40);
             GfxUpdateAllUnitOverlays();
+            GfxDrawUnitOverlays(unit, 0xFFFFFFFFu, (r[3] & 1) != 0, r[4], r[5]);
+            GfxDrawUnitOverlays(nullptr, 0xFFFFFFFFu, (r[3] & 2) != 0, r[4], r[5]);
             break;
         case 4:
             GfxRemoveUnitOverlay(unit, id);
@@ -58,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort(); // the unit's overlays go with it
     GfxRemoveAllUnitOverlays(nullptr);
     GfxSetOverlayFrameSource(nullptr);
+    GfxSetOverlayDrawSink(nullptr);
     ClockSetReal();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/game/game_act.h"
+#include "client/game/select.h"
 #include "util/folders.h"
 
 namespace
@@ -70,17 +71,29 @@ TEST_F(PanelManager, EveryCellOfTheConflictMatrixIsTheTables)
 
 TEST_F(PanelManager, TheSkillTreeTakesTheInventorysPlaceAndTheCharacterPanelSharesTheScreen)
 {
+    // The client's view and hover follow every split: the world stays in the uncovered half.
+    const auto expectSplit = [](std::uint32_t split, bool leftIsWorld, bool rightIsWorld)
+    {
+        EXPECT_EQ(PanelGetViewSplit(), split);
+        EXPECT_EQ(SelectGetPanelMode(), static_cast<int>(split));
+        int w = 0, h = 0;
+        SelectGetScreenSize(&w, &h);
+        EXPECT_EQ(SelectScreenPointIsWorld(10), leftIsWorld) << split;
+        EXPECT_EQ(SelectScreenPointIsWorld(w - 10), rightIsWorld) << split;
+    };
     ASSERT_EQ(SetPanelState(PANEL_INVENTORY, PANEL_OPEN, 0), 1u);
-    EXPECT_EQ(PanelGetViewSplit(), 1u);
+    expectSplit(1, true, false);
     ASSERT_EQ(SetPanelState(PANEL_SKILL_TREE, PANEL_OPEN, 0), 1u);
     EXPECT_EQ(GetPanelState(PANEL_INVENTORY), 0u);
     EXPECT_EQ(GetPanelState(PANEL_SKILL_TREE), 1u);
     EXPECT_EQ(PanelGetViewSplit(), 1u);
     ASSERT_EQ(SetPanelState(PANEL_CHARACTER, PANEL_OPEN, 0), 1u);
     EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_CHARACTER, PANEL_SKILL_TREE}));
-    EXPECT_EQ(PanelGetViewSplit(), 3u);
+    expectSplit(3, false, false);
     ASSERT_EQ(SetPanelState(PANEL_SKILL_TREE, PANEL_CLOSE, 0), 1u);
-    EXPECT_EQ(PanelGetViewSplit(), 2u);
+    expectSplit(2, false, true);
+    ASSERT_EQ(CloseAllPanels(1, 0), 1u);
+    expectSplit(0, true, true);
 }
 
 TEST_F(PanelManager, OpeningTwiceIsRefusedAndAToggleCloses)

@@ -113,10 +113,7 @@ def main():
         write_ppm(os.path.join(work, name), 110, 127, flame(110, 127, pal, k, clear))
         frames.append(name)
     build(mxtool, work, "fire", frames, pal_path, os.path.join(front, "fire.dc6"))
-    name = "ohand.ppm"
-    write_ppm(os.path.join(work, name), 16, 20,
-              [pal[255] if x <= y // 2 + 2 and y < 18 else clear for y in range(20) for x in range(16)])
-    build(mxtool, work, "ohand", [name], pal_path, os.path.join(stage, "data", "global", "ui", "CURSOR", "ohand.dc6"))
+    # The front end's cursor is the game's open hand (make_panel_art.py draws its frames).
 
 
 if __name__ == "__main__":

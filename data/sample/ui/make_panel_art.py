@@ -43,6 +43,13 @@ CELS = [
     ("panel/menupanel", 1, 64, 32, "frame"),
     ("panel/skillpoints", 2, 40, 40, "button"),
     ("cursor/focus16", 7, 16, 16, "glass"),
+    ("cursor/Gaunt", 1, 24, 28, "glove"),
+    ("cursor/grasp", 8, 24, 28, "glove"),
+    ("cursor/ohand", 8, 24, 28, "glove"),  # the front end's cursor too (its frame 0)
+    ("cursor/orotate", 8, 24, 28, "glove"),
+    ("cursor/ppress", 8, 24, 28, "glove"),
+    ("cursor/protate", 8, 24, 28, "glove"),
+    ("cursor/buysell", 4, 24, 28, "coin"),
     ("menu/boxpieces", 22, 12, 12, "frame"),
     ("panel/buysellbtn", 20, 32, 32, "button"),
     ("menu/dialogbackground", 1, 224, 180, "frame"),
@@ -52,7 +59,43 @@ CELS = [
 ]
 
 
-def draw(kind, frame, w, h, pal):
+def glove(name, frame, w, h, pal):
+    """A pointing gauntlet with its tip at the top-left pixel. The open cels spread the
+    fingers by frame, the turning ones narrow it as if it turned about its long axis, the
+    press bends the finger down and back."""
+    clear, rim, metal, shine = pal[0], pal[100], pal[114], pal[121]
+    open_by = {"ohand": frame / 7.0, "orotate": 1.0}.get(name, 0.0)
+    turn = abs(math.cos(frame * math.pi / 8)) if name in ("orotate", "protate") else 1.0
+    press = math.sin(frame * math.pi / 7) if name == "ppress" else 0.0
+    grasp = frame / 7.0 if name == "grasp" else 0.0
+    cx = w * 0.45
+    def inside(x, y):
+        # Mirror the figure about its centre line to show the turn.
+        x = cx + (x - cx) / max(turn, 0.25)
+        finger = y < h * (0.5 + 0.15 * press + 0.2 * grasp)
+        if finger:
+            # The pointing finger runs from the tip down the diagonal; open fingers fan out.
+            t = x - y * 0.55
+            if -1 <= t <= 3.5:
+                return True
+            return open_by > 0 and y > h * 0.2 and -1 <= (x - y * (0.55 + 0.6 * open_by)) <= 3
+        palm = (x - cx) ** 2 / (w * 0.32) ** 2 + (y - h * 0.68) ** 2 / (h * 0.28) ** 2
+        return palm <= 1.0
+    px = []
+    for y in range(h):
+        for x in range(w):
+            if not inside(x, y):
+                px.append(clear)
+            elif not (inside(x - 1, y) and inside(x + 1, y) and inside(x, y - 1) and inside(x, y + 1)):
+                px.append(rim)
+            else:
+                px.append(shine if (x + y) % 7 == 0 else metal)
+    return px
+
+
+def draw(kind, frame, w, h, pal, name=""):
+    if kind == "glove":
+        return glove(name, frame, w, h, pal)
     clear = pal[0]
     stone, light, dark = pal[28], pal[31], pal[24]
     colours = [pal[98], pal[150], pal[120], pal[184], pal[60], pal[200]]
@@ -70,6 +113,11 @@ def draw(kind, frame, w, h, pal):
             elif kind == "glass":
                 r = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2)
                 px.append(light if min(w, h) / 2 - 3 < r < min(w, h) / 2 else clear)
+            elif kind == "coin":
+                # The store's cursor: a coin whose mark changes with the frame (buy, sell, ...).
+                r = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2)
+                mark = abs(x - w // 2) < 2 and abs(y - h // 2) < 3 + frame * 2
+                px.append(clear if r >= min(w, h) / 2 else dark if mark or r > min(w, h) / 2 - 2 else pal[184])
             elif kind == "loading":
                 # A bright band that moves along the strip, one step a frame.
                 band = (x // 16 - frame * 4) % 16 == 0
@@ -88,8 +136,9 @@ def main():
         lines = []
         for f in range(frames):
             image = "%s_%d.ppm" % (name, f)
-            write_ppm(out + "/" + image, w, h, draw(kind, f, w, h, pal))
-            lines.append("frame 0 %d %s 0 0" % (f, image))
+            write_ppm(out + "/" + image, w, h, draw(kind, f, w, h, pal, path.split("/")[-1]))
+            # The cursor's point is its top-left pixel; other cels sit on their bottom row.
+            lines.append("frame 0 %d %s 0 %d" % (f, image, h if path.startswith("cursor/") and kind != "glass" else 0))
         open(out + "/" + name + ".txt", "w").write(
             "format dc6\ndirections 1\nframes %d\npalette %s\n%s\n" % (frames, sys.argv[1], "\n".join(lines)))
         names.append((path, name))

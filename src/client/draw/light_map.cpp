@@ -436,7 +436,7 @@ LightInfo LightGetInfo(const LightSource* l)
 {
     if (!l)
         return {};
-    return {l->x, l->y, l->radius, l->target, l->fading};
+    return {l->x, l->y, l->radius, l->target, l->fading, l->cacheValid};
 }
 
 void LightMapInit() { sFillRecip(); }

@@ -37,10 +37,11 @@ struct LightInfo
 {
     std::int32_t x, y, radius, target;
     bool fading;
+    bool cached; // a kind-2 light's shadows are computed and kept
 };
 LightInfo LightGetInfo(const LightSource* light);
 
-// Registers the new-room test on the act and fills the reciprocal table.
+// Fills the reciprocal table; the client's act gets the new-room test when it loads.
 void LightMapInit();
 void LightMapClear();
 void LightMapBuild();

@@ -155,4 +155,5 @@ std::int32_t PalShiftRandomTransform(const CUnit* unit, std::uint32_t offset)
 
 const std::uint8_t* GetGreenBloodMap() { return s.greenLoaded ? s.greenBlood.data() : nullptr; }
 void PalShiftSetColourSetting(int setting) { s.colourSetting = setting; }
+int PalShiftGetColourSetting() { return s.colourSetting; }
 void PalShiftSetFileSource(PalShiftFileSource source) { s.source = source; }

@@ -23,6 +23,7 @@ const std::uint8_t* PalShiftGetTransform(const CUnit* unit, std::int32_t palette
 std::int32_t PalShiftRandomTransform(const CUnit* unit, std::uint32_t offset);
 const std::uint8_t* GetGreenBloodMap();
 void PalShiftSetColourSetting(int setting);
+int PalShiftGetColourSetting();
 
 // The file name of a class's transforms (its code's first two characters, a space ending it).
 std::string PalShiftClassFileName(std::uint32_t classId);

@@ -6,6 +6,7 @@
 #include "client/draw/draw_request.h"
 #include "client/draw/floor_pass.h"
 #include "client/draw/unit_gfx_info.h"
+#include "client/draw/unit_overlay.h"
 #include "client/draw/view.h"
 #include "client/game/select.h"
 #include "client/units/player.h"
@@ -176,9 +177,10 @@ bool sDrawAt(CUnit* u, std::uint32_t colour, std::int32_t x, std::int32_t y, boo
     const bool hovered = (sDraw.hover ? sDraw.hover() : SelectGetHoverUnit()) == u;
     const std::uint32_t lit = hovered ? GfxHoverLight(colour) : colour;
     const std::int32_t base = u->gfx ? u->gfx->paletteIndex : -1;
-    return sEachLoadedLayer(u, l,
-                            [&](std::int32_t c, DrawRequest& r, std::int32_t itemRow)
-                            {
+    GfxDrawUnitOverlays(u, colour, true, x, y);
+    const bool drawn = sEachLoadedLayer(u, l,
+                                        [&](std::int32_t c, DrawRequest& r, std::int32_t itemRow)
+                                        {
         int itemMode = 0;
         const bool byItem = GfxGetLayerItemDrawMode(u, c, &itemMode, itemRow);
         const std::int32_t palette = c == 15 ? -1 : GfxGetLayerPalette(u, c, base);
@@ -194,6 +196,8 @@ bool sDrawAt(CUnit* u, std::uint32_t colour, std::int32_t x, std::int32_t y, boo
             mode = itemMode;
         sEmit({GFX_DRAW_IMAGE, &r, x, y, word, mode, palette, u});
     });
+    GfxDrawUnitOverlays(u, colour, false, x, y);
+    return drawn;
 }
 
 bool sShadowAt(CUnit* u, std::int32_t x, std::int32_t y)

@@ -3,10 +3,14 @@
 #include <unordered_map>
 
 #include "client/draw/light_map.h"
+#include "client/draw/pal_shift.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/game_act.h"
+#include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "gfx/gfx_front.h"
+#include "gfx/sprite_cache.h"
 #include "platform/clock.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -33,10 +37,27 @@ constexpr std::uint32_t kHidden = 0x40000; // second flag word: no overlays
 constexpr std::uint32_t kNoOvly = 1u << 2;
 constexpr std::int32_t kStateCount = 256;
 
+// The frames a direction of the row's own cel file, through the sprite cache.
+std::int32_t sCelFrames(const OverlayRecord* row, const CUnit*)
+{
+    const OverlayRecord* first = DataTblsGetOverlayRows();
+    if (!first || !row->szFilename[0] || !SpriteCacheIsReady())
+        return 0;
+    DrawRequest r{};
+    r.kind = DRAW_KIND_NAMED;
+    r.flags = DRAW_FLAG_NAMED;
+    r.name = row->szFilename;
+    r.overlayId = static_cast<DWORD>(row - first);
+    if (!SpriteCacheGetFrame(&r, FALSE, FALSE))
+        return 0;
+    return static_cast<std::int32_t>(r.framesPerDirection);
+}
+
 struct OverlayState
 {
     std::unordered_map<const CUnit*, Overlay*> lists; // null: free-standing overlays
-    OverlayFrameSource frames = nullptr;
+    OverlayFrameSource frames = sCelFrames;
+    void (*sink)(const OverlayDraw&) = nullptr;
     std::uint32_t seed = 0x2545F491u;
 } s;
 
@@ -340,6 +361,47 @@ void GfxUpdateAllUnitOverlays()
         GfxUpdateUnitOverlays(u);
 }
 
+int GfxDrawUnitOverlays(CUnit* unit, std::uint32_t colour, bool preDraw, std::int32_t x, std::int32_t y)
+{
+    auto it = s.lists.find(unit);
+    if (it == s.lists.end() || !SpriteCacheIsReady())
+        return 0;
+    const OverlayRecord* rows = DataTblsGetOverlayRows();
+    const DWORD direction = unit && unit->player ? unit->player->path.direction : 0;
+    int drawn = 0;
+    for (const Overlay* o = it->second; o; o = o->next)
+    {
+        if (o->preDraw != preDraw || o->position >= o->frames || (o->kind == 8 && !o->active) ||
+            (o->kind == 6 && o->a == 0))
+            continue;
+        const OverlayRecord* row = DataTblsGetOverlayRow(o->id);
+        if (!row || !rows)
+            continue; // the tables went away under the overlay
+        DrawRequest r{};
+        r.kind = DRAW_KIND_NAMED;
+        r.flags = DRAW_FLAG_NAMED;
+        r.name = row->szFilename;
+        r.overlayId = static_cast<DWORD>(o->id);
+        r.direction = direction;
+        r.frame = static_cast<DWORD>(o->position >> 8);
+        // A file that cannot be had draws nothing.
+        if (!SpriteCacheGetFrame(&r, FALSE, FALSE))
+            continue;
+        const std::uint8_t* map =
+            row->nLocalBlood && PalShiftGetColourSetting() == 1 ? GetGreenBloodMap() : nullptr;
+        const OverlayDraw d{
+            o->id, static_cast<std::int32_t>(r.frame), x + o->xOffset, y + o->yOffset, colour, row->nTrans, map};
+        if (s.sink)
+            s.sink(d);
+        else if (VrGfxHasRenderer())
+            VrGfxDrawImage(&r, d.x, d.y, colour, d.drawMode, map);
+        ++drawn;
+    }
+    return drawn;
+}
+
+void GfxSetOverlayDrawSink(void (*sink)(const OverlayDraw& draw)) { s.sink = sink; }
+
 std::vector<UnitOverlayInfo> GfxGetUnitOverlays(const CUnit* unit)
 {
     std::vector<UnitOverlayInfo> out;
@@ -357,5 +419,5 @@ std::vector<UnitOverlayInfo> GfxGetUnitOverlays(const CUnit* unit)
     return out;
 }
 
-void GfxSetOverlayFrameSource(OverlayFrameSource source) { s.frames = source; }
+void GfxSetOverlayFrameSource(OverlayFrameSource source) { s.frames = source ? source : sCelFrames; }
 void GfxSetOverlaySeed(std::uint32_t seed) { s.seed = seed; }

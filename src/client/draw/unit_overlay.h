@@ -31,8 +31,22 @@ struct UnitOverlayInfo
 // Newest first.
 std::vector<UnitOverlayInfo> GfxGetUnitOverlays(const CUnit* unit);
 
-// The frames a direction of a row's cel file for a unit (0: the file cannot be had). None
-// by default: the overlay cels are not loaded yet, so every overlay has one frame.
+// Draws the unit's overlays that go behind its figure (preDraw) or over it, each at the point
+// plus its offsets in its row's draw mode; kind 8 only while its state shows, kind 6 only while
+// it plays. Returns how many were drawn.
+int GfxDrawUnitOverlays(CUnit* unit, std::uint32_t colour, bool preDraw, std::int32_t x, std::int32_t y);
+// Where overlay frames go (the renderer by default; tests record them).
+struct OverlayDraw
+{
+    std::int32_t id, frame, x, y;
+    std::uint32_t colour;
+    int drawMode;
+    const std::uint8_t* colourMap;
+};
+void GfxSetOverlayDrawSink(void (*sink)(const OverlayDraw& draw));
+
+// The frames a direction of a row's cel file for a unit (0: the file cannot be had, and the
+// overlay has one frame). By default the row's file through the sprite cache; null restores it.
 using OverlayFrameSource = std::int32_t (*)(const OverlayRecord* row, const CUnit* unit);
 void GfxSetOverlayFrameSource(OverlayFrameSource source);
 void GfxSetOverlaySeed(std::uint32_t seed); // tests

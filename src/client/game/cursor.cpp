@@ -17,7 +17,9 @@ constexpr std::uint32_t kIdleMs = 5000, kStepMs = 16;
 struct CursorStateData
 {
     std::int32_t x = 0, y = 0, xOffset = 0;
-    CUnit* item = nullptr;
+    // The held item by id: the host may remove it at any time, so it is looked up when read.
+    bool hasItem = false;
+    std::uint32_t itemId = 0, itemType = 0;
     std::uint32_t cursor = 5;
     std::int32_t frame = 0;
     std::uint32_t lastInput = 0, lastStep = 0;
@@ -39,6 +41,15 @@ bool sSeedStep()
     s.seed = static_cast<std::uint32_t>(v);
     return (s.seed & 48) < 16;
 }
+
+CUnit* sItem() { return s.hasItem ? FindUnit(s.itemId, s.itemType) : nullptr; }
+
+void sHold(CUnit* item)
+{
+    s.hasItem = item != nullptr;
+    s.itemId = item ? item->id : 0;
+    s.itemType = item ? item->type : 0;
+}
 } // namespace
 
 const CursorRow& CursorGetRow(std::uint32_t index) { return kRows[std::min<std::uint32_t>(index, 6)]; }
@@ -57,7 +68,13 @@ void CursorInit(std::int32_t xOffset)
     s.x = w / 2, s.y = h / 2;
 }
 
-void CursorShutdown() { s.enabled = false; }
+void CursorShutdown()
+{
+    s.enabled = false;
+    sHold(nullptr);
+    if (s.drawer && s.drawer->release)
+        s.drawer->release();
+}
 
 void CursorAnimate()
 {
@@ -109,10 +126,11 @@ void CursorDraw()
 {
     if (!s.enabled)
         return;
-    if (s.item && s.item->type == CUNIT_ITEM && s.state < CURSOR_BUYSELL)
+    CUnit* item = sItem();
+    if (item && item->type == CUNIT_ITEM && s.state < CURSOR_BUYSELL)
     {
         if (s.drawer && s.drawer->item)
-            s.drawer->item(s.item, s.xOffset + s.x, s.y);
+            s.drawer->item(item, s.xOffset + s.x, s.y);
         return;
     }
     int w = 0, h = 0;
@@ -165,23 +183,23 @@ void CursorOnActivate(bool active)
 
 void CursorSetItem(CUnit* item)
 {
-    s.item = item;
+    sHold(item);
     sSet(item ? CURSOR_TURNING : CURSOR_NORMAL, 5, 0);
 }
 
 void CursorSetItemBuySell(CUnit* item, std::int32_t frame)
 {
-    s.item = item;
+    sHold(item);
     sSet(CURSOR_BUYSELL, 6, frame);
 }
 
 void CursorSetBuySell(std::int32_t frame, bool second)
 {
-    s.item = nullptr;
+    sHold(nullptr);
     sSet(second ? CURSOR_BUYSELL2 : CURSOR_BUYSELL, 6, frame);
 }
 
-CUnit* CursorGetItem() { return s.item; }
+CUnit* CursorGetItem() { return sItem(); }
 std::uint32_t CursorGetState() { return s.state; }
 std::uint32_t CursorGetIndex() { return s.cursor; }
 std::int32_t CursorGetFrame() { return s.frame; }

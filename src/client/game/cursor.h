@@ -56,10 +56,11 @@ bool CursorIsEnabled();
 bool CursorSetPos(std::int32_t x, std::int32_t y);
 
 // What draws a cursor cel or a held item at a screen point (none by default: the cels live in
-// the UI's archive).
+// the UI's archive, above the client). Release frees what it loaded, at the cursor's shutdown.
 struct CursorDrawer
 {
     void (*cel)(std::uint32_t cursor, std::int32_t frame, std::int32_t x, std::int32_t y);
     bool (*item)(CUnit* item, std::int32_t x, std::int32_t y); // centred on the point
+    void (*release)();
 };
 void CursorSetDrawer(const CursorDrawer* drawer);

@@ -2,6 +2,7 @@
 // level the load message carries, so the rooms the server names exist here too.
 #include "client/game/game_act.h"
 
+#include "client/draw/light_map.h"
 #include "client/game/game_session.h"
 #include "levels/dungeon.h"
 #include "platform/clock.h"
@@ -18,6 +19,7 @@ struct ActState
     std::uint32_t seed = 0, extra = 0, startLevel = 0;
     std::uint32_t difficulty = 0, ladder = 0;
     bool expansion = false;
+    std::uint32_t options = 0, optionValue = 0;
 } sAct;
 } // namespace
 
@@ -38,6 +40,8 @@ bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, 
         LogMessage("the client cannot build act %u: %s", act + 1, DungeonGetLastError());
         return false;
     }
+    // Cached shadows reaching into a room that arrives later are computed again.
+    DungeonSetActRoomCallback(sAct.act, LightMapOnNewRoom);
     sAct.seed = actSeed;
     sAct.extra = extraSeed;
     sAct.startLevel = startLevel;
@@ -78,4 +82,13 @@ void ClientResetGameFlags()
 {
     sAct.difficulty = sAct.ladder = 0;
     sAct.expansion = false;
+    sAct.options = 0;
 }
+
+void GameOptionsSet(std::uint32_t word) { sAct.options = word; }
+std::uint32_t GameOptionsGet() { return sAct.options; }
+bool GameOptionsTestBit1() { return (sAct.options & 2) != 0; }
+bool GameOptionsTestBit8() { return (sAct.options & 8) != 0; }
+void GameOptionsSetBit0(bool on) { sAct.options = on ? sAct.options & ~1u : sAct.options | 1u; }
+void GameOptionsSetValue(std::uint32_t value) { sAct.optionValue = value; }
+std::uint32_t GameOptionsGetValue() { return sAct.optionValue; }

@@ -23,3 +23,13 @@ bool ClientIsExpansionGame();
 void SetGameLadderFlag(std::uint32_t ladder);
 std::uint32_t GetGameLadderFlag();
 void ClientResetGameFlags();
+// The game's option word from the server's game flags: bit 1 orders the roster by value, bit 3
+// sends the second option value with a game's creation; bit 0 is cleared while "on".
+void GameOptionsSet(std::uint32_t word);
+std::uint32_t GameOptionsGet();
+bool GameOptionsTestBit1();
+bool GameOptionsTestBit8();
+void GameOptionsSetBit0(bool on);
+// The second option value, from a launch setting.
+void GameOptionsSetValue(std::uint32_t value);
+std::uint32_t GameOptionsGetValue();

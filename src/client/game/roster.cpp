@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "client/core/senders.h"
+#include "client/draw/unit_gfx_info.h"
+#include "client/game/game_act.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
@@ -20,7 +22,6 @@ struct RosterState
     RosterEntry* head = nullptr;
     RosterEntry* pending = nullptr;
     int pendingCount = 0;
-    bool valueOrder = false;
     RosterPet* pets = nullptr;
 } sRoster;
 
@@ -180,7 +181,6 @@ void ClientPlayerListSetLowFlags(std::uint32_t a, std::uint32_t b, std::uint32_t
 }
 
 // ---- order
-void RosterSetValueOrder(bool on) { sRoster.valueOrder = on; }
 
 void RosterSort()
 {
@@ -194,7 +194,7 @@ void RosterSort()
         else
             g->second.insert(g->second.begin(), e);
     }
-    const bool byValue = sRoster.valueOrder;
+    const bool byValue = GameOptionsTestBit1();
     for (auto& g : groups)
     {
         auto& v = g.second;
@@ -777,24 +777,38 @@ bool RosterPetsIsHostileTo(std::uint32_t a, std::uint32_t petId, bool aIsMonster
 
 bool RosterPetsOwnerHostileToLocal(std::uint32_t petId) { return sPetHostileToLocal(RosterPetsFind(petId)); }
 
+namespace
+{
+// The pet's monster is drawn with its palettes; the record keeps a copy for the panels.
+void sSetPalettes(RosterPet* p, CUnit* monster, std::int32_t palette, bool base)
+{
+    UnitGfxInfo* g = GetUnitGfxInfo(monster);
+    if (!g)
+        return;
+    g->paletteIndex = p->palette = palette;
+    if (base)
+        g->basePaletteIndex = p->basePalette = palette;
+}
+} // namespace
+
 void RosterPetsRefreshType4Palettes()
 {
     const std::uint32_t local = sLocalId();
     for (RosterPet* p = sRoster.pets; p; p = p->next)
-        if (p->petType == 4 && FindUnit(p->petId, CUNIT_MONSTER))
-            p->palette = p->basePalette = RosterPetsIsHostileTo(local, p->petId, false) ? 0 : 1;
+        if (CUnit* m = p->petType == 4 ? FindUnit(p->petId, CUNIT_MONSTER) : nullptr)
+            sSetPalettes(p, m, RosterPetsIsHostileTo(local, p->petId, false) ? 0 : 1, true);
 }
 
 void RosterPetsRefreshOwnerPalettes(std::uint32_t owner)
 {
     for (RosterPet* p = sRoster.pets; p; p = p->next)
-        if (p->ownerId == owner && (p->classId == 363 || p->classId == 364) && FindUnit(p->petId, CUNIT_MONSTER))
-        {
-            const bool followed = p->basePalette == p->palette;
-            p->palette = sPetHostileToLocal(p) ? 0 : 1;
-            if (followed)
-                p->basePalette = p->palette;
-        }
+        if (p->ownerId == owner && (p->classId == 363 || p->classId == 364))
+            if (CUnit* m = FindUnit(p->petId, CUNIT_MONSTER))
+            {
+                const UnitGfxInfo* g = GetUnitGfxInfo(m);
+                const bool followed = g && g->basePaletteIndex == g->paletteIndex;
+                sSetPalettes(p, m, sPetHostileToLocal(p) ? 0 : 1, followed);
+            }
 }
 
 int RosterPetsCount()

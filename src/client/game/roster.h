@@ -74,9 +74,8 @@ void RosterRemoveLink(std::uint32_t playerId, std::uint32_t linkedId);
 void RosterSetPortalIds(std::uint32_t owner, std::uint32_t portal, std::uint32_t twin);
 void RosterSetLife(std::uint32_t id, std::uint32_t life);
 void RosterClear();
+// Within a party by name, or by roster value (highest first) under the game's option bit 1.
 void RosterSort();
-// The order by roster value (highest first) in place of names.
-void RosterSetValueOrder(bool on);
 
 // Queries.
 RosterEntry* RosterFindEntry(std::uint32_t id);

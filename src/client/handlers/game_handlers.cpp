@@ -86,6 +86,7 @@ void ClientResetIgnoredMessages()
 void SCmdGameFlags(const std::uint8_t* m, int)
 {
     SetGameDifficulty(m[1]);
+    GameOptionsSet(ReadLe32(m + 2));
     SetExpansion(m[6] != 0);
     SetGameLadderFlag(m[7]);
     ClientUiStart();

@@ -8,6 +8,7 @@
 #include "client/core/ui_entries.h"
 #include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
+#include "client/game/cursor.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
 #include "client/units/unit_store.h"
@@ -220,6 +221,15 @@ void sClearLocalCursor()
     if (Inventory* inv = sLocalInventory(false))
         if (InventoryGetCursorItem(inv))
             InventorySetCursorItem(inv, nullptr);
+}
+
+// The mouse shows what the local player's copy holds on its cursor.
+void sShowLocalCursor()
+{
+    Inventory* inv = sLocalInventory(false);
+    CUnit* held = inv ? CItemUnitOf(InventoryGetCursorItem(inv)) : nullptr;
+    if (held != CursorGetItem())
+        CursorSetItem(held);
 }
 
 // True when the inventory gave up the very item.
@@ -1073,6 +1083,7 @@ void sHandleAction(const std::uint8_t* bytes, int length, bool owned)
     }
     if (fn(m))
         ++s.stats.handled;
+    sShowLocalCursor();
     if (s.changed)
         s.changed();
     // Answered either way: the item's request no longer waits.
@@ -1170,6 +1181,7 @@ void ItemMsgClearCursorItem(const std::uint8_t* m, int length)
     const std::uint32_t id = cursor->unitId;
     InventorySetCursorItem(inv, nullptr);
     sRemoveUnit(id);
+    sShowLocalCursor();
     ++s.stats.handled;
 }
 
