@@ -3,43 +3,20 @@
 // same renderer.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <GL/gl.h>
 
-#include "base/startup.h"
+#include "bench_ui_screen.h"
 #include "gameui/message_lines.h"
 #include "gameui/text_display.h"
 #include "gameui/ui_frame.h"
-#include "gfx/gfx_front.h"
-#include "gfx/gl_context.h"
-#include "gfx/render_options.h"
-#include "lang/string_table.h"
 #include "platform/clock.h"
-#include "platform/process.h"
-#include "platform/win32/window_paint.h"
-#include "ui/ui_archive.h"
-#include "ui/ui_font.h"
 
 namespace
 {
-struct BenchEnvironment
-{
-    BenchEnvironment()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "4", 0);
-        char folder[] = "/tmp/mx_bench_gametext_XXXXXX";
-        if (mkdtemp(folder))
-        {
-            setenv("XDG_CONFIG_HOME", folder, 1);
-            setenv("XDG_DATA_HOME", folder, 1);
-        }
-    }
-};
-const BenchEnvironment sBenchEnvironment;
+const BenchUiEnvironment sBenchEnvironment("gametext");
 
 std::vector<UChar> sWide(const std::string& s)
 {
@@ -53,21 +30,11 @@ struct Screen
     bool open = false;
     Screen()
     {
-        MacStartupTouch();
-        GlContextSetShellHooks([] {}, nullptr);
-        if (!VrGfxInit(EmuGetAppInstance(), DefWindowProc, kVideoModeOpenGL, 1) || !VrGfxCreateWindow(1, 1))
-            return;
-        open = true;
-        std::vector<std::uint8_t> palette(1024);
-        for (int i = 1; i < 256; ++i)
-            palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = static_cast<std::uint8_t>(i);
-        VrGfxSetPalette(palette.data());
         // The clock stands still, so nothing expires while the frames are drawn.
         ClockSetManual(1000000);
-        VrWinArchiveOpenGameData();
-        StringTableLoad(0, "ENG", 1);
-        VrWinFontInit();
-        UiSetScreenSize(800, 600);
+        open = BenchOpenUiScreen();
+        if (open)
+            VrWinFontInit();
     }
     static void Fill()
     {

@@ -3,12 +3,11 @@
 // hover label with its kind and immunity lines, beside an empty frame of the same renderer.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include <GL/gl.h>
 
-#include "base/startup.h"
+#include "bench_ui_screen.h"
 #include "client/game/select.h"
 #include "client/units/unit_store.h"
 #include "gameui/control_panel.h"
@@ -17,31 +16,11 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gfx/gfx_front.h"
-#include "gfx/gl_context.h"
-#include "gfx/render_options.h"
-#include "lang/string_table.h"
-#include "platform/process.h"
-#include "platform/win32/window_paint.h"
-#include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 
 namespace
 {
-struct BenchEnvironment
-{
-    BenchEnvironment()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "4", 0);
-        char folder[] = "/tmp/mx_bench_gameui_XXXXXX";
-        if (mkdtemp(folder))
-        {
-            setenv("XDG_CONFIG_HOME", folder, 1);
-            setenv("XDG_DATA_HOME", folder, 1);
-        }
-    }
-};
-const BenchEnvironment sBenchEnvironment;
+const BenchUiEnvironment sBenchEnvironment("gameui");
 
 bool sStats(CtrlPanelStats* s)
 {
@@ -90,23 +69,13 @@ struct Screen
     CUnit player{};
     Screen()
     {
-        MacStartupTouch();
-        GlContextSetShellHooks([] {}, nullptr);
-        if (!VrGfxInit(EmuGetAppInstance(), DefWindowProc, kVideoModeOpenGL, 1) || !VrGfxCreateWindow(1, 1))
+        open = BenchOpenUiScreen();
+        if (!open)
             return;
-        open = true;
-        std::vector<std::uint8_t> palette(1024);
-        for (int i = 1; i < 256; ++i)
-            palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = static_cast<std::uint8_t>(i);
-        VrGfxSetPalette(palette.data());
-        // The sample art beside the program, when it is there.
-        VrWinArchiveOpenGameData();
         CtrlPanelLoadArt();
-        UiSetScreenSize(800, 600);
         CtrlPanelSetStatSource(sStats);
         player.type = CUNIT_PLAYER;
         SetPlayerUnit(&player);
-        StringTableLoad(0, "ENG", 1);
         GameUiGetParts().drawHoverLabel = UiDrawHoverLabel;
         GameUiGetParts().drawLabelLines = UiDrawLabelLines;
         HoverSetDescribe(sMonster);

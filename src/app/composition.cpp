@@ -149,7 +149,7 @@ void sPushEvent(const SDL_Event* event)
     SDL_PushEvent(&copy);
 }
 
-void sQuit() { DoShellCommand(7); }
+void sQuit() { ShellQuitProgram(); }
 
 void sSettingsLines(void (*line)(const char* text, void* context), void* context)
 {

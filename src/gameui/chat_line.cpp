@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "base/strings.h"
+#include "client/game/select.h"
 #include "client/core/client_env.h"
 #include "client/core/client_main.h"
 #include "client/core/message_loop.h"
@@ -52,7 +53,6 @@ struct ChatState
     std::uint32_t caretFlip = 0;
     void (*send)(const ChatRecord&) = MsgSendChatText;
     void (*serviceCommand)(const char*) = nullptr;
-    bool noPickup = false;
 } sChat;
 
 bool sInline(int language) { return language >= 6 && language <= 9; }
@@ -333,7 +333,8 @@ void ChatOnEnter()
     }
     else if (strcasecmp(text, "/nopickup") == 0)
     {
-        sChat.noPickup = !sChat.noPickup;
+        // The hover search reads it: items on the floor are passed over while it is on.
+        SelectSetNoPickup(!SelectGetNoPickup());
         return sClose();
     }
     else if (strcasecmp(text, "soundchaosdebug") == 0)
@@ -619,7 +620,7 @@ void ChatSetLine(const UChar* text)
         UnicodeCopy(sChat.line, text, CHAT_LINE_SIZE);
     sChat.typed = static_cast<std::uint32_t>(UnicodeLength(sChat.line));
 }
-bool ChatNoPickup() { return sChat.noPickup; }
+bool ChatNoPickup() { return SelectGetNoPickup(); }
 void ChatSetSender(void (*send)(const ChatRecord&)) { sChat.send = send ? send : MsgSendChatText; }
 void ChatSetServiceCommand(void (*command)(const char*)) { sChat.serviceCommand = command; }
 

@@ -86,6 +86,11 @@ void GameUiInstall()
     e.gameEventText = TextOnGameEventMessage;
     e.npcText = TextOnNpcTextMessage;
     e.characterTitle = VrCompGetCharacterTitle;
+    e.openGameMenu = [](int page)
+    {
+        if (const auto open = sParts.gameMenuOpen)
+            open(page);
+    };
     ClientSetUiEntries(e);
     CtrlPanelInstallInput();
     BeltItemsInstall();

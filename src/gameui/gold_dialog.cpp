@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "client/core/senders.h"
+#include "client/game/cursor.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
@@ -61,7 +62,10 @@ void GoldDialogSetSender(void (*send)(const std::uint8_t*, int)) { sGold.send = 
 
 void OpenGoldDialog(int kind)
 {
-    if (!GetPlayerUnit() || (sGold.hooks.cursorHasItem && sGold.hooks.cursorHasItem()))
+    // An item held on the cursor would be dropped with the gold: the client's cursor unless a
+    // panel says otherwise.
+    const bool holding = sGold.hooks.cursorHasItem ? sGold.hooks.cursorHasItem() : CursorGetItem() != nullptr;
+    if (!GetPlayerUnit() || holding)
     {
         CloseGoldDialog();
         return;

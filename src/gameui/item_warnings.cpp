@@ -1,5 +1,15 @@
 #include "gameui/item_warnings.h"
 
+#include "client/game/roster.h"
+#include "client/units/client_items.h"
+#include "client/units/unit_store.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
+#include "model/stats/stat_list.h"
+#include "tables/items/items.h"
+
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
@@ -125,6 +135,61 @@ std::vector<std::uint32_t> ItemWarningsQuantityFrames(const WarningItem& r, cons
 
 void ItemWarningsSetSource(const WarningItemSource& source) { sWarn.source = source; }
 
+namespace
+{
+Inventory* sPlayerInventory()
+{
+    CUnit* player = GetPlayerUnit();
+    return player ? CItemsInventory(player, false) : nullptr;
+}
+
+void sView(const Unit* item, WarningItem* out)
+{
+    *out = WarningItem{};
+    if (!item || !ItemsGetBaseRecord(item))
+        return;
+    out->present = true;
+    out->hasDurability = ItemsHasDurability(item);
+    out->stackable = ItemsIsStackable(item) != 0;
+    out->magicOrBetter = ItemsGetQuality(item) >= ITEM_QUALITY_MAGIC;
+    out->type51 = ItemsCheckItemType(item, 51) != 0;
+    out->quiverType = ItemsGetQuiverType(item);
+    out->shootsType = ItemsGetShootsType(item);
+    out->ownType = ItemsGetItemType(item);
+    out->qntWarning = ItemsGetBaseRecord(item)->nQntWarning;
+    out->durability = StatsGetUnitStat(item, 72, 0);
+    out->maxDurability = StatsGetUnitStat(item, 73, 0);
+    out->quantity = StatsGetUnitStat(item, 70, 0);
+    out->code = ItemsGetCode(item);
+}
+
+bool sEquipped(int bodyLocation, WarningItem* out)
+{
+    Inventory* inv = sPlayerInventory();
+    sView(inv ? InventoryGetItemAtBodyLoc(inv, bodyLocation) : nullptr, out);
+    return out->present;
+}
+
+void sPageZero(std::vector<WarningItem>* out)
+{
+    out->clear();
+    Inventory* inv = sPlayerInventory();
+    for (Unit* item = inv ? InventoryGetFirstItem(inv) : nullptr; item; item = InventoryGetNextItem(item))
+        if (ItemsGetBaseRecord(item) && ItemsGetInvPage(item) == 0 && ItemsGetBodyLoc(item) == 0)
+            sView(item, &out->emplace_back());
+}
+
+bool sAnyHostile()
+{
+    for (RosterEntry* e = RosterGetNext(nullptr); e; e = RosterGetNext(e))
+        if (RosterEntryHostileToLocal(e))
+            return true;
+    return false;
+}
+} // namespace
+
+WarningItemSource ItemWarningsClientSource() { return {sEquipped, sPageZero, sAnyHostile}; }
+
 void ItemWarningsInit()
 {
     ItemWarningsFree();
@@ -184,6 +249,8 @@ void ItemWarningsInstall()
 {
     GameUiParts& parts = GameUiGetParts();
     GameUiAddSteps(sStart, sStop, nullptr);
+    if (!sWarn.source.equipped)
+        sWarn.source = ItemWarningsClientSource();
     parts.drawItemWarnings = []
     {
         DrawDurabilityWarning();

@@ -40,6 +40,8 @@ struct WarningItemSource
     bool (*hostilePlayer)(); // some roster player is hostile
 };
 void ItemWarningsSetSource(const WarningItemSource& source);
+// The client's copy of the player's items as a source: what ItemWarningsInstall sets.
+WarningItemSource ItemWarningsClientSource();
 
 void ItemWarningsInit();
 void ItemWarningsFree();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/registry.h"
+#include "client/game/cursor.h"
 #include "client/game/game_mouse.h"
 #include "client/game/game_session.h"
 #include "client/units/unit_store.h"
@@ -49,7 +50,8 @@ bool sPlayerAlive()
     const CUnit* p = GetPlayerUnit();
     return p && p->type == CUNIT_PLAYER && p->mode != 17;
 }
-bool sHoldsItem() { return sMini.holdsItem && sMini.holdsItem(); }
+// The client's cursor unless a source says otherwise.
+bool sHoldsItem() { return sMini.holdsItem ? sMini.holdsItem() : CursorGetItem() != nullptr; }
 
 void sCursor(int* x, int* y)
 {

@@ -29,7 +29,7 @@ MiniPanelPosition MiniPanelGetPosition();
 int MiniPanelButtonX(int slot); // the slot's left edge at the current position
 bool MiniPanelPressed(int slot);
 
-// Whether the cursor holds an item (the inventory's; empty: it never does).
+// Whether the cursor holds an item (empty: the client's cursor item).
 void MiniPanelSetCursorItemSource(bool (*holdsItem)());
 
 void MiniPanelInstall();

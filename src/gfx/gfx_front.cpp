@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "gfx/cel_file.h"
 #include "gfx/gfx_front_state.h"
 #include "gfx/gl_renderer.h"
+#include "gfx/gl_sprites.h"
 #include "platform/clock.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/kernel_object.h"
@@ -450,6 +452,20 @@ int VrGfxDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawM
 int VrGfxDrawImageColored(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode, int colourIndex)
 {
     return sRenderer().GFXDrawImageColored(req, x, y, tint, drawMode, colourIndex);
+}
+int VrGfxDrawGlyphRun(CelFile* cel, const GfxGlyph* glyphs, int count, int drawMode)
+{
+    if (gGfxFront.renderer == OpenGLGetFunctionTable())
+        return OpenGLDrawGlyphRun(cel, glyphs, count, drawMode);
+    for (int i = 0; i < count; ++i)
+    {
+        DrawRequest req{};
+        req.celFile = cel;
+        req.frame = glyphs[i].frame;
+        sRenderer().GFXDrawImageColored(&req, glyphs[i].x, glyphs[i].y, glyphs[i].tint, drawMode,
+                                        glyphs[i].colourIndex);
+    }
+    return count > 0;
 }
 int VrGfxDrawImageRows(DrawRequest* req, int x, int y, int skippedRows, int rowCount, int drawMode)
 {

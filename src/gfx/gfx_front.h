@@ -8,6 +8,8 @@
 
 #include "gfx/renderer_table.h"
 
+struct CelFile;
+
 inline constexpr const char* kGfxWindowClassName = "Morvex II";
 inline constexpr int kResolutionModeCount = 4;
 inline constexpr double kGfxFrameSpacingMs = 5.0;
@@ -62,6 +64,8 @@ int VrGfxDrawImagePerspective(DrawRequest* req, std::int32_t mapX, std::int32_t 
 int VrGfxDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode,
                    const std::uint8_t* colourMap);
 int VrGfxDrawImageColored(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode, int colourIndex);
+// Frames of one cel, each as VrGfxDrawImageColored draws it, in as few draws as the renderer can.
+int VrGfxDrawGlyphRun(CelFile* cel, const GfxGlyph* glyphs, int count, int drawMode);
 int VrGfxDrawImageRows(DrawRequest* req, int x, int y, int skippedRows, int rowCount, int drawMode);
 int VrGfxDrawShadow(DrawRequest* req, int x, int y);
 int VrGfxDrawImageSolidColor(DrawRequest* req, int x, int y, int colourIndex);

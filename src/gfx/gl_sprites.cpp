@@ -5,7 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "gfx/gl_perspective.h"
@@ -16,13 +18,38 @@
 
 namespace
 {
+// Where a frame's texture sits in a glyph sheet; no block for a frame the sheet lacks.
+struct GlyphCell
+{
+    RenderBlockEntry* block = nullptr;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct GlyphSheet
+{
+    const CelFile* cel = nullptr;
+    std::uint32_t handle = 0; // 0: none made, or the cel's frames do not fit one sheet
+    bool tooLarge = false;
+    bool stale = false; // one of its frames went
+    std::int32_t width = 0, height = 0;
+    std::vector<GlyphCell> cells;
+    std::uint32_t palette32[256];
+    std::uint16_t palette16[256];
+};
+
 struct SpriteState
 {
     GfxFrameSource source;
     std::vector<std::uint8_t> frameBuffer;   // empty outside init and shutdown
     std::vector<std::uint8_t> outlineBuffer; // likewise
+    std::vector<GlyphSheet> sheets;
+    std::unordered_map<const RenderBlockEntry*, const CelFile*> sheetBlocks; // a cell's frame, its sheet
 };
-SpriteState sSprites{OglSpriteCacheFrameSource, {}, {}};
+SpriteState sSprites{OglSpriteCacheFrameSource, {}, {}, {}, {}};
+
+constexpr std::int32_t kSheetWidth = 512;
+constexpr std::int32_t kSheetMaxHeight = 2048;
+constexpr std::size_t kSheetsKept = 16;
 
 struct SpriteDrawInfo
 {
@@ -269,7 +296,141 @@ bool sOffScreen(const GfxIndexedFrame& f, int x, int y)
            OglWrapSub(bottom, f.height) >= gOgl.screenHeight;
 }
 
-void sEvictHook(CelRenderBlock* block) { oglSpriteEvictFrameTextures(reinterpret_cast<RenderBlockEntry*>(block)); }
+
+// A frame that goes takes its sheet with it: a cel made later at the same address must not
+// find the old glyphs.
+void sEvictHook(CelRenderBlock* block)
+{
+    auto* entry = reinterpret_cast<RenderBlockEntry*>(block);
+    if (auto it = sSprites.sheetBlocks.find(entry); it != sSprites.sheetBlocks.end())
+    {
+        // Made again at the sheet's next use: a run may be drawing from it now.
+        const CelFile* cel = it->second;
+        sSprites.sheetBlocks.erase(it);
+        for (GlyphSheet& sheet : sSprites.sheets)
+            if (sheet.cel == cel)
+                sheet.stale = true;
+    }
+    oglSpriteEvictFrameTextures(entry);
+}
+
+COGLTextures* sSheetManager()
+{
+    if (gAGPTextures || gRectTextures)
+        return nullptr;
+    return dynamic_cast<COGLTextures*>(gOgl.textureManager);
+}
+
+void sDropSheet(GlyphSheet& sheet)
+{
+    if (COGLTextures* tm = sSheetManager(); tm && sheet.handle)
+        tm->DeleteSheet(sheet.handle);
+    sheet.handle = 0;
+    for (const GlyphCell& c : sheet.cells)
+        sSprites.sheetBlocks.erase(c.block);
+    sheet.cells.clear();
+}
+
+// Every frame of the cel's first direction, each in a cell the size of its own texture, rows
+// of cells packed left to right.
+void sBuildSheet(GlyphSheet& sheet, COGLTextures* tm)
+{
+    sDropSheet(sheet);
+    sheet.tooLarge = sheet.stale = false;
+    std::memcpy(sheet.palette32, gOgl.palette32, sizeof sheet.palette32);
+    std::memcpy(sheet.palette16, gOgl.palette16, sizeof sheet.palette16);
+    const CelFile* cel = sheet.cel;
+    sheet.cells.assign(cel->framesPerDirection, GlyphCell{});
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(kSheetWidth) * kSheetMaxHeight, 0);
+    std::int32_t x = 0, y = 0, rowHeight = 0;
+    for (std::uint32_t i = 0; i < cel->framesPerDirection; ++i)
+    {
+        DrawRequest req{};
+        req.celFile = const_cast<CelFile*>(cel);
+        req.frame = i;
+        SpriteDrawInfo info;
+        if (!sFrameInfo(&req, &info) || info.frame.width > kMaxFrameSide || info.frame.height > kMaxFrameSide)
+            continue;
+        sTextureSize(&info);
+        if (x + info.texWidth > kSheetWidth)
+            x = 0, y += rowHeight, rowHeight = 0;
+        if (y + info.texHeight > kSheetMaxHeight)
+        {
+            sDropSheet(sheet);
+            sheet.tooLarge = true;
+            return;
+        }
+        sExpand(info.frame, image.data() + static_cast<std::size_t>(y) * kSheetWidth, info.texHeight, kSheetWidth,
+                x, info.texHeight - 1, nullptr);
+        sheet.cells[i] = {info.frame.renderBlock, x, y, info.texWidth, info.texHeight};
+        sSprites.sheetBlocks[info.frame.renderBlock] = cel;
+        x += info.texWidth;
+        rowHeight = std::max(rowHeight, info.texHeight);
+    }
+    sheet.width = kSheetWidth;
+    sheet.height = std::max(4, sPow2(y + rowHeight));
+    sheet.handle = tm->CreateSheet(image.data(), sheet.width, sheet.height);
+}
+
+GlyphSheet* sSheetFor(CelFile* cel, COGLTextures* tm)
+{
+    for (GlyphSheet& sheet : sSprites.sheets)
+        if (sheet.cel == cel)
+        {
+            if (sheet.stale || (!sheet.tooLarge && !tm->SheetName(sheet.handle)) ||
+                std::memcmp(sheet.palette32, gOgl.palette32, sizeof sheet.palette32) != 0 ||
+                std::memcmp(sheet.palette16, gOgl.palette16, sizeof sheet.palette16) != 0)
+                sBuildSheet(sheet, tm);
+            return &sheet;
+        }
+    if (sSprites.sheets.size() >= kSheetsKept)
+    {
+        sDropSheet(sSprites.sheets.front());
+        sSprites.sheets.erase(sSprites.sheets.begin());
+    }
+    sSprites.sheets.push_back(GlyphSheet{});
+    sSprites.sheets.back().cel = cel;
+    sBuildSheet(sSprites.sheets.back(), tm);
+    return &sSprites.sheets.back();
+}
+
+struct SheetQuad
+{
+    Rgb colour;
+    std::int32_t left, top, right, bottom;
+    float s0, t0, s1, t1;
+};
+
+void sDrawSheetQuads(const GlyphSheet& sheet, COGLTextures* tm, const std::vector<SheetQuad>& quads, int blend,
+                     int alpha)
+{
+    if (quads.empty())
+        return;
+    glBindTexture(GL_TEXTURE_2D, tm->SheetName(sheet.handle));
+    OglSetBlendMode(blend);
+    OglSetTextureMode(1);
+    // Two triangles a glyph in the order of the single quad's fan.
+    glBegin(GL_TRIANGLES);
+    for (const SheetQuad& q : quads)
+    {
+        glColor4ub(q.colour.r, q.colour.g, q.colour.b, static_cast<GLubyte>(alpha));
+        const float l = static_cast<float>(q.left), r = static_cast<float>(q.right);
+        const float t = OglFlipY(q.top), b = OglFlipY(q.bottom);
+        glTexCoord2f(q.s0, q.t0);
+        glVertex2f(l, t);
+        glTexCoord2f(q.s0, q.t1);
+        glVertex2f(l, b);
+        glTexCoord2f(q.s1, q.t1);
+        glVertex2f(r, b);
+        glTexCoord2f(q.s0, q.t0);
+        glVertex2f(l, t);
+        glTexCoord2f(q.s1, q.t1);
+        glVertex2f(r, b);
+        glTexCoord2f(q.s1, q.t0);
+        glVertex2f(r, t);
+    }
+    glEnd();
+}
 } // namespace
 
 void OpenGLSetFrameSource(GfxFrameSource source) { sSprites.source = source ? source : OglSpriteCacheFrameSource; }
@@ -302,6 +463,10 @@ void oglSpriteInit()
 
 void oglSpriteShutdown()
 {
+    for (GlyphSheet& sheet : sSprites.sheets)
+        sDropSheet(sheet);
+    sSprites.sheets.clear();
+    sSprites.sheetBlocks.clear();
     sSprites.frameBuffer = {};
     sSprites.outlineBuffer = {};
     if (CelCmpGetEvictionHook() == sEvictHook)
@@ -345,6 +510,90 @@ int OpenGLDrawImageColored(DrawRequest* req, int x, int y, std::uint32_t tint, i
         return 1;
     OglSetBlendMode(blend);
     sDrawQuad(info, x, y, colourIndex ? sIndexColour(colourIndex) : sTintColour(tint), alpha);
+    return 1;
+}
+
+int OpenGLDrawGlyphRun(CelFile* cel, const GfxGlyph* glyphs, int count, int drawMode)
+{
+    if (!cel || !glyphs || count <= 0)
+        return 0;
+    COGLTextures* tm = sSheetManager();
+    const bool scaled = oglPerspectiveIsOn() && oglPerspectiveHeightScale() != kFullHeightScale;
+    GlyphSheet* sheet = tm && !scaled ? sSheetFor(cel, tm) : nullptr;
+    auto one = [&](const GfxGlyph& g)
+    {
+        DrawRequest req{};
+        req.celFile = cel;
+        req.frame = g.frame;
+        OpenGLDrawImageColored(&req, g.x, g.y, g.tint, drawMode, g.colourIndex);
+    };
+    if (!sheet || !sheet->handle)
+    {
+        for (int i = 0; i < count; ++i)
+            one(glyphs[i]);
+        return 1;
+    }
+    int blend = 4, alpha = 255;
+    sDrawModeBlend(drawMode, &blend, &alpha);
+    static std::vector<SheetQuad> quads;
+    quads.clear();
+    bool rebuilt = false;
+    const float fw = static_cast<float>(sheet->width), fh = static_cast<float>(sheet->height);
+    for (int i = 0; i < count; ++i)
+    {
+        const GfxGlyph& g = glyphs[i];
+        DrawRequest req{};
+        req.celFile = cel;
+        req.frame = g.frame;
+        SpriteDrawInfo info;
+        if (!sFrameInfo(&req, &info) || sOffScreen(info.frame, g.x, g.y))
+            continue;
+        sTextureSize(&info);
+        auto fits = [&]
+        {
+            if (g.frame >= sheet->cells.size())
+                return false;
+            const GlyphCell& c = sheet->cells[g.frame];
+            return c.block == info.frame.renderBlock && c.width == info.texWidth && c.height == info.texHeight;
+        };
+        // A frame made again since the sheet was (a cache eviction): the sheet is made again once.
+        if (!fits() && !rebuilt && g.frame < sheet->cells.size())
+        {
+            sDrawSheetQuads(*sheet, tm, quads, blend, alpha);
+            quads.clear();
+            rebuilt = true;
+            sBuildSheet(*sheet, tm);
+            if (!sheet->handle)
+            {
+                for (int j = i; j < count; ++j)
+                    one(glyphs[j]);
+                return 1;
+            }
+        }
+        if (!fits())
+        {
+            sDrawSheetQuads(*sheet, tm, quads, blend, alpha);
+            quads.clear();
+            one(g);
+            continue;
+        }
+        const GlyphCell& c = sheet->cells[g.frame];
+        SheetQuad q;
+        q.colour = g.colourIndex ? sIndexColour(g.colourIndex) : sTintColour(g.tint);
+        // Only the frame's own pixels: the rest of its texture is transparent, and the alpha
+        // test drops it whatever the blend.
+        const std::int32_t fwide = info.frame.width, fhigh = info.frame.height;
+        q.left = OglWrapAdd(g.x, info.frame.offsetX);
+        q.bottom = OglWrapAdd(g.y, info.frame.offsetY);
+        q.right = OglWrapAdd(q.left, fwide);
+        q.top = OglWrapSub(q.bottom, fhigh);
+        q.s0 = static_cast<float>(c.x) / fw;
+        q.s1 = static_cast<float>(c.x + fwide) / fw;
+        q.t0 = static_cast<float>(c.y + c.height - fhigh) / fh;
+        q.t1 = static_cast<float>(c.y + c.height) / fh;
+        quads.push_back(q);
+    }
+    sDrawSheetQuads(*sheet, tm, quads, blend, alpha);
     return 1;
 }
 

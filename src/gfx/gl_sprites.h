@@ -8,6 +8,8 @@
 #include "gfx/renderer_table.h"
 #include "gfx/texture_manager.h"
 
+struct CelFile;
+
 inline constexpr int kRenderBlockEntries = 5;
 inline constexpr int kMaxFrameSide = 256;
 inline constexpr int kFrameBufferBytes = 65536;
@@ -45,6 +47,11 @@ int OpenGLDrawImagePerspective(DrawRequest* req, std::int32_t mapX, std::int32_t
 int OpenGLDrawImage(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode,
                     const std::uint8_t* colourMap);
 int OpenGLDrawImageColored(DrawRequest* req, int x, int y, std::uint32_t tint, int drawMode, int colourIndex);
+// Glyphs of one cel in one draw: the cel's frames sit in one sheet texture made on first use
+// (and again when the palette or a frame changes), each drawn with the quad and texels of its
+// own frame texture, so the pixels are those of one OpenGLDrawImageColored per glyph. Frames
+// the sheet cannot hold, and renderers the sheet does not suit, are drawn one by one.
+int OpenGLDrawGlyphRun(CelFile* cel, const GfxGlyph* glyphs, int count, int drawMode);
 int OpenGLDrawImageRows(DrawRequest* req, int x, int y, int skippedRows, int rowCount, int drawMode);
 int OpenGLDrawShadow(DrawRequest* req, int x, int y);
 int OpenGLDrawImageSolidColor(DrawRequest* req, int x, int y, int colourIndex);

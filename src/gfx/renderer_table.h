@@ -11,6 +11,16 @@
 struct DrawRequest; // the cel code's request naming one frame
 struct VideoRecord; // a banner picture or video opened by the cutscene code
 
+// One glyph of a run of frames of one cel drawn at once: its frame, draw point, palette
+// colour (0: the tint instead) and tint.
+struct GfxGlyph
+{
+    std::uint32_t frame;
+    std::int32_t x, y;
+    std::int32_t colourIndex;
+    std::uint32_t tint;
+};
+
 // Render options the front owns; a renderer keeps the pointer and reads the marked words.
 struct RenderState
 {

@@ -308,7 +308,57 @@ COGLTextures::COGLTextures(std::int32_t budget) : CVrTextures(kTextureStagingSiz
     Initialize(mPackedPixels ? 2 : 4);
 }
 
-COGLTextures::~COGLTextures() { FreeAll(); }
+COGLTextures::~COGLTextures()
+{
+    FreeAll();
+    for (const Sheet& sheet : mSheets)
+        glDeleteTextures(1, &sheet.name);
+}
+
+std::uint32_t COGLTextures::CreateSheet(const std::uint8_t* indexes, std::int32_t width, std::int32_t height)
+{
+    static std::uint32_t sLastHandle = 0;
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(width) * height * mBytesPerTexel);
+    ConvertPixels(width, height, width, height, indexes, texels.data());
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (!name)
+        return 0;
+    mBoundName = 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    if (mPackedPixels)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
+                     texels.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    mSheets.push_back({++sLastHandle, name});
+    return sLastHandle;
+}
+
+std::uint32_t COGLTextures::SheetName(std::uint32_t handle) const
+{
+    for (const Sheet& sheet : mSheets)
+        if (sheet.handle == handle)
+            return sheet.name;
+    return 0;
+}
+
+void COGLTextures::DeleteSheet(std::uint32_t handle)
+{
+    for (std::size_t i = 0; i < mSheets.size(); ++i)
+        if (mSheets[i].handle == handle)
+        {
+            if (mBoundName == mSheets[i].name)
+                mBoundName = 0;
+            glDeleteTextures(1, &mSheets[i].name);
+            mSheets.erase(mSheets.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
 
 bool COGLTextures::CreateTexture(TextureSlot* slot, const void* texels)
 {

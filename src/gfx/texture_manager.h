@@ -133,6 +133,15 @@ class COGLTextures : public CVrTextures
     explicit COGLTextures(std::int32_t budget);
     ~COGLTextures() override;
 
+    // A texture outside the slot pool (a glyph sheet), made from 8-bit indexes through the
+    // palette in the pool's own texel format; it goes with the manager. Sides are powers of two
+    // and at least 4. The handle is never 0 and never reused, so a handle kept past the
+    // manager's life names nothing.
+    std::uint32_t CreateSheet(const std::uint8_t* indexes, std::int32_t width, std::int32_t height);
+    // The GL name of a sheet of this manager, 0 when it has none by that handle.
+    std::uint32_t SheetName(std::uint32_t handle) const;
+    void DeleteSheet(std::uint32_t handle);
+
   protected:
     bool CreateTexture(TextureSlot* slot, const void* texels) override;
     void DeleteTexture(TextureSlot* slot) override;
@@ -140,8 +149,13 @@ class COGLTextures : public CVrTextures
     bool IsBound(TextureSlot* slot) override;
 
   private:
+    struct Sheet
+    {
+        std::uint32_t handle, name;
+    };
     std::uint32_t mBoundName = 0;
     bool mPackedPixels = false;
+    std::vector<Sheet> mSheets;
 };
 
 class COGLAGPTextures : public CVrTextures

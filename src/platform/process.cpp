@@ -1,5 +1,6 @@
 // ExitProcess and its hook, and the start and stop of the Win32 emulation.
 #include "platform/process.h"
+#include "platform/process_quit.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -22,6 +23,7 @@ struct ProcessState
     std::atomic<ExitProcessHookFn> exitHook{nullptr};
     HANDLE processHandle = 0;
     UnusedCallbackFn unusedCallback = nullptr;
+    std::atomic<bool> quitting{false};
 };
 ProcessState sProcessState;
 
@@ -90,3 +92,6 @@ HANDLE EmuGetAppInstance()
 }
 
 void SetUnusedCallback(UnusedCallbackFn callback) { sProcessState.unusedCallback = callback; }
+
+void SetProcessQuitting(bool quitting) { sProcessState.quitting.store(quitting); }
+bool IsProcessQuitting() { return sProcessState.quitting.load(); }

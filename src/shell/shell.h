@@ -47,6 +47,9 @@ void ShellReleaseInstanceLock();
 // 9 to 13 cut, copy, paste, clear and select all to the focus window, 129 the windowed/full-screen
 // switch. True when the command was handled.
 BOOL DoShellCommand(int command);
+// The program's own way out (a quit signal, a script's quit): command 7, with the window's close
+// then taken for a quit rather than a question to the user.
+void ShellQuitProgram();
 // A switch asked for (command 129) and not yet taken by the display.
 bool ShellTakeDisplaySwitchRequest();
 

@@ -9,6 +9,7 @@
 #include "platform/dsound.h"
 #include "platform/win32/edit_control.h"
 #include "platform/keyboard.h"
+#include "platform/process_quit.h"
 #include "platform/win32/message_queue.h"
 #include "platform/platform_input.h"
 #include "platform/vid_driver.h"
@@ -34,7 +35,8 @@ struct ShellEvents
     Uint8 reportedAs[kButtonCount + 1]; // the button a press was reported as (Command-click)
     SDL_Scancode takenKey;              // a key whose press the shell took: its release is the shell's too
     bool switchRequested;
-    bool command; // the Super key, the Command key of the keyboard the game was written for
+    bool command;      // the Super key, the Command key of the keyboard the game was written for
+    bool windowClosed; // the window's close came before the quit that follows it
 };
 ShellEvents sEvents{};
 bool sMenusDisabled = false; // the shell's key equivalents, off while a screen of its own owns them
@@ -175,9 +177,17 @@ bool ShellHandleEvent(const SDL_Event* event)
     switch (e.type)
     {
     case SDL_QUIT:
-        DoShellCommand(7);
+        // A quit that follows the window's close is the user's (the game may ask first); one on
+        // its own came from a signal SDL caught, the program's own way out.
+        if (sEvents.windowClosed)
+            DoShellCommand(7);
+        else
+            ShellQuitProgram();
+        sEvents.windowClosed = false;
         return false;
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            sEvents.windowClosed = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         {
             // Suspended: the game never sees a button come up while it is away, so release them
@@ -236,13 +246,19 @@ bool ShellHandleEvent(const SDL_Event* event)
     return sInject(e);
 }
 
+void ShellQuitProgram()
+{
+    SetProcessQuitting(true);
+    DoShellCommand(7);
+}
+
 void PumpPlatformEvents()
 {
     // A main thread that pumps is not hung, however alike its stack looks between frames.
     wobbet::NoteMainThreadProgress();
     PlayPump();
     if (ShellTakeQuitSignal())
-        DoShellCommand(7);
+        ShellQuitProgram();
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     SDL_Event e;

@@ -165,12 +165,31 @@ int sColourOf(UChar c)
     return v >= 0 && v < FONT_TEXT_COLOURS ? v : 0;
 }
 
+// A line's glyphs go to the renderer in one run: one draw a line, not one a glyph.
+struct GlyphRun
+{
+    std::vector<GfxGlyph> glyphs;
+    int drawMode = kDrawMode;
+
+    void add(const std::uint8_t* rec, int x, int y, int colour, int mode)
+    {
+        if (mode != drawMode)
+            flush();
+        drawMode = mode;
+        glyphs.push_back({ReadLe16(rec + 8), x, y, colour, kNoTint});
+    }
+    void flush()
+    {
+        if (!glyphs.empty() && sFont.slot && sFont.slot->cel)
+            VrGfxDrawGlyphRun(sFont.slot->cel, glyphs.data(), static_cast<int>(glyphs.size()), drawMode);
+        glyphs.clear();
+    }
+};
+GlyphRun sRun;
+
 void sDrawGlyph(const std::uint8_t* rec, int x, int y, int colour, int drawMode)
 {
-    DrawRequest req{};
-    req.celFile = sFont.slot->cel;
-    req.frame = ReadLe16(rec + 8);
-    VrGfxDrawImageColored(&req, x, y, kNoTint, drawMode, colour);
+    sRun.add(rec, x, y, colour, drawMode);
 }
 
 // Width of one line of text for the max-line measure: colour escapes 0, "m" escapes glyph "m".
@@ -220,6 +239,7 @@ void sDrawLines(const UChar* text, int x, int y, int width, int colour, int cent
     {
         if (!*t || *t == '\n')
         {
+            sRun.flush();
             sSink(lineStart, static_cast<std::size_t>(t - lineStart));
             if (!*t)
                 break;
@@ -233,6 +253,7 @@ void sDrawLines(const UChar* text, int x, int y, int width, int colour, int cent
         {
             if (!t[2])
             {
+                sRun.flush();
                 sSink(lineStart, static_cast<std::size_t>(t - lineStart));
                 break;
             }
@@ -549,6 +570,7 @@ void VrWinFontDrawTextClipped(const UChar* text, int left, int y, int colour, in
         }
         ++t;
     }
+    sRun.flush();
 }
 
 void VrWinFontDrawTextBand(const UChar* text, int x, int y, int, int firstRow, int rowCount)

@@ -25,6 +25,7 @@
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "platform/process_quit.h"
 #include "platform/win32/win32_user.h"
 
 namespace
@@ -512,6 +513,16 @@ TEST_F(Actions, TheWindowsCloseAsksThroughTheMenuThenLeaves)
     SetGameQuitFlag(true);
     EXPECT_FALSE(GameOnClose());
     SetGameQuitFlag(false);
+
+    // The program's own quit (a signal, a script) asks nothing: the game is left at once.
+    GameSessionReset();
+    menuOpen = false, page = -1;
+    SetQuitToDesktop(1);
+    SetProcessQuitting(true);
+    EXPECT_TRUE(GameOnClose());
+    SetProcessQuitting(false);
+    EXPECT_EQ(page, -1);
+    EXPECT_TRUE(IsLeaveRequested());
 
     // Without a menu to ask, a close leaves at once.
     ClientSetUiEntries(ClientUiEntries{});

@@ -2,16 +2,7 @@
 // socket, the project's own server runs them with its command table, and its answers come
 // back through the client's dispatch; the two copies of the items must then agree.
 #include "client_items_fixture.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include "net/huffman.h"
-#include "net/net_client.h"
-#include "support/socket_waits.h"
+#include "raw_peer.h"
 
 #include "client/core/senders.h"
 #include "client/core/ui_entries.h"
@@ -28,76 +19,6 @@
 
 namespace
 {
-using Bytes = std::vector<std::uint8_t>;
-
-// The server end of the client's transport: a raw loopback socket the test reads.
-class Peer
-{
-  public:
-    Peer()
-    {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listen_, 1);
-        socklen_t n = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &n);
-        port_ = ntohs(a.sin_port);
-    }
-    ~Peer()
-    {
-        NetClientShutdown();
-        if (fd_ >= 0)
-            close(fd_);
-        close(listen_);
-    }
-    bool Connect()
-    {
-        HuffmanInit();
-        NetSetServerPort(port_);
-        if (!NetClientInit(NET_MODE_REMOTE, "127.0.0.1"))
-            return false;
-        pollfd p{listen_, POLLIN, 0};
-        if (poll(&p, 1, 5000) != 1)
-            return false;
-        fd_ = accept(listen_, nullptr, nullptr);
-        return WaitUntil([] { return NetClientStartReceiveThread() == NET_START_READY; });
-    }
-    // Every whole message the client sent within ms.
-    std::vector<Bytes> Messages(int ms = 150)
-    {
-        Bytes stream;
-        pollfd p{fd_, POLLIN, 0};
-        while (poll(&p, 1, ms) == 1)
-        {
-            std::uint8_t buffer[4096];
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            stream.insert(stream.end(), buffer, buffer + n);
-        }
-        std::vector<Bytes> out;
-        std::size_t at = 0;
-        int length = 0;
-        while (at < stream.size() && NetClientPacketLength(stream.data() + at, stream.size() - at, &length) > 0 &&
-               length > 0 && at + static_cast<std::size_t>(length) <= stream.size())
-        {
-            out.emplace_back(stream.begin() + static_cast<long>(at),
-                             stream.begin() + static_cast<long>(at) + length);
-            at += static_cast<std::size_t>(length);
-        }
-        if (at < stream.size())
-            out.emplace_back(stream.begin() + static_cast<long>(at), stream.end());
-        return out;
-    }
-
-  private:
-    int listen_ = -1, fd_ = -1;
-    std::uint16_t port_ = 0;
-};
-
 class BeltItems : public ClientItems
 {
   protected:
@@ -110,7 +31,7 @@ class BeltItems : public ClientItems
         PlrMsgInstallCommands();
         ClientSendersReset();
         ClientResetEffectCounts();
-        ASSERT_TRUE(peer_.Connect());
+        ASSERT_TRUE(peer_.ConnectClient());
         ClientUiEntries e{};
         e.setBeltColumnFlag = SetBeltSlotFilled;
         e.resetBeltHover = BeltResetHover;
@@ -128,7 +49,7 @@ class BeltItems : public ClientItems
     }
 
     // What the client sent since the last call, as whole messages.
-    std::vector<Bytes> Sent() { return peer_.Messages(); }
+    std::vector<Bytes> Sent() { return SplitClientMessages(peer_.Drain(150)); }
     // Each sent message through the server's own command table, then its answers delivered.
     void Serve(const std::vector<Bytes>& sent)
     {
@@ -149,7 +70,7 @@ class BeltItems : public ClientItems
         return item;
     }
 
-    Peer peer_;
+    RawPeer peer_;
 };
 } // namespace
 

@@ -8,32 +8,15 @@
 #include <fstream>
 #include <thread>
 
-#include "server/e2e/bot_fixture.h"
-#include "support/tool_run.h"
+#include "play_join_fixture.h"
 
 namespace
 {
-class ChatJoin : public BotGameTest
-{
-  protected:
-    void SetUp() override
-    {
-        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        BotGameTest::TearDown();
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-    }
-};
+using ChatJoin = PlayJoinTest;
 
 TEST_F(ChatJoin, ABotsLineWhisperAndLeavingReachTheMessageLines)
 {
-    const std::string saves = dir_.file("data") + "/morvex2/Save";
-    std::filesystem::create_directories(saves);
-    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    NewTester();
     StartHost();
     std::vector<BotResult> bots;
     std::thread bot(
@@ -49,12 +32,10 @@ TEST_F(ChatJoin, ABotsLineWhisperAndLeavingReachTheMessageLines)
         FAIL() << "the bots did not join";
     }
     // A line shows for 10 seconds (250 frames): looking every 100 frames sees each one.
-    std::ofstream(dir_.file("chat.play"))
-        << "screen play\nwait 100\nmessages\nwait 100\nmessages\nwait 100\nmessages\nwait 100\nmessages\n"
-           "wait 100\nmessages\nwait 100\nmessages\nleave\nquit\n";
-    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("chat.play") +
-                                            " --seconds 120 --null-renderer -- client -gametype 9 -s 127.0.0.1:" +
-                                            std::to_string(port_) + " -joinid 1 -name Tester -war -ns");
+    const ToolRun run =
+        PlayJoined("chat.play",
+                   "screen play\nwait 100\nmessages\nwait 100\nmessages\nwait 100\nmessages\nwait 100\nmessages\n"
+                   "wait 100\nmessages\nwait 100\nmessages\nleave\nquit\n");
     bot.join();
     StopHost();
     ASSERT_EQ(run.status, 0) << run.out << run.err;

@@ -25,6 +25,7 @@
 #include "net/net_server.h"
 #include "proto/message_lengths.h"
 #include "proto/server_messages.h"
+#include "play_join_fixture.h"
 #include "server/e2e/bot_fixture.h"
 #include "support/program_folder.h"
 #include "util/transport/net_log.h"
@@ -754,27 +755,12 @@ TEST_F(HostedJoin, TheRosterListsTheBotAndThePlayer)
 // As a user runs it: `mxtool play` joins a `mxtool game host` on a port the kernel chose. The
 // bot that made the game is a second player until it leaves; the client leaves cleanly and its
 // character comes back as a save that loads.
-class PlayJoin : public BotGameTest
-{
-  protected:
-    void SetUp() override
-    {
-        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        BotGameTest::TearDown();
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-    }
-};
+using PlayJoin = PlayJoinTest;
 
 TEST_F(PlayJoin, APlayRunJoinsTheHostOverTcpAndSeesTheBotComeAndGo)
 {
-    const std::string saves = dir_.file("data") + "/morvex2/Save";
-    std::filesystem::create_directories(saves);
-    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    NewTester();
+    const std::string saves = Saves();
     StartHost();
     // The owner keeps the game open; the visitor comes with the client and leaves before it.
     std::vector<BotResult> bots;
@@ -787,11 +773,8 @@ TEST_F(PlayJoin, APlayRunJoinsTheHostOverTcpAndSeesTheBotComeAndGo)
         bot.join();
         FAIL() << "the bots did not join";
     }
-    std::ofstream(dir_.file("join.play")) << "screen play\nwait 25\nunits player\nwait 350\nwhere\nunits "
-                                             "player\nleave\nquit\n";
-    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("join.play") +
-                                            " --seconds 120 --null-renderer -- client -gametype 9 -s 127.0.0.1:" +
-                                            std::to_string(port_) + " -joinid 1 -name Tester -war -ns");
+    const ToolRun run = PlayJoined(
+        "join.play", "screen play\nwait 25\nunits player\nwait 350\nwhere\nunits player\nleave\nquit\n");
     bot.join();
     const BotResult host = StopHost();
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -818,9 +801,7 @@ TEST_F(PlayJoin, APlayRunJoinsTheHostOverTcpAndSeesTheBotComeAndGo)
 // cave's dark ambient 20 subtiles away.
 TEST_F(PlayJoin, InTheFirstCaveTheHeroStandsInAPoolOfItsOwnLight)
 {
-    const std::string saves = dir_.file("data") + "/morvex2/Save";
-    std::filesystem::create_directories(saves);
-    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    NewTester();
     hostExtra_ = "--start-level 8";
     StartHost();
     std::vector<BotResult> bots;
@@ -830,10 +811,7 @@ TEST_F(PlayJoin, InTheFirstCaveTheHeroStandsInAPoolOfItsOwnLight)
         bot.join();
         FAIL() << "the bot did not join";
     }
-    std::ofstream(dir_.file("cave.play")) << "screen play\nwait 60\nlight 0 0\nlight 20 0\nleave\nquit\n";
-    const ToolRun run = RunMxtool(dir_, "play " + dir_.file("cave.play") +
-                                            " --seconds 120 --null-renderer -- client -gametype 9 -s 127.0.0.1:" +
-                                            std::to_string(port_) + " -joinid 1 -name Tester -war -ns");
+    const ToolRun run = PlayJoined("cave.play", "screen play\nwait 60\nlight 0 0\nlight 20 0\nleave\nquit\n");
     bot.join();
     StopHost();
     EXPECT_EQ(run.status, 0) << run.out << run.err;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/game/select.h"
 #include "client/core/client_env.h"
 #include "client/core/senders.h"
 #include "client/game/game_session.h"
@@ -193,6 +194,18 @@ TEST_F(ChatLine, EnterByGameTypeAndPrefix)
     SetGameType(0);
     Say("/players 4");
     EXPECT_EQ(sMinPlayers, 4u);
+}
+
+// "/nopickup" turns the hover search's item skip on and off, in any case, and sends nothing.
+TEST_F(ChatLine, NoPickupTogglesTheHoverSearchsItemSkip)
+{
+    SelectSetNoPickup(false);
+    Say("/nopickup");
+    EXPECT_TRUE(SelectGetNoPickup());
+    Say("/NoPickup");
+    EXPECT_FALSE(SelectGetNoPickup());
+    EXPECT_TRUE(sSent.empty());
+    EXPECT_EQ(GetPanelState(PANEL_CHAT), 0u);
 }
 
 TEST_F(ChatLine, EmptyLinesSendNothing)

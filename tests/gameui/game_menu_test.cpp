@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/registry.h"
+#include "client/game/cursor.h"
 #include "client/core/client_main.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
@@ -607,6 +608,14 @@ TEST_F(MiniPanel, ItsButtonsOpenThePanelsUnlessTheCursorHoldsAnItem)
     EXPECT_FALSE(ClickSlot(0));
     EXPECT_EQ(GetPanelState(PANEL_CHARACTER), 0u);
     sHolding = false;
+    // Without a source, the client's own cursor item blocks it.
+    MiniPanelSetCursorItemSource(nullptr);
+    CUnit held{};
+    CursorSetItem(&held);
+    EXPECT_FALSE(ClickSlot(0));
+    CursorSetItem(nullptr);
+    EXPECT_EQ(GetPanelState(PANEL_CHARACTER), 0u);
+    MiniPanelSetCursorItemSource([] { return sHolding; });
     // The menu button opens the game menu, which hides the mini panel until it closes.
     EXPECT_TRUE(ClickSlot(7));
     EXPECT_EQ(OpenPanels(), (std::vector<std::uint32_t>{PANEL_GAME_MENU}));

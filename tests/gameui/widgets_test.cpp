@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/game/cursor.h"
 #include "client/units/unit_data.h"
 #include "gameui/dialog_box.h"
 #include "gameui/edit_box.h"
@@ -318,6 +319,12 @@ TEST_F(GoldDialog, NotWithAnItemOnTheCursorAndClosedWithItsPanel)
     OpenGoldDialog(GOLD_DROP);
     EXPECT_FALSE(IsGoldDialogOpen());
     GoldDialogSetHooks({});
+    // Without the hook, the client's own cursor item.
+    CUnit held{};
+    CursorSetItem(&held);
+    OpenGoldDialog(GOLD_DROP);
+    CursorSetItem(nullptr);
+    EXPECT_FALSE(IsGoldDialogOpen());
     ASSERT_EQ(SetPanelState(PANEL_STASH, PANEL_OPEN, 0), 1u);
     OpenGoldDialog(GOLD_DEPOSIT);
     ASSERT_TRUE(IsGoldDialogOpen());

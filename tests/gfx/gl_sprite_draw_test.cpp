@@ -409,3 +409,80 @@ TEST_F(SpriteDrawTest, InPerspectiveTheHeightScaleShrinksTheQuad)
     EXPECT_LE(RefCountDiffering(ReadScreen(), ref, 3), 70);
     gOgl.renderState->perspectiveOn = 0;
 }
+
+// A run of one cel's frames must leave the very pixels the frames' single draws leave: sizes
+// that fill and wrap the sheet's rows, a frame too large for any texture, overlaps in both blend
+// kinds, palette colours and tints, draw points off the screen, a frame the cel lacks, and a
+// palette change after the sheet was made.
+TEST_F(SpriteDrawTest, AGlyphRunDrawsWhatEachFrameDrawnAloneDraws)
+{
+    const int sizes[][2] = {{7, 11},   {5, 9},    {12, 14}, {3, 7},    {40, 20}, {30, 60}, {130, 8},
+                            {100, 10}, {100, 12}, {100, 9}, {200, 10}, {300, 5}, {9, 30}};
+    const int frames = static_cast<int>(std::size(sizes));
+    Sprite& s = sprites_.emplace_back();
+    SpriteSource src;
+    src.framesPerDirection = static_cast<std::uint32_t>(frames);
+    for (int i = 0; i < frames; ++i)
+        src.frames.push_back(Pattern(sizes[i][0], sizes[i][1], i % 3 - 1, -(i % 2)));
+    std::string error;
+    ASSERT_TRUE(Dc6Build(src, &s.file, &error)) << error;
+    s.cel = CelOf(s.file);
+    ASSERT_TRUE(CelCmpInitCelFile(&s.cel, nullptr, __FILE__, __LINE__, -1));
+
+    std::vector<GfxGlyph> run;
+    int x = -20;
+    for (int i = 0; i < 3 * frames; ++i)
+    {
+        const auto frame = static_cast<std::uint32_t>(i % frames);
+        run.push_back(
+            {frame, x, 60 + (i / frames) * 150, i % 4 == 1 ? 2 : 0, i % 5 == 2 ? 0xC840FF80u : 0xFFFFFFFFu});
+        x = x > 600 ? -30 : x + sizes[frame][0] * 2 / 3; // overlapping neighbours
+    }
+    run.push_back({3, 5000, 100, 0, 0xFFFFFFFFu}); // off the screen
+    run.push_back({2, 100, -400, 3, 0xFFFFFFFFu}); // likewise
+    run.push_back({99, 100, 100, 0, 0xFFFFFFFFu}); // no such frame
+    run.push_back({0, 630, 470, 5, 0xFFFFFFFFu});  // half off the corner
+
+    auto drawn = [&](bool asRun, int mode)
+    {
+        VrGfxFillRect(0, 0, 640, 480, 7, 5);
+        if (asRun)
+            EXPECT_EQ(VrGfxDrawGlyphRun(&s.cel, run.data(), static_cast<int>(run.size()), mode), 1);
+        else
+            for (const GfxGlyph& g : run)
+            {
+                DrawRequest req{};
+                req.celFile = &s.cel;
+                req.frame = g.frame;
+                VrGfxDrawImageColored(&req, g.x, g.y, g.tint, mode, g.colourIndex);
+            }
+        return ReadScreen();
+    };
+    auto differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); i += 3)
+            n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+        return n;
+    };
+    for (int mode : {5, 2})
+    {
+        const std::vector<std::uint8_t> alone = drawn(false, mode);
+        EXPECT_EQ(differing(drawn(true, mode), alone), 0) << mode;
+    }
+    std::vector<std::uint8_t> other = kPalette;
+    std::swap_ranges(other.begin() + 4, other.begin() + 8, other.begin() + 12);
+    VrGfxSetPalette(other.data());
+    gOgl.textureManager->FreeAll(); // frame textures keep the colours they were made with
+    EXPECT_EQ(differing(drawn(true, 5), drawn(false, 5)), 0);
+
+    // Another cel in the same record: none of the old sheet's glyphs may show.
+    CelCmpFreeCelFile(&s.cel);
+    std::reverse(src.frames.begin(), src.frames.end());
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(Dc6Build(src, &file, &error)) << error;
+    s.file = file;
+    s.cel = CelOf(s.file);
+    ASSERT_TRUE(CelCmpInitCelFile(&s.cel, nullptr, __FILE__, __LINE__, -1));
+    EXPECT_EQ(differing(drawn(true, 5), drawn(false, 5)), 0);
+}

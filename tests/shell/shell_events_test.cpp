@@ -2,6 +2,7 @@
 #include "platform/window_fixture.h"
 
 #include "platform/vid_driver.h"
+#include "platform/process_quit.h"
 #include "shell/shell.h"
 #include "shell/text_input.h"
 
@@ -171,14 +172,27 @@ TEST_F(ShellEvents, TheShellsKeysAreTakenBeforeTheGame)
     for (const Seen& s : Only(about, {WM_KEYDOWN, WM_KEYUP, WM_CHAR}))
         EXPECT_NE(s.wParam, WPARAM('I')) << s.message;
 
-    // Closing the window (or Super+Q) reaches the game as Alt+F4, whatever the flag.
+    // Closing the window (or Super+Q) reaches the game as Alt+F4, whatever the flag; a quit
+    // after the window's close is the user's, one on its own (a signal SDL caught) the program's.
     ShellSetInputToGame(false);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    Push(quit);
-    RunLoop();
-    bool altF4 = false;
-    for (const Seen& s : Take())
-        altF4 |= s.message == WM_SYSKEYDOWN && s.wParam == VK_F4;
-    EXPECT_TRUE(altF4);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    for (bool closed : {true, false})
+    {
+        SCOPED_TRACE(closed);
+        SetProcessQuitting(false);
+        if (closed)
+            Push(close);
+        Push(quit);
+        RunLoop();
+        bool altF4 = false;
+        for (const Seen& s : Take())
+            altF4 |= s.message == WM_SYSKEYDOWN && s.wParam == VK_F4;
+        EXPECT_TRUE(altF4 || !closed) << "the first Alt+F4 closed the window";
+        EXPECT_EQ(IsProcessQuitting(), !closed);
+    }
+    SetProcessQuitting(false);
 }

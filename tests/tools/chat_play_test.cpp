@@ -3,6 +3,7 @@
 // least player count is set through a typed command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,4 +56,27 @@ TEST_F(ChatPlay, TypedLinesComeBackAsMessageLines)
     EXPECT_NE(run.out.find("\ndialog entry 0 Message Log\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\ndialog row 0 Tester: players set to 8\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\ndialog row 1 Tester: hello from the chat line\n"), std::string::npos) << run.out;
+}
+
+// A 300-character line typed at once is taken up to the line's three-line wrap and sent: what
+// comes back is the part the line kept, nothing more.
+TEST_F(ChatPlay, AThreeHundredCharacterLineIsCutAtTheWrapAndSent)
+{
+    const ToolRun run =
+        Play("screen play\npanel control 200\nwait 10\nkey Return\nwait 2\ntype " + std::string(300, 'w') +
+             "\nwait 2\nkey Return\nexpect Tester: 750\nmessages\nleave\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    std::string shown;
+    for (std::size_t at = run.out.find("\nmessage top "); at != std::string::npos;
+         at = run.out.find("\nmessage top ", at + 1))
+    {
+        const std::size_t text = run.out.find(' ', at + 13) + 1, end = run.out.find('\n', at + 1);
+        shown += run.out.substr(text, end - text);
+    }
+    ASSERT_EQ(shown.rfind("Tester:", 0), 0u) << run.out;
+    shown.erase(0, 7);
+    shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+    EXPECT_EQ(shown.find_first_not_of('w'), std::string::npos) << run.out;
+    EXPECT_GT(shown.size(), 20u) << run.out;
+    EXPECT_LT(shown.size(), 300u) << run.out;
 }

@@ -216,3 +216,46 @@ TEST_F(Launcher, OutOfRangePreferencesOpenAMenuWithEveryValueInRange)
     }
     EXPECT_EQ(entries, 5u + 4u) << run.out; // the video page's choices and sliders, the automap's
 }
+
+// Closing the window during a game asks first: the game menu opens on its quit page with
+// "BigYes" selected. The program's own quit (a script's, below) then leaves the game, saving
+// the hero, and ends the program without asking.
+TEST_F(Launcher, AWindowCloseInTheGameAsksOnTheQuitPageAndTheProgramsQuitStillLeaves)
+{
+    const ToolRun run = Play(std::string(kToTheGame) + "key Alt+F4\nwait 2\nmenu\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t asked = run.out.find("menu page 5\n");
+    ASSERT_NE(asked, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" BigYes action *\n", asked), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(Saves() + "/Hero.vrs")) << run.out;
+}
+
+// SIGTERM during a game leaves it and ends the program, asking nothing (here SDL takes the
+// signal and reports a quit without a window's close before it).
+TEST_F(Launcher, SigtermDuringAGameLeavesItAndEndsTheProgramWithoutAsking)
+{
+    std::ofstream(dir_.file("script.play")) << kToTheGame << "wait 5000\n";
+    const std::string out = dir_.file("term.out"), err = dir_.file("term.err"), rc = dir_.file("term.rc");
+    ASSERT_EQ(RunShell("(" + MxtoolPath() + " play " + dir_.file("script.play") + " --seconds 150 -- -w -ns >" +
+                       out + " 2>" + err + " & echo $! >" + dir_.file("term.pid") + "; wait $!; echo $? >" + rc +
+                       ") &"),
+              0);
+    for (int i = 0; i < 2400 && SlurpFile(out).find("screen play") == std::string::npos; ++i)
+        RunShell("sleep 0.05");
+    ASSERT_NE(SlurpFile(out).find("screen play"), std::string::npos) << SlurpFile(out) << SlurpFile(err);
+    RunShell("sleep 0.5");
+    RunShell("kill -TERM $(cat " + dir_.file("term.pid") + ")");
+    for (int i = 0; i < 1200 && SlurpFile(rc).empty(); ++i)
+        RunShell("sleep 0.05");
+    if (SlurpFile(rc).empty()) // still running: ours to end
+        RunShell("kill -KILL $(cat " + dir_.file("term.pid") + ")");
+    // The script's long wait is cut short: that is the play's failure, not the program's.
+    EXPECT_EQ(SlurpFile(rc), "1\n") << SlurpFile(out) << SlurpFile(err);
+    EXPECT_NE(SlurpFile(err).find("wait 5000: the program ended before this line"), std::string::npos)
+        << SlurpFile(err);
+    const std::string shown = SlurpFile(out);
+    const std::size_t left = shown.find("screen leave\n", shown.find("screen play\n"));
+    EXPECT_NE(left, std::string::npos) << shown;
+    EXPECT_NE(shown.find("module end\n", left), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("panel gamemenu open"), std::string::npos) << shown;
+}

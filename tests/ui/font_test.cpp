@@ -3,10 +3,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <string>
 
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "gfx/cel_file.h"
+#include "ui/ui_font_internal.h"
 #include "ui_fixture.h"
 #include "util/vrhell_file.h"
 #include "util/mem.h"
@@ -216,4 +219,51 @@ TEST_F(FontTest, EveryLineDrawnReachesTheTextSinkWithoutEscapes)
     VrGfxEndScene();
     VrWinFontSetTextSink(nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"Welcome", "to Harrowmere"}));
+}
+
+// A line goes to the renderer as one run; its pixels are those of each glyph drawn alone at the
+// pen the advances give, colour escapes included, in a font whose sheet is made on first use.
+TEST_F(FontTest, ALineDrawnInOneRunLeavesThePixelsOfItsGlyphsDrawnOneByOne)
+{
+    ASSERT_NE(VrWinFontSetCurrent(FONT_INGAME_CHAT), -1);
+    const std::vector<UChar> text = U("Harrowmere, \x01"
+                                      "c1the gate\x01"
+                                      "c4 at dusk!");
+    int w = 0, h = 0;
+    VrGfxGetScreenSize(&w, &h);
+    auto screen = [&](bool asLine) -> std::vector<std::uint8_t>
+    {
+        EXPECT_TRUE(VrGfxBeginScene(1));
+        VrGfxFillRect(0, 0, w, h, 0, 5);
+        if (asLine)
+            VrWinFontDrawText(text.data(), 40, 120, 2, 0);
+        else
+        {
+            int pen = 40, colour = 2;
+            for (std::size_t i = 0; text[i]; ++i)
+            {
+                if (text[i] == FONT_ESCAPE)
+                {
+                    colour = text[i + 2] - '0';
+                    i += 2;
+                    continue;
+                }
+                const std::uint8_t* rec = FontGlyphRecord(text[i]);
+                if (!rec)
+                    continue;
+                DrawRequest req{};
+                req.celFile = FontGetState().slot->cel;
+                req.frame = ReadLe16(rec + 8);
+                VrGfxDrawImageColored(&req, pen, 120, 0xFFFFFFFFu, 5, colour);
+                pen += rec[3];
+            }
+        }
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+        VrGfxReadPixels(rgb.data());
+        VrGfxEndScene();
+        return rgb;
+    };
+    const std::vector<std::uint8_t> alone = screen(false), line = screen(true);
+    EXPECT_EQ(line, alone);
+    EXPECT_NE(std::count(line.begin(), line.end(), 0), static_cast<long>(line.size())) << "something was drawn";
 }

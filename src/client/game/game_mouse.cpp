@@ -10,6 +10,7 @@
 #include "client/game/select.h"
 #include "client/units/unit_store.h"
 #include "gfx/gfx_front.h"
+#include "platform/process_quit.h"
 #include "platform/win32/win32_user.h"
 #include "platform/win32/window.h"
 #include "platform/win32/window_paint.h"
@@ -102,7 +103,8 @@ bool GameOnClose()
 {
     const ClientUiEntries& ui = ClientGetUiEntries();
     constexpr std::uint32_t kPanelGameMenu = 9;
-    if (GetQuitToDesktop() && ui.openGameMenu && !ClientUiGetPanelState(kPanelGameMenu))
+    // The user's close asks first; the program's own quit (a signal) leaves at once.
+    if (GetQuitToDesktop() && ui.openGameMenu && !IsProcessQuitting() && !ClientUiGetPanelState(kPanelGameMenu))
     {
         ui.openGameMenu(5);
         return true;

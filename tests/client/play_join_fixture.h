@@ -1,0 +1,44 @@
+// `mxtool play` joining a `mxtool game host` game over TCP/IP as a user runs it: the user's
+// folders in the test's own, a new character "Tester", and the play run's client command line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "server/e2e/bot_fixture.h"
+#include "support/tool_run.h"
+
+class PlayJoinTest : public BotGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        BotGameTest::TearDown();
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string Saves() const { return dir_.file("data") + "/morvex2/Save"; }
+    // A new barbarian "Tester" in the save folder.
+    void NewTester()
+    {
+        std::filesystem::create_directories(Saves());
+        ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + Saves() + "/Tester.vrs").status, 0);
+    }
+    // The script written to a file of the test and played by Tester joining the host.
+    ToolRun PlayJoined(const std::string& name, const std::string& script)
+    {
+        std::ofstream(dir_.file(name)) << script;
+        return RunMxtool(dir_, "play " + dir_.file(name) +
+                                   " --seconds 120 --null-renderer -- client -gametype 9 -s 127.0.0.1:" +
+                                   std::to_string(port_) + " -joinid 1 -name Tester -war -ns");
+    }
+};
