@@ -4,7 +4,9 @@
 // keeps only what a test needs to know (units, positions); it draws and predicts nothing.
 #include "game_bot.h"
 
+#include "bot_items.h"
 #include "bot_nav.h"
+#include "bot_town.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,12 +86,7 @@ constexpr std::uint8_t kTradeAsked = 0, kTradeBeingAsked = 1, kTradeChanged = 6,
                        kTradeDone = 13;
 
 // An item as its message's stream head tells it: the base code and where it lies.
-struct SeenItem
-{
-    std::string code;
-    std::uint8_t mode = 0, page = 0, bodyLoc = 0; // page: the page field minus 1
-    int x = 0, y = 0;
-};
+using SeenItem = BotItemHead;
 
 struct ScriptLine
 {
@@ -540,37 +537,6 @@ void sChatLine(Bot& bot, const std::uint8_t* m, int length)
 
 void sGoldStat(Bot& bot, std::uint32_t value, bool add) { bot.gold = add ? bot.gold + value : value; }
 
-// The head of an item stream: flags, mode, place and code (the rest needs the item tables).
-bool sItemHead(const std::uint8_t* stream, int length, SeenItem* out, std::uint32_t* flags)
-{
-    std::uint8_t copy[NET_MAX_PACKET] = {};
-    std::memcpy(copy, stream, static_cast<std::size_t>(length));
-    BitBuffer bits;
-    BitBufferInit(&bits, copy, static_cast<std::uint32_t>(length));
-    *flags = BitBufferReadBits(&bits, 32);
-    BitBufferReadBits(&bits, 10);
-    out->mode = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 3));
-    if (out->mode == ITEM_MODE_ON_FLOOR || out->mode == 5)
-    {
-        out->x = static_cast<int>(BitBufferReadBits(&bits, 16));
-        out->y = static_cast<int>(BitBufferReadBits(&bits, 16));
-    }
-    else
-    {
-        out->bodyLoc = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 4));
-        out->x = static_cast<int>(BitBufferReadBits(&bits, 4));
-        out->y = static_cast<int>(BitBufferReadBits(&bits, 4));
-        out->page = static_cast<std::uint8_t>(BitBufferReadBits(&bits, 3) - 1);
-    }
-    std::uint32_t code = 'e' | 'a' << 8 | 'r' << 16 | ' ' << 24;
-    if (!(*flags & ITEMFLAG_EAR) || !(*flags & ITEMFLAG_COMPACT))
-        code = BitBufferReadBits(&bits, 32);
-    out->code.clear();
-    for (int i = 0; i < 4 && (code >> 8 * i & 0xFF) > ' '; ++i)
-        out->code += static_cast<char>(code >> 8 * i);
-    return !bits.overflow;
-}
-
 std::string sPlace(const SeenItem& item)
 {
     char text[48];
@@ -595,11 +561,13 @@ void sItemMessage(Bot& bot, const std::uint8_t* m, int length)
     if (!sSized(m, length, head + 6))
         return;
     const std::uint32_t id = ReadLe32(m + 4);
+    if (!owned && (m[1] == ITEM_ACTION_STORE || m[1] == ITEM_ACTION_STORE_PAGE))
+        return; // a store's stock, the town verbs' (bot_town.h)
     SeenItem item;
     std::uint32_t flags = 0;
     // The message says how long it is; a length short of its own head carries no item.
     const int streamBytes = std::min<int>(length, m[2]) - head;
-    if (streamBytes <= 0 || !sItemHead(m + head, streamBytes, &item, &flags))
+    if (streamBytes <= 0 || !BotReadItemHead(m + head, streamBytes, &item, &flags))
         return (void)sLine("could not decode 0x%02x: its item stream ends early", m[0]);
     if (owned && (m[8] != UNIT_PLAYER || ReadLe32(m + 9) != bot.ownId))
     {
@@ -658,6 +626,7 @@ void sTradeMessage(Bot& bot, const std::uint8_t* m, int length)
 void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
 {
     BotNavSeeMessage(m, length);
+    BotTownSeeMessage(m, length);
     switch (m[0])
     {
     case SCMD_CHAT_TEXT:
@@ -991,6 +960,8 @@ bool sCheckScriptLine(const ScriptLine& line)
     int v = 0;
     if (BotNavIsVerb(line.verb))
         return BotNavCheckArgs(line.verb, line.args);
+    if (BotTownIsVerb(line.verb))
+        return BotTownCheckArgs(line.verb, line.args);
     if (line.verb == "walk" || line.verb == "run")
         return n == 2 && sNumber(line.args[0], &v, nullptr) && sNumber(line.args[1], &v, nullptr);
     if (line.verb == "wait")
@@ -2087,6 +2058,36 @@ bool sStepNav(Bot& bot, const ScriptLine& line)
     return r != BotNavResult::Waiting;
 }
 
+// The store and shrine verbs (bot_town.h): false while the verb waits.
+bool sStepTown(Bot& bot, const ScriptLine& line)
+{
+    BotTownContext c;
+    c.frame = bot.frame;
+    c.frameScale = bot.frameScale;
+    c.havePosition = bot.havePosition;
+    c.x = bot.x, c.y = bot.y;
+    c.ownId = bot.ownId;
+    for (const auto& [id, mon] : bot.monsters)
+        c.monsters.push_back({id, mon.cls, mon.x, mon.y});
+    for (const auto& [id, o] : bot.objects)
+        c.objects.push_back({id, o.classId, o.x, o.y});
+    for (const auto& [id, item] : bot.held)
+        if (item.mode != ITEM_MODE_STORED || item.page != TRADE_PAGE_VIEW)
+            c.held.push_back({id, item.code, item.mode, item.page});
+    c.owner = &bot;
+    c.send = [](void* owner, const Bytes& m)
+    {
+        sSend(m);
+        static_cast<Bot*>(owner)->lastMoveFrame = static_cast<Bot*>(owner)->frame;
+    };
+    c.line = [](void*, const std::string& text) { sLine("%s", text.c_str()); };
+    c.say = [](void*, const std::string& text) { sSendChat(text, ""); };
+    const BotTownResult r = BotTownStep(line.verb, line.args, c);
+    if (r == BotTownResult::Failed)
+        ++bot.failures;
+    return r != BotTownResult::Waiting;
+}
+
 // await NAME FRAMES TEXT: hear NAME say or whisper TEXT within FRAMES; where two scripts
 // meet whose steps before take different times.
 bool sStepAwait(Bot& bot, const ScriptLine& line)
@@ -2438,6 +2439,11 @@ void sStepScript(Bot& bot)
         else if (BotNavIsVerb(line.verb))
         {
             if (!sStepNav(bot, line))
+                return;
+        }
+        else if (BotTownIsVerb(line.verb))
+        {
+            if (!sStepTown(bot, line))
                 return;
         }
         else if (line.verb == "await")

@@ -38,6 +38,7 @@ constexpr std::uint8_t kStashPage = 1;
 constexpr std::int32_t kWearArmor = 10;
 constexpr std::int32_t kWearThrownExpansion = 10;
 constexpr std::int32_t kWearWeapon = 4;
+std::int32_t sWearChanceForTests = -1; // a test's chance for every hit; -1 keeps the table's
 
 ItemData* sData(Unit* item) { return ItemsData(item); }
 
@@ -235,6 +236,8 @@ void ItemsWearDurability(SGAMEDATA* game, Unit* owner, Unit* item)
         chance = kWearArmor;
     else if (ItemsCheckItemType(item, ITEM_TYPE_WEAPON))
         chance = ItemsIsThrowable(item) ? (game->expansion ? kWearThrownExpansion : 0) : kWearWeapon;
+    if (chance != 0 && sWearChanceForTests >= 0)
+        chance = sWearChanceForTests;
     if (chance == 0 || static_cast<std::int32_t>(SeedStep(&owner->seed) % 100) >= chance)
         return;
     const std::int32_t worn = StatsGetUnitStat(item, kStatDurability, 0) - 1;
@@ -270,6 +273,8 @@ void ItemsWearDurability(SGAMEDATA* game, Unit* owner, Unit* item)
     if (ItemsGetMaxStack(item) >= 1)
         ItemsQueueRegenEvents(game, item);
 }
+
+void ItemsSetWearChanceForTests(std::int32_t percent) { sWearChanceForTests = percent < 0 ? -1 : percent; }
 
 void ItemsClearRuneword(SGAMEDATA* game, Unit* item)
 {

@@ -51,4 +51,7 @@ Unit* ItemsFindUnitItemByCode(SGAMEDATA* game, Unit* unit, std::uint32_t code);
 
 // A hit may wear a weapon or armour by one point of durability.
 void ItemsWearDurability(SGAMEDATA* game, Unit* owner, Unit* item);
+// Every hit on what can wear wears it with this chance in percent (negative: the usual chances);
+// for tests that cannot wait for a hundred blows.
+void ItemsSetWearChanceForTests(std::int32_t percent);
 void ItemsClearRuneword(SGAMEDATA* game, Unit* item);

@@ -9,6 +9,9 @@
 #include "server/items/item_create.h"
 #include "server/item_messages.h"
 #include "server/server_units.h"
+#include "server/test_commands.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -43,6 +46,16 @@ void sSendUpdate(SGAMEDATA*, Unit* unit, GameClient* client, int sentWhole)
     if (!sentWhole)
         ItemModeSendFloorItemIfUpdated(unit, client);
 }
+// "#wear PERCENT": the wear chance of every hit in this host, for tests (negative: the usual).
+int sWearTest(SGAMEDATA*, Unit*, const char* arguments)
+{
+    char* end = nullptr;
+    const long percent = std::strtol(arguments, &end, 10);
+    if (end == arguments || percent > 100 || percent < -1)
+        return 0;
+    ItemsSetWearChanceForTests(static_cast<std::int32_t>(percent));
+    return 1;
+}
 } // namespace
 
 void ItemsInstallUnitHooks()
@@ -53,4 +66,5 @@ void ItemsInstallUnitHooks()
     CombatHooks combat = CombatGetHooks();
     combat.wearDurability = ItemsWearDurability;
     CombatSetHooks(&combat);
+    TestCommandsAdd("wear", sWearTest);
 }

@@ -33,6 +33,8 @@
 #include "server/items/item_create.h"
 #include "server/items/item_placement.h"
 #include "server/missiles/missile_create.h"
+#include "server/missiles/missile_services.h"
+#include "model/paths/line_trace.h"
 #include "server/state_cure.h"
 #include "tables/general_tables.h"
 #include "tables/items/items.h"
@@ -171,6 +173,20 @@ void sExplosion(const ObjectOperateParams& p, const ShrinesRecord* s)
             sFire(p, kExplosionMissile, MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET, x, y);
 }
 
+// A portal pair to the act's town beside the player; no free spot or no skill code: nothing.
+void sTownPortal(const ObjectOperateParams& p)
+{
+    constexpr std::uint32_t kPortalSpotMask = 0x1C09;
+    constexpr std::int32_t kPortalOffset = 5, kTownPortalClass = 59;
+    const MissileServiceHooks& hooks = MissilesGetServiceHooks();
+    DungeonRoom* room = UnitsGetRoom(p.operator_);
+    CollisnPoint spot{UnitsGetX(p.operator_), UnitsGetY(p.operator_)};
+    if (!hooks.openTownPortal || !room || !CollisnFindFreeSpot(room, &spot, 3, kPortalSpotMask, 0))
+        return;
+    hooks.openTownPortal(p.game, p.operator_, room, spot.x + kPortalOffset, spot.y + kPortalOffset,
+                         kTownPortalClass);
+}
+
 void sPotions(const ObjectOperateParams& p, const ShrinesRecord* s, bool second)
 {
     const std::int32_t spread = s->dwArg1 - s->dwArg0;
@@ -260,7 +276,7 @@ void sEffect(const ObjectOperateParams& p, const ShrinesRecord* s)
         sReverseName(player);
         break;
     case 17:
-        // The portal pair to town is the skill code's portal opening.
+        sTownPortal(p);
         break;
     case 18:
         sGems(p);

@@ -11,12 +11,16 @@
 #include "server/objects/object_populate.h"
 #include "server/objects/object_region.h"
 #include "server/objects/object_travel.h"
+#include "server/objects/object_init.h"
 #include "server/server_units.h"
+#include "server/test_commands.h"
 #include "server/timed_events.h"
 #include "tables/chat_text.h"
 #include "tables/objects.h"
 #include "util/mem.h"
 #include "util/transport/net_log.h"
+
+#include <cstdlib>
 
 Unit* ObjectsCreateObject(SGAMEDATA* game, DungeonRoom* room, std::uint32_t classId, std::int32_t x,
                           std::int32_t y, std::uint32_t mode)
@@ -130,6 +134,33 @@ void sRunEvent(SGAMEDATA* game, Unit* unit, std::uint32_t type, std::uint32_t pa
 {
     ObjModeRunEvent(game, unit, type, param1, param2);
 }
+
+// "#shrine NUMBER": a shrine of that shrines row three subtiles east of the speaker, for tests
+// that cannot search a field for the effect they need.
+int sPlaceShrine(SGAMEDATA* game, Unit* player, const char* arguments)
+{
+    constexpr std::uint8_t kShrineOperate = 2, kShrineSubClass = 0x1;
+    char* end = nullptr;
+    const long number = std::strtol(arguments, &end, 10);
+    DungeonRoom* room = player ? UnitsGetRoom(player) : nullptr;
+    if (end == arguments || number < 1 || number >= DataTblsGetShrineCount() || !room)
+        return 0;
+    std::int32_t shrineClass = -1;
+    for (std::int32_t c = 0; c < DataTblsGetObjectCount() && shrineClass < 0; ++c)
+        if (const ObjectsRecord* row = DataTblsGetObjectRecord(c);
+            row && row->nOperateFn == kShrineOperate && (row->nSubClass & kShrineSubClass))
+            shrineClass = c;
+    const std::int32_t x = UnitsGetX(player) + 3, y = UnitsGetY(player);
+    if (DungeonRoom* at = DungeonFindRoomInAct(room->act, x, y))
+        room = at;
+    Unit* shrine = shrineClass >= 0
+                       ? ObjectsCreateObject(game, room, static_cast<std::uint32_t>(shrineClass), x, y, 0)
+                       : nullptr;
+    if (!shrine)
+        return 0;
+    ObjectsSetShrine(shrine, static_cast<std::uint32_t>(number));
+    return 1;
+}
 } // namespace
 
 void ObjectsInstall()
@@ -139,4 +170,5 @@ void ObjectsInstall()
     EventSetClassHandler(EVENT_CLASS_OBJECTS, sRunEvent);
     ObjectsInstallPresetHooks();
     ObjectsInstallWaypointLevels();
+    TestCommandsAdd("shrine", sPlaceShrine);
 }

@@ -1,5 +1,6 @@
 // Buying, selling, repairing and identifying at an NPC; see npc_store.h.
 #include "server/town/npc_store.h"
+#include "server/item_messages.h"
 
 #include <algorithm>
 
@@ -406,6 +407,11 @@ int NpcSellItem(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint32_
         NpcSendResult(player, NPC_RESULT_REFUSED, NPC_NO_UNIT, NPC_KIND_NONE);
         return 1;
     }
+    // The unequip's own message would go out after the item is gone: the seller's client
+    // hears here that the worn item left its body location.
+    if (worn)
+        if (GameClient* client = UnitsGetTypeData(player)->client)
+            SCmdSendItemActionOwned(client, player, item, ITEM_ACTION_UNEQUIPPED, ITEM_EXTRA_LEAVING);
     if (worn || item->mode == ITEM_MODE_CURSOR)
     {
         if (!ItemModeDestroyCursorItem(game, player, item))

@@ -11,8 +11,12 @@
 #include "server/combat/damage.h"
 #include "server/items/item_create.h"
 #include "server/items/item_units.h"
+#include "server/missiles/missile_services.h"
+#include "server/objects/object_placeholders.h"
 #include "server/objects/object_shrines.h"
 #include "platform/byte_order.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -146,5 +150,52 @@ TEST_F(ShrineTest, AWellCuresStatesEvenAtFullLife)
     EXPECT_EQ(ObjectsGetState(well), charges - 1) << "a cure is worth a charge";
     Operate(player, well);
     EXPECT_EQ(ObjectsGetState(well), charges - 1) << "nothing left to cure or fill";
+}
+} // namespace
+
+namespace
+{
+struct PortalCall
+{
+    int calls = 0;
+    Unit* owner = nullptr;
+    std::int32_t x = 0, y = 0, objectClass = 0;
+} sPortal;
+Unit* sPromoted = nullptr;
+
+void sRecordPortal(SGAMEDATA*, Unit* owner, DungeonRoom*, std::int32_t x, std::int32_t y, std::int32_t objectClass)
+{
+    sPortal = {sPortal.calls + 1, owner, x, y, objectClass};
+}
+Unit* sRecordPromote(SGAMEDATA*, Unit* player) { return sPromoted = player; }
+
+// The two effects that reach above the server: the skill code's portal and the monster code's
+// promotion, each through the hook its library installs.
+TEST_F(ShrineTest, ThePortalAndMonsterShrinesCallTheirHooksAndDoNothingWithout)
+{
+    Unit* player = MakePlayer(12, 10);
+    const ShrinesRecord portal = Record(17, 0, 0, 0), promote = Record(20, 0, 0, 0);
+    sPortal = {};
+    ASSERT_EQ(Use(player, portal), 1) << "no skill code: the shrine is still used";
+    EXPECT_EQ(sPortal.calls, 0);
+
+    MissileServiceHooks missiles{};
+    missiles.openTownPortal = sRecordPortal;
+    MissilesSetServiceHooks(&missiles);
+    ASSERT_EQ(Use(player, portal), 1);
+    MissilesSetServiceHooks(nullptr);
+    ASSERT_EQ(sPortal.calls, 1);
+    EXPECT_EQ(sPortal.owner, player);
+    EXPECT_EQ(sPortal.objectClass, 59);
+    // The spot is a free 3 x 3 near the player, the pair opened 5 subtiles on from it.
+    EXPECT_LE(std::abs(sPortal.x - 5 - 12) + std::abs(sPortal.y - 5 - 10), 4) << sPortal.x << "," << sPortal.y;
+
+    ObjMonsterHooks monsters{};
+    monsters.promoteNearest = sRecordPromote;
+    ObjSetMonsterHooks(&monsters);
+    sPromoted = nullptr;
+    EXPECT_EQ(Use(player, promote), 1);
+    ObjSetMonsterHooks(nullptr);
+    EXPECT_EQ(sPromoted, player);
 }
 } // namespace

@@ -1,0 +1,128 @@
+// A player at Harrowmere's stores and at shrines, as a client meets them over the wire: stacks
+// bought, worn items sold, a weapon worn down in a fight and mended at the smith, a shrine's
+// effect given once.
+#include "bot_fixture.h"
+
+#include <map>
+
+namespace
+{
+class StorePlayTest : public BotGameTest
+{
+  protected:
+    // "item ID durability V" lines in order, by item.
+    static std::map<unsigned, std::vector<long>> Durability(const std::string& out)
+    {
+        std::map<unsigned, std::vector<long>> seen;
+        for (const std::string& line : OutLines(out))
+        {
+            unsigned id = 0;
+            long v = 0;
+            if (std::sscanf(line.c_str(), "item %u durability %ld", &id, &v) == 2)
+                seen[id].push_back(v);
+        }
+        return seen;
+    }
+    static std::string LineWith(const std::string& out, const std::string& start, std::size_t from = 0)
+    {
+        for (const std::string& line : OutLines(out.substr(from)))
+            if (line.rfind(start, 0) == 0)
+                return line;
+        return {};
+    }
+};
+
+// A partial quiver bought with what the gold pays for, topped up after a sale: one stack held.
+TEST_F(StorePlayTest, ABoughtStackIsToppedUpAndAWornShieldIsSold)
+{
+    const std::string rich = dir_.file("Brann.vrs"), poor = dir_.file("Dunne.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --gold 60 Brann war " + rich), 0);
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new Dunne war " + poor), 0);
+    StartHost();
+    auto bots = RunBots({{"Brann", "war", "wait 25\nbuy aqv fill\nsell buc\nbuy aqv fill\nhas aqv\nhasnot buc\n",
+                          "--char " + rich}});
+    const std::string& a = bots[0].out;
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << a;
+    const std::string first = LineWith(a, "bought aqv"), sold = LineWith(a, "sold buc");
+    ASSERT_FALSE(first.empty()) << a;
+    ASSERT_FALSE(sold.empty()) << a;
+    const std::string second = LineWith(a, "bought aqv", a.find(sold));
+    EXPECT_NE(first.find(" new"), std::string::npos) << first;
+    EXPECT_NE(first.find("holds 1 aqv"), std::string::npos) << first;
+    unsigned firstUnit = 0, secondUnit = 0;
+    ASSERT_EQ(std::sscanf(first.substr(first.find(": unit ")).c_str(), ": unit %u", &firstUnit), 1) << first;
+    ASSERT_EQ(std::sscanf(second.substr(second.find(": unit ")).c_str(), ": unit %u", &secondUnit), 1) << second;
+    EXPECT_EQ(secondUnit, firstUnit) << "the second purchase joins the first stack\n" << a;
+    EXPECT_NE(second.find(" stacked"), std::string::npos) << second;
+    EXPECT_NE(second.find("holds 1 aqv"), std::string::npos) << second;
+
+    // No gold: the store says so and nothing is held.
+    bots = RunBots({{"Dunne", "war", "wait 25\nbuy aqv fill\n", "--char " + poor}});
+    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "buy aqv: too little gold")) << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+
+// Every blow wears the weapon (the host's test switch); the smith mends it for gold.
+TEST_F(StorePlayTest, AWeaponWornDownInAFightIsRepairedAtTheSmith)
+{
+    hostExtra_ = "--test-commands";
+    const std::string file = dir_.file("Cade.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 6 --gold 5000 Cade war " + file), 0);
+    StartHost();
+    const std::string worn = dir_.file("CadeWorn.vrs");
+    auto bots =
+        RunBots({{"Cade", "war", "wait 25\nhosttest wear 100\nwaypoint 3\nlevel 3\nwait 50\nattack nearest 1500\n",
+                  "--char " + file + " --waypoints 1 --save " + worn}});
+    const std::string& a = bots[0].out;
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << a;
+    bool fell = false;
+    for (const auto& [id, values] : Durability(a))
+        fell = fell || (values.size() >= 2 && values.back() < values.front());
+    EXPECT_TRUE(fell) << "no item's durability fell\n" << a;
+
+    // The worn weapon comes back with the save; the smith is the first in town who repairs.
+    // A new game: a game a player left sends the next one no townsfolk.
+    StopHost();
+    StartHost();
+    bots = RunBots({{"Cade", "war", "wait 25\nrepair\nrepair\n", "--char " + worn}});
+    const std::string& b = bots[0].out;
+    EXPECT_EQ(bots[0].status, 0) << b;
+    const std::string repaired = LineWith(b, "repaired at ");
+    ASSERT_FALSE(repaired.empty()) << b;
+    EXPECT_NE(repaired.find(" class 154:"), std::string::npos) << "the smith repairs\n" << repaired;
+    long gold = -1;
+    ASSERT_EQ(std::sscanf(repaired.substr(repaired.find(": gold ")).c_str(), ": gold %ld", &gold), 1);
+    EXPECT_LT(gold, 5000) << "the repair was paid for\n" << b;
+    // Nothing left to mend: the second repair costs nothing.
+    const std::string again = LineWith(b, "repaired at ", b.find(repaired) + repaired.size());
+    EXPECT_NE(again.find(": gold " + std::to_string(gold)), std::string::npos) << b;
+    EXPECT_EQ(StopHost().status, 0);
+}
+
+// A shrine gives its effect to the first who uses it and nothing after; the portal shrine
+// opens the way to town in the field.
+TEST_F(StorePlayTest, AShrineGivesItsEffectOnceAndThePortalShrineOpensAPortal)
+{
+    hostExtra_ = "--test-commands";
+    const std::string file = dir_.file("Edda.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 6 Edda ran " + file), 0);
+    StartHost();
+    auto bots =
+        RunBots({{"Edda", "ran", "wait 25\nhosttest shrine 2\nshrine 250\nshrine 100\n", "--char " + file}});
+    const std::string& a = bots[0].out;
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 1) << "the second use fails\n" << a;
+    EXPECT_NE(LineWith(a, "shrine ").find(" effect 2"), std::string::npos) << a;
+    EXPECT_NE(a.find(" gave nothing"), std::string::npos) << a;
+
+    bots = RunBots({{"Edda", "ran", "waypoint 3\nlevel 3\nwait 25\nhosttest shrine 17\nshrine 250\nportal 100\n",
+                     "--char " + file + " --waypoints 1"}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    EXPECT_NE(bots[0].out.find(" effect 17"), std::string::npos) << bots[0].out;
+    EXPECT_NE(bots[0].out.find("\nportal "), std::string::npos) << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+} // namespace

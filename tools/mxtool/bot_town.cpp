@@ -1,0 +1,586 @@
+// The test client's store and shrine verbs (see bot_town.h). A store verb walks up to an NPC,
+// waits for its menu and sends the store command a player's client would; an NPC that turns
+// the command down is left for the next one in sight.
+#include "bot_town.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "bot_items.h"
+#include "bot_nav.h"
+#include "model/items/inventory.h"
+#include "model/units/unit.h"
+#include "platform/byte_order.h"
+#include "proto/client_commands.h"
+#include "proto/message_fields.h"
+#include "proto/message_lengths.h"
+#include "proto/server_messages.h"
+#include "tables/monsters/monsters.h"
+#include "tables/objects.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kDefaultFrames = 900; // under the stuck bound of a line without a number
+constexpr int kSight = 200;         // subtiles: NPCs further off are not tried
+constexpr int kTalkNear = 5;        // within the server's talk distance
+constexpr int kInteractNear = 20;   // the server runs the player the rest of the way to an object
+constexpr int kRetryFrames = 10, kTalkFrames = 250, kStockQuietFrames = 10, kStockFrames = 50;
+constexpr int kItemNewsFrames = 10; // after a result, for the item messages that follow it
+constexpr int kShrineRetryFrames = 50;
+constexpr std::uint8_t kShrineOperate = 2;
+constexpr std::uint8_t kObjectModeEvent = 3;
+constexpr std::uint8_t kChoiceTrade = 1;
+constexpr std::uint32_t kBuyFill = 1u << 31;
+constexpr std::uint16_t kStatQuantity = 70, kStatDurability = 72;
+constexpr std::uint8_t kResultBought = 0, kResultSold = 1, kResultRepaired = 2, kResultRefused = 9,
+                       kResultNoGold = 12;
+
+struct Step
+{
+    bool active = false;
+    int deadline = 0;
+    int stage = 0;
+    std::set<std::uint32_t> tried; // NPCs that turned the verb down
+    std::uint32_t npc = 0, npcClass = 0;
+    int since = 0, sentAt = -1000, tries = 0;
+    int answerAt = -1; // when the store's answer came
+    std::uint32_t item = 0;
+    std::uint32_t shrine = 0;
+    int stockNews = -1, stockNewsAt = 0; // the stock messages counted, and when the count last grew
+};
+
+struct TownState
+{
+    std::uint32_t menuNpc = 0; // the NPC whose menu opened last
+    // What each NPC's store holds as its messages told, by NPC and item id: a store sends its
+    // stock once and then only what changes.
+    std::map<std::uint32_t, std::map<std::uint32_t, BotItemHead>> stock;
+    int stockNews = 0;                               // stock messages heard
+    int result = -1, resultKind = 0, resultNews = 0; // the last store result
+    std::uint32_t resultUnit = 0, resultGold = 0;
+    std::map<std::uint32_t, std::map<int, std::uint32_t>> itemStats; // item -> stat -> value
+    struct ShrineAnswer
+    {
+        std::uint32_t user = 0;
+        std::uint8_t code = 0;
+    };
+    std::map<std::uint32_t, ShrineAnswer> shrineAnswers; // by object id
+    std::map<std::uint32_t, std::uint32_t> objectModes;  // by object id
+    Step step;
+};
+TownState sTown;
+
+void sPrint(const BotTownContext& c, const std::string& text)
+{
+    if (c.line)
+        c.line(c.owner, text);
+}
+
+BotTownResult sEnd(const BotTownContext& c, bool ok, const std::string& text)
+{
+    sTown.step = {};
+    sPrint(c, text);
+    return ok ? BotTownResult::Done : BotTownResult::Failed;
+}
+
+void sSendWords(const BotTownContext& c, std::uint8_t id, std::initializer_list<std::uint32_t> words)
+{
+    Bytes m(1 + 4 * words.size(), 0);
+    m[0] = id;
+    std::size_t at = 1;
+    for (std::uint32_t w : words)
+        WriteLe32(&m[at], w), at += 4;
+    c.send(c.owner, m);
+}
+
+int sDistance(const BotTownContext& c, int x, int y) { return std::max(std::abs(x - c.x), std::abs(y - c.y)); }
+
+// Whether an NPC can be talked to, by its monsters row.
+bool sTalks(std::uint32_t cls)
+{
+    const MonStatsRecord* row = static_cast<std::int32_t>(cls) < DataTblsGetMonStatsCount()
+                                    ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(cls))
+                                    : nullptr;
+    return row && (row->dwFlags & MONSTATS_FLAG_INTERACT);
+}
+
+bool sStocks(std::uint32_t npc, const std::string& code)
+{
+    const auto it = sTown.stock.find(npc);
+    return it != sTown.stock.end() &&
+           std::any_of(it->second.begin(), it->second.end(), [&](const auto& e) { return e.second.code == code; });
+}
+
+// The NPC in sight to try next: one whose stock is known to hold the code, else the nearest
+// not yet tried; null when none is left.
+const BotTownUnit* sNextNpc(const BotTownContext& c, const std::string& code)
+{
+    const BotTownUnit* best = nullptr;
+    for (const BotTownUnit& u : c.monsters)
+    {
+        if (sTown.step.tried.count(u.id) || !sTalks(u.cls) || sDistance(c, u.x, u.y) > kSight)
+            continue;
+        const bool stocks = !code.empty() && sStocks(u.id, code);
+        if (!best || stocks > sStocks(best->id, code) ||
+            (stocks == sStocks(best->id, code) && sDistance(c, u.x, u.y) < sDistance(c, best->x, best->y)))
+            best = &u;
+    }
+    return best;
+}
+
+const BotTownUnit* sFind(const std::vector<BotTownUnit>& units, std::uint32_t id)
+{
+    for (const BotTownUnit& u : units)
+        if (u.id == id)
+            return &u;
+    return nullptr;
+}
+
+std::string sNpcText(const Step& s)
+{
+    return "NPC " + std::to_string(s.npc) + " class " + std::to_string(s.npcClass);
+}
+
+// Leaves the NPC the step talks to and moves on to the next one.
+void sNextCandidate(const BotTownContext& c)
+{
+    Step& s = sTown.step;
+    if (s.npc)
+    {
+        sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+        s.tried.insert(s.npc);
+    }
+    s.npc = 0, s.stage = 0;
+}
+
+// Walks up to the next NPC and waits for its menu: Done once it talks.
+BotTownResult sTalk(const BotTownContext& c, const char* verb, const std::string& code = {})
+{
+    Step& s = sTown.step;
+    if (!s.npc)
+    {
+        const BotTownUnit* npc = sNextNpc(c, code);
+        if (!npc && s.tried.empty() && c.frame < s.deadline)
+            return BotTownResult::Waiting; // the town's people come into view after the join
+        if (!npc)
+            return sEnd(c, false,
+                        std::string(verb) + ": no NPC in sight " +
+                            (s.tried.empty() ? "to talk to" : "would do it"));
+        s.npc = npc->id, s.npcClass = npc->cls, s.since = c.frame, s.sentAt = -1000, s.tries = 0;
+        sTown.menuNpc = 0;
+    }
+    if (c.frame >= s.deadline)
+    {
+        sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+        return sEnd(c, false, std::string(verb) + ": " + sNpcText(s) + " did not deal in time");
+    }
+    if (sTown.menuNpc == s.npc)
+        return BotTownResult::Done;
+    if (c.frame - s.since >= kTalkFrames * c.frameScale)
+    {
+        sPrint(c, std::string(verb) + ": NPC " + std::to_string(s.npc) + " did not talk");
+        sNextCandidate(c);
+        return BotTownResult::Waiting;
+    }
+    if (c.frame - s.sentAt >= kRetryFrames * c.frameScale)
+    {
+        const BotTownUnit* npc = sFind(c.monsters, s.npc);
+        // A run ends a few subtiles short of a wandering NPC: every other try asks for the talk.
+        const bool near = npc && sDistance(c, npc->x, npc->y) <= kTalkNear;
+        sSendWords(c, near || ++s.tries % 2 == 0 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, {UNIT_MONSTER, s.npc});
+        s.sentAt = c.frame;
+    }
+    return BotTownResult::Waiting;
+}
+
+std::size_t sHeldCount(const BotTownContext& c, const std::string& code)
+{
+    return static_cast<std::size_t>(
+        std::count_if(c.held.begin(), c.held.end(), [&](const BotTownItem& i) { return i.code == code; }));
+}
+
+std::string sStatText(std::uint32_t item, int stat)
+{
+    const auto it = sTown.itemStats.find(item);
+    if (it == sTown.itemStats.end() || !it->second.count(stat))
+        return {};
+    return " " + std::string(stat == kStatQuantity ? "quantity " : "durability ") +
+           std::to_string(it->second.at(stat));
+}
+
+// Opens the NPC's trade and waits for its stock to stop coming: Done once it is known, Failed
+// when the NPC has none (it does not trade).
+BotTownResult sOpenStock(const BotTownContext& c)
+{
+    Step& s = sTown.step;
+    if (s.stage == 0)
+    {
+        sSendWords(c, CCMD_NPC_MENU_ACTION, {kChoiceTrade, s.npc, 0});
+        s.stage = 1, s.since = c.frame;
+        s.stockNews = sTown.stockNews, s.stockNewsAt = c.frame;
+        return BotTownResult::Waiting;
+    }
+    if (sTown.stockNews != s.stockNews)
+        s.stockNews = sTown.stockNews, s.stockNewsAt = c.frame;
+    const bool known = sTown.stock.count(s.npc) && !sTown.stock[s.npc].empty();
+    if (known && s.stockNewsAt > s.since && c.frame - s.stockNewsAt >= kStockQuietFrames * c.frameScale)
+        return BotTownResult::Done;
+    if (c.frame - s.since < kStockFrames * c.frameScale)
+        return BotTownResult::Waiting;
+    return known ? BotTownResult::Done : BotTownResult::Failed;
+}
+
+// Waits for the store's answer to the command just sent: its result, or -1 while none came.
+int sAnswer(const BotTownContext& c, int newsBefore)
+{
+    Step& s = sTown.step;
+    if (sTown.resultNews == newsBefore)
+        return -1;
+    // The item messages of a purchase or sale follow its result.
+    if (s.answerAt < 0)
+        s.answerAt = c.frame;
+    if (c.frame - s.answerAt < kItemNewsFrames * c.frameScale)
+        return -1;
+    return sTown.result;
+}
+
+BotTownResult sBuy(const BotTownContext& c, const std::vector<std::string>& args)
+{
+    Step& s = sTown.step;
+    const std::string& code = args[0];
+    const bool fill = args.size() > 1 && args[1] == "fill";
+    if (s.stage < 10)
+    {
+        if (BotTownResult r = sTalk(c, "buy", code); r != BotTownResult::Done)
+            return r;
+        const BotTownResult r = sOpenStock(c);
+        if (r == BotTownResult::Waiting)
+            return r;
+        const auto& stock = sTown.stock[s.npc];
+        const auto it =
+            std::find_if(stock.begin(), stock.end(), [&](const auto& e) { return e.second.code == code; });
+        if (r == BotTownResult::Failed || it == stock.end())
+        {
+            std::string codes;
+            for (const auto& [id, item] : stock)
+                codes += " " + item.code;
+            sPrint(c, "buy: " + sNpcText(s) + " has no " + code + (codes.empty() ? ": no stock" : ":" + codes));
+            return sNextCandidate(c), BotTownResult::Waiting;
+        }
+        s.item = it->first;
+        s.stage = 10;
+        s.sentAt = sTown.resultNews;
+        s.since = c.frame;
+        sSendWords(c, CCMD_NPC_BUY, {s.npc, s.item, fill ? kBuyFill : 0u, 0});
+        return BotTownResult::Waiting;
+    }
+    const int result = sAnswer(c, s.sentAt);
+    if (result < 0)
+        return c.frame < s.deadline ? BotTownResult::Waiting : sEnd(c, false, "buy " + code + ": no answer");
+    sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+    if (result == kResultNoGold)
+        return sEnd(c, false, "buy " + code + ": too little gold");
+    if (result != kResultBought)
+        return sEnd(c, false, "buy " + code + ": store result " + std::to_string(result));
+    const std::uint32_t unit = sTown.resultUnit;
+    return sEnd(c, true,
+                "bought " + code + " from " + sNpcText(s) + ": unit " + std::to_string(unit) +
+                    (sTown.resultKind == 5 ? " stacked" : " new") + sStatText(unit, kStatQuantity) + ", gold " +
+                    std::to_string(sTown.resultGold) + ", holds " + std::to_string(sHeldCount(c, code)) + " " +
+                    code);
+}
+
+BotTownResult sSell(const BotTownContext& c, const std::vector<std::string>& args)
+{
+    Step& s = sTown.step;
+    const std::string& code = args[0];
+    if (s.stage < 10)
+    {
+        // What the bag holds first, then what is worn.
+        const BotTownItem* item = nullptr;
+        for (const BotTownItem& i : c.held)
+            if (i.code == code && (i.mode == ITEM_MODE_STORED ? i.page == 0 : i.mode == ITEM_MODE_WORN) &&
+                (!item || (item->mode == ITEM_MODE_WORN && i.mode == ITEM_MODE_STORED)))
+                item = &i;
+        if (!item)
+            return sEnd(c, false, "sell " + code + ": not held");
+        if (BotTownResult r = sTalk(c, "sell"); r != BotTownResult::Done)
+            return r;
+        const BotTownResult r = sOpenStock(c);
+        if (r == BotTownResult::Waiting)
+            return r;
+        if (r == BotTownResult::Failed)
+            return sNextCandidate(c), BotTownResult::Waiting;
+        s.item = item->id;
+        s.stage = 10;
+        s.sentAt = sTown.resultNews;
+        s.since = c.frame;
+        sSendWords(c, CCMD_NPC_SELL, {s.npc, s.item, item->mode});
+        return BotTownResult::Waiting;
+    }
+    const int result = sAnswer(c, s.sentAt);
+    if (result < 0)
+        return c.frame < s.deadline ? BotTownResult::Waiting : sEnd(c, false, "sell " + code + ": no answer");
+    sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+    if (result != kResultSold)
+        return sEnd(c, false, "sell " + code + ": store result " + std::to_string(result));
+    const bool stillHeld =
+        std::any_of(c.held.begin(), c.held.end(), [&](const BotTownItem& i) { return i.id == s.item; });
+    return sEnd(c, !stillHeld,
+                std::string(stillHeld ? "sold " + code + " but still holds it" : "sold " + code) + " to " +
+                    sNpcText(s) + ": unit " + std::to_string(s.item) + ", gold " +
+                    std::to_string(sTown.resultGold));
+}
+
+BotTownResult sRepair(const BotTownContext& c)
+{
+    Step& s = sTown.step;
+    if (s.stage < 10)
+    {
+        if (BotTownResult r = sTalk(c, "repair"); r != BotTownResult::Done)
+            return r;
+        s.stage = 10;
+        s.sentAt = sTown.resultNews;
+        s.since = c.frame;
+        // Item 0 with the last word negative: everything the player holds.
+        sSendWords(c, CCMD_NPC_REPAIR, {s.npc, 0, 0, 0xFFFFFFFFu});
+        return BotTownResult::Waiting;
+    }
+    const int result = sAnswer(c, s.sentAt);
+    if (result < 0)
+        return c.frame < s.deadline ? BotTownResult::Waiting : sEnd(c, false, "repair: no answer");
+    if (result == kResultRefused)
+        return sNextCandidate(c), BotTownResult::Waiting;
+    sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
+    if (result == kResultNoGold)
+        return sEnd(c, false, "repair: too little gold");
+    if (result != kResultRepaired)
+        return sEnd(c, false, "repair: store result " + std::to_string(result));
+    return sEnd(c, true, "repaired at " + sNpcText(s) + ": gold " + std::to_string(sTown.resultGold));
+}
+
+bool sIsShrine(std::uint32_t cls)
+{
+    const ObjectsRecord* row = static_cast<std::int32_t>(cls) < DataTblsGetObjectCount()
+                                   ? DataTblsGetObjectRecord(static_cast<std::int32_t>(cls))
+                                   : nullptr;
+    return row && row->nOperateFn == kShrineOperate;
+}
+
+// shrine: the nearest shrine in sight, operated until it answers with its effect for this
+// player; a shrine that has already given its effect answers nothing.
+BotTownResult sShrine(const BotTownContext& c, std::uint32_t ownId)
+{
+    Step& s = sTown.step;
+    if (!s.shrine)
+    {
+        const BotTownUnit* best = nullptr;
+        for (const BotTownUnit& o : c.objects)
+            if (sIsShrine(o.cls) && (!best || sDistance(c, o.x, o.y) < sDistance(c, best->x, best->y)))
+                best = &o;
+        if (!best)
+            return c.frame < s.deadline ? BotTownResult::Waiting : sEnd(c, false, "shrine: none in sight");
+        s.shrine = best->id;
+        sTown.shrineAnswers.erase(s.shrine);
+        sPrint(c, "heading for shrine " + std::to_string(best->id) + " at " + std::to_string(best->x) + " " +
+                      std::to_string(best->y));
+    }
+    if (const auto it = sTown.shrineAnswers.find(s.shrine); it != sTown.shrineAnswers.end())
+    {
+        if (it->second.user != ownId)
+            return sEnd(c, false,
+                        "shrine " + std::to_string(s.shrine) + " was used by unit " +
+                            std::to_string(it->second.user));
+        return sEnd(c, true, "shrine " + std::to_string(s.shrine) + " effect " + std::to_string(it->second.code));
+    }
+    if (c.frame >= s.deadline)
+    {
+        const auto mode = sTown.objectModes.find(s.shrine);
+        return sEnd(c, false,
+                    "shrine " + std::to_string(s.shrine) + " gave nothing" +
+                        (mode == sTown.objectModes.end() ? "" : " (mode " + std::to_string(mode->second) + ")"));
+    }
+    if (c.frame - s.sentAt >= kShrineRetryFrames * c.frameScale)
+    {
+        const BotTownUnit* o = sFind(c.objects, s.shrine);
+        if (o && sDistance(c, o->x, o->y) > kInteractNear)
+        {
+            Bytes m(5, 0);
+            m[0] = CCMD_RUN_TO_XY;
+            WriteLe16(&m[1], static_cast<std::uint16_t>(o->x));
+            WriteLe16(&m[3], static_cast<std::uint16_t>(o->y + 2));
+            c.send(c.owner, m);
+        }
+        else
+            sSendWords(c, CCMD_INTERACT, {UNIT_OBJECT, s.shrine});
+        s.sentAt = c.frame;
+    }
+    return BotTownResult::Waiting;
+}
+
+// A value of the item-stat message: one bit, then 8 bits, or a second bit and 16 or 32.
+std::uint32_t sSized(BitBuffer* b)
+{
+    if (!BitBufferReadBits(b, 1))
+        return BitBufferReadBits(b, 8);
+    return BitBufferReadBits(b, 1) ? BitBufferReadBits(b, 32) : BitBufferReadBits(b, 16);
+}
+
+void sItemStat(const std::uint8_t* m, int length)
+{
+    if (length < 4)
+        return;
+    std::uint8_t copy[NET_MAX_PACKET] = {};
+    const int bytes = std::min<int>(length, m[1]) - 2;
+    if (bytes <= 0)
+        return;
+    std::memcpy(copy, m + 2, static_cast<std::size_t>(bytes));
+    BitBuffer bits;
+    BitBufferInit(&bits, copy, static_cast<std::uint32_t>(bytes));
+    const std::uint32_t item = sSized(&bits);
+    BitBufferReadBits(&bits, 1);
+    const int stat = static_cast<int>(BitBufferReadBits(&bits, 9));
+    const std::uint32_t value = sSized(&bits);
+    if (bits.overflow)
+        return;
+    auto& stats = sTown.itemStats[item];
+    const bool changed = !stats.count(stat) || stats[stat] != value;
+    stats[stat] = value;
+    if (changed && (stat == kStatDurability || stat == kStatQuantity))
+    {
+        std::printf("item %u %s %u\n", item, stat == kStatDurability ? "durability" : "quantity", value);
+        std::fflush(stdout);
+    }
+}
+} // namespace
+
+void BotTownSeeMessage(const std::uint8_t* m, int length)
+{
+    const int fixed = ProtoServerFixedLength(m[0]);
+    switch (m[0])
+    {
+    case SCMD_NPC_MENU_OPEN:
+        if (length >= fixed && fixed >= 6 && m[1] == 1)
+            sTown.menuNpc = ReadLe32(m + 2);
+        return;
+    case SCMD_NPC_TRANSACTION:
+        if (length < SCMD_NPC_TRANSACTION_SIZE)
+            return;
+        sTown.resultKind = m[1], sTown.result = m[2];
+        sTown.resultUnit = ReadLe32(m + 7), sTown.resultGold = ReadLe32(m + 11);
+        ++sTown.resultNews;
+        return;
+    case SCMD_ITEM_ACTION_WORLD:
+    case SCMD_ITEM_ACTION_OWNED:
+    {
+        const bool owned = m[0] == SCMD_ITEM_ACTION_OWNED;
+        const int head = static_cast<int>(owned ? ITEM_ACTION_OWNED_HEAD : ITEM_ACTION_WORLD_HEAD);
+        if (length < head + 6)
+            return;
+        const std::uint32_t id = ReadLe32(m + 4);
+        const bool store = !owned && (m[1] == ITEM_ACTION_STORE || m[1] == ITEM_ACTION_STORE_PAGE);
+        if (!store)
+        {
+            // An item that went from a store to anyone has left the store.
+            for (auto& [npc, stock] : sTown.stock)
+                stock.erase(id);
+            return;
+        }
+        // A store's items go only to the player dealing with it: the NPC the step talks to.
+        BotItemHead item;
+        std::uint32_t flags = 0;
+        const int streamBytes = std::min<int>(length, m[2]) - head;
+        if (streamBytes <= 0 || !sTown.step.npc || !BotReadItemHead(m + head, streamBytes, &item, &flags))
+            return;
+        ++sTown.stockNews;
+        if (flags & ITEM_EXTRA_LEAVING)
+            sTown.stock[sTown.step.npc].erase(id);
+        else
+            sTown.stock[sTown.step.npc][id] = item;
+        return;
+    }
+    case SCMD_UPDATE_ITEM_STAT:
+        return sItemStat(m, length);
+    case SCMD_UNIT_CAST_AT_XY:
+        if (length >= 11 && m[1] == UNIT_OBJECT)
+            sTown.shrineAnswers[ReadLe32(m + 2)] = {ReadLe32(m + 6), m[10]};
+        return;
+    case SCMD_UNIT_MODE_TO_UNIT:
+        if (length >= 12 && m[1] == UNIT_OBJECT && m[6] == kObjectModeEvent)
+            sTown.objectModes[ReadLe32(m + 2)] = ReadLe32(m + 8);
+        return;
+    default:
+        return;
+    }
+}
+
+bool BotTownIsVerb(const std::string& verb)
+{
+    return verb == "buy" || verb == "sell" || verb == "repair" || verb == "shrine" || verb == "hosttest";
+}
+
+bool BotTownCheckArgs(const std::string& verb, const std::vector<std::string>& args)
+{
+    const auto frames = [](const std::string& text)
+    {
+        char* end = nullptr;
+        const long v = std::strtol(text.c_str(), &end, 10);
+        return !text.empty() && !*end && v > 0 && v <= (1 << 24);
+    };
+    const bool code = !args.empty() && !args[0].empty() && args[0].size() <= 4;
+    if (verb == "buy")
+    {
+        const bool fill = args.size() > 1 && args[1] == "fill";
+        const std::size_t limitAt = fill ? 2 : 1;
+        return code && args.size() <= limitAt + 1 && (args.size() == limitAt || frames(args[limitAt]));
+    }
+    if (verb == "sell")
+        return code && args.size() <= 2 && (args.size() == 1 || frames(args[1]));
+    if (verb == "hosttest")
+    {
+        std::size_t length = 1;
+        for (const std::string& a : args)
+            length += a.size() + 1;
+        return !args.empty() && length <= 255;
+    }
+    return args.size() <= 1 && (args.empty() || frames(args[0]));
+}
+
+BotTownResult BotTownStep(const std::string& verb, const std::vector<std::string>& args, const BotTownContext& c)
+{
+    Step& s = sTown.step;
+    if (verb == "hosttest")
+    {
+        // A line only a host started with --test-commands takes (a '#' would end a script line).
+        std::string text = "#";
+        for (std::size_t i = 0; i < args.size(); ++i)
+            text += (i ? " " : "") + args[i];
+        if (c.say)
+            c.say(c.owner, text);
+        return sEnd(c, c.say != nullptr, "asked the host: " + text);
+    }
+    if (!s.active)
+    {
+        BotNavLoadTables();
+        s = {};
+        s.active = true;
+        const std::size_t limitAt = verb == "buy"    ? (args.size() > 1 && args[1] == "fill" ? 2 : 1)
+                                    : verb == "sell" ? 1
+                                                     : 0;
+        s.deadline =
+            c.frame + (args.size() > limitAt ? std::atoi(args[limitAt].c_str()) : kDefaultFrames) * c.frameScale;
+    }
+    if (verb == "buy")
+        return sBuy(c, args);
+    if (verb == "sell")
+        return sSell(c, args);
+    if (verb == "repair")
+        return sRepair(c);
+    return sShrine(c, c.ownId);
+}
