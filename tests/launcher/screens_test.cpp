@@ -150,6 +150,8 @@ TEST_F(MainMenu, WithoutAnOnlineClientDisablesItsButtons)
     EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(first)));
     EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(first + 1)));
     EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(first + 2)));
+    EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(first + 3)))
+        << "other multiplayer, with the graphics archive";
     EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(15)));
     UiTextBox* version = reinterpret_cast<UiTextBox*>(FindControlOfRow(277));
     ASSERT_NE(version, nullptr);

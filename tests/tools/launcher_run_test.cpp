@@ -98,7 +98,7 @@ TEST_F(Launcher, ANewUserMakesACharacterAtTheFireAndTheGameStarts)
 TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesPlaysAndDeletesIt)
 {
     std::filesystem::create_directories(Saves());
-    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + Saves() + "/Tester.vrs").status, 0);
+    ASSERT_EQ(RunMxtool(dir_, "char new --classic Tester war " + Saves() + "/Tester.vrs").status, 0);
     std::ofstream(Saves() + "/Tester.key") << "keys";
     const char* const foreign[] = {"B?b.vrs", "Damaged.vrs", "notes.txt", "Two Words.vrs", "Testers.vrs"};
     for (const char* junk : foreign)
@@ -108,8 +108,14 @@ TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesPlaysAndDeletesIt)
     constexpr const char* kToSelection = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\n"
                                          "screen charsel 50\n";
     const ToolRun run =
-        Play(std::string(kToSelection) + "click 600 200\nclick 600 200\nscreen play 300\nsettings\nquit\n");
+        Play(std::string(kToSelection) +
+             "wait 2\nshot select\nclick 600 200\nclick 600 200\nscreen play 300\nsettings\nquit\n");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string colours = dir_.file("select.colours");
+    ASSERT_EQ(RunShell("convert '" + dir_.file("shots") + "/select.png' -unique-colors -format '%w' info: > '" +
+                       colours + "'"),
+              0);
+    EXPECT_GT(std::atoi(SlurpFile(colours).c_str()), 1) << "the selection screen is drawn";
     EXPECT_NE(run.out.find("settings NAME=Tester\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("settings LauncherEntryMode=1\n"), std::string::npos) << run.out;
     // Selected with one click, deleted from the pop-up: its files go, the others stay.
@@ -342,32 +348,45 @@ class HostilePeer
 } // namespace
 
 // A `mxtool game host` joined by its address: selection (no saves yet) with the join
-// settings, a character made there, and the game on the host.
-TEST_F(Launcher, JoiningAHostByItsAddressReachesSelectionAndTheCharacterJoins)
+// settings, a character made there, and its join judged by the host.
+TEST_F(Launcher, JoiningAHostByItsAddressReachesSelectionAndTheHostJudgesTheCharacter)
 {
     std::filesystem::create_directories(dir_.file("hostsaves"));
     Background host;
     host.Start(dir_, "host",
-               MxtoolPath() + " game host 0 --seconds 240 --no-ban --save-dir " + dir_.file("hostsaves"));
+               MxtoolPath() + " game host 0 --seconds 240 --no-ban --data \"" + ToolBinDir() +
+                   "/Morvex II Game Data\" --save-dir " + dir_.file("hostsaves"));
     const int port = host.AwaitListening();
     ASSERT_GT(port, 0) << SlurpFile(host.out);
+    // A bot opens the game and keeps it open.
+    std::ofstream(dir_.file("owner.script")) << "wait 1500\nleave\n";
+    Background owner;
+    owner.Start(dir_, "owner",
+                MxtoolPath() + " game bot " + std::to_string(port) + " --name Owner --class ran --script " +
+                    dir_.file("owner.script") + " --seconds 120");
+    for (int i = 0; i < 1200 && SlurpFile(owner.out).find("own unit ") == std::string::npos; ++i)
+        Sleep(50);
+    ASSERT_NE(SlurpFile(owner.out).find("own unit "), std::string::npos) << SlurpFile(owner.out);
     setenv("MX_HOST_LOOPBACK", "1", 1);
-    const ToolRun run = Play(std::string(kToTcpIp) +
-                             "click 400 247\nscreen tcpip-join 50\ntype 127.0.0.1:" + std::to_string(port) +
-                             "\nkey Return\nscreen charsel 300\nsettings\nclick 97 510\nscreen charcreate 50\n"
-                             "click 654 280\nwait 30\ntype Joiner\nkey Return\nscreen play 500\nsettings\n"
-                             "wait 50\nquit\n");
+    const ToolRun run =
+        Play(std::string(kToTcpIp) +
+             "click 400 247\nscreen tcpip-join 50\nwait 2\ntype 127.0.0.1:" + std::to_string(port) +
+             "\nkey Return\nscreen charsel 300\nsettings\nkey Return\nscreen charcreate 50\n"
+             "click 654 280\nwait 30\ntype Joiner\nkey Return\nscreen play 500\nsettings\n"
+             "wait 50\nquit\n");
     unsetenv("MX_HOST_LOOPBACK");
+    owner.Stop();
     const std::string hostOut = host.Stop();
     EXPECT_EQ(run.status, 0) << run.out << run.err << hostOut;
     const std::size_t selection = run.out.find("screen charsel\n");
     ASSERT_NE(selection, std::string::npos) << run.out;
-    for (const std::string line : {"settings GAMETYPE=9\n", "settings JOINID=1\n",
+    for (const std::string line : {std::string("settings GAMETYPE=9\n"), std::string("settings JOINID=1\n"),
                                    "settings SERVERIP=127.0.0.1:" + std::to_string(port) + "\n"})
         EXPECT_NE(run.out.find(line, selection), std::string::npos) << line << run.out;
     EXPECT_NE(run.out.find("settings NAME=Joiner\n", selection), std::string::npos) << run.out;
-    EXPECT_NE(hostOut.find("clients joined: "), std::string::npos) << hostOut;
-    EXPECT_EQ(hostOut.find("clients joined: 0\n"), std::string::npos) << "the character joined\n" << hostOut;
+    // The host judged the character: the sample installation makes classic heroes, and the
+    // host's sample data is the expansion's, which refuses them (reason 25).
+    EXPECT_NE(run.out.find("\nexit 25"), std::string::npos) << hostOut << run.out;
 }
 
 // Hosted from the screen on a port the kernel picks: a bot joins that game and sees the host's
@@ -384,10 +403,12 @@ TEST_F(Launcher, AGameHostedFromTheScreenTakesABotThatSeesTheHost)
                    " --seconds 200 -- -w -ns");
     const int port = play.AwaitListening();
     ASSERT_GT(port, 0) << SlurpFile(play.out);
+    // The sample installation is classic, and so is the game it hosts: the bot brings a classic hero.
+    ASSERT_EQ(RunMxtool(dir_, "char new --classic Visitor war " + dir_.file("Visitor.vrs")).status, 0);
     std::ofstream(dir_.file("bot.script")) << "see Hoster 750\nleave\n";
     const ToolRun bot =
-        RunMxtool(dir_, "game bot " + std::to_string(port) + " --name Visitor --class war --script " +
-                            dir_.file("bot.script") + " --seconds 90");
+        RunMxtool(dir_, "game bot " + std::to_string(port) + " --name Visitor --class war --char " +
+                            dir_.file("Visitor.vrs") + " --script " + dir_.file("bot.script") + " --seconds 90");
     const std::string out = play.Stop();
     EXPECT_EQ(bot.status, 0) << bot.out << bot.err << out;
     EXPECT_NE(bot.out.find("sees Hoster at "), std::string::npos) << bot.out;
@@ -409,11 +430,12 @@ TEST_F(Launcher, EscapeOnTheWaitForAHostileHostReturnsToTheTcpIpScreen)
     {
         HostilePeer peer(c.bytes, c.times);
         setenv("MX_HOST_LOOPBACK", "1", 1);
-        const ToolRun run = Play(std::string(kToTcpIp) + "click 400 247\nscreen tcpip-join 50\ntype 127.0.0.1:" +
-                                 std::to_string(peer.port()) +
-                                 "\nkey Return\nscreen wait 50\nwait 25\nkey Escape\nwait 5\n"
-                                 // A flood the client drops as damaged ends in the message box.
-                                 "key Return\nscreen tcpip 200\nquit\n");
+        const ToolRun run =
+            Play(std::string(kToTcpIp) +
+                 "click 400 247\nscreen tcpip-join 50\nwait 2\ntype 127.0.0.1:" + std::to_string(peer.port()) +
+                 "\nkey Return\nscreen wait 50\nwait 25\nkey Escape\nwait 5\n"
+                 // A flood the client drops as damaged ends in the message box.
+                 "key Return\nscreen tcpip 200\nquit\n");
         unsetenv("MX_HOST_LOOPBACK");
         EXPECT_EQ(run.status, 0) << c.what << run.out << run.err;
         EXPECT_EQ(run.out.find("screen charsel"), std::string::npos) << c.what << run.out;

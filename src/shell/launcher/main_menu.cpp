@@ -126,12 +126,14 @@ void ShowMainMenu()
     UiControl* version = AddScreenControl(277);
     // Without an online client the online buttons lead nowhere; the cinematics screen is not in
     // this build.
-    const bool online_ = LauncherHasOnlineClient() && (VrWinArchiveIsGraphicsPresent() != 0);
+    // The archive test is true when the graphics archive is missing: then no multiplayer.
+    const bool graphicsMissing = VrWinArchiveIsGraphicsPresent() != 0;
+    const bool online_ = LauncherHasOnlineClient() && !graphicsMissing;
     for (UiControl* c : {online, gateway})
         if (c)
             VrWinControlSetEnabled(c, online_);
     if (other)
-        VrWinControlSetEnabled(other, (VrWinArchiveIsGraphicsPresent() != 0));
+        VrWinControlSetEnabled(other, !graphicsMissing);
     (void)credits;
     if (cinematics)
         VrWinControlSetEnabled(cinematics, 0);
