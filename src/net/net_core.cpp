@@ -66,6 +66,10 @@ struct NetCoreState
     bool lockReady = false;
     NetPacketNode* gameList = nullptr;
     NetPacketNode* systemList = nullptr;
+    // The last node of each list: appends do not walk a list a flooding peer made long.
+    // Valid while the list is not empty (nodes leave from the head only).
+    NetPacketNode* gameTail = nullptr;
+    NetPacketNode* systemTail = nullptr;
 };
 NetCoreState sNetCoreState;
 
@@ -359,10 +363,22 @@ void NetAppendPacket(NetPacketNode** list, const std::uint8_t* data, int length,
     node->length = length;
     node->arrivalTick = arrivalTick;
     node->next = nullptr;
-    NetPacketNode** at = list;
-    while (*at)
-        at = &(*at)->next;
-    *at = node;
+    NetPacketNode** tail = list == &sNetCoreState.gameList     ? &sNetCoreState.gameTail
+                           : list == &sNetCoreState.systemList ? &sNetCoreState.systemTail
+                                                               : nullptr;
+    if (!*list)
+        *list = node;
+    else if (tail && *tail)
+        (*tail)->next = node;
+    else
+    {
+        NetPacketNode* at = *list;
+        while (at->next)
+            at = at->next;
+        at->next = node;
+    }
+    if (tail)
+        *tail = node;
 }
 
 int NetPopPacket(NetPacketNode** list, void* buffer, int size)

@@ -150,6 +150,8 @@ TEST_F(MainMenu, WithoutAnOnlineClientDisablesItsButtons)
     EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(first)));
     EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(first + 1)));
     EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(first + 2)));
+    EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(first + 3)))
+        << "other multiplayer, with the graphics archive";
     EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(15)));
     UiTextBox* version = reinterpret_cast<UiTextBox*>(FindControlOfRow(277));
     ASSERT_NE(version, nullptr);
@@ -162,7 +164,14 @@ TEST_F(MainMenu, WithoutAnOnlineClientDisablesItsButtons)
     ASSERT_TRUE(WriteNewCharFile("Saved"));
     ShowMainMenu();
     Press(first);
-    EXPECT_NE(FindControlOfRow(101), nullptr);
+    EXPECT_NE(FindControlOfRow(IsExpansionInstalled() ? 162 : 126), nullptr);
+    // Other multiplayer: open online play waits for the online client, TCP/IP works.
+    ShowMultiplayerChoice();
+    EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(255)));
+    EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(256)));
+    Press(256);
+    EXPECT_NE(FindControlOfRow(258), nullptr);
+    EXPECT_EQ(Launcher().playMode, PLAY_TCPIP);
     // Exit ends the launcher with state 0.
     ShowMainMenu();
     Launcher().nextState = 7;
@@ -333,7 +342,7 @@ TEST_F(CharCreate, Refusals)
 TEST_F(ScreenKit, CreditsRollTheFileUpToADigitAndEndWithTheEnd)
 {
     ShowCredits();
-    UiTextBox* box = reinterpret_cast<UiTextBox*>(FindControlOfRow(261));
+    UiTextBox* box = reinterpret_cast<UiTextBox*>(FindControlOfRow(45));
     ASSERT_NE(box, nullptr);
     const int lines = VrWinTextBoxGetLineCount(box);
     EXPECT_GT(lines, 3) << "the sample credits";
@@ -341,7 +350,7 @@ TEST_F(ScreenKit, CreditsRollTheFileUpToADigitAndEndWithTheEnd)
     UnicodeToAscii(last, VrWinTextBoxGetCellText(box, lines - 1, 0), sizeof last);
     EXPECT_STREQ(last, "The End");
     ClearScreen();
-    UiControl* plain = AddScreenControl(261);
+    UiControl* plain = AddScreenControl(45);
     EXPECT_EQ(CreditsLoadLines(plain, "DATA\\LOCAL\\UI\\ENG\\NoSuchCredits.txt"), 1) << "only the end rolls";
 }
 

@@ -2,11 +2,18 @@
 // its own: the title, the main menu, creation at the fire, and the game that follows.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
+#include "platform/thread.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -88,19 +95,37 @@ TEST_F(Launcher, ANewUserMakesACharacterAtTheFireAndTheGameStarts)
     }
 }
 
-TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesAndPlaysIt)
+TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesPlaysAndDeletesIt)
 {
     std::filesystem::create_directories(Saves());
-    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + Saves() + "/Tester.vrs").status, 0);
-    for (const char* junk : {"B?b.vrs", "Damaged.vrs", "notes.txt", "Two Words.vrs"})
+    ASSERT_EQ(RunMxtool(dir_, "char new --classic Tester war " + Saves() + "/Tester.vrs").status, 0);
+    std::ofstream(Saves() + "/Tester.key") << "keys";
+    const char* const foreign[] = {"B?b.vrs", "Damaged.vrs", "notes.txt", "Two Words.vrs", "Testers.vrs"};
+    for (const char* junk : foreign)
         std::ofstream(Saves() + "/" + junk) << "not a character";
-    // Single player with a save opens selection; the first entry is selected; Return plays it.
-    const ToolRun run = Play("screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\nscreen charsel 50\n"
-                             "key Return\nscreen play 300\nsettings\nquit\n");
+    // Single player with a save opens selection on its create entry; a double click on the
+    // second slot plays the character.
+    constexpr const char* kToSelection = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\n"
+                                         "screen charsel 50\n";
+    const ToolRun run =
+        Play(std::string(kToSelection) +
+             "wait 2\nshot select\nclick 600 200\nclick 600 200\nscreen play 300\nsettings\nquit\n");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string colours = dir_.file("select.colours");
+    ASSERT_EQ(RunShell("convert '" + dir_.file("shots") + "/select.png' -unique-colors -format '%w' info: > '" +
+                       colours + "'"),
+              0);
+    EXPECT_GT(std::atoi(SlurpFile(colours).c_str()), 1) << "the selection screen is drawn";
     EXPECT_NE(run.out.find("settings NAME=Tester\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("settings LauncherEntryMode=1\n"), std::string::npos) << run.out;
-    for (const char* junk : {"B?b.vrs", "Damaged.vrs", "notes.txt", "Two Words.vrs", "Tester.vrs"})
+    // Selected with one click, deleted from the pop-up: its files go, the others stay.
+    const ToolRun del =
+        Play(std::string(kToSelection) + "click 600 200\nwait 20\nclick 257 555\nscreen delete 50\nclick 469 321\n"
+                                         "screen charsel 50\nquit\n");
+    EXPECT_EQ(del.status, 0) << del.out << del.err;
+    EXPECT_FALSE(std::filesystem::exists(Saves() + "/Tester.vrs")) << del.out;
+    EXPECT_FALSE(std::filesystem::exists(Saves() + "/Tester.key"));
+    for (const char* junk : foreign)
         EXPECT_TRUE(std::filesystem::exists(Saves() + "/" + junk)) << junk;
 }
 
@@ -258,4 +283,204 @@ TEST_F(Launcher, SigtermDuringAGameLeavesItAndEndsTheProgramWithoutAsking)
     EXPECT_NE(left, std::string::npos) << shown;
     EXPECT_NE(shown.find("module end\n", left), std::string::npos) << shown;
     EXPECT_EQ(shown.find("panel gamemenu open"), std::string::npos) << shown;
+}
+
+namespace
+{
+// A program run in the background: its output, its id and its exit status in files.
+struct Background
+{
+    std::string out, pid, rc;
+    void Start(const TempDir& dir, const std::string& name, const std::string& command)
+    {
+        out = dir.file(name + ".txt");
+        pid = dir.file(name + ".pid");
+        rc = dir.file(name + ".rc");
+        ASSERT_EQ(RunShell("sh -c '" + command + " >" + out + " 2>&1 & echo $! >" + pid + "; wait $!; echo $? >" +
+                           rc + "' &"),
+                  0);
+    }
+    // The port of the first "listening on 127.0.0.1:N" within 60 s, -1 when none came.
+    int AwaitListening() const
+    {
+        for (int i = 0; i < 1200; ++i)
+        {
+            const std::string text = "\n" + SlurpFile(out);
+            if (const std::size_t at = text.find("\nlistening on "); at != std::string::npos)
+                if (const int port = LoopbackPortIn(text.substr(at)); port > 0)
+                    return port;
+            if (!SlurpFile(rc).empty())
+                break;
+            Sleep(50);
+        }
+        return -1;
+    }
+    // Asks it to end and waits for it; its output.
+    std::string Stop() const
+    {
+        const std::string id = SlurpFile(pid);
+        if (!id.empty() && SlurpFile(rc).empty())
+            RunShell("kill -TERM " + id.substr(0, id.find('\n')) + " 2>/dev/null");
+        return Wait();
+    }
+    std::string Wait() const
+    {
+        for (int i = 0; i < 3600 && SlurpFile(rc).empty(); ++i)
+            Sleep(50);
+        return SlurpFile(out);
+    }
+    int Status() const
+    {
+        const std::string text = SlurpFile(rc);
+        return text.empty() ? -1 : std::atoi(text.c_str());
+    }
+};
+
+// Title, main menu, other multiplayer, TCP/IP (the classic sample's rows).
+constexpr const char* kToTcpIp = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 315\n"
+                                 "screen multiplayer 50\nclick 400 332\nscreen tcpip 50\n";
+
+// A loopback peer that takes one connection and sends it `times` copies of `bytes`, then
+// holds it open until the test ends.
+class HostilePeer
+{
+  public:
+    HostilePeer(std::string bytes, int times) : bytes_(std::move(bytes)), times_(times)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd_, 4);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread(
+            [this]
+            {
+            const int c = accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            for (int i = 0; i < times_ && !stop_; ++i)
+                if (send(c, bytes_.data(), bytes_.size(), MSG_NOSIGNAL) < 0)
+                    break;
+            char sink[256];
+            while (!stop_ && recv(c, sink, sizeof sink, 0) > 0)
+            {
+            }
+            close(c);
+        });
+    }
+    ~HostilePeer()
+    {
+        stop_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+  private:
+    std::string bytes_;
+    int times_;
+    int fd_ = -1, port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+} // namespace
+
+// A `mxtool game host` joined by its address: selection (no saves yet) with the join
+// settings, a character made there, and its join judged by the host.
+TEST_F(Launcher, JoiningAHostByItsAddressReachesSelectionAndTheHostJudgesTheCharacter)
+{
+    std::filesystem::create_directories(dir_.file("hostsaves"));
+    Background host;
+    host.Start(dir_, "host",
+               MxtoolPath() + " game host 0 --seconds 240 --no-ban --data \"" + ToolBinDir() +
+                   "/Morvex II Game Data\" --save-dir " + dir_.file("hostsaves"));
+    const int port = host.AwaitListening();
+    ASSERT_GT(port, 0) << SlurpFile(host.out);
+    // A bot opens the game and keeps it open.
+    std::ofstream(dir_.file("owner.script")) << "wait 1500\nleave\n";
+    Background owner;
+    owner.Start(dir_, "owner",
+                MxtoolPath() + " game bot " + std::to_string(port) + " --name Owner --class ran --script " +
+                    dir_.file("owner.script") + " --seconds 120");
+    for (int i = 0; i < 1200 && SlurpFile(owner.out).find("own unit ") == std::string::npos; ++i)
+        Sleep(50);
+    ASSERT_NE(SlurpFile(owner.out).find("own unit "), std::string::npos) << SlurpFile(owner.out);
+    setenv("MX_HOST_LOOPBACK", "1", 1);
+    const ToolRun run =
+        Play(std::string(kToTcpIp) +
+             "click 400 247\nscreen tcpip-join 50\nwait 2\ntype 127.0.0.1:" + std::to_string(port) +
+             "\nkey Return\nscreen charsel 300\nsettings\nkey Return\nscreen charcreate 50\n"
+             "click 654 280\nwait 30\ntype Joiner\nkey Return\nscreen play 500\nsettings\n"
+             "wait 50\nquit\n");
+    unsetenv("MX_HOST_LOOPBACK");
+    owner.Stop();
+    const std::string hostOut = host.Stop();
+    EXPECT_EQ(run.status, 0) << run.out << run.err << hostOut;
+    const std::size_t selection = run.out.find("screen charsel\n");
+    ASSERT_NE(selection, std::string::npos) << run.out;
+    for (const std::string line : {std::string("settings GAMETYPE=9\n"), std::string("settings JOINID=1\n"),
+                                   "settings SERVERIP=127.0.0.1:" + std::to_string(port) + "\n"})
+        EXPECT_NE(run.out.find(line, selection), std::string::npos) << line << run.out;
+    EXPECT_NE(run.out.find("settings NAME=Joiner\n", selection), std::string::npos) << run.out;
+    // The host judged the character: the sample installation makes classic heroes, and the
+    // host's sample data is the expansion's, which refuses them (reason 25).
+    EXPECT_NE(run.out.find("\nexit 25"), std::string::npos) << hostOut << run.out;
+}
+
+// Hosted from the screen on a port the kernel picks: a bot joins that game and sees the host's
+// player.
+TEST_F(Launcher, AGameHostedFromTheScreenTakesABotThatSeesTheHost)
+{
+    std::ofstream(dir_.file("script.play"))
+        << kToTcpIp << "click 400 190\nscreen charcreate 50\nclick 654 280\nwait 30\ntype Hoster\nkey Return\n"
+        << "screen play 500\nwait 1500\nquit\n";
+    Background play;
+    play.Start(dir_, "play",
+               "XDG_DATA_HOME=" + dir_.file("data") + " XDG_CONFIG_HOME=" + dir_.file("config") +
+                   " MX_HOST_LOOPBACK=1 MX_GAME_PORT=0 " + MxtoolPath() + " play " + dir_.file("script.play") +
+                   " --seconds 200 -- -w -ns");
+    const int port = play.AwaitListening();
+    ASSERT_GT(port, 0) << SlurpFile(play.out);
+    // The sample installation is classic, and so is the game it hosts: the bot brings a classic hero.
+    ASSERT_EQ(RunMxtool(dir_, "char new --classic Visitor war " + dir_.file("Visitor.vrs")).status, 0);
+    std::ofstream(dir_.file("bot.script")) << "see Hoster 750\nleave\n";
+    const ToolRun bot =
+        RunMxtool(dir_, "game bot " + std::to_string(port) + " --name Visitor --class war --char " +
+                            dir_.file("Visitor.vrs") + " --script " + dir_.file("bot.script") + " --seconds 90");
+    const std::string out = play.Stop();
+    EXPECT_EQ(bot.status, 0) << bot.out << bot.err << out;
+    EXPECT_NE(bot.out.find("sees Hoster at "), std::string::npos) << bot.out;
+    EXPECT_NE(out.find("screen play\n"), std::string::npos) << out;
+}
+
+// Hosts that never answer, or that flood the connection: Escape on the wait pop-up returns to
+// the TCP/IP screen.
+TEST_F(Launcher, EscapeOnTheWaitForAHostileHostReturnsToTheTcpIpScreen)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int times;
+    };
+    const Case cases[] = {{"silent", "", 0}, {"flood", std::string(1400, '\x5A'), 100000}};
+    for (const Case& c : cases)
+    {
+        HostilePeer peer(c.bytes, c.times);
+        setenv("MX_HOST_LOOPBACK", "1", 1);
+        const ToolRun run =
+            Play(std::string(kToTcpIp) +
+                 "click 400 247\nscreen tcpip-join 50\nwait 2\ntype 127.0.0.1:" + std::to_string(peer.port()) +
+                 "\nkey Return\nscreen wait 50\nwait 25\nkey Escape\nwait 5\n"
+                 // A flood the client drops as damaged ends in the message box.
+                 "key Return\nscreen tcpip 200\nquit\n");
+        unsetenv("MX_HOST_LOOPBACK");
+        EXPECT_EQ(run.status, 0) << c.what << run.out << run.err;
+        EXPECT_EQ(run.out.find("screen charsel"), std::string::npos) << c.what << run.out;
+    }
 }

@@ -16,7 +16,7 @@ constexpr const char* kCreditsFile = "DATA\\LOCAL\\UI\\ENG\\MacCredits.txt";
 constexpr int kTicksPerLine = 10; // the 50 ms timer moves a line each half second
 int sTicks = 0;
 
-UiTextBox* sBox() { return reinterpret_cast<UiTextBox*>(FindControlOfRow(261)); }
+UiTextBox* sBox() { return reinterpret_cast<UiTextBox*>(FindControlOfRow(45)); }
 
 int sBack(ZMsgParams*)
 {
@@ -42,11 +42,11 @@ int sTick(ZMsgParams*)
 
 void LauncherRowsCredits(UiControlDescriptor* t)
 {
-    t[260] = RowImage(0, 599, 800, 600, CEL_CREDITS_BACK);
-    t[261] = RowText(100, 560, 600, 520, kFontLarge, TEXT_CENTRE | TEXT_NO_WRAP, 0, 0);
-    t[261].c = reinterpret_cast<std::intptr_t>(sBack);
-    t[262] = RowTimer(50, sTick);
-    t[263] = RowButton(336, 590, 128, 35, CEL_MEDIUM_BUTTON, 5103, 27, sBack);
+    t[41] = RowImage(0, 599, 800, 600, CEL_CREDITS_BACK);
+    t[42] = RowButton(33, 578, 128, 35, CEL_MEDIUM_BUTTON, 5101, 27, sBack);
+    t[45] = RowText(100, 560, 600, 520, kFontLarge, TEXT_CENTRE | TEXT_NO_WRAP, 0, 0);
+    t[45].c = reinterpret_cast<std::intptr_t>(sBack);
+    t[46] = RowTimer(50, sTick);
 }
 
 int CreditsLoadLines(UiControl* box, const char* path)
@@ -80,11 +80,11 @@ void ShowCredits()
 {
     ClearScreen();
     sTicks = 0;
-    AddScreenControl(260);
-    UiControl* box = AddScreenControl(261);
-    if (UiControl* timer = AddScreenControl(262))
+    AddScreenControl(41);
+    UiControl* box = AddScreenControl(45);
+    if (UiControl* timer = AddScreenControl(46))
         VrWinTimerSetRepeating(reinterpret_cast<UiTimer*>(timer));
-    AddScreenControl(263);
+    AddScreenControl(42);
     if (box)
         CreditsLoadLines(box, kCreditsFile);
     PlayNoteScreen("credits");

@@ -21,6 +21,7 @@
 #include "shell/launcher/launcher_cels.h"
 #include "shell/launcher/launcher_rows.h"
 #include "shell/launcher/screen_kit.h"
+#include "shell/launcher/tcpip_screen.h"
 #include "sound/sound_device.h"
 #include "ui/ui_window.h"
 #include "util/folders.h"
@@ -223,10 +224,9 @@ std::uint32_t LauncherRun(LaunchSettings* settings)
     settings->LauncherEntryMode = 0;
     if (entry == 3)
     {
-        // The TCP/IP screens are not in this build: a returning TCP/IP player lands on the menu.
         sState.playMode = PLAY_TCPIP;
         VrWinResizeWindow(1);
-        ShowMainMenu();
+        ShowTcpIpScreen();
     }
     else
     {

@@ -7,6 +7,7 @@
 #include "shell/launcher/launcher.h"
 #include "shell/launcher/launcher_rows.h"
 #include "shell/launcher/screen_kit.h"
+#include "shell/launcher/tcpip_screen.h"
 #include "sound/sound_device.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_window.h"
@@ -61,6 +62,13 @@ int sBack(ZMsgParams*)
     return 1;
 }
 
+int sTcpIp(ZMsgParams*)
+{
+    Launcher().playMode = PLAY_TCPIP;
+    ShowTcpIpScreen();
+    return 1;
+}
+
 } // namespace
 
 void LauncherRowsMainMenu(UiControlDescriptor* t)
@@ -83,7 +91,7 @@ void LauncherRowsMainMenu(UiControlDescriptor* t)
     t[15] = RowButton(264, 568, 272, 35, CEL_WIDE_BUTTON, 5109, 27, sExit);
     t[277] = RowText(0, 599, 200, 40, kFontNormal, TEXT_CENTRE);
     t[255] = RowButton(264, 310, 272, 35, CEL_WIDE_BUTTON, 5115, 0, sNothing, BUTTON_DISABLED_FRAMES);
-    t[256] = RowButton(264, 350, 272, 35, CEL_WIDE_BUTTON, 5116, 0, sNothing, BUTTON_DISABLED_FRAMES);
+    t[256] = RowButton(264, 350, 272, 35, CEL_WIDE_BUTTON, 5116, 0, sTcpIp, BUTTON_DISABLED_FRAMES);
     t[257] = RowButton(264, 568, 272, 35, CEL_WIDE_BUTTON, 5103, 27, sBack);
 }
 
@@ -118,12 +126,14 @@ void ShowMainMenu()
     UiControl* version = AddScreenControl(277);
     // Without an online client the online buttons lead nowhere; the cinematics screen is not in
     // this build.
-    const bool online_ = LauncherHasOnlineClient() && (VrWinArchiveIsGraphicsPresent() != 0);
+    // The archive test is true when the graphics archive is missing: then no multiplayer.
+    const bool graphicsMissing = VrWinArchiveIsGraphicsPresent() != 0;
+    const bool online_ = LauncherHasOnlineClient() && !graphicsMissing;
     for (UiControl* c : {online, gateway})
         if (c)
             VrWinControlSetEnabled(c, online_);
     if (other)
-        VrWinControlSetEnabled(other, (VrWinArchiveIsGraphicsPresent() != 0));
+        VrWinControlSetEnabled(other, !graphicsMissing);
     (void)credits;
     if (cinematics)
         VrWinControlSetEnabled(cinematics, 0);
@@ -139,9 +149,7 @@ void ShowMultiplayerChoice()
     ShowCommonBackground();
     if (UiControl* open = AddScreenControl(255))
         VrWinControlSetEnabled(open, LauncherHasOnlineClient());
-    // The TCP/IP screens are not in this build yet.
-    if (UiControl* tcp = AddScreenControl(256))
-        VrWinControlSetEnabled(tcp, 0);
+    AddScreenControl(256);
     AddScreenControl(257);
     PlayNoteScreen("multiplayer");
 }

@@ -8,6 +8,7 @@
 #include "platform/play_notes.h"
 #include "platform/fatal.h"
 #include "shell/launcher/launcher_rows.h"
+#include "shell/launcher/tcpip_screen.h"
 #include "ui/ui_palette.h"
 #include "ui/ui_window.h"
 
@@ -86,6 +87,7 @@ void sFill()
     LauncherRowsCreate(sKit.table);
     LauncherRowsSelect(sKit.table);
     LauncherRowsCredits(sKit.table);
+    LauncherRowsTcpIp(sKit.table);
 }
 
 UiControl* sAdd(int row, UiControl** list, int* rows, int* count)
