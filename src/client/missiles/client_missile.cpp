@@ -149,6 +149,20 @@ void sGuard(CUnit* u, std::int32_t frames)
 void sMotionStep(CMissileData* d)
 {
     CMissileMotion& mo = d->motion;
+    if (mo.free)
+    {
+        mo.offsetX += mo.velX, mo.offsetY += mo.velY;
+        mo.height = sClampInt(std::int64_t{mo.height} + mo.velZ);
+        mo.velZ = sClampInt(std::int64_t{mo.velZ} + mo.accZ);
+        if (mo.stopOn && (mo.stopAbove ? mo.height >= mo.stopHeight : mo.height <= mo.stopHeight))
+            mo.height = mo.stopHeight, mo.velZ = mo.accZ = 0;
+        if (mo.height < 0 && mo.velZ < 0 && mo.bounces > 0)
+        {
+            --mo.bounces;
+            mo.height = 0;
+            mo.velZ = sClampInt(-std::int64_t{mo.velZ} * mo.damping / 100);
+        }
+    }
     if (mo.arcFrames <= 0)
         return;
     if (mo.arcAge < mo.arcFrames)
@@ -379,6 +393,8 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
     PathSetVelocity(path, 0);
     PathSetTarget(path, tx, ty);
     d->targetX = tx, d->targetY = ty;
+    if (target && !still)
+        d->targetUnitType = static_cast<std::int32_t>(target->type), d->targetUnitId = target->id;
     if (!still)
     {
         PathSetVelocity(path, speed);
