@@ -621,6 +621,13 @@ TEST_F(ClientMissiles, EmptyAndOutOfRangeDoNumbersNeitherMoveNorAge)
         EXPECT_EQ(ClientMissileGetCurrentFrame(m), 40) << n;
         ClientMissileRemove(m);
     }
+    for (std::int32_t n = 1; n <= 90; ++n)
+        EXPECT_EQ(ClientMissileDoFunction(n) != nullptr, n <= 68) << n;
+    const std::vector<std::int32_t> hits{1,  2,  3,  4,  9,  10, 12, 13, 14, 16, 18, 19, 24, 25, 26, 28,
+                                         29, 30, 31, 32, 33, 34, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46,
+                                         47, 48, 50, 51, 52, 53, 54, 55, 56, 57, 60, 61, 62, 63, 64};
+    for (std::int32_t n = 1; n <= 80; ++n)
+        EXPECT_EQ(ClientMissileHitFunction(n) != nullptr, std::count(hits.begin(), hits.end(), n) == 1) << n;
     EXPECT_EQ(ClientMissileHitFunction(5), nullptr);
     EXPECT_EQ(ClientMissileHitFunction(65), nullptr);
     EXPECT_EQ(ClientMissileHitFunction(81), nullptr);
@@ -1064,6 +1071,52 @@ TEST_F(ClientMissiles, StagedSpawnsTakeTheFirstRowBelowTheFrame)
     const std::map<std::int32_t, std::uint32_t> want{{300, 3}, {290, 3}, {280, 3}, {270, 3},
                                                      {260, 3}, {248, 4}, {240, 4}, {232, 4}};
     EXPECT_EQ(made, want);
+}
+
+// The staged scripts: the first row whose limit is below the frames left, else the closing row.
+TEST_F(ClientMissiles, StagedScriptsSpawnOnTheirRowsPeriods)
+{
+    struct Case
+    {
+        std::uint16_t script;
+        std::int16_t range;
+        std::int32_t cls;
+        int lastFrame; // watched from the range down to this
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        // Rings: every 10 above 350, every 5 above 300, every 4 above 200.
+        {33, 360, 351, 290, {360, 350, 345, 340, 335, 330, 325, 320, 315, 310, 305, 300, 296, 292}},
+        // Rain: class 42 by the first period, 364 by the second.
+        {36, 360, 42, 340, {360, 357, 354, 351, 350, 348, 346, 344, 342, 340}},
+        {36, 360, 364, 340, {360, 355, 348, 345, 342}},
+        // Columns: only 270 < c <= 420 spawns, every 5; above 420 the first row spawns nothing.
+        {64, 430, 626, 400, {420, 415, 410, 405, 400}},
+        {64, 430, 634, 320, {325}},
+    };
+    for (const Case& c : cases)
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        MissilesRecord* piece = PlainRow(c.cls);
+        piece->nVel = 0, piece->nRange = 1000, piece->wCltDoFunc = 0;
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltDoFunc = c.script, r->nVel = 0, r->nRange = c.range;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY;
+        p.owner = player_, p.classId = Class("mbolt");
+        p.x = 60, p.y = 20;
+        ASSERT_NE(CreateClientMissile(p), nullptr);
+        std::vector<int> seen;
+        std::size_t count = 0;
+        for (int f = c.range; f >= c.lastFrame; --f)
+        {
+            Frames(1);
+            if (const std::size_t n = Live(c.cls).size(); n != count)
+                seen.push_back(f), count = n;
+        }
+        EXPECT_EQ(seen, c.frames) << c.script << " class " << c.cls;
+    }
 }
 
 TEST_F(ClientMissiles, TheObjectBlastWeighsEachPiecesLife)
