@@ -35,6 +35,11 @@ inline std::int32_t Value40(CUnit* m) { return static_cast<std::int32_t>(ClientM
 inline std::int32_t Value44(CUnit* m) { return static_cast<std::int32_t>(ClientMissileGetValue44(m)); }
 inline void SetValue40(CUnit* m, std::int64_t v) { ClientMissileSetValue40(m, static_cast<std::uint32_t>(v)); }
 inline void SetValue44(CUnit* m, std::int64_t v) { ClientMissileSetValue44(m, static_cast<std::uint32_t>(v)); }
+// A row's count of children: creations that keep failing must not spin for a huge count.
+inline std::int32_t Cap(std::int64_t count)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, CLIENT_MISSILE_MAX));
+}
 inline std::int32_t Draw(CUnit* m, std::int64_t n) { return n < 1 ? 0 : SeedRandom(SeedOf(m), Bound(n)); }
 
 // A child record from m: its owner, source m, at m's position, m's skill and level.

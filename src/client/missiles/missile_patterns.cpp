@@ -42,6 +42,7 @@ constexpr std::int32_t kScatter18X[18] = {2, -2, 0, 0, -3, 0, 3, -1, 1, -1, 2, -
 constexpr std::int32_t kScatter18Y[18] = {-2, -2, 2, 5, 3, 3, 3, 2, 1, -1, -1, -2, -2, -3, -4, -3, -3, -2};
 constexpr std::int32_t kSideDropRange = 25;
 constexpr std::int32_t kDiskRadiusMax = 200;
+constexpr std::int32_t kRandomDiskRadiusMax = 32;
 
 CUnit* sOwnerRule(CUnit* unit)
 {
@@ -95,7 +96,7 @@ std::int32_t Spread(CUnit* m, std::int32_t n)
 {
     const std::int64_t span = 2 * std::int64_t{n} + 1;
     if (span < 1)
-        return -n;
+        return Clamp32(-std::int64_t{n});
     return Clamp32(SeedRandom(SeedOf(m), Bound(span)) - std::int64_t{n});
 }
 
@@ -198,7 +199,8 @@ void CreateRandomMissilesInDisk(CUnit* u, const std::int32_t* classes, std::int3
 {
     if (!u || !u->room || !MissileGetData(u))
         return;
-    radius = std::clamp(radius, 0, kDiskRadiusMax);
+    // Its points must lie in the missile's room or a near one: a wider disk only traces lines.
+    radius = std::clamp(radius, 0, kRandomDiskRadiusMax);
     MissileCreateParams p = FromMissile(u, MISSILE_F_AT_XY | (base ? MISSILE_F_LIFETIME : 0u), classes[0]);
     p.source = nullptr;
     for (std::int32_t o = -radius; o <= radius; ++o)
@@ -208,10 +210,9 @@ void CreateRandomMissilesInDisk(CUnit* u, const std::int32_t* classes, std::int3
                 continue;
             const CollisnPoint start{u->x + o, u->y + i};
             CollisnPoint end{u->x + 2 * o, u->y + 2 * i};
-            if (CollisnTraceLine(u->room, &start, &end, 4))
-                continue;
+            // The room test first: it draws nothing and spares the trace.
             DungeonRoom* r = RoomFindForSubtile(u->room, start.x, start.y);
-            if (!r || DungeonIsTownRoom(r))
+            if (!r || DungeonIsTownRoom(r) || CollisnTraceLine(u->room, &start, &end, 4))
                 continue;
             if (base)
                 p.lifetime = Clamp32(std::int64_t(SeedStep(SeedOf(u)) % 25) + base - 12);

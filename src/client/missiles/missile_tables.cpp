@@ -262,8 +262,8 @@ void DoScatterArea(CUnit* m)
         const std::int32_t tx = Spread(m, row->nCltParam[0]), ty = Spread(m, row->nCltParam[0]);
         const std::int32_t sx = Spread(m, row->nCltParam[1]), sy = Spread(m, row->nCltParam[1]);
         MissileCreateParams p = FromMissile(m, MISSILE_F_AT_XY | MISSILE_F_TARGET_XY, s1);
-        p.x = m->x + sx, p.y = m->y + sy;
-        p.targetX = p.x + tx, p.targetY = p.y + ty;
+        p.x = Clamp32(std::int64_t{m->x} + sx), p.y = Clamp32(std::int64_t{m->y} + sy);
+        p.targetX = Clamp32(std::int64_t{p.x} + tx), p.targetY = Clamp32(std::int64_t{p.y} + ty);
         CreateClientMissile(p);
     }
     ClientMissileStep(m);
@@ -300,8 +300,8 @@ void DoScatterLate(CUnit* m)
     if (ClientMissileGetValue44(m) && Every(m, row->nCltParam[1]))
     {
         MissileCreateParams p = FromMissile(m, MISSILE_F_AT_XY | MISSILE_F_TARGET_XY, s1);
-        p.targetX = m->x + Spread(m, row->nCltParam[2]);
-        p.targetY = m->y + Spread(m, row->nCltParam[2]);
+        p.targetX = Clamp32(std::int64_t{m->x} + Spread(m, row->nCltParam[2]));
+        p.targetY = Clamp32(std::int64_t{m->y} + Spread(m, row->nCltParam[2]));
         CreateClientMissile(p);
     }
     ClientMissileStep(m);
@@ -327,10 +327,10 @@ void DoBurstAndVanish(CUnit* m)
     {
         MissileCreateParams p = FromMissile(m, MISSILE_F_AT_XY | MISSILE_F_RANDOM_DIRECTION, s1);
         CreateClientMissile(p);
-        for (std::int32_t i = 0; i < row->nCltParam[2] && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
+        for (std::int32_t i = 0; i < Cap(row->nCltParam[2]) && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
         {
-            p.x = m->x + Spread(m, row->nCltParam[3]);
-            p.y = m->y + Spread(m, row->nCltParam[3]);
+            p.x = Clamp32(std::int64_t{m->x} + Spread(m, row->nCltParam[3]));
+            p.y = Clamp32(std::int64_t{m->y} + Spread(m, row->nCltParam[3]));
             CreateClientMissile(p);
         }
     }
@@ -620,7 +620,7 @@ void DoShake(CUnit* m)
         return;
     }
     if (ClientMissileGetAge(m) == 0)
-        sShakeSeconds(sP(m, 0), std::min(sP(m, 1), 3600));
+        sShakeSeconds(std::min(sP(m, 0), 64), std::min(sP(m, 1), 3600)); // a view can shake no wider
     ClientMissileStep(m);
 }
 
@@ -745,7 +745,7 @@ void DoTimedScatter(CUnit* m)
             MissileCreateParams p = FromMissile(m, MISSILE_F_TARGET_OFFSET, s1);
             p.source = owner, p.x = owner->x, p.y = owner->y;
             const std::int32_t p1 = sP(m, 0);
-            std::int32_t dx = Draw(m, 2 * std::int64_t{p1} + 1) - p1, dy = Draw(m, 2 * std::int64_t{p1} + 1) - p1;
+            std::int32_t dx = Spread(m, p1), dy = Spread(m, p1);
             if (dx == 0 && dy == 0)
                 dx = Draw(m, p1) + 1;
             p.targetX = dx, p.targetY = dy;
@@ -794,7 +794,7 @@ void DoZigzagTrail(CUnit* m)
 void DoObjectLinks(CUnit* m)
 {
     const std::int32_t c = ClientMissileGetCurrentFrame(m), p1 = sP(m, 0), s1 = sS(m, 0), s2 = sS(m, 1);
-    if (p1 < c && c < sRow(m)->nRange - p1 && s1 > 0)
+    if (p1 < c && c < std::int64_t{sRow(m)->nRange} - p1 && s1 > 0)
         if (CUnit* child = CreateMissileNearSelf(m, sP(m, 2), sP(m, 1), s1))
             StartMissileFallExact(child);
     if (p1 < c && std::int64_t{c} < std::int64_t{p1} + 125)
@@ -1369,7 +1369,7 @@ int HitDebris(CUnit* m, CUnit*)
     const auto count = static_cast<std::int32_t>(ClientMissileGetValue40(m));
     const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(2 * r + 1, 0x7FFFFFFF));
     MissileCreateParams p = FromMissile(m, MISSILE_F_TARGET_OFFSET | MISSILE_F_ARC, s1);
-    for (std::int32_t i = 0; i < count && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
+    for (std::int32_t i = 0; i < Cap(count) && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
     {
         p.level = 1 + SeedRandom(SeedOf(m), 5);
         std::int64_t dx = SeedRandom(SeedOf(m), n) - r, dy = SeedRandom(SeedOf(m), n) - r;
@@ -1570,7 +1570,7 @@ int HitMultiBurst(CUnit* m, CUnit*)
                         int n, std::int32_t* i)
     {
         p.classId = cls;
-        for (std::int32_t k = 0; k < count && ClientMissileCount() < CLIENT_MISSILE_MAX; ++k, ++*i)
+        for (std::int32_t k = 0; k < Cap(count) && ClientMissileCount() < CLIENT_MISSILE_MAX; ++k, ++*i)
         {
             p.x = m->x + xs[*i % n], p.y = m->y + ys[*i % n];
             CreateClientMissile(p);
