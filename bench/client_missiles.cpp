@@ -1,9 +1,10 @@
-// The client's missiles stepping: about 500 live (arrows, trails leaving still flames, a
+// The client's missiles stepping: about 500 live (arrows, seekers homing on monsters, trails leaving still flames, a
 // spawner scattering children and ring makers bursting at their end) among 100 monsters in a
 // row of rooms 240 subtiles long (the shots start in the player's room and its neighbours), with unit collisions on. Missiles that end are fired again,
 // so every frame steps the same number. The reference is the store's bare walk over them.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "client/game/game_session.h"
@@ -26,7 +27,8 @@ struct World
 {
     ServerTestRooms rooms;
     CUnit* player = nullptr;
-    std::int32_t arrow = 0, trail = 0, spawner = 0, ring = 0, child = 0;
+    std::int32_t arrow = 0, seeker = 0, trail = 0, spawner = 0, ring = 0, child = 0;
+    std::vector<CUnit*> monsters;
     std::uint32_t fired = 0;
 };
 
@@ -71,14 +73,18 @@ World& sWorld()
             CUnit* m = CUnitCreateMonsterUnit(static_cast<std::uint32_t>(100 + i), 0, x, y, 1, false);
             m->room = v.rooms.rooms[static_cast<std::size_t>(x / kRoomSize)].get();
             m->flags1 |= CUNIT_F1_ATTACKABLE | 0x8;
+            v.monsters.push_back(m);
         }
         v.arrow = SampleMissileRowBesideProgram("mdo1");
         v.trail = SampleMissileRowBesideProgram("mdo2");
+        v.seeker = SampleMissileRowBesideProgram("mdo6");
         v.spawner = SampleMissileRowBesideProgram("mdo3");
         v.ring = SampleMissileRowBesideProgram("mdo5");
         v.child = SampleMissileRowBesideProgram("msub");
         sShape(sRow(v.arrow), 1, 24, 60);
         sShape(sRow(v.trail), 6, 12, 60);
+        sShape(sRow(v.seeker), 14, 16, 60);
+        sRow(v.seeker)->nCltParam[2] = 5, sRow(v.seeker)->nCltParam[3] = 30, sRow(v.seeker)->nCltParam[4] = 2;
         sRow(v.trail)->wCltSubMissile[0] = static_cast<std::uint16_t>(v.child);
         sRow(v.trail)->nCltParam[0] = 0;
         sShape(sRow(v.spawner), 4, 0, 200);
@@ -107,7 +113,18 @@ void sTopUp(World& w)
         p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
         p.x = 5 + static_cast<std::int32_t>(k % 110), p.y = 2 + static_cast<std::int32_t>(k % 36);
         p.targetX = p.x + (k % 2 ? 60 : -60), p.targetY = static_cast<std::int32_t>(39 - k % 36);
-        p.classId = k % 50 == 0 ? w.spawner : k % 20 == 0 ? w.ring : k % 4 == 0 ? w.trail : w.arrow;
+        p.classId = k % 50 == 0   ? w.spawner
+                    : k % 20 == 0 ? w.ring
+                    : k % 4 == 0  ? w.trail
+                    : k % 4 == 1  ? w.seeker
+                                  : w.arrow;
+        if (p.classId == w.seeker)
+        {
+            // A seeker aims at a monster within reach of its start.
+            CUnit* t = w.monsters[k % w.monsters.size()];
+            if (std::abs(t->x - p.x) < 90 && std::abs(t->y - p.y) < 90)
+                p.targetUnit = t;
+        }
         p.level = 1;
         CreateClientMissile(p);
     }

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "client/core/dispatch.h"
+#include "client/draw/view.h"
+#include "client/game/roster.h"
 #include "client/game/game_session.h"
 #include "client/handlers/game_handlers.h"
 #include "client/missiles/client_missile.h"
@@ -88,9 +93,10 @@ class ClientMissiles : public ::testing::Test
         return it == rows.end() ? -1 : it->second;
     }
     // A row reset to a plain bolt: step only, no sounds, lights, children or explosions.
-    static MissilesRecord* Plain(const char* name)
+    static MissilesRecord* Plain(const char* name) { return PlainRow(Class(name)); }
+    static MissilesRecord* PlainRow(std::int32_t cls)
     {
-        auto* r = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(Class(name)));
+        auto* r = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(cls));
         r->wFlags = MISSILES_FLAG_TOWN;
         r->wCltDoFunc = 1;
         r->wCltHitFunc = 0;
@@ -605,7 +611,7 @@ TEST_F(ClientMissiles, AHitFunctionAnsweringZeroLeavesTheMissileAsItWas)
 TEST_F(ClientMissiles, EmptyAndOutOfRangeDoNumbersNeitherMoveNorAge)
 {
     for (std::uint16_t n : {std::uint16_t(0), std::uint16_t(69), std::uint16_t(90), std::uint16_t(91),
-                            std::uint16_t(0xFFFF), std::uint16_t(2)})
+                            std::uint16_t(0xFFFF), std::uint16_t(70)})
     {
         Plain("mbolt")->wCltDoFunc = n;
         CUnit* m = Fire("mbolt", 40, 20);
@@ -615,6 +621,13 @@ TEST_F(ClientMissiles, EmptyAndOutOfRangeDoNumbersNeitherMoveNorAge)
         EXPECT_EQ(ClientMissileGetCurrentFrame(m), 40) << n;
         ClientMissileRemove(m);
     }
+    for (std::int32_t n = 1; n <= 90; ++n)
+        EXPECT_EQ(ClientMissileDoFunction(n) != nullptr, n <= 68) << n;
+    const std::vector<std::int32_t> hits{1,  2,  3,  4,  9,  10, 12, 13, 14, 16, 18, 19, 24, 25, 26, 28,
+                                         29, 30, 31, 32, 33, 34, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46,
+                                         47, 48, 50, 51, 52, 53, 54, 55, 56, 57, 60, 61, 62, 63, 64};
+    for (std::int32_t n = 1; n <= 80; ++n)
+        EXPECT_EQ(ClientMissileHitFunction(n) != nullptr, std::count(hits.begin(), hits.end(), n) == 1) << n;
     EXPECT_EQ(ClientMissileHitFunction(5), nullptr);
     EXPECT_EQ(ClientMissileHitFunction(65), nullptr);
     EXPECT_EQ(ClientMissileHitFunction(81), nullptr);
@@ -834,8 +847,13 @@ TEST_F(ClientMissiles, TheSameSeedsGiveTheSameChildren)
         ring->wCltHitFunc = 2, ring->nAlwaysExplode = 1;
         ring->wCltHitSubMissile[0] = sub;
         ring->nCltHitParam[1] = 1;
+        MissilesRecord* scatter = Plain("mdo8");
+        scatter->wCltDoFunc = 25, scatter->nVel = 0, scatter->nRange = 300;
+        scatter->nCltParam[0] = 3, scatter->nCltParam[1] = 2, scatter->nCltParam[2] = 5;
+        scatter->wCltSubMissile[0] = sub;
         Fire("mdo5", 0, 0, 0);
         Fire("mdo6", 60, 20);
+        Fire("mdo8", 0, 0, 0);
         std::uint64_t digest = 1469598103934665603ull;
         for (int f = 0; f < 300; ++f)
         {
@@ -849,9 +867,31 @@ TEST_F(ClientMissiles, TheSameSeedsGiveTheSameChildren)
         return std::pair{digest, Live(-1).size()};
     };
     const auto first = run();
+    if (const char* out = std::getenv("MX_MISSILE_DIGEST_OUT"))
+    {
+        // The child half of the fresh-process run: hand the digest back and stop.
+        std::ofstream(out) << first.first << " " << first.second << "\n";
+        return;
+    }
     const auto second = run();
     EXPECT_EQ(first, second);
     EXPECT_GT(first.second, 10u);
+
+    // The same digest from a process that has run nothing before.
+    const std::string file = ::testing::TempDir() + "missile_digest.txt";
+    std::remove(file.c_str());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "MX_MISSILE_DIGEST_OUT='" + file + "' '" + self +
+                            "' --gtest_filter=ClientMissiles.TheSameSeedsGiveTheSameChildren "
+                            ">/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(file);
+    std::uint64_t digest = 0;
+    std::size_t live = 0;
+    ASSERT_TRUE(in >> digest >> live);
+    EXPECT_EQ(digest, first.first);
+    EXPECT_EQ(live, first.second);
+    std::remove(file.c_str());
 }
 
 // ---------------------------------------------------------------- the host's messages
@@ -883,4 +923,345 @@ TEST_F(ClientMissiles, AddMissileFloodsStayWithinTheBound)
     EXPECT_GT(ClientMissileCount(), 0u);
     Frames(64);
     EXPECT_LE(ClientMissileCount(), CLIENT_MISSILE_MAX);
+}
+
+// ---------------------------------------------------------------- more do-functions
+
+TEST_F(ClientMissiles, AShakeMissileShakesForItsSecondsInThirds)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 12, r->nVel = 0;
+    r->nCltParam[0] = 5, r->nCltParam[1] = 4;
+    Fire("mbolt", 0, 0, 0);
+    Frames(1);
+    // 4 s: a rise of 1000 ms, a hold of 2000 ms and a fall of 1000 ms.
+    EXPECT_EQ(ViewShakeAmplitudeAt(500), 2);
+    EXPECT_EQ(ViewShakeAmplitudeAt(1000), 5);
+    EXPECT_EQ(ViewShakeAmplitudeAt(2999), 5);
+    EXPECT_EQ(ViewShakeAmplitudeAt(3500), 2);
+    EXPECT_EQ(ViewShakeAmplitudeAt(4001), 0);
+    ViewStopShake();
+    // Without seconds the missile is removed before it shakes anything.
+    r->nCltParam[1] = 0;
+    CUnit* m = Fire("mbolt", 0, 0, 0);
+    const std::uint32_t id = m->id;
+    Frames(1);
+    EXPECT_FALSE(Alive(m, id));
+}
+
+TEST_F(ClientMissiles, TheTimedScatterWaitsLongerEarlyThanLate)
+{
+    MissilesRecord* child = Plain("msub");
+    child->nVel = 0, child->nRange = 1000;
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 21, r->nVel = 0, r->nRange = 200;
+    r->nCltParam[0] = 3;
+    r->wCltSubMissile[0] = static_cast<std::uint16_t>(Class("msub"));
+    Fire("mbolt", 0, 0, 0);
+    std::vector<int> ages;
+    std::size_t seen = 0;
+    for (int age = 0; age < 182; ++age)
+    {
+        Frames(1);
+        const auto kids = Live(Class("msub"));
+        if (kids.size() != seen)
+            ages.push_back(age), seen = kids.size();
+        for (CUnit* k : kids)
+        {
+            const auto dx = static_cast<std::int32_t>(ClientMissileGetValue40(k)),
+                       dy = static_cast<std::int32_t>(ClientMissileGetValue44(k));
+            EXPECT_TRUE(dx != 0 || dy != 0);
+            EXPECT_LE(std::max(std::abs(dx), std::abs(dy)), 3);
+        }
+    }
+    EXPECT_EQ(ages, (std::vector<int>{0, 25, 50, 75, 100, 125, 135, 145, 155, 165, 175, 178, 181}));
+}
+
+TEST_F(ClientMissiles, FollowersRideTheirOwnerWithoutAging)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 43, r->nVel = 0;
+    CUnit* m = Fire("mbolt", 0, 0, 0);
+    const std::int32_t left = ClientMissileGetCurrentFrame(m);
+    for (int i = 0; i < 5; ++i)
+    {
+        player_->x = 12 + i;
+        Frames(1);
+        EXPECT_EQ(m->x, player_->x);
+    }
+    EXPECT_EQ(ClientMissileGetCurrentFrame(m), left);
+    // An inactive owner ends it.
+    const std::uint32_t id = m->id;
+    player_->flags1 |= CUNIT_F1_INACTIVE;
+    Frames(1);
+    EXPECT_FALSE(Alive(m, id));
+}
+
+TEST_F(ClientMissiles, HomingStepsTowardItsTarget)
+{
+    CUnit* foe = Monster(7, 30, 26);
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 14, r->nVel = 4, r->nCollideType = 0;
+    r->nCltParam[2] = 1, r->nCltParam[3] = 30, r->nCltParam[4] = 3;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY | MISSILE_F_TARGET_XY;
+    p.owner = player_, p.classId = Class("mbolt");
+    p.x = 20, p.y = 20, p.targetUnit = foe;
+    CUnit* m = CreateClientMissile(p);
+    ASSERT_NE(m, nullptr);
+    Frames(1);
+    // Three subtiles along the sign of each axis toward the unit.
+    EXPECT_EQ(MissileGetData(m)->targetX, m->x + 3);
+    EXPECT_EQ(MissileGetData(m)->targetY, m->y + 3);
+}
+
+// ---------------------------------------------------------------- scripted sequences
+
+TEST_F(ClientMissiles, TheOrbitScriptMakesItsPiecesOnItsFrames)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 31, r->nVel = 0, r->nRange = 400;
+    for (std::int32_t cls : {340, 339, 150})
+        PlainRow(cls)->nRange = 500, PlainRow(cls)->nVel = 0, PlainRow(cls)->wCltDoFunc = 0;
+    PlainRow(339)->nVel = 4;
+    PlainRow(150)->nVel = 4;
+    MissileCreateParams p;
+    p.flags = MISSILE_F_AT_XY;
+    p.owner = player_, p.classId = Class("mbolt");
+    p.x = 60, p.y = 20;
+    ASSERT_NE(CreateClientMissile(p), nullptr);
+    std::vector<int> orbit, smoke, sparks;
+    std::size_t n340 = 0, n339 = 0, n150 = 0;
+    for (int c = 400; c > 140; --c)
+    {
+        Frames(1);
+        const std::size_t a = Live(340).size(), b = Live(339).size(), k = Live(150).size();
+        if (a != n340)
+            orbit.push_back(c);
+        if (b != n339)
+            smoke.push_back(c);
+        if (k != n150)
+            sparks.push_back(c);
+        n340 = a, n339 = b, n150 = k;
+    }
+    EXPECT_EQ(orbit, (std::vector<int>{325, 300, 275, 250, 225, 200, 175}));
+    for (CUnit* o : Live(340))
+        EXPECT_EQ(ClientMissileGetLifetime(o), ClientMissileGetCurrentFrame(o) + 0) << "lifetime = its frame";
+    ASSERT_FALSE(smoke.empty()) << orbit.size() << " " << sparks.size() << " " << Live(-1).size();
+    EXPECT_EQ(smoke.front(), 164);
+    for (int c : smoke)
+        EXPECT_EQ(c % 2, 0);
+    ASSERT_FALSE(sparks.empty()) << ::testing::PrintToString(smoke);
+    EXPECT_EQ(sparks.front(), 149);
+    EXPECT_EQ(sparks.size(), 149u - 141u + 1u);
+}
+
+TEST_F(ClientMissiles, StagedSpawnsTakeTheFirstRowBelowTheFrame)
+{
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 32, r->nVel = 0, r->nRange = 320;
+    PlainRow(348)->nVel = 0, PlainRow(348)->nRange = 900, PlainRow(348)->wCltDoFunc = 0;
+    Fire("mbolt", 0, 0, 0);
+    Frames(320 - 230);
+    std::map<std::int32_t, std::uint32_t> made; // frame -> stage value
+    for (CUnit* k : Live(348))
+        made[static_cast<std::int32_t>(ClientMissileGetValue44(k))] = ClientMissileGetValue40(k);
+    // Above 300 every 25 frames (none of 301..320); 300 down to 251 every 10 with 3; 250 down
+    // to 101 every 8 with 4.
+    const std::map<std::int32_t, std::uint32_t> want{{300, 3}, {290, 3}, {280, 3}, {270, 3},
+                                                     {260, 3}, {248, 4}, {240, 4}, {232, 4}};
+    EXPECT_EQ(made, want);
+}
+
+// The staged scripts: the first row whose limit is below the frames left, else the closing row.
+TEST_F(ClientMissiles, StagedScriptsSpawnOnTheirRowsPeriods)
+{
+    struct Case
+    {
+        std::uint16_t script;
+        std::int16_t range;
+        std::int32_t cls;
+        int lastFrame; // watched from the range down to this
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        // Rings: every 10 above 350, every 5 above 300, every 4 above 200.
+        {33, 360, 351, 290, {360, 350, 345, 340, 335, 330, 325, 320, 315, 310, 305, 300, 296, 292}},
+        // Rain: class 42 by the first period, 364 by the second.
+        {36, 360, 42, 340, {360, 357, 354, 351, 350, 348, 346, 344, 342, 340}},
+        {36, 360, 364, 340, {360, 355, 348, 345, 342}},
+        // Columns: only 270 < c <= 420 spawns, every 5; above 420 the first row spawns nothing.
+        {64, 430, 626, 400, {420, 415, 410, 405, 400}},
+        {64, 430, 634, 320, {325}},
+    };
+    for (const Case& c : cases)
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        MissilesRecord* piece = PlainRow(c.cls);
+        piece->nVel = 0, piece->nRange = 1000, piece->wCltDoFunc = 0;
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltDoFunc = c.script, r->nVel = 0, r->nRange = c.range;
+        MissileCreateParams p;
+        p.flags = MISSILE_F_AT_XY;
+        p.owner = player_, p.classId = Class("mbolt");
+        p.x = 60, p.y = 20;
+        ASSERT_NE(CreateClientMissile(p), nullptr);
+        std::vector<int> seen;
+        std::size_t count = 0;
+        for (int f = c.range; f >= c.lastFrame; --f)
+        {
+            Frames(1);
+            if (const std::size_t n = Live(c.cls).size(); n != count)
+                seen.push_back(f), count = n;
+        }
+        EXPECT_EQ(seen, c.frames) << c.script << " class " << c.cls;
+    }
+}
+
+TEST_F(ClientMissiles, TheObjectBlastWeighsEachPiecesLife)
+{
+    CUnit* object = CUnitCreate(55, 3, 12, 20, CUNIT_OBJECT, 0);
+    ASSERT_NE(object, nullptr);
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltDoFunc = 38, r->nVel = 0;
+    MissilesRecord* piece = PlainRow(374);
+    piece->nRange = 12, piece->nVel = 4, piece->wCltDoFunc = 0;
+    CUnit* m = Fire("mbolt", 0, 0, 0);
+    ClientMissileSetValue40(m, 55);
+    Frames(11);
+    std::vector<std::int32_t> lives;
+    for (CUnit* k : Live(374))
+    {
+        lives.push_back(ClientMissileGetLifetime(k));
+        EXPECT_EQ(ClientMissileGetValue40(k), 55u);
+        EXPECT_GE(ClientMissileGetValue44(k), 10u);
+        EXPECT_LT(ClientMissileGetValue44(k), 45u);
+    }
+    std::sort(lives.begin(), lives.end());
+    // Range 12 x weight / 6: weight 7 gives 14.
+    EXPECT_EQ(lives, (std::vector<std::int32_t>{4, 4, 4, 8, 8, 8, 10, 10, 12, 12, 12, 14, 14, 16}));
+    EXPECT_GT(ViewShakeAmplitudeAt(100), 0);
+    ViewStopShake();
+}
+
+// ---------------------------------------------------------------- more hit functions
+
+TEST_F(ClientMissiles, MoreHitFunctionsMakeTheirPatterns)
+{
+    const std::uint16_t sub = static_cast<std::uint16_t>(Class("msub"));
+    struct Case
+    {
+        std::uint16_t hit;
+        std::int32_t par1, par2, par3;
+        std::uint16_t sub1, sub2, sub3;
+        std::int32_t cls; // the class counted
+        std::size_t children;
+    };
+    const std::int32_t msub = Class("msub");
+    for (const Case c : {
+             Case{1, 2, 0, 0, sub, kNone, kNone, 265, 13},    // always 265, a disk of radius 2
+             Case{1, 2, 0, 0, kNone, kNone, kNone, 265, 0},   // Sub1 only has to be set
+             Case{28, 0, 0, 0, sub, kNone, kNone, msub, 8},   // a star of eight
+             Case{28, 2, 0, 0, sub, kNone, kNone, msub, 4},   // every second point
+             Case{18, 3, 0, 0, sub, kNone, kNone, msub, 3},   // on the cross
+             Case{18, 0, 4, 2, kNone, kNone, sub, msub, 4},   // Sub3 on the scatter
+             Case{50, 0, 0, 0, kNone, sub, kNone, msub, 18},  // the shower's eighteen
+             Case{51, 10, 0, 0, sub, kNone, kNone, msub, 10}, // a fan of ten
+             Case{51, 5, 0, 0, sub, kNone, kNone, msub, 12},  // five overshoots: every ring adds its axis
+             Case{51, 1, 0, 0, sub, kNone, kNone, msub, 1},
+             Case{48, 0, 0, 0, kNone, kNone, kNone, 89, 8}, // eight turned ways
+             Case{48, 0, 0, 0, kNone, kNone, kNone, 88, 1}, // around one centre
+             Case{55, 0, 0, 0, sub, sub, sub, msub, 3},     // one of each set sub
+         })
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        MissilesRecord* child = Plain("msub");
+        child->nVel = 0, child->nParam[0] = 4;
+        for (std::int32_t cls : {265, 88, 89, 417, 456})
+            PlainRow(cls)->nVel = 0;
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltHitFunc = c.hit;
+        r->wCltHitSubMissile[0] = c.sub1, r->wCltHitSubMissile[1] = c.sub2, r->wCltHitSubMissile[2] = c.sub3;
+        r->nCltHitParam[0] = c.par1, r->nCltHitParam[1] = c.par2, r->nCltHitParam[2] = c.par3;
+        CUnit* m = Fire("mbolt", 40, 20);
+        Frames(2);
+        ClientMissileEnd(m, nullptr, true);
+        EXPECT_EQ(Live(c.cls).size(), c.children) << c.hit << " " << c.par1;
+    }
+}
+
+TEST_F(ClientMissiles, HitFunctionsThatRefuseUnitsLetTheMissileFlyOn)
+{
+    CUnit* foe = Monster(9, 30, 20);
+    CUnit* other = CUnitCreateSimple(2, 0, 31, 20, "Other");
+    other->room = player_->room;
+    other->flags1 |= CUNIT_F1_ATTACKABLE | 0x8;
+    // Refusing units: 31, 36, 37, 38, 41, 61; 9 refuses a player unless cHitPar2 is 0.
+    for (std::uint16_t hit : {31, 36, 37, 38, 41, 61, 9})
+    {
+        MissilesRecord* r = Plain("mbolt");
+        r->wCltHitFunc = hit;
+        r->nCltHitParam[1] = 1, r->nCollideFriend = 1;
+        if (hit == 9)
+            foe = other;
+        r->wCltHitSubMissile[0] = static_cast<std::uint16_t>(Class("msub"));
+        CUnit* m = Fire("mbolt", 40, 20);
+        const std::uint32_t id = m->id;
+        ClientMissileEnd(m, foe, false);
+        EXPECT_TRUE(Alive(m, id)) << hit;
+        ClientMissileRemove(m);
+    }
+}
+
+TEST_F(ClientMissiles, OnlyTheOwnersPetEndsAPetMissile)
+{
+    CUnit* pet = Monster(21, 30, 20);
+    CUnit* stranger = Monster(22, 32, 20);
+    RosterPetsAddOrUpdate(pet->id, player_->id, 1, 0);
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltHitFunc = 40;
+    r->nCollideFriend = 1; // a pet is no foe: only a friendly row reaches it
+    CUnit* m = Fire("mbolt", 40, 20);
+    const std::uint32_t id = m->id;
+    ClientMissileEnd(m, stranger, false);
+    EXPECT_TRUE(Alive(m, id)) << "any other monster: flies on";
+    ClientMissileEnd(m, pet, false);
+    EXPECT_FALSE(Alive(m, id));
+    RosterPetsClear();
+}
+
+TEST_F(ClientMissiles, AChainJumpsToTheNextUnitAndCountsDown)
+{
+    CUnit* first = Monster(30, 24, 20);
+    Monster(31, 26, 21);
+    Monster(29, 25, 19);
+    MissilesRecord* r = Plain("mbolt");
+    r->wCltHitFunc = 16;
+    r->nCltHitParam[0] = 20;
+    r->nCollideType = 0;
+    struct Case
+    {
+        std::uint32_t jumps;
+        std::size_t made;
+    };
+    for (const Case c : {Case{1, 0}, Case{3, 1}})
+    {
+        for (CUnit* k : Live(-1))
+            ClientMissileRemove(k);
+        CUnit* m = Fire("mbolt", 40, 20);
+        ClientMissileSetValue40(m, c.jumps);
+        ClientMissileEnd(m, first, false);
+        const auto kids = Live(Class("mbolt"));
+        ASSERT_EQ(kids.size(), c.made) << c.jumps;
+        if (c.made)
+        {
+            // The id after the hit unit's, with one jump fewer; the hit unit is its last.
+            EXPECT_EQ(MissileGetData(kids[0])->targetUnitId, 31u);
+            EXPECT_EQ(MissileGetData(kids[0])->targetX, 26);
+            EXPECT_EQ(ClientMissileGetValue40(kids[0]), c.jumps - 1);
+            EXPECT_EQ(MissileGetData(kids[0])->lastHitId, first->id);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -486,6 +487,29 @@ TEST_F(PlayRun, ATownsmanNearTheHeroIsAMonsterWithItsName)
 
 // A client missile started from the player flies, ages and is listed; a class without a row
 // is refused before the program starts using it.
+// The sample's client patterns: cltnova (738) ends in a circle of 16 sparks (cltspark, 747),
+// one toward every fourth point; cltshower (741) leaves 18.
+TEST_F(PlayRun, TheSamplesNovaAndShowerLeaveTheirSparks)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    const ToolRun run = Play("screen play\nwait 50\nmissile 738 0 0 4 0\nwait 14\nmissiles\nmissile 741 0 0 4 0\n"
+                             "wait 14\nmissiles\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<int> totals;
+    int sparks = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (int n = 0; std::sscanf(line.c_str(), "missiles %d", &n) == 1)
+            totals.push_back(n);
+        else if (unsigned cls = 0; std::sscanf(line.c_str(), "missile %u", &cls) == 1 && cls == 747)
+            ++sparks;
+    EXPECT_EQ(totals, (std::vector<int>{16, 16 + 18})) << run.out;
+    EXPECT_EQ(sparks, 16 + 16 + 18);
+}
+
 TEST_F(PlayRun, AMissileFromThePlayerFliesAndAges)
 {
     const std::string saves = dir_.file("data") + "/morvex2/Save";

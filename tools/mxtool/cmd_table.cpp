@@ -267,6 +267,8 @@ int sCheckPlayerArt()
 // The client's missile rows: a do or hit number that names an empty slot leaves a missile
 // that never moves or ages, and the side-drop scripts stop the program unless their classes
 // live 25 frames. The count of rows refused.
+constexpr std::uint16_t kSideDropScript = 61;
+
 int sCheckClientMissiles()
 {
     int bad = 0;
@@ -288,6 +290,19 @@ int sCheckClientMissiles()
             ++bad;
         }
     }
+    // The side-drop script slants its drops by the caster's chain position: past the fourth
+    // there is no slant, so while a row runs that script every chain stays within four.
+    bool sideDrops = false;
+    for (std::int32_t row = 0; row < DataTblsGetMissilesCount(); ++row)
+        sideDrops = sideDrops || DataTblsGetMissilesRecord(row)->wCltDoFunc == kSideDropScript;
+    for (std::int32_t row = 0; sideDrops && row < DataTblsGetMonStatsCount(); ++row)
+        if (std::int32_t position = 0; DataTblsGetMonStatsChainInfo(row, nullptr, &position) < 0 || position > 3)
+        {
+            std::fprintf(stderr,
+                         "mxtool table: monstats row %d has chain position %d; side drops need one of 0 to 3\n",
+                         row, position);
+            ++bad;
+        }
     for (std::int32_t row : {416, 422})
         if (const MissilesRecord* m = DataTblsGetMissilesRecord(row); m && m->nRange != 25)
         {

@@ -149,6 +149,21 @@ void sGuard(CUnit* u, std::int32_t frames)
 void sMotionStep(CMissileData* d)
 {
     CMissileMotion& mo = d->motion;
+    if (mo.free)
+    {
+        mo.offsetX = sClampInt(std::int64_t{mo.offsetX} + mo.velX);
+        mo.offsetY = sClampInt(std::int64_t{mo.offsetY} + mo.velY);
+        mo.height = sClampInt(std::int64_t{mo.height} + mo.velZ);
+        mo.velZ = sClampInt(std::int64_t{mo.velZ} + mo.accZ);
+        if (mo.stopOn && (mo.stopAbove ? mo.height >= mo.stopHeight : mo.height <= mo.stopHeight))
+            mo.height = mo.stopHeight, mo.velZ = mo.accZ = 0;
+        if (mo.height < 0 && mo.velZ < 0 && mo.bounces > 0)
+        {
+            --mo.bounces;
+            mo.height = 0;
+            mo.velZ = sClampInt(-std::int64_t{mo.velZ} * mo.damping / 100);
+        }
+    }
     if (mo.arcFrames <= 0)
         return;
     if (mo.arcAge < mo.arcFrames)
@@ -282,7 +297,7 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
 
     std::int32_t tx = x, ty = y;
     if (p.flags & MISSILE_F_TARGET_OFFSET)
-        tx = x + p.targetX, ty = y + p.targetY;
+        tx = sClampInt(std::int64_t{x} + p.targetX), ty = sClampInt(std::int64_t{y} + p.targetY);
     else if (p.flags & MISSILE_F_TARGET_XY)
         tx = p.targetX, ty = p.targetY;
 
@@ -379,6 +394,8 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
     PathSetVelocity(path, 0);
     PathSetTarget(path, tx, ty);
     d->targetX = tx, d->targetY = ty;
+    if (target && !still)
+        d->targetUnitType = static_cast<std::int32_t>(target->type), d->targetUnitId = target->id;
     if (!still)
     {
         PathSetVelocity(path, speed);
@@ -408,7 +425,8 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
         d->motion.arcStart = d->motion.height = p.arcHeight;
         d->motion.arcFrames = MissileGetTotalFrames(body);
         sMotionStep(d);
-        PathSetDirectionNow(path, (tx + ty) & 63);
+        PathSetDirectionNow(path, static_cast<std::int32_t>(
+                                      (static_cast<std::uint32_t>(tx) + static_cast<std::uint32_t>(ty)) & 63));
         PathSetCanTurn(path, 0);
     }
     MissileSetSkill(body, p.skill);
@@ -571,7 +589,8 @@ void CreateMissilesAround(CUnit* m, std::int32_t chance, std::int32_t count, std
     p.skill = ClientMissileGetSkill(m), p.level = ClientMissileGetLevel(m);
     const std::int64_t span = std::int64_t{r} * 2;
     // Past the live bound every creation fails: a row's huge count would only spin.
-    for (std::int32_t i = 0; i < count && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
+    for (std::int32_t i = 0;
+         i < std::min<std::int32_t>(count, CLIENT_MISSILE_MAX) && ClientMissileCount() < CLIENT_MISSILE_MAX; ++i)
     {
         std::int64_t dx = -std::int64_t{r}, dy = -std::int64_t{r};
         if (span > 0)

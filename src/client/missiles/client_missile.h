@@ -72,6 +72,37 @@ CUnit* CreateStillSubMissile(CUnit* missile, std::int32_t classId, std::int32_t 
 void CreateMissilesAround(CUnit* missile, std::int32_t chance, std::int32_t count, std::int32_t radius,
                           std::int32_t classId);
 
+CUnit* CreateMissileFromUnit(CUnit* unit, std::int32_t classId, std::int32_t dx, std::int32_t dy,
+                             std::int32_t targetX, std::int32_t targetY, std::int32_t skill, std::int32_t level,
+                             std::int32_t height);
+void CreateRandomMissilesInDisk(CUnit* unit, const std::int32_t* classes, std::int32_t count, std::int32_t radius,
+                                std::int32_t lifetimeBase, std::int32_t chance);
+CUnit* CreateMissileNearSelf(CUnit* missile, std::int32_t span, std::int32_t period, std::int32_t classId);
+void StartMissileFall(CUnit* missile);
+void StartMissileFallExact(CUnit* missile);
+CUnit* CreateScatterMissile(CUnit* owner, CUnit* missile, std::int32_t classId, std::int32_t span);
+void CreateDebrisMissiles(CUnit* owner, CUnit* missile, std::int32_t classId, std::int32_t n);
+CUnit* CreateBurstMissile(CUnit* owner, CUnit* missile, std::int32_t classId, std::int32_t frame, std::int32_t n);
+CUnit* CreateMissileInCircle(CUnit* owner, CUnit* missile, std::int32_t classId, std::int32_t radius);
+void CreateCircleMissilesByFrame(CUnit* owner, CUnit* missile, std::int32_t classId, std::int32_t frame);
+CUnit* CreateMissileAlong(CUnit* missile, std::int32_t classId);
+void CreateMissileStar(CUnit* owner, CUnit* source, std::int32_t classId, std::int32_t skill, std::int32_t level,
+                       std::int32_t step);
+void CreateMissileShower(CUnit* missile, std::int32_t n, std::int32_t velocity, std::int32_t classA,
+                         std::int32_t classB);
+CUnit* CreateMissileAtSkillTarget(CUnit* unit, std::int32_t classId, std::int32_t skill, std::int32_t level);
+CUnit* CreateFallingDebrisAt(CUnit* missile, std::int32_t x, std::int32_t y);
+CUnit* CreateDriftMissile(CUnit* owner, CUnit* missile);
+// Null (one log line) when the owner has no chain values or the class's Range is not 25.
+CUnit* CreateSideDropMissile(CUnit* owner, CUnit* missile, std::int32_t classId);
+// The skills' spreads; the skill target is the owner's aim (pointX, pointY).
+void ClientSkillsFireMissileSpread(std::int32_t count, const MissileCreateParams& record);
+std::int32_t ClientSkillsScatterMissilesAroundTarget(CUnit* unit, std::int32_t classId, std::int32_t count,
+                                                     std::int32_t half, std::int32_t skill, std::int32_t level);
+// Creation callbacks: a seeded wandering path.
+void ClientSkillsSeededPathCallback(CUnit* missile, std::uint32_t argument);
+void ClientMissileWanderInit(CUnit* missile, std::uint32_t argument);
+
 void ClientMissileUpdate(CUnit* missile);
 void ClientMissileStep(CUnit* missile);
 // The explosion missile, or null.

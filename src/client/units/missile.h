@@ -27,6 +27,12 @@ struct CMissileMotion
     std::int32_t height = 0;   // whole units
     std::int32_t arcStart = 0; // height the arc falls from
     std::int32_t arcFrames = 0, arcAge = 0;
+    // Free flight: whole units a frame; a stop height ends the climb or the fall there.
+    bool free = false;
+    std::int32_t velX = 0, velY = 0, velZ = 0, accZ = 0;
+    bool stopOn = false, stopAbove = false;
+    std::int32_t stopHeight = 0;
+    std::int32_t bounces = 0, damping = 0; // bounces left; percent of speed kept
 };
 
 struct CMissileData
@@ -36,6 +42,8 @@ struct CMissileData
     std::int32_t targetX = 0, targetY = 0;
     std::int32_t ownerType = -1; // none until set
     std::uint32_t ownerId = 0;
+    std::int32_t targetUnitType = -1; // the unit the path aims at, none until set
+    std::uint32_t targetUnitId = 0;
     std::int32_t lastHitType = -1;
     std::uint32_t lastHitId = 0;
     bool still = false;
