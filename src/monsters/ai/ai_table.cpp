@@ -21,6 +21,8 @@
 #include "server/game_table.h"
 #include "server/missiles/missile_services.h"
 #include "server/objects/object_operate.h"
+#include "server/players/pets.h"
+#include "server/social/party.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/levels.h"
@@ -73,6 +75,12 @@ AiThinkFn sBuiltThink(int row)
         return AiThink19;
     case 21:
         return AiThink21;
+    case 33:
+        return AiThink33;
+    case 35:
+        return AiThink35;
+    case 37:
+        return AiThink37;
     case 38:
         return AiThink38;
     case 47:
@@ -89,6 +97,10 @@ AiThinkFn sBuiltThink(int row)
         return AiThink61;
     case 62:
         return AiThink62;
+    case 63:
+        return AiThink63;
+    case 64:
+        return AiThink64;
     case 67:
         return AiThink67;
     case 78:
@@ -209,6 +221,12 @@ bool sFillContext(Unit* unit, AiThinkContext* context)
     context->monStats2 = MonsterLooksOf(unit);
     context->targetDistance = AI_NO_DISTANCE;
     return context->controlRecord && context->monStats && context->monStats2;
+}
+
+PartyMemberCacheNode* sPetPartyCache(Unit* monster, Unit* player)
+{
+    AiControlRecord* r = AiGeneralGetRecord(monster);
+    return r && player && PlayerPetsGetPetType(player, monster->unitId) > 0 ? &r->partyCache : nullptr;
 }
 
 bool sIsMelee(Unit* unit, const MonStatsRecord* row)
@@ -552,6 +570,7 @@ std::int32_t AiSwitch65(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 void AiInstall()
 {
+    PartySetMonsterCacheHook(sPetPartyCache);
     MonstersSetEventHandler(MONSTER_EVENT_AI, AiRunMonsterAi);
     MissileServiceHooks hooks = MissilesGetServiceHooks();
     hooks.setSpecialAi = AiApplyStateWithSpecialAi;
@@ -560,6 +579,7 @@ void AiInstall()
 
 void AiUninstall()
 {
+    PartySetMonsterCacheHook(nullptr);
     MonstersSetEventHandler(MONSTER_EVENT_AI, nullptr);
     MissileServiceHooks hooks = MissilesGetServiceHooks();
     hooks.setSpecialAi = nullptr;

@@ -74,7 +74,18 @@ MX_AI_FN(AiThink67);
 MX_AI_FN(AiPetThinkMelee);
 MX_AI_FN(AiPetThinkCaster);
 
+// Ranged attackers: casts around itself (33), fights the nearest enemy from range (35), keeps
+// its distance (37), lines up on an axis (63), holds a band (64).
+MX_AI_FN(AiThink33);
+MX_AI_FN(AiThink35);
+MX_AI_FN(AiThink37);
+MX_AI_FN(AiThink63);
+MX_AI_FN(AiThink64);
+
 #undef MX_AI_FN
+
+// Row 63's facing for a 64-way direction: one of four, by the direction's quadrant.
+std::int32_t AiRangedFacingOf(std::int32_t direction);
 
 // Sets *flag (an int) to 1 for a member that is gone, dying or dead.
 void AiGroupCbMemberLost(Unit* member, void* flag);
