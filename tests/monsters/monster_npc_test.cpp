@@ -5,6 +5,7 @@
 #include "monster_fixture.h"
 #include "model/monster_class.h"
 #include "monsters/monster_hireling.h"
+#include "monsters/ai/ai_invariant.h"
 #include "monsters/monster_npc.h"
 #include "tables/hirelings.h"
 #include "proto/client_commands.h"
@@ -340,8 +341,9 @@ TEST_F(MonsterNpcTest, AHiredMonsterFollowsItsPlayerLevelsFromItsRowAndASecondHi
     PlayerPetsFreeLists(Game(), player_);
 }
 // The owner's client hears of its hireling's life through the hireling's own record, with the
-// throttle the party members share; a monster of nobody's is never reported.
-TEST_F(MonsterNpcTest, AnOwnersClientHearsOfItsHirelingsLifeThrottledByItsOwnRecord)
+// throttle the party members share; a monster of nobody's is never reported. The hired monster
+// has a think queued, though the hire code placed it with none.
+TEST_F(MonsterNpcTest, AHiredMonsterThinksAndItsOwnerHearsOfItsLifeThrottledByItsOwnRecord)
 {
     const HirelingRecord* row = DataTblsGetHirelingRecord(0, 0, 9);
     ASSERT_NE(row, nullptr);
@@ -349,11 +351,14 @@ TEST_F(MonsterNpcTest, AnOwnersClientHearsOfItsHirelingsLifeThrottledByItsOwnRec
     HirelingOffer offer{};
     offer.id = row->dwId;
     offer.level = 9;
-    Unit* hired = Spawn(static_cast<std::uint32_t>(row->dwClass), 14, 14);
+    // Placed as the hire code places it: in neutral, nothing queued.
+    Unit* hired = SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(row->dwClass), 14, 14, Game(),
+                                  UnitsGetRoom(player_), SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0);
     Unit* stray = Spawn(static_cast<std::uint32_t>(row->dwClass), 16, 14);
     ASSERT_NE(hired, nullptr);
     ASSERT_NE(stray, nullptr);
     ASSERT_EQ(NpcHireBindHireling(Game(), player_, hired, &offer, 11, 22, 0), 1);
+    EXPECT_EQ(AiIsFrozenMonster(Game(), hired), 0) << "a hired monster thinks";
     const std::int32_t max = StatsGetUnitStat(hired, 7, 0);
     ASSERT_GT(max, 0);
     const auto percentSent = [&](Unit* u) -> int

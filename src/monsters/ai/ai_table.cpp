@@ -83,6 +83,14 @@ AiThinkFn sBuiltThink(int row)
         return AiThink37;
     case 38:
         return AiThink38;
+    case 40:
+        return AiThink40;
+    case 43:
+        return AiThink43;
+    case 45:
+        return AiThink45;
+    case 46:
+        return AiThink46;
     case 47:
         return AiThink47;
     case 69:
@@ -140,6 +148,8 @@ AiThinkFn sBuiltThink(int row)
     }
 }
 
+AiThinkFn sBuiltInit(int row) { return row == 43 || row == 45 || row == 121 ? AiInit43 : nullptr; }
+
 AiThinkFn sBuiltSwitch(int row)
 {
     switch (row)
@@ -179,7 +189,8 @@ struct Tables
         for (int r = 0; r < AI_TABLE_ROWS; ++r)
         {
             // Row 143 shares row 106's think.
-            main[r] = AiTableRow{sSearchKindOf(r), nullptr, sBuiltThink(r == 143 ? 106 : r), sBuiltSwitch(r)};
+            main[r] =
+                AiTableRow{sSearchKindOf(r), sBuiltInit(r), sBuiltThink(r == 143 ? 106 : r), sBuiltSwitch(r)};
         }
         static constexpr std::uint32_t kSpecialSearch[AI_SPECIAL_ROWS] = {0, 0, 1, 1, 0, 0, 0, 0, 1,
                                                                           1, 1, 1, 0, 1, 1, 1, 1, 2};

@@ -82,6 +82,15 @@ MX_AI_FN(AiThink37);
 MX_AI_FN(AiThink63);
 MX_AI_FN(AiThink64);
 
+// Self-destroying monsters: one skill then death (40), casts at intervals then death without
+// treasure (43, 45, both started by AiInit43, which row 121 shares), going off beside its
+// target (46).
+MX_AI_FN(AiInit43);
+MX_AI_FN(AiThink40);
+MX_AI_FN(AiThink43);
+MX_AI_FN(AiThink45);
+MX_AI_FN(AiThink46);
+
 #undef MX_AI_FN
 
 // Row 63's facing for a 64-way direction: one of four, by the direction's quadrant.
