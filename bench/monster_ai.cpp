@@ -197,5 +197,6 @@ BENCHMARK(BM_ThinkRow)
     ->Arg(43)
     ->Arg(45)
     ->Arg(46)
+    ->Arg(50)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20);

@@ -99,6 +99,8 @@ AiThinkFn sBuiltThink(int row)
         return AiThink72;
     case 75:
         return AiThink75;
+    case 50:
+        return AiThink50;
     case 60:
         return AiThink60;
     case 61:

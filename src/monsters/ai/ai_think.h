@@ -91,7 +91,28 @@ MX_AI_FN(AiThink43);
 MX_AI_FN(AiThink45);
 MX_AI_FN(AiThink46);
 
+// The volley caster (50).
+MX_AI_FN(AiThink50);
+
 #undef MX_AI_FN
+
+// What the volley caster's search finds around it; distances are squared.
+struct AiVolleySearch
+{
+    Unit* nearest;
+    std::int32_t nearestDistance;
+    std::int32_t countWithin15;
+    Unit* weakest;
+    std::int32_t weakestLife;
+    Unit* nearestPlayer;
+    std::int32_t nearestPlayerDistance;
+    std::int32_t countWithin32;
+};
+struct MonStatsRecord;
+// An AiSearchUnits callback over an AiVolleySearch; it never stops the search.
+int AiSearchCbVolleyTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// The unit the next volley cast goes to: often the weakest around, else the fallback.
+Unit* AiChooseVolleyTarget(SGAMEDATA* game, Unit* monster, const MonStatsRecord* row, Unit* fallback);
 
 // Row 63's facing for a 64-way direction: one of four, by the direction's quadrant.
 std::int32_t AiRangedFacingOf(std::int32_t direction);
