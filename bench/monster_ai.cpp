@@ -198,5 +198,7 @@ BENCHMARK(BM_ThinkRow)
     ->Arg(45)
     ->Arg(46)
     ->Arg(50)
+    ->Arg(15)
+    ->Arg(49)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20);

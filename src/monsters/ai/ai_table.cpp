@@ -69,6 +69,8 @@ AiThinkFn sBuiltThink(int row)
         return AiThink10;
     case 12:
         return AiThink12;
+    case 15:
+        return AiThink15;
     case 18:
         return AiThink18;
     case 19:
@@ -99,6 +101,8 @@ AiThinkFn sBuiltThink(int row)
         return AiThink72;
     case 75:
         return AiThink75;
+    case 49:
+        return AiThink49;
     case 50:
         return AiThink50;
     case 60:
@@ -156,6 +160,8 @@ AiThinkFn sBuiltSwitch(int row)
 {
     switch (row)
     {
+    case 15:
+        return AiSwitch15;
     case 61:
     case 128:
         return AiSwitch61;

@@ -91,6 +91,12 @@ MX_AI_FN(AiThink43);
 MX_AI_FN(AiThink45);
 MX_AI_FN(AiThink46);
 
+// Cooldown casters: three skills under one cooldown (15, with its switch), the healer of its
+// wounded kin (49).
+MX_AI_FN(AiThink15);
+MX_AI_FN(AiSwitch15);
+MX_AI_FN(AiThink49);
+
 // The volley caster (50).
 MX_AI_FN(AiThink50);
 
@@ -108,6 +114,15 @@ struct AiVolleySearch
     std::int32_t nearestPlayerDistance;
     std::int32_t countWithin32;
 };
+// Row 49's search for the kin it heals: the one of least life within the squared limit.
+struct AiWoundedKinSearch
+{
+    Unit* found;
+    std::int32_t count;
+    std::int32_t lowest;
+    std::int32_t limit;
+};
+int AiSearchCbWoundedKin(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
 struct MonStatsRecord;
 // An AiSearchUnits callback over an AiVolleySearch; it never stops the search.
 int AiSearchCbVolleyTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
