@@ -1,5 +1,8 @@
 #include "monsters/monster_hireling.h"
 
+#include "monsters/ai/ai_invariant.h"
+#include "monsters/monster_internal.h"
+
 #include <algorithm>
 
 #include "levels/dungeon.h"
@@ -100,6 +103,9 @@ int MonsterAICreateHireling(SGAMEDATA* game, Unit* player, Unit* hireling, std::
     if (MonsterServerData* data = MonsterGetData(hireling))
         for (int c : kClearedComponents)
             data->base.components[c] = 0;
+    // The hire code places it straight in neutral, with no think queued: it would stand for good.
+    if (AiIsFrozenMonster(game, hireling))
+        MonsterQueueAi(game, hireling, 1);
     return 1;
 }
 

@@ -110,6 +110,8 @@ class AiThinkTest : public MonsterTest
         return AiThinkContext{AiGeneralGetRecord(m), t,      c.distance,
                               c.melee ? 1 : 0,       Row(0), DataTblsGetMonStats2Record(Row(0)->wMonStatsEx)};
     }
+    // What a family needs of its target beyond standing there.
+    virtual void PrepareTarget(Unit*) {}
     // Runs one case on a fresh monster and target and checks where the think left it.
     void RunCase(const Case& c)
     {
@@ -127,6 +129,7 @@ class AiThinkTest : public MonsterTest
         const auto [dx, dy] = c.at == std::pair{0, 0} ? std::pair{c.distance + 2, 0} : c.at;
         Unit* t = Player(50 + dx, 20 + dy);
         ASSERT_TRUE(m && t) << c.name;
+        PrepareTarget(t);
         EventRemoveUnitEvents(Game(), m, MONSTER_EVENT_AI, 0);
         m->seed = seed;
         if (c.justHit)

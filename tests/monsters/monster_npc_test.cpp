@@ -5,6 +5,7 @@
 #include "monster_fixture.h"
 #include "model/monster_class.h"
 #include "monsters/monster_hireling.h"
+#include "monsters/ai/ai_invariant.h"
 #include "monsters/monster_npc.h"
 #include "tables/hirelings.h"
 #include "proto/client_commands.h"
@@ -18,6 +19,8 @@
 #include "server/combat/combat_hooks.h"
 #include "server/game_tasks.h"
 #include "server/town/hire.h"
+#include "server/social/party.h"
+#include "model/stats/stat_list.h"
 #include "server/timed_events.h"
 
 namespace
@@ -335,6 +338,58 @@ TEST_F(MonsterNpcTest, AHiredMonsterFollowsItsPlayerLevelsFromItsRowAndASecondHi
     // A hireling that is no pet of a player has no factor.
     Unit* stray = Spawn(static_cast<std::uint32_t>(row->dwClass), 18, 14);
     EXPECT_EQ(CombatGetHooks().hirelingExpFactor(Game(), stray), -1);
+    PlayerPetsFreeLists(Game(), player_);
+}
+// The owner's client hears of its hireling's life through the hireling's own record, with the
+// throttle the party members share; a monster of nobody's is never reported. The hired monster
+// has a think queued, though the hire code placed it with none.
+TEST_F(MonsterNpcTest, AHiredMonsterThinksAndItsOwnerHearsOfItsLifeThrottledByItsOwnRecord)
+{
+    const HirelingRecord* row = DataTblsGetHirelingRecord(0, 0, 9);
+    ASSERT_NE(row, nullptr);
+    TargetsCreateList(Game(), player_, 0);
+    HirelingOffer offer{};
+    offer.id = row->dwId;
+    offer.level = 9;
+    // Placed as the hire code places it: in neutral, nothing queued.
+    Unit* hired = SUnitCreateUnit(UNIT_MONSTER, static_cast<std::uint32_t>(row->dwClass), 14, 14, Game(),
+                                  UnitsGetRoom(player_), SUNIT_CREATE_PLACE, MONMODE_NEUTRAL, 0);
+    Unit* stray = Spawn(static_cast<std::uint32_t>(row->dwClass), 16, 14);
+    ASSERT_NE(hired, nullptr);
+    ASSERT_NE(stray, nullptr);
+    ASSERT_EQ(NpcHireBindHireling(Game(), player_, hired, &offer, 11, 22, 0), 1);
+    EXPECT_EQ(AiIsFrozenMonster(Game(), hired), 0) << "a hired monster thinks";
+    const std::int32_t max = StatsGetUnitStat(hired, 7, 0);
+    ASSERT_GT(max, 0);
+    const auto percentSent = [&](Unit* u) -> int
+    {
+        SCmdFreeBlocks(client_);
+        SCmdSendPartyMemberUpdate(client_, u);
+        int percent = -1;
+        for (const auto& m : Queued(client_))
+            if (m[0] == SCMD_PARTY_MEMBER_UPDATE)
+            {
+                EXPECT_EQ(m[1], 0) << "a monster";
+                EXPECT_EQ(m[4] | m[5] << 8 | m[6] << 16 | m[7] << 24, static_cast<int>(u->unitId));
+                percent = m[2] | m[3] << 8;
+            }
+        return percent;
+    };
+    struct Step
+    {
+        int percent;
+        int sent; // -1: nothing
+    };
+    // Small moves wait for the seventh; a large one goes at once; an unchanged one never.
+    const Step steps[] = {{100, 100}, {100, -1}, {96, -1}, {97, -1}, {96, -1}, {97, -1},
+                          {96, -1},   {97, -1},  {96, 96}, {96, -1}, {60, 60}};
+    for (const Step& s : steps)
+    {
+        StatsSetUnitStat(hired, 6, static_cast<std::int32_t>((std::int64_t{max} * s.percent + 99) / 100), 0);
+        EXPECT_EQ(percentSent(hired), s.sent) << "at " << s.percent;
+    }
+    EXPECT_EQ(percentSent(stray), -1);
+    EXPECT_EQ(percentSent(npc_), -1);
     PlayerPetsFreeLists(Game(), player_);
 }
 } // namespace

@@ -510,4 +510,117 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     }
     EXPECT_EQ(StopHost().status, 0);
 }
+// Eight players of the seven classes hire a hireling each in town, take the waypoint to
+// Thornwood and fight its monsters there (attacks on the nearest, potions, a town portal),
+// one of them sending noise, with raw connections attacking the host; then every player
+// leaves. Nothing may be lost or copied, no monster may stay frozen, some must die, and
+// every saved character must load again.
+TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFrozen)
+{
+    const int frames = static_cast<int>(sEnvNumber("MX_SOAK_FRAMES", 1500, 100, 10000000));
+    const long frameMs = sEnvNumber("MX_SOAK_FRAME_MS", 5, 1, 40);
+    const int scale = static_cast<int>(40 / frameMs);
+    const long seconds = frames * frameMs / 1000 * 30 + 600;
+    const std::string audit = dir_.file("audit.txt"), clock = " --frame-ms " + std::to_string(frameMs);
+    constexpr const char* kFighters[kBots] = {"war", "ele", "ran", "gra", "ber", "shp", "shd", "ran"};
+    // The caravaneer hires out only to players past level 7.
+    for (int i = 0; i < kBots; ++i)
+        ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 8 --gold 5000 " + kNames[i] + " " + kFighters[i] +
+                           " " + dir_.file(std::string(kNames[i]) + "0.vrs")),
+                  0);
+    hostExtra_ = "--seconds " + std::to_string(seconds + 300) + clock + " --audit " + audit;
+    StartHost();
+    // The attackers start once every player is in, so that none of them takes a player's place.
+    HostileCrowd crowd(port_, 41, BotJoined(kNames[kBots - 1]));
+    std::vector<BotSpec> players;
+    for (int i = 0; i < kBots; ++i)
+    {
+        Seed seed;
+        SeedInitLow(&seed, 9100 + static_cast<std::uint32_t>(i));
+        std::ostringstream s;
+        s << "wait 25\nhire\nwaypoint 3\nlevel 3\nwait 25\n";
+        for (int spent = 0; spent < frames;)
+            switch (SeedStep(&seed) % 8)
+            {
+            case 0:
+                s << "use hp1\nwait 10\n";
+                spent += 20;
+                break;
+            case 1:
+                s << (i == kBots - 1 ? "noise 150 " + std::to_string(SeedStep(&seed) % 60000) : "monsters 40")
+                  << "\nwait 10\nstop 150\n";
+                spent += 50;
+                break;
+            default:
+                s << "attack nearest " << 100 * scale << "\n";
+                spent += 100;
+                break;
+            }
+        if (i % 2)
+            s << "use tsc\nportal 200\n";
+        s << "summons\nxp\n";
+        std::string script = s.str();
+        for (int k = 1; i == 0 && k < kBots; ++k)
+            script += std::string("gone ") + kNames[k] + " " +
+                      std::to_string(std::max(30000, frames * 4 * scale)) + "\n";
+        players.push_back({kNames[i], kFighters[i], script + "leave\n",
+                           "--char " + dir_.file(std::string(kNames[i]) + "0.vrs") + " --waypoints 1 --save " +
+                               dir_.file(std::string(kNames[i]) + ".vrs") + " --seconds " +
+                               std::to_string(seconds) + clock});
+    }
+    const std::vector<BotResult> played = RunBots(players);
+    crowd.Stop();
+    ASSERT_TRUE(HostAlive());
+    const BotResult host = StopHost();
+    int hired = 0, kills = 0, used = 0;
+    for (std::size_t i = 0; i < played.size(); ++i)
+    {
+        // An attack that does not kill in its frames fails the step, not the run: what counts
+        // is that the players fought, were paid for nothing twice, and left.
+        for (const std::string& line : OutLines(played[i].out))
+        {
+            hired += line.rfind("hired ", 0) == 0;
+            kills += line.find(" killed after ") != std::string::npos;
+            used += line.rfind("used ", 0) == 0;
+        }
+        EXPECT_FALSE(HasLine(played[i].out, "hire: no seller in sight")) << kNames[i] << "\n" << played[i].out;
+        std::printf("%s: exit %d\n", kNames[i], played[i].status);
+    }
+    EXPECT_EQ(hired, kBots);
+    EXPECT_GT(kills, 0);
+    EXPECT_EQ(host.status, 0) << host.out;
+    const long joined = Number(host.out, "clients joined: ");
+    EXPECT_GE(joined, kBots) << host.out;
+    EXPECT_EQ(joined, Number(host.out, "clients left: ")) << host.out;
+    EXPECT_EQ(Number(host.out, "monsters frozen: "), 0) << host.out;
+    EXPECT_GT(Number(host.out, "monsters killed: "), 0) << host.out;
+    std::printf("%s", host.out.c_str());
+
+    // Gold leaves the players here (hirelings are paid, monsters drop it), and a potion or a
+    // scroll used up goes with its holder unsaved: at most one such item for each use.
+    const AuditSummary a = sReadAudit(SlurpFile(audit));
+    EXPECT_EQ(a.games, 1);
+    EXPECT_GE(a.saves, kBots);
+    EXPECT_EQ(a.creates, a.destroys) << "every item went with the game";
+    int usedUp = 0, faults = 0;
+    for (const std::string& f : a.faults)
+    {
+        if (f.rfind("the players' gold changed", 0) == 0)
+            continue;
+        if (f.rfind("an item gone with its holder", 0) == 0 && ++usedUp <= used)
+            continue;
+        if (++faults <= 20)
+            ADD_FAILURE() << f;
+    }
+    std::printf(
+        "audit: %ld created, %ld destroyed, %ld owner changes, %ld saved, %d faults, %d items used up in %d "
+        "uses; %d hired, %d kills\n",
+        a.creates, a.destroys, a.owners, a.saves, faults, usedUp, used, hired, kills);
+    for (int i = 0; i < kBots; ++i)
+    {
+        TempDir check;
+        const ToolRun run = RunMxtool(check, "char check " + dir_.file(std::string(kNames[i]) + ".vrs"));
+        EXPECT_EQ(run.status, 0) << kNames[i] << "\n" << run.out << run.err;
+    }
+}
 } // namespace

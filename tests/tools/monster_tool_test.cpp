@@ -57,7 +57,7 @@ TEST(MonsterTool, RefusesClassesItCannotMake)
         const char* err;
     } cases[] = {
         {"monster stats 99999", 1, "refused: class 99999 is outside the monster table"},
-        {"monster stats 13", 1, "refused: class 13 is not enabled\n"},
+        {"monster stats 100", 1, "refused: class 100 is not enabled\n"},
         {"monster stats x", 2, "usage: "},
         {"monster stats --players 0 0", 2, "usage: "},
         {"monster stats --difficulty 3 0", 2, "usage: "},

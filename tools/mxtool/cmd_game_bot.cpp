@@ -217,6 +217,7 @@ struct Bot
         std::uint8_t type;
     };
     std::map<std::uint32_t, SeenPet> pets; // the player's pets as the server told them, by id
+    std::set<std::uint32_t> anyPets;       // every player's pets, by id
     struct HireProgress
     {
         int stage = 0;
@@ -491,6 +492,10 @@ void sNpcMessage(Bot& bot, const std::uint8_t* m, int length)
         sLine("store result %u unit %u gold %u", m[2], ReadLe32(m + 7), ReadLe32(m + 11));
         return;
     case SCMD_PET_INFO:
+        if (m[1])
+            bot.anyPets.insert(ReadLe32(m + 9));
+        else
+            bot.anyPets.erase(ReadLe32(m + 9));
         if (ReadLe32(m + 5) != bot.ownId)
             return;
         if (m[1])
@@ -499,6 +504,7 @@ void sNpcMessage(Bot& bot, const std::uint8_t* m, int length)
             bot.pets.erase(ReadLe32(m + 9));
         return;
     default: // the hireling's own form
+        bot.anyPets.insert(ReadLe32(m + 8));
         if (ReadLe32(m + 4) == bot.ownId)
             bot.pets[ReadLe32(m + 8)] = {ReadLe16(m + 2), m[1]};
         return;
@@ -2239,8 +2245,9 @@ bool sStepAttack(Bot& bot, const ScriptLine& line)
                 const MonStatsRecord* row = static_cast<std::int32_t>(mon.cls) < DataTblsGetMonStatsCount()
                                                 ? DataTblsGetMonStatsRecord(mon.cls)
                                                 : nullptr;
+                // Pets and hirelings, its own or another player's, are no foes.
                 if (!row || (row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTERACT)) || mon.mode == 0 ||
-                    mon.mode == 12 || mon.lifePercent == 0)
+                    mon.mode == 12 || mon.lifePercent == 0 || bot.anyPets.count(id))
                     continue;
                 const int d = std::max(std::abs(mon.x - bot.x), std::abs(mon.y - bot.y));
                 if (d < best)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "server/social/party.h"
+
 struct SGAMEDATA;
 struct Unit;
 struct AiThinkContext;
@@ -57,6 +59,8 @@ struct AiControlRecord
     std::uint32_t storedClass;
     // Set by a think that queues nothing on purpose; arming the AI again clears it.
     std::uint8_t dormant;
+    // What the owner's client last heard of this pet's life.
+    PartyMemberCacheNode partyCache;
 };
 
 // ---- the record ----

@@ -21,6 +21,8 @@
 #include "server/game_table.h"
 #include "server/missiles/missile_services.h"
 #include "server/objects/object_operate.h"
+#include "server/players/pets.h"
+#include "server/social/party.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/levels.h"
@@ -67,14 +69,30 @@ AiThinkFn sBuiltThink(int row)
         return AiThink10;
     case 12:
         return AiThink12;
+    case 15:
+        return AiThink15;
     case 18:
         return AiThink18;
     case 19:
         return AiThink19;
     case 21:
         return AiThink21;
+    case 33:
+        return AiThink33;
+    case 35:
+        return AiThink35;
+    case 37:
+        return AiThink37;
     case 38:
         return AiThink38;
+    case 40:
+        return AiThink40;
+    case 43:
+        return AiThink43;
+    case 45:
+        return AiThink45;
+    case 46:
+        return AiThink46;
     case 47:
         return AiThink47;
     case 69:
@@ -83,12 +101,20 @@ AiThinkFn sBuiltThink(int row)
         return AiThink72;
     case 75:
         return AiThink75;
+    case 49:
+        return AiThink49;
+    case 50:
+        return AiThink50;
     case 60:
         return AiThink60;
     case 61:
         return AiThink61;
     case 62:
         return AiThink62;
+    case 63:
+        return AiThink63;
+    case 64:
+        return AiThink64;
     case 67:
         return AiThink67;
     case 78:
@@ -128,10 +154,14 @@ AiThinkFn sBuiltThink(int row)
     }
 }
 
+AiThinkFn sBuiltInit(int row) { return row == 43 || row == 45 || row == 121 ? AiInit43 : nullptr; }
+
 AiThinkFn sBuiltSwitch(int row)
 {
     switch (row)
     {
+    case 15:
+        return AiSwitch15;
     case 61:
     case 128:
         return AiSwitch61;
@@ -167,7 +197,8 @@ struct Tables
         for (int r = 0; r < AI_TABLE_ROWS; ++r)
         {
             // Row 143 shares row 106's think.
-            main[r] = AiTableRow{sSearchKindOf(r), nullptr, sBuiltThink(r == 143 ? 106 : r), sBuiltSwitch(r)};
+            main[r] =
+                AiTableRow{sSearchKindOf(r), sBuiltInit(r), sBuiltThink(r == 143 ? 106 : r), sBuiltSwitch(r)};
         }
         static constexpr std::uint32_t kSpecialSearch[AI_SPECIAL_ROWS] = {0, 0, 1, 1, 0, 0, 0, 0, 1,
                                                                           1, 1, 1, 0, 1, 1, 1, 1, 2};
@@ -209,6 +240,12 @@ bool sFillContext(Unit* unit, AiThinkContext* context)
     context->monStats2 = MonsterLooksOf(unit);
     context->targetDistance = AI_NO_DISTANCE;
     return context->controlRecord && context->monStats && context->monStats2;
+}
+
+PartyMemberCacheNode* sPetPartyCache(Unit* monster, Unit* player)
+{
+    AiControlRecord* r = AiGeneralGetRecord(monster);
+    return r && player && PlayerPetsGetPetType(player, monster->unitId) > 0 ? &r->partyCache : nullptr;
 }
 
 bool sIsMelee(Unit* unit, const MonStatsRecord* row)
@@ -552,6 +589,7 @@ std::int32_t AiSwitch65(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
 
 void AiInstall()
 {
+    PartySetMonsterCacheHook(sPetPartyCache);
     MonstersSetEventHandler(MONSTER_EVENT_AI, AiRunMonsterAi);
     MissileServiceHooks hooks = MissilesGetServiceHooks();
     hooks.setSpecialAi = AiApplyStateWithSpecialAi;
@@ -560,6 +598,7 @@ void AiInstall()
 
 void AiUninstall()
 {
+    PartySetMonsterCacheHook(nullptr);
     MonstersSetEventHandler(MONSTER_EVENT_AI, nullptr);
     MissileServiceHooks hooks = MissilesGetServiceHooks();
     hooks.setSpecialAi = nullptr;

@@ -183,6 +183,9 @@ std::int32_t AiTaticsUseSkill(SGAMEDATA* game, Unit* unit, std::uint32_t mode, s
 {
     if (mode >= MONMODE_COUNT || !unit)
         return 0;
+    // An unset skill column reads as mode 0, death: it must not start anything.
+    if (skillId < 0)
+        return AiTaticsStopAndIdle(game, unit, 10), 0;
     MonsterModeChange change{};
     if (!MonsterModePrepareChange(unit, mode, &change))
         return 0;

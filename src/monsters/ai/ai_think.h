@@ -74,7 +74,63 @@ MX_AI_FN(AiThink67);
 MX_AI_FN(AiPetThinkMelee);
 MX_AI_FN(AiPetThinkCaster);
 
+// Ranged attackers: casts around itself (33), fights the nearest enemy from range (35), keeps
+// its distance (37), lines up on an axis (63), holds a band (64).
+MX_AI_FN(AiThink33);
+MX_AI_FN(AiThink35);
+MX_AI_FN(AiThink37);
+MX_AI_FN(AiThink63);
+MX_AI_FN(AiThink64);
+
+// Self-destroying monsters: one skill then death (40), casts at intervals then death without
+// treasure (43, 45, both started by AiInit43, which row 121 shares), going off beside its
+// target (46).
+MX_AI_FN(AiInit43);
+MX_AI_FN(AiThink40);
+MX_AI_FN(AiThink43);
+MX_AI_FN(AiThink45);
+MX_AI_FN(AiThink46);
+
+// Cooldown casters: three skills under one cooldown (15, with its switch), the healer of its
+// wounded kin (49).
+MX_AI_FN(AiThink15);
+MX_AI_FN(AiSwitch15);
+MX_AI_FN(AiThink49);
+
+// The volley caster (50).
+MX_AI_FN(AiThink50);
+
 #undef MX_AI_FN
+
+// What the volley caster's search finds around it; distances are squared.
+struct AiVolleySearch
+{
+    Unit* nearest;
+    std::int32_t nearestDistance;
+    std::int32_t countWithin15;
+    Unit* weakest;
+    std::int32_t weakestLife;
+    Unit* nearestPlayer;
+    std::int32_t nearestPlayerDistance;
+    std::int32_t countWithin32;
+};
+// Row 49's search for the kin it heals: the one of least life within the squared limit.
+struct AiWoundedKinSearch
+{
+    Unit* found;
+    std::int32_t count;
+    std::int32_t lowest;
+    std::int32_t limit;
+};
+int AiSearchCbWoundedKin(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+struct MonStatsRecord;
+// An AiSearchUnits callback over an AiVolleySearch; it never stops the search.
+int AiSearchCbVolleyTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// The unit the next volley cast goes to: often the weakest around, else the fallback.
+Unit* AiChooseVolleyTarget(SGAMEDATA* game, Unit* monster, const MonStatsRecord* row, Unit* fallback);
+
+// Row 63's facing for a 64-way direction: one of four, by the direction's quadrant.
+std::int32_t AiRangedFacingOf(std::int32_t direction);
 
 // Sets *flag (an int) to 1 for a member that is gone, dying or dead.
 void AiGroupCbMemberLost(Unit* member, void* flag);

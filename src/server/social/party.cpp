@@ -28,6 +28,7 @@ namespace
 {
 constexpr std::uint32_t kModeDying = 0, kModeDead = 17;
 constexpr std::uint32_t kNoLevel = 0xFFFFFFFFu;
+PartyMonsterCacheFn sMonsterCache = nullptr;
 
 PartyList* sList(SGAMEDATA* game) { return game ? game->partyList : nullptr; }
 
@@ -341,6 +342,8 @@ void PartyPlayerLeaves(SGAMEDATA* game, Unit* player)
     PlayerListFreeRelations(game, player);
 }
 
+void PartySetMonsterCacheHook(PartyMonsterCacheFn fn) { sMonsterCache = fn; }
+
 void PartyFreeMemberCache(PlrSocialRecord* record)
 {
     while (PartyMemberCacheNode* n = record->memberCache)
@@ -384,23 +387,30 @@ void SCmdSendPartyMemberUpdate(GameClient* client, Unit* unit)
         return;
     SGAMEDATA* game = client->game;
     Unit* self = client->playerUnit;
-    // Pets and hirelings keep their cache in the monster code's data, which is not built yet.
-    if (unit->unitType != UNIT_PLAYER)
-        return;
-    const std::uint16_t party = PartyGetPartyId(game, self);
-    if (party == PARTY_NONE || PartyGetPartyId(game, unit) != party)
-        return;
-    PlrSocialRecord* s = PlayerListGetRecord(game, self, 1);
-    PartyMemberCacheNode* node = s->memberCache;
-    while (node && node->observedId != unit->unitId)
-        node = node->next;
-    if (!node)
+    PartyMemberCacheNode* node = nullptr;
+    const bool player = unit->unitType == UNIT_PLAYER;
+    if (player)
     {
-        node = new PartyMemberCacheNode{unit->unitId, 0, kNoLevel, 0, s->memberCache};
-        s->memberCache = node;
+        const std::uint16_t party = PartyGetPartyId(game, self);
+        if (party == PARTY_NONE || PartyGetPartyId(game, unit) != party)
+            return;
+        PlrSocialRecord* s = PlayerListGetRecord(game, self, 1);
+        node = s->memberCache;
+        while (node && node->observedId != unit->unitId)
+            node = node->next;
+        if (!node)
+        {
+            node = new PartyMemberCacheNode{unit->unitId, 0, kNoLevel, 0, s->memberCache};
+            s->memberCache = node;
+        }
     }
+    else if (unit->unitType == UNIT_MONSTER && sMonsterCache)
+        node = sMonsterCache(unit, self);
+    if (!node)
+        return;
     const std::uint32_t percent = sLifePercent(unit), level = sLevelOf(unit);
-    if (node->lastLevel != level)
+    // A monster's own record carries no level: only its life is throttled.
+    if (player && node->lastLevel != level)
     {
         node->lastPercent = percent;
         node->lastLevel = level;
@@ -420,6 +430,6 @@ void SCmdSendPartyMemberUpdate(GameClient* client, Unit* unit)
             sSendMemberUpdate(client, unit, percent, level);
         }
     }
-    if (UnitsGetEdgeDistance(self, unit) >= PARTY_POSITION_DISTANCE)
+    if (player && UnitsGetEdgeDistance(self, unit) >= PARTY_POSITION_DISTANCE)
         sSendMemberPosition(client, unit);
 }

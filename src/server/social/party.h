@@ -30,6 +30,10 @@ struct PartyMemberCacheNode
 };
 
 using PartyMemberFn = void (*)(SGAMEDATA* game, Unit* member, void* argument);
+// A pet's or hireling's own cache, kept with the monster; null unless the monster belongs to
+// the player (the monster code installs it: pets are not this library's units).
+using PartyMonsterCacheFn = PartyMemberCacheNode* (*)(Unit* monster, Unit* player);
+void PartySetMonsterCacheHook(PartyMonsterCacheFn fn);
 
 void PartyInit(SGAMEDATA* game);
 void PartyFree(SGAMEDATA* game);
