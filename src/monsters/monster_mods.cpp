@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "model/stats/stat_chains.h"
 #include "model/stats/stat_list.h"
@@ -17,6 +18,8 @@
 #include "tables/monsters/monsters.h"
 #include "server/game_table.h"
 #include "server/missiles/missile_create.h"
+#include "server/missiles/missile_patterns.h"
+#include "tables/missiles.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "monsters/monster_combat.h"
@@ -473,6 +476,8 @@ void sBurst(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
             c.owner = m;
             c.source = m;
             c.classId = missile;
+            c.sourceX = x; // flag 0x1 starts the missile at the source point: the monster's own
+            c.sourceY = y;
             c.targetX = p[0];
             c.targetY = p[1];
             c.level = std::max(level, 1);
@@ -657,6 +662,68 @@ void sSummonExpires(SGAMEDATA* game, Unit* m)
         MonsterSetMode(game, m, MONMODE_DEATH, nullptr);
 }
 
+// A ring of sixteen missiles of a class around the monster.
+void sRing(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level, std::int32_t velocity)
+{
+    if (!game || !UnitsGetRoom(m))
+        return;
+    const std::int32_t x = UnitsGetX(m), y = UnitsGetY(m);
+    for (const MissileOffset& o : MissileRing16)
+    {
+        MissileCreateParams c{};
+        c.flags = 33;
+        c.owner = m;
+        c.source = m;
+        c.classId = missile;
+        c.sourceX = x;
+        c.sourceY = y;
+        c.targetX = x + o.x;
+        c.targetY = y + o.y;
+        c.level = std::max(level, 1);
+        if (velocity > 0)
+            c.flags |= MISSILE_CREATE_VELOCITY, c.velocity = velocity;
+        MissilesCreateMissile(game, &c);
+    }
+}
+
+// Modifier 15: the group dies with its member; members first leave it, so that a member
+// with the same modifier finds no group left to take down.
+void sGroupDies(SGAMEDATA* game, Unit* m)
+{
+    std::vector<Unit*> members;
+    AiGeneralForEachGroupMember(m, &members, nullptr,
+                                [](Unit* member, void* a, void*)
+                                { static_cast<std::vector<Unit*>*>(a)->push_back(member); });
+    Unit* leader = AiGeneralGetTargetUnit(m);
+    for (Unit* member : members)
+    {
+        if (member == m)
+            continue;
+        AiGeneralLeaveGroup(member);
+        AiGeneralSetTarget(game, member, AI_NO_ID, 0, 0, 0);
+        if (member->mode != MONMODE_DEATH && !SUnitIsDead(member))
+            MonsterSetMode(game, member, MONMODE_DEATH, nullptr);
+    }
+    AiGeneralSetTarget(game, m, AI_NO_ID, 0, 0, 0);
+    if (leader && leader != m && leader->unitType == UNIT_MONSTER && !SUnitIsDead(leader))
+        MonsterSetMode(game, leader, MONMODE_DEATH, nullptr);
+}
+
+// Modifier 42's ring: stronger once the monster is nearly dead, by its leader's skill 268.
+std::int32_t sRing42Level(Unit* m)
+{
+    constexpr std::int32_t kLeaderSkill = 268;
+    const std::int64_t life = StatsGetUnitStat(m, MSTAT_LIFE, 0), max = StatsGetUnitStat(m, MSTAT_MAX_LIFE, 0);
+    if (max > 0 && life * 100 >= max * 11)
+        return 1;
+    Unit* leader = AiGeneralGetTargetUnit(m);
+    if (!leader || leader->unitType != UNIT_MONSTER)
+        leader = m;
+    const Skill* skill = SkillsGetSkillById(leader, kLeaderSkill);
+    const std::int32_t s = skill ? skill->baseLevel : 0;
+    return std::clamp(s / 2 + 1, 1, 15);
+}
+
 void sBurst17(SGAMEDATA* game, Unit* m)
 {
     sBurst(game, m, kBurstMissile17, StatsGetUnitStat(m, kModLevel, 0) / 2);
@@ -710,6 +777,20 @@ void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int le
         if (slot == MONSTER_MOD_SLOT_MODE_START)
             sLevelAttackStats(game, m);
         break;
+    case 15:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sGroupDies(game, m);
+        break;
+    case 18:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && leader && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT && leader)
+        {
+            constexpr std::int32_t kRingMissile = 194, kSpeedOf = 119;
+            const std::int32_t level = std::max(sLevelOf(m) / 2, 1);
+            sRing(game, m, kRingMissile, level, DataTblsGetMissileVelocity(kSpeedOf, level));
+        }
+        break;
     case 19:
         if (slot == MONSTER_MOD_SLOT_MODE_START)
             sWidenDamage(m);
@@ -739,6 +820,12 @@ void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int le
             MonsterSpawnLevelClassNearUnit(game, m, kDeathSpawnBase, MONMODE_NEUTRAL, 1, 0);
             StatesSetUnitState(m, kDeathState, 1);
         }
+        break;
+    case 42:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT && leader)
+            sRing(game, m, 90, sRing42Level(m), 0);
         break;
     case 41:
         if (slot == MONSTER_MOD_SLOT_EVENT && !SUnitIsDead(m))

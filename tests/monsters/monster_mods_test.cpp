@@ -201,6 +201,8 @@ TEST_F(MonsterModsTest, DeathAndHitModifiersQueueTheirEventAndFireTheirMissiles)
         {10, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_APPLIED, -1, 0},
         {20, MONMODE_GET_HIT, MONSTER_MOD_SLOT_MODE_APPLIED, 2, 8},
         {23, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_START, -1, 8},
+        {18, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 16},
+        {42, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 16},
     };
     int x = 10;
     for (const Case& c : cases)
@@ -217,6 +219,11 @@ TEST_F(MonsterModsTest, DeathAndHitModifiersQueueTheirEventAndFireTheirMissiles)
             MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
         EXPECT_EQ(Missiles() - before, c.missiles) << c.id;
     }
+    // Bursts and rings start at the monster, not at the map's corner.
+    for (DungeonRoom* r : rooms_)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            if (u->unitType == UNIT_MISSILE)
+                EXPECT_GE(UnitsGetX(u), 8) << "a missile at " << UnitsGetX(u) << "," << UnitsGetY(u);
 }
 
 TEST_F(MonsterModsTest, TheCombatAndMissileHooksAreTheMonsterCodes)
@@ -548,6 +555,23 @@ TEST_F(MonsterModCallbacksTest, ModeStartModifiersRewriteTheAttackStats)
     Data(m)->modifierIds[0] = 14;
     MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_MODE_START);
     EXPECT_EQ(St(m, 19), 52) << "outside a level the level is 2";
+}
+
+TEST_F(MonsterModCallbacksTest, ModifierFifteenTakesTheWholeGroupDownWithAMember)
+{
+    Unit* leader = Spawn(0, 30, 10);
+    Unit* a = Spawn(0, 34, 10);
+    Unit* b = Spawn(0, 38, 10);
+    Unit* outsider = Spawn(0, 42, 10);
+    ASSERT_TRUE(leader && a && b && outsider);
+    AiGeneralAddMinion(Game(), leader, a);
+    AiGeneralAddMinion(Game(), leader, b);
+    Data(a)->modifierIds[0] = 15;
+    MonsterSetMode(Game(), a, MONMODE_DEATH, nullptr);
+    EXPECT_TRUE(SUnitIsDead(b));
+    EXPECT_TRUE(SUnitIsDead(leader));
+    EXPECT_FALSE(SUnitIsDead(outsider));
+    EXPECT_EQ(AiGeneralGetTargetUnit(b), nullptr) << "the member's leader link is cleared";
 }
 
 TEST_F(MonsterModCallbacksTest, ModifierTwentyOneEndsABoundSummonWhenItsTimeComes)
