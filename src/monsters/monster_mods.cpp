@@ -16,6 +16,7 @@
 #include "tables/general_tables.h"
 #include "tables/monsters/monster_level.h"
 #include "tables/monsters/monsters.h"
+#include "server/combat/damage.h"
 #include "server/game_table.h"
 #include "server/missiles/missile_create.h"
 #include "server/missiles/missile_patterns.h"
@@ -487,10 +488,10 @@ void sBurst(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
 }
 
 // One missile of the class standing at the monster's spot.
-void sMissileAtMonster(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
+Unit* sMissileAtMonster(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
 {
     if (!game || !UnitsGetRoom(m))
-        return;
+        return nullptr;
     MissileCreateParams c{};
     c.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT;
     c.owner = m;
@@ -499,7 +500,7 @@ void sMissileAtMonster(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int3
     c.sourceX = c.targetX = UnitsGetX(m);
     c.sourceY = c.targetY = UnitsGetY(m);
     c.level = std::max(level, 1);
-    MissilesCreateMissile(game, &c);
+    return MissilesCreateMissile(game, &c);
 }
 
 std::int32_t sSide(Unit* m) { return StatsGetUnitStat(m, SUNIT_ALIGNMENT_STAT, 0); }
@@ -768,6 +769,20 @@ void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int le
     case 23:
         if (slot == MONSTER_MOD_SLOT_MODE_START)
             sBurst(game, m, kBurstMissile23, StatsGetUnitStat(m, kModLevel, 0));
+        break;
+    case 31:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            if (Unit* blast = sMissileAtMonster(game, m, 117, sLevelOf(m)))
+            {
+                constexpr std::int32_t kBlast = 25600, kRadius = 6;
+                constexpr std::uint32_t kSearch = 0x583;
+                DamageRecord r{};
+                r.physical = r.fire = kBlast;
+                SUnitDmgHitUnitsAround(game, blast, UnitsGetX(blast), UnitsGetY(blast), kRadius, &r, 0, 0, nullptr,
+                                       kSearch);
+            }
         break;
     case 35:
         if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))

@@ -203,6 +203,7 @@ TEST_F(MonsterModsTest, DeathAndHitModifiersQueueTheirEventAndFireTheirMissiles)
         {23, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_START, -1, 8},
         {18, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 16},
         {42, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 16},
+        {31, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 1},
     };
     int x = 10;
     for (const Case& c : cases)
@@ -222,8 +223,12 @@ TEST_F(MonsterModsTest, DeathAndHitModifiersQueueTheirEventAndFireTheirMissiles)
     // Bursts and rings start at the monster, not at the map's corner.
     for (DungeonRoom* r : rooms_)
         for (Unit* u = r->units; u; u = u->nextInRoom)
+        {
             if (u->unitType == UNIT_MISSILE)
+            {
                 EXPECT_GE(UnitsGetX(u), 8) << "a missile at " << UnitsGetX(u) << "," << UnitsGetY(u);
+            }
+        }
 }
 
 TEST_F(MonsterModsTest, TheCombatAndMissileHooksAreTheMonsterCodes)
@@ -557,6 +562,25 @@ TEST_F(MonsterModCallbacksTest, ModeStartModifiersRewriteTheAttackStats)
     EXPECT_EQ(St(m, 19), 52) << "outside a level the level is 2";
 }
 
+TEST_F(MonsterModCallbacksTest, ModifierThirtyOneBlastsThePlayersAroundTheCorpse)
+{
+    Unit* m = Leader(30);
+    Unit* near = Player(33, 10);
+    Unit* far = Player(60, 10);
+    ASSERT_TRUE(m && near && far);
+    for (Unit* p : {near, far})
+    {
+        p->flags |= UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2; // as a player standing in the world
+        StatsSetUnitStat(p, 7, 1000 << 8, 0);
+        StatsSetUnitStat(p, 6, 1000 << 8, 0);
+    }
+    Data(m)->modifierIds[0] = 31;
+    m->mode = MONMODE_DEATH;
+    MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+    EXPECT_LT(St(near, 6), 1000 << 8);
+    EXPECT_EQ(St(far, 6), 1000 << 8) << "beyond six subtiles";
+}
+
 TEST_F(MonsterModCallbacksTest, ModifierFifteenTakesTheWholeGroupDownWithAMember)
 {
     Unit* leader = Spawn(0, 30, 10);
@@ -564,8 +588,15 @@ TEST_F(MonsterModCallbacksTest, ModifierFifteenTakesTheWholeGroupDownWithAMember
     Unit* b = Spawn(0, 38, 10);
     Unit* outsider = Spawn(0, 42, 10);
     ASSERT_TRUE(leader && a && b && outsider);
-    AiGeneralAddMinion(Game(), leader, a);
-    AiGeneralAddMinion(Game(), leader, b);
+    AiGeneralSetTarget(Game(), leader, leader->unitId, UNIT_MONSTER, 1, 1);
+    for (Unit* member : {a, b})
+    {
+        AiGeneralSetTarget(Game(), member, leader->unitId, UNIT_MONSTER, 1, 0);
+        AiGeneralAddMinion(Game(), leader, member);
+    }
+    int members = 0;
+    AiGeneralForEachGroupMember(a, &members, nullptr, [](Unit*, void* n, void*) { ++*static_cast<int*>(n); });
+    ASSERT_EQ(members, 2);
     Data(a)->modifierIds[0] = 15;
     MonsterSetMode(Game(), a, MONMODE_DEATH, nullptr);
     EXPECT_TRUE(SUnitIsDead(b));
