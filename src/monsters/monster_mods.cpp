@@ -33,6 +33,8 @@
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
 #include "model/items/inventory.h"
+#include "model/missiles/missile_data.h"
+#include "model/paths/dynamic_path.h"
 #include "model/paths/line_trace.h"
 #include "model/skills/skill_list.h"
 #include "proto/message_fields.h"
@@ -725,13 +727,49 @@ std::int32_t sRing42Level(Unit* m)
     return std::clamp(s / 2 + 1, 1, 15);
 }
 
+// Modifier 29: two more missiles beside each one the leader fires, one subtile to either side
+// across the line of fire. The owner's flag 0x80 keeps the extra missiles from making more.
+constexpr std::uint32_t kTypeMultiShot = 0x80;
+void sMultiShot(SGAMEDATA* game, Unit* m, MonsterServerData* data, Unit* missile)
+{
+    const auto cls = static_cast<std::int32_t>(MissileGetClassId(missile));
+    const MissilesRecord* row = DataTblsGetMissilesRecord(cls);
+    if (!game || !row || (row->wFlags & MISSILES_FLAG_NO_MULTI_SHOT) || (data->typeFlags & kTypeMultiShot))
+        return;
+    std::int32_t tx = 0, ty = 0;
+    if (Unit* target = SUnitGetActionTarget(game, m))
+        tx = UnitsGetX(target), ty = UnitsGetY(target);
+    else if (const DynamicPath* path = UnitsGetPath(missile))
+        tx = PathGetTargetX(path), ty = PathGetTargetY(path);
+    else
+        return;
+    const std::int32_t dx = tx - UnitsGetX(m), dy = ty - UnitsGetY(m);
+    const bool shifted = cls < 63 || cls > 66;
+    const std::int32_t px = shifted ? -((dy > 0) - (dy < 0)) : 0, py = shifted ? (dx > 0) - (dx < 0) : 0;
+    data->typeFlags |= kTypeMultiShot;
+    for (const std::int32_t side : {1, -1})
+    {
+        MissileCreateParams c{};
+        c.flags = MISSILE_CREATE_TARGET_POINT;
+        c.owner = m;
+        c.source = m;
+        c.classId = cls;
+        c.targetX = tx + side * px;
+        c.targetY = ty + side * py;
+        c.skill = MissileGetSkill(missile);
+        c.level = std::max(MissileGetLevel(missile), 1);
+        MissilesCreateMissile(game, &c);
+    }
+    data->typeFlags &= ~kTypeMultiShot;
+}
+
 void sBurst17(SGAMEDATA* game, Unit* m)
 {
     sBurst(game, m, kBurstMissile17, StatsGetUnitStat(m, kModLevel, 0) / 2);
 }
 
 // The callbacks of one modifier in one slot; leader as the run passes it.
-void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int leader)
+void sRunSlot(SGAMEDATA* game, Unit* m, Unit* missile, std::int32_t id, int slot, int leader)
 {
     MonsterServerData* data = MonsterGetData(m);
     switch (id)
@@ -769,6 +807,10 @@ void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int le
     case 23:
         if (slot == MONSTER_MOD_SLOT_MODE_START)
             sBurst(game, m, kBurstMissile23, StatsGetUnitStat(m, kModLevel, 0));
+        break;
+    case 29:
+        if (slot == MONSTER_MOD_SLOT_MISSILE && leader && missile)
+            sMultiShot(game, m, data, missile);
         break;
     case 31:
         if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))

@@ -383,6 +383,7 @@ TEST_F(MonsterObjectCallsTest, AShrinePromotesTheNearestPlainMonsterOnly)
 #include "server/items/floor_items.h"
 #include "server/items/drop_classes.h"
 #include "server/items/item_create.h"
+#include "server/missiles/missile_create.h"
 
 namespace
 {
@@ -579,6 +580,32 @@ TEST_F(MonsterModCallbacksTest, ModifierThirtyOneBlastsThePlayersAroundTheCorpse
     MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
     EXPECT_LT(St(near, 6), 1000 << 8);
     EXPECT_EQ(St(far, 6), 1000 << 8) << "beyond six subtiles";
+}
+
+TEST_F(MonsterModCallbacksTest, ModifierTwentyNineFiresTwoMoreBesideEachMissileOfALeader)
+{
+    Unit* p = Player(40, 10);
+    Unit* leader = Leader(30);
+    Unit* member = Spawn(0, 30, 14);
+    ASSERT_TRUE(p && leader && member);
+    auto fire = [&](Unit* m)
+    {
+        Data(m)->modifierIds[0] = 29;
+        UnitsSetTargetUnit(m, p);
+        MissileCreateParams c{};
+        c.flags = MISSILE_CREATE_TARGET_POINT;
+        c.owner = c.source = m;
+        c.classId = 195;
+        c.targetX = 40;
+        c.targetY = 10;
+        c.level = 1;
+        const int before = Missiles();
+        EXPECT_TRUE(MissilesCreateMissile(Game(), &c));
+        return Missiles() - before;
+    };
+    EXPECT_EQ(fire(leader), 3) << "the extra two make no more of their own";
+    EXPECT_FALSE(MonsterHasTypeFlag(leader, 0x80));
+    EXPECT_EQ(fire(member), 1);
 }
 
 TEST_F(MonsterModCallbacksTest, ModifierFifteenTakesTheWholeGroupDownWithAMember)
