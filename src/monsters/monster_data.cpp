@@ -24,6 +24,7 @@
 #include "server/combat/damage.h"
 #include "server/game_table.h"
 #include "server/items/item_events.h"
+#include "server/items/item_effects.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/town/store_stock.h"

@@ -62,7 +62,7 @@ void SCmdSendObjectOwnerState(GameClient* client, std::uint8_t flagByte, std::ui
                               std::uint32_t objectId);
 void SCmdSendObjectOwnerName(GameClient* client, std::uint32_t ownerId, const char* ownerName,
                              std::uint32_t objectId, std::uint32_t linkedId);
-// What 0xAC tells about a monster. The monster code (not built yet) fills it from the
+// What 0xAC tells about a monster. The monster code fills it from the
 // unit, its monster data, its class's component variants and its state-64 stat list.
 struct MonsterStatSent
 {

@@ -20,8 +20,7 @@
 #include "server/game_table.h"
 #include "server/game_tasks.h"
 #include "server/arena.h"
-#include "server/items/item_effects.h"
-#include "server/items/item_placement.h"
+#include "server/item_marks.h"
 #include "model/items/item_data.h"
 #include "server/object_records.h"
 #include "server/command_hooks.h"
@@ -556,23 +555,4 @@ void SUnitSetDeferDeathState(SGAMEDATA* game, Unit* unit, int on)
         return;
     StatesSetUnitState(unit, SUNIT_STATE_DEFERRED_DEATH, 0);
     SUnitDmgKillUnit(game, unit, SUnitGetKiller(game, unit), 0);
-}
-
-void SUnitFreeInventoryItems(SGAMEDATA* game, Unit* unit)
-{
-    Inventory* inventory = unit ? unit->inventory : nullptr;
-    if (!game || !inventory)
-        return;
-    while (Unit* item = InventoryGetFirstItem(inventory))
-    {
-        ItemModeRemoveItemEffects(game, item, unit, 1, 0);
-        // The chain is ours: an item it holds that will not come out is our bug.
-        MX_CHECK(InventoryRemoveItem(inventory, item));
-        SUnitRemoveUnit(game, item);
-    }
-    if (Unit* cursor = InventoryGetCursorItem(inventory))
-    {
-        InventorySetCursorItem(inventory, nullptr);
-        SUnitRemoveUnit(game, cursor);
-    }
 }

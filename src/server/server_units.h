@@ -85,6 +85,3 @@ void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion);
 // Sets or clears the movement-skill state; clearing drops a monster's queued AI events
 // and carries out a death deferred meanwhile.
 void SUnitSetDeferDeathState(SGAMEDATA* game, Unit* unit, int on);
-// Takes every item of the unit's inventory (effects off, out of the chain) and the cursor
-// item away and removes their units.
-void SUnitFreeInventoryItems(SGAMEDATA* game, Unit* unit);

@@ -13,13 +13,6 @@ Unit* SUnitFindTileUnit(DungeonRoom* room, std::uint32_t classId);
 // The warp unit across the warp's link (its room is populated first) and the record of that
 // warp; null when the link leads nowhere the player can go.
 Unit* SUnitGetWarpDestination(SGAMEDATA* game, Unit* warp, const LvlWarpRecord** destRecord);
-// 1 when the player now stands beside the warp across and walks out of it; its client is told.
-// Warps into the quest levels go to the quest hook first, which may take them over.
-int SUnitUseWarp(SGAMEDATA* game, Unit* player, Unit* warp);
-// 1 when the quest code took the warp over (the player goes nowhere here).
-using SUnitWarpQuestHook = int (*)(SGAMEDATA* game, Unit* player, Unit* warp, std::int32_t destLevel);
-void SUnitSetWarpQuestHook(SUnitWarpQuestHook hook);
-bool SUnitIsQuestWarpLevel(std::int32_t levelId);
 // Drops the unit's pending hits as attacker, then sets the animation mode.
 int SUnitSetMode(SGAMEDATA* game, Unit* unit, std::uint32_t mode);
 inline constexpr std::uint32_t SUNIT_PLAYER_SEQUENCE_MODE = 18;

@@ -14,6 +14,7 @@
 #include "server/items/drop_classes.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_create.h"
+#include "server/items/item_effects.h"
 #include "server/item_messages.h"
 #include "server/items/item_move.h"
 #include "server/items/item_ops_common.h"
@@ -28,6 +29,7 @@
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
 #include "server/trade/player_death.h"
+#include "server/players/player_warps.h"
 #include "server/unit_warps.h"
 
 namespace

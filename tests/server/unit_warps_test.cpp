@@ -11,6 +11,7 @@
 #include "server/message_blocks.h"
 #include "server/move_messages.h"
 #include "server/game/server_frame.h"
+#include "server/players/player_warps.h"
 #include "server/unit_warps.h"
 #include "tables/levels.h"
 

@@ -36,11 +36,6 @@ constexpr std::int32_t kArmourWeights[7] = {3, 5, 4, 4, 2, 2, 2};
 
 bool sRoll(Unit* unit, std::int32_t chance) { return SeedRandom(&unit->seed, 100) < chance; }
 
-bool sPair(const UnitPendingHit* h, const Unit* a, const Unit* d)
-{
-    return h->attackerType == a->unitType && h->attackerId == a->unitId && h->defenderType == d->unitType &&
-           h->defenderId == d->unitId;
-}
 
 // The monster-type layers of a stat that match the defender's type.
 std::int32_t sMonTypeLayers(Unit* attacker, Unit* defender, std::int32_t stat)
@@ -305,46 +300,6 @@ void SUnitDmgQueuePendingHit(SGAMEDATA* game, Unit* attacker, Unit* defender, Da
     hit->damage = *record;
     hit->next = attacker->pendingHits;
     attacker->pendingHits = hit;
-}
-
-DamageRecord* SUnitDmgFindPendingHit(Unit* attacker, Unit* defender)
-{
-    if (!attacker || !defender)
-        return nullptr;
-    for (UnitPendingHit* h = attacker->pendingHits; h; h = h->next)
-        if (sPair(h, attacker, defender))
-            return &h->damage;
-    return nullptr;
-}
-
-void SUnitDmgDropPendingHit(SGAMEDATA*, Unit* attacker, Unit* defender)
-{
-    if (!attacker || !defender)
-        return;
-    for (UnitPendingHit** at = &attacker->pendingHits; *at;)
-    {
-        UnitPendingHit* h = *at;
-        if (sPair(h, attacker, defender))
-        {
-            *at = h->next;
-            delete h;
-        }
-        else
-            at = &h->next;
-    }
-}
-
-void SUnitDmgFreePendingHits(SGAMEDATA*, Unit* unit)
-{
-    if (!unit)
-        return;
-    for (UnitPendingHit* h = unit->pendingHits; h;)
-    {
-        UnitPendingHit* next = h->next;
-        delete h;
-        h = next;
-    }
-    unit->pendingHits = nullptr;
 }
 
 void SUnitDmgResolvePendingHit(SGAMEDATA* game, Unit* attacker, Unit* defender)

@@ -103,6 +103,7 @@ int GameServerInit()
     PlrMsgInstallCommands();
     NpcInstallCommands();
     ObjectsInstall();
+    PlrTradeInstallStash();
     ItemModeInstallEvents();
     MissilesInstall();
     PlayerPetsInstall();

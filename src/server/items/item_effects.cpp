@@ -17,6 +17,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
 #include "model/units/unit_states.h"
+#include "platform/fatal.h"
 #include "server/items/item_events.h"
 #include "server/item_messages.h"
 #include "server/server_units.h"
@@ -329,4 +330,23 @@ void ItemModeEnableItem(SGAMEDATA* game, Unit* unit, Unit* item)
     }
     if (unit)
         ItemsUpdateSetBonuses(unit, item, 0, 0);
+}
+
+void SUnitFreeInventoryItems(SGAMEDATA* game, Unit* unit)
+{
+    Inventory* inventory = unit ? unit->inventory : nullptr;
+    if (!game || !inventory)
+        return;
+    while (Unit* item = InventoryGetFirstItem(inventory))
+    {
+        ItemModeRemoveItemEffects(game, item, unit, 1, 0);
+        // The chain is ours: an item it holds that will not come out is our bug.
+        MX_CHECK(InventoryRemoveItem(inventory, item));
+        SUnitRemoveUnit(game, item);
+    }
+    if (Unit* cursor = InventoryGetCursorItem(inventory))
+    {
+        InventorySetCursorItem(inventory, nullptr);
+        SUnitRemoveUnit(game, cursor);
+    }
 }

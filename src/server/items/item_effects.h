@@ -44,3 +44,7 @@ void ItemModeRestoreActiveSkills(Unit* unit, const ItemModeSkillSnapshot* snapsh
 
 void ItemModeDisableItem(SGAMEDATA* game, Unit* unit, Unit* item);
 void ItemModeEnableItem(SGAMEDATA* game, Unit* unit, Unit* item);
+
+// Takes every item of the unit's inventory (effects off, out of the chain) and the cursor
+// item away and removes their units.
+void SUnitFreeInventoryItems(SGAMEDATA* game, Unit* unit);

@@ -18,10 +18,6 @@
 
 namespace
 {
-constexpr std::uint32_t kPendingMarks = 0x003FFFFE; // every mark but removal
-constexpr std::uint32_t kClearedItemFlags = ITEMFLAG_CHANGED | ITEMFLAG_BOUGHT | ITEMFLAG_STACKED_SWAP |
-                                            ITEMFLAG_ON_CURSOR | ITEMFLAG_SWAP_A | ITEMFLAG_SWAP_B |
-                                            ITEMFLAG_REPAIRED | 0x00040000;
 constexpr std::uint32_t kNoRefreshFlag = 0x00040000;
 constexpr std::uint32_t kTradeFlags = 0x00400000 | 0x00800000;
 constexpr std::uint8_t kPageTrade = 1, kPageOffer = 2;
@@ -148,47 +144,6 @@ void InvModeSendItemsToClient(SGAMEDATA* game, Unit* unit, GameClient* client, I
                 if (sItem(game, InventoryChangedNodeGetId(inner)))
                     InvModeSendItemToClient(unit, item, client);
     }
-}
-
-void InvModeClearItemFlags(Unit* item)
-{
-    if (!item)
-        return;
-    item->flagsEx &= ~(ITEM_UNITFLAGEX_STORE | ITEM_UNITFLAGEX_STORE_PAGE);
-    ItemsSetActionFlag(item, kPendingMarks, 0);
-    ItemsSetFlag(item, kClearedItemFlags, 0);
-}
-
-void InvModeResetChangedItems(SGAMEDATA* game, Unit* unit)
-{
-    if (!game || !unit || !unit->inventory)
-        return;
-    UnitsSetInventoryChanged(unit, 0);
-    Inventory* inv = unit->inventory;
-    for (ChangedItemNode* node = InventoryGetFirstChangedNode(inv); node; node = InventoryChangedNodeNext(node))
-    {
-        Unit* item = sItem(game, InventoryChangedNodeGetId(node));
-        if (!item)
-            continue;
-        // An item taken off and worn again within one frame keeps its location.
-        const std::uint8_t kind = InventoryGetItemNodeKind(item);
-        const bool worn = InventoryContainsItem(inv, item) && (kind == INVNODE_BODY || kind == INVNODE_BODY_ALT);
-        if (!worn && (sPending(item, ITEMPEND_UNEQUIPPED | ITEMPEND_REQS) ||
-                      (sPending(item, ITEMPEND_SWAPPED_OFF) && ItemsTestFlag(item, ITEMFLAG_SWAP_B))))
-            ItemsSetBodyLoc(item, 0);
-        InvModeClearItemFlags(item);
-        if ((item->flagsEx & ITEM_UNITFLAGEX_OWN_CHANGED) && item->inventory)
-        {
-            item->flagsEx &= ~ITEM_UNITFLAGEX_OWN_CHANGED;
-            for (ChangedItemNode* inner = InventoryGetFirstChangedNode(item->inventory); inner;
-                 inner = InventoryChangedNodeNext(inner))
-                InvModeClearItemFlags(sItem(game, InventoryChangedNodeGetId(inner)));
-            InventoryFreeChangedList(item->inventory);
-        }
-        if (sPending(item, ITEMPEND_REMOVE))
-            sRemoveFromGame(game, item);
-    }
-    InventoryFreeChangedList(inv);
 }
 
 int InvModeHasChangedItems(SGAMEDATA* game, Unit* unit)

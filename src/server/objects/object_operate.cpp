@@ -31,7 +31,6 @@
 #include "server/objects/objects.h"
 #include "server/player_queries.h"
 #include "server/server_units.h"
-#include "server/trade/player_trade.h"
 #include "tables/items/items.h"
 #include "tables/levels.h"
 #include "tables/objects.h"
@@ -54,7 +53,7 @@ constexpr std::uint32_t kQuestSocketClass = 152;
 std::uint32_t (*sTicks)() = nullptr;
 std::uint32_t sNow() { return sTicks ? sTicks() : GetTickCount(); }
 
-using OperateFn = std::uint32_t (*)(const ObjectOperateParams& p);
+using OperateFn = ObjOperateFn;
 
 const ObjectsRecord* sRow(const ObjectOperateParams& p) { return ObjectsGetRow(p.object); }
 
@@ -367,7 +366,6 @@ std::uint32_t sOpenCollision(const ObjectOperateParams& p)
     return 1;
 }
 
-std::uint32_t sStash(const ObjectOperateParams& p) { return PlrTradeOperateStash(p); }
 
 std::uint32_t sBookshelf(const ObjectOperateParams& p)
 {
@@ -512,14 +510,15 @@ std::uint32_t sGemSocket(const ObjectOperateParams& p)
     return 0;
 }
 
-// Slots without a function of this system's families (quests, empty) stay null.
+// Slots without a function of this system's families (quests, empty) stay null; the stash's
+// slot (32) is the trade's, filled by it at the server's start.
 // clang-format off
-constexpr OperateFn kOperateTable[OBJECT_OPERATE_FUNCTIONS] = {
+ObjOperateFn kOperateTable[OBJECT_OPERATE_FUNCTIONS] = {
     /*0*/  nullptr, sContainer, ObjOperateShrine, sUrn, sChest, sBreakable, nullptr, ObjOperateExplodingBarrel,
     /*8*/  sDoor, nullptr, nullptr, sToggle, nullptr, sSwitch, sDropOnce, ObjOperatePortal, ObjOperateHoleWarp,
     /*17*/ sGemSocket, sOpenOnly, sArmorStand, sWeaponRack, nullptr, ObjOperateWell, ObjOperateWaypoint, nullptr,
     /*25*/ nullptr, sBookshelf, ObjOperateTeleportPad, nullptr, sOpenCollision, ObjOperateHurtUser, nullptr,
-    /*32*/ sStash, nullptr, ObjOperateLevelLink, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*32*/ nullptr, nullptr, ObjOperateLevelLink, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*42*/ nullptr, ObjOperateLevelTravel, nullptr, nullptr, nullptr, ObjOperateEntrance, sBurnable, nullptr,
     /*50*/ ObjOperateEntranceIfOpen, sDelayedDrop, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*59*/ nullptr, nullptr, sGate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sUniqueSpawn};
@@ -530,6 +529,12 @@ constexpr std::int32_t kActLevels[5][2] = {{2, 37}, {41, 73}, {76, 102}, {104, 1
 } // namespace
 
 void ObjModeSetTickSource(std::uint32_t (*ticks)()) { sTicks = ticks; }
+
+void ObjModeSetOperateRow(std::uint32_t slot, ObjOperateFn fn)
+{
+    if (slot < OBJECT_OPERATE_FUNCTIONS)
+        kOperateTable[slot] = fn;
+}
 
 int ObjModeOperateObject(SGAMEDATA* game, Unit* operator_, std::uint32_t objectType, std::uint32_t objectId)
 {

@@ -21,6 +21,11 @@ struct ObjectOperateParams
     std::uint32_t classId;
 };
 
+using ObjOperateFn = std::uint32_t (*)(const ObjectOperateParams& p);
+inline constexpr std::uint32_t OBJECT_OPERATE_STASH = 32;
+// Fills a slot of the operate function table owned above the objects (the trade's stash).
+void ObjModeSetOperateRow(std::uint32_t slot, ObjOperateFn fn);
+
 // 0 when no such unit exists, else 1 (also when the operator is out of reach or refused).
 int ObjModeOperateObject(SGAMEDATA* game, Unit* operator_, std::uint32_t objectType, std::uint32_t objectId);
 // The operate function's result, 0 when refused; out is always set to 1.

@@ -55,6 +55,7 @@
 #include "tables/quest_record.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_anim_events.h"
+#include "server/players/player_warps.h"
 #include "server/unit_warps.h"
 #include "tables/skills.h"
 #include "util/cached_time.h"

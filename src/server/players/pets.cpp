@@ -19,6 +19,7 @@
 #include "server/combat/damage.h"
 #include "server/game_table.h"
 #include "server/message_blocks.h"
+#include "server/items/item_effects.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/unit_anim_events.h"

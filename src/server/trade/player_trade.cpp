@@ -942,6 +942,8 @@ std::uint32_t PlrTradeOperateStash(const ObjectOperateParams& p)
     return 0;
 }
 
+void PlrTradeInstallStash() { ObjModeSetOperateRow(OBJECT_OPERATE_STASH, PlrTradeOperateStash); }
+
 void PlrTradeSetTickSource(std::uint32_t (*ticks)()) { sTicks = ticks; }
 
 TradeSaveWindows PlrTradeGetSaveWindows() { return sWindows; }

@@ -90,6 +90,8 @@ bool PlrTradeGetRollbackItems(Unit* player, std::vector<CharItem>* out);
 std::uint32_t PlrTradeGetLockLeft(SGAMEDATA* game, Unit* player);
 // The stash object's operate function: always 0.
 std::uint32_t PlrTradeOperateStash(const ObjectOperateParams& params);
+// Puts the stash's operate function into the objects' table (at the server's start).
+void PlrTradeInstallStash();
 void PlrTradeSendEvent(SGAMEDATA* game, Unit* player, std::uint8_t event, const char* name);
 // The millisecond clock of the trade's pauses and locks; null for the system's.
 void PlrTradeSetTickSource(std::uint32_t (*ticks)());
