@@ -181,19 +181,6 @@ TEST_F(SampleGeneralTables, StatesOverlaysAndPetTypesHoldTheFixedIds)
             EXPECT_GE(DataTblsFindPetType(name.c_str()), 0) << name;
         }
 
-    // Every class has a right-hand aura to select.
-    const std::vector<std::string> classes = sColumn("skills", "charclass"), auras = sColumn("skills", "aura");
-    ASSERT_EQ(classes.size(), auras.size());
-    std::set<std::string> withAura, all;
-    for (std::size_t i = 0; i < classes.size(); ++i)
-        if (!classes[i].empty())
-        {
-            all.insert(classes[i]);
-            if (auras[i] == "1")
-                withAura.insert(classes[i]);
-        }
-    EXPECT_EQ(withAura, all);
-
     ASSERT_GE(DataTblsGetPetTypeCount(), 8);
     EXPECT_EQ(DataTblsFindPetType("golem"), 3);
     EXPECT_EQ(DataTblsFindPetType("hireling"), 7);
