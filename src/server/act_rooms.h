@@ -2,6 +2,8 @@
 // their units, the per-frame news of those rooms, and a player's change of act or level.
 #pragma once
 
+#include "world/world_rooms.h"
+
 #include <cstdint>
 
 struct SGAMEDATA;
@@ -26,9 +28,6 @@ DungeonRoom* DungeonFindLevelStartPos(DungeonAct* act, std::int32_t levelId, std
 // The room's units sorted by screen depth; the head of its list.
 Unit* DungeonGetSortedRoomUnits(DungeonRoom* room);
 
-// Puts the level library's rooms and acts behind the object model's room and time-of-day
-// hooks; once at start-up.
-void LevelInstallRoomHooks();
 
 // 0 when the act cannot be made (its data is missing): the reason is logged.
 int LevelEnsureAct(SGAMEDATA* game, std::uint8_t act);

@@ -13,7 +13,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "server/room_digest.h"
+#include "world/room_digest.h"
 #include "server/server_units.h"
 #include "server/chat_messages.h"
 #include "util/log_thread.h"

@@ -7,7 +7,7 @@
 #include "levels/drlg/drlg_room.h"
 #include "levels/drlg/drlg_status.h"
 #include "players/generated_act_fixture.h"
-#include "server/room_digest.h"
+#include "world/room_digest.h"
 
 #include <map>
 #include <set>

@@ -27,6 +27,8 @@
 #include "tables/master_load.h"
 #include "tables/objects.h"
 #include "util/library.h"
+#include "world/room_digest.h"
+#include "world/world_rooms.h"
 
 namespace
 {
@@ -100,8 +102,18 @@ struct BotNavState
 };
 
 BotNavState sNav;
-void (*sInstallRoomHooks)() = nullptr;
-bool (*sDigestRoom)(DungeonRoom* room, BotNavRoomDigest* out) = nullptr;
+// A rebuilt room digested as the host's test commands digest it.
+bool sDigestRoom(DungeonRoom* room, BotNavRoomDigest* out)
+{
+    RoomDigest d;
+    if (!RoomDigestOf(room, &d))
+        return false;
+    char tiles[17], map[17];
+    RoomDigestHex(d.tiles, tiles);
+    RoomDigestHex(d.map, map);
+    *out = {tiles, map, d.subX, d.subY, d.subW, d.subH, std::move(d.masks)};
+    return true;
+}
 constexpr const char* kDigestName = "#digest"; // the host's answers to the digest commands
 constexpr int kDigestRowPiece = 48;            // masks in one answered piece of a row
 
@@ -125,9 +137,7 @@ bool sOpenData()
     PresetInitLock();
     if (!DataTblsLoadAll(sNav.archive, 0, 0))
         return sNav.error = "the sample data tables were refused", false;
-    if (!sInstallRoomHooks)
-        return sNav.error = "nothing installs the room hooks", false;
-    sInstallRoomHooks();
+    LevelInstallRoomHooks();
     return sNav.dataReady = true;
 }
 
@@ -469,7 +479,7 @@ BotNavResult sUse(const BotNavContext& c)
 BotNavResult sDigests(const BotNavContext& c)
 {
     NavStep& s = sNav.step;
-    if (!c.say || !c.takeHeard || !sDigestRoom)
+    if (!c.say || !c.takeHeard)
         return sEnd(c, false, "digests: nothing here compares rooms");
     DrlgLevel* level = nullptr;
     if (c.level == 0 || !sBuildLevel(c.level, &level))
@@ -628,10 +638,6 @@ BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>&
     }
     return sUse(c);
 }
-
-void BotNavSetRoomHooksInstaller(void (*install)()) { sInstallRoomHooks = install; }
-
-void BotNavSetRoomDigester(bool (*digest)(DungeonRoom* room, BotNavRoomDigest* out)) { sDigestRoom = digest; }
 
 void BotNavClose()
 {

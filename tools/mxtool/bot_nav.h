@@ -67,9 +67,5 @@ bool BotNavLoadTables();
 bool BotNavIsVerb(const std::string& verb);
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args);
 BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>& args, const BotNavContext& c);
-// What builds the rooms' collision maps (the composition root installs it with the tables).
-void BotNavSetRoomHooksInstaller(void (*install)());
-// What digests a rebuilt room as the host does (the composition root installs it).
-void BotNavSetRoomDigester(bool (*digest)(DungeonRoom* room, BotNavRoomDigest* out));
 // Frees the rebuilt act and the tables it needed.
 void BotNavClose();

@@ -20,7 +20,7 @@
 #include "levels/dungeon.h"
 #include "levels/tiles/room_tiles.h"
 #include "server/act_rooms.h"
-#include "server/room_digest.h"
+#include "world/room_digest.h"
 #include "tables/seed.h"
 #include "tables/data_tbls.h"
 #include "tables/levels.h"

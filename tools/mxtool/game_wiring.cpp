@@ -8,7 +8,6 @@
 #include "server/act_rooms.h"
 #include "server/players/char_image.h"
 #include "server/players/char_save.h"
-#include "server/room_digest.h"
 #include "server/server_env.h"
 #include "monsters/monster_idle.h"
 #include "monsters/monster_populate.h"
@@ -24,18 +23,6 @@ namespace
 std::vector<std::uint8_t> sNewCharacter(const char* name, std::uint8_t charClass, std::uint32_t* code)
 {
     return CharImageWriteVector(CharNewCharacter(name, charClass, true), 0, code);
-}
-
-bool sDigestRoom(DungeonRoom* room, BotNavRoomDigest* out)
-{
-    RoomDigest d;
-    if (!RoomDigestOf(room, &d))
-        return false;
-    char tiles[17], map[17];
-    RoomDigestHex(d.tiles, tiles);
-    RoomDigestHex(d.map, map);
-    *out = {tiles, map, d.subX, d.subY, d.subW, d.subH, std::move(d.masks)};
-    return true;
 }
 
 // The monsters in the world: regions live with each game, rooms fill as they open.
@@ -74,8 +61,4 @@ void MxWireGameBot()
 {
     // 1. A new character's image, its checksum and the name rule (the save image's code).
     GameBotSetServices({sNewCharacter, CharImageChecksum, CharNameIsValid});
-    // 2. The rooms' collision maps, installed by the navigation once it has loaded the tables.
-    BotNavSetRoomHooksInstaller(LevelInstallRoomHooks);
-    // 3. Room digests as the host's test commands make them, to compare rooms with it.
-    BotNavSetRoomDigester(sDigestRoom);
 }

@@ -33,7 +33,7 @@ int PlrMsgReadPositionTarget(SGAMEDATA* game, Unit* player, const std::uint8_t* 
                              std::int32_t* y);
 int PlrMsgInteractWithUnit(Unit* player, std::uint32_t type, std::uint32_t id, int flag, SGAMEDATA* game);
 // Moves a player to a level of another act (level 0: its act's town); 1 when it moved. Within
-// the act the skill code's portal pair takes it, not built yet: 0.
+// the act it answers 0: the skill code's portal pair takes the player there.
 int PlrMsgTravelToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t arrival);
 
 

@@ -1,7 +1,7 @@
 // Room digests: the entries in list order (walls, floors, shadows) with their positions,
 // kinds, flags and tile records, and a collision map stamped afresh from them the way a
 // room's own map is stamped, so the units standing in the room do not count.
-#include "server/room_digest.h"
+#include "world/room_digest.h"
 
 #include <cstdio>
 #include <cstring>
