@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
+#include "model/stats/stat_chains.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
@@ -14,12 +16,37 @@
 #include "tables/general_tables.h"
 #include "tables/monsters/monster_level.h"
 #include "tables/monsters/monsters.h"
+#include "server/combat/damage.h"
 #include "server/game_table.h"
 #include "server/missiles/missile_create.h"
+#include "server/missiles/missile_patterns.h"
+#include "tables/missiles.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "monsters/monster_combat.h"
 #include "monsters/monster_events.h"
+#include "monsters/monster_hooks.h"
+#include "monsters/monster_spawn.h"
+#include "monsters/ai/ai_control.h"
+#include "monsters/ai/ai_tactics.h"
+#include "monsters/ai/ai_util.h"
+#include "levels/dungeon.h"
+#include "model/collision_map.h"
+#include "model/items/inventory.h"
+#include "model/missiles/missile_data.h"
+#include "model/paths/dynamic_path.h"
+#include "model/paths/line_trace.h"
+#include "model/skills/skill_list.h"
+#include "proto/message_fields.h"
+#include "server/clients.h"
+#include "server/item_messages.h"
+#include "server/items/belt.h"
+#include "server/items/floor_items.h"
+#include "server/items/item_effects.h"
+#include "server/players/pets.h"
+#include "server/unit_messages.h"
+#include "tables/levels.h"
+#include "tables/seed.h"
 
 namespace
 {
@@ -130,6 +157,53 @@ void sElementSetup(SGAMEDATA* game, Unit* m, int leader, std::int32_t minStat, s
     const std::int32_t hi = MonsterModConstant(leader ? 31 + d : 19 + d);
     sAdd(m, minStat, std::int64_t{sPercent(lo, base)} * scale);
     sAdd(m, maxStat, std::int64_t{sPercent(hi, base)} * scale);
+}
+constexpr std::int32_t kSkillFreeSpot = 184;
+
+void sAddSkill(Unit* m, std::int32_t skill, std::int32_t level)
+{
+    if (!m->skills)
+        m->skills = SkillsAllocList(m->pool);
+    if (const MonsterSkillHooks& hooks = MonstersGetSkillHooks(); hooks.addSkill)
+        hooks.addSkill(m, skill, level);
+    else
+        SkillsSetBaseLevel(m, skill, level, 0);
+}
+
+// Modifier 30: one aura from a level table, picked by a seed of the monster's name so that
+// the same unique always carries the same aura.
+void sAuraSkillSetup(Unit* m, MonsterServerData* data, std::int32_t level)
+{
+    struct Row
+    {
+        std::int32_t minLevel, add, mul, div, skill;
+    };
+    static constexpr Row kRows[] = {{0, 0, 1, 6, 98},  {0, 0, 1, 6, 102}, {0, 0, 1, 5, 108},  {0, 0, 1, 7, 114},
+                                    {0, 0, 1, 8, 123}, {0, 0, 1, 8, 122}, {20, 0, 1, 8, 118}, {999, 0, 0, 1, 103}};
+    constexpr std::uint32_t kClassFixed = 704, kSuperUniqueFixedRow = 37;
+    std::int32_t skill = 0, skillLevel = 0;
+    if (m->classId == kClassFixed)
+        skill = 123, skillLevel = 20;
+    else
+    {
+        std::int32_t n = 0;
+        for (const Row& r : kRows)
+            n += r.minLevel <= level;
+        n = std::max(n, 1);
+        Seed seed{};
+        SeedSet(&seed, data->nameId, 666);
+        std::uint32_t pick = SeedStep(&seed) % static_cast<std::uint32_t>(n);
+        if ((data->typeFlags & MONTYPE_SUPERUNIQUE) && data->superUniqueIndex == kSuperUniqueFixedRow)
+            pick = 5;
+        const Row& r = kRows[pick];
+        skill = r.skill;
+        skillLevel = sCap(std::clamp<std::int64_t>((std::int64_t{level} + r.add) * r.mul / r.div, 1, 99));
+    }
+    sAddSkill(m, skill, skillLevel);
+    if (const MonsterSkillHooks& hooks = MonstersGetSkillHooks(); hooks.selectSkill)
+        hooks.selectSkill(m, skill);
+    else
+        SkillsSetRightSkill(m, skill, 0xFFFFFFFF);
 }
 } // namespace
 
@@ -263,6 +337,19 @@ void MonsterRunModifierSetup(SGAMEDATA* game, Unit* monster, std::int32_t modifi
         if (game)
             EventAddUnitEvent(game, monster, MONSTER_EVENT_MODIFIER, game->frameCount + 75, 0, 0);
         break;
+    case 26:
+        if (leader)
+        {
+            sAddSkill(monster, kSkillFreeSpot, 1);
+            if (Skill* skill = SkillsGetSkillById(monster, kSkillFreeSpot))
+                SkillsSetSkillMode(skill, MONMODE_ATTACK1);
+            AiSetFreeSpotSkillFlag(monster, 1);
+        }
+        break;
+    case 30:
+        if (leader)
+            sAuraSkillSetup(monster, data, level);
+        break;
     default:
         break;
     }
@@ -392,6 +479,8 @@ void sBurst(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
             c.owner = m;
             c.source = m;
             c.classId = missile;
+            c.sourceX = x; // flag 0x1 starts the missile at the source point: the monster's own
+            c.sourceY = y;
             c.targetX = p[0];
             c.targetY = p[1];
             c.level = std::max(level, 1);
@@ -401,10 +490,10 @@ void sBurst(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
 }
 
 // One missile of the class standing at the monster's spot.
-void sMissileAtMonster(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
+Unit* sMissileAtMonster(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level)
 {
     if (!game || !UnitsGetRoom(m))
-        return;
+        return nullptr;
     MissileCreateParams c{};
     c.flags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT;
     c.owner = m;
@@ -413,7 +502,265 @@ void sMissileAtMonster(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int3
     c.sourceX = c.targetX = UnitsGetX(m);
     c.sourceY = c.targetY = UnitsGetY(m);
     c.level = std::max(level, 1);
-    MissilesCreateMissile(game, &c);
+    return MissilesCreateMissile(game, &c);
+}
+
+std::int32_t sSide(Unit* m) { return StatsGetUnitStat(m, SUNIT_ALIGNMENT_STAT, 0); }
+std::int32_t sLevelOf(Unit* m) { return StatsGetUnitStat(m, kModLevel, 0); }
+
+// Modifier 24: the first belt item of the struck player's belt moves to the floor beside it.
+// The item itself moves (no copy is made), and only while the player's cursor is empty.
+void sDropBeltItem(SGAMEDATA* game, Unit* m)
+{
+    constexpr std::uint32_t kNothingChance = 30;
+    if (!game || SeedStep(&m->seed) % 100 < kNothingChance)
+        return;
+    Unit* player = SUnitGetActionTarget(game, m);
+    if (!player || player->unitType != UNIT_PLAYER || !player->inventory ||
+        InventoryGetCursorItem(player->inventory))
+        return;
+    for (std::int32_t slot = 0; slot < INVENTORY_BELT_SLOTS; ++slot)
+    {
+        Unit* item = InventoryGetBeltItem(player->inventory, slot);
+        if (!item || item->mode != ITEM_MODE_BELT)
+            continue;
+        DungeonRoom* room = UnitsGetRoom(player);
+        const CollisnPoint at{UnitsGetX(player), UnitsGetY(player)};
+        CollisnPoint spot{};
+        DungeonRoom* spotRoom = room ? ItemsFindFloorPosition(room, &at, &spot, 1, 0) : nullptr;
+        if (!spotRoom)
+            return;
+        if (GameClient* client = SUnitGetPlayerClient(game, player))
+            SCmdSendItemActionWorld(client, player, item, ITEM_ACTION_BELT_MOVE, ITEM_EXTRA_LEAVING);
+        ItemModeRemoveItemEffects(game, item, player, 0, 1);
+        InventoryUnlinkItem(item);
+        ItemsPlaceItemOnFloor(game, player, item, spotRoom, spot.x, spot.y);
+        ItemModeCompactBeltColumn(game, player, slot);
+        return;
+    }
+}
+
+// Modifier 34: a dead monster rises again, at most twice, once its corpse spot is free.
+constexpr std::int32_t kSkillRevive = 293;
+constexpr std::uint32_t kReviveClearFlags = 0x4020000;
+constexpr std::int32_t kRevivePattern = 1;
+constexpr std::uint32_t kReviveMask = 0x3C01;
+constexpr int kMaxRevivals = 2;
+
+std::uint32_t sReviveDelay(SGAMEDATA* game, Unit* m)
+{
+    return static_cast<std::uint32_t>(std::max(0, AiParamOf(game, m, 1)) * 10 + 1);
+}
+void sReviveOnDeath(SGAMEDATA* game, Unit* m)
+{
+    if (sSide(m) != 0)
+        return;
+    EventRemoveUnitEvents(game, m, MONSTER_EVENT_MODIFIER, 0);
+    if (AiRoll(m) < AiParamOf(game, m, 8))
+        sQueueModEvent(game, m, sReviveDelay(game, m));
+}
+void sReviveEvent(SGAMEDATA* game, Unit* m, MonsterServerData* data)
+{
+    if (!SUnitIsDead(m) || StatesHasUdeadState(m) || (data->typeFlags & kTypeLeader) || sSide(m) == 2)
+        return;
+    DungeonRoom* room = UnitsGetRoom(m);
+    if (!room)
+        return;
+    if (CollisnTestPattern(room, UnitsGetX(m), UnitsGetY(m), kRevivePattern, kReviveMask))
+    {
+        sQueueModEvent(game, m, sReviveDelay(game, m));
+        return;
+    }
+    const std::int32_t revivals = AiGeneralGetParam(m, 1);
+    if (revivals >= kMaxRevivals || !SkillsGetSkillById(m, kSkillRevive) || sSide(m) != 0)
+        return;
+    if (!AiTaticsUseSkill(game, m, MONMODE_SKILL1, kSkillRevive, m, 0, 0))
+        return;
+    m->flags &= ~kReviveClearFlags;
+    AiGeneralSetParam(m, 1, revivals + 1);
+    MonsterQueueAi(game, m, 51);
+}
+
+// Modifier 14: the attack stats follow the level's monster level, whatever the class's own.
+void sLevelAttackStats(SGAMEDATA* game, Unit* m)
+{
+    StatList* list = StatsGetModifierListByFlags(m, MONSTER_ATTACK_LIST_FLAGS);
+    if (!game || !list)
+        return;
+    DungeonRoom* room = UnitsGetRoom(m);
+    const std::int32_t levelId = room ? DungeonGetLevelIdOfRoom(room) : 0;
+    std::int32_t level = levelId > 0
+                             ? DataTblsGetLevelMonsterLevel(levelId, static_cast<std::uint8_t>(game->difficulty),
+                                                            game->expansion != 0)
+                             : 2;
+    level = std::max(level, 1);
+    auto set = [list](std::int32_t stat, std::int32_t v) { StatsSetStatInList(list, stat, v, 0); };
+    StatsSetUnitStat(m, MSTAT_ATTACK_RATING, std::min(level + 50, 90), 0);
+    switch (m->classId)
+    {
+    case 326:
+        set(21, 0), set(22, 0), set(48, level / 2), set(49, level * 3 / 2);
+        break;
+    case 327:
+    case 328:
+        set(21, std::min(level / 2 + 1, level)), set(22, level);
+        break;
+    case 329:
+        set(21, 0), set(22, 0), set(57, level), set(58, level * 2), set(59, level * 2);
+        break;
+    case 330:
+    case 369:
+        set(21, 0), set(22, 0), set(50, level / 2), set(51, level * 3 / 2);
+        break;
+    default:
+        break;
+    }
+}
+
+// Modifier 19: the damage range grows by the second damage pair, less one.
+void sWidenDamage(Unit* m)
+{
+    constexpr std::uint32_t kExcludedClass = 271;
+    if (m->classId == kExcludedClass || StatsGetUnitStat(m, 22, 0) < 1)
+        return;
+    StatList* list = StatsGetModifierListByFlags(m, MONSTER_ATTACK_LIST_FLAGS);
+    if (!list)
+        return;
+    const std::int64_t lo = std::int64_t{StatsGetUnitStat(m, 21, 0)} + StatsGetUnitStat(m, 23, 0) - 1;
+    const std::int64_t hi = std::int64_t{StatsGetUnitStat(m, 22, 0)} + StatsGetUnitStat(m, 24, 0) - 1;
+    StatsSetStatInList(list, 21, sCap(std::max<std::int64_t>(lo, 0)), 0);
+    StatsSetStatInList(list, 22, sCap(std::max<std::int64_t>(hi, 0)), 0);
+}
+
+// Modifier 27: one element, picked per mode change from the unit's own seed.
+void sRandomElement(SGAMEDATA* game, Unit* m)
+{
+    StatList* list = StatsGetModifierListByFlags(m, MONSTER_ATTACK_LIST_FLAGS);
+    if (!list)
+        return;
+    static constexpr std::int32_t kPairs[5][3] = {
+        {48, 49, 0}, {50, 51, 0}, {52, 53, 0}, {54, 55, 56}, {57, 58, 59}};
+    const std::int32_t d = sDifficulty(game), base = sBaseDamage(game, m);
+    const auto& e = kPairs[SeedStep(&m->seed) % 5];
+    StatsSetStatInList(list, e[0], sPercent(MonsterModConstant(28 + d), base), 0);
+    StatsSetStatInList(list, e[1], sPercent(MonsterModConstant(31 + d), base), 0);
+    if (e[2])
+        StatsSetStatInList(list, e[2], StatsGetListBaseStat(list, e[2], 0) + 40, 0);
+}
+
+// Modifier 21: a bound summon whose time ran out leaves its owner, or dies.
+void sSummonExpires(SGAMEDATA* game, Unit* m)
+{
+    if (SUnitIsDead(m))
+        return;
+    if (StatesHasState(m, MONSTER_STATE_DEFER_DEATH))
+    {
+        sQueueModEvent(game, m, 3);
+        return;
+    }
+    Unit* leader = AiGeneralGetTargetUnit(m);
+    if (leader && leader->unitType == UNIT_PLAYER)
+        PlayerPetsRemovePet(game, leader, m->unitId, 1);
+    else
+        MonsterSetMode(game, m, MONMODE_DEATH, nullptr);
+}
+
+// A ring of sixteen missiles of a class around the monster.
+void sRing(SGAMEDATA* game, Unit* m, std::int32_t missile, std::int32_t level, std::int32_t velocity)
+{
+    if (!game || !UnitsGetRoom(m))
+        return;
+    const std::int32_t x = UnitsGetX(m), y = UnitsGetY(m);
+    for (const MissileOffset& o : MissileRing16)
+    {
+        MissileCreateParams c{};
+        c.flags = 33;
+        c.owner = m;
+        c.source = m;
+        c.classId = missile;
+        c.sourceX = x;
+        c.sourceY = y;
+        c.targetX = x + o.x;
+        c.targetY = y + o.y;
+        c.level = std::max(level, 1);
+        if (velocity > 0)
+            c.flags |= MISSILE_CREATE_VELOCITY, c.velocity = velocity;
+        MissilesCreateMissile(game, &c);
+    }
+}
+
+// Modifier 15: the group dies with its member; members first leave it, so that a member
+// with the same modifier finds no group left to take down.
+void sGroupDies(SGAMEDATA* game, Unit* m)
+{
+    std::vector<Unit*> members;
+    AiGeneralForEachGroupMember(m, &members, nullptr,
+                                [](Unit* member, void* a, void*)
+                                { static_cast<std::vector<Unit*>*>(a)->push_back(member); });
+    Unit* leader = AiGeneralGetTargetUnit(m);
+    for (Unit* member : members)
+    {
+        if (member == m)
+            continue;
+        AiGeneralLeaveGroup(member);
+        AiGeneralSetTarget(game, member, AI_NO_ID, 0, 0, 0);
+        if (member->mode != MONMODE_DEATH && !SUnitIsDead(member))
+            MonsterSetMode(game, member, MONMODE_DEATH, nullptr);
+    }
+    AiGeneralSetTarget(game, m, AI_NO_ID, 0, 0, 0);
+    if (leader && leader != m && leader->unitType == UNIT_MONSTER && !SUnitIsDead(leader))
+        MonsterSetMode(game, leader, MONMODE_DEATH, nullptr);
+}
+
+// Modifier 42's ring: stronger once the monster is nearly dead, by its leader's skill 268.
+std::int32_t sRing42Level(Unit* m)
+{
+    constexpr std::int32_t kLeaderSkill = 268;
+    const std::int64_t life = StatsGetUnitStat(m, MSTAT_LIFE, 0), max = StatsGetUnitStat(m, MSTAT_MAX_LIFE, 0);
+    if (max > 0 && life * 100 >= max * 11)
+        return 1;
+    Unit* leader = AiGeneralGetTargetUnit(m);
+    if (!leader || leader->unitType != UNIT_MONSTER)
+        leader = m;
+    const Skill* skill = SkillsGetSkillById(leader, kLeaderSkill);
+    const std::int32_t s = skill ? skill->baseLevel : 0;
+    return std::clamp(s / 2 + 1, 1, 15);
+}
+
+// Modifier 29: two more missiles beside each one the leader fires, one subtile to either side
+// across the line of fire. The owner's flag 0x80 keeps the extra missiles from making more.
+constexpr std::uint32_t kTypeMultiShot = 0x80;
+void sMultiShot(SGAMEDATA* game, Unit* m, MonsterServerData* data, Unit* missile)
+{
+    const auto cls = static_cast<std::int32_t>(MissileGetClassId(missile));
+    const MissilesRecord* row = DataTblsGetMissilesRecord(cls);
+    if (!game || !row || (row->wFlags & MISSILES_FLAG_NO_MULTI_SHOT) || (data->typeFlags & kTypeMultiShot))
+        return;
+    std::int32_t tx = 0, ty = 0;
+    if (Unit* target = SUnitGetActionTarget(game, m))
+        tx = UnitsGetX(target), ty = UnitsGetY(target);
+    else if (const DynamicPath* path = UnitsGetPath(missile))
+        tx = PathGetTargetX(path), ty = PathGetTargetY(path);
+    else
+        return;
+    const std::int32_t dx = tx - UnitsGetX(m), dy = ty - UnitsGetY(m);
+    const bool shifted = cls < 63 || cls > 66;
+    const std::int32_t px = shifted ? -((dy > 0) - (dy < 0)) : 0, py = shifted ? (dx > 0) - (dx < 0) : 0;
+    data->typeFlags |= kTypeMultiShot;
+    for (const std::int32_t side : {1, -1})
+    {
+        MissileCreateParams c{};
+        c.flags = MISSILE_CREATE_TARGET_POINT;
+        c.owner = m;
+        c.source = m;
+        c.classId = cls;
+        c.targetX = tx + side * px;
+        c.targetY = ty + side * py;
+        c.skill = MissileGetSkill(missile);
+        c.level = std::max(MissileGetLevel(missile), 1);
+        MissilesCreateMissile(game, &c);
+    }
+    data->typeFlags &= ~kTypeMultiShot;
 }
 
 void sBurst17(SGAMEDATA* game, Unit* m)
@@ -422,7 +769,7 @@ void sBurst17(SGAMEDATA* game, Unit* m)
 }
 
 // The callbacks of one modifier in one slot; leader as the run passes it.
-void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int leader)
+void sRunSlot(SGAMEDATA* game, Unit* m, Unit* missile, std::int32_t id, int slot, int leader)
 {
     MonsterServerData* data = MonsterGetData(m);
     switch (id)
@@ -461,9 +808,81 @@ void sRunSlot(SGAMEDATA* game, Unit* m, Unit*, std::int32_t id, int slot, int le
         if (slot == MONSTER_MOD_SLOT_MODE_START)
             sBurst(game, m, kBurstMissile23, StatsGetUnitStat(m, kModLevel, 0));
         break;
+    case 29:
+        if (slot == MONSTER_MOD_SLOT_MISSILE && leader && missile)
+            sMultiShot(game, m, data, missile);
+        break;
+    case 31:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            if (Unit* blast = sMissileAtMonster(game, m, 117, sLevelOf(m)))
+            {
+                constexpr std::int32_t kBlast = 25600, kRadius = 6;
+                constexpr std::uint32_t kSearch = 0x583;
+                DamageRecord r{};
+                r.physical = r.fire = kBlast;
+                SUnitDmgHitUnitsAround(game, blast, UnitsGetX(blast), UnitsGetY(blast), kRadius, &r, 0, 0, nullptr,
+                                       kSearch);
+            }
+        break;
     case 35:
         if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
             StatesSetUnitState(m, 107, 1);
+        break;
+    case 14:
+        if (slot == MONSTER_MOD_SLOT_MODE_START)
+            sLevelAttackStats(game, m);
+        break;
+    case 15:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sGroupDies(game, m);
+        break;
+    case 18:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && leader && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT && leader)
+        {
+            constexpr std::int32_t kRingMissile = 194, kSpeedOf = 119;
+            const std::int32_t level = std::max(sLevelOf(m) / 2, 1);
+            sRing(game, m, kRingMissile, level, DataTblsGetMissileVelocity(kSpeedOf, level));
+        }
+        break;
+    case 19:
+        if (slot == MONSTER_MOD_SLOT_MODE_START)
+            sWidenDamage(m);
+        break;
+    case 21:
+        if (slot == MONSTER_MOD_SLOT_EVENT)
+            sSummonExpires(game, m);
+        break;
+    case 24:
+        if (slot == MONSTER_MOD_SLOT_DAMAGE && leader)
+            sDropBeltItem(game, m);
+        break;
+    case 27:
+        if (slot == MONSTER_MOD_SLOT_MODE_START && leader)
+            sRandomElement(game, m);
+        break;
+    case 34:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sReviveOnDeath(game, m);
+        else if (slot == MONSTER_MOD_SLOT_EVENT)
+            sReviveEvent(game, m, data);
+        break;
+    case 40:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m) && game)
+        {
+            constexpr std::int32_t kDeathSpawnBase = 551, kDeathState = 104;
+            MonsterSpawnLevelClassNearUnit(game, m, kDeathSpawnBase, MONMODE_NEUTRAL, 1, 0);
+            StatesSetUnitState(m, kDeathState, 1);
+        }
+        break;
+    case 42:
+        if (slot == MONSTER_MOD_SLOT_MODE_APPLIED && sDeadMode(m))
+            sQueueModEvent(game, m, 4);
+        else if (slot == MONSTER_MOD_SLOT_EVENT && leader)
+            sRing(game, m, 90, sRing42Level(m), 0);
         break;
     case 41:
         if (slot == MONSTER_MOD_SLOT_EVENT && !SUnitIsDead(m))

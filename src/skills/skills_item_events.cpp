@@ -12,6 +12,15 @@
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
+#include "monsters/ai/ai_table.h"
+#include "monsters/ai/ai_tactics.h"
+#include "monsters/monster_data.h"
+#include "monsters/monster_events.h"
+#include "monsters/monster_modes.h"
+#include "monsters/monster_spawn.h"
+#include "server/game_tasks.h"
+#include "server/timed_events.h"
+#include "levels/dungeon.h"
 #include "monsters/monster_internal.h"
 #include "monsters/monster_mods.h"
 #include "server/combat/damage.h"
@@ -27,6 +36,7 @@
 #include "tables/data_tbls.h"
 #include "tables/items/item_stats.h"
 #include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/seed.h"
 #include "tables/skills.h"
 
@@ -38,6 +48,7 @@ constexpr std::int32_t kStateDrain = 62, kStateSlow = 24, kStateMark = 172;
 constexpr std::uint32_t kUnitTargetable = 0x4;
 constexpr std::uint32_t kSkillFlag40 = 0x40;
 constexpr std::uint32_t kLooksSmall = 1u << 10, kLooksLarge = 1u << 11;
+constexpr std::int32_t kOverlayCrush = 147, kOverlayLife = 151, kOverlayMana = 152;
 
 std::int32_t sClamp(std::int64_t v, std::int64_t lo, std::int64_t hi)
 {
@@ -60,6 +71,7 @@ void sSkillOfLayer(std::uint32_t key, std::int32_t* skill, std::int32_t* level)
 }
 
 std::int32_t sValue(Unit* holder, std::uint32_t key);
+bool sItemCurse(Unit* holder, Unit* other, std::int32_t skillId, std::int32_t frames);
 
 // One element's damage from the holder to the other unit.
 std::int32_t sElemental(SGAMEDATA* game, Unit* holder, Unit* other, std::int32_t value,
@@ -137,28 +149,30 @@ std::int32_t SkillItemManaFromDamageEvent(SGAMEDATA* game, std::uint8_t, Unit* h
         return 0;
     const std::int64_t gain = std::int64_t{r->total} * v / 100;
     StatsSetUnitStat(h, kStatMana, sClamp(sSt(h, kStatMana) + gain, 0, sSt(h, kStatMaxMana)), 0);
+    UnitsSetOverlay(h, kOverlayMana, 0);
     return 1;
 }
 
 namespace
 {
-std::int32_t sGain(Unit* u, std::int32_t stat, std::int32_t maxStat, std::int32_t v)
+std::int32_t sGain(Unit* u, std::int32_t stat, std::int32_t maxStat, std::int32_t v, std::int32_t overlay)
 {
     if (!u || v == 0 || sSt(u, stat) >= sSt(u, maxStat))
         return 0;
     StatsSetUnitStat(u, stat, sClamp(std::int64_t{sSt(u, stat)} + std::int64_t{v} * 256, 0, sSt(u, maxStat)), 0);
+    UnitsSetOverlay(u, overlay, 0);
     return 1;
 }
 } // namespace
 std::int32_t SkillItemManaOnEvent(SGAMEDATA*, std::uint8_t, Unit* h, Unit* o, std::int32_t, std::uint32_t key,
                                   std::uint32_t)
 {
-    return sPlayer(h) && o ? sGain(h, kStatMana, kStatMaxMana, sValue(h, key)) : 0;
+    return sPlayer(h) && o ? sGain(h, kStatMana, kStatMaxMana, sValue(h, key), kOverlayMana) : 0;
 }
 std::int32_t SkillItemLifeOnEvent(SGAMEDATA*, std::uint8_t, Unit* h, Unit* o, std::int32_t, std::uint32_t key,
                                   std::uint32_t)
 {
-    return o ? sGain(h, kStatLife, kStatMaxLife, sValue(h, key)) : 0;
+    return o ? sGain(h, kStatLife, kStatMaxLife, sValue(h, key), kOverlayLife) : 0;
 }
 std::int32_t SkillItemLifeOnDemonEvent(SGAMEDATA* g, std::uint8_t k, Unit* h, Unit* o, std::int32_t v,
                                        std::uint32_t key, std::uint32_t w)
@@ -268,11 +282,157 @@ std::int32_t SkillItemCastEvent(SGAMEDATA*, std::uint8_t, Unit* h, Unit* o, std:
     return v >= 1 && sPercent(h, v) ? sCastAt(h, o, key, 0) : 0;
 }
 
-// The mark itself: the monster's death later calls the revive through the player's id.
-std::int32_t SkillItemReviveHandler(SGAMEDATA*, std::uint8_t, Unit*, Unit*, std::int32_t, std::uint32_t,
-                                    std::uint32_t)
+std::int32_t SkillItemFearEvent(SGAMEDATA* game, std::uint8_t, Unit* h, Unit* o, std::int32_t, std::uint32_t key,
+                                std::uint32_t)
 {
-    return 0;
+    constexpr std::int32_t kFearFrames = 20;
+    const std::int32_t v = sValue(h, key);
+    if (!sMonster(o) || sStrong(o) || v < 1 || !sOutOf128(h, v))
+        return 0;
+    AiApplyStateWithSpecialAi(game, h, o, 130, kFearFrames, kFearFrames);
+    return 1;
+}
+
+std::int32_t SkillItemCurseEvent(SGAMEDATA*, std::uint8_t kind, Unit* h, Unit* o, std::int32_t, std::uint32_t key,
+                                 std::uint32_t)
+{
+    const std::int32_t v = sValue(h, key);
+    if (!sMonster(o) || v == 0)
+        return 0;
+    const std::int64_t b = std::int64_t{sSt(h, kStatLevel)} + 4 * std::int64_t{v} - 4 - sSt(o, kStatLevel);
+    std::int64_t chance = 5 * b + 50;
+    if (kind == SKILLS_EVENT_MISSILE_HIT && chance > 0)
+        chance /= 3;
+    const std::int32_t c = sClamp(chance, 1, 99);
+    const std::int32_t roll = static_cast<std::int32_t>(sRoll(h) % 100);
+    if (roll >= c)
+        return 0;
+    constexpr std::int32_t kCurseSkill = 71;
+    return sItemCurse(h, o, kCurseSkill, std::min(20, std::max(1, (c - roll) / 5 + 1))) ? 1 : 0;
+}
+
+std::int32_t SkillItemFreezeEvent(SGAMEDATA* game, std::uint8_t kind, Unit* h, Unit* o, std::int32_t,
+                                  std::uint32_t key, std::uint32_t)
+{
+    const std::int32_t v = sValue(h, key);
+    if (!h || !o || v <= 0)
+        return 0;
+    std::int64_t b = 4 * std::int64_t{v} - 4 - sSt(o, kStatLevel) + sSt(h, kStatLevel);
+    if (kind == SKILLS_EVENT_MISSILE_HIT)
+        b -= 6;
+    std::int64_t chance = 5 * b + 50;
+    if (kind == SKILLS_EVENT_MISSILE_HIT)
+        chance /= 3;
+    const std::int32_t c = sClamp(chance, 0, 100);
+    const std::int32_t roll = static_cast<std::int32_t>(sRoll(h) % 100);
+    if (roll >= c)
+        return 0;
+    DamageRecord r{};
+    r.freezeLength = std::max(25, std::min(250, (c - roll) * 2 + 25));
+    SUnitDmgApplyDamage(game, h, o, 1, &r);
+    return 1;
+}
+
+std::int32_t SkillItemCrushEvent(SGAMEDATA* game, std::uint8_t kind, Unit* h, Unit* o, std::int32_t,
+                                 std::uint32_t key, std::uint32_t)
+{
+    if (!o || !(sPlayer(o) || sMonster(o)) || !sPercent(h, sValue(h, key)))
+        return 0;
+    const bool special = sMonster(o) && MonstersGetSpecialKind(o) != 0;
+    std::int64_t divisor = 4;
+    if (sPlayer(o) || special)
+        divisor = 10;
+    else if (MonstersIsBoss(nullptr, o) || MonsterHasTypeFlag(o, kTypeSuperUnique))
+        divisor = 8;
+    if (sMonster(o) && !special)
+        divisor +=
+            divisor * MonsterGetPlayerCountBonus(static_cast<std::uint32_t>(std::max(1, sSt(o, 100)))) / 100;
+    if (kind == SKILLS_EVENT_MISSILE_HIT)
+        divisor *= 2;
+    const std::int32_t life = sSt(o, kStatLife);
+    std::int64_t cut = life / std::max<std::int64_t>(divisor, 1);
+    if (const std::int32_t resist = std::min(sSt(o, 36), 100); resist > 0)
+        cut -= cut * resist / 100;
+    const std::int32_t after = sClamp(std::int64_t{life} - cut, 0, life);
+    StatsSetUnitStat(o, kStatLife, after, 0);
+    if (after == 0)
+        if (DamageRecord* r = SUnitDmgGetEventRecord(game))
+            r->resultFlags |= 0x2;
+    if (cut > 0)
+        UnitsSetOverlay(o, kOverlayCrush, 0);
+    return 1;
+}
+
+namespace
+{
+// The curse an item's stat puts on: the skill's target state for the frames, owned by the
+// holder (the state's curse rules and resistance apply as for a cast curse).
+bool sItemCurse(Unit* holder, Unit* other, std::int32_t skillId, std::int32_t frames)
+{
+    const SkillsRecord* row = SkillsGetRow(skillId);
+    if (!row || row->wAuratargetstate == 0)
+        return false;
+    return SkillsApplyState({holder, other, skillId, 1, frames, -1, 0, row->wAuratargetstate, nullptr}) != nullptr;
+}
+
+constexpr std::uint32_t kRevivedFlags = 0x402000E, kRevivedMark = 0x80000000u;
+constexpr std::int32_t kStateRevived = 96, kStateRevivedLook = 118, kStatePlayerReviver = 173;
+constexpr std::int32_t kModifierBound = 21;
+constexpr std::uint32_t kReviveLifeFrames = 1500;
+constexpr std::uint32_t kCorpseSelectable = 1u << 7;
+
+bool sUsableCorpse(Unit* corpse)
+{
+    const MonStatsRecord* row = MonsterRowOf(corpse);
+    const MonStats2Record* looks = MonsterLooksOf(corpse);
+    return sMonster(corpse) && corpse->mode == MONMODE_DEAD && row && row->nVelocity >= 1 && looks &&
+           (looks->dwFlags & kCorpseSelectable);
+}
+} // namespace
+
+// Runs once when the marked monster's death ends: the class rises in its place, bound to the player.
+std::int32_t SkillItemReviveHandler(SGAMEDATA* game, std::uint8_t, Unit* corpse, Unit*, std::int32_t,
+                                    std::uint32_t monsterClass, std::uint32_t playerId)
+{
+    if (!game || !sUsableCorpse(corpse))
+        return 0;
+    Unit* player = SUnitFindUnit(game, UNIT_PLAYER, playerId);
+    const auto cls = static_cast<std::int32_t>(monsterClass);
+    const MonStatsRecord* row = DataTblsGetMonStatsRecord(cls);
+    if (!player || !row || !DataTblsGetMonStats2Record(row->wMonStatsEx))
+        return 0;
+    DungeonRoom* room = UnitsGetRoom(corpse);
+    if (!room)
+        return 0;
+    const std::int32_t x = UnitsGetX(corpse), y = UnitsGetY(corpse);
+    if (const DynamicPath* path = UnitsGetPath(corpse))
+        CollisnClearMaskForPattern(room, x, y, PathGetCollisionPattern(path), 0x8000);
+    Unit* m = MonsterSpawn(game, room, x, y, cls, MONMODE_NEUTRAL, -1, 0x4A);
+    if (!m)
+        return 0;
+    m->flags |= kRevivedFlags;
+    if (AiControlRecord* record = AiGeneralGetRecord(m))
+        AiSetSpecialState(game, m, record, 0);
+    MonsterRearmAi(game, m);
+    AiGeneralSetTarget(game, m, player->unitId, UNIT_PLAYER, 0, 0);
+    AiGeneralSetLeader(m, player);
+    EventRemoveUnitEvents(game, m, MONSTER_EVENT_AI, 0);
+    EventAddUnitEvent(game, m, MONSTER_EVENT_AI, game->frameCount + 25, 0, 0);
+    SUnitSetAlignment(m, 2, 0);
+    m->flags |= kRevivedMark;
+    StatesSetUnitState(m, kStateRevived, 1);
+    MonsterAddModifier(game, m, kModifierBound, 0);
+    EventAddUnitEvent(game, m, MONSTER_EVENT_MODIFIER, game->frameCount + kReviveLifeFrames, 0, 0);
+    if (player->targetList < TARGET_PLAYER_LISTS && m->targetList != player->targetList)
+    {
+        TargetsRemoveUnit(game, m);
+        TargetsAddToList(game, m, 0, player->targetList);
+    }
+    if (const MonStats2Record* looks = MonsterLooksOf(m); looks && looks->nResurrectMode == MONMODE_SEQUENCE)
+        AiTaticsStartSequence(game, m, 158, nullptr, UnitsGetX(m), UnitsGetY(m));
+    StatesSetUnitState(m, kStateRevivedLook, 1);
+    StatesSetUnitState(player, kStatePlayerReviver, 1);
+    return 1;
 }
 
 std::int32_t SkillItemReviveEvent(SGAMEDATA* game, std::uint8_t, Unit* h, Unit* o, std::int32_t, std::uint32_t key,
@@ -417,8 +577,16 @@ bool SkillItemCastSkillOnUnit(Unit* unit, std::int32_t skillId, std::int32_t lev
 {
     if (!unit || StatesHasState(unit, SKILLS_STATE_NO_HIT))
         return false;
-    return SkillItemCastSkill(unit->game, unit, skillId, level, target, 0, 0, nullptr, nullptr, nullptr, nullptr,
-                              itemEffect) != 0;
+    std::uint32_t type = 6, id = 0xFFFFFFFFu;
+    if (!SkillItemCastSkill(unit->game, unit, skillId, level, target, 0, 0, &type, &id, nullptr, nullptr,
+                            itemEffect))
+        return false;
+    // The clients see the cast on the unit the target rule chose, else on the given one.
+    if (id == 0xFFFFFFFFu && target)
+        type = target->unitType, id = target->unitId;
+    SUnitMsgQueueSkillCastOnUnit(unit, static_cast<std::uint16_t>(skillId), static_cast<std::int8_t>(level),
+                                 static_cast<std::uint8_t>(type), id, static_cast<std::uint8_t>(itemEffect));
+    return true;
 }
 
 bool SkillItemCastSkillAtXY(Unit* unit, std::int32_t skillId, std::int32_t level, std::int32_t x, std::int32_t y,
@@ -426,8 +594,16 @@ bool SkillItemCastSkillAtXY(Unit* unit, std::int32_t skillId, std::int32_t level
 {
     if (!unit)
         return false;
-    return SkillItemCastSkill(unit->game, unit, skillId, level, nullptr, x, y, nullptr, nullptr, nullptr, nullptr,
-                              itemEffect) != 0;
+    std::int32_t px = 0, py = 0;
+    if (!SkillItemCastSkill(unit->game, unit, skillId, level, nullptr, x, y, nullptr, nullptr, &px, &py,
+                            itemEffect))
+        return false;
+    if (px == 0 && py == 0)
+        px = x, py = y;
+    SUnitMsgQueueCastAtXY(unit, static_cast<std::uint16_t>(skillId), static_cast<std::int8_t>(level),
+                          static_cast<std::uint16_t>(px), static_cast<std::uint16_t>(py),
+                          static_cast<std::uint8_t>(itemEffect));
+    return true;
 }
 
 std::int32_t SkillsRunItemStatEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other,

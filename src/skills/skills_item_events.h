@@ -31,7 +31,7 @@ inline constexpr std::uint8_t SKILLS_EVENT_MISSILE_HIT = 6;
 // The unit event kind of the revive mark.
 inline constexpr std::uint8_t SKILLS_EVENT_REVIVE = 13;
 
-// The event functions of the skill event table (entries 6, 7, 10-13, 15, 17-21, 28-31).
+// The event functions of the skill event table (entries 6-21 and 28-31).
 std::int32_t SkillItemElementalEvent6(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other,
                                       std::int32_t value, std::uint32_t key, std::uint32_t);
 std::int32_t SkillItemHitReactionEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other,
@@ -62,10 +62,20 @@ std::int32_t SkillItemMarkEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder
                                 std::uint32_t key, std::uint32_t);
 std::int32_t SkillItemCastEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other, std::int32_t value,
                                 std::uint32_t key, std::uint32_t);
+std::int32_t SkillItemFearEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other, std::int32_t value,
+                                std::uint32_t key, std::uint32_t);
+std::int32_t SkillItemCurseEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other, std::int32_t value,
+                                 std::uint32_t key, std::uint32_t);
+std::int32_t SkillItemFreezeEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other,
+                                  std::int32_t value, std::uint32_t key, std::uint32_t);
+std::int32_t SkillItemCrushEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other, std::int32_t value,
+                                 std::uint32_t key, std::uint32_t);
 std::int32_t SkillItemReviveEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other,
                                   std::int32_t value, std::uint32_t key, std::uint32_t);
-std::int32_t SkillItemReviveHandler(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other,
-                                    std::int32_t value, std::uint32_t key, std::uint32_t);
+// The revive mark's unit event (kind 13, when the marked monster's death ends): the class
+// (argument 1) rises on the corpse's spot, bound to the player (argument 2, its id).
+std::int32_t SkillItemReviveHandler(SGAMEDATA* game, std::uint8_t kind, Unit* corpse, Unit* other,
+                                    std::int32_t value, std::uint32_t monsterClass, std::uint32_t playerId);
 
 // Runs an item stat's event: entry index, the stat key; what the item code's hook calls.
 std::int32_t SkillsRunItemStatEvent(SGAMEDATA* game, std::uint8_t kind, Unit* holder, Unit* other,

@@ -32,11 +32,15 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[113] = SkillItemUseSpellItem;
     t.event[6] = SkillItemElementalEvent6;
     t.event[7] = SkillItemHitReactionEvent;
+    t.event[8] = SkillItemFearEvent;
+    t.event[9] = SkillItemCurseEvent;
     t.event[10] = SkillItemElementalEvent10;
     t.event[11] = SkillItemElementalEvent11;
     t.event[12] = SkillItemElementalEvent12;
     t.event[13] = SkillItemManaFromDamageEvent;
+    t.event[14] = SkillItemFreezeEvent;
     t.event[15] = SkillItemDrainEvent;
+    t.event[16] = SkillItemCrushEvent;
     t.event[17] = SkillItemManaOnEvent;
     t.event[18] = SkillItemLifeOnDemonEvent;
     t.event[19] = SkillItemSlowEvent;

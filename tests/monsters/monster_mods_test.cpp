@@ -201,6 +201,9 @@ TEST_F(MonsterModsTest, DeathAndHitModifiersQueueTheirEventAndFireTheirMissiles)
         {10, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_APPLIED, -1, 0},
         {20, MONMODE_GET_HIT, MONSTER_MOD_SLOT_MODE_APPLIED, 2, 8},
         {23, MONMODE_NEUTRAL, MONSTER_MOD_SLOT_MODE_START, -1, 8},
+        {18, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 16},
+        {42, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 16},
+        {31, MONMODE_DEATH, MONSTER_MOD_SLOT_MODE_APPLIED, 4, 1},
     };
     int x = 10;
     for (const Case& c : cases)
@@ -217,6 +220,15 @@ TEST_F(MonsterModsTest, DeathAndHitModifiersQueueTheirEventAndFireTheirMissiles)
             MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
         EXPECT_EQ(Missiles() - before, c.missiles) << c.id;
     }
+    // Bursts and rings start at the monster, not at the map's corner.
+    for (DungeonRoom* r : rooms_)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+        {
+            if (u->unitType == UNIT_MISSILE)
+            {
+                EXPECT_GE(UnitsGetX(u), 8) << "a missile at " << UnitsGetX(u) << "," << UnitsGetY(u);
+            }
+        }
 }
 
 TEST_F(MonsterModsTest, TheCombatAndMissileHooksAreTheMonsterCodes)
@@ -358,5 +370,278 @@ TEST_F(MonsterObjectCallsTest, AShrinePromotesTheNearestPlainMonsterOnly)
     EXPECT_TRUE(MonsterHasTypeFlag(plain, 0x1));
     EXPECT_EQ(promote(Game(), p), nullptr) << "none plain is left";
     EXPECT_EQ(promote(Game(), nullptr), nullptr);
+}
+} // namespace
+
+#include "model/items/inventory.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/item_data.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_chains.h"
+#include "monsters/ai/ai_util.h"
+#include "monsters/monster_internal.h"
+#include "server/items/floor_items.h"
+#include "server/items/drop_classes.h"
+#include "server/items/item_create.h"
+#include "server/missiles/missile_create.h"
+
+namespace
+{
+class MonsterModCallbacksTest : public MonsterModsTest
+{
+  protected:
+    Unit* BeltItem(Unit* player, const char* code, std::int32_t slot)
+    {
+        Unit* item = ItemsCreateItemFromClass(player, ItemsClassOfCode(code), Game(), ITEM_MODE_CURSOR,
+                                              ITEM_QUALITY_NORMAL, 1, 1, 1, 0, 0, 0);
+        if (!item || InventoryPlaceBeltItem(player->inventory, item, slot) != 1)
+            return nullptr;
+        item->mode = ITEM_MODE_BELT;
+        return item;
+    }
+    // Runs slot 3 until the seed lets the steal through (seven in ten), at most 40 hits.
+    void HitUntilStolen(Unit* m, Unit* item)
+    {
+        for (int i = 0; i < 40 && !UnitsGetRoom(item); ++i)
+            MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_DAMAGE);
+    }
+};
+
+TEST_F(MonsterModCallbacksTest, ModifierTwentyFourMovesTheBeltItemItselfAndNeverWhileTheCursorHoldsOne)
+{
+    Unit* p = Player(44, 10);
+    Unit* m = Leader(42);
+    ASSERT_TRUE(p && m && p->inventory);
+    Data(m)->modifierIds[0] = 24;
+    UnitsSetTargetUnit(m, p);
+    Unit* first = BeltItem(p, "hp1", 0);
+    Unit* above = BeltItem(p, "hp1", 4);
+    ASSERT_TRUE(first && above);
+    // A cursor item blocks every steal, however often the monster is struck.
+    Unit* held = ItemsCreateItemFromClass(p, ItemsClassOfCode("hp1"), Game(), ITEM_MODE_CURSOR,
+                                          ITEM_QUALITY_NORMAL, 1, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(held);
+    InventorySetCursorItem(p->inventory, held);
+    for (int i = 0; i < 40; ++i)
+        MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_DAMAGE);
+    EXPECT_EQ(InventoryGetBeltItem(p->inventory, 0), first);
+    InventorySetCursorItem(p->inventory, nullptr);
+    ItemsRemoveItem(Game(), held);
+
+    HitUntilStolen(m, first);
+    ASSERT_NE(UnitsGetRoom(first), nullptr) << "seven hits in ten steal";
+    EXPECT_FALSE(InventoryContainsItem(p->inventory, first)) << "one place per item: no copy stays";
+    EXPECT_EQ(InventoryGetBeltItem(p->inventory, 0), above) << "the column closes up";
+    int items = 0;
+    for (DungeonRoom* r : rooms_)
+        for (Unit* u = r->units; u; u = u->nextInRoom)
+            items += u->unitType == UNIT_ITEM;
+    EXPECT_EQ(items, 1) << "the item moved, none was made";
+    // A member never steals.
+    Unit* member = Spawn(0, 40, 10);
+    Data(member)->modifierIds[0] = 24;
+    UnitsSetTargetUnit(member, p);
+    for (int i = 0; i < 40; ++i)
+        MonsterModsRunEvent(Game(), member, nullptr, MONSTER_MOD_SLOT_DAMAGE);
+    EXPECT_EQ(InventoryGetBeltItem(p->inventory, 0), above);
+}
+
+TEST_F(MonsterModCallbacksTest, ModifierThirtyFourRevivesAtMostTwiceAndWaitsForAFreeSpot)
+{
+    ASSERT_GT(DataTblsGetSkillsCount(), 293);
+    MonStatsRecord* row = Row(0);
+    const int col = MonsterDifficultyColumn(Game());
+    row->nAiParam[0][col] = 2; // 21 frames between tries
+    row->nAiParam[7][col] = 100;
+    Unit* m = Spawn(0, 30, 10);
+    ASSERT_TRUE(m);
+    SkillsSetBaseLevel(m, 293, 1, 0);
+    Data(m)->modifierIds[0] = 34;
+    int revivals = 0;
+    for (int death = 0; death < 3; ++death)
+    {
+        MonsterSetMode(Game(), m, MONMODE_DEATH, nullptr);
+        ASSERT_TRUE(SUnitIsDead(m));
+        const std::int32_t due = FramesTo(m, MONSTER_EVENT_MODIFIER);
+        ASSERT_EQ(due, 21) << "death " << death;
+        if (death == 0)
+        {
+            // A unit on the corpse's spot: the event comes back, nothing rises.
+            CollisnSetMaskAt(RoomAt(30), UnitsGetX(m), UnitsGetY(m), 0x400);
+            Frames(21);
+            EXPECT_TRUE(SUnitIsDead(m));
+            EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), 21);
+            CollisnClearMaskAt(RoomAt(30), UnitsGetX(m), UnitsGetY(m), 0x400);
+        }
+        const std::int32_t before = AiGeneralGetParam(m, 1);
+        MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+        if (AiGeneralGetParam(m, 1) > before)
+        {
+            ++revivals;
+            EXPECT_EQ(m->mode, MONMODE_SKILL1);
+            EXPECT_EQ(FramesTo(m, MONSTER_EVENT_AI), 51);
+        }
+        // Stand it up again by hand for the next death, as the revive skill would.
+        MonsterSetMode(Game(), m, MONMODE_NEUTRAL, nullptr);
+    }
+    EXPECT_EQ(revivals, 2);
+    // A counted unique never revives this way.
+    Unit* unique = Leader(36);
+    SkillsSetBaseLevel(unique, 293, 1, 0);
+    Data(unique)->modifierIds[0] = 34;
+    MonsterSetMode(Game(), unique, MONMODE_DEATH, nullptr);
+    MonsterModsRunEvent(Game(), unique, nullptr, MONSTER_MOD_SLOT_EVENT);
+    EXPECT_EQ(AiGeneralGetParam(unique, 1), 0);
+}
+
+TEST_F(MonsterModCallbacksTest, SkillModifiersGiveLeadersTheirSkill)
+{
+    ASSERT_GT(DataTblsGetSkillsCount(), 184);
+    Unit* leader = Leader(10);
+    MonsterRunModifierSetup(Game(), leader, 26, 1);
+    Skill* pad = SkillsGetSkillById(leader, 184);
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(SkillsGetSkillMode(pad), MONMODE_ATTACK1);
+    Unit* member = Spawn(0, 14, 10);
+    MonsterRunModifierSetup(Game(), member, 26, 0);
+    EXPECT_EQ(SkillsGetSkillById(member, 184), nullptr);
+    // Modifier 30: the aura follows the name, so the same name gives the same aura; level 30
+    // allows the seven rows of minimum level up to 20.
+    const std::int32_t auras[] = {98, 102, 108, 114, 123, 122, 118};
+    auto auraOf = [&](Unit* m)
+    {
+        for (std::int32_t s : auras)
+            if (SkillsGetSkillById(m, s))
+                return s;
+        return -1;
+    };
+    std::int32_t first = -1;
+    for (int i = 0; i < 2; ++i)
+    {
+        Unit* m = Leader(20 + 4 * i);
+        StatsSetUnitStat(m, 12, 30, 0);
+        Data(m)->nameId = 4242;
+        MonsterRunModifierSetup(Game(), m, 30, 1);
+        const std::int32_t a = auraOf(m);
+        ASSERT_NE(a, -1);
+        if (i == 0)
+            first = a;
+        EXPECT_EQ(a, first);
+        Skill* s = SkillsGetSkillById(m, a);
+        EXPECT_GE(s->baseLevel, 1);
+        EXPECT_LE(s->baseLevel, 30 / 5 + 1);
+        EXPECT_EQ(SkillsListGetRight(m->skills), s) << "made its current skill";
+    }
+}
+
+TEST_F(MonsterModCallbacksTest, ModeStartModifiersRewriteTheAttackStats)
+{
+    Unit* m = Leader(10);
+    ASSERT_TRUE(m);
+    StatList* list = StatsGetModifierListByFlags(m, MONSTER_ATTACK_LIST_FLAGS);
+    ASSERT_TRUE(list);
+    // 19: the range grows by the second pair less one, never below zero.
+    StatsSetStatInList(list, 21, 4, 0);
+    StatsSetStatInList(list, 22, 8, 0);
+    StatsSetStatInList(list, 23, 3, 0);
+    StatsSetStatInList(list, 24, -20, 0);
+    Data(m)->modifierIds[0] = 19;
+    MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_MODE_START);
+    EXPECT_EQ(StatsGetListBaseStat(list, 21, 0), 6);
+    EXPECT_EQ(StatsGetListBaseStat(list, 22, 0), 0);
+    // 27: exactly one element pair is set, from the base damage.
+    StatsClearList(list);
+    Data(m)->modifierIds[0] = 27;
+    MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_MODE_START);
+    int pairs = 0;
+    for (std::int32_t s : {48, 50, 52, 54, 57})
+        pairs += StatsGetListBaseStat(list, s + 1, 0) != 0 || StatsGetListBaseStat(list, s, 0) != 0;
+    EXPECT_LE(pairs, 1);
+    // 14: the attack rating follows the monster level, capped at 90.
+    Data(m)->modifierIds[0] = 14;
+    MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_MODE_START);
+    EXPECT_EQ(St(m, 19), 52) << "outside a level the level is 2";
+}
+
+TEST_F(MonsterModCallbacksTest, ModifierThirtyOneBlastsThePlayersAroundTheCorpse)
+{
+    Unit* m = Leader(30);
+    Unit* near = Player(33, 10);
+    Unit* far = Player(60, 10);
+    ASSERT_TRUE(m && near && far);
+    for (Unit* p : {near, far})
+    {
+        p->flags |= UNITFLAG_TARGETABLE | UNITFLAG_TARGETABLE2; // as a player standing in the world
+        StatsSetUnitStat(p, 7, 1000 << 8, 0);
+        StatsSetUnitStat(p, 6, 1000 << 8, 0);
+    }
+    Data(m)->modifierIds[0] = 31;
+    m->mode = MONMODE_DEATH;
+    MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+    EXPECT_LT(St(near, 6), 1000 << 8);
+    EXPECT_EQ(St(far, 6), 1000 << 8) << "beyond six subtiles";
+}
+
+TEST_F(MonsterModCallbacksTest, ModifierTwentyNineFiresTwoMoreBesideEachMissileOfALeader)
+{
+    Unit* p = Player(40, 10);
+    Unit* leader = Leader(30);
+    Unit* member = Spawn(0, 30, 14);
+    ASSERT_TRUE(p && leader && member);
+    auto fire = [&](Unit* m)
+    {
+        Data(m)->modifierIds[0] = 29;
+        UnitsSetTargetUnit(m, p);
+        MissileCreateParams c{};
+        c.flags = MISSILE_CREATE_TARGET_POINT;
+        c.owner = c.source = m;
+        c.classId = 195;
+        c.targetX = 40;
+        c.targetY = 10;
+        c.level = 1;
+        const int before = Missiles();
+        EXPECT_TRUE(MissilesCreateMissile(Game(), &c));
+        return Missiles() - before;
+    };
+    EXPECT_EQ(fire(leader), 3) << "the extra two make no more of their own";
+    EXPECT_FALSE(MonsterHasTypeFlag(leader, 0x80));
+    EXPECT_EQ(fire(member), 1);
+}
+
+TEST_F(MonsterModCallbacksTest, ModifierFifteenTakesTheWholeGroupDownWithAMember)
+{
+    Unit* leader = Spawn(0, 30, 10);
+    Unit* a = Spawn(0, 34, 10);
+    Unit* b = Spawn(0, 38, 10);
+    Unit* outsider = Spawn(0, 42, 10);
+    ASSERT_TRUE(leader && a && b && outsider);
+    AiGeneralSetTarget(Game(), leader, leader->unitId, UNIT_MONSTER, 1, 1);
+    for (Unit* member : {a, b})
+    {
+        AiGeneralSetTarget(Game(), member, leader->unitId, UNIT_MONSTER, 1, 0);
+        AiGeneralAddMinion(Game(), leader, member);
+    }
+    int members = 0;
+    AiGeneralForEachGroupMember(a, &members, nullptr, [](Unit*, void* n, void*) { ++*static_cast<int*>(n); });
+    ASSERT_EQ(members, 2);
+    Data(a)->modifierIds[0] = 15;
+    MonsterSetMode(Game(), a, MONMODE_DEATH, nullptr);
+    EXPECT_TRUE(SUnitIsDead(b));
+    EXPECT_TRUE(SUnitIsDead(leader));
+    EXPECT_FALSE(SUnitIsDead(outsider));
+    EXPECT_EQ(AiGeneralGetTargetUnit(b), nullptr) << "the member's leader link is cleared";
+}
+
+TEST_F(MonsterModCallbacksTest, ModifierTwentyOneEndsABoundSummonWhenItsTimeComes)
+{
+    Unit* m = Spawn(0, 30, 10);
+    Data(m)->modifierIds[0] = 21;
+    StatesSetUnitState(m, MONSTER_STATE_DEFER_DEATH, 1);
+    MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+    EXPECT_FALSE(SUnitIsDead(m)) << "waits while death is deferred";
+    EXPECT_EQ(FramesTo(m, MONSTER_EVENT_MODIFIER), 3);
+    StatesSetUnitState(m, MONSTER_STATE_DEFER_DEATH, 0);
+    MonsterModsRunEvent(Game(), m, nullptr, MONSTER_MOD_SLOT_EVENT);
+    EXPECT_TRUE(SUnitIsDead(m)) << "without a player leader it dies";
 }
 } // namespace

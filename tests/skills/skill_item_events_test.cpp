@@ -159,7 +159,9 @@ TEST_F(SkillItemEventsTest, TheItemCodeRunsRegisteredEventsThroughTheTable)
 {
     EXPECT_EQ(SkillsRunItemStatEvent(Game(), 1, nullptr, nullptr, 0, 28, kKey), 0);
     EXPECT_EQ(SkillsRunItemStatEvent(Game(), 1, Caster(10, 10, -1), nullptr, 0, 49, kKey), 0) << "an empty entry";
-    EXPECT_TRUE(SkillsGetEventFunc(6) && SkillsGetEventFunc(31) && !SkillsGetEventFunc(8));
+    EXPECT_TRUE(SkillsGetEventFunc(6) && SkillsGetEventFunc(31) && !SkillsGetEventFunc(22));
+    for (std::int32_t e : {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 28, 29, 30, 31})
+        EXPECT_TRUE(SkillsGetEventFunc(e)) << e;
 }
 
 TEST_F(SkillItemEventsTest, TheItemStatCallbackRegistersEventsOnceAndRunsItemAuras)
@@ -240,5 +242,169 @@ TEST_F(SkillItemEventsTest, ItemsCastTheirSkillAtTheTargetOrPointAndGiveTheUnitI
     row->wItemEffect = 0;
     EXPECT_EQ(SkillItemCastAtPoint(Game(), p, nullptr, nullptr, 20, 12, -1), 0);
     EXPECT_EQ(sCasts, 3);
+}
+} // namespace
+
+#include "monsters/monster_data.h"
+#include "monsters/monster_internal.h"
+#include "proto/server_messages.h"
+#include "server/players/pets.h"
+#include "tables/monsters/monster_looks.h"
+
+namespace
+{
+// The roll the holder's next seed step gives, without stepping the seed.
+std::uint32_t sNextRoll(Unit* holder)
+{
+    Seed copy = holder->seed;
+    return SeedStep(&copy);
+}
+
+TEST_F(SkillItemEventsTest, ChancedEventsActExactlyWhenTheRollFallsBelowTheirChance)
+{
+    SkillRow(71)->wAuratargetstate = 60;
+    Unit* p = Caster(10, 10, -1);
+    SeedSet(&p->seed, 12345, 666); // players take theirs from the save
+    StatsSetUnitStat(p, kStatLevel, 10, 0);
+    Unit* plain = Spawn(0, 14, 10);
+    Unit* champion = Spawn(0, 18, 10);
+    MonsterSetTypeFlag(champion, 0x4, 1);
+    struct Case
+    {
+        std::uint32_t entry;
+        Unit* other;
+        std::int32_t otherLevel, value;
+        std::uint8_t kind;
+        std::int32_t chance; // -1: never acts
+        bool outOf128;
+    } cases[] = {
+        // 200 trials a case: every roll band of a chance is met.
+        {8, plain, 10, 40, 1, 40, true}, // fear: the value out of 128
+        {8, champion, 10, 127, 1, -1, true},
+        {9, plain, 20, 1, 1, 1, false},                          // ten levels above: 5 x -10 + 50 = 0, held at 1
+        {9, plain, 10, 3, 1, 90, false},                         // 5 x 8 + 50
+        {9, plain, 10, 3, SKILLS_EVENT_MISSILE_HIT, 30, false},  // a third for a missile hit
+        {9, plain, 1, 30, 1, 99, false},                         // held at 99
+        {14, plain, 10, 2, 1, 70, false},                        // 5 x 4 + 50
+        {14, plain, 10, 2, SKILLS_EVENT_MISSILE_HIT, 13, false}, // (5 x -2 + 50) / 3
+        {14, plain, 40, 1, 1, 0, false},                         // held at 0
+        {16, plain, 10, 35, 1, 35, false},                       // crush: the value in percent
+    };
+    for (const Case& c : cases)
+        for (int trial = 0; trial < 200; ++trial)
+        {
+            StatsSetUnitStat(c.other, kStatLevel, c.otherLevel, 0);
+            StatsSetUnitStat(c.other, kStatLife, 100 << 8, 0);
+            const std::uint32_t roll = sNextRoll(p);
+            const std::int32_t r = static_cast<std::int32_t>(c.outOf128 ? roll & 127 : roll % 100);
+            const std::int32_t expected = c.chance >= 0 && r < c.chance ? 1 : 0;
+            ASSERT_EQ(Run(c.entry, p, c.other, c.value, c.kind), expected)
+                << "entry " << c.entry << " chance " << c.chance << " roll " << r;
+        }
+}
+
+TEST_F(SkillItemEventsTest, ACrushCutsLifeByTheKindOfTargetAndItsResistance)
+{
+    Unit* p = Caster(10, 10, -1);
+    Unit* plain = Spawn(0, 14, 10);
+    Unit* resisting = Spawn(0, 18, 10);
+    Unit* player = Caster(22, 10, -1);
+    const std::int32_t bonus = static_cast<std::int32_t>(MonsterGetPlayerCountBonus(1));
+    const std::int32_t monsterDivisor = 4 + 4 * bonus / 100;
+    struct Case
+    {
+        Unit* other;
+        std::int32_t resist;
+        std::uint8_t kind;
+        std::int32_t cut; // of 1000 points
+    } cases[] = {
+        {plain, 0, 1, 1000 / monsterDivisor},
+        {plain, 0, SKILLS_EVENT_MISSILE_HIT, 1000 / (monsterDivisor * 2)},
+        {resisting, 50, 1, 1000 / monsterDivisor - 1000 / monsterDivisor * 50 / 100},
+        {player, 0, 1, 100},
+    };
+    for (const Case& c : cases)
+    {
+        StatsSetUnitStat(c.other, 100, 1, 0);
+        StatsSetUnitStat(c.other, 36, c.resist, 0);
+        StatsSetUnitStat(c.other, kStatMaxLife, 1000, 0);
+        StatsSetUnitStat(c.other, kStatLife, 1000, 0);
+        ASSERT_EQ(Run(16, p, c.other, 100, c.kind), 1);
+        EXPECT_EQ(St(c.other, kStatLife), 1000 - c.cut) << c.resist << " " << int(c.kind);
+    }
+}
+
+TEST_F(SkillItemEventsTest, AMarkedMonsterRisesForThePlayerWhenItsDeathEndsAndOnlyThen)
+{
+    auto* looks = const_cast<MonStats2Record*>(MonsterLooksOf(Spawn(0, 40, 10)));
+    ASSERT_TRUE(looks);
+    looks->dwFlags |= 1u << 7; // corpses of the class may be used
+    Row(0)->nVelocity = std::max<std::int32_t>(Row(0)->nVelocity, 1);
+    Unit* p = Caster(10, 10, -1);
+    Unit* pet = Spawn(0, 14, 10);
+    AiGeneralSetTarget(Game(), pet, p->unitId, UNIT_PLAYER, 0, 0);
+    Unit* victim = Spawn(0, 26, 10);
+    Unit* removed = Spawn(0, 30, 10);
+    ASSERT_EQ(Run(31, pet, victim, 100), 1);
+    ASSERT_EQ(Run(31, pet, removed, 100), 1);
+    const std::uint32_t removedId = removed->unitId;
+    SUnitRemoveUnit(Game(), removed);
+    auto monsters = [&]()
+    {
+        int n = 0;
+        for (DungeonRoom* r : rooms_)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                n += u->unitType == UNIT_MONSTER && !SUnitIsDead(u);
+        return n;
+    };
+    const int before = monsters();
+    EXPECT_EQ(before, 3) << "the pet, the victim and the one at 40";
+    MonsterSetMode(Game(), victim, MONMODE_DEATH, nullptr);
+    for (int i = 0; i < 200 && victim->mode != MONMODE_DEAD; ++i)
+        Frames(1);
+    ASSERT_EQ(victim->mode, MONMODE_DEAD);
+    ASSERT_EQ(monsters(), before) << "one died, one rose";
+    Unit* risen = nullptr;
+    for (Unit* u = RoomAt(26)->units; u; u = u->nextInRoom)
+        if (u->unitType == UNIT_MONSTER && u != victim && !SUnitIsDead(u) && UnitsGetX(u) == UnitsGetX(victim))
+            risen = u;
+    ASSERT_TRUE(risen);
+    EXPECT_EQ(StatsGetUnitStat(risen, kStatAlignment, 0), 2);
+    EXPECT_EQ(AiGeneralGetTargetUnit(risen), p);
+    EXPECT_TRUE(StatesHasState(risen, 96));
+    EXPECT_EQ(MonsterGetModifierIds(risen)[0], 21);
+    EXPECT_TRUE(StatesHasState(p, 173));
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, removedId), nullptr);
+    // A corpse without its mark, or of a player gone, raises nothing.
+    EXPECT_EQ(SkillItemReviveHandler(Game(), SKILLS_EVENT_REVIVE, victim, nullptr, 0, 0, 0xDEAD), 0);
+    EXPECT_EQ(SkillItemReviveHandler(Game(), SKILLS_EVENT_REVIVE, nullptr, nullptr, 0, 0, p->unitId), 0);
+}
+
+TEST_F(SkillItemEventsTest, AnItemCastTellsTheClientsOnTheUnitOrAtThePoint)
+{
+    SkillsRecord* row = PlainRow(SKILLS_ITEM_CAST_SKILL);
+    tables_.doFn[170] = sCastDo;
+    row->wSrvdofunc = 170;
+    row->wItemEffect = 1;
+    Unit* p = Caster(10, 10, -1);
+    Unit* m = Spawn(0, 14, 10);
+    SUnitMsgFreeQueued(p);
+    ASSERT_TRUE(SkillItemCastSkillOnUnit(p, SKILLS_ITEM_CAST_SKILL, 3, m, 1));
+    ASSERT_TRUE(SkillItemCastSkillAtXY(p, SKILLS_ITEM_CAST_SKILL, 2, 20, 12, 0));
+    const SUnitMsgRecord* onUnit = p->queuedMsgs;
+    ASSERT_TRUE(onUnit && onUnit->next);
+    const SUnitMsgRecord* atXY = onUnit->next;
+    EXPECT_EQ(onUnit->kind, SCMD_SKILL_CAST_ON_UNIT);
+    EXPECT_EQ(onUnit->targetId, m->unitId);
+    EXPECT_EQ(onUnit->level, 3);
+    EXPECT_EQ(onUnit->extra, 1);
+    EXPECT_EQ(atXY->kind, SCMD_SKILL_CAST_AT_XY);
+    EXPECT_EQ(atXY->x, 20);
+    EXPECT_EQ(atXY->y, 12);
+    SUnitMsgFreeQueued(p);
+    // A cast that does not happen tells nobody.
+    row->wItemEffect = 0;
+    EXPECT_FALSE(SkillItemCastSkillOnUnit(p, SKILLS_ITEM_CAST_SKILL, 3, m, 1));
+    EXPECT_EQ(p->queuedMsgs, nullptr);
 }
 } // namespace

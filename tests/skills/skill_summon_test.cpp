@@ -144,6 +144,39 @@ TEST_F(SkillSummonTest, ThePetLimitFollowsPetmaxAndTheOldestPetGoesFirst)
     EXPECT_LE(PlayerPetsGetList(p, kThrallPet)->limit, 1);
 }
 
+TEST_F(SkillSummonTest, HirelingsKeepTheirPlaceAndTypeOneTakesOnlyALimitOfOne)
+{
+    Unit* p = Owner(40);
+    auto summonTwo = [&](std::int32_t type, int y)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            Unit* m = SkillsSummonMonster(Game(), At(p, 44 + 3 * i, y, 0, type, 5));
+            ASSERT_TRUE(m);
+            if (PlayerPetsGetPetType(p, m->unitId) != type) // a pet list that trims on its own
+                PlayerPetsAddSummonedPet(Game(), p, m, type, 5);
+        }
+    };
+    // A lower limit dismisses no hireling.
+    summonTwo(PET_TYPE_HIRELING, 14);
+    ASSERT_EQ(PlayerPetsGetList(p, PET_TYPE_HIRELING)->count, 2);
+    PlayerPetsSetLimit(Game(), p, PET_TYPE_HIRELING, 1);
+    EXPECT_EQ(PlayerPetsGetList(p, PET_TYPE_HIRELING)->limit, 1);
+    EXPECT_EQ(PlayerPetsGetList(p, PET_TYPE_HIRELING)->count, 2);
+    // Type 1 refuses any limit but 1, and at 1 the oldest goes.
+    const PetListEntry* one = PlayerPetsGetList(p, 1);
+    ASSERT_TRUE(one);
+    PlayerPetsSetLimit(Game(), p, 1, 1);
+    Unit* older = SkillsSummonMonster(Game(), At(p, 44, 20, 0, 1, 1));
+    Unit* newer = SkillsSummonMonster(Game(), At(p, 50, 20, 0, 1, 1));
+    ASSERT_TRUE(older && newer);
+    EXPECT_EQ(one->count, 1) << "a limit of 1 keeps one";
+    EXPECT_EQ(PlayerPetsFindNode(p, 1, older->unitId), nullptr);
+    EXPECT_NE(PlayerPetsFindNode(p, 1, newer->unitId), nullptr);
+    PlayerPetsSetLimit(Game(), p, 1, 3);
+    EXPECT_EQ(one->limit, 1) << "refused";
+}
+
 TEST_F(SkillSummonTest, TheSummonClassComesFromTheSkillOrTheCastersSpawnColumns)
 {
     const std::int32_t skill = ThrallSkill();

@@ -237,3 +237,26 @@ TEST_F(ItemsSample, GambleBooksAndQualityRows)
     EXPECT_TRUE(cracked);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ItemsSample, EveryUseKindAndItemEventHasItsItemOrStat)
+{
+    std::set<std::int32_t> kinds;
+    for (std::uint32_t i = 0;; ++i)
+    {
+        const ItemsRecord* item = DataTblsGetItemRecord(i);
+        if (!item)
+            break;
+        kinds.insert(item->nPSpell);
+    }
+    for (std::int32_t kind = 1; kind <= 11; ++kind)
+        EXPECT_TRUE(kinds.count(kind)) << "no item of use kind " << kind;
+    std::set<std::int32_t> entries;
+    for (std::int32_t stat = 0; stat < DataTblsGetItemStatCostCount(); ++stat)
+        if (const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(stat); row && row->wItemEvent[0])
+            entries.insert(row->wItemEventFunc[0]);
+    for (std::int32_t entry : {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 28, 29, 30, 31})
+        EXPECT_TRUE(entries.count(entry)) << "no stat runs item event " << entry;
+}
+} // namespace

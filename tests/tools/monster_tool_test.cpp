@@ -173,6 +173,21 @@ TEST(MonsterTool, PopulateLeadsUniquesWithMinionsAndHarrowmereWithItsPeople)
         classes.push_back(std::atoi(line.c_str() + line.find(' ', 8) + 1));
     std::sort(classes.begin(), classes.end());
     EXPECT_EQ(classes, (std::vector<int>{147, 148, 150, 154, 155})) << town.summary;
+    // The other acts' towns each have their trader.
+    const struct
+    {
+        int act, level, trader;
+    } towns[] = {{2, 40, 177}, {3, 75, 253}, {4, 103, 257}, {5, 109, 511}};
+    for (const auto& t : towns)
+    {
+        const Populated other = sPopulate(dir, "--act " + std::to_string(t.act) + " --level " +
+                                                   std::to_string(t.level) + (t.act == 5 ? " --expansion" : ""));
+        ASSERT_EQ(other.status, 0) << t.act << other.err;
+        bool found = false;
+        for (const std::string& line : other.monsters)
+            found = found || std::atoi(line.c_str() + line.find(' ', 8) + 1) == t.trader;
+        EXPECT_TRUE(found) << "act " << t.act << ": " << other.summary;
+    }
 
     int leaders = 0;
     for (int seed = 1; seed <= 6; ++seed)

@@ -322,16 +322,16 @@ TEST_F(ItemsTest, SeededRunsMakeTheSameItems)
         {6, "sbw", 5, 2, 0x760258eaf9ee5e85ull},
         {7, "buc", 85, 3, 0x8e3c9cf7133be434ull},
         {8, "hp1", 3, 2, 0x244a091845690d6dull},
-        {9, "jav", 12, 4, 0x0503c5993cec6a65ull},
+        {9, "jav", 12, 4, 0x0fc0458af825bdacull},
         {10, "ssd", 25, 2, 0x3e395cb0f7ac62f3ull},
         // Qualities that ten random draws do not reach, forced.
-        {11, "lsd", 40, 6, 0x018c8a70418a5a74ull, ITEM_QUALITY_RARE},
+        {11, "lsd", 40, 6, 0x5330094b4091feadull, ITEM_QUALITY_RARE},
         {12, "cap", 20, 5, 0xf557a5eff22c7b59ull, ITEM_QUALITY_SET},
         {13, "ssd", 20, 7, 0x368cfde952219c63ull, ITEM_QUALITY_UNIQUE},
-        {14, "lsd", 60, 8, 0x1f8a39a4c1af1e29ull, ITEM_QUALITY_CRAFTED},
+        {14, "lsd", 60, 8, 0x2f3c73b817942a85ull, ITEM_QUALITY_CRAFTED},
         {15, "lsd", 20, 1, 0xbc14ae61dccd6396ull, ITEM_QUALITY_LOW},
         {16, "lsd", 30, 3, 0x6826ef8799c32930ull, ITEM_QUALITY_SUPERIOR},
-        {17, "lsd", 50, 4, 0xc2ebc0dfec5dbb9dull, ITEM_QUALITY_MAGIC},
+        {17, "lsd", 50, 4, 0xba0791deba2ba907ull, ITEM_QUALITY_MAGIC},
     };
     for (const Pinned& p : pinned)
     {
