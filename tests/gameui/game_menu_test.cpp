@@ -10,6 +10,7 @@
 
 #include "base/registry.h"
 #include "client/game/cursor.h"
+#include "client/units/unit_store.h"
 #include "client/core/client_main.h"
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
@@ -610,10 +611,10 @@ TEST_F(MiniPanel, ItsButtonsOpenThePanelsUnlessTheCursorHoldsAnItem)
     sHolding = false;
     // Without a source, the client's own cursor item blocks it.
     MiniPanelSetCursorItemSource(nullptr);
-    CUnit held{};
-    CursorSetItem(&held);
+    CursorSetItem(CUnitCreate(901, 0, 100, 100, CUNIT_ITEM, 0));
     EXPECT_FALSE(ClickSlot(0));
     CursorSetItem(nullptr);
+    RemoveUnit(901, CUNIT_ITEM);
     EXPECT_EQ(GetPanelState(PANEL_CHARACTER), 0u);
     MiniPanelSetCursorItemSource([] { return sHolding; });
     // The menu button opens the game menu, which hides the mini panel until it closes.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/game/cursor.h"
+#include "client/units/unit_store.h"
 #include "client/units/unit_data.h"
 #include "gameui/dialog_box.h"
 #include "gameui/edit_box.h"
@@ -320,10 +321,10 @@ TEST_F(GoldDialog, NotWithAnItemOnTheCursorAndClosedWithItsPanel)
     EXPECT_FALSE(IsGoldDialogOpen());
     GoldDialogSetHooks({});
     // Without the hook, the client's own cursor item.
-    CUnit held{};
-    CursorSetItem(&held);
+    CursorSetItem(CUnitCreate(901, 0, 100, 100, CUNIT_ITEM, 0));
     OpenGoldDialog(GOLD_DROP);
     CursorSetItem(nullptr);
+    RemoveUnit(901, CUNIT_ITEM);
     EXPECT_FALSE(IsGoldDialogOpen());
     ASSERT_EQ(SetPanelState(PANEL_STASH, PANEL_OPEN, 0), 1u);
     OpenGoldDialog(GOLD_DEPOSIT);
