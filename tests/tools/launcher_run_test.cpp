@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/thread.h"
+#include "support/greeting_peer.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -340,54 +341,6 @@ struct Background
 constexpr const char* kToTcpIp = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 315\n"
                                  "screen multiplayer 50\nclick 400 332\nscreen tcpip 50\n";
 
-// A loopback peer that takes one connection and sends it `times` copies of `bytes`, then
-// holds it open until the test ends.
-class HostilePeer
-{
-  public:
-    HostilePeer(std::string bytes, int times) : bytes_(std::move(bytes)), times_(times)
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 4);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread(
-            [this]
-            {
-            const int c = accept(fd_, nullptr, nullptr);
-            if (c < 0)
-                return;
-            for (int i = 0; i < times_ && !stop_; ++i)
-                if (send(c, bytes_.data(), bytes_.size(), MSG_NOSIGNAL) < 0)
-                    break;
-            char sink[256];
-            while (!stop_ && recv(c, sink, sizeof sink, 0) > 0)
-            {
-            }
-            close(c);
-        });
-    }
-    ~HostilePeer()
-    {
-        stop_ = true;
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    int port() const { return port_; }
-
-  private:
-    std::string bytes_;
-    int times_;
-    int fd_ = -1, port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 } // namespace
 
 // A `mxtool game host` joined by its address: selection (no saves yet) with the join
@@ -471,7 +424,7 @@ TEST_F(Launcher, EscapeOnTheWaitForAHostileHostReturnsToTheTcpIpScreen)
     const Case cases[] = {{"silent", "", 0}, {"flood", std::string(1400, '\x5A'), 100000}};
     for (const Case& c : cases)
     {
-        HostilePeer peer(c.bytes, c.times);
+        GreetingPeer peer(c.bytes, c.times);
         setenv("MX_HOST_LOOPBACK", "1", 1);
         const ToolRun run =
             Play(std::string(kToTcpIp) +
