@@ -53,7 +53,6 @@ constexpr std::uint32_t kQuestSocketClass = 152;
 std::uint32_t (*sTicks)() = nullptr;
 std::uint32_t sNow() { return sTicks ? sTicks() : GetTickCount(); }
 
-using OperateFn = ObjOperateFn;
 
 const ObjectsRecord* sRow(const ObjectOperateParams& p) { return ObjectsGetRow(p.object); }
 
@@ -513,7 +512,7 @@ std::uint32_t sGemSocket(const ObjectOperateParams& p)
 // Slots without a function of this system's families (quests, empty) stay null; the stash's
 // slot (32) is the trade's, filled by it at the server's start.
 // clang-format off
-ObjOperateFn kOperateTable[OBJECT_OPERATE_FUNCTIONS] = {
+ObjOperateFn sOperateTable[OBJECT_OPERATE_FUNCTIONS] = {
     /*0*/  nullptr, sContainer, ObjOperateShrine, sUrn, sChest, sBreakable, nullptr, ObjOperateExplodingBarrel,
     /*8*/  sDoor, nullptr, nullptr, sToggle, nullptr, sSwitch, sDropOnce, ObjOperatePortal, ObjOperateHoleWarp,
     /*17*/ sGemSocket, sOpenOnly, sArmorStand, sWeaponRack, nullptr, ObjOperateWell, ObjOperateWaypoint, nullptr,
@@ -533,7 +532,7 @@ void ObjModeSetTickSource(std::uint32_t (*ticks)()) { sTicks = ticks; }
 void ObjModeSetOperateRow(std::uint32_t slot, ObjOperateFn fn)
 {
     if (slot < OBJECT_OPERATE_FUNCTIONS)
-        kOperateTable[slot] = fn;
+        sOperateTable[slot] = fn;
 }
 
 int ObjModeOperateObject(SGAMEDATA* game, Unit* operator_, std::uint32_t objectType, std::uint32_t objectId)
@@ -577,8 +576,8 @@ std::uint32_t ObjModeRunOperateFunc(SGAMEDATA* game, Unit* operator_, std::uint3
     }
     if (object->classId == 121 || object->classId == 122 || object->classId == 22)
         return 0;
-    const OperateFn fn =
-        row->nOperateFn < sizeof kOperateTable / sizeof *kOperateTable ? kOperateTable[row->nOperateFn] : nullptr;
+    const ObjOperateFn fn =
+        row->nOperateFn < sizeof sOperateTable / sizeof *sOperateTable ? sOperateTable[row->nOperateFn] : nullptr;
     if (!fn)
         return 0;
     const ObjectOperateParams p{game, object, operator_, ObjRgnGetSeed(game), object->classId};

@@ -1,4 +1,0 @@
-// The room digest lives with the shared world now.
-#pragma once
-
-#include "world/room_digest.h"
