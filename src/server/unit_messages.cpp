@@ -2,6 +2,7 @@
 // messages when the unit's update goes out; each type sends itself whole through the
 // hooks of its library, tiles and warps here.
 #include "server/unit_messages.h"
+#include "model/stats/stat_ids.h"
 
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -344,11 +345,10 @@ void SUnitMsgSendUnitSound(SGAMEDATA* game, Unit* unit, GameClient* client)
 void SUnitMsgSendOverlay(Unit* unit, GameClient* client)
 {
     constexpr std::uint32_t kOverlayListFlag = 128;
-    constexpr std::int32_t kOverlayStat = 178;
     StatList* list = unit && client ? StatsGetModifierListByFlags(unit, kOverlayListFlag) : nullptr;
     if (!list)
         return;
-    const std::int32_t overlay = StatsGetListStat(list, kOverlayStat, 0);
+    const std::int32_t overlay = StatsGetListStat(list, kStatOverlay, 0);
     if (overlay >= 0 && overlay < DataTblsGetOverlayCount())
         SCmdSendUnitOverlay(client, static_cast<std::uint8_t>(unit->unitType), unit->unitId,
                             static_cast<std::uint16_t>(overlay));

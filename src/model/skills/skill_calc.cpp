@@ -29,8 +29,6 @@ struct CalcContext
 
 constexpr std::int32_t kAuraState = 42;
 constexpr std::int32_t kAuraStat = 25;
-constexpr std::int32_t kLevelStat = 12;
-constexpr std::int32_t kAttackRatingStat = 19;
 
 // Shifts by the table's byte-wide shift counts without passing the word: a shift of 32 or
 // more would be undefined, so it saturates.
@@ -91,7 +89,7 @@ std::int32_t sStat(std::int32_t stat, std::int32_t kind, std::int32_t, void* con
     if (!c->unit || stat < 0 || stat >= DataTblsGetItemStatCostCount())
         return 0;
     // A player's rating is derived from class and dexterity; other units carry it as a stat.
-    if (stat == kAttackRatingStat && c->unit->unitType == UNIT_PLAYER)
+    if (stat == kStatAttackRating && c->unit->unitType == UNIT_PLAYER)
         return UnitsGetAttackRating(c->unit);
     switch (kind)
     {
@@ -254,7 +252,7 @@ std::int32_t SkillsGetCalcParam(Unit* unit, std::int32_t code, std::int32_t skil
     case 39:
         return SkillsGetElemMaxDamage(unit, skillId, L, 0);
     case 40:
-        return unit ? StatsGetUnitStat(unit, kLevelStat, 0) : 0;
+        return unit ? StatsGetUnitStat(unit, kStatLevel, 0) : 0;
     case 41:
         return sOwnLevel(unit, skillId);
     case 42:
@@ -454,7 +452,7 @@ std::int32_t SkillsGetKickDamage(Unit* unit, int minimum)
     std::int64_t k = unit && unit->unitType == UNIT_PLAYER
                          ? std::int64_t(StatsGetUnitStat(unit, kStatStrength, 0)) +
                                StatsGetUnitStat(unit, kStatDexterity, 0) - 20
-                         : std::int64_t(StatsGetUnitStat(unit, kLevelStat, 0)) * 3;
+                         : std::int64_t(StatsGetUnitStat(unit, kStatLevel, 0)) * 3;
     if (k < 1)
         k = 1;
     if (k > INT32_MAX >> 8)

@@ -2,6 +2,7 @@
 // seeds, and the small accessors every other unit of the game calls: owner, attacker,
 // overlay, skills and change marks. Stats go through stat_list.h, states unit_states.h.
 #include "model/units/unit.h"
+#include "model/stats/stat_ids.h"
 
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_chains.h"
@@ -13,9 +14,6 @@
 
 namespace
 {
-constexpr std::int32_t kOwnerTypeStat = 353;
-constexpr std::int32_t kOwnerIdStat = 354;
-constexpr std::int32_t kOverlayStat = 178;
 } // namespace
 
 Unit* UnitsAlloc(std::uint32_t pool, std::uint32_t unitType)
@@ -122,8 +120,8 @@ void UnitsSetOwnerTypeAndId(Unit* unit, std::uint32_t type, std::uint32_t id)
             StatsSetState(list, STATE_OWNER);
             StatsAddListToUnit(unit, list, 1);
         }
-        StatsSetStatInList(list, kOwnerTypeStat, static_cast<std::int32_t>(type), 0);
-        StatsSetStatInList(list, kOwnerIdStat, static_cast<std::int32_t>(id), 0);
+        StatsSetStatInList(list, kStatOwnerType, static_cast<std::int32_t>(type), 0);
+        StatsSetStatInList(list, kStatOwnerId, static_cast<std::int32_t>(id), 0);
     }
     unit->flagsEx |= UNITFLAGEX_HAS_OWNER;
 }
@@ -172,7 +170,7 @@ void UnitsSetOverlay(Unit* unit, std::int32_t overlayId, std::int32_t)
         StatsAddListToUnit(unit, list, 1);
     }
     StatsMarkChanged(unit);
-    StatsSetStatInList(list, kOverlayStat, overlayId & 0xFFFF, 0);
+    StatsSetStatInList(list, kStatOverlay, overlayId & 0xFFFF, 0);
     UnitsMarkUpdated(unit);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
 #include "platform/fatal.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-inline constexpr std::int32_t kAlignmentStat = 172;
 inline constexpr std::int32_t kAlignmentNeutral = 2;
 
 StatListEx* sList(const Unit* unit) { return unit ? StatsAsExtended(unit->stats) : nullptr; }
@@ -207,7 +207,7 @@ std::int32_t StatsGetUnitAlignment(Unit* unit)
         return kAlignmentNeutral;
     if (!StatsIsExtended(unit->stats))
         return 0;
-    return StatsGetListStat(StatsFindListByState(unit->stats, STATE_ALIGNMENT), kAlignmentStat, 0);
+    return StatsGetListStat(StatsFindListByState(unit->stats, STATE_ALIGNMENT), kStatAlignment, 0);
 }
 
 bool UnitsIsSameSide(Unit* a, Unit* b)
