@@ -445,8 +445,9 @@ struct CellFold
 };
 
 // The piece a cell sends to a shared edge, by the same rules laying uses; false for none.
-bool sEdgePieceOf(std::int32_t levelId, std::uint32_t v, std::uint32_t o, std::uint32_t* orientation,
-                  std::uint32_t* value)
+// Inlined: every rim cell of every room asks it for each of its rooms' grids.
+[[gnu::always_inline]] inline bool sEdgePieceOf(std::int32_t levelId, std::uint32_t v, std::uint32_t o,
+                                                std::uint32_t* orientation, std::uint32_t* value)
 {
     if (sIsWarpOrientation(o) && CellMainIndex(v) > 7)
         return false;
@@ -520,15 +521,16 @@ struct RimRoom
 };
 struct Rim
 {
-    std::vector<RimRoom> store;
+    std::vector<RimRoom> store; // the first count in use, kept between builds unzeroed
+    std::size_t count = 0;
     std::vector<const RimRoom*> rooms; // in list order
     // The rooms that reach the rim's top row, bottom row, left and right columns, each in
     // list order: a cell looks only at its side's few rooms.
     std::vector<const RimRoom*> sides[4];
     bool has(const DrlgRoomRecord* r) const
     {
-        for (const RimRoom& x : store)
-            if (x.room == r)
+        for (std::size_t i = 0; i < count; ++i)
+            if (store[i].room == r)
                 return true;
         return false;
     }
@@ -545,13 +547,15 @@ bool sRectsMeet(const DrlgRect& a, const DrlgRect& b)
 
 void sGatherRim(DrlgRoomRecord* room, Rim* rim)
 {
-    rim->store.clear();
+    rim->count = 0;
     rim->rooms.clear();
     for (auto& s : rim->sides)
         s.clear();
     auto add = [&](DrlgRoomRecord* r)
     {
-        RimRoom& x = rim->store.emplace_back();
+        if (rim->count == rim->store.size())
+            rim->store.emplace_back();
+        RimRoom& x = rim->store[rim->count++];
         x.room = r;
         x.levelId = DrlgRoomGetLevelId(r);
         x.passCount = sPassesOf(r, x.passes);
@@ -569,8 +573,9 @@ void sGatherRim(DrlgRoomRecord* room, Rim* rim)
     }
     // In list order once, so that every cell's rooms come out in that order by filtering
     // (a stable insertion: the rim holds a few dozen rooms at most).
-    for (const RimRoom& x : rim->store)
+    for (std::size_t i = 0; i < rim->count; ++i)
     {
+        const RimRoom& x = rim->store[i];
         auto at = rim->rooms.end();
         while (at != rim->rooms.begin() &&
                (x.levelId < (*(at - 1))->levelId ||
@@ -634,8 +639,11 @@ int sEdgeRooms(const std::vector<const RimRoom*>& rim, const DrlgRoomRecord* sel
 DrlgRoomRecord* sEdgeOwner(const RimRoom* const* rooms, int n, std::int32_t x, std::int32_t y)
 {
     for (int i = 0; i < n; ++i)
-        if (DrlgRectContains(&rooms[i]->room->tileRect, x, y))
+    {
+        const DrlgRect& t = rooms[i]->room->tileRect;
+        if (x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height)
             return rooms[i]->room;
+    }
     return rooms[0]->room;
 }
 
