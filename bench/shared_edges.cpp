@@ -2,12 +2,14 @@
 // in list order, once with shared edges merged from the rooms' grids (the same in any build
 // order) and once the former way, where the first room built lays a shared cell and later
 // rooms merge into it. Both run in the same iteration; the ratio is what order-independent
-// edges cost per level. Run from the build's bin folder: the sample archive sits there.
+// edges cost per level, by the wall clock and by the thread's processor time. Run from the
+// build's bin folder: the sample archive sits there.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "base/archive/archive.h"
@@ -53,9 +55,24 @@ void sOpenSample()
     }
 }
 
-double sBuildWholeAct(std::uint8_t actIndex, std::uint32_t seed, std::uint32_t* levels)
+// The thread's processor time: on a busy machine the wall clock also counts the time the
+// thread waited for a core.
+double sThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct BuildTimes
+{
+    double wall = 0, cpu = 0;
+};
+
+void sBuildWholeAct(std::uint8_t actIndex, std::uint32_t seed, std::uint32_t* levels, BuildTimes* times)
 {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = sThreadSeconds();
     DungeonAct* act = DungeonAllocAct(actIndex, seed, 0, nullptr, 0, 0,
                                       std::uint32_t(DungeonGetTownLevelId(actIndex)), nullptr, nullptr);
     if (!act)
@@ -75,28 +92,30 @@ double sBuildWholeAct(std::uint8_t actIndex, std::uint32_t seed, std::uint32_t* 
             ++*levels;
         }
     DungeonFreeAct(act);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    times->cpu += sThreadSeconds() - c0;
+    times->wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_SharedEdgesAgainstFormerMerge(benchmark::State& state)
 {
     sOpenSample();
     const auto actIndex = std::uint8_t(state.range(0));
-    double mended = 0, former = 0;
+    BuildTimes mended, former;
     std::uint32_t seed = 1, levels = 0;
     for (auto _ : state)
     {
         RoomTilesSetMergeByBuildOrder(true);
-        former += sBuildWholeAct(actIndex, seed, &levels);
+        sBuildWholeAct(actIndex, seed, &levels, &former);
         RoomTilesSetMergeByBuildOrder(false);
-        mended += sBuildWholeAct(actIndex, seed, &levels);
+        sBuildWholeAct(actIndex, seed, &levels, &mended);
         ++seed;
     }
     const double levelsPerRun = double(levels) / 2 / double(state.iterations());
     const double runs = double(state.iterations());
-    state.counters["ms_per_level"] = mended * 1000 / runs / levelsPerRun;
-    state.counters["former_ms_per_level"] = former * 1000 / runs / levelsPerRun;
-    state.counters["ratio_to_former"] = former > 0 ? mended / former : 0;
+    state.counters["ms_per_level"] = mended.wall * 1000 / runs / levelsPerRun;
+    state.counters["former_ms_per_level"] = former.wall * 1000 / runs / levelsPerRun;
+    state.counters["ratio_to_former"] = former.wall > 0 ? mended.wall / former.wall : 0;
+    state.counters["cpu_ratio_to_former"] = former.cpu > 0 ? mended.cpu / former.cpu : 0;
 }
 BENCHMARK(BM_SharedEdgesAgainstFormerMerge)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "level_fixture.h"
 #include "levels/drlg/drlg_status.h"
@@ -167,6 +168,30 @@ TEST_F(Acts, AFreedLevelComesBackWithItsRoomsAndPopulatedBits)
     EXPECT_EQ(again, seeds);
     EXPECT_EQ(RoomAt(level, 8, 0)->populatedOnce, 1u);
     EXPECT_EQ(RoomAt(level, 0, 0)->populatedOnce, 0u);
+    DungeonFreeAct(act);
+}
+
+// A level freed while idle and made again lays every room as before, built in another
+// order: the merged edges its rooms shared go with the rooms that were freed.
+TEST_F(Acts, AFreedLevelBuiltAgainInAnotherOrderLaysTheSameTiles)
+{
+    Hand().levels[2] = {{{0, 0, 8, 8}}, {{8, 0, 8, 8}}, {{16, 0, 8, 8}}, {{0, 8, 8, 8}}};
+    DungeonAct* act = DungeonAllocAct(0, 99, 1, nullptr, 0, 0, 0, nullptr, nullptr);
+    ASSERT_NE(act, nullptr);
+    DrlgLevel* level = DrlgGetLevel(act->drlg, 2);
+    ASSERT_TRUE(DrlgInitLevel(level));
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+        ASSERT_NE(DrlgRoomEnsureBuilt(r), nullptr) << act->drlg->error;
+    const std::string first = sFingerprint(act);
+    ASSERT_NE(first.find("\n  "), std::string::npos) << "no tiles laid";
+    DrlgFreeLevelData(act->pool, level, 1);
+    ASSERT_TRUE(DrlgInitLevel(level));
+    std::vector<DrlgRoomRecord*> rooms;
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+        rooms.insert(rooms.begin(), r);
+    for (DrlgRoomRecord* r : rooms)
+        ASSERT_NE(DrlgRoomEnsureBuilt(r), nullptr) << act->drlg->error;
+    EXPECT_EQ(sFingerprint(act), first);
     DungeonFreeAct(act);
 }
 

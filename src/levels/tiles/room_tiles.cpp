@@ -445,8 +445,9 @@ struct CellFold
 };
 
 // The piece a cell sends to a shared edge, by the same rules laying uses; false for none.
-bool sEdgePieceOf(std::int32_t levelId, std::uint32_t v, std::uint32_t o, std::uint32_t* orientation,
-                  std::uint32_t* value)
+// Inlined: every rim cell of every room asks it for each of its rooms' grids.
+[[gnu::always_inline]] inline bool sEdgePieceOf(std::int32_t levelId, std::uint32_t v, std::uint32_t o,
+                                                std::uint32_t* orientation, std::uint32_t* value)
 {
     if (sIsWarpOrientation(o) && CellMainIndex(v) > 7)
         return false;
@@ -520,13 +521,22 @@ struct RimRoom
 };
 struct Rim
 {
-    std::vector<RimRoom> rooms; // the room itself first
-    const RimRoom* find(const DrlgRoomRecord* r) const
+    std::vector<RimRoom> store; // the first count in use, kept between builds unzeroed
+    std::size_t count = 0;
+    std::vector<const RimRoom*> rooms; // in list order
+    // The rooms that reach the rim's top row, bottom row, left and right columns, each in
+    // list order: a cell looks only at its side's few rooms.
+    std::vector<const RimRoom*> sides[4];
+    bool has(const DrlgRoomRecord* r) const
     {
-        for (const RimRoom& x : rooms)
-            if (x.room == r)
-                return &x;
-        return nullptr;
+        for (std::size_t i = 0; i < count; ++i)
+            if (store[i].room == r)
+                return true;
+        return false;
+    }
+    const std::vector<const RimRoom*>& side(const DrlgRect& r, std::int32_t rx, std::int32_t ry) const
+    {
+        return ry == 0 ? sides[0] : ry == r.height ? sides[1] : rx == 0 ? sides[2] : sides[3];
     }
 };
 
@@ -537,59 +547,90 @@ bool sRectsMeet(const DrlgRect& a, const DrlgRect& b)
 
 void sGatherRim(DrlgRoomRecord* room, Rim* rim)
 {
+    rim->count = 0;
     rim->rooms.clear();
+    for (auto& s : rim->sides)
+        s.clear();
     auto add = [&](DrlgRoomRecord* r)
     {
-        RimRoom x{r, DrlgRoomGetLevelId(r), 0, {}};
+        if (rim->count == rim->store.size())
+            rim->store.emplace_back();
+        RimRoom& x = rim->store[rim->count++];
+        x.room = r;
+        x.levelId = DrlgRoomGetLevelId(r);
         x.passCount = sPassesOf(r, x.passes);
-        rim->rooms.push_back(x);
     };
     add(room);
     for (std::uint32_t i = 0; i < room->nearCount; ++i)
     {
         DrlgRoomRecord* near = room->nearRooms[i];
-        if (!near || near == room || !sRectsMeet(near->tileRect, room->tileRect) || rim->find(near))
+        if (!near || near == room || !sRectsMeet(near->tileRect, room->tileRect) || rim->has(near))
             continue;
         // Its pieces merge through its own near rooms, as its laying would.
         if (near->nearCount == 0)
             DrlgComputeNearRooms(sPool(near), near);
         add(near);
     }
-    // In list order once, so that every cell's rooms come out in that order by filtering.
-    std::stable_sort(rim->rooms.begin(), rim->rooms.end(),
-                     [](const RimRoom& a, const RimRoom& b) {
-        return a.levelId != b.levelId ? a.levelId < b.levelId : a.room->listRank > b.room->listRank;
-    });
+    // In list order once, so that every cell's rooms come out in that order by filtering
+    // (a stable insertion: the rim holds a few dozen rooms at most).
+    for (std::size_t i = 0; i < rim->count; ++i)
+    {
+        const RimRoom& x = rim->store[i];
+        auto at = rim->rooms.end();
+        while (at != rim->rooms.begin() &&
+               (x.levelId < (*(at - 1))->levelId ||
+                (x.levelId == (*(at - 1))->levelId && x.room->listRank > (*(at - 1))->room->listRank)))
+            --at;
+        rim->rooms.insert(at, &x);
+    }
+    const DrlgRect& r = room->tileRect;
+    for (const RimRoom* x : rim->rooms)
+    {
+        const DrlgRect& t = x->room->tileRect;
+        const bool spanX = t.x <= r.x + r.width && r.x <= t.x + t.width;
+        const bool spanY = t.y <= r.y + r.height && r.y <= t.y + t.height;
+        auto onRow = [&](std::int32_t y) { return spanX && t.y <= y && y <= t.y + t.height; };
+        auto onColumn = [&](std::int32_t cx) { return spanY && t.x <= cx && cx <= t.x + t.width; };
+        if (x->room == room || onRow(r.y))
+            rim->sides[0].push_back(x);
+        if (x->room == room || onRow(r.y + r.height))
+            rim->sides[1].push_back(x);
+        if (x->room == room || onColumn(r.x))
+            rim->sides[2].push_back(x);
+        if (x->room == room || onColumn(r.x + r.width))
+            rim->sides[3].push_back(x);
+    }
 }
 
 // The rooms whose laying reaches (x, y), in list order (the rim is kept in it). The room
 // itself always reaches its own rim.
-int sEdgeRooms(const Rim& rim, const DrlgRoomRecord* self, std::int32_t x, std::int32_t y, const RimRoom** out)
+int sEdgeRooms(const std::vector<const RimRoom*>& rim, const DrlgRoomRecord* self, std::int32_t x, std::int32_t y,
+               const RimRoom** out)
 {
     int n = 0;
     bool haveSelf = false;
-    for (std::size_t i = 0; i < rim.rooms.size() && n < kMaxEdgeRooms - (haveSelf ? 0 : 1); ++i)
+    for (std::size_t i = 0; i < rim.size() && n < kMaxEdgeRooms - (haveSelf ? 0 : 1); ++i)
     {
-        if (rim.rooms[i].room == self)
+        if (rim[i]->room == self)
         {
-            out[n++] = &rim.rooms[i];
+            out[n++] = rim[i];
             haveSelf = true;
             continue;
         }
-        const DrlgRect& t = rim.rooms[i].room->tileRect;
+        const DrlgRect& t = rim[i]->room->tileRect;
         if (x < t.x || y < t.y || x > t.x + t.width || y > t.y + t.height)
             continue;
-        out[n++] = &rim.rooms[i];
+        out[n++] = rim[i];
     }
     if (!haveSelf)
-        for (const RimRoom& r : rim.rooms)
-            if (r.room == self)
+        for (const RimRoom* r : rim)
+            if (r->room == self)
             {
                 // Kept in list order when the cap cut the rooms after it.
                 int k = n++;
                 for (; k > 0 && sListsBefore(self, out[k - 1]->room); --k)
                     out[k] = out[k - 1];
-                out[k] = &r;
+                out[k] = r;
             }
     return n;
 }
@@ -598,8 +639,11 @@ int sEdgeRooms(const Rim& rim, const DrlgRoomRecord* self, std::int32_t x, std::
 DrlgRoomRecord* sEdgeOwner(const RimRoom* const* rooms, int n, std::int32_t x, std::int32_t y)
 {
     for (int i = 0; i < n; ++i)
-        if (DrlgRectContains(&rooms[i]->room->tileRect, x, y))
+    {
+        const DrlgRect& t = rooms[i]->room->tileRect;
+        if (x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height)
             return rooms[i]->room;
+    }
     return rooms[0]->room;
 }
 
@@ -890,7 +934,7 @@ void sPlanEdges(DrlgRoomRecord* room, EdgePlan* plan)
         {
             const std::int32_t x = r.x + rx, y = r.y + ry;
             const RimRoom* rooms[kMaxEdgeRooms];
-            const int nr = sEdgeRooms(rim, room, x, y, rooms);
+            const int nr = sEdgeRooms(rim.side(r, rx, ry), room, x, y, rooms);
             EdgePiece pieces[kMaxEdgePieces];
             const int np = sEdgePieces(rooms, nr, x, y, pieces);
             if (np == 0)
@@ -953,7 +997,7 @@ void sForEachForeignRimWall(DrlgRoomRecord* room, void (*fn)(void*, const TileEn
         {
             const std::int32_t x = r.x + rx, y = r.y + ry;
             const RimRoom* rooms[kMaxEdgeRooms];
-            const int nr = sEdgeRooms(rim, room, x, y, rooms);
+            const int nr = sEdgeRooms(rim.side(r, rx, ry), room, x, y, rooms);
             DrlgRoomRecord* owner = sEdgeOwner(rooms, nr, x, y);
             if (owner == room)
                 continue;
