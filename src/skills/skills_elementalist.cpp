@@ -44,6 +44,7 @@
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
 #include "skills/skills_summons.h"
+#include "skills/skills_tables.h"
 #include "skills/skills_targets.h"
 #include "tables/general_tables.h"
 #include "tables/items/item_stats.h"
@@ -636,6 +637,7 @@ std::int32_t SkillsDoAllyState(SGAMEDATA* game, Unit* unit, std::int32_t skillId
 std::int32_t SkillsEventReturnMissile(SGAMEDATA* game, std::uint8_t, Unit* unit, Unit* other, std::int32_t,
                                       std::uint32_t skillId, std::uint32_t level)
 {
+    SkillsGetRunRecord().event[1] = true;
     const SkillsRecord* row = sRow(static_cast<std::int32_t>(skillId));
     if (!game || !unit || !other || !row || other->unitType != UNIT_MISSILE)
         return 0;
@@ -673,6 +675,7 @@ void sAttackerOverlay(Unit* attacker, const SkillsRecord* row)
 std::int32_t SkillsEventFreezeAttacker(SGAMEDATA* game, std::uint8_t, Unit* unit, Unit* other, std::int32_t,
                                        std::uint32_t skillId, std::uint32_t level)
 {
+    SkillsGetRunRecord().event[2] = true;
     const auto id = static_cast<std::int32_t>(skillId);
     const SkillsRecord* row = sRow(id);
     if (!game || !unit || !row || !sFighter(other))
@@ -690,6 +693,7 @@ std::int32_t SkillsEventFreezeAttacker(SGAMEDATA* game, std::uint8_t, Unit* unit
 std::int32_t SkillsEventDamageAttacker(SGAMEDATA* game, std::uint8_t, Unit* unit, Unit* other, std::int32_t,
                                        std::uint32_t skillId, std::uint32_t level)
 {
+    SkillsGetRunRecord().event[3] = true;
     const auto id = static_cast<std::int32_t>(skillId);
     const SkillsRecord* row = sRow(id);
     if (!game || !unit || !row || !sFighter(other))
@@ -708,6 +712,7 @@ std::int32_t SkillsEventDamageAttacker(SGAMEDATA* game, std::uint8_t, Unit* unit
 std::int32_t SkillsEventManaAbsorb(SGAMEDATA* game, std::uint8_t, Unit* unit, Unit* other, std::int32_t,
                                    std::uint32_t skillId, std::uint32_t level)
 {
+    SkillsGetRunRecord().event[24] = true;
     const auto id = static_cast<std::int32_t>(skillId);
     const SkillsRecord* row = sRow(id);
     DamageRecord* record = game ? SUnitDmgGetEventRecord(game) : nullptr;
