@@ -16,6 +16,7 @@
 #include "skills/skills_targets.h"
 #include "tables/general_tables.h"
 #include "tables/levels.h"
+#include "tables/missiles.h"
 
 namespace
 {
@@ -125,38 +126,23 @@ TEST_F(SkillElementalistStatesTest, TheShieldSparesTheDrainPartsAgainstAPlayer)
 
 TEST_F(SkillElementalistStatesTest, ASelfStateReplacesItsGroupAndTakesItsEventsWhenItEnds)
 {
-    // Two states of one group: the second cast of another state of the group replaces the first.
-    std::int32_t a = -1, b = -1;
-    for (std::int32_t s = 1; s < DataTblsGetStatesCount() && b < 0; ++s)
-        if (const StatesRecord* r = DataTblsGetStatesRecord(s); r && r->wGroup != 0)
-            for (std::int32_t t = s + 1; t < DataTblsGetStatesCount(); ++t)
-                if (const StatesRecord* o = DataTblsGetStatesRecord(t); o && o->wGroup == r->wGroup)
-                {
-                    a = s, b = t;
-                    break;
-                }
+    // Two states of one group: a cast of the second replaces the first with its events.
+    const std::int32_t a = 30, b = 31;
+    StateRow(a)->wGroup = StateRow(b)->wGroup = 7;
     Unit* p = Aiming(60, 10, 62, 10);
     row_->nAuralencalc = Compile("30");
     row_->wAuraevent[0] = kHitKind;
     row_->wAuraeventfunc[0] = 2;
-    if (a >= 0)
-    {
-        row_->wAurastate = static_cast<std::uint16_t>(a);
-        ASSERT_EQ(SkillsDoSelfStateWithEvents(Game(), p, kSkill, 1), 1);
-        row_->wAurastate = static_cast<std::uint16_t>(b);
-        ASSERT_EQ(SkillsDoSelfStateWithEvents(Game(), p, kSkill, 1), 1);
-        EXPECT_FALSE(StatesHasState(p, a));
-        EXPECT_EQ(StatsGetModifierList(p, a), nullptr);
-        EXPECT_EQ(SUnitEventFind(Game(), p, SKILLS_EVENT_KEEP_STATE, a, kSkill), nullptr);
-        EXPECT_TRUE(StatesHasState(p, b));
-        EXPECT_NE(SUnitEventFind(Game(), p, SKILLS_EVENT_KEEP_STATE, b, kSkill), nullptr);
-    }
-    else
-    {
-        b = kShieldState;
-        row_->wAurastate = static_cast<std::uint16_t>(b);
-        ASSERT_EQ(SkillsDoSelfStateWithEvents(Game(), p, kSkill, 1), 1);
-    }
+    row_->wAurastate = static_cast<std::uint16_t>(a);
+    ASSERT_EQ(SkillsDoSelfStateWithEvents(Game(), p, kSkill, 1), 1);
+    EXPECT_NE(SUnitEventFind(Game(), p, SKILLS_EVENT_KEEP_STATE, a, kSkill), nullptr);
+    row_->wAurastate = static_cast<std::uint16_t>(b);
+    ASSERT_EQ(SkillsDoSelfStateWithEvents(Game(), p, kSkill, 1), 1);
+    EXPECT_FALSE(StatesHasState(p, a));
+    EXPECT_EQ(StatsGetModifierList(p, a), nullptr);
+    EXPECT_EQ(SUnitEventFind(Game(), p, SKILLS_EVENT_KEEP_STATE, a, kSkill), nullptr);
+    EXPECT_TRUE(StatesHasState(p, b));
+    EXPECT_NE(SUnitEventFind(Game(), p, SKILLS_EVENT_KEEP_STATE, b, kSkill), nullptr);
     StatList* list = StatsGetModifierList(p, b);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(StatsGetListStat(list, 350, 0), kSkill);
@@ -166,6 +152,30 @@ TEST_F(SkillElementalistStatesTest, ASelfStateReplacesItsGroupAndTakesItsEventsW
     EXPECT_EQ(SUnitEventFind(Game(), p, SKILLS_EVENT_KEEP_STATE, b, kSkill), nullptr);
     row_->wAurastate = static_cast<std::uint16_t>(DataTblsGetStatesCount());
     EXPECT_EQ(SkillsDoSelfStateWithEvents(Game(), p, kSkill, 1), 0);
+}
+
+TEST_F(SkillElementalistStatesTest, ReturnFireAnswersOnlyMissilesThatMayBeReturned)
+{
+    const std::int32_t missile = AnyMissile();
+    ASSERT_GE(missile, 0);
+    MissilesRecord* incoming = const_cast<MissilesRecord*>(DataTblsGetMissilesRecord(missile));
+    row_->wSrvmissilea = static_cast<std::uint16_t>(missile);
+    row_->wAurastate = kShieldState;
+    row_->wAuraevent[0] = kHitKind;
+    row_->wAuraeventfunc[0] = 1;
+    Unit* p = Aiming(60, 10, 62, 10);
+    Unit* m = Spawn(0, 70, 12);
+    ASSERT_EQ(SkillsDoSelfStateWithEvents(Game(), p, kSkill, 1), 1);
+    for (bool returnable : {false, true})
+    {
+        incoming->wFlags = returnable ? incoming->wFlags | MISSILES_FLAG_RETURN_FIRE
+                                      : incoming->wFlags & ~MISSILES_FLAG_RETURN_FIRE;
+        Unit* shot = SkillsFireMissile(Game(), missile, m, 0, 1, 0, 0, 60, 10, 0);
+        ASSERT_NE(shot, nullptr);
+        const std::int32_t before = MissileCount();
+        SUnitEventRun(Game(), kHitKind, p, shot, 0);
+        EXPECT_EQ(MissileCount(), before + (returnable ? 1 : 0)) << returnable;
+    }
 }
 
 TEST_F(SkillElementalistStatesTest, TheFreezeEventNeedsPhysicalDamageAndTheAllyStateFallsBackToTheCaster)

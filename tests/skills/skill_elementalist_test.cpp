@@ -10,6 +10,7 @@
 #include "model/paths/dynamic_path.h"
 #include "model/skills/skill_calc.h"
 #include "model/units/unit_states.h"
+#include "monsters/ai/ai_invariant.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
 #include "skills/skills_charges.h"
@@ -159,6 +160,7 @@ TEST_F(SkillElementalistTest, AMonstersChannelRunsToItsEndFrameAndThenEndsWithIt
         EventRemoveUnitEvents(Game(), m, EVENT_MODE_STEP, 0); // as if the queued frame had run
         ASSERT_EQ(SkillsDoChannelMissile(Game(), m, kSkill, 1), 1);
         EXPECT_EQ(m->framePos, 11 << 8);
+        EXPECT_FALSE(AiIsFrozenMonster(Game(), m));
         if (Now() < opened + 10)
         {
             // Still going: the next mode frame is queued two frames on and the end is not.
@@ -175,6 +177,7 @@ TEST_F(SkillElementalistTest, AMonstersChannelRunsToItsEndFrameAndThenEndsWithIt
     EXPECT_EQ(StatsGetModifierList(m, SKILLS_STATE_CHANNEL), nullptr);
     EXPECT_EQ(CountEvents(m, EVENT_MODE_STEP), 0);
     EXPECT_EQ(FramesTo(m, EVENT_MODE_END), 7);
+    EXPECT_FALSE(AiIsFrozenMonster(Game(), m));
 }
 
 TEST_F(SkillElementalistTest, WanderingBurstsFireTheirCountWithPathsOfTheirOwnThatRepeat)

@@ -14,6 +14,7 @@
 #include "model/skills/skill_calc.h"
 #include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
+#include "monsters/ai/ai_invariant.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
 #include "skills/skills_elementalist.h"
@@ -271,6 +272,7 @@ TEST_F(SkillMonsterMissilesTest, TheInfernoKeepsItsPaceAndEndsByFrameByStateOrBy
         EXPECT_EQ(FramesTo(m, EVENT_MODE_STEP), c.frames) << c.pace;
         EXPECT_EQ(CountEvents(m, EVENT_MODE_END), 0);
         EXPECT_EQ(m->framePos, 6 << 8);
+        EXPECT_FALSE(AiIsFrozenMonster(Game(), m));
     }
     // Past its end frame it ends with the mode after InfernoLen.
     Unit* m = Caster(60, 30, 70, 30);
@@ -290,5 +292,6 @@ TEST_F(SkillMonsterMissilesTest, TheInfernoKeepsItsPaceAndEndsByFrameByStateOrBy
     EventRemoveUnitEvents(Game(), m, EVENT_MODE_END, 0);
     EXPECT_EQ(SkillsDoInferno(Game(), m, kSkill, 1), 0);
     EXPECT_EQ(FramesTo(m, EVENT_MODE_END), 9);
+    EXPECT_FALSE(AiIsFrozenMonster(Game(), m));
 }
 } // namespace
