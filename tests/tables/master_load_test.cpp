@@ -51,7 +51,8 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     for (int playerClass = 0; playerClass < 7; ++playerClass)
     {
         const int first = playerClass == 2 ? 1 : 0;
-        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first + (playerClass == 1 ? 16 : 0)) << playerClass;
+        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first + (playerClass == 1 ? 16 : 0))
+            << playerClass;
         const std::uint16_t* list = DataTblsGetClassSkillList(playerClass);
         if (first)
         {
