@@ -28,7 +28,9 @@
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "skills/skills_install.h"
+#include "skills/skills_missiles.h"
 #include "skills/skills_targets.h"
+#include "tables/skills.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 
@@ -184,3 +186,72 @@ static void BM_PlainAttack(benchmark::State& state)
     state.counters["x_direct_hit"] = direct > 0 ? skill / direct : 0;
 }
 BENCHMARK(BM_PlainAttack)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+namespace
+{
+// The first row whose do entry is the ring of 64.
+std::int32_t sRingRow()
+{
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
+        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id); row && row->wSrvdofunc == 22)
+            return id;
+    return -1;
+}
+
+std::int32_t sRemoveMissiles(SGAMEDATA* game, ServerTestRooms& rooms)
+{
+    std::int32_t n = 0;
+    for (auto& r : rooms.rooms)
+        for (Unit* u = r->units; u;)
+        {
+            Unit* next = u->nextInRoom;
+            if (u->unitType == UNIT_MISSILE)
+            {
+                SUnitRemoveUnit(game, u);
+                ++n;
+            }
+            u = next;
+        }
+    return n;
+}
+} // namespace
+
+// One cast of the sample's ring row (64 missiles) by a monster among 300; the missiles are
+// taken away outside the timing. Reference: the same 64 missiles made by the ring helper
+// without the skill's do step.
+static void BM_RingCast(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    const std::int32_t skill = sRingRow();
+    const SkillsRecord* row = skill >= 0 ? DataTblsGetSkillsRecord(skill) : nullptr;
+    if (!g.caster || !row)
+    {
+        state.SkipWithError("no caster or no ring row");
+        return;
+    }
+    std::int32_t made = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(SkillsCallDoFunc(g.game, g.caster, 22, skill, 1));
+        state.PauseTiming();
+        made = sRemoveMissiles(g.game, g.rooms);
+        state.ResumeTiming();
+    }
+    state.counters["missiles"] = made;
+    double direct = 0, cast = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        direct += sSecondsEach(
+            1, [&] { SkillsFireMissileRing(g.game, g.caster, g.caster, row->wSrvmissilea, skill, 1, 0); });
+        sRemoveMissiles(g.game, g.rooms);
+        cast += sSecondsEach(1, [&] { SkillsCallDoFunc(g.game, g.caster, 22, skill, 1); });
+        sRemoveMissiles(g.game, g.rooms);
+    }
+    state.counters["x_ring_helper"] = direct > 0 ? cast / direct : 0;
+}
+BENCHMARK(BM_RingCast)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

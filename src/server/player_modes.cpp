@@ -354,6 +354,8 @@ std::uint32_t PlrModesPathStep(SGAMEDATA* game, Unit* unit, std::uint32_t, std::
     const int going = PathMoveUnit(unit, 0);
     if (UnitsGetRoom(unit) != before)
         SUnitUpdateRoom(game, unit, before);
+    if (sSkillHooks.moveStep && unit->unitType == UNIT_PLAYER)
+        sSkillHooks.moveStep(game, unit);
     if (unit->unitType == UNIT_PLAYER)
         sRecordHistory(UnitsGetTypeData(unit), UnitsGetX(unit), UnitsGetY(unit));
     if (going)

@@ -61,6 +61,8 @@ struct PlrModeSkillHooks
     std::int32_t (*startSkill)(SGAMEDATA* game, Unit* unit);
     void (*doSkill)(SGAMEDATA* game, Unit* unit);
     int (*checkCommand)(SGAMEDATA* game, Unit* player, Skill* skill, Unit* target, std::int32_t x, std::int32_t y);
+    // Each path step of a walking or running player: a state's trail skill drops its missile.
+    void (*moveStep)(SGAMEDATA* game, Unit* unit);
 };
 // Copied; null clears them.
 void PlrModesSetSkillHooks(const PlrModeSkillHooks* hooks);

@@ -21,12 +21,14 @@
 #include "server/player_modes.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
+#include "skills/skills_elementalist.h"
 #include "skills/skills_events.h"
 #include "skills/skills_input.h"
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_learning.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_monster_missiles.h"
 #include "skills/skills_portals.h"
 #include "skills/skills_summons.h"
 #include "skills/skills_stat_lists.h"
@@ -228,12 +230,14 @@ void sSetHooks(bool on)
     monsters.summonerSkillDamage = on ? sSummonerDamage : nullptr;
     monsters.fireMissile = on ? sMonsterModeMissile : nullptr;
     monsters.selectSkill = on ? sSelectSkill : nullptr;
+    monsters.runMoveStateSkill = on ? SkillsRunMoveStateSkill : nullptr;
+    monsters.fireTrailMissile = on ? SkillsFireTrailMissile : nullptr;
     MonstersSetSkillHooks(&monsters);
     // A summon's champion or unique modifier is the monster code's.
     SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);
 
     const PlrModeSkillHooks players{on ? SkillsCheckSkillTarget : nullptr, on ? SkillsDoUsedSkill : nullptr,
-                                    on ? sCheckCommand : nullptr};
+                                    on ? sCheckCommand : nullptr, on ? SkillsRunMoveStateSkill : nullptr};
     PlrModesSetSkillHooks(&players);
 
     CombatHooks combat = CombatGetHooks();

@@ -1,8 +1,10 @@
 #include "skills/skills_tables.h"
 
+#include "skills/skills_elementalist.h"
 #include "skills/skills_framework.h"
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
+#include "skills/skills_monster_missiles.h"
 
 namespace
 {
@@ -30,6 +32,46 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[4] = SkillsDoUnsummon;
     t.doFn[5] = SkillsDoThrowOther;
     t.doFn[113] = SkillItemUseSpellItem;
+    // The elementalist's.
+    t.start[11] = SkillsStartChannel;
+    t.start[12] = SkillsStartNeedTargetInRange;
+    t.start[13] = SkillsStartResetTargetFields;
+    t.start[14] = SkillsStartNeedTeleportSpot;
+    t.doFn[17] = SkillsDoRandomPathMissiles;
+    t.doFn[18] = SkillsDoSelfStateWithEvents;
+    t.doFn[19] = SkillsDoChannelMissile;
+    t.doFn[20] = SkillsDoLifePercentBlast;
+    t.doFn[21] = SkillsDoRemoteAct;
+    t.doFn[22] = SkillsDoMissileRing;
+    t.doFn[23] = SkillsDoPassiveStatState;
+    t.doFn[24] = SkillsDoMissileWall;
+    t.doFn[25] = SkillsDoAllyState;
+    t.doFn[26] = SkillsDoMissileWithValue;
+    t.doFn[27] = SkillsDoTeleport;
+    t.doFn[28] = SkillsDoMissileAtFreeSpot;
+    t.doFn[29] = SkillsDoStateOrZap;
+    t.doFn[144] = SkillsDoSummonThree;
+    t.doFn[151] = SkillsDoMissileFromTarget;
+    // The monsters' missile skills.
+    t.start[53] = SkillsStartInferno;
+    t.doFn[85] = SkillsDoChainMissile;
+    t.doFn[88] = SkillsDoFrameMissile;
+    t.doFn[92] = SkillsDoHitThenMissile;
+    t.doFn[93] = SkillsDoAlignedMissile;
+    t.doFn[95] = SkillsDoInferno;
+    t.doFn[99] = SkillsDoRingMissiles;
+    t.doFn[101] = SkillsDoMissileAtTarget;
+    t.doFn[102] = SkillsDoMonsterWanderingMissiles;
+    t.doFn[105] = SkillsDoMissileFan;
+    t.doFn[106] = SkillsDoMissileNova;
+    t.doFn[110] = SkillsDoFunc110;
+    t.doFn[148] = SkillsDoComponentMissile;
+    t.doFn[149] = SkillsDoComponentMissileB;
+    t.doFn[152] = SkillsDoInferno;
+    t.event[1] = SkillsEventReturnMissile;
+    t.event[2] = SkillsEventFreezeAttacker;
+    t.event[3] = SkillsEventDamageAttacker;
+    t.event[24] = SkillsEventManaAbsorb;
     t.event[6] = SkillItemElementalEvent6;
     t.event[7] = SkillItemHitReactionEvent;
     t.event[8] = SkillItemFearEvent;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "hosted_world.h"
@@ -29,6 +30,19 @@ using server_fuzz::Reader;
 
 constexpr std::int32_t kSkills[] = {0,   1,   2,   319, 320, 322, 323, 344, 345, 348, 369,
                                     370, 373, 394, 398, 419, 420, 423, 444, 448, 469, 473};
+
+// The fixed rows, then every row whose start or do entry is the elementalist's (channel,
+// teleport, remote action and the rest).
+std::vector<std::int32_t> sSkillRows()
+{
+    std::vector<std::int32_t> rows(std::begin(kSkills), std::end(kSkills));
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount(); ++id)
+        if (const SkillsRecord* r = DataTblsGetSkillsRecord(id))
+            if ((r->wSrvstfunc >= 11 && r->wSrvstfunc <= 14) || (r->wSrvdofunc >= 17 && r->wSrvdofunc <= 29) ||
+                r->wSrvdofunc == 144 || r->wSrvdofunc == 151)
+                rows.push_back(id);
+    return rows;
+}
 
 void sCheck(SGAMEDATA* game, Unit* player)
 {
@@ -61,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         player->skills = player->skills ? player->skills : SkillsAllocList(player->pool);
         StatsSetUnitStat(player, 9, 80 << 8, 0);
         StatsSetUnitStat(player, 8, 40 << 8, 0);
-        for (std::size_t i = 0; i < std::size(kSkills); ++i)
-            if (kSkills[i] < DataTblsGetSkillsCount())
-                SkillsSetBaseLevel(player, kSkills[i], 1 + static_cast<std::int32_t>((i + size) % 20), 0);
+        const std::vector<std::int32_t> rows = sSkillRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] < DataTblsGetSkillsCount())
+                SkillsSetBaseLevel(player, rows[i], 1 + static_cast<std::int32_t>((i + size) % 20), 0);
         ids.push_back(player->unitId);
         for (int n = 0; n < 8; ++n)
         {
@@ -93,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 1: // a hand's skill: one of the player's, or any id and owner
             {
                 const std::uint32_t pick = in.Take(1);
-                std::uint32_t word =
-                    (op & 8) ? in.Take(4) : static_cast<std::uint32_t>(kSkills[pick % std::size(kSkills)]);
+                std::uint32_t word = (op & 8) ? in.Take(4) : static_cast<std::uint32_t>(rows[pick % rows.size()]);
                 if (op & 0x10)
                     word |= 0x80000000u;
                 const std::uint32_t owner = (op & 0x20) ? in.Take(4) : SKILLS_OWN;

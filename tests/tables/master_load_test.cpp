@@ -46,11 +46,13 @@ TEST_F(MasterLoad, SampleSetCompilesReloadsAndLoadsFromTheArchive)
     const std::int32_t compiledSounds = gpDataTables->soundsCount;
     EXPECT_GT(compiledSounds, 0);
     // Staff mods take a class's skills in five tiers of five, by id from its first; the
-    // gravecaller (class 2) also has the iron golem at its fixed id.
+    // gravecaller (class 2) also has the iron golem at its fixed id, and the elementalist
+    // (class 1) its sixteen higher-rank spells after the tiers.
     for (int playerClass = 0; playerClass < 7; ++playerClass)
     {
         const int first = playerClass == 2 ? 1 : 0;
-        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first) << playerClass;
+        ASSERT_EQ(DataTblsGetClassSkillCount(playerClass), 25 + first + (playerClass == 1 ? 16 : 0))
+            << playerClass;
         const std::uint16_t* list = DataTblsGetClassSkillList(playerClass);
         if (first)
         {

@@ -69,3 +69,35 @@ TEST_F(BotGameTest, ASkillIsRefusedInTownAndStartsInTheField)
     EXPECT_EQ(StopHost().status, 0);
 }
 } // namespace
+
+namespace
+{
+// An elementalist of level 12 learns its higher spells and uses them in the field: its bolt,
+// its ring, its mana shield and a teleport past the monsters all start.
+TEST_F(BotGameTest, ALevelTwelveElementalistCastsItsSpellsInTheField)
+{
+    const std::string file = dir_.file("Ele.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 12 Ele ele " + file).status, 0);
+    StartHost();
+    const std::string back = dir_.file("EleBack.vrs");
+    auto bots = RunBots({{"Ele", "ele",
+                          "learn FlameBolt\nlearn FlameRing\nlearn ElementalFocus\nlearn ManaShield\nlearn "
+                          "Teleport\nskills\n",
+                          "--char " + file + " --save " + back}});
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line :
+         {"learn FlameRing -> level 1", "learn ManaShield -> level 1", "learn Teleport -> level 1"})
+        EXPECT_TRUE(HasLine(bots[0].out, line)) << line << "\n" << bots[0].out;
+
+    bots = RunBots({{"Ele", "ele",
+                     "waypoint 3\nlevel 3\nwait 25\ncast FlameBolt 6 2\ncast FlameRing 2 2\ncast ManaShield 1 "
+                     "1\ncast Teleport 6 3\nwhere\n",
+                     "--char " + back + " --waypoints 1"}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line :
+         {"cast FlameBolt started", "cast FlameRing started", "cast ManaShield started", "cast Teleport started"})
+        EXPECT_NE(bots[0].out.find(line), std::string::npos) << line << "\n" << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+} // namespace
