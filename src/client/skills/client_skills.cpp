@@ -197,6 +197,12 @@ void sDoSounds(CUnit* unit, const SkillsRecord* row)
     }
 }
 
+int sRefused(std::int32_t skill, const char* why)
+{
+    sTrace("start %d refused %s", skill, why);
+    return 0;
+}
+
 int sCall(ClientSkillFn fn, CUnit* unit, std::int32_t a, std::int32_t b) { return fn ? fn(unit, a, b) : 0; }
 
 std::int32_t sClampLevel(std::int32_t level) { return std::clamp(level, 0, kLevelMax); }
@@ -327,22 +333,22 @@ int ClientSkillsStartSkill(CUnit* unit, std::int32_t skill, std::int32_t owner, 
     const bool local = unit == GetPlayerUnit();
 
     if (row->nLineofsight > 5)
-        return 0;
+        return sRefused(skill, "line");
     if (row->nLineofsight > 0)
     {
         std::int32_t tx = 0, ty = 0;
         SkillsGetTargetPosition(unit, &tx, &ty);
         if (!unit->room)
-            return 0;
+            return sRefused(skill, "line");
         const CollisnPoint start{unit->x, unit->y};
         CollisnPoint end{tx, ty};
         if (CollisnTraceLine(unit->room, &start, &end, kLineMasks[row->nLineofsight - 1]))
-            return 0;
+            return sRefused(skill, "line");
     }
     if (target && DataTblsSkillHasFlag(row, SKILLS_FLAG_SEARCH_ENEMY_XY) &&
         !DataTblsSkillHasFlag(row, SKILLS_FLAG_TARGET_CORPSE) && target->type == CUNIT_MONSTER &&
         target->mode == 12)
-        return 0;
+        return sRefused(skill, "dead");
 
     CSkill* rec = CSkillsGetUsedSkill(unit);
     if (!rec || rec->id != skill)
@@ -356,7 +362,7 @@ int ClientSkillsStartSkill(CUnit* unit, std::int32_t skill, std::int32_t owner, 
                 CSkillsAddOwnedSkill(unit, owner, skill, 0, 0, false);
             rec = CSkillsGetSkillByIdAndOwner(unit, skill, owner);
             if (!rec)
-                return 0;
+                return sRefused(skill, "record");
             if (local && owner == -1)
                 rec->flags |= CSKILL_F_LOCAL_ADDED;
             sSetLevels(rec, row, level);
@@ -365,21 +371,21 @@ int ClientSkillsStartSkill(CUnit* unit, std::int32_t skill, std::int32_t owner, 
     }
     // An item's skill needs the item in the client's copy.
     if (owner != -1 && !FindUnit(static_cast<std::uint32_t>(owner), CUNIT_ITEM))
-        return 0;
+        return sRefused(skill, "owner");
     if (local)
         level = ClientSkillsGetSkillLevel(unit, rec);
     else
         sSetLevels(rec, row, level);
 
     if (target && !DataTblsSkillHasFlag(row, SKILLS_FLAG_TARGET_ALLY) && sSelectsAlly(unit, target))
-        return 0;
+        return sRefused(skill, "ally");
     if (!DataTblsSkillHasFlag(row, SKILLS_FLAG_IN_TOWN) && unit->room && DungeonIsTownRoom(unit->room))
     {
         CSkillsSetUsedSkill(unit, nullptr);
         DispatchUnitModeEvent(7, unit, ModeEventParams{}, 0);
         if (local)
             PlayUnitVoiceEvent(unit, 24);
-        return 0;
+        return sRefused(skill, "town");
     }
 
     std::int32_t mode = 0;
