@@ -2,6 +2,7 @@
 // spawner scattering children and ring makers bursting at their end) among 100 monsters in a
 // row of rooms 240 subtiles long (the shots start in the player's room and its neighbours), with unit collisions on. Missiles that end are fired again,
 // so every frame steps the same number. The reference is the store's bare walk over them.
+// Last, the skill code's share when 100 units start and do a skill once a second each.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "client/game/game_session.h"
 #include "client/missiles/client_missile.h"
+#include "client/skills/client_skills.h"
 #include "client/units/unit_store.h"
 #include "model/collision_map.h"
 #include "server/act_rooms.h"
@@ -16,6 +18,7 @@
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 #include "tables/missiles.h"
+#include "tables/skills.h"
 
 namespace
 {
@@ -171,4 +174,40 @@ void BM_ClientMissilesWalk(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClientMissilesWalk)->Unit(benchmark::kMicrosecond);
+
+// The skill code's share of a frame: the 100 monsters each start and do a skill once a second
+// (four a frame, 25 frames a second) at a point, each do making its arrow, among the missiles
+// above; only the start and do calls are timed (the missiles' own step is the frame's above).
+void BM_ClientSkillsHundredUnitsASecond(benchmark::State& state)
+{
+    World& w = sWorld();
+    auto* row = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(0));
+    if (!w.player || !row)
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    const SkillsRecord saved = *row;
+    row->wCltmissile = static_cast<std::uint16_t>(w.arrow);
+    std::uint32_t next = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            CUnit* m = w.monsters[next++ % w.monsters.size()];
+            SkillStartRequest req;
+            req.skill = 0;
+            req.a = static_cast<std::uint32_t>(m->x + 20), req.b = static_cast<std::uint32_t>(m->y % 30 + 4);
+            SkillsStartSkillAtPoint(m, req);
+            SkillsDoUnitSkill(m);
+        }
+        state.PauseTiming();
+        sTopUp(w);
+        CUnitUpdateAll();
+        state.ResumeTiming();
+    }
+    *row = saved;
+    state.counters["missiles"] = static_cast<double>(ClientMissileCount());
+}
+BENCHMARK(BM_ClientSkillsHundredUnitsASecond)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/client_play.h"
 #include "model/stats/stat_ids.h"
 #include "app/missile_play.h"
+#include "app/skill_play.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -441,6 +442,7 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kMode);
     PlayRegisterVerb(&kRoster);
     AppRegisterMissilePlayVerbs();
+    AppRegisterSkillPlayVerbs();
 }
 
 void AppInstallDebugTextDrawer() { OpenGLSetDebugTextDrawer(sDebugText); }

@@ -27,6 +27,8 @@
 #include "platform/clock.h"
 #include "platform/process_quit.h"
 #include "platform/win32/win32_user.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
 
 namespace
 {
@@ -142,6 +144,14 @@ TEST_F(Actions, AFarMonsterIsWalkedToAndStruckOnArrival)
     EXPECT_EQ(a.command, 6u);
     EXPECT_EQ(a.targetType, 1u);
     EXPECT_EQ(a.targetId, 50u);
+    // The strike's start on arrival reads the skills table.
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
+    ASSERT_EQ(SampleTablesLoadText(), 1);
+    struct Free
+    {
+        ~Free() { DataTblsFreeAllTables(); }
+    } freeTables;
     Frames(80);
     EXPECT_LE(std::abs(player_->x - m->x), 1);
     EXPECT_EQ(ClientLastRequest(), 6u) << "the left skill on the unit, once there";

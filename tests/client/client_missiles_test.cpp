@@ -1168,7 +1168,7 @@ TEST_F(ClientMissiles, MoreHitFunctionsMakeTheirPatterns)
              Case{18, 0, 4, 2, kNone, kNone, sub, msub, 4},   // Sub3 on the scatter
              Case{50, 0, 0, 0, kNone, sub, kNone, msub, 18},  // the shower's eighteen
              Case{51, 10, 0, 0, sub, kNone, kNone, msub, 10}, // a fan of ten
-             Case{51, 5, 0, 0, sub, kNone, kNone, msub, 12},  // five overshoots: every ring adds its axis
+             Case{51, 5, 0, 0, sub, kNone, kNone, msub, 5},   // five make five: the pairs overshoot, making stops
              Case{51, 1, 0, 0, sub, kNone, kNone, msub, 1},
              Case{48, 0, 0, 0, kNone, kNone, kNone, 89, 8}, // eight turned ways
              Case{48, 0, 0, 0, kNone, kNone, kNone, 88, 1}, // around one centre

@@ -84,8 +84,8 @@ TEST_F(Players, ModeEventsOutsideTown)
         {24, P(0, 2), 3, 1},                    // run to a unit
         {6, P(100, 100, 3), 4, 1},              // get hit
         {18, P(100, 100, 3), 9, 1},             // block
-        {21, P(0, 0xFFFFFFFF, 120, 100), 7, 1}, // skill at a point
-        {22, P(0, 0xFFFFFFFF, 0, 2), 7, 1},     // skill on a unit
+        {21, P(0, 0xFFFFFFFF, 120, 100), 1, 0}, // no skills table: the start refuses
+        {22, P(0, 0xFFFFFFFF, 0, 2), 1, 0},     // the same on a unit
         {25, P(100, 100), 13, 1},               // special
         {7, P(), 1, 1},
     };
@@ -101,8 +101,6 @@ TEST_F(Players, ModeEventsOutsideTown)
         EXPECT_EQ(DispatchUnitModeEvent(e, p, P(), 1), 1) << e;
         EXPECT_EQ(p->mode, 1) << e;
     }
-    EXPECT_EQ(ClientGetEffectCounts().skillAtPoint, 1u);
-    EXPECT_EQ(ClientGetEffectCounts().skillAtUnit, 1u);
 }
 
 TEST_F(Players, DeathAndDeadEndTheUnitsActions)
@@ -242,8 +240,8 @@ TEST_F(Players, SkillPermissionAndItsVoiceRefusals)
     }
     // A refused skill event leaves the current player standing and reports it.
     sCode = 1;
-    EXPECT_EQ(DispatchUnitModeEvent(21, p, P(0, 0xFFFFFFFF, 120, 100), 0), 1)
-        << "the start itself is a stand-in that always starts";
+    EXPECT_EQ(DispatchUnitModeEvent(21, p, P(0, 0xFFFFFFFF, 120, 100), 0), 0)
+        << "without a skills table the start refuses too";
 }
 
 TEST_F(Players, AClassAboveSixIsNotMade)

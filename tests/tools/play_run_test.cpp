@@ -540,3 +540,21 @@ TEST_F(PlayRun, AMissileFromThePlayerFliesAndAges)
     EXPECT_EQ(y2, y1);
     EXPECT_LT(left2, left1);
 }
+
+TEST_F(PlayRun, ACastInTownIsRefusedOnTheClientAndAnUnknownSkillFailsTheScript)
+{
+    const std::string saves = dir_.file("data") + "/morvex2/Save";
+    std::filesystem::create_directories(saves);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
+    // The plain attack may not start in a town: the server sets the hand's skill, the click
+    // asks for it and the client refuses it there with the hero's voice, starting nothing.
+    const ToolRun run = Play("screen play\nwait 50\nsounds\ncast 0 4 0\nwait 10\nskillfx\nsounds\nmode\n"
+                             "cast 65535 1 1\nleave\nquit\n",
+                             "client -gametype 0 -war -name Tester -ns");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("cast 65535 1 1: no skill 65535"), std::string::npos) << run.err;
+    const std::size_t at = run.out.find("sounds 0\nskillfx 0\nsound ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" player 1 ", at), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nmode TN\n", at), std::string::npos) << run.out;
+}

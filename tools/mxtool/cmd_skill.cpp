@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/archive/archive.h"
+#include "client/skills/client_skills.h"
 #include "command.h"
 #include "game_bot.h"
 #include "game_data_tables.h"
@@ -65,7 +66,11 @@ constexpr const char* kUsage =
     "(seed S, default 1), by a player of the row's class at level 30 (a monster for rows of no\n"
     "class), on random targets and points. LIST: numbers and ranges (3,10-12); CODE: a class code,\n"
     "or mon for rows of no class. Prints one line per row and a summary; exit 0 when every row ran\n"
-    "and no monster froze. DATA defaults to the game data beside mxtool.\n";
+    "and no monster froze. DATA defaults to the game data beside mxtool.\n"
+    "       mxtool skill spread COUNT\n"
+    "       mxtool skill ring\n"
+    "print the target offsets the client's spread of COUNT missiles (at most 40 are made) or its\n"
+    "ring of 64 uses, in creation order, one \"offset DX DY\" line each, then \"missiles N\".\n";
 constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kFloorItemCode = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24;
 constexpr std::uint32_t kSweepObject = 1; // a casket
@@ -415,15 +420,42 @@ int sSweep(int argc, char** argv)
     return status != 0 ? status : s.frozen ? 1 : 0;
 }
 
+// The client's patterns, as its skills make them.
+int sPattern(int argc, char** argv)
+{
+    std::int32_t offsets[64][2];
+    std::int32_t n = 0;
+    if (std::strcmp(argv[1], "ring") == 0 && argc == 2)
+        for (; n < 64; ++n)
+            ClientSkillsRingOffset(n, &offsets[n][0], &offsets[n][1]);
+    else if (std::strcmp(argv[1], "spread") == 0 && argc == 3)
+    {
+        char* end = nullptr;
+        const long count = std::strtol(argv[2], &end, 10);
+        if (!*argv[2] || *end)
+            return sUsage();
+        n = ClientSkillsSpreadOffsets(static_cast<std::int32_t>(std::clamp(count, -1L, 1000L)), offsets);
+    }
+    else
+        return sUsage();
+    for (std::int32_t i = 0; i < n; ++i)
+        std::printf("offset %d %d\n", offsets[i][0], offsets[i][1]);
+    std::printf("missiles %d\n", n);
+    return 0;
+}
+
 int sRun(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "sweep") == 0)
         return sSweep(argc, argv);
+    if (argc >= 2 && (std::strcmp(argv[1], "spread") == 0 || std::strcmp(argv[1], "ring") == 0))
+        return sPattern(argc, argv);
     return sUsage();
 }
 } // namespace
 
 MX_COMMAND(
     skill, "skill",
-    "skill sweep [--data DATA] [--seed S] [--casts N] [--skills LIST] [--class CODE] [--difficulty D] [--trace]",
+    "skill sweep [--data DATA] [--seed S] [--casts N] [--skills LIST] [--class CODE] [--difficulty D] [--trace] | "
+    "spread COUNT | ring",
     sRun);

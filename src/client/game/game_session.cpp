@@ -25,6 +25,7 @@
 #include "client/game/game_mouse.h"
 #include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
+#include "client/skills/client_skills.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_ambience.h"
 #include "gamesound/sound_instances.h"
@@ -300,6 +301,7 @@ void GameSessionReset()
 void GameSessionInit()
 {
     CUnitClearTables();
+    ClientSkillsReset(); // the skill delay and the blood mark belong to one game
     ClientResetGameFlags();
     ClientResetIgnoredMessages();
     sGame.clock = GameFrameClock{};
@@ -317,6 +319,7 @@ void GameSessionShutdown()
     ClientUiEndLoadingScreen();
     ClientUiStop();
     CUnitFreeAllUnits();
+    ClientSkillsReset();
     GfxRemoveAllUnitOverlays(nullptr);
     FreeAllLights();
     PalShiftFreeTables();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
@@ -270,8 +271,10 @@ void SCmdWeaponSwitch(const std::uint8_t*, int) { ClientSwitchWeaponSets(); }
 
 void SCmdSkillEffect(const std::uint8_t* m, int)
 {
+    // The bonus byte: 129 to 255 stand for -127 to -1.
+    const std::int32_t bonus = m[5] > 128 ? m[5] - 256 : m[5];
     if (CUnit* u = FindUnit(ReadLe32(m + 1), CUNIT_PLAYER))
-        ClientSkillEffect(u);
+        ClientSkillsApplySkillBonus(u, bonus, m[6], m[7]);
 }
 
 void SCmdSkillCastOnUnit(const std::uint8_t* m, int)
@@ -279,21 +282,31 @@ void SCmdSkillCastOnUnit(const std::uint8_t* m, int)
     CUnit* caster = sUnitAt(m, 1, 2);
     CUnit* target = sUnitAt(m, 9, 10);
     if (caster && target)
-        ClientSkillEffect(caster);
+        ClientSkillsDoEventSkillOnUnit(caster, ReadLe16(m + 6), m[8], target, ReadLe16(m + 14));
 }
 
 void SCmdSkillCastAtXY(const std::uint8_t* m, int)
 {
     if (CUnit* caster = sUnitAt(m, 1, 2))
-        ClientSkillEffect(caster);
+        ClientSkillsDoEventSkillAtPoint(caster, ReadLe16(m + 6), m[10], ReadLe16(m + 11), ReadLe16(m + 13),
+                                        ReadLe16(m + 15));
 }
 
 void SCmdSkillMissileEffect(const std::uint8_t* m, int)
 {
     CUnit* source = sUnitAt(m, 6, 7);
-    const auto skill = static_cast<std::int16_t>(ReadLe16(m + 2));
-    if (source && skill >= 0 && DataTblsGetSkillsRecord(skill))
-        ClientSkillEffect(source);
+    const std::int32_t skill = ReadLe16(m + 2);
+    const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
+    if (!source || !row)
+        return;
+    // The widest level the other messages carry is a byte.
+    const std::int32_t level = std::min<std::int32_t>(ReadLe16(m + 4), 255);
+    CUnit* target = sUnitAt(m, 11, 12);
+    const auto x = static_cast<std::int32_t>(ReadLe32(m + 16)), y = static_cast<std::int32_t>(ReadLe32(m + 20));
+    if (DataTblsSkillHasFlag(row, SKILLS_FLAG_PROGRESSIVE))
+        ClientSkillsDoChargedProgressEvent(source, target, skill, level, x, y, m[1]);
+    else
+        ClientSkillsDoProgressEvent(source, target, skill, level, x, y, m[1]);
 }
 
 void SCmdSkillEvent(const std::uint8_t* m, int)
@@ -301,7 +314,7 @@ void SCmdSkillEvent(const std::uint8_t* m, int)
     CUnit* u = sUnitAt(m, 1, 2);
     if (!u || !DataTblsGetSkillsRecord(ReadLe16(m + 6)))
         return;
-    ClientSkillEffect(u);
+    ClientSkillsEndMoveSkillBy(u, ReadLe16(m + 6));
     ClientEndUnitState(u, 18);
 }
 

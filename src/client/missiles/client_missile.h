@@ -95,7 +95,8 @@ CUnit* CreateFallingDebrisAt(CUnit* missile, std::int32_t x, std::int32_t y);
 CUnit* CreateDriftMissile(CUnit* owner, CUnit* missile);
 // Null (one log line) when the owner has no chain values or the class's Range is not 25.
 CUnit* CreateSideDropMissile(CUnit* owner, CUnit* missile, std::int32_t classId);
-// The skills' spreads; the skill target is the owner's aim (pointX, pointY).
+// The skills' spread (counts above 40 make 40, making stops at the count) and scatter (a
+// missile's aims at its owner's skill target); defined with the skill kit.
 void ClientSkillsFireMissileSpread(std::int32_t count, const MissileCreateParams& record);
 std::int32_t ClientSkillsScatterMissilesAroundTarget(CUnit* unit, std::int32_t classId, std::int32_t count,
                                                      std::int32_t half, std::int32_t skill, std::int32_t level);

@@ -1,6 +1,6 @@
 // Steps the do and hit functions share: the missile's body, path and seed, the record a
 // missile's children start from, bounded draws, steering, and the skill calcs a missile reads.
-// Only the files of client/missiles include this.
+// Only the files of client/missiles and the skill kit include this.
 #pragma once
 
 #include <algorithm>

@@ -53,6 +53,16 @@ CUnit* sOwnerRule(CUnit* unit)
     return FindLinkedUnit(unit);
 }
 
+// The owner's skill target: its target unit's place, else its aim.
+void sSkillTarget(CUnit* owner, std::int32_t* x, std::int32_t* y)
+{
+    const CUnit* t = owner->targetType <= CUNIT_WARP && !(owner->targetType == 0 && owner->targetId == 0)
+                         ? FindUnit(owner->targetId, owner->targetType)
+                         : nullptr;
+    *x = t ? t->x : owner->pointX;
+    *y = t ? t->y : owner->pointY;
+}
+
 bool sFootprintFree(DungeonRoom* room, std::int32_t x, std::int32_t y)
 {
     DungeonRoom* r = room ? RoomFindForSubtile(room, x, y) : nullptr;
@@ -177,8 +187,7 @@ CUnit* CreateMissileFromUnit(CUnit* unit, std::int32_t classId, std::int32_t dx,
         return nullptr;
     if (targetX == 0 || targetY == 0)
     {
-        // The owner's aim stands in for its skill's target.
-        targetX = owner->pointX, targetY = owner->pointY;
+        sSkillTarget(owner, &targetX, &targetY);
         if (targetX == 0 || targetY == 0)
             return nullptr;
     }
@@ -417,12 +426,15 @@ void CreateMissileShower(CUnit* m, std::int32_t n, std::int32_t velocity, std::i
 CUnit* CreateMissileAtSkillTarget(CUnit* unit, std::int32_t classId, std::int32_t skill, std::int32_t level)
 {
     CUnit* owner = sOwnerRule(unit);
-    if (!owner || (owner->pointX == 0 && owner->pointY == 0))
+    std::int32_t tx = 0, ty = 0;
+    if (owner)
+        sSkillTarget(owner, &tx, &ty);
+    if (!owner || (tx == 0 && ty == 0))
         return nullptr;
     MissileCreateParams p;
     p.flags = MISSILE_F_TIME_TO_TARGET | MISSILE_F_TARGET_XY;
     p.owner = owner, p.source = unit, p.classId = classId;
-    p.targetX = owner->pointX, p.targetY = owner->pointY;
+    p.targetX = tx, p.targetY = ty;
     p.skill = skill, p.level = level;
     return CreateClientMissile(p);
 }
@@ -497,62 +509,6 @@ CUnit* CreateSideDropMissile(CUnit* owner, CUnit* m, std::int32_t classId)
         mo.offsetX += vx, mo.offsetY += vy, mo.height -= 16;
     }
     return c;
-}
-
-// The skills' spreads. The skill target is the owner's aim until the client's skill effects land.
-void ClientSkillsFireMissileSpread(std::int32_t count, const MissileCreateParams& record)
-{
-    static constexpr std::int32_t kA[7] = {8, 2, 11, 4, 13, 6, 9}, kB[7] = {18, 20, 17, 20, 15, 19, 18};
-    static constexpr std::int32_t kAx[7] = {20, -20, 0, 0, 14, -14, -14}, kAy[7] = {0, 0, 20, -20, 14, 14, -14};
-    static constexpr std::int32_t kSx[4] = {-1, 1, 1, -1}, kSy[4] = {-1, -1, 1, 1};
-    // Counts come from our own rows; one outside 1..40 is held to it rather than stopping.
-    count = std::clamp(count, 1, 40);
-    MissileCreateParams p = record;
-    p.flags |= MISSILE_F_TARGET_OFFSET;
-    auto make = [&p](std::int32_t x, std::int32_t y)
-    {
-        p.targetX = x, p.targetY = y;
-        CreateClientMissile(p);
-        ++p.callbackArgument;
-    };
-    make(14, -14);
-    std::int32_t r = count - 1;
-    for (int k = 0; k < 7 && r != 0; ++k)
-    {
-        if (r > 0)
-        {
-            const std::int32_t pairs = std::min((r - 1) / 2 + 1, 4);
-            for (std::int32_t j = 0; j < pairs; ++j)
-            {
-                make(kSx[j] * kB[k], kSy[j] * kA[k]);
-                make(kSx[j] * kA[k], kSy[j] * kB[k]);
-            }
-            r -= 2 * pairs;
-        }
-        make(kAx[k], kAy[k]);
-        --r;
-    }
-}
-
-std::int32_t ClientSkillsScatterMissilesAroundTarget(CUnit* unit, std::int32_t classId, std::int32_t count,
-                                                     std::int32_t half, std::int32_t skill, std::int32_t level)
-{
-    CUnit* owner = sOwnerRule(unit);
-    if (!owner || !MissileGetData(unit) || owner->pointX == 0 || owner->pointY == 0)
-        return 1;
-    SeedInitLow(SeedOf(unit), static_cast<std::uint32_t>(owner->pointX));
-    const std::int64_t h2 = 2 * std::int64_t{half};
-    for (std::int32_t i = 0; i < std::min<std::int32_t>(count, 64); ++i)
-    {
-        std::int64_t px = owner->pointX - std::int64_t{half}, py = owner->pointY - std::int64_t{half};
-        if (h2 > 0)
-            px += Draw(unit, h2), py += Draw(unit, h2);
-        const std::int64_t dx = px - unit->x, dy = py - unit->y;
-        if (dx * dx + dy * dy < 4)
-            continue;
-        CreateMissileFromUnit(unit, classId, 0, 0, Clamp32(px), Clamp32(py), skill, level, 0);
-    }
-    return 1;
 }
 
 void ClientSkillsSeededPathCallback(CUnit* c, std::uint32_t argument)

@@ -1,8 +1,11 @@
 #include "client/units/client_effects.h"
 
 #include "client/game/game_session.h"
+#include "client/skills/client_skills.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_sounds.h"
+#include "client/units/unit_store.h"
+#include "tables/states.h"
 
 namespace
 {
@@ -13,17 +16,6 @@ SkillRefusalFn sRefusal = nullptr;
 const ClientEffectCounts& ClientGetEffectCounts() { return sCounts; }
 void ClientResetEffectCounts() { sCounts = ClientEffectCounts{}; }
 
-int SkillsStartSkillAtPoint(CUnit*, std::int32_t, std::int32_t, std::int32_t)
-{
-    ++sCounts.skillAtPoint;
-    return 1;
-}
-int SkillsStartSkillAtUnit(CUnit*, std::int32_t, std::uint32_t, std::uint32_t)
-{
-    ++sCounts.skillAtUnit;
-    return 1;
-}
-void SkillsStartUnitSkill(CUnit*) { ++sCounts.unitSkill; }
 void PlayUnitVoiceEvent(CUnit* unit, std::int32_t event)
 {
     ++sCounts.voice;
@@ -40,17 +32,25 @@ void ClientEndUnitState(CUnit* unit, std::int32_t state)
 {
     ++sCounts.stateEnd;
     CUnitSetStateBit(unit, state, false);
+    ClientSkillsDropStateList(unit, state);
 }
-void ClientApplyStateEffects(CUnit*, std::int32_t) { ++sCounts.stateEffects; }
-void ClientRunStateRemoveFunc(CUnit*, std::int32_t) { ++sCounts.stateRemoveFunc; }
-void ClientSetStateStat(CUnit*, std::int32_t, std::int32_t stat, std::int32_t value, std::int32_t param)
+void ClientApplyStateEffects(CUnit* unit, std::int32_t state)
 {
+    ++sCounts.stateEffects;
+    const StatesRecord* row = state >= 0 ? DataTblsGetStatesRecord(state) : nullptr;
+    if (row && row->wCltEvent != 0xFFFF)
+        ClientSkillsAddStateEvent(unit, row->wCltEvent, 0, 0, row->wCltEventFunc, 1,
+                                  static_cast<std::uint32_t>(state));
+}
+void ClientRunStateRemoveFunc(CUnit*, std::int32_t) { ++sCounts.stateRemoveFunc; }
+void ClientSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value, std::int32_t param)
+{
+    ClientSkillsSetStateStat(unit, state, stat, value);
     ++sCounts.stateStats;
     sCounts.lastStateStat = stat;
     sCounts.lastStateStatValue = value;
     sCounts.lastStateStatParam = param;
 }
-void ClientSkillEffect(CUnit*) { ++sCounts.skillEffects; }
 
 void ClientRefreshSkillPanel() { ++sCounts.panelRefresh; }
 void ClientSwitchWeaponSets() { ++sCounts.weaponSwitch; }
@@ -61,7 +61,12 @@ void ClientSetSkillHotkey(std::int32_t slot, std::int32_t skill, std::int32_t si
     sCounts.hotkeySide = side;
 }
 
-int GetSkillUseRefusal(CUnit* unit, std::int32_t skill) { return sRefusal ? sRefusal(unit, skill) : 0; }
+int GetSkillUseRefusal(CUnit* unit, std::int32_t skill)
+{
+    if (unit && unit == GetPlayerUnit() && ClientSkillsFrame() < GetSkillReadyFrame())
+        return 8;
+    return sRefusal ? sRefusal(unit, skill) : 0;
+}
 void ClientSetSkillRefusalRule(SkillRefusalFn fn) { sRefusal = fn; }
 
 void CUnitAddTimedOverlay(CUnit* unit, std::int32_t overlay, std::int32_t frames)

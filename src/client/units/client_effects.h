@@ -1,6 +1,6 @@
-// The client's skill starts, voice lines, music cues and the client side of unit states, as
-// far as the players and the message handlers call them: each records that it was asked and
-// starts nothing until the skill effects, sounds and states are built on the client.
+// The client's voice lines, music cues and the client side of unit states, as far as the
+// players and the message handlers call them: each records that it was asked; the states'
+// server stats and client events go to the skill code (client/skills).
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,10 @@ struct CUnit;
 
 struct ClientEffectCounts
 {
-    std::uint32_t skillAtPoint = 0, skillAtUnit = 0, unitSkill = 0;
     std::uint32_t voice = 0;
     std::int32_t lastVoice = -1;
     std::uint32_t stateSet = 0, stateEffects = 0, stateRemoveFunc = 0, stateEnd = 0, stateStats = 0;
     std::int32_t lastStateStat = -1, lastStateStatValue = 0, lastStateStatParam = 0;
-    std::uint32_t skillEffects = 0;
     std::uint32_t panelRefresh = 0;
     std::uint32_t weaponSwitch = 0;
     std::int32_t hotkeySlot = -1, hotkeySkill = 0, hotkeySide = 0;
@@ -24,10 +22,6 @@ struct ClientEffectCounts
 const ClientEffectCounts& ClientGetEffectCounts();
 void ClientResetEffectCounts();
 
-// Skill starts: 1 when the skill started (always, until client skills exist).
-int SkillsStartSkillAtPoint(CUnit* unit, std::int32_t skill, std::int32_t x, std::int32_t y);
-int SkillsStartSkillAtUnit(CUnit* unit, std::int32_t skill, std::uint32_t targetType, std::uint32_t targetId);
-void SkillsStartUnitSkill(CUnit* unit);
 void PlayUnitVoiceEvent(CUnit* unit, std::int32_t event);
 
 // The client unit states: the bit is kept; the effects wait for the states' own code.
@@ -37,7 +31,6 @@ void ClientApplyStateEffects(CUnit* unit, std::int32_t state);
 void ClientRunStateRemoveFunc(CUnit* unit, std::int32_t state);
 void ClientSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value,
                         std::int32_t param);
-void ClientSkillEffect(CUnit* unit);
 // A unit overlay for that many frames (lasting below 1): kept as asked until overlays are drawn.
 void CUnitAddTimedOverlay(CUnit* unit, std::int32_t overlay, std::int32_t frames);
 
@@ -46,7 +39,8 @@ void ClientRefreshSkillPanel();
 void ClientSwitchWeaponSets();
 void ClientSetSkillHotkey(std::int32_t slot, std::int32_t skill, std::int32_t side);
 
-// The skill-use refusal of a unit (0 allows); tests may install their own rule.
+// The skill-use refusal of a unit (0 allows; 8 for the local player inside its skill delay);
+// tests may install their own rule.
 using SkillRefusalFn = int (*)(CUnit* unit, std::int32_t skill);
 int GetSkillUseRefusal(CUnit* unit, std::int32_t skill);
 void ClientSetSkillRefusalRule(SkillRefusalFn fn);

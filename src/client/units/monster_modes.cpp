@@ -8,6 +8,7 @@
 #include "client/draw/light_map.h"
 #include "client/game/game_act.h"
 #include "client/game/select.h"
+#include "client/skills/client_skills.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
@@ -690,6 +691,13 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                     mode = r.stats->nSkillMode[i];
             sSetMode(unit, mode);
             d->usedSkillStarted = false;
+            unit->flags1 &= ~CUNIT_F1_DO_DONE;
+            // The client's picture of the skill: its start (sounds, overlay, light).
+            const SkillStartRequest request = SkillStartRequestFromEvent(*p);
+            if (event == 22)
+                SkillsStartSkillAtUnit(unit, request);
+            else
+                SkillsStartSkillAtPoint(unit, request);
             break;
         }
         default:
@@ -715,6 +723,7 @@ void CMonsterDoFrame(CUnit* unit)
         return;
     if (CUnitHasState(unit, 1) && !(unit->flags1 & CUNIT_F1_INACTIVE))
         return;
+    ClientSkillsRunActiveStateFunctions(unit);
     const CMonsterStepRow row = CMonsterGetStepRow(unit);
     bool arrived = false;
     if (row.move == 1)
@@ -741,6 +750,12 @@ void CMonsterDoFrame(CUnit* unit)
         break;
     default:
         break;
+    }
+    // The skill's do at its action frame, or at the mode's end when it has none.
+    if (CSkillsGetUsedSkill(unit) && !(unit->flags1 & CUNIT_F1_DO_DONE) && (sFrameEvent(unit) == 1 || ended))
+    {
+        unit->flags1 |= CUNIT_F1_DO_DONE;
+        SkillsDoUnitSkill(unit);
     }
     CMonsterRunModifierSlot(unit, 2);
     d->path.direction = d->path.newDirection;

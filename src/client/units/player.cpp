@@ -8,6 +8,7 @@
 #include "model/stats/stat_ids.h"
 #include "client/draw/light_map.h"
 #include "client/game/select.h"
+#include "client/skills/client_skills.h"
 #include "client/units/client_effects.h"
 #include "client/units/monster.h"
 #include "client/units/unit_data.h"
@@ -119,10 +120,10 @@ void sFinishUsedSkill(CUnit* unit)
     if (used->flags & 0x1)
     {
         used->flags |= 0x2;
-        SkillsStartUnitSkill(unit);
+        SkillsDoUnitSkill(unit);
     }
     else if (unit != GetPlayerUnit() && !(unit->flags1 & 0x40))
-        SkillsStartUnitSkill(unit);
+        SkillsDoUnitSkill(unit);
     CSkillsSetUsedSkill(unit, nullptr);
 }
 
@@ -141,17 +142,13 @@ int sWalkOrStand(CUnit* unit, bool ok, std::int32_t mode, std::int32_t standMode
 int sSkillEvent(CUnit* unit, ModeEventParams& p, bool onUnit, std::int32_t standMode)
 {
     PlayerCheckSkill(unit, p);
-    const auto skill = static_cast<std::int32_t>(p.word[0]);
-    const int ok = onUnit ? SkillsStartSkillAtUnit(unit, skill, p.word[2], p.word[3])
-                          : SkillsStartSkillAtPoint(unit, skill, static_cast<std::int32_t>(p.word[2]),
-                                                    static_cast<std::int32_t>(p.word[3]));
+    const SkillStartRequest request = SkillStartRequestFromEvent(p);
+    // The start chooses the mode and the skill in use.
+    const int ok = onUnit ? SkillsStartSkillAtUnit(unit, request) : SkillsStartSkillAtPoint(unit, request);
     if (ok)
     {
-        if (CSkill* s = CSkillsGetSkillByIdAndOwner(unit, skill, static_cast<std::int32_t>(p.word[1])))
-            CSkillsSetUsedSkill(unit, s);
-        else if (CSkill* any = CSkillsGetSkill(unit, skill))
-            CSkillsSetUsedSkill(unit, any);
-        sSetMode(unit, 7);
+        if (!sSkillMode(unit->mode))
+            sSetMode(unit, 7);
         return 1;
     }
     PlayerStand(unit, standMode, 1);
@@ -567,6 +564,7 @@ void PlayerUpdate(CUnit* unit)
     CPlayerData* d = unit ? unit->player : nullptr;
     if (!d)
         return;
+    ClientSkillsRunActiveStateFunctions(unit);
     const std::int32_t mode = unit->mode;
     bool ended = false;
     if (sMoving(mode))
@@ -579,13 +577,13 @@ void PlayerUpdate(CUnit* unit)
             if (CUnitMoveStep(unit))
             {
                 used->flags |= 0x2;
-                SkillsStartUnitSkill(unit);
+                SkillsDoUnitSkill(unit);
             }
         }
         else if (used && !(unit->flags1 & 0x40) && d->animPos >= 256 && d->animPos < 4 * 256)
         {
             unit->flags1 |= 0x40;
-            SkillsStartUnitSkill(unit);
+            SkillsDoUnitSkill(unit);
         }
     }
     const PlayerModeStep& row = PlayerModeStepRow(mode);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/draw/light_map.h"
 #include "client/units/unit_store.h"
 
 namespace
@@ -215,9 +216,13 @@ void CSkillsFree(CUnit* unit)
 {
     if (!unit)
         return;
+    if (unit->skills)
+        RemoveLight(unit->skills->light);
     delete unit->skills;
     unit->skills = nullptr;
 }
+
+CSkillList* CSkillsGetList(CUnit* unit) { return unit ? sSkills(unit) : nullptr; }
 
 bool CUnitHasState(const CUnit* unit, std::int32_t state)
 {

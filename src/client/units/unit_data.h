@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "tables/seed.h"
+
 struct CUnit;
+struct LightSource;
 
 using CStatChangedFn = void (*)(CUnit* unit, CUnit* changer, std::uint32_t key, std::int32_t oldValue,
                                 std::int32_t newValue);
@@ -43,14 +46,26 @@ struct CSkill
     std::int32_t quantity = 0;
     std::int32_t owner = -1; // the item id of an owned (charged) skill, -1 for the unit's own
     std::int32_t charges = 0;
-    std::uint32_t flags = 0; // 0x1 a moving skill, 0x2 its start ran
+    std::uint32_t flags = 0; // 0x1 a moving skill, 0x2 its start ran, 0x8 added by the start
+    std::int32_t itemBonus = 0;
+    std::int32_t step = 0; // a dual wielder's alternation of the plain attack
+};
+// A value of a state's modifier list (the server's state stats, the skills' charges).
+struct CStateStat
+{
+    std::int32_t state, stat, value;
 };
 struct CSkillList
 {
     std::vector<CSkill> skills;
     std::int32_t left = -1, right = -1;
     std::int32_t leftOwner = -1, rightOwner = -1;
-    std::int32_t used = -1; // index of the skill in use, -1 none
+    std::int32_t used = -1;       // index of the skill in use, -1 none
+    LightSource* light = nullptr; // the light of the current start, removed by the next do
+    std::int32_t param = 0;       // the skill parameter word of a do function
+    Seed seed{};                  // the unit's own seed for units without another
+    bool seeded = false;
+    std::vector<CStateStat> stateStats;
 };
 
 CSkill* CSkillsGetSkillByIdAndOwner(CUnit* unit, std::int32_t skill, std::int32_t owner);
@@ -67,6 +82,8 @@ CSkill* CSkillsGetRightSkill(CUnit* unit);
 CSkill* CSkillsGetUsedSkill(CUnit* unit);
 void CSkillsSetUsedSkill(CUnit* unit, CSkill* skill);
 void CSkillsFree(CUnit* unit);
+// The unit's skill list, made on first use.
+CSkillList* CSkillsGetList(CUnit* unit);
 
 // States: 0 to 255.
 bool CUnitHasState(const CUnit* unit, std::int32_t state);

@@ -1,0 +1,4 @@
+// The play verbs of the client's skills (`cast`, `skillfx`).
+#pragma once
+
+void AppRegisterSkillPlayVerbs();
