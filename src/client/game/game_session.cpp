@@ -332,6 +332,7 @@ void GameUpdate()
     CUnitUpdateAll();
     GfxUpdateAllUnitOverlays();
     GameMouseFrame();
+    ClientUiAutomapUpdate();
     ++sGame.clock.updates;
 }
 
