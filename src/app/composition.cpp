@@ -233,6 +233,7 @@ PlayServices AppPlayServices()
     AppRegisterGameSoundVerbs();
     AppRegisterClientPlayVerbs();
     AppRegisterGameUiVerbs();
+    AutomapRegisterPlayVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

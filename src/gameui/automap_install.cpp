@@ -110,5 +110,7 @@ void AutomapInstall()
     e.automapUpdate = AutomapUpdate;
     e.automapPlayerPlaced = AutomapSetRevealDelay;
     ClientSetUiEntries(e);
-    PlayRegisterVerb(&kAutomapVerb);
+    AutomapRegisterPlayVerbs();
 }
+
+void AutomapRegisterPlayVerbs() { PlayRegisterVerb(&kAutomapVerb); }

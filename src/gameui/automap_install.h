@@ -4,5 +4,7 @@
 #pragma once
 
 void AutomapInstall();
+// The play script's verbs, registered before a script is read.
+void AutomapRegisterPlayVerbs();
 // The play verb's line for the current state.
 const char* AutomapDescribe();

@@ -708,3 +708,58 @@ TEST_F(AutomapDraw, FadeModesByDistanceArtAndAct)
     }
 }
 } // namespace
+
+#include "gameui/automap_install.h"
+#include "gameui_fixture.h"
+
+namespace
+{
+// The keys as a player presses them: Tab, the arrows and End while the map is open, F9 to F12.
+class AutomapKeys : public GameUiTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameUiTest::SetUp();
+        SetKeyCommandMode(1, 0);
+        AutomapResetSettings();
+        AutomapInstall();
+    }
+    void TearDown() override
+    {
+        AutomapResetSettings();
+        GameUiTest::TearDown();
+    }
+    PrivateUserFolders folders_;
+};
+
+TEST_F(AutomapKeys, TabOpensTheMapAndItsRowsScroll)
+{
+    AutomapSetCenters(0);
+    EXPECT_TRUE(Press(9));
+    ASSERT_EQ(GetPanelState(PANEL_AUTOMAP), 1u);
+    Release(9);
+    int dx = 0, dy = 0;
+    for (WPARAM key : {WPARAM{0x26}, WPARAM{0x25}, WPARAM{0x23}})
+    {
+        Press(key);
+        Release(key);
+    }
+    AutomapGetOffsets(&dx, &dy);
+    EXPECT_EQ(dx, -16);
+    EXPECT_EQ(dy, -16);
+    Press(121); // F10: the fade steps
+    Release(121);
+    EXPECT_EQ(AutomapGetFade(), 1u);
+    Press(122); // F11: party markers off
+    Release(122);
+    EXPECT_EQ(AutomapGetParty(), 0u);
+    Press(120); // F9: back on the player
+    Release(120);
+    AutomapGetOffsets(&dx, &dy);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+    Press(9);
+    EXPECT_EQ(GetPanelState(PANEL_AUTOMAP), 0u);
+}
+} // namespace
