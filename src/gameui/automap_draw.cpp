@@ -28,6 +28,7 @@
 #include "ui/ui_font.h"
 #include "ui/ui_palette.h"
 #include "util/folders.h"
+#include "util/transport/safesock.h"
 
 namespace
 {
@@ -57,7 +58,21 @@ struct CellParams
     bool standard;
     GfxCropRect crop;
     int act;
+    bool batch; // the crop is the screen: cels go out in runs, one per draw mode
 };
+
+// Runs of cels by draw mode (0, 1, 2 and 5), kept between frames to spare allocations.
+std::vector<GfxGlyph> sRuns[6];
+
+void sFlush(CelFile* cel)
+{
+    for (int mode = 0; mode < 6; ++mode)
+    {
+        if (!sRuns[mode].empty())
+            VrGfxDrawGlyphRun(cel, sRuns[mode].data(), static_cast<int>(sRuns[mode].size()), mode);
+        sRuns[mode].clear();
+    }
+}
 
 int sScale() { return AutomapIsMini() ? 20 : 10; }
 int sViewW() { return UiGetScreenWidth(); }
@@ -76,10 +91,16 @@ void sDrawCells(const AutomapCellNode* n, const CellParams& p)
     if (x >= p.xMin && x <= p.xMax && y >= p.yMin && y <= p.yMax && p.cel && n->cel >= 0 &&
         static_cast<DWORD>(n->cel) < CelCmpGetFramesPerDirection(p.cel))
     {
-        DrawRequest req{};
-        req.celFile = p.cel;
-        req.frame = static_cast<DWORD>(n->cel);
-        VrGfxDrawImageCropped(&req, x, y, &p.crop, AutomapFadeMode(p.standard, x + p.halfW, y + p.halfH, p.act));
+        const int mode = AutomapFadeMode(p.standard, x + p.halfW, y + p.halfH, p.act);
+        if (p.batch)
+            sRuns[mode].push_back({static_cast<std::uint32_t>(n->cel), x, y, 0, 0xFFFFFFFFu});
+        else
+        {
+            DrawRequest req{};
+            req.celFile = p.cel;
+            req.frame = static_cast<DWORD>(n->cel);
+            VrGfxDrawImageCropped(&req, x, y, &p.crop, mode);
+        }
         ++sDraw.drawn;
     }
     if (y <= p.yMax)
@@ -419,6 +440,9 @@ std::vector<std::u16string> AutomapInfoLines()
             format.resize(kDifficultyMax);
         lines.push_back(format);
     }
+    // A host shows where others can reach it.
+    if (GetGameType() == 6 || GetGameType() == 8)
+        lines.push_back(sUtf8(SafesockGetLocalIp(), 25));
     if (ClientIsExpansionGame())
         lines.push_back(sString(22730));
     return lines;
@@ -451,6 +475,7 @@ void AutomapDraw()
         p.cel = sDraw.art[0];
         p.standard = true;
         p.crop = sCrop();
+        p.batch = !mini;
         p.act = player->act;
         if (!mini)
             p.xMin = -16, p.xMax = vw + 16, p.yMin = -32, p.yMax = vh + 32, p.halfW = 8, p.halfH = 16;
@@ -458,7 +483,10 @@ void AutomapDraw()
             p.xMin = mx0 - 8, p.xMax = mx0 + vw / 3 + 8, p.yMin = my0 - 16, p.yMax = my0 + vh / 3 + 16,
             p.halfW = 4, p.halfH = 8;
         for (int t : {AUTOMAP_TREE_TILES_A, AUTOMAP_TREE_TILES_B, AUTOMAP_TREE_UNITS})
+        {
             sDrawCells(layer->trees[t], p);
+            sFlush(p.cel);
+        }
         static constexpr int kMargins[4][4] = {
             {0, 0, 0, 0}, {160, 100, 80, 50}, {136, 90, 68, 45}, {180, 170, 90, 85}};
         const std::uint32_t kind = layer->artKind < std::uint32_t(AUTOMAP_ART_KINDS) ? layer->artKind : 0u;
@@ -474,6 +502,7 @@ void AutomapDraw()
             t.halfW = kMargins[kind][2], t.halfH = kMargins[kind][3];
         }
         sDrawCells(layer->trees[AUTOMAP_TREE_TOWN], t);
+        sFlush(t.cel);
     }
     for (const AutomapMarker& m : AutomapCollectMarkers())
     {

@@ -23,6 +23,9 @@ void sScrollDown(ZMsgParams*) { AutomapScroll(1); }
 void sScrollRight(ZMsgParams*) { AutomapScroll(2); }
 void sScrollLeft(ZMsgParams*) { AutomapScroll(3); }
 void sEnd(ZMsgParams*) {}
+// The arrow rows are the map's only while it is open.
+void sOpened() { AutomapRegisterKeys(1); }
+void sClosed() { AutomapRegisterKeys(0); }
 
 void sStart()
 {
@@ -84,6 +87,8 @@ void AutomapInstall()
     GameUiParts& parts = GameUiGetParts();
     GameUiAddSteps(sStart, AutomapShutdown, nullptr);
     parts.draw[PANEL_AUTOMAP] = AutomapDraw;
+    parts.onOpen[PANEL_AUTOMAP] = sOpened;
+    parts.onClose[PANEL_AUTOMAP] = sClosed;
     parts.automapUpdateLayout = sLayout;
     parts.automapSetting = sSetting;
     // The rows cannot change while they are registered (the automap open).
