@@ -763,3 +763,41 @@ TEST_F(AutomapKeys, TabOpensTheMapAndItsRowsScroll)
     EXPECT_EQ(GetPanelState(PANEL_AUTOMAP), 0u);
 }
 } // namespace
+
+#include "client/game/game_act.h"
+#include "tables/table_folder.h"
+
+namespace
+{
+class AutomapDrawText : public TableFolder
+{
+};
+
+// The difficulty line's format and name come from the string tables: however long, the line is
+// cut to 296 characters.
+TEST_F(AutomapDrawText, InformationLinesAndALongDifficultyLine)
+{
+    std::vector<TblEntry> entries(5200);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = {"k" + std::to_string(i), "t"};
+    entries[4183].text = "Difficulty %s";
+    entries[5155].text = "Nightmare";
+    entries[5154].text = std::string(400, 'H');
+    loadStrings(entries);
+    SetPlayerUnit(nullptr);
+    SetGameDifficulty(0);
+    std::vector<std::u16string> lines = AutomapInfoLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], u"v 3.2b");
+    SetGameDifficulty(1);
+    lines = AutomapInfoLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], u"Difficulty Nightmare");
+    SetGameDifficulty(2);
+    lines = AutomapInfoLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].size(), 296u);
+    EXPECT_EQ(lines[1].substr(0, 12), u"Difficulty H");
+    SetGameDifficulty(0);
+}
+} // namespace
