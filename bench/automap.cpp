@@ -80,11 +80,13 @@ void BM_WalkNearTiles(benchmark::State& state)
     if (!sWorld().ready)
         return state.SkipWithError("no sample act");
     std::uint64_t seen = 0;
+    std::uint32_t rooms = 0;
     for (auto _ : state)
     {
         DungeonRoom** near = nullptr;
         std::uint32_t count = 0;
         DungeonGetNearRooms(sWorld().room, &near, &count);
+        rooms = count;
         for (std::uint32_t i = 0; near && i < count; ++i)
         {
             std::uint32_t n = 0;
@@ -94,6 +96,7 @@ void BM_WalkNearTiles(benchmark::State& state)
         }
         benchmark::DoNotOptimize(seen);
     }
+    state.counters["rooms"] = rooms;
 }
 BENCHMARK(BM_WalkNearTiles)->Unit(benchmark::kMicrosecond);
 
