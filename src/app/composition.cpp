@@ -18,6 +18,7 @@
 #include "client/units/client_looks.h"
 #include "client/core/client_env.h"
 #include "client/core/message_loop.h"
+#include "gameui/automap_install.h"
 #include "gameui/cursor_art.h"
 #include "gameui/menu_panels.h"
 #include "base/log.h"
@@ -216,6 +217,7 @@ void AppInstallHooks()
     AppInstallGameUi();
     MenuPanelsInstall();
     CursorArtInstall();
+    AutomapInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }
@@ -231,6 +233,7 @@ PlayServices AppPlayServices()
     AppRegisterGameSoundVerbs();
     AppRegisterClientPlayVerbs();
     AppRegisterGameUiVerbs();
+    AutomapRegisterPlayVerbs();
     PlayServices services;
     services.pushEvent = sPushEvent;
     services.quit = sQuit;

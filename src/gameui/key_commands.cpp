@@ -97,7 +97,11 @@ void aAutomapLayout(std::uint32_t)
     if (GameUiGetParts().automapUpdateLayout)
         GameUiGetParts().automapUpdateLayout(1);
 }
-void aAutomapSetting(std::uint32_t) {} // the automap's settings join with the automap
+void aAutomapSetting(std::uint32_t command)
+{
+    if (GameUiGetParts().automapSetting)
+        GameUiGetParts().automapSetting(static_cast<int>(command));
+}
 void aSkillTree(std::uint32_t) { sToggle(PANEL_SKILL_TREE); }
 void aSkillChoice(std::uint32_t)
 {

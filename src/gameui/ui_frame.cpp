@@ -220,6 +220,8 @@ void UiOnPlayerChanged()
 {
     sRun(GameUiGetParts().playerChanged);
     BeltResetHover();
+    if (GameUiGetParts().automapUpdateLayout)
+        GameUiGetParts().automapUpdateLayout(1);
     DWORD run = 0;
     if (ZRegLoadValue("Morvex II", "Always Run", 0, &run))
         KeyCmdSetAlwaysRun(run != 0);
@@ -236,7 +238,12 @@ void UiResetPanels()
     ZRegSaveValue("Morvex II", "Always Run", 0, KeyCmdAlwaysRun() ? 1 : 0);
 }
 
-void UiOnResolutionChanged() { sUpdateScreen(); }
+void UiOnResolutionChanged()
+{
+    sUpdateScreen();
+    if (GameUiGetParts().automapUpdateLayout)
+        GameUiGetParts().automapUpdateLayout(1);
+}
 
 void UiDraw(std::uint32_t arg)
 {

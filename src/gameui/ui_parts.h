@@ -40,7 +40,8 @@ struct GameUiParts
     int (*tradePromptStage)();    // the trade prompts' stage, 0 first
     void (*textExpireMessages)(); // the message lines expire at once
     void (*automapUpdateLayout)(int flag);
-    void (*gameMenuOpen)(int page); // the game menu's main page is 0
+    void (*automapSetting)(int command); // the key commands 9, 10, 11 and 45
+    void (*gameMenuOpen)(int page);      // the game menu's main page is 0
     void (*gameMenuClose)(bool restorePanels);
     bool (*npcMenuWindowUp)();
     void (*skillHotkey)(int index, bool assign); // assign when the skill choice is open

@@ -48,3 +48,21 @@ void ClientUiEndLoadingScreen()
     if (sEntries.endLoadingScreen && sEntries.loadingScreenShown && sEntries.loadingScreenShown())
         sEntries.endLoadingScreen();
 }
+
+void ClientUiAutomapActLoad(std::uint32_t mapSeed, std::uint32_t objectKey)
+{
+    if (sEntries.automapActLoad)
+        sEntries.automapActLoad(mapSeed, objectKey);
+}
+
+void ClientUiAutomapUpdate()
+{
+    if (sEntries.automapUpdate)
+        sEntries.automapUpdate();
+}
+
+void ClientUiAutomapPlayerPlaced()
+{
+    if (sEntries.automapPlayerPlaced)
+        sEntries.automapPlayerPlaced();
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct DungeonRoom;
+
 struct ClientUiEntries
 {
     void (*start)();                 // a game begins
@@ -32,6 +34,14 @@ struct ClientUiEntries
     void (*npcText)(const std::uint8_t* message, int length); // 0x27
     const char* (*characterTitle)(int charClass, int rank, int hardcore, int expansion);
     void (*openGameMenu)(int page); // the window's close asks first (page 5)
+    // The automap: the act-load message's map seed and object key (before the act is built),
+    // the level builder's whole rooms and town pictures, the frame's reveal, and the player's
+    // placement at a new spot.
+    void (*automapActLoad)(std::uint32_t mapSeed, std::uint32_t objectKey);
+    void (*automapRoomRevealed)(DungeonRoom* room);
+    void (*automapTown)(std::int32_t levelId, std::int32_t variant, std::int32_t x, std::int32_t y);
+    void (*automapUpdate)();
+    void (*automapPlayerPlaced)();
 };
 void ClientSetUiEntries(const ClientUiEntries& entries);
 const ClientUiEntries& ClientGetUiEntries();
@@ -45,3 +55,6 @@ std::uint32_t ClientUiGetPanelState(std::uint32_t id);
 void ClientUiLoadingAct(int act);
 void ClientUiShowLoadingProgress();
 void ClientUiEndLoadingScreen();
+void ClientUiAutomapActLoad(std::uint32_t mapSeed, std::uint32_t objectKey);
+void ClientUiAutomapUpdate();
+void ClientUiAutomapPlayerPlaced();

@@ -311,5 +311,8 @@ void DrawSetUnitDrawer(DrawUnitFn drawer) { sUnitDrawer = drawer; }
 
 bool ClientDrawUnit(GameView* view, CUnit* unit, std::uint32_t light)
 {
-    return sUnitDrawer ? sUnitDrawer(view, unit, light) : DrawPlainFigure(view, unit);
+    const bool drawn = sUnitDrawer ? sUnitDrawer(view, unit, light) : DrawPlainFigure(view, unit);
+    if (drawn)
+        unit->flags1 |= CUNIT_F1_DRAWN;
+    return drawn;
 }

@@ -2,6 +2,7 @@
 // level the load message carries, so the rooms the server names exist here too.
 #include "client/game/game_act.h"
 
+#include "client/core/ui_entries.h"
 #include "client/draw/light_map.h"
 #include "client/game/game_session.h"
 #include "levels/dungeon.h"
@@ -33,8 +34,12 @@ bool LoadAct(std::uint32_t act, std::uint32_t actSeed, std::uint32_t extraSeed, 
         LogMessage("the server asked for act %u, which does not exist", act);
         return false;
     }
+    // The automap learns which map this is before the builder hands it rooms and towns.
+    ClientUiAutomapActLoad(actSeed, extraSeed);
+    const ClientUiEntries& ui = ClientGetUiEntries();
     sAct.act = DungeonAllocAct(static_cast<std::uint8_t>(act), actSeed, 1, nullptr,
-                               static_cast<std::uint8_t>(sAct.difficulty), 0, startLevel, nullptr, nullptr);
+                               static_cast<std::uint8_t>(sAct.difficulty), 0, startLevel, ui.automapRoomRevealed,
+                               ui.automapTown);
     if (!sAct.act)
     {
         LogMessage("the client cannot build act %u: %s", act + 1, DungeonGetLastError());

@@ -335,6 +335,7 @@ void GameUpdate()
     CUnitUpdateAll();
     GfxUpdateAllUnitOverlays();
     GameMouseFrame();
+    ClientUiAutomapUpdate();
     ++sGame.clock.updates;
 }
 

@@ -9,6 +9,7 @@
 #include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
 #include "client/game/game_act.h"
+#include "client/core/ui_entries.h"
 #include "client/units/client_items.h"
 #include "client/missiles/client_missile.h"
 #include "client/units/missile.h"
@@ -497,6 +498,8 @@ void CUnitPlaceUnit(CUnit* unit, std::int32_t x, std::int32_t y, int)
                       (unit->type == CUNIT_PLAYER && (unit->mode == 0 || unit->mode == 17));
     if ((unit->flags1 & CUNIT_F1_INACTIVE) || dead)
         return;
+    if (unit == sStore.player && (unit->x != x || unit->y != y || unit->room != room))
+        ClientUiAutomapPlayerPlaced();
     unit->x = x;
     unit->y = y;
     if (CPlayerPath* p = CUnitGetPath(unit);

@@ -41,6 +41,8 @@ inline constexpr std::uint32_t CUNIT_F1_WARP_BITS = 0x22;
 inline constexpr std::uint32_t CUNIT_F1_LOCAL = 0x200000;
 inline constexpr std::uint32_t CUNIT_F1_CLIENT_ONLY = 0x400000;
 inline constexpr std::uint32_t CUNIT_F1_DETACHED = 0x800000;
+inline constexpr std::uint32_t CUNIT_F1_DRAWN = 0x10000000;      // drawn in a frame: the automap may show it
+inline constexpr std::uint32_t CUNIT_F1_ON_AUTOMAP = 0x20000000; // its cell is on the automap
 // Second flag word.
 inline constexpr std::uint32_t CUNIT_F2_ASK_AGAIN = 0x20;
 inline constexpr std::uint32_t CUNIT_F2_EXPANSION = 0x02000000;
