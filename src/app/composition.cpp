@@ -19,6 +19,7 @@
 #include "client/core/client_env.h"
 #include "client/core/message_loop.h"
 #include "gameui/cursor_art.h"
+#include "gameui/inventory/item_panels.h"
 #include "gameui/menu_panels.h"
 #include "base/log.h"
 #include "util/log_thread.h"
@@ -216,6 +217,7 @@ void AppInstallHooks()
     AppInstallGameUi();
     MenuPanelsInstall();
     CursorArtInstall();
+    ItemPanelsInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }
