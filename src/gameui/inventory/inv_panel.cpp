@@ -11,6 +11,7 @@
 #include "gameui/gold_dialog.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/stash_cube.h"
+#include "gameui/items/item_popup.h"
 #include "gameui/panel_ids.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_frame.h"
@@ -308,6 +309,7 @@ void InvDrawPanels()
         VrWinFontDrawText(text, w - 212 - ox, h + oy - 72, 0, 0);
     }
     sCel(UiGetBuySellButtonCel(), 10 + (s.closePressed ? 1 : 0), w - 302 - ox, h + oy - 64);
+    InvDrawItemPopup();
 }
 
 void InvOnLButtonDown(ZMsgParams* p)
