@@ -433,7 +433,9 @@ void InvOnRButtonDown(ZMsgParams* p)
 
 void InvOnMouseMove(ZMsgParams* p)
 {
-    if (sPlayerGone() || !s.hoverEnabled)
+    // While a dialog box is up nothing under it is hovered.
+    const auto dialogs = GameUiGetParts().dialogOpenCount;
+    if (sPlayerGone() || !s.hoverEnabled || (dialogs && dialogs() > 0))
         return;
     const std::int32_t x = sX(p), y = sY(p);
     s.lastX = x, s.lastY = y;
@@ -516,6 +518,7 @@ void InvPanelInstall()
     parts.onOpen[PANEL_INVENTORY] = InvPanelOpenReset;
     parts.drawInventory = InvDrawPanels;
     parts.invClearHover = InvClearHover;
+    parts.switchWeapons = InvSwitchWeaponSets;
     if (!GetPanelStateFast(PANEL_INVENTORY))
     {
         PanelSetRowHandler(PANEL_INVENTORY, 0, InvOnLButtonDown);
