@@ -42,7 +42,7 @@ enum Strings : std::uint16_t
 
 const UChar* sString(std::uint16_t id)
 {
-    const UChar* t = id ? StringTableGet(id) : nullptr;
+    const UChar* t = id && StringTableIsLoaded() ? StringTableGet(id) : nullptr;
     return t ? t : kEmpty;
 }
 
@@ -298,7 +298,7 @@ void InvGetItemName(Unit* item, UChar* output, std::size_t size)
         sAppendBreak(name, kNameMax);
         UChar word[INV_FORMAT_SLOT_SIZE];
         const std::uint16_t id = ItemsGetPrefix(item, 0);
-        const UChar* text = id ? StringTableGet(id) : nullptr;
+        const UChar* text = id && StringTableIsLoaded() ? StringTableGet(id) : nullptr;
         sCopy(word, INV_FORMAT_SLOT_SIZE, text ? text : sString(3995));
         ColorizeText(word, INV_FORMAT_SLOT_SIZE, 4);
         sAppend(name, kNameMax, word);

@@ -31,7 +31,7 @@ const UChar kEmpty[1] = {0};
 
 const UChar* sString(std::uint16_t id)
 {
-    const UChar* t = id ? StringTableGet(id) : nullptr;
+    const UChar* t = id && StringTableIsLoaded() ? StringTableGet(id) : nullptr;
     return t ? t : kEmpty;
 }
 
