@@ -376,3 +376,31 @@ TEST_F(ItemPanels, StashAndCubeCloseOnce)
     PanelResetAll();
     GameUiGetParts() = GameUiParts{};
 }
+
+// The right button uses a usable item of the main grid: the server drinks the potion and both
+// copies lose it; a right click on a sword sends nothing.
+TEST_F(ItemPanels, RightClickUsesAPotion)
+{
+    Unit* potion = OnCursor("hp1");
+    ASSERT_EQ(PlaceInGrid(potion, 4, 1), 1);
+    Unit* sword = OnCursor("lsd");
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    auto [sx, sy] = Cell(0, 1);
+    ZMsgParams right = Params(WM_RBUTTONDOWN, sx, sy);
+    InvOnRButtonDown(&right);
+    EXPECT_TRUE(Sent().empty()) << "a sword is not used";
+
+    auto [px, py] = Cell(4, 1);
+    right = Params(WM_RBUTTONDOWN, px, py);
+    InvOnRButtonDown(&right);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_USE_ITEM, {potion->unitId, static_cast<std::uint32_t>(player_->x),
+                                               static_cast<std::uint32_t>(player_->y)}));
+    EXPECT_EQ(static_cast<int>(sent[0].size()), ProtoClientFixedLength(CCMD_USE_ITEM));
+    const std::uint32_t id = potion->unitId;
+    Serve(sent);
+    ExpectAgreement("the potion drunk");
+    EXPECT_EQ(FindUnit(id, CUNIT_ITEM), nullptr);
+}
