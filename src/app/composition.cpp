@@ -20,6 +20,7 @@
 #include "client/core/message_loop.h"
 #include "gameui/automap_install.h"
 #include "gameui/cursor_art.h"
+#include "gameui/inventory/item_panels.h"
 #include "gameui/menu_panels.h"
 #include "base/log.h"
 #include "util/log_thread.h"
@@ -218,6 +219,7 @@ void AppInstallHooks()
     MenuPanelsInstall();
     CursorArtInstall();
     AutomapInstall();
+    ItemPanelsInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

@@ -1,4 +1,5 @@
 #include "app/gameui_wiring.h"
+#include "app/item_panels_play.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -348,4 +349,5 @@ void AppRegisterGameUiVerbs()
     for (const PlayVerb* verb :
          {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages, &kDialog, &kMenu, &kCharPanel})
         PlayRegisterVerb(verb);
+    AppRegisterItemPanelVerbs();
 }

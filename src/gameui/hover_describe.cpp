@@ -18,6 +18,9 @@
 #include "lang/string_table.h"
 #include "levels/dungeon.h"
 #include "tables/items/items.h"
+#include "client/units/client_items.h"
+#include "gameui/items/item_name.h"
+#include "model/items/item_data.h"
 #include "tables/levels.h"
 #include "client/units/monster.h"
 #include "tables/monsters/monster_looks.h"
@@ -136,6 +139,16 @@ void sItem(const CUnit* u, HoverSubject* s)
     in.itemType = row->wType;
     in.goldAmount = CStatsGetUnitStat(u, 14);
     in.name = sTableString(row->wNameStr);
+    // With the item's record at hand the label says its whole name in its quality's colour.
+    if (Unit* rec = CItemRecord(u))
+    {
+        static UChar name[256];
+        InvGetItemName(rec, name, 256);
+        in.quality = ItemsGetQuality(rec);
+        in.flags = ItemsGetFlags(rec);
+        if (name[0])
+            in.name = name;
+    }
     s->itemLabelsShown = GetPanelStateFast(PANEL_ITEM_LABELS) != 0;
 }
 } // namespace

@@ -49,6 +49,7 @@ struct State
     CItemsStats stats;
     std::uint32_t (*activeNpc)() = nullptr;
     void (*changed)() = nullptr;
+    void (*removed)(Unit* record) = nullptr;
 } s;
 
 // A message as the handlers read it: exactly its bytes (the rest zero), the stream within them.
@@ -709,8 +710,32 @@ bool sAction13(ItemMsg& m)
         u = sRenewOrUpdate(m, u, 0, 0, false);
         if (!u)
             return sRefuse(m, "the item cannot be made anew");
+        // A swap: the server puts the held item over the one item lying there and lifts that
+        // one in its next message; the copy lifts it first so the held one has its cells.
+        CUnit* lifted = nullptr;
+        Inventory* inv = CItemsInventory(p, false);
+        const std::int32_t layout = m.sum.page != kNoPage ? sLayout(p, m.sum.page) : -1;
+        if (inv && layout >= 0 && sRec(u))
+        {
+            Unit* last = nullptr;
+            std::int32_t count = 0;
+            if (!InventoryCountItemsUnder(inv, sRec(u), m.sum.x, m.sum.y, layout, &last, &count, m.sum.page) &&
+                count == 1 && last && last->mode == kModeStored)
+            {
+                lifted = CItemUnitOf(last);
+                if (lifted && !sRemoveFrom(inv, lifted))
+                    lifted = nullptr;
+            }
+        }
         if (m.sum.page != kNoPage && !sPlaceInPage(m.sum.x, m.sum.y, m.sum.page, p, u))
+        {
+            if (lifted)
+                sPlaceInPage(static_cast<std::int32_t>(UnitsGetStaticX(sRec(lifted))),
+                             static_cast<std::int32_t>(UnitsGetStaticY(sRec(lifted))), m.sum.page, p, lifted);
             return sRefuse(m, "the page has no room there");
+        }
+        if (lifted)
+            sToCursor(inv, lifted);
         sRefreshMouse();
         return true;
     }
@@ -1123,7 +1148,11 @@ void CItemsFreeUnit(CUnit* unit)
     Unit* rec = unit->model;
     unit->model = nullptr;
     if (unit->type == CUNIT_ITEM)
+    {
+        if (s.removed)
+            s.removed(rec);
         return sFreeRecord(rec);
+    }
     if (rec->inventory)
         InventoryFree(rec->inventory);
     UnitsFree(rec);
@@ -1230,6 +1259,7 @@ void ItemMsgPlayerCorpse(const std::uint8_t* m, int length)
 }
 
 void CItemsSetChangeSink(void (*changed)()) { s.changed = changed; }
+void CItemsSetRemovalSink(void (*removed)(Unit* record)) { s.removed = removed; }
 void CItemsSetActiveNpcSource(std::uint32_t (*activeNpc)()) { s.activeNpc = activeNpc; }
 const CItemsStats& CItemsGetStats() { return s.stats; }
 void CItemsResetStats() { s.stats = CItemsStats{}; }

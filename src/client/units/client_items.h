@@ -41,6 +41,8 @@ void ItemMsgPlayerCorpse(const std::uint8_t* m, int length); // 0x92: a dead pla
 
 // Told after every item message the copy took (the belt's type follows the belt worn).
 void CItemsSetChangeSink(void (*changed)());
+// Told as an item's record goes, before it is freed (the panels forget a hovered item).
+void CItemsSetRemovalSink(void (*removed)(Unit* record));
 
 // The store's NPC whose menu is open (items 11 and 12 go into its store): 0 for none.
 void CItemsSetActiveNpcSource(std::uint32_t (*activeNpc)());

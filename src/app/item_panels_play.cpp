@@ -1,0 +1,139 @@
+// The play tool's view of the item panels: what the open inventory panels draw, and the pop-up
+// of the item under a point.
+#include "app/item_panels_play.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "gameui/inv_grid.h"
+#include "gameui/inventory/inv_panel.h"
+#include "gameui/inventory/inv_placement.h"
+#include "gameui/items/item_popup.h"
+#include "lang/unicode_text.h"
+#include "model/items/item_queries.h"
+#include "model/units/unit.h"
+#include "platform/win32/win32_user.h"
+#include "shell/play/play.h"
+
+namespace
+{
+std::string sCode(Unit* item)
+{
+    std::string code;
+    const std::uint32_t c = ItemsGetCode(item);
+    for (int i = 0; i < 4; ++i)
+        if (const char ch = static_cast<char>((c >> (8 * i)) & 0xFF); ch && ch != ' ')
+            code.push_back(ch);
+    return code;
+}
+
+bool sShownParse(PlayStep* step, std::string* reason)
+{
+    if (step->words.size() > 1)
+    {
+        *reason = "shown takes at most a page name";
+        return false;
+    }
+    return true;
+}
+
+// shown [PAGE]: the grids of the open inventory panels, then every item they draw.
+PlayStepResult sShownPump(PlayStep* step, std::string*)
+{
+    const std::string only = step->words.empty() ? "" : step->words[0];
+    InvLoadLayouts();
+    struct Grid
+    {
+        const char* name;
+        std::int32_t page;
+    };
+    InvShownRow rows[160];
+    const int n = std::min(InvListShown(rows, 160), 160);
+    for (const Grid g : {Grid{"inv", INV_PAGE_MAIN}, Grid{"stash", INV_PAGE_STASH}, Grid{"cube", INV_PAGE_CUBE},
+                         Grid{"trade-other", INV_PAGE_OTHER_OFFER}, Grid{"trade-mine", INV_PAGE_OWN_OFFER}})
+    {
+        bool open = false;
+        for (int i = 0; i < n; ++i)
+            open |= std::string(rows[i].page) == g.name;
+        if ((!open && g.page != INV_PAGE_MAIN) || (!only.empty() && only != g.name))
+            continue;
+        const InvGridLayout& l = InvGetGrid(g.page);
+        PlayPrint(("grid " + std::string(g.name) + " " + std::to_string(l.columns) + " " + std::to_string(l.rows) +
+                   " " + std::to_string(l.left) + " " + std::to_string(l.top) + " " + std::to_string(l.cellWidth) +
+                   " " + std::to_string(l.cellHeight))
+                      .c_str());
+    }
+    int printed = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const InvShownRow& r = rows[i];
+        if (!only.empty() && only != r.page)
+            continue;
+        const bool body = std::string(r.page) == "body";
+        std::string line = "shown " + std::string(r.page) + " " + std::to_string(r.column) +
+                           (body ? "" : " " + std::to_string(r.row)) + " " + sCode(r.item) + " " +
+                           std::to_string(r.item->unitId) + " " + std::to_string(r.x) + " " + std::to_string(r.y) +
+                           " " + std::to_string(r.w) + " " + std::to_string(r.h) + " " + std::to_string(r.tint);
+        PlayPrint(line.c_str());
+        ++printed;
+    }
+    PlayPrint(("shown " + std::to_string(printed)).c_str());
+    return PLAY_STEP_DONE;
+}
+
+bool sTooltipParse(PlayStep* step, std::string* reason)
+{
+    char* end = nullptr;
+    if (step->words.size() != 2)
+    {
+        *reason = "tooltip takes X and Y";
+        return false;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        const long long v = std::strtoll(step->words[static_cast<std::size_t>(i)].c_str(), &end, 10);
+        if (*end || v < 0 || v > 4096)
+        {
+            *reason = "X and Y are screen pixels";
+            return false;
+        }
+        step->value[i] = v;
+    }
+    return true;
+}
+
+// tooltip X Y: the mouse moves there and the hovered item's pop-up is printed line by line.
+PlayStepResult sTooltipPump(PlayStep* step, std::string*)
+{
+    ZMsgParams move{};
+    move.message = WM_MOUSEMOVE;
+    move.lParam = static_cast<LPARAM>((static_cast<std::uint32_t>(step->value[1]) << 16) |
+                                      (static_cast<std::uint32_t>(step->value[0]) & 0xFFFF));
+    InvOnMouseMove(&move);
+    Unit* item = InvGetHover().item;
+    if (!item)
+    {
+        PlayPrint("tooltip none");
+        return PLAY_STEP_DONE;
+    }
+    static ItemPopupLine lines[ITEM_POPUP_LINES];
+    const int n = ItemPopupBuildLines(item, InvPlayerRecord(), lines, ITEM_POPUP_LINES);
+    for (int i = 0; i < n; ++i)
+    {
+        char utf8[768] = {};
+        UnicodeToUtf8(utf8, lines[i].text, sizeof utf8);
+        PlayPrint(("line " + std::to_string(lines[i].colour) + " " + utf8).c_str());
+    }
+    PlayPrint(("lines " + std::to_string(n)).c_str());
+    return PLAY_STEP_DONE;
+}
+
+const PlayVerb kShown{"shown", "shown [PAGE]", sShownParse, sShownPump};
+const PlayVerb kTooltip{"tooltip", "tooltip X Y", sTooltipParse, sTooltipPump};
+} // namespace
+
+void AppRegisterItemPanelVerbs()
+{
+    PlayRegisterVerb(&kShown);
+    PlayRegisterVerb(&kTooltip);
+}

@@ -1,0 +1,4 @@
+// The play tool's verbs of the item panels: `shown [PAGE]` and `tooltip X Y`.
+#pragma once
+
+void AppRegisterItemPanelVerbs();

@@ -1,0 +1,334 @@
+#include "gameui/items/item_popup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "gameui/color_codes.h"
+#include "gameui/inventory/inv_panel.h"
+#include "gameui/inventory/inv_placement.h"
+#include "gameui/items/item_name.h"
+#include "gameui/items/item_text.h"
+#include "lang/string_table.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "model/items/item_queries.h"
+#include "model/items/item_requirements.h"
+#include "model/items/item_sockets.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "tables/items/items.h"
+#include "ui/ui_font.h"
+
+namespace
+{
+constexpr std::int32_t kTypeWeapon = 45, kTypeArmour = 50, kTypeShield = 51;
+constexpr std::uint16_t kBlank = 3995, kSocketed = 3453, kUnidentified = 3455, kDurability = 3457;
+constexpr std::uint16_t kReqStr = 3458, kReqDex = 3459, kDefence = 3461, kQuantity = 3462, kOf = 3463, kTo = 3464;
+constexpr std::uint16_t kOneHand = 3465, kTwoHand = 3466, kThrow = 3467, kReqLevel = 3469;
+constexpr std::uint16_t kBlock = 11018, kEthereal = 22745;
+const UChar kEmpty[1] = {0};
+
+const UChar* sString(std::uint16_t id)
+{
+    const UChar* t = id && StringTableIsLoaded() ? StringTableGet(id) : nullptr;
+    return t ? t : kEmpty;
+}
+
+struct Line
+{
+    UChar text[256] = {};
+    void add(const UChar* t) { UnicodeAppend(text, t ? t : kEmpty, 256); }
+    void add(std::uint16_t id) { add(sString(id)); }
+    void blank() { add(kBlank); }
+    void number(std::int64_t v)
+    {
+        char d[24];
+        std::snprintf(d, sizeof d, "%lld", static_cast<long long>(v));
+        UChar u[24];
+        UnicodeFromAscii(u, d, 24);
+        add(u);
+    }
+    // A number in a colour of its own, the line's colour after it.
+    void coloured(std::int64_t v, int colour, int back)
+    {
+        UChar code[4] = {ColorEscape(), static_cast<UChar>('0' + colour), 0};
+        UChar after[4] = {ColorEscape(), static_cast<UChar>('0' + back), 0};
+        add(code);
+        number(v);
+        add(after);
+    }
+};
+
+struct Lines
+{
+    ItemPopupLine* out;
+    int capacity, count = 0;
+    // A text of several lines (a two-line name, the properties) gives one line each.
+    void put(const UChar* text, int colour)
+    {
+        if (!text || !text[0])
+            return;
+        UChar part[256];
+        std::size_t n = 0;
+        for (const UChar* c = text;; ++c)
+        {
+            if (*c == '\n' || *c == 0)
+            {
+                part[n] = 0;
+                if (n && count < capacity)
+                {
+                    UnicodeCopy(out[count].text, part, 256);
+                    out[count].colour = colour;
+                    ++count;
+                }
+                n = 0;
+                if (*c == 0)
+                    break;
+                continue;
+            }
+            if (n + 1 < 256)
+                part[n++] = *c;
+        }
+    }
+};
+
+bool sWeaponOrArmour(Unit* item)
+{
+    return ItemsCheckItemType(item, kTypeWeapon) || ItemsCheckItemType(item, kTypeArmour);
+}
+
+std::int32_t sStat(Unit* item, std::int32_t stat) { return StatsGetUnitStat(item, stat, 0); }
+
+// A requirement with the item's own percentage and the ethereal discount.
+std::int32_t sRequirement(Unit* item, std::int32_t base)
+{
+    const std::int64_t percent = sStat(item, 91);
+    std::int64_t adjust = percent ? base * percent / 100 : 0;
+    if (ItemsTestFlag(item, ITEMFLAG_ETHEREAL))
+        adjust -= 10;
+    return static_cast<std::int32_t>(base + adjust);
+}
+
+void sDamageLine(Lines& lines, std::uint16_t label, std::int32_t low, std::int32_t high)
+{
+    Line l;
+    l.add(label);
+    l.blank();
+    l.number(low);
+    l.blank();
+    l.add(kTo);
+    l.blank();
+    l.number(high);
+    lines.put(l.text, 0);
+}
+} // namespace
+
+int ItemPopupNameColour(Unit* item)
+{
+    if (ItemsTestFlag(item, ITEMFLAG_BROKEN))
+        return 1;
+    switch (ItemsGetQuality(item))
+    {
+    case 4:
+        return 3;
+    case 5:
+        return 2;
+    case 6:
+        return 9;
+    case 7:
+        return 4;
+    case 8:
+        return 8;
+    case 9:
+        return 10;
+    default:
+        return ItemsTestFlag(item, ITEMFLAG_SOCKETED | ITEMFLAG_ETHEREAL) ? 5 : 0;
+    }
+}
+
+int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capacity)
+{
+    const ItemsRecord* row = item ? ItemsGetBaseRecord(item) : nullptr;
+    if (!row || !out || capacity <= 0)
+        return 0;
+    Lines lines{out, capacity};
+    const bool identified = ItemsTestFlag(item, ITEMFLAG_IDENTIFIED) != 0;
+    const bool gear = sWeaponOrArmour(item);
+
+    UChar name[256];
+    InvGetItemName(item, name, 256);
+    // A two-line name has its first line lowest: top to bottom it reads the other way.
+    UChar* second = nullptr;
+    for (UChar* c = name; *c; ++c)
+        if (*c == '\n')
+        {
+            *c = 0;
+            second = c + 1;
+            break;
+        }
+    if (second)
+        lines.put(second, ItemPopupNameColour(item));
+    lines.put(name, ItemPopupNameColour(item));
+
+    if (gear && ItemsCheckItemType(item, kTypeArmour) && sStat(item, 31) > 0)
+    {
+        Line l;
+        l.add(kDefence);
+        l.blank();
+        l.number(sStat(item, 31));
+        lines.put(l.text, 0);
+    }
+    if (ItemsCheckItemType(item, kTypeShield) && sStat(item, 20) > 0)
+    {
+        Line l;
+        l.add(kBlock);
+        l.blank();
+        l.number(std::min<std::int32_t>(sStat(item, 20), 75));
+        l.add(sString(4001));
+        lines.put(l.text, 0);
+    }
+    if (ItemsCheckItemType(item, kTypeWeapon))
+    {
+        const std::int32_t min1 = sStat(item, 21), max1 = sStat(item, 22), min2 = sStat(item, 23),
+                           max2 = sStat(item, 24);
+        if (player && ItemsIsOneOrTwoHandedFor(player, item))
+        {
+            sDamageLine(lines, kTwoHand, min2, std::max(min2, max2));
+            sDamageLine(lines, kOneHand, min1, std::max(min1, max1));
+        }
+        else if (ItemsIsTwoHanded(item))
+            sDamageLine(lines, kTwoHand, min2, std::max(max2, min2 + 1));
+        else
+            sDamageLine(lines, kOneHand, min1, std::max(max1, min1 + 1));
+        if (ItemsIsThrowable(item))
+            sDamageLine(lines, kThrow, sStat(item, 159), std::max(sStat(item, 159), sStat(item, 160)));
+    }
+    if (identified && !ItemsTestFlag(item, ITEMFLAG_SOCKETED) &&
+        (sStat(item, 70) >= 1 || ItemsGetMaxStack(item) >= 1))
+    {
+        Line l;
+        l.add(kQuantity);
+        l.blank();
+        l.number(sStat(item, 70));
+        lines.put(l.text, 0);
+    }
+    if (ItemsHasDurability(item) && sStat(item, 73) > 0 && !ItemsIsThrowable(item))
+    {
+        Line l;
+        l.add(kDurability);
+        l.blank();
+        l.number(sStat(item, 72));
+        l.blank();
+        l.add(kOf);
+        l.blank();
+        l.number(sStat(item, 73));
+        lines.put(l.text, 0);
+    }
+    int strengthOk = 0, dexterityOk = 0, levelOk = 0;
+    if (player)
+        ItemsCheckRequirements(item, player, 0, &strengthOk, &dexterityOk, &levelOk);
+    if (gear)
+    {
+        const std::int32_t dex = sRequirement(item, row->nReqDex), str = sRequirement(item, row->nReqStr);
+        for (const auto& [value, label, ok] :
+             {std::tuple{dex, kReqDex, dexterityOk}, std::tuple{str, kReqStr, strengthOk}})
+        {
+            if (value < 1)
+                continue;
+            Line l;
+            l.add(label);
+            l.blank();
+            l.number(value);
+            lines.put(l.text, ok ? 0 : 1);
+        }
+    }
+    if (identified && player)
+        if (const std::int32_t level = ItemsGetLevelRequirement(item, player); level >= 2)
+        {
+            Line l;
+            l.add(kReqLevel);
+            l.blank();
+            l.number(level);
+            lines.put(l.text, levelOk ? 0 : 1);
+        }
+    if (!identified)
+        lines.put(sString(kUnidentified), 1);
+    else
+    {
+        UChar properties[ITEM_TEXT_PROPERTIES_SIZE] = {};
+        ItemTextAppendProperties(item, player, properties, ITEM_TEXT_PROPERTIES_SIZE, ITEM_TEXT_LINES, nullptr);
+        lines.put(properties, 3);
+    }
+    if (gear && (ItemsTestFlag(item, ITEMFLAG_ETHEREAL) || ItemsTestFlag(item, ITEMFLAG_SOCKETED)))
+    {
+        Line l;
+        if (ItemsTestFlag(item, ITEMFLAG_ETHEREAL))
+            l.add(kEthereal);
+        if (ItemsTestFlag(item, ITEMFLAG_SOCKETED))
+        {
+            if (ItemsTestFlag(item, ITEMFLAG_ETHEREAL))
+            {
+                const UChar comma[3] = {',', ' ', 0};
+                l.add(comma);
+            }
+            l.add(kSocketed);
+            l.blank();
+            char sockets[16];
+            std::snprintf(sockets, sizeof sockets, "(%d)", ItemsGetSocketCount(item));
+            UChar u[16];
+            UnicodeFromAscii(u, sockets, 16);
+            l.add(u);
+        }
+        lines.put(l.text, 3);
+    }
+    return lines.count;
+}
+
+void ItemPopupBuildText(Unit* item, Unit* player, UChar* out, std::size_t size)
+{
+    if (!out || !size)
+        return;
+    out[0] = 0;
+    static ItemPopupLine lines[ITEM_POPUP_LINES];
+    const int n = ItemPopupBuildLines(item, player, lines, ITEM_POPUP_LINES);
+    const std::size_t limit = size - 1 < ITEM_POPUP_MAX ? size - 1 : ITEM_POPUP_MAX;
+    std::size_t at = 0;
+    auto put = [&](UChar c)
+    {
+        if (at < limit)
+            out[at++] = c;
+    };
+    for (int i = n - 1; i >= 0; --i)
+    {
+        put(ColorEscape());
+        put(static_cast<UChar>('0' + lines[i].colour));
+        for (const UChar* c = lines[i].text; *c; ++c)
+            put(*c);
+        if (i)
+            put('\n');
+    }
+    out[at] = 0;
+}
+
+void ItemPopupPlace(std::int32_t centreX, std::int32_t top, std::int32_t bottom, std::int32_t textHeight,
+                    std::int32_t* x, std::int32_t* y)
+{
+    *x = centreX;
+    *y = top - textHeight > 0 ? top : bottom + textHeight;
+}
+
+void InvDrawItemPopup()
+{
+    const InvHoverState& h = InvGetHover();
+    Inventory* inv = InvPlayerInventory();
+    if ((!h.grid && !h.body) || !h.item || !inv || InventoryGetCursorItem(inv) || !InvHoverEnabled())
+        return;
+    static UChar text[ITEM_POPUP_MAX + 1];
+    ItemPopupBuildText(h.item, InvPlayerRecord(), text, ITEM_POPUP_MAX + 1);
+    int w = 0, th = 0;
+    VrWinFontGetTextSize(text, &w, &th);
+    std::int32_t x = 0, y = 0;
+    ItemPopupPlace(h.rectX, h.rectTop, h.rectBottom, th, &x, &y);
+    VrWinFontSetHoverText(text, x, y, 0, 1);
+}

@@ -1,0 +1,406 @@
+// The inventory's clicks against the project's own server: every move is made only through
+// the panel's handlers, and after each the client's copy, what the panel draws and the server
+// agree cell for cell and location for location.
+#include "item_panels_fixture.h"
+
+#include "model/items/inventory_fit.h"
+#include "model/items/item_sockets.h"
+#include "gameui/inventory/stash_cube.h"
+#include "gameui/panel_manager.h"
+#include "gameui/ui_parts.h"
+#include "tables/layout_tables.h"
+
+namespace
+{
+Bytes Command(std::uint8_t id, std::initializer_list<std::uint32_t> dwords)
+{
+    Bytes b{id};
+    for (std::uint32_t d : dwords)
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(d >> (8 * i)));
+    return b;
+}
+} // namespace
+
+TEST_F(ItemPanels, PickPutEquipUnequipSwapAndBeltThroughThePanel)
+{
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 2, 0), 1);
+    Unit* cap = OnCursor("cap");
+    ASSERT_NE(cap, nullptr);
+    ASSERT_EQ(PlaceInGrid(cap, 0, 2), 1);
+    Deliver();
+    ExpectAgreement("the sword and the cap in the grid");
+
+    // Picked up from its middle cell.
+    auto [sx, sy] = Cell(2, 1);
+    Click(sx, sy);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_PICK_FROM_GRID, {sword->unitId}));
+    EXPECT_EQ(static_cast<int>(sent[0].size()), ProtoClientFixedLength(CCMD_PICK_FROM_GRID));
+    Serve(sent);
+    ExpectAgreement("the sword picked up");
+    ASSERT_EQ(InventoryGetCursorItem(owner_->inventory), sword);
+
+    // Held by its centre: a 1 x 3 item over cell (6, 1) lands with its top at row 0.
+    Later();
+    auto [px, py] = Cell(6, 1);
+    Click(px, py);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_PUT_IN_GRID, {sword->unitId, 6, 0, 0}));
+    EXPECT_EQ(static_cast<int>(sent[0].size()), ProtoClientFixedLength(CCMD_PUT_IN_GRID));
+    Serve(sent);
+    ExpectAgreement("the sword put down elsewhere");
+    EXPECT_EQ(UnitsGetStaticX(sword), 6u);
+
+    // Into the right hand, and off it again.
+    Later();
+    Click(px, py);
+    Serve(Sent());
+    Later();
+    auto [hx, hy] = Box(4);
+    Click(hx, hy);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_EQUIP_ITEM, {sword->unitId, 4}));
+    EXPECT_EQ(static_cast<int>(sent[0].size()), ProtoClientFixedLength(CCMD_EQUIP_ITEM));
+    Serve(sent);
+    ExpectAgreement("the sword in the right hand");
+    EXPECT_EQ(sword->mode, ITEM_MODE_WORN);
+
+    Later();
+    Click(hx, hy);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Bytes{CCMD_UNEQUIP_ITEM, 4, 0}));
+    EXPECT_EQ(static_cast<int>(sent[0].size()), ProtoClientFixedLength(CCMD_UNEQUIP_ITEM));
+    Serve(sent);
+    ExpectAgreement("the sword taken off");
+    ASSERT_EQ(InventoryGetCursorItem(owner_->inventory), sword);
+
+    // Over the cap alone it swaps: the cap comes onto the cursor.
+    Later();
+    auto [cx, cy] = Cell(0, 2);
+    Click(cx, cy);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_SWAP_GRID_ITEM, {sword->unitId, cap->unitId, 0, 1}));
+    Serve(sent);
+    ExpectAgreement("the sword swapped with the cap");
+    ASSERT_EQ(InventoryGetCursorItem(owner_->inventory), cap);
+
+    Later();
+    auto [headX, headY] = Box(1);
+    Click(headX, headY);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_EQUIP_ITEM, {cap->unitId, 1}));
+    Serve(sent);
+    ExpectAgreement("the cap on the head");
+
+    // Shift sends a potion of the main page to the belt.
+    Unit* potion = OnCursor("hp1");
+    ASSERT_NE(potion, nullptr);
+    ASSERT_EQ(PlaceInGrid(potion, 9, 3), 1);
+    Deliver();
+    Later();
+    auto [bx, by] = Cell(9, 3);
+    Click(bx, by, MK_SHIFT);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_MOVE_ITEM_TO_BELT, {potion->unitId}));
+    Serve(sent);
+    ExpectAgreement("the potion to the belt");
+    EXPECT_EQ(potion->mode, ITEM_MODE_BELT);
+    EXPECT_EQ(CItemsGetStats().refused, 0u) << CItemsGetStats().lastRefusal;
+}
+
+// A click on an item whose request waits sends nothing until the server answers; over the
+// network a second click within 250 ms waits too, while a single-player game sends both.
+TEST_F(ItemPanels, PendingItemsAndTheClickRate)
+{
+    Unit* a = OnCursor("hp1");
+    ASSERT_EQ(PlaceInGrid(a, 0, 0), 1);
+    Unit* b = OnCursor("mp1");
+    ASSERT_EQ(PlaceInGrid(b, 5, 0), 1);
+    Deliver();
+
+    auto [ax, ay] = Cell(0, 0);
+    Click(ax, ay);
+    ASSERT_EQ(Sent().size(), 1u);
+    Later();
+    Click(ax, ay);
+    EXPECT_TRUE(Sent().empty()) << "the potion waits for the server's answer";
+
+    struct Case
+    {
+        int gameType;
+        std::size_t sent;
+    };
+    for (const Case c : {Case{0, 2}, Case{3, 1}})
+    {
+        SetGameType(c.gameType);
+        InvResetClickTime();
+        for (Unit* item : {a, b})
+            CUnitSetStateBit(FindUnit(item->unitId, CUNIT_ITEM), 54, false);
+        auto [bx, by] = Cell(5, 0);
+        Click(ax, ay);
+        ClockAdvance(100);
+        Click(bx, by);
+        EXPECT_EQ(Sent().size(), c.sent) << "game type " << c.gameType;
+        Later();
+    }
+}
+
+// Held items that meet one item: a stack merges and never swaps, a cube takes what it is given
+// while it has room, and a cube is refused on the cube's own page.
+TEST_F(ItemPanels, StackAndCube)
+{
+    Unit* cube = OnCursor("box");
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(PlaceInGrid(cube, 4, 0), 1);
+    Unit* key = OnCursor("key");
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(PlaceInGrid(key, 0, 0), 1);
+    Unit* held = OnCursor("key");
+    ASSERT_NE(held, nullptr);
+    Deliver();
+    ASSERT_TRUE(ItemsCanStackTogether(held, key)) << "keys stack in the sample";
+
+    auto [kx, ky] = Cell(0, 0);
+    Click(kx, ky);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_STACK_ITEM, {held->unitId, key->unitId}));
+
+    CUnitSetStateBit(FindUnit(held->unitId, CUNIT_ITEM), 54, false);
+    Later();
+    auto [bx, by] = Cell(5, 1);
+    Click(bx, by);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_ITEM_CMD_2A, {held->unitId, cube->unitId}));
+}
+
+// The grid's arithmetic as a table: where a held item lands.
+TEST(InvGrid, LandingCells)
+{
+    InvGridLayout g;
+    g.columns = 10, g.rows = 4, g.left = 100, g.top = 200, g.cellWidth = 29, g.cellHeight = 29;
+    g.right = 100 + 290, g.bottom = 200 + 116;
+    struct Case
+    {
+        std::int32_t x, y, w, h, column, row;
+    } cases[] = {
+        {100 + 29 * 3 + 5, 200 + 29 * 2 + 5, 1, 1, 3, 2}, // one cell: the cell under the point
+        {100 + 29 * 3 + 5, 200 + 29 * 2 + 5, 1, 3, 3, 1}, // odd height: centred
+        {100 + 29 * 3 + 5, 200 + 29 * 1 + 5, 2, 2, 2, 0}, // even size: the graphic's quarter
+        {100 + 250, 200 + 10, 10, 1, 0, 0},               // as wide as the grid: column 0
+        {100 + 2, 200 + 2, 2, 3, 0, 0},                   // clamped at 0
+    };
+    for (const Case& c : cases)
+    {
+        std::int32_t column = -1, row = -1;
+        InvLandingCell(g, c.x, c.y, c.w, c.h, c.w * 29, c.h * 29, &column, &row);
+        EXPECT_EQ(column, c.column) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        EXPECT_EQ(row, c.row) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    }
+    std::int32_t column = 0, row = 0;
+    EXPECT_FALSE(InvCellAt(g, 99, 210, &column, &row));
+    EXPECT_TRUE(InvCellAt(g, 100 + 290, 200 + 116, &column, &row)) << "edges are inclusive";
+    EXPECT_FALSE(InvCellAt(InvGridLayout{}, 0, 0, &column, &row)) << "an empty layout holds nothing";
+}
+
+// The layouts come from the sample's inventory rows by resolution, read again after a change.
+TEST_F(ItemPanels, LayoutsFollowTheResolution)
+{
+    InvLoadLayouts();
+    const std::uint32_t loads = InvLayoutsLoadCount();
+    const InventoryRecord* little = DataTblsGetInventoryRecord(0);
+    const InventoryRecord* big = DataTblsGetInventoryRecord(16);
+    ASSERT_NE(little, nullptr);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(InvGetGrid(0).left, little->grid.rect.nLeft);
+    EXPECT_EQ(InvGetGrid(0).columns, little->grid.nGridX);
+    EXPECT_EQ(InvGetBodyBox(4).left, little->slots[INVENTORY_SLOT_RARM].rect.nLeft);
+    InvLoadLayouts();
+    EXPECT_EQ(InvLayoutsLoadCount(), loads) << "nothing changed, nothing read";
+    UiSetScreenSize(800, 600);
+    InvLoadLayouts();
+    EXPECT_EQ(InvLayoutsLoadCount(), loads + 1);
+    EXPECT_EQ(InvGetGrid(0).left, big->grid.rect.nLeft);
+    EXPECT_EQ(InvGetPanelRect().left, big->panel.nLeft);
+    EXPECT_EQ(InvGetGrid(INV_PAGE_STASH).columns, DataTblsGetInventoryRecord(16 + 12)->grid.nGridX)
+        << "the expansion's stash";
+    EXPECT_EQ(InvGetBodyBox(0).right, 0) << "location 0 has no box";
+    EXPECT_EQ(InvGetBodyBox(11).right, 0);
+}
+
+// Tints: the requirement test first (an unidentified item the player cannot use is red), the
+// hovered item green; and where a held item would land.
+TEST_F(ItemPanels, TintsAndLandingFeedback)
+{
+    Unit* player = InvPlayerRecord();
+    ASSERT_NE(player, nullptr);
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    Unit* mine = CItemRecord(FindUnit(sword->unitId, CUNIT_ITEM));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(InvItemTint(mine, player, false, false), INV_TINT_BLUE);
+    EXPECT_EQ(InvItemTint(mine, player, true, false), INV_TINT_GREEN);
+    EXPECT_EQ(InvItemTint(mine, player, false, true), INV_TINT_RED) << "pending";
+    ItemsSetFlag(mine, ITEMFLAG_IDENTIFIED, 0);
+    EXPECT_EQ(InvItemTint(mine, player, false, false), INV_TINT_BROWN);
+    StatsSetUnitStat(player, 0, 0, 0);
+    EXPECT_EQ(InvItemTint(mine, player, false, false), INV_TINT_RED) << "cannot be used comes first";
+
+    Unit* potion = OnCursor("hp1");
+    ASSERT_EQ(PlaceInGrid(potion, 3, 1), 1);
+    Unit* other = OnCursor("hp1");
+    ASSERT_EQ(PlaceInGrid(other, 4, 3), 1);
+    Unit* cube = OnCursor("box");
+    ASSERT_EQ(PlaceInGrid(cube, 7, 0), 1);
+    Unit* armour = OnCursor("qui");
+    ASSERT_NE(armour, nullptr);
+    Deliver();
+    Inventory* inv = InvPlayerInventory();
+    Unit* held = InventoryGetCursorItem(inv);
+    ASSERT_NE(held, nullptr);
+    InvLoadLayouts();
+    const InvGridLayout& g = InvGetGrid(0);
+    const std::int32_t kind = InvLayoutKind(0);
+    struct Case
+    {
+        std::int32_t column, row;
+        InvTint tint;
+        std::int32_t atColumn, atRow, w, h;
+    } cases[] = {
+        {1, 0, INV_TINT_GREEN, 1, 0, 2, 3}, // free cells
+        {3, 0, INV_TINT_OLIVE, 3, 1, 1, 1}, // one potion under it: that potion
+        {3, 1, INV_TINT_RED, 3, 1, 2, 3},   // two potions: its own footprint
+        {6, 0, INV_TINT_OLIVE, 7, 0, 2, 2}, // the cube
+    };
+    for (const Case& c : cases)
+    {
+        const InvLanding l = InvLandingFeedback(inv, held, 0, g, kind, c.column, c.row);
+        EXPECT_TRUE(l.shown);
+        EXPECT_EQ(l.tint, c.tint) << c.column << "," << c.row;
+        EXPECT_EQ(l.column, c.atColumn) << c.column << "," << c.row;
+        EXPECT_EQ(l.row, c.atRow) << c.column << "," << c.row;
+        EXPECT_EQ(l.w, c.w);
+        EXPECT_EQ(l.h, c.h);
+    }
+    EXPECT_FALSE(InvLandingFeedback(inv, held, 0, g, kind, -1, -1).shown);
+}
+
+// The hover follows the pointer and never keeps an item the copy no longer has.
+TEST_F(ItemPanels, HoverAndItsAnchor)
+{
+    Unit* sword = OnCursor("lsd");
+    ASSERT_EQ(PlaceInGrid(sword, 2, 0), 1);
+    Deliver();
+    auto [x, y] = Cell(2, 2);
+    ZMsgParams move = Params(WM_MOUSEMOVE, x, y);
+    InvOnMouseMove(&move);
+    const InvHoverState& h = InvGetHover();
+    ASSERT_NE(h.item, nullptr);
+    EXPECT_EQ(h.item->unitId, sword->unitId);
+    const InvGridLayout& g = InvGetGrid(0);
+    EXPECT_EQ(h.rectX, g.left + 2 * g.cellWidth + g.cellWidth / 2);
+    EXPECT_EQ(h.rectTop, g.top);
+    EXPECT_EQ(h.rectBottom, g.top + 3 * g.cellHeight);
+
+    InvSetHoverEnabled(false);
+    EXPECT_EQ(InvGetHover().item, nullptr) << "a dialog box clears the hover";
+    InvOnMouseMove(&move);
+    EXPECT_EQ(InvGetHover().item, nullptr) << "and none while it is up";
+    InvSetHoverEnabled(true);
+    InvOnMouseMove(&move);
+    ASSERT_NE(InvGetHover().item, nullptr);
+
+    CItemsSetRemovalSink(InvClearHoverIfItem);
+    ASSERT_TRUE(DropCursor(
+        [&]
+        {
+        int reason = 0;
+        EXPECT_EQ(ItemModeTakeToCursor(game_, owner_, sword->unitId, &reason, 1, 0, nullptr, 0), 1);
+        return sword;
+    }()));
+    RemoveUnit(sword->unitId, CUNIT_ITEM);
+    EXPECT_EQ(InvGetHover().item, nullptr) << "the vanished item left the hover";
+    CItemsSetRemovalSink(nullptr);
+}
+
+// Closing the stash by its button tells the server once, and so does a cube closed twice; the
+// server's own close of the stash sends nothing back.
+TEST_F(ItemPanels, StashAndCubeCloseOnce)
+{
+    PanelResetAll();
+    StashCubeInstall();
+    auto actions = [&](std::uint16_t action)
+    {
+        int n = 0;
+        for (const Bytes& m : Sent())
+            n += m.size() == 7 && m[0] == CCMD_TRADE_ACTION && ReadLe16(m.data() + 1) == action;
+        return n;
+    };
+    InvOpenStash();
+    ASSERT_TRUE(GetPanelState(PANEL_STASH));
+    EXPECT_EQ(InvGetPanelMode(), static_cast<std::uint32_t>(INV_MODE_STASH));
+    const std::int32_t x = UiGetOffsetX() + 290, y = UiGetScreenHeight() + UiGetOffsetY() - 80;
+    ASSERT_TRUE(StashIsOverClose(x, y));
+    ZMsgParams down = Params(WM_LBUTTONDOWN, x, y), up = Params(WM_LBUTTONUP, x, y);
+    StashOnLButtonDown(&down);
+    StashOnLButtonUp(&up);
+    EXPECT_FALSE(GetPanelState(PANEL_STASH));
+    EXPECT_EQ(InvGetPanelMode(), static_cast<std::uint32_t>(INV_MODE_PLAIN));
+    EXPECT_EQ(actions(TRADE_ACTION_STASH_CLOSED), 1) << "once per closing";
+
+    Later();
+    InvOpenStash();
+    InvStashClosedByServer();
+    EXPECT_FALSE(GetPanelState(PANEL_STASH));
+    EXPECT_EQ(actions(TRADE_ACTION_STASH_CLOSED), 0) << "the server closed it";
+
+    Later();
+    InvOpenCube();
+    ASSERT_TRUE(GetPanelState(PANEL_CUBE));
+    InvCloseCube();
+    InvCloseCube();
+    EXPECT_EQ(actions(TRADE_ACTION_CUBE_CLOSED), 1);
+    PanelResetAll();
+    GameUiGetParts() = GameUiParts{};
+}
+
+// The right button uses a usable item of the main grid: the server drinks the potion and both
+// copies lose it; a right click on a sword sends nothing.
+TEST_F(ItemPanels, RightClickUsesAPotion)
+{
+    Unit* potion = OnCursor("hp1");
+    ASSERT_EQ(PlaceInGrid(potion, 4, 1), 1);
+    Unit* sword = OnCursor("lsd");
+    ASSERT_EQ(PlaceInGrid(sword, 0, 0), 1);
+    Deliver();
+    auto [sx, sy] = Cell(0, 1);
+    ZMsgParams right = Params(WM_RBUTTONDOWN, sx, sy);
+    InvOnRButtonDown(&right);
+    EXPECT_TRUE(Sent().empty()) << "a sword is not used";
+
+    auto [px, py] = Cell(4, 1);
+    right = Params(WM_RBUTTONDOWN, px, py);
+    InvOnRButtonDown(&right);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_USE_ITEM, {potion->unitId, static_cast<std::uint32_t>(player_->x),
+                                               static_cast<std::uint32_t>(player_->y)}));
+    EXPECT_EQ(static_cast<int>(sent[0].size()), ProtoClientFixedLength(CCMD_USE_ITEM));
+    const std::uint32_t id = potion->unitId;
+    Serve(sent);
+    ExpectAgreement("the potion drunk");
+    EXPECT_EQ(FindUnit(id, CUNIT_ITEM), nullptr);
+}

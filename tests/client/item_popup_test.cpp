@@ -1,0 +1,124 @@
+// The pop-up of items as the client's copy holds them: the line table of a weapon for a player
+// who can and cannot use it, unidentified, ethereal with sockets, a ring, and the text as the
+// hover box takes it.
+#include "item_panels_fixture.h"
+
+#include "gameui/color_codes.h"
+#include "gameui/items/item_popup.h"
+#include "model/items/item_sockets.h"
+
+namespace
+{
+std::string A(const UChar* text)
+{
+    std::string s;
+    for (; text && *text; ++text)
+        s.push_back(*text < 128 ? static_cast<char>(*text) : '?');
+    return s;
+}
+std::string Table(Unit* item, Unit* player)
+{
+    ItemPopupLine lines[ITEM_POPUP_LINES];
+    const int n = ItemPopupBuildLines(item, player, lines, ITEM_POPUP_LINES);
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "line " + std::to_string(lines[i].colour) + " " + A(lines[i].text) + "\n";
+    return out;
+}
+} // namespace
+
+TEST_F(ItemPanels, PopupLinesOfAWeapon)
+{
+    Unit* server = OnCursor("lsd");
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(PlaceInGrid(server, 0, 0), 1);
+    Deliver();
+    Unit* sword = CItemRecord(FindUnit(server->unitId, CUNIT_ITEM));
+    ASSERT_NE(sword, nullptr);
+    const ItemsRecord* row = ItemsGetBaseRecord(sword);
+    ASSERT_NE(row, nullptr);
+    ASSERT_GT(row->nReqStr, 10) << "the sample's long sword asks for strength";
+    const std::string dmg = std::to_string(row->nMinDam) + " to " + std::to_string(row->nMaxDam);
+    // The server's own numbers: durability as it made the sword; no sockets for the first rows.
+    ItemsSetFlag(sword, ITEMFLAG_SOCKETED, 0);
+    ItemsSetFlag(sword, ITEMFLAG_ETHEREAL, 0);
+    const std::string dur = std::to_string(StatsGetUnitStat(server, 72, 0));
+    const std::string durMax = std::to_string(StatsGetUnitStat(server, 73, 0));
+    ASSERT_EQ(durMax, std::to_string(row->nDurability));
+    auto requirements = [&](int colour, int less)
+    {
+        std::string s;
+        if (row->nReqDex - less >= 1)
+            s += "line " + std::to_string(colour) + " Required Dexterity: " + std::to_string(row->nReqDex - less) +
+                 "\n";
+        s +=
+            "line " + std::to_string(colour) + " Required Strength: " + std::to_string(row->nReqStr - less) + "\n";
+        return s;
+    };
+    Unit* player = InvPlayerRecord();
+    const std::string top = "line 0 Long Sword\nline 0 One-Hand Damage: " + dmg + "\nline 0 Durability: " + dur +
+                            " of " + durMax + "\n";
+    EXPECT_EQ(Table(sword, player), top + requirements(0, 0));
+
+    // A weak player sees the unmet requirements in red.
+    StatsSetUnitStat(player, 0, 1, 0);
+    StatsSetUnitStat(player, 2, 1, 0);
+    EXPECT_EQ(Table(sword, player), top + requirements(1, 0));
+    StatsSetUnitStat(player, 0, 200, 0);
+    StatsSetUnitStat(player, 2, 200, 0);
+
+    // Unidentified: the unidentified line, no properties.
+    ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 0);
+    EXPECT_EQ(Table(sword, player), top + requirements(0, 0) + "line 1 Unidentified\n");
+    ItemsSetFlag(sword, ITEMFLAG_IDENTIFIED, 1);
+
+    // Ethereal with three sockets: one line, requirements 10 lower, the name in colour 5.
+    ItemsSetFlag(sword, ITEMFLAG_ETHEREAL, 1);
+    ItemsSetFlag(sword, ITEMFLAG_SOCKETED, 1);
+    StatsSetUnitStat(sword, ITEM_STAT_SOCKETS, 3, 0);
+    const std::string table = Table(sword, player);
+    EXPECT_NE(table.find("line 5 Long Sword\n"), std::string::npos) << table;
+    EXPECT_NE(table.find(requirements(0, 10)), std::string::npos) << table;
+    EXPECT_NE(table.find("line 3 Ethereal (Cannot be Repaired), Socketed (3)\n"), std::string::npos) << table;
+
+    // The hover text: bottom line first, each behind its colour code, within 1023.
+    UChar text[2048];
+    ItemPopupBuildText(sword, player, text, 2048);
+    std::string shown = A(text);
+    EXPECT_EQ(shown.substr(0, 2), "?3") << shown;
+    EXPECT_NE(shown.find("?5Long Sword"), std::string::npos);
+    EXPECT_EQ(shown.rfind("?5Long Sword"), shown.size() - std::string("?5Long Sword").size()) << "the name on top";
+    UChar small[16];
+    ItemPopupBuildText(sword, player, small, 16);
+    EXPECT_EQ(UnicodeLength(small), 15u);
+}
+
+TEST_F(ItemPanels, PopupLinesOfARingAndThePlacement)
+{
+    Unit* server = OnCursor("rin");
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(PlaceInGrid(server, 0, 0), 1);
+    Deliver();
+    Unit* ring = CItemRecord(FindUnit(server->unitId, CUNIT_ITEM));
+    ASSERT_NE(ring, nullptr);
+    const std::string table = Table(ring, InvPlayerRecord());
+    EXPECT_EQ(table.find("Required Strength"), std::string::npos) << "rings show no strength line";
+    EXPECT_EQ(table.find("Durability"), std::string::npos);
+    EXPECT_NE(table.find("line 3 "), std::string::npos) << "a ring is made magic: its properties show";
+
+    struct Case
+    {
+        std::int32_t top, bottom, height, y;
+    } cases[] = {
+        {200, 260, 100, 200}, // room above: the box's bottom at the item's top
+        {80, 140, 100, 240},  // too close to the top: below the item
+        {100, 160, 100, 260}, // exactly the height: below
+    };
+    for (const Case& c : cases)
+    {
+        std::int32_t x = 0, y = 0;
+        ItemPopupPlace(50, c.top, c.bottom, c.height, &x, &y);
+        EXPECT_EQ(x, 50);
+        EXPECT_EQ(y, c.y) << c.top;
+    }
+}
