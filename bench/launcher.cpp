@@ -37,6 +37,8 @@ struct Screen
     TempDir saves;
     Screen()
     {
+        MacStartupTouch();
+        GlContextSetShellHooks([] {}, nullptr);
         UtilLibraryInit(0, 0);
         if (!ErrorManagerGetSystemInfo())
             ErrorManagerInit("Morvex II", "bench", 0);

@@ -50,10 +50,9 @@ class GameDataStart : public testing::Test
     {
         fs::create_directories(bin);
         // The sample installation, the expansion edition: its archives beside the program.
-        for (const char* name :
-             {"morvex2", "Morvex II Sounds", "Morvex II Speech", "Morvex II Graphics", "Morvex II Music",
-              "Morvex II Expansion Data", "Morvex II Expansion Music", "Morvex II Expansion Speech",
-              "Morvex II Expansion Movies"})
+        for (const char* name : {"morvex2", "Morvex II Sounds", "Morvex II Speech", "Morvex II Graphics",
+                                 "Morvex II Music", "Morvex II Expansion Data", "Morvex II Expansion Music",
+                                 "Morvex II Expansion Speech", "Morvex II Expansion Movies"})
         {
             const fs::path from = fs::path(ToolBinDir()) / name;
             std::error_code ec;
