@@ -258,7 +258,7 @@ void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)
         char n1[17] = {};
         std::memcpy(n1, rec + 8, sBoundedLength(reinterpret_cast<const char*>(rec + 8), 15));
         if (local[0] && std::strcmp(local, n1) == 0)
-            break; // the local player's own join shows an empty line
+            break; // the local player's own join shows nothing
         if (name2[0])
             UnicodeFormatTyped(out, N, sString(3643), {name1, name2});
         else
@@ -395,6 +395,9 @@ void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)
     default: // 12, 14 and anything above 18
         return;
     }
+    // An event that leaves no text (the local player's own join among them) shows no line.
+    if (!out[0])
+        return;
     TextAddMessage(out, colour);
 }
 

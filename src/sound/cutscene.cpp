@@ -203,7 +203,8 @@ void OpenGLMacRunCutscene(const char* fileName, int kind, BYTE* buffer, DWORD pi
         }
         if (movie->Wait())
         {
-            SwitchToThread();
+            // A sleep, not a yield: a scripted run's clock moves only by the main thread's sleeps.
+            Sleep(1);
             continue;
         }
         if (movie->Decompress())

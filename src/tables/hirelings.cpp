@@ -118,6 +118,9 @@ int DataTblsLoadHirelings(HZARCHIVE archive)
         std::memcpy(rows.data(), loaded, static_cast<std::size_t>(count) * HIRELING_RECORD_SIZE);
     DataTblsFreeTable(loaded);
     const bool expansion = IsExpansionInstalled();
+    // The names are checked against the string tables a program has loaded; a tool that loads
+    // the tables alone (a host, a checker) takes the rows with their names unresolved.
+    const bool namesChecked = expansion && StringTableIsLoaded();
     std::int32_t firstRow[2][HIRELING_IDS];
     for (auto& table : firstRow)
         for (std::int32_t& row : table)
@@ -127,7 +130,8 @@ int DataTblsLoadHirelings(HZARCHIVE archive)
         HirelingRecord& row = rows[static_cast<std::size_t>(i)];
         row.wNameFirst = sNameIndex(row.szNameFirst, sizeof row.szNameFirst);
         row.wNameLast = sNameIndex(row.szNameLast, sizeof row.szNameLast);
-        if (expansion && (row.wNameFirst == 0 || row.wNameLast <= row.wNameFirst || row.dwId >= HIRELING_IDS))
+        if (expansion && (row.dwId >= HIRELING_IDS ||
+                          (namesChecked && (row.wNameFirst == 0 || row.wNameLast <= row.wNameFirst))))
         {
             DataTblsNoteRefusal("data table \"hireling\" refused: row %d %s", i,
                                 row.dwId >= HIRELING_IDS ? "has an id above 255"

@@ -210,7 +210,11 @@ int sDraw(UiControl* c)
         {
             b->offset = 0;
             if (b->shownLine)
+            {
+                // The top line's number follows, so a roll can tell how far it has come.
                 b->shownLine = b->shownLine->next;
+                ++b->shownIndex;
+            }
         }
     }
     int index = b->shownIndex;

@@ -409,7 +409,7 @@ TEST_F(GameEventNotices, NamesAreCutToFifteen)
     EXPECT_EQ(sTop(0), std::string(15, 'a') + " (" + std::string(15, 'b') + ") left the game.");
 }
 
-TEST_F(GameEventNotices, LocalPlayersOwnJoinIsEmpty)
+TEST_F(GameEventNotices, LocalPlayersOwnJoinShowsNoLine)
 {
     CUnit me;
     me.id = 1;
@@ -417,11 +417,11 @@ TEST_F(GameEventNotices, LocalPlayersOwnJoinIsEmpty)
     SetPlayerUnit(&me);
     auto own = sEvent(2, 0, 0, "Alia");
     TextOnGameEventMessage(own.data(), static_cast<int>(own.size()));
-    ASSERT_EQ(TextTopCount(), 1);
-    EXPECT_EQ(sTop(0), "");
+    EXPECT_EQ(TextTopCount(), 0) << "no empty line at the start of a game";
     auto other = sEvent(2, 0, 0, "Alias");
     TextOnGameEventMessage(other.data(), static_cast<int>(other.size()));
-    EXPECT_EQ(sTop(1), "Alias joined the game.");
+    ASSERT_EQ(TextTopCount(), 1);
+    EXPECT_EQ(sTop(0), "Alias joined the game.");
     SetPlayerUnit(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "shell/launcher/char_files.h"
@@ -104,6 +105,12 @@ class CharSelScreen : public UiWindowTest
         Launcher().playMode = PLAY_SINGLE;
         Launcher().nextState = 0;
         CharFilesSetFolder(saves_.path().string() + "/");
+        // A classic installation, once the archives are open: a program folder without the
+        // expansion's data.
+        folder_.emplace();
+        ASSERT_TRUE(folder_->moveTo(stage_.path().string()));
+        ForgetExpansionLookup();
+        ASSERT_FALSE(IsExpansionInstalled());
     }
     void TearDown() override
     {
@@ -111,17 +118,14 @@ class CharSelScreen : public UiWindowTest
         LauncherFreeCels();
         CharFilesSetFolder("");
         Launcher().settings = nullptr;
-        if (staged_)
-            ForgetExpansionLookup();
         UiWindowTest::TearDown();
+        folder_.reset();
+        ForgetExpansionLookup();
     }
-    // An expansion installation: its data file where the program looks.
     void StageExpansion()
     {
         std::ofstream(std::filesystem::path(stage_.path()) / EXPANSION_DATA_NAME) << "staged";
-        ASSERT_TRUE(folder_.moveTo(stage_.path().string()));
         ForgetExpansionLookup();
-        staged_ = true;
         ASSERT_TRUE(IsExpansionInstalled());
     }
     void Save(const char* name, int charClass, std::uint32_t status)
@@ -169,8 +173,7 @@ class CharSelScreen : public UiWindowTest
     }
     LaunchSettings settings_;
     TempDir saves_, stage_;
-    ProgramFolderScope folder_;
-    bool staged_ = false;
+    std::optional<ProgramFolderScope> folder_;
 };
 } // namespace
 

@@ -4,14 +4,21 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/byte_order.h"
 #include "shell/launcher/about_box.h"
+#include "base/registry.h"
+#include "lang/string_table.h"
 #include "shell/launcher/char_files.h"
+#include "shell/launcher/credits_text.h"
 #include "shell/shell.h"
 #include "shell/launcher/launcher.h"
 #include "shell/launcher/launcher_cels.h"
 #include "shell/launcher/screen_kit.h"
+#include "support/program_folder.h"
 #include "support/temp_dir.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_fixture.h"
@@ -40,6 +47,11 @@ class LauncherScreens : public UiWindowTest
         CharCreateSetHardcoreOffered(false);
         Launcher().settings = nullptr;
         UiWindowTest::TearDown();
+        if (folder_)
+        {
+            folder_.reset();
+            ForgetExpansionLookup();
+        }
     }
     static int Call(UiControl* c, void* fn, int lParam = 0)
     {
@@ -49,8 +61,18 @@ class LauncherScreens : public UiWindowTest
         return VrWinCallInput(reinterpret_cast<UiInputFn>(fn), c, &p);
     }
     static int Press(int row) { return Call(FindControlOfRow(row), FindControlOfRow(row)->action); }
+    // A classic installation, once the archives are open: a program folder without the
+    // expansion's data.
+    void StageClassic()
+    {
+        folder_.emplace();
+        ASSERT_TRUE(folder_->moveTo(stage_.path().string()));
+        ForgetExpansionLookup();
+        ASSERT_FALSE(IsExpansionInstalled());
+    }
     LaunchSettings settings_;
-    TempDir saves_;
+    TempDir saves_, stage_;
+    std::optional<ProgramFolderScope> folder_;
 };
 using ScreenKit = LauncherScreens;
 using MainMenu = LauncherScreens;
@@ -339,19 +361,92 @@ TEST_F(CharCreate, Refusals)
     EXPECT_FALSE(CharFileExists("Brave"));
 }
 
-TEST_F(ScreenKit, CreditsRollTheFileUpToADigitAndEndWithTheEnd)
+TEST_F(ScreenKit, CreditsRollTheEditionsFileInThreeColumnsAndEndWithTheEnd)
 {
     ShowCredits();
-    UiTextBox* box = reinterpret_cast<UiTextBox*>(FindControlOfRow(45));
-    ASSERT_NE(box, nullptr);
-    const int lines = VrWinTextBoxGetLineCount(box);
-    EXPECT_GT(lines, 3) << "the sample credits";
-    char last[64];
-    UnicodeToAscii(last, VrWinTextBoxGetCellText(box, lines - 1, 0), sizeof last);
-    EXPECT_STREQ(last, "The End");
+    // The expansion's rows and its own file, from the expansion's data archive.
+    UiTextBox* centre = reinterpret_cast<UiTextBox*>(FindControlOfRow(49));
+    ASSERT_NE(centre, nullptr);
+    ASSERT_NE(FindControlOfRow(47), nullptr);
+    ASSERT_NE(FindControlOfRow(48), nullptr);
+    EXPECT_EQ(FindControlOfRow(45), nullptr) << "the classic centre column";
+    const int lines = VrWinTextBoxGetLineCount(centre);
+    EXPECT_GT(lines, 2 * CREDITS_LEAD_LINES + 3) << "the sample credits";
+    EXPECT_EQ(VrWinTextBoxGetTopLine(centre), 20);
+    char text[64];
+    UnicodeToAscii(text, VrWinTextBoxGetCellText(centre, lines - 1, 0), sizeof text);
+    EXPECT_STREQ(text, "The End");
+    UnicodeToAscii(text, VrWinTextBoxGetCellText(centre, CREDITS_LEAD_LINES + 5, 0), sizeof text);
+    EXPECT_STREQ(text, "The expansion") << "the expansion's credits, headings in the centre";
     ClearScreen();
-    UiControl* plain = AddScreenControl(45);
-    EXPECT_EQ(CreditsLoadLines(plain, "DATA\\LOCAL\\UI\\ENG\\NoSuchCredits.txt"), 1) << "only the end rolls";
+    UiControl* columns[3] = {AddScreenControl(43), AddScreenControl(44), AddScreenControl(45)};
+    EXPECT_EQ(CreditsLoadColumns(columns, "DATA\\LOCAL\\UI\\ENG\\NoSuchCredits.txt"), 2 * CREDITS_LEAD_LINES)
+        << "only the end rolls";
+}
+
+// The list of movies by the progress the preference records; the classic list keeps the labels
+// of the movies not reached, the expansion's empties them.
+TEST_F(ScreenKit, TheCinematicsListOffersTheMoviesReached)
+{
+    struct Case
+    {
+        const char* value; // null: no preference
+        int level;
+    };
+    for (const Case& c : {Case{nullptr, 1}, Case{"0.0.0.0", 1}, Case{"0.0.0.4", 2}, Case{"0.0.0.64", 3},
+                          Case{"0.0.0.8", 4}, Case{"0.0.0.16", 5}, Case{"0.0.0.128", 6}, Case{"0.0.0.1", 7},
+                          Case{"0.0.0.85", 7}, Case{"0.0.0", 1}, Case{"junk", 1}, Case{"1.2.3.4.5", 2}})
+        EXPECT_EQ(CinematicsProgressLevel(c.value), c.level) << (c.value ? c.value : "(none)");
+    auto label = [](int row)
+    {
+        char text[64] = {};
+        UnicodeToAscii(text, reinterpret_cast<UiButton*>(FindControlOfRow(row))->label, sizeof text);
+        return std::string(text);
+    };
+    ASSERT_TRUE(StringTableLoad(0, nullptr, 1)) << "the labels' texts";
+    ZRegSaveString(LAUNCHER_PREFS_KEY, LAUNCHER_PROGRESS_VALUE, 0, "0.0.0.0");
+    ShowCinematics();
+    ASSERT_NE(FindControlOfRow(70), nullptr);
+    EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(63)));
+    for (int row = 64; row <= 69; ++row)
+    {
+        EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(row))) << row;
+        EXPECT_EQ(label(row), "") << row;
+    }
+    EXPECT_NE(label(63), "");
+    ZRegSaveString(LAUNCHER_PREFS_KEY, LAUNCHER_PROGRESS_VALUE, 0, "0.0.0.128");
+    ShowCinematics();
+    EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(68)));
+    EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(69)));
+    StageClassic();
+    ZRegSaveString(LAUNCHER_PREFS_KEY, LAUNCHER_PROGRESS_VALUE, 0, "0.0.0.4");
+    ShowCinematics();
+    EXPECT_EQ(FindControlOfRow(63), nullptr);
+    EXPECT_TRUE(VrWinControlIsEnabled(FindControlOfRow(53)));
+    EXPECT_FALSE(VrWinControlIsEnabled(FindControlOfRow(54)));
+    EXPECT_NE(label(54), "") << "the classic list keeps its labels";
+    Press(57);
+    EXPECT_NE(FindControlOfRow(13), nullptr) << "back at the main menu";
+    StringTableUnload();
+}
+
+TEST_F(ScreenKit, TheExpansionIntroIsDueOnceAfterActFoursEnd)
+{
+    struct Case
+    {
+        const char* value;
+        bool due;
+        const char* seen;
+    };
+    for (const Case& c : {Case{"0.0.0.16", true, "0.0.0.144"}, Case{"0.0.0.144", false, "0.0.0.144"},
+                          Case{"0.0.0.0", false, "0.0.0.128"}, Case{"9.9.9.21", true, "0.0.0.149"},
+                          Case{"0.0.0", false, "0.0.0.128"}})
+    {
+        EXPECT_EQ(ExpansionIntroDue(c.value), c.due) << c.value;
+        char seen[101];
+        ExpansionIntroSeen(c.value, seen, sizeof seen);
+        EXPECT_STREQ(seen, c.seen) << c.value;
+    }
 }
 
 TEST_F(ScreenKit, TheAboutBoxHoldsTheShellsKeysUntilItsOk)
@@ -399,4 +494,50 @@ TEST(AboutBox, TheYearLineAndTheLogosClock)
         EXPECT_EQ(clock.frame, c.frameAfter) << c.due << " " << c.now;
         EXPECT_EQ(clock.due, c.dueAfter) << c.due << " " << c.now;
     }
+}
+
+// The wide, large and choice boxes: their rows, the note's colour, and which button runs which
+// callback.
+TEST_F(ScreenKit, TheWideLargeAndChoiceBoxes)
+{
+    static int ran = 0;
+    const std::vector<UChar> title = U("Title"), text = U("Body\nmore"), note = U("Note");
+    auto lines = [](int row)
+    {
+        UiControl* c = FindControlOfRow(row);
+        return c ? VrWinTextBoxGetLineCount(reinterpret_cast<UiTextBox*>(c)) : -1;
+    };
+    ShowWideMessage(title.data(), text.data(), [] { ran = 1; });
+    EXPECT_EQ(VrWinGetModalRoot(), FindControlOfRow(231));
+    EXPECT_EQ(lines(233), 1);
+    EXPECT_EQ(lines(234), 2);
+    Press(232);
+    EXPECT_EQ(ran, 1);
+    ShowLargeMessage(title.data(), text.data(), nullptr, nullptr);
+    EXPECT_EQ(lines(238), 2);
+    EXPECT_EQ(FindControlOfRow(240), nullptr) << "no note";
+    ShowLargeMessage(title.data(), text.data(), note.data(), nullptr);
+    EXPECT_EQ(FindControlOfRow(238), nullptr);
+    EXPECT_EQ(lines(239), 2);
+    ASSERT_EQ(lines(240), 1);
+    ShowLargeMessage4(title.data(), text.data(), text.data(), note.data(), nullptr);
+    EXPECT_EQ(lines(244) + lines(245) + lines(246), 5);
+    // Two labels: the tileable art, the first button runs the first callback, the second the
+    // second; one label on the wide art, without a title in the taller text row.
+    ShowChoiceDialog(
+        title.data(), text.data(), 5102, 5103, [] { ran = 10; }, [] { ran = 20; }, true, false);
+    EXPECT_EQ(VrWinGetModalRoot(), FindControlOfRow(281));
+    EXPECT_NE(FindControlOfRow(285), nullptr);
+    Press(284);
+    EXPECT_EQ(ran, 20);
+    Press(283);
+    EXPECT_EQ(ran, 10);
+    ShowChoiceDialog(
+        nullptr, text.data(), 5102, 0, [] { ran = 30; }, nullptr, false, true);
+    EXPECT_EQ(FindControlOfRow(285), nullptr);
+    EXPECT_EQ(lines(287), 2);
+    EXPECT_EQ(FindControlOfRow(283), nullptr);
+    Press(282);
+    EXPECT_EQ(ran, 30);
+    ClearPopup();
 }

@@ -100,5 +100,12 @@ TEST_F(Hirelings, WithTheExpansionNamesAndIdsMustHold)
     }
     putText("hireling", std::string(header) + "100\t1\t1\tAldric\tBryn\n");
     EXPECT_EQ(DataTblsLoadHirelings(nullptr), 1);
+    // Without string tables (a tool loading the data tables alone) the names stay unresolved,
+    // but an id above 255 is still refused.
+    StringTableUnload();
+    putText("hireling", std::string(header) + "100\t1\t1\tNobody\tBryn\n");
+    EXPECT_EQ(DataTblsLoadHirelings(nullptr), 1);
+    putText("hireling", std::string(header) + "100\t256\t1\tAldric\tBryn\n");
+    EXPECT_EQ(DataTblsLoadHirelings(nullptr), 0);
 }
 } // namespace

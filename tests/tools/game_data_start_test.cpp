@@ -49,8 +49,10 @@ class GameDataStart : public testing::Test
     void SetUp() override
     {
         fs::create_directories(bin);
-        for (const char* name :
-             {"morvex2", "Morvex II Sounds", "Morvex II Speech", "Morvex II Graphics", "Morvex II Music"})
+        // The sample installation, the expansion edition: its archives beside the program.
+        for (const char* name : {"morvex2", "Morvex II Sounds", "Morvex II Speech", "Morvex II Graphics",
+                                 "Morvex II Music", "Morvex II Expansion Data", "Morvex II Expansion Music",
+                                 "Morvex II Expansion Speech", "Morvex II Expansion Movies"})
         {
             const fs::path from = fs::path(ToolBinDir()) / name;
             std::error_code ec;
@@ -192,11 +194,13 @@ TEST_F(GameDataStart, DamagedOrMissingStringTables)
 TEST_F(GameDataStart, ThePatchMustBelongToTheEdition)
 {
     fs::copy_file(fs::path(ToolBinDir()) / kArchiveName, archive);
+    // A classic installation: without the expansion's data beside the program.
+    fs::remove(bin / "Morvex II Expansion Data");
     fs::remove(bin / kPatchName);
     ToolRun run = Start();
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("The file \"Morvex II Patch\" cannot be opened."), std::string::npos) << run.err;
-    // A patch for the expansion carries its marker; the sample is the classic edition.
+    // A patch for the expansion carries its marker; the installation is the classic edition.
     sWrite(dir.path() / "patch" / "data" / "IAmExpansion", "");
     const ToolRun packed = RunMxtool(dir, "zoq create " + sQuote((bin / kPatchName).string()) + " " +
                                               sQuote((dir.path() / "patch").string()) + " --method zlib");

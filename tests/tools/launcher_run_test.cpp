@@ -43,16 +43,18 @@ class Launcher : public testing::Test
     TempDir dir_;
 };
 
-// The classic sample installation's rows: single player, the warden at the fire.
-constexpr const char* kNewUser = "screen title 100\n"
+// The sample installation is the expansion edition: its main menu's single player, its warden
+// at the fire.
+constexpr const char* kNewUser = "screen title 300\n"
+                                 "wait 2\n"
                                  "shot title\n"
                                  "click 400 300\n"
                                  "screen main 50\n"
                                  "wait 2\n"
                                  "shot main\n"
-                                 "click 400 210\n"
+                                 "click 400 310\n"
                                  "screen charcreate 50\n"
-                                 "click 654 280\n"
+                                 "click 565 260\n"
                                  "wait 30\n"
                                  "type Hero\n"
                                  "shot create\n"
@@ -75,7 +77,7 @@ TEST_F(Launcher, ANewUserMakesACharacterAtTheFireAndTheGameStarts)
         ASSERT_NE(at, std::string::npos) << step << " in\n" << out;
     }
     for (const char* line : {"settings NAME=Hero\n", "settings LauncherEntryMode=1\n",
-                             "settings StartGameFlags=4\n", "settings WARDEN=1\n"})
+                             "settings StartGameFlags=1048580\n", "settings WARDEN=1\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
     EXPECT_EQ(out.find("settings GAMETYPE="), std::string::npos) << out;
     const std::string save = Saves() + "/Hero.vrs";
@@ -84,8 +86,8 @@ TEST_F(Launcher, ANewUserMakesACharacterAtTheFireAndTheGameStarts)
     const ToolRun check = RunMxtool(dir_, "char check " + save);
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     // The pictures of the screens are drawn, not blank (a screen's first frame is drawn the
-    // pass after its note; the sample has no title art yet, so the title is not looked at).
-    for (const char* shot : {"main", "create"})
+    // pass after its note).
+    for (const char* shot : {"title", "main", "create"})
     {
         const std::string colours = dir_.file(std::string(shot) + ".colours");
         ASSERT_EQ(RunShell("convert '" + dir_.file("shots") + "/" + shot +
@@ -99,18 +101,18 @@ TEST_F(Launcher, ANewUserMakesACharacterAtTheFireAndTheGameStarts)
 TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesPlaysAndDeletesIt)
 {
     std::filesystem::create_directories(Saves());
-    ASSERT_EQ(RunMxtool(dir_, "char new --classic Tester war " + Saves() + "/Tester.vrs").status, 0);
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + Saves() + "/Tester.vrs").status, 0);
     std::ofstream(Saves() + "/Tester.key") << "keys";
     const char* const foreign[] = {"B?b.vrs", "Damaged.vrs", "notes.txt", "Two Words.vrs", "Testers.vrs"};
     for (const char* junk : foreign)
         std::ofstream(Saves() + "/" + junk) << "not a character";
-    // Single player with a save opens selection on its create entry; a double click on the
-    // second slot plays the character.
-    constexpr const char* kToSelection = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\n"
+    // Single player with a save opens selection; a double click on the first slot of the left
+    // column plays the character.
+    constexpr const char* kToSelection = "screen title 300\nclick 400 300\nscreen main 50\nclick 400 310\n"
                                          "screen charsel 50\n";
     const ToolRun run =
         Play(std::string(kToSelection) +
-             "wait 2\nshot select\nclick 600 200\nclick 600 200\nscreen play 300\nsettings\nquit\n");
+             "wait 2\nshot select\nclick 137 130\nclick 137 130\nscreen play 300\nsettings\nquit\n");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const std::string colours = dir_.file("select.colours");
     ASSERT_EQ(RunShell("convert '" + dir_.file("shots") + "/select.png' -unique-colors -format '%w' info: > '" +
@@ -121,7 +123,7 @@ TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesPlaysAndDeletesIt)
     EXPECT_NE(run.out.find("settings LauncherEntryMode=1\n"), std::string::npos) << run.out;
     // Selected with one click, deleted from the pop-up: its files go, the others stay.
     const ToolRun del =
-        Play(std::string(kToSelection) + "click 600 200\nwait 20\nclick 257 555\nscreen delete 50\nclick 469 321\n"
+        Play(std::string(kToSelection) + "click 137 130\nwait 20\nclick 517 498\nscreen delete 50\nclick 469 321\n"
                                          "screen charsel 50\nquit\n");
     EXPECT_EQ(del.status, 0) << del.out << del.err;
     EXPECT_FALSE(std::filesystem::exists(Saves() + "/Tester.vrs")) << del.out;
@@ -130,13 +132,26 @@ TEST_F(Launcher, ASecondRunListsTheCharacterAmongForeignFilesPlaysAndDeletesIt)
         EXPECT_TRUE(std::filesystem::exists(Saves() + "/" + junk)) << junk;
 }
 
-// The credits, then the about box the shell's Super+I asks the launcher for.
-TEST_F(Launcher, TheCreditsRollBackToTheMainMenu)
+// The credits, the cinematics list of a first start (its first movie played from it, the others
+// not offered), then the about box the shell's Super+I asks the launcher for.
+TEST_F(Launcher, TheCreditsRollBackToTheMainMenuAndTheCinematicsOfferTheIntro)
 {
-    const ToolRun run = Play("screen title 100\nclick 400 300\nscreen main 50\nclick 330 515\nscreen credits 50\n"
-                             "expect The End 50\nscreen main 1500\nkey Super+I\nscreen about 50\n"
+    const ToolRun run = Play("screen title 300\nclick 400 300\nscreen main 50\nclick 330 515\nscreen credits 50\n"
+                             "expect The End 2000\nscreen main 1000\nclick 470 515\nscreen cinematics 50\n"
+                             "click 398 206\nwait 5\nclick 398 163\nscreen movie 50\nscreen cinematics 300\n"
+                             "click 398 470\nscreen main 50\nkey Super+I\nscreen about 50\n"
                              "expect v3.02 50\nquit\n");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    // The logo movies and the intro of a first start, then the intro again from the list;
+    // the second movie's button does nothing.
+    const std::string& out = run.out;
+    const std::size_t list = out.find("screen cinematics\n");
+    ASSERT_NE(list, std::string::npos) << out;
+    EXPECT_EQ(out.find("screen movie\n", list), out.rfind("screen movie\n")) << out;
+    std::size_t movies = 0;
+    for (std::size_t at = 0; (at = out.find("screen movie\n", at)) != std::string::npos; ++at)
+        ++movies;
+    EXPECT_EQ(movies, 4u) << out;
 }
 
 // A new character made at the fire, in single player with sound: the town's ambience and song
@@ -145,8 +160,8 @@ TEST_F(Launcher, TheCreditsRollBackToTheMainMenu)
 TEST_F(Launcher, ANewCharactersGameHasTheTownsSoundsAndTheGameMenuPausesThem)
 {
     const ToolRun run =
-        Play("screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\nscreen charcreate 50\n"
-             "click 654 280\nwait 30\ntype Hero\nkey Return\nscreen play 300\nwait 200\n"
+        Play("screen title 300\nclick 400 300\nscreen main 50\nclick 400 310\nscreen charcreate 50\n"
+             "click 565 260\nwait 30\ntype Hero\nkey Return\nscreen play 300\nwait 200\n"
              "instances\nmusic\nkey Escape\nwait 21\ninstances\nkey Escape\nwait 21\ninstances\n"
              "leave\nquit\n",
              "-w");
@@ -165,8 +180,8 @@ TEST_F(Launcher, ANewCharactersGameHasTheTownsSoundsAndTheGameMenuPausesThem)
 
 namespace
 {
-constexpr const char* kToTheGame = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\n"
-                                   "screen charcreate 50\nclick 654 280\nwait 30\ntype Hero\nkey Return\n"
+constexpr const char* kToTheGame = "screen title 300\nclick 400 300\nscreen main 50\nclick 400 310\n"
+                                   "screen charcreate 50\nclick 565 260\nwait 30\ntype Hero\nkey Return\n"
                                    "screen play 300\nwait 20\n";
 } // namespace
 
@@ -176,16 +191,17 @@ TEST_F(Launcher, TheGameMenusVideoPageStoresTheLightQualityAndExitLeavesToTheMai
 {
     const ToolRun run = Play(std::string(kToTheGame) +
                              "key Escape\nwait 2\nmenu\nkey Up\nkey Up\nkey Return\nwait 1\nkey Up\nkey Up\n"
-                             "key Up\nkey Return\nwait 1\nkey Down\nkey Return\nwait 1\nmenu\nkey Escape\n"
-                             "wait 2\nnopanel gamemenu\nkey Escape\nwait 2\nkey Up\nkey Return\nscreen main 300\n"
-                             "quit\n");
+                             "key Up\nkey Return\nwait 1\nkey Down\nkey Down\nkey Return\nwait 1\nmenu\n"
+                             "key Escape\nwait 2\nnopanel gamemenu\nkey Escape\nwait 2\nkey Up\nkey Return\n"
+                             "screen main 300\nquit\n");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const std::string& out = run.out;
     const std::size_t opened = out.find("menu page 0\n");
     ASSERT_NE(opened, std::string::npos) << out;
     EXPECT_NE(out.find("menu entry 2 ReturnToGame action *\n", opened), std::string::npos) << out;
     EXPECT_NE(out.find("menu page 3\n", opened), std::string::npos) << out;
-    EXPECT_NE(out.find("menu entry 1 LightQuality choice 0/3 *\n", opened), std::string::npos) << out;
+    // The expansion's video page starts with the resolution.
+    EXPECT_NE(out.find("menu entry 2 LightQuality choice 0/3 *\n", opened), std::string::npos) << out;
     const std::string prefs = SlurpFile(dir_.file("config") + "/morvex2/org.morvex.Morvex II.prefs");
     EXPECT_NE(prefs.find("#Current User\\Morvex II\\Light Quality\n0\n"), std::string::npos) << prefs;
 }
@@ -240,7 +256,8 @@ TEST_F(Launcher, OutOfRangePreferencesOpenAMenuWithEveryValueInRange)
         EXPECT_LT(value, count) << line;
         ++entries;
     }
-    EXPECT_EQ(entries, 5u + 4u) << run.out; // the video page's choices and sliders, the automap's
+    // The expansion's video page's choices and sliders (with the resolution), its automap page's.
+    EXPECT_EQ(entries, 6u + 5u) << run.out;
 }
 
 // Closing the window during a game asks first: the game menu opens on its quit page with
@@ -337,15 +354,15 @@ struct Background
     }
 };
 
-// Title, main menu, other multiplayer, TCP/IP (the classic sample's rows).
-constexpr const char* kToTcpIp = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 315\n"
+// Title, main menu, other multiplayer, TCP/IP.
+constexpr const char* kToTcpIp = "screen title 300\nclick 400 300\nscreen main 50\nclick 400 415\n"
                                  "screen multiplayer 50\nclick 400 332\nscreen tcpip 50\n";
 
 } // namespace
 
 // A `mxtool game host` joined by its address: selection (no saves yet) with the join
-// settings, a character made there, and its join judged by the host.
-TEST_F(Launcher, JoiningAHostByItsAddressReachesSelectionAndTheHostJudgesTheCharacter)
+// settings, a character made there, and that hero in the host's game, seen by its first player.
+TEST_F(Launcher, AHeroMadeInTheLauncherJoinsAGameHostByItsAddress)
 {
     std::filesystem::create_directories(dir_.file("hostsaves"));
     Background host;
@@ -367,11 +384,11 @@ TEST_F(Launcher, JoiningAHostByItsAddressReachesSelectionAndTheHostJudgesTheChar
     const ToolRun run =
         Play(std::string(kToTcpIp) +
              "click 400 247\nscreen tcpip-join 50\nwait 2\ntype 127.0.0.1:" + std::to_string(port) +
-             "\nkey Return\nscreen charsel 300\nsettings\nkey Return\nscreen charcreate 50\n"
-             "click 654 280\nwait 30\ntype Joiner\nkey Return\nscreen play 500\nsettings\n"
-             "wait 50\nquit\n");
+             "\nkey Return\nscreen charsel 300\nsettings\nclick 117 500\nscreen charcreate 50\n"
+             "click 565 260\nwait 30\ntype Joiner\nkey Return\nscreen play 500\nsettings\n"
+             "wait 300\nquit\n");
     unsetenv("MX_HOST_LOOPBACK");
-    owner.Stop();
+    const std::string ownerOut = owner.Stop();
     const std::string hostOut = host.Stop();
     EXPECT_EQ(run.status, 0) << run.out << run.err << hostOut;
     const std::size_t selection = run.out.find("screen charsel\n");
@@ -380,9 +397,9 @@ TEST_F(Launcher, JoiningAHostByItsAddressReachesSelectionAndTheHostJudgesTheChar
                                    "settings SERVERIP=127.0.0.1:" + std::to_string(port) + "\n"})
         EXPECT_NE(run.out.find(line, selection), std::string::npos) << line << run.out;
     EXPECT_NE(run.out.find("settings NAME=Joiner\n", selection), std::string::npos) << run.out;
-    // The host judged the character: the sample installation makes classic heroes, and the
-    // host's sample data is the expansion's, which refuses them (reason 25).
-    EXPECT_NE(run.out.find("\nexit 25"), std::string::npos) << hostOut << run.out;
+    // Launcher and host are of one edition: the host takes the hero into its game.
+    EXPECT_EQ(run.out.find("\nexit "), std::string::npos) << hostOut << run.out;
+    EXPECT_NE(ownerOut.find(" Joiner class "), std::string::npos) << ownerOut << hostOut << run.out;
 }
 
 // Hosted from the screen on a port the kernel picks: a bot joins that game and sees the host's
@@ -390,7 +407,7 @@ TEST_F(Launcher, JoiningAHostByItsAddressReachesSelectionAndTheHostJudgesTheChar
 TEST_F(Launcher, AGameHostedFromTheScreenTakesABotThatSeesTheHost)
 {
     std::ofstream(dir_.file("script.play"))
-        << kToTcpIp << "click 400 190\nscreen charcreate 50\nclick 654 280\nwait 30\ntype Hoster\nkey Return\n"
+        << kToTcpIp << "click 400 190\nscreen charcreate 50\nclick 565 260\nwait 30\ntype Hoster\nkey Return\n"
         << "screen play 500\nwait 1500\nquit\n";
     Background play;
     play.Start(dir_, "play",
@@ -399,8 +416,8 @@ TEST_F(Launcher, AGameHostedFromTheScreenTakesABotThatSeesTheHost)
                    " --seconds 200 -- -w -ns");
     const int port = play.AwaitListening();
     ASSERT_GT(port, 0) << SlurpFile(play.out);
-    // The sample installation is classic, and so is the game it hosts: the bot brings a classic hero.
-    ASSERT_EQ(RunMxtool(dir_, "char new --classic Visitor war " + dir_.file("Visitor.vrs")).status, 0);
+    // The game hosted is of the installation's edition, the expansion, as the bot's hero.
+    ASSERT_EQ(RunMxtool(dir_, "char new Visitor war " + dir_.file("Visitor.vrs")).status, 0);
     std::ofstream(dir_.file("bot.script")) << "see Hoster 750\nleave\n";
     const ToolRun bot =
         RunMxtool(dir_, "game bot " + std::to_string(port) + " --name Visitor --class war --char " +

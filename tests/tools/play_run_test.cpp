@@ -55,13 +55,18 @@ TEST_F(PlayRun, QuitOnAProgramThatEndsAtOnce)
 
 TEST_F(PlayRun, AScriptDrivesTheLauncherUntilItQuits)
 {
-    // A click on the title opens the main menu; its exit button ends the program.
-    const ToolRun run =
-        Play("wait 3\nclick 10 10\nscreen main 10\nsettings\nclick 400 550\nquit\n", "-w -ns -name Fred");
+    // The logo movies and the intro of a first start, then the title: a click on it opens the
+    // main menu; its exit button ends the program.
+    const ToolRun run = Play("screen title 100\nclick 10 10\nscreen main 10\nsettings\nclick 400 550\nquit\n",
+                             "-w -ns -name Fred");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "module launcher\n"
+                       "screen movie\n"
+                       "screen movie\n"
+                       "screen movie\n"
                        "screen title\n"
                        "screen main\n"
+                       "settings ExpansionInstalled=1\n"
                        "settings WINDOW=1\n"
                        "settings OPENGL=1\n"
                        "settings NAME=Fred\n"
@@ -72,7 +77,7 @@ TEST_F(PlayRun, AScriptDrivesTheLauncherUntilItQuits)
 
 TEST_F(PlayRun, FailuresNameTheirLine)
 {
-    ToolRun run = Play("wait 2\nscreen charsel 5\n", "-ns");
+    ToolRun run = Play("screen title 100\nscreen charsel 5\n", "-ns");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("play: line 2: screen charsel 5: no screen charsel in 5 frames (the last was title)\n"),
               std::string::npos)
@@ -146,14 +151,19 @@ TEST_F(PlayRun, ASecondCopyOnTheSameDataFolderStops)
 
 TEST_F(PlayRun, AltReturnSwitchesToFullScreenAndSuperFBack)
 {
-    const ToolRun run =
-        Play("wait 2\nkey Alt+Return\nwait 3\nsettings\nkey Super+F\nwait 3\nsettings\nquit\n", "-w -ns");
+    const ToolRun run = Play(
+        "screen title 100\nkey Alt+Return\nwait 3\nsettings\nkey Super+F\nwait 3\nsettings\nquit\n", "-w -ns");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "module launcher\n"
-                       "screen title\n"
-                       "settings OPENGL=1\nsettings NOSOUND=1\nsettings IntroPlayed=1\n"
-                       "settings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\nsettings IntroPlayed=1\n"
-                       "module end\n");
+    EXPECT_EQ(run.out,
+              "module launcher\n"
+              "screen movie\n"
+              "screen movie\n"
+              "screen movie\n"
+              "screen title\n"
+              "settings ExpansionInstalled=1\nsettings OPENGL=1\nsettings NOSOUND=1\nsettings IntroPlayed=1\n"
+              "settings ExpansionInstalled=1\nsettings WINDOW=1\nsettings OPENGL=1\nsettings NOSOUND=1\n"
+              "settings IntroPlayed=1\n"
+              "module end\n");
 }
 
 TEST_F(PlayRun, SigtermEndsAResponsiveProgramThroughItsQuit)
@@ -192,12 +202,15 @@ TEST_F(PlayRun, AShotWritesTheFrameAsAPicture)
 TEST_F(PlayRun, TheSoundVerbsListInstancesAndMusic)
 {
     // Before a game the pool is empty and no song is chosen; the levels stay at full.
-    const ToolRun run = Play("wait 2\ninstances\nmusic\nquit\n", "-w -ns -name Fred");
+    const ToolRun run = Play("screen title 100\ninstances\nmusic\nquit\n", "-w -ns -name Fred");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "module launcher\n"
+                       "screen movie\n"
+                       "screen movie\n"
+                       "screen movie\n"
+                       "screen title\n"
                        "levels pause 100 solo 100\n"
                        "music song 0 position 0 event off\n"
-                       "screen title\n"
                        "module end\n");
     const ToolRun bad = Play("instances 3\n", "-w -ns");
     EXPECT_EQ(bad.status, 1);
@@ -237,8 +250,9 @@ TEST_F(PlayRun, ASinglePlayerGameEntersTheTownAndLeaves)
     std::string states;
     for (std::size_t at = out.find("screen "); at != std::string::npos; at = out.find("screen ", at + 1))
         states += out.substr(at + 7, out.find('\n', at) - at - 7) + " ";
-    // The game over, the launcher comes back with its title.
-    EXPECT_EQ(states, "start connect play leave cleanup exit title ") << out;
+    // The game over, the launcher comes back: the opening sequence has not run in this process
+    // yet, so its movies come before the title.
+    EXPECT_EQ(states, "start connect play leave cleanup exit movie movie movie title ") << out;
     EXPECT_NE(out.find("\nlevel 1 "), std::string::npos) << out;
     EXPECT_NE(out.find("\nunit + player 3 "), std::string::npos) << out;
     const std::size_t where = out.find("\nwhere ");

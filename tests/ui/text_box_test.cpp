@@ -127,6 +127,7 @@ TEST_F(TextBoxTest, CreditsRollTwoPixelsADrawAndDropTheTopLine)
     EXPECT_EQ(draws, lh / 2 + 1);
     EXPECT_EQ(b->offset, 0);
     EXPECT_EQ(Cell(b, 1), UiAscii(b->shownLine->cells[0]));
+    EXPECT_EQ(VrWinTextBoxGetTopLine(b), 1);
 }
 
 TEST_F(TextBoxTest, TwoColumnsTurnWrappingOff)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Our front-end art, drawn at build time: the seven class figures at the fire (five phases
-each, 88 x 184, a few frames) with their eight overlays, the fire, the hand cursor and the
-select and deselect sounds of each class (16-bit 22,050 Hz mono).
+each, 88 x 184, a few frames) with their eight overlays, the fire, the hand cursor, the
+screens' backgrounds and panels (tiles of 256 pixels, rows from the top), the buttons (their
+normal, pressed and disabled looks, each cut into tiles) and the pop-ups, and the select and
+deselect sounds of each class (16-bit 22,050 Hz mono).
 Usage: make_frontend_art.py PALETTE.ppm WORK_DIR MXTOOL STAGE SOUND_STAGE. Writes sprite
 descriptions over PPM frames, builds them with `mxtool sprite build` under STAGE and writes
 the sounds under SOUND_STAGE."""
@@ -69,6 +71,104 @@ def build(mxtool, work, name, frames, pal_path, out):
     subprocess.check_call([mxtool, "sprite", "build", desc, out])
 
 
+TILE = 256
+# Backgrounds of both editions: (folder, name, ramp): the ramp is the first of a palette run of 31
+# shades (reds 1, greens 32, blues 63, greys 94, golds 125, purples 156, teals 187, browns 218).
+BACKGROUNDS = [("FrontEnd", "trademark", 63), ("FrontEnd", "trademarkscreenEXP", 156),
+               ("FrontEnd", "TitleScreen", 63), ("FrontEnd", "gameselectscreenEXP", 156),
+               ("CharSelect", "creditsbckg", 218), ("CharSelect", "creditsbckgexpand", 218),
+               ("CharSelect", "charselectbckg", 187), ("CharSelect", "characterselectscreenEXP", 187),
+               ("FrontEnd", "tcpipbckg", 94), ("FrontEnd", "tcpipscreen", 94),
+               ("FrontEnd", "CharacterCreate", 1), ("FrontEnd", "charactercreationscreenEXP", 1)]
+# Panels and pop-ups: (folder, name, width, height, ramp).
+PANELS = [("FrontEnd", "CinematicsSelection", 326, 341, 218), ("FrontEnd", "CinematicsSelectionEXP", 326, 427, 218),
+          ("CharSelect", "DifficultyLevels", 326, 200, 94), ("FrontEnd", "PopUpOK", 320, 180, 94),
+          ("FrontEnd", "PopUpOK2", 320, 180, 218), ("FrontEnd", "PopUpOKCancel", 264, 176, 218),
+          ("FrontEnd", "PopUpOKCancel2", 264, 176, 94), ("CharSelect", "charselectbox", 272, 93, 125),
+          ("CharSelect", "charselectboxgrey", 272, 93, 94), ("CharSelect", "CreateNewCharImage", 84, 86, 125),
+          ("FrontEnd", "textbox", 169, 26, 94), ("FrontEnd", "PopUpWide", 500, 240, 94),
+          ("FrontEnd", "PopUpLargest", 600, 420, 94), ("FrontEnd", "TileableDialog", 500, 240, 218)]
+# Buttons: (folder, name, width, height, ramp).
+BUTTONS = [("FrontEnd", "WideButtonBlank", 272, 35, 218), ("FrontEnd", "WideButtonBlank02", 272, 35, 218),
+           ("FrontEnd", "NarrowButtonBlank", 272, 25, 218), ("FrontEnd", "MediumButtonBlank", 128, 35, 218),
+           ("CharSelect", "ShortButtonBlank", 135, 25, 218), ("FrontEnd", "CancelButtonBlank", 96, 32, 218),
+           ("FrontEnd", "OkCancelButtonBlank", 96, 32, 218), ("CharSelect", "TallButtonBlank", 168, 60, 218),
+           ("FrontEnd", "MediumSelButtonBlank", 128, 35, 218), ("FrontEnd", "clickbox", 15, 16, 125)]
+
+
+def shade(pal, ramp, level):
+    # A shade of the run, 0 darkest to 30 brightest, kept off the entries the palette source
+    # gives to the text colours (1-14) and the fonts' grey ramp (240-255).
+    lo, hi = max(ramp, 15), min(ramp + 30, 239)
+    return pal[lo + (hi - lo) * max(0, min(30, int(level))) // 30]
+
+
+def background(w, h, pal, ramp):
+    # A night sky lightening to a horizon two thirds down, the ground below, a gold frame.
+    rows, frame, horizon = [], pal[150], int(h * 2 / 3)
+    for y in range(h):
+        level = 4 + 14 * y / horizon if y < horizon else 12 - 10 * (y - horizon) / max(1, h - horizon)
+        row = [shade(pal, ramp, level)] * w
+        if y % 24 == 0 and y < horizon:
+            for x in range((y * 7) % 40, w, 40):
+                row[x] = pal[124]  # a star
+        if y < 3 or y >= h - 3:
+            row = [frame] * w
+        else:
+            row[0] = row[1] = row[2] = row[w - 1] = row[w - 2] = row[w - 3] = frame
+        rows.append(row)
+    return rows
+
+
+def panel(w, h, pal, ramp):
+    rows, edge = [], pal[150]
+    for y in range(h):
+        row = [shade(pal, ramp, 6 + 6 * y / h)] * w
+        if y < 2 or y >= h - 2:
+            row = [edge] * w
+        else:
+            row[0] = row[1] = row[w - 1] = row[w - 2] = edge
+        rows.append(row)
+    return rows
+
+
+def button(w, h, pal, ramp, look):
+    # 0 normal, 1 pressed (darker, its bevel turned), 2 disabled (grey).
+    base = 94 if look == 2 else ramp
+    top, bottom = (pal[124], pal[96]) if look == 0 else (pal[96], pal[124]) if look == 1 else (pal[110], pal[100])
+    rows = []
+    for y in range(h):
+        row = [shade(pal, base, (14 if look == 0 else 9) + 6 * (1 - y / h))] * w
+        row[0] = row[1] = top
+        row[w - 1] = row[w - 2] = bottom
+        if y < 2:
+            row = [top] * w
+        elif y >= h - 2:
+            row = [bottom] * w
+        rows.append(row)
+    return rows
+
+
+def tiles(rows):
+    # Tiles of 256 from the top left, rows of tiles first: (w, h, pixels) each.
+    h, w = len(rows), len(rows[0])
+    out = []
+    for ty in range(0, h, TILE):
+        for tx in range(0, w, TILE):
+            part = [r[tx:tx + TILE] for r in rows[ty:ty + TILE]]
+            out.append((len(part[0]), len(part), [c for r in part for c in r]))
+    return out
+
+
+def build_tiles(mxtool, work, pal_path, out, name, pictures):
+    frames = []
+    for k, (w, h, px) in enumerate(pictures):
+        ppm = "%s_%d.ppm" % (name, k)
+        write_ppm(os.path.join(work, ppm), w, h, px)
+        frames.append(ppm)
+    build(mxtool, work, name, frames, pal_path, out)
+
+
 def tone(path, rising):
     rate, samples = 22050, []
     for n in range(int(rate * 0.3)):
@@ -113,6 +213,15 @@ def main():
         write_ppm(os.path.join(work, name), 110, 127, flame(110, 127, pal, k, clear))
         frames.append(name)
     build(mxtool, work, "fire", frames, pal_path, os.path.join(front, "fire.dc6"))
+    ui = os.path.join(stage, "data", "global", "ui")
+    for folder, name, ramp in BACKGROUNDS:
+        build_tiles(mxtool, work, pal_path, os.path.join(ui, folder, name + ".dc6"), name,
+                    tiles(background(800, 600, pal, ramp)))
+    for folder, name, w, h, ramp in PANELS:
+        build_tiles(mxtool, work, pal_path, os.path.join(ui, folder, name + ".dc6"), name, tiles(panel(w, h, pal, ramp)))
+    for folder, name, w, h, ramp in BUTTONS:
+        looks = [p for look in range(3) for p in tiles(button(w, h, pal, ramp, look))]
+        build_tiles(mxtool, work, pal_path, os.path.join(ui, folder, name + ".dc6"), name, looks)
     # The front end's cursor is the game's open hand (make_panel_art.py draws its frames).
 
 

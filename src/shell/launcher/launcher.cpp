@@ -30,10 +30,10 @@ namespace
 {
 LauncherState sState{};
 
-constexpr const char* kPrefsKey = "Morvex II";
-constexpr const char* kProgressValue = "Aux Vossgard";
-// Our default address; its fourth number holds the cinematics flags.
-constexpr const char* kProgressDefault = "0.0.0.0";
+constexpr const char* kPrefsKey = LAUNCHER_PREFS_KEY;
+constexpr const char* kProgressValue = LAUNCHER_PROGRESS_VALUE;
+constexpr const char* kProgressDefault = LAUNCHER_PROGRESS_DEFAULT;
+constexpr long kExpansionIntroSeen = 128, kActFourEndSeen = 16;
 
 const char* const kClassSounds[7] = {"ranger",       "berserker",    "warden",     "gravecaller",
                                      "elementalist", "shapeshifter", "shadowblade"};
@@ -106,6 +106,23 @@ void sOpeningSequence()
             ZFileCloseArchive(movies);
         }
     }
+    else if (IsExpansionInstalled() && ExpansionIntroDue(progress))
+    {
+        FlushInputEvents();
+        char path[260];
+        char code[8] = {};
+        LanguageGetCode(code, 0);
+        std::snprintf(path, sizeof path, "%s\\video\\%s\\Vrx_Intro_%s.bik", "DATA\\LOCAL", code[0] ? code : "ENG",
+                      "640x292");
+        if (!ZFileExists(nullptr, path, 0))
+            std::snprintf(path, sizeof path, "%s\\video\\%s\\Vrx_Intro%s.bik", "DATA\\LOCAL", "ENG", "640x292");
+        sPlayMovie(path);
+        char now[101] = {}, seen[101] = {};
+        if (!ZRegLoadString(kPrefsKey, kProgressValue, 0, now, sizeof now))
+            std::snprintf(now, sizeof now, "%s", progress);
+        ExpansionIntroSeen(now, seen, sizeof seen);
+        ZRegSaveString(kPrefsKey, kProgressValue, 0, seen);
+    }
     VrWinRestoreAfterCutscene(1);
 }
 
@@ -141,6 +158,31 @@ void LauncherRowsTitle(UiControlDescriptor* t)
     t[6] = RowAnim(400 - 181, 120, 181, 170, LauncherCel(CEL_LOGO_FIRE_LEFT), 1, 0, nullptr, nullptr, nullptr);
     t[7] = RowAnim(400, 120, 188, 177, LauncherCel(CEL_LOGO_FIRE_RIGHT), 1, 0, nullptr, nullptr, nullptr);
     t[8] = RowImage(0, 599, 800, 600, CEL_TITLE);
+}
+
+namespace
+{
+long sProgressFlags(const char* value)
+{
+    long parts[4] = {};
+    if (!value || std::sscanf(value, "%ld.%ld.%ld.%ld", &parts[0], &parts[1], &parts[2], &parts[3]) < 4)
+        return 0;
+    return parts[3];
+}
+} // namespace
+
+bool ExpansionIntroDue(const char* value)
+{
+    const long flags = sProgressFlags(value);
+    return (flags & kActFourEndSeen) && !(flags & kExpansionIntroSeen);
+}
+
+void ExpansionIntroSeen(const char* value, char* out, std::size_t size)
+{
+    int fixed[3] = {};
+    std::sscanf(kProgressDefault, "%d.%d.%d", &fixed[0], &fixed[1], &fixed[2]);
+    std::snprintf(out, size, "%d.%d.%d.%ld", fixed[0], fixed[1], fixed[2],
+                  sProgressFlags(value) | kExpansionIntroSeen);
 }
 
 bool BuildMoviePath(char* out, std::size_t size, const char* format, const char* suffix)

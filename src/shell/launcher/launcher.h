@@ -29,6 +29,15 @@ struct LauncherState
 LauncherState& Launcher();
 
 void ShowTitleScreen();
+// The cinematics progress: the preference "Aux Vossgard" under "Morvex II", a dotted quad whose
+// fourth number holds the flags of the movies seen.
+inline constexpr const char* LAUNCHER_PREFS_KEY = "Morvex II";
+inline constexpr const char* LAUNCHER_PROGRESS_VALUE = "Aux Vossgard";
+inline constexpr const char* LAUNCHER_PROGRESS_DEFAULT = "0.0.0.0";
+// Whether the expansion's intro is due (act 4's end seen, the intro not yet), and the value
+// that records it as seen.
+bool ExpansionIntroDue(const char* value);
+void ExpansionIntroSeen(const char* value, char* out, std::size_t size);
 // Formats "DATA\LOCAL" with the language's code and the suffix into the format; when no such
 // file is in the archives, the English code. True when the file exists.
 bool BuildMoviePath(char* out, std::size_t size, const char* format, const char* suffix);
@@ -62,11 +71,19 @@ void CharCreateSetFreeSpaceProbe(std::uint64_t (*probe)(const char* folder));
 // Whether the hardcore box may be ticked (the selection screen decides).
 void CharCreateSetHardcoreOffered(bool on);
 
-// Credits: the file's lines (at most up to one starting with a digit) and "The End"; returns
-// the lines added.
+// Credits: the file's lines into the left, right and centre columns (a missing one is skipped);
+// returns the centre column's index of "The End".
 struct UiControl;
-int CreditsLoadLines(UiControl* textBox, const char* path);
+int CreditsLoadColumns(UiControl* const columns[3], const char* path);
 void ShowCredits();
+
+// Cinematics: the progress level 1 to 7 of the preference's text (null: missing), the level
+// each movie needs, the list and one movie played from it.
+inline constexpr int CINEMATICS_MOVIES = 7;
+int CinematicsProgressLevel(const char* value);
+int CinematicsMovieLevel(int index);
+void ShowCinematics();
+void PlayCinematic(int index);
 
 // Character selection.
 void CharSelBuild();

@@ -29,3 +29,4 @@ void LauncherRowsMainMenu(UiControlDescriptor* t);
 void LauncherRowsCreate(UiControlDescriptor* t);
 void LauncherRowsSelect(UiControlDescriptor* t);
 void LauncherRowsCredits(UiControlDescriptor* t);
+void LauncherRowsCinematics(UiControlDescriptor* t);

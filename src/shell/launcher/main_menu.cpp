@@ -43,6 +43,12 @@ int sCredits(ZMsgParams*)
     return 1;
 }
 
+int sCinematics(ZMsgParams*)
+{
+    ShowCinematics();
+    return 1;
+}
+
 int sOtherMultiplayer(ZMsgParams*)
 {
     ShowMultiplayerChoice();
@@ -87,7 +93,7 @@ void LauncherRowsMainMenu(UiControlDescriptor* t)
             RowButton(264, 333 + dy, 272, 35, CEL_WIDE_BUTTON, 5108, 0, sOtherMultiplayer, BUTTON_DISABLED_FRAMES);
     }
     t[13] = RowButton(264, 528, 135, 25, CEL_SHORT_BUTTON, 5110, 0, sCredits, BUTTON_DISABLED_FRAMES);
-    t[14] = RowButton(402, 528, 135, 25, CEL_SHORT_BUTTON, 5111, 0, sNothing, BUTTON_DISABLED_FRAMES);
+    t[14] = RowButton(402, 528, 135, 25, CEL_SHORT_BUTTON, 5111, 0, sCinematics, BUTTON_DISABLED_FRAMES);
     t[15] = RowButton(264, 568, 272, 35, CEL_WIDE_BUTTON, 5109, 27, sExit);
     t[277] = RowText(0, 599, 200, 40, kFontNormal, TEXT_CENTRE);
     t[255] = RowButton(264, 310, 272, 35, CEL_WIDE_BUTTON, 5115, 0, sNothing, BUTTON_DISABLED_FRAMES);
@@ -124,8 +130,7 @@ void ShowMainMenu()
     UiControl* cinematics = AddScreenControl(14);
     AddScreenControl(15);
     UiControl* version = AddScreenControl(277);
-    // Without an online client the online buttons lead nowhere; the cinematics screen is not in
-    // this build.
+    // Without an online client the online buttons lead nowhere.
     // The archive test is true when the graphics archive is missing: then no multiplayer.
     const bool graphicsMissing = VrWinArchiveIsGraphicsPresent() != 0;
     const bool online_ = LauncherHasOnlineClient() && !graphicsMissing;
@@ -135,8 +140,7 @@ void ShowMainMenu()
     if (other)
         VrWinControlSetEnabled(other, !graphicsMissing);
     (void)credits;
-    if (cinematics)
-        VrWinControlSetEnabled(cinematics, 0);
+    (void)cinematics;
     char line[80];
     FormatVersionLine(line, sizeof line, s && s->BUILD);
     if (version)

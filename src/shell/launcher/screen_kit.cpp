@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "lang/language.h"
 #include "lang/string_table.h"
@@ -36,6 +38,7 @@ struct Kit
     int popupRows[LAUNCHER_LIST_MAX];
     int popupCount;
     PopupFn callback;
+    PopupFn choiceFirst, choiceSecond;
     bool waitCancelled;
     bool paletteChanged;
     bool paletteFechar;
@@ -50,6 +53,16 @@ int sPopupButton(ZMsgParams*)
         sKit.callback();
     return 1;
 }
+
+int sChoice(ZMsgParams* p, PopupFn Kit::*which)
+{
+    (void)p;
+    if (PopupFn fn = sKit.*which)
+        fn();
+    return 1;
+}
+int sChoiceFirst(ZMsgParams* p) { return sChoice(p, &Kit::choiceFirst); }
+int sChoiceSecond(ZMsgParams* p) { return sChoice(p, &Kit::choiceSecond); }
 
 int sWaitButton(ZMsgParams*)
 {
@@ -74,6 +87,33 @@ void sKitRows(UiControlDescriptor* t)
     t[207] = RowButton(421, 337, 96, 32, CEL_OKCANCEL_BUTTON, 5102, 13, nullptr);
     t[208] = RowText(268, 320, 264, 120, kFontLarge, TEXT_CENTRE, 10, 8);
     SetRowText(208, 5303, 0);
+    // The wide box: a title and a text over one OK.
+    t[231] = RowImage(150, 420, 500, 240, CEL_POPUP_WIDE);
+    t[232] = RowButton(352, 405, 96, 32, CEL_CANCEL_BUTTON, 5102, 13, sPopupButton);
+    t[233] = RowText(160, 230, 480, 40, kFontHeading, TEXT_CENTRE);
+    t[234] = RowText(160, 365, 480, 130, kFontLarge, TEXT_CENTRE, 4, 4);
+    // The large boxes: a title, one text (and a note), or two texts and a note.
+    for (int first : {235, 241})
+    {
+        t[first] = RowImage(100, 510, 600, 420, CEL_POPUP_LARGEST);
+        t[first + 1] = RowButton(352, 495, 96, 32, CEL_CANCEL_BUTTON, 5102, 13, sPopupButton);
+        t[first + 2] = RowText(110, 140, 580, 40, kFontHeading, TEXT_CENTRE);
+    }
+    t[238] = RowText(110, 455, 580, 310, kFontLarge, TEXT_CENTRE, 4, 4);
+    t[239] = RowText(110, 380, 580, 235, kFontLarge, TEXT_CENTRE, 4, 4);
+    t[240] = RowText(110, 455, 580, 70, kFontNormal, TEXT_CENTRE, 4, 4);
+    t[244] = RowText(110, 290, 580, 145, kFontLarge, TEXT_CENTRE, 4, 4);
+    t[245] = RowText(110, 400, 580, 105, kFontLarge, TEXT_CENTRE, 4, 4);
+    t[246] = RowText(110, 455, 580, 50, kFontNormal, TEXT_CENTRE, 4, 4);
+    // The choice: one button on the wide art, or two on the tileable one; labels and hotkeys
+    // are the caller's.
+    t[281] = RowImage(150, 420, 500, 240, CEL_TILEABLE);
+    t[282] = RowButton(352, 405, 96, 32, CEL_CANCEL_BUTTON, 0, 0, sChoiceFirst);
+    t[283] = RowButton(282, 405, 96, 32, CEL_CANCEL_BUTTON, 0, 0, sChoiceFirst);
+    t[284] = RowButton(422, 405, 96, 32, CEL_CANCEL_BUTTON, 0, 0, sChoiceSecond);
+    t[285] = RowText(160, 230, 480, 40, kFontHeading, TEXT_CENTRE);
+    t[286] = RowText(160, 365, 480, 130, kFontLarge, TEXT_CENTRE, 4, 4);
+    t[287] = RowText(160, 365, 480, 180, kFontLarge, TEXT_CENTRE, 4, 4);
 }
 
 void sFill()
@@ -87,6 +127,7 @@ void sFill()
     LauncherRowsCreate(sKit.table);
     LauncherRowsSelect(sKit.table);
     LauncherRowsCredits(sKit.table);
+    LauncherRowsCinematics(sKit.table);
     LauncherRowsTcpIp(sKit.table);
 }
 
@@ -316,6 +357,81 @@ void ShowCancelMessage(const UChar* text, PopupFn callback)
 {
     PlayNoteScreen("message");
     sBox(247, 250, 249, text, callback, true);
+}
+
+namespace
+{
+// A pop-up of rows: the background as modal root with dimming, all in the top layer, each text
+// row with its text (null rows and texts are skipped).
+void sTexts(int background, int button, std::initializer_list<std::pair<int, const UChar*>> texts,
+            std::uint32_t lastColour, PopupFn callback)
+{
+    ClearPopup();
+    if (UiControl* bg = AddPopupControl(background))
+        VrWinSetModalRoot(bg, 1);
+    AddPopupControl(button);
+    int n = 0;
+    for (const auto& [row, text] : texts)
+    {
+        ++n;
+        UiControl* box = row ? AddPopupControl(row) : nullptr;
+        if (box && text)
+            AddTextLines(box, text, n == static_cast<int>(texts.size()) ? lastColour : 0);
+    }
+    for (int i = 0; i < sKit.popupCount; ++i)
+        VrWinControlSetTopLayer(sKit.popup[i], 1);
+    sKit.callback = callback;
+}
+constexpr std::uint32_t kNoteColour = 4;
+} // namespace
+
+void ShowWideMessage(const UChar* title, const UChar* text, PopupFn callback)
+{
+    PlayNoteScreen("message");
+    sTexts(231, 232, {{233, title}, {234, text}}, 0, callback);
+}
+
+void ShowLargeMessage(const UChar* title, const UChar* text, const UChar* note, PopupFn callback)
+{
+    PlayNoteScreen("message");
+    if (note && *note)
+        sTexts(235, 236, {{237, title}, {239, text}, {240, note}}, kNoteColour, callback);
+    else
+        sTexts(235, 236, {{237, title}, {238, text}}, 0, callback);
+}
+
+void ShowLargeMessage4(const UChar* title, const UChar* text1, const UChar* text2, const UChar* text3,
+                       PopupFn callback)
+{
+    PlayNoteScreen("message");
+    sTexts(241, 242, {{243, title}, {244, text1}, {245, text2}, {246, text3}}, kNoteColour, callback);
+}
+
+void ShowChoiceDialog(const UChar* title, const UChar* text, int label1, int label2, PopupFn callback1,
+                      PopupFn callback2, bool keys, bool escapeOnly)
+{
+    MX_CHECK(label1 != 0);
+    PlayNoteScreen("message");
+    UiControlDescriptor* t = LauncherTable();
+    const bool two = label2 != 0;
+    if (two)
+    {
+        t[283].b = label1, t[283].a = keys ? 13 : 0;
+        t[284].b = label2, t[284].a = keys ? 27 : 0;
+    }
+    else
+        t[282].b = label1, t[282].a = escapeOnly ? 27 : keys ? 13 : 0;
+    const int textRow = title ? 286 : 287;
+    if (two)
+    {
+        sTexts(281, 283, {{title ? 285 : 0, title}, {textRow, text}}, 0, nullptr);
+        if (UiControl* second = AddPopupControl(284))
+            VrWinControlSetTopLayer(second, 1);
+    }
+    else
+        sTexts(231, 282, {{title ? 285 : 0, title}, {textRow, text}}, 0, nullptr);
+    sKit.choiceFirst = callback1;
+    sKit.choiceSecond = callback2;
 }
 
 const UChar* LauncherString(int id)

@@ -45,6 +45,16 @@ void ShowMessageBox(const UChar* text, PopupFn callback, bool ok);
 void ShowOkMessage(const UChar* text, PopupFn callback);
 void ShowPlainMessageBox(const UChar* text, PopupFn callback, bool ok);
 void ShowCancelMessage(const UChar* text, PopupFn callback);
+// A title and a text over OK.
+void ShowWideMessage(const UChar* title, const UChar* text, PopupFn callback);
+// A title and a text, with a note below it in colour 4 when the note is not empty.
+void ShowLargeMessage(const UChar* title, const UChar* text, const UChar* note, PopupFn callback);
+void ShowLargeMessage4(const UChar* title, const UChar* text1, const UChar* text2, const UChar* text3,
+                       PopupFn callback);
+// One or two buttons labelled by string ids (the first required), each with its callback; with
+// keys, Return takes the first and Escape the second; escapeOnly makes a lone button Escape's.
+void ShowChoiceDialog(const UChar* title, const UChar* text, int label1, int label2, PopupFn callback1,
+                      PopupFn callback2, bool keys, bool escapeOnly);
 // The string of the id, or a stand-in naming the id when the tables lack it.
 const UChar* LauncherString(int id);
 void ShowOkMessageId(int id, PopupFn callback);
