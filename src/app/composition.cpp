@@ -20,6 +20,7 @@
 #include "client/core/message_loop.h"
 #include "gameui/cursor_art.h"
 #include "gameui/menu_panels.h"
+#include "gameui/panels/town_panels.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -216,6 +217,7 @@ void AppInstallHooks()
     AppInstallGameUi();
     MenuPanelsInstall();
     CursorArtInstall();
+    TownPanelsInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

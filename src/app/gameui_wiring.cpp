@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/client_play.h"
+#include "app/town_play.h"
 #include "client/game/game_mouse.h"
 #include "client/game/select.h"
 #include "client/units/unit_data.h"
@@ -348,4 +349,5 @@ void AppRegisterGameUiVerbs()
     for (const PlayVerb* verb :
          {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages, &kDialog, &kMenu, &kCharPanel})
         PlayRegisterVerb(verb);
+    AppRegisterTownPlayVerbs();
 }

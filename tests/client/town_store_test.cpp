@@ -1,0 +1,277 @@
+// The town's panels against the project's own server in process: a talk that opens the NPC's
+// menu, Trade that opens the store, a purchase and a sale made only through the store's
+// transaction, the client's gold and items following the server's answers, and the save the
+// server writes at the leave holding what was traded.
+#include "client_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/client_wiring.h"
+#include "client/core/client_env.h"
+#include "client/core/dispatch.h"
+#include "client/core/senders.h"
+#include "client/units/client_items.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_store.h"
+#include "gameui/dialog_box.h"
+#include "gameui/npc/npc_interaction.h"
+#include "gameui/npc/npc_store.h"
+#include "gameui/panel_manager.h"
+#include "gameui/panels/town_panels.h"
+#include "gameui/panels/waypoint_panel.h"
+#include "platform/byte_order.h"
+#include "proto/client_commands.h"
+#include "server/e2e/bot_fixture.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
+#include "support/tool_run.h"
+#include "tables/data_tbls.h"
+
+namespace
+{
+constexpr std::int32_t kStatGold = 14;
+
+int sCount(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+constexpr std::uint32_t kMerchants[] = {147, 148, 154};
+
+struct Run
+{
+    bool loaded = false, started = false, done = false;
+    DWORD loadedAt = 0, stageAt = 0;
+    int stage = 0, tries = 0;
+    std::uint32_t npc = 0, npcClass = 0, bought = 0, sold = 0;
+    std::string boughtCode;
+    std::int32_t goldStart = -1, goldAfterBuy = -1, goldAfterSale = -1;
+    std::uint32_t serverGoldAfterBuy = 0, serverGoldAfterSale = 0;
+    bool menuOpened = false, storeOpened = false, boughtHeld = false, soldGone = false;
+    std::string failure;
+    std::uint8_t lastResult[15] = {};
+    int results = 0;
+} sRun;
+
+void sObserve(const std::uint8_t* m, int length)
+{
+    if (m[0] == 0x04 && !sRun.loaded)
+        sRun.loaded = true, sRun.loadedAt = GetTickCount();
+    if (m[0] == 0x2A && length >= 15)
+        std::copy(m, m + 15, sRun.lastResult), ++sRun.results;
+}
+
+void sSend(std::uint8_t id, std::uint32_t a, std::uint32_t b)
+{
+    std::uint8_t m[9] = {id};
+    WriteLe32(m + 1, a);
+    WriteLe32(m + 5, b);
+    SendGameMessage(m, sizeof m);
+}
+
+std::vector<CItemView> sItems(CUnit* holder)
+{
+    std::vector<CItemView> v(256);
+    v.resize(static_cast<std::size_t>(std::min(CItemsListHolder(holder, v.data(), 256), 256)));
+    return v;
+}
+
+bool sHolds(CUnit* holder, std::uint32_t id)
+{
+    for (const CItemView& v : sItems(holder))
+        if (v.id == id)
+            return true;
+    return false;
+}
+
+void sFindNpc(CUnit* u, void*)
+{
+    if (!sRun.npc && std::find(std::begin(kMerchants), std::end(kMerchants), u->classId) != std::end(kMerchants))
+        sRun.npc = u->id, sRun.npcClass = u->classId;
+}
+
+void sFail(const std::string& why)
+{
+    sRun.failure = why;
+    sRun.done = true;
+    GameLeave();
+}
+
+void sPump()
+{
+    Sleep(2);
+    CUnit* p = GetPlayerUnit();
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sRun.loaded || !p || sRun.done)
+        return;
+    const DWORD now = GetTickCount();
+    if (!sRun.started)
+    {
+        // The UI's start step, as the game's UI would run it.
+        NpcMenuInit();
+        WaypointPanelInit();
+        sRun.started = true;
+    }
+    NpcMenuUpdate();
+    if (now - sRun.loadedAt < 1000)
+        return;
+    if (now - sRun.loadedAt > 60000)
+        return sFail("stage " + std::to_string(sRun.stage) + " did not end in a minute");
+    CUnit* npc = sRun.npc ? FindUnit(sRun.npc, CUNIT_MONSTER) : nullptr;
+    switch (sRun.stage)
+    {
+    case 0: // a merchant in sight, walked up to and talked to until its menu opens
+        if (!sRun.npc)
+            CUnitForEachMain(CUNIT_MONSTER, sFindNpc, nullptr);
+        if (!npc)
+            return;
+        if (NpcMenuDialog())
+        {
+            sRun.menuOpened = true;
+            sRun.stage = 1, sRun.stageAt = now;
+            return;
+        }
+        if (now - sRun.stageAt > 400)
+        {
+            const bool near = std::max(std::abs(npc->x - p->x), std::abs(npc->y - p->y)) <= 5;
+            sSend(near || ++sRun.tries % 2 == 0 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, CUNIT_MONSTER, sRun.npc);
+            sRun.stageAt = now;
+        }
+        return;
+    case 1: // Trade, chosen in the menu as a click would
+    {
+        Dialog* d = NpcMenuDialog();
+        for (int i = 0; d && i < d->entryCount; ++i)
+        {
+            char text[64] = {};
+            UnicodeToUtf8(text, d->entries[i].text, sizeof text);
+            if (std::string(text).find("Trade") != std::string::npos)
+            {
+                NpcMenuChoose(i);
+                sRun.storeOpened = GetPanelState(PANEL_STORE) != 0;
+                sRun.stage = 2, sRun.stageAt = now;
+                return;
+            }
+        }
+        return sFail("the menu has no trade entry");
+    }
+    case 2: // the goods come; the cheapest potion, else the first good, is bought at once
+    {
+        if (now - sRun.stageAt < 1500 || !npc)
+            return;
+        const std::vector<CItemView> goods = sItems(npc);
+        if (goods.empty())
+            return sFail("no goods came");
+        const CItemView* pick = &goods[0];
+        for (const CItemView& g : goods)
+            if (g.code[0] == 'h' && g.code[1] == 'p')
+                pick = &g;
+        sRun.goldStart = CStatsGetUnitStat(p, kStatGold);
+        sRun.bought = pick->id, sRun.boughtCode = pick->code;
+        if (!StoreBeginTransaction(FindUnit(pick->id, CUNIT_ITEM), false, 0, 0, false, true, false))
+            return sFail("the purchase did not start");
+        sRun.stage = 3, sRun.stageAt = now;
+        return;
+    }
+    case 3: // the answer and the item's arrival end the wait
+        if (StoreWaitDialog() || StoreIsPending() || now - sRun.stageAt < 500)
+            return;
+        sRun.goldAfterBuy = CStatsGetUnitStat(p, kStatGold);
+        sRun.serverGoldAfterBuy = ReadLe32(sRun.lastResult + 11);
+        sRun.boughtHeld = sHolds(p, sRun.bought);
+        if (sRun.lastResult[2] != 0)
+            return sFail("the purchase was refused with code " + std::to_string(sRun.lastResult[2]));
+        // The worn buckler is sold.
+        for (const CItemView& v : sItems(p))
+            if (std::string(v.code) == "buc")
+                sRun.sold = v.id;
+        if (!sRun.sold || !StoreBeginTransaction(FindUnit(sRun.sold, CUNIT_ITEM), true, 0, 0, false, true, false))
+            return sFail("the sale did not start");
+        sRun.stage = 4, sRun.stageAt = now;
+        return;
+    case 4:
+        if (StoreWaitDialog() || StoreIsPending() || now - sRun.stageAt < 500)
+            return;
+        sRun.goldAfterSale = CStatsGetUnitStat(p, kStatGold);
+        sRun.serverGoldAfterSale = ReadLe32(sRun.lastResult + 11);
+        sRun.soldGone = !sHolds(p, sRun.sold);
+        // Closing the store ends the talk.
+        SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+        sRun.done = true;
+        GameLeave();
+        return;
+    }
+}
+} // namespace
+
+class TownStore : public BotGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        const std::string data = SampleDataFolderOfTests();
+        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
+        ASSERT_TRUE(folder_.moveTo(data));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        AppWireClient();
+        TownPanelsInstall();
+        DispatchSetObserver(sObserve);
+        ASSERT_TRUE(ClientCharFilePath("Tester", save_, sizeof save_));
+        std::filesystem::create_directories(std::filesystem::path(save_).parent_path());
+    }
+    void TearDown() override
+    {
+        NpcMenuFree();
+        WaypointPanelShutdown();
+        while (DialogGetOpenCount() > 0)
+            DialogCloseTop();
+        DispatchSetObserver(nullptr);
+        ClientServices services = ClientGetServices();
+        services.pumpPlatformEvents = nullptr;
+        ClientSetServices(services);
+        DataTblsFreeAllTables();
+        BotGameTest::TearDown();
+    }
+    TempDir home_;
+    ScopedDataHome data_{home_.path().string()};
+    ProgramFolderScope folder_;
+    char save_[1200] = {};
+};
+
+TEST_F(TownStore, APurchaseAndASaleThroughTheStoreLeaveTheClientAsTheServerHasIt)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new --gold 5000 Tester war " + std::string(save_)).status, 0);
+    const ToolRun before = RunMxtool(dir_, "char dump " + std::string(save_));
+    ASSERT_EQ(before.status, 0) << before.out << before.err;
+    sRun = Run{};
+    LaunchSettings settings{};
+    settings.GAMETYPE = GAME_SINGLE;
+    settings.ExpansionInstalled = 1;
+    std::strcpy(settings.NAME, "Tester");
+    ClientServices services = ClientGetServices();
+    services.pumpPlatformEvents = sPump;
+    ClientSetServices(services);
+    EXPECT_EQ(ClientMain(nullptr, &settings), MODULE_LAUNCHER);
+    ASSERT_TRUE(sRun.done);
+    ASSERT_EQ(sRun.failure, "") << "NPC class " << sRun.npcClass;
+    EXPECT_TRUE(sRun.menuOpened);
+    EXPECT_TRUE(sRun.storeOpened);
+    EXPECT_TRUE(sRun.boughtHeld) << sRun.boughtCode;
+    EXPECT_LT(sRun.goldAfterBuy, sRun.goldStart) << "the gold fell by the price";
+    EXPECT_EQ(static_cast<std::uint32_t>(sRun.goldAfterBuy), sRun.serverGoldAfterBuy);
+    EXPECT_TRUE(sRun.soldGone);
+    EXPECT_GT(sRun.goldAfterSale, sRun.goldAfterBuy) << "the sale paid";
+    EXPECT_EQ(static_cast<std::uint32_t>(sRun.goldAfterSale), sRun.serverGoldAfterSale);
+    EXPECT_FALSE(NpcIsInteracting());
+    // The server's own record of the character: the good bought is held, the buckler gone.
+    const ToolRun dump = RunMxtool(dir_, "char dump " + std::string(save_));
+    ASSERT_EQ(dump.status, 0) << dump.out << dump.err;
+    EXPECT_EQ(sCount(dump.out, " " + sRun.boughtCode + " "), sCount(before.out, " " + sRun.boughtCode + " ") + 1)
+        << before.out << dump.out;
+    EXPECT_EQ(sCount(before.out, " buc "), 1) << before.out;
+    EXPECT_EQ(sCount(dump.out, " buc "), 0) << dump.out;
+}
