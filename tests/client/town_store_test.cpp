@@ -24,11 +24,18 @@
 #include "gameui/panels/waypoint_panel.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
+#include "proto/char_image_layout.h"
 #include "server/e2e/bot_fixture.h"
+#include "server/players/char_image.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "support/tool_run.h"
 #include "tables/data_tbls.h"
+#include "tables/objects.h"
+#include "tables/waypoint.h"
+#include "gameui/ui_widget.h"
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -182,9 +189,10 @@ void sPump()
             return;
         sRun.goldAfterBuy = CStatsGetUnitStat(p, kStatGold);
         sRun.serverGoldAfterBuy = ReadLe32(sRun.lastResult + 11);
-        sRun.boughtHeld = sHolds(p, sRun.bought);
         if (sRun.lastResult[2] != 0)
             return sFail("the purchase was refused with code " + std::to_string(sRun.lastResult[2]));
+        // The server names the unit the player now holds.
+        sRun.boughtHeld = sHolds(p, ReadLe32(sRun.lastResult + 7));
         // The worn buckler is sold.
         for (const CItemView& v : sItems(p))
             if (std::string(v.code) == "buc")
@@ -205,6 +213,110 @@ void sPump()
         GameLeave();
         return;
     }
+}
+
+// Second game: the town's waypoint touched until its panel opens, the wood's row clicked.
+struct Travel
+{
+    bool loaded = false, started = false, done = false, opened = false;
+    DWORD loadedAt = 0, sentAt = 0;
+    int tries = 0;
+    std::uint32_t waypoint = 0;
+    std::vector<WaypointPanelEntry> listed;
+    std::int32_t levelAfter = 0;
+    std::string failure;
+} sTravel;
+
+void sTravelObserve(const std::uint8_t* m, int)
+{
+    if (m[0] == 0x04 && !sTravel.loaded)
+        sTravel.loaded = true, sTravel.loadedAt = GetTickCount();
+}
+
+void sFindWaypoint(CUnit* u, void*)
+{
+    const ObjectsRecord* row = static_cast<std::int32_t>(u->classId) < DataTblsGetObjectCount()
+                                   ? DataTblsGetObjectRecord(static_cast<std::int32_t>(u->classId))
+                                   : nullptr;
+    if (!sTravel.waypoint && row && row->nOperateFn == 23)
+        sTravel.waypoint = u->id;
+}
+
+void sTravelPump()
+{
+    Sleep(2);
+    CUnit* p = GetPlayerUnit();
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sTravel.loaded || !p || sTravel.done)
+        return;
+    const DWORD now = GetTickCount();
+    if (!sTravel.started)
+        NpcMenuInit(), WaypointPanelInit(), sTravel.started = true;
+    if (now - sTravel.loadedAt < 1000)
+        return;
+    if (now - sTravel.loadedAt > 60000)
+    {
+        sTravel.failure = sTravel.opened ? "the travel did not happen" : "the waypoint panel did not open";
+        sTravel.done = true;
+        return GameLeave();
+    }
+    if (sTravel.opened)
+    {
+        if (p->levelId == 3)
+        {
+            sTravel.levelAfter = p->levelId;
+            sTravel.done = true;
+            GameLeave();
+        }
+        return;
+    }
+    if (!sTravel.waypoint)
+        CUnitForEachMain(CUNIT_OBJECT, sFindWaypoint, nullptr);
+    CUnit* w = sTravel.waypoint ? FindUnit(sTravel.waypoint, CUNIT_OBJECT) : nullptr;
+    if (!w)
+        return;
+    if (GetPanelState(PANEL_WAYPOINTS))
+    {
+        sTravel.opened = true;
+        const WaypointPanelEntry* e = nullptr;
+        const int n = WaypointGetEntries(&e);
+        sTravel.listed.assign(e, e + n);
+        for (int i = 0; i < n; ++i)
+            if (e[i].levelId == 3)
+            {
+                // A click on the row, as the player makes it.
+                int x = 0, y = 0;
+                WaypointRowCentre(i, &x, &y);
+                ZMsgParams down{}, up{};
+                down.message = WM_LBUTTONDOWN, up.message = WM_LBUTTONUP;
+                down.lParam = up.lParam = MAKELPARAM(x, y);
+                WaypointOnMouseDown(&down);
+                WaypointOnMouseUp(&up);
+            }
+        return;
+    }
+    if (now - sTravel.sentAt > 400)
+    {
+        const bool near = std::max(std::abs(w->x - p->x), std::abs(w->y - p->y)) <= 3;
+        sSend(near || ++sTravel.tries % 2 == 0 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, CUNIT_OBJECT, w->id);
+        sTravel.sentAt = now;
+    }
+}
+
+// The save of a played character knows these waypoints in every difficulty.
+bool sKnowWaypoint(const std::string& path, int n)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    constexpr std::size_t kAt = CHAR_HEADER_BYTES + CHAR_QUEST_BYTES;
+    if (image.size() < kAt + CHAR_WAYPOINT_BYTES || image[kAt] != 'W' || image[kAt + 1] != 'S')
+        return false;
+    for (int d = 0; d < 3; ++d)
+        image[kAt + 8 + 24 * d + 2 + n / 8] |= static_cast<std::uint8_t>(1u << (n & 7));
+    WriteLe32(&image[12], CharImageChecksum(image.data(), static_cast<std::uint32_t>(image.size())));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    return static_cast<bool>(out);
 }
 } // namespace
 
@@ -274,4 +386,38 @@ TEST_F(TownStore, APurchaseAndASaleThroughTheStoreLeaveTheClientAsTheServerHasIt
         << before.out << dump.out;
     EXPECT_EQ(sCount(before.out, " buc "), 1) << before.out;
     EXPECT_EQ(sCount(dump.out, " buc "), 0) << dump.out;
+}
+
+TEST_F(TownStore, AWaypointChosenInThePanelTakesTheHeroThere)
+{
+    ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
+    LaunchSettings settings{};
+    settings.GAMETYPE = GAME_SINGLE;
+    settings.ExpansionInstalled = 1;
+    std::strcpy(settings.NAME, "Tester");
+    ClientServices services = ClientGetServices();
+    // A first game makes the save a played one, with its waypoint records.
+    sTravel = Travel{};
+    services.pumpPlatformEvents = []
+    {
+        Sleep(2);
+        if (ClientGetCurrentState() == CLIENT_STATE_PLAY && sTravel.loaded && GetTickCount() - sTravel.loadedAt > 500)
+            GameLeave();
+    };
+    DispatchSetObserver(sTravelObserve);
+    ClientSetServices(services);
+    EXPECT_EQ(ClientMain(nullptr, &settings), MODULE_LAUNCHER);
+    ASSERT_TRUE(sKnowWaypoint(save_, 1)) << "the wood's waypoint";
+
+    sTravel = Travel{};
+    services.pumpPlatformEvents = sTravelPump;
+    ClientSetServices(services);
+    EXPECT_EQ(ClientMain(nullptr, &settings), MODULE_LAUNCHER);
+    ASSERT_EQ(sTravel.failure, "");
+    ASSERT_GE(sTravel.listed.size(), 2u);
+    EXPECT_EQ(sTravel.listed[0].levelId, 1u);
+    EXPECT_FALSE(sTravel.listed[0].active) << "the town, where the hero stands";
+    EXPECT_EQ(sTravel.listed[1].levelId, 3u);
+    EXPECT_TRUE(sTravel.listed[1].active);
+    EXPECT_EQ(sTravel.levelAfter, 3);
 }

@@ -17,6 +17,7 @@
 #include "gameui/panels/waypoint_panel.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
+#include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "tables/data_tbls.h"
 #include "tables/quest_record.h"
@@ -83,10 +84,12 @@ class TownPanels : public GameUiTest
     void SetUp() override
     {
         GameUiTest::SetUp();
-        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
         ASSERT_TRUE(VrWinArchiveOpenGameData());
         ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
         ASSERT_EQ(VrWinFontInit(), 1);
+        // The text tables lie in the staged data folder, the archives beside the program.
+        ASSERT_TRUE(folder_.moveTo(SampleDataFolderOfTests()));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
         DialogInit();
         CUnitClearTables();
         sSent.clear();
@@ -134,6 +137,7 @@ class TownPanels : public GameUiTest
         WriteLe32(&m[7], item);
         return m;
     }
+    ProgramFolderScope folder_;
     CUnit* player_ = nullptr;
 };
 

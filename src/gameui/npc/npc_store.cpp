@@ -217,6 +217,7 @@ void NpcStoreOpen(bool gamble)
     CUnit* npc = NpcGetActiveUnit();
     if (!npc || !CItemsInventory(npc, true))
         return gamble ? NpcCancelInteraction(NpcGetActiveId()) : NpcMenuEnd();
+    NpcCloseDialogs();
     NpcSetStage(NPC_STAGE_STORE);
     s.gambling = gamble;
     if (!SetPanelState(PANEL_STORE, PANEL_OPEN, 0))

@@ -122,6 +122,7 @@ void TownPanelsInstall()
         PanelSetRowHandler(PANEL_STORE, 1, sStoreLeftDown);
     }
     CItemsSetActiveNpcSource(NpcGetActiveId);
+    WaypointPanelInstallLevels();
     ClientUiMessageSinks sinks = ClientGetUiMessageSinks();
     if (sinks.copy != sCopy)
         sBefore = sinks;

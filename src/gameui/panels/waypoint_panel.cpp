@@ -16,6 +16,8 @@
 #include "levels/drlg/drlg.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
+#include "tables/data_tbls.h"
+#include "tables/levels.h"
 #include "tables/quest_record.h"
 #include "tables/waypoint.h"
 #include "ui/ui_archive.h"
@@ -136,6 +138,27 @@ void sFree(CelFile*& cel)
 }
 } // namespace
 
+namespace
+{
+std::uint32_t sLevelCount() { return static_cast<std::uint32_t>(std::max(DataTblsGetLevelsCount(), 0)); }
+bool sLevelWaypoint(std::uint32_t levelId, std::uint8_t* waypoint)
+{
+    const LevelsRecord* row =
+        levelId < sLevelCount() ? DataTblsGetLevelRecord(static_cast<std::int32_t>(levelId)) : nullptr;
+    if (!row)
+        return false;
+    *waypoint = row->nWaypoint;
+    return true;
+}
+} // namespace
+
+void WaypointPanelInstallLevels()
+{
+    // A joined game has no server of its own to tell the waypoints their levels.
+    static const WaypointLevelSource source{sLevelCount, sLevelWaypoint};
+    WaypointSetLevelSource(&source);
+}
+
 bool WaypointExpansionLayout() { return IsExpansionInstalled() && ClientIsExpansionGame(); }
 
 std::int32_t WaypointCurrentLevel()
@@ -191,16 +214,20 @@ void WaypointBuildList()
     ActRange& r = sRanges[s.tab];
     if (!r.computed)
     {
-        r.computed = true;
+        bool known = false;
         for (std::int32_t level = r.first; level <= r.last; ++level)
         {
             std::uint16_t index = WAYPOINT_NONE;
-            if (!WaypointGetIndexOfLevel(static_cast<std::uint32_t>(level), &index))
+            const bool has = WaypointGetIndexOfLevel(static_cast<std::uint32_t>(level), &index);
+            known |= DataTblsGetLevelRecord(level) != nullptr;
+            if (!has)
                 continue;
             if (r.firstIndex == 255)
                 r.firstIndex = static_cast<std::uint8_t>(index);
             r.lastIndex = std::max(r.lastIndex, static_cast<std::uint8_t>(index));
         }
+        // Kept once the levels table has answered; before it loads nothing is kept.
+        r.computed = known;
     }
     for (int index = r.firstIndex; index <= r.lastIndex && r.firstIndex != 255; ++index)
     {

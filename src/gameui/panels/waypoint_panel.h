@@ -16,6 +16,8 @@ struct WaypointPanelEntry
     bool active = false;
 };
 
+// The levels table tells the waypoint lookups each level's waypoint.
+void WaypointPanelInstallLevels();
 void WaypointPanelInit();
 void WaypointPanelShutdown();
 // SCmdWaypointMenu (0x63); a short message or an image with a bad header is ignored.
