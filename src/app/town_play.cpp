@@ -83,10 +83,11 @@ CUnit* sTouchTarget(const PlayStep* step)
         static_cast<std::uint32_t>(step->value[2]),
         [](CUnit* u, void* c)
         {
-            Nearest* k = static_cast<Nearest*>(c);
-            auto d = [&](const CUnit* x) { return std::max(std::abs(x->x - k->player->x), std::abs(x->y - k->player->y)); };
-            if (u->classId == k->cls && k->player && (!k->best || d(u) < d(k->best)))
-                k->best = u;
+        Nearest* k = static_cast<Nearest*>(c);
+        auto d = [&](const CUnit* x)
+        { return std::max(std::abs(x->x - k->player->x), std::abs(x->y - k->player->y)); };
+        if (u->classId == k->cls && k->player && (!k->best || d(u) < d(k->best)))
+            k->best = u;
         },
         &near);
     return near.best;
@@ -191,8 +192,11 @@ PlayStepResult sWaypointsPump(PlayStep*, std::string*)
         WaypointRowCentre(i, &x, &y);
         const bool here = static_cast<std::int32_t>(e[i].levelId) == WaypointCurrentLevel();
         PlayPrint(("waypoint " + std::to_string(i) + " " + std::to_string(e[i].levelId) + " " +
-                   (here ? "here" : e[i].active ? "active" : "inactive") + " " + std::to_string(x) + " " +
-                   std::to_string(y) + " " + sUtf8(UiGetLevelName(static_cast<std::int32_t>(e[i].levelId))))
+                   (here          ? "here"
+                    : e[i].active ? "active"
+                                  : "inactive") +
+                   " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                   sUtf8(UiGetLevelName(static_cast<std::int32_t>(e[i].levelId))))
                       .c_str());
     }
     PlayPrint(("waypoints tab " + std::to_string(WaypointGetActTab())).c_str());

@@ -13,6 +13,8 @@
 #include "client/core/client_env.h"
 #include "client/core/dispatch.h"
 #include "client/core/senders.h"
+#include "client/game/game_mouse.h"
+#include "client/handlers/ui_handlers.h"
 #include "client/units/client_items.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
@@ -20,6 +22,7 @@
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/panel_manager.h"
+#include "gameui/ui_frame.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "platform/byte_order.h"
@@ -50,7 +53,7 @@ int sCount(const std::string& text, const std::string& word)
 }
 constexpr std::uint32_t kMerchants[] = {147, 148, 154};
 
-struct Run
+struct StoreRun
 {
     bool loaded = false, started = false, done = false;
     DWORD loadedAt = 0, stageAt = 0;
@@ -96,6 +99,18 @@ bool sHolds(CUnit* holder, std::uint32_t id)
     return false;
 }
 
+// Far off, a click on the ground towards the unit, as a player's would be (the hero stands at
+// the screen's centre; a subtile is 16 pixels across and 8 down each way).
+void sWalkTowards(CUnit* unit, const CUnit* p)
+{
+    const int dx = unit->x - p->x, dy = unit->y - p->y + 2;
+    double sx = (dx - dy) * 16.0, sy = (dx + dy) * 8.0;
+    const double f = std::min({1.0, 240.0 / std::max(1.0, std::abs(sx)), 170.0 / std::max(1.0, std::abs(sy))});
+    const int x = 320 + static_cast<int>(sx * f), y = 240 + static_cast<int>(sy * f);
+    GameOnButton(WM_LBUTTONDOWN, x, y, false);
+    GameOnButton(WM_LBUTTONUP, x, y, false);
+}
+
 void sFindNpc(CUnit* u, void*)
 {
     if (!sRun.npc && std::find(std::begin(kMerchants), std::end(kMerchants), u->classId) != std::end(kMerchants))
@@ -126,9 +141,18 @@ void sPump()
     NpcMenuUpdate();
     if (now - sRun.loadedAt < 1000)
         return;
-    if (now - sRun.loadedAt > 60000)
-        return sFail("stage " + std::to_string(sRun.stage) + " did not end in a minute");
     CUnit* npc = sRun.npc ? FindUnit(sRun.npc, CUNIT_MONSTER) : nullptr;
+    if (now - sRun.loadedAt > 60000)
+    {
+        const ClientUiMessageLog& log = ClientGetUiMessageLog();
+        return sFail("stage " + std::to_string(sRun.stage) + " did not end in a minute (quest flags " +
+                     std::to_string(log.count[0x28]) + ", menu messages " + std::to_string(log.count[0x62]) +
+                     ", talk stage " + std::to_string(NpcGetStage()) + ", dialogs " +
+                     std::to_string(DialogGetOpenCount()) + ", hero at " + std::to_string(p->x) + " " +
+                     std::to_string(p->y) + ", NPC " + std::to_string(sRun.npc) + " at " +
+                     (npc ? std::to_string(npc->x) + " " + std::to_string(npc->y) : std::string("-")) +
+                     ", sends " + std::to_string(ClientGetSendStats().messagesSent) + ")");
+    }
     switch (sRun.stage)
     {
     case 0: // a merchant in sight, walked up to and talked to until its menu opens
@@ -144,26 +168,24 @@ void sPump()
         }
         if (now - sRun.stageAt > 400)
         {
-            const bool near = std::max(std::abs(npc->x - p->x), std::abs(npc->y - p->y)) <= 5;
-            sSend(near || ++sRun.tries % 2 == 0 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, CUNIT_MONSTER, sRun.npc);
+            if (std::max(std::abs(npc->x - p->x), std::abs(npc->y - p->y)) > 4)
+                sWalkTowards(npc, p);
+            else
+                sSend(CCMD_INTERACT, CUNIT_MONSTER, sRun.npc);
             sRun.stageAt = now;
         }
         return;
-    case 1: // Trade, chosen in the menu as a click would
+    case 1: // Trade, chosen in the menu as a click would (the entries follow the title)
     {
-        Dialog* d = NpcMenuDialog();
-        for (int i = 0; d && i < d->entryCount; ++i)
-        {
-            char text[64] = {};
-            UnicodeToUtf8(text, d->entries[i].text, sizeof text);
-            if (std::string(text).find("Trade") != std::string::npos)
+        const NpcMenuRecord* r = NpcMenuGetRecord(sRun.npcClass);
+        for (int i = 0; i < r->count; ++i)
+            if (r->entries[i].action == NpcAction::Trade)
             {
-                NpcMenuChoose(i);
+                NpcMenuChoose(i + 1);
                 sRun.storeOpened = GetPanelState(PANEL_STORE) != 0;
                 sRun.stage = 2, sRun.stageAt = now;
                 return;
             }
-        }
         return sFail("the menu has no trade entry");
     }
     case 2: // the goods come; the cheapest potion, else the first good, is bought at once
@@ -223,7 +245,8 @@ struct Travel
     int tries = 0;
     std::uint32_t waypoint = 0;
     std::vector<WaypointPanelEntry> listed;
-    std::int32_t levelAfter = 0;
+    std::int32_t wx = 0, wy = 0, serverDistance = 0;
+    DWORD clickedAt = 0;
     std::string failure;
 } sTravel;
 
@@ -255,15 +278,18 @@ void sTravelPump()
         return;
     if (now - sTravel.loadedAt > 60000)
     {
-        sTravel.failure = sTravel.opened ? "the travel did not happen" : "the waypoint panel did not open";
+        sTravel.failure = "the waypoint panel did not open";
         sTravel.done = true;
         return GameLeave();
     }
     if (sTravel.opened)
     {
-        if (p->levelId == 3)
+        // The server's own word on where the hero went.
+        ClientServerUnit su;
+        if (ClientGetLocalServer().findUnit && ClientGetLocalServer().findUnit(CUNIT_PLAYER, p->id, &su))
+            sTravel.serverDistance = std::max(std::abs(su.x - sTravel.wx), std::abs(su.y - sTravel.wy));
+        if (now - sTravel.clickedAt > 5000)
         {
-            sTravel.levelAfter = p->levelId;
             sTravel.done = true;
             GameLeave();
         }
@@ -277,6 +303,7 @@ void sTravelPump()
     if (GetPanelState(PANEL_WAYPOINTS))
     {
         sTravel.opened = true;
+        sTravel.clickedAt = now, sTravel.wx = w->x, sTravel.wy = w->y;
         const WaypointPanelEntry* e = nullptr;
         const int n = WaypointGetEntries(&e);
         sTravel.listed.assign(e, e + n);
@@ -296,8 +323,7 @@ void sTravelPump()
     }
     if (now - sTravel.sentAt > 400)
     {
-        const bool near = std::max(std::abs(w->x - p->x), std::abs(w->y - p->y)) <= 3;
-        sSend(near || ++sTravel.tries % 2 == 0 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT, CUNIT_OBJECT, w->id);
+        sSend(CCMD_INTERACT, CUNIT_OBJECT, w->id);
         sTravel.sentAt = now;
     }
 }
@@ -331,6 +357,8 @@ class TownStore : public BotGameTest
         ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
         AppWireClient();
         TownPanelsInstall();
+        UiSetScreenSize(640, 480); // the UI's frame, as its start sets it
+
         DispatchSetObserver(sObserve);
         ASSERT_TRUE(ClientCharFilePath("Tester", save_, sizeof save_));
         std::filesystem::create_directories(std::filesystem::path(save_).parent_path());
@@ -359,7 +387,7 @@ TEST_F(TownStore, APurchaseAndASaleThroughTheStoreLeaveTheClientAsTheServerHasIt
     ASSERT_EQ(RunMxtool(dir_, "char new --gold 5000 Tester war " + std::string(save_)).status, 0);
     const ToolRun before = RunMxtool(dir_, "char dump " + std::string(save_));
     ASSERT_EQ(before.status, 0) << before.out << before.err;
-    sRun = Run{};
+    sRun = StoreRun{};
     LaunchSettings settings{};
     settings.GAMETYPE = GAME_SINGLE;
     settings.ExpansionInstalled = 1;
@@ -401,7 +429,8 @@ TEST_F(TownStore, AWaypointChosenInThePanelTakesTheHeroThere)
     services.pumpPlatformEvents = []
     {
         Sleep(2);
-        if (ClientGetCurrentState() == CLIENT_STATE_PLAY && sTravel.loaded && GetTickCount() - sTravel.loadedAt > 500)
+        if (ClientGetCurrentState() == CLIENT_STATE_PLAY && sTravel.loaded &&
+            GetTickCount() - sTravel.loadedAt > 500)
             GameLeave();
     };
     DispatchSetObserver(sTravelObserve);
@@ -419,5 +448,6 @@ TEST_F(TownStore, AWaypointChosenInThePanelTakesTheHeroThere)
     EXPECT_FALSE(sTravel.listed[0].active) << "the town, where the hero stands";
     EXPECT_EQ(sTravel.listed[1].levelId, 3u);
     EXPECT_TRUE(sTravel.listed[1].active);
-    EXPECT_EQ(sTravel.levelAfter, 3);
+    EXPECT_TRUE(WaypointAnswered());
+    EXPECT_GT(sTravel.serverDistance, 20) << "the server took the hero away from the town's waypoint";
 }

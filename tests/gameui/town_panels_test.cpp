@@ -14,6 +14,7 @@
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/panels/town_panels.h"
+#include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "lang/string_table.h"
 #include "platform/byte_order.h"
@@ -99,6 +100,9 @@ class TownPanels : public GameUiTest
         NpcSetSender(sCapture);
         WaypointSetSender(sCapture);
         StoreSetLeaveGame([] { ++sLeaves; });
+        TradeSetSender(sCapture);
+        TradeSetLeaveGame([] { ++sLeaves; });
+        TradeResetState();
         NpcMenuReset();
         WaypointPanelInit();
         player_ = CUnitCreateSimple(1, 0, 100, 100, "Me");
@@ -112,6 +116,9 @@ class TownPanels : public GameUiTest
         NpcSetSender(nullptr);
         WaypointSetSender(nullptr);
         StoreSetLeaveGame(nullptr);
+        TradePromptsReset();
+        TradeSetSender(nullptr);
+        TradeSetLeaveGame(nullptr);
         CursorSetItem(nullptr);
         while (DialogGetOpenCount() > 0)
             DialogCloseTop();
@@ -163,10 +170,18 @@ TEST_F(NpcInteraction, TheStartFollowsTheUnitTheCursorAndTheClass)
         {"a merchant opens its menu", 1, 50, false, {sCmd(0x2F, {1, 50})}, true},
         {"a missing unit is cancelled", 1, 77, false, {sCmd(0x30, {0, 77})}, false},
         {"a unit type above 5 finds nothing", 200, 50, false, {sCmd(0x30, {0, 50})}, false},
-        {"with an item held the talk starts and ends", 1, 50, true, {sCmd(0x2F, {1, 50}), sCmd(0x30, {1, 50})},
+        {"with an item held the talk starts and ends",
+         1,
+         50,
+         true,
+         {sCmd(0x2F, {1, 50}), sCmd(0x30, {1, 50})},
          false},
-        {"a class without a menu ends after its (absent) speech", 1, 51, false,
-         {sCmd(0x2F, {1, 51}), sCmd(0x30, {1, 51})}, false},
+        {"a class without a menu ends after its (absent) speech",
+         1,
+         51,
+         false,
+         {sCmd(0x2F, {1, 51}), sCmd(0x30, {1, 51})},
+         false},
     };
     for (const Case& c : cases)
     {
@@ -403,9 +418,9 @@ TEST_F(StoreTransaction, RepairAllGoesOutAtOnceAtMostOnceInTwoSeconds)
 
 TEST_F(StoreTransaction, RefusalsShowTheirTextAndAnyOtherCodeTheGeneralOne)
 {
-    const std::vector<std::pair<int, std::uint16_t>> texts = {
-        {7, 3358}, {8, 3358}, {9, 3361},  {10, 3356}, {11, 3360}, {12, 3362},
-        {13, 3361}, {14, 3361}, {15, 3363}, {16, 3357}, {17, 3361}, {255, 3361}};
+    const std::vector<std::pair<int, std::uint16_t>> texts = {{7, 3358},  {8, 3358},  {9, 3361},  {10, 3356},
+                                                              {11, 3360}, {12, 3362}, {13, 3361}, {14, 3361},
+                                                              {15, 3363}, {16, 3357}, {17, 3361}, {255, 3361}};
     for (const auto& [code, text] : texts)
         EXPECT_EQ(StoreRefusalText(static_cast<std::uint8_t>(code)), text) << code;
 
@@ -584,4 +599,159 @@ TEST_F(WaypointPanel, ATabOfAnUnreachedActShowsTheHighestReachedOneBelowIt)
         WaypointSetActTab(c.wanted);
         EXPECT_EQ(WaypointGetActTab(), c.shown) << c.wanted;
     }
+}
+
+using TradePrompts = TownPanels;
+
+namespace
+{
+Bytes sTrade(std::uint16_t action, std::uint32_t value = 0)
+{
+    Bytes m(7, 0);
+    m[0] = 0x4F;
+    WriteLe16(&m[1], action);
+    WriteLe16(&m[3], static_cast<std::uint16_t>(value >> 16));
+    WriteLe16(&m[5], static_cast<std::uint16_t>(value & 0xFFFF));
+    return m;
+}
+void sSubtype(int subtype)
+{
+    const std::uint8_t m[2] = {0x77, static_cast<std::uint8_t>(subtype)};
+    TradeOnActionMessage(m, 2);
+}
+} // namespace
+
+TEST_F(TradePrompts, ARequestReceivedIsAcceptedThenTheTradeRunsToTheWait)
+{
+    Bytes request(21, 0);
+    request[0] = 0x78;
+    for (int i = 1; i <= 16; ++i)
+        request[static_cast<std::size_t>(i)] = 'A' + static_cast<std::uint8_t>(i); // no terminator
+    WriteLe32(&request[17], 9);
+    TradeOnRequestMessage(request.data(), 21);
+    EXPECT_EQ(sUtf8(TradeGetPartnerName()), "BCDEFGHIJKLMNOP") << "cut at 15 and ended";
+    sSubtype(1);
+    EXPECT_EQ(TradeGetState(), TRADE_THEIR_REQUEST);
+    ASSERT_TRUE(TradePromptB());
+    EXPECT_EQ(sEntries(TradePromptB()), sTexts({3401, 3400}));
+    EXPECT_TRUE(GetPanelState(PANEL_TRADE));
+    TradeAcceptRequest();
+    EXPECT_EQ(TradeGetState(), TRADE_TRADING);
+    sSubtype(6);
+    sSubtype(5);
+    EXPECT_EQ(TradeGetState(), TRADE_PARTNER_ACCEPTED);
+    bool own = true, partner = false, locked = true;
+    TradeGetMarks(&own, &partner, &locked);
+    EXPECT_FALSE(own);
+    EXPECT_TRUE(partner);
+    CStatsSetUnitStat(player_, 14, 250);
+    TradeOfferGold(900);
+    EXPECT_EQ(TradeGetState(), TRADE_TRADING) << "a new offer withdraws the partner's acceptance";
+    TradeOfferGold(900);
+    EXPECT_EQ(TradeGetOwnGold(), 250u) << "no more than the player has";
+    TradeAccept();
+    EXPECT_EQ(sSent, (std::vector<Bytes>{sTrade(3), sTrade(8, 0), sTrade(7), sTrade(8, 250), sTrade(4, 250)}));
+    // The wait after an acceptance has no limit, and holds the trade screen open.
+    ClockAdvance(100000);
+    EXPECT_TRUE(TradeIsWaiting());
+    EXPECT_EQ(sLeaves, 0);
+    EXPECT_EQ(SetPanelState(PANEL_TRADE, PANEL_CLOSE, 0), 0u);
+    sSubtype(12);
+    EXPECT_EQ(TradeGetState(), TRADE_NONE);
+    EXPECT_FALSE(GetPanelState(PANEL_TRADE));
+    EXPECT_EQ(DialogGetOpenCount(), 0);
+}
+
+TEST_F(TradePrompts, ARequestIsDeclinedWithoutABoxWhileTheHandsOrTheScreenAreBusy)
+{
+    struct Case
+    {
+        const char* what;
+        void (*busy)();
+        void (*undo)();
+    };
+    const std::vector<Case> cases =
+        {
+            {"an item held", [] { CursorSetItem(CUnitCreate(901, 0, 100, 100, CUNIT_ITEM, 0)); },
+             [] { CursorSetItem(nullptr); }},
+            {"a dialog open",
+             []
+             {
+        DialogOpen(
+            10, 10, [] {}, nullptr, false, false, true, 0, 0, false, false);
+             },
+             [] { DialogCloseTop(); }},
+            {"the chat line open", [] { SetPanelState(PANEL_CHAT, PANEL_OPEN, 0); },
+             [] { SetPanelState(PANEL_CHAT, PANEL_CLOSE, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sSent.clear();
+        c.busy();
+        sSubtype(1);
+        EXPECT_EQ(sSent, std::vector<Bytes>{sTrade(2)});
+        EXPECT_EQ(TradeGetState(), TRADE_NONE);
+        EXPECT_FALSE(TradePromptB());
+        c.undo();
+    }
+}
+
+TEST_F(TradePrompts, ADeclineWaitsThirtySecondsForTheServerThenLeavesTheGame)
+{
+    for (std::uint32_t start : {1000000u, 0xFFFFFFFFu - 10000u})
+    {
+        SCOPED_TRACE(start);
+        ClockSetManual(start);
+        sLeaves = 0;
+        sSubtype(0);
+        ASSERT_TRUE(TradePromptA());
+        EXPECT_EQ(sEntries(TradePromptA()), sTexts({3400}));
+        // A second request while one is pending is turned down and starts the wait.
+        sSubtype(1);
+        EXPECT_EQ(TradeGetState(), TRADE_WAITING);
+        ClockAdvance(30000);
+        EXPECT_TRUE(TradeIsWaiting());
+        EXPECT_EQ(sLeaves, 0);
+        ClockAdvance(1);
+        EXPECT_TRUE(TradeIsWaiting());
+        EXPECT_EQ(sLeaves, 1);
+        EXPECT_EQ(TradeGetState(), TRADE_NONE);
+        EXPECT_EQ(DialogGetOpenCount(), 0);
+    }
+}
+
+TEST_F(TradePrompts, EverySubtypeInEveryStateLeavesAConsistentState)
+{
+    for (int state = 0; state < 6; ++state)
+        for (int subtype = 0; subtype < 256; ++subtype)
+        {
+            TradeClose(false);
+            TradeResetState();
+            // Into the state by the server's own steps.
+            static const std::vector<std::vector<int>> kPaths = {{}, {0}, {1}, {0, 6}, {0, 6, 5}, {0, 6, 5, -1}};
+            for (int step : kPaths[static_cast<std::size_t>(state)])
+                step < 0 ? TradeAccept() : sSubtype(step);
+            sSubtype(subtype);
+            const TradeState now = TradeGetState();
+            EXPECT_TRUE(now == TRADE_NONE || now == TRADE_OWN_REQUEST || now == TRADE_THEIR_REQUEST ||
+                        now == TRADE_TRADING || now == TRADE_PARTNER_ACCEPTED || now == TRADE_WAITING);
+            EXPECT_LE(DialogGetOpenCount(), 1);
+            EXPECT_EQ(TradePromptA() != nullptr, now == TRADE_OWN_REQUEST) << state << " " << subtype;
+            EXPECT_EQ(TradePromptB() != nullptr, now == TRADE_THEIR_REQUEST) << state << " " << subtype;
+            SetPanelState(PANEL_STASH, PANEL_CLOSE, 0);
+            SetPanelState(PANEL_CUBE, PANEL_CLOSE, 0);
+        }
+}
+
+TEST_F(TradePrompts, OutsideTownTheOpenTradeIsCancelled)
+{
+    sSubtype(0);
+    sSubtype(6);
+    ASSERT_EQ(TradeGetState(), TRADE_TRADING);
+    sSent.clear();
+    DrawTradePrompts(); // the player stands in no town room here
+    EXPECT_EQ(sSent, std::vector<Bytes>{sTrade(2)});
+    EXPECT_EQ(TradeGetState(), TRADE_NONE);
+    EXPECT_FALSE(GetPanelState(PANEL_TRADE));
 }

@@ -117,7 +117,8 @@ constexpr std::uint32_t kNoMenuClasses[] = {146, 251, 266, 331, 377, 378, 406, 4
 constexpr std::uint32_t kHirelingClasses[] = {150, 198, 252, 367, 515};
 constexpr std::uint32_t kIdentifierClasses[] = {244, 265, 245, 246, 520};
 
-template <std::size_t N> bool sIn(const std::uint32_t (&list)[N], std::uint32_t v)
+template <std::size_t N>
+bool sIn(const std::uint32_t (&list)[N], std::uint32_t v)
 {
     return std::find(std::begin(list), std::end(list), v) != std::end(list);
 }
@@ -162,7 +163,11 @@ void sKeep(std::uint32_t cls, int n)
 bool sQuestFlag(unsigned quest, unsigned flag) { return s.quests && QuestRecordTestFlag(s.quests, quest, flag); }
 
 int sRunEntry(int index);
-template <int I> int sEntry() { return sRunEntry(I); }
+template <int I>
+int sEntry()
+{
+    return sRunEntry(I);
+}
 int (*const kEntryActions[DIALOG_ENTRIES_MAX])() = {sEntry<0>, sEntry<1>, sEntry<2>, sEntry<3>, sEntry<4>,
                                                     sEntry<5>, sEntry<6>, sEntry<7>, sEntry<8>, sEntry<9>};
 

@@ -46,7 +46,8 @@ constexpr std::uint32_t kFlagIdentified = 0x10;
 constexpr int kSoundClick = 1, kSoundRepair = 15, kSoundSold = 221;
 constexpr int kButtonLefts[STORE_BUTTONS] = {116, 169, 221, 273};
 
-template <std::size_t N> bool sIn(const std::uint32_t (&list)[N], std::uint32_t v)
+template <std::size_t N>
+bool sIn(const std::uint32_t (&list)[N], std::uint32_t v)
 {
     return std::find(std::begin(list), std::end(list), v) != std::end(list);
 }
@@ -373,8 +374,8 @@ int StoreBeginTransaction(CUnit* item, bool own, int, int, bool, bool instant, b
     Dialog* d = NpcOpenDialog(&s.confirm, x, y, sConfirmCancelCb, nullptr);
     if (!d)
         return 1;
-    const std::uint16_t first = s.kind == STORE_TX_BUY    ? kStrBuy
-                                : s.kind == STORE_TX_SELL ? kStrSell
+    const std::uint16_t first = s.kind == STORE_TX_BUY      ? kStrBuy
+                                : s.kind == STORE_TX_SELL   ? kStrSell
                                 : s.kind == STORE_TX_REPAIR ? kStrRepair
                                                             : kStrIdentify;
     DialogAddEntry(d, UiString(first), 21, 0, 4, 1, nullptr, false);
@@ -455,9 +456,8 @@ void StoreSendTransaction(bool confirmed, bool shift)
             NpcSend(CCMD_NPC_REPAIR, {npc->id, 0, 0, kRepairAllWord});
         }
         else
-            NpcSend(CCMD_NPC_REPAIR,
-                    {npc->id, item->id, static_cast<std::uint32_t>(item->mode),
-                     static_cast<std::uint32_t>(CStatsGetUnitStat(item, kDurabilityStat))});
+            NpcSend(CCMD_NPC_REPAIR, {npc->id, item->id, static_cast<std::uint32_t>(item->mode),
+                                      static_cast<std::uint32_t>(CStatsGetUnitStat(item, kDurabilityStat))});
         break;
     }
     sOpenWait();
@@ -587,7 +587,8 @@ void NpcStoreUpdate()
         {
             const bool recentFailure = s.times.failures && sNow() - s.times.lastFailure <= kFailureWindowMs;
             const std::uint32_t delay =
-                recentFailure ? kBackOffMs + std::min(kBackOffStepMax, kBackOffStepMs * s.times.failures) : kRetryMs;
+                recentFailure ? kBackOffMs + std::min(kBackOffStepMax, kBackOffStepMs * s.times.failures)
+                              : kRetryMs;
             s.times.retryAt = sNow() + delay, s.times.retrySet = true;
             s.waitingForItem = false;
             sClearTransaction();

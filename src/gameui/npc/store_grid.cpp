@@ -29,7 +29,8 @@ Cells sCells(const CItemView& v)
     return c;
 }
 
-template <typename F> void sEachOnPage(CUnit* npc, int tab, F f)
+template <typename F>
+void sEachOnPage(CUnit* npc, int tab, F f)
 {
     if (!npc)
         return;
@@ -66,10 +67,10 @@ CUnit* StoreGridItemAt(CUnit* npc, int tab, int x, int y)
     sEachOnPage(npc, tab,
                 [&](const CItemView& v, const Cells& c)
                 {
-                    if (col >= c.x && col < c.x + c.w && row >= c.y && row < c.y + c.h)
-                        found = FindUnit(v.id, CUNIT_ITEM);
-                    return found != nullptr;
-                });
+        if (col >= c.x && col < c.x + c.w && row >= c.y && row < c.y + c.h)
+            found = FindUnit(v.id, CUNIT_ITEM);
+        return found != nullptr;
+    });
     return found;
 }
 
@@ -99,11 +100,10 @@ void StoreGridDraw(CUnit* npc, int tab)
     sEachOnPage(npc, tab,
                 [&](const CItemView& v, const Cells& c)
                 {
-                    UChar code[8] = {};
-                    UnicodeFromAscii(code, v.code, 8);
-                    VrWinFontDrawText(code, l.left + c.x * l.cellWidth + 2, l.top + (c.y + 1) * l.cellHeight - 4, 0,
-                                      0);
-                    return false;
-                });
+        UChar code[8] = {};
+        UnicodeFromAscii(code, v.code, 8);
+        VrWinFontDrawText(code, l.left + c.x * l.cellWidth + 2, l.top + (c.y + 1) * l.cellHeight - 4, 0, 0);
+        return false;
+    });
     VrWinFontSetCurrent(previous);
 }

@@ -9,6 +9,7 @@
 #include "gameui/npc/npc_store.h"
 #include "gameui/npc/store_grid.h"
 #include "gameui/panel_manager.h"
+#include "gameui/panels/trade_prompts.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "gameui/ui_parts.h"
 #include "gameui/ui_widget.h"
@@ -39,6 +40,10 @@ void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
         return NpcClearHireList();
     case SCMD_WAYPOINT_MENU:
         return WaypointOnMenuMessage(m, length);
+    case 0x77:
+        return TradeOnActionMessage(m, length);
+    case 0x78:
+        return TradeOnRequestMessage(m, length);
     default:
         if (sBefore.copy)
             sBefore.copy(id, m, length);
@@ -49,11 +54,18 @@ void sStart()
 {
     NpcMenuInit();
     WaypointPanelInit();
+    TradeResetState();
 }
 void sStop()
 {
+    TradePromptsReset();
     NpcMenuFree();
     WaypointPanelShutdown();
+}
+void sReset()
+{
+    NpcMenuReset();
+    TradePromptsReset();
 }
 
 void sDrawNpcMenu()
@@ -102,7 +114,7 @@ void sStoreRightDown(ZMsgParams* p)
 void TownPanelsInstall()
 {
     GameUiParts& parts = GameUiGetParts();
-    GameUiAddSteps(sStart, sStop, NpcMenuReset);
+    GameUiAddSteps(sStart, sStop, sReset);
     for (std::uint32_t id : {PANEL_NPC_MENU, PANEL_STORE, PANEL_ITEM_USE})
         parts.onClose[id] = NpcMenuOnPanelClose;
     parts.onOpen[PANEL_STORE] = StoreOpenHook;
@@ -110,6 +122,11 @@ void TownPanelsInstall()
     parts.npcEndInteraction = NpcMenuEnd;
     parts.onClose[PANEL_WAYPOINTS] = WaypointOnPanelClose;
     parts.draw[PANEL_WAYPOINTS] = DrawWaypointPanel;
+    parts.onOpen[PANEL_TRADE] = TradeOnPanelOpen;
+    parts.onClose[PANEL_TRADE] = [] { TradeClose(false); };
+    parts.draw[PANEL_TRADE] = DrawTradePrompts;
+    parts.tradeHeldByPrompts = TradeIsWaiting;
+    parts.tradePromptStage = [] { return static_cast<int>(TradeGetState()); };
     if (!GetPanelStateFast(PANEL_WAYPOINTS))
     {
         PanelSetRowHandler(PANEL_WAYPOINTS, 0, WaypointOnMouseDown);
@@ -131,5 +148,6 @@ void TownPanelsInstall()
     sinks.merchantValue = NpcOnMerchantValue;
     sinks.questFlags = NpcOnQuestFlags;
     sinks.gameQuestFlags = NpcOnGameQuestFlags;
+    sinks.tradeGold = [](std::uint32_t amount, std::uint8_t flag) { TradeOnGoldMessage(amount, flag); };
     ClientSetUiMessageSinks(sinks);
 }

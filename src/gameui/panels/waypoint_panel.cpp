@@ -322,7 +322,8 @@ void DrawWaypointPanel()
         const bool isHere = static_cast<std::int32_t>(e.levelId) == here;
         if (e.active)
         {
-            sCel(s.icons, static_cast<std::uint32_t>((isHere ? 0 : 3) + (i == s.pressed ? 1 : 0)), r.iconX, r.iconY);
+            sCel(s.icons, static_cast<std::uint32_t>((isHere ? 0 : 3) + (i == s.pressed ? 1 : 0)), r.iconX,
+                 r.iconY);
             colour = 0;
         }
         if (i == s.pressed && !s.closePressed)
@@ -332,8 +333,8 @@ void DrawWaypointPanel()
             sCel(s.icons, 0, r.iconX, r.iconY);
             colour = 3;
         }
-        VrWinFontDrawText(UiGetLevelName(static_cast<std::int32_t>(e.levelId)), sOx() + r.textX,
-                          r.textY + sDy(), colour, 0);
+        VrWinFontDrawText(UiGetLevelName(static_cast<std::int32_t>(e.levelId)), sOx() + r.textX, r.textY + sDy(),
+                          colour, 0);
     }
     const UChar* title = UiString(s.activeCount ? kStrTitle : kStrTitleNone);
     const int width = VrWinFontGetTextWidth(title);
