@@ -22,6 +22,7 @@
 #include "gameui/cursor_art.h"
 #include "gameui/inventory/item_panels.h"
 #include "gameui/menu_panels.h"
+#include "gameui/panels/town_panels.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -220,6 +221,7 @@ void AppInstallHooks()
     CursorArtInstall();
     AutomapInstall();
     ItemPanelsInstall();
+    TownPanelsInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

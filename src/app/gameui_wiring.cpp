@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/client_play.h"
+#include "app/town_play.h"
 #include "client/game/game_mouse.h"
 #include "client/game/select.h"
 #include "client/units/unit_data.h"
@@ -350,4 +351,5 @@ void AppRegisterGameUiVerbs()
          {&kPanel, &kNoPanel, &kGlobes, &kBelt, &kKeys, &kHover, &kMessages, &kDialog, &kMenu, &kCharPanel})
         PlayRegisterVerb(verb);
     AppRegisterItemPanelVerbs();
+    AppRegisterTownPlayVerbs();
 }

@@ -1,6 +1,12 @@
 #include "monsters/monster_npc.h"
 
+#include "model/players/player_data.h"
 #include "model/units/unit.h"
+#include "platform/byte_order.h"
+#include "proto/server_messages.h"
+#include "server/game_table.h"
+#include "server/message_blocks.h"
+#include "tables/quest_record.h"
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
 #include "server/players/player_units.h"
@@ -116,6 +122,27 @@ void NpcOpenTalk(GameClient* client, Unit* npc)
         SCmdSendNpcMenuOpen(client, kTalkMenu, npc->unitId);
 }
 
+namespace
+{
+void sSendTalkQuestFlags(SGAMEDATA* game, Unit* player, Unit* npc)
+{
+    constexpr int kImage = 96;
+    GameClient* client = SUnitGetPlayerClient(game, player);
+    if (!client || !npc)
+        return;
+    // The game's quest flags, then the player's: the client starts the talk on the second.
+    std::uint8_t gameFlags[1 + kImage] = {SCMD_GAME_QUEST_FLAGS};
+    SCmdQueueMessage(client, gameFlags, sizeof gameFlags);
+    std::uint8_t m[7 + kImage] = {SCMD_QUEST_FLAGS, kTalkMenu};
+    WriteLe32(m + 2, npc->unitId);
+    const PlayerData* data = player->typeData ? UnitsGetTypeData(player) : nullptr;
+    const std::uint8_t d = game->difficulty < PLAYER_DIFFICULTIES ? game->difficulty : 0;
+    if (data && data->quests[d])
+        QuestRecordWriteImage(data->quests[d], m + 7, kImage);
+    SCmdQueueMessage(client, m, sizeof m);
+}
+} // namespace
+
 void NpcStartInteraction(SGAMEDATA* game, Unit* player, Unit* npc) { NpcHealVisitor(game, player, npc); }
 
 int MonsterAIStartNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorList* holder, int)
@@ -128,6 +155,7 @@ int MonsterAIStartNpcTalk(SGAMEDATA* game, Unit* player, Unit* npc, NpcVisitorLi
     holder->first = new VisitorNode{player, VISIT_TALKING, holder->first, player->unitId};
     NpcOpenTalk(SUnitGetPlayerClient(game, player), npc);
     SUnitSetOperateRequest(player, UNIT_MONSTER, npc->unitId);
+    sSendTalkQuestFlags(game, player, npc);
     return 1;
 }
 

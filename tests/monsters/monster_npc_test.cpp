@@ -8,6 +8,7 @@
 #include "monsters/ai/ai_invariant.h"
 #include "monsters/monster_npc.h"
 #include "tables/hirelings.h"
+#include "platform/byte_order.h"
 #include "proto/client_commands.h"
 #include "proto/server_messages.h"
 #include "server/clients.h"
@@ -51,6 +52,27 @@ class MonsterNpcTest : public MonsterTest
     Unit* player_ = nullptr;
     Unit* npc_ = nullptr;
 };
+
+// The client starts its side of the talk on the player's quest flags, after the game's.
+TEST_F(MonsterNpcTest, ATalkSendsTheGamesAndThenThePlayersQuestFlags)
+{
+    ASSERT_EQ(Talk(CCMD_INTERACT, npc_), CCMD_DONE);
+    std::vector<std::uint8_t> ids;
+    for (const auto& m : Queued(client_))
+        if (m[0] == SCMD_NPC_MENU_OPEN || m[0] == SCMD_GAME_QUEST_FLAGS || m[0] == SCMD_QUEST_FLAGS)
+        {
+            ids.push_back(m[0]);
+            if (m[0] == SCMD_QUEST_FLAGS)
+            {
+                ASSERT_EQ(m.size(), 103u);
+                EXPECT_EQ(m[1], 1) << "from an NPC's talk";
+                EXPECT_EQ(ReadLe32(&m[2]), npc_->unitId);
+            }
+            if (m[0] == SCMD_GAME_QUEST_FLAGS)
+                EXPECT_EQ(m.size(), 97u);
+        }
+    EXPECT_EQ(ids, (std::vector<std::uint8_t>{SCMD_NPC_MENU_OPEN, SCMD_GAME_QUEST_FLAGS, SCMD_QUEST_FLAGS}));
+}
 
 TEST_F(MonsterNpcTest, ATalkStartsOnceAndEndsWithTheVisit)
 {

@@ -139,6 +139,11 @@ void SCmdRemoveRoom(const std::uint8_t* m, int)
     if (!ClientGetAct())
         return sIgnore(m[0], "no act is loaded");
     DungeonReleaseRoomRefAt(ClientGetAct(), m[5], ReadLe16(m + 1), ReadLe16(m + 3), GetPlayerRoom());
+    // A travel releases the rooms the player left before the server places it anew: the
+    // player keeps no pointer into a room that went.
+    if (CUnit* p = GetPlayerUnit(); p && p->room)
+        if (DungeonRoom* now = DungeonFindRoomInAct(ClientGetAct(), p->x, p->y); now != p->room)
+            p->room = now, p->levelId = now ? DungeonGetLevelIdOfRoom(now) : 0;
 }
 
 void SCmdAddTileUnit(const std::uint8_t* m, int)

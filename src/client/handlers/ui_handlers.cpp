@@ -67,6 +67,7 @@ bool ReadUpdateItemStat(const std::uint8_t* m, int length, UpdateItemStatFields*
 }
 
 void ClientSetUiMessageSinks(const ClientUiMessageSinks& sinks) { s.sinks = sinks; }
+const ClientUiMessageSinks& ClientGetUiMessageSinks() { return s.sinks; }
 const ClientUiMessageLog& ClientGetUiMessageLog() { return s.log; }
 void ClientResetUiMessageLog()
 {
@@ -162,11 +163,12 @@ void SCmdNpcMenuOpen(const std::uint8_t* m, int length)
 
 void SCmdNpcMerchantValue(const std::uint8_t* m, int length)
 {
-    if (!m || length < 5)
+    // A name id at 1 and the cost, a whole word, at 3.
+    if (!m || length < 7)
         return;
     ++s.log.count[m[0]];
     if (s.sinks.merchantValue)
-        s.sinks.merchantValue(ReadLe16(m + 1), ReadLe16(m + 3));
+        s.sinks.merchantValue(ReadLe16(m + 1), ReadLe32(m + 3));
 }
 
 void SCmdTradeGold(const std::uint8_t* m, int length)

@@ -37,13 +37,14 @@ struct ClientUiMessageSinks
     // own (at most its fixed size).
     void (*copy)(std::uint8_t id, const std::uint8_t* bytes, int length);
     void (*npcMenuOpen)(std::uint8_t kind, std::uint32_t npcId);
-    void (*merchantValue)(std::uint16_t a, std::uint16_t b);
+    void (*merchantValue)(std::uint16_t nameId, std::uint32_t cost);
     void (*tradeGold)(std::uint32_t amount, std::uint8_t kind);
     void (*questFlags)(std::uint8_t npc, std::uint32_t id, const std::uint8_t* flags, std::uint8_t kind);
     void (*gameQuestFlags)(const std::uint8_t* flags); // 96 bytes
 };
 // Empty entries record instead (see ClientUiMessageLog).
 void ClientSetUiMessageSinks(const ClientUiMessageSinks& sinks);
+const ClientUiMessageSinks& ClientGetUiMessageSinks();
 
 struct ClientUiMessageLog
 {

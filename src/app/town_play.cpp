@@ -1,0 +1,216 @@
+// `mxtool play`'s verbs of the town's panels: touch a unit until the panel its interaction
+// opens is open, choose an entry of the NPC's dialogs or the waypoint panel by its text, and
+// print the store's and the waypoint panel's state.
+#include "app/town_play.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "client/core/senders.h"
+#include "client/units/unit_store.h"
+#include "gameui/color_codes.h"
+#include "gameui/dialog_box.h"
+#include "gameui/npc/npc_interaction.h"
+#include "gameui/npc/npc_store.h"
+#include "gameui/panel_manager.h"
+#include "gameui/panels/waypoint_panel.h"
+#include "lang/unicode_text.h"
+#include "platform/byte_order.h"
+#include "proto/client_commands.h"
+#include "shell/play/play.h"
+
+namespace
+{
+constexpr std::int64_t kTouchFrames = 250, kChooseFrames = 100, kFramesMax = 1000000;
+constexpr std::uint32_t kTouchPanels[] = {PANEL_NPC_MENU, PANEL_WAYPOINTS, PANEL_STORE, PANEL_ITEM_USE};
+constexpr std::uint32_t kRetryFrames = 10, kTalkNear = 5;
+
+std::string sUtf8(const UChar* text)
+{
+    char out[512] = {};
+    UnicodeToUtf8(out, text, sizeof out);
+    return out;
+}
+
+bool sFrames(PlayStep* step, std::size_t at, std::int64_t fallback, std::string* reason)
+{
+    step->value[1] = fallback;
+    if (step->words.size() <= at)
+        return true;
+    char* end = nullptr;
+    const long long n = std::strtoll(step->words[at].c_str(), &end, 10);
+    if (*end || n < 1 || n > kFramesMax)
+        return *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax), false;
+    step->value[1] = n;
+    return true;
+}
+
+// touch ID | object CLASS | monster CLASS [FRAMES]: value[0] the id or class, value[2] the
+// type (0 an id of any type).
+bool sTouchParse(PlayStep* step, std::string* reason)
+{
+    const std::vector<std::string>& w = step->words;
+    const bool byClass = !w.empty() && (w[0] == "object" || w[0] == "monster");
+    const std::size_t at = byClass ? 1 : 0;
+    char* end = nullptr;
+    if (w.size() <= at || w.size() > at + 2 || (std::strtoll(w[at].c_str(), &end, 10), *end))
+        return *reason = "takes ID, object CLASS or monster CLASS, then FRAMES", false;
+    step->value[0] = std::strtoll(w[at].c_str(), nullptr, 10);
+    step->value[2] = byClass ? (w[0] == "object" ? CUNIT_OBJECT : CUNIT_MONSTER) : 0;
+    return sFrames(step, at + 1, kTouchFrames, reason);
+}
+
+struct Nearest
+{
+    std::uint32_t cls = 0;
+    const CUnit* player = nullptr;
+    CUnit* best = nullptr;
+};
+
+CUnit* sTouchTarget(const PlayStep* step)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(step->value[0]);
+    if (step->value[2] == 0)
+    {
+        for (std::uint32_t type : {CUNIT_MONSTER, CUNIT_OBJECT, CUNIT_PLAYER})
+            if (CUnit* u = FindUnit(n, type))
+                return u;
+        return nullptr;
+    }
+    Nearest near{n, GetPlayerUnit(), nullptr};
+    CUnitForEachMain(
+        static_cast<std::uint32_t>(step->value[2]),
+        [](CUnit* u, void* c)
+        {
+        Nearest* k = static_cast<Nearest*>(c);
+        auto d = [&](const CUnit* x)
+        { return std::max(std::abs(x->x - k->player->x), std::abs(x->y - k->player->y)); };
+        if (u->classId == k->cls && k->player && (!k->best || d(u) < d(k->best)))
+            k->best = u;
+        },
+        &near);
+    return near.best;
+}
+
+PlayStepResult sTouchPump(PlayStep* step, std::string* reason)
+{
+    for (std::uint32_t panel : kTouchPanels)
+        if (step->frame > 0 && GetPanelStateFast(panel))
+        {
+            CUnit* u = sTouchTarget(step);
+            PlayPrint(("touch " + std::to_string(u ? u->id : 0) + " " + PanelName(panel)).c_str());
+            return PLAY_STEP_DONE;
+        }
+    if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
+        return *reason = "no panel opened in " + std::to_string(step->value[1]) + " frames", PLAY_STEP_FAILED;
+    const CUnit* p = GetPlayerUnit();
+    CUnit* u = sTouchTarget(step);
+    if (!p || !u || step->frame % kRetryFrames != 0)
+        return PLAY_STEP_AGAIN;
+    // Walk up, then interact, as the game's click on the unit sends them.
+    const bool near = std::max(std::abs(u->x - p->x), std::abs(u->y - p->y)) <= static_cast<int>(kTalkNear);
+    std::uint8_t m[9] = {near || (step->frame / kRetryFrames) % 2 ? CCMD_INTERACT : CCMD_RUN_TO_UNIT};
+    WriteLe32(m + 1, u->type);
+    WriteLe32(m + 5, u->id);
+    SendGameMessage(m, sizeof m);
+    return PLAY_STEP_AGAIN;
+}
+
+// choose TEXT [FRAMES]
+bool sChooseParse(PlayStep* step, std::string* reason)
+{
+    if (step->words.empty())
+        return *reason = "takes TEXT, then FRAMES", false;
+    step->text = step->words[0];
+    return sFrames(step, 1, kChooseFrames, reason);
+}
+
+PlayStepResult sChoosePump(PlayStep* step, std::string* reason)
+{
+    Dialog* d = DialogGetTop();
+    for (int i = 0; d && i < d->entryCount; ++i)
+        if (d->entries[i].selectable && d->entries[i].action &&
+            sUtf8(d->entries[i].text).find(step->text) != std::string::npos)
+        {
+            PlayPrint(("choose " + sUtf8(d->entries[i].text)).c_str());
+            d->entries[i].action();
+            return PLAY_STEP_DONE;
+        }
+    if (GetPanelStateFast(PANEL_WAYPOINTS))
+    {
+        const WaypointPanelEntry* e = nullptr;
+        const int n = WaypointGetEntries(&e);
+        for (int i = 0; i < n; ++i)
+            if (e[i].active && sUtf8(UiGetLevelName(static_cast<std::int32_t>(e[i].levelId))).find(step->text) !=
+                                   std::string::npos)
+            {
+                int x = 0, y = 0;
+                WaypointRowCentre(i, &x, &y);
+                ZMsgParams p{};
+                p.lParam = static_cast<LPARAM>((y << 16) | (x & 0xFFFF));
+                PlayPrint(("choose " + sUtf8(UiGetLevelName(static_cast<std::int32_t>(e[i].levelId)))).c_str());
+                WaypointOnMouseDown(&p);
+                WaypointOnMouseUp(&p);
+                return PLAY_STEP_DONE;
+            }
+    }
+    if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
+        return *reason = "nothing to choose holds \"" + step->text + "\"", PLAY_STEP_FAILED;
+    return PLAY_STEP_AGAIN;
+}
+
+bool sNoWords(PlayStep* step, std::string* reason)
+{
+    if (!step->words.empty())
+        return *reason = "takes nothing", false;
+    return true;
+}
+
+PlayStepResult sStorePump(PlayStep*, std::string*)
+{
+    PlayPrint(("store NPC " + std::to_string(NpcGetActiveId()) + " " + std::to_string(NpcGetActiveClass()) +
+               " mode " + std::to_string(StoreGetMode()) + " stage " + std::to_string(NpcGetStage()) + " tab " +
+               std::to_string(StoreGetTab()))
+                  .c_str());
+    int count = 0;
+    const StoreButton* b = StoreGetButtons(&count);
+    for (int i = 0; i < count; ++i)
+        PlayPrint(("button " + std::to_string(i) + (b[i].enabled ? " enabled" : " disabled") +
+                   (b[i].pressed ? " pressed " : " released ") + std::to_string(b[i].stringId))
+                      .c_str());
+    return PLAY_STEP_DONE;
+}
+
+PlayStepResult sWaypointsPump(PlayStep*, std::string*)
+{
+    const WaypointPanelEntry* e = nullptr;
+    const int n = GetPanelStateFast(PANEL_WAYPOINTS) ? WaypointGetEntries(&e) : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        int x = 0, y = 0;
+        WaypointRowCentre(i, &x, &y);
+        const bool here = static_cast<std::int32_t>(e[i].levelId) == WaypointCurrentLevel();
+        PlayPrint(("waypoint " + std::to_string(i) + " " + std::to_string(e[i].levelId) + " " +
+                   (here          ? "here"
+                    : e[i].active ? "active"
+                                  : "inactive") +
+                   " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                   sUtf8(UiGetLevelName(static_cast<std::int32_t>(e[i].levelId))))
+                      .c_str());
+    }
+    PlayPrint(("waypoints tab " + std::to_string(WaypointGetActTab())).c_str());
+    return PLAY_STEP_DONE;
+}
+
+const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS [FRAMES]", sTouchParse, sTouchPump};
+const PlayVerb kChoose{"choose", "choose TEXT [FRAMES]", sChooseParse, sChoosePump};
+const PlayVerb kStore{"store", "store", sNoWords, sStorePump};
+const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};
+} // namespace
+
+void AppRegisterTownPlayVerbs()
+{
+    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints})
+        PlayRegisterVerb(verb);
+}

@@ -1,0 +1,153 @@
+#include "gameui/panels/town_panels.h"
+
+#include "client/game/cursor.h"
+#include "client/handlers/ui_handlers.h"
+#include "client/units/client_items.h"
+#include "client/units/unit_store.h"
+#include "gameui/dialog_box.h"
+#include "gameui/npc/npc_interaction.h"
+#include "gameui/npc/npc_store.h"
+#include "gameui/npc/store_grid.h"
+#include "gameui/panel_manager.h"
+#include "gameui/panels/trade_prompts.h"
+#include "gameui/panels/waypoint_panel.h"
+#include "gameui/ui_parts.h"
+#include "gameui/ui_widget.h"
+#include "platform/keyboard.h"
+#include "proto/server_messages.h"
+
+namespace
+{
+ClientUiMessageSinks sBefore{};
+
+void sConsume(ZMsgParams* p)
+{
+    p->handled = 1;
+    p->result = 0;
+    ZMsgBreakHandlerChain(p);
+}
+
+// The server's fixed-length messages that the town's panels take; the rest go on.
+void sCopy(std::uint8_t id, const std::uint8_t* m, int length)
+{
+    switch (id)
+    {
+    case SCMD_NPC_TRANSACTION:
+        return StoreOnTransactionResult(m, length);
+    case 0x4E:
+        return NpcOnHireInfo(m, length);
+    case 0x4F:
+        return NpcClearHireList();
+    case SCMD_WAYPOINT_MENU:
+        return WaypointOnMenuMessage(m, length);
+    case 0x77:
+        return TradeOnActionMessage(m, length);
+    case 0x78:
+        return TradeOnRequestMessage(m, length);
+    default:
+        if (sBefore.copy)
+            sBefore.copy(id, m, length);
+    }
+}
+
+void sStart()
+{
+    NpcMenuInit();
+    WaypointPanelInit();
+    TradeResetState();
+}
+void sStop()
+{
+    TradePromptsReset();
+    NpcMenuFree();
+    WaypointPanelShutdown();
+}
+void sReset()
+{
+    NpcMenuReset();
+    TradePromptsReset();
+}
+
+void sDrawNpcMenu()
+{
+    NpcMenuUpdate();
+    if (GetPanelStateFast(PANEL_STORE))
+        StoreGridDraw(NpcGetActiveUnit(), StoreGetTab());
+    Dialog* top = DialogGetTop();
+    if (top && (top == NpcMenuDialog() || top == StoreConfirmDialog() || top == StoreWaitDialog() ||
+                top == StoreResultDialog()))
+        DialogDraw(top);
+}
+
+// Left button: the action buttons, or an NPC item in buy mode with its confirmation.
+void sStoreLeftDown(ZMsgParams* p)
+{
+    const int x = WidgetMouseX(p), y = WidgetMouseY(p);
+    if (const int b = StoreButtonAt(x, y); b >= 0)
+        return StoreClickButton(b), sConsume(p);
+    if (!StoreGridContains(x, y))
+        return;
+    if (CUnit* held = CursorGetItem())
+    {
+        // A held item dropped on the goods is sold at once.
+        StoreBeginTransaction(held, true, x, y, false, true, false);
+        return sConsume(p);
+    }
+    if (StoreGetMode() == STORE_MODE_IDLE || StoreGetMode() == STORE_MODE_BUY)
+        if (CUnit* item = StoreGridItemAt(NpcGetActiveUnit(), StoreGetTab(), x, y))
+            StoreBeginTransaction(item, false, x, y, false, false, false);
+    sConsume(p);
+}
+
+// Right button on the goods: bought at once.
+void sStoreRightDown(ZMsgParams* p)
+{
+    const int x = WidgetMouseX(p), y = WidgetMouseY(p);
+    if (!StoreGridContains(x, y))
+        return;
+    if (CUnit* item = StoreGridItemAt(NpcGetActiveUnit(), StoreGetTab(), x, y))
+        StoreBeginTransaction(item, false, x, y, (GetKeyState(16) & 0x8000) != 0, true, false);
+    sConsume(p);
+}
+} // namespace
+
+void TownPanelsInstall()
+{
+    GameUiParts& parts = GameUiGetParts();
+    GameUiAddSteps(sStart, sStop, sReset);
+    for (std::uint32_t id : {PANEL_NPC_MENU, PANEL_STORE, PANEL_ITEM_USE})
+        parts.onClose[id] = NpcMenuOnPanelClose;
+    parts.onOpen[PANEL_STORE] = StoreOpenHook;
+    parts.draw[PANEL_NPC_MENU] = sDrawNpcMenu;
+    parts.npcEndInteraction = NpcMenuEnd;
+    parts.onClose[PANEL_WAYPOINTS] = WaypointOnPanelClose;
+    parts.draw[PANEL_WAYPOINTS] = DrawWaypointPanel;
+    parts.onOpen[PANEL_TRADE] = TradeOnPanelOpen;
+    parts.onClose[PANEL_TRADE] = [] { TradeClose(false); };
+    parts.draw[PANEL_TRADE] = DrawTradePrompts;
+    parts.tradeHeldByPrompts = TradeIsWaiting;
+    parts.tradePromptStage = [] { return static_cast<int>(TradeGetState()); };
+    if (!GetPanelStateFast(PANEL_WAYPOINTS))
+    {
+        PanelSetRowHandler(PANEL_WAYPOINTS, 0, WaypointOnMouseDown);
+        PanelSetRowHandler(PANEL_WAYPOINTS, 1, WaypointOnMouseUp);
+        PanelSetRowHandler(PANEL_WAYPOINTS, 4, WaypointOnChar);
+    }
+    if (!GetPanelStateFast(PANEL_STORE))
+    {
+        PanelSetRowHandler(PANEL_STORE, 0, sStoreRightDown);
+        PanelSetRowHandler(PANEL_STORE, 1, sStoreLeftDown);
+    }
+    CItemsSetActiveNpcSource(NpcGetActiveId);
+    WaypointPanelInstallLevels();
+    ClientUiMessageSinks sinks = ClientGetUiMessageSinks();
+    if (sinks.copy != sCopy)
+        sBefore = sinks;
+    sinks.copy = sCopy;
+    sinks.npcMenuOpen = NpcOnMenuOpenMessage;
+    sinks.merchantValue = NpcOnMerchantValue;
+    sinks.questFlags = NpcOnQuestFlags;
+    sinks.gameQuestFlags = NpcOnGameQuestFlags;
+    sinks.tradeGold = [](std::uint32_t amount, std::uint8_t flag) { TradeOnGoldMessage(amount, flag); };
+    ClientSetUiMessageSinks(sinks);
+}

@@ -1,0 +1,159 @@
+// Fuzz target: one NPC talk and its store against the server's NPC, store, hire, revival and
+// waypoint messages in any order with any fields, mixed with the player's choices, clicks and
+// the passing of time. Nothing may stop the program, and every box closes at the end.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "client/game/game_session.h"
+#include "client/units/unit_store.h"
+#include "gameui/dialog_box.h"
+#include "gameui/npc/npc_interaction.h"
+#include "gameui/npc/npc_store.h"
+#include "gameui/panel_manager.h"
+#include "gameui/panels/town_panels.h"
+#include "gameui/panels/waypoint_panel.h"
+#include "item_fuzz.h"
+#include "platform/byte_order.h"
+#include "platform/clock.h"
+
+namespace
+{
+constexpr std::uint32_t kNpcs[] = {50, 51, 52, 7};
+
+struct Reader
+{
+    const std::uint8_t* data;
+    std::size_t size, at;
+    std::uint8_t byte() { return at < size ? data[at++] : 0; }
+    std::uint32_t word()
+    {
+        std::uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w |= static_cast<std::uint32_t>(byte()) << (8 * i);
+        return w;
+    }
+    // Mostly one of the NPCs there are.
+    std::uint32_t id() { return byte() & 0x80 ? word() : kNpcs[byte() % 4]; }
+};
+
+void sMessage(Reader& r)
+{
+    std::vector<std::uint8_t> m(110, 0);
+    for (std::uint8_t& b : m)
+        b = r.byte();
+    switch (r.byte() % 10)
+    {
+    case 0:
+        NpcOnQuestFlags(m[1] % 8, r.id(), m.data() + 7, m[6]);
+        break;
+    case 1:
+        NpcOnGameQuestFlags(m.data() + 1);
+        break;
+    case 2:
+        m[0] = 0x2A;
+        StoreOnTransactionResult(m.data(), 15 - (m[3] & 1));
+        break;
+    case 3:
+        NpcOnHireInfo(m.data(), 7);
+        break;
+    case 4:
+        NpcClearHireList();
+        break;
+    case 5:
+        NpcOnMenuOpenMessage(m[1] % 8, r.id());
+        break;
+    case 6:
+        // Mostly a valid header, so the list is built.
+        if (m[1] & 1)
+            WriteLe16(&m[5], 258);
+        WaypointOnMenuMessage(m.data(), 21 - (m[2] & 1));
+        break;
+    case 7:
+        NpcOnMerchantValue(m[1] & 1 ? 65535 : ReadLe16(&m[1]), ReadLe32(&m[3]));
+        break;
+    default:
+        break;
+    }
+}
+
+void sAction(Reader& r)
+{
+    const std::uint8_t k = r.byte();
+    switch (k % 12)
+    {
+    case 0:
+        NpcMenuChoose(k / 12 % 8);
+        break;
+    case 1:
+        NpcStoreOpen(k & 0x10);
+        break;
+    case 2:
+        StoreClickButton(k / 12 % 5);
+        break;
+    case 3:
+        StoreResultClose();
+        break;
+    case 4:
+        StoreConfirmAccept();
+        break;
+    case 5:
+        StoreConfirmCancel();
+        break;
+    case 6:
+        ClockAdvance(r.word() % 70000);
+        break;
+    case 7:
+        SetPanelState(r.byte() % PANEL_COUNT, PANEL_CLOSE, 0);
+        break;
+    case 8:
+        CloseAllPanels(k & 1, 0);
+        break;
+    case 9:
+        if (CUnit* npc = FindUnit(kNpcs[k / 12 % 3], CUNIT_MONSTER))
+            npc->mode = r.byte() % 16;
+        break;
+    case 10:
+        WaypointSendCancel();
+        break;
+    default:
+        StoreSendTransaction(k & 1, k & 2);
+        break;
+    }
+    NpcMenuUpdate();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!ItemFuzzTables())
+        std::abort();
+    ClockSetManual(size && (data[0] & 1) ? 0xFFFF0000u : 1000000u);
+    PanelResetAll();
+    CUnitClearTables();
+    TownPanelsInstall();
+    NpcSetSender([](const std::uint8_t*, int) {});
+    WaypointSetSender([](const std::uint8_t*, int) {});
+    StoreSetLeaveGame([] {});
+    NpcMenuRestoreRecords();
+    NpcMenuReset();
+    WaypointPanelInit();
+    CUnit* player = CUnitCreateSimple(1, 0, 100, 100, "Fuzz");
+    player->levelId = 1;
+    SetPlayerUnit(player);
+    CUnitCreateMonsterUnit(50, 148, 104, 100, 1, false);
+    CUnitCreateMonsterUnit(51, 154, 106, 100, 1, false);
+    CUnitCreateMonsterUnit(52, 198, 108, 100, 1, false);
+    Reader r{data, size, 1};
+    while (r.at < size)
+        (r.byte() & 1) ? sMessage(r) : sAction(r);
+    NpcMenuFree();
+    WaypointPanelShutdown();
+    if (DialogGetOpenCount() != 0)
+        std::abort(); // a box left behind the talk's end
+    CloseAllPanels(1, 0);
+    SetPlayerUnit(nullptr);
+    CUnitFreeAllUnits();
+    ClockSetReal();
+    return 0;
+}

@@ -1,0 +1,757 @@
+// The town's panels over the sample tables and strings: the NPC talk's start and end in the
+// orders and with the fields a host may send, the menus by class and quest, the store's
+// buttons, answers, back-off and give-up, and the waypoint panel's list, tabs and answer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/game/cursor.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_store.h"
+#include "gameui/dialog_box.h"
+#include "gameui/gameui_fixture.h"
+#include "gameui/npc/npc_interaction.h"
+#include "gameui/npc/npc_store.h"
+#include "gameui/panels/town_panels.h"
+#include "gameui/panels/trade_prompts.h"
+#include "gameui/panels/waypoint_panel.h"
+#include "lang/string_table.h"
+#include "platform/byte_order.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
+#include "tables/data_tbls.h"
+#include "tables/quest_record.h"
+#include "tables/waypoint.h"
+#include "ui/ui_archive.h"
+#include "ui/ui_font.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+std::vector<Bytes> sSent;
+void sCapture(const std::uint8_t* m, int length) { sSent.emplace_back(m, m + length); }
+int sLeaves = 0;
+
+Bytes sCmd(std::uint8_t id, std::initializer_list<std::uint32_t> words)
+{
+    Bytes m(1 + 4 * words.size(), 0);
+    m[0] = id;
+    std::size_t at = 1;
+    for (std::uint32_t w : words)
+        WriteLe32(&m[at], w), at += 4;
+    return m;
+}
+
+std::string sUtf8(const UChar* text)
+{
+    char out[512] = {};
+    UnicodeToUtf8(out, text, sizeof out);
+    return out;
+}
+
+// The texts of a dialog's entries after its title.
+std::vector<std::string> sEntries(const Dialog* d)
+{
+    std::vector<std::string> out;
+    for (int i = 0; d && i < d->entryCount; ++i)
+        if (d->entries[i].selectable)
+            out.push_back(sUtf8(d->entries[i].text));
+    return out;
+}
+std::vector<std::string> sTexts(std::initializer_list<std::uint16_t> ids)
+{
+    std::vector<std::string> out;
+    for (std::uint16_t id : ids)
+        out.push_back(sUtf8(StringTableGet(id)));
+    return out;
+}
+
+Bytes sQuestImage(const std::vector<std::pair<unsigned, unsigned>>& flags)
+{
+    QuestRecord* r = QuestRecordAlloc(0);
+    for (const auto& [quest, flag] : flags)
+        QuestRecordSetFlag(r, quest, flag);
+    Bytes image(QUEST_IMAGE_SIZE);
+    QuestRecordWriteImage(r, image.data(), QUEST_IMAGE_SIZE);
+    QuestRecordFree(0, r);
+    return image;
+}
+} // namespace
+
+class TownPanels : public GameUiTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameUiTest::SetUp();
+        ASSERT_TRUE(VrWinArchiveOpenGameData());
+        ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
+        ASSERT_EQ(VrWinFontInit(), 1);
+        // The text tables lie in the staged data folder, the archives beside the program.
+        ASSERT_TRUE(folder_.moveTo(SampleDataFolderOfTests()));
+        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        DialogInit();
+        CUnitClearTables();
+        sSent.clear();
+        sLeaves = 0;
+        NpcMenuRestoreRecords();
+        TownPanelsInstall();
+        NpcSetSender(sCapture);
+        WaypointSetSender(sCapture);
+        StoreSetLeaveGame([] { ++sLeaves; });
+        TradeSetSender(sCapture);
+        TradeSetLeaveGame([] { ++sLeaves; });
+        TradeResetState();
+        NpcMenuReset();
+        WaypointPanelInit();
+        player_ = CUnitCreateSimple(1, 0, 100, 100, "Me");
+        player_->levelId = 1;
+        SetPlayerUnit(player_);
+    }
+    void TearDown() override
+    {
+        NpcMenuFree();
+        WaypointPanelShutdown();
+        NpcSetSender(nullptr);
+        WaypointSetSender(nullptr);
+        StoreSetLeaveGame(nullptr);
+        TradePromptsReset();
+        TradeSetSender(nullptr);
+        TradeSetLeaveGame(nullptr);
+        CursorSetItem(nullptr);
+        while (DialogGetOpenCount() > 0)
+            DialogCloseTop();
+        DialogShutdown();
+        SetPlayerUnit(nullptr);
+        CUnitFreeAllUnits();
+        VrWinFontUnloadAll();
+        StringTableUnload();
+        VrWinArchiveCloseGameData();
+        DataTblsFreeAllTables();
+        GameUiTest::TearDown();
+    }
+    CUnit* Npc(std::uint32_t id, std::uint32_t cls) { return CUnitCreateMonsterUnit(id, cls, 104, 100, 1, false); }
+    // The server's answer to a talk: the player's quest flags for the NPC.
+    void Talk(std::uint32_t id, const Bytes& image = Bytes(QUEST_IMAGE_SIZE), std::uint8_t type = 1)
+    {
+        NpcOnQuestFlags(type, id, image.data(), 0);
+    }
+    static Bytes Result(std::uint8_t code, std::uint32_t item = 0)
+    {
+        Bytes m(15, 0);
+        m[0] = 0x2A, m[2] = code;
+        WriteLe32(&m[7], item);
+        return m;
+    }
+    ProgramFolderScope folder_;
+    CUnit* player_ = nullptr;
+};
+
+using NpcInteraction = TownPanels;
+using NpcMenu = TownPanels;
+using StoreTransaction = TownPanels;
+using WaypointPanel = TownPanels;
+
+TEST_F(NpcInteraction, TheStartFollowsTheUnitTheCursorAndTheClass)
+{
+    Npc(50, 148); // a merchant with a menu
+    Npc(51, 146); // speaks only
+    struct Case
+    {
+        const char* what;
+        std::uint8_t type;
+        std::uint32_t id;
+        bool holding;
+        std::vector<Bytes> sent;
+        bool menu;
+    };
+    const std::vector<Case> cases = {
+        {"a merchant opens its menu", 1, 50, false, {sCmd(0x2F, {1, 50})}, true},
+        {"a missing unit is cancelled", 1, 77, false, {sCmd(0x30, {0, 77})}, false},
+        {"a unit type above 5 finds nothing", 200, 50, false, {sCmd(0x30, {0, 50})}, false},
+        {"with an item held the talk starts and ends",
+         1,
+         50,
+         true,
+         {sCmd(0x2F, {1, 50}), sCmd(0x30, {1, 50})},
+         false},
+        {"a class without a menu ends after its (absent) speech",
+         1,
+         51,
+         false,
+         {sCmd(0x2F, {1, 51}), sCmd(0x30, {1, 51})},
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sSent.clear();
+        CursorSetItem(c.holding ? CUnitCreate(901, 0, 100, 100, CUNIT_ITEM, 0) : nullptr);
+        Talk(c.id, Bytes(QUEST_IMAGE_SIZE), c.type);
+        EXPECT_EQ(sSent, c.sent);
+        EXPECT_EQ(GetPanelState(PANEL_NPC_MENU) != 0, c.menu);
+        EXPECT_EQ(NpcMenuDialog() != nullptr, c.menu);
+        if (NpcIsInteracting())
+            NpcMenuEnd();
+        EXPECT_EQ(DialogGetOpenCount(), 0);
+    }
+}
+
+TEST_F(NpcInteraction, TypeSixOnlyLoadsTheQuestFlags)
+{
+    Npc(50, 148);
+    Talk(0, sQuestImage({{4, 0}}), 6);
+    EXPECT_TRUE(sSent.empty());
+    EXPECT_FALSE(NpcIsInteracting());
+    EXPECT_TRUE(QuestRecordTestFlag(NpcGetQuestFlags(), 4, 0));
+}
+
+TEST_F(NpcInteraction, TheServersEndClosesWhatIsOpenAndTheTalkOpeningDoesNothing)
+{
+    Npc(50, 148);
+    // The host announces the talk before its quest flags: nothing is going on yet.
+    NpcOnMenuOpenMessage(1, 50);
+    EXPECT_TRUE(sSent.empty());
+    Talk(50);
+    // Two quest-flag messages for one NPC: one menu, no stale box.
+    Talk(50);
+    EXPECT_EQ(DialogGetOpenCount(), 1);
+    sSent.clear();
+    NpcOnMenuOpenMessage(1, 50);
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x30, {1, 50})});
+    EXPECT_FALSE(GetPanelState(PANEL_NPC_MENU));
+    EXPECT_EQ(DialogGetOpenCount(), 0);
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_NONE);
+    // Other unit types of the message only close panels.
+    for (std::uint8_t type : {0, 2, 3, 4, 5, 6, 7, 255})
+        NpcOnMenuOpenMessage(type, 50);
+}
+
+TEST_F(NpcInteraction, TheNpcDyingOrGoingClosesEveryDialog)
+{
+    CUnit* npc = Npc(50, 148);
+    Talk(50);
+    ASSERT_TRUE(NpcMenuDialog());
+    npc->mode = 12;
+    NpcMenuUpdate();
+    EXPECT_EQ(DialogGetOpenCount(), 0);
+    EXPECT_FALSE(NpcIsInteracting());
+    EXPECT_FALSE(GetPanelState(PANEL_NPC_MENU));
+}
+
+TEST_F(NpcInteraction, TheEleventhHireOfferIsIgnoredAndTheMenuDoneClearsThem)
+{
+    for (std::uint16_t i = 0; i < 11; ++i)
+    {
+        Bytes m = {0x4E, 0, 0, 0, 0, 0, 0};
+        WriteLe16(&m[1], static_cast<std::uint16_t>(100 + i));
+        WriteLe32(&m[3], i);
+        NpcOnHireInfo(m.data(), static_cast<int>(m.size()));
+    }
+    NpcOnHireInfo(nullptr, 7);
+    const NpcHireEntry* list = NpcGetHireList();
+    for (int i = 0; i < NPC_HIRE_ENTRIES; ++i)
+        EXPECT_EQ(list[i].nameId, 100 + i);
+    NpcClearHireList();
+    for (int i = 0; i < NPC_HIRE_ENTRIES; ++i)
+        EXPECT_EQ(list[i].inUse, 0u);
+}
+
+TEST_F(NpcMenu, EachClassShowsItsEntriesAndTheQuestRowsChangeThem)
+{
+    struct Case
+    {
+        std::uint32_t cls;
+        Bytes image;
+        std::vector<std::uint16_t> ids; // before the closing entry
+    };
+    const Bytes none(QUEST_IMAGE_SIZE);
+    const std::vector<Case> cases = {
+        {148, none, {3381, 3396}},
+        {154, none, {3381, 3334}},
+        {147, none, {3381, 3396, 3398}},
+        {514, none, {3381, 3398}},
+        {198, none, {3381, 3397}},
+        {252, none, {3381, 3397, 3396}},
+        {175, none, {3381, 3383}},
+        {257, none, {3334}},
+        {405, none, {3396, 3398}},
+        {155, none, {3381}},
+        {999, none, {3381, 3396}}, // no record of its own: the first one
+        {155, sQuestImage({{6, 0}}), {3381, 3382}},
+        {154, sQuestImage({{3, 1}}), {3381, 3334, 4017}},
+        {150, sQuestImage({{2, 0}}), {3381, 3397}},
+        {210, sQuestImage({{14, 0}}), {3381, 3384}},
+        {154, sQuestImage({{3, 0}}), {3381, 3334}}, // the wrong flag of the quest
+    };
+    std::uint32_t id = 100;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("class " + std::to_string(c.cls));
+        Npc(++id, c.cls);
+        Talk(id, c.image);
+        std::vector<std::uint16_t> all = c.ids;
+        all.push_back(4142);
+        std::vector<std::string> want;
+        for (std::uint16_t s : all)
+            want.push_back(sUtf8(StringTableGet(s)));
+        EXPECT_EQ(sEntries(NpcMenuDialog()), want);
+        NpcMenuEnd();
+    }
+    // The next talk resets what the quest rows added (class 155 keeps only talk).
+    Npc(++id, 155);
+    Talk(id);
+    EXPECT_EQ(sEntries(NpcMenuDialog()), sTexts({3381, 4142}));
+}
+
+TEST_F(NpcMenu, AnIdentifierWithNothingToIdentifyOffersOnlyTalk)
+{
+    Npc(60, 265);
+    Talk(60);
+    EXPECT_EQ(sEntries(NpcMenuDialog()), sTexts({3381, 4142}));
+    EXPECT_EQ(NpcMenuGetRecord(265)->count, 1);
+    NpcMenuEnd();
+    NpcMenuResetRecords();
+    EXPECT_EQ(NpcMenuGetRecord(265)->count, 2) << "talk and identify come back at the next talk";
+}
+
+TEST_F(NpcMenu, TheRevivalEntryFollowsTalkAndAnEmptyOfferRemovesItEverywhere)
+{
+    NpcOnMerchantValue(1057, 3500);
+    Npc(70, 198);
+    Talk(70);
+    const std::vector<std::string> entries = sEntries(NpcMenuDialog());
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1], "Resurrect your hireling: 3500 gold");
+    NpcMenuEnd();
+    NpcOnMerchantValue(NPC_NO_REVIVAL, 0);
+    for (std::uint32_t cls : {150u, 198u, 252u, 367u, 515u})
+        for (int i = 0; i < NpcMenuGetRecord(cls)->count; ++i)
+            EXPECT_NE(NpcMenuGetRecord(cls)->entries[i].action, NpcAction::Revive) << cls;
+}
+
+TEST_F(NpcMenu, ASentActionCancelsTheTalkFirst)
+{
+    Npc(80, 175);
+    Talk(80);
+    sSent.clear();
+    // Title, talk, the action, close.
+    ASSERT_TRUE(NpcMenuChoose(2));
+    EXPECT_EQ(sSent, (std::vector<Bytes>{sCmd(0x30, {1, 80}), sCmd(0x38, {0, 80, 1})}));
+    EXPECT_FALSE(NpcIsInteracting());
+    EXPECT_EQ(DialogGetOpenCount(), 0);
+}
+
+TEST_F(NpcMenu, TheHirelingClassesAskForTheirOffersOnEveryBuild)
+{
+    Npc(90, 198);
+    sSent.clear();
+    Talk(90);
+    EXPECT_EQ(sSent, (std::vector<Bytes>{sCmd(0x2F, {1, 90}), sCmd(0x38, {3, 90, 1})}));
+}
+
+TEST_F(StoreTransaction, TheButtonsAndTheFirstTabFollowTheNpc)
+{
+    struct Case
+    {
+        std::uint32_t cls;
+        bool gamble;
+        std::vector<std::uint16_t> strings; // of the buttons, 0 for a disabled one
+        int tab;
+        bool locked;
+    };
+    const std::vector<Case> cases = {
+        {154, false, {3335, 3336, 3338, 10095}, 1, true}, // repair merchant
+        {148, false, {3335, 3336, 0, 4144}, 3, true},     // merchant
+        {147, false, {3335, 3336, 0, 4144}, 0, false},
+        {147, true, {3335, 3336, 0, 4144}, 0, false}, // gambling: the merchant's set
+        {514, true, {3335, 3336, 0, 4144}, 0, false},
+        {265, false, {}, 0, false}, // an identifier has none
+    };
+    std::uint32_t id = 200;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("class " + std::to_string(c.cls) + (c.gamble ? " gambling" : ""));
+        Npc(++id, c.cls);
+        Talk(id);
+        sSent.clear();
+        NpcStoreOpen(c.gamble);
+        ASSERT_TRUE(GetPanelState(PANEL_STORE));
+        EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x38, {c.gamble ? 2u : 1u, id, 0})});
+        int count = 0;
+        const StoreButton* b = StoreGetButtons(&count);
+        std::vector<std::uint16_t> strings;
+        for (int i = 0; i < count; ++i)
+            strings.push_back(b[i].enabled ? b[i].stringId : 0);
+        EXPECT_EQ(strings, c.strings);
+        EXPECT_EQ(StoreGetTab(), c.tab);
+        EXPECT_EQ(StoreTabLocked(), c.locked);
+        ClockAdvance(500);
+        EXPECT_FALSE(StoreTabLocked()) << "the lock lasts 500 ms";
+        SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+        EXPECT_FALSE(NpcIsInteracting()) << "closing the store ends the talk";
+        EXPECT_FALSE(GetPanelState(PANEL_NPC_MENU));
+    }
+}
+
+TEST_F(StoreTransaction, RepairAllGoesOutAtOnceAtMostOnceInTwoSeconds)
+{
+    Npc(300, 154);
+    Talk(300);
+    NpcStoreOpen(false);
+    sSent.clear();
+    ASSERT_TRUE(StoreClickButton(3));
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x35, {300, 0, 0, 0x80000000u})});
+    EXPECT_TRUE(StoreWaitDialog());
+    StoreOnTransactionResult(Result(2).data(), 15);
+    EXPECT_FALSE(StoreWaitDialog()) << "a repair's success returns to the store";
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_STORE);
+    sSent.clear();
+    ClockAdvance(1999);
+    StoreClickButton(3);
+    EXPECT_TRUE(sSent.empty());
+    ClockAdvance(1);
+    StoreClickButton(3);
+    EXPECT_EQ(sSent.size(), 1u);
+}
+
+TEST_F(StoreTransaction, RefusalsShowTheirTextAndAnyOtherCodeTheGeneralOne)
+{
+    const std::vector<std::pair<int, std::uint16_t>> texts = {{7, 3358},  {8, 3358},  {9, 3361},  {10, 3356},
+                                                              {11, 3360}, {12, 3362}, {13, 3361}, {14, 3361},
+                                                              {15, 3363}, {16, 3357}, {17, 3361}, {255, 3361}};
+    for (const auto& [code, text] : texts)
+        EXPECT_EQ(StoreRefusalText(static_cast<std::uint8_t>(code)), text) << code;
+
+    Npc(310, 154);
+    Talk(310);
+    NpcStoreOpen(false);
+    StoreClickButton(3);
+    StoreOnTransactionResult(Result(12).data(), 15);
+    ASSERT_TRUE(StoreResultDialog());
+    EXPECT_EQ(sUtf8(StoreResultDialog()->entries[0].text), sUtf8(StringTableGet(3362)));
+    EXPECT_EQ(StoreGetMode(), STORE_MODE_REFUSAL);
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_REFUSAL);
+    StoreResultClose();
+    EXPECT_EQ(StoreGetMode(), STORE_MODE_IDLE);
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_STORE);
+    // Closing the store while a refusal shows ends the talk, not the program.
+    StoreClickButton(3);
+    ClockAdvance(2000);
+    StoreClickButton(3);
+    StoreOnTransactionResult(Result(9).data(), 15);
+    ASSERT_TRUE(StoreResultDialog());
+    SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+    EXPECT_EQ(DialogGetOpenCount(), 0);
+    EXPECT_FALSE(NpcIsInteracting());
+}
+
+TEST_F(StoreTransaction, AnswersOutOfStepAndModeStepsOutOfOrderChangeNothing)
+{
+    Npc(320, 148);
+    Talk(320);
+    NpcStoreOpen(false);
+    for (int code = 0; code < 256; ++code)
+        StoreOnTransactionResult(Result(static_cast<std::uint8_t>(code), 999).data(), 15);
+    StoreOnTransactionResult(Result(0).data(), 14);
+    EXPECT_EQ(NpcGetStage(), NPC_STAGE_STORE);
+    EXPECT_EQ(StoreGetMode(), STORE_MODE_IDLE);
+    EXPECT_EQ(DialogGetOpenCount(), 0);
+    StoreMarkSent();
+    StoreEndRefusal();
+    EXPECT_EQ(StoreGetMode(), STORE_MODE_IDLE);
+    // Nothing pending: a send does nothing.
+    sSent.clear();
+    StoreSendTransaction(true, false);
+    EXPECT_TRUE(sSent.empty());
+}
+
+TEST_F(StoreTransaction, AnUnansweredTransactionLeavesTheGameAfterSixtySecondsEvenAcrossTheClocksWrap)
+{
+    for (std::uint32_t start : {1000000u, 0xFFFFFFFFu - 30000u})
+    {
+        SCOPED_TRACE(start);
+        ClockSetManual(start);
+        sLeaves = 0;
+        Npc(330, 154);
+        Talk(330);
+        NpcStoreOpen(false);
+        StoreClickButton(3);
+        ASSERT_TRUE(StoreWaitDialog());
+        ClockAdvance(59999);
+        NpcMenuUpdate();
+        EXPECT_EQ(sLeaves, 0);
+        ClockAdvance(1);
+        NpcMenuUpdate();
+        EXPECT_EQ(sLeaves, 1);
+        NpcMenuEnd();
+        SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+    }
+}
+
+TEST_F(WaypointPanel, TheActsWaypointsAreListedHereActiveAndInactive)
+{
+    WaypointRecord* r = WaypointAlloc(0);
+    WaypointSetFlag(r, 0);
+    WaypointSetFlag(r, 1);
+    Bytes m(21, 0);
+    m[0] = 0x63;
+    WriteLe32(&m[1], 777);
+    WaypointWriteImage(r, &m[5]);
+    WaypointFree(0, r);
+    WaypointOnMenuMessage(m.data(), static_cast<int>(m.size()));
+    ASSERT_TRUE(GetPanelState(PANEL_WAYPOINTS));
+    const WaypointPanelEntry* e = nullptr;
+    ASSERT_EQ(WaypointGetEntries(&e), 3);
+    // The town where the hero stands, the wood touched before, the cave not yet reached.
+    EXPECT_EQ(e[0].levelId, 1u);
+    EXPECT_FALSE(e[0].active);
+    EXPECT_EQ(e[1].levelId, 3u);
+    EXPECT_TRUE(e[1].active);
+    EXPECT_EQ(e[2].levelId, 9u);
+    EXPECT_FALSE(e[2].active);
+    EXPECT_EQ(WaypointActiveCount(), 1);
+
+    // Pressing on one row and releasing on another sends nothing; the same row travels.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    WaypointRowCentre(0, &x0, &y0);
+    WaypointRowCentre(1, &x1, &y1);
+    Send(WM_LBUTTONDOWN, 0, MAKELPARAM(x1, y1));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(x0, y0));
+    EXPECT_TRUE(sSent.empty());
+    EXPECT_TRUE(GetPanelState(PANEL_WAYPOINTS));
+    Send(WM_LBUTTONDOWN, 0, MAKELPARAM(x1, y1));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(x1, y1));
+    EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x49, {777, 3})});
+    EXPECT_FALSE(GetPanelState(PANEL_WAYPOINTS));
+    WaypointSendCancel();
+    EXPECT_EQ(sSent.size(), 1u) << "one answer per menu";
+}
+
+TEST_F(WaypointPanel, EveryOtherCloseAnswersZeroOnceAndARefusedPanelNothing)
+{
+    Bytes m(21, 0);
+    m[0] = 0x63;
+    WriteLe32(&m[1], 5);
+    WriteLe16(&m[5], WAYPOINT_HEADER_VALID);
+    struct Case
+    {
+        const char* what;
+        void (*close)();
+    };
+    const std::vector<Case> cases = {
+        {"a typed character", [] { Send(WM_CHAR, 'a'); }},
+        {"a click on the right half", [] { Send(WM_LBUTTONDOWN, 0, MAKELPARAM(500, 100)); }},
+        {"the panel manager", [] { CloseAllPanels(0, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sSent.clear();
+        WaypointOnMenuMessage(m.data(), static_cast<int>(m.size()));
+        ASSERT_TRUE(GetPanelState(PANEL_WAYPOINTS));
+        Send(WM_CHAR, 9); // a Tab is left to others
+        ASSERT_TRUE(GetPanelState(PANEL_WAYPOINTS));
+        c.close();
+        EXPECT_FALSE(GetPanelState(PANEL_WAYPOINTS));
+        SetPanelState(PANEL_WAYPOINTS, PANEL_CLOSE, 0);
+        EXPECT_EQ(sSent, std::vector<Bytes>{sCmd(0x49, {5, 0})});
+    }
+    // A bad header, or the NPC menu holding the screen: the menu is not answered.
+    sSent.clear();
+    Bytes bad = m;
+    WriteLe16(&bad[5], 999);
+    WaypointOnMenuMessage(bad.data(), 21);
+    WaypointOnMenuMessage(m.data(), 20);
+    EXPECT_FALSE(GetPanelState(PANEL_WAYPOINTS));
+    Npc(50, 148);
+    Talk(50);
+    sSent.clear();
+    WaypointOnMenuMessage(m.data(), 21);
+    EXPECT_FALSE(GetPanelState(PANEL_WAYPOINTS));
+    NpcMenuEnd();
+    sSent.clear();
+    WaypointSendCancel();
+    EXPECT_TRUE(sSent.empty());
+}
+
+TEST_F(WaypointPanel, ATabOfAnUnreachedActShowsTheHighestReachedOneBelowIt)
+{
+    struct Case
+    {
+        std::vector<std::pair<unsigned, unsigned>> flags;
+        std::uint32_t wanted, shown;
+    };
+    const std::vector<Case> cases = {
+        {{}, 3, 0},
+        {{{7, 0}}, 3, 1},
+        {{{7, 0}, {15, 0}, {23, 0}}, 3, 3},
+        {{{7, 0}, {15, 0}, {23, 0}, {26, 0}}, 4, 3}, // the fifth tab drawn, the fourth shown
+        {{{7, 0}, {15, 0}, {23, 0}, {28, 0}}, 4, 4},
+        {{{15, 0}}, 2, 0}, // the chain needs every act before
+        {{{7, 0}}, 9, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const Bytes image = sQuestImage(c.flags);
+        NpcOnQuestFlags(6, 0, image.data(), 0);
+        WaypointSetActTab(c.wanted);
+        EXPECT_EQ(WaypointGetActTab(), c.shown) << c.wanted;
+    }
+}
+
+using TradePrompts = TownPanels;
+
+namespace
+{
+Bytes sTrade(std::uint16_t action, std::uint32_t value = 0)
+{
+    Bytes m(7, 0);
+    m[0] = 0x4F;
+    WriteLe16(&m[1], action);
+    WriteLe16(&m[3], static_cast<std::uint16_t>(value >> 16));
+    WriteLe16(&m[5], static_cast<std::uint16_t>(value & 0xFFFF));
+    return m;
+}
+void sSubtype(int subtype)
+{
+    const std::uint8_t m[2] = {0x77, static_cast<std::uint8_t>(subtype)};
+    TradeOnActionMessage(m, 2);
+}
+} // namespace
+
+TEST_F(TradePrompts, ARequestReceivedIsAcceptedThenTheTradeRunsToTheWait)
+{
+    Bytes request(21, 0);
+    request[0] = 0x78;
+    for (int i = 1; i <= 16; ++i)
+        request[static_cast<std::size_t>(i)] = 'A' + static_cast<std::uint8_t>(i); // no terminator
+    WriteLe32(&request[17], 9);
+    TradeOnRequestMessage(request.data(), 21);
+    EXPECT_EQ(sUtf8(TradeGetPartnerName()), "BCDEFGHIJKLMNOP") << "cut at 15 and ended";
+    sSubtype(1);
+    EXPECT_EQ(TradeGetState(), TRADE_THEIR_REQUEST);
+    ASSERT_TRUE(TradePromptB());
+    EXPECT_EQ(sEntries(TradePromptB()), sTexts({3401, 3400}));
+    EXPECT_TRUE(GetPanelState(PANEL_TRADE));
+    TradeAcceptRequest();
+    EXPECT_EQ(TradeGetState(), TRADE_TRADING);
+    sSubtype(6);
+    sSubtype(5);
+    EXPECT_EQ(TradeGetState(), TRADE_PARTNER_ACCEPTED);
+    bool own = true, partner = false, locked = true;
+    TradeGetMarks(&own, &partner, &locked);
+    EXPECT_FALSE(own);
+    EXPECT_TRUE(partner);
+    CStatsSetUnitStat(player_, 14, 250);
+    TradeOfferGold(900);
+    EXPECT_EQ(TradeGetState(), TRADE_TRADING) << "a new offer withdraws the partner's acceptance";
+    TradeOfferGold(900);
+    EXPECT_EQ(TradeGetOwnGold(), 250u) << "no more than the player has";
+    TradeAccept();
+    EXPECT_EQ(sSent, (std::vector<Bytes>{sTrade(3), sTrade(8, 0), sTrade(7), sTrade(8, 250), sTrade(4, 250)}));
+    // The wait after an acceptance has no limit, and holds the trade screen open.
+    ClockAdvance(100000);
+    EXPECT_TRUE(TradeIsWaiting());
+    EXPECT_EQ(sLeaves, 0);
+    EXPECT_EQ(SetPanelState(PANEL_TRADE, PANEL_CLOSE, 0), 0u);
+    sSubtype(12);
+    EXPECT_EQ(TradeGetState(), TRADE_NONE);
+    EXPECT_FALSE(GetPanelState(PANEL_TRADE));
+    EXPECT_EQ(DialogGetOpenCount(), 0);
+}
+
+TEST_F(TradePrompts, ARequestIsDeclinedWithoutABoxWhileTheHandsOrTheScreenAreBusy)
+{
+    struct Case
+    {
+        const char* what;
+        void (*busy)();
+        void (*undo)();
+    };
+    const std::vector<Case> cases =
+        {
+            {"an item held", [] { CursorSetItem(CUnitCreate(901, 0, 100, 100, CUNIT_ITEM, 0)); },
+             [] { CursorSetItem(nullptr); }},
+            {"a dialog open",
+             []
+             {
+        DialogOpen(
+            10, 10, [] {}, nullptr, false, false, true, 0, 0, false, false);
+             },
+             [] { DialogCloseTop(); }},
+            {"the chat line open", [] { SetPanelState(PANEL_CHAT, PANEL_OPEN, 0); },
+             [] { SetPanelState(PANEL_CHAT, PANEL_CLOSE, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sSent.clear();
+        c.busy();
+        sSubtype(1);
+        EXPECT_EQ(sSent, std::vector<Bytes>{sTrade(2)});
+        EXPECT_EQ(TradeGetState(), TRADE_NONE);
+        EXPECT_FALSE(TradePromptB());
+        c.undo();
+    }
+}
+
+TEST_F(TradePrompts, ADeclineWaitsThirtySecondsForTheServerThenLeavesTheGame)
+{
+    for (std::uint32_t start : {1000000u, 0xFFFFFFFFu - 10000u})
+    {
+        SCOPED_TRACE(start);
+        ClockSetManual(start);
+        sLeaves = 0;
+        sSubtype(0);
+        ASSERT_TRUE(TradePromptA());
+        EXPECT_EQ(sEntries(TradePromptA()), sTexts({3400}));
+        // A second request while one is pending is turned down and starts the wait.
+        sSubtype(1);
+        EXPECT_EQ(TradeGetState(), TRADE_WAITING);
+        ClockAdvance(30000);
+        EXPECT_TRUE(TradeIsWaiting());
+        EXPECT_EQ(sLeaves, 0);
+        ClockAdvance(1);
+        EXPECT_TRUE(TradeIsWaiting());
+        EXPECT_EQ(sLeaves, 1);
+        EXPECT_EQ(TradeGetState(), TRADE_NONE);
+        EXPECT_EQ(DialogGetOpenCount(), 0);
+    }
+}
+
+TEST_F(TradePrompts, EverySubtypeInEveryStateLeavesAConsistentState)
+{
+    for (int state = 0; state < 6; ++state)
+        for (int subtype = 0; subtype < 256; ++subtype)
+        {
+            TradeClose(false);
+            TradeResetState();
+            // Into the state by the server's own steps.
+            static const std::vector<std::vector<int>> kPaths = {{}, {0}, {1}, {0, 6}, {0, 6, 5}, {0, 6, 5, -1}};
+            for (int step : kPaths[static_cast<std::size_t>(state)])
+                step < 0 ? TradeAccept() : sSubtype(step);
+            sSubtype(subtype);
+            const TradeState now = TradeGetState();
+            EXPECT_TRUE(now == TRADE_NONE || now == TRADE_OWN_REQUEST || now == TRADE_THEIR_REQUEST ||
+                        now == TRADE_TRADING || now == TRADE_PARTNER_ACCEPTED || now == TRADE_WAITING);
+            EXPECT_LE(DialogGetOpenCount(), 1);
+            EXPECT_EQ(TradePromptA() != nullptr, now == TRADE_OWN_REQUEST) << state << " " << subtype;
+            EXPECT_EQ(TradePromptB() != nullptr, now == TRADE_THEIR_REQUEST) << state << " " << subtype;
+            SetPanelState(PANEL_STASH, PANEL_CLOSE, 0);
+            SetPanelState(PANEL_CUBE, PANEL_CLOSE, 0);
+        }
+}
+
+TEST_F(TradePrompts, OutsideTownTheOpenTradeIsCancelled)
+{
+    sSubtype(0);
+    sSubtype(6);
+    ASSERT_EQ(TradeGetState(), TRADE_TRADING);
+    sSent.clear();
+    DrawTradePrompts(); // the player stands in no town room here
+    EXPECT_EQ(sSent, std::vector<Bytes>{sTrade(2)});
+    EXPECT_EQ(TradeGetState(), TRADE_NONE);
+    EXPECT_FALSE(GetPanelState(PANEL_TRADE));
+}
