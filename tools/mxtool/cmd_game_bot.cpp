@@ -200,6 +200,7 @@ struct Bot
     int closedSeen = 0;         // trade closures a script step has taken
     int tpFrom = 0;             // the level a tp step set out from
     bool tpRead = false;        // the tp step read its scroll
+    std::uint32_t tpVia = 0;    // the portal it last walked into
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
@@ -1852,6 +1853,7 @@ bool sStepTownPortal(Bot& bot, const ScriptLine& line)
         bot.stepSent = true;
         bot.tpFrom = sLevelHere(bot);
         bot.tpRead = false;
+        bot.tpVia = 0;
         bot.stepUnit = 0;
         bot.interactAt = bot.frame - kInteractRetryFrames;
         if (!sIsTownLevel(bot.tpFrom))
@@ -1876,7 +1878,7 @@ bool sStepTownPortal(Bot& bot, const ScriptLine& line)
     {
         char text[96];
         std::snprintf(text, sizeof text, "tp: level %d to level %d through portal %u", bot.tpFrom, here,
-                      bot.stepUnit);
+                      bot.tpVia);
         return sStepEnd(bot, true, text), true;
     }
     if (bot.stepUnit == 0 || !bot.objects.count(bot.stepUnit))
@@ -1892,6 +1894,7 @@ bool sStepTownPortal(Bot& bot, const ScriptLine& line)
     {
         sSendUnitCommand(CCMD_INTERACT, UNIT_OBJECT, bot.stepUnit);
         bot.interactAt = bot.frame;
+        bot.tpVia = bot.stepUnit;
     }
     if (sWaiting(bot, line, 0))
         return false;
