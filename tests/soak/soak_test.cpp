@@ -556,10 +556,10 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
                 spent += 100;
                 break;
             }
-        // Home by the scroll after the fight, to the townsfolk: the smith mends, a potion is
-        // bought and sold, and two of them try the town's shrine.
-        s << "tp " << 100 * scale << "\nwait 25\nrepair " << 50 * scale << "\nbuy hp1 " << 50 * scale
-          << "\nsell hp1 " << 50 * scale << "\n";
+        // Home by the scroll after the fight, a stat point spent, to the townsfolk: the smith
+        // mends, a potion is bought and sold, and two of them try the town's shrine.
+        s << "tp " << 100 * scale << "\nwait 25\nstat strength\nrepair " << 50 * scale << "\nbuy hp1 "
+          << 50 * scale << "\nsell hp1 " << 50 * scale << "\n";
         if (i < 2)
             s << "shrine " << 50 * scale << "\n";
         s << "summons\nxp\n";
@@ -576,7 +576,7 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
     crowd.Stop();
     ASSERT_TRUE(HostAlive());
     const BotResult host = StopHost();
-    int hired = 0, kills = 0, used = 0, home = 0, repaired = 0, bought = 0, sold = 0;
+    int hired = 0, kills = 0, used = 0, home = 0, repaired = 0, bought = 0, sold = 0, raised = 0;
     for (std::size_t i = 0; i < played.size(); ++i)
     {
         // An attack that does not kill in its frames fails the step, not the run: what counts
@@ -590,6 +590,7 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
             repaired += line.rfind("repaired at ", 0) == 0;
             bought += line.rfind("bought hp1 ", 0) == 0;
             sold += line.rfind("sold hp1 to ", 0) == 0;
+            raised += line.rfind("stat strength ", 0) == 0;
         }
         EXPECT_FALSE(HasLine(played[i].out, "hire: no seller in sight")) << kNames[i] << "\n" << played[i].out;
         for (const char* verb : {"repair", "buy hp1", "sell hp1"})
@@ -605,6 +606,7 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
     EXPECT_GT(repaired, 0);
     EXPECT_GT(bought, 0);
     EXPECT_GT(sold, 0);
+    EXPECT_GT(raised, 0);
     EXPECT_EQ(host.status, 0) << host.out;
     const long joined = Number(host.out, "clients joined: ");
     EXPECT_GE(joined, kBots) << host.out;
