@@ -202,6 +202,23 @@ TEST_F(SkillPortalTest, AScrollsPortalLeadsToTownAndBackAndThenCloses)
     EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, partnerId), nullptr);
 }
 
+// Players standing together each open their own pair; the partners share the town's entry.
+TEST_F(SkillPortalTest, PlayersSideBySideEachOpenTheirOwnPair)
+{
+    DungeonRoom* cave = RoomOf(kCave);
+    ASSERT_NE(cave, nullptr);
+    ASSERT_NE(RoomOf(kTown), nullptr);
+    const int before = Objects();
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        Unit* p = StandingIn(cave);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(SkillItemTownPortal(Game(), p, nullptr, nullptr, 0, 0, -1), 1);
+        EXPECT_EQ(Objects(), before + 2 * (i + 1));
+    }
+}
+
 TEST_F(SkillPortalTest, AFixedPortalWhosePartnerCannotBeMadeLeavesNoHalfPair)
 {
     DungeonRoom* field = RoomOf(kField);

@@ -192,15 +192,16 @@ struct Bot
     int statNewsAtStep = 0;
     int interactAt = 0;
     std::uint32_t waypointId = 0;
-    std::uint32_t stepUnit = 0; // the item or player a step acts on
-    int stepCount = 0;          // a count the step began with
-    int cell = 0;               // the next offer cell to try
-    int doneSeen = 0;           // trade completions a script step has taken
-    int requestsTaken = 0;      // trade requests to it the script answered
-    int closedSeen = 0;         // trade closures a script step has taken
-    int tpFrom = 0;             // the level a tp step set out from
-    bool tpRead = false;        // the tp step read its scroll
-    std::uint32_t tpVia = 0;    // the portal it last walked into
+    std::uint32_t stepUnit = 0;                          // the item or player a step acts on
+    int stepCount = 0;                                   // a count the step began with
+    int cell = 0;                                        // the next offer cell to try
+    int doneSeen = 0;                                    // trade completions a script step has taken
+    int requestsTaken = 0;                               // trade requests to it the script answered
+    int closedSeen = 0;                                  // trade closures a script step has taken
+    int tpFrom = 0;                                      // the level a tp step set out from
+    bool tpRead = false;                                 // the tp step read its scroll
+    std::uint32_t tpVia = 0;                             // the portal it last walked into
+    std::map<std::uint32_t, std::uint32_t> portalOwners; // town portals in sight: id -> opener's player id
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
@@ -660,6 +661,13 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         bot.objects[ReadLe32(m + 2)] = {ReadLe16(m + 6), ReadLe16(m + 8), ReadLe16(m + 10)};
         if (ReadLe16(m + 6) == kWaypointClass)
             sLine("waypoint %u at %d %d", ReadLe32(m + 2), ReadLe16(m + 8), ReadLe16(m + 10));
+        return;
+    case SCMD_OBJECT_OWNER_NAME:
+        if (sSized(m, length, ProtoServerFixedLength(m[0])))
+        {
+            bot.portalOwners[ReadLe32(m + 21)] = ReadLe32(m + 1);
+            sLine("town portal %u opened by player %u", ReadLe32(m + 21), ReadLe32(m + 1));
+        }
         return;
     case SCMD_ADD_ROOM:
     case SCMD_REMOVE_ROOM:
@@ -1881,14 +1889,23 @@ bool sStepTownPortal(Bot& bot, const ScriptLine& line)
                       bot.tpVia);
         return sStepEnd(bot, true, text), true;
     }
-    if (bot.stepUnit == 0 || !bot.objects.count(bot.stepUnit))
     {
+        // Its own portal first: another player's takes only that player's party, so after a
+        // read it waits for the one it opened.
         bot.stepUnit = 0;
         int best = 0;
+        bool own = false;
         for (const auto& [id, object] : bot.objects)
+        {
+            const auto opener = bot.portalOwners.find(id);
+            const bool mine = opener != bot.portalOwners.end() && opener->second == bot.ownId;
             if (const int d = std::max(std::abs(object.x - bot.x), std::abs(object.y - bot.y));
-                object.classId == kTownPortalClass && d <= kNear && (bot.stepUnit == 0 || d < best))
-                bot.stepUnit = id, best = d;
+                object.classId == kTownPortalClass && d <= kNear &&
+                (bot.stepUnit == 0 || (mine && !own) || (mine == own && d < best)))
+                bot.stepUnit = id, best = d, own = mine;
+        }
+        if (bot.tpRead && !own)
+            bot.stepUnit = 0;
     }
     if (bot.stepUnit != 0 && bot.frame - bot.interactAt >= kInteractRetryFrames)
     {
