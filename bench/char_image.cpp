@@ -12,7 +12,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "support/sample_tables.h"
 #include "tables/data_tbls.h"
 #include "tables/items/items.h"

@@ -16,6 +16,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gfx/gfx_front.h"
+#include "platform/clock.h"
 #include "ui/ui_font.h"
 
 namespace
@@ -69,6 +70,8 @@ struct Screen
     CUnit player{};
     Screen()
     {
+        // A still clock: the frame limiter would otherwise wait out each frame's 40 ms share.
+        ClockSetManual(1000000);
         open = BenchOpenUiScreen();
         if (!open)
             return;

@@ -33,7 +33,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "server/players/client_commands.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/game/game_lifecycle.h"
 #include "support/sample_tables.h"
 #include "tables/missiles.h"

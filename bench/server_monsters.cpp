@@ -27,6 +27,7 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
+#include "server/pets/pets.h"
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 
@@ -179,8 +180,8 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
             for (Unit* p : players)
             {
                 const int x = std::clamp(UnitsGetX(p) + step, 2, kRooms * kRoomSize - 3);
-                SUnitTeleport(w.game, p, w.rooms.rooms[static_cast<std::size_t>(x / kRoomSize)].get(), x,
-                              UnitsGetY(p), 1, 0);
+                PlayerPetsTeleport(w.game, p, w.rooms.rooms[static_cast<std::size_t>(x / kRoomSize)].get(), x,
+                                   UnitsGetY(p), 1, 0);
             }
             us.push_back(sMicros(
                 [&]

@@ -30,7 +30,7 @@
 #include "server/item_messages.h"
 #include "server/objects/object_operate.h"
 #include "server/objects/object_travel.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/server_env.h"
 #include "server/game/server_frame.h"
 #include "server/social/chat_commands.h"

@@ -13,7 +13,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "server/game_table.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/players/char_save.h"
 #include "server/players/player_units.h"
 #include "server/server_env.h"

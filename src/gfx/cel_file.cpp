@@ -8,6 +8,7 @@
 #include "base/crit_sect.h"
 #include "base/export_table.h"
 #include "base/memory.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/log_thread.h"
 #include "util/mem.h"

@@ -13,6 +13,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/message_queue.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "platform/vid_driver.h"

@@ -4,6 +4,7 @@
 
 #include "base/memory.h"
 #include "base/strings.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/async_data.h"
 #include "util/mem.h"

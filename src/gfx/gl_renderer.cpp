@@ -16,7 +16,7 @@
 #include "gfx/gl_sprites.h"
 #include "gfx/gl_tiles.h"
 #include "gfx/gl_state.h"
-#include "platform/process.h"
+#include "platform/fatal.h"
 #include "platform/thread.h"
 #include "util/log_thread.h"
 

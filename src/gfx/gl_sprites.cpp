@@ -14,6 +14,7 @@
 #include "gfx/gl_state.h"
 #include "gfx/sprite_cache.h"
 #include "gfx/sprite_draw_rle.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 
 namespace

@@ -8,6 +8,7 @@
 #include "base/registry.h"
 #include "gfx/gfx_front.h"
 #include "gfx/gfx_front_state.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 
 namespace

@@ -13,6 +13,7 @@
 #include "gfx/sprite_cache_entries.h"
 #include "gfx/sprite_decode.h"
 #include "gfx/unit_gfx.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/async_data.h"
 #include "util/error_manager.h"

@@ -4,6 +4,7 @@
 
 #include "base/memory.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/mem.h"
 

@@ -11,6 +11,7 @@
 
 #include "gfx/cel_file.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/thread.h"

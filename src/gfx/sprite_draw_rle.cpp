@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fatal.h"
 #include "platform/process.h"
 
 namespace

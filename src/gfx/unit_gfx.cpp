@@ -9,6 +9,7 @@
 #include "base/registry.h"
 #include "base/strings.h"
 #include "gfx/sprite_decode.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/folders.h"
 #include "util/log_thread.h"

@@ -8,6 +8,7 @@
 #include "monsters/monster_hooks.h"
 #include "server/game_table.h"
 #include "server/timed_events.h"
+#include "server/combat/damage.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 
@@ -64,5 +65,5 @@ void MonsterQueueAi(SGAMEDATA* game, Unit* unit, std::uint32_t frames)
     if (!game || !unit)
         return;
     AiSetDormant(unit, 0);
-    EventAddUnitEvent(game, unit, MONSTER_EVENT_AI, game->frameCount + frames, 0, 0);
+    SUnitQueueAiEvent(game, unit, game->frameCount + frames, 0, 0);
 }

@@ -43,7 +43,7 @@
 #include "server/items/belt.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_effects.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/unit_messages.h"
 #include "tables/levels.h"
 #include "tables/seed.h"

@@ -1,5 +1,7 @@
 // ExitProcess and its hook, and the start and stop of the Win32 emulation.
 #include "platform/process.h"
+
+#include "platform/fatal.h"
 #include "platform/process_quit.h"
 
 #include <atomic>

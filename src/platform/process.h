@@ -1,8 +1,6 @@
 // ExitProcess and its hook, and the Win32 emulation's own start and stop.
-// The fatal check lives in platform/fatal.h; it stays reachable from here.
 #pragma once
 
-#include "platform/fatal.h"
 #include "platform/win32/win32_types.h"
 
 using ExitProcessHookFn = void (*)(UINT exitCode);

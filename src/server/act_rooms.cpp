@@ -27,7 +27,6 @@
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_messages.h"
-#include "server/players/pets.h"
 
 namespace
 {
@@ -271,57 +270,4 @@ Unit* DungeonGetSortedRoomUnits(DungeonRoom* room)
     MX_CHECK(room);
     UnitsSortRoomUnits(room);
     return room->units;
-}
-
-int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition)
-{
-    MX_CHECK(game && client && client->playerUnit);
-    if (game->arena && (ArenaGetFlags(game) & 2))
-        return 0;
-    const auto act = static_cast<std::uint8_t>(DrlgGetActFromLevelId(levelId));
-    MX_CHECK(act != client->act);
-    if (!LevelEnsureAct(game, act))
-        return 0;
-    Unit* player = client->playerUnit;
-    std::int32_t startX = 0, startY = 0;
-    DungeonRoom* room =
-        DungeonFindLevelStartPos(game->acts[act], levelId, warpPosition, &startX, &startY, UnitsGetSizeX(player));
-    const CollisnPoint start{startX, startY};
-    CollisnPoint spot = start;
-    DungeonRoom* free = room ? CollisnFindFreeSpotSpaced(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK,
-                                                         ACT_CHANGE_SPOT_STEP)
-                             : nullptr;
-    // A taken start falls back to the nearest free spot; with none the change is refused
-    // rather than leaving the client waiting for rooms that never come.
-    if (room && !free)
-    {
-        spot = start;
-        free = CollisnFindFreeSpotInRadius(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK, 0,
-                                           ACT_CHANGE_SPOT_RADIUS);
-    }
-    if (!free)
-    {
-        LogMessage("Game: %s cannot enter level %d: no free start position", client->charName, levelId);
-        return 0;
-    }
-    ClientsSetState(client, CLIENT_CHANGING_ACT);
-    if (!game->expansion)
-        PlayerPetsOnOwnerDeath(game, player);
-    DungeonRoom* oldRoom = UnitsGetRoom(player);
-    PathRemoveUnitCollisionIfAny(player, 1);
-    UnitsDetachFromRoom(player);
-    SUnitUpdateRoom(game, player, oldRoom);
-    ClientsChangeRooms(game, client, nullptr);
-    SCmdQueueByteMessage(client, SCMD_UNLOAD_GAME);
-    client->act = act;
-    player->act = game->acts[act];
-    player->actNo = act;
-    GameSendActStart(game, client);
-    if (DynamicPath* path = UnitsGetPath(player))
-        PathPlaceAtSubtile(path, player, free, spot.x, spot.y);
-    ClientsChangeRooms(game, client, free);
-    UnitsMarkUpdated(player);
-    player->flagsEx |= UNITFLAGEX_RESEND_POSITION;
-    PlayerPetsMoveWithOwner(game, player, UnitsGetX(player), UnitsGetY(player));
-    return 1;
 }

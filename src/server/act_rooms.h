@@ -50,7 +50,3 @@ void LevelSendRoomUpdates(SGAMEDATA* game, DungeonRoom* room, GameClient* client
 void LevelSendRemovedUnits(DungeonRoom* room, GameClient* client);
 void LevelEndFrameUpdates(SGAMEDATA* game);
 void LevelFreeRoomUnitRefs(SGAMEDATA* game);
-
-// 1 when the player moved to the level's act; 0 when it was refused (no start position
-// and no free spot near it): the player stays where it was and the client stays in game.
-int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition);

@@ -7,6 +7,7 @@
 #include "levels/presets/preset_file.h"
 #include "model/units/unit.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "server/clients.h"
 #include "server/server_env.h"

@@ -2,9 +2,9 @@
 // Unit ids are per type and wrap from all ones to 1; each type's 128 chains hold
 // their units in descending id order, so a lookup stops at the first lower id.
 #include "server/server_units.h"
+#include "server/damage_record.h"
 
 #include "platform/fatal.h"
-#include "server/combat/damage.h"
 
 #include "levels/dungeon.h"
 #include "model/paths/dynamic_path.h"
@@ -451,6 +451,11 @@ std::uint32_t SUnitGetOperateRequest(Unit* unit, std::uint32_t* outType, std::ui
     return unit->operatePending;
 }
 
+int SUnitIsEngagedWithPlayer(SGAMEDATA* game, Unit* unit)
+{
+    return SUnitGetOperateTarget(game, unit) && unit->operateTargetType == UNIT_PLAYER ? 1 : 0;
+}
+
 Unit* SUnitGetOperateTarget(SGAMEDATA* game, Unit* unit)
 {
     if (!unit || !unit->operatePending)
@@ -539,20 +544,4 @@ void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion)
         StatsAddListToUnit(unit, list, 1);
     }
     StatsSetStatInList(list, SUNIT_ALIGNMENT_STAT, static_cast<std::int32_t>(side), 0);
-}
-
-void SUnitSetDeferDeathState(SGAMEDATA* game, Unit* unit, int on)
-{
-    if (!unit)
-        return;
-    StatesSetUnitState(unit, SUNIT_STATE_MOVE_SKILL, on ? 1 : 0);
-    if (on)
-        return;
-    if (unit->unitType == UNIT_MONSTER)
-        EventRemoveUnitEvents(game, unit, SUNIT_EVENT_AI, 0);
-    // A kill that landed while the movement skill ran is carried out now.
-    if (!StatesHasState(unit, SUNIT_STATE_DEFERRED_DEATH))
-        return;
-    StatesSetUnitState(unit, SUNIT_STATE_DEFERRED_DEATH, 0);
-    SUnitDmgKillUnit(game, unit, SUnitGetKiller(game, unit), 0);
 }

@@ -65,6 +65,8 @@ void SUnitSetOperateRequest(Unit* unit, std::uint32_t type, std::uint32_t id);
 void SUnitClearOperateRequest(Unit* unit);
 std::uint32_t SUnitGetOperateRequest(Unit* unit, std::uint32_t* outType, std::uint32_t* outId);
 Unit* SUnitGetOperateTarget(SGAMEDATA* game, Unit* unit);
+// 1 while the unit's operate request names a player still in the game (a trade asked or open).
+int SUnitIsEngagedWithPlayer(SGAMEDATA* game, Unit* unit);
 Unit* SUnitGetInteractUnit(SGAMEDATA* game, Unit* unit);
 Unit* SUnitGetKiller(SGAMEDATA* game, Unit* unit);
 // The partner of a portal object, its room made and populated first when the act holds no
@@ -82,6 +84,3 @@ inline constexpr std::int32_t SUNIT_STATE_DEFERRED_DEATH = 92; // killed during 
 inline constexpr std::uint32_t SUNIT_EVENT_AI = 2;
 // Side 0-2 into the unit's alignment list (made when missing); other sides change nothing.
 void SUnitSetAlignment(Unit* unit, std::uint32_t side, int updateRegion);
-// Sets or clears the movement-skill state; clearing drops a monster's queued AI events
-// and carries out a death deferred meanwhile.
-void SUnitSetDeferDeathState(SGAMEDATA* game, Unit* unit, int on);

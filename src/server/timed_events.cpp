@@ -217,10 +217,6 @@ EventNode* EventAddUnitEventCallback(SGAMEDATA* game, Unit* unit, std::uint32_t 
     // Compared on the difference, so a counter that wrapped still schedules ahead.
     const std::uint32_t due =
         static_cast<std::int32_t>(frame - game->frameCount) > 0 ? frame : game->frameCount + 1;
-    // New AI work ends a movement skill's hold (and any death it deferred) first.
-    if (unit && unit->unitType == UNIT_MONSTER && type == SUNIT_EVENT_AI &&
-        StatesHasState(unit, SUNIT_STATE_MOVE_SKILL))
-        SUnitSetDeferDeathState(game, unit, 0);
     EventNode* node = sNewUnitNode(table, unit);
     node->type = static_cast<std::uint8_t>(type);
     node->due = due;

@@ -15,7 +15,6 @@
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
-#include "server/players/pets.h"
 #include "tables/anim/anim_data.h"
 
 namespace
@@ -162,10 +161,7 @@ int SUnitTeleport(SGAMEDATA* game, Unit* unit, DungeonRoom* room, std::int32_t x
                             static_cast<std::uint8_t>(room->drlgRoom ? DungeonGetLevelIdOfRoom(room) : 0));
     SUnitUpdateRoom(game, unit, old);
     if (unit->unitType == UNIT_PLAYER)
-    {
         EventAddUnitEventCallback(game, unit, EVENT_TELEPORT_EXPIRY, game->frameCount + TELEPORT_EXPIRY_FRAMES,
                                   sClearTeleport, 0, 0);
-        PlayerPetsMoveWithOwner(game, unit, UnitsGetX(unit), UnitsGetY(unit));
-    }
     return 1;
 }

@@ -27,6 +27,7 @@ void SUnitRemoveModeEvents(SGAMEDATA* game, Unit* unit);
 void SUnitQueueFramelessModeEvent(SGAMEDATA* game, Unit* unit);
 
 // 1 when the unit (which has a path) now stands at the position or the free spot nearest it.
+// A player's pets do not follow: PlayerPetsTeleport moves them too.
 int SUnitTeleport(SGAMEDATA* game, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y, int noFreeCheck,
                   int flag);
 // The player code clears a player's teleport mark when its expiry runs.

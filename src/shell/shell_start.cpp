@@ -23,6 +23,7 @@
 #include "platform/path.h"
 #include "platform/thread.h"
 #include "platform/platform_input.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "shell/display_switch.h"
 #include "shell/module_loop.h"

@@ -15,7 +15,7 @@
 #include "monsters/monster_modes.h"
 #include "server/combat/damage.h"
 #include "server/game_table.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"

@@ -18,7 +18,7 @@
 #include "model/units/unit_states.h"
 #include "server/game_table.h"
 #include "server/item_messages.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"

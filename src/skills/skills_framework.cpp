@@ -15,7 +15,7 @@
 #include "server/combat/damage.h"
 #include "server/game_table.h"
 #include "server/players/hand_items.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/players/player_units.h"
 #include "server/unit_messages.h"
 #include "skills/skills_damage.h"

@@ -18,7 +18,7 @@
 #include "server/objects/object_placeholders.h"
 #include "server/players/client_commands.h"
 #include "server/players/player_events.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_events.h"

@@ -417,7 +417,7 @@ std::int32_t SkillItemReviveHandler(SGAMEDATA* game, std::uint8_t, Unit* corpse,
     AiGeneralSetTarget(game, m, player->unitId, UNIT_PLAYER, 0, 0);
     AiGeneralSetLeader(m, player);
     EventRemoveUnitEvents(game, m, MONSTER_EVENT_AI, 0);
-    EventAddUnitEvent(game, m, MONSTER_EVENT_AI, game->frameCount + 25, 0, 0);
+    SUnitQueueAiEvent(game, m, game->frameCount + 25, 0, 0);
     SUnitSetAlignment(m, 2, 0);
     m->flags |= kRevivedMark;
     StatesSetUnitState(m, kStateRevived, 1);

@@ -12,7 +12,7 @@
 #include "model/units/unit_states.h"
 #include "server/game_table.h"
 #include "server/items/item_effects.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
 #include "server/timed_events.h"

@@ -15,7 +15,7 @@
 #include "model/monster_class.h"
 #include "server/combat/damage.h"
 #include "server/game_table.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/server_units.h"
 #include "server/single_summon.h"
 #include "server/timed_events.h"
@@ -98,6 +98,6 @@ Unit* SkillsSummonMonster(SGAMEDATA* game, const SkillsSummonRequest& request)
         AiSetSpecialState(game, monster, record, static_cast<std::uint32_t>(request.aiState));
     MonsterRearmAi(game, monster);
     EventRemoveUnitEvents(game, monster, MONSTER_EVENT_AI, 0);
-    EventAddUnitEvent(game, monster, MONSTER_EVENT_AI, game->frameCount + SKILLS_SUMMON_FIRST_THINK, 0, 0);
+    SUnitQueueAiEvent(game, monster, game->frameCount + SKILLS_SUMMON_FIRST_THINK, 0, 0);
     return monster;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "sound/sound_device.h"

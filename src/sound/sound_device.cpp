@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "sound/sound_music.h"
 #include "sound/sound_options.h"

@@ -6,6 +6,7 @@
 
 #include "base/cd_thread/cd_thread.h"
 #include "platform/crt.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "sound/sound_sample.h"
 #include "sound/sound_state.h"

@@ -9,6 +9,7 @@
 #include "base/cd_thread/cd_thread.h"
 #include "platform/clock.h"
 #include "platform/win32/kernel_object.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "sound/sound_music.h"

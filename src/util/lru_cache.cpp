@@ -2,6 +2,7 @@
 #include "util/lru_cache.h"
 
 #include "base/memory.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/mem.h"
 

@@ -10,7 +10,7 @@
 #include "app/client_wiring.h"
 #include "proto/char_image_layout.h"
 #include "proto/message_lengths.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include "platform/byte_order.h"
 #include "server/game_table.h"
 #include "server/items/item_units.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "support/sample_tables.h"

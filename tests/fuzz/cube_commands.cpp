@@ -21,7 +21,7 @@
 #include "server/items/item_create.h"
 #include "server/items/item_placement.h"
 #include "server/players/client_commands.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/trade/cube.h"
 #include "server/trade/player_trade.h"

@@ -10,7 +10,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "server/clients.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/social/relations.h"
 #include "server_fuzz.h"

@@ -17,7 +17,7 @@
 #include "server/act_rooms.h"
 #include "server/message_blocks.h"
 #include "server/players/client_commands.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/social/relations.h"

@@ -17,7 +17,7 @@
 #include "monsters/monster_data.h"
 #include "monsters/monster_modes.h"
 #include "monsters/monsters_install.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/timed_events.h"
 #include "skills/skills_install.h"
 #include "skills/skills_missiles.h"

@@ -24,7 +24,7 @@
 #include "server/items/item_placement.h"
 #include "server/message_blocks.h"
 #include "server/players/client_commands.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/social/relations.h"
@@ -95,13 +95,13 @@ void sMoveItem(SGAMEDATA* game, Unit* u, std::uint8_t from, std::uint8_t to, std
         return;
     Unit* item = items[pick % items.size()];
     int reason = 0;
-    if (ItemModeTakeToCursor(game, u, item->unitId, &reason, 1, 0, nullptr, 0) != 1)
+    if (PlrTradeTakeToCursor(game, u, item->unitId, &reason, 1, 0, nullptr, 0) != 1)
         return;
     ItemsSetInvPage(item, to);
-    if (ItemModePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr) != 1)
+    if (PlrTradePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr) != 1)
     {
         ItemsSetInvPage(item, from);
-        ItemModePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr);
+        PlrTradePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr);
     }
 }
 
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!item)
                 continue;
             ItemsSetInvPage(item, 0);
-            if (ItemModePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr) == 1)
+            if (PlrTradePlaceInInventory(__FILE__, __LINE__, game, u, item->unitId, 0, 0, 1, 1, nullptr) == 1)
                 ids.push_back(item->unitId);
             InvModeResetChangedItems(game, u);
         }

@@ -4,7 +4,7 @@
 #include "ai_think_fixture.h"
 
 #include "model/skills/skill_list.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "tables/hirelings.h"
 #include "tables/skills.h"
 

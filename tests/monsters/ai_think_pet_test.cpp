@@ -3,7 +3,7 @@
 // standing leader, and a next think on every path.
 #include "ai_think_fixture.h"
 
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 
 namespace
 {

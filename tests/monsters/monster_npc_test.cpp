@@ -12,7 +12,7 @@
 #include "proto/server_messages.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "levels/dungeon.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/hireling_offers.h"

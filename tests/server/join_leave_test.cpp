@@ -5,6 +5,7 @@
 #include "server/game/host_messages.h"
 #include "server/unit_messages.h"
 #include "server/game/player_entry.h"
+#include "server/objects/object_travel.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "players/commands_fixture.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
+#include "server/combat/damage.h"
 #include "tables/monsters/monsters.h"
 
 namespace
@@ -35,13 +36,13 @@ TEST_F(DeferDeathTest, QueuedAiWorkEndsTheHoldDropsOldAiEventsAndCarriesOutTheDe
     Unit* m = Monster();
     ASSERT_NE(m, nullptr) << "the sample monsters have a killable one";
     const std::uint32_t now = Game()->frameCount;
-    EventAddUnitEvent(Game(), m, SUNIT_EVENT_AI, now + 20, 0, 0);
+    SUnitQueueAiEvent(Game(), m, now + 20, 0, 0);
     SUnitSetDeferDeathState(Game(), m, 1);
     EXPECT_TRUE(StatesHasState(m, SUNIT_STATE_MOVE_SKILL));
     StatesSetUnitState(m, SUNIT_STATE_DEFERRED_DEATH, 1); // killed during the skill
     EXPECT_EQ(m->mode, 1u);
 
-    EventAddUnitEvent(Game(), m, SUNIT_EVENT_AI, now + 5, 0, 0);
+    SUnitQueueAiEvent(Game(), m, now + 5, 0, 0);
     EXPECT_FALSE(StatesHasState(m, SUNIT_STATE_MOVE_SKILL));
     EXPECT_FALSE(StatesHasState(m, SUNIT_STATE_DEFERRED_DEATH));
     EXPECT_EQ(m->mode, 0u) << "the deferred death is carried out";
@@ -52,7 +53,7 @@ TEST_F(DeferDeathTest, EndingAHoldWithoutADeathOnlyDropsTheAiEvents)
 {
     Unit* m = Monster();
     ASSERT_NE(m, nullptr);
-    EventAddUnitEvent(Game(), m, SUNIT_EVENT_AI, Game()->frameCount + 20, 0, 0);
+    SUnitQueueAiEvent(Game(), m, Game()->frameCount + 20, 0, 0);
     SUnitSetDeferDeathState(Game(), m, 1);
     SUnitSetDeferDeathState(Game(), m, 0);
     EXPECT_FALSE(StatesHasState(m, SUNIT_STATE_MOVE_SKILL));

@@ -248,7 +248,7 @@ TEST_F(SkillItemEventsTest, ItemsCastTheirSkillAtTheTargetOrPointAndGiveTheUnitI
 #include "monsters/monster_data.h"
 #include "monsters/monster_internal.h"
 #include "proto/server_messages.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "tables/monsters/monster_looks.h"
 
 namespace

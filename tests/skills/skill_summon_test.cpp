@@ -10,7 +10,7 @@
 #include "model/skills/skill_calc.h"
 #include "monsters/monster_region.h"
 #include "server/missiles/missile_services.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/single_summon.h"
 #include "skills/skills_learning.h"
 #include "skills/skills_summons.h"

@@ -42,6 +42,7 @@
 #include "server/timed_events.h"
 #include "server/town/store_stock.h"
 #include "server/unit_anim_events.h"
+#include "server/pets/pets.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/monsters/monster_looks.h"
@@ -269,7 +270,7 @@ int sSweep(int argc, char** argv)
                 DungeonRoom* room = nullptr;
                 std::int32_t x = 0, y = 0;
                 if (sFreeSpot(rng, fields[p], &room, &x, &y))
-                    SUnitTeleport(&game, players[p], room, x, y, 0, 0);
+                    PlayerPetsTeleport(&game, players[p], room, x, y, 0, 0);
             }
     }
 

@@ -19,7 +19,7 @@
 #include "game_bot.h"
 #include "host_path.h"
 #include "platform/path.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/items/item_units.h"

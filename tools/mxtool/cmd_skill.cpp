@@ -40,7 +40,7 @@
 #include "server/game/idle_rooms.h"
 #include "server/objects/object_region.h"
 #include "server/objects/objects.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/town/store_stock.h"

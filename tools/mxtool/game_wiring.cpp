@@ -6,7 +6,7 @@
 #include "bot_nav.h"
 #include "game_bot.h"
 #include "server/act_rooms.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/players/char_save.h"
 #include "server/server_env.h"
 #include "monsters/monster_idle.h"

@@ -5,6 +5,7 @@
 #include "base/archive/archive.h"
 #include "platform/byte_order.h"
 #include "platform/file.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/log_thread.h"
 #include "util/lru_cache.h"

@@ -12,6 +12,7 @@
 
 #include "base/archive/archive.h"
 #include "levels/tiles/tile_cache.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
 #include "util/log_thread.h"
 #include "util/mem.h"

@@ -21,7 +21,7 @@
 #include "server/game_table.h"
 #include "server/missiles/missile_services.h"
 #include "server/objects/object_operate.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/social/party.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"

@@ -19,7 +19,7 @@
 #include "monsters/monster_internal.h"
 #include "monsters/monster_modes.h"
 #include "server/game_table.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "tables/monsters/monsters.h"

@@ -24,6 +24,7 @@
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
+#include "server/combat/damage.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
@@ -57,7 +58,7 @@ struct Think : AiThinkView
     void ThinkNextFrame() const
     {
         EventRemoveUnitEvents(game, unit, MONSTER_EVENT_AI, 0);
-        EventAddUnitEvent(game, unit, MONSTER_EVENT_AI, game->frameCount + 1, 0, 0);
+        SUnitQueueAiEvent(game, unit, game->frameCount + 1, 0, 0);
     }
 };
 

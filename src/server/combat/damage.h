@@ -150,6 +150,13 @@ struct KillPartyRecord
 void SUnitDmgResolveHitOutcome(SGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 int SUnitDmgSkipsHitRecovery(Unit* unit, DamageRecord* record, std::int32_t hitClass);
 void SUnitDmgKillUnit(SGAMEDATA* game, Unit* victim, Unit* killer, int petDeath);
+// Sets or clears the movement-skill state; clearing drops a monster's queued AI events
+// and carries out a death deferred meanwhile.
+void SUnitSetDeferDeathState(SGAMEDATA* game, Unit* unit, int on);
+// Queues a unit's next AI event. New AI work ends a monster's movement-skill hold first
+// (and so the death it deferred): every AI event a monster gets is queued here.
+void SUnitQueueAiEvent(SGAMEDATA* game, Unit* unit, std::uint32_t frame, std::uint32_t param1,
+                       std::uint32_t param2);
 void SUnitDmgReleaseDeathObject(Unit* victim, std::int32_t objectClass);
 void SUnitDmgShareKillExperience(SGAMEDATA* game, Unit* killer, Unit* victim);
 std::int32_t SUnitDmgScaleExperience(SGAMEDATA* game, Unit* unit, std::int32_t unitLevel, std::int32_t victimLevel,

@@ -134,7 +134,7 @@ void sFreeze(SGAMEDATA* game, Unit* attacker, Unit* defender, std::int32_t lengt
     else
         sAttachState(game, attacker, defender, kFrozen, expiry, SUnitDmgEndFreeze);
     EventRemoveUnitEvents(game, defender, kAiEvent, 0);
-    EventAddUnitEvent(game, defender, kAiEvent, expiry + 1, 0, 0);
+    SUnitQueueAiEvent(game, defender, expiry + 1, 0, 0);
 }
 
 // Poison and burning: a stronger or equal per-frame loss restarts the length, a weaker one
@@ -356,7 +356,7 @@ void SUnitDmgEndFreeze(Unit* unit, std::uint32_t state, StatList*)
             if (delay == 0)
                 delay = 15;
             EventRemoveUnitEvents(game, unit, kAiEvent, 0);
-            EventAddUnitEvent(game, unit, kAiEvent, sFrame(game) + static_cast<std::uint32_t>(delay), 0, 0);
+            SUnitQueueAiEvent(game, unit, sFrame(game) + static_cast<std::uint32_t>(delay), 0, 0);
         }
     }
     else

@@ -11,8 +11,9 @@
 #include "server/arena.h"
 #include "server/combat/combat_internal.h"
 #include "server/game_table.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
+#include "server/timed_events.h"
 #include "server/unit_anim_events.h"
 #include "model/units/unit_modes.h"
 #include "tables/monsters/monster_looks.h"
@@ -341,4 +342,29 @@ void SUnitDmgReleaseDeathObject(Unit* victim, std::int32_t objectClass)
             UnitsMarkUpdated(u);
             return;
         }
+}
+
+void SUnitSetDeferDeathState(SGAMEDATA* game, Unit* unit, int on)
+{
+    if (!unit)
+        return;
+    StatesSetUnitState(unit, SUNIT_STATE_MOVE_SKILL, on ? 1 : 0);
+    if (on)
+        return;
+    if (unit->unitType == UNIT_MONSTER)
+        EventRemoveUnitEvents(game, unit, SUNIT_EVENT_AI, 0);
+    // A kill that landed while the movement skill ran is carried out now.
+    if (!StatesHasState(unit, SUNIT_STATE_DEFERRED_DEATH))
+        return;
+    StatesSetUnitState(unit, SUNIT_STATE_DEFERRED_DEATH, 0);
+    SUnitDmgKillUnit(game, unit, SUnitGetKiller(game, unit), 0);
+}
+
+void SUnitQueueAiEvent(SGAMEDATA* game, Unit* unit, std::uint32_t frame, std::uint32_t param1,
+                       std::uint32_t param2)
+{
+    if (unit && unit->unitType == UNIT_MONSTER && frame != EVENT_NO_FRAME &&
+        StatesHasState(unit, SUNIT_STATE_MOVE_SKILL))
+        SUnitSetDeferDeathState(game, unit, 0);
+    EventAddUnitEvent(game, unit, SUNIT_EVENT_AI, frame, param1, param2);
 }

@@ -28,7 +28,7 @@
 #include "server/objects/objects.h"
 #include "server/players/char_save.h"
 #include "server/players/client_commands.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/server_env.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
@@ -37,6 +37,7 @@
 #include "server/town/npc_commands.h"
 #include "server/town/store_stock.h"
 #include "server/trade/player_trade.h"
+#include "server/trade/player_death.h"
 #include "util/cached_time.h"
 
 namespace
@@ -104,6 +105,7 @@ int GameServerInit()
     NpcInstallCommands();
     ObjectsInstall();
     PlrTradeInstallStash();
+    PlrDeathInstallModes();
     ItemModeInstallEvents();
     MissilesInstall();
     PlayerPetsInstall();

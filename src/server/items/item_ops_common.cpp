@@ -5,8 +5,6 @@
 #include "model/units/unit.h"
 #include "server/items/item_placement.h"
 #include "server/stat_messages.h"
-#include "server/trade/player_trade.h"
-#include "server/players/player_units.h"
 #include "server/server_units.h"
 #include "model/items/item_queries.h"
 #include "util/excel_index.h"
@@ -50,23 +48,6 @@ bool ItemOpsHasBox(Unit* unit)
             return true;
     return false;
 }
-
-int ItemOpsDealingCheck(SGAMEDATA* game, Unit* player, Unit* item)
-{
-    return PlayerMayMoveItems(game, player, item);
-}
-
-int ItemOpsTradeAllowsMove(SGAMEDATA* game, Unit* player, Unit* item)
-{
-    return PlrTradeItemMoveAllowed(game, player, item);
-}
-
-int ItemOpsTradeAllowsEquipChange(SGAMEDATA* game, Unit* player)
-{
-    return PlrTradeMayChangeEquipment(game, player);
-}
-
-int ItemOpsEngagedWithPlayer(SGAMEDATA* game, Unit* player) { return PlrTradeIsEngagedWithPlayer(game, player); }
 
 void ItemOpsQueueSound(SGAMEDATA*, Unit* unit, std::uint16_t sound)
 {

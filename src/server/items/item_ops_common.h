@@ -16,11 +16,5 @@ Unit* ItemOpsCursorItem(Unit* unit);
 // Whether the unit holds the container whose own grid is page 3.
 bool ItemOpsHasBox(Unit* unit);
 
-// The checks the item commands ask of the player and trade code: 1 allows. The dealing
-// check (an open deal with an NPC or a player) ends with the trade rule.
-int ItemOpsDealingCheck(SGAMEDATA* game, Unit* player, Unit* item);
-int ItemOpsTradeAllowsMove(SGAMEDATA* game, Unit* player, Unit* item);
-int ItemOpsTradeAllowsEquipChange(SGAMEDATA* game, Unit* player);
-int ItemOpsEngagedWithPlayer(SGAMEDATA* game, Unit* player);
 // The unit plays the sound to its own client (refusals, pick-ups).
 void ItemOpsQueueSound(SGAMEDATA* game, Unit* unit, std::uint16_t sound);

@@ -12,7 +12,6 @@
 #include "server/item_messages.h"
 #include "server/server_units.h"
 #include "server/items/store_records.h"
-#include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
 #include "util/log_thread.h"
 
@@ -20,7 +19,7 @@ namespace
 {
 constexpr std::uint32_t kNoRefreshFlag = 0x00040000;
 constexpr std::uint32_t kTradeFlags = 0x00400000 | 0x00800000;
-constexpr std::uint8_t kPageTrade = 1, kPageOffer = 2;
+constexpr std::uint8_t kPageTrade = 1;
 
 bool sPending(const Unit* item, std::uint32_t mask) { return ItemsTestActionFlag(item, mask) != 0; }
 
@@ -206,8 +205,6 @@ int ItemModePlaceInInventory(const char*, int, SGAMEDATA* game, Unit* unit, std:
     ItemsSetInvPage(item, page);
     if (mark)
         sMarkChanged(unit, inv, item, ITEMPEND_PLACED);
-    if (player && page == kPageOffer)
-        PlrTradeOnItemPlaced(game, unit, item);
     // Item skills and charms are told by their own code.
     return 1;
 }
@@ -282,8 +279,6 @@ int ItemModeTakeToCursor(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, int*
         return 1;
     if (leaving)
         ItemsSetFlag(item, ITEMFLAG_ON_CURSOR, 1);
-    if (player && page == kPageOffer)
-        PlrTradeOnItemRemoved(game, unit, item);
     sMarkChanged(unit, inv, item, ITEMPEND_TAKEN);
     return 1;
 }

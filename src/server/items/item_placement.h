@@ -20,7 +20,7 @@ int InvModeSendItemToClient(Unit* owner, Unit* item, GameClient* client);
 int InvModeHasChangedItems(SGAMEDATA* game, Unit* unit);
 
 void ItemModeClearRequestFlags(Unit* unit);
-// 1 when the cursor item was placed into its page's grid.
+// 1 when the cursor item was placed into its page's grid. The trade's offer page is PlrTradePlaceInInventory's.
 int ItemModePlaceInInventory(const char* sourceName, int line, SGAMEDATA* game, Unit* unit, std::uint32_t itemId,
                              std::int32_t x, std::int32_t y, int findFreeSpot, int mark, Inventory* inventory);
 int ItemModeAutoPlaceInGrid(Unit* item, int liftFromRoom, int line);

@@ -33,7 +33,6 @@
 #include "server/message_blocks.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
-#include "server/trade/player_trade.h"
 #include "tables/items/item_lists.h"
 #include "tables/items/item_stats.h"
 #include "tables/items/items.h"
@@ -238,7 +237,7 @@ int ItemModeUseInventoryItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId
                              int* outReason)
 {
     Unit* item = sUsable(game, player, itemId, outReason, false);
-    if (!item || (sTome(item) && sQuantity(item) < 1) || PlrTradeIsEngagedWithPlayer(game, player))
+    if (!item || (sTome(item) && sQuantity(item) < 1) || SUnitIsEngagedWithPlayer(game, player))
         return 0;
     if (!SkillItemUseItem(game, player, item, item, x, y))
         return sUseByCode(game, player, item);
@@ -262,7 +261,7 @@ int ItemModeUseBeltItem(SGAMEDATA* game, Unit* player, std::uint32_t itemId, std
                         int* outReason, int onHireling)
 {
     Unit* item = sUsable(game, player, itemId, outReason, true);
-    if (!item || PlrTradeIsEngagedWithPlayer(game, player))
+    if (!item || SUnitIsEngagedWithPlayer(game, player))
         return 0;
     Unit* user = player;
     if (onHireling && game->expansion)
@@ -305,7 +304,7 @@ int ItemModeApplyItemToItem(SGAMEDATA* game, Unit* player, std::uint32_t targetI
         sReason(outReason, 1);
         return 0;
     }
-    if (PlrTradeIsEngagedWithPlayer(game, player) || ItemOpsCursorItem(player))
+    if (SUnitIsEngagedWithPlayer(game, player) || ItemOpsCursorItem(player))
         return 0;
     // Only items in the grid or worn are targets; anything else uses nothing up.
     if (target->mode != ITEM_MODE_STORED && target->mode != ITEM_MODE_WORN)

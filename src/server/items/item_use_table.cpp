@@ -17,7 +17,6 @@
 #include "server/items/item_use.h"
 #include "server/player_queries.h"
 #include "server/server_units.h"
-#include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
 #include "tables/items/item_lists.h"
 #include "tables/items/item_stats.h"
@@ -45,7 +44,7 @@ int sArmTargeting(SGAMEDATA* game, Unit* unit, Unit* item, Unit*, std::int32_t, 
 
 int sIdentify(SGAMEDATA* game, Unit* unit, Unit*, Unit* target, std::int32_t, std::int32_t, std::int32_t)
 {
-    if (!target || !unit->inventory || PlrTradeIsEngagedWithPlayer(game, unit) ||
+    if (!target || !unit->inventory || SUnitIsEngagedWithPlayer(game, unit) ||
         ItemsTestFlag(target, ITEMFLAG_IDENTIFIED) || !InventoryContainsItem(unit->inventory, target))
         return 0;
     ItemModeIdentifyItem(game, unit, target);

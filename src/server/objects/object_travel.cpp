@@ -6,13 +6,17 @@
 
 #include "levels/drlg/drlg.h"
 #include "levels/dungeon.h"
+#include "model/collision_map.h"
+#include "model/paths/dynamic_path.h"
 #include "model/paths/line_trace.h"
+#include "model/paths/path_move.h"
 #include "model/players/player_data.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_search.h"
 #include "platform/byte_order.h"
 #include "server/act_rooms.h"
+#include "server/arena.h"
 #include "server/items/store_records.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -30,12 +34,14 @@
 #include "server/server_env.h"
 #include "server/combat/damage.h"
 #include "server/move_messages.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/timed_events.h"
 #include "server/unit_anim_events.h"
+#include "server/pets/pets.h"
 #include "tables/levels.h"
 #include "tables/objects.h"
 #include "tables/waypoint.h"
+#include "util/log_thread.h"
 #include "util/mem.h"
 
 namespace
@@ -97,7 +103,7 @@ bool sTeleportNear(SGAMEDATA* game, Unit* player, DungeonRoom* room, std::int32_
 {
     CollisnPoint point{x, y};
     DungeonRoom* at = CollisnFindFreeSpot(room, &point, 3, kFreeSpotMask, 0);
-    return at && SUnitTeleport(game, player, at, point.x, point.y, 0, 1);
+    return at && PlayerPetsTeleport(game, player, at, point.x, point.y, 0, 1);
 }
 
 // The removal tells the room's clients that the portal went; its room may be freed again.
@@ -426,6 +432,59 @@ std::uint32_t ObjOperateLevelTravel(const ObjectOperateParams& p)
     return 0;
 }
 
+int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition)
+{
+    MX_CHECK(game && client && client->playerUnit);
+    if (game->arena && (ArenaGetFlags(game) & 2))
+        return 0;
+    const auto act = static_cast<std::uint8_t>(DrlgGetActFromLevelId(levelId));
+    MX_CHECK(act != client->act);
+    if (!LevelEnsureAct(game, act))
+        return 0;
+    Unit* player = client->playerUnit;
+    std::int32_t startX = 0, startY = 0;
+    DungeonRoom* room =
+        DungeonFindLevelStartPos(game->acts[act], levelId, warpPosition, &startX, &startY, UnitsGetSizeX(player));
+    const CollisnPoint start{startX, startY};
+    CollisnPoint spot = start;
+    DungeonRoom* free = room ? CollisnFindFreeSpotSpaced(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK,
+                                                         ACT_CHANGE_SPOT_STEP)
+                             : nullptr;
+    // A taken start falls back to the nearest free spot; with none the change is refused
+    // rather than leaving the client waiting for rooms that never come.
+    if (room && !free)
+    {
+        spot = start;
+        free = CollisnFindFreeSpotInRadius(room, &spot, UnitsGetSizeX(player), ACT_CHANGE_FREE_MASK, 0,
+                                           ACT_CHANGE_SPOT_RADIUS);
+    }
+    if (!free)
+    {
+        LogMessage("Game: %s cannot enter level %d: no free start position", client->charName, levelId);
+        return 0;
+    }
+    ClientsSetState(client, CLIENT_CHANGING_ACT);
+    if (!game->expansion)
+        PlayerPetsOnOwnerDeath(game, player);
+    DungeonRoom* oldRoom = UnitsGetRoom(player);
+    PathRemoveUnitCollisionIfAny(player, 1);
+    UnitsDetachFromRoom(player);
+    SUnitUpdateRoom(game, player, oldRoom);
+    ClientsChangeRooms(game, client, nullptr);
+    SCmdQueueByteMessage(client, SCMD_UNLOAD_GAME);
+    client->act = act;
+    player->act = game->acts[act];
+    player->actNo = act;
+    GameSendActStart(game, client);
+    if (DynamicPath* path = UnitsGetPath(player))
+        PathPlaceAtSubtile(path, player, free, spot.x, spot.y);
+    ClientsChangeRooms(game, client, free);
+    UnitsMarkUpdated(player);
+    player->flagsEx |= UNITFLAGEX_RESEND_POSITION;
+    PlayerPetsMoveWithOwner(game, player, UnitsGetX(player), UnitsGetY(player));
+    return 1;
+}
+
 int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition)
 {
     GameClient* client = SUnitGetPlayerClient(game, player);
@@ -439,5 +498,5 @@ int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, 
     std::int32_t x = 0, y = 0;
     DungeonRoom* room =
         DungeonFindLevelStartPos(game->acts[client->act], levelId, warpPosition, &x, &y, UnitsGetSizeX(player));
-    return room ? SUnitTeleport(game, player, room, x, y, 0, 1) : 0;
+    return room ? PlayerPetsTeleport(game, player, room, x, y, 0, 1) : 0;
 }

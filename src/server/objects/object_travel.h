@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "proto/server_messages.h"
 
+struct GameClient;
 struct SGAMEDATA;
 struct Unit;
 struct ObjectOperateParams;
@@ -24,6 +25,9 @@ std::uint32_t ObjOperateLevelLink(const ObjectOperateParams& p);
 std::uint32_t ObjOperateLevelTravel(const ObjectOperateParams& p);
 // 1 when the player was taken to the level; nothing but clearing the request otherwise.
 int ObjModeUseWaypoint(SGAMEDATA* game, Unit* player, std::uint32_t waypointId, std::uint32_t levelId);
+// A player's move to the level's act, its pets with it. 1 when the player moved to the level's act; 0 when it was refused (no start position
+// and no free spot near it): the player stays where it was and the client stays in game.
+int LevelChangeAct(SGAMEDATA* game, GameClient* client, std::int32_t levelId, std::uint32_t warpPosition);
 // Another act: the stores hear of the level change, then LevelChangeAct. The same act: a
 // teleport to the level's start; without one nothing happens. 1 when the player moved.
 int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, std::uint32_t warpPosition);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "util/names.h"
 
 struct SGAMEDATA;

@@ -29,7 +29,7 @@
 #include "server/game_table.h"
 #include "server/client_join_leave.h"
 #include "server/test_commands.h"
-#include "server/items/item_commands.h"
+#include "server/players/item_commands.h"
 #include "server/items/item_ops_common.h"
 #include "server/items/item_use_commands.h"
 #include "server/move_messages.h"
@@ -38,9 +38,9 @@
 #include "server/objects/object_travel.h"
 #include "server/players/player_events.h"
 #include "server/combat/class_stats.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/players/player_units.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/players/pets_equip.h"
 #include "server/server_units.h"
 #include "server/social/chat_commands.h"
@@ -399,7 +399,8 @@ int sResync(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
     }
     DungeonRoom* room = UnitsGetRoom(player);
     if (!room || !RoomFindForSubtile(room, x, y) || StatesHasState(player, PLRSTATE_NO_ACT) ||
-        !sJumpReaches(player, x, y) || !SUnitTeleport(game, player, RoomFindForSubtile(room, x, y), x, y, 0, 0))
+        !sJumpReaches(player, x, y) ||
+        !PlayerPetsTeleport(game, player, RoomFindForSubtile(room, x, y), x, y, 0, 0))
     {
         if (client)
             PlrMsgSendPosition(player, client, 0);
@@ -587,7 +588,7 @@ int sUseItemOnObject(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
 {
     if (!sSized(p, size))
         return CCMD_REFUSED;
-    if (PlayerIsBusy(player) && ItemOpsEngagedWithPlayer(game, player))
+    if (PlayerIsBusy(player) && PlrTradeIsEngagedWithPlayer(game, player))
         return CCMD_REFUSED;
     const std::uint32_t objectId = ReadLe32(p + 5), itemId = ReadLe32(p + 9), kind = ReadLe32(p + 13) & 0xFFFF;
     Unit* object = SUnitFindUnit(game, UNIT_OBJECT, objectId);
@@ -625,7 +626,7 @@ int sMoveGold(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size)
 {
     if (!sSized(p, size))
         return CCMD_REFUSED;
-    if (PlayerIsBusy(player) && ItemOpsEngagedWithPlayer(game, player))
+    if (PlayerIsBusy(player) && PlrTradeIsEngagedWithPlayer(game, player))
         return CCMD_REFUSED;
     const auto amount = static_cast<std::int32_t>(ReadLe32(p + 5));
     return PlayerDropGold(game, player, ReadLe32(p + 1), amount) ? CCMD_DONE : CCMD_REFUSED;

@@ -13,13 +13,13 @@
 #include "model/units/unit_position.h"
 #include "server/game_table.h"
 #include "server/players/hand_items.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/social/party.h"
 #include "server/timed_events.h"
 #include "server/trade/player_trade.h"
 #include "server/unit_messages.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 
 namespace
 {

@@ -8,10 +8,11 @@
 #include "model/units/unit_position.h"
 #include "server/clients.h"
 #include "server/move_messages.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_warps.h"
+#include "server/pets/pets.h"
 #include "tables/levels.h"
 
 namespace
@@ -45,7 +46,7 @@ int SUnitUseWarp(SGAMEDATA* game, Unit* player, Unit* warp)
     const std::int32_t destLevel = UnitsGetRoom(dest)->drlgRoom ? DungeonGetLevelIdOfRoom(UnitsGetRoom(dest)) : 0;
     if (sWarpQuestHook && SUnitIsQuestWarpLevel(destLevel) && sWarpQuestHook(game, player, warp, destLevel))
         return 1;
-    if (!SUnitTeleport(game, player, room, spot.x, spot.y, 1, 1))
+    if (!PlayerPetsTeleport(game, player, room, spot.x, spot.y, 1, 1))
         return 0;
     const std::int32_t x = spot.x + (record ? record->nExitWalkX : 0);
     const std::int32_t y = spot.y + (record ? record->nExitWalkY : 0);

@@ -28,8 +28,8 @@
 #include "server/items/floor_items.h"
 #include "server/items/gold.h"
 #include "server/objects/object_operate.h"
-#include "server/players/player_modes.h"
-#include "server/players/client_commands.h"
+#include "server/command_hooks.h"
+#include "server/player_modes.h"
 #include "server/server_units.h"
 #include "server/stat_messages.h"
 #include "server/unit_anim_events.h"
@@ -37,6 +37,7 @@
 #include "server/social/relations.h"
 #include "server/timed_events.h"
 #include "server/trade/player_trade.h"
+#include "server/pets/pets.h"
 #include "tables/data_tbls.h"
 #include "tables/general_tables.h"
 #include "util/excel_index.h"
@@ -492,7 +493,7 @@ void PlayerPlaceCorpse(SGAMEDATA* game, DungeonRoom* room, std::uint32_t corpseI
     DungeonRoom* spotRoom =
         CollisnFindFreeSpotSpaced(room, &spot, kCorpseSpotSize, kCorpseSpotMask, kCorpseSpotSpacing);
     if (spotRoom)
-        SUnitTeleport(game, corpse, spotRoom, spot.x, spot.y, 1, 0);
+        PlayerPetsTeleport(game, corpse, spotRoom, spot.x, spot.y, 1, 0);
     corpse->flags |= UNITFLAG_SELECTABLE;
     corpse->flags &= ~UNITFLAG_TARGETABLE2;
     corpse->flags |= UNITFLAG_NEW;
@@ -503,4 +504,10 @@ void PlayerPlaceCorpse(SGAMEDATA* game, DungeonRoom* room, std::uint32_t corpseI
     if (corpse->inventory)
         if (const std::uint32_t owner = InventoryGetOwnerId(corpse->inventory); owner && owner != corpse->unitId)
             sLinkCorpse(game, owner, corpse, 1);
+}
+
+void PlrDeathInstallModes()
+{
+    PlrModesSetStartRow(PLRMODE_DYING, {PlrModesStartDeathXY, PlrModesStartDeath});
+    PlrModesSetStartRow(PLRMODE_DEAD, {PlrModesStartDead, nullptr});
 }

@@ -32,6 +32,8 @@ bool PlayerPutItemOnFloor(SGAMEDATA* game, Unit* unit, Unit* item);
 void PlayerSetCarriedGold(Unit* unit, std::int64_t value);
 void PlayerSetStashGold(Unit* unit, std::int64_t value);
 
+// Puts the dying and dead starts into the player mode table (the server's start calls it).
+void PlrDeathInstallModes();
 std::uint32_t PlrModesStartDeath(SGAMEDATA* game, Unit* unit, std::uint32_t mode, Unit* killer);
 std::uint32_t PlrModesStartDeathXY(SGAMEDATA* game, Unit* unit, std::uint32_t mode, std::int32_t x,
                                    std::int32_t y);

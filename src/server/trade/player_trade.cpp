@@ -25,17 +25,17 @@
 #include "server/items/item_create.h"
 #include "server/items/item_placement.h"
 #include "server/objects/object_operate.h"
-#include "server/players/char_image.h"
-#include "server/players/pet_trade_messages.h"
-#include "server/players/player_units.h"
+#include "server/char_image.h"
+#include "server/pet_trade_messages.h"
 #include "server/chat_messages.h"
 #include "server/stat_messages.h"
 #include "server/char_file_send.h"
 #include "server/timed_events.h"
 #include "server/unit_messages.h"
 #include "util/log_thread.h"
+#include "server/command_results.h"
 #include "server/message_blocks.h"
-#include "server/players/client_commands.h"
+#include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/trade/player_death.h"
 #include "server/trade/cube.h"
@@ -756,11 +756,7 @@ void PlrTradeStep(SGAMEDATA* game, Unit* player)
     }
 }
 
-int PlrTradeIsEngagedWithPlayer(SGAMEDATA* game, Unit* player)
-{
-    std::uint32_t type = 0;
-    return player && sTarget(game, player, &type) && type == UNIT_PLAYER ? 1 : 0;
-}
+int PlrTradeIsEngagedWithPlayer(SGAMEDATA* game, Unit* player) { return SUnitIsEngagedWithPlayer(game, player); }
 
 void PlrTradeCancel(SGAMEDATA* game, Unit* player)
 {
@@ -842,6 +838,28 @@ void PlrTradeOnItemPlaced(SGAMEDATA* game, Unit* player, Unit* item)
         sClearGold(game, player, partner);
         sBackToTrading(game, player, partner);
     }
+}
+
+int PlrTradePlaceInInventory(const char* sourceName, int line, SGAMEDATA* game, Unit* unit, std::uint32_t itemId,
+                             std::int32_t x, std::int32_t y, int findFreeSpot, int mark, Inventory* inventory)
+{
+    if (ItemModePlaceInInventory(sourceName, line, game, unit, itemId, x, y, findFreeSpot, mark, inventory) != 1)
+        return 0;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, itemId);
+    if (unit->unitType == UNIT_PLAYER && item && ItemsGetInvPage(item) == TRADE_PAGE_OFFER)
+        PlrTradeOnItemPlaced(game, unit, item);
+    return 1;
+}
+
+int PlrTradeTakeToCursor(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, int* outReason, int mark, int leaving,
+                         Inventory* inventory, int evenWithCursorItem)
+{
+    if (ItemModeTakeToCursor(game, unit, itemId, outReason, mark, leaving, inventory, evenWithCursorItem) != 1)
+        return 0;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, itemId);
+    if (mark == 1 && unit->unitType == UNIT_PLAYER && item && ItemsGetSavedPage(item) == TRADE_PAGE_OFFER)
+        PlrTradeOnItemRemoved(game, unit, item);
+    return 1;
 }
 
 void PlrTradeOnItemRemoved(SGAMEDATA* game, Unit* player, Unit* item)

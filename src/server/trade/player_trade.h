@@ -17,6 +17,7 @@ struct SGAMEDATA;
 struct Unit;
 struct CharItem;
 struct ObjectOperateParams;
+struct Inventory;
 
 // Second flag word of a trading player: it moved an item, or the trade is being settled.
 // Either makes the player's items count as still moving.
@@ -78,6 +79,12 @@ void PlrTradeFreeGame(SGAMEDATA* game);
 
 // The item code tells the trade of an item put into or taken out of the offer page.
 void PlrTradeOnItemPlaced(SGAMEDATA* game, Unit* player, Unit* item);
+// ItemModePlaceInInventory and ItemModeTakeToCursor with the trade's part: an item that lands
+// on or leaves a player's own offer shows in or leaves the partner's view.
+int PlrTradePlaceInInventory(const char* sourceName, int line, SGAMEDATA* game, Unit* unit, std::uint32_t itemId,
+                             std::int32_t x, std::int32_t y, int findFreeSpot, int mark, Inventory* inventory);
+int PlrTradeTakeToCursor(SGAMEDATA* game, Unit* unit, std::uint32_t itemId, int* outReason, int mark, int leaving,
+                         Inventory* inventory, int evenWithCursorItem);
 void PlrTradeOnItemRemoved(SGAMEDATA* game, Unit* player, Unit* item);
 // 0 or 1: whether a trading player may move the item (null for any move) now.
 int PlrTradeItemMoveAllowed(SGAMEDATA* game, Unit* player, Unit* item);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "support/sample_tables.h"
 #include "support/tool_run.h"
 

@@ -23,7 +23,7 @@
 #include "server/game_table.h"
 #include "server/game/host_messages.h"
 #include "server/objects/object_operate.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/players/char_save.h"
 #include "server/server_env.h"
 #include "server/game/server_frame.h"

@@ -17,7 +17,7 @@
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
 #include "server/game/host_messages.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/stat_messages.h"
 #include "server/unit_messages.h"
 

@@ -11,7 +11,7 @@
 #include "model/units/unit_static_position.h"
 #include "platform/byte_order.h"
 #include "server/items/equip.h"
-#include "server/items/item_commands.h"
+#include "server/players/item_commands.h"
 #include "server/items/item_move.h"
 #include "server/players/client_commands.h"
 

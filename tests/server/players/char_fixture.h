@@ -20,7 +20,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "support/program_folder.h"
 #include "tables/data_tbls.h"
 #include "tables/items/item_stats.h"

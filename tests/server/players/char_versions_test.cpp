@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "char_fixture.h"
-#include "server/players/char_versions.h"
+#include "server/char_versions.h"
 #include "tables/hirelings.h"
 #include "util/bit_buffer.h"
 

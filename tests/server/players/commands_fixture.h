@@ -10,7 +10,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "server/players/client_commands.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "tables/data_tbls.h"

@@ -14,7 +14,7 @@
 #include "platform/byte_order.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/players/char_save.h"
 #include "server/combat/class_stats.h"
 #include "server/players/player_units.h"

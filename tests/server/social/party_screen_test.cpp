@@ -1,5 +1,5 @@
 // Before the server fixture, whose image maker shares the image record's name.
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/players/player_units.h"
 // clang-format off
 #include "social_fixture.h"

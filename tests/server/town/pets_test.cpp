@@ -2,7 +2,7 @@
 // and dismissal, the hireling equip command, and conservation of gold and items over random
 // sequences of those commands.
 // The save image's names first: the fixtures have a helper named as its image type.
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/players/player_units.h"
 
 #include "town_fixture.h"
@@ -11,7 +11,7 @@
 #include "model/monster_class.h"
 #include "model/players/player_data.h"
 #include "model/units/unit_position.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/players/pets_equip.h"
 #include "server/stat_messages.h"
 #include "server/unit_anim_events.h"
@@ -359,7 +359,7 @@ TEST_F(PetsTest, PetsFollowTheirOwnerAndRangePetsStayWithinForty)
     // Sentinels die when left 41 subtiles behind; 40 is still in range.
     Unit* near = Summon(p, kSentinel, 3, 30, 20);
     Unit* far = Summon(p, kSentinel, 3, 29, 20);
-    ASSERT_EQ(SUnitTeleport(Game(), p, nullptr, 70, 20, 1, 0), 1);
+    ASSERT_EQ(PlayerPetsTeleport(Game(), p, nullptr, 70, 20, 1, 0), 1);
     EXPECT_EQ(PlayerPetsGetPetType(p, near->unitId), kSentinel);
     EXPECT_EQ(PlayerPetsGetPetType(p, far->unitId), 0);
     // The hireling warps into the owner's room, beside it.
@@ -367,7 +367,7 @@ TEST_F(PetsTest, PetsFollowTheirOwnerAndRangePetsStayWithinForty)
     EXPECT_LE(std::abs(UnitsGetX(h) - 70), 5);
     // A dead hireling stays where it fell.
     PlayerPetsOnPetDeath(Game(), p, h);
-    ASSERT_EQ(SUnitTeleport(Game(), p, nullptr, 50, 20, 1, 0), 1);
+    ASSERT_EQ(PlayerPetsTeleport(Game(), p, nullptr, 50, 20, 1, 0), 1);
     EXPECT_GT(UnitsGetX(h), 60);
 }
 

@@ -8,7 +8,7 @@
 #include "model/items/item_prices.h"
 #include "server/items/floor_items.h"
 #include "server/items/item_placement.h"
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 #include "server/server_units.h"
 #include "server/town/hire.h"
 #include "server/town/npc_store.h"

@@ -6,7 +6,7 @@
 #include "server/game_flow_messages.h"
 #include "server/objects/objects.h"
 #include "server/players/player_events.h"
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 #include "server/town/npc_store.h"
 #include "server/town/store_stock.h"
 #include "tables/data_tbls.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 // Before the server fixture, whose image maker shares the image record's name.
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 #include "server/players/player_units.h"
 // clang-format off
 #include "../social/social_fixture.h"
@@ -161,7 +161,7 @@ class PlayerTradeTest : public TradeTest
             return nullptr;
         ItemsSetOwnerId(item, Id(i));
         ItemsSetInvPage(item, 0);
-        EXPECT_EQ(ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr), 1)
+        EXPECT_EQ(PlrTradePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr), 1)
             << code;
         InvModeResetChangedItems(Game(), P(i));
         return item;
@@ -173,11 +173,11 @@ class PlayerTradeTest : public TradeTest
         if (!PlrTradeItemMoveAllowed(Game(), P(i), item))
             return false;
         int reason = 0;
-        if (ItemModeTakeToCursor(Game(), P(i), item->unitId, &reason, 1, 0, nullptr, 0) != 1)
+        if (PlrTradeTakeToCursor(Game(), P(i), item->unitId, &reason, 1, 0, nullptr, 0) != 1)
             return false;
         ItemsSetInvPage(item, page);
         const int placed =
-            ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr);
+            PlrTradePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr);
         Settle();
         return placed == 1;
     }

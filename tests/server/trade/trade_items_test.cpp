@@ -36,7 +36,7 @@ class TradeItemsTest : public PlayerTradeTest
         {
             Unit* item = MakeItem("hlm", P(i));
             ItemsSetInvPage(item, 0);
-            if (ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr) != 1)
+            if (PlrTradePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr) != 1)
             {
                 ItemsRemoveItem(Game(), item);
                 break;
@@ -234,14 +234,14 @@ TEST_F(TradeItemsTest, MovesAndAcceptancesTheTradeRefuses)
     // Accepting with an item on the cursor.
     int reason = 0;
     ASSERT_EQ(PlrTradeItemMoveAllowed(Game(), P(0), ring), 1);
-    ASSERT_EQ(ItemModeTakeToCursor(Game(), P(0), ring->unitId, &reason, 1, 0, nullptr, 0), 1);
+    ASSERT_EQ(PlrTradeTakeToCursor(Game(), P(0), ring->unitId, &reason, 1, 0, nullptr, 0), 1);
     Settle();
     Clear();
     ASSERT_EQ(Act(0, TRADEACT_ACCEPT), CCMD_DONE);
     EXPECT_EQ(Actions(0), (std::vector<int>{6}));
     EXPECT_EQ(PlrTradeGetState(P(0)), TRADE_OPEN);
     ItemsSetInvPage(ring, 0);
-    ASSERT_EQ(ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr), 1);
+    ASSERT_EQ(PlrTradePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr), 1);
     Settle();
 
     // After accepting, a move is refused and takes the acceptance back.
@@ -276,7 +276,7 @@ TEST_F(TradeItemsTest, TheCubeWithItemsInsideCannotBeOffered)
     ASSERT_TRUE(ItemsIsQuestItem(cube));
     Unit* ring = MakeItem("rin", P(0));
     ItemsSetInvPage(ring, TRADE_PAGE_CUBE);
-    ASSERT_EQ(ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr), 1);
+    ASSERT_EQ(PlrTradePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr), 1);
     Settle();
     Open();
     Clear();
@@ -347,7 +347,7 @@ TEST_F(TradeItemsTest, TheStashOpensInTownAndKeepsItsItems)
 
     Unit* ring = MakeItem("rin", P(0));
     ItemsSetInvPage(ring, 4);
-    ASSERT_EQ(ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr), 1);
+    ASSERT_EQ(PlrTradePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr), 1);
     SetGold(P(0), 10, 1000, 0);
     EXPECT_EQ(PlrTradeAction(Game(), P(0), TRADEACT_STASH_PUT, 600), 0u);
     EXPECT_EQ(PlrTradeAction(Game(), P(0), TRADEACT_STASH_CLOSE, 0), 0u);
@@ -476,9 +476,9 @@ TEST_F(TradeItemsTest, TheTradeSettlesThroughThePlayersEvents)
     {
         ASSERT_EQ(PlrTradeItemMoveAllowed(Game(), P(0), ring), 1);
         int reason = 0;
-        ASSERT_EQ(ItemModeTakeToCursor(Game(), P(0), ring->unitId, &reason, 1, 0, nullptr, 0), 1);
+        ASSERT_EQ(PlrTradeTakeToCursor(Game(), P(0), ring->unitId, &reason, 1, 0, nullptr, 0), 1);
         ItemsSetInvPage(ring, page);
-        ASSERT_EQ(ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr),
+        ASSERT_EQ(PlrTradePlaceInInventory(__FILE__, __LINE__, Game(), P(0), ring->unitId, 0, 0, 1, 1, nullptr),
                   1);
         for (Unit* p : players_)
             InvModeResetChangedItems(Game(), p);

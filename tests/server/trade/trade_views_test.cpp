@@ -121,10 +121,10 @@ class TradeViewsTest : public PlayerTradeTest
     {
         ASSERT_TRUE(PlrTradeItemMoveAllowed(Game(), P(i), item));
         int reason = 0;
-        ASSERT_EQ(ItemModeTakeToCursor(Game(), P(i), item->unitId, &reason, 1, 0, nullptr, 0), 1);
+        ASSERT_EQ(PlrTradeTakeToCursor(Game(), P(i), item->unitId, &reason, 1, 0, nullptr, 0), 1);
         Tick();
         ItemsSetInvPage(item, page);
-        ASSERT_EQ(ItemModePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr),
+        ASSERT_EQ(PlrTradePlaceInInventory(__FILE__, __LINE__, Game(), P(i), item->unitId, 0, 0, 1, 1, nullptr),
                   1);
         Tick();
     }

@@ -1,5 +1,5 @@
 // A player's pet lists; see pets.h.
-#include "server/players/pets.h"
+#include "server/pets/pets.h"
 
 #include "levels/dungeon.h"
 #include "model/paths/dynamic_path.h"
@@ -524,6 +524,16 @@ void PlayerPetsMoveWithOwner(SGAMEDATA* game, Unit* player, std::int32_t x, std:
             sFreeNodes(entry);
         }
     }
+}
+
+int PlayerPetsTeleport(SGAMEDATA* game, Unit* unit, DungeonRoom* room, std::int32_t x, std::int32_t y,
+                       int noFreeCheck, int flag)
+{
+    if (!SUnitTeleport(game, unit, room, x, y, noFreeCheck, flag))
+        return 0;
+    if (unit->unitType == UNIT_PLAYER)
+        PlayerPetsMoveWithOwner(game, unit, UnitsGetX(unit), UnitsGetY(unit));
+    return 1;
 }
 
 void PlayerPetsPeriodicCheck(SGAMEDATA* game, Unit* player)

@@ -1,4 +1,4 @@
-#include "server/players/char_image.h"
+#include "server/char_image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
 #include "server/audit.h"
-#include "server/players/char_versions.h"
+#include "server/char_versions.h"
 #include "tables/items/item_stats.h"
 #include "tables/items/items.h"
 #include "tables/skills.h"

@@ -1,4 +1,4 @@
-#include "server/players/char_versions.h"
+#include "server/char_versions.h"
 
 #include <algorithm>
 #include <cstring>

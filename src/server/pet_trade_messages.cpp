@@ -1,9 +1,8 @@
 // The pet and trade messages; see pet_trade_messages.h.
-#include "server/players/pet_trade_messages.h"
+#include "server/pet_trade_messages.h"
 
 #include "platform/byte_order.h"
 #include "server/message_blocks.h"
-#include "server/trade/player_trade.h"
 
 void SCmdSendPetInfo(GameClient* client, int added, std::uint8_t petType, std::uint16_t monsterClass,
                      std::uint32_t ownerId, std::uint32_t monsterId)

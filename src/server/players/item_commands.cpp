@@ -1,4 +1,4 @@
-#include "server/items/item_commands.h"
+#include "server/players/item_commands.h"
 
 #include "levels/dungeon.h"
 #include "model/items/inventory.h"
@@ -21,6 +21,8 @@
 #include "server/player_queries.h"
 #include "server/server_units.h"
 #include "server/chat_messages.h"
+#include "server/players/player_units.h"
+#include "server/trade/player_trade.h"
 
 namespace
 {
@@ -56,12 +58,12 @@ bool sCursorTaken(SGAMEDATA* game, Unit* player)
     return true;
 }
 
-bool sEngaged(SGAMEDATA* game, Unit* player) { return ItemOpsEngagedWithPlayer(game, player) != 0; }
+bool sEngaged(SGAMEDATA* game, Unit* player) { return PlrTradeIsEngagedWithPlayer(game, player) != 0; }
 
 // The belt holds items of its own, so it stays on while a deal with a player is open.
 bool sBeltLocked(SGAMEDATA* game, Unit* player, std::uint32_t loc)
 {
-    return loc == INVENTORY_BELT_ITEM_LOC && !ItemOpsTradeAllowsEquipChange(game, player);
+    return loc == INVENTORY_BELT_ITEM_LOC && !PlrTradeMayChangeEquipment(game, player);
 }
 } // namespace
 
@@ -96,7 +98,7 @@ int CCmdPutItemInGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int 
         return CCMD_REFUSED;
     const std::uint8_t before = ItemsGetInvPage(item);
     ItemsSetInvPage(item, static_cast<std::uint8_t>(page));
-    if (ItemModePlaceInInventory(__FILE__, __LINE__, game, player, id, x, y, 0, 1, nullptr) != 1)
+    if (PlrTradePlaceInInventory(__FILE__, __LINE__, game, player, id, x, y, 0, 1, nullptr) != 1)
     {
         ItemsSetInvPage(item, before);
         return CCMD_REFUSED;
@@ -115,10 +117,10 @@ int CCmdPickItemFromGrid(SGAMEDATA* game, Unit* player, const std::uint8_t* p, i
         return CCMD_OUT_OF_RANGE;
     if (ItemsGetInvPage(item) == kPageTradeIn)
         return CCMD_REFUSED;
-    if (!ItemOpsDealingCheck(game, player, item))
+    if (!PlayerMayMoveItems(game, player, item))
         return CCMD_DONE;
     int reason = 0;
-    ItemModeTakeToCursor(game, player, item->unitId, &reason, 1, 0, nullptr, 0);
+    PlrTradeTakeToCursor(game, player, item->unitId, &reason, 1, 0, nullptr, 0);
     return sStatus(reason);
 }
 
@@ -162,7 +164,7 @@ int sSwapCommand(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int size,
         return CCMD_NOT_FOUND;
     if (!handsOnly && sBeltLocked(game, player, loc))
         return CCMD_DONE;
-    if (!ItemOpsDealingCheck(game, player, worn))
+    if (!PlayerMayMoveItems(game, player, worn))
         return CCMD_DONE;
     int reason = 0;
     if (handsOnly)
@@ -200,7 +202,7 @@ int CCmdUnequipItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int si
     if (!sLoc(loc))
         return CCMD_OUT_OF_RANGE;
     Unit* worn = InventoryGetItemAtBodyLoc(player->inventory, static_cast<std::int32_t>(loc));
-    if (worn && !ItemOpsDealingCheck(game, player, worn))
+    if (worn && !PlayerMayMoveItems(game, player, worn))
         return CCMD_DONE;
     if (sBeltLocked(game, player, loc))
         return CCMD_DONE;
@@ -223,7 +225,7 @@ int CCmdSwapGridItem(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int s
     const std::uint8_t page = ItemsGetInvPage(grid);
     if (page == kPageTradeIn || page == kPageOffer)
         return CCMD_REFUSED;
-    if (!ItemOpsDealingCheck(game, player, grid))
+    if (!PlayerMayMoveItems(game, player, grid))
         return CCMD_DONE;
     int reason = 0;
     ItemModeSwapGridItem(game, player, cursorId, gridId, x, y, &reason);
@@ -272,7 +274,7 @@ int CCmdTakeItemFromBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, i
     Unit* item = sStored(game, player, ReadLe32(p + 1));
     if (!item || item->mode != ITEM_MODE_BELT)
         return CCMD_NOT_FOUND;
-    if (!ItemOpsDealingCheck(game, player, item))
+    if (!PlayerMayMoveItems(game, player, item))
         return CCMD_DONE;
     if (ItemOpsCursorItem(player))
         return CCMD_OUT_OF_RANGE;
@@ -308,7 +310,7 @@ int CCmdMoveItemToBelt(SGAMEDATA* game, Unit* player, const std::uint8_t* p, int
     if (ItemsGetInvPage(item) != kPageMain)
         return CCMD_REFUSED;
     std::int32_t slot = 0;
-    if (!InventoryGetFreeBeltSlot(player->inventory, item, &slot) || !ItemOpsDealingCheck(game, player, item))
+    if (!InventoryGetFreeBeltSlot(player->inventory, item, &slot) || !PlayerMayMoveItems(game, player, item))
         return CCMD_DONE;
     if (item->mode != ITEM_MODE_STORED)
         return CCMD_OUT_OF_RANGE;

@@ -1,4 +1,4 @@
-#include "server/players/player_modes.h"
+#include "server/player_modes.h"
 
 #include "model/paths/dynamic_path.h"
 #include "model/items/inventory.h"
@@ -18,7 +18,6 @@
 #include "server/game_table.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
-#include "server/trade/player_death.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_warps.h"
 #include "tables/data_tbls.h"
@@ -111,8 +110,9 @@ std::uint32_t sStartSkillOnUnit(SGAMEDATA* game, Unit* unit, std::uint32_t mode,
 } // namespace
 
 // clang-format off
-const PlrModeStartRow PlrModeStartTable[PLRMODE_COUNT] = {
-    {PlrModesStartDeathXY, PlrModesStartDeath}, {sNeutralXY, nullptr},
+// Dying and dead are the death code's rows, filled when the server starts (PlrModesSetStartRow).
+PlrModeStartRow PlrModeStartTable[PLRMODE_COUNT] = {
+    {nullptr, nullptr},                 {sNeutralXY, nullptr},
     {sStartMoveXY, sStartMoveToUnit},   {sStartMoveXY, sStartMoveToUnit},
     {sStartInPlace, nullptr},           {sNeutralXY, nullptr},
     {sStartMoveXY, sStartMoveToUnit},   {sStartSkillXY, sStartSkillOnUnit},
@@ -120,7 +120,7 @@ const PlrModeStartRow PlrModeStartTable[PLRMODE_COUNT] = {
     {sStartSkillXY, sStartSkillOnUnit}, {sStartSkillXY, sStartSkillOnUnit},
     {sStartSkillXY, sStartSkillOnUnit}, {sStartSkillXY, sStartSkillOnUnit},
     {sStartSkillXY, sStartSkillOnUnit}, {sStartSkillXY, sStartSkillOnUnit},
-    {sStartSkillXY, sStartSkillOnUnit}, {PlrModesStartDead, nullptr},
+    {sStartSkillXY, sStartSkillOnUnit}, {nullptr, nullptr},
     {sStartSkillXY, sStartSkillOnUnit}, {sStartMoveXY, sStartMoveToUnit},
 };
 const PlrModeStepFn PlrModeEventTable[PLRMODE_COUNT] = {
@@ -130,6 +130,12 @@ const PlrModeStepFn PlrModeEventTable[PLRMODE_COUNT] = {
     PlrModesSkillStep, PlrModesSkillStep, PlrModesKeepMode,  PlrModesSkillStep, PlrModesPathStep,
 };
 // clang-format on
+
+void PlrModesSetStartRow(std::uint32_t mode, PlrModeStartRow row)
+{
+    if (mode < PLRMODE_COUNT)
+        PlrModeStartTable[mode] = row;
+}
 
 void PlrModesSetSkillHooks(const PlrModeSkillHooks* hooks) { sSkillHooks = hooks ? *hooks : PlrModeSkillHooks{}; }
 const PlrModeSkillHooks& PlrModesGetSkillHooks() { return sSkillHooks; }
