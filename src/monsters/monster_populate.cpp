@@ -1,5 +1,7 @@
 #include "monsters/monster_populate.h"
 
+#include "server/game/idle_rooms.h"
+
 #include <unordered_map>
 
 #include "levels/dungeon.h"
@@ -11,6 +13,7 @@
 #include "monsters/monster_region.h"
 #include "monsters/monster_spawn.h"
 #include "monsters/monster_unique.h"
+#include "server/game/idle_rooms.h"
 #include "server/game_tasks.h"
 #include "server/game_table.h"
 #include "server/server_units.h"
@@ -474,10 +477,14 @@ void MonsterSpawnRoomPresets(SGAMEDATA* game, DungeonRoom* room)
             NetLogLine("monster preset %d refused: outside the index space", u->classId);
             continue;
         }
-        MonsterSpawnRoomMonster(game, room, u->classId, room->subtileRect.x + u->x, room->subtileRect.y + u->y,
-                                u->mode >= 0 && u->mode < static_cast<std::int32_t>(MONMODE_COUNT)
-                                    ? u->mode
-                                    : std::int32_t{MONMODE_NEUTRAL});
+        Unit* m = MonsterSpawnRoomMonster(
+            game, room, u->classId, room->subtileRect.x + u->x, room->subtileRect.y + u->y,
+            u->mode >= 0 && u->mode < static_cast<std::int32_t>(MONMODE_COUNT) ? u->mode
+                                                                               : std::int32_t{MONMODE_NEUTRAL});
+        // A preset's monster is kept with its room when the room goes idle (the townsfolk are
+        // placed once and must come back with their rooms).
+        if (m)
+            m->flags |= INACTIVE_RESTORED;
     }
 }
 

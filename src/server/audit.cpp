@@ -20,7 +20,7 @@ namespace
 {
 constexpr std::int32_t kGoldStats[] = {14, 15}; // carried, stored
 constexpr std::uint32_t kModeOnFloor = 3;
-constexpr std::uint64_t kOwnerNone = ~0ull, kOwnerFloor = ~1ull, kOwnerView = ~2ull;
+constexpr std::uint64_t kOwnerNone = ~0ull, kOwnerFloor = ~1ull, kOwnerView = ~2ull, kOwnerStore = ~3ull;
 
 struct GameAudit
 {
@@ -62,6 +62,10 @@ std::uint64_t sOwner(Unit* item)
     const ItemData* data = ItemsData(item);
     if (data->nodeKind == INVNODE_PAGE && data->gridNo && ItemsGetInvPage(item) == TRADE_PAGE_VIEW)
         return kOwnerView;
+    // A store's stock lies in an inventory of no unit: the game's own, never saved (its owner
+    // id is the NPC's, a monster id).
+    if (data->holder && !data->holder->owner)
+        return kOwnerStore;
     const std::uint32_t id = ItemsGetOwnerId(item);
     return id == UNIT_NO_ID ? kOwnerNone : id;
 }
@@ -74,6 +78,8 @@ void sPrintOwner(std::FILE* out, std::uint32_t serial, std::uint32_t id, std::ui
         std::fprintf(out, "owner %u %u none %u\n", serial, id, frame);
     else if (owner == kOwnerView)
         std::fprintf(out, "owner %u %u view %u\n", serial, id, frame);
+    else if (owner == kOwnerStore)
+        std::fprintf(out, "owner %u %u store %u\n", serial, id, frame);
     else
         std::fprintf(out, "owner %u %u %llu %u\n", serial, id, static_cast<unsigned long long>(owner), frame);
 }

@@ -5,7 +5,8 @@
 //   game open G | game close G
 //   create G ID CLASS        destroy G ID        save G ID NAME PLAYER
 //   owner G ID OWNER FRAME   (OWNER: floor, none, view for a trade's copy of
-//                            the partner's offer, or the holder's unit id)
+//                            the partner's offer, store for a townsperson's
+//                            stock, or the holder's unit id)
 //   gold G PLAYER STAT FROM TO FRAME   (FROM: new for a player just come)
 // FRAME is the game's frame count, so a reader can sum one frame's gold changes.
 #pragma once

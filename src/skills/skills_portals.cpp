@@ -107,6 +107,10 @@ Unit* SkillsCreatePortalPartner(SGAMEDATA* game, void*, Unit* nearObject, std::i
     }
     UnitsSetObjectFlags(partner, static_cast<std::uint8_t>(UnitsGetObjectFlags(partner) | kPortalObjectFlags));
     ObjectsSetState(partner, static_cast<std::uint8_t>(sourceLevel));
+    // The operate step reads the level a portal leads to from its state byte: the near object
+    // leads to the target level as the partner leads back.
+    if (targetLevel > 0 && targetLevel < 256)
+        ObjectsSetState(nearObject, static_cast<std::uint8_t>(targetLevel));
     UnitsSetAnimMode(partner, 2);
     SUnitExchangePositions(nearObject, partner);
     UnitsSetOwner(nearObject, partner);

@@ -148,6 +148,33 @@ void* DataTblsLoadTable(HZARCHIVE archive, const char* name, const ColumnDef* co
     return const_cast<void*>(records);
 }
 
+int DataTblsLoadTextNames(HZARCHIVE archive, const char* name, const char* column, ExcelIndex** index)
+{
+    MX_CHECK(name != nullptr && column != nullptr && index != nullptr && *index != nullptr);
+    char path[DATA_TBLS_PATH_SIZE];
+    sBuildPath(path, name, ".txt");
+    std::uint32_t size = 0;
+    auto* text = static_cast<char*>(VrHellLoadFile(archive, path, &size));
+    if (!text)
+        return 0;
+    TableText* table = TableTextOpen(text, size);
+    if (!table)
+        return 0;
+    const std::int32_t rows = TableTextGetRowCount(table);
+    const ColumnDef columns[] = {
+        {column, FIELD_NAME_ADD_WORD, 0, 0, index},
+        {EXCEL_COLUMN_DEFS_END, FIELD_END, 0, 0, nullptr},
+    };
+    constexpr std::uint32_t kRecord = 2;
+    const std::uint32_t bytes = rows > 0 ? static_cast<std::uint32_t>(rows) * kRecord : 1;
+    void* records = MEM_ALLOC(bytes, 0);
+    std::memset(records, 0, bytes);
+    const int compiled = TableTextCompile(table, columns, records, rows, kRecord);
+    TableTextClose(table);
+    MEM_FREE(records);
+    return compiled ? 1 : 0;
+}
+
 void DataTblsFreeTable(void* records)
 {
     if (records)

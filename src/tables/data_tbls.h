@@ -47,6 +47,9 @@ struct DataTblsByteOrderEntry
 void* DataTblsLoadTable(HZARCHIVE archive, const char* name, const ColumnDef* columns, std::int32_t* count,
                         std::uint32_t recordSize);
 void DataTblsFreeTable(void* records);
+// A compiled table keeps numbers only: the names of one column of the text table, when the
+// archive holds it, go into the index as compiling would number them. 0 without the text.
+int DataTblsLoadTextNames(HZARCHIVE archive, const char* name, const char* column, ExcelIndex** index);
 // The records of a compiled image when its length matches its count; null otherwise
 // (ERROR_INVALID_DATA). Reads nothing outside the size bytes given.
 const void* DataTblsCheckBin(const void* image, std::uint32_t size, std::uint32_t recordSize, std::int32_t* count);

@@ -523,6 +523,12 @@ int sLoadMissiles(HZARCHIVE archive, int)
     if (!rows)
         return 0;
     DataTblsLoadCodeFile(archive, "misscode", &gpDataTables->missilesCode);
+    // Tools and scripts name missiles; the compiled rows alone cannot be found by name.
+    if (!DataTblsIsCompileMode())
+    {
+        ExcelIndex* index = DataTblsGetMissilesIndex();
+        DataTblsLoadTextNames(archive, "missiles", "Missile", &index);
+    }
     const bool ok = DataTblsCheckCodeOffsets(DataTblsGetMissilesColumnDefs(), rows, count, MISSILES_RECORD_SIZE,
                                              &gpDataTables->missilesCode) &&
                     DataTblsSetMissilesRows(rows, static_cast<std::uint32_t>(count) * MISSILES_RECORD_SIZE);

@@ -96,7 +96,7 @@ class IdleRoomTest : public GeneratedActTest
         EXPECT_NE(o, nullptr) << cls;
         return o;
     }
-    // Monster class 0 may be stored: the sample rows leave the restore column empty.
+    // Monster class 0 may be stored: the sample stores only the townsfolk.
     Unit* Monster(int dx, int dy, std::uint32_t mode = 1)
     {
         const MonStatsRecord* row = DataTblsGetMonStatsRecord(0);

@@ -10,6 +10,7 @@
 #include "model/paths/line_trace.h"
 #include "server/object_records.h"
 #include "server/objects/objects.h"
+#include "server/player_queries.h"
 #include "server/room_population.h"
 #include "skills/skills_install.h"
 #include "skills/skills_portals.h"
@@ -157,6 +158,11 @@ TEST_F(SkillPortalTest, ATownPortalScrollOpensAPairOutsideTownOnly)
                 near = u;
     ASSERT_NE(near, nullptr);
     EXPECT_EQ(ObjectsGetLinkedObjectId(near), p->unitId);
+    // Each object's state names the level it leads to.
+    Unit* partner = SUnitFetchInteractUnit(Game(), near);
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(ObjectsGetState(near), kTown);
+    EXPECT_EQ(ObjectsGetState(partner), kCave);
     // A second scroll closes the first pair: one portal per player.
     const std::uint32_t first = near->unitId;
     ASSERT_EQ(SkillItemTownPortal(Game(), p, nullptr, nullptr, 0, 0, -1), 1);
@@ -165,10 +171,54 @@ TEST_F(SkillPortalTest, ATownPortalScrollOpensAPairOutsideTownOnly)
 }
 } // namespace
 
+#include "server/objects/object_operate.h"
 #include "server/objects/object_travel.h"
 
 namespace
 {
+// A scroll's portal takes its reader to town, and its partner there takes it back and closes
+// the pair behind it.
+TEST_F(SkillPortalTest, AScrollsPortalLeadsToTownAndBackAndThenCloses)
+{
+    DungeonRoom* cave = RoomOf(kCave);
+    ASSERT_NE(cave, nullptr);
+    ASSERT_NE(RoomOf(kTown), nullptr);
+    Unit* p = StandingIn(cave);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(SkillItemTownPortal(Game(), p, nullptr, nullptr, 0, 0, -1), 1);
+    Unit* near = SUnitFindUnit(Game(), UNIT_OBJECT, PlayerGetPortalObjectId(p));
+    ASSERT_NE(near, nullptr);
+    Unit* partner = SUnitFetchInteractUnit(Game(), near);
+    ASSERT_NE(partner, nullptr);
+    const std::uint32_t nearId = near->unitId, partnerId = partner->unitId;
+    const auto levelOf = [&] { return DungeonGetLevelIdOfRoom(UnitsGetRoom(p)); };
+
+    ObjOperatePortal(ObjectOperateParams{Game(), near, p, nullptr, near->classId});
+    EXPECT_EQ(levelOf(), kTown);
+    EXPECT_NE(SUnitFindUnit(Game(), UNIT_OBJECT, nearId), nullptr) << "the way back stays open";
+    ObjOperatePortal(ObjectOperateParams{Game(), partner, p, nullptr, partner->classId});
+    EXPECT_EQ(levelOf(), kCave);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, nearId), nullptr);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_OBJECT, partnerId), nullptr);
+}
+
+// Players standing together each open their own pair; the partners share the town's entry.
+TEST_F(SkillPortalTest, PlayersSideBySideEachOpenTheirOwnPair)
+{
+    DungeonRoom* cave = RoomOf(kCave);
+    ASSERT_NE(cave, nullptr);
+    ASSERT_NE(RoomOf(kTown), nullptr);
+    const int before = Objects();
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        Unit* p = StandingIn(cave);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(SkillItemTownPortal(Game(), p, nullptr, nullptr, 0, 0, -1), 1);
+        EXPECT_EQ(Objects(), before + 2 * (i + 1));
+    }
+}
+
 TEST_F(SkillPortalTest, AFixedPortalWhosePartnerCannotBeMadeLeavesNoHalfPair)
 {
     DungeonRoom* field = RoomOf(kField);

@@ -307,8 +307,8 @@ struct AuditSummary
 };
 
 // Every item is made once, held, saved and destroyed only while live, saved only by the
-// player who holds it, and gone with its holder's save (or from the floor, or as a trade's
-// copy of an offer, which is never saved); the gold of all players together changes in no
+// player who holds it, and gone with its holder's save (or from the floor, a store's stock,
+// or as a trade's copy of an offer, which are never saved); the gold of all players together changes in no
 // frame but by the gold a player brings.
 AuditSummary sReadAudit(const std::string& text)
 {
@@ -354,7 +354,8 @@ AuditSummary sReadAudit(const std::string& text)
             if (!live[game].erase(id))
                 fault("an item destroyed that was not live");
             const std::string& h = holder[key];
-            if (h != "floor" && h != "none" && h != "view" && !h.empty() && !savedByHolder.count(key))
+            if (h != "floor" && h != "none" && h != "view" && h != "store" && !h.empty() &&
+                !savedByHolder.count(key))
                 fault("an item gone with its holder " + h + " unsaved");
         }
         else if (kind == "owner")
@@ -511,9 +512,9 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
     EXPECT_EQ(StopHost().status, 0);
 }
 // Eight players of the seven classes hire a hireling each in town, take the waypoint to
-// Thornwood and fight its monsters there (attacks on the nearest, potions, a town portal),
-// one of them sending noise, with raw connections attacking the host; then every player
-// leaves. Nothing may be lost or copied, no monster may stay frozen, some must die, and
+// Thornwood and fight its monsters there (attacks on the nearest, potions), one of them
+// sending noise, with raw connections attacking the host; they come home by town portal to
+// the smith, a store and the shrine, and every player leaves. Nothing may be lost or copied, no monster may stay frozen, some must die, and
 // every saved character must load again.
 TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFrozen)
 {
@@ -556,8 +557,12 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
                 spent += 100;
                 break;
             }
-        if (i % 2)
-            s << "use tsc\nportal 200\n";
+        // Home by the scroll after the fight, a stat point spent, to the townsfolk: the smith
+        // mends, a potion is bought and sold, and two of them try the town's shrine.
+        s << "tp " << 100 * scale << "\nwait 25\nstat strength\nrepair " << 50 * scale << "\nbuy hp1 "
+          << 50 * scale << "\nsell hp1 " << 50 * scale << "\n";
+        if (i < 2)
+            s << "shrine " << 50 * scale << "\n";
         s << "summons\nxp\n";
         std::string script = s.str();
         for (int k = 1; i == 0 && k < kBots; ++k)
@@ -572,7 +577,7 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
     crowd.Stop();
     ASSERT_TRUE(HostAlive());
     const BotResult host = StopHost();
-    int hired = 0, kills = 0, used = 0;
+    int hired = 0, kills = 0, used = 0, home = 0, repaired = 0, bought = 0, sold = 0, raised = 0;
     for (std::size_t i = 0; i < played.size(); ++i)
     {
         // An attack that does not kill in its frames fails the step, not the run: what counts
@@ -581,13 +586,30 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
         {
             hired += line.rfind("hired ", 0) == 0;
             kills += line.find(" killed after ") != std::string::npos;
-            used += line.rfind("used ", 0) == 0;
+            used += line.rfind("used ", 0) == 0 || line.rfind("tp: read ", 0) == 0;
+            home += line.rfind("tp: level 3 to level 1 ", 0) == 0;
+            repaired += line.rfind("repaired at ", 0) == 0;
+            bought += line.rfind("bought hp1 ", 0) == 0;
+            sold += line.rfind("sold hp1 to ", 0) == 0;
+            raised += line.rfind("stat strength ", 0) == 0;
         }
         EXPECT_FALSE(HasLine(played[i].out, "hire: no seller in sight")) << kNames[i] << "\n" << played[i].out;
+        // Whoever came home finds the townsfolk there.
+        if (played[i].out.find("\ntp: level 3 to level 1 ") != std::string::npos)
+            for (const char* verb : {"repair", "buy hp1", "sell hp1"})
+                EXPECT_FALSE(HasLine(played[i].out, std::string(verb) + ": no NPC in sight to talk to"))
+                    << kNames[i] << "\n"
+                    << played[i].out;
         std::printf("%s: exit %d\n", kNames[i], played[i].status);
     }
     EXPECT_EQ(hired, kBots);
     EXPECT_GT(kills, 0);
+    // A player killed in the field stays out of town; the others come home and deal there.
+    EXPECT_GT(home, 0);
+    EXPECT_GT(repaired, 0);
+    EXPECT_GT(bought, 0);
+    EXPECT_GT(sold, 0);
+    EXPECT_GT(raised, 0);
     EXPECT_EQ(host.status, 0) << host.out;
     const long joined = Number(host.out, "clients joined: ");
     EXPECT_GE(joined, kBots) << host.out;
@@ -614,8 +636,9 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
     }
     std::printf(
         "audit: %ld created, %ld destroyed, %ld owner changes, %ld saved, %d faults, %d items used up in %d "
-        "uses; %d hired, %d kills\n",
-        a.creates, a.destroys, a.owners, a.saves, faults, usedUp, used, hired, kills);
+        "uses; %d hired, %d kills, %d home by portal, %d repaired, %d bought, %d sold\n",
+        a.creates, a.destroys, a.owners, a.saves, faults, usedUp, used, hired, kills, home, repaired, bought,
+        sold);
     for (int i = 0; i < kBots; ++i)
     {
         TempDir check;

@@ -508,9 +508,11 @@ TEST_F(PlayRun, TheSamplesNovaAndShowerLeaveTheirSparks)
     const std::string saves = dir_.file("data") + "/morvex2/Save";
     std::filesystem::create_directories(saves);
     ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + saves + "/Tester.vrs").status, 0);
-    const ToolRun run = Play("screen play\nwait 50\nmissile 738 0 0 4 0\nwait 14\nmissiles\nmissile 741 0 0 4 0\n"
-                             "wait 14\nmissiles\nleave\nquit\n",
-                             "client -gametype 0 -war -name Tester -ns");
+    // The nova by its name, the shower by its number: the compiled tables find either.
+    const ToolRun run =
+        Play("screen play\nwait 50\nmissile cltnova 0 0 4 0\nwait 14\nmissiles\nmissile 741 0 0 4 0\n"
+             "wait 14\nmissiles\nleave\nquit\n",
+             "client -gametype 0 -war -name Tester -ns");
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<int> totals;
     int sparks = 0;

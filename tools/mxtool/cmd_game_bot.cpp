@@ -75,6 +75,7 @@ constexpr std::uint8_t kStatGold = 14;
 constexpr std::pair<const char*, std::uint8_t> kAttributes[] = {
     {"strength", 0}, {"energy", 1}, {"dexterity", 2}, {"vitality", 3}};
 constexpr std::uint16_t kWaypointClass = 119; // the one waypoint class the sample data places
+constexpr std::uint32_t kTownPortalClass = 59;
 constexpr int kInteractRetryFrames = 50;
 constexpr int kInteractNear = 20; // subtiles on either axis
 constexpr std::size_t kHeardKept = 256;
@@ -191,12 +192,16 @@ struct Bot
     int statNewsAtStep = 0;
     int interactAt = 0;
     std::uint32_t waypointId = 0;
-    std::uint32_t stepUnit = 0; // the item or player a step acts on
-    int stepCount = 0;          // a count the step began with
-    int cell = 0;               // the next offer cell to try
-    int doneSeen = 0;           // trade completions a script step has taken
-    int requestsTaken = 0;      // trade requests to it the script answered
-    int closedSeen = 0;         // trade closures a script step has taken
+    std::uint32_t stepUnit = 0;                          // the item or player a step acts on
+    int stepCount = 0;                                   // a count the step began with
+    int cell = 0;                                        // the next offer cell to try
+    int doneSeen = 0;                                    // trade completions a script step has taken
+    int requestsTaken = 0;                               // trade requests to it the script answered
+    int closedSeen = 0;                                  // trade closures a script step has taken
+    int tpFrom = 0;                                      // the level a tp step set out from
+    bool tpRead = false;                                 // the tp step read its scroll
+    std::uint32_t tpVia = 0;                             // the portal it last walked into
+    std::map<std::uint32_t, std::uint32_t> portalOwners; // town portals in sight: id -> opener's player id
 
     Bytes saveFile;
     std::uint32_t saveTotal = 0;
@@ -657,6 +662,13 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         if (ReadLe16(m + 6) == kWaypointClass)
             sLine("waypoint %u at %d %d", ReadLe32(m + 2), ReadLe16(m + 8), ReadLe16(m + 10));
         return;
+    case SCMD_OBJECT_OWNER_NAME:
+        if (sSized(m, length, ProtoServerFixedLength(m[0])))
+        {
+            bot.portalOwners[ReadLe32(m + 21)] = ReadLe32(m + 1);
+            sLine("town portal %u opened by player %u", ReadLe32(m + 21), ReadLe32(m + 1));
+        }
+        return;
     case SCMD_ADD_ROOM:
     case SCMD_REMOVE_ROOM:
         if (!sSized(m, length, ProtoServerFixedLength(m[0])))
@@ -1010,7 +1022,7 @@ bool sCheckScriptLine(const ScriptLine& line)
                (n == 1 || (sNumber(line.args[1], &v, nullptr) && v >= 0));
     if (line.verb == "skills")
         return n == 0;
-    if (line.verb == "portal")
+    if (line.verb == "portal" || line.verb == "tp")
         return n == 0 || (n == 1 && sNumber(line.args[0], &v, nullptr) && v > 0);
     if (line.verb == "use")
         return (n == 1 || (n == 3 && sNumber(line.args[1], &v, nullptr) && sNumber(line.args[2], &v, nullptr))) &&
@@ -1836,6 +1848,79 @@ bool sStepPortal(Bot& bot, const ScriptLine& line)
     return sStepEnd(bot, false, "no portal near"), true;
 }
 
+bool sIsTownLevel(int level) { return level == 1 || level == 40 || level == 75 || level == 103 || level == 109; }
+
+// Town portal as a player takes it: out in the field it reads a scroll (or a tome) and waits for
+// the portal beside it; in town it takes the portal standing there. Then it walks into the
+// portal until the server puts it on another level.
+bool sStepTownPortal(Bot& bot, const ScriptLine& line)
+{
+    constexpr int kNear = 20;
+    if (!bot.stepSent)
+    {
+        bot.stepSent = true;
+        bot.tpFrom = sLevelHere(bot);
+        bot.tpRead = false;
+        bot.tpVia = 0;
+        bot.stepUnit = 0;
+        bot.interactAt = bot.frame - kInteractRetryFrames;
+        if (!sIsTownLevel(bot.tpFrom))
+        {
+            std::uint32_t scroll = sHeldItem(bot, "tsc", true);
+            if (!scroll)
+                scroll = sHeldItem(bot, "tbk", true);
+            if (!scroll)
+                return sStepEnd(bot, false, "tp: no town portal scroll"), true;
+            Bytes m(13, 0);
+            m[0] = CCMD_USE_ITEM;
+            WriteLe32(m.data() + 1, scroll);
+            WriteLe32(m.data() + 5, static_cast<std::uint32_t>(bot.x));
+            WriteLe32(m.data() + 9, static_cast<std::uint32_t>(bot.y));
+            sSend(m);
+            bot.tpRead = true;
+            sLine("tp: read %s %u on level %d", bot.held[scroll].code.c_str(), scroll, bot.tpFrom);
+        }
+    }
+    const int here = sLevelHere(bot);
+    if (here != 0 && here != bot.tpFrom)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "tp: level %d to level %d through portal %u", bot.tpFrom, here,
+                      bot.tpVia);
+        return sStepEnd(bot, true, text), true;
+    }
+    {
+        // Its own portal first: another player's takes only that player's party, so after a
+        // read it waits for the one it opened.
+        bot.stepUnit = 0;
+        int best = 0;
+        bool own = false;
+        for (const auto& [id, object] : bot.objects)
+        {
+            const auto opener = bot.portalOwners.find(id);
+            const bool mine = opener != bot.portalOwners.end() && opener->second == bot.ownId;
+            if (const int d = std::max(std::abs(object.x - bot.x), std::abs(object.y - bot.y));
+                object.classId == kTownPortalClass && d <= kNear &&
+                (bot.stepUnit == 0 || (mine && !own) || (mine == own && d < best)))
+                bot.stepUnit = id, best = d, own = mine;
+        }
+        if (bot.tpRead && !own)
+            bot.stepUnit = 0;
+    }
+    if (bot.stepUnit != 0 && bot.frame - bot.interactAt >= kInteractRetryFrames)
+    {
+        sSendUnitCommand(CCMD_INTERACT, UNIT_OBJECT, bot.stepUnit);
+        bot.interactAt = bot.frame;
+        bot.tpVia = bot.stepUnit;
+    }
+    if (sWaiting(bot, line, 0))
+        return false;
+    return sStepEnd(bot, false,
+                    bot.stepUnit ? "tp: portal " + std::to_string(bot.stepUnit) + " did not take the player"
+                                 : std::string(bot.tpRead ? "tp: no portal opened" : "tp: no portal near")),
+           true;
+}
+
 void sPrintSkills(Bot& bot)
 {
     for (const auto& [id, level] : bot.skills)
@@ -1858,6 +1943,8 @@ bool sStepPlayer(Bot& bot, const ScriptLine& line)
         return sStepUse(bot, line);
     if (line.verb == "portal")
         return sStepPortal(bot, line);
+    if (line.verb == "tp")
+        return sStepTownPortal(bot, line);
     if (line.verb == "cast")
         return sStepCast(bot, line);
     if (line.verb == "stat")
@@ -1993,7 +2080,7 @@ bool sStepSocial(Bot& bot, const ScriptLine& line)
         return sStepEnd(bot, here == level, "on level " + std::to_string(here)), true;
     }
     if (line.verb == "stat" || line.verb == "hotkey" || line.verb == "skills" || line.verb == "learn" ||
-        line.verb == "use" || line.verb == "portal" || line.verb == "cast")
+        line.verb == "use" || line.verb == "portal" || line.verb == "tp" || line.verb == "cast")
         return sStepPlayer(bot, line);
     if (line.verb == "monsters" || line.verb == "hp" || line.verb == "xp")
         return sStepReport(bot, line);
@@ -2555,7 +2642,8 @@ constexpr const char* kUsage =
     "skill verbs: skills (the skills the server told of, and the free points), learn SKILL (a\n"
     "skill point on the skill of that row name; exits 1 when refused), use CODE [X Y] (the\n"
     "first item of the code on the main page or in the belt; exits 1 when it is not used),\n"
-    "portal [FRAMES] (waits for a town portal within 10 subtiles)\n"
+    "portal [FRAMES] (waits for a town portal within 10 subtiles), tp [FRAMES] (in the field reads a\n"
+    "town portal scroll; walks into the portal in sight, there or in town, until on another level)\n"
     "report verbs: monsters [RADIUS] (those within RADIUS subtiles, default 40), hp, xp\n";
 
 // The character of a saved file has touched these waypoints (by number) in every difficulty:

@@ -260,7 +260,8 @@ int NpcBuyRequest(SGAMEDATA* game, Unit* player, std::uint32_t npcId, std::uint3
         StatsSetUnitStat(item, kStatQuantity, kept, 0);
         std::int32_t room = 1;
         Unit* target = NpcFindStackFor(player, item, &room);
-        const std::int64_t affordable = unitPrice > 0 ? sTotalGold(player) / unitPrice : 0;
+        // Units that cost nothing fill the room they have.
+        const std::int64_t affordable = unitPrice > 0 ? sTotalGold(player) / unitPrice : room;
         const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(affordable, room));
         if (target)
         {

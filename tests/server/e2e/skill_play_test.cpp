@@ -40,6 +40,31 @@ TEST_F(BotGameTest, ALevelSixCharacterSpendsItsSkillPoints)
     EXPECT_TRUE(HasLine(bots[0].out, "learn ArcTouch refused")) << bots[0].out;
     EXPECT_EQ(StopHost().status, 0);
 }
+// Out in the field a scroll opens the way to town; the portal standing there in town takes the
+// player back. With no portal in sight there is nothing to walk into.
+TEST_F(BotGameTest, ATownPortalScrollTakesABotToTownAndBack)
+{
+    const std::string file = dir_.file("Tpa.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 6 Tpa ran " + file).status, 0);
+    StartHost();
+    auto bots = RunBots({{"Tpa", "ran", "tp 50\n", "--char " + file}});
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 1) << bots[0].out;
+    EXPECT_TRUE(HasLine(bots[0].out, "tp: no portal near")) << bots[0].out;
+
+    bots = RunBots({{"Tpa", "ran", "waypoint 3\nlevel 3\nwait 25\ntp\nlevel 1\nwait 25\ntp\nlevel 3\n",
+                     "--char " + file + " --waypoints 1"}});
+    const std::string& out = bots[0].out;
+    EXPECT_EQ(bots[0].status, 0) << out;
+    const std::size_t read = out.find("tp: read tsc "), there = out.find("tp: level 3 to level 1 through portal "),
+                      back = out.find("tp: level 1 to level 3 through portal ");
+    ASSERT_NE(read, std::string::npos) << out;
+    ASSERT_NE(there, std::string::npos) << out;
+    ASSERT_NE(back, std::string::npos) << out;
+    EXPECT_LT(there, back) << out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+
 // A new user's first casts: in town the skill is refused, in the field its mode starts.
 TEST_F(BotGameTest, ASkillIsRefusedInTownAndStartsInTheField)
 {

@@ -1,9 +1,10 @@
 // A player at Harrowmere's stores and at shrines, as a client meets them over the wire: stacks
-// bought, worn items sold, a weapon worn down in a fight and mended at the smith, a shrine's
-// effect given once.
+// bought, worn items sold, a weapon worn down in a fight and mended at the smith, the townsfolk
+// there again after their rooms went idle, a shrine's effect given once.
 #include "bot_fixture.h"
 
 #include <map>
+#include <set>
 
 namespace
 {
@@ -22,6 +23,21 @@ class StorePlayTest : public BotGameTest
                 seen[id].push_back(v);
         }
         return seen;
+    }
+    // The monster classes of each "monsters" report, in order.
+    static std::vector<std::set<unsigned>> Townsfolk(const std::string& out)
+    {
+        std::vector<std::set<unsigned>> reports(1);
+        for (const std::string& line : OutLines(out))
+        {
+            unsigned id = 0, cls = 0;
+            if (std::sscanf(line.c_str(), "monster %u class %u", &id, &cls) == 2)
+                reports.back().insert(cls);
+            else if (line.rfind("monsters: ", 0) == 0)
+                reports.emplace_back();
+        }
+        reports.pop_back();
+        return reports;
     }
     static std::string LineWith(const std::string& out, const std::string& start, std::size_t from = 0)
     {
@@ -64,41 +80,49 @@ TEST_F(StorePlayTest, ABoughtStackIsToppedUpAndAWornShieldIsSold)
     EXPECT_EQ(StopHost().status, 0);
 }
 
-// Every blow wears the weapon (the host's test switch); the smith mends it for gold.
+// Every blow wears the weapon (the host's test switch). Back in town from the fight the
+// townsfolk stand there again, long after their rooms went idle, and the smith mends the weapon
+// for gold; a second player joining the game its first player left meets them too.
 TEST_F(StorePlayTest, AWeaponWornDownInAFightIsRepairedAtTheSmith)
 {
     hostExtra_ = "--test-commands";
     const std::string file = dir_.file("Cade.vrs");
     ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 6 --gold 5000 Cade war " + file), 0);
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new Dunne war " + dir_.file("Dunne.vrs")), 0);
     StartHost();
-    const std::string worn = dir_.file("CadeWorn.vrs");
-    auto bots =
-        RunBots({{"Cade", "war", "wait 25\nhosttest wear 100\nwaypoint 3\nlevel 3\nwait 50\nattack nearest 1500\n",
-                  "--char " + file + " --waypoints 1 --save " + worn}});
+    auto bots = RunBots({{"Cade", "war",
+                          "wait 25\nmonsters 200\nhosttest wear 100\nwaypoint 3\nlevel 3\nwait 50\n"
+                          "attack nearest 1500\nwaypoint 1\nlevel 1\nwait 25\nmonsters 200\nrepair\nrepair\n",
+                          "--char " + file + " --waypoints 1"}});
     const std::string& a = bots[0].out;
     ASSERT_TRUE(NoJoinRefused(bots));
     EXPECT_EQ(bots[0].status, 0) << a;
+    // The repair puts it back up: it fell somewhere after the first word of it.
     bool fell = false;
     for (const auto& [id, values] : Durability(a))
-        fell = fell || (values.size() >= 2 && values.back() < values.front());
+        fell = fell || std::any_of(values.begin(), values.end(), [&](long v) { return v < values.front(); });
     EXPECT_TRUE(fell) << "no item's durability fell\n" << a;
+    const std::vector<std::set<unsigned>> seen = Townsfolk(a);
+    ASSERT_EQ(seen.size(), 2u) << a;
+    EXPECT_GE(seen[0].size(), 5u) << a;
+    EXPECT_EQ(seen[1], seen[0]) << "the townsfolk after the fight\n" << a;
 
-    // The worn weapon comes back with the save; the smith is the first in town who repairs.
-    // A new game: a game a player left sends the next one no townsfolk.
-    StopHost();
-    StartHost();
-    bots = RunBots({{"Cade", "war", "wait 25\nrepair\nrepair\n", "--char " + worn}});
-    const std::string& b = bots[0].out;
-    EXPECT_EQ(bots[0].status, 0) << b;
-    const std::string repaired = LineWith(b, "repaired at ");
-    ASSERT_FALSE(repaired.empty()) << b;
+    // The smith is the first in town who repairs.
+    const std::string repaired = LineWith(a, "repaired at ");
+    ASSERT_FALSE(repaired.empty()) << a;
     EXPECT_NE(repaired.find(" class 154:"), std::string::npos) << "the smith repairs\n" << repaired;
     long gold = -1;
     ASSERT_EQ(std::sscanf(repaired.substr(repaired.find(": gold ")).c_str(), ": gold %ld", &gold), 1);
-    EXPECT_LT(gold, 5000) << "the repair was paid for\n" << b;
+    EXPECT_LT(gold, 5000) << "the repair was paid for\n" << a;
     // Nothing left to mend: the second repair costs nothing.
-    const std::string again = LineWith(b, "repaired at ", b.find(repaired) + repaired.size());
-    EXPECT_NE(again.find(": gold " + std::to_string(gold)), std::string::npos) << b;
+    const std::string again = LineWith(a, "repaired at ", a.find(repaired) + repaired.size());
+    EXPECT_NE(again.find(": gold " + std::to_string(gold)), std::string::npos) << a;
+
+    bots = RunBots({{"Dunne", "war", "wait 25\nmonsters 200\n", "--char " + dir_.file("Dunne.vrs")}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    const std::vector<std::set<unsigned>> later = Townsfolk(bots[0].out);
+    ASSERT_EQ(later.size(), 1u) << bots[0].out;
+    EXPECT_EQ(later[0], seen[0]) << "a later player's town\n" << bots[0].out;
     EXPECT_EQ(StopHost().status, 0);
 }
 
