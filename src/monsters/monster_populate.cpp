@@ -1,7 +1,5 @@
 #include "monsters/monster_populate.h"
 
-#include "server/game/idle_rooms.h"
-
 #include <unordered_map>
 
 #include "levels/dungeon.h"
@@ -13,7 +11,7 @@
 #include "monsters/monster_region.h"
 #include "monsters/monster_spawn.h"
 #include "monsters/monster_unique.h"
-#include "server/game/idle_rooms.h"
+#include "server/idle_monsters.h"
 #include "server/game_tasks.h"
 #include "server/game_table.h"
 #include "server/server_units.h"

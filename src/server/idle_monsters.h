@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// A unit's first flag word: a preset unit, kept with its room, or one that came back with it.
+inline constexpr std::uint32_t INACTIVE_RESTORED = 0x3000000;
+
 struct SGAMEDATA;
 struct Unit;
 struct DungeonRoom;

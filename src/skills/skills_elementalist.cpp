@@ -35,6 +35,7 @@
 #include "server/unit_anim_events.h"
 #include "server/unit_events.h"
 #include "server/unit_messages.h"
+#include "server/pets/pets.h"
 #include "skills/skills_charges.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
@@ -897,7 +898,7 @@ std::int32_t SkillsDoTeleport(SGAMEDATA* game, Unit* unit, std::int32_t, std::in
         return 0;
     if (level->nTeleport == 2 && UnitsIsLineToPointBlocked(unit, x, y, kTeleportLineMask))
         return 0;
-    return SUnitTeleport(game, unit, nullptr, x, y, 0, 0);
+    return PlayerPetsTeleport(game, unit, nullptr, x, y, 0, 0);
 }
 
 std::int32_t SkillsDoSummonThree(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)

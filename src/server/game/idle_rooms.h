@@ -15,11 +15,10 @@ struct DungeonAct;
 struct DungeonRoom;
 struct InactiveRoomRecord;
 
-inline constexpr std::uint32_t INACTIVE_HELD_BACK = 0x100;    // second flag word
-inline constexpr std::uint32_t INACTIVE_KEEP_FLAGS = 0x200;   // second flag word, kept across a store
-inline constexpr std::uint32_t INACTIVE_RESTORED = 0x3000000; // first flag word: preset or restored
-inline constexpr std::uint32_t INACTIVE_LIFE_FRAMES = 7500;   // a monster back sooner keeps its life
-inline constexpr std::uint32_t INACTIVE_ITEM_GRACE = 15000;   // frames a restored floor item stays at least
+inline constexpr std::uint32_t INACTIVE_HELD_BACK = 0x100;  // second flag word
+inline constexpr std::uint32_t INACTIVE_KEEP_FLAGS = 0x200; // second flag word, kept across a store
+inline constexpr std::uint32_t INACTIVE_LIFE_FRAMES = 7500; // a monster back sooner keeps its life
+inline constexpr std::uint32_t INACTIVE_ITEM_GRACE = 15000; // frames a restored floor item stays at least
 inline constexpr std::uint32_t INACTIVE_CORPSE_STATE = 7;
 inline constexpr std::uint32_t INACTIVE_CORPSE_MODE = 17;
 
