@@ -36,8 +36,8 @@ class InventoryRun : public testing::Test
 };
 
 // The warden made at the fire, in town at 800 x 600.
-constexpr const char* kToTheGame = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 210\n"
-                                   "screen charcreate 50\nclick 654 280\nwait 30\ntype Hero\nkey Return\n"
+constexpr const char* kToTheGame = "screen title 100\nclick 400 300\nscreen main 50\nclick 400 310\n"
+                                   "screen charcreate 50\nclick 565 260\nwait 30\ntype Hero\nkey Return\n"
                                    "screen play 300\nwait 20\n";
 } // namespace
 
