@@ -39,9 +39,8 @@ void sTrace(const char* line)
 
 bool sNumber(const std::string& word, long long lo, long long hi, long long* out)
 {
-    char* end = nullptr;
-    const long long n = std::strtoll(word.c_str(), &end, 10);
-    if (word.empty() || *end || n < lo || n > hi)
+    std::int64_t n = 0;
+    if (!PlayReadNumber(word, lo, hi, &n))
         return false;
     *out = n;
     return true;

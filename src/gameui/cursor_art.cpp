@@ -6,6 +6,7 @@
 #include "client/draw/draw_request.h"
 #include "client/game/cursor.h"
 #include "client/units/unit_store.h"
+#include "gameui/inv_grid.h"
 #include "gfx/gfx_front.h"
 #include "gfx/sprite_cache.h"
 #include "tables/items/items.h"
@@ -46,14 +47,8 @@ void sDrawCel(std::uint32_t cursor, std::int32_t frame, std::int32_t x, std::int
 
 bool sDrawItem(CUnit* item, std::int32_t x, std::int32_t y)
 {
-    const ItemsRecord* row = DataTblsGetItemRecord(item->classId);
-    if (!row || !row->szInvFile[0] || !VrGfxHasRenderer() || !SpriteCacheIsReady())
-        return false;
     DrawRequest req{};
-    req.kind = DRAW_KIND_ITEM;
-    req.mode = 4;
-    req.name = row->szInvFile;
-    if (!SpriteCacheGetFrame(&req, FALSE, FALSE) || !req.frameOut)
+    if (!InvGetItemPicture(DataTblsGetItemRecord(item->classId), &req))
         return false;
     // Centred on the point: the frame's bottom row lands at y plus its offset.
     const std::int32_t w = static_cast<std::int32_t>(req.frameOut->width);

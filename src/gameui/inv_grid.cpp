@@ -306,16 +306,21 @@ void InvDrawCellTint(const InvGridLayout& g, std::int32_t column, std::int32_t r
         }
 }
 
-bool InvDrawItemAt(Unit* item, std::int32_t x, std::int32_t y)
+bool InvGetItemPicture(const ItemsRecord* row, DrawRequest* req)
 {
-    const ItemsRecord* row = item ? ItemsGetBaseRecord(item) : nullptr;
     if (!row || !row->szInvFile[0] || !VrGfxHasRenderer() || !SpriteCacheIsReady())
         return false;
+    *req = DrawRequest{};
+    req->kind = DRAW_KIND_ITEM;
+    req->mode = 4;
+    req->name = row->szInvFile;
+    return SpriteCacheGetFrame(req, FALSE, FALSE) && req->frameOut;
+}
+
+bool InvDrawItemAt(Unit* item, std::int32_t x, std::int32_t y)
+{
     DrawRequest req{};
-    req.kind = DRAW_KIND_ITEM;
-    req.mode = 4;
-    req.name = row->szInvFile;
-    if (!SpriteCacheGetFrame(&req, FALSE, FALSE) || !req.frameOut)
+    if (!InvGetItemPicture(item ? ItemsGetBaseRecord(item) : nullptr, &req))
         return false;
     // Frames draw from their bottom row.
     const std::int32_t h = static_cast<std::int32_t>(req.frameOut->height);

@@ -8,6 +8,8 @@
 
 struct Unit;
 struct Inventory;
+struct ItemsRecord;
+struct DrawRequest;
 
 // Pages of the player's inventory that have a grid on screen.
 enum InvPage : std::int32_t
@@ -112,5 +114,8 @@ InvLanding InvLandingFeedback(Inventory* inventory, Unit* held, std::int32_t pag
 void InvDrawCellTint(const InvGridLayout& grid, std::int32_t column, std::int32_t row, std::int32_t w,
                      std::int32_t h, InvTint tint);
 void InvDrawShownItems(const InvShownItem* items, int count);
+// The first frame of an items row's inventory picture in *req; false without one (or without
+// a renderer or the sprite cache).
+bool InvGetItemPicture(const ItemsRecord* row, DrawRequest* req);
 // The inventory picture of an item with its top left corner at a point; false without one.
 bool InvDrawItemAt(Unit* item, std::int32_t x, std::int32_t y);

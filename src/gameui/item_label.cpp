@@ -27,7 +27,12 @@ int ItemLabelColour(const ItemLabelInput& item)
             return 8;
     if (item.itemType == 74)
         return 8;
-    switch (item.quality)
+    return ItemQualityColour(item.quality, (item.flags & 0x800) || (item.flags & 0x400000));
+}
+
+int ItemQualityColour(std::uint32_t quality, bool socketedOrEthereal)
+{
+    switch (quality)
     {
     case 4:
         return 3;
@@ -42,7 +47,7 @@ int ItemLabelColour(const ItemLabelInput& item)
     case 9:
         return 10;
     default:
-        return (item.flags & 0x800) || (item.flags & 0x400000) ? 5 : 0;
+        return socketedOrEthereal ? 5 : 0;
     }
 }
 

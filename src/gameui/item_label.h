@@ -20,6 +20,9 @@ struct ItemLabelInput
 };
 
 int ItemLabelColour(const ItemLabelInput& item);
+// The colour code of an item's name by its quality alone: plain names are white, or grey when
+// socketed or ethereal. Labels and pop-ups both take it.
+int ItemQualityColour(std::uint32_t quality, bool socketedOrEthereal);
 // The coloured label in `buffer` (capacity in characters, terminator included); returns the
 // colour. A label longer than the room is cut.
 int ItemLabelText(const ItemLabelInput& item, UChar* buffer, std::size_t capacity);

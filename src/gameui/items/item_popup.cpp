@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "gameui/color_codes.h"
+#include "gameui/item_label.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_name.h"
@@ -128,23 +129,8 @@ int ItemPopupNameColour(Unit* item)
 {
     if (ItemsTestFlag(item, ITEMFLAG_BROKEN))
         return 1;
-    switch (ItemsGetQuality(item))
-    {
-    case 4:
-        return 3;
-    case 5:
-        return 2;
-    case 6:
-        return 9;
-    case 7:
-        return 4;
-    case 8:
-        return 8;
-    case 9:
-        return 10;
-    default:
-        return ItemsTestFlag(item, ITEMFLAG_SOCKETED | ITEMFLAG_ETHEREAL) ? 5 : 0;
-    }
+    return ItemQualityColour(static_cast<std::uint32_t>(ItemsGetQuality(item)),
+                             ItemsTestFlag(item, ITEMFLAG_SOCKETED | ITEMFLAG_ETHEREAL) != 0);
 }
 
 int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capacity)

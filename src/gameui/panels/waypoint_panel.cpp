@@ -20,6 +20,7 @@
 #include "tables/levels.h"
 #include "tables/quest_record.h"
 #include "tables/waypoint.h"
+#include "tables/waypoint_levels.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 #include "util/folders.h"
@@ -138,26 +139,7 @@ void sFree(CelFile*& cel)
 }
 } // namespace
 
-namespace
-{
-std::uint32_t sLevelCount() { return static_cast<std::uint32_t>(std::max(DataTblsGetLevelsCount(), 0)); }
-bool sLevelWaypoint(std::uint32_t levelId, std::uint8_t* waypoint)
-{
-    const LevelsRecord* row =
-        levelId < sLevelCount() ? DataTblsGetLevelRecord(static_cast<std::int32_t>(levelId)) : nullptr;
-    if (!row)
-        return false;
-    *waypoint = row->nWaypoint;
-    return true;
-}
-} // namespace
-
-void WaypointPanelInstallLevels()
-{
-    // A joined game has no server of its own to tell the waypoints their levels.
-    static const WaypointLevelSource source{sLevelCount, sLevelWaypoint};
-    WaypointSetLevelSource(&source);
-}
+void WaypointPanelInstallLevels() { WaypointUseLevelsTable(); }
 
 bool WaypointExpansionLayout() { return IsExpansionInstalled() && ClientIsExpansionGame(); }
 

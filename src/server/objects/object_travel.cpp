@@ -41,6 +41,7 @@
 #include "tables/levels.h"
 #include "tables/objects.h"
 #include "tables/waypoint.h"
+#include "tables/waypoint_levels.h"
 #include "util/log_thread.h"
 #include "util/mem.h"
 
@@ -134,24 +135,9 @@ std::uint32_t sUseWarp(const ObjectOperateParams& p, Unit* warp)
         return 0;
     return LevelWarpPlayerToLevel(p.game, p.operator_, level, 0) ? 1 : 0;
 }
-std::uint32_t sLevelCount() { return static_cast<std::uint32_t>(std::max(DataTblsGetLevelsCount(), 0)); }
-
-bool sLevelWaypoint(std::uint32_t levelId, std::uint8_t* waypoint)
-{
-    const LevelsRecord* row =
-        levelId < sLevelCount() ? DataTblsGetLevelRecord(static_cast<std::int32_t>(levelId)) : nullptr;
-    if (!row)
-        return false;
-    *waypoint = row->nWaypoint;
-    return true;
-}
 } // namespace
 
-void ObjectsInstallWaypointLevels()
-{
-    static const WaypointLevelSource source{sLevelCount, sLevelWaypoint};
-    WaypointSetLevelSource(&source);
-}
+void ObjectsInstallWaypointLevels() { WaypointUseLevelsTable(); }
 
 void ObjInitWaypoint(const ObjectInitParams& p)
 {

@@ -52,6 +52,8 @@ struct PlayVerb
 
 // Verbs are found by name; a name registered twice keeps the first.
 void PlayRegisterVerb(const PlayVerb* verb);
+// A whole decimal word within [low, high] (at most 12 characters); *out untouched otherwise.
+bool PlayReadNumber(const std::string& word, std::int64_t low, std::int64_t high, std::int64_t* out);
 // One line of the run's output, for verbs that report.
 void PlayPrint(const char* text);
 const PlayVerb* PlayFindVerb(const char* name);

@@ -19,14 +19,7 @@ constexpr std::int64_t kFramesMax = 1000000;
 
 bool sNumber(const std::string& word, std::int64_t low, std::int64_t high, std::int64_t* out)
 {
-    if (word.empty() || word.size() > 12)
-        return false;
-    char* end = nullptr;
-    const long long n = std::strtoll(word.c_str(), &end, 10);
-    if (*end != '\0' || n < low || n > high)
-        return false;
-    *out = n;
-    return true;
+    return PlayReadNumber(word, low, high, out);
 }
 
 bool sPoint(PlayStep* step, std::string* reason)
@@ -570,4 +563,16 @@ void PlayRegisterBuiltinVerbs()
 {
     for (const PlayVerb& v : kBuiltinVerbs)
         PlayRegisterVerb(&v);
+}
+
+bool PlayReadNumber(const std::string& word, std::int64_t low, std::int64_t high, std::int64_t* out)
+{
+    if (word.empty() || word.size() > 12)
+        return false;
+    char* end = nullptr;
+    const long long n = std::strtoll(word.c_str(), &end, 10);
+    if (*end != '\0' || n < low || n > high)
+        return false;
+    *out = n;
+    return true;
 }
