@@ -516,9 +516,7 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
 // sending noise, with raw connections attacking the host; they come home by town portal to
 // the smith, a store and the shrine, and every player leaves. Nothing may be lost or copied, no monster may stay frozen, some must die, and
 // every saved character must load again.
-// Held back with the store test of a sale: the host closes a bot's connection as an invalid
-// packet on its way to an NPC, so no sale is made and that bot's save never comes back.
-TEST_F(SoakTest, DISABLED_EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFrozen)
+TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFrozen)
 {
     const int frames = static_cast<int>(sEnvNumber("MX_SOAK_FRAMES", 1500, 100, 10000000));
     const long frameMs = sEnvNumber("MX_SOAK_FRAME_MS", 5, 1, 40);

@@ -321,7 +321,7 @@ BotTownResult sSell(const BotTownContext& c, const std::vector<std::string>& arg
         s.stage = 10;
         s.sentAt = sTown.resultNews;
         s.since = c.frame;
-        sSendWords(c, CCMD_NPC_SELL, {s.npc, s.item, item->mode});
+        sSendWords(c, CCMD_NPC_SELL, {s.npc, s.item, item->mode, 0});
         return BotTownResult::Waiting;
     }
     const int result = sAnswer(c, s.sentAt);

@@ -49,9 +49,7 @@ class StorePlayTest : public BotGameTest
 };
 
 // A partial quiver bought with what the gold pays for, topped up after a sale: one stack held.
-// Held back: the host now closes the bot's connection as an invalid packet on its way to the
-// NPC that buys (the stream goes out of step after a 0x05); to be found and mended, then back on.
-TEST_F(StorePlayTest, DISABLED_ABoughtStackIsToppedUpAndAWornShieldIsSold)
+TEST_F(StorePlayTest, ABoughtStackIsToppedUpAndAWornShieldIsSold)
 {
     const std::string rich = dir_.file("Brann.vrs"), poor = dir_.file("Dunne.vrs");
     ASSERT_EQ(RunShell(MxtoolPath() + " char new --gold 60 Brann war " + rich), 0);
