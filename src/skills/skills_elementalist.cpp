@@ -568,7 +568,7 @@ std::int32_t SkillsDoSelfStateWithEvents(SGAMEDATA* game, Unit* unit, std::int32
     SkillsRemoveStateStats(unit, row->wAurastate, 1);
     const std::int32_t length = sCalc(unit, row->nAuralencalc, skillId, level);
     StatList* list =
-        SkillsApplyState({unit, unit, skillId, level, length, -1, 0, row->wAurastate, SkillsEndSelfState});
+        SkillsApplyState({unit, unit, skillId, level, length, -1, 0, row->wAurastate, SkillsEndState});
     if (!list)
         return 0;
     SkillsFillSkillStatList(unit, list, row, skillId, level);
@@ -577,20 +577,6 @@ std::int32_t SkillsDoSelfStateWithEvents(SGAMEDATA* game, Unit* unit, std::int32
     sRegisterAuraEvents(game, unit, row, skillId, level);
     StatesSetChanged(unit, row->wAurastate, 1);
     return 1;
-}
-
-void SkillsEndSelfState(Unit* unit, std::uint32_t state, StatList*)
-{
-    if (!unit)
-        return;
-    if (unit->game)
-        SUnitEventRemove(unit->game, unit, SKILLS_EVENT_KEEP_STATE, state);
-    if (SUnitIsDead(unit) && StatesStaysOnDeath(unit, static_cast<std::int32_t>(state)))
-        return;
-    StatesSetUnitState(unit, static_cast<std::int32_t>(state), 0);
-    UnitsSetupAnimSpeed(unit);
-    if (unit->game && SUnitFindUnit(unit->game, unit->unitType, unit->unitId) == unit)
-        SkillsRefreshUnitSkills(unit);
 }
 
 std::int32_t SkillsDoPassiveStatState(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level)

@@ -62,7 +62,6 @@ std::int32_t SkillsChannelStep(SGAMEDATA* game, Unit* unit, std::int32_t skillId
 std::int32_t SkillsFireChannelMissile(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level,
                                       std::int32_t missileClass);
 void SkillsEndChannelState(Unit* unit, std::uint32_t state, StatList* list);
-void SkillsEndSelfState(Unit* unit, std::uint32_t state, StatList* list);
 // Creation callback of the wandering missiles: the argument is the missile's index in its cast.
 void SkillsRandomPathCallback(Unit* missile, std::uint32_t argument);
 // A walking unit under state 13 drops the held skill's trail missile on each new subtile.
