@@ -1,6 +1,7 @@
 // The in-game UI end to end through mxtool play: a new character's single-player game opens
 // the control panel, the panel keys open and close panels side by side, the character's key
 // file and the user's default.key are written, and the next game plays by the file's keys.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,9 +146,19 @@ TEST_F(GameUiPlay, ATownPictureShowsTheControlPanel)
         return true;
     };
     // The globes' middles (the art is 78 wide and 80 high, its bottom 13 rows above the edge).
-    EXPECT_TRUE(near(pixel(29 + 39, h - 13 - 40), 98)) << pixel(29 + 39, h - 13 - 40);
-    EXPECT_TRUE(near(pixel(29 + 39, h - 13 - 74), 98)) << "a full globe reaches its top";
-    EXPECT_TRUE(near(pixel(w - 111 + 39, h - 13 - 40), 150)) << pixel(w - 111 + 39, h - 13 - 40);
+    // Life is red, mana blue.
+    EXPECT_TRUE(near(pixel(29 + 39, h - 13 - 40), 27)) << pixel(29 + 39, h - 13 - 40);
+    EXPECT_TRUE(near(pixel(29 + 39, h - 13 - 74), 27)) << "a full globe reaches its top";
+    EXPECT_TRUE(near(pixel(w - 111 + 39, h - 13 - 40), 90)) << pixel(w - 111 + 39, h - 13 - 40);
+    auto hue = [&](int x, int y)
+    {
+        int rgb[3] = {};
+        EXPECT_EQ(std::sscanf(pixel(x, y).c_str(), "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]), 3);
+        return std::array<int, 3>{rgb[0], rgb[1], rgb[2]};
+    };
+    const auto life = hue(29 + 39, h - 13 - 40), mana = hue(w - 111 + 39, h - 13 - 40);
+    EXPECT_GT(life[0], 2 * std::max(life[1], life[2]));
+    EXPECT_GT(mana[2], 2 * std::max(mana[0], mana[1]) - 60);
     // The strip's stone beside the belt.
     EXPECT_TRUE(near(pixel(w / 2 + 60, h - 30), 28)) << pixel(w / 2 + 60, h - 30);
     // The stamina bar of a rested character is yellow all along.

@@ -99,6 +99,8 @@ def draw(kind, frame, w, h, pal, name=""):
     clear = pal[0]
     stone, light, dark = pal[28], pal[31], pal[24]
     colours = [pal[98], pal[150], pal[120], pal[184], pal[60], pal[200]]
+    # Life red, mana blue, poisoned life green, as the panel draws frames 0, 1 and 2.
+    globes = [pal[27], pal[90], pal[60]]
     px = []
     for y in range(h):
         for x in range(w):
@@ -109,7 +111,7 @@ def draw(kind, frame, w, h, pal, name=""):
                 px.append(light if edge else clear if 2 < x < w - 3 and 2 < y < h - 3 else dark)
             elif kind == "globe":
                 r = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2)
-                px.append(colours[frame % 3] if r < min(w, h) / 2 else clear)
+                px.append(globes[frame % 3] if r < min(w, h) / 2 else clear)
             elif kind == "glass":
                 r = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2)
                 px.append(light if min(w, h) / 2 - 3 < r < min(w, h) / 2 else clear)
