@@ -3,6 +3,7 @@
 // no longer takes.
 #include "client_fixture.h"
 
+#include "client/core/client_env.h"
 #include "client/game/end_screen.h"
 #include "client/game/game_act.h"
 #include "client/handlers/game_handlers.h"
@@ -16,6 +17,9 @@ class EndScreen : public ::testing::Test
     {
         std::snprintf(settings_.NAME, sizeof settings_.NAME, "Tester");
         ClientFreshState(settings_);
+        // The rules run without a movie host: a host another test wired would open the movie
+        // and media archives and leave them open for the tests after.
+        ClientSetMovieHost({});
         ClientResetScreen(); // 640 x 480 without a renderer
         EndScreenResetFlags();
         ClientResetGameFlags();

@@ -16,6 +16,7 @@
 #include "platform/byte_order.h"
 #include "platform/path.h"
 #include "shell/launch_settings.h"
+#include "support/program_folder.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -61,7 +62,7 @@ class KeyFile : public GameUiTest
     {
         GameUiTest::SetUp();
         fs::create_directories(dir_.path() / "program");
-        EmuSetProgramFolder((dir_.path() / "program").c_str());
+        ASSERT_TRUE(folder_.moveTo((dir_.path() / "program").string()));
         std::snprintf(settings_.NAME, sizeof settings_.NAME, "Ravenna");
         ClientSetLaunchSettings(&settings_);
     }
@@ -82,6 +83,7 @@ class KeyFile : public GameUiTest
     }
 
     TempDir dir_;
+    ProgramFolderScope folder_;
     ScopedEnv data_{"XDG_DATA_HOME", (dir_.path() / "data").string()};
     ScopedEnv config_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
     LaunchSettings settings_{};
