@@ -8,6 +8,9 @@
 #include "client/units/unit_modes.h"
 #include "client/units/player.h"
 #include "client/units/unit_store.h"
+#include "levels/drlg/drlg.h"
+#include "levels/drlg/drlg_types.h"
+#include "levels/dungeon.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "tables/data_tbls.h"
@@ -176,6 +179,50 @@ TEST(GameFlags, ADifficultyAboveTwoIsRefused)
     SCmdGameFlags(hell, 8);
     EXPECT_EQ(GetGameDifficulty(), 2u);
     ClientResetGameFlags();
+}
+
+// The act the client builds from the server's load-act message takes the difficulty of the
+// game flags before it: the cave's room count depends on it, so a client building at
+// difficulty 0 would lay other rooms than the server's.
+TEST(GameFlags, TheGamesDifficultyBuildsTheClientsAct)
+{
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    GameSessionReset();
+    GameSessionInit();
+    constexpr std::int32_t kCave = 8;
+    const auto rooms = [](DrlgAct* act)
+    {
+        std::vector<std::pair<std::int32_t, std::int32_t>> at;
+        DrlgLevel* level = DrlgGetLevel(act, kCave);
+        if (level && (level->firstRoom || DrlgInitLevel(level)))
+            for (const DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+                at.push_back({r->tileRect.x, r->tileRect.y});
+        return at;
+    };
+    std::size_t counts[3] = {};
+    for (std::uint8_t difficulty : {0, 2})
+    {
+        const std::uint8_t flags[8] = {0x01, difficulty};
+        SCmdGameFlags(flags, 8);
+        const std::uint8_t load[12] = {0x03, 0, 7, 0, 0, 0, 1, 0};
+        SCmdLoadAct(load, 12);
+        ASSERT_NE(ClientGetAct(), nullptr);
+        DrlgAct* client = DungeonGetActDrlg(ClientGetAct());
+        EXPECT_EQ(client->difficulty, difficulty);
+        DungeonAct* server = DungeonAllocAct(0, 7, 0, nullptr, difficulty, 0, 1, nullptr, nullptr);
+        ASSERT_NE(server, nullptr) << DungeonGetLastError();
+        const auto mine = rooms(client);
+        EXPECT_EQ(mine, rooms(DungeonGetActDrlg(server))) << int(difficulty);
+        counts[difficulty] = mine.size();
+        DungeonFreeAct(server);
+    }
+    EXPECT_GT(counts[2], counts[0]) << "the harder cave has more rooms";
+    FreeClientAct();
+    ClientResetGameFlags();
+    GameSessionShutdown();
+    DataTblsFreeAllTables();
 }
 
 TEST_F(Store, UnitsOfOneIdAndTwoTypesLiveApart)

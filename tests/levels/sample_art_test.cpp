@@ -1,6 +1,6 @@
 // The sample world draws: every floor and wall piece that the rooms of the towns, the outdoor
-// levels and the Hollow Cave lay comes from a tile with art, and none is the stand-in for a
-// key that no tile file of the room holds.
+// levels, the Hollow Cave and the lava maze lay comes from a tile with art, and none is the
+// stand-in for a key that no tile file of the room holds.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -42,12 +42,12 @@ TEST(SampleArt, EveryPieceTheTownsFieldsAndCaveLayHasArt)
         std::vector<std::int32_t> levels;
     };
     // Each act's town and outdoor levels (act 5's 134 is made as a level of act 2); in act 1
-    // the town and the three floors of the Hollow Cave.
+    // also the three floors of the Hollow Cave, in act 4 the lava maze.
     const Case cases[] = {
-        {0, {1, 8, 9, 10}},
+        {0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 26, 39}},
         {1, {40, 41, 42, 43, 44, 45, 46}},
         {2, {75, 76, 77, 78, 79, 80, 81, 82, 83}},
-        {3, {103, 104, 105, 106, 108}},
+        {3, {103, 104, 105, 106, 107, 108}},
         {4, {109, 110, 111, 112, 117, 134}},
     };
     std::set<std::string> missing;

@@ -435,6 +435,8 @@ def act4_art():
     }
     rock_blocks = blocks(GREY, 0.26, 331, 16, 20, RED, 0.5, cap_of(GREY, 0.4))
     art.update(wall_set("Act4/Town/art/wall", embers(rock_blocks, 332)))
+    # The lava maze's walls: rough dark rock with embers low down.
+    art.update(wall_set("Act4/Lava/art/rock", embers(lambda x, t, light: rock(x, t, light * 0.6), 333)))
     return art
 
 
@@ -465,6 +467,266 @@ def act5_art():
     return art
 
 
+# Props stand on the centre of their tile's diamond: (80, 152) of a 160 x 192 picture.
+PROP_X, PROP_Y = 80, 152
+
+
+def prop(paint):
+    """A free-standing piece: paint(x, y) gives an index or 0 for each pixel."""
+    return [[paint(x, y) for x in range(WALL_W)] for y in range(WALL_H)]
+
+
+def in_ellipse(x, y, cx, cy, rx, ry):
+    return ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+
+
+def lit(ramp, x, y, cx, cy, r, base, seed):
+    """A ball's shade: lighter towards its upper left, with a little grain."""
+    t = base + 0.25 * ((cx - x) + (cy - y)) / (2 * r) + 0.1 * (noise(seed, x // 3, y // 3) - 0.5)
+    return shade(ramp, t)
+
+
+def tree(seed):
+    def paint(x, y):
+        for k in range(3):
+            cx = PROP_X + int(30 * (noise(seed, k) - 0.5))
+            cy = 60 + 14 * k + int(10 * noise(seed + 1, k))
+            r = 34 - 4 * k
+            if in_ellipse(x, y, cx, cy, r, r * 0.85) and noise(seed + 2, x // 4, y // 4) > 0.08:
+                return lit(GREEN, x, y, cx, cy, r, 0.35, seed + 3)
+        if abs(x - PROP_X) <= 5 and 90 <= y <= PROP_Y:
+            return shade(BROWN, 0.2 + 0.04 * (x - PROP_X) / 5 + 0.05 * noise(seed + 4, y // 3))
+        return 0
+    return prop(paint)
+
+
+def bush(seed):
+    def paint(x, y):
+        for k in range(3):
+            cx, cy = PROP_X - 22 + 22 * k, PROP_Y - 14 - int(10 * noise(seed, k))
+            if in_ellipse(x, y, cx, cy, 20, 16) and noise(seed + 1, x // 3, y // 3) > 0.1:
+                return lit(GREEN, x, y, cx, cy, 20, 0.3, seed + 2)
+        return 0
+    return prop(paint)
+
+
+def boulder(ramp, base, seed, rx=36, ry=26):
+    def paint(x, y):
+        cy = PROP_Y - ry + 6
+        if in_ellipse(x, y, PROP_X, cy, rx, ry) and y <= PROP_Y + 4:
+            if noise(seed, x // 5, y // 5) > 0.93:
+                return shade(GREEN, 0.3)  # lichen
+            return lit(ramp, x, y, PROP_X, cy, rx, base, seed + 1)
+        return 0
+    return prop(paint)
+
+
+def column(ramp, base, top, broken, seed):
+    """A stone post from the ground up to row top; a broken one has a jagged head."""
+    def paint(x, y):
+        if abs(x - PROP_X) > 16 or y > PROP_Y:
+            return 0
+        head = top + (int(14 * noise(seed, x // 4)) if broken else 0)
+        if y < head:
+            return 0
+        if (PROP_Y - y) % 18 == 0:
+            return shade(ramp, base * 0.5)
+        return shade(ramp, base + 0.2 * (PROP_X - x) / 16 + 0.08 * (noise(seed + 1, x // 3, y // 3) - 0.5))
+    return prop(paint)
+
+
+def headstone(seed):
+    def paint(x, y):
+        if abs(x - PROP_X) <= 14 and 112 <= y <= PROP_Y and not (y < 122 and abs(x - PROP_X) > 14 - (122 - y)):
+            if abs(x - PROP_X) <= 1 and 118 <= y <= 136 or 124 <= y <= 126 and abs(x - PROP_X) <= 6:
+                return shade(GREY, 0.2)  # the cross cut in it
+            return shade(GREY, 0.55 + 0.1 * (noise(seed, x // 2, y // 2) - 0.5))
+        if in_ellipse(x, y, PROP_X, PROP_Y + 2, 26, 6):
+            return shade(BROWN, 0.3)
+        return 0
+    return prop(paint)
+
+
+def tent(seed):
+    def paint(x, y):
+        half = (y - 80) * 0.75
+        if 80 <= y <= PROP_Y and abs(x - PROP_X) <= half:
+            if abs(x - PROP_X) <= half * 0.25 and y > 120:
+                return shade(BROWN, 0.08)  # the opening
+            return shade(GOLD, 0.45 + 0.25 * (PROP_X - x) / max(half, 1) * 0.5 + 0.05 * noise(seed, x // 3, y))
+        return 0
+    return prop(paint)
+
+
+def hut(wall_ramp, seed):
+    """A small house: log walls under a roof of straw."""
+    def paint(x, y):
+        if abs(x - PROP_X) <= 44 and 116 <= y <= PROP_Y:
+            if abs(x - PROP_X) <= 8 and y >= 130:
+                return shade(BROWN, 0.08)  # the door
+            return shade(wall_ramp, 0.45 + 0.15 * ((y // 6) % 2) + 0.05 * noise(seed, x // 4, y // 6))
+        half = (y - 72) * 1.2
+        if 72 <= y < 116 and abs(x - PROP_X) <= half:
+            return shade(GOLD, 0.5 + 0.2 * noise(seed + 1, x // 2, y // 4))
+        return 0
+    return prop(paint)
+
+
+def posts(count, rail, ramp, seed):
+    """Upright posts in a row across the tile, with rails between them when rail."""
+    def paint(x, y):
+        spacing = WALL_W // count
+        at = x % spacing
+        left = PROP_Y - (x - spacing // 2) // 4 if False else PROP_Y
+        if 6 <= at <= 12 and 104 <= y <= left:
+            return shade(ramp, 0.3 + 0.1 * noise(seed, x // spacing, y // 4))
+        if rail and 12 <= x <= WALL_W - 12 and (y in range(114, 118) or y in range(132, 136)):
+            return shade(ramp, 0.45 + 0.05 * noise(seed + 1, x // 5))
+        return 0
+    return prop(paint)
+
+
+def arch(seed):
+    """Two posts and a lintel: a gate through a fence."""
+    def paint(x, y):
+        if (abs(x - 40) <= 6 or abs(x - 120) <= 6) and 80 <= y <= PROP_Y:
+            return shade(BROWN, 0.28 + 0.08 * noise(seed, x // 3, y // 4))
+        if 34 <= x <= 126 and 78 <= y <= 88:
+            return shade(BROWN, 0.4 + 0.06 * noise(seed + 1, x // 4))
+        return 0
+    return prop(paint)
+
+
+def well(seed):
+    def paint(x, y):
+        if in_ellipse(x, y, PROP_X, 136, 30, 12):
+            return shade(BLUE, 0.15)  # the water far down
+        if in_ellipse(x, y, PROP_X, 136, 38, 16) or (abs(x - PROP_X) <= 38 and 136 <= y <= 148 and
+                                                      in_ellipse(x, y, PROP_X, 136, 38, 18)):
+            return shade(GREY, 0.45 + 0.2 * noise(seed, x // 6, y // 4))
+        if (abs(x - (PROP_X - 34)) <= 2 or abs(x - (PROP_X + 34)) <= 2) and 96 <= y <= 136:
+            return shade(BROWN, 0.3)
+        if abs(x - PROP_X) <= 36 and 94 <= y <= 98:
+            return shade(BROWN, 0.4)
+        return 0
+    return prop(paint)
+
+
+def cave_mound(seed):
+    def paint(x, y):
+        if in_ellipse(x, y, PROP_X, PROP_Y - 6, 22, 20) and y <= PROP_Y:
+            return shade(BROWN, 0.03)  # the dark mouth
+        if in_ellipse(x, y, PROP_X, PROP_Y, 60, 44) and y <= PROP_Y + 2:
+            return lit(GREY, x, y, PROP_X, PROP_Y - 22, 60, 0.35, seed)
+        return 0
+    return prop(paint)
+
+
+def planks_prop(seed):
+    """A plank bridge with its rails."""
+    def paint(x, y):
+        if abs((x - PROP_X) / 2 + (y - PROP_Y)) <= 14 and 20 <= x <= 140:
+            if x % 10 == 0:
+                return shade(BROWN, 0.15)
+            return shade(BROWN, 0.45 + 0.1 * noise(seed, x // 10))
+        return 0
+    return prop(paint)
+
+
+def shadow_blot():
+    def paint(x, y):
+        return shade(GREY, 0.05) if in_ellipse(x, y, PROP_X + 14, PROP_Y, 46, 16) else 0
+    return prop(paint)
+
+
+def doorway(side, glow_ramp, glow):
+    """A warp wall: a stone frame on one face around an opening that glows."""
+    def brick(x, t, light):
+        u = x if side == "left" else WALL_W - 1 - x
+        if 22 <= u <= 58 and t < 70 and not (t > 58 and (u - 40) ** 2 + (t - 58) ** 2 > 18 ** 2):
+            return shade(glow_ramp, glow + 0.1 * noise(71, x // 2, t // 2))
+        return shade(GREY, (0.5 + 0.15 * noise(72, t // 8, (x + 8 * ((t // 8) % 2)) // 16)) * light)
+    return wall([side], brick)
+
+
+def rune_floor(ramp, base, glow):
+    """A warp's floor: flagstones with a ring of glowing marks."""
+    stones = slabs(GREY, base, 0.1, 20, GREY, 0.2, 81)
+
+    def pixel(u, v, x, y):
+        d = math.hypot(u - 40, v - 40)
+        if 24 <= d <= 28 or (d < 24 and (int(math.degrees(math.atan2(v - 40, u - 40))) // 30) % 3 == 0 and d > 18):
+            return shade(ramp, glow)
+        return stones(u, v, x, y)
+    return pixel
+
+
+def running_water(frame):
+    """Water whose caps move one step a frame."""
+    def pixel(u, v, x, y):
+        w = math.sin((u + v) / 6.0 + frame * math.pi / 2) + 0.6 * math.sin((u - v) / 9.0)
+        if w > 1.3:
+            return shade(CYAN, 0.6)
+        return shade(BLUE, 0.35 + 0.12 * w)
+    return pixel
+
+
+def act1_outdoor_art():
+    """The wilderness of the first act: meadows, earth, river, cliffs and the pieces on them."""
+    grass = ground(GREEN, 0.42, 0.02)
+    art = {
+        "Act1/Outdoors/art/grass_a.ppm": floor(grass),
+        "Act1/Outdoors/art/grass_b.ppm": floor(ground(GREEN, 0.36, 0.03)),
+        "Act1/Outdoors/art/grass_c.ppm": floor(tuft(grass, GOLD, 0.55, 0.05, 501)),
+        "Act1/Outdoors/art/meadow.ppm": floor(tuft(grass, GOLD, 0.8, 0.03, 502)),
+        "Act1/Outdoors/art/earth.ppm": floor(ground(BROWN, 0.4, 0.05)),
+        "Act1/Outdoors/art/stony.ppm": floor(tuft(ground(GREEN, 0.38, 0.02), GREY, 0.6, 0.07, 503)),
+        "Act1/Outdoors/art/road.ppm": floor(tuft(ground(BROWN, 0.5, 0.02), GREY, 0.55, 0.05, 505)),
+        "Act1/Outdoors/art/lit.ppm": floor(tuft(ground(GOLD, 0.45, 0.03), GREEN, 0.45, 0.1, 504)),
+        "Act1/Outdoors/art/checker.ppm": floor(checker_of(GREEN, 0.55, 0.3)),
+        "Act1/Outdoors/art/tree_a.ppm": tree(511),
+        "Act1/Outdoors/art/tree_b.ppm": tree(512),
+        "Act1/Outdoors/art/bush_a.ppm": bush(513),
+        "Act1/Outdoors/art/bush_b.ppm": bush(514),
+        "Act1/Outdoors/art/boulder_a.ppm": boulder(GREY, 0.4, 515),
+        "Act1/Outdoors/art/boulder_b.ppm": boulder(GREY, 0.32, 516, 28, 22),
+        "Act1/Outdoors/art/ruin_a.ppm": column(GREY, 0.5, 70, True, 517),
+        "Act1/Outdoors/art/ruin_b.ppm": column(GREY, 0.42, 110, True, 518),
+        "Act1/Outdoors/art/tent.ppm": tent(519),
+        "Act1/Outdoors/art/campfire.ppm": boulder(RED, 0.6, 520, 16, 10),
+        "Act1/Outdoors/art/grave_a.ppm": headstone(521),
+        "Act1/Outdoors/art/grave_b.ppm": headstone(522),
+        "Act1/Outdoors/art/bridge.ppm": planks_prop(523),
+        "Act1/Outdoors/art/cottage.ppm": hut(BROWN, 524),
+        "Act1/Outdoors/art/fence_a.ppm": posts(4, True, BROWN, 525),
+        "Act1/Outdoors/art/fence_b.ppm": posts(3, False, BROWN, 526),
+        "Act1/Outdoors/art/gate.ppm": arch(527),
+        "Act1/Outdoors/art/milestone.ppm": column(GREY, 0.6, 128, False, 528),
+        "Act1/Outdoors/art/tower_a.ppm": column(GREY, 0.45, 8, False, 529),
+        "Act1/Outdoors/art/tower_b.ppm": column(GREY, 0.4, 30, True, 530),
+        "Act1/Outdoors/art/well.ppm": well(531),
+        "Act1/Outdoors/art/cave_a.ppm": cave_mound(532),
+        "Act1/Outdoors/art/cave_b.ppm": boulder(GREY, 0.3, 533, 44, 30),
+        "Act1/Outdoors/art/shrine_a.ppm": column(GOLD, 0.55, 90, False, 534),
+        "Act1/Outdoors/art/shrine_b.ppm": column(GOLD, 0.45, 100, True, 535),
+        "Act1/Outdoors/art/shadow.ppm": shadow_blot(),
+        "Act1/Outdoors/art/cave_mouth.ppm": doorway("left", BROWN, 0.04),
+        "Act1/Outdoors/art/cave_mouth_lit.ppm": doorway("left", GOLD, 0.7),
+    }
+    for k in range(4):
+        art["Act1/Outdoors/art/river_%d.ppm" % k] = floor(running_water(k))
+    earth_rock = lambda x, t, light: shade(BROWN, (0.25 + 0.2 * noise(23, x // 4, t // 4)) * light) \
+        if noise(24, x // 7, t // 5) > 0.2 else rock(x, t, light)
+    art.update(wall_set("Act1/Outdoors/art/cliff", earth_rock))
+    art.update(wall_set("Act1/Outdoors/art/drystone", blocks(GREY, 0.5, 541, 10, 18, GREY, 0.2, cap_of(GREEN, 0.35))))
+    # Warps: a stone doorway on either face, and the warp floors, plain and lit.
+    art["Act1/Barracks/art/door_left.ppm"] = doorway("left", PURPLE, 0.55)
+    art["Act1/Barracks/art/door_right.ppm"] = doorway("right", PURPLE, 0.55)
+    art["Act1/Barracks/art/warp_floor.ppm"] = floor(rune_floor(PURPLE, 0.45, 0.5))
+    art["Act1/Barracks/art/warp_floor_lit.ppm"] = floor(rune_floor(GOLD, 0.55, 0.9))
+    return art
+
+
 def main():
     palette = read_palette()
     art = {
@@ -488,6 +750,7 @@ def main():
         "Act1/Caves/art/rock_right.ppm": wall(["right"], rock),
         "Act1/Caves/art/rock_corner.ppm": wall(["left", "right"], rock),
     }
+    art.update(act1_outdoor_art())
     art.update(act2_art())
     art.update(act3_art())
     art.update(act4_art())

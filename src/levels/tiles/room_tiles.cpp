@@ -668,8 +668,9 @@ int sEdgePieces(const RimRoom* const* rooms, int n, std::int32_t x, std::int32_t
             const RoomTilesPass& pass = rooms[i]->passes[p];
             if ((lastColumn && pass.skipLastColumn) || (lastRow && pass.skipLastRow))
                 continue;
+            // A cell without a floor, wall or shadow sends no piece: its orientation is not read.
             const std::uint32_t cell = sCellOf(pass.walls, rx, ry);
-            if (!(cell & CELL_SHARED_EDGE))
+            if (!(cell & CELL_SHARED_EDGE) || !(cell & (CELL_FLOOR | CELL_WALL | CELL_SHADOW)))
                 continue;
             std::uint32_t o = 0, v = 0;
             if (sEdgePieceOf(rooms[i]->levelId, cell, sCellOf(pass.orientations, rx, ry), &o, &v))
