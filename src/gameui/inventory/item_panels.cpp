@@ -3,6 +3,7 @@
 #include "client/units/client_items.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
+#include "gameui/inventory/socket_draw.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/inventory/text_scroll.h"
 #include "client/handlers/ui_handlers.h"
@@ -33,6 +34,7 @@ void ItemPanelsInstall()
     GameUiGetParts().draw[PANEL_ITEM_LABELS] = ShowItemsDraw;
     ItemTextPanelInstall();
     TextScrollInstall();
+    GameUiAddSteps(nullptr, InvFreeSocketArt, nullptr);
     InvSetItemTextHook([](Unit* item) { TextShowItemText(item, ItemsGetBaseRecord(item)); });
     ClientUiMessageSinks sinks = ClientGetUiMessageSinks();
     if (sinks.copy != sCopy)

@@ -1,5 +1,6 @@
 // The text scroll: a server text of kind 7 opens it with its colour, a longer text than it
-// holds is cut and terminated, and only a click on the left half closes it.
+// holds is cut and terminated, and only a click on the left half closes it. The socket
+// positions by count and size, and none outside the table.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "client/game/game_act.h"
 #include "gameui/chat_messages.h"
 #include "gameui/gameui_fixture.h"
+#include "gameui/inventory/socket_draw.h"
 #include "gameui/inventory/text_scroll.h"
 
 namespace
@@ -65,4 +67,40 @@ TEST_F(HirelingItems, TheTextScrollTakesKindSevenAndClosesOnTheLeftHalf)
     longText.push_back(0);
     TextScrollOpen(longText.data(), 0, 1);
     EXPECT_EQ(UnicodeLength(TextScrollText()), TEXT_SCROLL_CHARS - 1);
+}
+
+// The socket positions by count and size, in half cells; nothing outside the table.
+TEST(HirelingItemsSockets, SocketPositionsTable)
+{
+    struct Case
+    {
+        std::int32_t sockets, w, h;
+        std::vector<std::pair<std::int32_t, std::int32_t>> at; // empty: no positions
+    } cases[] = {
+        {1, 1, 3, {{1, 3}}},
+        {1, 2, 4, {{2, 4}}},
+        {2, 1, 4, {{1, 3}, {1, 5}}},
+        {3, 2, 2, {{1, 1}, {3, 1}, {2, 3}}},
+        {4, 2, 3, {{1, 2}, {3, 4}, {1, 4}, {3, 2}}},
+        {5, 2, 4, {{2, 4}, {1, 2}, {3, 6}, {1, 6}, {3, 2}}},
+        {6, 2, 3, {{1, 1}, {1, 3}, {1, 5}, {3, 1}, {3, 3}, {3, 5}}},
+        {2, 1, 1, {}}, // two sockets do not fit one cell
+        {4, 1, 3, {}},
+        {7, 2, 4, {}}, // a count a host sends past the table
+        {2, 3, 2, {}},
+        {2, 2, 5, {}},
+        {0, 2, 3, {}},
+        {-1, 2, 3, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<std::int32_t, std::int32_t>> got;
+        for (std::int32_t i = 0; i < 8; ++i)
+        {
+            std::int32_t x = 0, y = 0;
+            if (InvSocketPosition(c.sockets, c.w, c.h, i, &x, &y))
+                got.emplace_back(x, y);
+        }
+        EXPECT_EQ(got, c.at) << c.sockets << " sockets, " << c.w << " x " << c.h;
+    }
 }
