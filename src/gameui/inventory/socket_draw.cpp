@@ -98,12 +98,7 @@ void InvDrawSocketed(Unit* item, const InvGridLayout& grid, std::int32_t x, std:
         std::int32_t px = 0, py = 0;
         if (!InvSocketScreenPoint(item, grid, x, y, i, &px, &py))
             return;
-        if (sSocketCel && sSocketCel->framesPerDirection)
-        {
-            DrawRequest req{};
-            req.celFile = sSocketCel;
-            VrGfxDrawImage(&req, px, py, 0xFFFFFFFFu, 0, nullptr);
-        }
+        UiDrawCelFrame(sSocketCel, 0, px, py, 0);
         if (inner)
         {
             InvDrawItemAt(inner, px + 1, py - grid.cellHeight);

@@ -22,15 +22,6 @@ struct State
     CelFile* art = nullptr;
 } s;
 
-void sCel(std::uint32_t frame, int x, int y)
-{
-    if (!s.art || frame >= s.art->framesPerDirection)
-        return;
-    DrawRequest req{};
-    req.celFile = s.art;
-    req.frame = frame;
-    VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, 5, nullptr);
-}
 } // namespace
 
 void TextScrollOpen(const UChar* text, int, int colour)
@@ -55,10 +46,10 @@ void TextScrollDraw()
     if (!s.art)
         return;
     const int ox = UiGetOffsetX(), oy = UiGetOffsetY(), h = UiGetScreenHeight();
-    sCel(0, ox, h - 224 + oy);
-    sCel(1, ox + 256, h - 224 + oy);
-    sCel(2, ox, h - 48 + oy);
-    sCel(3, ox + 256, h - 48 + oy);
+    UiDrawCelFrame(s.art, 0, ox, h - 224 + oy, 5);
+    UiDrawCelFrame(s.art, 1, ox + 256, h - 224 + oy, 5);
+    UiDrawCelFrame(s.art, 2, ox, h - 48 + oy, 5);
+    UiDrawCelFrame(s.art, 3, ox + 256, h - 48 + oy, 5);
     const int previous = VrWinFontSetCurrent(FONT_FORMAL10);
     VrWinFontDrawText(s.text, ox + 80, 130 - oy, s.colour, 0);
     VrWinFontSetCurrent(previous);

@@ -7,7 +7,6 @@
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "levels/dungeon.h"
-#include "platform/vid_driver.h"
 #include "ui/ui_font.h"
 #include "ui/ui_palette.h"
 
@@ -49,20 +48,6 @@ void sCopyCut(UChar* out, const UChar* text)
             n -= 2;
     }
     out[n] = 0;
-}
-
-void sCursor(std::int32_t* x, std::int32_t* y)
-{
-    int cx = -1, cy = -1;
-    if (GameUiGetParts().cursorGet)
-        GameUiGetParts().cursorGet(&cx, &cy);
-    else
-    {
-        POINT p{0, 0};
-        if (GetCursorPos(&p))
-            cx = p.x, cy = p.y;
-    }
-    *x = cx, *y = cy;
 }
 
 struct Gather
@@ -223,7 +208,7 @@ void ShowItemsDraw()
     g.capacity = kCandidates;
     CUnitForEachMain(CUNIT_ITEM, sGatherItem, &g);
     std::int32_t cx = 0, cy = 0;
-    sCursor(&cx, &cy);
+    UiCursorPosition(&cx, &cy);
     GroundLabelsLayout(candidates, g.count, PanelGetViewSplit(), cx, cy, VrWinPaletteFindNearest(0, 64, 128));
     for (int i = 0; i < s.count; ++i)
     {

@@ -106,15 +106,6 @@ CelFile* sLoad(CelFile*& cel, const char* path)
     return cel;
 }
 
-void sDrawCel(CelFile* cel, std::uint32_t frame, std::int32_t x, std::int32_t y, int mode)
-{
-    if (!cel || frame >= cel->framesPerDirection)
-        return;
-    DrawRequest req{};
-    req.celFile = cel;
-    req.frame = frame;
-    VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, mode, nullptr);
-}
 } // namespace
 
 void TextShowItemText(Unit* item, const ItemsRecord* row)
@@ -173,9 +164,9 @@ void TextDrawItemText()
     CelFile* cels[3] = {s.scroll, s.symbols, s.glow};
     for (int i = 0; i < n; ++i)
     {
-        sDrawCel(cels[draws[i].cel], draws[i].frame, draws[i].x, draws[i].y, draws[i].mode);
+        UiDrawCelFrame(cels[draws[i].cel], draws[i].frame, draws[i].x, draws[i].y, draws[i].mode);
         if (i == 3)
-            sDrawCel(UiGetBuySellButtonCel(), 10, ox + 277, h + oy - 61, 5);
+            UiDrawCelFrame(UiGetBuySellButtonCel(), 10, ox + 277, h + oy - 61, 5);
     }
 }
 
