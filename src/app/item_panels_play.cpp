@@ -8,7 +8,9 @@
 #include "gameui/inv_grid.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
+#include "gameui/items/ground_labels.h"
 #include "gameui/items/item_popup.h"
+#include "gameui/panel_manager.h"
 #include "lang/unicode_text.h"
 #include "model/items/item_queries.h"
 #include "model/units/unit.h"
@@ -128,7 +130,56 @@ PlayStepResult sTooltipPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
+bool sLabelsParse(PlayStep* step, std::string* reason)
+{
+    if (!step->words.empty())
+    {
+        *reason = "labels takes no words";
+        return false;
+    }
+    return true;
+}
+
+// labels: the item-label key held for one frame, then every label that frame drew.
+PlayStepResult sLabelsPump(PlayStep* step, std::string*)
+{
+    if (!step->value[0])
+    {
+        step->value[0] = 1;
+        SetPanelState(PANEL_ITEM_LABELS, PANEL_OPEN, 1);
+        return PLAY_STEP_AGAIN;
+    }
+    int n = 0;
+    const GroundLabel* labels = GroundLabelsGet(&n);
+    for (int i = 0; i < n; ++i)
+    {
+        const GroundLabel& l = labels[i];
+        // The shown text without its colour codes (a lead character and two more).
+        UChar plain[GROUND_LABEL_TEXT] = {};
+        std::size_t k = 0;
+        for (std::size_t j = 0; l.text[j] && k + 1 < GROUND_LABEL_TEXT; ++j)
+        {
+            if (l.text[j] == 0xFF)
+            {
+                j += l.text[j + 1] ? (l.text[j + 2] ? 2 : 1) : 0;
+                continue;
+            }
+            plain[k++] = l.text[j];
+        }
+        char utf8[GROUND_LABEL_TEXT * 3] = {};
+        UnicodeToUtf8(utf8, plain, sizeof utf8);
+        PlayPrint(("label " + std::to_string(l.left) + " " + std::to_string(l.top) + " " +
+                   std::to_string(l.right) + " " + std::to_string(l.bottom) + " " + std::to_string(l.textColour) +
+                   " " + utf8)
+                      .c_str());
+    }
+    PlayPrint(("labels " + std::to_string(n)).c_str());
+    SetPanelState(PANEL_ITEM_LABELS, PANEL_CLOSE, 1);
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kShown{"shown", "shown [PAGE]", sShownParse, sShownPump};
+const PlayVerb kLabels{"labels", "labels", sLabelsParse, sLabelsPump};
 const PlayVerb kTooltip{"tooltip", "tooltip X Y", sTooltipParse, sTooltipPump};
 } // namespace
 
@@ -136,4 +187,5 @@ void AppRegisterItemPanelVerbs()
 {
     PlayRegisterVerb(&kShown);
     PlayRegisterVerb(&kTooltip);
+    PlayRegisterVerb(&kLabels);
 }

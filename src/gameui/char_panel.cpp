@@ -145,18 +145,7 @@ void sCel(CelFile* cel, std::uint32_t frame, int x, int y)
     VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, 5, nullptr);
 }
 
-void sCursor(int* x, int* y)
-{
-    *x = -1, *y = -1;
-    if (GameUiGetParts().cursorGet)
-        GameUiGetParts().cursorGet(x, y);
-    else
-    {
-        POINT p{0, 0};
-        if (GetCursorPos(&p))
-            *x = p.x, *y = p.y;
-    }
-}
+void sCursor(int* x, int* y) { UiCursorPosition(x, y); }
 
 int sOx() { return UiGetOffsetX(); }
 int sOy() { return UiGetScreenHeight() - 480 + UiGetOffsetY(); }

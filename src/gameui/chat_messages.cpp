@@ -22,6 +22,7 @@ constexpr std::uint32_t kSquelched = 4;
 constexpr int kSoundPartyInvite = 16;
 
 void (*sEventEffect)() = nullptr;
+void (*sTextScroll)(const UChar* text, int language, int colour) = nullptr;
 const UChar* (*sOverride)(std::uint16_t) = nullptr;
 
 // A string of the table, or an empty text: a missing table shows nothing instead of crashing.
@@ -209,7 +210,8 @@ void ChatShowServerMessage(const ServerChatRecord& r)
         return;
     }
     case CHAT_KIND_TEXT_PANEL:
-        // The text scroll panel belongs to the hireling panels, not built yet.
+        if (sTextScroll)
+            sTextScroll(text, r.language, r.colour);
         return;
     default:
         return;
@@ -224,6 +226,7 @@ void ChatOnServerMessage(const std::uint8_t* m, int length)
 }
 
 void TextSetEventEffect(void (*effect)()) { sEventEffect = effect; }
+void TextSetTextScrollSink(void (*open)(const UChar* text, int language, int colour)) { sTextScroll = open; }
 void TextSetStringOverride(const UChar* (*lookup)(std::uint16_t)) { sOverride = lookup; }
 
 void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)

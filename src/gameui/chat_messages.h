@@ -52,6 +52,9 @@ void TextOnGameEventMessage(const std::uint8_t* message, int length);
 // answers null for the ids it leaves to the tables.
 void TextSetStringOverride(const UChar* (*lookup)(std::uint16_t id));
 
+// Where a text of kind 7 goes (the text scroll), with its language and colour.
+void TextSetTextScrollSink(void (*open)(const UChar* text, int language, int colour));
+
 // Event 18's world effects (the act's day period, the view's shake, its sound), where the
 // client provides them.
 void TextSetEventEffect(void (*effect)());

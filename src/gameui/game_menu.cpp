@@ -75,19 +75,7 @@ void sConsume(ZMsgParams* p)
 
 bool sVisible(const GameMenuEntry& e) { return !e.needsExpansion || GameMenuExpansion(); }
 
-void sCursor(std::int32_t* x, std::int32_t* y)
-{
-    int cx = -1, cy = -1;
-    if (GameUiGetParts().cursorGet)
-        GameUiGetParts().cursorGet(&cx, &cy);
-    else
-    {
-        POINT p{0, 0};
-        if (GetCursorPos(&p))
-            cx = p.x, cy = p.y;
-    }
-    *x = cx, *y = cy;
-}
+void sCursor(std::int32_t* x, std::int32_t* y) { UiCursorPosition(x, y); }
 
 // A picture is a strip of frames 256 pixels apart; its width is the frames' sum.
 int sCelWidth(const CelFile* cel)

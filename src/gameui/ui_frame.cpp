@@ -331,6 +331,30 @@ void UiSetScreenSize(int width, int height)
 int UiGetOffsetX() { return sFrame.offsetX; }
 int UiGetOffsetY() { return sFrame.offsetY; }
 
+void UiDrawCelFrame(CelFile* cel, std::uint32_t frame, int x, int y, int drawMode)
+{
+    if (!cel || frame >= cel->framesPerDirection || !VrGfxHasRenderer())
+        return;
+    DrawRequest req{};
+    req.celFile = cel;
+    req.frame = frame;
+    VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, drawMode, nullptr);
+}
+
+void UiCursorPosition(std::int32_t* x, std::int32_t* y)
+{
+    int cx = -1, cy = -1;
+    if (GameUiGetParts().cursorGet)
+        GameUiGetParts().cursorGet(&cx, &cy);
+    else
+    {
+        POINT p{0, 0};
+        if (GetCursorPos(&p))
+            cx = p.x, cy = p.y;
+    }
+    *x = cx, *y = cy;
+}
+
 CelFile* UiArtPath(const char* name)
 {
     char path[260];

@@ -34,6 +34,10 @@ struct UiRect
     int left, top, right, bottom;
 };
 void UiDrawBoxFrame(const UiRect& rect);
+// One frame of a cel, its left edge at x and its bottom row at y; nothing for a frame it lacks.
+void UiDrawCelFrame(CelFile* cel, std::uint32_t frame, int x, int y, int drawMode);
+// The cursor on the screen: the UI's own source when one is set, else the platform's.
+void UiCursorPosition(std::int32_t* x, std::int32_t* y);
 // Draws every frame of a cel side by side, 256 pixels apart, centred on x.
 void UiDrawCelStripCentred(CelFile* cel, int x, int y, int drawMode);
 std::uint32_t UiThrottle51();

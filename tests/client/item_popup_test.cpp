@@ -5,6 +5,8 @@
 
 #include "gameui/color_codes.h"
 #include "gameui/items/item_popup.h"
+#include "model/items/inventory.h"
+#include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
 
 namespace
@@ -121,4 +123,22 @@ TEST_F(ItemPanels, PopupLinesOfARingAndThePlacement)
         EXPECT_EQ(x, 50);
         EXPECT_EQ(y, c.y) << c.top;
     }
+}
+
+// A worn set item with two members missing: below its own lines an empty line, the set's name
+// and its members, the one held in colour 2 and the missing ones in colour 1.
+TEST_F(ItemPanels, PopupLinesOfASetItemWithTwoMembersMissing)
+{
+    Unit* blade = Make("lsd", 30, ITEM_QUALITY_SET);
+    ASSERT_NE(blade, nullptr);
+    ItemsSetFlag(blade, ITEMFLAG_IDENTIFIED, 1);
+    ASSERT_NE(ItemsGetSetItemRow(blade), nullptr);
+    ASSERT_EQ(InventoryPlaceAtBodyLoc(owner_->inventory, blade, 4), 1);
+    blade->mode = ITEM_MODE_WORN;
+    const std::string table = Table(blade, owner_);
+    EXPECT_EQ(table.rfind("line 2 Vigil Blade\n", 0), 0u) << "the name in the set colour\n" << table;
+    const std::string tail =
+        "line 0 \nline 4 Warden's Vigil\nline 2 Vigil Blade\nline 1 Vigil Ward\nline 1 Vigil Helm\n";
+    ASSERT_GE(table.size(), tail.size());
+    EXPECT_EQ(table.substr(table.size() - tail.size()), tail) << table;
 }

@@ -260,6 +260,10 @@ TEST_F(StatChains, FindersByFlagsAndState)
     EXPECT_EQ(StatsGetModifierListByStateAndFlags(player_, 20, STATLIST_ITEM_PROPERTIES), a);
     EXPECT_EQ(StatsGetModifierListByStateAndFlags(player_, 20, STATLIST_OVERLAY), nullptr);
     EXPECT_EQ(StatsGetModifierListByStateAndFlags(player_, 21, 0), b);
+    // State 0 is found like any other (an item's own properties live there).
+    StatList* own = list(0, STATLIST_ITEM_PROPERTIES, 40, 1);
+    StatsAddListToUnit(player_, own, 1);
+    EXPECT_EQ(StatsGetModifierListByStateAndFlags(player_, 0, STATLIST_ITEM_PROPERTIES), own);
     EXPECT_EQ(StatsGetModifierListByStateOrFlags(player_, 0, STATLIST_OVERLAY), b);
     EXPECT_EQ(StatsGetModifierList(player_, 0), nullptr);
     StatsSuspendModifierList(player_, 20, 1);

@@ -77,3 +77,14 @@ TEST_F(InventoryRun, TheStartingKitIsShownMovedAndSavedWhereThePanelShowsIt)
                              " buc worn at body location 5 "})
         EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
 }
+
+// The item-label key over a town with nothing on the ground: the panel opens for the frame and
+// no label is drawn. (A held item cannot be dropped on the world by the client yet.)
+TEST_F(InventoryRun, TheLabelKeyOverAnEmptyGroundDrawsNoLabel)
+{
+    const ToolRun run = Play(std::string(kToTheGame) + "labels\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t open = run.out.find("panel itemlabels open\n");
+    ASSERT_NE(open, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("labels 0\npanel itemlabels closed\n", open), std::string::npos) << run.out;
+}

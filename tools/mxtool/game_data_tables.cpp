@@ -35,7 +35,9 @@ bool MxDefaultGameData(std::string* path, std::string* error)
     return true;
 }
 
-bool MxOpenGameTables(const char* data, bool withStrings, MxGameTables* out, std::string* error)
+namespace
+{
+bool sOpen(const char* data, bool withStrings, bool stringsFirst, MxGameTables* out, std::string* error)
 {
     std::string given = data ? data : "";
     if (given.empty() && !MxDefaultGameData(&given, error))
@@ -50,12 +52,25 @@ bool MxOpenGameTables(const char* data, bool withStrings, MxGameTables* out, std
     if (!ZFileOpenArchive(ZoqWinPath(path.string()).c_str(), 100, 0, &out->archive))
         return (*error = given + " does not open as an archive"), false;
     DataTblsSetTextMode(1);
+    if (withStrings && stringsFirst)
+        out->strings = StringTableLoad(0, "ENG", 1) != 0;
     out->tables = DataTblsLoadAll(out->archive, 0, 0) != 0;
     if (!out->tables)
         return (*error = DataTblsGetLastError()), false;
-    if (withStrings)
+    if (withStrings && !stringsFirst)
         out->strings = StringTableLoad(0, "ENG", 1) != 0;
     return true;
+}
+} // namespace
+
+bool MxOpenGameTables(const char* data, bool withStrings, MxGameTables* out, std::string* error)
+{
+    return sOpen(data, withStrings, false, out, error);
+}
+
+bool MxOpenGameTablesAndStrings(const char* data, MxGameTables* out, std::string* error)
+{
+    return sOpen(data, true, true, out, error);
 }
 
 std::vector<std::string> MxReadSkillNames(HZARCHIVE archive)

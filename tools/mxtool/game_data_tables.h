@@ -24,6 +24,9 @@ bool MxDefaultGameData(std::string* path, std::string* error);
 // DATA empty or null: the archive beside mxtool. The strings are a wish: a data set without
 // them still opens (`strings` says whether they loaded).
 bool MxOpenGameTables(const char* data, bool withStrings, MxGameTables* out, std::string* error);
+// The strings loaded before the tables, so the tables' string columns find their texts; a data
+// set without strings still opens.
+bool MxOpenGameTablesAndStrings(const char* data, MxGameTables* out, std::string* error);
 
 // The skills rows' names (the first column of the archive's skills table), by skill id; empty
 // when the archive has no such table.

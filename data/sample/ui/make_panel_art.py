@@ -56,6 +56,9 @@ CELS = [
     ("menu/textslid", 17, 16, 12, "button"),
     ("menu/spinner", 4, 12, 10, "button"),
     ("Loading/Loadingscreen", 4, 256, 64, "loading"),
+    ("menu/scroin", 4, 256, 60, "frame"),   # the readable scroll in four quarters
+    ("menu/scroin2", 5, 40, 40, "button"),  # the five stone symbols
+    ("menu/scroin3", 21, 48, 48, "glass"),  # their glow, frame by frame
 ]
 
 

@@ -1,6 +1,7 @@
 #include "gameui/inventory/inv_panel.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "client/core/senders.h"
 #include "client/draw/draw_request.h"
@@ -10,6 +11,7 @@
 #include "client/units/unit_store.h"
 #include "gameui/gold_dialog.h"
 #include "gameui/inventory/inv_placement.h"
+#include "gameui/inventory/socket_draw.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/items/item_popup.h"
 #include "gameui/panel_ids.h"
@@ -23,6 +25,7 @@
 #include "model/items/inventory_weapons.h"
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
 #include "model/units/unit.h"
 #include "platform/win32/win32_user.h"
 #include "proto/client_commands.h"
@@ -273,6 +276,16 @@ void InvDrawPanels()
         const InvShownRow& r = rows[i];
         InvShownItem one{r.item, r.column, r.row, r.x, r.y, r.w, r.h, r.tint};
         InvDrawShownItems(&one, 1);
+        // The hovered socketed item shows what its sockets hold, in its grid's cells.
+        const InvHoverState& hover = InvGetHover();
+        if (r.item == hover.item && ItemsTestFlag(r.item, ITEMFLAG_SOCKETED) && ItemsGetMaxSockets(r.item) > 0 &&
+            r.item->inventory)
+        {
+            const bool body = std::strcmp(r.page, "body") == 0;
+            InvDrawSocketed(r.item,
+                            InvGetGrid(body ? std::int32_t{INV_PAGE_MAIN} : std::int32_t{ItemsGetInvPage(r.item)}),
+                            r.x, r.y);
+        }
     }
 
     // Where the held item would land.

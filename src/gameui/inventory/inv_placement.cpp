@@ -87,6 +87,7 @@ void sRefuseEquip(Unit* player, std::int32_t location, Unit* held)
     if (held)
         sSay(sCouldUseLater(player, location, held) ? kVoiceNotYet : kVoiceCannot);
 }
+void (*sItemText)(Unit* item) = nullptr;
 } // namespace
 
 std::uint32_t InvGetPanelMode() { return s.mode; }
@@ -105,6 +106,7 @@ void InvClearHoverIfItem(Unit* item)
 bool InvItemMovedFlag() { return s.itemMoved; }
 void InvSetItemMovedFlag(bool on) { s.itemMoved = on; }
 void InvSetStoreHooks(const InvStoreHooks& hooks) { s.store = hooks; }
+void InvSetItemTextHook(void (*open)(Unit* item)) { sItemText = open; }
 
 bool InvCheckClickRate()
 {
@@ -414,7 +416,9 @@ int InvRightClickGridItem(std::int32_t x, std::int32_t y, std::int32_t page)
     const std::uint32_t code = ItemsGetCode(item);
     if (rec->nUnique && (code == sCode("bkd") || code == sCode("bks") || code == sCode("trs")))
     {
-        if (s.store.openItemText)
+        if (sItemText)
+            sItemText(item);
+        else if (s.store.openItemText)
             s.store.openItemText(item);
         return 1;
     }

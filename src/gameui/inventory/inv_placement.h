@@ -87,6 +87,8 @@ struct InvStoreHooks
     void (*openItemText)(Unit* item); // a readable item right-clicked
 };
 void InvSetStoreHooks(const InvStoreHooks& hooks);
+// Where a readable item right-clicked opens its text (the item text panel fills it).
+void InvSetItemTextHook(void (*open)(Unit* item));
 
 // The player's client record with the stats the requirement test reads brought up to date.
 Unit* InvPlayerRecord();

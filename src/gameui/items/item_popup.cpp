@@ -18,6 +18,7 @@
 #include "model/items/item_sockets.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
+#include "tables/items/item_sets.h"
 #include "tables/items/items.h"
 #include "ui/ui_font.h"
 
@@ -66,6 +67,12 @@ struct Lines
     ItemPopupLine* out;
     int capacity, count = 0;
     // A text of several lines (a two-line name, the properties) gives one line each.
+    // An empty line of its own, as the set items' blocks are parted.
+    void empty()
+    {
+        if (count < capacity)
+            out[count].text[0] = 0, out[count++].colour = 0;
+    }
     void put(const UChar* text, int colour)
     {
         if (!text || !text[0])
@@ -132,6 +139,62 @@ int ItemPopupNameColour(Unit* item)
     return ItemQualityColour(static_cast<std::uint32_t>(ItemsGetQuality(item)),
                              ItemsTestFlag(item, ITEMFLAG_SOCKETED | ITEMFLAG_ETHEREAL) != 0);
 }
+
+namespace
+{
+constexpr std::uint16_t kSetMember = 10089;
+constexpr std::size_t kSetLinesSize = 512;
+
+// Whether the player holds an identified item of a set member row in its grids or on its body.
+bool sHoldsMember(Unit* player, const SetItemsRecord* member)
+{
+    Inventory* inv = player ? player->inventory : nullptr;
+    for (Unit* i = InventoryGetFirstItem(inv); i; i = InventoryGetNextItem(i))
+    {
+        const std::uint8_t kind = InventoryGetItemNodeKind(i);
+        const std::uint8_t page = ItemsGetInvPage(i);
+        if (ItemsGetSetItemRow(i) == member && ItemsTestFlag(i, ITEMFLAG_IDENTIFIED) &&
+            (kind == INVNODE_PAGE || kind == INVNODE_BODY || kind == INVNODE_BODY_ALT) &&
+            (page == 0 || page == 3 || page == 4 || page == 255))
+            return true;
+    }
+    return false;
+}
+
+// Below a set item's own lines: the bonuses the worn members give it, the full-set lines of an
+// equipped one, the set's name and one line per member (green when held, red when not).
+void sSetLines(Lines& lines, Unit* item, Unit* player)
+{
+    const SetItemsRecord* row = ItemsGetSetItemRow(item);
+    const SetsRecord* set = row ? DataTblsGetSetsRecord(row->wSet) : nullptr;
+    if (!set)
+        return;
+    UChar bonus[kSetLinesSize] = {};
+    ItemTextSetBonusLines(player, item, player, bonus, kSetLinesSize);
+    lines.put(bonus, 2);
+    lines.empty();
+    if (item->mode == ITEM_MODE_WORN)
+    {
+        UChar active[kSetLinesSize] = {};
+        ItemTextSetActiveLines(player, item, player, active, kSetLinesSize);
+        if (active[0])
+        {
+            lines.put(active, 4);
+            lines.empty();
+        }
+    }
+    lines.put(sString(set->wName), 4);
+    for (std::int32_t m = 0; m < set->nMembers && m < SETS_MEMBER_MAX; ++m)
+    {
+        const SetItemsRecord* member = DataTblsGetSetMember(row->wSet, m);
+        if (!member)
+            continue;
+        UChar text[256];
+        InvFormatString(text, 256, sString(kSetMember), {sString(member->wStringIndex)});
+        lines.put(text, sHoldsMember(player, member) ? 2 : 1);
+    }
+}
+} // namespace
 
 int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capacity)
 {
@@ -268,6 +331,8 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
         }
         lines.put(l.text, 3);
     }
+    if (identified && ItemsGetQuality(item) == ITEM_QUALITY_SET)
+        sSetLines(lines, item, player);
     return lines.count;
 }
 

@@ -2,23 +2,34 @@
 
 #include <cstdio>
 
+#include "client/game/game_act.h"
 #include "lang/string_table.h"
+#include "levels/environment.h"
 #include "lang/text_format.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
+#include "model/items/item_sockets.h"
 #include "model/stats/stat_chains.h"
 #include "model/stats/stat_list.h"
+#include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
+#include "tables/items/item_sets.h"
 #include "tables/items/item_stats.h"
+#include "tables/general_tables.h"
 #include "tables/items/items.h"
 #include "tables/monsters/monsters.h"
+#include "tables/skills.h"
 
 namespace
 {
 constexpr std::uint16_t kLineBreak = 3998, kBlank = 3995, kPlus = 4002, kPercent = 4001, kSeparator = 3852;
 constexpr std::uint16_t kVersusType = 4093, kFiftyLine = 3554, kEnhancedDamage = 10023;
 constexpr std::uint16_t kMissingString = 5382, kMissingStringShown = 11091;
+constexpr std::uint16_t kSkillTo = 4003, kChargesLevel = 21249, kIndestructible = 21240;
+// The time-of-day periods' names, for periods 0 to 3.
+constexpr std::uint16_t kPeriodNames[4] = {21235, 21237, 21234, 21236};
+constexpr std::int32_t kPlayerClasses = 7;
 constexpr std::int32_t kThrowingType = 57;
 constexpr int kMaxEntries = 512;
 const UChar kEmpty[1] = {0};
@@ -30,6 +41,50 @@ const UChar* sString(std::uint16_t id)
 }
 
 std::size_t sLength(const UChar* t) { return t ? UnicodeLength(t) : 0; }
+
+ItemTextTimeSource sTimeSource = nullptr;
+
+// A skill's name from its description row; null when the layer names no skill or no name.
+const UChar* sSkillName(std::int32_t skill)
+{
+    const SkillsRecord* row =
+        skill > 0 && skill < DataTblsGetSkillsCount() ? DataTblsGetSkillsRecord(skill) : nullptr;
+    const SkillDescRecord* desc = row && row->wSkilldesc && row->wSkilldesc < DataTblsGetSkillDescCount()
+                                      ? DataTblsGetSkillDescRecord(row->wSkilldesc)
+                                      : nullptr;
+    const UChar* name = desc && desc->wStrName && StringTableIsLoaded() ? StringTableGet(desc->wStrName) : nullptr;
+    return name && *name ? name : nullptr;
+}
+
+const CharStatsRecord* sClass(std::int32_t playerClass)
+{
+    return playerClass >= 0 && playerClass < kPlayerClasses && playerClass < DataTblsGetCharStatsCount()
+               ? DataTblsGetCharStatsRecord(playerClass)
+               : nullptr;
+}
+
+// A packed skill-and-level layer; the split comes from the stat table (6 before it loads).
+void sSkillLayer(std::uint16_t layer, std::int32_t* skill, std::int32_t* level)
+{
+    const std::int32_t loaded = DataTblsGetStatParamBits();
+    const std::int32_t bits = loaded > 0 && loaded < 16 ? loaded : 6;
+    *skill = layer >> bits;
+    *level = layer & ((1 << bits) - 1);
+}
+
+// The client's time angle (0 to 359); false without an act.
+bool sTimeAngle(std::int32_t* angle)
+{
+    if (sTimeSource)
+        return sTimeSource(angle);
+    DungeonAct* act = ClientGetAct();
+    if (!act)
+        return false;
+    std::uint32_t units = 0;
+    EnvGetTimeOfDay(act, &units);
+    *angle = static_cast<std::int32_t>(units);
+    return true;
+}
 
 // A piece of text being built for one stat; it never runs past its own buffer.
 struct Piece
@@ -132,8 +187,8 @@ void sPlace(Piece& out, int position, const Piece& x, const UChar* text)
 }
 
 // The text of one description function; false when it writes nothing.
-bool sDescribe(Piece& out, int function, int position, std::int32_t value, std::uint16_t layer, std::uint16_t pos,
-               std::uint16_t neg, std::uint16_t second)
+bool sDescribe(Piece& out, Unit* unit, Unit* player, int function, int position, std::int32_t value,
+               std::uint16_t layer, std::uint16_t pos, std::uint16_t neg, std::uint16_t second)
 {
     const UChar* text = sString(value >= 0 ? pos : neg);
     Piece x;
@@ -231,8 +286,106 @@ bool sDescribe(Piece& out, int function, int position, std::int32_t value, std::
         }
         sPlace(out, position, x, text);
         break;
+    case 13:
+    {
+        const CharStatsRecord* cls = sClass(layer);
+        if (!cls)
+            return false;
+        if (value)
+            sSigned(x, value, false);
+        sPlace(out, position, x, sString(cls->wStrAllSkills));
+        break;
+    }
+    case 14:
+    {
+        const CharStatsRecord* cls = sClass(layer / 8);
+        const int tab = layer % 8;
+        if (!cls || tab > 2)
+            return false;
+        out.format(cls->wStrSkillTab[tab], {value});
+        out.add(kBlank);
+        out.add(cls->wStrClassOnly);
+        break;
+    }
+    case 15:
+    {
+        std::int32_t skill = 0, level = 0;
+        sSkillLayer(layer, &skill, &level);
+        const UChar* name = sSkillName(skill);
+        if (!name)
+            return false;
+        // Our formatter's %% takes no argument, so no stand-in goes between value and level.
+        out.format(pos, {value, level, name});
+        break;
+    }
+    case 16:
+    {
+        const UChar* name = sSkillName(layer);
+        if (!name)
+            return false;
+        out.format(value >= 0 ? pos : neg, {value, name});
+        break;
+    }
+    case 17:
+    case 18:
+    {
+        std::int32_t period = 0, first = 0, second = 0, angle = 0;
+        std::int32_t v = ItemModsEvalByTime(value, 0, 0, &period, &first, &second);
+        v = sTimeAngle(&angle) ? ItemModsEvalByTime(value, 0, angle, nullptr, nullptr, nullptr) : first;
+        out.add(kPeriodNames[period & 3]);
+        out.add(kLineBreak);
+        sSigned(x, v, true);
+        if (function == 18)
+            x.add(kPercent);
+        sPlace(out, position, x, text);
+        break;
+    }
+    case 24:
+    {
+        std::int32_t skill = 0, level = 0;
+        sSkillLayer(layer, &skill, &level);
+        const UChar* name = sSkillName(skill);
+        if (!name)
+            return false;
+        out.add(kChargesLevel);
+        out.add(kBlank);
+        out.number(level);
+        out.add(kBlank);
+        out.add(name);
+        out.add(kBlank);
+        UChar charges[128];
+        UnicodeFormatTyped(charges, 128, text, {value & 255, value >> 8});
+        out.add(charges);
+        break;
+    }
+    case 27:
+    case 28:
+    {
+        const SkillsRecord* row = layer < DataTblsGetSkillsCount() ? DataTblsGetSkillsRecord(layer) : nullptr;
+        const UChar* name = row ? sSkillName(layer) : nullptr;
+        if (!name)
+            return false;
+        std::int32_t shown = value;
+        if (function == 28)
+        {
+            Unit* who = unit && unit->unitType == UNIT_PLAYER ? unit : player;
+            if (who && who->unitType == UNIT_PLAYER && row->nCharclass == who->classId && shown > 3)
+                shown = 3;
+        }
+        sSigned(out, shown, false);
+        out.add(kBlank);
+        out.add(kSkillTo);
+        out.add(kBlank);
+        out.add(name);
+        if (function == 27)
+            if (const CharStatsRecord* cls = sClass(row->nCharclass))
+            {
+                out.add(kBlank);
+                out.add(cls->wStrClassOnly);
+            }
+        break;
+    }
     default:
-        // The skill, class and time-of-day functions read tables the client's skills bring.
         return false;
     }
     if (function == 6 || function == 7 || function == 8 || function == 9 || function == 10 || function == 21)
@@ -401,16 +554,24 @@ void sLines(Unit* unit, Unit* player, const StatList* list, Output& o, bool fift
                     continue;
             }
             Piece text;
-            const bool wrote = useGroup ? sDescribe(text, row->nDGrpFunc, row->nDGrpVal, value, layer,
-                                                    row->wDGrpStrPos, row->wDGrpStrNeg, row->wDGrpStr2)
-                                        : sDescribe(text, row->nDescFunc, row->nDescVal, value, layer,
-                                                    row->wDescStrPos, row->wDescStrNeg, row->wDescStr2);
+            const bool wrote = useGroup ? sDescribe(text, unit, player, row->nDGrpFunc, row->nDGrpVal, value,
+                                                    layer, row->wDGrpStrPos, row->wDGrpStrNeg, row->wDGrpStr2)
+                                        : sDescribe(text, unit, player, row->nDescFunc, row->nDescVal, value,
+                                                    layer, row->wDescStrPos, row->wDescStrNeg, row->wDescStr2);
             if (wrote)
                 o.put(text.text);
         }
     }
+    // An item made without durability although its kind has one cannot wear out.
+    if (item)
+        if (const ItemsRecord* base = ItemsGetBaseRecord(unit);
+            base && base->nDurability && !base->nNoDurability && StatsGetUnitStat(unit, 152, 0) <= 0 &&
+            StatsGetUnitStat(unit, 73, 0) == 0)
+            o.put(sString(kIndestructible));
 }
 } // namespace
+
+void ItemTextSetTimeSource(ItemTextTimeSource source) { sTimeSource = source; }
 
 std::int32_t ItemTextGetDisplayValue(Unit* unit, Unit* player, std::int32_t stat, std::int32_t value,
                                      const ItemStatCostRecord* row)
@@ -492,4 +653,56 @@ void ItemTextOneStat(Unit* unit, Unit* player, std::int32_t stat, std::int32_t v
     StatsSetStatInList(list, stat, value, layer);
     ItemTextListLines(unit, player, list, output, size, false, ITEM_TEXT_LINES);
     StatsFreeList(list);
+}
+
+namespace
+{
+constexpr std::uint32_t kSetStateFirst = 165, kSetStateLast = 170, kSetStat = 71;
+
+void sStateLines(Unit* owner, Unit* player, std::uint32_t state, UChar* output, std::size_t size)
+{
+    if (const StatList* list = StatsGetModifierList(owner, state))
+        ItemTextListLines(owner, player, list, output, size, false, ITEM_TEXT_LINES);
+}
+} // namespace
+
+void ItemTextSetBonusLines(Unit* unit, Unit* setItem, Unit* player, UChar* output, std::size_t size)
+{
+    const SetItemsRecord* row = setItem ? ItemsGetSetItemRow(setItem) : nullptr;
+    if (!row || !output || !size)
+        return;
+    if (row->nAddFunc == 2)
+    {
+        const std::uint32_t mask = ItemsCountEquippedSetItems(unit, setItem, 1);
+        // Six members at most: a larger mask is none of ours.
+        if (mask >= 64)
+            return;
+        const int worn = __builtin_popcount(mask);
+        for (int k = 0; k + 2 <= worn; ++k)
+            sStateLines(setItem, player, kSetStateFirst + static_cast<std::uint32_t>(k), output, size);
+    }
+    else if (row->nAddFunc == 1)
+    {
+        const std::uint32_t mask = ItemsCountEquippedSetItems(unit, setItem, 0);
+        const std::uint32_t own = row->wMember;
+        for (std::uint32_t b = 0; b < 6; ++b)
+            if ((mask & (1u << b)) && b != own)
+                sStateLines(setItem, player, kSetStateFirst + b - (b > own ? 1 : 0), output, size);
+    }
+}
+
+void ItemTextSetActiveLines(Unit* unit, Unit* setItem, Unit* player, UChar* output, std::size_t size)
+{
+    const SetItemsRecord* row = setItem ? ItemsGetSetItemRow(setItem) : nullptr;
+    if (!row || !unit || !output || !size)
+        return;
+    for (std::uint32_t state = kSetStateFirst; state <= kSetStateLast; ++state)
+    {
+        const StatList* list = StatsGetModifierList(unit, state);
+        if (list && StatsGetListStat(list, kSetStat, 0) == static_cast<std::int32_t>(row->wSet))
+        {
+            ItemTextListLines(unit, player, list, output, size, false, ITEM_TEXT_LINES);
+            return;
+        }
+    }
 }

@@ -22,6 +22,11 @@ enum ItemTextLineMode : int
     ITEM_TEXT_LINES = 1,  // a line break after every text
 };
 
+// Where the time-of-day lines read the hour (an angle 0 to 359; false without one). Null reads
+// the client's act.
+using ItemTextTimeSource = bool (*)(std::int32_t* angle);
+void ItemTextSetTimeSource(ItemTextTimeSource source);
+
 // A stat's value as shown: op-based stats scaled by the player's base stat, then valshift;
 // stat 122 of a throwing item gets 50 more. player may be null.
 std::int32_t ItemTextGetDisplayValue(Unit* unit, Unit* player, std::int32_t stat, std::int32_t value,
@@ -42,3 +47,9 @@ void ItemTextAppendProperties(Unit* item, Unit* player, UChar* output, std::size
 // The text one stat gives on its own (a description function with its value and layer).
 void ItemTextOneStat(Unit* unit, Unit* player, std::int32_t stat, std::int32_t value, std::uint16_t layer,
                      UChar* output, std::size_t size);
+
+// The bonus lines of a set item by the members the unit wears (the set row's add func 2: the
+// lists of states 165 on by the count worn; 1: one list for each other member worn), line mode 1.
+void ItemTextSetBonusLines(Unit* unit, Unit* setItem, Unit* player, UChar* output, std::size_t size);
+// The first of the unit's full-set lists (states 165 to 170) that belongs to the item's set.
+void ItemTextSetActiveLines(Unit* unit, Unit* setItem, Unit* player, UChar* output, std::size_t size);

@@ -1,6 +1,6 @@
-// The store's goods as cells on the left panel, one page per tab. Kept to the few calls the
-// store needs (where an item lies, which item a point finds, a frame's drawing) so the
-// inventory panels' own grid drawer can stand behind it.
+// The store's goods as cells on the left panel, one page per tab: the few calls the store
+// needs (where an item lies, which item a point finds, a frame's drawing), answered by the
+// inventory panels' own grid code (gameui/inv_grid) with their pictures and tints.
 #pragma once
 
 #include <cstdint>

@@ -376,7 +376,8 @@ StatList* StatsGetModifierListByStateOrFlags(Unit* unit, std::uint32_t state, st
 
 StatList* StatsGetModifierListByStateAndFlags(Unit* unit, std::uint32_t state, std::uint32_t flags)
 {
-    if (!unit || state == 0)
+    // State 0 is the items' own properties (their affix lists), found like any other state.
+    if (!unit)
         return nullptr;
     StatListEx* ex = StatsAsExtended(unit->stats);
     if (!ex)
