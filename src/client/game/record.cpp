@@ -38,6 +38,7 @@ struct Recording
     std::string path;
 } s;
 RecordHooks sHooks{};
+RecordObserver sObserver{};
 
 void sEnsureFirst()
 {
@@ -111,6 +112,7 @@ void sClear()
 } // namespace
 
 void RecordSetHooks(const RecordHooks& hooks) { sHooks = hooks; }
+void RecordSetObserver(const RecordObserver& observer) { sObserver = observer; }
 
 void RecordInstallWindowRecorder()
 {
@@ -214,6 +216,8 @@ bool WriteRecording(std::string* reason)
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !ok)
         return *reason = "cannot write " + path, false;
+    if (sObserver.written)
+        sObserver.written(sUpdate());
     return true;
 }
 
@@ -292,6 +296,8 @@ void ReplayDueMessages()
     if (now >= s.endUpdate)
     {
         s.running = false, s.ended = true;
+        if (sObserver.ended)
+            sObserver.ended(now);
         return;
     }
     for (;;)
@@ -314,12 +320,20 @@ void ReplayDueMessages()
             s.desyncUpdate = now, s.desyncEntry = e;
             LogMessage("replay desync at update %u: the entry of update %u (message %u) was not replayed on time",
                        now, e.update, e.message);
+            if (sObserver.desynced)
+                sObserver.desynced(now, e);
             return;
         }
         ++b.index;
         ++s.replayed;
         sDispatch(e.message, e.wParam, e.lParam);
     }
+}
+
+void RecordGiveSeed()
+{
+    if (s.loaded)
+        sSetSeed(s.seed);
 }
 
 void FreeRecording()

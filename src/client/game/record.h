@@ -41,6 +41,8 @@ bool WriteRecording(std::string* reason);
 // Loads a playback from the file (OptionPlayback's load); false, nothing loaded, with the reason.
 bool LoadPlayback(std::string* reason);
 void FreeRecording();
+// The loaded playback's seed to the local server again, before the game is created.
+void RecordGiveSeed();
 
 // What the recording reads of the game: the update count, the act's seed word, the dispatch to
 // the main window's handlers and the local server's fixed seed. Null entries: the client's own.
@@ -52,6 +54,14 @@ struct RecordHooks
     void (*setSeed)(std::uint32_t seed);
 };
 void RecordSetHooks(const RecordHooks& hooks);
+// Who hears that a recording was written, a playback reached its last update, or went apart.
+struct RecordObserver
+{
+    void (*written)(std::uint32_t update);
+    void (*ended)(std::uint32_t update);
+    void (*desynced)(std::uint32_t update, const RecordEntry& expected);
+};
+void RecordSetObserver(const RecordObserver& observer);
 // The client window procedure offers every message here and asks whether live input is ignored.
 void RecordInstallWindowRecorder();
 
