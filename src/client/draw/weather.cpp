@@ -75,6 +75,14 @@ int sPanelMode() { return sWorld.panelMode ? sWorld.panelMode() : 0; }
 int sFps() { return sWorld.framesPerSecond ? sWorld.framesPerSecond() : 25; }
 
 CUnit* sPlayer() { return GetPlayerUnit(); }
+bool sRain(std::int32_t level)
+{
+    return sWorld.levelRain ? sWorld.levelRain(level) : DataTblsGetLevelRain(level) != 0;
+}
+bool sMud(std::int32_t level)
+{
+    return sWorld.levelMud ? sWorld.levelMud(level) : DataTblsGetLevelMud(level) != 0;
+}
 Seed* sSeed() { return ClientSkillsUnitSeed(sPlayer()); }
 // A step of the player's seed; the low word.
 std::uint32_t sDraw() { return SeedStep(sSeed()); }
@@ -414,7 +422,7 @@ void ParticleUpdateWeather()
     if (!player)
         return; // the weather holds still
     sNoticeLevel();
-    const bool rain = DataTblsGetLevelRain(sLevel()) != 0, mud = DataTblsGetLevelMud(sLevel()) != 0;
+    const bool rain = sRain(sLevel()), mud = sMud(sLevel());
     if (!rain && s.lastRain)
     {
         sEmpty(s.drops);
@@ -607,8 +615,14 @@ void ParticleEnableLightning(bool thunder)
     s.thunder = thunder;
 }
 
-bool ParticleLevelHasRain() { return sPlayer() && DataTblsGetLevelRain(sLevel()) != 0; }
-bool ParticleLevelHasMud() { return sPlayer() && DataTblsGetLevelMud(sLevel()) != 0; }
+void ParticleSetDropTarget(std::int32_t n)
+{
+    s.maximum = s.target = std::clamp(n, 0, WEATHER_DROPS);
+    s.intensity = static_cast<float>(s.target) / 256.0f;
+}
+
+bool ParticleLevelHasRain() { return sPlayer() && sRain(sLevel()); }
+bool ParticleLevelHasMud() { return sPlayer() && sMud(sLevel()); }
 float ParticleGetRainIntensity() { return s.intensity; }
 
 WeatherInfo ParticleGetWeatherInfo()

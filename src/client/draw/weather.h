@@ -26,6 +26,8 @@ void ParticleDrawWeather();
 void ParticleAddSplash(std::int32_t sx, std::int32_t sy, std::int32_t x16, std::int32_t y16);
 void ParticleAddBubble(std::int32_t sx, std::int32_t sy, std::int32_t x16, std::int32_t y16);
 void ParticleEnableLightning(bool thunder);
+// Holds the drop target at n (0 to 256) until the cycle sets it again (benchmarks).
+void ParticleSetDropTarget(std::int32_t n);
 bool ParticleLevelHasRain();
 bool ParticleLevelHasMud();
 float ParticleGetRainIntensity();
@@ -78,7 +80,9 @@ struct WeatherWorld
     int (*panelMode)();   // 0 none, 1 left panel open, 2 right panel open
     int (*framesPerSecond)();
     void (*thunder)(std::int32_t delay, std::int32_t dx, std::int32_t dy);
-    std::uint32_t (*frame)(); // the game's update count
+    std::uint32_t (*frame)();                // the game's update count
+    bool (*levelRain)(std::int32_t levelId); // the levels table's Rain and Mud columns
+    bool (*levelMud)(std::int32_t levelId);
 };
 void ParticleSetWeatherWorld(const WeatherWorld& world);
 const WeatherWorld& ParticleGetWeatherWorld();
