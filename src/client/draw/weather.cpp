@@ -62,7 +62,8 @@ std::uint32_t sTimeOfDay()
     if (sWorld.timeOfDay)
         return std::min<std::uint32_t>(sWorld.timeOfDay(), 3);
     DungeonAct* act = ClientGetAct();
-    return act ? std::min<std::uint32_t>(EnvGetTimeOfDay(act, nullptr), 3) : 0;
+    std::uint32_t units = 0;
+    return act ? std::min<std::uint32_t>(EnvGetTimeOfDay(act, &units), 3) : 0;
 }
 int sNearest(int r, int g, int b)
 {
