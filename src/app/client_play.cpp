@@ -2,6 +2,7 @@
 #include "model/stats/stat_ids.h"
 #include "app/missile_play.h"
 #include "app/skill_play.h"
+#include "app/state_play.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -443,6 +444,7 @@ void AppRegisterClientPlayVerbs()
     PlayRegisterVerb(&kRoster);
     AppRegisterMissilePlayVerbs();
     AppRegisterSkillPlayVerbs();
+    AppRegisterStatePlayVerbs();
 }
 
 void AppInstallDebugTextDrawer() { OpenGLSetDebugTextDrawer(sDebugText); }

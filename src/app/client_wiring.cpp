@@ -1,6 +1,7 @@
 #include "app/client_wiring.h"
 
 #include "client/core/client_env.h"
+#include "client/draw/weather.h"
 #include "client/game/game_session.h"
 #include <strings.h>
 
@@ -26,6 +27,7 @@
 #include "monsters/monsters_install.h"
 #include "skills/skills_install.h"
 #include "ui/ui_archive.h"
+#include "ui/ui_palette.h"
 #include "ui/ui_window.h"
 
 namespace
@@ -127,4 +129,8 @@ void AppWireClient()
     ClientServices services = ClientGetServices();
     services.checkCharImage = sCheckImage;
     ClientSetServices(services);
+    // The weather's colour ramps take the nearest colour of the loaded palette.
+    WeatherWorld weather = ParticleGetWeatherWorld();
+    weather.nearestColour = VrWinPaletteFindNearest;
+    ParticleSetWeatherWorld(weather);
 }

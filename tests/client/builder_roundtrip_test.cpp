@@ -132,6 +132,14 @@ TEST_F(RoundTrip, ModeMessagesWaitAndCarryTheirFields)
 // The server's stat, status and skill builders decoded by the client give back what was sent.
 TEST_F(RoundTrip, StatusStatsAndSkills)
 {
+    // States outside the table are ignored, so the rows are needed.
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    struct Tables
+    {
+        ~Tables() { DataTblsFreeAllTables(); }
+    } tables;
     const RosterPlayer player{0x1234, 3, "Tester", 9, 65535, 0, 0};
     SCmdSendAddPlayer(&client_, player, 0, 0);
     Deliver();

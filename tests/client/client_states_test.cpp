@@ -11,6 +11,7 @@
 #include "base/registry.h"
 #include "client/core/client_env.h"
 #include "client/draw/game_draw.h"
+#include "client/game/record.h"
 #include "gfx/sprite_cache.h"
 #include "levels/tiles/tile_cache.h"
 
@@ -162,6 +163,8 @@ TEST_F(Options, ModeRecordPlaybackAndTheHelpOnce)
     EXPECT_EQ(ClientGetOptionEffects().modeAccepted, 1) << "compared without regard to case";
     EXPECT_TRUE(ClientGetOptionEffects().recordArmed);
     EXPECT_TRUE(ClientGetOptionEffects().playbackLoaded);
+    EXPECT_FALSE(IsRecordingArmed()) << "\"p\" after \"r\" disarms the recording";
+    EXPECT_FALSE(IsPlaybackLoaded());
     Run("-mode other");
     EXPECT_EQ(ClientGetOptionEffects().modeAccepted, 0);
     EXPECT_EQ(ClientGetOptionEffects().helpShown, 1);

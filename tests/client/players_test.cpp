@@ -17,6 +17,9 @@
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
 #include "platform/byte_order.h"
+#include "support/program_folder.h"
+#include "support/sample_tables.h"
+#include "tables/master_load.h"
 
 namespace
 {
@@ -324,6 +327,14 @@ TEST_F(Players, SkillListsReadNoEntryPastTheirMessage)
 
 TEST_F(Players, StateMessagesTrustNeitherTheirLengthNorTheirStream)
 {
+    // States outside the table are ignored, so the rows are needed.
+    ProgramFolderScope folder;
+    ASSERT_TRUE(folder.moveTo(SampleDataFolderOfTests()));
+    ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+    struct Tables
+    {
+        ~Tables() { DataTblsFreeAllTables(); }
+    } tables;
     CUnit* p = Player();
     // 0xAA whose first state is the end mark changes nothing.
     Bytes end = {0xAA, 0, 1, 0, 0, 0, 8, 0xFF};

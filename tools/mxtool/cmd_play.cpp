@@ -1,11 +1,40 @@
-// mxtool play: runs the game from a script, headless, on a clock of its own.
+// mxtool play: runs the game from a script, headless, on a clock of its own. `--record FILE`
+// arms the client's recording into FILE, `--replay FILE` plays FILE back; a replay that goes
+// apart from its recording ends the run with status 1.
+#include <cstring>
+#include <vector>
+
 #include "app/composition.h"
+#include "app/record_play.h"
 #include "command.h"
 
 namespace
 {
-int sPlay(int argc, char** argv) { return PlayMain(argc, argv, AppRunShell, AppPlayServices()); }
+int sPlay(int argc, char** argv)
+{
+    std::vector<char*> args;
+    std::vector<char*> client;
+    const char* record = nullptr;
+    bool replay = false;
+    for (int i = 0; i < argc; ++i)
+    {
+        const bool rec = std::strcmp(argv[i], "--record") == 0, rep = std::strcmp(argv[i], "--replay") == 0;
+        if ((rec || rep) && i + 1 < argc && !record)
+        {
+            record = argv[++i];
+            replay = rep;
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    if (record)
+        AppPlaySetRecordFile(record, replay);
+    const int status = PlayMain(static_cast<int>(args.size()), args.data(), AppRunShell, AppPlayServices());
+    return AppPlayReplayDesynced() ? 1 : status;
+}
 } // namespace
 
-MX_COMMAND(play, "play", "play SCRIPT [--shots DIR] [--seconds N] [--null-renderer] [-- MORVEX2_OPTIONS...]",
+MX_COMMAND(play, "play",
+           "play SCRIPT [--shots DIR] [--seconds N] [--null-renderer] [--record FILE | --replay FILE] "
+           "[-- MORVEX2_OPTIONS...]",
            sPlay);

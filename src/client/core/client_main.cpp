@@ -16,6 +16,7 @@
 #include "client/core/senders.h"
 #include "client/game/end_screen.h"
 #include "client/game/game_session.h"
+#include "client/game/record.h"
 #include "gamesound/sound_tables.h"
 #include "gfx/gfx_front.h"
 #include "lang/language.h"
@@ -147,13 +148,15 @@ BOOL sTouchMemory(const ZCmdArgInfo*, const char*)
 
 BOOL sRecord(const ZCmdArgInfo*, const char*)
 {
-    sMain.options.recordArmed = true; // the recorder arms itself once it is built
+    sMain.options.recordArmed = true;
+    OptionRecord();
     return 1;
 }
 
 BOOL sPlayback(const ZCmdArgInfo*, const char*)
 {
     sMain.options.playbackLoaded = true;
+    OptionPlayback();
     return 1;
 }
 

@@ -5,6 +5,9 @@
 
 #include "client/draw/light_map.h"
 #include "client/draw/view.h"
+#include "client/draw/weather.h"
+#include "client/game/game_session.h"
+#include "client/skills/client_skills.h"
 #include "client/draw/world_tiles.h"
 #include "client/game/select.h"
 #include "client/units/select_rules.h"
@@ -15,6 +18,7 @@
 #include "levels/dungeon.h"
 #include "platform/clock.h"
 #include "tables/levels.h"
+#include "tables/seed.h"
 
 namespace
 {
@@ -24,6 +28,25 @@ constexpr std::uint32_t kOrientationRoof = 15;
 DrawUnitFn sUnitDrawer = nullptr;
 // The floors drawn this pass, widened only while border tiles are to be drawn.
 FloorBounds sBounds;
+// Rain splashes and mud bubbles on splash surfaces: a pass may add them when its trigger is set.
+constexpr std::uint16_t kSplashSurface = 0x2;
+struct SplashTriggers
+{
+    std::uint32_t splashStamp = 0, bubbleStamp = 0;
+    bool splash = false, bubble = false;
+    std::uint32_t chance = 0; // of 1000
+} sSplash;
+
+void sSplashSurface(const TileEntry* t, std::int32_t sx, std::int32_t sy, std::int32_t x, std::int32_t y)
+{
+    if (!(t->tile->flags & kSplashSurface) || (!sSplash.splash && !sSplash.bubble))
+        return;
+    const std::uint32_t v = SeedStep(ClientSkillsUnitSeed(GetPlayerUnit())) % 1000;
+    if (sSplash.splash && v < sSplash.chance)
+        ParticleAddSplash(sx, sy, x << 16, y << 16);
+    if (sSplash.bubble && v <= 99)
+        ParticleAddBubble(sx, sy, x << 16, y << 16);
+}
 
 GfxTile* sView(const TileEntry* t) { return WorldTilesGetView(const_cast<TileRecord*>(t->tile)); }
 
@@ -46,6 +69,7 @@ bool sDrawFloorTile(GameView* view, TileEntry* t, std::int32_t sx, std::int32_t 
     BuildFloorVertices(sx, sy, x, y, false, grid);
     GfxTileArgs args{sView(t), sx, sy, grid, nullptr, 0, 0, 255};
     VrGfxDrawTile(&args);
+    sSplashSurface(t, sx, sy, x, y);
     t->flags |= TILE_ENTRY_SEEN;
     if (sBounds.on)
     {
@@ -172,6 +196,13 @@ void DrawFloorPass(GameView* view)
     const LevelsRecord* level = DataTblsGetLevelRecord(DungeonGetLevelIdOfRoom(room));
     sBounds = FloorBounds{};
     sBounds.on = FloorBordersShown(level ? level->nDrawEdges : 0, SelectGetPanelMode(), VrGfxGetResolutionMode());
+    const std::uint32_t frame = GetGameFrameCount();
+    sSplash.chance = static_cast<std::uint32_t>(ParticleGetRainIntensity() * 1000);
+    sSplash.splash = sSplash.bubble = false;
+    if (frame > sSplash.splashStamp + 3)
+        sSplash.splashStamp = frame, sSplash.splash = sSplash.chance != 0;
+    if (ParticleLevelHasMud() && frame > sSplash.bubbleStamp + 25)
+        sSplash.bubbleStamp = frame, sSplash.bubble = true;
     DungeonRoom** near = nullptr;
     std::uint32_t count = 0;
     DungeonGetNearRooms(room, &near, &count);

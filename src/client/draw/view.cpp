@@ -326,6 +326,8 @@ void ViewDrawWorld(GameView* view)
     }
     if (const DungeonRoom* room = GetPlayerRoom())
         ViewDrawBackgrounds(view, DungeonGetLevelIdOfRoom(room), GetGameQuitFlag());
+    ParticleSetViewOrigin(view->originX, view->originY);
+    ParticleUpdateWeather();
     if (view->list.layerFlags & DRAW_LAYER_SUNKEN)
         DrawSunkenWalls(view);
     DrawFloorPass(view);

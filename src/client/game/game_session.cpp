@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "client/core/client_env.h"
 #include "client/core/client_main.h"
@@ -23,6 +24,7 @@
 #include "client/game/end_screen.h"
 #include "client/game/game_act.h"
 #include "client/game/game_mouse.h"
+#include "client/game/record.h"
 #include "client/game/roster.h"
 #include "client/handlers/game_handlers.h"
 #include "client/skills/client_skills.h"
@@ -37,6 +39,7 @@
 #include "lang/unicode_text.h"
 #include "platform/clock.h"
 #include "sound/sound_sample.h"
+#include "util/log_thread.h"
 
 namespace
 {
@@ -354,6 +357,7 @@ void GameDraw()
 
 std::uint32_t GameFrame(std::uint32_t)
 {
+    ReplayDueMessages();
     const ClientLocalServer& server = ClientGetLocalServer();
     const int type = sGame.gameType;
     const bool single = type == GAME_SINGLE || type == GAME_SINGLE_DELAYED;
@@ -473,6 +477,7 @@ int ClientStatePlay()
             MsgSendJoinGame();
         else
         {
+            RecordGiveSeed();
             MsgSendCreateGame();
             if (IsHostingGame(type))
                 ServerThreadStart();
@@ -488,9 +493,16 @@ int ClientStatePlay()
         SoundLoadTables(settings ? settings->SOUNDBKG : 0);
         GameSessionInit();
         GameMouseInstall(true);
+        RecordInstallWindowRecorder();
+        if (IsPlaybackLoaded())
+            StartPlayback();
+        else if (IsRecordingArmed())
+            StartRecording();
         if (!sGame.quit)
             RunMessageLoop(GameFrame);
         GameMouseInstall(false);
+        if (std::string why; IsRecordingArmed() && !WriteRecording(&why))
+            LogMessage("the recording was not written: %s", why.c_str());
         // The hosting thread ends the game for every player; its files go back before it stops.
         if (IsHostingGame(type))
             ServerThreadStop();

@@ -15,41 +15,13 @@ SkillRefusalFn sRefusal = nullptr;
 
 const ClientEffectCounts& ClientGetEffectCounts() { return sCounts; }
 void ClientResetEffectCounts() { sCounts = ClientEffectCounts{}; }
+ClientEffectCounts& ClientEffectCountsForUpdate() { return sCounts; }
 
 void PlayUnitVoiceEvent(CUnit* unit, std::int32_t event)
 {
     ++sCounts.voice;
     sCounts.lastVoice = event;
     UnitSndPlayVoiceEvent(unit, event, GetGameFrameCount());
-}
-
-void ClientSetUnitState(CUnit* unit, std::int32_t state)
-{
-    ++sCounts.stateSet;
-    CUnitSetStateBit(unit, state, true);
-}
-void ClientEndUnitState(CUnit* unit, std::int32_t state)
-{
-    ++sCounts.stateEnd;
-    CUnitSetStateBit(unit, state, false);
-    ClientSkillsDropStateList(unit, state);
-}
-void ClientApplyStateEffects(CUnit* unit, std::int32_t state)
-{
-    ++sCounts.stateEffects;
-    const StatesRecord* row = state >= 0 ? DataTblsGetStatesRecord(state) : nullptr;
-    if (row && row->wCltEvent != 0xFFFF)
-        ClientSkillsAddStateEvent(unit, row->wCltEvent, 0, 0, row->wCltEventFunc, 1,
-                                  static_cast<std::uint32_t>(state));
-}
-void ClientRunStateRemoveFunc(CUnit*, std::int32_t) { ++sCounts.stateRemoveFunc; }
-void ClientSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value, std::int32_t param)
-{
-    ClientSkillsSetStateStat(unit, state, stat, value);
-    ++sCounts.stateStats;
-    sCounts.lastStateStat = stat;
-    sCounts.lastStateStatValue = value;
-    sCounts.lastStateStatParam = param;
 }
 
 void ClientRefreshSkillPanel() { ++sCounts.panelRefresh; }

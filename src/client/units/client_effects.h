@@ -1,9 +1,11 @@
-// The client's voice lines, music cues and the client side of unit states, as far as the
-// players and the message handlers call them: each records that it was asked; the states'
-// server stats and client events go to the skill code (client/skills).
+// The client's voice lines, music cues and the panels' side of skills, as far as the players
+// and the message handlers call them: each records that it was asked. The unit states are
+// client_states; their calls are counted here with the others.
 #pragma once
 
 #include <cstdint>
+
+#include "client/units/client_states.h"
 
 struct CUnit;
 
@@ -21,16 +23,10 @@ struct ClientEffectCounts
 };
 const ClientEffectCounts& ClientGetEffectCounts();
 void ClientResetEffectCounts();
+ClientEffectCounts& ClientEffectCountsForUpdate(); // the state code counts its calls here
 
 void PlayUnitVoiceEvent(CUnit* unit, std::int32_t event);
 
-// The client unit states: the bit is kept; the effects wait for the states' own code.
-void ClientSetUnitState(CUnit* unit, std::int32_t state);
-void ClientEndUnitState(CUnit* unit, std::int32_t state);
-void ClientApplyStateEffects(CUnit* unit, std::int32_t state);
-void ClientRunStateRemoveFunc(CUnit* unit, std::int32_t state);
-void ClientSetStateStat(CUnit* unit, std::int32_t state, std::int32_t stat, std::int32_t value,
-                        std::int32_t param);
 // A unit overlay for that many frames (lasting below 1): kept as asked until overlays are drawn.
 void CUnitAddTimedOverlay(CUnit* unit, std::int32_t overlay, std::int32_t frames);
 

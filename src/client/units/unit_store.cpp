@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "client/draw/unit_gfx_info.h"
+#include "client/draw/particle_motion.h"
 #include "client/draw/unit_overlay.h"
 #include "client/game/game_act.h"
 #include "client/core/ui_entries.h"
@@ -391,6 +392,7 @@ void CUnitFreeUnit(CUnit* unit)
     CSkillsFree(unit);
     CStatsFree(unit);
     GfxRemoveAllUnitOverlays(unit);
+    ParticleMotionFree(unit);
     GfxFreeUnitGfx(unit);
     CItemsFreeUnit(unit);
     if (unit == sStore.player)

@@ -74,6 +74,7 @@ struct CUnit
     CMonsterData* monster = nullptr; // monsters only
     CMissileData* missile = nullptr; // missiles only
     std::uint32_t states[8] = {};    // one bit a state
+    std::uint8_t paletteShift = 0;   // from its states: 1-based, 0 none
     UnitGfxInfo* gfx = nullptr;      // made on its first draw
     Unit* model = nullptr;           // an item's record, or a holder's with its inventory
     CUnit* next = nullptr;           // its bucket's chain

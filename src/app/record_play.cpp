@@ -1,0 +1,86 @@
+#include "app/record_play.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/sha1.h"
+#include "client/game/record.h"
+#include "client/units/unit_data.h"
+#include "client/units/unit_store.h"
+#include "platform/byte_order.h"
+#include "shell/play/play.h"
+
+namespace
+{
+bool sDesynced = false;
+
+void sWord(std::vector<std::uint8_t>* out, std::uint32_t v)
+{
+    std::uint8_t b[4];
+    WriteLe32(b, v);
+    out->insert(out->end(), b, b + 4);
+}
+
+void sPrintDigest(std::uint32_t update)
+{
+    char hex[41];
+    AppPlayDigest(hex);
+    PlayPrint(("digest " + std::to_string(update) + " " + hex).c_str());
+}
+} // namespace
+
+void AppPlayDigest(char out[41])
+{
+    std::vector<std::uint8_t> bytes;
+    if (const CUnit* p = GetPlayerUnit())
+    {
+        sWord(&bytes, static_cast<std::uint32_t>(p->x));
+        sWord(&bytes, static_cast<std::uint32_t>(p->y));
+        sWord(&bytes, static_cast<std::uint32_t>(p->levelId));
+        sWord(&bytes, static_cast<std::uint32_t>(p->mode));
+        sWord(&bytes, static_cast<std::uint32_t>(CStatsGetUnitStat(p, 6)));
+    }
+    std::vector<const CUnit*> units;
+    CUnitForEachMain(
+        CUNIT_TYPES, [](CUnit* u, void* c) { static_cast<std::vector<const CUnit*>*>(c)->push_back(u); }, &units);
+    std::sort(units.begin(), units.end(),
+              [](const CUnit* a, const CUnit* b) { return a->id != b->id ? a->id < b->id : a->type < b->type; });
+    for (const CUnit* u : units)
+    {
+        sWord(&bytes, u->type);
+        sWord(&bytes, u->classId);
+        sWord(&bytes, u->id);
+        sWord(&bytes, static_cast<std::uint32_t>(u->x));
+        sWord(&bytes, static_cast<std::uint32_t>(u->y));
+        sWord(&bytes, static_cast<std::uint32_t>(u->mode));
+    }
+    ZSha1Context c;
+    ZSha1Init(&c);
+    if (!bytes.empty())
+        ZSha1Update(&c, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    std::uint8_t d[ZSHA1_DIGEST_SIZE];
+    ZSha1Final(&c, d);
+    for (int i = 0; i < ZSHA1_DIGEST_SIZE; ++i)
+        std::snprintf(out + 2 * i, 3, "%02x", d[i]);
+}
+
+bool AppPlaySetRecordFile(const char* path, bool replay)
+{
+    RecordSetPath(path);
+    std::string reason;
+    if (!replay)
+        OptionRecord();
+    else if (!LoadPlayback(&reason))
+        std::fprintf(stderr, "play: the replay %s is refused: %s\n", path, reason.c_str());
+    RecordSetObserver({sPrintDigest, sPrintDigest,
+                       [](std::uint32_t update, const RecordEntry&)
+                       {
+        sDesynced = true;
+        PlayPrint(("replay desync at update " + std::to_string(update)).c_str());
+                       }});
+    return !replay || IsPlaybackLoaded();
+}
+
+bool AppPlayReplayDesynced() { return sDesynced; }
