@@ -39,7 +39,7 @@ class SkillDescText : public SkillDescFixture
     std::string Build(const Case& c, int* result, int baseColour = 0, std::int32_t charge = 0,
                       const SkillsRecord* row = nullptr)
     {
-        const std::int32_t id = Skill(c.skill);
+        const std::int32_t id = SkillId(c.skill);
         UChar text[SKILLDESC_TEXT_SIZE] = {0};
         *result = SkillDescBuildSlotLine(player_, text, row ? row : DataTblsGetSkillsRecord(id), id, c.level, charge,
                                          SkillDescSlot{c.type, c.A, c.B, c.a, c.b}, baseColour);
@@ -173,7 +173,7 @@ TEST_F(SkillDescText, SecondsYardsAndFixedPointAsTheirRulesRound)
 
 TEST_F(SkillDescText, TheManaCostByShiftScaleAndCharge)
 {
-    const std::int32_t id = Skill("FlameBolt");
+    const std::int32_t id = SkillId("FlameBolt");
     SkillsRecord row = *DataTblsGetSkillsRecord(id);
     row.nMana = 3;
     row.nLvlmana = 1;
@@ -201,7 +201,7 @@ TEST_F(SkillDescText, TheManaCostByShiftScaleAndCharge)
 TEST_F(SkillDescText, SkillFiguresAreTheCalcsTheServerPlaysBy)
 {
     SkillDescSetGame(SkillDescGame{});
-    const std::int32_t bolt = Skill("FlameBolt"), touch = Skill("WitheringTouch"), dagger = Skill("ShadowDagger");
+    const std::int32_t bolt = SkillId("FlameBolt"), touch = SkillId("WitheringTouch"), dagger = SkillId("ShadowDagger");
     const std::int32_t L = 3;
     auto range = [](std::int32_t lo, std::int32_t hi)
     { return lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi); };
@@ -272,7 +272,7 @@ TEST_F(SkillDescText, SkillFiguresAreTheCalcsTheServerPlaysBy)
 
 TEST_F(SkillDescText, SummonsCurseDurationAndHoverNotes)
 {
-    const std::int32_t spirit = Skill("FlameSpirit");
+    const std::int32_t spirit = SkillId("FlameSpirit");
     const SkillsRecord* row = DataTblsGetSkillsRecord(spirit);
     const MonStatsRecord* mon = DataTblsGetMonStatsRecord(row->wSummon);
     ASSERT_NE(mon, nullptr);
@@ -299,7 +299,7 @@ TEST_F(SkillDescText, SummonsCurseDurationAndHoverNotes)
 
 TEST_F(SkillDescText, OutsideTheTablesAndAFullTextNothingIsWrittenPastTheEnd)
 {
-    const std::int32_t bolt = Skill("FlameBolt");
+    const std::int32_t bolt = SkillId("FlameBolt");
     UChar text[SKILLDESC_TEXT_SIZE] = {0};
     EXPECT_EQ(SkillDescBuildLine(player_, text, nullptr, bolt, 1, 0, 0, 0), 0);
     EXPECT_EQ(SkillDescBuildLine(player_, text, DataTblsGetSkillsRecord(bolt), -1, 1, 0, 0, 0), 0);
