@@ -23,6 +23,7 @@
 #include "gameui/inventory/item_panels.h"
 #include "gameui/menu_panels.h"
 #include "gameui/panels/town_panels.h"
+#include "gameui/skills/skill_popup.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -222,6 +223,7 @@ void AppInstallHooks()
     AutomapInstall();
     ItemPanelsInstall();
     TownPanelsInstall();
+    SpellSelInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

@@ -18,12 +18,10 @@
 #include "util/excel_index.h"
 #include "model/model_units.h"
 #include "model/skills/skill_list.h"
-#include "support/program_folder.h"
-#include "support/sample_tables.h"
+#include "tables/table_folder.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/skills.h"
-#include "ui/ui_archive.h"
 
 inline std::string Utf8(const UChar* text)
 {
@@ -32,17 +30,16 @@ inline std::string Utf8(const UChar* text)
     return out;
 }
 
-class SkillDescFixture : public testing::Test
+class SkillDescFixture : public TableFolder
 {
   protected:
+    // The sample's text tables compiled, so that names find their rows, with its strings.
     void SetUp() override
     {
-        const std::string data = SampleDataFolderOfTests();
-        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
-        ASSERT_TRUE(folder_.moveTo(data));
-        ASSERT_TRUE(VrWinArchiveOpenGameData()) << "the sample archives beside the test program";
-        ASSERT_EQ(StringTableLoad(0, "ENG", 1), 1);
-        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
+        TableFolder::SetUp();
+        ASSERT_TRUE(stageSampleSet()) << "the sample tables are built with the project";
+        DataTblsSetTextMode(0);
+        ASSERT_EQ(DataTblsLoadAll(nullptr, 0, 0), 1) << DataTblsGetLastError();
         player_ = units_->make(UNIT_PLAYER, 1, 1);
         player_->skills = SkillsAllocList(0);
     }
@@ -63,12 +60,11 @@ class SkillDescFixture : public testing::Test
             SkillsFreeList(player_);
         units_.reset();
         DataTblsFreeAllTables();
-        StringTableUnload();
-        VrWinArchiveCloseGameData();
+        TableFolder::TearDown();
     }
     static std::string S(std::uint16_t id)
     {
-        const UChar* t = StringTableGet(id);
+        const UChar* t = StringTableIsLoaded() ? StringTableGet(id) : nullptr;
         return t ? Utf8(t) : std::string();
     }
     static std::int32_t SkillId(const char* name)
@@ -122,7 +118,6 @@ class SkillDescFixture : public testing::Test
     }
 
     std::vector<Unit*> items_, inventories_;
-    ProgramFolderScope folder_;
     std::unique_ptr<ModelUnits> units_ = std::make_unique<ModelUnits>();
     Unit* player_ = nullptr;
 };

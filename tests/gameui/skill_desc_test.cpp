@@ -41,8 +41,8 @@ class SkillDescText : public SkillDescFixture
     {
         const std::int32_t id = SkillId(c.skill);
         UChar text[SKILLDESC_TEXT_SIZE] = {0};
-        *result = SkillDescBuildSlotLine(player_, text, row ? row : DataTblsGetSkillsRecord(id), id, c.level, charge,
-                                         SkillDescSlot{c.type, c.A, c.B, c.a, c.b}, baseColour);
+        *result = SkillDescBuildSlotLine(player_, text, row ? row : DataTblsGetSkillsRecord(id), id, c.level,
+                                         charge, SkillDescSlot{c.type, c.A, c.B, c.a, c.b}, baseColour);
         return Utf8(text);
     }
     void Check(const std::vector<Case>& cases)
@@ -62,8 +62,12 @@ class SkillDescText : public SkillDescFixture
                (f >= 25 && f <= 49 && t == 0 ? S(4267) : S(4268));
     }
     static std::string Colour(int digit) { return S(3994) + std::to_string(digit); }
-    const std::string E = S(3998), sep = S(3997), bl = S(3995), pc = S(4275);
-    const std::string sA = S(TA), sB = S(TB);
+    void SetUp() override
+    {
+        SkillDescFixture::SetUp();
+        E = S(3998), sep = S(3997), bl = S(3995), pc = S(4275), sA = S(TA), sB = S(TB);
+    }
+    std::string E, sep, bl, pc, sA, sB;
 };
 
 TEST_F(SkillDescText, ValuesRangesTextsAndFormatsOfEveryPlainType)
@@ -201,7 +205,8 @@ TEST_F(SkillDescText, TheManaCostByShiftScaleAndCharge)
 TEST_F(SkillDescText, SkillFiguresAreTheCalcsTheServerPlaysBy)
 {
     SkillDescSetGame(SkillDescGame{});
-    const std::int32_t bolt = SkillId("FlameBolt"), touch = SkillId("WitheringTouch"), dagger = SkillId("ShadowDagger");
+    const std::int32_t bolt = SkillId("FlameBolt"), touch = SkillId("WitheringTouch"),
+                       dagger = SkillId("ShadowDagger");
     const std::int32_t L = 3;
     auto range = [](std::int32_t lo, std::int32_t hi)
     { return lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi); };
@@ -220,8 +225,8 @@ TEST_F(SkillDescText, SkillFiguresAreTheCalcsTheServerPlaysBy)
     ASSERT_GT(pmax, 0);
     const std::int32_t qmin = pmin + 2 + pmin * 50 / 100, qmax = pmax + 2 + pmax * 50 / 100;
 
-    const MissilesRecord* m = DataTblsGetMissilesRecord(
-        static_cast<std::int16_t>(DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(bolt)->wSkilldesc)->wDescmissile[0]));
+    const MissilesRecord* m = DataTblsGetMissilesRecord(static_cast<std::int16_t>(
+        DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(bolt)->wSkilldesc)->wDescmissile[0]));
     ASSERT_NE(m, nullptr) << "the sample's flame bolt names its missile";
     const std::int32_t mid = static_cast<std::int32_t>(m - DataTblsGetMissilesRows());
     std::int64_t mlo = static_cast<std::int64_t>(MissileGetElemMinDamage(nullptr, player_, mid, L)) * 75;
@@ -238,20 +243,16 @@ TEST_F(SkillDescText, SkillFiguresAreTheCalcsTheServerPlaysBy)
         {10, TA, N, 0, 0, sA + boltElem, 1, L},
         {24, TA, TB, 0, 0, sB + sA + range(emin / 256, emax / 256) + E, 1, L},
         {59, TA, TB, 3, 7, sB + sA + "3-7" + E, 1, L},
-        {26, N, N, 0, 0,
-         S(4322) + S(4257) + range((emin * 25) >> 8, (emax * 25) >> 8) + S(4286) + E, 1, L},
-        {27, N, N, 0, 0,
-         S(4322) + S(4257) + range((emin * 75) >> 8, (emax * 75) >> 8) + S(4286) + E, 1, L},
+        {26, N, N, 0, 0, S(4322) + S(4257) + range((emin * 25) >> 8, (emax * 25) >> 8) + S(4286) + E, 1, L},
+        {27, N, N, 0, 0, S(4322) + S(4257) + range((emin * 75) >> 8, (emax * 75) >> 8) + S(4286) + E, 1, L},
         {9, TA, TB, 0, 0, sA + sB, 1, L}, // no physical damage: no line end
         {9, TA, N, 50, 2, sA + S(4256) + (qmin == qmax ? "+" : "") + range(qmin, qmax) + E, 1, L, "ShadowDagger"},
         {8, TA, N, 0, 0, sA + hit, 1, L, "ShadowDagger"},
         {11, TA, N, 0, 0, sA + S(4266) + "3" + S(4268) + E, 1, L, "WitheringTouch"},
         {11, TA, N, 0, 0, sA, 1, L},
-        {14, N, N, 0, 0,
-         S(11022) + "3" + S(4268) + E + S(4260) + range((tmin * 75) >> 8, (tmax * 75) >> 8) + E, 1, L,
-         "WitheringTouch"},
-        {22, N, N, 0, 0,
-         S(4322) + S(4257) + range(mlo / 256, mhi / 256) + S(4286) + E, 1, L},
+        {14, N, N, 0, 0, S(11022) + "3" + S(4268) + E + S(4260) + range((tmin * 75) >> 8, (tmax * 75) >> 8) + E, 1,
+         L, "WitheringTouch"},
+        {22, N, N, 0, 0, S(4322) + S(4257) + range(mlo / 256, mhi / 256) + S(4286) + E, 1, L},
         {23, TA, N, 0, 0, sA + Secs(m->nRange + L * m->nLevRange) + E, 1, L},
         {23, TA, N, 0, 0, "", 0, L, "WitheringTouch"},
         {28, N, N, 0, 0, "", 0, L, "WitheringTouch"},
@@ -277,8 +278,9 @@ TEST_F(SkillDescText, SummonsCurseDurationAndHoverNotes)
     const MonStatsRecord* mon = DataTblsGetMonStatsRecord(row->wSummon);
     ASSERT_NE(mon, nullptr);
     std::int32_t st[MONSTER_STATS_VALUES] = {};
-    ASSERT_EQ(DataTblsComputeMonsterStats(row->wSummon, 1, 0, mon->nLevel[0], MONSTER_STATS_HP | MONSTER_STATS_A1, st),
-              1);
+    ASSERT_EQ(
+        DataTblsComputeMonsterStats(row->wSummon, 1, 0, mon->nLevel[0], MONSTER_STATS_HP | MONSTER_STATS_A1, st),
+        1);
     const std::int64_t avg = (st[0] + st[1]) / 2;
     const std::int32_t d = DataTblsGetDifficultyLevelRecord(0)->nAiCurseDivisor;
     const std::int64_t f = d > 0 ? 250 / d : 250;
@@ -287,7 +289,8 @@ TEST_F(SkillDescText, SummonsCurseDurationAndHoverNotes)
         {13, N, N, 20, 3, S(4294) + std::to_string(avg + 3 + 20 * avg / 100) + E, 1, 1, "FlameSpirit"},
         {13, N, N, 0, 0, "", 1, 1, "FlameBolt"}, // no summon
         {34, N, N, 0, 0,
-         S(4256) + (st[5] == st[6] ? std::to_string(st[5]) : std::to_string(st[5]) + "-" + std::to_string(st[6])) + E,
+         S(4256) + (st[5] == st[6] ? std::to_string(st[5]) : std::to_string(st[5]) + "-" + std::to_string(st[6])) +
+             E,
          1, 1, "FlameSpirit"},
         {31, TA, N, 250, 0, curse},
     });
@@ -303,8 +306,8 @@ TEST_F(SkillDescText, OutsideTheTablesAndAFullTextNothingIsWrittenPastTheEnd)
     UChar text[SKILLDESC_TEXT_SIZE] = {0};
     EXPECT_EQ(SkillDescBuildLine(player_, text, nullptr, bolt, 1, 0, 0, 0), 0);
     EXPECT_EQ(SkillDescBuildLine(player_, text, DataTblsGetSkillsRecord(bolt), -1, 1, 0, 0, 0), 0);
-    EXPECT_EQ(SkillDescBuildLine(player_, text, DataTblsGetSkillsRecord(bolt), DataTblsGetSkillsCount(), 1, 0, 0, 0),
-              0);
+    EXPECT_EQ(
+        SkillDescBuildLine(player_, text, DataTblsGetSkillsRecord(bolt), DataTblsGetSkillsCount(), 1, 0, 0, 0), 0);
     EXPECT_EQ(SkillDescBuildLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0, 17, 0), 0);
     SkillsRecord row = *DataTblsGetSkillsRecord(bolt);
     row.wSkilldesc = static_cast<std::uint16_t>(DataTblsGetSkillDescCount());
@@ -314,7 +317,8 @@ TEST_F(SkillDescText, OutsideTheTablesAndAFullTextNothingIsWrittenPastTheEnd)
     // A text one character short of the line keeps what it had, terminated.
     const std::string line = sA + "+5" + sB + E;
     UChar probe[SKILLDESC_TEXT_SIZE] = {0};
-    SkillDescBuildSlotLine(player_, probe, DataTblsGetSkillsRecord(bolt), bolt, 1, 0, SkillDescSlot{2, TA, TB, 5, 0}, 0);
+    SkillDescBuildSlotLine(player_, probe, DataTblsGetSkillsRecord(bolt), bolt, 1, 0,
+                           SkillDescSlot{2, TA, TB, 5, 0}, 0);
     const std::size_t n = UnicodeLength(probe);
     for (std::size_t i = 0; i + 1 < SKILLDESC_TEXT_SIZE; ++i)
         text[i] = 'x';
@@ -326,18 +330,22 @@ TEST_F(SkillDescText, OutsideTheTablesAndAFullTextNothingIsWrittenPastTheEnd)
     EXPECT_EQ(UnicodeLength(text), SKILLDESC_TEXT_SIZE - 1 - n);
     text[SKILLDESC_TEXT_SIZE - 1 - n] = 'x';
     text[SKILLDESC_TEXT_SIZE - n] = 0; // now exactly n - 1 free: still no room for the terminator
-    SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0, SkillDescSlot{2, TA, TB, 5, 0}, 0);
+    SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0,
+                           SkillDescSlot{2, TA, TB, 5, 0}, 0);
     EXPECT_EQ(UnicodeLength(text), SKILLDESC_TEXT_SIZE - n);
     text[SKILLDESC_TEXT_SIZE - n - 1] = 0; // n free with the terminator's cell: fits
-    SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0, SkillDescSlot{2, TA, TB, 5, 0}, 0);
+    SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0,
+                           SkillDescSlot{2, TA, TB, 5, 0}, 0);
     EXPECT_EQ(UnicodeLength(text), SKILLDESC_TEXT_SIZE - 1);
     EXPECT_EQ(Utf8(text + SKILLDESC_TEXT_SIZE - 1 - n), line);
 
     EXPECT_EQ(SkillDescGetTextId(-1, 0), N);
     EXPECT_EQ(SkillDescGetTextId(DataTblsGetSkillsCount(), 0), N);
     EXPECT_EQ(SkillDescGetTextId(bolt, 5), N);
-    EXPECT_EQ(SkillDescGetTextId(bolt, 0), DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(bolt)->wSkilldesc)->wStrName);
-    EXPECT_EQ(SkillDescGetTextId(bolt, 4), DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(bolt)->wSkilldesc)->wStrMana);
+    EXPECT_EQ(SkillDescGetTextId(bolt, 0),
+              DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(bolt)->wSkilldesc)->wStrName);
+    EXPECT_EQ(SkillDescGetTextId(bolt, 4),
+              DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(bolt)->wSkilldesc)->wStrMana);
 }
 
 TEST(SkillDescFormat, RangesThousandsPercentAndTenths)

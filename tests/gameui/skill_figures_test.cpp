@@ -36,12 +36,12 @@ TEST_F(SkillFigures, WeaponDamageWithoutAWeaponByShareAndPercent)
     };
     // Attack takes the whole weapon (128), Hurl Axe none: its percent still scales the range.
     for (const Case& c : std::vector<Case>{
-             {"Attack", 0, 0, 0, 0, 31, 62},      // stat 21 + 1, stat 22 + 2
-             {"Attack", 50, 0, 0, 0, 46, 93},     // strength counts as percent without a weapon
-             {"Attack", 0, -95, 0, 0, 3, 6},      // at or below -90: 10 %
+             {"Attack", 0, 0, 0, 0, 31, 62},  // stat 21 + 1, stat 22 + 2
+             {"Attack", 50, 0, 0, 0, 46, 93}, // strength counts as percent without a weapon
+             {"Attack", 0, -95, 0, 0, 3, 6},  // at or below -90: 10 %
              {"Attack", 0, -90, 0, 0, 3, 6},
-             {"Attack", 0, -89, 0, 0, 3, 6},      // 11 %: 31 x 11 / 100 = 3, 62 x 11 / 100 = 6
-             {"HurlAxe", 0, 50, 10, 20, 15, 30},  // no weapon share; the percent scales the start
+             {"Attack", 0, -89, 0, 0, 3, 6},     // 11 %: 31 x 11 / 100 = 3, 62 x 11 / 100 = 6
+             {"HurlAxe", 0, 50, 10, 20, 15, 30}, // no weapon share; the percent scales the start
          })
     {
         Unit* p = Player(1);
@@ -76,9 +76,9 @@ TEST_F(SkillFigures, ElementalDamageFromStatsWithItsColoursAndTheMinimumGap)
         std::int32_t min, max, colour;
     };
     for (const Case& c : std::vector<Case>{
-             {{{48, 5}, {49, 10}, {329, 50}}, 7, 15, 1},       // fire with its percent
-             {{{50, 5}, {51, 5}}, 5, 6, 9},                    // equal bounds: max one above
-             {{{54, 3}, {55, 4}, {52, 1}, {53, 2}}, 4, 6, 3}, // cold then magic
+             {{{48, 5}, {49, 10}, {329, 50}}, 7, 15, 1},                           // fire with its percent
+             {{{50, 5}, {51, 5}}, 5, 6, 9},                                        // equal bounds: max one above
+             {{{54, 3}, {55, 4}, {52, 1}, {53, 2}}, 4, 6, 3},                      // cold then magic
              {{{57, 256}, {58, 512}, {59, 100}, {326, 4}}, 25, 50, 2},             // length 100 / 4
              {{{57, 256}, {58, 512}, {59, 100}, {326, 4}, {101, 50}}, 50, 100, 2}, // stat 101 wins
              {{{57, 256}, {58, 512}, {59, 100}, {326, 0}}, 100, 200, 2},           // divisor at least 1

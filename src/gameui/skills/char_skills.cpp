@@ -132,7 +132,8 @@ bool CharSkillsBuildBlock(Unit* unit, Skill* skill, int refusal, CharSkillBlock*
     *out = CharSkillBlock{};
     const SkillsRecord* row = skill ? SkillsGetSkillsRow(skill) : nullptr;
     const std::int32_t id = skill ? SkillsGetSkillId(skill) : -1;
-    const SkillDescRecord* desc = row ? DataTblsGetSkillDescRecord(static_cast<std::int16_t>(row->wSkilldesc)) : nullptr;
+    const SkillDescRecord* desc =
+        row ? DataTblsGetSkillDescRecord(static_cast<std::int16_t>(row->wSkilldesc)) : nullptr;
     if (!row || id < 0 || !desc)
         return false;
     out->present = true;
@@ -161,7 +162,8 @@ std::int32_t CharPanelGetSkillAttack(Unit* unit, int left)
 {
     Skill* skill = unit ? (left ? UnitsGetLeftSkill(unit) : UnitsGetRightSkill(unit)) : nullptr;
     const SkillsRecord* row = skill ? SkillsGetSkillsRow(skill) : nullptr;
-    const SkillDescRecord* desc = row ? DataTblsGetSkillDescRecord(static_cast<std::int16_t>(row->wSkilldesc)) : nullptr;
+    const SkillDescRecord* desc =
+        row ? DataTblsGetSkillDescRecord(static_cast<std::int16_t>(row->wSkilldesc)) : nullptr;
     SkillAttackFn f = desc ? SkillFigAttackFunction(desc->nDescatt) : nullptr;
     if (!f)
         return 0;

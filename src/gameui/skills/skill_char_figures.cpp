@@ -103,14 +103,15 @@ void TwoPart(SkillDamageFigure* out, const Range& first, const Range& second)
 
 // A weapon figure per hand, each scaled by the share with the skill's element added; the
 // two-part rule with the main hand first.
-void DamageLine(Unit* unit, Skill* skill, const SkillsRecord* row, std::int32_t level, SkillFigFn fn, std::int32_t a,
-                std::int32_t b, bool withElement, SkillDamageFigure* out)
+void DamageLine(Unit* unit, Skill* skill, const SkillsRecord* row, std::int32_t level, SkillFigFn fn,
+                std::int32_t a, std::int32_t b, bool withElement, SkillDamageFigure* out)
 {
     Range e, main, off;
     if (withElement)
         SkillFigGetSkillElemDamage(unit, Id(skill), row, level, &e.min, &e.max, &e.colour);
     main.colour = off.colour = e.colour;
-    SkillFigDualWieldSplit(unit, &main.min, &main.max, &main.colour, &off.min, &off.max, &off.colour, skill, fn, a, b);
+    SkillFigDualWieldSplit(unit, &main.min, &main.max, &main.colour, &off.min, &off.max, &off.colour, skill, fn, a,
+                           b);
     for (Range* r : {&main, &off})
         if (r->min != 0 && r->max != 0)
         {
@@ -299,8 +300,8 @@ void Dam12(Unit* unit, Skill* skill, const SkillsRecord* row, std::int32_t level
 }
 void Dam13(Unit* unit, Skill* skill, const SkillsRecord* row, std::int32_t level, SkillDamageFigure* out)
 {
-    DamageLine(unit, skill, row, level, SkillFigGetThrownDamage, SkillsEvaluateCalc(unit, row->nCalc[0], Id(skill), level),
-               0, true, out);
+    DamageLine(unit, skill, row, level, SkillFigGetThrownDamage,
+               SkillsEvaluateCalc(unit, row->nCalc[0], Id(skill), level), 0, true, out);
 }
 void Dam14(Unit* unit, Skill* skill, const SkillsRecord* row, std::int32_t, SkillDamageFigure* out)
 {
@@ -398,9 +399,8 @@ void Dam23(Unit* unit, Skill* skill, const SkillsRecord* row, std::int32_t level
 // Figures 15 and 16 add the weapon range of a service the client does not have yet: they show
 // nothing rather than a figure that differs from the blow.
 constexpr SkillDamageFn kDamage[SKILLFIG_DAMAGE_SLOTS] = {
-    nullptr, Dam1,  Dam2,    Dam3,    Dam4,  Dam5,  Dam6,  Dam7,  Dam8,  Dam9,  Dam10, Dam11,
-    Dam12,   Dam13, Dam14,   nullptr, nullptr, Dam17, Dam7, Dam19, Dam20, Dam21, Dam22, Dam23,
-    Dam5,
+    nullptr, Dam1,  Dam2,    Dam3,    Dam4,  Dam5, Dam6,  Dam7,  Dam8,  Dam9,  Dam10, Dam11, Dam12,
+    Dam13,   Dam14, nullptr, nullptr, Dam17, Dam7, Dam19, Dam20, Dam21, Dam22, Dam23, Dam5,
 };
 
 void Att1(Unit* unit, Skill* skill, const SkillsRecord*, std::int32_t level, SkillAttackFigure* out)
@@ -412,8 +412,8 @@ void Split(Unit* unit, Skill* skill, std::int32_t level, SkillAttackFigure* out)
 {
     std::int32_t unusedA = 0, unusedB = 0;
     // The adapter reads the level from the sixth argument.
-    SkillFigDualWieldSplit(unit, &out->value[0], &out->colour[0], &unusedA, &out->value[1], &out->colour[1], &unusedB,
-                           skill, SkillFigAttackAdapter, 0, level);
+    SkillFigDualWieldSplit(unit, &out->value[0], &out->colour[0], &unusedA, &out->value[1], &out->colour[1],
+                           &unusedB, skill, SkillFigAttackAdapter, 0, level);
 }
 void Att2(Unit* unit, Skill* skill, const SkillsRecord* row, std::int32_t level, SkillAttackFigure* out)
 {
@@ -427,7 +427,8 @@ void Att3(Unit* unit, Skill* skill, const SkillsRecord*, std::int32_t level, Ski
         return;
     Unit* weapon = unit->inventory ? InventoryGetActiveWeapon(unit->inventory) : nullptr;
     I64 a = weapon && ItemsCheckItemType(weapon, kItemTypeThrowingPotion) ? 0 : UnitsGetAttackRating(unit);
-    I64 percent = static_cast<I64>(StatsGetUnitStatFromList(unit, 119, 0)) + SkillsGetToHit(unit, Id(skill), level);
+    I64 percent =
+        static_cast<I64>(StatsGetUnitStatFromList(unit, 119, 0)) + SkillsGetToHit(unit, Id(skill), level);
     if (StatesHasState(unit, kStateThrowMastery))
         percent += SkillsGetWeaponMastery(unit, weapon, skill, 0);
     out->value[0] = C(a + percent * a / 100);
@@ -452,7 +453,8 @@ void Att5(Unit* unit, Skill* skill, const SkillsRecord* row, std::int32_t level,
     I64 a = UnitsGetAttackRating(unit);
     if (linked)
         StatsSetItemListEnabled(unit, weapon, enabled);
-    I64 percent = static_cast<I64>(StatsGetUnitStatFromList(unit, 119, 0)) + SkillsGetToHit(unit, Id(skill), level);
+    I64 percent =
+        static_cast<I64>(StatsGetUnitStatFromList(unit, 119, 0)) + SkillsGetToHit(unit, Id(skill), level);
     out->colour[0] = 0;
     if (DataTblsSkillHasFlag(row, SKILLS_FLAG_FINISHING))
         if (const std::int32_t f = St(unit, 325))

@@ -35,7 +35,7 @@ UChar sHoverNote[SKILLDESC_TEXT_SIZE];
 const UChar* S(std::uint16_t id)
 {
     static const UChar kEmpty[1] = {0};
-    const UChar* t = StringTableGet(id);
+    const UChar* t = UiString(id);
     return t ? t : kEmpty;
 }
 
@@ -519,7 +519,8 @@ int Layout(Line& l, Unit* unit, const SkillsRecord* row, const SkillDescRecord* 
         std::int32_t stats[MONSTER_STATS_VALUES];
         if (!SummonStats(row, row->wSummon, MONSTER_STATS_HP, stats))
             return 1;
-        const std::int64_t avg = (static_cast<std::int64_t>(stats[MONSTER_STAT_MIN_HP]) + stats[MONSTER_STAT_MAX_HP]) / 2;
+        const std::int64_t avg =
+            (static_cast<std::int64_t>(stats[MONSTER_STAT_MIN_HP]) + stats[MONSTER_STAT_MAX_HP]) / 2;
         Prefixed(l, kLife, SkillDescClamp(avg + b + (a * avg) / 100), false);
         return 1;
     }
@@ -651,8 +652,8 @@ int Layout(Line& l, Unit* unit, const SkillsRecord* row, const SkillDescRecord* 
     case 30:
     {
         const MissilesRecord* m = DescMissile(desc);
-        const MissilesRecord* sub = m ? DataTblsGetMissilesRecord(static_cast<std::int16_t>(m->wSubMissile[0]))
-                                      : nullptr;
+        const MissilesRecord* sub =
+            m ? DataTblsGetMissilesRecord(static_cast<std::int16_t>(m->wSubMissile[0])) : nullptr;
         if (!sub || static_cast<std::int16_t>(m->wSubMissile[0]) < 0)
             return 0;
         LineSeconds(l, A, sub->nRange + static_cast<std::int64_t>(level) * sub->nLevRange, false);
@@ -660,8 +661,8 @@ int Layout(Line& l, Unit* unit, const SkillsRecord* row, const SkillDescRecord* 
     }
     case 31:
     {
-        const DifficultyLevelsRecord* d =
-            DataTblsGetDifficultyLevelRecord(static_cast<std::int32_t>(std::min<std::uint32_t>(sGame.difficulty, 2)));
+        const DifficultyLevelsRecord* d = DataTblsGetDifficultyLevelRecord(
+            static_cast<std::int32_t>(std::min<std::uint32_t>(sGame.difficulty, 2)));
         const std::int32_t divisor = d ? d->nAiCurseDivisor : 0;
         LineSeconds(l, A, divisor > 0 ? a / divisor : a, false);
         return 1;
@@ -766,8 +767,8 @@ int Layout(Line& l, Unit* unit, const SkillsRecord* row, const SkillDescRecord* 
         }
         return 1;
     case 49:
-        LabelRange(l, A, SkillsGetMinDamage(unit, skill, level, 1) >> 8, SkillsGetMaxDamage(unit, skill, level, 1) >> 8,
-                   true, true);
+        LabelRange(l, A, SkillsGetMinDamage(unit, skill, level, 1) >> 8,
+                   SkillsGetMaxDamage(unit, skill, level, 1) >> 8, true, true);
         return 1;
     case 50:
     {

@@ -87,7 +87,8 @@ std::int32_t SkillFigElemColour(std::int32_t elemType)
 }
 
 void SkillFigGetWeaponDamage(Unit* unit, std::int32_t* min, std::int32_t* max, std::int32_t* colour,
-                             std::int32_t percent, std::int32_t flat, Skill* skill, std::int32_t share, Unit* weapon)
+                             std::int32_t percent, std::int32_t flat, Skill* skill, std::int32_t share,
+                             Unit* weapon)
 {
     const SkillsRecord* row = skill ? SkillsGetSkillsRow(skill) : nullptr;
     if (!unit || !row || !unit->inventory)
@@ -140,7 +141,8 @@ void SkillFigGetWeaponDamage(Unit* unit, std::int32_t* min, std::int32_t* max, s
     *max = SkillDescClamp((St(unit, kStatMaxPct) + k) * *max / 100 + weaponFlat + flat);
 }
 
-void SkillFigGetElementalDamage(Unit* unit, std::int32_t* min, std::int32_t* max, std::int32_t* colour, Skill* skill)
+void SkillFigGetElementalDamage(Unit* unit, std::int32_t* min, std::int32_t* max, std::int32_t* colour,
+                                Skill* skill)
 {
     if (!unit)
         return;
@@ -148,7 +150,8 @@ void SkillFigGetElementalDamage(Unit* unit, std::int32_t* min, std::int32_t* max
     {
         std::int32_t lo, hi, pct, colour;
     };
-    static constexpr Element kElements[4] = {{48, 49, 329, 1}, {50, 51, 330, 9}, {54, 55, 331, 3}, {52, 53, -1, 3}};
+    static constexpr Element kElements[4] = {
+        {48, 49, 329, 1}, {50, 51, 330, 9}, {54, 55, 331, 3}, {52, 53, -1, 3}};
     for (const Element& e : kElements)
     {
         std::int64_t a = St(unit, e.lo), b = St(unit, e.hi);
@@ -329,7 +332,8 @@ namespace
 {
 
 // Each charge state of the unit whose list names a valid skill, level and charge count.
-template <typename Fn> void ForEachCharge(Unit* unit, Fn fn)
+template <typename Fn>
+void ForEachCharge(Unit* unit, Fn fn)
 {
     std::uint16_t count = 0;
     const std::uint16_t* states = DataTblsGetStatesList(STATES_LIST_PGSV, &count);
@@ -358,22 +362,22 @@ void SkillFigAddAuraDamage(Unit* unit, std::int32_t* min, std::int32_t* max, std
     ForEachCharge(unit,
                   [&](std::int32_t s, std::int32_t v, std::int32_t c, const SkillsRecord* row)
                   {
-                      const SkillDescRecord* desc = DataTblsGetSkillDescRecord(static_cast<std::int16_t>(row->wSkilldesc));
-                      if (!desc)
-                      {
-                          Add(min, SkillsGetElemMinDamage(unit, s, v, 1) >> 8);
-                          Add(max, SkillsGetElemMaxDamage(unit, s, v, 1) >> 8);
-                          return;
-                      }
-                      const int n = c < 3 ? c - 1 : 2;
-                      const std::int32_t mins[3] = {desc->nP1dmmin, desc->nP2dmmin, desc->nP3dmmin};
-                      const std::int32_t maxs[3] = {desc->nP1dmmax, desc->nP2dmmax, desc->nP3dmmax};
-                      const std::uint8_t elems[3] = {desc->nP1dmelem, desc->nP2dmelem, desc->nP3dmelem};
-                      Add(min, SkillsEvaluateDescCalc(unit, mins[n], s, v));
-                      Add(max, SkillsEvaluateDescCalc(unit, maxs[n], s, v));
-                      if (elems[n] >= 1 && elems[n] <= 12)
-                          *colour = SkillFigElemColour(elems[n]);
-                  });
+        const SkillDescRecord* desc = DataTblsGetSkillDescRecord(static_cast<std::int16_t>(row->wSkilldesc));
+        if (!desc)
+        {
+            Add(min, SkillsGetElemMinDamage(unit, s, v, 1) >> 8);
+            Add(max, SkillsGetElemMaxDamage(unit, s, v, 1) >> 8);
+            return;
+        }
+        const int n = c < 3 ? c - 1 : 2;
+        const std::int32_t mins[3] = {desc->nP1dmmin, desc->nP2dmmin, desc->nP3dmmin};
+        const std::int32_t maxs[3] = {desc->nP1dmmax, desc->nP2dmmax, desc->nP3dmmax};
+        const std::uint8_t elems[3] = {desc->nP1dmelem, desc->nP2dmelem, desc->nP3dmelem};
+        Add(min, SkillsEvaluateDescCalc(unit, mins[n], s, v));
+        Add(max, SkillsEvaluateDescCalc(unit, maxs[n], s, v));
+        if (elems[n] >= 1 && elems[n] <= 12)
+            *colour = SkillFigElemColour(elems[n]);
+    });
 }
 
 std::int32_t SkillFigGetAuraAttackBonus(Unit* player)
@@ -382,10 +386,10 @@ std::int32_t SkillFigGetAuraAttackBonus(Unit* player)
     ForEachCharge(player,
                   [&](std::int32_t, std::int32_t v, std::int32_t c, const SkillsRecord* row)
                   {
-                      if (row->nPrgdam == 1)
-                          sum += static_cast<std::int64_t>(c) *
-                                 (row->nParam[0] + (static_cast<std::int64_t>(v) - 1) * row->nParam[1]);
-                  });
+        if (row->nPrgdam == 1)
+            sum += static_cast<std::int64_t>(c) *
+                   (row->nParam[0] + (static_cast<std::int64_t>(v) - 1) * row->nParam[1]);
+    });
     return SkillDescClamp(sum);
 }
 
@@ -453,8 +457,8 @@ Unit* SkillFigSelectOffHand(Unit* unit)
     if (!active)
         return nullptr;
     Unit* other = OtherHand(unit, active);
-    if (!other || other == active || !ItemsCheckItemType(other, kItemTypeWeapon) || !ItemsIsEquipmentUsable(other) ||
-        !ItemsIsEquipmentUsable(active))
+    if (!other || other == active || !ItemsCheckItemType(other, kItemTypeWeapon) ||
+        !ItemsIsEquipmentUsable(other) || !ItemsIsEquipmentUsable(active))
         return nullptr;
     SetListEnabled(unit, active, 0);
     SetListEnabled(unit, other, 1);

@@ -17,8 +17,10 @@ using SkillFigFn = void (*)(Unit* unit, std::int32_t* min, std::int32_t* max, st
                             std::int32_t b, Skill* skill, std::int32_t c, Unit* weapon);
 
 void SkillFigGetWeaponDamage(Unit* unit, std::int32_t* min, std::int32_t* max, std::int32_t* colour,
-                             std::int32_t percent, std::int32_t flat, Skill* skill, std::int32_t share, Unit* weapon);
-void SkillFigGetElementalDamage(Unit* unit, std::int32_t* min, std::int32_t* max, std::int32_t* colour, Skill* skill);
+                             std::int32_t percent, std::int32_t flat, Skill* skill, std::int32_t share,
+                             Unit* weapon);
+void SkillFigGetElementalDamage(Unit* unit, std::int32_t* min, std::int32_t* max, std::int32_t* colour,
+                                Skill* skill);
 void SkillFigWeaponAndElemental(Unit* unit, std::int32_t* min, std::int32_t* max, std::int32_t* colour,
                                 std::int32_t percent, std::int32_t flat, Skill* skill, std::int32_t share,
                                 Unit* weapon);
