@@ -208,11 +208,14 @@ TEST_F(SkillDescText, SkillFiguresAreTheCalcsTheServerPlaysBy)
     const std::int32_t bolt = SkillId("FlameBolt"), touch = SkillId("WitheringTouch"),
                        dagger = SkillId("ShadowDagger");
     const std::int32_t L = 3;
+    // The sample's bolt has its damage in whole points: read as 8.8 it would show 0.
+    const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(bolt))->nHitShift = 8;
+    StatsSetUnitStat(player_, 329, 50, 0);
     auto range = [](std::int32_t lo, std::int32_t hi)
     { return lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi); };
     const std::int32_t emin = SkillsGetElemMinDamage(player_, bolt, L, 1);
     const std::int32_t emax = SkillsGetElemMaxDamage(player_, bolt, L, 1);
-    ASSERT_GT(emax, 0);
+    ASSERT_GT(emin / 256, 0);
     const std::string boltElem = S(4257) + range(emin / 256, emax / 256) + E;
 
     const std::int32_t tlen = SkillsGetElemLength(player_, touch, L);
@@ -220,6 +223,8 @@ TEST_F(SkillDescText, SkillFiguresAreTheCalcsTheServerPlaysBy)
     const std::int64_t tmin = SkillsGetElemMinDamage(player_, touch, L, 1);
     const std::int64_t tmax = SkillsGetElemMaxDamage(player_, touch, L, 1);
 
+    // The sample's dagger has its damage in whole points: read as 8.8 it would show 0.
+    const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(dagger))->nHitShift = 8;
     const std::int32_t pmin = SkillsGetMinDamage(player_, dagger, L, 0) >> 8;
     const std::int32_t pmax = SkillsGetMaxDamage(player_, dagger, L, 0) >> 8;
     ASSERT_GT(pmax, 0);
@@ -229,9 +234,10 @@ TEST_F(SkillDescText, SkillFiguresAreTheCalcsTheServerPlaysBy)
         DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(bolt)->wSkilldesc)->wDescmissile[0]));
     ASSERT_NE(m, nullptr) << "the sample's flame bolt names its missile";
     const std::int32_t mid = static_cast<std::int32_t>(m - DataTblsGetMissilesRows());
+    const_cast<MissilesRecord*>(m)->nHitShift = 8; // whole points, as above
     std::int64_t mlo = static_cast<std::int64_t>(MissileGetElemMinDamage(nullptr, player_, mid, L)) * 75;
     std::int64_t mhi = static_cast<std::int64_t>(MissileGetElemMaxDamage(nullptr, player_, mid, L)) * 75;
-    StatsSetUnitStat(player_, 329, 50, 0);
+    ASSERT_GT(mlo / 256, 0);
     mlo += mlo * 50 / 100;
     mhi += mhi * 50 / 100;
     const std::int32_t toHit = SkillsGetToHit(player_, dagger, L);
@@ -314,30 +320,24 @@ TEST_F(SkillDescText, OutsideTheTablesAndAFullTextNothingIsWrittenPastTheEnd)
     EXPECT_EQ(SkillDescBuildSlotLine(player_, text, &row, bolt, 1, 0, SkillDescSlot{2, TA, TB, 5, 0}, 0), 0);
     EXPECT_EQ(text[0], 0);
 
-    // A text one character short of the line keeps what it had, terminated.
+    // A line is appended only when it fits whole with the terminator.
     const std::string line = sA + "+5" + sB + E;
     UChar probe[SKILLDESC_TEXT_SIZE] = {0};
-    SkillDescBuildSlotLine(player_, probe, DataTblsGetSkillsRecord(bolt), bolt, 1, 0,
-                           SkillDescSlot{2, TA, TB, 5, 0}, 0);
+    const SkillDescSlot two{2, TA, TB, 5, 0};
+    SkillDescBuildSlotLine(player_, probe, DataTblsGetSkillsRecord(bolt), bolt, 1, 0, two, 0);
     const std::size_t n = UnicodeLength(probe);
-    for (std::size_t i = 0; i + 1 < SKILLDESC_TEXT_SIZE; ++i)
-        text[i] = 'x';
-    text[SKILLDESC_TEXT_SIZE - 1] = 0;
-    text[SKILLDESC_TEXT_SIZE - 1 - n] = 0; // room for n - 1 more
-    EXPECT_EQ(SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0,
-                                     SkillDescSlot{2, TA, TB, 5, 0}, 0),
-              1);
-    EXPECT_EQ(UnicodeLength(text), SKILLDESC_TEXT_SIZE - 1 - n);
-    text[SKILLDESC_TEXT_SIZE - 1 - n] = 'x';
-    text[SKILLDESC_TEXT_SIZE - n] = 0; // now exactly n - 1 free: still no room for the terminator
-    SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0,
-                           SkillDescSlot{2, TA, TB, 5, 0}, 0);
-    EXPECT_EQ(UnicodeLength(text), SKILLDESC_TEXT_SIZE - n);
-    text[SKILLDESC_TEXT_SIZE - n - 1] = 0; // n free with the terminator's cell: fits
-    SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0,
-                           SkillDescSlot{2, TA, TB, 5, 0}, 0);
-    EXPECT_EQ(UnicodeLength(text), SKILLDESC_TEXT_SIZE - 1);
-    EXPECT_EQ(Utf8(text + SKILLDESC_TEXT_SIZE - 1 - n), line);
+    ASSERT_GT(n, 0u);
+    for (const std::size_t free : {n - 1, n})
+    {
+        for (std::size_t i = 0; i + 1 < SKILLDESC_TEXT_SIZE; ++i)
+            text[i] = 'x';
+        const std::size_t had = SKILLDESC_TEXT_SIZE - 1 - free;
+        text[had] = 0;
+        EXPECT_EQ(SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0, two, 0), 1);
+        EXPECT_EQ(UnicodeLength(text), free == n ? SKILLDESC_TEXT_SIZE - 1 : had) << free;
+        if (free == n)
+            EXPECT_EQ(Utf8(text + had), line);
+    }
 
     EXPECT_EQ(SkillDescGetTextId(-1, 0), N);
     EXPECT_EQ(SkillDescGetTextId(DataTblsGetSkillsCount(), 0), N);

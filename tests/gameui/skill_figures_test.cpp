@@ -164,17 +164,20 @@ TEST_F(SkillFigures, FigureTablesRangeTextsAndTheTwoPartRule)
     Unit* p = Player(1);
     Set(p, {{21, 2}, {22, 4}});
     Skill* bolt = Learn(p, "FlameBolt");
+    // The sample's bolt has its damage in whole points: read as 8.8 it would show 0.
+    const_cast<SkillsRecord*>(SkillsGetSkillsRow(bolt))->nHitShift = 8;
     SkillDamageFigure f;
-    SkillFigDamageFunction(23)(p, bolt, SkillsGetSkillsRow(bolt), 1, &f);
+    ASSERT_GT(SkillsGetElemMinDamage(p, SkillId("FlameBolt"), 3, 1) >> 8, 0);
+    SkillFigDamageFunction(23)(p, bolt, SkillsGetSkillsRow(bolt), 3, &f);
     ASSERT_EQ(f.lines, 2);
     EXPECT_EQ(f.min[0], 3);
     EXPECT_EQ(f.max[0], 6);
-    EXPECT_EQ(f.min[1], SkillsGetElemMinDamage(p, SkillId("FlameBolt"), 1, 1) >> 8);
+    EXPECT_EQ(f.min[1], SkillsGetElemMinDamage(p, SkillId("FlameBolt"), 3, 1) >> 8);
     EXPECT_EQ(f.colour[1], 1);
     // Its first part empty: the second alone.
     Set(p, {{25, -200}}); // 10 % of 3 and 6 is 0
     f = SkillDamageFigure{};
-    SkillFigDamageFunction(23)(p, bolt, SkillsGetSkillsRow(bolt), 1, &f);
+    SkillFigDamageFunction(23)(p, bolt, SkillsGetSkillsRow(bolt), 3, &f);
     EXPECT_EQ(f.lines, 1);
     EXPECT_EQ(f.colour[0], 1);
 

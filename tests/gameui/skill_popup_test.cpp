@@ -134,7 +134,7 @@ TEST_F(SkillPopup, AClickChoosesTheSkillAndItsBytesMarkTheLeftHand)
 {
     const std::int32_t attack = Own("Attack");
     Desc(attack)->nListRow = 0;
-    SetPanelState(PANEL_SKILL_CHOICE, 1, 0);
+    SetPanelState(PANEL_SKILL_CHOICE, PANEL_OPEN, 0);
     SpellSelSetSide(1);
     ASSERT_EQ(SpellSelLayout(1), 1);
     Click(SpellSelIcon(0).x + 5, SpellSelIcon(0).y - 5);
@@ -144,7 +144,9 @@ TEST_F(SkillPopup, AClickChoosesTheSkillAndItsBytesMarkTheLeftHand)
 
     // The bottom strip is consumed and leaves it open; a click elsewhere closes it.
     sSent.clear();
-    SetPanelState(PANEL_SKILL_CHOICE, 1, 0);
+    ClockAdvance(1000); // past the click delay
+    ASSERT_EQ(SetPanelState(PANEL_SKILL_CHOICE, PANEL_OPEN, 0), 1u);
+    ASSERT_EQ(GetPanelStateFast(PANEL_SKILL_CHOICE), 1u);
     Click(400, UiGetScreenHeight() - 20);
     EXPECT_EQ(GetPanelStateFast(PANEL_SKILL_CHOICE), 1u);
     Click(400, 100);
@@ -153,7 +155,8 @@ TEST_F(SkillPopup, AClickChoosesTheSkillAndItsBytesMarkTheLeftHand)
 
     // An item's skill without charges closes the pop-up and sends nothing.
     CSkillsAddOwnedSkill(me_, 77, SkillId("ArcTouch"), 1, 0, false);
-    SetPanelState(PANEL_SKILL_CHOICE, 1, 0);
+    ClockAdvance(1000);
+    ASSERT_EQ(SetPanelState(PANEL_SKILL_CHOICE, PANEL_OPEN, 0), 1u);
     ASSERT_EQ(SpellSelLayout(0), 2);
     Click(SpellSelIcon(1).x + 5, SpellSelIcon(1).y - 5);
     EXPECT_TRUE(sSent.empty());
@@ -239,8 +242,9 @@ TEST_F(SkillPopup, SpentScrollsLeaveTheirHotkeys)
     const std::int32_t bolt = Own("FlameBolt");
     Flag(bolt, SKILLS_FLAG_SCROLL);
     CSkillsGetSkill(me_, bolt)->quantity = 2;
-    ASSERT_EQ(SpellSelLayout(0), 1) << "a counted scroll sits in the top row";
-    EXPECT_EQ(SpellSelIcon(0).y, UiGetScreenHeight() - 86 - 48);
+    ASSERT_EQ(SpellSelLayout(0), 2);
+    EXPECT_EQ(Skills(), (std::vector<std::int32_t>{0, bolt})) << "a counted scroll sits in the top row";
+    EXPECT_EQ(SpellSelIcon(1).y, UiGetScreenHeight() - 86 - 48);
     SpellSelSetHotkey(4, bolt, 0, -1);
     SpellSelClearSpentScrollHotkeys();
     EXPECT_EQ(SpellSelGetHotkey(4).skill, bolt) << "two left";

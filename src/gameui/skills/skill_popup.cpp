@@ -294,7 +294,7 @@ CSkill* sHeld(CUnit* player, std::int32_t skill, std::int32_t owner)
 void sClosePopup()
 {
     if (GetPanelStateFast(PANEL_SKILL_CHOICE))
-        SetPanelState(PANEL_SKILL_CHOICE, 0, 0);
+        SetPanelState(PANEL_SKILL_CHOICE, PANEL_CLOSE, 0);
 }
 
 void sConsume(ZMsgParams* p)
