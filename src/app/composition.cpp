@@ -24,6 +24,7 @@
 #include "gameui/menu_panels.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/skills/skill_popup.h"
+#include "gameui/skills/skill_tree.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -224,6 +225,7 @@ void AppInstallHooks()
     ItemPanelsInstall();
     TownPanelsInstall();
     SpellSelInstall();
+    SkillTreeInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

@@ -6,6 +6,7 @@
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
+#include "model/units/unit_states.h"
 #include "tables/skills.h"
 
 Unit* SkillFigUnitOf(CUnit* player)
@@ -18,6 +19,9 @@ Unit* SkillFigUnitOf(CUnit* player)
         for (const CStatEntry& e : player->stats->entries)
             StatsSetUnitStat(m, static_cast<std::int32_t>(e.key >> 16), e.value,
                              static_cast<std::uint16_t>(e.key & 0xFFFF));
+    // The states the figures and the tree read (colour states, spending blocked).
+    for (std::int32_t state = 0; state < 256; ++state)
+        StatsSetStateBit(m, state, CUnitHasState(player, state) ? 1 : 0);
     // Rebuilt each time: a host may remove any skill between two frames.
     SkillsFreeList(m);
     m->skills = SkillsAllocList(0);

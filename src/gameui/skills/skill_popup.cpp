@@ -73,19 +73,7 @@ const SkillDescRecord* sDesc(const SkillsRecord* row)
     return row ? DataTblsGetSkillDescRecord(static_cast<std::int16_t>(row->wSkilldesc)) : nullptr;
 }
 
-CelFile* sIconCel(const SkillsRecord* row)
-{
-    const int cls = row ? row->nCharclass : 0;
-    if (cls >= 7)
-    {
-        if (!s.artTried[7])
-            s.generic = UiArtPath("Spells\\Skillicon"), s.artTried[7] = true;
-        return s.generic;
-    }
-    if (!s.artTried[cls])
-        s.classArt[cls] = UiArtPath(kClassArt[cls]), s.artTried[cls] = true;
-    return s.classArt[cls];
-}
+CelFile* sIconCel(const SkillsRecord* row) { return SpellSelGetClassIconCel(row ? row->nCharclass : 0); }
 
 void sCursor(int* x, int* y)
 {
@@ -344,6 +332,19 @@ void sHotkeyCommand(int index, bool assign)
 }
 
 } // namespace
+
+CelFile* SpellSelGetClassIconCel(int cls)
+{
+    if (cls < 0 || cls >= 7)
+    {
+        if (!s.artTried[7])
+            s.generic = UiArtPath("Spells\\Skillicon"), s.artTried[7] = true;
+        return s.generic;
+    }
+    if (!s.artTried[cls])
+        s.classArt[cls] = UiArtPath(kClassArt[cls]), s.artTried[cls] = true;
+    return s.classArt[cls];
+}
 
 void SpellSelReset()
 {

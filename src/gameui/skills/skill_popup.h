@@ -7,6 +7,8 @@
 
 #include "base/window_message.h"
 
+struct CelFile;
+
 inline constexpr int SKILLPOPUP_HOTKEYS = 16;
 inline constexpr int SKILLPOPUP_ICONS = 60;
 inline constexpr int SKILLPOPUP_ICON_SIZE = 48;
@@ -43,6 +45,8 @@ const SkillPopupHotkey& SpellSelGetHotkey(int slot);
 int SpellSelCurrentSlot();
 bool SpellSelIsHotkeyUsable(int slot);
 void SpellSelClearSpentScrollHotkeys();
+// The skill icons of a player class (0-6), the generic ones for any other, loaded on first use.
+CelFile* SpellSelGetClassIconCel(int playerClass);
 // 0 usable now, 4 for refusal 6, else 1.
 int SpellSelGetIconColour(std::int32_t skill);
 
