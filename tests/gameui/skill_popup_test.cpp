@@ -6,6 +6,7 @@
 
 #include "base/window_message.h"
 #include "client/game/game_session.h"
+#include "client/handlers/player_handlers.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/panel_manager.h"
@@ -235,6 +236,35 @@ TEST_F(SkillPopup, HostileListsSlotsAndAMissingPlayerStayInBounds)
     SpellSelUseHotkey(0);
     SpellSelCycleSkill(1);
     EXPECT_TRUE(sSent.empty());
+}
+
+// The server's hotkey message reaches the slots; a host's slot byte past 15 or a skill beyond the
+// table leaves every slot as it was or empty.
+TEST_F(SkillPopup, TheHostsHotkeyMessagesFillOnlyTheSixteenSlots)
+{
+    const std::int32_t bolt = SkillId("FlameBolt");
+    for (int slot = 0; slot < 256; ++slot)
+    {
+        const std::uint16_t word = static_cast<std::uint16_t>((slot & 1) << 15 | (slot < 16 ? bolt : 0xFFF));
+        const std::uint8_t m[8] = {0x7B,
+                                   static_cast<std::uint8_t>(slot),
+                                   static_cast<std::uint8_t>(word & 0xFF),
+                                   static_cast<std::uint8_t>(word >> 8),
+                                   0xFF,
+                                   0xFF,
+                                   0xFF,
+                                   0xFF};
+        SCmdSkillHotkey(m, sizeof m);
+    }
+    for (int slot = 0; slot < SKILLPOPUP_HOTKEYS; ++slot)
+    {
+        EXPECT_EQ(SpellSelGetHotkey(slot).skill, bolt) << slot;
+        EXPECT_EQ(SpellSelGetHotkey(slot).side, slot & 1) << slot;
+    }
+    const std::uint8_t beyond[8] = {0x7B, 3, 0xFF, 0x0F, 0, 0, 0, 0}; // skill 4095: no such row
+    SCmdSkillHotkey(beyond, sizeof beyond);
+    EXPECT_EQ(SpellSelGetHotkey(3).skill, -1);
+    EXPECT_FALSE(SpellSelIsHotkeyUsable(3));
 }
 
 TEST_F(SkillPopup, SpentScrollsLeaveTheirHotkeys)
