@@ -264,6 +264,7 @@ void SkillTreeReset()
     s.sendTwo = sendTwo;
 }
 int SkillTreeTab() { return s.tab; }
+void SkillTreeSetDrawn() { s.drawn = true; }
 void SkillTreeSetTab(int tab) { s.tab = tab >= 1 && tab <= 3 ? tab : 1; }
 
 int SkillTreeUpdate(Unit* u)

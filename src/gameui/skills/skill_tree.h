@@ -16,6 +16,8 @@ inline constexpr std::uint8_t SKILLTREE_ADD_POINT = 59;
 void SkillTreeReset();
 int SkillTreeTab();
 void SkillTreeSetTab(int tab); // 1 to 3 (tests and the play tool)
+// Marks the panel drawn as its first draw does (tests without a renderer).
+void SkillTreeSetDrawn();
 // Recomputes the states and colours of the current tab's skills for the player as the draw
 // does; the number of skills shown.
 int SkillTreeUpdate(Unit* player);
