@@ -4,15 +4,23 @@
 #include "item_panels_fixture.h"
 
 #include "gameui/skills/skill_player.h"
+#include "gameui/ui_parts.h"
 #include "gameui/skills/skill_popup.h"
 #include "gameui/skills/skill_tree.h"
 #include "model/skills/skill_list.h"
+#include "model/players/player_data.h"
 #include "model/units/unit.h"
 #include "skills/skills_install.h"
 #include "tables/skills.h"
 
 namespace
 {
+int sCx = 0, sCy = 0;
+void sCursorAt(int x, int y)
+{
+    sCx = x, sCy = y;
+    GameUiGetParts().cursorGet = [](int* cx, int* cy) { *cx = sCx, *cy = sCy; };
+}
 
 class SkillPanelsServer : public ItemPanels
 {
@@ -94,6 +102,18 @@ TEST_F(SkillPanelsServer, APointSpentInTheTreeRaisesTheSkillOnTheServerAndComesB
     ASSERT_EQ(clicked, 1) << "the learned skill has its icon";
     Serve(Sent());
     ASSERT_NE(UnitsGetRightSkill(owner_), nullptr);
+    EXPECT_EQ(CSkillsGetList(player_)->right, skill) << "the client's copy from the server's answer";
+
+    // F1 over its icon assigns it; the server keeps the slot for the character.
+    ASSERT_EQ(SpellSelLayout(0), SpellSelIconCount());
+    for (int i = 0; i < SpellSelIconCount(); ++i)
+        if (SpellSelIcon(i).skill == skill)
+            GameUiGetParts().cursorGet = nullptr, sCursorAt(SpellSelIcon(i).x + 10, SpellSelIcon(i).y - 10);
+    SpellSelAssignHotkey(0);
+    UnitsGetTypeData(owner_)->client = client_; // the record the server keeps the slots in
+    Serve(Sent());
+    EXPECT_EQ(client_->hotkeys[0].skill, skill);
+    EXPECT_EQ(client_->hotkeys[0].side, 0);
     EXPECT_EQ(SkillsGetSkillId(UnitsGetRightSkill(owner_)), skill) << "the server's right hand";
     EXPECT_EQ(CSkillsGetList(player_)->right, skill);
 }
