@@ -26,6 +26,14 @@ class SkillFigures : public SkillDescFixture
     }
 };
 
+// The character panel's figure tables and its skill blocks, over the same fixture.
+class CharPanelFigures : public SkillFigures
+{
+};
+class ActiveSkills : public SkillFigures
+{
+};
+
 TEST_F(SkillFigures, WeaponDamageWithoutAWeaponByShareAndPercent)
 {
     struct Case
@@ -143,7 +151,7 @@ TEST_F(SkillFigures, TheSkillsOwnElementalRangeTotalsABurnOverItsLength)
     }
 }
 
-TEST_F(SkillFigures, FigureTablesRangeTextsAndTheTwoPartRule)
+TEST_F(CharPanelFigures, FigureTablesRangeTextsAndTheTwoPartRule)
 {
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(SkillFigDamageFunction(i) != nullptr, (i >= 1 && i <= 14) || (i >= 17 && i <= 24)) << i;
@@ -187,7 +195,7 @@ TEST_F(SkillFigures, FigureTablesRangeTextsAndTheTwoPartRule)
     EXPECT_EQ(f.min[0], (SkillsGetElemMinDamage(p, SkillId("FlameBolt"), 2, 1) * 25) >> 8);
 }
 
-TEST_F(SkillFigures, BlocksShowTheirFiguresOnlyForUsableSkills)
+TEST_F(ActiveSkills, BlocksShowTheirFiguresOnlyForUsableSkills)
 {
     for (int r = 0; r <= 10; ++r)
         EXPECT_EQ(CharSkillsShowFigures(r), r == 0 || r == 1 || r == 6 || r == 8) << r;
@@ -212,6 +220,12 @@ TEST_F(SkillFigures, BlocksShowTheirFiguresOnlyForUsableSkills)
         EXPECT_FALSE(b.hasDamage || b.hasAttack) << refusal;
         EXPECT_TRUE(b.present);
     }
+    // A name longer than the block's 32 characters is cut at 31.
+    auto* desc = const_cast<SkillDescRecord*>(DataTblsGetSkillDescRecord(SkillsGetSkillsRow(bolt)->wSkilldesc));
+    desc->wStrAlt = Key("KeysWheelHeld");
+    ASSERT_GE(UnicodeLength(StringTableGet(desc->wStrAlt)), 32u);
+    ASSERT_TRUE(CharSkillsBuildBlock(p, bolt, 0, &b));
+    EXPECT_EQ(UnicodeLength(b.name), 31u);
     EXPECT_FALSE(CharSkillsBuildBlock(p, nullptr, 0, &b));
     EXPECT_EQ(CharPanelGetSkillAttack(nullptr, 0), 0);
     CharPanelDrawActiveSkills(nullptr); // no unit: nothing
