@@ -1,6 +1,8 @@
 // The in-game UI's draw pass on Mesa at 800 x 600: the control panel's sample art with full
 // globes and bars, the belt popped with 16 items and their key names, and a special monster's
-// hover label with its kind and immunity lines, beside an empty frame of the same renderer.
+// hover label with its kind and immunity lines, beside an empty frame of the same renderer; the
+// skill tree's hover description of a sample skill (its two levels' slots, 23 lines built) beside
+// 23 plain lines, and the skill choice pop-up with 30 icons drawn, beside the empty frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,10 +11,19 @@
 
 #include "bench_ui_screen.h"
 #include "client/game/select.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/control_panel.h"
 #include "gameui/hover_label.h"
 #include "gameui/panel_manager.h"
+#include "gameui/skills/skill_desc.h"
+#include "gameui/skills/skill_popup.h"
+#include "gameui/skills/skill_tree.h"
+#include "model/skills/skill_list.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "support/sample_tables.h"
+#include "tables/skills.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gfx/gfx_front.h"
@@ -122,4 +133,93 @@ void BM_UiDraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UiDraw)->Unit(benchmark::kMillisecond);
+
+// A player of the second class holding its first skill at level 3, over the sample tables.
+struct SkillPlayer
+{
+    Unit* unit = nullptr;
+    std::int32_t skill = -1;
+    SkillPlayer()
+    {
+        sScreen();
+        if (!SampleTablesBesideProgram() || DataTblsGetClassSkillCount(1) < 30)
+            return;
+        unit = UnitsAlloc(0, UNIT_PLAYER);
+        unit->classId = 1;
+        StatsAllocUnitStatsEx(unit, 0, nullptr, nullptr);
+        StatsSetUnitStat(unit, 12, 30, 0);
+        unit->skills = SkillsAllocList(0);
+        skill = DataTblsGetClassSkillList(1)[1];
+        SkillsSetBaseLevel(unit, skill, 3, 0);
+        // The sample's rows carry no description lines yet: every slot a label line, so that the
+        // hover builds what a full row makes (23 lines over its two levels).
+        auto* d =
+            const_cast<SkillDescRecord*>(DataTblsGetSkillDescRecord(DataTblsGetSkillsRecord(skill)->wSkilldesc));
+        for (auto* lines :
+             {d->nDescline + 0, d->nDescline + 1, d->nDescline + 2, d->nDescline + 3, d->nDescline + 4,
+              d->nDescline + 5, d->nDsc2line + 0, d->nDsc2line + 1, d->nDsc2line + 2, d->nDsc2line + 3,
+              d->nDsc3line + 0, d->nDsc3line + 1, d->nDsc3line + 2, d->nDsc3line + 3, d->nDsc3line + 4,
+              d->nDsc3line + 5, d->nDsc3line + 6})
+            *lines = 15;
+    }
+};
+SkillPlayer& sSkillPlayer()
+{
+    static SkillPlayer p;
+    return p;
+}
+
+void BM_SkillTreeHover(benchmark::State& state)
+{
+    SkillPlayer& p = sSkillPlayer();
+    if (!p.unit)
+        return state.SkipWithError("no sample tables");
+    UChar text[SKILLDESC_TEXT_SIZE];
+    for (auto _ : state)
+    {
+        SkillTreeBuildHover(p.unit, p.skill, 3, false, text);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_SkillTreeHover)->Unit(benchmark::kMicrosecond);
+
+// The reference: 23 label lines of the same type into the same text, without the hover's groups.
+void BM_SkillDescPlainLines(benchmark::State& state)
+{
+    SkillPlayer& p = sSkillPlayer();
+    if (!p.unit)
+        return state.SkipWithError("no sample tables");
+    UChar text[SKILLDESC_TEXT_SIZE];
+    const SkillDescSlot slot{15, 4060, 4062, 0, 0};
+    for (auto _ : state)
+    {
+        text[0] = 0;
+        for (int i = 0; i < 23; ++i)
+            SkillDescBuildSlotLine(p.unit, text, DataTblsGetSkillsRecord(p.skill), p.skill, 3, 0, slot, 0);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_SkillDescPlainLines)->Unit(benchmark::kMicrosecond);
+
+void BM_SkillPopupThirtyIcons(benchmark::State& state)
+{
+    SkillPlayer& p = sSkillPlayer();
+    if (!sScreen().open || !p.unit)
+        return state.SkipWithError("no GL screen or no sample tables");
+    CUnit* player = &sScreen().player;
+    for (int i = 0; i < 30; ++i)
+        CSkillsSetBaseLevel(player, DataTblsGetClassSkillList(1)[i], 1, 0);
+    SpellSelSetSide(0);
+    int icons = 0;
+    for (auto _ : state)
+    {
+        VrGfxBeginScene(1);
+        SpellSelDraw();
+        icons = SpellSelIconCount();
+        glFinish();
+        VrGfxEndScene();
+    }
+    state.counters["icons"] = icons;
+}
+BENCHMARK(BM_SkillPopupThirtyIcons)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -23,6 +23,8 @@
 #include "gameui/inventory/item_panels.h"
 #include "gameui/menu_panels.h"
 #include "gameui/panels/town_panels.h"
+#include "gameui/skills/skill_popup.h"
+#include "gameui/skills/skill_tree.h"
 #include "base/log.h"
 #include "util/log_thread.h"
 #include "gfx/gfx_startup.h"
@@ -222,6 +224,8 @@ void AppInstallHooks()
     AutomapInstall();
     ItemPanelsInstall();
     TownPanelsInstall();
+    SpellSelInstall();
+    SkillTreeInstall();
     // 10. Typed text follows the UI's edit boxes; a display switch reaches the client and the UI.
     AppInstallShellSeams();
 }

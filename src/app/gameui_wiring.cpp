@@ -1,5 +1,6 @@
 #include "app/gameui_wiring.h"
 #include "app/item_panels_play.h"
+#include "app/skill_panels_play.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -352,4 +353,5 @@ void AppRegisterGameUiVerbs()
         PlayRegisterVerb(verb);
     AppRegisterItemPanelVerbs();
     AppRegisterTownPlayVerbs();
+    AppRegisterSkillPanelVerbs();
 }

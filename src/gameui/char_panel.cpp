@@ -12,6 +12,8 @@
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/panel_manager.h"
+#include "gameui/skills/char_skills.h"
+#include "gameui/skills/skill_player.h"
 #include "gameui/ui_frame.h"
 #include "gameui/ui_parts.h"
 #include "gfx/cel_file.h"
@@ -461,6 +463,7 @@ void CharPanelDraw()
             DrawCenteredText(ox + kValues[i].x1, oy + kValues[i].y, ox + kValues[i].x2, values[i].text,
                              values[i].colour);
         }
+        CharPanelDrawActiveSkills(SkillFigPlayerUnit());
     }
     VrWinFontSetCurrent(previous);
 }
@@ -575,6 +578,7 @@ void CharPanelInstall()
     GameUiParts& parts = GameUiGetParts();
     GameUiAddSteps(sStart, sStop, nullptr);
     parts.draw[PANEL_CHARACTER] = CharPanelDraw;
+    CharSkillsInstall();
     if (!GetPanelStateFast(PANEL_CHARACTER))
     {
         PanelSetRowHandler(PANEL_CHARACTER, 0, CharPanelOnMouseDown);

@@ -17,6 +17,7 @@
 
 #include "base/archive/archive.h"
 #include "client/skills/client_skills.h"
+#include "cmd_skill_desc.h"
 #include "command.h"
 #include "game_bot.h"
 #include "game_data_tables.h"
@@ -450,6 +451,8 @@ int sRun(int argc, char** argv)
         return sSweep(argc, argv);
     if (argc >= 2 && (std::strcmp(argv[1], "spread") == 0 || std::strcmp(argv[1], "ring") == 0))
         return sPattern(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "line") == 0)
+        return MxSkillLine(argc, argv);
     return sUsage();
 }
 } // namespace
@@ -457,5 +460,6 @@ int sRun(int argc, char** argv)
 MX_COMMAND(
     skill, "skill",
     "skill sweep [--data DATA] [--seed S] [--casts N] [--skills LIST] [--class CODE] [--difficulty D] [--trace] | "
-    "spread COUNT | ring",
+    "spread COUNT | ring | line [--class CODE] [--clevel N] [--skill NAME] [--level L] [--charge V] [--colour 0|1] "
+    "TYPE A B [TEXTA TEXTB]",
     sRun);

@@ -17,10 +17,12 @@
 #include "base/archive/archive.h"
 #include "client/missiles/client_missile.h"
 #include "command.h"
+#include "gameui/skills/skill_tree.h"
 #include "host_path.h"
 #include "lang/string_table.h"
 #include "platform/path.h"
 #include "table_gen.h"
+#include "tables/skills.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
 #include "tables/missiles.h"
@@ -363,6 +365,14 @@ int sCheck(int argc, char** argv)
         {
             std::fprintf(stderr, "mxtool table: monstats row %d has DamageRegen %d outside 0-4095\n", row,
                          m->nDamageRegen);
+            ++outOfRange;
+        }
+    // The skill tree keeps the states of at most 128 skills of a class.
+    for (int c = 0; loaded && c < 7; ++c)
+        if (DataTblsGetClassSkillCount(c) > SKILLTREE_SKILLS)
+        {
+            std::fprintf(stderr, "mxtool table: class %d has %d skills; the skill tree shows at most %d\n", c,
+                         DataTblsGetClassSkillCount(c), SKILLTREE_SKILLS);
             ++outOfRange;
         }
     const int badMissiles = loaded ? sCheckClientMissiles() : 0;

@@ -26,11 +26,19 @@ void PlayUnitVoiceEvent(CUnit* unit, std::int32_t event)
 
 void ClientRefreshSkillPanel() { ++sCounts.panelRefresh; }
 void ClientSwitchWeaponSets() { ++sCounts.weaponSwitch; }
+static void (*sHotkeySink)(std::int32_t, std::int32_t, std::int32_t) = nullptr;
+
 void ClientSetSkillHotkey(std::int32_t slot, std::int32_t skill, std::int32_t side)
 {
     sCounts.hotkeySlot = slot;
     sCounts.hotkeySkill = skill;
     sCounts.hotkeySide = side;
+    if (sHotkeySink)
+        sHotkeySink(slot, skill, side);
+}
+void ClientSetSkillHotkeySink(void (*sink)(std::int32_t slot, std::int32_t skill, std::int32_t side))
+{
+    sHotkeySink = sink;
 }
 
 int GetSkillUseRefusal(CUnit* unit, std::int32_t skill)

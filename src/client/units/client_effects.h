@@ -34,6 +34,8 @@ void CUnitAddTimedOverlay(CUnit* unit, std::int32_t overlay, std::int32_t frames
 void ClientRefreshSkillPanel();
 void ClientSwitchWeaponSets();
 void ClientSetSkillHotkey(std::int32_t slot, std::int32_t skill, std::int32_t side);
+// Where the server's hotkeys go besides the counts (the skill choice pop-up's slots).
+void ClientSetSkillHotkeySink(void (*sink)(std::int32_t slot, std::int32_t skill, std::int32_t side));
 
 // The skill-use refusal of a unit (0 allows; 8 for the local player inside its skill delay);
 // tests may install their own rule.

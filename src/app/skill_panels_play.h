@@ -1,0 +1,4 @@
+// The play verbs of the skill panels (`charskills`).
+#pragma once
+
+void AppRegisterSkillPanelVerbs();
