@@ -23,6 +23,7 @@
 #include "model/items/inventory_weapons.h"
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "platform/win32/win32_user.h"
 #include "proto/client_commands.h"
@@ -300,7 +301,7 @@ void InvDrawPanels()
     if (player && VrGfxHasRenderer())
     {
         char gold[24];
-        std::snprintf(gold, sizeof gold, "%d", CStatsGetUnitStat(player, 14));
+        std::snprintf(gold, sizeof gold, "%d", CStatsGetUnitStat(player, kStatGold));
         UChar text[24];
         int i = 0;
         for (; gold[i] && i < 23; ++i)
