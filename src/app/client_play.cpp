@@ -378,7 +378,7 @@ PlayStepResult sMonsterPump(PlayStep* step, std::string* reason)
         *reason = "no monster " + std::to_string(id);
         return PLAY_STEP_FAILED;
     }
-    const std::int32_t max = CStatsGetUnitStat(u, 7), life = CStatsGetUnitStat(u, 6);
+    const std::int32_t max = CStatsGetUnitStat(u, kStatMaxLife), life = CStatsGetUnitStat(u, kStatLife);
     const std::int64_t percent = max > 0 ? std::int64_t{life} * 100 / max : 0;
     char name[CMONSTER_NAME_SIZE * 3] = "-";
     if (const UChar* text = CMonsterGetDisplayName(u); text && text[0])

@@ -25,6 +25,7 @@
 #include "gameui/key_commands.h"
 #include "gameui/panel_manager.h"
 #include "lang/unicode_text.h"
+#include "model/stats/stat_ids.h"
 #include "platform/win32/win32_user.h"
 #include "ui/ui_font.h"
 #include "gameui/ui_frame.h"
@@ -40,14 +41,14 @@ bool sPlayerStats(CtrlPanelStats* out)
     const CUnit* p = GetPlayerUnit();
     if (!p)
         return false;
-    out->life = CStatsGetUnitStat(p, 6), out->maxLife = CStatsGetUnitStat(p, 7);
-    out->mana = CStatsGetUnitStat(p, 8), out->maxMana = CStatsGetUnitStat(p, 9);
-    out->stamina = CStatsGetUnitStat(p, 10), out->maxStamina = CStatsGetUnitStat(p, 11);
-    out->level = CStatsGetUnitStat(p, 12);
-    out->experience = static_cast<std::uint32_t>(CStatsGetUnitStat(p, 13));
+    out->life = CStatsGetUnitStat(p, kStatLife), out->maxLife = CStatsGetUnitStat(p, kStatMaxLife);
+    out->mana = CStatsGetUnitStat(p, kStatMana), out->maxMana = CStatsGetUnitStat(p, kStatMaxMana);
+    out->stamina = CStatsGetUnitStat(p, kStatStamina), out->maxStamina = CStatsGetUnitStat(p, kStatMaxStamina);
+    out->level = CStatsGetUnitStat(p, kStatLevel);
+    out->experience = static_cast<std::uint32_t>(CStatsGetUnitStat(p, kStatExperience));
     out->playerClass = static_cast<std::int32_t>(p->classId);
-    out->lifeSecond = CUnitHasState(p, 100) ? CStatsGetUnitStat(p, 74) : -1;
-    out->manaSecond = CUnitHasState(p, 106) ? CStatsGetUnitStat(p, 26) : -1;
+    out->lifeSecond = CUnitHasState(p, 100) ? CStatsGetUnitStat(p, kStatLifeRegen) : -1;
+    out->manaSecond = CUnitHasState(p, 106) ? CStatsGetUnitStat(p, kStatManaRegen) : -1;
     out->dead = p->mode == 17;
     out->poisoned = CUnitHasState(p, 2);
     return true;

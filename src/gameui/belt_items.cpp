@@ -156,7 +156,7 @@ void BeltUseItem(int slot, bool onHireling)
         return;
     MsgSendIdThreeDwords(CCMD_USE_BELT_ITEM, record->unitId, onHireling ? 1 : 0, 0);
     sBlock(record);
-    // The hireling's own voice answers a use on it; the hireling's roster is not built yet.
+    // Placeholder: the hireling's own voice answers a use on it; its voice is not looked up yet.
     if (!onHireling)
         sPlayItemSound(record, true);
     BeltResetHover();

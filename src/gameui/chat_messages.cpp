@@ -9,6 +9,7 @@
 #include "gameui/ui_parts.h"
 #include "lang/text_format.h"
 #include "platform/byte_order.h"
+#include "proto/chat_fields.h"
 #include "shell/text_input.h"
 #include "tables/ignore_list.h"
 #include "tables/monsters/monsters.h"
@@ -17,7 +18,7 @@
 
 namespace
 {
-constexpr std::size_t kChatFixed = 10;
+constexpr std::size_t kChatFixed = ProtoFixedSize<ProtoChatHead>();
 constexpr std::uint32_t kSquelched = 4;
 constexpr int kSoundPartyInvite = 16;
 
@@ -94,12 +95,13 @@ void sJoin(UChar* out, std::size_t size, const UChar* a, const UChar* b, const U
 
 bool ChatParseMessage(const std::uint8_t* m, std::size_t length, ServerChatRecord* out)
 {
-    if (!m || !out || length < kChatFixed)
+    ProtoChatHead h;
+    if (!m || !out || !ProtoDecode(m, length, h))
         return false;
     *out = ServerChatRecord{};
-    out->id = m[0], out->kind = m[1], out->language = m[2], out->senderType = m[3];
-    out->unitId = ReadLe32(m + 4);
-    out->colour = m[8], out->extra = m[9];
+    out->id = m[0], out->kind = h.chatType, out->language = h.chatByte, out->senderType = h.unitType;
+    out->unitId = h.unitId;
+    out->colour = h.colour, out->extra = h.level;
     std::size_t at = kChatFixed;
     std::size_t n = 0;
     while (at + n < length && m[at + n] && n + 1 < CHAT_NAME_FIELD)
@@ -197,7 +199,7 @@ void ChatShowServerMessage(const ServerChatRecord& r)
         TextAddMessage(text, r.colour);
         return;
     case CHAT_KIND_OVERHEAD:
-        // The overhead texts are not built yet: the line waits for them.
+        // Placeholder: the line is the overhead texts', which do not exist yet.
         return;
     case CHAT_KIND_WHISPER_SENT:
     {
@@ -231,16 +233,17 @@ void TextSetStringOverride(const UChar* (*lookup)(std::uint16_t)) { sOverride = 
 
 void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)
 {
-    if (!rec || length < EVENT_MESSAGE_SIZE)
+    ProtoPlayerEvent f;
+    if (!rec || !ProtoDecode(rec, length, f))
         return;
-    const std::uint8_t event = rec[1];
-    const std::uint8_t colour = rec[2];
-    const std::uint32_t value = ReadLe32(rec + 3);
-    const std::uint8_t sub = rec[7];
+    const std::uint8_t event = f.event;
+    const std::uint8_t colour = f.subCode;
+    const std::uint32_t value = f.unitId;
+    const std::uint8_t sub = f.code;
     // Both names are cut to 15 characters within their 16 bytes.
     UChar name1[16], name2[16];
-    sWidenField(name1, 16, reinterpret_cast<const char*>(rec + 8), 15);
-    sWidenField(name2, 16, reinterpret_cast<const char*>(rec + 24), 15);
+    sWidenField(name1, 16, f.name.text, 15);
+    sWidenField(name2, 16, reinterpret_cast<const char*>(f.second.bytes), 15);
     UChar out[EVENT_TEXT_MAX];
     out[0] = 0;
     constexpr std::size_t N = EVENT_TEXT_MAX;
@@ -259,7 +262,7 @@ void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)
         char local[16];
         sLocalName(local);
         char n1[17] = {};
-        std::memcpy(n1, rec + 8, sBoundedLength(reinterpret_cast<const char*>(rec + 8), 15));
+        std::memcpy(n1, f.name.text, sBoundedLength(f.name.text, 15));
         if (local[0] && std::strcmp(local, n1) == 0)
             break; // the local player's own join shows nothing
         if (name2[0])
@@ -286,7 +289,7 @@ void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)
         std::uint16_t joining = 3647;
         if (sub == 0 && name2[0])
             second = name2, joining = 3648;
-        else if (sub == 1 && rec[24] == 0)
+        else if (sub == 1 && f.second.bytes[0] == 0)
         {
             if (value < static_cast<std::uint32_t>(DataTblsGetMonStatsCount()))
                 if (const MonStatsRecord* m = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(value)))
@@ -295,7 +298,7 @@ void TextShowGameEventMessage(const std::uint8_t* rec, std::size_t length)
         else if (sub == 1)
         {
             joining = 3648;
-            if (const SuperUniquesRecord* s = DataTblsGetSuperUniqueRecord(ReadLe16(rec + 24)))
+            if (const SuperUniquesRecord* s = DataTblsGetSuperUniqueRecord(ReadLe16(f.second.bytes)))
                 second = sString(s->wName);
         }
         else if (sub == 2)

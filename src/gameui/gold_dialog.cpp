@@ -14,6 +14,7 @@
 #include "gameui/spinner.h"
 #include "gameui/ui_parts.h"
 #include "gameui/ui_widget.h"
+#include "model/stats/stat_ids.h"
 #include "proto/client_commands.h"
 #include "platform/byte_order.h"
 #include "proto/message_fields.h"
@@ -21,7 +22,6 @@
 
 namespace
 {
-constexpr int kStatGold = 14, kStatStashGold = 15;
 constexpr int kSoundGold = 221;
 constexpr std::uint16_t kTexts[5] = {4033, 4033, 4046, 4049, 4050};
 

@@ -17,6 +17,7 @@
 #include "gameui/ui_parts.h"
 #include "lang/string_table.h"
 #include "levels/dungeon.h"
+#include "model/stats/stat_ids.h"
 #include "tables/items/items.h"
 #include "client/units/client_items.h"
 #include "gameui/items/item_name.h"
@@ -137,7 +138,7 @@ void sItem(const CUnit* u, HoverSubject* s)
     in.quest = row->nQuest != 0;
     std::memcpy(in.code, &row->dwCode, 4);
     in.itemType = row->wType;
-    in.goldAmount = CStatsGetUnitStat(u, 14);
+    in.goldAmount = CStatsGetUnitStat(u, kStatGold);
     in.name = sTableString(row->wNameStr);
     // With the item's record at hand the label says its whole name in its quality's colour.
     if (Unit* rec = CItemRecord(u))
@@ -163,8 +164,8 @@ bool HoverDescribeClientUnit(CUnit* u, HoverSubject* s)
     s->mode = u->mode;
     SelectUnitScreenPoint(u, &s->x, &s->y);
     s->local = u == p;
-    s->life = CStatsGetUnitStat(u, 6);
-    s->maxLife = CStatsGetUnitStat(u, 7);
+    s->life = CStatsGetUnitStat(u, kStatLife);
+    s->maxLife = CStatsGetUnitStat(u, kStatMaxLife);
     s->inactive = IsUnitInactive(u);
     s->attackable = (u->flags1 & CUNIT_F1_ATTACKABLE) != 0;
     s->canAttack = p && CanUnitAttackUnit(p, u);

@@ -7,6 +7,7 @@
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "tables/items/items.h"
 
@@ -157,9 +158,9 @@ void sView(const Unit* item, WarningItem* out)
     out->shootsType = ItemsGetShootsType(item);
     out->ownType = ItemsGetItemType(item);
     out->qntWarning = ItemsGetBaseRecord(item)->nQntWarning;
-    out->durability = StatsGetUnitStat(item, 72, 0);
-    out->maxDurability = StatsGetUnitStat(item, 73, 0);
-    out->quantity = StatsGetUnitStat(item, 70, 0);
+    out->durability = StatsGetUnitStat(item, kStatDurability, 0);
+    out->maxDurability = StatsGetUnitStat(item, kStatMaxDurability, 0);
+    out->quantity = StatsGetUnitStat(item, kStatQuantity, 0);
     out->code = ItemsGetCode(item);
 }
 

@@ -198,5 +198,6 @@ void TextOnNpcTextMessage(const std::uint8_t* m, int length)
     const std::uint8_t kind = m[1], sub = m[8];
     if (kind == 2 && sub == 3)
         TextShowTimedText(ReadLe16(m + 10));
-    // The scrolling text, the NPCs' overhead texts and the dialogue lists are not built yet.
+    // Placeholder: the other kinds are for the scrolling text, the NPCs' overhead texts and
+    // the dialogue lists, which do not exist yet.
 }

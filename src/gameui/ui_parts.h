@@ -1,6 +1,6 @@
 // The steps the UI's later panels give the frame: the panel manager's open and close steps,
 // the draw pass's draw steps, the start and stop steps, and the few questions the manager
-// asks of other panels. A panel that is not built yet leaves its entries empty; an empty
+// asks of other panels. A panel that installs nothing leaves its entries empty; an empty
 // entry is skipped and an empty question answers no.
 #pragma once
 

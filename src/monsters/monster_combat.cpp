@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "monsters/monster_data.h"
@@ -70,12 +71,12 @@ void MonsterSetAttackStats(Unit* unit, std::uint32_t mode)
     std::int32_t party = 0;
     if (row->nAlign == 0 && game && game->difficulty != 0)
     {
-        const std::int32_t players = std::max(StatsGetUnitStat(unit, MSTAT_PLAYERS, 0), 1);
+        const std::int32_t players = std::max(StatsGetUnitStat(unit, kStatPartyCount, 0), 1);
         if (players >= 2)
             party = MonsterGetPartyBonus(players);
     }
     const bool expansion = game && game->expansion;
-    const std::int32_t level = StatsGetUnitStat(unit, MSTAT_LEVEL, 0);
+    const std::int32_t level = StatsGetUnitStat(unit, kStatLevel, 0);
     const auto cls = static_cast<std::int32_t>(unit->classId);
     std::uint32_t flag = MONSTER_STATS_A1;
     int slot = MONSTER_STAT_A1_MIN;
@@ -106,9 +107,9 @@ void MonsterSetAttackStats(Unit* unit, std::uint32_t mode)
         maxD = sAddParty(maxD, party);
         rating = sAddParty(rating, party);
     }
-    StatsSetStatInList(list, MSTAT_MIN_DAMAGE, minD, 0);
-    StatsSetStatInList(list, MSTAT_MAX_DAMAGE, maxD, 0);
-    StatsSetStatInList(list, MSTAT_ATTACK_RATING, rating, 0);
+    StatsSetStatInList(list, kStatMinDamage, minD, 0);
+    StatsSetStatInList(list, kStatMaxDamage, maxD, 0);
+    StatsSetStatInList(list, kStatAttackRating, rating, 0);
     static constexpr std::uint32_t kElementFlags[MONSTATS_ELEMENTS] = {MONSTER_STATS_EL1, MONSTER_STATS_EL2,
                                                                        MONSTER_STATS_EL3};
     for (int e = 0; e < MONSTATS_ELEMENTS; ++e)
@@ -174,8 +175,8 @@ std::uint32_t MonsterGetLifeIn128ths(Unit* unit)
 {
     if (!unit)
         return 128;
-    const std::int32_t life = StatsGetUnitStat(unit, MSTAT_LIFE, 0) >> 8;
-    const std::int32_t maximum = StatsGetUnitStat(unit, MSTAT_MAX_LIFE, 0) >> 8;
+    const std::int32_t life = StatsGetUnitStat(unit, kStatLife, 0) >> 8;
+    const std::int32_t maximum = StatsGetUnitStat(unit, kStatMaxLife, 0) >> 8;
     if (maximum < 1 || life >= maximum)
         return 128;
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(life) * 128 / maximum) & 255;

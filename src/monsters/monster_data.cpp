@@ -1,4 +1,5 @@
 #include "monsters/monster_data.h"
+#include "model/stats/stat_ids.h"
 #include "monsters/monster_npc.h"
 #include "monsters/monster_region.h"
 
@@ -249,20 +250,20 @@ void MonsterInitMonster(SGAMEDATA* game, DungeonRoom* room, Unit* unit, std::uin
 
     if (!unit->stats)
         StatsAllocUnitStatsEx(unit, 0, ItemModeStatChangeCallback, game);
-    StatsSetUnitStat(unit, MSTAT_LEVEL, level, 0);
-    StatsSetUnitStat(unit, MSTAT_PLAYERS, static_cast<std::int32_t>(scaling.playerCount), 0);
+    StatsSetUnitStat(unit, kStatLevel, level, 0);
+    StatsSetUnitStat(unit, kStatPartyCount, static_cast<std::int32_t>(scaling.playerCount), 0);
     const std::pair<std::int32_t, std::int32_t> resists[] = {
-        {MSTAT_RESIST_PHYS, row->nResDm[d]},
-        {MSTAT_RESIST_MAGIC, row->nResMa[d]},
-        {MSTAT_RESIST_FIRE, row->nResFi[d]},
-        {MSTAT_RESIST_LIGHT, row->nResLi[d]},
-        {MSTAT_RESIST_COLD, row->nResCo[d]},
-        {MSTAT_RESIST_POISON, row->nResPo[d]},
-        {MSTAT_BLOCK, row->nToBlock[d]},
-        {MSTAT_ANIM_RATE, 100},
-        {MSTAT_VELOCITY, 75},
-        {MSTAT_ATTACK_RATE, 100},
-        {MSTAT_LIFE_SENT, 128},
+        {kStatResistPhysical, row->nResDm[d]},
+        {kStatResistMagic, row->nResMa[d]},
+        {kStatResistFire, row->nResFi[d]},
+        {kStatResistLightning, row->nResLi[d]},
+        {kStatResistCold, row->nResCo[d]},
+        {kStatResistPoison, row->nResPo[d]},
+        {kStatBlock, row->nToBlock[d]},
+        {kStatAttackRate, 100},
+        {kStatVelocityPercent, 75},
+        {kStatOtherRate, 100},
+        {kStatLastLifeFraction, 128},
     };
     for (const auto& [stat, value] : resists)
         StatsSetUnitStat(unit, stat, value, 0);
@@ -275,10 +276,10 @@ void MonsterInitMonster(SGAMEDATA* game, DungeonRoom* room, Unit* unit, std::uin
     std::int32_t life = SeedRandomRange(&unit->seed, lo, hi);
     life = MonsterAddPercent(life, static_cast<std::int32_t>(scaling.lifeBonus));
     const std::int32_t life8 = life >= 0x800000 ? 0x7FFFFF00 : life << 8;
-    StatsSetUnitStat(unit, MSTAT_MAX_LIFE, life8, 0);
-    StatsSetUnitStat(unit, MSTAT_LIFE, life8, 0);
-    StatsSetUnitStat(unit, MSTAT_DEFENCE, values[MONSTER_STAT_AC], 0);
-    StatsSetUnitStat(unit, MSTAT_EXPERIENCE,
+    StatsSetUnitStat(unit, kStatMaxLife, life8, 0);
+    StatsSetUnitStat(unit, kStatLife, life8, 0);
+    StatsSetUnitStat(unit, kStatDefense, values[MONSTER_STAT_AC], 0);
+    StatsSetUnitStat(unit, kStatExperience,
                      MonsterAddPercent(values[MONSTER_STAT_EXP], static_cast<std::int32_t>(scaling.expBonus)), 0);
 
     const std::int32_t regen = sRegen(row, unit->classId);
@@ -288,7 +289,7 @@ void MonsterInitMonster(SGAMEDATA* game, DungeonRoom* room, Unit* unit, std::uin
         const std::int64_t product = static_cast<std::int64_t>(regen) * life8;
         perFrame = product > 0x7FFFFFFF ? (life8 >> 12) * regen : static_cast<std::int32_t>(product >> 12);
     }
-    StatsSetUnitStat(unit, MSTAT_REGEN, perFrame, 0);
+    StatsSetUnitStat(unit, kStatLifeRegen, perFrame, 0);
 
     MonstersApplyDifficultyStats(unit, game->expansion ? 1 : 0, static_cast<std::int32_t>(scaling.difficulty));
     StatList* attack = StatsAllocList(unit->pool, MONSTER_ATTACK_LIST_FLAGS, 0, unit->unitType, unit->unitId);

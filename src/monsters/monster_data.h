@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 
 struct SGAMEDATA;
@@ -19,32 +20,6 @@ inline constexpr std::uint32_t MONSTER_LAST_MODE_UNSET = 1;
 inline constexpr std::int32_t MONSTER_REGEN_LIMIT = 4095;
 // The class that must never die through the death mode: it drops nothing.
 inline constexpr std::uint32_t MONSTER_CLASS_DEATHLESS = 344;
-
-// Stats the set-up writes.
-enum MonsterStat : std::int32_t
-{
-    MSTAT_LIFE = 6,
-    MSTAT_MAX_LIFE = 7,
-    MSTAT_LEVEL = 12,
-    MSTAT_EXPERIENCE = 13,
-    MSTAT_ATTACK_RATING = 19,
-    MSTAT_BLOCK = 20,
-    MSTAT_MIN_DAMAGE = 21,
-    MSTAT_MAX_DAMAGE = 22,
-    MSTAT_DEFENCE = 31,
-    MSTAT_RESIST_PHYS = 36,
-    MSTAT_RESIST_MAGIC = 37,
-    MSTAT_RESIST_FIRE = 39,
-    MSTAT_RESIST_LIGHT = 41,
-    MSTAT_RESIST_COLD = 43,
-    MSTAT_RESIST_POISON = 45,
-    MSTAT_VELOCITY = 67,
-    MSTAT_ANIM_RATE = 68,
-    MSTAT_ATTACK_RATE = 69,
-    MSTAT_REGEN = 74,
-    MSTAT_PLAYERS = 100,
-    MSTAT_LIFE_SENT = 352,
-};
 
 // The list that holds the attack stats of the current mode.
 inline constexpr std::uint32_t MONSTER_ATTACK_LIST_FLAGS = 1;

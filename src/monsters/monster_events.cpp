@@ -6,6 +6,7 @@
 
 #include "levels/dungeon.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -114,9 +115,9 @@ void MonsterModeRunEndEvent(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uin
 
 void MonsterEventRegenerate(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uint32_t)
 {
-    std::int32_t rate = StatsGetUnitStat(unit, MSTAT_REGEN, 0);
+    std::int32_t rate = StatsGetUnitStat(unit, kStatLifeRegen, 0);
     if (StatesHasLifeState(unit) && unit->stats)
-        rate -= StatsGetListBaseStat(unit->stats, MSTAT_REGEN, 0);
+        rate -= StatsGetListBaseStat(unit->stats, kStatLifeRegen, 0);
     if (StatesHasState(unit, kStateNoRegen) && rate >= 0)
         return;
     EventAddUnitEvent(game, unit, MONSTER_EVENT_REGENERATE, game->frameCount + 1, 0, 0);
@@ -125,24 +126,24 @@ void MonsterEventRegenerate(SGAMEDATA* game, Unit* unit, std::uint32_t, std::uin
         EventRemoveUnitEvents(game, unit, MONSTER_EVENT_REGENERATE, 0);
         return;
     }
-    const std::int32_t life = StatsGetUnitStat(unit, MSTAT_LIFE, 0);
+    const std::int32_t life = StatsGetUnitStat(unit, kStatLife, 0);
     DungeonRoom* room = UnitsGetRoom(unit);
     if (rate < 0 && (life < 256 || !room || DungeonIsTownRoom(room)))
         return;
-    const std::int32_t maximum = StatsGetUnitStat(unit, MSTAT_MAX_LIFE, 0);
+    const std::int32_t maximum = StatsGetUnitStat(unit, kStatMaxLife, 0);
     std::int64_t next = std::int64_t{life} + rate;
     if (next > maximum)
     {
         next = maximum;
         EventRemoveUnitEvents(game, unit, MONSTER_EVENT_REGENERATE, 0);
     }
-    StatsSetUnitStat(unit, MSTAT_LIFE, static_cast<std::int32_t>(next < 0 ? 0 : next), 0);
+    StatsSetUnitStat(unit, kStatLife, static_cast<std::int32_t>(next < 0 ? 0 : next), 0);
     const std::uint32_t now128 = MonsterGetLifeIn128ths(unit);
-    const std::uint32_t sent = static_cast<std::uint32_t>(StatsGetUnitStat(unit, MSTAT_LIFE_SENT, 0)) & 0xFF;
+    const std::uint32_t sent = static_cast<std::uint32_t>(StatsGetUnitStat(unit, kStatLastLifeFraction, 0)) & 0xFF;
     if (std::abs(static_cast<std::int32_t>(now128) - static_cast<std::int32_t>(sent)) >= 5)
     {
         SUnitMsgQueueUnitLife(unit, static_cast<std::uint8_t>(now128));
-        StatsSetUnitStat(unit, MSTAT_LIFE_SENT, static_cast<std::int32_t>(now128), 0);
+        StatsSetUnitStat(unit, kStatLastLifeFraction, static_cast<std::int32_t>(now128), 0);
     }
     if (next >= 256 || unit->mode == MONMODE_DEATH || unit->mode == MONMODE_DEAD)
         return;

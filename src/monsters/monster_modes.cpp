@@ -1,4 +1,5 @@
 #include "monsters/monster_modes.h"
+#include "model/stats/stat_ids.h"
 #include "monsters/monster_mods.h"
 #include "monsters/monster_region.h"
 
@@ -559,7 +560,7 @@ void sSetSpeedStat(Unit* unit, std::uint32_t speed)
         list = StatsAllocList(unit->pool, kSpeedListFlags | 0x4, 0, unit->unitType, unit->unitId);
         StatsAddListToUnit(unit, list, 1);
     }
-    StatsSetStatInList(list, MSTAT_VELOCITY, static_cast<std::int32_t>(speed), 0);
+    StatsSetStatInList(list, kStatVelocityPercent, static_cast<std::int32_t>(speed), 0);
     UnitsSetupAnimSpeed(unit);
 }
 } // namespace
@@ -868,7 +869,7 @@ int MonsterFireModeMissiles(SGAMEDATA* game, Unit* unit, int moving)
     if (missile < 0)
         return 0;
     const MonsterSkillHooks& hooks = MonstersGetSkillHooks();
-    const std::int32_t level = (unit->flags & UNITFLAG_SELECTABLE << 8) ? StatsGetUnitStat(unit, MSTAT_LEVEL, 0)
+    const std::int32_t level = (unit->flags & UNITFLAG_SELECTABLE << 8) ? StatsGetUnitStat(unit, kStatLevel, 0)
                                                                         : MonsterSkillBonus(game) + 1;
     Unit* target = SUnitGetActionTarget(game, unit);
     DynamicPath* path = UnitsGetPath(unit);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_position.h"
 #include "model/units/unit_states.h"
@@ -115,7 +116,7 @@ enum class Speed
 void sVelocityBonus(Unit* m)
 {
     if (const std::int32_t v = sVelocity(m); v >= 1)
-        sAdd(m, MSTAT_VELOCITY, std::clamp(2048 / v - 128, 10, 100));
+        sAdd(m, kStatVelocityPercent, std::clamp(2048 / v - 128, 10, 100));
 }
 void sChampionSetup(SGAMEDATA* game, Unit* m, Speed speed)
 {
@@ -124,7 +125,7 @@ void sChampionSetup(SGAMEDATA* game, Unit* m, Speed speed)
     StatsSetUnitStat(m, kModExperience, xp - 2 * (xp / 5), 0);
     sDamageBonus(game, m, MonsterModConstant(11), MonsterModConstant(10));
     if (speed == Speed::Plus20 && sVelocity(m) >= 1)
-        sAdd(m, MSTAT_VELOCITY, 20);
+        sAdd(m, kStatVelocityPercent, 20);
     else if (speed == Speed::Velocity)
         sVelocityBonus(m);
 }
@@ -247,7 +248,7 @@ void MonsterRunModifierSetup(SGAMEDATA* game, Unit* monster, std::int32_t modifi
         if (leader)
         {
             MonsterAddLifePercent(monster, MonsterModConstant(((data->typeFlags & kTypeChampion) ? 4 : 7) + d));
-            StatsSetUnitStat(monster, MSTAT_REGEN, 0, 0);
+            StatsSetUnitStat(monster, kStatLifeRegen, 0, 0);
         }
         else
             MonsterAddLifePercent(monster, MonsterModConstant(1 + d));
@@ -278,11 +279,11 @@ void MonsterRunModifierSetup(SGAMEDATA* game, Unit* monster, std::int32_t modifi
         element(50, 51, 1, kModLightResist, 75);
         break;
     case 18:
-        sAdd(monster, 56, std::int64_t{level} * 5 + 100);
+        sAdd(monster, kStatColdLength, std::int64_t{level} * 5 + 100);
         element(54, 55, 1, kModColdResist, 75);
         break;
     case 23:
-        sAdd(monster, 59, std::int64_t{level} * 10 + 300);
+        sAdd(monster, kStatPoisonLength, std::int64_t{level} * 10 + 300);
         element(57, 58, 1, kModPoisonResist, 75);
         break;
     case 25:
@@ -306,9 +307,9 @@ void MonsterRunModifierSetup(SGAMEDATA* game, Unit* monster, std::int32_t modifi
             StatsSetUnitStat(monster, kModDamageResist, 80, 0);
             sChampionSetup(game, monster, Speed::None);
             const std::int32_t base = sBaseDamage(game, monster);
-            sAdd(monster, 54, sPercent(MonsterModConstant(22 + d), base));
-            sAdd(monster, 55, sPercent(MonsterModConstant(25 + d), base));
-            sAdd(monster, 56, 150);
+            sAdd(monster, kStatColdMin, sPercent(MonsterModConstant(22 + d), base));
+            sAdd(monster, kStatColdMax, sPercent(MonsterModConstant(25 + d), base));
+            sAdd(monster, kStatColdLength, 150);
         }
         break;
     case 37:
@@ -446,10 +447,10 @@ void MonsterAddLifePercent(Unit* monster, std::int32_t percent)
 {
     if (!monster)
         return;
-    const std::int64_t max = StatsGetUnitStat(monster, MSTAT_MAX_LIFE, 0);
+    const std::int64_t max = StatsGetUnitStat(monster, kStatMaxLife, 0);
     const std::int32_t value = sCap(max + max * percent / 100);
-    StatsSetUnitStat(monster, MSTAT_MAX_LIFE, value, 0);
-    StatsSetUnitStat(monster, MSTAT_LIFE, value, 0);
+    StatsSetUnitStat(monster, kStatMaxLife, value, 0);
+    StatsSetUnitStat(monster, kStatLife, value, 0);
 }
 
 namespace
@@ -595,7 +596,7 @@ void sLevelAttackStats(SGAMEDATA* game, Unit* m)
                              : 2;
     level = std::max(level, 1);
     auto set = [list](std::int32_t stat, std::int32_t v) { StatsSetStatInList(list, stat, v, 0); };
-    StatsSetUnitStat(m, MSTAT_ATTACK_RATING, std::min(level + 50, 90), 0);
+    StatsSetUnitStat(m, kStatAttackRating, std::min(level + 50, 90), 0);
     switch (m->classId)
     {
     case 326:
@@ -621,15 +622,17 @@ void sLevelAttackStats(SGAMEDATA* game, Unit* m)
 void sWidenDamage(Unit* m)
 {
     constexpr std::uint32_t kExcludedClass = 271;
-    if (m->classId == kExcludedClass || StatsGetUnitStat(m, 22, 0) < 1)
+    if (m->classId == kExcludedClass || StatsGetUnitStat(m, kStatMaxDamage, 0) < 1)
         return;
     StatList* list = StatsGetModifierListByFlags(m, MONSTER_ATTACK_LIST_FLAGS);
     if (!list)
         return;
-    const std::int64_t lo = std::int64_t{StatsGetUnitStat(m, 21, 0)} + StatsGetUnitStat(m, 23, 0) - 1;
-    const std::int64_t hi = std::int64_t{StatsGetUnitStat(m, 22, 0)} + StatsGetUnitStat(m, 24, 0) - 1;
-    StatsSetStatInList(list, 21, sCap(std::max<std::int64_t>(lo, 0)), 0);
-    StatsSetStatInList(list, 22, sCap(std::max<std::int64_t>(hi, 0)), 0);
+    const std::int64_t lo =
+        std::int64_t{StatsGetUnitStat(m, kStatMinDamage, 0)} + StatsGetUnitStat(m, kStatMinDamage2H, 0) - 1;
+    const std::int64_t hi =
+        std::int64_t{StatsGetUnitStat(m, kStatMaxDamage, 0)} + StatsGetUnitStat(m, kStatMaxDamage2H, 0) - 1;
+    StatsSetStatInList(list, kStatMinDamage, sCap(std::max<std::int64_t>(lo, 0)), 0);
+    StatsSetStatInList(list, kStatMaxDamage, sCap(std::max<std::int64_t>(hi, 0)), 0);
 }
 
 // Modifier 27: one element, picked per mode change from the unit's own seed.
@@ -716,7 +719,7 @@ void sGroupDies(SGAMEDATA* game, Unit* m)
 std::int32_t sRing42Level(Unit* m)
 {
     constexpr std::int32_t kLeaderSkill = 268;
-    const std::int64_t life = StatsGetUnitStat(m, MSTAT_LIFE, 0), max = StatsGetUnitStat(m, MSTAT_MAX_LIFE, 0);
+    const std::int64_t life = StatsGetUnitStat(m, kStatLife, 0), max = StatsGetUnitStat(m, kStatMaxLife, 0);
     if (max > 0 && life * 100 >= max * 11)
         return 1;
     Unit* leader = AiGeneralGetTargetUnit(m);

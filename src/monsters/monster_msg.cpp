@@ -3,6 +3,7 @@
 #include "model/monster_class.h"
 #include "model/paths/dynamic_path.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -223,7 +224,7 @@ void MonsterMsgSendMonsterState(SGAMEDATA* game, Unit* unit, GameClient* client,
         SUnitMsgSendUnitSound(game, unit, client);
     if (unit->flags & UNITFLAG_HIT)
     {
-        StatsSetUnitStat(unit, MSTAT_LIFE_SENT, static_cast<std::int32_t>(MonsterGetLifeIn128ths(unit)), 0);
+        StatsSetUnitStat(unit, kStatLastLifeFraction, static_cast<std::int32_t>(MonsterGetLifeIn128ths(unit)), 0);
         SCmdSendUnitModeBytes(client, UNIT_MONSTER, unit->unitId, MONSTER_LIFE_EVENT, unit->hitClass,
                               MonsterMsgLifeByte(unit));
     }

@@ -4,6 +4,7 @@
 
 #include "levels/dungeon.h"
 #include "model/monster_class.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit_position.h"
 #include "monsters/ai/ai_control.h"
 #include "monsters/ai/ai_table.h"
@@ -64,8 +65,8 @@ void sSendWhole(SGAMEDATA*, Unit* unit, GameClient* client)
     a.monsterClass = static_cast<std::uint16_t>(unit->classId);
     a.x = static_cast<std::uint16_t>(UnitsGetX(unit));
     a.y = static_cast<std::uint16_t>(UnitsGetY(unit));
-    a.life = StatsGetUnitStat(unit, MSTAT_LIFE, 0);
-    a.maxLife = StatsGetUnitStat(unit, MSTAT_MAX_LIFE, 0);
+    a.life = StatsGetUnitStat(unit, kStatLife, 0);
+    a.maxLife = StatsGetUnitStat(unit, kStatMaxLife, 0);
     a.mode = unit->mode;
     for (int c = 0; c < MONSTER_COMPONENT_COUNT; ++c)
     {

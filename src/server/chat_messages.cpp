@@ -3,8 +3,9 @@
 #include "server/chat_messages.h"
 
 #include <cstring>
+#include <string_view>
 
-#include "platform/byte_order.h"
+#include "proto/chat_fields.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
@@ -29,17 +30,13 @@ void SCmdSendChatText(GameClient* client, ChatMessageRecord* record)
     record->text[sizeof record->text - 1] = 0;
     const std::size_t name = sBounded(record->name, sizeof record->name, CHAT_NAME_MAX);
     const std::size_t text = sBounded(record->text, sizeof record->text, CHAT_LINE_MAX);
+    const auto head = ProtoEncode(ProtoChatHead{record->head[1], record->head[2], record->head[3], record->unitId,
+                                                record->colour, record->level});
     std::uint8_t m[CHAT_RECORD_SIZE] = {};
-    std::memcpy(m, record->head, 4);
-    m[0] = SCMD_CHAT_TEXT;
-    WriteLe32(m + 4, record->unitId);
-    m[8] = record->colour;
-    m[9] = record->level;
-    std::memcpy(m + 10, record->name, name);
-    m[10 + name] = 0;
-    std::memcpy(m + 11 + name, record->text, text);
-    m[11 + name + text] = 0;
-    SCmdQueueMessage(client, m, static_cast<std::uint32_t>(name + text + 12));
+    std::memcpy(m, head.data(), head.size());
+    std::memcpy(m + head.size(), record->name, name);
+    std::memcpy(m + head.size() + name + 1, record->text, text);
+    SCmdQueueMessage(client, m, static_cast<std::uint32_t>(head.size() + name + 1 + text + 1));
 }
 
 void PlrMsgSendSystemText(SGAMEDATA* game, const char* text, std::uint8_t colour)
@@ -60,12 +57,11 @@ void SCmdSendPlayerEvent(GameClient* client, const PlayerEventRecord& record)
 {
     if (!client)
         return;
-    std::uint8_t m[SCMD_PLAYER_EVENT_SIZE] = {SCMD_PLAYER_EVENT, record.event, record.subCode};
-    WriteLe32(m + 3, record.unitId);
-    m[7] = record.code;
-    std::memcpy(m + 8, record.name, sBounded(record.name, sizeof record.name, 15));
-    std::memcpy(m + 24, record.second, sizeof record.second);
-    SCmdQueueMessage(client, m, sizeof m);
+    ProtoPlayerEvent m{record.event, record.subCode, record.unitId, record.code, {}, {}};
+    m.name.Set(std::string_view(record.name, sBounded(record.name, sizeof record.name, 15)));
+    static_assert(sizeof m.second.bytes == sizeof record.second);
+    std::memcpy(m.second.bytes, record.second, sizeof record.second);
+    SCmdQueueFields(client, m);
 }
 
 void PlrMsgBroadcastPlayerEventRecord(SGAMEDATA* game, const PlayerEventRecord& record)

@@ -1,82 +1,47 @@
 #include "server/game_flow_messages.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/byte_order.h"
+#include "proto/fields.h"
+#include "proto/game_flow_fields.h"
 #include "server/arena.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
 #include "util/bit_buffer.h"
 
-namespace
-{
-
-// A NUL-padded name field: at most size - 1 characters.
-void sPutName(std::uint8_t* p, const char* name, int size)
-{
-    for (int i = 0; i < size - 1 && name && name[i]; ++i)
-        p[i] = static_cast<std::uint8_t>(name[i]);
-}
-
-void sRoom(GameClient* client, std::uint8_t id, std::uint16_t x, std::uint16_t y, std::uint8_t level)
-{
-    std::uint8_t m[6] = {id};
-    WriteLe16(m + 1, x);
-    WriteLe16(m + 3, y);
-    m[5] = level;
-    SCmdQueueMessage(client, m, sizeof m);
-}
-} // namespace
-
 void SCmdSendGameFlags(SGAMEDATA* game, GameClient* client)
 {
-    std::uint8_t m[8] = {SCMD_GAME_FLAGS};
-    m[1] = game->difficulty;
-    WriteLe32(m + 2, ArenaGetFlags(game));
-    m[6] = game->expansion ? 1 : 0;
-    m[7] = game->ladder ? 1 : 0;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoGameFlags{game->difficulty, ArenaGetFlags(game),
+                                           static_cast<std::uint8_t>(game->expansion ? 1 : 0),
+                                           static_cast<std::uint8_t>(game->ladder ? 1 : 0)});
 }
 
 void SCmdSendLoadAct(SGAMEDATA* game, GameClient* client, std::uint8_t act, std::uint16_t levelValue)
 {
-    std::uint8_t m[12] = {SCMD_LOAD_ACT};
-    m[1] = act;
-    WriteLe32(m + 2, game->initSeed);
-    WriteLe16(m + 6, levelValue);
-    WriteLe32(m + 8, game->objectSeed);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoLoadAct{act, game->initSeed, levelValue, game->objectSeed});
 }
 
 void SCmdSendEnvTime(GameClient* client, std::uint32_t period, std::uint32_t elapsed, std::uint8_t alternate)
 {
-    std::uint8_t m[10] = {SCMD_ENV_TIME};
-    WriteLe32(m + 1, period);
-    WriteLe32(m + 5, elapsed);
-    m[9] = alternate;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoEnvTime{period, elapsed, alternate});
 }
 
 void SCmdSendAddRoom(GameClient* client, std::uint16_t tileX, std::uint16_t tileY, std::uint8_t levelId)
 {
-    sRoom(client, SCMD_ADD_ROOM, tileX, tileY, levelId);
+    SCmdQueueFieldsAs(client, SCMD_ADD_ROOM, ProtoRoom{tileX, tileY, levelId});
 }
 
 void SCmdSendRemoveRoom(GameClient* client, std::uint16_t tileX, std::uint16_t tileY, std::uint8_t levelId)
 {
-    sRoom(client, SCMD_REMOVE_ROOM, tileX, tileY, levelId);
+    SCmdQueueFieldsAs(client, SCMD_REMOVE_ROOM, ProtoRoom{tileX, tileY, levelId});
 }
 
 void SCmdSendAddTileUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t classByte,
                          std::uint16_t x, std::uint16_t y)
 {
-    std::uint8_t m[11] = {SCMD_ADD_TILE_UNIT};
-    m[1] = unitType;
-    WriteLe32(m + 2, unitId);
-    m[6] = classByte;
-    WriteLe16(m + 7, x);
-    WriteLe16(m + 9, y);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoAddTileUnit{unitType, unitId, classByte, x, y});
 }
 
 void SCmdSendRemoveUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId)
@@ -88,27 +53,20 @@ void SCmdSendRemoveUnit(GameClient* client, std::uint8_t unitType, std::uint32_t
 
 void SCmdSendUnitRef(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId)
 {
-    std::uint8_t m[6] = {id, unitType};
-    WriteLe32(m + 2, unitId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, id, ProtoUnitRef{unitType, unitId});
 }
 
 void SCmdSendPlayerDataValue(GameClient* client, std::uint32_t portalMask)
 {
-    std::uint8_t m[5] = {SCMD_PLAYER_DATA_VALUE};
-    WriteLe32(m + 1, portalMask);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoPlayerDataValue{portalMask});
 }
 
 void SCmdSendSkillHotkey(GameClient* client, std::uint8_t slot, std::uint16_t skill, std::uint8_t side,
                          std::uint32_t itemId)
 {
-    std::uint8_t m[8] = {SCMD_SKILL_HOTKEY, slot};
     const std::uint16_t word =
         skill == 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>((skill & 0x0FFF) | (side ? 0x8000 : 0));
-    WriteLe16(m + 2, word);
-    WriteLe32(m + 4, itemId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoSkillHotkey{slot, word, itemId});
 }
 
 void SCmdSendSkillHotkeys(GameClient* client)
@@ -122,25 +80,17 @@ void SCmdSendSkillHotkeys(GameClient* client)
 
 void SCmdSendRosterRemovePlayer(GameClient* client, std::uint32_t playerId)
 {
-    std::uint8_t m[5] = {SCMD_ROSTER_REMOVE_PLAYER};
-    WriteLe32(m + 1, playerId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoRosterRemovePlayer{playerId});
 }
 
 void SCmdSendRosterValue(GameClient* client, std::uint32_t playerId, std::uint16_t score)
 {
-    std::uint8_t m[7] = {SCMD_ROSTER_VALUE};
-    WriteLe32(m + 1, playerId);
-    WriteLe16(m + 5, score);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoRosterValue{playerId, score});
 }
 
 void SCmdSendRosterLink(GameClient* client, std::uint8_t flag, std::uint32_t playerId, std::uint32_t unitId)
 {
-    std::uint8_t m[10] = {SCMD_ROSTER_LINK, flag};
-    WriteLe32(m + 2, playerId);
-    WriteLe32(m + 6, unitId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, SCMD_ROSTER_LINK, ProtoLink{flag, playerId, unitId});
 }
 
 void SCmdBroadcastRosterLink(SGAMEDATA* game, std::uint8_t flag, std::uint32_t playerId, std::uint32_t unitId)
@@ -152,115 +102,78 @@ void SCmdBroadcastRosterLink(SGAMEDATA* game, std::uint8_t flag, std::uint32_t p
 
 void SCmdSendLinkUnits(GameClient* client, std::uint8_t flag, std::uint32_t ownerId, std::uint32_t unitId)
 {
-    std::uint8_t m[10] = {SCMD_LINK_UNITS, flag};
-    WriteLe32(m + 2, ownerId);
-    WriteLe32(m + 6, unitId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, SCMD_LINK_UNITS, ProtoLink{flag, ownerId, unitId});
 }
 
 void SCmdSendMonsterValue(GameClient* client, std::uint32_t monsterId, std::uint16_t monsterClass)
 {
-    std::uint8_t m[7] = {SCMD_MONSTER_VALUE};
-    WriteLe32(m + 1, monsterId);
-    WriteLe16(m + 5, monsterClass);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoMonsterValue{monsterId, monsterClass});
 }
 
-void SCmdSendReloadActGfx(GameClient* client)
-{
-    const std::uint8_t m[5] = {SCMD_RELOAD_ACT_GFX};
-    SCmdQueueMessage(client, m, sizeof m);
-}
+void SCmdSendReloadActGfx(GameClient* client) { SCmdQueueFields(client, ProtoReloadActGfx{}); }
 
-void SCmdSendPong(GameClient* client)
-{
-    const std::uint8_t m[33] = {SCMD_PONG};
-    SCmdQueueMessage(client, m, sizeof m);
-}
+void SCmdSendPong(GameClient* client) { SCmdQueueFields(client, ProtoPong{}); }
 
 void SCmdSendRosterPlayerInfo(GameClient* client, const RosterPlayer& player)
 {
-    std::uint8_t m[13] = {SCMD_ROSTER_PLAYER_INFO};
-    WriteLe32(m + 1, player.playerId);
-    WriteLe16(m + 5, player.partyId);
-    WriteLe16(m + 7, player.level);
-    WriteLe16(m + 9, player.relationFlags);
-    WriteLe16(m + 11, player.relationState);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoRosterPlayerInfo{player.playerId, player.partyId, player.level,
+                                                  player.relationFlags, player.relationState});
 }
 
 void SCmdSendAddPlayer(GameClient* client, const RosterPlayer& player, std::uint16_t x, std::uint16_t y)
 {
-    std::uint8_t m[26] = {SCMD_ADD_PLAYER};
-    WriteLe32(m + 1, player.playerId);
-    m[5] = player.charClass;
-    sPutName(m + 6, player.name, 16);
-    WriteLe16(m + 22, x);
-    WriteLe16(m + 24, y);
-    SCmdQueueMessage(client, m, sizeof m);
+    ProtoAddPlayer m{player.playerId, player.charClass, {}, x, y};
+    m.name.SetBounded(player.name);
+    SCmdQueueFields(client, m);
     SCmdSendRosterPlayerInfo(client, player);
 }
 
 void SCmdSendRosterAddPlayer(GameClient* client, const RosterPlayer& player, const GameClient* playersClient)
 {
-    std::uint8_t m[36 + 4 + 16] = {SCMD_ROSTER_ADD_PLAYER};
-    WriteLe32(m + 3, player.playerId);
-    m[7] = player.charClass;
-    sPutName(m + 8, player.name, 16);
-    WriteLe16(m + 24, player.level);
-    WriteLe16(m + 26, player.partyId);
-    std::uint32_t dwordText = 0;
-    std::size_t text = 0;
+    ProtoRosterAddPlayerHead h{};
+    h.playerId = player.playerId;
+    h.charClass = player.charClass;
+    h.name.SetBounded(player.name);
+    h.level = player.level;
+    h.partyId = player.partyId;
+    // The save dword goes as a text of its bytes up to the first zero, then the save text.
+    char tag[5] = {};
+    std::string_view text;
     if (playersClient)
     {
-        WriteLe16(m + 32, playersClient->saveWord);
-        WriteLe32(m + 34, playersClient->saveDword);
-        while (dwordText < 4 && m[34 + dwordText])
-            ++dwordText;
-        const std::size_t at = 35 + dwordText;
-        while (text < sizeof playersClient->saveText - 1 && playersClient->saveText[text])
-        {
-            m[at + text] = static_cast<std::uint8_t>(playersClient->saveText[text]);
-            ++text;
-        }
-        m[at + text] = 0;
+        h.saveWord = playersClient->saveWord;
+        WriteLe32(reinterpret_cast<std::uint8_t*>(tag), playersClient->saveDword);
+        text = std::string_view(playersClient->saveText,
+                                strnlen(playersClient->saveText, sizeof playersClient->saveText - 1));
     }
-    const std::uint32_t length = static_cast<std::uint32_t>(36 + dwordText + text);
-    WriteLe16(m + 1, length);
-    SCmdQueueMessage(client, m, length);
-    // The player's pets go with it once the pet code exists.
+    const std::string_view tagText(tag, strnlen(tag, 4));
+    h.length = static_cast<std::uint16_t>(ProtoFixedSize<ProtoRosterAddPlayerHead>() + tagText.size() + 1 +
+                                          text.size() + 1);
+    const auto head = ProtoEncode(h);
+    ProtoWriter w(SCMD_ROSTER_ADD_PLAYER);
+    w.bytes.assign(head.begin(), head.end());
+    w.String(tagText).String(text);
+    SCmdQueueMessage(client, w.bytes.data(), static_cast<std::uint32_t>(w.bytes.size()));
 }
 
 void SCmdSendAddObject(GameClient* client, std::uint32_t objectId, std::uint16_t objectClass, std::uint16_t x,
                        std::uint16_t y, std::uint8_t mode, std::uint8_t interaction)
 {
-    std::uint8_t m[14] = {SCMD_ADD_OBJECT, 2};
-    WriteLe32(m + 2, objectId);
-    WriteLe16(m + 6, objectClass);
-    WriteLe16(m + 8, x);
-    WriteLe16(m + 10, y);
-    m[12] = mode;
-    m[13] = interaction;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoAddObject{2, objectId, objectClass, x, y, mode, interaction});
 }
 
 void SCmdSendObjectOwnerState(GameClient* client, std::uint8_t flagByte, std::uint8_t ownerState,
                               std::uint32_t objectId)
 {
-    std::uint8_t m[7] = {SCMD_OBJECT_OWNER_STATE, flagByte, ownerState};
-    WriteLe32(m + 3, objectId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoObjectOwnerState{flagByte, ownerState, objectId});
 }
 
 void SCmdSendObjectOwnerName(GameClient* client, std::uint32_t ownerId, const char* ownerName,
                              std::uint32_t objectId, std::uint32_t linkedId)
 {
-    std::uint8_t m[29] = {SCMD_OBJECT_OWNER_NAME};
-    WriteLe32(m + 1, ownerId);
-    sPutName(m + 5, ownerName, 16);
-    WriteLe32(m + 21, objectId);
-    WriteLe32(m + 25, linkedId);
-    SCmdQueueMessage(client, m, sizeof m);
+    ProtoObjectOwnerName m{ownerId, {}, objectId, linkedId};
+    m.ownerName.SetBounded(ownerName);
+    SCmdQueueFields(client, m);
 }
 
 namespace

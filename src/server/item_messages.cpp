@@ -11,6 +11,8 @@
 #include "model/units/unit_position.h"
 #include "model/units/unit_static_position.h"
 #include "platform/byte_order.h"
+#include "proto/game_flow_fields.h"
+#include "proto/item_fields.h"
 #include "platform/fatal.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
@@ -98,16 +100,15 @@ void sPutSized(BitBuffer* b, std::uint32_t value)
 
 void sSendUnitRef(GameClient* client, std::uint8_t id, const Unit* unit)
 {
-    std::uint8_t m[ITEM_UNIT_REF_SIZE] = {id, unit ? std::uint8_t(unit->unitType) : kNoUnitType};
-    WriteLe32(m + 2, unit ? unit->unitId : 0);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, id,
+                      ProtoUnitRef{unit ? std::uint8_t(unit->unitType) : kNoUnitType, unit ? unit->unitId : 0});
 }
 
 void sSendRefresh(GameClient* client, std::uint8_t id, const Unit* unit, std::uint8_t value)
 {
-    std::uint8_t m[ITEM_UNIT_REFRESH_SIZE] = {id, unit ? std::uint8_t(unit->unitType) : kNoUnitType, value};
-    WriteLe32(m + 3, unit ? unit->unitId : 0);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(
+        client, id,
+        ProtoUnitRefresh{unit ? std::uint8_t(unit->unitType) : kNoUnitType, value, unit ? unit->unitId : 0, {}});
 }
 } // namespace
 
@@ -124,11 +125,9 @@ int SCmdSendItemActionWorldCore(GameClient* client, Unit* item, std::uint8_t act
         LogMessage("Items: item %u does not fit an item message; not sent", item->unitId);
         return 0;
     }
-    m[0] = SCMD_ITEM_ACTION_WORLD;
-    m[1] = action;
-    m[2] = std::uint8_t(used + ITEM_ACTION_WORLD_HEAD);
-    m[3] = sComponent(client->playerUnit, item);
-    WriteLe32(m + 4, item->unitId);
+    const auto head = ProtoEncode(ProtoItemActionWorldHead{action, std::uint8_t(used + ITEM_ACTION_WORLD_HEAD),
+                                                           sComponent(client->playerUnit, item), item->unitId});
+    std::memcpy(m, head.data(), head.size());
     SCmdQueueMessage(client, m, used + ITEM_ACTION_WORLD_HEAD);
     SCmdSendSocketedItems(client, item, extraFlags);
     return 1;
@@ -147,13 +146,10 @@ int SCmdSendItemActionOwnedCore(GameClient* client, Unit* owner, Unit* item, std
         LogMessage("Items: item %u does not fit an item message; not sent", item->unitId);
         return 0;
     }
-    m[0] = SCMD_ITEM_ACTION_OWNED;
-    m[1] = action;
-    m[2] = std::uint8_t(used + ITEM_ACTION_OWNED_HEAD);
-    m[3] = sComponent(owner, item);
-    WriteLe32(m + 4, item->unitId);
-    m[8] = owner ? std::uint8_t(owner->unitType) : kNoUnitType;
-    WriteLe32(m + 9, owner ? owner->unitId : kNoUnitId);
+    const auto head = ProtoEncode(ProtoItemActionOwnedHead{
+        action, std::uint8_t(used + ITEM_ACTION_OWNED_HEAD), sComponent(owner, item), item->unitId,
+        owner ? std::uint8_t(owner->unitType) : kNoUnitType, owner ? owner->unitId : kNoUnitId});
+    std::memcpy(m, head.data(), head.size());
     SCmdQueueMessage(client, m, used + ITEM_ACTION_OWNED_HEAD);
     SCmdSendSocketedItems(client, item, extraFlags);
     return 1;
@@ -230,11 +226,9 @@ void SCmdSendUpdateItemStat(GameClient* client, Unit* item, int flag, std::int32
 void SCmdSendItemCursorUpdate(GameClient* client, Unit* item, std::int32_t slot, int noSlot, int,
                               std::int32_t value)
 {
-    std::uint8_t m[ITEM_CURSOR_UPDATE_SIZE] = {SCMD_ITEM_CURSOR_UPDATE,
-                                               noSlot ? std::uint8_t(0xFF) : std::uint8_t(slot)};
-    WriteLe32(m + 2, item ? item->unitId : 0);
-    WriteLe16(m + 6, noSlot ? std::uint16_t(0xFFFF) : std::uint16_t(value));
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoItemCursorUpdate{noSlot ? std::uint8_t(0xFF) : std::uint8_t(slot),
+                                                  item ? item->unitId : 0,
+                                                  noSlot ? std::uint16_t(0xFFFF) : std::uint16_t(value)});
 }
 
 void SCmdSendClearCursorItem(GameClient* client, Unit* unit)
@@ -253,13 +247,9 @@ void SCmdSendItemConsumed(GameClient* client, Unit* item) { sSendUnitRef(client,
 
 void SCmdSendItemOwnerUpdate(GameClient* client, Unit* owner, Unit* item, std::uint32_t flag, std::uint32_t value)
 {
-    std::uint8_t m[ITEM_OWNER_UPDATE_SIZE] = {SCMD_ITEM_OWNER_UPDATE,
-                                              owner ? std::uint8_t(owner->unitType) : kNoUnitType};
-    WriteLe32(m + 2, owner ? owner->unitId : kNoUnitId);
-    WriteLe32(m + 6, item ? item->unitId : kNoUnitId);
-    WriteLe32(m + 10, flag);
-    WriteLe32(m + 14, value);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoItemOwnerUpdate{owner ? std::uint8_t(owner->unitType) : kNoUnitType,
+                                                 owner ? owner->unitId : kNoUnitId,
+                                                 item ? item->unitId : kNoUnitId, flag, value});
 }
 
 void ItemModeSendFloorItem(Unit* item, GameClient* client)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "proto/message_codec.h"
+
 struct GameClient;
 struct SGAMEDATA;
 
@@ -23,6 +25,19 @@ struct SCmdOutputBlock
 // whose queue is at its bound is marked to be dropped and the message is discarded.
 void SCmdQueueMessage(GameClient* client, const std::uint8_t* bytes, std::uint32_t size);
 void SCmdQueueByteMessage(GameClient* client, std::uint8_t id);
+// A message of proto's field lists, under its own id or one of the caller's.
+template <class M>
+void SCmdQueueFields(GameClient* client, const M& m)
+{
+    const auto bytes = ProtoEncode(m);
+    SCmdQueueMessage(client, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+template <class M>
+void SCmdQueueFieldsAs(GameClient* client, std::uint8_t id, const M& m)
+{
+    const auto bytes = ProtoEncodeAs(id, m);
+    SCmdQueueMessage(client, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
 void SCmdSendPositionList(GameClient* client);
 
 // Hands the queued blocks to the transport; marks the client to be dropped after three

@@ -9,8 +9,8 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
-#include "platform/byte_order.h"
 #include "platform/fatal.h"
+#include "proto/move_fields.h"
 #include "server/clients.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
@@ -73,12 +73,7 @@ const PlrModeMessageRow PlrMsgModeMessageTable[PLAYER_MODE_COUNT] = {
 void SCmdSendUnitModeBytes(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t event,
                            std::uint8_t first, std::uint8_t second)
 {
-    std::uint8_t m[9] = {SCMD_UNIT_MODE_BYTES, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = event;
-    m[7] = first;
-    m[8] = second;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoUnitModeBytes{unitType, unitId, event, first, second});
 }
 
 void SCmdSendUnitModeToXY(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId,
@@ -86,25 +81,13 @@ void SCmdSendUnitModeToXY(GameClient* client, std::uint8_t id, std::uint8_t unit
                           std::uint8_t life)
 {
     MX_CHECK(unitType < UNIT_TYPE_COUNT);
-    std::uint8_t m[13] = {id, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = event;
-    WriteLe16(m + 7, x);
-    WriteLe16(m + 9, y);
-    m[11] = third;
-    m[12] = life;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, id, ProtoUnitModeToXY{unitType, unitId, event, x, y, third, life});
 }
 
 void SCmdSendUnitModeToUnit(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t event,
                             std::uint8_t targetType, std::uint32_t targetId)
 {
-    std::uint8_t m[12] = {SCMD_UNIT_MODE_TO_UNIT, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = event;
-    m[7] = targetType;
-    WriteLe32(m + 8, targetId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoUnitModeToUnit{unitType, unitId, event, targetType, targetId});
 }
 
 void SCmdSendUnitModeToXYResync(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId,
@@ -112,42 +95,21 @@ void SCmdSendUnitModeToXYResync(GameClient* client, std::uint8_t id, std::uint8_
                                 std::uint16_t curX, std::uint16_t curY)
 {
     MX_CHECK(unitType < UNIT_TYPE_COUNT);
-    std::uint8_t m[16] = {id, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = event;
-    WriteLe16(m + 7, x);
-    WriteLe16(m + 9, y);
-    m[11] = third;
-    WriteLe16(m + 12, curX);
-    WriteLe16(m + 14, curY);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, id, ProtoUnitModeToXYResync{unitType, unitId, event, x, y, third, curX, curY});
 }
 
 void SCmdSendUnitModeToUnitResync(GameClient* client, std::uint8_t unitType, std::uint32_t unitId,
                                   std::uint8_t event, std::uint8_t targetType, std::uint32_t targetId,
                                   std::uint16_t curX, std::uint16_t curY)
 {
-    std::uint8_t m[16] = {SCMD_UNIT_MODE_TO_UNIT_RESYNC, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = event;
-    m[7] = targetType;
-    WriteLe32(m + 8, targetId);
-    WriteLe16(m + 12, curX);
-    WriteLe16(m + 14, curY);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoUnitModeToUnitResync{unitType, unitId, event, targetType, targetId, curX, curY});
 }
 
 void SCmdSendCastAtXY(GameClient* client, std::uint8_t casterType, std::uint32_t casterId, std::uint16_t x,
                       std::uint16_t y, std::uint32_t skill, std::uint16_t extra, std::uint8_t level, int queued)
 {
-    std::uint8_t m[17] = {queued ? SCMD_SKILL_CAST_AT_XY : SCMD_UNIT_CAST_AT_XY, casterType};
-    WriteLe32(m + 2, casterId);
-    WriteLe32(m + 6, skill);
-    m[10] = level;
-    WriteLe16(m + 11, x);
-    WriteLe16(m + 13, y);
-    WriteLe16(m + 15, extra);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, queued ? SCMD_SKILL_CAST_AT_XY : SCMD_UNIT_CAST_AT_XY,
+                      ProtoCastAtXY{casterType, casterId, skill, level, x, y, extra});
 }
 
 void SCmdSendCastOnUnit(GameClient* client, std::uint8_t casterType, std::uint32_t casterId,
@@ -166,14 +128,8 @@ void SCmdSendCastOnUnit(GameClient* client, std::uint8_t casterType, std::uint32
             return SCmdSendCastAtXY(client, casterType, casterId, sTargetX(target), sTargetY(target), skill, extra,
                                     level, queued);
     }
-    std::uint8_t m[16] = {queued ? SCMD_SKILL_CAST_ON_UNIT : SCMD_UNIT_CAST_ON_UNIT, casterType};
-    WriteLe32(m + 2, casterId);
-    WriteLe16(m + 6, skill);
-    m[8] = level;
-    m[9] = targetType;
-    WriteLe32(m + 10, targetId);
-    WriteLe16(m + 14, extra);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, queued ? SCMD_SKILL_CAST_ON_UNIT : SCMD_UNIT_CAST_ON_UNIT,
+                      ProtoCastOnUnit{casterType, casterId, skill, level, targetType, targetId, extra});
 }
 
 namespace
@@ -219,17 +175,10 @@ void sMonsterPathToXY(GameClient* client, std::uint8_t id, std::uint32_t monster
         x = static_cast<std::uint16_t>(PathGetEndPointX(path));
         y = static_cast<std::uint16_t>(PathGetEndPointY(path));
     }
-    std::uint8_t m[16] = {id};
-    WriteLe32(m + 1, monsterId);
-    m[5] = mode;
-    WriteLe16(m + 6, x);
-    WriteLe16(m + 8, y);
-    m[10] = parameter;
-    m[11] = extra ? *extra : 0;
-    m[12] = f.pathType;
-    WriteLe16(m + 13, static_cast<std::uint16_t>(f.speed));
-    m[15] = extra ? stepLimit : f.stepLimit;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, id,
+                      ProtoMonsterPathToXY{monsterId, mode, x, y, parameter,
+                                           static_cast<std::uint8_t>(extra ? *extra : 0), f.pathType,
+                                           static_cast<std::uint16_t>(f.speed), extra ? stepLimit : f.stepLimit});
 }
 
 void sMonsterPathToUnit(GameClient* client, std::uint8_t id, std::uint32_t monsterId, std::uint8_t mode,
@@ -243,26 +192,12 @@ void sMonsterPathToUnit(GameClient* client, std::uint8_t id, std::uint32_t monst
     // Only the plain form folds the sidestep types into one.
     if (f.sidestep && !extra)
         f.pathType = 2;
-    std::uint8_t m[21] = {id};
-    WriteLe32(m + 1, monsterId);
-    m[5] = mode;
-    WriteLe16(m + 6, static_cast<std::uint16_t>(PathGetX(path)));
-    WriteLe16(m + 8, static_cast<std::uint16_t>(PathGetY(path)));
-    m[10] = targetType;
-    WriteLe32(m + 11, targetId);
-    m[15] = parameter;
-    m[16] = extra ? *extra : 0;
-    m[17] = f.pathType;
-    WriteLe16(m + 18, static_cast<std::uint16_t>(f.speed));
-    m[20] = extra ? stepLimit : f.stepLimit;
-    SCmdQueueMessage(client, m, sizeof m);
-}
-
-void sMonsterHead(std::uint8_t* m, std::uint8_t id, std::uint32_t monsterId, std::uint8_t event)
-{
-    m[0] = id;
-    WriteLe32(m + 1, monsterId);
-    m[5] = event;
+    SCmdQueueFieldsAs(client, id,
+                      ProtoMonsterPathToUnit{monsterId, mode, static_cast<std::uint16_t>(PathGetX(path)),
+                                             static_cast<std::uint16_t>(PathGetY(path)), targetType, targetId,
+                                             parameter, static_cast<std::uint8_t>(extra ? *extra : 0), f.pathType,
+                                             static_cast<std::uint16_t>(f.speed),
+                                             extra ? stepLimit : f.stepLimit});
 }
 } // namespace
 
@@ -295,64 +230,34 @@ void SCmdSendMonsterModeBEx(GameClient* client, std::uint8_t id, std::uint32_t m
 void SCmdSendMonsterModeToXY(GameClient* client, std::uint32_t monsterId, std::uint8_t event, std::uint16_t x,
                              std::uint16_t y, std::uint8_t parameter, std::uint8_t second)
 {
-    std::uint8_t m[12] = {};
-    sMonsterHead(m, SCMD_MONSTER_MODE_TO_XY, monsterId, event);
-    WriteLe16(m + 6, x);
-    WriteLe16(m + 8, y);
-    m[10] = parameter;
-    m[11] = second;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoMonsterModeToXY{monsterId, event, x, y, parameter, second});
 }
 
 void SCmdSendMonsterModeToUnit(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
                                std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter)
 {
-    std::uint8_t m[12] = {};
-    sMonsterHead(m, SCMD_MONSTER_MODE_TO_UNIT, monsterId, event);
-    m[6] = targetType;
-    WriteLe32(m + 7, targetId);
-    m[11] = parameter;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoMonsterModeToUnit{monsterId, event, targetType, targetId, parameter});
 }
 
 void SCmdSendMonsterModeToXYResync(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
                                    std::uint16_t x, std::uint16_t y, std::uint8_t parameter, std::uint8_t second,
                                    std::uint16_t curX, std::uint16_t curY)
 {
-    std::uint8_t m[16] = {};
-    sMonsterHead(m, SCMD_MONSTER_MODE_TO_XY_RESYNC, monsterId, event);
-    WriteLe16(m + 6, x);
-    WriteLe16(m + 8, y);
-    m[10] = parameter;
-    m[11] = second;
-    WriteLe16(m + 12, curX);
-    WriteLe16(m + 14, curY);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoMonsterModeToXYResync{monsterId, event, x, y, parameter, second, curX, curY});
 }
 
 void SCmdSendMonsterModeToUnitResync(GameClient* client, std::uint32_t monsterId, std::uint8_t event,
                                      std::uint8_t targetType, std::uint32_t targetId, std::uint8_t parameter,
                                      std::uint16_t curX, std::uint16_t curY)
 {
-    std::uint8_t m[16] = {};
-    sMonsterHead(m, SCMD_MONSTER_MODE_TO_UNIT_RESYNC, monsterId, event);
-    m[6] = targetType;
-    WriteLe32(m + 7, targetId);
-    m[11] = parameter;
-    WriteLe16(m + 12, curX);
-    WriteLe16(m + 14, curY);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client,
+                    ProtoMonsterModeToUnitResync{monsterId, event, targetType, targetId, parameter, curX, curY});
 }
 
 void SCmdSendMonsterMode7(GameClient* client, std::uint32_t monsterId, std::uint16_t x, std::uint16_t y,
                           std::uint8_t life128)
 {
-    std::uint8_t m[10] = {SCMD_MONSTER_MODE7};
-    WriteLe32(m + 1, monsterId);
-    WriteLe16(m + 5, x);
-    WriteLe16(m + 7, y);
-    m[9] = life128;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoMonsterMode7{monsterId, x, y, life128});
 }
 
 std::uint8_t PlrMsgLifePercent(Unit* unit)

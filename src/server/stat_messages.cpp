@@ -13,6 +13,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
+#include "proto/stat_fields.h"
 #include "platform/fatal.h"
 #include "server/clients.h"
 #include "server/game_table.h"
@@ -66,31 +67,19 @@ void sPacked(GameClient* client, std::uint8_t id, const PlayerStatusFields& f)
 
 void sUnitStat(GameClient* client, std::uint8_t id, std::uint8_t stat, std::uint32_t unitId, std::uint32_t value)
 {
-    std::uint8_t m[10] = {id, stat};
-    WriteLe32(m + 2, unitId);
-    std::uint32_t size = 7;
     if (id == SCMD_UNIT_STAT_BYTE || id == SCMD_UNIT_STAT_BYTE_ALT)
-        m[6] = static_cast<std::uint8_t>(value);
+        SCmdQueueFieldsAs(client, id, ProtoUnitStat<std::uint8_t>{stat, unitId, static_cast<std::uint8_t>(value)});
     else if (id == SCMD_UNIT_STAT_DWORD)
-    {
-        WriteLe32(m + 6, value);
-        size = 10;
-    }
+        SCmdQueueFieldsAs(client, id, ProtoUnitStat<std::uint32_t>{stat, unitId, value});
     else
-    {
-        WriteLe16(m + 6, value);
-        size = 8;
-    }
-    SCmdQueueMessage(client, m, size);
+        SCmdQueueFieldsAs(client, id,
+                          ProtoUnitStat<std::uint16_t>{stat, unitId, static_cast<std::uint16_t>(value)});
 }
 
 void sTypeIdWord(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId,
                  std::uint16_t word)
 {
-    std::uint8_t m[8] = {id, unitType};
-    WriteLe32(m + 2, unitId);
-    WriteLe16(m + 6, word);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, id, ProtoUnitWord{unitType, unitId, word});
 }
 
 std::uint32_t sStat(Unit* unit, int stat) { return static_cast<std::uint32_t>(StatsGetUnitStat(unit, stat, 0)); }
@@ -115,7 +104,7 @@ std::uint8_t sLifePercentAfterHealing(SGAMEDATA* game, Unit* player, std::uint32
         return 0;
     const std::int64_t projected =
         (static_cast<std::int64_t>(StatsGetListStat(heal, kStatLifeRegen, 0)) * sFramesLeft(game, heal) +
-         sStat(player, 6)) >>
+         sStat(player, kStatLife)) >>
         8;
     return sClampPercent(projected * 100 / maxLife);
 }
@@ -124,15 +113,16 @@ std::uint8_t sLifePercentAfterHealing(SGAMEDATA* game, Unit* player, std::uint32
 std::uint8_t sManaPercentAfterRecovery(SGAMEDATA* game, Unit* player)
 {
     const StatList* recovery = StatsGetModifierList(player, kStateManaRecovery);
-    const std::int64_t maxMana = sStat(player, 9);
+    const std::int64_t maxMana = sStat(player, kStatMaxMana);
     const CharStatsRecord* row = DataTblsGetCharStatsRecord(static_cast<std::int32_t>(player->classId));
     if (!recovery || maxMana == 0 || !row)
         return 0;
     const std::int64_t period = row->nManaRegen ? row->nManaRegen * 25 : 7500;
-    const std::int64_t perFrame = (static_cast<std::int64_t>(static_cast<std::int32_t>(sStat(player, 27))) + 100) *
-                                      std::max<std::int64_t>(1, maxMana / period) / 100 +
-                                  static_cast<std::int32_t>(sStat(player, 26));
-    return sClampPercent((sFramesLeft(game, recovery) * perFrame + sStat(player, 8)) * 100 / maxMana);
+    const std::int64_t perFrame =
+        (static_cast<std::int64_t>(static_cast<std::int32_t>(sStat(player, kStatManaRegenPercent))) + 100) *
+            std::max<std::int64_t>(1, maxMana / period) / 100 +
+        static_cast<std::int32_t>(sStat(player, kStatManaRegen));
+    return sClampPercent((sFramesLeft(game, recovery) * perFrame + sStat(player, kStatMana)) * 100 / maxMana);
 }
 } // namespace
 
@@ -154,69 +144,43 @@ void SCmdSendStat14AddByte(GameClient* client, std::uint32_t newValue, std::uint
     const std::uint32_t d = newValue - oldValue;
     if (d >= 1 && d <= 254)
     {
-        const std::uint8_t m[2] = {SCMD_STAT14_ADD_BYTE, static_cast<std::uint8_t>(d)};
-        SCmdQueueMessage(client, m, sizeof m);
+        SCmdQueueFieldsAs(client, SCMD_STAT14_ADD_BYTE,
+                          ProtoStatChange<std::uint8_t>{static_cast<std::uint8_t>(d)});
         return;
     }
-    SCmdSendPlayerStat(client, 14, newValue);
+    SCmdSendPlayerStat(client, kStatGold, newValue);
 }
 
 void SCmdSendStat13(GameClient* client, std::uint32_t newValue, std::uint32_t oldValue)
 {
     const std::uint32_t d = newValue - oldValue;
-    std::uint8_t m[5] = {};
     if (d >= 65535)
-    {
-        m[0] = SCMD_STAT13_SET_DWORD;
-        WriteLe32(m + 1, newValue);
-        SCmdQueueMessage(client, m, 5);
-    }
+        SCmdQueueFieldsAs(client, SCMD_STAT13_SET_DWORD, ProtoStatChange<std::uint32_t>{newValue});
     else if (d >= 255)
-    {
-        m[0] = SCMD_STAT13_ADD_WORD;
-        WriteLe16(m + 1, d);
-        SCmdQueueMessage(client, m, 3);
-    }
+        SCmdQueueFieldsAs(client, SCMD_STAT13_ADD_WORD,
+                          ProtoStatChange<std::uint16_t>{static_cast<std::uint16_t>(d)});
     else
-    {
-        m[0] = SCMD_STAT13_ADD_BYTE;
-        m[1] = static_cast<std::uint8_t>(d);
-        SCmdQueueMessage(client, m, 2);
-    }
+        SCmdQueueFieldsAs(client, SCMD_STAT13_ADD_BYTE,
+                          ProtoStatChange<std::uint8_t>{static_cast<std::uint8_t>(d)});
 }
 
 void SCmdSendPlayerStat(GameClient* client, std::uint8_t stat, std::uint32_t value)
 {
     MX_CHECK(stat < 255);
-    std::uint8_t m[6] = {0, stat};
     if (value < 255)
-    {
-        m[0] = SCMD_PLAYER_STAT_BYTE;
-        m[2] = static_cast<std::uint8_t>(value);
-        SCmdQueueMessage(client, m, 3);
-    }
+        SCmdQueueFieldsAs(client, SCMD_PLAYER_STAT_BYTE,
+                          ProtoPlayerStat<std::uint8_t>{stat, static_cast<std::uint8_t>(value)});
     else if (value > 65534)
-    {
-        m[0] = SCMD_PLAYER_STAT_DWORD;
-        WriteLe32(m + 2, value);
-        SCmdQueueMessage(client, m, 6);
-    }
+        SCmdQueueFieldsAs(client, SCMD_PLAYER_STAT_DWORD, ProtoPlayerStat<std::uint32_t>{stat, value});
     else
-    {
-        m[0] = SCMD_PLAYER_STAT_WORD;
-        WriteLe16(m + 2, value);
-        SCmdQueueMessage(client, m, 4);
-    }
+        SCmdQueueFieldsAs(client, SCMD_PLAYER_STAT_WORD,
+                          ProtoPlayerStat<std::uint16_t>{stat, static_cast<std::uint16_t>(value)});
 }
 
 void SCmdSendSetPlayerStat(GameClient* client, std::uint32_t playerId, std::uint8_t stat, std::uint32_t value)
 {
     MX_CHECK(stat < 255);
-    std::uint8_t m[10] = {SCMD_SET_PLAYER_STAT};
-    WriteLe32(m + 1, playerId);
-    m[5] = stat;
-    WriteLe32(m + 6, value);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoSetPlayerStat{playerId, stat, value});
 }
 
 void PlrMsgSendStat(Unit* unit, std::int32_t stat, std::uint32_t value, Unit* receiver)
@@ -370,12 +334,12 @@ int PlrMsgSendPlayerState(SGAMEDATA* game, GameClient* client, Unit* player, int
 {
     if (!client || !player)
         return 0;
-    const std::uint32_t maxLife = sStat(player, 7) >> 8;
+    const std::uint32_t maxLife = sStat(player, kStatMaxLife) >> 8;
     if (maxLife == 0)
         return 0;
     PlrMsgStatusCache cache;
     std::memcpy(&cache, client->statusCache, sizeof cache);
-    const std::uint32_t life = (sStat(player, 6) >> 8) & 0x7FFF;
+    const std::uint32_t life = (sStat(player, kStatLife) >> 8) & 0x7FFF;
     if (!forced)
     {
         const std::int32_t change =
@@ -387,8 +351,8 @@ int PlrMsgSendPlayerState(SGAMEDATA* game, GameClient* client, Unit* player, int
     }
     PlayerStatusFields f{};
     f.life = life;
-    f.mana = (sStat(player, 8) >> 8) & 0x7FFF;
-    f.stamina = (sStat(player, 10) >> 8) & 0x7FFF;
+    f.mana = (sStat(player, kStatMana) >> 8) & 0x7FFF;
+    f.stamina = (sStat(player, kStatStamina) >> 8) & 0x7FFF;
     f.x = static_cast<std::uint16_t>(UnitsGetX(player));
     f.y = static_cast<std::uint16_t>(UnitsGetY(player));
     if (DynamicPath* path = UnitsGetPath(player))
@@ -424,7 +388,7 @@ int PlrMsgSendPlayerState(SGAMEDATA* game, GameClient* client, Unit* player, int
         cache.dy = f.dy;
         cache.skipped = 0;
     }
-    const std::uint32_t gold = sStat(player, 14), experience = sStat(player, 13);
+    const std::uint32_t gold = sStat(player, kStatGold), experience = sStat(player, kStatExperience);
     if (gold != cache.gold)
     {
         SCmdSendStat14AddByte(client, gold, cache.gold);

@@ -10,6 +10,8 @@
 #include "platform/fatal.h"
 #include "server/clients.h"
 #include "platform/byte_order.h"
+#include "proto/chat_fields.h"
+#include "proto/move_fields.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
@@ -368,23 +370,17 @@ void SCmdSendOverheadText(GameClient* client, std::uint8_t unitType, std::uint32
 void SCmdSendUnitSetPosition(GameClient* client, std::uint8_t unitType, std::uint32_t unitId, std::uint16_t x,
                              std::uint16_t y, std::uint8_t flag)
 {
-    std::uint8_t m[11] = {SCMD_UNIT_SET_POSITION, unitType};
-    WriteLe32(m + 2, unitId);
-    WriteLe16(m + 6, x);
-    WriteLe16(m + 8, y);
-    m[10] = flag;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoUnitSetPosition{unitType, unitId, x, y, flag});
 }
 
 void PlrMsgBroadcastPlayerEvent(SGAMEDATA* game, std::uint8_t event, const char* charName, const char* account)
 {
-    std::uint8_t m[40] = {SCMD_PLAYER_EVENT, event, 4};
+    ProtoPlayerEvent m{event, 4, 0, 0, {}, {}};
     // Both names stop one short of their 16 bytes, so each keeps its terminator.
-    for (int i = 0; i < 15 && charName && charName[i]; ++i)
-        m[8 + i] = static_cast<std::uint8_t>(charName[i]);
+    m.name.SetBounded(charName);
     for (int i = 0; i < 15 && account && account[i]; ++i)
-        m[24 + i] = static_cast<std::uint8_t>(account[i]);
+        m.second.bytes[i] = static_cast<std::uint8_t>(account[i]);
     for (GameClient* c = game->clientList; c; c = c->nextInGame)
         if (c->state == CLIENT_IN_GAME)
-            SCmdQueueMessage(c, m, sizeof m);
+            SCmdQueueFields(c, m);
 }

@@ -7,6 +7,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
 #include "platform/byte_order.h"
+#include "proto/pet_trade_fields.h"
 #include "server/message_blocks.h"
 #include "tables/items/item_stats.h"
 #include "tables/states.h"
@@ -65,10 +66,7 @@ std::uint32_t sEntryBits(const StatEntry* entries, int count)
 
 void sFixed(GameClient* client, std::uint8_t id, std::uint8_t unitType, std::uint32_t unitId, std::uint8_t state)
 {
-    std::uint8_t m[7] = {id, unitType};
-    WriteLe32(m + 2, unitId);
-    m[6] = state;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFieldsAs(client, id, ProtoUnitState{unitType, unitId, state});
 }
 
 int sStateEntries(Unit* unit, std::int32_t state, StatEntry* out)

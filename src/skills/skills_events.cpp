@@ -5,6 +5,7 @@
 #include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
@@ -142,9 +143,9 @@ void SkillsPeriodicEvent(SGAMEDATA* game, Unit* unit, std::uint32_t id, std::uin
     StatList* list = state >= 0 && StatesHasState(unit, state)
                          ? StatsGetModifierList(unit, static_cast<std::uint32_t>(state))
                          : nullptr;
-    if (list && StatsGetListStat(list, SKILLSTAT_PASSIVE_SKILL, 0) == skillId && SkillsGetSkillById(unit, skillId))
+    if (list && StatsGetListStat(list, kStatStateSkill, 0) == skillId && SkillsGetSkillById(unit, skillId))
     {
-        const std::int32_t level = StatsGetListStat(list, SKILLSTAT_PASSIVE_LEVEL, 0);
+        const std::int32_t level = StatsGetListStat(list, kStatStateSkillLevel, 0);
         SkillsSrvDo(game, unit, skillId, level, 1, 0, 0);
         SkillsArmPeriodicEvent(game, unit, skillId, level, 0);
         return;

@@ -25,6 +25,7 @@
 #include "gameui/ui_frame.h"
 #include "gameui/panels/town_panels.h"
 #include "gameui/panels/waypoint_panel.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
 #include "proto/char_image_layout.h"
@@ -42,7 +43,6 @@
 
 namespace
 {
-constexpr std::int32_t kStatGold = 14;
 
 int sCount(const std::string& text, const std::string& word)
 {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "levels/drlg/drlg_types.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "server/clients.h"
@@ -19,7 +20,6 @@
 
 namespace server_fuzz
 {
-inline constexpr std::int32_t kStatGold = 14;
 
 class HostedWorld
 {

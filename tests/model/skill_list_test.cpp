@@ -4,6 +4,7 @@
 
 #include "model/skills/skill_calc.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit_states.h"
 #include "skill_fixture.h"
 #include "tables/general_tables.h"
@@ -112,9 +113,9 @@ TEST_F(SkillList_, BonusLevelsFromStatsByClassAndKind)
     {
         Unit* unit = make(c.type, c.classId);
         SkillsSetBaseLevel(unit, shot, c.baseLevel, 0);
-        StatsSetUnitStat(unit, SKILLSTAT_SINGLE_SKILL, c.single, static_cast<std::uint16_t>(shot));
-        StatsSetUnitStat(unit, SKILLSTAT_ALL_SKILLS, c.all, 0);
-        StatsSetUnitStat(unit, SKILLSTAT_CLASS_SKILLS, c.classSkills, static_cast<std::uint16_t>(c.classId));
+        StatsSetUnitStat(unit, kStatOwnedSkill, c.single, static_cast<std::uint16_t>(shot));
+        StatsSetUnitStat(unit, kStatAllSkills, c.all, 0);
+        StatsSetUnitStat(unit, kStatClassSkills, c.classSkills, static_cast<std::uint16_t>(c.classId));
         EXPECT_EQ(SkillsGetLevelById(unit, shot), c.level) << c.type << "/" << c.classId << " " << c.single;
     }
     // Bonus levels kept on the record add on top, never below 0, and the total stops at
@@ -126,7 +127,7 @@ TEST_F(SkillList_, BonusLevelsFromStatsByClassAndKind)
     EXPECT_EQ(SkillsGetSkillById(unit, shot)->bonusLevels, 0);
     SkillsSetItemBonus(unit, shot, 4);
     EXPECT_EQ(SkillsGetLevelById(unit, shot), 5);
-    StatsSetUnitStat(unit, SKILLSTAT_ALL_SKILLS, 1000, 0);
+    StatsSetUnitStat(unit, kStatAllSkills, 1000, 0);
     EXPECT_EQ(SkillsGetLevelById(unit, shot), static_cast<std::int32_t>(DataTblsGetMaxLevel(0)));
     // Item bonus on a skill the unit lacks makes a record of base level 0.
     const std::int32_t ember = skill("EmberArrow");
@@ -151,8 +152,8 @@ TEST_F(SkillList_, PassiveListFollowsTheLevel)
     EXPECT_EQ(StatsGetListStat(list, stat, 0), 23);
     SkillsAddSkillRecord(player, keen);
     EXPECT_EQ(StatsGetListStat(list, stat, 0), 31);
-    EXPECT_EQ(StatsGetListStat(list, SKILLSTAT_PASSIVE_LEVEL, 0), 3);
-    EXPECT_EQ(StatsGetListStat(list, SKILLSTAT_PASSIVE_SKILL, 0), keen);
+    EXPECT_EQ(StatsGetListStat(list, kStatStateSkillLevel, 0), 3);
+    EXPECT_EQ(StatsGetListStat(list, kStatStateSkill, 0), keen);
     EXPECT_EQ(StatsGetUnitStat(player, stat, 0), 31);
     // At the same level nothing is rewritten.
     StatsSetStatInList(list, stat, 99, 0);

@@ -64,7 +64,7 @@ TEST_F(AiEntryTest, TableRowsAndTheirDefaults)
     EXPECT_EQ(AiGetSpecialRow(2)->thinkFunc, AiSpecialThink2);
     EXPECT_EQ(AiGetSpecialRow(17)->searchKind, AI_SEARCH_ALWAYS);
     EXPECT_EQ(AiGetSpecialRow(18), nullptr);
-    // A row whose brain is not built yet thinks with AiThink1; a row outside the table is row 0.
+    // A row without a brain of its own thinks with AiThink1; a row outside the table is row 0.
     Unit* later = Brain(31);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(AiGeneralGetRecord(later)->think, AiThink1);

@@ -4,6 +4,7 @@
 #include "ai_think_fixture.h"
 
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "server/pets/pets.h"
 #include "tables/hirelings.h"
 #include "tables/skills.h"
@@ -100,7 +101,7 @@ TEST_F(AiThinkHirelingTest, ARangedHirelingsPausesGrowRarer)
     Unit* h = Hireling(owner, 30, 20);
     const std::uint32_t data[PET_DATA_VALUES] = {1, 2, 0};
     ASSERT_EQ(PlayerPetsAddHireling(Game(), owner, h, PET_TYPE_HIRELING, data), 1);
-    StatsSetUnitStat(h, MSTAT_LEVEL, 5, 0);
+    StatsSetUnitStat(h, kStatLevel, 5, 0);
     Unit* enemy = Player(40, 20);
     const Case c{"", 61, false, {}, {}, 0, 0, 10};
     AiThinkContext context = Context(h, enemy, c);
@@ -182,7 +183,7 @@ TEST_F(AiThinkHirelingTest, AHirelingDrawsOnlyTheSkillsItMayUseNow)
         sSelected = -1;
         Unit* h = Spawn(0, 50, 20);
         EventRemoveUnitEvents(Game(), h, MONSTER_EVENT_AI, 0);
-        StatsSetUnitStat(h, MSTAT_LEVEL, 1, 0);
+        StatsSetUnitStat(h, kStatLevel, 1, 0);
         SkillsSetBaseLevel(h, c.skill, 4, 0);
         Unit* enemy = Player(50 + c.enemyAt, 20);
         Seed s{};

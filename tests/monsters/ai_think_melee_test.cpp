@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "model/stats/stat_ids.h"
 #include "monsters/ai/ai_invariant.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/ai/ai_tactics.h"
@@ -125,8 +126,8 @@ TEST_F(AiThinkMeleeTest, RowSevenWalksFasterTheMoreItIsHurt)
     for (auto [percent, speed] : {std::pair{100, 0}, {70, 30}, {40, 60}, {10, 60}})
     {
         Unit* m = Spawn(0, 50, 20);
-        StatsSetUnitStat(m, MSTAT_MAX_LIFE, 100 << 8, 0);
-        StatsSetUnitStat(m, MSTAT_LIFE, percent << 8, 0);
+        StatsSetUnitStat(m, kStatMaxLife, 100 << 8, 0);
+        StatsSetUnitStat(m, kStatLife, percent << 8, 0);
         AiThinkContext context{AiGeneralGetRecord(m), t, 10, 0, Row(0), nullptr};
         AiThink7(Game(), m, &context);
         EXPECT_EQ(m->mode, MONMODE_WALK) << percent;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "levels/dungeon.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit_position.h"
 #include "monsters/monster_region.h"
 #include "server/game_table.h"
@@ -283,8 +284,8 @@ TEST_F(AiThinkStrikeTest, RowNinetyEightWalksFasterTheMoreItIsHurt)
     for (auto [percent, speed] : {std::pair{100, 0}, {50, 25}, {1, 49}})
     {
         Unit* m = Spawn(0, 50, 20);
-        StatsSetUnitStat(m, MSTAT_MAX_LIFE, 100 << 8, 0);
-        StatsSetUnitStat(m, MSTAT_LIFE, percent << 8, 0);
+        StatsSetUnitStat(m, kStatMaxLife, 100 << 8, 0);
+        StatsSetUnitStat(m, kStatLife, percent << 8, 0);
         AiThinkContext context{AiGeneralGetRecord(m), t, 10, 0, Row(0), nullptr};
         AiThink98(Game(), m, &context);
         EXPECT_EQ(m->mode, MONMODE_WALK) << percent;

@@ -3,6 +3,7 @@
 #include "monster_fixture.h"
 
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 
 namespace
@@ -23,16 +24,16 @@ TEST_F(MonsterEventsTest, State1SkipsAiAndModeEventsButStillRegenerates)
     Unit* m = Spawn(0);
     ASSERT_NE(m, nullptr);
     const std::int32_t full = 100 << 8;
-    StatsSetUnitStat(m, MSTAT_MAX_LIFE, full, 0);
-    StatsSetUnitStat(m, MSTAT_REGEN, 256, 0);
-    StatsSetUnitStat(m, MSTAT_LIFE, full - 10 * 256, 0);
+    StatsSetUnitStat(m, kStatMaxLife, full, 0);
+    StatsSetUnitStat(m, kStatLifeRegen, 256, 0);
+    StatsSetUnitStat(m, kStatLife, full - 10 * 256, 0);
     StatesSetUnitState(m, 1, 1);
     MonsterModeRunEvent(Game(), m, MONSTER_EVENT_AI, 0, 0);
     EXPECT_EQ(gAiRuns, 0);
     MonsterModeRunEvent(Game(), m, MONSTER_EVENT_REGENERATE, 0, 0);
-    EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LIFE, 0), full - 9 * 256);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), full - 9 * 256);
     Frames(20); // the life event goes on each frame until life is full, then stops
-    EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LIFE, 0), full);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), full);
     EXPECT_EQ(CountEvents(m, MONSTER_EVENT_REGENERATE), 0);
     StatesSetUnitState(m, 1, 0);
     MonsterModeRunEvent(Game(), m, MONSTER_EVENT_AI, 0, 0);
@@ -58,10 +59,10 @@ TEST_F(MonsterEventsTest, APoisonedMonsterInTownKeepsItsLifeAndOutsideDies)
     {
         Unit* m = Spawn(0, c.room * kRoomSize + 10, 10);
         ASSERT_NE(m, nullptr);
-        StatsSetUnitStat(m, MSTAT_REGEN, -300, 0);
-        StatsSetUnitStat(m, MSTAT_LIFE, c.life, 0);
+        StatsSetUnitStat(m, kStatLifeRegen, -300, 0);
+        StatsSetUnitStat(m, kStatLife, c.life, 0);
         MonsterModeRunEvent(Game(), m, MONSTER_EVENT_REGENERATE, 0, 0);
-        EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LIFE, 0), c.after) << c.room << " " << c.life;
+        EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), c.after) << c.room << " " << c.life;
         EXPECT_EQ(m->mode, c.mode) << c.room << " " << c.life;
     }
 }
@@ -131,9 +132,9 @@ TEST_F(MonsterCombatTest, DifficultyAndPartyScaling)
         Unit* m = Spawn(0);
         ASSERT_NE(m, nullptr);
         MonsterSetAttackStats(m, MONMODE_ATTACK1);
-        EXPECT_EQ(S(m, MSTAT_MIN_DAMAGE), c.minD);
-        EXPECT_EQ(S(m, MSTAT_MAX_DAMAGE), c.maxD);
-        EXPECT_EQ(S(m, MSTAT_ATTACK_RATING), c.rating);
+        EXPECT_EQ(S(m, kStatMinDamage), c.minD);
+        EXPECT_EQ(S(m, kStatMaxDamage), c.maxD);
+        EXPECT_EQ(S(m, kStatAttackRating), c.rating);
         SUnitRemoveUnit(Game(), m);
     }
     const std::pair<std::int32_t, std::int32_t> party[] = {{1, 0}, {2, 8}, {8, 56}, {9, 56}, {10, 64}};
@@ -206,8 +207,8 @@ TEST_F(MonsterCombatTest, LifeIn128ths)
                                                                            {1 << 8, 3 << 8, 42}};
     for (auto [life, maximum, expected] : cases)
     {
-        StatsSetUnitStat(m, MSTAT_MAX_LIFE, maximum, 0);
-        StatsSetUnitStat(m, MSTAT_LIFE, life, 0);
+        StatsSetUnitStat(m, kStatMaxLife, maximum, 0);
+        StatsSetUnitStat(m, kStatLife, life, 0);
         EXPECT_EQ(MonsterGetLifeIn128ths(m), expected) << life << "/" << maximum;
     }
     EXPECT_EQ(MonsterGetLifeIn128ths(nullptr), 128u);

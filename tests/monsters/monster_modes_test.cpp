@@ -4,6 +4,7 @@
 #include "monster_fixture.h"
 
 #include "model/paths/dynamic_path.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "server/combat/combat_hooks.h"
 #include "server/server_units.h"
@@ -215,7 +216,7 @@ TEST_F(MonsterModesTest, AMonsterWithoutSkillCodeOrMissileStrikesItsTargetAtTheA
     {
         Apply(m, MONMODE_ATTACK1, player);
         ASSERT_EQ(m->mode, MONMODE_ATTACK1);
-        EXPECT_EQ(StatsGetUnitStat(m, MSTAT_MAX_DAMAGE, 0), 7) << "the mode's attack stats are set";
+        EXPECT_EQ(StatsGetUnitStat(m, kStatMaxDamage, 0), 7) << "the mode's attack stats are set";
         ASSERT_TRUE(RunUntilMode(m, MONMODE_NEUTRAL, 300));
         struck = StatsGetUnitStat(player, 6, 0) < (10000 << 8);
     }

@@ -2,6 +2,7 @@
 // forms, and the per-frame news (position, life, attributes).
 #include <gtest/gtest.h>
 
+#include "model/stats/stat_ids.h"
 #include "monster_fixture.h"
 #include "monsters/monster_msg.h"
 #include "proto/server_messages.h"
@@ -128,8 +129,8 @@ TEST_F(MonsterMsgTest, PointFormsCarryTheirPlaceAndValues)
     // Get-hit stands where it is and carries the life byte over the get-hit value.
     m->mode = MONMODE_GET_HIT;
     m->hitClass = 33;
-    StatsSetUnitStat(m, MSTAT_MAX_LIFE, 100 << 8, 0);
-    StatsSetUnitStat(m, MSTAT_LIFE, 50 << 8, 0);
+    StatsSetUnitStat(m, kStatMaxLife, 100 << 8, 0);
+    StatsSetUnitStat(m, kStatLife, 50 << 8, 0);
     MonsterMsgSendModeMessages(Game(), m, client_);
     msg = Only();
     ASSERT_EQ(msg.size(), 12u);
@@ -190,7 +191,7 @@ TEST_F(MonsterMsgTest, TheStateMessageTellsPositionLifeAndAttributes)
     EXPECT_EQ(q[1][1], UNIT_MONSTER);
     EXPECT_EQ(q[1][6], MONSTER_LIFE_EVENT);
     EXPECT_EQ(q[1][8], 127) << "full life is 127";
-    EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LIFE_SENT, 0), 128);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatLastLifeFraction, 0), 128);
 
     // The mode message goes when the mode changed; attributes with the monster's flag.
     m->flagsEx &= ~UNITFLAGEX_RESEND_POSITION;

@@ -4,6 +4,7 @@
 
 #include "model/stats/stat_list.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "tables/items/item_stats.h"
 #include "tables/levels.h"
 #include "tables/monsters/monster_looks.h"
@@ -51,12 +52,12 @@ TEST_F(MonsterSetupTest, LifeAndExperienceFollowRangeAndPlayers)
         Unit* m = Spawn(0);
         ASSERT_NE(m, nullptr);
         const std::int32_t life8 = c.life == 0x7FFFFF ? 0x7FFFFF00 : c.life << 8;
-        EXPECT_EQ(StatsGetUnitStat(m, MSTAT_MAX_LIFE, 0), life8);
-        EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LIFE, 0), life8);
+        EXPECT_EQ(StatsGetUnitStat(m, kStatMaxLife, 0), life8);
+        EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), life8);
         const std::int32_t expected =
             c.name[0] == 'l' ? MonsterAddPercent(100, 10000 * 10 + 260) : c.experience; // the capped case
-        EXPECT_EQ(StatsGetUnitStat(m, MSTAT_EXPERIENCE, 0), expected);
-        EXPECT_EQ(StatsGetUnitStat(m, MSTAT_PLAYERS, 0), c.playerStat);
+        EXPECT_EQ(StatsGetUnitStat(m, kStatExperience, 0), expected);
+        EXPECT_EQ(StatsGetUnitStat(m, kStatPartyCount, 0), c.playerStat);
         SUnitRemoveUnit(Game(), m);
     }
 }
@@ -93,7 +94,7 @@ TEST_F(MonsterSetupTest, LevelOfClassicAndExpansionGamesAtDifficulty2)
         row->dwFlags = plain | c.flags;
         Unit* m = Spawn(0);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LEVEL, 0), c.level) << c.expansion << " " << c.flags;
+        EXPECT_EQ(StatsGetUnitStat(m, kStatLevel, 0), c.level) << c.expansion << " " << c.flags;
         SUnitRemoveUnit(Game(), m);
     }
     EXPECT_NE(DataTblsGetLevelMonsterLevel(2, 2, 1), 33) << "the case must tell the two apart";
@@ -107,10 +108,10 @@ TEST_F(MonsterSetupTest, ResistancesBlockSkillsAndFlagsComeFromTheRow)
     Game()->expansion = 1;
     Unit* m = Spawn(2);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(StatsGetUnitStat(m, MSTAT_RESIST_POISON, 0), row->nResPo[1]);
-    EXPECT_EQ(StatsGetUnitStat(m, MSTAT_BLOCK, 0), row->nToBlock[1]);
-    EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LEVEL, 0), row->nLevel[1]);
-    EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LIFE_SENT, 0), 128);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatResistPoison, 0), row->nResPo[1]);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatBlock, 0), row->nToBlock[1]);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatLevel, 0), row->nLevel[1]);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatLastLifeFraction, 0), 128);
     // Without the skill code the class's skills are there at their base level plus the bonus.
     ASSERT_GE(row->nSkill[0], 0);
     Skill* skill = SkillsGetSkillById(m, row->nSkill[0]);
@@ -131,9 +132,9 @@ TEST_F(MonsterSetupTest, ARegenerationOutsideItsRangeIsHeldWithin)
         row->nDamageRegen = regen;
         Unit* m = Spawn(0);
         ASSERT_NE(m, nullptr) << regen;
-        const std::int32_t maxLife = StatsGetUnitStat(m, MSTAT_MAX_LIFE, 0);
+        const std::int32_t maxLife = StatsGetUnitStat(m, kStatMaxLife, 0);
         const std::int32_t held = regen < 0 ? 0 : regen > 4095 ? 4095 : regen;
-        EXPECT_EQ(StatsGetUnitStat(m, MSTAT_REGEN, 0), held * maxLife >> 12) << regen;
+        EXPECT_EQ(StatsGetUnitStat(m, kStatLifeRegen, 0), held * maxLife >> 12) << regen;
         SUnitRemoveUnit(Game(), m);
     }
 }
@@ -176,7 +177,7 @@ TEST_F(MonsterSetupTest, ChangingClassKeepsIdAndRoomAndRefusesBadClasses)
     EXPECT_EQ(m->classId, 2u);
     EXPECT_EQ(m->unitId, id);
     EXPECT_EQ(Data(m)->monStats, Row(2));
-    EXPECT_EQ(StatsGetUnitStat(m, MSTAT_LEVEL, 0), Row(2)->nLevel[0]);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatLevel, 0), Row(2)->nLevel[0]);
     EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), m);
 }
 

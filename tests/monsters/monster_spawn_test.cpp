@@ -9,6 +9,7 @@
 
 #include "levels/tiles/tile_file.h"
 #include "model/collision_map.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit_position.h"
 #include "monster_fixture.h"
 #include "monsters/ai/ai_invariant.h"
@@ -500,12 +501,12 @@ TEST_F(MonsterSpawnTest, UniquesChampionsAndSuperuniquesGetTheirModifiersAndGrou
     EXPECT_EQ(Data(c)->modifierIds[1], 0);
     EXPECT_EQ(Monsters(), before + 1);
     // Life by a percentage is formed in 64 bits and capped, down as well as up.
-    StatsSetUnitStat(c, MSTAT_MAX_LIFE, 0x40000000, 0);
+    StatsSetUnitStat(c, kStatMaxLife, 0x40000000, 0);
     MonsterAddLifePercent(c, 1000);
-    EXPECT_EQ(StatsGetUnitStat(c, MSTAT_MAX_LIFE, 0), 0x7FFFFFFF);
-    EXPECT_EQ(StatsGetUnitStat(c, MSTAT_LIFE, 0), 0x7FFFFFFF);
+    EXPECT_EQ(StatsGetUnitStat(c, kStatMaxLife, 0), 0x7FFFFFFF);
+    EXPECT_EQ(StatsGetUnitStat(c, kStatLife, 0), 0x7FFFFFFF);
     MonsterAddLifePercent(c, -50);
-    EXPECT_EQ(StatsGetUnitStat(c, MSTAT_MAX_LIFE, 0), 0x7FFFFFFF - 0x7FFFFFFF / 2);
+    EXPECT_EQ(StatsGetUnitStat(c, kStatMaxLife, 0), 0x7FFFFFFF - 0x7FFFFFFF / 2);
     // A superunique without Stacks comes once per game.
     for (std::int32_t row = 0; row < DataTblsGetSuperUniqueCount(); ++row)
     {

@@ -3,6 +3,7 @@
 // events added and removed with their state).
 #include <gtest/gtest.h>
 
+#include "model/stats/stat_ids.h"
 #include "skill_fixture.h"
 #include "model/units/unit_states.h"
 #include "server/timed_events.h"
@@ -175,13 +176,13 @@ TEST_F(SkillStatesTest, AStateBorneSkillRunsWhileItsStateNamesIt)
     Unit* p = Caster(50, 10, kAura);
     StatList* list = Apply(p, kPlainState, 1, 0, kAura);
     ASSERT_TRUE(list);
-    StatsSetStatInList(list, SKILLSTAT_PASSIVE_SKILL, kAura, 0);
-    StatsSetStatInList(list, SKILLSTAT_PASSIVE_LEVEL, 2, 0);
+    StatsSetStatInList(list, kStatStateSkill, kAura, 0);
+    StatsSetStatInList(list, kStatStateSkillLevel, 2, 0);
     Game()->frameCount = 100;
     ASSERT_TRUE(SkillsArmPeriodicEvent(Game(), p, kAura, 2, 0));
     Frames(5); // 101
     EXPECT_EQ(sRuns, 1);
-    StatsSetStatInList(list, SKILLSTAT_PASSIVE_SKILL, kSkill, 0);
+    StatsSetStatInList(list, kStatStateSkill, kSkill, 0);
     Frames(6);
     EXPECT_EQ(sRuns, 1) << "a list that names another skill stops it";
     EXPECT_EQ(CountEvents(p, SKILLS_EVENT_PERIODIC), 0);

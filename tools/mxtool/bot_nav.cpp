@@ -22,6 +22,7 @@
 #include "levels/tiles/tile_projects.h"
 #include "model/collision_map.h"
 #include "platform/byte_order.h"
+#include "proto/game_flow_fields.h"
 #include "proto/server_messages.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
@@ -557,25 +558,33 @@ BotNavResult sDigests(const BotNavContext& c)
 
 void BotNavSeeMessage(const std::uint8_t* m, int length)
 {
-    if (m[0] == SCMD_GAME_FLAGS && length >= 2)
-        sNav.difficulty = m[1] < 3 ? m[1] : 0;
-    else if (m[0] == SCMD_LOAD_ACT && length >= 8)
+    ProtoGameFlags flags;
+    ProtoLoadAct act;
+    ProtoAddTileUnit tile;
+    ProtoAddObject object;
+    ProtoUnitRef gone;
+    if (m[0] == SCMD_GAME_FLAGS && ProtoDecode(m, length, flags))
+        sNav.difficulty = flags.difficulty < 3 ? flags.difficulty : 0;
+    else if (m[0] == SCMD_LOAD_ACT && ProtoDecode(m, length, act))
     {
         sNav.actKnown = true;
-        sNav.actIndex = m[1];
-        sNav.seed = ReadLe32(m + 2);
-        sNav.startLevel = ReadLe16(m + 6);
+        sNav.actIndex = act.act;
+        sNav.seed = act.initSeed;
+        sNav.startLevel = act.levelValue;
         sNav.tiles.clear();
         sNav.objects.clear();
     }
-    else if (m[0] == SCMD_ADD_TILE_UNIT && length >= 11 && m[1] == kTileUnit)
-        sNav.tiles[ReadLe32(m + 2)] = {m[6], {ReadLe16(m + 7), ReadLe16(m + 9)}};
-    else if (m[0] == SCMD_REMOVE_UNIT && length >= 6 && m[1] == kTileUnit)
-        sNav.tiles.erase(ReadLe32(m + 2));
-    else if (m[0] == SCMD_ADD_OBJECT && length >= 12)
-        sNav.objects[ReadLe32(m + 2)] = {ReadLe16(m + 6), {ReadLe16(m + 8), ReadLe16(m + 10)}};
-    else if (m[0] == SCMD_REMOVE_UNIT && length >= 6 && m[1] == kObjectUnit)
-        sNav.objects.erase(ReadLe32(m + 2));
+    else if (m[0] == SCMD_ADD_TILE_UNIT && ProtoDecode(m, length, tile) && tile.unitType == kTileUnit)
+        sNav.tiles[tile.unitId] = {tile.classByte, {tile.x, tile.y}};
+    else if (m[0] == SCMD_ADD_OBJECT && ProtoDecode(m, length, object))
+        sNav.objects[object.objectId] = {object.objectClass, {object.x, object.y}};
+    else if (m[0] == SCMD_REMOVE_UNIT && ProtoDecode(m, length, gone))
+    {
+        if (gone.unitType == kTileUnit)
+            sNav.tiles.erase(gone.unitId);
+        else if (gone.unitType == kObjectUnit)
+            sNav.objects.erase(gone.unitId);
+    }
 }
 
 bool BotNavIsVerb(const std::string& verb)

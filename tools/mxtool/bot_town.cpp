@@ -13,11 +13,15 @@
 #include "bot_items.h"
 #include "bot_nav.h"
 #include "model/items/inventory.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
+#include "proto/item_fields.h"
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
+#include "proto/move_fields.h"
+#include "proto/pet_trade_fields.h"
 #include "proto/server_messages.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
@@ -37,7 +41,6 @@ constexpr std::uint8_t kShrineOperate = 2;
 constexpr std::uint8_t kObjectModeEvent = 3;
 constexpr std::uint8_t kChoiceTrade = 1;
 constexpr std::uint32_t kBuyFill = 1u << 31;
-constexpr std::uint16_t kStatQuantity = 70, kStatDurability = 72;
 constexpr std::uint8_t kResultBought = 0, kResultSold = 1, kResultRepaired = 2, kResultRefused = 9,
                        kResultNoGold = 12;
 
@@ -470,21 +473,26 @@ void BotTownSeeMessage(const std::uint8_t* m, int length)
             sTown.menuNpc = ReadLe32(m + 2);
         return;
     case SCMD_NPC_TRANSACTION:
-        if (length < SCMD_NPC_TRANSACTION_SIZE)
+    {
+        ProtoNpcTransaction f;
+        if (!ProtoDecode(m, length, f))
             return;
-        sTown.resultKind = m[1], sTown.result = m[2];
-        sTown.resultUnit = ReadLe32(m + 7), sTown.resultGold = ReadLe32(m + 11);
+        sTown.resultKind = f.kind, sTown.result = f.result;
+        sTown.resultUnit = f.unitId, sTown.resultGold = f.gold;
         ++sTown.resultNews;
         return;
+    }
     case SCMD_ITEM_ACTION_WORLD:
     case SCMD_ITEM_ACTION_OWNED:
     {
         const bool owned = m[0] == SCMD_ITEM_ACTION_OWNED;
         const int head = static_cast<int>(owned ? ITEM_ACTION_OWNED_HEAD : ITEM_ACTION_WORLD_HEAD);
-        if (length < head + 6)
+        ProtoItemActionWorldHead world;
+        ProtoItemActionOwnedHead held;
+        if (length < head + 6 || (owned ? !ProtoDecode(m, length, held) : !ProtoDecode(m, length, world)))
             return;
-        const std::uint32_t id = ReadLe32(m + 4);
-        const bool store = !owned && (m[1] == ITEM_ACTION_STORE || m[1] == ITEM_ACTION_STORE_PAGE);
+        const std::uint32_t id = owned ? held.itemId : world.itemId;
+        const bool store = !owned && (world.action == ITEM_ACTION_STORE || world.action == ITEM_ACTION_STORE_PAGE);
         if (!store)
         {
             // An item that went from a store to anyone has left the store.
@@ -495,7 +503,7 @@ void BotTownSeeMessage(const std::uint8_t* m, int length)
         // A store's items go only to the player dealing with it: the NPC the step talks to.
         BotItemHead item;
         std::uint32_t flags = 0;
-        const int streamBytes = std::min<int>(length, m[2]) - head;
+        const int streamBytes = std::min<int>(length, world.length) - head;
         if (streamBytes <= 0 || !sTown.step.npc || !BotReadItemHead(m + head, streamBytes, &item, &flags))
             return;
         ++sTown.stockNews;
@@ -508,12 +516,13 @@ void BotTownSeeMessage(const std::uint8_t* m, int length)
     case SCMD_UPDATE_ITEM_STAT:
         return sItemStat(m, length);
     case SCMD_UNIT_CAST_AT_XY:
-        if (length >= 11 && m[1] == UNIT_OBJECT)
-            sTown.shrineAnswers[ReadLe32(m + 2)] = {ReadLe32(m + 6), m[10]};
+        if (ProtoCastAtXY f; ProtoDecode(m, length, f) && f.casterType == UNIT_OBJECT)
+            sTown.shrineAnswers[f.casterId] = {f.skill, f.level};
         return;
     case SCMD_UNIT_MODE_TO_UNIT:
-        if (length >= 12 && m[1] == UNIT_OBJECT && m[6] == kObjectModeEvent)
-            sTown.objectModes[ReadLe32(m + 2)] = ReadLe32(m + 8);
+        if (ProtoUnitModeToUnit f;
+            ProtoDecode(m, length, f) && f.unitType == UNIT_OBJECT && f.event == kObjectModeEvent)
+            sTown.objectModes[f.unitId] = f.targetId;
         return;
     default:
         return;

@@ -221,8 +221,8 @@ int sSweep(int argc, char** argv)
                 break;
             }
             // It stands among them for the whole run.
-            StatsSetUnitStat(p, 7, 1 << 30, 0);
-            StatsSetUnitStat(p, 6, 1 << 30, 0);
+            StatsSetUnitStat(p, kStatMaxLife, 1 << 30, 0);
+            StatsSetUnitStat(p, kStatLife, 1 << 30, 0);
             players.push_back(p);
         }
     }

@@ -25,6 +25,7 @@
 #include "base/atomic_file.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "net/huffman.h"
 #include "net/net_client.h"
@@ -34,12 +35,18 @@
 #include "platform/fatal.h"
 #include "platform/thread.h"
 #include "proto/char_image_layout.h"
+#include "proto/chat_fields.h"
 #include "proto/client_commands.h"
 #include "proto/client_messages.h"
 #include "proto/fields.h"
+#include "proto/game_flow_fields.h"
+#include "proto/item_fields.h"
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
+#include "proto/move_fields.h"
+#include "proto/pet_trade_fields.h"
 #include "proto/server_messages.h"
+#include "proto/stat_fields.h"
 #include "tables/hirelings.h"
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
@@ -70,7 +77,6 @@ constexpr std::uint8_t kCastAtXYEvent = 21, kCastOnUnitEvent = 22;
 constexpr std::uint8_t kLostEvent = 0, kLeftEvent = 3;
 constexpr const char* kTestAnswerMark = "#"; // names no player may take: the host's test answers
 constexpr int kNoisePerFrame = 50;           // above the server's per-frame bound, so the bound is met too
-constexpr std::uint8_t kStatGold = 14;
 // The attributes a stat point may go to, by the stat id the server takes.
 constexpr std::pair<const char*, std::uint8_t> kAttributes[] = {
     {"strength", 0}, {"energy", 1}, {"dexterity", 2}, {"vitality", 3}};
@@ -301,6 +307,15 @@ bool sSized(const std::uint8_t* m, int length, int expected)
     return false;
 }
 
+// A message of proto's field lists, read whole or not at all.
+template <class M>
+bool sDecode(const std::uint8_t* m, int length, M& fields)
+{
+    return sSized(m, length, static_cast<int>(ProtoFixedSize<M>())) && ProtoDecode(m, length, fields);
+}
+
+std::string sName(const ProtoName<16>& field) { return sName(reinterpret_cast<const std::uint8_t*>(field.text)); }
+
 void sOwnPosition(Bot& bot, int x, int y, const char* how)
 {
     const bool changed = !bot.havePosition || x != bot.x || y != bot.y;
@@ -402,9 +417,15 @@ void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
     const int expected = ProtoServerFixedLength(id);
     if (!sSized(m, length, expected))
         return;
-    const std::uint8_t type = m[1];
-    const std::uint32_t unitId = ReadLe32(m + 2);
-    const std::uint8_t event = m[6];
+    // Every form starts with the unit and its event; the point and unit forms differ after.
+    ProtoUnitModeToXY atXY;
+    ProtoUnitModeToUnit atUnit;
+    ProtoUnitModeToXYResync atXYResync;
+    ProtoUnitModeToUnitResync atUnitResync;
+    ProtoDecode(m, length, atUnit);
+    const std::uint8_t type = atUnit.unitType;
+    const std::uint32_t unitId = atUnit.unitId;
+    const std::uint8_t event = atUnit.event;
     if (type == UNIT_PLAYER && bot.haveOwn && unitId == bot.ownId)
     {
         if (event == kCastAtXYEvent || event == kCastOnUnitEvent)
@@ -412,9 +433,9 @@ void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
         else if (event == kStandEvent)
             ++bot.neutralNews;
     }
-    if (id == SCMD_UNIT_MODE_TO_XY)
+    if (id == SCMD_UNIT_MODE_TO_XY && ProtoDecode(m, length, atXY))
     {
-        const int x = ReadLe16(m + 7), y = ReadLe16(m + 9);
+        const int x = atXY.x, y = atXY.y;
         if (type == UNIT_PLAYER)
             if (auto it = bot.players.find(unitId); it != bot.players.end())
                 it->second.x = x, it->second.y = y;
@@ -425,14 +446,14 @@ void sUnitMode(Bot& bot, const std::uint8_t* m, int length)
         else
             sLine("unit %u %u mode event %u at %d %d", type, unitId, event, x, y);
     }
-    else if (id == SCMD_UNIT_MODE_TO_XY_RESYNC)
-        sLine("unit %u %u moves to %d %d from %d %d", type, unitId, ReadLe16(m + 7), ReadLe16(m + 9),
-              ReadLe16(m + 12), ReadLe16(m + 14));
-    else if (id == SCMD_UNIT_MODE_TO_UNIT_RESYNC)
-        sLine("unit %u %u moves to unit %u %u from %d %d", type, unitId, m[7], ReadLe32(m + 8), ReadLe16(m + 12),
-              ReadLe16(m + 14));
+    else if (id == SCMD_UNIT_MODE_TO_XY_RESYNC && ProtoDecode(m, length, atXYResync))
+        sLine("unit %u %u moves to %d %d from %d %d", type, unitId, atXYResync.x, atXYResync.y, atXYResync.curX,
+              atXYResync.curY);
+    else if (id == SCMD_UNIT_MODE_TO_UNIT_RESYNC && ProtoDecode(m, length, atUnitResync))
+        sLine("unit %u %u moves to unit %u %u from %d %d", type, unitId, atUnitResync.targetType,
+              atUnitResync.targetId, atUnitResync.curX, atUnitResync.curY);
     else
-        sLine("unit %u %u moves to unit %u %u", type, unitId, m[7], ReadLe32(m + 8));
+        sLine("unit %u %u moves to unit %u %u", type, unitId, atUnit.targetType, atUnit.targetId);
 }
 
 // A monster's mode by the event code its message carries (point and unit codes); 255 for none.
@@ -450,31 +471,43 @@ void sMonsterMode(Bot& bot, const std::uint8_t* m, int length)
         return;
     if (m[0] == SCMD_UNIT_MODE_BYTES)
     {
-        if (m[1] != UNIT_MONSTER || m[6] != 19)
+        ProtoUnitModeBytes f;
+        if (!ProtoDecode(m, length, f) || f.unitType != UNIT_MONSTER || f.event != 19)
             return;
-        if (auto it = bot.monsters.find(ReadLe32(m + 2)); it != bot.monsters.end())
-            it->second.lifePercent = static_cast<std::uint32_t>(m[8] & 0x7F) * 100 / 127;
+        if (auto it = bot.monsters.find(f.unitId); it != bot.monsters.end())
+            it->second.lifePercent = static_cast<std::uint32_t>(f.second & 0x7F) * 100 / 127;
         return;
     }
-    const auto it = bot.monsters.find(ReadLe32(m + 1));
+    // Every other form names the monster and its event first, as the point form does.
+    ProtoMonsterModeToXY head;
+    ProtoMonsterMode7 mode7;
+    if (m[0] == SCMD_MONSTER_MODE7 ? !ProtoDecode(m, length, mode7) : !ProtoDecode(m, length, head))
+        return;
+    const auto it = bot.monsters.find(m[0] == SCMD_MONSTER_MODE7 ? mode7.monsterId : head.monsterId);
     if (it == bot.monsters.end())
         return;
     auto& mon = it->second;
     if (m[0] == SCMD_MONSTER_MODE7)
     {
         mon.mode = 1;
-        mon.x = ReadLe16(m + 5), mon.y = ReadLe16(m + 7);
-        mon.lifePercent = static_cast<std::uint32_t>(m[9]) * 100 / 128;
+        mon.x = mode7.x, mon.y = mode7.y;
+        mon.lifePercent = static_cast<std::uint32_t>(mode7.life) * 100 / 128;
         return;
     }
-    const std::uint32_t mode = sMonsterModeOfEvent(m[5]);
+    const std::uint32_t mode = sMonsterModeOfEvent(head.event);
     if (mode != 255)
         mon.mode = mode;
-    if (m[0] == SCMD_MONSTER_PATH_TO_UNIT ||
-        ((m[0] == SCMD_MONSTER_MODE_TO_XY) && (mode == 0 || mode == 3 || mode == 12)))
-        mon.x = ReadLe16(m + 6), mon.y = ReadLe16(m + 8);
-    else if (m[0] == SCMD_MONSTER_MODE_TO_XY_RESYNC || m[0] == SCMD_MONSTER_MODE_TO_UNIT_RESYNC)
-        mon.x = ReadLe16(m + 12), mon.y = ReadLe16(m + 14);
+    ProtoMonsterPathToUnit path;
+    ProtoMonsterModeToXYResync xyResync;
+    ProtoMonsterModeToUnitResync unitResync;
+    if (m[0] == SCMD_MONSTER_PATH_TO_UNIT && ProtoDecode(m, length, path))
+        mon.x = path.x, mon.y = path.y;
+    else if (m[0] == SCMD_MONSTER_MODE_TO_XY && (mode == 0 || mode == 3 || mode == 12))
+        mon.x = head.x, mon.y = head.y;
+    else if (m[0] == SCMD_MONSTER_MODE_TO_XY_RESYNC && ProtoDecode(m, length, xyResync))
+        mon.x = xyResync.curX, mon.y = xyResync.curY;
+    else if (m[0] == SCMD_MONSTER_MODE_TO_UNIT_RESYNC && ProtoDecode(m, length, unitResync))
+        mon.x = unitResync.curX, mon.y = unitResync.curY;
 }
 
 // What the hire and summons verbs read: the NPC's menu, its offers, store results and pets.
@@ -489,30 +522,42 @@ void sNpcMessage(Bot& bot, const std::uint8_t* m, int length)
             bot.hire.menuOpen = true;
         return;
     case SCMD_NPC_HIRE_INFO:
-        bot.hire.offers.push_back(ReadLe16(m + 1));
+        if (ProtoNpcHireInfo f; ProtoDecode(m, length, f))
+            bot.hire.offers.push_back(f.nameId);
         return;
     case SCMD_NPC_TRANSACTION:
-        bot.hire.result = m[2];
-        bot.hire.hired = ReadLe32(m + 7);
-        sLine("store result %u unit %u gold %u", m[2], ReadLe32(m + 7), ReadLe32(m + 11));
+        if (ProtoNpcTransaction f; ProtoDecode(m, length, f))
+        {
+            bot.hire.result = f.result;
+            bot.hire.hired = f.unitId;
+            sLine("store result %u unit %u gold %u", f.result, f.unitId, f.gold);
+        }
         return;
     case SCMD_PET_INFO:
-        if (m[1])
-            bot.anyPets.insert(ReadLe32(m + 9));
+    {
+        ProtoPetInfo f; // measured above
+        ProtoDecode(m, length, f);
+        if (f.added)
+            bot.anyPets.insert(f.monsterId);
         else
-            bot.anyPets.erase(ReadLe32(m + 9));
-        if (ReadLe32(m + 5) != bot.ownId)
+            bot.anyPets.erase(f.monsterId);
+        if (f.ownerId != bot.ownId)
             return;
-        if (m[1])
-            bot.pets[ReadLe32(m + 9)] = {ReadLe16(m + 3), m[2]};
+        if (f.added)
+            bot.pets[f.monsterId] = {f.monsterClass, f.petType};
         else
-            bot.pets.erase(ReadLe32(m + 9));
+            bot.pets.erase(f.monsterId);
         return;
+    }
     default: // the hireling's own form
-        bot.anyPets.insert(ReadLe32(m + 8));
-        if (ReadLe32(m + 4) == bot.ownId)
-            bot.pets[ReadLe32(m + 8)] = {ReadLe16(m + 2), m[1]};
+    {
+        ProtoAddPet f; // measured above
+        ProtoDecode(m, length, f);
+        bot.anyPets.insert(f.monsterId);
+        if (f.ownerId == bot.ownId)
+            bot.pets[f.monsterId] = {f.monsterClass, f.petType};
         return;
+    }
     }
 }
 
@@ -527,10 +572,13 @@ std::string sText(const std::uint8_t* m, int length, int at)
 
 void sChatLine(Bot& bot, const std::uint8_t* m, int length)
 {
-    if (!sSized(m, length, 12))
+    // The head and at least the two empty texts after it.
+    constexpr int kNameAt = static_cast<int>(ProtoFixedSize<ProtoChatHead>());
+    ProtoChatHead h;
+    if (!sSized(m, length, kNameAt + 2) || !ProtoDecode(m, length, h))
         return;
-    HeardLine line{m[1], sText(m, length, 10), {}};
-    line.text = sText(m, length, 11 + static_cast<int>(line.name.size()));
+    HeardLine line{h.chatType, sText(m, length, kNameAt), {}};
+    line.text = sText(m, length, kNameAt + 1 + static_cast<int>(line.name.size()));
     if (line.type == CHAT_TYPE_NORMAL && line.name.rfind(kTestAnswerMark, 0) == 0)
         ; // a test command's answer, for the verb that asked
     else if (line.type == CHAT_TYPE_NORMAL)
@@ -571,18 +619,23 @@ void sItemMessage(Bot& bot, const std::uint8_t* m, int length)
     const int head = owned ? ITEM_ACTION_OWNED_HEAD : ITEM_ACTION_WORLD_HEAD;
     if (!sSized(m, length, head + 6))
         return;
-    const std::uint32_t id = ReadLe32(m + 4);
-    if (!owned && (m[1] == ITEM_ACTION_STORE || m[1] == ITEM_ACTION_STORE_PAGE))
+    ProtoItemActionWorldHead world;
+    ProtoItemActionOwnedHead held;
+    if (owned ? !ProtoDecode(m, length, held) : !ProtoDecode(m, length, world))
+        return;
+    const std::uint8_t action = owned ? held.action : world.action;
+    const std::uint32_t id = owned ? held.itemId : world.itemId;
+    if (!owned && (action == ITEM_ACTION_STORE || action == ITEM_ACTION_STORE_PAGE))
         return; // a store's stock, the town verbs' (bot_town.h)
     SeenItem item;
     std::uint32_t flags = 0;
     // The message says how long it is; a length short of its own head carries no item.
-    const int streamBytes = std::min<int>(length, m[2]) - head;
+    const int streamBytes = std::min<int>(length, owned ? held.length : world.length) - head;
     if (streamBytes <= 0 || !BotReadItemHead(m + head, streamBytes, &item, &flags))
         return (void)sLine("could not decode 0x%02x: its item stream ends early", m[0]);
-    if (owned && (m[8] != UNIT_PLAYER || ReadLe32(m + 9) != bot.ownId))
+    if (owned && (held.ownerType != UNIT_PLAYER || held.ownerId != bot.ownId))
     {
-        if (m[8] != UNIT_ITEM) // a socketed item stays with its socket
+        if (held.ownerType != UNIT_ITEM) // a socketed item stays with its socket
             bot.held.erase(id), bot.floorItems.erase(id);
         return;
     }
@@ -614,23 +667,25 @@ void sTradeMessage(Bot& bot, const std::uint8_t* m, int length)
 {
     if (m[0] == SCMD_TRADE_ACTION)
     {
-        if (!sSized(m, length, 2))
+        ProtoTradeAction f;
+        if (!sDecode(m, length, f))
             return;
-        ++bot.tradeNotices[m[1] & 31];
-        sLine("trade notice %u", m[1]);
+        ++bot.tradeNotices[f.code & 31];
+        sLine("trade notice %u", f.code);
     }
     else if (m[0] == SCMD_TRADE_REQUEST)
     {
-        if (!sSized(m, length, SCMD_TRADE_REQUEST_SIZE))
+        ProtoTradeRequest f;
+        if (!sDecode(m, length, f))
             return;
         ++bot.tradeScreens;
-        sLine("trade screen with %s", sName(m + 1).c_str());
+        sLine("trade screen with %s", sName(f.otherName).c_str());
     }
-    else if (sSized(m, length, 6))
+    else if (ProtoTradeGold f; sDecode(m, length, f))
     {
-        sLine("trade gold %s %u", m[1] ? "offered" : "asked", ReadLe32(m + 2));
-        if (m[1])
-            ++bot.ownGoldOffers, bot.ownGoldOffer = ReadLe32(m + 2);
+        sLine("trade gold %s %u", f.side ? "offered" : "asked", f.amount);
+        if (f.side)
+            ++bot.ownGoldOffers, bot.ownGoldOffer = f.amount;
     }
 }
 
@@ -650,23 +705,26 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     case SCMD_TRADE_GOLD:
         return sTradeMessage(bot, m, length);
     case SCMD_ITEM_CONSUMED:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] == UNIT_ITEM)
-            bot.held.erase(ReadLe32(m + 2));
+        if (ProtoUnitRef f; sDecode(m, length, f) && f.unitType == UNIT_ITEM)
+            bot.held.erase(f.unitId);
         return;
     case SCMD_ADD_MONSTER:
         return sAddMonster(bot, m, length);
     case SCMD_ADD_OBJECT:
-        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+    {
+        ProtoAddObject f;
+        if (!sDecode(m, length, f))
             return;
-        bot.objects[ReadLe32(m + 2)] = {ReadLe16(m + 6), ReadLe16(m + 8), ReadLe16(m + 10)};
-        if (ReadLe16(m + 6) == kWaypointClass)
-            sLine("waypoint %u at %d %d", ReadLe32(m + 2), ReadLe16(m + 8), ReadLe16(m + 10));
+        bot.objects[f.objectId] = {f.objectClass, f.x, f.y};
+        if (f.objectClass == kWaypointClass)
+            sLine("waypoint %u at %d %d", f.objectId, f.x, f.y);
         return;
+    }
     case SCMD_OBJECT_OWNER_NAME:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])))
+        if (ProtoObjectOwnerName f; sDecode(m, length, f))
         {
-            bot.portalOwners[ReadLe32(m + 21)] = ReadLe32(m + 1);
-            sLine("town portal %u opened by player %u", ReadLe32(m + 21), ReadLe32(m + 1));
+            bot.portalOwners[f.objectId] = f.ownerId;
+            sLine("town portal %u opened by player %u", f.objectId, f.ownerId);
         }
         return;
     case SCMD_ADD_ROOM:
@@ -685,20 +743,29 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         sLine("waypoint menu of %u", bot.menuFrom);
         return;
     case SCMD_STAT14_ADD_BYTE:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])))
-            sGoldStat(bot, m[1], true);
+        if (ProtoStatChange<std::uint8_t> f; sDecode(m, length, f))
+            sGoldStat(bot, f.value, true);
         return;
     case SCMD_PLAYER_STAT_BYTE:
     case SCMD_PLAYER_STAT_WORD:
     case SCMD_PLAYER_STAT_DWORD:
     {
-        const int size = ProtoServerFixedLength(m[0]);
-        if (!sSized(m, length, size))
+        ProtoPlayerStat<std::uint8_t> byteStat;
+        ProtoPlayerStat<std::uint16_t> wordStat;
+        ProtoPlayerStat<std::uint32_t> dwordStat;
+        std::uint8_t stat = 0;
+        std::uint32_t value = 0;
+        if (m[0] == SCMD_PLAYER_STAT_BYTE && sDecode(m, length, byteStat))
+            stat = byteStat.stat, value = byteStat.value;
+        else if (m[0] == SCMD_PLAYER_STAT_WORD && sDecode(m, length, wordStat))
+            stat = wordStat.stat, value = wordStat.value;
+        else if (m[0] == SCMD_PLAYER_STAT_DWORD && sDecode(m, length, dwordStat))
+            stat = dwordStat.stat, value = dwordStat.value;
+        else
             return;
-        const std::uint32_t value = size == 3 ? m[2] : size == 4 ? ReadLe16(m + 2) : ReadLe32(m + 2);
-        bot.stats[m[1]] = value;
-        ++bot.statNews[m[1]];
-        if (m[1] == kStatGold)
+        bot.stats[stat] = value;
+        ++bot.statNews[stat];
+        if (stat == kStatGold)
             sGoldStat(bot, value, false);
         return;
     }
@@ -739,12 +806,12 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
             ++bot.castNews;
         return;
     case SCMD_SKILL_HOTKEY:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])) && m[1] < 16)
+        if (ProtoSkillHotkey f; sDecode(m, length, f) && f.slot < 16)
         {
-            const std::uint16_t word = ReadLe16(m + 2);
-            bot.hotkeys[m[1]] = word;
+            const std::uint16_t word = f.skillWord;
+            bot.hotkeys[f.slot] = word;
             if (word != 0xFFFF)
-                sLine("hotkey %u: skill %u %s", m[1], word & 0x0FFFu, (word & 0x8000) ? "left" : "right");
+                sLine("hotkey %u: skill %u %s", f.slot, word & 0x0FFFu, (word & 0x8000) ? "left" : "right");
         }
         return;
     case SCMD_JOIN_ACCEPTED:
@@ -756,15 +823,18 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
         }
         return;
     case SCMD_PLAYER_ASSIGNED:
-        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+    {
+        ProtoUnitRef f;
+        if (!sDecode(m, length, f))
             return;
-        bot.ownId = ReadLe32(m + 2);
+        bot.ownId = f.unitId;
         bot.haveOwn = true;
         sLine("own unit %u", bot.ownId);
         return;
+    }
     case SCMD_LOAD_ACT:
-        if (sSized(m, length, ProtoServerFixedLength(m[0])))
-            sLine("act %u", m[1]), bot.act = m[1];
+        if (ProtoLoadAct f; sDecode(m, length, f))
+            sLine("act %u", f.act), bot.act = f.act;
         return;
     case SCMD_NPC_MENU_OPEN:
     case SCMD_NPC_HIRE_INFO:
@@ -783,46 +853,55 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     {
         // The join tells the bot of its own player first, before the unit is named its own: not
         // one it sees (its corpse, later, has its name too and is).
-        if (!sSized(m, length, ProtoServerFixedLength(m[0])) || (!bot.haveOwn && sName(m + 6) == bot.name))
+        ProtoAddPlayer f;
+        if (!sDecode(m, length, f) || (!bot.haveOwn && sName(f.name) == bot.name))
             return;
-        SeenPlayer& p = bot.players[ReadLe32(m + 1)];
+        SeenPlayer& p = bot.players[f.playerId];
         p.gone = false; // back in sight after it was removed
-        p.charClass = m[5];
-        p.name = sName(m + 6);
-        p.x = ReadLe16(m + 22);
-        p.y = ReadLe16(m + 24);
-        sLine("player added %u %s class %d at %d %d", ReadLe32(m + 1), p.name.c_str(), p.charClass, p.x, p.y);
+        p.charClass = f.charClass;
+        p.name = sName(f.name);
+        p.x = f.x;
+        p.y = f.y;
+        sLine("player added %u %s class %d at %d %d", f.playerId, p.name.c_str(), p.charClass, p.x, p.y);
         return;
     }
     case SCMD_ROSTER_ADD_PLAYER:
-        if (!sSized(m, length, 36))
+    {
+        // The head and at least the two empty texts after it.
+        ProtoRosterAddPlayerHead f;
+        if (!sSized(m, length, 36) || !ProtoDecode(m, length, f))
             return;
-        bot.leftNames.erase(sName(m + 8)); // back again
-        sLine("roster player %u %s class %u", ReadLe32(m + 3), sName(m + 8).c_str(), m[7]);
+        bot.leftNames.erase(sName(f.name)); // back again
+        sLine("roster player %u %s class %u", f.playerId, sName(f.name).c_str(), f.charClass);
         return;
+    }
     case SCMD_REMOVE_UNIT:
-        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+    {
+        ProtoUnitRef f;
+        if (!sDecode(m, length, f))
             return;
-        if (m[1] == UNIT_PLAYER)
-            if (auto it = bot.players.find(ReadLe32(m + 2)); it != bot.players.end())
+        if (f.unitType == UNIT_PLAYER)
+            if (auto it = bot.players.find(f.unitId); it != bot.players.end())
                 it->second.gone = true;
-        if (m[1] == UNIT_OBJECT)
-            bot.objects.erase(ReadLe32(m + 2));
-        if (m[1] == UNIT_MONSTER)
-            bot.monsters.erase(ReadLe32(m + 2));
-        if (m[1] == UNIT_ITEM)
-            bot.held.erase(ReadLe32(m + 2)), bot.floorItems.erase(ReadLe32(m + 2));
-        sLine("unit removed %u %u", m[1], ReadLe32(m + 2));
+        if (f.unitType == UNIT_OBJECT)
+            bot.objects.erase(f.unitId);
+        if (f.unitType == UNIT_MONSTER)
+            bot.monsters.erase(f.unitId);
+        if (f.unitType == UNIT_ITEM)
+            bot.held.erase(f.unitId), bot.floorItems.erase(f.unitId);
+        sLine("unit removed %u %u", f.unitType, f.unitId);
         return;
+    }
     case SCMD_PLAYER_EVENT:
     {
-        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+        ProtoPlayerEvent f;
+        if (!sDecode(m, length, f))
             return;
-        const std::string who = sName(m + 8);
-        sLine("player event %u %s", m[1], who.c_str());
-        if (m[1] == PLAYER_EVENT_NO_SUCH_PLAYER || m[1] == PLAYER_EVENT_WHISPER_REFUSED)
+        const std::string who = sName(f.name);
+        sLine("player event %u %s", f.event, who.c_str());
+        if (f.event == PLAYER_EVENT_NO_SUCH_PLAYER || f.event == PLAYER_EVENT_WHISPER_REFUSED)
             bot.refusedNames.push_back(who);
-        if (m[1] == kLeftEvent || m[1] == kLostEvent)
+        if (f.event == kLeftEvent || f.event == kLostEvent)
         {
             bot.leftNames.insert(who); // a player out of sight leaves too
             for (auto& [id, p] : bot.players)
@@ -846,16 +925,19 @@ void sGameMessage(Bot& bot, const std::uint8_t* m, int length)
     case SCMD_MONSTER_MODE7:
         return sMonsterMode(bot, m, length);
     case SCMD_UNIT_SET_POSITION:
-        if (!sSized(m, length, ProtoServerFixedLength(m[0])))
+    {
+        ProtoUnitSetPosition f;
+        if (!sDecode(m, length, f))
             return;
-        if (m[1] == UNIT_PLAYER && bot.haveOwn && ReadLe32(m + 2) == bot.ownId)
+        if (f.unitType == UNIT_PLAYER && bot.haveOwn && f.unitId == bot.ownId)
         {
-            sOwnPosition(bot, ReadLe16(m + 6), ReadLe16(m + 8), "told by the server");
+            sOwnPosition(bot, f.x, f.y, "told by the server");
             bot.probing = false;
         }
         else
-            sLine("unit %u %u set at %d %d", m[1], ReadLe32(m + 2), ReadLe16(m + 6), ReadLe16(m + 8));
+            sLine("unit %u %u set at %d %d", f.unitType, f.unitId, f.x, f.y);
         return;
+    }
     case SCMD_PLAYER_STATUS_PACKED:
     case SCMD_PLAYER_STATUS_PACKED2:
     case SCMD_PLAYER_STAMINA_PACKED:

@@ -12,6 +12,7 @@
 #include "command.h"
 #include "game_data_tables.h"
 #include "game_wiring.h"
+#include "model/stats/stat_ids.h"
 #include "monster_populate_run.h"
 #include "tool_game.h"
 #include "host_path.h"
@@ -89,12 +90,12 @@ void sPrint(Unit* m, std::int32_t cls)
     for (char* c = name; *c; ++c)
         if (*c == ' ')
             *c = '_';
-    std::printf("class %d %s code %s ai %u level %d\n", cls, name, code, row->wAI, s(MSTAT_LEVEL));
-    std::printf("life %d %d\n", s(MSTAT_LIFE), s(MSTAT_MAX_LIFE));
-    std::printf("defence %d experience %d regen %d\n", s(MSTAT_DEFENCE), s(MSTAT_EXPERIENCE), s(MSTAT_REGEN));
-    std::printf("resist %d %d %d %d %d %d block %d\n", s(MSTAT_RESIST_PHYS), s(MSTAT_RESIST_MAGIC),
-                s(MSTAT_RESIST_FIRE), s(MSTAT_RESIST_LIGHT), s(MSTAT_RESIST_COLD), s(MSTAT_RESIST_POISON),
-                s(MSTAT_BLOCK));
+    std::printf("class %d %s code %s ai %u level %d\n", cls, name, code, row->wAI, s(kStatLevel));
+    std::printf("life %d %d\n", s(kStatLife), s(kStatMaxLife));
+    std::printf("defence %d experience %d regen %d\n", s(kStatDefense), s(kStatExperience), s(kStatLifeRegen));
+    std::printf("resist %d %d %d %d %d %d block %d\n", s(kStatResistPhysical), s(kStatResistMagic),
+                s(kStatResistFire), s(kStatResistLightning), s(kStatResistCold), s(kStatResistPoison),
+                s(kStatBlock));
     static constexpr const char* kModeNames[16] = {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "SC",
                                                    "S1", "S2", "S3", "S4", "DD", "KB", "SQ", "RN"};
     static constexpr struct
@@ -111,8 +112,8 @@ void sPrint(Unit* m, std::int32_t cls)
         if (!looks || !(looks->dwModeFlags & (1u << mode)))
             continue;
         MonsterSetAttackStats(m, mode);
-        std::printf("mode %s damage %d-%d rating %d", kModeNames[mode], s(MSTAT_MIN_DAMAGE), s(MSTAT_MAX_DAMAGE),
-                    s(MSTAT_ATTACK_RATING));
+        std::printf("mode %s damage %d-%d rating %d", kModeNames[mode], s(kStatMinDamage), s(kStatMaxDamage),
+                    s(kStatAttackRating));
         for (const auto& e : kElements)
             if (s(e.min) || s(e.max))
                 std::printf(" %s %d-%d", e.name, s(e.min), s(e.max));

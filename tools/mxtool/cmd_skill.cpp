@@ -137,7 +137,7 @@ struct Sweep
         Unit* p = SUnitCreateUnit(UNIT_PLAYER, cls, x + dx, y, &game, room, SUNIT_CREATE_PLACE, PLRMODE_STAND, 0);
         if (p)
         {
-            StatsSetUnitStat(p, 12, 30, 0);
+            StatsSetUnitStat(p, kStatLevel, 30, 0);
             for (std::int32_t stat : {6, 8, 10})
             {
                 StatsSetUnitStat(p, stat + 1, 500 << 8, 0);
@@ -170,7 +170,7 @@ std::map<std::uint64_t, std::int32_t> sLives(Sweep& s)
     for (DungeonRoom* r = DungeonGetFirstRoom(s.room->act); r; r = r->next)
         for (Unit* u = r->units; u; u = u->nextInRoom)
             if (u->unitType == UNIT_PLAYER || u->unitType == UNIT_MONSTER)
-                out[std::uint64_t{u->unitType} << 32 | u->unitId] = StatsGetUnitStat(u, 6, 0);
+                out[std::uint64_t{u->unitType} << 32 | u->unitId] = StatsGetUnitStat(u, kStatLife, 0);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "client/units/unit_request.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
+#include "model/stats/stat_ids.h"
 #include "platform/clock.h"
 #include "tables/skills.h"
 
@@ -367,7 +368,7 @@ int PlayerHandleWorldClick(int kind, std::int32_t sx, std::int32_t sy, std::uint
     r.x = x, r.y = y;
     if (r.target && (r.target->type == CUNIT_OBJECT || r.target->type == CUNIT_ITEM))
         r.x = r.target->x, r.y = r.target->y;
-    if ((input & CLICK_INPUT_RUN) && CStatsGetUnitStat(player, 10) > 0)
+    if ((input & CLICK_INPUT_RUN) && CStatsGetUnitStat(player, kStatStamina) > 0)
         r.flags |= ACTION_RUN;
     if (input & CLICK_INPUT_STAND_STILL)
         r.flags |= ACTION_STAND_STILL;

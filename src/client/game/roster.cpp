@@ -12,7 +12,11 @@
 #include "client/game/game_act.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
+#include "proto/game_flow_fields.h"
+#include "proto/pet_trade_fields.h"
+#include "proto/social_fields.h"
 #include "tables/general_tables.h"
 
 namespace
@@ -576,61 +580,90 @@ void RosterLeaveParty()
 // ---- handlers
 void SCmdRosterAddPlayer(const std::uint8_t* m, int length)
 {
-    if (length < 34)
+    ProtoRosterAddPlayerHead h;
+    if (!ProtoDecode(m, length, h))
         return;
     const std::uint8_t* end = m + length;
     char name[16] = {}, tag[4] = {}, text[28] = {};
-    sCopyBounded(name, sizeof name, m + 8, m + 24);
-    const std::uint8_t* at = sCopyBounded(tag, sizeof tag, m + 34, end);
+    const auto* nameAt = reinterpret_cast<const std::uint8_t*>(h.name.text);
+    sCopyBounded(name, sizeof name, nameAt, nameAt + sizeof h.name.text);
+    const std::uint8_t* at = sCopyBounded(tag, sizeof tag, m + ProtoFixedSize<ProtoRosterAddPlayerHead>(), end);
     sCopyBounded(text, sizeof text, at, end);
-    RosterAddPlayer(ReadLe32(m + 3), m[7], name, ReadLe16(m + 24), ReadLe16(m + 26), ReadLe16(m + 28),
-                    ReadLe16(m + 30), ReadLe16(m + 32), tag, text);
+    RosterAddPlayer(h.playerId, h.charClass, name, h.level, h.partyId, h.word28, h.word30, h.saveWord, tag, text);
 }
 
-void SCmdRosterRemovePlayer(const std::uint8_t* m, int) { RosterRemovePlayer(ReadLe32(m + 1)); }
-void SCmdRosterValue(const std::uint8_t* m, int)
+void SCmdRosterRemovePlayer(const std::uint8_t* m, int length)
 {
-    RosterSetValue(ReadLe32(m + 1), static_cast<std::int16_t>(ReadLe16(m + 5)));
+    if (ProtoRosterRemovePlayer f; ProtoDecode(m, length, f))
+        RosterRemovePlayer(f.playerId);
 }
-void SCmdRosterPlayerInfo(const std::uint8_t* m, int)
+void SCmdRosterValue(const std::uint8_t* m, int length)
 {
-    RosterSetPlayerInfo(ReadLe32(m + 1), ReadLe16(m + 5), ReadLe16(m + 7), ReadLe16(m + 9), ReadLe16(m + 11));
+    if (ProtoRosterValue f; ProtoDecode(m, length, f))
+        RosterSetValue(f.playerId, static_cast<std::int16_t>(f.score));
 }
-void SCmdPartyMemberUpdate(const std::uint8_t* m, int)
+void SCmdRosterPlayerInfo(const std::uint8_t* m, int length)
 {
-    if (m[1])
-        RosterSetLifeAndLevel(ReadLe32(m + 4), ReadLe16(m + 2), ReadLe16(m + 8));
+    if (ProtoRosterPlayerInfo f; ProtoDecode(m, length, f))
+        RosterSetPlayerInfo(f.playerId, f.partyId, f.level, f.relationFlags, f.relationState);
+}
+void SCmdPartyMemberUpdate(const std::uint8_t* m, int length)
+{
+    ProtoPartyMemberUpdate f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    if (f.isPlayer)
+        RosterSetLifeAndLevel(f.unitId, f.lifePercent, f.level);
     else
-        RosterPetsSetLifeAndLevel(ReadLe32(m + 4), ReadLe16(m + 2), ReadLe16(m + 8));
+        RosterPetsSetLifeAndLevel(f.unitId, f.lifePercent, f.level);
 }
-void SCmdPlayerPartyState(const std::uint8_t* m, int) { RosterSetPartyState(ReadLe32(m + 1), m[5]); }
-void SCmdPlayerRelation(const std::uint8_t* m, int)
+void SCmdPlayerPartyState(const std::uint8_t* m, int length)
 {
-    RosterSetRelationFlags(ReadLe32(m + 1), ReadLe32(m + 5), ReadLe16(m + 9));
+    if (ProtoPlayerPartyState f; ProtoDecode(m, length, f))
+        RosterSetPartyState(f.otherId, f.state);
 }
-void SCmdAssignPlayerToParty(const std::uint8_t* m, int) { RosterSetPartyId(ReadLe32(m + 1), ReadLe16(m + 5)); }
-void SCmdRosterLink(const std::uint8_t* m, int)
+void SCmdPlayerRelation(const std::uint8_t* m, int length)
 {
-    if (m[1])
-        RosterAddLink(ReadLe32(m + 2), ReadLe32(m + 6));
+    if (ProtoPlayerRelation f; ProtoDecode(m, length, f))
+        RosterSetRelationFlags(f.keeperId, f.otherId, f.flags);
+}
+void SCmdAssignPlayerToParty(const std::uint8_t* m, int length)
+{
+    if (ProtoAssignPlayerToParty f; ProtoDecode(m, length, f))
+        RosterSetPartyId(f.playerId, f.partyId);
+}
+void SCmdRosterLink(const std::uint8_t* m, int length)
+{
+    ProtoLink f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    if (f.flag)
+        RosterAddLink(f.ownerId, f.unitId);
     else
-        RosterRemoveLink(ReadLe32(m + 2), ReadLe32(m + 6));
+        RosterRemoveLink(f.ownerId, f.unitId);
 }
-void SCmdPartyMemberPosition(const std::uint8_t* m, int)
+void SCmdPartyMemberPosition(const std::uint8_t* m, int length)
 {
-    RosterSetPosition(ReadLe32(m + 1), ReadLe32(m + 5), ReadLe32(m + 9));
+    if (ProtoPartyMemberPosition f; ProtoDecode(m, length, f))
+        RosterSetPosition(f.unitId, f.x, f.y);
 }
-void SCmdPetInfo(const std::uint8_t* m, int)
+void SCmdPetInfo(const std::uint8_t* m, int length)
 {
-    if (m[1])
-        RosterPetsAddOrUpdate(ReadLe32(m + 9), ReadLe32(m + 5), m[2], ReadLe16(m + 3));
+    ProtoPetInfo f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    if (f.added)
+        RosterPetsAddOrUpdate(f.monsterId, f.ownerId, f.petType, f.monsterClass);
     else
-        RosterPetsRemove(ReadLe32(m + 9));
+        RosterPetsRemove(f.monsterId);
 }
-void SCmdAddPet(const std::uint8_t* m, int)
+void SCmdAddPet(const std::uint8_t* m, int length)
 {
-    const std::uint32_t data[3] = {ReadLe32(m + 12), ReadLe32(m + 16), 0};
-    RosterPetsAddPet(ReadLe32(m + 8), ReadLe32(m + 4), m[1], ReadLe16(m + 2), data);
+    ProtoAddPet f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    const std::uint32_t data[3] = {f.data0, f.data1, 0};
+    RosterPetsAddPet(f.monsterId, f.ownerId, f.petType, f.monsterClass, data);
 }
 
 // ---- pets
@@ -688,8 +721,8 @@ void RosterPetsSetLifeAndLevel(std::uint32_t petId, std::uint32_t life, std::uin
     p->levelId = levelId;
     if (p->petType == PET_TYPE_HIRELING)
         if (CUnit* u = FindUnit(petId, CUNIT_MONSTER))
-            CStatsSetUnitStat(u, 6,
-                              static_cast<std::int32_t>(std::int64_t{CStatsGetUnitStat(u, 7)} *
+            CStatsSetUnitStat(u, kStatLife,
+                              static_cast<std::int32_t>(std::int64_t{CStatsGetUnitStat(u, kStatMaxLife)} *
                                                         static_cast<std::int64_t>(life) / 100));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <initializer_list>
+#include <string>
 
 #include "client/core/ui_entries.h"
 #include "client/draw/cof_cache.h"
@@ -25,6 +26,9 @@
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "platform/clock.h"
+#include "proto/game_flow_fields.h"
+#include "proto/move_fields.h"
+#include "proto/stat_fields.h"
 #include "tables/overlay.h"
 #include "util/log_thread.h"
 
@@ -83,20 +87,26 @@ void ClientResetIgnoredMessages()
     sLogged.reset();
 }
 
-void SCmdGameFlags(const std::uint8_t* m, int)
+void SCmdGameFlags(const std::uint8_t* m, int length)
 {
-    SetGameDifficulty(m[1]);
-    GameOptionsSet(ReadLe32(m + 2));
-    SetExpansion(m[6] != 0);
-    SetGameLadderFlag(m[7]);
+    ProtoGameFlags f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
+    SetGameDifficulty(f.difficulty);
+    GameOptionsSet(f.options);
+    SetExpansion(f.expansion != 0);
+    SetGameLadderFlag(f.ladder);
     ClientUiStart();
 }
 
-void SCmdLoadAct(const std::uint8_t* m, int)
+void SCmdLoadAct(const std::uint8_t* m, int length)
 {
-    ClientUiLoadingAct(m[1]);
+    ProtoLoadAct f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
+    ClientUiLoadingAct(f.act);
     ClientUiShowLoadingProgress();
-    if (!LoadAct(m[1], ReadLe32(m + 2), ReadLe32(m + 8), ReadLe16(m + 6)))
+    if (!LoadAct(f.act, f.initSeed, f.objectSeed, f.levelValue))
         sIgnore(m[0], "the act cannot be built");
 }
 
@@ -127,18 +137,24 @@ void SCmdLeaveGameDone(const std::uint8_t*, int)
     SetGameQuitFlag(true);
 }
 
-void SCmdAddRoom(const std::uint8_t* m, int)
+void SCmdAddRoom(const std::uint8_t* m, int length)
 {
+    ProtoRoom f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
     if (!ClientGetAct())
         return sIgnore(m[0], "no act is loaded");
-    DungeonAddRoomRefAt(ClientGetAct(), m[5], ReadLe16(m + 1), ReadLe16(m + 3), GetPlayerRoom());
+    DungeonAddRoomRefAt(ClientGetAct(), f.levelId, f.tileX, f.tileY, GetPlayerRoom());
 }
 
-void SCmdRemoveRoom(const std::uint8_t* m, int)
+void SCmdRemoveRoom(const std::uint8_t* m, int length)
 {
+    ProtoRoom f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
     if (!ClientGetAct())
         return sIgnore(m[0], "no act is loaded");
-    DungeonReleaseRoomRefAt(ClientGetAct(), m[5], ReadLe16(m + 1), ReadLe16(m + 3), GetPlayerRoom());
+    DungeonReleaseRoomRefAt(ClientGetAct(), f.levelId, f.tileX, f.tileY, GetPlayerRoom());
     // A travel releases the rooms the player left before the server places it anew: the
     // player keeps no pointer into a room that went.
     if (CUnit* p = GetPlayerUnit(); p && p->room)
@@ -146,51 +162,62 @@ void SCmdRemoveRoom(const std::uint8_t* m, int)
             p->room = now, p->levelId = now ? DungeonGetLevelIdOfRoom(now) : 0;
 }
 
-void SCmdAddTileUnit(const std::uint8_t* m, int)
+void SCmdAddTileUnit(const std::uint8_t* m, int length)
 {
-    CUnitCreate(ReadLe32(m + 2), m[6], ReadLe16(m + 7), ReadLe16(m + 9), m[1], 0);
+    ProtoAddTileUnit f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
+    CUnitCreate(f.unitId, f.classByte, f.x, f.y, f.unitType, 0);
 }
 
-void SCmdRemoveUnit(const std::uint8_t* m, int)
+void SCmdRemoveUnit(const std::uint8_t* m, int length)
 {
-    const std::uint32_t id = ReadLe32(m + 2);
+    ProtoUnitRef f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
     // The player's own summoned pet outlives what the server forgets of it.
     const CUnit* player = GetPlayerUnit();
-    if (m[1] == CUNIT_MONSTER && player && RosterPetsFindPet(player->id, kPetKind, true) == id)
+    if (f.unitType == CUNIT_MONSTER && player && RosterPetsFindPet(player->id, kPetKind, true) == f.unitId)
         return;
-    RemoveUnit(id, m[1]);
+    RemoveUnit(f.unitId, f.unitType);
 }
 
-void SCmdPlayerAssigned(const std::uint8_t* m, int)
+void SCmdPlayerAssigned(const std::uint8_t* m, int length)
 {
-    CUnit* unit = sUnitAt1(m);
+    ProtoUnitRef f;
+    CUnit* unit = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (!unit || unit->type != CUNIT_PLAYER)
         return sIgnore(m[0], "it names no player unit");
     SetPlayerUnit(unit);
 }
 
-void SCmdAddObject(const std::uint8_t* m, int)
+void SCmdAddObject(const std::uint8_t* m, int length)
 {
-    CUnitCreateEx(ReadLe32(m + 2), ReadLe16(m + 6), ReadLe16(m + 8), ReadLe16(m + 10), m[1], 0, m[12], m[13]);
+    ProtoAddObject f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
+    CUnitCreateEx(f.objectId, f.objectClass, f.x, f.y, f.unitType, 0, f.mode, f.interaction);
 }
 
-void SCmdAddPlayer(const std::uint8_t* m, int)
+void SCmdAddPlayer(const std::uint8_t* m, int length)
 {
+    ProtoAddPlayer f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
     // A class the client has no voices or figures for is refused here, not later.
-    if (m[5] > CPLAYER_CLASS_MAX)
+    if (f.charClass > CPLAYER_CLASS_MAX)
         return sIgnore(m[0], "a player class above 6");
-    char name[17] = {};
-    for (int i = 0; i < 16 && m[6 + i]; ++i)
-        name[i] = static_cast<char>(m[6 + i]);
-    CUnitCreateSimple(ReadLe32(m + 1), m[5], ReadLe16(m + 22), ReadLe16(m + 24), name);
+    const std::string name(f.name.View());
+    CUnitCreateSimple(f.playerId, f.charClass, f.x, f.y, name.c_str());
 }
 
-void SCmdUnitSetPosition(const std::uint8_t* m, int)
+void SCmdUnitSetPosition(const std::uint8_t* m, int length)
 {
-    CUnit* unit = sUnitAt1(m);
+    ProtoUnitSetPosition f;
+    CUnit* unit = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
     if (!unit)
         return;
-    CUnitPlaceUnit(unit, ReadLe16(m + 6), ReadLe16(m + 8), m[10]);
+    CUnitPlaceUnit(unit, f.x, f.y, f.flag);
     if (unit == GetPlayerUnit())
         ExtendNoDataTimeout(kPlacementGraceMs);
 }
@@ -219,76 +246,98 @@ void SCmdUnitLife(const std::uint8_t* m, int)
     // The life itself lives in the unit's stats, which arrive with the monsters' issue.
 }
 
-void HeldUnitModeBytes(CUnit* unit, const std::uint8_t* m, int) { sModeEvent(unit, m[6], kBytes, {m[7], m[8]}); }
-
-void HeldUnitModeToXY(CUnit* unit, const std::uint8_t* m, int)
+void HeldUnitModeBytes(CUnit* unit, const std::uint8_t* m, int length)
 {
+    if (ProtoUnitModeBytes f; ProtoDecode(m, length, f))
+        sModeEvent(unit, f.event, kBytes, {f.first, f.second});
+}
+
+void HeldUnitModeToXY(CUnit* unit, const std::uint8_t* m, int length)
+{
+    ProtoUnitModeToXY f;
+    if (!ProtoDecode(m, length, f))
+        return;
     const std::uint32_t id = unit->id, type = unit->type;
-    sModeEvent(unit, m[6], kAtPoint, {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
+    sModeEvent(unit, f.event, kAtPoint, {f.x, f.y, f.third});
     // The event may have ended the unit: the roster is told by id.
     if (type == CUNIT_PLAYER)
-        RosterSetLife(id, m[12]);
+        RosterSetLife(id, f.life);
 }
 
-void HeldUnitModeToUnit(CUnit* unit, const std::uint8_t* m, int)
+void HeldUnitModeToUnit(CUnit* unit, const std::uint8_t* m, int length)
 {
-    sModeEvent(unit, m[6], kAtUnit, {m[7], ReadLe32(m + 8)});
+    if (ProtoUnitModeToUnit f; ProtoDecode(m, length, f))
+        sModeEvent(unit, f.event, kAtUnit, {f.targetType, f.targetId});
 }
 
-void HeldUnitModeToXYResync(CUnit* unit, const std::uint8_t* m, int)
+void HeldUnitModeToXYResync(CUnit* unit, const std::uint8_t* m, int length)
 {
-    ResyncUnitPosition(unit, ReadLe16(m + 12), ReadLe16(m + 14), 0, 0, 0);
-    sModeEvent(unit, m[6], kAtPoint, {ReadLe16(m + 7), ReadLe16(m + 9), m[11]});
+    ProtoUnitModeToXYResync f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    ResyncUnitPosition(unit, f.curX, f.curY, 0, 0, 0);
+    sModeEvent(unit, f.event, kAtPoint, {f.x, f.y, f.third});
 }
 
-void HeldUnitModeToUnitResync(CUnit* unit, const std::uint8_t* m, int)
+void HeldUnitModeToUnitResync(CUnit* unit, const std::uint8_t* m, int length)
 {
-    ResyncUnitPosition(unit, ReadLe16(m + 12), ReadLe16(m + 14), 0, 0, 0);
-    sModeEvent(unit, m[6], kAtUnit, {m[7], ReadLe32(m + 8)});
+    ProtoUnitModeToUnitResync f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    ResyncUnitPosition(unit, f.curX, f.curY, 0, 0, 0);
+    sModeEvent(unit, f.event, kAtUnit, {f.targetType, f.targetId});
 }
 
-void HeldMonsterModeToXY(CUnit* unit, const std::uint8_t* m, int)
+void HeldMonsterModeToXY(CUnit* unit, const std::uint8_t* m, int length)
 {
-    sModeEvent(unit, m[5], kAtPoint, {ReadLe16(m + 6), ReadLe16(m + 8), m[10], 2, 0, 4, m[11]});
+    if (ProtoMonsterModeToXY f; ProtoDecode(m, length, f))
+        sModeEvent(unit, f.event, kAtPoint, {f.x, f.y, f.parameter, 2, 0, 4, f.second});
 }
 
-void HeldMonsterModeToUnit(CUnit* unit, const std::uint8_t* m, int)
+void HeldMonsterModeToUnit(CUnit* unit, const std::uint8_t* m, int length)
 {
-    sModeEvent(unit, m[5], kAtUnit, {m[6], ReadLe32(m + 7), m[11], 2, 0, 4});
+    if (ProtoMonsterModeToUnit f; ProtoDecode(m, length, f))
+        sModeEvent(unit, f.event, kAtUnit, {f.targetType, f.targetId, f.parameter, 2, 0, 4});
 }
 
 void HeldMonsterModeResync(CUnit* unit, const std::uint8_t* m, int length)
 {
-    ResyncUnitPosition(unit, ReadLe16(m + 12), ReadLe16(m + 14), 0, 0, 0);
-    if (m[0] == 0x6B)
-        HeldMonsterModeToXY(unit, m, length);
-    else
-        HeldMonsterModeToUnit(unit, m, length);
+    // The resync forms are the plain ones with the unit's place after them.
+    if (m[0] == SCMD_MONSTER_MODE_TO_XY_RESYNC)
+    {
+        if (ProtoMonsterModeToXYResync f; ProtoDecode(m, length, f))
+            ResyncUnitPosition(unit, f.curX, f.curY, 0, 0, 0), HeldMonsterModeToXY(unit, m, length);
+    }
+    else if (ProtoMonsterModeToUnitResync f; ProtoDecode(m, length, f))
+        ResyncUnitPosition(unit, f.curX, f.curY, 0, 0, 0), HeldMonsterModeToUnit(unit, m, length);
 }
 
 std::int32_t ClientLastCommonCofReload() { return sLastCofReload; }
 
-void SCmdUnitOverlay(const std::uint8_t* m, int)
+void SCmdUnitOverlay(const std::uint8_t* m, int length)
 {
-    CUnit* unit = sUnitAt1(m);
-    const std::uint16_t overlay = ReadLe16(m + 6);
-    if (unit && overlay < DataTblsGetOverlayCount())
-        CUnitAddTimedOverlay(unit, overlay, 0);
+    ProtoUnitWord f;
+    CUnit* unit = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
+    if (unit && f.word < DataTblsGetOverlayCount())
+        CUnitAddTimedOverlay(unit, f.word, 0);
 }
 
-void SCmdEnvTime(const std::uint8_t* m, int)
+void SCmdEnvTime(const std::uint8_t* m, int length)
 {
     DungeonAct* act = ClientGetAct();
     CUnit* player = GetPlayerUnit();
     DungeonRoom* room = GetPlayerRoom();
     if (!act || !act->env || !player || !room || player->act != act->actIndex)
         return;
-    const std::uint32_t period = ReadLe32(m + 1);
-    const auto time = static_cast<std::int32_t>(ReadLe32(m + 5));
+    ProtoEnvTime f;
+    if (!ProtoDecode(m, length, f))
+        return sIgnore(m[0], "too short");
+    const std::uint32_t period = f.period;
+    const auto time = static_cast<std::int32_t>(f.elapsed);
     // The day table has its periods; a period past it or a time before 0 is no time of day.
     if (period >= ENV_PERIODS || time < 0)
         return sIgnore(m[0], "a day period or time outside the day");
-    EnvSetTime(act, room, period, time, m[9]);
+    EnvSetTime(act, room, period, time, f.alternate);
     CUnitUpdateObjectsForLevel();
     RequestUnitRefresh(player);
 }
@@ -335,13 +384,15 @@ void HeldUnitModePath(CUnit* unit, const std::uint8_t* m, int length)
     sModeEvent(unit, m[7], kAtPoint, {m[6] / 2u, ReadLe16(m + 8), ReadLe16(m + 10)}, 1);
 }
 
-void HeldUnitCastOnUnit(CUnit* unit, const std::uint8_t* m, int)
+void HeldUnitCastOnUnit(CUnit* unit, const std::uint8_t* m, int length)
 {
-    sModeEvent(unit, kEventCastOnUnit, kAtUnit, {ReadLe16(m + 6), kNoSkillOwner, m[9], ReadLe32(m + 10), m[8]}, 2);
+    if (ProtoCastOnUnit f; ProtoDecode(m, length, f))
+        sModeEvent(unit, kEventCastOnUnit, kAtUnit, {f.skill, kNoSkillOwner, f.targetType, f.targetId, f.level},
+                   2);
 }
 
-void HeldUnitCastAtXY(CUnit* unit, const std::uint8_t* m, int)
+void HeldUnitCastAtXY(CUnit* unit, const std::uint8_t* m, int length)
 {
-    sModeEvent(unit, kEventCastAtXY, kAtPoint,
-               {ReadLe32(m + 6), kNoSkillOwner, ReadLe16(m + 11), ReadLe16(m + 13), m[10]}, 2);
+    if (ProtoCastAtXY f; ProtoDecode(m, length, f))
+        sModeEvent(unit, kEventCastAtXY, kAtPoint, {f.skill, kNoSkillOwner, f.x, f.y, f.level}, 2);
 }

@@ -13,6 +13,7 @@
 #include "client/units/unit_store.h"
 #include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
+#include "proto/move_fields.h"
 #include "tables/items/item_stats.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -197,27 +198,35 @@ void SCmdPreloadMonster(const std::uint8_t* m, int)
         GfxRequestMonsterPreload(classId);
 }
 
-void HeldMonsterPathToXY(CUnit* unit, const std::uint8_t* m, int)
+void HeldMonsterPathToXY(CUnit* unit, const std::uint8_t* m, int length)
 {
-    unit->pointX = ReadLe16(m + 6), unit->pointY = ReadLe16(m + 8);
-    sEvent(unit, m[5], {ReadLe16(m + 6), ReadLe16(m + 8), m[10], m[12], ReadLe16(m + 13), m[15], m[11]});
+    ProtoMonsterPathToXY f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    unit->pointX = f.x, unit->pointY = f.y;
+    sEvent(unit, f.mode, {f.x, f.y, f.parameter, f.pathType, f.speed, f.stepLimit, f.extra});
 }
 
-void HeldMonsterPathToUnit(CUnit* unit, const std::uint8_t* m, int)
+void HeldMonsterPathToUnit(CUnit* unit, const std::uint8_t* m, int length)
 {
-    ResyncUnitPosition(unit, ReadLe16(m + 6), ReadLe16(m + 8), 0, 0, 0);
-    unit->targetType = m[10], unit->targetId = ReadLe32(m + 11);
-    const auto speed = static_cast<std::int16_t>(ReadLe16(m + 18));
-    sEvent(unit, m[5],
-           {m[10], ReadLe32(m + 11), m[15], m[17], static_cast<std::uint32_t>(static_cast<std::int32_t>(speed)),
-            m[20], m[16]});
+    ProtoMonsterPathToUnit f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    ResyncUnitPosition(unit, f.x, f.y, 0, 0, 0);
+    unit->targetType = f.targetType, unit->targetId = f.targetId;
+    const auto speed = static_cast<std::int16_t>(f.speed);
+    sEvent(unit, f.mode,
+           {f.targetType, f.targetId, f.parameter, f.pathType,
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(speed)), f.stepLimit, f.extra});
 }
 
-void HeldMonsterMode7(CUnit* unit, const std::uint8_t* m, int)
+void HeldMonsterMode7(CUnit* unit, const std::uint8_t* m, int length)
 {
-    const std::uint16_t x = ReadLe16(m + 5), y = ReadLe16(m + 7);
-    ResyncUnitPosition(unit, x, y, 0, 0, 0);
+    ProtoMonsterMode7 f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    ResyncUnitPosition(unit, f.x, f.y, 0, 0, 0);
     CStatsAddUnitStat(unit, kStatPierceCount, 1);
-    unit->pointX = x, unit->pointY = y;
-    sEvent(unit, 7, {x, y, m[9], 2, 0, 4, 0});
+    unit->pointX = f.x, unit->pointY = f.y;
+    sEvent(unit, 7, {f.x, f.y, f.life, 2, 0, 4, 0});
 }

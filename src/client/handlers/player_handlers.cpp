@@ -10,7 +10,12 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_modes.h"
 #include "client/units/unit_store.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
+#include "proto/game_flow_fields.h"
+#include "proto/move_fields.h"
+#include "proto/pet_trade_fields.h"
+#include "proto/stat_fields.h"
 #include "tables/items/item_stats.h"
 #include "tables/skills.h"
 #include "util/bit_buffer.h"
@@ -48,20 +53,20 @@ void sPacked(const std::uint8_t* m, int length, bool full, bool lifeAndMana)
         return;
     if (lifeAndMana)
     {
-        CStatsSetUnitStat(player, 6, static_cast<std::int32_t>(life << 8));
-        CStatsSetUnitStat(player, 8, static_cast<std::int32_t>(mana << 8));
+        CStatsSetUnitStat(player, kStatLife, static_cast<std::int32_t>(life << 8));
+        CStatsSetUnitStat(player, kStatMana, static_cast<std::int32_t>(mana << 8));
     }
-    CStatsSetUnitStat(player, 10, static_cast<std::int32_t>(stamina << 8));
+    CStatsSetUnitStat(player, kStatStamina, static_cast<std::int32_t>(stamina << 8));
     if (full)
     {
-        CStatsSetUnitStat(player, 74, static_cast<std::int32_t>(p74));
-        CStatsSetUnitStat(player, 26, static_cast<std::int32_t>(p26));
+        CStatsSetUnitStat(player, kStatLifeRegen, static_cast<std::int32_t>(p74));
+        CStatsSetUnitStat(player, kStatManaRegen, static_cast<std::int32_t>(p26));
     }
     ResyncUnitPosition(player, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0,
                        static_cast<std::int32_t>((x + static_cast<std::uint32_t>(dx)) & 0xFFFF),
                        static_cast<std::int32_t>((y + static_cast<std::uint32_t>(dy)) & 0xFFFF));
     if (lifeAndMana)
-        NotifyStatChanged(player, 6, static_cast<std::int32_t>(life << 8));
+        NotifyStatChanged(player, kStatLife, static_cast<std::int32_t>(life << 8));
 }
 
 const ItemStatCostRecord* sStatRow(std::uint32_t stat)
@@ -144,73 +149,104 @@ void SCmdPlayerStatusPacked(const std::uint8_t* m, int length) { sPacked(m, leng
 void SCmdPlayerStatusPacked2(const std::uint8_t* m, int length) { sPacked(m, length, false, true); }
 void SCmdPlayerStaminaPacked(const std::uint8_t* m, int length) { sPacked(m, length, false, false); }
 
-void SCmdShortPlayerStat(const std::uint8_t* m, int)
+void SCmdShortPlayerStat(const std::uint8_t* m, int length)
 {
     // Without a player there is nothing to change.
     CUnit* p = GetPlayerUnit();
     if (!p)
         return;
     std::int32_t stat = 0;
+    ProtoStatChange<std::uint8_t> byteChange;
+    ProtoStatChange<std::uint16_t> wordChange;
+    ProtoStatChange<std::uint32_t> whole;
+    ProtoPlayerStat<std::uint8_t> byteStat;
+    ProtoPlayerStat<std::uint16_t> wordStat;
+    ProtoPlayerStat<std::uint32_t> dwordStat;
     switch (m[0])
     {
-    case 0x19:
-        stat = 14, CStatsAddUnitStat(p, 14, m[1]);
+    case SCMD_STAT14_ADD_BYTE:
+        if (!ProtoDecode(m, length, byteChange))
+            return;
+        stat = kStatGold, CStatsAddUnitStat(p, kStatGold, byteChange.value);
         break;
-    case 0x1A:
-        stat = 13, CStatsAddUnitStat(p, 13, m[1]);
+    case SCMD_STAT13_ADD_BYTE:
+        if (!ProtoDecode(m, length, byteChange))
+            return;
+        stat = kStatExperience, CStatsAddUnitStat(p, kStatExperience, byteChange.value);
         break;
-    case 0x1B:
-        stat = 13, CStatsAddUnitStat(p, 13, ReadLe16(m + 1));
+    case SCMD_STAT13_ADD_WORD:
+        if (!ProtoDecode(m, length, wordChange))
+            return;
+        stat = kStatExperience, CStatsAddUnitStat(p, kStatExperience, wordChange.value);
         break;
-    case 0x1C:
-        stat = 13, CStatsSetUnitStat(p, 13, static_cast<std::int32_t>(ReadLe32(m + 1)));
+    case SCMD_STAT13_SET_DWORD:
+        if (!ProtoDecode(m, length, whole))
+            return;
+        stat = kStatExperience, CStatsSetUnitStat(p, kStatExperience, static_cast<std::int32_t>(whole.value));
         break;
-    case 0x1D:
-        stat = m[1], CStatsSetUnitStat(p, m[1], m[2]);
+    case SCMD_PLAYER_STAT_BYTE:
+        if (!ProtoDecode(m, length, byteStat))
+            return;
+        stat = byteStat.stat, CStatsSetUnitStat(p, byteStat.stat, byteStat.value);
         break;
-    case 0x1E:
-        stat = m[1], CStatsSetUnitStat(p, m[1], ReadLe16(m + 2));
+    case SCMD_PLAYER_STAT_WORD:
+        if (!ProtoDecode(m, length, wordStat))
+            return;
+        stat = wordStat.stat, CStatsSetUnitStat(p, wordStat.stat, wordStat.value);
         break;
     default:
-        stat = m[1], CStatsSetUnitStat(p, m[1], static_cast<std::int32_t>(ReadLe32(m + 2)));
+        if (!ProtoDecode(m, length, dwordStat))
+            return;
+        stat = dwordStat.stat, CStatsSetUnitStat(p, dwordStat.stat, static_cast<std::int32_t>(dwordStat.value));
         break;
     }
     NotifyStatChanged(p, stat, CStatsGetUnitStat(p, stat));
 }
 
-void SCmdSetPlayerStat(const std::uint8_t* m, int)
+void SCmdSetPlayerStat(const std::uint8_t* m, int length)
 {
-    CUnit* u = FindUnit(ReadLe32(m + 1), CUNIT_PLAYER);
+    ProtoSetPlayerStat f;
+    CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.playerId, CUNIT_PLAYER) : nullptr;
     if (!u)
         return;
-    CStatsSetUnitStat(u, m[5], static_cast<std::int32_t>(ReadLe32(m + 6)));
-    NotifyStatChanged(u, m[5], CStatsGetUnitStat(u, m[5]));
+    CStatsSetUnitStat(u, f.stat, static_cast<std::int32_t>(f.value));
+    NotifyStatChanged(u, f.stat, CStatsGetUnitStat(u, f.stat));
 }
 
-void SCmdUnitStat(const std::uint8_t* m, int)
+void SCmdUnitStat(const std::uint8_t* m, int length)
 {
-    CUnit* u = FindUnit(ReadLe32(m + 2), CUNIT_MONSTER);
-    if (!u)
-        return;
-    const std::uint8_t stat = m[1];
+    ProtoUnitStat<std::uint8_t> byteStat;
+    ProtoUnitStat<std::uint16_t> wordStat;
+    ProtoUnitStat<std::uint32_t> dwordStat;
+    std::uint8_t stat = 0;
+    std::uint32_t unitId = 0;
     std::int32_t value = 0;
     switch (m[0])
     {
-    case 0x9E:
-    case 0xA1:
-        value = m[6];
+    case SCMD_UNIT_STAT_BYTE:
+    case SCMD_UNIT_STAT_BYTE_ALT:
+        if (!ProtoDecode(m, length, byteStat))
+            return;
+        stat = byteStat.stat, unitId = byteStat.unitId, value = byteStat.value;
         break;
-    case 0x9F:
-    case 0xA2:
-        value = ReadLe16(m + 6);
+    case SCMD_UNIT_STAT_WORD:
+    case SCMD_UNIT_STAT_WORD_ALT:
+        if (!ProtoDecode(m, length, wordStat))
+            return;
+        stat = wordStat.stat, unitId = wordStat.unitId, value = wordStat.value;
         break;
     default:
-        value = static_cast<std::int32_t>(ReadLe32(m + 6));
+        if (!ProtoDecode(m, length, dwordStat))
+            return;
+        stat = dwordStat.stat, unitId = dwordStat.unitId, value = static_cast<std::int32_t>(dwordStat.value);
         break;
     }
-    if (m[0] >= 0xA1)
+    CUnit* u = FindUnit(unitId, CUNIT_MONSTER);
+    if (!u)
+        return;
+    if (m[0] >= SCMD_UNIT_STAT_BYTE_ALT)
         return CStatsAddUnitStat(u, stat, value);
-    if (stat == 12)
+    if (stat == kStatLevel)
         RequestUnitRefresh(u);
     CStatsSetUnitStat(u, stat, value);
 }
@@ -258,13 +294,15 @@ void SCmdBaseSkillList(const std::uint8_t* m, int length)
         CSkillsSetBaseLevel(u, ReadLe16(m + 6 + 3 * i), m[8 + 3 * i], 0);
 }
 
-void SCmdSkillHotkey(const std::uint8_t* m, int)
+void SCmdSkillHotkey(const std::uint8_t* m, int length)
 {
-    const std::uint16_t word = ReadLe16(m + 2);
-    std::int32_t skill = word & 0xFFF;
+    ProtoSkillHotkey f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    std::int32_t skill = f.skillWord & 0xFFF;
     if (skill >= DataTblsGetSkillsCount())
         skill = -1;
-    ClientSetSkillHotkey(m[1], skill, (word >> 15) & 1);
+    ClientSetSkillHotkey(f.slot, skill, (f.skillWord >> 15) & 1);
 }
 
 void SCmdWeaponSwitch(const std::uint8_t*, int) { ClientSwitchWeaponSets(); }
@@ -277,19 +315,25 @@ void SCmdSkillEffect(const std::uint8_t* m, int)
         ClientSkillsApplySkillBonus(u, bonus, m[6], m[7]);
 }
 
-void SCmdSkillCastOnUnit(const std::uint8_t* m, int)
+void SCmdSkillCastOnUnit(const std::uint8_t* m, int length)
 {
-    CUnit* caster = sUnitAt(m, 1, 2);
-    CUnit* target = sUnitAt(m, 9, 10);
+    ProtoCastOnUnit f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    CUnit* caster = FindUnit(f.casterId, f.casterType);
+    CUnit* target = FindUnit(f.targetId, f.targetType);
     if (caster && target)
-        ClientSkillsDoEventSkillOnUnit(caster, ReadLe16(m + 6), m[8], target, ReadLe16(m + 14));
+        ClientSkillsDoEventSkillOnUnit(caster, f.skill, f.level, target, f.extra);
 }
 
-void SCmdSkillCastAtXY(const std::uint8_t* m, int)
+void SCmdSkillCastAtXY(const std::uint8_t* m, int length)
 {
-    if (CUnit* caster = sUnitAt(m, 1, 2))
-        ClientSkillsDoEventSkillAtPoint(caster, ReadLe16(m + 6), m[10], ReadLe16(m + 11), ReadLe16(m + 13),
-                                        ReadLe16(m + 15));
+    ProtoCastAtXY f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    // The word's low half is the skill.
+    if (CUnit* caster = FindUnit(f.casterId, f.casterType))
+        ClientSkillsDoEventSkillAtPoint(caster, static_cast<std::uint16_t>(f.skill), f.level, f.x, f.y, f.extra);
 }
 
 void SCmdSkillMissileEffect(const std::uint8_t* m, int)
@@ -309,36 +353,44 @@ void SCmdSkillMissileEffect(const std::uint8_t* m, int)
         ClientSkillsDoProgressEvent(source, target, skill, level, x, y, m[1]);
 }
 
-void SCmdSkillEvent(const std::uint8_t* m, int)
+void SCmdSkillEvent(const std::uint8_t* m, int length)
 {
-    CUnit* u = sUnitAt(m, 1, 2);
-    if (!u || !DataTblsGetSkillsRecord(ReadLe16(m + 6)))
+    ProtoUnitWord f;
+    CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr;
+    if (!u || !DataTblsGetSkillsRecord(f.word))
         return;
-    ClientSkillsEndMoveSkillBy(u, ReadLe16(m + 6));
+    ClientSkillsEndMoveSkillBy(u, f.word);
     ClientEndUnitState(u, 18);
 }
 
-void SCmdUnitPlaySound(const std::uint8_t* m, int)
+void SCmdUnitPlaySound(const std::uint8_t* m, int length)
 {
-    if (CUnit* u = sUnitAt(m, 1, 2))
-        PlayUnitVoiceEvent(u, ReadLe16(m + 6));
+    ProtoUnitWord f;
+    if (CUnit* u = ProtoDecode(m, length, f) ? FindUnit(f.unitId, f.unitType) : nullptr)
+        PlayUnitVoiceEvent(u, f.word);
 }
 
-void SCmdUnitStateSet(const std::uint8_t* m, int)
+void SCmdUnitStateSet(const std::uint8_t* m, int length)
 {
-    if (CUnit* u = sUnitAt(m, 1, 2))
+    ProtoUnitState f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    if (CUnit* u = FindUnit(f.unitId, f.unitType))
     {
-        ClientSetUnitState(u, m[6]);
-        ClientApplyStateEffects(u, m[6]);
+        ClientSetUnitState(u, f.state);
+        ClientApplyStateEffects(u, f.state);
     }
 }
 
-void SCmdUnitStateEnd(const std::uint8_t* m, int)
+void SCmdUnitStateEnd(const std::uint8_t* m, int length)
 {
-    if (CUnit* u = sUnitAt(m, 1, 2))
+    ProtoUnitState f;
+    if (!ProtoDecode(m, length, f))
+        return;
+    if (CUnit* u = FindUnit(f.unitId, f.unitType))
     {
-        ClientRunStateRemoveFunc(u, m[6]);
-        ClientEndUnitState(u, m[6]);
+        ClientRunStateRemoveFunc(u, f.state);
+        ClientEndUnitState(u, f.state);
     }
 }
 

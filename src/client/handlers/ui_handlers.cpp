@@ -7,6 +7,9 @@
 #include "model/items/item_data.h"
 #include "model/stats/stat_list.h"
 #include "platform/byte_order.h"
+#include "proto/chat_fields.h"
+#include "proto/game_flow_fields.h"
+#include "proto/pet_trade_fields.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_stats.h"
 #include "util/bit_buffer.h"
@@ -118,15 +121,16 @@ void SCmdItemTableEntry(const std::uint8_t* m, int length)
 
 void SCmdChatText(const std::uint8_t* m, int length)
 {
-    constexpr int kNameAt = 10;
-    if (!m || length < kNameAt)
+    constexpr int kNameAt = static_cast<int>(ProtoFixedSize<ProtoChatHead>());
+    ProtoChatHead h;
+    if (!m || !ProtoDecode(m, length, h))
         return;
     const std::uint8_t* end = m + length;
     ClientChatLine line;
-    std::memcpy(line.head, m, 4);
-    line.value = ReadLe32(m + 4);
-    line.a = m[8];
-    line.b = m[9];
+    line.head[0] = m[0], line.head[1] = h.chatType, line.head[2] = h.chatByte, line.head[3] = h.unitType;
+    line.value = h.unitId;
+    line.a = h.colour;
+    line.b = h.level;
     sCopyText(line.name, sizeof line.name, m + kNameAt, end);
     // The text follows the name's terminator in the message, however long the name.
     const std::uint8_t* text = m + kNameAt;
@@ -163,21 +167,22 @@ void SCmdNpcMenuOpen(const std::uint8_t* m, int length)
 
 void SCmdNpcMerchantValue(const std::uint8_t* m, int length)
 {
-    // A name id at 1 and the cost, a whole word, at 3.
-    if (!m || length < 7)
+    ProtoNpcMerchantValue f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     ++s.log.count[m[0]];
     if (s.sinks.merchantValue)
-        s.sinks.merchantValue(ReadLe16(m + 1), ReadLe32(m + 3));
+        s.sinks.merchantValue(f.nameId, f.amount);
 }
 
 void SCmdTradeGold(const std::uint8_t* m, int length)
 {
-    if (!m || length < 6)
+    ProtoTradeGold f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     ++s.log.count[m[0]];
     if (s.sinks.tradeGold)
-        s.sinks.tradeGold(ReadLe32(m + 2), m[1]);
+        s.sinks.tradeGold(f.amount, f.side);
 }
 
 void SCmdQuestFlags(const std::uint8_t* m, int length)
@@ -208,16 +213,17 @@ void SCmdObjectOwnerState(const std::uint8_t* m, int length)
 
 void SCmdObjectOwnerName(const std::uint8_t* m, int length)
 {
-    constexpr int kNameAt = 5, kNameSize = 16, kFirstAt = 21, kSecondAt = 25;
-    if (!m || length < kSecondAt + 4)
+    ProtoObjectOwnerName f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     ++s.log.count[m[0]];
     char name[16] = {};
-    sCopyText(name, sizeof name, m + kNameAt, m + kNameAt + kNameSize);
-    for (const int at : {kFirstAt, kSecondAt})
+    const auto* nameAt = reinterpret_cast<const std::uint8_t*>(f.ownerName.text);
+    sCopyText(name, sizeof name, nameAt, nameAt + sizeof f.ownerName.text);
+    for (int i = 0; i < 2; ++i)
     {
-        const std::uint32_t id = ReadLe32(m + at);
-        if (at == kSecondAt && id == 0xFFFFFFFFu)
+        const std::uint32_t id = i == 0 ? f.objectId : f.linkedId;
+        if (i == 1 && id == 0xFFFFFFFFu)
             break;
         if (CUnit* object = FindUnit(id, CUNIT_OBJECT))
             std::memcpy(object->name, name, sizeof object->name);
@@ -226,8 +232,9 @@ void SCmdObjectOwnerName(const std::uint8_t* m, int length)
 
 void SCmdPlayerDataValue(const std::uint8_t* m, int length)
 {
-    if (!m || length < 5 || !GetPlayerUnit())
+    ProtoPlayerDataValue f;
+    if (!m || !ProtoDecode(m, length, f) || !GetPlayerUnit())
         return;
     ++s.log.count[m[0]];
-    s.portalLevels = ReadLe32(m + 1);
+    s.portalLevels = f.portalMask;
 }

@@ -21,6 +21,7 @@
 #include "model/paths/path_move.h"
 #include "model/paths/path_types.h"
 #include "model/room_hooks.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
 #include "model/units/unit_search.h"
@@ -32,10 +33,6 @@ namespace
 {
 constexpr std::int32_t kStateSlowed = 87;
 constexpr std::int32_t kStateNextHit = 86;
-constexpr std::int32_t kStatSlowPercent = 161;
-constexpr std::int32_t kStatPierce = 156;
-constexpr std::int32_t kStatPierce2 = 166;
-constexpr std::int32_t kStatPierceCount = 328;
 constexpr std::int32_t kStatePierceAlways = 69;
 constexpr std::int32_t kMaxPierce = 4;
 constexpr std::uint32_t kFlagFreshMissile = 0x20;

@@ -15,6 +15,7 @@
 #include "model/missiles/missile_data.h"
 #include "model/paths/dynamic_path.h"
 #include "model/paths/path_types.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "model/units/unit_modes.h"
 #include "tables/missiles.h"
@@ -37,7 +38,6 @@ using namespace missile_kit;
 namespace
 {
 constexpr std::int32_t kStateNextHit = 86;
-constexpr std::int32_t kStatAlignment = 172;
 constexpr std::int32_t kAlignmentHostileToAll = 2;
 
 // ---------------------------------------------------------------- do-functions

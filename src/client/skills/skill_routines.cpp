@@ -22,6 +22,7 @@
 #include "model/items/item_sockets.h"
 #include "model/items/inventory.h"
 #include "model/paths/line_trace.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "tables/composit.h"
 #include "tables/missiles.h"
@@ -274,13 +275,13 @@ int ClientSkillsHasAmmunition(CUnit* unit)
         return 0;
     const bool shoots = ItemsGetShootsType(weapon) > 0;
     const CSkill* used = CSkillsGetUsedSkill(unit);
-    if (shoots && used && used->id == 0 && StatsGetUnitStat(weapon, 157, 0) > 0)
+    if (shoots && used && used->id == 0 && StatsGetUnitStat(weapon, kStatArrowLevel, 0) > 0)
         return 1;
     auto usable = [&](Unit* item)
     {
         if (!item || (!shoots && item != weapon))
             return false;
-        return ItemsIsStackable(item) || ItemsIsThrowable(item) || StatsGetUnitStat(item, 125, 0) > 0;
+        return ItemsIsStackable(item) || ItemsIsThrowable(item) || StatsGetUnitStat(item, kStatThrowable, 0) > 0;
     };
     Unit* chosen = InventoryGetItemAtBodyLoc(inv, 4);
     if (!usable(chosen))
@@ -636,7 +637,7 @@ std::int32_t ClientSkillsGetMeleeSearchRadius(CUnit* unit) { return unit ? sMele
 void ClientSkillsAddSpeedStat(CUnit* unit, std::int32_t value)
 {
     if (unit)
-        CStatsAddUnitStat(unit, 68, value);
+        CStatsAddUnitStat(unit, kStatAttackRate, value);
 }
 
 std::int32_t SkillsGetRangedMissile(CUnit* unit, std::int32_t* level)
@@ -647,9 +648,9 @@ std::int32_t SkillsGetRangedMissile(CUnit* unit, std::int32_t* level)
     const bool crossbow = code == CompositCode("xbw ");
     if (unit && unit->type == CUNIT_PLAYER && !crossbow && code != CompositCode("bow "))
         missile = -1;
-    else if (const std::int32_t a = CStatsGetUnitStat(unit, 157); a > 0)
+    else if (const std::int32_t a = CStatsGetUnitStat(unit, kStatArrowLevel); a > 0)
         missile = 27, lv = a;
-    else if (const std::int32_t b = CStatsGetUnitStat(unit, 158); b > 0)
+    else if (const std::int32_t b = CStatsGetUnitStat(unit, kStatBoltLevel); b > 0)
         missile = 41, lv = b;
     else
         missile = crossbow ? 31 : 0;

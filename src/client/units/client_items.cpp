@@ -17,10 +17,13 @@
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_stream.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_static_position.h"
 #include "platform/byte_order.h"
+#include "proto/game_flow_fields.h"
+#include "proto/item_fields.h"
 #include "proto/message_fields.h"
 #include "tables/items/item_affixes.h"
 #include "tables/items/item_sets.h"
@@ -1021,7 +1024,7 @@ bool sAction22(ItemMsg& m)
     CUnit* u = sCreate(m, 0, 0, false);
     if (!u)
         return sRefuse(m, "the item cannot be made");
-    StatsSetUnitStat(sRec(u), 70, 1, 0); // a one-piece copy of a stack
+    StatsSetUnitStat(sRec(u), kStatQuantity, 1, 0); // a one-piece copy of a stack
     sToCursor(inv, u);
     return true;
 }
@@ -1078,14 +1081,16 @@ void sHandleAction(const std::uint8_t* bytes, int length, bool owned)
     }
     std::memcpy(m.bytes, bytes, static_cast<std::size_t>(length));
     m.length = length;
-    m.action = m.bytes[1];
-    m.component = m.bytes[3];
-    m.itemId = ReadLe32(m.bytes + 4);
-    if (owned)
+    ProtoItemActionWorldHead world;
+    ProtoItemActionOwnedHead held;
+    if (owned && ProtoDecode(m.bytes, static_cast<std::size_t>(length), held))
     {
-        m.ownerType = m.bytes[8];
-        m.ownerId = ReadLe32(m.bytes + 9);
+        m.action = held.action, m.component = held.component, m.itemId = held.itemId;
+        m.ownerType = held.ownerType;
+        m.ownerId = held.ownerId;
     }
+    else if (!owned && ProtoDecode(m.bytes, static_cast<std::size_t>(length), world))
+        m.action = world.action, m.component = world.component, m.itemId = world.itemId;
     m.stream = m.bytes + head;
     m.streamSize = static_cast<std::uint32_t>(length) - head;
     const ActionFn fn = m.action < 24 ? (owned ? kOwnedActions : kWorldActions)[m.action] : nullptr;
@@ -1163,11 +1168,12 @@ void ItemMsgActionOwned(const std::uint8_t* m, int length) { sHandleAction(m, le
 
 void ItemMsgCursorUpdate(const std::uint8_t* m, int length)
 {
-    if (!m || length < static_cast<int>(ITEM_CURSOR_UPDATE_SIZE))
+    ProtoItemCursorUpdate f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
-    const std::uint8_t kind = m[1];
-    const std::uint32_t id = ReadLe32(m + 2);
-    const std::uint16_t value = ReadLe16(m + 6);
+    const std::uint8_t kind = f.slot;
+    const std::uint32_t id = f.itemId;
+    const std::uint16_t value = f.value;
     CUnit* u = sItem(id);
     ++s.stats.handled;
     if (value == 0xFFFF && kind == 0xFF)
@@ -1198,10 +1204,11 @@ void ItemMsgSetFlags(const std::uint8_t* m, int length)
 
 void ItemMsgClearCursorItem(const std::uint8_t* m, int length)
 {
-    if (!m || length < static_cast<int>(ITEM_UNIT_REF_SIZE))
+    ProtoUnitRef f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     CUnit* p = GetPlayerUnit();
-    if (!p || m[1] != CUNIT_PLAYER || ReadLe32(m + 2) != p->id)
+    if (!p || f.unitType != CUNIT_PLAYER || f.unitId != p->id)
         return;
     Inventory* inv = CItemsInventory(p, false);
     Unit* cursor = inv ? InventoryGetCursorItem(inv) : nullptr;
@@ -1216,27 +1223,30 @@ void ItemMsgClearCursorItem(const std::uint8_t* m, int length)
 
 void ItemMsgConsumed(const std::uint8_t* m, int length)
 {
-    if (!m || length < static_cast<int>(ITEM_UNIT_REF_SIZE))
+    ProtoUnitRef f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
-    if (CUnit* u = FindUnit(ReadLe32(m + 2), m[1]))
+    if (CUnit* u = FindUnit(f.unitId, f.unitType))
         CUnitSetStateBit(u, kPendingState, false);
 }
 
 void ItemMsgUnitRefresh(const std::uint8_t* m, int length)
 {
-    if (!m || length < static_cast<int>(ITEM_UNIT_REFRESH_SIZE))
+    ProtoUnitRefresh f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
-    sComponentsChanged(FindUnit(ReadLe32(m + 3), m[1]));
+    sComponentsChanged(FindUnit(f.unitId, f.unitType));
 }
 
 void ItemMsgOwnerUpdate(const std::uint8_t* m, int length)
 {
     constexpr std::uint32_t kUnusable = 256, kUsableAgain = 512, kBrokenFlag = 0x100;
-    if (!m || length < static_cast<int>(ITEM_OWNER_UPDATE_SIZE))
+    ProtoItemOwnerUpdate f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
-    CUnit* owner = FindUnit(ReadLe32(m + 2), m[1]);
-    CUnit* u = sItem(ReadLe32(m + 6));
-    const std::uint32_t change = ReadLe32(m + 10), value = ReadLe32(m + 14);
+    CUnit* owner = FindUnit(f.ownerId, f.ownerType);
+    CUnit* u = sItem(f.itemId);
+    const std::uint32_t change = f.flag, value = f.value;
     if (!owner || !u || !sRec(u) || (change != kUnusable && change != kUsableAgain))
         return;
     ItemsSetFlag(sRec(u), kBrokenFlag, change == kUnusable ? (value ? 1 : 0) : 0);
@@ -1247,9 +1257,10 @@ void ItemMsgOwnerUpdate(const std::uint8_t* m, int length)
 
 void ItemMsgPlayerCorpse(const std::uint8_t* m, int length)
 {
-    if (!m || length < static_cast<int>(ITEM_UNIT_REF_SIZE))
+    ProtoUnitRef f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
-    CUnit* unit = FindUnit(ReadLe32(m + 2), m[1]);
+    CUnit* unit = FindUnit(f.unitId, f.unitType);
     Inventory* inv = CItemsInventory(unit, false);
     if (!inv)
         return;

@@ -16,6 +16,7 @@
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
 #include "model/collision_map.h"
+#include "model/stats/stat_ids.h"
 #include "tables/anim/anim_data.h"
 #include "tables/general_tables.h"
 #include "tables/monsters/monster_looks.h"
@@ -83,7 +84,7 @@ bool sHasMode(const Rows& r, std::int32_t mode) { return r.looks && (r.looks->dw
 bool sAnimDone(const CUnit* unit, const CMonsterData* d) { return unit->animPos + 256 >= d->animLength; }
 
 // A host's health byte may say more than 128: the life stays within its 128ths.
-void sSetLife(CUnit* unit, std::int32_t life) { CStatsSetUnitStat(unit, 6, std::clamp(life, 0, 32768)); }
+void sSetLife(CUnit* unit, std::int32_t life) { CStatsSetUnitStat(unit, kStatLife, std::clamp(life, 0, 32768)); }
 
 void sCentre(CUnit* unit)
 {
@@ -157,14 +158,14 @@ bool sInactive(const CUnit* unit)
 
 void sSetBaseStats(CUnit* unit, const MonStatsRecord* row, int difficulty)
 {
-    CStatsSetUnitStat(unit, 68, 100);
-    CStatsSetUnitStat(unit, 69, 100);
-    CStatsSetUnitStat(unit, 36, row->nResDm[difficulty]);
-    CStatsSetUnitStat(unit, 37, row->nResMa[difficulty]);
-    CStatsSetUnitStat(unit, 39, row->nResFi[difficulty]);
-    CStatsSetUnitStat(unit, 41, row->nResLi[difficulty]);
-    CStatsSetUnitStat(unit, 43, row->nResCo[difficulty]);
-    CStatsSetUnitStat(unit, 45, row->nResPo[difficulty]);
+    CStatsSetUnitStat(unit, kStatAttackRate, 100);
+    CStatsSetUnitStat(unit, kStatOtherRate, 100);
+    CStatsSetUnitStat(unit, kStatResistPhysical, row->nResDm[difficulty]);
+    CStatsSetUnitStat(unit, kStatResistMagic, row->nResMa[difficulty]);
+    CStatsSetUnitStat(unit, kStatResistFire, row->nResFi[difficulty]);
+    CStatsSetUnitStat(unit, kStatResistLightning, row->nResLi[difficulty]);
+    CStatsSetUnitStat(unit, kStatResistCold, row->nResCo[difficulty]);
+    CStatsSetUnitStat(unit, kStatResistPoison, row->nResPo[difficulty]);
 }
 
 void sRandomStartFrame(CUnit* unit, CMonsterData* d)
@@ -303,7 +304,7 @@ void CMonsterStartMode(CUnit* unit)
         AnimDataLookup(nullptr, static_cast<std::int32_t>(unit->classId), unit->mode, CUNIT_MONSTER, nullptr);
     const std::int32_t frames = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwFrames, 1024)) : 8;
     d->animLength = std::max(1, frames) * 256;
-    const std::int32_t rate = CStatsGetUnitStat(unit, 69);
+    const std::int32_t rate = CStatsGetUnitStat(unit, kStatOtherRate);
     const std::int32_t base = rec ? static_cast<std::int32_t>(std::min<std::uint32_t>(rec->dwSpeed, 4096)) : 256;
     d->animSpeed = rate > 0 ? base * rate / 100 : base;
     unit->animPos = 0;
@@ -337,11 +338,11 @@ void CMonsterInit(CUnit* unit)
     d->initialised = true;
     SeedInitLow(&d->seed, unit->initSeed ? unit->initSeed : unit->id * 0x9E3779B1u + unit->classId);
     const int diff = static_cast<int>(difficulty);
-    CStatsSetUnitStat(unit, 12, r.stats->nLevel[diff]);
-    CStatsSetUnitStat(unit, 67, 75);
+    CStatsSetUnitStat(unit, kStatLevel, r.stats->nLevel[diff]);
+    CStatsSetUnitStat(unit, kStatVelocityPercent, 75);
     sSetBaseStats(unit, r.stats, diff);
-    CStatsSetUnitStat(unit, 7, kFullLife);
-    CStatsSetUnitStat(unit, 6, kFullLife);
+    CStatsSetUnitStat(unit, kStatMaxLife, kFullLife);
+    CStatsSetUnitStat(unit, kStatLife, kFullLife);
     d->path = CPlayerPath{};
     d->path.px = (static_cast<std::uint32_t>(unit->x) << 16) | 0x8000u;
     d->path.py = (static_cast<std::uint32_t>(unit->y) << 16) | 0x8000u;
@@ -371,9 +372,9 @@ void CMonsterChangeClass(CUnit* unit, std::uint32_t classId)
     d->path.velocity = std::max<std::int32_t>(0, r.stats->nVelocity) * 4096;
     sRestoreFootprint(d);
     sSetBaseStats(unit, r.stats, static_cast<int>(difficulty));
-    CStatsSetUnitStat(unit, 67, 100);
-    CStatsSetUnitStat(unit, 7, 32768);
-    CStatsSetUnitStat(unit, 6, 32768);
+    CStatsSetUnitStat(unit, kStatVelocityPercent, 100);
+    CStatsSetUnitStat(unit, kStatMaxLife, 32768);
+    CStatsSetUnitStat(unit, kStatLife, 32768);
     sSetMode(unit, CMON_NU);
     sRandomStartFrame(unit, d);
     sSetFlags(unit, r);
@@ -410,7 +411,7 @@ void CMonsterBleed(CUnit* unit, int count, bool gated)
         return;
     if (unit->mode == CMON_GH && sDraw(d) % 3 != 0)
         return;
-    const std::int32_t stat = CStatsGetUnitStat(unit, 140);
+    const std::int32_t stat = CStatsGetUnitStat(unit, kStatExtraBlood);
     const int drops = stat ? stat : count;
     if (r.looks->nBleed == 0 || drops < 1)
         return;
@@ -553,7 +554,7 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
                 break;
             std::int32_t h = 0;
             sApplyHealthByte(unit, d, p->word[2], &h);
-            const bool same = h != 0 && h == (CStatsGetUnitStat(unit, 6) >> 8);
+            const bool same = h != 0 && h == (CStatsGetUnitStat(unit, kStatLife) >> 8);
             if (h != 0 && !same)
                 sSetLife(unit, h << 8);
             recompute(false);
@@ -706,9 +707,10 @@ void CMonsterHandleModeEvent(int event, CUnit* unit, const ModeEventParams* p)
             break;
         }
     // Tail.
-    if (applied && p && p->word[4] && static_cast<std::int32_t>(p->word[4]) != CStatsGetUnitStat(unit, 67))
+    if (applied && p && p->word[4] &&
+        static_cast<std::int32_t>(p->word[4]) != CStatsGetUnitStat(unit, kStatVelocityPercent))
     {
-        CStatsSetUnitStat(unit, 67, static_cast<std::int32_t>(p->word[4]));
+        CStatsSetUnitStat(unit, kStatVelocityPercent, static_cast<std::int32_t>(p->word[4]));
         const std::int32_t pos = unit->animPos;
         CMonsterStartMode(unit);
         unit->animPos = std::min(pos, d->animLength - 1);

@@ -12,6 +12,7 @@
 #include "client/units/unit_store.h"
 #include "lang/string_table.h"
 #include "lang/text_format.h"
+#include "model/stats/stat_ids.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 
@@ -272,7 +273,7 @@ void CMonsterRunModifierSetup(CUnit* unit)
              row->nResPo[diff], row->nResDm[diff], row->nResMa[diff]};
     if (!d->baseDefenseKnown)
     {
-        d->baseDefense = CStatsGetUnitStat(unit, 31);
+        d->baseDefense = CStatsGetUnitStat(unit, kStatDefense);
         d->baseDefenseKnown = true;
     }
     std::int32_t defense = d->baseDefense;
@@ -283,13 +284,13 @@ void CMonsterRunModifierSetup(CUnit* unit)
         sRunSetup(unit, d, id, unique, v, defense, touched);
     if (touched)
     {
-        CStatsSetUnitStat(unit, 39, v.fire);
-        CStatsSetUnitStat(unit, 41, v.lightning);
-        CStatsSetUnitStat(unit, 43, v.cold);
-        CStatsSetUnitStat(unit, 45, v.poison);
-        CStatsSetUnitStat(unit, 36, v.physical);
-        CStatsSetUnitStat(unit, 37, v.magic);
-        CStatsSetUnitStat(unit, 31, defense);
+        CStatsSetUnitStat(unit, kStatResistFire, v.fire);
+        CStatsSetUnitStat(unit, kStatResistLightning, v.lightning);
+        CStatsSetUnitStat(unit, kStatResistCold, v.cold);
+        CStatsSetUnitStat(unit, kStatResistPoison, v.poison);
+        CStatsSetUnitStat(unit, kStatResistPhysical, v.physical);
+        CStatsSetUnitStat(unit, kStatResistMagic, v.magic);
+        CStatsSetUnitStat(unit, kStatDefense, defense);
     }
 }
 

@@ -297,7 +297,7 @@ void PlayerStatChanged(CUnit* unit, CUnit* changer, std::uint32_t key, std::int3
             const std::int32_t loaded = DataTblsGetStatParamBits();
             const std::int32_t bits = loaded > 0 && loaded < 16 ? loaded : 6;
             const std::int32_t skill = layer >> bits, level = layer & ((1 << bits) - 1);
-            const std::int32_t charges = CStatsGetUnitStat(changer, 204, layer) & 0xFF;
+            const std::int32_t charges = CStatsGetUnitStat(changer, kStatCharged, layer) & 0xFF;
             CSkillsAddOwnedSkill(unit, static_cast<std::int32_t>(changer->id), skill, level, charges,
                                  charges == 0);
         }
@@ -418,7 +418,7 @@ void PlayerDeathCleanup(CUnit* unit)
     if (!CUnitHasState(unit, 7))
         unit->flags1 &= ~0x2u;
     sStop(unit);
-    CStatsSetUnitStat(unit, 6, 0);
+    CStatsSetUnitStat(unit, kStatLife, 0);
 }
 
 bool PlayerCanUseSkill(CUnit* unit, std::int32_t* skill, int* code)
@@ -616,7 +616,7 @@ void PlayerUpdate(CUnit* unit)
         sInTown = sUnitInTown(unit);
     d->path.direction = d->path.newDirection;
     // Running on no stamina falls back to walking towards the same target, predicted.
-    if (unit == GetPlayerUnit() && unit->mode == 3 && CStatsGetUnitStat(unit, 10) == 0 && d->path.active)
+    if (unit == GetPlayerUnit() && unit->mode == 3 && CStatsGetUnitStat(unit, kStatStamina) == 0 && d->path.active)
     {
         ModeEventParams p;
         if (d->path.toUnit)

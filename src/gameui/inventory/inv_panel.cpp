@@ -26,6 +26,7 @@
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "platform/win32/win32_user.h"
 #include "proto/client_commands.h"
@@ -313,7 +314,7 @@ void InvDrawPanels()
     if (player && VrGfxHasRenderer())
     {
         char gold[24];
-        std::snprintf(gold, sizeof gold, "%d", CStatsGetUnitStat(player, 14));
+        std::snprintf(gold, sizeof gold, "%d", CStatsGetUnitStat(player, kStatGold));
         UChar text[24];
         int i = 0;
         for (; gold[i] && i < 23; ++i)

@@ -9,6 +9,7 @@
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
 #include "model/items/item_queries.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "tables/items/item_affixes.h"
@@ -21,7 +22,6 @@
 namespace
 {
 constexpr std::size_t kNameMax = 512;
-constexpr std::int32_t kStatQuestDifficulty = 356;
 const UChar kEmpty[1] = {0};
 const UChar kDefaultTag[5] = {'[', 'm', 's', ']', 0};
 

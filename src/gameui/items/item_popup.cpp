@@ -16,6 +16,7 @@
 #include "model/items/item_queries.h"
 #include "model/items/item_requirements.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "tables/items/item_sets.h"
@@ -111,7 +112,7 @@ std::int32_t sStat(Unit* item, std::int32_t stat) { return StatsGetUnitStat(item
 // A requirement with the item's own percentage and the ethereal discount.
 std::int32_t sRequirement(Unit* item, std::int32_t base)
 {
-    const std::int64_t percent = sStat(item, 91);
+    const std::int64_t percent = sStat(item, kStatRequirementPercent);
     std::int64_t adjust = percent ? base * percent / 100 : 0;
     if (ItemsTestFlag(item, ITEMFLAG_ETHEREAL))
         adjust -= 10;
@@ -220,27 +221,27 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
         lines.put(second, ItemPopupNameColour(item));
     lines.put(name, ItemPopupNameColour(item));
 
-    if (gear && ItemsCheckItemType(item, kTypeArmour) && sStat(item, 31) > 0)
+    if (gear && ItemsCheckItemType(item, kTypeArmour) && sStat(item, kStatDefense) > 0)
     {
         Line l;
         l.add(kDefence);
         l.blank();
-        l.number(sStat(item, 31));
+        l.number(sStat(item, kStatDefense));
         lines.put(l.text, 0);
     }
-    if (ItemsCheckItemType(item, kTypeShield) && sStat(item, 20) > 0)
+    if (ItemsCheckItemType(item, kTypeShield) && sStat(item, kStatBlock) > 0)
     {
         Line l;
         l.add(kBlock);
         l.blank();
-        l.number(std::min<std::int32_t>(sStat(item, 20), 75));
+        l.number(std::min<std::int32_t>(sStat(item, kStatBlock), 75));
         l.add(sString(4001));
         lines.put(l.text, 0);
     }
     if (ItemsCheckItemType(item, kTypeWeapon))
     {
-        const std::int32_t min1 = sStat(item, 21), max1 = sStat(item, 22), min2 = sStat(item, 23),
-                           max2 = sStat(item, 24);
+        const std::int32_t min1 = sStat(item, kStatMinDamage), max1 = sStat(item, kStatMaxDamage),
+                           min2 = sStat(item, kStatMinDamage2H), max2 = sStat(item, kStatMaxDamage2H);
         if (player && ItemsIsOneOrTwoHandedFor(player, item))
         {
             sDamageLine(lines, kTwoHand, min2, std::max(min2, max2));
@@ -251,27 +252,28 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
         else
             sDamageLine(lines, kOneHand, min1, std::max(max1, min1 + 1));
         if (ItemsIsThrowable(item))
-            sDamageLine(lines, kThrow, sStat(item, 159), std::max(sStat(item, 159), sStat(item, 160)));
+            sDamageLine(lines, kThrow, sStat(item, kStatThrowMin),
+                        std::max(sStat(item, kStatThrowMin), sStat(item, kStatThrowMax)));
     }
     if (identified && !ItemsTestFlag(item, ITEMFLAG_SOCKETED) &&
-        (sStat(item, 70) >= 1 || ItemsGetMaxStack(item) >= 1))
+        (sStat(item, kStatQuantity) >= 1 || ItemsGetMaxStack(item) >= 1))
     {
         Line l;
         l.add(kQuantity);
         l.blank();
-        l.number(sStat(item, 70));
+        l.number(sStat(item, kStatQuantity));
         lines.put(l.text, 0);
     }
-    if (ItemsHasDurability(item) && sStat(item, 73) > 0 && !ItemsIsThrowable(item))
+    if (ItemsHasDurability(item) && sStat(item, kStatMaxDurability) > 0 && !ItemsIsThrowable(item))
     {
         Line l;
         l.add(kDurability);
         l.blank();
-        l.number(sStat(item, 72));
+        l.number(sStat(item, kStatDurability));
         l.blank();
         l.add(kOf);
         l.blank();
-        l.number(sStat(item, 73));
+        l.number(sStat(item, kStatMaxDurability));
         lines.put(l.text, 0);
     }
     int strengthOk = 0, dexterityOk = 0, levelOk = 0;

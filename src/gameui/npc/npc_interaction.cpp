@@ -24,8 +24,10 @@
 #include "gameui/ui_parts.h"
 #include "lang/unicode_text.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
 #include "proto/client_commands.h"
+#include "proto/pet_trade_fields.h"
 #include "tables/quest_record.h"
 #include "util/log_thread.h"
 
@@ -369,12 +371,13 @@ void NpcOnMenuOpenMessage(std::uint8_t unitType, std::uint32_t unitId)
 
 void NpcOnHireInfo(const std::uint8_t* m, int length)
 {
-    if (!m || length < 7)
+    ProtoNpcHireInfo f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     for (NpcHireEntry& e : s.hire)
         if (!e.inUse)
         {
-            e = {ReadLe16(m + 1), ReadLe32(m + 3), 1};
+            e = {f.nameId, f.seed, 1};
             return;
         }
 }
@@ -405,7 +408,7 @@ void NpcMenuOpen(CUnit* npc, bool reopen)
     NpcStoreSetKind(0);
     s.active = true, s.npcId = npc->id, s.npcClass = npc->classId;
     NpcQuestMenuRows(npc->classId);
-    if (npc->classId == 150 && GetPlayerUnit() && CStatsGetUnitStat(GetPlayerUnit(), 12) >= 8)
+    if (npc->classId == 150 && GetPlayerUnit() && CStatsGetUnitStat(GetPlayerUnit(), kStatLevel) >= 8)
         sSetEntries(NpcMenuGetRecord(150), {kTalkE, kHireE});
     if (sIn(kHirelingClasses, npc->classId))
         NpcSetRevivalEntry(NpcMenuGetRecord(npc->classId), s.revivalName != NPC_NO_REVIVAL);

@@ -13,7 +13,9 @@
 #include "gameui/dialog_box.h"
 #include "gameui/panel_manager.h"
 #include "gameui/ui_parts.h"
+#include "model/stats/stat_ids.h"
 #include "platform/byte_order.h"
+#include "proto/pet_trade_fields.h"
 #include "platform/clock.h"
 
 namespace
@@ -21,7 +23,7 @@ namespace
 constexpr std::uint8_t kTradeAction = 0x4F;
 constexpr std::uint16_t kDecline = 2, kAcceptRequest = 3, kAcceptTrade = 4, kWithdraw = 7, kOfferGold = 8;
 constexpr std::uint32_t kNoLimit = 0xFFFFFFFFu, kWaitMs = 30000;
-constexpr std::int32_t kStatGold = 14, kDeathMode = 17, kVoiceTrade = 23;
+constexpr std::int32_t kDeathMode = 17, kVoiceTrade = 23;
 constexpr std::uint16_t kStrWaitingFor = 4043, kStrAsks = 4042, kStrCancel = 3400, kStrAccept = 3401;
 constexpr int kSoundChoice = 2;
 constexpr int kPartnerNameSize = 16;
@@ -242,10 +244,11 @@ void TradeDeclineRequest()
 
 void TradeOnActionMessage(const std::uint8_t* m, int length)
 {
-    if (!m || length < 2)
+    ProtoTradeAction f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     const bool open = GetPanelStateFast(PANEL_TRADE) != 0;
-    switch (m[1])
+    switch (f.code)
     {
     case 0:
         if (s.state != TRADE_NONE)
@@ -347,14 +350,15 @@ void TradeOnActionMessage(const std::uint8_t* m, int length)
 
 void TradeOnRequestMessage(const std::uint8_t* m, int length)
 {
-    if (!m || length < 21)
+    ProtoTradeRequest f;
+    if (!m || !ProtoDecode(m, length, f))
         return;
     // The name is cut at 15 characters and ended whether or not the host ended it.
     char name[kPartnerNameSize] = {};
-    for (int i = 0; i < kPartnerNameSize - 1 && m[1 + i]; ++i)
-        name[i] = static_cast<char>(m[1 + i]);
+    for (int i = 0; i < kPartnerNameSize - 1 && f.otherName.text[i]; ++i)
+        name[i] = f.otherName.text[i];
     UnicodeFromAscii(s.partnerName, name, kPartnerNameSize);
-    s.partnerId = ReadLe32(m + 17);
+    s.partnerId = f.otherId;
 }
 
 void TradeOnGoldMessage(std::uint32_t amount, std::uint8_t flag)

@@ -11,6 +11,7 @@
 #include "model/items/item_props.h"
 #include "model/items/item_queries.h"
 #include "model/items/item_sockets.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "tables/items/item_affixes.h"
@@ -261,7 +262,7 @@ void ItemModsApplyClassicRange(int mode, Unit* owner, Unit* item, const ItemProp
     const std::int32_t value = ItemModsRollClassicRange(item, triple->nMin, triple->nMax);
     ItemModsAddClassicStat(mode, owner, item, value, stat, remove, baseAlways, state, flags);
     if (stat == 58 && value != 0)
-        sAdd({mode, owner, item, triple, state, flags, nullptr}, 326, 0, 1);
+        sAdd({mode, owner, item, triple, state, flags, nullptr}, kStatPoisonCount, 0, 1);
 }
 
 void ItemModsApplyClassicProperty(int mode, Unit* owner, Unit* item, const ItemPropertySlot* triple, int remove,
@@ -304,10 +305,10 @@ void ItemModsApplyClassicProperty(int mode, Unit* owner, Unit* item, const ItemP
             sAdd(c, stat, 0, sRoll(c));
         break;
     case ICF_CLASS_SKILLS:
-        sAdd(c, 83, sClassSkillLayer(s), sRoll(c));
+        sAdd(c, kStatClassSkills, sClassSkillLayer(s), sRoll(c));
         break;
     case ICF_STAT126:
-        sAdd(c, 126, 1, sRoll(c));
+        sAdd(c, kStatElementalSkills, 1, sRoll(c));
         break;
     case ICF_STAT127:
         ItemModsApplyClassicRange(mode, owner, item, triple, 127, remove, 0, state, flags);
@@ -316,7 +317,7 @@ void ItemModsApplyClassicProperty(int mode, Unit* owner, Unit* item, const ItemP
     {
         const std::int32_t v = sRoll(c);
         if (triple->nParam >= 0 && triple->nParam < DataTblsGetSkillsCount())
-            sAdd(c, 107, static_cast<std::uint16_t>(triple->nParam), v);
+            sAdd(c, kStatClassOnlySkill, static_cast<std::uint16_t>(triple->nParam), v);
         break;
     }
     case ICF_SOCKETS:
@@ -331,7 +332,7 @@ void ItemModsApplyClassicProperty(int mode, Unit* owner, Unit* item, const ItemP
         sAdd(c, s + 1, 0, triple->nMax);
         sAdd(c, s + 2, 0, triple->nParam);
         if (s == 57)
-            sAdd(c, 326, 0, 1);
+            sAdd(c, kStatPoisonCount, 0, 1);
         break;
     case ICF_FIXED:
         ItemModsAddClassicStat(mode, owner, item, triple->nParam, s, remove, s >= 16 && s <= 18, state, flags);

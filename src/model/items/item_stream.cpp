@@ -616,7 +616,7 @@ std::int32_t sLowMin(std::int32_t v) { return 3 * v / 4 > 1 ? 3 * v / 4 : 1; }
 
 void sSetWeaponBase(Unit* item, const ItemsRecord* record)
 {
-    sSet(item, 68, -record->nSpeed);
+    sSet(item, kStatAttackRate, -record->nSpeed);
     const bool low = ItemsGetQuality(item) == ITEM_QUALITY_LOW;
     auto put = [&](std::int32_t stat, std::int32_t v, bool isMax)
     {
@@ -700,8 +700,8 @@ int sGetFull(Unit* item, Reader& r, std::uint32_t flags, int saveVariant, int sh
     if (armor)
     {
         sGetSavedStat(r, item, kStatDefense);
-        sSet(item, 20, record->nBlock);
-        sSet(item, 67, -record->nSpeed);
+        sSet(item, kStatBlock, record->nBlock);
+        sSet(item, kStatVelocityPercent, -record->nSpeed);
         sGetDurability(item, r);
     }
     else if (weapon)

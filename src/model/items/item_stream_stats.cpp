@@ -218,7 +218,7 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
     if (r.version < 90 && stat == 134)
     {
         r.get(16);
-        sSet(list, 134, 1, 0);
+        sSet(list, kStatFreeze, 1, 0);
         return true;
     }
     if (!r.old())
@@ -235,7 +235,7 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
     {
         static constexpr std::uint32_t kLayer[] = {0, 3, 2, 1, 4};
         const std::uint32_t layer = stat <= 87 ? kLayer[stat - 83] : (stat == 179 ? 5 : 6);
-        sSet(list, 83, static_cast<std::int32_t>(r.get(3)), layer);
+        sSet(list, kStatClassSkills, static_cast<std::int32_t>(r.get(3)), layer);
         return true;
     }
     case 107:
@@ -254,7 +254,7 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
         const ItemStatCostRecord* row = DataTblsGetItemStatCostRecord(107);
         const std::uint32_t limit = row ? (row->nSaveBits >= 32 ? 0xFFFFFFFFu : (1u << row->nSaveBits) - 1) : 7;
         if (level >= 1 && level <= limit && sSkillKnown(skill))
-            sSet(list, 107, static_cast<std::int32_t>(level), skill);
+            sSet(list, kStatClassOnlySkill, static_cast<std::int32_t>(level), skill);
         return true;
     }
     case 188:
@@ -266,7 +266,7 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
     {
         const std::uint32_t field = r.get(10);
         const std::uint32_t c = field & 0x1F, value = field >> 5;
-        sSet(list, 188, static_cast<std::int32_t>(value < 7 ? value : 7), (c / 3) * 8 + c % 3);
+        sSet(list, kStatSkillTab, static_cast<std::int32_t>(value < 7 ? value : 7), (c / 3) * 8 + c % 3);
         return true;
     }
     case 195:
@@ -301,11 +301,12 @@ bool sReadOldStat(StatReader& r, StatList* list, std::int32_t stat)
         const std::uint32_t charges = (field >> 14) & 0xFF, maximum = (field >> 22) & 0xFF;
         const int n = DataTblsGetStatParamBits();
         const std::uint32_t mask = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
-        sSet(list, 204, static_cast<std::int32_t>((maximum << 8) | charges), (skill << n) + (level & mask));
+        sSet(list, kStatCharged, static_cast<std::int32_t>((maximum << 8) | charges),
+             (skill << n) + (level & mask));
         return true;
     }
     case 126:
-        sSet(list, 126, static_cast<std::int32_t>(r.get(4)), 1);
+        sSet(list, kStatElementalSkills, static_cast<std::int32_t>(r.get(4)), 1);
         return true;
     default:
         return false;
@@ -388,9 +389,10 @@ bool sReadList(StatReader& r, Unit* item, StatList* list)
             if (r.version < 86)
             {
                 if (stat == 1)
-                    sSet(list, 9, sPlain(r, 9), 0);
+                    sSet(list, kStatMaxMana, sPlain(r, 9), 0);
                 else
-                    sSet(list, 7, static_cast<std::int32_t>(static_cast<std::uint32_t>(sPlain(r, 7)) << 8), 0);
+                    sSet(list, kStatMaxLife,
+                         static_cast<std::int32_t>(static_cast<std::uint32_t>(sPlain(r, 7)) << 8), 0);
             }
         }
         else if (const Group* g = sGroup(stat))

@@ -138,21 +138,21 @@ void AddDamageStats(MissileDamage* r, const Unit* unit, int shift)
     r->word[4] += shifted(49);
     for (int i = 0; i < 6; ++i)
         r->word[5 + i] += shifted(50 + i);
-    r->word[11] += Stat(unit, 56);
-    r->word[12] += Stat(unit, 57);
-    r->word[13] += Stat(unit, 58);
-    if (Stat(unit, 101) < 1)
+    r->word[11] += Stat(unit, kStatColdLength);
+    r->word[12] += Stat(unit, kStatPoisonMin);
+    r->word[13] += Stat(unit, kStatPoisonMax);
+    if (Stat(unit, kStatPoisonLengthOverride) < 1)
     {
-        r->word[14] += Stat(unit, 59);
-        r->word[15] += Stat(unit, 326);
+        r->word[14] += Stat(unit, kStatPoisonLength);
+        r->word[15] += Stat(unit, kStatPoisonCount);
     }
     else
-        r->word[14] += Stat(unit, 101);
-    r->word[16] += Stat(unit, 60);
-    r->word[18] += Stat(unit, 62);
-    r->word[23] += Stat(unit, 316);
-    r->word[24] += Stat(unit, 317);
-    r->word[25] += Stat(unit, 315);
+        r->word[14] += Stat(unit, kStatPoisonLengthOverride);
+    r->word[16] += Stat(unit, kStatLifeSteal);
+    r->word[18] += Stat(unit, kStatManaSteal);
+    r->word[23] += Stat(unit, kStatBurnMin);
+    r->word[24] += Stat(unit, kStatBurnMax);
+    r->word[25] += Stat(unit, kStatBurnLength);
 }
 
 void ScaleDamage(MissileDamage* r, std::int32_t percent)
@@ -166,9 +166,9 @@ void ScaleDamage(MissileDamage* r, std::int32_t percent)
 
 void AddStats120To122(MissileDamage* r, const Unit* unit)
 {
-    r->word[W_ADDED] += Stat(unit, 121);
-    r->word[W_ADDED + 1] += Stat(unit, 122);
-    r->word[W_ADDED + 2] += Stat(unit, 120);
+    r->word[W_ADDED] += Stat(unit, kStatDemonDamagePercent);
+    r->word[W_ADDED + 1] += Stat(unit, kStatUndeadDamagePercent);
+    r->word[W_ADDED + 2] += Stat(unit, kStatDefenseReduce);
 }
 
 struct CalcContext
@@ -265,7 +265,7 @@ int MissileRollSpecialHit(Unit* unit, Unit* weapon)
 {
     if (!unit)
         return 0;
-    if (SeedRandom(&unit->seed, 100) < Stat(unit, 337))
+    if (SeedRandom(&unit->seed, 100) < Stat(unit, kStatSpecialHit))
         return 1;
     if (const std::int32_t chance = StatsGetUnitStatFromList(unit, kStatDeadlyStrike, 0);
         chance && SeedRandom(&unit->seed, 100) < chance)
@@ -344,9 +344,9 @@ void MissileCalcDamage(MissileDamage* record, Unit* source, Unit* second, Unit* 
             if (const ItemsRecord* item = DataTblsGetItemRecord(weapon->classId))
             {
                 if (item->nStrBonus)
-                    b += Stat(source, 0) * item->nStrBonus / 100;
+                    b += Stat(source, kStatStrength) * item->nStrBonus / 100;
                 if (item->nDexBonus)
-                    b += Stat(source, 2) * item->nDexBonus / 100;
+                    b += Stat(source, kStatDexterity) * item->nDexBonus / 100;
             }
             std::int32_t lo = 21, hi = 22;
             if (ItemsIsThrowable(weapon))
@@ -360,34 +360,34 @@ void MissileCalcDamage(MissileDamage* record, Unit* source, Unit* second, Unit* 
         }
         else
         {
-            m = Stat(source, 21) << 8;
-            mm = Stat(source, 22) << 8;
+            m = Stat(source, kStatMinDamage) << 8;
+            mm = Stat(source, kStatMaxDamage) << 8;
             if (MonstersGetSpecialKind(source))
-                b = Stat(source, 2);
+                b = Stat(source, kStatDexterity);
         }
         AddStats120To122(record, source);
-        if (Stat(source, 103))
+        if (Stat(source, kStatIgnoreResA))
             flags |= MISSILE_DAMAGE_HOLY1;
-        if (Stat(source, 104))
+        if (Stat(source, kStatIgnoreResB))
             flags |= MISSILE_DAMAGE_HOLY2;
-        if (Stat(source, 106))
+        if (Stat(source, kStatIgnoreResC))
             flags |= MISSILE_DAMAGE_HOLY4;
         extraMin = static_cast<std::int32_t>(std::int64_t(m) * p / kPercentScale);
         extraMax = static_cast<std::int32_t>(std::int64_t(mm) * p / kPercentScale);
-        hitBonus = b + Stat(source, 25);
-        larger = std::max(Stat(source, 17), Stat(source, 18));
+        hitBonus = b + Stat(source, kStatDamagePercent);
+        larger = std::max(Stat(source, kStatMaxDamagePercent), Stat(source, kStatMinDamagePercent));
     }
     else if (q && second)
     {
         if (MissileRollSpecialHit(second, nullptr))
             flags |= MISSILE_DAMAGE_SPECIAL;
-        extraMin = static_cast<std::int32_t>(std::int64_t(Stat(second, 21)) * q / kPercentScale);
-        extraMax = static_cast<std::int32_t>(std::int64_t(Stat(second, 22)) * q / kPercentScale);
-        hitBonus = Stat(second, 25);
+        extraMin = static_cast<std::int32_t>(std::int64_t(Stat(second, kStatMinDamage)) * q / kPercentScale);
+        extraMax = static_cast<std::int32_t>(std::int64_t(Stat(second, kStatMaxDamage)) * q / kPercentScale);
+        hitBonus = Stat(second, kStatDamagePercent);
         AddStats120To122(record, second);
-        larger = std::max(Stat(second, 17), Stat(second, 18));
+        larger = std::max(Stat(second, kStatMaxDamagePercent), Stat(second, kStatMinDamagePercent));
     }
-    record->word[W_TO_HIT] = std::max(Stat(missile, 25) + hitBonus + larger, kToHitFloor);
+    record->word[W_TO_HIT] = std::max(Stat(missile, kStatDamagePercent) + hitBonus + larger, kToHitFloor);
     record->word[W_PHYS_MIN] = extraMin + physMin;
     record->word[W_PHYS_MAX] = extraMax + physMax;
     const ElemSlot slot = SlotOf(elemType);

@@ -28,7 +28,6 @@ struct CalcContext
 };
 
 constexpr std::int32_t kAuraState = 42;
-constexpr std::int32_t kAuraStat = 25;
 
 // Shifts by the table's byte-wide shift counts without passing the word: a shift of 32 or
 // more would be undefined, so it saturates.
@@ -509,5 +508,6 @@ std::int32_t SkillsGetAuraBonus(Unit* unit, std::int32_t skillId)
     const SkillsRecord* row = DataTblsGetSkillsRecord(skillId);
     if (!list || !row)
         return 0;
-    return static_cast<std::int32_t>(std::int64_t(StatsGetListStat(list, kAuraStat, 0)) * row->nParam[0] / 8);
+    return static_cast<std::int32_t>(std::int64_t(StatsGetListStat(list, kStatDamagePercent, 0)) * row->nParam[0] /
+                                     8);
 }

@@ -4,6 +4,7 @@
 
 #include "model/skills/skill_calc.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
@@ -422,28 +423,28 @@ std::int32_t SkillsGetBonusLevels(const Unit* unit, const Skill* skill)
     const SkillsRecord* row = skill->row;
     const std::int32_t s = row->wSkill;
     const auto layer = static_cast<std::uint16_t>(s);
-    std::int32_t g = StatsGetUnitStat(unit, SKILLSTAT_ALL_SKILLS, 0) + skill->bonusLevels;
+    std::int32_t g = StatsGetUnitStat(unit, kStatAllSkills, 0) + skill->bonusLevels;
     if (StatesHasState(unit, SKILLS_STATE_BONUS_LEVELS))
         g += 2;
-    const std::int32_t single = StatsGetUnitStat(unit, SKILLSTAT_SINGLE_SKILL, layer);
+    const std::int32_t single = StatsGetUnitStat(unit, kStatOwnedSkill, layer);
     const std::int32_t capped = single > SKILLS_SINGLE_SKILL_CAP ? SKILLS_SINGLE_SKILL_CAP : single;
     if (!unit || unit->unitType != UNIT_PLAYER)
         g += skill->baseLevel > 0 ? capped : single;
     else if (static_cast<std::int32_t>(unit->classId) == SkillsGetCharClass(s))
     {
         const auto cls = static_cast<std::uint16_t>(unit->classId);
-        g += StatsGetUnitStat(unit, SKILLSTAT_CLASS_SKILLS, cls);
+        g += StatsGetUnitStat(unit, kStatClassSkills, cls);
         const SkillDescRecord* desc = DataTblsGetSkillDescRecord(row->wSkilldesc);
         if (desc && desc->nSkillpage != 0)
-            g += StatsGetUnitStat(unit, SKILLSTAT_TAB_SKILLS,
+            g += StatsGetUnitStat(unit, kStatSkillTab,
                                   static_cast<std::uint16_t>((cls * 8 + desc->nSkillpage - 1) & 0xFFFF));
         g += capped;
     }
     else
         g += single;
     if (row->nEType != 0)
-        g += StatsGetUnitStat(unit, SKILLSTAT_ELEM_SKILL, row->nEType);
-    g += StatsGetUnitStat(unit, SKILLSTAT_SINGLE_SKILL_FULL, layer);
+        g += StatsGetUnitStat(unit, kStatElementalSkills, row->nEType);
+    g += StatsGetUnitStat(unit, kStatClassOnlySkill, layer);
     return g;
 }
 
@@ -540,7 +541,7 @@ void SkillsApplyPassiveStats(Unit* unit, std::int32_t skillId)
     StatList* list = SkillsGetPassiveList(unit, state, level);
     if (!list)
         return;
-    if (StatsGetListStat(list, SKILLSTAT_PASSIVE_LEVEL, 0) == level)
+    if (StatsGetListStat(list, kStatStateSkillLevel, 0) == level)
         return;
     const std::int32_t itype = sSigned16(row->wPassiveitype);
     const auto layer = static_cast<std::uint16_t>(itype > 0 ? itype : 0);
@@ -552,8 +553,8 @@ void SkillsApplyPassiveStats(Unit* unit, std::int32_t skillId)
         const std::int32_t value = SkillsEvaluateCalc(unit, row->nPassivecalc[i], skillId, level);
         StatsSetStatInListIfAny(list, stat, value, layer);
     }
-    StatsSetStatInListIfAny(list, SKILLSTAT_PASSIVE_SKILL, skillId, 0);
-    StatsSetStatInListIfAny(list, SKILLSTAT_PASSIVE_LEVEL, level, 0);
+    StatsSetStatInListIfAny(list, kStatStateSkill, skillId, 0);
+    StatsSetStatInListIfAny(list, kStatStateSkillLevel, level, 0);
     StatesSetChanged(unit, state, 1);
 }
 

@@ -42,18 +42,7 @@ inline constexpr std::int32_t SKILLS_DEFAULT_MAX_LEVEL = 20;
 inline constexpr std::uint32_t SKILLS_MODE_LIMIT = 33;
 inline constexpr std::int32_t SKILLS_NO_CHARCLASS = 7;
 
-// Stats and states the skill levels read.
-enum SkillLevelStat : std::int32_t
-{
-    SKILLSTAT_CLASS_SKILLS = 83,
-    SKILLSTAT_SINGLE_SKILL = 97,
-    SKILLSTAT_SINGLE_SKILL_FULL = 107,
-    SKILLSTAT_ELEM_SKILL = 126,
-    SKILLSTAT_ALL_SKILLS = 127,
-    SKILLSTAT_TAB_SKILLS = 188,
-    SKILLSTAT_PASSIVE_SKILL = 350,
-    SKILLSTAT_PASSIVE_LEVEL = 351,
-};
+// The state of bonus levels and the cap of single-skill bonuses the skill levels read.
 inline constexpr std::int32_t SKILLS_STATE_BONUS_LEVELS = 134;
 inline constexpr std::int32_t SKILLS_SINGLE_SKILL_CAP = 3;
 

@@ -6,11 +6,16 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_internal.h"
 #include "model/stats/stat_ops.h"
 #include "model/units/unit.h"
 #include "tables/general_tables.h"
 #include "util/log_thread.h"
+
+// The stat table's loader lies below the model and names its three pool rows itself.
+static_assert(ITEM_STAT_MAX_LIFE == kStatMaxLife && ITEM_STAT_MAX_MANA == kStatMaxMana &&
+              ITEM_STAT_MAX_STAMINA == kStatMaxStamina);
 
 namespace
 {
@@ -185,9 +190,9 @@ std::int32_t sEvaluate(StatList* x, std::uint32_t key, int depth, StatKnown know
                 static_cast<std::int64_t>(s) - StatsArrayValue(&x->base, StatsMakeKey(slot.wStat, 0));
             if (diff == 0)
                 break;
-            const std::int32_t rate = slot.nOp == 8                   ? cls->nManaPerMagic
-                                      : stat == ITEM_STAT_MAX_STAMINA ? cls->nStaminaPerVitality
-                                                                      : cls->nLifePerVitality;
+            const std::int32_t rate = slot.nOp == 8             ? cls->nManaPerMagic
+                                      : stat == kStatMaxStamina ? cls->nStaminaPerVitality
+                                                                : cls->nLifePerVitality;
             v = StatsWrapAdd(v, StatsSaturate(diff * rate * 64));
             break;
         }

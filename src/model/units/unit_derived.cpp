@@ -54,14 +54,14 @@ std::int32_t UnitsGetHitpointPercent(Unit* unit)
     const std::int32_t max = StatsGetUnitStat7(unit) >> 8;
     if (max < 1)
         return 0;
-    return static_cast<std::int32_t>(std::int64_t(Stat(unit, 6) >> 8) * 100 / max);
+    return static_cast<std::int32_t>(std::int64_t(Stat(unit, kStatLife) >> 8) * 100 / max);
 }
 
 std::int32_t UnitsGetAttackRating(Unit* player)
 {
     MX_CHECK(player && player->unitType == UNIT_PLAYER);
     const CharStatsRecord* row = ClassRow(player);
-    return Stat(player, 19) + 5 * Stat(player, 2) - 35 + (row ? row->nToHitFactor : 0);
+    return Stat(player, kStatAttackRating) + 5 * Stat(player, kStatDexterity) - 35 + (row ? row->nToHitFactor : 0);
 }
 
 std::int32_t UnitsGetBlockChance(Unit* unit, int withDexterity)
@@ -73,12 +73,12 @@ std::int32_t UnitsGetBlockChance(Unit* unit, int withDexterity)
         if (!HoldsShield(unit))
             return 0;
         const CharStatsRecord* row = ClassRow(unit);
-        std::int32_t b = Stat(unit, 20) + (row ? row->nBlockFactor : 0);
+        std::int32_t b = Stat(unit, kStatBlock) + (row ? row->nBlockFactor : 0);
         if (withDexterity)
         {
-            const std::int32_t level = Stat(unit, 12);
+            const std::int32_t level = Stat(unit, kStatLevel);
             const std::int32_t d = level < 2 ? 2 : 2 * level;
-            b = static_cast<std::int32_t>(std::int64_t(Stat(unit, 2) - 15) * b / d);
+            b = static_cast<std::int32_t>(std::int64_t(Stat(unit, kStatDexterity) - 15) * b / d);
         }
         return std::min(b, UNIT_BLOCK_CHANCE_LIMIT);
     }
@@ -86,7 +86,7 @@ std::int32_t UnitsGetBlockChance(Unit* unit, int withDexterity)
     {
         const MonStatsRecord* row = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(unit->classId));
         if ((row && (row->dwFlags & MONSTATS_FLAG_NOSHLDBLOCK)) || UnitsMonsterHasShield(unit))
-            return std::min(Stat(unit, 20), UNIT_BLOCK_CHANCE_LIMIT);
+            return std::min(Stat(unit, kStatBlock), UNIT_BLOCK_CHANCE_LIMIT);
     }
     return 0;
 }
@@ -130,10 +130,10 @@ std::int32_t UnitsGetStat31WithBonuses(Unit* unit)
             if (v > 0 && skill && HoldsShield(unit))
                 p += SkillsEvaluateCalc(unit, skill->nCalc[0], s, v);
         }
-    const std::int32_t base = Stat(unit, 31) + Stat(unit, 2) / 4;
+    const std::int32_t base = Stat(unit, kStatDefense) + Stat(unit, kStatDexterity) / 4;
     const std::int32_t t = static_cast<std::int32_t>(std::int64_t(p) * base / 100);
     std::int32_t value = base > 0 ? base + t : base - t;
-    if (const std::int32_t e = Stat(unit, 182))
+    if (const std::int32_t e = Stat(unit, kStatDefensePercentC))
         value += ScalePercent(value, e);
     return value;
 }
@@ -170,10 +170,10 @@ std::uint32_t UnitsGetRegenValue(Unit* unit)
         return m > n ? (m - n) >> 8 : 0u;
     };
     const std::uint32_t lost = missing(6, StatsGetUnitStat7(unit)) + missing(8, StatsGetUnitStat9(unit));
-    return lost ? static_cast<std::uint32_t>(Stat(unit, 12)) * lost / 4 : 0;
+    return lost ? static_cast<std::uint32_t>(Stat(unit, kStatLevel)) * lost / 4 : 0;
 }
 
-std::int32_t UnitsGetStat12Times10000(Unit* unit) { return Stat(unit, 12) * 10000; }
+std::int32_t UnitsGetStat12Times10000(Unit* unit) { return Stat(unit, kStatLevel) * 10000; }
 
 std::int32_t UnitsGetComponentForItem(Unit* unit, Unit* item)
 {

@@ -9,6 +9,7 @@
 #include "model/players/player_modes.h"
 #include "model/paths/dynamic_path.h"
 #include "model/skills/skill_list.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
@@ -199,7 +200,7 @@ int AiHirelingFollowOwner(SGAMEDATA* game, Unit* owner, Unit* hireling, std::int
 void AiHirelingUseSkill(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, std::uint32_t hirelingId, Unit* enemy,
                         Seed* seed)
 {
-    const std::int32_t level = StatsGetUnitStat(hireling, MSTAT_LEVEL, 0);
+    const std::int32_t level = StatsGetUnitStat(hireling, kStatLevel, 0);
     const HirelingRecord* row =
         hirelingId < 0xFFFF
             ? DataTblsGetHirelingRecord(game->expansion ? 1 : 0, static_cast<std::int32_t>(hirelingId), level)
@@ -258,7 +259,7 @@ void AiHirelingFight(SGAMEDATA* game, Unit* hireling, std::uint32_t cls, Unit* o
 {
     std::int32_t& pauses = context->controlRecord->param[0];
     const std::int32_t skip =
-        sMeleeClass(cls) ? 98 : std::min(pauses + 2 * StatsGetUnitStat(hireling, MSTAT_LEVEL, 0) + 40, 95);
+        sMeleeClass(cls) ? 98 : std::min(pauses + 2 * StatsGetUnitStat(hireling, kStatLevel, 0) + 40, 95);
     const std::int32_t d = AiGetUnitDistance(hireling, enemy);
     const std::uint32_t hirelingId = sHirelingId(owner, hireling);
     if (hirelingId == 0xFFFFFFFF)

@@ -3,6 +3,7 @@
 // when nearly dead or closes in. The more life it lost, the keener it volleys.
 #include <algorithm>
 
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "model/units/unit_search.h"
@@ -104,7 +105,7 @@ int AiSearchCbVolleyTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, vo
     s->countWithin15 += d <= 225;
     if (d < s->nearestDistance)
         s->nearest = candidate, s->nearestDistance = d;
-    const std::int32_t life = candidate->stats ? StatsGetUnitStat(candidate, 6, 0) >> 8 : 0;
+    const std::int32_t life = candidate->stats ? StatsGetUnitStat(candidate, kStatLife, 0) >> 8 : 0;
     if (life < s->weakestLife)
         s->weakest = candidate, s->weakestLife = life;
     if (candidate->unitType == UNIT_PLAYER && d < s->nearestPlayerDistance)

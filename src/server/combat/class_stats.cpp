@@ -42,7 +42,7 @@ void sMoveMaximum(Unit* unit, std::int32_t current, std::int32_t maximum, std::i
 // n points from the unspent ones (stat 4) to the attribute's stat; n may be negative.
 void sMoveAttributePoints(Unit* unit, std::int32_t stat, std::int32_t n)
 {
-    sSet(unit, 4, sBase(unit, 4) - n);
+    sSet(unit, kStatStatPoints, sBase(unit, kStatStatPoints) - n);
     sSet(unit, stat, sBase(unit, stat) + n);
     UnitsMarkUpdated(unit);
 }
@@ -63,21 +63,21 @@ void PlayerInitClassStats(SGAMEDATA* game, Unit* unit, std::uint32_t act)
     const CharStatsRecord* row = sClassRow(unit);
     if (!row)
         return;
-    sSet(unit, 0, row->nStr);
-    sSet(unit, 1, row->nInt);
-    sSet(unit, 2, row->nDex);
-    sSet(unit, 3, row->nVit);
-    sSet(unit, 19, 0);
-    sSet(unit, 20, 0);
+    sSet(unit, kStatStrength, row->nStr);
+    sSet(unit, kStatEnergy, row->nInt);
+    sSet(unit, kStatDexterity, row->nDex);
+    sSet(unit, kStatVitality, row->nVit);
+    sSet(unit, kStatAttackRating, 0);
+    sSet(unit, kStatBlock, 0);
     const std::int32_t life = (row->nVit + row->nHpAdd) << 8;
-    sSet(unit, 7, life);
-    sSet(unit, 6, life);
-    sSet(unit, 9, row->nInt << 8);
-    sSet(unit, 8, row->nInt << 8);
-    sSet(unit, 11, row->nStamina << 8);
-    sSet(unit, 10, row->nStamina << 8);
-    sSet(unit, 12, 1);
-    sSet(unit, 30,
+    sSet(unit, kStatMaxLife, life);
+    sSet(unit, kStatLife, life);
+    sSet(unit, kStatMaxMana, row->nInt << 8);
+    sSet(unit, kStatMana, row->nInt << 8);
+    sSet(unit, kStatMaxStamina, row->nStamina << 8);
+    sSet(unit, kStatStamina, row->nStamina << 8);
+    sSet(unit, kStatLevel, 1);
+    sSet(unit, kStatNextLevelExperience,
          static_cast<std::int32_t>(DataTblsGetLevelExperience(static_cast<std::int32_t>(unit->classId), 1)));
     for (std::int32_t stat : {kStatVelocityPercent, kStatAttackRate, kStatOtherRate})
         sSet(unit, stat, 100);
@@ -92,8 +92,8 @@ void PlayerRaiseToLevel(SGAMEDATA* game, Unit* unit, std::int32_t level)
         return;
     // The experience table's row for level - 1 holds the experience at which level begins.
     const std::uint32_t needed = DataTblsGetLevelExperience(static_cast<std::int32_t>(unit->classId), level - 1);
-    if (needed > static_cast<std::uint32_t>(sBase(unit, 13)))
-        sSet(unit, 13, static_cast<std::int32_t>(needed));
+    if (needed > static_cast<std::uint32_t>(sBase(unit, kStatExperience)))
+        sSet(unit, kStatExperience, static_cast<std::int32_t>(needed));
     PlayerUpdateLevel(game, unit);
 }
 
@@ -103,31 +103,33 @@ void PlayerUpdateLevel(SGAMEDATA* game, Unit* unit)
     if (!row)
         return;
     const auto playerClass = static_cast<std::int32_t>(unit->classId);
-    const std::int32_t old = sBase(unit, 12);
+    const std::int32_t old = sBase(unit, kStatLevel);
     const std::int32_t level =
-        DataTblsGetLevelFromExperience(playerClass, static_cast<std::uint32_t>(sBase(unit, 13)));
-    sSet(unit, 12, level);
-    sSet(unit, 30, static_cast<std::int32_t>(DataTblsGetLevelExperience(playerClass, level)));
+        DataTblsGetLevelFromExperience(playerClass, static_cast<std::uint32_t>(sBase(unit, kStatExperience)));
+    sSet(unit, kStatLevel, level);
+    sSet(unit, kStatNextLevelExperience,
+         static_cast<std::int32_t>(DataTblsGetLevelExperience(playerClass, level)));
     if (level <= old)
         return;
     const std::int32_t gained = level - old;
     const std::int32_t g = gained * kPoint;
-    sSet(unit, 7, sBase(unit, 7) + row->nLifePerLevel * g);
-    if (sBase(unit, 6) > 0) // a dead player stays dead
-        sSet(unit, 6, StatsGetUnitStat7(unit));
-    sSet(unit, 9, sBase(unit, 9) + row->nManaPerLevel * g);
-    sSet(unit, 8, StatsGetUnitStat9(unit));
-    sSet(unit, 11, sBase(unit, 11) + row->nStaminaPerLevel * g);
-    sSet(unit, 10, StatsGetUnitStat11(unit));
-    sSet(unit, 4, sBase(unit, 4) + static_cast<std::int8_t>(row->nStatPerLevel) * gained);
-    sSet(unit, 5, sBase(unit, 5) + gained);
+    sSet(unit, kStatMaxLife, sBase(unit, kStatMaxLife) + row->nLifePerLevel * g);
+    if (sBase(unit, kStatLife) > 0) // a dead player stays dead
+        sSet(unit, kStatLife, StatsGetUnitStat7(unit));
+    sSet(unit, kStatMaxMana, sBase(unit, kStatMaxMana) + row->nManaPerLevel * g);
+    sSet(unit, kStatMana, StatsGetUnitStat9(unit));
+    sSet(unit, kStatMaxStamina, sBase(unit, kStatMaxStamina) + row->nStaminaPerLevel * g);
+    sSet(unit, kStatStamina, StatsGetUnitStat11(unit));
+    sSet(unit, kStatStatPoints,
+         sBase(unit, kStatStatPoints) + static_cast<std::int8_t>(row->nStatPerLevel) * gained);
+    sSet(unit, kStatSkillPoints, sBase(unit, kStatSkillPoints) + gained);
     SUnitQueueSound(unit, kLevelUpSound, nullptr);
     sTellLevel(game, unit);
 }
 
 int PlayerSpendStatPoint(Unit* unit, std::uint32_t attribute)
 {
-    if (!unit || sBase(unit, 4) == 0 || attribute > 3)
+    if (!unit || sBase(unit, kStatStatPoints) == 0 || attribute > 3)
         return 0;
     constexpr void (*kAdd[4])(Unit*, std::int32_t) = {PlayerAddStrength, PlayerAddEnergy, PlayerAddDexterity,
                                                       PlayerAddVitality};
@@ -171,8 +173,8 @@ void PlayerResetStatPoints(SGAMEDATA*, Unit* unit)
     const CharStatsRecord* row = sClassRow(unit);
     if (!row)
         return;
-    PlayerAddStrength(unit, row->nStr - sBase(unit, 0));
-    PlayerAddEnergy(unit, row->nInt - sBase(unit, 1));
-    PlayerAddDexterity(unit, row->nDex - sBase(unit, 2));
-    PlayerAddVitality(unit, row->nVit - sBase(unit, 3));
+    PlayerAddStrength(unit, row->nStr - sBase(unit, kStatStrength));
+    PlayerAddEnergy(unit, row->nInt - sBase(unit, kStatEnergy));
+    PlayerAddDexterity(unit, row->nDex - sBase(unit, kStatDexterity));
+    PlayerAddVitality(unit, row->nVit - sBase(unit, kStatVitality));
 }

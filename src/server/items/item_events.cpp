@@ -38,8 +38,6 @@ constexpr std::uint32_t kChargedLayerShift = 6;
 // installs; until then a registered event does nothing when it fires.
 ItemStatEventFn sStatEventHook = nullptr;
 ItemSkillHooks sSkillHooks{};
-constexpr std::int32_t kStatPassiveClass = 83, kStatPassiveClassShifted = 188, kStatPassiveA = 126,
-                       kStatPassiveB = 127;
 
 void sPassiveStates(Unit* unit)
 {
@@ -249,16 +247,16 @@ void ItemModeOnPlayerStatChanged(SGAMEDATA* game, Unit* unit, Unit* listOwner, s
             SkillsAddOwnedSkill(unit, listOwner->unitId, skill, level, charges, charges == 0 || !linked);
         }
         break;
-    case kStatPassiveClass:
-    case kStatPassiveClassShifted:
+    case kStatClassSkills:
+    case kStatSkillTab:
     {
-        const std::int32_t cls = stat == kStatPassiveClass ? layer : layer >> 3;
+        const std::int32_t cls = stat == kStatClassSkills ? layer : layer >> 3;
         if (unit->unitType == UNIT_PLAYER && static_cast<std::int32_t>(unit->classId) == cls)
             sPassiveStates(unit);
         break;
     }
-    case kStatPassiveA:
-    case kStatPassiveB:
+    case kStatElementalSkills:
+    case kStatAllSkills:
         sPassiveStates(unit);
         break;
     case kStatItemAura:

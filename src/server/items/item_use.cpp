@@ -45,7 +45,7 @@ namespace
 {
 constexpr std::int32_t kTypeKey = 41;
 constexpr std::int32_t kDeadState = 7;
-constexpr std::uint32_t kSoundRefused = 19, kSoundIdentified = 6;
+constexpr std::uint16_t kSoundRefused = 19, kSoundIdentified = 6;
 constexpr std::uint32_t kPendingStreamed = 0x100000;
 
 void sReason(int* out, int value)
@@ -139,7 +139,7 @@ int sQuestStatItem(SGAMEDATA* game, Unit* player, Unit* item, unsigned quest, st
     QuestRecord* q = data && game->difficulty < PLAYER_DIFFICULTIES ? data->quests[game->difficulty] : nullptr;
     if (!q || !QuestRecordTestFlag(q, quest, 5))
     {
-        ItemUsePlaceholderQueueSound(player, kSoundRefused);
+        ItemOpsQueueSound(game, player, kSoundRefused);
         return 1;
     }
     QuestRecordClearFlag(q, quest, 5);
@@ -164,7 +164,7 @@ int sUseByCode(SGAMEDATA* game, Unit* player, Unit* item)
         if (q && QuestRecordTestFlag(q, 37, 8) && !QuestRecordTestFlag(q, 37, 7))
             return 0;
         ItemModeClearRequestFlags(player);
-        ItemUsePlaceholderQueueSound(player, kSoundRefused);
+        ItemOpsQueueSound(game, player, kSoundRefused);
         return 1;
     }
     return 0;
@@ -368,7 +368,7 @@ void ItemModeIdentifyItem(SGAMEDATA* game, Unit* unit, Unit* item)
     ItemsSetFlag(item, ITEMFLAG_REQS_UNMET, 0);
     InventoryAddChangedItem(unit->inventory, item);
     UnitsSetInventoryChanged(unit, 1);
-    ItemUsePlaceholderQueueSound(unit, kSoundIdentified);
+    ItemOpsQueueSound(game, unit, kSoundIdentified);
 }
 
 int ItemModeUseKey(SGAMEDATA* game, Unit* unit)

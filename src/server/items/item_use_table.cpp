@@ -255,6 +255,4 @@ int SkillItemUseItem(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std:
     return 0;
 }
 
-void ItemUsePlaceholderQueueSound(Unit*, std::uint32_t) {}
-
 void ItemUseSetSkillHooks(const ItemUseSkillHooks* hooks) { sSkillHooks = hooks ? *hooks : ItemUseSkillHooks{}; }

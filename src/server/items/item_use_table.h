@@ -43,6 +43,3 @@ void ItemUseSetSkillHooks(const ItemUseSkillHooks* hooks);
 int SkillItemUseItem(SGAMEDATA* game, Unit* unit, Unit* item, Unit* target, std::int32_t x, std::int32_t y);
 // The use kind and the skill id handed to the use function (-1 when none).
 std::int32_t SkillItemGetUseKind(Unit* item, std::int32_t* skillId);
-
-// Stand-ins for code that is not built yet; each does nothing.
-void ItemUsePlaceholderQueueSound(Unit* unit, std::uint32_t sound);

@@ -46,12 +46,12 @@ int sMonsterKind(Unit* unit)
 
 std::int32_t sPhysicalBonus(Unit* m, Unit* target, bool withTypes)
 {
-    std::int64_t b = sStat(m, 25);
+    std::int64_t b = sStat(m, kStatDamagePercent);
     const int kind = sMonsterKind(target);
     if (kind == 1)
-        b += sStat(m, 121);
+        b += sStat(m, kStatDemonDamagePercent);
     if (kind == 2)
-        b += sStat(m, 122);
+        b += sStat(m, kStatUndeadDamagePercent);
     const MonStatsRecord* row = target && target->unitType == UNIT_MONSTER
                                     ? DataTblsGetMonStatsRecord(static_cast<std::int32_t>(target->classId))
                                     : nullptr;
@@ -74,10 +74,10 @@ std::int32_t sPhysicalBonus(Unit* m, Unit* target, bool withTypes)
 
 std::int32_t sPhysical(Unit* m, Unit* target, DamageRecord* r, bool withTypes)
 {
-    std::int32_t physical = MissModeRollStatRange(m, 21, 22, -1);
+    std::int32_t physical = MissModeRollStatRange(m, kStatMinDamage, kStatMaxDamage, -1);
     if (target)
         physical = DmgClamp(physical + std::int64_t{physical} * sPhysicalBonus(m, target, withTypes) / 100);
-    if (sStat(m, 141))
+    if (sStat(m, kStatDeadlyStrike))
     {
         physical = DmgClamp(std::int64_t{physical} * 2);
         r->resultFlags |= HitResultFlags::DoubleDamage;
@@ -138,7 +138,7 @@ std::int32_t* sLengthField(DamageRecord* r, std::int32_t e)
 
 std::int32_t sPoisonLength(Unit* m)
 {
-    const std::int32_t length = sStat(m, 59), count = sStat(m, 326);
+    const std::int32_t length = sStat(m, kStatPoisonLength), count = sStat(m, kStatPoisonCount);
     return count >= 2 ? length / count : length;
 }
 
@@ -167,7 +167,7 @@ void sDmg1(SGAMEDATA*, Unit* m, Unit*, DamageRecord* r) // convert part of the p
 
 void sDmg2(SGAMEDATA*, Unit* m, Unit*, DamageRecord* r)
 {
-    r->freezeLength = PercentOf(sStat(m, 56), std::max(MissModeGetRow(m)->nDmgParam[0], 0));
+    r->freezeLength = PercentOf(sStat(m, kStatColdLength), std::max(MissModeGetRow(m)->nDmgParam[0], 0));
     r->coldLength = 0;
 }
 
@@ -330,26 +330,26 @@ void MissModeFillDamage(SGAMEDATA*, Unit* m, Unit* target, DamageRecord* r)
     if (!m)
         return;
     r->physical = sPhysical(m, target, r, true);
-    r->fire = MissModeRollStatRange(m, 48, 49, 329);
-    r->magic = MissModeRollStatRange(m, 52, 53, 357);
-    r->lightning = MissModeRollStatRange(m, 50, 51, 330);
-    r->cold = MissModeRollStatRange(m, 54, 55, 331);
-    r->coldLength = sStat(m, 56);
-    r->poison = MissModeRollStatRange(m, 57, 58, 332);
+    r->fire = MissModeRollStatRange(m, kStatFireMin, kStatFireMax, 329);
+    r->magic = MissModeRollStatRange(m, kStatMagicMin, kStatMagicMax, 357);
+    r->lightning = MissModeRollStatRange(m, kStatLightningMin, kStatLightningMax, 330);
+    r->cold = MissModeRollStatRange(m, kStatColdMin, kStatColdMax, 331);
+    r->coldLength = sStat(m, kStatColdLength);
+    r->poison = MissModeRollStatRange(m, kStatPoisonMin, kStatPoisonMax, 332);
     r->poisonLength = sPoisonLength(m);
-    r->manaLeech = sStat(m, 62);
-    r->lifeLeech = sStat(m, 60);
-    r->staminaLeech = sStat(m, 64);
-    r->burning = MissModeRollStatRange(m, 316, 317, 329);
-    r->burnLength = sStat(m, 315);
-    r->stunLength = sStat(m, 66);
+    r->manaLeech = sStat(m, kStatManaSteal);
+    r->lifeLeech = sStat(m, kStatLifeSteal);
+    r->staminaLeech = sStat(m, kStatStaminaDrain);
+    r->burning = MissModeRollStatRange(m, kStatBurnMin, kStatBurnMax, 329);
+    r->burnLength = sStat(m, kStatBurnLength);
+    r->stunLength = sStat(m, kStatStun);
     if (sElem(m) == 12)
-        r->freezeLength = sStat(m, 56);
-    if (sStat(m, 103))
+        r->freezeLength = sStat(m, kStatColdLength);
+    if (sStat(m, kStatIgnoreResA))
         r->flags |= DamageInputFlags::IgnoreResistUndead;
-    if (sStat(m, 104))
+    if (sStat(m, kStatIgnoreResB))
         r->flags |= DamageInputFlags::IgnoreResistDemon;
-    if (sStat(m, 106))
+    if (sStat(m, kStatIgnoreResC))
         r->flags |= DamageInputFlags::IgnoreResistOther;
 }
 
@@ -362,38 +362,38 @@ std::int32_t MissModeFillElemDamage(SGAMEDATA*, Unit* m, Unit* target, DamageRec
     case 0:
         return r->physical = sPhysical(m, target, r, false);
     case 1:
-        return r->fire = MissModeRollStatRange(m, 48, 49, 329);
+        return r->fire = MissModeRollStatRange(m, kStatFireMin, kStatFireMax, 329);
     case 2:
-        return r->lightning = MissModeRollStatRange(m, 50, 51, 330);
+        return r->lightning = MissModeRollStatRange(m, kStatLightningMin, kStatLightningMax, 330);
     case 3:
-        return r->magic = MissModeRollStatRange(m, 52, 53, 357);
+        return r->magic = MissModeRollStatRange(m, kStatMagicMin, kStatMagicMax, 357);
     case 4:
-        r->cold = MissModeRollStatRange(m, 54, 55, 331);
-        r->coldLength = sStat(m, 56);
+        r->cold = MissModeRollStatRange(m, kStatColdMin, kStatColdMax, 331);
+        r->coldLength = sStat(m, kStatColdLength);
         return r->cold;
     case 12:
-        r->cold = MissModeRollStatRange(m, 54, 55, 331);
-        r->freezeLength = sStat(m, 56);
+        r->cold = MissModeRollStatRange(m, kStatColdMin, kStatColdMax, 331);
+        r->freezeLength = sStat(m, kStatColdLength);
         return r->cold;
     case 5:
-        r->poison = MissModeRollStatRange(m, 57, 58, 332);
+        r->poison = MissModeRollStatRange(m, kStatPoisonMin, kStatPoisonMax, 332);
         r->poisonLength = sPoisonLength(m);
         return DmgClamp(std::int64_t{r->poison} * 25);
     case 6:
-        r->lifeLeech = sStat(m, 60);
+        r->lifeLeech = sStat(m, kStatLifeSteal);
         return 0;
     case 7:
-        r->manaLeech = sStat(m, 62);
+        r->manaLeech = sStat(m, kStatManaSteal);
         return 0;
     case 8:
-        r->staminaLeech = sStat(m, 64);
+        r->staminaLeech = sStat(m, kStatStaminaDrain);
         return 0;
     case 9:
-        r->stunLength = sStat(m, 66);
+        r->stunLength = sStat(m, kStatStun);
         return 0;
     case 11:
-        r->burning = MissModeRollStatRange(m, 316, 317, 329);
-        r->burnLength = sStat(m, 315);
+        r->burning = MissModeRollStatRange(m, kStatBurnMin, kStatBurnMax, 329);
+        r->burnLength = sStat(m, kStatBurnLength);
         return DmgClamp(std::int64_t{r->burning} * 25);
     default:
         return 0;
@@ -471,7 +471,7 @@ void MissModeDeliverHit(SGAMEDATA* game, Unit* m, Unit* target, DamageRecord* r)
         r->flags |= DamageInputFlags::FromAttacker;
     if (MissileGetFlags(m) & 0x2)
         r->flags |= DamageInputFlags::NoPreHitEvent;
-    r->reductionRate = sStat(m, 327);
+    r->reductionRate = sStat(m, kStatMissileDamageRate);
     if (r->resultFlags & HitResultFlags::Hit)
         SUnitDmgApplyDamage(game, owner, target, 1, r);
     SUnitDmgResolveHitOutcome(game, owner, target, r);
@@ -482,7 +482,7 @@ void MissModeApplyHit(SGAMEDATA* game, Unit* m, Unit* target, DamageRecord* r)
     MissModeDeliverHit(game, m, target, r);
     const auto& hooks = MissilesGetServiceHooks();
     if (target && target->unitType == UNIT_MONSTER && !(hooks.isSpecialClass && hooks.isSpecialClass(target)))
-        if (const std::int32_t cut = sStat(m, 120))
+        if (const std::int32_t cut = sStat(m, kStatDefenseReduce))
             StatsSetUnitStat(target, kStatDefense,
                              std::max(0, DmgClamp(std::int64_t{StatsGetUnitStat(target, kStatDefense, 0)} + cut)),
                              0);

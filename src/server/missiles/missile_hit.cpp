@@ -207,7 +207,7 @@ int sHit7(SGAMEDATA* game, Unit* m, Unit* t)
         if (span > 0)
             amount += SeedStep(&m->seed) % static_cast<std::uint64_t>(std::min<std::int64_t>(span, 0xFFFFFFFF));
         if (amount < 1)
-            amount = MissModeRollStatRange(m, 21, 22, -1);
+            amount = MissModeRollStatRange(m, kStatMinDamage, kStatMaxDamage, -1);
         const std::int64_t life = std::min<std::int64_t>(StatsGetUnitStat(t, kStatLife, 0) + amount,
                                                          StatsGetUnitStat(t, kStatMaxLife, 0));
         StatsSetUnitStat(t, kStatLife, static_cast<std::int32_t>(life), 0);

@@ -36,7 +36,7 @@ void sOpened(SGAMEDATA*, Unit* object)
 
 void sQuest(SGAMEDATA*, Unit*)
 {
-    // The quest code's object handler takes these; it is not built yet.
+    // Placeholder: the quests' object handler takes these once the quests exist.
 }
 
 void sTimeOfDay(SGAMEDATA* game, Unit* object)

@@ -15,7 +15,7 @@
 #include "model/units/unit_position.h"
 #include "model/units/unit_search.h"
 #include "model/units/unit_states.h"
-#include "platform/byte_order.h"
+#include "proto/social_fields.h"
 #include "server/clients.h"
 #include "server/game_table.h"
 #include "server/message_blocks.h"
@@ -68,21 +68,16 @@ std::uint32_t sLifePercent(Unit* unit)
 
 void sSendMemberUpdate(GameClient* client, Unit* unit, std::uint32_t percent, std::uint32_t level)
 {
-    std::uint8_t m[SCMD_PARTY_MEMBER_UPDATE_SIZE] = {SCMD_PARTY_MEMBER_UPDATE};
-    m[1] = unit->unitType == UNIT_PLAYER ? 1 : 0;
-    WriteLe16(m + 2, static_cast<std::uint16_t>(percent));
-    WriteLe32(m + 4, unit->unitId);
-    WriteLe16(m + 8, static_cast<std::uint16_t>(level));
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client,
+                    ProtoPartyMemberUpdate{static_cast<std::uint8_t>(unit->unitType == UNIT_PLAYER ? 1 : 0),
+                                           static_cast<std::uint16_t>(percent), unit->unitId,
+                                           static_cast<std::uint16_t>(level)});
 }
 
 void sSendMemberPosition(GameClient* client, Unit* unit)
 {
-    std::uint8_t m[SCMD_PARTY_MEMBER_POSITION_SIZE] = {SCMD_PARTY_MEMBER_POSITION};
-    WriteLe32(m + 1, unit->unitId);
-    WriteLe32(m + 5, static_cast<std::uint32_t>(UnitsGetX(unit)));
-    WriteLe32(m + 9, static_cast<std::uint32_t>(UnitsGetY(unit)));
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoPartyMemberPosition{unit->unitId, static_cast<std::uint32_t>(UnitsGetX(unit)),
+                                                     static_cast<std::uint32_t>(UnitsGetY(unit))});
 }
 
 bool sAlive(Unit* unit) { return !SUnitIsDead(unit) && unit->mode != kModeDying && unit->mode != kModeDead; }
@@ -375,10 +370,7 @@ void SCmdBroadcastAssignPlayerToParty(SGAMEDATA* game, Unit* player)
 
 void SCmdSendAssignPlayerToParty(GameClient* client, std::uint32_t playerId, std::uint16_t partyId)
 {
-    std::uint8_t m[SCMD_ASSIGN_PLAYER_TO_PARTY_SIZE] = {SCMD_ASSIGN_PLAYER_TO_PARTY};
-    WriteLe32(m + 1, playerId);
-    WriteLe16(m + 5, partyId);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoAssignPlayerToParty{playerId, partyId});
 }
 
 void SCmdSendPartyMemberUpdate(GameClient* client, Unit* unit)

@@ -6,7 +6,7 @@
 #include "model/stats/stat_ids.h"
 #include "model/units/unit.h"
 #include "model/units/unit_states.h"
-#include "platform/byte_order.h"
+#include "proto/social_fields.h"
 #include "server/clients.h"
 #include "server/game_flow_messages.h"
 #include "server/game_table.h"
@@ -278,19 +278,12 @@ GameClient* PlayerListClientOf(SGAMEDATA* game, Unit* player)
 
 void SCmdSendPlayerPartyState(GameClient* client, std::uint32_t otherId, std::uint8_t state)
 {
-    std::uint8_t m[SCMD_PLAYER_PARTY_STATE_SIZE] = {SCMD_PLAYER_PARTY_STATE};
-    WriteLe32(m + 1, otherId);
-    m[5] = state;
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoPlayerPartyState{otherId, state});
 }
 
 void SCmdSendPlayerRelation(GameClient* client, std::uint32_t keeperId, std::uint32_t otherId, std::uint16_t flags)
 {
-    std::uint8_t m[SCMD_PLAYER_RELATION_SIZE] = {SCMD_PLAYER_RELATION};
-    WriteLe32(m + 1, keeperId);
-    WriteLe32(m + 5, otherId);
-    WriteLe16(m + 9, flags);
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoPlayerRelation{keeperId, otherId, flags});
 }
 
 void SCmdBroadcastPlayerRelation(SGAMEDATA* game, std::uint32_t keeperId, std::uint32_t otherId,

@@ -9,6 +9,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
+#include "proto/pet_trade_fields.h"
 #include "server/game_table.h"
 #include "server/message_blocks.h"
 #include "server/server_units.h"
@@ -155,10 +156,7 @@ void NpcHireSendOffers(SGAMEDATA* game, GameClient* client, Unit* npc)
         const NpcHireOffer& o = entry->hireOffers[i];
         if (!o.offered || o.hired)
             continue;
-        std::uint8_t m[7] = {SCMD_NPC_HIRE_INFO};
-        WriteLe16(m + 1, o.nameId);
-        WriteLe32(m + 3, o.seed);
-        SCmdQueueMessage(client, m, sizeof m);
+        SCmdQueueFields(client, ProtoNpcHireInfo{o.nameId, o.seed});
     }
 }
 

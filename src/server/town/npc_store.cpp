@@ -17,6 +17,7 @@
 #include "model/stats/stat_list.h"
 #include "model/units/unit.h"
 #include "platform/byte_order.h"
+#include "proto/pet_trade_fields.h"
 #include "platform/fatal.h"
 #include "server/game_table.h"
 #include "server/items/floor_items.h"
@@ -140,10 +141,7 @@ void SCmdSendNpcTransaction(GameClient* client, std::uint8_t result, std::int32_
 {
     if (!client)
         return;
-    std::uint8_t m[SCMD_NPC_TRANSACTION_SIZE] = {SCMD_NPC_TRANSACTION, kind, result};
-    WriteLe32(m + 7, unitId);
-    WriteLe32(m + 11, static_cast<std::uint32_t>(gold));
-    SCmdQueueMessage(client, m, sizeof m);
+    SCmdQueueFields(client, ProtoNpcTransaction{kind, result, {}, unitId, static_cast<std::uint32_t>(gold)});
 }
 
 void NpcSendResult(Unit* player, std::uint8_t result, std::uint32_t unitId, std::uint8_t kind)

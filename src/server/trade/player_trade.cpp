@@ -16,6 +16,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_position.h"
 #include "platform/byte_order.h"
+#include "proto/pet_trade_fields.h"
 #include "platform/clock.h"
 #include "server/client_join_leave.h"
 #include "server/clients.h"
@@ -104,17 +105,14 @@ void sSendAction(SGAMEDATA* game, Unit* player, std::uint8_t code)
 {
     if (GameClient* c = SUnitGetPlayerClient(game, player))
     {
-        const std::uint8_t m[2] = {SCMD_TRADE_ACTION, code};
-        SCmdQueueMessage(c, m, sizeof m);
+        SCmdQueueFields(c, ProtoTradeAction{code});
     }
 }
 void sSendGold(SGAMEDATA* game, Unit* player, std::uint8_t side, std::uint32_t amount)
 {
     if (GameClient* c = SUnitGetPlayerClient(game, player))
     {
-        std::uint8_t m[6] = {SCMD_TRADE_GOLD, side};
-        WriteLe32(m + 2, amount);
-        SCmdQueueMessage(c, m, sizeof m);
+        SCmdQueueFields(c, ProtoTradeGold{side, amount});
     }
 }
 void sSendRequest(SGAMEDATA* game, Unit* player, Unit* other)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/stats/stat_ids.h"
 #include "server/char_image.h"
 #include "support/sample_tables.h"
 #include "support/tool_run.h"
@@ -58,6 +59,5 @@ inline std::int32_t CharacterStat(const std::string& path, std::uint16_t stat)
 
 inline void GiveCharacterGold(const std::string& path, std::int32_t gold)
 {
-    constexpr std::uint16_t kStatGold = 14;
     SetCharacterStat(path, kStatGold, gold);
 }

@@ -101,7 +101,7 @@ TEST_F(ReviveTest, APortalsPartnerRoomIsBuiltBeforeThePartnerIsLookedUp)
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(level->firstRoom || DrlgInitLevel(level));
     DrlgRoomRecord* far = level->firstRoom;
-    ASSERT_EQ(far->publicRoom, nullptr) << "not built yet";
+    ASSERT_EQ(far->publicRoom, nullptr) << "the far room must not be active yet";
     const std::int32_t sx = far->tileRect.x * SUBTILES_PER_TILE + 6, sy = far->tileRect.y * SUBTILES_PER_TILE + 6;
     ObjectServerData* data = ObjectsGetData(near);
     data->partnerLevel = 9;
