@@ -259,7 +259,24 @@ void ClientSkillsReset()
     ClientSkillsResetBloodMark();
 }
 std::uint32_t ClientSkillsInvalidTargetLines() { return s.invalidLines; }
-void ClientSkillsSetTrace(void (*trace)(const char* line)) { s.trace = trace; }
+namespace
+{
+// Every missile made while a trace is set, whoever makes it: the skill, its do or a missile.
+void sTraceMissile(CUnit* m)
+{
+    const CMissileData* d = MissileGetData(m);
+    if (!d)
+        return;
+    sTrace("missile %u %u from %d %d to %d %d flags %X v40 %u v44 %u", m->classId, m->id, m->x, m->y, d->targetX,
+           d->targetY, d->flags, ClientMissileGetValue40(m), ClientMissileGetValue44(m));
+}
+} // namespace
+
+void ClientSkillsSetTrace(void (*trace)(const char* line))
+{
+    s.trace = trace;
+    ClientMissileSetCreatedSink(trace ? sTraceMissile : nullptr);
+}
 
 std::int32_t ClientSkillsGetSkillLevel(CUnit*, const CSkill* skill)
 {
@@ -539,9 +556,6 @@ int ClientSkillsDoSkill(CUnit* unit, std::int32_t skill, std::int32_t level, std
                        ? CreateMissileFromUnit(unit, missile, dx, dy, px, py, skill, level, 0)
                        : ClientSkillsCreateDoMissile(missile, unit, skill, level, dx, dy, px, py);
         made = m != nullptr;
-        if (m)
-            sTrace("missile %d %u from %d %d to %d %d", missile, m->id, m->x, m->y, MissileGetData(m)->targetX,
-                   MissileGetData(m)->targetY);
         unit->flags1 |= CUNIT_F1_DO_DONE;
     }
     std::int32_t number = row->wCltdofunc;
