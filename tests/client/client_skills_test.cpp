@@ -732,6 +732,32 @@ TEST_F(ClientSkillStart, TheDoRunsItsFunctionSoundsAndTheCappedDelay)
     EXPECT_EQ(GetSkillUseRefusal(player_, 0), 0);
 }
 
+// The delay calc sets the player's ready frame at most 12 frames ahead; 0, a negative delay,
+// another unit and a later frame of a sequence set nothing.
+TEST_F(ClientSkillStart, TheDelayCalcSetsTheReadyFrameCappedAt12)
+{
+    SkillsRecord* r = Bare(1);
+    player_->targetType = 6, player_->pointX = 40, player_->pointY = 40;
+    CUnit* other = Monster(60, 20, 10);
+    struct Case
+    {
+        const char* calc;
+        bool player;
+        std::uint32_t ready; // frames ahead, 0 none
+    };
+    for (const Case& c : {Case{"30", true, 12}, Case{"12", true, 12}, Case{"5", true, 5}, Case{"0", true, 0},
+                          Case{"0-4", true, 0}, Case{"30", false, 0}})
+    {
+        std::int32_t calc = -1;
+        DataTblsSkillCalcCompile(c.calc, &calc, 0, 4, 0, 0);
+        r->nDelay = calc;
+        SetSkillReadyFrame(0);
+        EXPECT_EQ(ClientSkillsDoSkill(c.player ? player_ : other, 1, 1, 0), 1) << c.calc;
+        EXPECT_EQ(GetSkillReadyFrame(), c.ready ? gFrame + c.ready : 0u) << c.calc << " " << c.player;
+    }
+    SetSkillReadyFrame(0);
+}
+
 TEST_F(ClientSkillStart, ItemEventsChooseTheirDoFunctionAndRestoreTheTarget)
 {
     PutDo(100, Recorder<100>);
