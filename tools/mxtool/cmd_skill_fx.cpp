@@ -57,7 +57,8 @@ constexpr const char* kUsage =
     "character level N (default 1) with its starting kit, or by a monster of class CLASS, holding\n"
     "the skill at level L (default 1), in a field level of the first act (seed S, default 1), and\n"
     "steps F frames (default 50). Prints, each with its frame, the start and do calls, missiles,\n"
-    "lights, overlays, sounds and the skill-delay frame, then \"digest SHA1\" of those lines.\n";
+    "lights, overlays, sounds, state events and the skill-delay frame, then \"digest SHA1\" of\n"
+    "those lines.\n";
 constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kTargetId = 900;
 

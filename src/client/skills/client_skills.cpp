@@ -780,7 +780,10 @@ CUnitEvent* ClientSkillsAddStateEvent(CUnit* unit, std::uint32_t eventId, std::u
     static constexpr CUnitEventFn kStateEvents[CLIENT_SKILL_STATE_EVENT_FUNCS] = {nullptr, nullptr};
     if (!unit || function < 0 || function >= CLIENT_SKILL_STATE_EVENT_FUNCS || !kStateEvents[function])
         return nullptr;
-    return CUnitAddEvent(unit, eventId, value1, value2, kStateEvents[function], kind, state);
+    CUnitEvent* event = CUnitAddEvent(unit, eventId, value1, value2, kStateEvents[function], kind, state);
+    if (event)
+        sTrace("event %u on %u kind %u state %u fn %d", eventId, unit->id, kind, state, function);
+    return event;
 }
 
 void ClientSkillsApplySkillBonus(CUnit* unit, std::int32_t bonus, std::int32_t element, std::int32_t page)
