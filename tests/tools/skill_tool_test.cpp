@@ -44,7 +44,8 @@ std::string sDigestOf(const ToolRun& run)
 }
 
 // The ranger's plain attack at a point with its kit: the bow's start is allowed (the quiver's
-// count reached the client's copy) and the do comes at a later frame, the action frame.
+// count reached the client's copy), the do comes at a later frame, the action frame, and makes
+// the arrow there though the quiver grants no arrow level (the skill's own missile).
 TEST(SkillTool, TheRangersAttackStartsWithItsKitAndDoesAtTheActionFrame)
 {
     TempDir dir;
@@ -59,6 +60,7 @@ TEST(SkillTool, TheRangersAttackStartsWithItsKitAndDoesAtTheActionFrame)
             doFrame = frame, ++dos;
     EXPECT_EQ(dos, 1) << run.out;
     EXPECT_GT(doFrame, 0) << run.out;
+    EXPECT_EQ(sLinesStarting(run.out, std::to_string(doFrame) + " missile 27 "), 1) << run.out;
     EXPECT_EQ(sLinesStarting(run.out, "digest "), 1);
 }
 
