@@ -20,6 +20,7 @@
 #include "gameui/automap_settings.h"
 #include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
+#include "platform/clock.h"
 #include "server/act_rooms.h"
 #include "support/sample_tables.h"
 
@@ -36,6 +37,8 @@ struct World
     {
         if (!SampleTablesBesideProgram())
             return;
+        // A still clock: the frame limiter would otherwise wait out part of each frame.
+        ClockSetManual(1000000);
         screen = BenchOpenUiScreen();
         GameSessionInit();
         LevelInstallRoomHooks();

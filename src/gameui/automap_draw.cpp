@@ -9,7 +9,9 @@
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
 #include "client/game/select.h"
+#include "client/missiles/client_missile.h"
 #include "client/units/client_items.h"
+#include "client/units/state_looks.h"
 #include "client/units/unit_store.h"
 #include "gameui/automap_cells.h"
 #include "gameui/automap_files.h"
@@ -24,6 +26,7 @@
 #include "levels/dungeon.h"
 #include "model/items/inventory.h"
 #include "tables/monsters/monsters.h"
+#include "tables/states.h"
 #include "ui/ui_archive.h"
 #include "ui/ui_font.h"
 #include "ui/ui_palette.h"
@@ -213,6 +216,14 @@ void sMarkPlayer(CUnit* u, void* context)
     w.out->push_back(m);
 }
 
+// A monster drawn as a player, holding a boss-inventory state and linked to a unit: that unit.
+CUnit* sPlayerShapedLink(CUnit* u)
+{
+    if (CUnitGetStateLooks(u, nullptr) != CUNIT_LOOKS_PLAYER || !CUnitHasFlagState(u, STATES_FLAG_BOSSINV))
+        return nullptr;
+    return FindLinkedUnit(u);
+}
+
 void sMarkMonster(CUnit* u, void* context)
 {
     auto& w = *static_cast<MarkerWalk*>(context);
@@ -225,6 +236,22 @@ void sMarkMonster(CUnit* u, void* context)
         if (u->classId >= 537 && u->classId <= 539)
             return;
         colour = AUTOMAP_COLOUR_NPC;
+    }
+    else if (CUnit* link = sPlayerShapedLink(u))
+    {
+        // Shown as a player: marked as one, with the player's name when it stands for one.
+        int x, y;
+        sPlace(u, &x, &y);
+        if (!sInClip(x, y))
+            return;
+        AutomapMarker m{x, y, AUTOMAP_COLOUR_HOSTILE, true, false, {}, 0};
+        if (AutomapGetPartyNames() && AutomapGetParty() && link->type == CUNIT_PLAYER)
+        {
+            m.name = sName(link->name, sizeof link->name);
+            m.nameColour = 1;
+        }
+        w.out->push_back(m);
+        return;
     }
     else
     {

@@ -26,6 +26,7 @@
 #include "skills/skills_states.h"
 #include "tables/composit.h"
 #include "tables/general_tables.h"
+#include "tables/missiles.h"
 #include "tables/overlay.h"
 #include "tables/skills.h"
 #include "tables/states.h"
@@ -129,6 +130,19 @@ std::int32_t SkillsGetAttackRateKind(Unit* unit, std::int32_t* level)
     return sWeaponClassNumber(unit) == 7 ? SKILLS_MISSILE_CLASS7 : 0;
 }
 
+std::int32_t SkillsGetAttackMissile(Unit* unit, std::int32_t skillId, std::int32_t* level)
+{
+    const std::int32_t kind = SkillsGetAttackRateKind(unit, level);
+    if (kind != 0 && kind != SKILLS_MISSILE_CLASS7)
+        return kind;
+    // Ammunition without a missile of its own: the skill's second missile column, which the
+    // framework does not fire after the do as it fires srvmissile (the client takes the same).
+    const SkillsRecord* row = SkillsGetRow(skillId);
+    const std::int32_t missile = row && row->wSrvmissilea != 0xFFFF ? row->wSrvmissilea : -1;
+    return missile > 0 && missile < DataTblsGetMissilesCount() && DataTblsGetMissilesRecord(missile) ? missile
+                                                                                                     : -1;
+}
+
 std::int32_t SkillsAttackWithStateSkills(SGAMEDATA* game, Unit* unit, std::int32_t level)
 {
     (void)level;
@@ -198,9 +212,10 @@ std::int32_t SkillsDoAttack(SGAMEDATA* game, Unit* unit, std::int32_t skillId, s
     if (sMissileWeapon(unit))
     {
         std::int32_t missileLevel = level;
-        const std::int32_t missile = SkillsGetAttackRateKind(unit, &missileLevel);
-        SkillsFireMissile(game, missile, unit, skillId, missileLevel, 0, 0, 0, 0,
-                          missile != SKILLS_MISSILE_BOW_STAT);
+        const std::int32_t missile = SkillsGetAttackMissile(unit, skillId, &missileLevel);
+        if (missile >= 0)
+            SkillsFireMissile(game, missile, unit, skillId, missileLevel, 0, 0, 0, 0,
+                              missile != SKILLS_MISSILE_BOW_STAT);
         return 1;
     }
     Unit* target = SUnitGetActionTarget(game, unit);

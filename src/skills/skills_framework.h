@@ -34,6 +34,9 @@ std::int32_t SkillsDoThrowOther(SGAMEDATA* game, Unit* unit, std::int32_t skillI
 // The missile a missile-weapon attack fires: 27 with stat 157 (its value the level), 41 with
 // stat 158, 31 for weapon class 7, else 0.
 std::int32_t SkillsGetAttackRateKind(Unit* unit, std::int32_t* level);
+// The missile the plain attack's shot fires: that kind, or for 0 and 31 the skill's
+// srvmissilea (the level left as given); -1 when that names no missile.
+std::int32_t SkillsGetAttackMissile(Unit* unit, std::int32_t skillId, std::int32_t* level);
 
 // The state-skill attack a melee-only state asks for; until the state skills land it is the
 // plain resolution of the queued hit.

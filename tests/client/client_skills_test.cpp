@@ -12,6 +12,7 @@
 
 #include "client/core/dispatch.h"
 #include "client/draw/light_map.h"
+#include "client/draw/unit_gfx_info.h"
 #include "client/draw/unit_overlay.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
@@ -36,6 +37,7 @@
 #include "support/sample_tables.h"
 #include "support/server_rooms.h"
 #include "world/world_rooms.h"
+#include "tables/composit.h"
 #include "tables/general_tables.h"
 #include "tables/missiles.h"
 #include "tables/monsters/monster_looks.h"
@@ -732,6 +734,32 @@ TEST_F(ClientSkillStart, TheDoRunsItsFunctionSoundsAndTheCappedDelay)
     EXPECT_EQ(GetSkillUseRefusal(player_, 0), 0);
 }
 
+// The delay calc sets the player's ready frame at most 12 frames ahead; 0, a negative delay,
+// another unit and a later frame of a sequence set nothing.
+TEST_F(ClientSkillStart, TheDelayCalcSetsTheReadyFrameCappedAt12)
+{
+    SkillsRecord* r = Bare(1);
+    player_->targetType = 6, player_->pointX = 40, player_->pointY = 40;
+    CUnit* other = Monster(60, 20, 10);
+    struct Case
+    {
+        const char* calc;
+        bool player;
+        std::uint32_t ready; // frames ahead, 0 none
+    };
+    for (const Case& c : {Case{"30", true, 12}, Case{"12", true, 12}, Case{"5", true, 5}, Case{"0", true, 0},
+                          Case{"0-4", true, 0}, Case{"30", false, 0}})
+    {
+        std::int32_t calc = -1;
+        DataTblsSkillCalcCompile(c.calc, &calc, 0, 4, 0, 0);
+        r->nDelay = calc;
+        SetSkillReadyFrame(0);
+        EXPECT_EQ(ClientSkillsDoSkill(c.player ? player_ : other, 1, 1, 0), 1) << c.calc;
+        EXPECT_EQ(GetSkillReadyFrame(), c.ready ? gFrame + c.ready : 0u) << c.calc << " " << c.player;
+    }
+    SetSkillReadyFrame(0);
+}
+
 TEST_F(ClientSkillStart, ItemEventsChooseTheirDoFunctionAndRestoreTheTarget)
 {
     PutDo(100, Recorder<100>);
@@ -1055,4 +1083,52 @@ TEST_F(GenericClientSkills, DoFunctionsOfThePlainAttacksAndTheBlood)
     gFrame += 1;
     ClientSkillsGetDoFn(85)(b, 0, 1);
     EXPECT_EQ(gates(), std::make_pair(1u, 1u)) << "the mark has passed";
+}
+
+// The plain attack's shot: ammunition without a missile of its own takes the skill's
+// cltmissilea, the rows the server takes srvmissilea from (SkillAmmunitionTest has its side).
+TEST_F(GenericClientSkills, APlainShotWithoutAnArrowLevelMakesTheSkillsOwnMissile)
+{
+    static std::uint32_t sWeapon = 0;
+    const GfxUnitLooks saved = GfxGetUnitLooks();
+    GfxUnitLooks looks = saved;
+    looks.weaponClass = [](CUnit*, std::int32_t) { return sWeapon; };
+    GfxSetUnitLooks(looks);
+    SkillsRecord* attack = Row(0);
+    const std::uint16_t column = attack->wCltmissilea;
+    ASSERT_EQ(column, attack->wSrvmissilea) << "the sample's plain attack names the arrow on both sides";
+    ASSERT_EQ(column, 27);
+    struct Case
+    {
+        std::uint32_t weapon;
+        std::int32_t s157, s158;
+        std::uint16_t column;
+        std::int32_t missile, level;
+    } cases[] = {
+        {CompositCode("bow "), 0, 0, column, 27, 3}, // the ranger's bow and quiver: 0 falls back
+        {CompositCode("xbw "), 0, 0, column, 27, 3}, // a crossbow's 31 falls back the same way
+        {CompositCode("bow "), 5, 0, kNone, 27, 5},  // an arrow level fires 27 whatever the column
+        {CompositCode("xbw "), 0, 4, kNone, 41, 4},
+        {CompositCode("bow "), 0, 0, kNone, -1, 3},  // no column: nothing, not missile 0
+        {CompositCode("bow "), 0, 0, 2000, -1, 3},   // a column past the table: nothing
+        {CompositCode("hth "), 5, 0, column, -1, 0}, // no ranged weapon
+    };
+    player_->targetType = 6, player_->pointX = 40, player_->pointY = 40;
+    for (const Case& c : cases)
+    {
+        sWeapon = c.weapon;
+        attack->wCltmissilea = c.column;
+        CStatsSetUnitStat(player_, 157, c.s157);
+        CStatsSetUnitStat(player_, 158, c.s158);
+        std::int32_t level = 3;
+        EXPECT_EQ(ClientSkillsGetAttackMissile(player_, 0, &level), c.missile) << c.s157 << " " << c.column;
+        EXPECT_EQ(level, c.level) << c.s157 << " " << c.column;
+        const std::uint32_t before = ClientMissileCount();
+        EXPECT_EQ(ClientSkillsGetDoFn(1)(player_, 0, 3), 1);
+        EXPECT_EQ(ClientMissileCount() - before, c.missile > 0 ? 1u : 0u) << c.s157 << " " << c.column;
+    }
+    attack->wCltmissilea = column;
+    CStatsSetUnitStat(player_, 157, 0);
+    CStatsSetUnitStat(player_, 158, 0);
+    GfxSetUnitLooks(saved);
 }

@@ -528,6 +528,52 @@ void sHostilePump()
             }
             sHostileSend(flood);
         }
+    // The skill messages with fields of any value, and casts of any skill and level by the
+    // host's monster and by the player, at points and on units near the hero.
+    if (const CUnit* p = GetPlayerUnit())
+    {
+        Bytes skills;
+        constexpr std::pair<std::uint8_t, std::size_t> kSkillMessages[] = {
+            {0x93, 8}, {0x99, 16}, {0x9A, 17}, {0xA3, 24}, {0xA5, 8}};
+        const std::uint32_t near[] = {77, 900, sDraw(1u << 30)};
+        for (int k = 0; k < 10; ++k)
+        {
+            const auto [id, length] = kSkillMessages[k % 5];
+            Bytes m(length);
+            for (auto& b : m)
+                b = static_cast<std::uint8_t>(sDraw(256));
+            m[0] = id;
+            if (sDraw(2))
+            {
+                // A known unit, so the message reaches the skill code.
+                const int at = id == 0x93 ? 1 : id == 0xA3 ? 7 : 2;
+                if (id != 0x93)
+                    m[at - 1] = static_cast<std::uint8_t>(sDraw(2));
+                WriteLe32(&m[static_cast<std::size_t>(at)], near[sDraw(3)]);
+            }
+            skills.insert(skills.end(), m.begin(), m.end());
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const bool onUnit = sDraw(2) != 0;
+            Bytes cast(onUnit ? 16 : 17, 0);
+            cast[0] = onUnit ? 0x4C : 0x4D, cast[1] = k % 2 ? 0 : 1, WriteLe32(&cast[2], k % 2 ? 77 : 900);
+            const std::uint16_t skill = static_cast<std::uint16_t>(sDraw(4) ? sDraw(80) : sDraw(65536));
+            if (onUnit)
+            {
+                WriteLe16(&cast[6], skill), cast[8] = static_cast<std::uint8_t>(sDraw(256));
+                cast[9] = static_cast<std::uint8_t>(sDraw(3)), WriteLe32(&cast[10], near[sDraw(3)]);
+            }
+            else
+            {
+                WriteLe32(&cast[6], skill), cast[10] = static_cast<std::uint8_t>(sDraw(256));
+                WriteLe16(&cast[11], static_cast<std::uint16_t>(p->x - 10 + static_cast<std::int32_t>(sDraw(21))));
+                WriteLe16(&cast[13], static_cast<std::uint16_t>(sDraw(8) ? p->y : sDraw(65536)));
+            }
+            skills.insert(skills.end(), cast.begin(), cast.end());
+        }
+        sHostileSend(skills);
+    }
     sHostile.missilesBounded = sHostile.missilesBounded && ClientMissileCount() <= CLIENT_MISSILE_MAX;
     sHostile.missilesPeak = std::max(sHostile.missilesPeak, ClientMissileCount());
     sHostile.rosterBounded = sHostile.rosterBounded && RosterPendingCount() <= ROSTER_PENDING_MAX;

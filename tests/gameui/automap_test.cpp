@@ -800,4 +800,25 @@ TEST_F(AutomapDrawText, InformationLinesAndALongDifficultyLine)
     EXPECT_EQ(lines[1].substr(0, 12), u"Difficulty H");
     SetGameDifficulty(0);
 }
+
+// The sample's texts: each difficulty names itself, and the front end's buttons say what they do.
+TEST_F(AutomapDrawText, TheSamplesDifficultyLinesNameTheirDifficulty)
+{
+    ASSERT_TRUE(stageSampleSet()) << "the sample set is built with the project";
+    SetPlayerUnit(nullptr);
+    const std::pair<std::uint32_t, std::u16string> cases[] = {{1, u"Difficulty: Nightmare"},
+                                                              {2, u"Difficulty: Hell"}};
+    for (const auto& [difficulty, line] : cases)
+    {
+        SetGameDifficulty(difficulty);
+        const std::vector<std::u16string> lines = AutomapInfoLines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], line) << difficulty;
+    }
+    SetGameDifficulty(0);
+    // The selection's Delete button, and its pop-up's confirming and cancelling buttons.
+    const std::pair<std::uint16_t, std::u16string> buttons[] = {{5272, u"Delete"}, {5166, u"Yes"}, {5167, u"No"}};
+    for (const auto& [id, text] : buttons)
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(StringTableGet(id))), text) << id;
+}
 } // namespace

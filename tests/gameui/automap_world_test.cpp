@@ -8,6 +8,8 @@
 #include "client/game/game_act.h"
 #include "client/game/game_session.h"
 #include "client/game/roster.h"
+#include "client/units/monster.h"
+#include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gameui/automap_cells.h"
 #include "gameui/automap_draw.h"
@@ -22,6 +24,7 @@
 #include "tables/data_tbls.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
+#include "tables/states.h"
 #include "user_folders.h"
 
 namespace
@@ -242,5 +245,47 @@ TEST_F(AutomapWorld, UnitClassRulesForMarkers)
     npc->classId = 0;
     npc->mode = 12;
     EXPECT_TRUE(Markers(AUTOMAP_COLOUR_NPC).empty());
+}
+
+// A monster in a player's looks that holds a boss-inventory state and is linked to a unit is
+// marked as a player, with the linked player's name; lacking any of the three it is not marked.
+TEST_F(AutomapWorld, PlayerShapedMonstersAreMarkedAsPlayers)
+{
+    const int lookState = 50, flagState = 51;
+    auto* rows = const_cast<StatesRecord*>(DataTblsGetStatesRows());
+    ASSERT_NE(DataTblsGetStatesRecord(flagState), nullptr);
+    auto setBit = [](StatesRecord& r, int bit) { r.nFlags[bit / 8] |= static_cast<std::uint8_t>(1u << bit % 8); };
+    setBit(rows[lookState], STATES_FLAG_DISGUISE);
+    rows[lookState].nGfxType = 2;
+    setBit(rows[flagState], STATES_FLAG_BOSSINV);
+    DataTblsBuildStatesDerived();
+    RosterAddPlayer(1, 0, "Wanderer", 1, 5, 0, 0, 0, "", "");
+    ASSERT_NE(CUnitCreateSimple(2, 0, x_ + 4, y_, "Mirrored"), nullptr);
+    CUnit* twin = CreateLocalUnit(0, x_ + 1, y_ + 2, CUNIT_MONSTER, 0);
+    ASSERT_NE(twin, nullptr);
+    twin->flags1 &= ~0x200000u;
+    struct Case
+    {
+        bool looks, flag, linked, names;
+        std::size_t hostile, named; // markers in the hostile colour, and those named "Mirrored"
+    };
+    // The other player is marked (and named) in every case; the twin only in the first two.
+    for (const Case& c : {Case{true, true, true, true, 2, 2}, Case{true, true, true, false, 2, 0},
+                          Case{false, true, true, true, 1, 1}, Case{true, false, true, true, 1, 1},
+                          Case{true, true, false, true, 1, 1}})
+    {
+        CUnitSetStateBit(twin, lookState, c.looks);
+        CUnitSetStateBit(twin, flagState, c.flag);
+        CMonsterGetData(twin)->ownerType = c.linked ? CUNIT_PLAYER : -1;
+        CMonsterGetData(twin)->ownerId = 2;
+        AutomapSetPartyNames(c.names ? 1 : 0);
+        const auto hostile = Markers(AUTOMAP_COLOUR_HOSTILE);
+        EXPECT_EQ(hostile.size(), c.hostile) << c.looks << c.flag << c.linked;
+        EXPECT_EQ(std::count_if(hostile.begin(), hostile.end(),
+                                [](const AutomapMarker& m) { return m.name == "Mirrored" && m.nameColour == 1; }),
+                  static_cast<std::ptrdiff_t>(c.named))
+            << c.looks << c.flag << c.linked << c.names;
+    }
+    RosterClear();
 }
 } // namespace

@@ -2,10 +2,12 @@
 // sprite cache, from the staging folder the build packs into the game data.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "gfx/sprite_cache.h"
+#include "sprite_fixture.h"
 #include "gfx/unit_gfx.h"
 #include "platform/path.h"
 #include "util/library.h"
@@ -78,5 +80,57 @@ TEST(SampleSprites, EveryDirectionOfEachSampleSpriteIsFound)
     death.direction = 40;
     EXPECT_TRUE(SpriteCacheGetFrame(&death, FALSE, TRUE));
     SpriteCacheSetCompressedSetting(TRUE);
+    SpriteCacheFlush(TRUE);
+}
+
+// The plain ranged attack's arrow, thrown weapon and bolt: in each of the 16 directions the
+// point farthest along the flight on screen is the head's colour, the farthest back another.
+TEST(SampleSprites, TheRangedAttacksMissilesPointWhereTheyFly)
+{
+    const char* bin = std::getenv("MX_BIN_DIR");
+    if (!bin)
+        GTEST_SKIP() << "MX_BIN_DIR is not set";
+    const std::filesystem::path stage = std::filesystem::path(bin).parent_path() / "sample" / "game_data";
+    ASSERT_TRUE(std::filesystem::exists(stage / "data" / "global" / "missiles" / "Arrow.dcc"));
+    ASSERT_TRUE(EmuSetProgramFolder(stage.c_str()));
+    UtilLibraryInit(0, 0);
+    PathCacheFlush();
+    SpriteCacheSetCompressedSetting(TRUE);
+    SpriteCacheInit(0, 8 << 20, 512000, 128 << 20);
+    for (const char* name : {"Arrow", "ThrownWeapon", "Bolt"})
+    {
+        int head = -1;
+        for (DWORD d = 0; d < 64; d += 4)
+        {
+            DrawRequest r{};
+            r.kind = DRAW_KIND_MISSILE;
+            r.name = name;
+            r.direction = d;
+            ASSERT_TRUE(SpriteCacheGetFrame(&r, FALSE, FALSE)) << name << " " << d;
+            const CelFrame& f = *r.frameOut;
+            const std::vector<std::uint8_t> pixels = DrawFrameImage(f);
+            // Direction 0 steps +y in subtiles and the direction turns towards -x.
+            const double a = (90.0 + d * 45.0 / 8.0) * 3.14159265358979 / 180.0;
+            const double vx = std::cos(a), vy = std::sin(a);
+            const double sx = (vx - vy) * 16, sy = (vx + vy) * 8;
+            double best = -1e9, worst = 1e9;
+            int tip = 0, tail = 0;
+            for (std::uint32_t y = 0; y < f.height; ++y)
+                for (std::uint32_t x = 0; x < f.width; ++x)
+                    if (const std::uint8_t c = pixels[y * f.width + x])
+                    {
+                        const double along = (x - f.width / 2.0) * sx + (y - f.height / 2.0) * sy;
+                        if (along > best)
+                            best = along, tip = c;
+                        if (along < worst)
+                            worst = along, tail = c;
+                    }
+            ASSERT_GT(best, 0) << name << " " << d;
+            if (head < 0)
+                head = tip;
+            EXPECT_EQ(tip, head) << name << " " << d;
+            EXPECT_NE(tail, head) << name << " " << d;
+        }
+    }
     SpriteCacheFlush(TRUE);
 }

@@ -205,3 +205,45 @@ TEST_F(SkillAmmunitionTest, AnAvoidedHitTakesNoLifeButItsOutcomeStillRuns)
     EXPECT_EQ(StatsGetUnitStat(m, 6, 0), now);
 }
 } // namespace
+
+// The plain attack's shot: ammunition without a missile of its own takes the skill's second
+// missile column (the client takes its own; ClientSkillStart checks the same rows).
+TEST_F(SkillAmmunitionTest, APlainShotWithoutAnArrowLevelFiresTheSkillsOwnMissile)
+{
+    SkillsRecord* attack = SkillRow(0);
+    const std::uint16_t column = attack->wSrvmissilea;
+    ASSERT_EQ(column, 27) << "the sample's plain attack names the arrow";
+    struct Case
+    {
+        const char *weapon, *ammunition;
+        std::int32_t arrowLevel;
+        std::uint16_t column;
+        std::int32_t fired;
+    } cases[] = {
+        {"sbw", "aqv", 0, column, 27}, // the ranger's bow and quiver: 0 falls back
+        {"mxb", "cqv", 0, column, 27}, // a crossbow's 31 falls back the same way
+        {"sbw", "aqv", 5, 0xFFFF, 27}, // an arrow level fires 27 whatever the column
+        {"sbw", "aqv", 0, 0xFFFF, -1}, // no column: nothing, not missile 0
+        {"sbw", "aqv", 0, 2000, -1},   // a column past the table: nothing
+    };
+    int x = 10;
+    for (const Case& c : cases)
+    {
+        attack->wSrvmissilea = c.column;
+        Unit* p = Caster(x, 10, 0);
+        Worn(p, c.weapon, kRightHand);
+        Unit* ammunition = Worn(p, c.ammunition, kLeftHand, 20);
+        ASSERT_TRUE(ammunition) << c.weapon;
+        StatsSetUnitStat(p, SKILLS_STAT_BOW_MISSILE, c.arrowLevel, 0);
+        PathSetTargetUnit(UnitsGetPath(p), Spawn(0, x + 6, 10));
+        Use(p, 0);
+        std::int32_t level = 3;
+        EXPECT_EQ(SkillsGetAttackMissile(p, 0, &level), c.fired) << c.weapon << " " << c.column;
+        EXPECT_EQ(level, c.arrowLevel ? c.arrowLevel : 3) << "the fallback keeps the skill's level";
+        const std::int32_t before = MissileCount();
+        EXPECT_EQ(SkillsDoAttack(Game(), p, 0, 1), 1);
+        EXPECT_EQ(MissileCount() - before, c.fired > 0 ? 1 : 0) << c.weapon << " " << c.column;
+        x += 3;
+    }
+    attack->wSrvmissilea = column;
+}

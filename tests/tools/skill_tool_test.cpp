@@ -2,6 +2,7 @@
 // the summary, and refusals of what the options cannot name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -36,11 +37,60 @@ TEST(SkillTool, SweepsTheChosenRowsWithATraceOfEachCast)
     EXPECT_EQ(sLinesStarting(ranger.out, "skill "), 3) << ranger.out;
 }
 
+std::string sDigestOf(const ToolRun& run)
+{
+    const std::size_t at = run.out.rfind("digest ");
+    return at == std::string::npos ? "" : run.out.substr(at);
+}
+
+// The ranger's plain attack at a point with its kit: the bow's start is allowed (the quiver's
+// count reached the client's copy), the do comes at a later frame, the action frame, and makes
+// the arrow there though the quiver grants no arrow level (the skill's own missile).
+TEST(SkillTool, TheRangersAttackStartsWithItsKitAndDoesAtTheActionFrame)
+{
+    TempDir dir;
+    const ToolRun run = RunMxtool(dir, "skill fx --class ran Attack --target point 8 0");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(sLinesStarting(run.out, "0 start 0 fn 1 result 1"), 1) << run.out;
+    std::istringstream in(run.out);
+    int doFrame = -1, dos = 0;
+    for (std::string line; std::getline(in, line);)
+        if (int frame = 0; std::sscanf(line.c_str(), "%d do 0 fn 1 result 1", &frame) == 1 &&
+                           line.find(" do 0 fn 1 result 1") != std::string::npos)
+            doFrame = frame, ++dos;
+    EXPECT_EQ(dos, 1) << run.out;
+    EXPECT_GT(doFrame, 0) << run.out;
+    EXPECT_EQ(sLinesStarting(run.out, std::to_string(doFrame) + " missile 27 "), 1) << run.out;
+    EXPECT_EQ(sLinesStarting(run.out, "digest "), 1);
+}
+
+// Each class's plain attack with its kit, and the sample's skills of the shared functions,
+// give the same lines and digest in a second process.
+TEST(SkillTool, TheSameArgumentsGiveTheSameDigest)
+{
+    TempDir dir;
+    for (const char* args :
+         {"--class ran Attack --target point 8 0", "--class ele Attack --target monster 0 2 0",
+          "--class gra Attack --target monster 0 2 0", "--class war Attack --target monster 0 2 0",
+          "--class ber Attack --target point 3 3", "--class war Throw --target point 6 2",
+          "--class war Kick --target monster 0 1 1", "--monster 0 Attack --target player 2 0"})
+    {
+        const ToolRun first = RunMxtool(dir, std::string("skill fx ") + args);
+        ASSERT_EQ(first.status, 0) << args << first.err;
+        EXPECT_EQ(sLinesStarting(first.out, "0 start "), 1) << args << first.out;
+        EXPECT_FALSE(sDigestOf(first).empty()) << args;
+        const ToolRun second = RunMxtool(dir, std::string("skill fx ") + args);
+        EXPECT_EQ(second.out, first.out) << args;
+    }
+}
+
 TEST(SkillTool, RefusesOptionsItCannotRead)
 {
     TempDir dir;
     for (const char* args : {"skill sweep --class xyz", "skill sweep --skills 5-3", "skill sweep --casts 0",
-                             "skill sweep --difficulty 3", "skill", "skill sweep extra"})
+                             "skill sweep --difficulty 3", "skill", "skill sweep extra", "skill fx",
+                             "skill fx --target point 1 Attack", "skill fx --frames 0 Attack",
+                             "skill fx --class xyz Attack", "skill fx Attack extra"})
         EXPECT_EQ(RunMxtool(dir, args).status, 2) << args;
 }
 } // namespace

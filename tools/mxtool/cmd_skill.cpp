@@ -18,6 +18,7 @@
 #include "base/archive/archive.h"
 #include "client/skills/client_skills.h"
 #include "cmd_skill_desc.h"
+#include "cmd_skill_fx.h"
 #include "command.h"
 #include "game_bot.h"
 #include "game_data_tables.h"
@@ -71,7 +72,8 @@ constexpr const char* kUsage =
     "       mxtool skill spread COUNT\n"
     "       mxtool skill ring\n"
     "print the target offsets the client's spread of COUNT missiles (at most 40 are made) or its\n"
-    "ring of 64 uses, in creation order, one \"offset DX DY\" line each, then \"missiles N\".\n";
+    "ring of 64 uses, in creation order, one \"offset DX DY\" line each, then \"missiles N\".\n"
+    "       mxtool skill fx ... SKILL (mxtool skill fx --help for its options)\n";
 constexpr std::int32_t kFieldLevel = 3;
 constexpr std::uint32_t kFloorItemCode = 'h' | 'a' << 8 | 'x' << 16 | ' ' << 24;
 constexpr std::uint32_t kSweepObject = 1; // a casket
@@ -449,6 +451,8 @@ int sRun(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "sweep") == 0)
         return sSweep(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "fx") == 0)
+        return SkillFxRun(argc, argv);
     if (argc >= 2 && (std::strcmp(argv[1], "spread") == 0 || std::strcmp(argv[1], "ring") == 0))
         return sPattern(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "line") == 0)
@@ -461,5 +465,6 @@ MX_COMMAND(
     skill, "skill",
     "skill sweep [--data DATA] [--seed S] [--casts N] [--skills LIST] [--class CODE] [--difficulty D] [--trace] | "
     "spread COUNT | ring | line [--class CODE] [--clevel N] [--skill NAME] [--level L] [--charge V] [--colour 0|1] "
-    "TYPE A B [TEXTA TEXTB]",
+    "TYPE A B [TEXTA TEXTB] | fx [--class CODE] [--clevel N] [--monster CLASS] [--level L] [--seed S] [--frames F] "
+    "[--target none|self|point DX DY|monster CLASS DX DY|player DX DY] SKILL",
     sRun);

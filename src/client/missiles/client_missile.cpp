@@ -10,6 +10,7 @@
 
 #include "client/game/game_session.h"
 #include "client/units/missile.h"
+#include "client/units/monster.h"
 #include "client/units/select_rules.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_events.h"
@@ -270,6 +271,8 @@ CUnit* sFindNear(std::int32_t x, std::int32_t y, MissileFilterFn filter, const M
     }
     return nullptr;
 }
+
+void (*sCreatedSink)(CUnit*) = nullptr;
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -446,8 +449,12 @@ CUnit* CreateClientMissile(const MissileCreateParams& p)
         p.callback(m, p.callbackArgument);
     if (const std::int16_t sound = sSigned(row->wTravelSound); sound > 0)
         d->travelSound = PlayGameSound(sound, m, 0, 0, 0);
+    if (sCreatedSink)
+        sCreatedSink(m);
     return m;
 }
+
+void ClientMissileSetCreatedSink(void (*sink)(CUnit* missile)) { sCreatedSink = sink; }
 
 CUnit* CreateClientMissileArgs(CUnit* owner, std::int32_t classId, std::int32_t x, std::int32_t y,
                                std::int32_t skill, std::int32_t level)
@@ -827,13 +834,18 @@ void ClientMissileRemove(CUnit* m)
 
 CUnit* FindLinkedUnit(CUnit* m)
 {
-    CMissileData* d = MissileGetData(m);
-    if (!d || d->ownerType < 0 || d->ownerType >= CUNIT_TYPES)
+    std::int32_t ownerType = -1;
+    std::uint32_t ownerId = 0;
+    if (const CMissileData* d = MissileGetData(m))
+        ownerType = d->ownerType, ownerId = d->ownerId;
+    else if (const CMonsterData* md = m && m->type == CUNIT_MONSTER ? CMonsterGetData(m) : nullptr)
+        ownerType = md->ownerType, ownerId = md->ownerId;
+    if (ownerType < 0 || ownerType >= CUNIT_TYPES)
         return nullptr;
-    const auto type = static_cast<std::uint32_t>(d->ownerType);
-    if (CUnit* u = FindUnit(d->ownerId, type))
+    const auto type = static_cast<std::uint32_t>(ownerType);
+    if (CUnit* u = FindUnit(ownerId, type))
         return u;
-    return FindClientUnit(d->ownerId, type);
+    return FindClientUnit(ownerId, type);
 }
 
 const MissilesRecord* ClientMissileRow(const CUnit* m)

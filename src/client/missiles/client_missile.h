@@ -57,6 +57,8 @@ struct MissileCreateParams
 // Null for a class without a row, no start, a start in no room, a moving missile aimed more
 // than 99 subtiles away, a full store or the live bound.
 CUnit* CreateClientMissile(const MissileCreateParams& params);
+// Told of every missile made, after its creation callback (tools list them); null for none.
+void ClientMissileSetCreatedSink(void (*sink)(CUnit* missile));
 CUnit* CreateClientMissileArgs(CUnit* owner, std::int32_t classId, std::int32_t x, std::int32_t y,
                                std::int32_t skill, std::int32_t level);
 CUnit* CreateMissileAt(CUnit* unit, std::int32_t classId, std::int32_t targetX, std::int32_t targetY,
@@ -112,7 +114,7 @@ void ClientMissileRemove(CUnit* missile);
 // Once a frame before the units' update: the next-hit protections count down.
 void ClientMissilesBeginFrame();
 
-// The missile's owner from its type and id, or null; types above 5 find nothing.
+// A missile's or monster's owner from its type and id, or null; types above 5 find nothing.
 CUnit* FindLinkedUnit(CUnit* missile);
 const MissilesRecord* ClientMissileRow(const CUnit* missile);
 std::int32_t ClientMissileGetCurrentFrame(CUnit* missile);

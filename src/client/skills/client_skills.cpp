@@ -259,7 +259,24 @@ void ClientSkillsReset()
     ClientSkillsResetBloodMark();
 }
 std::uint32_t ClientSkillsInvalidTargetLines() { return s.invalidLines; }
-void ClientSkillsSetTrace(void (*trace)(const char* line)) { s.trace = trace; }
+namespace
+{
+// Every missile made while a trace is set, whoever makes it: the skill, its do or a missile.
+void sTraceMissile(CUnit* m)
+{
+    const CMissileData* d = MissileGetData(m);
+    if (!d)
+        return;
+    sTrace("missile %u %u from %d %d to %d %d flags %X v40 %u v44 %u", m->classId, m->id, m->x, m->y, d->targetX,
+           d->targetY, d->flags, ClientMissileGetValue40(m), ClientMissileGetValue44(m));
+}
+} // namespace
+
+void ClientSkillsSetTrace(void (*trace)(const char* line))
+{
+    s.trace = trace;
+    ClientMissileSetCreatedSink(trace ? sTraceMissile : nullptr);
+}
 
 std::int32_t ClientSkillsGetSkillLevel(CUnit*, const CSkill* skill)
 {
@@ -539,9 +556,6 @@ int ClientSkillsDoSkill(CUnit* unit, std::int32_t skill, std::int32_t level, std
                        ? CreateMissileFromUnit(unit, missile, dx, dy, px, py, skill, level, 0)
                        : ClientSkillsCreateDoMissile(missile, unit, skill, level, dx, dy, px, py);
         made = m != nullptr;
-        if (m)
-            sTrace("missile %d %u from %d %d to %d %d", missile, m->id, m->x, m->y, MissileGetData(m)->targetX,
-                   MissileGetData(m)->targetY);
         unit->flags1 |= CUNIT_F1_DO_DONE;
     }
     std::int32_t number = row->wCltdofunc;
@@ -766,7 +780,10 @@ CUnitEvent* ClientSkillsAddStateEvent(CUnit* unit, std::uint32_t eventId, std::u
     static constexpr CUnitEventFn kStateEvents[CLIENT_SKILL_STATE_EVENT_FUNCS] = {nullptr, nullptr};
     if (!unit || function < 0 || function >= CLIENT_SKILL_STATE_EVENT_FUNCS || !kStateEvents[function])
         return nullptr;
-    return CUnitAddEvent(unit, eventId, value1, value2, kStateEvents[function], kind, state);
+    CUnitEvent* event = CUnitAddEvent(unit, eventId, value1, value2, kStateEvents[function], kind, state);
+    if (event)
+        sTrace("event %u on %u kind %u state %u fn %d", eventId, unit->id, kind, state, function);
+    return event;
 }
 
 void ClientSkillsApplySkillBonus(CUnit* unit, std::int32_t bonus, std::int32_t element, std::int32_t page)

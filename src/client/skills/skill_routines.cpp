@@ -26,6 +26,7 @@
 #include "model/stats/stat_list.h"
 #include "tables/composit.h"
 #include "tables/missiles.h"
+#include "tables/skills.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 
@@ -657,4 +658,19 @@ std::int32_t SkillsGetRangedMissile(CUnit* unit, std::int32_t* level)
     if (level)
         *level = lv;
     return missile;
+}
+
+std::int32_t ClientSkillsGetAttackMissile(CUnit* unit, std::int32_t skill, std::int32_t* level)
+{
+    const std::int32_t given = level ? *level : 0;
+    const std::int32_t missile = SkillsGetRangedMissile(unit, level);
+    if (missile != 0 && missile != 31)
+        return missile;
+    // Ammunition without a missile of its own: the skill's cltmissilea at the given level, as
+    // the server takes srvmissilea; not cltmissile, which the do step creates by itself.
+    if (level)
+        *level = given;
+    const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
+    const std::int32_t a = row && row->wCltmissilea != 0xFFFF ? row->wCltmissilea : -1;
+    return a > 0 && DataTblsGetMissilesRecord(a) ? a : -1;
 }

@@ -54,13 +54,13 @@ int sStartUnsummon(CUnit* unit, std::int32_t, std::int32_t)
 int sStartAlways(CUnit*, std::int32_t, std::int32_t) { return 1; }
 
 // Do 1: the ranged attack's missile by the ammunition's stats.
-int sDoPlainAttack(CUnit* unit, std::int32_t skill, std::int32_t)
+int sDoPlainAttack(CUnit* unit, std::int32_t skill, std::int32_t skillLevel)
 {
     unit->flags1 |= CUNIT_F1_DO_DONE;
     if (!ClientSkillsHasRangedWeaponClass(unit))
         return 1;
-    std::int32_t level = 0;
-    const std::int32_t missile = SkillsGetRangedMissile(unit, &level);
+    std::int32_t level = skillLevel;
+    const std::int32_t missile = ClientSkillsGetAttackMissile(unit, skill, &level);
     if (missile > 0)
         SkillsCreateMissileAtTarget(unit, missile, skill, level);
     return 1;

@@ -1,0 +1,332 @@
+// mxtool skill fx: one skill started on the client as its units start it for the mode event
+// the server would send (21 at a point, 22 on a unit), then stepped frame by frame, listing
+// what the client's skill code does: the start and do calls, the missiles, lights, overlays,
+// sounds and the skill-delay frame, and a digest of those lines. The caster stands in a field
+// level of the first act; a player gets its class's starting kit from the server's own kit
+// code, delivered through the server's item messages as a game would.
+#include "cmd_skill_fx.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/sha1.h"
+#include "client/core/dispatch.h"
+#include "client/game/game_act.h"
+#include "client/game/game_session.h"
+#include "client/skills/client_skills.h"
+#include "client/units/client_looks.h"
+#include "client/units/client_items.h"
+#include "model/items/item_queries.h"
+#include "client/units/unit_data.h"
+#include "client/draw/unit_gfx_info.h"
+#include "client/units/unit_modes.h"
+#include "client/units/unit_store.h"
+#include "command.h"
+#include "game_bot.h"
+#include "game_data_tables.h"
+#include "levels/dungeon.h"
+#include "model/stats/stat_list.h"
+#include "model/units/unit.h"
+#include "server/act_rooms.h"
+#include "server/clients.h"
+#include "model/items/inventory.h"
+#include "model/items/item_data.h"
+#include "proto/message_fields.h"
+#include "server/item_messages.h"
+#include "server/message_blocks.h"
+#include "server/player_modes.h"
+#include "server/players/player_items.h"
+#include "server/server_units.h"
+#include "server/stat_messages.h"
+#include "tables/data_tbls.h"
+#include "tables/monsters/monsters.h"
+#include "tables/skills.h"
+#include "tool_game.h"
+
+namespace
+{
+constexpr const char* kUsage =
+    "usage: mxtool skill fx [--data DATA] [--class CODE] [--clevel N] [--monster CLASS] [--level L]\n"
+    "                       [--seed S] [--frames F]\n"
+    "                       [--target none|self|point DX DY|monster CLASS DX DY|player DX DY] SKILL\n"
+    "starts SKILL (a number or a skills row name) on the client, as its units start it for the\n"
+    "server's mode event, by a player of class CODE (default the row's class, else ran) at\n"
+    "character level N (default 1) with its starting kit, or by a monster of class CLASS, holding\n"
+    "the skill at level L (default 1), in a field level of the first act (seed S, default 1), and\n"
+    "steps F frames (default 50). Prints, each with its frame, the start and do calls, missiles,\n"
+    "lights, overlays, sounds, state events and the skill-delay frame, then \"digest SHA1\" of\n"
+    "those lines.\n";
+constexpr std::int32_t kFieldLevel = 3;
+constexpr std::uint32_t kTargetId = 900;
+
+int sUsage() { return std::fprintf(stderr, "%s", kUsage), 2; }
+
+std::uint32_t sFrame = 0;
+std::uint32_t sFrameSource() { return sFrame; }
+std::vector<std::string> sLines;
+void sTrace(const char* line) { sLines.push_back(std::to_string(sFrame) + " " + line); }
+
+struct Options
+{
+    const char* data = nullptr;
+    int playerClass = -1;
+    long clevel = 1, monster = -1, level = 1, seed = 1, frames = 50;
+    enum Target
+    {
+        NONE,
+        SELF,
+        POINT,
+        MONSTER,
+        PLAYER
+    } target = NONE;
+    long targetClass = 0, dx = 0, dy = 0;
+    std::string skill;
+};
+
+bool sParse(int argc, char** argv, Options* o)
+{
+    // Options and the skill in any order.
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string opt = argv[i];
+        if (opt.rfind("--", 0) != 0)
+        {
+            if (!o->skill.empty())
+                return false;
+            o->skill = opt;
+            continue;
+        }
+        if (opt == "--target")
+        {
+            if (++i >= argc)
+                return false;
+            const std::string kind = argv[i];
+            const int words = kind == "point" || kind == "player" ? 2 : kind == "monster" ? 3 : 0;
+            if (kind != "none" && kind != "self" && words == 0)
+                return false;
+            if (i + words >= argc)
+                return false;
+            o->target = kind == "none"     ? Options::NONE
+                        : kind == "self"   ? Options::SELF
+                        : kind == "point"  ? Options::POINT
+                        : kind == "player" ? Options::PLAYER
+                                           : Options::MONSTER;
+            if (words == 3 && !MxNumberArg(argv[++i], 0, 0xFFFF, &o->targetClass))
+                return false;
+            if (words >= 2 &&
+                (!MxNumberArg(argv[i + 1], -40, 40, &o->dx) || !MxNumberArg(argv[i + 2], -40, 40, &o->dy)))
+                return false;
+            i += words >= 2 ? 2 : 0;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const char* v = argv[++i];
+        if (opt == "--data")
+            o->data = v;
+        else if (opt == "--class")
+        {
+            if ((o->playerClass = MxCharClassOf(v)) < 0)
+                return false;
+        }
+        else if (opt == "--clevel"    ? !MxNumberArg(v, 1, 99, &o->clevel)
+                 : opt == "--monster" ? !MxNumberArg(v, 0, 0xFFFF, &o->monster)
+                 : opt == "--level"   ? !MxNumberArg(v, 1, 255, &o->level)
+                 : opt == "--seed"    ? !MxNumberArg(v, 0, 0x7FFFFFFF, &o->seed)
+                 : opt == "--frames"  ? !MxNumberArg(v, 1, 2000, &o->frames)
+                                      : true)
+            return false;
+    }
+    return !o->skill.empty();
+}
+
+std::int32_t sSkillOf(const std::string& word, const std::vector<std::string>& names)
+{
+    long n = 0;
+    if (MxNumberArg(word.c_str(), 0, 0xFFFF, &n))
+        return n < DataTblsGetSkillsCount() && DataTblsGetSkillsRecord(static_cast<std::int32_t>(n))
+                   ? static_cast<std::int32_t>(n)
+                   : -1;
+    for (std::size_t id = 0; id < names.size(); ++id)
+        if (names[id] == word)
+            return static_cast<std::int32_t>(id);
+    return -1;
+}
+
+// The server's messages to its client, read by the client's dispatch.
+void sDeliver(GameClient* client)
+{
+    std::vector<std::uint8_t> all;
+    for (SCmdOutputBlock* b = client->firstBlock; b; b = b->next)
+        all.insert(all.end(), b->data, b->data + b->used);
+    SCmdFreeBlocks(client);
+    if (!all.empty())
+        DispatchServerMessages(all.data(), static_cast<int>(all.size()));
+}
+
+std::string sDigest()
+{
+    ZSha1Context context;
+    ZSha1Init(&context);
+    for (const std::string& line : sLines)
+    {
+        ZSha1Update(&context, line.data(), static_cast<std::uint32_t>(line.size()));
+        ZSha1Update(&context, "\n", 1);
+    }
+    std::uint8_t digest[ZSHA1_DIGEST_SIZE];
+    ZSha1Final(&context, digest);
+    std::string hex;
+    char pair[3];
+    for (std::uint8_t b : digest)
+        std::snprintf(pair, sizeof pair, "%02x", b), hex += pair;
+    return hex;
+}
+
+CUnit* sMonster(std::uint32_t id, std::uint32_t cls, std::int32_t x, std::int32_t y)
+{
+    CUnit* m = CUnitCreateMonsterUnit(id, cls, x, y, 1, false);
+    if (m)
+        m->flags1 |= CUNIT_F1_ATTACKABLE | 0x8;
+    return m;
+}
+} // namespace
+
+int SkillFxRun(int argc, char** argv)
+{
+    Options o;
+    if (!sParse(argc, argv, &o))
+        return sUsage();
+    MxGameTables loaded;
+    std::string error;
+    if (!MxOpenGameTables(o.data, false, &loaded, &error))
+        return std::fprintf(stderr, "refused: the game data: %s\n", error.c_str()), 1;
+    const std::int32_t skill = sSkillOf(o.skill, MxReadSkillNames(loaded.archive));
+    if (skill < 0)
+        return std::fprintf(stderr, "refused: no skill %s\n", o.skill.c_str()), 1;
+    const SkillsRecord* row = DataTblsGetSkillsRecord(skill);
+    if (o.monster >= DataTblsGetMonStatsCount() || (o.monster >= 0 && !DataTblsGetMonStatsRecord(o.monster)) ||
+        (o.target == Options::MONSTER && !DataTblsGetMonStatsRecord(static_cast<std::int32_t>(o.targetClass))))
+        return std::fprintf(stderr, "refused: no such monster class\n"), 1;
+    if (o.playerClass < 0)
+        o.playerClass = row->nCharclass < SKILLS_CLASS_COUNT ? row->nCharclass : 0;
+    const bool expansion = o.playerClass >= 5;
+
+    // The server's game holds the caster's kit; the client's act is the client's own.
+    SGAMEDATA game{};
+    MxToolGameStart(&game, 0, expansion, static_cast<std::uint32_t>(o.seed), 0);
+    std::int32_t sx = 0, sy = 0;
+    DungeonRoom* serverRoom = nullptr;
+    if (LevelEnsureAct(&game, 0))
+        for (std::uint32_t kind = 0; kind < 4 && !serverRoom; ++kind)
+            serverRoom = DungeonFindLevelStartPos(game.acts[0], kFieldLevel, kind, &sx, &sy, 1);
+    GameSessionInit();
+    SetExpansion(expansion);
+    SetGameType(3);
+    LevelInstallRoomHooks();
+    std::int32_t x = 0, y = 0;
+    DungeonRoom* room = nullptr;
+    if (serverRoom && LoadAct(0, static_cast<std::uint32_t>(o.seed), 0, 1))
+        for (std::uint32_t kind = 0; kind < 4 && !room; ++kind)
+            room = DungeonFindLevelStartRoom(ClientGetAct(), kFieldLevel, kind, &x, &y);
+    if (!room)
+    {
+        MxToolGameEnd(&game);
+        return std::fprintf(stderr, "refused: level %d has no room to stand in\n", kFieldLevel), 1;
+    }
+    DungeonAddRoomRefAt(ClientGetAct(), kFieldLevel, x, y, nullptr);
+    DungeonTileToSubtile(&x, &y);
+    x += 2, y += 2;
+
+    ClientSkillsSetFrameSource(sFrameSource);
+    ClientSkillsReset();
+    SetLightQualityOption(true);
+    // The weapon class comes from the client's copy of the items, as the game wires it.
+    CItemsInstallUnitLooks();
+    DispatchResetForGame();
+    CUnit* caster = nullptr;
+    Unit* server = SUnitCreateUnit(UNIT_PLAYER, static_cast<std::uint32_t>(o.playerClass), sx, sy, &game,
+                                   serverRoom, SUNIT_CREATE_PLACE, PLRMODE_STAND, 0);
+    GameClient* client =
+        server ? ClientsNewClient(&game, 1, static_cast<std::uint8_t>(o.playerClass), "Caster", "", 0, 0)
+               : nullptr;
+    if (client)
+    {
+        client->playerUnit = server;
+        StatsSetUnitStat(server, 12, static_cast<std::int32_t>(o.clevel), 0);
+        PlayerGiveStartItems(server, &game);
+        CUnit* self = CUnitCreateSimple(server->unitId, static_cast<std::uint32_t>(o.playerClass), x, y, "Caster");
+        SetPlayerUnit(self);
+        // The kit as the client is told of its own items: worn ones equipped, the rest placed.
+        for (Unit* item = InventoryGetFirstItem(server->inventory); item; item = InventoryGetNextItem(item))
+        {
+            if (ItemsGetBodyLoc(item) != 0)
+                SCmdSendItemActionOwned(client, server, item, ITEM_ACTION_EQUIPPED, 0);
+            else
+                SCmdSendItemActionWorld(client, server, item, ITEM_ACTION_PLACED, 0);
+        }
+        // What the server tells a player of its ammunition.
+        for (std::uint8_t stat : {157, 158})
+            if (const std::int32_t v = StatsGetUnitStat(server, stat, 0); v > 0)
+                SCmdSendPlayerStat(client, stat, static_cast<std::uint32_t>(v));
+        sDeliver(client);
+        caster = self;
+    }
+    if (o.monster >= 0)
+        caster = sMonster(kTargetId - 1, static_cast<std::uint32_t>(o.monster), x, y);
+    if (!caster)
+    {
+        MxToolGameEnd(&game);
+        return std::fprintf(stderr, "refused: no caster\n"), 1;
+    }
+    CSkillsSetBaseLevel(caster, skill, static_cast<std::int32_t>(o.level), 0);
+    if (caster->type == CUNIT_PLAYER)
+        CSkillsSetRightSkill(caster, skill, -1);
+
+    ModeEventParams p;
+    p.word[0] = static_cast<std::uint32_t>(skill);
+    p.word[1] = 0xFFFFFFFFu;
+    p.word[4] = static_cast<std::uint32_t>(o.level);
+    int event = 21;
+    CUnit* target = nullptr;
+    if (o.target == Options::MONSTER)
+        target = sMonster(kTargetId, static_cast<std::uint32_t>(o.targetClass), x + o.dx, y + o.dy);
+    else if (o.target == Options::PLAYER)
+        target = CUnitCreateSimple(kTargetId, 0, x + o.dx, y + o.dy, "Target");
+    else if (o.target == Options::SELF)
+        target = caster;
+    if (target)
+    {
+        event = 22;
+        p.word[2] = target->type, p.word[3] = target->id;
+        caster->targetType = target->type, caster->targetId = target->id;
+    }
+    else
+    {
+        const std::int32_t px = o.target == Options::POINT ? x + o.dx : x,
+                           py = o.target == Options::POINT ? y + o.dy : y;
+        p.word[2] = static_cast<std::uint32_t>(px), p.word[3] = static_cast<std::uint32_t>(py);
+        caster->targetType = 6, caster->targetId = 0;
+        caster->pointX = px, caster->pointY = py;
+    }
+
+    sLines.clear();
+    ClientSkillsSetTrace(sTrace);
+    DispatchUnitModeEvent(event, caster, p, caster == GetPlayerUnit() ? 0 : 1);
+    for (sFrame = 1; sFrame <= static_cast<std::uint32_t>(o.frames); ++sFrame)
+        CUnitUpdateAll();
+    ClientSkillsSetTrace(nullptr);
+    for (const std::string& line : sLines)
+        std::printf("%s\n", line.c_str());
+    std::printf("digest %s\n", sDigest().c_str());
+
+    ClientSkillsSetFrameSource(nullptr);
+    CUnitFreeAllUnits();
+    SetPlayerUnit(nullptr);
+    GameSessionShutdown();
+    ClientsFreeAll(&game);
+    MxToolGameEnd(&game);
+    return 0;
+}
