@@ -542,6 +542,11 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
         SeedInitLow(&seed, 9100 + static_cast<std::uint32_t>(i));
         std::ostringstream s;
         s << "wait 25\nhire\nwaypoint 3\nlevel 3\nwait 25\n";
+        // Four of them first seek out the wood's shrines (its two give their effect once each;
+        // among the monsters a seeker may not get there in time, which fails the step, not the
+        // run).
+        if (i < 4)
+            s << "shrine 400\n";
         for (int spent = 0; spent < frames;)
             switch (SeedStep(&seed) % 8)
             {
@@ -559,12 +564,8 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
                 spent += 100;
                 break;
             }
-        // Four of them seek out the wood's shrines after the fight (its two give their effect
-        // once each; among the monsters a seeker may not get there in time, which fails the step,
-        // not the run); then home by the scroll, a stat point spent, to the townsfolk: the smith
+        // Home by the scroll after the fight, a stat point spent, to the townsfolk: the smith
         // mends, a potion is bought and sold.
-        if (i < 4)
-            s << "shrine " << 800 << "\n";
         s << "tp " << 100 * scale << "\nwait 25\nstat strength\nrepair " << 100 * scale << "\nbuy hp1 "
           << 50 * scale << "\nsell hp1 " << 50 * scale << "\nsummons\nxp\n";
         std::string script = s.str();

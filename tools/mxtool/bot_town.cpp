@@ -37,7 +37,8 @@ constexpr int kArriveFrames = 50; // for the townsfolk near the player to come i
 constexpr int kSpotNear = 8;      // a preset spot counts as reached this close
 constexpr int kRoomSeen = 20;     // a room's centre this close has been looked over
 constexpr int kWalkStuckFrames = 50, kWalkReplans = 20, kLegNear = 2;
-constexpr int kFoeNear = 4; // subtiles: a foe this close is fought before the walk goes on
+constexpr int kFoeNear = 4, kFoeFar = 15; // subtiles: a foe this close is fought before the walk goes on
+constexpr int kFoeFrames = 150;           // for so long at most: then the walk goes on past it
 constexpr std::uint8_t kShrineOperate = 2;
 constexpr std::uint8_t kObjectModeEvent = 3;
 constexpr std::uint8_t kChoiceTrade = 1;
@@ -56,6 +57,9 @@ struct Walk
     int legSentAt = -1000, progressFrame = 0, replans = 0;
     BotNavPoint progressAt;
     bool fighting = false;
+    std::uint32_t foe = 0; // the foe fought last, and since when
+    int foeSince = 0;
+    std::set<std::uint32_t> passed; // foes fought long enough: the walk goes on past them
 };
 
 struct Step
@@ -204,12 +208,19 @@ BotTownResult sWalkTo(const BotTownContext& c, BotNavPoint to, int reach)
         w = {}, w.active = true, w.to = to, w.progressAt = here, w.progressFrame = c.frame;
     if (BotNavAxisDistance(here, to) <= reach)
         return w = {}, BotTownResult::Done;
-    // A player hit over and over only blocks: a foe at its side is fought first.
+    // A player hit over and over only blocks: a foe at its side is fought first, and one further
+    // off (an archer) when the walk makes no way.
+    const bool held = c.frame - w.progressFrame >= kWalkStuckFrames * c.frameScale / 2;
     const BotTownUnit* foe = nullptr;
     for (const BotTownUnit& u : c.monsters)
-        if (u.foe && sDistance(c, u.x, u.y) <= kFoeNear &&
+        if (u.foe && !w.passed.count(u.id) &&
+            sDistance(c, u.x, u.y) <= (held || w.fighting ? kFoeFar : kFoeNear) &&
             (!foe || sDistance(c, u.x, u.y) < sDistance(c, foe->x, foe->y)))
             foe = &u;
+    if (foe && foe->id != w.foe)
+        w.foe = foe->id, w.foeSince = c.frame;
+    if (foe && c.frame - w.foeSince >= kFoeFrames * c.frameScale)
+        w.passed.insert(foe->id), foe = nullptr;
     if (foe)
     {
         if (!w.fighting || c.frame - w.legSentAt >= kRetryFrames * c.frameScale)
@@ -218,11 +229,10 @@ BotTownResult sWalkTo(const BotTownContext& c, BotNavPoint to, int reach)
             w.legSentAt = c.frame;
         }
         w.fighting = true;
-        w.progressFrame = c.frame;
         return BotTownResult::Waiting;
     }
     if (w.fighting)
-        w.fighting = false, w.legSentAt = -1000;
+        w.fighting = false, w.legSentAt = -1000, w.progressAt = here, w.progressFrame = c.frame;
     if (BotNavAxisDistance(here, w.progressAt) > kLegNear)
         w.progressAt = here, w.progressFrame = c.frame;
     const bool stuck = c.frame - w.progressFrame >= kWalkStuckFrames * c.frameScale;
