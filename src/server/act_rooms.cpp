@@ -24,6 +24,7 @@
 #include "world/room_digest.h"
 #include "server/game_flow_messages.h"
 #include "server/message_blocks.h"
+#include "server/move_messages.h"
 #include "server/server_units.h"
 #include "server/unit_anim_events.h"
 #include "server/unit_messages.h"
@@ -166,10 +167,20 @@ void ClientsUpdateRooms(SGAMEDATA* game, GameClient* client)
     ++client->framesSinceState;
     if (client->playerUnit)
     {
-        DungeonRoom* room = UnitsGetRoom(client->playerUnit);
-        if (room && room != client->currentRoom)
+        Unit* own = client->playerUnit;
+        DungeonRoom* room = UnitsGetRoom(own);
+        auto* seen = static_cast<DungeonRoom*>(client->currentRoom);
+        if (room && room != seen)
+        {
+            // A player taken out of the rooms its client saw (a waypoint, a portal) had its update,
+            // and with it its new position, sent against the rooms it left: its own client hears
+            // of the position here, once the rooms around it are on their way.
+            const bool away = seen && !sIsNear(seen, room);
             ClientsChangeRooms(game, client, room);
-        UnitsMarkUpdated(client->playerUnit);
+            if (away && (own->flagsEx & UNITFLAGEX_RESEND_POSITION))
+                PlrMsgSendPosition(own, client, 1);
+        }
+        UnitsMarkUpdated(own);
     }
 }
 

@@ -246,6 +246,9 @@ struct Travel
     std::uint32_t waypoint = 0;
     std::vector<WaypointPanelEntry> listed;
     std::int32_t wx = 0, wy = 0, serverDistance = 0;
+    // Where the client has its own player when the server's word on it comes in.
+    std::int32_t clientLevel = -1, clientGap = -1;
+    bool clientInRoom = false;
     DWORD clickedAt = 0;
     std::string failure;
 } sTravel;
@@ -287,7 +290,12 @@ void sTravelPump()
         // The server's own word on where the hero went.
         ClientServerUnit su;
         if (ClientGetLocalServer().findUnit && ClientGetLocalServer().findUnit(CUNIT_PLAYER, p->id, &su))
+        {
             sTravel.serverDistance = std::max(std::abs(su.x - sTravel.wx), std::abs(su.y - sTravel.wy));
+            sTravel.clientGap = std::max(std::abs(su.x - p->x), std::abs(su.y - p->y));
+        }
+        sTravel.clientLevel = p->levelId;
+        sTravel.clientInRoom = p->room != nullptr && p->room == GetPlayerRoom();
         if (now - sTravel.clickedAt > 5000)
         {
             sTravel.done = true;
@@ -450,4 +458,9 @@ TEST_F(TownStore, AWaypointChosenInThePanelTakesTheHeroThere)
     EXPECT_TRUE(sTravel.listed[1].active);
     EXPECT_TRUE(WaypointAnswered());
     EXPECT_GT(sTravel.serverDistance, 20) << "the server took the hero away from the town's waypoint";
+    // The client follows: its hero stands in a room of the wood, where the server has it.
+    EXPECT_TRUE(sTravel.clientInRoom);
+    EXPECT_EQ(sTravel.clientLevel, 3);
+    EXPECT_GE(sTravel.clientGap, 0);
+    EXPECT_LE(sTravel.clientGap, 10) << "the client's hero is where the server's is";
 }

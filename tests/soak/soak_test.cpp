@@ -5,7 +5,8 @@
 // host's item and gold audit must show every item created, held, saved and destroyed in
 // order and no gold made or lost in any frame; each saved character loads and joins again
 // holding what it ended with.
-// MX_SOAK_FRAMES sets the length (a short run by default), MX_SOAK_FRAME_MS the host's clock.
+// MX_SOAK_FRAMES sets the length (a short run by default), MX_SOAK_FRAME_MS the host's clock;
+// MX_SOAK_KEEP=DIR keeps the monster soak's files (the bots' and the host's output) in DIR.
 #include "server/e2e/bot_fixture.h"
 #include "server/e2e/char_gold.h"
 
@@ -513,12 +514,11 @@ TEST_F(SoakTest, EightPlayersAndAttackersInOneGameLoseAndCopyNothing)
 }
 // Eight players of the seven classes hire a hireling each in town, take the waypoint to
 // Thornwood and fight its monsters there (attacks on the nearest, potions), one of them
-// sending noise, with raw connections attacking the host; they come home by town portal to
-// the smith, a store and the shrine, and every player leaves. Nothing may be lost or copied, no monster may stay frozen, some must die, and
-// every saved character must load again.
-// Held back: in the release build no bot repaired in the last run (the sale is mended); to be
-// looked into, then back on.
-TEST_F(SoakTest, DISABLED_EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFrozen)
+// sending noise, with raw connections attacking the host; four seek out the wood's shrines,
+// they come home by town portal to the smith and a store, and every player leaves. Nothing may
+// be lost or copied, no monster may stay frozen, some must die, and every saved character must
+// load again.
+TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFrozen)
 {
     const int frames = static_cast<int>(sEnvNumber("MX_SOAK_FRAMES", 1500, 100, 10000000));
     const long frameMs = sEnvNumber("MX_SOAK_FRAME_MS", 5, 1, 40);
@@ -542,6 +542,11 @@ TEST_F(SoakTest, DISABLED_EightPlayersFightMonstersWithTheirHirelingsAndNothingI
         SeedInitLow(&seed, 9100 + static_cast<std::uint32_t>(i));
         std::ostringstream s;
         s << "wait 25\nhire\nwaypoint 3\nlevel 3\nwait 25\n";
+        // Four of them first seek out the wood's shrines (its two give their effect once each;
+        // among the monsters a seeker may not get there in time, which fails the step, not the
+        // run).
+        if (i < 4)
+            s << "shrine 400\n";
         for (int spent = 0; spent < frames;)
             switch (SeedStep(&seed) % 8)
             {
@@ -560,12 +565,9 @@ TEST_F(SoakTest, DISABLED_EightPlayersFightMonstersWithTheirHirelingsAndNothingI
                 break;
             }
         // Home by the scroll after the fight, a stat point spent, to the townsfolk: the smith
-        // mends, a potion is bought and sold, and two of them try the town's shrine.
-        s << "tp " << 100 * scale << "\nwait 25\nstat strength\nrepair " << 50 * scale << "\nbuy hp1 "
-          << 50 * scale << "\nsell hp1 " << 50 * scale << "\n";
-        if (i < 2)
-            s << "shrine " << 50 * scale << "\n";
-        s << "summons\nxp\n";
+        // mends, a potion is bought and sold.
+        s << "tp " << 100 * scale << "\nwait 25\nstat strength\nrepair " << 100 * scale << "\nbuy hp1 "
+          << 50 * scale << "\nsell hp1 " << 50 * scale << "\nsummons\nxp\n";
         std::string script = s.str();
         for (int k = 1; i == 0 && k < kBots; ++k)
             script += std::string("gone ") + kNames[k] + " " +
@@ -579,7 +581,9 @@ TEST_F(SoakTest, DISABLED_EightPlayersFightMonstersWithTheirHirelingsAndNothingI
     crowd.Stop();
     ASSERT_TRUE(HostAlive());
     const BotResult host = StopHost();
-    int hired = 0, kills = 0, used = 0, home = 0, repaired = 0, bought = 0, sold = 0, raised = 0;
+    if (const char* keep = std::getenv("MX_SOAK_KEEP")) // the bots' and the host's files, for a look after
+        RunShell(std::string("rm -rf ") + keep + "; cp -r " + dir_.path().string() + " " + keep);
+    int hired = 0, kills = 0, used = 0, home = 0, repaired = 0, bought = 0, sold = 0, raised = 0, shrines = 0;
     for (std::size_t i = 0; i < played.size(); ++i)
     {
         // An attack that does not kill in its frames fails the step, not the run: what counts
@@ -588,7 +592,9 @@ TEST_F(SoakTest, DISABLED_EightPlayersFightMonstersWithTheirHirelingsAndNothingI
         {
             hired += line.rfind("hired ", 0) == 0;
             kills += line.find(" killed after ") != std::string::npos;
-            used += line.rfind("used ", 0) == 0 || line.rfind("tp: read ", 0) == 0;
+            // A sold item leaves its holder too: the store keeps a copy of it.
+            used += line.rfind("used ", 0) == 0 || line.rfind("tp: read ", 0) == 0 || line.rfind("sold ", 0) == 0;
+            shrines += line.find(" effect ") != std::string::npos && line.rfind("shrine ", 0) == 0;
             home += line.rfind("tp: level 3 to level 1 ", 0) == 0;
             repaired += line.rfind("repaired at ", 0) == 0;
             bought += line.rfind("bought hp1 ", 0) == 0;
@@ -638,9 +644,9 @@ TEST_F(SoakTest, DISABLED_EightPlayersFightMonstersWithTheirHirelingsAndNothingI
     }
     std::printf(
         "audit: %ld created, %ld destroyed, %ld owner changes, %ld saved, %d faults, %d items used up in %d "
-        "uses; %d hired, %d kills, %d home by portal, %d repaired, %d bought, %d sold\n",
-        a.creates, a.destroys, a.owners, a.saves, faults, usedUp, used, hired, kills, home, repaired, bought,
-        sold);
+        "uses; %d hired, %d kills, %d shrines, %d home by portal, %d repaired, %d bought, %d sold\n",
+        a.creates, a.destroys, a.owners, a.saves, faults, usedUp, used, hired, kills, shrines, home, repaired,
+        bought, sold);
     for (int i = 0; i < kBots; ++i)
     {
         TempDir check;

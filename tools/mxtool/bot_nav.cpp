@@ -556,6 +556,48 @@ BotNavResult sDigests(const BotNavContext& c)
 }
 } // namespace
 
+std::vector<BotNavSpot> BotNavPresetSpots(int levelId, int unitType)
+{
+    std::vector<BotNavSpot> spots;
+    DrlgLevel* level = nullptr;
+    if (!sBuildLevel(levelId, &level))
+        return spots;
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+        for (const PresetUnit* u = r->presetUnits; u; u = u->next)
+            if (u->unitType == unitType)
+                spots.push_back(
+                    {u->classId,
+                     {r->tileRect.x * SUBTILES_PER_TILE + u->x, r->tileRect.y * SUBTILES_PER_TILE + u->y}});
+    return spots;
+}
+
+std::vector<BotNavPoint> BotNavRoomCentres(int levelId)
+{
+    std::vector<BotNavPoint> centres;
+    DrlgLevel* level = nullptr;
+    if (!sBuildLevel(levelId, &level))
+        return centres;
+    for (DrlgRoomRecord* r = level->firstRoom; r; r = r->nextInLevel)
+    {
+        const DrlgRect& t = r->tileRect;
+        centres.push_back(
+            {(2 * t.x + t.width) * SUBTILES_PER_TILE / 2, (2 * t.y + t.height) * SUBTILES_PER_TILE / 2});
+    }
+    return centres;
+}
+
+std::vector<BotNavPoint> BotNavLegsTo(int levelId, BotNavPoint from, BotNavPoint to, int reach)
+{
+    const BotNavGrid* rooms = sGrid(levelId);
+    if (!rooms)
+        return {};
+    const BotNavGrid grid = sWithObjects(*rooms);
+    // A point on an edge or under an object is searched from or to the open point beside it.
+    sNearestOpen(grid, &from);
+    sNearestOpen(grid, &to);
+    return BotNavFindLegs(grid, from, to, reach, kMaxLeg);
+}
+
 void BotNavSeeMessage(const std::uint8_t* m, int length)
 {
     ProtoGameFlags flags;

@@ -64,6 +64,20 @@ const std::vector<std::string>& BotNavSkillNames();
 // The sample data's tables loaded (once, as the verbs load them); false when they are missing.
 bool BotNavLoadTables();
 
+// A unit a level's presets place (the townsfolk, a shrine spot's shrine): its class as the
+// presets name it and where it starts.
+struct BotNavSpot
+{
+    int cls = 0;
+    BotNavPoint at;
+};
+// The preset units of a type (1 monsters, 2 objects) of a level, the centres of its rooms, and
+// the legs of a walk on it from one point to within reach of another (empty when there is no
+// way); a level that is refused (or whose act is not known yet) has none.
+std::vector<BotNavSpot> BotNavPresetSpots(int levelId, int unitType);
+std::vector<BotNavPoint> BotNavRoomCentres(int levelId);
+std::vector<BotNavPoint> BotNavLegsTo(int levelId, BotNavPoint from, BotNavPoint to, int reach);
+
 bool BotNavIsVerb(const std::string& verb);
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args);
 BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>& args, const BotNavContext& c);

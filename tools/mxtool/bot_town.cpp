@@ -34,15 +34,36 @@ constexpr int kDefaultFrames = 900; // under the stuck bound of a line without a
 constexpr int kSight = 200;         // subtiles: NPCs further off are not tried
 constexpr int kTalkNear = 5;        // within the server's talk distance
 constexpr int kInteractNear = 20;   // the server runs the player the rest of the way to an object
-constexpr int kRetryFrames = 10, kTalkFrames = 250, kStockQuietFrames = 10, kStockFrames = 50;
+constexpr int kRetryFrames = 10, kTalkFrames = 100, kStockQuietFrames = 10, kStockFrames = 50;
 constexpr int kItemNewsFrames = 10; // after a result, for the item messages that follow it
 constexpr int kShrineRetryFrames = 50;
+constexpr int kArriveFrames = 50; // for the townsfolk near the player to come into view
+constexpr int kSpotNear = 8;      // a preset spot counts as reached this close
+constexpr int kRoomSeen = 20;     // a room's centre this close has been looked over
+constexpr int kWalkStuckFrames = 50, kWalkReplans = 20, kLegNear = 2;
+constexpr int kFoeNear = 4, kFoeFar = 15; // subtiles: a foe this close is fought before the walk goes on
+constexpr int kFoeFrames = 150;           // for so long at most: then the walk goes on past it
 constexpr std::uint8_t kShrineOperate = 2;
 constexpr std::uint8_t kObjectModeEvent = 3;
 constexpr std::uint8_t kChoiceTrade = 1;
 constexpr std::uint32_t kBuyFill = 1u << 31;
 constexpr std::uint8_t kResultBought = 0, kResultSold = 1, kResultRepaired = 2, kResultRefused = 9,
                        kResultNoGold = 12;
+
+// A walk by the navigation's legs to a point.
+struct Walk
+{
+    bool active = false;
+    BotNavPoint to;
+    std::vector<BotNavPoint> legs;
+    std::size_t leg = 0;
+    int legSentAt = -1000, progressFrame = 0, replans = 0;
+    BotNavPoint progressAt;
+    bool fighting = false;
+    std::uint32_t foe = 0; // the foe fought last, and since when
+    int foeSince = 0;
+    std::set<std::uint32_t> passed; // foes fought long enough: the walk goes on past them
+};
 
 struct Step
 {
@@ -56,6 +77,14 @@ struct Step
     std::uint32_t item = 0;
     std::uint32_t shrine = 0;
     int stockNews = -1, stockNewsAt = 0; // the stock messages counted, and when the count last grew
+    int startedAt = 0;
+    std::set<std::uint32_t> triedClasses; // of the NPCs in tried
+    std::set<std::size_t> spotsDone;      // preset spots (or rooms) walked to or given up
+    std::vector<BotNavSpot> spots;        // the level's preset monsters, once read
+    std::vector<BotNavPoint> rooms;       // the places a shrine is looked for, once read
+    std::size_t shrineSpots = 0;          // rooms begins with the presets' shrine spots
+    bool spotsRead = false, roomsRead = false, walkFailed = false;
+    Walk walk;
 };
 
 struct TownState
@@ -158,8 +187,97 @@ void sNextCandidate(const BotTownContext& c)
     {
         sSendWords(c, CCMD_NPC_CANCEL, {0, s.npc});
         s.tried.insert(s.npc);
+        s.triedClasses.insert(s.npcClass);
     }
     s.npc = 0, s.stage = 0;
+}
+
+void sRunTo(const BotTownContext& c, BotNavPoint p)
+{
+    Bytes m(5, 0);
+    m[0] = CCMD_RUN_TO_XY;
+    WriteLe16(&m[1], static_cast<std::uint16_t>(p.x));
+    WriteLe16(&m[3], static_cast<std::uint16_t>(p.y));
+    c.send(c.owner, m);
+}
+
+// One step of a walk to within reach of a point by the level's walk grid: Done there, Failed
+// when no way is found or the walk keeps sticking.
+BotTownResult sWalkTo(const BotTownContext& c, BotNavPoint to, int reach)
+{
+    Walk& w = sTown.step.walk;
+    const BotNavPoint here{c.x, c.y};
+    if (!w.active || !(w.to == to))
+        w = {}, w.active = true, w.to = to, w.progressAt = here, w.progressFrame = c.frame;
+    if (BotNavAxisDistance(here, to) <= reach)
+        return w = {}, BotTownResult::Done;
+    // A player hit over and over only blocks: a foe at its side is fought first, and one further
+    // off (an archer) when the walk makes no way.
+    const bool held = c.frame - w.progressFrame >= kWalkStuckFrames * c.frameScale / 2;
+    const BotTownUnit* foe = nullptr;
+    for (const BotTownUnit& u : c.monsters)
+        if (u.foe && !w.passed.count(u.id) &&
+            sDistance(c, u.x, u.y) <= (held || w.fighting ? kFoeFar : kFoeNear) &&
+            (!foe || sDistance(c, u.x, u.y) < sDistance(c, foe->x, foe->y)))
+            foe = &u;
+    if (foe && foe->id != w.foe)
+        w.foe = foe->id, w.foeSince = c.frame;
+    if (foe && c.frame - w.foeSince >= kFoeFrames * c.frameScale)
+        w.passed.insert(foe->id), foe = nullptr;
+    if (foe)
+    {
+        if (!w.fighting || c.frame - w.legSentAt >= kRetryFrames * c.frameScale)
+        {
+            sSendWords(c, CCMD_LEFT_SKILL_ON_UNIT, {UNIT_MONSTER, foe->id});
+            w.legSentAt = c.frame;
+        }
+        w.fighting = true;
+        return BotTownResult::Waiting;
+    }
+    if (w.fighting)
+        w.fighting = false, w.legSentAt = -1000, w.progressAt = here, w.progressFrame = c.frame;
+    if (BotNavAxisDistance(here, w.progressAt) > kLegNear)
+        w.progressAt = here, w.progressFrame = c.frame;
+    const bool stuck = c.frame - w.progressFrame >= kWalkStuckFrames * c.frameScale;
+    if (w.leg >= w.legs.size() || stuck)
+    {
+        if (++w.replans > kWalkReplans)
+            return w = {}, BotTownResult::Failed;
+        w.legs = BotNavLegsTo(c.level, here, to, std::max(1, reach - kLegNear));
+        w.leg = 0, w.legSentAt = -1000, w.progressAt = here, w.progressFrame = c.frame;
+        if (w.legs.empty())
+            return w = {}, BotTownResult::Failed;
+    }
+    while (w.leg + 1 < w.legs.size() && BotNavAxisDistance(here, w.legs[w.leg]) <= kLegNear)
+        ++w.leg, w.legSentAt = -1000;
+    if (c.frame - w.legSentAt >= kWalkStuckFrames * c.frameScale)
+    {
+        sRunTo(c, w.legs[w.leg]);
+        w.legSentAt = c.frame;
+    }
+    return BotTownResult::Waiting;
+}
+
+// The nearest preset spot of a townsperson of a class not tried yet and not in sight (the one
+// in sight is tried where it stands); -1 when none is left.
+int sNextSpot(const BotTownContext& c)
+{
+    Step& s = sTown.step;
+    if (!s.spotsRead && c.level)
+        s.spots = BotNavPresetSpots(c.level, UNIT_MONSTER), s.spotsRead = true;
+    int best = -1;
+    for (std::size_t i = 0; i < s.spots.size(); ++i)
+    {
+        const BotNavSpot& spot = s.spots[i];
+        const auto cls = static_cast<std::uint32_t>(spot.cls);
+        if (s.spotsDone.count(i) || s.triedClasses.count(cls) || !sTalks(cls) ||
+            std::any_of(c.monsters.begin(), c.monsters.end(), [&](const BotTownUnit& u) { return u.cls == cls; }))
+            continue;
+        if (best < 0 || BotNavAxisDistance(spot.at, {c.x, c.y}) <
+                            BotNavAxisDistance(s.spots[static_cast<std::size_t>(best)].at, {c.x, c.y}))
+            best = static_cast<int>(i);
+    }
+    return best;
 }
 
 // Walks up to the next NPC and waits for its menu: Done once it talks.
@@ -169,8 +287,20 @@ BotTownResult sTalk(const BotTownContext& c, const char* verb, const std::string
     if (!s.npc)
     {
         const BotTownUnit* npc = sNextNpc(c, code);
-        if (!npc && s.tried.empty() && c.frame < s.deadline)
+        if (!npc && s.tried.empty() && c.frame - s.startedAt < kArriveFrames * c.frameScale &&
+            c.frame < s.deadline)
             return BotTownResult::Waiting; // the town's people come into view after the join
+        // None left in sight: to where the presets put the townsfolk not met yet.
+        if (const int spot = npc ? -1 : sNextSpot(c); spot >= 0 && c.frame < s.deadline)
+        {
+            const BotNavSpot& at = s.spots[static_cast<std::size_t>(spot)];
+            if (!s.walk.active)
+                sPrint(c, std::string(verb) + ": looking for class " + std::to_string(at.cls) + " at " +
+                              std::to_string(at.at.x) + " " + std::to_string(at.at.y));
+            if (sWalkTo(c, at.at, kSpotNear) != BotTownResult::Waiting)
+                s.spotsDone.insert(static_cast<std::size_t>(spot));
+            return BotTownResult::Waiting;
+        }
         if (!npc)
             return sEnd(c, false,
                         std::string(verb) + ": no NPC in sight " +
@@ -376,6 +506,14 @@ bool sIsShrine(std::uint32_t cls)
     return row && row->nOperateFn == kShrineOperate;
 }
 
+// A preset object that is a shrine: a shrine's own class, or one of the presets that make a
+// shrine of a random kind.
+bool sIsShrinePreset(std::uint32_t cls)
+{
+    constexpr std::uint32_t kRandomShrineFirst = 574, kRandomShrineEnd = 580;
+    return sIsShrine(cls) || (cls >= kRandomShrineFirst && cls < kRandomShrineEnd);
+}
+
 // shrine: the nearest shrine in sight, operated until it answers with its effect for this
 // player; a shrine that has already given its effect answers nothing.
 BotTownResult sShrine(const BotTownContext& c, std::uint32_t ownId)
@@ -387,8 +525,52 @@ BotTownResult sShrine(const BotTownContext& c, std::uint32_t ownId)
         for (const BotTownUnit& o : c.objects)
             if (sIsShrine(o.cls) && (!best || sDistance(c, o.x, o.y) < sDistance(c, best->x, best->y)))
                 best = &o;
+        if (!best && c.frame >= s.deadline)
+        {
+            std::set<std::uint32_t> classes;
+            for (const BotTownUnit& o : c.objects)
+                classes.insert(o.cls);
+            std::string seen;
+            for (std::uint32_t cls : classes)
+                seen += " " + std::to_string(cls);
+            return sEnd(c, false,
+                        "shrine: none in sight after " + std::to_string(s.spotsDone.size()) + " rooms (objects" +
+                            (seen.empty() ? std::string(" none") : seen) + ")");
+        }
         if (!best)
-            return c.frame < s.deadline ? BotTownResult::Waiting : sEnd(c, false, "shrine: none in sight");
+        {
+            // The shrine spots the level's presets hold first, then room by room, the nearest
+            // not looked over first.
+            if (!s.roomsRead && c.level)
+            {
+                for (const BotNavSpot& spot : BotNavPresetSpots(c.level, UNIT_OBJECT))
+                    if (sIsShrinePreset(static_cast<std::uint32_t>(spot.cls)))
+                        s.rooms.push_back(spot.at);
+                s.shrineSpots = s.rooms.size();
+                for (const BotNavPoint& p : BotNavRoomCentres(c.level))
+                    s.rooms.push_back(p);
+                s.roomsRead = true;
+            }
+            int next = -1;
+            for (std::size_t i = 0; i < s.rooms.size(); ++i)
+            {
+                if (BotNavAxisDistance(s.rooms[i], {c.x, c.y}) <= kRoomSeen)
+                    s.spotsDone.insert(i);
+                // A spot of the presets before any room; among either, the nearest.
+                const auto nearer = [&](std::size_t a, std::size_t b)
+                {
+                    if ((a < s.shrineSpots) != (b < s.shrineSpots))
+                        return a < s.shrineSpots;
+                    return BotNavAxisDistance(s.rooms[a], {c.x, c.y}) < BotNavAxisDistance(s.rooms[b], {c.x, c.y});
+                };
+                if (!s.spotsDone.count(i) && (next < 0 || nearer(i, static_cast<std::size_t>(next))))
+                    next = static_cast<int>(i);
+            }
+            if (next >= 0 &&
+                sWalkTo(c, s.rooms[static_cast<std::size_t>(next)], kRoomSeen) != BotTownResult::Waiting)
+                s.spotsDone.insert(static_cast<std::size_t>(next));
+            return BotTownResult::Waiting;
+        }
         s.shrine = best->id;
         sTown.shrineAnswers.erase(s.shrine);
         sPrint(c, "heading for shrine " + std::to_string(best->id) + " at " + std::to_string(best->x) + " " +
@@ -409,17 +591,19 @@ BotTownResult sShrine(const BotTownContext& c, std::uint32_t ownId)
                     "shrine " + std::to_string(s.shrine) + " gave nothing" +
                         (mode == sTown.objectModes.end() ? "" : " (mode " + std::to_string(mode->second) + ")"));
     }
+    // Up to it by the walk grid (a run straight there may end against a wall), then the use.
+    const BotTownUnit* o = sFind(c.objects, s.shrine);
+    if (o && sDistance(c, o->x, o->y) > kInteractNear && c.level && !s.walkFailed)
+    {
+        const BotTownResult r = sWalkTo(c, {o->x, o->y}, kInteractNear);
+        s.walkFailed = r == BotTownResult::Failed;
+        if (r == BotTownResult::Waiting)
+            return r;
+    }
     if (c.frame - s.sentAt >= kShrineRetryFrames * c.frameScale)
     {
-        const BotTownUnit* o = sFind(c.objects, s.shrine);
         if (o && sDistance(c, o->x, o->y) > kInteractNear)
-        {
-            Bytes m(5, 0);
-            m[0] = CCMD_RUN_TO_XY;
-            WriteLe16(&m[1], static_cast<std::uint16_t>(o->x));
-            WriteLe16(&m[3], static_cast<std::uint16_t>(o->y + 2));
-            c.send(c.owner, m);
-        }
+            sRunTo(c, {o->x, o->y + 2});
         else
             sSendWords(c, CCMD_INTERACT, {UNIT_OBJECT, s.shrine});
         s.sentAt = c.frame;
@@ -579,6 +763,7 @@ BotTownResult BotTownStep(const std::string& verb, const std::vector<std::string
         BotNavLoadTables();
         s = {};
         s.active = true;
+        s.startedAt = c.frame;
         const std::size_t limitAt = verb == "buy"    ? (args.size() > 1 && args[1] == "fill" ? 2 : 1)
                                     : verb == "sell" ? 1
                                                      : 0;

@@ -11,6 +11,7 @@ struct BotTownUnit
 {
     std::uint32_t id = 0, cls = 0;
     int x = 0, y = 0;
+    bool foe = false; // a living monster that is no one's pet and no NPC
 };
 
 struct BotTownItem
@@ -26,6 +27,7 @@ struct BotTownContext
     int frameScale = 1; // frames of the bot's clock to one 40 ms frame
     bool havePosition = false;
     int x = 0, y = 0;
+    int level = 0; // the level the player stands on, 0 while unknown
     std::uint32_t ownId = 0;
     std::vector<BotTownUnit> monsters, objects; // in sight
     std::vector<BotTownItem> held;              // the player's own items
@@ -47,9 +49,12 @@ enum class BotTownResult
 void BotTownSeeMessage(const std::uint8_t* m, int length);
 
 // The verbs: buy CODE [fill] [FRAMES] (fill tops up a stack the player holds as far as its gold
-// goes), sell CODE [FRAMES] (worn items too), repair [FRAMES] (everything, at the first NPC in
-// sight that repairs), shrine [FRAMES] (operates the nearest shrine in sight, prints its effect),
+// goes), sell CODE [FRAMES] (worn items too), repair [FRAMES] (everything, at the first NPC
+// that repairs), shrine [FRAMES] (operates the nearest shrine, prints its effect),
 // hosttest NAME [ARGS] (the host's test command NAME, for a host started with --test-commands).
+// An NPC the store verbs need that is not in sight is looked for where the level's presets
+// put the townsfolk; a shrine not in sight at the level's shrine spots, then room by room. A
+// foe that stands in the way of such a walk is fought.
 bool BotTownIsVerb(const std::string& verb);
 bool BotTownCheckArgs(const std::string& verb, const std::vector<std::string>& args);
 BotTownResult BotTownStep(const std::string& verb, const std::vector<std::string>& args, const BotTownContext& c);

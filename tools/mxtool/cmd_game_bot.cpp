@@ -2241,9 +2241,17 @@ bool sStepTown(Bot& bot, const ScriptLine& line)
     c.frameScale = bot.frameScale;
     c.havePosition = bot.havePosition;
     c.x = bot.x, c.y = bot.y;
+    c.level = sLevelHere(bot);
     c.ownId = bot.ownId;
     for (const auto& [id, mon] : bot.monsters)
-        c.monsters.push_back({id, mon.cls, mon.x, mon.y});
+    {
+        const MonStatsRecord* row = static_cast<std::int32_t>(mon.cls) < DataTblsGetMonStatsCount()
+                                        ? DataTblsGetMonStatsRecord(mon.cls)
+                                        : nullptr;
+        const bool foe = row && !(row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTERACT)) && mon.mode != 0 &&
+                         mon.mode != 12 && mon.lifePercent != 0 && !bot.anyPets.count(id);
+        c.monsters.push_back({id, mon.cls, mon.x, mon.y, foe});
+    }
     for (const auto& [id, o] : bot.objects)
         c.objects.push_back({id, o.classId, o.x, o.y});
     for (const auto& [id, item] : bot.held)
@@ -2775,9 +2783,11 @@ bool sStepStuck(Bot& bot)
     }
     const ScriptLine& line = bot.script[bot.pc];
     int bound = kStuckMarginFrames * bot.frameScale;
+    // The town verbs count their frames on the 40 ms clock.
+    const int scale = BotTownIsVerb(line.verb) ? bot.frameScale : 1;
     for (const std::string& arg : line.args)
         if (const int v = sFrameCount(arg); v > 0)
-            bound = std::max(bound, v + kStuckMarginFrames * bot.frameScale);
+            bound = std::max(bound, v * scale + kStuckMarginFrames * bot.frameScale);
     if (bot.frame - bot.watchedSince <= bound)
         return false;
     sLine("step %d (%s) is stuck: the script is cut short", line.number, line.verb.c_str());

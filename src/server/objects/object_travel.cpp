@@ -104,7 +104,10 @@ bool sTeleportNear(SGAMEDATA* game, Unit* player, DungeonRoom* room, std::int32_
 {
     CollisnPoint point{x, y};
     DungeonRoom* at = CollisnFindFreeSpot(room, &point, 3, kFreeSpotMask, 0);
-    return at && PlayerPetsTeleport(game, player, at, point.x, point.y, 0, 1);
+    if (!at || !PlayerPetsTeleport(game, player, at, point.x, point.y, 0, 1))
+        return false;
+    player->flagsEx |= UNITFLAGEX_RESEND_POSITION; // the player's own client places it too
+    return true;
 }
 
 // The removal tells the room's clients that the portal went; its room may be freed again.
@@ -484,5 +487,7 @@ int LevelWarpPlayerToLevel(SGAMEDATA* game, Unit* player, std::int32_t levelId, 
     std::int32_t x = 0, y = 0;
     DungeonRoom* room =
         DungeonFindLevelStartPos(game->acts[client->act], levelId, warpPosition, &x, &y, UnitsGetSizeX(player));
-    return room ? PlayerPetsTeleport(game, player, room, x, y, 0, 1) : 0;
+    // The player's own client is told of the new position too (it stands in none of the old
+    // rooms any more).
+    return room ? PlayerPetsTeleport(game, player, room, x, y, 0, 0) : 0;
 }

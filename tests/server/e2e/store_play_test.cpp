@@ -150,3 +150,21 @@ TEST_F(StorePlayTest, AShrineGivesItsEffectOnceAndThePortalShrineOpensAPortal)
     EXPECT_EQ(StopHost().status, 0);
 }
 } // namespace
+
+// The shrine verb walks to the shrine a shrine spot of the wood holds, out of sight from the
+// waypoint, and takes its effect.
+TEST_F(StorePlayTest, TheWoodsShrineSpotIsFoundOutOfSightAndGivesItsEffect)
+{
+    hostExtra_ = "--monsters off";
+    const std::string file = dir_.file("Edda.vrs");
+    ASSERT_EQ(RunShell(MxtoolPath() + " char new --level 6 Edda ran " + file), 0);
+    StartHost();
+    auto bots = RunBots(
+        {{"Edda", "ran", "waypoint 3\nlevel 3\nwait 25\nshrine 800\n", "--char " + file + " --waypoints 1"}});
+    const std::string& a = bots[0].out;
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << a;
+    EXPECT_NE(LineWith(a, "heading for shrine "), "") << a;
+    EXPECT_NE(LineWith(a, "shrine ").find(" effect "), std::string::npos) << a;
+    EXPECT_EQ(StopHost().status, 0);
+}
