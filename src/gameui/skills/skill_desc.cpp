@@ -7,6 +7,7 @@
 #include "gameui/skills/skill_figures.h"
 #include "lang/string_table.h"
 #include "lang/text_format.h"
+#include "model/stats/stat_ids.h"
 #include "model/missiles/missile_calc.h"
 #include "model/missiles/missile_data.h"
 #include "model/skills/skill_calc.h"
@@ -26,7 +27,6 @@ constexpr std::uint16_t kDamage = 4256, kToHit = 4262, kLife = 4294, kDuration =
 constexpr std::uint16_t kElemRangeTo = 4286, kRadius = 4270, kPoisonLength = 4265, kBurnLength = 4266;
 constexpr std::uint16_t kTotalLength = 11022, kHoverNote = 4184;
 constexpr std::int32_t kSummonBoostRow = 292;
-constexpr std::int32_t kStatDamagePercent = 25, kStatFlatDamage = 111;
 constexpr std::int32_t kStatFirePercent = 329, kStatColdPercent = 330;
 
 SkillDescGame sGame;

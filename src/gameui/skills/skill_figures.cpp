@@ -17,6 +17,7 @@
 #include "model/units/unit.h"
 #include "model/units/unit_anim_rate.h"
 #include "model/units/unit_derived.h"
+#include "model/stats/stat_ids.h"
 #include "model/units/unit_states.h"
 #include "tables/items/item_stats.h"
 #include "tables/skills.h"
@@ -26,11 +27,6 @@ namespace
 {
 
 constexpr std::int32_t kItemTypeThrowingPotion = 38, kItemTypeWeapon = 45;
-constexpr std::int32_t kStatStr = 0, kStatDex = 2, kStatMaxPct = 17, kStatMinPct = 18;
-constexpr std::int32_t kStatDamagePct = 25, kStatFlat = 111, kStatAttackPct = 119, kStatFinisherAttack = 325;
-constexpr std::int32_t kStatBurnMin = 57, kStatBurnMax = 58, kStatBurnLength = 59, kStatBurnLengthOverride = 101;
-constexpr std::int32_t kStatBurnDivisor = 326, kStatThrownMin = 159, kStatThrownMax = 160;
-constexpr std::int32_t kStatChargeSkill = 350, kStatChargeLevel = 351;
 constexpr std::int32_t kStateThrowMastery = 78;
 
 std::int32_t St(const Unit* u, std::int32_t stat) { return u ? StatsGetUnitStat(u, stat, 0) : 0; }
@@ -49,10 +45,10 @@ void StateColours(const Unit* unit, std::int32_t* colour, bool attack)
 // The burn's length: stat 101 when set, else stat 59 over stat 326.
 std::int64_t BurnLength(const Unit* unit)
 {
-    const std::int32_t over = St(unit, kStatBurnLengthOverride);
+    const std::int32_t over = St(unit, kStatPoisonLengthOverride);
     if (over >= 1)
         return over;
-    return St(unit, kStatBurnLength) / std::max(St(unit, kStatBurnDivisor), 1);
+    return St(unit, kStatPoisonLength) / std::max(St(unit, kStatPoisonCount), 1);
 }
 
 // The strength and dexterity bonuses of a weapon as a percent.
@@ -60,9 +56,9 @@ std::int64_t AttributeBonus(const Unit* unit, const Unit* weapon)
 {
     std::int64_t bonus = 0;
     if (const std::int32_t s = ItemsGetStrBonus(weapon))
-        bonus += static_cast<std::int64_t>(St(unit, kStatStr)) * s / 100;
+        bonus += static_cast<std::int64_t>(St(unit, kStatStrength)) * s / 100;
     if (const std::int32_t d = ItemsGetDexBonus(weapon))
-        bonus += static_cast<std::int64_t>(St(unit, kStatDex)) * d / 100;
+        bonus += static_cast<std::int64_t>(St(unit, kStatDexterity)) * d / 100;
     return bonus;
 }
 
@@ -119,7 +115,7 @@ void SkillFigGetWeaponDamage(Unit* unit, std::int32_t* min, std::int32_t* max, s
         Add(min, std::max<std::int64_t>(lo, 1));
         Add(max, std::max<std::int64_t>(hi, 2));
     }
-    std::int64_t pct = static_cast<std::int64_t>(St(unit, kStatDamagePct)) + percent +
+    std::int64_t pct = static_cast<std::int64_t>(St(unit, kStatDamagePercent)) + percent +
                        SkillsGetWeaponMastery(unit, weapon, skill, 1);
     if (IsFinishing(row))
         if (const std::int32_t bonus = SkillFigGetAuraAttackBonus(unit))
@@ -131,14 +127,14 @@ void SkillFigGetWeaponDamage(Unit* unit, std::int32_t* min, std::int32_t* max, s
     if (weapon)
     {
         pct += AttributeBonus(unit, weapon);
-        weaponFlat = StatsGetUnitStatFromList(weapon, kStatFlat, 0);
+        weaponFlat = StatsGetUnitStatFromList(weapon, kStatFlatDamage, 0);
     }
     else
-        pct += St(unit, kStatStr);
+        pct += St(unit, kStatStrength);
     StateColours(unit, colour, false);
     const std::int64_t k = pct <= -90 ? 10 : pct + 100;
-    *min = SkillDescClamp((St(unit, kStatMinPct) + k) * *min / 100 + weaponFlat + flat);
-    *max = SkillDescClamp((St(unit, kStatMaxPct) + k) * *max / 100 + weaponFlat + flat);
+    *min = SkillDescClamp((St(unit, kStatMinDamagePercent) + k) * *min / 100 + weaponFlat + flat);
+    *max = SkillDescClamp((St(unit, kStatMaxDamagePercent) + k) * *max / 100 + weaponFlat + flat);
 }
 
 void SkillFigGetElementalDamage(Unit* unit, std::int32_t* min, std::int32_t* max, std::int32_t* colour,
@@ -167,9 +163,9 @@ void SkillFigGetElementalDamage(Unit* unit, std::int32_t* min, std::int32_t* max
         if (lower != 0 || b != 0)
             *colour = e.colour;
     }
-    if (St(unit, kStatBurnMax) != 0)
+    if (St(unit, kStatPoisonMax) != 0)
     {
-        std::int64_t a = St(unit, kStatBurnMin), b = St(unit, kStatBurnMax);
+        std::int64_t a = St(unit, kStatPoisonMin), b = St(unit, kStatPoisonMax);
         if (const std::int32_t p = St(unit, 332))
         {
             a += SkillDescPercentOf(a, p);
@@ -279,10 +275,10 @@ void SkillFigGetThrownDamage(Unit* unit, std::int32_t* min, std::int32_t* max, s
         return;
     }
     const std::int64_t bonus = AttributeBonus(unit, weapon);
-    std::int64_t lo = St(unit, kStatThrownMin), hi = St(unit, kStatThrownMax);
-    const std::int64_t pct = std::max<std::int64_t>(St(unit, kStatDamagePct) + bonus, -90);
-    lo += (St(unit, kStatMinPct) + pct) * lo / 100;
-    hi += (St(unit, kStatMaxPct) + pct) * hi / 100;
+    std::int64_t lo = St(unit, kStatThrowMin), hi = St(unit, kStatThrowMax);
+    const std::int64_t pct = std::max<std::int64_t>(St(unit, kStatDamagePercent) + bonus, -90);
+    lo += (St(unit, kStatMinDamagePercent) + pct) * lo / 100;
+    hi += (St(unit, kStatMaxDamagePercent) + pct) * hi / 100;
     std::int64_t q = percent;
     if (StatesHasState(unit, kStateThrowMastery))
         q += SkillsGetWeaponMastery(unit, weapon, skill, 1);
@@ -319,8 +315,8 @@ void SkillFigAddElemStats(Unit* unit, std::int32_t* min, std::int32_t* max, std:
     case 5:
     {
         const std::int64_t length = BurnLength(unit);
-        Add(min, SkillDescClamp(St(unit, kStatBurnMin) * length) >> 8);
-        Add(max, SkillDescClamp(St(unit, kStatBurnMax) * length) >> 8);
+        Add(min, SkillDescClamp(St(unit, kStatPoisonMin) * length) >> 8);
+        Add(max, SkillDescClamp(St(unit, kStatPoisonMax) * length) >> 8);
         break;
     }
     default:
@@ -344,8 +340,8 @@ void ForEachCharge(Unit* unit, Fn fn)
         const StatList* list = StatsGetModifierList(unit, states[i]);
         if (!list)
             continue;
-        const std::int32_t s = StatsGetListStat(list, kStatChargeSkill, 0);
-        const std::int32_t v = StatsGetListStat(list, kStatChargeLevel, 0);
+        const std::int32_t s = StatsGetListStat(list, kStatStateSkill, 0);
+        const std::int32_t v = StatsGetListStat(list, kStatStateSkillLevel, 0);
         const SkillsRecord* row = s > 0 ? DataTblsGetSkillsRecord(s) : nullptr;
         if (!row || v <= 0 || !DataTblsGetItemStatCostRecord(row->wAurastat[0]))
             continue;
@@ -410,10 +406,10 @@ void SkillFigGetAttackRating(Unit* unit, std::int32_t* rating, std::int32_t* col
         return;
     }
     std::int64_t bonus = static_cast<std::int64_t>(SkillsGetWeaponMastery(unit, weapon, skill, 0)) +
-                         StatsGetUnitStatFromList(unit, kStatAttackPct, 0) +
+                         StatsGetUnitStatFromList(unit, kStatAttackRatingPercent, 0) +
                          SkillsGetToHit(unit, SkillsGetSkillId(skill), level);
     if (IsFinishing(row))
-        if (const std::int32_t f = St(unit, kStatFinisherAttack))
+        if (const std::int32_t f = St(unit, kStatToHitBonus))
         {
             *colour = 3;
             bonus += f;

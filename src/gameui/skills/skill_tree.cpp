@@ -16,6 +16,7 @@
 #include "gameui/ui_parts.h"
 #include "gfx/cel_file.h"
 #include "gfx/gfx_front.h"
+#include "model/stats/stat_ids.h"
 #include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
 #include "model/skills/skill_usable.h"
@@ -29,7 +30,7 @@
 namespace
 {
 
-constexpr std::int32_t kStatFreePoints = 5, kStateNoSpending = 54;
+constexpr std::int32_t kStateNoSpending = 54;
 constexpr std::uint32_t kOwn = 0xFFFFFFFFu;
 constexpr const char* kArt[7] = {"Spells\\skltree_r_back", "Spells\\skltree_e_back", "Spells\\skltree_g_back",
                                  "Spells\\skltree_w_back", "Spells\\skltree_b_back", "Spells\\skltree_h_back",
@@ -118,7 +119,7 @@ std::int32_t sCost(Unit* u, const SkillsRecord* row, std::int32_t id)
 {
     return row->nSkpoints >= 0 ? SkillsEvaluateCalc(u, row->nSkpoints, id, sBase(u, id)) : 1;
 }
-std::int32_t sFree(const Unit* u) { return u ? StatsGetUnitBaseStat(u, kStatFreePoints, 0) : 0; }
+std::int32_t sFree(const Unit* u) { return u ? StatsGetUnitBaseStat(u, kStatSkillPoints, 0) : 0; }
 bool sBlocked(const Unit* u) { return u && StatesHasState(u, kStateNoSpending); }
 bool sBonusOnly(Unit* u, std::int32_t id)
 {
