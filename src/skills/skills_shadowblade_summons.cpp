@@ -587,7 +587,7 @@ void SkillsEquipMonster(SGAMEDATA* game, Unit* owner, Unit* monster, std::int32_
         if (InventoryGetItemAtBodyLoc(monster->inventory, loc))
             continue;
         std::uint32_t code = r->dwItem[k];
-        if (code == SKILLS_BLANK_ITEM_CODE && owner)
+        if (code == MONEQUIP_BLANK_ITEM && owner)
         {
             Unit* worn = owner->inventory ? InventoryGetItemAtBodyLoc(owner->inventory, loc) : nullptr;
             if (!worn)

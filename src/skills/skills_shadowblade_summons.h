@@ -17,7 +17,6 @@ inline constexpr std::uint32_t SKILLS_AI_STATE_CONVERTED = 11;
 inline constexpr std::uint32_t SKILLS_AI_STATE_AURA_TARGET = 10;
 // A leader chain longer than this, or one that comes back to a unit, gives no owner.
 inline constexpr std::int32_t SKILLS_OWNER_CHAIN_MAX = 16;
-inline constexpr std::uint32_t SKILLS_BLANK_ITEM_CODE = 0x20202020;
 
 // Start entries 26 and 28.
 std::int32_t SkillsStartTimedMissile(SGAMEDATA* game, Unit* unit, std::int32_t skillId, std::int32_t level);

@@ -14,6 +14,7 @@
 #include "model/units/unit_states.h"
 #include "monsters/ai/ai_control.h"
 #include "server/items/item_create.h"
+#include "server/pets/pets.h"
 #include "skills/skills_shadowblade_area.h"
 #include "skills/skills_shadowblade_summons.h"
 #include "tables/items/items.h"
@@ -238,7 +239,7 @@ TEST_F(SkillShadowbladeAreaTest, MonstersWearTheirTableItemsAndABlankCodeTakesTh
     auto* rows = const_cast<MonEquipRecord*>(DataTblsGetMonEquipRecord(stats->wFirstEquip));
     for (MonEquipRecord* r : {rows, rows + 1})
     {
-        r->dwItem[0] = SKILLS_BLANK_ITEM_CODE;
+        r->dwItem[0] = MONEQUIP_BLANK_ITEM;
         r->nLoc[1] = 0;
     }
     Unit* p = Caster(60, 10, kSkill);
@@ -258,6 +259,53 @@ TEST_F(SkillShadowbladeAreaTest, MonstersWearTheirTableItemsAndABlankCodeTakesTh
     ASSERT_TRUE(copy);
     EXPECT_EQ(ItemsGetCode(copy), ExcelMakeCode("ktr"));
     EXPECT_NE(copy, claw);
+}
+
+TEST_F(SkillShadowbladeAreaTest, TheSamplesShadowFightsInItsCastersWeaponsForItsLevel)
+{
+    std::int32_t shadow = -1;
+    for (std::int32_t id = 0; id < DataTblsGetSkillsCount() && shadow < 0; ++id)
+        if (const SkillsRecord* row = DataTblsGetSkillsRecord(id); row && row->wSrvdofunc == 49)
+            shadow = id;
+    ASSERT_GE(shadow, 0) << "a sample row summons the shadow";
+    for (std::int32_t level : {1, 2})
+    {
+        Unit* p = Caster(60, 10, shadow, level);
+        StatsSetUnitStat(p, kStatLevel, 12, 0);
+        const std::int32_t cls = DataTblsGetItemIndexFromCode(ExcelMakeCode("ktr"));
+        Unit* claw = ItemsCreateItemFromClass(p, cls, Game(), ITEM_MODE_CURSOR, 2, 1, 1, 1, 0, 0, 0);
+        ASSERT_TRUE(claw);
+        ASSERT_EQ(InventoryPlaceItem(p->inventory, claw, INVENTORY_RIGHT_HAND, 0, INVENTORY_BODY_GRID, 0), 1);
+        ItemsSetBodyLoc(claw, INVENTORY_RIGHT_HAND);
+        Use(p, shadow);
+        PathSetTarget(UnitsGetPath(p), 63, 10);
+        ASSERT_EQ(SkillsDoSummonShadow(Game(), p, shadow, level), 1) << level;
+        Unit* clone = nullptr;
+        for (DungeonRoom* r : rooms_)
+            for (Unit* u = r->units; u; u = u->nextInRoom)
+                if (u->unitType == UNIT_MONSTER && u->ownerId == p->unitId)
+                    clone = u;
+        ASSERT_TRUE(clone) << level;
+        EXPECT_EQ(StatsGetUnitStat(clone, kStatLevel, 0), 12) << "the caster's level";
+        EXPECT_EQ(StatsGetUnitAlignment(clone), 2);
+        ASSERT_TRUE(clone->inventory) << "the class keeps an inventory";
+        const MonStatsRecord* cloneRow = DataTblsGetMonStatsRecord(static_cast<std::int32_t>(clone->classId));
+        ASSERT_NE(cloneRow->wFirstEquip, MONSTERS_NO_ROW);
+        EXPECT_EQ(DataTblsGetMonEquipRecord(cloneRow->wFirstEquip)->dwItem[0], MONEQUIP_BLANK_ITEM);
+        EXPECT_EQ(DataTblsGetMonEquipRecord(cloneRow->wFirstEquip)->nLoc[0], INVENTORY_RIGHT_HAND);
+        Unit* worn = InventoryGetItemAtBodyLoc(clone->inventory, INVENTORY_RIGHT_HAND);
+        ASSERT_TRUE(worn) << "a blank code takes the caster's weapon";
+        EXPECT_EQ(ItemsGetCode(worn), ExcelMakeCode("ktr"));
+        EXPECT_FALSE(InventoryGetItemAtBodyLoc(clone->inventory, INVENTORY_LEFT_HAND)) << "nothing there to copy";
+        SUnitRemoveUnit(Game(), clone);
+        PlayerPetsFreeLists(Game(), p);
+        SUnitRemoveUnit(Game(), p);
+    }
+    // In town the shadow is refused.
+    Unit* q = Caster(10, 10, shadow, 1);
+    Use(q, shadow);
+    PathSetTarget(UnitsGetPath(q), 12, 10);
+    EXPECT_EQ(SkillsDoSummonShadow(Game(), q, shadow, 1), 0);
 }
 
 TEST_F(SkillShadowbladeAreaTest, AConvertedMonsterDropsToTheCastersLevelAndItsLifeComesBackCapped)
