@@ -15,6 +15,7 @@
 #include "monsters/ai/ai_control.h"
 #include "server/items/item_create.h"
 #include "server/pets/pets.h"
+#include "skills/skills_elementalist.h"
 #include "skills/skills_shadowblade_area.h"
 #include "skills/skills_shadowblade_summons.h"
 #include "tables/items/items.h"
@@ -200,6 +201,64 @@ TEST_F(SkillShadowbladeAreaTest, HitsAroundTheCasterLandOutsideTownOnly)
     EXPECT_EQ(Life(n), townLife);
     row_->wAurastate = 0xFFFF;
     EXPECT_EQ(SkillsDoHitAroundOutsideTown(Game(), p, kSkill, 1), 0);
+}
+
+TEST_F(SkillShadowbladeAreaTest, TheRepeatingMissileOpensFirstThenFiresAtItsPaceAndPaysOnlyThen)
+{
+    row_->nPrgcalc[0] = Compile("4"); // a missile every 3 frames
+    row_->nMana = 2;
+    row_->nManashift = 8;
+    row_->nStartmana = 5;
+    Unit* p = Aiming(60, 10, 66, 10);
+    StatsSetUnitStat(p, kStatMana, (5 << 8) - 1, 0);
+    EXPECT_EQ(SkillsStartTimedMissile(Game(), p, kSkill, 1), 0) << "less than startmana";
+    StatsSetUnitStat(p, kStatMana, 50 << 8, 0);
+    ASSERT_EQ(SkillsStartTimedMissile(Game(), p, kSkill, 1), 1);
+    EXPECT_TRUE(StatesHasState(p, SKILLS_STATE_CHANNEL));
+    EXPECT_EQ(MissileCount(), 0) << "the first start only opens";
+    std::vector<std::int32_t> fired;
+    for (int frame = 0; frame < 9; ++frame)
+    {
+        Game()->frameCount += 1;
+        const std::int32_t mana = StatsGetUnitStat(p, kStatMana, 0);
+        const std::int32_t before = MissileCount();
+        SkillsStartTimedMissile(Game(), p, kSkill, 1);
+        const bool shot = MissileCount() > before;
+        if (shot)
+            fired.push_back(frame);
+        EXPECT_EQ(StatsGetUnitStat(p, kStatMana, 0) < mana, shot) << frame;
+    }
+    EXPECT_EQ(fired, (std::vector<std::int32_t>{0, 4, 8}));
+    EXPECT_EQ(StatsGetExpireFrame(StatsGetModifierList(p, SKILLS_STATE_CHANNEL)),
+              static_cast<std::int32_t>(Now() + 7));
+}
+
+TEST_F(SkillShadowbladeAreaTest, TheStateWithATargetAuraMarksTheCasterOnceAndEverythingAround)
+{
+    constexpr std::int32_t kOwn = 30, kAround = 31;
+    row_->wAurastate = kOwn;
+    row_->wAuratargetstate = kAround;
+    row_->nAuralencalc = Compile("50");
+    row_->nAurarangecalc = Compile("5");
+    row_->nAurafilter = 0x583;
+    row_->wPassivestat[0] = 0;
+    row_->nPassivecalc[0] = Compile("3");
+    row_->wAurastat[0] = 2;
+    row_->nAurastatcalc[0] = Compile("4");
+    Unit* p = Caster(60, 10, kSkill);
+    Unit* m = Spawn(0, 62, 10);
+    ASSERT_EQ(SkillsDoStateWithTargetAura(Game(), p, kSkill, 1), 1);
+    EXPECT_TRUE(StatesHasState(p, kOwn));
+    EXPECT_EQ(StatsGetListStat(StatsGetModifierList(p, kOwn), 0, 0), 3);
+    ASSERT_TRUE(StatesHasState(m, kAround));
+    EXPECT_EQ(StatsGetListStat(StatsGetModifierList(m, kAround), 2, 0), 4);
+    EXPECT_EQ(SkillsDoStateWithTargetAura(Game(), p, kSkill, 1), 0) << "the caster has it already";
+    // The target state ends as an AI curse: the monster's AI goes back to its plain state.
+    StatList* around = StatsGetModifierList(m, kAround);
+    StatsUnlinkList(around);
+    StatsFreeList(around);
+    EXPECT_FALSE(StatesHasState(m, kAround));
+    EXPECT_EQ(AiGetSpecialState(AiGeneralGetRecord(m)), 0u);
 }
 
 TEST_F(SkillShadowbladeAreaTest, ASummonsOwnerIsThePlayerAtTheTopOfALeaderChainThatEnds)

@@ -8,10 +8,12 @@
 #include "skill_fixture.h"
 #include "model/items/inventory_weapons.h"
 #include "model/items/item_data.h"
+#include "model/items/item_requirements.h"
 #include "model/skills/skill_calc.h"
 #include "model/stats/stat_ids.h"
 #include "model/units/unit_states.h"
 #include "server/combat/combat_hooks.h"
+#include "server/items/equip.h"
 #include "server/items/item_create.h"
 #include "server/unit_anim_events.h"
 #include "skills/skills_charges.h"
@@ -448,6 +450,37 @@ TEST_F(SkillShadowbladeTest, TheSpeededKickLeavesOneSpeedListAtATime)
     }
     PathSetTargetUnit(UnitsGetPath(p), nullptr);
     EXPECT_EQ(SkillsStartSpeededKick(Game(), p, kSkill, 1), 0);
+}
+
+TEST_F(SkillShadowbladeTest, AKickLeavesTheHandWeaponsOutAndSwitchesThemBackOn)
+{
+    auto [p, m] = Duel();
+    row_->nMinDam = row_->nMaxDam = 2;
+    const Seed seed = p->seed;
+    DamageRecord bare{};
+    bare.resultFlags = HitResultFlags::Hit;
+    SkillsFillKickDamage(Game(), &bare, p, m, kSkill, 1);
+    // A claw worn through the item code: its stats are the player's while it is on.
+    const std::int32_t cls = DataTblsGetItemIndexFromCode(ExcelMakeCode("ktr"));
+    Unit* claw = ItemsCreateItemFromClass(p, cls, Game(), ITEM_MODE_CURSOR, 2, 1, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(claw);
+    InventorySetCursorItem(p->inventory, claw);
+    int reason = 0;
+    ASSERT_EQ(ItemModeEquipItem(Game(), p, claw->unitId, INVENTORY_RIGHT_HAND, 1, &reason), 1);
+    ItemsSetFlag(claw, ITEMFLAG_REQS_UNMET, 0); // the fixture's player meets no requirements
+    if (!StatsGetOwnerUnitOfList(claw, nullptr))
+        StatsAddListToUnit(p, claw->stats, 1);
+    int enabled = 0;
+    ASSERT_TRUE(StatsGetOwnerUnitOfList(claw, &enabled));
+    ASSERT_EQ(enabled, 1);
+    p->seed = seed;
+    DamageRecord kicked{};
+    kicked.resultFlags = HitResultFlags::Hit;
+    SkillsFillKickDamage(Game(), &kicked, p, m, kSkill, 1);
+    EXPECT_EQ(kicked.physical, bare.physical) << "the claw's damage stays out of the kick";
+    EXPECT_EQ(kicked.flags & 0x3, 0x3u);
+    StatsGetOwnerUnitOfList(claw, &enabled);
+    EXPECT_EQ(enabled, 1) << "switched on again after the kick";
 }
 
 TEST_F(SkillShadowbladeTest, AHitThroughTheCombatHookEndsTheStatesThatRemhitMarks)
