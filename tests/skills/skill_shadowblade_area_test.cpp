@@ -18,6 +18,7 @@
 #include "skills/skills_elementalist.h"
 #include "skills/skills_shadowblade_area.h"
 #include "skills/skills_shadowblade_summons.h"
+#include "tables/general_tables.h"
 #include "tables/items/items.h"
 #include "util/excel_index.h"
 
@@ -327,8 +328,18 @@ TEST_F(SkillShadowbladeAreaTest, TheSamplesShadowFightsInItsCastersWeaponsForIts
         if (const SkillsRecord* row = DataTblsGetSkillsRecord(id); row && row->wSrvdofunc == 49)
             shadow = id;
     ASSERT_GE(shadow, 0) << "a sample row summons the shadow";
-    for (std::int32_t level : {1, 2})
+    auto* row = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(shadow));
+    row->nParam[4] = -40;
+    row->nParam[5] = 5000; // item levels: below 1 at level 1, past the maximum at level 2
+    const std::uint32_t maxLevel = DataTblsGetMaxLevel(0);
+    struct Case
     {
+        std::int32_t level;
+        std::uint32_t itemLevel;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, maxLevel}})
+    {
+        const std::int32_t level = c.level;
         Unit* p = Caster(60, 10, shadow, level);
         StatsSetUnitStat(p, kStatLevel, 12, 0);
         const std::int32_t cls = DataTblsGetItemIndexFromCode(ExcelMakeCode("ktr"));
@@ -355,6 +366,7 @@ TEST_F(SkillShadowbladeAreaTest, TheSamplesShadowFightsInItsCastersWeaponsForIts
         Unit* worn = InventoryGetItemAtBodyLoc(clone->inventory, INVENTORY_RIGHT_HAND);
         ASSERT_TRUE(worn) << "a blank code takes the caster's weapon";
         EXPECT_EQ(ItemsGetCode(worn), ExcelMakeCode("ktr"));
+        EXPECT_EQ(ItemsGetItemLevel(worn), c.itemLevel) << level;
         EXPECT_FALSE(InventoryGetItemAtBodyLoc(clone->inventory, INVENTORY_LEFT_HAND)) << "nothing there to copy";
         SUnitRemoveUnit(Game(), clone);
         PlayerPetsFreeLists(Game(), p);
