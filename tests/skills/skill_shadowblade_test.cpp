@@ -299,6 +299,30 @@ TEST_F(SkillShadowbladeTest, ChargeKindsAddPercentLifeAndManaElementsAndAConvers
         StatsUnlinkList(list);
         StatsFreeList(list);
     }
+    // Cold charges roll the skill's cold and freeze for a share of its length, by charges.
+    row_->nEType = 4;
+    row_->nEMin = row_->nEMax = 8;
+    row_->nELen = 60;
+    row_->nParam[1] = 3;
+    row_->nParam[4] = 4;
+    struct Cold
+    {
+        std::int32_t prgdam, charges, freeze;
+    };
+    for (const Cold& c : {Cold{3, 1, 0}, Cold{3, 2, 20}, Cold{3, 3, 20}, Cold{4, 2, 0}, Cold{4, 3, 15}})
+    {
+        row_->nPrgdam = static_cast<std::uint8_t>(c.prgdam);
+        row_->nCalc[0] = Compile("0");
+        StatList* list = GiveCharges(p, kSkill, kChargeState, c.charges);
+        DamageRecord r = Landed(1000);
+        SkillsAddChargeEffects(p, &r);
+        EXPECT_GT(r.cold, 0) << c.prgdam << " " << c.charges;
+        EXPECT_EQ(r.freezeLength, c.freeze) << c.prgdam << " " << c.charges;
+        EXPECT_EQ((r.resultFlags & 0x4000) != 0, c.freeze > 0) << c.prgdam << " " << c.charges;
+        StatsUnlinkList(list);
+        StatsFreeList(list);
+    }
+    row_->nEMin = row_->nEMax = 0;
     // The conversion turns a share of the physical damage into the element, never more.
     row_->nPrgdam = 4;
     row_->nEType = 1; // fire
