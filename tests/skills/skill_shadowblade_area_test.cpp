@@ -283,13 +283,11 @@ TEST_F(SkillShadowbladeAreaTest, ASummonsOwnerIsThePlayerAtTheTopOfALeaderChainT
 
 TEST_F(SkillShadowbladeAreaTest, MonstersWearTheirTableItemsAndABlankCodeTakesTheOwners)
 {
-    // The sample's class keeps no inventory of its own: the creation hook is called as
-    // monster creation calls it, on a monster given one.
+    // The sample's class keeps an inventory: creation equips it from its oninit row.
     Unit* m = Spawn(kBoneguard, 61, 10);
     ASSERT_TRUE(m);
-    m->inventory = InventoryAlloc(m->pool, m);
+    ASSERT_TRUE(m->inventory);
     ASSERT_TRUE(MonstersGetSkillHooks().equipMonster);
-    MonstersGetSkillHooks().equipMonster(Game(), nullptr, m, -1, 5, 5, 1);
     Unit* worn = InventoryGetItemAtBodyLoc(m->inventory, INVENTORY_RIGHT_HAND);
     ASSERT_TRUE(worn) << "made with its oninit row";
     EXPECT_EQ(ItemsGetCode(worn), ExcelMakeCode("hax"));
@@ -304,7 +302,7 @@ TEST_F(SkillShadowbladeAreaTest, MonstersWearTheirTableItemsAndABlankCodeTakesTh
     }
     Unit* p = Caster(60, 10, kSkill);
     Unit* bare = Spawn(kBoneguard, 62, 10);
-    bare->inventory = InventoryAlloc(bare->pool, bare);
+    ASSERT_TRUE(bare && bare->inventory);
     SkillsEquipMonster(Game(), nullptr, bare, 0, 99, 5, 1);
     EXPECT_FALSE(InventoryGetItemAtBodyLoc(bare->inventory, INVENTORY_RIGHT_HAND)) << "blank, no owner";
     SkillsEquipMonster(Game(), p, bare, 0, 99, 5, 0);
