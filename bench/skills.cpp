@@ -7,6 +7,9 @@
 // A monster's plain attack through the skill tables (start and do entries 1, the hit roll,
 // the attack damage and its resolution) on a monster beside it; the reference is the same
 // hit made directly (roll, damage, queue, resolve) without the skill steps.
+//
+// The shadowblade's finishing release of three charge states against the same charges made,
+// released through the same do entries and dropped by hand.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,7 +18,9 @@
 #include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"
 #include "model/paths/dynamic_path.h"
+#include "model/stats/stat_chains.h"
 #include "model/stats/stat_list.h"
+#include "model/units/unit_states.h"
 #include "server/combat/damage.h"
 #include "skills/skills_dispatch.h"
 #include "model/units/unit.h"
@@ -29,6 +34,7 @@
 #include "server/server_units.h"
 #include "skills/skills_install.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_shadowblade.h"
 #include "skills/skills_targets.h"
 #include "tables/skills.h"
 #include "support/sample_tables.h"
@@ -255,3 +261,99 @@ static void BM_RingCast(benchmark::State& state)
     state.counters["x_ring_helper"] = direct > 0 ? cast / direct : 0;
 }
 BENCHMARK(BM_RingCast)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+namespace
+{
+constexpr std::int32_t kChargeSkills[3] = {319, 320, 321};
+constexpr std::int32_t kChargeStates[3] = {174, 175, 176}; // pgsv states of the sample
+constexpr std::int32_t kChargeStat = 68;
+constexpr std::int32_t kReleaseDo = 4; // a do entry that returns at once for a monster
+
+void sMakeChargeRows()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* row = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(kChargeSkills[i]));
+        row->flags[SKILLS_FLAG_PROGRESSIVE / 8] |= 1u << (SKILLS_FLAG_PROGRESSIVE % 8);
+        row->flags[SKILLS_FLAG_PRGSTACK / 8] |= 1u << (SKILLS_FLAG_PRGSTACK % 8);
+        row->wAurastate = static_cast<std::uint16_t>(kChargeStates[i]);
+        row->wAurastat[0] = kChargeStat;
+        for (auto& f : row->wSrvprgfunc)
+            f = kReleaseDo;
+    }
+}
+
+// Charges 1, 2 and 3 of the three skills: six release functions in all.
+void sGiveCharges(Unit* u)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        StatList* list = StatsAllocList(u->pool, 0x2, 0, u->unitType, u->unitId);
+        StatsSetState(list, static_cast<std::uint32_t>(kChargeStates[i]));
+        StatsSetStatInList(list, 350, kChargeSkills[i], 0);
+        StatsSetStatInList(list, 351, 1, 0);
+        StatsSetStatInList(list, kChargeStat, i + 1, 0);
+        StatsAddListToUnit(u, list, 1);
+        StatesSetUnitState(u, kChargeStates[i], 1);
+    }
+}
+
+void sDropCharges(Unit* u)
+{
+    for (std::int32_t state : kChargeStates)
+        if (StatList* list = StatsGetModifierList(u, static_cast<std::uint32_t>(state)))
+        {
+            StatsUnlinkList(list);
+            StatsFreeList(list);
+        }
+    StatesDropPgsvStates(u);
+}
+} // namespace
+
+// A finishing release of three charge states of a prgstack skill (1, 2 and 3 charges: six do
+// functions) by a monster on a monster beside it, the charges made again before each. Reference:
+// the same charges made and dropped by hand with the six do functions called directly.
+static void BM_ChargeRelease(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    Unit* target = g.caster ? SUnitCreateUnit(UNIT_MONSTER, 0, 61, 20, g.game, g.rooms.rooms[1].get(),
+                                              SUNIT_CREATE_PLACE, 1, 0)
+                            : nullptr;
+    if (!target || DataTblsGetSkillsCount() <= kChargeSkills[2])
+    {
+        state.SkipWithError("no caster, target or skill rows");
+        return;
+    }
+    MonsterStartSpawnMode(g.game, target, 61, 20);
+    PathSetTargetUnit(UnitsGetPath(g.caster), target);
+    sMakeChargeRows();
+    DamageRecord hit{};
+    hit.resultFlags = 0x1;
+    const auto release = [&]
+    {
+        sGiveCharges(g.caster);
+        SkillsReleaseCharges(g.game, g.caster, &hit);
+        return StatesHasPgsvState(g.caster);
+    };
+    const auto byHand = [&]
+    {
+        sGiveCharges(g.caster);
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k <= i; ++k)
+                SkillsCallDoFunc(g.game, g.caster, kReleaseDo, kChargeSkills[i], 1);
+        sDropCharges(g.caster);
+        return StatesHasPgsvState(g.caster);
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(release());
+    volatile int sink = 0;
+    const double direct = sSecondsEach(20000, [&] { sink = byHand(); });
+    const double released = sSecondsEach(20000, [&] { sink = release(); });
+    state.counters["x_by_hand"] = direct > 0 ? released / direct : 0;
+}
+BENCHMARK(BM_ChargeRelease)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -22,6 +22,7 @@
 #include "skills/skills_dispatch.h"
 #include "server/server_units.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_shadowblade.h"
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
 #include "tables/composit.h"
@@ -225,12 +226,17 @@ std::int32_t SkillsDoAttack(SGAMEDATA* game, Unit* unit, std::int32_t skillId, s
     record.resultFlags =
         SUnitDmgRollHitResult(game, unit, target, StatsGetUnitStat(unit, SKILLS_STAT_ATTACK_RATING_BONUS, 0), 0);
     record.flags |= kMeleeFirstWord;
+    SkillsAddChargeDamageBonus(unit, &record);
     SUnitDmgComputeAttackDamage(game, unit, target, &record, 0, kQueuedScale);
+    SkillsAddChargeEffects(unit, &record);
     SUnitDmgQueuePendingHit(game, unit, target, &record, kQueuedScale);
     if (sMeleeOnly(unit))
         return SkillsResolveAttack(game, unit) ? 1 : 0;
-    if (SUnitDmgFindPendingHit(unit, target))
+    if (const DamageRecord* pending = SUnitDmgFindPendingHit(unit, target))
+    {
+        SkillsReleaseCharges(game, unit, pending);
         SkillsResolveAttack(game, unit);
+    }
     return 1;
 }
 

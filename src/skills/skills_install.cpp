@@ -1,5 +1,6 @@
 #include "skills/skills_install.h"
 
+#include "model/missiles/missile_data.h"
 #include "model/skills/skill_calc.h"
 #include "model/skills/skill_list.h"
 #include "model/skills/skill_usable.h"
@@ -30,6 +31,9 @@
 #include "skills/skills_missiles.h"
 #include "skills/skills_monster_missiles.h"
 #include "skills/skills_portals.h"
+#include "skills/skills_shadowblade.h"
+#include "skills/skills_shadowblade_area.h"
+#include "skills/skills_shadowblade_summons.h"
 #include "skills/skills_summons.h"
 #include "skills/skills_stat_lists.h"
 #include "skills/skills_states.h"
@@ -202,6 +206,15 @@ Unit* sSummonMonster(SGAMEDATA* game, Unit* owner, std::int32_t cls, std::int32_
     return monster;
 }
 
+// A missile's spread near its owner's target: skill and level are the missile's.
+void sFireNearTarget(SGAMEDATA* game, Unit* missile, Unit* owner, std::int32_t classId, std::int32_t count,
+                     std::int32_t spread)
+{
+    if (missile && owner)
+        SkillsFireMissilesNearTarget(game, owner, owner, classId, count, spread, MissileGetSkill(missile),
+                                     MissileGetLevel(missile));
+}
+
 // A missile's portal: from its room to the town of the room's act, under the portal rules.
 void sOpenTownPortal(SGAMEDATA* game, Unit* owner, DungeonRoom* room, std::int32_t x, std::int32_t y,
                      std::int32_t objectClass)
@@ -220,6 +233,19 @@ Unit* sPortalPartner(SGAMEDATA* game, Unit* nearObject, std::int32_t targetLevel
     return SkillsCreatePortalPartner(game, nullptr, nearObject, targetLevel, sourceLevel);
 }
 
+// Monster creation equips from monequip at the monster's level, only classes marked oninit.
+void sEquipNewMonster(SGAMEDATA* game, Unit* owner, Unit* unit, std::int32_t row, std::int32_t tableLevel,
+                      std::int32_t itemLevel, int initOnly)
+{
+    SkillsEquipMonster(game, owner, unit, row, tableLevel, itemLevel, initOnly);
+}
+// The summon set-up's equipment: the table read at the skill level, items of the level it names.
+void sEquipSummon(SGAMEDATA* game, Unit* owner, Unit* summon, std::int32_t, std::int32_t level,
+                  std::int32_t itemLevel, std::int32_t flags)
+{
+    SkillsEquipMonster(game, owner, summon, 0, level, itemLevel, flags);
+}
+
 void sSelectSkill(Unit* unit, std::int32_t skillId) { SkillsChangeUnitSkill(unit, 0, skillId, 0xFFFFFFFF); }
 
 void sSetHooks(bool on)
@@ -232,9 +258,11 @@ void sSetHooks(bool on)
     monsters.selectSkill = on ? sSelectSkill : nullptr;
     monsters.runMoveStateSkill = on ? SkillsRunMoveStateSkill : nullptr;
     monsters.fireTrailMissile = on ? SkillsFireTrailMissile : nullptr;
+    monsters.equipMonster = on ? sEquipNewMonster : nullptr;
     MonstersSetSkillHooks(&monsters);
     // A summon's champion or unique modifier is the monster code's.
     SkillsSetAddModifierHook(on ? MonsterAddModifier : nullptr);
+    SkillsSetEquipMonsterHook(on ? sEquipSummon : nullptr);
 
     const PlrModeSkillHooks players{on ? SkillsCheckSkillTarget : nullptr, on ? SkillsDoUsedSkill : nullptr,
                                     on ? sCheckCommand : nullptr, on ? SkillsRunMoveStateSkill : nullptr};
@@ -245,6 +273,7 @@ void sSetHooks(bool on)
     combat.setSkillDamage = on ? sSetSkillDamage : nullptr;
     combat.rollSkillDamage = on ? sRollSkillDamage : nullptr;
     combat.weaponTypeBonus = on ? sWeaponTypeBonus : nullptr;
+    combat.removeStatesOnHit = on ? SkillsRemoveRemhitStates : nullptr;
     // The item code installs the wear itself; without it the framework puts it in.
     if (on && !combat.wearDurability)
         combat.wearDurability = ItemsWearDurability;
@@ -262,6 +291,7 @@ void sSetHooks(bool on)
     missiles.applyState = on ? sApplyState : nullptr;
     missiles.summonMonster = on ? sSummonMonster : nullptr;
     missiles.openTownPortal = on ? sOpenTownPortal : nullptr;
+    missiles.fireMultiMissile = on ? sFireNearTarget : nullptr;
     ObjSetPortalPartnerHook(on ? sPortalPartner : nullptr);
     MissilesSetServiceHooks(&missiles);
 

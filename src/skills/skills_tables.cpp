@@ -5,6 +5,9 @@
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_monster_missiles.h"
+#include "skills/skills_shadowblade.h"
+#include "skills/skills_shadowblade_area.h"
+#include "skills/skills_shadowblade_summons.h"
 
 namespace
 {
@@ -52,6 +55,37 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[29] = SkillsDoStateOrZap;
     t.doFn[144] = SkillsDoSummonThree;
     t.doFn[151] = SkillsDoMissileFromTarget;
+    // The shadowblade's.
+    t.start[22] = SkillsStartNeedFieldTarget;
+    t.start[23] = SkillsStartNeedMeleeTarget;
+    t.start[24] = SkillsStartComboStrike;
+    t.start[25] = SkillsStartNeedActionTarget;
+    t.start[27] = SkillsStartSpeededKick;
+    t.doFn[33] = SkillsDoFinishingBlow;
+    t.doFn[34] = SkillsDoChargeBuildingStrike;
+    t.doFn[35] = SkillsDoClawStrike;
+    t.doFn[42] = SkillsDoComboStrike;
+    t.doFn[46] = SkillsDoChargeUpStrike;
+    t.doFn[50] = SkillsDoReleaseFireBurst;
+    t.doFn[52] = SkillsDoStrikeOrTeleport;
+    t.doFn[36] = SkillsDoMissileRingAtTarget;
+    t.doFn[37] = SkillsDoNovaAtTarget;
+    t.doFn[38] = SkillsDoChargedBurst;
+    t.doFn[39] = SkillsDoMissilesInCircle;
+    t.doFn[40] = SkillsDoChargeMissileAtTarget;
+    t.doFn[41] = SkillsDoMissileSpray;
+    t.doFn[43] = SkillsDoMissilesNearTarget;
+    t.doFn[53] = SkillsDoDamageAround;
+    t.doFn[54] = SkillsDoHitAroundOutsideTown;
+    t.doFn[142] = SkillsDoHitAround;
+    t.doFn[143] = SkillsDoZigzagNovaAtTarget;
+    t.start[26] = SkillsStartTimedMissile;
+    t.start[28] = SkillsStartSelfState;
+    t.doFn[44] = SkillsDoSummonAtCaster;
+    t.doFn[45] = SkillsDoPlaceSummonAtTarget;
+    t.doFn[47] = SkillsDoStateWithTargetAura;
+    t.doFn[49] = SkillsDoSummonShadow;
+    t.doFn[51] = SkillsDoConvertInRadius;
     // The monsters' missile skills.
     t.start[53] = SkillsStartInferno;
     t.doFn[85] = SkillsDoChainMissile;

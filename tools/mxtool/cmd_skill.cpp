@@ -267,6 +267,9 @@ int sSweep(int argc, char** argv)
         for (int n = 0; n < 5; ++n)
             if (Unit* m = s.Monster(static_cast<std::uint32_t>(n), 4 + 3 * n, (n & 1) ? 3 : -3))
                 around.push_back(m);
+        // One beside the caster, so melee strikes and finishers reach a target.
+        if (Unit* m = s.Monster(0, 1, 1))
+            around.push_back(m);
         Unit* corpse = s.Monster(1, -4, 4);
         if (corpse)
             corpse->mode = MONMODE_DEAD;

@@ -126,3 +126,32 @@ TEST_F(BotGameTest, ALevelTwelveElementalistCastsItsSpellsInTheField)
     EXPECT_EQ(StopHost().status, 0);
 }
 } // namespace
+
+namespace
+{
+// A shadowblade of level 12 learns its charge strike and a finisher, walks up to a monster in
+// the field, strikes it for charges and releases them with the finisher.
+TEST_F(BotGameTest, ALevelTwelveShadowbladeStrikesForChargesAndFinishesInTheField)
+{
+    const std::string file = dir_.file("Shd.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 12 Shd shd " + file).status, 0);
+    StartHost();
+    const std::string back = dir_.file("ShdBack.vrs");
+    auto bots = RunBots({{"Shd", "shd", "learn TwinStrike\nlearn EmberFist\nlearn ComboFinish\nskills\n",
+                          "--char " + file + " --save " + back}});
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line : {"learn EmberFist -> level 1", "learn ComboFinish -> level 1"})
+        EXPECT_TRUE(HasLine(bots[0].out, line)) << line << "\n" << bots[0].out;
+
+    bots =
+        RunBots({{"Shd", "shd",
+                  "waypoint 3\nlevel 3\nwait 50\nmonsters 40\nattack nearest 1500\ncast EmberFist nearest\ncast "
+                  "EmberFist nearest\ncast ComboFinish nearest\n",
+                  "--char " + back + " --waypoints 1"}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line : {"cast EmberFist started", "cast ComboFinish started"})
+        EXPECT_NE(bots[0].out.find(line), std::string::npos) << line << "\n" << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+} // namespace
