@@ -62,7 +62,7 @@ void AppPlayDigest(char out[41])
         ZSha1Update(&c, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     std::uint8_t d[ZSHA1_DIGEST_SIZE];
     ZSha1Final(&c, d);
-    for (int i = 0; i < ZSHA1_DIGEST_SIZE; ++i)
+    for (int i = 0; i < static_cast<int>(ZSHA1_DIGEST_SIZE); ++i)
         std::snprintf(out + 2 * i, 3, "%02x", d[i]);
 }
 

@@ -57,7 +57,7 @@ bool sTouchParse(PlayStep* step, std::string* reason)
     if (w.size() <= at || w.size() > at + 2 || (std::strtoll(w[at].c_str(), &end, 10), *end))
         return *reason = "takes ID, object CLASS or monster CLASS, then FRAMES", false;
     step->value[0] = std::strtoll(w[at].c_str(), nullptr, 10);
-    step->value[2] = byClass ? (w[0] == "object" ? CUNIT_OBJECT : CUNIT_MONSTER) : 0;
+    step->value[2] = byClass ? static_cast<int>(w[0] == "object" ? CUNIT_OBJECT : CUNIT_MONSTER) : 0;
     return sFrames(step, at + 1, kTouchFrames, reason);
 }
 

@@ -163,7 +163,8 @@ std::uint32_t MonsterPrepareResurrect(Unit* monster)
         return MONMODE_NEUTRAL;
     if (Skill* skill = SkillsGetSkillById(monster, looks->wResurrectSkill))
         UnitsSetUsedSkill(monster, skill);
-    return looks->nResurrectMode < 16 ? looks->nResurrectMode : MONMODE_NEUTRAL;
+    return looks->nResurrectMode < 16 ? looks->nResurrectMode
+                                      : static_cast<decltype(looks->nResurrectMode)>(MONMODE_NEUTRAL);
 }
 
 namespace

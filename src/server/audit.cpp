@@ -20,7 +20,8 @@ namespace
 {
 constexpr std::int32_t kGoldStats[] = {14, 15}; // carried, stored
 constexpr std::uint32_t kModeOnFloor = 3;
-constexpr std::uint64_t kOwnerNone = ~0ull, kOwnerFloor = ~1ull, kOwnerView = ~2ull, kOwnerStore = ~3ull;
+constexpr std::uint64_t kOwnerNone = ~0ull, kOwnerFloor = ~1ull, kOwnerView = ~2ull, kOwnerStore = ~3ull,
+                        kOwnerMonster = ~4ull;
 
 struct GameAudit
 {
@@ -66,6 +67,9 @@ std::uint64_t sOwner(Unit* item)
     // id is the NPC's, a monster id).
     if (data->holder && !data->holder->owner)
         return kOwnerStore;
+    // A monster's equipment goes with it and is never saved; monster and player ids overlap.
+    if (data->holder && data->holder->owner->unitType == UNIT_MONSTER)
+        return kOwnerMonster;
     const std::uint32_t id = ItemsGetOwnerId(item);
     return id == UNIT_NO_ID ? kOwnerNone : id;
 }
@@ -80,6 +84,8 @@ void sPrintOwner(std::FILE* out, std::uint32_t serial, std::uint32_t id, std::ui
         std::fprintf(out, "owner %u %u view %u\n", serial, id, frame);
     else if (owner == kOwnerStore)
         std::fprintf(out, "owner %u %u store %u\n", serial, id, frame);
+    else if (owner == kOwnerMonster)
+        std::fprintf(out, "owner %u %u monster %u\n", serial, id, frame);
     else
         std::fprintf(out, "owner %u %u %llu %u\n", serial, id, static_cast<unsigned long long>(owner), frame);
 }

@@ -388,7 +388,9 @@ TEST_F(ClientSkillRoutines, TheSpreadMakesItsCountInThePatternsOrderAndAgreesWit
             EXPECT_EQ(std::make_pair(out[i][0], out[i][1]), pattern[static_cast<std::size_t>(i)])
                 << count << " #" << i;
         if (count % 9 == 1 && count <= 37)
+        {
             EXPECT_EQ(pattern.size(), static_cast<std::size_t>(count)) << "9k + 1 keeps the whole pattern";
+        }
         std::int32_t server[40][2];
         ASSERT_EQ(SkillsGetSpreadOffsets(count, server), made) << count;
         for (int i = 0; i < made; ++i)
@@ -424,7 +426,9 @@ TEST_F(ClientSkillRoutines, TheRingIsTheCircleOfRadius30AsTheServerHasIt)
         SkillsGetRingOffset(i, &sx, &sy);
         EXPECT_EQ(std::make_pair(xs[i], ys[i]), std::make_pair(sx, sy)) << i;
         if (i < 17)
+        {
             EXPECT_EQ(xs[i], firstX[i]) << i;
+        }
     }
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(ys[i], xs[(i + 48) % 64]) << i;

@@ -394,7 +394,9 @@ TEST_F(Weather, LightningFlashesInPairsAndWindTurnsTowardsItsTarget)
         Frames(1);
         const WeatherInfo b = ParticleGetWeatherInfo();
         if (b.windTarget == a.windTarget && b.windTimer != 0)
+        {
             EXPECT_LE(std::abs(b.wind - a.wind), 2);
+        }
         EXPECT_GE(b.windTarget, 92);
         EXPECT_LT(b.windTarget, 163);
     }

@@ -702,7 +702,9 @@ TEST_F(AutomapDraw, FadeModesByDistanceArtAndAct)
         AutomapSetMode(c.mode);
         AutomapSetFade(c.fade);
         if (c.mode == 1 && c.fade == 1)
+        {
             EXPECT_EQ(AutomapGetFade(), 2u);
+        }
         EXPECT_EQ(AutomapFadeMode(c.standard, c.cx, c.cy, c.act), c.want)
             << "fade " << c.fade << " mode " << c.mode << " at " << c.cx << ", " << c.cy;
     }

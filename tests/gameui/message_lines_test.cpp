@@ -389,9 +389,13 @@ TEST_F(GameEventNotices, EachEvent)
         ASSERT_EQ(TextTopCount(), c.top ? 1 : 0);
         ASSERT_EQ(TextBottomCount(), c.bottom ? 1 : 0);
         if (c.top)
+        {
             EXPECT_EQ(sTop(0), c.top);
+        }
         if (c.bottom)
+        {
             EXPECT_EQ(sBottom(0), c.bottom);
+        }
     }
     // A record shorter than 40 bytes shows nothing.
     TextFreeAllMessages();

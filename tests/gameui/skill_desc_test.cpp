@@ -336,7 +336,9 @@ TEST_F(SkillDescText, OutsideTheTablesAndAFullTextNothingIsWrittenPastTheEnd)
         EXPECT_EQ(SkillDescBuildSlotLine(player_, text, DataTblsGetSkillsRecord(bolt), bolt, 1, 0, two, 0), 1);
         EXPECT_EQ(UnicodeLength(text), free == n ? SKILLDESC_TEXT_SIZE - 1 : had) << free;
         if (free == n)
+        {
             EXPECT_EQ(Utf8(text + had), line);
+        }
     }
 
     EXPECT_EQ(SkillDescGetTextId(-1, 0), N);

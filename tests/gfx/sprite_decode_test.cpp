@@ -152,7 +152,9 @@ void sExpectRefused(const std::vector<BYTE>& file, const char* what, const char*
     DecodedSprite out;
     EXPECT_FALSE(DecodeDccFile(file, &out)) << what;
     if (reason)
+    {
         EXPECT_STREQ(CodecLastRefusal(), reason) << what;
+    }
 }
 } // namespace
 

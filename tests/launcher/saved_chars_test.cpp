@@ -162,7 +162,9 @@ TEST_F(SavedChars, MarkingChangesOnlyWhatItMust)
     for (std::size_t i = 0; i < after.size(); ++i)
     {
         if (!(i >= 12 && i < 16) && !(i >= 36 && i < 40))
+        {
             EXPECT_EQ(after[i], before[i]) << i;
+        }
     }
     EXPECT_FALSE(MarkExpansionCharacter("Nobody"));
 }

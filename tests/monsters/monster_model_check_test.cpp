@@ -70,7 +70,9 @@ TEST_F(MonsterModelCheckTest, EveryLivingNeutralMonsterHasAnAiEventAfterEverySte
         }
         for (Unit* u : monsters)
             if (u->mode == MONMODE_NEUTRAL)
+            {
                 ASSERT_GT(CountEvents(u, MONSTER_EVENT_AI), 0) << "step " << step << " monster " << u->unitId;
+            }
         ASSERT_EQ(AiCountFrozenMonsters(Game()), 0) << "step " << step;
     }
 }

@@ -69,7 +69,9 @@ TEST_F(MonsterNpcTest, ATalkSendsTheGamesAndThenThePlayersQuestFlags)
                 EXPECT_EQ(ReadLe32(&m[2]), npc_->unitId);
             }
             if (m[0] == SCMD_GAME_QUEST_FLAGS)
+            {
                 EXPECT_EQ(m.size(), 97u);
+            }
         }
     EXPECT_EQ(ids, (std::vector<std::uint8_t>{SCMD_NPC_MENU_OPEN, SCMD_GAME_QUEST_FLAGS, SCMD_QUEST_FLAGS}));
 }

@@ -486,7 +486,9 @@ TEST_F(MonsterSpawnTest, UniquesChampionsAndSuperuniquesGetTheirModifiersAndGrou
                 ++minions;
                 for (std::uint8_t id : Data(m)->modifierIds)
                     if (id)
+                    {
                         EXPECT_TRUE(DataTblsGetMonUModRecord(id)->nXfer) << int(id);
+                    }
             }
     EXPECT_GE(minions, 3);
     EXPECT_LE(minions, 6);
@@ -557,7 +559,9 @@ TEST_F(MonsterSpawnTest, TheFormationOfClass340PlacesItsLeaderAndMinionsOrFailsA
     for (Unit* bucket : Game()->unitHash[UNIT_MONSTER])
         for (Unit* m = bucket; m; m = m->nextInHash)
             if (m->classId >= 341 && m->classId <= 343)
+            {
                 EXPECT_EQ(AiGeneralGetTargetUnit(m), leader);
+            }
     // A minion entry before any leader places nothing.
     const std::int32_t minionFirst[] = {1, 0, 0, 0, 0, FORMATION_MINION};
     EXPECT_EQ(MonsterSpawnFormation(Game(), rooms_[2], 100, 30, nullptr, kShambler, 1, minionFirst, 0), 0);

@@ -106,7 +106,9 @@ TEST(Transport, InProcessCommandsAndMessages)
         const std::uint8_t message[3] = {0x02, 0x19, 0x01};              // two packets in one hand-over
         EXPECT_EQ(NetSendToClient(NET_SEND_COMPRESS, 7, message, 3), 3); // any id reaches client 0
         if (mode == NET_MODE_IN_PROCESS_DELAYED)
+        {
             EXPECT_TRUE(sPop(NetClientPopSystemPacket).empty());
+        }
         // Each is held in the delayed mode, then shown.
         auto next = [](int (*pop)(void*, int))
         {

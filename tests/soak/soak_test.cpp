@@ -309,7 +309,7 @@ struct AuditSummary
 
 // Every item is made once, held, saved and destroyed only while live, saved only by the
 // player who holds it, and gone with its holder's save (or from the floor, a store's stock,
-// or as a trade's copy of an offer, which are never saved); the gold of all players together changes in no
+// a monster's equipment, or as a trade's copy of an offer, which are never saved); the gold of all players together changes in no
 // frame but by the gold a player brings.
 AuditSummary sReadAudit(const std::string& text)
 {
@@ -355,7 +355,7 @@ AuditSummary sReadAudit(const std::string& text)
             if (!live[game].erase(id))
                 fault("an item destroyed that was not live");
             const std::string& h = holder[key];
-            if (h != "floor" && h != "none" && h != "view" && h != "store" && !h.empty() &&
+            if (h != "floor" && h != "none" && h != "view" && h != "store" && h != "monster" && !h.empty() &&
                 !savedByHolder.count(key))
                 fault("an item gone with its holder " + h + " unsaved");
         }
@@ -604,10 +604,12 @@ TEST_F(SoakTest, EightPlayersFightMonstersWithTheirHirelingsAndNothingIsLostOrFr
         EXPECT_FALSE(HasLine(played[i].out, "hire: no seller in sight")) << kNames[i] << "\n" << played[i].out;
         // Whoever came home finds the townsfolk there.
         if (played[i].out.find("\ntp: level 3 to level 1 ") != std::string::npos)
+        {
             for (const char* verb : {"repair", "buy hp1", "sell hp1"})
                 EXPECT_FALSE(HasLine(played[i].out, std::string(verb) + ": no NPC in sight to talk to"))
                     << kNames[i] << "\n"
                     << played[i].out;
+        }
         std::printf("%s: exit %d\n", kNames[i], played[i].status);
     }
     EXPECT_EQ(hired, kBots);

@@ -227,11 +227,15 @@ TEST_F(LevelTables, RefusedLevelTables)
         putText(r.table, r.text);
         const bool maze = std::string(r.table) == "lvlmaze";
         if (!maze)
+        {
             ASSERT_EQ(DataTblsLoadLevels(nullptr), 1) << r.text;
+        }
         EXPECT_EQ(maze ? DataTblsLoadLvlMaze(nullptr) : DataTblsLoadLevelDefs(nullptr), r.loads ? 1 : 0) << r.text;
         if (!r.loads)
+        {
             EXPECT_NE(std::string(DataTblsGetLastError()).find(r.reason), std::string::npos)
                 << DataTblsGetLastError();
+        }
     }
 }
 

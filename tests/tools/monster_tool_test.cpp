@@ -68,7 +68,9 @@ TEST(MonsterTool, RefusesClassesItCannotMake)
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.args << ": " << run.err;
         if (c.status == 1)
+        {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args;
+        }
     }
 }
 

@@ -122,7 +122,9 @@ TEST_F(TextBoxTest, CreditsRollTwoPixelsADrawAndDropTheTopLine)
         VrWinDrawAll();
         ++draws;
         if (b->shownLine == b->firstLine)
+        {
             EXPECT_EQ(b->offset, -2 * draws);
+        }
     }
     EXPECT_EQ(draws, lh / 2 + 1);
     EXPECT_EQ(b->offset, 0);

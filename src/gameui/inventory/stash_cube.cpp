@@ -39,7 +39,6 @@ struct State
     CelFile* convert = nullptr;
 } s;
 
-int sW() { return UiGetScreenWidth(); }
 int sH() { return UiGetScreenHeight(); }
 int sOx() { return UiGetOffsetX(); }
 int sOy() { return UiGetOffsetY(); }

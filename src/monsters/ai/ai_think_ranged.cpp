@@ -23,7 +23,7 @@ struct Think : AiThinkView
     bool HasSkill(int n) const { return SkillId(n) >= 0; }
     std::uint32_t SkillMode(int n) const
     {
-        return context->monStats ? context->monStats->nSkillMode[n - 1] : MONMODE_SKILL1;
+        return context->monStats ? context->monStats->nSkillMode[n - 1] : std::uint32_t{MONMODE_SKILL1};
     }
     void Cast(int n, Unit* u) const { AiTaticsUseSkill(game, unit, SkillMode(n), SkillId(n), u, 0, 0); }
     void CastAt(int n, std::int32_t x, std::int32_t y) const

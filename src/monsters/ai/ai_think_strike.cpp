@@ -39,7 +39,10 @@ struct Think : AiThinkView
     void Strike(Unit* u = nullptr) const { AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, u ? u : T()); }
     void WalkTo(Unit* u, std::uint16_t flags = kWalkFlags) const { AiTaticsWalkToUnitEx(game, unit, u, flags); }
     void Cast(int n, std::uint32_t mode) const { AiTaticsUseSkill(game, unit, mode, SkillId(n), T(), 0, 0); }
-    void Cast(int n) const { Cast(n, context->monStats ? context->monStats->nSkillMode[n - 1] : MONMODE_SKILL1); }
+    void Cast(int n) const
+    {
+        Cast(n, context->monStats ? context->monStats->nSkillMode[n - 1] : std::uint32_t{MONMODE_SKILL1});
+    }
     // The level with bonuses of the monster's skill; 0 when it has none.
     std::int32_t SkillLevel(int n, bool ownOnly) const
     {

@@ -33,7 +33,8 @@ struct Think : AiThinkView
     std::int32_t SkillId(int n) const { return context->monStats ? context->monStats->nSkill[n - 1] : -1; }
     void Cast(int n, Unit* u) const
     {
-        AiTaticsUseSkill(game, unit, context->monStats ? context->monStats->nSkillMode[n - 1] : MONMODE_SKILL1,
+        AiTaticsUseSkill(game, unit,
+                         context->monStats ? context->monStats->nSkillMode[n - 1] : std::uint32_t{MONMODE_SKILL1},
                          SkillId(n), u, 0, 0);
     }
     std::int32_t RollOf(std::uint32_t m) const { return static_cast<std::int32_t>(SeedStep(&unit->seed) % m); }
