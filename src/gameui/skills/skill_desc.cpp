@@ -435,7 +435,7 @@ void FormatColoured(Line& l, const SkillDescSlot& s, int baseColour)
     l.coloured(w, sizeof w / sizeof w[0], s.a, baseColour);
 }
 
-// Runs the type's layout into the line; the result of the Part's failure list.
+// Runs the type's layout into the line: 1 when the type wrote its line, 0 when it has none here.
 int Layout(Line& l, Unit* unit, const SkillsRecord* row, const SkillDescRecord* desc, std::int32_t skill,
            std::int32_t level, std::int32_t charge, const SkillDescSlot& s, int baseColour)
 {
