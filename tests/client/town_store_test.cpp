@@ -219,8 +219,15 @@ void sPump()
         for (const CItemView& v : sItems(p))
             if (std::string(v.code) == "buc")
                 sRun.sold = v.id;
+        // The store starts no instant transaction within 500 ms of the last one it sent, timed
+        // from inside the purchase's start, after this frame's clock was read: a refusal is
+        // tried again on the next frames before it counts.
         if (!sRun.sold || !StoreBeginTransaction(FindUnit(sRun.sold, CUNIT_ITEM), true, 0, 0, false, true, false))
+        {
+            if (now - sRun.stageAt < 3000)
+                return;
             return sFail("the sale did not start");
+        }
         sRun.stage = 4, sRun.stageAt = now;
         return;
     case 4:
