@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "cof_writer.h"
 
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -74,25 +77,29 @@ TEST(CofTool, BundleWritesTheRecordsOfACommonFile)
     EXPECT_NE(r.err.find("1 to 7 characters"), std::string::npos) << r.err;
 }
 
-// Every component file of the sample set dumps to a description that builds the same bytes.
+// Every component file of the sample set dumps to a description that builds the same bytes. The
+// tool's own round trip is checked above; here the writer runs in process, since the sample holds
+// hundreds of files and two tool runs a file cost minutes under the sanitizers.
 TEST(CofTool, EverySampleComponentFileDumpsBackToItsBytes)
 {
     const char* bin = std::getenv("MX_BIN_DIR");
     if (!bin)
         GTEST_SKIP() << "MX_BIN_DIR is not set";
     const std::filesystem::path stage = std::filesystem::path(bin).parent_path() / "sample" / "game_data";
-    TempDir dir;
     int files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(stage))
     {
         if (e.path().extension() != ".cof")
             continue;
         ++files;
-        const ToolRun r = RunMxtool(dir, "cof dump " + e.path().string());
-        ASSERT_EQ(r.status, 0) << e.path() << r.err;
-        std::ofstream(dir.file("again.txt")) << r.out;
-        ASSERT_EQ(RunMxtool(dir, "cof build " + dir.file("again.txt") + " " + dir.file("again.cof")).status, 0);
-        EXPECT_EQ(SlurpFile(dir.file("again.cof")), SlurpFile(e.path().string())) << e.path();
+        const std::string bytes = SlurpFile(e.path().string());
+        std::string description, error;
+        ASSERT_TRUE(
+            CofDescribe(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &description, &error))
+            << e.path() << ": " << error;
+        std::vector<std::uint8_t> again;
+        ASSERT_TRUE(CofBuild(description, &again, &error)) << e.path() << ": " << error;
+        EXPECT_EQ(std::string(again.begin(), again.end()), bytes) << e.path();
     }
     EXPECT_GE(files, 1) << "the fallback figure at least";
 }
