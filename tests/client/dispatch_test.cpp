@@ -67,6 +67,7 @@ class Dispatch : public ::testing::Test
     {
         for (auto& [key, unit] : sUnits)
             FreeUnitMessageQueue(&unit);
+        CUnitFreeAllUnits(); // the real handlers' units, which a later clear would only forget
         DispatchSetObserver(nullptr);
         DispatchSetUnitHooks({});
     }

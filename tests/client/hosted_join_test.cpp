@@ -179,10 +179,11 @@ TEST_F(HostedJoin, SinglePlayerCreatesAGameOnTheServerInProcess)
     ASSERT_EQ(RunMxtool(dir_, "char new Tester war " + std::string(save_)).status, 0);
     Settings(0);
     settings_.GAMETYPE = GAME_SINGLE;
+    SetGameExitState(EXIT_REASON_CONNECT_FAILED); // the last game's, in this process
     Pump(sLeaveOnceLoaded);
     EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
     EXPECT_EQ(sStateLine(), "start connect play leave cleanup exit");
-    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE);
+    EXPECT_EQ(GetGameExitState(), EXIT_REASON_NONE) << "a new run starts with no reason";
     EXPECT_TRUE(sLoaded) << "the create was accepted and the game loaded";
     // The client built the town of act 1 as the server did and stood its player in it.
     EXPECT_EQ(sUnitNotes.levels, std::vector<std::int32_t>{1});

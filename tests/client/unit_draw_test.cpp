@@ -165,6 +165,7 @@ class UnitDrawTest : public testing::Test
         GfxSetHoverSource(sHover);
         sHovered = nullptr;
         GfxSetGraphicsArchiveMissing(false);
+        SelectReset(); // no view offset left by an earlier game in this process
         SelectSetScreenSizeOverride(800, 600);
         shambler_ = sMonsterClass("sh");
         ASSERT_GE(shambler_, 0);

@@ -244,6 +244,9 @@ std::uint32_t ClientMain(void* moduleHandle, LaunchSettings* settings)
         return sMain.moduleResult = MODULE_END;
     }
     SetGameType(static_cast<int>(settings->GAMETYPE));
+    // A run starts with nothing of the last game: its exit reason, which stands once set, would
+    // keep this game's own failure from ending it.
+    GameSessionReset();
     ClientRunDefaultCommandLine();
     char* name = ClientPlayerName();
     if (!name[0])
