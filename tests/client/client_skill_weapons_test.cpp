@@ -1,0 +1,183 @@
+// The plain attack's mode by the weapon the server put in the hero's hands: the client's copy of
+// the items, made by the server's own item code and messages, gives the weapon class and the
+// hand weapon the start reads.
+#include "client_items_fixture.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/draw/unit_gfx_info.h"
+#include "client/skills/client_skills.h"
+#include "client/units/client_looks.h"
+#include "client/units/unit_data.h"
+#include "model/stats/stat_ids.h"
+#include "model/stats/stat_list.h"
+#include "server/items/equip.h"
+#include "model/skills/skill_list.h"
+#include "model/units/unit.h"
+#include "skills/skills_framework.h"
+#include "tables/composit.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
+#include "tables/seed.h"
+#include "tables/skills.h"
+
+namespace
+{
+class ClientSkillStartWeapons : public ClientItems
+{
+  protected:
+    void SetUp() override
+    {
+        ClientItems::SetUp();
+        if (HasFatalFailure())
+            return;
+        CItemsInstallUnitLooks();
+        row_ = const_cast<SkillsRecord*>(DataTblsGetSkillsRecord(0));
+        ASSERT_NE(row_, nullptr);
+        saved_ = *row_;
+        // Only the mode is asked here: no sight line, no start function to refuse a bare bow.
+        row_->nLineofsight = 0, row_->wCltstfunc = 0;
+        looks_ =
+            const_cast<MonStats2Record*>(DataTblsGetMonStats2Record(DataTblsGetMonStatsRecord(0)->wMonStatsEx));
+        ASSERT_NE(looks_, nullptr);
+        savedHeight_ = looks_->nHeight;
+        // Strong and quick enough for every weapon here, so each is usable in the hands.
+        StatsSetUnitStat(owner_, kStatStrength, 200, 0);
+        StatsSetUnitStat(owner_, kStatDexterity, 200, 0);
+        // The server's hero uses its plain attack, as its start of the skill reads it.
+        if (!owner_->skills)
+            owner_->skills = SkillsAllocList(owner_->pool);
+        SkillsSetBaseLevel(owner_, 0, 1, 0);
+        UnitsSetUsedSkill(owner_, SkillsGetSkillById(owner_, 0));
+        target_ = CUnitCreateMonsterUnit(500, 0, 4, 0, 1, false);
+        ASSERT_NE(target_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (row_)
+            *row_ = saved_;
+        if (looks_)
+            looks_->nHeight = savedHeight_;
+        GfxSetUnitLooks(GfxUnitLooks{});
+        ClientItems::TearDown();
+    }
+    // The kit worn where the server's rules put it (the weapon first, then its ammunition in the
+    // other hand), and the client told of each move, or (asJoined) of the whole kit at once as
+    // a join tells it; whatever was worn before is dropped.
+    void Wear(std::vector<const char*> kit, bool asJoined = false)
+    {
+        int reason = 0;
+        for (std::int32_t loc : {4, 5})
+            if (Unit* worn = InventoryGetItemAtBodyLoc(owner_->inventory, loc))
+            {
+                ASSERT_EQ(ItemModeUnequipToCursor(game_, owner_, loc, 0, &reason), 1);
+                Deliver();
+                ASSERT_TRUE(DropCursor(worn));
+            }
+        for (const char* code : kit)
+        {
+            Unit* item = OnCursor(code);
+            ASSERT_NE(item, nullptr) << code;
+            ASSERT_TRUE(ItemModeEquipItem(game_, owner_, item->unitId, 4, 1, &reason) == 1 ||
+                        ItemModeEquipItem(game_, owner_, item->unitId, 5, 1, &reason) == 1)
+                << code << " reason " << reason;
+            if (!asJoined)
+                Deliver();
+        }
+        if (asJoined)
+        {
+            InvModeResetChangedItems(game_, owner_);
+            SCmdFreeBlocks(client_);
+            PlayerSendItemsToClient(owner_, client_);
+            Deliver();
+        }
+    }
+    std::int32_t StartOn(CUnit* target)
+    {
+        player_->targetType = 6, player_->targetId = 0;
+        if (target)
+            player_->targetType = target->type, player_->targetId = target->id;
+        player_->pointX = 4, player_->pointY = 1;
+        CSkillsSetUsedSkill(player_, nullptr);
+        EXPECT_EQ(ClientSkillsStartSkill(player_, 0, -1, 1), 1);
+        return player_->mode;
+    }
+
+    SkillsRecord* row_ = nullptr;
+    SkillsRecord saved_{};
+    MonStats2Record* looks_ = nullptr;
+    std::uint8_t savedHeight_ = 0;
+    CUnit* target_ = nullptr;
+};
+} // namespace
+
+// A bow or a crossbow always plays the first attack, even against a tall monster; a melee weapon
+// plays the second against a tall one and the first against a short one.
+TEST_F(ClientSkillStartWeapons, ABowOrCrossbowAlwaysPlaysTheFirstAttack)
+{
+    struct Case
+    {
+        std::vector<const char*> kit;
+        std::uint32_t weaponClass;
+        std::int32_t height0, height1, height2; // 0: by the seed
+    } cases[] = {
+        {{"sbw", "aqv"}, CompositCode("bow "), 7, 7, 7},
+        {{"lxb", "cqv"}, CompositCode("xbw "), 7, 7, 7},
+        {{"lsd"}, CompositCode("1hs "), 0, 7, 8},
+    };
+    for (const Case& c : cases)
+    {
+        // As joined: a bow's usable mark, which its quiver gives, reaches the client with it.
+        Wear(c.kit, true);
+        ASSERT_EQ(GfxGetUnitWeaponClass(player_, -1), c.weaponClass) << c.kit[0];
+        ASSERT_NE(ClientSkillsGetWeaponInUse(player_), nullptr) << c.kit[0];
+        const std::int32_t byHeight[3] = {c.height0, c.height1, c.height2};
+        for (std::uint8_t h = 0; h < 3; ++h)
+        {
+            looks_->nHeight = h;
+            if (byHeight[h])
+            {
+                EXPECT_EQ(StartOn(target_), byHeight[h]) << c.kit[0] << " height " << int(h);
+                continue;
+            }
+            // By bit 5 of the unit's seed stepped once; both modes come up in a few swings.
+            std::set<std::int32_t> seen;
+            for (int swing = 0; swing < 16; ++swing)
+            {
+                Seed next = *ClientSkillsUnitSeed(player_);
+                const std::int32_t expected = (SeedStep(&next) & 0x20) ? 7 : 8;
+                EXPECT_EQ(StartOn(swing % 2 ? target_ : nullptr), expected) << c.kit[0] << " swing " << swing;
+                seen.insert(player_->mode);
+            }
+            EXPECT_EQ(seen, (std::set<std::int32_t>{7, 8})) << c.kit[0];
+        }
+    }
+}
+
+// The plain attack's start function asks for ammunition as the server's start does, on the same
+// kit: a bow without its quiver is no usable weapon, yet it may not shoot.
+TEST_F(ClientSkillStartWeapons, TheAmmunitionCheckAgreesWithTheServers)
+{
+    struct Case
+    {
+        std::vector<const char*> kit;
+        int starts;
+    } cases[] = {
+        {{}, 1},      {{"lsd"}, 1}, {{"sbw", "aqv"}, 1}, {{"sbw"}, 0}, {{"lxb", "cqv"}, 1},
+        {{"lxb"}, 0}, {{"jav"}, 1}, // a javelin jabs
+        {{"gpl"}, 0},               // a throwing potion is thrown, never swung
+    };
+    for (const Case& c : cases)
+    {
+        Wear(c.kit);
+        const std::string kit = c.kit.empty() ? "bare hands" : c.kit[0];
+        EXPECT_EQ(ClientSkillsGetStartFn(1)(player_, 0, 1), c.starts) << kit;
+        // The server's start swings whatever is no missile weapon; only the client's refuses a potion.
+        if (kit != "gpl")
+        {
+            EXPECT_EQ(c.starts, SkillsStartAttack(game_, owner_, 0, 1)) << "the server's start, " << kit;
+        }
+    }
+}
