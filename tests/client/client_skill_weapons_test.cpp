@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/draw/unit_gfx_info.h"
+#include "client/missiles/client_missile.h"
 #include "client/skills/client_skills.h"
 #include "client/units/client_looks.h"
 #include "client/units/unit_data.h"
@@ -18,6 +19,7 @@
 #include "model/units/unit.h"
 #include "skills/skills_framework.h"
 #include "tables/composit.h"
+#include "tables/items/items.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 #include "tables/seed.h"
@@ -180,4 +182,38 @@ TEST_F(ClientSkillStartWeapons, TheAmmunitionCheckAgreesWithTheServers)
             EXPECT_EQ(c.starts, SkillsStartAttack(game_, owner_, 0, 1)) << "the server's start, " << kit;
         }
     }
+}
+
+// A throw makes the weapon's own missile at level 1 whatever the skill's level: a javelin flies,
+// a throwing potion is lobbed; a weapon naming row 0, no missile, throws nothing.
+TEST_F(ClientSkillStartWeapons, AThrowMakesTheWeaponsOwnMissileAtLevelOne)
+{
+    static std::vector<CUnit*> made;
+    ClientMissileSetCreatedSink([](CUnit* m) { made.push_back(m); });
+    // The sample's weapons name no missile of their own: the thrown ones get one here.
+    struct Case
+    {
+        std::vector<const char*> kit;
+        std::int32_t missile;
+    } cases[] = {{{"jav"}, 27}, {{"gpl"}, 41}, {{"sbw", "aqv"}, 0}};
+    player_->x = 20, player_->y = 20, player_->room = rooms_[0];
+    for (const Case& c : cases)
+    {
+        Wear(c.kit, true);
+        Unit* weapon = ClientSkillsGetWeaponInUse(player_);
+        ASSERT_NE(weapon, nullptr) << c.kit[0];
+        auto* base = const_cast<ItemsRecord*>(ItemsGetBaseRecord(weapon));
+        const auto saved = base->nMissileType;
+        base->nMissileType = static_cast<decltype(base->nMissileType)>(c.missile);
+        player_->targetType = 6, player_->targetId = 0, player_->pointX = 28, player_->pointY = 24;
+        made.clear();
+        EXPECT_EQ(ClientSkillsGetDoFn(2)(player_, 2, 7), 1) << c.kit[0];
+        base->nMissileType = saved;
+        ASSERT_EQ(made.size(), c.missile ? 1u : 0u) << c.kit[0];
+        if (!c.missile)
+            continue;
+        EXPECT_EQ(static_cast<std::int32_t>(made[0]->classId), c.missile) << c.kit[0];
+        EXPECT_EQ(ClientMissileGetLevel(made[0]), 1) << c.kit[0];
+    }
+    ClientMissileSetCreatedSink(nullptr);
 }
