@@ -3,6 +3,7 @@
 // hand weapon the start reads.
 #include "client_items_fixture.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "client/skills/client_skills.h"
 #include "client/units/client_looks.h"
 #include "client/units/unit_data.h"
+#include "client/units/unit_sounds.h"
 #include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "server/items/equip.h"
@@ -216,4 +218,30 @@ TEST_F(ClientSkillStartWeapons, AThrowMakesTheWeaponsOwnMissileAtLevelOne)
         EXPECT_EQ(ClientMissileGetLevel(made[0]), 1) << c.kit[0];
     }
     ClientMissileSetCreatedSink(nullptr);
+}
+
+// The swing's sound waits for the blow by the hit class of the weapon in the hand, bare hands
+// being class 1, as the server reckons it: a staff's swing comes later than a sword's.
+TEST_F(ClientSkillStartWeapons, TheSwingSoundWaitsByTheHitClassOfTheWeaponInHand)
+{
+    *row_ = saved_; // the sample's plain attack: its swing sound waits for the mode
+    row_->nLineofsight = 0;
+    ASSERT_TRUE(DataTblsSkillHasFlag(row_, SKILLS_FLAG_ST_SOUND_DELAY));
+    const std::int32_t swing = row_->wStsound;
+    struct Case
+    {
+        std::vector<const char*> kit;
+        std::uint32_t delay;
+    } cases[] = {{{}, 3}, {{"lsd"}, 3}, {{"sst"}, 5}};
+    for (const Case& c : cases)
+    {
+        Wear(c.kit, true);
+        UnitSoundRequest taken[64];
+        UnitSndTakeRequests(taken, 64);
+        StartOn(nullptr);
+        const int n = UnitSndTakeRequests(taken, 64);
+        const auto at = std::find_if(taken, taken + n, [&](const UnitSoundRequest& r) { return r.id == swing; });
+        ASSERT_NE(at, taken + n) << (c.kit.empty() ? "bare hands" : c.kit[0]);
+        EXPECT_EQ(at->delay, c.delay) << (c.kit.empty() ? "bare hands" : c.kit[0]);
+    }
 }
