@@ -1,4 +1,4 @@
-// Fuzz target: a host's game, world and unit messages of valid lengths with random bodies,
+// Fuzz target: a host's game, world, unit and skill messages of valid lengths with random bodies,
 // against the first act's town (when the sample tables are staged beside the program) and a
 // store with a player and a few units of each type, then the frame's update. Unit
 // types 0 to 255, removals of the player's own unit, floods of creations and cut position
@@ -18,7 +18,8 @@ namespace
 {
 constexpr std::uint8_t kIds[] = {0x01, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E,
                                  0x0F, 0x10, 0x11, 0x15, 0x16, 0x4C, 0x4D, 0x51, 0x53, 0x57, 0x59, 0x67,
-                                 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x73, 0x7E, 0x98, 0xA4, 0xAB, 0xAC};
+                                 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x73, 0x7E, 0x98, 0xA4, 0xAB, 0xAC,
+                                 0x93, 0x99, 0x9A, 0xA3, 0xA5}; // the skill messages
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
