@@ -245,3 +245,58 @@ TEST_F(ClientSkillStartWeapons, TheSwingSoundWaitsByTheHitClassOfTheWeaponInHand
         EXPECT_EQ(at->delay, c.delay) << (c.kit.empty() ? "bare hands" : c.kit[0]);
     }
 }
+
+// A dual wielder's plain attack alternates with skill 5 while both hands hold usable weapons;
+// a weapon and a shield, or one weapon, keep skill 0.
+TEST_F(ClientSkillStartWeapons, ADualWielderAlternatesItsTwoHandsAttacks)
+{
+    struct Case
+    {
+        const char* right;
+        const char* left;
+        std::vector<std::int32_t> skills;
+    } cases[] = {{"dgr", "dgr", {5, 0, 5, 0}}, {"dgr", "buc", {0, 0, 0, 0}}, {"dgr", nullptr, {0, 0, 0, 0}}};
+    for (const Case& c : cases)
+    {
+        // Put straight into the hands on the server (its rules give both hands to one class
+        // only), and the client told as a join tells it.
+        for (std::int32_t loc : {4, 5})
+            if (Unit* worn = InventoryGetItemAtBodyLoc(owner_->inventory, loc))
+                SUnitRemoveUnit(game_, worn);
+        std::int32_t loc = 4;
+        for (const char* code : {c.right, c.left})
+        {
+            if (!code)
+                continue;
+            Unit* item = Make(code, 10, ITEM_QUALITY_NORMAL);
+            ASSERT_NE(item, nullptr) << code;
+            ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+            ASSERT_EQ(InventoryPlaceItem(owner_->inventory, item, loc, 0, INVENTORY_BODY_GRID, 0), 1) << code;
+            ItemsSetBodyLoc(item, static_cast<std::uint32_t>(loc));
+            ItemsSetOwnerId(item, owner_->unitId);
+            item->mode = ITEM_MODE_WORN;
+            ++loc;
+        }
+        CUnitFreeAllUnits();
+        player_ = CUnitCreateSimple(owner_->unitId, owner_->classId, 0, 0, "Alma");
+        SetPlayerUnit(player_);
+        SCmdFreeBlocks(client_);
+        PlayerSendItemsToClient(owner_, client_);
+        Deliver();
+        CSkillsSetBaseLevel(player_, 0, 1, 0);
+        std::vector<std::int32_t> got;
+        for (int swing = 0; swing < 4; ++swing)
+        {
+            SkillStartRequest request;
+            request.skill = 0;
+            ClientSkillsChooseDualWieldAttack(player_, &request);
+            got.push_back(request.skill);
+            if (request.skill == 5)
+            {
+                ASSERT_NE(CSkillsGetUsedSkill(player_), nullptr);
+                EXPECT_EQ(CSkillsGetUsedSkill(player_)->id, 5) << "the off hand's record is in use";
+            }
+        }
+        EXPECT_EQ(got, c.skills) << c.right << " " << (c.left ? c.left : "-");
+    }
+}
