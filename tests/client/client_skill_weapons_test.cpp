@@ -184,6 +184,20 @@ TEST_F(ClientSkillStartWeapons, TheAmmunitionCheckAgreesWithTheServers)
             EXPECT_EQ(c.starts, SkillsStartAttack(game_, owner_, 0, 1)) << "the server's start, " << kit;
         }
     }
+    // A quiver emptied on the server and told to a client joining anew: both refuse the shot.
+    Wear({"sbw", "aqv"}, true);
+    Unit* quiver = InventoryGetItemAtBodyLoc(owner_->inventory, 5);
+    ASSERT_NE(quiver, nullptr);
+    StatsSetUnitStat(quiver, kStatQuantity, 0, 0);
+    CUnitFreeAllUnits();
+    player_ = CUnitCreateSimple(owner_->unitId, owner_->classId, 0, 0, "Alma");
+    SetPlayerUnit(player_);
+    SCmdFreeBlocks(client_);
+    PlayerSendItemsToClient(owner_, client_);
+    Deliver();
+    ASSERT_NE(ClientSkillsGetWeaponInUse(player_), nullptr);
+    EXPECT_EQ(ClientSkillsGetStartFn(1)(player_, 0, 1), 0) << "an empty quiver";
+    EXPECT_EQ(SkillsStartAttack(game_, owner_, 0, 1), 0) << "the server's start, an empty quiver";
 }
 
 // A throw makes the weapon's own missile at level 1 whatever the skill's level: a javelin flies,
