@@ -1,31 +1,18 @@
 // A single-player game with its server in this process, as a user plays it: a ranger standing
 // in a field level shoots with a right click. The client's arrow leaves the bow at once, made
 // by the client's own skill code, and flies where the server's arrow flies.
-#include "client_fixture.h"
+#include "hosted_game_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/client_wiring.h"
-#include "client/core/client_env.h"
 #include "client/game/game_mouse.h"
-#include "client/draw/unit_gfx_info.h"
-#include "client/skills/client_skills.h"
-#include "client/units/client_looks.h"
-#include "world/world_rooms.h"
-#include "client/units/unit_store.h"
 #include "platform/win32/win32_user.h"
 #include "server/act_rooms.h"
-#include "server/e2e/bot_fixture.h"
-#include "support/program_folder.h"
-#include "support/sample_tables.h"
-#include "support/tool_run.h"
-#include "tables/data_tbls.h"
 
 namespace
 {
@@ -120,60 +107,33 @@ void sShotPump()
     }
 }
 
-class SkillArrowJoin : public BotGameTest
+class SkillArrowJoin : public HostedGameTest
 {
   protected:
     void SetUp() override
     {
-        const std::string data = SampleDataFolderOfTests();
-        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
-        ASSERT_TRUE(folder_.moveTo(data));
-        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
-        AppWireClient();
-        // What the program's composition installs beside: missiles find their rooms, and the
-        // figure's weapon class follows the client's copy of the items.
-        LevelInstallRoomHooks();
-        CItemsInstallUnitLooks();
+        HostedGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         sShot = Shot{};
         DispatchSetObserver(sObserve);
         CUnitSetSinks({nullptr, nullptr, sLevel});
-        ASSERT_TRUE(ClientCharFilePath("Tester", save_, sizeof save_));
-        std::filesystem::create_directories(std::filesystem::path(save_).parent_path());
         LevelSetFirstActStartLevel(kFieldLevel);
     }
     void TearDown() override
     {
         LevelSetFirstActStartLevel(0);
-        ClientSkillsSetTrace(nullptr);
-        CUnitSetSinks({});
-        GfxSetUnitLooks(GfxUnitLooks{});
-        DispatchSetObserver(nullptr);
-        ClientServices services = ClientGetServices();
-        services.pumpPlatformEvents = nullptr;
-        ClientSetServices(services);
-        DataTblsFreeAllTables();
-        BotGameTest::TearDown();
+        HostedGameTest::TearDown();
     }
-
-    TempDir home_;
-    ScopedDataHome data_{home_.path().string()};
-    ProgramFolderScope folder_;
-    LaunchSettings settings_{};
-    char save_[1200] = {};
 };
 } // namespace
 
 TEST_F(SkillArrowJoin, TheRangersArrowLeavesAtOnceAndFliesWhereTheServersFlies)
 {
-    ASSERT_EQ(RunMxtool(dir_, "char new Tester ran " + std::string(save_)).status, 0);
-    settings_.GAMETYPE = GAME_SINGLE;
-    settings_.ExpansionInstalled = 1;
+    ASSERT_NO_FATAL_FAILURE(NewTester("ran", GAME_SINGLE));
     // A fixed seed: the same field and start, where the shot has open ground before it.
     settings_.SEED = 1;
-    std::strcpy(settings_.NAME, "Tester");
-    ClientServices services = ClientGetServices();
-    services.pumpPlatformEvents = sShotPump;
-    ClientSetServices(services);
+    Pump(sShotPump);
     EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
     ASSERT_EQ(sShot.stage, 2) << "the game loaded and the click was made";
     EXPECT_EQ(sShot.level, static_cast<std::int32_t>(kFieldLevel)) << "out of town, where the attack may start";

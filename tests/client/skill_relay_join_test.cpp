@@ -3,7 +3,7 @@
 // messages with fields of any value and casts of any skill on the units near the hero, as a
 // hostile host could. The client keeps running, ends on time, holds its missiles to their bound
 // and its memory flat.
-#include "client_fixture.h"
+#include "hosted_game_fixture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,28 +16,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
-#include "app/client_wiring.h"
-#include "client/core/client_env.h"
 #include "client/missiles/client_missile.h"
-#include "client/skills/client_skills.h"
-#include "client/units/unit_store.h"
 #include "net/huffman.h"
 #include "net/net_core.h"
 #include "net/net_server.h"
 #include "platform/byte_order.h"
 #include "proto/message_lengths.h"
-#include "server/e2e/bot_fixture.h"
-#include "support/program_folder.h"
-#include "support/sample_tables.h"
-#include "support/tool_run.h"
-#include "tables/data_tbls.h"
 #include "tables/seed.h"
-#include "world/world_rooms.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's runtime count of the bytes its allocator has given out and not taken back.
@@ -301,43 +290,22 @@ void sRelayPump()
     }
 }
 
-class SkillRelayJoin : public BotGameTest
+class SkillRelayJoin : public HostedGameTest
 {
   protected:
     void SetUp() override
     {
-        const std::string data = SampleDataFolderOfTests();
-        ASSERT_FALSE(data.empty()) << "MX_BIN_DIR is set by CTest";
-        ASSERT_TRUE(folder_.moveTo(data));
-        ASSERT_EQ(SampleTablesLoadText(), 1) << DataTblsGetLastError();
-        AppWireClient();
-        LevelInstallRoomHooks();
+        HostedGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         DispatchSetObserver(sObserve);
-        ASSERT_TRUE(ClientCharFilePath("Tester", save_, sizeof save_));
-        std::filesystem::create_directories(std::filesystem::path(save_).parent_path());
     }
-    void TearDown() override
-    {
-        DispatchSetObserver(nullptr);
-        ClientServices services = ClientGetServices();
-        services.pumpPlatformEvents = nullptr;
-        ClientSetServices(services);
-        ClientSkillsSetTrace(nullptr);
-        DataTblsFreeAllTables();
-        BotGameTest::TearDown();
-    }
-
-    TempDir home_;
-    ScopedDataHome data_{home_.path().string()};
-    ProgramFolderScope folder_;
-    LaunchSettings settings_{};
-    char save_[1200] = {};
 };
 } // namespace
 
 TEST_F(SkillRelayJoin, InjectedSkillMessagesAfterARealJoinNeitherStopNorSwellTheClient)
 {
-    ASSERT_EQ(RunMxtool(dir_, "char new Tester ran " + std::string(save_)).status, 0);
+    ASSERT_NO_FATAL_FAILURE(NewTester("ran", GAME_JOIN_TCP));
     hostExtra_ = "--start-level 2"; // a field with monsters about, where skills may start
     StartHost();
     std::vector<BotResult> creator;
@@ -360,15 +328,10 @@ TEST_F(SkillRelayJoin, InjectedSkillMessagesAfterARealJoinNeitherStopNorSwellThe
     sRelay.port = ntohs(a.sin_port);
     std::thread relay(sRelayRun);
 
-    settings_.GAMETYPE = GAME_JOIN_TCP;
     settings_.JOINID = 1;
     settings_.WARDEN = 1;
-    settings_.ExpansionInstalled = 1;
-    std::strcpy(settings_.NAME, "Tester");
     std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%d", sRelay.port);
-    ClientServices services = ClientGetServices();
-    services.pumpPlatformEvents = sRelayPump;
-    ClientSetServices(services);
+    Pump(sRelayPump);
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
     const auto seconds =
