@@ -82,6 +82,7 @@ bool sFindUnit(std::uint32_t type, std::uint32_t id, ClientServerUnit* out)
     out->x = UnitsGetX(unit);
     out->y = UnitsGetY(unit);
     out->mode = static_cast<std::int32_t>(unit->mode);
+    out->classId = unit->classId;
     return true;
 }
 

@@ -1136,3 +1136,48 @@ TEST_F(GenericClientSkills, APlainShotWithoutAnArrowLevelMakesTheSkillsOwnMissil
     CStatsSetUnitStat(player_, 158, 0);
     GfxSetUnitLooks(saved);
 }
+
+// A monster's plain attack shoots by the weapon class of its looks row, as the server's does:
+// an archer makes the skill's own missile, a monster with bare hands nothing.
+TEST_F(GenericClientSkills, AnArchersPlainAttackShootsAndABareHandedMonsterDoesNot)
+{
+    static std::vector<std::int32_t> made;
+    made.clear();
+    ClientMissileSetCreatedSink([](CUnit* m) { made.push_back(static_cast<std::int32_t>(m->classId)); });
+    const std::int32_t arrow = Row(0)->wCltmissilea;
+    // The sample's first monster class of each weapon class.
+    auto classOf = [](std::uint32_t weapon)
+    {
+        for (std::int32_t c = 0; c < DataTblsGetMonStatsCount(); ++c)
+        {
+            const MonStatsRecord* row = DataTblsGetMonStatsRecord(c);
+            const MonStats2Record* looks = row ? DataTblsGetMonStats2Record(row->wMonStatsEx) : nullptr;
+            if (looks && looks->dwBaseW == weapon)
+                return static_cast<std::uint32_t>(c);
+        }
+        return 0xFFFFu;
+    };
+    struct Case
+    {
+        std::uint32_t weapon;
+        std::vector<std::int32_t> missiles;
+    } cases[] = {{CompositCode("bow "), {arrow}}, {CompositCode("xbw "), {arrow}}, {COMPOSIT_WEAPON_HTH, {}}};
+    std::uint32_t id = 90;
+    for (const Case& c : cases)
+    {
+        const std::uint32_t monsterClass = classOf(c.weapon);
+        if (monsterClass == 0xFFFFu)
+        {
+            EXPECT_NE(c.weapon, CompositCode("bow ")) << "the sample has an archer";
+            continue;
+        }
+        CUnit* m = Monster(id++, 20, 20, monsterClass);
+        ASSERT_EQ(GfxGetUnitWeaponClass(m, -1), c.weapon) << monsterClass;
+        m->targetType = 6, m->pointX = 30, m->pointY = 24;
+        made.clear();
+        EXPECT_EQ(ClientSkillsGetStartFn(1)(m, 0, 1), 1) << "a monster needs no quiver";
+        EXPECT_EQ(ClientSkillsGetDoFn(1)(m, 0, 1), 1);
+        EXPECT_EQ(made, c.missiles) << monsterClass;
+    }
+    ClientMissileSetCreatedSink(nullptr);
+}

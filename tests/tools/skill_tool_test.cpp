@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -72,8 +73,12 @@ TEST(SkillTool, TheSameArgumentsGiveTheSameDigest)
     for (const char* args :
          {"--class ran Attack --target point 8 0", "--class ele Attack --target monster 0 2 0",
           "--class gra Attack --target monster 0 2 0", "--class war Attack --target monster 0 2 0",
-          "--class ber Attack --target point 3 3", "--class war Throw --target point 6 2",
-          "--class war Kick --target monster 0 1 1", "--monster 0 Attack --target player 2 0"})
+          "--class ber Attack --target point 3 3", "--class shp Attack --target monster 0 2 0",
+          "--class shd Attack --target point 4 1", "--class war Throw --target point 6 2",
+          "--class war LeftHandThrow --target point 6 2", "--class war Kick --target monster 0 1 1",
+          "--class ran Unsummon --target monster 0 2 0", "--class ran LeftHandSwing --target monster 0 1 0",
+          "--monster 0 Attack --target player 2 0", "--monster 4 Attack --target point 8 0",
+          "--class ran --item rin Attack --target point 8 0"})
     {
         const ToolRun first = RunMxtool(dir, std::string("skill fx ") + args);
         ASSERT_EQ(first.status, 0) << args << first.err;
@@ -84,13 +89,48 @@ TEST(SkillTool, TheSameArgumentsGiveTheSameDigest)
     }
 }
 
+// A skill granted by an item starts with the item as its owner, which the client knows from the
+// server's item messages; a monster's plain attack does at its own action frame, and an archer's
+// makes the arrow there.
+TEST(SkillTool, AnItemsSkillAndAMonstersAttackRunThroughTheClient)
+{
+    TempDir dir;
+    const ToolRun item = RunMxtool(dir, "skill fx --class ran --item rin Attack --target point 8 0");
+    ASSERT_EQ(item.status, 0) << item.err << item.out;
+    int id = 0;
+    ASSERT_EQ(std::sscanf(item.out.c_str(), "item rin %d worn\n", &id), 1) << item.out;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(sLinesStarting(item.out, "0 start 0 fn 1 result 1"), 1) << item.out;
+    EXPECT_NE(item.out.find(" missile 27 "), std::string::npos) << item.out;
+    const ToolRun none = RunMxtool(dir, "skill fx --class ran --item zzz Attack");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("refused: no item zzz"), std::string::npos) << none.err;
+
+    for (const char* monster : {"0", "4"})
+    {
+        const ToolRun run =
+            RunMxtool(dir, std::string("skill fx --monster ") + monster + " Attack --target point 8 0");
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream in(run.out);
+        int doFrame = -1;
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" do 0 fn 1 result 1") != std::string::npos)
+                doFrame = std::atoi(line.c_str());
+        EXPECT_GT(doFrame, 0) << monster << run.out;
+        // Class 4 is the sample's archer: its looks hold a bow.
+        EXPECT_EQ(sLinesStarting(run.out, std::to_string(doFrame) + " missile 27 "), monster[0] == '4' ? 1 : 0)
+            << monster << run.out;
+    }
+}
+
 TEST(SkillTool, RefusesOptionsItCannotRead)
 {
     TempDir dir;
-    for (const char* args : {"skill sweep --class xyz", "skill sweep --skills 5-3", "skill sweep --casts 0",
-                             "skill sweep --difficulty 3", "skill", "skill sweep extra", "skill fx",
-                             "skill fx --target point 1 Attack", "skill fx --frames 0 Attack",
-                             "skill fx --class xyz Attack", "skill fx Attack extra"})
+    for (const char* args :
+         {"skill sweep --class xyz", "skill sweep --skills 5-3", "skill sweep --casts 0",
+          "skill sweep --difficulty 3", "skill", "skill sweep extra", "skill fx",
+          "skill fx --target point 1 Attack", "skill fx --frames 0 Attack", "skill fx --class xyz Attack",
+          "skill fx Attack extra", "skill fx --item toolong Attack"})
         EXPECT_EQ(RunMxtool(dir, args).status, 2) << args;
 }
 } // namespace

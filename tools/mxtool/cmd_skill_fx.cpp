@@ -34,6 +34,13 @@
 #include "server/clients.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
+#include "model/items/inventory_fit.h"
+#include "model/items/item_props.h"
+#include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
+#include "server/items/item_create.h"
+#include "tables/items/item_stats.h"
+#include "tables/items/items.h"
 #include "proto/message_fields.h"
 #include "server/item_messages.h"
 #include "server/message_blocks.h"
@@ -42,6 +49,7 @@
 #include "server/server_units.h"
 #include "server/stat_messages.h"
 #include "tables/data_tbls.h"
+#include "client/units/monster.h"
 #include "tables/monsters/monsters.h"
 #include "tables/skills.h"
 #include "tool_game.h"
@@ -50,13 +58,14 @@ namespace
 {
 constexpr const char* kUsage =
     "usage: mxtool skill fx [--data DATA] [--class CODE] [--clevel N] [--monster CLASS] [--level L]\n"
-    "                       [--seed S] [--frames F]\n"
+    "                       [--item CODE] [--seed S] [--frames F]\n"
     "                       [--target none|self|point DX DY|monster CLASS DX DY|player DX DY] SKILL\n"
     "starts SKILL (a number or a skills row name) on the client, as its units start it for the\n"
     "server's mode event, by a player of class CODE (default the row's class, else ran) at\n"
     "character level N (default 1) with its starting kit, or by a monster of class CLASS, holding\n"
-    "the skill at level L (default 1), in a field level of the first act (seed S, default 1), and\n"
-    "steps F frames (default 50). Prints, each with its frame, the start and do calls, missiles,\n"
+    "the skill at level L (default 1; with --item, as charges of an item of that code, worn where\n"
+    "it fits, else carried), in a field level of the first act (seed S, default 1), and steps F\n"
+    "frames (default 50). Prints, each with its frame, the start and do calls, missiles,\n"
     "lights, overlays, sounds, state events and the skill-delay frame, then \"digest SHA1\" of\n"
     "those lines.\n";
 constexpr std::int32_t kFieldLevel = 3;
@@ -72,6 +81,7 @@ void sTrace(const char* line) { sLines.push_back(std::to_string(sFrame) + " " + 
 struct Options
 {
     const char* data = nullptr;
+    const char* item = nullptr;
     int playerClass = -1;
     long clevel = 1, monster = -1, level = 1, seed = 1, frames = 50;
     enum Target
@@ -127,6 +137,12 @@ bool sParse(int argc, char** argv, Options* o)
         const char* v = argv[++i];
         if (opt == "--data")
             o->data = v;
+        else if (opt == "--item")
+        {
+            if (std::strlen(v) < 1 || std::strlen(v) > 4)
+                return false;
+            o->item = v;
+        }
         else if (opt == "--class")
         {
             if ((o->playerClass = MxCharClassOf(v)) < 0)
@@ -185,9 +201,53 @@ std::string sDigest()
     return hex;
 }
 
+// An item of the code holding charges of the skill at the level, worn where it fits, else
+// carried in the grid, by the server's own item code; null when there is no such item or room.
+Unit* sGrantingItem(SGAMEDATA* game, Unit* player, const char* code, std::int32_t skill, std::int32_t level)
+{
+    char padded[5] = "    ";
+    std::memcpy(padded, code, std::strlen(code));
+    std::uint32_t dword = 0;
+    std::memcpy(&dword, padded, 4);
+    const std::int32_t itemClass = DataTblsGetItemIndexFromCode(dword);
+    Unit* item = itemClass < 0 ? nullptr
+                               : ItemsCreateItemFromClass(player, itemClass, game, ITEM_MODE_STORED,
+                                                          ITEM_QUALITY_NORMAL, 1, 1, 0, 0, 0, 0);
+    if (!item)
+        return nullptr;
+    ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+    const std::int32_t bits = DataTblsGetStatParamBits();
+    const auto layer = static_cast<std::uint16_t>((skill << bits) | (level & ((1 << bits) - 1)));
+    constexpr std::int32_t kCharges = 20;
+    ItemModsApplyStat(nullptr, item, 1, kStatCharged, layer, (kCharges << 8) | kCharges, 0,
+                      STATLIST_ITEM_PROPERTIES);
+    Inventory* inv = player->inventory;
+    for (std::int32_t loc = 1; loc <= 10; ++loc)
+        if (ItemsTypeFitsBodyLoc(item, loc) && !InventoryGetItemAtBodyLoc(inv, loc) &&
+            InventoryPlaceAtBodyLoc(inv, item, loc))
+        {
+            item->mode = ITEM_MODE_WORN;
+            ItemsSetBodyLoc(item, static_cast<std::uint32_t>(loc));
+            ItemsSetInvPage(item, ITEM_NO_PAGE);
+            StatsSetItemListEnabled(player, item, 1);
+            return item;
+        }
+    const std::int32_t layout = UnitsGetInventoryRecordIndex(player, 0, 0);
+    if (layout >= 0 && InventoryPlaceInFreeSpot(inv, item, layout, 0))
+    {
+        ItemsSetBodyLoc(item, 0);
+        return item;
+    }
+    SUnitRemoveUnit(game, item);
+    return nullptr;
+}
+
+// A monster as the server's arrival message makes one, so that its modes animate.
 CUnit* sMonster(std::uint32_t id, std::uint32_t cls, std::int32_t x, std::int32_t y)
 {
-    CUnit* m = CUnitCreateMonsterUnit(id, cls, x, y, 1, false);
+    CMonsterCreateRecord record;
+    record.id = id, record.classId = cls, record.x = x, record.y = y, record.mode = 1;
+    CUnit* m = CUnitCreateMonster(record, nullptr, nullptr, 0, 0, false);
     if (m)
         m->flags1 |= CUNIT_F1_ATTACKABLE | 0x8;
     return m;
@@ -240,6 +300,17 @@ int SkillFxRun(int argc, char** argv)
     DungeonTileToSubtile(&x, &y);
     x += 2, y += 2;
 
+    // Everything the run made, freed on every way out.
+    auto end = [&game](int status)
+    {
+        ClientSkillsSetFrameSource(nullptr);
+        CUnitFreeAllUnits();
+        SetPlayerUnit(nullptr);
+        GameSessionShutdown();
+        ClientsFreeAll(&game);
+        MxToolGameEnd(&game);
+        return status;
+    };
     ClientSkillsSetFrameSource(sFrameSource);
     ClientSkillsReset();
     SetLightQualityOption(true);
@@ -247,6 +318,7 @@ int SkillFxRun(int argc, char** argv)
     CItemsInstallUnitLooks();
     DispatchResetForGame();
     CUnit* caster = nullptr;
+    std::int32_t owner = -1;
     Unit* server = SUnitCreateUnit(UNIT_PLAYER, static_cast<std::uint32_t>(o.playerClass), sx, sy, &game,
                                    serverRoom, SUNIT_CREATE_PLACE, PLRMODE_STAND, 0);
     GameClient* client =
@@ -257,6 +329,14 @@ int SkillFxRun(int argc, char** argv)
         client->playerUnit = server;
         StatsSetUnitStat(server, 12, static_cast<std::int32_t>(o.clevel), 0);
         PlayerGiveStartItems(server, &game);
+        if (o.item)
+        {
+            Unit* granting = sGrantingItem(&game, server, o.item, skill, static_cast<std::int32_t>(o.level));
+            if (!granting)
+                return std::fprintf(stderr, "refused: no item %s that the player can hold\n", o.item), end(1);
+            owner = static_cast<std::int32_t>(granting->unitId);
+            std::printf("item %s %d %s\n", o.item, owner, granting->mode == ITEM_MODE_WORN ? "worn" : "carried");
+        }
         CUnit* self = CUnitCreateSimple(server->unitId, static_cast<std::uint32_t>(o.playerClass), x, y, "Caster");
         SetPlayerUnit(self);
         // The kit as the client is told of its own items: worn ones equipped, the rest placed.
@@ -277,17 +357,17 @@ int SkillFxRun(int argc, char** argv)
     if (o.monster >= 0)
         caster = sMonster(kTargetId - 1, static_cast<std::uint32_t>(o.monster), x, y);
     if (!caster)
-    {
-        MxToolGameEnd(&game);
-        return std::fprintf(stderr, "refused: no caster\n"), 1;
-    }
-    CSkillsSetBaseLevel(caster, skill, static_cast<std::int32_t>(o.level), 0);
+        return std::fprintf(stderr, "refused: no caster\n"), end(1);
+    if (o.monster >= 0)
+        owner = -1;
+    if (owner == -1)
+        CSkillsSetBaseLevel(caster, skill, static_cast<std::int32_t>(o.level), 0);
     if (caster->type == CUNIT_PLAYER)
-        CSkillsSetRightSkill(caster, skill, -1);
+        CSkillsSetRightSkill(caster, skill, owner);
 
     ModeEventParams p;
     p.word[0] = static_cast<std::uint32_t>(skill);
-    p.word[1] = 0xFFFFFFFFu;
+    p.word[1] = static_cast<std::uint32_t>(owner);
     p.word[4] = static_cast<std::uint32_t>(o.level);
     int event = 21;
     CUnit* target = nullptr;
@@ -322,11 +402,5 @@ int SkillFxRun(int argc, char** argv)
         std::printf("%s\n", line.c_str());
     std::printf("digest %s\n", sDigest().c_str());
 
-    ClientSkillsSetFrameSource(nullptr);
-    CUnitFreeAllUnits();
-    SetPlayerUnit(nullptr);
-    GameSessionShutdown();
-    ClientsFreeAll(&game);
-    MxToolGameEnd(&game);
-    return 0;
+    return end(0);
 }

@@ -12,6 +12,7 @@ struct ClientServerUnit
 {
     std::int32_t x = 0, y = 0; // whole subtiles
     std::int32_t mode = 0;
+    std::uint32_t classId = 0;
 };
 
 // The game server, for single player (game types 0 and 1) and hosting (6 and 8). The hook

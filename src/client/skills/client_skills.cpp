@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "util/log_thread.h"
 #include "tables/items/item_stats.h"
+#include "tables/items/items.h"
 #include "tables/missiles.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
@@ -96,8 +97,16 @@ void sOverlay(CUnit* unit, std::int32_t overlay)
 
 std::uint32_t sHitClass(CUnit* unit)
 {
+    // A player swings the hit class of its weapon in use, bare hands class 1, as the server's
+    // units reckon it; the word of the server's last mode event stands in without a weapon.
     if (unit->player)
-        return static_cast<std::uint32_t>(unit->player->hitClass);
+    {
+        const Unit* weapon = ClientSkillsGetWeaponInUse(unit);
+        const ItemsRecord* base = weapon ? ItemsGetBaseRecord(weapon) : nullptr;
+        if (base)
+            return base->nHitClass;
+        return unit->player->hitClass > 0 ? static_cast<std::uint32_t>(unit->player->hitClass) : 1u;
+    }
     if (const CMonsterData* d = unit->monster ? CMonsterGetData(unit) : nullptr)
         return d->hitClass;
     return 0;

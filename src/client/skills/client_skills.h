@@ -152,7 +152,8 @@ std::int32_t SkillsGetRangedMissile(CUnit* unit, std::int32_t* level);
 // The missile the plain attack's shot makes: the ranged missile, or for 0 and 31 the skill's
 // cltmissilea (level in: the skill's, out: the shot's); -1 when there is none.
 std::int32_t ClientSkillsGetAttackMissile(CUnit* unit, std::int32_t skill, std::int32_t* level);
-// Whether the unit's weapon class is the bow's or the crossbow's.
+// Whether the unit's weapon class (a player's items, a monster's looks) is the bow's or the
+// crossbow's.
 bool ClientSkillsHasRangedWeaponClass(CUnit* unit);
 // The unit's weapon in use (hand 0) from the client's copy of its items, or null.
 Unit* ClientSkillsGetWeaponInUse(CUnit* unit);

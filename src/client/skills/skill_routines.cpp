@@ -256,7 +256,8 @@ Unit* ClientSkillsGetWeaponInUse(CUnit* unit)
 
 bool ClientSkillsHasRangedWeaponClass(CUnit* unit)
 {
-    if (!unit || unit->type != CUNIT_PLAYER)
+    // A monster's class comes from its looks row, so an archer shoots as the server's does.
+    if (!unit || (unit->type != CUNIT_PLAYER && unit->type != CUNIT_MONSTER))
         return false;
     const std::uint32_t code = GfxGetUnitWeaponClass(unit, -1);
     return code == CompositCode("bow ") || code == CompositCode("xbw ");
@@ -268,10 +269,19 @@ int ClientSkillsHasAmmunition(CUnit* unit)
         return 0;
     if (unit->type != CUNIT_PLAYER)
         return 1;
+    Inventory* inv = CItemsInventory(unit, false);
     Unit* weapon = ClientSkillsGetWeaponInUse(unit);
+    // A bow held without its quiver is no usable weapon, yet it shoots nothing: the server's
+    // check finds no ammunition for it either.
+    if (!weapon && inv && ClientSkillsHasRangedWeaponClass(unit))
+        for (std::int32_t hand : {4, 5})
+            if (Unit* held = InventoryGetItemAtBodyLoc(inv, hand); held && ItemsGetShootsType(held) > 0)
+            {
+                weapon = held;
+                break;
+            }
     if (!weapon)
         return 1;
-    Inventory* inv = CItemsInventory(unit, false);
     if (!inv)
         return 0;
     const bool shoots = ItemsGetShootsType(weapon) > 0;

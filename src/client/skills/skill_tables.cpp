@@ -74,6 +74,9 @@ int sDoThrow(CUnit* unit, std::int32_t skill, std::int32_t)
     if (!weapon)
         return 0;
     const std::int32_t missile = ItemsGetMissileType(weapon);
+    // Row 0 is no missile: a weapon that names none throws nothing, as on the server.
+    if (missile <= 0)
+        return 1;
     if (ItemsCheckItemType(weapon, kThrowingType))
     {
         std::int32_t tx = 0, ty = 0;

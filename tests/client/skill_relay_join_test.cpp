@@ -1,0 +1,360 @@
+// The client joined to the project's own host over 127.0.0.1 through a relay of ours: the host's
+// frames pass unchanged, and once the hero stands in the game the relay adds frames of the skill
+// messages with fields of any value and casts of any skill on the units near the hero, as a
+// hostile host could. The client keeps running, ends on time, holds its missiles to their bound
+// and its memory flat.
+#include "hosted_game_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "client/missiles/client_missile.h"
+#include "net/huffman.h"
+#include "net/net_core.h"
+#include "net/net_server.h"
+#include "platform/byte_order.h"
+#include "proto/message_lengths.h"
+#include "tables/seed.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime count of the bytes its allocator has given out and not taken back.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+// The bytes the process holds: the sanitizer's count where it runs, else the resident pages.
+std::uint64_t sMemoryInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+constexpr int kNear = 8;
+struct Relay
+{
+    int listenFd = -1, port = 0, hostPort = 0;
+    std::atomic<bool> stop{false}, inject{false}, clientClosed{false};
+    std::atomic<std::uint32_t> heroId{0}, heroX{0}, heroY{0};
+    std::atomic<std::uint32_t> near[kNear] = {};
+    std::atomic<std::uint64_t> injected{0}, forwarded{0};
+    Seed seed{};
+} sRelay;
+
+std::uint32_t sDraw(std::uint32_t n)
+{
+    return static_cast<std::uint32_t>(SeedRandom(&sRelay.seed, static_cast<std::int32_t>(n)));
+}
+std::uint32_t sNearId()
+{
+    switch (sDraw(4))
+    {
+    case 0:
+        return sRelay.heroId;
+    case 1:
+        return sDraw(1u << 30); // nobody
+    default:
+        return sRelay.near[sDraw(kNear)];
+    }
+}
+
+// One packet of skill messages and casts, every message measured whole by the client's rules.
+Bytes sHostilePacket()
+{
+    Bytes packet;
+    auto add = [&](Bytes m)
+    {
+        if (ProtoServerMessageLength(m.data(), m.size()) == static_cast<int>(m.size()) &&
+            packet.size() + m.size() <= static_cast<std::size_t>(NET_MAX_PACKET))
+            packet.insert(packet.end(), m.begin(), m.end());
+    };
+    constexpr std::pair<std::uint8_t, std::size_t> kSkillMessages[] = {
+        {0x93, 8}, {0x99, 16}, {0x9A, 17}, {0xA3, 24}, {0xA5, 8}};
+    const std::uint32_t x = sRelay.heroX, y = sRelay.heroY;
+    for (int k = 0; k < 15; ++k)
+    {
+        const auto [id, length] = kSkillMessages[sDraw(5)];
+        Bytes m(length);
+        for (auto& b : m)
+            b = static_cast<std::uint8_t>(sDraw(256));
+        m[0] = id;
+        if (sDraw(3))
+        {
+            // A unit the client knows (a player or a monster near the hero), or nobody.
+            const std::size_t at = id == 0x93 ? 1 : id == 0xA3 ? 7 : 2;
+            if (id != 0x93)
+                m[at - 1] = static_cast<std::uint8_t>(sDraw(2));
+            WriteLe32(&m[at], id == 0x93 ? sRelay.heroId.load() : sNearId());
+        }
+        if (sDraw(2))
+        {
+            // A skill of the table and points beside the hero, so the deeper steps run too.
+            const auto skill = static_cast<std::uint16_t>(sDraw(400));
+            if (id == 0x99 || id == 0x9A || id == 0xA5)
+                WriteLe16(&m[6], skill);
+            if (id == 0xA3)
+                WriteLe16(&m[2], skill), WriteLe32(&m[16], x - 8 + sDraw(17)),
+                    WriteLe32(&m[20], y - 8 + sDraw(17));
+            if (id == 0x9A)
+                WriteLe16(&m[11], static_cast<std::uint16_t>(x - 8 + sDraw(17))),
+                    WriteLe16(&m[13], static_cast<std::uint16_t>(y - 8 + sDraw(17)));
+            if (id == 0x99)
+                m[9] = static_cast<std::uint8_t>(sDraw(2)), WriteLe32(&m[10], sNearId());
+        }
+        add(m);
+    }
+    // Mode messages starting any skill at any level on the monsters and players near the hero.
+    for (int k = 0; k < 6; ++k)
+    {
+        const bool onUnit = sDraw(2) != 0;
+        Bytes cast(onUnit ? 16 : 17, 0);
+        cast[0] = onUnit ? 0x4C : 0x4D, cast[1] = static_cast<std::uint8_t>(sDraw(2));
+        WriteLe32(&cast[2], sNearId());
+        const auto skill = static_cast<std::uint16_t>(sDraw(4) ? sDraw(400) : sDraw(65536));
+        if (onUnit)
+        {
+            WriteLe16(&cast[6], skill), cast[8] = static_cast<std::uint8_t>(sDraw(256));
+            cast[9] = static_cast<std::uint8_t>(sDraw(3)), WriteLe32(&cast[10], sNearId());
+        }
+        else
+        {
+            WriteLe32(&cast[6], skill), cast[10] = static_cast<std::uint8_t>(sDraw(256));
+            WriteLe16(&cast[11], static_cast<std::uint16_t>(sDraw(8) ? x - 10 + sDraw(21) : sDraw(65536)));
+            WriteLe16(&cast[13], static_cast<std::uint16_t>(sDraw(8) ? y - 10 + sDraw(21) : sDraw(65536)));
+        }
+        add(cast);
+    }
+    return packet;
+}
+
+bool sSendAll(int fd, const std::uint8_t* data, std::size_t n)
+{
+    while (n > 0)
+    {
+        const ssize_t sent = send(fd, data, n, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        data += sent, n -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+// Accepts the client, connects to the host and passes bytes both ways; the host's stream is
+// cut into its frames, and after each one a frame of ours may follow.
+void sRelayRun()
+{
+    pollfd a{sRelay.listenFd, POLLIN, 0};
+    if (poll(&a, 1, 60000) != 1)
+        return;
+    const int client = accept(sRelay.listenFd, nullptr, nullptr);
+    const int host = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET, to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(sRelay.hostPort));
+    if (client < 0 || connect(host, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+    {
+        close(client), close(host);
+        return;
+    }
+    Bytes fromHost;
+    bool greeted = false;
+    std::uint8_t buffer[8192];
+    while (!sRelay.stop)
+    {
+        pollfd p[2] = {{client, POLLIN, 0}, {host, POLLIN, 0}};
+        if (poll(p, 2, 10) <= 0)
+            continue;
+        if (p[0].revents)
+        {
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0 || !sSendAll(host, buffer, static_cast<std::size_t>(n)))
+                break;
+        }
+        if (!p[1].revents)
+            continue;
+        const ssize_t n = recv(host, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        fromHost.insert(fromHost.end(), buffer, buffer + n);
+        std::size_t at = 0;
+        // The host's greeting on connect is two plain bytes, before any frame.
+        if (!greeted && fromHost.size() >= 2 && fromHost[0] == SCMD_SYS_CONNECT_INFO)
+        {
+            if (!sSendAll(client, fromHost.data(), 2))
+                break;
+            greeted = true, at = 2;
+        }
+        while (fromHost.size() - at >= 2)
+        {
+            const std::uint8_t* f = fromHost.data() + at;
+            const std::size_t frame = f[0] >= 0xF0 ? static_cast<std::size_t>(((f[0] & 0x0F) << 8) | f[1]) : f[0];
+            if (frame < 2 || fromHost.size() - at < frame)
+                break;
+            if (!sSendAll(client, f, frame))
+                break;
+            at += frame;
+            ++sRelay.forwarded;
+            for (int k = 0; k < 3 && sRelay.inject; ++k)
+            {
+                const Bytes packet = sHostilePacket();
+                std::uint8_t out[NET_MAX_FRAME];
+                if (packet.empty())
+                    continue;
+                const int length = NetServerBuildFrame(packet.data(), static_cast<int>(packet.size()), out);
+                if (!sSendAll(client, out, static_cast<std::size_t>(length)))
+                    break;
+                ++sRelay.injected;
+            }
+        }
+        fromHost.erase(fromHost.begin(), fromHost.begin() + static_cast<long>(at));
+    }
+    sRelay.clientClosed = true;
+    close(client), close(host);
+}
+
+struct Watch
+{
+    bool loaded = false;
+    DWORD injectAt = 0;
+    std::uint64_t memoryEarly = 0, memoryLate = 0;
+    std::uint32_t missilesPeak = 0;
+    bool missilesBounded = true;
+    int starts = 0; // skill starts the client's skill code made while ours came
+} sWatch;
+
+void sObserve(const std::uint8_t* m, int)
+{
+    if (m[0] == 0x04)
+        sWatch.loaded = true;
+}
+
+void sNote(CUnit* unit, void* context)
+{
+    int& n = *static_cast<int*>(context);
+    const CUnit* hero = GetPlayerUnit();
+    if (n < kNear && hero && unit != hero && std::abs(unit->x - hero->x) + std::abs(unit->y - hero->y) <= 30)
+        sRelay.near[n++] = unit->id;
+}
+
+// In the game: the hero and the units near it told to the relay, its frames turned on after a
+// second, the missiles and the memory watched, and the leave after twenty seconds of them.
+void sRelayPump()
+{
+    Sleep(2);
+    const CUnit* hero = GetPlayerUnit();
+    if (ClientGetCurrentState() != CLIENT_STATE_PLAY || !sWatch.loaded || !hero)
+        return;
+    sRelay.heroId = hero->id, sRelay.heroX = static_cast<std::uint32_t>(hero->x);
+    sRelay.heroY = static_cast<std::uint32_t>(hero->y);
+    int n = 0;
+    for (std::uint32_t type : {CUNIT_MONSTER, CUNIT_PLAYER})
+        CUnitForEachMain(type, sNote, &n);
+    const DWORD now = GetTickCount();
+    if (!sWatch.injectAt)
+        sWatch.injectAt = now + 1000;
+    if (now < sWatch.injectAt)
+        return;
+    if (!sRelay.inject)
+        ClientSkillsSetTrace([](const char* line) { sWatch.starts += std::strncmp(line, "start ", 6) == 0; });
+    sRelay.inject = true;
+    sWatch.missilesPeak = std::max(sWatch.missilesPeak, ClientMissileCount());
+    sWatch.missilesBounded = sWatch.missilesBounded && ClientMissileCount() <= CLIENT_MISSILE_MAX;
+    if (!sWatch.memoryEarly && now - sWatch.injectAt > 5000)
+        sWatch.memoryEarly = sMemoryInUse();
+    if (now - sWatch.injectAt > 20000)
+    {
+        sWatch.memoryLate = sMemoryInUse();
+        sRelay.inject = false;
+        ClientSkillsSetTrace(nullptr);
+        GameLeave();
+    }
+}
+
+class SkillRelayJoin : public HostedGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        HostedGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        DispatchSetObserver(sObserve);
+    }
+};
+} // namespace
+
+TEST_F(SkillRelayJoin, InjectedSkillMessagesAfterARealJoinNeitherStopNorSwellTheClient)
+{
+    ASSERT_NO_FATAL_FAILURE(NewTester("ran", GAME_JOIN_TCP));
+    hostExtra_ = "--start-level 2"; // a field with monsters about, where skills may start
+    StartHost();
+    std::vector<BotResult> creator;
+    std::thread bot([&] { creator = RunBots({{"Owner", "war", "wait 900\n", ""}}); });
+    ASSERT_TRUE(WaitUntil(BotJoined("Owner"), 60000));
+
+    sRelay.stop = false, sRelay.inject = false, sRelay.clientClosed = false;
+    sRelay.injected = 0, sRelay.forwarded = 0, sRelay.heroId = 0;
+    SeedInitLow(&sRelay.seed, 78);
+    sWatch = Watch{};
+    HuffmanInit();
+    sRelay.hostPort = port_;
+    sRelay.listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET, a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(sRelay.listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(sRelay.listenFd, 1), 0);
+    socklen_t len = sizeof a;
+    getsockname(sRelay.listenFd, reinterpret_cast<sockaddr*>(&a), &len);
+    sRelay.port = ntohs(a.sin_port);
+    std::thread relay(sRelayRun);
+
+    settings_.JOINID = 1;
+    settings_.WARDEN = 1;
+    std::snprintf(settings_.SERVERIP, sizeof settings_.SERVERIP, "127.0.0.1:%d", sRelay.port);
+    Pump(sRelayPump);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(ClientMain(nullptr, &settings_), MODULE_LAUNCHER);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+    sRelay.stop = true;
+    relay.join();
+    close(sRelay.listenFd);
+    bot.join();
+    StopHost();
+
+    EXPECT_LT(seconds, 90) << "the run ended on time";
+    EXPECT_NE(sWatch.memoryLate, 0u) << "the client stayed in the game through the injection";
+    EXPECT_GT(sRelay.injected.load(), 200u) << "frames of ours reached the client";
+    EXPECT_GT(sWatch.starts, 50) << "casts of ours reached the client's skill code";
+    EXPECT_TRUE(sWatch.missilesBounded);
+    EXPECT_GT(sWatch.memoryEarly, 0u);
+    // Flat: what fifteen seconds more of the same added stays small beside the game's own.
+    const std::int64_t grew =
+        static_cast<std::int64_t>(sWatch.memoryLate) - static_cast<std::int64_t>(sWatch.memoryEarly);
+    EXPECT_LT(grew, 16 << 20) << "from " << sWatch.memoryEarly << " to " << sWatch.memoryLate;
+    std::printf(
+        "relay: %llu frames passed, %llu of ours; %d skill starts; missiles peak %u; memory %llu then %llu\n",
+        static_cast<unsigned long long>(sRelay.forwarded.load()),
+        static_cast<unsigned long long>(sRelay.injected.load()), sWatch.starts, sWatch.missilesPeak,
+        static_cast<unsigned long long>(sWatch.memoryEarly), static_cast<unsigned long long>(sWatch.memoryLate));
+}
