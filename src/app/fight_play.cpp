@@ -1,22 +1,26 @@
 // `mxtool play` verbs of a fight in the field, made of the clicks a player makes: `fight
-// [FRAMES]` clicks the left button on the nearest live monster's drawn place, again every few
-// frames, until it dies; `pickup [FRAMES]` clicks the nearest item on the ground until the
-// player holds it. Each prints what it did, or fails after FRAMES.
+// [FRAMES]` clicks the left button on the nearest live monster's drawn place between swings
+// until it dies; `pickup [FRAMES]` clicks the nearest item on the ground until the player holds
+// it; `enter CLASS [FRAMES]` interacts with the nearest object of the class (a portal) until the
+// player stands on another level. Each prints what it did, or fails after FRAMES.
 #include "app/fight_play.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "client/core/senders.h"
 #include "client/game/select.h"
 #include "client/units/monster.h"
 #include "client/units/unit_store.h"
+#include "platform/byte_order.h"
+#include "proto/client_commands.h"
 #include "shell/play/play.h"
 
 namespace
 {
 constexpr std::int64_t kFightFrames = 1500, kPickupFrames = 500, kFramesMax = 1000000;
-constexpr std::uint32_t kClickEvery = 2;
+constexpr std::uint32_t kClickEvery = 2, kEnterEvery = 40;
 constexpr std::int32_t kItemOnGround = 3, kEdge = 40, kPanelHeight = 110;
 
 bool sFramesParse(PlayStep* step, std::string* reason, std::int64_t fallback)
@@ -91,7 +95,7 @@ PlayStepResult sClickUnit(Clicking* c, const CUnit* u, std::string* reason)
     {
         std::int32_t sx = 0, sy = 0;
         SelectUnitScreenPoint(u, &sx, &sy);
-        sy -= u->type <= CUNIT_MONSTER ? 30 : 8;
+        sy -= u->type == CUNIT_ITEM ? 8 : 30;
         c->step = PlayStep{};
         c->step.verb = PlayFindVerb("move");
         c->step.words = {std::to_string(sx), std::to_string(sy)};
@@ -173,12 +177,82 @@ PlayStepResult sPickupPump(PlayStep* step, std::string* reason)
     return sClickUnit(&sPickup.clicking, u, reason);
 }
 
+// enter CLASS [FRAMES]: value[0] the object class, value[1] the frames.
+bool sEnterParse(PlayStep* step, std::string* reason)
+{
+    if (step->words.empty() || !PlayReadNumber(step->words[0], 0, 0xFFFF, &step->value[0]))
+        return *reason = "takes an object CLASS, then FRAMES", false;
+    step->value[1] = kPickupFrames;
+    if (step->words.size() > 2 ||
+        (step->words.size() == 2 && !PlayReadNumber(step->words[1], 1, kFramesMax, &step->value[1])))
+        return *reason = "FRAMES must be a number from 1 to " + std::to_string(kFramesMax), false;
+    return true;
+}
+
+struct Enter
+{
+    std::int32_t level = 0;
+} sEnter;
+
+// The nearest object of the class on the screen.
+CUnit* sNearestObject(std::uint32_t cls)
+{
+    struct Near
+    {
+        const CUnit* player;
+        std::uint32_t cls;
+        CUnit* best;
+    } near{GetPlayerUnit(), cls, nullptr};
+    if (!near.player)
+        return nullptr;
+    SelectUpdateViewOffset();
+    CUnitForEachMain(
+        CUNIT_OBJECT,
+        [](CUnit* u, void* c)
+        {
+        Near* k = static_cast<Near*>(c);
+        auto d = [&](const CUnit* x)
+        { return std::max(std::abs(x->x - k->player->x), std::abs(x->y - k->player->y)); };
+        if (u->classId == k->cls && sOnScreen(u) && (!k->best || d(u) < d(k->best)))
+            k->best = u;
+        },
+        &near);
+    return near.best;
+}
+
+// Clicks the object, again now and then, until the player stands on another level.
+PlayStepResult sEnterPump(PlayStep* step, std::string* reason)
+{
+    const CUnit* player = GetPlayerUnit();
+    if (step->frame == 0)
+        sEnter = Enter{player ? player->levelId : 0};
+    if (player && player->levelId != sEnter.level && player->levelId != 0)
+    {
+        PlayPrint(("enter " + std::to_string(step->value[0]) + " level " + std::to_string(player->levelId)).c_str());
+        return PLAY_STEP_DONE;
+    }
+    if (step->frame >= static_cast<std::uint64_t>(step->value[1]))
+        return *reason = "still on level " + std::to_string(sEnter.level), PLAY_STEP_FAILED;
+    // The interaction a click on it sends: the mouse finds no portal under it yet.
+    CUnit* u = sNearestObject(static_cast<std::uint32_t>(step->value[0]));
+    if (u && step->frame % kEnterEvery == 0)
+    {
+        std::uint8_t m[9] = {CCMD_INTERACT};
+        WriteLe32(m + 1, u->type);
+        WriteLe32(m + 5, u->id);
+        SendGameMessage(m, sizeof m);
+    }
+    return PLAY_STEP_AGAIN;
+}
+
 const PlayVerb kFight{"fight", "fight [FRAMES]", sFightParse, sFightPump};
 const PlayVerb kPickup{"pickup", "pickup [FRAMES]", sPickupParse, sPickupPump};
+const PlayVerb kEnter{"enter", "enter CLASS [FRAMES]", sEnterParse, sEnterPump};
 } // namespace
 
 void AppRegisterFightPlayVerbs()
 {
     PlayRegisterVerb(&kFight);
     PlayRegisterVerb(&kPickup);
+    PlayRegisterVerb(&kEnter);
 }
