@@ -113,6 +113,17 @@ void sStoreRightDown(ZMsgParams* p)
     sConsume(p);
 }
 
+// The close key (Escape by default) shuts the store, which ends the talk, unless a
+// confirmation or an answer is awaited.
+void sStoreCloseKey(ZMsgParams* p)
+{
+    const StoreMode mode = StoreGetMode();
+    if (mode == STORE_MODE_IDLE || mode == STORE_MODE_BUY || mode == STORE_MODE_SELL ||
+        mode == STORE_MODE_REPAIR || mode == STORE_MODE_LEAVE)
+        SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+    sConsume(p);
+}
+
 // Away from the goods the inventory's hover runs, which tells a held item where it lands.
 void sStoreMouseMove(ZMsgParams* p)
 {
@@ -148,6 +159,8 @@ void TownPanelsInstall()
         PanelSetRowHandler(PANEL_STORE, 0, sStoreRightDown);
         PanelSetRowHandler(PANEL_STORE, 1, sStoreLeftDown);
         PanelSetRowHandler(PANEL_STORE, 3, sStoreMouseMove);
+        PanelSetRowHandler(PANEL_STORE, 4, sStoreCloseKey);
+        PanelSetRowHandler(PANEL_STORE, 5, sStoreCloseKey);
     }
     CItemsSetActiveNpcSource(NpcGetActiveId);
     WaypointPanelInstallLevels();
