@@ -178,6 +178,11 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     EXPECT_EQ(after, before);
     EXPECT_NE(std::find(after.begin(), after.end(), "hp1 0 0 9 3 0"), after.end()) << "the potion bought";
     EXPECT_EQ(std::find(after.begin(), after.end(), "tsc 0 0 9 3 0"), after.end()) << "the scroll read";
+    EXPECT_EQ(
+        std::find_if(after.begin(), after.end(), [](const std::string& s) { return s.rfind("buc ", 0) == 0; }),
+        after.end())
+        << "the buckler sold";
+    EXPECT_NE(field.out.find("\ncursor 4 "), std::string::npos) << "the buckler held to sell\n" << field.out;
     for (const char* name : {"select", "field", "fought", "select_again"})
         EXPECT_GT(PictureColours(Shot(name)), 16) << name;
 }
