@@ -228,7 +228,8 @@ PlayStepResult sEnterPump(PlayStep* step, std::string* reason)
         sEnter = Enter{player ? player->levelId : 0};
     if (player && player->levelId != sEnter.level && player->levelId != 0)
     {
-        PlayPrint(("enter " + std::to_string(step->value[0]) + " level " + std::to_string(player->levelId)).c_str());
+        PlayPrint(
+            ("enter " + std::to_string(step->value[0]) + " level " + std::to_string(player->levelId)).c_str());
         return PLAY_STEP_DONE;
     }
     if (step->frame >= static_cast<std::uint64_t>(step->value[1]))

@@ -9,14 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
-#include "platform/byte_order.h"
 #include "play/picture.h"
-#include "proto/char_image_layout.h"
-#include "server/char_image.h"
+#include "support/char_waypoints.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -45,24 +42,6 @@ std::vector<std::string> sStarting(const std::string& out, const std::string& pr
         if (line.rfind(prefix, 0) == 0)
             found.push_back(line);
     return found;
-}
-
-// The save knows the waypoint in every difficulty: a new character has only the town's, and the
-// script has no road out of town on foot yet.
-bool sKnowWaypoint(const std::string& path, int n)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    constexpr std::size_t kAt = CHAR_HEADER_BYTES + CHAR_QUEST_BYTES;
-    if (image.size() < kAt + CHAR_WAYPOINT_BYTES || image[kAt] != 'W' || image[kAt + 1] != 'S')
-        return false;
-    for (int d = 0; d < 3; ++d)
-        image[kAt + 8 + 24 * d + 2 + n / 8] |= static_cast<std::uint8_t>(1u << (n & 7));
-    WriteLe32(&image[12], CharImageChecksum(image.data(), static_cast<std::uint32_t>(image.size())));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    return static_cast<bool>(out);
 }
 
 class NewPlayer : public testing::Test
@@ -146,7 +125,8 @@ TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
     EXPECT_GT(PictureDiffers(closed, Shot("automap"), kWorld), 0.01); // thin lines over the world
     EXPECT_LT(PictureDiffers(closed, Shot("inventory_closed"), kWorld), 0.02);
 
-    ASSERT_TRUE(sKnowWaypoint(save(), 1)) << "the wood's waypoint";
+    ASSERT_TRUE(CharKnowWaypoint(save(), 1))
+        << "the wood's waypoint: the script has no road out of town on foot yet";
     const ToolRun field = Play("new_player_field.play");
     ASSERT_EQ(field.status, 0) << field.err << field.out;
     for (const char* line :
