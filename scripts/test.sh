@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer), runs every test with CTest and checks that every
 # source is formatted (scripts/format.sh --check). Then builds the release
 # configuration players run and runs on it what hosts and joins games: the
-# end-to-end, tool and soak tests and the thread and path-search tests.
+# end-to-end, tool, soak and play-script tests and the thread and path-search tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
@@ -72,9 +72,9 @@ bash "$here/scripts/fuzz.sh" 5 || status=1
 release="$here/build/release"
 cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMX_TESTS=ON >/dev/null
 cmake --build "$release" --parallel --target morvex2 mxtool mx_sample_data \
-  test_server_e2e test_tools test_soak test_platform test_model
+  test_server_e2e test_tools test_soak test_platform test_model test_play
 cd "$release"
-mx_ctest --parallel "$(nproc)" -L 'e2e|tools|soak' || status=1
+mx_ctest --parallel "$(nproc)" -L 'e2e|tools|soak|play' || status=1
 mx_ctest --parallel "$(nproc)" -R '^(Threads|PathSearch)\.' || status=1
 
 for dir in "${failed_in[@]}"; do

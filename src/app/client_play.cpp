@@ -2,6 +2,7 @@
 #include "model/stats/stat_ids.h"
 #include "app/missile_play.h"
 #include "app/skill_play.h"
+#include "app/fight_play.h"
 #include "app/state_play.h"
 
 #include <cstdint>
@@ -445,6 +446,7 @@ void AppRegisterClientPlayVerbs()
     AppRegisterMissilePlayVerbs();
     AppRegisterSkillPlayVerbs();
     AppRegisterStatePlayVerbs();
+    AppRegisterFightPlayVerbs();
 }
 
 void AppInstallDebugTextDrawer() { OpenGLSetDebugTextDrawer(sDebugText); }

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "client/core/senders.h"
+#include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "gameui/color_codes.h"
 #include "gameui/dialog_box.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/npc/store_grid.h"
 #include "gameui/panel_manager.h"
 #include "gameui/panels/waypoint_panel.h"
 #include "lang/unicode_text.h"
@@ -203,14 +205,36 @@ PlayStepResult sWaypointsPump(PlayStep*, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// goods: the open store's items on its current tab, where a click on each lands.
+PlayStepResult sGoodsPump(PlayStep*, std::string*)
+{
+    CUnit* npc = GetPanelStateFast(PANEL_STORE) ? NpcGetActiveUnit() : nullptr;
+    static CItemView items[256];
+    const int n = npc ? std::min(CItemsListHolder(npc, items, 256), 256) : 0;
+    int shown = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        int x = 0, y = 0;
+        if (static_cast<int>(items[i].page) != StoreGetTab() || !StoreGridItemCentre(npc, items[i].id, &x, &y))
+            continue;
+        PlayPrint(("good " + std::to_string(items[i].id) + " " + items[i].code + " " + std::to_string(x) + " " +
+                   std::to_string(y))
+                      .c_str());
+        ++shown;
+    }
+    PlayPrint(("goods " + std::to_string(shown)).c_str());
+    return PLAY_STEP_DONE;
+}
+
 const PlayVerb kTouch{"touch", "touch ID|object CLASS|monster CLASS [FRAMES]", sTouchParse, sTouchPump};
 const PlayVerb kChoose{"choose", "choose TEXT [FRAMES]", sChooseParse, sChoosePump};
 const PlayVerb kStore{"store", "store", sNoWords, sStorePump};
 const PlayVerb kWaypoints{"waypoints", "waypoints", sNoWords, sWaypointsPump};
+const PlayVerb kGoods{"goods", "goods", sNoWords, sGoodsPump};
 } // namespace
 
 void AppRegisterTownPlayVerbs()
 {
-    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints})
+    for (const PlayVerb* verb : {&kTouch, &kChoose, &kStore, &kWaypoints, &kGoods})
         PlayRegisterVerb(verb);
 }

@@ -346,9 +346,15 @@ std::uint32_t PlrModesPathStep(SGAMEDATA* game, Unit* unit, std::uint32_t, std::
     DynamicPath* path = UnitsGetPath(unit);
     if (!path)
         return 2;
+    // The target may be gone (gold picked up on arrival frees it): ask by the type and id the path
+    // kept, never through the pointer.
     if (Unit* target = PathGetTargetUnit(path))
-        if (!SUnitFindUnit(game, target->unitType, target->unitId))
+    {
+        std::uint32_t type = 0, id = 0;
+        PathGetTargetUnitTypeAndId(path, &type, &id);
+        if (SUnitFindUnit(game, type, id) != target)
             PathSetTargetUnit(path, nullptr);
+    }
     sDrainStamina(game, unit);
     DungeonRoom* before = UnitsGetRoom(unit);
     const int going = PathMoveUnit(unit, 0);

@@ -31,6 +31,7 @@
 #include "proto/char_image_layout.h"
 #include "server/e2e/bot_fixture.h"
 #include "server/players/char_image.h"
+#include "support/char_waypoints.h"
 #include "support/program_folder.h"
 #include "support/sample_tables.h"
 #include "support/tool_run.h"
@@ -343,22 +344,6 @@ void sTravelPump()
     }
 }
 
-// The save of a played character knows these waypoints in every difficulty.
-bool sKnowWaypoint(const std::string& path, int n)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    constexpr std::size_t kAt = CHAR_HEADER_BYTES + CHAR_QUEST_BYTES;
-    if (image.size() < kAt + CHAR_WAYPOINT_BYTES || image[kAt] != 'W' || image[kAt + 1] != 'S')
-        return false;
-    for (int d = 0; d < 3; ++d)
-        image[kAt + 8 + 24 * d + 2 + n / 8] |= static_cast<std::uint8_t>(1u << (n & 7));
-    WriteLe32(&image[12], CharImageChecksum(image.data(), static_cast<std::uint32_t>(image.size())));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    return static_cast<bool>(out);
-}
 } // namespace
 
 class TownStore : public BotGameTest
@@ -451,7 +436,7 @@ TEST_F(TownStore, AWaypointChosenInThePanelTakesTheHeroThere)
     DispatchSetObserver(sTravelObserve);
     ClientSetServices(services);
     EXPECT_EQ(ClientMain(nullptr, &settings), MODULE_LAUNCHER);
-    ASSERT_TRUE(sKnowWaypoint(save_, 1)) << "the wood's waypoint";
+    ASSERT_TRUE(CharKnowWaypoint(save_, 1)) << "the wood's waypoint";
 
     sTravel = Travel{};
     services.pumpPlatformEvents = sTravelPump;

@@ -178,7 +178,9 @@ TEST_F(Play, ScreensTextsAndSettingsAreWaitedForAndPrinted)
     PlayNoteScreen("launcher");
     PlayNoteText("Single Player Game");
     PlayPump(); // the screen is up; expect sees the text of the frame just drawn
-    EXPECT_EQ(sFake.printed, (std::vector<std::string>{"screen launcher", "settings WINDOW=1"}));
+    // The log names where each picture went.
+    EXPECT_EQ(sFake.printed,
+              (std::vector<std::string>{"screen launcher", "settings WINDOW=1", "shot /tmp/shots/first.png"}));
     EXPECT_EQ(sFake.shots, (std::vector<std::string>{"/tmp/shots/first.png"}));
     EXPECT_EQ(sFake.quits, 1); // the script is done: the program is asked to quit
     pump(PLAY_END_GRACE_FRAMES + 1);

@@ -197,6 +197,14 @@ TEST_F(PlayRun, AShotWritesTheFrameAsAPicture)
     std::string line;
     std::getline(in, line);
     EXPECT_TRUE(line == "640 480" || line == "800 600") << line;
+    EXPECT_NE(run.out.find("shot " + shots + "/first.png\n"), std::string::npos) << run.out;
+
+    // A relative folder is the user's, though the program works in its own folder.
+    const std::string out = dir_.file("relative.out");
+    ASSERT_EQ(RunShell("cd '" + dir_.path().string() + "' && " + MxtoolPath() + " play script.play --shots here " +
+                       "--seconds 120 -- -w -ns > '" + out + "'"),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("here/first.png"))) << SlurpFile(out);
 }
 
 TEST_F(PlayRun, TheSoundVerbsListInstancesAndMusic)

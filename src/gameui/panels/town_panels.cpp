@@ -5,6 +5,8 @@
 #include "client/units/client_items.h"
 #include "client/units/unit_store.h"
 #include "gameui/dialog_box.h"
+#include "gameui/inventory/inv_panel.h"
+#include "gameui/inventory/stash_cube.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
 #include "gameui/npc/store_grid.h"
@@ -85,8 +87,9 @@ void sStoreLeftDown(ZMsgParams* p)
     const int x = WidgetMouseX(p), y = WidgetMouseY(p);
     if (const int b = StoreButtonAt(x, y); b >= 0)
         return StoreClickButton(b), sConsume(p);
+    // The player's own side of the screen is the inventory's, so an item can be picked up to sell.
     if (!StoreGridContains(x, y))
-        return;
+        return InvOnLButtonDown(p);
     if (CUnit* held = CursorGetItem())
     {
         // A held item dropped on the goods is sold at once.
@@ -104,10 +107,28 @@ void sStoreRightDown(ZMsgParams* p)
 {
     const int x = WidgetMouseX(p), y = WidgetMouseY(p);
     if (!StoreGridContains(x, y))
-        return;
+        return InvOnRButtonDownShared(p);
     if (CUnit* item = StoreGridItemAt(NpcGetActiveUnit(), StoreGetTab(), x, y))
         StoreBeginTransaction(item, false, x, y, (GetKeyState(16) & 0x8000) != 0, true, false);
     sConsume(p);
+}
+
+// The close key (Escape by default) shuts the store, which ends the talk, unless a
+// confirmation or an answer is awaited.
+void sStoreCloseKey(ZMsgParams* p)
+{
+    const StoreMode mode = StoreGetMode();
+    if (mode == STORE_MODE_IDLE || mode == STORE_MODE_BUY || mode == STORE_MODE_SELL ||
+        mode == STORE_MODE_REPAIR || mode == STORE_MODE_LEAVE)
+        SetPanelState(PANEL_STORE, PANEL_CLOSE, 0);
+    sConsume(p);
+}
+
+// Away from the goods the inventory's hover runs, which tells a held item where it lands.
+void sStoreMouseMove(ZMsgParams* p)
+{
+    if (!StoreGridContains(WidgetMouseX(p), WidgetMouseY(p)))
+        InvOnMouseMove(p);
 }
 } // namespace
 
@@ -137,6 +158,9 @@ void TownPanelsInstall()
     {
         PanelSetRowHandler(PANEL_STORE, 0, sStoreRightDown);
         PanelSetRowHandler(PANEL_STORE, 1, sStoreLeftDown);
+        PanelSetRowHandler(PANEL_STORE, 3, sStoreMouseMove);
+        PanelSetRowHandler(PANEL_STORE, 4, sStoreCloseKey);
+        PanelSetRowHandler(PANEL_STORE, 5, sStoreCloseKey);
     }
     CItemsSetActiveNpcSource(NpcGetActiveId);
     WaypointPanelInstallLevels();

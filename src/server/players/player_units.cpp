@@ -31,6 +31,8 @@
 #include "model/units/unit_anim_rate.h"
 #include "model/units/unit_position.h"
 #include "platform/fatal.h"
+#include "server/items/equip.h"
+#include "server/items/item_effects.h"
 #include "server/items/item_events.h"
 #include "server/arena.h"
 #include "server/clients.h"
@@ -259,6 +261,21 @@ void sLoadItems(SGAMEDATA* game, Unit* owner, const std::vector<CharItem>& items
         if (items[i].mode != 6)
             previous = item;
     }
+}
+
+// The worn items' stats join the player's, as putting each on would have done; the weapon in
+// use stays the one the save names, and an item whose requirements are not met gives nothing.
+void sApplyWornItems(SGAMEDATA* game, Unit* unit)
+{
+    // The other weapon set (11 and 12) stays unlinked until a switch.
+    for (std::int32_t loc = BODYLOC_FIRST; loc < BODYLOC_ALT_RIGHT; ++loc)
+        if (Unit* item = InventoryGetItemAtBodyLoc(unit->inventory, loc))
+        {
+            if (ItemModeMeetsRequirements(unit, item))
+                ItemModeApplyItemEffects(game, item, unit, 0);
+            else
+                ItemsSetFlag(item, ITEMFLAG_REQS_UNMET, 1);
+        }
 }
 
 void sSetSkills(Unit* unit, const CharImage& image)
@@ -582,6 +599,7 @@ Unit* PlayerCreateFromImage(SGAMEDATA* game, GameClient* client, const CharImage
             WaypointReadImage(data->waypoints[d], image.waypoints[d]);
         }
         sLoadItems(game, unit, image.items, image.version, 0, "items", image.name, drops);
+        sApplyWornItems(game, unit);
         sRestoreActiveSkills(unit, image);
         sRestoreCorpse(game, unit, image, drops);
         // Life and mana as saved, but a character saved as it died comes back alive; the speed

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -165,7 +166,9 @@ void PlayBegin(std::vector<PlayStep> steps, const PlayServices& services, const 
     s.services = services;
     if (!s.services.forceEnd)
         s.services.forceEnd = sDefaultForceEnd;
-    s.shotFolder = shotFolder && *shotFolder ? shotFolder : ".";
+    // The program changes to its own folder as it starts: a relative folder is the user's.
+    std::error_code ignored;
+    s.shotFolder = std::filesystem::absolute(shotFolder && *shotFolder ? shotFolder : ".", ignored).string();
     s.active = true;
     ClockSetManual(kPlayClockStart);
     SoundMixerSetManual(true);

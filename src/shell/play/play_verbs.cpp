@@ -516,6 +516,7 @@ PlayStepResult sShotPump(PlayStep* step, std::string* reason)
     const std::string path = s.shotFolder + "/" + step->words[0] + ".png";
     if (!s.services.shot(path.c_str(), reason))
         return PLAY_STEP_FAILED;
+    PlayPrint(("shot " + path).c_str());
     return PLAY_STEP_DONE;
 }
 

@@ -336,6 +336,25 @@ TEST_F(PlayerUnits, GoldLimitsApplyOnLoad)
     }
 }
 
+// The worn items of a loaded character count as the items put on in play: the weapon's damage and
+// the ring's stats reach the player, and an item in the grid gives nothing.
+TEST_F(PlayerUnits, WornItemsOfALoadedCharacterAddTheirStats)
+{
+    Unit* player = nullptr;
+    ASSERT_EQ(Load(CharImageWriteVector(rich(0, true), 5, nullptr), &player), 0u);
+    Unit* weapon = InventoryGetItemAtBodyLoc(player->inventory, 4);
+    ASSERT_NE(weapon, nullptr);
+    int enabled = 0;
+    EXPECT_EQ(StatsGetOwnerUnitOfList(weapon, &enabled), player);
+    EXPECT_EQ(enabled, 1);
+    ASSERT_GT(StatsGetUnitStat(weapon, 22, 0), 0);
+    EXPECT_EQ(StatsGetUnitStat(player, 21, 0), StatsGetUnitStat(weapon, 21, 0));
+    EXPECT_EQ(StatsGetUnitStat(player, 22, 0), StatsGetUnitStat(weapon, 22, 0));
+    for (Unit* item = InventoryGetFirstItem(player->inventory); item; item = InventoryGetNextItem(item))
+        if (item->mode == ITEM_MODE_STORED)
+            EXPECT_EQ(StatsGetOwnerUnitOfList(item, nullptr), nullptr) << item->unitId;
+}
+
 // A character that started new in an expansion game saves with the expansion's sections.
 TEST_F(PlayerUnits, ANewExpansionCharacterSavesItsHirelingAndGolemSections)
 {

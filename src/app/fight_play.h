@@ -1,0 +1,4 @@
+// The play verbs of a fight in the field (`fight`, `pickup`).
+#pragma once
+
+void AppRegisterFightPlayVerbs();

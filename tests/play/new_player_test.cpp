@@ -1,0 +1,169 @@
+// The new player's road through the real program, headless: the scripts under tests/play drive
+// mxtool play, and the log and the pictures they leave are checked. The pictures stay in the
+// build folder (play-shots), where the test's output names them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "play/picture.h"
+#include "support/char_waypoints.h"
+#include "support/temp_dir.h"
+#include "support/tool_run.h"
+
+namespace
+{
+// The hero stands at the middle of the world's part of an 800 x 600 frame; the control panel
+// takes the bottom.
+constexpr Region kFigure{380, 210, 40, 80};
+constexpr Region kWorldLeft{0, 0, 360, 520}, kWorldRight{440, 0, 360, 520};
+constexpr Region kRightHalf{400, 0, 400, 520}, kLeftHalf{0, 0, 400, 520}, kWorld{0, 0, 800, 520};
+
+std::vector<std::string> sLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines that start with the prefix, in order.
+std::vector<std::string> sStarting(const std::string& out, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : sLines(out))
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+class NewPlayer : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+        shots_ = (std::filesystem::path(ToolBinDir()).parent_path() / "play-shots" /
+                  testing::UnitTest::GetInstance()->current_test_info()->name())
+                     .string();
+        std::filesystem::remove_all(shots_);
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    // One script of tests/play, its pictures under the shots folder; the log names each.
+    ToolRun Play(const std::string& script)
+    {
+        const std::string source = std::getenv("MX_SOURCE_DIR") ? std::getenv("MX_SOURCE_DIR") : ".";
+        const ToolRun run = RunMxtool(dir_, "play '" + source + "/tests/play/" + script + "' --shots '" + shots_ +
+                                                "' --seconds 240 -- -w -ns -seed 1");
+        for (const std::string& line : sStarting(run.out, "shot "))
+            std::cout << line << "\n";
+        return run;
+    }
+    Picture Shot(const std::string& name)
+    {
+        Picture p;
+        std::string why;
+        EXPECT_TRUE(PictureLoad(shots_ + "/" + name + ".png", &p, &why)) << why;
+        return p;
+    }
+    std::string save() const { return dir_.file("data") + "/morvex2/Save/Hero.vrs"; }
+    TempDir dir_;
+    std::string shots_;
+};
+
+TEST_F(NewPlayer, FirstGameInTownThenTheFieldAndTheCharacterFoundAgain)
+{
+    const ToolRun first = Play("new_player.play");
+    ASSERT_EQ(first.status, 0) << first.err << first.out;
+    // The launcher's screens, then the game; three clicks on the ground each move the hero.
+    const std::vector<std::string> where = sStarting(first.out, "where ");
+    ASSERT_EQ(where.size(), 4u) << first.out;
+    for (std::size_t i = 1; i < where.size(); ++i)
+        EXPECT_NE(where[i], where[i - 1]) << "click " << i << " moved nothing";
+    for (const char* line : {"screen charcreate", "module client", "level 1 LevelHarrowmere", "touch 5 npcmenu",
+                             "choose Trade", "panel store closed", "waypoint 1 3 inactive"})
+        EXPECT_FALSE(sStarting(first.out, line).empty()) << line << " in\n" << first.out;
+    EXPECT_NE(first.out.find("screen exit\nmodule launcher\nscreen main\n"), std::string::npos) << first.out;
+    const std::vector<std::string> goods = sStarting(first.out, "goods ");
+    ASSERT_EQ(goods.size(), 1u);
+    EXPECT_GT(std::atoi(goods[0].c_str() + 6), 0) << "the merchant has goods";
+
+    // No frame is one colour; the town holds far more than a handful.
+    for (const char* name : {"title", "main", "create", "town", "store"})
+        EXPECT_GT(PictureColours(Shot(name)), 16) << name;
+    const Picture town = Shot("town"), walked = Shot("walked");
+    ASSERT_EQ(town.width, 800);
+    // The hero stands at the centre, where the floor beside it looks otherwise...
+    Picture beside = town;
+    for (int y = 0; y < kFigure.height; ++y)
+        for (int x = 0; x < kFigure.width; ++x)
+            for (int k = 0; k < 3; ++k)
+                beside.rgb[((std::size_t(kFigure.top + y) * 800) + std::size_t(kFigure.left + x)) * 3 + k] =
+                    town.rgb[((std::size_t(kFigure.top + y) * 800) + std::size_t(kFigure.left - 60 + x)) * 3 + k];
+    EXPECT_GT(PictureDiffers(town, beside, kFigure), 0.2) << "nothing but floor at the centre";
+    // ...and walking moves the floor under it while the figure stays.
+    const double floorMoved =
+        std::min(PictureDiffers(town, walked, kWorldLeft), PictureDiffers(town, walked, kWorldRight));
+    EXPECT_GT(floorMoved, 0.3);
+    EXPECT_LT(PictureDiffers(town, walked, kFigure), floorMoved);
+    // A panel changes its own side and closing it gives the frame back.
+    const Picture closed = Shot("closed");
+    EXPECT_GT(PictureDiffers(closed, Shot("inventory"), kRightHalf), 0.01);
+    EXPECT_GT(PictureDiffers(closed, Shot("character"), kLeftHalf), 0.01);
+    EXPECT_GT(PictureDiffers(closed, Shot("automap"), kWorld), 0.01); // thin lines over the world
+    EXPECT_LT(PictureDiffers(closed, Shot("inventory_closed"), kWorld), 0.02);
+
+    ASSERT_TRUE(CharKnowWaypoint(save(), 1))
+        << "the wood's waypoint: the script has no road out of town on foot yet";
+    const ToolRun field = Play("new_player_field.play");
+    ASSERT_EQ(field.status, 0) << field.err << field.out;
+    for (const char* line :
+         {"level 3 LevelThornwood", "fight ", "pickup ", "enter 59 level 1", "store NPC 5 148 mode 1"})
+        EXPECT_FALSE(sStarting(field.out, line).empty()) << line << " in\n" << field.out;
+    EXPECT_NE(field.out.find(" killed\n"), std::string::npos) << field.out;
+    // The scroll was read; the potion bought lies where it went, and the belt's first potion is drunk.
+    const std::vector<std::string> belts = sStarting(field.out, "belt 0 ");
+    ASSERT_EQ(belts.size(), 2u) << field.out;
+    EXPECT_EQ(belts[0], "belt 0 hp1  1");
+    EXPECT_EQ(belts[1], "belt 0 - 1");
+    const std::vector<std::string> experience = sStarting(field.out, "charpanel experience ");
+    ASSERT_EQ(experience.size(), 2u) << field.out;
+    EXPECT_NE(experience[0], "charpanel experience 0 0") << "the kill paid";
+    EXPECT_EQ(experience[1], experience[0]) << "the next start has the experience";
+    // The inventory of the game and of the next start: the same codes at the same places.
+    const std::size_t restart = field.out.rfind("screen charsel");
+    ASSERT_NE(restart, std::string::npos);
+    auto grid = [](const std::string& out)
+    {
+        std::vector<std::string> held;
+        for (const std::string& line : sStarting(out, "item "))
+            held.push_back(line.substr(line.find(' ', 5) + 1));
+        std::sort(held.begin(), held.end());
+        return held;
+    };
+    const std::vector<std::string> before = grid(field.out.substr(0, restart)),
+                                   after = grid(field.out.substr(restart));
+    EXPECT_EQ(after, before);
+    EXPECT_NE(std::find(after.begin(), after.end(), "hp1 0 0 9 3 0"), after.end()) << "the potion bought";
+    EXPECT_EQ(std::find(after.begin(), after.end(), "tsc 0 0 9 3 0"), after.end()) << "the scroll read";
+    EXPECT_EQ(
+        std::find_if(after.begin(), after.end(), [](const std::string& s) { return s.rfind("buc ", 0) == 0; }),
+        after.end())
+        << "the buckler sold";
+    EXPECT_NE(field.out.find("\ncursor 4 "), std::string::npos) << "the buckler held to sell\n" << field.out;
+    for (const char* name : {"select", "field", "fought", "select_again"})
+        EXPECT_GT(PictureColours(Shot(name)), 16) << name;
+}
+} // namespace

@@ -1,0 +1,73 @@
+#include "play/picture.h"
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "support/tool_run.h"
+
+namespace
+{
+Region sClip(const Picture& p, Region r)
+{
+    if (r.width <= 0 || r.height <= 0)
+        return {0, 0, p.width, p.height};
+    r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
+    r.width = std::min(r.width, p.width - r.left), r.height = std::min(r.height, p.height - r.top);
+    return r;
+}
+} // namespace
+
+bool PictureLoad(const std::string& path, Picture* out, std::string* why)
+{
+    const std::string ppm = path + ".ppm";
+    if (RunShell("convert '" + path + "' -depth 8 ppm:'" + ppm + "' 2>/dev/null") != 0)
+        return *why = "ImageMagick cannot read " + path, false;
+    const std::string data = SlurpFile(ppm);
+    std::remove(ppm.c_str());
+    std::istringstream in(data);
+    std::string magic;
+    int max = 0;
+    in >> magic >> out->width >> out->height >> max;
+    in.get();
+    const std::size_t size = std::size_t(out->width) * std::size_t(out->height) * 3;
+    if (magic != "P6" || max != 255 || out->width <= 0 || out->height <= 0 ||
+        data.size() < std::size_t(in.tellg()) + size)
+        return *why = "not an 8-bit picture: " + path, false;
+    out->rgb.assign(data.begin() + in.tellg(), data.begin() + in.tellg() + std::ptrdiff_t(size));
+    return true;
+}
+
+int PictureColours(const Picture& p, Region r)
+{
+    r = sClip(p, r);
+    std::set<std::uint32_t> seen;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x)
+        {
+            const std::uint8_t* c = &p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3];
+            seen.insert(std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2]);
+        }
+    return int(seen.size());
+}
+
+double PictureDiffers(const Picture& a, const Picture& b, Region r, int tolerance)
+{
+    if (a.width != b.width || a.height != b.height)
+        return 1.0;
+    r = sClip(a, r);
+    std::size_t differ = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x)
+        {
+            const std::size_t at = (std::size_t(y) * std::size_t(a.width) + std::size_t(x)) * 3;
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(a.rgb[at + k]) - int(b.rgb[at + k])) > tolerance)
+                {
+                    ++differ;
+                    break;
+                }
+        }
+    const std::size_t n = std::size_t(r.width) * std::size_t(r.height);
+    return n ? double(differ) / double(n) : 0.0;
+}

@@ -1,0 +1,27 @@
+// Checks on the pictures a play script writes, with no reference image to go stale: how many
+// colours a frame holds, and how much of a region two frames share. ImageMagick reads each PNG,
+// so the game's own writer is checked by an independent reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb; // rows top to bottom, three bytes a pixel
+};
+
+struct Region
+{
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The PNG at path, read through ImageMagick into *out; false with the reason.
+bool PictureLoad(const std::string& path, Picture* out, std::string* why);
+// The number of distinct colours in the region (all of the picture when it is empty).
+int PictureColours(const Picture& p, Region r = {});
+// The share (0 to 1) of the region's pixels whose channels differ by more than tolerance between
+// two pictures of one size.
+double PictureDiffers(const Picture& a, const Picture& b, Region r, int tolerance = 8);
