@@ -21,11 +21,14 @@
 #include "levels/presets/preset_file.h"
 #include "levels/tiles/tile_projects.h"
 #include "model/collision_map.h"
+#include "model/paths/dynamic_path.h"
 #include "platform/byte_order.h"
 #include "proto/game_flow_fields.h"
 #include "proto/server_messages.h"
 #include "tables/data_tbls.h"
 #include "tables/master_load.h"
+#include "tables/monsters/monster_looks.h"
+#include "tables/monsters/monsters.h"
 #include "tables/objects.h"
 #include "util/library.h"
 #include "world/room_digest.h"
@@ -293,12 +296,15 @@ const std::vector<BotNavWarp>* sWarps(int levelId)
     return &(sNav.warps[levelId] = std::move(found));
 }
 
-// The rooms' grid with the objects in view shut: the rooms' maps leave out what stands on
-// them, and a path through a casket's footprint ends against it. One subtile more on each
-// side, as a player is wider than one subtile.
-BotNavGrid sWithObjects(const BotNavGrid& rooms)
+// The rooms' grid with the objects and monsters in view shut: the rooms' maps leave out what
+// stands on them, and a path through a casket's footprint or a townsman ends against it. An
+// object's footprint takes one subtile more on each side, as a player is wider than one
+// subtile; a monster shuts what its footprint shuts for a player's step on the server.
+BotNavGrid sWithUnits(const BotNavGrid& rooms, const std::vector<BotNavUnit>& monsters)
 {
     BotNavGrid grid = rooms;
+    for (const BotNavUnit& m : monsters)
+        BotNavShutUnit(&grid, m.at, BotNavMonsterPattern(m.cls));
     for (const auto& [id, o] : sNav.objects)
     {
         const ObjectsRecord* row = DataTblsGetObjectRecord(o.classId);
@@ -363,8 +369,9 @@ bool sChooseWarp(const BotNavContext& c, int toLevel, BotNavWarp* out, std::stri
     return found;
 }
 
-// Walks toward the step's target: Done once near it.
-BotNavResult sWalk(const BotNavContext& c, int toLevel)
+// Walks toward the step's target: Done once within near of it. Without a target chosen, the
+// warp to toLevel (see sChooseWarp).
+BotNavResult sWalk(const BotNavContext& c, int toLevel, int near = kWarpNear)
 {
     NavStep& s = sNav.step;
     if (!c.havePosition || c.level == 0)
@@ -381,38 +388,47 @@ BotNavResult sWalk(const BotNavContext& c, int toLevel)
                       std::to_string(s.target.toLevel) + " at " + sPointText(s.target.at));
     }
     const BotNavPoint here{c.x, c.y};
-    if (BotNavAxisDistance(here, s.target.at) <= kWarpNear)
+    const std::string what =
+        s.target.warpId ? "the warp to level " + std::to_string(s.target.toLevel) : sPointText(s.target.at);
+    if (BotNavAxisDistance(here, s.target.at) <= near)
     {
-        sNav.lastWarp = s.target, sNav.haveLastWarp = true;
+        if (s.target.warpId)
+            sNav.lastWarp = s.target, sNav.haveLastWarp = true;
         return BotNavResult::Done;
     }
     if (c.frame >= s.deadline)
-        return sEnd(c, false,
-                    "did not reach the warp to level " + std::to_string(s.target.toLevel) + ": stands at " +
-                        sPointText(here));
+        return sEnd(c, false, "did not reach " + what + ": stands at " + sPointText(here));
     if (BotNavAxisDistance(here, s.progressAt) > kLegNear)
         s.progressAt = here, s.progressFrame = c.frame;
     const bool stuck = c.frame - s.progressFrame >= kStuckFrames * c.frameScale;
     if (s.legs.empty() || s.leg >= s.legs.size() || stuck)
     {
         if (++s.replans > kMaxReplans)
-            return sEnd(c, false, "gave up on the way to the warp: stands at " + sPointText(here));
+            return sEnd(c, false, "gave up on the way to " + what + ": stands at " + sPointText(here));
         const BotNavGrid* rooms = sGrid(c.level);
         if (!rooms)
             return sEnd(c, false, sNav.error);
-        const BotNavGrid grid = sWithObjects(*rooms);
+        const BotNavGrid grid = sWithUnits(*rooms, c.monsters);
         BotNavPoint start = here;
         if (!sNearestOpen(grid, &start))
             start = here;
-        s.legs = BotNavFindLegs(grid, start, s.target.at, kWarpNear - kLegNear, kMaxLeg);
+        BotNavPoint goal = s.target.at;
+        if (!s.target.warpId)
+            sNearestOpen(grid, &goal); // a point under a monster is reached beside it
+        s.legs = BotNavFindLegs(grid, start, goal, std::max(near - kLegNear, 0), kMaxLeg);
         s.leg = 0;
         s.legSentAt = -1000;
         s.progressAt = here, s.progressFrame = c.frame;
         if (s.legs.empty())
-            return sEnd(c, false,
-                        "no way from " + sPointText(here) + " to the warp at " + sPointText(s.target.at));
+            return sEnd(c, false, "no way from " + sPointText(here) + " to " + what);
         if (s.replans == 1)
-            sPrint(c, "path of " + std::to_string(s.legs.size()) + " legs");
+        {
+            int standing = 0;
+            for (const BotNavUnit& m : c.monsters)
+                standing += BotNavMonsterPattern(m.cls) == 1 || BotNavMonsterPattern(m.cls) == 2;
+            sPrint(c, "path of " + std::to_string(s.legs.size()) + " legs around " + std::to_string(standing) +
+                          " monsters");
+        }
     }
     while (s.leg + 1 < s.legs.size() && BotNavAxisDistance(here, s.legs[s.leg]) <= kLegNear)
         ++s.leg, s.legSentAt = -1000;
@@ -522,12 +538,13 @@ BotNavResult sDigests(const BotNavContext& c)
         else if (std::sscanf(text.c_str(), "end %d", &n) == 1)
         {
             if (!s.differs)
-                return n > 0 && s.compared == n ? sEnd(c, true,
-                                                       "digests: " + std::to_string(n) + " rooms of level " +
-                                                           std::to_string(c.level) + " agree")
-                                                : sEnd(c, false,
-                                                       "digests: the host named " + std::to_string(n) +
-                                                           " rooms, " + std::to_string(s.compared) + " compared");
+                return n > 0 && s.compared == n
+                           ? sEnd(c, true,
+                                  "digests: " + std::to_string(n) + " rooms of level " + std::to_string(c.level) +
+                                      " agree, built at difficulty " + std::to_string(sNav.builtDifficulty))
+                           : sEnd(c, false,
+                                  "digests: the host named " + std::to_string(n) + " rooms, " +
+                                      std::to_string(s.compared) + " compared");
             c.say(c.owner, "#digestrows " + std::to_string(s.diffX) + " " + std::to_string(s.diffY));
             s.rowsAsked = true;
         }
@@ -586,12 +603,26 @@ std::vector<BotNavPoint> BotNavRoomCentres(int levelId)
     return centres;
 }
 
-std::vector<BotNavPoint> BotNavLegsTo(int levelId, BotNavPoint from, BotNavPoint to, int reach)
+int BotNavMonsterPattern(int cls)
+{
+    const MonStatsRecord* row =
+        cls >= 0 && cls < DataTblsGetMonStatsCount() ? DataTblsGetMonStatsRecord(cls) : nullptr;
+    if (!row)
+        return 0;
+    // The server's paths give this family a cross of no walker bit.
+    if (row->nBaseId == 38)
+        return 5;
+    const MonStats2Record* looks = DataTblsGetMonStats2Record(row->wMonStatsEx);
+    return PathGetPatternForRow(row, looks ? looks->nSizeX : 0, false);
+}
+
+std::vector<BotNavPoint> BotNavLegsTo(int levelId, BotNavPoint from, BotNavPoint to, int reach,
+                                      const std::vector<BotNavUnit>& monsters)
 {
     const BotNavGrid* rooms = sGrid(levelId);
     if (!rooms)
         return {};
-    const BotNavGrid grid = sWithObjects(*rooms);
+    const BotNavGrid grid = sWithUnits(*rooms, monsters);
     // A point on an edge or under an object is searched from or to the open point beside it.
     sNearestOpen(grid, &from);
     sNearestOpen(grid, &to);
@@ -631,7 +662,8 @@ void BotNavSeeMessage(const std::uint8_t* m, int length)
 
 bool BotNavIsVerb(const std::string& verb)
 {
-    return verb == "towarp" || verb == "takewarp" || verb == "cross" || verb == "digests" || verb == "tamper";
+    return verb == "towarp" || verb == "takewarp" || verb == "cross" || verb == "digests" || verb == "tamper" ||
+           verb == "walkto";
 }
 
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args)
@@ -645,13 +677,16 @@ bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& ar
     if (verb == "towarp")
         return !args.empty() && args.size() <= 2 && positive(args[0], 255) &&
                (args.size() == 1 || positive(args[1], 1 << 24));
+    if (verb == "walkto")
+        return args.size() >= 2 && args.size() <= 3 && positive(args[0], 1 << 24) && positive(args[1], 1 << 24) &&
+               (args.size() == 2 || positive(args[2], 1 << 24));
     return args.size() <= 1 && (args.empty() || positive(args[0], 1 << 24));
 }
 
 BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>& args, const BotNavContext& c)
 {
     NavStep& s = sNav.step;
-    const std::size_t limitAt = verb == "towarp" ? 1 : 0;
+    const std::size_t limitAt = verb == "towarp" ? 1 : verb == "walkto" ? 2 : 0;
     if (!s.active)
     {
         s = {};
@@ -664,6 +699,29 @@ BotNavResult BotNavStep(const std::string& verb, const std::vector<std::string>&
         const BotNavResult r = sWalk(c, toLevel);
         if (r == BotNavResult::Done)
             return sEnd(c, true, "at the warp to level " + args[0] + ": stands at " + sPointText({c.x, c.y}));
+        return r;
+    }
+    if (verb == "walkto")
+    {
+        if (!s.haveTarget)
+        {
+            s.target = {0, {std::atoi(args[0].c_str()), std::atoi(args[1].c_str())}, 0};
+            s.haveTarget = true;
+            s.progressAt = {c.x, c.y}, s.progressFrame = c.frame;
+        }
+        const bool planned = !s.legs.empty();
+        const BotNavResult r = sWalk(c, 0, kLegNear);
+        if (!planned && !s.legs.empty())
+        {
+            std::string legs = "legs:";
+            for (const BotNavPoint& p : s.legs)
+                legs += " " + sPointText(p) + ",";
+            legs.pop_back();
+            sPrint(c, legs);
+        }
+        if (r == BotNavResult::Done)
+            return sEnd(c, true,
+                        "arrived near " + args[0] + " " + args[1] + ": stands at " + sPointText({c.x, c.y}));
         return r;
     }
     if (verb == "takewarp")

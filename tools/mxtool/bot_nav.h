@@ -25,9 +25,10 @@ struct BotNavContext
     int frame = 0;
     bool havePosition = false;
     int x = 0, y = 0;
-    int level = 0;         // the level the bot stands on, 0 while unknown
-    int frameScale = 1;    // frames of the bot's clock to one 40 ms frame
-    void* owner = nullptr; // handed back to the calls below
+    int level = 0;                    // the level the bot stands on, 0 while unknown
+    int frameScale = 1;               // frames of the bot's clock to one 40 ms frame
+    std::vector<BotNavUnit> monsters; // they stand in the way as the server has them
+    void* owner = nullptr;            // handed back to the calls below
     void (*run)(void* owner, int x, int y) = nullptr;
     void (*useWarp)(void* owner, std::uint32_t unitId) = nullptr;
     void (*line)(void* owner, const std::string& text) = nullptr;
@@ -55,7 +56,8 @@ enum class BotNavResult
 
 // Every server message the bot reads passes here first (the act's seed, warp units in view).
 void BotNavSeeMessage(const std::uint8_t* m, int length);
-// The verbs: towarp LEVEL [FRAMES], takewarp [FRAMES], cross [FRAMES], and digests [FRAMES]:
+// The verbs: towarp LEVEL [FRAMES], takewarp [FRAMES], cross [FRAMES], walkto X Y [FRAMES] (to
+// within 2 subtiles of the point, or of the open point beside it), and digests [FRAMES]:
 // every room of the level the host has built compared with the one rebuilt here (the host
 // runs with --test-commands); a difference names the room and its first differing subtile.
 // The skills table's names by skill id, from the sample data beside the program; empty when
@@ -72,11 +74,16 @@ struct BotNavSpot
     BotNavPoint at;
 };
 // The preset units of a type (1 monsters, 2 objects) of a level, the centres of its rooms, and
-// the legs of a walk on it from one point to within reach of another (empty when there is no
-// way); a level that is refused (or whose act is not known yet) has none.
+// the legs of a walk on it from one point to within reach of another around the monsters
+// given (empty when there is no way); a level that is refused (or whose act is not known yet)
+// has none.
 std::vector<BotNavSpot> BotNavPresetSpots(int levelId, int unitType);
 std::vector<BotNavPoint> BotNavRoomCentres(int levelId);
-std::vector<BotNavPoint> BotNavLegsTo(int levelId, BotNavPoint from, BotNavPoint to, int reach);
+std::vector<BotNavPoint> BotNavLegsTo(int levelId, BotNavPoint from, BotNavPoint to, int reach,
+                                      const std::vector<BotNavUnit>& monsters);
+// The footprint pattern a monster of the class stands with on the server (0 for a class the
+// tables lack); see BotNavShutUnit.
+int BotNavMonsterPattern(int cls);
 
 bool BotNavIsVerb(const std::string& verb);
 bool BotNavCheckArgs(const std::string& verb, const std::vector<std::string>& args);

@@ -22,6 +22,20 @@ bool sLineOpen(const BotNavGrid& grid, BotNavPoint a, BotNavPoint b)
 }
 } // namespace
 
+void BotNavShutUnit(BotNavGrid* grid, BotNavPoint at, int pattern)
+{
+    if (pattern != 1 && pattern != 2)
+        return;
+    // The walker cells dilated by a player's cross: within 1 (pattern 1) or 2 (pattern 2)
+    // steps along the axes.
+    const int r = pattern;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (std::abs(dx) + std::abs(dy) <= r && grid->Open(at.x + dx, at.y + dy))
+                grid->open[static_cast<std::size_t>(at.y + dy - grid->y0) * static_cast<std::size_t>(grid->width) +
+                           static_cast<std::size_t>(at.x + dx - grid->x0)] = 0;
+}
+
 std::vector<BotNavPoint> BotNavFindLegs(const BotNavGrid& grid, BotNavPoint from, BotNavPoint goal, int reach,
                                         int maxLeg)
 {

@@ -13,6 +13,13 @@ struct BotNavPoint
     bool operator==(const BotNavPoint&) const = default;
 };
 
+// A living monster in view: its class and where it stands.
+struct BotNavUnit
+{
+    int cls = 0;
+    BotNavPoint at;
+};
+
 // The larger of the two axis distances: how the server measures a unit's reach.
 inline int BotNavAxisDistance(BotNavPoint a, BotNavPoint b)
 {
@@ -30,6 +37,12 @@ struct BotNavGrid
                open[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) + (x - x0)];
     }
 };
+
+// A unit standing at a point with a footprint pattern (see PathGetPatternForRow) shuts the
+// points where a player could not stand, as the server tests a player's step: patterns 1 and
+// 2 mark the walker bit on the unit's centre or its cross, and a player's own cross may not
+// hold one. Other patterns leave the grid as it is.
+void BotNavShutUnit(BotNavGrid* grid, BotNavPoint at, int pattern);
 
 // The shortest eight-way path on the grid from one point to any open point within reach of
 // the goal, as the straight legs to walk (each at most maxLeg subtiles, every one in the open):

@@ -243,7 +243,7 @@ BotTownResult sWalkTo(const BotTownContext& c, BotNavPoint to, int reach)
     {
         if (++w.replans > kWalkReplans)
             return w = {}, BotTownResult::Failed;
-        w.legs = BotNavLegsTo(c.level, here, to, std::max(1, reach - kLegNear));
+        w.legs = BotNavLegsTo(c.level, here, to, std::max(1, reach - kLegNear), c.standing);
         w.leg = 0, w.legSentAt = -1000, w.progressAt = here, w.progressFrame = c.frame;
         if (w.legs.empty())
             return w = {}, BotTownResult::Failed;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bot_nav_path.h"
+
 struct BotTownUnit
 {
     std::uint32_t id = 0, cls = 0;
@@ -30,6 +32,7 @@ struct BotTownContext
     int level = 0; // the level the player stands on, 0 while unknown
     std::uint32_t ownId = 0;
     std::vector<BotTownUnit> monsters, objects; // in sight
+    std::vector<BotNavUnit> standing;           // the monsters a walk goes around
     std::vector<BotTownItem> held;              // the player's own items
     void* owner = nullptr;
     void (*send)(void* owner, const std::vector<std::uint8_t>& m) = nullptr;

@@ -40,7 +40,8 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: mxtool char new [--data DATA] [--classic] [--level L] [--gold G] NAME CLASS OUT.vrs\n"
+    "usage: mxtool char new [--data DATA] [--classic] [--level L] [--gold G] [--reached D] NAME CLASS\n"
+    "                       OUT.vrs\n"
     "       mxtool char dump [--data DATA] FILE.vrs\n"
     "       mxtool char check [--data DATA] FILE.vrs\n"
     "CLASS is one of ran ele gra war ber shp shd (shp and shd exist in the expansion only).\n"
@@ -52,7 +53,7 @@ constexpr const char* kUsage =
     "exits 0 when the game takes the character and 1 with the reason when it refuses it.\n"
     "--level L makes the character of level L (default 1): the experience at which L begins and\n"
     "the free stat and skill points earned on the way. --gold G gives it G gold (default 0, at\n"
-    "most 10000 a level).\n";
+    "most 10000 a level). --reached D (0-2) lets it play difficulty D: its progress is the start of D.\n";
 
 const char* const kClassCodes[CHAR_CLASSES][2] = {{"ran", "rng"}, {"ele", "ele"}, {"gra", "grv"}, {"war", "wrd"},
                                                   {"ber", "brs"}, {"shp", "shp"}, {"shd", "shd"}};
@@ -143,8 +144,16 @@ constexpr long kGoldPerLevel = 10000;
 
 // The new character loaded as a game would, raised to the level with its gold, and taken back
 // as an image.
+// A status whose progress (bits 8-12, acts done over the difficulties) is the start of the
+// difficulty: four acts a difficulty, five in the expansion.
+std::uint32_t sWithProgress(std::uint32_t status, long difficulty, bool expansion)
+{
+    const std::uint32_t progress = std::uint32_t(difficulty) * (expansion ? 5u : 4u);
+    return (status & ~0x1F00u) | (progress << 8);
+}
+
 std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const char* name, bool expansion,
-                                  std::int32_t level, std::int32_t gold, std::string* why)
+                                  std::int32_t level, std::int32_t gold, long reached, std::string* why)
 {
     SGAMEDATA game{};
     game.gameType = GAME_TYPE_HOSTED;
@@ -166,7 +175,7 @@ std::vector<std::uint8_t> sRaised(const std::vector<std::uint8_t>& bytes, const 
         StatsSetUnitStat(player, kStatGold, gold, 0);
         CharImage image;
         PlayerTakeImage(&game, &client, player, &image);
-        image.status &= ~CHAR_STATUS_NEW;
+        image.status = sWithProgress(image.status & ~CHAR_STATUS_NEW, reached, expansion);
         image.newCharacter = false;
         std::uint32_t code = 0;
         out = CharImageWriteVector(image, 0, &code);
@@ -187,7 +196,7 @@ int sNew(int argc, char** argv)
 {
     const char* data = nullptr;
     bool classic = false;
-    long level = 1, gold = 0;
+    long level = 1, gold = 0, reached = 0;
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
     {
@@ -201,6 +210,13 @@ int sNew(int argc, char** argv)
             level = std::strtol(argv[++i], &end, 10);
             if (!end || *end || level < 1 || level > 255)
                 return std::fprintf(stderr, "refused: --level takes a level from 1 to 255\n"), 1;
+        }
+        else if (!std::strcmp(argv[i], "--reached") && i + 1 < argc)
+        {
+            char* end = nullptr;
+            reached = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || reached < 0 || reached > 2)
+                return std::fprintf(stderr, "refused: --reached takes a difficulty from 0 to 2\n"), 1;
         }
         else if (!std::strcmp(argv[i], "--gold") && i + 1 < argc)
         {
@@ -232,7 +248,8 @@ int sNew(int argc, char** argv)
         return std::fprintf(stderr, "refused: class %s exists in the expansion only\n", argv[i + 1]), 1;
     if (CharClassSkillCount(charClass) <= 0)
         return std::fprintf(stderr, "refused: the data has no skill list for class %s\n", argv[i + 1]), 1;
-    const CharImage image = CharNewCharacter(name, std::uint8_t(charClass), expansion);
+    CharImage image = CharNewCharacter(name, std::uint8_t(charClass), expansion);
+    image.status = sWithProgress(image.status, reached, expansion);
     std::uint32_t code = 0;
     std::vector<std::uint8_t> bytes = CharImageWriteVector(image, 0, &code);
     if (bytes.empty())
@@ -249,7 +266,7 @@ int sNew(int argc, char** argv)
                                 DataTblsGetMaxLevel(charClass)),
                    1;
         bytes = sRaised(bytes, name, expansion, static_cast<std::int32_t>(level), static_cast<std::int32_t>(gold),
-                        &why);
+                        reached, &why);
         if (bytes.empty())
             return std::fprintf(stderr, "refused: %s\n", why.c_str()), 1;
     }

@@ -2193,6 +2193,17 @@ void sProbe(Bot& bot)
     sSendMove(CCMD_WALK_TO_XY, bot.x + kProbeDistance, bot.y);
 }
 
+// The living monsters in view that are no one's pets: a walk goes around them as the
+// server's steps do (pets follow their owners about).
+std::vector<BotNavUnit> sStandingMonsters(const Bot& bot)
+{
+    std::vector<BotNavUnit> standing;
+    for (const auto& [id, mon] : bot.monsters)
+        if (mon.mode != 0 && mon.mode != 12 && mon.lifePercent != 0 && !bot.anyPets.count(id))
+            standing.push_back({static_cast<int>(mon.cls), {mon.x, mon.y}});
+    return standing;
+}
+
 // The navigation verbs (bot_nav.h): false while the verb waits.
 bool sStepNav(Bot& bot, const ScriptLine& line)
 {
@@ -2202,6 +2213,7 @@ bool sStepNav(Bot& bot, const ScriptLine& line)
     c.x = bot.x, c.y = bot.y;
     c.level = sLevelHere(bot);
     c.frameScale = bot.frameScale;
+    c.monsters = sStandingMonsters(bot);
     c.owner = &bot;
     c.run = [](void* owner, int x, int y)
     {
@@ -2254,6 +2266,7 @@ bool sStepTown(Bot& bot, const ScriptLine& line)
     }
     for (const auto& [id, o] : bot.objects)
         c.objects.push_back({id, o.classId, o.x, o.y});
+    c.standing = sStandingMonsters(bot);
     for (const auto& [id, item] : bot.held)
         if (item.mode != ITEM_MODE_STORED || item.page != TRADE_PAGE_VIEW)
             c.held.push_back({id, item.code, item.mode, item.page});
@@ -2728,7 +2741,8 @@ constexpr const char* kUsage =
     "                          [--frame-ms N]\n"
     "navigation verbs: towarp LEVEL [FRAMES] (walk to the warp of this level to LEVEL),\n"
     "takewarp [FRAMES] (use the warp it stands by and wait to be across), cross [FRAMES] (walk to\n"
-    "the level's warp onward, not the one back, and take it)\n"
+    "the level's warp onward, not the one back, and take it), walkto X Y [FRAMES] (walk by a path\n"
+    "around the monsters in view to within 2 subtiles of the point)\n"
     "skill verbs: skills (the skills the server told of, and the free points), learn SKILL (a\n"
     "skill point on the skill of that row name; exits 1 when refused), use CODE [X Y] (the\n"
     "first item of the code on the main page or in the belt; exits 1 when it is not used),\n"

@@ -223,12 +223,17 @@ std::int32_t PathGetType(const DynamicPath* path) { return path ? path->type : 0
 
 std::int32_t PathGetPatternForSize(Unit* unit, std::int32_t size)
 {
+    const MonStatsRecord* row = MonsterRow(unit);
+    return PathGetPatternForRow(row, size, row && (unit->flags & 0x80000000u));
+}
+
+std::int32_t PathGetPatternForRow(const MonStatsRecord* row, std::int32_t size, bool passable)
+{
     static constexpr std::int32_t BY_SIZE[4] = {0, 1, 1, 2};
     std::int32_t pattern = (size >= 0 && size <= 3) ? BY_SIZE[size] : 1;
-    if (const MonStatsRecord* row = MonsterRow(unit))
+    if (row)
     {
-        const bool passable =
-            (row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTOWN)) || (unit->flags & 0x80000000u);
+        passable = passable || (row->dwFlags & (MONSTATS_FLAG_NPC | MONSTATS_FLAG_INTOWN));
         if (passable && !(row->dwFlags & MONSTATS_FLAG_INTERACT) && (pattern == 1 || pattern == 2))
             pattern += 2;
     }

@@ -7,6 +7,7 @@
 
 struct DungeonRoom;
 struct Unit;
+struct MonStatsRecord;
 
 inline constexpr int PATH_MAX_POINTS = 77;
 inline constexpr int PATH_MAX_ENTERED = 10;
@@ -96,6 +97,10 @@ std::uint32_t PathGetTypeFlags(std::int32_t type);
 
 // Footprint.
 std::int32_t PathGetPatternForSize(Unit* unit, std::int32_t size);
+// The same for a unit of a monster class (row; null for other units) that may carry the
+// passable flag of its own. Patterns 1 and 2 mark the walker bit a player's path tests
+// (the centre, the cross); the passable ones 3 and 4 do not.
+std::int32_t PathGetPatternForRow(const MonStatsRecord* row, std::int32_t size, bool passable);
 void PathAddUnitCollision(Unit* unit);
 int PathRemoveUnitCollision(Unit* unit, int force);
 void PathUpdateCollisionPattern(Unit* unit);

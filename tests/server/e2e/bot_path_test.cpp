@@ -1,5 +1,5 @@
 // The test client's path search on small grids: a wall with one gap, a wall with none, and
-// starts that need no walk or cannot walk at all.
+// starts that need no walk or cannot walk at all; monsters standing in the way.
 #include <gtest/gtest.h>
 
 #include "bot_nav_path.h"
@@ -72,6 +72,64 @@ TEST(BotPath, NoWayGivesNoLegsAndAGoalInReachGivesTheStart)
         {
             EXPECT_LE(BotNavAxisDistance(legs.back(), c.goal), c.reach);
         }
+    }
+}
+
+// A monster shuts what a player's cross may not hold of its footprint's walker bit: its
+// subtile and the four beside it (pattern 1), two steps along the axes (pattern 2); the
+// passable patterns and the walker-free cross shut nothing.
+TEST(BotPath, AMonsterShutsThePointsAPlayersStepCouldNotTake)
+{
+    struct Case
+    {
+        int pattern, shut;
+    } cases[] = {{0, 0}, {1, 5}, {2, 13}, {3, 0}, {4, 0}, {5, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pattern);
+        BotNavGrid g = sWalled(0);
+        const BotNavPoint at{110, 210};
+        BotNavShutUnit(&g, at, c.pattern);
+        int shut = 0;
+        for (int y = g.y0; y < g.y0 + g.height; ++y)
+            for (int x = g.x0; x < g.x0 + g.width; ++x)
+                if (!g.Open(x, y))
+                {
+                    ++shut;
+                    EXPECT_LE(std::abs(x - at.x) + std::abs(y - at.y), c.pattern) << x << " " << y;
+                }
+        EXPECT_EQ(shut, c.shut);
+    }
+    // At the grid's corner only what lies on the grid is shut.
+    BotNavGrid g = sWalled(0);
+    BotNavShutUnit(&g, {100, 200}, 2);
+    EXPECT_FALSE(g.Open(100, 200));
+    EXPECT_TRUE(g.Open(101, 202));
+}
+
+// In a corridor four subtiles wide a monster on its second row leaves the fourth open: the
+// way bends past it; in one three wide it closes the corridor.
+TEST(BotPath, AWayGoesPastAMonsterInACorridorOrFindsNone)
+{
+    for (int width : {4, 3})
+    {
+        SCOPED_TRACE(width);
+        BotNavGrid g;
+        g.x0 = 0, g.y0 = 0, g.width = 30, g.height = width;
+        g.open.assign(std::size_t(30 * width), 1);
+        const BotNavPoint monster{15, 1};
+        BotNavShutUnit(&g, monster, 1);
+        const std::vector<BotNavPoint> legs = BotNavFindLegs(g, {2, 1}, {28, 1}, 0, kMaxLeg);
+        if (width == 3)
+        {
+            EXPECT_TRUE(legs.empty());
+            continue;
+        }
+        ASSERT_FALSE(legs.empty());
+        EXPECT_EQ(legs.back(), (BotNavPoint{28, 1}));
+        for (const BotNavPoint& p : legs)
+            EXPECT_TRUE(g.Open(p.x, p.y)) << p.x << " " << p.y;
+        EXPECT_GT(legs.size(), 1u) << "a straight leg would walk through the monster";
     }
 }
 } // namespace

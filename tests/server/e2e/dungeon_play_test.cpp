@@ -104,6 +104,46 @@ TEST_F(DungeonPlayTest, APlayerCrossesTheCavesByTheirWarpsAndComesBackInTown)
     EXPECT_EQ(host.status, 0) << host.out;
     EXPECT_EQ(Number(host.out, "clients joined: "), Number(host.out, "clients left: ")) << host.out;
 }
+// In a game of a harder difficulty the test client builds the act at the game's difficulty: the
+// rooms of the town, the wilderness and the cave, whose room count grows with the difficulty,
+// agree with the host's, and the walk to the cave and through its warp goes as at difficulty 0.
+TEST_F(DungeonPlayTest, AHarderGamesRoomsAgreeWithTheClientsAndItsWaysAreWalked)
+{
+    for (int difficulty : {1, 2})
+    {
+        SCOPED_TRACE(difficulty);
+        hostExtra_ = "--test-commands --monsters off --difficulty " + std::to_string(difficulty);
+        StartHost();
+        const std::string made = dir_.file("Hella" + std::to_string(difficulty) + ".vrs"),
+                          played = dir_.file("Hella" + std::to_string(difficulty) + "p.vrs");
+        ASSERT_EQ(
+            RunShell(MxtoolPath() + " char new --reached " + std::to_string(difficulty) + " Hella war " + made),
+            0);
+        auto bots = RunBots({{"Hella", "war", "wait 10\n", "--char " + made + " --save " + played}});
+        ASSERT_EQ(bots[0].status, 0) << bots[0].out;
+        bots = RunBots({{"Hella", "war",
+                         "wait 25\ndigests\nwaypoint 3\nlevel 3\ndigests\ntowarp 8\ntakewarp\nlevel 8\ndigests\n",
+                         "--char " + played + " --waypoints 1 --seconds 200"}});
+        const std::string& a = bots[0].out;
+        ASSERT_EQ(bots[0].status, 0) << a;
+        const std::string at = " agree, built at difficulty " + std::to_string(difficulty);
+        int levels = 0;
+        for (const std::string& line : OutLines(a))
+            if (int n = 0, level = 0; std::sscanf(line.c_str(), "digests: %d rooms of level %d", &n, &level) == 2)
+            {
+                EXPECT_GT(n, 0) << line;
+                EXPECT_NE(line.find(at), std::string::npos) << line;
+                ++levels;
+            }
+        EXPECT_EQ(levels, 3) << a;
+        EXPECT_TRUE(HasLine(a, "on level 8")) << a;
+        StopHost();
+    }
+    // A difficulty the game does not have is refused.
+    EXPECT_EQ(RunShell(MxtoolPath() + " char new --reached 3 Hella war " + dir_.file("x.vrs") + " 2>/dev/null"),
+              1);
+}
+
 // A room the host changed after the client built it is found by the comparison, with the room
 // and the first subtile where the two differ.
 TEST_F(DungeonPlayTest, ARoomTheHostChangedIsReportedWithItsFirstDifferingSubtile)
