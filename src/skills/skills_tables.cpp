@@ -5,6 +5,7 @@
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_monster_missiles.h"
+#include "skills/skills_ranger.h"
 #include "skills/skills_shadowblade.h"
 #include "skills/skills_shadowblade_area.h"
 #include "skills/skills_shadowblade_summons.h"
@@ -102,6 +103,25 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[148] = SkillsDoComponentMissile;
     t.doFn[149] = SkillsDoComponentMissileB;
     t.doFn[152] = SkillsDoInferno;
+    // The ranger's, which rows of every class use.
+    t.start[4] = SkillsStartNeedAmmunition;
+    t.start[5] = SkillsStartNeedTarget;
+    t.start[6] = SkillsStartQueueSkillHit;
+    t.start[7] = SkillsStartWeaponHit;
+    t.start[8] = SkillsStartShotSequence;
+    t.start[9] = SkillsStartStrikeSequence;
+    t.start[10] = SkillsStartLightningHit;
+    t.start[37] = SkillsStartFixedStrikes;
+    t.doFn[6] = SkillsDoStateAround;
+    t.doFn[7] = SkillsDoSkillHit;
+    t.doFn[8] = SkillsDoMissileLine;
+    t.doFn[10] = SkillsDoAimedMissile;
+    t.doFn[11] = SkillsDoMissilesThroughTarget;
+    t.doFn[12] = SkillsDoShotSequence;
+    t.doFn[13] = SkillsDoStrikeSequence;
+    t.doFn[14] = SkillsDoChainShot;
+    t.doFn[15] = SkillsDoBoundSummon;
+    t.doFn[16] = SkillsDoPetSummon;
     t.event[1] = SkillsEventReturnMissile;
     t.event[2] = SkillsEventFreezeAttacker;
     t.event[3] = SkillsEventDamageAttacker;
