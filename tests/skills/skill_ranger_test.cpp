@@ -335,6 +335,11 @@ TEST_F(SkillRangerTest, TheBoundSummonHasExactlyItsShareOfTheCastersLife)
     PathSetTarget(UnitsGetPath(m), 62, 10);
     EXPECT_EQ(SkillsDoPetSummon(Game(), m, kSkill, 1), 0) << "not for a monster";
     PlayerPetsFreeLists(Game(), p);
+    // A monster binds a summon of its own.
+    SkillsSetBaseLevel(m, kSkill, 1, 0);
+    row_->nCalc[2] = Compile("50");
+    StatsSetUnitStat(m, kStatMaxLife, 80 << 8, 0);
+    EXPECT_EQ(SkillsDoBoundSummon(Game(), m, kSkill, 1), 1);
 }
 
 TEST_F(SkillRangerTest, AStateLandsOnEveryUnitTheFilterAdmitsAround)
