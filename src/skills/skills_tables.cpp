@@ -1,5 +1,6 @@
 #include "skills/skills_tables.h"
 
+#include "skills/skills_berserker.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_framework.h"
 #include "skills/skills_item_events.h"
@@ -122,6 +123,18 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[14] = SkillsDoChainShot;
     t.doFn[15] = SkillsDoBoundSummon;
     t.doFn[16] = SkillsDoPetSummon;
+    // The berserker's strikes, shouts and corpse skills.
+    t.start[32] = SkillsHitAndBuffSelf;
+    t.start[33] = SkillsStartNeedSoftCorpse;
+    t.start[34] = SkillsStartNeedCorpse;
+    t.start[39] = SkillsStartStrikeAndTimedBuff;
+    t.doFn[9] = SkillsDoStackStrike;
+    t.doFn[68] = SkillsDoShoutRing;
+    t.doFn[69] = SkillsDoCorpsePotion;
+    t.doFn[70] = SkillsDoStrikeNextInReach;
+    t.doFn[72] = SkillsDoCorpseTreasure;
+    t.doFn[74] = SkillsDoWeaponMissile;
+    t.doFn[75] = SkillsDoCorpseMissile;
     t.event[1] = SkillsEventReturnMissile;
     t.event[2] = SkillsEventFreezeAttacker;
     t.event[3] = SkillsEventDamageAttacker;
