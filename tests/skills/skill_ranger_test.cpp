@@ -364,3 +364,95 @@ TEST_F(SkillRangerTest, AStateLandsOnEveryUnitTheFilterAdmitsAround)
     EXPECT_EQ(SkillsDoStateAround(Game(), p, kSkill, 1), 0) << "no state row";
 }
 } // namespace
+
+namespace
+{
+TEST_F(SkillRangerTest, TheQueuedHitsCarryTheSkillsPercentConversionAndElement)
+{
+    row_->nCalc[0] = Compile("35");
+    row_->nCalc[3] = Compile("40");
+    row_->nEType = 2; // lightning
+    row_->nEMin = 3;
+    row_->nEMax = 9;
+    row_->nSrcDam = 64;
+    using Start = std::int32_t (*)(SGAMEDATA*, Unit*, std::int32_t, std::int32_t);
+    struct Case
+    {
+        const char* name;
+        Start fn;
+        bool lightning;
+    };
+    for (const Case& c :
+         {Case{"queued hit", SkillsStartQueueSkillHit, true}, Case{"lightning hit", SkillsStartLightningHit, true},
+          Case{"weapon hit", SkillsStartWeaponHit, true}})
+    {
+        Unit* p = Caster(50, 10, kSkill);
+        StatsSetUnitStat(p, 19, 50000, 0);
+        Use(p, kSkill);
+        Unit* m = Spawn(0, 51, 10);
+        StatsSetUnitStat(m, kStatLife, 5000 << 8, 0);
+        PathSetTargetUnit(UnitsGetPath(p), m);
+        ASSERT_EQ(c.fn(Game(), p, kSkill, 1), 1) << c.name;
+        const DamageRecord* hit = SUnitDmgFindPendingHit(p, m);
+        ASSERT_TRUE(hit) << c.name;
+        ASSERT_TRUE(hit->resultFlags & HitResultFlags::Hit) << c.name;
+        EXPECT_EQ(hit->convertPercent, 40) << c.name;
+        EXPECT_EQ(hit->convertType, 2) << c.name;
+        EXPECT_GT(hit->lightning, 0) << c.name;
+        SUnitRemoveUnit(Game(), m);
+        SUnitRemoveUnit(Game(), p);
+    }
+    // Without a target the starts that need one refuse; the queued hit starts without.
+    Unit* p = Caster(50, 10, kSkill);
+    Use(p, kSkill);
+    EXPECT_EQ(SkillsStartLightningHit(Game(), p, kSkill, 1), 0);
+    EXPECT_EQ(SkillsStartWeaponHit(Game(), p, kSkill, 1), 0);
+    EXPECT_EQ(SkillsStartNeedTarget(Game(), p, kSkill, 1), 0);
+    EXPECT_EQ(SkillsStartQueueSkillHit(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(SkillsDoSkillHit(Game(), p, kSkill, 1), 0);
+}
+
+TEST_F(SkillRangerTest, AWeaponHitWearsTheWeaponByItsChanceAndLoss)
+{
+    row_->nCalc[1] = Compile("100"); // always
+    row_->nCalc[2] = Compile("3");
+    Unit* p = Caster(50, 10, kSkill);
+    StatsSetUnitStat(p, 19, 50000, 0);
+    Unit* axe = Worn(p, "hax", kRightHand);
+    ASSERT_TRUE(axe);
+    StatsSetUnitStat(axe, kStatMaxDurability, 20, 0);
+    StatsSetUnitStat(axe, kStatDurability, 5, 0);
+    Use(p, kSkill);
+    Unit* m = Spawn(0, 51, 10);
+    StatsSetUnitStat(m, kStatLife, 5000 << 8, 0);
+    PathSetTargetUnit(UnitsGetPath(p), m);
+    ASSERT_EQ(SkillsStartWeaponHit(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(StatsGetUnitStat(axe, kStatDurability, 0), 2);
+    EXPECT_EQ(SkillsDoSkillHit(Game(), p, kSkill, 1), 1);
+    EXPECT_FALSE(SUnitDmgFindPendingHit(p, m)) << "resolved at once";
+    ASSERT_EQ(SkillsStartWeaponHit(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(StatsGetUnitStat(axe, kStatDurability, 0), 0) << "not below 0";
+    row_->nCalc[1] = Compile("0");
+    StatsSetUnitStat(axe, kStatDurability, 5, 0);
+    ASSERT_EQ(SkillsStartWeaponHit(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(StatsGetUnitStat(axe, kStatDurability, 0), 5) << "chance 0 never wears";
+}
+
+TEST_F(SkillRangerTest, MissilesThroughTheTargetFlyTwiceAsFarFromIt)
+{
+    row_->nCalc[0] = Compile("3");
+    Unit* p = Archer(50, 10);
+    Unit* m = Spawn(0, 54, 12);
+    PathSetTargetUnit(UnitsGetPath(p), m);
+    EXPECT_EQ(SkillsDoMissilesThroughTarget(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(Missiles().size(), 3u);
+    for (Unit* shot : Missiles())
+        EXPECT_EQ(std::pair(UnitsGetX(shot), UnitsGetY(shot)), std::pair(54, 12)) << "from the target";
+    ClearMissiles();
+    row_->nCalc[0] = Compile("0");
+    EXPECT_EQ(SkillsDoMissilesThroughTarget(Game(), p, kSkill, 1), 1) << "none is still a result";
+    EXPECT_EQ(Missiles().size(), 0u);
+    PathSetTargetUnit(UnitsGetPath(p), nullptr);
+    EXPECT_EQ(SkillsDoMissilesThroughTarget(Game(), p, kSkill, 1), 0);
+}
+} // namespace
