@@ -7,6 +7,7 @@
 #include "model/skills/skill_calc.h"
 #include "model/stats/stat_ids.h"
 #include "model/units/unit_states.h"
+#include "server/missiles/missile_services.h"
 #include "server/unit_messages.h"
 #include "skills/skills_berserker.h"
 #include "skills/skills_states.h"
@@ -271,5 +272,21 @@ TEST_F(SkillBerserkerTest, ACorpseMissileGoesBySizeLargeBeforeSmall)
         EXPECT_EQ(fired, k.missile) << k.flags;
         EXPECT_TRUE(StatesHasState(corpse, SKILLS_STATE_CORPSE_GONE));
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(SkillBerserkerTest, AMissileMeetingAnAllyRenewsTheSkillsStateOnIt)
+{
+    Unit* p = Caster(50, 10, kSkill);
+    Unit* ally = Caster(52, 10, -1);
+    const auto& hooks = MissilesGetServiceHooks();
+    ASSERT_TRUE(hooks.allyEffect) << "installed with the skills";
+    hooks.allyEffect(Game(), p, ally, kSkill, 1);
+    EXPECT_TRUE(StatesHasState(ally, kState));
+    EXPECT_EQ(Expiry(ally), 100);
+    row_->wAurastate = 0xFFFF;
+    EXPECT_EQ(SkillsRenewAuraState(Game(), ally, p, kSkill, 1), 0) << "no state row";
 }
 } // namespace
