@@ -6,6 +6,7 @@
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_monster_missiles.h"
+#include "skills/skills_monster_strikes.h"
 #include "skills/skills_ranger.h"
 #include "skills/skills_shadowblade.h"
 #include "skills/skills_shadowblade_area.h"
@@ -135,6 +136,22 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[72] = SkillsDoCorpseTreasure;
     t.doFn[74] = SkillsDoWeaponMissile;
     t.doFn[75] = SkillsDoCorpseMissile;
+    // The monsters' strikes that stay in place.
+    t.start[42] = SkillsStartQueueHit;
+    t.start[46] = SkillsStartStoreTargetPoint;
+    t.start[50] = SkillsStartQueueEmptyHit;
+    t.start[51] = SkillsStartClearTargetable;
+    t.start[52] = SkillsStartSetTargetable;
+    t.start[54] = SkillsStartCharge;
+    t.start[55] = SkillsStartRollHitCount;
+    t.start[64] = SkillsStartNeedTarget;
+    t.doFn[83] = SkillsDoHitAndRestart;
+    t.doFn[90] = SkillsDoSetSequenceFrame;
+    t.doFn[94] = SkillsDoHoldFirstFrame;
+    t.doFn[100] = SkillsDoDirectHit;
+    t.doFn[103] = SkillsDoCharge;
+    t.doFn[107] = SkillsDoDrainStrikes;
+    t.doFn[109] = SkillsDoStackingStrike;
     t.event[1] = SkillsEventReturnMissile;
     t.event[2] = SkillsEventFreezeAttacker;
     t.event[3] = SkillsEventDamageAttacker;
