@@ -6,6 +6,7 @@
 #include "skill_fixture.h"
 #include "model/skills/skill_calc.h"
 #include "model/stats/stat_ids.h"
+#include "model/paths/dynamic_path.h"
 #include "model/units/unit_modes.h"
 #include "model/units/unit_states.h"
 #include "server/unit_messages.h"
@@ -160,6 +161,32 @@ TEST_F(SkillMonsterStrikesTest, TheChargeRunsStrikesOnItsEventAndRecovers)
     EXPECT_EQ(m->framePos, 10 << 8);
     EXPECT_EQ(m->seqPos >> 8, 11);
     EXPECT_EQ(SkillsGetFlags(used), 0u);
+}
+
+TEST_F(SkillMonsterStrikesTest, TheChargeSpeedIsItsPercentWithoutOverflow)
+{
+    row_->nParam[2] = 3;
+    struct Case
+    {
+        const char* speed; // calc1, in whole units
+        std::int32_t percent;
+        std::int32_t velocity;
+    };
+    // 0x1000 << 8 is 0x100000: at 0x8000 percent the 32-bit product overflowed; in 64 bits
+    // it is 0x100000 x 0x8000 / 100.
+    for (const Case& c : {Case{"6", 150, (6 << 8) * 150 / 100}, Case{"0", 100, 256},
+                          Case{"4096", 0x8000, 343597383}, Case{"2", 0x20000, 0x20000 / 100 * 512}})
+    {
+        row_->nCalc[0] = Compile(c.speed);
+        auto [m, p] = Pair();
+        StatsSetUnitStat(m, kStatVelocityPercent, c.percent, 0);
+        ASSERT_EQ(SkillsStartCharge(Game(), m, kSkill, 1), 1);
+        m->framePos = 3 << 8;
+        EXPECT_EQ(SkillsDoCharge(Game(), m, kSkill, 1), 1);
+        EXPECT_EQ(PathGetVelocity(UnitsGetPath(m)), c.velocity) << c.speed << " at " << c.percent;
+        SUnitRemoveUnit(Game(), p);
+        SUnitRemoveUnit(Game(), m);
+    }
 }
 
 TEST_F(SkillMonsterStrikesTest, TheStackingStrikeOnItsLastEventFrameDoesNotStartAgain)
