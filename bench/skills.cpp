@@ -10,15 +10,20 @@
 //
 // The shadowblade's finishing release of three charge states against the same charges made,
 // released through the same do entries and dropped by hand.
+//
+// One step of a strike sequence among the 300 monsters against the search for the next unit
+// in reach it makes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <utility>
 
 #include "bench_game.h"
 #include "levels/drlg/drlg_types.h"
 #include "model/collision_map.h"
 #include "model/paths/dynamic_path.h"
 #include "model/stats/stat_chains.h"
+#include "model/stats/stat_ids.h"
 #include "model/stats/stat_list.h"
 #include "model/units/unit_states.h"
 #include "server/combat/damage.h"
@@ -34,6 +39,9 @@
 #include "server/server_units.h"
 #include "skills/skills_install.h"
 #include "skills/skills_missiles.h"
+#include "skills/skills_ranger.h"
+#include "skills/skills_states.h"
+#include "model/skills/skill_list.h"
 #include "skills/skills_shadowblade.h"
 #include "skills/skills_targets.h"
 #include "tables/skills.h"
@@ -357,3 +365,60 @@ static void BM_ChargeRelease(benchmark::State& state)
     state.counters["x_by_hand"] = direct > 0 ? released / direct : 0;
 }
 BENCHMARK(BM_ChargeRelease)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One step of a strike sequence (do 13: the next unit by id in reach found, struck and the
+// hit resolved) by a monster among 300 monsters, with strikes left for every step. Reference:
+// the search for the next unit in reach alone, which the step makes once or twice.
+static void BM_StrikeSequenceStep(benchmark::State& state)
+{
+    if (!SampleTablesBesideProgram())
+    {
+        state.SkipWithError("no sample tables beside the program");
+        return;
+    }
+    Game g;
+    constexpr std::int32_t kStrikeSkill = 0;
+    Unit* player =
+        SUnitCreateUnit(UNIT_PLAYER, 0, 64, 24, g.game, g.rooms.rooms[1].get(), SUNIT_CREATE_PLACE, 1, 0);
+    Skill* used = player ? SkillsGetSkillById(player, kStrikeSkill) : nullptr;
+    if (!used)
+    {
+        state.SkipWithError("no striker or skill");
+        return;
+    }
+    UnitsSetUsedSkill(player, used);
+    StatsSetUnitStat(player, kStatAttackRating, 50000, 0);
+    // Two monsters in reach that do not die of the strikes.
+    for (const auto& [x, y] : {std::pair(65, 24), std::pair(64, 25)})
+        if (Unit* m =
+                SUnitCreateUnit(UNIT_MONSTER, 0, x, y, g.game, g.rooms.rooms[1].get(), SUNIT_CREATE_PLACE, 1, 0))
+        {
+            MonsterStartSpawnMode(g.game, m, x, y);
+            StatsSetUnitStat(m, kStatMaxLife, 0x7FFFFF00, 0);
+            StatsSetUnitStat(m, kStatLife, 0x7FFFFF00, 0);
+        }
+    const std::int32_t reach = SkillsGetMeleeReach(player);
+    const auto step = [&]
+    {
+        SkillsSetTargetUnitId(used, 1000);
+        SkillsDoStrikeSequence(g.game, player, kStrikeSkill, 1);
+        return static_cast<int>(SkillsGetSecondUnitId(used));
+    };
+    std::uint32_t last = 0xFFFFFFFFu;
+    std::int32_t inReach = 0;
+    const auto search = [&]
+    {
+        Unit* u = SkillsFindUnitInRadius(g.game, player, UnitsGetX(player), UnitsGetY(player), reach, 0x20003,
+                                         last, &inReach);
+        last = u ? u->unitId : 0xFFFFFFFFu;
+        return inReach;
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(step());
+    volatile int sink = 0;
+    const double alone = sSecondsEach(20000, [&] { sink = search(); });
+    const double stepped = sSecondsEach(20000, [&] { sink = step(); });
+    state.counters["x_search"] = alone > 0 ? stepped / alone : 0;
+    state.counters["in_reach"] = search();
+}
+BENCHMARK(BM_StrikeSequenceStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

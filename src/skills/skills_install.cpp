@@ -20,6 +20,7 @@
 #include "server/players/client_commands.h"
 #include "server/players/player_events.h"
 #include "server/player_modes.h"
+#include "skills/skills_berserker.h"
 #include "skills/skills_damage.h"
 #include "skills/skills_dispatch.h"
 #include "skills/skills_elementalist.h"
@@ -248,6 +249,12 @@ void sEquipSummon(SGAMEDATA* game, Unit* owner, Unit* summon, std::int32_t, std:
 
 void sSelectSkill(Unit* unit, std::int32_t skillId) { SkillsChangeUnitSkill(unit, 0, skillId, 0xFFFFFFFF); }
 
+// A missile that meets an ally renews the skill's state on it, its length the owner's.
+void sAllyEffect(SGAMEDATA* game, Unit* owner, Unit* target, std::int32_t skill, std::int32_t level)
+{
+    SkillsRenewAuraState(game, target, owner, skill, level);
+}
+
 void sSetHooks(bool on)
 {
     MonsterSkillHooks monsters = MonstersGetSkillHooks();
@@ -292,6 +299,7 @@ void sSetHooks(bool on)
     missiles.summonMonster = on ? sSummonMonster : nullptr;
     missiles.openTownPortal = on ? sOpenTownPortal : nullptr;
     missiles.fireMultiMissile = on ? sFireNearTarget : nullptr;
+    missiles.allyEffect = on ? sAllyEffect : nullptr;
     ObjSetPortalPartnerHook(on ? sPortalPartner : nullptr);
     MissilesSetServiceHooks(&missiles);
 

@@ -1,10 +1,13 @@
 #include "skills/skills_tables.h"
 
+#include "skills/skills_berserker.h"
 #include "skills/skills_elementalist.h"
 #include "skills/skills_framework.h"
 #include "skills/skills_item_events.h"
 #include "skills/skills_item_use.h"
 #include "skills/skills_monster_missiles.h"
+#include "skills/skills_monster_strikes.h"
+#include "skills/skills_ranger.h"
 #include "skills/skills_shadowblade.h"
 #include "skills/skills_shadowblade_area.h"
 #include "skills/skills_shadowblade_summons.h"
@@ -102,6 +105,53 @@ constexpr SkillsFunctionTables sBuildTables()
     t.doFn[148] = SkillsDoComponentMissile;
     t.doFn[149] = SkillsDoComponentMissileB;
     t.doFn[152] = SkillsDoInferno;
+    // The ranger's, which rows of every class use.
+    t.start[4] = SkillsStartNeedAmmunition;
+    t.start[5] = SkillsStartNeedTarget;
+    t.start[6] = SkillsStartQueueSkillHit;
+    t.start[7] = SkillsStartWeaponHit;
+    t.start[8] = SkillsStartShotSequence;
+    t.start[9] = SkillsStartStrikeSequence;
+    t.start[10] = SkillsStartLightningHit;
+    t.start[37] = SkillsStartFixedStrikes;
+    t.doFn[6] = SkillsDoStateAround;
+    t.doFn[7] = SkillsDoSkillHit;
+    t.doFn[8] = SkillsDoMissileLine;
+    t.doFn[10] = SkillsDoAimedMissile;
+    t.doFn[11] = SkillsDoMissilesThroughTarget;
+    t.doFn[12] = SkillsDoShotSequence;
+    t.doFn[13] = SkillsDoStrikeSequence;
+    t.doFn[14] = SkillsDoChainShot;
+    t.doFn[15] = SkillsDoBoundSummon;
+    t.doFn[16] = SkillsDoPetSummon;
+    // The berserker's strikes, shouts and corpse skills.
+    t.start[32] = SkillsHitAndBuffSelf;
+    t.start[33] = SkillsStartNeedSoftCorpse;
+    t.start[34] = SkillsStartNeedCorpse;
+    t.start[39] = SkillsStartStrikeAndTimedBuff;
+    t.doFn[9] = SkillsDoStackStrike;
+    t.doFn[68] = SkillsDoShoutRing;
+    t.doFn[69] = SkillsDoCorpsePotion;
+    t.doFn[70] = SkillsDoStrikeNextInReach;
+    t.doFn[72] = SkillsDoCorpseTreasure;
+    t.doFn[74] = SkillsDoWeaponMissile;
+    t.doFn[75] = SkillsDoCorpseMissile;
+    // The monsters' strikes that stay in place.
+    t.start[42] = SkillsStartQueueHit;
+    t.start[46] = SkillsStartStoreTargetPoint;
+    t.start[50] = SkillsStartQueueEmptyHit;
+    t.start[51] = SkillsStartClearTargetable;
+    t.start[52] = SkillsStartSetTargetable;
+    t.start[54] = SkillsStartCharge;
+    t.start[55] = SkillsStartRollHitCount;
+    t.start[64] = SkillsStartNeedTarget;
+    t.doFn[83] = SkillsDoHitAndRestart;
+    t.doFn[90] = SkillsDoSetSequenceFrame;
+    t.doFn[94] = SkillsDoHoldFirstFrame;
+    t.doFn[100] = SkillsDoDirectHit;
+    t.doFn[103] = SkillsDoCharge;
+    t.doFn[107] = SkillsDoDrainStrikes;
+    t.doFn[109] = SkillsDoStackingStrike;
     t.event[1] = SkillsEventReturnMissile;
     t.event[2] = SkillsEventFreezeAttacker;
     t.event[3] = SkillsEventDamageAttacker;

@@ -44,6 +44,7 @@
 #include "server/objects/object_region.h"
 #include "server/objects/objects.h"
 #include "server/player_modes.h"
+#include "server/players/player_items.h"
 #include "server/server_units.h"
 #include "server/timed_events.h"
 #include "server/town/store_stock.h"
@@ -282,7 +283,12 @@ int sSweep(int argc, char** argv)
         const std::int32_t maxLevel = std::max<std::int32_t>(row->nMaxlvl, 1);
         Unit* caster = nullptr;
         if (!noClass)
+        {
             caster = s.PlayerOf(row->nCharclass, 0);
+            // The class's own start items: a bow and arrows for the shots that use them up.
+            if (caster)
+                PlayerGiveStartItems(caster, &game);
+        }
         else
         {
             std::uint32_t cls = 0;

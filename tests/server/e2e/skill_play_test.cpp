@@ -155,3 +155,62 @@ TEST_F(BotGameTest, ALevelTwelveShadowbladeStrikesForChargesAndFinishesInTheFiel
     EXPECT_EQ(StopHost().status, 0);
 }
 } // namespace
+
+namespace
+{
+// A ranger of level 12 learns its line, chain and pierce shots and shoots them at the monsters
+// of the field with its starting bow and arrows.
+TEST_F(BotGameTest, ALevelTwelveRangerShootsLinesAndChainsInTheField)
+{
+    const std::string file = dir_.file("Rng.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 12 Rng rng " + file).status, 0);
+    StartHost();
+    const std::string back = dir_.file("RngBack.vrs");
+    auto bots =
+        RunBots({{"Rng", "rng", "learn PowerShot\nlearn SplitShot\nlearn ChainShot\nlearn PierceShot\nskills\n",
+                  "--char " + file + " --save " + back}});
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line :
+         {"learn SplitShot -> level 1", "learn ChainShot -> level 1", "learn PierceShot -> level 1"})
+        EXPECT_TRUE(HasLine(bots[0].out, line)) << line << "\n" << bots[0].out;
+
+    bots = RunBots({{"Rng", "rng",
+                     "waypoint 3\nlevel 3\nwait 50\nmonsters 40\ncast SplitShot nearest\ncast ChainShot "
+                     "nearest\ncast PierceShot nearest\n",
+                     "--char " + back + " --waypoints 1"}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line : {"cast SplitShot started", "cast ChainShot started", "cast PierceShot started"})
+        EXPECT_NE(bots[0].out.find(line), std::string::npos) << line << "\n" << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+} // namespace
+
+namespace
+{
+// A berserker of level 12 learns its frenzy, rampage and battle roar and uses them on the
+// monsters of the field. The roar comes last: a player whose skill delay runs takes no
+// command for far longer than the delay.
+TEST_F(BotGameTest, ALevelTwelveBerserkerRoarsAndRampagesInTheField)
+{
+    const std::string file = dir_.file("Brs.vrs");
+    ASSERT_EQ(RunMxtool(dir_, "char new --level 12 Brs brs " + file).status, 0);
+    StartHost();
+    const std::string back = dir_.file("BrsBack.vrs");
+    auto bots = RunBots({{"Brs", "brs", "learn Cleave\nlearn Frenzy\nlearn Rampage\nlearn BattleRoar\nskills\n",
+                          "--char " + file + " --save " + back}});
+    ASSERT_TRUE(NoJoinRefused(bots));
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line : {"learn Frenzy -> level 1", "learn Rampage -> level 1", "learn BattleRoar -> level 1"})
+        EXPECT_TRUE(HasLine(bots[0].out, line)) << line << "\n" << bots[0].out;
+
+    bots = RunBots({{"Brs", "brs",
+                     "waypoint 3\nlevel 3\nwait 50\nmonsters 40\nattack nearest 1500\ncast Rampage nearest\ncast "
+                     "Frenzy nearest\ncast BattleRoar 1 1\n",
+                     "--char " + back + " --waypoints 1"}});
+    EXPECT_EQ(bots[0].status, 0) << bots[0].out;
+    for (const char* line : {"cast BattleRoar started", "cast Rampage started", "cast Frenzy started"})
+        EXPECT_NE(bots[0].out.find(line), std::string::npos) << line << "\n" << bots[0].out;
+    EXPECT_EQ(StopHost().status, 0);
+}
+} // namespace
