@@ -149,6 +149,26 @@ AiThinkFn sBuiltThink(int row)
         return AiThink125;
     case 146:
         return AiThink146;
+    case 4:
+        return AiThink4;
+    case 5:
+        return AiThink5;
+    case 11:
+        return AiThink11;
+    case 14:
+        return AiThink14;
+    case 24:
+        return AiThink24;
+    case 26:
+        return AiThink26;
+    case 27:
+        return AiThink27;
+    case 30:
+        return AiThink30;
+    case 48:
+        return AiThink48;
+    case 70:
+        return AiThink70;
     default:
         return nullptr;
     }

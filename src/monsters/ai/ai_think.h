@@ -100,6 +100,18 @@ MX_AI_FN(AiThink49);
 // The volley caster (50).
 MX_AI_FN(AiThink50);
 
+// Skirmishers: strike and withdraw, flee when hurt or hit, sidestep and come back.
+MX_AI_FN(AiThink4);
+MX_AI_FN(AiThink5);
+MX_AI_FN(AiThink11);
+MX_AI_FN(AiThink14);
+MX_AI_FN(AiThink24);
+MX_AI_FN(AiThink26);
+MX_AI_FN(AiThink27);
+MX_AI_FN(AiThink30);
+MX_AI_FN(AiThink48);
+MX_AI_FN(AiThink70);
+
 #undef MX_AI_FN
 
 // What the volley caster's search finds around it; distances are squared.
