@@ -169,6 +169,22 @@ AiThinkFn sBuiltThink(int row)
         return AiThink48;
     case 70:
         return AiThink70;
+    case 16:
+        return AiThink16;
+    case 17:
+        return AiThink17;
+    case 34:
+        return AiThink34;
+    case 36:
+        return AiThink36;
+    case 39:
+        return AiThink39;
+    case 44:
+        return AiThink44;
+    case 73:
+        return AiThink73;
+    case 142:
+        return AiThink142;
     default:
         return nullptr;
     }

@@ -112,6 +112,16 @@ MX_AI_FN(AiThink30);
 MX_AI_FN(AiThink48);
 MX_AI_FN(AiThink70);
 
+// Skilled fighters: charge or leap at range, special strikes in melee, an aura on themselves.
+MX_AI_FN(AiThink16);
+MX_AI_FN(AiThink17);
+MX_AI_FN(AiThink34);
+MX_AI_FN(AiThink36);
+MX_AI_FN(AiThink39);
+MX_AI_FN(AiThink44);
+MX_AI_FN(AiThink73);
+MX_AI_FN(AiThink142);
+
 #undef MX_AI_FN
 
 // What the volley caster's search finds around it; distances are squared.
@@ -140,6 +150,11 @@ struct MonStatsRecord;
 int AiSearchCbVolleyTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
 // The unit the next volley cast goes to: often the weakest around, else the fallback.
 Unit* AiChooseVolleyTarget(SGAMEDATA* game, Unit* monster, const MonStatsRecord* row, Unit* fallback);
+
+// The state a skill keeps on its user (aurastate) or its target (auratargetstate); -1 for an
+// invalid skill or an empty column.
+std::int32_t AiSkillAuraState(std::int32_t skill);
+std::int32_t AiSkillTargetAuraState(std::int32_t skill);
 
 // Row 63's facing for a 64-way direction: one of four, by the direction's quadrant.
 std::int32_t AiRangedFacingOf(std::int32_t direction);
