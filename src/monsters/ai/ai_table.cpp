@@ -185,6 +185,22 @@ AiThinkFn sBuiltThink(int row)
         return AiThink73;
     case 142:
         return AiThink142;
+    case 28:
+        return AiThink28;
+    case 53:
+        return AiThink53;
+    case 55:
+        return AiThink55;
+    case 74:
+        return AiThink74;
+    case 144:
+        return AiThink144;
+    case 13:
+        return AiThink13;
+    case 22:
+        return AiThink22;
+    case 65:
+        return AiThink65;
     default:
         return nullptr;
     }

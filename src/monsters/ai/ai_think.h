@@ -96,6 +96,8 @@ MX_AI_FN(AiThink46);
 MX_AI_FN(AiThink15);
 MX_AI_FN(AiSwitch15);
 MX_AI_FN(AiThink49);
+// Four skills by a mask, a distance kept and a flight when badly hurt (28).
+MX_AI_FN(AiThink28);
 
 // The volley caster (50).
 MX_AI_FN(AiThink50);
@@ -122,6 +124,19 @@ MX_AI_FN(AiThink44);
 MX_AI_FN(AiThink73);
 MX_AI_FN(AiThink142);
 
+// Boss and support casters: skills by the target's stats (53), skill, pause and strikes (55,
+// and 144 with an aura and a skill for blocked lines), a support caster among its kin (74).
+MX_AI_FN(AiThink53);
+MX_AI_FN(AiThink55);
+MX_AI_FN(AiThink74);
+MX_AI_FN(AiThink144);
+
+// Raisers and healers: raises its group's or its kind's dead (13), mends undead allies (22), a
+// leader that raises its minions (65, whose switch is AiSwitch65).
+MX_AI_FN(AiThink13);
+MX_AI_FN(AiThink22);
+MX_AI_FN(AiThink65);
+
 #undef MX_AI_FN
 
 // What the volley caster's search finds around it; distances are squared.
@@ -145,6 +160,46 @@ struct AiWoundedKinSearch
     std::int32_t limit;
 };
 int AiSearchCbWoundedKin(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 74's search for the nearest ally of base class 310 within the squared limit.
+struct AiKinSearch
+{
+    Unit* nearest;
+    std::int32_t limit;
+    std::int32_t nearestDistance;
+};
+int AiSearchCbKin310(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 13's corpse search over an AiNearestSearch (maximum is the squared limit).
+int AiSearchCbRaisableCorpse(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 22's search: the last corpse and wounded undead ally within the squared limit.
+struct AiMendSearch
+{
+    Unit* corpse;
+    Unit* wounded;
+    std::int32_t count;
+    std::int32_t inRange;
+    std::int32_t limit;
+    int wholeUndead;  // any undead, not only the lesser
+    int acceptUnique; // also uniques of their region
+};
+int AiSearchCbUndeadAllyToMend(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 65's search over the dead and living of base class 141 (or 396 unless scope is 1); scope
+// 0 takes only its own group, below 3 no champions or uniques.
+struct AiRaiseGroupSearch
+{
+    Unit* dead;
+    std::int32_t deadDistance;
+    std::int32_t limit;
+    Unit* living;
+    std::int32_t livingDistance;
+    std::int32_t livingCount;
+    std::int32_t scope;
+};
+int AiSearchCbRaiseGroup(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// The quests hear that their bosses were met (rows 22, 53 and 55), through the monsters' quest
+// hooks; without a hook nothing happens.
+void QuestsNoteBossQuest8(SGAMEDATA* game, Unit* monster);
+void QuestsNoteBossQuest12(SGAMEDATA* game);
+void QuestsNoteBossQuest22(SGAMEDATA* game);
 struct MonStatsRecord;
 // An AiSearchUnits callback over an AiVolleySearch; it never stops the search.
 int AiSearchCbVolleyTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);

@@ -46,13 +46,6 @@ struct Think : AiThinkView
         Chance(strikeChance) ? Strike(T()) : StartA2(T());
         return true;
     }
-    std::int32_t RunBonus() const
-    {
-        const MonStatsRecord* row = context->monStats;
-        if (!row || row->nVelocity <= 0)
-            return 0;
-        return std::min(std::max(row->nRun * 100 / row->nVelocity - 100, 0), 120);
-    }
     std::int32_t WalkTo(Unit* u, std::uint16_t flags) const { return AiTaticsWalkToUnitEx(game, unit, u, flags); }
     std::int32_t Approach(std::uint16_t flags) const { return AiTaticsApproachUnit(game, unit, T(), flags); }
     std::int32_t Away(std::int32_t n, int drop) const

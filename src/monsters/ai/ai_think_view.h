@@ -2,6 +2,7 @@
 // names the brains are written in; each family of thinks adds its own steps on top.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "monsters/ai/ai_table.h"
@@ -46,6 +47,14 @@ struct AiThinkView
         AiTaticsSetMoveParams(unit, type, speed, steps);
     }
     std::uint8_t LowByte(int n) const { return static_cast<std::uint8_t>(P(n) & 0xFF); }
+    // Run x 100 / Velocity - 100, held within 0-120; 0 without a velocity.
+    std::int32_t RunBonus() const
+    {
+        const MonStatsRecord* row = context->monStats;
+        if (!row || row->nVelocity <= 0)
+            return 0;
+        return std::min(std::max(row->nRun * 100 / row->nVelocity - 100, 0), 120);
+    }
     // A move that did not start leaves no next think: wait instead.
     void OrWait(std::int32_t started, std::int32_t n) const
     {
