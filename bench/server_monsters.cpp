@@ -49,7 +49,7 @@ struct PopulatedLevel
         MonstersInstall();
         PlayerInstallUnitHooks();
         rooms.Make(roomCount, kRoomSize);
-        level.levelId = 2;
+        level.levelId = 4; // an outdoor level whose lists hold the later kinds of brain
         records.resize(static_cast<std::size_t>(roomCount));
         for (int i = 0; i < roomCount; ++i)
         {
