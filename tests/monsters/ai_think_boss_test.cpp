@@ -208,6 +208,27 @@ TEST_F(AiThinkBossTest, Row74SkipsSkillId0AndKeepsAmongItsKin)
         SUnitRemoveUnit(Game(), m_);
         SUnitRemoveUnit(Game(), t_);
     }
+    // Skill4 starts the cooldown Skill6 shares: Skill6 waits until the frame passes it.
+    SetSkill(4, kSkill, MONMODE_ATTACK2);
+    SetSkill(6, kSkill, MONMODE_SKILL2);
+    Make(74, 12);
+    SetAip(1, 12);
+    SetAip(2, 30);
+    SetAip(3, 50);
+    SetAip(4, 100);
+    Think(10, false);
+    ASSERT_EQ(m_->mode, MONMODE_ATTACK2);
+    EXPECT_EQ(r_->param[0], static_cast<std::int32_t>(Now()) + 50);
+    SetAip(1, 0);
+    Think(10, false);
+    EXPECT_NE(m_->mode, MONMODE_SKILL2) << "Skill6 under the shared cooldown";
+    r_->param[0] = static_cast<std::int32_t>(Now()) - 1;
+    Think(10, false);
+    EXPECT_EQ(m_->mode, MONMODE_SKILL2) << "and after it";
+    SUnitRemoveUnit(Game(), m_);
+    SUnitRemoveUnit(Game(), t_);
+    SetSkill(6, -1, MONMODE_SKILL2);
+
     SetSkill(4, -1, MONMODE_ATTACK2);
     Row(1)->nBaseId = 310;
     Make(74, 4);

@@ -2,6 +2,8 @@
 // keeps the count of its third skill across a change of state.
 #include "ai_think_fixture.h"
 
+#include <tuple>
+
 #include "model/paths/dynamic_path.h"
 #include "model/units/unit_position.h"
 
@@ -217,5 +219,38 @@ TEST_F(AiThinkCooldownTest, Row49HealsItsLeastLivingKin)
     EXPECT_EQ(healer->mode, MONMODE_SKILL1);
     EXPECT_EQ(PathGetTargetUnit(UnitsGetPath(healer)), lowest);
     EXPECT_EQ(AiCountFrozenMonsters(Game()), 0);
+}
+} // namespace
+
+namespace
+{
+// Row 49 hurt casts Skill3 at the point beyond its target: 4 offsets beyond in melee, one
+// otherwise; then its cooldown of 4 x aip5 frames holds.
+TEST_F(AiThinkCooldownTest, Row49CastsSkill3BeyondItsTarget)
+{
+    Row(0)->wAI = 49;
+    Row(0)->nSkill[2] = kSkill;
+    Row(0)->nSkillMode[2] = MONMODE_SKILL1;
+    SetAip(5, 10);
+    for (const auto& [dx, melee, x] : {std::tuple{2, true, 60}, std::tuple{6, false, 62}})
+    {
+        Unit* m = Spawn(0, 50, 20);
+        Unit* t = Player(50 + dx, 20);
+        PrepareTarget(t);
+        SetLifePercent(m, 20);
+        MonsterSetLastMode(m, MONMODE_GET_HIT);
+        EventRemoveUnitEvents(Game(), m, MONSTER_EVENT_AI, 0);
+        AiControlRecord* r = AiGeneralGetRecord(m);
+        r->param[0] = -1;
+        AiThinkContext context = Context(m, t, Case{"", 49, melee, {}, {}, 0, 0, dx - 2});
+        AiThink49(Game(), m, &context);
+        EXPECT_EQ(m->mode, MONMODE_SKILL1) << dx;
+        EXPECT_EQ(PathGetTargetX(UnitsGetPath(m)), x) << dx;
+        EXPECT_EQ(PathGetTargetY(UnitsGetPath(m)), 20) << dx;
+        EXPECT_EQ(r->param[0], static_cast<std::int32_t>(Now()) + 40) << "4 x aip5 ahead";
+        EXPECT_EQ(AiCountFrozenMonsters(Game()), 0);
+        SUnitRemoveUnit(Game(), m);
+        SUnitRemoveUnit(Game(), t);
+    }
 }
 } // namespace
