@@ -53,16 +53,6 @@ class AiThinkBossTest : public AiThinkTest
     AiControlRecord* r_ = nullptr;
 };
 
-Case Mem(Case c, std::int32_t p1, std::int32_t p2 = 0, std::int32_t p3 = 0)
-{
-    c.param1 = p1, c.param2 = p2, c.param3 = p3;
-    return c;
-}
-Case Sk(Case c)
-{
-    c.skill1 = kSkill;
-    return c;
-}
 
 TEST_F(AiThinkBossTest, Rows55144And74AgainstTheirColumns)
 {

@@ -50,6 +50,36 @@ struct Case
     bool boxedIn = false; // walled in, so that no walk starts
 };
 
+// Case modifiers for the fields past the common ones.
+inline constexpr std::int16_t kCaseSkill = 1;
+inline Case Life(Case c, std::int32_t life)
+{
+    c.life = life;
+    return c;
+}
+inline Case Hit(Case c)
+{
+    c.justHit = true;
+    return c;
+}
+inline Case Boxed(Case c)
+{
+    c.boxedIn = true;
+    return c;
+}
+inline Case Mem(Case c, std::int32_t p1, std::int32_t p2 = 0, std::int32_t p3 = 0)
+{
+    c.param1 = p1, c.param2 = p2, c.param3 = p3;
+    return c;
+}
+// Skill1 and Skill2 set or not.
+inline Case Sk(Case c, bool first = true, bool second = false)
+{
+    c.skill1 = first ? kCaseSkill : -1;
+    c.skill2 = second ? kCaseSkill : -1;
+    return c;
+}
+
 class AiThinkTest : public MonsterTest
 {
   protected:

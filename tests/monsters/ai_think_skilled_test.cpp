@@ -47,17 +47,6 @@ class AiThinkSkilledTest : public AiThinkTest
 
 constexpr std::int16_t kSkill = 1;
 
-Case Sk(Case c, bool first = true, bool second = false)
-{
-    c.skill1 = first ? kSkill : -1;
-    c.skill2 = second ? kSkill : -1;
-    return c;
-}
-Case Mem(Case c, std::int32_t p1, std::int32_t p2 = 0)
-{
-    c.param1 = p1, c.param2 = p2;
-    return c;
-}
 
 TEST_F(AiThinkSkilledTest, EveryRowAgainstItsColumns)
 {

@@ -22,31 +22,6 @@ class AiThinkSkirmishTest : public AiThinkTest
 
 constexpr std::int16_t kSkill = 1;
 
-Case Life(Case c, std::int32_t life)
-{
-    c.life = life;
-    return c;
-}
-Case Hit(Case c)
-{
-    c.justHit = true;
-    return c;
-}
-Case Boxed(Case c)
-{
-    c.boxedIn = true;
-    return c;
-}
-Case Mem(Case c, std::int32_t p1, std::int32_t p2 = 0, std::int32_t p3 = 0)
-{
-    c.param1 = p1, c.param2 = p2, c.param3 = p3;
-    return c;
-}
-Case Sk(Case c)
-{
-    c.skill1 = kSkill;
-    return c;
-}
 
 TEST_F(AiThinkSkirmishTest, EveryRowAgainstItsColumns)
 {

@@ -29,13 +29,6 @@ constexpr std::uint16_t kWalkFlags = AI_MOVE_NEED_LINE | AI_MOVE_WANDER | AI_MOV
 
 struct Think : AiThinkView
 {
-    std::int32_t SkillId(int n) const { return context->monStats ? context->monStats->nSkill[n - 1] : -1; }
-    bool HasSkill(int n) const { return SkillId(n) >= 0; }
-    std::uint32_t SkillMode(int n) const
-    {
-        return context->monStats ? context->monStats->nSkillMode[n - 1] : std::uint32_t{MONMODE_SKILL1};
-    }
-    void Cast(int n, Unit* u) const { AiTaticsUseSkill(game, unit, SkillMode(n), SkillId(n), u, 0, 0); }
     void Within(std::int32_t n) const { AiTaticsThinkWithin(game, unit, n); }
     // A sidestep that does not start would leave no next think.
     void Sidestep(std::int32_t steps, std::int32_t orWithin) const
