@@ -4,7 +4,9 @@
 // do not start (walled in) ending in a wait.
 #include "ai_think_fixture.h"
 
+#include "model/paths/dynamic_path.h"
 #include "model/players/player_data.h"
+#include "model/units/unit_position.h"
 #include "server/timed_events.h"
 #include "tables/quest_record.h"
 
@@ -274,5 +276,27 @@ TEST_F(AiThinkSkirmishMemoryTest, Row48FleesTheQuestsHeroOnlyInTheThirdAct)
         Think(48, true);
         EXPECT_EQ(m_->mode, static_cast<std::uint32_t>(mode)) << level;
     }
+}
+} // namespace
+
+namespace
+{
+// Row 5's charge hands the low byte of D to the walk as its step limit, which the move
+// parameters hold at 77; the next think in melee strikes without a roll.
+TEST_F(AiThinkSkirmishMemoryTest, Row5ChargesWithTheLowByteOfTheDistanceAsItsStepLimit)
+{
+    SetAip(1, 100);
+    SetAip(5, 20);
+    for (const auto& [d, limit] : {std::pair{40, 40}, std::pair{200, 77}, std::pair{300, 44}})
+    {
+        Think(5, false, d);
+        ASSERT_EQ(m_->mode, MONMODE_WALK) << d;
+        EXPECT_EQ(PathGetBaseStepLimit(UnitsGetPath(m_)), limit) << d;
+        EXPECT_EQ(r_->param[0], 1) << "charging";
+    }
+    SetAip(3, 0);
+    Think(5, true);
+    EXPECT_EQ(m_->mode, MONMODE_ATTACK1) << "the charge ends in a strike";
+    EXPECT_EQ(r_->param[0], 0);
 }
 } // namespace
