@@ -128,8 +128,16 @@ std::int32_t AiThink53(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
         return t.OrWait(AiTaticsWalkRandomly(game, unit, 4), 10), 0;
     if (t.HasSkill(5) && t.Chance(t.P(2)))
         return t.CastOn(5, target), 0;
-    std::int32_t e = AI_NO_DISTANCE;
-    Unit* enemy = AiFindEnemyTarget(game, unit, &e, nullptr);
+    // The enemy search takes no roll: it runs only when a cast at the enemy is possible.
+    Unit* enemy = nullptr;
+    bool searched = false;
+    const auto findEnemy = [&]
+    {
+        std::int32_t e = AI_NO_DISTANCE;
+        if (!searched)
+            enemy = AiFindEnemyTarget(game, unit, &e, nullptr), searched = true;
+        return enemy;
+    };
     const bool prefer = (fire >= cold) != (t.Roll() > t.P(3));
     const auto skill2 = [&]
     {
@@ -143,7 +151,7 @@ std::int32_t AiThink53(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     {
         if (skill2())
             return 0;
-        if (t.HasSkill(1) && enemy && t.D() < t.P(8))
+        if (t.HasSkill(1) && t.D() < t.P(8) && findEnemy())
             return t.CastOn(1, enemy), 0;
     }
     if (t.HasSkill(4) && t.Frame() > t.Param(3))
@@ -152,7 +160,7 @@ std::int32_t AiThink53(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
         t.CastOn(4, target);
         return 0;
     }
-    if (t.HasSkill(3) && enemy && t.D() < t.P(8))
+    if (t.HasSkill(3) && t.D() < t.P(8) && findEnemy())
         return t.CastOn(3, enemy), 0;
     if (!prefer && skill2())
         return 0;

@@ -198,8 +198,16 @@ std::int32_t AiThink28(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     Unit* target = t.T();
     if (cooldown > 0)
         --cooldown;
+    // The enemy search takes no roll: it runs only where the mask lets a cast at the enemy.
     std::int32_t e = kNoDistance;
-    Unit* enemy = AiFindEnemyTarget(game, unit, &e, nullptr);
+    Unit* enemy = nullptr;
+    bool searched = false;
+    const auto findEnemy = [&]
+    {
+        if (!searched)
+            enemy = AiFindEnemyTarget(game, unit, &e, nullptr), searched = true;
+        return enemy;
+    };
     if (AiWasJustHit(unit))
     {
         if (phase == 0)
@@ -242,7 +250,7 @@ std::int32_t AiThink28(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
             phase = 1;
             if (t.Roll() < t.P(1))
             {
-                if (!(mask & 0x1) || !enemy || t.Roll() >= 31)
+                if (!(mask & 0x1) || !findEnemy() || t.Roll() >= 31)
                     return AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, target), 0;
                 if (e <= 20)
                     return castAtEnemy(), 0;
@@ -266,7 +274,7 @@ std::int32_t AiThink28(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
         {
             if (coolSkill())
                 return 0;
-            if (enemy && (mask & 0x1) && e < 21)
+            if ((mask & 0x1) && findEnemy() && e < 21)
             {
                 if (t.Roll() > 74)
                     t.Sidestep(4, 10);
@@ -303,7 +311,7 @@ std::int32_t AiThink28(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     {
         if (coolSkill())
             return 0;
-        if (enemy && (mask & 0x1) && e <= 20)
+        if ((mask & 0x1) && findEnemy() && e <= 20)
             castAtEnemy();
         else
             t.Sidestep(4, 15);
