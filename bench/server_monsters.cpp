@@ -43,13 +43,13 @@ struct PopulatedLevel
     DrlgLevel level{};
     std::vector<DrlgRoomRecord> records;
 
-    explicit PopulatedLevel(int roomCount)
+    explicit PopulatedLevel(int roomCount, std::int32_t levelId = 2)
     {
         game = BenchOpenHostedGame(&table);
         MonstersInstall();
         PlayerInstallUnitHooks();
         rooms.Make(roomCount, kRoomSize);
-        level.levelId = 2;
+        level.levelId = levelId;
         records.resize(static_cast<std::size_t>(roomCount));
         for (int i = 0; i < roomCount; ++i)
         {
@@ -80,7 +80,7 @@ struct PopulatedLevel
         GameServerShutdown();
         ServerSetTransport(nullptr);
     }
-    MonsterRegion* Region() { return MonsterRegionGet(game->monsterRegions, 2); }
+    MonsterRegion* Region() { return MonsterRegionGet(game->monsterRegions, level.levelId); }
     int Monsters()
     {
         int n = 0;
@@ -151,7 +151,8 @@ static void BM_Game8Players300Monsters(benchmark::State& state)
     if (!SampleTablesBesideProgram())
         return state.SkipWithError("no sample tables beside the program");
     constexpr int kRooms = 24;
-    PopulatedLevel w(kRooms);
+    // An outdoor level whose lists hold the later kinds of brain.
+    PopulatedLevel w(kRooms, 4);
     // Populate room after room, denser each pass, until the level holds 300.
     for (std::uint32_t pass = 0; w.Monsters() < 300 && pass < 40; ++pass)
         for (int i = 0; i < kRooms && w.Monsters() < 300; ++i)

@@ -40,6 +40,11 @@ struct MonsterQuestHooks
     // A player's quest record says the quest's special drop is done; without: not done.
     int (*questDropDone)(SGAMEDATA* game, Unit* player, std::int32_t difficulty, std::int32_t quest,
                          std::int32_t checkpoint);
+    // A quest's boss was met: the undead healer of class 229 at each think (quest 8), the
+    // bosses of rows 53 (quest 12) and 55 (quest 22) once per AI state; without: nothing.
+    void (*noteBossQuest8)(SGAMEDATA* game, Unit* monster);
+    void (*noteBossQuest12)(SGAMEDATA* game);
+    void (*noteBossQuest22)(SGAMEDATA* game);
 };
 
 // Copied; null clears them.

@@ -6,10 +6,13 @@
 #include "monster_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "model/collision_map.h"
+#include "model/stats/stat_list.h"
 #include "monsters/ai/ai_invariant.h"
 #include "monsters/ai/ai_table.h"
 #include "monsters/ai/ai_tactics.h"
@@ -41,7 +44,41 @@ struct Case
     std::int16_t skill1 = -1; // Skill1 and Skill2, in modes S1 and S2
     std::int16_t skill2 = -1;
     std::pair<int, int> at{0, 0}; // the target's offset when not (distance + 2, 0)
+    std::int32_t life = -1;       // the monster's life in percent; -1 leaves it full
+    std::int32_t param2 = 0;
+    std::int32_t param3 = 0;
+    bool boxedIn = false; // walled in, so that no walk starts
 };
+
+// Case modifiers for the fields past the common ones.
+inline constexpr std::int16_t kCaseSkill = 1;
+inline Case Life(Case c, std::int32_t life)
+{
+    c.life = life;
+    return c;
+}
+inline Case Hit(Case c)
+{
+    c.justHit = true;
+    return c;
+}
+inline Case Boxed(Case c)
+{
+    c.boxedIn = true;
+    return c;
+}
+inline Case Mem(Case c, std::int32_t p1, std::int32_t p2 = 0, std::int32_t p3 = 0)
+{
+    c.param1 = p1, c.param2 = p2, c.param3 = p3;
+    return c;
+}
+// Skill1 and Skill2 set or not.
+inline Case Sk(Case c, bool first = true, bool second = false)
+{
+    c.skill1 = first ? kCaseSkill : -1;
+    c.skill2 = second ? kCaseSkill : -1;
+    return c;
+}
 
 class AiThinkTest : public MonsterTest
 {
@@ -112,6 +149,20 @@ class AiThinkTest : public MonsterTest
     }
     // What a family needs of its target beyond standing there.
     virtual void PrepareTarget(Unit*) {}
+    static void SetLifePercent(Unit* m, std::int32_t percent)
+    {
+        StatsSetUnitStat(m, 7, 100 << 8, 0);
+        StatsSetUnitStat(m, 6, percent << 8, 0);
+    }
+    // A ring of wall around the point, or its removal.
+    void Box(int x, int y, bool on)
+    {
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (std::max(std::abs(dx), std::abs(dy)) == 2)
+                    on ? CollisnSetMaskAt(RoomAt(x + dx), x + dx, y + dy, 0x1)
+                       : CollisnClearMaskAt(RoomAt(x + dx), x + dx, y + dy, 0x1);
+    }
     // Runs one case on a fresh monster and target and checks where the think left it.
     void RunCase(const Case& c)
     {
@@ -135,8 +186,16 @@ class AiThinkTest : public MonsterTest
         if (c.justHit)
             MonsterSetLastMode(m, MONMODE_GET_HIT);
         AiGeneralGetRecord(m)->param[0] = c.param1;
+        AiGeneralGetRecord(m)->param[1] = c.param2;
+        AiGeneralGetRecord(m)->param[2] = c.param3;
+        if (c.life >= 0)
+            SetLifePercent(m, c.life);
+        if (c.boxedIn)
+            Box(50, 20, true);
         AiThinkContext context = Context(m, t, c);
         AiGetMainRow(c.row)->thinkFunc(Game(), m, &context);
+        if (c.boxedIn)
+            Box(50, 20, false);
         if (c.mode == kWait)
         {
             EXPECT_EQ(m->mode, MONMODE_NEUTRAL) << c.name;

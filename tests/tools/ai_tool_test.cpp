@@ -2,7 +2,9 @@
 // freeze on several seeds; a row without a class, and a bad row list, are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -22,6 +24,33 @@ std::string sArgs(std::string args)
     return args;
 }
 
+// Every row line of a sweep: a class, thinks, no frozen monster, and actions but for the
+// rows that may only wait (the idle rows; row 46 until its target comes near). The count of
+// row lines.
+int sCheckRowLines(const std::string& out, std::initializer_list<int> mayOnlyWait)
+{
+    std::istringstream lines(out);
+    std::string line;
+    int rows = 0;
+    while (std::getline(lines, line))
+    {
+        int row = 0, classes = 0, frozen = 0;
+        unsigned long long thinks = 0, actions = 0;
+        if (std::sscanf(line.c_str(), "row %d classes %d thinks %llu actions %llu frozen %d", &row, &classes,
+                        &thinks, &actions, &frozen) != 5)
+            continue;
+        ++rows;
+        EXPECT_GE(classes, 1) << line;
+        EXPECT_GT(thinks, 0u) << line;
+        EXPECT_EQ(frozen, 0) << line;
+        if (std::find(mayOnlyWait.begin(), mayOnlyWait.end(), row) == mayOnlyWait.end())
+        {
+            EXPECT_GT(actions, 0u) << line;
+        }
+    }
+    return rows;
+}
+
 TEST(AiTool, ThePlainMeleeRowsRunCleanOnSeveralSeeds)
 {
     TempDir dir;
@@ -32,36 +61,35 @@ TEST(AiTool, ThePlainMeleeRowsRunCleanOnSeveralSeeds)
         ASSERT_EQ(run.status, 0) << seed << run.out << run.err;
         EXPECT_NE(run.out.find("ai sweep: 17 rows, "), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(" 0 frozen\n"), std::string::npos) << run.out;
-        std::istringstream lines(run.out);
-        std::string line;
-        int rows = 0;
-        while (std::getline(lines, line))
-        {
-            int row = 0, classes = 0, frozen = 0;
-            unsigned long long thinks = 0, actions = 0;
-            if (std::sscanf(line.c_str(), "row %d classes %d thinks %llu actions %llu frozen %d", &row, &classes,
-                            &thinks, &actions, &frozen) != 5)
-                continue;
-            ++rows;
-            EXPECT_GE(classes, 1) << line;
-            EXPECT_GT(thinks, 0u) << line;
-            EXPECT_EQ(frozen, 0) << line;
-            // The idle rows only wait; the melee rows walk and strike.
-            if (row != 0 && row != 1 && row != 146)
-            {
-                EXPECT_GT(actions, 0u) << line;
-            }
-        }
-        EXPECT_EQ(rows, 17);
+        EXPECT_EQ(sCheckRowLines(run.out, {0, 1, 146}), 17);
     }
+}
+
+// The characters' rows: skirmishers, skilled fighters, ranged, self-destroying, cooldown,
+// volley, boss and support casters, raisers and healers, each on its sample class.
+TEST(AiTool, TheCharacterRowsRunCleanAtEveryDifficulty)
+{
+    constexpr const char* kCharacterRows =
+        "4,5,11,13-17,22,24,26-28,30,33-37,39,40,43-46,48-50,53,55,63-65,70,73,74,142,144";
+    TempDir dir;
+    for (const char* seed : {"2", "9"})
+        for (const char* difficulty : {"0", "1", "2"})
+        {
+            const ToolRun run =
+                RunMxtool(dir, sArgs(std::string("ai sweep --seed ") + seed + " --difficulty " + difficulty +
+                                     " --frames 600 --rows " + kCharacterRows + " {DATA}"));
+            ASSERT_EQ(run.status, 0) << seed << run.out << run.err;
+            EXPECT_NE(run.out.find("ai sweep: 38 rows, "), std::string::npos) << run.out;
+            EXPECT_EQ(sCheckRowLines(run.out, {46}), 38) << seed << " " << difficulty;
+        }
 }
 
 TEST(AiTool, RowsWithoutAClassAndBadListsAreRefused)
 {
     TempDir dir;
-    const ToolRun none = RunMxtool(dir, sArgs("ai sweep --frames 20 --rows 4 {DATA}"));
+    const ToolRun none = RunMxtool(dir, sArgs("ai sweep --frames 20 --rows 6 {DATA}"));
     EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.out.find("row 4 classes 0 "), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("row 6 classes 0 "), std::string::npos) << none.out;
     EXPECT_NE(none.out.find("ai sweep: 1 rows, 0 classes"), std::string::npos) << none.out;
     for (const char* args : {"ai sweep --rows 5-3 {DATA}", "ai sweep --rows 148 {DATA}",
                              "ai sweep --rows , {DATA}", "ai sweep --frames 0 {DATA}", "ai sweep"})

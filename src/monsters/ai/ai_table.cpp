@@ -149,6 +149,58 @@ AiThinkFn sBuiltThink(int row)
         return AiThink125;
     case 146:
         return AiThink146;
+    case 4:
+        return AiThink4;
+    case 5:
+        return AiThink5;
+    case 11:
+        return AiThink11;
+    case 14:
+        return AiThink14;
+    case 24:
+        return AiThink24;
+    case 26:
+        return AiThink26;
+    case 27:
+        return AiThink27;
+    case 30:
+        return AiThink30;
+    case 48:
+        return AiThink48;
+    case 70:
+        return AiThink70;
+    case 16:
+        return AiThink16;
+    case 17:
+        return AiThink17;
+    case 34:
+        return AiThink34;
+    case 36:
+        return AiThink36;
+    case 39:
+        return AiThink39;
+    case 44:
+        return AiThink44;
+    case 73:
+        return AiThink73;
+    case 142:
+        return AiThink142;
+    case 28:
+        return AiThink28;
+    case 53:
+        return AiThink53;
+    case 55:
+        return AiThink55;
+    case 74:
+        return AiThink74;
+    case 144:
+        return AiThink144;
+    case 13:
+        return AiThink13;
+    case 22:
+        return AiThink22;
+    case 65:
+        return AiThink65;
     default:
         return nullptr;
     }

@@ -96,9 +96,46 @@ MX_AI_FN(AiThink46);
 MX_AI_FN(AiThink15);
 MX_AI_FN(AiSwitch15);
 MX_AI_FN(AiThink49);
+// Four skills by a mask, a distance kept and a flight when badly hurt (28).
+MX_AI_FN(AiThink28);
 
 // The volley caster (50).
 MX_AI_FN(AiThink50);
+
+// Skirmishers: strike and withdraw, flee when hurt or hit, sidestep and come back.
+MX_AI_FN(AiThink4);
+MX_AI_FN(AiThink5);
+MX_AI_FN(AiThink11);
+MX_AI_FN(AiThink14);
+MX_AI_FN(AiThink24);
+MX_AI_FN(AiThink26);
+MX_AI_FN(AiThink27);
+MX_AI_FN(AiThink30);
+MX_AI_FN(AiThink48);
+MX_AI_FN(AiThink70);
+
+// Skilled fighters: charge or leap at range, special strikes in melee, an aura on themselves.
+MX_AI_FN(AiThink16);
+MX_AI_FN(AiThink17);
+MX_AI_FN(AiThink34);
+MX_AI_FN(AiThink36);
+MX_AI_FN(AiThink39);
+MX_AI_FN(AiThink44);
+MX_AI_FN(AiThink73);
+MX_AI_FN(AiThink142);
+
+// Boss and support casters: skills by the target's stats (53), skill, pause and strikes (55,
+// and 144 with an aura and a skill for blocked lines), a support caster among its kin (74).
+MX_AI_FN(AiThink53);
+MX_AI_FN(AiThink55);
+MX_AI_FN(AiThink74);
+MX_AI_FN(AiThink144);
+
+// Raisers and healers: raises its group's or its kind's dead (13), mends undead allies (22), a
+// leader that raises its minions (65, whose switch is AiSwitch65).
+MX_AI_FN(AiThink13);
+MX_AI_FN(AiThink22);
+MX_AI_FN(AiThink65);
 
 #undef MX_AI_FN
 
@@ -123,11 +160,56 @@ struct AiWoundedKinSearch
     std::int32_t limit;
 };
 int AiSearchCbWoundedKin(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 74's search for the nearest ally of base class 310 within the squared limit.
+struct AiKinSearch
+{
+    Unit* nearest;
+    std::int32_t limit;
+    std::int32_t nearestDistance;
+};
+int AiSearchCbKin310(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 13's corpse search over an AiNearestSearch (maximum is the squared limit).
+int AiSearchCbRaisableCorpse(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 22's search: the last corpse and wounded undead ally within the squared limit.
+struct AiMendSearch
+{
+    Unit* corpse;
+    Unit* wounded;
+    std::int32_t count;
+    std::int32_t inRange;
+    std::int32_t limit;
+    int wholeUndead;  // any undead, not only the lesser
+    int acceptUnique; // also uniques of their region
+};
+int AiSearchCbUndeadAllyToMend(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// Row 65's search over the dead and living of base class 141 (or 396 unless scope is 1); scope
+// 0 takes only its own group, below 3 no champions or uniques.
+struct AiRaiseGroupSearch
+{
+    Unit* dead;
+    std::int32_t deadDistance;
+    std::int32_t limit;
+    Unit* living;
+    std::int32_t livingDistance;
+    std::int32_t livingCount;
+    std::int32_t scope;
+};
+int AiSearchCbRaiseGroup(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
+// The quests hear that their bosses were met (rows 22, 53 and 55), through the monsters' quest
+// hooks; without a hook nothing happens.
+void QuestsNoteBossQuest8(SGAMEDATA* game, Unit* monster);
+void QuestsNoteBossQuest12(SGAMEDATA* game);
+void QuestsNoteBossQuest22(SGAMEDATA* game);
 struct MonStatsRecord;
 // An AiSearchUnits callback over an AiVolleySearch; it never stops the search.
 int AiSearchCbVolleyTargets(SGAMEDATA* game, Unit* searcher, Unit* candidate, void* data);
 // The unit the next volley cast goes to: often the weakest around, else the fallback.
 Unit* AiChooseVolleyTarget(SGAMEDATA* game, Unit* monster, const MonStatsRecord* row, Unit* fallback);
+
+// The state a skill keeps on its user (aurastate) or its target (auratargetstate); -1 for an
+// invalid skill or an empty column.
+std::int32_t AiSkillAuraState(std::int32_t skill);
+std::int32_t AiSkillTargetAuraState(std::int32_t skill);
 
 // Row 63's facing for a 64-way direction: one of four, by the direction's quadrant.
 std::int32_t AiRangedFacingOf(std::int32_t direction);

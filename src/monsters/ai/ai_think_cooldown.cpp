@@ -1,6 +1,9 @@
 // Casters that space their skills by cooldowns: three skills and a sidestep under one shared
 // cooldown (15, with its switch keeping the count of its third skill), and a healer of its
-// wounded kin with two ranged skills of their own cooldowns (49).
+// wounded kin with two ranged skills of their own cooldowns (49), and a fighter that picks
+// among four skills by a mask, keeps its distance and flees when badly hurt (28).
+#include <utility>
+
 #include "model/units/unit.h"
 #include "model/units/unit_derived.h"
 #include "model/units/unit_position.h"
@@ -22,16 +25,10 @@ namespace
 {
 constexpr std::int32_t kSwitchCommand = 14;
 constexpr std::int32_t kNoDistance = 0x7FFFFFFF;
+constexpr std::uint16_t kWalkFlags = AI_MOVE_NEED_LINE | AI_MOVE_WANDER | AI_MOVE_DROP_AI;
 
 struct Think : AiThinkView
 {
-    std::int32_t SkillId(int n) const { return context->monStats ? context->monStats->nSkill[n - 1] : -1; }
-    bool HasSkill(int n) const { return SkillId(n) >= 0; }
-    std::uint32_t SkillMode(int n) const
-    {
-        return context->monStats ? context->monStats->nSkillMode[n - 1] : std::uint32_t{MONMODE_SKILL1};
-    }
-    void Cast(int n, Unit* u) const { AiTaticsUseSkill(game, unit, SkillMode(n), SkillId(n), u, 0, 0); }
     void Within(std::int32_t n) const { AiTaticsThinkWithin(game, unit, n); }
     // A sidestep that does not start would leave no next think.
     void Sidestep(std::int32_t steps, std::int32_t orWithin) const
@@ -188,5 +185,138 @@ std::int32_t AiThink49(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
     }
     if (!t.Chance(30) || !AiTaticsSidestepToUnit(game, unit, target, 4, 0))
         t.Wait(20);
+    return 0;
+}
+
+std::int32_t AiThink28(SGAMEDATA* game, Unit* unit, AiThinkContext* context)
+{
+    const Think t{{game, unit, context}};
+    std::int32_t& phase = t.Param(1);
+    std::int32_t& hitFrom = t.Param(2);
+    std::int32_t& cooldown = t.Param(3);
+    const std::int32_t mask = t.P(5);
+    Unit* target = t.T();
+    if (cooldown > 0)
+        --cooldown;
+    // The enemy search takes no roll: it runs only where the mask lets a cast at the enemy.
+    std::int32_t e = kNoDistance;
+    Unit* enemy = nullptr;
+    bool searched = false;
+    const auto findEnemy = [&]
+    {
+        if (!searched)
+            enemy = AiFindEnemyTarget(game, unit, &e, nullptr), searched = true;
+        return enemy;
+    };
+    if (AiWasJustHit(unit))
+    {
+        if (phase == 0)
+            phase = 1;
+        if (t.D() < 30 && t.D() > hitFrom)
+            hitFrom = t.D();
+        if (t.Melee())
+        {
+            if (t.Roll() < 31 && (mask & 0x1))
+                t.Cast(t.Chance(50) ? 1 : 4, target);
+            else
+                AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, target);
+            return 0;
+        }
+    }
+    const std::int32_t life = AiGetLifePercent(unit);
+    // Skill2 and Skill3 by the mask, under their shared cooldown of 11 thinks.
+    const auto coolSkill = [&]
+    {
+        for (const auto& [bit, n] : {std::pair{0x2, 2}, std::pair{0x4, 3}})
+            if ((mask & bit) && cooldown < 1 && t.Chance(t.P(4)))
+            {
+                t.Cast(n, target);
+                cooldown = 11;
+                return true;
+            }
+        return false;
+    };
+    const auto castAtEnemy = [&] { t.Cast(t.Roll() > 49 ? 4 : 1, enemy); };
+    if (phase != 2)
+    {
+        if (life < 33)
+        {
+            phase = 2;
+            if (AiTaticsWalkAwayFromUnit(game, unit, target, 8, 0))
+                return 0;
+        }
+        if (t.Melee())
+        {
+            phase = 1;
+            if (t.Roll() < t.P(1))
+            {
+                if (!(mask & 0x1) || !findEnemy() || t.Roll() >= 31)
+                    return AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, target), 0;
+                if (e <= 20)
+                    return castAtEnemy(), 0;
+            }
+            if (t.Roll() > 32)
+                t.Wait(10);
+            else
+                t.Sidestep(4, 10);
+            return 0;
+        }
+        if (t.D() >= t.P(3))
+        {
+            if (phase != 1)
+                t.Wait(15);
+            else
+                AiTaticsWalkToUnitEx(game, unit, target, kWalkFlags);
+            return 0;
+        }
+        phase = 1;
+        if (t.Chance(t.P(2)))
+        {
+            if (coolSkill())
+                return 0;
+            if ((mask & 0x1) && findEnemy() && e < 21)
+            {
+                if (t.Roll() > 74)
+                    t.Sidestep(4, 10);
+                else
+                    t.Cast(t.Chance(50) ? 1 : 4, enemy);
+                return 0;
+            }
+            AiTaticsWalkToUnitEx(game, unit, target, kWalkFlags);
+            return 0;
+        }
+        if (t.D() >= 21)
+            AiTaticsWalkToUnitEx(game, unit, target, kWalkFlags);
+        else if (t.D() < 9 && t.Chance(50))
+            t.OrWait(AiTaticsWalkAwayFromUnit(game, unit, target, 8, 0), 10);
+        else if (t.Roll() > 49)
+            t.Wait(10);
+        else
+            t.Sidestep(4, 10);
+        return 0;
+    }
+    if (life >= 75)
+    {
+        phase = 1;
+        AiTaticsWalkToUnitEx(game, unit, target, kWalkFlags);
+        return 0;
+    }
+    if (!(t.D() >= 14 && t.D() > hitFrom))
+    {
+        t.MoveParams(0, t.RunBonus(), 0);
+        if (AiTaticsWalkAwayFromUnit(game, unit, target, 8, 1))
+            return 0;
+    }
+    if (t.D() < t.P(3) && t.Chance(t.P(2)))
+    {
+        if (coolSkill())
+            return 0;
+        if ((mask & 0x1) && findEnemy() && e <= 20)
+            castAtEnemy();
+        else
+            t.Sidestep(4, 15);
+        return 0;
+    }
+    t.Wait(15);
     return 0;
 }

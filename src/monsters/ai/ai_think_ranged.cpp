@@ -19,19 +19,6 @@ namespace
 {
 struct Think : AiThinkView
 {
-    std::int32_t SkillId(int n) const { return context->monStats ? context->monStats->nSkill[n - 1] : -1; }
-    bool HasSkill(int n) const { return SkillId(n) >= 0; }
-    std::uint32_t SkillMode(int n) const
-    {
-        return context->monStats ? context->monStats->nSkillMode[n - 1] : std::uint32_t{MONMODE_SKILL1};
-    }
-    void Cast(int n, Unit* u) const { AiTaticsUseSkill(game, unit, SkillMode(n), SkillId(n), u, 0, 0); }
-    void CastAt(int n, std::int32_t x, std::int32_t y) const
-    {
-        AiTaticsUseSkill(game, unit, SkillMode(n), SkillId(n), nullptr, x, y);
-    }
-    void Strike(Unit* u) const { AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, u); }
-    std::uint8_t LowByte(int n) const { return static_cast<std::uint8_t>(P(n) & 0xFF); }
     // A roll of another modulus than 100; 0 when there is nothing to roll over.
     std::int32_t RollOf(std::int32_t m) const
     {

@@ -33,8 +33,6 @@ constexpr std::uint32_t kOwnSkill = 0xFFFFFFFF;
 
 struct Think : AiThinkView
 {
-    std::int32_t SkillId(int n) const { return context->monStats ? context->monStats->nSkill[n - 1] : -1; }
-    bool HasSkill(int n) const { return SkillId(n) >= 0; }
 
     void Strike(Unit* u = nullptr) const { AiTaticsStartModeOnUnit(game, unit, MONMODE_ATTACK1, u ? u : T()); }
     void WalkTo(Unit* u, std::uint16_t flags = kWalkFlags) const { AiTaticsWalkToUnitEx(game, unit, u, flags); }

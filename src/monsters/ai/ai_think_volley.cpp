@@ -30,7 +30,6 @@ constexpr std::uint32_t kLineMask = 4;
 
 struct Think : AiThinkView
 {
-    std::int32_t SkillId(int n) const { return context->monStats ? context->monStats->nSkill[n - 1] : -1; }
     void Cast(int n, Unit* u) const
     {
         AiTaticsUseSkill(game, unit,
