@@ -139,11 +139,15 @@ void BM_EmptyFrame(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
+// Arg 0: the picture kept between frames (the map held still); 1: drawn again each frame, as
+// after a reveal; 2: no picture, every cel drawn onto the screen (the way before).
 void BM_DrawFullMap5000(benchmark::State& state)
 {
     World& w = sWorld();
     if (!w.ready || !w.screen)
         return state.SkipWithError("no GL screen");
+    const int how = static_cast<int>(state.range(0));
+    AutomapSetPictureKept(how != 2);
     AutomapFreeLayers();
     AutomapLayer* layer = AutomapSelectLayer(5);
     // 5,000 cells around the player, most of them on the screen.
@@ -155,6 +159,8 @@ void BM_DrawFullMap5000(benchmark::State& state)
                        static_cast<std::int16_t>(py - 300 + static_cast<int>(rng() % 600)), 0);
     for (auto _ : state)
     {
+        if (how == 1)
+            AutomapSetPictureKept(false), AutomapSetPictureKept(true);
         VrGfxBeginScene(1);
         AutomapDraw();
         glFinish();
@@ -162,8 +168,9 @@ void BM_DrawFullMap5000(benchmark::State& state)
     }
     state.counters["drawn"] = AutomapLastDrawCount();
     AutomapFreeLayers();
+    AutomapSetPictureKept(true);
 }
-BENCHMARK(BM_DrawFullMap5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFullMap5000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 struct MapFile
 {
