@@ -1,6 +1,6 @@
-// The automap's three costs in the sample's act 1 town: the reveal of the near rooms after a
-// 160-unit step, the full map of 5,000 cells drawn at 800 x 600 on Mesa, and the load of a layer
-// of 20,000 cells from its file. References in the same run: walking the same rooms' tile lists
+// The automap's three costs in the sample's act 1 wilderness: the reveal of the nine near rooms
+// after a 160-unit step, the full map of 5,000 cells drawn at 800 x 600 on Mesa, and the load of
+// a layer of 20,000 cells from its file. References in the same run: walking the same rooms' tile lists
 // without adding cells, an empty frame, and reading the file's bytes alone.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "gameui/automap_draw.h"
 #include "gameui/automap_files.h"
 #include "gameui/automap_settings.h"
+#include "levels/drlg/drlg_status.h"
 #include "levels/drlg/drlg_types.h"
 #include "levels/dungeon.h"
 #include "platform/clock.h"
@@ -27,6 +28,8 @@
 namespace
 {
 const BenchUiEnvironment sBenchEnvironment("automap");
+
+constexpr std::int32_t kLevel = 2;
 
 struct World
 {
@@ -44,10 +47,16 @@ struct World
         LevelInstallRoomHooks();
         if (!LoadAct(0, 12, 1, 1))
             return;
+        // The wilderness past the town: rooms small enough that nine are near.
         std::int32_t tx = 0, ty = 0;
-        DungeonFindLevelStartRoom(ClientGetAct(), 1, 0, &tx, &ty);
-        DungeonAddRoomRefAt(ClientGetAct(), 1, tx, ty, nullptr);
+        DungeonFindLevelStartRoom(ClientGetAct(), kLevel, 0, &tx, &ty);
+        DungeonAddRoomRefAt(ClientGetAct(), kLevel, tx, ty, nullptr);
         room = DungeonGetRoomAtPos(ClientGetAct(), tx, ty);
+        // The rooms around it built as the server's room messages would make them.
+        if (room && room->drlgRoom)
+            for (std::uint32_t i = 0; i < room->drlgRoom->nearCount; ++i)
+                if (room->drlgRoom->nearRooms[i])
+                    DrlgRoomEnsureBuilt(room->drlgRoom->nearRooms[i]);
         DungeonTileToSubtile(&tx, &ty);
         player = CUnitCreateSimple(1, 0, tx + 2, ty + 2, "Bencher");
         SetPlayerUnit(player);
@@ -139,11 +148,17 @@ void BM_EmptyFrame(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
+// Arg 0: the picture kept between frames (the map held still); 1: drawn again each frame, as
+// after a reveal; 2: no picture, every cel drawn onto the screen (the way before); 3: kept,
+// under fade 2, so the picture is blended over the world.
 void BM_DrawFullMap5000(benchmark::State& state)
 {
     World& w = sWorld();
     if (!w.ready || !w.screen)
         return state.SkipWithError("no GL screen");
+    const int how = static_cast<int>(state.range(0));
+    AutomapSetPictureKept(how != 2);
+    AutomapSetFade(how == 3 ? 2 : 0);
     AutomapFreeLayers();
     AutomapLayer* layer = AutomapSelectLayer(5);
     // 5,000 cells around the player, most of them on the screen.
@@ -155,6 +170,8 @@ void BM_DrawFullMap5000(benchmark::State& state)
                        static_cast<std::int16_t>(py - 300 + static_cast<int>(rng() % 600)), 0);
     for (auto _ : state)
     {
+        if (how == 1)
+            AutomapSetPictureKept(false), AutomapSetPictureKept(true);
         VrGfxBeginScene(1);
         AutomapDraw();
         glFinish();
@@ -162,8 +179,10 @@ void BM_DrawFullMap5000(benchmark::State& state)
     }
     state.counters["drawn"] = AutomapLastDrawCount();
     AutomapFreeLayers();
+    AutomapSetPictureKept(true);
+    AutomapSetFade(0);
 }
-BENCHMARK(BM_DrawFullMap5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFullMap5000)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 struct MapFile
 {

@@ -37,6 +37,7 @@ struct CellsState
     std::int32_t lastX = 0, lastY = 0;
     std::int16_t groups[AUTOMAP_OVERLAP_CELS];
     bool groupsReady = false;
+    std::uint32_t revision = 0;
 } sCells;
 
 struct GroupRow
@@ -128,6 +129,7 @@ int sInsert(AutomapCellNode* cell, AutomapCellNode** at)
         cell->balance = 0;
         cell->left = cell->right = nullptr;
         *at = cell;
+        ++sCells.revision;
         return 1;
     }
     const int c = sCompare(cell, e);
@@ -241,6 +243,7 @@ void AutomapFreeCells()
     }
     sCells.first = nullptr;
     sCells.count = 0;
+    ++sCells.revision;
     if (sCells.current)
         for (auto& t : sCells.current->trees)
             t = nullptr;
@@ -328,6 +331,7 @@ AutomapLayer* AutomapSelectLayer(std::uint32_t layer)
         sCells.layers = l;
     }
     sCells.current = l;
+    ++sCells.revision;
     AutomapLoadLayer(l);
     return l;
 }
@@ -343,7 +347,10 @@ void AutomapFreeLayers()
         l = next;
     }
     sCells.layers = sCells.current = nullptr;
+    ++sCells.revision;
 }
+
+std::uint32_t AutomapCellsRevision() { return sCells.revision; }
 
 std::uint32_t AutomapLayerOfLevel(std::int32_t levelId)
 {

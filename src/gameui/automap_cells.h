@@ -81,6 +81,9 @@ AutomapLayer* AutomapGetCurrentLayer();
 AutomapLayer* AutomapFindLayer(std::uint32_t layer);
 // Saves the current layer, frees cells and every layer record.
 void AutomapFreeLayers();
+// Changes whenever a cell is added or cells and layers go: a picture of the cells drawn at
+// one revision stays true until the next.
+std::uint32_t AutomapCellsRevision();
 // The layer number of a level (its level definition's Layer); 0 for a level outside the table.
 std::uint32_t AutomapLayerOfLevel(std::int32_t levelId);
 

@@ -20,6 +20,7 @@
 #include "gameui/ui_frame.h"
 #include "gfx/cel_file.h"
 #include "gfx/gfx_front.h"
+#include "gfx/gfx_layers.h"
 #include "lang/string_table.h"
 #include "lang/unicode_text.h"
 #include "levels/drlg/drlg.h"
@@ -61,8 +62,29 @@ struct CellParams
     bool standard;
     GfxCropRect crop;
     int act;
-    bool batch; // the crop is the screen: cels go out in runs, one per draw mode
+    bool batch;         // the crop is the screen: cels go out in runs, one per draw mode
+    int fadeDx, fadeDy; // where the screen's corner sits in the picture drawn into
 };
+
+// The full map's cells as a picture kept in an offscreen layer, larger than the screen by a
+// margin: while the cells, art, fade and panel stay as they were, a frame shows it moved by
+// the origin's change, and only a move past the margin draws the cells again.
+constexpr int kLayerMargin = 48;
+
+struct MapPicture
+{
+    std::uint32_t handle = 0;
+    int width = 0, height = 0;
+    bool valid = false;
+    // What the picture shows.
+    const AutomapLayer* layer = nullptr;
+    std::uint32_t revision = 0, artKind = 0, fade = 0;
+    const CelFile* art[2] = {};
+    int act = 0, shift = 0, viewW = 0, viewH = 0;
+    int ox = 0, oy = 0; // the origin it was drawn for
+    int drawn = 0;
+    bool enabled = true;
+} sPicture;
 
 // Runs of cels by draw mode (0, 1, 2 and 5), kept between frames to spare allocations.
 std::vector<GfxGlyph> sRuns[6];
@@ -94,7 +116,7 @@ void sDrawCells(const AutomapCellNode* n, const CellParams& p)
     if (x >= p.xMin && x <= p.xMax && y >= p.yMin && y <= p.yMax && p.cel && n->cel >= 0 &&
         static_cast<DWORD>(n->cel) < CelCmpGetFramesPerDirection(p.cel))
     {
-        const int mode = AutomapFadeMode(p.standard, x + p.halfW, y + p.halfH, p.act);
+        const int mode = AutomapFadeMode(p.standard, x + p.halfW - p.fadeDx, y + p.halfH - p.fadeDy, p.act);
         if (p.batch)
             sRuns[mode].push_back({static_cast<std::uint32_t>(n->cel), x, y, 0, 0xFFFFFFFFu});
         else
@@ -337,6 +359,125 @@ void sDrawName(const std::string& name, int x, int y, int colour)
     VrWinFontDrawText(text, x - width / 2, y - 10, colour >= 13 ? 0 : colour, 0);
     VrWinFontSetCurrent(previous);
 }
+
+void sDrawTrees(AutomapLayer* layer, const CellParams& p, const CellParams& t)
+{
+    for (int tree : {AUTOMAP_TREE_TILES_A, AUTOMAP_TREE_TILES_B, AUTOMAP_TREE_UNITS})
+    {
+        sDrawCells(layer->trees[tree], p);
+        sFlush(p.cel);
+    }
+    sDrawCells(layer->trees[AUTOMAP_TREE_TOWN], t);
+    sFlush(t.cel);
+}
+
+// The ranges, crops and art of the standard trees (p) and the town tree (t) this frame.
+void sCellParams(const AutomapLayer* layer, const CUnit* player, CellParams* pp, CellParams* tp)
+{
+    const int vw = sViewW(), vh = sViewH();
+    const bool mini = AutomapIsMini();
+    int mx0 = 0, my0 = 0;
+    AutomapGetCorner(&mx0, &my0);
+    CellParams& p = *pp;
+    p = CellParams{};
+    p.cel = sDraw.art[0];
+    p.standard = true;
+    p.crop = sCrop();
+    p.batch = !mini;
+    p.act = player->act;
+    if (!mini)
+        p.xMin = -16, p.xMax = vw + 16, p.yMin = -32, p.yMax = vh + 32, p.halfW = 8, p.halfH = 16;
+    else
+        p.xMin = mx0 - 8, p.xMax = mx0 + vw / 3 + 8, p.yMin = my0 - 16, p.yMax = my0 + vh / 3 + 16, p.halfW = 4,
+        p.halfH = 8;
+    static constexpr int kMargins[4][4] = {
+        {0, 0, 0, 0}, {160, 100, 80, 50}, {136, 90, 68, 45}, {180, 170, 90, 85}};
+    const std::uint32_t kind = layer->artKind < std::uint32_t(AUTOMAP_ART_KINDS) ? layer->artKind : 0u;
+    CellParams& t = *tp;
+    t = p;
+    if (kind)
+    {
+        const int l = mini ? mx0 : 0, r = mini ? mx0 + vw / 3 : vw, top = mini ? my0 : 0,
+                  bottom = mini ? my0 + vh / 3 : vh;
+        t.cel = sDraw.art[kind];
+        t.standard = false;
+        t.xMin = l - kMargins[kind][0], t.xMax = r + kMargins[kind][0];
+        t.yMin = top - kMargins[kind][1], t.yMax = bottom + kMargins[kind][1];
+        t.halfW = kMargins[kind][2], t.halfH = kMargins[kind][3];
+    }
+}
+
+bool sPictureHolds(const AutomapLayer* layer, const CellParams& p, const CellParams& t)
+{
+    const MapPicture& c = sPicture;
+    if (!c.valid || !VrGfxLayerIsCurrent(c.handle) || c.layer != layer || c.revision != AutomapCellsRevision() ||
+        c.artKind != layer->artKind || c.art[0] != p.cel || c.art[1] != t.cel || c.fade != AutomapGetFade() ||
+        c.act != p.act || c.shift != sDraw.shift || c.viewW != sViewW() || c.viewH != sViewH())
+        return false;
+    const int dx = sDraw.ox - c.ox, dy = sDraw.oy - c.oy;
+    // Fade 1 goes by each cel's distance from the centre: only the same origin keeps it.
+    if (c.fade == 1)
+        return dx == 0 && dy == 0;
+    return dx >= -kLayerMargin && dx <= kLayerMargin && dy >= -kLayerMargin && dy <= kLayerMargin;
+}
+
+// The cells drawn into the picture around the origin of this frame.
+bool sRedrawPicture(AutomapLayer* layer, CellParams p, CellParams t)
+{
+    MapPicture& c = sPicture;
+    const int w = UiGetScreenWidth() + 2 * kLayerMargin, h = UiGetScreenHeight() + 2 * kLayerMargin;
+    c.valid = false;
+    if (c.handle && (c.width != w || c.height != h))
+    {
+        VrGfxLayerFree(c.handle);
+        c.handle = 0;
+    }
+    if (!c.handle || !VrGfxLayerBegin(c.handle))
+    {
+        VrGfxLayerFree(c.handle);
+        c.handle = VrGfxLayerCreate(w, h);
+        c.width = w, c.height = h;
+        if (!c.handle || !VrGfxLayerBegin(c.handle))
+            return false;
+    }
+    // Every origin within the margin must find its cels: the ranges grow by the margin twice.
+    for (CellParams* q : {&p, &t})
+    {
+        q->xMax += 2 * kLayerMargin;
+        q->yMax += 2 * kLayerMargin;
+        q->fadeDx = q->fadeDy = kLayerMargin;
+    }
+    const int ox = sDraw.ox, oy = sDraw.oy;
+    sDraw.ox -= kLayerMargin;
+    sDraw.oy -= kLayerMargin;
+    sDrawTrees(layer, p, t);
+    sDraw.ox = ox, sDraw.oy = oy;
+    VrGfxLayerEnd();
+    c.valid = true;
+    c.layer = layer;
+    c.revision = AutomapCellsRevision();
+    c.artKind = layer->artKind;
+    c.art[0] = p.cel, c.art[1] = t.cel;
+    c.fade = AutomapGetFade();
+    c.act = p.act;
+    c.shift = sDraw.shift;
+    c.viewW = sViewW(), c.viewH = sViewH();
+    c.ox = ox, c.oy = oy;
+    c.drawn = sDraw.drawn;
+    return true;
+}
+
+// False when no picture can be kept: the caller draws the cells as they are.
+bool sDrawPicture(AutomapLayer* layer, const CellParams& p, const CellParams& t)
+{
+    if (!sPicture.enabled)
+        return false;
+    if (!sPictureHolds(layer, p, t) && !sRedrawPicture(layer, p, t))
+        return false;
+    sDraw.drawn = sPicture.drawn;
+    return VrGfxLayerDraw(sPicture.handle, sPicture.ox - sDraw.ox - kLayerMargin,
+                          sPicture.oy - sDraw.oy - kLayerMargin) != 0;
+}
 } // namespace
 
 void AutomapLoadArt()
@@ -357,6 +498,8 @@ void AutomapLoadArt()
 
 void AutomapFreeArt()
 {
+    // Art made later may sit where this was: the picture drawn from it goes too.
+    AutomapFreePicture();
     for (int kind = 0; kind < AUTOMAP_ART_KINDS; ++kind)
     {
         if (sDraw.art[kind])
@@ -483,6 +626,19 @@ void AutomapGetOrigin(int* ox, int* oy)
 
 int AutomapLastDrawCount() { return sDraw.drawn; }
 
+void AutomapSetPictureKept(bool kept)
+{
+    if (!kept)
+        sPicture.valid = false;
+    sPicture.enabled = kept;
+}
+
+void AutomapFreePicture()
+{
+    VrGfxLayerFree(sPicture.handle);
+    sPicture = MapPicture{};
+}
+
 void AutomapDraw()
 {
     sDraw.drawn = 0;
@@ -491,45 +647,14 @@ void AutomapDraw()
         return;
     AutomapComputeRect();
     AutomapLayer* layer = AutomapGetCurrentLayer();
-    const int vw = sViewW(), vh = sViewH();
+    const int vw = sViewW();
     if (layer)
     {
         sOrigin(player);
-        const bool mini = AutomapIsMini();
-        int mx0 = 0, my0 = 0;
-        AutomapGetCorner(&mx0, &my0);
-        CellParams p{};
-        p.cel = sDraw.art[0];
-        p.standard = true;
-        p.crop = sCrop();
-        p.batch = !mini;
-        p.act = player->act;
-        if (!mini)
-            p.xMin = -16, p.xMax = vw + 16, p.yMin = -32, p.yMax = vh + 32, p.halfW = 8, p.halfH = 16;
-        else
-            p.xMin = mx0 - 8, p.xMax = mx0 + vw / 3 + 8, p.yMin = my0 - 16, p.yMax = my0 + vh / 3 + 16,
-            p.halfW = 4, p.halfH = 8;
-        for (int t : {AUTOMAP_TREE_TILES_A, AUTOMAP_TREE_TILES_B, AUTOMAP_TREE_UNITS})
-        {
-            sDrawCells(layer->trees[t], p);
-            sFlush(p.cel);
-        }
-        static constexpr int kMargins[4][4] = {
-            {0, 0, 0, 0}, {160, 100, 80, 50}, {136, 90, 68, 45}, {180, 170, 90, 85}};
-        const std::uint32_t kind = layer->artKind < std::uint32_t(AUTOMAP_ART_KINDS) ? layer->artKind : 0u;
-        CellParams t = p;
-        if (kind)
-        {
-            const int l = mini ? mx0 : 0, r = mini ? mx0 + vw / 3 : vw, top = mini ? my0 : 0,
-                      bottom = mini ? my0 + vh / 3 : vh;
-            t.cel = sDraw.art[kind];
-            t.standard = false;
-            t.xMin = l - kMargins[kind][0], t.xMax = r + kMargins[kind][0];
-            t.yMin = top - kMargins[kind][1], t.yMax = bottom + kMargins[kind][1];
-            t.halfW = kMargins[kind][2], t.halfH = kMargins[kind][3];
-        }
-        sDrawCells(layer->trees[AUTOMAP_TREE_TOWN], t);
-        sFlush(t.cel);
+        CellParams p{}, t{};
+        sCellParams(layer, player, &p, &t);
+        if (AutomapIsMini() || !sDrawPicture(layer, p, t))
+            sDrawTrees(layer, p, t);
     }
     for (const AutomapMarker& m : AutomapCollectMarkers())
     {

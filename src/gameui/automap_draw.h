@@ -54,5 +54,11 @@ std::vector<std::u16string> AutomapInfoLines();
 void AutomapDraw();
 // The map's origin this frame (tests).
 void AutomapGetOrigin(int* ox, int* oy);
-// The cels drawn by the last AutomapDraw (tests and the play verb).
+// The cels drawn by the last AutomapDraw (tests and the play verb); for a full map shown from
+// its kept picture, the cels of that picture, margin included.
 int AutomapLastDrawCount();
+// The full map's cells are kept as a picture between frames (on by default); off, every
+// frame draws each cel (tests compare the two) and the picture kept is forgotten.
+void AutomapSetPictureKept(bool kept);
+// Lets the picture's layer go (the art went, or the screen is closing).
+void AutomapFreePicture();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gfx/gl_context.h"
+#include "gfx/gl_layers.h"
 #include "gfx/gl_movies.h"
 #include "gfx/gl_perspective.h"
 #include "gfx/gl_primitives.h"
@@ -153,6 +154,7 @@ void sCloseOpenGLWindow()
     if (OpenGLBannerTexture(0) && players && players->bannerFree)
         players->bannerFree();
     OpenGLBannerDeleteTextures();
+    oglLayersShutdown();
     sDestroyTextureManager();
     oglSpriteShutdown();
     oglBlocksShutdown();

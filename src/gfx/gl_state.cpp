@@ -10,6 +10,7 @@
 OglRendererState gOgl{};
 int gAGPTextures = 0;
 int gRectTextures = 0;
+void (*gOglLayerAlphaBlend)() = nullptr;
 
 namespace
 {
@@ -82,7 +83,10 @@ void OglSetBlendMode(int mode)
         glEnable(GL_BLEND);
         break;
     case 4:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (gOglLayerAlphaBlend)
+            gOglLayerAlphaBlend();
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
         break;
     default:

@@ -45,6 +45,9 @@ const std::uint8_t* OglPaletteTable(int which);
 void OglSetTextureMode(int mode);
 // Blend modes: 1 off, 2 additive, 3 multiply, 4 alpha.
 void OglSetBlendMode(int mode);
+// Set while an offscreen layer is drawn into: alpha blending then also keeps the layer's
+// coverage (gfx/gl_layers.h).
+extern void (*gOglLayerAlphaBlend)();
 // Filters of the bound 2-D texture: 1 nearest, 2 linear.
 void OglSetTextureFilter(int mode);
 // The light table T[a][b] = a * b / 255 through which tints combine.

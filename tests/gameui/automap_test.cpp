@@ -818,8 +818,19 @@ TEST_F(AutomapDrawText, TheSamplesDifficultyLinesNameTheirDifficulty)
         EXPECT_EQ(lines[1], line) << difficulty;
     }
     SetGameDifficulty(0);
-    // The selection's Delete button, and its pop-up's confirming and cancelling buttons.
-    const std::pair<std::uint16_t, std::u16string> buttons[] = {{5272, u"Delete"}, {5166, u"Yes"}, {5167, u"No"}};
+    // An expansion game's last line.
+    SetExpansion(true);
+    const std::vector<std::u16string> lines = AutomapInfoLines();
+    SetExpansion(false);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), u"Expansion");
+    // The selection's Delete button, and its pop-up's confirming and cancelling buttons; the
+    // convert button's two lines (22732 over 22730); the hireling portrait's texts, which sit
+    // past index 20000 of the expansion's file.
+    const std::pair<std::uint16_t, std::u16string> buttons[] = {
+        {5272, u"Delete"},        {5166, u"Yes"},        {5167, u"No"},
+        {22732, u"Convert to"},   {22730, u"Expansion"}, {22690, u"Right-click to see its items"},
+        {22691, u"Hireling (%s)"}};
     for (const auto& [id, text] : buttons)
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(StringTableGet(id))), text) << id;
 }
