@@ -6,6 +6,7 @@
 #include "gameui/inventory/socket_draw.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/inventory/text_scroll.h"
+#include "gameui/inventory/trade_panel.h"
 #include "client/handlers/ui_handlers.h"
 #include "gameui/items/ground_labels.h"
 #include "gameui/items/item_text_panel.h"
@@ -31,6 +32,7 @@ void ItemPanelsInstall()
 {
     InvPanelInstall();
     StashCubeInstall();
+    TradePanelInstall();
     GameUiGetParts().draw[PANEL_ITEM_LABELS] = ShowItemsDraw;
     ItemTextPanelInstall();
     TextScrollInstall();
