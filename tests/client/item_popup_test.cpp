@@ -5,6 +5,7 @@
 
 #include "gameui/color_codes.h"
 #include "gameui/items/item_popup.h"
+#include "gameui/items/socket_filler_text.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
@@ -141,4 +142,50 @@ TEST_F(ItemPanels, PopupLinesOfASetItemWithTwoMembersMissing)
         "line 0 \nline 4 Warden's Vigil\nline 2 Vigil Blade\nline 1 Vigil Ward\nline 1 Vigil Helm\n";
     ASSERT_GE(table.size(), tail.size());
     EXPECT_EQ(table.substr(table.size() - tail.size()), tail) << table;
+}
+
+// A gem's and a rune's pop-up list what each kind of socketed item gets from their gem rows
+// (the sample's chipped amethyst: strength to weapons, helms and armour, defence to shields;
+// the Um rune: enhanced defence to all), joined on one line each; nothing else has such lines,
+// and a line that does not fit is left out whole.
+TEST_F(ItemPanels, PopupLinesOfSocketFillers)
+{
+    const struct
+    {
+        const char* code;
+        const char* table;
+    } cases[] = {
+        {"gcv", "line 0 Chipped Amethyst\nline 0 Weapons: +2 to Strength\nline 0 Helms: +5 to Strength\n"
+                "line 0 Armor: +5 to Strength\nline 0 Shields: +4 Defense\n"
+                "line 0 Can be inserted into socketed items\n"},
+        {"r21", "line 0 Um Rune\nline 0 Weapons: +8% Enhanced Defense\nline 0 Helms: +8% Enhanced Defense\n"
+                "line 0 Armor: +8% Enhanced Defense\nline 0 Shields: +8% Enhanced Defense\n"
+                "line 0 Can be inserted into socketed items\n"},
+    };
+    std::vector<Unit*> shown;
+    for (const auto& c : cases)
+    {
+        Unit* server = OnCursor(c.code);
+        ASSERT_NE(server, nullptr) << c.code;
+        ASSERT_EQ(PlaceInGrid(server, static_cast<std::int32_t>(2 * shown.size()), 0), 1);
+        Deliver();
+        Unit* item = CItemRecord(FindUnit(server->unitId, CUNIT_ITEM));
+        ASSERT_NE(item, nullptr);
+        ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+        EXPECT_EQ(Table(item, InvPlayerRecord()), c.table) << c.code;
+        shown.push_back(item);
+    }
+    UChar text[SOCKET_FILLER_TEXT_SIZE];
+    ItemTextSocketFillerLines(shown[0], InvPlayerRecord(), text, 40);
+    EXPECT_EQ(A(text), "Weapons: +2 to Strength\n") << "the next line would pass 40 characters";
+    ItemTextSocketFillerLines(shown[0], InvPlayerRecord(), text, 10);
+    EXPECT_EQ(A(text), "") << "not even the first line fits";
+
+    Unit* ring = OnCursor("rin");
+    ASSERT_EQ(PlaceInGrid(ring, 6, 0), 1);
+    Deliver();
+    text[0] = 'x';
+    ItemTextSocketFillerLines(CItemRecord(FindUnit(ring->unitId, CUNIT_ITEM)), InvPlayerRecord(), text,
+                              SOCKET_FILLER_TEXT_SIZE);
+    EXPECT_EQ(text[0], 0) << "a ring is no filler";
 }

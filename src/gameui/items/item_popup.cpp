@@ -10,6 +10,7 @@
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_name.h"
 #include "gameui/items/item_text.h"
+#include "gameui/items/socket_filler_text.h"
 #include "lang/string_table.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
@@ -29,7 +30,8 @@ constexpr std::int32_t kTypeWeapon = 45, kTypeArmour = 50, kTypeShield = 51;
 constexpr std::uint16_t kBlank = 3995, kSocketed = 3453, kUnidentified = 3455, kDurability = 3457;
 constexpr std::uint16_t kReqStr = 3458, kReqDex = 3459, kDefence = 3461, kQuantity = 3462, kOf = 3463, kTo = 3464;
 constexpr std::uint16_t kOneHand = 3465, kTwoHand = 3466, kThrow = 3467, kReqLevel = 3469;
-constexpr std::uint16_t kBlock = 11018, kEthereal = 22745;
+constexpr std::uint16_t kBlock = 11018, kEthereal = 22745, kInsertable = 11080;
+constexpr std::int32_t kTypeSocketFiller = 53;
 const UChar kEmpty[1] = {0};
 
 const UChar* sString(std::uint16_t id)
@@ -263,6 +265,13 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
         l.blank();
         l.number(sStat(item, kStatQuantity));
         lines.put(l.text, 0);
+    }
+    if (ItemsCheckItemType(item, kTypeSocketFiller))
+    {
+        UChar filler[SOCKET_FILLER_TEXT_SIZE];
+        ItemTextSocketFillerLines(item, player, filler, SOCKET_FILLER_TEXT_SIZE);
+        lines.put(filler, 0);
+        lines.put(sString(kInsertable), 0);
     }
     if (ItemsHasDurability(item) && sStat(item, kStatMaxDurability) > 0 && !ItemsIsThrowable(item))
     {
