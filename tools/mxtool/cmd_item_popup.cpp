@@ -20,6 +20,7 @@
 #include "command.h"
 #include "game_bot.h"
 #include "game_data_tables.h"
+#include "gameui/color_codes.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_popup.h"
 #include "lang/unicode_text.h"
@@ -419,9 +420,29 @@ int ItemPopupRun(int argc, char** argv)
     const int n = ItemPopupBuildLines(shown, InvPlayerRecord(), lines, ITEM_POPUP_LINES);
     for (int i = 0; i < n; ++i)
     {
+        // Colour codes are taken out; one before any text is the colour the line starts in.
+        int colour = lines[i].colour;
+        UChar plain[256] = {};
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < 256 && lines[i].text[j]; ++j)
+        {
+            const UChar* t = lines[i].text + j;
+            if (t[0] == ColorEscape() && t[1])
+            {
+                // The lead, an optional 'c', and the colour's digit.
+                const std::size_t skip = t[1] == 'c' && t[2] ? 2 : 1;
+                const UChar digit = t[skip];
+                if (k == 0 && digit >= '0' && digit <= '9')
+                    colour = digit - '0';
+                j += skip;
+                continue;
+            }
+            if (k + 1 < 256)
+                plain[k++] = t[0];
+        }
         char utf8[768] = {};
-        UnicodeToUtf8(utf8, lines[i].text, sizeof utf8);
-        std::printf("line %d %s\n", lines[i].colour, utf8);
+        UnicodeToUtf8(utf8, plain, sizeof utf8);
+        std::printf("line %d %s\n", colour, utf8);
     }
     std::printf("lines %d\nstream %s\n", n, stream.c_str());
     return end(0);
