@@ -1,6 +1,7 @@
 #include "gameui/inventory/item_panels.h"
 
 #include "client/units/client_items.h"
+#include "gameui/inventory/hireling_panel.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/socket_draw.h"
@@ -33,6 +34,7 @@ void ItemPanelsInstall()
     InvPanelInstall();
     StashCubeInstall();
     TradePanelInstall();
+    HirelingPanelInstall();
     GameUiGetParts().draw[PANEL_ITEM_LABELS] = ShowItemsDraw;
     ItemTextPanelInstall();
     TextScrollInstall();
