@@ -10,7 +10,9 @@
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "gamesound/sound_instances.h"
+#include "gameui/color_codes.h"
 #include "gameui/inv_grid.h"
+#include "gameui/inventory/hireling_figures.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/panel_ids.h"
@@ -31,7 +33,10 @@
 #include "proto/client_commands.h"
 #include "tables/items/items.h"
 #include "ui/ui_archive.h"
+#include "tables/general_tables.h"
 #include "ui/ui_font.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -82,6 +87,95 @@ void sDropSound(Unit* item)
     const ItemsRecord* row = item ? ItemsGetBaseRecord(item) : nullptr;
     if (row && row->wDropSound)
         PlayGameSound(row->wDropSound, nullptr, 0, 0, 0);
+}
+// A text drawn from x, or centred between x and right (from x when it is as wide or wider).
+void sText(const UChar* text, int x, int right, int y, int colour)
+{
+    const int w = VrWinFontGetTextWidth(text);
+    VrWinFontDrawText(text, right && w < right - x ? x + (right - x - w) / 2 : x, y, colour, 0);
+}
+
+void sDrawLabels()
+{
+    static const struct
+    {
+        int x, right, y;
+        std::uint16_t id;
+    } kRows[] = {{15, 0, 236, 4058},    {145, 0, 236, 4057},   {200, 0, 236, 4059},   {15, 0, 281, 4060},
+                 {15, 0, 305, 4062},    {15, 0, 329, 4061},    {15, 0, 353, 4064},    {180, 245, 281, 4071},
+                 {180, 245, 305, 4072}, {180, 245, 329, 4073}, {180, 245, 353, 4074}, {180, 0, 214, 4068}};
+    VrWinFontSetCurrent(6);
+    for (const auto& r : kRows)
+        sText(UiString(r.id), sOx() + r.x, r.right ? sOx() + r.right : 0, r.y - sOy(), 0);
+}
+
+std::int32_t sStatOf(const void* unit, std::int32_t stat)
+{
+    return CStatsGetUnitStat(static_cast<const CUnit*>(unit), stat);
+}
+
+// The values beside the labels: right-aligned to their column, the resistances against their
+// caps, the damage with the weapon's bonuses.
+void sDrawValues(CUnit* hireling)
+{
+    static const struct
+    {
+        int x, right, y;
+        std::int32_t stat;
+    } kRows[] = {{0, 120, 254, 13}, {0, 175, 254, 12}, {0, 305, 254, 30}, {0, 154, 282, 0},
+                 {0, 154, 306, 2},  {0, 154, 330, 21}, {0, 154, 354, 31}, {0, 309, 282, 39},
+                 {0, 309, 306, 43}, {0, 309, 330, 41}, {0, 309, 354, 45}, {210, 305, 215, 6}};
+    VrWinFontSetCurrent(0);
+    const std::uint32_t difficulty = GetGameDifficulty();
+    const DifficultyLevelsRecord* level = DataTblsGetDifficultyLevelRecord(static_cast<std::int32_t>(difficulty));
+    Inventory* theirs = CItemsInventory(hireling, false);
+    Unit* weapon = theirs ? InventoryGetItemAtBodyLoc(theirs, 4) : nullptr;
+    for (const auto& r : kRows)
+    {
+        char text[32];
+        int colour = 0;
+        const std::int32_t v = CStatsGetUnitStat(hireling, r.stat);
+        if (r.stat == 6)
+        {
+            const RosterPet* pet = RosterPetsFind(hireling->id);
+            const std::int64_t max = CStatsGetUnitStat(hireling, 7) >> 8;
+            std::snprintf(text, sizeof text, "%lld / %lld",
+                          static_cast<long long>(max * (pet ? pet->life : 100) / 100),
+                          static_cast<long long>(max));
+        }
+        else if (r.stat == 21)
+        {
+            HirelingWeapon w;
+            if (weapon)
+            {
+                w.present = true;
+                w.twoHanded = ItemsIsTwoHanded(weapon) != 0;
+                w.min = StatsGetUnitStat(weapon, 21, 0);
+                w.max = StatsGetUnitStat(weapon, 22, 0);
+                w.strBonus = ItemsGetStrBonus(weapon);
+                w.dexBonus = ItemsGetDexBonus(weapon);
+                w.flat = StatsGetUnitStat(weapon, 111, 0);
+            }
+            const HirelingFigure f = HirelingDamageRange(sStatOf, hireling, hireling->classId, w, 0);
+            std::snprintf(text, sizeof text, "%d-%d", f.low, f.high);
+            colour = f.colour;
+        }
+        else if (r.stat == 39 || r.stat == 41 || r.stat == 43 || r.stat == 45)
+        {
+            const HirelingFigure f =
+                HirelingResistance(v, CStatsGetUnitStat(hireling, r.stat + 1), ClientIsExpansionGame(), difficulty,
+                                   level ? level->nResistPenalty : 0, false, false, 0);
+            std::snprintf(text, sizeof text, "%d", f.low);
+            colour = f.colour;
+        }
+        else
+            std::snprintf(text, sizeof text, "%d", v);
+        UChar u[32];
+        UnicodeFromAscii(u, text, 32);
+        const int w = VrWinFontGetTextWidth(u);
+        const int x = r.x ? sOx() + r.x : sOx() + r.right - w;
+        sText(u, x, r.x && r.right ? sOx() + r.right : 0, r.y - sOy() - 2, colour);
+    }
 }
 } // namespace
 
@@ -297,6 +391,8 @@ void HirelingPanelDraw()
     for (std::size_t n = UnicodeLength(name); n > 0 && VrWinFontGetTextWidth(name) > kNameWidth;)
         name[--n] = 0;
     VrWinFontDrawText(name, sOx() + 15, 214 - sOy(), 0, 0);
+    sDrawLabels();
+    sDrawValues(hireling);
     VrWinFontSetCurrent(font);
 }
 
