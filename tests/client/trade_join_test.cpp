@@ -44,9 +44,11 @@ TEST_F(TradeJoin, AScrollPutIntoTheOfferAndAcceptedEndsUpWithTheBotInBothSaves)
     std::thread bot(
         [&]
         {
-        bots = RunBots({{"Owner", "ran", "wait 900\n", ""},
+        // The bot accepts well after the client has: an acceptance before the offer changed
+        // would be withdrawn by the change.
+        bots = RunBots({{"Owner", "ran", "wait 1200\n", ""},
                         {"Visitor", "ber",
-                         "see Tester 750\ntrade Tester 750\nwait 250\nconfirm\ntradedone 750\nitems\nwait 25\n",
+                         "see Tester 750\ntrade Tester 750\nwait 500\nconfirm\ntradedone 750\nitems\nwait 25\n",
                          "--save " + visitorSave}});
     });
     if (!WaitUntil(BotJoined("Owner"), 60000) || !WaitUntil(BotJoined("Visitor"), 60000))
@@ -54,9 +56,10 @@ TEST_F(TradeJoin, AScrollPutIntoTheOfferAndAcceptedEndsUpWithTheBotInBothSaves)
         bot.join();
         FAIL() << "the bots did not join";
     }
-    const ToolRun run = PlayJoined("trade.play", "screen play\ndialog 750\nchoose Accept\nwait 50\n"
-                                                 "click 691 388\nwait 5\nclick 109 334\nwait 10\nshown\n"
-                                                 "click 319 460\nwait 150\nshown\nleave\nquit\n");
+    const ToolRun run =
+        PlayJoined("trade.play", "screen play\ndialog 750\nchoose Accept\ntrade open 750\n"
+                                 "click 691 388\nwait 5\nclick 109 334\nwait 10\nshown\n"
+                                 "click 319 460\ntrade closed 1500\nwait 25\nshown\nleave\nquit\n");
     bot.join();
     StopHost();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
