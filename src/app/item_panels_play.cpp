@@ -56,7 +56,12 @@ PlayStepResult sShownPump(PlayStep* step, std::string*)
     for (const Grid g : {Grid{"inv", INV_PAGE_MAIN}, Grid{"stash", INV_PAGE_STASH}, Grid{"cube", INV_PAGE_CUBE},
                          Grid{"trade-other", INV_PAGE_OTHER_OFFER}, Grid{"trade-mine", INV_PAGE_OWN_OFFER}})
     {
-        bool open = false;
+        // A page's grid is listed while its panel is open, with items or without.
+        const std::uint32_t mode = InvGetPanelMode();
+        bool open = (g.page == INV_PAGE_STASH && mode == INV_MODE_STASH && GetPanelStateFast(PANEL_STASH)) ||
+                    (g.page == INV_PAGE_CUBE && mode == INV_MODE_CUBE && GetPanelStateFast(PANEL_CUBE)) ||
+                    ((g.page == INV_PAGE_OTHER_OFFER || g.page == INV_PAGE_OWN_OFFER) && mode == INV_MODE_TRADE &&
+                     GetPanelStateFast(PANEL_TRADE));
         for (int i = 0; i < n; ++i)
             open |= std::string(rows[i].page) == g.name;
         if ((!open && g.page != INV_PAGE_MAIN) || (!only.empty() && only != g.name))
