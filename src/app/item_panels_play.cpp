@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gameui/inv_grid.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
+#include "gameui/inventory/trade_panel.h"
 #include "gameui/items/ground_labels.h"
 #include "gameui/items/item_popup.h"
 #include "gameui/panel_manager.h"
@@ -54,7 +56,12 @@ PlayStepResult sShownPump(PlayStep* step, std::string*)
     for (const Grid g : {Grid{"inv", INV_PAGE_MAIN}, Grid{"stash", INV_PAGE_STASH}, Grid{"cube", INV_PAGE_CUBE},
                          Grid{"trade-other", INV_PAGE_OTHER_OFFER}, Grid{"trade-mine", INV_PAGE_OWN_OFFER}})
     {
-        bool open = false;
+        // A page's grid is listed while its panel is open, with items or without.
+        const std::uint32_t mode = InvGetPanelMode();
+        bool open = (g.page == INV_PAGE_STASH && mode == INV_MODE_STASH && GetPanelStateFast(PANEL_STASH)) ||
+                    (g.page == INV_PAGE_CUBE && mode == INV_MODE_CUBE && GetPanelStateFast(PANEL_CUBE)) ||
+                    ((g.page == INV_PAGE_OTHER_OFFER || g.page == INV_PAGE_OWN_OFFER) && mode == INV_MODE_TRADE &&
+                     GetPanelStateFast(PANEL_TRADE));
         for (int i = 0; i < n; ++i)
             open |= std::string(rows[i].page) == g.name;
         if ((!open && g.page != INV_PAGE_MAIN) || (!only.empty() && only != g.name))
@@ -178,9 +185,46 @@ PlayStepResult sLabelsPump(PlayStep* step, std::string*)
     return PLAY_STEP_DONE;
 }
 
+// trade open|closed [FRAMES]: waits until the trade screen trades (its grids take items) or is
+// gone, at most FRAMES frames (default 750).
+bool sTradeParse(PlayStep* step, std::string* reason)
+{
+    const std::vector<std::string>& w = step->words;
+    if (w.empty() || w.size() > 2 || (w[0] != "open" && w[0] != "closed"))
+        return *reason = "trade takes open or closed, then FRAMES", false;
+    step->value[0] = w[0] == "open";
+    step->value[1] = 750;
+    if (w.size() == 2)
+    {
+        char* end = nullptr;
+        const long long n = std::strtoll(w[1].c_str(), &end, 10);
+        if (*end || n < 1 || n > 100000)
+            return *reason = "FRAMES is a number from 1 to 100000", false;
+        step->value[1] = n;
+    }
+    return true;
+}
+
+PlayStepResult sTradePump(PlayStep* step, std::string* reason)
+{
+    TradePanelSync();
+    const bool trading = GetPanelStateFast(PANEL_TRADE) && InvGetPanelMode() == INV_MODE_TRADE;
+    const bool gone = !GetPanelStateFast(PANEL_TRADE);
+    if (step->value[0] ? trading : gone)
+    {
+        PlayPrint(step->value[0] ? "trade open" : "trade closed");
+        return PLAY_STEP_DONE;
+    }
+    if (step->frame + 1 >= static_cast<std::uint64_t>(step->value[1]))
+        return *reason = std::string("the trade screen did not ") + (step->value[0] ? "open" : "close"),
+               PLAY_STEP_FAILED;
+    return PLAY_STEP_AGAIN;
+}
+
 const PlayVerb kShown{"shown", "shown [PAGE]", sShownParse, sShownPump};
 const PlayVerb kLabels{"labels", "labels", sLabelsParse, sLabelsPump};
 const PlayVerb kTooltip{"tooltip", "tooltip X Y", sTooltipParse, sTooltipPump};
+const PlayVerb kTrade{"trade", "trade open|closed [FRAMES]", sTradeParse, sTradePump};
 } // namespace
 
 void AppRegisterItemPanelVerbs()
@@ -188,4 +232,5 @@ void AppRegisterItemPanelVerbs()
     PlayRegisterVerb(&kShown);
     PlayRegisterVerb(&kTooltip);
     PlayRegisterVerb(&kLabels);
+    PlayRegisterVerb(&kTrade);
 }

@@ -26,6 +26,8 @@ namespace
 constexpr int kTintColours[5] = {0x0A, 0x76, 0x9B, 0xA8, 0x8B};
 constexpr int kTintDrawMode = 2;
 
+constexpr std::int32_t kHirelingKind = 13;
+
 struct Layouts
 {
     int resolution = -1;
@@ -35,6 +37,8 @@ struct Layouts
     InvGridLayout grid[INV_GRID_PAGES];
     InvBox pagePanel[INV_GRID_PAGES];
     InvBox body[INV_BODY_LOCS];
+    InvBox hirelingPanel;
+    InvBox hirelingBody[INV_BODY_LOCS];
     InvGridLayout store;
     InvBox storePanel;
     std::uint32_t loads = 0;
@@ -123,6 +127,17 @@ void InvLoadLayouts()
     if (const InventoryRecord* row = sRow(sKind(INV_PAGE_MAIN, playerClass, expansion)))
         for (int i = 0; i < INVENTORY_BODY_SLOTS; ++i)
             s.body[kSlotLocation[i]] = sBox(row->slots[i].rect, row->slots[i].nWidth, row->slots[i].nHeight);
+    // The hireling's panel (kind 13): its rectangle and the boxes of its body locations.
+    s.hirelingPanel = {};
+    for (InvBox& b : s.hirelingBody)
+        b = {};
+    if (const InventoryRecord* row = sRow(kHirelingKind))
+    {
+        s.hirelingPanel = sBox(row->panel);
+        for (int i = 0; i < INVENTORY_BODY_SLOTS; ++i)
+            s.hirelingBody[kSlotLocation[i]] =
+                sBox(row->slots[i].rect, row->slots[i].nWidth, row->slots[i].nHeight);
+    }
     s.loaded = true;
 }
 
@@ -139,6 +154,11 @@ const InvBox& InvGetPanelRect() { return s.pagePanel[INV_PAGE_MAIN]; }
 const InvBox& InvGetPagePanelRect(std::int32_t page)
 {
     return page >= 0 && page < INV_GRID_PAGES ? s.pagePanel[page] : kNoBox;
+}
+const InvBox& InvGetHirelingPanelRect() { return s.hirelingPanel; }
+const InvBox& InvGetHirelingBox(std::int32_t location)
+{
+    return location >= 1 && location < INV_BODY_LOCS ? s.hirelingBody[location] : kNoBox;
 }
 const InvBox& InvGetBodyBox(std::int32_t location)
 {

@@ -58,6 +58,10 @@ const InvGridLayout& InvGetGrid(std::int32_t page); // empty layout for other pa
 const InvBox& InvGetPanelRect();                    // the inventory panel (width and height 0)
 const InvBox& InvGetPagePanelRect(std::int32_t page);
 const InvBox& InvGetBodyBox(std::int32_t location); // empty outside 1 to 10
+// The hireling's panel and its body-location boxes (inventory kind 13); a box of left 0 or less
+// is not there.
+const InvBox& InvGetHirelingPanelRect();
+const InvBox& InvGetHirelingBox(std::int32_t location);
 // A store's page comes from the NPC's own kind; false when the table has no such row.
 bool InvLoadStoreLayout(std::int32_t kind);
 const InvGridLayout& InvGetStoreGrid();

@@ -3,6 +3,9 @@
 // agree cell for cell and location for location.
 #include "item_panels_fixture.h"
 
+#include "client/game/cursor.h"
+#include "client/game/player_actions.h"
+#include "client/units/select_rules.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
 #include "gameui/inventory/stash_cube.h"
@@ -403,4 +406,37 @@ TEST_F(ItemPanels, RightClickUsesAPotion)
     Serve(sent);
     ExpectAgreement("the potion drunk");
     EXPECT_EQ(FindUnit(id, CUNIT_ITEM), nullptr);
+}
+
+// A held item keeps the player from acting, so a click on the world lets it fall: one 0x17
+// with its id, the server puts it on the floor and the client's copy no longer holds it.
+TEST_F(ItemPanels, AHeldItemClickedOnTheWorldFallsThere)
+{
+    Unit* sword = OnCursor("lsd");
+    ASSERT_NE(sword, nullptr);
+    Deliver();
+    ASSERT_NE(CursorGetItem(), nullptr) << "the client shows the held sword";
+    EXPECT_FALSE(CUnitCanAct(player_));
+
+    PlayerActionsReset();
+    EXPECT_EQ(PlayerHandleWorldClick(0, 100, 100, 0), 0);
+    std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Command(CCMD_DROP_CURSOR_ITEM, {sword->unitId}));
+    EXPECT_EQ(static_cast<int>(sent[0].size()), ProtoClientFixedLength(CCMD_DROP_CURSOR_ITEM));
+    Serve(sent);
+    EXPECT_EQ(InventoryGetCursorItem(owner_->inventory), nullptr);
+    EXPECT_EQ(sword->mode, ITEM_MODE_ON_FLOOR);
+    sword->flags &= ~UNITFLAG_NEW; // the room's update at the frame's end, as DropCursor has it
+    ItemModeSendFloorItem(sword, client_);
+    Deliver();
+    ExpectAgreement("the sword dropped");
+    EXPECT_EQ(CursorGetItem(), nullptr);
+    EXPECT_TRUE(CUnitCanAct(player_)) << "empty-handed again";
+
+    // Empty-handed, the same click sends no drop.
+    PlayerActionsReset();
+    PlayerHandleWorldClick(0, 100, 100, 0);
+    for (const Bytes& m : Sent())
+        EXPECT_NE(m[0], CCMD_DROP_CURSOR_ITEM);
 }

@@ -5,9 +5,12 @@
 
 #include "gameui/color_codes.h"
 #include "gameui/items/item_popup.h"
+#include "gameui/items/socket_filler_text.h"
 #include "model/items/inventory.h"
 #include "model/items/inventory_fit.h"
 #include "model/items/item_sockets.h"
+#include "tables/items/items.h"
+#include "util/excel_index.h"
 
 namespace
 {
@@ -141,4 +144,109 @@ TEST_F(ItemPanels, PopupLinesOfASetItemWithTwoMembersMissing)
         "line 0 \nline 4 Warden's Vigil\nline 2 Vigil Blade\nline 1 Vigil Ward\nline 1 Vigil Helm\n";
     ASSERT_GE(table.size(), tail.size());
     EXPECT_EQ(table.substr(table.size() - tail.size()), tail) << table;
+}
+
+// A gem's and a rune's pop-up list what each kind of socketed item gets from their gem rows
+// (the sample's chipped amethyst: strength to weapons, helms and armour, defence to shields;
+// the Um rune: enhanced defence to all), joined on one line each; nothing else has such lines,
+// and a line that does not fit is left out whole.
+TEST_F(ItemPanels, PopupLinesOfSocketFillers)
+{
+    const struct
+    {
+        const char* code;
+        const char* table;
+    } cases[] = {
+        {"gcv", "line 0 Chipped Amethyst\nline 0 Weapons: +2 to Strength\nline 0 Helms: +5 to Strength\n"
+                "line 0 Armor: +5 to Strength\nline 0 Shields: +4 Defense\n"
+                "line 0 Can be inserted into socketed items\n"},
+        {"r21", "line 0 Um Rune\nline 0 Weapons: +8% Enhanced Defense\nline 0 Helms: +8% Enhanced Defense\n"
+                "line 0 Armor: +8% Enhanced Defense\nline 0 Shields: +8% Enhanced Defense\n"
+                "line 0 Can be inserted into socketed items\n"},
+    };
+    std::vector<Unit*> shown;
+    for (const auto& c : cases)
+    {
+        Unit* server = OnCursor(c.code);
+        ASSERT_NE(server, nullptr) << c.code;
+        ASSERT_EQ(PlaceInGrid(server, static_cast<std::int32_t>(2 * shown.size()), 0), 1);
+        Deliver();
+        Unit* item = CItemRecord(FindUnit(server->unitId, CUNIT_ITEM));
+        ASSERT_NE(item, nullptr);
+        ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+        EXPECT_EQ(Table(item, InvPlayerRecord()), c.table) << c.code;
+        shown.push_back(item);
+    }
+    UChar text[SOCKET_FILLER_TEXT_SIZE];
+    ItemTextSocketFillerLines(shown[0], InvPlayerRecord(), text, 40);
+    EXPECT_EQ(A(text), "Weapons: +2 to Strength\n") << "the next line would pass 40 characters";
+    ItemTextSocketFillerLines(shown[0], InvPlayerRecord(), text, 10);
+    EXPECT_EQ(A(text), "") << "not even the first line fits";
+
+    Unit* ring = OnCursor("rin");
+    ASSERT_EQ(PlaceInGrid(ring, 6, 0), 1);
+    Deliver();
+    text[0] = 'x';
+    ItemTextSocketFillerLines(CItemRecord(FindUnit(ring->unitId, CUNIT_ITEM)), InvPlayerRecord(), text,
+                              SOCKET_FILLER_TEXT_SIZE);
+    EXPECT_EQ(text[0], 0) << "a ring is no filler";
+}
+
+// The pop-up's own branches: a tome with its hints and quantity, quest items in the quest colour
+// with the cube's and the readable book's hint, and a transmogrifying item with what it turns
+// into (a code naming no base item leaves that line out).
+TEST_F(ItemPanels, PopupBranchesOfTomesQuestItemsAndTransmogrifyingItems)
+{
+    InvSetPanelMode(INV_MODE_PLAIN);
+    const struct
+    {
+        const char* code;
+        const char* table;
+    } cases[] = {
+        {"tbk", "line 0 Tome of Town Portal\nline 0 Put scrolls of its kind in to fill it\n"
+                "line 0 Right-click to use\nline 0 Quantity: 0\n"},
+        {"box", "line 4 \xFF"
+                "c4Binding Cube\nline 4 Right-click to open\n"},
+        {"bkd", "line 4 \xFF"
+                "c4Deciphered Scroll\nline 4 Right-click to read\n"},
+    };
+    std::int32_t column = 0;
+    std::vector<Unit*> made;
+    for (const auto& c : cases)
+    {
+        Unit* server = OnCursor(c.code);
+        ASSERT_NE(server, nullptr) << c.code;
+        ASSERT_EQ(PlaceInGrid(server, column, 0), 1) << c.code;
+        column += 2;
+        Deliver();
+        Unit* item = CItemRecord(FindUnit(server->unitId, CUNIT_ITEM));
+        ASSERT_NE(item, nullptr);
+        std::string table = Table(item, InvPlayerRecord());
+        for (char& ch : table)
+            if (ch == '?')
+                ch = '\xFF';
+        EXPECT_EQ(table, c.table) << c.code;
+        made.push_back(item);
+    }
+
+    std::int32_t count = 0;
+    ItemsRecord* rows = DataTblsGetItemsRecordsForGems(&count);
+    ItemsRecord* potion = nullptr;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (rows[i].dwCode == ExcelMakeCode("hp1"))
+            potion = &rows[i];
+    ASSERT_NE(potion, nullptr);
+    const ItemsRecord saved = *potion;
+    potion->nTransmogrify = 1;
+    potion->dwTMogType = ExcelMakeCode("rin");
+    Unit* server = OnCursor("hp1");
+    ASSERT_EQ(PlaceInGrid(server, 8, 0), 1);
+    Deliver();
+    Unit* item = CItemRecord(FindUnit(server->unitId, CUNIT_ITEM));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Table(item, InvPlayerRecord()),
+              "line 0 Minor Healing Potion\nline 0 Right-click to turn it into\nline 0 Ring\n");
+    potion->dwTMogType = ExcelMakeCode("zzz");
+    EXPECT_EQ(Table(item, InvPlayerRecord()), "line 0 Minor Healing Potion\nline 0 Right-click to turn it into\n");
+    *potion = saved;
 }

@@ -79,7 +79,7 @@ TEST_F(InventoryRun, TheStartingKitIsShownMovedAndSavedWhereThePanelShowsIt)
 }
 
 // The item-label key over a town with nothing on the ground: the panel opens for the frame and
-// no label is drawn. (A held item cannot be dropped on the world by the client yet.)
+// no label is drawn.
 TEST_F(InventoryRun, TheLabelKeyOverAnEmptyGroundDrawsNoLabel)
 {
     const ToolRun run = Play(std::string(kToTheGame) + "labels\nquit\n");
@@ -87,4 +87,19 @@ TEST_F(InventoryRun, TheLabelKeyOverAnEmptyGroundDrawsNoLabel)
     const std::size_t open = run.out.find("panel itemlabels open\n");
     ASSERT_NE(open, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("labels 0\npanel itemlabels closed\n", open), std::string::npos) << run.out;
+}
+
+// The identify scroll picked up and let fall on the world beside the panel: the label key shows
+// its name on the ground, and the panel no longer draws it.
+TEST_F(InventoryRun, AnItemDroppedOnTheWorldShowsItsNameUnderTheLabelKey)
+{
+    const ToolRun run = Play(std::string(kToTheGame) + "key I\npanel inventory 10\nwait 2\n"
+                                                       "click 691 388\nwait 5\nclick 200 300\nwait 10\n"
+                                                       "labels\nshown\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t open = run.out.find("panel itemlabels open\n");
+    ASSERT_NE(open, std::string::npos) << run.out;
+    const std::size_t label = run.out.find(" 0 Scroll of Identify\nlabels 1\n", open);
+    EXPECT_NE(label, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("shown inv 9 2 isc ", open), std::string::npos) << run.out;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
@@ -38,4 +39,54 @@ TEST(ItemTool, StatLinesOfTheSampleTables)
     }
     EXPECT_NE(RunMxtool(dir, "item statline 9999 1").err.find("refused: stat 9999 is outside the stat table"),
               std::string::npos);
+}
+
+// mxtool item popup: the item made by the server, told to the client, and the pop-up the
+// inventory builds for it; the record it carried reads back to the same pop-up.
+TEST(ItemTool, PopupsOfItemsTheServerMakesAndTheClientIsToldOf)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* args;
+        std::vector<const char*> lines;
+    } cases[] = {
+        // Ethereal with three sockets: one line, and the strength requirement 10 lower.
+        {"item popup lsd/ethereal/sockets=3/quality=normal",
+         {"line 5 Long Sword\n", "line 1 Required Strength: 30\n",
+          "line 3 Ethereal (Cannot be Repaired), Socketed (3)\n"}},
+        {"item popup rin/quality=magic/stat=39:0:25/stat=0:0:12",
+         {"line 3 Fire Resist +25%\n", "line 3 +12 to Strength\n"}},
+        {"item popup lsd/owner=Alma/quality=superior", {"line 0 Alma's Superior Long Sword\n"}},
+        {"item popup lsd/unid/quality=rare", {"line 1 Unidentified\n"}},
+        // A strong enough player meets the requirement: the line is not in the unmet colour.
+        {"item popup --player-stat 0=100 lsd/quality=normal", {"line 0 Required Strength: 40\n"}},
+        {"item popup --class ele --clevel 3 ssd/quality=normal", {"line 0 Short Sword\n", "lines 4\n"}},
+    };
+    for (const auto& c : cases)
+    {
+        const ToolRun run = RunMxtool(dir, c.args);
+        ASSERT_EQ(run.status, 0) << c.args << "\n" << run.out << run.err;
+        for (const char* line : c.lines)
+            EXPECT_NE(run.out.find(line), std::string::npos) << c.args << ": " << line << run.out;
+        EXPECT_NE(run.out.find("\nstream "), std::string::npos) << run.out;
+    }
+
+    const ToolRun made = RunMxtool(dir, "item popup ssd/quality=normal");
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    const std::size_t at = made.out.find("stream ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string hex = made.out.substr(at + 7, made.out.find('\n', at) - at - 7);
+    const ToolRun again = RunMxtool(dir, "item popup --stream " + hex);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, made.out) << "the record reads back to the same pop-up";
+
+    for (const char* refused : {"item popup zzz", "item popup lsd/quality=shiny", "item popup lsd/rare=a,b",
+                                "item popup --stream 10ff", "item popup lsd/stat=9999:0:1"})
+    {
+        const ToolRun run = RunMxtool(dir, refused);
+        EXPECT_EQ(run.status, 1) << refused;
+        EXPECT_EQ(run.out.rfind("refused: ", 0), 0u) << refused << "\n" << run.out;
+    }
+    EXPECT_EQ(RunMxtool(dir, "item popup --mode nowhere lsd").status, 2);
 }

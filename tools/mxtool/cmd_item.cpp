@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmd_item_popup.h"
 #include "command.h"
 #include "game_bot.h"
 #include "game_data_tables.h"
@@ -110,8 +111,13 @@ int sRun(int argc, char** argv)
 {
     if (argc >= 2 && !std::strcmp(argv[1], "statline"))
         return sStatLine(argc - 1, argv + 1);
+    if (argc >= 2 && !std::strcmp(argv[1], "popup"))
+        return ItemPopupRun(argc - 1, argv + 1);
     return sUsage();
 }
 } // namespace
 
-MX_COMMAND(item, "item", "item statline [--data DATA] [--class CODE] STAT VALUE [LAYER]", sRun);
+MX_COMMAND(
+    item, "item",
+    "item statline [--data DATA] [--class CODE] STAT VALUE [LAYER] | item popup [OPTIONS] SPEC|--stream HEX",
+    sRun);

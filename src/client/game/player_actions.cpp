@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "client/core/senders.h"
+#include "client/game/cursor.h"
 #include "client/game/game_act.h"
 #include "client/game/select.h"
 #include "client/units/client_effects.h"
@@ -14,6 +16,7 @@
 #include "levels/dungeon.h"
 #include "model/stats/stat_ids.h"
 #include "platform/clock.h"
+#include "proto/client_commands.h"
 #include "tables/skills.h"
 
 namespace
@@ -392,7 +395,15 @@ int PlayerHandleWorldClick(int kind, std::int32_t sx, std::int32_t sy, std::uint
         PlayerFilterClick(r);
         r.skill = CSkillsGetLeftSkill(player);
         if (!canAct)
+        {
+            // A held item stops the player acting: the click on the world lets it fall there.
+            if (const CUnit* held = CursorGetItem())
+            {
+                MsgSendIdDword(CCMD_DROP_CURSOR_ITEM, held->id);
+                return 0;
+            }
             return 1;
+        }
         r.flags |= ACTION_ACT;
         PlayerAct(r);
         return 1;

@@ -5,10 +5,12 @@
 #include "client/draw/unit_gfx_info.h"
 #include "client/game/roster.h"
 #include "client/game/select.h"
+#include "client/units/client_items.h"
 #include "client/units/player.h"
 #include "client/units/unit_data.h"
 #include "client/units/unit_store.h"
 #include "levels/dungeon.h"
+#include "model/items/inventory.h"
 #include "tables/monsters/monster_looks.h"
 #include "tables/monsters/monsters.h"
 #include "tables/objects.h"
@@ -317,6 +319,8 @@ bool CUnitRunSelectProc(CUnit*, const CUnit* u, std::int32_t skill)
 bool CUnitCanAct(CUnit* u)
 {
     if (!u || u->type != CUNIT_PLAYER)
+        return false;
+    if (const Inventory* inv = CItemsInventory(u, false); inv && InventoryGetCursorItem(inv))
         return false;
     const std::uint32_t cls = u->classId;
     switch (u->mode)

@@ -13,6 +13,7 @@
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/socket_draw.h"
 #include "gameui/inventory/stash_cube.h"
+#include "gameui/inventory/trade_panel.h"
 #include "gameui/items/item_popup.h"
 #include "gameui/panel_ids.h"
 #include "gameui/panel_manager.h"
@@ -190,6 +191,7 @@ bool InvBodyItemBox(std::int32_t location, Unit* item, std::int32_t* x, std::int
 
 int InvListShown(InvShownRow* out, int capacity)
 {
+    TradePanelSync();
     Inventory* inv = InvPlayerInventory();
     if (!inv)
         return 0;
@@ -217,8 +219,8 @@ int InvListShown(InvShownRow* out, int capacity)
     const Page pages[] = {
         {INV_PAGE_STASH, "stash", mode == INV_MODE_STASH && GetPanelStateFast(PANEL_STASH) != 0},
         {INV_PAGE_CUBE, "cube", mode == INV_MODE_CUBE && GetPanelStateFast(PANEL_CUBE) != 0},
-        {INV_PAGE_OTHER_OFFER, "trade-other", mode == INV_MODE_TRADE},
-        {INV_PAGE_OWN_OFFER, "trade-mine", mode == INV_MODE_TRADE},
+        {INV_PAGE_OTHER_OFFER, "trade-other", mode == INV_MODE_TRADE && GetPanelStateFast(PANEL_TRADE) != 0},
+        {INV_PAGE_OWN_OFFER, "trade-mine", mode == INV_MODE_TRADE && GetPanelStateFast(PANEL_TRADE) != 0},
         {INV_PAGE_MAIN, "inv", mode != INV_MODE_TRADE_ASKED},
     };
     constexpr int kMax = 128;
@@ -251,11 +253,13 @@ int InvListShown(InvShownRow* out, int capacity)
 
 void InvDrawPanels()
 {
+    TradePanelSync();
     const std::uint32_t mode = InvGetPanelMode();
     if (mode == INV_MODE_TRADE_ASKED || sPlayerGone())
         return;
     InvLoadLayouts();
     StashCubeDraw();
+    TradePanelDraw();
     const int w = sW(), h = sH(), ox = sOx(), oy = sOy();
     if (!s.artTried)
     {

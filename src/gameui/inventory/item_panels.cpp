@@ -1,11 +1,13 @@
 #include "gameui/inventory/item_panels.h"
 
 #include "client/units/client_items.h"
+#include "gameui/inventory/hireling_panel.h"
 #include "gameui/inventory/inv_panel.h"
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/inventory/socket_draw.h"
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/inventory/text_scroll.h"
+#include "gameui/inventory/trade_panel.h"
 #include "client/handlers/ui_handlers.h"
 #include "gameui/items/ground_labels.h"
 #include "gameui/items/item_text_panel.h"
@@ -31,6 +33,8 @@ void ItemPanelsInstall()
 {
     InvPanelInstall();
     StashCubeInstall();
+    TradePanelInstall();
+    HirelingPanelInstall();
     GameUiGetParts().draw[PANEL_ITEM_LABELS] = ShowItemsDraw;
     ItemTextPanelInstall();
     TextScrollInstall();

@@ -82,13 +82,6 @@ void sCel(CelFile* cel, std::uint32_t frame, int x, int y)
     req.frame = frame;
     VrGfxDrawImage(&req, x, y, 0xFFFFFFFFu, 5, nullptr);
 }
-void sLeftPanel(CelFile* cel)
-{
-    const int ox = sOx(), y = sH() + sOy();
-    const int at[4][2] = {{ox, y - 224}, {ox + 256, y - 224}, {ox, y - 48}, {ox + 256, y - 48}};
-    for (std::uint32_t f = 0; f < 4; ++f)
-        sCel(cel, f, at[f][0], at[f][1]);
-}
 
 std::int32_t sStashCloseY() { return sH() + sOy() - (ClientIsExpansionGame() ? 64 : 65); }
 
@@ -356,18 +349,26 @@ void InvOnRButtonDownShared(ZMsgParams* p)
     sUse(p);
 }
 
+void InvDrawLeftPanel(CelFile* cel)
+{
+    const int ox = sOx(), y = sH() + sOy();
+    const int at[4][2] = {{ox, y - 224}, {ox + 256, y - 224}, {ox, y - 48}, {ox + 256, y - 48}};
+    for (std::uint32_t f = 0; f < 4; ++f)
+        sCel(cel, f, at[f][0], at[f][1]);
+}
+
 void StashCubeDraw()
 {
     const std::uint32_t mode = InvGetPanelMode();
     if (mode == INV_MODE_STASH && GetPanelStateFast(PANEL_STASH))
     {
-        sLeftPanel(s.bank);
+        InvDrawLeftPanel(s.bank);
         const int shift = ClientIsExpansionGame() ? 0 : 3;
         sCel(UiGetBuySellButtonCel(), 10 + (s.stashClosePressed ? 1 : 0), sOx() + 272 + shift, sStashCloseY());
     }
     else if (mode == INV_MODE_CUBE && GetPanelStateFast(PANEL_CUBE))
     {
-        sLeftPanel(s.cube);
+        InvDrawLeftPanel(s.cube);
         const int b = sH() + sOy();
         sCel(UiGetBuySellButtonCel(), 10 + (s.cubeClosePressed ? 1 : 0), sOx() + 275, b - 65);
         sCel(s.convert, s.cubeTransmutePressed ? 1 : 0, sOx() + 144, b - 188);

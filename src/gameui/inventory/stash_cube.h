@@ -8,6 +8,8 @@
 
 #include "base/window_message.h"
 
+struct CelFile;
+
 inline constexpr std::uint16_t TRADE_ACTION_STASH_CLOSED = 18;
 inline constexpr std::uint16_t TRADE_ACTION_CUBE_CLOSED = 23;
 inline constexpr std::uint16_t TRADE_ACTION_TRANSMUTE = 24;
@@ -39,5 +41,7 @@ void CubeOnCloseKey(ZMsgParams* params);
 // The right button over the stash or cube panels (the store's shared handler for these).
 void InvOnRButtonDownShared(ZMsgParams* params);
 
+// The four frames of a left panel's art (stash, cube, trade) in their places.
+void InvDrawLeftPanel(CelFile* cel);
 void StashCubeDraw(); // the left panel's art and buttons, beside the inventory's drawing
 void StashCubeInstall();

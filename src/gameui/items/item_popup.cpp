@@ -10,6 +10,7 @@
 #include "gameui/inventory/inv_placement.h"
 #include "gameui/items/item_name.h"
 #include "gameui/items/item_text.h"
+#include "gameui/items/socket_filler_text.h"
 #include "lang/string_table.h"
 #include "model/items/inventory.h"
 #include "model/items/item_data.h"
@@ -22,6 +23,7 @@
 #include "tables/items/item_sets.h"
 #include "tables/items/items.h"
 #include "ui/ui_font.h"
+#include "util/excel_index.h"
 
 namespace
 {
@@ -29,7 +31,9 @@ constexpr std::int32_t kTypeWeapon = 45, kTypeArmour = 50, kTypeShield = 51;
 constexpr std::uint16_t kBlank = 3995, kSocketed = 3453, kUnidentified = 3455, kDurability = 3457;
 constexpr std::uint16_t kReqStr = 3458, kReqDex = 3459, kDefence = 3461, kQuantity = 3462, kOf = 3463, kTo = 3464;
 constexpr std::uint16_t kOneHand = 3465, kTwoHand = 3466, kThrow = 3467, kReqLevel = 3469;
-constexpr std::uint16_t kBlock = 11018, kEthereal = 22745;
+constexpr std::uint16_t kBlock = 11018, kEthereal = 22745, kInsertable = 11080;
+constexpr std::int32_t kTypeSocketFiller = 53, kTypeTome = 18;
+constexpr std::uint16_t kHintUse = 2203, kHintOpen = 2204, kHintRead = 2205, kTomeFill = 2206, kTurnsInto = 5387;
 const UChar kEmpty[1] = {0};
 
 const UChar* sString(std::uint16_t id)
@@ -221,6 +225,31 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
         lines.put(second, ItemPopupNameColour(item));
     lines.put(name, ItemPopupNameColour(item));
 
+    // A transmogrifying item says what it turns into; a code naming no base item leaves the line
+    // out (no fatal check: the code is the table's, the item the host's).
+    if (row->nTransmogrify)
+    {
+        lines.put(sString(kTurnsInto), 0);
+        std::int32_t index = -1;
+        if (const ItemsRecord* into = DataTblsGetItemRecordByCode(row->dwTMogType, &index))
+            lines.put(sString(into->wNameStr), 0);
+        return lines.count;
+    }
+    if (ItemsCheckItemType(item, kTypeTome))
+    {
+        if (InvGetPanelMode() == INV_MODE_PLAIN)
+        {
+            lines.put(sString(kTomeFill), 0);
+            lines.put(sString(kHintUse), 0);
+        }
+        Line l;
+        l.add(kQuantity);
+        l.blank();
+        l.number(sStat(item, kStatQuantity));
+        lines.put(l.text, 0);
+        return lines.count;
+    }
+
     if (gear && ItemsCheckItemType(item, kTypeArmour) && sStat(item, kStatDefense) > 0)
     {
         Line l;
@@ -263,6 +292,13 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
         l.blank();
         l.number(sStat(item, kStatQuantity));
         lines.put(l.text, 0);
+    }
+    if (ItemsCheckItemType(item, kTypeSocketFiller))
+    {
+        UChar filler[SOCKET_FILLER_TEXT_SIZE];
+        ItemTextSocketFillerLines(item, player, filler, SOCKET_FILLER_TEXT_SIZE);
+        lines.put(filler, 0);
+        lines.put(sString(kInsertable), 0);
     }
     if (ItemsHasDurability(item) && sStat(item, kStatMaxDurability) > 0 && !ItemsIsThrowable(item))
     {
@@ -335,6 +371,20 @@ int ItemPopupBuildLines(Unit* item, Unit* player, ItemPopupLine* out, int capaci
     }
     if (identified && ItemsGetQuality(item) == ITEM_QUALITY_SET)
         sSetLines(lines, item, player);
+    // Quest items read in the quest colour, the cube and the readable book with their hint.
+    if (row->nQuest && row->dwCode != ExcelMakeCode("leg"))
+    {
+        if (InvGetPanelMode() == INV_MODE_PLAIN && item->mode == ITEM_MODE_STORED)
+        {
+            if (row->dwCode == ExcelMakeCode("box"))
+                lines.put(sString(kHintOpen), 0);
+            else if (row->dwCode == ExcelMakeCode("bkd"))
+                lines.put(sString(kHintRead), 0);
+        }
+        for (int i = 0; i < lines.count; ++i)
+            if (out[i].colour == 0)
+                out[i].colour = 4;
+    }
     return lines.count;
 }
 

@@ -689,6 +689,7 @@ const StoreButton* StoreGetButtons(int* count)
     return s.buttons;
 }
 int StoreGetTab() { return s.tab; }
+void StoreSetTab(int tab) { s.tab = tab; }
 bool StoreTabLocked() { return s.tabLocked && !sPassed(s.tabLockUntil); }
 StoreMode StoreGetMode() { return s.mode; }
 void StoreSetMode(StoreMode mode) { s.mode = mode; }

@@ -94,6 +94,7 @@ std::uint16_t StoreRefusalText(std::uint8_t code);
 const StoreButton* StoreGetButtons(int* count);
 int StoreGetInitialTab(std::uint32_t npcClass, bool* locked);
 int StoreGetTab();
+void StoreSetTab(int tab); // the tab the goods choose
 bool StoreTabLocked();
 StoreMode StoreGetMode();
 void StoreSetMode(StoreMode mode);

@@ -9,6 +9,7 @@
 #include "gameui/inventory/stash_cube.h"
 #include "gameui/npc/npc_interaction.h"
 #include "gameui/npc/npc_store.h"
+#include "gameui/inventory/store_tabs.h"
 #include "gameui/npc/store_grid.h"
 #include "gameui/panel_manager.h"
 #include "gameui/panels/trade_prompts.h"
@@ -74,7 +75,10 @@ void sDrawNpcMenu()
 {
     NpcMenuUpdate();
     if (GetPanelStateFast(PANEL_STORE))
+    {
+        InvStoreTabsFollowGoods(NpcGetActiveUnit(), StoreGetTab(), StoreTabLocked(), StoreSetTab);
         StoreGridDraw(NpcGetActiveUnit(), StoreGetTab());
+    }
     Dialog* top = DialogGetTop();
     if (top && (top == NpcMenuDialog() || top == StoreConfirmDialog() || top == StoreWaitDialog() ||
                 top == StoreResultDialog()))
@@ -138,7 +142,11 @@ void TownPanelsInstall()
     GameUiAddSteps(sStart, sStop, sReset);
     for (std::uint32_t id : {PANEL_NPC_MENU, PANEL_STORE, PANEL_ITEM_USE})
         parts.onClose[id] = NpcMenuOnPanelClose;
-    parts.onOpen[PANEL_STORE] = StoreOpenHook;
+    parts.onOpen[PANEL_STORE] = []
+    {
+        InvStoreTabsReset();
+        StoreOpenHook();
+    };
     parts.draw[PANEL_NPC_MENU] = sDrawNpcMenu;
     parts.npcEndInteraction = NpcMenuEnd;
     parts.onClose[PANEL_WAYPOINTS] = WaypointOnPanelClose;

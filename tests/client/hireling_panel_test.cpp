@@ -1,0 +1,126 @@
+// The hireling's item panel: which items each hireling class may wear, and the one command a
+// click on its boxes sends, giving the held item or taking the one worn there.
+#include "item_panels_fixture.h"
+
+#include "client/game/game_act.h"
+#include "client/game/roster.h"
+#include "gameui/inventory/hireling_panel.h"
+#include "gameui/panel_manager.h"
+#include "gameui/ui_parts.h"
+#include "model/items/inventory.h"
+
+namespace
+{
+class HirelingItems : public ItemPanels
+{
+  protected:
+    void SetUp() override
+    {
+        ItemPanels::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetExpansion(true);
+        hireling_ = CUnitCreateMonsterUnit(900, 338, 12, 12, 1, false);
+        ASSERT_NE(hireling_, nullptr);
+        RosterPetsAddOrUpdate(hireling_->id, player_->id, PET_TYPE_HIRELING, 338);
+        for (std::int32_t stat : {0, 2, 12})
+            CStatsSetUnitStat(hireling_, stat, stat == 12 ? 30 : 100);
+    }
+    void TearDown() override
+    {
+        RosterPetsClear();
+        SetExpansion(false);
+        ItemPanels::TearDown();
+    }
+    Unit* Identified(const char* code, std::int32_t column)
+    {
+        Unit* server = OnCursor(code);
+        if (!server || PlaceInGrid(server, column, 0) != 1)
+            return nullptr;
+        Deliver();
+        Unit* item = CItemRecord(FindUnit(server->unitId, CUNIT_ITEM));
+        if (item)
+            ItemsSetFlag(item, ITEMFLAG_IDENTIFIED, 1);
+        return item;
+    }
+    CUnit* hireling_ = nullptr;
+};
+} // namespace
+
+TEST_F(HirelingItems, EachClassWearsItsOwnWeaponsAndEveryoneHelmsAndArmour)
+{
+    Unit* cap = Identified("cap", 0);
+    Unit* armour = Identified("qui", 2);
+    Unit* sword = Identified("lsd", 4);
+    Unit* axe = Identified("hax", 5);
+    Unit* bow = Identified("sbw", 6);
+    Unit* spear = Identified("spr", 8);
+    ASSERT_TRUE(cap && armour && sword && axe && bow && spear);
+    const struct
+    {
+        std::uint32_t cls;
+        Unit* item;
+        bool suits;
+    } cases[] = {
+        {271, bow, true},    {271, sword, false}, {338, spear, true},  {338, bow, false}, {359, sword, true},
+        {560, axe, true},    {560, sword, false}, {561, sword, true},  {561, axe, false}, {271, cap, true},
+        {338, armour, true}, {999, cap, true},    {999, sword, false},
+    };
+    Unit* record = HirelingRecord(hireling_);
+    ASSERT_NE(record, nullptr);
+    for (const auto& c : cases)
+    {
+        bool suits = !c.suits;
+        EXPECT_EQ(HirelingCanEquip(c.item, record, c.cls, &suits), c.suits) << c.cls << " " << c.item->classId;
+        EXPECT_EQ(suits, c.suits) << c.cls;
+    }
+    // Unidentified, or a weak hireling: refused, though the type still suits.
+    ItemsSetFlag(spear, ITEMFLAG_IDENTIFIED, 0);
+    bool suits = false;
+    EXPECT_FALSE(HirelingCanEquip(spear, record, 338, &suits));
+    ItemsSetFlag(spear, ITEMFLAG_IDENTIFIED, 1);
+    for (std::int32_t stat : {0, 2, 12})
+        CStatsSetUnitStat(hireling_, stat, 1);
+    EXPECT_FALSE(HirelingCanEquip(sword, HirelingRecord(hireling_), 359, &suits));
+    EXPECT_TRUE(suits);
+    SetExpansion(false);
+    EXPECT_FALSE(HirelingCanEquip(cap, record, 271, &suits)) << "a classic game has no hireling items";
+}
+
+TEST_F(HirelingItems, AClickOnABoxGivesTheHeldItemOrTakesTheWornOne)
+{
+    PanelResetAll();
+    HirelingPanelInstall();
+    InvLoadLayouts();
+    const InvBox& weapon = InvGetHirelingBox(4);
+    ASSERT_GT(weapon.left, 0) << "the sample's hireling row has a weapon box";
+    const std::int32_t x = (weapon.left + weapon.right) / 2, y = (weapon.top + weapon.bottom) / 2;
+
+    Unit* spear = OnCursor("spr");
+    ASSERT_NE(spear, nullptr);
+    Deliver();
+    Unit* held = CItemRecord(FindUnit(spear->unitId, CUNIT_ITEM));
+    ASSERT_NE(held, nullptr);
+    ItemsSetFlag(held, ITEMFLAG_IDENTIFIED, 1);
+    ZMsgParams down = Params(WM_LBUTTONDOWN, x, y), up = Params(WM_LBUTTONUP, x, y);
+    HirelingOnLButtonDown(&down);
+    HirelingOnLButtonUp(&up);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{CCMD_HIRELING_EQUIP, 0, 0}})) << "the held spear given";
+
+    // A bow does not suit this hireling: it says so and nothing is sent.
+    Later();
+    Unit* bow = OnCursor("sbw");
+    ASSERT_NE(bow, nullptr);
+    Deliver();
+    ClientResetEffectCounts();
+    HirelingOnLButtonDown(&down);
+    HirelingOnLButtonUp(&up);
+    EXPECT_TRUE(Sent().empty());
+
+    // Outside the left half nothing is handled.
+    ZMsgParams far = Params(WM_LBUTTONUP, UiGetScreenWidth() - 5, y);
+    HirelingOnLButtonUp(&far);
+    EXPECT_EQ(far.handled, 0);
+    PanelResetAll();
+    GameUiGetParts() = GameUiParts{};
+}
