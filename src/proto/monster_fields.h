@@ -24,6 +24,22 @@ struct ProtoMonsterAttributes
     }
 };
 
+// The head of a monster's arrival: the bit stream (mode, components, the unique's and owner's
+// parts, the stats) follows and runs to the length named here. Which of its fields come, and
+// how wide, depends on bits read before them and on the class's rows, so the stream keeps its
+// bit reader and writer.
+struct ProtoAddMonsterHead
+{
+    static constexpr std::uint8_t kId = SCMD_ADD_MONSTER;
+    std::uint32_t monsterId = 0;
+    std::uint16_t monsterClass = 0, x = 0, y = 0;
+    std::uint8_t life128 = 0, length = 0;
+    static constexpr void Fields(auto& io, auto& m)
+    {
+        io(m.monsterId, m.monsterClass, m.x, m.y, m.life128, m.length);
+    }
+};
+
 struct ProtoPreloadMonster
 {
     static constexpr std::uint8_t kId = SCMD_PRELOAD_MONSTER;

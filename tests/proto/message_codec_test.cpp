@@ -145,6 +145,7 @@ TEST(MessageCodec, EachFixedListMeasuresItsIdsLengthInTheTransportsTable)
     EXPECT_EQ(Size<ProtoUnitStateWithStatsHead>(), 8);
     EXPECT_EQ(Size<ProtoUnitStateListHead>(), 7);
     EXPECT_EQ(Size<ProtoSysCharFileChunkHead>(), 7);
+    EXPECT_EQ(Size<ProtoAddMonsterHead>(), 13);
     for (std::uint8_t id : {SCMD_ITEM_ACTION_WORLD, SCMD_ITEM_ACTION_OWNED})
         EXPECT_EQ(ProtoServerFixedLength(id), 0);
 }

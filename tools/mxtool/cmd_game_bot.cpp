@@ -44,6 +44,7 @@
 #include "proto/item_fields.h"
 #include "proto/message_fields.h"
 #include "proto/message_lengths.h"
+#include "proto/monster_fields.h"
 #include "proto/move_fields.h"
 #include "proto/pet_trade_fields.h"
 #include "proto/server_messages.h"
@@ -375,11 +376,13 @@ void sPlayerStatus(Bot& bot, const std::uint8_t* m, int length)
 // A monster it is told of: its class, place, life in 128ths and the mode in the stream's first bits.
 void sAddMonster(Bot& bot, const std::uint8_t* m, int length)
 {
-    if (length < 14)
-        return (void)sLine("could not decode 0x%02x: %d bytes", m[0], length);
-    bot.monsters[ReadLe32(m + 1)] = {ReadLe16(m + 5), static_cast<std::uint32_t>(m[13] & 0xF),
-                                     static_cast<std::uint32_t>(m[11]) * 100 / 128, ReadLe16(m + 7),
-                                     ReadLe16(m + 9)};
+    // The stream's first four bits are the monster's mode.
+    constexpr int kHead = static_cast<int>(ProtoFixedSize<ProtoAddMonsterHead>());
+    ProtoAddMonsterHead f;
+    if (!sSized(m, length, kHead + 1) || !ProtoDecode(m, length, f))
+        return;
+    bot.monsters[f.monsterId] = {f.monsterClass, static_cast<std::uint32_t>(m[kHead] & 0xF),
+                                 static_cast<std::uint32_t>(f.life128) * 100 / 128, f.x, f.y};
 }
 
 std::string sMonsterCode(std::uint32_t cls)

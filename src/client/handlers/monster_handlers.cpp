@@ -52,17 +52,20 @@ void sEvent(CUnit* unit, int event, std::initializer_list<std::uint32_t> words)
 }
 } // namespace
 
+static_assert(ProtoFixedSize<ProtoAddMonsterHead>() == ADD_MONSTER_HEADER);
+
 AddMonsterResult DecodeAddMonster(const std::uint8_t* m, int length, AddMonsterRecord* out)
 {
     *out = AddMonsterRecord{};
-    if (length < ADD_MONSTER_HEADER)
+    ProtoAddMonsterHead head;
+    if (length < ADD_MONSTER_HEADER || !ProtoDecode(m, static_cast<std::size_t>(length), head))
         return AddMonsterResult::Short;
-    out->id = ReadLe32(m + 1);
-    out->classId = ReadLe16(m + 5);
-    out->x = ReadLe16(m + 7);
-    out->y = ReadLe16(m + 9);
-    out->life128 = m[11];
-    const int end = std::min<int>(m[12], length);
+    out->id = head.monsterId;
+    out->classId = head.monsterClass;
+    out->x = head.x;
+    out->y = head.y;
+    out->life128 = head.life128;
+    const int end = std::min<int>(head.length, length);
     if (end < ADD_MONSTER_HEADER)
         return AddMonsterResult::Short;
     BitBuffer b;
